@@ -1,0 +1,62 @@
+#include "platform/ui/MsgBoxDialog.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace qlx {
+
+namespace {
+
+QMessageBox::StandardButton ToStandard(int id)
+{
+    switch (id) {
+    case IDOK: return QMessageBox::Ok;
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDABORT: return QMessageBox::Abort;
+    case IDRETRY: return QMessageBox::Retry;
+    case IDIGNORE: return QMessageBox::Ignore;
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+    }
+}
+
+} // namespace
+
+int QtMsgBoxResponder::Answer(const MsgBoxRequest& request)
+{
+    QMessageBox box(static_cast<QWidget*>(request.owner) ? static_cast<QWidget*>(request.owner)
+                                                          : QApplication::activeWindow());
+    box.setWindowTitle(request.caption);
+    box.setText(request.text);
+    switch (request.flags & MB_ICONMASK) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    const auto buttons = MsgBoxButtons(request.flags);
+    for (int id : buttons)
+        box.addButton(ToStandard(id));
+    box.setDefaultButton(ToStandard(MsgBoxDefaultButton(request.flags)));
+    const bool cancellable = std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end();
+    if (cancellable)
+        box.setEscapeButton(ToStandard(IDCANCEL));
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (int id : buttons) {
+        if (clicked == box.button(ToStandard(id)))
+            return id;
+    }
+    return cancellable ? IDCANCEL : MsgBoxDefaultButton(request.flags);
+}
+
+void InstallQtMsgBoxResponder()
+{
+    static QtMsgBoxResponder responder;
+    SetMsgBoxResponder(&responder);
+}
+
+} // namespace qlx

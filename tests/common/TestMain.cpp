@@ -1,0 +1,41 @@
+// Main of every test executable: an offscreen QApplication, isolated hives
+// and settings folders, and the scripted message-box responder.
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ResetResponder : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        qlx::test::MsgBoxes().Clear();
+        qlx::test::MsgBoxes().decide = nullptr;
+        qlx::SetMsgBoxResponder(&qlx::test::MsgBoxes());
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Keep tests away from the user's real settings.
+    QTemporaryDir home;
+    if (qEnvironmentVariableIsEmpty("QLX_TEST_KEEP_ENV")) {
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+        qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+        qputenv("QLX_USER_HIVE", (home.path() + "/user.reg").toUtf8());
+        qputenv("QLX_MACHINE_HIVE", (home.path() + "/machine.reg").toUtf8());
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    qlx::SetMsgBoxResponder(&qlx::test::MsgBoxes());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetResponder);
+    return RUN_ALL_TESTS();
+}
