@@ -185,6 +185,9 @@ bool DeleteToRecycleBin(void* owner, const QString& path, bool noConfirm)
                   QStringLiteral("¿Desea mover «%1» a la papelera?").arg(QDir::toNativeSeparators(p)),
                   QStringLiteral("Eliminar"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
+    // The trash lives in the user's data folder, which may not exist yet on
+    // a new account; without it the trash cannot be set up.
+    QDir().mkpath(Standard(QStandardPaths::GenericDataLocation));
     return QFile::moveToTrash(p);
 }
 
