@@ -184,10 +184,10 @@ void TSettingFile::SetAccess(uint32_t access)
 QString TSettingFile::Resolve(const QString& key) const
 {
     QString k = key;
-    while (k.size() > 1 && k.endsWith(u'\\'))
+    while (k.endsWith(u'\\'))
         k.chop(1);
-    if (k.startsWith(u'\\'))
-        return k;
+    if (key.startsWith(u'\\'))
+        return k; // absolute; a lone backslash is the root
     if (k.isEmpty())
         return m_section;
     return m_section + u'\\' + k;
