@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace qlx {
@@ -103,5 +104,10 @@ private:
     struct Impl;
     Impl* d;
 };
+
+// The settings' read-or-write-default rule: the integer value `name` of the
+// open key, or, when it is missing or of another type, `def`, which is then
+// written so that the hive shows every setting in use.
+int32_t ReadRegIntDef(TRegistry& reg, const QString& name, int32_t def);
 
 } // namespace qlx
