@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -80,6 +82,22 @@ void StartChild(QProcess& p, const QString& hive, const QString& job)
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(Helper(), {QStringLiteral("--gtest_filter=RegistryChild.*"), QStringLiteral("--gtest_brief=1")});
+}
+
+// A folder in memory when the system has one: every hive write is synced to
+// disk, and on a busy disk that time says nothing about the locking that the
+// multi-process tests check.
+QString MemoryDir()
+{
+    static std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable()) {
+        auto dir = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/qlx-registry-XXXXXX"));
+        if (dir->isValid()) {
+            dirs.push_back(std::move(dir));
+            return dirs.back()->path();
+        }
+    }
+    return test::TempDir();
 }
 
 class RegistryTest : public ::testing::Test {
@@ -627,9 +645,11 @@ TEST_F(RegistryTest, TheUserHiveIsReadableByItsOwnerOnly)
 
 TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
 {
+    const QString shared = MemoryDir() + QStringLiteral("/user.reg");
+    ScopedEnv memory("QLX_USER_HIVE", shared);
     QProcess a, b;
-    StartChild(a, hive, QStringLiteral("write:A:1000"));
-    StartChild(b, hive, QStringLiteral("write:B:1000"));
+    StartChild(a, shared, QStringLiteral("write:A:1000"));
+    StartChild(b, shared, QStringLiteral("write:B:1000"));
     ASSERT_TRUE(a.waitForFinished(120000));
     ASSERT_TRUE(b.waitForFinished(120000));
     EXPECT_EQ(a.exitStatus(), QProcess::NormalExit);
@@ -646,9 +666,11 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
 
 TEST_F(RegistryTest, AWriterKilledMidWriteLeavesTheLastHiveReadable)
 {
+    const QString shared = MemoryDir() + QStringLiteral("/user.reg");
+    ScopedEnv memory("QLX_USER_HIVE", shared);
     for (int round = 0; round < 3; ++round) {
         QProcess p;
-        StartChild(p, hive, QStringLiteral("loop"));
+        StartChild(p, shared, QStringLiteral("loop"));
         ASSERT_TRUE(p.waitForStarted());
         // Wait until it has written a while (this reads while it writes).
         TRegistry watch;
