@@ -557,21 +557,27 @@ void AppendValue(QString& out, const RegValue& v)
     }
     QString line = name + (v.type == REG_BINARY ? QStringLiteral("=hex:") : QStringLiteral("=hex(%1):").arg(v.type, 0, 16));
     static const char digits[] = "0123456789abcdef";
-    for (qsizetype i = 0; i < v.data.size(); ++i) {
-        const uchar b = uchar(v.data[i]);
-        QString piece;
-        piece += QLatin1Char(digits[b >> 4]);
-        piece += QLatin1Char(digits[b & 15]);
-        if (i + 1 < v.data.size())
-            piece += QLatin1Char(',');
+    const qsizetype n = v.data.size();
+    qsizetype column = line.size();
+    out += line;
+    out.reserve(out.size() + n * 3 + n / 20 * 4 + 1);
+    for (qsizetype i = 0; i < n; ++i) {
+        const bool last = i + 1 == n;
         // Lines stay within 80 columns, continued with a trailing "\".
-        if (line.size() + piece.size() > 78 && i + 1 < v.data.size()) {
-            out += line + QStringLiteral("\\\n");
-            line = QStringLiteral("  ");
+        if (!last && column + 3 > 78) {
+            out += QStringLiteral("\\\n  ");
+            column = 2;
         }
-        line += piece;
+        const uchar b = uchar(v.data[i]);
+        out += QLatin1Char(digits[b >> 4]);
+        out += QLatin1Char(digits[b & 15]);
+        column += 2;
+        if (!last) {
+            out += QLatin1Char(',');
+            ++column;
+        }
     }
-    out += line + QLatin1Char('\n');
+    out += QLatin1Char('\n');
 }
 
 // The key's section (when forced or when it needs one), then the sections
@@ -619,10 +625,49 @@ FileId IdOf(const struct stat& st)
     return id;
 }
 
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { Reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    Fd& operator=(Fd&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            m_fd = other.m_fd;
+            other.m_fd = -1;
+        }
+        return *this;
+    }
+    int get() const { return m_fd; }
+    void Reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
 struct Hive {
     bool loaded = false;
     FileId id;
+    // The file last parsed stays open: while it is, its inode cannot be
+    // given to a newer file, so the inode tells files apart reliably.
+    Fd file;
     RegKey root;
+
+    void Forget()
+    {
+        loaded = false;
+        id = FileId();
+        file.Reset();
+        root.Clear();
+    }
 };
 
 std::mutex g_mutex;
@@ -632,21 +677,6 @@ std::map<QString, Hive>& Hives()
     return hives;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 void LoadInto(RegKey& root, const QByteArray& bytes, const QString& path, HKEY hive)
 {
@@ -668,8 +698,7 @@ void Refresh(Hive& h, const QString& path, HKEY hive)
         if (err != ENOENT)
             throw ERegistryException(QStringLiteral("Cannot read the registry file %1: %2").arg(path, SysError(err)));
         if (!h.loaded || h.id.exists) {
-            h.root.Clear();
-            h.id = FileId();
+            h.Forget();
             h.loaded = true;
         }
         return;
@@ -686,15 +715,16 @@ void Refresh(Hive& h, const QString& path, HKEY hive)
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw ERegistryException(QStringLiteral("Cannot read the registry file %1: %2").arg(path, f.errorString()));
-    h.loaded = false;
-    h.root.Clear();
+    f.close();
+    h.Forget();
     try {
         LoadInto(h.root, bytes, path, hive);
     } catch (...) {
-        h.root.Clear();
+        h.Forget();
         throw;
     }
     h.id = id;
+    h.file = std::move(fd);
     h.loaded = true;
 }
 
@@ -755,15 +785,18 @@ bool ModifyHive(HKEY hive, const std::function<bool(RegKey&)>& change)
             throw ERegistryException(QStringLiteral("Cannot set the permissions of the registry file %1: %2").arg(path, SysError(errno)));
         if (out.write(bytes) != bytes.size() || !out.commit())
             throw ERegistryException(QStringLiteral("Cannot write the registry file %1: %2").arg(path, out.errorString()));
+        // Nobody else writes while the lock is held: the tree is the file's.
+        Fd written(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
         struct stat st;
-        if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        if (written.get() >= 0 && ::fstat(written.get(), &st) == 0) {
             h.id = IdOf(st);
-        else
-            h.loaded = false;
+            h.file = std::move(written);
+        } else {
+            h.Forget();
+        }
     } catch (...) {
         // The cached tree may hold a change that never reached the file.
-        h.loaded = false;
-        h.root.Clear();
+        h.Forget();
         throw;
     }
     return true;
@@ -824,6 +857,8 @@ struct TRegistry::Impl {
     HKEY root = HKEY_CURRENT_USER;
     uint32_t access = KEY_ALL_ACCESS;
     bool hasKey = false;
+    // Set by OpenKeyReadOnly: until another key is opened, the object
+    // refuses every write, as one opened with KEY_READ does.
     bool keyReadOnly = false;
     QStringList current; // stored spelling
 
@@ -983,7 +1018,7 @@ bool TRegistry::KeyExists(const QString& key) const
 bool TRegistry::CreateKey(const QString& key)
 {
     const QStringList path = d->Resolve(key);
-    if (!(d->access & KEY_CREATE_SUB_KEY))
+    if (!(d->access & KEY_CREATE_SUB_KEY) || d->keyReadOnly)
         throw ERegistryException(QStringLiteral("Cannot create the key \"%1\": the registry is open for reading only.")
                                      .arg(FullName(d->root, path)));
     CheckKeyNames(path);
@@ -1000,7 +1035,7 @@ bool TRegistry::CreateKey(const QString& key)
 bool TRegistry::DeleteKey(const QString& key)
 {
     const QStringList path = d->Resolve(key);
-    if (!(d->access & KEY_SET_VALUE))
+    if (!(d->access & KEY_SET_VALUE) || d->keyReadOnly)
         throw ERegistryException(QStringLiteral("Cannot delete the key \"%1\": the registry is open for reading only.")
                                      .arg(FullName(d->root, path)));
     if (path.isEmpty())
@@ -1207,7 +1242,7 @@ void TRegistry::ExportKey(const QString& key, const QString& fileName) const
 
 void TRegistry::ImportKey(const QString& fileName, const QString& allowedRoot)
 {
-    if (!(d->access & KEY_SET_VALUE))
+    if (!(d->access & KEY_SET_VALUE) || d->keyReadOnly)
         throw ERegistryException(QStringLiteral("Cannot import %1: the registry is open for reading only.")
                                      .arg(QDir::toNativeSeparators(fileName)));
     QFile in(fileName);

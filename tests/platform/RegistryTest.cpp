@@ -328,6 +328,8 @@ TEST_F(RegistryTest, ReadOnlyKeysRefuseEveryWrite)
     EXPECT_THROW(ro.WriteString(QStringLiteral("Kept"), QStringLiteral("no")), ERegistryException);
     EXPECT_THROW(ro.WriteInteger(QStringLiteral("New"), 1), ERegistryException);
     EXPECT_THROW(ro.DeleteValue(QStringLiteral("Kept")), ERegistryException);
+    EXPECT_THROW(ro.CreateKey(QStringLiteral("New")), ERegistryException);
+    EXPECT_THROW(ro.DeleteKey(kProduct + QStringLiteral("\\Sub")), ERegistryException);
     EXPECT_FALSE(ro.OpenKeyReadOnly(QStringLiteral("\\Software\\Missing")));
 
     TRegistry readAccess(HKEY_CURRENT_USER, KEY_READ);
