@@ -49,7 +49,6 @@ constexpr uint32_t KEY_SET_VALUE = 0x0002;
 constexpr uint32_t KEY_CREATE_SUB_KEY = 0x0004;
 
 const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
-const QString kHeader4 = QStringLiteral("REGEDIT4");
 
 QString SysError(int err)
 {
@@ -412,7 +411,7 @@ ParsedFile ParseText(const QString& text, const QString& source)
         if (t.isEmpty() || t.startsWith(QLatin1Char(';')))
             continue;
         if (!file.hasHeader) {
-            if (t != kHeader && t != kHeader4)
+            if (t != kHeader)
                 ParseError(source, lineNo,
                            QStringLiteral("this is not a registry file (it must begin with \"%1\").").arg(kHeader));
             file.hasHeader = true;

@@ -54,7 +54,9 @@ public:
     uint32_t Access() const;
     void SetAccess(uint32_t access);
 
-    // Keys. OpenKey with canCreate makes the missing keys of the path.
+    // Keys. OpenKey with canCreate makes the missing keys of the path; an
+    // object without write access then returns false instead. Writes through
+    // a key opened with OpenKeyReadOnly raise ERegistryException.
     bool OpenKey(const QString& key, bool canCreate);
     bool OpenKeyReadOnly(const QString& key);
     void CloseKey();
