@@ -124,6 +124,7 @@ TEST_P(SettingFileBoth, KeyNamesExistenceAndDeletion)
     EXPECT_TRUE(s->OpenKeyReadOnly("\\Software\\QlxSettingTest\\B"));
     EXPECT_EQ(s->CurrentPath(), "Software\\QlxSettingTest\\B");
 
+    ASSERT_TRUE(s->OpenKey("\\Software\\QlxSettingTest", false)); // writable again
     EXPECT_TRUE(s->DeleteKey("\\Software\\QlxSettingTest\\B"));
     EXPECT_FALSE(s->KeyExists("\\Software\\QlxSettingTest\\B"));
 }
