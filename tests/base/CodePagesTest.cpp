@@ -129,6 +129,9 @@ TEST(CodePages, ShortStrings)
     EXPECT_EQ(ShortStringToString(QByteArray("a\xE9"), 0), QStringLiteral("aé"));
     EXPECT_EQ(PAnsiCharToString("\xC3\xA9z", kCharsetUTF8), QStringLiteral("éz"));
     EXPECT_EQ(PAnsiCharToString(nullptr, 0), QString());
+    // One byte cannot hold a double-byte character.
+    EXPECT_EQ(WideCharToCharset(QChar(0x65E5), SHIFTJIS_CHARSET), uint8_t('?'));
+    EXPECT_EQ(WideCharToCharset(QChar(u'A'), SHIFTJIS_CHARSET), uint8_t('A'));
 }
 
 TEST(CodePages, AnsiToWideAndAscii)

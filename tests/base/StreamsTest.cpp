@@ -215,6 +215,20 @@ TEST(Streams, LongFontNamesAreCutBetweenCharacters)
     EXPECT_EQ(uint8_t(b2[0]), 255);
 }
 
+TEST(Streams, FontNamesCutInsideACharacterByOlderFilesLoseTheBrokenTail)
+{
+    QByteArray bytes("\x04" "ab\xC3\xA9" "\0" "\0\0\0\0" "\0\0\0\0" "\x0A\0\0\0", 18);
+    bytes[0] = 3; // "ab" and the first byte of "é"
+    bytes.remove(4, 1);
+    Reader r(bytes);
+    TFont f;
+    ReadFontFromStream(r.buf, f);
+    EXPECT_EQ(f.Name(), QStringLiteral("ab"));
+    Reader whole(QByteArray("\x04" "ab\xC3\xA9" "\0" "\0\0\0\0" "\0\0\0\0" "\x0A\0\0\0", 18));
+    ReadFontFromStream(whole.buf, f);
+    EXPECT_EQ(f.Name(), QStringLiteral("abé"));
+}
+
 TEST(Streams, FontRecordWithImpossibleCharsetIsRejected)
 {
     QByteArray bytes("\x01" "A" "\x00" "\0\0\0\0" "\x00\x01\0\0" "\x0A\0\0\0", 15);
