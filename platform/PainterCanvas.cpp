@@ -100,29 +100,36 @@ void PainterCanvas::ClipChanged()
 
 // ------------------------------------------------------------------ fonts
 
-PainterCanvas::DeviceFont PainterCanvas::MakeDeviceFont() const
+const PainterCanvas::DeviceFont& PainterCanvas::MakeDeviceFont() const
 {
-    DeviceFont f;
     double sx = std::abs(ScaleX()), sy = std::abs(ScaleY());
     // Fonts are realized at a whole number of device pixels, as the
     // measurements that the drawing code makes assume.
-    f.em = std::max(1, RoundHalfUp(FontCharHeight() * sy));
-    f.stretch = sx / sy;
+    int em = std::max(1, RoundHalfUp(FontCharHeight() * sy));
+    double stretch = sx / sy;
+    if (m_fontCache && m_fontCache->em == em && m_fontCache->stretch == stretch && m_fontCache->source == Font())
+        return *m_fontCache;
+    DeviceFont f;
+    f.source = Font();
+    f.em = em;
+    f.stretch = stretch;
     f.font = Font().Font();
     f.font.setPixelSize(f.em);
     f.font.setStyleStrategy(QFont::PreferAntialias);
-    QFontMetricsF fm(f.font, m_p->device());
+    f.metrics = std::make_shared<QFontMetricsF>(f.font, m_p->device());
+    const QFontMetricsF& fm = *f.metrics;
     f.ascent = std::round(fm.ascent());
     f.descent = std::round(fm.descent());
     f.leading = std::max(0.0, std::round(fm.leading()));
     f.average = fm.averageCharWidth() * f.stretch;
     f.maxWidth = fm.maxWidth() * f.stretch;
-    return f;
+    m_fontCache = std::move(f);
+    return *m_fontCache;
 }
 
 TTextMetric PainterCanvas::GetTextMetrics() const
 {
-    DeviceFont f = MakeDeviceFont();
+    const DeviceFont& f = MakeDeviceFont();
     double sx = std::abs(ScaleX()), sy = std::abs(ScaleY());
     TTextMetric tm;
     tm.tmHeight = RoundHalfUp((f.ascent + f.descent) / sy);
@@ -139,9 +146,8 @@ int PainterCanvas::TextWidth(const QString& text) const
 {
     if (text.isEmpty())
         return 0;
-    DeviceFont f = MakeDeviceFont();
-    QFontMetricsF fm(f.font, m_p->device());
-    return RoundHalfUp(fm.horizontalAdvance(text) * f.stretch / std::abs(ScaleX()));
+    const DeviceFont& f = MakeDeviceFont();
+    return RoundHalfUp(f.metrics->horizontalAdvance(text) * f.stretch / std::abs(ScaleX()));
 }
 
 int PainterCanvas::CellToCharHeight(int cellHeight) const
@@ -446,9 +452,8 @@ void PainterCanvas::DoArc(const ArcSpec& arc, std::optional<TPoint> lineFrom)
 
 void PainterCanvas::DoTextOut(int x, int y, const QString& text, const TRect* clip)
 {
-    DeviceFont f = MakeDeviceFont();
-    QFontMetricsF fm(f.font, m_p->device());
-    double width = fm.horizontalAdvance(text) * f.stretch;
+    const DeviceFont f = MakeDeviceFont();
+    double width = f.metrics->horizontalAdvance(text) * f.stretch;
     QPoint ref = LPtoDP(TPoint(x, y)).ToQPoint();
     unsigned align = TextAlign();
     double left = ref.x();

@@ -13,9 +13,11 @@
 #include "platform/Canvas.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <memory>
+#include <optional>
 
 class QPaintDevice;
 
@@ -57,12 +59,15 @@ protected:
 
 private:
     struct DeviceFont {
+        TFont source; // what it was made from, with em and stretch
         QFont font;
+        std::shared_ptr<QFontMetricsF> metrics;
         double ascent = 0, descent = 0, leading = 0, average = 0, maxWidth = 0;
         double stretch = 1; // horizontal scale for unequal axis scales
         int em = 1;         // character height in device pixels
     };
-    DeviceFont MakeDeviceFont() const;
+    // The current font realized on the device; kept until font or scale change.
+    const DeviceFont& MakeDeviceFont() const;
 
     int DevicePenWidth() const;
     bool PenDraws() const;
@@ -81,6 +86,7 @@ private:
     QPainter* m_p = nullptr;
     std::unique_ptr<QPainter> m_own;
     bool m_raster = false;
+    mutable std::optional<DeviceFont> m_fontCache;
 };
 
 } // namespace qlx

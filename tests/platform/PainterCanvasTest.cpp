@@ -405,6 +405,23 @@ TEST(PainterCanvas, ClipRectLimitsDrawingAndIsReportedLogically)
     EXPECT_EQ(InkBox(img), TRect(20, 20, 40, 40));
 }
 
+TEST(PainterCanvas, TakesTheClipOfAPainterItIsGiven)
+{
+    QImage img = Blank();
+    QPainter p(&img);
+    p.setClipRect(QRect(10, 10, 20, 20));
+    {
+        PainterCanvas c(&p);
+        EXPECT_EQ(c.ClipRect(), TRect(10, 10, 30, 30));
+        c.SetBrushColor(kBlack);
+        c.FillRect(TRect(0, 0, 100, 100));
+        c.SetViewportOrg(50, 50);
+    }
+    EXPECT_EQ(p.clipBoundingRect().toAlignedRect(), QRect(10, 10, 20, 20));
+    p.end();
+    EXPECT_EQ(InkBox(img), TRect(10, 10, 30, 30));
+}
+
 // ---------------------------------------------------------------- arcs
 
 TEST(PainterCanvas, ArcToDrawsTheLineThenTheCounterclockwiseArc)
