@@ -39,23 +39,28 @@ int UnitsPerInch(int mode)
 
 TColor ColorToRGB(TColor color)
 {
-    if ((color & 0xFF000000u) == 0x80000000u) {
-        QPalette pal;
-        if (qGuiApp)
-            pal = QGuiApplication::palette();
-        QColor c;
+    if ((color & 0xFF000000u) != 0x80000000u)
+        return color & 0x00FFFFFFu;
+    if (qGuiApp) {
+        const QPalette pal = QGuiApplication::palette();
         switch (color) {
-        case clSysWindow: c = qGuiApp ? pal.color(QPalette::Base) : QColor(255, 255, 255); break;
-        case clSysWindowText: c = qGuiApp ? pal.color(QPalette::Text) : QColor(0, 0, 0); break;
-        case clSysBtnFace: c = qGuiApp ? pal.color(QPalette::Button) : QColor(240, 240, 240); break;
-        case clSysHighlight: c = qGuiApp ? pal.color(QPalette::Highlight) : QColor(0, 120, 215); break;
-        case clSysHighlightText: c = qGuiApp ? pal.color(QPalette::HighlightedText) : QColor(255, 255, 255); break;
-        case clSysGrayText: c = qGuiApp ? pal.color(QPalette::Disabled, QPalette::Text) : QColor(109, 109, 109); break;
-        default: c = QColor(0, 0, 0); break;
+        case clSysWindow: return FromQColor(pal.color(QPalette::Base));
+        case clSysWindowText: return FromQColor(pal.color(QPalette::Text));
+        case clSysBtnFace: return FromQColor(pal.color(QPalette::Button));
+        case clSysHighlight: return FromQColor(pal.color(QPalette::Highlight));
+        case clSysHighlightText: return FromQColor(pal.color(QPalette::HighlightedText));
+        case clSysGrayText: return FromQColor(pal.color(QPalette::Disabled, QPalette::Text));
+        default: return 0;
         }
-        return FromQColor(c);
     }
-    return color & 0x00FFFFFFu;
+    switch (color) {
+    case clSysWindow: return 0xFFFFFF;
+    case clSysBtnFace: return 0xF0F0F0;
+    case clSysHighlight: return 0xD77800;
+    case clSysHighlightText: return 0xFFFFFF;
+    case clSysGrayText: return 0x6D6D6D;
+    default: return 0;
+    }
 }
 
 QColor ToQColor(TColor color)

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <stdexcept>
 #include <numbers>
 
 namespace qlx {
@@ -49,6 +50,8 @@ PainterCanvas::PainterCanvas(QPaintDevice* device)
     : m_own(std::make_unique<QPainter>(device))
 {
     m_p = m_own.get();
+    if (!m_p->isActive())
+        throw std::runtime_error("The picture cannot be drawn: the target could not be opened for painting.");
     m_raster = m_p->paintEngine() && m_p->paintEngine()->type() == QPaintEngine::Raster;
     m_p->setRenderHint(QPainter::Antialiasing, false);
     m_p->setRenderHint(QPainter::TextAntialiasing, true);
@@ -57,6 +60,8 @@ PainterCanvas::PainterCanvas(QPaintDevice* device)
 PainterCanvas::PainterCanvas(QPainter* painter)
     : m_p(painter)
 {
+    if (!m_p || !m_p->isActive())
+        throw std::runtime_error("The picture cannot be drawn: the painter is not active.");
     m_raster = m_p->paintEngine() && m_p->paintEngine()->type() == QPaintEngine::Raster;
     m_p->save();
     m_p->setRenderHint(QPainter::Antialiasing, false);

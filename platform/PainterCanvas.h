@@ -25,10 +25,13 @@ namespace qlx {
 
 class PainterCanvas : public TCanvas {
 public:
-    // Begins its own painter on the device (ended by the destructor).
+    // Begins its own painter on the device (ended by the destructor). Raises
+    // std::runtime_error when the device cannot be painted on (a null image,
+    // an image too large to allocate, a printer that failed to start).
     explicit PainterCanvas(QPaintDevice* device);
     // Draws through an active painter that the caller owns; a clip already
-    // set on it becomes the canvas's clip rectangle.
+    // set on it becomes the canvas's clip rectangle. The painter's state is
+    // restored when the canvas goes. Raises when the painter is not active.
     explicit PainterCanvas(QPainter* painter);
     ~PainterCanvas() override;
 

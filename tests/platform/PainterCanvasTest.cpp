@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QPdfWriter>
+#include <QSvgGenerator>
 
 #include <gtest/gtest.h>
 
@@ -308,6 +309,15 @@ TEST(PainterCanvas, XorModeTwiceRestoresThePicture)
     }
     EXPECT_EQ(At(img, 20, 10), kRed);
     EXPECT_EQ(At(img, 70, 10), kWhite);
+    {
+        PainterCanvas c(&img);
+        c.SetPenMode(pmNot); // inverts whatever is there, whatever the pen colour
+        c.SetPenColor(kRed);
+        c.MoveTo(10, 20);
+        c.LineTo(90, 20);
+    }
+    EXPECT_EQ(At(img, 20, 20), 0xFFFF00u);
+    EXPECT_EQ(At(img, 70, 20), kBlack);
 }
 
 // ---------------------------------------------------------------- mapping
@@ -587,6 +597,68 @@ TEST(PainterCanvas, SmoothOutlinesBlend)
     EXPECT_LT(edge.green(), 120); // blended red, not white
     EXPECT_EQ(At(img, 35, 35), kWhite);
     EXPECT_FALSE(InkBox(img.copy(65, 0, 35, 40)).IsEmpty());
+}
+
+TEST(PainterCanvas, SmoothArcRunsClockwiseForPositiveSweeps)
+{
+    // From 310 degrees back by 110 (clockwise angles on the device): the arc
+    // passes over the top of the circle and leaves the bottom free.
+    QImage img = Render([](TCanvas& c) { c.SmoothArc(TRect(20, 20, 80, 80), 310, -110, kBlack, 255, 2); });
+    EXPECT_GT(InkCount(img, TRect(45, 15, 55, 25)), 0);
+    EXPECT_EQ(InkCount(img, TRect(45, 75, 55, 85)), 0);
+    EXPECT_EQ(InkCount(img, TRect(75, 45, 85, 55)), 0); // 0 degrees: outside 200..310
+}
+
+TEST(PainterCanvas, AnisotropicTextIsMeasuredInLogicalUnits)
+{
+    QImage img = Blank(200, 100);
+    {
+        PainterCanvas c(&img);
+        c.SetFont(TestFont(20));
+        int deviceWidth = c.TextWidth(QStringLiteral("Hello"));
+        c.SetMapMode(MM_ANISOTROPIC);
+        c.SetWindowExt(200, 200);
+        c.SetViewportExt(100, 100);
+        c.SetFontHeight(-40); // 20 device pixels
+        EXPECT_EQ(c.GetTextMetrics().tmHeight, 48);
+        EXPECT_NEAR(c.TextWidth(QStringLiteral("Hello")), 2 * deviceWidth, 2);
+        c.SetBkMode(TRANSPARENT);
+        c.TextOut(20, 20, QStringLiteral("H"));
+    }
+    // Device: top at 10, baseline 19 pixels lower; the H is about 15 high.
+    TRect ink = InkBox(img);
+    EXPECT_EQ(ink.Bottom, 10 + 19);
+    EXPECT_NEAR(ink.Height(), 15, 1);
+}
+
+TEST(PainterCanvas, RefusesATargetThatCannotBePainted)
+{
+    QImage none;
+    EXPECT_THROW(PainterCanvas c(&none), std::runtime_error);
+    QPainter idle;
+    EXPECT_THROW(PainterCanvas c(&idle), std::runtime_error);
+}
+
+TEST(PainterCanvas, DrawsIntoSvg)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&out);
+        svg.setSize(QSize(100, 100));
+        svg.setViewBox(QRect(0, 0, 100, 100));
+        PainterCanvas c(&svg);
+        c.SetBrushColor(kRed);
+        c.FillRect(TRect(10, 10, 20, 20));
+        c.MoveTo(0, 0);
+        c.LineTo(50, 30);
+        c.TextOut(10, 40, QStringLiteral("Svg"));
+    }
+    QByteArray text = out.data();
+    EXPECT_TRUE(text.contains("<svg"));
+    EXPECT_TRUE(text.contains("#ff0000"));
+    EXPECT_TRUE(text.contains("Svg"));
 }
 
 TEST(PainterCanvas, DrawsOnAPdfPage)
