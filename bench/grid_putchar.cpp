@@ -2,6 +2,8 @@
 
 #include "grid/Grid.h"
 
+#include <QGuiApplication>
+
 #include <benchmark/benchmark.h>
 
 static void BM_PutCharAndUpdateAttribs(benchmark::State& state)
@@ -11,7 +13,7 @@ static void BM_PutCharAndUpdateAttribs(benchmark::State& state)
     const QString letters[] = {QStringLiteral("A"), QStringLiteral(" "), QStringLiteral("B"), QString()};
     int i = 0;
     for (auto _ : state) {
-        const int index = (i * 7919) % (n * n);
+        const int index = int((uint64_t(i) * 7919u) % uint64_t(n * n));
         qlx::TSquare* sq = g.Square(index);
         g.PutChar(letters[i & 3], sq);
         g.UpdateAttribs(sq->Pos());
@@ -21,4 +23,13 @@ static void BM_PutCharAndUpdateAttribs(benchmark::State& state)
 }
 BENCHMARK(BM_PutCharAndUpdateAttribs)->Arg(15)->Arg(50);
 
-BENCHMARK_MAIN();
+// The grid's fonts need a GUI application; the offscreen platform needs no display.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
