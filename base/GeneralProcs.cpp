@@ -1,6 +1,8 @@
 #include "base/GeneralProcs.h"
 
+#include "base/CodePages.h"
 #include "base/Exceptions.h"
+#include "platform/Locale.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,67 +14,26 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <unicode/ucnv.h>
-
 #include <cmath>
 
 namespace qlx {
 
 namespace {
 
-// The ANSI code page of 8-bit files without a byte-order mark.
-constexpr int kAnsiCodePage = 1252;
-
-struct Converter {
-    explicit Converter(int codePage)
-    {
-        for (const QByteArray& name : {"windows-" + QByteArray::number(codePage), "cp" + QByteArray::number(codePage),
-                                       "ibm-" + QByteArray::number(codePage)}) {
-            UErrorCode err = U_ZERO_ERROR;
-            conv = ucnv_open(name.constData(), &err);
-            if (U_SUCCESS(err) && conv)
-                break;
-            conv = nullptr;
-        }
-        if (!conv)
-            throw SimpleMessageException(QStringLiteral("Code page %1 is not supported").arg(codePage));
-        UErrorCode err = U_ZERO_ERROR;
-        ucnv_setSubstChars(conv, "?", 1, &err);
-    }
-    ~Converter() { ucnv_close(conv); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    UConverter* conv = nullptr;
-};
-
-QString DecodeCodePage(const QByteArray& bytes, int codePage)
+QString DecodeCodePage(const QByteArray& bytes, uint32_t codePage)
 {
-    if (bytes.isEmpty())
-        return {};
-    Converter c(codePage);
-    QString out(bytes.size() * 2 + 2, Qt::Uninitialized);
-    UErrorCode err = U_ZERO_ERROR;
-    const int32_t n = ucnv_toUChars(c.conv, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
-                                    bytes.constData(), int32_t(bytes.size()), &err);
-    if (U_FAILURE(err))
-        throw SimpleMessageException(QStringLiteral("Text cannot be decoded from code page %1").arg(codePage));
-    out.truncate(n);
-    return out;
+    return AnsiToWideCP(bytes, codePage);
 }
 
-QByteArray EncodeCodePage(const QString& text, int codePage)
+QByteArray EncodeCodePage(const QString& text, uint32_t codePage)
 {
-    if (text.isEmpty())
-        return {};
-    Converter c(codePage);
-    QByteArray out(text.size() * 4 + 4, Qt::Uninitialized);
-    UErrorCode err = U_ZERO_ERROR;
-    const int32_t n = ucnv_fromUChars(c.conv, out.data(), int32_t(out.size()),
-                                      reinterpret_cast<const UChar*>(text.constData()), int32_t(text.size()), &err);
-    if (U_FAILURE(err))
-        throw SimpleMessageException(QStringLiteral("Text cannot be encoded in code page %1").arg(codePage));
-    out.truncate(n);
-    return out;
+    // Every code page the program writes is the code page of some charset.
+    const auto& table = CharsetCodePages();
+    for (int charset = 0; charset < int(table.size()); ++charset) {
+        if (table[size_t(charset)] == codePage)
+            return StringToCharset(text, charset);
+    }
+    throw SimpleMessageException(QStringLiteral("Code page %1 is not supported").arg(codePage));
 }
 
 char AsciiUpper(char c)
@@ -448,7 +409,7 @@ QString TEncoding::Decode(const QByteArray& bytes) const
     case CodePage: return DecodeCodePage(bytes, codePage);
     case Ansi: break;
     }
-    return DecodeCodePage(bytes, kAnsiCodePage);
+    return DecodeCodePage(bytes, SystemAnsiCodePage());
 }
 
 QByteArray TEncoding::Encode(const QString& text) const
@@ -466,7 +427,7 @@ QByteArray TEncoding::Encode(const QString& text) const
     case CodePage: return EncodeCodePage(text, codePage);
     case Ansi: break;
     }
-    return EncodeCodePage(text, kAnsiCodePage);
+    return EncodeCodePage(text, SystemAnsiCodePage());
 }
 
 namespace {

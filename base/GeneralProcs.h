@@ -103,13 +103,13 @@ bool AddFilesByMask(QStringList& list, const QString& mask);
 struct TEncoding {
     enum Kind { Ansi, UTF8, UTF16LE, UTF16BE, CodePage };
     Kind kind = Ansi;
-    int codePage = 0; // for CodePage
+    uint32_t codePage = 0; // for CodePage
 
     static TEncoding AnsiEnc() { return {Ansi, 0}; }
     static TEncoding Utf8() { return {UTF8, 0}; }
     static TEncoding Utf16LE() { return {UTF16LE, 0}; }
     static TEncoding Utf16BE() { return {UTF16BE, 0}; }
-    static TEncoding FromCodePage(int cp) { return {CodePage, cp}; }
+    static TEncoding FromCodePage(uint32_t cp) { return {CodePage, cp}; }
 
     QByteArray Preamble() const;
     QString Decode(const QByteArray& bytes) const;

@@ -1,6 +1,7 @@
 #include "base/Language.h"
 
 #include "base/GeneralProcs.h"
+#include "platform/Locale.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -89,6 +90,8 @@ void InitLanguageSettings(const QString& programFolder)
         if (read("Language", lang)) {
             s.LanguageCode = lang;
             s.ProgramFileName = QStringLiteral("qlx_") + lang.left(2).toLower() + QStringLiteral(".exe");
+            // The user's language of the text code is the edition's language.
+            SetUserLanguage(lang.left(2).toLower());
         }
         read("LangName", s.LanguageName);
         read("Default", s.DefaultName);

@@ -1,4 +1,5 @@
 #include "base/Language.h"
+#include "platform/Locale.h"
 
 #include "TestSupport.h"
 
@@ -21,7 +22,11 @@ QString FolderWith(const char* fixture)
 
 class Language : public ::testing::Test {
 protected:
-    void TearDown() override { InitLanguageSettings(test::TempDir()); }
+    void TearDown() override
+    {
+        InitLanguageSettings(test::TempDir());
+        SetUserLanguage("es");
+    }
 };
 
 } // namespace
@@ -49,6 +54,7 @@ TEST_F(Language, WithoutConfigEverySettingKeepsItsDefault)
 
 TEST_F(Language, EveryKeyOfConfigIsRead)
 {
+    SetUserLanguage("en");
     InitLanguageSettings(FolderWith("config_full.ini"));
     const TLanguageSettings& s = LanguageSettings();
     EXPECT_EQ(s.ProgNameRoot, "Vocablo");
@@ -58,6 +64,7 @@ TEST_F(Language, EveryKeyOfConfigIsRead)
     EXPECT_EQ(s.SmallestWindowWidth, 640);
     EXPECT_EQ(s.LanguageCode, "es-ES");
     EXPECT_EQ(s.ProgramFileName, "qlx_es.exe");
+    EXPECT_EQ(PrimaryLangID(UserDefaultLangID()), 0x0A); // Spanish
     EXPECT_EQ(s.LanguageName, "Español");
     EXPECT_EQ(s.DefaultName, "Predeterminado");
     EXPECT_EQ(s.StandardName, "Estándar");
