@@ -9,7 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
-#include <QRandomGenerator>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -119,6 +120,13 @@ void TMain::DoOnCreate(TMainStart start)
     }
 
     m_created = true;
+    // The end of the session asks the puzzles through QueryEndSession.
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+            if (!QueryEndSession())
+                manager.cancel();
+        });
+    }
     QMetaObject::invokeMethod(this, &TMain::DeferredStart, Qt::QueuedConnection);
     AutoBackupTimer->setInterval(AutoBackupIntervalMs(S.AutoBackUpSeconds));
 }
@@ -285,14 +293,40 @@ void TMain::FinishSplash()
     emit startFinished();
 }
 
+bool TMain::event(QEvent* event)
+{
+    // A modal dialog blocks the main window: drops and shell commands wait.
+    if (event->type() == QEvent::WindowBlocked)
+        FHasModal = true;
+    else if (event->type() == QEvent::WindowUnblocked)
+        FHasModal = false;
+    return QMainWindow::event(event);
+}
+
+bool TMain::QueryEndSession()
+{
+    IStartupPorts& ports = m_start.ports ? *m_start.ports : DefaultStartupPorts();
+    if (S.AutoBackUpSeconds == 0)
+        return ports.CloseQuery(*this);
+    if (!ports.CanTerminateApp(*this))
+        return false;
+    ports.SaveRecoveryFiles(*this);
+    return true;
+}
+
 void TMain::closeEvent(QCloseEvent* event)
 {
+    IStartupPorts& ports = m_start.ports ? *m_start.ports : DefaultStartupPorts();
+    if (m_created && !ports.CloseQuery(*this)) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
     AutoBackupTimer->stop();
-    if (m_start.ports && m_created)
-        m_start.ports->SaveRecoveryFiles(*this);
+    if (m_created)
+        ports.SaveRecoveryFiles(*this);
 }
 
 void TMain::DoOnDestroy()

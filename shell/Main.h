@@ -73,6 +73,10 @@ public:
     // Shown after the deferred start; mirrors the puzzle commands' state.
     bool PuzzleCommandsShown() const { return m_puzzleCommandsShown; }
 
+    // The end of the user's session: true when the program may end. With
+    // recovery copies on, no save question is asked: the copies are written.
+    bool QueryEndSession();
+
     // The deferred start (private message 1608), queued by DoOnCreate.
     Q_INVOKABLE void DeferredStart();
 
@@ -97,6 +101,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void ShowOpenError(const QString& fileName);

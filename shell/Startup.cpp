@@ -33,6 +33,8 @@ void IStartupPorts::CreateClueEditor(TMain&) {}
 void IStartupPorts::HideDictionaryCommands() {}
 int IStartupPorts::ReopenRecoveryCopies(TMain&) { return 0; }
 void IStartupPorts::SaveRecoveryFiles(TMain&) {}
+bool IStartupPorts::CloseQuery(TMain&) { return true; }
+bool IStartupPorts::CanTerminateApp(TMain&) { return true; }
 
 TOpenResult IStartupPorts::OpenFile(TMain&, const QString&)
 {

@@ -29,6 +29,12 @@ public:
     virtual int ReopenRecoveryCopies(TMain& main);
     // Writes the recovery copies at close (none are left after a normal close).
     virtual void SaveRecoveryFiles(TMain& main);
+    // Asks every puzzle window whether it may close (running fills are
+    // stopped, unsaved puzzles offered for saving); false keeps the program.
+    virtual bool CloseQuery(TMain& main);
+    // Asks every puzzle window in order whether the session may end without
+    // save questions (a running fill is stopped); false at the first refusal.
+    virtual bool CanTerminateApp(TMain& main);
     // Opens a puzzle file as a normal puzzle.
     virtual TOpenResult OpenFile(TMain& main, const QString& fileName);
     // Opens the default template as an untitled puzzle "Sin título".

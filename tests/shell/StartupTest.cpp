@@ -6,6 +6,7 @@
 #include "shell/Startup.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -23,6 +24,8 @@ public:
     QStringList unreadable;
     TOpenResult templateResult = TOpenResult::Opened;
     std::function<void()> onRestart;
+    bool closeAllowed = true;
+    bool terminateAllowed = true;
 
     void ApplyTheme(const QString& theme) override { log << "theme:" + theme; }
     void CreateClueEditor(TMain& main) override
@@ -36,6 +39,16 @@ public:
         return recoveryCopies;
     }
     void SaveRecoveryFiles(TMain&) override { log << "saveRecovery"; }
+    bool CloseQuery(TMain&) override
+    {
+        log << "closeQuery";
+        return closeAllowed;
+    }
+    bool CanTerminateApp(TMain&) override
+    {
+        log << "canTerminate";
+        return terminateAllowed;
+    }
     TOpenResult OpenFile(TMain&, const QString& f) override
     {
         log << "open:" + f;
@@ -211,6 +224,61 @@ TEST_F(StartupTest, ShutDownWritesSettingsBeforeTheRestart)
     EXPECT_TRUE(settingsWritten);
     EXPECT_FALSE(RestartRequested());
     EXPECT_EQ(ports.log.mid(ports.log.indexOf("saveRecovery")), (QStringList{"saveRecovery", "freeLists", "restart"}));
+}
+
+TEST_F(StartupTest, ARefusedCloseKeepsTheProgramRunning)
+{
+    auto startup = Start({});
+    ports.log.clear();
+    ports.closeAllowed = false;
+    EXPECT_FALSE(startup->Main()->close());
+    EXPECT_TRUE(startup->Main()->isVisible());
+    EXPECT_EQ(ports.log, QStringList{"closeQuery"});
+    ports.closeAllowed = true;
+    EXPECT_TRUE(startup->Main()->close());
+    EXPECT_EQ(ports.log, (QStringList{"closeQuery", "closeQuery", "saveRecovery"}));
+}
+
+TEST_F(StartupTest, EndOfSession)
+{
+    struct Case {
+        const char* what;
+        int64_t autoBackupSeconds;
+        bool terminateAllowed;
+        bool closeAllowed;
+        bool mayEnd;
+        QStringList log;
+    };
+    const std::vector<Case> cases = {
+        {"recovery copies instead of save questions", 120, true, false, true, {"canTerminate", "saveRecovery"}},
+        {"a puzzle refuses: nothing is written", 120, false, true, false, {"canTerminate"}},
+        {"without recovery copies the close query asks", 0, true, false, false, {"closeQuery"}},
+    };
+    auto startup = Start({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ports.log.clear();
+        ports.terminateAllowed = c.terminateAllowed;
+        ports.closeAllowed = c.closeAllowed;
+        startup->Main()->S.AutoBackUpSeconds = c.autoBackupSeconds;
+        EXPECT_EQ(startup->Main()->QueryEndSession(), c.mayEnd);
+        EXPECT_EQ(ports.log, c.log);
+    }
+}
+
+TEST_F(StartupTest, AModalDialogIsNoticed)
+{
+    auto startup = Start({});
+    TMain* main = startup->Main();
+    EXPECT_FALSE(main->FHasModal);
+    QDialog dialog(main);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main->FHasModal);
+    dialog.hide();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(main->FHasModal);
 }
 
 TEST_F(StartupTest, NoSaveSettingsKeepsTheKeyAsItWas)
