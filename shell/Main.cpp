@@ -138,7 +138,7 @@ std::unique_ptr<TRegistry> TMain::Registry() const
 
 int32_t TMain::ReadRegInt(const QString& name, int32_t def) const
 {
-    return ReadIntDef(*Registry(), name, def);
+    return ReadRegIntDef(*Registry(), name, def);
 }
 
 QString TMain::ReadRegString(const QString& name) const

@@ -211,17 +211,6 @@ int CharsetOfCodePage(int codePage)
     }
 }
 
-int32_t ReadIntDef(TRegistry& reg, const QString& name, int32_t def)
-{
-    try {
-        if (reg.GetDataType(name) == TRegDataType::rdInteger)
-            return reg.ReadInteger(name);
-    } catch (const ERegistryException&) {
-    }
-    reg.WriteInteger(name, def);
-    return def;
-}
-
 QByteArray PackFont(const TStoredFont& f)
 {
     QByteArray b(12, '\0');
@@ -393,7 +382,7 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
         s.DatabaseDir = env.exeDir + QLatin1Char('/');
     if (!s.DatabaseDir.endsWith(QLatin1Char('/')))
         s.DatabaseDir += QLatin1Char('/');
-    s.UseCount = ReadIntDef(reg, QStringLiteral("Use Count"), 0);
+    s.UseCount = ReadRegIntDef(reg, QStringLiteral("Use Count"), 0);
     const QString colors = reg.ReadString(QStringLiteral("Custom Colors"));
     s.HasCustomColors = !colors.isEmpty();
     s.CustomColors = s.HasCustomColors ? SplitCommaText(colors) : QStringList();
@@ -405,54 +394,54 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     }
     s.ClueSqWrapOff = ReadBoolGuarded(reg, QStringLiteral("Wrap off"), false);
     s.ClueSqWrapAll = ReadBoolGuarded(reg, QStringLiteral("Wrap letters"), false);
-    s.ClueSqMaxDataClue = ReadIntDef(reg, QStringLiteral("Max clue square length"), 0);
+    s.ClueSqMaxDataClue = ReadRegIntDef(reg, QStringLiteral("Max clue square length"), 0);
     QByteArray block;
     if (ReadBlock(reg, QStringLiteral("GridInsight options"), 17, block))
         UnpackGridInsight(block, s.GridInsightOptions);
-    s.RefillNumSmall = ReadIntDef(reg, QStringLiteral("Refill small"), 10);
-    s.RefillNumLarge = ReadIntDef(reg, QStringLiteral("Refill large"), 100);
-    s.AlwaysShowusedWordsAutofill = ReadIntDef(reg, QStringLiteral("Show used words"), 0) != 0;
+    s.RefillNumSmall = ReadRegIntDef(reg, QStringLiteral("Refill small"), 10);
+    s.RefillNumLarge = ReadRegIntDef(reg, QStringLiteral("Refill large"), 100);
+    s.AlwaysShowusedWordsAutofill = ReadRegIntDef(reg, QStringLiteral("Show used words"), 0) != 0;
     s.UsedTagList = TrimmedNonEmpty(SplitCommaText(reg.ReadString(QStringLiteral("Used tags"))));
     s.UsedTagList.sort(Qt::CaseInsensitive);
     s.UsedTagList.removeDuplicates();
-    s.V11fullinst = ReadIntDef(reg, QStringLiteral("V11fullinst"), 0);
-    s.AutofindAlternatives = ReadIntDef(reg, QStringLiteral("Autofind Alternatives"), 0);
-    s.ShowInfoOnOpen = ReadIntDef(reg, QStringLiteral("Info on open"), 0);
-    s.ExportSameFolder = ReadIntDef(reg, QStringLiteral("Export same folder"), 0);
-    s.CursorColor = uint32_t(ReadIntDef(reg, QStringLiteral("Cursor Colour"), 255));
-    s.PuzVisColor = uint32_t(ReadIntDef(reg, QStringLiteral("Puz vis col"), 0xFF0000));
-    s.SmoothCursorDrawing = ReadIntDef(reg, QStringLiteral("Smooth Cursor"), 1);
-    s.ShowCharCount = ReadIntDef(reg, QStringLiteral("Show char count"), 0);
-    s.SelCol = uint32_t(ReadIntDef(reg, QStringLiteral("Selected Background"), int32_t(kDefaultSelectionColor)));
+    s.V11fullinst = ReadRegIntDef(reg, QStringLiteral("V11fullinst"), 0);
+    s.AutofindAlternatives = ReadRegIntDef(reg, QStringLiteral("Autofind Alternatives"), 0);
+    s.ShowInfoOnOpen = ReadRegIntDef(reg, QStringLiteral("Info on open"), 0);
+    s.ExportSameFolder = ReadRegIntDef(reg, QStringLiteral("Export same folder"), 0);
+    s.CursorColor = uint32_t(ReadRegIntDef(reg, QStringLiteral("Cursor Colour"), 255));
+    s.PuzVisColor = uint32_t(ReadRegIntDef(reg, QStringLiteral("Puz vis col"), 0xFF0000));
+    s.SmoothCursorDrawing = ReadRegIntDef(reg, QStringLiteral("Smooth Cursor"), 1);
+    s.ShowCharCount = ReadRegIntDef(reg, QStringLiteral("Show char count"), 0);
+    s.SelCol = uint32_t(ReadRegIntDef(reg, QStringLiteral("Selected Background"), int32_t(kDefaultSelectionColor)));
     if (s.SelCol == clDefaultColor)
         s.SelCol = kDefaultSelectionColor;
-    s.SelColTxt = uint32_t(ReadIntDef(reg, QStringLiteral("Selected Foreground"), 0x80));
-    s.SelKeyCol = uint32_t(ReadIntDef(reg, QStringLiteral("Selected Keyword"), 0xFF));
-    s.StyleCheckCol = uint32_t(ReadIntDef(reg, QStringLiteral("Style check color"), 0xFF00FF));
-    s.ThemeFillCol = uint32_t(ReadIntDef(reg, QStringLiteral("Theme slot"), 0x808000));
-    s.NewClueSqCol = uint32_t(ReadIntDef(reg, QStringLiteral("New clue square color"), 0xFF));
-    s.ThemeColorOptions = uint8_t(ReadIntDef(reg, QStringLiteral("Theme options"), 3) & 3);
+    s.SelColTxt = uint32_t(ReadRegIntDef(reg, QStringLiteral("Selected Foreground"), 0x80));
+    s.SelKeyCol = uint32_t(ReadRegIntDef(reg, QStringLiteral("Selected Keyword"), 0xFF));
+    s.StyleCheckCol = uint32_t(ReadRegIntDef(reg, QStringLiteral("Style check color"), 0xFF00FF));
+    s.ThemeFillCol = uint32_t(ReadRegIntDef(reg, QStringLiteral("Theme slot"), 0x808000));
+    s.NewClueSqCol = uint32_t(ReadRegIntDef(reg, QStringLiteral("New clue square color"), 0xFF));
+    s.ThemeColorOptions = uint8_t(ReadRegIntDef(reg, QStringLiteral("Theme options"), 3) & 3);
     if (ReadBlock(reg, QStringLiteral("GridInsight colors"), 16, block)) {
         for (int i = 0; i < 4; ++i)
             s.GridInsightColors[i] = uint32_t(GetInt(block, i * 4));
     }
-    s.PageSetup[0] = ReadIntDef(reg, QStringLiteral("Top Margin"), 2500);
-    s.PageSetup[1] = ReadIntDef(reg, QStringLiteral("Bottom Margin"), 2300);
-    s.PageSetup[2] = ReadIntDef(reg, QStringLiteral("Left Margin"), 2400);
-    s.PageSetup[3] = ReadIntDef(reg, QStringLiteral("Right Margin"), 2300);
-    s.DefDatClue = ReadIntDef(reg, QStringLiteral("Def Database clue"), 0);
-    s.MakeBackups = ReadIntDef(reg, QStringLiteral("Make backups"), 0) == 1;
+    s.PageSetup[0] = ReadRegIntDef(reg, QStringLiteral("Top Margin"), 2500);
+    s.PageSetup[1] = ReadRegIntDef(reg, QStringLiteral("Bottom Margin"), 2300);
+    s.PageSetup[2] = ReadRegIntDef(reg, QStringLiteral("Left Margin"), 2400);
+    s.PageSetup[3] = ReadRegIntDef(reg, QStringLiteral("Right Margin"), 2300);
+    s.DefDatClue = ReadRegIntDef(reg, QStringLiteral("Def Database clue"), 0);
+    s.MakeBackups = ReadRegIntDef(reg, QStringLiteral("Make backups"), 0) == 1;
     // Minutes to seconds in 64 bits; a negative period means no copies.
-    s.AutoBackUpSeconds = std::max<int64_t>(0, ReadIntDef(reg, QStringLiteral("Auto Backup min"), 2)) * 60;
-    s.RightDownToggle = ReadIntDef(reg, QStringLiteral("RD toggle"), 1) == 1;
-    s.DefCharSet = ReadIntDef(reg, QStringLiteral("Def char set"), 1);
+    s.AutoBackUpSeconds = std::max<int64_t>(0, ReadRegIntDef(reg, QStringLiteral("Auto Backup min"), 2)) * 60;
+    s.RightDownToggle = ReadRegIntDef(reg, QStringLiteral("RD toggle"), 1) == 1;
+    s.DefCharSet = ReadRegIntDef(reg, QStringLiteral("Def char set"), 1);
     if (s.DefCharSet == 1)
         s.DefCharSet = CharsetOfCodePage(env.ansiCodePage);
-    s.ClueOrderByDirection = ReadIntDef(reg, QStringLiteral("Clues by direc"), 0) == 1;
-    const int32_t vantrel = ReadIntDef(reg, QStringLiteral("Auto Vantrel format"), 1);
+    s.ClueOrderByDirection = ReadRegIntDef(reg, QStringLiteral("Clues by direc"), 0) == 1;
+    const int32_t vantrel = ReadRegIntDef(reg, QStringLiteral("Auto Vantrel format"), 1);
     s.VantrelAuto = vantrel & 1;
     s.VantrelAutoAlways = vantrel & 2;
-    s.UppercaseAnswers = uint8_t(ReadIntDef(reg, QStringLiteral("Uppercase answers"), 0) & 0x0F);
+    s.UppercaseAnswers = uint8_t(ReadRegIntDef(reg, QStringLiteral("Uppercase answers"), 0) & 0x0F);
     try {
         if (reg.ValueExists(QStringLiteral("Uppercase clue sq"))) {
             if (ReadIntGuarded(reg, QStringLiteral("Uppercase clue sq"), 0) == 1)
@@ -462,23 +451,23 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
         }
     } catch (const ERegistryException&) {
     }
-    s.CheckIntersections = ReadIntDef(reg, QStringLiteral("Check Intersects"), 0);
-    s.AutoFindShowScores = ReadIntDef(reg, QStringLiteral("AutoFind scores"), 0);
-    s.ShowNewAtStart = ReadIntDef(reg, QStringLiteral("New at start up"), 1) == 1;
-    s.NoURLs = ReadIntDef(reg, QStringLiteral("No URLs"), 0) == 1;
-    const int32_t dbFormats = ReadIntDef(reg, QStringLiteral("Database formats"), 0);
+    s.CheckIntersections = ReadRegIntDef(reg, QStringLiteral("Check Intersects"), 0);
+    s.AutoFindShowScores = ReadRegIntDef(reg, QStringLiteral("AutoFind scores"), 0);
+    s.ShowNewAtStart = ReadRegIntDef(reg, QStringLiteral("New at start up"), 1) == 1;
+    s.NoURLs = ReadRegIntDef(reg, QStringLiteral("No URLs"), 0) == 1;
+    const int32_t dbFormats = ReadRegIntDef(reg, QStringLiteral("Database formats"), 0);
     s.UseDatabaseWordFormat = dbFormats & 1;
     s.PunctInsensitiveClueSorting = dbFormats & 2;
-    s.NoOrphaning = ReadIntDef(reg, QStringLiteral("No orphan clues"), 0) == 1;
-    s.DefShowNumbers = ReadIntDef(reg, QStringLiteral("Edit with nums"), 1) == 1;
-    s.EnglishLanguage = ReadIntDef(reg, QStringLiteral("British English"), 0);
-    s.ClueGutterRatio = ReadIntDef(reg, QStringLiteral("Clue Gutter"), 5);
-    s.ClueWidthRatio = ReadIntDef(reg, QStringLiteral("Clue Width"), 50);
-    s.ClueColumnSpace = ReadIntDef(reg, QStringLiteral("Column Space"), 6);
+    s.NoOrphaning = ReadRegIntDef(reg, QStringLiteral("No orphan clues"), 0) == 1;
+    s.DefShowNumbers = ReadRegIntDef(reg, QStringLiteral("Edit with nums"), 1) == 1;
+    s.EnglishLanguage = ReadRegIntDef(reg, QStringLiteral("British English"), 0);
+    s.ClueGutterRatio = ReadRegIntDef(reg, QStringLiteral("Clue Gutter"), 5);
+    s.ClueWidthRatio = ReadRegIntDef(reg, QStringLiteral("Clue Width"), 50);
+    s.ClueColumnSpace = ReadRegIntDef(reg, QStringLiteral("Column Space"), 6);
 
     // Recent files: a stored count never makes more than the list can hold.
     s.RecentFiles.clear();
-    const int32_t recent = ReadIntDef(reg, QStringLiteral("Recent Files"), 0);
+    const int32_t recent = ReadRegIntDef(reg, QStringLiteral("Recent Files"), 0);
     for (int32_t i = 0; i < recent && s.RecentFiles.size() < kMaxRecentFiles && i < 1000; ++i) {
         const QString f = reg.ReadString(QStringLiteral("File_") + QString::number(i)).trimmed();
         if (!f.isEmpty())
@@ -508,8 +497,8 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
         }
     }
 
-    s.DefX = std::clamp(ReadIntDef(reg, QStringLiteral("Def X"), 15), 1, kMaxDefGridSize);
-    s.DefY = std::clamp(ReadIntDef(reg, QStringLiteral("Def Y"), 15), 1, kMaxDefGridSize);
+    s.DefX = std::clamp(ReadRegIntDef(reg, QStringLiteral("Def X"), 15), 1, kMaxDefGridSize);
+    s.DefY = std::clamp(ReadRegIntDef(reg, QStringLiteral("Def Y"), 15), 1, kMaxDefGridSize);
 
     // Clue drop-down items; the one-per-line value of older versions is
     // rewritten as the current one.
@@ -522,7 +511,7 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
         }
     }
     s.ClueDropDefaults = SplitCommaText(reg.ReadString(QStringLiteral("Clue drop items")));
-    s.NoCitationAdd = ReadIntDef(reg, QStringLiteral("Clue drop add"), 0) == 1;
+    s.NoCitationAdd = ReadRegIntDef(reg, QStringLiteral("Clue drop add"), 0) == 1;
     QString vowels = reg.ReadString(QStringLiteral("Vowels"));
     if (vowels.isEmpty())
         vowels = DefaultVowels();
@@ -540,7 +529,7 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     s.HTMLExtension = reg.ReadString(QStringLiteral("HTML Ext"));
     if (s.HTMLExtension.isEmpty())
         s.HTMLExtension = QStringLiteral(".html");
-    s.ShownHints = uint32_t(ReadIntDef(reg, QStringLiteral("Shown hints"), 0));
+    s.ShownHints = uint32_t(ReadRegIntDef(reg, QStringLiteral("Shown hints"), 0));
     s.ShownHintNames = SplitCommaText(reg.ReadString(QStringLiteral("Shown hint names")));
 
     // Global lists: only names of loaded lists are kept.
@@ -579,17 +568,17 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     const QString columns = reg.ReadString(QStringLiteral("Clue Grid Columns"));
     s.ExtraClueGridColumns = columns.isEmpty() ? QStringList{DateFieldDisplayName()} : SplitCommaText(columns);
     s.ShowClueGridHeaders = ReadIntGuarded(reg, QStringLiteral("Clue Grid Headers"), 0) != 0;
-    s.AllowClueGridEditing = ReadIntDef(reg, QStringLiteral("Clue Grid Editing"), 1);
-    s.AllowClueGridTips = ReadIntDef(reg, QStringLiteral("Clue Grid hints"), 1);
-    s.ReviewCitations = ReadIntDef(reg, QStringLiteral("Review cites"), 0);
+    s.AllowClueGridEditing = ReadRegIntDef(reg, QStringLiteral("Clue Grid Editing"), 1);
+    s.AllowClueGridTips = ReadRegIntDef(reg, QStringLiteral("Clue Grid hints"), 1);
+    s.ReviewCitations = ReadRegIntDef(reg, QStringLiteral("Review cites"), 0);
     if (s.ReviewCitations != 0)
-        s.ReviewCitationColor = uint32_t(ReadIntDef(reg, QStringLiteral("Review cite color"), 0x808080));
-    s.ReviewSpacing = ReadIntDef(reg, QStringLiteral("Review spacing"), 0);
-    s.ReviewFontSize = ReadIntDef(reg, QStringLiteral("Review fontsize"), 0);
-    s.ReviewTags = ReadIntDef(reg, QStringLiteral("Review tags"), 1);
-    s.ReviewClueAnswerSpacing = ReadIntDef(reg, QStringLiteral("Review answer pos"), 55);
+        s.ReviewCitationColor = uint32_t(ReadRegIntDef(reg, QStringLiteral("Review cite color"), 0x808080));
+    s.ReviewSpacing = ReadRegIntDef(reg, QStringLiteral("Review spacing"), 0);
+    s.ReviewFontSize = ReadRegIntDef(reg, QStringLiteral("Review fontsize"), 0);
+    s.ReviewTags = ReadRegIntDef(reg, QStringLiteral("Review tags"), 1);
+    s.ReviewClueAnswerSpacing = ReadRegIntDef(reg, QStringLiteral("Review answer pos"), 55);
     if (s.ReviewTags != 0)
-        s.ReviewTagColor = uint32_t(ReadIntDef(reg, QStringLiteral("Review tag color"), 0x3CB371));
+        s.ReviewTagColor = uint32_t(ReadRegIntDef(reg, QStringLiteral("Review tag color"), 0x3CB371));
     s.HideObsolete = ReadBoolGuarded(reg, QStringLiteral("Ocultar obsoleto"), true);
 }
 

@@ -153,9 +153,6 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
 // Writes the values kept at shut-down, in their fixed order.
 void WriteShutdownSettings(TRegistry& reg, const TMainSettings& s);
 
-// The read-or-write-default rule of integer settings.
-int32_t ReadIntDef(TRegistry& reg, const QString& name, int32_t def);
-
 // Binary records as stored (little-endian, packed).
 QByteArray PackFont(const TStoredFont& f);
 bool UnpackFont(const QByteArray& data, TStoredFont& f);
