@@ -25,6 +25,7 @@ public:
     TOpenResult templateResult = TOpenResult::Opened;
     std::function<void()> onRestart;
     bool closeAllowed = true;
+    bool listsFail = false;
     bool terminateAllowed = true;
 
     void ApplyTheme(const QString& theme) override { log << "theme:" + theme; }
@@ -63,6 +64,8 @@ public:
     QStringList LoadWordLists(const QString& listDir) override
     {
         log << "loadLists";
+        if (listsFail)
+            throw std::runtime_error("unreadable list");
         return IStartupPorts::LoadWordLists(listDir);
     }
     void FreeWordLists() override { log << "freeLists"; }
@@ -192,6 +195,17 @@ TEST_F(StartupTest, DeferredStartCases)
         EXPECT_EQ(startup->Main()->PuzzleCommandsShown(),
                   !shellStart && c.templateResult == TOpenResult::Opened);
     }
+}
+
+TEST_F(StartupTest, AFailedListLoadIsReportedAndStartGoesOn)
+{
+    ports.listsFail = true;
+    auto startup = Start({});
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(MsgBoxes().Asked().front().text, QStringLiteral("Existe un problema con una de sus listas de palabras"));
+    EXPECT_EQ(MsgBoxes().Asked().front().caption, QStringLiteral("Listas de palabras"));
+    EXPECT_TRUE(startup->Main()->WordLists.isEmpty());
+    EXPECT_TRUE(ports.log.contains("defTemplate"));
 }
 
 TEST_F(StartupTest, OpenedFilesLeaveTheRecentList)
