@@ -72,6 +72,26 @@ private:
     bool m_on;
 };
 
+// Copies the files matching mask (a folder plus a wildcard name) into
+// destFolder, leaving files the user already has alone. Stops at the first
+// failure; nothing is reported.
+bool CopyMissingFiles(const QString& mask, const QString& destFolder)
+{
+    const QFileInfo info(mask);
+    const QDir src = info.dir();
+    if (!src.exists())
+        return true;
+    const QStringList files = src.entryList({info.fileName()}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : files) {
+        const QString dest = QDir(destFolder).filePath(name);
+        if (QFile::exists(dest))
+            continue;
+        if (!QFile::copy(src.filePath(name), dest))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ENotInstalled::ENotInstalled()
@@ -113,26 +133,6 @@ void ProtectUserHive()
     const QString hive = HivePath(HKEY_CURRENT_USER);
     if (QFile::exists(hive))
         QFile::setPermissions(hive, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
-bool CopyFilesByMask(const QString& mask, const QString& destFolder, bool skipExisting)
-{
-    const QFileInfo info(mask);
-    const QDir src = info.dir();
-    if (!src.exists())
-        return true;
-    const QStringList files = src.entryList({info.fileName()}, QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& name : files) {
-        const QString dest = QDir(destFolder).filePath(name);
-        if (QFile::exists(dest)) {
-            if (skipExisting)
-                continue;
-            QFile::remove(dest);
-        }
-        if (!QFile::copy(src.filePath(name), dest))
-            return false;
-    }
-    return true;
 }
 
 std::unique_ptr<TRegistry> OpenProductRegistry(const TProductEnv& env, bool copyIfMissing)
@@ -192,18 +192,18 @@ void CopyMachineSettings(TRegistry& machine, TRegistry& user, const TProductEnv&
             // lie beside the machine's template folder.
             const QString templates = dataFolder + QStringLiteral("Templates/");
             if (!machineTemplates.isEmpty() && EnsureFolder(templates)) {
-                CopyFilesByMask(machineTemplates + QStringLiteral("/*"), templates, true);
+                CopyMissingFiles(machineTemplates + QStringLiteral("/*"), templates);
                 user.WriteString(QStringLiteral("Template Dir"), WithoutSlash(templates));
                 for (const char* sub : {"Grids", "HTML", "Java"}) {
                     const QString dest = templates + QLatin1String(sub) + QLatin1Char('/');
                     if (EnsureFolder(dest))
-                        CopyFilesByMask(machineTemplates + QLatin1Char('/') + QLatin1String(sub) + QStringLiteral("/*"), dest, true);
+                        CopyMissingFiles(machineTemplates + QLatin1Char('/') + QLatin1String(sub) + QStringLiteral("/*"), dest);
                 }
                 const QString lookups = QStringLiteral("Búsqueda personalizada");
                 const QString lookupDest = dataFolder + lookups + QLatin1Char('/');
                 if (EnsureFolder(lookupDest))
-                    CopyFilesByMask(QFileInfo(machineTemplates).path() + QLatin1Char('/') + lookups + QStringLiteral("/*"),
-                                    lookupDest, true);
+                    CopyMissingFiles(QFileInfo(machineTemplates).path() + QLatin1Char('/') + lookups + QStringLiteral("/*"),
+                                    lookupDest);
             }
 
             // Clue databases.
@@ -211,8 +211,8 @@ void CopyMachineSettings(TRegistry& machine, TRegistry& user, const TProductEnv&
             if (EnsureFolder(databases)) {
                 const QString machineDb = WithoutSlash(NormalizePath(machine.ReadString(QStringLiteral("Database Dir"))));
                 if (!machineDb.isEmpty()) {
-                    CopyFilesByMask(machineDb + QStringLiteral("/*.csv"), databases, true);
-                    CopyFilesByMask(machineDb + QStringLiteral("/*.cluedatabase"), databases, true);
+                    CopyMissingFiles(machineDb + QStringLiteral("/*.csv"), databases);
+                    CopyMissingFiles(machineDb + QStringLiteral("/*.cluedatabase"), databases);
                 }
                 user.WriteString(QStringLiteral("Database Dir"), WithoutSlash(databases));
                 const QString defDb = databases + env.defaultName + QStringLiteral(".cluedatabase");
@@ -228,11 +228,11 @@ void CopyMachineSettings(TRegistry& machine, TRegistry& user, const TProductEnv&
             if (EnsureFolder(lists)) {
                 const QString machineLists = WithoutSlash(NormalizePath(machine.ReadString(QStringLiteral("List Dir"))));
                 if (!machineLists.isEmpty())
-                    CopyFilesByMask(machineLists + QStringLiteral("/*.lst"), lists, true);
+                    CopyMissingFiles(machineLists + QStringLiteral("/*.lst"), lists);
                 user.WriteString(QStringLiteral("List Dir"), lists);
                 const QString themes = lists + QStringLiteral("Themes/");
                 if (EnsureFolder(themes) && !machineLists.isEmpty())
-                    CopyFilesByMask(machineLists + QStringLiteral("/Themes/*.txt"), themes, true);
+                    CopyMissingFiles(machineLists + QStringLiteral("/Themes/*.txt"), themes);
             }
         }
     }

@@ -54,11 +54,6 @@ void CopyMachineSettings(TRegistry& machine, TRegistry& user, const TProductEnv&
 // Keeps the user hive readable by its owner only (it holds the web password).
 void ProtectUserHive();
 
-// Copies the files matching mask (a folder plus a wildcard name) into
-// destFolder; with skipExisting a file already there is left alone. Stops at
-// the first failure and returns whether all copies succeeded.
-bool CopyFilesByMask(const QString& mask, const QString& destFolder, bool skipExisting);
-
 // A stored path with either separator, in the form used here ("/").
 QString NormalizePath(const QString& path);
 
