@@ -112,12 +112,8 @@ void TMain::DoOnCreate(TMainStart start)
     if (!S.CurrentFolder.isEmpty() && !QDir::setCurrent(S.CurrentFolder))
         QDir::setCurrent(ExeDir + QStringLiteral("/Rompecabezas"));
 
-    if (S.UseCount == 0) {
-        // First run: the default list's install scores belong to the word-list
-        // store; the count marks the setup as done.
-        SaveRegInt(QStringLiteral("Use Count"), 1);
-        S.UseCount = 1;
-    }
+    if (S.UseCount == 0)
+        FirstRunSetup();
 
     m_created = true;
     // The end of the session asks the puzzles through QueryEndSession.
@@ -129,6 +125,13 @@ void TMain::DoOnCreate(TMainStart start)
     }
     QMetaObject::invokeMethod(this, &TMain::DeferredStart, Qt::QueuedConnection);
     AutoBackupTimer->setInterval(AutoBackupIntervalMs(S.AutoBackUpSeconds));
+}
+
+void TMain::FirstRunSetup()
+{
+    // The count marks the first-run work as done.
+    SaveRegInt(QStringLiteral("Use Count"), 1);
+    S.UseCount = 1;
 }
 
 std::unique_ptr<TRegistry> TMain::Registry() const

@@ -51,6 +51,9 @@ public:
     // unless NoSaveSettings, writes the settings back. Runs once.
     void DoOnDestroy();
 
+    // The first start of a user ("Use Count" 0).
+    void FirstRunSetup();
+
     // The product key, opened anew on every call.
     std::unique_ptr<TRegistry> Registry() const;
     int32_t ReadRegInt(const QString& name, int32_t def) const;
