@@ -1,0 +1,70 @@
+#pragma once
+// The exception types that cross module boundaries. Every handler that shows
+// errors to the user shows Message(); EAbort is passed over silently because
+// whoever raised it has already told the user (or had nothing to tell).
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+namespace qlx {
+
+class Exception : public std::exception {
+public:
+    explicit Exception(const QString& message)
+        : m_message(message), m_utf8(message.toUtf8())
+    {
+    }
+    const QString& Message() const noexcept { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// An error whose message is meant for the user as it stands.
+class SimpleMessageException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Ends an operation without any further message.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+    using Exception::Exception;
+};
+
+// A stream ended early or holds values that cannot be right.
+class EReadError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A stream refused to take the bytes written to it.
+class EWriteError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Text that should hold a number does not.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// An index outside a list.
+class EArgumentOutOfRangeException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// An operation a list does not support, or an index outside the list.
+class EListError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+} // namespace qlx
