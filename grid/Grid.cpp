@@ -514,6 +514,51 @@ void TGrid::SelectAllType(TBlock kind, bool filled, bool unfilled)
     }
 }
 
+// ---------------------------------------------------------------- puzzle kinds
+
+void TGrid::AllVisibleInPuz(bool visible)
+{
+    for (auto& sq : m_squares)
+        sq->SetPuzVisible(visible);
+}
+
+void TGrid::SetWordSearch()
+{
+    Sym = TSymmetry::NoSym;
+    AllVisibleInPuz(true);
+    KeyWordsInSol = true;
+    KeyWordsInPuz = false;
+    DrawCircleMode = true;
+    if (PuzzleStyle == TPuzzleStyle::pzWordSearch)
+        return;
+    OrigTemplate += QStringLiteral(" (Sopa De Letras)");
+    PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    Numbering = TNumberingMethod::NoNumbers;
+    Numbered = false;
+    HideLines = true;
+    GetNewNumbers();
+    if (m_view)
+        m_view->ApplyZoom();
+    if (m_host)
+        m_host->HideClueMenu();
+}
+
+void TGrid::SetSudoku()
+{
+    Sym = TSymmetry::NoSym;
+    AllVisibleInPuz(false);
+    DrawCircleMode = false;
+    if (PuzzleStyle == TPuzzleStyle::pzSudoku)
+        return;
+    OrigTemplate += QStringLiteral(" (Sudoku)");
+    PuzzleStyle = TPuzzleStyle::pzSudoku;
+    Numbering = TNumberingMethod::NoNumbers;
+    Numbered = false;
+    HideLines = false;
+    if (m_host)
+        m_host->HideClueMenu();
+}
+
 // ---------------------------------------------------------------- locks
 
 bool TGrid::HasLockedSquares() const

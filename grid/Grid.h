@@ -5,7 +5,9 @@
 // paints what the model asks for through IGridView. The operations of the
 // class are spread over one source file per area: Grid.cpp holds the core
 // (creation, the square array with its edge square, the cursor, the
-// one-square edit and the start marks, the locks).
+// one-square edit and the start marks, the locks, the puzzle kinds);
+// GridSlots.cpp the word slots, GridClues.cpp clue creation and re-attachment,
+// GridNumbering.cpp the numbers, GridUndo.cpp the undo bookkeeping.
 //
 // Threads: only the main thread changes a grid. The background checker reads
 // it from its own thread, so every change of a square's kind or letter first
@@ -142,6 +144,12 @@ public:
     TSquare* SquareWithNumber(const QString& text) const;
     void SelectSquare(TSquare* sq);
     void SelectAllType(TBlock kind, bool filled, bool unfilled);
+
+    // ---- puzzle kinds
+    void SetWordSearch();
+    void SetSudoku();
+    // Every square's letter shown in the puzzle view, or none.
+    void AllVisibleInPuz(bool visible);
 
     // ---- locks
     void UnlockAll();

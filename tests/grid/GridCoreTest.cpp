@@ -569,3 +569,32 @@ TEST(GridCore, NoPortsInstalledIsSafe)
     EXPECT_TRUE(g.GetSq(2, 1)->IsClueSquare());
     EXPECT_EQ(g.GetSq(3, 1)->BlockType(), TBlock::Block);
 }
+
+TEST(GridCore, PuzzleKindsChangeOnce)
+{
+    FakeHost host;
+    FakeView view;
+    TGrid g(2, 2, &host, &view);
+    g.OrigTemplate = QStringLiteral("Base");
+    g.Sym = TSymmetry::NormSym;
+    g.GetNewNumbers();
+    g.SetWordSearch();
+    EXPECT_EQ(g.PuzzleStyle, TPuzzleStyle::pzWordSearch);
+    EXPECT_EQ(g.OrigTemplate, QStringLiteral("Base (Sopa De Letras)"));
+    EXPECT_EQ(g.Sym, TSymmetry::NoSym);
+    EXPECT_TRUE(g.GetSq(2, 2)->PuzVisible());
+    EXPECT_TRUE(g.GetSq(1, 1)->TopLeftNumber().isEmpty());
+    EXPECT_FALSE(g.Numbered);
+    EXPECT_TRUE(g.HideLines && g.DrawCircleMode && g.KeyWordsInSol && !g.KeyWordsInPuz);
+    EXPECT_EQ(view.zooms, 1);
+    EXPECT_EQ(host.clueMenuHidden, 1);
+    g.SetWordSearch(); // already one: the template name is not extended again
+    EXPECT_EQ(g.OrigTemplate, QStringLiteral("Base (Sopa De Letras)"));
+
+    g.SetSudoku();
+    EXPECT_EQ(g.PuzzleStyle, TPuzzleStyle::pzSudoku);
+    EXPECT_EQ(g.OrigTemplate, QStringLiteral("Base (Sopa De Letras) (Sudoku)"));
+    EXPECT_FALSE(g.GetSq(2, 2)->PuzVisible());
+    EXPECT_FALSE(g.HideLines || g.DrawCircleMode);
+    EXPECT_EQ(host.clueMenuHidden, 2);
+}
