@@ -3,6 +3,7 @@
 
 #include "grid/Grid.h"
 
+#include "base/CodePages.h"
 #include "base/Random.h"
 #include "grid/History.h"
 
@@ -11,16 +12,6 @@
 namespace qlx {
 
 namespace {
-
-TCharDecoder& CharDecoder()
-{
-    // Until the code-page module installs its converter, only ASCII is
-    // known to mean the same in every character set.
-    static TCharDecoder decoder = [](uint8_t code, int) {
-        return code < 0x80 ? QString(QChar(char16_t(code))) : QString();
-    };
-    return decoder;
-}
 
 int BendMarkCount(const TSquare& sq)
 {
@@ -32,12 +23,6 @@ void SetRightSide(QRect& r, int v) { r.setRight(v - 1); }
 void SetBottomSide(QRect& r, int v) { r.setBottom(v - 1); }
 
 } // namespace
-
-void TGrid::SetCharDecoder(TCharDecoder decoder)
-{
-    if (decoder)
-        CharDecoder() = std::move(decoder);
-}
 
 TGrid::TGrid(int height, int width, IGridHost* host, IGridView* view, QObject* parent)
     : QObject(parent), m_view(view), m_host(host)
@@ -307,7 +292,7 @@ void TGrid::PauseBackgroundFiller()
 
 void TGrid::PutChar(uint8_t code, TSquare* sq)
 {
-    const QString text = CharDecoder()(code, Font.Charset());
+    const QString text = CharsetToString(QByteArray(1, char(code)), Font.Charset());
     if (text.isEmpty())
         return;
     PutChar(text.left(1), sq);

@@ -57,11 +57,6 @@ struct TSlotTarget {
     bool Across = true;
 };
 
-// Turns one 8-bit character of a font character set into text (empty when
-// the character has no meaning there). The code-page module installs the
-// full converter; until then only ASCII is understood.
-using TCharDecoder = std::function<QString(uint8_t code, int charset)>;
-
 class TGrid : public QObject {
     Q_OBJECT
 
@@ -82,7 +77,6 @@ public:
     IGridDialogs* Dialogs() const { return m_dialogs; }
     void SetBackgroundFiller(TBackgroundFillerPort* filler) { m_backgroundFiller = filler; }
     TBackgroundFillerPort* BackgroundFiller() const { return m_backgroundFiller; }
-    static void SetCharDecoder(TCharDecoder decoder);
 
     // ---- size and squares
     int xmax() const { return m_xmax; }
@@ -161,7 +155,7 @@ public:
     // The core walk into a caller's buffer of the given capacity (xmaxymax
     // with links, MaxDim without); returns the count. A chain of bends or
     // links that loops, leaves the grid or overfills the buffer raises
-    // EGridMessage with the corrupt-link message.
+    // SimpleMessageException with the corrupt-link message.
     int GetWordSquares(const QPoint& p, bool across, TSquare** buffer, int capacity, bool withLinks,
                        bool noClueLinks) const;
     std::vector<TSquare*> GetWordSquares(const QPoint& p, bool across, bool withLinks,

@@ -159,11 +159,15 @@ TEST(GridCore, PutCharWritesLettersAndBlocks)
     g.PutChar(QString(), sq);
     EXPECT_TRUE(sq->IsBlank());
 
-    // 8-bit characters: ASCII without a code-page converter installed.
+    // 8-bit characters are read in the grid font's character set.
+    g.Font.SetCharset(0);
     g.PutChar(uint8_t('C'), sq);
     EXPECT_EQ(sq->LetterText(), QStringLiteral("C"));
     g.PutChar(uint8_t(0xD1), sq);
-    EXPECT_EQ(sq->LetterText(), QStringLiteral("C"));
+    EXPECT_EQ(sq->LetterText(), QStringLiteral("\u00D1"));
+    g.Font.SetCharset(204); // Cyrillic
+    g.PutChar(uint8_t(0xD1), sq);
+    EXPECT_EQ(sq->LetterText(), QStringLiteral("\u0421"));
 }
 
 TEST(GridCore, PutCharOnAVoidMakesALetterSquareAndRedraws)
