@@ -4,6 +4,9 @@
 // Both are plain settings here, set once at start from config.ini; they are
 // atomics so worker threads may read them at any time.
 
+#include <QLocale>
+#include <QString>
+
 #include <cstdint>
 
 namespace qlx {
@@ -16,6 +19,14 @@ void SetSystemAnsiCodePage(uint32_t codePage);
 // bits, sublanguage above); Spanish (0x0C0A) unless set.
 uint16_t UserDefaultLangID();
 void SetUserDefaultLangID(uint16_t langId);
+
+// The user's language as a locale (for collation); follows the language
+// identifier, Spanish when the language is not one the program knows.
+QLocale UserLocale();
+// Sets the user's language from its ISO 639 code ("es", "en", ...) as
+// config.ini names it; an unknown code leaves the setting unchanged and
+// returns false.
+bool SetUserLanguage(const QString& code);
 
 constexpr uint16_t PrimaryLangID(uint16_t langId) { return uint16_t(langId & 0x3FF); }
 

@@ -1,0 +1,254 @@
+#include "base/Streams.h"
+
+#include "base/Exceptions.h"
+#include "platform/Locale.h"
+
+#include <QtEndian>
+
+namespace qlx {
+
+namespace {
+
+// Sequential devices may deliver less than announced; their reads go in
+// slices so a lying length never allocates more than the data that came.
+constexpr qint64 kSlice = 1 << 16;
+
+[[noreturn]] void Truncated(const char* what, qint64 wanted, qint64 remaining)
+{
+    throw EReadError(QStringLiteral("The data ends too early: %1 needs %2 bytes, but only %3 remain.")
+                         .arg(QLatin1String(what))
+                         .arg(wanted)
+                         .arg(remaining));
+}
+
+int ResolveListCharset(int charset)
+{
+    return charset == kCharsetAnsi ? CodePageToCharset(SystemAnsiCodePage()) : charset;
+}
+
+} // namespace
+
+qint64 RemainingBytes(const QIODevice& stream)
+{
+    if (stream.isSequential())
+        return stream.bytesAvailable();
+    return std::max<qint64>(stream.size() - stream.pos(), 0);
+}
+
+void WriteBytes(QIODevice& stream, const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    if (stream.write(bytes) != bytes.size())
+        throw EWriteError(QStringLiteral("Could not write to the stream: %1").arg(stream.errorString()));
+}
+
+void WriteByte(QIODevice& stream, uint8_t value)
+{
+    WriteBytes(stream, QByteArray(1, char(value)));
+}
+
+void WriteInt32(QIODevice& stream, int32_t value)
+{
+    char b[4];
+    qToLittleEndian<int32_t>(value, b);
+    WriteBytes(stream, QByteArray(b, 4));
+}
+
+QByteArray ReadBytes(QIODevice& stream, qint64 n, const char* what)
+{
+    if (n <= 0)
+        return {};
+    if (!stream.isSequential()) {
+        const qint64 remaining = RemainingBytes(stream);
+        if (n > remaining)
+            Truncated(what, n, remaining);
+        QByteArray out = stream.read(n);
+        if (out.size() != n)
+            Truncated(what, n, out.size());
+        return out;
+    }
+    QByteArray out;
+    while (out.size() < n) {
+        const QByteArray part = stream.read(std::min(n - out.size(), kSlice));
+        if (part.isEmpty() && !stream.waitForReadyRead(0))
+            Truncated(what, n, out.size());
+        out += part;
+    }
+    return out;
+}
+
+uint8_t ReadByte(QIODevice& stream, const char* what)
+{
+    return uint8_t(ReadBytes(stream, 1, what)[0]);
+}
+
+int32_t ReadInt32(QIODevice& stream, const char* what)
+{
+    const QByteArray b = ReadBytes(stream, 4, what);
+    return qFromLittleEndian<int32_t>(b.constData());
+}
+
+void WriteAnsiString(QIODevice& stream, const QByteArray& s)
+{
+    WriteInt32(stream, int32_t(s.size()));
+    WriteBytes(stream, s);
+}
+
+void ReadAnsiString(QIODevice& stream, QByteArray& s)
+{
+    const int32_t n = ReadInt32(stream, "a string length");
+    s = n <= 0 ? QByteArray() : ReadBytes(stream, n, "a string");
+}
+
+QByteArray ReadAnsiString(QIODevice& stream)
+{
+    QByteArray s;
+    ReadAnsiString(stream, s);
+    return s;
+}
+
+void WriteStringCS(QIODevice& stream, const QString& text, int charset)
+{
+    WriteAnsiString(stream, StringToCharset(text, charset));
+}
+
+void ReadStringCS(QIODevice& stream, int charset, QString& text)
+{
+    const QByteArray bytes = ReadAnsiString(stream);
+    text = bytes.isEmpty() ? QString() : CharsetToString(bytes, charset);
+}
+
+void WriteStringList(const QStringList& list, QIODevice& stream, int charset)
+{
+    const int cs = ResolveListCharset(charset);
+    WriteInt32(stream, int32_t(list.size()));
+    for (const QString& s : list)
+        WriteStringCS(stream, s, cs);
+}
+
+void ReadStringList(QStringList& list, QIODevice& stream, int charset)
+{
+    const int cs = ResolveListCharset(charset);
+    const int32_t count = ReadInt32(stream, "a list count");
+    QStringList read;
+    if (count > 0) {
+        // Every string takes at least its four length bytes.
+        const qint64 remaining = RemainingBytes(stream);
+        if (!stream.isSequential() && qint64(count) * 4 > remaining)
+            Truncated("a list of strings", qint64(count) * 4, remaining);
+        read.reserve(stream.isSequential() ? std::min<int32_t>(count, 1024) : count);
+        for (int32_t i = 0; i < count; ++i) {
+            QString s;
+            ReadStringCS(stream, cs, s);
+            read.append(s);
+        }
+    }
+    list = std::move(read);
+}
+
+void WriteFontToStream(QIODevice& stream, const TFont& font)
+{
+    QByteArray name = font.Name().toUtf8();
+    if (name.size() > 255) {
+        // Cut before a continuation byte, so no character is split.
+        qsizetype cut = 255;
+        while (cut > 0 && (uint8_t(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.truncate(cut);
+    }
+    WriteByte(stream, uint8_t(name.size()));
+    WriteBytes(stream, name);
+    WriteByte(stream, font.Style());
+    WriteInt32(stream, int32_t(font.Color()));
+    WriteInt32(stream, int32_t(font.Charset()));
+    WriteInt32(stream, int32_t(font.Size()));
+}
+
+void ReadFontFromStream(QIODevice& stream, TFont& font)
+{
+    const uint8_t n = ReadByte(stream, "a font name length");
+    const QByteArray name = ReadBytes(stream, n, "a font name");
+    const uint8_t style = ReadByte(stream, "a font style");
+    const int32_t color = ReadInt32(stream, "a font colour");
+    const int32_t charset = ReadInt32(stream, "a font character set");
+    const int32_t size = ReadInt32(stream, "a font size");
+    if (charset < 0 || charset > 255)
+        throw EReadError(QStringLiteral("The font character set %1 is not valid.").arg(charset));
+    font.SetName(QString::fromUtf8(name));
+    font.SetStyle(style);
+    font.SetColor(uint32_t(color));
+    font.SetSize(size);
+    font.SetCharset(uint8_t(charset));
+}
+
+int32_t AnsiStrToInt(const QByteArray& bytes)
+{
+    const QString text = CharsetToString(bytes, CodePageToCharset(SystemAnsiCodePage()));
+    auto fail = [](qsizetype pos) -> int32_t {
+        throw EConvertError(QStringLiteral("AnsiStrToInt error on digit %1").arg(pos + 1));
+    };
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    if (i >= text.size())
+        return fail(i);
+    int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return fail(i);
+        value = value * 10 + (c - u'0');
+        if (value > int64_t(INT32_MAX) + (negative ? 1 : 0))
+            return fail(i);
+    }
+    return int32_t(negative ? -value : value);
+}
+
+void TSaveTable::AddEntry(const QByteArray& s, int32_t id)
+{
+    m_items.push_back({id, s});
+}
+
+void TSaveTable::AddEntry(char s, int32_t id)
+{
+    m_items.push_back({id, QByteArray(1, s)});
+}
+
+void TSaveTable::AddEntry(bool s, int32_t id)
+{
+    m_items.push_back({id, QByteArray(1, s ? '\1' : '\0')});
+}
+
+void TSaveTable::AddEntry(int32_t s, int32_t id)
+{
+    char b[4];
+    qToLittleEndian<int32_t>(s, b);
+    m_items.push_back({id, QByteArray(b, 4)});
+}
+
+void TSaveTable::AddEntry(const QString& s, int32_t id)
+{
+    m_items.push_back({id, s.toUtf8()});
+}
+
+void TSaveTable::AddEntry(const QBuffer& s, int32_t id)
+{
+    m_items.push_back({id, s.data()});
+}
+
+void TSaveTable::WriteToStream(QIODevice& stream) const
+{
+    WriteInt32(stream, int32_t(m_items.size()));
+    for (const TItemAnsi& item : m_items) {
+        WriteInt32(stream, item.ID);
+        WriteAnsiString(stream, item.S);
+    }
+}
+
+} // namespace qlx
