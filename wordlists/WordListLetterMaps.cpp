@@ -407,3 +407,211 @@ QByteArray StripWordSeparators(const QByteArray& s)
 }
 
 } // namespace qlx
+
+// ------------------------------------------------------------ TWordList
+
+#include "wordlists/WordList.h"
+
+namespace qlx {
+
+std::vector<char16_t> BuildWideEquivMap(TEquivSetting equiv, const TPunctOptions& punc)
+{
+    const bool lettersOnly = punc.PunctSetting == puncAll;
+    TWideLetterMap m;
+    switch (equiv) {
+    case eqAccents:
+        m = MakeWideFoldMap(lettersOnly);
+        break;
+    case eqCase:
+        m = MakeWideCaseMap(0, LCMAP_UPPERCASE, lettersOnly);
+        break;
+    case eqNone:
+        m = InitWideLetterMap(lettersOnly);
+        break;
+    }
+    std::vector<char16_t> map(m.Data().begin(), m.Data().end());
+    if (punc.PunctSetting != puncAll)
+        ApplyPunc(map.data(), punc);
+    return map;
+}
+
+void TWordList::SetEquiv(TEquivSetting equiv, const TPunctOptions& punc)
+{
+    if (IsUtf8()) {
+        WideEquivLetMap = BuildWideEquivMap(equiv, punc);
+    } else {
+        switch (equiv) {
+        case eqAccents:
+            MakeAccentFoldMap(EquivLetMap, FontID);
+            break;
+        case eqCase:
+            MakeCaseMap(EquivLetMap, FontID, LCMAP_UPPERCASE);
+            break;
+        case eqNone:
+            for (int i = 0; i < 256; ++i)
+                EquivLetMap[i] = uint8_t(i);
+            InitCtrlCharMap(EquivLetMap);
+            break;
+        }
+        SetWideEquivLetMapFromA(punc);
+    }
+    SaveHeaders();
+}
+
+void TWordList::SetPunc(const TPunctOptions& punc)
+{
+    ApplyPunc(WideEquivLetMap.data(), punc);
+}
+
+void TWordList::SetWideEquivLetMapFromA(const TPunctOptions& punc)
+{
+    auto& wide = WideEquivLetMap;
+    wide.assign(65536, 1);
+    for (int i = 0; i <= 32; ++i)
+        wide[i] = 0;
+    for (int b = 0; b < 32; ++b) {
+        EquivLetMapToWide[b] = 0;
+        CodeToUTF8[b] = TUTF8Code{ 1, { char(b), 0, 0 } };
+    }
+    for (int b = 32; b < 256; ++b) {
+        const char16_t c = m_byteChars[b];
+        const QByteArray u = QString(QChar(c)).toUtf8();
+        TUTF8Code code;
+        code.length = uint8_t(std::min<qsizetype>(u.size(), 3));
+        std::copy_n(u.constData(), code.length, code.bytes);
+        CodeToUTF8[b] = code;
+        const bool ws = IsWhiteSpace(c), ctrl = IsControlChar(c);
+        bool ignored = EquivLetMap[b] == 0;
+        switch (punc.PunctSetting) {
+        case puncAll:
+            ignored = ignored || ws || IsPunctuation(c) || ctrl;
+            break;
+        case puncNonAlphanumeric:
+            ignored = ignored || (!IsLetterChar(c) && !IsDigitChar(c));
+            break;
+        case puncCustom:
+            ignored = ignored || ws || ctrl || punc.Custom.contains(QChar(c));
+            break;
+        case puncBasic:
+            ignored = ignored || b == 32 || b == 39 || b == 45;
+            break;
+        }
+        // A byte the code page leaves undefined must not claim the
+        // character another byte stands for.
+        const bool owns = !m_charToByte.empty() && m_charToByte[c] == b;
+        if (ignored) {
+            EquivLetMap[b] = 0;
+            EquivLetMapToWide[b] = 0;
+            if (owns)
+                wide[c] = 0;
+        } else {
+            const char16_t m = m_byteChars[EquivLetMap[b]];
+            EquivLetMapToWide[b] = m;
+            if (owns)
+                wide[c] = m;
+        }
+    }
+}
+
+TPunctOptions TWordList::GetPunctSetting() const
+{
+    return PunctSettingOf(Map(), SingleByteChars());
+}
+
+QString TWordList::GetPunctIgnore(bool whiteSpace) const
+{
+    return qlx::GetPunctIgnore(Map(), whiteSpace, SingleByteChars());
+}
+
+void TWordList::WriteCharSet()
+{
+    if (IsUtf8()) {
+        const TWideLetterMap m = MakeWideCaseMapLocale(uint16_t(Locale), LCMAP_UPPERCASE, true);
+        WideEquivLetMap.assign(m.Data().begin(), m.Data().end());
+    } else {
+        MakeCaseMap(EquivLetMap, FontID, LCMAP_UPPERCASE);
+        SetWideEquivLetMapFromA(TPunctOptions{ puncBasic, {} });
+    }
+    SaveHeaders();
+}
+
+void TWordList::SetSameSettings(const TWordList& other)
+{
+    Locale = other.Locale;
+    WideEquivLetMap = other.WideEquivLetMap;
+    EquivLetMap = other.EquivLetMap;
+    EquivLetMapToWide = other.EquivLetMapToWide;
+    CodeToUTF8 = other.CodeToUTF8;
+}
+
+QString TWordList::GetEquivTo(QChar c) const
+{
+    return qlx::GetEquivTo(Map(), c.unicode());
+}
+
+QString TWordList::UnPunctEquiv(const QString& s, int endSkip) const
+{
+    return qlx::UnPunctEquiv(Map(), s, endSkip);
+}
+
+QString TWordList::UnPunc(const QString& s, int endSkip) const
+{
+    return qlx::UnPunc(Map(), s, endSkip);
+}
+
+QString TWordList::GetEquivEscaped(const QString& s, bool esc) const
+{
+    return qlx::GetEquivEscaped(Map(), s, esc);
+}
+
+QString TWordList::GetEquivDecode(const QByteArray& shortString, int charset) const
+{
+    if (shortString.isEmpty())
+        return {};
+    const int n = std::min<int>(uint8_t(shortString[0]), int(shortString.size()) - 1);
+    const QByteArray bytes = shortString.mid(1, n);
+    const QString s = charset == kCharsetUTF8 ? QString::fromUtf8(bytes) : CharsetToString(bytes, charset);
+    QString out(s.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t m = WideEquivLetMap[s[i].unicode()];
+        out[i] = m == 0 ? s[i] : QChar(m);
+    }
+    return out;
+}
+
+int TWordList::LetterLength(const QString& s, int endSkip) const
+{
+    return qlx::LetterLength(Map(), s, endSkip);
+}
+
+int TWordList::CompareEquiv(const QString& s1, const QString& s2, int endSkip) const
+{
+    return qlx::CompareEquiv(Map(), s1, s2, endSkip);
+}
+
+bool TWordList::CompareCase(const QString& s1, const QString& s2, int endSkip) const
+{
+    return qlx::CompareCase(Map(), s1, s2, endSkip);
+}
+
+bool TWordList::CompareBasicPunc(const QString& s1, const QString& s2, int endSkip) const
+{
+    return qlx::CompareBasicPunc(Map(), s1, s2, endSkip);
+}
+
+TFormatFilters TWordList::WordClasses(const QString& scored) const
+{
+    return qlx::WordClasses(Map(), scored, uint16_t(Locale));
+}
+
+bool TWordList::PassesFormatFilter(const QString& scored, const TListReadFilter& filter) const
+{
+    return qlx::PassesFormatFilter(Map(), scored, uint16_t(Locale), filter);
+}
+
+bool TWordList::MapAgrees(const TWordList& other) const
+{
+    return MapsAgree(Map(), other.Map());
+}
+
+} // namespace qlx
