@@ -416,8 +416,8 @@ void TWordList::Delete()
 
 void TWordList::QueryModify()
 {
-    QFileInfo fi(FileName);
-    if (!fi.exists() || fi.isWritable())
+    // The read-only attribute, not the rights of the current user.
+    if (!QFile::exists(FileName) || (QFile::permissions(FileName) & QFileDevice::WriteOwner))
         return;
     const int r = MsgBoxWnd(OnGetForm ? OnGetForm() : nullptr,
         QStringLiteral("El archivo es de solo lectura. ¿Modificar el atributo para poder modificarlo?"),
