@@ -43,6 +43,6 @@ TEST(ShippedLists, EnglishHasNoPossessives)
     EXPECT_EQ(l.GetWordScore(QStringLiteral("house")), 50);
     EXPECT_EQ(l.GetWordScore(QStringLiteral("house's")), -1);
     QString form;
-    EXPECT_EQ(l.GetWordScore(QStringLiteral("HOUSE"), true, form), 50);
-    EXPECT_EQ(form, QStringLiteral("house"));
+    EXPECT_EQ(l.GetWordScore(QStringLiteral("ZEBRA"), true, form), 50);
+    EXPECT_EQ(form, QStringLiteral("zebra"));
 }
