@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
 
 namespace qlx {
 
@@ -684,21 +685,39 @@ int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
     const bool encodable = Encode(s, enc);
     const QString firsts = equiv ? GetEquivTo(key[0]) : QString(s[0]);
     int best = -1;
+    QString bestForm;
     OpenForRead(true);
     try {
         for (QChar c : firsts) {
+            const TStartEnd range = LetRange(len, c);
+            const QByteArray data = ReadFrom(range);
+            if (data.isEmpty())
+                continue;
+            QByteArray prefill;
+            if (IsUtf8())
+                prefill = QString(c).toUtf8();
+            else
+                prefill = QByteArray(1, char(m_charToByte[c.unicode()]));
             int exact = -1;
-            ForEachInRange(LetRange(len, c), len, c, [&](const QString& w, uint8_t score) {
-                if (encodable && w == s) {
-                    exact = score;
-                    return false;
-                }
-                if (equiv && score > best && UnPunctEquiv(w) == key) {
-                    best = score;
-                    form = w;
-                }
-                return true;
-            });
+            // Exact forms are compared as bytes; only a candidate that could
+            // raise the best equivalent score is decoded.
+            const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()),
+                range.Pos1, len, prefill, [&](const uint8_t* f, int n, uint8_t score, uint32_t) {
+                    if (encodable && n == enc.size() && std::memcmp(f, enc.constData(), size_t(n)) == 0) {
+                        exact = score;
+                        return false;
+                    }
+                    if (equiv && int(score) > best) {
+                        const QString w = Decode(f, n);
+                        if (UnPunctEquiv(w) == key) {
+                            best = score;
+                            bestForm = w;
+                        }
+                    }
+                    return true;
+                });
+            if (!ok)
+                Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
             if (exact >= 0) {
                 CloseForRead(false);
                 form = s;
@@ -710,6 +729,8 @@ int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
         throw;
     }
     CloseForRead(false);
+    if (best >= 0)
+        form = bestForm;
     return best;
 }
 
