@@ -285,6 +285,7 @@ void TWordList::ReadFile()
                 ScanSingleByteRuns(f, len);
                 continue;
             }
+            m_scanned[len] = false;
             auto& r = m_byteRanges[len];
             r.assign(256, TStartEnd{});
             for (int c = 32; c < 256; ++c)
@@ -300,6 +301,7 @@ void TWordList::ScanSingleByteRuns(QFile& f, int len)
     const TStartEnd block{ t.front(), t.back() };
     auto& r = m_byteRanges[len];
     r.assign(256, TStartEnd{});
+    m_scanned[len] = false;
     if (block.Empty())
         return;
     f.seek(block.Pos1);
@@ -319,6 +321,12 @@ void TWordList::ScanSingleByteRuns(QFile& f, int len)
             }
             return true;
         });
+    // Runs in ascending byte order are what the file's table describes (a
+    // letters-only table that could not be derived still needs writing).
+    bool ascending = t.size() == size_t(lst::SingleTableSize);
+    for (size_t i = 1; i < runs.size(); ++i)
+        ascending = ascending && runs[i].first > runs[i - 1].first;
+    m_scanned[len] = !ascending;
     for (const auto& [b, range] : runs) {
         auto& cur = r[b];
         if (cur.Empty())
@@ -359,6 +367,27 @@ void TWordList::SaveHeaders()
     if (!Status)
         return;
     Hold hold(*this);
+    if (std::find(m_scanned.begin(), m_scanned.end(), true) != m_scanned.end()) {
+        // Some block is not in the order a first-byte table can describe:
+        // store the list again, in order.
+        std::vector<TScoredWord> words;
+        words.reserve(NumWords);
+        OpenForRead(false);
+        try {
+            for (int len = 1; len <= lst::MaxLen; ++len) {
+                ForEachInRange(LenRange(len), len, QChar(), [&](const QString& w, uint8_t score) {
+                    words.push_back({ w, score });
+                    return true;
+                });
+            }
+        } catch (...) {
+            CloseForRead(false);
+            throw;
+        }
+        CloseForRead(false);
+        WriteWords(words);
+        return;
+    }
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly))
         Fail(FileName, QStringLiteral("No se puede abrir la lista de palabras (%1).").arg(f.errorString()));
@@ -383,18 +412,6 @@ void TWordList::SaveHeaders()
     } else {
         info.Id = lst::IdSingle;
         info.Map8 = QByteArray(reinterpret_cast<const char*>(EquivLetMap.data()), 256);
-        for (int len = 1; len <= lst::MaxLen; ++len) {
-            if (info.Present[len] && info.Table[len].size() == 2) {
-                // An old letters-only table that had to be scanned: write the
-                // full table from the ranges found.
-                std::vector<uint32_t> t(lst::SingleTableSize);
-                const auto& r = m_byteRanges[len];
-                for (int c = 32; c < 256; ++c)
-                    t[c - 32] = r[c].Pos1;
-                t[224] = info.Table[len][1];
-                info.Table[len] = t;
-            }
-        }
     }
     QByteArray bytes = EncodeHeader(info.Id, utf8 ? int32_t(Locale) : FontID, DataPos);
     bytes.append(blocks);
