@@ -140,10 +140,26 @@ bool EncodeSingle(const SingleByteTable& t, const QString& text, qsizetype& i, Q
         return true;
     }
     const QString parts = QString(QChar(u)).normalized(QString::NormalizationForm_D);
-    if (parts.size() > 1 && std::all_of(parts.begin(), parts.end(), [&](QChar p) { return t.fromWide[p.unicode()] >= 0; })) {
-        for (QChar p : parts)
-            out.append(char(t.fromWide[p.unicode()]));
-        return true;
+    if (parts.size() > 1) {
+        auto held = [&](QChar p) { return t.fromWide[p.unicode()] >= 0; };
+        if (std::all_of(parts.begin(), parts.end(), held)) {
+            for (QChar p : parts)
+                out.append(char(t.fromWide[p.unicode()]));
+            return true;
+        }
+        // The base letter with one of its marks may be a letter of the code
+        // page, the other marks then follow as combining characters.
+        for (qsizetype k = 1; k < parts.size(); ++k) {
+            const QString base = (QString(parts[0]) + parts[k]).normalized(QString::NormalizationForm_C);
+            QString rest = parts.mid(1);
+            rest.remove(k - 1, 1);
+            if (base.size() == 1 && held(base[0]) && std::all_of(rest.begin(), rest.end(), held)) {
+                out.append(char(t.fromWide[base[0].unicode()]));
+                for (QChar p : rest)
+                    out.append(char(t.fromWide[p.unicode()]));
+                return true;
+            }
+        }
     }
     out.append('?');
     return false;

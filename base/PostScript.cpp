@@ -120,7 +120,7 @@ void TScripter::Polygon(const QList<QPoint>& points)
 {
     QString line;
     for (qsizetype i = 0; i < points.size(); ++i)
-        line += QStringLiteral("%1 %2 %3 ").arg(points[i].x()).arg(points[i].y()).arg(i == 0 ? u'm' : u't');
+        line += QStringLiteral("%1 %2 %3 ").arg(points[i].x()).arg(points[i].y()).arg(i == 0 ? QStringLiteral("m") : QStringLiteral("t"));
     Add(line + u'p');
 }
 

@@ -26,6 +26,25 @@ int ResolveListCharset(int charset)
     return charset == kCharsetAnsi ? CodePageToCharset(SystemAnsiCodePage()) : charset;
 }
 
+// Older files cut long font names at byte 255 even inside a character; the
+// broken tail is dropped rather than shown as a replacement character.
+QByteArray WithoutCutCharacter(const QByteArray& utf8)
+{
+    qsizetype lead = utf8.size();
+    int continuation = 0;
+    while (lead > 0 && (uint8_t(utf8[lead - 1]) & 0xC0) == 0x80 && continuation < 3) {
+        --lead;
+        ++continuation;
+    }
+    if (lead == 0)
+        return utf8;
+    const uint8_t b = uint8_t(utf8[lead - 1]);
+    const int needed = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (needed > continuation)
+        return utf8.left(lead - 1);
+    return utf8;
+}
+
 } // namespace
 
 qint64 RemainingBytes(const QIODevice& stream)
@@ -175,7 +194,7 @@ void ReadFontFromStream(QIODevice& stream, TFont& font)
     const int32_t size = ReadInt32(stream, "a font size");
     if (charset < 0 || charset > 255)
         throw EReadError(QStringLiteral("The font character set %1 is not valid.").arg(charset));
-    font.SetName(QString::fromUtf8(name));
+    font.SetName(QString::fromUtf8(WithoutCutCharacter(name)));
     font.SetStyle(style);
     font.SetColor(uint32_t(color));
     font.SetSize(size);

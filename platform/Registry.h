@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace qlx {
@@ -53,7 +54,9 @@ public:
     uint32_t Access() const;
     void SetAccess(uint32_t access);
 
-    // Keys. OpenKey with canCreate makes the missing keys of the path.
+    // Keys. OpenKey with canCreate makes the missing keys of the path; an
+    // object without write access then returns false instead. Writes through
+    // a key opened with OpenKeyReadOnly raise ERegistryException.
     bool OpenKey(const QString& key, bool canCreate);
     bool OpenKeyReadOnly(const QString& key);
     void CloseKey();
@@ -103,5 +106,10 @@ private:
     struct Impl;
     Impl* d;
 };
+
+// The settings' read-or-write-default rule: the integer value `name` of the
+// open key, or, when it is missing or of another type, `def`, which is then
+// written so that the hive shows every setting in use.
+int32_t ReadRegIntDef(TRegistry& reg, const QString& name, int32_t def);
 
 } // namespace qlx
