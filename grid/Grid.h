@@ -1,0 +1,277 @@
+#pragma once
+// One puzzle: a rectangle of squares with everything that belongs to it.
+//
+// TGrid is the model only; its widget (grid/ui) forwards events to it and
+// paints what the model asks for through IGridView. The operations of the
+// class are spread over one source file per area: Grid.cpp holds the core
+// (creation, the square array with its edge square, the cursor, the
+// one-square edit and the start marks, the locks).
+//
+// Threads: only the main thread changes a grid. The background checker reads
+// it from its own thread, so every change of a square's kind or letter first
+// pauses the checker (TSquare's setters do it, whichever path changes them).
+// Words are built in per-call locals: the grid keeps no scratch buffer that
+// two threads could share.
+
+#include "base/Font.h"
+#include "base/PuzzleTypes.h"
+#include "grid/GridPorts.h"
+#include "grid/GridServices.h"
+#include "grid/Squares.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qlx {
+
+enum class TWordSearchLines : uint8_t { WdsCircled = 0, WdsLined = 1 };
+enum class TSecondaryGridAlign : uint8_t { PrimaryGrid = 0, SecondaryBelow = 1, SecondaryBeside = 2 };
+
+// The undo list as the one-square edits record into it: the previous state
+// of a square before it changes, and the end of one user operation.
+class IGridUndo {
+public:
+    virtual ~IGridUndo() = default;
+    virtual void AddHist(TSquare& sq) = 0;
+    virtual void EndOp() = 0;
+};
+
+// Turns one 8-bit character of a font character set into text (empty when
+// the character has no meaning there). The code-page module installs the
+// full converter; until then only ASCII is understood.
+using TCharDecoder = std::function<QString(uint8_t code, int charset)>;
+
+class TGrid : public QObject {
+    Q_OBJECT
+
+public:
+    // A grid of width × height squares; both must be at least 1. The host
+    // and view may be installed here or later (the defaults they give at
+    // creation then are: numbers shown, black grid colour).
+    TGrid(int height, int width, IGridHost* host = nullptr, IGridView* view = nullptr,
+          QObject* parent = nullptr);
+    ~TGrid() override;
+
+    // ---- ports
+    void SetView(IGridView* view) { m_view = view; }
+    void SetHost(IGridHost* host) { m_host = host; }
+    void SetDialogs(IGridDialogs* dialogs) { m_dialogs = dialogs; }
+    IGridView* View() const { return m_view; }
+    IGridHost* Host() const { return m_host; }
+    IGridDialogs* Dialogs() const { return m_dialogs; }
+    void SetUndo(IGridUndo* undo) { m_undo = undo; }
+    IGridUndo* Undo() const { return m_undo; }
+    void SetBackgroundFiller(TBackgroundFillerPort* filler) { m_backgroundFiller = filler; }
+    TBackgroundFillerPort* BackgroundFiller() const { return m_backgroundFiller; }
+    static void SetCharDecoder(TCharDecoder decoder);
+
+    // ---- size and squares
+    int xmax() const { return m_xmax; }
+    int ymax() const { return m_ymax; }
+    int xmaxymax() const { return m_xmax * m_ymax; }
+    int MaxDim() const { return std::max(m_xmax, m_ymax); }
+    bool IsInGrid(int x, int y) const { return x >= 1 && x <= m_xmax && y >= 1 && y <= m_ymax; }
+    bool IsInGrid(const QPoint& p) const { return IsInGrid(p.x(), p.y()); }
+    // The square at (x, y); the read-only edge square outside the grid.
+    TSquare* GetSq(int x, int y) const;
+    TSquare* SqAt(const QPoint& p) const { return GetSq(p.x(), p.y()); }
+    // The i-th square (from 0) in reading order of a direction.
+    TSquare* SqDirec(int i, bool across) const;
+    // The square at an array index (0 .. xmaxymax - 1).
+    TSquare* Square(int index) const { return m_squares[size_t(index)].get(); }
+    TSquare* EdgeSq() const { return m_edgeSq.get(); }
+    static TGrid* GridOfSquare(const TSquare& sq) { return sq.Grid(); }
+    // Squares replaced by clue squares or plain squares, kept for undo.
+    const std::vector<std::unique_ptr<TSquare>>& DeletedSquares() const { return m_deletedSquares; }
+    // Clue squares plus bend marks of the squares in the array.
+    int ClueSqCount() const { return m_clueSqCount; }
+
+    // ---- cursor
+    QPoint CursorPos() const { return CPos; }
+    void SetCursorPos(const QPoint& p);
+    TSquare* CurSq() const { return GetSq(CPos.x(), CPos.y()); }
+    bool CurDirec() const { return CurrentDirec; }
+    void SetCurDirec(bool across);
+    void ChangeDirec();
+    void SetDirectionButton();
+    void AdvanceCursor();
+    void SetNonBlockCursorSquare();
+
+    // ---- the one-square edit
+    // text: a letter text, or " " for a block. Refused silently on a locked
+    // square, and for a block or a non-letter square under a locked pattern.
+    void PutChar(const QString& text, TSquare* sq);
+    // An 8-bit character of the grid font's character set.
+    void PutChar(uint8_t code, TSquare* sq);
+    // Recomputes the start marks around a square whose kind or bars changed.
+    void UpdateAttribs(const QPoint& p);
+    // Whether a square starts a slot in a direction, from its neighbours.
+    bool ComputeStart(int x, int y, bool across) const;
+
+    // ---- replacing squares (clue squares and back)
+    // Puts a new square of this grid in place of the one at its position;
+    // the replaced square is kept in DeletedSquares for undo. Returns the new
+    // square.
+    TSquare* ReplaceSquare(std::unique_ptr<TSquare> sq);
+    TSquare* MakePlainSquare(TSquare* sq);
+    void UnRemoveSquare(TSquare* sq);
+
+    // ---- redraw requests
+    void SquareRedraw(const QPoint& p);
+    void RedrawAround(const QPoint& p);
+    void RedrawSquareFully(const TSquare& sq);
+
+    // ---- queries and selection
+    TSquare* SquareWithNumber(const QString& text) const;
+    void SelectSquare(TSquare* sq);
+    void SelectAllType(TBlock kind, bool filled, bool unfilled);
+
+    // ---- locks
+    void UnlockAll();
+    void UpdateLockedIcon();
+    bool HasLockedSquares() const;
+
+    // ---- change state
+    bool HasChanged() const { return FHasChanged; }
+    void SetHasChanged(bool changed);
+
+    // Stops the background checker's pass before a square changes.
+    void PauseBackgroundFiller();
+
+    // ---- settings and content (the design's fields)
+    QString FName;
+    int CellSize = 0;
+    TSymmetry Sym = TSymmetry::NoSym;
+    QPoint SelStart;
+    bool FPuzView = false;
+    TGridSizeRec FSizeRatios{75, 4, 24, 20};
+    bool MouseJustDown = false;
+    TColor FDefClueBackCol = clNone;
+    int DefFonIndex = -1;
+    bool FDefClueBlock = false;
+    QString FDefaultList;
+    bool AltKeyUsed = false;
+    int MinWdLen = 2; // 1 when one-letter words form slots
+    int HasChangedCount = 0;
+    int AHeight = 0;
+    uint32_t UnNumberedClueKey = 0;
+    bool ThickBorder = false;
+    TAutoFillRec FillSettings;
+    QString TitleText, AuthorText, CopyText, DescriptText;
+    QStringList MetaData, CustomMetaData;
+    QString Instructions;
+    QString AlphabetW;
+    bool DitherBlocks = false;
+    bool SolutionView = false;
+    bool EditView = true;
+    QStringList WorkoutSolution;
+    TColor GridColor = clBlack;
+    QStringList ClueFontList;
+    QString ClueStartRTF;
+    TFont ClueFont;
+    TFont Font;
+    TColor DefBlockCol = 0;
+    bool MustDrawClueBack = false;
+    bool IsWindow = true;
+    bool NoClip = false;
+    bool SomeSel = false;
+    bool NoBars = false;
+    bool NoBlocks = false;
+    TNumberingMethod Numbering = TNumberingMethod::Normal;
+    int SolSize = 700;
+    int PuzSize = 700;
+    int Zoom = 100;
+    TWordSearchLines WordSearchLines = TWordSearchLines::WdsCircled;
+    int LineWidth = 0;
+    int BarWidth = 0;
+    bool NumberedSides = false;
+    TSideNumbering ColumnNumbering = TSideNumbering::SnNormal;
+    TSideNumbering RowNumbering = TSideNumbering::SnNormal;
+    int CopyrightSize = 35;
+    bool CopyrightSol = false;
+    bool CopyrightBelowGrid = false;
+    QRect DrawRect; // cell (1, 1) on the canvas
+    bool Filling = false;
+    int PrintSgn = 1;
+    bool Numbered = true;
+    TCluePropRec ClueProps;
+    TClueDatabase* Database = nullptr;
+    QString FillinFormat;
+    bool SeqCode = false;
+    bool DontDrawLines = false;
+    QStringList Headers;
+    QString DefFName;
+    bool UseLines = false;
+    bool LockedGrid = false;
+    bool LockedBars = false;
+    bool LockedGridPattern = false;
+    int BorderWidth = 0;
+    bool ItBlocks = false;
+    int Fileformat = 0;
+    int ItBlockFrac = 12;
+    TColor NumFontColor = clDefault;
+    bool FullLengthClueDividers = false;
+    int ClueSqDividerWidth = 2;
+    int DefClueSqLines = 5;
+    bool DefHalfLines = false;
+    int HalfLinePercent = 30;
+    bool EvenVerticalSpacing = false;
+    QString CodeHintLetters;
+    QString OrigTemplate;
+    bool DrawCircleMode = false;
+    bool HideLines = false;
+    bool KeyWordsInSol = true;
+    bool KeyWordsInPuz = false;
+    TColor KeyWordColor = clDefault;
+    bool ClueSquaresInSol = false;
+    TSecondaryGridAlign IsSecondaryGrid = TSecondaryGridAlign::PrimaryGrid;
+    QString lastHiddenWord, LastHiddenLetters;
+    TPuzzleStyle PuzzleStyle = TPuzzleStyle::pzCrossword;
+    QStringList SudokuStrings;
+    QString NotepadText;
+    TFail CurrentFillStatus = TFail::FUnknown;
+    bool UseAllLists = false;
+    QStringList WordLists;
+    QString LastFillList;
+    bool Destroying = false;
+
+    bool NoSmallLetters() const { return Numbering == TNumberingMethod::NoNumbers; }
+
+private:
+    friend class TSquare;
+    // Puts a square into the array at its own index and returns the one it
+    // replaces; the clue-square count follows what enters and leaves.
+    std::unique_ptr<TSquare> PlaceSquare(std::unique_ptr<TSquare> sq);
+    static int ClueSqWeight(const TSquare& sq);
+    bool IsPlaced(const TSquare& sq) const;
+    // Called by TSquare when a placed square's bend mark changes.
+    void BendMarkChanged(const TSquare& sq, int delta);
+    void RefreshStartMark(int x, int y, bool across);
+    void RemoveArrowsThrough(int x, int y);
+    void ScrollToCursor();
+
+    IGridView* m_view = nullptr;
+    IGridHost* m_host = nullptr;
+    IGridDialogs* m_dialogs = nullptr;
+    IGridUndo* m_undo = nullptr;
+    TBackgroundFillerPort* m_backgroundFiller = nullptr;
+
+    int m_xmax = 0;
+    int m_ymax = 0;
+    std::vector<std::unique_ptr<TSquare>> m_squares;
+    std::unique_ptr<TSquare> m_edgeSq;
+    std::vector<std::unique_ptr<TSquare>> m_deletedSquares;
+    int m_clueSqCount = 0;
+    bool FHasChanged = false;
+    QPoint CPos{1, 1};
+    bool CurrentDirec = true;
+};
+
+} // namespace qlx

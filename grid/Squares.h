@@ -1,0 +1,388 @@
+#pragma once
+// The cell of a puzzle grid and what hangs on it.
+//
+// A square answers questions about itself and asks its grid for anything
+// that needs neighbours. Every state change goes through a setter, for two
+// reasons: a change of kind or letter must first pause the background
+// checker that reads the grid from its own thread, and the grid's shared edge
+// square must never change (its setters ignore every write).
+
+#include "base/PuzzleTypes.h"
+
+#include <QByteArray>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qlx {
+
+class TGrid;
+class TSquare;
+
+// Verdicts of the fill checks (stored as one byte).
+enum class TFail : uint8_t {
+    FOK = 0,
+    FNoGaps = 1,
+    FLongWords = 2,
+    FNoFit = 3,
+    FNoWord = 4,
+    FPanWordListNoLetter = 5,
+    FNoPatternFitStartNum = 6,
+    FNoIntersect = 7,
+    FNoIntersects = 8,
+    FNoFullFill = 9,
+    FFullNotUnique = 10,
+    FNoFitWithoutRepeats = 11,
+    FNoSelectedSlots = 12,
+    FUnknown = 13,
+    FNotChecked = 14,
+    FFullUnknownUnique = 15,
+    FFullUnique = 16,
+};
+template <> struct TEnumCount<TFail> { static constexpr int value = 17; };
+
+enum class TBackgroundShape : uint8_t { shpNone = 0, shpCircle = 1 };
+template <> struct TEnumCount<TBackgroundShape> { static constexpr int value = 2; };
+
+// The letter code of a blank square.
+constexpr char16_t BlankLetter = 0x0007;
+// The letter code that stands for a multi-letter (rebus) text.
+constexpr char16_t RebusLetter = u'!';
+
+// Bits of TSquare's no-number field.
+constexpr int DontNumberAcross = 1;
+constexpr int DontNumberDown = 2;
+constexpr int DontNumberBit(bool across) { return across ? DontNumberAcross : DontNumberDown; }
+
+// The kinds of picture a cell can hold, as stored.
+enum class TPictureKind : int32_t {
+    Icon = 0, Bitmap = 1, Metafile = 2, PNG = 3, JPEG = 4, SVG = 5, Other = 6,
+};
+
+// The message for a picture kind or class this program cannot store.
+inline const char* UnsupportedPictureFormat() { return "Unsupported picture format"; }
+
+// A picture placed in a cell: the picture as loaded, kept as its kind and
+// encoded bytes. Decoding, resizing and drawing belong to the drawing code.
+class TGridImage {
+public:
+    struct TPicture {
+        TPictureKind Kind = TPictureKind::Bitmap;
+        QByteArray Data;
+        bool operator==(const TPicture&) const = default;
+    };
+
+    TGridImage() = default;
+    TGridImage(const TGridImage&) = default;
+    TGridImage& operator=(const TGridImage&) = default;
+    virtual ~TGridImage() = default;
+
+    // The kind for a stored number; any other number throws
+    // std::runtime_error("Unsupported picture format").
+    static TPictureKind KindFromInt(int32_t kind);
+
+    const TPicture& FilePicture() const { return m_filePicture; }
+    void SetFilePicture(TPictureKind kind, const QByteArray& data);
+    bool IsEmpty() const { return m_filePicture.Data.isEmpty(); }
+
+    // Loads a picture file: a GIF or a bitmap becomes a plain bitmap, other
+    // formats keep their bytes; an empty name takes the clipboard's image.
+    // Throws std::runtime_error with "Unsupported picture format" for a file
+    // that is not a picture this program reads.
+    void LoadFromFile(const QString& fileName);
+
+    // The rectangle the shown copy was made for (emptied by loading).
+    QRect ImgRect;
+    bool AutoSize = false;
+    bool VisibleInSolution = false;
+
+private:
+    TPicture m_filePicture;
+};
+
+// The identity of one word slot: the square where it starts and its direction
+// (True = across). Two exist per square; slot lists compare them by address.
+class TWordSlotId {
+public:
+    TWordSlotId(TSquare* sq, bool across) : m_sq(sq), m_direc(across) {}
+    TSquare* Sq() const { return m_sq; }
+    bool Direc() const { return m_direc; }
+
+private:
+    TSquare* m_sq;
+    bool m_direc;
+};
+
+using TWordSlotIds = std::vector<TWordSlotId*>;
+bool SlotIdsContain(const TWordSlotIds& ids, const TWordSlotId* id);
+bool SlotIdsMixedDirections(const TWordSlotIds& ids);
+
+class TSquare {
+public:
+    TSquare(TGrid* grid, int cellSize, int y, int x);
+    virtual ~TSquare();
+    TSquare(const TSquare&) = delete;
+    TSquare& operator=(const TSquare&) = delete;
+
+    virtual bool IsClueSquare() const { return false; }
+
+    // ---- identity and position
+    TGrid* Grid() const { return FGrid; }
+    QPoint Pos() const { return m_pos; }
+    int X() const { return m_pos.x(); }
+    int Y() const { return m_pos.y(); }
+    int GridIndex() const { return m_gridIndex; }
+    int Size() const { return m_size; }
+    QRect DrawRect() const { return m_drawRect; }
+    void SetDrawRect(const QRect& r);
+    void MoveTo(int x, int y);
+    // The grid's edge square: read-only, every write is ignored.
+    bool IsReadOnly() const { return m_readOnly; }
+    TSquare* ThisSq() { return this; }
+    TWordSlotId* SlotId(bool across) const { return SlotIds[DirIndex(across)].get(); }
+
+    // ---- kind and letter
+    TBlock BlockType() const { return BType; }
+    TBlock SqType() const { return BType; }
+    // Clue squares are their own class: a plain square never takes the kind
+    // ClueBlock and a clue square never leaves it (the grid replaces the
+    // object instead). Pauses the background checker when the kind changes.
+    void SetBlockType(TBlock kind);
+    QChar WideLetter() const { return QChar(FWideLetter); }
+    QString LetterText() const;
+    // Empty or U+0007 blanks the square; one character is the letter; a
+    // longer text is a rebus. The kind is not changed. Pauses the background
+    // checker when the letter changes.
+    void SetLetterText(const QString& text);
+    QString LetterTextOrBlank() const;
+    bool IsBlank() const { return BType == TBlock::NonBlock && FWideLetter == BlankLetter; }
+    bool IsNonBlankLetter() const { return BType == TBlock::NonBlock && FWideLetter != BlankLetter; }
+    bool IsBlock() const { return BType == TBlock::Block; }
+    bool IsLet() const { return BType == TBlock::NonBlock; }
+    bool IsRebus() const { return FLetterText.size() > 1; }
+    bool DrawLine() const { return BType != TBlock::Void && BType != TBlock::PictureVoid; }
+
+    // ---- bars
+    bool LeftBar() const { return FLeftBar; }
+    bool TopBar() const { return FTopBar; }
+    void SetLeftBar(bool on);
+    void SetTopBar(bool on);
+    bool LeftBarSep() const { return m_leftBarSep; }
+    bool TopBarSep() const { return m_topBarSep; }
+    void SetLeftBarSep(bool on);
+    void SetTopBarSep(bool on);
+
+    // ---- start marks (kept by TGrid::UpdateAttribs) and word ends
+    TDirSet Att() const { return FAtt; }
+    void SetAtt(TDirSet att);
+    bool HasStart(bool across) const { return FAtt.Has(across ? TDir::Across : TDir::Down); }
+    void SetStart(bool across, bool on);
+    bool HasAStart() const { return !FAtt.Empty(); }
+    bool AcrossStart() const { return HasStart(true); }
+    bool DownStart() const { return HasStart(false); }
+    int DontNumberBits() const { return FDontNumber; }
+    void SetDontNumberBits(int bits);
+    bool DontNumber(bool across) const { return (FDontNumber & DontNumberBit(across)) != 0; }
+    bool HasClueStartDirec(bool across) const { return HasStart(across) && !DontNumber(across); }
+    bool HasAClueStart() const { return HasClueStartDirec(false) || HasClueStartDirec(true); }
+    // This square ends the across word to its left / the down word above it.
+    bool AcrossWordEnd() const { return BType != TBlock::NonBlock || FLeftBar; }
+    bool DownWordEnd() const { return BType != TBlock::NonBlock || FTopBar; }
+    bool WordEnd(bool across) const { return across ? AcrossWordEnd() : DownWordEnd(); }
+    int PosVary(bool across) const { return across ? m_pos.x() : m_pos.y(); }
+
+    // ---- bend marks (a word turning at this square)
+    bool GetLinkedDirec(bool across) const;
+    // Sets or clears the mark and the matching no-number bit; the grid's
+    // clue-square count follows. Callers call it only to change the mark.
+    void SetLinkedDirec(bool across, bool on);
+
+    // ---- properties
+    TSquareProp SqProp() const { return Prop; }
+    void SetSqProp(TSquareProp p);
+    bool PuzVisible() const { return Prop.Has(TSquarePropItem::PuzVis); }
+    void SetPuzVisible(bool on);
+    bool CustomDraw() const { return Prop.Has(TSquarePropItem::CustomDraw); }
+
+    // ---- formatting
+    bool Bold() const { return IsB; }
+    void SetBold(bool on);
+    bool Italic() const { return IsI; }
+    void SetItalic(bool on);
+    TColor BackColor() const { return BkColor; }
+    void SetBackColor(TColor c);
+    TColor ForeColor() const { return FColor; }
+    void SetForeColor(TColor c);
+    TColor BlockColor() const { return BlockCol; }
+    void SetBlockColor(TColor c);
+    TColor CircleCol() const { return FCircleColor; }
+    void SetCircleCol(TColor c);
+    TBackgroundShape BackgroundShape() const { return FBackgroundShape; }
+    void SetBackgroundShape(TBackgroundShape s);
+    const TGridImage* BackgroundImage() const { return FBackgroundImage.get(); }
+    // Keeps a copy of the given picture (none removes it and clears Rebus).
+    void SetBackgroundImage(const TGridImage* image);
+    bool Rebus() const { return m_rebus; }
+    void SetRebus(bool on);
+    bool FormattedSol() const { return FFormattedSol; }
+    void SetFormattedSol(bool on);
+    bool NoPuzFormat() const { return FNoPuzFormat; }
+    void SetNoPuzFormat(bool on);
+    bool BlankInPuz() const { return FBlankInPuz; }
+    void SetBlankInPuz(bool on);
+    // The style check's colour; none off screen.
+    TColor StatusColor() const;
+    void SetStatusColor(TColor c);
+
+    // ---- numbers
+    QString TopLeftNumber() const { return FTopLeftNumber; }
+    void SetTopLeftNumber(const QString& text);
+    QString TopRightNumber() const { return FTopRightNumber; }
+    void SetTopRightNumber(const QString& text);
+    bool CustomNumber() const { return FCustomNumber; }
+    void SetCustomNumber(bool on);
+    bool NumberChanged() const { return m_numberChanged; }
+    void SetNumberChanged(bool on);
+
+    // ---- selection and lock
+    bool Selected() const { return FSelected; }
+    // Ignored on a picture void or when unchanged; redraws the square.
+    void SetSelected(bool on);
+    bool SelectedSelected() const { return m_selectedSelected; }
+    void SetSelectedSelected(bool on);
+    bool Locked() const { return FLocked; }
+    void SetLocked(bool on);
+
+    // ---- clue-square layout
+    int MaxLines() const { return m_maxLines; }
+    void SetMaxLines(int n);
+    bool HalfLines() const { return m_halfLines; }
+    void SetHalfLines(bool on);
+
+    // ---- checker and fill display
+    TFail FillStatus() const { return m_fillStatus; }
+    void SetFillStatus(TFail f);
+    char16_t ForcedStatus() const { return m_forcedStatus; }
+    QString ForcedStatusText() const { return m_forcedStatusText; }
+    void SetForcedStatus(char16_t letter, const QString& text);
+    QString TempStatus() const { return m_tempStatus; }
+    void SetTempStatus(const QString& s);
+    int TempBold() const { return m_tempBold; }
+    void SetTempBold(int v);
+    bool TempIsForced() const { return m_tempIsForced; }
+    void SetTempIsForced(bool on);
+    bool LastThemeDrawn() const { return m_lastThemeDrawn; }
+    void SetLastThemeDrawn(bool on);
+    int WordId(bool across) const { return m_wordIds[DirIndex(across)]; }
+    void SetWordId(bool across, int id);
+
+    // Copies another square's content through the property writes.
+    void SetEqual(const TSquare& other);
+
+    // The neighbours as a closed ring clipped to the grid (at most 9).
+    std::vector<TSquare*> AdjacentSquares() const;
+
+protected:
+    // Writes to the edge square are dropped here.
+    bool Writable() const { return !m_readOnly; }
+    void PauseChecker();
+
+    TSquareProp Prop;
+    char16_t FWideLetter = BlankLetter;
+    TBlock BType = TBlock::NonBlock;
+
+private:
+    friend class TGrid;
+    void MakeReadOnly() { m_readOnly = true; }
+
+    bool FLeftBar = false;
+    bool FTopBar = false;
+    bool IsI = false;
+    bool IsB = false;
+    TColor BkColor = clNone;
+    TColor FColor = clDefault;
+    TColor BlockCol = clDefault;
+    bool FFormattedSol = false;
+    bool FBlankInPuz = false;
+    TDirSet FAtt;
+    bool FSelected = false;
+    TColor FStatusColor = clNone;
+    QString FLetterText;
+    TBackgroundShape FBackgroundShape = TBackgroundShape::shpNone;
+    bool FNoPuzFormat = false;
+    QString FTopRightNumber;
+    QString FTopLeftNumber;
+    bool FCustomNumber = false;
+    std::unique_ptr<TGridImage> FBackgroundImage;
+    bool FLocked = false;
+    TColor FCircleColor = clDefault;
+    TGrid* FGrid;
+    std::array<int, 2> m_wordIds{};
+    std::array<std::unique_ptr<TWordSlotId>, 2> SlotIds;
+    int m_gridIndex = 0;
+    QPoint m_pos;
+    int m_size = 0;
+    QRect m_drawRect;
+    QString m_tempStatus = QString(QChar(BlankLetter));
+    char16_t m_forcedStatus = 0;
+    QString m_forcedStatusText;
+    int m_tempBold = 0;
+    bool m_tempIsForced = false;
+    bool m_selectedSelected = false;
+    int FDontNumber = 0;
+    int m_maxLines = 5;
+    bool m_halfLines = false;
+    bool m_numberChanged = false;
+    bool m_topBarSep = false;
+    bool m_leftBarSep = false;
+    bool m_rebus = false;
+    TFail m_fillStatus = TFail::FUnknown;
+    bool m_lastThemeDrawn = false;
+    bool m_readOnly = false;
+};
+
+// The cell of an arrow-word puzzle that holds clue texts and arrows.
+class TClueSquare : public TSquare {
+public:
+    TClueSquare(TGrid* grid, int cellSize, int y, int x);
+    ~TClueSquare() override;
+
+    bool IsClueSquare() const override { return true; }
+
+    const QStringList& ClueLines() const { return AClueLines; }
+    void SetClueLines(const QStringList& lines);
+    DirSet Direcs() const { return m_direcs; }
+    void SetDirecs(DirSet d);
+    TDiagSet DiagDirecs() const { return m_diagDirecs; }
+    void SetDiagDirecs(TDiagSet d);
+    float LeftRaiseFraction() const { return m_leftRaise; }
+    float RightRaiseFraction() const { return m_rightRaise; }
+    void SetLeftRaiseFraction(float f);
+    void SetRightRaiseFraction(float f);
+    // The slots the arrows point at (ids owned by other squares).
+    TWordSlotIds WordSlots;
+
+    // Copies the arrows (dropping those that would leave the grid), the raise
+    // fractions and the lines of another clue square.
+    void SetSame(const TClueSquare& other);
+
+    // Divider lines: exactly "-", or when lenient any run of "-".
+    int GetNumDividerLines(bool lenient) const;
+    QStringList SeparateClues(bool keepLineBreaks) const;
+    static QStringList SplitClueLines(const QStringList& lines, bool keepLineBreaks);
+
+private:
+    QStringList AClueLines;
+    DirSet m_direcs;
+    TDiagSet m_diagDirecs;
+    float m_leftRaise = 0.5f;
+    float m_rightRaise = 0.5f;
+};
+
+} // namespace qlx

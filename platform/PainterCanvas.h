@@ -1,0 +1,95 @@
+#pragma once
+// TCanvas over a QPainter: the screen back buffer, QImage, QPrinter,
+// QPdfWriter, QSvgGenerator, any QPaintDevice.
+//
+// Geometry is mapped to device pixels by TCanvas and drawn there without
+// anti-aliasing, so the pixel rules of TCanvas hold exactly on raster
+// targets. The painter's own transformation is left as the caller set it
+// (identity for the targets above), so "device pixels" are the painter's
+// coordinates. Text is anti-aliased and always upright. The pen modes pmXor
+// and pmNot need a raster target (QImage in Format_RGB32 or
+// Format_ARGB32_Premultiplied); on other targets they draw like pmCopy.
+
+#include "platform/Canvas.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <memory>
+#include <optional>
+
+class QPaintDevice;
+
+namespace qlx {
+
+class PainterCanvas : public TCanvas {
+public:
+    // Begins its own painter on the device (ended by the destructor). Raises
+    // std::runtime_error when the device cannot be painted on (a null image,
+    // an image too large to allocate, a printer that failed to start).
+    explicit PainterCanvas(QPaintDevice* device);
+    // Draws through an active painter that the caller owns; a clip already
+    // set on it becomes the canvas's clip rectangle. The painter's state is
+    // restored when the canvas goes. Raises when the painter is not active.
+    explicit PainterCanvas(QPainter* painter);
+    ~PainterCanvas() override;
+
+    QPainter* Painter() const { return m_p; }
+
+    TTextMetric GetTextMetrics() const override;
+    int TextWidth(const QString& text) const override;
+    int PixelsPerInchX() const override;
+    int PixelsPerInchY() const override;
+    TRect DeviceBounds() const override;
+
+protected:
+    int CellToCharHeight(int cellHeight) const override;
+    void ClipChanged() override;
+
+    void DoLine(TPoint from, TPoint to) override;
+    void DoPolyline(const std::vector<TPoint>& points) override;
+    void DoPolygon(const std::vector<TPoint>& points) override;
+    void DoRectangle(const TRect& r) override;
+    void DoFillRect(const TRect& r) override;
+    void DoFrameRect(const TRect& r) override;
+    void DoEllipse(const TRect& r) override;
+    void DoArc(const ArcSpec& arc, std::optional<TPoint> lineFrom) override;
+    void DoTextOut(int x, int y, const QString& text, const TRect* clip) override;
+    void DoStretchDraw(const TRect& r, const QImage& image) override;
+    void DoSmoothPolygon(const std::vector<TPoint>& points, TColor color, int alpha, double width) override;
+    void DoSmoothArc(const TRect& r, double startAngle, double sweepAngle, TColor color, int alpha, double width) override;
+
+private:
+    struct DeviceFont {
+        TFont source; // what it was made from, with em and stretch
+        QFont font;
+        std::shared_ptr<QFontMetricsF> metrics;
+        double ascent = 0, descent = 0, leading = 0, average = 0, maxWidth = 0;
+        double stretch = 1; // horizontal scale for unequal axis scales
+        int em = 1;         // character height in device pixels
+    };
+    // The current font realized on the device; kept until font or scale change.
+    const DeviceFont& MakeDeviceFont() const;
+
+    int DevicePenWidth() const;
+    bool PenDraws() const;
+    bool ThinPen() const { return DevicePenWidth() <= 1; }
+    QPen MakePen() const;
+    QBrush MakeBrush() const;
+    // Sets the composition for the pen mode; false when nothing is drawn.
+    bool BeginShape();
+    void EndShape();
+    // A one-pixel line between device points without its end point.
+    void ThinLine(QPoint a, QPoint b);
+    // Device-pixel fill with the brush (hatches honour the background mode).
+    void BrushFill(const QRect& r);
+    void SolidFill(const QRect& r, TColor color);
+
+    QPainter* m_p = nullptr;
+    std::unique_ptr<QPainter> m_own;
+    bool m_raster = false;
+    mutable std::optional<DeviceFont> m_fontCache;
+};
+
+} // namespace qlx
