@@ -10,7 +10,6 @@
 #include <array>
 #include <cstring>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class QIODevice;
