@@ -701,6 +701,13 @@ int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
     QByteArray enc;
     const bool encodable = Encode(s, enc);
     const QString firsts = equiv ? GetEquivTo(key[0]) : QString(s[0]);
+    // In an ordered UTF-8 list the bytes of the forms ascend as their UTF-16
+    // code units do, as long as the word has no unit from U+E000 up (where
+    // surrogate pairs would order differently): the exact search may stop
+    // at the first greater form.
+    bool canStop = IsUtf8() && isFixedSorting && !equiv && encodable;
+    for (QChar c : s)
+        canStop = canStop && c.unicode() < 0xE000;
     int best = -1;
     QString bestForm;
     OpenForRead(true);
@@ -723,6 +730,11 @@ int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
                     if (encodable && n == enc.size() && std::memcmp(f, enc.constData(), size_t(n)) == 0) {
                         exact = score;
                         return false;
+                    }
+                    if (canStop) {
+                        const int c = std::memcmp(f, enc.constData(), size_t(std::min<qsizetype>(n, enc.size())));
+                        if (c > 0 || (c == 0 && n > enc.size()))
+                            return false;
                     }
                     if (equiv && int(score) > best) {
                         const QString w = Decode(f, n);

@@ -123,6 +123,14 @@ void CheckList(TWordList& l, const Generated& g, const QString& alphabet)
         l.CloseForRead(false);
     }
     EXPECT_EQ(l.NumWords, total);
+    // Every word's score is found by its exact form.
+    std::set<QString> seen;
+    l.OpenForRead(true);
+    for (const TScoredWord& w : g.words) {
+        if (seen.insert(w.Form).second)
+            ASSERT_EQ(l.GetWordScore(w.Form), w.Score) << qPrintable(w.Form);
+    }
+    l.CloseForRead(false);
 }
 
 } // namespace
