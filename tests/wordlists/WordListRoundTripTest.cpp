@@ -127,8 +127,9 @@ void CheckList(TWordList& l, const Generated& g, const QString& alphabet)
     std::set<QString> seen;
     l.OpenForRead(true);
     for (const TScoredWord& w : g.words) {
-        if (seen.insert(w.Form).second)
+        if (seen.insert(w.Form).second) {
             ASSERT_EQ(l.GetWordScore(w.Form), w.Score) << qPrintable(w.Form);
+        }
     }
     l.CloseForRead(false);
 }
