@@ -115,17 +115,23 @@ void TFoundWords::Sort()
             return c != 0 ? c < 0 : a.W->Word < b.W->Word;
         });
     } else {
+        // The user's alphabet without regard to case; the C locale's
+        // collation is plain code order, so there case is folded by hand.
         QCollator collator;
         collator.setCaseSensitivity(Qt::CaseInsensitive);
+        const bool plain = collator.locale().language() == QLocale::C;
         std::vector<QCollatorSortKey> sortKeys;
-        sortKeys.reserve(Items.size());
-        for (const TFoundWord& w : Items)
-            sortKeys.push_back(collator.sortKey(w.Word));
+        if (!plain) {
+            sortKeys.reserve(Items.size());
+            for (const TFoundWord& w : Items)
+                sortKeys.push_back(collator.sortKey(w.Word));
+        }
         std::vector<size_t> order(Items.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            const int c = sortKeys[a].compare(sortKeys[b]);
+            const int c = plain ? Items[a].Word.compare(Items[b].Word, Qt::CaseInsensitive)
+                                : sortKeys[a].compare(sortKeys[b]);
             return c != 0 ? c < 0 : Items[a].Word < Items[b].Word;
         });
         std::vector<TFoundWord> sorted;
@@ -493,8 +499,8 @@ void TFinder::GetPatternOfLen(TFoundWords& target, int len, bool invert, int min
             return false;
         return n < MinLen + ExtChs || (SetPunctSensitive && n != len + ExtChs) || (!Pat && n != MinLen + ExtChs);
     };
-    auto consider = [&](const char16_t* chars, int n, int score) {
-        if (score < minScore || (!anyScore && !scores[size_t(score)]))
+    auto consider = [&](const char16_t* chars, int n, int score, bool testScore) {
+        if (testScore && (score < minScore || (!anyScore && !scores[size_t(score)])))
             return;
         bool hit = false;
         if (!lengthFails(n))
@@ -527,7 +533,7 @@ void TFinder::GetPatternOfLen(TFoundWords& target, int len, bool invert, int min
                     for (int i = 0; i < n; ++i)
                         chars[i] = byteChars[form[i]];
                 }
-                consider(chars, k, score);
+                consider(chars, k, score, true);
                 return true;
             });
         if (!ok)
@@ -547,7 +553,8 @@ void TFinder::GetPatternOfLen(TFoundWords& target, int len, bool invert, int min
             }
             if (score > 255)
                 continue;
-            consider(reinterpret_cast<const char16_t*>(w.utf16()), int(w.size()), score);
+            // Only a scored custom word has a score to test.
+            consider(reinterpret_cast<const char16_t*>(w.utf16()), int(w.size()), score, ScoredFind);
         }
     }
 }
