@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
 
 namespace qlx {
 
@@ -284,6 +285,7 @@ void TWordList::ReadFile()
                 ScanSingleByteRuns(f, len);
                 continue;
             }
+            m_scanned[len] = false;
             auto& r = m_byteRanges[len];
             r.assign(256, TStartEnd{});
             for (int c = 32; c < 256; ++c)
@@ -299,6 +301,7 @@ void TWordList::ScanSingleByteRuns(QFile& f, int len)
     const TStartEnd block{ t.front(), t.back() };
     auto& r = m_byteRanges[len];
     r.assign(256, TStartEnd{});
+    m_scanned[len] = false;
     if (block.Empty())
         return;
     f.seek(block.Pos1);
@@ -318,6 +321,12 @@ void TWordList::ScanSingleByteRuns(QFile& f, int len)
             }
             return true;
         });
+    // Runs in ascending byte order are what the file's table describes (a
+    // letters-only table that could not be derived still needs writing).
+    bool ascending = t.size() == size_t(lst::SingleTableSize);
+    for (size_t i = 1; i < runs.size(); ++i)
+        ascending = ascending && runs[i].first > runs[i - 1].first;
+    m_scanned[len] = !ascending;
     for (const auto& [b, range] : runs) {
         auto& cur = r[b];
         if (cur.Empty())
@@ -358,6 +367,27 @@ void TWordList::SaveHeaders()
     if (!Status)
         return;
     Hold hold(*this);
+    if (std::find(m_scanned.begin(), m_scanned.end(), true) != m_scanned.end()) {
+        // Some block is not in the order a first-byte table can describe:
+        // store the list again, in order.
+        std::vector<TScoredWord> words;
+        words.reserve(NumWords);
+        OpenForRead(false);
+        try {
+            for (int len = 1; len <= lst::MaxLen; ++len) {
+                ForEachInRange(LenRange(len), len, QChar(), [&](const QString& w, uint8_t score) {
+                    words.push_back({ w, score });
+                    return true;
+                });
+            }
+        } catch (...) {
+            CloseForRead(false);
+            throw;
+        }
+        CloseForRead(false);
+        WriteWords(words);
+        return;
+    }
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly))
         Fail(FileName, QStringLiteral("No se puede abrir la lista de palabras (%1).").arg(f.errorString()));
@@ -382,18 +412,6 @@ void TWordList::SaveHeaders()
     } else {
         info.Id = lst::IdSingle;
         info.Map8 = QByteArray(reinterpret_cast<const char*>(EquivLetMap.data()), 256);
-        for (int len = 1; len <= lst::MaxLen; ++len) {
-            if (info.Present[len] && info.Table[len].size() == 2) {
-                // An old letters-only table that had to be scanned: write the
-                // full table from the ranges found.
-                std::vector<uint32_t> t(lst::SingleTableSize);
-                const auto& r = m_byteRanges[len];
-                for (int c = 32; c < 256; ++c)
-                    t[c - 32] = r[c].Pos1;
-                t[224] = info.Table[len][1];
-                info.Table[len] = t;
-            }
-        }
     }
     QByteArray bytes = EncodeHeader(info.Id, utf8 ? int32_t(Locale) : FontID, DataPos);
     bytes.append(blocks);
@@ -683,22 +701,52 @@ int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
     QByteArray enc;
     const bool encodable = Encode(s, enc);
     const QString firsts = equiv ? GetEquivTo(key[0]) : QString(s[0]);
+    // In an ordered UTF-8 list the bytes of the forms ascend as their UTF-16
+    // code units do, as long as the word has no unit from U+E000 up (where
+    // surrogate pairs would order differently): the exact search may stop
+    // at the first greater form.
+    bool canStop = IsUtf8() && isFixedSorting && !equiv && encodable;
+    for (QChar c : s)
+        canStop = canStop && c.unicode() < 0xE000;
     int best = -1;
+    QString bestForm;
     OpenForRead(true);
     try {
         for (QChar c : firsts) {
+            const TStartEnd range = LetRange(len, c);
+            const QByteArray data = ReadFrom(range);
+            if (data.isEmpty())
+                continue;
+            QByteArray prefill;
+            if (IsUtf8())
+                prefill = QString(c).toUtf8();
+            else
+                prefill = QByteArray(1, char(m_charToByte[c.unicode()]));
             int exact = -1;
-            ForEachInRange(LetRange(len, c), len, c, [&](const QString& w, uint8_t score) {
-                if (encodable && w == s) {
-                    exact = score;
-                    return false;
-                }
-                if (equiv && score > best && UnPunctEquiv(w) == key) {
-                    best = score;
-                    form = w;
-                }
-                return true;
-            });
+            // Exact forms are compared as bytes; only a candidate that could
+            // raise the best equivalent score is decoded.
+            const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()),
+                range.Pos1, len, prefill, [&](const uint8_t* f, int n, uint8_t score, uint32_t) {
+                    if (encodable && n == enc.size() && std::memcmp(f, enc.constData(), size_t(n)) == 0) {
+                        exact = score;
+                        return false;
+                    }
+                    if (canStop) {
+                        const int c = std::memcmp(f, enc.constData(), size_t(std::min<qsizetype>(n, enc.size())));
+                        if (c > 0 || (c == 0 && n > enc.size()))
+                            return false;
+                    }
+                    if (equiv && int(score) > best) {
+                        const QString w = Decode(f, n);
+                        if (UnPunctEquiv(w) == key) {
+                            best = score;
+                            bestForm = w;
+                        }
+                    }
+                    return true;
+                });
+            if (!ok)
+                Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
             if (exact >= 0) {
                 CloseForRead(false);
                 form = s;
@@ -710,6 +758,8 @@ int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
         throw;
     }
     CloseForRead(false);
+    if (best >= 0)
+        form = bestForm;
     return best;
 }
 

@@ -196,6 +196,8 @@ private:
     TLstInfo m_info;
     // Single-byte lists: per length the range of every first byte.
     std::array<std::vector<TStartEnd>, lst::MaxLen + 1> m_byteRanges;
+    // Single-byte lengths whose runs the file's table cannot describe.
+    std::array<bool, lst::MaxLen + 1> m_scanned{};
     TLetterMapToWide m_byteChars{};       // single byte: the character of each byte
     std::vector<uint8_t> m_charToByte;    // single byte: the byte of each character, 0 when none
     std::unique_ptr<QFile> m_file;

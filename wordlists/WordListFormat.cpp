@@ -275,42 +275,6 @@ std::vector<uint32_t> TableFromUnformatted(const std::array<uint32_t, 29>& e)
     return t;
 }
 
-bool DecodeRecords(const uint8_t* data, uint32_t size, uint32_t base, int L,
-    const QByteArray& prefill, const TRecordFn& fn)
-{
-    uint8_t buf[lst::MaxFormBytes + 1];
-    std::memset(buf, 0, sizeof buf);
-    const int pre = std::min<int>(int(prefill.size()), lst::MaxFormBytes);
-    std::memcpy(buf, prefill.constData(), size_t(pre));
-    int n = L;
-    uint32_t pos = 0;
-    // A record has at least two bytes: stop before the range's last byte.
-    while (pos + 1 < size) {
-        const uint8_t head = data[pos];
-        const uint8_t score = data[pos + 1];
-        const uint32_t scorePos = pos + 1;
-        pos += 2;
-        if (head & 0x80) {
-            if (pos >= size)
-                return false;
-            n = data[pos++];
-        }
-        const int p = head & 0x7F;
-        if (p < 1 || n < 1 || p > n + 1)
-            return false;
-        const int count = n - p + 1;
-        if (count > 0) {
-            if (pos + uint32_t(count) > size)
-                return false;
-            std::memcpy(buf + p - 1, data + pos, size_t(count));
-            pos += uint32_t(count);
-        }
-        if (!fn(buf, n, score, base + scorePos))
-            return true;
-    }
-    return true;
-}
-
 QByteArray EncodeBlock(const std::vector<TLstWord>& words, int L, uint32_t start, bool utf8,
     std::vector<uint32_t>* table, std::vector<TLetStartDetail>* runs)
 {

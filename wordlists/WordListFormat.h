@@ -6,9 +6,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class QIODevice;
@@ -96,9 +97,40 @@ std::vector<uint32_t> TableFromUnformatted(const std::array<uint32_t, 29>& e);
 // with the file offset of the record's score byte; returning false stops.
 // Returns false when the records are malformed (the words so far were
 // delivered).
-using TRecordFn = std::function<bool(const uint8_t* form, int n, uint8_t score, uint32_t scoreOffset)>;
-bool DecodeRecords(const uint8_t* data, uint32_t size, uint32_t base, int L,
-    const QByteArray& prefill, const TRecordFn& fn);
+template <typename Fn>
+bool DecodeRecords(const uint8_t* data, uint32_t size, uint32_t base, int L, const QByteArray& prefill, Fn&& fn)
+{
+    uint8_t buf[lst::MaxFormBytes + 1] = {};
+    const int pre = std::min<int>(int(prefill.size()), lst::MaxFormBytes);
+    std::memcpy(buf, prefill.constData(), size_t(pre));
+    int n = L;
+    uint32_t pos = 0;
+    // A record has at least two bytes: stop before the range's last byte.
+    while (pos + 1 < size) {
+        const uint8_t head = data[pos];
+        const uint8_t score = data[pos + 1];
+        const uint32_t scorePos = pos + 1;
+        pos += 2;
+        if (head & 0x80) {
+            if (pos >= size)
+                return false;
+            n = data[pos++];
+        }
+        const int p = head & 0x7F;
+        if (p < 1 || n < 1 || p > n + 1)
+            return false;
+        const int count = n - p + 1;
+        if (count > 0) {
+            if (pos + uint32_t(count) > size)
+                return false;
+            std::memcpy(buf + p - 1, data + pos, size_t(count));
+            pos += uint32_t(count);
+        }
+        if (!fn(static_cast<const uint8_t*>(buf), n, score, base + scorePos))
+            return true;
+    }
+    return true;
+}
 
 // Encodes one block. Words must be in the order of the list (runs of equal
 // `First` contiguous). Offsets are file offsets given the block's `start`.

@@ -93,6 +93,8 @@ TEST(WordListRead, ScoresOfWords)
         EXPECT_EQ(form, QStringLiteral("ROMA"));
         EXPECT_EQ(l->GetWordScore(QStringLiteral("Roma"), true, form), 40); // the exact form wins
         EXPECT_EQ(l->GetWordScore(QStringLiteral("жук")), -1);
+        // A first character the code page cannot hold has no words.
+        EXPECT_TRUE(Words(*l, 4, QChar(0x0436)).isEmpty());
         EXPECT_EQ(l->GetWordScore(QString()), -1);
     }
 }

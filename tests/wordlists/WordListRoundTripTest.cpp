@@ -123,6 +123,15 @@ void CheckList(TWordList& l, const Generated& g, const QString& alphabet)
         l.CloseForRead(false);
     }
     EXPECT_EQ(l.NumWords, total);
+    // Every word's score is found by its exact form.
+    std::set<QString> seen;
+    l.OpenForRead(true);
+    for (const TScoredWord& w : g.words) {
+        if (seen.insert(w.Form).second) {
+            ASSERT_EQ(l.GetWordScore(w.Form), w.Score) << qPrintable(w.Form);
+        }
+    }
+    l.CloseForRead(false);
 }
 
 } // namespace
@@ -228,6 +237,13 @@ TEST(WordListRoundTrip, OldSingleByteOrderByWesternCharactersIsFound)
     EXPECT_EQ(RawRun(l, 2, QChar(0x0402)), QStringList{ QStringLiteral("ЂА\t40") });
     l.CloseForRead(false);
     EXPECT_EQ(l.GetWordScore(QStringLiteral("ЂА")), 40);
+    // Stored again, the block is in byte order and its table finds both runs.
+    l.SaveHeaders();
+    TWordList again(path);
+    EXPECT_EQ(Words(again, 2), (QStringList{ QStringLiteral("ЂА\t40"), QStringLiteral("АБ\t30") }));
+    again.OpenForRead(true);
+    EXPECT_EQ(RawRun(again, 2, QChar(0x0402)), QStringList{ QStringLiteral("ЂА\t40") });
+    again.CloseForRead(false);
 }
 
 TEST(WordListRoundTrip, OldUtf8RunSharingTheLeadByteIsRead)
@@ -256,4 +272,77 @@ TEST(WordListRoundTrip, OldUtf8RunSharingTheLeadByteIsRead)
     EXPECT_EQ(Words(l, 2), (QStringList{ QStringLiteral("ÀB\t10"), QStringLiteral("ÉA\t20") }));
     EXPECT_EQ(Words(l, 2, QChar(u'É')), QStringList{ QStringLiteral("ÉA\t20") });
     EXPECT_EQ(l.GetWordScore(QStringLiteral("ÉA")), 20);
+}
+
+namespace {
+
+QByteArray U32s(std::initializer_list<uint32_t> values)
+{
+    QByteArray b;
+    for (uint32_t v : values) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+    }
+    return b;
+}
+
+// An old letters-only file with one 3-letter block and its 29-entry index.
+void WriteLettersOnly(const QString& path, const QByteArray& block, const std::array<uint32_t, 29>& index, int words)
+{
+    const uint32_t dataPos = 12 + uint32_t(block.size());
+    QByteArray b = U32s({ lst::IdUnformatted, 0, dataPos }) + block;
+    QByteArray info(256, '\0');
+    b += info + U32s({ uint32_t(words) });
+    QByteArray present(50, '\0');
+    present[2] = 1;
+    b += present;
+    for (uint32_t v : index)
+        b += U32s({ v });
+    qlx::test::WriteBytes(path, b);
+}
+
+} // namespace
+
+TEST(WordListRoundTrip, OldLettersOnlyFormat)
+{
+    // ABC, ABD, BCD: every record is P, score and L - P + 1 letters.
+    const QByteArray block = QByteArray("\x01\x0a" "ABC" "\x03\x14" "D" "\x01\x1e" "BCD", 13);
+    const uint32_t a = 12, b = 12 + 8, end = 12 + 13;
+    std::array<uint32_t, 29> index{};
+    index[0] = a;
+    index[1] = a;
+    index[2] = b;
+    for (int i = 3; i <= 28; ++i)
+        index[i] = end;
+    const QString path = TempFile(QStringLiteral("letras.lst"));
+    WriteLettersOnly(path, block, index, 3);
+    {
+        TWordList l(path);
+        ASSERT_TRUE(l.Status);
+        EXPECT_TRUE(l.Unformatted);
+        EXPECT_FALSE(l.isFixedSorting);
+        EXPECT_EQ(Words(l, 3), (QStringList{ "ABC\t10", "ABD\t20", "BCD\t30" }));
+        EXPECT_EQ(Words(l, 3, QChar(u'B')), QStringList{ "BCD\t30" });
+        EXPECT_TRUE(Words(l, 3, QChar(u'C')).isEmpty());
+    }
+    // A word before A: the table cannot be derived and is read from the runs.
+    const QByteArray block2 = QByteArray("\x01\x05" "9AB", 5) + block;
+    std::array<uint32_t, 29> index2{};
+    index2[0] = 12;
+    index2[1] = 12 + 5;
+    index2[2] = 12 + 5 + 8;
+    for (int i = 3; i <= 28; ++i)
+        index2[i] = 12 + 5 + 13;
+    WriteLettersOnly(path, block2, index2, 4);
+    TWordList l(path);
+    ASSERT_TRUE(l.Status);
+    EXPECT_EQ(Words(l, 3, QChar(u'9')), QStringList{ "9AB\t5" });
+    EXPECT_EQ(Words(l, 3, QChar(u'A')), (QStringList{ "ABC\t10", "ABD\t20" }));
+    EXPECT_EQ(l.GetWordScore(QStringLiteral("BCD")), 30);
+    // Stored again, the list is in the current single-byte format.
+    l.SaveHeaders();
+    TWordList again(path);
+    EXPECT_EQ(again.ReadID, lst::IdSingle);
+    EXPECT_EQ(Words(again, 3), (QStringList{ "9AB\t5", "ABC\t10", "ABD\t20", "BCD\t30" }));
+    EXPECT_EQ(Words(again, 3, QChar(u'B')), QStringList{ "BCD\t30" });
 }
