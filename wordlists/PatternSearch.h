@@ -116,6 +116,7 @@ public:
     // the matches so far; other errors reach the caller.
     void GetPatternMatches(TFoundWords& target, int minLen, int maxLen, bool invert, int minScore,
         const TScoreSet& scores, bool sortByLen);
+    // One letter length; the caller holds the list open for reading.
     void GetPatternOfLen(TFoundWords& target, int len, bool invert, int minScore, const TScoreSet& scores);
 
 private:
