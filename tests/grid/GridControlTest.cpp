@@ -19,6 +19,13 @@ TEST(GridControl, ShowsTheGridAtItsZoom)
     TGrid g(15, 15);
     g.ThickBorder = true;
     test::Paint(g, {"#", ".A"});
+    g.GetSq(5, 5)->SetLeftBar(true);
+    g.GetSq(7, 7)->SetTopBar(true);
+    test::Paint(g, {"#..............", ".ABCDEFGHIJKLMN", "..#....#....#..", "~~~....Z.......", "~~~....Q......."});
+    g.GetSq(2, 2)->SetTopLeftNumber("1");
+    g.GetSq(3, 2)->SetTopLeftNumber("2");
+    g.GetSq(3, 2)->SetSelected(true);
+    g.SetCursorPos({6, 2});
     QWidget window;
     auto* control = new TGridControl(&g, &window);
     EXPECT_EQ(g.View(), control);

@@ -363,7 +363,6 @@ TEST(Pixels, LinesBlocksBarsAndBorderLandWhereTheGeometrySays)
     g.ThickBorder = true;
     MakePuzzle(g);
     const QImage img = Render(g, 40, false); // line 1, bar 8, border 7
-    img.save(QStringLiteral("/tmp/qlx_grid_pixels.png"));
     ASSERT_EQ(img.width(), 5 * 40 + 1 + 14);
     const int o = g.DrawOriginOffset(); // 7
     auto at = [&](int x, int y) { return img.pixel(o + x, o + y) & 0xFFFFFF; };
@@ -414,8 +413,42 @@ TEST(Pixels, YAxisUpGivesTheSamePicture)
         c.SetYAxisUp(true);
         g.DrawPicture(c, TGrid::TDrawTarget::Bitmap);
     }
-    up.save(QStringLiteral("/tmp/qlx_grid_yup.png"));
     EXPECT_EQ(up, down);
+}
+
+// The centre of the dark pixels inside one cell (relative to its corner).
+QPointF InkCentre(const QImage& img, int off, int cell, int x, int y)
+{
+    double sx = 0, sy = 0, n = 0;
+    for (int py = 2; py < cell - 2; ++py)
+        for (int px = 2; px < cell - 2; ++px)
+            if (qGray(img.pixel(off + (x - 1) * cell + px, off + (y - 1) * cell + py)) < 128) {
+                sx += px;
+                sy += py;
+                ++n;
+            }
+    return n > 0 ? QPointF(sx / n, sy / n) : QPointF(-1, -1);
+}
+
+TEST(Pixels, LettersStayUprightWithTheYAxisUp)
+{
+    TGrid g(3, 3);
+    test::Paint(g, {"T..", ".L.", "..."});
+    g.Numbered = false;
+    g.Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+    const QImage down = Render(g, 60, false);
+    const QImage up = Render(g, 60, true);
+    const int off = g.DrawOriginOffset();
+    for (QPoint cell : {QPoint(1, 1), QPoint(2, 2)}) {
+        const QPointF a = InkCentre(down, off, 60, cell.x(), cell.y());
+        const QPointF b = InkCentre(up, off, 60, cell.x(), cell.y());
+        ASSERT_GT(a.x(), 0);
+        EXPECT_NEAR(a.x(), b.x(), 1.5);
+        EXPECT_NEAR(a.y(), b.y(), 1.5);
+    }
+    // The T's ink lies high in its cell, the L's to the left: upright.
+    EXPECT_LT(InkCentre(up, off, 60, 1, 1).y(), 28);
+    EXPECT_LT(InkCentre(up, off, 60, 2, 2).x(), 28);
 }
 
 TEST(Pixels, PdfPageWithTheYAxisUp)
