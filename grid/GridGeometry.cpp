@@ -37,8 +37,8 @@ void TGrid::SetCellSize(int size)
 {
     size = std::max(size, MinCellSize);
     CellSize = size;
-    LineWidth = size * FSizeRatios.Lines / 100;
-    BarWidth = size * FSizeRatios.Bars / 100;
+    LineWidth = int(int64_t(size) * FSizeRatios.Lines / 100);
+    BarWidth = int(int64_t(size) * FSizeRatios.Bars / 100);
     if (BarWidth < 2)
         BarWidth = 2;
     if (LineWidth <= 0)

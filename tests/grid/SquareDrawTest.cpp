@@ -211,6 +211,62 @@ TEST(SquareDraw, DrawFullyPaintsTheBackgroundFirst)
     EXPECT_GT(int(log.indexOf(QRegularExpression("^TextOut 45,.*\"Q\""))), fill);
 }
 
+TEST(SquareDraw, CircleLeavesTheNumberCornerFree)
+{
+    Fixture f(3, 30, true);
+    TSquare* sq = f.g.GetSq(2, 2);
+    sq->SetSqProp(TSquareProp{TSquarePropItem::CustomDraw});
+    sq->SetBackgroundShape(TBackgroundShape::shpCircle);
+    f.g.IsWindow = true;
+    f.Draw(2, 2);
+    ASSERT_EQ(f.c.Lines("SmoothArc").size(), 1);
+    EXPECT_TRUE(f.c.Lines("SmoothArc").first().startsWith("SmoothArc 31,31,60,60 0 360 "));
+    f.c.ClearLog();
+    sq->SetTopLeftNumber(QStringLiteral("4"));
+    f.Draw(2, 2);
+    EXPECT_TRUE(f.c.Lines("SmoothArc").first().startsWith("SmoothArc 31,31,60,60 310 250 "));
+    // Off screen: plain arcs.
+    f.g.IsWindow = false;
+    f.c.ClearLog();
+    f.Draw(2, 2);
+    EXPECT_EQ(f.c.Lines("Arc").size(), 1);
+}
+
+TEST(SquareDraw, FillStatusTextAndForcedLetters)
+{
+    Fixture f;
+    TSquare* sq = f.g.GetSq(1, 1);
+    sq->DrawSelChar(30, 24, false, QStringLiteral("E"), f.c);
+    EXPECT_EQ(sq->TempStatus(), QStringLiteral("E"));
+    EXPECT_EQ(f.c.Lines("TextOut"), QStringList{"TextOut 15,3 \"E\""});
+    // The same text again draws nothing unless asked to redraw.
+    f.c.ClearLog();
+    sq->DrawSelChar(30, 24, false, QStringLiteral("E"), f.c);
+    EXPECT_TRUE(f.c.Log().isEmpty());
+    sq->DrawSelChar(30, 24, true, QStringLiteral("E"), f.c);
+    EXPECT_EQ(f.c.Lines("TextOut").size(), 1);
+    // The status text stands in for the letter while set.
+    f.c.ClearLog();
+    f.Draw(1, 1);
+    EXPECT_EQ(f.c.Lines("TextOut"), QStringList{"TextOut 15,3 \"E\""});
+    sq->DrawSelChar(30, 24, false, QString(), f.c);
+    f.c.ClearLog();
+    f.Draw(1, 1);
+    EXPECT_TRUE(f.c.Lines("TextOut").isEmpty());
+
+    // The checker's forced letter on a blank square: grey, in the edit view.
+    sq->SetForcedStatus(u'Q', QStringLiteral("Q"));
+    f.c.ClearLog();
+    f.Draw(1, 1);
+    EXPECT_TRUE(f.c.Log().contains("Font.Color $808080"));
+    ASSERT_EQ(f.c.Lines("TextOut").size(), 1);
+    EXPECT_TRUE(f.c.Lines("TextOut").first().endsWith("\"Q\""));
+    f.g.EditView = false;
+    f.c.ClearLog();
+    f.Draw(1, 1);
+    EXPECT_TRUE(f.c.Lines("TextOut").isEmpty());
+}
+
 TEST(SquareDraw, PostScriptBlocksAndLetters)
 {
     TGrid g(2, 2);
