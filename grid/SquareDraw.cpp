@@ -7,6 +7,7 @@
 #include "grid/DrawSettings.h"
 #include "grid/Grid.h"
 
+#include "base/CodePages.h"
 #include "base/PostScript.h"
 #include "platform/Canvas.h"
 
@@ -18,10 +19,6 @@
 #include <cmath>
 
 namespace qlx {
-
-// From the code-page module (its header cannot be included beside the
-// shared puzzle types, which declare the export case a second time).
-QByteArray StringToCharset(const QString& text, int charset);
 
 TGridDrawSettings& GridDrawSettings()
 {
