@@ -2,6 +2,7 @@
 // What the body reader and the tagged section hand each other while one
 // puzzle file is read or written.
 
+#include "base/CodePages.h"
 #include "grid/Grid.h"
 
 #include <QByteArray>
