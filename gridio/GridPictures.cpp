@@ -21,12 +21,6 @@ uint16_t LE16(const QByteArray& d, qint64 at) { return qFromLittleEndian<uint16_
     throw SimpleMessageException(QString::fromLatin1(UnsupportedPictureFormat()));
 }
 
-// A peek at the rest of the stream without moving it (bounded by what is left).
-QByteArray PeekRest(QIODevice& S)
-{
-    return S.peek(RemainingBytes(S));
-}
-
 QByteArray EncodePng(const QImage& img)
 {
     QByteArray out;
@@ -38,21 +32,50 @@ QByteArray EncodePng(const QImage& img)
     return out;
 }
 
-// The bytes of a kind without length, as the record stores them.
-QByteArray BoundedBytes(QIODevice& S, qint64 (*length)(const QByteArray&))
+QByteArray Peek(QIODevice& S, qint64 n)
 {
-    const QByteArray rest = PeekRest(S);
-    const qint64 n = length(rest);
-    return ReadBytes(S, n > 0 ? n : rest.size(), "a picture");
+    return S.peek(std::min(n, RemainingBytes(S)));
 }
 
-qint64 OtherFileLength(const QByteArray& data)
+// A PNG file read chunk by chunk up to its IEND chunk.
+QByteArray ReadPng(QIODevice& S)
 {
-    const qint64 riff = RiffFileLength(data);
-    if (riff > 0)
-        return riff;
-    const qint64 png = PngFileLength(data);
-    return png;
+    QByteArray out = ReadBytes(S, 8, "a PNG picture");
+    if (out != QByteArray("\x89PNG\r\n\x1a\n", 8))
+        throw EReadError(QStringLiteral("A PNG picture is damaged."));
+    for (;;) {
+        const QByteArray head = ReadBytes(S, 8, "a PNG picture");
+        const qint64 len = BE32(head, 0);
+        out += head;
+        out += ReadBytes(S, len + 4, "a PNG picture");
+        if (head.mid(4, 4) == "IEND")
+            return out;
+    }
+}
+
+// The bytes of a picture without length: its own length where its format
+// tells it, else the rest of the container.
+QByteArray ReadLengthless(QIODevice& S, bool icon)
+{
+    if (icon) {
+        const QByteArray head = Peek(S, 6);
+        if (head.size() == 6) {
+            const qint64 n = IcoFileLength(Peek(S, 6 + 16 * qint64(LE16(head, 4))));
+            if (n > 0)
+                return ReadBytes(S, n, "an icon");
+        }
+    } else {
+        const QByteArray head = Peek(S, 12);
+        if (head.startsWith("RIFF") && head.size() == 12) {
+            qint64 n = qint64(LE32(head, 4)) + 8;
+            n += n & 1;
+            if (n <= RemainingBytes(S))
+                return ReadBytes(S, n, "a picture");
+        } else if (head.startsWith("\x89PNG")) {
+            return ReadPng(S);
+        }
+    }
+    return ReadBytes(S, RemainingBytes(S), "a picture");
 }
 
 } // namespace
@@ -87,8 +110,6 @@ qint64 IcoFileLength(const QByteArray& data)
         const qint64 entry = 6 + i * 16;
         const qint64 size = LE32(data, entry + 8);
         const qint64 offset = LE32(data, entry + 12);
-        if (offset + size > data.size())
-            return -1;
         end = std::max(end, offset + size);
     }
     return end;
@@ -144,18 +165,14 @@ void ReadImage(QIODevice& S, TGridImage& image)
     QByteArray data;
     switch (kind) {
     case TPictureKind::Icon:
-        data = BoundedBytes(S, IcoFileLength);
+        data = ReadLengthless(S, true);
         break;
     case TPictureKind::Other:
-        data = BoundedBytes(S, OtherFileLength);
+        data = ReadLengthless(S, false);
         break;
-    case TPictureKind::PNG: {
-        const qint64 n = PngFileLength(PeekRest(S));
-        if (n <= 0)
-            throw EReadError(QStringLiteral("A PNG picture is damaged or incomplete."));
-        data = ReadBytes(S, n, "a picture");
+    case TPictureKind::PNG:
+        data = ReadPng(S);
         break;
-    }
     case TPictureKind::Metafile: {
         const int32_t n = ReadInt32(S, "a picture length");
         if (n > 4)
