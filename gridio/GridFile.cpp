@@ -175,6 +175,21 @@ QStringList WorkoutFromSequence(const QString& seq)
     return out;
 }
 
+// The code sequence a grid's letters give in the order they first appear.
+QString SequenceOfGridLetters(const TGrid& g)
+{
+    QString seq;
+    QStringList seen;
+    for (int i = 0; i < g.xmaxymax(); ++i) {
+        const TSquare* sq = g.Square(i);
+        if (!sq->IsNonBlankLetter() || seen.contains(sq->LetterText()))
+            continue;
+        seen << sq->LetterText();
+        seq += sq->LetterText();
+    }
+    return seq;
+}
+
 QString KeyWordGridString(const TGrid& g, const TKeyWord& k)
 {
     QString s;
@@ -379,6 +394,8 @@ void TGrid::Save(QIODevice& S, bool /*AsBackup*/)
     TFileWriteState st;
     QByteArray seq;
     if (Numbering == TNumberingMethod::ByLetter) {
+        if (SeqCode)
+            BuildCodeLetterDict(); // the code follows the grid's letters
         const QString code = CodeSequence(WorkoutSolution);
         seq = StringToCharset(code, cs);
         if (code.isEmpty() || seq.size() > 255) {
@@ -823,7 +840,7 @@ void TGrid::Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve)
         for (const auto& k : KeyWords)
             if (!k->KWord.isEmpty())
                 k->GridString = KeyWordGridString(*this, *k);
-        SeqCode = !st.CodeFromSection && Numbering == TNumberingMethod::ByLetter && !seq.isEmpty();
+        SeqCode = !st.CodeFromSection && Numbering == TNumberingMethod::ByLetter && seq == SequenceOfGridLetters(*this);
 
         SetLinkTextsData(st.LinkTexts, st.ClueCS);
         SetCustomNumbersData(st.CustomNumbers);

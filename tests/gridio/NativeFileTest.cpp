@@ -622,3 +622,64 @@ TEST(NativeFileDamage, SeededFlipsAndCutsNeverCrashAndLeaveTheGridAsItWas)
     EXPECT_GT(failures, 1000);
     EXPECT_GT(loads, 0);
 }
+
+TEST(NativeFileCodes, LetterCodeInSequenceFieldOrSection)
+{
+    struct Case {
+        QStringList code;
+        bool inSection;
+    };
+    QStringList longCode;
+    for (int i = 1; i <= 200; ++i)
+        longCode << QStringLiteral("%1=Ж").arg(i); // 400 bytes: more than the field holds
+    const Case cases[] = {
+        {{QStringLiteral("1=A"), QStringLiteral("2=Ñ")}, false},
+        {{QStringLiteral("1=AB"), QStringLiteral("2=C")}, true},
+        {longCode, true},
+    };
+    for (const Case& c : cases) {
+        TGrid g(3, 3);
+        g.Numbering = TNumberingMethod::ByLetter;
+        g.WorkoutSolution = c.code;
+        const QByteArray file = SaveBytes(g);
+        const auto items = SectionOf(file);
+        EXPECT_EQ(bool(Entry(items, 41)), c.inSection);
+        EXPECT_EQ(bool(Entry(items, 1004)), c.inSection);
+        auto back = ExpectLoads(file);
+        EXPECT_EQ(back->WorkoutSolution, c.code);
+    }
+}
+
+TEST(NativeFileCodes, EncodedListsTakeOnlyCompleteEntries)
+{
+    TGrid g(5, 5);
+    g.GetNewNumbers();
+    TClue* c = g.GetSq(1, 1)->GetMakeClue(true);
+    TClue* d = g.GetSq(1, 1)->GetMakeClue(false);
+    // One complete entry, then one whose text is cut short.
+    const QByteArray numbers = Hex("01000000" "01000000" "01" "01000000" "39"
+                                   "01000000" "01000000" "00" "05000000" "3132");
+    g.SetCustomNumbersData(numbers);
+    EXPECT_EQ(c->CustomNumber, QStringLiteral("9"));
+    EXPECT_TRUE(d->CustomNumber.isEmpty());
+    // A direction byte other than 0 or 1 and a slot outside the grid change nothing.
+    g.SetClueFlagsData(Hex("01000000" "01000000" "07" "0100" "63000000" "01000000" "01" "0100"
+                           "01000000" "01000000" "00" "03"));
+    EXPECT_FALSE(c->IsTheme);
+    EXPECT_FALSE(d->IsTheme);
+    g.SetClueFlagsData(Hex("01000000" "01000000" "00" "0300" "03000000" "612C62"));
+    EXPECT_TRUE(d->IsTheme);
+    EXPECT_EQ(d->Tags, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+TEST(NativeFileSettings, LongWordListNameLookedUpByItsFirst50Bytes)
+{
+    FakeFileHost files;
+    const QString name50 = QString(50, u'L');
+    files.lists = QStringList{name50};
+    TGrid g(2, 2);
+    g.UseAllLists = false;
+    g.WordLists = QStringList{name50 + QString(10, u'x')};
+    auto back = ExpectLoads(SaveBytes(g), &files);
+    EXPECT_EQ(back->WordLists, QStringList{name50});
+}
