@@ -1,17 +1,42 @@
 #include "shell/Main.h"
 
+#include "platform/MsgBox.h"
+#include "shell/StartupPorts.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+
+#include <climits>
 
 namespace qlx {
 
 namespace {
 TMain* g_main = nullptr;
-}
+
+// The value naming a dictionary library the user chose (an absolute path).
+const QString kDictLibSetting = QStringLiteral("Dictionary library");
+} // namespace
 
 TMain* MainForm()
 {
     return g_main;
+}
+
+int AutoBackupIntervalMs(int64_t seconds)
+{
+    if (seconds <= 0)
+        return 0;
+    const int64_t ms = seconds > INT_MAX / 1000 ? int64_t(INT_MAX) : seconds * 1000;
+    return int(std::min<int64_t>(ms, INT_MAX));
 }
 
 TMain::TMain(QWidget* parent)
@@ -24,13 +49,309 @@ TMain::TMain(QWidget* parent)
     setCentralWidget(m_mdi);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     resize(1024, 720);
+    AutoBackupTimer = new QTimer(this);
+    AutoBackupTimer->setObjectName(QStringLiteral("AutoBackupTimer"));
     g_main = this;
 }
 
 TMain::~TMain()
 {
+    DoOnDestroy();
     if (g_main == this)
         g_main = nullptr;
+}
+
+void TMain::DoOnCreate(TMainStart start)
+{
+    m_start = std::move(start);
+    m_env = m_start.productEnv;
+    S.RefillNumSmall = 10;
+    S.RefillNumLarge = 100;
+    LastBackupTime = QDateTime::currentMSecsSinceEpoch();
+    S.AutoBackUpSeconds = 120;
+    S.ExtraClueGridColumns = QStringList{DateFieldDisplayName()};
+    S.ReviewCitationColor = 0x808080;
+    S.ReviewTagColor = 0x3CB371;
+    ExeDir = m_start.exeDir;
+    while (ExeDir.size() > 1 && ExeDir.endsWith(QLatin1Char('/')))
+        ExeDir.chop(1);
+    ProductKey = m_start.language.ProductKey();
+    DefaultName = m_start.language.defaultName;
+    LanguageCode = m_start.language.languageCode;
+    m_env.productKey = ProductKey;
+    m_env.versionedTitle = m_start.language.VersionedTitle();
+    m_env.defaultName = DefaultName;
+    m_env.hideSplash = [this] {
+        if (m_start.splash)
+            m_start.splash->hide();
+    };
+    S.GlobalDefaultList = DefaultName;
+
+    // A first start copies the machine settings here; a missing
+    // installation ends the program.
+    std::unique_ptr<TRegistry> reg;
+    try {
+        reg = OpenProductRegistry(m_env, true);
+    } catch (const ENotInstalled&) {
+        NotInstalled = true;
+        throw;
+    }
+
+    TSettingsEnv senv;
+    senv.exeDir = ExeDir;
+    senv.defaultName = DefaultName;
+    senv.loadWordLists = [this](const QString&, const QString&) {
+        LoadWordLists(false);
+        return WordLists;
+    };
+    // The folders are needed by the list loading in the middle of reading.
+    ReadMainSettings(*reg, senv, S);
+    reg->CloseKey();
+    reg.reset();
+
+    if (!S.CurrentFolder.isEmpty() && !QDir::setCurrent(S.CurrentFolder))
+        QDir::setCurrent(ExeDir + QStringLiteral("/Rompecabezas"));
+
+    if (S.UseCount == 0)
+        FirstRunSetup();
+
+    m_created = true;
+    // The end of the session asks the puzzles through QueryEndSession.
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+            if (!QueryEndSession())
+                manager.cancel();
+        });
+    }
+    QMetaObject::invokeMethod(this, &TMain::DeferredStart, Qt::QueuedConnection);
+    AutoBackupTimer->setInterval(AutoBackupIntervalMs(S.AutoBackUpSeconds));
+}
+
+void TMain::FirstRunSetup()
+{
+    // The count marks the first-run work as done.
+    SaveRegInt(QStringLiteral("Use Count"), 1);
+    S.UseCount = 1;
+}
+
+std::unique_ptr<TRegistry> TMain::Registry() const
+{
+    return OpenProductRegistry(m_env, true);
+}
+
+int32_t TMain::ReadRegInt(const QString& name, int32_t def) const
+{
+    return ReadRegIntDef(*Registry(), name, def);
+}
+
+QString TMain::ReadRegString(const QString& name) const
+{
+    return Registry()->ReadString(name);
+}
+
+void TMain::SaveRegString(const QString& name, const QString& value) const
+{
+    Registry()->WriteString(name, value);
+}
+
+void TMain::SaveReg(const QString& name, bool value) const
+{
+    Registry()->WriteInteger(name, value ? 1 : 0);
+}
+
+void TMain::SaveRegInt(const QString& name, int32_t value) const
+{
+    Registry()->WriteInteger(name, value);
+}
+
+void TMain::LoadWordLists(bool noThemes)
+{
+    IStartupPorts& ports = m_start.ports ? *m_start.ports : DefaultStartupPorts();
+    QStringList names = ports.LoadWordLists(S.ListDir);
+    names.sort(Qt::CaseInsensitive);
+    WordLists = names;
+    if (!noThemes)
+        ReadThemeLists();
+}
+
+void TMain::ReadThemeLists()
+{
+    QStringList names;
+    const QDir dir(S.ThemeListDir);
+    for (const QFileInfo& fi : dir.entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        if (fi.suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString name = fi.completeBaseName();
+        if (name.compare(QStringLiteral("BLACKLIST"), Qt::CaseInsensitive) != 0)
+            names << name;
+    }
+    names.sort();
+    ThemeLists = names;
+}
+
+QString TMain::AppDataPath() const
+{
+    const QString file = NormalizePath(S.SettingFile);
+    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : file.left(slash + 1);
+}
+
+void TMain::CheckVantrel()
+{
+    QString userPath;
+    try {
+        userPath = NormalizePath(ReadRegString(kDictLibSetting));
+    } catch (const std::exception&) {
+    }
+    const QString path = TDictLib::LibraryPath(ExeDir, userPath);
+    if (path.isEmpty() || !DictLib.Bind(path)) {
+        if (m_start.ports)
+            m_start.ports->HideDictionaryCommands();
+    }
+}
+
+void TMain::UpdateButtons(bool enable)
+{
+    if (m_mdi && m_mdi->subWindowList().size() > 1)
+        return;
+    m_puzzleCommandsShown = enable;
+}
+
+void TMain::ShowOpenError(const QString& fileName)
+{
+    MsgBox(QStringLiteral("No se pudo abrir ") + fileName, QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+}
+
+void TMain::DeferredStart()
+{
+    IStartupPorts& ports = m_start.ports ? *m_start.ports : DefaultStartupPorts();
+    int opened = 0;
+    bool ddeStart = false;
+    CheckVantrel();
+    const QStringList& args = m_start.args;
+    if (!args.isEmpty() && args.first().toUpper() == QStringLiteral("-E")) {
+        ddeStart = true;
+        UpdateButtons(false);
+    } else {
+        try {
+            opened += ports.ReopenRecoveryCopies(*this);
+        } catch (...) {
+            // Recovery is a courtesy: a copy that cannot be read is skipped.
+        }
+        for (const QString& arg : args) {
+            TOpenResult result = TOpenResult::Failed;
+            try {
+                result = ports.OpenFile(*this, arg);
+            } catch (...) {
+                result = TOpenResult::Failed;
+            }
+            if (result != TOpenResult::Opened) {
+                ShowOpenError(arg);
+                break;
+            }
+            ++opened;
+            if (!arg.endsWith(QStringLiteral(".puz"), Qt::CaseInsensitive)) {
+                const QString full = QFileInfo(arg).absoluteFilePath();
+                S.RecentFiles.removeIf([&](const QString& f) {
+                    return f == arg || NormalizePath(f) == full;
+                });
+            }
+        }
+        if (opened == 0) {
+            TOpenResult result = TOpenResult::Failed;
+            try {
+                result = ports.OpenDefTemplate(*this);
+            } catch (...) {
+                result = TOpenResult::Failed;
+            }
+            if (result == TOpenResult::Opened) {
+                OpenNum = 1;
+            } else {
+                if (result == TOpenResult::Failed)
+                    MsgBox(QStringLiteral("No se puede abrir la plantilla por defecto: ") + S.DefTemplate,
+                           QStringLiteral("Error al abrir"), MB_OK | MB_ICONERROR);
+                UpdateButtons(false);
+            }
+        }
+        QCoreApplication::processEvents();
+    }
+    FinishSplash();
+    if (!ddeStart && opened == 0 && S.ShowNewAtStart)
+        ports.ShowStartWizard(*this);
+}
+
+void TMain::FinishSplash()
+{
+    if (m_start.splash) {
+        while (m_start.splashClock.isValid() && m_start.splashClock.elapsed() < m_start.splashMinimumMs) {
+            m_start.splash->repaint();
+            QThread::msleep(10);
+        }
+        m_start.splash->hide();
+        delete m_start.splash.data();
+    }
+    m_start.splash = nullptr;
+    show();
+    m_started = true;
+    emit startFinished();
+}
+
+bool TMain::event(QEvent* event)
+{
+    // A modal dialog blocks the main window: drops and shell commands wait.
+    if (event->type() == QEvent::WindowBlocked)
+        FHasModal = true;
+    else if (event->type() == QEvent::WindowUnblocked)
+        FHasModal = false;
+    return QMainWindow::event(event);
+}
+
+bool TMain::QueryEndSession()
+{
+    IStartupPorts& ports = m_start.ports ? *m_start.ports : DefaultStartupPorts();
+    if (S.AutoBackUpSeconds == 0)
+        return ports.CloseQuery(*this);
+    if (!ports.CanTerminateApp(*this))
+        return false;
+    ports.SaveRecoveryFiles(*this);
+    return true;
+}
+
+void TMain::closeEvent(QCloseEvent* event)
+{
+    IStartupPorts& ports = m_start.ports ? *m_start.ports : DefaultStartupPorts();
+    if (m_created && !ports.CloseQuery(*this)) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    AutoBackupTimer->stop();
+    if (m_created)
+        ports.SaveRecoveryFiles(*this);
+}
+
+void TMain::DoOnDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    if (!m_created || NotInstalled)
+        return;
+    DictLib.Unbind();
+    ThemeLists.clear();
+    if (m_start.ports)
+        m_start.ports->FreeWordLists();
+    WordLists.clear();
+    if (NoSaveSettings)
+        return;
+    try {
+        S.CurrentFolder = QDir::currentPath();
+        WriteShutdownSettings(*Registry(), S);
+    } catch (const std::exception&) {
+        // The settings stay as they were; nothing else is lost at shut-down.
+    }
 }
 
 } // namespace qlx

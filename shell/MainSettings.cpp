@@ -1,0 +1,616 @@
+#include "shell/MainSettings.h"
+
+#include "platform/MsgBox.h"
+#include "shell/ProductRegistry.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStorageInfo>
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace qlx {
+
+namespace {
+
+const QString kWordsFontData = QStringLiteral("Words Font Data");
+const QString kWordsFont = QStringLiteral("Words Font");
+const QString kCourierNew = QStringLiteral("Courier New");
+const QString kCourierNewChosen = QStringLiteral("Courier New v11");
+const QString kConsolas = QStringLiteral("Consolas");
+
+void PutInt(QByteArray& b, int offset, int32_t v)
+{
+    qToLittleEndian<int32_t>(v, b.data() + offset);
+}
+
+int32_t GetInt(const QByteArray& b, int offset)
+{
+    return qFromLittleEndian<int32_t>(b.constData() + offset);
+}
+
+// Reads a binary value of exactly the given size; false when missing, of
+// another type or of another size.
+bool ReadBlock(TRegistry& reg, const QString& name, int size, QByteArray& out)
+{
+    try {
+        if (reg.GetDataType(name) != TRegDataType::rdBinary || reg.GetDataSize(name) != size)
+            return false;
+        out = reg.ReadBinary(name);
+        return out.size() == size;
+    } catch (const ERegistryException&) {
+        return false;
+    }
+}
+
+// Reads an integer inside an error guard; def when missing or mistyped
+// (nothing is written).
+int32_t ReadIntGuarded(TRegistry& reg, const QString& name, int32_t def)
+{
+    try {
+        return reg.ReadInteger(name);
+    } catch (const ERegistryException&) {
+        return def;
+    }
+}
+
+bool ReadBoolGuarded(TRegistry& reg, const QString& name, bool def)
+{
+    try {
+        return reg.ReadBool(name);
+    } catch (const ERegistryException&) {
+        return def;
+    }
+}
+
+QString WithoutSlash(QString folder)
+{
+    folder = NormalizePath(folder);
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+QString FolderOf(const QString& file)
+{
+    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : file.left(slash);
+}
+
+QStringList TrimmedNonEmpty(const QStringList& items)
+{
+    QStringList out;
+    for (const QString& s : items) {
+        const QString t = s.trimmed();
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}
+
+bool AnsiCodePageIsNamedCharset(int cp)
+{
+    return cp == 1252 || cp == 1253 || cp == 1254 || cp == 1250 || cp == 1251 || cp == 1257;
+}
+
+void ReadFonts(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
+{
+    const bool modernMono = env.windows11 || AnsiCodePageIsNamedCharset(env.ansiCodePage);
+    QByteArray data;
+    if (ReadBlock(reg, kWordsFontData, 12, data) && UnpackFont(data, s.WordListFont)) {
+        QString name = reg.ReadString(kWordsFont);
+        if (name == kCourierNew && modernMono)
+            name = kConsolas;
+        else if (name == kCourierNewChosen)
+            name = kCourierNew;
+        s.WordListFont.font.SetName(name);
+    } else {
+        s.WordListFont = TStoredFont{TFont(modernMono ? kConsolas : kCourierNew, 10), 0};
+        s.WordListFont.font.SetColor(clWindowTextColor);
+    }
+
+    if (ReadBlock(reg, QStringLiteral("Database Font Data"), 12, data) && UnpackFont(data, s.DatabaseFont)) {
+        s.DatabaseFont.font.SetName(reg.ReadString(QStringLiteral("Fuente De La Base De Datos")));
+    } else {
+        const QFont app = QGuiApplication::font();
+        s.DatabaseFont = TStoredFont{TFont(app.family(), app.pointSize() > 0 ? app.pointSize() : 9), 0};
+    }
+}
+
+void ReadFolders(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
+{
+    bool failed = false;
+    try {
+        s.ListDir = WithoutSlash(reg.ReadString(QStringLiteral("List Dir")));
+        s.ThemeListDir = s.ListDir + QStringLiteral("/Themes");
+        s.SettingFile = NormalizePath(reg.ReadString(QStringLiteral("Settings File")));
+        s.TemplateDir = WithoutSlash(reg.ReadString(QStringLiteral("Template Dir")));
+        if (!s.SettingFile.isEmpty()) {
+            s.ExportFormatDir = FolderOf(s.SettingFile) + QStringLiteral("/Exports/");
+            QDir().mkpath(s.ExportFormatDir);
+        }
+        s.CurrentFolder = WithoutSlash(reg.ReadString(QStringLiteral("Puzzle Dir")));
+        if (s.CurrentFolder.isEmpty())
+            s.CurrentFolder = env.exeDir + QStringLiteral("/Rompecabezas");
+        s.GridLibraryDir = WithoutSlash(reg.ReadString(QStringLiteral("Grid Library")));
+        if (s.GridLibraryDir.isEmpty())
+            s.GridLibraryDir = s.TemplateDir + QStringLiteral("/Grids");
+        s.DefTemplate = env.defaultName;
+        s.NoClueTxt = reg.ReadString(QStringLiteral("No Clue text"));
+    } catch (const ERegistryException&) {
+        failed = true;
+    }
+    if (failed || s.ListDir.isEmpty() || s.SettingFile.isEmpty() || s.TemplateDir.isEmpty()) {
+        s.ListDir = env.exeDir;
+        s.ThemeListDir = s.ListDir + QStringLiteral("/Themes");
+        s.SettingFile = env.exeDir + QStringLiteral("/SETTINGS.BIN");
+        s.TemplateDir = env.exeDir;
+        s.NoClueTxt = QStringLiteral("Ninguna pista");
+        if (s.ExportFormatDir.isEmpty())
+            s.ExportFormatDir = env.exeDir + QStringLiteral("/Exports/");
+        if (s.GridLibraryDir.isEmpty() || s.GridLibraryDir == QStringLiteral("/Grids"))
+            s.GridLibraryDir = s.TemplateDir + QStringLiteral("/Grids");
+        if (s.CurrentFolder.isEmpty())
+            s.CurrentFolder = env.exeDir + QStringLiteral("/Rompecabezas");
+        s.DefTemplate = env.defaultName;
+    }
+
+    // Word-list backups.
+    const QString backupDir = reg.ReadString(QStringLiteral("List Backup Dir"));
+    bool limitsOk = !backupDir.isEmpty();
+    s.ListBackupDir = backupDir.isEmpty() ? s.ListDir + QStringLiteral("/Backups/") : NormalizePath(backupDir);
+    if (!s.ListBackupDir.endsWith(QLatin1Char('/')))
+        s.ListBackupDir += QLatin1Char('/');
+    if (limitsOk) {
+        try {
+            s.ListAutoBackupOptions.MaxAgeMonths = reg.ReadFloat(QStringLiteral("List backup max age"));
+            s.ListAutoBackupOptions.MaxSizeGB = reg.ReadFloat(QStringLiteral("List backup max size"));
+        } catch (const ERegistryException&) {
+            limitsOk = false;
+        }
+    }
+    if (!limitsOk) {
+        s.ListAutoBackupOptions.MaxAgeMonths = 6;
+        double maxGb = 1;
+        const QStorageInfo volume(s.ListDir);
+        if (volume.isValid() && volume.bytesFree() > 0)
+            maxGb = std::min(1.0, double(volume.bytesFree()) / 20.0 / 1e9);
+        s.ListAutoBackupOptions.MaxSizeGB = maxGb;
+    }
+}
+
+bool Contains(const QStringList& names, const QString& name)
+{
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString DateFieldDisplayName()
+{
+    return QStringLiteral("Fecha");
+}
+
+QString DefaultVowels()
+{
+    return QStringLiteral("AEIOUÀÁÂÃÅÄÆÈÉÊËÌÍÎÏÒÓÔÕÖÚÛaeiouàáâãåäæèéêëìíîïòóôõöúû");
+}
+
+int CharsetOfCodePage(int codePage)
+{
+    switch (codePage) {
+    case 1250: return 238;
+    case 1251: return 204;
+    case 1253: return 161;
+    case 1254: return 162;
+    case 1257: return 186;
+    default: return 0;
+    }
+}
+
+QByteArray PackFont(const TStoredFont& f)
+{
+    QByteArray b(12, '\0');
+    PutInt(b, 0, f.font.Size());
+    PutInt(b, 4, int32_t(f.font.Color()));
+    b[8] = char(f.pitch);
+    b[9] = char(f.font.Style());
+    return b;
+}
+
+bool UnpackFont(const QByteArray& data, TStoredFont& f)
+{
+    if (data.size() != 12)
+        return false;
+    f.font.SetSize(GetInt(data, 0));
+    f.font.SetColor(uint32_t(GetInt(data, 4)));
+    f.pitch = uint8_t(data[8]);
+    f.font.SetStyle(uint8_t(data[9]) & 0x0F);
+    return true;
+}
+
+QByteArray PackGridInsight(const TGridInsightStored& g)
+{
+    QByteArray b(17, '\0');
+    const bool flags[9] = {g.Enabled, g.DuplicateWords, g.DuplicateSubStrings, g.Spelling, g.Forced,
+                           g.NoFit, g.NoIntersect, g.NoIntersects, g.FullFill};
+    for (int i = 0; i < 9; ++i)
+        b[i] = flags[i] ? 1 : 0;
+    PutInt(b, 9, g.Timeout);
+    PutInt(b, 13, g.Reserved);
+    return b;
+}
+
+bool UnpackGridInsight(const QByteArray& data, TGridInsightStored& g)
+{
+    if (data.size() != 17)
+        return false;
+    bool* flags[9] = {&g.Enabled, &g.DuplicateWords, &g.DuplicateSubStrings, &g.Spelling, &g.Forced,
+                      &g.NoFit, &g.NoIntersect, &g.NoIntersects, &g.FullFill};
+    for (int i = 0; i < 9; ++i)
+        *flags[i] = data[i] != 0;
+    g.Timeout = GetInt(data, 9);
+    g.Reserved = GetInt(data, 13);
+    return true;
+}
+
+QByteArray PackListUsage(const TListUsageRec& r)
+{
+    QByteArray b(16, '\0');
+    PutInt(b, 0, r.MinAnagramScore);
+    PutInt(b, 4, r.MaxWordsInAnag);
+    PutInt(b, 8, r.MaxFoundWords);
+    PutInt(b, 12, r.MinFindWordScore);
+    return b;
+}
+
+bool UnpackListUsage(const QByteArray& data, TListUsageRec& r)
+{
+    if (data.size() != 16)
+        return false;
+    r.MinAnagramScore = GetInt(data, 0);
+    r.MaxWordsInAnag = GetInt(data, 4);
+    r.MaxFoundWords = GetInt(data, 8);
+    r.MinFindWordScore = GetInt(data, 12);
+    return true;
+}
+
+QByteArray PackSpell(const TSpellRec& r)
+{
+    QByteArray b(12, '\0');
+    PutInt(b, 0, r.MinSpellScore);
+    PutInt(b, 4, r.MinSpellLen);
+    b[8] = r.IgnoreUpper ? 1 : 0;
+    b[9] = r.IgnoreCap ? 1 : 0;
+    return b;
+}
+
+bool UnpackSpell(const QByteArray& data, TSpellRec& r)
+{
+    if (data.size() != 12)
+        return false;
+    r.MinSpellScore = GetInt(data, 0);
+    r.MinSpellLen = GetInt(data, 4);
+    r.IgnoreUpper = data[8] != 0;
+    r.IgnoreCap = data[9] != 0;
+    return true;
+}
+
+QStringList SplitCommaText(const QString& text)
+{
+    QStringList out;
+    if (text.isEmpty())
+        return out;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (true) {
+        QString item;
+        if (i < n && text.at(i) == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (text.at(i) == QLatin1Char('"')) {
+                    if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+                        item += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text.at(i++);
+            }
+            while (i < n && text.at(i) != QLatin1Char(','))
+                item += text.at(i++);
+        } else {
+            while (i < n && text.at(i) != QLatin1Char(','))
+                item += text.at(i++);
+        }
+        out << item;
+        if (i >= n)
+            break;
+        ++i; // the comma
+    }
+    return out;
+}
+
+QString JoinCommaText(const QStringList& items)
+{
+    QStringList parts;
+    for (const QString& item : items) {
+        const bool quote = item.contains(QLatin1Char(',')) || item.contains(QLatin1Char('"')) || item.isEmpty()
+                           || item.trimmed() != item;
+        if (quote) {
+            QString q = item;
+            q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+            parts << QLatin1Char('"') + q + QLatin1Char('"');
+        } else {
+            parts << item;
+        }
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
+{
+    // Web account; the plain password of older versions moves to the
+    // current value and is deleted.
+    s.WebUsername = reg.ReadString(QStringLiteral("username"));
+    if (!s.WebUsername.isEmpty()) {
+        s.WebPassword = reg.ReadString(QStringLiteral("Web_password"));
+        s.WebDomain = reg.ReadString(QStringLiteral("domain"));
+    }
+    try {
+        if (reg.ValueExists(QStringLiteral("password"))) {
+            const QString old = reg.ReadString(QStringLiteral("password"));
+            if (s.WebPassword.isEmpty() && !old.isEmpty()) {
+                s.WebPassword = old;
+                reg.WriteString(QStringLiteral("Web_password"), old);
+            }
+            reg.DeleteValue(QStringLiteral("password"));
+            ProtectUserHive();
+        }
+    } catch (const ERegistryException&) {
+    }
+
+    s.ShowRecentCluesFirst = ReadIntGuarded(reg, QStringLiteral("Recent clues"), 0) == 1;
+    ReadFonts(reg, env, s);
+    s.DatabaseDir = NormalizePath(reg.ReadString(QStringLiteral("Database Dir")));
+    if (s.DatabaseDir.isEmpty())
+        s.DatabaseDir = env.exeDir + QLatin1Char('/');
+    if (!s.DatabaseDir.endsWith(QLatin1Char('/')))
+        s.DatabaseDir += QLatin1Char('/');
+    s.UseCount = ReadRegIntDef(reg, QStringLiteral("Use Count"), 0);
+    const QString colors = reg.ReadString(QStringLiteral("Custom Colors"));
+    s.HasCustomColors = !colors.isEmpty();
+    s.CustomColors = s.HasCustomColors ? SplitCommaText(colors) : QStringList();
+    try {
+        s.FindWordSortByLength = reg.ReadBool(QStringLiteral("Find by length"));
+    } catch (const ERegistryException&) {
+        s.FindWordSortByLength = false;
+        reg.WriteBool(QStringLiteral("Find by length"), false);
+    }
+    s.ClueSqWrapOff = ReadBoolGuarded(reg, QStringLiteral("Wrap off"), false);
+    s.ClueSqWrapAll = ReadBoolGuarded(reg, QStringLiteral("Wrap letters"), false);
+    s.ClueSqMaxDataClue = ReadRegIntDef(reg, QStringLiteral("Max clue square length"), 0);
+    QByteArray block;
+    if (ReadBlock(reg, QStringLiteral("GridInsight options"), 17, block))
+        UnpackGridInsight(block, s.GridInsightOptions);
+    s.RefillNumSmall = ReadRegIntDef(reg, QStringLiteral("Refill small"), 10);
+    s.RefillNumLarge = ReadRegIntDef(reg, QStringLiteral("Refill large"), 100);
+    s.AlwaysShowusedWordsAutofill = ReadRegIntDef(reg, QStringLiteral("Show used words"), 0) != 0;
+    s.UsedTagList = TrimmedNonEmpty(SplitCommaText(reg.ReadString(QStringLiteral("Used tags"))));
+    s.UsedTagList.sort(Qt::CaseInsensitive);
+    s.UsedTagList.removeDuplicates();
+    s.V11fullinst = ReadRegIntDef(reg, QStringLiteral("V11fullinst"), 0);
+    s.AutofindAlternatives = ReadRegIntDef(reg, QStringLiteral("Autofind Alternatives"), 0);
+    s.ShowInfoOnOpen = ReadRegIntDef(reg, QStringLiteral("Info on open"), 0);
+    s.ExportSameFolder = ReadRegIntDef(reg, QStringLiteral("Export same folder"), 0);
+    s.CursorColor = uint32_t(ReadRegIntDef(reg, QStringLiteral("Cursor Colour"), 255));
+    s.PuzVisColor = uint32_t(ReadRegIntDef(reg, QStringLiteral("Puz vis col"), 0xFF0000));
+    s.SmoothCursorDrawing = ReadRegIntDef(reg, QStringLiteral("Smooth Cursor"), 1);
+    s.ShowCharCount = ReadRegIntDef(reg, QStringLiteral("Show char count"), 0);
+    s.SelCol = uint32_t(ReadRegIntDef(reg, QStringLiteral("Selected Background"), int32_t(kDefaultSelectionColor)));
+    if (s.SelCol == clDefaultColor)
+        s.SelCol = kDefaultSelectionColor;
+    s.SelColTxt = uint32_t(ReadRegIntDef(reg, QStringLiteral("Selected Foreground"), 0x80));
+    s.SelKeyCol = uint32_t(ReadRegIntDef(reg, QStringLiteral("Selected Keyword"), 0xFF));
+    s.StyleCheckCol = uint32_t(ReadRegIntDef(reg, QStringLiteral("Style check color"), 0xFF00FF));
+    s.ThemeFillCol = uint32_t(ReadRegIntDef(reg, QStringLiteral("Theme slot"), 0x808000));
+    s.NewClueSqCol = uint32_t(ReadRegIntDef(reg, QStringLiteral("New clue square color"), 0xFF));
+    s.ThemeColorOptions = uint8_t(ReadRegIntDef(reg, QStringLiteral("Theme options"), 3) & 3);
+    if (ReadBlock(reg, QStringLiteral("GridInsight colors"), 16, block)) {
+        for (int i = 0; i < 4; ++i)
+            s.GridInsightColors[i] = uint32_t(GetInt(block, i * 4));
+    }
+    s.PageSetup[0] = ReadRegIntDef(reg, QStringLiteral("Top Margin"), 2500);
+    s.PageSetup[1] = ReadRegIntDef(reg, QStringLiteral("Bottom Margin"), 2300);
+    s.PageSetup[2] = ReadRegIntDef(reg, QStringLiteral("Left Margin"), 2400);
+    s.PageSetup[3] = ReadRegIntDef(reg, QStringLiteral("Right Margin"), 2300);
+    s.DefDatClue = ReadRegIntDef(reg, QStringLiteral("Def Database clue"), 0);
+    s.MakeBackups = ReadRegIntDef(reg, QStringLiteral("Make backups"), 0) == 1;
+    // Minutes to seconds in 64 bits; a negative period means no copies.
+    s.AutoBackUpSeconds = std::max<int64_t>(0, ReadRegIntDef(reg, QStringLiteral("Auto Backup min"), 2)) * 60;
+    s.RightDownToggle = ReadRegIntDef(reg, QStringLiteral("RD toggle"), 1) == 1;
+    s.DefCharSet = ReadRegIntDef(reg, QStringLiteral("Def char set"), 1);
+    if (s.DefCharSet == 1)
+        s.DefCharSet = CharsetOfCodePage(env.ansiCodePage);
+    s.ClueOrderByDirection = ReadRegIntDef(reg, QStringLiteral("Clues by direc"), 0) == 1;
+    const int32_t vantrel = ReadRegIntDef(reg, QStringLiteral("Auto Vantrel format"), 1);
+    s.VantrelAuto = vantrel & 1;
+    s.VantrelAutoAlways = vantrel & 2;
+    s.UppercaseAnswers = uint8_t(ReadRegIntDef(reg, QStringLiteral("Uppercase answers"), 0) & 0x0F);
+    try {
+        if (reg.ValueExists(QStringLiteral("Uppercase clue sq"))) {
+            if (ReadIntGuarded(reg, QStringLiteral("Uppercase clue sq"), 0) == 1)
+                s.UppercaseAnswers |= UpperClueSq;
+            reg.DeleteValue(QStringLiteral("Uppercase clue sq"));
+            reg.WriteInteger(QStringLiteral("Uppercase answers"), s.UppercaseAnswers);
+        }
+    } catch (const ERegistryException&) {
+    }
+    s.CheckIntersections = ReadRegIntDef(reg, QStringLiteral("Check Intersects"), 0);
+    s.AutoFindShowScores = ReadRegIntDef(reg, QStringLiteral("AutoFind scores"), 0);
+    s.ShowNewAtStart = ReadRegIntDef(reg, QStringLiteral("New at start up"), 1) == 1;
+    s.NoURLs = ReadRegIntDef(reg, QStringLiteral("No URLs"), 0) == 1;
+    const int32_t dbFormats = ReadRegIntDef(reg, QStringLiteral("Database formats"), 0);
+    s.UseDatabaseWordFormat = dbFormats & 1;
+    s.PunctInsensitiveClueSorting = dbFormats & 2;
+    s.NoOrphaning = ReadRegIntDef(reg, QStringLiteral("No orphan clues"), 0) == 1;
+    s.DefShowNumbers = ReadRegIntDef(reg, QStringLiteral("Edit with nums"), 1) == 1;
+    s.EnglishLanguage = ReadRegIntDef(reg, QStringLiteral("British English"), 0);
+    s.ClueGutterRatio = ReadRegIntDef(reg, QStringLiteral("Clue Gutter"), 5);
+    s.ClueWidthRatio = ReadRegIntDef(reg, QStringLiteral("Clue Width"), 50);
+    s.ClueColumnSpace = ReadRegIntDef(reg, QStringLiteral("Column Space"), 6);
+
+    // Recent files: a stored count never makes more than the list can hold.
+    s.RecentFiles.clear();
+    const int32_t recent = ReadRegIntDef(reg, QStringLiteral("Recent Files"), 0);
+    for (int32_t i = 0; i < recent && s.RecentFiles.size() < kMaxRecentFiles && i < 1000; ++i) {
+        const QString f = reg.ReadString(QStringLiteral("File_") + QString::number(i)).trimmed();
+        if (!f.isEmpty())
+            s.RecentFiles << f;
+    }
+
+    if (ReadBlock(reg, QStringLiteral("List Usage"), 16, block))
+        UnpackListUsage(block, s.ListUsages);
+    if (ReadBlock(reg, QStringLiteral("Spell data"), 12, block))
+        UnpackSpell(block, s.SpellRec);
+    if (s.SpellRec.MinSpellLen < 2)
+        s.SpellRec.MinSpellLen = 2;
+    s.SpellLocale = reg.ReadString(QStringLiteral("Spell Locale"));
+    if (s.SpellLocale.isEmpty())
+        s.SpellLocale = QLocale::system().uiLanguages().value(0);
+
+    ReadFolders(reg, env, s);
+
+    // The word lists are loaded here, before the settings that name lists.
+    QStringList loaded;
+    if (env.loadWordLists) {
+        try {
+            loaded = env.loadWordLists(s.ListDir, s.ThemeListDir);
+        } catch (...) {
+            MsgBox(QStringLiteral("Existe un problema con una de sus listas de palabras"),
+                   QStringLiteral("Listas de palabras"), MB_OK | MB_ICONERROR);
+        }
+    }
+
+    s.DefX = std::clamp(ReadRegIntDef(reg, QStringLiteral("Def X"), 15), 1, kMaxDefGridSize);
+    s.DefY = std::clamp(ReadRegIntDef(reg, QStringLiteral("Def Y"), 15), 1, kMaxDefGridSize);
+
+    // Clue drop-down items; the one-per-line value of older versions is
+    // rewritten as the current one.
+    if (reg.ValueExists(QStringLiteral("Clue drop defaults"))) {
+        try {
+            const QStringList old = reg.ReadString(QStringLiteral("Clue drop defaults")).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
+            reg.WriteString(QStringLiteral("Clue drop items"), JoinCommaText(old));
+            reg.DeleteValue(QStringLiteral("Clue drop defaults"));
+        } catch (const ERegistryException&) {
+        }
+    }
+    s.ClueDropDefaults = SplitCommaText(reg.ReadString(QStringLiteral("Clue drop items")));
+    s.NoCitationAdd = ReadRegIntDef(reg, QStringLiteral("Clue drop add"), 0) == 1;
+    QString vowels = reg.ReadString(QStringLiteral("Vowels"));
+    if (vowels.isEmpty())
+        vowels = DefaultVowels();
+    if (!vowels.startsWith(QLatin1Char('[')))
+        vowels.prepend(QLatin1Char('['));
+    if (!vowels.endsWith(QLatin1Char(']')))
+        vowels.append(QLatin1Char(']'));
+    s.Vowels = vowels;
+    s.AnagramList = reg.ReadString(QStringLiteral("Anagram List"));
+    if (s.AnagramList.isEmpty())
+        s.AnagramList = env.defaultName;
+    s.SpellList = reg.ReadString(QStringLiteral("Spelling List"));
+    if (s.SpellList.isEmpty())
+        s.SpellList = env.defaultName;
+    s.HTMLExtension = reg.ReadString(QStringLiteral("HTML Ext"));
+    if (s.HTMLExtension.isEmpty())
+        s.HTMLExtension = QStringLiteral(".html");
+    s.ShownHints = uint32_t(ReadRegIntDef(reg, QStringLiteral("Shown hints"), 0));
+    s.ShownHintNames = SplitCommaText(reg.ReadString(QStringLiteral("Shown hint names")));
+
+    // Global lists: only names of loaded lists are kept.
+    s.GlobalDefaultList = env.defaultName;
+    try {
+        s.GlobalListUsage = reg.ReadBool(QStringLiteral("Use global lists"));
+        if (s.GlobalListUsage) {
+            s.GlobalAutoFindLists.clear();
+            for (const QString& name : TrimmedNonEmpty(SplitCommaText(reg.ReadString(QStringLiteral("Global lists"))))) {
+                if (Contains(loaded, name))
+                    s.GlobalAutoFindLists << name;
+            }
+            const QString def = reg.ReadString(QStringLiteral("Global default list"));
+            if (!def.isEmpty())
+                s.GlobalDefaultList = def;
+        }
+    } catch (const ERegistryException&) {
+        s.GlobalListUsage = false;
+    }
+    if (!Contains(loaded, s.GlobalDefaultList))
+        s.GlobalDefaultList = env.defaultName;
+
+    try {
+        s.GridInsightAutoFill = reg.ReadBool(QStringLiteral("GridInsight AutoFill"));
+        if (!s.GridInsightAutoFill) {
+            s.GridInsightList = reg.ReadString(QStringLiteral("GridInsight List"));
+            s.GridInsightMinScore = reg.ReadInteger(QStringLiteral("GridInsight score"));
+            s.GridInsightSubStringLength = reg.ReadInteger(QStringLiteral("GridInsight substring"));
+            if (!Contains(loaded, s.GridInsightList))
+                s.GridInsightList = s.GlobalDefaultList;
+        }
+    } catch (const ERegistryException&) {
+        s.GridInsightAutoFill = true;
+    }
+
+    const QString columns = reg.ReadString(QStringLiteral("Clue Grid Columns"));
+    s.ExtraClueGridColumns = columns.isEmpty() ? QStringList{DateFieldDisplayName()} : SplitCommaText(columns);
+    s.ShowClueGridHeaders = ReadIntGuarded(reg, QStringLiteral("Clue Grid Headers"), 0) != 0;
+    s.AllowClueGridEditing = ReadRegIntDef(reg, QStringLiteral("Clue Grid Editing"), 1);
+    s.AllowClueGridTips = ReadRegIntDef(reg, QStringLiteral("Clue Grid hints"), 1);
+    s.ReviewCitations = ReadRegIntDef(reg, QStringLiteral("Review cites"), 0);
+    if (s.ReviewCitations != 0)
+        s.ReviewCitationColor = uint32_t(ReadRegIntDef(reg, QStringLiteral("Review cite color"), 0x808080));
+    s.ReviewSpacing = ReadRegIntDef(reg, QStringLiteral("Review spacing"), 0);
+    s.ReviewFontSize = ReadRegIntDef(reg, QStringLiteral("Review fontsize"), 0);
+    s.ReviewTags = ReadRegIntDef(reg, QStringLiteral("Review tags"), 1);
+    s.ReviewClueAnswerSpacing = ReadRegIntDef(reg, QStringLiteral("Review answer pos"), 55);
+    if (s.ReviewTags != 0)
+        s.ReviewTagColor = uint32_t(ReadRegIntDef(reg, QStringLiteral("Review tag color"), 0x3CB371));
+    s.HideObsolete = ReadBoolGuarded(reg, QStringLiteral("Ocultar obsoleto"), true);
+}
+
+void WriteShutdownSettings(TRegistry& reg, const TMainSettings& s)
+{
+    reg.WriteInteger(QStringLiteral("Edit with nums"), s.DefShowNumbers ? 1 : 0);
+    reg.WriteString(QStringLiteral("username"), s.WebUsername);
+    if (!s.WebUsername.isEmpty()) {
+        reg.WriteString(QStringLiteral("Web_password"), s.WebPassword);
+        reg.WriteString(QStringLiteral("domain"), s.WebDomain);
+    }
+    if (!s.CurrentFolder.isEmpty())
+        reg.WriteString(QStringLiteral("Puzzle Dir"), s.CurrentFolder);
+    reg.WriteString(QStringLiteral("HTML Ext"), s.HTMLExtension);
+    reg.WriteInteger(QStringLiteral("Recent Files"), int32_t(s.RecentFiles.size()));
+    for (int i = 0; i < s.RecentFiles.size(); ++i)
+        reg.WriteString(QStringLiteral("File_") + QString::number(i), s.RecentFiles.at(i));
+    reg.WriteInteger(QStringLiteral("Shown hints"), int32_t(s.ShownHints));
+    reg.WriteString(QStringLiteral("Shown hint names"), JoinCommaText(s.ShownHintNames));
+    if (s.HasCustomColors && !s.CustomColors.isEmpty())
+        reg.WriteString(QStringLiteral("Custom Colors"), JoinCommaText(s.CustomColors));
+    reg.WriteBool(QStringLiteral("Find by length"), s.FindWordSortByLength);
+    reg.WriteBool(QStringLiteral("Wrap off"), s.ClueSqWrapOff);
+    reg.WriteBool(QStringLiteral("Wrap letters"), s.ClueSqWrapAll);
+    reg.WriteBinary(QStringLiteral("GridInsight options"), PackGridInsight(s.GridInsightOptions));
+    reg.WriteInteger(QStringLiteral("Refill small"), s.RefillNumSmall);
+    reg.WriteInteger(QStringLiteral("Refill large"), s.RefillNumLarge);
+    reg.WriteInteger(QStringLiteral("Show used words"), s.AlwaysShowusedWordsAutofill ? 1 : 0);
+    const QStringList tags = TrimmedNonEmpty(s.UsedTagList);
+    if (!tags.isEmpty())
+        reg.WriteString(QStringLiteral("Used tags"), JoinCommaText(tags));
+    ProtectUserHive();
+}
+
+} // namespace qlx

@@ -1,0 +1,191 @@
+#include "shell/Startup.h"
+
+#include "platform/ui/MsgBoxDialog.h"
+#include "shell/Main.h"
+#include "shell/ProductRegistry.h"
+#include "shell/Splash.h"
+#include "shell/StartLanguage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <atomic>
+#include <cstdio>
+
+namespace qlx {
+
+namespace {
+std::atomic<bool> g_restart{false};
+} // namespace
+
+// ---- the ports of the running program --------------------------------------
+
+int IStartupPorts::RunBatch(const QStringList&)
+{
+    std::fputs("qlx: the batch mode (-c) is not available in this version.\n", stderr);
+    return 1;
+}
+
+void IStartupPorts::ApplyTheme(const QString&) {}
+void IStartupPorts::CreateClueEditor(TMain&) {}
+void IStartupPorts::HideDictionaryCommands() {}
+int IStartupPorts::ReopenRecoveryCopies(TMain&) { return 0; }
+void IStartupPorts::SaveRecoveryFiles(TMain&) {}
+bool IStartupPorts::CloseQuery(TMain&) { return true; }
+bool IStartupPorts::CanTerminateApp(TMain&) { return true; }
+
+TOpenResult IStartupPorts::OpenFile(TMain&, const QString&)
+{
+    // Puzzle windows do not exist yet: a named file cannot be opened.
+    return TOpenResult::Failed;
+}
+
+TOpenResult IStartupPorts::OpenDefTemplate(TMain&)
+{
+    return TOpenResult::NotAvailable;
+}
+
+void IStartupPorts::ShowStartWizard(TMain&) {}
+
+QStringList IStartupPorts::LoadWordLists(const QString& listDir)
+{
+    // Until the word-list store exists, a list is known by its file.
+    QStringList names;
+    const QDir dir(listDir);
+    for (const QFileInfo& fi : dir.entryInfoList({QStringLiteral("*.lst")}, QDir::Files, QDir::Name)) {
+        if (fi.suffix().compare(QStringLiteral("lst"), Qt::CaseInsensitive) == 0)
+            names << fi.fileName().chopped(4);
+    }
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+void IStartupPorts::FreeWordLists() {}
+
+void IStartupPorts::Restart()
+{
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+}
+
+IStartupPorts& DefaultStartupPorts()
+{
+    static IStartupPorts ports;
+    return ports;
+}
+
+// ---- entry ----------------------------------------------------------------
+
+bool IsBatchStart(const QStringList& args)
+{
+    return !args.isEmpty() && args.first() == QStringLiteral("-c");
+}
+
+bool IsShellCommandStart(const QStringList& args)
+{
+    return !args.isEmpty() && args.first().toUpper() == QStringLiteral("-E");
+}
+
+void RequestRestart()
+{
+    g_restart = true;
+}
+
+bool RestartRequested()
+{
+    return g_restart;
+}
+
+TStartup::TStartup(IStartupPorts& ports, QStringList args, TStartupOptions options)
+    : m_ports(ports)
+    , m_args(std::move(args))
+    , m_options(std::move(options))
+{
+    if (m_options.exeDir.isEmpty())
+        m_options.exeDir = QCoreApplication::applicationDirPath();
+}
+
+TStartup::~TStartup()
+{
+    delete m_splash.data();
+    delete m_main;
+}
+
+std::optional<int> TStartup::Begin()
+{
+    const TStartLanguage language = ReadStartLanguage(m_options.exeDir);
+
+    // The stored visual style, read only when this user already has a key.
+    try {
+        TRegistry reg(HKEY_CURRENT_USER, KEY_READ);
+        if (reg.OpenKeyReadOnly(language.ProductKey()))
+            m_ports.ApplyTheme(reg.ReadString(QStringLiteral("Windows theme")));
+    } catch (const std::exception&) {
+        // The default style stays.
+    }
+
+    QApplication::setApplicationName(QStringLiteral("Quorlex"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorlex"));
+
+    auto* splash = new TSplash(language.VersionedTitle());
+    splash->show();
+    splash->repaint();
+    m_splash = splash;
+
+    TMainStart start;
+    start.exeDir = m_options.exeDir;
+    start.language = language;
+    start.productEnv = TProductEnv::ForUser(language.ProductKey(), language.VersionedTitle(), language.defaultName);
+    start.ports = &m_ports;
+    start.args = m_args;
+    start.splash = splash;
+    start.splashClock.start();
+    start.splashMinimumMs = m_options.splashMinimumMs;
+
+    m_main = new TMain;
+    try {
+        m_main->DoOnCreate(std::move(start));
+    } catch (const ENotInstalled&) {
+        delete m_main;
+        m_main = nullptr;
+        delete m_splash.data();
+        return kExitNotInstalled;
+    }
+    m_ports.CreateClueEditor(*m_main);
+    return std::nullopt;
+}
+
+int TStartup::End(int loopResult)
+{
+    // The settings are written and the main window gone before a new
+    // instance starts, so the new one reads what this one kept.
+    delete m_main;
+    m_main = nullptr;
+    delete m_splash.data();
+    if (g_restart.exchange(false))
+        m_ports.Restart();
+    return loopResult;
+}
+
+int RunQlx(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    IStartupPorts& ports = DefaultStartupPorts();
+    if (IsBatchStart(args)) {
+        // Nothing of the windowed program runs: no registry, no config.ini.
+        QCoreApplication app(argc, argv);
+        return ports.RunBatch(args.mid(1));
+    }
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quorlex"));
+    InstallQtMsgBoxResponder();
+    TStartup startup(ports, args);
+    if (const auto code = startup.Begin())
+        return *code;
+    return startup.End(app.exec());
+}
+
+} // namespace qlx

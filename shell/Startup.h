@@ -1,0 +1,60 @@
+#pragma once
+// The program's entry: batch mode or the windowed start (language file,
+// visual style, title, splash, main window, clue editor), the message loop,
+// and after it the shut-down and the restart the theme dialog may ask for.
+
+#include "shell/StartupPorts.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <QStringList>
+
+#include <optional>
+
+
+namespace qlx {
+
+class TMain;
+
+// "-c", exactly, as first argument (arguments without the program).
+bool IsBatchStart(const QStringList& args);
+// "-E" in any letter case as first argument: started for a shell command.
+bool IsShellCommandStart(const QStringList& args);
+
+// Asks for a restart once the message loop has ended.
+void RequestRestart();
+bool RestartRequested();
+
+struct TStartupOptions {
+    QString exeDir;              // program folder; empty: the executable's folder
+    int splashMinimumMs = 1200;  // the splash stays at least this long
+};
+
+class TStartup {
+public:
+    TStartup(IStartupPorts& ports, QStringList args, TStartupOptions options = {});
+    ~TStartup();
+
+    // Entry steps up to the creation of the main window and the clue editor.
+    // Returns an exit code when the program ends before the message loop
+    // (not installed).
+    std::optional<int> Begin();
+    // After the message loop: the main window is destroyed (settings
+    // written), then a requested restart is started.
+    int End(int loopResult);
+
+    TMain* Main() const { return m_main; }
+    QWidget* Splash() const { return m_splash; }
+
+private:
+    IStartupPorts& m_ports;
+    QStringList m_args;
+    TStartupOptions m_options;
+    TMain* m_main = nullptr;
+    QPointer<QWidget> m_splash;
+};
+
+// The whole program: main() calls this.
+int RunQlx(int argc, char** argv);
+
+} // namespace qlx

@@ -1,0 +1,173 @@
+// The dictionary library: where it may be loaded from, binding by entry
+// names, registration and unregistration, words coming back, and the hidden
+// commands when it is absent.
+
+#include "ShellFixture.h"
+#include "shell/DictLib.h"
+#include "shell/Main.h"
+#include "shell/Startup.h"
+
+#include <QCoreApplication>
+
+#include <dlfcn.h>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+// Keeps a test library loaded and reads its call log.
+class LibProbe {
+public:
+    explicit LibProbe(const char* path)
+        : m_handle(dlopen(path, RTLD_NOW | RTLD_LOCAL))
+    {
+        if (m_handle)
+            reinterpret_cast<void (*)()>(dlsym(m_handle, "TestDictClearLog"))();
+    }
+    ~LibProbe()
+    {
+        if (m_handle)
+            dlclose(m_handle);
+    }
+    QString Log() const { return QString::fromLatin1(reinterpret_cast<const char* (*)()>(dlsym(m_handle, "TestDictLog"))()); }
+    void SendWord(const char16_t* w, int len) const
+    {
+        reinterpret_cast<void (*)(const char16_t*, int)>(dlsym(m_handle, "TestDictSendWord"))(w, len);
+    }
+    bool Ok() const { return m_handle != nullptr; }
+
+private:
+    void* m_handle;
+};
+
+} // namespace
+
+TEST(DictLib, LoadsOnlyFromTheInstallFolderOrAnAbsoluteChoice)
+{
+    const QString prefix = TempDir();
+    const QString chosen = QStringLiteral(QLX_TESTDICT_FULL);
+    EXPECT_EQ(TDictLib::LibraryPath(prefix, QString()), QString()) << "nothing installed";
+    EXPECT_EQ(TDictLib::LibraryPath(prefix, QString::fromLatin1(kDictLibFileName)), QString()) << "a bare name is never searched";
+    EXPECT_EQ(TDictLib::LibraryPath(prefix, QStringLiteral("libs/x.so")), QString());
+    EXPECT_EQ(TDictLib::LibraryPath(prefix, prefix + "/missing.so"), QString());
+    EXPECT_EQ(TDictLib::LibraryPath(prefix, chosen), chosen);
+    EXPECT_EQ(TDictLib::LibraryPath(QStringLiteral("relative"), QString()), QString());
+    QFile::copy(chosen, prefix + "/" + kDictLibFileName);
+    EXPECT_EQ(TDictLib::LibraryPath(prefix, QString()), prefix + "/" + kDictLibFileName);
+
+    TDictLib lib;
+    EXPECT_FALSE(lib.Bind(QString::fromLatin1(kDictLibFileName)));
+    EXPECT_FALSE(lib.Loaded());
+}
+
+TEST(DictLib, BindsRegistersAndUnregisters)
+{
+    LibProbe probe(QLX_TESTDICT_FULL);
+    ASSERT_TRUE(probe.Ok());
+    QStringList words;
+    {
+        TDictLib lib;
+        lib.onWord = [&](const QString& w) { words << w; };
+        ASSERT_TRUE(lib.Bind(QStringLiteral(QLX_TESTDICT_FULL)));
+        EXPECT_TRUE(lib.Loaded());
+        EXPECT_TRUE(lib.HasWideSetWord());
+        EXPECT_EQ(lib.Registration(), 4242);
+        for (int n : {5, 6, 7, 17, 27})
+            EXPECT_NE(lib.Lookup(n), nullptr) << n;
+        lib.SetWord("casa");
+        lib.ShowWord("tren"); // shown by the running program
+        lib.ShowWord("mesa"); // not shown there: the look-up box opens
+        lib.ClueCommand();
+
+        probe.SendWord(u"palabra", 7);
+        EXPECT_TRUE(words.isEmpty()) << "words arrive through the event loop";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(words, QStringList{"palabra"});
+    }
+    EXPECT_EQ(probe.Log(), QStringLiteral("register;setW:casa;tray:tren;tray:mesa;box:mesa:4242;clue:4242;unregister:4242;"));
+}
+
+TEST(DictLib, TheEightBitWordEntryIsTakenWhenTheWideOneIsMissing)
+{
+    LibProbe probe(QLX_TESTDICT_ANSI);
+    TDictLib lib;
+    ASSERT_TRUE(lib.Bind(QStringLiteral(QLX_TESTDICT_ANSI)));
+    EXPECT_FALSE(lib.HasWideSetWord());
+    lib.SetWord("sol");
+    EXPECT_TRUE(probe.Log().contains("setA:sol;"));
+}
+
+TEST(DictLib, ALibraryWithoutTheNamedEntriesCountsAsAbsent)
+{
+    LibProbe probe(QLX_TESTDICT_NOTRAY);
+    TDictLib lib;
+    EXPECT_FALSE(lib.Bind(QStringLiteral(QLX_TESTDICT_NOTRAY)));
+    EXPECT_FALSE(lib.Loaded());
+    EXPECT_EQ(probe.Log(), QString()) << "no registration with an incomplete library";
+}
+
+namespace {
+
+class DictPorts : public IStartupPorts {
+public:
+    int hidden = 0;
+    void HideDictionaryCommands() override { ++hidden; }
+    TOpenResult OpenDefTemplate(TMain&) override { return TOpenResult::Opened; }
+};
+
+class DictStartTest : public HiveTest {
+protected:
+    void SetUp() override
+    {
+        HiveTest::SetUp();
+        MakeUserKey();
+        savedCwd = QDir::currentPath();
+    }
+    void TearDown() override { QDir::setCurrent(savedCwd); }
+
+    std::unique_ptr<TStartup> Start(const QString& prog)
+    {
+        auto startup = std::make_unique<TStartup>(ports, QStringList{"-E"}, TStartupOptions{prog, 0});
+        EXPECT_FALSE(startup->Begin().has_value());
+        while (startup->Main() && !startup->Main()->Started())
+            QCoreApplication::processEvents();
+        return startup;
+    }
+
+    DictPorts ports;
+    QString savedCwd;
+};
+
+} // namespace
+
+TEST_F(DictStartTest, WithoutTheLibraryEveryDictionaryCommandIsHidden)
+{
+    auto startup = Start(Folder("prog"));
+    EXPECT_FALSE(startup->Main()->DictLib.Loaded());
+    EXPECT_EQ(ports.hidden, 1);
+}
+
+TEST_F(DictStartTest, TheLibraryInTheInstallFolderIsBound)
+{
+    const QString prog = Folder("prog");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QLX_TESTDICT_FULL), prog + "/" + kDictLibFileName));
+    auto startup = Start(prog);
+    EXPECT_TRUE(startup->Main()->DictLib.Loaded());
+    EXPECT_EQ(ports.hidden, 0);
+}
+
+TEST_F(DictStartTest, TheLibraryTheUserChoseIsBound)
+{
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+        reg.WriteString("Dictionary library", QStringLiteral(QLX_TESTDICT_FULL));
+    }
+    LibProbe probe(QLX_TESTDICT_FULL);
+    auto startup = Start(Folder("prog"));
+    EXPECT_TRUE(startup->Main()->DictLib.Loaded());
+    EXPECT_EQ(ports.hidden, 0);
+    startup->End(0);
+    EXPECT_TRUE(probe.Log().endsWith("unregister:4242;")) << "shut-down unregisters";
+}

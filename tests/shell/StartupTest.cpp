@@ -1,0 +1,379 @@
+// The start-up order with fake ports, the deferred start's cases, the batch
+// and shell-command arguments, and the shut-down with its restart.
+
+#include "ShellFixture.h"
+#include "shell/Main.h"
+#include "shell/Startup.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+class FakePorts : public IStartupPorts {
+public:
+    QStringList log;
+    int recoveryCopies = 0;
+    QStringList unreadable;
+    TOpenResult templateResult = TOpenResult::Opened;
+    std::function<void()> onRestart;
+    bool closeAllowed = true;
+    bool listsFail = false;
+    bool terminateAllowed = true;
+
+    void ApplyTheme(const QString& theme) override { log << "theme:" + theme; }
+    void CreateClueEditor(TMain& main) override
+    {
+        log << QStringLiteral("clueEditor") + (main.Started() ? "" : "(hidden main)");
+    }
+    void HideDictionaryCommands() override { log << "hideDictionary"; }
+    int ReopenRecoveryCopies(TMain&) override
+    {
+        log << "recovery";
+        return recoveryCopies;
+    }
+    void SaveRecoveryFiles(TMain&) override { log << "saveRecovery"; }
+    bool CloseQuery(TMain&) override
+    {
+        log << "closeQuery";
+        return closeAllowed;
+    }
+    bool CanTerminateApp(TMain&) override
+    {
+        log << "canTerminate";
+        return terminateAllowed;
+    }
+    TOpenResult OpenFile(TMain&, const QString& f) override
+    {
+        log << "open:" + f;
+        return unreadable.contains(f) ? TOpenResult::Failed : TOpenResult::Opened;
+    }
+    TOpenResult OpenDefTemplate(TMain&) override
+    {
+        log << "defTemplate";
+        return templateResult;
+    }
+    void ShowStartWizard(TMain& main) override { log << QStringLiteral("wizard") + (main.isVisible() ? "" : "(hidden)"); }
+    QStringList LoadWordLists(const QString& listDir) override
+    {
+        log << "loadLists";
+        if (listsFail)
+            throw std::runtime_error("unreadable list");
+        return IStartupPorts::LoadWordLists(listDir);
+    }
+    void FreeWordLists() override { log << "freeLists"; }
+    void Restart() override
+    {
+        log << "restart";
+        if (onRestart)
+            onRestart();
+    }
+};
+
+class StartupTest : public HiveTest {
+protected:
+    void SetUp() override
+    {
+        HiveTest::SetUp();
+        prog = Folder("prog");
+        lists = Folder("lists");
+        WriteFile(lists + "/Default.lst", "x");
+        WriteFile(lists + "/extra.LST", "x");
+        WriteFile(lists + "/Themes/Animals.txt", "x");
+        WriteFile(lists + "/Themes/BlackList.txt", "x");
+        WriteFile(lists + "/Themes/Birds.txt", "x");
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+        reg.WriteString("Windows theme", "Dark");
+        reg.WriteString("List Dir", lists + "/");
+        reg.WriteString("Settings File", Folder("data") + "/settings.bin");
+        reg.WriteString("Template Dir", Folder("templates"));
+        reg.WriteString("Puzzle Dir", Folder("puzzles"));
+        reg.WriteInteger("Use Count", 3);
+        savedCwd = QDir::currentPath();
+    }
+    void TearDown() override { QDir::setCurrent(savedCwd); }
+
+    // Runs the entry up to the shown main window.
+    std::unique_ptr<TStartup> Start(const QStringList& args)
+    {
+        auto startup = std::make_unique<TStartup>(ports, args, TStartupOptions{prog, 0});
+        EXPECT_FALSE(startup->Begin().has_value());
+        if (!startup->Main())
+            return startup;
+        EXPECT_FALSE(startup->Main()->Started()) << "the deferred start is queued, not run at creation";
+        QElapsedTimer guard;
+        guard.start();
+        while (!startup->Main()->Started() && guard.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(startup->Main()->isVisible());
+        EXPECT_EQ(startup->Splash(), nullptr);
+        return startup;
+    }
+
+    FakePorts ports;
+    QString prog, lists, savedCwd;
+};
+
+} // namespace
+
+TEST_F(StartupTest, StartsInTheFixedOrder)
+{
+    auto startup = Start({});
+    EXPECT_EQ(ports.log, (QStringList{"theme:Dark", "loadLists", "clueEditor(hidden main)", "hideDictionary",
+                                      "recovery", "defTemplate", "wizard"}));
+    TMain* main = startup->Main();
+    EXPECT_EQ(main->OpenNum, 1);
+    EXPECT_EQ(main->WordLists, (QStringList{"Default", "extra"}));
+    EXPECT_EQ(main->ThemeLists, (QStringList{"Animals", "Birds"}));
+    EXPECT_EQ(main->AppDataPath(), root + "/data/");
+    EXPECT_EQ(main->objectName(), QStringLiteral("Main"));
+    EXPECT_NE(main->MdiArea(), nullptr);
+    EXPECT_EQ(QDir::currentPath(), root + "/puzzles");
+    EXPECT_EQ(main->AutoBackupTimer->interval(), 120000);
+    EXPECT_FALSE(main->AutoBackupTimer->isActive());
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
+}
+
+TEST_F(StartupTest, DeferredStartCases)
+{
+    struct Case {
+        const char* what;
+        QStringList args;
+        int recovery;
+        QStringList unreadable;
+        TOpenResult templateResult;
+        bool newAtStart;
+        QStringList expected; // the log after the clue editor
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"files open in order", {"a.qlx", "b.qlx"}, 0, {}, TOpenResult::Opened, true,
+         {"hideDictionary", "recovery", "open:a.qlx", "open:b.qlx"}, ""},
+        {"an unreadable file stops the rest", {"a.qlx", "b.qlx"}, 0, {"a.qlx"}, TOpenResult::Opened, true,
+         {"hideDictionary", "recovery", "open:a.qlx", "defTemplate", "wizard"}, "No se pudo abrir a.qlx"},
+        {"recovery copies count as opened", {}, 2, {}, TOpenResult::Opened, true,
+         {"hideDictionary", "recovery"}, ""},
+        {"no wizard when not asked", {}, 0, {}, TOpenResult::Opened, false,
+         {"hideDictionary", "recovery", "defTemplate"}, ""},
+        {"a missing default template", {}, 0, {}, TOpenResult::Failed, false,
+         {"hideDictionary", "recovery", "defTemplate"}, "No se puede abrir la plantilla por defecto: Default"},
+        {"shell command in lower case", {"-e", "x.qlx"}, 0, {}, TOpenResult::Opened, true, {"hideDictionary"}, ""},
+        {"shell command in upper case", {"-E"}, 0, {}, TOpenResult::Opened, true, {"hideDictionary"}, ""},
+        {"-C is a file name", {"-C"}, 0, {}, TOpenResult::Opened, true, {"hideDictionary", "recovery", "open:-C"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ports = FakePorts();
+        ports.recoveryCopies = c.recovery;
+        ports.unreadable = c.unreadable;
+        ports.templateResult = c.templateResult;
+        MsgBoxes().Clear();
+        {
+            TRegistry reg(HKEY_CURRENT_USER);
+            ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+            reg.WriteInteger("New at start up", c.newAtStart ? 1 : 0);
+        }
+        auto startup = Start(c.args);
+        const qsizetype afterEditor = ports.log.indexOf(QRegularExpression("clueEditor.*"));
+        ASSERT_GE(afterEditor, 0);
+        EXPECT_EQ(ports.log.mid(afterEditor + 1), c.expected);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(MsgBoxes().Asked().empty());
+        } else {
+            ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+            EXPECT_EQ(MsgBoxes().Asked().front().text, c.message);
+        }
+        const bool shellStart = IsShellCommandStart(c.args);
+        EXPECT_EQ(startup->Main()->PuzzleCommandsShown(),
+                  !shellStart && c.templateResult == TOpenResult::Opened);
+    }
+}
+
+TEST_F(StartupTest, AFailedListLoadIsReportedAndStartGoesOn)
+{
+    ports.listsFail = true;
+    auto startup = Start({});
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(MsgBoxes().Asked().front().text, QStringLiteral("Existe un problema con una de sus listas de palabras"));
+    EXPECT_EQ(MsgBoxes().Asked().front().caption, QStringLiteral("Listas de palabras"));
+    EXPECT_TRUE(startup->Main()->WordLists.isEmpty());
+    EXPECT_TRUE(ports.log.contains("defTemplate"));
+}
+
+TEST_F(StartupTest, OpenedFilesLeaveTheRecentList)
+{
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+        reg.WriteInteger("Recent Files", 3);
+        reg.WriteString("File_0", "a.qlx");
+        reg.WriteString("File_1", "b.puz");
+        reg.WriteString("File_2", "c.qlx");
+    }
+    auto startup = Start({"a.qlx", "b.puz"});
+    EXPECT_EQ(startup->Main()->S.RecentFiles, (QStringList{"b.puz", "c.qlx"}));
+}
+
+TEST_F(StartupTest, ShutDownWritesSettingsBeforeTheRestart)
+{
+    auto startup = Start({});
+    startup->Main()->S.HTMLExtension = ".htm";
+    bool settingsWritten = false;
+    ports.onRestart = [&] {
+        TRegistry reg(HKEY_CURRENT_USER, KEY_READ);
+        settingsWritten = reg.OpenKeyReadOnly(kProductKey) && reg.ReadString("HTML Ext") == ".htm";
+        EXPECT_EQ(MainForm(), nullptr) << "the old main window is gone";
+    };
+    startup->Main()->close();
+    RequestRestart();
+    EXPECT_EQ(startup->End(0), 0);
+    EXPECT_TRUE(settingsWritten);
+    EXPECT_FALSE(RestartRequested());
+    EXPECT_EQ(ports.log.mid(ports.log.indexOf("saveRecovery")), (QStringList{"saveRecovery", "freeLists", "restart"}));
+}
+
+TEST_F(StartupTest, ARefusedCloseKeepsTheProgramRunning)
+{
+    auto startup = Start({});
+    ports.log.clear();
+    ports.closeAllowed = false;
+    EXPECT_FALSE(startup->Main()->close());
+    EXPECT_TRUE(startup->Main()->isVisible());
+    EXPECT_EQ(ports.log, QStringList{"closeQuery"});
+    ports.closeAllowed = true;
+    EXPECT_TRUE(startup->Main()->close());
+    EXPECT_EQ(ports.log, (QStringList{"closeQuery", "closeQuery", "saveRecovery"}));
+}
+
+TEST_F(StartupTest, EndOfSession)
+{
+    struct Case {
+        const char* what;
+        int64_t autoBackupSeconds;
+        bool terminateAllowed;
+        bool closeAllowed;
+        bool mayEnd;
+        QStringList log;
+    };
+    const std::vector<Case> cases = {
+        {"recovery copies instead of save questions", 120, true, false, true, {"canTerminate", "saveRecovery"}},
+        {"a puzzle refuses: nothing is written", 120, false, true, false, {"canTerminate"}},
+        {"without recovery copies the close query asks", 0, true, false, false, {"closeQuery"}},
+    };
+    auto startup = Start({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ports.log.clear();
+        ports.terminateAllowed = c.terminateAllowed;
+        ports.closeAllowed = c.closeAllowed;
+        startup->Main()->S.AutoBackUpSeconds = c.autoBackupSeconds;
+        EXPECT_EQ(startup->Main()->QueryEndSession(), c.mayEnd);
+        EXPECT_EQ(ports.log, c.log);
+    }
+}
+
+TEST_F(StartupTest, AModalDialogIsNoticed)
+{
+    auto startup = Start({});
+    TMain* main = startup->Main();
+    EXPECT_FALSE(main->FHasModal);
+    QDialog dialog(main);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main->FHasModal);
+    dialog.hide();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(main->FHasModal);
+}
+
+TEST_F(StartupTest, NoSaveSettingsKeepsTheKeyAsItWas)
+{
+    auto startup = Start({});
+    startup->Main()->NoSaveSettings = true;
+    startup->Main()->S.HTMLExtension = ".htm";
+    startup->End(0);
+    TRegistry reg(HKEY_CURRENT_USER, KEY_READ);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kProductKey));
+    EXPECT_FALSE(reg.ValueExists("HTML Ext"));
+    EXPECT_TRUE(ports.log.contains("freeLists"));
+}
+
+TEST_F(StartupTest, FirstRunMarksTheUseCount)
+{
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+        reg.WriteInteger("Use Count", 0);
+    }
+    auto startup = Start({});
+    EXPECT_EQ(startup->Main()->ReadRegInt("Use Count", 0), 1);
+}
+
+TEST_F(StartupTest, RegistryHelpersOpenTheKeyAnew)
+{
+    auto startup = Start({});
+    TMain* main = startup->Main();
+    main->SaveRegString("Some text", "abc");
+    main->SaveReg("Some flag", true);
+    main->SaveRegInt("Some number", -4);
+    EXPECT_EQ(main->ReadRegString("Some text"), QStringLiteral("abc"));
+    EXPECT_EQ(main->ReadRegInt("Some flag", 0), 1);
+    EXPECT_EQ(main->ReadRegInt("Some number", 0), -4);
+    EXPECT_EQ(main->ReadRegInt("Missing number", 9), 9);
+    EXPECT_EQ(main->Registry()->ReadInteger("Missing number"), 9) << "the default was written";
+    EXPECT_EQ(main->ReadRegString("Missing text"), QString());
+}
+
+TEST_F(StartupTest, SplashStaysForItsMinimumTime)
+{
+    auto startup = std::make_unique<TStartup>(ports, QStringList{"-E"}, TStartupOptions{prog, 60});
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_FALSE(startup->Begin().has_value());
+    ASSERT_NE(startup->Splash(), nullptr);
+    EXPECT_EQ(startup->Splash()->objectName(), QStringLiteral("AboutDi"));
+    EXPECT_TRUE(startup->Splash()->isVisible());
+    while (!startup->Main()->Started())
+        QCoreApplication::processEvents();
+    EXPECT_GE(clock.elapsed(), 60);
+    EXPECT_EQ(startup->Splash(), nullptr);
+}
+
+TEST(StartArguments, BatchAndShellCommandAreRecognised)
+{
+    EXPECT_TRUE(IsBatchStart({"-c"}));
+    EXPECT_TRUE(IsBatchStart({"-c", "cmds.json"}));
+    EXPECT_FALSE(IsBatchStart({"-C"}));
+    EXPECT_FALSE(IsBatchStart({}));
+    EXPECT_FALSE(IsBatchStart({"x", "-c"}));
+    EXPECT_TRUE(IsShellCommandStart({"-e"}));
+    EXPECT_TRUE(IsShellCommandStart({"-E", "x"}));
+    EXPECT_FALSE(IsShellCommandStart({"x", "-E"}));
+}
+
+TEST(StartArguments, BatchModeTouchesNothingAndFails)
+{
+    const QString dir = TempDir();
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("QLX_USER_HIVE", dir + "/user.reg");
+    e.insert("QLX_MACHINE_HIVE", dir + "/machine.reg");
+    e.insert("XDG_CONFIG_HOME", dir + "/config");
+    e.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral(QLX_APP_PATH), {"-c"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_NE(p.exitCode(), 0);
+    EXPECT_TRUE(p.readAllStandardError().contains("not available"));
+    EXPECT_TRUE(QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty())
+        << "no hive and no settings file were made";
+}
