@@ -183,6 +183,9 @@ public:
     std::optional<TSlotTarget> ArrowSlotStart(const QPoint& clueSqPos, TDirecClue arrow) const;
     std::optional<TSlotTarget> DiagArrowSlotStart(const QPoint& clueSqPos, TDiagClue arrow) const;
     static QPoint NextSquarePos(const QPoint& p, bool across) { return across ? p + QPoint(1, 0) : p + QPoint(0, 1); }
+    // The word-boundary marks inside multi-word answers of a grid without
+    // bars; a grid with bars is left without marks.
+    void SetBarSeparators();
 
     // ---- grid strings and clues
     // The slot's letters following bends but not links: a multi-letter square
@@ -195,6 +198,10 @@ public:
     // Detaches clues whose slot no longer matches and re-attaches orphans.
     void FixupSolutionWords(bool noAdd, bool newNumbers);
     std::vector<std::unique_ptr<TClue>>& OrphanClues() { return m_orphanClues; }
+    // The letters under a keyword (" " off a letter square, "?" for a blank).
+    // Without gridString a keyword with a stored word gives that word while
+    // the grid still spells it, and otherwise forgets it.
+    QString KeyWordString(TKeyWord& k, bool gridString) const;
 
     // ---- numbering
     void GetNewNumbers();

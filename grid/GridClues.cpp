@@ -59,6 +59,13 @@ void TGrid::FixupSolutionWords(bool noAdd, bool newNumbers)
                 m_orphanClues.push_back(std::move(detached));
         }
     }
+    // A keyword whose letters changed no longer carries its typed word.
+    for (const auto& k : KeyWords) {
+        if (k->KWord.isEmpty() || KeyWordString(*k, true) == k->GridString)
+            continue;
+        k->KWord.clear();
+        k->GridString.clear();
+    }
     if (noOrphaning)
         return;
     // Re-attach orphans to empty slots whose letters match.

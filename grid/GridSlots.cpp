@@ -1,6 +1,8 @@
 // Word slots: the walk from a slot's start along its squares, through bends
 // and linked clues, and what is built on it.
 
+#include "base/LetterMaps.h"
+#include "base/WordFormats.h"
 #include "grid/Grid.h"
 #include "grid/GridErrors.h"
 
@@ -262,6 +264,64 @@ TClueSquare* TGrid::ClueSquareDuplicate(const TWordSlotId* id, const TClueSquare
             return cs;
     }
     return nullptr;
+}
+
+void TGrid::SetBarSeparators()
+{
+    for (auto& sq : m_squares) {
+        sq->SetLeftBarSep(false);
+        sq->SetTopBarSep(false);
+    }
+    // Bars already show where words end.
+    for (const auto& sq : m_squares)
+        if (sq->TopBar() || sq->LeftBar())
+            return;
+    try {
+        for (bool across : {false, true}) {
+            for (const auto& owned : m_squares) {
+                const TSquare* start = owned.get();
+                const TClue* clue = start->Clue(across);
+                if (!start->HasStart(across) || !clue || !clue->Format.contains(QLatin1Char(','))
+                    || clue->IsContinuation())
+                    continue;
+                const std::vector<TSquare*> squares = GetWordSquares(start->Pos(), across, true);
+                const QString word = GetRebusWordFrom(start->Pos(), across, true);
+                QString s = clue->Solution;
+                if (s.isEmpty())
+                    ApplyWordFormat(word, clue->Format, false, s);
+                if (s == word || StripSeparators(s).size() != word.size())
+                    continue;
+                s.remove(QLatin1Char('-'));
+                const int n = int(squares.size());
+                for (qsizetype space = s.indexOf(QLatin1Char(' ')); space >= 0;
+                     space = s.indexOf(QLatin1Char(' '))) {
+                    s.remove(space, 1);
+                    const int i = int(space) + 1; // 1-based, as the letters are counted
+                    // The square whose letters begin the next word.
+                    int j = i;
+                    int sum = 0;
+                    for (int k = 0; k <= n; ++k) {
+                        if (sum + 1 == i) {
+                            j = k + 1;
+                            break;
+                        }
+                        if (k < n)
+                            sum += squares[size_t(k)]->IsBlank() ? 1 : int(squares[size_t(k)]->LetterText().size());
+                    }
+                    if (j < 2 || j > n)
+                        continue;
+                    TSquare* next = squares[size_t(j - 1)];
+                    const TSquare* prev = squares[size_t(j - 2)];
+                    if (next->Pos() == prev->Pos() + QPoint(0, 1))
+                        next->SetTopBarSep(true);
+                    else if (next->Pos() == prev->Pos() + QPoint(1, 0))
+                        next->SetLeftBarSep(true);
+                }
+            }
+        }
+    } catch (const Exception&) {
+        // A chain or format that does not fit keeps the marks set so far.
+    }
 }
 
 } // namespace qlx

@@ -190,23 +190,6 @@ QString SequenceOfGridLetters(const TGrid& g)
     return seq;
 }
 
-QString KeyWordGridString(const TGrid& g, const TKeyWord& k)
-{
-    QString s;
-    auto add = [&](const QPoint& p) { s += g.GetSq(p.x(), p.y())->LetterText(); };
-    if (k.IsBent()) {
-        for (int i = 0; i < k.Npoints && i < TKeyWord::MaxPoints; ++i)
-            add(k.Points[size_t(i)]);
-        return s;
-    }
-    const int dx = (k.EndP.x() > k.StartP.x()) - (k.EndP.x() < k.StartP.x());
-    const int dy = (k.EndP.y() > k.StartP.y()) - (k.EndP.y() < k.StartP.y());
-    const int steps = std::max(std::abs(k.EndP.x() - k.StartP.x()), std::abs(k.EndP.y() - k.StartP.y()));
-    for (int i = 0; i <= steps && i <= 2 * kMaxGridSide; ++i)
-        add(k.StartP + QPoint(dx * i, dy * i));
-    return s;
-}
-
 QString ReplaceExtension(const QString& name, const QString& ext)
 {
     const QFileInfo fi(name);
@@ -839,7 +822,7 @@ void TGrid::Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve)
                     c->GridString = GetGridString(sq->Pos(), across);
         for (const auto& k : KeyWords)
             if (!k->KWord.isEmpty())
-                k->GridString = KeyWordGridString(*this, *k);
+                k->GridString = KeyWordString(*k, true);
         SeqCode = !st.CodeFromSection && Numbering == TNumberingMethod::ByLetter && seq == SequenceOfGridLetters(*this);
 
         SetLinkTextsData(st.LinkTexts, st.ClueCS);
@@ -854,8 +837,10 @@ void TGrid::Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve)
                 ColumnNumbering = TSideNumbering::SnNormal;
             if (RowNumbering == TSideNumbering::SnRoman && m_ymax > 16)
                 RowNumbering = TSideNumbering::SnNormal;
+            // The printed size in hundredths of a millimetre at the zoom, in
+            // screen pixels, rounded to nearest; never a cell of no pixels.
             const int ppi = m_fileHost ? m_fileHost->ScreenPixelsPerInch() : 96;
-            CellSize = std::max(1, int(qint64(ppi) * PuzSize * Zoom / 254000));
+            SetCellSizeForScreen(std::max(1, int((qint64(ppi) * PuzSize * Zoom + 127000) / 254000)));
             for (const auto& sq : m_squares)
                 if (sq->BType != TBlock::PictureVoid) {
                     SetCursorPos(sq->Pos());
@@ -928,7 +913,12 @@ void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
     Fileformat = oldFormat;
     FHasChanged = oldChanged;
     Numbered = oldNumbered;
-    CellSize = oldCellSize;
+    // The snapshot was read at the zoom it stores; the screen keeps the
+    // cell size it showed.
+    if (oldCellSize >= MinCellSize)
+        SetCellSizeForScreen(oldCellSize);
+    else
+        CellSize = oldCellSize;
     Database = oldDatabase;
     WordLists = oldLists;
     FDefaultList = oldDefaultList;

@@ -244,6 +244,7 @@ std::unique_ptr<TGrid> MakeRichGrid(IGridHost* host)
     k->StartP = QPoint(1, 1);
     k->EndP = QPoint(1, 3);
     k->KWord = QStringLiteral("AÉ");
+    k->GridString = grid.KeyWordString(*k, true); // the letters it was typed over
     grid.KeyWords.push_back(std::move(k));
     auto bent = std::make_unique<TKeyWord>();
     bent->Npoints = 3;
@@ -251,6 +252,7 @@ std::unique_ptr<TGrid> MakeRichGrid(IGridHost* host)
     bent->Points[1] = QPoint(3, 2);
     bent->Points[2] = QPoint(3, 3);
     bent->KWord = QStringLiteral("xyz");
+    bent->GridString = grid.KeyWordString(*bent, true);
     grid.KeyWords.push_back(std::move(bent));
     return g;
 }

@@ -167,6 +167,9 @@ TEST(NativeFileRoundTrip, RichGridKeepsEverythingAndRewritesIdentically)
     ASSERT_EQ(back->KeyWords.size(), 2u);
     EXPECT_EQ(back->KeyWords[1]->Npoints, 3);
     EXPECT_EQ(back->KeyWords[1]->Points[2], QPoint(3, 3));
+    // Saving re-checks keywords against the grid: a typed word still spelled
+    // by the grid is kept.
+    EXPECT_EQ(back->KeyWords[0]->KWord, QStringLiteral("AÉ"));
     EXPECT_EQ(back->KeyWords[0]->GridString, QStringLiteral("A") + QString::fromUcs4(U"\U0001D538") + QStringLiteral("É"));
 
     // The square's WebP stays WebP inside its exact container.
