@@ -4,6 +4,7 @@
 #include "grid/Grid.h"
 
 #include "base/Random.h"
+#include "grid/History.h"
 
 #include <stdexcept>
 
@@ -64,6 +65,7 @@ TGrid::TGrid(int height, int width, IGridHost* host, IGridView* view, QObject* p
 
     m_edgeSq = std::make_unique<TSquare>(this, CellSize, 0, 0);
     m_edgeSq->MakeReadOnly();
+    m_histList = std::make_unique<THistList>(this);
 }
 
 TGrid::~TGrid()
@@ -122,6 +124,9 @@ TSquare* TGrid::ReplaceSquare(std::unique_ptr<TSquare> sq)
 {
     TSquare* result = sq.get();
     m_deletedSquares.push_back(PlaceSquare(std::move(sq)));
+    // Clue squares point at slots through ids of the squares where the slots
+    // start; a replaced square's ids must not stay in those lists.
+    GetWordSlotsForClueSquares();
     return result;
 }
 
@@ -256,8 +261,7 @@ void TGrid::SetCurDirec(bool across)
 void TGrid::ChangeDirec()
 {
     SetCurDirec(!CurrentDirec);
-    if (m_undo)
-        m_undo->EndOp();
+    m_histList->SetEndOp(true);
 }
 
 void TGrid::SetDirectionButton()
@@ -315,28 +319,37 @@ void TGrid::PutChar(const QString& text, TSquare* sq)
     // squares kept for undo are never written.
     if (!sq || !IsPlaced(*sq))
         return;
+    if (sq->Locked())
+        return;
+    if (LockedGridPattern && (!sq->IsLet() || text == QLatin1String(" ")))
+        return;
+    AddHist(*sq);
+    if (sq->BlockType() == TBlock::ClueBlock) {
+        // The clue square gives way to a plain square with its properties;
+        // the edit starts again on the new square.
+        PauseBackgroundFiller();
+        sq = MakePlainSquare(sq);
+        PutChar(text, sq);
+        return;
+    }
+    PutCharUnchecked(text, sq);
+}
+
+void TGrid::PutCharUnchecked(const QString& text, TSquare* sq)
+{
+    if (!sq || !IsPlaced(*sq))
+        return;
     const bool wantBlock = text == QLatin1String(" ");
-    for (;;) {
-        if (sq->Locked())
-            return;
-        if (LockedGridPattern && (!sq->IsLet() || wantBlock))
-            return;
-        if (m_undo)
-            m_undo->AddHist(*sq);
-        const TBlock kind = sq->BlockType();
-        if (kind == TBlock::Void || kind == TBlock::PictureVoid) {
-            PauseBackgroundFiller();
-            sq->SetBlockType(TBlock::NonBlock);
-            UnRemoveSquare(sq);
-            if (!DontDrawLines && m_view)
-                m_view->RedrawAll();
-        } else if (kind == TBlock::ClueBlock) {
-            PauseBackgroundFiller();
-            sq = MakePlainSquare(sq);
-            sq->SetBlockType(TBlock::NonBlock);
-            continue;
-        }
-        break;
+    const TBlock kind = sq->BlockType();
+    if (kind == TBlock::ClueBlock) {
+        PauseBackgroundFiller();
+        sq = MakePlainSquare(sq);
+    } else if (kind == TBlock::Void || kind == TBlock::PictureVoid) {
+        PauseBackgroundFiller();
+        sq->SetBlockType(TBlock::NonBlock);
+        UnRemoveSquare(sq);
+        if (!DontDrawLines && m_view)
+            m_view->RedrawAll();
     }
     if (!wantBlock) {
         if (!sq->IsLet())

@@ -23,9 +23,11 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -34,13 +36,23 @@ namespace qlx {
 enum class TWordSearchLines : uint8_t { WdsCircled = 0, WdsLined = 1 };
 enum class TSecondaryGridAlign : uint8_t { PrimaryGrid = 0, SecondaryBelow = 1, SecondaryBeside = 2 };
 
-// The undo list as the one-square edits record into it: the previous state
-// of a square before it changes, and the end of one user operation.
-class IGridUndo {
-public:
-    virtual ~IGridUndo() = default;
-    virtual void AddHist(TSquare& sq) = 0;
-    virtual void EndOp() = 0;
+class THistList;
+
+// A diagonal arrow candidate of a clue square.
+struct TArrowPair {
+    TDiagClue D = TDiagClue::DiagUpRight;
+    QString Word;
+    QString SolutionWord;
+    bool Used = false;
+    bool SideUsed = false;
+    bool OtherArrow = false;
+};
+using TArrowList = std::vector<TArrowPair>;
+
+// A square and the direction of the word an arrow leads to.
+struct TSlotTarget {
+    QPoint Pos;
+    bool Across = true;
 };
 
 // Turns one 8-bit character of a font character set into text (empty when
@@ -66,8 +78,6 @@ public:
     IGridView* View() const { return m_view; }
     IGridHost* Host() const { return m_host; }
     IGridDialogs* Dialogs() const { return m_dialogs; }
-    void SetUndo(IGridUndo* undo) { m_undo = undo; }
-    IGridUndo* Undo() const { return m_undo; }
     void SetBackgroundFiller(TBackgroundFillerPort* filler) { m_backgroundFiller = filler; }
     TBackgroundFillerPort* BackgroundFiller() const { return m_backgroundFiller; }
     static void SetCharDecoder(TCharDecoder decoder);
@@ -137,6 +147,70 @@ public:
     void UnlockAll();
     void UpdateLockedIcon();
     bool HasLockedSquares() const;
+
+    // ---- word slots
+    QPoint GetWordStart(const QPoint& p, bool across) const;
+    // The core walk into a caller's buffer of the given capacity (xmaxymax
+    // with links, MaxDim without); returns the count. A chain of bends or
+    // links that loops, leaves the grid or overfills the buffer raises
+    // EGridMessage with the corrupt-link message.
+    int GetWordSquares(const QPoint& p, bool across, TSquare** buffer, int capacity, bool withLinks,
+                       bool noClueLinks) const;
+    std::vector<TSquare*> GetWordSquares(const QPoint& p, bool across, bool withLinks,
+                                         bool noClueLinks = false) const;
+    std::vector<TSquare*> GetWordSquares(const TWordSlotId& id, bool withLinks) const;
+    int GetSlotLen(const QPoint& p, bool across) const;
+    int GetSlotLen(const TWordSlotId& id) const;
+    bool CurrentWordDirec() const;
+    std::vector<TSquare*> CurrentWordSquares(bool withLinks) const;
+    QString GetWordFromW(const QPoint& p, bool across, bool withLinks) const;
+    QString GetRebusWordFrom(const QPoint& p, bool across, bool withLinks) const;
+    TWordSlotIds GetWordSlotList(bool allowLinks) const;
+    void GetWordSlotsForClueSquares();
+    TClueSquare* ClueSquareForSlot(const TWordSlotId* id) const;
+    TClueSquare* ClueSquareDuplicate(const TWordSlotId* id, const TClueSquare* clueSq) const;
+    std::optional<TSlotTarget> ArrowSlotStart(const QPoint& clueSqPos, TDirecClue arrow) const;
+    std::optional<TSlotTarget> DiagArrowSlotStart(const QPoint& clueSqPos, TDiagClue arrow) const;
+    static QPoint NextSquarePos(const QPoint& p, bool across) { return across ? p + QPoint(1, 0) : p + QPoint(0, 1); }
+
+    // ---- grid strings and clues
+    // The slot's letters following bends but not links: a multi-letter square
+    // gives its text in upper case, a blank the code 7.
+    QString GetGridString(const QPoint& p, bool across) const;
+    std::unique_ptr<TClue> CreateClue(const TSquare& sq, bool across) const;
+    // Removes the whole linked chain the slot belongs to and clears the
+    // stored solutions of its clues.
+    void ClearClueLinks(TSquare* sq, bool across);
+    // Detaches clues whose slot no longer matches and re-attaches orphans.
+    void FixupSolutionWords(bool noAdd, bool newNumbers);
+    std::vector<std::unique_ptr<TClue>>& OrphanClues() { return m_orphanClues; }
+
+    // ---- numbering
+    void GetNewNumbers();
+    void UpdateNumbers();
+    void UpdateStatusBlocks(int blocks);
+    const QHash<QString, QString>& BuildCodeLetterDict();
+    bool HasCustomNumbers(bool select);
+    void SetFileLoadedState();
+    void UpdateThemeMarks();
+    QString ClueNumberStr(int gridIndex) const;
+    TSquare* SqOfNum(int num) const;
+    int GetMaxClueNum() const;
+    int GetNumClues(bool across, bool noLinkedSeeClues) const;
+    int GetTotClues(bool noLinkedSeeClues) const;
+
+    // ---- undo
+    THistList* HistList() const { return m_histList.get(); }
+    void AddHist(const TSquare& sq);
+    void AddHistFilledSq(const TSquare& sq);
+    void InsertClueSq(TSquare* sq);
+    void InsertClueSqUndo(TSquare* sq);
+    // Replaces a square by a clue square with its properties.
+    TClueSquare* MakeClueSquare(TSquare* sq);
+    // Undo's own writes: they restore the recorded state whatever the locks.
+    void RestoreLetterOrBlock(const QString& text, TSquare* sq);
+    void RestoreVoid(TSquare* sq);
+    void ToggleBarForUndo(TSquare* sq, bool top);
 
     // ---- change state
     bool HasChanged() const { return FHasChanged; }
@@ -256,11 +330,14 @@ private:
     void RefreshStartMark(int x, int y, bool across);
     void RemoveArrowsThrough(int x, int y);
     void ScrollToCursor();
+    // The one-square edit without the lock checks.
+    void PutCharUnchecked(const QString& text, TSquare* sq);
+    const TSquare* FollowLink(const QPoint& pos, bool across) const;
+    friend class THistList;
 
     IGridView* m_view = nullptr;
     IGridHost* m_host = nullptr;
     IGridDialogs* m_dialogs = nullptr;
-    IGridUndo* m_undo = nullptr;
     TBackgroundFillerPort* m_backgroundFiller = nullptr;
 
     int m_xmax = 0;
@@ -269,6 +346,9 @@ private:
     std::unique_ptr<TSquare> m_edgeSq;
     std::vector<std::unique_ptr<TSquare>> m_deletedSquares;
     int m_clueSqCount = 0;
+    std::vector<std::unique_ptr<TClue>> m_orphanClues;
+    QHash<QString, QString> FCodeLetterDict;
+    std::unique_ptr<THistList> m_histList;
     bool FHasChanged = false;
     QPoint CPos{1, 1};
     bool CurrentDirec = true;

@@ -8,6 +8,7 @@
 // square must never change (its setters ignore every write).
 
 #include "base/PuzzleTypes.h"
+#include "grid/Clue.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -122,6 +123,11 @@ private:
 using TWordSlotIds = std::vector<TWordSlotId*>;
 bool SlotIdsContain(const TWordSlotIds& ids, const TWordSlotId* id);
 bool SlotIdsMixedDirections(const TWordSlotIds& ids);
+// The slots' default numbers joined with "/"; with mixed directions a square
+// that starts slots both ways gets the grid's direction letter after it.
+QString SlotIdsNumberString(const TWordSlotIds& ids);
+// The number normal numbering gives the slot's start square.
+QString SlotDefaultNumber(const TWordSlotId& id);
 
 class TSquare {
 public:
@@ -282,6 +288,33 @@ public:
     int WordId(bool across) const { return m_wordIds[DirIndex(across)]; }
     void SetWordId(bool across, int id);
 
+    // ---- clues of the slots that start here (owned by the square)
+    TClue* Clue(bool across) const { return TheClues[DirIndex(across)].get(); }
+    TClue* AcClue() const { return Clue(true); }
+    TClue* DnClue() const { return Clue(false); }
+    // Attaches a clue (freeing the one it replaces); ignored on the edge square.
+    void SetClue(bool across, std::unique_ptr<TClue> clue);
+    std::unique_ptr<TClue> TakeClue(bool across);
+    // The clue, made on first use with the slot's current grid string.
+    TClue* GetMakeClue(bool across);
+
+    bool HasWordStart(bool across) const;
+    bool HasWordSlotStart(bool across) const;
+    bool HasClueLink(bool across) const;
+    bool HasClueLinkStart(bool across) const;
+    // The head of the linked chain this slot belongs to; null without links.
+    // A chain that loops or leaves the grid raises EGridMessage.
+    TWordSlotId* GetClueLinkStart(bool across) const;
+    TWordSlotIds GetLinkedSlots(bool across) const;
+    bool HasClueNoLink(bool across) const;
+    bool HasClueOrLinkText(bool across) const;
+    QString NumberString(bool across, const QString& def) const;
+    bool IsPartThemeWord(bool across) const;
+    bool HasThemeClue() const;
+    // Length of the slot that ends here (0 when none ends here).
+    int AcrossEndLen() const;
+    int DownEndLen() const;
+
     // Copies another square's content through the property writes.
     void SetEqual(const TSquare& other);
 
@@ -323,6 +356,7 @@ private:
     bool FLocked = false;
     TColor FCircleColor = clDefault;
     TGrid* FGrid;
+    std::array<std::unique_ptr<TClue>, 2> TheClues;
     std::array<int, 2> m_wordIds{};
     std::array<std::unique_ptr<TWordSlotId>, 2> SlotIds;
     int m_gridIndex = 0;

@@ -35,14 +35,6 @@ public:
     std::function<void()> onPause;
 };
 
-class FakeUndo : public IGridUndo {
-public:
-    void AddHist(TSquare& sq) override { recorded.push_back(sq.Pos()); }
-    void EndOp() override { ++endOps; }
-    std::vector<QPoint> recorded;
-    int endOps = 0;
-};
-
 class FakeView : public IGridView {
 public:
     void RedrawCells(const QRect& cells) override { redrawn.push_back(cells); }
@@ -88,6 +80,14 @@ public:
     }
     void CursorStatusChanged() override { ++statusUpdates; }
     void HideClueMenu() override {}
+    void StatusMsg(const QString& text) override { status = text; }
+    void ShowHintOnce(const QString& caption, const QString& text, const QString& key, int topic) override
+    {
+        hints.push_back(caption + QLatin1Char('|') + text + QLatin1Char('|') + key + QLatin1Char('|')
+                        + QString::number(topic));
+    }
+    bool NoOrphaning() const override { return noOrphaning; }
+    bool VocabFillRunning() const override { return false; }
 
     bool showNumbers = false;
     QString direction;
@@ -95,6 +95,9 @@ public:
     QString lockFont;
     int lockSize = -1;
     int statusUpdates = 0;
+    QString status;
+    std::vector<QString> hints;
+    bool noOrphaning = false;
 };
 
 // Builds a grid from rows of text: '#' block, '.' blank letter square,
