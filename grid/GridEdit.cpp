@@ -437,8 +437,12 @@ void TGrid::MouseMove(TShiftState shift, int x, int y)
         SomeSel = true;
         SelStart = n;
     } else {
-        if (SelStart.x() == 0)
+        if (SelStart.x() == 0) {
             SelStart = CPos;
+            // The square where the drag began belongs to the rectangle.
+            if (!DrawCircleMode)
+                CurSq()->SetSelected(true);
+        }
         const QPoint old = CPos;
         SomeSel = !DrawCircleMode;
         if (!DrawCircleMode) {
