@@ -3,6 +3,7 @@
 
 #include "grid/Grid.h"
 
+#include "base/CodePages.h"
 #include "base/Random.h"
 #include "grid/History.h"
 
@@ -11,16 +12,6 @@
 namespace qlx {
 
 namespace {
-
-TCharDecoder& CharDecoder()
-{
-    // Until the code-page module installs its converter, only ASCII is
-    // known to mean the same in every character set.
-    static TCharDecoder decoder = [](uint8_t code, int) {
-        return code < 0x80 ? QString(QChar(char16_t(code))) : QString();
-    };
-    return decoder;
-}
 
 int BendMarkCount(const TSquare& sq)
 {
@@ -32,12 +23,6 @@ void SetRightSide(QRect& r, int v) { r.setRight(v - 1); }
 void SetBottomSide(QRect& r, int v) { r.setBottom(v - 1); }
 
 } // namespace
-
-void TGrid::SetCharDecoder(TCharDecoder decoder)
-{
-    if (decoder)
-        CharDecoder() = std::move(decoder);
-}
 
 TGrid::TGrid(int height, int width, IGridHost* host, IGridView* view, QObject* parent)
     : QObject(parent), m_view(view), m_host(host)
@@ -307,7 +292,7 @@ void TGrid::PauseBackgroundFiller()
 
 void TGrid::PutChar(uint8_t code, TSquare* sq)
 {
-    const QString text = CharDecoder()(code, Font.Charset());
+    const QString text = CharsetToString(QByteArray(1, char(code)), Font.Charset());
     if (text.isEmpty())
         return;
     PutChar(text.left(1), sq);
@@ -512,6 +497,51 @@ void TGrid::SelectAllType(TBlock kind, bool filled, bool unfilled)
     } else if (m_view) {
         m_view->DrawCursor();
     }
+}
+
+// ---------------------------------------------------------------- puzzle kinds
+
+void TGrid::AllVisibleInPuz(bool visible)
+{
+    for (auto& sq : m_squares)
+        sq->SetPuzVisible(visible);
+}
+
+void TGrid::SetWordSearch()
+{
+    Sym = TSymmetry::NoSym;
+    AllVisibleInPuz(true);
+    KeyWordsInSol = true;
+    KeyWordsInPuz = false;
+    DrawCircleMode = true;
+    if (PuzzleStyle == TPuzzleStyle::pzWordSearch)
+        return;
+    OrigTemplate += QStringLiteral(" (Sopa De Letras)");
+    PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    Numbering = TNumberingMethod::NoNumbers;
+    Numbered = false;
+    HideLines = true;
+    GetNewNumbers();
+    if (m_view)
+        m_view->ApplyZoom();
+    if (m_host)
+        m_host->HideClueMenu();
+}
+
+void TGrid::SetSudoku()
+{
+    Sym = TSymmetry::NoSym;
+    AllVisibleInPuz(false);
+    DrawCircleMode = false;
+    if (PuzzleStyle == TPuzzleStyle::pzSudoku)
+        return;
+    OrigTemplate += QStringLiteral(" (Sudoku)");
+    PuzzleStyle = TPuzzleStyle::pzSudoku;
+    Numbering = TNumberingMethod::NoNumbers;
+    Numbered = false;
+    HideLines = false;
+    if (m_host)
+        m_host->HideClueMenu();
 }
 
 // ---------------------------------------------------------------- locks

@@ -5,7 +5,9 @@
 // paints what the model asks for through IGridView. The operations of the
 // class are spread over one source file per area: Grid.cpp holds the core
 // (creation, the square array with its edge square, the cursor, the
-// one-square edit and the start marks, the locks).
+// one-square edit and the start marks, the locks, the puzzle kinds);
+// GridSlots.cpp the word slots, GridClues.cpp clue creation and re-attachment,
+// GridNumbering.cpp the numbers, GridUndo.cpp the undo bookkeeping.
 //
 // Threads: only the main thread changes a grid. The background checker reads
 // it from its own thread, so every change of a square's kind or letter first
@@ -58,11 +60,6 @@ struct TSlotTarget {
     bool Across = true;
 };
 
-// Turns one 8-bit character of a font character set into text (empty when
-// the character has no meaning there). The code-page module installs the
-// full converter; until then only ASCII is understood.
-using TCharDecoder = std::function<QString(uint8_t code, int charset)>;
-
 class TGrid : public QObject {
     Q_OBJECT
 
@@ -83,7 +80,6 @@ public:
     IGridDialogs* Dialogs() const { return m_dialogs; }
     void SetBackgroundFiller(TBackgroundFillerPort* filler) { m_backgroundFiller = filler; }
     TBackgroundFillerPort* BackgroundFiller() const { return m_backgroundFiller; }
-    static void SetCharDecoder(TCharDecoder decoder);
 
     // ---- size and squares
     int xmax() const { return m_xmax; }
@@ -146,6 +142,12 @@ public:
     void SelectSquare(TSquare* sq);
     void SelectAllType(TBlock kind, bool filled, bool unfilled);
 
+    // ---- puzzle kinds
+    void SetWordSearch();
+    void SetSudoku();
+    // Every square's letter shown in the puzzle view, or none.
+    void AllVisibleInPuz(bool visible);
+
     // ---- locks
     void UnlockAll();
     void UpdateLockedIcon();
@@ -156,7 +158,7 @@ public:
     // The core walk into a caller's buffer of the given capacity (xmaxymax
     // with links, MaxDim without); returns the count. A chain of bends or
     // links that loops, leaves the grid or overfills the buffer raises
-    // EGridMessage with the corrupt-link message.
+    // SimpleMessageException with the corrupt-link message.
     int GetWordSquares(const QPoint& p, bool across, TSquare** buffer, int capacity, bool withLinks,
                        bool noClueLinks) const;
     std::vector<TSquare*> GetWordSquares(const QPoint& p, bool across, bool withLinks,

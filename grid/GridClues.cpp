@@ -21,7 +21,7 @@ void TGrid::ClearClueLinks(TSquare* sq, bool across)
     TWordSlotIds chain;
     try {
         chain = sq->GetLinkedSlots(across);
-    } catch (const EGridMessage&) {
+    } catch (const SimpleMessageException&) {
         // A broken chain: free what can be reached from this slot.
         chain = {sq->SlotId(across)};
     }

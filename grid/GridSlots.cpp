@@ -35,7 +35,7 @@ int TGrid::GetWordSquares(const QPoint& p, bool across, TSquare** buffer, int ca
     int n = 0;
     auto store = [&](TSquare* sq) {
         if (n >= capacity)
-            throw EGridMessage(CorruptLinkMessage());
+            throw SimpleMessageException(CorruptLinkMessage());
         buffer[n++] = sq;
     };
     bool d = across;
@@ -51,7 +51,7 @@ int TGrid::GetWordSquares(const QPoint& p, bool across, TSquare** buffer, int ca
                 visited.assign(size_t(xmaxymax()) * 2, 0);
             uint8_t& seen = visited[size_t(SqAt(q)->GridIndex()) * 2 + (d ? 1 : 0)];
             if (seen)
-                throw EGridMessage(CorruptLinkMessage());
+                throw SimpleMessageException(CorruptLinkMessage());
             seen = 1;
         }
         TSquare* first = SqAt(q);
@@ -82,7 +82,7 @@ int TGrid::GetWordSquares(const QPoint& p, bool across, TSquare** buffer, int ca
         d = clue->Links->NextDirec;
         q = clue->Links->NextPos;
         if (!IsInGrid(q))
-            throw EGridMessage(CorruptLinkMessage());
+            throw SimpleMessageException(CorruptLinkMessage());
     }
 }
 
@@ -246,7 +246,7 @@ TClueSquare* TGrid::ClueSquareForSlot(const TWordSlotId* id) const
         if (!SlotIdsContain(cs->WordSlots, id))
             continue;
         if (found)
-            throw EGridMessage(QStringLiteral("Más de un cuadro de pista tiene una flecha para esta ranura de palabra"));
+            throw SimpleMessageException(QStringLiteral("Más de un cuadro de pista tiene una flecha para esta ranura de palabra"));
         found = cs;
     }
     return found;

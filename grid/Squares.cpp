@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QImageReader>
 
-#include <stdexcept>
 
 namespace qlx {
 
@@ -19,7 +18,7 @@ namespace qlx {
 TPictureKind TGridImage::KindFromInt(int32_t kind)
 {
     if (kind < 0 || kind > int32_t(TPictureKind::Other))
-        throw std::runtime_error(UnsupportedPictureFormat());
+        throw SimpleMessageException(UnsupportedPictureFormat());
     return TPictureKind(kind);
 }
 
@@ -38,7 +37,7 @@ QByteArray ImageAsBitmap(const QImage& image)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (image.isNull() || !image.save(&buffer, "BMP"))
-        throw std::runtime_error(UnsupportedPictureFormat());
+        throw SimpleMessageException(UnsupportedPictureFormat());
     return bytes;
 }
 
@@ -64,7 +63,7 @@ void TGridImage::LoadFromFile(const QString& fileName)
     } else {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(QStringLiteral("No se puede abrir el archivo %1").arg(fileName).toStdString());
+            throw SimpleMessageException(QStringLiteral("No se puede abrir el archivo %1").arg(fileName));
         const QByteArray bytes = file.readAll();
         if (IsMetafile(bytes)) {
             picture.Kind = TPictureKind::Metafile;
@@ -76,7 +75,7 @@ void TGridImage::LoadFromFile(const QString& fileName)
             QImageReader reader(&buffer);
             const QByteArray format = reader.format().toLower();
             if (format.isEmpty())
-                throw std::runtime_error(UnsupportedPictureFormat());
+                throw SimpleMessageException(UnsupportedPictureFormat());
             picture.Data = bytes;
             if (format == "bmp" || format == "gif") {
                 picture.Kind = TPictureKind::Bitmap;
@@ -627,10 +626,10 @@ namespace {
 const TLink& LinkAt(const TGrid& g, const QPoint& pos, bool across)
 {
     if (!g.IsInGrid(pos))
-        throw EGridMessage(CorruptLinkMessage());
+        throw SimpleMessageException(CorruptLinkMessage());
     const TClue* clue = g.SqAt(pos)->Clue(across);
     if (!clue || !clue->Links)
-        throw EGridMessage(CorruptLinkMessage());
+        throw SimpleMessageException(CorruptLinkMessage());
     return *clue->Links;
 }
 } // namespace
@@ -651,7 +650,7 @@ TWordSlotId* TSquare::GetClueLinkStart(bool across) const
         dir = link->PreviousDirec;
         link = &LinkAt(*FGrid, pos, dir);
     }
-    throw EGridMessage(CorruptLinkMessage());
+    throw SimpleMessageException(CorruptLinkMessage());
 }
 
 TWordSlotIds TSquare::GetLinkedSlots(bool across) const
@@ -664,7 +663,7 @@ TWordSlotIds TSquare::GetLinkedSlots(bool across) const
     const TLink* link = &LinkAt(*FGrid, head->Sq()->Pos(), head->Direc());
     while (!link->IsLast()) {
         if (int(chain.size()) > 2 * FGrid->xmaxymax())
-            throw EGridMessage(CorruptLinkMessage());
+            throw SimpleMessageException(CorruptLinkMessage());
         const QPoint pos = link->NextPos;
         const bool dir = link->NextDirec;
         link = &LinkAt(*FGrid, pos, dir);

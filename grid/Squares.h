@@ -67,7 +67,7 @@ enum class TPictureKind : int32_t {
 };
 
 // The message for a picture kind or class this program cannot store.
-inline const char* UnsupportedPictureFormat() { return "Unsupported picture format"; }
+inline QString UnsupportedPictureFormat() { return QStringLiteral("Unsupported picture format"); }
 
 // A picture placed in a cell: the picture as loaded, kept as its kind and
 // encoded bytes. Decoding, resizing and drawing belong to the drawing code.
@@ -84,8 +84,8 @@ public:
     TGridImage& operator=(const TGridImage&) = default;
     virtual ~TGridImage() = default;
 
-    // The kind for a stored number; any other number throws
-    // std::runtime_error("Unsupported picture format").
+    // The kind for a stored number; any other number raises
+    // SimpleMessageException("Unsupported picture format").
     static TPictureKind KindFromInt(int32_t kind);
 
     const TPicture& FilePicture() const { return m_filePicture; }
@@ -94,8 +94,9 @@ public:
 
     // Loads a picture file: a GIF or a bitmap becomes a plain bitmap, other
     // formats keep their bytes; an empty name takes the clipboard's image.
-    // Throws std::runtime_error with "Unsupported picture format" for a file
-    // that is not a picture this program reads.
+    // Raises SimpleMessageException: "Unsupported picture format" for a file
+    // that is not a picture this program reads, or that the file cannot be
+    // opened.
     void LoadFromFile(const QString& fileName);
 
     // The rectangle the shown copy was made for (emptied by loading).
@@ -303,7 +304,7 @@ public:
     bool HasClueLink(bool across) const;
     bool HasClueLinkStart(bool across) const;
     // The head of the linked chain this slot belongs to; null without links.
-    // A chain that loops or leaves the grid raises EGridMessage.
+    // A chain that loops or leaves the grid raises SimpleMessageException.
     TWordSlotId* GetClueLinkStart(bool across) const;
     TWordSlotIds GetLinkedSlots(bool across) const;
     bool HasClueNoLink(bool across) const;

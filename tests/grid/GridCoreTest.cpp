@@ -159,11 +159,15 @@ TEST(GridCore, PutCharWritesLettersAndBlocks)
     g.PutChar(QString(), sq);
     EXPECT_TRUE(sq->IsBlank());
 
-    // 8-bit characters: ASCII without a code-page converter installed.
+    // 8-bit characters are read in the grid font's character set.
+    g.Font.SetCharset(0);
     g.PutChar(uint8_t('C'), sq);
     EXPECT_EQ(sq->LetterText(), QStringLiteral("C"));
     g.PutChar(uint8_t(0xD1), sq);
-    EXPECT_EQ(sq->LetterText(), QStringLiteral("C"));
+    EXPECT_EQ(sq->LetterText(), QStringLiteral("\u00D1"));
+    g.Font.SetCharset(204); // Cyrillic
+    g.PutChar(uint8_t(0xD1), sq);
+    EXPECT_EQ(sq->LetterText(), QStringLiteral("\u0421"));
 }
 
 TEST(GridCore, PutCharOnAVoidMakesALetterSquareAndRedraws)
@@ -568,4 +572,33 @@ TEST(GridCore, NoPortsInstalledIsSafe)
     EXPECT_EQ(g.GetSq(1, 1)->BlockType(), TBlock::Void);
     EXPECT_TRUE(g.GetSq(2, 1)->IsClueSquare());
     EXPECT_EQ(g.GetSq(3, 1)->BlockType(), TBlock::Block);
+}
+
+TEST(GridCore, PuzzleKindsChangeOnce)
+{
+    FakeHost host;
+    FakeView view;
+    TGrid g(2, 2, &host, &view);
+    g.OrigTemplate = QStringLiteral("Base");
+    g.Sym = TSymmetry::NormSym;
+    g.GetNewNumbers();
+    g.SetWordSearch();
+    EXPECT_EQ(g.PuzzleStyle, TPuzzleStyle::pzWordSearch);
+    EXPECT_EQ(g.OrigTemplate, QStringLiteral("Base (Sopa De Letras)"));
+    EXPECT_EQ(g.Sym, TSymmetry::NoSym);
+    EXPECT_TRUE(g.GetSq(2, 2)->PuzVisible());
+    EXPECT_TRUE(g.GetSq(1, 1)->TopLeftNumber().isEmpty());
+    EXPECT_FALSE(g.Numbered);
+    EXPECT_TRUE(g.HideLines && g.DrawCircleMode && g.KeyWordsInSol && !g.KeyWordsInPuz);
+    EXPECT_EQ(view.zooms, 1);
+    EXPECT_EQ(host.clueMenuHidden, 1);
+    g.SetWordSearch(); // already one: the template name is not extended again
+    EXPECT_EQ(g.OrigTemplate, QStringLiteral("Base (Sopa De Letras)"));
+
+    g.SetSudoku();
+    EXPECT_EQ(g.PuzzleStyle, TPuzzleStyle::pzSudoku);
+    EXPECT_EQ(g.OrigTemplate, QStringLiteral("Base (Sopa De Letras) (Sudoku)"));
+    EXPECT_FALSE(g.GetSq(2, 2)->PuzVisible());
+    EXPECT_FALSE(g.HideLines || g.DrawCircleMode);
+    EXPECT_EQ(host.clueMenuHidden, 2);
 }

@@ -55,7 +55,7 @@ public:
         scrolls.push_back({o, pos});
     }
     void MoveMouseTo(const QPoint& p) override { mouseMoves.push_back(p); }
-    void ApplyZoom() override {}
+    void ApplyZoom() override { ++zooms; }
     TColor WindowTextColor() const override { return 0x123456; }
 
     std::vector<QRect> redrawn;
@@ -66,6 +66,7 @@ public:
     TScrollState scroll;
     std::vector<std::pair<Qt::Orientation, int>> scrolls;
     std::vector<QPoint> mouseMoves;
+    int zooms = 0;
 };
 
 class FakeHost : public IGridHost {
@@ -79,7 +80,7 @@ public:
         lockSize = size;
     }
     void CursorStatusChanged() override { ++statusUpdates; }
-    void HideClueMenu() override {}
+    void HideClueMenu() override { ++clueMenuHidden; }
     void StatusMsg(const QString& text) override { status = text; }
     void ShowHintOnce(const QString& caption, const QString& text, const QString& key, int topic) override
     {
@@ -98,6 +99,7 @@ public:
     QString status;
     std::vector<QString> hints;
     bool noOrphaning = false;
+    int clueMenuHidden = 0;
 };
 
 // Builds a grid from rows of text: '#' block, '.' blank letter square,

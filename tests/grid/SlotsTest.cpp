@@ -101,7 +101,7 @@ TEST(Slots, CorruptChainsRaiseTheMessageInsteadOfLooping)
     try {
         g.GetWordSquares({1, 1}, true, true);
         FAIL() << "no error";
-    } catch (const EGridMessage& e) {
+    } catch (const SimpleMessageException& e) {
         EXPECT_EQ(e.Message(), CorruptLinkMessage());
     }
     // A two-slot loop and a link that leaves the grid.
@@ -109,10 +109,10 @@ TEST(Slots, CorruptChainsRaiseTheMessageInsteadOfLooping)
     Paint(h, {"AB#", "###", "CDE"});
     Link(h, {1, 1}, true, {1, 3}, true);
     Link(h, {1, 3}, true, {1, 1}, true);
-    EXPECT_THROW(h.GetWordSquares({1, 1}, true, true), EGridMessage);
-    EXPECT_THROW(h.SqAt({1, 1})->GetLinkedSlots(true), EGridMessage);
+    EXPECT_THROW(h.GetWordSquares({1, 1}, true, true), SimpleMessageException);
+    EXPECT_THROW(h.SqAt({1, 1})->GetLinkedSlots(true), SimpleMessageException);
     h.SqAt({1, 3})->Clue(true)->Links->NextPos = QPoint(9, 9);
-    EXPECT_THROW(h.GetWordSquares({1, 1}, true, true), EGridMessage);
+    EXPECT_THROW(h.GetWordSquares({1, 1}, true, true), SimpleMessageException);
     // A link to a non-letter square: its run is taken, the walk still ends.
     TGrid k(3, 3);
     Paint(k, {"AB#", "#..", "CDE"});
@@ -126,7 +126,7 @@ TEST(Slots, BufferIsNeverOverrun)
     TGrid g(1, 5);
     Paint(g, {"ABCDE"});
     TSquare* buffer[3] = {};
-    EXPECT_THROW(g.GetWordSquares({1, 1}, true, buffer, 3, false, false), EGridMessage);
+    EXPECT_THROW(g.GetWordSquares({1, 1}, true, buffer, 3, false, false), SimpleMessageException);
     TSquare* big[5] = {};
     EXPECT_EQ(g.GetWordSquares({1, 1}, true, big, 5, false, false), 5);
 }
@@ -192,7 +192,7 @@ TEST(Slots, ArrowsOfClueSquaresNameTheirSlots)
     try {
         g.ClueSquareForSlot(g.GetSq(2, 1)->SlotId(false));
         FAIL() << "no error";
-    } catch (const EGridMessage& e) {
+    } catch (const SimpleMessageException& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Más de un cuadro de pista tiene una flecha para esta ranura de palabra"));
     }
 

@@ -91,7 +91,6 @@ TEST(Undo, RestoresLockedSquaresToo)
     g.HistList()->SetEndOp(true);
     g.PutChar(QStringLiteral("B"), g.GetSq(1, 1));
     g.GetSq(1, 1)->SetLocked(true);
-    g.GridColor = 0; // no effect; keeps the grid in its state
     g.LockedGridPattern = true;
     g.HistList()->Undo();
     EXPECT_EQ(g.GetSq(1, 1)->LetterText(), QStringLiteral("A"));
