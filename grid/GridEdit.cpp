@@ -3,6 +3,7 @@
 
 #include "grid/Grid.h"
 #include "grid/History.h"
+#include "base/CodePages.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,14 +13,8 @@
 
 namespace qlx {
 
-// From base/CodePages.h, which cannot be included beside PuzzleTypes.h while
-// both declare TExportCase (an unscoped and a scoped one).
-QString CaseMapText(const QString& text, uint16_t langId, uint32_t flags);
-uint16_t CharsetToLangID(int charset);
-
 namespace {
 
-constexpr uint32_t UpperCaseMapping = 0x00000200; // LCMAP_UPPERCASE
 
 bool IsCharKind(const TSquare* sq)
 {
@@ -271,7 +266,7 @@ void TGrid::GridKeyPress(QChar& key)
     }
     if (LockedGrid)
         return;
-    const QString upper = CaseMapText(QString(key), CharsetToLangID(Font.Charset()), UpperCaseMapping);
+    const QString upper = CaseMapText(QString(key), CharsetToLangID(Font.Charset()), LCMAP_UPPERCASE);
     PutChar(upper.left(1), CurSq());
     SquareRedraw(CPos);
     AdvanceCursor();
