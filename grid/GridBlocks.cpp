@@ -682,13 +682,14 @@ void TGrid::FlipPattern()
     std::swap(ColumnNumbering, RowNumbering);
     CPos = QPoint(1, 1);
     SetCursorPos(QPoint(1, 1));
+    // The control takes the transposed size; the squares their rectangles.
+    if (CellSize >= MinCellSize)
+        SetCellSizeForScreen(CellSize);
     GetNewNumbers();
     if (m_editServices)
         m_editServices->ClearSlotStatus(*this);
-    if (m_view) {
-        m_view->ApplyZoom();
+    if (m_view)
         m_view->RedrawAll();
-    }
     // Every recorded position now names another square.
     m_histList->Clear();
     NotifyChanged(false);
