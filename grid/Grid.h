@@ -18,6 +18,7 @@
 #include "base/Font.h"
 #include "base/Geometry.h"
 #include "base/PuzzleTypes.h"
+#include "grid/GridFileTypes.h"
 #include "grid/GridPorts.h"
 #include "grid/GridServices.h"
 #include "grid/Keywords.h"
@@ -37,10 +38,13 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
+
 namespace qlx {
 
 class TCanvas;
 class TScripter;
+struct TFileReadState; // native file
 
 enum class TWordSearchLines : uint8_t { WdsCircled = 0, WdsLined = 1 };
 enum class TSecondaryGridAlign : uint8_t { PrimaryGrid = 0, SecondaryBelow = 1, SecondaryBeside = 2 };
@@ -439,6 +443,59 @@ public:
     QString LastFillList;
     bool Destroying = false;
 
+    // --- native file ---
+    // The program's own puzzle file: a 12-byte header, then the body.
+    // Writes the body (everything after the header) at version 10.
+    void Save(QIODevice& S, bool AsBackup);
+    // Reads the body into a grid that has the file's size and whose
+    // Fileformat holds the file's version. FullRead False reads only the
+    // puzzle-wide settings; NoSettings reads onto an open puzzle without its
+    // settings; ForSolve blanks the answers.
+    void Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve);
+    // Header and body, as the puzzle window writes them.
+    void SaveToStream(QIODevice& S, bool ForBackup);
+    // Writes through a temporary file and a rename; the changed flag is
+    // cleared only after that succeeded (never for a backup copy).
+    void SaveToFile(const QString& fileName, bool ForBackup = false);
+    // Reads a whole file (header and body) onto this grid. A file of another
+    // size gives only its settings. Every failure has told the user by then
+    // and ends in EAbort, with the grid as it was before.
+    void LoadFromStream(QIODevice& S, bool NoSettings = false, bool ForSolve = false);
+    void SetFileHost(IGridFileHost* host) { m_fileHost = host; }
+    IGridFileHost* FileHost() const { return m_fileHost; }
+
+    QByteArray GetKeyWordsData(int charset) const;
+    void SetKeyWordsData(const QByteArray& data, int charset);
+    QByteArray GetLinkTextsData(int charset) const;
+    void SetLinkTextsData(const QByteArray& data, int charset);
+    QByteArray GetCustomNumbersData() const;
+    void SetCustomNumbersData(const QByteArray& data);
+    QByteArray GetClueFlagsData() const;
+    void SetClueFlagsData(const QByteArray& data);
+    bool HasThemeOrTaggedClues() const;
+    bool UsesVersion10Features() const;
+    bool UsesVersion11Features() const;
+    bool IsVersion10Compatible() const;
+    bool HasPictureURLs() const;
+    bool HasBackgroundPictures() const;
+    bool IsWordSearch() const { return PuzzleStyle == TPuzzleStyle::pzWordSearch; }
+    bool IsSudoku() const { return PuzzleStyle == TPuzzleStyle::pzSudoku; }
+
+    TStyleCheck StyleCheck = TStyleCheck::Check_none;
+    TStyleCheckSet StyleCheckSet;
+    TArrowStyle ArrowStyle;
+    std::vector<std::unique_ptr<TKeyWord>> KeyWords;
+    // Pictures placed over cells, in their stacking order.
+    std::vector<std::unique_ptr<TPasteImage>> PasteImages;
+
+private:
+    void SaveSquare(QIODevice& S, const TSquare& sq, int charset) const;
+    std::unique_ptr<TSquare> ReadSquare(QIODevice& S, int x, int y, TFileReadState& st);
+    void PlaceReadSquares(std::vector<std::unique_ptr<TSquare>> squares, int pictureArrows);
+
+public:
+    // --- end native file ---
+
     bool NoSmallLetters() const { return Numbering == TNumberingMethod::NoNumbers; }
 
     // --- drawing and geometry (GridGeometry.cpp, gridio/GridDraw.cpp) ---
@@ -527,6 +584,7 @@ private:
     IGridHost* m_host = nullptr;
     IGridDialogs* m_dialogs = nullptr;
     TBackgroundFillerPort* m_backgroundFiller = nullptr;
+    IGridFileHost* m_fileHost = nullptr; // native file
 
     int m_xmax = 0;
     int m_ymax = 0;
