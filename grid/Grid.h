@@ -327,7 +327,6 @@ public:
     bool FButtonDown = false;
     // The bent keyword being built, or the copy of a selected bent keyword.
     TKeyWord SelKeyWord;
-    std::vector<std::unique_ptr<TKeyWord>> KeyWords;
 
 private:
     bool EditBlocked() const { return Filling || FPuzView || SolutionView; }

@@ -678,6 +678,10 @@ void TGrid::FlipPattern()
         for (int i = 0; i < kw->Npoints && i < TKeyWord::MaxPoints; ++i)
             kw->Points[size_t(i)] = kw->Points[size_t(i)].transposed();
     }
+    for (auto& image : PasteImages) {
+        std::swap(image->ImageX, image->ImageY);
+        std::swap(image->ImageW, image->ImageH);
+    }
     SelKeyWord.Npoints = 0;
     std::swap(ColumnNumbering, RowNumbering);
     CPos = QPoint(1, 1);

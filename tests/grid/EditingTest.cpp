@@ -434,16 +434,24 @@ TEST(Keywords, BentKeywordsByCtrlClicks)
     EXPECT_EQ(e->SelKeyWord.Npoints, 0);
 }
 
-TEST(Keywords, FlipMovesKeywords)
+TEST(Keywords, FlipMovesKeywordsAndPictures)
 {
     EditGrid e(2, 4);
     auto k = std::make_unique<TKeyWord>();
     k->StartP = {1, 2};
     k->EndP = {4, 2};
     e->KeyWords.push_back(std::move(k));
+    auto picture = std::make_unique<TPasteImage>();
+    picture->ImageX = 3;
+    picture->ImageY = 1;
+    picture->ImageW = 2;
+    picture->ImageH = 1;
+    e->PasteImages.push_back(std::move(picture));
     e->FlipPattern();
     EXPECT_EQ(e->KeyWords[0]->StartP, QPoint(2, 1));
     EXPECT_EQ(e->KeyWords[0]->EndP, QPoint(2, 4));
+    const TPasteImage& moved = *e->PasteImages[0];
+    EXPECT_EQ(QRect(moved.ImageX, moved.ImageY, moved.ImageW, moved.ImageH), QRect(1, 3, 1, 2));
 }
 
 TEST(InsertSymbol, TypesOrBringsTheMainWindowForward)
