@@ -69,6 +69,7 @@ void SetBottomSide(QRect& r, int v) { r.setBottom(v - 1); }
 void TGrid::SetSymmetry(TSymmetry sym)
 {
     Sym = sym;
+    Sym = EffectiveSymmetry();
 }
 
 TSymmetry TGrid::EffectiveSymmetry() const

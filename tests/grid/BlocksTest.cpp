@@ -54,6 +54,8 @@ TEST(Symmetry, PartnerCellsPerSetting)
 TEST(Symmetry, MaxSymOnAStoredNonSquareGridNeverWritesOutside)
 {
     EditGrid e(6, 10);
+    e->SetSymmetry(TSymmetry::DualSym);
+    EXPECT_EQ(e->Sym, TSymmetry::NormSym);
     e->Sym = TSymmetry::MaxSym; // as a file or a resize may leave it
     EXPECT_EQ(e->EffectiveSymmetry(), TSymmetry::DualMirrorSym);
     EXPECT_EQ(e->SymmetryProc(e->GetSq(1, 2), &TGrid::PutBlock), 4);
