@@ -347,7 +347,3 @@ void TGridControl::ScrollPage(bool down)
 }
 
 } // namespace qlx
-
-// Compiled here rather than in the library's shared moc unit, which also
-// holds the main window's headers.
-#include "moc_GridControl.cpp"
