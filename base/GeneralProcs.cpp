@@ -1,0 +1,626 @@
+#include "base/GeneralProcs.h"
+
+#include "base/CodePages.h"
+#include "base/Exceptions.h"
+#include "platform/Locale.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cmath>
+
+namespace qlx {
+
+namespace {
+
+QString DecodeCodePage(const QByteArray& bytes, uint32_t codePage)
+{
+    return AnsiToWideCP(bytes, codePage);
+}
+
+QByteArray EncodeCodePage(const QString& text, uint32_t codePage)
+{
+    // Every code page the program writes is the code page of some charset.
+    const auto& table = CharsetCodePages();
+    for (int charset = 0; charset < int(table.size()); ++charset) {
+        if (table[size_t(charset)] == codePage)
+            return StringToCharset(text, charset);
+    }
+    throw SimpleMessageException(QStringLiteral("Code page %1 is not supported").arg(codePage));
+}
+
+char AsciiUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+}
+
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QString FileError(const QString& fileName, const QString& reason)
+{
+    return QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), reason);
+}
+
+QByteArray ReadWholeFile(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw SimpleMessageException(FileError(fileName, f.errorString()));
+    QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw SimpleMessageException(FileError(fileName, f.errorString()));
+    return data;
+}
+
+void WriteWholeFile(const QString& fileName, const QByteArray& bytes)
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        throw SimpleMessageException(QStringLiteral("Cannot create file \"%1\". %2")
+                                         .arg(QDir::toNativeSeparators(fileName), f.errorString()));
+    if (f.write(bytes) != bytes.size() || !f.commit())
+        throw SimpleMessageException(QStringLiteral("Cannot write file \"%1\". %2")
+                                         .arg(QDir::toNativeSeparators(fileName), f.errorString()));
+}
+
+// Scrambler constants: a multiplier and an addend of the running key.
+constexpr uint16_t kScrambleMul = 0xCE6D;
+constexpr uint16_t kScrambleAdd = 0x58BF;
+
+uint16_t NextKey(uint16_t k, uint8_t out)
+{
+    return uint16_t(kScrambleAdd - uint16_t((k + out) * kScrambleMul));
+}
+
+int HexDigit(QChar c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c.unicode() - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c.unicode() - u'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+// ---- Strings ---------------------------------------------------------------
+
+QString ReplaceAll(const QString& s, const QString& oldText, const QString& newText, bool matchCase)
+{
+    if (oldText.isEmpty())
+        return s;
+    QString r = s;
+    return r.replace(oldText, newText, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+}
+
+QByteArray AnsiReplaceAll(const QByteArray& s, const QByteArray& oldText, const QByteArray& newText, bool matchCase)
+{
+    if (s.isEmpty() || oldText.isEmpty())
+        return s;
+    QByteArray hay = s;
+    QByteArray needle = oldText;
+    if (!matchCase) {
+        for (char& c : hay)
+            c = AsciiUpper(c);
+        for (char& c : needle)
+            c = AsciiUpper(c);
+    }
+    std::vector<qsizetype> hits;
+    for (qsizetype p = hay.indexOf(needle); p >= 0; p = hay.indexOf(needle, p + needle.size()))
+        hits.push_back(p);
+    if (hits.empty())
+        return s;
+    if (oldText.size() == newText.size()) {
+        QByteArray r = s;
+        for (qsizetype p : hits)
+            std::copy(newText.begin(), newText.end(), r.begin() + p);
+        return r;
+    }
+    QByteArray r;
+    r.reserve(s.size() + qsizetype(hits.size()) * (newText.size() - oldText.size()));
+    qsizetype from = 0;
+    for (qsizetype p : hits) {
+        r.append(s.constData() + from, p - from);
+        r.append(newText);
+        from = p + oldText.size();
+    }
+    r.append(s.constData() + from, s.size() - from);
+    return r;
+}
+
+int CountChar(QChar ch, const QString& s)
+{
+    return int(s.count(ch));
+}
+
+int CharPos(QChar ch, const QString& s)
+{
+    return int(s.indexOf(ch)) + 1;
+}
+
+int CharPosFrom(QChar ch, const QString& s, int start)
+{
+    if (start < 1)
+        start = 1;
+    if (start > s.size())
+        return 0;
+    return int(s.indexOf(ch, start - 1)) + 1;
+}
+
+int LastCharPos(QChar ch, const QString& s)
+{
+    return int(s.lastIndexOf(ch)) + 1;
+}
+
+int AnsiCharPos(char ch, const QByteArray& s)
+{
+    return int(s.indexOf(ch)) + 1;
+}
+
+int AnsiCharPosFrom(char ch, const QByteArray& s, int start)
+{
+    if (start < 1)
+        start = 1;
+    if (start > s.size())
+        return 0;
+    return int(s.indexOf(ch, start - 1)) + 1;
+}
+
+QString RemoveLineBreaks(const QString& s)
+{
+    QString r = s;
+    r.remove(u'\r');
+    r.remove(u'\n');
+    return r;
+}
+
+QString RemoveCR(const QString& s)
+{
+    QString r = s;
+    r.remove(u'\r');
+    return r;
+}
+
+QString SetLineBreaks(const QString& s, const QString& lineBreak)
+{
+    QString r = s;
+    r.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    r.replace(u'\r', u'\n');
+    if (lineBreak != QStringLiteral("\n"))
+        r.replace(QStringLiteral("\n"), lineBreak);
+    return r;
+}
+
+void RemoveAdjacentDuplicates(QStringList& strings)
+{
+    if (strings.isEmpty())
+        return;
+    qsizetype out = 1;
+    for (qsizetype i = 1; i < strings.size(); ++i) {
+        if (strings[i] != strings[out - 1])
+            strings[out++] = strings[i];
+    }
+    strings.resize(out);
+}
+
+QString RTFEscape(const QString& s)
+{
+    QString r;
+    r.reserve(s.size() + 8);
+    for (QChar c : s) {
+        if (c == u'{' || c == u'}' || c == u'\\')
+            r += u'\\';
+        r += c;
+    }
+    return r;
+}
+
+QString BytesToHex(const void* buffer, int length)
+{
+    return BytesToHex(QByteArray::fromRawData(static_cast<const char*>(buffer), length));
+}
+
+QString BytesToHex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex()).toUpper();
+}
+
+int64_t HexToInt64(const QString& text)
+{
+    QString t = text.toUpper();
+    if (t.endsWith(u'H'))
+        t.chop(1);
+    uint64_t v = 0;
+    for (QChar c : t) {
+        const int d = HexDigit(c);
+        if (d < 0)
+            return 0;
+        v = (v << 4) | uint64_t(d);
+    }
+    return int64_t(v);
+}
+
+QString CSVQuote(const QString& s)
+{
+    const bool needs = s.contains(u'"') || s.contains(u',') || s.contains(u'\r') || s.contains(u'\n') ||
+                       (!s.isEmpty() && (IsBlank(s.front()) || IsBlank(s.back())));
+    if (!needs)
+        return s;
+    QString inner = s;
+    inner.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + inner + u'"';
+}
+
+QString CSVUnquote(const QString& s)
+{
+    if (s.size() < 2 || !s.startsWith(u'"') || !s.endsWith(u'"'))
+        return s;
+    QString inner = s.mid(1, s.size() - 2);
+    inner.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return inner;
+}
+
+QString HTMLUnescape(const QString& s)
+{
+    static const struct {
+        QLatin1StringView entity;
+        QChar ch;
+    } kEntities[] = {{QLatin1StringView("&gt;"), u'>'},
+                     {QLatin1StringView("&lt;"), u'<'},
+                     {QLatin1StringView("&amp;"), u'&'},
+                     {QLatin1StringView("&quot;"), u'"'}};
+    QString r;
+    r.reserve(s.size());
+    qsizetype i = 0;
+    while (i < s.size()) {
+        bool matched = false;
+        if (s[i] == u'&') {
+            for (const auto& e : kEntities) {
+                if (QStringView(s).mid(i, e.entity.size()).compare(e.entity, Qt::CaseInsensitive) == 0) {
+                    r += e.ch;
+                    i += e.entity.size();
+                    matched = true;
+                    break;
+                }
+            }
+        }
+        if (!matched)
+            r += s[i++];
+    }
+    return r;
+}
+
+QString URLEncode(const QByteArray& bytes)
+{
+    static const char kHex[] = "0123456789abcdef";
+    QString r;
+    r.reserve(bytes.size() * 3);
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '-' || c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            r += QChar(c);
+        } else {
+            r += u'%';
+            r += QChar(kHex[c >> 4]);
+            r += QChar(kHex[c & 15]);
+        }
+    }
+    return r;
+}
+
+double StrToFloatInv(const QString& s)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(s.trimmed(), &ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+    return v;
+}
+
+QByteArray Base64Encode(const QByteArray& bytes)
+{
+    return bytes.toBase64();
+}
+
+// ---- Paths and files --------------------------------------------------------
+
+QString AddBackslash(const QString& path)
+{
+    if (path.isEmpty() || path.endsWith(u'/') || path.endsWith(u'\\'))
+        return path;
+    return path + u'/';
+}
+
+QString RemoveBackslash(const QString& path)
+{
+    if (path.endsWith(u'/') || path.endsWith(u'\\'))
+        return path.left(path.size() - 1);
+    return path;
+}
+
+bool IsValidFileName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (QChar c : name) {
+        if (QStringView(u"<>|\"\\/:*?").contains(c))
+            return false;
+    }
+    return true;
+}
+
+bool CreateDirIfMissing(const QString& folder)
+{
+    QDir d(QDir::fromNativeSeparators(folder));
+    if (d.exists())
+        return true;
+    return QDir().mkdir(d.path());
+}
+
+QStringList FilesByMask(const QString& mask)
+{
+    const QString m = QDir::fromNativeSeparators(mask);
+    const qsizetype slash = m.lastIndexOf(u'/');
+    const QString folder = slash >= 0 ? m.left(slash + 1) : QStringLiteral(".");
+    const QString pattern = slash >= 0 ? m.mid(slash + 1) : m;
+    QDir dir(folder.isEmpty() ? QStringLiteral("/") : folder);
+    return dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System,
+                         QDir::Name | QDir::IgnoreCase);
+}
+
+bool AddFilesByMask(QStringList& list, const QString& mask)
+{
+    list += FilesByMask(mask);
+    return true;
+}
+
+QByteArray TEncoding::Preamble() const
+{
+    switch (kind) {
+    case UTF8: return QByteArray("\xEF\xBB\xBF", 3);
+    case UTF16LE: return QByteArray("\xFF\xFE", 2);
+    case UTF16BE: return QByteArray("\xFE\xFF", 2);
+    default: return {};
+    }
+}
+
+QString TEncoding::Decode(const QByteArray& bytes) const
+{
+    switch (kind) {
+    case UTF8: return QString::fromUtf8(bytes);
+    case UTF16LE: {
+        QStringDecoder d(QStringConverter::Utf16LE);
+        return d(bytes);
+    }
+    case UTF16BE: {
+        QStringDecoder d(QStringConverter::Utf16BE);
+        return d(bytes);
+    }
+    case CodePage: return DecodeCodePage(bytes, codePage);
+    case Ansi: break;
+    }
+    return DecodeCodePage(bytes, SystemAnsiCodePage());
+}
+
+QByteArray TEncoding::Encode(const QString& text) const
+{
+    switch (kind) {
+    case UTF8: return text.toUtf8();
+    case UTF16LE: {
+        QStringEncoder e(QStringConverter::Utf16LE);
+        return e(text);
+    }
+    case UTF16BE: {
+        QStringEncoder e(QStringConverter::Utf16BE);
+        return e(text);
+    }
+    case CodePage: return EncodeCodePage(text, codePage);
+    case Ansi: break;
+    }
+    return EncodeCodePage(text, SystemAnsiCodePage());
+}
+
+namespace {
+
+TEncoding EncodingOfPreamble(const QByteArray& head, int& preambleLength)
+{
+    for (TEncoding e : {TEncoding::Utf8(), TEncoding::Utf16LE(), TEncoding::Utf16BE()}) {
+        if (head.startsWith(e.Preamble())) {
+            preambleLength = int(e.Preamble().size());
+            return e;
+        }
+    }
+    preambleLength = 0;
+    return TEncoding::AnsiEnc();
+}
+
+} // namespace
+
+TEncoding DetectFileEncoding(const QString& fileName, int& preambleLength)
+{
+    QFile f(fileName);
+    QByteArray head;
+    if (f.open(QIODevice::ReadOnly))
+        head = f.read(6);
+    return EncodingOfPreamble(head, preambleLength);
+}
+
+QString LoadTextFile(const QString& fileName, std::optional<TEncoding> encoding, bool stripCR)
+{
+    QByteArray data = ReadWholeFile(fileName);
+    TEncoding enc;
+    if (encoding) {
+        enc = *encoding;
+        const QByteArray pre = enc.Preamble();
+        if (!pre.isEmpty() && data.startsWith(pre))
+            data.remove(0, pre.size());
+    } else {
+        int len = 0;
+        enc = EncodingOfPreamble(data, len);
+        data.remove(0, len);
+    }
+    QString text = enc.Decode(data);
+    if (stripCR) {
+        text.remove(u'\r');
+        while (text.endsWith(u'\n'))
+            text.chop(1);
+    }
+    return text;
+}
+
+void SaveTextFile(const QString& fileName, const QString& text, TEncoding encoding)
+{
+    WriteWholeFile(fileName, encoding.Preamble() + encoding.Encode(text));
+}
+
+void SaveAnsiFile(const QString& fileName, const QByteArray& bytes)
+{
+    WriteWholeFile(fileName, bytes);
+}
+
+bool IsUTF8File(const QString& fileName, int64_t sizeLimit)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    int len = 0;
+    const TEncoding e = EncodingOfPreamble(f.peek(6), len);
+    if (len > 0)
+        return e.kind == TEncoding::UTF8;
+    if (f.size() >= sizeLimit)
+        return false;
+    const QByteArray data = f.readAll();
+    QStringDecoder d(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    (void)QString(d(data));
+    return !d.hasError();
+}
+
+// ---- URLs ---------------------------------------------------------------------
+
+bool IsURL(const QString& s)
+{
+    const QString head = s.left(6).toUpper();
+    for (const char* p : {"WWW.", "HTTP:", "HTTPS:", "FTP:", "FILE:"}) {
+        if (head.startsWith(QLatin1StringView(p)))
+            return true;
+    }
+    return false;
+}
+
+bool IsURLOrRelativePath(const QString& s)
+{
+    if (IsURL(s))
+        return true;
+    for (const char* p : {"./", ".\\", "/", "\\", "../", "..\\"}) {
+        if (s.startsWith(QLatin1StringView(p)))
+            return true;
+    }
+    return false;
+}
+
+QString AddURLScheme(const QString& s, bool secure)
+{
+    if (s.isEmpty() || s.contains(QStringLiteral("://")) || s.startsWith(u'.') || s.startsWith(u'/') ||
+        s.startsWith(u'\\'))
+        return s;
+    return (secure ? QStringLiteral("https://") : QStringLiteral("http://")) + s;
+}
+
+// ---- Units --------------------------------------------------------------------
+
+int MM100ToTwips(int x)
+{
+    return int(int64_t(x) * 72 / 127);
+}
+
+int TwipsToMM100(int x)
+{
+    return int(int64_t(x) * 127 / 72);
+}
+
+int MM100ToPixels(int x, int pixelsPerInch)
+{
+    return int(int64_t(x) * 72 * pixelsPerInch / 182880);
+}
+
+int MM100ToPixels(int x)
+{
+    int ppi = 96;
+    if (QGuiApplication::primaryScreen())
+        ppi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+    return MM100ToPixels(x, ppi);
+}
+
+int PointsToMM100(double points)
+{
+    return int(std::nearbyint(points / 0.0285));
+}
+
+// ---- Dates ----------------------------------------------------------------------
+
+QString DateToISOStr(const QDate& date)
+{
+    if (date.isNull() || !date.isValid())
+        return {};
+    return QStringLiteral("%1-%2-%3")
+        .arg(date.year())
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+QDate ISOStrToDate(const QString& s)
+{
+    bool okY = false, okM = false, okD = false;
+    const int y = s.mid(0, 4).toInt(&okY);
+    const int m = s.mid(5, 2).toInt(&okM);
+    const int d = s.mid(8, 2).toInt(&okD);
+    const QDate date(y, m, d);
+    if (!okY || !okM || !okD || !date.isValid())
+        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(s));
+    return date;
+}
+
+// ---- Password scrambler --------------------------------------------------------
+
+QString ScrambleText(const QString& text, uint16_t key)
+{
+    const QByteArray in = text.toUtf8();
+    QByteArray out(in.size(), Qt::Uninitialized);
+    uint16_t k = key;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const auto o = uint8_t(uint8_t(in[i]) ^ uint8_t(k >> 8));
+        out[i] = char(o);
+        k = NextKey(k, o);
+    }
+    return BytesToHex(out);
+}
+
+QString UnscrambleText(const QString& hex, uint16_t key)
+{
+    const QString h = hex.toUpper();
+    QByteArray plain;
+    plain.reserve(h.size() / 2);
+    uint16_t k = key;
+    for (qsizetype i = 0; i + 1 < h.size(); i += 2) {
+        const int hi = HexDigit(h[i]);
+        const int lo = HexDigit(h[i + 1]);
+        if (hi < 0 || lo < 0)
+            return {};
+        const auto stored = uint8_t(hi * 16 + lo);
+        plain += char(stored ^ uint8_t(k >> 8));
+        k = NextKey(k, stored);
+    }
+    return QString::fromUtf8(plain);
+}
+
+} // namespace qlx

@@ -1,0 +1,158 @@
+#pragma once
+// Free helpers shared by both programs: strings, paths, units, CSV and HTML
+// quoting, text files with encoding detection, URLs, dates, hexadecimal and
+// the scrambler of the stored web-service password. None keeps state.
+//
+// Positions are 1-based (0 = not found), as the callers count them.
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace qlx {
+
+// ---- Strings ---------------------------------------------------------------
+
+QString ReplaceAll(const QString& s, const QString& oldText, const QString& newText, bool matchCase);
+// The same on 8-bit text; without matchCase only ASCII letters fold.
+QByteArray AnsiReplaceAll(const QByteArray& s, const QByteArray& oldText, const QByteArray& newText,
+                          bool matchCase);
+
+int CountChar(QChar ch, const QString& s);
+int CharPos(QChar ch, const QString& s);
+int CharPosFrom(QChar ch, const QString& s, int start);
+int LastCharPos(QChar ch, const QString& s);
+int AnsiCharPos(char ch, const QByteArray& s);
+int AnsiCharPosFrom(char ch, const QByteArray& s, int start);
+
+QString RemoveLineBreaks(const QString& s);
+QString RemoveCR(const QString& s);
+// CR LF and lone CR become LF, then every LF becomes lineBreak.
+QString SetLineBreaks(const QString& s, const QString& lineBreak);
+
+// Drops every string equal (case-sensitive) to the one before it.
+void RemoveAdjacentDuplicates(QStringList& strings);
+template <class T>
+void RemoveAdjacentDuplicates(std::vector<std::pair<QString, T>>& strings)
+{
+    if (strings.empty())
+        return;
+    size_t out = 1;
+    for (size_t i = 1; i < strings.size(); ++i) {
+        if (strings[i].first != strings[out - 1].first)
+            strings[out++] = std::move(strings[i]);
+    }
+    strings.resize(out);
+}
+
+QString RTFEscape(const QString& s);
+
+QString BytesToHex(const void* buffer, int length);
+QString BytesToHex(const QByteArray& bytes);
+// Hexadecimal digits with an optional trailing "H"; anything else gives 0.
+int64_t HexToInt64(const QString& text);
+
+// CSV fields: a field is quoted when it holds a double quote, a comma, a line
+// break, or blanks at either end (so records never split and blanks survive).
+QString CSVQuote(const QString& s);
+// Removes the quotes only from a field that starts and ends with one.
+QString CSVUnquote(const QString& s);
+
+// Decodes &gt; &lt; &amp; &quot; (any letter case) in one left-to-right pass:
+// "&amp;quot;" becomes "&quot;", never a double quote.
+QString HTMLUnescape(const QString& s);
+
+// Percent-encoding: "-", "_", digits and ASCII letters stay; every other byte
+// becomes "%" and two lower-case hexadecimal digits.
+QString URLEncode(const QByteArray& bytes);
+
+// A number with "." as decimal point, whatever the locale; raises
+// EConvertError on bad text.
+double StrToFloatInv(const QString& s);
+
+QByteArray Base64Encode(const QByteArray& bytes);
+
+// ---- Paths and files --------------------------------------------------------
+// Stored paths may hold "\"; both separators are accepted and "/" is written.
+
+QString AddBackslash(const QString& path);
+QString RemoveBackslash(const QString& path);
+bool IsValidFileName(const QString& name);
+// Creates one folder level when it does not exist.
+bool CreateDirIfMissing(const QString& folder);
+
+// The names (without folder) of the files matching a mask such as
+// "/lists/*.lst", sorted by name (letter case ignored).
+QStringList FilesByMask(const QString& mask);
+template <class T>
+bool AddFilesByMask(std::vector<std::pair<QString, T>>& list, const QString& mask, const T& obj)
+{
+    for (const QString& name : FilesByMask(mask))
+        list.emplace_back(name, obj);
+    return true;
+}
+bool AddFilesByMask(QStringList& list, const QString& mask);
+
+// Text encodings of the text files.
+struct TEncoding {
+    enum Kind { Ansi, UTF8, UTF16LE, UTF16BE, CodePage };
+    Kind kind = Ansi;
+    uint32_t codePage = 0; // for CodePage
+
+    static TEncoding AnsiEnc() { return {Ansi, 0}; }
+    static TEncoding Utf8() { return {UTF8, 0}; }
+    static TEncoding Utf16LE() { return {UTF16LE, 0}; }
+    static TEncoding Utf16BE() { return {UTF16BE, 0}; }
+    static TEncoding FromCodePage(uint32_t cp) { return {CodePage, cp}; }
+
+    QByteArray Preamble() const;
+    QString Decode(const QByteArray& bytes) const;
+    QByteArray Encode(const QString& text) const;
+    bool operator==(const TEncoding& o) const { return kind == o.kind && (kind != CodePage || codePage == o.codePage); }
+};
+
+// The encoding that the byte-order mark at the start of the file names, or
+// the ANSI encoding with preambleLength 0 when there is none.
+TEncoding DetectFileEncoding(const QString& fileName, int& preambleLength);
+// Reads a whole file; raises SimpleMessageException when it cannot be read.
+QString LoadTextFile(const QString& fileName, std::optional<TEncoding> encoding = std::nullopt,
+                     bool stripCR = false);
+// Writes the preamble and the encoded text through a temporary file that
+// replaces the old one only when everything was written; raises on failure.
+void SaveTextFile(const QString& fileName, const QString& text, TEncoding encoding = TEncoding::AnsiEnc());
+void SaveAnsiFile(const QString& fileName, const QByteArray& bytes);
+bool IsUTF8File(const QString& fileName, int64_t sizeLimit);
+
+// ---- URLs ---------------------------------------------------------------------
+
+bool IsURL(const QString& s);
+bool IsURLOrRelativePath(const QString& s);
+QString AddURLScheme(const QString& s, bool secure);
+
+// ---- Units --------------------------------------------------------------------
+
+int MM100ToTwips(int x);
+int TwipsToMM100(int x);
+int MM100ToPixels(int x, int pixelsPerInch);
+int MM100ToPixels(int x); // at the screen's resolution
+int PointsToMM100(double points);
+
+// ---- Dates ----------------------------------------------------------------------
+
+// "yyyy-mm-dd"; a null date gives an empty text.
+QString DateToISOStr(const QDate& date);
+// Year from characters 1-4, month 6-7, day 9-10; raises EConvertError.
+QDate ISOStrToDate(const QString& s);
+
+// ---- Password scrambler --------------------------------------------------------
+
+QString ScrambleText(const QString& text, uint16_t key);
+QString UnscrambleText(const QString& hex, uint16_t key);
+
+} // namespace qlx

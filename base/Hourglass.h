@@ -1,0 +1,16 @@
+#pragma once
+// The hourglass cursor of long waits.
+
+namespace qlx {
+
+struct TSavedCursor {
+    bool active = false;
+};
+
+// Shows the hourglass until EndHourglass restores the cursor shown before.
+void BeginHourglass(TSavedCursor& saved);
+void EndHourglass(TSavedCursor& saved);
+// Does nothing: keeps the saved cursor in use across a long block.
+void KeepHourglass(TSavedCursor& saved);
+
+} // namespace qlx

@@ -1,0 +1,509 @@
+#include "base/OSProcs.h"
+
+#include "base/Exceptions.h"
+#include "base/GeneralProcs.h"
+#include "base/Language.h"
+#include "platform/MsgBox.h"
+#include "platform/Registry.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QTemporaryFile>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+namespace qlx {
+
+namespace {
+
+std::atomic<bool> g_noURLs{false};
+
+QMutex g_lock; // guards the replaceable roots and the URL opener
+QString g_powerRoot = QStringLiteral("/sys/class/power_supply");
+QString g_memInfo = QStringLiteral("/proc/meminfo");
+UrlOpener g_urlOpener;
+
+QString WithSlash(const QString& folder)
+{
+    return folder.isEmpty() ? folder : AddBackslash(QDir::fromNativeSeparators(folder));
+}
+
+QString Standard(QStandardPaths::StandardLocation loc)
+{
+    return QStandardPaths::writableLocation(loc);
+}
+
+// A folder of the user's xdg-user-dirs file ("XDG_TEMPLATES_DIR=...").
+QString UserDir(const char* key, const QString& fallback)
+{
+    QFile f(Standard(QStandardPaths::GenericConfigLocation) + QStringLiteral("/user-dirs.dirs"));
+    if (f.open(QIODevice::ReadOnly)) {
+        const QString prefix = QStringLiteral("XDG_%1_DIR=").arg(QLatin1StringView(key));
+        for (const QString& raw : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            const QString line = raw.trimmed();
+            if (!line.startsWith(prefix))
+                continue;
+            QString v = line.mid(prefix.size());
+            if (v.startsWith(u'"') && v.endsWith(u'"') && v.size() >= 2)
+                v = v.mid(1, v.size() - 2);
+            v.replace(QStringLiteral("$HOME"), QDir::homePath());
+            return v;
+        }
+    }
+    return fallback;
+}
+
+QString ReadSmallFile(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.read(4096)).trimmed();
+}
+
+QString PowerRoot()
+{
+    QMutexLocker lock(&g_lock);
+    return g_powerRoot;
+}
+
+} // namespace
+
+// ---- Folders, files and processes ------------------------------------------
+
+QString GetSpecialFolder(int index)
+{
+    const QString home = QDir::homePath();
+    const QString data = Standard(QStandardPaths::GenericDataLocation);
+    QString folder;
+    switch (index) {
+    case 0: folder = Standard(QStandardPaths::DesktopLocation); break;
+    case 1: folder = data; break;
+    case 2: folder = UserDir("TEMPLATES", home + QStringLiteral("/Templates")); break;
+    case 3: folder = data + QStringLiteral("/applications"); break;
+    case 4: folder = Standard(QStandardPaths::DocumentsLocation); break;
+    case 5: break; // favourites: no such folder here
+    case 6: folder = Standard(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart"); break;
+    case 7: break; // recent, send-to, history and cookies are no folders here
+    case 8: break;
+    case 9: folder = data + QStringLiteral("/applications"); break;
+    case 10: folder = Standard(QStandardPaths::FontsLocation); break;
+    case 11: break;
+    case 12: break;
+    case 13: folder = Standard(QStandardPaths::GenericCacheLocation); break;
+    case 14: break;
+    case 15: break;
+    case 16: folder = QStringLiteral("/etc/xdg/autostart"); break;
+    case 17:
+    case 18: folder = QStringLiteral("/usr/share/applications"); break;
+    case 19: folder = QStringLiteral("/opt"); break;
+    case 20: folder = QFileInfo(QDir::tempPath()).canonicalFilePath(); break;
+    case 21: break;
+    case 22: break;
+    case 23: folder = Standard(QStandardPaths::MusicLocation); break;
+    case 24: {
+        const QStringList all = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+        folder = all.size() > 1 ? all.at(1) : QStringLiteral("/usr/share");
+        break;
+    }
+    default:
+        throw SimpleMessageException(
+            QStringLiteral("GetSpecialFolder: Error on ShGetSpecialFolderPath (%1)").arg(index));
+    }
+    return WithSlash(folder);
+}
+
+QString GetTempFile()
+{
+    QTemporaryFile f(QDir(QDir::tempPath()).filePath(QStringLiteral("tmpXXXXXX")));
+    f.setAutoRemove(false);
+    if (!f.open())
+        throw SimpleMessageException(f.errorString());
+    return f.fileName();
+}
+
+bool RunProgram(const QString& program, const QStringList& arguments, bool /*hidden*/, bool wait)
+{
+    if (program.isEmpty())
+        return false;
+    if (!wait)
+        return QProcess::startDetached(program, arguments);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(program, arguments);
+    if (!p.waitForStarted(-1))
+        return false;
+    p.waitForFinished(-1);
+    return true;
+}
+
+bool SafeFileExists(const QString& fileName, bool assumeOnOtherDrives)
+{
+    const QString path = QDir::fromNativeSeparators(fileName);
+    // The volume of the nearest existing folder on the way to the file.
+    QFileInfo probe(path);
+    QString dir = probe.absolutePath();
+    while (!dir.isEmpty() && !QFileInfo(dir).isDir()) {
+        const QString up = QFileInfo(dir).absolutePath();
+        if (up == dir)
+            break;
+        dir = up;
+    }
+    QStorageInfo volume(dir);
+    if (!volume.isValid() || !volume.isReady())
+        return assumeOnOtherDrives;
+    const QByteArray type = volume.fileSystemType();
+    if (type == "iso9660" || type == "udf")
+        return assumeOnOtherDrives;
+    return QFileInfo(path).isFile();
+}
+
+bool ForceDeleteFile(const QString& fileName)
+{
+    QFile f(QDir::fromNativeSeparators(fileName));
+    f.setPermissions(f.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    return f.remove();
+}
+
+bool DeleteToRecycleBin(void* owner, const QString& path, bool noConfirm)
+{
+    const QString p = QDir::fromNativeSeparators(path);
+    if (!QFileInfo::exists(p))
+        return false;
+    if (!noConfirm &&
+        MsgBoxWnd(owner,
+                  QStringLiteral("¿Desea mover «%1» a la papelera?").arg(QDir::toNativeSeparators(p)),
+                  QStringLiteral("Eliminar"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    // The trash lives in the user's data folder, which may not exist yet on
+    // a new account; without it the trash cannot be set up.
+    QDir().mkpath(Standard(QStandardPaths::GenericDataLocation));
+    return QFile::moveToTrash(p);
+}
+
+namespace {
+
+bool CopyOne(const QString& from, const QString& to)
+{
+    if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath())
+        return true;
+    if (QFileInfo::exists(to) && !ForceDeleteFile(to))
+        return false;
+    return QFile::copy(from, to);
+}
+
+} // namespace
+
+bool ShellCopy(const QString& source, const QString& destination)
+{
+    const QString src = QDir::fromNativeSeparators(source);
+    const QString dest = QDir::fromNativeSeparators(destination);
+    QStringList files;
+    QString folder;
+    if (src.contains(u'*') || src.contains(u'?')) {
+        folder = QFileInfo(src).absolutePath();
+        files = FilesByMask(src);
+    } else {
+        if (!QFileInfo(src).isFile())
+            return false;
+        folder = QFileInfo(src).absolutePath();
+        files = {QFileInfo(src).fileName()};
+    }
+    const bool toFolder = QFileInfo(dest).isDir() || files.size() != 1;
+    if (toFolder && !QFileInfo(dest).isDir() && !QDir().mkpath(dest))
+        return false;
+    bool ok = true;
+    for (const QString& name : files) {
+        const QString to = toFolder ? QDir(dest).filePath(name) : dest;
+        ok = CopyOne(QDir(folder).filePath(name), to) && ok;
+    }
+    return ok;
+}
+
+bool CopyFilesByMask(const QString& mask, const QString& destFolder, bool move, bool skipExisting)
+{
+    const QString m = QDir::fromNativeSeparators(mask);
+    const QString folder = QFileInfo(m).absolutePath();
+    const QDir dest(QDir::fromNativeSeparators(destFolder));
+    for (const QString& name : FilesByMask(m)) {
+        const QString from = QDir(folder).filePath(name);
+        const QString to = dest.filePath(name);
+        if (skipExisting && QFileInfo::exists(to))
+            continue;
+        bool ok;
+        if (move) {
+            ok = (!QFileInfo::exists(to) || ForceDeleteFile(to)) && QFile::rename(from, to);
+        } else {
+            ok = CopyOne(from, to);
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+QDateTime GetFileDate(const QString& fileName)
+{
+    const QFileInfo fi(QDir::fromNativeSeparators(fileName));
+    if (!fi.exists())
+        return {};
+    return fi.lastModified();
+}
+
+int64_t GetDiskFree(const QString& folder)
+{
+    QStorageInfo volume(QDir::fromNativeSeparators(folder));
+    if (!volume.isValid())
+        return -1;
+    return volume.bytesAvailable();
+}
+
+QDateTime GetBuildDate()
+{
+    const QString exe = QCoreApplication::applicationFilePath();
+    if (!exe.isEmpty()) {
+        const QFileInfo fi(exe);
+        if (fi.exists())
+            return fi.lastModified();
+    }
+    return QDateTime(QLocale::c().toDate(QStringLiteral(__DATE__).simplified(), QStringLiteral("MMM d yyyy")),
+                     QTime::fromString(QStringLiteral(__TIME__), QStringLiteral("hh:mm:ss")));
+}
+
+QString GetListBackupName(const QString& backupFolder, const QString& listFile)
+{
+    const QFileInfo list(QDir::fromNativeSeparators(listFile));
+    const QString folder = AddBackslash(QDir::fromNativeSeparators(backupFolder));
+    const QString name = list.completeBaseName();
+    if (QFileInfo::exists(folder + name + QStringLiteral(".lst")))
+        throw EAbort();
+    if (!QDir().mkpath(folder))
+        throw EAbort();
+    const QDateTime listDate = GetFileDate(list.filePath());
+    const QString stem = folder + name + u'.' + DateToISOStr(listDate.date()) + u'-';
+    constexpr qint64 kSameDateMs = 172800; // 0.002 day
+    QString oldest;
+    QDateTime oldestDate;
+    for (int n = 1; n <= 99; ++n) {
+        const QString candidate = stem + QString::number(n) + QStringLiteral(".lst");
+        const QDateTime d = GetFileDate(candidate);
+        if (!d.isValid())
+            return candidate;
+        if (listDate.isValid() && qAbs(d.msecsTo(listDate)) <= kSameDateMs)
+            return candidate;
+        if (oldest.isEmpty() || d < oldestDate) {
+            oldest = candidate;
+            oldestDate = d;
+        }
+    }
+    // Every number is taken: the oldest backup makes room for the new one.
+    if (!QFile::remove(oldest) && QFileInfo::exists(oldest))
+        throw EAbort();
+    return oldest;
+}
+
+// ---- System state ----------------------------------------------------------
+
+bool IsBatteryBelow(int percent)
+{
+    const QDir root(PowerRoot());
+    if (!root.exists())
+        return false;
+    bool mainsKnown = false, mainsOnline = false, batteryFound = false, discharging = false;
+    int capacity = 100;
+    for (const QString& entry : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
+        const QString dir = root.filePath(entry);
+        const QString type = ReadSmallFile(dir + QStringLiteral("/type"));
+        if (type == QStringLiteral("Mains")) {
+            mainsKnown = true;
+            if (ReadSmallFile(dir + QStringLiteral("/online")) == QStringLiteral("1"))
+                mainsOnline = true;
+        } else if (type == QStringLiteral("Battery")) {
+            bool ok = false;
+            const int c = ReadSmallFile(dir + QStringLiteral("/capacity")).toInt(&ok);
+            if (!ok)
+                continue;
+            if (!batteryFound || c < capacity)
+                capacity = c;
+            batteryFound = true;
+            if (ReadSmallFile(dir + QStringLiteral("/status")) == QStringLiteral("Discharging"))
+                discharging = true;
+        }
+    }
+    if (!batteryFound)
+        return false;
+    const bool onBattery = mainsKnown ? !mainsOnline : discharging;
+    return onBattery && capacity < percent;
+}
+
+void SetPowerSupplyRoot(const QString& folder)
+{
+    QMutexLocker lock(&g_lock);
+    g_powerRoot = folder;
+}
+
+void SetMemInfoFile(const QString& fileName)
+{
+    QMutexLocker lock(&g_lock);
+    g_memInfo = fileName;
+}
+
+bool IsWin10OrLater()
+{
+    return true;
+}
+
+bool SupportsPowerThrottling()
+{
+    return false;
+}
+
+void SetThreadPowerThrottling(bool /*enable*/, void* /*thread*/)
+{
+}
+
+QString GetUserUILanguage()
+{
+    return LanguageSettings().LanguageCode;
+}
+
+bool CanWriteMachineKey()
+{
+    static std::once_flag once;
+    static bool result = false;
+    std::call_once(once, [] {
+        try {
+            TRegistry reg(HKEY_LOCAL_MACHINE);
+            const QString key = QStringLiteral("\\Software\\Vantrel_testcreate");
+            if (reg.OpenKey(key, true)) {
+                reg.CloseKey();
+                result = reg.DeleteKey(key);
+            }
+        } catch (...) {
+            result = false;
+        }
+    });
+    return result;
+}
+
+uint64_t GetAvailMemory()
+{
+    QString file;
+    {
+        QMutexLocker lock(&g_lock);
+        file = g_memInfo;
+    }
+    QFile f(file);
+    uint64_t avail = 0;
+    if (f.open(QIODevice::ReadOnly)) {
+        uint64_t memFree = 0;
+        bool haveAvail = false;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            if (parts.size() < 2)
+                continue;
+            bool ok = false;
+            uint64_t v = parts[1].toULongLong(&ok);
+            if (!ok)
+                continue;
+            if (parts.size() > 2 && parts[2] == "kB")
+                v *= 1024;
+            if (parts[0] == "MemAvailable:") {
+                avail = v;
+                haveAvail = true;
+            } else if (parts[0] == "MemFree:") {
+                memFree = v;
+            }
+        }
+        if (!haveAvail)
+            avail = memFree;
+    }
+    return std::min(avail, kMemoryCap);
+}
+
+// ---- Windows ---------------------------------------------------------------
+
+QRect FitRectToWorkArea(const QRect& rect, const QRect& workArea)
+{
+    const int width = std::min(rect.width(), workArea.width());
+    const int height = std::min(rect.height(), workArea.height());
+    const int workRight = workArea.x() + workArea.width();
+    const int workBottom = workArea.y() + workArea.height();
+    const int left = std::max(workArea.x(), std::min(rect.x(), workRight - width));
+    const int top = std::max(workArea.y(), std::min(rect.y(), workBottom - height));
+    return QRect(left, top, width, height);
+}
+
+// ---- Addresses ---------------------------------------------------------------
+
+void SetNoURLs(bool on)
+{
+    g_noURLs.store(on, std::memory_order_relaxed);
+}
+
+bool NoURLs()
+{
+    return g_noURLs.load(std::memory_order_relaxed);
+}
+
+QUrl URLToOpen(const QString& url, bool addTag)
+{
+    const QString trimmed = url.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    if (trimmed.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive)) {
+        const QUrl u(trimmed, QUrl::StrictMode);
+        return u.isValid() && !u.path().isEmpty() ? u : QUrl();
+    }
+    QString s = AddURLScheme(trimmed, true);
+    if (addTag) {
+        const qsizetype sep = s.indexOf(QStringLiteral("://"));
+        const qsizetype from = sep >= 0 ? sep + 4 : 3;
+        if (s.indexOf(u'?', from) < 0)
+            s += s.indexOf(u'/', from) < 0 ? QStringLiteral("/?QX") : QStringLiteral("?QX");
+    }
+    const QUrl u(s, QUrl::StrictMode);
+    if (!u.isValid())
+        return {};
+    const QString scheme = u.scheme().toLower();
+    if ((scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) || u.host().isEmpty())
+        return {};
+    return u;
+}
+
+bool OpenURL(const QString& url, bool addTag)
+{
+    if (NoURLs())
+        return false;
+    const QUrl u = URLToOpen(url, addTag);
+    if (u.isEmpty())
+        return false;
+    UrlOpener opener;
+    {
+        QMutexLocker lock(&g_lock);
+        opener = g_urlOpener;
+    }
+    if (opener)
+        return opener(u);
+    return QDesktopServices::openUrl(u);
+}
+
+UrlOpener SetUrlOpener(UrlOpener opener)
+{
+    QMutexLocker lock(&g_lock);
+    UrlOpener old = std::move(g_urlOpener);
+    g_urlOpener = std::move(opener);
+    return old;
+}
+
+} // namespace qlx

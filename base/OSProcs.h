@@ -1,0 +1,120 @@
+#pragma once
+// How both programs reach the operating system: special folders, temporary
+// files, processes, file operations, power and memory state, the machine
+// hive test, the build date, word-list backup names and opening addresses.
+// Message boxes are in platform/MsgBox.h, integer registry defaults
+// (ReadRegIntDef) in platform/Registry.h.
+
+#include <QDateTime>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+
+namespace qlx {
+
+// ---- Folders, files and processes ------------------------------------------
+
+// The folder of the given index (0 desktop, 1 application data, 2 templates,
+// ... 24 common application data) with a trailing "/"; empty when the system
+// has none. An index outside 0..24 raises SimpleMessageException.
+QString GetSpecialFolder(int index);
+
+// A new empty file with an unpredictable name beginning "tmp" in the user's
+// temporary folder; raises SimpleMessageException when it cannot be made.
+QString GetTempFile();
+
+// Starts program with the arguments as they are (no shell ever parses
+// them). With wait, returns only when the program has ended. Returns whether
+// the program was started. hidden is kept for callers; programs here get no
+// console window either way.
+bool RunProgram(const QString& program, const QStringList& arguments, bool hidden, bool wait);
+
+// Whether the file exists, without touching removable or optical media or
+// paths on no mounted volume: for those the answer is assumeOnOtherDrives.
+bool SafeFileExists(const QString& fileName, bool assumeOnOtherDrives);
+
+// Makes the file writable, then deletes it.
+bool ForceDeleteFile(const QString& fileName);
+
+// Moves the file or folder to the trash. Unless noConfirm, the user is asked
+// first ("No" aborts, giving False). owner is the owner of that question.
+bool DeleteToRecycleBin(void* owner, const QString& path, bool noConfirm);
+
+// Copies files only (source a file or a mask such as "/a/*.txt"), replacing
+// existing ones; destination is a folder or, for a single file, a file name.
+bool ShellCopy(const QString& source, const QString& destination);
+
+// Copies (replacing) or moves every file matching mask into destFolder; with
+// skipExisting a file whose destination exists is passed over. Stops at the
+// first failure; returns whether every attempt succeeded.
+bool CopyFilesByMask(const QString& mask, const QString& destFolder, bool move, bool skipExisting);
+
+// The last-write time; invalid when the file does not exist.
+QDateTime GetFileDate(const QString& fileName);
+// Free bytes available to the caller on the folder's volume (-1 if unknown).
+int64_t GetDiskFree(const QString& folder);
+// When the running program was built.
+QDateTime GetBuildDate();
+
+// The name for a copy of a replaced word list: backupFolder + name + "." +
+// ISO date of the list file + "-" + n + ".lst". Ends with EAbort when the
+// backup folder is the list's own folder. When all 99 numbers of that date are
+// taken, the oldest of those backups is deleted and its name returned.
+QString GetListBackupName(const QString& backupFolder, const QString& listFile);
+
+// ---- System state ----------------------------------------------------------
+
+// True when the machine runs on battery and its charge is below percent.
+bool IsBatteryBelow(int percent);
+// The folder of the power-supply descriptions (default /sys/class/power_supply).
+void SetPowerSupplyRoot(const QString& folder);
+// The memory-information file (default /proc/meminfo).
+void SetMemInfoFile(const QString& fileName);
+
+// The program runs on a current system: features of newer systems exist.
+bool IsWin10OrLater();
+// Thread power throttling does not exist here: nothing to switch.
+bool SupportsPowerThrottling();
+void SetThreadPowerThrottling(bool enable, void* thread = nullptr);
+
+// The user's interface language: the language of the installed edition.
+QString GetUserUILanguage();
+
+// Whether the machine hive may be written (tried once, then remembered).
+bool CanWriteMachineKey();
+
+// Available physical memory in bytes, never above the memory cap.
+uint64_t GetAvailMemory();
+constexpr uint64_t kMemoryCap = 0xFFFFFFFFull;
+
+// ---- Windows ---------------------------------------------------------------
+
+// The rectangle moved and shrunk into the work area.
+QRect FitRectToWorkArea(const QRect& rect, const QRect& workArea);
+
+// ---- Addresses ---------------------------------------------------------------
+
+// Set from the "No URLs" setting: while set, OpenURL opens nothing.
+void SetNoURLs(bool on);
+bool NoURLs();
+
+// Opens a web or mail address. An address without a scheme gets https. Only
+// http, https (with a host) and mailto addresses are opened; local paths and
+// every other scheme are refused. With addTag an address without a query gets
+// "/?QX" (no path) or "?QX" (with a path). Returns whether it was handed on.
+bool OpenURL(const QString& url, bool addTag = false);
+
+// The address after the scheme and tag steps, or an empty URL when it would
+// be refused.
+QUrl URLToOpen(const QString& url, bool addTag);
+
+// What actually opens an address (default: the desktop's handler). Tests and
+// embedders replace it; returns the previous one.
+using UrlOpener = std::function<bool(const QUrl&)>;
+UrlOpener SetUrlOpener(UrlOpener opener);
+
+} // namespace qlx

@@ -1,0 +1,338 @@
+#include "base/ui/Controls.h"
+
+#include "base/Exceptions.h"
+#include "base/OSProcs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <cmath>
+
+namespace qlx {
+
+namespace {
+
+int ScreenDpi(const QWidget* w)
+{
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInch()) : 96;
+}
+
+QImage Stretched(const QImage& image, int width, int height)
+{
+    return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+// ---- TUrlLabel -----------------------------------------------------------------
+
+TUrlLabel::TUrlLabel(QWidget* parent) : QLabel(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    QFont f = font();
+    f.setUnderline(true);
+    setFont(f);
+    SetFontColor(QColor(0x00, 0x00, 0x80)); // navy
+}
+
+QColor TUrlLabel::FontColor() const
+{
+    return palette().color(QPalette::WindowText);
+}
+
+void TUrlLabel::SetFontColor(const QColor& c)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, c);
+    setPalette(p);
+}
+
+void TUrlLabel::mousePressEvent(QMouseEvent* e)
+{
+    QLabel::mousePressEvent(e);
+    if (e->button() != Qt::LeftButton)
+        return;
+    m_pressed = true;
+    m_origFontColor = FontColor();
+    SetFontColor(m_activeColor);
+}
+
+void TUrlLabel::mouseReleaseEvent(QMouseEvent* e)
+{
+    QLabel::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton || !m_pressed)
+        return;
+    m_pressed = false;
+    SetFontColor(m_origFontColor);
+    if (!rect().contains(e->position().toPoint()))
+        return;
+    emit Clicked();
+    const QString url = m_url.trimmed();
+    if (!url.isEmpty())
+        OpenURL(url, false);
+}
+
+// ---- TDPISpeedButton -----------------------------------------------------------------
+
+TDPISpeedButton::TDPISpeedButton(QWidget* parent) : QToolButton(parent)
+{
+    setAutoRaise(true);
+}
+
+void TDPISpeedButton::SetGlyph(const QImage& glyph)
+{
+    m_glyph = glyph;
+    UpdateIcon();
+}
+
+bool TDPISpeedButton::LoadHighRes(const QString& fileName)
+{
+    QImage image;
+    if (!image.load(fileName))
+        return false;
+    m_highRes = image;
+    ScaleHighRes = false;
+    return true;
+}
+
+void TDPISpeedButton::InvertColors()
+{
+    auto invert = [](QImage& image) {
+        if (image.isNull())
+            return;
+        image = image.convertToFormat(QImage::Format_RGB888);
+        image.invertPixels();
+    };
+    invert(m_glyph);
+    invert(m_highRes);
+    if (m_lowRes)
+        invert(*m_lowRes);
+    UpdateIcon();
+}
+
+void TDPISpeedButton::ClearExtended()
+{
+    if (m_lowRes) {
+        m_glyph = *m_lowRes;
+        m_lowRes.reset();
+    }
+    m_highRes = QImage();
+    ScaleHighRes = true;
+    ScaleLowRes = false;
+    UpdateIcon();
+}
+
+void TDPISpeedButton::ChangeScale(int m, int d, bool /*isDpiChange*/)
+{
+    if (m == -1) {
+        m = ScreenDpi(this);
+    } else if (d > 0 && m != d) {
+        resize(size() * m / d);
+    }
+    const bool highResFits = !m_highRes.isNull() && m_highRes.height() > 0 &&
+                             ((ScaleHighRes && m > 120) || (!ScaleHighRes && m > 191));
+    if (highResFits) {
+        if (!m_lowRes)
+            m_lowRes = m_glyph;
+        if (ScaleHighRes) {
+            const double factor = double(m) * m_lowRes->width() / (double(m_highRes.width()) * 96.0);
+            m_glyph = Stretched(m_highRes, int(std::lround(m_highRes.width() * factor)),
+                                int(std::lround(m_highRes.height() * factor)));
+        } else {
+            m_glyph = m_highRes;
+        }
+    } else if (ScaleLowRes && m > 191) {
+        if (!m_lowRes)
+            m_lowRes = m_glyph;
+        m_glyph = Stretched(*m_lowRes, m_lowRes->width() * 2, m_lowRes->height() * 2);
+    } else if (m_lowRes) {
+        m_glyph = *m_lowRes;
+    }
+    UpdateIcon();
+}
+
+void TDPISpeedButton::UpdateIcon()
+{
+    if (m_glyph.isNull()) {
+        setIcon(QIcon());
+        return;
+    }
+    QPixmap pm = QPixmap::fromImage(m_glyph);
+    if (TransparentColor) {
+        // The bottom-left pixel names the colour that is not drawn.
+        const QRgb key = m_glyph.pixel(0, m_glyph.height() - 1);
+        pm.setMask(QBitmap::fromImage(m_glyph.createMaskFromColor(key, Qt::MaskInColor)));
+    }
+    setIcon(QIcon(pm));
+    setIconSize(m_glyph.size());
+    update();
+}
+
+// ---- TDropDownSpeedButton ----------------------------------------------------------------
+
+TDropDownSpeedButton::TDropDownSpeedButton(QWidget* parent) : QToolButton(parent)
+{
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setLayoutDirection(Qt::RightToLeft); // the glyph to the right of the caption
+    setAutoExclusive(false);
+    setAutoRaise(true);
+}
+
+void TDropDownSpeedButton::ChangeScale(int m, int d)
+{
+    if (m == -1) {
+        m = ScreenDpi(this);
+    } else if (d > 0 && m != d) {
+        resize(size() * m / d);
+    }
+    const int s = std::max(1, std::min(height() * 3 / 4, 15 * m / 96));
+    QImage glyph(s, s, QImage::Format_ARGB32);
+    glyph.fill(palette().color(QPalette::Button));
+    QPainter p(&glyph);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette().color(QPalette::ButtonText));
+    const double a = std::max(1, s / 4);
+    const QPointF c(s / 2.0, s / 2.0);
+    const QPointF arrow[3] = {{c.x() - a, c.y() - a / 2}, {c.x() + a, c.y() - a / 2}, {c.x(), c.y() + a / 2}};
+    p.drawPolygon(arrow, 3);
+    p.end();
+    m_glyph = glyph;
+    setIcon(QIcon(QPixmap::fromImage(glyph)));
+    setIconSize(glyph.size());
+}
+
+// ---- Images ---------------------------------------------------------------------------------
+
+void DrawHalftone(QPainter& painter, const QRect& rect, const QImage& image)
+{
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(rect, image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+TDpiImage::TDpiImage(QWidget* parent) : QWidget(parent) {}
+
+void TDpiImage::SetPicture(const QImage& picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void TDpiImage::paintEvent(QPaintEvent*)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter p(this);
+    DrawHalftone(p, rect(), m_picture);
+}
+
+// ---- TIntNumberBox ------------------------------------------------------------------------------
+
+TIntNumberBox::TIntNumberBox(QWidget* parent) : QSpinBox(parent)
+{
+    setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    connect(this, &QSpinBox::textChanged, this, &TIntNumberBox::TextChanged);
+}
+
+void TIntNumberBox::TextChanged(const QString& /*text*/)
+{
+    bool ok = false;
+    const int v = cleanText().trimmed().toInt(&ok); // without prefix and suffix
+    if (ok && v >= minimum())
+        emit Changed();
+}
+
+// ---- Styles and activity ----------------------------------------------------------------------------
+
+bool IsDarkStyle()
+{
+    const QColor c = QApplication::palette().color(QPalette::Window);
+    return (0.2126 * c.red() + 0.7152 * c.green() + 0.0722 * c.blue()) / 255.0 < 0.5;
+}
+
+TActivityIndicator::TActivityIndicator(QWidget* parent) : QWidget(parent)
+{
+    if (IsDarkStyle())
+        m_color = Qt::white;
+    m_timer.setInterval(100);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_frame = (m_frame + 1) % 8;
+        update();
+    });
+    resize(32, 32);
+}
+
+void TActivityIndicator::SetIndicatorColor(const QColor& c)
+{
+    m_color = c;
+    update();
+}
+
+void TActivityIndicator::SetAnimate(bool on)
+{
+    if (on)
+        m_timer.start();
+    else
+        m_timer.stop();
+    update();
+}
+
+void TActivityIndicator::paintEvent(QPaintEvent*)
+{
+    if (!m_timer.isActive())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const double r = std::min(width(), height()) / 2.0;
+    const double dot = std::max(1.0, r / 5);
+    for (int i = 0; i < 8; ++i) {
+        QColor c = m_color;
+        c.setAlphaF(float(0.2 + 0.8 * ((i - m_frame + 8) % 8) / 7.0));
+        p.setBrush(c);
+        const double angle = i * M_PI / 4;
+        p.drawEllipse(QPointF(width() / 2.0 + (r - dot) * std::cos(angle), height() / 2.0 + (r - dot) * std::sin(angle)),
+                      dot, dot);
+    }
+}
+
+// ---- TAlwaysEnabledForm ---------------------------------------------------------------------------------
+
+TAlwaysEnabledForm::TAlwaysEnabledForm(QWidget* parent) : QDialog(parent) {}
+
+void TAlwaysEnabledForm::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange && !isEnabled())
+        QMetaObject::invokeMethod(this, [this] { setEnabled(true); }, Qt::QueuedConnection);
+}
+
+// ---- Helpers ---------------------------------------------------------------------------------------------
+
+void EnableGroup(QWidget* group, bool enabled)
+{
+    for (QWidget* child : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->setEnabled(enabled);
+}
+
+void SetSymbolGlyph(QAbstractButton* button, const QString& kind)
+{
+    QString text;
+    if (kind == QStringLiteral("options"))
+        text = QString(QChar(0x2699)); // gear
+    else if (kind == QStringLiteral("find"))
+        text = QString::fromUcs4(U"\U0001F50D"); // magnifying glass
+    else
+        throw SimpleMessageException(QStringLiteral("Unknown button type"));
+    button->setIcon(QIcon());
+    button->setText(text);
+}
+
+} // namespace qlx
