@@ -86,10 +86,6 @@ enum class TRemoveType : uint8_t { RemBlocks = 0, RemBars = 1, RemLetters = 2, R
 
 enum class TBlock : uint8_t { NonBlock = 0, Block = 1, Void = 2, ClueBlock = 3, PictureVoid = 4 };
 
-enum class TExportCase : uint8_t {
-    ExpDefault = 0, ExpUpper = 1, ExpLower = 2, ExpInitialCap = 3, ExpInitialCaps = 4,
-};
-
 // Members of the square property set (`TSquareProp`).
 enum class TSquarePropItem : uint8_t {
     HorzClue = 0,    // holds the clue of the across word starting here
@@ -125,7 +121,6 @@ template <> struct TEnumCount<TUpperCaseAnswer> { static constexpr int value = 4
 template <> struct TEnumCount<TClueNumAlign> { static constexpr int value = 4; };
 template <> struct TEnumCount<TRemoveType> { static constexpr int value = 4; };
 template <> struct TEnumCount<TBlock> { static constexpr int value = 5; };
-template <> struct TEnumCount<TExportCase> { static constexpr int value = 5; };
 template <> struct TEnumCount<TSquarePropItem> { static constexpr int value = 6; };
 template <> struct TEnumCount<TDir> { static constexpr int value = 2; };
 

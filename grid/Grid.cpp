@@ -3,23 +3,15 @@
 
 #include "grid/Grid.h"
 
+#include "base/CodePages.h"
 #include "base/Random.h"
+#include "grid/History.h"
 
 #include <stdexcept>
 
 namespace qlx {
 
 namespace {
-
-TCharDecoder& CharDecoder()
-{
-    // Until the code-page module installs its converter, only ASCII is
-    // known to mean the same in every character set.
-    static TCharDecoder decoder = [](uint8_t code, int) {
-        return code < 0x80 ? QString(QChar(char16_t(code))) : QString();
-    };
-    return decoder;
-}
 
 int BendMarkCount(const TSquare& sq)
 {
@@ -31,12 +23,6 @@ void SetRightSide(QRect& r, int v) { r.setRight(v - 1); }
 void SetBottomSide(QRect& r, int v) { r.setBottom(v - 1); }
 
 } // namespace
-
-void TGrid::SetCharDecoder(TCharDecoder decoder)
-{
-    if (decoder)
-        CharDecoder() = std::move(decoder);
-}
 
 TGrid::TGrid(int height, int width, IGridHost* host, IGridView* view, QObject* parent)
     : QObject(parent), m_view(view), m_host(host)
@@ -64,6 +50,7 @@ TGrid::TGrid(int height, int width, IGridHost* host, IGridView* view, QObject* p
 
     m_edgeSq = std::make_unique<TSquare>(this, CellSize, 0, 0);
     m_edgeSq->MakeReadOnly();
+    m_histList = std::make_unique<THistList>(this);
 }
 
 TGrid::~TGrid()
@@ -122,6 +109,9 @@ TSquare* TGrid::ReplaceSquare(std::unique_ptr<TSquare> sq)
 {
     TSquare* result = sq.get();
     m_deletedSquares.push_back(PlaceSquare(std::move(sq)));
+    // Clue squares point at slots through ids of the squares where the slots
+    // start; a replaced square's ids must not stay in those lists.
+    GetWordSlotsForClueSquares();
     return result;
 }
 
@@ -256,8 +246,7 @@ void TGrid::SetCurDirec(bool across)
 void TGrid::ChangeDirec()
 {
     SetCurDirec(!CurrentDirec);
-    if (m_undo)
-        m_undo->EndOp();
+    m_histList->SetEndOp(true);
 }
 
 void TGrid::SetDirectionButton()
@@ -303,7 +292,7 @@ void TGrid::PauseBackgroundFiller()
 
 void TGrid::PutChar(uint8_t code, TSquare* sq)
 {
-    const QString text = CharDecoder()(code, Font.Charset());
+    const QString text = CharsetToString(QByteArray(1, char(code)), Font.Charset());
     if (text.isEmpty())
         return;
     PutChar(text.left(1), sq);
@@ -315,28 +304,37 @@ void TGrid::PutChar(const QString& text, TSquare* sq)
     // squares kept for undo are never written.
     if (!sq || !IsPlaced(*sq))
         return;
+    if (sq->Locked())
+        return;
+    if (LockedGridPattern && (!sq->IsLet() || text == QLatin1String(" ")))
+        return;
+    AddHist(*sq);
+    if (sq->BlockType() == TBlock::ClueBlock) {
+        // The clue square gives way to a plain square with its properties;
+        // the edit starts again on the new square.
+        PauseBackgroundFiller();
+        sq = MakePlainSquare(sq);
+        PutChar(text, sq);
+        return;
+    }
+    PutCharUnchecked(text, sq);
+}
+
+void TGrid::PutCharUnchecked(const QString& text, TSquare* sq)
+{
+    if (!sq || !IsPlaced(*sq))
+        return;
     const bool wantBlock = text == QLatin1String(" ");
-    for (;;) {
-        if (sq->Locked())
-            return;
-        if (LockedGridPattern && (!sq->IsLet() || wantBlock))
-            return;
-        if (m_undo)
-            m_undo->AddHist(*sq);
-        const TBlock kind = sq->BlockType();
-        if (kind == TBlock::Void || kind == TBlock::PictureVoid) {
-            PauseBackgroundFiller();
-            sq->SetBlockType(TBlock::NonBlock);
-            UnRemoveSquare(sq);
-            if (!DontDrawLines && m_view)
-                m_view->RedrawAll();
-        } else if (kind == TBlock::ClueBlock) {
-            PauseBackgroundFiller();
-            sq = MakePlainSquare(sq);
-            sq->SetBlockType(TBlock::NonBlock);
-            continue;
-        }
-        break;
+    const TBlock kind = sq->BlockType();
+    if (kind == TBlock::ClueBlock) {
+        PauseBackgroundFiller();
+        sq = MakePlainSquare(sq);
+    } else if (kind == TBlock::Void || kind == TBlock::PictureVoid) {
+        PauseBackgroundFiller();
+        sq->SetBlockType(TBlock::NonBlock);
+        UnRemoveSquare(sq);
+        if (!DontDrawLines && m_view)
+            m_view->RedrawAll();
     }
     if (!wantBlock) {
         if (!sq->IsLet())
@@ -499,6 +497,51 @@ void TGrid::SelectAllType(TBlock kind, bool filled, bool unfilled)
     } else if (m_view) {
         m_view->DrawCursor();
     }
+}
+
+// ---------------------------------------------------------------- puzzle kinds
+
+void TGrid::AllVisibleInPuz(bool visible)
+{
+    for (auto& sq : m_squares)
+        sq->SetPuzVisible(visible);
+}
+
+void TGrid::SetWordSearch()
+{
+    Sym = TSymmetry::NoSym;
+    AllVisibleInPuz(true);
+    KeyWordsInSol = true;
+    KeyWordsInPuz = false;
+    DrawCircleMode = true;
+    if (PuzzleStyle == TPuzzleStyle::pzWordSearch)
+        return;
+    OrigTemplate += QStringLiteral(" (Sopa De Letras)");
+    PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    Numbering = TNumberingMethod::NoNumbers;
+    Numbered = false;
+    HideLines = true;
+    GetNewNumbers();
+    if (m_view)
+        m_view->ApplyZoom();
+    if (m_host)
+        m_host->HideClueMenu();
+}
+
+void TGrid::SetSudoku()
+{
+    Sym = TSymmetry::NoSym;
+    AllVisibleInPuz(false);
+    DrawCircleMode = false;
+    if (PuzzleStyle == TPuzzleStyle::pzSudoku)
+        return;
+    OrigTemplate += QStringLiteral(" (Sudoku)");
+    PuzzleStyle = TPuzzleStyle::pzSudoku;
+    Numbering = TNumberingMethod::NoNumbers;
+    Numbered = false;
+    HideLines = false;
+    if (m_host)
+        m_host->HideClueMenu();
 }
 
 // ---------------------------------------------------------------- locks

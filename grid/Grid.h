@@ -5,7 +5,9 @@
 // paints what the model asks for through IGridView. The operations of the
 // class are spread over one source file per area: Grid.cpp holds the core
 // (creation, the square array with its edge square, the cursor, the
-// one-square edit and the start marks, the locks).
+// one-square edit and the start marks, the locks, the puzzle kinds);
+// GridSlots.cpp the word slots, GridClues.cpp clue creation and re-attachment,
+// GridNumbering.cpp the numbers, GridUndo.cpp the undo bookkeeping.
 //
 // Threads: only the main thread changes a grid. The background checker reads
 // it from its own thread, so every change of a square's kind or letter first
@@ -15,38 +17,51 @@
 
 #include "base/Font.h"
 #include "base/PuzzleTypes.h"
+#include "grid/GridFileTypes.h"
 #include "grid/GridPorts.h"
 #include "grid/GridServices.h"
+#include "grid/Keywords.h"
 #include "grid/Squares.h"
 
 #include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
+class QIODevice;
+
 namespace qlx {
+
+struct TFileReadState; // native file
 
 enum class TWordSearchLines : uint8_t { WdsCircled = 0, WdsLined = 1 };
 enum class TSecondaryGridAlign : uint8_t { PrimaryGrid = 0, SecondaryBelow = 1, SecondaryBeside = 2 };
 
-// The undo list as the one-square edits record into it: the previous state
-// of a square before it changes, and the end of one user operation.
-class IGridUndo {
-public:
-    virtual ~IGridUndo() = default;
-    virtual void AddHist(TSquare& sq) = 0;
-    virtual void EndOp() = 0;
-};
+class THistList;
 
-// Turns one 8-bit character of a font character set into text (empty when
-// the character has no meaning there). The code-page module installs the
-// full converter; until then only ASCII is understood.
-using TCharDecoder = std::function<QString(uint8_t code, int charset)>;
+// A diagonal arrow candidate of a clue square.
+struct TArrowPair {
+    TDiagClue D = TDiagClue::DiagUpRight;
+    QString Word;
+    QString SolutionWord;
+    bool Used = false;
+    bool SideUsed = false;
+    bool OtherArrow = false;
+};
+using TArrowList = std::vector<TArrowPair>;
+
+// A square and the direction of the word an arrow leads to.
+struct TSlotTarget {
+    QPoint Pos;
+    bool Across = true;
+};
 
 class TGrid : public QObject {
     Q_OBJECT
@@ -66,11 +81,8 @@ public:
     IGridView* View() const { return m_view; }
     IGridHost* Host() const { return m_host; }
     IGridDialogs* Dialogs() const { return m_dialogs; }
-    void SetUndo(IGridUndo* undo) { m_undo = undo; }
-    IGridUndo* Undo() const { return m_undo; }
     void SetBackgroundFiller(TBackgroundFillerPort* filler) { m_backgroundFiller = filler; }
     TBackgroundFillerPort* BackgroundFiller() const { return m_backgroundFiller; }
-    static void SetCharDecoder(TCharDecoder decoder);
 
     // ---- size and squares
     int xmax() const { return m_xmax; }
@@ -133,10 +145,80 @@ public:
     void SelectSquare(TSquare* sq);
     void SelectAllType(TBlock kind, bool filled, bool unfilled);
 
+    // ---- puzzle kinds
+    void SetWordSearch();
+    void SetSudoku();
+    // Every square's letter shown in the puzzle view, or none.
+    void AllVisibleInPuz(bool visible);
+
     // ---- locks
     void UnlockAll();
     void UpdateLockedIcon();
     bool HasLockedSquares() const;
+
+    // ---- word slots
+    QPoint GetWordStart(const QPoint& p, bool across) const;
+    // The core walk into a caller's buffer of the given capacity (xmaxymax
+    // with links, MaxDim without); returns the count. A chain of bends or
+    // links that loops, leaves the grid or overfills the buffer raises
+    // SimpleMessageException with the corrupt-link message.
+    int GetWordSquares(const QPoint& p, bool across, TSquare** buffer, int capacity, bool withLinks,
+                       bool noClueLinks) const;
+    std::vector<TSquare*> GetWordSquares(const QPoint& p, bool across, bool withLinks,
+                                         bool noClueLinks = false) const;
+    std::vector<TSquare*> GetWordSquares(const TWordSlotId& id, bool withLinks) const;
+    int GetSlotLen(const QPoint& p, bool across) const;
+    int GetSlotLen(const TWordSlotId& id) const;
+    bool CurrentWordDirec() const;
+    std::vector<TSquare*> CurrentWordSquares(bool withLinks) const;
+    QString GetWordFromW(const QPoint& p, bool across, bool withLinks) const;
+    QString GetRebusWordFrom(const QPoint& p, bool across, bool withLinks) const;
+    TWordSlotIds GetWordSlotList(bool allowLinks) const;
+    void GetWordSlotsForClueSquares();
+    TClueSquare* ClueSquareForSlot(const TWordSlotId* id) const;
+    TClueSquare* ClueSquareDuplicate(const TWordSlotId* id, const TClueSquare* clueSq) const;
+    std::optional<TSlotTarget> ArrowSlotStart(const QPoint& clueSqPos, TDirecClue arrow) const;
+    std::optional<TSlotTarget> DiagArrowSlotStart(const QPoint& clueSqPos, TDiagClue arrow) const;
+    static QPoint NextSquarePos(const QPoint& p, bool across) { return across ? p + QPoint(1, 0) : p + QPoint(0, 1); }
+
+    // ---- grid strings and clues
+    // The slot's letters following bends but not links: a multi-letter square
+    // gives its text in upper case, a blank the code 7.
+    QString GetGridString(const QPoint& p, bool across) const;
+    std::unique_ptr<TClue> CreateClue(const TSquare& sq, bool across) const;
+    // Removes the whole linked chain the slot belongs to and clears the
+    // stored solutions of its clues.
+    void ClearClueLinks(TSquare* sq, bool across);
+    // Detaches clues whose slot no longer matches and re-attaches orphans.
+    void FixupSolutionWords(bool noAdd, bool newNumbers);
+    std::vector<std::unique_ptr<TClue>>& OrphanClues() { return m_orphanClues; }
+
+    // ---- numbering
+    void GetNewNumbers();
+    void UpdateNumbers();
+    void UpdateStatusBlocks(int blocks);
+    const QHash<QString, QString>& BuildCodeLetterDict();
+    bool HasCustomNumbers(bool select);
+    void SetFileLoadedState();
+    void UpdateThemeMarks();
+    QString ClueNumberStr(int gridIndex) const;
+    TSquare* SqOfNum(int num) const;
+    int GetMaxClueNum() const;
+    int GetNumClues(bool across, bool noLinkedSeeClues) const;
+    int GetTotClues(bool noLinkedSeeClues) const;
+
+    // ---- undo
+    THistList* HistList() const { return m_histList.get(); }
+    void AddHist(const TSquare& sq);
+    void AddHistFilledSq(const TSquare& sq);
+    void InsertClueSq(TSquare* sq);
+    void InsertClueSqUndo(TSquare* sq);
+    // Replaces a square by a clue square with its properties.
+    TClueSquare* MakeClueSquare(TSquare* sq);
+    // Undo's own writes: they restore the recorded state whatever the locks.
+    void RestoreLetterOrBlock(const QString& text, TSquare* sq);
+    void RestoreVoid(TSquare* sq);
+    void ToggleBarForUndo(TSquare* sq, bool top);
 
     // ---- change state
     bool HasChanged() const { return FHasChanged; }
@@ -242,6 +324,59 @@ public:
     QString LastFillList;
     bool Destroying = false;
 
+    // --- native file ---
+    // The program's own puzzle file: a 12-byte header, then the body.
+    // Writes the body (everything after the header) at version 10.
+    void Save(QIODevice& S, bool AsBackup);
+    // Reads the body into a grid that has the file's size and whose
+    // Fileformat holds the file's version. FullRead False reads only the
+    // puzzle-wide settings; NoSettings reads onto an open puzzle without its
+    // settings; ForSolve blanks the answers.
+    void Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve);
+    // Header and body, as the puzzle window writes them.
+    void SaveToStream(QIODevice& S, bool ForBackup);
+    // Writes through a temporary file and a rename; the changed flag is
+    // cleared only after that succeeded (never for a backup copy).
+    void SaveToFile(const QString& fileName, bool ForBackup = false);
+    // Reads a whole file (header and body) onto this grid. A file of another
+    // size gives only its settings. Every failure has told the user by then
+    // and ends in EAbort, with the grid as it was before.
+    void LoadFromStream(QIODevice& S, bool NoSettings = false, bool ForSolve = false);
+    void SetFileHost(IGridFileHost* host) { m_fileHost = host; }
+    IGridFileHost* FileHost() const { return m_fileHost; }
+
+    QByteArray GetKeyWordsData(int charset) const;
+    void SetKeyWordsData(const QByteArray& data, int charset);
+    QByteArray GetLinkTextsData(int charset) const;
+    void SetLinkTextsData(const QByteArray& data, int charset);
+    QByteArray GetCustomNumbersData() const;
+    void SetCustomNumbersData(const QByteArray& data);
+    QByteArray GetClueFlagsData() const;
+    void SetClueFlagsData(const QByteArray& data);
+    bool HasThemeOrTaggedClues() const;
+    bool UsesVersion10Features() const;
+    bool UsesVersion11Features() const;
+    bool IsVersion10Compatible() const;
+    bool HasPictureURLs() const;
+    bool HasBackgroundPictures() const;
+    bool IsWordSearch() const { return PuzzleStyle == TPuzzleStyle::pzWordSearch; }
+    bool IsSudoku() const { return PuzzleStyle == TPuzzleStyle::pzSudoku; }
+
+    TStyleCheck StyleCheck = TStyleCheck::Check_none;
+    TStyleCheckSet StyleCheckSet;
+    TArrowStyle ArrowStyle;
+    std::vector<std::unique_ptr<TKeyWord>> KeyWords;
+    // Pictures placed over cells, in their stacking order.
+    std::vector<std::unique_ptr<TPasteImage>> PasteImages;
+
+private:
+    void SaveSquare(QIODevice& S, const TSquare& sq, int charset) const;
+    std::unique_ptr<TSquare> ReadSquare(QIODevice& S, int x, int y, TFileReadState& st);
+    void PlaceReadSquares(std::vector<std::unique_ptr<TSquare>> squares, int pictureArrows);
+
+public:
+    // --- end native file ---
+
     bool NoSmallLetters() const { return Numbering == TNumberingMethod::NoNumbers; }
 
 private:
@@ -256,12 +391,16 @@ private:
     void RefreshStartMark(int x, int y, bool across);
     void RemoveArrowsThrough(int x, int y);
     void ScrollToCursor();
+    // The one-square edit without the lock checks.
+    void PutCharUnchecked(const QString& text, TSquare* sq);
+    const TSquare* FollowLink(const QPoint& pos, bool across) const;
+    friend class THistList;
 
     IGridView* m_view = nullptr;
     IGridHost* m_host = nullptr;
     IGridDialogs* m_dialogs = nullptr;
-    IGridUndo* m_undo = nullptr;
     TBackgroundFillerPort* m_backgroundFiller = nullptr;
+    IGridFileHost* m_fileHost = nullptr; // native file
 
     int m_xmax = 0;
     int m_ymax = 0;
@@ -269,6 +408,9 @@ private:
     std::unique_ptr<TSquare> m_edgeSq;
     std::vector<std::unique_ptr<TSquare>> m_deletedSquares;
     int m_clueSqCount = 0;
+    std::vector<std::unique_ptr<TClue>> m_orphanClues;
+    QHash<QString, QString> FCodeLetterDict;
+    std::unique_ptr<THistList> m_histList;
     bool FHasChanged = false;
     QPoint CPos{1, 1};
     bool CurrentDirec = true;

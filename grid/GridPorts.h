@@ -66,6 +66,17 @@ public:
     virtual void CursorStatusChanged() = 0;
     // The puzzle window hides its clue menu (puzzles without clues).
     virtual void HideClueMenu() = 0;
+    // A text in the main window's status bar.
+    virtual void StatusMsg(const QString& text) = 0;
+    // The one-time hint dialog: shown unless the user chose not to see the
+    // hint with this key again.
+    virtual void ShowHintOnce(const QString& caption, const QString& text, const QString& hintKey,
+                              int helpTopic) = 0;
+    // The main window's setting that keeps written clues on their squares
+    // when the letters change.
+    virtual bool NoOrphaning() const = 0;
+    // The puzzle window's running fill engine is a vocabulary filler.
+    virtual bool VocabFillRunning() const = 0;
 };
 
 // One call per dialog that a grid operation opens; each returns plain data.

@@ -1,6 +1,7 @@
 #include "grid/Squares.h"
 
 #include "grid/Grid.h"
+#include "grid/GridErrors.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -9,7 +10,6 @@
 #include <QImage>
 #include <QImageReader>
 
-#include <stdexcept>
 
 namespace qlx {
 
@@ -18,7 +18,7 @@ namespace qlx {
 TPictureKind TGridImage::KindFromInt(int32_t kind)
 {
     if (kind < 0 || kind > int32_t(TPictureKind::Other))
-        throw std::runtime_error(UnsupportedPictureFormat());
+        throw SimpleMessageException(UnsupportedPictureFormat());
     return TPictureKind(kind);
 }
 
@@ -37,7 +37,7 @@ QByteArray ImageAsBitmap(const QImage& image)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (image.isNull() || !image.save(&buffer, "BMP"))
-        throw std::runtime_error(UnsupportedPictureFormat());
+        throw SimpleMessageException(UnsupportedPictureFormat());
     return bytes;
 }
 
@@ -63,7 +63,7 @@ void TGridImage::LoadFromFile(const QString& fileName)
     } else {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(QStringLiteral("No se puede abrir el archivo %1").arg(fileName).toStdString());
+            throw SimpleMessageException(QStringLiteral("No se puede abrir el archivo %1").arg(fileName));
         const QByteArray bytes = file.readAll();
         if (IsMetafile(bytes)) {
             picture.Kind = TPictureKind::Metafile;
@@ -75,7 +75,7 @@ void TGridImage::LoadFromFile(const QString& fileName)
             QImageReader reader(&buffer);
             const QByteArray format = reader.format().toLower();
             if (format.isEmpty())
-                throw std::runtime_error(UnsupportedPictureFormat());
+                throw SimpleMessageException(UnsupportedPictureFormat());
             picture.Data = bytes;
             if (format == "bmp" || format == "gif") {
                 picture.Kind = TPictureKind::Bitmap;
@@ -111,6 +111,30 @@ bool SlotIdsMixedDirections(const TWordSlotIds& ids)
         if (id->Direc() != ids.front()->Direc())
             return true;
     return false;
+}
+
+QString SlotDefaultNumber(const TWordSlotId& id)
+{
+    const TGrid* g = id.Sq()->Grid();
+    return g ? g->ClueNumberStr(id.Sq()->GridIndex()) : QString();
+}
+
+QString SlotIdsNumberString(const TWordSlotIds& ids)
+{
+    if (ids.empty())
+        return QString();
+    const bool mixed = SlotIdsMixedDirections(ids);
+    QString s = SlotDefaultNumber(*ids.front());
+    for (size_t i = 1; i < ids.size(); ++i) {
+        const TWordSlotId* id = ids[i];
+        s += QLatin1Char('/') + SlotDefaultNumber(*id);
+        const TSquare* sq = id->Sq();
+        if (mixed && sq->HasStart(true) && sq->HasStart(false) && sq->Grid()) {
+            const TCluePropRec& props = sq->Grid()->ClueProps;
+            s += id->Direc() ? props.AText : props.DText;
+        }
+    }
+    return s;
 }
 
 // ---------------------------------------------------------------- TSquare
@@ -542,6 +566,164 @@ void TSquare::SetEqual(const TSquare& other)
         SetCircleCol(other.FCircleColor);
     SetBackgroundImage(other.FBackgroundImage.get());
     m_rebus = other.m_rebus;
+}
+
+void TSquare::SetClue(bool across, std::unique_ptr<TClue> clue)
+{
+    if (Writable())
+        TheClues[DirIndex(across)] = std::move(clue);
+}
+
+std::unique_ptr<TClue> TSquare::TakeClue(bool across)
+{
+    if (!Writable())
+        return nullptr;
+    return std::move(TheClues[DirIndex(across)]);
+}
+
+TClue* TSquare::GetMakeClue(bool across)
+{
+    if (!Writable())
+        return nullptr;
+    auto& clue = TheClues[DirIndex(across)];
+    if (!clue) {
+        clue = std::make_unique<TClue>();
+        if (FGrid)
+            clue->GridString = FGrid->GetGridString(m_pos, across);
+    }
+    return clue.get();
+}
+
+bool TSquare::HasWordStart(bool across) const
+{
+    const TClue* clue = Clue(across);
+    return HasClueStartDirec(across) && !(clue && clue->IsContinuation());
+}
+
+bool TSquare::HasWordSlotStart(bool across) const
+{
+    const TClue* clue = Clue(across);
+    return HasStart(across) && !(clue && clue->IsContinuation());
+}
+
+bool TSquare::HasClueLink(bool across) const
+{
+    const TClue* clue = Clue(across);
+    return HasClueStartDirec(across) && clue && clue->Links;
+}
+
+bool TSquare::HasClueLinkStart(bool across) const
+{
+    return HasClueLink(across) && Clue(across)->Links->IsHead();
+}
+
+namespace {
+// The link of the slot at a position, or a corrupt-chain error.
+const TLink& LinkAt(const TGrid& g, const QPoint& pos, bool across)
+{
+    if (!g.IsInGrid(pos))
+        throw SimpleMessageException(CorruptLinkMessage());
+    const TClue* clue = g.SqAt(pos)->Clue(across);
+    if (!clue || !clue->Links)
+        throw SimpleMessageException(CorruptLinkMessage());
+    return *clue->Links;
+}
+} // namespace
+
+TWordSlotId* TSquare::GetClueLinkStart(bool across) const
+{
+    const TClue* clue = Clue(across);
+    if (!clue || !clue->Links || !FGrid)
+        return nullptr;
+    QPoint pos = m_pos;
+    bool dir = across;
+    const TLink* link = clue->Links.get();
+    // A chain visits each slot once: more steps than slots means it loops.
+    for (int steps = 0; steps <= 2 * FGrid->xmaxymax(); ++steps) {
+        if (link->IsHead())
+            return FGrid->SqAt(pos)->SlotId(dir);
+        pos = link->PreviousPos;
+        dir = link->PreviousDirec;
+        link = &LinkAt(*FGrid, pos, dir);
+    }
+    throw SimpleMessageException(CorruptLinkMessage());
+}
+
+TWordSlotIds TSquare::GetLinkedSlots(bool across) const
+{
+    TWordSlotIds chain;
+    TWordSlotId* head = GetClueLinkStart(across);
+    if (!head)
+        return chain;
+    chain.push_back(head);
+    const TLink* link = &LinkAt(*FGrid, head->Sq()->Pos(), head->Direc());
+    while (!link->IsLast()) {
+        if (int(chain.size()) > 2 * FGrid->xmaxymax())
+            throw SimpleMessageException(CorruptLinkMessage());
+        const QPoint pos = link->NextPos;
+        const bool dir = link->NextDirec;
+        link = &LinkAt(*FGrid, pos, dir);
+        chain.push_back(FGrid->SqAt(pos)->SlotId(dir));
+    }
+    return chain;
+}
+
+bool TSquare::HasClueNoLink(bool across) const
+{
+    const TClue* clue = Clue(across);
+    return HasClueStartDirec(across) && TClue::HasClue(clue) && !clue->IsContinuation();
+}
+
+bool TSquare::HasClueOrLinkText(bool across) const
+{
+    const TClue* clue = Clue(across);
+    return HasClueNoLink(across) || (clue && clue->Links && !clue->Links->LinkText.isEmpty());
+}
+
+QString TSquare::NumberString(bool across, const QString& def) const
+{
+    const TClue* clue = Clue(across);
+    if (!clue)
+        return def;
+    const QString s = clue->Links && clue->Links->IsHead() ? clue->Links->NumberText : clue->CustomNumber;
+    return s.isEmpty() ? def : s;
+}
+
+bool TSquare::IsPartThemeWord(bool across) const
+{
+    if (!IsLet() || !FGrid)
+        return false;
+    const QPoint start = FGrid->GetWordStart(m_pos, across);
+    if (!FGrid->IsInGrid(start))
+        return false;
+    const TClue* clue = FGrid->SqAt(start)->Clue(across);
+    return clue && clue->IsTheme && clue->GridString == FGrid->GetGridString(start, across);
+}
+
+bool TSquare::HasThemeClue() const
+{
+    if (!FGrid || FGrid->FPuzView || FGrid->SolutionView || FGrid->PuzzleStyle != TPuzzleStyle::pzCrossword
+        || !FGrid->IsWindow)
+        return false;
+    return IsPartThemeWord(true) || IsPartThemeWord(false);
+}
+
+int TSquare::AcrossEndLen() const
+{
+    if (!IsLet() || !FGrid)
+        return 0;
+    if (X() != FGrid->xmax() && !FGrid->GetSq(X() + 1, Y())->AcrossWordEnd())
+        return 0;
+    return X() - FGrid->GetWordStart(m_pos, true).x() + 1;
+}
+
+int TSquare::DownEndLen() const
+{
+    if (!IsLet() || !FGrid)
+        return 0;
+    if (Y() != FGrid->ymax() && !FGrid->GetSq(X(), Y() + 1)->DownWordEnd())
+        return 0;
+    return Y() - FGrid->GetWordStart(m_pos, false).y() + 1;
 }
 
 std::vector<TSquare*> TSquare::AdjacentSquares() const

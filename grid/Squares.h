@@ -8,6 +8,7 @@
 // square must never change (its setters ignore every write).
 
 #include "base/PuzzleTypes.h"
+#include "grid/Clue.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -66,7 +67,7 @@ enum class TPictureKind : int32_t {
 };
 
 // The message for a picture kind or class this program cannot store.
-inline const char* UnsupportedPictureFormat() { return "Unsupported picture format"; }
+inline QString UnsupportedPictureFormat() { return QStringLiteral("Unsupported picture format"); }
 
 // A picture placed in a cell: the picture as loaded, kept as its kind and
 // encoded bytes. Decoding, resizing and drawing belong to the drawing code.
@@ -83,8 +84,8 @@ public:
     TGridImage& operator=(const TGridImage&) = default;
     virtual ~TGridImage() = default;
 
-    // The kind for a stored number; any other number throws
-    // std::runtime_error("Unsupported picture format").
+    // The kind for a stored number; any other number raises
+    // SimpleMessageException("Unsupported picture format").
     static TPictureKind KindFromInt(int32_t kind);
 
     const TPicture& FilePicture() const { return m_filePicture; }
@@ -93,8 +94,9 @@ public:
 
     // Loads a picture file: a GIF or a bitmap becomes a plain bitmap, other
     // formats keep their bytes; an empty name takes the clipboard's image.
-    // Throws std::runtime_error with "Unsupported picture format" for a file
-    // that is not a picture this program reads.
+    // Raises SimpleMessageException: "Unsupported picture format" for a file
+    // that is not a picture this program reads, or that the file cannot be
+    // opened.
     void LoadFromFile(const QString& fileName);
 
     // The rectangle the shown copy was made for (emptied by loading).
@@ -122,6 +124,11 @@ private:
 using TWordSlotIds = std::vector<TWordSlotId*>;
 bool SlotIdsContain(const TWordSlotIds& ids, const TWordSlotId* id);
 bool SlotIdsMixedDirections(const TWordSlotIds& ids);
+// The slots' default numbers joined with "/"; with mixed directions a square
+// that starts slots both ways gets the grid's direction letter after it.
+QString SlotIdsNumberString(const TWordSlotIds& ids);
+// The number normal numbering gives the slot's start square.
+QString SlotDefaultNumber(const TWordSlotId& id);
 
 class TSquare {
 public:
@@ -282,6 +289,33 @@ public:
     int WordId(bool across) const { return m_wordIds[DirIndex(across)]; }
     void SetWordId(bool across, int id);
 
+    // ---- clues of the slots that start here (owned by the square)
+    TClue* Clue(bool across) const { return TheClues[DirIndex(across)].get(); }
+    TClue* AcClue() const { return Clue(true); }
+    TClue* DnClue() const { return Clue(false); }
+    // Attaches a clue (freeing the one it replaces); ignored on the edge square.
+    void SetClue(bool across, std::unique_ptr<TClue> clue);
+    std::unique_ptr<TClue> TakeClue(bool across);
+    // The clue, made on first use with the slot's current grid string.
+    TClue* GetMakeClue(bool across);
+
+    bool HasWordStart(bool across) const;
+    bool HasWordSlotStart(bool across) const;
+    bool HasClueLink(bool across) const;
+    bool HasClueLinkStart(bool across) const;
+    // The head of the linked chain this slot belongs to; null without links.
+    // A chain that loops or leaves the grid raises SimpleMessageException.
+    TWordSlotId* GetClueLinkStart(bool across) const;
+    TWordSlotIds GetLinkedSlots(bool across) const;
+    bool HasClueNoLink(bool across) const;
+    bool HasClueOrLinkText(bool across) const;
+    QString NumberString(bool across, const QString& def) const;
+    bool IsPartThemeWord(bool across) const;
+    bool HasThemeClue() const;
+    // Length of the slot that ends here (0 when none ends here).
+    int AcrossEndLen() const;
+    int DownEndLen() const;
+
     // Copies another square's content through the property writes.
     void SetEqual(const TSquare& other);
 
@@ -323,6 +357,7 @@ private:
     bool FLocked = false;
     TColor FCircleColor = clDefault;
     TGrid* FGrid;
+    std::array<std::unique_ptr<TClue>, 2> TheClues;
     std::array<int, 2> m_wordIds{};
     std::array<std::unique_ptr<TWordSlotId>, 2> SlotIds;
     int m_gridIndex = 0;

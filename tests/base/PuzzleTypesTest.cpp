@@ -40,7 +40,6 @@ TEST(PuzzleTypes, OrdinalsAreTheStoredValues)
         {"RemVoids", Ord(TRemoveType::RemVoids), 3},
         {"ClueBlock", Ord(TBlock::ClueBlock), 3},
         {"PictureVoid", Ord(TBlock::PictureVoid), 4},
-        {"ExpInitialCaps", Ord(TExportCase::ExpInitialCaps), 4},
         {"DirecAcross", Ord(TSquarePropItem::DirecAcross), 4},
         {"DirecDown", Ord(TSquarePropItem::DirecDown), 5},
         {"Down", Ord(TDir::Down), 0},

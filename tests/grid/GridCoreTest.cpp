@@ -1,13 +1,13 @@
 #include "GridFakes.h"
 
 #include "grid/Grid.h"
+#include "grid/History.h"
 
 #include <gtest/gtest.h>
 
 using namespace qlx;
 using qlx::test::FakeChecker;
 using qlx::test::FakeHost;
-using qlx::test::FakeUndo;
 using qlx::test::FakeView;
 using qlx::test::Marks;
 using qlx::test::Paint;
@@ -159,11 +159,15 @@ TEST(GridCore, PutCharWritesLettersAndBlocks)
     g.PutChar(QString(), sq);
     EXPECT_TRUE(sq->IsBlank());
 
-    // 8-bit characters: ASCII without a code-page converter installed.
+    // 8-bit characters are read in the grid font's character set.
+    g.Font.SetCharset(0);
     g.PutChar(uint8_t('C'), sq);
     EXPECT_EQ(sq->LetterText(), QStringLiteral("C"));
     g.PutChar(uint8_t(0xD1), sq);
-    EXPECT_EQ(sq->LetterText(), QStringLiteral("C"));
+    EXPECT_EQ(sq->LetterText(), QStringLiteral("\u00D1"));
+    g.Font.SetCharset(204); // Cyrillic
+    g.PutChar(uint8_t(0xD1), sq);
+    EXPECT_EQ(sq->LetterText(), QStringLiteral("\u0421"));
 }
 
 TEST(GridCore, PutCharOnAVoidMakesALetterSquareAndRedraws)
@@ -182,19 +186,17 @@ TEST(GridCore, PutCharOnAVoidMakesALetterSquareAndRedraws)
 TEST(GridCore, LockedSquaresAreNotEditedNorRecorded)
 {
     TGrid g(1, 3);
-    FakeUndo undo;
     FakeChecker checker;
-    g.SetUndo(&undo);
     g.SetBackgroundFiller(&checker);
     TSquare* sq = g.GetSq(1, 1);
     g.PutChar(QStringLiteral("A"), sq);
-    undo.recorded.clear();
+    const int entries = g.HistList()->HistPos();
     checker.pauses = 0;
     sq->SetLocked(true);
     g.PutChar(QStringLiteral("B"), sq);
     g.PutChar(kBlock, sq);
     EXPECT_EQ(sq->LetterText(), QStringLiteral("A"));
-    EXPECT_TRUE(undo.recorded.empty());
+    EXPECT_EQ(g.HistList()->HistPos(), entries);
     EXPECT_EQ(checker.pauses, 0);
 }
 
@@ -265,9 +267,7 @@ TEST(GridCore, PutCharOnAClueSquareReplacesItAndKeepsTheOldOne)
 {
     TGrid g(3, 3);
     FakeChecker checker;
-    FakeUndo undo;
     g.SetBackgroundFiller(&checker);
-    g.SetUndo(&undo);
     auto made = std::make_unique<TClueSquare>(&g, 0, 2, 2);
     made->SetBackColor(0x00FF00);
     TSquare* cs = g.ReplaceSquare(std::move(made));
@@ -290,7 +290,11 @@ TEST(GridCore, PutCharOnAClueSquareReplacesItAndKeepsTheOldOne)
     EXPECT_EQ(cs->BlockType(), TBlock::ClueBlock);
     EXPECT_EQ(g.ClueSqCount(), 0);
     // Both the clue square and the new square were recorded before changing.
-    EXPECT_EQ(undo.recorded, (std::vector<QPoint>{{2, 2}, {2, 2}}));
+    const auto& items = g.HistList()->HistItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].Ch, QString(QChar(HistClueSquare)));
+    EXPECT_EQ(items[1].Ch, QString());
+    EXPECT_EQ(QPoint(items[1].X, items[1].Y), QPoint(2, 2));
     // Marks are right again around the new letter square.
     EXPECT_EQ(Marks(g), (std::vector<QString>{"BDD", "A--", "A--"}));
     // A square kept for undo is never written by the grid.
@@ -439,12 +443,12 @@ TEST(GridCore, CursorMovesStayInsideAndSkipPictureVoids)
 TEST(GridCore, ChangeDirecEndsTheUndoOperation)
 {
     FakeHost host;
-    FakeUndo undo;
     TGrid g(2, 2, &host);
-    g.SetUndo(&undo);
+    g.PutChar(QStringLiteral("A"), g.GetSq(1, 1));
+    EXPECT_FALSE(g.HistList()->EndOp());
     g.ChangeDirec();
     EXPECT_FALSE(g.CurDirec());
-    EXPECT_EQ(undo.endOps, 1);
+    EXPECT_TRUE(g.HistList()->EndOp());
     g.ChangeDirec();
     EXPECT_TRUE(g.CurDirec());
     EXPECT_EQ(host.direction, QStringLiteral("¡"));
@@ -568,4 +572,33 @@ TEST(GridCore, NoPortsInstalledIsSafe)
     EXPECT_EQ(g.GetSq(1, 1)->BlockType(), TBlock::Void);
     EXPECT_TRUE(g.GetSq(2, 1)->IsClueSquare());
     EXPECT_EQ(g.GetSq(3, 1)->BlockType(), TBlock::Block);
+}
+
+TEST(GridCore, PuzzleKindsChangeOnce)
+{
+    FakeHost host;
+    FakeView view;
+    TGrid g(2, 2, &host, &view);
+    g.OrigTemplate = QStringLiteral("Base");
+    g.Sym = TSymmetry::NormSym;
+    g.GetNewNumbers();
+    g.SetWordSearch();
+    EXPECT_EQ(g.PuzzleStyle, TPuzzleStyle::pzWordSearch);
+    EXPECT_EQ(g.OrigTemplate, QStringLiteral("Base (Sopa De Letras)"));
+    EXPECT_EQ(g.Sym, TSymmetry::NoSym);
+    EXPECT_TRUE(g.GetSq(2, 2)->PuzVisible());
+    EXPECT_TRUE(g.GetSq(1, 1)->TopLeftNumber().isEmpty());
+    EXPECT_FALSE(g.Numbered);
+    EXPECT_TRUE(g.HideLines && g.DrawCircleMode && g.KeyWordsInSol && !g.KeyWordsInPuz);
+    EXPECT_EQ(view.zooms, 1);
+    EXPECT_EQ(host.clueMenuHidden, 1);
+    g.SetWordSearch(); // already one: the template name is not extended again
+    EXPECT_EQ(g.OrigTemplate, QStringLiteral("Base (Sopa De Letras)"));
+
+    g.SetSudoku();
+    EXPECT_EQ(g.PuzzleStyle, TPuzzleStyle::pzSudoku);
+    EXPECT_EQ(g.OrigTemplate, QStringLiteral("Base (Sopa De Letras) (Sudoku)"));
+    EXPECT_FALSE(g.GetSq(2, 2)->PuzVisible());
+    EXPECT_FALSE(g.HideLines || g.DrawCircleMode);
+    EXPECT_EQ(host.clueMenuHidden, 2);
 }

@@ -35,14 +35,6 @@ public:
     std::function<void()> onPause;
 };
 
-class FakeUndo : public IGridUndo {
-public:
-    void AddHist(TSquare& sq) override { recorded.push_back(sq.Pos()); }
-    void EndOp() override { ++endOps; }
-    std::vector<QPoint> recorded;
-    int endOps = 0;
-};
-
 class FakeView : public IGridView {
 public:
     void RedrawCells(const QRect& cells) override { redrawn.push_back(cells); }
@@ -63,7 +55,7 @@ public:
         scrolls.push_back({o, pos});
     }
     void MoveMouseTo(const QPoint& p) override { mouseMoves.push_back(p); }
-    void ApplyZoom() override {}
+    void ApplyZoom() override { ++zooms; }
     TColor WindowTextColor() const override { return 0x123456; }
 
     std::vector<QRect> redrawn;
@@ -74,6 +66,7 @@ public:
     TScrollState scroll;
     std::vector<std::pair<Qt::Orientation, int>> scrolls;
     std::vector<QPoint> mouseMoves;
+    int zooms = 0;
 };
 
 class FakeHost : public IGridHost {
@@ -87,7 +80,15 @@ public:
         lockSize = size;
     }
     void CursorStatusChanged() override { ++statusUpdates; }
-    void HideClueMenu() override {}
+    void HideClueMenu() override { ++clueMenuHidden; }
+    void StatusMsg(const QString& text) override { status = text; }
+    void ShowHintOnce(const QString& caption, const QString& text, const QString& key, int topic) override
+    {
+        hints.push_back(caption + QLatin1Char('|') + text + QLatin1Char('|') + key + QLatin1Char('|')
+                        + QString::number(topic));
+    }
+    bool NoOrphaning() const override { return noOrphaning; }
+    bool VocabFillRunning() const override { return false; }
 
     bool showNumbers = false;
     QString direction;
@@ -95,6 +96,10 @@ public:
     QString lockFont;
     int lockSize = -1;
     int statusUpdates = 0;
+    QString status;
+    std::vector<QString> hints;
+    bool noOrphaning = false;
+    int clueMenuHidden = 0;
 };
 
 // Builds a grid from rows of text: '#' block, '.' blank letter square,

@@ -3,6 +3,7 @@
 
 #include "grid/Grid.h"
 #include "grid/Squares.h"
+#include "base/Exceptions.h"
 
 #include <QDir>
 #include <QFile>
@@ -302,12 +303,13 @@ TEST(GridImage, KindsOutsideTheSevenAreRefused)
 {
     EXPECT_EQ(TGridImage::KindFromInt(0), TPictureKind::Icon);
     EXPECT_EQ(TGridImage::KindFromInt(6), TPictureKind::Other);
-    EXPECT_THROW(TGridImage::KindFromInt(7), std::runtime_error);
-    EXPECT_THROW(TGridImage::KindFromInt(-1), std::runtime_error);
+    EXPECT_THROW(TGridImage::KindFromInt(7), SimpleMessageException);
+    EXPECT_THROW(TGridImage::KindFromInt(-1), SimpleMessageException);
     try {
         TGridImage::KindFromInt(9);
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Unsupported picture format");
+        FAIL() << "no error";
+    } catch (const SimpleMessageException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unsupported picture format"));
     }
 }
 
@@ -340,7 +342,7 @@ TEST(GridImage, LoadFromFileKeepsTheKind)
     ASSERT_TRUE(j.open(QIODevice::WriteOnly));
     j.write("not a picture at all");
     j.close();
-    EXPECT_THROW(image.LoadFromFile(junk), std::runtime_error);
+    EXPECT_THROW(image.LoadFromFile(junk), SimpleMessageException);
     EXPECT_EQ(image.FilePicture().Kind, TPictureKind::Bitmap); // unchanged
-    EXPECT_THROW(image.LoadFromFile(dir + QStringLiteral("/missing.png")), std::runtime_error);
+    EXPECT_THROW(image.LoadFromFile(dir + QStringLiteral("/missing.png")), SimpleMessageException);
 }

@@ -1,0 +1,129 @@
+// Opening and saving puzzle files: a 21 × 21 crossword with a clue on every
+// slot, and a 30 × 30 arrow-word grid carrying five one-megapixel pictures.
+
+#include "grid/Grid.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+
+#include <benchmark/benchmark.h>
+
+using namespace qlx;
+
+namespace {
+
+std::unique_ptr<TGrid> Crossword()
+{
+    auto g = std::make_unique<TGrid>(21, 21);
+    for (int y = 1; y <= 21; ++y)
+        for (int x = 1; x <= 21; ++x)
+            g->PutChar((x * 7 + y * 3) % 9 == 0 ? QStringLiteral(" ") : QString(QChar(u'A' + (x + y) % 26)),
+                       g->GetSq(x, y));
+    g->GetNewNumbers();
+    for (int i = 0; i < g->xmaxymax(); ++i)
+        for (bool across : {false, true})
+            if (g->Square(i)->HasClueStartDirec(across)) {
+                TClue* c = g->Square(i)->GetMakeClue(across);
+                c->TextClue = QStringLiteral("Una pista de longitud corriente para la casilla %1").arg(i);
+                c->Citation = QStringLiteral("Diccionario");
+            }
+    return g;
+}
+
+QByteArray Picture(int seed)
+{
+    // A photograph-like picture: smooth colour with noise, which PNG
+    // compresses little.
+    QImage img(1000, 1000, QImage::Format_RGB32);
+    uint32_t r = uint32_t(seed) + 1;
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            r = r * 0x08088405u + 1;
+            const int n = int(r >> 28);
+            line[x] = qRgb((x / 4 + n) & 0xFF, (y / 4 + n) & 0xFF, (seed * 50 + n) & 0xFF);
+        }
+    }
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter(&buf, "png").write(img);
+    return out;
+}
+
+std::unique_ptr<TGrid> ArrowWords()
+{
+    auto g = std::make_unique<TGrid>(30, 30);
+    for (int y = 1; y <= 30; ++y)
+        for (int x = 1; x <= 30; ++x) {
+            if (x % 4 == 1 && y % 3 == 1) {
+                TClueSquare* cs = g->MakeClueSquare(g->GetSq(x, y));
+                cs->SetDirecs(DirSet{TDirecClue::RClue, TDirecClue::DClue});
+                cs->SetClueLines(QStringList{QStringLiteral("Capital"), QStringLiteral("-"), QStringLiteral("Río")});
+            } else {
+                g->PutChar(QString(QChar(u'A' + (x * y) % 26)), g->GetSq(x, y));
+            }
+        }
+    for (int i = 0; i < 5; ++i) {
+        auto p = std::make_unique<TPasteImage>();
+        p->SetFilePicture(TPictureKind::PNG, Picture(i));
+        p->ImageX = 1 + i * 5;
+        p->ImageY = 2;
+        p->ImageW = 4;
+        p->ImageH = 4;
+        g->PasteImages.push_back(std::move(p));
+    }
+    return g;
+}
+
+void OpenAndSave(benchmark::State& state, TGrid& source)
+{
+    QByteArray file;
+    {
+        QBuffer buf(&file);
+        buf.open(QIODevice::WriteOnly);
+        source.SaveToStream(buf, true);
+    }
+    for (auto _ : state) {
+        TGrid g(source.ymax(), source.xmax());
+        QBuffer in(&file);
+        in.open(QIODevice::ReadOnly);
+        g.LoadFromStream(in);
+        QByteArray out;
+        QBuffer buf(&out);
+        buf.open(QIODevice::WriteOnly);
+        g.SaveToStream(buf, true);
+        benchmark::DoNotOptimize(out.size());
+    }
+    state.counters["file_bytes"] = double(file.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * file.size() * 2);
+}
+
+void BM_Crossword21AllClues(benchmark::State& state)
+{
+    auto g = Crossword();
+    OpenAndSave(state, *g);
+}
+
+void BM_ArrowWords30FivePictures(benchmark::State& state)
+{
+    auto g = ArrowWords();
+    OpenAndSave(state, *g);
+}
+
+} // namespace
+
+BENCHMARK(BM_Crossword21AllClues)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrowWords30FivePictures)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

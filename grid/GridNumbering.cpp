@@ -1,0 +1,220 @@
+// Numbering: the number texts of the squares, renumbering and its side
+// effects, and the normal clue numbers.
+
+#include "grid/Grid.h"
+
+#include <QLocale>
+
+namespace qlx {
+
+void TGrid::GetNewNumbers()
+{
+    for (auto& sq : m_squares)
+        sq->SetNumberChanged(false);
+    int c = 0;
+    if (Numbering == TNumberingMethod::ByLetter)
+        BuildCodeLetterDict();
+    for (auto& owned : m_squares) {
+        TSquare* sq = owned.get();
+        const bool custom = sq->CustomNumber();
+        switch (Numbering) {
+        case TNumberingMethod::Normal:
+            if (sq->HasAClueStart()) {
+                ++c; // a custom number keeps its text but uses up the number
+                if (!custom)
+                    sq->SetTopLeftNumber(QString::number(c));
+            } else if (!custom) {
+                sq->SetTopLeftNumber(QString());
+            }
+            break;
+        case TNumberingMethod::Sequential:
+            if (!custom)
+                sq->SetTopLeftNumber(sq->IsLet() ? QString::number(++c) : QString());
+            break;
+        case TNumberingMethod::ByLetter:
+            if (!custom)
+                sq->SetTopLeftNumber(sq->IsNonBlankLetter() ? FCodeLetterDict.value(sq->LetterText()) : QString());
+            break;
+        case TNumberingMethod::NoNumbers:
+            if (!custom)
+                sq->SetTopLeftNumber(QString());
+            break;
+        }
+    }
+}
+
+const QHash<QString, QString>& TGrid::BuildCodeLetterDict()
+{
+    if (SeqCode) {
+        // Code numbers in the order the letters first appear.
+        WorkoutSolution.clear();
+        QStringList seen;
+        for (const auto& sq : m_squares) {
+            if (!sq->IsNonBlankLetter() || seen.contains(sq->LetterText()))
+                continue;
+            seen << sq->LetterText();
+            WorkoutSolution << QString::number(seen.size()) + QLatin1Char('=') + sq->LetterText();
+        }
+    }
+    FCodeLetterDict.clear();
+    for (const QString& line : WorkoutSolution) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        FCodeLetterDict.insert(line.mid(eq + 1), line.left(eq));
+    }
+    return FCodeLetterDict;
+}
+
+void TGrid::UpdateNumbers()
+{
+    GetNewNumbers();
+    int blocks = 0;
+    bool linkChanged = false;
+    bool anyChanged = false;
+    for (auto& sq : m_squares) {
+        if (!sq->IsLet()) {
+            ++blocks;
+            continue;
+        }
+        if (!sq->NumberChanged())
+            continue;
+        anyChanged = true;
+        RedrawSquareFully(*sq);
+        if (sq->Pos() == CPos && m_view)
+            m_view->DrawCursor();
+        if (sq->HasClueLink(true) || sq->HasClueLink(false))
+            linkChanged = true;
+    }
+    bool warn = false;
+    if (linkChanged) {
+        for (auto& sq : m_squares)
+            for (bool across : {false, true}) {
+                if (!sq->HasClueLinkStart(across))
+                    continue;
+                TClue* head = sq->Clue(across);
+                if (head->DefaultNumber)
+                    head->Links->NumberText = SlotIdsNumberString(sq->GetLinkedSlots(across));
+                else
+                    warn = true;
+            }
+    }
+    if (warn && m_host)
+        m_host->ShowHintOnce(QStringLiteral("Vincular Pistas"),
+                             QStringLiteral("Los números de la grilla tienen cambios que pueden afectar el texto "
+                                            "numérico de sus pistas vinculadas"),
+                             QStringLiteral("LinkNumChanged"), 29);
+    UpdateStatusBlocks(blocks);
+    UpdateThemeMarks();
+    (void)anyChanged; // the checker's outlines follow the redrawn squares in the view
+}
+
+void TGrid::UpdateStatusBlocks(int blocks)
+{
+    if (Filling || PuzzleStyle != TPuzzleStyle::pzCrossword || !m_host)
+        return;
+    const double percent = 100.0 * blocks / xmaxymax();
+    m_host->StatusMsg(QStringLiteral("%1 bloques (%2%), %3 palabras")
+                          .arg(blocks)
+                          .arg(QLocale::c().toString(percent, 'f', 2))
+                          .arg(GetTotClues(false)));
+}
+
+bool TGrid::HasCustomNumbers(bool select)
+{
+    if (select) {
+        for (auto& sq : m_squares)
+            sq->SetSelected(false);
+    }
+    TSquare* last = nullptr;
+    for (auto& sq : m_squares) {
+        if (!sq->IsLet() || (!sq->CustomNumber() && sq->TopRightNumber().isEmpty()))
+            continue;
+        if (!select)
+            return true;
+        sq->SetSelected(true);
+        last = sq.get();
+    }
+    if (last) {
+        SomeSel = true;
+        SetCursorPos(last->Pos());
+    }
+    return last != nullptr;
+}
+
+void TGrid::SetFileLoadedState()
+{
+    for (auto& sq : m_squares)
+        for (bool across : {false, true})
+            if (sq->HasClueLinkStart(across)) {
+                TClue* head = sq->Clue(across);
+                head->DefaultNumber = head->Links->NumberText == SlotIdsNumberString(sq->GetLinkedSlots(across));
+            }
+}
+
+void TGrid::UpdateThemeMarks()
+{
+    if (FPuzView || SolutionView || PuzzleStyle != TPuzzleStyle::pzCrossword || !IsWindow)
+        return;
+    if (m_host && m_host->VocabFillRunning())
+        return;
+    for (auto& sq : m_squares) {
+        if (!sq->IsNonBlankLetter())
+            continue;
+        const bool theme = sq->HasThemeClue();
+        if (theme != sq->LastThemeDrawn()) {
+            sq->SetLastThemeDrawn(theme);
+            SquareRedraw(sq->Pos());
+        }
+    }
+}
+
+// ---------------------------------------------------------------- clue numbers
+
+QString TGrid::ClueNumberStr(int gridIndex) const
+{
+    int n = 0;
+    for (int i = 0; i <= gridIndex && i < xmaxymax(); ++i)
+        if (m_squares[size_t(i)]->HasAClueStart())
+            ++n;
+    return QString::number(n);
+}
+
+TSquare* TGrid::SqOfNum(int num) const
+{
+    int n = 0;
+    for (const auto& sq : m_squares)
+        if (sq->HasAClueStart() && ++n == num)
+            return sq.get();
+    return nullptr;
+}
+
+int TGrid::GetMaxClueNum() const
+{
+    int n = 0;
+    for (const auto& sq : m_squares)
+        if (sq->HasAClueStart())
+            ++n;
+    return n;
+}
+
+int TGrid::GetNumClues(bool across, bool noLinkedSeeClues) const
+{
+    int n = 0;
+    for (const auto& sq : m_squares) {
+        if (!sq->HasClueStartDirec(across))
+            continue;
+        const TClue* clue = sq->Clue(across);
+        if (noLinkedSeeClues && clue && clue->IsContinuation())
+            continue;
+        ++n;
+    }
+    return n;
+}
+
+int TGrid::GetTotClues(bool noLinkedSeeClues) const
+{
+    return GetNumClues(true, noLinkedSeeClues) + GetNumClues(false, noLinkedSeeClues);
+}
+
+} // namespace qlx

@@ -1,0 +1,132 @@
+// The grid's side of the undo list: recording square states and putting
+// them back, including clue squares that were replaced.
+
+#include "grid/Grid.h"
+#include "grid/History.h"
+
+namespace qlx {
+
+void TGrid::AddHist(const TSquare& sq)
+{
+    QString code;
+    switch (sq.BlockType()) {
+    case TBlock::Block:
+        code = QStringLiteral(" ");
+        break;
+    case TBlock::Void:
+    case TBlock::PictureVoid:
+        code = QString(QChar(HistVoid));
+        break;
+    case TBlock::ClueBlock:
+        code = QString(QChar(HistClueSquare));
+        break;
+    case TBlock::NonBlock:
+        code = sq.LetterText();
+        break;
+    }
+    m_histList->AddItem(sq.X(), sq.Y(), code);
+}
+
+void TGrid::AddHistFilledSq(const TSquare& sq)
+{
+    m_histList->AddItem(sq.X(), sq.Y(), QString(QChar(HistFilledSq)));
+}
+
+TClueSquare* TGrid::MakeClueSquare(TSquare* sq)
+{
+    if (!sq || !IsPlaced(*sq))
+        return nullptr;
+    if (sq->IsClueSquare())
+        return static_cast<TClueSquare*>(sq);
+    PauseBackgroundFiller();
+    auto cs = std::make_unique<TClueSquare>(this, CellSize, sq->Y(), sq->X());
+    cs->SetEqual(*sq);
+    cs->SetDrawRect(sq->DrawRect());
+    sq->FSelected = false;
+    return static_cast<TClueSquare*>(ReplaceSquare(std::move(cs)));
+}
+
+void TGrid::InsertClueSq(TSquare* sq)
+{
+    if (!sq || !IsPlaced(*sq))
+        return;
+    AddHist(*sq);
+    if (sq->IsClueSquare())
+        return;
+    if (sq->BlockType() == TBlock::Void || sq->BlockType() == TBlock::PictureVoid) {
+        PauseBackgroundFiller();
+        sq->SetBlockType(TBlock::NonBlock);
+        UnRemoveSquare(sq);
+        if (m_view)
+            m_view->RedrawAll();
+    } else {
+        PauseBackgroundFiller();
+    }
+    TClueSquare* cs = MakeClueSquare(sq);
+    UpdateAttribs(cs->Pos());
+    SquareRedraw(cs->Pos());
+}
+
+void TGrid::InsertClueSqUndo(TSquare* sq)
+{
+    if (!sq || !IsPlaced(*sq))
+        return;
+    auto kept = m_deletedSquares.end();
+    for (auto it = m_deletedSquares.rbegin(); it != m_deletedSquares.rend(); ++it)
+        if ((*it)->IsClueSquare() && (*it)->Pos() == sq->Pos()) {
+            kept = std::next(it).base();
+            break;
+        }
+    if (kept == m_deletedSquares.end()) {
+        InsertClueSq(sq);
+        return;
+    }
+    PauseBackgroundFiller();
+    if (sq->BlockType() == TBlock::Void || sq->BlockType() == TBlock::PictureVoid) {
+        sq->SetBlockType(TBlock::NonBlock);
+        UnRemoveSquare(sq);
+        if (m_view)
+            m_view->RedrawAll();
+    }
+    // The very clue square comes back; the square it replaces is kept, not
+    // freed, since its slot ids may still be held elsewhere.
+    std::unique_ptr<TSquare> clueSq = std::move(*kept);
+    m_deletedSquares.erase(kept);
+    const QPoint pos = clueSq->Pos();
+    m_deletedSquares.push_back(PlaceSquare(std::move(clueSq)));
+    GetWordSlotsForClueSquares();
+    UpdateAttribs(pos);
+    RedrawAround(pos);
+}
+
+void TGrid::RestoreLetterOrBlock(const QString& text, TSquare* sq)
+{
+    PutCharUnchecked(text, sq);
+}
+
+void TGrid::RestoreVoid(TSquare* sq)
+{
+    if (!sq || !IsPlaced(*sq))
+        return;
+    if (sq->IsClueSquare())
+        sq = MakePlainSquare(sq);
+    PauseBackgroundFiller();
+    sq->SetBlockType(TBlock::Void);
+    UpdateAttribs(sq->Pos());
+    if (!DontDrawLines)
+        RedrawAround(sq->Pos());
+}
+
+void TGrid::ToggleBarForUndo(TSquare* sq, bool top)
+{
+    if (!sq || !IsPlaced(*sq))
+        return;
+    if (top)
+        sq->SetTopBar(!sq->TopBar());
+    else
+        sq->SetLeftBar(!sq->LeftBar());
+    UpdateAttribs(sq->Pos());
+    RedrawAround(sq->Pos());
+}
+
+} // namespace qlx

@@ -1,0 +1,103 @@
+#include "grid/History.h"
+
+#include "grid/Grid.h"
+
+namespace qlx {
+
+THistList::THistList(TGrid* grid) : m_grid(grid)
+{
+    m_items.reserve(128);
+}
+
+void THistList::AddItem(int x, int y, const QString& code)
+{
+    if (!HistOn)
+        return;
+    m_grid->SetHasChanged(true);
+    if (m_histPos == int(m_items.size()) - 1) {
+        if (int(m_items.size()) > MaxEntries) {
+            m_items.erase(m_items.begin(), m_items.begin() + TrimCount);
+            m_histPos = int(m_items.size()) - 1;
+        }
+        m_items.emplace_back();
+    }
+    ++m_histPos;
+    m_items[size_t(m_histPos)] = THist{code, uint16_t(x), uint16_t(y), false};
+}
+
+void THistList::ChangeTBar(const TSquare& sq)
+{
+    AddItem(sq.X(), sq.Y(), QString(QChar(HistTopBar)));
+}
+
+void THistList::ChangeLBar(const TSquare& sq)
+{
+    AddItem(sq.X(), sq.Y(), QString(QChar(HistLeftBar)));
+}
+
+bool THistList::EndOp() const
+{
+    return m_histPos < 0 || m_items[size_t(m_histPos)].EndOp;
+}
+
+void THistList::SetEndOp(bool on)
+{
+    if (m_histPos >= 0)
+        m_items[size_t(m_histPos)].EndOp = on;
+}
+
+void THistList::Clear()
+{
+    m_items.clear();
+    m_histPos = -1;
+}
+
+void THistList::UndoEntry(const THist& entry)
+{
+    TSquare* sq = m_grid->GetSq(entry.X, entry.Y);
+    if (sq == m_grid->EdgeSq())
+        return;
+    const QString& ch = entry.Ch;
+    if (ch.size() == 1 && ch[0].unicode() == HistClueSquare)
+        m_grid->InsertClueSqUndo(sq);
+    else if (ch.size() == 1 && ch[0].unicode() == HistVoid)
+        m_grid->RestoreVoid(sq);
+    else if (ch.size() == 1 && ch[0].unicode() == HistTopBar)
+        m_grid->ToggleBarForUndo(sq, true);
+    else if (ch.size() == 1 && ch[0].unicode() == HistLeftBar)
+        m_grid->ToggleBarForUndo(sq, false);
+    else
+        m_grid->RestoreLetterOrBlock(ch, sq); // letters, blank, block, filled square
+    m_grid->SquareRedraw(QPoint(entry.X, entry.Y));
+}
+
+void THistList::Undo()
+{
+    if (m_histPos < 0)
+        return;
+    HistOn = false;
+    const THist& newest = m_items[size_t(m_histPos)];
+    const QPoint newestPos(newest.X, newest.Y);
+    if (newest.EndOp && m_grid->CursorPos() != newestPos) {
+        // The first Undo after an operation shows where it took place.
+        m_grid->SetCursorPos(newestPos);
+        HistOn = true;
+        return;
+    }
+    QPoint last = newestPos;
+    try {
+        do {
+            const THist entry = m_items[size_t(m_histPos)];
+            last = QPoint(entry.X, entry.Y);
+            --m_histPos;
+            UndoEntry(entry);
+        } while (m_histPos >= 0 && !m_items[size_t(m_histPos)].EndOp);
+    } catch (...) {
+        HistOn = true;
+        throw;
+    }
+    m_grid->SetCursorPos(last);
+    HistOn = true;
+}
+
+} // namespace qlx

@@ -1,0 +1,62 @@
+#pragma once
+// The undo list of a grid: before a square changes, its previous state is
+// recorded as a short code; commands mark where one user operation ends, so
+// that one Undo restores one operation. There is no redo.
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace qlx {
+
+class TGrid;
+class TSquare;
+
+// Codes of the previous state besides a letter text (empty = blank, " " =
+// block).
+constexpr char16_t HistClueSquare = 0x0001;
+constexpr char16_t HistVoid = 0x0002;
+constexpr char16_t HistTopBar = 0x0003;
+constexpr char16_t HistLeftBar = 0x0004;
+constexpr char16_t HistFilledSq = 0x0007;
+
+class THistList {
+public:
+    // Positions are 16-bit: grids are far smaller than that.
+    struct THist {
+        QString Ch;
+        uint16_t X = 0;
+        uint16_t Y = 0;
+        bool EndOp = false;
+    };
+
+    static constexpr int MaxEntries = 12000;
+    static constexpr int TrimCount = 300;
+
+    explicit THistList(TGrid* grid);
+
+    void AddItem(int x, int y, const QString& code);
+    void ChangeTBar(const TSquare& sq);
+    void ChangeLBar(const TSquare& sq);
+    // The closing mark of the newest entry (True for an empty list).
+    bool EndOp() const;
+    void SetEndOp(bool on);
+    // Undoes the newest operation.
+    void Undo();
+
+    bool HistOn = true;
+    int HistPos() const { return m_histPos; }
+    const std::vector<THist>& HistItems() const { return m_items; }
+    // Forgets every entry (after operations that cannot be undone).
+    void Clear();
+
+private:
+    void UndoEntry(const THist& entry);
+
+    TGrid* m_grid;
+    std::vector<THist> m_items;
+    int m_histPos = -1;
+};
+
+} // namespace qlx

@@ -1,0 +1,941 @@
+// The body of the program's puzzle file: the grid's settings, the square
+// records with their clues, and the pictures placed on cells.
+//
+// Reading builds the new squares aside and puts them into the grid only when
+// every square was read, and LoadFromStream puts a grid whose read failed
+// back to what it was, so a damaged file never leaves a half-read puzzle.
+
+#include "base/Exceptions.h"
+#include "base/Streams.h"
+#include "gridio/FileHeader.h"
+#include "gridio/GridFileState.h"
+#include "gridio/GridFileTags.h"
+#include "gridio/GridPictures.h"
+#include "platform/Locale.h"
+#include "platform/MsgBox.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace qlx {
+
+namespace {
+
+constexpr int kMaxSquareTags = 1000;
+constexpr int kMaxListNameBytes = 50;
+
+template <typename E>
+E ReadEnum(QIODevice& S, const char* what)
+{
+    const uint8_t b = ReadByte(S, what);
+    const auto e = EnumFromOrdinal<E>(b);
+    if (!e)
+        throw EReadError(QStringLiteral("The file holds the value %1 for %2, which is not valid.")
+                             .arg(b)
+                             .arg(QLatin1String(what)));
+    return *e;
+}
+
+bool ReadBool(QIODevice& S) { return ReadByte(S, "a flag") != 0; }
+void WriteBool(QIODevice& S, bool b) { WriteByte(S, b ? 1 : 0); }
+
+QString ReadStr(QIODevice& S, int charset)
+{
+    QString s;
+    ReadStringCS(S, charset, s);
+    return s;
+}
+
+// Cuts UTF-8 bytes to at most n bytes without splitting a character.
+QByteArray CutUtf8(const QByteArray& bytes, qsizetype n)
+{
+    if (bytes.size() <= n)
+        return bytes;
+    qsizetype cut = n;
+    while (cut > 0 && (uint8_t(bytes[cut]) & 0xC0) == 0x80)
+        --cut;
+    return bytes.left(cut);
+}
+
+QByteArray CutBytes(const QByteArray& bytes, qsizetype n, int charset)
+{
+    return charset == kCharsetUTF8 ? CutUtf8(bytes, n) : bytes.left(n);
+}
+
+int SystemCharset() { return CodePageToCharset(SystemAnsiCodePage()); }
+
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return std::clamp(v, lo, hi); }
+
+// The font record, read as the body reads it: in version 10 files the name
+// is UTF-8 and only charsets that pick a code page of their own are kept.
+void ReadFontRecord(QIODevice& S, bool unicode, bool apply, TFont& font)
+{
+    const uint8_t n = ReadByte(S, "a font name length");
+    const QByteArray name = ReadBytes(S, n, "a font name");
+    const uint8_t style = ReadByte(S, "a font style");
+    const int32_t color = ReadInt32(S, "a font colour");
+    const int32_t stored = ReadInt32(S, "a font character set");
+    const int32_t size = ReadInt32(S, "a font size");
+    int charset = stored;
+    if (unicode) {
+        static constexpr int own[] = {EASTEUROPE_CHARSET, RUSSIAN_CHARSET, TURKISH_CHARSET, GREEK_CHARSET,
+                                      BALTIC_CHARSET};
+        if (std::find(std::begin(own), std::end(own), stored) == std::end(own))
+            charset = SystemCharset();
+    } else if (stored < 0 || stored > 255) {
+        throw EReadError(QStringLiteral("The font character set %1 is not valid.").arg(stored));
+    }
+    if (apply) {
+        font.SetName(unicode ? QString::fromUtf8(CutUtf8(name, name.size())) : CharsetToString(name, ANSI_CHARSET));
+        font.SetStyle(style);
+        font.SetColor(uint32_t(color));
+        font.SetSize(size);
+    }
+    font.SetCharset(uint8_t(charset));
+}
+
+void WriteClue(QIODevice& S, const TClue& c)
+{
+    const int cs = kCharsetUTF8;
+    WriteBool(S, c.PlainText);
+    if (c.PlainText)
+        WriteStringCS(S, c.TextClue, cs);
+    else
+        WriteAnsiString(S, c.RTFClue);
+    WriteStringCS(S, c.Format, cs);
+    WriteStringCS(S, c.Citation, cs);
+    WriteBool(S, bool(c.Links));
+    if (c.Links) {
+        WriteInt32(S, c.Links->NextPos.x());
+        WriteInt32(S, c.Links->NextPos.y());
+        WriteInt32(S, c.Links->PreviousPos.x());
+        WriteInt32(S, c.Links->PreviousPos.y());
+        WriteBool(S, c.Links->PreviousDirec);
+        WriteBool(S, c.Links->NextDirec);
+        WriteStringCS(S, c.Links->NumberText, cs);
+    }
+    WriteStringCS(S, c.Solution, cs);
+}
+
+std::unique_ptr<TClue> ReadClue(QIODevice& S, int fileFormat, const TFileReadState& st)
+{
+    auto c = std::make_unique<TClue>();
+    c->PlainText = ReadBool(S);
+    c->RTFClue = ReadAnsiString(S);
+    if (c->PlainText) {
+        c->TextClue = c->RTFClue.isEmpty() ? QString() : CharsetToString(c->RTFClue, st.ClueCS);
+        c->RTFClue.clear();
+    }
+    c->Format = ReadStr(S, st.ClueCS);
+    c->Citation = ReadStr(S, st.ClueCS);
+    if (ReadBool(S)) {
+        auto link = std::make_unique<TLink>();
+        const int32_t nx = ReadInt32(S), ny = ReadInt32(S), px = ReadInt32(S), py = ReadInt32(S);
+        link->NextPos = QPoint(nx, ny);
+        link->PreviousPos = QPoint(px, py);
+        link->PreviousDirec = ReadBool(S);
+        link->NextDirec = ReadBool(S);
+        link->NumberText = ReadStr(S, st.ClueCS);
+        c->Links = std::move(link);
+    }
+    if (fileFormat != 4)
+        c->Solution = ReadStr(S, st.GridCS);
+    return c;
+}
+
+// The letter code as the sequence field holds it: the letters of the pairs
+// "1=…", "2=…" in order. Empty when the code is not such a sequence.
+QString CodeSequence(const QStringList& workout)
+{
+    QString seq;
+    int expected = 1;
+    for (const QString& pair : workout) {
+        const qsizetype eq = pair.indexOf(u'=');
+        bool ok = false;
+        const int n = eq > 0 ? pair.left(eq).toInt(&ok) : 0;
+        const QString letter = pair.mid(eq + 1);
+        if (!ok || n != expected || letter.isEmpty() || letter.toUcs4().size() != 1)
+            return {};
+        seq += letter;
+        ++expected;
+    }
+    return seq;
+}
+
+QStringList WorkoutFromSequence(const QString& seq)
+{
+    QStringList out;
+    int n = 1;
+    for (char32_t c : seq.toUcs4())
+        out << QStringLiteral("%1=%2").arg(n++).arg(QString::fromUcs4(&c, 1));
+    return out;
+}
+
+// The code sequence a grid's letters give in the order they first appear.
+QString SequenceOfGridLetters(const TGrid& g)
+{
+    QString seq;
+    QStringList seen;
+    for (int i = 0; i < g.xmaxymax(); ++i) {
+        const TSquare* sq = g.Square(i);
+        if (!sq->IsNonBlankLetter() || seen.contains(sq->LetterText()))
+            continue;
+        seen << sq->LetterText();
+        seq += sq->LetterText();
+    }
+    return seq;
+}
+
+QString KeyWordGridString(const TGrid& g, const TKeyWord& k)
+{
+    QString s;
+    auto add = [&](const QPoint& p) { s += g.GetSq(p.x(), p.y())->LetterText(); };
+    if (k.IsBent()) {
+        for (int i = 0; i < k.Npoints && i < TKeyWord::MaxPoints; ++i)
+            add(k.Points[size_t(i)]);
+        return s;
+    }
+    const int dx = (k.EndP.x() > k.StartP.x()) - (k.EndP.x() < k.StartP.x());
+    const int dy = (k.EndP.y() > k.StartP.y()) - (k.EndP.y() < k.StartP.y());
+    const int steps = std::max(std::abs(k.EndP.x() - k.StartP.x()), std::abs(k.EndP.y() - k.StartP.y()));
+    for (int i = 0; i <= steps && i <= 2 * kMaxGridSide; ++i)
+        add(k.StartP + QPoint(dx * i, dy * i));
+    return s;
+}
+
+QString ReplaceExtension(const QString& name, const QString& ext)
+{
+    const QFileInfo fi(name);
+    const QString suffix = fi.suffix();
+    const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
+    return base + ext;
+}
+
+// The clue database a file names, only as a bare file name in the database
+// folder (a path is accepted when it resolves to that folder); empty when it
+// names anything else.
+QString DatabaseFileFromStored(const QString& stored, const QString& dbDir)
+{
+    if (dbDir.isEmpty())
+        return {};
+    QString name = ReplaceExtension(QString(stored).replace(u'\\', u'/'), QStringLiteral(".cluedatabase"));
+    const QString canonDir = QFileInfo(dbDir).canonicalFilePath();
+    if (name.contains(u'/')) {
+        const QString folder = QFileInfo(name).absolutePath();
+        const QString canonFolder = QFileInfo(folder).canonicalFilePath();
+        if (canonDir.isEmpty() || canonFolder.isEmpty() || canonFolder != canonDir)
+            return {};
+        name = QFileInfo(name).fileName();
+    }
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(u'/'))
+        return {};
+    return QDir(dbDir).filePath(name);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ writing
+
+void TGrid::SaveSquare(QIODevice& S, const TSquare& sq, int cs) const
+{
+    TSquareProp prop = sq.Prop;
+    prop.Set(TSquarePropItem::HorzClue, sq.Clue(true) != nullptr);
+    prop.Set(TSquarePropItem::VertClue, sq.Clue(false) != nullptr);
+    WriteByte(S, prop.Bits());
+    const int dn = sq.FDontNumber;
+    WriteByte(S, uint8_t((sq.FFormattedSol ? 1 : 0) | (sq.FBlankInPuz ? 2 : 0) | (dn == 3 ? 4 : 0)
+                         | (sq.FNoPuzFormat ? 8 : 0) | ((dn & 1) ? 16 : 0) | ((dn & 2) ? 32 : 0)
+                         | (sq.FCustomNumber ? 64 : 0)));
+    char b[2] = {char(sq.FWideLetter & 0xFF), char(sq.FWideLetter >> 8)};
+    WriteBytes(S, QByteArray(b, 2));
+    WriteByte(S, uint8_t(sq.BType));
+    WriteBool(S, sq.FLeftBar);
+    WriteBool(S, sq.FTopBar);
+    WriteByte(S, sq.FAtt.Bits());
+    const bool circle = sq.BType == TBlock::NonBlock && sq.FBackgroundShape == TBackgroundShape::shpCircle;
+    if (prop.Has(TSquarePropItem::CustomDraw)) {
+        WriteBool(S, sq.IsI);
+        WriteBool(S, sq.IsB);
+        const bool circleInBack = circle && (sq.BkColor == clNone || sq.BkColor == clDefault);
+        WriteInt32(S, int32_t(circleInBack ? sq.FCircleColor : sq.BkColor));
+        WriteInt32(S, int32_t(sq.FColor));
+        WriteInt32(S, int32_t(sq.BlockCol));
+    }
+    if (const TClue* c = sq.Clue(true))
+        WriteClue(S, *c);
+    if (const TClue* c = sq.Clue(false))
+        WriteClue(S, *c);
+
+    TSaveTable t;
+    if (!sq.FLetterText.isEmpty() && sq.FLetterText != QString(QChar(sq.FWideLetter)))
+        t.AddEntry(StringToCharset(sq.FLetterText, cs), 1);
+    if (sq.FBackgroundShape != TBackgroundShape::shpNone && sq.BType == TBlock::NonBlock)
+        t.AddEntry(char(Ord(sq.FBackgroundShape)), 2);
+    if (!sq.FTopRightNumber.isEmpty())
+        t.AddEntry(StringToCharset(sq.FTopRightNumber, cs), 3);
+    if (!sq.FTopLeftNumber.isEmpty())
+        t.AddEntry(StringToCharset(sq.FTopLeftNumber, cs), 4);
+    const bool clueSq = sq.IsClueSquare();
+    if (clueSq && sq.m_maxLines != 5)
+        t.AddEntry(char(sq.m_maxLines & 0xFF), 5);
+    if (sq.FBackgroundImage) {
+        QByteArray bytes;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        SaveImage(buf, *sq.FBackgroundImage, true);
+        t.AddEntry(bytes, 6);
+    }
+    if (sq.m_rebus)
+        t.AddEntry(true, 7);
+    if (sq.FLocked)
+        t.AddEntry(true, 9);
+    if (clueSq && sq.m_halfLines)
+        t.AddEntry(true, 10);
+    if (sq.FBackgroundShape != TBackgroundShape::shpNone
+        && (sq.FCircleColor != clDefault || (sq.BkColor != clNone && sq.BkColor != clDefault)))
+        t.AddEntry(QByteArray::number(int32_t(sq.FCircleColor)), 11);
+    t.WriteToStream(S);
+
+    if (clueSq) {
+        const auto& c = static_cast<const TClueSquare&>(sq);
+        const QByteArray direcs = c.Direcs().ToBytes();
+        WriteBytes(S, direcs);
+        if (c.Direcs().Has(TDirecClue::DiagArrows))
+            WriteBytes(S, c.DiagDirecs().ToBytes());
+        const float fr[2] = {c.RightRaiseFraction(), c.LeftRaiseFraction()};
+        for (float f : fr) {
+            uint32_t bits;
+            memcpy(&bits, &f, 4);
+            WriteInt32(S, int32_t(bits));
+        }
+        WriteStringList(c.ClueLines(), S, kCharsetUTF8);
+    }
+}
+
+void TGrid::Save(QIODevice& S, bool /*AsBackup*/)
+{
+    FixupSolutionWords(false, true);
+    const int cs = kCharsetUTF8;
+    Fileformat = kNativeFileVersion;
+
+    WriteInt32(S, m_xmax);
+    WriteInt32(S, m_ymax);
+    WriteByte(S, uint8_t(Sym));
+    WriteInt32(S, int32_t(GridColor));
+    WriteBytes(S, FSizeRatios.ToBytes());
+    WriteInt32(S, PuzSize);
+    WriteInt32(S, SolSize);
+    WriteInt32(S, Zoom);
+    WriteBool(S, NoBars);
+    WriteBool(S, NoBlocks);
+    WriteInt32(S, int32_t(FDefClueBackCol));
+    WriteInt32(S, int32_t(DefBlockCol));
+    WriteBool(S, ThickBorder);
+    WriteBool(S, FDefClueBlock);
+    WriteBool(S, NumberedSides);
+    WriteByte(S, uint8_t(ColumnNumbering));
+    WriteByte(S, uint8_t(RowNumbering));
+    WriteStringCS(S, FillSettings.BaseList, cs);
+    WriteStringCS(S, FillSettings.ThemeList, cs);
+    WriteInt32(S, FillSettings.MinScore);
+    WriteByte(S, FillSettings.OptType);
+    WriteByte(S, FillSettings.ThemeFillLevel ^ 1);
+    WriteByte(S, FillSettings.FillOpt);
+    const QString globalList = m_fileHost ? m_fileHost->GlobalDefaultList() : QString();
+    WriteStringCS(S, globalList.isEmpty() ? FDefaultList : globalList, cs);
+    WriteStringCS(S, AlphabetW, cs);
+    WriteFontToStream(S, Font);
+    WriteFontToStream(S, ClueFont);
+    WriteBool(S, UseAllLists);
+    if (!UseAllLists)
+        WriteStringList(WordLists, S, cs);
+    WriteInt32(S, ClueProps.NumSpace);
+    WriteInt32(S, ClueProps.BetweenSpace);
+    WriteBool(S, ClueProps.NumBold);
+    WriteByte(S, uint8_t(ClueProps.NumAlign));
+    WriteBool(S, ClueProps.NumPeriod);
+    WriteByte(S, ClueProps.HeadStyle);
+    WriteBool(S, ClueProps.HeadCentred);
+    WriteByte(S, ClueProps.PrintFormat);
+    WriteStringCS(S, ClueProps.AcrossText, cs);
+    WriteStringCS(S, ClueProps.DownText, cs);
+    WriteByte(S, uint8_t(ClueProps.ClueNumbering));
+    if (ClueProps.ClueNumbering == TClueNumbering::ClNumberless
+        || ClueProps.ClueNumbering == TClueNumbering::ClRandomByDirec)
+        WriteInt32(S, int32_t(UnNumberedClueKey));
+    WriteByte(S, uint8_t(Numbering));
+    for (QChar ch : {ClueProps.AText, ClueProps.DText}) {
+        const char16_t u = ch.unicode();
+        char b[2] = {char(u & 0xFF), char(u >> 8)};
+        WriteBytes(S, QByteArray(b, 2));
+    }
+    WriteStringCS(S, ClueProps.SeeText, cs);
+    QString dbName;
+    if (Database && m_fileHost) {
+        const QString full = ReplaceExtension(m_fileHost->DatabaseFileName(Database), QStringLiteral(".csv"));
+        const QFileInfo fi(full);
+        const bool inFolder = QDir::cleanPath(fi.absolutePath())
+                                  .compare(QDir::cleanPath(QFileInfo(m_fileHost->DatabaseDir()).absoluteFilePath()),
+                                           Qt::CaseInsensitive)
+                              == 0;
+        dbName = inFolder ? fi.fileName() : full;
+    }
+    WriteStringCS(S, dbName, cs);
+    WriteStringCS(S, FillinFormat, cs);
+    WriteStringList(Headers, S, cs);
+    WriteInt32(S, (LockedGrid ? 1 : 0) | (ItBlocks ? 2 : 0));
+
+    // The letter code: the sequence field holds at most 255 bytes of single
+    // letters; any other code travels in the section.
+    TFileWriteState st;
+    QByteArray seq;
+    if (Numbering == TNumberingMethod::ByLetter) {
+        if (SeqCode)
+            BuildCodeLetterDict(); // the code follows the grid's letters
+        const QString code = CodeSequence(WorkoutSolution);
+        seq = StringToCharset(code, cs);
+        if (code.isEmpty() || seq.size() > 255) {
+            st.CodeInSection = !WorkoutSolution.isEmpty();
+            seq = CutUtf8(seq, 255);
+        }
+    }
+    WriteGridTags(*this, S, st);
+    WriteStringList(ClueFontList, S, cs);
+    if (Numbering == TNumberingMethod::ByLetter) {
+        QByteArray field(256, '\0');
+        field[0] = char(seq.size());
+        std::copy(seq.begin(), seq.end(), field.begin() + 1);
+        WriteBytes(S, field);
+    }
+    for (const auto& sq : m_squares)
+        SaveSquare(S, *sq, cs);
+    WriteInt32(S, int32_t(PasteImages.size()));
+    for (size_t i = 0; i < PasteImages.size(); ++i)
+        SavePasteImage(S, *PasteImages[i], i + 1 == PasteImages.size());
+}
+
+void TGrid::SaveToStream(QIODevice& S, bool ForBackup)
+{
+    Fileformat = kNativeFileVersion;
+    WriteFileHeader(S);
+    Save(S, ForBackup);
+}
+
+void TGrid::SaveToFile(const QString& fileName, bool ForBackup)
+{
+    // The whole file is made in memory first: a picture that cannot be
+    // stored fails the save before the file is touched.
+    QByteArray bytes;
+    {
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        SaveToStream(buf, ForBackup);
+    }
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw SimpleMessageException(
+            QStringLiteral("No se pudo guardar el archivo %1.\n\n(%2)").arg(QDir::toNativeSeparators(fileName), f.errorString()));
+    if (!ForBackup)
+        SetHasChanged(false);
+}
+
+// ------------------------------------------------------------------ reading
+
+std::unique_ptr<TSquare> TGrid::ReadSquare(QIODevice& S, int x, int y, TFileReadState& st)
+{
+    const TSquareProp prop = TSquareProp::FromMask(ReadByte(S, "a square"));
+    const uint8_t flags = ReadByte(S, "a square");
+    char16_t letter;
+    if (st.Unicode) {
+        const QByteArray b = ReadBytes(S, 2, "a letter");
+        letter = char16_t(uint8_t(b[0]) | (uint8_t(b[1]) << 8));
+    } else {
+        const uint8_t b = ReadByte(S, "a letter");
+        letter = b == 7 ? BlankLetter : CharsetCharToWide(b, st.GridCS).unicode();
+    }
+    const TBlock kind = ReadEnum<TBlock>(S, "a square kind");
+    std::unique_ptr<TSquare> sq = kind == TBlock::ClueBlock ? std::make_unique<TClueSquare>(this, CellSize, y, x)
+                                                            : std::make_unique<TSquare>(this, CellSize, y, x);
+    sq->Prop = prop;
+    sq->BType = kind;
+    sq->FFormattedSol = flags & 1;
+    sq->FBlankInPuz = flags & 2;
+    sq->FDontNumber = ((flags & 4) ? 3 : 0) | ((flags & 16) ? 1 : 0) | ((flags & 32) ? 2 : 0);
+    sq->FNoPuzFormat = flags & 8;
+    sq->FCustomNumber = flags & 64;
+    sq->FLeftBar = ReadBool(S);
+    sq->FTopBar = ReadBool(S);
+    sq->FAtt = TDirSet::FromMask(ReadByte(S, "a square"));
+    if (prop.Has(TSquarePropItem::CustomDraw)) {
+        if (Fileformat <= 4) {
+            const QByteArray raw = ReadBytes(S, 14, "a square format");
+            sq->IsI = raw[0] != 0;
+            sq->IsB = raw[1] != 0;
+            sq->BkColor = TColor(GetInt32LE(raw.constData() + 5));
+            sq->FColor = TColor(GetInt32LE(raw.constData() + 9));
+            if (st.V4Next < st.V4Colors.size())
+                sq->BlockCol = st.V4Colors[st.V4Next++];
+        } else {
+            sq->IsI = ReadBool(S);
+            sq->IsB = ReadBool(S);
+            sq->BkColor = TColor(ReadInt32(S));
+            sq->FColor = TColor(ReadInt32(S));
+            sq->BlockCol = TColor(ReadInt32(S));
+        }
+    }
+    if (letter == BlankLetter) {
+        sq->FWideLetter = BlankLetter;
+    } else {
+        sq->FWideLetter = letter;
+        sq->FLetterText = QString(QChar(letter));
+    }
+    if (prop.Has(TSquarePropItem::HorzClue))
+        sq->TheClues[1] = ReadClue(S, Fileformat, st);
+    if (prop.Has(TSquarePropItem::VertClue))
+        sq->TheClues[0] = ReadClue(S, Fileformat, st);
+
+    st.PendingFractions.clear();
+    if (Fileformat >= 5) {
+        const int32_t count = ReadInt32(S, "the number of square entries");
+        if (count > kMaxSquareTags)
+            throw EAbort(QStringLiteral("Operación abortada"));
+        if (count > 0 && qint64(count) * 8 > RemainingBytes(S))
+            throw EReadError(QStringLiteral("A square announces more entries than the file holds."));
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t id = ReadInt32(S, "a square entry");
+            const QByteArray v = ReadAnsiString(S);
+            const uint8_t b = v.isEmpty() ? 0 : uint8_t(v[0]);
+            switch (id) {
+            case 1: {
+                const QString text = CharsetToString(v, st.GridCS);
+                if (text.size() > 1) {
+                    sq->FWideLetter = RebusLetter;
+                    sq->FLetterText = text;
+                } else if (text.size() == 1) {
+                    sq->FWideLetter = text[0].unicode();
+                    sq->FLetterText = text;
+                }
+                break;
+            }
+            case 2:
+                if (!v.isEmpty()) {
+                    sq->FBackgroundShape = b == 1 ? TBackgroundShape::shpCircle : TBackgroundShape::shpNone;
+                    if (sq->BkColor != clNone && sq->FBackgroundShape != TBackgroundShape::shpNone)
+                        sq->SetCircleCol(sq->BkColor);
+                }
+                break;
+            case 3: sq->FTopRightNumber = CharsetToString(v, st.GridCS); break;
+            case 4: sq->FTopLeftNumber = CharsetToString(v, st.GridCS); break;
+            case 5: if (!v.isEmpty()) sq->m_maxLines = b; break;
+            case 6: {
+                QByteArray data = v;
+                QBuffer buf(&data);
+                buf.open(QIODevice::ReadOnly);
+                auto img = std::make_unique<TGridImage>();
+                ReadImage(buf, *img);
+                sq->FBackgroundImage = std::move(img);
+                break;
+            }
+            case 7: if (!v.isEmpty()) sq->m_rebus = b != 0; break;
+            case 8:
+                if (!st.Unicode && v.size() >= 8)
+                    st.PendingFractions = v.left(8);
+                break;
+            case 9: if (!v.isEmpty()) sq->FLocked = b != 0; break;
+            case 10: if (!v.isEmpty()) sq->m_halfLines = b != 0; break;
+            case 11: sq->SetCircleCol(TColor(AnsiStrToInt(v))); break;
+            default: break;
+            }
+        }
+    }
+    if (sq->FBackgroundShape != TBackgroundShape::shpNone && sq->FCircleColor == sq->BkColor)
+        sq->BkColor = clNone;
+
+    if (kind == TBlock::ClueBlock) {
+        auto* c = static_cast<TClueSquare*>(sq.get());
+        const DirSet direcs = *DirSet::FromBytes(ReadBytes(S, DirSet::StoredSize, "clue-square arrows"));
+        c->SetDirecs(direcs);
+        if (direcs.Has(TDirecClue::DiagArrows))
+            c->SetDiagDirecs(*TDiagSet::FromBytes(ReadBytes(S, TDiagSet::StoredSize, "clue-square arrows")));
+        float right, left;
+        if (st.Unicode) {
+            const QByteArray raw = ReadBytes(S, 8, "clue-square fractions");
+            memcpy(&right, raw.constData(), 4);
+            memcpy(&left, raw.constData() + 4, 4);
+        } else {
+            auto code = [](int32_t v) { return v == -1 ? 0.25f : v == 1 ? 0.75f : 0.5f; };
+            right = code(ReadInt32(S));
+            left = code(ReadInt32(S));
+        }
+        QStringList lines;
+        ReadStringList(lines, S, st.Unicode ? kCharsetUTF8 : st.GridCS);
+        c->SetClueLines(lines);
+        if (st.PendingFractions.size() == 8) {
+            memcpy(&right, st.PendingFractions.constData(), 4);
+            memcpy(&left, st.PendingFractions.constData() + 4, 4);
+        }
+        c->SetRightRaiseFraction(right);
+        c->SetLeftRaiseFraction(left);
+    }
+    st.PendingFractions.clear();
+
+    if (st.ForSolve && sq->BType == TBlock::NonBlock) {
+        sq->FWideLetter = u'?';
+        sq->FLetterText = QStringLiteral("?");
+    }
+    if (st.ForSolve)
+        for (auto& c : sq->TheClues)
+            if (c) {
+                c->Citation.clear();
+                c->Solution.clear();
+            }
+    return sq;
+}
+
+void TGrid::PlaceReadSquares(std::vector<std::unique_ptr<TSquare>> squares, int pictureArrows)
+{
+    PauseBackgroundFiller();
+    for (auto& sq : squares)
+        PlaceSquare(std::move(sq));
+    m_deletedSquares.clear();
+    m_clueSqCount += pictureArrows;
+}
+
+void TGrid::Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve)
+{
+    TFileReadState st;
+    st.Unicode = Fileformat >= 10;
+    st.FullRead = FullRead;
+    st.NoSettings = NoSettings;
+    st.ForSolve = ForSolve;
+    const bool U = st.Unicode;
+    const bool apply = !NoSettings;
+
+    // Fields 3 to 25.
+    QByteArray baseList, themeList, defaultList, alphabet;
+    if (NoSettings) {
+        ReadBytes(S, 48, "the grid settings");
+        ReadAnsiString(S);
+        ReadAnsiString(S);
+        ReadBytes(S, 7, "the fill settings");
+        ReadAnsiString(S);
+        ReadAnsiString(S);
+    } else {
+        Sym = ReadEnum<TSymmetry>(S, "the symmetry");
+        GridColor = TColor(ReadInt32(S));
+        NumFontColor = GridColor;
+        FSizeRatios = *TGridSizeRec::FromBytes(ReadBytes(S, TGridSizeRec::StoredSize, "the grid sizes"));
+        // A size or zoom of 0 would make a cell of no pixels.
+        PuzSize = Clamp(ReadInt32(S), 10, 50000);
+        SolSize = Clamp(ReadInt32(S), 10, 50000);
+        Zoom = Clamp(ReadInt32(S), 10, 2000);
+        NoBars = ReadBool(S);
+        NoBlocks = ReadBool(S);
+        FDefClueBackCol = TColor(ReadInt32(S));
+        DefBlockCol = TColor(ReadInt32(S));
+        ThickBorder = ReadBool(S);
+        FDefClueBlock = ReadBool(S);
+        NumberedSides = ReadBool(S);
+        ColumnNumbering = ReadEnum<TSideNumbering>(S, "the column labels");
+        RowNumbering = ReadEnum<TSideNumbering>(S, "the row labels");
+        baseList = ReadAnsiString(S);
+        themeList = ReadAnsiString(S);
+        const QByteArray fill = ReadBytes(S, 7, "the fill settings");
+        FillSettings.MinScore = GetInt32LE(fill.constData());
+        FillSettings.OptType = uint8_t(fill[4]);
+        FillSettings.ThemeFillLevel = uint8_t(fill[5]) ^ 1;
+        FillSettings.FillOpt = uint8_t(fill[6]);
+        defaultList = ReadAnsiString(S);
+        alphabet = ReadAnsiString(S);
+    }
+    ReadFontRecord(S, U, apply, Font);
+    if (apply)
+        NumFontColor = Font.Color();
+    ReadFontRecord(S, U, apply, ClueFont);
+    if (!U) {
+        st.GridCS = Font.Charset();
+        st.ClueCS = ClueFont.Charset();
+        st.SysCS = SystemCharset();
+    }
+    if (apply) {
+        auto listName = [&](const QByteArray& b) {
+            const QString name = CharsetToString(b, st.SysCS);
+            if (name == QLatin1String("Default") && m_fileHost)
+                return m_fileHost->DefaultListName();
+            return name;
+        };
+        AlphabetW = CharsetToString(alphabet, st.GridCS);
+        FDefaultList = listName(defaultList);
+        FillSettings.BaseList = listName(baseList);
+        FillSettings.ThemeList = CharsetToString(themeList, st.SysCS);
+    }
+    // Field 28, 29: the word lists.
+    const bool useAll = ReadBool(S);
+    if (apply)
+        UseAllLists = useAll;
+    if (!useAll) {
+        const int32_t count = ReadInt32(S, "the number of word lists");
+        if (count > 0 && qint64(count) * 4 > RemainingBytes(S))
+            throw EReadError(QStringLiteral("The file announces more word lists than it holds."));
+        QStringList found;
+        const QStringList known = m_fileHost ? m_fileHost->WordListNames() : QStringList();
+        for (int32_t i = 0; i < count; ++i) {
+            const QByteArray raw = ReadAnsiString(S);
+            if (!apply)
+                continue;
+            const QByteArray cut = CutBytes(CutBytes(raw, 255, st.SysCS), kMaxListNameBytes, st.SysCS);
+            const QString name = CharsetToString(cut, st.SysCS);
+            for (const QString& k : known)
+                if (k.compare(name, Qt::CaseInsensitive) == 0) {
+                    found << k;
+                    break;
+                }
+        }
+        // No list is taken on the puzzle's behalf: an empty choice stays empty.
+        if (apply)
+            WordLists = found;
+    } else if (apply) {
+        WordLists.clear();
+    }
+    // Fields 30 to 32.
+    {
+        const QByteArray raw = ReadBytes(S, 14, "the clue layout");
+        const QString across = ReadStr(S, st.ClueCS);
+        const QString down = ReadStr(S, st.ClueCS);
+        if (apply) {
+            ClueProps.NumSpace = GetInt32LE(raw.constData());
+            ClueProps.BetweenSpace = GetInt32LE(raw.constData() + 4);
+            ClueProps.NumBold = raw[8] != 0;
+            ClueProps.NumAlign = EnumFromOrdinal<TClueNumAlign>(uint8_t(raw[9])).value_or(TClueNumAlign::numAlignNone);
+            ClueProps.NumPeriod = raw[10] != 0;
+            ClueProps.HeadStyle = uint8_t(raw[11]);
+            ClueProps.HeadCentred = raw[12] != 0;
+            ClueProps.PrintFormat = uint8_t(raw[13]);
+            ClueProps.AcrossText = across;
+            ClueProps.DownText = down;
+        }
+    }
+    // Fields 33 to 35, in every mode.
+    ClueProps.ClueNumbering = ReadEnum<TClueNumbering>(S, "the clue numbering");
+    if (ClueProps.ClueNumbering == TClueNumbering::ClNumberless
+        || ClueProps.ClueNumbering == TClueNumbering::ClRandomByDirec)
+        UnNumberedClueKey = uint32_t(ReadInt32(S));
+    Numbering = ReadEnum<TNumberingMethod>(S, "the numbering");
+
+    if (NoSettings) {
+        ReadBytes(S, U ? 4 : 2, "the direction letters");
+        ReadAnsiString(S);
+        ReadAnsiString(S);
+        ReadAnsiString(S);
+        if (Fileformat >= 5) {
+            QStringList dropped;
+            ReadStringList(dropped, S, st.SysCS);
+            ReadInt32(S);
+            ReadGridTags(*this, S, st);
+        } else {
+            ReadAnsiString(S);
+        }
+    } else {
+        if (U) {
+            const QByteArray b = ReadBytes(S, 4, "the direction letters");
+            ClueProps.AText = QChar(char16_t(uint8_t(b[0]) | (uint8_t(b[1]) << 8)));
+            ClueProps.DText = QChar(char16_t(uint8_t(b[2]) | (uint8_t(b[3]) << 8)));
+        } else {
+            const QByteArray b = ReadBytes(S, 2, "the direction letters");
+            ClueProps.AText = CharsetCharToWide(uint8_t(b[0]), st.ClueCS);
+            ClueProps.DText = CharsetCharToWide(uint8_t(b[1]), st.ClueCS);
+        }
+        ClueProps.SeeText = ReadStr(S, st.ClueCS);
+        const QString db = ReadStr(S, st.SysCS);
+        Database = nullptr;
+        if (!db.isEmpty() && m_fileHost) {
+            const QString file = DatabaseFileFromStored(db, m_fileHost->DatabaseDir());
+            if (!file.isEmpty())
+                Database = m_fileHost->GetDatabase(file);
+        }
+        FillinFormat = ReadStr(S, st.ClueCS);
+        if (Fileformat >= 5) {
+            ReadStringList(Headers, S, st.SysCS);
+            const int32_t locks = ReadInt32(S);
+            LockedGrid = locks & 1;
+            ItBlocks = locks & 2;
+            ReadGridTags(*this, S, st);
+        } else if (ReadInt32(S) != 0) {
+            ReadStringList(Headers, S, st.SysCS);
+            if (ReadInt32(S) != 0) {
+                const int32_t count = ReadInt32(S, "the number of colours");
+                if (count < 0 || qint64(count) * 4 > RemainingBytes(S))
+                    throw EReadError(QStringLiteral("The colour list announces more colours than the file holds."));
+                for (int32_t i = 0; i < count; ++i)
+                    st.V4Colors.push_back(TColor(ReadInt32(S)));
+                if (ReadInt32(S) != 0) {
+                    const int32_t locks = ReadInt32(S);
+                    LockedGrid = locks & 1;
+                    ItBlocks = locks & 2;
+                    ReadInt32(S);
+                    ReadAnsiString(S);
+                }
+            }
+        }
+    }
+    if (Numbering == TNumberingMethod::NoNumbers || FDefClueBlock)
+        Numbered = false;
+
+    // Field 43: the titles of files older than version 10.
+    if (!U) {
+        const int titleCS = st.TitlesUtf8 ? kCharsetUTF8 : st.ClueCS;
+        QString titles[4];
+        for (QString& t : titles)
+            t = ReadStr(S, titleCS);
+        if (!st.TitleFromSection) {
+            QString* fields[4] = {&TitleText, &AuthorText, &CopyText, &DescriptText};
+            for (int i = 0; i < 4; ++i)
+                if (FullRead || fields[i]->isEmpty())
+                    *fields[i] = titles[i];
+        }
+    }
+
+    if (FullRead) {
+        ReadStringList(ClueFontList, S, st.SysCS);
+        QString seq;
+        if (Numbering == TNumberingMethod::ByLetter) {
+            const QByteArray field = ReadBytes(S, 256, "the letter code");
+            const int n = uint8_t(field[0]);
+            seq = CharsetToString(field.mid(1, n), st.GridCS);
+            if (!st.CodeFromSection)
+                WorkoutSolution = WorkoutFromSequence(seq);
+        }
+        std::vector<std::unique_ptr<TSquare>> squares;
+        squares.reserve(size_t(xmaxymax()));
+        for (int y = 1; y <= m_ymax; ++y)
+            for (int x = 1; x <= m_xmax; ++x)
+                squares.push_back(ReadSquare(S, x, y, st));
+
+        // Pictures are read before anything is put into the grid.
+        const int32_t count = ReadInt32(S, "the number of pictures");
+        // Every picture record takes at least its 35 fixed bytes.
+        if (count < 0 || qint64(count) * 35 > RemainingBytes(S))
+            throw EReadError(QStringLiteral("The file announces more pictures than it holds."));
+        std::vector<std::unique_ptr<TPasteImage>> pictures;
+        int pictureArrows = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            auto p = std::make_unique<TPasteImage>();
+            ReadPasteImage(S, *p);
+            if (p->Arrow != TDirecClue::NoDirec)
+                ++pictureArrows;
+            pictures.push_back(std::move(p));
+        }
+
+        PlaceReadSquares(std::move(squares), pictureArrows);
+        PasteImages = std::move(pictures);
+        GetWordSlotsForClueSquares();
+        for (const auto& sq : m_squares)
+            for (bool across : {false, true})
+                if (TClue* c = sq->Clue(across))
+                    c->GridString = GetGridString(sq->Pos(), across);
+        for (const auto& k : KeyWords)
+            if (!k->KWord.isEmpty())
+                k->GridString = KeyWordGridString(*this, *k);
+        SeqCode = !st.CodeFromSection && Numbering == TNumberingMethod::ByLetter && seq == SequenceOfGridLetters(*this);
+
+        SetLinkTextsData(st.LinkTexts, st.ClueCS);
+        SetCustomNumbersData(st.CustomNumbers);
+        SetClueFlagsData(st.ClueFlags);
+        Numbered = m_host ? m_host->DefShowNumbers() : true;
+        if (Numbering == TNumberingMethod::NoNumbers && !HasCustomNumbers(false))
+            Numbered = false;
+
+        if (!NoSettings) {
+            if (ColumnNumbering == TSideNumbering::SnRoman && m_xmax > 16)
+                ColumnNumbering = TSideNumbering::SnNormal;
+            if (RowNumbering == TSideNumbering::SnRoman && m_ymax > 16)
+                RowNumbering = TSideNumbering::SnNormal;
+            const int ppi = m_fileHost ? m_fileHost->ScreenPixelsPerInch() : 96;
+            CellSize = std::max(1, int(qint64(ppi) * PuzSize * Zoom / 254000));
+            for (const auto& sq : m_squares)
+                if (sq->BType != TBlock::PictureVoid) {
+                    SetCursorPos(sq->Pos());
+                    break;
+                }
+        }
+    }
+    if (AuthorText == QLatin1String("XXXXX"))
+        AuthorText.clear();
+    GetNewNumbers();
+}
+
+void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
+{
+    const TFileHeader header = ReadFileHeader(S);
+    int columns = 0, rows = 0;
+    ReadGridSize(S, columns, rows);
+    const bool fullRead = columns == m_xmax && rows == m_ymax;
+
+    // What the grid was, to put it back when the file turns out damaged.
+    QByteArray snapshot;
+    {
+        QBuffer buf(&snapshot);
+        buf.open(QIODevice::WriteOnly);
+        Save(buf, true);
+    }
+    const int oldFormat = Fileformat;
+    const bool oldChanged = FHasChanged;
+    const bool oldNumbered = Numbered;
+    const int oldCellSize = CellSize;
+    const QPoint oldCursor = CPos;
+    TClueDatabase* const oldDatabase = Database;
+    const QStringList oldLists = WordLists;
+    const QString oldDefaultList = FDefaultList;
+
+    QString failure;
+    try {
+        Fileformat = header.Version;
+        Read(S, fullRead, NoSettings, ForSolve);
+        return;
+    } catch (const EAbort&) {
+        failure = QStringLiteral("Operación abortada");
+    } catch (const Exception& e) {
+        failure = e.Message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+
+    // The snapshot starts after the grid size, so it is read as a body.
+    TitleText.clear();
+    AuthorText.clear();
+    CopyText.clear();
+    DescriptText.clear();
+    CustomMetaData.clear();
+    NotepadText.clear();
+    KeyWords.clear();
+    QBuffer buf(&snapshot);
+    buf.open(QIODevice::ReadOnly);
+    buf.seek(8);
+    Fileformat = kNativeFileVersion;
+    IGridFileHost* const host = m_fileHost;
+    m_fileHost = nullptr; // no host look-ups: the lists and database are put back below
+    try {
+        Read(buf, true, false, false);
+    } catch (...) {
+        m_fileHost = host;
+        throw;
+    }
+    m_fileHost = host;
+    Fileformat = oldFormat;
+    FHasChanged = oldChanged;
+    Numbered = oldNumbered;
+    CellSize = oldCellSize;
+    Database = oldDatabase;
+    WordLists = oldLists;
+    FDefaultList = oldDefaultList;
+    SetCursorPos(oldCursor);
+
+    MsgBox(OpenFailedMessage(failure), OpenPuzzleCaption(), MB_OK | MB_ICONERROR);
+    throw EAbort();
+}
+
+} // namespace qlx
