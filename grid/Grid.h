@@ -16,6 +16,7 @@
 // two threads could share.
 
 #include "base/Font.h"
+#include "base/Geometry.h"
 #include "base/PuzzleTypes.h"
 #include "grid/GridFileTypes.h"
 #include "grid/GridPorts.h"
@@ -40,6 +41,8 @@ class QIODevice;
 namespace qlx {
 
 struct TFileReadState; // native file
+class TCanvas;
+class TScripter;
 
 enum class TWordSearchLines : uint8_t { WdsCircled = 0, WdsLined = 1 };
 enum class TSecondaryGridAlign : uint8_t { PrimaryGrid = 0, SecondaryBelow = 1, SecondaryBeside = 2 };
@@ -378,6 +381,71 @@ public:
     // --- end native file ---
 
     bool NoSmallLetters() const { return Numbering == TNumberingMethod::NoNumbers; }
+
+    // --- drawing and geometry (GridGeometry.cpp, gridio/GridDraw.cpp) ---
+    // The smallest cell size: a size of 0 or less read from a file would
+    // otherwise divide by zero when painting and clipping.
+    static constexpr int MinCellSize = 4;
+    // Sets CellSize (at least MinCellSize) and the line, bar and border
+    // widths and square rectangles derived from it.
+    void SetCellSize(int size);
+    // The rectangle of one square from the grid's DrawRect, its bars and its
+    // void neighbours.
+    void LayoutSquareRect(TSquare& sq);
+    // The screen zoom (property SqSize): cell size, control size, letter
+    // font and copyright line, told to the view.
+    void SetCellSizeForScreen(int size);
+    int SqSize() const { return CellSize; }
+    // The grid's picture size: the cells plus the lines and thick border.
+    int GridPixelWidth() const { return m_xmax * CellSize + LineWidth + 2 * BorderWidth; }
+    int GridPixelHeight() const { return m_ymax * CellSize + LineWidth + 2 * BorderWidth; }
+    // How far grid coordinate 0 lies inside the picture's top-left corner.
+    int DrawOriginOffset() const { return BorderWidth + LineWidth / 2; }
+    // Moves the canvas's viewport origin so that the outer edge of the
+    // border falls on the target's edge.
+    void SetDrawOrigin(TCanvas& canvas) const;
+    // The letter font height (negative: character height) for a cell size.
+    int LetterFontHeight(int cellSize) const;
+    // The height that square drawing uses to centre a letter.
+    int SafeTextHeight(const TCanvas& canvas) const;
+    // The distance a number keeps from the cell edge.
+    int GetBarOffset() const;
+    // The height reserved below the grid for the copyright line.
+    int GetCopyrightBelowSpace(int cellSize) const;
+    // The copyright font's character height at a cell size: shrinks while
+    // the text is at least as wide as the grid, never below 3.
+    int CopyrightFontHeight(int cellSize, TCanvas& measure) const;
+
+    // Fills one rectangle (a canvas's FillRect, or a PostScript writer's).
+    using TFillRectFn = std::function<void(const TRect&)>;
+    // Grid lines and thick border; with a canvas its pen or brush is set.
+    void Draw(TCanvas* canvas, const TFillRectFn& fillRect);
+    void DrawSquares(TCanvas& canvas);
+    // The screen layers on the control's canvas (origin set here). The
+    // cursor is drawn when no fill runs and the cursor square is not
+    // selected or the control has the focus.
+    void Paint(TCanvas& canvas, bool focused);
+    // Draws (positive) or erases the cursor on the control's canvas.
+    void DrawCur(TCanvas& canvas, bool positive, bool clueSqArrows);
+    // The five-cornered cursor frame of a square (six points, closed).
+    std::vector<TPoint> CursorPolygon(int x, int y, bool across) const;
+    QString SideNumber(bool direc, int num) const;
+    void DrawSideNumbers(TCanvas& canvas, int x, int y);
+    void DrawCopyright(TCanvas& canvas);
+    // Pictures off screen, layers in the order of each target: bitmaps and
+    // metafiles (squares, then lines) or a printed page (lines, then
+    // squares); with the origin moved back, the copyright line and labels.
+    enum class TDrawTarget : uint8_t { Bitmap, PrintedPage };
+    void DrawPicture(TCanvas& canvas, TDrawTarget target);
+    // The EPS layers through a PostScript writer.
+    void DrawPS(TScripter& ps);
+
+    // The puzzle window's fill state (no cursor while a fill runs or shows).
+    TFillState FillerState = TFillState::NoFill;
+    // The screen has shown a copyright line (the label of the window).
+    bool CopyrightLabelShown = false;
+    // Its character height at the current zoom.
+    int CopyrightLabelHeight = 0;
 
 private:
     friend class TSquare;

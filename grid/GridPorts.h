@@ -46,6 +46,10 @@ public:
 
     // Re-applies the window's zoom after a change of the puzzle kind.
     virtual void ApplyZoom() = 0;
+    // The grid took a new screen cell size: the control takes the grid's
+    // picture size (TGrid::GridPixelWidth/Height) and the window shows or
+    // hides the copyright line (TGrid::CopyrightLabelShown).
+    virtual void ZoomChanged() {}
     // The screen's window-text colour (the default grid colour).
     virtual TColor WindowTextColor() const = 0;
 };
@@ -57,6 +61,9 @@ public:
 
     // The main window's default for showing square numbers.
     virtual bool DefShowNumbers() const = 0;
+    // Puzzle windows are being made hidden, only to be exported, converted
+    // or previewed: the screen zoom is left alone.
+    virtual bool MakeHiddenMDI() const { return false; }
     // Caption of the main window's direction button.
     virtual void SetDirectionButton(const QString& caption) = 0;
     // The grid-checker panel of the status bar: a lock glyph in a font, or an

@@ -7,6 +7,7 @@
 // checker that reads the grid from its own thread, and the grid's shared edge
 // square must never change (its setters ignore every write).
 
+#include "base/Geometry.h"
 #include "base/PuzzleTypes.h"
 #include "grid/Clue.h"
 
@@ -17,6 +18,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,6 +27,8 @@ namespace qlx {
 
 class TGrid;
 class TSquare;
+class TCanvas;
+class TScripter;
 
 // Verdicts of the fill checks (stored as one byte).
 enum class TFail : uint8_t {
@@ -322,6 +326,34 @@ public:
     // The neighbours as a closed ring clipped to the grid (at most 9).
     std::vector<TSquare*> AdjacentSquares() const;
 
+    // --- drawing (SquareDraw.cpp) ---
+    // The square on a canvas at a cell size, letters centred on the given
+    // letter height; through the PostScript writer; and in full with its
+    // background (without arguments: the grid's cell size, on a canvas).
+    virtual void Draw(int cellSize, int letterHeight, TCanvas& canvas);
+    virtual void DrawPS(int cellSize, TScripter& ps);
+    virtual void DrawFully(int cellSize, TCanvas& canvas);
+    void DrawNumber(int cellSize, TCanvas& canvas);
+    void DrawNumberPS(int cellSize, TScripter& ps);
+    void DrawLeftBar(int cellSize, TCanvas& canvas);
+    void DrawTopBar(int cellSize, TCanvas& canvas);
+    void DrawLeftBarPS(int cellSize, TScripter& ps);
+    void DrawTopBarPS(int cellSize, TScripter& ps);
+    void DrawBackgroundCircle(TCanvas& canvas, bool smooth);
+    void DrawBackgroundCirclePS(TScripter& ps);
+    // A temporary status text shown while a fill runs.
+    void DrawSelChar(int cellSize, int letterHeight, bool redraw, const QString& text, TCanvas& canvas);
+    // The thick outline of a void: one rectangle per side facing a non-void
+    // neighbour and per inner corner.
+    void EachVoidBorder(const std::function<void(const TRect&)>& callback) const;
+    // The square's own formatting is shown in the current view.
+    bool WantFormat() const;
+    bool HasVisibleNumber() const;
+    // The drawing rectangle with right/bottom exclusive (y negative when the
+    // grid draws with its y axis up).
+    TRect GdiRect() const { return TRect::FromQRect(m_drawRect); }
+    void SetGdiRect(const TRect& r) { SetDrawRect(r.ToQRect()); }
+
 protected:
     // Writes to the edge square are dropped here.
     bool Writable() const { return !m_readOnly; }
@@ -411,6 +443,13 @@ public:
     int GetNumDividerLines(bool lenient) const;
     QStringList SeparateClues(bool keepLineBreaks) const;
     static QStringList SplitClueLines(const QStringList& lines, bool keepLineBreaks);
+
+    // --- drawing (SquareDraw.cpp) ---
+    void Draw(int cellSize, int letterHeight, TCanvas& canvas) override;
+    void DrawPS(int cellSize, TScripter& ps) override;
+    void DrawFully(int cellSize, TCanvas& canvas) override;
+    // Divider positions as fractions of the cell height (at most 10).
+    std::vector<double> GetLinePositions(bool lenient) const;
 
 private:
     QStringList AClueLines;

@@ -20,9 +20,8 @@ struct TStartLanguage {
     QString VersionedTitle() const { return productRoot + QStringLiteral(" 11"); }
 };
 
-// Reads config.ini in programFolder. Without the file every value keeps its
-// default; a key that is absent gives an empty value; reading stops at the
-// first bad value (a non-numeric smallest window width), keeping what was read.
+// Reads config.ini in programFolder through the base library's language
+// settings (which it initialises) and returns the values start-up needs.
 TStartLanguage ReadStartLanguage(const QString& programFolder);
 
 } // namespace qlx

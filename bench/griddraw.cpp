@@ -1,0 +1,109 @@
+// Painting a filled crossword on a QImage, as the screen's back buffer is
+// painted: the whole grid, and one square's repaint through a clip of one
+// cell (what the model's immediate redraw after an edit costs).
+
+#include "grid/Grid.h"
+#include "platform/PainterCanvas.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A symmetric block pattern with letters, numbers, a few bars and voids.
+void Fill(qlx::TGrid& g)
+{
+    const int n = g.xmax();
+    int number = 0;
+    for (int y = 1; y <= n; ++y)
+        for (int x = 1; x <= n; ++x) {
+            qlx::TSquare* sq = g.GetSq(x, y);
+            if ((x * 7 + y * 3) % 11 == 0 || (x == y && x % 5 == 0))
+                g.PutChar(QStringLiteral(" "), sq);
+            else
+                g.PutChar(QString(QChar(u'A' + (x * 5 + y * 3) % 26)), sq);
+        }
+    for (int y = 1; y <= n; ++y)
+        for (int x = 1; x <= n; ++x) {
+            qlx::TSquare* sq = g.GetSq(x, y);
+            if (sq->HasAStart())
+                sq->SetTopLeftNumber(QString::number(++number));
+        }
+    g.GetSq(n / 2, n / 2)->SetLeftBar(true);
+    g.GetSq(n / 2, n / 2 + 1)->SetTopBar(true);
+    g.GetSq(n, 1)->SetBlockType(qlx::TBlock::Void);
+    g.ThickBorder = true;
+    g.Font = qlx::TFont(QStringLiteral("DejaVu Sans"), 10);
+}
+
+struct Target {
+    Target(int n, int cell) : g(n, n)
+    {
+        Fill(g);
+        g.SetCellSize(cell);
+        image = QImage(g.GridPixelWidth(), g.GridPixelHeight(), QImage::Format_RGB32);
+    }
+    void Prepare(qlx::TCanvas& c) const
+    {
+        c.SetFont(g.Font);
+        c.SetFontHeight(g.LetterFontHeight(g.CellSize));
+    }
+    qlx::TGrid g;
+    QImage image;
+};
+
+void BM_FullPaint(benchmark::State& state)
+{
+    Target t(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        t.image.fill(Qt::white);
+        qlx::PainterCanvas c(&t.image);
+        t.Prepare(c);
+        t.g.Paint(c, true);
+    }
+    state.SetItemsProcessed(state.iterations() * t.g.xmaxymax());
+}
+
+void BM_OneCellRepaint(benchmark::State& state)
+{
+    Target t(int(state.range(0)), int(state.range(1)));
+    t.image.fill(Qt::white);
+    const int cs = t.g.CellSize, off = t.g.DrawOriginOffset();
+    const int n = t.g.xmax();
+    int i = 0;
+    for (auto _ : state) {
+        const int x = 1 + (i * 7) % n, y = 1 + (i * 3) % n;
+        ++i;
+        qlx::PainterCanvas c(&t.image);
+        const qlx::TRect cell(off + (x - 1) * cs, off + (y - 1) * cs, off + x * cs, off + y * cs);
+        c.SetClipRect(cell);
+        c.SetBrushColor(0xFFFFFF);
+        c.FillRect(cell);
+        t.Prepare(c);
+        t.g.Paint(c, true);
+    }
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    for (int n : {15, 25})
+        for (int cell : {30, 60})
+            b->Args({n, cell});
+}
+
+} // namespace
+
+BENCHMARK(BM_FullPaint)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneCellRepaint)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

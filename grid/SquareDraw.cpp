@@ -1,0 +1,806 @@
+// Square drawing: what each square shows in each view, in which colours and
+// where, on a canvas and through the PostScript writer.
+//
+// All y values are multiplied by the grid's PrintSgn, so the same code draws
+// on screen (y down) and on targets whose y axis points up.
+
+#include "grid/DrawSettings.h"
+#include "grid/Grid.h"
+
+#include "base/PostScript.h"
+#include "platform/Canvas.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qlx {
+
+// From the code-page module (its header cannot be included beside the
+// shared puzzle types, which declare the export case a second time).
+QByteArray StringToCharset(const QString& text, int charset);
+
+TGridDrawSettings& GridDrawSettings()
+{
+    static TGridDrawSettings settings;
+    return settings;
+}
+
+namespace {
+
+constexpr TColor GreyText = 0x808080;
+
+bool HasColour(TColor c)
+{
+    return c != clNone && c != clDefault;
+}
+
+bool IsVoidKind(TBlock b)
+{
+    return b == TBlock::Void || b == TBlock::PictureVoid;
+}
+
+// Fills a rectangle with a solid colour, leaving the brush as it was.
+void SolidFill(TCanvas& canvas, const TRect& r, TColor colour)
+{
+    const TColor oldColour = canvas.BrushColor();
+    const TBrushStyle oldStyle = canvas.BrushStyle();
+    canvas.SetBrushStyle(bsSolid);
+    canvas.SetBrushColor(colour);
+    canvas.FillRect(r);
+    canvas.SetBrushColor(oldColour);
+    canvas.SetBrushStyle(oldStyle);
+}
+
+// The picture of a cell decoded for drawing: SVG rendered at a resolution fit
+// for print, anything else as it is stored.
+QImage DecodePicture(const TGridImage& image, int cellSize)
+{
+    const auto& pic = image.FilePicture();
+    if (pic.Kind == TPictureKind::SVG) {
+        QSvgRenderer svg(pic.Data);
+        if (!svg.isValid())
+            return {};
+        const int px = std::max(128, 300 * cellSize / 2540);
+        QImage out(px, px, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter p(&out);
+        svg.render(&p);
+        return out;
+    }
+    return QImage::fromData(pic.Data);
+}
+
+void DrawCellPicture(const TGridImage& image, TCanvas& canvas, const TRect& r, int cellSize)
+{
+    const QImage img = DecodePicture(image, cellSize);
+    if (!img.isNull())
+        canvas.StretchDraw(r, img);
+}
+
+// Shrinks the canvas font so that a text fits 80 % of the cell; returns
+// whether it changed. The width is measured on the metafile text canvas when
+// one is set.
+bool ShrinkToCell(TCanvas& canvas, const QString& text, int cellSize, int factorNum, int factorDen)
+{
+    TCanvas* measure = GridDrawSettings().MetaTextCanvas;
+    int width;
+    if (measure) {
+        measure->SetFont(canvas.Font());
+        width = measure->TextWidth(text);
+    } else {
+        width = canvas.TextWidth(text);
+    }
+    if (width <= 0)
+        return false;
+    const int h = canvas.FontHeight();
+    const long long limit = (long long)h * cellSize * factorNum / ((long long)width * factorDen);
+    if (limit == 0 || std::llabs(limit) >= std::abs(h))
+        return false;
+    canvas.SetFontHeight(int(limit));
+    return true;
+}
+
+QByteArray PsText(const TGrid& g, const QString& text)
+{
+    return StringToCharset(text, g.Font.Charset());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- queries
+
+bool TSquare::WantFormat() const
+{
+    if (!FGrid)
+        return true;
+    if (FGrid->SolutionView && !FFormattedSol)
+        return false;
+    if (FGrid->FPuzView && FNoPuzFormat)
+        return false;
+    return true;
+}
+
+bool TSquare::HasVisibleNumber() const
+{
+    if (!FGrid || BType != TBlock::NonBlock)
+        return false;
+    if (FGrid->FPuzView && FBlankInPuz)
+        return false;
+    if (FGrid->SolutionView && !FGrid->Numbered)
+        return false;
+    return (FGrid->Numbered && !FTopLeftNumber.isEmpty()) || !FTopRightNumber.isEmpty();
+}
+
+// ---------------------------------------------------------------- canvas
+
+void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
+{
+    if (!FGrid || BType == TBlock::PictureVoid)
+        return;
+    TGrid& g = *FGrid;
+    const auto& set = GridDrawSettings();
+    const int cs = cellSize, s = g.PrintSgn;
+    const int x = X(), y = Y();
+    const TRect rect = GdiRect();
+
+    if (BType == TBlock::NonBlock || (g.FPuzView && FBlankInPuz && BType != TBlock::Void)) {
+        const int oldHeight = canvas.FontHeight();
+        QString text = m_tempStatus != QString(QChar(BlankLetter)) ? m_tempStatus : LetterText();
+        if (m_rebus && (g.FPuzView || g.SolutionView))
+            text.clear();
+        int lh = letterHeight;
+        if (text.size() > 1 && ShrinkToCell(canvas, text, cs, 8, 10))
+            lh = g.SafeTextHeight(canvas);
+
+        int tx = (x - 1) * cs + cs / 2;
+        int ty;
+        if (!g.Numbered || g.NoSmallLetters()) {
+            ty = ((y - 1) * cs + (cs - lh) / 2) * s;
+        } else {
+            if (text.size() == 1)
+                tx += cs / 6;
+            ty = (cs / 5 + (y - 1) * cs + (cs - cs / 5 - lh) / 2) * s + 1;
+        }
+        if (set.MetaCentreCanvas) {
+            set.MetaCentreCanvas->SetFont(canvas.Font());
+            tx -= set.MetaCentreCanvas->TextWidth(text) / 2;
+        }
+
+        // Background.
+        const TColor status = StatusColor();
+        if (FSelected) {
+            SolidFill(canvas, rect, m_selectedSelected ? set.SelectedSelCol : set.SelCol);
+        } else if ((CustomDraw() && WantFormat()) || status != clNone) {
+            const bool picture = FBackgroundImage && !FBackgroundImage->IsEmpty();
+            if (picture)
+                DrawCellPicture(*FBackgroundImage, canvas, rect, cs);
+            if (HasColour(BkColor) || status != clNone || FBackgroundShape != TBackgroundShape::shpNone) {
+                if (status != clNone)
+                    SolidFill(canvas, rect, status);
+                else if (!picture && HasColour(BkColor))
+                    SolidFill(canvas, rect, BkColor);
+                if (FBackgroundShape == TBackgroundShape::shpCircle) {
+                    canvas.SetPenColor(HasColour(FCircleColor) ? FCircleColor : g.GridColor);
+                    canvas.SetPenWidth(g.LineWidth);
+                    DrawBackgroundCircle(canvas, g.IsWindow && set.SmoothCursorDrawing);
+                    canvas.SetPenWidth(1);
+                    canvas.SetPenColor(g.GridColor);
+                }
+            }
+        }
+
+        const bool blank = text.isEmpty() || text == QString(QChar(BlankLetter));
+        if (m_forcedStatus != 0 && blank && !FSelected && g.EditView && !m_forcedStatusText.isEmpty()) {
+            // The checker's forced letter, in grey.
+            const TColor oldColour = canvas.Font().Color();
+            const int h = canvas.FontHeight();
+            canvas.SetFontColor(GreyText);
+            int fy;
+            if (m_forcedStatusText.size() == 1) {
+                canvas.SetFontHeight(h * 2 / 3);
+                fy = ty - (std::abs(canvas.FontHeight()) / 6) * s;
+            } else {
+                ShrinkToCell(canvas, m_forcedStatusText, cs, 24, 40);
+                fy = ((y - 1) * cs + (cs - g.SafeTextHeight(canvas)) / 2) * s;
+            }
+            canvas.TextOut(tx, fy, m_forcedStatusText);
+            canvas.SetFontHeight(h);
+            canvas.SetFontColor(oldColour);
+        } else if (!blank && !(g.FPuzView && FBlankInPuz) && (!g.FPuzView || PuzVisible())) {
+            const bool givenInWindow = PuzVisible() && g.EditView && g.IsWindow;
+            const bool special = FSelected || m_tempBold != 0 || (CustomDraw() && WantFormat())
+                || (g.EditView && FLocked && WantFormat()) || givenInWindow;
+            m_lastThemeDrawn = false;
+            const TColor oldColour = canvas.Font().Color();
+            const uint8_t oldStyle = canvas.Font().Style();
+            if (special) {
+                if (FSelected || m_tempBold != 0) {
+                    if (m_tempBold != 0)
+                        canvas.SetFontColor(FSelected ? set.ThemeFillCol : set.SelColTxt);
+                    else if (m_tempIsForced)
+                        canvas.SetFontColor(GreyText);
+                    else
+                        canvas.SetFontColor(set.SelColTxt);
+                } else {
+                    uint8_t style = oldStyle & ~(fsBold | fsItalic);
+                    if (IsB || (FLocked && g.EditView))
+                        style |= fsBold;
+                    if (IsI)
+                        style |= fsItalic;
+                    canvas.SetFontStyle(style);
+                    if (HasColour(FColor))
+                        canvas.SetFontColor(FColor);
+                    else if (givenInWindow)
+                        canvas.SetFontColor(set.PuzVisColor);
+                }
+            }
+            canvas.TextOut(tx, ty, text);
+            canvas.SetFontColor(oldColour);
+            canvas.SetFontStyle(oldStyle);
+        }
+        canvas.SetFontHeight(oldHeight);
+    } else if (BType == TBlock::Block || (BType == TBlock::Void && WantFormat())) {
+        TColor colour;
+        if (FSelected) {
+            colour = BType == TBlock::Block ? set.SelColTxt : set.SelCol;
+        } else if (BType == TBlock::Void) {
+            colour = StatusColor() != clNone ? StatusColor() : HasColour(BkColor) ? BkColor : clSysWindow;
+        } else {
+            colour = (CustomDraw() && WantFormat() && BlockCol != clDefault) ? BlockCol : g.DefBlockCol;
+        }
+        if (colour == 0 && g.DitherBlocks)
+            colour = GreyText;
+        const bool picture = FBackgroundImage && !FBackgroundImage->IsEmpty();
+        if (FSelected || BType == TBlock::Block || HasColour(BkColor) || picture) {
+            if (!FSelected && picture) {
+                DrawCellPicture(*FBackgroundImage, canvas, rect, cs);
+            } else {
+                TRect r = rect;
+                if (BType == TBlock::Block && g.ItBlocks) {
+                    const int inset = cs * g.ItBlockFrac / 100 + g.LineWidth / 2;
+                    r = TRect(r.Left + inset, r.Top + inset * s, r.Right - inset, r.Bottom - inset * s);
+                }
+                const TBrushStyle oldStyle = canvas.BrushStyle();
+                const bool hatch = BType == TBlock::Block && g.DitherBlocks && g.DefBlockCol != 0;
+                canvas.SetBrushStyle(hatch ? bsDiagCross : bsSolid);
+                canvas.SetBrushColor(colour);
+                canvas.FillRect(r);
+                canvas.SetBrushStyle(oldStyle);
+            }
+        }
+    }
+
+    if (IsVoidKind(BType) && g.ThickBorder) {
+        canvas.SetBrushColor(g.GridColor);
+        const TBrushStyle oldStyle = canvas.BrushStyle();
+        canvas.SetBrushStyle(bsSolid);
+        EachVoidBorder([&](const TRect& r) { canvas.FillRect(r); });
+        canvas.SetBrushStyle(oldStyle);
+    }
+    DrawNumber(cs, canvas);
+    if (FLeftBar)
+        DrawLeftBar(cs, canvas);
+    if (FTopBar)
+        DrawTopBar(cs, canvas);
+}
+
+void TSquare::DrawNumber(int cellSize, TCanvas& canvas)
+{
+    if (!FGrid || !HasVisibleNumber())
+        return;
+    TGrid& g = *FGrid;
+    const int cs = cellSize, s = g.PrintSgn;
+    const int oldHeight = canvas.FontHeight();
+    const TColor oldColour = canvas.Font().Color();
+    canvas.SetFontColor(HasColour(g.NumFontColor) ? g.NumFontColor : g.Font.Color());
+    canvas.SetFontHeight(std::max(1, cs * g.FSizeRatios.Number / 100));
+    canvas.SetBkMode(TRANSPARENT);
+    const int bo = g.GetBarOffset();
+    const int ny = (bo + (Y() - 1) * cs) * s;
+    if (g.Numbered && !FTopLeftNumber.isEmpty()) {
+        canvas.SetTextAlign(TA_LEFT | TA_TOP);
+        canvas.TextOut(bo + (X() - 1) * cs + cs / 10, ny, FTopLeftNumber);
+    }
+    if (!FTopRightNumber.isEmpty()) {
+        canvas.SetTextAlign(TA_RIGHT | TA_TOP);
+        canvas.TextOut(X() * cs - cs / 12, ny, FTopRightNumber);
+    }
+    canvas.SetFontHeight(oldHeight);
+    canvas.SetFontColor(oldColour);
+    canvas.SetTextAlign(TA_CENTER | TA_TOP);
+}
+
+void TSquare::DrawLeftBar(int cellSize, TCanvas& canvas)
+{
+    if (!FGrid)
+        return;
+    const int e = cellSize * (X() - 1), bw = FGrid->BarWidth, s = FGrid->PrintSgn;
+    SolidFill(canvas, TRect(e - bw / 2, cellSize * (Y() - 1) * s, e + (bw + 1) / 2, cellSize * Y() * s),
+              FGrid->GridColor);
+}
+
+void TSquare::DrawTopBar(int cellSize, TCanvas& canvas)
+{
+    if (!FGrid)
+        return;
+    const int e = cellSize * (Y() - 1), bw = FGrid->BarWidth, s = FGrid->PrintSgn;
+    SolidFill(canvas, TRect(cellSize * (X() - 1), (e - bw / 2) * s, cellSize * X(), (e + (bw + 1) / 2) * s),
+              FGrid->GridColor);
+}
+
+void TSquare::DrawBackgroundCircle(TCanvas& canvas, bool smooth)
+{
+    const TRect r = GdiRect();
+    const bool number = HasVisibleNumber();
+    // The arc leaves free the corner where a number stands: from 200° to
+    // 310° (clockwise from the x axis) for a top-left number, 290° to 310°
+    // for a top-right one only.
+    const double freeSweep = !number ? 0 : (FGrid && FGrid->Numbered && !FTopLeftNumber.isEmpty()) ? 110 : 20;
+    if (smooth) {
+        canvas.SmoothArc(r, freeSweep == 0 ? 0 : 310, 360 - freeSweep, canvas.PenColor(), 255,
+                         std::max(1, canvas.PenWidth()));
+        return;
+    }
+    const TBrushStyle oldStyle = canvas.BrushStyle();
+    canvas.SetBrushStyle(bsClear);
+    if (freeSweep == 0) {
+        canvas.Ellipse(r);
+    } else {
+        // Radials through the ends of the free corner (a third of the cell
+        // from its centre), drawn counterclockwise around the rest.
+        const int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
+        const int third = std::abs(r.Width()) / 3;
+        const int sgn = (r.Bottom >= r.Top) ? 1 : -1; // y axis up: angles mirror
+        auto at = [&](double deg) {
+            const double a = deg * M_PI / 180.0;
+            return TPoint(cx + int(std::lround(std::cos(a) * third)), cy + sgn * int(std::lround(std::sin(a) * third)));
+        };
+        const TPoint a = at(310 - freeSweep), b = at(310);
+        canvas.Arc(r.Left, r.Top, r.Right, r.Bottom, a.X, a.Y, b.X, b.Y);
+    }
+    canvas.SetBrushStyle(oldStyle);
+}
+
+void TSquare::DrawFully(int cellSize, TCanvas& canvas)
+{
+    if (!FGrid || BType == TBlock::PictureVoid)
+        return;
+    const auto& set = GridDrawSettings();
+    TColor colour;
+    if (FSelected) {
+        colour = (BType == TBlock::Block || BType == TBlock::ClueBlock) ? set.SelColTxt : set.SelCol;
+    } else if (!HasColour(BkColor) || (FBackgroundShape != TBackgroundShape::shpNone && WantFormat())
+               || !WantFormat()) {
+        colour = clSysWindow;
+    } else {
+        colour = BkColor;
+    }
+    if (!FSelected && StatusColor() != clNone)
+        colour = StatusColor();
+    SolidFill(canvas, GdiRect(), colour);
+
+    if (BType != TBlock::NonBlock) {
+        Draw(cellSize, 0, canvas);
+        return;
+    }
+    canvas.SetBkMode(TRANSPARENT);
+    canvas.SetTextAlign(TA_CENTER | TA_TOP);
+    const bool shown = HasVisibleNumber() || PuzVisible()
+        || (WantFormat() && (FBackgroundShape != TBackgroundShape::shpNone || FBackgroundImage));
+    if (FGrid->FPuzView && !shown)
+        return;
+    Draw(cellSize, FGrid->SafeTextHeight(canvas), canvas);
+}
+
+void TSquare::DrawSelChar(int cellSize, int letterHeight, bool redraw, const QString& text, TCanvas& canvas)
+{
+    if (!FGrid)
+        return;
+    const QString newText = text.isEmpty() ? QString(QChar(BlankLetter)) : text;
+    if (newText == m_tempStatus && !redraw)
+        return;
+    const auto& set = GridDrawSettings();
+    const int cs = cellSize, s = FGrid->PrintSgn;
+    if (m_selectedSelected) {
+        SolidFill(canvas, GdiRect(), set.SelCol);
+        m_selectedSelected = false;
+    }
+    m_tempStatus = newText;
+    if (canvas.ClipRect().IsEmpty())
+        return;
+    SolidFill(canvas, GdiRect(), FSelected ? set.SelCol : clSysWindow);
+    if (m_tempBold != 0)
+        canvas.SetFontColor(set.ThemeFillCol);
+    if (newText != QString(QChar(BlankLetter))) {
+        const int oldHeight = canvas.FontHeight();
+        int lh = letterHeight;
+        if (newText.size() > 1 && ShrinkToCell(canvas, newText, cs, 8, 10))
+            lh = FGrid->SafeTextHeight(canvas);
+        canvas.SetTextAlign(TA_CENTER | TA_TOP);
+        canvas.SetBkMode(TRANSPARENT);
+        canvas.TextOut((X() - 1) * cs + cs / 2, ((Y() - 1) * cs + (cs - lh) / 2) * s, newText);
+        canvas.SetFontHeight(oldHeight);
+    }
+    if (m_tempBold != 0)
+        canvas.SetFontColor(set.SelColTxt);
+    DrawNumber(cs, canvas);
+    if (FLeftBar)
+        DrawLeftBar(cs, canvas);
+    if (FTopBar)
+        DrawTopBar(cs, canvas);
+}
+
+void TSquare::EachVoidBorder(const std::function<void(const TRect&)>& callback) const
+{
+    if (!FGrid || !IsVoidKind(BType))
+        return;
+    const TGrid& g = *FGrid;
+    const int cs = g.CellSize, s = g.PrintSgn, bw = g.BorderWidth, lw = g.LineWidth;
+    const int lo = lw / 2, hi = (lw + 1) / 2;
+    const int x = X(), y = Y();
+    const int L = (x - 1) * cs, T = (y - 1) * cs, R = x * cs, B = y * cs;
+    auto isVoidAt = [&](int cx, int cy) { return IsVoidKind(g.GetSq(cx, cy)->BlockType()); };
+    auto solid = [&](int cx, int cy) { return g.IsInGrid(cx, cy) && !isVoidAt(cx, cy); };
+    auto put = [&](int l, int t, int r, int b) { callback(TRect(l, t * s, r, b * s)); };
+    // With hidden lines the strip also covers the line it stands beside, so
+    // the outline is as thick as a bar; along the side it then reaches half a
+    // line further where the side is not at the grid's edge.
+    const int out = g.HideLines ? lw : 0;
+    const int extT = g.HideLines && y > 1 ? hi : 0, extB = g.HideLines && y < g.ymax() ? hi : 0;
+    const int extL = g.HideLines && x > 1 ? hi : 0, extR = g.HideLines && x < g.xmax() ? hi : 0;
+    if (bw <= 0 && out == 0)
+        return;
+    if (solid(x - 1, y))
+        put(L + hi - out, T - extT, L + hi + bw, B + extB);
+    if (solid(x + 1, y))
+        put(R - lo - bw, T - extT, R - lo + out, B + extB);
+    if (solid(x, y - 1))
+        put(L - extL, T + hi - out, R + extR, T + hi + bw);
+    if (solid(x, y + 1))
+        put(L - extL, B - lo - bw, R + extR, B - lo + out);
+    const int side = bw + hi;
+    auto voidOrEdge = [&](int cx, int cy) { return g.IsInGrid(cx, cy) && isVoidAt(cx, cy); };
+    if (voidOrEdge(x - 1, y) && voidOrEdge(x, y - 1) && solid(x - 1, y - 1))
+        put(L, T, L + side, T + side);
+    if (voidOrEdge(x + 1, y) && voidOrEdge(x, y - 1) && solid(x + 1, y - 1))
+        put(R - side, T, R, T + side);
+    if (voidOrEdge(x - 1, y) && voidOrEdge(x, y + 1) && solid(x - 1, y + 1))
+        put(L, B - side, L + side, B);
+    if (voidOrEdge(x + 1, y) && voidOrEdge(x, y + 1) && solid(x + 1, y + 1))
+        put(R - side, B - side, R, B);
+}
+
+// ---------------------------------------------------------------- PostScript
+
+void TSquare::DrawPS(int cellSize, TScripter& ps)
+{
+    if (!FGrid || BType == TBlock::PictureVoid)
+        return;
+    TGrid& g = *FGrid;
+    const int cs = cellSize, s = g.PrintSgn;
+    const TRect r = GdiRect();
+    if (BType == TBlock::NonBlock) {
+        int x = (X() - 1) * cs + cs / 2;
+        if (g.Numbered && !g.NoSmallLetters())
+            x += cs / 12;
+        const int y = cs * Y() * s;
+        if (WantFormat() && CustomDraw()) {
+            if (FBackgroundShape == TBackgroundShape::shpCircle) {
+                ps.SetRGB(HasColour(FCircleColor) ? FCircleColor : g.GridColor);
+                DrawBackgroundCirclePS(ps);
+            } else if (HasColour(BkColor)) {
+                ps.SetRGB(BkColor);
+                ps.DrawRect(r.Left, r.Top, r.Right, r.Bottom);
+            }
+        }
+        const QString text = LetterText();
+        const bool shown = !text.isEmpty() && (!g.FPuzView || (PuzVisible() && !FBlankInPuz));
+        if (shown) {
+            const QString oldFont = ps.FontString;
+            if (!ps.IsNotPlainFont && (IsB || IsI))
+                ps.FontString = oldFont + (IsB ? QStringLiteral("-Bold") : QString())
+                    + (IsI ? (IsB ? QStringLiteral("Italic") : QStringLiteral("-Italic")) : QString());
+            ps.SetRGB(HasColour(FColor) ? FColor : g.Font.Color());
+            if (ps.FontString != oldFont)
+                ps.SetFont(ps.CurFontSize);
+            ps.TextOutC(x, y, PsText(g, text));
+            if (ps.FontString != oldFont) {
+                ps.FontString = oldFont;
+                ps.SetFont(ps.CurFontSize);
+            }
+        }
+    } else if (BType == TBlock::Block) {
+        ps.SetRGB((CustomDraw() && WantFormat() && BlockCol != clDefault) ? BlockCol : g.DefBlockCol);
+        TRect b = r;
+        if (g.ItBlocks) {
+            const int inset = cs * g.ItBlockFrac / 100 + g.LineWidth / 2;
+            b = TRect(b.Left + inset, b.Top + inset * s, b.Right - inset, b.Bottom - inset * s);
+        }
+        ps.DrawRect(b.Left, b.Top, b.Right, b.Bottom);
+    } else if (BType == TBlock::Void && HasColour(BkColor)) {
+        ps.SetRGB(BkColor);
+        ps.DrawRect(r.Left, r.Top, r.Right, r.Bottom);
+    }
+    if (IsVoidKind(BType) && g.ThickBorder) {
+        ps.SetRGB(g.GridColor);
+        EachVoidBorder([&](const TRect& v) { ps.DrawRect(v.Left, v.Top, v.Right, v.Bottom); });
+    }
+    if (FLeftBar)
+        DrawLeftBarPS(cs, ps);
+    if (FTopBar)
+        DrawTopBarPS(cs, ps);
+}
+
+void TSquare::DrawNumberPS(int cellSize, TScripter& ps)
+{
+    if (!FGrid || !HasVisibleNumber())
+        return;
+    TGrid& g = *FGrid;
+    const int cs = cellSize, s = g.PrintSgn, bo = g.GetBarOffset();
+    const int y = (bo + (Y() - 1) * cs + cs / 15) * s;
+    if (g.Numbered && !FTopLeftNumber.isEmpty())
+        ps.TextOut(bo + (X() - 1) * cs + cs / 12, y, PsText(g, FTopLeftNumber));
+    if (!FTopRightNumber.isEmpty())
+        ps.TextOutR(X() * cs - bo - cs / 12, y, PsText(g, FTopRightNumber));
+}
+
+void TSquare::DrawLeftBarPS(int cellSize, TScripter& ps)
+{
+    if (!FGrid)
+        return;
+    const int e = cellSize * (X() - 1), bw = FGrid->BarWidth, s = FGrid->PrintSgn;
+    ps.SetRGB(FGrid->GridColor);
+    ps.DrawRect(e - bw / 2, cellSize * (Y() - 1) * s, e + (bw + 1) / 2, cellSize * Y() * s);
+}
+
+void TSquare::DrawTopBarPS(int cellSize, TScripter& ps)
+{
+    if (!FGrid)
+        return;
+    const int e = cellSize * (Y() - 1), bw = FGrid->BarWidth, s = FGrid->PrintSgn;
+    ps.SetRGB(FGrid->GridColor);
+    ps.DrawRect(cellSize * (X() - 1), (e - bw / 2) * s, cellSize * X(), (e + (bw + 1) / 2) * s);
+}
+
+void TSquare::DrawBackgroundCirclePS(TScripter& ps)
+{
+    const QRect r = GdiRect().ToQRect();
+    if (HasVisibleNumber())
+        ps.ArcCorner(r, FGrid && FGrid->Numbered && !FTopLeftNumber.isEmpty());
+    else
+        ps.Ellipse(r);
+}
+
+// ---------------------------------------------------------------- clue squares
+
+namespace {
+
+bool IsDivider(const QString& line, bool lenient)
+{
+    if (!lenient)
+        return line == QLatin1String("-");
+    if (line.isEmpty())
+        return false;
+    for (QChar c : line)
+        if (c != QLatin1Char('-'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::vector<double> TClueSquare::GetLinePositions(bool lenient) const
+{
+    std::vector<double> out;
+    const int maxLines = std::max(1, MaxLines());
+    int d = 0, textLines = 0;
+    for (const QString& l : AClueLines)
+        IsDivider(l, lenient) ? ++d : ++textLines;
+    const int u = 2000 / (2 * maxLines + 1); // thousandths
+    const int rest = 1000 - textLines * u;
+    int above = 0, j = 0;
+    for (const QString& l : AClueLines) {
+        if (!IsDivider(l, lenient)) {
+            ++above;
+            continue;
+        }
+        ++j;
+        out.push_back((rest * j / (d + 1) + above * u) / 1000.0);
+        if (out.size() == 10)
+            break;
+    }
+    return out;
+}
+
+void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
+{
+    if (!Grid())
+        return;
+    TGrid& g = *Grid();
+    const auto& set = GridDrawSettings();
+    const int cs = cellSize, s = g.PrintSgn;
+    const TRect rect = GdiRect();
+    const TColor oldColour = canvas.Font().Color();
+    TColor textColour = oldColour;
+    bool ownColour = false;
+
+    if (Selected()) {
+        SolidFill(canvas, rect, set.SelCol);
+        textColour = set.SelColTxt;
+        ownColour = true;
+    } else if (CustomDraw() && WantFormat()) {
+        const TGridImage* pic = BackgroundImage();
+        if (pic && !pic->IsEmpty()) {
+            DrawCellPicture(*pic, canvas, rect, cs);
+        } else {
+            TColor back = BackColor() == clDefault ? g.FDefClueBackCol : BackColor();
+            if (back == clNone && g.IsWindow)
+                back = clSysWindow;
+            if (back != clNone && back != clDefault)
+                SolidFill(canvas, rect, back);
+        }
+        if (ForeColor() != clDefault && ForeColor() != clNone) {
+            textColour = ForeColor();
+            ownColour = true;
+        }
+    } else if (HasColour(g.FDefClueBackCol)) {
+        SolidFill(canvas, rect, g.FDefClueBackCol);
+    }
+
+    const bool showText = !(g.SolutionView && !g.ClueSquaresInSol) && !(g.FPuzView && BlankInPuz());
+    if (showText && !AClueLines.isEmpty()) {
+        if (!ownColour && g.EditView && AClueLines.size() == 1 && AClueLines.front() == QLatin1String("Pista"))
+            textColour = set.NewClueSqCol;
+        const TRect n = rect.Normalized();
+        const int H = n.Height();
+        // The layout runs downward from the cell's top; y values are
+        // multiplied by PrintSgn when drawn.
+        const int topAbs = s > 0 ? n.Top : -n.Bottom;
+        int d = 0;
+        for (const QString& l : AClueLines)
+            if (IsDivider(l, false))
+                ++d;
+        const int inset = g.FullLengthClueDividers ? 0 : cs / 7;
+        const int half = HalfLines() ? g.HalfLinePercent : 0;
+        const int maxLines = std::max(1, MaxLines());
+        int h = std::max(1, 100 * H / (maxLines * 100 + half));
+        const int W = n.Width() - cs / 100;
+        const int oldHeight = canvas.FontHeight();
+        const unsigned oldAlign = canvas.TextAlign();
+        canvas.SetFontHeight(h);
+        auto widest = [&] {
+            int w = 0;
+            for (const QString& l : AClueLines)
+                if (!IsDivider(l, false))
+                    w = std::max(w, canvas.TextWidth(l));
+            return w;
+        };
+        for (int w = widest(); h > 3 && w > W; w = widest()) {
+            h = std::min(h - 1, h * W / w + 1);
+            canvas.SetFontHeight(h);
+        }
+        // The clues between dividers and their heights.
+        std::vector<QStringList> clues(1);
+        for (const QString& l : AClueLines) {
+            if (IsDivider(l, false))
+                clues.emplace_back();
+            else
+                clues.back() << l;
+        }
+        const TTextMetric tm = canvas.GetTextMetrics();
+        std::vector<int> heights;
+        int used = 0;
+        for (const auto& c : clues) {
+            const int ch = c.isEmpty() ? 0 : tm.tmAscent + tm.tmDescent + (int(c.size()) - 1) * h;
+            heights.push_back(ch);
+            used += ch;
+        }
+        const int F = H - used;
+        canvas.SetFontColor(textColour);
+        canvas.SetBkMode(TRANSPARENT);
+        canvas.SetTextAlign(TA_CENTER | TA_BASELINE);
+        const int cx = (n.Left + n.Right) / 2;
+        int above = 0;
+        for (size_t k = 0; k < clues.size(); ++k) {
+            if (k > 0) {
+                // Divider k between clue k-1 and clue k.
+                const int dy = topAbs + F * int(k) / (d + 1) + above;
+                canvas.SetPenColor(textColour);
+                canvas.SetPenWidth(std::max(1, cs * g.ClueSqDividerWidth / 100));
+                canvas.MoveTo(n.Left + inset - 1, dy * s);
+                canvas.LineTo(n.Right - inset, dy * s);
+                canvas.SetPenWidth(1);
+                canvas.SetPenColor(g.GridColor);
+            }
+            const int start = topAbs + F * (2 * int(k) + 1) / (2 * d + 2) + above;
+            int base = start + tm.tmAscent;
+            for (const QString& line : clues[k]) {
+                canvas.TextOut(cx, base * s, line);
+                base += h;
+            }
+            above += heights[k];
+        }
+        canvas.SetFontHeight(oldHeight);
+        canvas.SetTextAlign(oldAlign);
+    }
+    if (LeftBar())
+        DrawLeftBar(cs, canvas);
+    if (TopBar())
+        DrawTopBar(cs, canvas);
+    canvas.SetFontColor(oldColour);
+}
+
+void TClueSquare::DrawFully(int cellSize, TCanvas& canvas)
+{
+    if (!Grid() || Grid()->SolutionView)
+        return;
+    if (!Selected() && !(CustomDraw() && WantFormat()) && !Grid()->MustDrawClueBack) {
+        TColor back = BackColor() == clDefault ? Grid()->FDefClueBackCol : BackColor();
+        if (!HasColour(back))
+            back = clSysWindow;
+        SolidFill(canvas, GdiRect(), back);
+    }
+    Draw(cellSize, 0, canvas);
+}
+
+void TClueSquare::DrawPS(int cellSize, TScripter& ps)
+{
+    if (!Grid())
+        return;
+    TGrid& g = *Grid();
+    const int cs = cellSize, s = g.PrintSgn;
+    const TRect r = GdiRect();
+    ps.GSave();
+    if (CustomDraw() && WantFormat()) {
+        const TColor back = BackColor() == clDefault ? g.FDefClueBackCol : BackColor();
+        if (HasColour(back) && back != clWhite) {
+            ps.SetRGB(back);
+            ps.DrawRect(r.Left, r.Top, r.Right, r.Bottom);
+        }
+        ps.SetRGB(HasColour(ForeColor()) ? ForeColor() : g.Font.Color());
+    } else {
+        if (HasColour(g.FDefClueBackCol)) {
+            ps.SetRGB(g.FDefClueBackCol);
+            ps.DrawRect(r.Left, r.Top, r.Right, r.Bottom);
+        }
+        ps.SetRGB(g.Font.Color());
+    }
+    if (!(g.SolutionView && !g.ClueSquaresInSol) && !(g.FPuzView && BlankInPuz())) {
+        const int maxLines = std::max(1, MaxLines());
+        const int a = std::max(1, std::abs(r.Height()) / maxLines);
+        int textLines = 0, dividers = 0;
+        for (const QString& l : AClueLines)
+            IsDivider(l, false) ? ++dividers : ++textLines;
+        const int offset = ((maxLines - textLines) * a + a / 5 * dividers) / 2 - 3;
+        const int inset = g.FullLengthClueDividers ? 0 : cs / 7;
+        const int top = (cs * (Y() - 1)) * s;
+        const int cx = (r.Left + r.Right) / 2;
+        ps.SetFont(a);
+        int i = 0, seen = 0;
+        for (const QString& l : AClueLines) {
+            // Positions as on a page whose y axis points up (PrintSgn -1).
+            const int pos = top - s * (seen * a / 5 - offset - a * (i + 1));
+            if (IsDivider(l, false)) {
+                const int ly = pos + s * (cs / 16);
+                ps.SetLineWidth(std::max(1, cs / 50));
+                ps.MoveTo(r.Left + inset, ly);
+                ps.LineTo(r.Right - inset, ly);
+                ++seen;
+            } else {
+                ps.TextOutC(cx, pos, PsText(g, l));
+                ++i;
+            }
+        }
+    }
+    ps.GRestore();
+    if (LeftBar())
+        DrawLeftBarPS(cs, ps);
+    if (TopBar())
+        DrawTopBarPS(cs, ps);
+}
+
+} // namespace qlx

@@ -1,0 +1,62 @@
+#pragma once
+// TGridControl: the widget that shows a grid. It owns no puzzle state: it
+// holds a back-buffer image that the model's immediate redraws paint into
+// (through the model's own drawing code on a TCanvas), and paintEvent copies
+// the dirty region of that image to the screen. It sizes itself to the
+// grid's picture whenever the grid's screen zoom changes.
+
+#include "grid/GridPorts.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace qlx {
+
+class TGrid;
+class TCanvas;
+
+class TGridControl : public QWidget, public IGridView {
+    Q_OBJECT
+
+public:
+    // Installs itself as the grid's view; the grid must outlive the widget
+    // or be detached with SetGrid(nullptr).
+    explicit TGridControl(TGrid* grid, QWidget* parent = nullptr);
+    ~TGridControl() override;
+
+    TGrid* Grid() const { return m_grid; }
+    void SetGrid(TGrid* grid);
+    // The back buffer as last painted (for pictures of the screen).
+    const QImage& BackBuffer() const { return m_buffer; }
+
+    // ---- IGridView
+    void RedrawCells(const QRect& cells) override;
+    void RedrawAll() override;
+    void EraseCursor() override;
+    void DrawCursor() override;
+    bool ScrollState(const QRect& cellInGrid, TScrollState& state) override;
+    void SetScrollPos(Qt::Orientation orientation, int pos) override;
+    void MoveMouseTo(const QPoint& gridPoint) override;
+    void ApplyZoom() override;
+    TColor WindowTextColor() const override;
+    void ZoomChanged() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // Device pixels of an inclusive cell range, with the lines and bars
+    // around it, clipped to the buffer.
+    QRect CellsToPixels(const QRect& cells) const;
+    // A canvas on the back buffer with the grid's origin and letter font.
+    void PrepareCanvas(TCanvas& canvas) const;
+    void RepaintRegion(const QRect& pixels);
+    void EnsureBuffer();
+
+    TGrid* m_grid = nullptr;
+    QImage m_buffer;
+};
+
+} // namespace qlx

@@ -1,0 +1,247 @@
+// Cell geometry and zoom: widths derived from the cell size, square
+// rectangles with bars and voids, the y-up sign, the screen zoom.
+
+#include "grid/Grid.h"
+#include "platform/RecordingCanvas.h"
+#include "tests/grid/GridFakes.h"
+
+#include <gtest/gtest.h>
+
+namespace qlx {
+namespace {
+
+struct WidthCase {
+    int cell;
+    bool thick;
+    int line, bar, border;
+};
+
+class CellWidths : public ::testing::TestWithParam<WidthCase> {};
+
+TEST_P(CellWidths, FollowTheDefaultRatios)
+{
+    const WidthCase c = GetParam();
+    TGrid g(15, 15);
+    g.ThickBorder = c.thick;
+    g.SetCellSize(c.cell);
+    EXPECT_EQ(g.CellSize, c.cell);
+    EXPECT_EQ(g.LineWidth, c.line);
+    EXPECT_EQ(g.BarWidth, c.bar);
+    EXPECT_EQ(g.BorderWidth, c.border);
+    // The thick border is exactly as wide as a bar.
+    if (c.thick) {
+        EXPECT_EQ(g.LineWidth + g.BorderWidth, g.BarWidth);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CellWidths,
+                         ::testing::Values(WidthCase{10, true, 1, 2, 1}, WidthCase{40, true, 1, 8, 7},
+                                           WidthCase{40, false, 1, 8, 0}, WidthCase{100, true, 4, 20, 16},
+                                           WidthCase{5, true, 1, 2, 1}));
+
+TEST(CellGeometry, FifteenColumnsAtFortyAreSixHundredFifteenWide)
+{
+    TGrid g(15, 15);
+    g.ThickBorder = true;
+    g.SetCellSize(40);
+    EXPECT_EQ(g.GridPixelWidth(), 615);
+    EXPECT_EQ(g.GridPixelHeight(), 615);
+    EXPECT_EQ(g.DrawOriginOffset(), 7);
+}
+
+TEST(CellGeometry, ZeroCellSizeKeepsASmallMinimum)
+{
+    TGrid g(3, 3);
+    for (int size : {0, -5, 1}) {
+        g.SetCellSize(size);
+        EXPECT_EQ(g.CellSize, TGrid::MinCellSize) << size;
+        EXPECT_GE(g.LineWidth, 1);
+        EXPECT_GE(g.BarWidth, 2);
+        EXPECT_FALSE(g.GetSq(2, 2)->GdiRect().IsEmpty());
+    }
+}
+
+TEST(CellGeometry, LineRatiosAboveTheBarRatioGiveNoNegativeBorder)
+{
+    TGrid g(3, 3);
+    g.ThickBorder = true;
+    g.FSizeRatios.Lines = 30;
+    g.FSizeRatios.Bars = 20;
+    g.SetCellSize(40);
+    EXPECT_EQ(g.LineWidth, 12);
+    EXPECT_EQ(g.BarWidth, 8);
+    EXPECT_EQ(g.BorderWidth, 0);
+}
+
+TEST(CellGeometry, LineRatioZeroStillGivesOnePixel)
+{
+    TGrid g(3, 3);
+    g.FSizeRatios.Lines = 0;
+    g.SetCellSize(40);
+    EXPECT_EQ(g.LineWidth, 1);
+}
+
+TEST(CellGeometry, SquareRectanglesSitInsideTheirLines)
+{
+    TGrid g(4, 4);
+    g.SetCellSize(40); // line 1: left (1 + 1) div 2 = 1, right 40 - 0
+    EXPECT_EQ(TRect::FromQRect(g.DrawRect), TRect(1, 1, 40, 40));
+    EXPECT_EQ(g.GetSq(2, 3)->GdiRect(), TRect(41, 81, 80, 120));
+    EXPECT_EQ(g.GetSq(2, 3)->Size(), 40);
+
+    g.FSizeRatios.Lines = 10; // line 4: 2 on each side
+    g.SetCellSize(40);
+    EXPECT_EQ(g.GetSq(1, 1)->GdiRect(), TRect(2, 2, 38, 38));
+
+    g.UseLines = true; // pen strokes: right edge one before the next line
+    g.SetCellSize(40);
+    EXPECT_EQ(g.GetSq(1, 1)->GdiRect(), TRect(2, 2, 39, 39));
+}
+
+TEST(CellGeometry, BarsMoveTheEdgesByHalfABar)
+{
+    TGrid g(3, 3);
+    g.FSizeRatios.Bars = 25; // bar 10 at cell 40 ... odd widths round apart
+    g.GetSq(2, 1)->SetLeftBar(true);
+    g.GetSq(1, 3)->SetTopBar(true);
+    g.SetCellSize(42); // bar 10
+    EXPECT_EQ(g.BarWidth, 10);
+    EXPECT_EQ(g.GetSq(2, 1)->GdiRect().Left, 42 + 5);
+    EXPECT_EQ(g.GetSq(1, 1)->GdiRect().Right, 42 - 5);
+    EXPECT_EQ(g.GetSq(1, 3)->GdiRect().Top, 84 + 5);
+    EXPECT_EQ(g.GetSq(1, 2)->GdiRect().Bottom, 84 - 5);
+
+    g.FSizeRatios.Bars = 22; // bar 9: 5 inside the right square, 4 before the line
+    g.SetCellSize(42);
+    EXPECT_EQ(g.BarWidth, 9);
+    EXPECT_EQ(g.GetSq(2, 1)->GdiRect().Left, 42 + 5);
+    EXPECT_EQ(g.GetSq(1, 1)->GdiRect().Right, 42 - 4);
+}
+
+TEST(CellGeometry, AdjacentVoidsShareAnEdgeAndCoverTheBorder)
+{
+    TGrid g(3, 3);
+    g.ThickBorder = true;
+    test::Paint(g, {"..~", "..~", "..."});
+    g.SetCellSize(40); // line 1, bar 8, border 7
+    const TRect top = g.GetSq(3, 1)->GdiRect();
+    const TRect below = g.GetSq(3, 2)->GdiRect();
+    EXPECT_EQ(top.Bottom, 40);
+    EXPECT_EQ(below.Top, 40);
+    // Top row: up over the border; last column: out to the border's edge.
+    EXPECT_EQ(top.Top, -7);
+    EXPECT_EQ(top.Right, 120 + 7 + 1);
+    EXPECT_EQ(below.Right, 120 + 7 + 1);
+    // A void at the first column reaches over the left border.
+    TGrid h(2, 2);
+    h.ThickBorder = true;
+    test::Paint(h, {"~.", ".."});
+    h.SetCellSize(40);
+    EXPECT_EQ(h.GetSq(1, 1)->GdiRect().Left, -7);
+}
+
+TEST(CellGeometry, PrintSignMinusOneMakesEveryYNegative)
+{
+    TGrid g(3, 3);
+    g.PrintSgn = -1;
+    g.GetSq(2, 2)->SetTopBar(true);
+    g.SetCellSize(40);
+    for (int y = 1; y <= 3; ++y)
+        for (int x = 1; x <= 3; ++x) {
+            const TRect r = g.GetSq(x, y)->GdiRect();
+            EXPECT_LT(r.Top, 0);
+            EXPECT_LT(r.Bottom, r.Top);
+        }
+    EXPECT_EQ(g.GetSq(2, 2)->GdiRect().Top, -(40 + 4));
+    EXPECT_EQ(g.GetSq(2, 1)->GdiRect().Bottom, -(40 - 4));
+}
+
+TEST(CellGeometry, BarOffsetAndCopyrightSpace)
+{
+    TGrid g(3, 3);
+    g.SetCellSize(40);
+    EXPECT_EQ(g.GetBarOffset(), 1); // line 1: half is 0, so 1
+    g.FSizeRatios.Lines = 10;
+    g.SetCellSize(40);
+    EXPECT_EQ(g.GetBarOffset(), 2);
+    // A bar on a square that starts a numbered slot.
+    g.GetSq(2, 1)->SetLeftBar(true);
+    g.UpdateAttribs({2, 1});
+    ASSERT_TRUE(g.GetSq(2, 1)->HasAClueStart());
+    EXPECT_EQ(g.GetBarOffset(), g.BarWidth / 2);
+    EXPECT_EQ(g.GetCopyrightBelowSpace(40), 4 * 40 * 35 / 300 + 40 * 35 / 500 + 1);
+}
+
+TEST(CellGeometry, LetterFontIsFourFifthsWithNumbers)
+{
+    TGrid g(3, 3);
+    g.Numbered = true;
+    EXPECT_EQ(g.LetterFontHeight(40), -(4 * 75 * 40) / 500);
+    g.Numbered = false;
+    EXPECT_EQ(g.LetterFontHeight(40), -30);
+    g.Numbered = true;
+    g.Numbering = TNumberingMethod::NoNumbers;
+    EXPECT_EQ(g.LetterFontHeight(40), -30);
+}
+
+class ZoomHost : public test::FakeHost {
+public:
+    bool MakeHiddenMDI() const override { return hidden; }
+    bool hidden = false;
+};
+
+class ZoomView : public test::FakeView {
+public:
+    void ZoomChanged() override { ++zooms; }
+    int zooms = 0;
+};
+
+TEST(ScreenZoom, SetsTheCellSizeAndTellsTheView)
+{
+    ZoomHost host;
+    ZoomView view;
+    TGrid g(15, 15, &host, &view);
+    g.ThickBorder = true;
+    g.SetCellSizeForScreen(40);
+    EXPECT_EQ(g.SqSize(), 40);
+    EXPECT_EQ(view.zooms, 1);
+    EXPECT_FALSE(g.CopyrightLabelShown);
+
+    // Hidden windows keep the size they were created with.
+    host.hidden = true;
+    g.SetCellSizeForScreen(20);
+    EXPECT_EQ(g.CellSize, 40);
+    EXPECT_EQ(view.zooms, 1);
+}
+
+TEST(ScreenZoom, ACopyrightTooWideShrinksTheLabelNoFurtherThanThree)
+{
+    ZoomView view;
+    TGrid g(3, 3, nullptr, &view);
+    g.CopyrightBelowGrid = true;
+    g.CopyText = QStringLiteral("© short");
+    g.SetCellSizeForScreen(100);
+    EXPECT_TRUE(g.CopyrightLabelShown);
+    EXPECT_EQ(g.CopyrightLabelHeight, 35);
+
+    g.CopyText = QString(400, QLatin1Char('W'));
+    g.SetCellSizeForScreen(100);
+    EXPECT_EQ(g.CopyrightLabelHeight, 3);
+
+    // Not shown in the solution view unless asked for.
+    g.EditView = false;
+    g.SolutionView = true;
+    g.SetCellSizeForScreen(100);
+    EXPECT_FALSE(g.CopyrightLabelShown);
+}
+
+TEST(CellGeometry, SafeTextHeightFromTheCanvasMetrics)
+{
+    TGrid g(2, 2);
+    RecordingCanvas c;
+    c.SetFontHeight(-20); // E 20: height 24, leading 4, descent 4
+    EXPECT_EQ(g.SafeTextHeight(c), 24 + (4 - 4 - 1) / 2);
+}
+
+} // namespace
+} // namespace qlx

@@ -1,0 +1,286 @@
+// Square drawing on the recording canvas: where letters, numbers, bars and
+// block fills go, which view shows what, void outlines and clue squares.
+
+#include "grid/DrawSettings.h"
+#include "grid/Grid.h"
+#include "base/PostScript.h"
+#include "platform/RecordingCanvas.h"
+#include "tests/grid/GridFakes.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace qlx {
+namespace {
+
+// A grid at a cell size with a recording canvas whose letter font has a
+// character height of 20 (letter height 24 on the recording metrics).
+struct Fixture {
+    explicit Fixture(int size = 3, int cell = 30, bool numbered = false) : g(size, size)
+    {
+        g.Numbered = numbered;
+        g.SetCellSize(cell);
+        c.SetFontHeight(-20);
+        c.SetTextAlign(TA_CENTER | TA_TOP);
+        c.ClearLog();
+    }
+    void Draw(int x, int y) { g.GetSq(x, y)->Draw(g.CellSize, g.SafeTextHeight(c), c); }
+    TGrid g;
+    RecordingCanvas c;
+};
+
+TEST(SquareDraw, LetterCentredWithoutNumbersAndBelowTheBandWithThem)
+{
+    Fixture f;
+    f.g.GetSq(2, 2)->SetLetterText(QStringLiteral("A"));
+    f.Draw(2, 2);
+    // x: column centre 30 + 15; y: 30 + (30 - 24) div 2.
+    EXPECT_EQ(f.c.Lines("TextOut"), QStringList{"TextOut 45,33 \"A\""});
+
+    Fixture n(3, 30, true);
+    n.g.GetSq(2, 2)->SetLetterText(QStringLiteral("A"));
+    n.Draw(2, 2);
+    // Moved right by 30 div 6; y = 6 + 30 + (30 - 6 - 24) div 2, plus 1.
+    EXPECT_EQ(n.c.Lines("TextOut"), QStringList{"TextOut 50,37 \"A\""});
+}
+
+TEST(SquareDraw, RebusShrinksToFitEightyPercentOfTheCell)
+{
+    Fixture f;
+    f.g.GetSq(1, 1)->SetLetterText(QStringLiteral("ABC"));
+    f.Draw(1, 1);
+    // Width 3 x 10 = 30: height -20 x 30 x 8 div (30 x 10) = -16, then back.
+    const QStringList log = f.c.Log();
+    const int shrink = int(log.indexOf("Font.Height -16"));
+    const int text = int(log.indexOf(QRegularExpression("^TextOut .*\"ABC\"")));
+    ASSERT_GE(shrink, 0);
+    EXPECT_GT(text, shrink);
+    EXPECT_EQ(log.last(), "Font.Height -20");
+}
+
+TEST(SquareDraw, PuzzleViewShowsOnlyGivenLettersButKeepsNumbers)
+{
+    Fixture f(3, 30, true);
+    TSquare* a = f.g.GetSq(1, 1);
+    a->SetLetterText(QStringLiteral("A"));
+    a->SetTopLeftNumber(QStringLiteral("1"));
+    f.g.FPuzView = true;
+    f.g.EditView = false;
+    f.Draw(1, 1);
+    EXPECT_EQ(f.c.Lines("TextOut"), QStringList{"TextOut 4,1 \"1\""});
+
+    f.c.ClearLog();
+    a->SetPuzVisible(true);
+    f.Draw(1, 1);
+    EXPECT_EQ(f.c.Lines("TextOut").size(), 2);
+
+    // Blank in the puzzle: neither letter nor number.
+    f.c.ClearLog();
+    a->SetBlankInPuz(true);
+    f.Draw(1, 1);
+    EXPECT_TRUE(f.c.Lines("TextOut").isEmpty());
+}
+
+TEST(SquareDraw, NumbersKeepTheBarOffsetFromTheCorner)
+{
+    Fixture f(3, 30, true);
+    TSquare* sq = f.g.GetSq(2, 2);
+    sq->SetTopLeftNumber(QStringLiteral("12"));
+    sq->SetTopRightNumber(QStringLiteral("r"));
+    f.Draw(2, 2);
+    const int bo = f.g.GetBarOffset();
+    EXPECT_EQ(f.c.Lines("TextOut"),
+              (QStringList{QStringLiteral("TextOut %1,%2 \"12\"").arg(bo + 30 + 3).arg(bo + 30),
+                           QStringLiteral("TextOut %1,%2 \"r\"").arg(60 - 30 / 12).arg(bo + 30)}));
+    // Number height: 30 x 24 % as a cell height; alignment back to centre.
+    EXPECT_TRUE(f.c.Log().contains("Font.Height -5")); // a cell height of 7
+    EXPECT_EQ(f.c.TextAlign(), TA_CENTER | TA_TOP);
+}
+
+TEST(SquareDraw, LockedLettersAreBoldInTheEditView)
+{
+    Fixture f;
+    TSquare* sq = f.g.GetSq(1, 1);
+    sq->SetLetterText(QStringLiteral("K"));
+    sq->SetLocked(true);
+    f.Draw(1, 1);
+    const QStringList log = f.c.Log();
+    EXPECT_LT(log.indexOf("Font.Style 1"), log.indexOf(QRegularExpression("TextOut.*"))) << log.join('\n').toStdString();
+    EXPECT_EQ(f.c.Font().Style(), 0);
+}
+
+TEST(SquareDraw, BlocksBarsAndLightBlocks)
+{
+    Fixture f;
+    test::Paint(f.g, {"#..", "...", "..."});
+    f.g.GetSq(2, 1)->SetLeftBar(true);
+    f.g.SetCellSize(30);
+    f.Draw(1, 1);
+    EXPECT_EQ(f.c.Lines("FillRect"), QStringList{"FillRect 1,1,27,30"}); // stops before the bar
+    EXPECT_TRUE(f.c.Log().contains("Brush.Color $000000"));
+    f.c.ClearLog();
+    f.Draw(2, 1); // bar 6 wide centred on x = 30
+    EXPECT_EQ(f.c.Lines("FillRect"), QStringList{"FillRect 27,0,33,30"});
+
+    // A light block in a 100-pixel cell: 12 % plus half a line (4) inset.
+    Fixture big(3, 100);
+    test::Paint(big.g, {"#..", "...", "..."});
+    big.g.ItBlocks = true;
+    big.g.SetCellSize(100);
+    big.Draw(1, 1);
+    EXPECT_EQ(big.c.Lines("FillRect"), QStringList{"FillRect 16,16,84,84"});
+}
+
+TEST(SquareDraw, SelectedSquaresFillWithTheSelectionColours)
+{
+    Fixture f;
+    test::Paint(f.g, {"#..", "...", "..."});
+    f.g.GetSq(1, 1)->SetSelected(true);
+    f.g.GetSq(2, 1)->SetSelected(true);
+    f.Draw(1, 1);
+    EXPECT_TRUE(f.c.Log().contains("Brush.Color $000080")); // selected block
+    f.c.ClearLog();
+    f.Draw(2, 1);
+    EXPECT_TRUE(f.c.Log().contains("Brush.Color $80FFFF"));
+}
+
+TEST(SquareDraw, VoidOutlineFacesItsNonVoidNeighbours)
+{
+    TGrid g(3, 3);
+    g.ThickBorder = true;
+    test::Paint(g, {"..~", "...", "~~~"});
+    g.SetCellSize(40); // line 1 (lo 0, hi 1), border 7
+    std::vector<TRect> rects;
+    g.GetSq(3, 1)->EachVoidBorder([&](const TRect& r) { rects.push_back(r); });
+    EXPECT_EQ(rects, (std::vector<TRect>{TRect(81, 0, 88, 40), TRect(80, 33, 120, 40)}));
+
+    // A void between voids with a solid diagonal: one corner square.
+    rects.clear();
+    TGrid h(2, 2);
+    h.ThickBorder = true;
+    test::Paint(h, {".~", "~~"});
+    h.SetCellSize(40);
+    h.GetSq(2, 2)->EachVoidBorder([&](const TRect& r) { rects.push_back(r); });
+    EXPECT_EQ(rects, (std::vector<TRect>{TRect(40, 40, 48, 48)}));
+
+    // Voids of a grid without a thick border draw no outline.
+    RecordingCanvas c;
+    TGrid thin(2, 2);
+    test::Paint(thin, {".~", ".."});
+    thin.SetCellSize(40);
+    thin.GetSq(2, 1)->Draw(40, 0, c);
+    EXPECT_TRUE(c.Lines("FillRect").isEmpty());
+}
+
+TEST(SquareDraw, ClueSquareSpreadsThreeCluesWithTwoDividers)
+{
+    Fixture f(3, 60);
+    test::Paint(f.g, {"*..", "...", "..."});
+    f.g.SetCellSize(60);
+    auto* cs = static_cast<TClueSquare*>(f.g.GetSq(1, 1));
+    cs->SetMaxLines(5);
+    cs->SetClueLines({"a", "-", "b", "-", "c"});
+    f.Draw(1, 1);
+    const QStringList texts = f.c.Lines("TextOut");
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts[0].endsWith("\"a\""));
+    EXPECT_TRUE(texts[2].endsWith("\"c\""));
+    EXPECT_EQ(f.c.Lines("LineTo").size(), 2);
+    // The texts run downward and the dividers lie between them.
+    auto yOf = [](const QString& line) { return line.section(' ', 1, 1).section(',', 1, 1).toInt(); };
+    const QStringList lines = f.c.Lines("LineTo");
+    EXPECT_LT(yOf(texts[0]), yOf(lines[0]));
+    EXPECT_LT(yOf(lines[0]), yOf(texts[1]));
+    EXPECT_LT(yOf(texts[1]), yOf(lines[1]));
+    EXPECT_LT(yOf(lines[1]), yOf(texts[2]));
+    const auto pos = cs->GetLinePositions(false);
+    ASSERT_EQ(pos.size(), 2u);
+    EXPECT_LT(pos[0], pos[1]);
+}
+
+TEST(SquareDraw, DrawFullyPaintsTheBackgroundFirst)
+{
+    Fixture f;
+    TSquare* sq = f.g.GetSq(2, 2);
+    sq->SetLetterText(QStringLiteral("Q"));
+    sq->DrawFully(30, f.c);
+    const QStringList log = f.c.Log();
+    const int fill = int(log.indexOf("FillRect 31,31,60,60"));
+    ASSERT_GE(fill, 0);
+    EXPECT_GT(int(log.indexOf(QRegularExpression("^TextOut 45,.*\"Q\""))), fill);
+}
+
+TEST(SquareDraw, CircleLeavesTheNumberCornerFree)
+{
+    Fixture f(3, 30, true);
+    TSquare* sq = f.g.GetSq(2, 2);
+    sq->SetSqProp(TSquareProp{TSquarePropItem::CustomDraw});
+    sq->SetBackgroundShape(TBackgroundShape::shpCircle);
+    f.g.IsWindow = true;
+    f.Draw(2, 2);
+    ASSERT_EQ(f.c.Lines("SmoothArc").size(), 1);
+    EXPECT_TRUE(f.c.Lines("SmoothArc").first().startsWith("SmoothArc 31,31,60,60 0 360 "));
+    f.c.ClearLog();
+    sq->SetTopLeftNumber(QStringLiteral("4"));
+    f.Draw(2, 2);
+    EXPECT_TRUE(f.c.Lines("SmoothArc").first().startsWith("SmoothArc 31,31,60,60 310 250 "));
+    // Off screen: plain arcs.
+    f.g.IsWindow = false;
+    f.c.ClearLog();
+    f.Draw(2, 2);
+    EXPECT_EQ(f.c.Lines("Arc").size(), 1);
+}
+
+TEST(SquareDraw, FillStatusTextAndForcedLetters)
+{
+    Fixture f;
+    TSquare* sq = f.g.GetSq(1, 1);
+    sq->DrawSelChar(30, 24, false, QStringLiteral("E"), f.c);
+    EXPECT_EQ(sq->TempStatus(), QStringLiteral("E"));
+    EXPECT_EQ(f.c.Lines("TextOut"), QStringList{"TextOut 15,3 \"E\""});
+    // The same text again draws nothing unless asked to redraw.
+    f.c.ClearLog();
+    sq->DrawSelChar(30, 24, false, QStringLiteral("E"), f.c);
+    EXPECT_TRUE(f.c.Log().isEmpty());
+    sq->DrawSelChar(30, 24, true, QStringLiteral("E"), f.c);
+    EXPECT_EQ(f.c.Lines("TextOut").size(), 1);
+    // The status text stands in for the letter while set.
+    f.c.ClearLog();
+    f.Draw(1, 1);
+    EXPECT_EQ(f.c.Lines("TextOut"), QStringList{"TextOut 15,3 \"E\""});
+    sq->DrawSelChar(30, 24, false, QString(), f.c);
+    f.c.ClearLog();
+    f.Draw(1, 1);
+    EXPECT_TRUE(f.c.Lines("TextOut").isEmpty());
+
+    // The checker's forced letter on a blank square: grey, in the edit view.
+    sq->SetForcedStatus(u'Q', QStringLiteral("Q"));
+    f.c.ClearLog();
+    f.Draw(1, 1);
+    EXPECT_TRUE(f.c.Log().contains("Font.Color $808080"));
+    ASSERT_EQ(f.c.Lines("TextOut").size(), 1);
+    EXPECT_TRUE(f.c.Lines("TextOut").first().endsWith("\"Q\""));
+    f.g.EditView = false;
+    f.c.ClearLog();
+    f.Draw(1, 1);
+    EXPECT_TRUE(f.c.Lines("TextOut").isEmpty());
+}
+
+TEST(SquareDraw, PostScriptBlocksAndLetters)
+{
+    TGrid g(2, 2);
+    test::Paint(g, {"#A", ".."});
+    g.PrintSgn = -1;
+    g.SetCellSize(40);
+    QStringList lines;
+    TScripter ps(&lines);
+    g.GetSq(1, 1)->DrawPS(40, ps);
+    g.GetSq(2, 1)->DrawPS(40, ps);
+    // The block's box: height, width, left, top (y negative: axis up).
+    EXPECT_TRUE(lines.join('\n').contains("-39 39 1 -1 b")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.join('\n').contains("(A)")) << lines.join('\n').toStdString();
+}
+
+} // namespace
+} // namespace qlx

@@ -1,0 +1,480 @@
+// Grid drawing: line runs, thick border, voids and hidden lines on the
+// recording canvas; the cursor frame; side labels; the copyright line;
+// clipping; the layer order of each target; pixel facts of real pictures.
+
+#include "grid/DrawSettings.h"
+#include "grid/Grid.h"
+#include "base/PostScript.h"
+#include "platform/PainterCanvas.h"
+#include "platform/RecordingCanvas.h"
+#include "tests/common/TestSupport.h"
+#include "tests/grid/GridFakes.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPdfWriter>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace qlx {
+namespace {
+
+QStringList LineRuns(TGrid& g, RecordingCanvas& c)
+{
+    c.ClearLog();
+    g.Draw(&c, [&](const TRect& r) { c.FillRect(r); });
+    QStringList runs;
+    for (const QString& l : c.Log())
+        if (l.startsWith("FillRect") || l.startsWith("MoveTo") || l.startsWith("LineTo"))
+            runs << l;
+    return runs;
+}
+
+TEST(GridLines, APlainGridIsOneRunPerLine)
+{
+    TGrid g(15, 15);
+    g.SetCellSize(30); // line 1: lo 0, hi 1
+    RecordingCanvas c;
+    const QStringList runs = LineRuns(g, c);
+    ASSERT_EQ(runs.size(), 32);
+    EXPECT_EQ(runs.first(), "FillRect 0,0,1,451");
+    EXPECT_EQ(runs[16], "FillRect 0,0,451,1");
+    EXPECT_EQ(runs.last(), "FillRect 0,450,451,451");
+}
+
+TEST(GridLines, ThickBorderOverlapsAtTheCorners)
+{
+    TGrid g(15, 15);
+    g.ThickBorder = true;
+    g.SetCellSize(40); // line 1, border 7
+    RecordingCanvas c;
+    const QStringList runs = LineRuns(g, c);
+    ASSERT_EQ(runs.size(), 32);
+    EXPECT_EQ(runs[0], "FillRect -7,-7,1,608");
+    EXPECT_EQ(runs[15], "FillRect 600,-7,608,608");
+    EXPECT_EQ(runs[16], "FillRect -7,-7,608,1");
+    EXPECT_EQ(runs[31], "FillRect -7,600,608,608");
+    // The picture spans exactly the control: -7 .. 608 is 615 pixels.
+    EXPECT_EQ(608 + 7, g.GridPixelWidth());
+}
+
+TEST(GridLines, VoidsBreakTheRuns)
+{
+    TGrid g(3, 3);
+    g.ThickBorder = true;
+    test::Paint(g, {"~..", "...", "..."});
+    g.SetCellSize(40);
+    RecordingCanvas c;
+    const QStringList runs = LineRuns(g, c);
+    // The left border starts below the void and the top border right of
+    // it, the border pieces stop short of the void by the border only.
+    EXPECT_EQ(runs, (QStringList{"FillRect -7,33,1,128", "FillRect 40,0,41,121", "FillRect 80,0,81,121",
+                                 "FillRect 120,-7,128,128", "FillRect 33,-7,128,1", "FillRect 0,40,121,41",
+                                 "FillRect 0,80,121,81", "FillRect -7,120,128,128"}));
+
+    TGrid all(2, 2);
+    all.ThickBorder = true;
+    test::Paint(all, {"~~", "~~"});
+    all.SetCellSize(40);
+    EXPECT_TRUE(LineRuns(all, c).isEmpty());
+}
+
+TEST(GridLines, HiddenLinesLeaveOnlyTheBorder)
+{
+    TGrid g(5, 5);
+    g.HideLines = true;
+    g.SetCellSize(30);
+    RecordingCanvas c;
+    EXPECT_TRUE(LineRuns(g, c).isEmpty());
+    g.ThickBorder = true;
+    g.SetCellSize(30);
+    EXPECT_EQ(LineRuns(g, c).size(), 4);
+}
+
+TEST(GridLines, PenStrokesAndTheirWidths)
+{
+    TGrid g(2, 2);
+    g.UseLines = true;
+    g.FSizeRatios.Lines = 1;
+    g.SetCellSize(30);
+    RecordingCanvas c;
+    c.SetPenWidth(5);
+    const QStringList runs = LineRuns(g, c);
+    EXPECT_EQ(c.PenWidth(), 0);
+    ASSERT_EQ(runs.size(), 12);
+    EXPECT_EQ(runs[0], "MoveTo 0,0");
+    EXPECT_EQ(runs[1], "LineTo 0,61");
+    g.FSizeRatios.Lines = 10;
+    g.SetCellSize(30);
+    LineRuns(g, c);
+    EXPECT_EQ(c.PenWidth(), 3);
+}
+
+TEST(GridLines, YAxisUpNegatesEveryY)
+{
+    TGrid g(2, 2);
+    g.PrintSgn = -1;
+    g.SetCellSize(30);
+    RecordingCanvas c;
+    const QStringList runs = LineRuns(g, c);
+    EXPECT_EQ(runs.first(), "FillRect 0,0,1,-61");
+    EXPECT_EQ(runs.last(), "FillRect 0,-60,61,-61");
+}
+
+TEST(Cursor, FramesPointAlongTheDirection)
+{
+    TGrid g(3, 3);
+    g.SetCellSize(30); // e8 3, e4 7, hc 15, hl 1
+    EXPECT_EQ(g.CursorPolygon(2, 2, false),
+              (std::vector<TPoint>{{33, 33}, {57, 33}, {57, 53}, {45, 58}, {33, 53}, {33, 33}}));
+    EXPECT_EQ(g.CursorPolygon(2, 2, true),
+              (std::vector<TPoint>{{33, 33}, {53, 33}, {58, 45}, {53, 57}, {33, 57}, {33, 33}}));
+}
+
+TEST(Cursor, ColourAndWhenItIsDrawn)
+{
+    auto& set = GridDrawSettings();
+    const TGridDrawSettings saved = set;
+    set.SmoothCursorDrawing = false;
+    TGrid g(3, 3);
+    test::Paint(g, {"#..", "...", "..."});
+    g.SetCellSize(30);
+    RecordingCanvas c;
+    g.SetCursorPos({2, 1});
+    g.DrawCur(c, true, false);
+    EXPECT_TRUE(c.Log().contains("Pen.Color $0000FF"));
+    EXPECT_EQ(c.Lines("Polyline").size(), 1);
+
+    // On a black block: the window colour; on a light-grey one: the cursor colour.
+    g.SetCursorPos({1, 1});
+    c.ClearLog();
+    g.DrawCur(c, true, false);
+    EXPECT_TRUE(c.Log().join('\n').contains("Pen.Color $80000005")) << c.Log().join('\n').toStdString();
+    g.GetSq(1, 1)->SetBlockColor(0xE0E0E0);
+    c.ClearLog();
+    g.DrawCur(c, true, false);
+    EXPECT_TRUE(c.Log().contains("Pen.Color $0000FF"));
+
+    // Not in the puzzle view, nor while a fill runs (screen paint).
+    g.FPuzView = true;
+    c.ClearLog();
+    g.DrawCur(c, true, false);
+    EXPECT_TRUE(c.Lines("Polyline").isEmpty());
+    g.FPuzView = false;
+    g.FillerState = TFillState::Filling;
+    c.ClearLog();
+    g.Paint(c, true);
+    EXPECT_TRUE(c.Lines("Polyline").isEmpty());
+
+    // Smooth: alpha 200, width cell / 40 at least 1.
+    g.FillerState = TFillState::NoFill;
+    set.SmoothCursorDrawing = true;
+    c.ClearLog();
+    g.DrawCur(c, true, false);
+    ASSERT_EQ(c.Lines("SmoothPolygon").size(), 1);
+    EXPECT_TRUE(c.Lines("SmoothPolygon").first().startsWith("SmoothPolygon $0000FF 200 1 "));
+    set = saved;
+}
+
+TEST(Cursor, ErasingRedrawsTheSquareAndTheBarsBesideIt)
+{
+    TGrid g(3, 3);
+    g.GetSq(3, 2)->SetLeftBar(true);
+    g.SetCellSize(30);
+    g.SetCursorPos({2, 2});
+    RecordingCanvas c;
+    g.DrawCur(c, false, false);
+    const QStringList fills = c.Lines("FillRect");
+    ASSERT_EQ(fills.size(), 2);
+    EXPECT_EQ(fills[0], "FillRect 31,31,57,60"); // right edge stops before the bar
+    EXPECT_EQ(fills[1], "FillRect 57,30,63,60"); // the neighbour's bar
+}
+
+struct LabelCase {
+    TSideNumbering mode;
+    QString alphabet;
+    int num;
+    QString label;
+};
+
+TEST(SideLabels, NumbersLettersAndRomanNumerals)
+{
+    const QString az = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const std::vector<LabelCase> cases = {
+        {TSideNumbering::SnNormal, az, 7, "7"},
+        {TSideNumbering::SnAlphabet, az, 1, "A"},
+        {TSideNumbering::SnAlphabet, az, 26, "Z"},
+        {TSideNumbering::SnAlphabet, az, 27, "AA"},
+        {TSideNumbering::SnAlphabet, az, 28, "AB"},
+        {TSideNumbering::SnAlphabet, az, 52, "AZ"},
+        {TSideNumbering::SnAlphabet, az, 53, "BA"},
+        {TSideNumbering::SnAlphabet, "XYZ", 4, "XX"},
+        {TSideNumbering::SnRoman, az, 4, "IV"},
+        {TSideNumbering::SnRoman, az, 16, "XVI"},
+        // An empty or short alphabet falls back to A-Z, then to decimals.
+        {TSideNumbering::SnAlphabet, "", 3, "C"},
+        {TSideNumbering::SnAlphabet, "", 27, "AA"},
+        {TSideNumbering::SnAlphabet, "XY", 7, "G"},
+        {TSideNumbering::SnAlphabet, "XY", 6, "YY"},
+        {TSideNumbering::SnAlphabet, az, 703, "703"},
+        {TSideNumbering::SnRoman, az, 17, "17"},
+    };
+    TGrid g(3, 3);
+    for (const auto& c : cases) {
+        g.ColumnNumbering = c.mode;
+        g.RowNumbering = TSideNumbering::SnNormal;
+        g.AlphabetW = c.alphabet;
+        EXPECT_EQ(g.SideNumber(true, c.num), c.label) << c.alphabet.toStdString() << " " << c.num;
+        EXPECT_EQ(g.SideNumber(false, c.num), QString::number(c.num));
+    }
+}
+
+TEST(SideLabels, PlacedOneCellOutsideTheGrid)
+{
+    TGrid g(16, 16);
+    g.ColumnNumbering = TSideNumbering::SnRoman;
+    g.SetCellSize(34);
+    RecordingCanvas c;
+    g.DrawSideNumbers(c, 0, 0);
+    const QStringList texts = c.Lines("TextOut");
+    ASSERT_EQ(texts.size(), 32);
+    EXPECT_EQ(texts[0], "TextOut 51,29 \"I\""); // 34 + 17, 34 - 5
+    EXPECT_EQ(texts[15], "TextOut 561,29 \"XVI\"");
+    // Rows: x = 34 - 6; height 34 x 8 div 17 = 16 with a Roman side.
+    EXPECT_EQ(texts[16], QStringLiteral("TextOut 28,%1 \"1\"").arg(34 + (34 - 16) / 2));
+}
+
+TEST(Copyright, ShrinksToHeightThreeAndSitsBelowTheGrid)
+{
+    TGrid g(3, 3);
+    g.ThickBorder = true;
+    g.CopyrightBelowGrid = true;
+    g.CopyText = QStringLiteral("(c) me");
+    g.SetCellSizeForScreen(40);
+    ASSERT_TRUE(g.CopyrightLabelShown);
+    RecordingCanvas c;
+    g.DrawCopyright(c);
+    // h = 14; off = 1 + 14; d = min(40 div 14, 14 div 5) = 2.
+    EXPECT_TRUE(c.Log().contains("Font.Height -14"));
+    EXPECT_EQ(c.Lines("TextOut"), QStringList{"TextOut 134,137 \"(c) me\""});
+
+    g.CopyText = QString(300, QLatin1Char('M'));
+    g.SetCellSizeForScreen(40);
+    c.ClearLog();
+    g.DrawCopyright(c);
+    EXPECT_TRUE(c.Log().contains("Font.Height -3"));
+
+    g.CopyrightLabelShown = false;
+    c.ClearLog();
+    g.DrawCopyright(c);
+    EXPECT_TRUE(c.Lines("TextOut").isEmpty());
+}
+
+TEST(DrawSquares, OnlySquaresInTheClipAreDrawn)
+{
+    TGrid g(5, 5);
+    test::Paint(g, {"ABCDE", "FGHIJ", "KLMNO", "PQRST", "UVWXY"});
+    g.Numbered = false;
+    g.SetCellSize(30);
+    RecordingCanvas c;
+    c.SetClipRect(TRect(31, 31, 89, 60)); // cells (2,2) and (3,2)
+    g.DrawSquares(c);
+    QStringList texts = c.Lines("TextOut");
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].endsWith("\"G\""));
+    EXPECT_TRUE(texts[1].endsWith("\"H\""));
+    g.NoClip = true;
+    c.ClearLog();
+    g.DrawSquares(c);
+    EXPECT_EQ(c.Lines("TextOut").size(), 25);
+}
+
+// Positions of the first line of each kind in a log.
+int FirstIndex(const QStringList& log, const QString& prefix)
+{
+    for (int i = 0; i < log.size(); ++i)
+        if (log[i].startsWith(prefix))
+            return i;
+    return -1;
+}
+
+TEST(Layers, ScreenAndPageDrawLinesFirstBitmapsSquaresFirst)
+{
+    TGrid g(3, 3);
+    test::Paint(g, {"#..", "...", "..."});
+    g.SetCellSize(30);
+    const QString lineRun = QStringLiteral("FillRect 0,0,1,91");
+    const QString block = QStringLiteral("FillRect 1,1,30,30");
+
+    RecordingCanvas screen;
+    g.Paint(screen, true);
+    EXPECT_LT(screen.Log().indexOf(lineRun), screen.Log().indexOf(block));
+    EXPECT_GT(FirstIndex(screen.Log(), "SmoothPolygon"), screen.Log().indexOf(block));
+
+    RecordingCanvas page;
+    g.DrawPicture(page, TGrid::TDrawTarget::PrintedPage);
+    EXPECT_LT(page.Log().indexOf(lineRun), page.Log().indexOf(block));
+    EXPECT_EQ(FirstIndex(page.Log(), "SmoothPolygon"), -1);
+
+    RecordingCanvas bitmap;
+    g.DrawPicture(bitmap, TGrid::TDrawTarget::Bitmap);
+    EXPECT_GT(bitmap.Log().indexOf(lineRun), bitmap.Log().indexOf(block));
+    EXPECT_EQ(bitmap.WindowOrg(), TPoint(0, 0));
+    EXPECT_TRUE(g.IsWindow); // restored
+
+    // EPS: squares, then lines, then numbers.
+    QStringList eps;
+    TScripter ps(&eps);
+    g.DrawPS(ps);
+    EXPECT_EQ(eps.filter(QRegularExpression(" b$")).size(), 1 + 8);
+}
+
+// ---------------------------------------------------------------- pixels
+
+// A 5×5 crossword: letters, numbers, a block, a bar and a void.
+void MakePuzzle(TGrid& g)
+{
+    test::Paint(g, {"CAT#~", "A...O", "R.#.N", "S...E", "#DOGS"});
+    g.GetSq(3, 2)->SetLeftBar(true);
+    g.GetSq(1, 1)->SetTopLeftNumber("1");
+    g.GetSq(2, 1)->SetTopLeftNumber("2");
+    g.GetSq(5, 2)->SetTopLeftNumber("3");
+    g.Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+}
+
+QImage Render(TGrid& g, int cell, bool yUp)
+{
+    g.PrintSgn = yUp ? -1 : 1;
+    g.SetCellSize(cell);
+    QImage img(g.GridPixelWidth(), g.GridPixelHeight(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    PainterCanvas c(&img);
+    c.SetYAxisUp(yUp);
+    if (yUp)
+        c.SetViewportOrg(0, 0);
+    g.DrawPicture(c, TGrid::TDrawTarget::Bitmap);
+    return img;
+}
+
+TEST(Pixels, LinesBlocksBarsAndBorderLandWhereTheGeometrySays)
+{
+    TGrid g(5, 5);
+    g.ThickBorder = true;
+    MakePuzzle(g);
+    const QImage img = Render(g, 40, false); // line 1, bar 8, border 7
+    ASSERT_EQ(img.width(), 5 * 40 + 1 + 14);
+    const int o = g.DrawOriginOffset(); // 7
+    auto at = [&](int x, int y) { return img.pixel(o + x, o + y) & 0xFFFFFF; };
+    // Thick border: from the picture's edge up to the first line.
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(img.pixel(x, 100) & 0xFFFFFF, 0u) << x;
+    EXPECT_EQ(img.pixel(8, 100) & 0xFFFFFF, 0xFFFFFFu);
+    // A grid line at x = 80 between two blank squares, one pixel wide.
+    EXPECT_EQ(at(80, 130), 0u);
+    EXPECT_EQ(at(79, 130), 0xFFFFFFu);
+    EXPECT_EQ(at(81, 130), 0xFFFFFFu);
+    // The block at (4, 1) is filled black right up to its lines.
+    for (int x = 121; x < 160; x += 7)
+        EXPECT_EQ(at(x, 20), 0u);
+    // The bar left of (3, 2): 8 wide centred on x = 80 (76 .. 83).
+    EXPECT_EQ(at(76, 60), 0u);
+    EXPECT_EQ(at(83, 60), 0u);
+    EXPECT_EQ(at(75, 60), 0xFFFFFFu);
+    EXPECT_EQ(at(84, 60), 0xFFFFFFu);
+    // The void at (5, 1): no line above or right of it, nothing filled.
+    EXPECT_EQ(at(180, -3), 0xFFFFFFu);
+    EXPECT_EQ(at(203, 20), 0xFFFFFFu);
+    // The void's outline faces its block neighbour and the square below.
+    EXPECT_EQ(at(163, 20), 0u);
+    EXPECT_EQ(at(180, 37), 0u);
+    // Letters put dark pixels in their cells.
+    int dark = 0;
+    for (int y = 1; y < 40; ++y)
+        for (int x = 1; x < 40; ++x)
+            dark += qGray(at(x, y)) < 128;
+    EXPECT_GT(dark, 20);
+}
+
+TEST(Pixels, YAxisUpGivesTheSamePicture)
+{
+    TGrid g(5, 5);
+    g.ThickBorder = true;
+    test::Paint(g, {"...#~", ".....", "..#..", ".....", "#...."});
+    g.GetSq(3, 2)->SetLeftBar(true);
+    g.GetSq(2, 4)->SetTopBar(true);
+    const QImage down = Render(g, 30, false);
+    QImage up(down.size(), QImage::Format_RGB32);
+    {
+        g.PrintSgn = -1;
+        g.SetCellSize(30);
+        up.fill(Qt::white);
+        PainterCanvas c(&up);
+        c.SetYAxisUp(true);
+        g.DrawPicture(c, TGrid::TDrawTarget::Bitmap);
+    }
+    EXPECT_EQ(up, down);
+}
+
+// The centre of the dark pixels inside one cell (relative to its corner).
+QPointF InkCentre(const QImage& img, int off, int cell, int x, int y)
+{
+    double sx = 0, sy = 0, n = 0;
+    for (int py = 2; py < cell - 2; ++py)
+        for (int px = 2; px < cell - 2; ++px)
+            if (qGray(img.pixel(off + (x - 1) * cell + px, off + (y - 1) * cell + py)) < 128) {
+                sx += px;
+                sy += py;
+                ++n;
+            }
+    return n > 0 ? QPointF(sx / n, sy / n) : QPointF(-1, -1);
+}
+
+TEST(Pixels, LettersStayUprightWithTheYAxisUp)
+{
+    TGrid g(3, 3);
+    test::Paint(g, {"T..", ".L.", "..."});
+    g.Numbered = false;
+    g.Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+    const QImage down = Render(g, 60, false);
+    const QImage up = Render(g, 60, true);
+    const int off = g.DrawOriginOffset();
+    for (QPoint cell : {QPoint(1, 1), QPoint(2, 2)}) {
+        const QPointF a = InkCentre(down, off, 60, cell.x(), cell.y());
+        const QPointF b = InkCentre(up, off, 60, cell.x(), cell.y());
+        ASSERT_GT(a.x(), 0);
+        EXPECT_NEAR(a.x(), b.x(), 1.5);
+        EXPECT_NEAR(a.y(), b.y(), 1.5);
+    }
+    // The T's ink lies high in its cell, the L's to the left: upright.
+    EXPECT_LT(InkCentre(up, off, 60, 1, 1).y(), 28);
+    EXPECT_LT(InkCentre(up, off, 60, 2, 2).x(), 28);
+}
+
+TEST(Pixels, PdfPageWithTheYAxisUp)
+{
+    TGrid g(15, 15);
+    MakePuzzle(g);
+    g.CopyrightBelowGrid = true;
+    g.CopyText = QStringLiteral("(c) Quorlex");
+    g.SetCellSizeForScreen(30);
+    const QString file = test::TempDir() + QStringLiteral("/grid.pdf");
+    {
+        QPdfWriter pdf(file);
+        pdf.setResolution(300);
+        PainterCanvas c(&pdf);
+        c.SetYAxisUp(true);
+        g.PrintSgn = -1;
+        g.SetCellSize(100);
+        g.DrawPicture(c, TGrid::TDrawTarget::PrintedPage);
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray data = f.readAll();
+    EXPECT_TRUE(data.startsWith("%PDF"));
+    EXPECT_GT(data.size(), 2000);
+    EXPECT_TRUE(data.contains("DejaVu")); // the letters' font is embedded
+}
+
+} // namespace
+} // namespace qlx

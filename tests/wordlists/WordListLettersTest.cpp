@@ -1,0 +1,185 @@
+// Letter maps of lists: letter length and key, comparisons, punctuation
+// settings, word classes.
+
+#include "ListHelpers.h"
+#include "TestSupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace qlx;
+using qlx::test::MakeList;
+
+namespace {
+
+QString TempFile(const QString& name)
+{
+    return QDir(qlx::test::TempDir()).filePath(name);
+}
+
+std::unique_ptr<TWordList> EmptyList(int charset, TEquivSetting equiv, TPunctOptions punc = { puncBasic, {} })
+{
+    return MakeList(TempFile(QStringLiteral("mapa.lst")), charset, {}, equiv, punc);
+}
+
+} // namespace
+
+TEST(WordListLetters, LetterLengthAndKeyIgnoreBasicPunctuation)
+{
+    for (int charset : { kCharsetUTF8, 0 }) {
+        auto l = EmptyList(charset, eqCase);
+        EXPECT_EQ(l->LetterLength(QStringLiteral("rock-'n'-roll")), 9);
+        EXPECT_EQ(l->UnPunctEquiv(QStringLiteral("rock-'n'-roll")), QStringLiteral("ROCKNROLL"));
+        EXPECT_EQ(l->UnPunc(QStringLiteral("rock-'n' roll")), QStringLiteral("rocknroll"));
+        EXPECT_EQ(l->UnPunctEquivScored(QStringLiteral("ab") + QChar(7)), QStringLiteral("AB"));
+    }
+}
+
+TEST(WordListLetters, SingleByteListRejectsCharactersOutsideItsCodePage)
+{
+    auto l = EmptyList(0, eqAccents);
+    EXPECT_EQ(l->LetterLength(QStringLiteral("жук")), -1);
+    EXPECT_EQ(l->LetterLength(QStringLiteral("café")), 4);
+    EXPECT_EQ(l->UnPunctEquiv(QStringLiteral("café")), QStringLiteral("CAFE"));
+}
+
+TEST(WordListLetters, EquivalenceSettings)
+{
+    struct Case {
+        TEquivSetting equiv;
+        const char16_t* word;
+        const char16_t* key;
+    };
+    const Case cases[] = {
+        { eqAccents, u"Ñandú", u"NANDU" },
+        { eqCase, u"Ñandú", u"ÑANDÚ" },
+        { eqNone, u"Ñandú", u"Ñandú" },
+    };
+    for (const Case& c : cases) {
+        for (int charset : { kCharsetUTF8, 0 }) {
+            auto l = EmptyList(charset, c.equiv);
+            EXPECT_EQ(l->UnPunctEquiv(QString::fromUtf16(c.word)), QString::fromUtf16(c.key))
+                << "setting " << c.equiv << " charset " << charset;
+        }
+    }
+}
+
+TEST(WordListLetters, CompareFunctions)
+{
+    auto l = EmptyList(kCharsetUTF8, eqCase);
+    struct Case {
+        const char* a;
+        const char* b;
+        int equivSign; // sign of CompareEquiv
+        bool sameCase;
+        bool sameBasicPunc;
+    };
+    const Case cases[] = {
+        { "New York", "new york", 0, false, true },
+        { "New-York", "New York", 0, true, false },
+        { "ABC", "ABD", -1, false, false },
+        { "ABD", "ABC", 1, false, false },
+        { "AB", "ABC", -1, false, false },
+        { "ABC", "AB", 1, false, false },
+        { "o'clock", "oclock", 0, true, false },
+        { "Rome", "ROME", 0, false, true },
+    };
+    for (const Case& c : cases) {
+        const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
+        const int r = l->CompareEquiv(a, b, 0);
+        EXPECT_EQ((r > 0) - (r < 0), c.equivSign) << c.a << " / " << c.b;
+        EXPECT_EQ(l->CompareCase(a, b, 0), c.sameCase) << c.a << " / " << c.b;
+        EXPECT_EQ(l->CompareBasicPunc(a, b, 0), c.sameBasicPunc) << c.a << " / " << c.b;
+    }
+    // The score character is left out with EndSkip 1.
+    EXPECT_EQ(l->CompareEquiv(QStringLiteral("casa") + QChar(10), QStringLiteral("CASA") + QChar(90), 1), 0);
+    // Nothing left after EndSkip: the difference of the lengths.
+    EXPECT_EQ(l->CompareEquiv(QStringLiteral("a"), QStringLiteral("abc"), 1), -2);
+    EXPECT_TRUE(l->CompareCase(QStringLiteral("a"), QStringLiteral("b"), 1));
+    // Two words without any letter: the list is damaged.
+    EXPECT_THROW(l->CompareEquiv(QStringLiteral("--"), QStringLiteral("' "), 0), SimpleMessageException);
+    EXPECT_THROW(l->CompareCase(QStringLiteral("--"), QStringLiteral("-"), 0), SimpleMessageException);
+    EXPECT_EQ(l->CompareEquiv(QStringLiteral("-"), QStringLiteral("a"), 0), -1);
+}
+
+TEST(WordListLetters, PunctuationSettingIsReadBackFromTheMap)
+{
+    const TPunctOptions settings[] = {
+        { puncBasic, {} },
+        { puncAll, {} },
+        { puncNonAlphanumeric, {} },
+        { puncCustom, QStringLiteral("!'-.") },
+    };
+    for (int charset : { kCharsetUTF8, 0 }) {
+        for (const TPunctOptions& p : settings) {
+            auto l = EmptyList(charset, eqAccents, p);
+            const TPunctOptions back = l->GetPunctSetting();
+            EXPECT_EQ(back.PunctSetting, p.PunctSetting) << "setting " << p.PunctSetting << " charset " << charset;
+            if (p.PunctSetting == puncBasic || p.PunctSetting == puncCustom) {
+                EXPECT_EQ(back.Custom, p.PunctSetting == puncBasic ? QStringLiteral("'-") : p.Custom);
+            }
+            // The setting survives the file.
+            TWordList again(l->FileName);
+            EXPECT_EQ(again.GetPunctSetting().PunctSetting, p.PunctSetting);
+        }
+    }
+}
+
+TEST(WordListLetters, EquivalentCharacters)
+{
+    auto l = EmptyList(kCharsetUTF8, eqAccents);
+    const QString e = l->GetEquivTo(QChar(u'é'));
+    EXPECT_TRUE(e.contains(u'E'));
+    EXPECT_TRUE(e.contains(u'e'));
+    EXPECT_TRUE(e.contains(u'É'));
+    EXPECT_FALSE(e.contains(u'A'));
+    EXPECT_TRUE(l->GetEquivTo(QChar(u'-')).isEmpty());
+    EXPECT_EQ(l->GetEquivEscaped(QStringLiteral("a\\b-c"), true), QStringLiteral("A\\b-C"));
+    EXPECT_EQ(l->GetEquivDecode(QByteArray("\x05" "caf\xc3\xa9", 6), kCharsetUTF8),
+        QStringLiteral("CAFE"));
+    auto strict = EmptyList(kCharsetUTF8, eqCase);
+    EXPECT_FALSE(l->MapAgrees(*EmptyList(kCharsetUTF8, eqAccents, { puncAll, {} })));
+    EXPECT_TRUE(l->MapAgrees(*strict));
+}
+
+TEST(WordListLetters, WordClasses)
+{
+    auto l = EmptyList(kCharsetUTF8, eqCase);
+    auto classes = [&](const char* w) { return l->WordClasses(QString::fromUtf8(w) + QChar(50)); };
+    struct Case {
+        const char* word;
+        std::vector<TFormatFilter> in;
+        std::vector<TFormatFilter> out;
+    };
+    const Case cases[] = {
+        { "casa", { FormSel_Lower, FormSel_SingeWord, FormSel_AZ, FormSel_AZEquiv, FormSel_Alphabetic },
+            { FormSel_Upper, FormSel_Mixed, FormSel_MultiWord } },
+        { "CASA", { FormSel_Upper }, { FormSel_Lower, FormSel_Capitalized } },
+        { "Nueva York", { FormSel_Initial, FormSel_MultiWord }, { FormSel_Capitalized, FormSel_SingeWord } },
+        { "Nueva york", { FormSel_Capitalized }, { FormSel_Initial } },
+        { "McDonald", { FormSel_Mixed }, { FormSel_Lower, FormSel_Upper } },
+        { "-pre", { Form_PrePostFix }, { FormSel_Hypenated } },
+        { "-a-b-", { Form_PrePostFix, FormSel_Hypenated }, {} },
+        { "o'clock", { FormSel_Apostrophe }, { FormSel_ExtraPunc } },
+        { "R2D2", { FormSel_Number, FormSel_AlphaNumericEquiv, FormSel_Alphanumeric },
+            { FormSel_AZEquiv, FormSel_Alphabetic } },
+        { "niño", { FormSel_Alphabetic }, { FormSel_AZ, FormSel_AZEquiv } },
+        { "дом", { FormSel_NonLatin }, { FormSel_AZ } },
+        { "a.b", { FormSel_ExtraPunc }, {} },
+    };
+    for (const Case& c : cases) {
+        const TFormatFilters f = classes(c.word);
+        for (TFormatFilter k : c.in)
+            EXPECT_TRUE(f[k]) << c.word << " class " << k;
+        for (TFormatFilter k : c.out)
+            EXPECT_FALSE(f[k]) << c.word << " class " << k;
+    }
+    TListReadFilter filter;
+    filter.FormatFilters.set(FormSel_Upper).set(FormSel_MultiWord);
+    EXPECT_TRUE(l->PassesFormatFilter(QStringLiteral("CASA") + QChar(1), filter));
+    filter.FormatAnd = true;
+    EXPECT_FALSE(l->PassesFormatFilter(QStringLiteral("CASA") + QChar(1), filter));
+    filter.FormatExclude = true;
+    EXPECT_TRUE(l->PassesFormatFilter(QStringLiteral("CASA") + QChar(1), filter));
+}

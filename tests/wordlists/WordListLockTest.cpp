@@ -1,0 +1,199 @@
+// The per-list lock: re-entrant for its holder, exclusive between threads,
+// and taken in one order by collections.
+
+#include "ListHelpers.h"
+#include "TestSupport.h"
+
+#include "wordlists/WordListList.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+using namespace qlx;
+using qlx::test::MakeList;
+using qlx::test::Words;
+
+namespace {
+
+QString TempFile(const QString& name)
+{
+    return QDir(qlx::test::TempDir()).filePath(name);
+}
+
+std::unique_ptr<TWordList> SmallList(const QString& name)
+{
+    return MakeList(TempFile(name), kCharsetUTF8,
+        { { QStringLiteral("casa"), 50 }, { QStringLiteral("cosa"), 40 }, { QStringLiteral("perro"), 30 } });
+}
+
+} // namespace
+
+TEST(WordListLock, NestedOpensKeepTheOuterReadersStream)
+{
+    auto l = SmallList(QStringLiteral("anidada.lst"));
+    l->OpenForRead(true);
+    l->OpenForRead(true);
+    EXPECT_EQ(l->OpenDepth(), 2);
+    l->CloseForRead(false);
+    // The outer reader still reads.
+    EXPECT_TRUE(l->IsLocked());
+    EXPECT_EQ(l->GetForLen(4).size(), qsizetype(l->LenRange(4).Size()));
+    QStringList words;
+    l->GetAllWords([&](const QString& w) { words << w; }, 4, QChar(), NoScore, 0);
+    EXPECT_EQ(words, (QStringList{ "casa", "cosa" }));
+    // Reading operations that open and close on their own nest as well.
+    EXPECT_EQ(l->GetWordScore(QStringLiteral("perro")), 30);
+    EXPECT_EQ(l->GetForLen(5).size(), qsizetype(l->LenRange(5).Size()));
+    l->CloseForRead(false);
+    EXPECT_FALSE(l->IsLocked());
+    EXPECT_EQ(l->OpenDepth(), 0);
+}
+
+TEST(WordListLock, ScoreChangeInsideAReadDoesNotBlockOrCloseIt)
+{
+    auto l = SmallList(QStringLiteral("cambio.lst"));
+    l->OpenForRead(true);
+    l->ChangeWordScore(QStringLiteral("cosa"), 90);
+    EXPECT_TRUE(l->IsLocked());
+    QStringList words;
+    l->GetAllWords([&](const QString& w) { words << w; }, 4, QChar(), EndTab, 0);
+    EXPECT_EQ(words, (QStringList{ "casa\t50", "cosa\t90" }));
+    l->CloseForRead(false);
+    EXPECT_FALSE(l->IsLocked());
+}
+
+TEST(WordListLock, AWriterWaitsUntilTheReaderCloses)
+{
+    auto l = SmallList(QStringLiteral("escritor.lst"));
+    std::promise<void> opened, mayClose;
+    std::atomic<bool> readerClosed{ false };
+    std::thread reader([&] {
+        l->OpenForRead(true);
+        opened.set_value();
+        mayClose.get_future().wait();
+        // The writer must not have replaced the file under this reader.
+        QStringList words;
+        l->GetAllWords([&](const QString& w) { words << w; }, 4, QChar(), NoScore, 0);
+        EXPECT_EQ(words, (QStringList{ "casa", "cosa" }));
+        readerClosed = true;
+        l->CloseForRead(false);
+    });
+    opened.get_future().wait();
+    // Another thread's close does nothing.
+    l->CloseForRead(false);
+    EXPECT_TRUE(l->IsLocked());
+
+    std::atomic<bool> written{ false };
+    std::thread writer([&] {
+        l->WriteWords({ { QStringLiteral("gato"), 70 } });
+        EXPECT_TRUE(readerClosed.load());
+        written = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(written.load());
+    mayClose.set_value();
+    reader.join();
+    writer.join();
+    EXPECT_TRUE(written.load());
+    EXPECT_EQ(Words(*l, 4), QStringList{ "gato\t70" });
+}
+
+TEST(WordListLock, FailedOpenReleasesTheLock)
+{
+    auto l = SmallList(QStringLiteral("borrada.lst"));
+    QFile::remove(l->FileName);
+    EXPECT_THROW(l->OpenForRead(false), SimpleMessageException);
+    EXPECT_FALSE(l->IsLocked());
+}
+
+TEST(WordListLock, CollectionsInOppositeOrdersNeverDeadlock)
+{
+    auto a = SmallList(QStringLiteral("a.lst"));
+    auto b = SmallList(QStringLiteral("b.lst"));
+    auto run = [](TWordListList lists) {
+        for (int i = 0; i < 10000; ++i) {
+            lists.OpenForRead();
+            lists.CloseForRead();
+        }
+    };
+    auto f1 = std::async(std::launch::async, run, TWordListList{ a.get(), b.get() });
+    auto f2 = std::async(std::launch::async, run, TWordListList{ b.get(), a.get() });
+    const bool done = f1.wait_for(std::chrono::seconds(120)) == std::future_status::ready
+        && f2.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+    if (!done) {
+        ADD_FAILURE() << "the two collections deadlocked";
+        std::_Exit(1); // the threads cannot be joined
+    }
+    f1.get();
+    f2.get();
+    EXPECT_FALSE(a->IsLocked());
+    EXPECT_FALSE(b->IsLocked());
+}
+
+TEST(WordListLock, CollectionOpenFailureReleasesWhatItTook)
+{
+    auto a = SmallList(QStringLiteral("uno.lst"));
+    auto b = SmallList(QStringLiteral("dos.lst"));
+    QFile::remove(b->FileName);
+    TWordListList lists{ a.get(), b.get() };
+    EXPECT_THROW(lists.OpenForRead(), SimpleMessageException);
+    EXPECT_FALSE(a->IsLocked());
+    EXPECT_FALSE(b->IsLocked());
+}
+
+TEST(WordListCollections, ScoresAndTopScoringList)
+{
+    auto a = MakeList(TempFile(QStringLiteral("x.lst")), kCharsetUTF8,
+        { { QStringLiteral("casa"), 60 }, { QStringLiteral("mesa"), 20 } });
+    auto b = MakeList(TempFile(QStringLiteral("y.lst")), kCharsetUTF8,
+        { { QStringLiteral("casa"), 60 }, { QStringLiteral("mesa"), 80 } });
+    TWordListList lists{ a.get(), b.get() };
+    EXPECT_EQ(lists.ScoresForWord(QStringLiteral("mesa")), (std::vector<int>{ 20, 80 }));
+    EXPECT_EQ(lists.ScoresForWord(QStringLiteral("Casa")), (std::vector<int>{ -1, -1 }));
+    int score = 0;
+    EXPECT_EQ(lists.TopScoringList(QStringLiteral("casa"), score), a.get()); // a tie: the first
+    EXPECT_EQ(score, 60);
+    EXPECT_EQ(lists.TopScoringList(QStringLiteral("mesa"), score), b.get());
+    EXPECT_EQ(lists.TopScoringList(QStringLiteral("silla"), score), nullptr);
+    EXPECT_EQ(score, -1);
+    EXPECT_TRUE(TWordListList{}.ScoresForWord(QStringLiteral("casa")).empty());
+}
+
+TEST(WordListCollections, NameListOwnsAndHandsOutLists)
+{
+    TWordListNameList names;
+    names.Add(QStringLiteral("Uno"), SmallList(QStringLiteral("n1.lst")));
+    names.Add(QStringLiteral("Dos"), SmallList(QStringLiteral("n2.lst")));
+    const TWordListList picked = names.ListArray({ 1, 0 });
+    ASSERT_EQ(picked.size(), 2u);
+    EXPECT_EQ(picked[0], names.GetList(1));
+    EXPECT_EQ(picked[1], names.GetList(0));
+    names.AddOrIncObject(QStringLiteral("uno"));
+    EXPECT_EQ(names.ObjectCount(0), 1);
+    names.Empty();
+    EXPECT_EQ(names.Count(), 0);
+}
+
+TEST(WordListCollections, EquivalenceOrderBreaksTiesOrdinally)
+{
+    auto l = MakeList(TempFile(QStringLiteral("eq.lst")), kCharsetUTF8, {}, eqCase);
+    TEquivWordStringList s;
+    s.TheList = l.get();
+    for (const char* w : { "Rome", "Paris", "ROME", "rome-" })
+        s.AddWord(QString::fromUtf8(w));
+    s.Sort();
+    EXPECT_EQ(s.AsArray(), (QStringList{ "Paris", "ROME", "Rome", "rome-" }));
+
+    auto scored = MakeList(TempFile(QStringLiteral("eq2.lst")), kCharsetUTF8,
+        { { QStringLiteral("Rome"), 0 }, { QStringLiteral("ROME"), 50 }, { QStringLiteral("Ana"), 10 } }, eqCase);
+    TScoredEquivWordStringList all;
+    all.TheList = scored.get();
+    scored->GetAllList(all, QChar(), {});
+    EXPECT_EQ(all.AsArray(), (QStringList{ QStringLiteral("Ana") + QChar(10), QStringLiteral("ROME") + QChar(50),
+                                 QStringLiteral("Rome") + QChar(0) }));
+}

@@ -1,0 +1,178 @@
+// Reading words and scores: filters by score, exact and equivalent look-ups,
+// score changes in place, tallies.
+
+#include "ListHelpers.h"
+#include "TestSupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace qlx;
+using qlx::test::MakeList;
+using qlx::test::Words;
+
+namespace {
+
+QString TempFile(const QString& name)
+{
+    return QDir(qlx::test::TempDir()).filePath(name);
+}
+
+std::unique_ptr<TWordList> Sample(int charset = kCharsetUTF8)
+{
+    return MakeList(TempFile(QStringLiteral("muestra.lst")), charset,
+        {
+            { QStringLiteral("Roma"), 40 },
+            { QStringLiteral("ROMA"), 70 },
+            { QStringLiteral("rama"), 0 },
+            { QStringLiteral("remo"), 20 },
+            { QStringLiteral("sol"), 100 },
+            { QStringLiteral("Niño"), 55 },
+        },
+        eqCase);
+}
+
+QStringList Collect(TWordList& l, int len, TScoreType type, int minScore, const TScoreSet& scores = {})
+{
+    QStringList out;
+    l.OpenForRead(true);
+    l.GetAllWords([&](const QString& w) { out << w; }, len, QChar(), type, minScore, scores);
+    l.CloseForRead(false);
+    return out;
+}
+
+} // namespace
+
+TEST(WordListRead, ScoreTypesAndAZeroScore)
+{
+    auto l = Sample();
+    const QStringList atEnd = Collect(*l, 4, AtEnd, 0);
+    // A score of 0 stays 0 in the scored form.
+    EXPECT_TRUE(atEnd.contains(QStringLiteral("rama") + QChar(0)));
+    EXPECT_TRUE(atEnd.contains(QStringLiteral("ROMA") + QChar(70)));
+    EXPECT_EQ(Collect(*l, 3, EndSemiColon, 0), QStringList{ "sol;100" });
+    EXPECT_EQ(Collect(*l, 3, NoScore, 0), QStringList{ "sol" });
+}
+
+TEST(WordListRead, ScoreFilters)
+{
+    auto l = Sample();
+    EXPECT_EQ(Collect(*l, 4, NoScore, 40), (QStringList{ "Niño", "ROMA", "Roma" }));
+    TScoreSet set;
+    set.set(0).set(20);
+    EXPECT_EQ(Collect(*l, 4, NoScore, 0, set), (QStringList{ "rama", "remo" }));
+    EXPECT_EQ(l->GetStrings({}, 1, 50, 50), (QStringList{ "sol", "Niño", "ROMA" }));
+    EXPECT_EQ(l->GetStrings({}, 4, 4, 0).size(), 5);
+}
+
+TEST(WordListRead, LengthAndFirstCharacter)
+{
+    auto l = Sample();
+    EXPECT_FALSE(l->HasLen(51));
+    EXPECT_FALSE(l->HasLen(2));
+    EXPECT_TRUE(l->HasLen(4));
+    l->OpenForRead(true);
+    EXPECT_TRUE(l->GetForLen(2).isEmpty());
+    EXPECT_TRUE(l->GetForWordStart(4, QChar(u'x')).isEmpty());
+    l->CloseForRead(false);
+    EXPECT_EQ(Words(*l, 4, QChar(u'r')), (QStringList{ "rama\t0", "remo\t20" }));
+    EXPECT_TRUE(l->HasStartLet(QChar(u'N')));
+    EXPECT_FALSE(l->HasStartLet(QChar(u'n')));
+}
+
+TEST(WordListRead, ScoresOfWords)
+{
+    for (int charset : { kCharsetUTF8, 0 }) {
+        auto l = Sample(charset);
+        EXPECT_EQ(l->GetWordScore(QStringLiteral("Roma")), 40);
+        EXPECT_EQ(l->GetWordScore(QStringLiteral("rama")), 0);
+        EXPECT_EQ(l->GetWordScore(QStringLiteral("roma")), -1);
+        QString form;
+        EXPECT_EQ(l->GetWordScore(QStringLiteral("roma"), true, form), 70);
+        EXPECT_EQ(form, QStringLiteral("ROMA"));
+        EXPECT_EQ(l->GetWordScore(QStringLiteral("Roma"), true, form), 40); // the exact form wins
+        EXPECT_EQ(l->GetWordScore(QStringLiteral("жук")), -1);
+        // A first character the code page cannot hold has no words.
+        EXPECT_TRUE(Words(*l, 4, QChar(0x0436)).isEmpty());
+        EXPECT_EQ(l->GetWordScore(QString()), -1);
+    }
+}
+
+TEST(WordListRead, ScoreChangedInPlace)
+{
+    for (int charset : { kCharsetUTF8, 0 }) {
+        auto l = Sample(charset);
+        const qint64 size = QFileInfo(l->FileName).size();
+        l->ChangeWordScore(QStringLiteral("remo"), 85);
+        l->ChangeWordScore(QStringLiteral("Niño"), 0);
+        l->ChangeWordScore(QStringLiteral("sol"), 300);
+        l->ChangeWordScore(QStringLiteral("nada"), 10); // absent: nothing happens
+        EXPECT_TRUE(l->HasChangedScore);
+        EXPECT_EQ(QFileInfo(l->FileName).size(), size);
+        TWordList again(l->FileName);
+        EXPECT_EQ(again.GetWordScore(QStringLiteral("remo")), 85);
+        EXPECT_EQ(again.GetWordScore(QStringLiteral("Niño")), 0);
+        EXPECT_EQ(again.GetWordScore(QStringLiteral("sol")), 100);
+        EXPECT_EQ(again.NumWords, 6u);
+    }
+}
+
+TEST(WordListRead, TallyAndAllListOrder)
+{
+    auto l = MakeList(TempFile(QStringLiteral("orden.lst")), kCharsetUTF8,
+        { { QStringLiteral("a"), 10 }, { QStringLiteral("abcdef"), 10 }, { QStringLiteral("abcdefg"), 30 },
+            { QStringLiteral("abcde"), 30 } });
+    std::array<int, 101> tally{};
+    std::array<int, 51> counts{};
+    l->GetScoreTally(tally, counts);
+    EXPECT_EQ(tally[10], 2);
+    EXPECT_EQ(tally[30], 2);
+    EXPECT_EQ(counts[1], 1);
+    EXPECT_EQ(counts[7], 1);
+    // Lengths 1 to 5, then 50 down to 6.
+    QStringList order;
+    l->OpenForRead(true);
+    for (int len : { 1, 5, 7, 6 })
+        l->GetAllWords([&](const QString& w) { order << w; }, len, QChar(), NoScore, 0);
+    l->CloseForRead(false);
+    EXPECT_EQ(order, (QStringList{ "a", "abcde", "abcdefg", "abcdef" }));
+}
+
+TEST(WordListRead, EnumerationStopsQuietly)
+{
+    auto l = Sample();
+    int seen = 0;
+    l->OpenForRead(true);
+    EXPECT_NO_THROW(l->GetAllWords(
+        [&](const QString&) {
+            if (++seen == 2)
+                throw EStopAdding();
+        },
+        4, QChar(), NoScore, 0));
+    l->CloseForRead(false);
+    EXPECT_EQ(seen, 2);
+}
+
+TEST(WordListRead, DescriptionAndSettingsSurviveSaveHeaders)
+{
+    auto l = Sample(0);
+    l->ListInfo = QStringLiteral("Otra descripción");
+    l->SaveInfo();
+    TWordList again(l->FileName);
+    EXPECT_EQ(again.ListInfo, QStringLiteral("Otra descripción"));
+    EXPECT_EQ(again.GetWordScore(QStringLiteral("ROMA")), 70);
+    EXPECT_EQ(again.ReadID, lst::IdSingle);
+}
+
+TEST(WordListRead, ReadOnlyFileAsksBeforeAChange)
+{
+    auto l = Sample();
+    QFile::setPermissions(l->FileName, QFileDevice::ReadOwner);
+    qlx::test::MsgBoxes().Queue(IDCANCEL);
+    EXPECT_THROW(l->QueryModify(), EAbort);
+    EXPECT_FALSE(QFile::permissions(l->FileName) & QFileDevice::WriteOwner);
+    qlx::test::MsgBoxes().Queue(IDOK);
+    l->QueryModify();
+    EXPECT_TRUE(QFile::permissions(l->FileName) & QFileDevice::WriteOwner);
+}

@@ -1,0 +1,950 @@
+#include "wordlists/WordList.h"
+
+#include "base/CodePages.h"
+#include "platform/MsgBox.h"
+#include "wordlists/WordListList.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+
+namespace qlx {
+
+namespace {
+
+// A small id per thread, never 0 (0 marks a free list).
+uintptr_t ThisThreadId()
+{
+    static std::atomic<uintptr_t> next{ 1 };
+    thread_local const uintptr_t id = next.fetch_add(1);
+    return id;
+}
+
+QDateTime FileDate(const QString& name)
+{
+    return QFileInfo(name).lastModified();
+}
+
+[[noreturn]] void Fail(const QString& fileName, const QString& what)
+{
+    throw SimpleMessageException(QStringLiteral("%1\n%2").arg(what, fileName));
+}
+
+} // namespace
+
+// Holds the list's lock for an internal operation, re-entrantly: it takes the
+// lock only when this thread does not have it, and gives it up only then.
+class TWordList::Hold {
+public:
+    explicit Hold(TWordList& l) : m_l(l)
+    {
+        if (!m_l.HeldByMe())
+            m_l.AcquireLock();
+        ++m_l.m_holds;
+    }
+    ~Hold()
+    {
+        if (--m_l.m_holds == 0 && m_l.m_depth == 0 && !m_l.m_leftLocked)
+            m_l.ReleaseLock();
+    }
+
+private:
+    TWordList& m_l;
+};
+
+TWordList::TWordList(const QString& fileName, TGetForm onGetForm)
+    : OnGetForm(std::move(onGetForm)), FileName(fileName)
+{
+    WideEquivLetMap.assign(65536, 0);
+    Hold hold(*this);
+    ReadFile();
+}
+
+TWordList::~TWordList()
+{
+    if (HeldByMe()) {
+        m_file.reset();
+        m_depth = 0;
+        m_holds = 0;
+        m_leftLocked = false;
+        ReleaseLock();
+    }
+}
+
+QString TWordList::Name() const
+{
+    return QFileInfo(FileName).completeBaseName();
+}
+
+// ---------------------------------------------------------------- locking
+
+bool TWordList::HeldByMe() const
+{
+    return CurrentFileLock.load(std::memory_order_acquire) == ThisThreadId();
+}
+
+void TWordList::AcquireLock()
+{
+    std::unique_lock<std::mutex> lk(m_monitor);
+    m_free.wait(lk, [this] { return CurrentFileLock.load(std::memory_order_relaxed) == 0; });
+    CurrentFileLock.store(ThisThreadId(), std::memory_order_release);
+    m_depth = 0;
+    m_holds = 0;
+    m_leftLocked = false;
+}
+
+void TWordList::ReleaseLock()
+{
+    {
+        std::lock_guard<std::mutex> lk(m_monitor);
+        m_leftLocked = false;
+        CurrentFileLock.store(0, std::memory_order_release);
+    }
+    m_free.notify_all();
+}
+
+int TWordList::OpenDepth() const
+{
+    return HeldByMe() ? m_depth : 0;
+}
+
+void TWordList::OpenStream(bool write)
+{
+    auto f = std::make_unique<QFile>(FileName);
+    if (!f->open(write ? QIODevice::ReadWrite : QIODevice::ReadOnly))
+        Fail(FileName, QStringLiteral("No se puede abrir la lista de palabras (%1).").arg(f->errorString()));
+    m_file = std::move(f);
+}
+
+void TWordList::OpenForRead(bool checkModified)
+{
+    const bool mine = HeldByMe();
+    if (mine && m_file) {
+        // Re-entry of the holder: the outer reader keeps its stream.
+        ++m_depth;
+        m_file->seek(0);
+        return;
+    }
+    if (!mine)
+        AcquireLock();
+    try {
+        if (checkModified && m_wasRead && FileModified())
+            ReadFile();
+        OpenStream(false);
+    } catch (...) {
+        if (!mine || (m_depth == 0 && m_holds == 0))
+            ReleaseLock();
+        throw;
+    }
+    ++m_depth;
+}
+
+void TWordList::OpenForWrite(bool checkModified)
+{
+    const bool mine = HeldByMe();
+    if (mine && m_file && m_file->isWritable()) {
+        ++m_depth;
+        m_file->seek(0);
+        return;
+    }
+    if (!mine)
+        AcquireLock();
+    try {
+        if (checkModified && m_wasRead && FileModified())
+            ReadFile();
+        OpenStream(true);
+    } catch (...) {
+        if (!mine || (m_depth == 0 && m_holds == 0))
+            ReleaseLock();
+        throw;
+    }
+    ++m_depth;
+}
+
+void TWordList::CloseForRead(bool leaveLocked)
+{
+    if (!HeldByMe())
+        return;
+    if (m_depth > 1) {
+        --m_depth;
+        return;
+    }
+    m_file.reset();
+    m_depth = 0;
+    if (leaveLocked) {
+        m_leftLocked = true;
+        return;
+    }
+    if (m_holds == 0)
+        ReleaseLock();
+    else
+        m_leftLocked = false;
+}
+
+// ---------------------------------------------------------------- file
+
+void TWordList::MakeNew(const QString& fileName, const QString& listInfo, int charset)
+{
+    const bool utf8 = charset == kCharsetUTF8;
+    const QByteArray info = utf8 ? listInfo.toUtf8() : StringToCharset(listInfo, charset);
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        Fail(fileName, QStringLiteral("No se puede crear la lista de palabras (%1).").arg(f.errorString()));
+    f.write(EncodeNewList(utf8, charset, info));
+    if (!f.commit())
+        Fail(fileName, QStringLiteral("No se puede escribir la lista de palabras (%1).").arg(f.errorString()));
+}
+
+bool TWordList::FileModified() const
+{
+    return FileDate(FileName) != LastModifiedDate;
+}
+
+void TWordList::ReloadFromDisk()
+{
+    Hold hold(*this);
+    ReadFile();
+}
+
+const char16_t* TWordList::SingleByteChars() const
+{
+    return IsUtf8() ? nullptr : m_byteChars.data();
+}
+
+void TWordList::ReadFile()
+{
+    for (auto& r : m_byteRanges)
+        r.clear();
+    m_info = TLstInfo();
+    Status = false;
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly))
+        Fail(FileName, QStringLiteral("No se puede abrir la lista de palabras (%1).").arg(f.errorString()));
+    TLstInfo info;
+    bool unknown = false;
+    QString error;
+    if (!ReadLstInfo(f, info, unknown, error))
+        Fail(FileName, error);
+    ReadID = info.Id;
+    m_wasRead = true;
+    LastModifiedDate = FileDate(FileName);
+    WantsCancel = false;
+    if (unknown)
+        return;
+    m_info = std::move(info);
+    const uint32_t id = m_info.Id;
+    Unformatted = id == lst::IdUnformatted;
+    if (lst::IsUtf8Id(id)) {
+        FontID = kCharsetUTF8;
+        Locale = uint32_t(m_info.CharsetOrLocale);
+    } else {
+        FontID = m_info.CharsetOrLocale == 1 ? 0 : m_info.CharsetOrLocale;
+        if (FontID < 0 || FontID > 255)
+            Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
+        Locale = CharsetToLangID(FontID);
+        MakeLetterMapToWide(m_byteChars, FontID);
+        m_charToByte.assign(65536, 0);
+        for (int b = 255; b >= 1; --b) {
+            const char16_t c = m_byteChars[b];
+            // Bytes the code page leaves undefined decode to "?" or U+FFFD;
+            // they must not capture those characters.
+            if ((c == u'?' && b != '?') || c == 0xFFFD)
+                continue;
+            m_charToByte[c] = uint8_t(b);
+        }
+    }
+    DataPos = m_info.DataPos;
+    NumWords = m_info.NumWords;
+    ListInfo = IsUtf8() ? QString::fromUtf8(m_info.InfoText) : CharsetToString(m_info.InfoText, FontID);
+    isFixedSorting = m_info.Fixed;
+    if (IsUtf8()) {
+        if (m_info.HasMap)
+            WideEquivLetMap = m_info.WideMap;
+        else
+        {
+            const TWideLetterMap m = MakeWideCaseMapLocale(uint16_t(Locale), LCMAP_UPPERCASE, true);
+            WideEquivLetMap.assign(m.Data().begin(), m.Data().end());
+        }
+        m_info.WideMap.clear();
+    } else {
+        if (m_info.HasMap)
+            std::copy_n(reinterpret_cast<const uint8_t*>(m_info.Map8.constData()), 256, EquivLetMap.begin());
+        else
+            MakeCaseMap(EquivLetMap, FontID, LCMAP_UPPERCASE);
+        SetWideEquivLetMapFromA(TPunctOptions{ puncBasic, {} });
+        // Ranges of every first byte: from the table when its runs ascend,
+        // else from the runs as they lie in the block.
+        for (int len = 1; len <= lst::MaxLen; ++len) {
+            if (!m_info.Present[len])
+                continue;
+            const auto& t = m_info.Table[len];
+            if (t.size() != size_t(lst::SingleTableSize) || t[128 - 32] < t[256 - 32]) {
+                ScanSingleByteRuns(f, len);
+                continue;
+            }
+            m_scanned[len] = false;
+            auto& r = m_byteRanges[len];
+            r.assign(256, TStartEnd{});
+            for (int c = 32; c < 256; ++c)
+                r[c] = TStartEnd{ t[c - 32], t[c - 31] };
+        }
+    }
+    Status = true;
+}
+
+void TWordList::ScanSingleByteRuns(QFile& f, int len)
+{
+    const auto& t = m_info.Table[len];
+    const TStartEnd block{ t.front(), t.back() };
+    auto& r = m_byteRanges[len];
+    r.assign(256, TStartEnd{});
+    m_scanned[len] = false;
+    if (block.Empty())
+        return;
+    f.seek(block.Pos1);
+    const QByteArray data = f.read(block.Size());
+    if (data.size() != qsizetype(block.Size()))
+        Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
+    std::vector<std::pair<int, TStartEnd>> runs;
+    int prevFirst = -1;
+    DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), block.Size(), block.Pos1, len, {},
+        [&](const uint8_t* form, int, uint8_t, uint32_t scoreOffset) {
+            const uint32_t rec = scoreOffset - 1;
+            if (form[0] != prevFirst) {
+                if (!runs.empty())
+                    runs.back().second.Pos2 = rec;
+                runs.push_back({ form[0], TStartEnd{ rec, block.Pos2 } });
+                prevFirst = form[0];
+            }
+            return true;
+        });
+    // Runs in ascending byte order are what the file's table describes (a
+    // letters-only table that could not be derived still needs writing).
+    bool ascending = t.size() == size_t(lst::SingleTableSize);
+    for (size_t i = 1; i < runs.size(); ++i)
+        ascending = ascending && runs[i].first > runs[i - 1].first;
+    m_scanned[len] = !ascending;
+    for (const auto& [b, range] : runs) {
+        auto& cur = r[b];
+        if (cur.Empty())
+            cur = range;
+        else // a byte in several runs (an unordered list): cover them all
+            cur = TStartEnd{ std::min(cur.Pos1, range.Pos1), std::max(cur.Pos2, range.Pos2) };
+    }
+    // Bytes without a run: an empty range at the block end.
+    for (int c = 0; c < 256; ++c) {
+        if (r[c].Empty())
+            r[c] = TStartEnd{ block.Pos2, block.Pos2 };
+    }
+}
+
+void TWordList::ReplaceFileBytes(const QByteArray& bytes)
+{
+    QSaveFile f(FileName);
+    if (!f.open(QIODevice::WriteOnly))
+        Fail(FileName, QStringLiteral("No se puede escribir la lista de palabras (%1).").arg(f.errorString()));
+    f.write(bytes);
+    if (!f.commit())
+        Fail(FileName, QStringLiteral("No se puede escribir la lista de palabras (%1).").arg(f.errorString()));
+}
+
+void TWordList::ReopenAfterReplace()
+{
+    // The holder's own stream still points at the replaced file.
+    if (m_file) {
+        const bool write = m_file->isWritable();
+        const qint64 pos = m_file->pos();
+        OpenStream(write);
+        m_file->seek(std::min(pos, m_file->size()));
+    }
+}
+
+void TWordList::SaveHeaders()
+{
+    if (!Status)
+        return;
+    Hold hold(*this);
+    if (std::find(m_scanned.begin(), m_scanned.end(), true) != m_scanned.end()) {
+        // Some block is not in the order a first-byte table can describe:
+        // store the list again, in order.
+        std::vector<TScoredWord> words;
+        words.reserve(NumWords);
+        OpenForRead(false);
+        try {
+            for (int len = 1; len <= lst::MaxLen; ++len) {
+                ForEachInRange(LenRange(len), len, QChar(), [&](const QString& w, uint8_t score) {
+                    words.push_back({ w, score });
+                    return true;
+                });
+            }
+        } catch (...) {
+            CloseForRead(false);
+            throw;
+        }
+        CloseForRead(false);
+        WriteWords(words);
+        return;
+    }
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly))
+        Fail(FileName, QStringLiteral("No se puede abrir la lista de palabras (%1).").arg(f.errorString()));
+    f.seek(lst::HeaderSize);
+    QByteArray blocks = f.read(qint64(DataPos) - lst::HeaderSize);
+    f.close();
+    if (blocks.size() != qsizetype(DataPos) - lst::HeaderSize)
+        Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
+    TLstInfo info = m_info;
+    const bool utf8 = IsUtf8();
+    info.InfoText = utf8 ? ListInfo.toUtf8() : StringToCharset(ListInfo, FontID);
+    info.Fixed = isFixedSorting;
+    if (utf8) {
+        info.Id = lst::IdUtf8;
+        info.WideMap = WideEquivLetMap;
+        for (int len = 1; len <= lst::MaxLen; ++len) {
+            if (info.Present[len] && info.BlockEnd[len] == 0) {
+                // Only a list that never had words lacks block ends.
+                info.Present[len] = false;
+            }
+        }
+    } else {
+        info.Id = lst::IdSingle;
+        info.Map8 = QByteArray(reinterpret_cast<const char*>(EquivLetMap.data()), 256);
+    }
+    QByteArray bytes = EncodeHeader(info.Id, utf8 ? int32_t(Locale) : FontID, DataPos);
+    bytes.append(blocks);
+    bytes.append(EncodeInfo(info));
+    ReplaceFileBytes(bytes);
+    ReadFile();
+    ReopenAfterReplace();
+}
+
+void TWordList::SaveInfo()
+{
+    SaveHeaders();
+}
+
+void TWordList::Delete()
+{
+    QFile::setPermissions(FileName, QFile::permissions(FileName) | QFileDevice::WriteOwner);
+    QFile::remove(FileName);
+}
+
+void TWordList::QueryModify()
+{
+    // The read-only attribute, not the rights of the current user.
+    if (!QFile::exists(FileName) || (QFile::permissions(FileName) & QFileDevice::WriteOwner))
+        return;
+    const int r = MsgBoxWnd(OnGetForm ? OnGetForm() : nullptr,
+        QStringLiteral("El archivo es de solo lectura. ¿Modificar el atributo para poder modificarlo?"),
+        QStringLiteral("Listas de palabras"), MB_OKCANCEL | MB_ICONQUESTION);
+    if (r != IDOK)
+        throw EAbort();
+    QFile::setPermissions(FileName, QFile::permissions(FileName) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+}
+
+// ---------------------------------------------------------------- encoding
+
+bool TWordList::Encode(const QString& s, QByteArray& out) const
+{
+    if (IsUtf8()) {
+        out = s.toUtf8();
+    } else {
+        out.resize(s.size());
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const uint8_t b = m_charToByte.empty() ? 0 : m_charToByte[s[i].unicode()];
+            if (b == 0)
+                return false;
+            out[i] = char(b);
+        }
+    }
+    return !out.isEmpty() && out.size() <= lst::MaxFormBytes;
+}
+
+QString TWordList::Decode(const uint8_t* bytes, int n) const
+{
+    if (IsUtf8())
+        return QString::fromUtf8(reinterpret_cast<const char*>(bytes), n);
+    QString s(n, Qt::Uninitialized);
+    QChar* d = s.data();
+    for (int i = 0; i < n; ++i)
+        d[i] = QChar(m_byteChars[bytes[i]]);
+    return s;
+}
+
+// ---------------------------------------------------------------- ranges
+
+bool TWordList::HasLen(int len) const
+{
+    return Status && len >= 1 && len <= lst::MaxLen && m_info.Present[len];
+}
+
+TStartEnd TWordList::LenRange(int len) const
+{
+    if (!HasLen(len))
+        return {};
+    if (IsUtf8()) {
+        const auto& runs = m_info.Runs[len];
+        if (runs.empty())
+            return {};
+        return { runs.front().Offset, m_info.BlockEnd[len] };
+    }
+    const auto& t = m_info.Table[len];
+    return { t.front(), t.back() };
+}
+
+TStartEnd TWordList::LetRange(int len, QChar let) const
+{
+    if (!HasLen(len))
+        return {};
+    if (IsUtf8()) {
+        const auto& runs = m_info.Runs[len];
+        const uint32_t end = m_info.BlockEnd[len];
+        const auto it = std::lower_bound(runs.begin(), runs.end(), let.unicode(),
+            [](const TLetStartDetail& r, char16_t c) { return r.Letter < c; });
+        if (it == runs.end())
+            return { end, end };
+        if (it->Letter != let.unicode())
+            return { it->Offset, it->Offset };
+        const auto next = it + 1;
+        return { it->Offset, next == runs.end() ? end : next->Offset };
+    }
+    const uint8_t b = m_charToByte.empty() ? 0 : m_charToByte[let.unicode()];
+    if (b < 32)
+        return {};
+    return m_byteRanges[len][b];
+}
+
+QByteArray TWordList::ReadFrom(const TStartEnd& range)
+{
+    if (range.Pos1 == 0 || range.Empty())
+        return {};
+    if (!m_file || !HeldByMe())
+        throw SimpleMessageException(QStringLiteral("La lista de palabras no está abierta para leer."));
+    if (qint64(range.Pos2) > m_file->size() || !m_file->seek(range.Pos1))
+        Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
+    QByteArray data = m_file->read(range.Size());
+    if (data.size() != qsizetype(range.Size()))
+        Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
+    return data;
+}
+
+QByteArray TWordList::GetForLen(int len)
+{
+    return ReadFrom(LenRange(len));
+}
+
+QByteArray TWordList::GetForWordStart(int len, QChar let)
+{
+    return ReadFrom(LetRange(len, let));
+}
+
+// ---------------------------------------------------------------- words
+
+void TWordList::ForEachInRange(const TStartEnd& range, int len, QChar let,
+    const std::function<bool(const QString&, uint8_t)>& fn)
+{
+    const QByteArray data = ReadFrom(range);
+    if (data.isEmpty())
+        return;
+    QByteArray prefill;
+    if (!let.isNull()) {
+        // A run's first record may keep bytes of the word before the run:
+        // they are the bytes of the run's own first character.
+        if (IsUtf8())
+            prefill = QString(let).toUtf8();
+        else
+            prefill = QByteArray(1, char(m_charToByte[let.unicode()]));
+    }
+    bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()), range.Pos1,
+        len, prefill, [&](const uint8_t* form, int n, uint8_t score, uint32_t) {
+            QString w = Decode(form, n);
+            // Ranges of an unordered old list may hold other first characters.
+            if (!let.isNull() && (w.isEmpty() || w[0] != let))
+                return true;
+            return fn(w, score);
+        });
+    if (!ok)
+        Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
+}
+
+QString TWordList::FormatWord(const QString& form, uint8_t score, TScoreType type) const
+{
+    switch (type) {
+    case NoScore:
+        return form;
+    case AtEnd:
+        // A score of 0 stays 0: the score character carries the score as is.
+        return form + QChar(char16_t(score));
+    case EndTab:
+        return form + u'\t' + QString::number(score);
+    case EndSemiColon:
+        return form + u';' + QString::number(score);
+    }
+    return form;
+}
+
+void TWordList::GetAllWords(const TWordProc& proc, int len, QChar let, TScoreType scoreType, int minScore,
+    const TScoreSet& scores)
+{
+    std::array<bool, 256> allowed{};
+    for (int s = 0; s < 256; ++s)
+        allowed[s] = scores.any() ? scores[s] : (s >= minScore && s <= 100);
+    GetAllWordsFilterScores(proc, len, let, scoreType, allowed);
+}
+
+void TWordList::GetAllWordsFilterScores(const TWordProc& proc, int len, QChar let, TScoreType scoreType,
+    const std::array<bool, 256>& allowed)
+{
+    const TStartEnd range = let.isNull() ? LenRange(len) : LetRange(len, let);
+    try {
+        ForEachInRange(range, len, let, [&](const QString& w, uint8_t score) {
+            if (allowed[score])
+                proc(FormatWord(w, score, scoreType));
+            return true;
+        });
+    } catch (const EStopAdding&) {
+    }
+}
+
+void TWordList::ForEachWord(const TWordProc& proc, const TScoreSet& scores, int minLen, int maxLen, int minScore)
+{
+    OpenForRead(true);
+    try {
+        for (int len = std::max(minLen, 1); len <= std::min(maxLen, lst::MaxLen); ++len) {
+            if (WantsCancel)
+                break;
+            GetAllWords(proc, len, QChar(), NoScore, minScore, scores);
+        }
+    } catch (...) {
+        CloseForRead(false);
+        throw;
+    }
+    CloseForRead(false);
+}
+
+QStringList TWordList::GetStrings(const TScoreSet& scores, int minLen, int maxLen, int minScore)
+{
+    QStringList l;
+    l.reserve(NumWords);
+    ForEachWord([&](const QString& w) { l.append(w); }, scores, minLen, maxLen, minScore);
+    return l;
+}
+
+namespace {
+
+// Short words first, then the long ones from the longest down.
+constexpr std::array<int, 50> kAllListLengths = [] {
+    std::array<int, 50> a{};
+    int k = 0;
+    for (int len = 1; len <= 5; ++len)
+        a[k++] = len;
+    for (int len = 50; len >= 6; --len)
+        a[k++] = len;
+    return a;
+}();
+
+} // namespace
+
+void TWordList::GetAllList(TScoredEquivWordStringList& list, QChar let, const TScoreSet& scores, bool alreadyOpen)
+{
+    if (!alreadyOpen)
+        OpenForRead(true);
+    try {
+        for (int len : kAllListLengths)
+            GetAllWords([&](const QString& w) { list.AddWord(w); }, len, let, AtEnd, 0, scores);
+    } catch (...) {
+        if (!alreadyOpen)
+            CloseForRead(false);
+        throw;
+    }
+    if (!alreadyOpen)
+        CloseForRead(false);
+    list.Sort();
+}
+
+void TWordList::GetAllListEquiv(TScoredEquivWordStringList& list, QChar let, const TScoreSet& scores)
+{
+    OpenForRead(true);
+    try {
+        const QString lets = let.isNull() ? QString() : GetEquivTo(let);
+        for (int len : kAllListLengths) {
+            if (let.isNull())
+                GetAllWords([&](const QString& w) { list.AddWord(w); }, len, let, AtEnd, 0, scores);
+            for (QChar c : lets)
+                GetAllWords([&](const QString& w) { list.AddWord(w); }, len, c, AtEnd, 0, scores);
+        }
+    } catch (...) {
+        CloseForRead(false);
+        throw;
+    }
+    CloseForRead(false);
+    list.Sort();
+}
+
+int TWordList::GetWordScore(const QString& s)
+{
+    QString form;
+    return GetWordScore(s, false, form);
+}
+
+int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
+{
+    if (!Status || s.isEmpty())
+        return -1;
+    const QString key = UnPunctEquiv(s);
+    const int len = int(key.size());
+    if (len < 1 || len > lst::MaxLen || LetterLength(s) != len || !HasLen(len))
+        return -1;
+    QByteArray enc;
+    const bool encodable = Encode(s, enc);
+    const QString firsts = equiv ? GetEquivTo(key[0]) : QString(s[0]);
+    // In an ordered UTF-8 list the bytes of the forms ascend as their UTF-16
+    // code units do, as long as the word has no unit from U+E000 up (where
+    // surrogate pairs would order differently): the exact search may stop
+    // at the first greater form.
+    bool canStop = IsUtf8() && isFixedSorting && !equiv && encodable;
+    for (QChar c : s)
+        canStop = canStop && c.unicode() < 0xE000;
+    int best = -1;
+    QString bestForm;
+    OpenForRead(true);
+    try {
+        for (QChar c : firsts) {
+            const TStartEnd range = LetRange(len, c);
+            const QByteArray data = ReadFrom(range);
+            if (data.isEmpty())
+                continue;
+            QByteArray prefill;
+            if (IsUtf8())
+                prefill = QString(c).toUtf8();
+            else
+                prefill = QByteArray(1, char(m_charToByte[c.unicode()]));
+            int exact = -1;
+            // Exact forms are compared as bytes; only a candidate that could
+            // raise the best equivalent score is decoded.
+            const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()),
+                range.Pos1, len, prefill, [&](const uint8_t* f, int n, uint8_t score, uint32_t) {
+                    if (encodable && n == enc.size() && std::memcmp(f, enc.constData(), size_t(n)) == 0) {
+                        exact = score;
+                        return false;
+                    }
+                    if (canStop) {
+                        const int c = std::memcmp(f, enc.constData(), size_t(std::min<qsizetype>(n, enc.size())));
+                        if (c > 0 || (c == 0 && n > enc.size()))
+                            return false;
+                    }
+                    if (equiv && int(score) > best) {
+                        const QString w = Decode(f, n);
+                        if (UnPunctEquiv(w) == key) {
+                            best = score;
+                            bestForm = w;
+                        }
+                    }
+                    return true;
+                });
+            if (!ok)
+                Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
+            if (exact >= 0) {
+                CloseForRead(false);
+                form = s;
+                return exact;
+            }
+        }
+    } catch (...) {
+        CloseForRead(false);
+        throw;
+    }
+    CloseForRead(false);
+    if (best >= 0)
+        form = bestForm;
+    return best;
+}
+
+void TWordList::ChangeWordScore(const QString& s, int score)
+{
+    if (!Status)
+        return;
+    const QString key = UnPunctEquiv(s);
+    const int len = int(key.size());
+    QByteArray enc;
+    if (len < 1 || len > lst::MaxLen || LetterLength(s) != len || !Encode(s, enc))
+        return;
+    // A reader of this thread keeps its own stream; the change goes through
+    // a stream of its own under the same lock.
+    Hold hold(*this);
+    if (FileModified())
+        ReadFile();
+    HasChangedScore = true;
+    const TStartEnd range = LetRange(len, s[0]);
+    if (range.Empty())
+        return;
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadWrite))
+        Fail(FileName, QStringLiteral("No se puede abrir la lista de palabras (%1).").arg(f.errorString()));
+    if (qint64(range.Pos2) > f.size() || !f.seek(range.Pos1))
+        Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
+    QByteArray data = f.read(range.Size());
+    if (data.size() != qsizetype(range.Size()))
+        Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
+    const QByteArray prefill = IsUtf8() ? QString(s[0]).toUtf8() : enc.left(1);
+    bool found = false;
+    DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()), range.Pos1, len,
+        prefill, [&](const uint8_t* form, int n, uint8_t, uint32_t scoreOffset) {
+            if (n == enc.size() && std::equal(form, form + n, reinterpret_cast<const uint8_t*>(enc.constData()))) {
+                data[scoreOffset - range.Pos1] = char(std::clamp(score, 0, 100));
+                found = true;
+                return false;
+            }
+            return true;
+        });
+    if (!found)
+        return;
+    if (!f.seek(range.Pos1) || f.write(data) != data.size() || !f.flush())
+        Fail(FileName, QStringLiteral("No se puede escribir la lista de palabras (%1).").arg(f.errorString()));
+    f.close();
+    LastModifiedDate = FileDate(FileName);
+}
+
+void TWordList::GetScoreTally(std::array<int, 101>& tally, std::array<int, 51>& counts)
+{
+    tally.fill(0);
+    counts.fill(0);
+    OpenForRead(true);
+    try {
+        for (int len = 1; len <= lst::MaxLen; ++len) {
+            ForEachInRange(LenRange(len), len, QChar(), [&](const QString&, uint8_t score) {
+                ++tally[std::min<int>(score, 100)];
+                ++counts[len];
+                return true;
+            });
+        }
+    } catch (...) {
+        CloseForRead(false);
+        throw;
+    }
+    CloseForRead(false);
+}
+
+bool TWordList::HasStartLet(QChar c) const
+{
+    for (int len = 1; len <= lst::MaxLen; ++len) {
+        if (HasLen(len) && !LetRange(len, c).Empty())
+            return true;
+    }
+    return false;
+}
+
+void TWordList::GetFormatCounts(TFormatFilterArray& counts, std::vector<int64_t>& lets)
+{
+    counts.fill(0);
+    lets.assign(65536, 0);
+    OpenForRead(true);
+    try {
+        for (int len = 1; len <= lst::MaxLen; ++len) {
+            if (WantsCancel)
+                throw EAbort();
+            ForEachInRange(LenRange(len), len, QChar(), [&](const QString& w, uint8_t score) {
+                const TFormatFilters classes = WordClasses(w + QChar(char16_t(score)));
+                for (int k = 0; k < kFormatFilterCount; ++k) {
+                    if (classes[k])
+                        ++counts[k];
+                }
+                for (QChar c : w)
+                    ++lets[c.unicode()];
+                return true;
+            });
+        }
+    } catch (...) {
+        CloseForRead(false);
+        throw;
+    }
+    CloseForRead(false);
+}
+
+// ---------------------------------------------------------------- writing
+
+TWordListWriteCounts TWordList::WriteWords(const std::vector<TScoredWord>& words)
+{
+    if (!Status)
+        throw SimpleMessageException(QStringLiteral("La lista de palabras no es válida:\n%1").arg(FileName));
+    TWordListWriteCounts counts;
+    const bool utf8 = IsUtf8();
+    // Each word with the text it is ordered by: the written form (UTF-16
+    // code units, a prefix first) or, in a single-byte list, its raw bytes,
+    // so that the first-byte index finds every run.
+    struct Item {
+        QString Key;
+        TLstWord Rec;
+    };
+    std::array<std::vector<Item>, lst::MaxLen + 1> items;
+    for (const TScoredWord& w : words) {
+        const int len = LetterLength(w.Form);
+        Item it;
+        if (len < 1 || len > lst::MaxLen || !Encode(w.Form, it.Rec.Form)) {
+            ++counts.Rejected;
+            continue;
+        }
+        it.Rec.First = utf8 ? w.Form[0].unicode() : char16_t(uint8_t(it.Rec.Form[0]));
+        it.Rec.Score = uint8_t(std::clamp(w.Score, 0, 100));
+        if (utf8)
+            it.Key = w.Form;
+        else
+            it.Key = QString::fromLatin1(it.Rec.Form); // byte b becomes U+00bb: the same order
+        items[len].push_back(std::move(it));
+    }
+    TLstInfo info;
+    info.Id = utf8 ? lst::IdUtf8 : lst::IdSingle;
+    info.InfoText = utf8 ? ListInfo.toUtf8() : StringToCharset(ListInfo, FontID);
+    info.Fixed = true;
+    QByteArray body;
+    uint32_t pos = lst::HeaderSize;
+    for (int len = 1; len <= lst::MaxLen; ++len) {
+        auto& in = items[len];
+        std::stable_sort(in.begin(), in.end(), [](const Item& x, const Item& y) { return x.Key < y.Key; });
+        std::vector<TLstWord> b;
+        b.reserve(in.size());
+        for (auto& it : in) {
+            if (!b.empty() && b.back().Form == it.Rec.Form) {
+                ++counts.Duplicates;
+                continue;
+            }
+            b.push_back(std::move(it.Rec));
+        }
+        in.clear();
+        in.shrink_to_fit();
+        if (b.empty())
+            continue;
+        info.Present[len] = true;
+        const QByteArray block = EncodeBlock(b, len, pos, utf8, utf8 ? nullptr : &info.Table[len],
+            utf8 ? &info.Runs[len] : nullptr);
+        if (qint64(pos) + block.size() > qint64(UINT32_MAX) - (1 << 20))
+            throw SimpleMessageException(QStringLiteral("La lista de palabras es demasiado grande."));
+        body.append(block);
+        pos += uint32_t(block.size());
+        info.BlockEnd[len] = pos;
+        info.NumWords += uint32_t(b.size());
+        if (utf8 && info.Runs[len].size() > 0xFFFF)
+            throw SimpleMessageException(QStringLiteral("La lista de palabras es demasiado grande."));
+    }
+    counts.Written = info.NumWords;
+    info.DataPos = pos;
+    if (utf8) {
+        info.WideMap = WideEquivLetMap;
+    } else {
+        info.Map8 = QByteArray(reinterpret_cast<const char*>(EquivLetMap.data()), 256);
+    }
+    QByteArray bytes = EncodeHeader(info.Id, utf8 ? int32_t(Locale) : FontID, pos);
+    bytes.append(body);
+    bytes.append(EncodeInfo(info));
+
+    Hold hold(*this);
+    ReplaceFileBytes(bytes);
+    ReadFile();
+    ReopenAfterReplace();
+    return counts;
+}
+
+} // namespace qlx

@@ -1,0 +1,216 @@
+#pragma once
+// TWordList: one word-list file opened by the program. It keeps the file's
+// header, index and letter maps in memory and opens the file only while words
+// are read or written. One thread at a time is inside the file: readers
+// bracket their work with OpenForRead/CloseForRead, which take and give up the
+// list's lock; the lock is re-entrant for the thread that holds it.
+
+#include "base/Exceptions.h"
+#include "base/LetterMaps.h"
+#include "wordlists/WordListFormat.h"
+#include "wordlists/WordListLetterMaps.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <bitset>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QFile;
+
+namespace qlx {
+class TScoredEquivWordStringList;
+}
+
+namespace qlx {
+
+// Ends a word enumeration early without an error.
+class EStopAdding : public EAbort {
+public:
+    EStopAdding() = default;
+};
+
+// How an enumeration hands words out: the written form; the form followed by
+// the character whose code is the score; form, tab, score; form, ";", score.
+enum TScoreType { NoScore, AtEnd, EndTab, EndSemiColon };
+
+// A set of scores (0..255); empty means "every score from a minimum".
+using TScoreSet = std::bitset<256>;
+using TWordProc = std::function<void(const QString&)>;
+
+struct TScoredWord {
+    QString Form;
+    int Score = 0;
+};
+
+// What a rewrite from words in memory did.
+struct TWordListWriteCounts {
+    uint32_t Written = 0;
+    uint32_t Duplicates = 0; // a written form given more than once
+    uint32_t Rejected = 0;   // no letters, over 50 letters, a character the list does not allow
+};
+
+class TWordList {
+public:
+    using TGetForm = std::function<void*()>;
+
+    // Reads the file. An unknown file id leaves Status false; a file that
+    // cannot be opened or is cut short raises SimpleMessageException.
+    explicit TWordList(const QString& fileName, TGetForm onGetForm = {});
+    ~TWordList();
+    TWordList(const TWordList&) = delete;
+    TWordList& operator=(const TWordList&) = delete;
+
+    // Writes a new empty list (UTF-8 when charset is -2).
+    static void MakeNew(const QString& fileName, const QString& listInfo, int charset);
+
+    QDateTime LastModifiedDate;
+    uint32_t DataPos = 0;
+    std::atomic<bool> WantsCancel{ false };
+    TGetForm OnGetForm;
+    uint32_t ReadID = 0;
+    bool isFixedSorting = false;
+    TLetterMapToWide EquivLetMapToWide{};
+    TLetterMapToUTF8 CodeToUTF8{};
+    std::atomic<bool> HasChangedScore{ false };
+    // Id of the thread that holds the list, 0 when free.
+    std::atomic<uintptr_t> CurrentFileLock{ 0 };
+    int FontID = 0;
+    uint32_t Locale = 0;
+    bool Status = false;
+    uint32_t NumWords = 0;
+    QString FileName;
+    QString ListInfo;
+    std::vector<char16_t> WideEquivLetMap; // 65,536 entries
+    TLetterMap EquivLetMap{};
+    bool Unformatted = false;
+    bool HiddenWait = false;
+    bool BackupsOff = false;
+
+    QString Name() const;
+    bool IsUtf8() const { return FontID == kCharsetUTF8; }
+    const char16_t* Map() const { return WideEquivLetMap.data(); }
+
+    // File.
+    void ReloadFromDisk();
+    bool FileModified() const;
+    void SaveInfo();
+    void SaveHeaders();
+    void Delete();
+    void QueryModify();
+    bool IsLocked() const { return CurrentFileLock.load(std::memory_order_relaxed) != 0; }
+
+    // Locking. Nested opens on the holding thread only count; the outermost
+    // close frees the stream and, unless leaveLocked, the lock.
+    void OpenForRead(bool checkModified = true);
+    void OpenForWrite(bool checkModified = true);
+    void CloseForRead(bool leaveLocked = false);
+    // Number of opens of the holding thread not yet closed (0 for others).
+    int OpenDepth() const;
+
+    // Reading.
+    bool HasLen(int len) const;
+    TStartEnd LenRange(int len) const;
+    TStartEnd LetRange(int len, QChar let) const;
+    QByteArray ReadFrom(const TStartEnd& range);
+    QByteArray GetForLen(int len);
+    QByteArray GetForWordStart(int len, QChar let);
+    void GetAllWords(const TWordProc& proc, int len, QChar let, TScoreType scoreType, int minScore,
+        const TScoreSet& scores = {});
+    void GetAllWordsFilterScores(const TWordProc& proc, int len, QChar let, TScoreType scoreType,
+        const std::array<bool, 256>& allowed);
+    void ForEachWord(const TWordProc& proc, const TScoreSet& scores, int minLen, int maxLen, int minScore);
+    // Every word of the list (score character at the end) into `list`, lengths
+    // 1 to 5 then 50 down to 6, only those beginning with `let` unless it is
+    // null (or, with the equivalent form, with a character of the same
+    // letter); sorted at the end.
+    void GetAllList(TScoredEquivWordStringList& list, QChar let, const TScoreSet& scores, bool alreadyOpen = false);
+    void GetAllListEquiv(TScoredEquivWordStringList& list, QChar let, const TScoreSet& scores);
+    QStringList GetStrings(const TScoreSet& scores, int minLen, int maxLen, int minScore);
+    int GetWordScore(const QString& s);
+    int GetWordScore(const QString& s, bool equiv, QString& form);
+    void ChangeWordScore(const QString& s, int score);
+    void GetScoreTally(std::array<int, 101>& tally, std::array<int, 51>& counts);
+    bool HasStartLet(QChar c) const;
+    void GetFormatCounts(TFormatFilterArray& counts, std::vector<int64_t>& lets);
+    void CancelChange() { WantsCancel = true; }
+    void ClearCancel() { WantsCancel = false; }
+
+    // Rewrites the list with exactly these words (kept settings and
+    // description), in the list's order; duplicates keep their first score.
+    TWordListWriteCounts WriteWords(const std::vector<TScoredWord>& words);
+
+    // Letter maps and punctuation.
+    void SetEquiv(TEquivSetting equiv, const TPunctOptions& punc);
+    void SetPunc(const TPunctOptions& punc);
+    void SetWideEquivLetMapFromA(const TPunctOptions& punc);
+    TPunctOptions GetPunctSetting() const;
+    QString GetPunctIgnore(bool whiteSpace) const;
+    void WriteCharSet();
+    void SetSameSettings(const TWordList& other);
+    QChar GetEquivChar(QChar c) const { return QChar(WideEquivLetMap[c.unicode()]); }
+    QString GetEquivTo(QChar c) const;
+    QString UnPunctEquiv(const QString& s, int endSkip = 0) const;
+    QString UnPunctEquivScored(const QString& s) const { return UnPunctEquiv(s, 1); }
+    QString UnPunc(const QString& s, int endSkip = 0) const;
+    QString GetEquivEscaped(const QString& s, bool esc) const;
+    QString GetEquivDecode(const QByteArray& shortString, int charset) const;
+    int LetterLength(const QString& s, int endSkip = 0) const;
+    int CompareEquiv(const QString& s1, const QString& s2, int endSkip) const;
+    bool CompareCase(const QString& s1, const QString& s2, int endSkip) const;
+    bool CompareBasicPunc(const QString& s1, const QString& s2, int endSkip) const;
+    TFormatFilters WordClasses(const QString& scored) const;
+    bool PassesFormatFilter(const QString& scored, const TListReadFilter& filter) const;
+    bool MapAgrees(const TWordList& other) const;
+
+    // The written form in the list's encoding; false when a character cannot
+    // be encoded (single-byte lists) or the form is over 255 bytes.
+    bool Encode(const QString& s, QByteArray& out) const;
+    QString Decode(const uint8_t* bytes, int n) const;
+
+private:
+    class Hold;
+    friend class Hold;
+
+    void ReadFile();
+    void ScanSingleByteRuns(QFile& f, int len);
+    void OpenStream(bool write);
+    void AcquireLock();
+    void ReleaseLock();
+    bool HeldByMe() const;
+    void ReplaceFileBytes(const QByteArray& bytes);
+    void ReopenAfterReplace();
+    void ForEachInRange(const TStartEnd& range, int len, QChar let,
+        const std::function<bool(const QString&, uint8_t)>& fn);
+    QString FormatWord(const QString& form, uint8_t score, TScoreType type) const;
+    const char16_t* SingleByteChars() const;
+
+    TLstInfo m_info;
+    // Single-byte lists: per length the range of every first byte.
+    std::array<std::vector<TStartEnd>, lst::MaxLen + 1> m_byteRanges;
+    // Single-byte lengths whose runs the file's table cannot describe.
+    std::array<bool, lst::MaxLen + 1> m_scanned{};
+    TLetterMapToWide m_byteChars{};       // single byte: the character of each byte
+    std::vector<uint8_t> m_charToByte;    // single byte: the byte of each character, 0 when none
+    std::unique_ptr<QFile> m_file;
+    bool m_wasRead = false;
+
+    mutable std::mutex m_monitor;
+    std::condition_variable m_free;
+    int m_depth = 0;         // opens of the holder
+    int m_holds = 0;         // internal holds (rewrites, score changes)
+    bool m_leftLocked = false;
+};
+
+// Builds the letter map of a UTF-8 list for an equivalence and punctuation.
+std::vector<char16_t> BuildWideEquivMap(TEquivSetting equiv, const TPunctOptions& punc);
+
+} // namespace qlx
