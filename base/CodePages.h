@@ -7,8 +7,6 @@
 // Conversions never fail: a character that the target code page cannot hold
 // becomes "?". All functions are safe to call from any thread.
 
-#include "base/PuzzleTypes.h"
-
 #include <QByteArray>
 #include <QChar>
 #include <QString>
@@ -37,9 +35,8 @@ constexpr int RUSSIAN_CHARSET = 204;
 constexpr int THAI_CHARSET = 222;
 constexpr int EASTEUROPE_CHARSET = 238;
 
-// Case of exported words (the shared enumeration); its members are also
-// usable unqualified, as the text helpers have always named them.
-using enum TExportCase;
+// Case of exported words; the ordinals are stored in files and settings.
+enum TExportCase : uint8_t { ExpDefault = 0, ExpUpper = 1, ExpLower = 2, ExpInitialCap = 3, ExpInitialCaps = 4 };
 
 // Flags of the locale case mapping (LCMapForCharset, the letter maps).
 constexpr uint32_t LCMAP_LOWERCASE = 0x00000100;

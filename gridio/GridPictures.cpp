@@ -18,7 +18,7 @@ uint16_t LE16(const QByteArray& d, qint64 at) { return qFromLittleEndian<uint16_
 
 [[noreturn]] void Unsupported()
 {
-    throw SimpleMessageException(QString::fromLatin1(UnsupportedPictureFormat()));
+    throw SimpleMessageException(UnsupportedPictureFormat());
 }
 
 QByteArray EncodePng(const QImage& img)
