@@ -4,6 +4,7 @@
 // the rules can be exercised without a window.
 
 #include "base/Font.h"
+#include "base/PuzzleTypes.h"
 #include "platform/Registry.h"
 
 #include <QString>
@@ -21,20 +22,6 @@ constexpr uint32_t clWindowTextColor = 0x80000008;
 constexpr int kMaxRecentFiles = 5;
 constexpr int kMaxDefGridSize = 50;
 
-struct TListUsageRec {
-    int32_t MinAnagramScore = 5;
-    int32_t MaxWordsInAnag = 5;
-    int32_t MaxFoundWords = 10000;
-    int32_t MinFindWordScore = 5;
-};
-
-struct TSpellRec {
-    int32_t MinSpellScore = 5;
-    int32_t MinSpellLen = 2;
-    bool IgnoreUpper = false;
-    bool IgnoreCap = false;
-};
-
 // The stored first 17 bytes of the grid-insight options.
 struct TGridInsightStored {
     bool Enabled = false, DuplicateWords = false, DuplicateSubStrings = false, Spelling = false, Forced = false,
@@ -49,7 +36,8 @@ struct TListAutoBackupOptions {
 };
 
 enum TThemeColorOption : uint8_t { ThemeColBold = 1, ThemeColColored = 2 };
-enum TUpperCaseAnswer : uint8_t { UpperReview = 1, UpperExport = 2, UpperFillin = 4, UpperClueSq = 8 };
+// The stored bits of "Uppercase answers".
+enum TUpperCaseAnswerBits : uint8_t { UpperReview = 1, UpperExport = 2, UpperFillin = 4, UpperClueSq = 8 };
 
 // Fonts as stored: the font plus its pitch (0 default, 1 variable, 2 fixed).
 struct TStoredFont {

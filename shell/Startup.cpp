@@ -1,6 +1,9 @@
 #include "shell/Startup.h"
 
 #include "platform/ui/MsgBoxDialog.h"
+#include "base/Exceptions.h"
+#include "grid/Grid.h"
+#include "shell/CWWin.h"
 #include "shell/Main.h"
 #include "shell/ProductRegistry.h"
 #include "shell/Splash.h"
@@ -33,18 +36,49 @@ void IStartupPorts::CreateClueEditor(TMain&) {}
 void IStartupPorts::HideDictionaryCommands() {}
 int IStartupPorts::ReopenRecoveryCopies(TMain&) { return 0; }
 void IStartupPorts::SaveRecoveryFiles(TMain&) {}
-bool IStartupPorts::CloseQuery(TMain&) { return true; }
-bool IStartupPorts::CanTerminateApp(TMain&) { return true; }
 
-TOpenResult IStartupPorts::OpenFile(TMain&, const QString&)
+bool IStartupPorts::CloseQuery(TMain& main)
 {
-    // Puzzle windows do not exist yet: a named file cannot be opened.
-    return TOpenResult::Failed;
+    for (TCWWin* w : main.PuzzleWindows()) {
+        if (!w->FormCloseQuery())
+            return false;
+    }
+    return true;
 }
 
-TOpenResult IStartupPorts::OpenDefTemplate(TMain&)
+bool IStartupPorts::CanTerminateApp(TMain& main)
 {
-    return TOpenResult::NotAvailable;
+    for (TCWWin* w : main.PuzzleWindows()) {
+        if (!w->CanTerminateApp())
+            return false;
+    }
+    return true;
+}
+
+TOpenResult IStartupPorts::OpenFile(TMain& main, const QString& fileName)
+{
+    TCWWin* form = nullptr;
+    try {
+        main.OpenFile(fileName, false, false, form);
+    } catch (const EAbort&) {
+        return TOpenResult::Failed;
+    }
+    return form ? TOpenResult::Opened : TOpenResult::Failed;
+}
+
+TOpenResult IStartupPorts::OpenDefTemplate(TMain& main)
+{
+    TCWWin* form = nullptr;
+    try {
+        main.OpenDefTemplate(form);
+    } catch (const EAbort&) {
+        return TOpenResult::Failed;
+    }
+    if (!form)
+        return TOpenResult::Failed;
+    form->TheGrid->FName = UntitledName();
+    form->UpdateCaption();
+    return TOpenResult::Opened;
 }
 
 void IStartupPorts::ShowStartWizard(TMain&) {}
