@@ -76,7 +76,9 @@ QString ShortenPathForDisplay(const QString& fileName)
 {
     const QString name = QDir::fromNativeSeparators(fileName);
     const QFileInfo fi(name);
-    if (fi.absolutePath() == QDir::current().absolutePath())
+    const QString current = QDir::current().canonicalPath();
+    if (fi.absolutePath() == QDir::current().absolutePath() ||
+        (!current.isEmpty() && QFileInfo(fi.absolutePath()).canonicalFilePath() == current))
         return fi.completeBaseName();
     const QString folder = fi.path();
     QString result = folder + QLatin1Char('/') + fi.completeBaseName();

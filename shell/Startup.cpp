@@ -121,6 +121,17 @@ bool IsShellCommandStart(const QStringList& args)
     return !args.isEmpty() && args.first().toUpper() == QStringLiteral("-E");
 }
 
+QStringList AbsoluteFileArgs(QStringList args)
+{
+    // File names are relative to the folder the program was started in;
+    // the main window moves to the puzzle folder before it opens them.
+    for (qsizetype i = IsShellCommandStart(args) ? 1 : 0; i < args.size(); ++i) {
+        if (!args[i].startsWith(QLatin1Char('-')))
+            args[i] = QFileInfo(args[i]).absoluteFilePath();
+    }
+    return args;
+}
+
 void RequestRestart()
 {
     g_restart = true;
@@ -213,12 +224,7 @@ int RunQlx(int argc, char** argv)
         QCoreApplication app(argc, argv);
         return ports.RunBatch(args.mid(1));
     }
-    // File names are relative to the folder the program was started in;
-    // the main window moves to the puzzle folder before it opens them.
-    for (qsizetype i = IsShellCommandStart(args) ? 1 : 0; i < args.size(); ++i) {
-        if (!args[i].startsWith(QLatin1Char('-')))
-            args[i] = QFileInfo(args[i]).absoluteFilePath();
-    }
+    args = AbsoluteFileArgs(args);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorlex"));
     InstallQtMsgBoxResponder();

@@ -604,3 +604,32 @@ TEST_F(PuzzleWindowTest, DroppedFileOpensAndAnUnknownOneIsRefused)
     main->DropFiles({puzzles + "/picture.png"});
     EXPECT_EQ(AskedTexts(), (QStringList{"No es un archivo de crucigrama"}));
 }
+
+TEST_F(PuzzleWindowTest, FileNamesOfTheCommandLineAreTakenFromTheStartingFolder)
+{
+    QDir::setCurrent(puzzles);
+    EXPECT_EQ(AbsoluteFileArgs({"-E", "a.qlx", "sub/b.qlx", "/abs/c.qlx"}),
+              (QStringList{"-E", puzzles + "/a.qlx", puzzles + "/sub/b.qlx", "/abs/c.qlx"}));
+    WriteFile(puzzles + "/rel.qlx", PuzzleBytes(5, 5, "R"));
+    TMain* main = Start(AbsoluteFileArgs({"rel.qlx"}));
+    ASSERT_EQ(main->PuzzleWindows().size(), 1);
+    EXPECT_EQ(main->PuzzleWindows()[0]->TheGrid->FName, puzzles + "/rel.qlx");
+}
+
+TEST(RecentFilesDisplay, ShortFormOfNames)
+{
+    const QString cwd = QDir::currentPath();
+    const QString here = TempDir();
+    ASSERT_TRUE(QDir::setCurrent(here));
+    const struct {
+        QString name, shown;
+    } cases[] = {
+        {here + "/here.qlx", "here"},
+        {"/tmp/x.qlx", "/tmp/x"},
+        {"/home/someone/puzzles/2024/june.qlx", "/home/someone/.../june"},
+        {"/averyveryverylongfolder/june.qlx", "/averyveryveryl/.../june"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortenPathForDisplay(c.name), c.shown) << c.name.toStdString();
+    QDir::setCurrent(cwd);
+}
