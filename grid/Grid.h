@@ -40,9 +40,9 @@ class QIODevice;
 
 namespace qlx {
 
-struct TFileReadState; // native file
 class TCanvas;
 class TScripter;
+struct TFileReadState; // native file
 
 enum class TWordSearchLines : uint8_t { WdsCircled = 0, WdsLined = 1 };
 enum class TSecondaryGridAlign : uint8_t { PrimaryGrid = 0, SecondaryBelow = 1, SecondaryBeside = 2 };

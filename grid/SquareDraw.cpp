@@ -7,6 +7,7 @@
 #include "grid/DrawSettings.h"
 #include "grid/Grid.h"
 
+#include "base/CodePages.h"
 #include "base/PostScript.h"
 #include "platform/Canvas.h"
 
@@ -18,10 +19,6 @@
 #include <cmath>
 
 namespace qlx {
-
-// From the code-page module (its header cannot be included beside the
-// shared puzzle types, which declare the export case a second time).
-QByteArray StringToCharset(const QString& text, int charset);
 
 TGridDrawSettings& GridDrawSettings()
 {
@@ -212,9 +209,12 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
             canvas.SetFontColor(oldColour);
         } else if (!blank && !(g.FPuzView && FBlankInPuz) && (!g.FPuzView || PuzVisible())) {
             const bool givenInWindow = PuzVisible() && g.EditView && g.IsWindow;
-            const bool special = FSelected || m_tempBold != 0 || (CustomDraw() && WantFormat())
-                || (g.EditView && FLocked && WantFormat()) || givenInWindow;
+            // Theme words are marked except while a vocabulary fill shows
+            // its own colours (it sets TempBold on the squares it shows).
             m_lastThemeDrawn = false;
+            const bool theme = !FSelected && m_tempBold == 0 && HasThemeClue();
+            const bool special = FSelected || m_tempBold != 0 || (CustomDraw() && WantFormat())
+                || (g.EditView && FLocked && WantFormat()) || givenInWindow || theme;
             const TColor oldColour = canvas.Font().Color();
             const uint8_t oldStyle = canvas.Font().Style();
             if (special) {
@@ -231,11 +231,18 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
                         style |= fsBold;
                     if (IsI)
                         style |= fsItalic;
-                    canvas.SetFontStyle(style);
-                    if (HasColour(FColor))
+                    if (HasColour(FColor)) {
                         canvas.SetFontColor(FColor);
-                    else if (givenInWindow)
+                    } else if (givenInWindow) {
                         canvas.SetFontColor(set.PuzVisColor);
+                    } else if (theme) {
+                        if (set.ThemeColColored)
+                            canvas.SetFontColor(set.ThemeFillCol);
+                        if (set.ThemeColBold)
+                            style |= fsBold;
+                        m_lastThemeDrawn = true;
+                    }
+                    canvas.SetFontStyle(style);
                 }
             }
             canvas.TextOut(tx, ty, text);

@@ -257,47 +257,6 @@ bool UnpackGridInsight(const QByteArray& data, TGridInsightStored& g)
     return true;
 }
 
-QByteArray PackListUsage(const TListUsageRec& r)
-{
-    QByteArray b(16, '\0');
-    PutInt(b, 0, r.MinAnagramScore);
-    PutInt(b, 4, r.MaxWordsInAnag);
-    PutInt(b, 8, r.MaxFoundWords);
-    PutInt(b, 12, r.MinFindWordScore);
-    return b;
-}
-
-bool UnpackListUsage(const QByteArray& data, TListUsageRec& r)
-{
-    if (data.size() != 16)
-        return false;
-    r.MinAnagramScore = GetInt(data, 0);
-    r.MaxWordsInAnag = GetInt(data, 4);
-    r.MaxFoundWords = GetInt(data, 8);
-    r.MinFindWordScore = GetInt(data, 12);
-    return true;
-}
-
-QByteArray PackSpell(const TSpellRec& r)
-{
-    QByteArray b(12, '\0');
-    PutInt(b, 0, r.MinSpellScore);
-    PutInt(b, 4, r.MinSpellLen);
-    b[8] = r.IgnoreUpper ? 1 : 0;
-    b[9] = r.IgnoreCap ? 1 : 0;
-    return b;
-}
-
-bool UnpackSpell(const QByteArray& data, TSpellRec& r)
-{
-    if (data.size() != 12)
-        return false;
-    r.MinSpellScore = GetInt(data, 0);
-    r.MinSpellLen = GetInt(data, 4);
-    r.IgnoreUpper = data[8] != 0;
-    r.IgnoreCap = data[9] != 0;
-    return true;
-}
 
 QStringList SplitCommaText(const QString& text)
 {
@@ -445,7 +404,7 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     try {
         if (reg.ValueExists(QStringLiteral("Uppercase clue sq"))) {
             if (ReadIntGuarded(reg, QStringLiteral("Uppercase clue sq"), 0) == 1)
-                s.UppercaseAnswers |= UpperClueSq;
+                s.UppercaseAnswers |= UpperCaseBit(TUpperCaseAnswer::UpperClueSq);
             reg.DeleteValue(QStringLiteral("Uppercase clue sq"));
             reg.WriteInteger(QStringLiteral("Uppercase answers"), s.UppercaseAnswers);
         }
@@ -474,10 +433,14 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
             s.RecentFiles << f;
     }
 
-    if (ReadBlock(reg, QStringLiteral("List Usage"), 16, block))
-        UnpackListUsage(block, s.ListUsages);
-    if (ReadBlock(reg, QStringLiteral("Spell data"), 12, block))
-        UnpackSpell(block, s.SpellRec);
+    if (ReadBlock(reg, QStringLiteral("List Usage"), TListUsageRec::StoredSize, block)) {
+        if (auto usage = TListUsageRec::FromBytes(block))
+            s.ListUsages = *usage;
+    }
+    if (ReadBlock(reg, QStringLiteral("Spell data"), TSpellRec::StoredSize, block)) {
+        if (auto spell = TSpellRec::FromBytes(block))
+            s.SpellRec = *spell;
+    }
     if (s.SpellRec.MinSpellLen < 2)
         s.SpellRec.MinSpellLen = 2;
     s.SpellLocale = reg.ReadString(QStringLiteral("Spell Locale"));

@@ -36,8 +36,8 @@ struct TListAutoBackupOptions {
 };
 
 enum TThemeColorOption : uint8_t { ThemeColBold = 1, ThemeColColored = 2 };
-// The stored bits of "Uppercase answers".
-enum TUpperCaseAnswerBits : uint8_t { UpperReview = 1, UpperExport = 2, UpperFillin = 4, UpperClueSq = 8 };
+// The bit of one answer kind in the stored "Uppercase answers" mask.
+constexpr uint8_t UpperCaseBit(TUpperCaseAnswer a) { return uint8_t(1u << int(a)); }
 
 // Fonts as stored: the font plus its pitch (0 default, 1 variable, 2 fixed).
 struct TStoredFont {
@@ -146,10 +146,6 @@ QByteArray PackFont(const TStoredFont& f);
 bool UnpackFont(const QByteArray& data, TStoredFont& f);
 QByteArray PackGridInsight(const TGridInsightStored& g);
 bool UnpackGridInsight(const QByteArray& data, TGridInsightStored& g);
-QByteArray PackListUsage(const TListUsageRec& r);
-bool UnpackListUsage(const QByteArray& data, TListUsageRec& r);
-QByteArray PackSpell(const TSpellRec& r);
-bool UnpackSpell(const QByteArray& data, TSpellRec& r);
 
 // Comma text of the settings: items separated by ",", an item holding a
 // comma, a quote or surrounding blanks in double quotes.

@@ -189,7 +189,3 @@ void TGridControl::focusOutEvent(QFocusEvent* event)
 }
 
 } // namespace qlx
-
-// Compiled here rather than in the library's shared moc unit, which also
-// holds the main window's headers.
-#include "moc_GridControl.cpp"

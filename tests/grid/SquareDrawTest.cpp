@@ -110,6 +110,23 @@ TEST(SquareDraw, LockedLettersAreBoldInTheEditView)
     EXPECT_EQ(f.c.Font().Style(), 0);
 }
 
+TEST(SquareDraw, ThemeWordsAreColouredAndBold)
+{
+    Fixture f;
+    test::Paint(f.g, {"ABC", "...", "..."});
+    f.g.GetSq(1, 1)->GetMakeClue(true)->IsTheme = true;
+    f.Draw(2, 1);
+    const QStringList log = f.c.Log();
+    EXPECT_TRUE(log.contains("Font.Color $808000"));
+    EXPECT_TRUE(log.contains("Font.Style 1"));
+    EXPECT_TRUE(f.g.GetSq(2, 1)->LastThemeDrawn());
+    // Not marked off screen.
+    f.g.IsWindow = false;
+    f.c.ClearLog();
+    f.Draw(2, 1);
+    EXPECT_FALSE(f.c.Log().contains("Font.Color $808000"));
+}
+
 TEST(SquareDraw, BlocksBarsAndLightBlocks)
 {
     Fixture f;

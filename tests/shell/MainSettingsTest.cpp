@@ -281,8 +281,8 @@ TEST_F(SettingsTest, BinaryRecordsRoundTrip)
     reg->WriteString("Fuente De La Base De Datos", "DejaVu Sans");
     reg->WriteBinary("GridInsight options", PackGridInsight(gi));
     reg->WriteBinary("GridInsight colors", QByteArray::fromHex("01000000020000000300000004000000"));
-    reg->WriteBinary("List Usage", PackListUsage(usage));
-    reg->WriteBinary("Spell data", PackSpell(spell));
+    reg->WriteBinary("List Usage", usage.ToBytes());
+    reg->WriteBinary("Spell data", spell.ToBytes());
 
     const TMainSettings s = Read();
     EXPECT_EQ(s.WordListFont.font.Name(), QStringLiteral("Courier New"));
@@ -333,15 +333,15 @@ TEST_F(SettingsTest, OlderValuesAreConverted)
 {
     reg->WriteString("username", "ana");
     reg->WriteString("password", "secret");
-    reg->WriteInteger("Uppercase answers", UpperReview);
+    reg->WriteInteger("Uppercase answers", UpperCaseBit(TUpperCaseAnswer::UpperReview));
     reg->WriteInteger("Uppercase clue sq", 1);
     reg->WriteString("Clue drop defaults", "uno\r\ndos, tres\r\n");
     const TMainSettings s = Read();
     EXPECT_EQ(s.WebPassword, QStringLiteral("secret"));
     EXPECT_EQ(reg->ReadString("Web_password"), QStringLiteral("secret"));
     EXPECT_FALSE(reg->ValueExists("password"));
-    EXPECT_EQ(s.UppercaseAnswers, UpperReview | UpperClueSq);
-    EXPECT_EQ(reg->ReadInteger("Uppercase answers"), UpperReview | UpperClueSq);
+    EXPECT_EQ(s.UppercaseAnswers, UpperCaseBit(TUpperCaseAnswer::UpperReview) | UpperCaseBit(TUpperCaseAnswer::UpperClueSq));
+    EXPECT_EQ(reg->ReadInteger("Uppercase answers"), UpperCaseBit(TUpperCaseAnswer::UpperReview) | UpperCaseBit(TUpperCaseAnswer::UpperClueSq));
     EXPECT_FALSE(reg->ValueExists("Uppercase clue sq"));
     EXPECT_EQ(s.ClueDropDefaults, (QStringList{"uno", "dos, tres"}));
     EXPECT_FALSE(reg->ValueExists("Clue drop defaults"));

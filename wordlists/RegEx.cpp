@@ -1,0 +1,107 @@
+#include "wordlists/RegEx.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <new>
+
+namespace qlx {
+
+namespace {
+
+QString PcreMessage(int code)
+{
+    PCRE2_UCHAR buf[256];
+    const int n = pcre2_get_error_message(code, buf, 256);
+    if (n < 0)
+        return QStringLiteral("error %1").arg(code);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(buf), n);
+}
+
+} // namespace
+
+TRegEx::TRegEx(const QString& pattern, bool caseless) : m_pattern(pattern)
+{
+    int err = 0;
+    PCRE2_SIZE offset = 0;
+    uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
+    if (caseless)
+        options |= PCRE2_CASELESS;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()),
+        options, &err, &offset, nullptr);
+    if (!code)
+        throw ERegExError(QStringLiteral("Invalid regular expression \"%1\": %2 at offset %3")
+                .arg(pattern, PcreMessage(err))
+                .arg(offset));
+    m_code = code;
+    m_jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+    m_data = pcre2_match_data_create_from_pattern(code, nullptr);
+    auto* ctx = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(ctx, kMatchLimit);
+    pcre2_set_depth_limit(ctx, kDepthLimit);
+    m_context = ctx;
+    if (!m_data || !m_context) {
+        Free();
+        throw std::bad_alloc();
+    }
+}
+
+TRegEx::~TRegEx()
+{
+    Free();
+}
+
+void TRegEx::Free()
+{
+    pcre2_match_context_free(static_cast<pcre2_match_context*>(m_context));
+    pcre2_match_data_free(static_cast<pcre2_match_data*>(m_data));
+    pcre2_code_free(static_cast<pcre2_code*>(m_code));
+    m_context = m_data = m_code = nullptr;
+}
+
+int TRegEx::Exec(const char16_t* s, size_t n, size_t start)
+{
+    static const char16_t empty = 0;
+    auto subject = reinterpret_cast<PCRE2_SPTR>(s ? s : &empty);
+    auto* code = static_cast<pcre2_code*>(m_code);
+    auto* data = static_cast<pcre2_match_data*>(m_data);
+    auto* ctx = static_cast<pcre2_match_context*>(m_context);
+    const int rc = m_jit ? pcre2_jit_match(code, subject, n, start, 0, data, ctx)
+                         : pcre2_match(code, subject, n, start, 0, data, ctx);
+    if (rc >= 0 || rc == PCRE2_ERROR_NOMATCH)
+        return rc;
+    if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT
+        || rc == PCRE2_ERROR_HEAPLIMIT)
+        throw ERegExLimit(QStringLiteral("Search pattern is too complex: %1").arg(PcreMessage(rc)));
+    throw ERegExError(QStringLiteral("Regular expression failed: %1").arg(PcreMessage(rc)));
+}
+
+bool TRegEx::Match(const char16_t* s, size_t n)
+{
+    return Exec(s, n, 0) >= 0;
+}
+
+bool TRegEx::Find(const char16_t* s, size_t n, size_t start, size_t& mStart, size_t& mEnd)
+{
+    if (start > n || Exec(s, n, start) < 0)
+        return false;
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(static_cast<pcre2_match_data*>(m_data));
+    mStart = ov[0];
+    mEnd = ov[1];
+    return true;
+}
+
+QString QuoteRegEx(const QString& s)
+{
+    static const QString special = QStringLiteral("\\^$.|?*+()[]{}-#/");
+    QString out;
+    out.reserve(s.size() * 2);
+    for (QChar c : s) {
+        if (special.contains(c))
+            out.append(u'\\');
+        out.append(c);
+    }
+    return out;
+}
+
+} // namespace qlx
