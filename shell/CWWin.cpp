@@ -532,19 +532,10 @@ void TCWWin::closeEvent(QCloseEvent* event)
 
 bool TCWWin::eventFilter(QObject* watched, QEvent* event)
 {
-    // Until the grid's own keyboard editing is in place, a typed letter goes
-    // into the cursor square and the cursor moves on.
-    if (watched == Control && event->type() == QEvent::KeyPress && TheGrid) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        if (text.size() == 1 && text[0].isLetter() &&
-            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-            TheGrid->PutChar(text.toUpper(), TheGrid->CurSq());
-            TheGrid->AdvanceCursor();
-            UpdateCaption();
-            return true;
-        }
-    }
+    // The grid control edits the puzzle itself; the caption's changed mark
+    // follows once the key or click has been handled.
+    if (watched == Control && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonRelease))
+        QMetaObject::invokeMethod(this, [this] { UpdateCaption(); }, Qt::QueuedConnection);
     return QMdiSubWindow::eventFilter(watched, event);
 }
 

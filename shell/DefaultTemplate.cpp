@@ -16,6 +16,8 @@ QByteArray DefaultTemplateBytes()
     grid.CellSize = 25;
     grid.FName.clear();
     grid.Fileformat = kNativeFileVersion;
+    // A crossword's blocks usually keep the half-turn symmetry.
+    grid.Sym = TSymmetry::NormSym;
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
