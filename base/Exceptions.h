@@ -43,6 +43,12 @@ public:
     using Exception::Exception;
 };
 
+// A file that cannot be opened (missing, locked, no permission).
+class EFOpenError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // A stream refused to take the bytes written to it.
 class EWriteError : public Exception {
 public:

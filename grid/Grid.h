@@ -31,6 +31,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include "base/KeyCodes.h"
+
 #include <functional>
 #include <optional>
 #include <memory>
@@ -236,6 +238,119 @@ public:
 
     // Stops the background checker's pass before a square changes.
     void PauseBackgroundFiller();
+
+    // --- editing ---
+    // Keyboard and mouse rules (GridEdit.cpp) and blocks, bars, voids and
+    // symmetry (GridBlocks.cpp). Keys and buttons are the neutral codes of
+    // base/KeyCodes.h; pixel positions are relative to the control.
+
+    // A square action applied by symmetry and by the block keys.
+    using TChangeSqProc = void (TGrid::*)(TSquare*);
+    void SetEditServices(IGridEditServices* services) { m_editServices = services; }
+    IGridEditServices* EditServices() const { return m_editServices; }
+
+    // Keys: a handled key is set to 0.
+    void KeyDown(TKeyCode& key, TShiftState shift);
+    void GridKeyPress(QChar& key);
+    void KeyUp(TKeyCode& key, TShiftState shift);
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void MouseMove(TShiftState shift, int x, int y);
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void GridDblClick();
+    // The cell under a control pixel, clamped into the grid.
+    QPoint CellAtPoint(int x, int y) const;
+    void JumpWordStart(bool across, bool forward);
+    // Types a character as if it had been pressed (the character map).
+    void InsertSymbol(QChar let);
+    void Undo();
+
+    // Selection.
+    void UpdateSelectionRect(bool value, const QPoint& p1, const QPoint& p2);
+    void ClearSelection();
+    void DeselectSquare(TSquare* sq);
+    void SelectWord(bool across, bool withLinks);
+    void SelectWord(const TWordSlotId& id, bool withLinks);
+    void SelectWordAt(const QPoint& p, bool across, bool withLinks);
+    void SelectWordAtCursor();
+    bool IsSlotSelected(const QPoint& p, bool across, bool onlyBlanks) const;
+    std::vector<TSquare*> SelectedSquares(bool onlyCursor) const;
+    std::vector<TSquare*> LetterSquares() const;
+    std::vector<TSquare*> NonLetterSquares() const;
+    // The text of a selected run of letter squares through p (empty when
+    // there is none of at least three squares).
+    QString SelectedWord(const QPoint& p, QPoint& startPos, bool& across) const;
+    void SelectLetter(const QString& s);
+    void SelectCodeHintLetters();
+    void SelectKeyWord(const TKeyWord* k);
+    void ToggleKeyWordPoint(const QPoint& p);
+    void ForAll(TChangeSqProc m);
+    void ForAllSelected(TChangeSqProc m);
+
+    // Symmetry. DualSym and MaxSym need a square grid: on any other grid
+    // they act as NormSym and DualMirrorSym.
+    void SetSymmetry(TSymmetry sym);
+    TSymmetry EffectiveSymmetry() const;
+    // The partner cells of a cell, in the fixed order, inside the grid and
+    // without repeats (the cell itself excluded).
+    std::vector<QPoint> SymmetryPartners(const QPoint& p) const;
+    int SymmetryProc(TSquare* sq, TChangeSqProc action);
+    void ChangeBarWithSymmetry(TSquare* sq, bool top);
+    void ChangeLeftBar(bool redraw, TSquare* sq, const TSquare* notEq);
+    void ChangeTopBar(bool redraw, TSquare* sq, const TSquare* notEq);
+
+    // Square actions.
+    void PutBlock(TSquare* sq);
+    void DeleteSq(TSquare* sq);
+    void DeleteNonBlockSq(TSquare* sq);
+    void RemoveSquare(TSquare* sq);
+    bool DefClueBlock() const { return FDefClueBlock; }
+    void SetDefClueBlock(bool clueFirst);
+
+    // Bulk and deletion commands.
+    void DeleteSelectedSquaresSym();
+    void RemoveSelectedSquaresSym();
+    void DeleteWord(bool fromList);
+    void ClearLetters(TSquare* sq);
+    void ClearNonThemeLetters(TSquare* sq);
+    void ClearSquareAll(TSquare* sq);
+    void DeleteLetters(bool nonTheme);
+    void DeleteSet(TRemoveSet set);
+    void DeleteAll();
+    void RemoveBlanks(bool doBlocks);
+    void RemoveAllBlocks();
+    void RemoveAllVoids();
+    void DeleteBars();
+    void BarsRoundCluesSquares();
+    void FlipPattern();
+    bool HasEdgeVoids() const;
+    void InsertSquare();
+    void ForceChangeClueSqLines();
+    void ShowProperties(bool multiLetter);
+
+    TChangeSqProc FirstBlockProc = &TGrid::PutBlock;
+    TChangeSqProc SecondBlockProc = &TGrid::InsertClueSq;
+    QPoint MousePos;
+    TShiftState MouseShiftState;
+    bool FButtonDown = false;
+    // The bent keyword being built, or the copy of a selected bent keyword.
+    TKeyWord SelKeyWord;
+
+private:
+    bool EditBlocked() const { return Filling || FPuzView || SolutionView; }
+    void ExtendSelection(const QPoint& from, const QPoint& to);
+    void MoveCursorBy(int dx, int dy);
+    void Renumber() { UpdateNumbers(); }
+    void NotifyChanged(bool noClueUpdate);
+    void RedrawKeyWords();
+    void ApplyBarGeometry(TSquare* sq, bool top);
+    void ApplyVoidGeometry(TSquare* sq);
+    void ToggleBar(TSquare* sq, bool top, bool redraw);
+    void SymBarPartner(int op, const QPoint& p, bool top, QPoint& out, bool& outTop) const;
+    void ApplyEdgeRule(bool vertical);
+    IGridEditServices* m_editServices = nullptr;
+
+public:
+    // --- end editing ---
 
     // ---- settings and content (the design's fields)
     QString FName;

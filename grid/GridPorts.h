@@ -13,6 +13,8 @@
 namespace qlx {
 
 class TSquare;
+class TGrid;
+class TKeyWord;
 
 // What the grid's widget does for the model: repaint, scroll, zoom and the
 // screen's colours.
@@ -52,6 +54,8 @@ public:
     virtual void ZoomChanged() {}
     // The screen's window-text colour (the default grid colour).
     virtual TColor WindowTextColor() const = 0;
+    // Page Up / Page Down on the grid scroll the puzzle window by a page.
+    virtual void ScrollPage(bool /*down*/) {}
 };
 
 // Services of the main window and the puzzle window that the model uses.
@@ -84,6 +88,21 @@ public:
     virtual bool NoOrphaning() const = 0;
     // The puzzle window's running fill engine is a vocabulary filler.
     virtual bool VocabFillRunning() const = 0;
+
+    // The fill buttons of the main window, pressed from the grid's keys while
+    // a fill runs.
+    enum class TFillButton : uint8_t { Previous, Next, Cancel, Accept, RefillFromStart };
+    virtual void PressFillButton(TFillButton /*button*/) {}
+    // The running fill engine's status text (shown when the grid is clicked
+    // during a fill).
+    virtual QString FillEngineStatus() const { return QString(); }
+    // The main window's setting: Right with the direction down (and Down with
+    // it across) switches the direction instead of moving.
+    virtual bool RightDownToggle() const { return false; }
+    // The puzzle window's keyword command, run on a keyword just drawn.
+    virtual void KeywordCommand(TKeyWord* /*keyword*/) {}
+    // Brings the main window to the front (a symbol the grid did not take).
+    virtual void ShowMainWindow() {}
 };
 
 // One call per dialog that a grid operation opens; each returns plain data.
@@ -92,6 +111,44 @@ public:
 class IGridDialogs {
 public:
     virtual ~IGridDialogs() = default;
+
+    // The square-properties dialog on the grid's cursor square (or its
+    // selection); it applies what the user changed and returns True on OK.
+    virtual bool SquareProperties(TGrid& /*grid*/, bool /*multiLetter*/) { return false; }
+};
+
+// Operations that the editing rules call but that belong to other parts of
+// the model or to other subsystems: the background checker's control, word
+// insertion, the auto-find suggestion, word-list changes and the keyword
+// texts. The puzzle window installs the implementation; with none installed
+// the calls do nothing (CheckEditView then refuses outside the edit view
+// without a message).
+class IGridEditServices {
+public:
+    virtual ~IGridEditServices() = default;
+
+    // Outside the edit view: tells the user and returns True.
+    virtual bool CheckEditView(TGrid& grid) = 0;
+    // After an edit: restarts the change timer of the background checker.
+    virtual void GridChanged(TGrid& grid, bool noClueUpdate) = 0;
+    // Stops and forgets the background checker; False when it is still
+    // ending (the caller then does nothing further).
+    virtual bool ClearBackgroundFiller(TGrid& grid, bool reset) = 0;
+    // The checker's slot outlines and findings are dropped.
+    virtual void ClearSlotStatus(TGrid& grid) = 0;
+    // A checker exists and its forced-letters option is on.
+    virtual bool ForcedLettersOn(TGrid& grid) = 0;
+    // Writes the checker's forced letters into the blank squares.
+    virtual void WriteForcedLetters(TGrid& grid) = 0;
+    // Writes a word at a square in a direction.
+    virtual void InsertWordAt(TGrid& grid, const QPoint& pos, bool across, const QString& text) = 0;
+    // The auto-find suggestion for the cursor's slot.
+    virtual void AutoFind(TGrid& grid, bool across, int varLength) = 0;
+    // Removes a word from the default word list; False when there is no
+    // default list (nothing else then happens).
+    virtual bool RemoveFromDefaultWordList(TGrid& grid, const QString& word) = 0;
+    // The letters under a keyword.
+    virtual QString KeyWordString(TGrid& grid, const TKeyWord& keyword) = 0;
 };
 
 } // namespace qlx

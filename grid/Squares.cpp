@@ -224,14 +224,18 @@ QString TSquare::LetterTextOrBlank() const
 
 void TSquare::SetLeftBar(bool on)
 {
-    if (Writable())
-        FLeftBar = on;
+    if (!Writable() || FLeftBar == on)
+        return;
+    PauseChecker(); // a bar ends words: the checker must not read half a change
+    FLeftBar = on;
 }
 
 void TSquare::SetTopBar(bool on)
 {
-    if (Writable())
-        FTopBar = on;
+    if (!Writable() || FTopBar == on)
+        return;
+    PauseChecker(); // a bar ends words: the checker must not read half a change
+    FTopBar = on;
 }
 
 void TSquare::SetLeftBarSep(bool on)

@@ -51,6 +51,8 @@ TMain::TMain(QWidget* parent)
     resize(1024, 720);
     AutoBackupTimer = new QTimer(this);
     AutoBackupTimer->setObjectName(QStringLiteral("AutoBackupTimer"));
+    CreateMenus();
+    setAcceptDrops(true);
     g_main = this;
 }
 
@@ -114,6 +116,7 @@ void TMain::DoOnCreate(TMainStart start)
 
     if (S.UseCount == 0)
         FirstRunSetup();
+    LoadTemplateLists();
 
     m_created = true;
     // The end of the session asks the puzzles through QueryEndSession.

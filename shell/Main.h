@@ -8,20 +8,39 @@
 #include "shell/MainSettings.h"
 #include "shell/ProductRegistry.h"
 #include "shell/StartLanguage.h"
+#include "base/Templates.h"
 
 #include <QElapsedTimer>
+#include <QPoint>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
+class QIODevice;
 class QMdiArea;
+class QMenu;
+class QAction;
 class QTimer;
 
 namespace qlx {
 
 class IStartupPorts;
+class TCWWin;
+
+// The foreign puzzle formats, read by the export subsystem's readers.
+enum class TForeignFormat { AppletXml, AppletScript, Across, Maestro, Crossdown, TextPuzzle, IPuz };
+
+// A reader of a foreign format: builds one puzzle window from the named
+// template (the default one when empty) and returns it, or shows its own
+// message and raises EAbort.
+using TForeignReader = std::function<TCWWin*(TForeignFormat format, const QString& fileName,
+                                             const QString& templateSel, bool forSolve)>;
+
+// The display form of a file name in the recent-files menu and captions.
+QString ShortenPathForDisplay(const QString& fileName);
 
 // What the entry hands to the main window's creation.
 struct TMainStart {
@@ -83,6 +102,56 @@ public:
     // The deferred start (private message 1608), queued by DoOnCreate.
     Q_INVOKABLE void DeferredStart();
 
+    // ---- opening puzzles (OpenFiles.cpp). AForm returns the puzzle window,
+    // null when none was made. Failures that were shown raise EAbort.
+    void OpenFile(const QString& AName, bool AsTemplate, bool AsForOverlay, TCWWin*& AForm,
+                  const QString& TemplateSel = QString());
+    void ReadFrom(QIODevice& S, bool AsTemplate, bool AsForOverlay, TCWWin*& AForm, bool ForSolve);
+    // A new untitled puzzle from template Ix of TemplateList, or from AFile
+    // when not empty, at the grid size Size ((0, 0): the file's own size).
+    TCWWin* GetNewForm(int Ix, QPoint Size, const QString& AFile);
+    void OpenDefTemplate(TCWWin*& AForm);
+    void LoadTemplateLists();
+    bool HasTemplate(const QString& ATem) const { return TemplateList.Contains(ATem); }
+    void OpenFileTem(const QString& FName, const QString& TemplateSel, TCWWin*& AForm);
+    void OpenFileWithTemplate(const QString& FName, const QString& TemName, TCWWin*& AForm);
+    void Open1Click();
+    void FinishImportedGrid(TCWWin* Win);
+    void DoNewWindowStuff(TCWWin* AForm);
+    // Files dropped on the window; only the first counts.
+    void DropFiles(const QStringList& files);
+    void DoTile();
+    void Tiletoptobottom1Click();
+    void DoCascade();
+    void DoArrange();
+
+    // Recent files (at most five, most recent first, kept in S.RecentFiles).
+    void AddRecentFile(const QString& name);
+    void RemoveRecentFile(const QString& name);
+    void SetRecentMenuItems();
+    void ReopenFile(int index);
+    void SetRecentsMenu();
+
+    // The puzzle windows in creation order, and the active one.
+    QList<TCWWin*> PuzzleWindows() const;
+    TCWWin* ActiveCWWin() const;
+
+    // ---- File menu (MainFileMenu.cpp)
+    void Save1Click();
+    void Saveas1Click();
+    void Saveastemplate1Click();
+    void Applysettingsfromtemplate1Click();
+    void Close1Click();
+    void Exit1Click();
+    void FileMenuClick();
+    QMenu* FileMenu = nullptr;
+
+    TTemplateList TemplateList;
+    QPoint NewSize;
+    bool MakeHiddenMDI = false;
+    bool IsNonQXFormat = false;
+    TForeignReader ForeignReader;
+
     TMainSettings S;
     QString ExeDir;
     QString ProductKey;
@@ -105,10 +174,19 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void ShowOpenError(const QString& fileName);
     void FinishSplash();
+    void CreateMenus();
+    void SetOpenedCaption(TCWWin* win, const QString& name, bool ctrl, bool shift);
+    // Asks about a file that is already open; false: skip it (the open
+    // window was brought to the front).
+    bool AskOpenCopy(const QString& fileName);
+    QList<QAction*> m_recentItems;
+    QAction* m_recentBar = nullptr;
 
     QMdiArea* m_mdi = nullptr;
     TMainStart m_start;

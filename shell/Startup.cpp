@@ -1,6 +1,9 @@
 #include "shell/Startup.h"
 
 #include "platform/ui/MsgBoxDialog.h"
+#include "base/Exceptions.h"
+#include "grid/Grid.h"
+#include "shell/CWWin.h"
 #include "shell/Main.h"
 #include "shell/ProductRegistry.h"
 #include "shell/Splash.h"
@@ -33,18 +36,49 @@ void IStartupPorts::CreateClueEditor(TMain&) {}
 void IStartupPorts::HideDictionaryCommands() {}
 int IStartupPorts::ReopenRecoveryCopies(TMain&) { return 0; }
 void IStartupPorts::SaveRecoveryFiles(TMain&) {}
-bool IStartupPorts::CloseQuery(TMain&) { return true; }
-bool IStartupPorts::CanTerminateApp(TMain&) { return true; }
 
-TOpenResult IStartupPorts::OpenFile(TMain&, const QString&)
+bool IStartupPorts::CloseQuery(TMain& main)
 {
-    // Puzzle windows do not exist yet: a named file cannot be opened.
-    return TOpenResult::Failed;
+    for (TCWWin* w : main.PuzzleWindows()) {
+        if (!w->FormCloseQuery())
+            return false;
+    }
+    return true;
 }
 
-TOpenResult IStartupPorts::OpenDefTemplate(TMain&)
+bool IStartupPorts::CanTerminateApp(TMain& main)
 {
-    return TOpenResult::NotAvailable;
+    for (TCWWin* w : main.PuzzleWindows()) {
+        if (!w->CanTerminateApp())
+            return false;
+    }
+    return true;
+}
+
+TOpenResult IStartupPorts::OpenFile(TMain& main, const QString& fileName)
+{
+    TCWWin* form = nullptr;
+    try {
+        main.OpenFile(fileName, false, false, form);
+    } catch (const EAbort&) {
+        return TOpenResult::Failed;
+    }
+    return form ? TOpenResult::Opened : TOpenResult::Failed;
+}
+
+TOpenResult IStartupPorts::OpenDefTemplate(TMain& main)
+{
+    TCWWin* form = nullptr;
+    try {
+        main.OpenDefTemplate(form);
+    } catch (const EAbort&) {
+        return TOpenResult::Failed;
+    }
+    if (!form)
+        return TOpenResult::Failed;
+    form->TheGrid->FName = UntitledName();
+    form->UpdateCaption();
+    return TOpenResult::Opened;
 }
 
 void IStartupPorts::ShowStartWizard(TMain&) {}
@@ -85,6 +119,17 @@ bool IsBatchStart(const QStringList& args)
 bool IsShellCommandStart(const QStringList& args)
 {
     return !args.isEmpty() && args.first().toUpper() == QStringLiteral("-E");
+}
+
+QStringList AbsoluteFileArgs(QStringList args)
+{
+    // File names are relative to the folder the program was started in;
+    // the main window moves to the puzzle folder before it opens them.
+    for (qsizetype i = IsShellCommandStart(args) ? 1 : 0; i < args.size(); ++i) {
+        if (!args[i].startsWith(QLatin1Char('-')))
+            args[i] = QFileInfo(args[i]).absoluteFilePath();
+    }
+    return args;
 }
 
 void RequestRestart()
@@ -179,6 +224,7 @@ int RunQlx(int argc, char** argv)
         QCoreApplication app(argc, argv);
         return ports.RunBatch(args.mid(1));
     }
+    args = AbsoluteFileArgs(args);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorlex"));
     InstallQtMsgBoxResponder();

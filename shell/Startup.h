@@ -21,6 +21,10 @@ bool IsBatchStart(const QStringList& args);
 // "-E" in any letter case as first argument: started for a shell command.
 bool IsShellCommandStart(const QStringList& args);
 
+// The arguments with every file name made absolute against the current
+// folder (the flags stay as they are).
+QStringList AbsoluteFileArgs(QStringList args);
+
 // Asks for a restart once the message loop has ended.
 void RequestRestart();
 bool RestartRequested();

@@ -3,7 +3,11 @@
 #include "grid/Grid.h"
 #include "platform/PainterCanvas.h"
 
+#include <QAbstractScrollArea>
 #include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QFocusEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -125,13 +129,11 @@ void TGridControl::DrawCursor()
     if (m_grid->CurSq()->Selected() && !hasFocus())
         return;
     EnsureBuffer();
-    {
-        PainterCanvas canvas(&m_buffer);
-        PrepareCanvas(canvas);
-        m_grid->DrawCur(canvas, true, true);
-    }
+    // The cell is painted again with its cursor rather than the frame drawn
+    // over what is there: a cursor drawn twice (after a redraw of its square
+    // that already drew it) would otherwise darken its smoothed edges.
     const QPoint c = m_grid->CursorPos();
-    update(CellsToPixels(QRect(c, c)));
+    RepaintRegion(CellsToPixels(QRect(c, c)));
 }
 
 bool TGridControl::ScrollState(const QRect&, TScrollState&)
@@ -185,6 +187,162 @@ void TGridControl::focusOutEvent(QFocusEvent* event)
     if (m_grid && m_grid->CurSq()->Selected()) {
         // A selected cursor square shows the cursor only while focused.
         RedrawCells(QRect(m_grid->CursorPos(), m_grid->CursorPos()));
+    }
+}
+
+// ---------------------------------------------------------------- editing
+
+TKeyCode TGridControl::KeyCodeOf(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    default:
+        break;
+    }
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return TKeyCode(qtKey);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return TKeyCode(VK_F1 + (qtKey - Qt::Key_F1));
+    return 0;
+}
+
+TShiftState TGridControl::ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    TShiftState s;
+    s.Set(TShiftItem::ssShift, modifiers.testFlag(Qt::ShiftModifier));
+    s.Set(TShiftItem::ssCtrl, modifiers.testFlag(Qt::ControlModifier));
+    s.Set(TShiftItem::ssAlt, modifiers.testFlag(Qt::AltModifier));
+    s.Set(TShiftItem::ssLeft, buttons.testFlag(Qt::LeftButton));
+    s.Set(TShiftItem::ssRight, buttons.testFlag(Qt::RightButton));
+    s.Set(TShiftItem::ssMiddle, buttons.testFlag(Qt::MiddleButton));
+    return s;
+}
+
+namespace {
+
+TMouseButton ButtonOf(Qt::MouseButton b)
+{
+    if (b == Qt::RightButton)
+        return TMouseButton::mbRight;
+    if (b == Qt::MiddleButton)
+        return TMouseButton::mbMiddle;
+    return TMouseButton::mbLeft;
+}
+
+} // namespace
+
+void TGridControl::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_grid) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    TKeyCode key = KeyCodeOf(event->key());
+    bool consumed = false;
+    if (key != 0) {
+        m_grid->KeyDown(key, ShiftStateOf(mods));
+        consumed = key == 0;
+    }
+    // The typed characters follow as on the keyboard's character messages;
+    // Alt combinations are commands, not characters.
+    const QString text = event->text();
+    if (!mods.testFlag(Qt::AltModifier)) {
+        for (QChar c : text) {
+            if (c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() < 0xA0))
+                continue;
+            QChar ch = c;
+            m_grid->GridKeyPress(ch);
+            consumed = true;
+        }
+    } else if (m_grid->AltKeyUsed) {
+        m_grid->AltKeyUsed = false; // the character Alt+arrow would deliver
+    }
+    if (consumed)
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void TGridControl::keyReleaseEvent(QKeyEvent* event)
+{
+    TKeyCode key = KeyCodeOf(event->key());
+    if (m_grid && key != 0)
+        m_grid->KeyUp(key, ShiftStateOf(event->modifiers()));
+    QWidget::keyReleaseEvent(event);
+}
+
+void TGridControl::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_grid)
+        return;
+    setFocus(Qt::MouseFocusReason);
+    const QPoint p = event->position().toPoint();
+    m_grid->MouseDown(ButtonOf(event->button()), ShiftStateOf(event->modifiers(), event->buttons()), p.x(), p.y());
+}
+
+void TGridControl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_grid)
+        return;
+    const QPoint p = event->position().toPoint();
+    m_grid->MouseMove(ShiftStateOf(event->modifiers(), event->buttons()), p.x(), p.y());
+}
+
+void TGridControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_grid)
+        return;
+    const QPoint p = event->position().toPoint();
+    m_grid->MouseUp(ButtonOf(event->button()), ShiftStateOf(event->modifiers(), event->buttons()), p.x(), p.y());
+}
+
+void TGridControl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!m_grid)
+        return;
+    // As on the system's double-click message: the double-click handler
+    // first, then a press that carries the double-click mark.
+    if (event->button() == Qt::LeftButton)
+        m_grid->GridDblClick();
+    TShiftState s = ShiftStateOf(event->modifiers(), event->buttons());
+    s.Include(TShiftItem::ssDouble);
+    const QPoint p = event->position().toPoint();
+    m_grid->MouseDown(ButtonOf(event->button()), s, p.x(), p.y());
+}
+
+bool TGridControl::focusNextPrevChild(bool)
+{
+    return false; // Tab reaches keyPressEvent
+}
+
+void TGridControl::ScrollPage(bool down)
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            QScrollBar* bar = area->verticalScrollBar();
+            bar->setValue(bar->value() + (down ? bar->pageStep() : -bar->pageStep()));
+            return;
+        }
     }
 }
 

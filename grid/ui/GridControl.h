@@ -5,6 +5,7 @@
 // the dirty region of that image to the screen. It sizes itself to the
 // grid's picture whenever the grid's screen zoom changes.
 
+#include "base/KeyCodes.h"
 #include "grid/GridPorts.h"
 
 #include <QImage>
@@ -40,11 +41,26 @@ public:
     void ApplyZoom() override;
     TColor WindowTextColor() const override;
     void ZoomChanged() override;
+    void ScrollPage(bool down) override;
+
+    // The neutral key code and modifier state of a toolkit key event (0 for
+    // keys the grid has no rule for), and the state of a mouse event.
+    static TKeyCode KeyCodeOf(int qtKey);
+    static TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // Editing: keys, characters and the mouse go to the grid's rules.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Tab and Shift+Tab switch the word direction instead of the focus.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Device pixels of an inclusive cell range, with the lines and bars

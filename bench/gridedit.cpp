@@ -1,0 +1,86 @@
+// A keystroke on a 25 × 25 grid up to the redrawn square: the model's rules
+// (the letter, the start marks, the cursor advance and the renumbering) and
+// the widget's back-buffer paint of every square they ask to redraw.
+
+#include "grid/Grid.h"
+#include "grid/History.h"
+#include "grid/ui/GridControl.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void SetUpGrid(qlx::TGrid& g)
+{
+    // A blocked pattern with symmetry, so the renumbering has work to do.
+    g.SetSymmetry(qlx::TSymmetry::NormSym);
+    for (int y = 1; y <= g.ymax(); ++y)
+        for (int x = 1; x <= g.xmax(); ++x)
+            if ((x * 7 + y * 3) % 11 == 0)
+                g.SymmetryProc(g.GetSq(x, y), &qlx::TGrid::PutBlock);
+    g.UpdateNumbers();
+    g.HistList()->Clear();
+}
+
+void BM_KeystrokeToRedrawnSquare(benchmark::State& state)
+{
+    qlx::TGrid g(25, 25);
+    SetUpGrid(g);
+    qlx::TGridControl control(&g);
+    g.SetCellSizeForScreen(int(state.range(0)));
+    control.show();
+    QApplication::processEvents();
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    int i = 0;
+    for (auto _ : state) {
+        // A letter square to type on, spread over the grid.
+        state.PauseTiming();
+        int index = int((uint64_t(i) * 7919u) % 625u);
+        while (!g.Square(index)->IsLet())
+            index = (index + 1) % 625;
+        g.SetCursorPos(g.Square(index)->Pos());
+        state.ResumeTiming();
+        QChar key = letters[i % 26];
+        g.GridKeyPress(key);
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_KeystrokeToRedrawnSquare)->Arg(20)->Arg(40)->Unit(benchmark::kMicrosecond);
+
+// The model alone: the same keystroke with no widget attached.
+void BM_KeystrokeModelOnly(benchmark::State& state)
+{
+    qlx::TGrid g(25, 25);
+    SetUpGrid(g);
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        int index = int((uint64_t(i) * 7919u) % 625u);
+        while (!g.Square(index)->IsLet())
+            index = (index + 1) % 625;
+        g.SetCursorPos(g.Square(index)->Pos());
+        state.ResumeTiming();
+        QChar key = letters[i % 26];
+        g.GridKeyPress(key);
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_KeystrokeModelOnly)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+// The widget needs an application; the offscreen platform needs no display.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

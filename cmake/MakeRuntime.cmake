@@ -1,0 +1,57 @@
+# Lays out a working installation in the build folder for scripts/run, until
+# the setup program writes one: a data folder with the shipped templates and
+# lists, a puzzle folder, and a machine hive with the product key that a
+# user's first start copies. Run with -DSOURCE_DIR=... -DRUNTIME_DIR=...
+# Files a user made there (puzzles, the user hive) are left alone.
+
+set(data "${RUNTIME_DIR}/data")
+file(MAKE_DIRECTORY "${data}/Templates" "${data}/Word Lists/Themes" "${data}/Clue Databases"
+    "${RUNTIME_DIR}/Rompecabezas/Web" "${RUNTIME_DIR}/home/config" "${RUNTIME_DIR}/home/data"
+    "${RUNTIME_DIR}/home/Documents")
+
+file(GLOB templates "${SOURCE_DIR}/data/Templates/*.ctm")
+foreach(t IN LISTS templates)
+    file(COPY "${t}" DESTINATION "${data}/Templates")
+endforeach()
+file(GLOB lists "${SOURCE_DIR}/data/Word Lists/*.lst" "${LIST_DIR}/*.lst")
+foreach(l IN LISTS lists)
+    # A list the user changed in the run is kept.
+    get_filename_component(name "${l}" NAME)
+    if(NOT EXISTS "${data}/Word Lists/${name}")
+        file(COPY "${l}" DESTINATION "${data}/Word Lists")
+    endif()
+endforeach()
+if(NOT EXISTS "${data}/settings.bin")
+    file(WRITE "${data}/settings.bin" "")
+endif()
+
+# The user's folders of a run: documents inside the runtime folder, so that
+# a first start never touches the real home folder.
+file(WRITE "${RUNTIME_DIR}/home/config/user-dirs.dirs"
+    "XDG_DOCUMENTS_DIR=\"${RUNTIME_DIR}/home/Documents\"\n")
+
+set(reg "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\\Quorlex\\11]\n")
+foreach(pair
+        "List Dir=${data}/Word Lists"
+        "Template Dir=${data}/Templates"
+        "Settings File=${data}/settings.bin"
+        "Anagram List=Default"
+        "No Clue text=Ninguna pista"
+        "Def Template=Default"
+        "Puzzle Dir=${RUNTIME_DIR}/Rompecabezas"
+        "Web Folder=${RUNTIME_DIR}/Rompecabezas/Web/"
+        "Java Folder=${RUNTIME_DIR}/Rompecabezas/Web/"
+        "Database Dir=${data}/Clue Databases/"
+        "InstallRoot=${RUNTIME_DIR}/")
+    string(FIND "${pair}" "=" eq)
+    string(SUBSTRING "${pair}" 0 ${eq} name)
+    math(EXPR start "${eq} + 1")
+    string(SUBSTRING "${pair}" ${start} -1 value)
+    string(REPLACE "\\" "\\\\" value "${value}")
+    string(REPLACE "\"" "\\\"" value "${value}")
+    string(APPEND reg "\"${name}\"=\"${value}\"\n")
+endforeach()
+string(APPEND reg "\"IsUpgrade\"=\"0\"\n")
+file(WRITE "${RUNTIME_DIR}/machine.reg.new" "${reg}")
+file(COPY_FILE "${RUNTIME_DIR}/machine.reg.new" "${RUNTIME_DIR}/machine.reg" ONLY_IF_DIFFERENT)
+file(REMOVE "${RUNTIME_DIR}/machine.reg.new")

@@ -1,0 +1,593 @@
+#include "shell/CWWin.h"
+
+#include "base/Exceptions.h"
+#include "base/Hints.h"
+#include "base/Templates.h"
+#include "grid/Grid.h"
+#include "grid/ui/GridControl.h"
+#include "gridio/FileHeader.h"
+#include "platform/MsgBox.h"
+#include "shell/FileDialogs.h"
+#include "shell/Main.h"
+
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QSaveFile>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace qlx {
+
+namespace {
+
+const QString kSaveCaption = QStringLiteral("Guardar");
+
+// The changed-on-disk test allows the rounding of stored file times.
+constexpr qint64 kSameTimeMs = 87; // 0.000001 days
+
+QString UpperExt(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix.toUpper();
+}
+
+// Empties a template copy: no clues, keywords, blocks, bars, clue squares or
+// letters remain; the settings stay.
+void ClearGridContent(TGrid& g)
+{
+    for (int y = 1; y <= g.ymax(); ++y) {
+        for (int x = 1; x <= g.xmax(); ++x) {
+            TSquare* sq = g.GetSq(x, y);
+            if (sq->IsClueSquare())
+                sq = g.MakePlainSquare(sq);
+            sq->SetLocked(false);
+            sq->SetBlockType(TBlock::NonBlock);
+            sq->SetLetterText(QString());
+            sq->SetLeftBar(false);
+            sq->SetTopBar(false);
+            sq->SetClue(true, nullptr);
+            sq->SetClue(false, nullptr);
+        }
+    }
+    for (int y = 1; y <= g.ymax(); ++y)
+        for (int x = 1; x <= g.xmax(); ++x)
+            g.UpdateAttribs(QPoint(x, y));
+    g.OrphanClues().clear();
+    g.KeyWords.clear();
+}
+
+void ClearGridMeta(TGrid& g)
+{
+    g.TitleText.clear();
+    g.AuthorText.clear();
+    g.CopyText.clear();
+    g.DescriptText.clear();
+    g.MetaData.clear();
+    g.NotepadText.clear();
+    g.CustomMetaData.clear();
+    g.Instructions.clear();
+}
+
+bool HasContent(const TGrid& g)
+{
+    if (g.ClueSqCount() > 0)
+        return true;
+    for (int y = 1; y <= g.ymax(); ++y) {
+        for (int x = 1; x <= g.xmax(); ++x) {
+            const TSquare* sq = g.GetSq(x, y);
+            if (sq->IsBlock() || sq->LeftBar() || sq->TopBar() || sq->IsNonBlankLetter())
+                return true;
+        }
+    }
+    return false;
+}
+
+int ScreenDpi()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? int(std::lround(screen->logicalDotsPerInch())) : 96;
+}
+
+} // namespace
+
+QString UntitledName()
+{
+    return QStringLiteral("Sin título");
+}
+
+bool IsUntitledName(const QString& fileName)
+{
+    return QFileInfo(fileName).fileName().contains(UntitledName());
+}
+
+TCWWin* GetGridWindow(const TGrid* grid)
+{
+    if (!grid)
+        return nullptr;
+    for (QObject* p = grid->parent(); p; p = p->parent()) {
+        if (auto* w = qobject_cast<TCWWin*>(p))
+            return w;
+    }
+    return nullptr;
+}
+
+TCWWin::TCWWin(TMain* main, int GridW, int GridH)
+    : QMdiSubWindow(nullptr)
+    , m_main(main)
+{
+    m_hidden = main && main->MakeHiddenMDI;
+    setObjectName(QStringLiteral("CWWin"));
+    setAttribute(Qt::WA_DeleteOnClose, !m_hidden);
+    CWMargin = int(std::lround(15.0 * ScreenDpi() / 96));
+    TheGrid = new TGrid(GridH, GridW, this, nullptr, this);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("GridScroll"));
+    m_scroll->setBackgroundRole(QPalette::Base);
+    m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The grid keeps its own size at the top left, CWMargin from the edges.
+    auto* page = new QWidget;
+    m_page = page;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(CWMargin, CWMargin, CWMargin, CWMargin);
+    Control = new TGridControl(TheGrid);
+    Control->setObjectName(QStringLiteral("Grid"));
+    layout->addWidget(Control, 0, Qt::AlignLeft | Qt::AlignTop);
+    Control->installEventFilter(this);
+    m_scroll->setWidget(page);
+    m_scroll->setWidgetResizable(true);
+    setWidget(m_scroll);
+    if (!m_hidden) {
+        setFocusProxy(Control);
+        Control->setFocus();
+        if (m_main)
+            m_main->UpdateButtons(true);
+    }
+    connect(TheGrid, &QObject::destroyed, this, [this] { TheGrid = nullptr; });
+}
+
+TCWWin::~TCWWin()
+{
+    // The widget goes first: it paints from the grid while it lives.
+    if (Control) {
+        Control->SetGrid(nullptr);
+    }
+    if (TheGrid)
+        TheGrid->Destroying = true;
+}
+
+void TCWWin::SetZoom(int Z)
+{
+    TheGrid->Zoom = Z;
+    const int dpi = ScreenDpi();
+    const int cell = int((int64_t(dpi) * Z * TheGrid->PuzSize + 127000) / 254000);
+    CWMargin = TheGrid->NumberedSides ? cell : int(std::lround(15.0 * dpi / 96));
+    if (m_page && m_page->layout())
+        m_page->layout()->setContentsMargins(CWMargin, CWMargin, CWMargin, CWMargin);
+    TheGrid->SetCellSizeForScreen(cell);
+    TheGrid->SetCursorPos(TheGrid->CursorPos());
+    Control->update();
+}
+
+void TCWWin::SetWindowSizes()
+{
+    if (m_hidden || !m_main)
+        return;
+    SetZoom(TheGrid->Zoom > 0 ? TheGrid->Zoom : 100);
+    QMdiArea* area = m_main->MdiArea();
+    if (mdiArea() != area)
+        area->addSubWindow(this);
+    const QList<TCWWin*> windows = m_main->PuzzleWindows();
+    bool fit = windows.size() <= 1;
+    for (TCWWin* w : windows) {
+        if (w != this && w->windowTitle() == UntitledName() && w->TheGrid && !w->TheGrid->HasChanged())
+            fit = true;
+    }
+    const QSize gridSize = Control->sizeHint().isValid() ? Control->sizeHint() : Control->size();
+    const int g = gridSize.width() + 2 * CWMargin;
+    const int h = gridSize.height() + 2 * CWMargin;
+    const QRect work = m_main->screen() ? m_main->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+    // The main window grows to show the puzzle, within the screen.
+    if (fit && m_main->isVisible()) {
+        const int frameW = m_main->frameGeometry().width() - m_main->width();
+        const int frameH = m_main->frameGeometry().height() - m_main->height();
+        const int extraH = m_main->height() - area->height();
+        const int wantW = std::min(std::max(m_main->width(), g + 5 + 2 * frameW), work.width() - frameW);
+        const int wantH = std::min(std::max(m_main->height(), h + extraH + 5), work.height() - frameH);
+        m_main->resize(wantW, wantH);
+    }
+    const bool maximize = windows.size() <= 1 || (windows.size() > 1 && windows.at(1)->isMaximized());
+    if (maximize)
+        showMaximized();
+    else
+        show();
+}
+
+void TCWWin::Save(QIODevice& S, bool ForBackup)
+{
+    TheGrid->Fileformat = kNativeFileVersion;
+    WriteFileHeader(S);
+    TheGrid->Save(S, ForBackup);
+}
+
+void TCWWin::SaveTemporary(const QString& Filename)
+{
+    QByteArray bytes;
+    {
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        Save(buf, true);
+    }
+    QSaveFile f(Filename);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw EWriteError(QStringLiteral("No se pudo guardar el archivo %1.\n\n(%2)")
+                              .arg(QDir::toNativeSeparators(Filename), f.errorString()));
+}
+
+bool TCWWin::WriteFile(const QString& fileName, const QByteArray& bytes)
+{
+    // The new file is complete in a temporary file before anything moves;
+    // the backup is a copy of the old file, replaced on every save; the
+    // rename then puts the new file in place, so the puzzle is always on disk.
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        throw EWriteError(QStringLiteral("No se pudo guardar el archivo %1.\n\n(%2)")
+                              .arg(QDir::toNativeSeparators(fileName), f.errorString()));
+    if (m_main && m_main->S.MakeBackups && QFile::exists(fileName)) {
+        const QFileInfo fi(fileName);
+        const QString bak = fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".BAK"));
+        QFile old(fileName);
+        QSaveFile backup(bak);
+        if (old.open(QIODevice::ReadOnly) && backup.open(QIODevice::WriteOnly)) {
+            const QByteArray oldBytes = old.readAll();
+            if (backup.write(oldBytes) == oldBytes.size())
+                backup.commit(); // a backup that cannot be written does not stop the save
+        }
+    }
+    if (!f.commit())
+        throw EWriteError(QStringLiteral("No se pudo guardar el archivo %1.\n\n(%2)")
+                              .arg(QDir::toNativeSeparators(fileName), f.errorString()));
+    return true;
+}
+
+bool TCWWin::FileSave(bool Template)
+{
+    const QString name = TheGrid->FName;
+    const QString ext = UpperExt(name);
+    if (IsUntitledName(name) || (ext != QStringLiteral(".QLX") && ext != QStringLiteral(".CTM")))
+        return Saveas1Click();
+    const QFileInfo fi(name);
+    if (fi.exists() && !fi.isWritable()) {
+        MsgBox(QStringLiteral("Archivo de sólo lectura"), kSaveCaption, MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+        return Saveas1Click();
+    }
+    const bool wasChanged = TheGrid->HasChanged();
+    try {
+        if (SavedTime.isValid() && ext != QStringLiteral(".CTM") && fi.exists()) {
+            const QDateTime onDisk = fi.lastModified();
+            if (onDisk.isValid() && std::abs(onDisk.msecsTo(SavedTime)) > kSameTimeMs) {
+                if (MsgBox(QStringLiteral("El archivo ha cambiado en el disco- ¿Está seguro que desea "
+                                          "sobreescribirlo con esta versión?"),
+                           kSaveCaption, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
+                    return false;
+            }
+        }
+        QByteArray bytes;
+        {
+            QBuffer buf(&bytes);
+            buf.open(QIODevice::WriteOnly);
+            Save(buf, true);
+        }
+        WriteFile(name, bytes);
+        TheGrid->SetHasChanged(false);
+        SavedTime = QFileInfo(name).lastModified();
+        UpdateCaption();
+        return true;
+    } catch (const EAbort&) {
+        TheGrid->SetHasChanged(wasChanged);
+        return false;
+    } catch (const std::exception& e) {
+        TheGrid->SetHasChanged(wasChanged);
+        const auto* ex = dynamic_cast<const Exception*>(&e);
+        MsgBox(ex ? ex->Message() : QString::fromUtf8(e.what()), kSaveCaption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        if (Template)
+            return false;
+        return Saveas1Click();
+    }
+}
+
+bool TCWWin::Saveas1Click()
+{
+    TSaveDialogRequest r;
+    r.title = QStringLiteral("Guardar Como");
+    r.defaultExt = QStringLiteral("qlx");
+    r.fileTypes = {TFileType{QStringLiteral("Quorlex"), {QStringLiteral("*.qlx")}}};
+    QString remembered;
+    const QString oldName = TheGrid->FName;
+    if (IsUntitledName(oldName)) {
+        r.fileName = TheGrid->DefFName;
+        r.folder = QDir::currentPath();
+    } else {
+        const QFileInfo fi(oldName);
+        r.fileName = fi.completeBaseName();
+        r.folder = fi.absolutePath();
+        remembered = r.folder;
+    }
+    const std::optional<QString> chosen = ExecSaveDialog(this, r);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    QString name = *chosen;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".qlx");
+    name = QFileInfo(name).absoluteFilePath();
+    const QDateTime oldTime = SavedTime;
+    bool saved = false;
+    try {
+        if (name != oldName)
+            SavedTime = QDateTime();
+        TheGrid->FName = name;
+        saved = FileSave(false);
+        const QString folder = QFileInfo(name).absolutePath();
+        if (saved && (remembered.isEmpty() || remembered.toUpper() != folder.toUpper()))
+            QDir::setCurrent(folder);
+    } catch (...) {
+        TheGrid->FName = oldName;
+        SavedTime = oldTime;
+        if (m_main)
+            m_main->SetRecentsMenu();
+        throw;
+    }
+    if (!saved && TheGrid->FName == name) {
+        // Nothing was written under the new name: the puzzle keeps its own.
+        TheGrid->FName = oldName;
+        SavedTime = oldTime;
+    }
+    if (m_main)
+        m_main->SetRecentsMenu();
+    return saved;
+}
+
+void TCWWin::SaveasTem()
+{
+    if (!m_main)
+        return;
+    TTemplateDialogRequest r;
+    r.caption = QStringLiteral("Guardar como plantilla");
+    r.names = m_main->TemplateList.Names();
+    r.clearAllEnabled = HasContent(*TheGrid);
+    const std::optional<TTemplateDialogResult> answer = ExecTemplateDialog(this, r);
+    if (!answer)
+        return;
+    const QString name = answer->name.trimmed();
+    try {
+        CheckPlainFileName(name);
+    } catch (const SimpleMessageException& e) {
+        MsgBox(e.Message(), QStringLiteral("Guarda plantilla"), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        return;
+    }
+    const bool wasChanged = TheGrid->HasChanged();
+    const QString oldName = TheGrid->FName;
+    const bool existed = m_main->TemplateList.Contains(name);
+    if (existed &&
+        MsgBox(QStringLiteral("¿Está seeguro que desea reemplazar %1 con este archivo?").arg(name),
+               QStringLiteral("Guarda plantilla"), MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
+        return;
+
+    TCWWin* target = this;
+    TCWWin* copy = nullptr;
+    auto finish = [&] {
+        TheGrid->FName = oldName;
+        delete copy;
+        if (wasChanged)
+            TheGrid->SetHasChanged(true);
+        UpdateCaption();
+    };
+    try {
+        if (answer->clearAll || answer->clearMeta) {
+            // The copy to clear is made through a private temporary file.
+            QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/qlx_XXXXXX.ctm"));
+            if (!tmp.open())
+                throw EWriteError(QStringLiteral("No se pudo crear un archivo temporal (%1)").arg(tmp.errorString()));
+            Save(tmp, true);
+            tmp.flush();
+            m_main->MakeHiddenMDI = true;
+            try {
+                copy = m_main->GetNewForm(-1, QPoint(TheGrid->xmax(), TheGrid->ymax()), tmp.fileName());
+            } catch (...) {
+                m_main->MakeHiddenMDI = false;
+                throw;
+            }
+            m_main->MakeHiddenMDI = false;
+            if (!copy)
+                throw EAbort();
+            target = copy;
+            if (answer->clearAll)
+                ClearGridContent(*copy->TheGrid);
+            if (answer->clearMeta)
+                ClearGridMeta(*copy->TheGrid);
+        }
+        const QString file = QDir(m_main->S.TemplateDir).filePath(name + QStringLiteral(".ctm"));
+        target->TheGrid->FName = file;
+        if (target->FileSave(true)) {
+            m_main->TemplateList.Add(name, file);
+        }
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        const auto* ex = dynamic_cast<const Exception*>(&e);
+        MsgBox(ex ? ex->Message() : QString::fromUtf8(e.what()), QStringLiteral("Guarda plantilla"),
+               MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    }
+    finish();
+}
+
+void TCWWin::ApplyTem()
+{
+    if (!m_main)
+        return;
+    TTemplateDialogRequest r;
+    r.caption = QStringLiteral("Aplicar config. de plantilla");
+    r.names = m_main->TemplateList.Names();
+    r.showChecks = false;
+    r.listOnly = true;
+    const std::optional<TTemplateDialogResult> answer = ExecTemplateDialog(this, r);
+    if (!answer)
+        return;
+    const int ix = m_main->TemplateList.IndexOf(answer->name);
+    if (ix < 0)
+        return;
+    const QString temName = m_main->TemplateList.Name(ix);
+    const QString temFile = m_main->TemplateList.Template(ix).FileName;
+    const QString oldCaption = windowTitle();
+    const QString oldName = TheGrid->FName;
+    const QDateTime oldTime = SavedTime;
+    try {
+        // The puzzle goes through a private temporary file and is read back
+        // with the template's settings laid over it.
+        QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/qlx_tem_XXXXXX.qlx"));
+        if (!tmp.open())
+            throw EWriteError(QStringLiteral("No se pudo crear un archivo temporal (%1)").arg(tmp.errorString()));
+        Save(tmp, true);
+        tmp.flush();
+        TCWWin* self = this;
+        m_main->OpenFileWithTemplate(tmp.fileName(), temFile, self);
+        TheGrid->OrigTemplate = temName;
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        const auto* ex = dynamic_cast<const Exception*>(&e);
+        MsgBox(ex ? ex->Message() : QString::fromUtf8(e.what()), r.caption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    }
+    TheGrid->FName = oldName;
+    SavedTime = oldTime;
+    setWindowTitle(oldCaption);
+    TheGrid->SetHasChanged(true);
+    UpdateCaption();
+    Control->update();
+}
+
+bool TCWWin::CanTerminateApp()
+{
+    if (FillerState == TFillState::NoFill)
+        return true;
+    if (MsgBox(QStringLiteral("Usted está a la mitad de rellenar una grilla. ¿Desea cancelar el rellenado y "
+                              "perder todos los cambios?"),
+               QStringLiteral("Cerrar Crucigrama"), MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
+        return false;
+    // The fill engine belongs to another part of the program; with none
+    // running the state is simply reset.
+    NotDoActivate = true;
+    FillerState = TFillState::NoFill;
+    return true;
+}
+
+bool TCWWin::FormCloseQuery()
+{
+    if (FillerState != TFillState::NoFill) {
+        if (!CanTerminateApp())
+            return false;
+    } else if (TheGrid->HasChanged()) {
+        QString caption = windowTitle();
+        if (caption.endsWith(QLatin1Char('*')))
+            caption.chop(1);
+        const int answer = MsgBox(QStringLiteral("Desea guardar ") + caption + QStringLiteral("?"),
+                                  QStringLiteral("El rompecabezas ha cambiado"),
+                                  MB_YESNOCANCEL | MB_ICONQUESTION | MB_TASKMODAL);
+        if (answer == IDCANCEL)
+            return false;
+        // A save that did not happen (failed or cancelled) keeps the window:
+        // closing now would lose the puzzle.
+        if (answer == IDYES && !FileSave(false))
+            return false;
+        NoSaveConfirmed = true;
+    }
+    NotDoActivate = true;
+    if (m_main && !IsUntitledName(TheGrid->FName) && !IsTemporaryForm)
+        m_main->AddRecentFile(TheGrid->FName);
+    return true;
+}
+
+void TCWWin::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    NotDoActivate = true;
+    event->accept();
+    QMdiSubWindow::closeEvent(event);
+    if (m_main)
+        QMetaObject::invokeMethod(m_main, [main = m_main] { main->UpdateButtons(false); }, Qt::QueuedConnection);
+}
+
+bool TCWWin::eventFilter(QObject* watched, QEvent* event)
+{
+    // The grid control edits the puzzle itself; the caption's changed mark
+    // follows once the key or click has been handled.
+    if (watched == Control && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonRelease))
+        QMetaObject::invokeMethod(this, [this] { UpdateCaption(); }, Qt::QueuedConnection);
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
+void TCWWin::UpdateCaption()
+{
+    if (m_hidden || !TheGrid)
+        return;
+    QString caption = IsUntitledName(TheGrid->FName) ? QFileInfo(TheGrid->FName).fileName()
+                                                      : ShortenPathForDisplay(TheGrid->FName);
+    if (TheGrid->HasChanged())
+        caption += QLatin1Char('*');
+    setWindowTitle(caption);
+}
+
+bool TCWWin::DefShowNumbers() const
+{
+    return m_main ? m_main->S.DefShowNumbers : true;
+}
+
+void TCWWin::SetDirectionButton(const QString&) {}
+
+void TCWWin::SetLockPanel(const QString&, const QString&, int) {}
+
+void TCWWin::CursorStatusChanged() {}
+
+void TCWWin::HideClueMenu() {}
+
+bool TCWWin::MakeHiddenMDI() const
+{
+    return m_hidden;
+}
+
+void TCWWin::StatusMsg(const QString& text)
+{
+    if (m_main && !m_hidden)
+        m_main->statusBar()->showMessage(text);
+}
+
+void TCWWin::ShowHintOnce(const QString& caption, const QString& text, const QString& hintKey, int helpTopic)
+{
+    ShowHintDlg(caption, text, -1, hintKey, HINT_OK, helpTopic);
+}
+
+bool TCWWin::NoOrphaning() const
+{
+    return m_main && m_main->S.NoOrphaning;
+}
+
+bool TCWWin::VocabFillRunning() const
+{
+    // Fill engines are not part of this window yet.
+    return false;
+}
+
+} // namespace qlx

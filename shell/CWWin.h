@@ -1,0 +1,113 @@
+#pragma once
+// The puzzle window: one MDI child of the main window that owns exactly one
+// grid and the widget that shows it. It writes the puzzle (the native file,
+// the crash-recovery copy), runs Save As, saves the puzzle as a template or
+// lays a template's settings over it, and asks before it closes.
+
+#include "base/PuzzleTypes.h"
+#include "grid/GridPorts.h"
+
+#include <QDateTime>
+#include <QMdiSubWindow>
+#include <QPoint>
+
+class QIODevice;
+class QScrollArea;
+
+namespace qlx {
+
+class TGrid;
+class TGridControl;
+class TMain;
+
+enum class TFillType : uint8_t { fillVocab, fillWordSearch };
+
+class TCWWin : public QMdiSubWindow, public IGridHost {
+    Q_OBJECT
+public:
+    // A window with a grid of GridW columns and GridH rows. While the main
+    // window makes hidden windows (batch work, template copies) the window
+    // stays a plain invisible window outside the MDI area.
+    TCWWin(TMain* main, int GridW, int GridH);
+    ~TCWWin() override;
+
+    TGrid* TheGrid = nullptr;
+    TGridControl* Control = nullptr;
+    QPoint WheelAccum;
+    bool NotDoActivate = false;
+    int CWMargin = 15;
+    int FillTime = 0;
+    TFillState FillerState = TFillState::NoFill;
+    uint32_t LastVocabFill = 0;
+    // Last-write time of the file right after this window saved or opened
+    // it; invalid when unknown.
+    QDateTime SavedTime;
+    TFillType LastFillType = TFillType::fillVocab;
+    bool NoSaveConfirmed = false;
+    bool IsTemporaryForm = false;
+
+    // Fits the main window to this puzzle and shows the window.
+    void SetWindowSizes();
+    // The screen zoom in percent of the puzzle's cell size.
+    void SetZoom(int Z);
+
+    // The whole native file: header and body. ForBackup keeps the puzzle
+    // marked as changed.
+    void Save(QIODevice& S, bool ForBackup);
+    // A crash-recovery copy (the puzzle stays marked as changed).
+    void SaveTemporary(const QString& Filename);
+    // The save command; true when the puzzle was written. Template only
+    // suppresses the Save As that otherwise follows a failed save.
+    bool FileSave(bool Template);
+    // Save As; true when the puzzle was written under the chosen name.
+    bool Saveas1Click();
+    // Saves the puzzle as a template of the template folder.
+    void SaveasTem();
+    // Lays the settings of a chosen template over the puzzle.
+    void ApplyTem();
+
+    // Whether a running fill may be cancelled (it is then stopped).
+    bool CanTerminateApp();
+    // The close query: false keeps the window.
+    bool FormCloseQuery();
+
+    // The window's caption: the file's display name and the changed mark.
+    void UpdateCaption();
+
+    // ---- IGridHost
+    bool DefShowNumbers() const override;
+    void SetDirectionButton(const QString& caption) override;
+    void SetLockPanel(const QString& text, const QString& fontName, int pointSize) override;
+    void CursorStatusChanged() override;
+    void HideClueMenu() override;
+    bool MakeHiddenMDI() const override;
+    void StatusMsg(const QString& text) override;
+    void ShowHintOnce(const QString& caption, const QString& text, const QString& hintKey, int helpTopic) override;
+    bool NoOrphaning() const override;
+    bool VocabFillRunning() const override;
+
+signals:
+    // The grid's changed state may differ from the caption's mark.
+    void changedStateMayDiffer();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool WriteFile(const QString& fileName, const QByteArray& bytes);
+
+    TMain* m_main;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_page = nullptr;
+    bool m_hidden = false;
+};
+
+// The puzzle window of a grid (null for an off-screen grid).
+TCWWin* GetGridWindow(const TGrid* grid);
+
+// "Sin título": the name of a puzzle that has no file yet.
+QString UntitledName();
+bool IsUntitledName(const QString& fileName);
+
+} // namespace qlx

@@ -1,0 +1,162 @@
+#include "shell/FileDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qlx {
+
+namespace {
+
+IFileDialogResponder* g_responder = nullptr;
+
+QStringList NameFilters(const QList<TFileType>& types)
+{
+    QStringList filters;
+    for (const TFileType& t : types)
+        filters << QStringLiteral("%1 (%2)").arg(t.name.trimmed(), t.masks.join(QLatin1Char(' ')));
+    return filters;
+}
+
+// Qt's open dialog with one more row: a label and a drop-down box.
+class TOpenWithTemplateDialog : public QFileDialog {
+public:
+    TOpenWithTemplateDialog(QWidget* parent, const TOpenDialogRequest& r)
+        : QFileDialog(parent, r.title, r.folder)
+    {
+        setObjectName(QStringLiteral("OpenDialog"));
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        setAcceptMode(QFileDialog::AcceptOpen);
+        setFileMode(r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        setNameFilters(NameFilters(r.fileTypes));
+        setDefaultSuffix(r.defaultExt);
+        if (!r.comboCaption.isEmpty()) {
+            m_combo = new QComboBox(this);
+            m_combo->setObjectName(QStringLiteral("TemplateCombo"));
+            m_combo->addItem(QString());
+            m_combo->addItems(r.comboItems);
+            m_combo->setCurrentIndex(r.comboIndex + 1);
+            if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+                const int row = grid->rowCount();
+                grid->addWidget(new QLabel(r.comboCaption, this), row, 0);
+                grid->addWidget(m_combo, row, 1);
+            }
+        }
+    }
+    int SelectedIndex() const { return m_combo ? m_combo->currentIndex() - 1 : -1; }
+
+private:
+    QComboBox* m_combo = nullptr;
+};
+
+// "Guardar como plantilla" and "Aplicar config. de plantilla".
+class TTemplateDi : public QDialog {
+public:
+    TTemplateDi(QWidget* parent, const TTemplateDialogRequest& r)
+        : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("TemplateDi"));
+        setWindowTitle(r.caption.isEmpty() ? QStringLiteral("Guardar como plantilla") : r.caption);
+        auto* lay = new QVBoxLayout(this);
+        auto* label = new QLabel(QStringLiteral("Nombre plan&tilla:"), this);
+        TemName = new QComboBox(this);
+        TemName->setObjectName(QStringLiteral("TemName"));
+        TemName->setEditable(!r.listOnly);
+        TemName->addItems(r.names);
+        TemName->setCurrentIndex(-1);
+        if (TemName->lineEdit())
+            TemName->lineEdit()->clear();
+        label->setBuddy(TemName);
+        lay->addWidget(label);
+        lay->addWidget(TemName);
+        ClearAll = new QCheckBox(QStringLiteral("No guardar barras, letras, bloques y cuadrados de pistas"), this);
+        ClearAll->setObjectName(QStringLiteral("ClearAll"));
+        ClearAll->setEnabled(r.clearAllEnabled);
+        ClearMeta = new QCheckBox(QStringLiteral("No guardar título, derechos de autor y otros metadatos"), this);
+        ClearMeta->setObjectName(QStringLiteral("ClearMeta"));
+        ClearAll->setVisible(r.showChecks);
+        ClearMeta->setVisible(r.showChecks);
+        lay->addWidget(ClearAll);
+        lay->addWidget(ClearMeta);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        OKBtn = buttons->button(QDialogButtonBox::Ok);
+        OKBtn->setObjectName(QStringLiteral("OKBtn"));
+        OKBtn->setEnabled(false);
+        lay->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        connect(TemName, &QComboBox::currentTextChanged, this, [this] { DoChange(); });
+    }
+    // OK needs a name; a name of spaces counts (it is refused on saving).
+    void DoChange() { OKBtn->setEnabled(!TemName->currentText().isEmpty()); }
+
+    QComboBox* TemName;
+    QCheckBox* ClearAll;
+    QCheckBox* ClearMeta;
+    QPushButton* OKBtn;
+};
+
+} // namespace
+
+QList<TFileType> FileTypesFromFilter(const QString& filter)
+{
+    QList<TFileType> types;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        types << TFileType{parts[i], parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)};
+    return types;
+}
+
+IFileDialogResponder* SetFileDialogResponder(IFileDialogResponder* responder)
+{
+    IFileDialogResponder* old = g_responder;
+    g_responder = responder;
+    return old;
+}
+
+std::optional<TOpenDialogResult> ExecOpenDialog(QWidget* parent, const TOpenDialogRequest& request)
+{
+    if (g_responder)
+        return g_responder->Open(parent, request);
+    TOpenWithTemplateDialog dlg(parent, request);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    return TOpenDialogResult{dlg.selectedFiles(), dlg.SelectedIndex()};
+}
+
+std::optional<QString> ExecSaveDialog(QWidget* parent, const TSaveDialogRequest& request)
+{
+    if (g_responder)
+        return g_responder->Save(parent, request);
+    QFileDialog dlg(parent, request.title, request.folder);
+    dlg.setObjectName(QStringLiteral("SaveDialog"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setNameFilters(NameFilters(request.fileTypes));
+    dlg.setDefaultSuffix(request.defaultExt);
+    dlg.selectFile(request.fileName);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dlg.selectedFiles().first();
+}
+
+std::optional<TTemplateDialogResult> ExecTemplateDialog(QWidget* parent, const TTemplateDialogRequest& request)
+{
+    if (g_responder)
+        return g_responder->Template(parent, request);
+    TTemplateDi dlg(parent, request);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return TTemplateDialogResult{dlg.TemName->currentText(), dlg.ClearAll->isEnabled() && dlg.ClearAll->isChecked(),
+                                 dlg.ClearMeta->isChecked()};
+}
+
+} // namespace qlx

@@ -1,0 +1,83 @@
+#pragma once
+// The file dialogs of the puzzle commands and the template-name dialog. Each
+// call goes through an installed responder: the program shows Qt's dialogs
+// (the open dialog non-native, because it carries the template box), tests
+// answer from a script. A cancelled dialog gives no value.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+namespace qlx {
+
+// One file type of a dialog: a display name and its masks ("*.qlx").
+struct TFileType {
+    QString name;
+    QStringList masks;
+};
+// A filter text of names and masks separated by "|" ("Quorlex|*.qlx|...");
+// a mask field may hold several masks separated by ";". A last unpaired part
+// is ignored.
+QList<TFileType> FileTypesFromFilter(const QString& filter);
+
+struct TOpenDialogRequest {
+    QString title;
+    QString folder;             // starting folder
+    QString defaultExt;         // without "."
+    QList<TFileType> fileTypes;
+    bool multiSelect = false;
+    // The extra box: its label and entries, and the entry chosen at start.
+    QString comboCaption;
+    QStringList comboItems;
+    int comboIndex = -1;
+};
+
+struct TOpenDialogResult {
+    QStringList files;      // absolute names, in the order chosen
+    int selectedIndex = -1; // entry of the extra box, -1 when none
+};
+
+struct TSaveDialogRequest {
+    QString title;
+    QString folder;
+    QString fileName;       // suggested name, without folder
+    QString defaultExt;
+    QList<TFileType> fileTypes;
+};
+
+// The template dialog: a name typed or chosen from the template names and,
+// when shown, the two clearing choices of "save as template".
+struct TTemplateDialogRequest {
+    QString caption;
+    QStringList names;
+    bool showChecks = true;
+    bool clearAllEnabled = true;
+    bool listOnly = false; // the name must be one of names
+};
+
+struct TTemplateDialogResult {
+    QString name;
+    bool clearAll = false;
+    bool clearMeta = false;
+};
+
+class IFileDialogResponder {
+public:
+    virtual ~IFileDialogResponder() = default;
+    virtual std::optional<TOpenDialogResult> Open(QWidget* parent, const TOpenDialogRequest& request) = 0;
+    virtual std::optional<QString> Save(QWidget* parent, const TSaveDialogRequest& request) = 0;
+    virtual std::optional<TTemplateDialogResult> Template(QWidget* parent, const TTemplateDialogRequest& request) = 0;
+};
+
+// Installs a responder (the caller keeps it) and returns the previous one;
+// null restores the real dialogs.
+IFileDialogResponder* SetFileDialogResponder(IFileDialogResponder* responder);
+
+std::optional<TOpenDialogResult> ExecOpenDialog(QWidget* parent, const TOpenDialogRequest& request);
+std::optional<QString> ExecSaveDialog(QWidget* parent, const TSaveDialogRequest& request);
+std::optional<TTemplateDialogResult> ExecTemplateDialog(QWidget* parent, const TTemplateDialogRequest& request);
+
+} // namespace qlx

@@ -1,0 +1,127 @@
+// The main window's File and Window menus and the tool buttons that open and
+// save puzzles: each command acts on the active puzzle window.
+
+#include "shell/Main.h"
+
+#include "grid/Grid.h"
+#include "shell/CWWin.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace qlx {
+
+namespace {
+
+QAction* AddItem(QMenu* menu, const char* name, const QString& text)
+{
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+} // namespace
+
+void TMain::CreateMenus()
+{
+    FileMenu = menuBar()->addMenu(QStringLiteral("&Archivo"));
+    FileMenu->setObjectName(QStringLiteral("FileMenu"));
+    QAction* open = AddItem(FileMenu, "Open1", QStringLiteral("&Abrir..."));
+    open->setShortcut(QKeySequence::Open);
+    connect(open, &QAction::triggered, this, &TMain::Open1Click);
+    FileMenu->addSeparator();
+    QAction* save = AddItem(FileMenu, "Save1", QStringLiteral("&Guardar"));
+    save->setShortcut(QKeySequence::Save);
+    connect(save, &QAction::triggered, this, &TMain::Save1Click);
+    connect(AddItem(FileMenu, "Saveas1", QStringLiteral("G&uardar como...")), &QAction::triggered, this,
+            &TMain::Saveas1Click);
+    connect(AddItem(FileMenu, "Saveastemplate1", QStringLiteral("Gua&rdar como plantilla...")), &QAction::triggered,
+            this, &TMain::Saveastemplate1Click);
+    connect(AddItem(FileMenu, "Applysettingsfromtemplate1", QStringLiteral("Ap&licar config. de plantilla...")),
+            &QAction::triggered, this, &TMain::Applysettingsfromtemplate1Click);
+    connect(AddItem(FileMenu, "Close1", QStringLiteral("&Cerrar")), &QAction::triggered, this, &TMain::Close1Click);
+    m_recentBar = FileMenu->addSeparator();
+    m_recentBar->setObjectName(QStringLiteral("RecentBar"));
+    m_recentItems.clear();
+    for (int i = 0; i < kMaxRecentFiles; ++i) {
+        QAction* item = FileMenu->addAction(QString());
+        item->setObjectName(QStringLiteral("Recent%1").arg(i + 1));
+        item->setVisible(false);
+        connect(item, &QAction::triggered, this, [this, i] { ReopenFile(i); });
+        m_recentItems << item;
+    }
+    FileMenu->addSeparator();
+    QAction* exit = AddItem(FileMenu, "Exit1", QStringLiteral("&Salir"));
+    connect(exit, &QAction::triggered, this, &TMain::Exit1Click);
+    connect(FileMenu, &QMenu::aboutToShow, this, &TMain::FileMenuClick);
+
+    QMenu* window = menuBar()->addMenu(QStringLiteral("&Ventana"));
+    window->setObjectName(QStringLiteral("WindowMenu"));
+    connect(AddItem(window, "Tile1", QStringLiteral("Mosaico lado a lado")), &QAction::triggered, this,
+            &TMain::DoTile);
+    connect(AddItem(window, "Tiletoptobottom1", QStringLiteral("Mosaico arriba hacia abajo")), &QAction::triggered,
+            this, &TMain::Tiletoptobottom1Click);
+    connect(AddItem(window, "Cascade1", QStringLiteral("Cascada")), &QAction::triggered, this, &TMain::DoCascade);
+    connect(AddItem(window, "Arrange1", QStringLiteral("Organizar iconos")), &QAction::triggered, this,
+            &TMain::DoArrange);
+
+    QToolBar* bar = addToolBar(QStringLiteral("Herramientas"));
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    QAction* openButton = bar->addAction(QStringLiteral("Abrir"));
+    openButton->setObjectName(QStringLiteral("OpenButton"));
+    connect(openButton, &QAction::triggered, this, &TMain::Open1Click);
+    QAction* saveButton = bar->addAction(QStringLiteral("Guardar"));
+    saveButton->setObjectName(QStringLiteral("SaveButton"));
+    connect(saveButton, &QAction::triggered, this, &TMain::Save1Click);
+}
+
+void TMain::FileMenuClick()
+{
+    SetRecentMenuItems();
+    TCWWin* active = ActiveCWWin();
+    const bool enable = active && active->FillerState == TFillState::NoFill;
+    for (const char* name : {"Save1", "Saveas1", "Saveastemplate1", "Applysettingsfromtemplate1", "Close1"}) {
+        if (QAction* a = FileMenu->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
+            a->setEnabled(enable);
+    }
+}
+
+void TMain::Save1Click()
+{
+    if (TCWWin* w = ActiveCWWin())
+        w->FileSave(false);
+}
+
+void TMain::Saveas1Click()
+{
+    if (TCWWin* w = ActiveCWWin())
+        w->Saveas1Click();
+}
+
+void TMain::Saveastemplate1Click()
+{
+    if (TCWWin* w = ActiveCWWin())
+        w->SaveasTem();
+}
+
+void TMain::Applysettingsfromtemplate1Click()
+{
+    if (TCWWin* w = ActiveCWWin())
+        w->ApplyTem();
+}
+
+void TMain::Close1Click()
+{
+    if (TCWWin* w = ActiveCWWin())
+        w->close();
+}
+
+void TMain::Exit1Click()
+{
+    close();
+}
+
+} // namespace qlx

@@ -1,0 +1,576 @@
+// Opening puzzles: the one open routine with its dispatch by extension, the
+// native reader that makes the puzzle windows, templates and untitled
+// puzzles, the recent files, dropped files and the window arrangement.
+
+#include "shell/Main.h"
+
+#include "base/Exceptions.h"
+#include "base/Hints.h"
+#include "base/OSProcs.h"
+#include "base/Random.h"
+#include "grid/Grid.h"
+#include "gridio/FileHeader.h"
+#include "platform/MsgBox.h"
+#include "shell/CWWin.h"
+#include "shell/FileDialogs.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+
+namespace qlx {
+
+namespace {
+
+const QString kOpenCaption = QStringLiteral("Abrir rompecabezas");
+const QString kOpenErrorCaption = QStringLiteral("Error al abrir");
+
+// The file types of the open dialog.
+const QString kOpenFilter = QStringLiteral(
+    "Todos los archivos del crucigrama|*.qlx;*.QX4;*.puz;*.CMO;*.XWD;*.jpz;*.xml;*.ipuz|"
+    "Archivo de texto|*.txt|Archivo de Backup|*.BAK|Across (puz)|*.PUZ|Crossdown |*.XWD|"
+    "Puzzle del Crucigrama Maestro |*.CMO|Quorlex 4/5|*.QX4|Quorlex|*.qlx|Solucionador de Crucigrama|*.jpz|"
+    "Puzzle XML|*.xml|puzzle ipuz|*.ipuz");
+
+// The masks of the picture filter: such files dropped on a puzzle are
+// pictures for the grid, not puzzles.
+const QStringList kPictureExts = {QStringLiteral(".wmf"), QStringLiteral(".emf"), QStringLiteral(".bmp"),
+                                  QStringLiteral(".gif"), QStringLiteral(".png"), QStringLiteral(".jpg"),
+                                  QStringLiteral(".jpeg"), QStringLiteral(".webp"), QStringLiteral(".svg")};
+
+QString LowerExt(const QString& name)
+{
+    const QString suffix = QFileInfo(name).suffix();
+    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix.toLower();
+}
+
+bool CtrlHeld()
+{
+    return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+}
+
+bool ShiftHeld()
+{
+    return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+}
+
+QString ExceptionText(const std::exception& e)
+{
+    if (const auto* ex = dynamic_cast<const Exception*>(&e))
+        return ex->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+QString ShortenPathForDisplay(const QString& fileName)
+{
+    const QString name = QDir::fromNativeSeparators(fileName);
+    const QFileInfo fi(name);
+    const QString current = QDir::current().canonicalPath();
+    if (fi.absolutePath() == QDir::current().absolutePath() ||
+        (!current.isEmpty() && QFileInfo(fi.absolutePath()).canonicalFilePath() == current))
+        return fi.completeBaseName();
+    const QString folder = fi.path();
+    QString result = folder + QLatin1Char('/') + fi.completeBaseName();
+    if (folder.size() > 15) {
+        // Cut after the last separator found between positions 3 and 15.
+        QString head = folder.left(15);
+        const qsizetype slash = head.lastIndexOf(QLatin1Char('/'));
+        if (slash >= 2)
+            head = head.left(slash);
+        result = head + QStringLiteral("/.../") + fi.completeBaseName();
+    }
+    return result;
+}
+
+QList<TCWWin*> TMain::PuzzleWindows() const
+{
+    QList<TCWWin*> result;
+    if (!m_mdi)
+        return result;
+    for (QMdiSubWindow* w : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (auto* cw = qobject_cast<TCWWin*>(w))
+            result << cw;
+    }
+    return result;
+}
+
+TCWWin* TMain::ActiveCWWin() const
+{
+    if (!m_mdi)
+        return nullptr;
+    if (auto* w = qobject_cast<TCWWin*>(m_mdi->activeSubWindow()))
+        return w;
+    // Before the main window is shown no sub-window is active yet.
+    const QList<TCWWin*> windows = PuzzleWindows();
+    return windows.size() == 1 ? windows.first() : nullptr;
+}
+
+void TMain::OpenFile(const QString& AName, bool AsTemplate, bool AsForOverlay, TCWWin*& AForm,
+                     const QString& TemplateSel)
+{
+    const bool ctrl = CtrlHeld();
+    QString name = AName;
+    const QString ext = LowerExt(name);
+    std::optional<TForeignFormat> foreign;
+    if (ext.isEmpty())
+        name += QStringLiteral(".qlx");
+    else if (ext == QStringLiteral(".jpz") || ext == QStringLiteral(".xml"))
+        foreign = TForeignFormat::AppletXml;
+    else if (ext == QStringLiteral(".js"))
+        foreign = TForeignFormat::AppletScript;
+    else if (ext == QStringLiteral(".puz"))
+        foreign = TForeignFormat::Across;
+    else if (ext == QStringLiteral(".cmo"))
+        foreign = TForeignFormat::Maestro;
+    else if (ext == QStringLiteral(".xwd"))
+        foreign = TForeignFormat::Crossdown;
+    else if (ext == QStringLiteral(".txt"))
+        foreign = TForeignFormat::TextPuzzle;
+    else if (ext == QStringLiteral(".ipuz"))
+        foreign = TForeignFormat::IPuz;
+    else if (ext != QStringLiteral(".qlx") && ext != QStringLiteral(".qx4") && ext != QStringLiteral(".bak") &&
+             ext != QStringLiteral(".ctm")) {
+        MsgBox(QStringLiteral("No es un archivo de crucigrama"), kOpenErrorCaption, MB_OK | MB_ICONERROR);
+        throw EAbort();
+    }
+    if (foreign) {
+        if (!ForeignReader) {
+            MsgBox(QStringLiteral("Esta versión no puede abrir archivos %1.").arg(ext), kOpenErrorCaption,
+                   MB_OK | MB_ICONERROR);
+            throw EAbort();
+        }
+        AForm = ForeignReader(*foreign, name, TemplateSel, ctrl);
+        return;
+    }
+
+    QByteArray bytes;
+    {
+        QFile f(name);
+        if (!f.open(QIODevice::ReadOnly))
+            throw EFOpenError(QStringLiteral("No se pudo abrir el archivo %1.\n\n(%2)")
+                                  .arg(QDir::toNativeSeparators(name), f.errorString()));
+        bytes = f.readAll();
+    }
+    if (bytes.isEmpty()) {
+        // An empty file is a new puzzle under that name.
+        OpenDefTemplate(AForm);
+        if (AForm && !MakeHiddenMDI)
+            SetOpenedCaption(AForm, name, ctrl, ShiftHeld());
+        return;
+    }
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::ReadOnly);
+    ReadFrom(buf, AsTemplate, AsForOverlay, AForm, ctrl);
+    if (!AForm)
+        return;
+    if (AsTemplate) {
+        AForm->TheGrid->UnNumberedClueKey = GlobalRandom().Below(0x1000000);
+    } else if (!MakeHiddenMDI) {
+        SetOpenedCaption(AForm, name, ctrl, ShiftHeld());
+        AForm->SavedTime = QFileInfo(name).lastModified();
+        AForm->TheGrid->SetFileLoadedState();
+    }
+}
+
+void TMain::SetOpenedCaption(TCWWin* win, const QString& name, bool ctrl, bool shift)
+{
+    TGrid* g = win->TheGrid;
+    g->FName = QFileInfo(name).absoluteFilePath();
+    if (shift)
+        g->FPuzView = true;
+    if (ctrl) {
+        // An untitled copy of the file.
+        g->FName = UntitledName() + QString::number(OpenNum);
+        win->SavedTime = QDateTime();
+    }
+    win->UpdateCaption();
+}
+
+void TMain::ReadFrom(QIODevice& S, bool AsTemplate, bool AsForOverlay, TCWWin*& AForm, bool ForSolve)
+{
+    const bool given = AForm != nullptr;
+    // The header and size checks show their own messages.
+    const TFileHeader header = ReadFileHeader(S);
+    int columns = 0, rows = 0;
+    ReadGridSize(S, columns, rows);
+
+    bool fullRead = true;
+    if (AsTemplate && NewSize.y() != 0) {
+        fullRead = NewSize == QPoint(columns, rows);
+    } else {
+        NewSize = QPoint(columns, rows);
+    }
+    if (IsNonQXFormat)
+        fullRead = false;
+    // A window passed in keeps its grid: a file of another size gives only
+    // its settings.
+    if (given && (AForm->TheGrid->xmax() != columns || AForm->TheGrid->ymax() != rows))
+        fullRead = false;
+
+    // What a window passed in held, to put back when the file is damaged.
+    QByteArray snapshot;
+    bool wasChanged = false;
+    if (given) {
+        QBuffer sb(&snapshot);
+        sb.open(QIODevice::WriteOnly);
+        wasChanged = AForm->TheGrid->HasChanged();
+        AForm->Save(sb, true);
+    }
+
+    TCWWin* made = nullptr;
+    try {
+        if (!given) {
+            made = new TCWWin(this, fullRead ? columns : NewSize.x(), fullRead ? rows : NewSize.y());
+            AForm = made;
+        }
+        AForm->TheGrid->Fileformat = header.Version;
+        AForm->TheGrid->Read(S, fullRead, AsForOverlay, ForSolve);
+        if (MakeHiddenMDI)
+            AForm->IsTemporaryForm = true;
+        else if (!AsForOverlay)
+            AForm->SetWindowSizes();
+    } catch (const EAbort&) {
+        if (made) {
+            delete made;
+            AForm = nullptr;
+        }
+        throw;
+    } catch (const std::exception& e) {
+        if (made) {
+            delete made;
+            AForm = nullptr;
+        } else if (given) {
+            // The window passed in is never freed here: it gets its puzzle
+            // back as it was.
+            QBuffer sb(&snapshot);
+            sb.open(QIODevice::ReadOnly);
+            sb.seek(20);
+            try {
+                AForm->TheGrid->Fileformat = kNativeFileVersion;
+                AForm->TheGrid->Read(sb, true, false, false);
+                AForm->TheGrid->SetHasChanged(wasChanged);
+            } catch (const std::exception&) {
+            }
+        }
+        MsgBox(OpenFailedMessage(ExceptionText(e)), kOpenCaption, MB_OK | MB_ICONERROR);
+        throw EAbort();
+    }
+    if (AForm && !AsForOverlay && !MakeHiddenMDI)
+        DoNewWindowStuff(AForm);
+    if (AForm && !MakeHiddenMDI && AForm->TheGrid->LockedGrid)
+        ShowHintDlg(kOpenCaption,
+                    QStringLiteral("La grilla está bloqueada así que no puede editarla. \r\rPara habilitar la "
+                                   "edición seleccione Trabar Grilla en el menú Grilla."),
+                    -1, QStringLiteral("LockedGrid"), HINT_OK, 5003);
+}
+
+TCWWin* TMain::GetNewForm(int Ix, QPoint Size, const QString& AFile)
+{
+    NewSize = Size;
+    TCWWin* form = nullptr;
+    const QString file = AFile.isEmpty() ? TemplateList.Template(Ix).FileName : AFile;
+    OpenFile(file, true, false, form);
+    if (!form)
+        return nullptr;
+    if (!MakeHiddenMDI)
+        ++OpenNum;
+    TGrid* g = form->TheGrid;
+    g->FName = UntitledName() + QString::number(OpenNum);
+    g->OrigTemplate = AFile.isEmpty() ? TemplateList.Name(Ix) : QString();
+    if (g->PuzzleStyle == TPuzzleStyle::pzWordSearch)
+        g->DrawCircleMode = true;
+    g->SetFileLoadedState();
+    form->UpdateCaption();
+    return form;
+}
+
+void TMain::OpenDefTemplate(TCWWin*& AForm)
+{
+    const int ix = TemplateList.IndexOf(S.DefTemplate);
+    if (ix < 0)
+        throw EAbort();
+    NewSize = QPoint(0, 0);
+    AForm = nullptr;
+    OpenFile(TemplateList.Template(ix).FileName, true, false, AForm);
+    if (AForm)
+        AForm->TheGrid->OrigTemplate = TemplateList.Name(ix);
+}
+
+void TMain::LoadTemplateLists()
+{
+    TemplateList.Load(S.TemplateDir);
+}
+
+void TMain::OpenFileTem(const QString& FName, const QString& TemplateSel, TCWWin*& AForm)
+{
+    const QString ext = LowerExt(FName);
+    static const QStringList kForeign = {QStringLiteral(".puz"), QStringLiteral(".cmo"), QStringLiteral(".xwd"),
+                                         QStringLiteral(".txt"), QStringLiteral(".jpz"), QStringLiteral(".xml")};
+    const int ix = TemplateSel.isEmpty() ? -1 : TemplateList.IndexOf(TemplateSel);
+    if (ix >= 0 && !kForeign.contains(ext)) {
+        OpenFileWithTemplate(FName, TemplateList.Template(ix).FileName, AForm);
+        if (AForm)
+            AForm->TheGrid->OrigTemplate = TemplateList.Name(ix);
+    } else {
+        OpenFile(FName, false, false, AForm, TemplateSel);
+    }
+    RemoveRecentFile(QFileInfo(FName).absoluteFilePath());
+}
+
+void TMain::OpenFileWithTemplate(const QString& FName, const QString& TemName, TCWWin*& AForm)
+{
+    const bool given = AForm != nullptr;
+    OpenFile(FName, false, true, AForm);
+    if (!AForm)
+        return;
+    NewSize.setX(0);
+    TGrid* g = AForm->TheGrid;
+    const TNumberingMethod numbering = g->Numbering;
+    const auto clueNumbering = g->ClueProps.ClueNumbering;
+    try {
+        // The template's size never matches NewSize now: only its settings are read.
+        OpenFile(TemName, true, false, AForm);
+    } catch (...) {
+        if (!given && AForm) {
+            delete AForm;
+            AForm = nullptr;
+        }
+        throw;
+    }
+    g->Numbering = numbering;
+    g->ClueProps.ClueNumbering = clueNumbering;
+    g->UpdateNumbers();
+    if (!given && !MakeHiddenMDI)
+        DoNewWindowStuff(AForm);
+}
+
+bool TMain::AskOpenCopy(const QString& fileName)
+{
+    for (TCWWin* w : PuzzleWindows()) {
+        if (w->TheGrid->FName != fileName)
+            continue;
+        const int answer = ShowHintDlg(kOpenCaption,
+                                       QStringLiteral("El archivo %1 ya está abierto, ¿desea abrir otra copia?")
+                                           .arg(QDir::toNativeSeparators(fileName)),
+                                       -1, QStringLiteral("AlreadyOpen"), HINT_CANCEL);
+        if (answer == IDCANCEL) {
+            if (PuzzleWindows().size() > 1)
+                m_mdi->setActiveSubWindow(w);
+            return false;
+        }
+        break;
+    }
+    return true;
+}
+
+void TMain::Open1Click()
+{
+    TOpenDialogRequest r;
+    r.title = QStringLiteral("Abrir Archivo de Crucigrama");
+    r.folder = QDir::currentPath();
+    r.defaultExt = QStringLiteral("qlx");
+    r.fileTypes = FileTypesFromFilter(kOpenFilter);
+    r.multiSelect = true;
+    r.comboCaption = QStringLiteral("Abrir con config. desde:");
+    r.comboItems = TemplateList.Names();
+    const std::optional<TOpenDialogResult> answer = ExecOpenDialog(this, r);
+    if (!answer)
+        return;
+    const QString templateSel =
+        answer->selectedIndex >= 0 && answer->selectedIndex < TemplateList.Count() ? TemplateList.Name(answer->selectedIndex)
+                                                                                  : QString();
+    bool first = true;
+    for (const QString& chosen : answer->files) {
+        const QString file = QFileInfo(chosen).absoluteFilePath();
+        if (first) {
+            QDir::setCurrent(QFileInfo(file).absolutePath());
+            first = false;
+        }
+        if (!AskOpenCopy(file))
+            continue;
+        TCWWin* form = nullptr;
+        try {
+            OpenFileTem(file, templateSel, form);
+        } catch (const EAbort&) {
+        } catch (const std::exception& e) {
+            MsgBox(ExceptionText(e), kOpenErrorCaption, MB_OK | MB_ICONERROR);
+        }
+    }
+    SetRecentsMenu();
+}
+
+void TMain::FinishImportedGrid(TCWWin* Win)
+{
+    if (!Win)
+        return;
+    Win->TheGrid->Numbering = TNumberingMethod::Normal;
+    Win->TheGrid->UpdateNumbers();
+    if (ShiftHeld())
+        Win->TheGrid->FPuzView = true;
+}
+
+void TMain::DoNewWindowStuff(TCWWin* AForm)
+{
+    if (!AForm)
+        return;
+    if (AForm->mdiArea() != m_mdi)
+        AForm->SetWindowSizes();
+    AForm->show();
+    const QList<TCWWin*> windows = PuzzleWindows();
+    if (windows.size() == 2) {
+        // The untitled puzzle made at start disappears when the first file opens.
+        TCWWin* other = windows.first() == AForm ? windows.last() : windows.first();
+        if (other->windowTitle() == UntitledName() && other->TheGrid && !other->TheGrid->HasChanged() &&
+            other->FillerState == TFillState::NoFill) {
+            other->close();
+        }
+    }
+    m_mdi->setActiveSubWindow(AForm);
+    UpdateButtons(true);
+}
+
+void TMain::DropFiles(const QStringList& files)
+{
+    if (FHasModal || !isEnabled() || files.isEmpty())
+        return;
+    const QString file = QFileInfo(files.first()).absoluteFilePath();
+    if (!AskOpenCopy(file))
+        return;
+    if (!PuzzleWindows().isEmpty() && kPictureExts.contains(LowerExt(file))) {
+        // Pictures on cells belong to the grid's picture support.
+        MsgBox(QStringLiteral("Esta versión no puede colocar imágenes en la grilla."), kOpenErrorCaption,
+               MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    TCWWin* form = nullptr;
+    try {
+        OpenFile(file, false, false, form);
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        MsgBox(ExceptionText(e), kOpenErrorCaption, MB_OK | MB_ICONERROR);
+    }
+    SetRecentsMenu();
+}
+
+void TMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMain::dropEvent(QDropEvent* event)
+{
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    event->acceptProposedAction();
+    // Opening may ask questions: the drop is released first.
+    QMetaObject::invokeMethod(this, [this, files] { DropFiles(files); }, Qt::QueuedConnection);
+}
+
+void TMain::AddRecentFile(const QString& name)
+{
+    QStringList& list = S.RecentFiles;
+    list.removeAll(name);
+    list.prepend(name);
+    while (list.size() > kMaxRecentFiles)
+        list.removeLast();
+    SetRecentsMenu();
+}
+
+void TMain::RemoveRecentFile(const QString& name)
+{
+    S.RecentFiles.removeAll(name);
+    SetRecentsMenu();
+}
+
+void TMain::SetRecentMenuItems()
+{
+    S.RecentFiles.removeIf([](const QString& f) { return !SafeFileExists(f, true); });
+    if (m_recentBar)
+        m_recentBar->setVisible(!S.RecentFiles.isEmpty());
+    for (int i = 0; i < m_recentItems.size(); ++i) {
+        QAction* item = m_recentItems[i];
+        if (i < S.RecentFiles.size()) {
+            item->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(ShortenPathForDisplay(S.RecentFiles[i])));
+            item->setVisible(true);
+        } else {
+            item->setVisible(false);
+        }
+    }
+}
+
+void TMain::ReopenFile(int index)
+{
+    if (index < 0 || index >= S.RecentFiles.size())
+        return;
+    const QString name = S.RecentFiles[index];
+    TCWWin* form = nullptr;
+    try {
+        OpenFile(name, false, false, form);
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        MsgBox(ExceptionText(e), kOpenErrorCaption, MB_OK | MB_ICONERROR);
+    }
+    S.RecentFiles.removeAll(name);
+    SetRecentsMenu();
+}
+
+void TMain::SetRecentsMenu()
+{
+    for (TCWWin* w : PuzzleWindows())
+        w->UpdateCaption();
+    SetRecentMenuItems();
+}
+
+void TMain::DoTile()
+{
+    m_mdi->tileSubWindows();
+}
+
+void TMain::Tiletoptobottom1Click()
+{
+    // Stacked top to bottom: each window as wide as the area.
+    const QList<TCWWin*> windows = PuzzleWindows();
+    if (windows.isEmpty())
+        return;
+    const int h = m_mdi->viewport()->height() / int(windows.size());
+    int y = 0;
+    for (TCWWin* w : windows) {
+        w->showNormal();
+        w->setGeometry(0, y, m_mdi->viewport()->width(), h);
+        y += h;
+    }
+}
+
+void TMain::DoCascade()
+{
+    m_mdi->cascadeSubWindows();
+}
+
+void TMain::DoArrange()
+{
+    // Minimised windows line up along the bottom of the area.
+    int x = 0;
+    for (TCWWin* w : PuzzleWindows()) {
+        if (!w->isMinimized())
+            continue;
+        w->move(x, m_mdi->viewport()->height() - w->height());
+        x += w->width();
+    }
+}
+
+} // namespace qlx

@@ -1,0 +1,194 @@
+#pragma once
+// Fakes for the editing rules: a host that records fill buttons and keyword
+// commands, edit services that record what the grid asked of later parts,
+// and a grid fixture with screen geometry.
+
+#include "GridFakes.h"
+
+#include "grid/History.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace qlx::test {
+
+class EditHost : public FakeHost {
+public:
+    void PressFillButton(TFillButton b) override { buttons.push_back(b); }
+    QString FillEngineStatus() const override { return QStringLiteral("filling 42%"); }
+    bool RightDownToggle() const override { return rightDownToggle; }
+    void KeywordCommand(TKeyWord* k) override { keywordCommands.push_back(k); }
+    void ShowMainWindow() override { ++mainShown; }
+
+    std::vector<TFillButton> buttons;
+    bool rightDownToggle = false;
+    std::vector<TKeyWord*> keywordCommands;
+    int mainShown = 0;
+};
+
+class FakeEditServices : public IGridEditServices {
+public:
+    bool CheckEditView(TGrid& g) override
+    {
+        if (g.EditView && !g.FPuzView && !g.SolutionView)
+            return false;
+        ++editViewRefusals;
+        return true;
+    }
+    void GridChanged(TGrid&, bool noClueUpdate) override { changes.push_back(noClueUpdate); }
+    bool ClearBackgroundFiller(TGrid&, bool reset) override
+    {
+        clearedChecker.push_back(reset);
+        return checkerStops;
+    }
+    void ClearSlotStatus(TGrid&) override { ++slotStatusCleared; }
+    bool ForcedLettersOn(TGrid&) override { return forcedOn; }
+    void WriteForcedLetters(TGrid&) override { ++forcedWritten; }
+    void InsertWordAt(TGrid&, const QPoint& pos, bool across, const QString& text) override
+    {
+        inserted.push_back({pos, across, text});
+    }
+    void AutoFind(TGrid&, bool across, int varLength) override { autoFinds.push_back({across, varLength}); }
+    bool RemoveFromDefaultWordList(TGrid&, const QString& word) override
+    {
+        removedWords.push_back(word);
+        return hasDefaultList;
+    }
+    QString KeyWordString(TGrid& g, const TKeyWord& k) override
+    {
+        QString s;
+        if (k.IsBent()) {
+            for (int i = 0; i < k.Npoints; ++i)
+                s += g.SqAt(k.Points[size_t(i)])->LetterText();
+            return s;
+        }
+        const QPoint d((k.EndP.x() > k.StartP.x()) - (k.EndP.x() < k.StartP.x()),
+                       (k.EndP.y() > k.StartP.y()) - (k.EndP.y() < k.StartP.y()));
+        for (QPoint p = k.StartP;; p += d) {
+            s += g.SqAt(p)->LetterText();
+            if (p == k.EndP)
+                break;
+        }
+        return s;
+    }
+
+    struct Insert {
+        QPoint pos;
+        bool across;
+        QString text;
+    };
+    int editViewRefusals = 0;
+    std::vector<bool> changes;
+    std::vector<bool> clearedChecker;
+    bool checkerStops = true;
+    int slotStatusCleared = 0;
+    bool forcedOn = false;
+    int forcedWritten = 0;
+    std::vector<Insert> inserted;
+    std::vector<std::pair<bool, int>> autoFinds;
+    std::vector<QString> removedWords;
+    bool hasDefaultList = true;
+};
+
+class FakeDialogs : public IGridDialogs {
+public:
+    bool SquareProperties(TGrid&, bool multiLetter) override
+    {
+        calls.push_back(multiLetter);
+        return false;
+    }
+    std::vector<bool> calls;
+};
+
+// A grid on screen: 20-pixel cells, 1-pixel lines, 3-pixel bars, a 2-pixel
+// border; every port installed.
+struct EditGrid {
+    static constexpr int Cell = 20;
+    EditHost host;
+    FakeView view;
+    FakeEditServices services;
+    FakeDialogs dialogs;
+    FakeChecker checker;
+    std::unique_ptr<TGrid> grid;
+
+    EditGrid(int rows, int cols, const std::vector<QString>& pattern = {})
+    {
+        grid = std::make_unique<TGrid>(rows, cols, &host, &view);
+        grid->CellSize = Cell;
+        grid->LineWidth = 1;
+        grid->BarWidth = 3;
+        grid->BorderWidth = 2;
+        grid->SetEditServices(&services);
+        grid->SetDialogs(&dialogs);
+        if (!pattern.empty())
+            Paint(*grid, pattern);
+        grid->HistList()->Clear();
+        grid->SetHasChanged(false);
+        grid->SetBackgroundFiller(&checker);
+    }
+    TGrid& operator*() { return *grid; }
+    TGrid* operator->() { return grid.get(); }
+
+    // The control pixel of a point inside a cell (dx, dy from its top-left).
+    static QPoint Pixel(int col, int row, int dx = Cell / 2, int dy = Cell / 2)
+    {
+        return QPoint(2 + (col - 1) * Cell + dx, 2 + (row - 1) * Cell + dy);
+    }
+    bool Key(TKeyCode key, TShiftState shift = {})
+    {
+        grid->KeyDown(key, shift);
+        return key == 0; // consumed
+    }
+    void Type(const QString& text)
+    {
+        for (QChar c : text) {
+            QChar k = c;
+            grid->GridKeyPress(k);
+        }
+    }
+    void Click(int col, int row, TShiftState shift = {}, TMouseButton b = TMouseButton::mbLeft)
+    {
+        const QPoint p = Pixel(col, row);
+        grid->MouseDown(b, shift, p.x(), p.y());
+        grid->MouseUp(b, shift, p.x(), p.y());
+    }
+    // The kinds row by row: '#' block, '.' blank, '~' void, '*' clue square,
+    // else the letter ('+' for a rebus).
+    std::vector<QString> Rows() const
+    {
+        std::vector<QString> rows;
+        for (int y = 1; y <= grid->ymax(); ++y) {
+            QString row;
+            for (int x = 1; x <= grid->xmax(); ++x) {
+                const TSquare* sq = grid->GetSq(x, y);
+                switch (sq->BlockType()) {
+                case TBlock::Block: row += QLatin1Char('#'); break;
+                case TBlock::Void: row += QLatin1Char('~'); break;
+                case TBlock::ClueBlock: row += QLatin1Char('*'); break;
+                case TBlock::PictureVoid: row += QLatin1Char('P'); break;
+                case TBlock::NonBlock:
+                    row += sq->IsBlank() ? QChar(u'.') : sq->IsRebus() ? QChar(u'+') : sq->WideLetter();
+                    break;
+                }
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    // Undoes one operation (the first Undo may only show where it was).
+    void UndoOp()
+    {
+        const int pos = grid->HistList()->HistPos();
+        grid->Undo();
+        if (grid->HistList()->HistPos() == pos)
+            grid->Undo();
+    }
+};
+
+inline TShiftState Ctrl() { return {TShiftItem::ssCtrl}; }
+inline TShiftState Alt() { return {TShiftItem::ssAlt}; }
+inline TShiftState ShiftKey() { return {TShiftItem::ssShift}; }
+
+} // namespace qlx::test

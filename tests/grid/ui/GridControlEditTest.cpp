@@ -1,0 +1,165 @@
+// Editing through the grid widget with real key and mouse events (sent
+// through the application as the window system would deliver them): typing,
+// Tab, blocks placed with the mouse under symmetry, undo, and a back buffer
+// that always equals a full repaint.
+
+#include "grid/Grid.h"
+#include "grid/ui/GridControl.h"
+#include "tests/grid/GridFakes.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace qlx {
+namespace {
+
+void Key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(w, &release);
+}
+
+void Type(QWidget* w, const QString& text)
+{
+    for (QChar c : text)
+        Key(w, Qt::Key(Qt::Key_A + (c.toUpper().unicode() - u'A')), Qt::NoModifier, QString(c));
+}
+
+void Mouse(QWidget* w, QEvent::Type type, const QPoint& p, Qt::MouseButton button, Qt::MouseButtons buttons,
+           Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, buttons, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+void Click(QWidget* w, const QPoint& p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    Mouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, mods);
+    Mouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, mods);
+}
+
+void DoubleClick(QWidget* w, const QPoint& p)
+{
+    Click(w, p);
+    Mouse(w, QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+    Mouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+}
+
+struct ControlFixture {
+    TGrid grid{5, 5};
+    QWidget window;
+    TGridControl* control = nullptr;
+
+    ControlFixture()
+    {
+        grid.SetSymmetry(TSymmetry::NormSym);
+        control = new TGridControl(&grid, &window);
+        grid.SetCellSizeForScreen(30);
+        window.show();
+        control->setFocus();
+        QApplication::processEvents();
+    }
+    QPoint CellCentre(int col, int row) const
+    {
+        const int o = grid.DrawOriginOffset();
+        return QPoint(o + (col - 1) * grid.CellSize + grid.CellSize / 2, o + (row - 1) * grid.CellSize + grid.CellSize / 2);
+    }
+    // What the immediate redraws left in the back buffer equals a repaint
+    // of the whole grid.
+    bool BufferIsConsistent()
+    {
+        const QImage incremental = control->BackBuffer().copy();
+        control->RedrawAll();
+        const QImage& full = control->BackBuffer();
+        QRect diff;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                if (full.pixel(x, y) != incremental.pixel(x, y))
+                    diff |= QRect(x, y, 1, 1);
+        if (!diff.isEmpty())
+            ADD_FAILURE() << "repaint differs in " << diff.x() << "," << diff.y() << " " << diff.width() << "x"
+                          << diff.height() << " cell size " << grid.CellSize;
+        return diff.isEmpty();
+    }
+};
+
+TEST(GridControlEdit, TypeAWordPlaceBlocksWithTheMouseAndUndo)
+{
+    ControlFixture f;
+    TGridControl* c = f.control;
+    Click(c, f.CellCentre(1, 1));
+    Type(c, QStringLiteral("cat"));
+    EXPECT_EQ(f.grid.GetWordFromW({1, 1}, true, false), QStringLiteral("CAT\a\a"));
+    EXPECT_EQ(f.grid.CursorPos(), QPoint(4, 1));
+    EXPECT_TRUE(f.BufferIsConsistent());
+
+    // Tab stays in the grid and turns the direction.
+    Key(c, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    EXPECT_FALSE(f.grid.CurDirec());
+    EXPECT_TRUE(c->hasFocus());
+    Key(c, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    EXPECT_TRUE(f.grid.CurDirec());
+
+    // A double-click in the middle of a square places a block and its partner.
+    Click(c, f.CellCentre(2, 2));
+    const QImage before = c->BackBuffer().copy();
+    DoubleClick(c, f.CellCentre(2, 2));
+    EXPECT_TRUE(f.grid.GetSq(2, 2)->IsBlock());
+    EXPECT_TRUE(f.grid.GetSq(4, 4)->IsBlock());
+    EXPECT_TRUE(f.BufferIsConsistent());
+    EXPECT_NE(c->BackBuffer(), before);
+
+    // Undo (the first one shows where) restores both and the picture.
+    f.grid.Undo();
+    f.grid.Undo();
+    EXPECT_TRUE(f.grid.GetSq(2, 2)->IsBlank());
+    EXPECT_TRUE(f.grid.GetSq(4, 4)->IsBlank());
+    EXPECT_EQ(f.grid.CursorPos(), QPoint(2, 2));
+    EXPECT_TRUE(f.BufferIsConsistent());
+    EXPECT_EQ(c->BackBuffer(), before);
+
+    // Backspace, arrows and the space bar arrive as the grid's keys.
+    Key(c, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_TRUE(f.grid.GetSq(2, 2)->IsBlock());
+    EXPECT_TRUE(f.grid.GetSq(4, 4)->IsBlock());
+    Key(c, Qt::Key_Left);
+    Key(c, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    EXPECT_TRUE(f.grid.GetSq(2, 2)->IsBlank());
+    EXPECT_TRUE(f.BufferIsConsistent());
+}
+
+TEST(GridControlEdit, ShiftDragSelectsAndAltArrowsSetBars)
+{
+    ControlFixture f;
+    TGridControl* c = f.control;
+    Mouse(c, QEvent::MouseButtonPress, f.CellCentre(1, 1), Qt::LeftButton, Qt::LeftButton);
+    Mouse(c, QEvent::MouseMove, f.CellCentre(3, 2), Qt::NoButton, Qt::LeftButton);
+    Mouse(c, QEvent::MouseButtonRelease, f.CellCentre(3, 2), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(f.grid.SelectedSquares(false).size(), 6u);
+
+    Key(c, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_TRUE(f.grid.GetSq(4, 2)->LeftBar());
+    EXPECT_TRUE(f.grid.GetSq(3, 4)->LeftBar()); // its partner
+    EXPECT_TRUE(f.grid.SelectedSquares(false).empty());
+    EXPECT_TRUE(f.BufferIsConsistent());
+}
+
+TEST(GridControlEdit, KeyCodesAndStates)
+{
+    EXPECT_EQ(TGridControl::KeyCodeOf(Qt::Key_Backspace), VK_BACK);
+    EXPECT_EQ(TGridControl::KeyCodeOf(Qt::Key_Enter), VK_RETURN);
+    EXPECT_EQ(TGridControl::KeyCodeOf(Qt::Key_V), VK_Letter('V'));
+    EXPECT_EQ(TGridControl::KeyCodeOf(Qt::Key_F3), TKeyCode(VK_F1 + 2));
+    EXPECT_EQ(TGridControl::KeyCodeOf(Qt::Key_Launch0), 0);
+    const TShiftState s = TGridControl::ShiftStateOf(Qt::ShiftModifier | Qt::AltModifier, Qt::RightButton);
+    EXPECT_EQ(s, (TShiftState{TShiftItem::ssShift, TShiftItem::ssAlt, TShiftItem::ssRight}));
+}
+
+} // namespace
+} // namespace qlx

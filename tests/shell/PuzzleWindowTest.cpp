@@ -1,0 +1,635 @@
+// The puzzle windows of the running program: the untitled puzzle of the
+// default template, opening from the command line, the open dialog, recent
+// files and drops, saving (native file, backup copy, Save As, templates),
+// header errors and the close query. Dialogs are answered by responders.
+
+#include "ShellFixture.h"
+#include "base/Exceptions.h"
+#include "grid/Grid.h"
+#include "gridio/FileHeader.h"
+#include "shell/CWWin.h"
+#include "shell/DefaultTemplate.h"
+#include "shell/FileDialogs.h"
+#include "shell/Main.h"
+#include "shell/Startup.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenu>
+#include <QAction>
+#include <QThread>
+#include <QtEndian>
+
+#include <deque>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+// Answers the file dialogs from queues and records what was asked.
+class ScriptedDialogs : public IFileDialogResponder {
+public:
+    std::deque<std::optional<TOpenDialogResult>> opens;
+    std::deque<std::optional<QString>> saves;
+    std::deque<std::optional<TTemplateDialogResult>> templates;
+    QList<TOpenDialogRequest> openAsked;
+    QList<TSaveDialogRequest> saveAsked;
+    QList<TTemplateDialogRequest> templateAsked;
+
+    std::optional<TOpenDialogResult> Open(QWidget*, const TOpenDialogRequest& r) override
+    {
+        openAsked << r;
+        return Pop(opens);
+    }
+    std::optional<QString> Save(QWidget*, const TSaveDialogRequest& r) override
+    {
+        saveAsked << r;
+        return Pop(saves);
+    }
+    std::optional<TTemplateDialogResult> Template(QWidget*, const TTemplateDialogRequest& r) override
+    {
+        templateAsked << r;
+        return Pop(templates);
+    }
+
+private:
+    template <class T>
+    static std::optional<T> Pop(std::deque<std::optional<T>>& q)
+    {
+        if (q.empty())
+            return std::nullopt; // an unexpected dialog is cancelled
+        auto v = q.front();
+        q.pop_front();
+        return v;
+    }
+};
+
+// The native bytes of a w × h puzzle with letters on its first row.
+QByteArray PuzzleBytes(int w, int h, const QString& letters, const QString& title = QString())
+{
+    TGrid g(h, w);
+    for (int i = 0; i < letters.size() && i < w; ++i)
+        g.PutChar(letters.mid(i, 1), g.GetSq(i + 1, 1));
+    g.TitleText = title;
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    WriteFileHeader(buf);
+    g.Fileformat = kNativeFileVersion;
+    g.Save(buf, true);
+    return bytes;
+}
+
+QString FirstRow(const TGrid& g, int n)
+{
+    QString s;
+    for (int x = 1; x <= n; ++x)
+        s += g.GetSq(x, 1)->LetterText();
+    return s;
+}
+
+QByteArray WithHeader(QByteArray bytes, int32_t version, int32_t minVersion)
+{
+    qToLittleEndian<qint32>(version, bytes.data() + 4);
+    qToLittleEndian<qint32>(minVersion, bytes.data() + 8);
+    return bytes;
+}
+
+class PuzzleWindowTest : public HiveTest {
+protected:
+    void SetUp() override
+    {
+        HiveTest::SetUp();
+        templates = Folder("templates");
+        puzzles = Folder("puzzles");
+        WriteFile(templates + "/Default.ctm", DefaultTemplateBytes());
+        WriteFile(templates + "/Small.ctm", PuzzleBytes(5, 4, QString(), "Small template"));
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+        reg.WriteString("List Dir", Folder("lists"));
+        reg.WriteString("Settings File", Folder("data") + "/settings.bin");
+        reg.WriteString("Template Dir", templates);
+        reg.WriteString("Puzzle Dir", puzzles);
+        reg.WriteInteger("Use Count", 3);
+        reg.WriteInteger("New at start up", 0);
+        reg.WriteInteger("Make backups", 1);
+        savedCwd = QDir::currentPath();
+        previous = SetFileDialogResponder(&dialogs);
+    }
+    void TearDown() override
+    {
+        SetFileDialogResponder(previous);
+        startup.reset();
+        QDir::setCurrent(savedCwd);
+    }
+
+    TMain* Start(const QStringList& args = {})
+    {
+        startup = std::make_unique<TStartup>(ports, args, TStartupOptions{Folder("prog"), 0});
+        EXPECT_FALSE(startup->Begin().has_value());
+        TMain* main = startup->Main();
+        QElapsedTimer guard;
+        guard.start();
+        while (main && !main->Started() && guard.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        return main;
+    }
+
+    // Lets deferred deletes and queued calls run.
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QStringList Captions(TMain* main) const
+    {
+        QStringList c;
+        for (TCWWin* w : main->PuzzleWindows())
+            c << w->windowTitle();
+        return c;
+    }
+
+    QStringList AskedTexts() const
+    {
+        QStringList t;
+        for (const MsgBoxRequest& r : MsgBoxes().Asked())
+            t << r.text;
+        return t;
+    }
+
+    IStartupPorts ports;
+    ScriptedDialogs dialogs;
+    IFileDialogResponder* previous = nullptr;
+    std::unique_ptr<TStartup> startup;
+    QString templates, puzzles, savedCwd;
+};
+
+} // namespace
+
+TEST(DefaultTemplate, ShippedFileIsWhatOurWriterMakes)
+{
+    const QString shipped = QStringLiteral(QLX_TEST_DATA_DIR "/../../data/Templates/Default.ctm");
+    const QByteArray bytes = DefaultTemplateBytes();
+    if (qEnvironmentVariableIsSet("QLX_WRITE_DEFAULT_TEMPLATE")) {
+        QFile f(shipped);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QFile f(shipped);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "missing " << shipped.toStdString();
+    EXPECT_TRUE(f.readAll() == bytes)
+        << "data/Templates/Default.ctm differs from the writer's output; rerun this test with "
+           "QLX_WRITE_DEFAULT_TEMPLATE=1 to regenerate it";
+    EXPECT_EQ(TTemplate(shipped).GetDefSizes(), QPoint(15, 15));
+}
+
+TEST_F(PuzzleWindowTest, StartsWithAnUntitledPuzzleOfTheDefaultTemplate)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->TemplateList.Names(), (QStringList{"Default", "Small"}));
+    const QList<TCWWin*> windows = main->PuzzleWindows();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("Sin título"));
+    EXPECT_EQ(windows[0]->TheGrid->xmax(), 15);
+    EXPECT_EQ(windows[0]->TheGrid->ymax(), 15);
+    EXPECT_EQ(windows[0]->TheGrid->OrigTemplate, QStringLiteral("Default"));
+    EXPECT_NE(windows[0]->findChild<QWidget*>("Grid"), nullptr);
+    EXPECT_EQ(main->OpenNum, 1);
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
+}
+
+TEST_F(PuzzleWindowTest, OpensFilesNamedOnTheCommandLine)
+{
+    const QString file = puzzles + "/one.qlx";
+    WriteFile(file, PuzzleBytes(7, 5, "HOLA"));
+    TMain* main = Start({file, puzzles + "/two"}); // "two" means two.qlx, which is missing
+    ASSERT_NE(main, nullptr);
+    const QList<TCWWin*> windows = main->PuzzleWindows();
+    ASSERT_EQ(windows.size(), 1) << "no untitled puzzle beside an opened file";
+    EXPECT_EQ(windows[0]->TheGrid->FName, file);
+    EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("one"));
+    EXPECT_EQ(windows[0]->TheGrid->xmax(), 7);
+    EXPECT_EQ(FirstRow(*windows[0]->TheGrid, 4), QStringLiteral("HOLA"));
+    EXPECT_FALSE(windows[0]->TheGrid->HasChanged());
+    EXPECT_TRUE(windows[0]->SavedTime.isValid());
+    EXPECT_EQ(AskedTexts(), (QStringList{"No se pudo abrir " + puzzles + "/two"}));
+}
+
+TEST_F(PuzzleWindowTest, OpenDialogOpensFilesAndTheUnchangedUntitledPuzzleGoes)
+{
+    const QString a = puzzles + "/a.qlx";
+    const QString b = puzzles + "/b.qlx";
+    WriteFile(a, PuzzleBytes(6, 6, "AB"));
+    WriteFile(b, PuzzleBytes(6, 6, "CD"));
+    TMain* main = Start();
+    ASSERT_EQ(main->PuzzleWindows().size(), 1);
+
+    dialogs.opens.push_back(TOpenDialogResult{{a, b}, -1});
+    main->Open1Click();
+    Settle();
+    ASSERT_EQ(dialogs.openAsked.size(), 1);
+    EXPECT_EQ(dialogs.openAsked[0].comboItems, (QStringList{"Default", "Small"}));
+    EXPECT_EQ(dialogs.openAsked[0].comboCaption, QStringLiteral("Abrir con config. desde:"));
+    EXPECT_EQ(dialogs.openAsked[0].title, QStringLiteral("Abrir Archivo de Crucigrama"));
+    EXPECT_TRUE(dialogs.openAsked[0].multiSelect);
+    EXPECT_EQ(Captions(main), (QStringList{"a", "b"}));
+    EXPECT_EQ(QDir::currentPath(), puzzles);
+
+    // A file already open: Cancel skips it, OK opens a copy.
+    MsgBoxes().Queue(IDCANCEL);
+    dialogs.opens.push_back(TOpenDialogResult{{a}, -1});
+    main->Open1Click();
+    EXPECT_EQ(main->PuzzleWindows().size(), 2);
+    EXPECT_TRUE(AskedTexts().join("|").contains("ya está abierto"));
+    MsgBoxes().Queue(IDOK);
+    dialogs.opens.push_back(TOpenDialogResult{{a}, -1});
+    main->Open1Click();
+    EXPECT_EQ(main->PuzzleWindows().size(), 3);
+}
+
+TEST_F(PuzzleWindowTest, ChangedUntitledPuzzleStaysWhenAFileOpens)
+{
+    const QString a = puzzles + "/a.qlx";
+    WriteFile(a, PuzzleBytes(6, 6, "AB"));
+    TMain* main = Start();
+    TGrid* untitled = main->PuzzleWindows()[0]->TheGrid;
+    untitled->PutChar("Z", untitled->GetSq(1, 1));
+    ASSERT_TRUE(untitled->HasChanged());
+    dialogs.opens.push_back(TOpenDialogResult{{a}, -1});
+    main->Open1Click();
+    Settle();
+    EXPECT_EQ(main->PuzzleWindows().size(), 2);
+}
+
+TEST_F(PuzzleWindowTest, OpenWithTemplateTakesTheTemplatesSettingsAndKeepsTheGrid)
+{
+    const QString a = puzzles + "/a.qlx";
+    WriteFile(a, PuzzleBytes(6, 6, "AB", "Mine"));
+    TMain* main = Start();
+    dialogs.opens.push_back(TOpenDialogResult{{a}, 1}); // "Small"
+    main->Open1Click();
+    Settle();
+    const QList<TCWWin*> windows = main->PuzzleWindows();
+    ASSERT_EQ(windows.size(), 1);
+    TGrid* g = windows[0]->TheGrid;
+    EXPECT_EQ(g->xmax(), 6) << "the template's size is not taken";
+    EXPECT_EQ(FirstRow(*g, 2), QStringLiteral("AB"));
+    EXPECT_EQ(g->OrigTemplate, QStringLiteral("Small"));
+    EXPECT_EQ(g->FName, a);
+}
+
+TEST_F(PuzzleWindowTest, HeaderErrorsGiveTheirMessagesAndOpenNothing)
+{
+    const QByteArray good = PuzzleBytes(5, 5, "X");
+    QByteArray badMagic = good;
+    badMagic[0] = 0x12;
+    QByteArray tooWide = good;
+    qToLittleEndian<qint32>(51, tooWide.data() + 12);
+    QByteArray zeroHigh = good;
+    qToLittleEndian<qint32>(0, zeroHigh.data() + 16);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message; // empty: opens
+    };
+    const QString sizeMessage = QStringLiteral("se admiten de 1 a 50");
+    const std::vector<Case> cases = {
+        {"magic.qlx", badMagic, "Archivo Quorlex no válido"},
+        {"newer.qlx", WithHeader(good, 11, 11), "El archivo necesita una versión superior del Quorlex"},
+        {"readable.qlx", WithHeader(good, 11, 10), ""},
+        {"wide.qlx", tooWide, sizeMessage},
+        {"flat.qlx", zeroHigh, sizeMessage},
+        {"body.qlx", good.left(30), "No se pudo abrir el archivo."},
+        {"notes.doc", good, "No es un archivo de crucigrama"},
+    };
+    TMain* main = Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MsgBoxes().Clear();
+        const QString file = puzzles + "/" + c.name;
+        WriteFile(file, c.bytes);
+        const int before = int(main->PuzzleWindows().size());
+        TCWWin* form = nullptr;
+        if (c.message.isEmpty()) {
+            main->OpenFile(file, false, false, form);
+            EXPECT_NE(form, nullptr);
+            EXPECT_TRUE(MsgBoxes().Asked().empty());
+            form->close();
+            Settle();
+            continue;
+        }
+        EXPECT_THROW(main->OpenFile(file, false, false, form), EAbort);
+        Settle();
+        EXPECT_EQ(form, nullptr);
+        EXPECT_EQ(int(main->PuzzleWindows().size()), before);
+        ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+        EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(c.message)) << MsgBoxes().Asked()[0].text.toStdString();
+    }
+}
+
+TEST_F(PuzzleWindowTest, EmptyFileOpensTheDefaultTemplateUnderItsName)
+{
+    const QString file = puzzles + "/empty.qlx";
+    WriteFile(file, QByteArray());
+    TMain* main = Start({file});
+    const QList<TCWWin*> windows = main->PuzzleWindows();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows[0]->TheGrid->xmax(), 15);
+    EXPECT_EQ(windows[0]->TheGrid->FName, file);
+    EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("empty"));
+}
+
+TEST_F(PuzzleWindowTest, RecentFilesFollowClosedWindowsAndPersist)
+{
+    TMain* main = Start();
+    QStringList files;
+    for (int i = 1; i <= 6; ++i) {
+        files << puzzles + QStringLiteral("/p%1.qlx").arg(i);
+        WriteFile(files.last(), PuzzleBytes(4, 4, "A"));
+        TCWWin* form = nullptr;
+        main->OpenFile(files.last(), false, false, form);
+        ASSERT_NE(form, nullptr);
+        form->close();
+        Settle();
+    }
+    EXPECT_EQ(main->S.RecentFiles, (QStringList{files[5], files[4], files[3], files[2], files[1]}));
+    main->FileMenuClick();
+    auto* first = main->FileMenu->findChild<QAction*>("Recent1");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->text(), QStringLiteral("&1 p6")); // the current folder is the puzzle folder
+
+    // A file that disappeared is dropped when the menu opens.
+    QFile::remove(files[4]);
+    main->FileMenuClick();
+    EXPECT_EQ(main->S.RecentFiles.size(), 4);
+
+    // Reopening takes the entry off the list until its window closes again.
+    main->ReopenFile(0);
+    Settle();
+    EXPECT_FALSE(main->S.RecentFiles.contains(files[5]));
+    startup->Main()->PuzzleWindows().last()->close();
+    Settle();
+    EXPECT_EQ(main->S.RecentFiles.first(), files[5]);
+
+    main->DoOnDestroy();
+    TRegistry reg(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+    EXPECT_EQ(reg.ReadInteger("Recent Files"), 4);
+    EXPECT_EQ(reg.ReadString("File_0"), files[5]);
+}
+
+TEST_F(PuzzleWindowTest, SaveWritesTheNativeFileAndReplacesTheBackupEachTime)
+{
+    const QString file = puzzles + "/s.qlx";
+    const QString bak = puzzles + "/s.BAK";
+    WriteFile(file, PuzzleBytes(5, 5, "A"));
+    WriteFile(bak, "stale backup");
+    TMain* main = Start({file});
+    TCWWin* w = main->PuzzleWindows().first();
+    const QByteArray original = ReadFile(file);
+
+    w->TheGrid->PutChar("B", w->TheGrid->GetSq(2, 1));
+    ASSERT_TRUE(w->FileSave(false));
+    EXPECT_FALSE(w->TheGrid->HasChanged());
+    EXPECT_EQ(ReadFile(bak), original) << "the backup is the previous file";
+    const QByteArray second = ReadFile(file);
+
+    w->TheGrid->PutChar("C", w->TheGrid->GetSq(3, 1));
+    ASSERT_TRUE(w->FileSave(false));
+    EXPECT_EQ(ReadFile(bak), second) << "the backup follows every save";
+
+    // What was written opens again with the letters.
+    TCWWin* again = nullptr;
+    MsgBoxes().Queue(IDOK); // open a second copy
+    main->OpenFile(file, false, false, again);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(FirstRow(*again->TheGrid, 3), QStringLiteral("ABC"));
+    // No temporary files are left beside the puzzle.
+    EXPECT_EQ(QDir(puzzles).entryList(QDir::Files), (QStringList{"s.BAK", "s.qlx"}));
+}
+
+TEST_F(PuzzleWindowTest, SaveAsksBeforeOverwritingAFileChangedOnDisk)
+{
+    const QString file = puzzles + "/c.qlx";
+    WriteFile(file, PuzzleBytes(5, 5, "A"));
+    TMain* main = Start({file});
+    TCWWin* w = main->PuzzleWindows().first();
+    const QByteArray other = PuzzleBytes(5, 5, "OTHER");
+    WriteFile(file, other);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    f.close();
+    w->TheGrid->PutChar("B", w->TheGrid->GetSq(2, 1));
+
+    MsgBoxes().Queue(IDNO);
+    EXPECT_FALSE(w->FileSave(false));
+    EXPECT_TRUE(AskedTexts().join("|").contains("El archivo ha cambiado en el disco"));
+    EXPECT_EQ(ReadFile(file), other);
+    EXPECT_TRUE(w->TheGrid->HasChanged());
+
+    MsgBoxes().Queue(IDYES);
+    EXPECT_TRUE(w->FileSave(false));
+    EXPECT_NE(ReadFile(file), other);
+}
+
+TEST_F(PuzzleWindowTest, SaveAsNamesTheUntitledPuzzleAndAFailedSaveKeepsTheOldName)
+{
+    TMain* main = Start();
+    TCWWin* w = main->PuzzleWindows().first();
+    w->TheGrid->DefFName = "Mi puzzle";
+    w->TheGrid->PutChar("Q", w->TheGrid->GetSq(1, 1));
+
+    // Cancelled: nothing changes.
+    dialogs.saves.push_back(std::nullopt);
+    EXPECT_FALSE(w->FileSave(false)) << "an untitled puzzle goes to Save As";
+    ASSERT_EQ(dialogs.saveAsked.size(), 1);
+    EXPECT_EQ(dialogs.saveAsked[0].fileName, QStringLiteral("Mi puzzle"));
+    EXPECT_EQ(dialogs.saveAsked[0].title, QStringLiteral("Guardar Como"));
+    EXPECT_EQ(w->TheGrid->FName, QStringLiteral("Sin título"));
+
+    // A folder that does not exist: the error, then Save As again (cancelled).
+    dialogs.saves.push_back(puzzles + "/missing/x.qlx");
+    dialogs.saves.push_back(std::nullopt);
+    EXPECT_FALSE(w->Saveas1Click());
+    EXPECT_EQ(w->TheGrid->FName, QStringLiteral("Sin título"));
+    EXPECT_TRUE(w->TheGrid->HasChanged());
+    EXPECT_EQ(MsgBoxes().Asked().size(), 1u);
+
+    // A name without extension gets ".qlx".
+    dialogs.saves.push_back(puzzles + "/named");
+    EXPECT_TRUE(w->Saveas1Click());
+    EXPECT_EQ(w->TheGrid->FName, puzzles + "/named.qlx");
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("named"));
+    EXPECT_FALSE(w->TheGrid->HasChanged());
+    EXPECT_EQ(ReadFile(puzzles + "/named.qlx").left(4), QByteArray::fromHex("a544ef01"));
+}
+
+TEST_F(PuzzleWindowTest, SaveAsTemplateWritesATemplateAndClearsOnlyTheCopy)
+{
+    const QString file = puzzles + "/t.qlx";
+    WriteFile(file, PuzzleBytes(6, 5, "ABC", "Title"));
+    TMain* main = Start({file});
+    TCWWin* w = main->PuzzleWindows().first();
+    w->TheGrid->PutChar("D", w->TheGrid->GetSq(4, 1));
+    ASSERT_TRUE(w->TheGrid->HasChanged());
+
+    // A typed name with a folder in it is refused.
+    dialogs.templates.push_back(TTemplateDialogResult{"../evil", false, false});
+    w->SaveasTem();
+    EXPECT_FALSE(QFile::exists(templates + "/../evil.ctm"));
+    EXPECT_EQ(MsgBoxes().Asked().size(), 1u);
+
+    dialogs.templates.push_back(TTemplateDialogResult{"Empty", true, true});
+    w->SaveasTem();
+    ASSERT_EQ(dialogs.templateAsked.size(), 2);
+    EXPECT_TRUE(dialogs.templateAsked[1].clearAllEnabled);
+    EXPECT_TRUE(main->TemplateList.Contains("Empty"));
+    EXPECT_EQ(TTemplate(templates + "/Empty.ctm").GetDefSizes(), QPoint(6, 5));
+    // The puzzle itself keeps everything, its name and its changed state.
+    EXPECT_EQ(FirstRow(*w->TheGrid, 4), QStringLiteral("ABCD"));
+    EXPECT_EQ(w->TheGrid->TitleText, QStringLiteral("Title"));
+    EXPECT_EQ(w->TheGrid->FName, file);
+    EXPECT_TRUE(w->TheGrid->HasChanged());
+    EXPECT_EQ(main->PuzzleWindows().size(), 1) << "the hidden copy is gone";
+
+    TCWWin* t = main->GetNewForm(main->TemplateList.IndexOf("Empty"), QPoint(0, 0), QString());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(FirstRow(*t->TheGrid, 4), QString());
+    EXPECT_EQ(t->TheGrid->TitleText, QString());
+    EXPECT_EQ(t->TheGrid->OrigTemplate, QStringLiteral("Empty"));
+    EXPECT_TRUE(t->windowTitle().startsWith(QStringLiteral("Sin título")));
+
+    // Without clearing, and replacing the name: the question, then the file.
+    MsgBoxes().Clear();
+    MsgBoxes().Queue(IDYES);
+    dialogs.templates.push_back(TTemplateDialogResult{"empty", false, false});
+    w->SaveasTem();
+    EXPECT_TRUE(AskedTexts().join("|").contains("reemplazar empty"));
+    TTemplateList list;
+    list.Load(templates);
+    EXPECT_TRUE(list.Contains("empty"));
+    EXPECT_TRUE(w->TheGrid->HasChanged());
+}
+
+TEST_F(PuzzleWindowTest, ApplyingABadTemplateKeepsTheWindowItsNameAndCaption)
+{
+    const QString file = puzzles + "/k.qlx";
+    WriteFile(file, PuzzleBytes(5, 5, "KEEP"));
+    WriteFile(templates + "/Broken.ctm", "not a template at all");
+    TMain* main = Start({file});
+    main->LoadTemplateLists();
+    TCWWin* w = main->PuzzleWindows().first();
+    dialogs.templates.push_back(TTemplateDialogResult{"Broken", false, false});
+    w->ApplyTem();
+    Settle();
+    ASSERT_EQ(main->PuzzleWindows().size(), 1);
+    EXPECT_EQ(main->PuzzleWindows().first(), w);
+    EXPECT_EQ(w->TheGrid->FName, file);
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("k")));
+    EXPECT_EQ(FirstRow(*w->TheGrid, 4), QStringLiteral("KEEP"));
+    EXPECT_TRUE(AskedTexts().join("|").contains("Archivo Quorlex no válido"));
+
+    // A good template is laid over the puzzle.
+    MsgBoxes().Clear();
+    dialogs.templates.push_back(TTemplateDialogResult{"Small", false, false});
+    w->ApplyTem();
+    EXPECT_EQ(w->TheGrid->OrigTemplate, QStringLiteral("Small"));
+    EXPECT_EQ(w->TheGrid->FName, file);
+    EXPECT_EQ(FirstRow(*w->TheGrid, 4), QStringLiteral("KEEP"));
+    EXPECT_TRUE(w->TheGrid->HasChanged());
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
+}
+
+TEST_F(PuzzleWindowTest, CloseQueryKeepsTheWindowUnlessThePuzzleIsSavedOrGivenUp)
+{
+    TMain* main = Start();
+    TCWWin* w = main->PuzzleWindows().first();
+    w->TheGrid->PutChar("A", w->TheGrid->GetSq(1, 1));
+
+    MsgBoxes().Queue(IDCANCEL);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(MsgBoxes().Asked().back().caption, QStringLiteral("El rompecabezas ha cambiado"));
+    EXPECT_EQ(MsgBoxes().Asked().back().text, QStringLiteral("Desea guardar Sin título?"));
+
+    // Yes, but Save As is cancelled: the puzzle is not on disk, the window stays.
+    MsgBoxes().Queue(IDYES);
+    dialogs.saves.push_back(std::nullopt);
+    EXPECT_FALSE(w->close());
+    Settle();
+    ASSERT_EQ(main->PuzzleWindows().size(), 1);
+
+    // Yes and a successful save: closed, and listed as recent.
+    MsgBoxes().Queue(IDYES);
+    dialogs.saves.push_back(puzzles + "/closing.qlx");
+    EXPECT_TRUE(w->close());
+    Settle();
+    EXPECT_TRUE(main->PuzzleWindows().isEmpty());
+    EXPECT_TRUE(QFile::exists(puzzles + "/closing.qlx"));
+    EXPECT_EQ(main->S.RecentFiles.value(0), puzzles + "/closing.qlx");
+}
+
+TEST_F(PuzzleWindowTest, CloseWithoutSavingLosesOnlyWhatTheUserGaveUp)
+{
+    TMain* main = Start();
+    TCWWin* w = main->PuzzleWindows().first();
+    w->TheGrid->PutChar("A", w->TheGrid->GetSq(1, 1));
+    MsgBoxes().Queue(IDNO);
+    EXPECT_TRUE(w->close());
+    Settle();
+    EXPECT_TRUE(main->PuzzleWindows().isEmpty());
+    EXPECT_TRUE(main->S.RecentFiles.isEmpty()) << "an untitled puzzle is not a recent file";
+}
+
+TEST_F(PuzzleWindowTest, DroppedFileOpensAndAnUnknownOneIsRefused)
+{
+    const QString a = puzzles + "/drop.qlx";
+    WriteFile(a, PuzzleBytes(5, 5, "D"));
+    TMain* main = Start();
+    main->DropFiles({a, puzzles + "/ignored.qlx"});
+    Settle();
+    EXPECT_EQ(Captions(main), (QStringList{"drop"}));
+    main->PuzzleWindows().first()->close();
+    Settle();
+    main->DropFiles({puzzles + "/picture.png"});
+    EXPECT_EQ(AskedTexts(), (QStringList{"No es un archivo de crucigrama"}));
+}
+
+TEST_F(PuzzleWindowTest, FileNamesOfTheCommandLineAreTakenFromTheStartingFolder)
+{
+    QDir::setCurrent(puzzles);
+    EXPECT_EQ(AbsoluteFileArgs({"-E", "a.qlx", "sub/b.qlx", "/abs/c.qlx"}),
+              (QStringList{"-E", puzzles + "/a.qlx", puzzles + "/sub/b.qlx", "/abs/c.qlx"}));
+    WriteFile(puzzles + "/rel.qlx", PuzzleBytes(5, 5, "R"));
+    TMain* main = Start(AbsoluteFileArgs({"rel.qlx"}));
+    ASSERT_EQ(main->PuzzleWindows().size(), 1);
+    EXPECT_EQ(main->PuzzleWindows()[0]->TheGrid->FName, puzzles + "/rel.qlx");
+}
+
+TEST(RecentFilesDisplay, ShortFormOfNames)
+{
+    const QString cwd = QDir::currentPath();
+    const QString here = TempDir();
+    ASSERT_TRUE(QDir::setCurrent(here));
+    const struct {
+        QString name, shown;
+    } cases[] = {
+        {here + "/here.qlx", "here"},
+        {"/tmp/x.qlx", "/tmp/x"},
+        {"/home/someone/puzzles/2024/june.qlx", "/home/someone/.../june"},
+        {"/averyveryverylongfolder/june.qlx", "/averyveryveryl/.../june"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortenPathForDisplay(c.name), c.shown) << c.name.toStdString();
+    QDir::setCurrent(cwd);
+}
