@@ -840,7 +840,12 @@ void TGrid::Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve)
             // The printed size in hundredths of a millimetre at the zoom, in
             // screen pixels, rounded to nearest; never a cell of no pixels.
             const int ppi = m_fileHost ? m_fileHost->ScreenPixelsPerInch() : 96;
-            SetCellSizeForScreen(std::max(1, int((qint64(ppi) * PuzSize * Zoom + 127000) / 254000)));
+            const int cell = std::max(1, int((qint64(ppi) * PuzSize * Zoom + 127000) / 254000));
+            SetCellSizeForScreen(cell);
+            // A hidden window keeps its cell size, but a grid that has none
+            // yet takes the file's: a cell of no pixels cannot be drawn.
+            if (CellSize < MinCellSize)
+                SetCellSize(cell);
             for (const auto& sq : m_squares)
                 if (sq->BType != TBlock::PictureVoid) {
                     SetCursorPos(sq->Pos());

@@ -104,6 +104,12 @@ TEST(NativeFileZoom, HiddenWindowsKeepTheirCellSize)
     g->LoadFromStream(buf);
     EXPECT_EQ(g->CellSize, 30);
     EXPECT_EQ(view.zooms, 0);
+
+    // A hidden grid not laid out yet takes the file's size, never none.
+    const auto fresh = Load(file, host, view);
+    EXPECT_EQ(fresh->CellSize, 40);
+    EXPECT_EQ(fresh->BarWidth, 8);
+    EXPECT_EQ(view.zooms, 0);
 }
 
 TEST(NativeFileZoom, FailedLoadKeepsTheScreenCellSize)
