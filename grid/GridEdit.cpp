@@ -492,7 +492,7 @@ void TGrid::MouseUp(TMouseButton /*button*/, TShiftState /*shift*/, int /*x*/, i
     KeyWords.push_back(std::move(kw));
     SetHasChanged(true);
     if (m_host)
-        m_host->StatusMsg(KeyWordStatus(m_editServices ? m_editServices->KeyWordString(*this, *added) : QString()));
+        m_host->StatusMsg(KeyWordStatus(KeyWordString(*added, false)));
     NotifyChanged(false);
     if (m_view)
         m_view->RedrawAll();
@@ -764,7 +764,7 @@ void TGrid::ToggleKeyWordPoint(const QPoint& p)
     }
     if (m_host)
         m_host->StatusMsg(
-            KeyWordStatus(m_editServices ? m_editServices->KeyWordString(*this, SelKeyWord) : QString()));
+            KeyWordStatus(KeyWordString(SelKeyWord, false)));
 }
 
 void TGrid::ForAll(TChangeSqProc m)

@@ -147,8 +147,6 @@ public:
     // Removes a word from the default word list; False when there is no
     // default list (nothing else then happens).
     virtual bool RemoveFromDefaultWordList(TGrid& grid, const QString& word) = 0;
-    // The letters under a keyword.
-    virtual QString KeyWordString(TGrid& grid, const TKeyWord& keyword) = 0;
 };
 
 } // namespace qlx

@@ -71,6 +71,10 @@ void TGridControl::RepaintRegion(const QRect& pixels)
     if (!m_grid || pixels.isEmpty())
         return;
     EnsureBuffer();
+    // A grid without a cell size yet (a hidden copy being read) has nothing
+    // to paint.
+    if (m_buffer.isNull())
+        return;
     {
         PainterCanvas canvas(&m_buffer);
         // The clip is kept in device pixels: set before the origin moves.

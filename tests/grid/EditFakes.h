@@ -56,23 +56,6 @@ public:
         removedWords.push_back(word);
         return hasDefaultList;
     }
-    QString KeyWordString(TGrid& g, const TKeyWord& k) override
-    {
-        QString s;
-        if (k.IsBent()) {
-            for (int i = 0; i < k.Npoints; ++i)
-                s += g.SqAt(k.Points[size_t(i)])->LetterText();
-            return s;
-        }
-        const QPoint d((k.EndP.x() > k.StartP.x()) - (k.EndP.x() < k.StartP.x()),
-                       (k.EndP.y() > k.StartP.y()) - (k.EndP.y() < k.StartP.y()));
-        for (QPoint p = k.StartP;; p += d) {
-            s += g.SqAt(p)->LetterText();
-            if (p == k.EndP)
-                break;
-        }
-        return s;
-    }
 
     struct Insert {
         QPoint pos;
