@@ -1,5 +1,7 @@
 #include "shell/MainSettings.h"
 
+#include "base/CodePages.h"
+
 #include "platform/MsgBox.h"
 #include "shell/ProductRegistry.h"
 
@@ -199,18 +201,6 @@ QString DefaultVowels()
     return QStringLiteral("AEIOUÀÁÂÃÅÄÆÈÉÊËÌÍÎÏÒÓÔÕÖÚÛaeiouàáâãåäæèéêëìíîïòóôõöúû");
 }
 
-int CharsetOfCodePage(int codePage)
-{
-    switch (codePage) {
-    case 1250: return 238;
-    case 1251: return 204;
-    case 1253: return 161;
-    case 1254: return 162;
-    case 1257: return 186;
-    default: return 0;
-    }
-}
-
 QByteArray PackFont(const TStoredFont& f)
 {
     QByteArray b(12, '\0');
@@ -395,7 +385,7 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     s.RightDownToggle = ReadRegIntDef(reg, QStringLiteral("RD toggle"), 1) == 1;
     s.DefCharSet = ReadRegIntDef(reg, QStringLiteral("Def char set"), 1);
     if (s.DefCharSet == 1)
-        s.DefCharSet = CharsetOfCodePage(env.ansiCodePage);
+        s.DefCharSet = CodePageToCharset(uint32_t(env.ansiCodePage));
     s.ClueOrderByDirection = ReadRegIntDef(reg, QStringLiteral("Clues by direc"), 0) == 1;
     const int32_t vantrel = ReadRegIntDef(reg, QStringLiteral("Auto Vantrel format"), 1);
     s.VantrelAuto = vantrel & 1;

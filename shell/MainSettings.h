@@ -152,7 +152,5 @@ bool UnpackGridInsight(const QByteArray& data, TGridInsightStored& g);
 QStringList SplitCommaText(const QString& text);
 QString JoinCommaText(const QStringList& items);
 
-// The font character set of an ANSI code page (0 for 1252 and unknown ones).
-int CharsetOfCodePage(int codePage);
 
 } // namespace qlx

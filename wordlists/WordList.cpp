@@ -121,8 +121,18 @@ void TWordList::OpenStream(bool write)
 
 void TWordList::OpenForRead(bool checkModified)
 {
+    Open(checkModified, false);
+}
+
+void TWordList::OpenForWrite(bool checkModified)
+{
+    Open(checkModified, true);
+}
+
+void TWordList::Open(bool checkModified, bool forWrite)
+{
     const bool mine = HeldByMe();
-    if (mine && m_file) {
+    if (mine && m_file && (!forWrite || m_file->isWritable())) {
         // Re-entry of the holder: the outer reader keeps its stream.
         ++m_depth;
         m_file->seek(0);
@@ -133,29 +143,7 @@ void TWordList::OpenForRead(bool checkModified)
     try {
         if (checkModified && m_wasRead && FileModified())
             ReadFile();
-        OpenStream(false);
-    } catch (...) {
-        if (!mine || (m_depth == 0 && m_holds == 0))
-            ReleaseLock();
-        throw;
-    }
-    ++m_depth;
-}
-
-void TWordList::OpenForWrite(bool checkModified)
-{
-    const bool mine = HeldByMe();
-    if (mine && m_file && m_file->isWritable()) {
-        ++m_depth;
-        m_file->seek(0);
-        return;
-    }
-    if (!mine)
-        AcquireLock();
-    try {
-        if (checkModified && m_wasRead && FileModified())
-            ReadFile();
-        OpenStream(true);
+        OpenStream(forWrite);
     } catch (...) {
         if (!mine || (m_depth == 0 && m_holds == 0))
             ReleaseLock();

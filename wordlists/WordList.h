@@ -182,6 +182,7 @@ private:
 
     void ReadFile();
     void ScanSingleByteRuns(QFile& f, int len);
+    void Open(bool checkModified, bool forWrite);
     void OpenStream(bool write);
     void AcquireLock();
     void ReleaseLock();
