@@ -23,6 +23,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace qlx {
@@ -122,9 +123,14 @@ public:
 private:
     void AddMatch(const QString& word, int score);
     bool Test(const char16_t* chars, int n);
+    // False when no word whose first code unit is c can match.
+    bool FirstUnitMayMatch(char16_t c);
 
     std::vector<char16_t> m_subject;
     int m_baseCount = 0; // matches already handed on, in a search by length
+    // The expression is anchored: words can be chosen by first character.
+    bool m_anchored = false;
+    std::unordered_map<char16_t, bool> m_firstUnitOk;
 };
 
 class TWordFinder {
