@@ -2,7 +2,9 @@
 // Pattern search over a word list: the words that fit C?T, *ING, [AEIOU]##,
 // @@* or a regular expression. Wildcard patterns become anchored regular
 // expressions over the words' letter keys; one compiled expression is run
-// on every word of each searched length block.
+// on the words of each searched length block. When the expression is
+// anchored at the start, only the runs of first characters it can start
+// with are read (UTF-8 lists, where each run holds one first character).
 //
 // Pattern language: a letter or digit is that letter; "?" and "." any one
 // letter; "*" any number of letters; "#" a consonant and "@" a vowel of the
