@@ -423,6 +423,22 @@ TFinder::TFinder(const QString& pattern, TWordList* list, bool withPunct, bool c
     }
     SearchStr = p;
     IReg = MakePatternRegEx(SearchStr, v, true);
+    // Backtracking verbs can make a partial match end early: no narrowing.
+    m_anchored = IReg->IsAnchored() && !SearchStr.contains(QStringLiteral("(*"));
+    m_firstUnitOk.clear();
+}
+
+bool TFinder::FirstUnitMayMatch(char16_t c)
+{
+    const char16_t m = WordList->Map()[c];
+    // A character the comparison leaves out: the next one starts the key.
+    if (!PunctSensitive && m == 0)
+        return true;
+    const char16_t u = (CaseSensitive || m == 0) ? c : m;
+    auto it = m_firstUnitOk.find(u);
+    if (it == m_firstUnitOk.end())
+        it = m_firstUnitOk.emplace(u, IReg->CanStartWith(u)).first;
+    return it->second;
 }
 
 void TFinder::SetCustomList(const QStringList& cl)
@@ -510,7 +526,6 @@ void TFinder::GetPatternOfLen(TFoundWords& target, int len, bool invert, int min
     };
 
     if (WordList->HasLen(len)) {
-        const QByteArray data = WordList->GetForLen(len);
         const bool utf8 = WordList->IsUtf8();
         std::array<char16_t, 256> byteChars{};
         if (!utf8) {
@@ -522,23 +537,51 @@ void TFinder::GetPatternOfLen(TFoundWords& target, int len, bool invert, int min
         }
         char16_t chars[lst::MaxFormBytes * 2 + 2];
         uint32_t counter = 0;
-        const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()),
-            WordList->LenRange(len).Pos1, len, {}, [&](const uint8_t* form, int n, uint8_t score, uint32_t) {
-                if ((++counter & 0xFFF) == 0 && WordList->WantsCancel.load(std::memory_order_relaxed))
-                    throw EAbort();
-                int k = n;
-                if (utf8) {
-                    k = DecodeUtf8(form, n, chars);
-                } else {
-                    for (int i = 0; i < n; ++i)
-                        chars[i] = byteChars[form[i]];
+        auto readRange = [&](const TStartEnd& range, const QByteArray& prefill) {
+            const QByteArray data = WordList->ReadFrom(range);
+            const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()),
+                range.Pos1, len, prefill, [&](const uint8_t* form, int n, uint8_t score, uint32_t) {
+                    if ((++counter & 0xFFF) == 0 && WordList->WantsCancel.load(std::memory_order_relaxed))
+                        throw EAbort();
+                    int k = n;
+                    if (utf8) {
+                        k = DecodeUtf8(form, n, chars);
+                    } else {
+                        for (int i = 0; i < n; ++i)
+                            chars[i] = byteChars[form[i]];
+                    }
+                    consider(chars, k, score, true);
+                    return true;
+                });
+            if (!ok)
+                throw SimpleMessageException(
+                    QStringLiteral("La lista de palabras está incompleta o dañada:\n%1").arg(WordList->FileName));
+        };
+        const std::vector<TLetStartDetail>* runs = m_anchored && !invert ? WordList->LetterRuns(len) : nullptr;
+        if (runs && !runs->empty()) {
+            // Only the runs of first characters the expression can start
+            // with; neighbouring runs are read together. Every run starts
+            // afresh, so reading one needs no bytes from before it.
+            const uint32_t blockEnd = WordList->LenRange(len).Pos2;
+            TStartEnd pending{};
+            for (size_t i = 0; i < runs->size(); ++i) {
+                const TStartEnd run{ (*runs)[i].Offset, i + 1 < runs->size() ? (*runs)[i + 1].Offset : blockEnd };
+                if (!FirstUnitMayMatch((*runs)[i].Letter)) {
+                    if (!pending.Empty())
+                        readRange(pending, {});
+                    pending = {};
+                    continue;
                 }
-                consider(chars, k, score, true);
-                return true;
-            });
-        if (!ok)
-            throw SimpleMessageException(
-                QStringLiteral("La lista de palabras está incompleta o dañada:\n%1").arg(WordList->FileName));
+                if (pending.Empty())
+                    pending = run;
+                else
+                    pending.Pos2 = run.Pos2;
+            }
+            if (!pending.Empty())
+                readRange(pending, {});
+        } else {
+            readRange(WordList->LenRange(len), {});
+        }
     }
 
     const QStringList& custom = CustomList[size_t(std::clamp(len, 0, lst::MaxLen))];

@@ -2,7 +2,9 @@
 // Pattern search over a word list: the words that fit C?T, *ING, [AEIOU]##,
 // @@* or a regular expression. Wildcard patterns become anchored regular
 // expressions over the words' letter keys; one compiled expression is run
-// on every word of each searched length block.
+// on the words of each searched length block. When the expression is
+// anchored at the start, only the runs of first characters it can start
+// with are read (UTF-8 lists, where each run holds one first character).
 //
 // Pattern language: a letter or digit is that letter; "?" and "." any one
 // letter; "*" any number of letters; "#" a consonant and "@" a vowel of the
@@ -23,6 +25,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace qlx {
@@ -122,9 +125,14 @@ public:
 private:
     void AddMatch(const QString& word, int score);
     bool Test(const char16_t* chars, int n);
+    // False when no word whose first code unit is c can match.
+    bool FirstUnitMayMatch(char16_t c);
 
     std::vector<char16_t> m_subject;
     int m_baseCount = 0; // matches already handed on, in a search by length
+    // The expression is anchored: words can be chosen by first character.
+    bool m_anchored = false;
+    std::unordered_map<char16_t, bool> m_firstUnitOk;
 };
 
 class TWordFinder {

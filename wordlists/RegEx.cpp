@@ -91,6 +91,27 @@ bool TRegEx::Find(const char16_t* s, size_t n, size_t start, size_t& mStart, siz
     return true;
 }
 
+bool TRegEx::IsAnchored() const
+{
+    uint32_t options = 0;
+    pcre2_pattern_info(static_cast<pcre2_code*>(m_code), PCRE2_INFO_ALLOPTIONS, &options);
+    return (options & PCRE2_ANCHORED) != 0;
+}
+
+bool TRegEx::CanStartWith(char16_t u)
+{
+    if (u >= 0xD800 && u <= 0xDFFF)
+        return true;
+    auto* code = static_cast<pcre2_code*>(m_code);
+    auto* data = static_cast<pcre2_match_data*>(m_data);
+    auto* ctx = static_cast<pcre2_match_context*>(m_context);
+    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(&u), 1, 0, PCRE2_PARTIAL_HARD | PCRE2_NO_JIT,
+        data, ctx);
+    // Only a plain "no match" rules the unit out; a limit or any other
+    // failure keeps the words in the search.
+    return rc != PCRE2_ERROR_NOMATCH;
+}
+
 QString QuoteRegEx(const QString& s)
 {
     static const QString special = QStringLiteral("\\^$.|?*+()[]{}-#/");

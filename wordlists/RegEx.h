@@ -43,6 +43,12 @@ public:
     bool Match(QStringView s) { return Match(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())); }
     // The first match at or after `start`: its bounds [mStart, mEnd).
     bool Find(const char16_t* s, size_t n, size_t start, size_t& mStart, size_t& mEnd);
+    // True when the expression is anchored at the start of the subject.
+    bool IsAnchored() const;
+    // For an anchored expression: false only when no subject beginning with
+    // the code unit u can match (a hard partial match on u alone fails).
+    // True for surrogates, whose lone unit is no text of its own.
+    bool CanStartWith(char16_t u);
 
     static constexpr uint32_t kMatchLimit = 1000000;
     static constexpr uint32_t kDepthLimit = 10000;

@@ -120,6 +120,13 @@ public:
     bool HasLen(int len) const;
     TStartEnd LenRange(int len) const;
     TStartEnd LetRange(int len, QChar let) const;
+    // UTF-8 lists: the runs of a length in file order, each holding the
+    // words of one first code unit (the last run ends at LenRange's end);
+    // null for single-byte lists and absent lengths.
+    const std::vector<TLetStartDetail>* LetterRuns(int len) const
+    {
+        return HasLen(len) && IsUtf8() ? &m_info.Runs[size_t(len)] : nullptr;
+    }
     QByteArray ReadFrom(const TStartEnd& range);
     QByteArray GetForLen(int len);
     QByteArray GetForWordStart(int len, QChar let);
