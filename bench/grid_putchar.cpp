@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 static void BM_PutCharAndUpdateAttribs(benchmark::State& state)
@@ -23,13 +25,7 @@ static void BM_PutCharAndUpdateAttribs(benchmark::State& state)
 }
 BENCHMARK(BM_PutCharAndUpdateAttribs)->Arg(15)->Arg(50);
 
-// The grid's fonts need a GUI application; the offscreen platform needs no display.
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qlx::bench::RunBenchmarks<QGuiApplication>(argc, argv);
 }

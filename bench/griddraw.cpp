@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -100,10 +102,5 @@ BENCHMARK(BM_OneCellRepaint)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qlx::bench::RunBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -74,13 +76,7 @@ BENCHMARK(BM_KeystrokeModelOnly)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-// The widget needs an application; the offscreen platform needs no display.
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qlx::bench::RunBenchmarks<QApplication>(argc, argv);
 }

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QImageWriter>
 
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace qlx;
@@ -120,10 +122,5 @@ BENCHMARK(BM_ArrowWords30FivePictures)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qlx::bench::RunBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -80,14 +82,9 @@ int main(int argc, char** argv)
 {
     QTemporaryDir dir;
     g_root = dir.path();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QLX_USER_HIVE", (g_root + "/user.reg").toUtf8());
     qputenv("QLX_MACHINE_HIVE", (g_root + "/machine.reg").toUtf8());
     qputenv("XDG_CONFIG_HOME", (g_root + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (g_root + "/data").toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qlx::bench::RunBenchmarks<QApplication>(argc, argv);
 }
