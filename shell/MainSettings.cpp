@@ -362,7 +362,7 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     s.SmoothCursorDrawing = ReadRegIntDef(reg, QStringLiteral("Smooth Cursor"), 1);
     s.ShowCharCount = ReadRegIntDef(reg, QStringLiteral("Show char count"), 0);
     s.SelCol = uint32_t(ReadRegIntDef(reg, QStringLiteral("Selected Background"), int32_t(kDefaultSelectionColor)));
-    if (s.SelCol == clDefaultColor)
+    if (s.SelCol == clDefault)
         s.SelCol = kDefaultSelectionColor;
     s.SelColTxt = uint32_t(ReadRegIntDef(reg, QStringLiteral("Selected Foreground"), 0x80));
     s.SelKeyCol = uint32_t(ReadRegIntDef(reg, QStringLiteral("Selected Keyword"), 0xFF));

@@ -17,7 +17,6 @@
 namespace qlx {
 
 constexpr uint32_t kDefaultSelectionColor = 0x80FFFF;
-constexpr uint32_t clDefaultColor = 0x20000000;
 constexpr uint32_t clWindowTextColor = 0x80000008;
 constexpr int kMaxRecentFiles = 5;
 constexpr int kMaxDefGridSize = 50;
