@@ -24,6 +24,15 @@ private:
     QByteArray m_utf8;
 };
 
+// The text to show the user for any caught exception: Message() for ours,
+// what() for the rest.
+inline QString ExceptionText(const std::exception& e)
+{
+    if (const auto* ex = dynamic_cast<const Exception*>(&e))
+        return ex->Message();
+    return QString::fromUtf8(e.what());
+}
+
 // An error whose message is meant for the user as it stands.
 class SimpleMessageException : public Exception {
 public:

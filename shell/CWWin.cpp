@@ -300,8 +300,7 @@ bool TCWWin::FileSave(bool Template)
         return false;
     } catch (const std::exception& e) {
         TheGrid->SetHasChanged(wasChanged);
-        const auto* ex = dynamic_cast<const Exception*>(&e);
-        MsgBox(ex ? ex->Message() : QString::fromUtf8(e.what()), kSaveCaption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        MsgBox(ExceptionText(e), kSaveCaption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
         if (Template)
             return false;
         return Saveas1Click();
@@ -425,9 +424,7 @@ void TCWWin::SaveasTem()
         }
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
-        const auto* ex = dynamic_cast<const Exception*>(&e);
-        MsgBox(ex ? ex->Message() : QString::fromUtf8(e.what()), QStringLiteral("Guarda plantilla"),
-               MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        MsgBox(ExceptionText(e), QStringLiteral("Guarda plantilla"), MB_OK | MB_ICONERROR | MB_TASKMODAL);
     }
     finish();
 }
@@ -465,8 +462,7 @@ void TCWWin::ApplyTem()
         TheGrid->OrigTemplate = temName;
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
-        const auto* ex = dynamic_cast<const Exception*>(&e);
-        MsgBox(ex ? ex->Message() : QString::fromUtf8(e.what()), r.caption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        MsgBox(ExceptionText(e), r.caption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
     }
     TheGrid->FName = oldName;
     SavedTime = oldTime;

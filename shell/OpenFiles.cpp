@@ -63,13 +63,6 @@ bool ShiftHeld()
     return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
 }
 
-QString ExceptionText(const std::exception& e)
-{
-    if (const auto* ex = dynamic_cast<const Exception*>(&e))
-        return ex->Message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 QString ShortenPathForDisplay(const QString& fileName)

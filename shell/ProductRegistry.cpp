@@ -1,5 +1,7 @@
 #include "shell/ProductRegistry.h"
 
+#include "base/GeneralProcs.h"
+#include "base/OSProcs.h"
 #include "platform/MsgBox.h"
 
 #include <QDir>
@@ -11,11 +13,6 @@
 namespace qlx {
 
 namespace {
-
-QString WithSlash(const QString& folder)
-{
-    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
 
 QString WithoutSlash(QString folder)
 {
@@ -77,19 +74,7 @@ private:
 // failure; nothing is reported.
 bool CopyMissingFiles(const QString& mask, const QString& destFolder)
 {
-    const QFileInfo info(mask);
-    const QDir src = info.dir();
-    if (!src.exists())
-        return true;
-    const QStringList files = src.entryList({info.fileName()}, QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& name : files) {
-        const QString dest = QDir(destFolder).filePath(name);
-        if (QFile::exists(dest))
-            continue;
-        if (!QFile::copy(src.filePath(name), dest))
-            return false;
-    }
-    return true;
+    return CopyFilesByMask(mask, destFolder, false, true);
 }
 
 } // namespace
@@ -112,8 +97,8 @@ TProductEnv TProductEnv::ForUser(const QString& productKey, const QString& versi
     env.productKey = productKey;
     env.versionedTitle = versionedTitle;
     env.defaultName = defaultName;
-    env.documentsFolder = WithSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    env.appDataFolder = WithSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    env.documentsFolder = AddBackslash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    env.appDataFolder = AddBackslash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     return env;
 }
 
@@ -169,7 +154,7 @@ void CopyMachineSettings(TRegistry& machine, TRegistry& user, const TProductEnv&
         }
     }
 
-    const QString appData = WithSlash(NormalizePath(env.appDataFolder));
+    const QString appData = AddBackslash(NormalizePath(env.appDataFolder));
     if (!appData.isEmpty()) {
         HourglassGuard hourglass;
         const QString machineTemplates = WithoutSlash(NormalizePath(machine.ReadString(QStringLiteral("Template Dir"))));
@@ -177,7 +162,7 @@ void CopyMachineSettings(TRegistry& machine, TRegistry& user, const TProductEnv&
         if (machineTemplates.isEmpty() || !machineTemplates.startsWith(appData))
             dataFolder = appData + env.versionedTitle + QLatin1Char('/');
         else
-            dataFolder = WithSlash(QFileInfo(machineTemplates).path());
+            dataFolder = AddBackslash(QFileInfo(machineTemplates).path());
 
         if (EnsureFolder(dataFolder)) {
             // Settings file: a file the user already has stays as it is.

@@ -527,14 +527,10 @@ void TFinder::GetPatternOfLen(TFoundWords& target, int len, bool invert, int min
 
     if (WordList->HasLen(len)) {
         const bool utf8 = WordList->IsUtf8();
+        // The list's own byte table, taken once for the whole length.
         std::array<char16_t, 256> byteChars{};
-        if (!utf8) {
-            for (int b = 0; b < 256; ++b) {
-                const uint8_t byte = uint8_t(b);
-                const QString s = WordList->Decode(&byte, 1);
-                byteChars[size_t(b)] = s.isEmpty() ? u'\0' : s[0].unicode();
-            }
-        }
+        if (!utf8)
+            std::copy_n(WordList->SingleByteChars(), byteChars.size(), byteChars.begin());
         char16_t chars[lst::MaxFormBytes * 2 + 2];
         uint32_t counter = 0;
         auto readRange = [&](const TStartEnd& range, const QByteArray& prefill) {

@@ -152,27 +152,28 @@ void TWideStrListLen::EnsureRoom()
         RebuildStore(m_items.size());
 }
 
-void TWideStrListLen::Add(const char16_t* comp, const uint8_t* form, uint8_t score)
+TUniStringRec2& TWideStrListLen::PutKey(const char16_t* comp, uint8_t score)
 {
     EnsureRoom();
     char16_t* dst = m_store.data() + size_t(FCount) * size_t(Len);
     std::memcpy(dst, comp, size_t(Len) * sizeof(char16_t));
     TUniStringRec2& r = m_items[size_t(FCount)];
     r.Comp = dst;
-    r.Form = NoForms ? nullptr : CopyForm(form);
     r.Score = score;
+    return r;
+}
+
+void TWideStrListLen::Add(const char16_t* comp, const uint8_t* form, uint8_t score)
+{
+    TUniStringRec2& r = PutKey(comp, score);
+    r.Form = NoForms ? nullptr : CopyForm(form);
     ++FCount;
 }
 
 void TWideStrListLen::Add(const char16_t* comp, const QString& form, uint8_t score)
 {
-    EnsureRoom();
-    char16_t* dst = m_store.data() + size_t(FCount) * size_t(Len);
-    std::memcpy(dst, comp, size_t(Len) * sizeof(char16_t));
-    TUniStringRec2& r = m_items[size_t(FCount)];
-    r.Comp = dst;
+    TUniStringRec2& r = PutKey(comp, score);
     r.Form = NoForms ? nullptr : MakeForm(form);
-    r.Score = score;
     ++FCount;
 }
 

@@ -107,6 +107,9 @@ private:
     uint32_t Random(uint32_t n);
     void RebuildStore(size_t capacity);
     void EnsureRoom();
+    // Room for one more entry, its key copied in and its score set; the
+    // caller sets the form and counts the entry.
+    TUniStringRec2& PutKey(const char16_t* comp, uint8_t score);
 
     std::vector<char16_t> m_store;
     std::vector<TUniStringRec2> m_items; // its size is the capacity

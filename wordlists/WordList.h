@@ -182,6 +182,8 @@ public:
     // be encoded (single-byte lists) or the form is over 255 bytes.
     bool Encode(const QString& s, QByteArray& out) const;
     QString Decode(const uint8_t* bytes, int n) const;
+    // The character of each byte of a single-byte list; null for UTF-8.
+    const char16_t* SingleByteChars() const;
 
 private:
     class Hold;
@@ -199,7 +201,6 @@ private:
     void ForEachInRange(const TStartEnd& range, int len, QChar let,
         const std::function<bool(const QString&, uint8_t)>& fn);
     QString FormatWord(const QString& form, uint8_t score, TScoreType type) const;
-    const char16_t* SingleByteChars() const;
 
     TLstInfo m_info;
     // Single-byte lists: per length the range of every first byte.

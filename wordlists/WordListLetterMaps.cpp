@@ -116,16 +116,15 @@ QString GetEquivTo(const char16_t* map, char16_t c)
 namespace {
 
 // Walks two words in step over the items a comparison looks at. `item`
-// returns the value compared for a character, or 0 to skip it.
+// returns the value compared for a character, or 0 to skip it. Two words
+// with no items at all cannot be ordered and raise the list-characters error.
 template <typename Item>
-int WalkCompare(const QString& s1, const QString& s2, int endSkip, Item item, bool& neitherHasItems, bool& equal)
+int WalkCompare(const QString& s1, const QString& s2, int endSkip, Item item)
 {
     const qsizetype n1 = s1.size() - endSkip;
     const qsizetype n2 = s2.size() - endSkip;
     qsizetype i = 0, j = 0;
     bool any = false;
-    neitherHasItems = false;
-    equal = false;
     for (;;) {
         char16_t a = 0, b = 0;
         while (i < n1 && (a = item(s1[i].unicode())) == 0)
@@ -134,8 +133,8 @@ int WalkCompare(const QString& s1, const QString& s2, int endSkip, Item item, bo
             ++j;
         const bool end1 = i >= n1, end2 = j >= n2;
         if (end1 && end2) {
-            neitherHasItems = !any;
-            equal = true;
+            if (!any)
+                throw SimpleMessageException(InvalidListCharsMessage());
             return 0;
         }
         if (end2)
@@ -156,40 +155,28 @@ int CompareEquiv(const char16_t* map, const QString& s1, const QString& s2, int 
 {
     if (s1.size() <= endSkip || s2.size() <= endSkip)
         return int(s1.size() - s2.size());
-    bool none = false, equal = false;
-    const int r = WalkCompare(s1, s2, endSkip, [map](char16_t c) { return map[c]; }, none, equal);
-    if (none)
-        throw SimpleMessageException(InvalidListCharsMessage());
-    return r;
+    return WalkCompare(s1, s2, endSkip, [map](char16_t c) { return map[c]; });
 }
 
 bool CompareCase(const char16_t* map, const QString& s1, const QString& s2, int endSkip)
 {
     if (s1.size() <= endSkip || s2.size() <= endSkip)
         return s1.size() == s2.size();
-    bool none = false, equal = false;
-    WalkCompare(s1, s2, endSkip, [map](char16_t c) { return map[c] != 0 ? c : char16_t(0); }, none, equal);
-    if (none)
-        throw SimpleMessageException(InvalidListCharsMessage());
-    return equal;
+    return WalkCompare(s1, s2, endSkip, [map](char16_t c) { return map[c] != 0 ? c : char16_t(0); }) == 0;
 }
 
 bool CompareBasicPunc(const char16_t* map, const QString& s1, const QString& s2, int endSkip)
 {
     if (s1.size() <= endSkip || s2.size() <= endSkip)
         return s1.size() == s2.size();
-    bool none = false, equal = false;
-    WalkCompare(s1, s2, endSkip,
-        [map](char16_t c) -> char16_t {
-            const char16_t m = map[c];
-            if (m != 0)
-                return m;
-            return (c == u' ' || c == u'\'' || c == u'-') ? c : char16_t(0);
-        },
-        none, equal);
-    if (none)
-        throw SimpleMessageException(InvalidListCharsMessage());
-    return equal;
+    return WalkCompare(s1, s2, endSkip,
+               [map](char16_t c) -> char16_t {
+                   const char16_t m = map[c];
+                   if (m != 0)
+                       return m;
+                   return (c == u' ' || c == u'\'' || c == u'-') ? c : char16_t(0);
+               })
+        == 0;
 }
 
 void ApplyPunc(char16_t* map, const TPunctOptions& punc)

@@ -173,6 +173,24 @@ TEST(PatternSearchCase, ColonComparesAsWritten)
     EXPECT_EQ(find(":R@#e"), QStringList{ "Rome" });
 }
 
+TEST(PatternSearchSingleByte, DecodesTheListsOwnCharacters)
+{
+    // A single-byte list's words are read through its byte table: accented
+    // letters come back as written and match as their base letters.
+    auto l = MakeList(test::TempDir() + QStringLiteral("/ansi.lst"), 0,
+        { { "café", 50 }, { "cafe", 40 }, { "cake", 50 }, { "niño", 50 } });
+    auto find = [&](const QString& p) {
+        TWordFinder wf;
+        wf.InitFinder(l.get(), p, kVowels);
+        TFoundWords found;
+        wf.GetSortedMatches(l.get(), found, 1, 50, nullptr, 0, false);
+        return found.Words();
+    };
+    EXPECT_EQ(find("CAF?"), (QStringList{ "cafe", "café" }));
+    EXPECT_EQ(find("?A?E"), (QStringList{ "cafe", "café", "cake" }));
+    EXPECT_EQ(find("NI?O"), QStringList{ "niño" });
+}
+
 TEST_F(PatternSearch, RunawayExpressionReachesTheCaller)
 {
     // The 31-letter word makes this expression backtrack without end: the
