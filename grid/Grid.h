@@ -344,7 +344,8 @@ private:
     void RedrawKeyWords();
     void ApplyBarGeometry(TSquare* sq, bool top);
     void ApplyVoidGeometry(TSquare* sq);
-    void ToggleBar(TSquare* sq, bool top, bool redraw);
+    // Flips a cell's top or left bar, with its undo record and redraw.
+    void ToggleBar(TSquare* sq, bool top, bool redraw, const TSquare* notEq = nullptr);
     void SymBarPartner(int op, const QPoint& p, bool top, QPoint& out, bool& outTop) const;
     void ApplyEdgeRule(bool vertical);
     IGridEditServices* m_editServices = nullptr;

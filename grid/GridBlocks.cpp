@@ -189,50 +189,42 @@ void TGrid::ChangeBarWithSymmetry(TSquare* sq, bool top)
     }
 }
 
-void TGrid::ToggleBar(TSquare* sq, bool top, bool redraw)
-{
-    if (top)
-        ChangeTopBar(redraw, sq, nullptr);
-    else
-        ChangeLeftBar(redraw, sq, nullptr);
-}
-
 void TGrid::ChangeLeftBar(bool redraw, TSquare* sq, const TSquare* notEq)
 {
-    if (!sq || sq == notEq || LockedBars || !IsPlaced(*sq))
-        return;
-    PauseBackgroundFiller();
-    m_histList->ChangeLBar(*sq);
-    sq->SetLeftBar(!sq->LeftBar());
-    UpdateAttribs(sq->Pos());
-    ApplyBarGeometry(sq, false);
-    if (!redraw)
-        return;
-    const int x = sq->X(), y = sq->Y();
-    if (!sq->LeftBar() && x > 1) {
-        RedrawSquareFully(*GetSq(x - 1, y));
-        if (IsInGrid(x - 1, y + 1) && GetSq(x - 1, y + 1)->TopBar())
-            RedrawSquareFully(*GetSq(x - 1, y + 1));
-    }
-    RedrawSquareFully(*sq);
+    ToggleBar(sq, false, redraw, notEq);
 }
 
 void TGrid::ChangeTopBar(bool redraw, TSquare* sq, const TSquare* notEq)
 {
+    ToggleBar(sq, true, redraw, notEq);
+}
+
+void TGrid::ToggleBar(TSquare* sq, bool top, bool redraw, const TSquare* notEq)
+{
     if (!sq || sq == notEq || LockedBars || !IsPlaced(*sq))
         return;
     PauseBackgroundFiller();
-    m_histList->ChangeTBar(*sq);
-    sq->SetTopBar(!sq->TopBar());
+    if (top) {
+        m_histList->ChangeTBar(*sq);
+        sq->SetTopBar(!sq->TopBar());
+    } else {
+        m_histList->ChangeLBar(*sq);
+        sq->SetLeftBar(!sq->LeftBar());
+    }
     UpdateAttribs(sq->Pos());
-    ApplyBarGeometry(sq, true);
+    ApplyBarGeometry(sq, top);
     if (!redraw)
         return;
-    const int x = sq->X(), y = sq->Y();
-    if (!sq->TopBar() && y > 1) {
-        RedrawSquareFully(*GetSq(x, y - 1));
-        if (IsInGrid(x + 1, y - 1) && GetSq(x + 1, y - 1)->LeftBar())
-            RedrawSquareFully(*GetSq(x + 1, y - 1));
+    // A cleared bar was also drawn over the cell on its other side, and over
+    // that cell's neighbour along the bar where the two bars meet.
+    const bool barNow = top ? sq->TopBar() : sq->LeftBar();
+    const QPoint step = top ? QPoint(0, 1) : QPoint(1, 0);
+    const QPoint across = sq->Pos() - step;
+    const QPoint along = across + QPoint(step.y(), step.x());
+    if (!barNow && IsInGrid(across)) {
+        RedrawSquareFully(*SqAt(across));
+        if (IsInGrid(along) && (top ? SqAt(along)->LeftBar() : SqAt(along)->TopBar()))
+            RedrawSquareFully(*SqAt(along));
     }
     RedrawSquareFully(*sq);
 }

@@ -5,13 +5,13 @@
 // every square was read, and LoadFromStream puts a grid whose read failed
 // back to what it was, so a damaged file never leaves a half-read puzzle.
 
+#include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "base/Streams.h"
 #include "gridio/FileHeader.h"
 #include "gridio/GridFileState.h"
 #include "gridio/GridFileTags.h"
 #include "gridio/GridPictures.h"
-#include "platform/Locale.h"
 #include "platform/MsgBox.h"
 
 #include <QBuffer>
@@ -66,8 +66,6 @@ QByteArray CutBytes(const QByteArray& bytes, qsizetype n, int charset)
     return charset == kCharsetUTF8 ? CutUtf8(bytes, n) : bytes.left(n);
 }
 
-int SystemCharset() { return CodePageToCharset(SystemAnsiCodePage()); }
-
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return std::clamp(v, lo, hi); }
 
 // The font record, read as the body reads it: in version 10 files the name
@@ -85,12 +83,12 @@ void ReadFontRecord(QIODevice& S, bool unicode, bool apply, TFont& font)
         static constexpr int own[] = {EASTEUROPE_CHARSET, RUSSIAN_CHARSET, TURKISH_CHARSET, GREEK_CHARSET,
                                       BALTIC_CHARSET};
         if (std::find(std::begin(own), std::end(own), stored) == std::end(own))
-            charset = SystemCharset();
+            charset = ResolveCharset(kCharsetAnsi);
     } else if (stored < 0 || stored > 255) {
         throw EReadError(QStringLiteral("The font character set %1 is not valid.").arg(stored));
     }
     if (apply) {
-        font.SetName(unicode ? QString::fromUtf8(CutUtf8(name, name.size())) : CharsetToString(name, ANSI_CHARSET));
+        font.SetName(unicode ? QString::fromUtf8(name) : CharsetToString(name, ANSI_CHARSET));
         font.SetStyle(style);
         font.SetColor(uint32_t(color));
         font.SetSize(size);
@@ -642,7 +640,7 @@ void TGrid::Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve)
     if (!U) {
         st.GridCS = Font.Charset();
         st.ClueCS = ClueFont.Charset();
-        st.SysCS = SystemCharset();
+        st.SysCS = ResolveCharset(kCharsetAnsi);
     }
     if (apply) {
         auto listName = [&](const QByteArray& b) {
@@ -670,7 +668,7 @@ void TGrid::Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve)
             const QByteArray raw = ReadAnsiString(S);
             if (!apply)
                 continue;
-            const QByteArray cut = CutBytes(CutBytes(raw, 255, st.SysCS), kMaxListNameBytes, st.SysCS);
+            const QByteArray cut = CutBytes(raw, kMaxListNameBytes, st.SysCS);
             const QString name = CharsetToString(cut, st.SysCS);
             for (const QString& k : known)
                 if (k.compare(name, Qt::CaseInsensitive) == 0) {
