@@ -55,7 +55,12 @@ TGrid::TGrid(int height, int width, IGridHost* host, IGridView* view, QObject* p
 
 TGrid::~TGrid()
 {
+    // Late calls of an ending checker find the grid going and change nothing.
+    // A checker installed from outside belongs to whoever installed it.
     Destroying = true;
+    if (m_ownedFiller)
+        ClearBackgroundFiller(false);
+    m_backgroundFiller = nullptr;
 }
 
 TSquare* TGrid::GetSq(int x, int y) const

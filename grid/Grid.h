@@ -15,6 +15,7 @@
 // Words are built in per-call locals: the grid keeps no scratch buffer that
 // two threads could share.
 
+#include "base/CodePages.h"
 #include "base/Font.h"
 #include "base/Geometry.h"
 #include "base/PuzzleTypes.h"
@@ -34,11 +35,13 @@
 #include "base/KeyCodes.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <memory>
 #include <vector>
 
 class QIODevice;
+class QTimer;
 
 namespace qlx {
 
@@ -86,8 +89,11 @@ public:
     IGridView* View() const { return m_view; }
     IGridHost* Host() const { return m_host; }
     IGridDialogs* Dialogs() const { return m_dialogs; }
+    // A checker the grid does not own (tests); the grid's own checkers come
+    // from the factory.
     void SetBackgroundFiller(TBackgroundFillerPort* filler) { m_backgroundFiller = filler; }
     TBackgroundFillerPort* BackgroundFiller() const { return m_backgroundFiller; }
+    void SetBackgroundFillerFactory(TBackgroundFillerFactory factory) { m_fillerFactory = std::move(factory); }
 
     // ---- size and squares
     int xmax() const { return m_xmax; }
@@ -238,6 +244,104 @@ public:
 
     // Stops the background checker's pass before a square changes.
     void PauseBackgroundFiller();
+
+    // --- background checker control (GridChecker.cpp) ---
+    // The 400 ms wait after the last edit before the checker and the style
+    // check run again.
+    static constexpr int ChangeTimerMs = 400;
+    QTimer* ChangeTimer() const { return m_changeTimer; }
+    void PauseBackgroundTimer(bool pause);
+    // After an edit: restarts the wait (and refreshes the review window
+    // unless noClueUpdate).
+    void GridChanged(bool noClueUpdate = false);
+    void ChangeTimerTimer();
+    // Ends the checker; False when it is still ending (the reference stays).
+    bool ClearBackgroundFiller(bool reset);
+    void ReStartBackgroundFiller();
+    void ReRunBackgroundFiller();
+    // The checker's calls on the main thread.
+    void BackgroundFillerUpdate();
+    void BackgroundFillResultUpdate();
+    void SetFillStatusIndicator(TFail verdict);
+    void SetGridStatusForced();
+    void ResetGridInsight();
+    // Drops the checker's findings (the caller repaints).
+    void ClearSlotStatus();
+    // A checker runs and reports forced letters.
+    bool ForcedLettersOn() const;
+    void FillForcedLetters();
+    // changed[(x - 1) * ymax + (y - 1)] marks a square to redraw.
+    void RedrawChangedSquares(const std::vector<bool>& changed, bool full);
+    const TCheckerStatusList* GridSlotStatus() const { return m_slotStatus.get(); }
+    bool FillRunning() const { return Filling || FillerState != TFillState::NoFill; }
+
+    // --- grid checks and style check (GridChecks.cpp) ---
+    void CheckStatusColors();
+    // Region number per square (by grid index, 0 for non-letters); returns
+    // the largest region's number when there are at least two, else 0.
+    int GetRegions(std::vector<int>& regions) const;
+    int NumOneLetSlots(int length) const;
+    bool HasNonInterlocking() const;
+    TSymmetrySet HasBlockSym() const;
+    void SetOneLetterWords(bool allowed);
+    // Before saving or exporting; raises EAbort when the user goes back.
+    void CheckDoneOK(bool alwaysShowMessages);
+    bool CheckCharsetCompatible();
+    bool HasClues() const;
+    bool HasClueSquares() const;
+    bool HasClueURLs() const;
+    bool HasCitations() const;
+    bool HasRebus() const;
+    bool HasLinkedClues() const;
+    bool IsCoded() const { return Numbering == TNumberingMethod::ByLetter; }
+    QString UsedLetters(bool onlyIncomplete) const;
+    QStringList UsedRebus(bool onlyIncomplete) const;
+    QString CodeSolutionText() const;
+    void UpdateNotepad(const QString& text);
+    void ViewEditScores();
+
+    // --- clue operations (GridClues.cpp) ---
+    void EditClue();
+    int UnwrittenClues(bool noBlanks) const;
+    int WrittenClues() const;
+    struct TClueListItem {
+        bool ClueDirec = true;
+        TSquare* ClueSquare = nullptr;
+    };
+    using TClueList = std::vector<std::pair<QString, TClueListItem>>;
+    // direc: null for both directions.
+    TClueList GetLetterClues(bool sorted, const bool* direc) const;
+    TClueList GetUnnumberedClues(const bool* direc) const;
+    // Answers grouped by length (key: length in squares).
+    using TFillInArr = std::map<int, QStringList>;
+    void SetFillIns(TFillInArr& wds, TExportCase aCase) const;
+    QString GetFillInNumStr(int i, bool singular) const;
+    // The puzzle's words with their slot ids (keywords of a word search).
+    void GetPuzWdStrings(std::vector<std::pair<QString, const void*>>& list, bool unformatted,
+                         TExportCase aCase);
+    void SetDefaultClueLinkTexts();
+    QPoint GetWordEnd(const QPoint& p, bool across) const;
+    void ChangeAcDownLink(bool across);
+    void ChangeClueFormats(bool fromReview);
+    void ApplyClueFormats(const TClueFormatData& d);
+    void LinkClues();
+    void DeleteAllClues(bool prompt);
+    // The answer of the slot through pos.
+    QString GetSolutionWord(const QPoint& pos, bool across, bool uppercase, bool fromGrid) const;
+
+    // --- clue database (GridDatabase.cpp) ---
+    // Attaches the database of a file (a bare name lies in the database
+    // folder); creates it only when create is set.
+    void SetDatabase(const QString& fileName, bool create);
+    // A database's full file name: a bare name lies in the database folder.
+    QString FullDataFilename(const QString& name) const;
+    std::optional<TGridClueRow> ClueToClueData(const QString& answer, const TClue& clue, bool plain,
+                                               const QDateTime& date) const;
+    void UseCluesFromDatabase(const QString& fileName, bool silent, QStringList* usedClues,
+                              const TClueDateUsageOptions* dateOptions);
+    void UseCluesFromDatabase(IGridClueDatabase& db, bool silent, QStringList* usedClues,
+                              const TClueDateUsageOptions* dateOptions);
+    QString FormatSeeText(const QString& number, bool targetAcross, bool ownAcross) const;
 
     // --- editing ---
     // Keyboard and mouse rules (GridEdit.cpp) and blocks, bars, voids and
@@ -410,7 +514,7 @@ public:
     int PrintSgn = 1;
     bool Numbered = true;
     TCluePropRec ClueProps;
-    TClueDatabase* Database = nullptr;
+    IGridClueDatabase* Database = nullptr;
     QString FillinFormat;
     bool SeqCode = false;
     bool DontDrawLines = false;
@@ -592,6 +696,11 @@ private:
     IGridDialogs* m_dialogs = nullptr;
     TBackgroundFillerPort* m_backgroundFiller = nullptr;
     IGridFileHost* m_fileHost = nullptr; // native file
+    TBackgroundFillerFactory m_fillerFactory;
+    std::unique_ptr<TBackgroundFillerPort> m_ownedFiller;
+    QTimer* m_changeTimer = nullptr;
+    std::unique_ptr<TCheckerStatusList> m_slotStatus;
+    bool m_ending = false;
 
     int m_xmax = 0;
     int m_ymax = 0;
@@ -606,5 +715,17 @@ private:
     QPoint CPos{1, 1};
     bool CurrentDirec = true;
 };
+
+// Writes a database row's clue into a clue: plain text, or the row's RTF in
+// the clue's own RTF start with the font index and size.
+void SetRTFClue(const TGridClueRow& row, TClue& clue, uint32_t codePage, int fontIndex, int fontSize);
+
+// The label of the k-th entry (from 0) of a clue list without numbers:
+// A … Z, then AA … ZZ, then AAA … (the default alphabet when empty).
+QString LetterLabel(int k, const QString& alphabet);
+// A link for a clue's hint: "http://" put in front of a text without a
+// scheme; http and https links unchanged; any other scheme gives no link
+// (an empty text).
+QString AddHttpPrefix(const QString& url);
 
 } // namespace qlx

@@ -480,8 +480,7 @@ void TGrid::ClearSquareAll(TSquare* sq)
 
 void TGrid::DeleteLetters(bool nonTheme)
 {
-    if (m_editServices)
-        m_editServices->ClearSlotStatus(*this);
+    ClearSlotStatus();
     m_histList->SetEndOp(true);
     ForAll(nonTheme ? &TGrid::ClearNonThemeLetters : &TGrid::ClearLetters);
     m_histList->SetEndOp(true);
@@ -572,8 +571,7 @@ void TGrid::RemoveBlanks(bool doBlocks)
     }
     DontDrawLines = false;
     GetNewNumbers();
-    if (m_editServices)
-        m_editServices->ClearSlotStatus(*this);
+    ClearSlotStatus();
     if (m_view)
         m_view->RedrawAll();
     NotifyChanged(true);
@@ -623,7 +621,7 @@ void TGrid::FlipPattern()
     }
     SetHasChanged(true);
     ClearSelection();
-    if (m_editServices && !m_editServices->ClearBackgroundFiller(*this, true))
+    if (!ClearBackgroundFiller(true))
         return;
     PauseBackgroundFiller();
 
@@ -683,8 +681,7 @@ void TGrid::FlipPattern()
     if (CellSize >= MinCellSize)
         SetCellSizeForScreen(CellSize);
     GetNewNumbers();
-    if (m_editServices)
-        m_editServices->ClearSlotStatus(*this);
+    ClearSlotStatus();
     if (m_view)
         m_view->RedrawAll();
     // Every recorded position now names another square.

@@ -1,7 +1,21 @@
-// Clues of the grid: creation, linked chains and re-attachment to slots.
+// Clues of the grid: creation, linked chains and re-attachment to slots; the
+// clue editors and dialogs, counts, letter and random-order lists, fill-in
+// groups, see-texts, bends and the deletion of all clues.
 
 #include "grid/Grid.h"
 #include "grid/GridErrors.h"
+
+#include "base/Hints.h"
+#include "base/Random.h"
+#include "base/WordFormats.h"
+#include "clues/LinkWords.h"
+#include "platform/MsgBox.h"
+
+#include <QMetaObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 namespace qlx {
 
@@ -93,6 +107,467 @@ void TGrid::FixupSolutionWords(bool noAdd, bool newNumbers)
     }
     if (newNumbers)
         GetNewNumbers();
+}
+
+} // namespace qlx
+
+// ---------------------------------------------------------------- clue operations
+
+namespace qlx {
+
+namespace {
+
+const QString kLinkCaption = QStringLiteral("Vincular Pistas");
+const QString kDefaultAlphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+
+// Every slot start that heads its answer (not a linked continuation), down
+// before across, in array order.
+template <class Fn>
+void ForEachAnswerStart(const TGrid& g, Fn fn)
+{
+    for (int i = 0; i < g.xmaxymax(); ++i) {
+        const TSquare& sq = *g.Square(i);
+        for (bool across : {false, true}) {
+            const TClue* clue = sq.Clue(across);
+            if (sq.HasStart(across) && !(clue && clue->IsContinuation()))
+                fn(sq, across);
+        }
+    }
+}
+
+bool EditRefused(TGrid& g)
+{
+    return g.EditServices() ? g.EditServices()->CheckEditView(g) : !g.EditView;
+}
+
+} // namespace
+
+QString LetterLabel(int k, const QString& alphabet)
+{
+    const QString& a = alphabet.isEmpty() ? kDefaultAlphabet : alphabet;
+    const int n = int(a.size());
+    // A … Z, AA … ZZ, AAA …: every count of letters in turn.
+    QString label;
+    for (int64_t m = int64_t(k) + 1; m > 0; m = (m - 1) / n)
+        label.prepend(a[int((m - 1) % n)]);
+    return label;
+}
+
+QString AddHttpPrefix(const QString& url)
+{
+    const QString u = url.trimmed();
+    if (u.isEmpty())
+        return QString();
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.\\-]*):"));
+    const QRegularExpressionMatch m = scheme.match(u);
+    // "host.example:8080/…" names a host and port; a scheme is a prefix
+    // without dots, or any prefix followed by "//".
+    if (m.hasMatch() && (!m.captured(1).contains(QLatin1Char('.')) || u.mid(m.capturedEnd()).startsWith(QStringLiteral("//")))) {
+        const QString s = m.captured(1).toLower();
+        return s == QStringLiteral("http") || s == QStringLiteral("https") ? u : QString();
+    }
+    if (u.startsWith(QStringLiteral("//")))
+        return QStringLiteral("http:") + u;
+    return QStringLiteral("http://") + u;
+}
+
+void TGrid::EditClue()
+{
+    if (EditRefused(*this))
+        return;
+    TSquare* sq = CurSq();
+    if (sq->IsClueSquare()) {
+        ClearSelection();
+        auto* clueSq = static_cast<TClueSquare*>(sq);
+        const std::optional<TClueSquareEdit> edit = m_dialogs ? m_dialogs->ClueSquareEditor(*this, *clueSq)
+                                                              : std::nullopt;
+        if (edit) {
+            SetHasChanged(true);
+            clueSq->SetClueLines(edit->Lines);
+            clueSq->SetMaxLines(edit->MaxLines);
+            clueSq->SetHalfLines(edit->HalfLines);
+            RedrawAround(clueSq->Pos());
+            if (m_view)
+                m_view->DrawCursor();
+            if (const int step = edit->NextDirec) {
+                // After the editor has closed: the next clue square in
+                // reading order (or the previous one), once round the grid.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, step] {
+                        const int n = xmaxymax();
+                        const int from = CurSq()->GridIndex();
+                        for (int k = 1; k < n; ++k) {
+                            const int i = ((from + step * k) % n + n) % n;
+                            if (!Square(i)->IsClueSquare())
+                                continue;
+                            SetCursorPos(Square(i)->Pos());
+                            EditClue();
+                            return;
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+    } else {
+        FixupSolutionWords(false, true);
+        if (m_host)
+            m_host->DictionaryClueCommand();
+        if (m_dialogs)
+            m_dialogs->ClueEditor(*this);
+        ClearSelection();
+    }
+    if (m_host)
+        m_host->UpdateStatistics(*this);
+}
+
+int TGrid::UnwrittenClues(bool noBlanks) const
+{
+    int n = 0;
+    for (const auto& sq : m_squares)
+        for (bool across : {false, true}) {
+            if (!sq->HasStart(across))
+                continue;
+            const TClue* clue = sq->Clue(across);
+            if (TClue::HasClue(clue) || (clue && clue->IsContinuation()))
+                continue;
+            if (sq->GetLinkedDirec(across) || sq->DontNumber(across))
+                continue;
+            if (noBlanks && GetGridString(sq->Pos(), across).contains(QChar(BlankLetter)))
+                continue;
+            ++n;
+        }
+    return n;
+}
+
+int TGrid::WrittenClues() const
+{
+    int n = 0;
+    for (const auto& sq : m_squares)
+        for (bool across : {false, true})
+            if (sq->HasWordStart(across) && TClue::HasClue(sq->Clue(across)))
+                ++n;
+    return n;
+}
+
+TGrid::TClueList TGrid::GetLetterClues(bool sorted, const bool* direc) const
+{
+    TClueList list;
+    for (const auto& sq : m_squares)
+        for (bool across : {true, false}) {
+            if ((direc && *direc != across) || !sq->HasStart(across))
+                continue;
+            const TClue* clue = sq->Clue(across);
+            if (clue && clue->IsContinuation())
+                continue;
+            list.push_back({GetRebusWordFrom(sq->Pos(), across, true), TClueListItem{across, sq.get()}});
+        }
+    if (sorted)
+        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+            return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+        });
+    for (auto& entry : list)
+        entry.first = entry.first.left(1);
+    return list;
+}
+
+TGrid::TClueList TGrid::GetUnnumberedClues(const bool* direc) const
+{
+    // The puzzle's own key fixes the order, so the same file always gives
+    // the same lists; down lists use the key plus 100.
+    TRandom random(UnNumberedClueKey + (direc && !*direc ? 100u : 0u));
+    TClueList left = GetLetterClues(false, direc);
+    TClueList result;
+    result.reserve(left.size());
+    for (int k = 0; !left.empty(); ++k) {
+        const size_t r = random.Below(uint32_t(left.size()));
+        result.push_back({LetterLabel(k, AlphabetW), left[r].second});
+        left.erase(left.begin() + std::ptrdiff_t(r));
+    }
+    return result;
+}
+
+void TGrid::SetFillIns(TFillInArr& wds, TExportCase aCase) const
+{
+    if (aCase == ExpDefault && m_host && m_host->UppercaseFillIns())
+        aCase = ExpUpper;
+    wds.clear();
+    if (IsWordSearch()) {
+        for (const auto& k : KeyWords) {
+            const QString w = k->KWord.isEmpty() ? KeyWordString(*k, true) : k->KWord;
+            wds[2] << ApplyExportCase(w, aCase);
+        }
+    } else {
+        ForEachAnswerStart(*this, [&](const TSquare& sq, bool across) {
+            const QString w = ApplyExportCase(GetSolutionWord(sq.Pos(), across, true, false), aCase);
+            wds[int(GetWordSquares(sq.Pos(), across, true).size())] << w;
+        });
+    }
+    for (auto& [len, words] : wds)
+        words.sort();
+}
+
+QString TGrid::GetFillInNumStr(int i, bool singular) const
+{
+    if (FillinFormat.isEmpty())
+        return QString();
+    // The format comes from files and users: only its one number
+    // placeholder is replaced, every other "%" stays as written.
+    QString s = FillinFormat;
+    const qsizetype at = s.indexOf(QStringLiteral("%u"));
+    if (at >= 0)
+        s.replace(at, 2, QString::number(i));
+    for (qsizetype p = s.indexOf(QLatin1Char('(')); p >= 0 && p < s.size() - 1; p = s.indexOf(QLatin1Char('('), p)) {
+        const qsizetype close = s.indexOf(QLatin1Char(')'), p + 1);
+        if (close < 0)
+            break;
+        if (singular) {
+            s.remove(p, close - p + 1);
+        } else {
+            s.remove(close, 1);
+            s.remove(p, 1);
+        }
+    }
+    return s;
+}
+
+void TGrid::GetPuzWdStrings(std::vector<std::pair<QString, const void*>>& list, bool unformatted,
+                            TExportCase aCase)
+{
+    list.clear();
+    if (IsWordSearch()) {
+        for (const auto& k : KeyWords)
+            list.push_back({unformatted ? KeyWordString(*k, true) : ApplyExportCase(KeyWordString(*k, false), aCase),
+                            k.get()});
+        return;
+    }
+    ForEachAnswerStart(*this, [&](const TSquare& sq, bool across) {
+        const QString word = GetRebusWordFrom(sq.Pos(), across, true);
+        if (word.contains(QChar(BlankLetter)))
+            return;
+        list.push_back({unformatted ? word : ApplyExportCase(GetSolutionWord(sq.Pos(), across, false, false), aCase),
+                        sq.SlotId(across)});
+    });
+}
+
+void TGrid::SetDefaultClueLinkTexts()
+{
+    if (ClueProps.ClueNumbering != TClueNumbering::ClNormal)
+        return;
+    for (bool d : {true, false}) {
+        QPoint head(0, 0);
+        for (const auto& sq : m_squares) {
+            if (!sq->HasClueStartDirec(d))
+                continue;
+            TClue* clue = sq->Clue(d);
+            if (!clue || !clue->Links || clue->Links->IsHead()) {
+                head = sq->Pos();
+                continue;
+            }
+            if (head.x() != 0 && IsInLinkChain(*this, d, *clue->Links, head))
+                continue;
+            bool firstDirec = d;
+            QPoint first;
+            FindLinkChainStart(*this, *clue->Links, firstDirec, first);
+            if (clue->Links->LinkText.isEmpty() && IsInGrid(first))
+                clue->Links->LinkText = FormatSeeText(ClueNumberStr(SqAt(first)->GridIndex()), firstDirec, d);
+        }
+    }
+}
+
+QPoint TGrid::GetWordEnd(const QPoint& p, bool across) const
+{
+    const QPoint step = NextSquarePos(QPoint(0, 0), across);
+    QPoint q = p;
+    while (IsInGrid(q + step) && !SqAt(q + step)->WordEnd(across))
+        q += step;
+    return q;
+}
+
+void TGrid::ChangeAcDownLink(bool across)
+{
+    TSquare* sq = CurSq();
+    TSquare* changed = nullptr;
+    if (sq->GetLinkedDirec(across)) {
+        sq->SetLinkedDirec(across, false);
+        changed = sq;
+    } else if (GetSlotLen(CPos, !across) > 1) {
+        changed = SqAt(GetWordEnd(CPos, !across));
+        changed->SetLinkedDirec(across, !changed->GetLinkedDirec(across));
+    } else {
+        MsgBox(QStringLiteral("No necesita continuar una letra por palabra"), QStringLiteral("Error"), MB_ICONERROR);
+        return;
+    }
+    SetHasChanged(true);
+    UpdateNumbers();
+    RedrawAround(changed->Pos());
+}
+
+void TGrid::ChangeClueFormats(bool fromReview)
+{
+    if (!m_dialogs)
+        return;
+    TClueFormatData d;
+    const TCluePropRec& p = ClueProps;
+    d.NumSpace = p.NumSpace / 1000.0;
+    d.BetweenSpace = p.BetweenSpace / 1000.0;
+    d.BoldNum = p.NumBold;
+    d.RightNum = p.NumAlign == TClueNumAlign::numAlignRight;
+    d.AlignLeft = p.NumAlign != TClueNumAlign::numAlignNone;
+    d.PeriodNum = p.NumPeriod;
+    d.HideNum = p.NumAlign == TClueNumAlign::numAlignHide;
+    d.OneLets = MinWdLen == 1;
+    d.AcText = p.AcrossText;
+    d.DnText = p.DownText;
+    d.Bold = p.HeadStyle & HeadBold;
+    d.Italic = p.HeadStyle & HeadItalic;
+    d.Underlined = p.HeadStyle & HeadUnderline;
+    d.Centred = p.HeadCentred;
+    d.NumberMethod = p.ClueNumbering;
+    d.PrintSolLen = p.PrintFormat != 0;
+    d.IfNum = p.PrintFormat == 2;
+    d.IfNumEnabled = p.PrintFormat != 0;
+    d.ATxt = p.AText.isNull() ? QString() : QString(p.AText);
+    d.DTxt = p.DText.isNull() ? QString() : QString(p.DText);
+    d.LinkTxt = p.SeeText;
+    d.AlphabetTxt = AlphabetW;
+    d.FillInText = FillinFormat;
+    if (m_host) {
+        const TCluePrintoutRec r = m_host->CluePrintout();
+        d.ColumnSpace = r.ColumnSpace;
+        d.ClueWidth = r.ClueWidthRatio;
+        d.GutterWidth = r.GutterRatio;
+    }
+    m_dialogs->ClueFormat(*this, d, fromReview, [this](const TClueFormatData& v) { ApplyClueFormats(v); });
+}
+
+void TGrid::ApplyClueFormats(const TClueFormatData& d)
+{
+    auto thousandths = [](double v) {
+        return std::clamp(int(std::lround(v * 1000)), 0, TCluePropRec::MaxSpace);
+    };
+    TCluePropRec& p = ClueProps;
+    FillinFormat = d.FillInText;
+    SetHasChanged(true);
+    p.NumSpace = thousandths(d.NumSpace);
+    p.BetweenSpace = thousandths(d.BetweenSpace);
+    p.NumBold = d.BoldNum;
+    p.NumAlign = d.HideNum     ? TClueNumAlign::numAlignHide
+                 : d.RightNum  ? TClueNumAlign::numAlignRight
+                 : d.AlignLeft ? TClueNumAlign::numAlignLeft
+                               : TClueNumAlign::numAlignNone;
+    p.NumPeriod = d.PeriodNum;
+    p.AcrossText = d.AcText;
+    p.DownText = d.DnText;
+    p.PrintFormat = d.PrintSolLen ? (d.IfNum ? 2 : 1) : 0;
+    p.HeadStyle = uint8_t((d.Bold ? HeadBold : 0) | (d.Italic ? HeadItalic : 0) | (d.Underlined ? HeadUnderline : 0));
+    p.HeadCentred = d.Centred;
+    p.ClueNumbering = d.NumberMethod;
+    p.SeeText = d.LinkTxt;
+    if (!d.ATxt.isEmpty())
+        p.AText = d.ATxt[0];
+    if (!d.DTxt.isEmpty())
+        p.DText = d.DTxt[0];
+    SetOneLetterWords(d.OneLets);
+    // An empty alphabet would leave letter labels nothing to count with.
+    const QString alphabet = d.AlphabetTxt.trimmed();
+    if (!alphabet.isEmpty() && alphabet != AlphabetW)
+        AlphabetW = alphabet;
+    UpdateNumbers();
+    if (m_host)
+        m_host->SetCluePrintout(TCluePrintoutRec{d.GutterWidth, d.ClueWidth, d.ColumnSpace}, d.SaveAsDefault);
+}
+
+void TGrid::LinkClues()
+{
+    if (ClueProps.ClueNumbering == TClueNumbering::ClByPosition) {
+        MsgBox(QStringLiteral("No puede vincular pistas donde estén numeradas por posición"), kLinkCaption,
+               MB_ICONERROR);
+        return;
+    }
+    FixupSolutionWords(false, true);
+    const bool blanks = std::any_of(m_squares.begin(), m_squares.end(), [](const auto& sq) { return sq->IsBlank(); });
+    if (blanks)
+        ShowHintDlg(kLinkCaption,
+                    QStringLiteral("Asegúrese de haber terminado el diseño de la grilla antes de vincular pistas.")
+                        + QStringLiteral("\r\r")
+                        + QStringLiteral("Si usted modifica la grilla después de vincular las pistas el texto del "
+                                         "número de pistas quizás ya no sea correcto."),
+                    1024, QString(), HINT_OK, 29);
+    if (m_dialogs)
+        m_dialogs->LinkClues(*this);
+    ClearSelection();
+}
+
+void TGrid::DeleteAllClues(bool prompt)
+{
+    int answer = IDYES;
+    if (prompt) {
+        bool anyClue = false;
+        for (const auto& sq : m_squares)
+            anyClue = anyClue || sq->Clue(true) || sq->Clue(false);
+        if (anyClue && HasClueSquares()) {
+            answer = MsgBox(QStringLiteral("¿Eliminar todas las pistas y pistas-en-cuadros? (Responda No si desea "
+                                           "mantener las pistas en los cuadros)"),
+                            QStringLiteral("Eliminar pistas"), MB_YESNOCANCEL | MB_ICONQUESTION);
+        } else {
+            answer = MsgBox(QStringLiteral("¿Está seguro que desea eliminar todas las pistas en este rompecabezas?"),
+                            QStringLiteral("Eliminar pistas"), MB_OKCANCEL | MB_ICONQUESTION);
+            if (answer == IDOK)
+                answer = IDYES;
+        }
+        if (answer != IDYES && answer != IDNO)
+            return;
+    }
+    m_orphanClues.clear();
+    bool changed = false;
+    for (const auto& owned : m_squares) {
+        TSquare* sq = owned.get();
+        if (answer != IDNO && sq->IsClueSquare()) {
+            static_cast<TClueSquare*>(sq)->SetClueLines({QStringLiteral("Pista")});
+            RedrawSquareFully(*sq);
+            changed = true;
+        }
+        for (bool across : {false, true}) {
+            TClue* clue = sq->Clue(across);
+            if (!clue)
+                continue;
+            // An answer typed in for the slot stays with it while it still
+            // matches the letters; everything else goes.
+            if (!sq->HasStart(across) || clue->Links || (clue->Format.isEmpty() && clue->Solution.isEmpty())
+                || clue->GridString != GetGridString(sq->Pos(), across))
+                sq->SetClue(across, nullptr);
+            else
+                clue->Clear();
+            changed = true;
+        }
+    }
+    if (changed) {
+        SetHasChanged(true);
+        GridChanged(false);
+    }
+}
+
+QString TGrid::GetSolutionWord(const QPoint& pos, bool across, bool uppercase, bool fromGrid) const
+{
+    const QPoint start = GetWordStart(pos, across);
+    const TClue* clue = SqAt(start)->Clue(across);
+    const QString word = GetRebusWordFrom(start, across, !fromGrid);
+    QString result;
+    if (clue && !clue->Solution.isEmpty() && !fromGrid && !word.contains(QChar(BlankLetter))
+        && GetGridString(start, across) == clue->GridString) {
+        result = clue->Solution;
+    } else {
+        result = BlanksToQuestionMarks(UserLowerCase(word));
+        if (result.size() == 1)
+            result = UserUpperCase(result);
+        if (clue && clue->Solution.isEmpty() && !clue->Format.isEmpty() && !fromGrid) {
+            QString formatted;
+            if (!ApplyWordFormat(result, clue->Format, false, formatted))
+                result = formatted;
+        }
+    }
+    return uppercase ? UserUpperCase(result) : result;
 }
 
 } // namespace qlx

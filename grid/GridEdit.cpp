@@ -38,8 +38,7 @@ QString KeyWordStatus(const QString& letters)
 
 void TGrid::NotifyChanged(bool noClueUpdate)
 {
-    if (m_editServices)
-        m_editServices->GridChanged(*this, noClueUpdate);
+    GridChanged(noClueUpdate);
 }
 
 void TGrid::RedrawKeyWords()
@@ -133,8 +132,8 @@ void TGrid::KeyDown(TKeyCode& key, TShiftState shift)
         key = 0;
         return;
     case VK_RETURN:
-        if (ctrl && m_editServices && m_editServices->ForcedLettersOn(*this)) {
-            m_editServices->WriteForcedLetters(*this);
+        if (ctrl && ForcedLettersOn()) {
+            FillForcedLetters();
         } else if (CurrentDirec) {
             SetCursorPos(QPoint(1, CPos.y() >= m_ymax ? 1 : CPos.y() + 1));
         } else {
@@ -216,8 +215,7 @@ void TGrid::KeyDown(TKeyCode& key, TShiftState shift)
             DontDrawLines = true;
             const auto finish = [this] {
                 DontDrawLines = false;
-                if (m_editServices)
-                    m_editServices->ClearSlotStatus(*this);
+                ClearSlotStatus();
                 if (m_view)
                     m_view->RedrawAll();
             };

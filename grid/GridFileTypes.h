@@ -15,7 +15,7 @@
 
 namespace qlx {
 
-class TClueDatabase;
+class IGridClueDatabase;
 
 // The style rules in force (ordinals stored).
 enum class TStyleCheck : uint8_t { Check_none = 0, Check_US = 1, Check_UK = 2, Check_2 = 3, Check_Custom = 4 };
@@ -75,9 +75,13 @@ public:
     virtual QString DatabaseDir() const = 0;
     // An open or existing database of that full file name; null when the file
     // is missing or fails. Never creates a database.
-    virtual TClueDatabase* GetDatabase(const QString& fileName) = 0;
+    virtual IGridClueDatabase* GetDatabase(const QString& fileName) = 0;
     // The full file name of an attached database.
-    virtual QString DatabaseFileName(const TClueDatabase* db) const = 0;
+    virtual QString DatabaseFileName(const IGridClueDatabase* db) const = 0;
+    // The main window's pool: lends the database of a full file name (made
+    // only with create; a failure to open raises) and takes it back.
+    virtual IGridClueDatabase* LendDatabase(const QString& /*fileName*/, bool /*create*/) { return nullptr; }
+    virtual void FreeDatabase(IGridClueDatabase* /*db*/) {}
     // The plain text of a rich-text notepad, as the printing editor shows it.
     virtual QString PlainTextOfRich(const QString& rich) const = 0;
     // Screen resolution for the cell size.

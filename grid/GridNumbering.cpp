@@ -107,6 +107,7 @@ void TGrid::UpdateNumbers()
     UpdateStatusBlocks(blocks);
     UpdateThemeMarks();
     (void)anyChanged; // the checker's outlines follow the redrawn squares in the view
+    GridChanged(true);
 }
 
 void TGrid::UpdateStatusBlocks(int blocks)

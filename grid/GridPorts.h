@@ -5,16 +5,24 @@
 // the model checks for null.
 
 #include "base/PuzzleTypes.h"
+#include "grid/GridServices.h"
 
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace qlx {
 
 class TSquare;
 class TGrid;
 class TKeyWord;
+class TClueSquare;
+class TWordList;
 
 // What the grid's widget does for the model: repaint, scroll, zoom and the
 // screen's colours.
@@ -103,6 +111,84 @@ public:
     virtual void KeywordCommand(TKeyWord* /*keyword*/) {}
     // Brings the main window to the front (a symbol the grid did not take).
     virtual void ShowMainWindow() {}
+
+    // ---- style check, background checker, statistics
+    // The colour of squares that break the style rules.
+    virtual TColor StyleCheckCol() const { return 0xFF00FF; }
+    // The text the status bar's message panel shows now.
+    virtual QString StatusText() const { return QString(); }
+    // The background checker's options (global, from the main settings).
+    virtual TGridInsightOptions GridInsightOptions() const { return {}; }
+    // The word lists of the puzzle's fill settings, and a list by name.
+    virtual std::vector<TWordList*> PuzzleFillLists(const TGrid& /*grid*/) { return {}; }
+    virtual TWordList* WordListNamed(const QString& /*name*/) { return nullptr; }
+    // The font colour of the grid-checker button (green, grey or maroon).
+    virtual void SetCheckerButtonColor(TColor /*color*/) {}
+    // The grid's puzzle window is shown (edits of hidden copies start nothing).
+    virtual bool GridWindowVisible() const { return true; }
+    // Refreshes the clue review window, when it is open, for this grid.
+    virtual void ReviewChanged(TGrid& /*grid*/) {}
+    // Opens the clue review window for this grid.
+    virtual void ShowReview(TGrid& /*grid*/) {}
+    // Refreshes the statistics window, when it is open.
+    virtual void UpdateStatistics(TGrid& /*grid*/) {}
+
+    // ---- clues
+    // The main window's choice of database clue (oldest, newest, random),
+    // its newest-first order, whether database answers keep their own
+    // format, and whether fill-in answers are upper-cased.
+    virtual TDefDatClue DefDatClue() const { return TDefDatClue::DcOldest; }
+    virtual bool ShowRecentCluesFirst() const { return false; }
+    virtual bool UseDatabaseWordFormat() const { return false; }
+    virtual bool UppercaseFillIns() const { return false; }
+    // The dictionary library's clue command (when the library is loaded).
+    virtual void DictionaryClueCommand() {}
+    // The main window's clue printout layout, and storing a new one (also as
+    // the default when asked).
+    virtual TCluePrintoutRec CluePrintout() const { return {}; }
+    virtual void SetCluePrintout(const TCluePrintoutRec& /*rec*/, bool /*saveAsDefault*/) {}
+};
+
+// The clue-square editor's result: the lines, the layout and where to go on
+// (+1 next clue square, -1 previous, 0 stay).
+struct TClueSquareEdit {
+    QStringList Lines;
+    int MaxLines = 5;
+    bool HalfLines = false;
+    int NextDirec = 0;
+};
+
+// The values of the clue-format dialog.
+struct TClueFormatData {
+    double NumSpace = 0;     // of the clue number, as shown (thousandths / 1000)
+    double BetweenSpace = 0;
+    bool BoldNum = false;
+    bool RightNum = false;
+    bool AlignLeft = false;
+    bool PeriodNum = false;
+    bool HideNum = false;
+    bool OneLets = false;
+    QString AcText, DnText;
+    bool Bold = false, Italic = false, Underlined = false;
+    bool Centred = false;
+    TClueNumbering NumberMethod = TClueNumbering::ClNormal;
+    bool PrintSolLen = false;
+    bool IfNum = false;
+    bool IfNumEnabled = true;
+    QString ATxt, DTxt;
+    QString LinkTxt;
+    QString AlphabetTxt;
+    QString FillInText;
+    int ColumnSpace = 6, ClueWidth = 50, GutterWidth = 5;
+    bool SaveAsDefault = false;
+};
+
+// The word-score dialog's content: list names (the selected one first) and
+// the puzzle's answers.
+struct TWordScoresData {
+    QStringList Lists;
+    int SelectedList = -1;
+    QStringList Answers;
 };
 
 // One call per dialog that a grid operation opens; each returns plain data.
@@ -115,11 +201,29 @@ public:
     // The square-properties dialog on the grid's cursor square (or its
     // selection); it applies what the user changed and returns True on OK.
     virtual bool SquareProperties(TGrid& /*grid*/, bool /*multiLetter*/) { return false; }
+
+    // The clue editor for the slot at the grid's cursor; it changes the
+    // grid's clues itself.
+    virtual void ClueEditor(TGrid& /*grid*/) {}
+    // The clue-square editor on a clue square; none when cancelled.
+    virtual std::optional<TClueSquareEdit> ClueSquareEditor(TGrid& /*grid*/, const TClueSquare& /*sq*/)
+    {
+        return std::nullopt;
+    }
+    // The clue-format dialog with the grid's values; apply is called each
+    // time the user applies (from the review window the dialog stays open).
+    virtual void ClueFormat(TGrid& /*grid*/, const TClueFormatData& /*values*/, bool /*fromReview*/,
+                            const std::function<void(const TClueFormatData&)>& /*apply*/)
+    {
+    }
+    // The link-clues dialog; True when it changed the grid.
+    virtual bool LinkClues(TGrid& /*grid*/) { return false; }
+    // The word-score dialog.
+    virtual void WordScores(TGrid& /*grid*/, const TWordScoresData& /*data*/) {}
 };
 
 // Operations that the editing rules call but that belong to other parts of
-// the model or to other subsystems: the background checker's control, word
-// insertion, the auto-find suggestion, word-list changes and the keyword
+// the model or to other subsystems: word insertion, the auto-find suggestion, word-list changes and the keyword
 // texts. The puzzle window installs the implementation; with none installed
 // the calls do nothing (CheckEditView then refuses outside the edit view
 // without a message).
@@ -129,17 +233,6 @@ public:
 
     // Outside the edit view: tells the user and returns True.
     virtual bool CheckEditView(TGrid& grid) = 0;
-    // After an edit: restarts the change timer of the background checker.
-    virtual void GridChanged(TGrid& grid, bool noClueUpdate) = 0;
-    // Stops and forgets the background checker; False when it is still
-    // ending (the caller then does nothing further).
-    virtual bool ClearBackgroundFiller(TGrid& grid, bool reset) = 0;
-    // The checker's slot outlines and findings are dropped.
-    virtual void ClearSlotStatus(TGrid& grid) = 0;
-    // A checker exists and its forced-letters option is on.
-    virtual bool ForcedLettersOn(TGrid& grid) = 0;
-    // Writes the checker's forced letters into the blank squares.
-    virtual void WriteForcedLetters(TGrid& grid) = 0;
     // Writes a word at a square in a direction.
     virtual void InsertWordAt(TGrid& grid, const QPoint& pos, bool across, const QString& text) = 0;
     // The auto-find suggestion for the cursor's slot.

@@ -5,14 +5,63 @@
 
 #include "grid/Squares.h"
 
+#include <QDateTime>
+#include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace qlx {
 
 class TClueDatabase; // the attached clue database (owned by the main window's pool)
+class TGrid;
+class TWordList;
+
+// One clue row as the grid exchanges it with a clue database. Clue is the
+// row's plain text; RTF, when not empty, is the clue's formatted text as an
+// 8-bit RTF fragment (without the document start).
+struct TGridClueRow {
+    QString ID;
+    QString Word;
+    QString Clue;
+    QByteArray RTF;
+    QString Citation;
+    QDateTime Date; // invalid: never used
+    QString CSVText; // the row as one CSV line
+};
+
+// What the grid asks of an attached clue database; the clue database class of
+// the clue subsystem implements it. Databases are lent and given back through
+// the main window's pool (IGridFileHost).
+class IGridClueDatabase {
+public:
+    virtual ~IGridClueDatabase() = default;
+    // The database's full file name.
+    virtual QString GetFName() const = 0;
+    // The rows whose index key equals the word's, in the order the main
+    // window's settings ask for; with preferThisForm and rows spelled exactly
+    // like the word, only those. Returns the number of rows.
+    virtual int GetClues(const QString& word, std::vector<TGridClueRow>& rows, bool preferThisForm) = 0;
+    // Sets the date of the rows with these IDs.
+    virtual void ChangeClueDates(const QStringList& ids, const QDateTime& date) = 0;
+};
+
+// Which recently used clues a fill from a database avoids, and whether the
+// chosen ones are marked as used.
+struct TClueDateUsageOptions {
+    bool TagUsedClues = false;
+    QDateTime TagUsedDate;
+    bool AvoidUsed = false;
+    QDateTime AvoidUsedDate; // invalid: every dated row is avoided
+};
+
+// The database clue a fill picks among several (stored ordinals).
+enum class TDefDatClue : int32_t { DcOldest = 0, DcNewest = 1, DcRandom = 2 };
 
 // The puzzle's stored fill choices.
 struct TAutoFillRec {
@@ -29,6 +78,8 @@ struct TAutoFillRec {
     static constexpr uint8_t FillOptPangram = 1;
     static constexpr uint8_t FillOptThemeListFile = 4;
 };
+
+struct TCheckerStatusList;
 
 // The background checker as the grid drives it. It runs in its own thread and
 // reads the grid; the main thread asks it to stop a pass before any change of
@@ -53,6 +104,78 @@ public:
     virtual bool WaitEnd() = 0;
     // The checker's overall verdict on the grid.
     virtual TFail GetStatus() const = 0;
+
+    // Starts the thread of a newly created checker.
+    virtual void Start() {}
+    // The checker waits on its pause event between passes.
+    virtual bool GetEventSuspended() const { return false; }
+    // Releases the pause event: the checker starts a new pass.
+    virtual void ResumeEvent() {}
+    // The newest findings, handed over to the grid (which then owns them).
+    virtual std::unique_ptr<TCheckerStatusList> TakeFindings() { return nullptr; }
+
+    // The lists the checker searches, and its theme list (or none).
+    std::vector<TWordList*> TheLists;
+    TWordList* ThemeList = nullptr;
+};
+
+// The slot of one finding: start column and row (1-based), direction, length
+// and squares.
+struct TCheckerSlot {
+    int xx = 0;
+    int yy = 0;
+    bool Horiz = true;
+    int SlotLen = 0;
+    std::vector<QPoint> GridSquares;
+
+    bool SameSlot(const TCheckerSlot& o) const
+    {
+        return xx == o.xx && yy == o.yy && Horiz == o.Horiz && SlotLen == o.SlotLen;
+    }
+};
+
+// One finding of the background checker.
+struct TCheckerStatus {
+    TCheckerSlot Slot;
+    QString Msg;
+    TColor Color = 0;
+
+    bool SameAs(const TCheckerStatus& o) const { return Slot.SameSlot(o.Slot) && Color == o.Color && Msg == o.Msg; }
+};
+
+// The checker's findings and its forced letters: Forced[column - 1][row - 1]
+// is the letter forced on a square (0 = none); empty = none at all.
+struct TCheckerStatusList {
+    std::vector<TCheckerStatus> Items;
+    std::vector<std::vector<char16_t>> Forced;
+    QString LastStatusMsg;
+
+    char16_t ForcedAt(int x, int y) const
+    {
+        if (x < 1 || size_t(x) > Forced.size() || y < 1 || size_t(y) > Forced[size_t(x - 1)].size())
+            return 0;
+        return Forced[size_t(x - 1)][size_t(y - 1)];
+    }
+};
+
+// Makes a checker over a grid with the minimum score and the lists; it reads
+// the grid-insight options itself. The puzzle window installs the factory of
+// the fill subsystem on its grid; without one no checker runs.
+using TBackgroundFillerFactory =
+    std::function<std::unique_ptr<TBackgroundFillerPort>(TGrid& grid, int minScore, const std::vector<TWordList*>& lists)>;
+
+// The factory that new puzzle windows install on their grids; the fill
+// subsystem registers it at start (none: no checker runs).
+const TBackgroundFillerFactory& BackgroundFillerFactory();
+void SetBackgroundFillerFactory(TBackgroundFillerFactory factory);
+
+// The background checker's choices, as the grid reads them.
+struct TGridInsightOptions {
+    bool Enabled = false;
+    bool Forced = false;      // report forced letters
+    bool GridSettings = true; // use the puzzle's fill settings
+    QString WordList;         // else this list
+    int MinScore = 0;         // and this minimum score
 };
 
 } // namespace qlx

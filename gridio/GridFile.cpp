@@ -875,7 +875,7 @@ void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
     const bool oldNumbered = Numbered;
     const int oldCellSize = CellSize;
     const QPoint oldCursor = CPos;
-    TClueDatabase* const oldDatabase = Database;
+    IGridClueDatabase* const oldDatabase = Database;
     const QStringList oldLists = WordLists;
     const QString oldDefaultList = FDefaultList;
 

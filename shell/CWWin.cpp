@@ -133,6 +133,7 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
     setAttribute(Qt::WA_DeleteOnClose, !m_hidden);
     CWMargin = int(std::lround(15.0 * ScreenDpi() / 96));
     TheGrid = new TGrid(GridH, GridW, this, nullptr, this);
+    TheGrid->SetBackgroundFillerFactory(BackgroundFillerFactory());
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("GridScroll"));
     m_scroll->setBackgroundRole(QPalette::Base);
@@ -584,6 +585,89 @@ bool TCWWin::VocabFillRunning() const
 {
     // Fill engines are not part of this window yet.
     return false;
+}
+
+TColor TCWWin::StyleCheckCol() const
+{
+    return m_main ? m_main->S.StyleCheckCol : TColor(0xFF00FF);
+}
+
+QString TCWWin::StatusText() const
+{
+    return m_main ? m_main->statusBar()->currentMessage() : QString();
+}
+
+TGridInsightOptions TCWWin::GridInsightOptions() const
+{
+    TGridInsightOptions o;
+    if (!m_main)
+        return o;
+    o.Enabled = m_main->S.GridInsightOptions.Enabled;
+    o.Forced = m_main->S.GridInsightOptions.Forced;
+    o.GridSettings = m_main->S.GridInsightAutoFill;
+    o.WordList = m_main->S.GridInsightList;
+    o.MinScore = m_main->S.GridInsightMinScore;
+    return o;
+}
+
+TWordList* TCWWin::WordListNamed(const QString& /*name*/)
+{
+    // The main window keeps list names only until the fill subsystem lends
+    // its lists.
+    return nullptr;
+}
+
+bool TCWWin::GridWindowVisible() const
+{
+    return !m_hidden && isVisible();
+}
+
+TDefDatClue TCWWin::DefDatClue() const
+{
+    const int v = m_main ? m_main->S.DefDatClue : 0;
+    return v == 1 ? TDefDatClue::DcNewest : v == 2 ? TDefDatClue::DcRandom : TDefDatClue::DcOldest;
+}
+
+bool TCWWin::ShowRecentCluesFirst() const
+{
+    return m_main && m_main->S.ShowRecentCluesFirst;
+}
+
+bool TCWWin::UseDatabaseWordFormat() const
+{
+    return m_main && m_main->S.UseDatabaseWordFormat;
+}
+
+bool TCWWin::UppercaseFillIns() const
+{
+    return m_main && (m_main->S.UppercaseAnswers & UpperCaseBit(TUpperCaseAnswer::UpperFillin));
+}
+
+void TCWWin::DictionaryClueCommand()
+{
+    if (m_main && m_main->DictLib.Loaded())
+        m_main->DictLib.ClueCommand();
+}
+
+TCluePrintoutRec TCWWin::CluePrintout() const
+{
+    if (!m_main)
+        return {};
+    return TCluePrintoutRec{m_main->S.ClueGutterRatio, m_main->S.ClueWidthRatio, m_main->S.ClueColumnSpace};
+}
+
+void TCWWin::SetCluePrintout(const TCluePrintoutRec& rec, bool saveAsDefault)
+{
+    if (!m_main)
+        return;
+    m_main->S.ClueGutterRatio = rec.GutterRatio;
+    m_main->S.ClueWidthRatio = rec.ClueWidthRatio;
+    m_main->S.ClueColumnSpace = rec.ColumnSpace;
+    if (saveAsDefault) {
+        m_main->SaveRegInt(QStringLiteral("Clue Gutter"), rec.GutterRatio);
+        m_main->SaveRegInt(QStringLiteral("Clue Width"), rec.ClueWidthRatio);
+        m_main->SaveRegInt(QStringLiteral("Column Space"), rec.ColumnSpace);
+    }
 }
 
 } // namespace qlx

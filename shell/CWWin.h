@@ -85,6 +85,18 @@ public:
     void ShowHintOnce(const QString& caption, const QString& text, const QString& hintKey, int helpTopic) override;
     bool NoOrphaning() const override;
     bool VocabFillRunning() const override;
+    TColor StyleCheckCol() const override;
+    QString StatusText() const override;
+    TGridInsightOptions GridInsightOptions() const override;
+    TWordList* WordListNamed(const QString& name) override;
+    bool GridWindowVisible() const override;
+    TDefDatClue DefDatClue() const override;
+    bool ShowRecentCluesFirst() const override;
+    bool UseDatabaseWordFormat() const override;
+    bool UppercaseFillIns() const override;
+    void DictionaryClueCommand() override;
+    TCluePrintoutRec CluePrintout() const override;
+    void SetCluePrintout(const TCluePrintoutRec& rec, bool saveAsDefault) override;
 
 signals:
     // The grid's changed state may differ from the caption's mark.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <algorithm>
 
 using namespace qlx;
@@ -184,7 +186,7 @@ TEST(Symmetry, ClueSquaresAndVoidsWithSymmetry)
     EXPECT_EQ(e->GetSq(1, 1)->BlockType(), TBlock::Void);
     EXPECT_EQ(e->GetSq(5, 5)->BlockType(), TBlock::Void);
     EXPECT_FALSE(e->DontDrawLines);
-    EXPECT_GT(e.services.slotStatusCleared, 0);
+    EXPECT_EQ(e->GridSlotStatus(), nullptr);
     e.UndoOp();
     EXPECT_TRUE(e->GetSq(1, 1)->IsClueSquare());
     EXPECT_TRUE(e->GetSq(5, 5)->IsClueSquare());
@@ -274,7 +276,8 @@ TEST(DeleteWord, KeepsLettersThatCompleteACrossingWord)
     // C, R and E cross nothing; A crosses a word with blanks; R completes ROW.
     EXPECT_EQ(e.Rows()[0], QStringLiteral("..R."));
     EXPECT_EQ(e->CursorPos(), QPoint(1, 1));
-    ASSERT_FALSE(e.services.changes.empty());
+    ASSERT_NE(e->ChangeTimer(), nullptr);
+    EXPECT_TRUE(e->ChangeTimer()->isActive());
     e.UndoOp();
     EXPECT_EQ(e.Rows()[0], QStringLiteral("CARE"));
 }
@@ -430,7 +433,7 @@ TEST(FlipPattern, RefusesClueSquaresAndLinkedClues)
 
     // A checker that does not stop leaves the grid as it is.
     EditGrid g(2, 3);
-    g.services.checkerStops = false;
+    g.checker.WantingQuit = TBackgroundFillerPort::QuitEnd; // already ending
     g->FlipPattern();
     EXPECT_EQ(g->xmax(), 3);
 }

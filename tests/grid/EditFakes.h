@@ -37,15 +37,6 @@ public:
         ++editViewRefusals;
         return true;
     }
-    void GridChanged(TGrid&, bool noClueUpdate) override { changes.push_back(noClueUpdate); }
-    bool ClearBackgroundFiller(TGrid&, bool reset) override
-    {
-        clearedChecker.push_back(reset);
-        return checkerStops;
-    }
-    void ClearSlotStatus(TGrid&) override { ++slotStatusCleared; }
-    bool ForcedLettersOn(TGrid&) override { return forcedOn; }
-    void WriteForcedLetters(TGrid&) override { ++forcedWritten; }
     void InsertWordAt(TGrid&, const QPoint& pos, bool across, const QString& text) override
     {
         inserted.push_back({pos, across, text});
@@ -63,12 +54,6 @@ public:
         QString text;
     };
     int editViewRefusals = 0;
-    std::vector<bool> changes;
-    std::vector<bool> clearedChecker;
-    bool checkerStops = true;
-    int slotStatusCleared = 0;
-    bool forcedOn = false;
-    int forcedWritten = 0;
     std::vector<Insert> inserted;
     std::vector<std::pair<bool, int>> autoFinds;
     std::vector<QString> removedWords;

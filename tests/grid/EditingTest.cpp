@@ -137,12 +137,14 @@ TEST(Cursor, EnterTabArrowsAndJumps)
 TEST(Cursor, CtrlEnterWritesForcedLettersWhenTheCheckerOffersThem)
 {
     EditGrid e(2, 2);
+    e->GetSq(2, 2)->SetForcedStatus(u'Q', QStringLiteral("Q"));
     e.Key(VK_RETURN, Ctrl());
-    EXPECT_EQ(e.services.forcedWritten, 0);
+    EXPECT_TRUE(e->GetSq(2, 2)->IsBlank());
     EXPECT_EQ(e->CursorPos(), QPoint(1, 2));
-    e.services.forcedOn = true;
+    e.host.insight.Enabled = true;
+    e.host.insight.Forced = true;
     e.Key(VK_RETURN, Ctrl());
-    EXPECT_EQ(e.services.forcedWritten, 1);
+    EXPECT_EQ(e->GetSq(2, 2)->LetterText(), QStringLiteral("Q"));
     EXPECT_EQ(e->CursorPos(), QPoint(1, 2));
 }
 

@@ -89,8 +89,13 @@ public:
     }
     bool NoOrphaning() const override { return noOrphaning; }
     bool VocabFillRunning() const override { return false; }
+    QString StatusText() const override { return status; }
+    TGridInsightOptions GridInsightOptions() const override { return insight; }
+    void ReviewChanged(TGrid&) override { ++reviewUpdates; }
 
     bool showNumbers = false;
+    TGridInsightOptions insight;
+    int reviewUpdates = 0;
     QString direction;
     QString lockText = QStringLiteral("unset");
     QString lockFont;

@@ -38,13 +38,13 @@ public:
     QString DefaultListName() const override { return QStringLiteral("Spanish"); }
     QString GlobalDefaultList() const override { return {}; }
     QString DatabaseDir() const override { return dbDir; }
-    TClueDatabase* GetDatabase(const QString& fileName) override
+    IGridClueDatabase* GetDatabase(const QString& fileName) override
     {
         requested.push_back(fileName);
         auto it = databases.find(fileName);
         return it == databases.end() ? nullptr : it->second;
     }
-    QString DatabaseFileName(const TClueDatabase* db) const override
+    QString DatabaseFileName(const IGridClueDatabase* db) const override
     {
         for (const auto& [name, d] : databases)
             if (d == db)
@@ -56,7 +56,7 @@ public:
 
     QStringList lists{QStringLiteral("Spanish"), QStringLiteral("English")};
     QString dbDir;
-    std::map<QString, TClueDatabase*> databases;
+    std::map<QString, IGridClueDatabase*> databases;
     std::vector<QString> requested;
 };
 

@@ -526,7 +526,7 @@ TEST(NativeFileSettings, WordListsDatabaseAndDefaultList)
     const QString dir = TempDir();
     FakeFileHost files;
     files.dbDir = dir;
-    auto* db = reinterpret_cast<TClueDatabase*>(&files); // an identity only
+    auto* db = reinterpret_cast<IGridClueDatabase*>(&files); // an identity only
     files.databases[QDir(dir).filePath(QStringLiteral("pistas.cluedatabase"))] = db;
     QFile(QDir(dir).filePath(QStringLiteral("pistas.cluedatabase"))).open(QIODevice::WriteOnly);
 

@@ -23,6 +23,9 @@
 #include <QAction>
 #include <QThread>
 #include <QtEndian>
+#include <QKeyEvent>
+#include <QStatusBar>
+#include <QTimer>
 
 #include <deque>
 
@@ -69,13 +72,9 @@ private:
     }
 };
 
-// The native bytes of a w × h puzzle with letters on its first row.
-QByteArray PuzzleBytes(int w, int h, const QString& letters, const QString& title = QString())
+// The native bytes of a puzzle.
+QByteArray GridBytes(TGrid& g)
 {
-    TGrid g(h, w);
-    for (int i = 0; i < letters.size() && i < w; ++i)
-        g.PutChar(letters.mid(i, 1), g.GetSq(i + 1, 1));
-    g.TitleText = title;
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
@@ -83,6 +82,16 @@ QByteArray PuzzleBytes(int w, int h, const QString& letters, const QString& titl
     g.Fileformat = kNativeFileVersion;
     g.Save(buf, true);
     return bytes;
+}
+
+// The native bytes of a w × h puzzle with letters on its first row.
+QByteArray PuzzleBytes(int w, int h, const QString& letters, const QString& title = QString())
+{
+    TGrid g(h, w);
+    for (int i = 0; i < letters.size() && i < w; ++i)
+        g.PutChar(letters.mid(i, 1), g.GetSq(i + 1, 1));
+    g.TitleText = title;
+    return GridBytes(g);
 }
 
 QString FirstRow(const TGrid& g, int n)
@@ -632,4 +641,41 @@ TEST(RecentFilesDisplay, ShortFormOfNames)
     for (const auto& c : cases)
         EXPECT_EQ(ShortenPathForDisplay(c.name), c.shown) << c.name.toStdString();
     QDir::setCurrent(cwd);
+}
+
+TEST_F(PuzzleWindowTest, StyleCheckColoursATypedTwoLetterWordAfterTheWait)
+{
+    // A puzzle stored with the American style rules: its top row holds a
+    // two-letter slot.
+    TGrid stored(3, 4);
+    stored.PutChar(QStringLiteral(" "), stored.GetSq(3, 1));
+    stored.StyleCheck = TStyleCheck::Check_US;
+    stored.StyleCheckSet = DefaultStyleCheckSet(TStyleCheck::Check_US);
+    const QString file = puzzles + "/style.qlx";
+    WriteFile(file, GridBytes(stored));
+
+    TMain* main = Start({file});
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->PuzzleWindows().size(), 1);
+    TCWWin* win = main->PuzzleWindows()[0];
+    TGrid* g = win->TheGrid;
+    ASSERT_EQ(g->StyleCheck, TStyleCheck::Check_US);
+    QWidget* control = win->findChild<QWidget*>("Grid");
+    ASSERT_NE(control, nullptr);
+    g->SetCursorPos({1, 1});
+    g->SetCurDirec(true);
+    for (const char* key : {"A", "T"}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(key));
+        QCoreApplication::sendEvent(control, &press);
+    }
+    EXPECT_EQ(FirstRow(*g, 2), QStringLiteral("AT"));
+    EXPECT_EQ(g->GetSq(1, 1)->StatusColor(), clNone); // not before the wait
+    ASSERT_NE(g->ChangeTimer(), nullptr);
+    EXPECT_TRUE(g->ChangeTimer()->isActive());
+    EXPECT_EQ(g->ChangeTimer()->interval(), 400);
+    g->ChangeTimerTimer();
+    EXPECT_EQ(g->GetSq(1, 1)->StatusColor(), main->S.StyleCheckCol);
+    EXPECT_EQ(g->GetSq(2, 1)->StatusColor(), main->S.StyleCheckCol);
+    EXPECT_EQ(main->statusBar()->currentMessage(),
+              QStringLiteral("Violaciones resaltadas de estilo de grilla (Opción menú grilla)"));
 }
