@@ -8,9 +8,12 @@
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
 #include "base/Hints.h"
+#include "gridio/XmlPuzzle.h"
 #include "platform/MsgBox.h"
 
 #include <QRegularExpression>
+
+#include <pugixml.hpp>
 
 namespace qlx {
 
@@ -257,8 +260,22 @@ bool NumbersMatchChain(const QString& text, const TWordSlotIds& chain)
 
 void TGrid::CheckDoneOK(bool alwaysShowMessages)
 {
-    // The clue squares' consistency is checked by writing the puzzle's XML,
-    // which comes with the XML format.
+    // Clue squares: writing the puzzle's XML finds arrows and clues that do
+    // not match (and selects the squares concerned).
+    if (ClueSqCount() > 0 && HasClueSquares() && (alwaysShowMessages || !IsHintOff(0x1000000, QString()))) {
+        pugi::xml_document doc;
+        pugi::xml_node top = doc.append_child("quorlex");
+        top.append_attribute("xmlns").set_value(kXMLQuorlexNamespace);
+        TGridXMLOptions options;
+        options.CellSize = CellSize;
+        QString err;
+        GetXML(top, options, err);
+        ClearXMLNodes();
+        if (!err.isEmpty() && ShowHintDlg(kDoneCaption, err, 0x1000000, QString(), HINT_CANCEL) == IDCANCEL)
+            throw SimpleMessageException(err);
+        if (!alwaysShowMessages)
+            ClearSelection();
+    }
     const bool crossword = PuzzleStyle == TPuzzleStyle::pzCrossword && Numbering != TNumberingMethod::ByLetter;
     if (!alwaysShowMessages && crossword && ClueSqCount() == 0 && UnwrittenClues(false) > 0) {
         const int answer =

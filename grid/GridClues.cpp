@@ -250,9 +250,9 @@ int TGrid::WrittenClues() const
     return n;
 }
 
-TGrid::TClueList TGrid::GetLetterClues(bool sorted, const bool* direc) const
+std::vector<TGrid::TClueListItem> TGrid::GetLetterClues(bool sorted, const bool* direc) const
 {
-    TClueList list;
+    std::vector<TClueListItem> list;
     for (const auto& sq : m_squares)
         for (bool across : {true, false}) {
             if ((direc && *direc != across) || !sq->HasStart(across))
@@ -260,28 +260,31 @@ TGrid::TClueList TGrid::GetLetterClues(bool sorted, const bool* direc) const
             const TClue* clue = sq->Clue(across);
             if (clue && clue->IsContinuation())
                 continue;
-            list.push_back({GetRebusWordFrom(sq->Pos(), across, true), TClueListItem{across, sq.get()}});
+            list.push_back({GetRebusWordFrom(sq->Pos(), across, true), sq.get(), across});
         }
     if (sorted)
-        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-            return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+        std::stable_sort(list.begin(), list.end(), [](const TClueListItem& a, const TClueListItem& b) {
+            return a.Text.compare(b.Text, Qt::CaseInsensitive) < 0;
         });
-    for (auto& entry : list)
-        entry.first = entry.first.left(1);
+    for (TClueListItem& entry : list)
+        entry.Text = entry.Text.left(1);
     return list;
 }
 
-TGrid::TClueList TGrid::GetUnnumberedClues(const bool* direc) const
+std::vector<TGrid::TClueListItem> TGrid::GetUnnumberedClues(const bool* direc) const
 {
     // The puzzle's own key fixes the order, so the same file always gives
-    // the same lists; down lists use the key plus 100.
+    // the same lists; down lists use the key plus 100. A generator of its
+    // own leaves the shared one alone.
     TRandom random(UnNumberedClueKey + (direc && !*direc ? 100u : 0u));
-    TClueList left = GetLetterClues(false, direc);
-    TClueList result;
+    std::vector<TClueListItem> left = GetLetterClues(false, direc);
+    std::vector<TClueListItem> result;
     result.reserve(left.size());
     for (int k = 0; !left.empty(); ++k) {
         const size_t r = random.Below(uint32_t(left.size()));
-        result.push_back({LetterLabel(k, AlphabetW), left[r].second});
+        TClueListItem item = left[r];
+        item.Text = LetterLabel(k, AlphabetW);
+        result.push_back(item);
         left.erase(left.begin() + std::ptrdiff_t(r));
     }
     return result;

@@ -8,7 +8,8 @@
 #include "base/Hourglass.h"
 #include "base/Random.h"
 #include "base/WordFormats.h"
-#include "clues/ClueText.h"
+#include "clues/ClueData.h"
+#include "clues/XmlRichText.h"
 #include "grid/GridErrors.h"
 #include "platform/MsgBox.h"
 
@@ -101,7 +102,13 @@ std::optional<TGridClueRow> TGrid::ClueToClueData(const QString& answer, const T
     if (clue.PlainText) {
         row.Clue = clue.TextClue;
     } else {
-        row.Clue = ClueRTFToPlainText(clue.RTFClue, 1, ClueStartRTF); // the default character set
+        // The fragment read in the default character set; its first line
+        // break only ends the first paragraph.
+        row.Clue = TaggedToPlainText(RTFClueToTaggedText(clue.RTFClue, 1));
+        const qsizetype br = row.Clue.indexOf(QLatin1Char('\n'));
+        if (br >= 0)
+            row.Clue.remove(br, 1);
+        row.Clue = row.Clue.trimmed();
         if (!plain)
             row.RTF = clue.RTFClue;
     }

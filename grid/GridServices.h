@@ -58,6 +58,11 @@ struct TClueDateUsageOptions {
     QDateTime TagUsedDate;
     bool AvoidUsed = false;
     QDateTime AvoidUsedDate; // invalid: every dated row is avoided
+    // The answer list is wanted as an exclusion list: the answers used on or
+    // after AvoidUsedDate.
+    bool Exclude = false;
+    // One clue used on or after AvoidUsedDate is enough to avoid an answer.
+    bool AvoidAny = false;
 };
 
 // The database clue a fill picks among several (stored ordinals).

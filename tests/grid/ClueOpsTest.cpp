@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "base/Exceptions.h"
+#include "base/Random.h"
 #include "clues/LinkWords.h"
 #include "grid/Grid.h"
 
@@ -24,11 +25,11 @@ std::unique_ptr<TGrid> Grid(FakeHost* host, const std::vector<QString>& rows)
     return g;
 }
 
-QString Letters(const TGrid::TClueList& list)
+QString Letters(const std::vector<TGrid::TClueListItem>& list)
 {
     QString s;
     for (const auto& e : list)
-        s += e.first;
+        s += e.Text;
     return s;
 }
 
@@ -77,10 +78,10 @@ TEST(LetterClues, SortedByWholeAnswerButOnlyFirstLettersReturned)
     auto g = Grid(nullptr, {"DOG", "ARE", "BEE"});
     EXPECT_EQ(Letters(g->GetLetterClues(false, nullptr)), QStringLiteral("DDOGAB"));
     // ARE BEE DAB DOG GEE ORE
-    const TGrid::TClueList sorted = g->GetLetterClues(true, nullptr);
+    const auto sorted = g->GetLetterClues(true, nullptr);
     EXPECT_EQ(Letters(sorted), QStringLiteral("ABDDGO"));
-    EXPECT_EQ(sorted[2].second.ClueSquare, g->GetSq(1, 1));
-    EXPECT_FALSE(sorted[2].second.ClueDirec); // DAB is down
+    EXPECT_EQ(sorted[2].Sq, g->GetSq(1, 1));
+    EXPECT_FALSE(sorted[2].Across); // DAB is down
     const bool across = true;
     EXPECT_EQ(Letters(g->GetLetterClues(true, &across)), QStringLiteral("ABD"));
 }
@@ -94,16 +95,18 @@ TEST(UnnumberedClues, RepeatsItsOrderAndDownDiffers)
     auto order = [&](const bool* d) {
         std::vector<int> idx;
         for (const auto& e : g->GetUnnumberedClues(d))
-            idx.push_back(e.second.ClueSquare->GridIndex() / (d && !*d ? 1 : 6));
+            idx.push_back(e.Sq->GridIndex() / (d && !*d ? 1 : 6));
         return idx;
     };
     const auto acrossOrder = order(&across);
     EXPECT_EQ(order(&across), acrossOrder);
     EXPECT_NE(order(&down), acrossOrder);
-    const TGrid::TClueList labels = g->GetUnnumberedClues(nullptr);
+    const uint32_t seed = GlobalRandom().Seed();
+    const auto labels = g->GetUnnumberedClues(nullptr);
+    EXPECT_EQ(GlobalRandom().Seed(), seed); // the shared generator is left alone
     ASSERT_EQ(labels.size(), 12u);
-    EXPECT_EQ(labels[0].first, QStringLiteral("A"));
-    EXPECT_EQ(labels[11].first, QStringLiteral("L"));
+    EXPECT_EQ(labels[0].Text, QStringLiteral("A"));
+    EXPECT_EQ(labels[11].Text, QStringLiteral("L"));
 }
 
 TEST(UnnumberedClues, LabelsRunPastTheAlphabet)

@@ -283,3 +283,21 @@ TEST(CharsetCheck, CyrillicClueTakesCharset204AndTheGridKeepsItsSet)
     g->PutChar(QStringLiteral("Ω"), g->GetSq(3, 3));
     EXPECT_FALSE(g->CheckCharsetCompatible());
 }
+
+TEST(CheckDoneOK, InconsistentClueSquaresAskAndCancelStopsTheSave)
+{
+    TGrid g(12, 2);
+    for (int y = 1; y <= 12; ++y)
+        g.PutChar(QStringLiteral("A"), g.GetSq(2, y));
+    TClueSquare* q = g.MakeClueSquare(g.GetSq(1, 1));
+    // Two clues, one arrow: the second clue leads nowhere.
+    q->SetClueLines({QStringLiteral("One"), QStringLiteral("-"), QStringLiteral("Two")});
+    q->SetDirecs(DirSet{TDirecClue::RDown});
+    g.GetNewNumbers();
+    MsgBoxes().Queue(IDOK);
+    EXPECT_NO_THROW(g.CheckDoneOK(false));
+    EXPECT_TRUE(MsgBoxes().Asked().back().text.startsWith(QStringLiteral("Algunas pistas en los cuadros")));
+    EXPECT_FALSE(q->Selected()); // the selection is cleared afterwards
+    MsgBoxes().Queue(IDCANCEL);
+    EXPECT_THROW(g.CheckDoneOK(false), SimpleMessageException);
+}
