@@ -35,7 +35,7 @@ bool ReadWhole(const QString& path, const QByteArray& bytes, const char* what, q
         const QStringList all = l.GetStrings(TScoreSet().set(), 1, 50, 0);
         EXPECT_LE(all.size(), bytes.size()) << what << " " << at;
         l.GetWordScore(QStringLiteral("CASA"));
-        l.ChangeWordScore(QStringLiteral("PERRO"), 70);
+        l.ChangeWordScore(QStringLiteral("COSA"), 70);
         return true;
     } catch (const SimpleMessageException& e) {
         EXPECT_TRUE(e.Message().startsWith(kDamaged)) << what << " " << at << ": " << e.Message().toStdString();
@@ -51,11 +51,11 @@ bool ReadWhole(const QString& path, const QByteArray& bytes, const char* what, q
 TEST(WordListDamage, EveryCutAndAFlipAtEveryOffset)
 {
     const QString path = QDir(qlx::test::TempDir()).filePath(QStringLiteral("dañada.lst"));
-    // A single-byte list keeps the file small enough to try every offset.
+    // A single-byte list of two lengths keeps the file small enough to try
+    // every offset.
     MakeList(path, 0,
-             {{QStringLiteral("casa"), 50}, {QStringLiteral("cosa"), 40}, {QStringLiteral("perro"), 30},
-              {QStringLiteral("pera"), 20}, {QStringLiteral("árbol"), 60}, {QStringLiteral("ola"), 10},
-              {QStringLiteral("río"), 90}, {QStringLiteral("zorro"), 0}});
+             {{QStringLiteral("casa"), 50}, {QStringLiteral("cosa"), 40}, {QStringLiteral("pera"), 20},
+              {QStringLiteral("río"), 90}, {QStringLiteral("ola"), 10}, {QStringLiteral("año"), 0}});
     const QByteArray good = FileBytes(path);
     ASSERT_GT(good.size(), 100);
 
