@@ -3,6 +3,7 @@
 #include "base/Hints.h"
 #include "base/OSProcs.h"
 #include "base/Random.h"
+#include "clues/ClueDatabase.h"
 #include "platform/MsgBox.h"
 #include "wordlists/PatternSearch.h"
 #include "shell/CWWin.h"
@@ -94,6 +95,14 @@ void TMain::DoOnCreate(TMainStart start)
     };
     S.GlobalDefaultList = DefaultName;
     Randomize();
+    // A first start gives the user an empty default clue database.
+    m_env.createEmptyClueDatabase = [](const QString& fileName) {
+        try {
+            TClueDatabase(fileName, true, eqAccents);
+        } catch (const std::exception&) {
+            // Without it the user can still create databases later.
+        }
+    };
 
     // A first start copies the machine settings here; a missing
     // installation ends the program.
@@ -114,6 +123,7 @@ void TMain::DoOnCreate(TMainStart start)
     };
     // The folders are needed by the list loading in the middle of reading.
     ReadMainSettings(*reg, senv, S);
+    SetClueListOrder({S.ShowRecentCluesFirst, S.PunctInsensitiveClueSorting});
     reg->CloseKey();
     reg.reset();
     ApplyMainSettings();
