@@ -120,6 +120,14 @@ public:
     void OpenFileWithTemplate(const QString& FName, const QString& TemName, TCWWin*& AForm);
     void Open1Click();
     void FinishImportedGrid(TCWWin* Win);
+    // Opens a file holding the puzzle XML (".xml", ".qlxx") in a new window
+    // made from a template. Everything is read and checked before the window
+    // exists; a window whose puzzle fails to load is closed again.
+    void ReadAppletFile(const QString& FName, const QString& TemplateSel, bool JavaScript, bool Ctrl,
+                        TCWWin*& AForm);
+    // A new untitled window from the named template (the default one when
+    // the name is empty or unknown) at NewSize, named after FName.
+    TCWWin* NewFormForImport(const QString& TemName, const QString& FName);
     void DoNewWindowStuff(TCWWin* AForm);
     // Files dropped on the window; only the first counts.
     void DropFiles(const QStringList& files);
@@ -152,6 +160,9 @@ public:
     TTemplateList TemplateList;
     QPoint NewSize;
     bool MakeHiddenMDI = false;
+    // Windows made while set are not shown yet (an import shows its window
+    // once the puzzle is in it).
+    bool DeferNewWindowShow = false;
     bool IsNonQXFormat = false;
     TForeignReader ForeignReader;
 
