@@ -17,15 +17,6 @@ namespace qlx {
 
 namespace {
 
-QString UnescapeBasic(QString s)
-{
-    s.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    s.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    s.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    s.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return s;
-}
-
 QString EscapeText(const QString& s)
 {
     QString out;
@@ -43,106 +34,7 @@ QString EscapeText(const QString& s)
     return out;
 }
 
-bool OnlyLowCodes(const QString& run)
-{
-    for (const QChar c : run)
-        if (c.unicode() > 32)
-            return false;
-    return true;
-}
-
 } // namespace
-
-void SetXMLNodeRichText(const QString& tagged, pugi::xml_node element)
-{
-    if (!tagged.contains(QLatin1Char('<'))) {
-        const QString text = UnescapeBasic(tagged);
-        if (!text.isEmpty())
-            element.append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
-        return;
-    }
-    std::set<QString> open; // sorted, case-sensitive, no duplicates
-    pugi::xml_node last;
-    auto addRun = [&](const QString& run) {
-        if (run.isEmpty())
-            return;
-        if (OnlyLowCodes(run) && last) {
-            // White space between formatted runs joins the run before it.
-            pugi::xml_node text = last.last_child();
-            if (text.type() == pugi::node_pcdata)
-                text.set_value((QString::fromUtf8(text.value()) + run).toUtf8().constData());
-            else
-                last.append_child(pugi::node_pcdata).set_value(run.toUtf8().constData());
-            return;
-        }
-        const QString text = UnescapeBasic(run);
-        pugi::xml_node node = element;
-        if (open.empty()) {
-            node = node.append_child("span");
-        } else {
-            for (const QString& name : open)
-                node = node.append_child(name.toUtf8().constData());
-        }
-        if (text.trimmed().isEmpty()) {
-            pugi::xml_node outer = open.empty() ? node : element.last_child();
-            outer.append_attribute("xml:space").set_value("preserve");
-        }
-        node.append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
-        last = node;
-    };
-    qsizetype i = 0;
-    const qsizetype n = tagged.size();
-    while (i < n) {
-        if (tagged[i] == QLatin1Char('<')) {
-            const qsizetype close = tagged.indexOf(QLatin1Char('>'), i + 1);
-            if (close < 0) {
-                addRun(tagged.mid(i));
-                break;
-            }
-            const QString tag = tagged.mid(i + 1, close - i - 1);
-            if (tag.startsWith(QLatin1Char('/')))
-                open.erase(tag.mid(1));
-            else if (!tag.isEmpty())
-                open.insert(tag);
-            i = close + 1;
-            continue;
-        }
-        qsizetype next = tagged.indexOf(QLatin1Char('<'), i);
-        if (next < 0)
-            next = n;
-        addRun(tagged.mid(i, next - i));
-        i = next;
-    }
-}
-
-QString XMLNodeToTaggedText(const pugi::xml_node& element)
-{
-    QString result;
-    bool textOnly = true;
-    for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element)
-            textOnly = false;
-    if (textOnly) {
-        QByteArray bytes;
-        for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling())
-            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
-                bytes += c.value();
-        result = EscapeText(QString::fromUtf8(bytes));
-    }
-    for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element)
-            result += XMLNodeToTaggedText(c);
-    const char* name = element.name();
-    if (const char* colon = std::strchr(name, ':'))
-        name = colon + 1;
-    static const char* const kKept[] = {"b", "i", "u", "sub", "sup"};
-    for (const char* k : kKept)
-        if (std::strcmp(name, k) == 0)
-            return QStringLiteral("<%1>").arg(QLatin1String(k)) + result + QStringLiteral("</%1>").arg(QLatin1String(k));
-    return result;
-}
-
-// ---------------------------------------------------------------- clue RTF
 
 QString RTFClueToTaggedText(const QByteArray& rtf, int charset)
 {

@@ -9,15 +9,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include "clues/RTFToHTML.h"
+
 #include <pugixml.hpp>
 
 namespace qlx {
 
-// Writes tagged text as the content of an element.
-void SetXMLNodeRichText(const QString& tagged, pugi::xml_node element);
-// The tagged text of an element's content: b, i, u, sub and sup are kept,
-// every other element is unwrapped.
-QString XMLNodeToTaggedText(const pugi::xml_node& element);
+// Tagged text in and out of XML elements: SetXMLNodeRichText and
+// XMLNodeToTaggedText of the rich-text module.
 
 // The tagged text of a clue's RTF fragment: the character formatting a clue
 // carries (bold, italic, underline, subscript, superscript), its text

@@ -4,12 +4,12 @@
 
 #include "grid/Grid.h"
 
+#include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "base/Hourglass.h"
 #include "base/Random.h"
 #include "base/WordFormats.h"
-#include "clues/ClueData.h"
-#include "clues/XmlRichText.h"
+#include "clues/RTFToHTML.h"
 #include "grid/GridErrors.h"
 #include "platform/MsgBox.h"
 
@@ -102,12 +102,13 @@ std::optional<TGridClueRow> TGrid::ClueToClueData(const QString& answer, const T
     if (clue.PlainText) {
         row.Clue = clue.TextClue;
     } else {
-        // The fragment read in the default character set; its first line
-        // break only ends the first paragraph.
-        row.Clue = TaggedToPlainText(RTFClueToTaggedText(clue.RTFClue, 1));
-        const qsizetype br = row.Clue.indexOf(QLatin1Char('\n'));
+        // The fragment read in the default character set with the grid's
+        // font table; its first line break only ends the first paragraph.
+        const QString rtf = CharsetToString(clue.RTFClue, 1);
+        row.Clue = StripMarkupTags(RTFToTaggedText(rtf, ClueStartRTF.isEmpty() ? rtf : ClueStartRTF, true));
+        const qsizetype br = row.Clue.indexOf(QStringLiteral("\r\n"));
         if (br >= 0)
-            row.Clue.remove(br, 1);
+            row.Clue.remove(br, 2);
         row.Clue = row.Clue.trimmed();
         if (!plain)
             row.RTF = clue.RTFClue;
