@@ -28,6 +28,8 @@ struct TAutoFillRec {
     static constexpr uint8_t OpThemeWords = 3;
     static constexpr uint8_t FillOptPangram = 1;
     static constexpr uint8_t FillOptThemeListFile = 4;
+
+    bool operator==(const TAutoFillRec&) const = default;
 };
 
 // The background checker as the grid drives it. It runs in its own thread and
