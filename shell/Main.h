@@ -21,6 +21,7 @@
 
 class QIODevice;
 class QMdiArea;
+class QToolBar;
 class QMenu;
 class QAction;
 class QTimer;
@@ -145,6 +146,13 @@ public:
     void Exit1Click();
     void FileMenuClick();
     QMenu* FileMenu = nullptr;
+
+    // ---- fill commands (MainFillMenu.cpp): the fill menu and the fill panel
+    // whose buttons pass their command codes to the active puzzle window.
+    void CreateFillMenus();
+    void UpdateFillPanel();
+    QToolBar* FillPanel = nullptr;
+    QMenu* FillMenu = nullptr;
 
     TTemplateList TemplateList;
     QPoint NewSize;

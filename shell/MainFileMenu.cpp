@@ -58,6 +58,8 @@ void TMain::CreateMenus()
     connect(exit, &QAction::triggered, this, &TMain::Exit1Click);
     connect(FileMenu, &QMenu::aboutToShow, this, &TMain::FileMenuClick);
 
+    CreateFillMenus();
+
     QMenu* window = menuBar()->addMenu(QStringLiteral("&Ventana"));
     window->setObjectName(QStringLiteral("WindowMenu"));
     connect(AddItem(window, "Tile1", QStringLiteral("Mosaico lado a lado")), &QAction::triggered, this,
