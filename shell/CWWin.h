@@ -16,6 +16,7 @@
 #include <memory>
 
 class QIODevice;
+class QLabel;
 class QScrollArea;
 class QTimer;
 
@@ -66,6 +67,10 @@ public:
     // The save command; true when the puzzle was written. Template only
     // suppresses the Save As that otherwise follows a failed save.
     bool FileSave(bool Template);
+    // The puzzle in the XML puzzle format, into S (none: only checks that
+    // it can be written). NoErr raises XMLException instead of showing the
+    // writer's error; otherwise the error is shown and EAbort raised.
+    void SaveXML(QIODevice* S, bool NoErr, bool ExcludeSolution, bool ExcludeCitation, int PictureOpt);
     // Save As; true when the puzzle was written under the chosen name.
     bool Saveas1Click();
     // Saves the puzzle as a template of the template folder.
@@ -80,6 +85,9 @@ public:
 
     // The window's caption: the file's display name and the changed mark.
     void UpdateCaption();
+    // Sets the caption again, so that the main window's title of a
+    // maximized puzzle shows it.
+    void RefreshTitle();
 
     // ---- IGridHost
     bool DefShowNumbers() const override;
@@ -92,6 +100,7 @@ public:
     void ShowHintOnce(const QString& caption, const QString& text, const QString& hintKey, int helpTopic) override;
     bool NoOrphaning() const override;
     bool VocabFillRunning() const override;
+    bool RightDownToggle() const override;
 
     // ---- fill control (CWWinFill.cpp)
     // The running fill engine (null when none); the window owns it and frees
@@ -136,10 +145,15 @@ protected:
 
 private:
     bool WriteFile(const QString& fileName, const QByteArray& bytes);
+    // The copyright line under the grid and the page margins around it,
+    // after each change of the cell size.
+    void UpdateCopyrightLabel();
+    void SetPageMargins(int bottom);
 
     TMain* m_main;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_page = nullptr;
+    QLabel* m_copyrightLabel = nullptr; // made when first shown
     bool m_hidden = false;
 };
 
