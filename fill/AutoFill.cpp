@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <numeric>
 
 namespace qlx {
@@ -139,20 +140,34 @@ TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* pat
 
 TFillWordsFn LinesFillWords(const QStringList& lines, int minScore)
 {
-    return [lines, minScore](int len) {
-        auto out = std::make_unique<TWideStrListLen>(64, 500, len, false);
-        for (const QString& line : lines) {
-            const QString word = line.section(u';', 0, 0).trimmed();
-            const int score = line.contains(u';') ? line.section(u';', 1, 1).toInt() : 50;
-            if (score < minScore)
-                continue;
-            QString key;
-            for (QChar c : word) {
-                if (c.isLetter())
-                    key += c.toUpper();
+    // The lines are sorted into lengths once, on the first call.
+    struct Entry {
+        QString Key, Form;
+        uint8_t Score;
+    };
+    auto byLen = std::make_shared<std::vector<std::vector<Entry>>>();
+    auto once = std::make_shared<std::once_flag>();
+    return [lines, minScore, byLen, once](int len) {
+        std::call_once(*once, [&] {
+            byLen->assign(size_t(kMaxFillWordLen) + 1, {});
+            for (const QString& line : lines) {
+                const QString word = line.section(u';', 0, 0).trimmed();
+                const int score = line.contains(u';') ? line.section(u';', 1, 1).toInt() : 50;
+                if (score < minScore)
+                    continue;
+                QString key;
+                for (QChar c : word) {
+                    if (c.isLetter())
+                        key += c.toUpper();
+                }
+                if (key.size() >= 1 && key.size() <= kMaxFillWordLen)
+                    (*byLen)[size_t(key.size())].push_back({ key, word, uint8_t(std::clamp(score, 0, 201)) });
             }
-            if (key.size() == len)
-                out->Add(key, word, uint8_t(std::clamp(score, 0, 201)));
+        });
+        auto out = std::make_unique<TWideStrListLen>(64, 500, len, false);
+        if (len >= 1 && len <= kMaxFillWordLen) {
+            for (const Entry& e : (*byLen)[size_t(len)])
+                out->Add(e.Key, e.Form, e.Score);
         }
         out->Sort();
         out->RemoveDuplicates(false, RemNone, false);

@@ -307,3 +307,44 @@ TEST(AutoFill, CancelDuringTheSearchEndsQuietly)
     EXPECT_FALSE(host.Refill);
     EXPECT_FALSE(host.Outcome.Accepted);
 }
+
+TEST(AutoFill, SeriesAndNewOptionsCommands)
+{
+    struct Case {
+        int code;
+        bool beginning;
+    };
+    for (const Case c : { Case{ fcNextLarge, false }, Case{ fcNextSmallBeginning, true },
+             Case{ fcNextLargeBeginning, true }, Case{ fcBestSmall, false }, Case{ fcBestLarge, false },
+             Case{ fcBestSmallBeginning, true } }) {
+        SCOPED_TRACE(c.code);
+        HeadlessHost host;
+        host.Answer = 1; // show the last fill when the series runs out
+        TAutoFillOptions o;
+        o.RefillNumSmall = 3;
+        o.RefillNumLarge = 5;
+        TAutoFill f(&host, TFillGridDef::FromRows({ "...", ".#.", "..." }), LinesFillWords(Words3()), o);
+        f.Start();
+        ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+        host.Querying = false;
+        const int shown = host.FoundCount;
+        f.FillStateChange(c.code, false);
+        EXPECT_EQ(f.TargetRepeatFillBeginning.load(), c.beginning);
+        ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying || host.Finished; }));
+        // The series ran without stopping and then showed one fill.
+        EXPECT_EQ(host.FoundCount, shown + 1);
+        EXPECT_GE(f.PreviousFills.size(), 2u);
+        f.FillStateChange(fcAccept, false);
+        f.WaitFor();
+        EXPECT_TRUE(host.Outcome.Accepted);
+    }
+    // New options: the fill ends as cancelled and the dialog is offered again.
+    HeadlessHost host;
+    TAutoFill f(&host, TFillGridDef::FromRows({ "...", ".#.", "..." }), LinesFillWords(Words3()), {});
+    f.Start();
+    ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+    f.FillStateChange(fcNewOptions, false);
+    f.WaitFor();
+    EXPECT_TRUE(host.Outcome.Cancelled);
+    EXPECT_TRUE(host.Refill);
+}
