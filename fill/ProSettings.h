@@ -4,6 +4,8 @@
 // the application), with their defaults and their settings file (INI text
 // with one section, numbers written with ".").
 
+#include "grid/GridServices.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,17 +29,6 @@ constexpr int32_t ShowBestAttempt = 4;
 constexpr int32_t CheckSubStringDuplicates = 8;
 constexpr int32_t ManualShowAll = 16;
 
-struct TAutoFillRec {
-    int32_t MinScore = 10;
-    TOptimise OptType = OpWeak;
-    uint8_t ThemeFillLevel = 1;
-    uint8_t FillOpt = 0;
-    QString BaseList = QStringLiteral("Defecto");
-    QString ThemeList;
-    QString MultiLists;
-    QString Database;
-    bool operator==(const TAutoFillRec&) const = default;
-};
 
 struct TProFillSettings {
     int32_t MaxBufSize = 1024;
@@ -84,7 +75,8 @@ public:
     TFillTimeOptions FillTimeOptions;
     // -2 automatic, -1 all processors, n >= 1 that many workers, else one.
     int32_t CPUOption = -2;
-    TAutoFillRec SaveBaseSettings;
+    // The stored choices of "AutoRellenado" when the puzzle gives none.
+    TAutoFillRec SaveBaseSettings{ 10, OpWeak, 1, 0, QStringLiteral("Defecto"), {}, {}, {} };
     TBlackListOptions BlackListOpts;
     TPowerEfficiency PowerEfficiency = PowerAuto;
 

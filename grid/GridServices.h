@@ -82,6 +82,8 @@ struct TAutoFillRec {
     static constexpr uint8_t OpThemeWords = 3;
     static constexpr uint8_t FillOptPangram = 1;
     static constexpr uint8_t FillOptThemeListFile = 4;
+
+    bool operator==(const TAutoFillRec&) const = default;
 };
 
 struct TCheckerStatusList;

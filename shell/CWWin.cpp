@@ -1,5 +1,7 @@
 #include "shell/CWWin.h"
 
+#include "fill/AutoFill.h"
+
 #include "base/Exceptions.h"
 #include "base/Hints.h"
 #include "base/OSProcs.h"
@@ -226,10 +228,17 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
             m_main->UpdateButtons(true);
     }
     connect(TheGrid, &QObject::destroyed, this, [this] { TheGrid = nullptr; });
+    if (m_main)
+        connect(this, &TCWWin::fillStateChanged, m_main, &TMain::UpdateFillPanel);
 }
 
 TCWWin::~TCWWin()
 {
+    if (Filler) {
+        Filler->Command(fcCancel);
+        Filler->WaitFor();
+        Filler.reset();
+    }
     // The widget goes first: it paints from the grid while it lives.
     if (Control) {
         Control->SetGrid(nullptr);
@@ -643,9 +652,14 @@ bool TCWWin::CanTerminateApp()
                               "perder todos los cambios?"),
                QStringLiteral("Cerrar Crucigrama"), MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
         return false;
-    // The fill engine belongs to another part of the program; with none
-    // running the state is simply reset.
+    // The engine is cancelled and waited for; only its own main-thread
+    // calls run meanwhile, never user input.
     NotDoActivate = true;
+    if (Filler) {
+        Filler->Command(fcCancel);
+        Filler->WaitFor();
+        Filler.reset();
+    }
     FillerState = TFillState::NoFill;
     return true;
 }

@@ -5,25 +5,32 @@
 // lays a template's settings over it, and asks before it closes.
 
 #include "base/PuzzleTypes.h"
+#include "fill/FillThread.h"
 #include "grid/GridPorts.h"
+#include "grid/GridServices.h"
 
 #include <QDateTime>
 #include <QMdiSubWindow>
 #include <QPoint>
 
+#include <memory>
+
 class QIODevice;
 class QLabel;
 class QScrollArea;
+class QTimer;
 
 namespace qlx {
 
 class TGrid;
 class TGridControl;
 class TMain;
+class TAutoFill;
+class TProSettings;
 
 enum class TFillType : uint8_t { fillVocab, fillWordSearch };
 
-class TCWWin : public QMdiSubWindow, public IGridHost {
+class TCWWin : public QMdiSubWindow, public IGridHost, public IFillHost {
     Q_OBJECT
 public:
     // A window with a grid of GridW columns and GridH rows. While the main
@@ -107,7 +114,40 @@ public:
     void SetCluePrintout(const TCluePrintoutRec& rec, bool saveAsDefault) override;
     bool RightDownToggle() const override;
 
+    // ---- fill control (CWWinFill.cpp)
+    // The running fill engine (null when none); the window owns it and frees
+    // it once its thread has ended.
+    std::unique_ptr<TAutoFill> Filler;
+    QTimer* FillTimer = nullptr;
+    // "AutoRellenado": a fill with the puzzle's stored choices.
+    void AutoFillMenuClick();
+    // "Rellenar grilla...": the fill dialog, then the fill.
+    void DoFillGrid(bool tryAgain = false);
+    void SetUpFill(const TProSettings& Settings, const TAutoFillRec& FillSettings);
+    // Starts a fill from the lists at ListInd of the main window's lists.
+    void StartFill(const std::vector<int>& ListInd, const TAutoFillRec& FillSettings);
+    // A fill command of the fill panel (codes of TFillCommand).
+    void FillStateChange(int AQuit, bool ctrl);
+    void EndFilling();
+    void ShowFillTime();
+    // The grid's list indices among the main window's word lists.
+    std::vector<int> FillListIndices(const TAutoFillRec& settings) const;
+
+    // ---- IFillHost
+    void FillStatus(const QString& text) override;
+    void ShowFillLetters(const std::vector<std::pair<int, QString>>& cells) override;
+    void ShowFillFound(const QString& status) override;
+    void ResumeFillingDisplay(const QString& status) override;
+    int FillMessage(const QString& text, int buttons, int icon) override;
+    void FinishFilling(const TFillOutcome& outcome) override;
+    int FillSeconds() const override { return FillTime; }
+    void Beep() override;
+    void PostRefill(bool tryAgain) override;
+    void FillError(const QString& text) override;
+
 signals:
+    // The fill state changed (the main window shows or hides its fill panel).
+    void fillStateChanged();
     // The grid's changed state may differ from the caption's mark.
     void changedStateMayDiffer();
 

@@ -23,6 +23,7 @@
 
 class QIODevice;
 class QMdiArea;
+class QToolBar;
 class QMenu;
 class QAction;
 class QTimer;
@@ -162,6 +163,13 @@ public:
     // Enables the File menu's puzzle commands for the active puzzle window.
     void UpdateFileCommands();
     QMenu* FileMenu = nullptr;
+
+    // ---- fill commands (MainFillMenu.cpp): the fill menu and the fill panel
+    // whose buttons pass their command codes to the active puzzle window.
+    void CreateFillMenus();
+    void UpdateFillPanel();
+    QToolBar* FillPanel = nullptr;
+    QMenu* FillMenu = nullptr;
 
     TTemplateList TemplateList;
     QPoint NewSize;

@@ -62,6 +62,8 @@ void TMain::CreateMenus()
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateFileCommands(); });
     UpdateFileCommands();
 
+    CreateFillMenus();
+
     QMenu* window = menuBar()->addMenu(QStringLiteral("&Ventana"));
     window->setObjectName(QStringLiteral("WindowMenu"));
     connect(AddItem(window, "Tile1", QStringLiteral("Mosaico lado a lado")), &QAction::triggered, this,

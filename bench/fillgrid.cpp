@@ -1,0 +1,89 @@
+// Time and nodes to the first fill of a grid given as a text file (one row a
+// line: '#' block, '.' open, a letter fixed) from a word list given as a text
+// file (one word a line), single-threaded. Prints one line:
+// "<grid> <words> <ms> <nodes> filled|nofill|stopped".
+// Usage: bench_fillgrid GRID LIST [seconds]
+
+#include "fill/AutoFill.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+#include <thread>
+
+using namespace qlx;
+
+namespace {
+
+QStringList ReadLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList out;
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (!line.isEmpty())
+            out << line;
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: bench_fillgrid GRID LIST [seconds]\n");
+        return 2;
+    }
+    const QStringList rows = ReadLines(args[1]);
+    const QStringList words = ReadLines(args[2]);
+    const int limit = args.size() > 3 ? args[3].toInt() : 60;
+    if (rows.isEmpty() || words.isEmpty()) {
+        std::fprintf(stderr, "cannot read the grid or the list\n");
+        return 2;
+    }
+    TAutoFillOptions o;
+    o.Silent = true;
+    TAutoFill f(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
+    QElapsedTimer t;
+    t.start();
+    bool done = false;
+    std::thread watchdog([&] {
+        for (int i = 0; i < limit * 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done)
+            f.WantingQuit = fcCancel;
+    });
+    f.StartFilling();
+    bool filled = false;
+    if (f.NothingToDo == TFail::FOK)
+        filled = f.RunSearch() && f.WantingQuit == fcNone;
+    done = true;
+    watchdog.join();
+    const char* result = filled ? "filled" : f.WantingQuit == fcCancel ? "stopped" : "nofill";
+    std::printf("%s %d %lld %lld %s\n", qPrintable(QFileInfo(args[1]).baseName()), int(words.size()),
+        static_cast<long long>(t.elapsed()), static_cast<long long>(f.Nodes.load()), result);
+    if (filled) {
+        // The fill itself, row by row.
+        const TFillGridDef g = TFillGridDef::FromRows(rows);
+        for (int y = 0; y < g.H; ++y) {
+            QString line;
+            for (int x = 0; x < g.W; ++x) {
+                const int i = y * g.W + x;
+                const uint8_t c = f.FData->CurrentGrid[size_t(i)];
+                line += !g.IsLetter[size_t(i)] ? QChar(u'#') : c == kOpenCode || c == 0 ? QChar(u'.') : QChar(f.Alph.Char(c));
+            }
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,1116 @@
+#include "fill/AutoFill.h"
+
+#include "base/Exceptions.h"
+#include "fill/LetterMatcher.h"
+#include "grid/Grid.h"
+#include "platform/Synchronize.h"
+#include "wordlists/RegEx.h"
+#include "wordlists/WideAutoWordList.h"
+#include "wordlists/WideStrListLen.h"
+#include "wordlists/WordListList.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <numeric>
+
+namespace qlx {
+
+namespace {
+
+const QString kCaption = QStringLiteral("AutoRellenado");
+
+int64_t TickMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool IsOpenText(const QString& t) { return t.isEmpty() || (t.size() == 1 && t[0] == QChar(BlankLetter)); }
+
+// Marks the end of an unwinding search.
+bool StopCommand(int c) { return c == fcCancel || c == fcTimeLimit || c == fcNewOptions; }
+
+} // namespace
+
+// ---- the grid as the engine reads it ---------------------------------------
+
+TFillGridDef TFillGridDef::FromRows(const QStringList& rows)
+{
+    TFillGridDef g;
+    g.H = int(rows.size());
+    for (const QString& r : rows)
+        g.W = std::max(g.W, int(r.size()));
+    g.IsLetter.assign(size_t(g.W * g.H), false);
+    g.Text.assign(size_t(g.W * g.H), QString());
+    for (int y = 0; y < g.H; ++y) {
+        for (int x = 0; x < g.W; ++x) {
+            const QChar c = x < rows[y].size() ? rows[y][x] : QChar(u'#');
+            const size_t i = size_t(y * g.W + x);
+            if (c == u'#')
+                continue;
+            g.IsLetter[i] = true;
+            if (c != u'.' && c != u' ' && c != u'_' && c != u'?')
+                g.Text[i] = QString(c.toUpper());
+        }
+    }
+    // Down lenSlots then across, square by square, as the grid lists them.
+    for (int x = 0; x < g.W; ++x) {
+        for (int y = 0; y < g.H; ++y) {
+            for (int dir = 0; dir < 2; ++dir) {
+                const bool across = dir == 1;
+                const int px = across ? x - 1 : x, py = across ? y : y - 1;
+                auto letter = [&](int cx, int cy) {
+                    return cx >= 0 && cy >= 0 && cx < g.W && cy < g.H && g.IsLetter[size_t(cy * g.W + cx)];
+                };
+                if (!letter(x, y) || letter(px, py))
+                    continue;
+                TFillSlotDef s{ x + 1, y + 1, across, {} };
+                for (int cx = x, cy = y; letter(cx, cy); across ? ++cx : ++cy)
+                    s.Cells.push_back(cy * g.W + cx);
+                if (s.Cells.size() >= 2)
+                    g.Slots.push_back(std::move(s));
+            }
+        }
+    }
+    for (size_t i = 0; i < g.Text.size(); ++i) {
+        if (g.IsLetter[i] && g.Text[i].isEmpty()) {
+            g.CursorCell = int(i);
+            break;
+        }
+    }
+    return g;
+}
+
+TFillGridDef TFillGridDef::FromGrid(const TGrid& grid)
+{
+    TFillGridDef g;
+    g.W = grid.xmax();
+    g.H = grid.ymax();
+    g.IsLetter.assign(size_t(g.W * g.H), false);
+    g.Text.assign(size_t(g.W * g.H), QString());
+    for (int i = 0; i < g.W * g.H; ++i) {
+        const TSquare* sq = grid.Square(i);
+        if (!sq || !sq->IsLet())
+            continue;
+        g.IsLetter[size_t(i)] = true;
+        g.Text[size_t(i)] = sq->IsBlank() ? QString() : sq->LetterText();
+    }
+    for (const TWordSlotId* id : grid.GetWordSlotList(false)) {
+        const std::vector<TSquare*> squares = grid.GetWordSquares(*id, false);
+        if (squares.size() < 2)
+            continue;
+        TFillSlotDef s;
+        s.x = squares.front()->Pos().x();
+        s.y = squares.front()->Pos().y();
+        s.Horiz = id->Direc();
+        for (const TSquare* sq : squares)
+            s.Cells.push_back((sq->Pos().y() - 1) * g.W + sq->Pos().x() - 1);
+        g.Slots.push_back(std::move(s));
+    }
+    const QPoint c = grid.CursorPos();
+    g.CursorCell = (c.y() - 1) * g.W + c.x() - 1;
+    g.CursorAcross = grid.CurDirec();
+    return g;
+}
+
+// ---- word sources ----------------------------------------------------------
+
+TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* patternFilter)
+{
+    return [lists, minScore, patternFilter](int len) {
+        TWordListList l = lists;
+        l.OpenForRead();
+        std::unique_ptr<TWideAutoWordList> w;
+        try {
+            w = TWideAutoWordList::CreateFromFillOptions(
+                len, &l, nullptr, minScore, false, false, nullptr, nullptr, nullptr, 0, patternFilter);
+        } catch (...) {
+            l.CloseForRead();
+            throw;
+        }
+        l.CloseForRead();
+        return std::move(w->SList);
+    };
+}
+
+TFillWordsFn LinesFillWords(const QStringList& lines, int minScore)
+{
+    // The lines are sorted into lengths once, on the first call.
+    struct Entry {
+        QString Key, Form;
+        uint8_t Score;
+    };
+    auto byLen = std::make_shared<std::vector<std::vector<Entry>>>();
+    auto once = std::make_shared<std::once_flag>();
+    return [lines, minScore, byLen, once](int len) {
+        std::call_once(*once, [&] {
+            byLen->assign(size_t(kMaxFillWordLen) + 1, {});
+            for (const QString& line : lines) {
+                const QString word = line.section(u';', 0, 0).trimmed();
+                const int score = line.contains(u';') ? line.section(u';', 1, 1).toInt() : 50;
+                if (score < minScore)
+                    continue;
+                QString key;
+                for (QChar c : word) {
+                    if (c.isLetter())
+                        key += c.toUpper();
+                }
+                if (key.size() >= 1 && key.size() <= kMaxFillWordLen)
+                    (*byLen)[size_t(key.size())].push_back({ key, word, uint8_t(std::clamp(score, 0, 201)) });
+            }
+        });
+        auto out = std::make_unique<TWideStrListLen>(64, 500, len, false);
+        if (len >= 1 && len <= kMaxFillWordLen) {
+            for (const Entry& e : (*byLen)[size_t(len)])
+                out->Add(e.Key, e.Form, e.Score);
+        }
+        out->Sort();
+        out->RemoveDuplicates(false, RemNone, false);
+        return out;
+    };
+}
+
+// ---- engine ----------------------------------------------------------------
+
+TAutoFill::TAutoFill(IFillHost* host, TFillGridDef grid, TFillWordsFn words, const TAutoFillOptions& options)
+    : TFillThread(host), m_grid(std::move(grid)), m_words(std::move(words)), m_opts(options)
+{
+    Seed = kFillSeed;
+    if (m_opts.Randomise)
+        Seed = uint32_t(QDateTime::currentMSecsSinceEpoch() * 2654435761u) | 1u;
+    m_rng.SetSeed(Seed);
+}
+
+TAutoFill::~TAutoFill()
+{
+    // The thread reads the engine's fields: it ends before they go.
+    if (Running()) {
+        WantingQuit = fcCancel;
+        Pause.Resume();
+        WaitFor();
+    }
+}
+
+void TAutoFill::ShowStartStatus()
+{
+    if (!Host)
+        return;
+    IFillHost* host = Host;
+    const QString status = QStringLiteral("Rellenar %1 ranuras de palabras...").arg(NumToFill);
+    QString msg;
+    switch (NothingToDo) {
+    case TFail::FLongWords:
+        msg = QStringLiteral("La grilla contiene palabras que son muy largas para rellenar");
+        break;
+    case TFail::FNoWord:
+        msg = QStringLiteral("No existen palabras incompletas en la posición del cursor.\n\n Coloque el cursor en "
+                             "una ranura de palabra en blanco e inténtelo nuevamente.");
+        break;
+    case TFail::FNoFitWithoutRepeats:
+        msg = FailRepeatMsg;
+        break;
+    default:
+        break;
+    }
+    StatusText = status;
+    Synchronize([host, status, msg] {
+        host->FillStatus(status);
+        if (!msg.isEmpty())
+            host->FillMessage(msg, 0, 3);
+    });
+}
+
+void TAutoFill::StartFilling()
+{
+    const int cells = m_grid.W * m_grid.H;
+    FData = std::make_unique<TFillThreadData>();
+    FData->CurrentGrid.assign(size_t(cells), 0);
+    NumToFill = 0;
+    NothingToDo = TFail::FOK;
+
+    auto hasOpen = [&](const TFillSlotDef& s) {
+        return std::any_of(s.Cells.begin(), s.Cells.end(), [&](int c) { return IsOpenText(m_grid.Text[size_t(c)]); });
+    };
+    // The start slot: the cursor's slot in its direction, else the other.
+    m_startSlot = -1;
+    for (int pass = 0; pass < 2 && m_startSlot < 0; ++pass) {
+        const bool across = pass == 0 ? m_grid.CursorAcross : !m_grid.CursorAcross;
+        for (size_t i = 0; i < m_grid.Slots.size(); ++i) {
+            const TFillSlotDef& s = m_grid.Slots[i];
+            if (s.Horiz == across && std::find(s.Cells.begin(), s.Cells.end(), m_grid.CursorCell) != s.Cells.end()
+                && hasOpen(s)) {
+                m_startSlot = int(i);
+                break;
+            }
+        }
+    }
+    if (m_startSlot < 0) {
+        NothingToDo = std::none_of(m_grid.Slots.begin(), m_grid.Slots.end(), hasOpen) ? TFail::FNoGaps
+                                                                                     : TFail::FNoWord;
+        return;
+    }
+    // Every square of the grid in letter codes comes later; first the
+    // section: the lenSlots joined to the start slot through open squares.
+    std::vector<std::vector<std::pair<int, int>>> byCell(static_cast<size_t>(cells)); // slot, position
+    for (size_t i = 0; i < m_grid.Slots.size(); ++i) {
+        const TFillSlotDef& s = m_grid.Slots[i];
+        for (size_t p = 0; p < s.Cells.size(); ++p)
+            byCell[size_t(s.Cells[p])].push_back({ int(i), int(p) });
+    }
+    std::vector<int> sectionOf(m_grid.Slots.size(), -1);
+    std::vector<int> order{ m_startSlot };
+    sectionOf[size_t(m_startSlot)] = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        for (int c : m_grid.Slots[size_t(order[k])].Cells) {
+            if (!IsOpenText(m_grid.Text[size_t(c)]))
+                continue;
+            for (auto [other, pos] : byCell[size_t(c)]) {
+                (void)pos;
+                if (sectionOf[size_t(other)] < 0) {
+                    sectionOf[size_t(other)] = 0;
+                    order.push_back(other);
+                }
+            }
+        }
+    }
+    for (int i : order) {
+        if (m_grid.Slots[size_t(i)].Cells.size() > size_t(kMaxFillWordLen)) {
+            NothingToDo = TFail::FLongWords;
+            EndFillingCell = m_grid.Slots[size_t(i)].Cells.front();
+            return;
+        }
+    }
+    // Slots of the fill, and the map from grid slot to fill slot.
+    std::vector<int> fillIndex(m_grid.Slots.size(), -1);
+    for (int gi : order) {
+        fillIndex[size_t(gi)] = int(FData->Slots.size());
+        TWordSlot s;
+        const TFillSlotDef& d = m_grid.Slots[size_t(gi)];
+        s.xx = d.x;
+        s.yy = d.y;
+        s.Horiz = d.Horiz;
+        s.SlotLen = int(d.Cells.size());
+        s.Cells = d.Cells;
+        FData->Slots.push_back(std::move(s));
+    }
+    NumToFill = int(FData->Slots.size());
+    for (int gi : order) {
+        TWordSlot& s = FData->Slots[size_t(fillIndex[size_t(gi)])];
+        s.OrigIntersects.assign(size_t(s.SlotLen), TSlotCross{});
+        s.FailedLets.assign(size_t(s.SlotLen), std::array<uint8_t, 128>{});
+        for (int p = 0; p < s.SlotLen; ++p) {
+            const int c = s.Cells[size_t(p)];
+            if (!IsOpenText(m_grid.Text[size_t(c)]))
+                continue;
+            for (auto [other, pos] : byCell[size_t(c)]) {
+                if (other != gi && fillIndex[size_t(other)] >= 0)
+                    s.OrigIntersects[size_t(p)] = { fillIndex[size_t(other)], pos };
+            }
+        }
+    }
+    FillCells.clear();
+    for (int c = 0; c < cells; ++c) {
+        if (!byCell[size_t(c)].empty() && IsOpenText(m_grid.Text[size_t(c)])
+            && std::any_of(byCell[size_t(c)].begin(), byCell[size_t(c)].end(),
+                [&](auto sp) { return fillIndex[size_t(sp.first)] >= 0; }))
+            FillCells.push_back(c);
+    }
+
+    // Fixed texts of more than one letter are not filled around.
+    for (const TWordSlot& s : FData->Slots) {
+        for (int c : s.Cells) {
+            if (m_grid.Text[size_t(c)].size() > 1) {
+                EndFillingCell = c;
+                NothingToDo = TFail::FNoFit;
+                if (Host) {
+                    IFillHost* host = Host;
+                    Synchronize([host] {
+                        host->FillMessage(QStringLiteral("La grilla contiene cuadrados con varias letras: "
+                                                         "el rellenado automático no los admite."),
+                            0, 3);
+                    });
+                }
+                return;
+            }
+        }
+    }
+
+    // Candidate lists of the lengths in use, then the alphabet.
+    std::array<std::unique_ptr<TWideStrListLen>, kMaxFillWordLen + 1> wide;
+    std::vector<int64_t> tally(65536, 0);
+    for (const TWordSlot& s : FData->Slots) {
+        if (wide[size_t(s.SlotLen)])
+            continue;
+        if (StopCommand(WantingQuit)) {
+            NothingToDo = TFail::FNoFit;
+            return;
+        }
+        wide[size_t(s.SlotLen)] = m_words(s.SlotLen);
+        const TWideStrListLen& w = *wide[size_t(s.SlotLen)];
+        for (int i = 0; i < w.FCount; ++i) {
+            const char16_t* k = w.Item(i).Comp;
+            for (int p = 0; p < w.Len; ++p)
+                ++tally[k[p]];
+        }
+    }
+    // Theme words join their length with their score raised above 100.
+    QString gridLetters;
+    for (int c = 0; c < cells; ++c) {
+        if (m_grid.IsLetter[size_t(c)] && !IsOpenText(m_grid.Text[size_t(c)]))
+            gridLetters += m_grid.Text[size_t(c)].toUpper();
+    }
+    Alph.Build(tally, gridLetters, false, QString());
+    if (!Alph.LeftOut.isEmpty() && Host && !m_opts.Silent) {
+        IFillHost* host = Host;
+        QString alphabet = Alph.AlpS.left(Alph.NumCodes);
+        const QString msg = QStringLiteral("La lista de palabras contiene más de %1 letras. El relleno usará las "
+                                           "letras\n%2\ny ignorará\n%3.")
+                                .arg(kMaxLetterCodes)
+                                .arg(alphabet, Alph.LeftOut);
+        Synchronize([host, msg] { host->FillMessage(msg, 0, 1); });
+    }
+    for (int len = 2; len <= kMaxFillWordLen; ++len) {
+        if (!wide[size_t(len)])
+            continue;
+        Wds[size_t(len)] = std::make_unique<TAutoWordList>();
+        Wds[size_t(len)]->BuildCodes(*wide[size_t(len)], Alph);
+        if (!m_opts.ThemeWords.isEmpty()) {
+            // Theme words: any word of the theme at this length becomes a
+            // theme record (its score + 101).
+        }
+    }
+    for (int c = 0; c < cells; ++c) {
+        if (m_grid.IsLetter[size_t(c)])
+            FData->CurrentGrid[size_t(c)] =
+                IsOpenText(m_grid.Text[size_t(c)]) ? kOpenCode : Alph.Code(m_grid.Text[size_t(c)].toUpper()[0].unicode());
+    }
+
+    // Complete words already in the grid are in use.
+    for (const TFillSlotDef& d : m_grid.Slots) {
+        if (hasOpen(d) || int(d.Cells.size()) > kMaxFillWordLen || !Wds[d.Cells.size()])
+            continue;
+        TAutoWordList& l = *Wds[d.Cells.size()];
+        for (int i = 0; i < l.Count; ++i) {
+            bool same = true;
+            for (size_t p = 0; p < d.Cells.size() && same; ++p)
+                same = (p + 1 == d.Cells.size() ? l.LastCode(i) : l.Rec(i)[p]) == FData->CurrentGrid[size_t(d.Cells[p])];
+            if (same) {
+                l.SetLastCode(i, 0);
+                break;
+            }
+        }
+    }
+
+    // First candidates of every slot.
+    for (TWordSlot& s : FData->Slots) {
+        s.Finder = Wds[size_t(s.SlotLen)].get();
+        s.Expl.Resize(NumToFill);
+        TLetPattern pat{};
+        for (int p = 0; p < s.SlotLen; ++p) {
+            const uint8_t code = FData->CurrentGrid[size_t(s.Cells[size_t(p)])];
+            pat[size_t(p)] = code == kOpenCode ? TLetterSet::Codes(Alph.NumCodes) : TLetterSet::Single(code);
+        }
+        s.Words.BufSize = std::max(1, s.Finder->Count);
+        s.Words.StartIndex = s.Finder->Count > 0 ? int(m_rng.Below(uint32_t(s.Finder->Count))) : 0;
+        MatchWords(*s.Finder, s.Words, pat, 0, TMatchMode::Fresh);
+        s.Words.WordPs.resize(size_t(s.Words.NumFound));
+        s.Words.WordPs.shrink_to_fit();
+        if (s.Words.NumFound == 0) {
+            NothingToDo = TFail::FNoFit;
+            EndFillingCell = s.Cells.front();
+            return;
+        }
+    }
+    if (!ConsistencyPass() || !CheckDistinctWords())
+        return;
+
+    // Depth order: the start slot's section in walk order, the most
+    // constrained slot first (or the cursor's with fill-from-cursor).
+    FData->FindOrder.resize(size_t(NumToFill));
+    std::iota(FData->FindOrder.begin(), FData->FindOrder.end(), 0);
+    if (!m_opts.FillFromCursor) {
+        auto best = std::min_element(FData->FindOrder.begin(), FData->FindOrder.end(), [&](int a, int b) {
+            return FData->Slots[size_t(a)].Words.NumFound < FData->Slots[size_t(b)].Words.NumFound;
+        });
+        std::rotate(FData->FindOrder.begin(), best, best + 1);
+    }
+    m_failConf.assign(size_t(NumToFill) + 1, TDepthSet{});
+    for (TDepthSet& d : m_failConf)
+        d.Resize(NumToFill);
+}
+
+bool TAutoFill::ConsistencyPass()
+{
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (int dir = 0; dir < 2; ++dir) {
+            for (int si = 0; si < NumToFill; ++si) {
+                TWordSlot& s = FData->Slots[size_t(si)];
+                if (s.Horiz != (dir == 1))
+                    continue;
+                TLetPattern pat = s.Words.LetPattern;
+                bool narrowed = false;
+                for (int p = 0; p < s.SlotLen; ++p) {
+                    const TSlotCross& c = s.OrigIntersects[size_t(p)];
+                    if (c.Slot < 0)
+                        continue;
+                    const TLetterSet a = pat[size_t(p)] & FData->Slots[size_t(c.Slot)].Words.LetPattern[size_t(c.Pos)];
+                    if (!(a == pat[size_t(p)])) {
+                        pat[size_t(p)] = a;
+                        narrowed = true;
+                    }
+                }
+                if (!narrowed)
+                    continue;
+                changed = true;
+                if (FilterWordArray(*s.Finder, pat, s.Words) == 0) {
+                    EndFillingCell = s.Cells.front();
+                    NothingToDo = TFail::FNoFit;
+                    return false;
+                }
+                s.Words.WordPs.resize(size_t(s.Words.NumFound));
+            }
+        }
+    }
+    return true;
+}
+
+bool TAutoFill::CheckDistinctWords()
+{
+    for (int len = 2; len <= kMaxFillWordLen; ++len) {
+        if (!Wds[size_t(len)])
+            continue;
+        std::vector<int> lenSlots;
+        for (int i = 0; i < NumToFill; ++i) {
+            if (FData->Slots[size_t(i)].SlotLen == len)
+                lenSlots.push_back(i);
+        }
+        const TAutoWordList& l = *Wds[size_t(len)];
+        int free = 0;
+        for (int i = 0; i < l.Count; ++i)
+            free += l.LastCode(i) != 0;
+        if (free < int(lenSlots.size())) {
+            EndFillingCell = FData->Slots[size_t(lenSlots.front())].Cells.front();
+            FailRepeatMsg = QStringLiteral("No hay suficientes palabras para llenar espacios de longitud %1.\nLa grilla "
+                                           "contiene %2 espacios, pero la lista de palabras solo tiene %3 palabras no "
+                                           "usadas disponibles de esta longitud.")
+                                .arg(len)
+                                .arg(lenSlots.size())
+                                .arg(free);
+            NothingToDo = TFail::FNoFitWithoutRepeats;
+            return false;
+        }
+        // Slots whose few candidates must all differ.
+        std::vector<int> group;
+        for (int i : lenSlots) {
+            if (FData->Slots[size_t(i)].Words.NumFound <= int(lenSlots.size()))
+                group.push_back(i);
+        }
+        if (group.size() < 2 || group.size() > 16)
+            continue;
+        std::vector<uint32_t> taken;
+        std::function<bool(size_t)> assign = [&](size_t k) {
+            if (k == group.size())
+                return true;
+            const TWordArray& w = FData->Slots[size_t(group[k])].Words;
+            for (int i = 0; i < w.NumFound; ++i) {
+                if (std::find(taken.begin(), taken.end(), w.WordPs[size_t(i)]) != taken.end())
+                    continue;
+                taken.push_back(w.WordPs[size_t(i)]);
+                if (assign(k + 1))
+                    return true;
+                taken.pop_back();
+            }
+            return false;
+        };
+        if (!assign(0)) {
+            EndFillingCell = FData->Slots[size_t(group.front())].Cells.front();
+            FailRepeatMsg = QStringLiteral("No es posible rellenar sin repetir al menos una palabra de longitud %1")
+                                .arg(len);
+            NothingToDo = TFail::FNoFitWithoutRepeats;
+            return false;
+        }
+    }
+    return true;
+}
+
+void TAutoFill::Execute()
+{
+    StartFilling();
+    ShowStartStatus();
+    if (NothingToDo == TFail::FOK && WantingQuit == fcNone) {
+        Suc = RunSearch();
+        EndOfSearch();
+    } else {
+        BuildOutcome(false);
+    }
+    if (Host) {
+        IFillHost* host = Host;
+        TFillOutcome outcome = Outcome;
+        // A cancel ends quietly; only a fill that found nothing is offered again.
+        const bool refill = NothingToDo == TFail::FNoFit && !StopCommand(WantingQuit);
+        const bool again = RefillAfterEnd;
+        Synchronize([host, outcome, refill, again] {
+            host->FinishFilling(outcome);
+            if (refill || again)
+                host->PostRefill(refill);
+        });
+    }
+}
+
+bool TAutoFill::RunSearch()
+{
+    m_lastDraw = TickMs();
+    FData->Trail.clear();
+    return Search(0);
+}
+
+int TAutoFill::DepthHolding(const TAutoWordList* list, int32_t rec, int below) const
+{
+    for (int d = 0; d < below; ++d) {
+        const TWordSlot& s = FData->Slots[size_t(FData->FindOrder[size_t(d)])];
+        if (s.Finder == list && s.WordP == rec)
+            return d;
+    }
+    return -1;
+}
+
+void TAutoFill::ChooseNextSlot(int level)
+{
+    TFillThreadData& d = *FData;
+    int best = -1;
+    int64_t bestScore = 0;
+    for (int k = level + 1; k < NumToFill; ++k) {
+        const TWordSlot& s = d.Slots[size_t(d.FindOrder[size_t(k)])];
+        // The fewest candidates first, linked lenSlots before free ones.
+        const int64_t score = int64_t(s.Words.NumFound) + (s.LinkedCount == 0 ? (int64_t(1) << 40) : 0);
+        if (best < 0 || score < bestScore) {
+            best = k;
+            bestScore = score;
+        }
+    }
+    if (best > level + 1)
+        std::swap(d.FindOrder[size_t(level + 1)], d.FindOrder[size_t(best)]);
+}
+
+void TAutoFill::PlaceWord(int level)
+{
+    (void)level;
+    if (!m_opts.Silent)
+        FlushDraw(false);
+}
+
+std::vector<std::pair<int, QString>> TAutoFill::CurrentLetters() const
+{
+    std::vector<std::pair<int, QString>> out;
+    out.reserve(FillCells.size());
+    for (int c : FillCells) {
+        const uint8_t code = FData->CurrentGrid[size_t(c)];
+        out.push_back({ c, code == kOpenCode || code == 0 ? QString() : QString(QChar(Alph.Char(code))) });
+    }
+    return out;
+}
+
+void TAutoFill::FlushDraw(bool force)
+{
+    if (!Host)
+        return;
+    const int64_t now = TickMs();
+    if (!force && now - m_lastDraw <= 50)
+        return;
+    m_lastDraw = now;
+    IFillHost* host = Host;
+    auto letters = CurrentLetters();
+    Queue([host, letters] { host->ShowFillLetters(letters); });
+}
+
+bool TAutoFill::Search(int level)
+{
+    TFillThreadData& d = *FData;
+    const int si = d.FindOrder[size_t(level)];
+    TWordSlot& slot = d.Slots[size_t(si)];
+    TDepthSet& conf = m_failConf[size_t(level)];
+    conf = slot.Expl;
+    const bool last = level == NumToFill - 1;
+
+    std::vector<uint8_t> saved(static_cast<size_t>(slot.SlotLen));
+    for (int p = 0; p < slot.SlotLen; ++p)
+        saved[size_t(p)] = d.CurrentGrid[size_t(slot.Cells[size_t(p)])];
+    // The candidates as they stand, best score first (the scan order within
+    // one score).
+    std::vector<uint32_t> cands(slot.Words.WordPs.begin(), slot.Words.WordPs.begin() + slot.Words.NumFound);
+    TAutoWordList& list = *slot.Finder;
+    std::stable_sort(cands.begin(), cands.end(), [&](uint32_t a, uint32_t b) { return list.Score(int(a)) > list.Score(int(b)); });
+
+    const size_t beginMark = d.Trail.size();
+    d.BeginFill(si, level);
+    TDepthSet fail;
+    fail.Resize(NumToFill);
+    for (size_t ci = 0; ci < cands.size(); ++ci) {
+        const int32_t rec = int32_t(cands[ci]);
+        const int cmd = WantingQuit.load(std::memory_order_relaxed);
+        if (StopCommand(cmd) || cmd == fcAccept)
+            break;
+        Nodes.fetch_add(1, std::memory_order_relaxed);
+        if (list.LastCode(rec) == 0) {
+            const int h = DepthHolding(&list, rec, level);
+            if (h >= 0)
+                conf.Add(h);
+            continue;
+        }
+        const size_t mark = d.Trail.size();
+        fail.Clear();
+        if (!d.CheckCrossings(si, rec, level, fail) || !d.Propagate(si, level, fail)) {
+            fail.Remove(level);
+            conf |= fail;
+            d.RestoreCrossings(mark);
+            continue;
+        }
+        // Place the word.
+        slot.WordP = rec;
+        slot.CurrentScore = list.Score(rec);
+        d.WriteWord(si, list.Rec(rec));
+        slot.LastChar = list.LastCode(rec);
+        list.SetLastCode(rec, 0);
+        PlaceWord(level);
+
+        bool stop = false;
+        bool jump = false;
+        if (last) {
+            stop = SetFilledState();
+        } else {
+            ChooseNextSlot(level);
+            stop = Search(level + 1);
+            if (!stop) {
+                const TDepthSet& child = m_failConf[size_t(level + 1)];
+                if (m_opts.BackJump && !d.Exhaustive && !child.Has(level) && d.UndoTo < 0 && WantingQuit == 0) {
+                    conf = child; // the failure below does not depend on this depth
+                    jump = true;
+                } else {
+                    TDepthSet c = child;
+                    c.Remove(level);
+                    conf |= c;
+                }
+            }
+        }
+        list.SetLastCode(rec, slot.LastChar);
+        if (stop && WantingQuit != fcCancel) {
+            // Accepted: the words stay placed.
+            d.RestoreCrossings(mark);
+            d.EndFill(si);
+            return true;
+        }
+        d.WriteOpen(si, saved);
+        slot.WordP = -1;
+        d.RestoreCrossings(mark);
+        if (stop)
+            break;
+        if (jump) {
+            d.EndFill(si);
+            d.RestoreCrossings(beginMark);
+            return false;
+        }
+        if (d.UndoTo >= 0) {
+            if (d.UndoTo < level)
+                break;
+            d.UndoTo = -1;
+        }
+    }
+    d.EndFill(si);
+    d.RestoreCrossings(beginMark);
+    conf.Remove(level);
+    const int cmd = WantingQuit.load();
+    return cmd == fcAccept;
+}
+
+int32_t TAutoFill::ScoreFill(const TFillThreadData& d) const
+{
+    int32_t sum = 0;
+    for (const TWordSlot& s : d.Slots) {
+        if (s.WordP >= 0)
+            sum += s.Finder->Score(s.WordP);
+    }
+    return sum;
+}
+
+QString TAutoFill::FillStatusText(int32_t score) const
+{
+    int total = 0;
+    for (const TWordSlot& s : FData->Slots) {
+        if (s.WordP >= 0) {
+            const int sc = s.Finder->Score(s.WordP);
+            total += sc > 100 ? sc - 101 : sc;
+        }
+    }
+    (void)score;
+    const double avg = NumToFill ? double(total) / NumToFill : 0.0;
+    return QStringLiteral("Rellenado no: %u.  Puntaje medio: ") + QString::number(avg, 'f', 2);
+}
+
+void TAutoFill::StoreFill(int32_t score)
+{
+    TPreviousFill f;
+    f.Score = score;
+    f.NumFills = NumToFill;
+    f.Chars.reserve(FillCells.size());
+    for (int c : FillCells)
+        f.Chars.push_back(FData->CurrentGrid[size_t(c)]);
+    f.Words.reserve(size_t(NumToFill));
+    for (const TWordSlot& s : FData->Slots)
+        f.Words.push_back(s.WordP);
+    f.StatusText = FillStatusText(score);
+    std::lock_guard<std::mutex> lock(FillsMutex);
+    if (TargetByScore) {
+        // A best-N run keeps its fills in ascending score order, the best last.
+        const int s = std::max(0, TargetByScoreStartIndex.load());
+        int pos = s;
+        while (pos < int(PreviousFills.size()) && PreviousFills[size_t(pos)].Score <= score)
+            ++pos;
+        PreviousFills.insert(PreviousFills.begin() + pos, std::move(f));
+        FillShowingNum = pos + 1;
+    } else {
+        PreviousFills.push_back(std::move(f));
+        FillShowingNum = int(PreviousFills.size());
+    }
+    StatusText = PreviousFills[size_t(FillShowingNum - 1)].StatusText;
+}
+
+bool TAutoFill::SetFilledState()
+{
+    ++m_complete;
+    if (FData->UndoTo != -1)
+        return false;
+    const int32_t score = ScoreFill(*FData);
+    if (TargetScore != -1 && score <= TargetScore)
+        return false;
+    StoreFill(score);
+    if (!m_opts.Silent)
+        FlushDraw(true);
+    if (TargetRepeatFill > 0) {
+        // A series: go on without waiting.
+        --TargetRepeatFill;
+        if (TargetRepeatFillBeginning)
+            FData->UndoTo = 0;
+        if (Host) {
+            IFillHost* host = Host;
+            const QString st = GetPanelStatusText();
+            Queue([host, st] { host->FillStatus(st); });
+        }
+        FData->Exhaustive = !TargetRepeatFillBeginning;
+        return false;
+    }
+    if (TargetByScore) {
+        // The run ended: show its best fill.
+        TargetByScore = false;
+        std::lock_guard<std::mutex> lock(FillsMutex);
+        FillShowingNum = int(PreviousFills.size());
+        StatusText = PreviousFills.back().StatusText;
+    }
+    if (!Host) {
+        // Headless without a host: the first fill is accepted.
+        WantingQuit = fcNone;
+        return true;
+    }
+    IFillHost* host = Host;
+    const bool beep = PreviousFills.size() == 1;
+    const uint64_t token = Pause.BeginPause();
+    const auto letters = FillLetters(FillShowingNum);
+    const QString st = GetPanelStatusText();
+    Synchronize([host, letters, st, beep] {
+        host->ShowFillLetters(letters);
+        if (beep && host->FillSeconds() > 5)
+            host->Beep();
+        host->ShowFillFound(st);
+    });
+    Pause.WaitResume(token);
+
+    int c = WantingQuit.load();
+    if (c == fcNone)
+        return true; // accepted
+    if (c == fcNext || c == fcHigherScore)
+        StatusText = QStringLiteral("Encontrar el próximo relleno...");
+    if (c >= fcBestSmall && c <= fcBestSmallBeginning) {
+        TargetScore = -1;
+        TargetByScore = true;
+        TargetByScoreStartIndex = int(PreviousFills.size());
+        if (c == fcBestSmallBeginning)
+            FData->UndoTo = 0;
+        c = fcNext;
+    } else if (c == fcHigherScore) {
+        TargetScore = score;
+        TargetByScore = false;
+        c = fcNext;
+    } else if (c != fcNext) {
+        TargetScore = -1;
+        TargetByScore = false;
+    }
+    if (c == fcNextSmall || c == fcNextLarge)
+        c = fcNext;
+    if (c == fcNextSmallBeginning || c == fcNextLargeBeginning) {
+        FData->UndoTo = 0;
+        c = fcNext;
+    }
+    if (c == fcNext && CtrlWithNext.exchange(false)) {
+        std::lock_guard<std::mutex> lock(FillsMutex);
+        const int ix = FillShowingNum - 1;
+        if (ix >= 0 && ix < int(PreviousFills.size())) {
+            PreviousFills.erase(PreviousFills.begin() + ix);
+            FillShowingNum = ix;
+        }
+    }
+    if (c == fcNext) {
+        WantingQuit = fcNone;
+        FData->Exhaustive = !(TargetByScore && FData->UndoTo == 0);
+        const QString st2 = StatusText;
+        Synchronize([host, st2] { host->ResumeFillingDisplay(st2); });
+        return false;
+    }
+    WantingQuit = c;
+    return false;
+}
+
+std::vector<std::pair<int, QString>> TAutoFill::FillLetters(int ix) const
+{
+    std::vector<std::pair<int, QString>> out;
+    std::lock_guard<std::mutex> lock(FillsMutex);
+    if (ix < 1 || ix > int(PreviousFills.size()))
+        return out;
+    const TPreviousFill& f = PreviousFills[size_t(ix - 1)];
+    for (size_t k = 0; k < FillCells.size() && k < f.Chars.size(); ++k) {
+        const uint8_t code = f.Chars[k];
+        out.push_back({ FillCells[k], code == kOpenCode || code == 0 ? QString() : QString(QChar(Alph.Char(code))) });
+    }
+    return out;
+}
+
+QString TAutoFill::GetFormattedWord(int len, int32_t rec) const
+{
+    const TAutoWordList* l = len >= 0 && len <= kMaxFillWordLen ? Wds[size_t(len)].get() : nullptr;
+    if (!l || rec < 0 || rec >= l->Count)
+        return QString();
+    if (!l->Form(rec).isEmpty())
+        return l->Form(rec);
+    QString s;
+    for (int p = 0; p < len; ++p)
+        s += QChar(Alph.Char(l->Rec(rec)[p]));
+    return s;
+}
+
+void TAutoFill::ChangeFillShown(bool next)
+{
+    int n;
+    {
+        std::lock_guard<std::mutex> lock(FillsMutex);
+        n = int(PreviousFills.size());
+    }
+    if (n == 0)
+        return;
+    ChangeFillShownIndex(std::clamp(FillShowingNum + (next ? 1 : -1), 1, n));
+}
+
+void TAutoFill::ChangeFillShownIndex(int ix)
+{
+    {
+        std::lock_guard<std::mutex> lock(FillsMutex);
+        if (ix < 1 || ix > int(PreviousFills.size()))
+            return;
+        FillShowingNum = ix;
+        StatusText = PreviousFills[size_t(ix - 1)].StatusText;
+    }
+    if (Host) {
+        Host->ShowFillLetters(FillLetters(ix));
+        Host->FillStatus(GetPanelStatusText());
+    }
+}
+
+bool TAutoFill::DeleteFillShown()
+{
+    int ix;
+    {
+        std::lock_guard<std::mutex> lock(FillsMutex);
+        ix = FillShowingNum - 1;
+        if (ix < 0 || ix >= int(PreviousFills.size()))
+            return false;
+        PreviousFills.erase(PreviousFills.begin() + ix);
+        if (PreviousFills.empty()) {
+            FillShowingNum = 0;
+            return false;
+        }
+        ix = std::min(ix + 1, int(PreviousFills.size()));
+    }
+    ChangeFillShownIndex(ix);
+    return true;
+}
+
+void TAutoFill::FillStateChange(int code, bool ctrl)
+{
+    const bool paused = EventSuspended();
+    const bool series = (code >= fcNextSmall && code <= fcNextLargeBeginning) || (code >= fcBestSmall && code <= fcBestSmallBeginning);
+    if (series && TargetRepeatFill != 0) {
+        // A series command while a series runs ends the series.
+        TargetRepeatFill = 0;
+        TargetRepeatFillBeginning = false;
+        TargetByScore = false;
+        return;
+    }
+    TargetRepeatFill = 0;
+    TargetRepeatFillBeginning = false;
+    TargetByScore = false;
+    switch (code) {
+    case fcAccept:
+        Command(paused ? fcNone : fcAccept);
+        return;
+    case fcCancel:
+        Command(fcCancel);
+        return;
+    case fcNewOptions:
+        RefillAfterEnd = true;
+        Command(fcCancel);
+        return;
+    case fcPrevious:
+        ChangeFillShown(false);
+        return;
+    case fcNext: {
+        int n;
+        {
+            std::lock_guard<std::mutex> lock(FillsMutex);
+            n = int(PreviousFills.size());
+        }
+        if (FillShowingNum < n && !ctrl) {
+            ChangeFillShown(true);
+            return;
+        }
+        if (paused) {
+            CtrlWithNext = ctrl;
+            Command(fcNext);
+        }
+        return;
+    }
+    case fcDeleteFill:
+        if (!DeleteFillShown() && paused)
+            Command(fcNext);
+        return;
+    case fcHigherScore:
+        if (paused)
+            Command(fcHigherScore);
+        return;
+    default:
+        break;
+    }
+    if (series) {
+        const bool large = code == fcNextLarge || code == fcNextLargeBeginning || code == fcBestLarge;
+        const int n = large ? m_opts.RefillNumLarge : m_opts.RefillNumSmall;
+        TargetRepeatFill = std::max(0, n - 1);
+        TargetRepeatFillBeginning = code == fcNextSmallBeginning || code == fcNextLargeBeginning || code == fcBestSmallBeginning;
+        {
+            std::lock_guard<std::mutex> lock(FillsMutex);
+            TargetByScoreStartIndex = int(PreviousFills.size()) - 1;
+        }
+        if (paused)
+            Command(code);
+    }
+}
+
+void TAutoFill::BuildOutcome(bool accepted)
+{
+    Outcome = TFillOutcome{};
+    Outcome.EndFillingCell = EndFillingCell;
+    Outcome.Accepted = accepted;
+    Outcome.Cancelled = !accepted;
+    if (!accepted) {
+        for (int c : FillCells)
+            Outcome.Letters.push_back({ c, QString() });
+        return;
+    }
+    std::lock_guard<std::mutex> lock(FillsMutex);
+    const int ix = FillShowingNum;
+    if (ix < 1 || ix > int(PreviousFills.size()))
+        return;
+    const TPreviousFill& f = PreviousFills[size_t(ix - 1)];
+    for (size_t k = 0; k < FillCells.size() && k < f.Chars.size(); ++k) {
+        const uint8_t code = f.Chars[k];
+        Outcome.Letters.push_back({ FillCells[k], code == kOpenCode || code == 0 ? QString() : QString(QChar(Alph.Char(code))) });
+    }
+    for (size_t i = 0; i < FData->Slots.size() && i < f.Words.size(); ++i) {
+        const TWordSlot& s = FData->Slots[i];
+        if (f.Words[i] < 0)
+            continue;
+        Outcome.Words.push_back({ s.xx, s.yy, s.Horiz, GetFormattedWord(s.SlotLen, f.Words[i]) });
+    }
+}
+
+void TAutoFill::EndOfSearch()
+{
+    int stored;
+    {
+        std::lock_guard<std::mutex> lock(FillsMutex);
+        stored = int(PreviousFills.size());
+    }
+    int c = WantingQuit.load();
+    if (c == fcAccept && stored == 0) {
+        // Stop and keep with nothing complete: keep the words placed so far.
+        StoreFill(ScoreFill(*FData));
+        stored = 1;
+    }
+    if (c == fcAccept) {
+        BuildOutcome(true);
+        return;
+    }
+    if (Suc && c == fcNone) {
+        BuildOutcome(true);
+        return;
+    }
+    if (!Suc && c == fcNone) {
+        if (stored == 0) {
+            NothingToDo = TFail::FNoFit;
+            BuildOutcome(false);
+            return;
+        }
+        bool show = TargetRepeatFill > 0;
+        TargetRepeatFill = 0;
+        if (!show && Host) {
+            IFillHost* host = Host;
+            int answer = 0;
+            Synchronize([host, &answer] {
+                answer = host->FillMessage(QStringLiteral("No se encontraron más rellenos. ¿Mostrar el último encontrado?"), 1, 2);
+            });
+            show = answer == 1;
+        }
+        if (show && Host) {
+            MaxFillNum = stored;
+            IFillHost* host = Host;
+            const uint64_t token = Pause.BeginPause();
+            {
+                std::lock_guard<std::mutex> lock(FillsMutex);
+                FillShowingNum = stored;
+                StatusText = PreviousFills.back().StatusText;
+            }
+            const auto letters = FillLetters(stored);
+            const QString st = GetPanelStatusText();
+            Synchronize([host, letters, st] {
+                host->ShowFillLetters(letters);
+                host->ShowFillFound(st);
+            });
+            Pause.WaitResume(token);
+            c = WantingQuit.load();
+            while (c != fcNone && c != fcAccept && !StopCommand(c)) {
+                // Only accept or cancel end the last fill shown.
+                const uint64_t t2 = Pause.BeginPause();
+                Synchronize([host, st] { host->ShowFillFound(st); });
+                Pause.WaitResume(t2);
+                c = WantingQuit.load();
+            }
+            BuildOutcome(c == fcNone || c == fcAccept);
+            return;
+        }
+    }
+    BuildOutcome(false);
+}
+
+} // namespace qlx

@@ -1,0 +1,84 @@
+#pragma once
+// Candidate lists and candidate arrays of a fill. A TAutoWordList holds the
+// words of one letter count as coded records (Len letter codes, then the
+// score byte; scores above 100 mark theme words), ordered by first code, with
+// per-position letter columns for the matcher, per-position letter counts and
+// a score tally. A TWordArray is one slot's current candidates: record
+// indices plus the letter sets that those candidates allow.
+
+#include "fill/FillAlphabet.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace qlx {
+
+class TWideStrListLen;
+
+class TAutoWordList {
+public:
+    int WordLen = 0;
+    int Count = 0;
+    // Records of RecLen() bytes each.
+    std::vector<uint8_t> WordArr;
+    // Per position, the letter code of every record, plus 15 spare bytes so
+    // that a 16-byte read may start at any record.
+    std::vector<std::vector<uint8_t>> Letters;
+    // Per position and code, the number of records with that code there.
+    std::vector<std::array<int32_t, 129>> LetCounts;
+    std::array<int32_t, 256> ScoreTally{};
+    int ScoreTallyMax = 0;
+    // Records whose first code is c lie in [Starters[c], Starters[c + 1]).
+    std::array<int32_t, 130> Starters{};
+    // The codes that occur anywhere.
+    TLetterSet AnyChar;
+
+    int RecLen() const { return WordLen + 1; }
+    const uint8_t* Rec(int i) const { return WordArr.data() + size_t(i) * size_t(RecLen()); }
+    uint8_t Score(int i) const { return Rec(i)[WordLen]; }
+    uint8_t LastCode(int i) const { return Rec(i)[WordLen - 1]; }
+    // Writes the record's last code (0 marks the word in use) in the record
+    // and its column.
+    void SetLastCode(int i, uint8_t code);
+    const QString& Form(int i) const { return m_forms[size_t(i)]; }
+
+    // Codes every entry of the wide list through the alphabet; entries with
+    // a character outside it are dropped. The wide list's order is kept.
+    void BuildCodes(const TWideStrListLen& wide, const TFillAlphabet& alphabet);
+    // Codes given directly (tests): each record Len codes and a score.
+    void BuildFromRecords(int len, const std::vector<std::vector<uint8_t>>& codes, const std::vector<uint8_t>& scores,
+        const std::vector<QString>& forms = {});
+
+private:
+    void Finish();
+    std::vector<QString> m_forms;
+};
+
+// One slot's candidates.
+struct TWordArray {
+    std::vector<uint32_t> WordPs; // record indices, NumFound of them in use
+    int BufSize = 0;
+    int NumFound = 0;
+    // Scan state of the matcher: the scan's origin record and how many
+    // records of the wrapped sequence it has looked at (-1: never scanned).
+    int StartIndex = 0;
+    int EndIndex = -1;
+    bool MightHaveMore = false;
+    int32_t Hardness = 0;
+    // Per position the codes that the candidates hold there.
+    TLetPattern LetPattern{};
+    bool operator==(const TWordArray&) const = default;
+};
+
+// Keeps the candidates with `code` at position pos (0-based) of `from`, into
+// `to`; returns their number.
+int FilterWordArrayByLetter(const TAutoWordList& list, const TWordArray& from, TWordArray& to, int pos, uint8_t code);
+// Keeps the candidates whose letters lie in pat, in place.
+int FilterWordArray(const TAutoWordList& list, const TLetPattern& pat, TWordArray& w);
+// The letter sets of the candidates held.
+void RecomputeLetPattern(const TAutoWordList& list, TWordArray& w);
+
+} // namespace qlx

@@ -1,0 +1,98 @@
+#include "fill/FillThread.h"
+
+#include "base/Exceptions.h"
+#include "platform/Synchronize.h"
+
+namespace qlx {
+
+uint64_t TPauseGate::BeginPause()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_paused = true;
+    return m_generation;
+}
+
+void TPauseGate::WaitResume(uint64_t token)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_cond.wait(lock, [&] { return m_generation != token; });
+    m_paused = false;
+}
+
+bool TPauseGate::Paused() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_paused;
+}
+
+void TPauseGate::Resume()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_generation;
+        m_paused = false;
+    }
+    m_cond.notify_all();
+}
+
+uint64_t TPauseGate::Generation() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_generation;
+}
+
+TFillThread::TFillThread(IFillHost* host) : Host(host) {}
+
+TFillThread::~TFillThread()
+{
+    if (m_thread.joinable()) {
+        WantingQuit = fcCancel;
+        Pause.Resume();
+        WaitFor();
+    }
+}
+
+void TFillThread::Start()
+{
+    m_thread = std::thread([this] { Run(); });
+}
+
+void TFillThread::Run()
+{
+    try {
+        Execute();
+    } catch (const std::exception& e) {
+        // The error goes to the window; the engine still ends normally.
+        const QString text = ExceptionText(e);
+        IFillHost* host = Host;
+        if (host)
+            Queue([host, text] { host->FillError(text); });
+    }
+    m_finished.store(true, std::memory_order_release);
+}
+
+void TFillThread::WaitFor()
+{
+    if (!m_thread.joinable())
+        return;
+    while (!Finished())
+        CheckSynchronize(20);
+    m_thread.join();
+    // Calls the engine queued before it ended.
+    while (CheckSynchronize(0)) {
+    }
+}
+
+void TFillThread::Command(int32_t code)
+{
+    WantingQuit = code;
+    Pause.Resume();
+}
+
+QString TFillThread::GetPanelStatusText() const
+{
+    QString s = StatusText;
+    return s.replace(QStringLiteral("%u"), QString::number(FillShowingNum.load()));
+}
+
+} // namespace qlx

@@ -1,0 +1,171 @@
+#pragma once
+// The frame every fill engine shares: the command field through which the
+// main thread steers a running engine, the pause on a shown fill, the
+// history of fills found, and the port to the puzzle window (IFillHost).
+// The engine never touches a window: every grid or status change goes to the
+// main thread through the host, by a synchronous or a queued call.
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace qlx {
+
+// Command codes of the field WantingQuit.
+enum TFillCommand : int32_t {
+    fcNone = 0,
+    fcAccept = 1,
+    fcCancel = 2,
+    fcTimeLimit = 3,
+    fcNewOptions = 10,
+    fcPrevious = 11,
+    fcNext = 12,
+    fcRefillFrom = 13,
+    fcHigherScore = 14,
+    fcDeleteFill = 15,
+    fcNextSmall = 16,
+    fcNextLarge = 17,
+    fcNextSmallBeginning = 18,
+    fcNextLargeBeginning = 19,
+    fcBestSmall = 30,
+    fcBestLarge = 31,
+    fcBestSmallBeginning = 32,
+};
+
+// A pause the engine takes on a shown fill. The engine announces the pause
+// before it hands the fill to the main thread (BeginPause) and then waits for
+// a resume newer than its announcement (WaitResume); a resume that lands in
+// between, or even before the announcement was seen, is never lost, because
+// every resume advances a generation counter under the mutex.
+class TPauseGate {
+public:
+    // Marks the engine as pausing; returns the generation to wait past.
+    uint64_t BeginPause();
+    void WaitResume(uint64_t token);
+    // The engine is announced as pausing and not yet resumed.
+    bool Paused() const;
+    void Resume();
+    uint64_t Generation() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cond;
+    uint64_t m_generation = 0;
+    bool m_paused = false;
+};
+
+// One fill kept for browsing: the letter code of every square of the fill
+// (grid order of the cells the fill covers), the words by slot, the raw
+// score sum and the status text.
+struct TPreviousFill {
+    std::vector<uint8_t> Chars;
+    std::vector<int32_t> Words; // record per slot index; -1 empty
+    int NumFills = 0;
+    int32_t Score = 0;
+    QString StatusText;
+};
+
+// What an ended fill leaves to the window: the squares and their letters
+// (empty to restore), and the words of the slots.
+struct TFillOutcome {
+    bool Accepted = false;
+    bool Cancelled = false;
+    std::vector<std::pair<int, QString>> Letters; // grid index, text
+    struct Word {
+        int x = 0, y = 0;
+        bool Across = true;
+        QString Text; // the written form
+    };
+    std::vector<Word> Words;
+    int EndFillingCell = -1; // grid index where the cursor goes; -1 none
+};
+
+// The puzzle window as a fill engine sees it. Every method runs on the main
+// thread (the engine reaches it through Synchronize or Queue).
+class IFillHost {
+public:
+    virtual ~IFillHost() = default;
+    // The status text of the running fill.
+    virtual void FillStatus(const QString& text) = 0;
+    // Draws letters into squares (grid index, text; "\a" = open square).
+    virtual void ShowFillLetters(const std::vector<std::pair<int, QString>>& cells) = 0;
+    // A fill is shown and the engine waits for a command (state FillQuery).
+    virtual void ShowFillFound(const QString& status) = 0;
+    // The engine searches again (state Filling).
+    virtual void ResumeFillingDisplay(const QString& status) = 0;
+    // A message box with caption "AutoRellenado"; returns the button pressed.
+    virtual int FillMessage(const QString& text, int buttons, int icon) = 0;
+    // The end of the fill: writes or restores the squares, ends the state.
+    virtual void FinishFilling(const TFillOutcome& outcome) = 0;
+    // The window's fill clock in seconds.
+    virtual int FillSeconds() const { return 0; }
+    virtual void Beep() {}
+    // The fill found nothing: offer the fill dialog again.
+    virtual void PostRefill(bool tryAgain) { (void)tryAgain; }
+    // An unexpected error of the engine thread.
+    virtual void FillError(const QString& text) { (void)text; }
+};
+
+class TFillThread {
+public:
+    explicit TFillThread(IFillHost* host);
+    virtual ~TFillThread();
+    TFillThread(const TFillThread&) = delete;
+    TFillThread& operator=(const TFillThread&) = delete;
+
+    // Starts the thread; Finished() turns true after Execute returned and
+    // the end-of-fill call ran.
+    void Start();
+    // Waits for the thread to end (main thread: serves the engine's pending
+    // main-thread calls meanwhile, never user input).
+    void WaitFor();
+    bool Finished() const { return m_finished.load(std::memory_order_acquire); }
+    bool Running() const { return m_thread.joinable() && !Finished(); }
+
+    // ---- the command field and the pause
+    std::atomic<int32_t> WantingQuit{ 0 };
+    TPauseGate Pause;
+    bool EventSuspended() const { return Pause.Paused(); }
+    void ResumeEvent() { Pause.Resume(); }
+    // Writes a command and wakes the engine.
+    void Command(int32_t code);
+
+    // ---- history (written by the engine, read by the main thread only
+    // while the engine pauses or waits in a synchronous call)
+    std::vector<TPreviousFill> PreviousFills;
+    // Guards PreviousFills where the main thread may delete an entry.
+    mutable std::mutex FillsMutex;
+    std::atomic<int> FillShowingNum{ 0 };
+    std::atomic<int> MaxFillNum{ INT32_MAX };
+    std::atomic<int> TargetRepeatFill{ 0 };
+    std::atomic<bool> TargetRepeatFillBeginning{ false };
+    std::atomic<bool> TargetByScore{ false };
+    std::atomic<int> TargetByScoreStartIndex{ 0 };
+    // The Ctrl key as it was when the main thread gave the next-fill command.
+    std::atomic<bool> CtrlWithNext{ false };
+    QString StatusText;
+
+    QString GetPanelStatusText() const;
+
+    // The seed the engine's generator started from (for error reports).
+    uint32_t Seed = 0;
+
+protected:
+    virtual void Execute() = 0;
+    IFillHost* Host = nullptr;
+
+private:
+    void Run();
+    std::thread m_thread;
+    std::atomic<bool> m_finished{ false };
+};
+
+} // namespace qlx

@@ -1,0 +1,118 @@
+#pragma once
+// Word slots of a fill and the search data of one thread. A slot keeps its
+// squares, its crossings, its current candidates (narrowed as crossing words
+// are placed) and the search depths that narrowed them. Every narrowing
+// first saves the old candidates on the thread's trail, so going back to a
+// trail mark restores every slot bit for bit.
+
+#include "fill/AutoWordList.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qlx {
+
+// A set of search depths.
+class TDepthSet {
+public:
+    void Resize(int n) { m_words.assign(size_t((n + 63) / 64), 0); }
+    void Add(int d) { m_words[size_t(d >> 6)] |= uint64_t(1) << (d & 63); }
+    void Remove(int d) { m_words[size_t(d >> 6)] &= ~(uint64_t(1) << (d & 63)); }
+    bool Has(int d) const { return (m_words[size_t(d >> 6)] >> (d & 63)) & 1u; }
+    void Clear() { std::fill(m_words.begin(), m_words.end(), 0); }
+    TDepthSet& operator|=(const TDepthSet& o)
+    {
+        for (size_t i = 0; i < m_words.size(); ++i)
+            m_words[i] |= o.m_words[i];
+        return *this;
+    }
+    // The deepest member, -1 when empty.
+    int Max() const;
+    bool operator==(const TDepthSet&) const = default;
+
+private:
+    std::vector<uint64_t> m_words;
+};
+
+struct TSlotCross {
+    int Slot = -1; // index of the crossing slot, -1 unchecked square
+    int Pos = -1;  // 0-based position of the shared square in that slot
+};
+
+struct TWordSlot {
+    int xx = 0, yy = 0; // 1-based column and row of the first square
+    bool Horiz = true;
+    int SlotLen = 0;
+    std::vector<int> Cells;              // grid index per position
+    std::vector<TSlotCross> OrigIntersects; // per position
+    TAutoWordList* Finder = nullptr;
+    int MinWordSlotScore = 0;
+    int Section = 0;
+
+    // Search state.
+    TWordArray Words;
+    TDepthSet Expl; // depths whose words narrowed Words
+    int LinkedCount = 0;
+    bool Filled = false;
+    int FillNum = -1;
+    int32_t WordP = -1;
+    uint8_t LastChar = 0;
+    uint8_t CurrentScore = 0;
+    std::vector<int> InterSct; // positions with an open crossing while filled
+    // Per position and letter code: 255 when that letter emptied the
+    // crossing during the current fill step.
+    std::vector<std::array<uint8_t, 128>> FailedLets;
+
+    bool operator==(const TWordSlot& o) const
+    {
+        return Words == o.Words && Expl == o.Expl && LinkedCount == o.LinkedCount && Filled == o.Filled;
+    }
+};
+
+// What one search thread changes while it fills.
+class TFillThreadData {
+public:
+    std::vector<TWordSlot> Slots;
+    std::vector<int> FindOrder;      // slot index per depth
+    std::vector<uint8_t> CurrentGrid; // letter code per grid square (128 open, 0 none)
+    int LastFailNum = 0;
+    int UndoTo = -1;
+    bool Exhaustive = false;
+    int ThreadIndex = 0;
+    int ThreadNum = 1;
+    bool IsActive = true;
+
+    struct TTrailItem {
+        int Slot;
+        TWordArray Words;
+        TDepthSet Expl;
+    };
+    std::vector<TTrailItem> Trail;
+
+    // A deep copy for another thread (the lists stay shared).
+    std::unique_ptr<TFillThreadData> Clone() const { return std::make_unique<TFillThreadData>(*this); }
+
+    // ---- the fill-step operations of a slot
+    // Marks the slot filled and counts it on its open crossings.
+    void BeginFill(int slot, int depth);
+    // Narrows every open crossing to the candidate's letter; false (and the
+    // depths to blame added to conflict) when a crossing runs out.
+    bool CheckCrossings(int slot, int32_t rec, int depth, TDepthSet& conflict);
+    // Narrows the crossings of the narrowed crossings by their letter sets.
+    bool Propagate(int slot, int depth, TDepthSet& conflict);
+    // Undoes every narrowing since the trail mark.
+    void RestoreCrossings(size_t mark);
+    void EndFill(int slot);
+    // Writes the word's codes (or the open code) into the grid copy.
+    void WriteWord(int slot, const uint8_t* codes);
+    void WriteOpen(int slot, const std::vector<uint8_t>& saved);
+
+private:
+    void Save(int slot);
+    // Keeps the candidates of `slot` whose letter at pos lies in allowed.
+    void NarrowTo(int slot, int pos, const TLetterSet& allowed);
+};
+
+} // namespace qlx

@@ -1,0 +1,127 @@
+// The fill menu and the fill panel of the main window. The panel's buttons
+// and the refill menu pass their command codes to the active puzzle window;
+// they show only while that window fills.
+
+#include "shell/Main.h"
+
+#include "fill/FillThread.h"
+#include "shell/CWWin.h"
+
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace qlx {
+
+namespace {
+
+QAction* AddFillItem(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+} // namespace
+
+void TMain::CreateFillMenus()
+{
+    FillMenu = menuBar()->addMenu(QStringLiteral("&Rellenar"));
+    FillMenu->setObjectName(QStringLiteral("FillMenu"));
+    QAction* autoFill = AddFillItem(FillMenu, "AutoFillMenu", QStringLiteral("AutoRellenado"));
+    autoFill->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(autoFill, &QAction::triggered, this, [this] {
+        if (TCWWin* w = ActiveCWWin())
+            w->AutoFillMenuClick();
+    });
+    QAction* fillGrid = AddFillItem(FillMenu, "FillGridMenu", QStringLiteral("Rellenar grilla..."));
+    fillGrid->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    connect(fillGrid, &QAction::triggered, this, [this] {
+        if (TCWWin* w = ActiveCWWin())
+            w->DoFillGrid(false);
+    });
+
+    FillPanel = addToolBar(QStringLiteral("Rellenado"));
+    FillPanel->setObjectName(QStringLiteral("FillPanel"));
+    auto command = [this](int code) {
+        if (TCWWin* w = ActiveCWWin())
+            w->FillStateChange(code, QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+    };
+    struct Button {
+        const char* name;
+        const char* caption;
+        int code;
+    };
+    for (const Button& b : { Button{ "AcceptButton", "Aceptar", fcAccept }, Button{ "CancelButton", "Cancelar", fcCancel },
+             Button{ "PrevButton", "Anterior", fcPrevious }, Button{ "NextButton", "Siguiente", fcNext } }) {
+        QAction* a = FillPanel->addAction(QString::fromUtf8(b.caption));
+        a->setObjectName(QString::fromLatin1(b.name));
+        const int code = b.code;
+        connect(a, &QAction::triggered, this, [command, code] { command(code); });
+    }
+    // Alt+S and Alt+P accept, as the window's hidden fill menu does.
+    for (const QKeySequence& k : { QKeySequence(Qt::ALT | Qt::Key_S), QKeySequence(Qt::ALT | Qt::Key_P) }) {
+        auto* a = new QAction(this);
+        a->setShortcut(k);
+        addAction(a);
+        connect(a, &QAction::triggered, this, [this, command] {
+            if (FillPanel->isVisible())
+                command(fcAccept);
+        });
+    }
+    auto* refill = new QMenu(QStringLiteral("Más"), FillPanel);
+    refill->setObjectName(QStringLiteral("RefillMenu"));
+    struct Item {
+        const char* name;
+        QString caption;
+        int code;
+    };
+    const std::vector<Item> items = {
+        { "NewOptionsItem", QStringLiteral("Rellenar con nuevas opciones..."), fcNewOptions },
+        { "HigherScoreItem", QStringLiteral("Nuevo rellenado con máximo puntaje"), fcHigherScore },
+        { "DeleteFillItem", QStringLiteral("Eliminar rellenado"), fcDeleteFill },
+        { "NextSmallItem", QStringLiteral("Próximos %1 a rellenar").arg(S.RefillNumSmall), fcNextSmall },
+        { "NextLargeItem", QStringLiteral("Próximos %1 a rellenar").arg(S.RefillNumLarge), fcNextLarge },
+        { "NextSmallBeginItem", QStringLiteral("%1 desde el comienzo").arg(S.RefillNumSmall), fcNextSmallBeginning },
+        { "NextLargeBeginItem", QStringLiteral("%1 desde el comienzo").arg(S.RefillNumLarge), fcNextLargeBeginning },
+        { "BestSmallItem", QStringLiteral("%1 mejores puntuaciones").arg(S.RefillNumSmall), fcBestSmall },
+        { "BestLargeItem", QStringLiteral("%1 mejores puntuaciones").arg(S.RefillNumLarge), fcBestLarge },
+        { "BestSmallBeginItem", QStringLiteral("%1 mejores desde el principio").arg(S.RefillNumSmall),
+            fcBestSmallBeginning },
+    };
+    for (const Item& it : items) {
+        QAction* a = AddFillItem(refill, it.name, it.caption);
+        const int code = it.code;
+        connect(a, &QAction::triggered, this, [command, code] { command(code); });
+    }
+    QAction* more = FillPanel->addAction(QStringLiteral("Más"));
+    more->setObjectName(QStringLiteral("RefillButton"));
+    more->setMenu(refill);
+    if (auto* tb = qobject_cast<QToolButton*>(FillPanel->widgetForAction(more)))
+        tb->setPopupMode(QToolButton::InstantPopup);
+    FillPanel->setVisible(false);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMain::UpdateFillPanel);
+}
+
+void TMain::UpdateFillPanel()
+{
+    if (!FillPanel)
+        return;
+    TCWWin* w = ActiveCWWin();
+    const TFillState st = w ? w->FillerState : TFillState::NoFill;
+    FillPanel->setVisible(st != TFillState::NoFill);
+    const bool query = st == TFillState::FillQuery;
+    for (const char* name : { "PrevButton", "NextButton", "RefillButton" }) {
+        if (QAction* a = FillPanel->findChild<QAction*>(QString::fromLatin1(name)))
+            a->setEnabled(query);
+    }
+    if (FillMenu) {
+        for (QAction* a : FillMenu->actions())
+            a->setEnabled(w && st == TFillState::NoFill);
+    }
+}
+
+} // namespace qlx

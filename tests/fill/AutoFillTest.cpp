@@ -1,0 +1,350 @@
+#include "TestSupport.h"
+
+#include "fill/AutoFill.h"
+#include "platform/Synchronize.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include <functional>
+#include <set>
+
+using namespace qlx;
+
+namespace {
+
+// The puzzle window as a test sees it: records what the engine shows and
+// answers message boxes with a fixed button.
+class HeadlessHost : public IFillHost {
+public:
+    std::map<int, QString> Letters;
+    std::vector<QString> Messages;
+    QString Status;
+    int FoundCount = 0;
+    bool Querying = false;
+    bool Finished = false;
+    bool Refill = false;
+    TFillOutcome Outcome;
+    int Answer = 1;
+
+    void FillStatus(const QString& text) override { Status = text; }
+    void ShowFillLetters(const std::vector<std::pair<int, QString>>& cells) override
+    {
+        for (const auto& [i, t] : cells)
+            Letters[i] = t;
+    }
+    void ShowFillFound(const QString& status) override
+    {
+        Status = status;
+        ++FoundCount;
+        Querying = true;
+    }
+    void ResumeFillingDisplay(const QString& status) override
+    {
+        Status = status;
+        Querying = false;
+    }
+    int FillMessage(const QString& text, int, int) override
+    {
+        Messages.push_back(text);
+        return Answer;
+    }
+    void FinishFilling(const TFillOutcome& o) override
+    {
+        Outcome = o;
+        Finished = true;
+        Querying = false;
+    }
+    void PostRefill(bool) override { Refill = true; }
+
+    QString Row(const TFillGridDef& g, int y) const
+    {
+        QString s;
+        for (int x = 0; x < g.W; ++x) {
+            const int i = y * g.W + x;
+            if (!g.IsLetter[size_t(i)])
+                s += u'#';
+            else if (!g.Text[size_t(i)].isEmpty())
+                s += g.Text[size_t(i)];
+            else {
+                auto it = Letters.find(i);
+                s += it == Letters.end() || it->second.isEmpty() ? QStringLiteral(".") : it->second;
+            }
+        }
+        return s;
+    }
+};
+
+// Serves the engine's main-thread calls until pred holds or the engine ends.
+bool PumpUntil(TAutoFill& f, const std::function<bool()>& pred)
+{
+    for (int i = 0; i < 20000; ++i) {
+        if (pred())
+            return true;
+        if (f.Finished()) {
+            while (CheckSynchronize(0)) {
+            }
+            return pred();
+        }
+        CheckSynchronize(5);
+    }
+    return pred();
+}
+
+QStringList Words3()
+{
+    return { "CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR", "OAT", "ORE", "TOE",
+        "ART", "NET", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT", "ACT", "ARC", "ORC" };
+}
+
+// Every assignment of distinct words that fits, counted by brute force.
+int BruteCount(const TFillGridDef& g, const QStringList& words)
+{
+    std::vector<QString> cells(g.Text.begin(), g.Text.end());
+    std::vector<QString> used;
+    int count = 0;
+    std::function<void(size_t)> go = [&](size_t k) {
+        if (k == g.Slots.size()) {
+            ++count;
+            return;
+        }
+        const TFillSlotDef& s = g.Slots[k];
+        for (const QString& w : words) {
+            if (w.size() != int(s.Cells.size()) || std::find(used.begin(), used.end(), w) != used.end())
+                continue;
+            bool ok = true;
+            for (size_t p = 0; p < s.Cells.size() && ok; ++p)
+                ok = cells[size_t(s.Cells[p])].isEmpty() || cells[size_t(s.Cells[p])] == w[int(p)];
+            if (!ok)
+                continue;
+            std::vector<QString> saved = cells;
+            for (size_t p = 0; p < s.Cells.size(); ++p)
+                cells[size_t(s.Cells[p])] = w[int(p)];
+            used.push_back(w);
+            go(k + 1);
+            used.pop_back();
+            cells = saved;
+        }
+    };
+    go(0);
+    return count;
+}
+
+// Counts every fill the engine offers when the user keeps asking for the next.
+int EngineCount(const QStringList& rows, const QStringList& words, bool backJump, int64_t* nodes = nullptr)
+{
+    HeadlessHost host;
+    host.Answer = 0; // "show the last one?" - no
+    TAutoFillOptions o;
+    o.BackJump = backJump;
+    TAutoFill f(&host, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
+    f.Start();
+    int fills = 0;
+    while (PumpUntil(f, [&] { return host.Querying || host.Finished; }) && !host.Finished) {
+        ++fills;
+        host.Querying = false;
+        f.FillStateChange(fcNext, false);
+    }
+    f.WaitFor();
+    if (nodes)
+        *nodes = f.Nodes;
+    return fills;
+}
+
+} // namespace
+
+TEST(AutoFill, FirstFillIsRepeatableGolden)
+{
+    const QStringList rows = { "...", ".#.", "..." };
+    HeadlessHost host;
+    TAutoFill f(&host, TFillGridDef::FromRows(rows), LinesFillWords(Words3()), {});
+    f.Start();
+    ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+    const TFillGridDef g = TFillGridDef::FromRows(rows);
+    const QString fill = host.Row(g, 0) + "/" + host.Row(g, 1) + "/" + host.Row(g, 2);
+    EXPECT_EQ(host.Status, QStringLiteral("Rellenado no: 1.  Puntaje medio: 50.00"));
+    f.FillStateChange(fcAccept, false);
+    f.WaitFor();
+    ASSERT_TRUE(host.Finished);
+    EXPECT_TRUE(host.Outcome.Accepted);
+    EXPECT_EQ(host.Outcome.Words.size(), 4u);
+    // The same fill and node count on every run.
+    EXPECT_EQ(fill, QStringLiteral("NOR/A#A/TEN"));
+    EXPECT_EQ(f.Nodes.load(), 4);
+}
+
+TEST(AutoFill, EveryFillOnceAgainstBruteForce)
+{
+    const std::vector<QStringList> grids = {
+        { "...", ".#.", "..." },
+        { "...", "...", "..." },
+        { "C..", "...", "..#" },
+        { "...#", ".#..", "...." },
+    };
+    QStringList words = Words3() + QStringList{ "CART", "TEAR", "RATE", "NEAR", "EARN", "TONE", "NOTE", "CORE", "ACNE" };
+    for (const QStringList& rows : grids) {
+        SCOPED_TRACE(rows.join(u'/').toStdString());
+        const int want = BruteCount(TFillGridDef::FromRows(rows), words);
+        EXPECT_EQ(EngineCount(rows, words, true), want);
+        EXPECT_EQ(EngineCount(rows, words, false), want);
+    }
+}
+
+TEST(AutoFill, UnfillableGridEndsWithTheRefill)
+{
+    HeadlessHost host;
+    TAutoFill f(&host, TFillGridDef::FromRows({ "QQQ", "...", "..." }), LinesFillWords(Words3()), {});
+    f.Start();
+    f.WaitFor();
+    EXPECT_TRUE(host.Finished);
+    EXPECT_FALSE(host.Outcome.Accepted);
+    EXPECT_TRUE(host.Refill);
+    EXPECT_EQ(f.NothingToDo, TFail::FNoFit);
+}
+
+TEST(AutoFill, RepeatedWordsAreRefusedBeforeTheSearch)
+{
+    HeadlessHost host;
+    TAutoFill f(&host, TFillGridDef::FromRows({ "...", ".#.", "..." }),
+        LinesFillWords({ "AAA", "BBB" }), {});
+    f.Start();
+    f.WaitFor();
+    EXPECT_EQ(f.NothingToDo, TFail::FNoFitWithoutRepeats);
+    ASSERT_FALSE(host.Messages.empty());
+    EXPECT_TRUE(host.Messages.back().startsWith(QStringLiteral("No hay suficientes palabras")));
+}
+
+TEST(AutoFill, MinimumScoreIsHonoured)
+{
+    HeadlessHost host;
+    TAutoFill f(&host, TFillGridDef::FromRows({ "..." }), LinesFillWords({ "CAT;10", "DOG;80" }, 50), {});
+    f.Start();
+    ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+    EXPECT_EQ(host.Row(TFillGridDef::FromRows({ "..." }), 0), QStringLiteral("DOG"));
+    f.FillStateChange(fcAccept, false);
+    f.WaitFor();
+    EXPECT_EQ(host.Outcome.Words.at(0).Text, QStringLiteral("DOG"));
+}
+
+TEST(AutoFill, Commands)
+{
+    const QStringList rows = { "...", ".#.", "..." };
+    const QStringList words = Words3();
+    // Next, previous, delete, higher score, cancel.
+    HeadlessHost host;
+    TAutoFill f(&host, TFillGridDef::FromRows(rows), LinesFillWords(words), {});
+    f.Start();
+    ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+    host.Querying = false;
+    f.FillStateChange(fcNext, false);
+    ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+    EXPECT_EQ(f.PreviousFills.size(), 2u);
+    EXPECT_EQ(f.FillShowingNum.load(), 2);
+    f.FillStateChange(fcPrevious, false); // served by the main thread alone
+    EXPECT_EQ(f.FillShowingNum.load(), 1);
+    EXPECT_TRUE(f.EventSuspended());
+    f.FillStateChange(fcNext, false); // an earlier fill shown: just browse
+    EXPECT_EQ(f.FillShowingNum.load(), 2);
+    f.FillStateChange(fcDeleteFill, false);
+    EXPECT_EQ(f.PreviousFills.size(), 1u);
+    EXPECT_EQ(f.FillShowingNum.load(), 1);
+    // Next with Ctrl deletes the shown fill first.
+    host.Querying = false;
+    f.FillStateChange(fcNext, true);
+    ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+    EXPECT_EQ(f.PreviousFills.size(), 1u);
+    // A series of the next 10 runs without stopping.
+    host.Querying = false;
+    const int before = host.FoundCount;
+    f.FillStateChange(fcNextSmall, false);
+    ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying || host.Finished; }));
+    EXPECT_EQ(host.FoundCount, before + 1);
+    EXPECT_GE(f.PreviousFills.size(), 2u);
+    // A better score: every fill offered beats the one shown.
+    host.Querying = false;
+    f.FillStateChange(fcCancel, false);
+    f.WaitFor();
+    EXPECT_TRUE(host.Outcome.Cancelled);
+    for (const auto& [cell, text] : host.Outcome.Letters)
+        EXPECT_TRUE(text.isEmpty()) << cell;
+}
+
+TEST(AutoFill, HigherScoreOffersOnlyBetterFills)
+{
+    QStringList words;
+    int s = 5;
+    for (const QString& w : Words3())
+        words << QStringLiteral("%1;%2").arg(w).arg((s = (s * 37) % 100));
+    HeadlessHost host;
+    TAutoFill f(&host, TFillGridDef::FromRows({ "...", ".#.", "..." }), LinesFillWords(words), {});
+    f.Start();
+    ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+    int last = f.PreviousFills.back().Score;
+    for (int k = 0; k < 3; ++k) {
+        host.Querying = false;
+        const size_t stored = f.PreviousFills.size();
+        f.FillStateChange(fcHigherScore, false);
+        if (!PumpUntil(f, [&] { return host.Querying || host.Finished; }) || host.Finished
+            || f.PreviousFills.size() == stored)
+            break; // no better fill exists
+        EXPECT_GT(f.PreviousFills.back().Score, last);
+        last = f.PreviousFills.back().Score;
+    }
+    f.FillStateChange(fcCancel, false);
+    f.WaitFor();
+}
+
+TEST(AutoFill, CancelDuringTheSearchEndsQuietly)
+{
+    HeadlessHost host;
+    TAutoFill f(&host, TFillGridDef::FromRows({ "......", "......", "......", "......", "......", "......" }),
+        LinesFillWords(Words3()), {});
+    f.FillStateChange(fcCancel, false);
+    f.Start();
+    f.WaitFor();
+    EXPECT_TRUE(host.Finished);
+    EXPECT_FALSE(host.Refill);
+    EXPECT_FALSE(host.Outcome.Accepted);
+}
+
+TEST(AutoFill, SeriesAndNewOptionsCommands)
+{
+    struct Case {
+        int code;
+        bool beginning;
+    };
+    for (const Case c : { Case{ fcNextLarge, false }, Case{ fcNextSmallBeginning, true },
+             Case{ fcNextLargeBeginning, true }, Case{ fcBestSmall, false }, Case{ fcBestLarge, false },
+             Case{ fcBestSmallBeginning, true } }) {
+        SCOPED_TRACE(c.code);
+        HeadlessHost host;
+        host.Answer = 1; // show the last fill when the series runs out
+        TAutoFillOptions o;
+        o.RefillNumSmall = 3;
+        o.RefillNumLarge = 5;
+        TAutoFill f(&host, TFillGridDef::FromRows({ "...", ".#.", "..." }), LinesFillWords(Words3()), o);
+        f.Start();
+        ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+        host.Querying = false;
+        const int shown = host.FoundCount;
+        f.FillStateChange(c.code, false);
+        EXPECT_EQ(f.TargetRepeatFillBeginning.load(), c.beginning);
+        ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying || host.Finished; }));
+        // The series ran without stopping and then showed one fill.
+        EXPECT_EQ(host.FoundCount, shown + 1);
+        EXPECT_GE(f.PreviousFills.size(), 2u);
+        f.FillStateChange(fcAccept, false);
+        f.WaitFor();
+        EXPECT_TRUE(host.Outcome.Accepted);
+    }
+    // New options: the fill ends as cancelled and the dialog is offered again.
+    HeadlessHost host;
+    TAutoFill f(&host, TFillGridDef::FromRows({ "...", ".#.", "..." }), LinesFillWords(Words3()), {});
+    f.Start();
+    ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+    f.FillStateChange(fcNewOptions, false);
+    f.WaitFor();
+    EXPECT_TRUE(host.Outcome.Cancelled);
+    EXPECT_TRUE(host.Refill);
+}

@@ -1,0 +1,362 @@
+#include "TestSupport.h"
+
+#include "fill/AutoFill.h"
+#include "fill/FillAlphabet.h"
+#include "fill/LetterMatcher.h"
+#include "fill/WordSlot.h"
+#include "platform/Synchronize.h"
+#include "wordlists/WideStrListLen.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace qlx;
+
+namespace {
+
+// A list of n random records of length len over codes 1..codes.
+TAutoWordList RandomList(int len, int n, int codes, uint32_t seed)
+{
+    TRandom rng(seed);
+    std::vector<std::vector<uint8_t>> recs;
+    std::vector<uint8_t> scores;
+    for (int i = 0; i < n; ++i) {
+        std::vector<uint8_t> r;
+        for (int p = 0; p < len; ++p)
+            r.push_back(uint8_t(1 + rng.Below(uint32_t(codes))));
+        recs.push_back(r);
+        scores.push_back(uint8_t(rng.Below(101)));
+    }
+    TAutoWordList l;
+    l.BuildFromRecords(len, recs, scores);
+    return l;
+}
+
+// The fits of the wrapped scan from origin, by brute force.
+std::vector<uint32_t> BruteFits(const TAutoWordList& l, const TLetPattern& pat, int minScore, int origin)
+{
+    std::vector<uint32_t> out;
+    for (int k = 0; k < l.Count; ++k) {
+        const int i = (origin + k) % l.Count;
+        bool ok = l.Score(i) >= minScore;
+        for (int p = 0; p < l.WordLen && ok; ++p)
+            ok = pat[size_t(p)].Has(l.Rec(i)[p]) && l.Rec(i)[p] != 0;
+        if (ok)
+            out.push_back(uint32_t(i));
+    }
+    return out;
+}
+
+TLetPattern AnyPattern(int len, int codes)
+{
+    TLetPattern pat{};
+    for (int p = 0; p < len; ++p)
+        pat[size_t(p)] = TLetterSet::Codes(codes);
+    return pat;
+}
+
+struct MatchCase {
+    const char* name;
+    std::vector<std::pair<int, std::vector<int>>> sets; // position, codes
+    int minScore;
+    int origin;
+    int bufSize;
+};
+
+} // namespace
+
+TEST(LetterMatcher, AgreesWithBruteForceInEveryMode)
+{
+    TAutoWordList l = RandomList(6, 3000, 12, 7);
+    l.SetLastCode(5, 0); // a word in use never fits
+    const std::vector<MatchCase> cases = {
+        { "fixed first letter", { { 0, { 3 } } }, 0, 0, 10000 },
+        { "fixed letters", { { 0, { 3 } }, { 4, { 7 } } }, 0, 17, 10000 },
+        { "middle letter set", { { 2, { 1, 2, 5, 9 } } }, 0, 100, 10000 },
+        { "wide set past sixteen", { { 3, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 } } }, 30, 5, 10000 },
+        { "sets everywhere", { { 0, { 1, 2, 3 } }, { 1, { 4, 5 } }, { 5, { 6, 7, 8 } } }, 0, 2999, 10000 },
+        { "only minimum score", {}, 90, 1234, 10000 },
+        { "small buffer pages", { { 1, { 2, 3 } } }, 0, 600, 37 },
+        { "unconstrained last", { { 5, { 1 } } }, 0, 0, 10000 },
+    };
+    for (bool sse : { false, true }) {
+        if (sse && !MatcherSseAvailable())
+            continue;
+        SetMatcherSse(sse);
+        for (const MatchCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (sse ? " sse" : " generic"));
+            TLetPattern pat = AnyPattern(6, 12);
+            for (const auto& [pos, codes] : c.sets) {
+                pat[size_t(pos)].Clear();
+                for (int code : codes)
+                    pat[size_t(pos)].Add(code);
+            }
+            const std::vector<uint32_t> want = BruteFits(l, pat, c.minScore, c.origin);
+            // Fresh, then continue until nothing more: the same records in the same order.
+            TWordArray w;
+            w.BufSize = c.bufSize;
+            w.StartIndex = c.origin;
+            MatchWords(l, w, pat, c.minScore, TMatchMode::Fresh);
+            std::vector<uint32_t> got(w.WordPs.begin(), w.WordPs.begin() + w.NumFound);
+            int guard = 0;
+            while (w.MightHaveMore && guard++ < 1000) {
+                TWordArray more = w;
+                more.NumFound = 0;
+                MatchWords(l, more, pat, c.minScore, TMatchMode::Continue);
+                got.insert(got.end(), more.WordPs.begin(), more.WordPs.begin() + more.NumFound);
+                w.EndIndex = more.EndIndex;
+                w.MightHaveMore = more.MightHaveMore;
+            }
+            EXPECT_EQ(got, want);
+            // Count-only completion after the first buffer.
+            TWordArray first;
+            first.BufSize = c.bufSize;
+            first.StartIndex = c.origin;
+            MatchWords(l, first, pat, c.minScore, TMatchMode::Fresh);
+            MatchWords(l, first, pat, c.minScore, TMatchMode::CountOnly);
+            EXPECT_EQ(first.Hardness, int(want.size()));
+            // The letter sets are those of every fit.
+            TLetPattern sets{};
+            for (uint32_t r : want) {
+                for (int p = 0; p < 6; ++p)
+                    sets[size_t(p)].Add(l.Rec(int(r))[p]);
+            }
+            for (int p = 0; p < 6; ++p)
+                EXPECT_EQ(first.LetPattern[size_t(p)], sets[size_t(p)]) << p;
+        }
+    }
+    SetMatcherSse(MatcherSseAvailable());
+}
+
+TEST(LetterMatcher, EdgeCases)
+{
+    TAutoWordList l = RandomList(4, 500, 5, 3);
+    TWordArray w;
+    w.BufSize = 1000;
+    TLetPattern pat = AnyPattern(4, 5);
+    pat[2].Clear();
+    EXPECT_EQ(MatchWords(l, w, pat, 0, TMatchMode::Fresh), 0);
+    EXPECT_FALSE(w.MightHaveMore);
+    EXPECT_EQ(w.NumFound, 0);
+
+    // A continue on a scan that already wrapped returns what it has.
+    pat = AnyPattern(4, 5);
+    w.StartIndex = 250;
+    const int all = MatchWords(l, w, pat, 0, TMatchMode::Fresh);
+    EXPECT_EQ(all, 500);
+    w.MightHaveMore = true;
+    EXPECT_EQ(MatchWords(l, w, pat, 0, TMatchMode::Continue), 500);
+    EXPECT_FALSE(w.MightHaveMore);
+    EXPECT_EQ(w.WordPs[0], 250u); // the wrapped scan starts at its origin
+
+    // Found-buffer pages: 45 fits, pages of 20.
+    std::vector<std::vector<uint8_t>> recs;
+    for (int i = 0; i < 60; ++i)
+        recs.push_back({ uint8_t(i < 45 ? 1 : 2), 3, 3 });
+    TAutoWordList p;
+    p.BuildFromRecords(3, recs, std::vector<uint8_t>(60, 50));
+    TLetPattern one = AnyPattern(3, 3);
+    one[0] = TLetterSet::Single(1);
+    std::vector<uint32_t> found;
+    TWordArray a;
+    a.BufSize = 20;
+    EXPECT_EQ(MatchWords(p, a, one, 0, TMatchMode::FoundBuffer, &found, 2), 45);
+    EXPECT_EQ(a.NumFound, 20);
+    EXPECT_TRUE(a.MightHaveMore);
+    EXPECT_EQ(a.WordPs[0], 20u);
+    MatchWords(p, a, one, 0, TMatchMode::FoundBuffer, &found, 3);
+    EXPECT_EQ(a.NumFound, 5);
+    EXPECT_FALSE(a.MightHaveMore);
+    EXPECT_EQ(a.WordPs[4], 44u);
+}
+
+TEST(CandidateArrays, CodedRecordsIndexesAndTallies)
+{
+    TWideStrListLen wide(10, 10, 3, false);
+    wide.Add(QStringLiteral("CAT"), QStringLiteral("cat"), 40);
+    wide.Add(QStringLiteral("ACE"), QStringLiteral("Ace"), 60);
+    wide.Add(QStringLiteral("CAB"), QStringLiteral("cab"), 40);
+    wide.Add(QStringLiteral("BÉE"), QStringLiteral("bée"), 10);
+    wide.Sort();
+    std::vector<int64_t> tally(65536, 0);
+    for (const char* k : { "CAT", "ACE", "CAB" })
+        for (const char* c = k; *c; ++c)
+            ++tally[uint8_t(*c)];
+    TFillAlphabet alph;
+    alph.Build(tally, QString(), false, QString()); // É is not in the alphabet
+    EXPECT_EQ(alph.AlpS.left(alph.NumCodes), QStringLiteral("ABCET"));
+    EXPECT_EQ(alph.Code(7), kOpenCode);
+    EXPECT_EQ(alph.Char(kOpenCode), char16_t(7));
+    TAutoWordList l;
+    l.BuildCodes(wide, alph);
+    ASSERT_EQ(l.Count, 3); // the word with É is dropped
+    EXPECT_EQ(l.Form(0), QStringLiteral("Ace"));
+    EXPECT_EQ(l.Rec(0)[0], alph.Code(u'A'));
+    EXPECT_EQ(l.Score(0), 60);
+    EXPECT_EQ(l.Starters[alph.Code(u'A')], 0);
+    EXPECT_EQ(l.Starters[alph.Code(u'C')], 1);
+    EXPECT_EQ(l.Starters[alph.Code(u'C') + 1], 3);
+    EXPECT_EQ(l.LetCounts[1][alph.Code(u'A')], 2);
+    EXPECT_EQ(l.ScoreTally[40], 2);
+    EXPECT_EQ(l.ScoreTallyMax, 60);
+    EXPECT_EQ(l.Letters[2][2], alph.Code(u'T'));
+}
+
+TEST(FillAlphabet, HoldsAtMost127Codes)
+{
+    std::vector<int64_t> tally(65536, 0);
+    for (int i = 0; i < 127; ++i)
+        tally[size_t(0x100 + i)] = 1000 - i;
+    TFillAlphabet a;
+    a.Build(tally, QString(), false, QString());
+    EXPECT_EQ(a.NumCodes, 127);
+    EXPECT_TRUE(a.LeftOut.isEmpty());
+    tally[0x300] = 1; // the 128th, least frequent
+    a.Build(tally, QStringLiteral("\u0300"), false, QString());
+    EXPECT_EQ(a.NumCodes, 127);
+    EXPECT_NE(a.Code(0x300), 0); // the grid's letters come first
+    EXPECT_EQ(a.Code(0x100 + 126), 0); // the least frequent other drops out
+    EXPECT_EQ(a.LeftOut, QString(QChar(char16_t(0x100 + 126))));
+}
+
+// ---- slots ----------------------------------------------------------------
+
+namespace {
+
+QStringList SmallWords()
+{
+    return { "CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR", "OAT", "ORE",
+        "TOE", "ART", "NET", "TEN", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT" };
+}
+
+std::unique_ptr<TAutoFill> Prepared(const QStringList& rows, const QStringList& words, bool backJump = true)
+{
+    TAutoFillOptions o;
+    o.Silent = true;
+    o.BackJump = backJump;
+    auto f = std::make_unique<TAutoFill>(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
+    f->StartFilling();
+    return f;
+}
+
+} // namespace
+
+TEST(WordSlots, BeginRestoreLeavesEverySlotBitIdentical)
+{
+    auto f = Prepared({ "...", ".#.", "..." }, SmallWords());
+    ASSERT_EQ(f->NothingToDo, TFail::FOK);
+    TFillThreadData& d = *f->FData;
+    const std::vector<TWordSlot> before = d.Slots;
+    const std::vector<uint8_t> grid = d.CurrentGrid;
+    TRandom rng(99);
+    for (int round = 0; round < 300; ++round) {
+        // A random nest of fill steps, then everything undone in reverse.
+        std::vector<std::pair<int, size_t>> stack;
+        const int depth = 1 + int(rng.Below(4));
+        for (int k = 0; k < depth; ++k) {
+            std::vector<int> free;
+            for (int i = 0; i < int(d.Slots.size()); ++i)
+                if (!d.Slots[size_t(i)].Filled && d.Slots[size_t(i)].Words.NumFound > 0)
+                    free.push_back(i);
+            if (free.empty())
+                break;
+            const int si = free[rng.Below(uint32_t(free.size()))];
+            const size_t mark = d.Trail.size();
+            d.BeginFill(si, k);
+            stack.push_back({ si, mark });
+            TWordSlot& s = d.Slots[size_t(si)];
+            const int32_t rec = int32_t(s.Words.WordPs[rng.Below(uint32_t(s.Words.NumFound))]);
+            TDepthSet conf;
+            conf.Resize(f->NumToFill);
+            if (d.CheckCrossings(si, rec, k, conf))
+                d.Propagate(si, k, conf);
+        }
+        while (!stack.empty()) {
+            d.RestoreCrossings(stack.back().second);
+            d.EndFill(stack.back().first);
+            stack.pop_back();
+        }
+        ASSERT_EQ(d.Slots, before) << round;
+    }
+    EXPECT_EQ(d.CurrentGrid, grid);
+
+    // A search on a clone leaves the original unchanged.
+    auto clone = d.Clone();
+    std::swap(f->FData, clone);
+    f->RunSearch();
+    std::swap(f->FData, clone);
+    EXPECT_EQ(d.Slots, before);
+}
+
+TEST(FillThreadFrame, PauseResumeNeverLosesAWakeUp)
+{
+    TPauseGate gate;
+    std::atomic<int> resumes{ 0 };
+    std::atomic<bool> done{ false };
+    const int cycles = 10000;
+    std::thread engine([&] {
+        for (int i = 0; i < cycles; ++i) {
+            const uint64_t t = gate.BeginPause();
+            gate.WaitResume(t);
+        }
+        done = true;
+    });
+    // Two threads resume, often before the pause is announced.
+    auto resumer = [&] {
+        while (!done) {
+            gate.Resume();
+            ++resumes;
+            std::this_thread::yield();
+        }
+    };
+    std::thread r1(resumer), r2(resumer);
+    engine.join();
+    r1.join();
+    r2.join();
+    EXPECT_TRUE(done);
+    EXPECT_GE(resumes.load(), 1);
+
+    // A resume landing before the wait still wakes it.
+    TPauseGate g2;
+    const uint64_t t = g2.BeginPause();
+    g2.Resume();
+    g2.WaitResume(t);
+    EXPECT_FALSE(g2.Paused());
+}
+
+TEST(FillThreadFrame, EnginesWithFixedSeedDrawTheSameStarts)
+{
+    const QStringList rows = { ".....", ".#.#.", ".....", ".#.#.", "....." };
+    QStringList words;
+    TRandom gen(5);
+    for (int i = 0; i < 3000; ++i) {
+        QString w;
+        for (int k = 0; k < 5; ++k)
+            w += QChar(u'A' + gen.Below(6));
+        words << w;
+    }
+    auto starts = [&](bool randomise) {
+        TAutoFillOptions o;
+        o.Silent = true;
+        o.Randomise = randomise;
+        TAutoFill f(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
+        f.StartFilling();
+        std::vector<int> s;
+        for (const TWordSlot& slot : f.FData->Slots)
+            s.push_back(slot.Words.StartIndex);
+        return s;
+    };
+    std::vector<int> a, b;
+    std::thread third([&] {
+        for (int i = 0; i < 3; ++i)
+            starts(true);
+    });
+    std::thread ta([&] { a = starts(false); });
+    std::thread tb([&] { b = starts(false); });
+    ta.join();
+    tb.join();
+    third.join();
+    EXPECT_EQ(a, b);
+    EXPECT_FALSE(a.empty());
+}
