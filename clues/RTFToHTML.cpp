@@ -504,7 +504,9 @@ QString StripMarkupTags(const QString& tagged)
 void SetXMLNodeRichText(const QString& tagged, pugi::xml_node element)
 {
     if (!tagged.contains(u'<')) {
-        element.text().set(HTMLUnescapeBasic(tagged).toUtf8().constData());
+        const QString text = HTMLUnescapeBasic(tagged);
+        if (!text.isEmpty())
+            element.text().set(text.toUtf8().constData());
         return;
     }
     QStringList open;
@@ -553,7 +555,9 @@ QString XMLNodeToTaggedText(pugi::xml_node element)
         else if (child.type() == pugi::node_element)
             r += XMLNodeToTaggedText(child);
     }
-    const QString name = QString::fromUtf8(element.name());
+    // Elements are matched by their local name, whatever their prefix.
+    QString name = QString::fromUtf8(element.name());
+    name = name.mid(name.indexOf(u':') + 1);
     if (name == u"b" || name == u"i" || name == u"u" || name == u"sub" || name == u"sup")
         return u'<' + name + u'>' + r + QLatin1StringView("</") + name + u'>';
     return r;
