@@ -548,12 +548,19 @@ void SetXMLNodeRichText(const QString& tagged, pugi::xml_node element)
 
 QString XMLNodeToTaggedText(pugi::xml_node element)
 {
+    bool hasElements = false;
+    for (pugi::xml_node child = element.first_child(); child && !hasElements; child = child.next_sibling())
+        hasElements = child.type() == pugi::node_element;
     QString r;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            r += XMLEscapeText(QString::fromUtf8(child.value()), false);
-        else if (child.type() == pugi::node_element)
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            const QString text = QString::fromUtf8(child.value());
+            // Between elements, white space alone is the file's indentation.
+            if (!hasElements || !text.trimmed().isEmpty())
+                r += XMLEscapeText(text, false);
+        } else if (child.type() == pugi::node_element) {
             r += XMLNodeToTaggedText(child);
+        }
     }
     // Elements are matched by their local name, whatever their prefix.
     QString name = QString::fromUtf8(element.name());
