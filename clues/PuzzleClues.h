@@ -25,12 +25,12 @@ struct TPuzzleClue {
 };
 
 // Formatted clue text (the clue's RTF fragment and the grid's RTF start) as
-// tagged text, or as plain text with plain set. The rich-text layer installs
-// the real conversion; until then formatted clues give their plain text.
+// tagged text, or as plain text with plain set. Without a converter of the
+// caller's, the rich-text conversions of clues/ serve.
 using TClueRtfConverter = std::function<QString(const QByteArray& rtf, const QString& clueStartRtf, bool plain)>;
 void SetClueRtfConverter(TClueRtfConverter converter);
-// The plain text of an RTF fragment: control words and groups dropped,
-// escapes decoded (Windows-1252 bytes).
+// The plain text of an RTF document on one line: paragraphs and line breaks
+// become spaces, runs of blanks one space.
 QString PlainTextOfRtf(const QByteArray& rtf);
 
 // For every square, across before down, each slot starting there with a

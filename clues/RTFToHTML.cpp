@@ -504,7 +504,9 @@ QString StripMarkupTags(const QString& tagged)
 void SetXMLNodeRichText(const QString& tagged, pugi::xml_node element)
 {
     if (!tagged.contains(u'<')) {
-        element.text().set(HTMLUnescapeBasic(tagged).toUtf8().constData());
+        const QString text = HTMLUnescapeBasic(tagged);
+        if (!text.isEmpty())
+            element.text().set(text.toUtf8().constData());
         return;
     }
     QStringList open;
@@ -546,14 +548,23 @@ void SetXMLNodeRichText(const QString& tagged, pugi::xml_node element)
 
 QString XMLNodeToTaggedText(pugi::xml_node element)
 {
+    bool hasElements = false;
+    for (pugi::xml_node child = element.first_child(); child && !hasElements; child = child.next_sibling())
+        hasElements = child.type() == pugi::node_element;
     QString r;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            r += XMLEscapeText(QString::fromUtf8(child.value()), false);
-        else if (child.type() == pugi::node_element)
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            const QString text = QString::fromUtf8(child.value());
+            // Between elements, white space alone is the file's indentation.
+            if (!hasElements || !text.trimmed().isEmpty())
+                r += XMLEscapeText(text, false);
+        } else if (child.type() == pugi::node_element) {
             r += XMLNodeToTaggedText(child);
+        }
     }
-    const QString name = QString::fromUtf8(element.name());
+    // Elements are matched by their local name, whatever their prefix.
+    QString name = QString::fromUtf8(element.name());
+    name = name.mid(name.indexOf(u':') + 1);
     if (name == u"b" || name == u"i" || name == u"u" || name == u"sub" || name == u"sup")
         return u'<' + name + u'>' + r + QLatin1StringView("</") + name + u'>';
     return r;

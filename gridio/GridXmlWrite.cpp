@@ -7,7 +7,7 @@
 #include "base/CodePages.h"
 #include "base/GeneralProcs.h"
 #include "clues/LinkWords.h"
-#include "clues/XmlRichText.h"
+#include "clues/RTFToHTML.h"
 #include "gridio/GridPictures.h"
 #include "gridio/XmlPuzzle.h"
 
@@ -784,7 +784,8 @@ void TXmlWriter::WriteClue(pugi::xml_node& container, TSquare* sq, bool across, 
     if (clue->PlainText)
         XMLSetText(c, clue->TextClue);
     else
-        SetXMLNodeRichText(RTFClueToTaggedText(clue->RTFClue, grid.ClueFont.Charset()), c);
+        SetXMLNodeRichText(
+            RTFToTaggedText(CharsetToString(clue->RTFClue, grid.ClueFont.Charset()), grid.ClueStartRTF, true), c);
     if (clue->HasTags() && opt.IncludeSolution)
         XMLSetAttr(c, "tags", clue->CommaTag());
 }

@@ -196,8 +196,12 @@ TEST(XMLRichText, WritesChainsAndReadsThemBack)
     EXPECT_EQ(XmlRoundTrip(QStringLiteral("<b>a</b> <i>b</i>"), &xml), QStringLiteral("<b>a </b><i>b</i>"));
     // Text beside child elements is read in document order.
     pugi::xml_document mixed;
-    ASSERT_TRUE(mixed.load_string("<clue>a <b>b</b> &amp; c</clue>"));
+    ASSERT_TRUE(mixed.load_string("<clue>a <b>b</b> &amp; c</clue>", pugi::parse_default | pugi::parse_ws_pcdata));
     EXPECT_EQ(XMLNodeToTaggedText(mixed.child("clue")), QStringLiteral("a <b>b</b> &amp; c"));
+    // Indentation between elements is no text.
+    pugi::xml_document indented;
+    ASSERT_TRUE(indented.load_string("<clue>\n  <span>a </span>\n  <b>b</b>\n</clue>", pugi::parse_default | pugi::parse_ws_pcdata));
+    EXPECT_EQ(XMLNodeToTaggedText(indented.child("clue")), QStringLiteral("a <b>b</b>"));
 }
 
 } // namespace

@@ -5,8 +5,9 @@
 #include "FileFixtures.h"
 #include "TestSupport.h"
 
+#include "base/CodePages.h"
 #include "base/Exceptions.h"
-#include "clues/XmlRichText.h"
+#include "clues/RTFToHTML.h"
 #include "grid/Grid.h"
 #include "gridio/GridPictures.h"
 #include "gridio/XmlPuzzle.h"
@@ -117,7 +118,9 @@ QStringList Snapshot(const TGrid& g)
                 const TClue* c = q->Clue(across);
                 if (!c || (!TClue::HasClue(c) && !c->Links && c->Solution.isEmpty()))
                     continue;
-                QString text = c->PlainText ? c->TextClue : RTFClueToTaggedText(c->RTFClue, g.ClueFont.Charset());
+                QString text = c->PlainText ? c->TextClue
+                                             : RTFToTaggedText(CharsetToString(c->RTFClue, g.ClueFont.Charset()),
+                                                               g.ClueStartRTF, true);
                 QString cl = QStringLiteral("clue %1,%2 %3 '%4' fmt %5 cite %6 sol %7 tags %8 theme %9")
                                  .arg(x)
                                  .arg(y)
@@ -389,8 +392,8 @@ TEST(XmlRichText, TaggedTextToElementsAndBack)
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string("<clue><span>a </span><b><i>c</i></b><s>d</s><x>e</x></clue>"));
     EXPECT_EQ(XMLNodeToTaggedText(doc.first_child()), QStringLiteral("a <b><i>c</i></b>de"));
-    EXPECT_EQ(RTFClueToTaggedText("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\b neg\\b0  \\'e9\\u8364?<\\par }", 0),
-              QStringLiteral("<b>neg</b> é€&lt;"));
+    const QString rtf = QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\b neg\\b0  \\'e9\\u8364?<\\par }");
+    EXPECT_EQ(RTFToTaggedText(rtf, rtf, true), QStringLiteral("<b>neg</b> é€&lt;"));
 }
 
 // ---------------------------------------------------------------- round trips
