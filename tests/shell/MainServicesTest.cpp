@@ -57,8 +57,9 @@ TEST_F(PoolTest, OneObjectPerFileCountedBorrows)
     junk.write(QByteArray(4096, 'j'));
     junk.close();
     TClueDatabase* j = main.GetDatabase(junk.fileName(), true, false);
-    if (j) // opening is lazy: the first use fails with a clear error
+    if (j) { // opening is lazy: the first use fails with a clear error
         EXPECT_THROW(j->ClueCount(), ESqliteError);
+    }
 }
 
 TEST_F(PoolTest, NamesAndDisplayNames)
