@@ -388,6 +388,11 @@ public:
     QStringList ClueFontList;
     QString ClueStartRTF;
     TFont ClueFont;
+    // Rebuilds ClueStartRTF (and DefFonIndex) after ClueFontList changed.
+    void ClueFontListChange();
+    // The clue font as shown on screen: under a custom style (the palette's
+    // text not black or its base not white) it takes the style's text colour.
+    TFont GetScreenClueFont() const;
     TFont Font;
     TColor DefBlockCol = 0;
     bool MustDrawClueBack = false;

@@ -792,6 +792,7 @@ void TGrid::Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve)
 
     if (FullRead) {
         ReadStringList(ClueFontList, S, st.SysCS);
+        ClueFontListChange();
         QString seq;
         if (Numbering == TNumberingMethod::ByLetter) {
             const QByteArray field = ReadBytes(S, 256, "the letter code");
