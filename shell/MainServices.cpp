@@ -137,7 +137,7 @@ void TMain::AddPuzzleClues1Click()
 void TMain::CreateClueMenu()
 {
     // The clue commands of the puzzle window, before the window menu.
-    ClueMenu = new QMenu(QStringLiteral("&Pista"), this);
+    ClueMenu = new QMenu(QStringLiteral("&Pista"), menuBar());
     ClueMenu->setObjectName(QStringLiteral("ClueMenu"));
     QAction* add = ClueMenu->addAction(QStringLiteral("Agregar pistas de rompecabezas a BD..."));
     add->setObjectName(QStringLiteral("AddPuzClues1"));
