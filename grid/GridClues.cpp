@@ -49,14 +49,7 @@ void TGrid::FixupSolutionWords(bool noAdd, bool newNumbers)
                 continue;
             if (sq->HasStart(across) && GetGridString(sq->Pos(), across) == clue->GridString)
                 continue;
-            if (clue->Links) {
-                ClearClueLinks(sq, across);
-                clue->TextClue.clear();
-                clue->PlainText = true;
-            }
-            std::unique_ptr<TClue> detached = sq->TakeClue(across);
-            if (TClue::HasClue(detached.get()) && !detached->GridString.isEmpty())
-                m_orphanClues.push_back(std::move(detached));
+            DetachClue(sq, across);
         }
     }
     // A keyword whose letters changed no longer carries its typed word.

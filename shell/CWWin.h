@@ -11,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QPoint>
 
+#include <memory>
+
 class QIODevice;
 class QScrollArea;
 
@@ -18,6 +20,7 @@ namespace qlx {
 
 class TGrid;
 class TGridControl;
+class TGridDialogs;
 class TMain;
 
 enum class TFillType : uint8_t { fillVocab, fillWordSearch };
@@ -85,6 +88,11 @@ public:
     void ShowHintOnce(const QString& caption, const QString& text, const QString& hintKey, int helpTopic) override;
     bool NoOrphaning() const override;
     bool VocabFillRunning() const override;
+    void ShowHintOnceBit(const QString& caption, const QString& text, int32_t hintBit, int helpTopic) override;
+    TGridWordSettings WordSettings() const override;
+    void SetGlobalDefaultList(const QString& name) override;
+    // The word black list of the theme-list folder ("blacklist.txt").
+    std::optional<QStringList> LoadBlackList() const override;
 
 signals:
     // The grid's changed state may differ from the caption's mark.
@@ -98,6 +106,7 @@ private:
     bool WriteFile(const QString& fileName, const QByteArray& bytes);
 
     TMain* m_main;
+    std::unique_ptr<TGridDialogs> m_dialogs;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_page = nullptr;
     bool m_hidden = false;

@@ -89,6 +89,10 @@ public:
     }
     bool NoOrphaning() const override { return noOrphaning; }
     bool VocabFillRunning() const override { return false; }
+    TGridWordSettings WordSettings() const override { return settings; }
+    void SetGlobalDefaultList(const QString& name) override { settings.GlobalDefaultList = name; }
+    const TWordListNameList* OpenWordLists() const override { return openLists; }
+    std::optional<QStringList> LoadBlackList() const override { return blackList; }
 
     bool showNumbers = false;
     QString direction;
@@ -100,6 +104,9 @@ public:
     std::vector<QString> hints;
     bool noOrphaning = false;
     int clueMenuHidden = 0;
+    TGridWordSettings settings;
+    const TWordListNameList* openLists = nullptr;
+    std::optional<QStringList> blackList;
 };
 
 // Builds a grid from rows of text: '#' block, '.' blank letter square,
