@@ -82,4 +82,10 @@ public:
     using Exception::Exception;
 };
 
+// The XML writer's error text, for callers that asked for no messages.
+class XMLException : public Exception {
+public:
+    using Exception::Exception;
+};
+
 } // namespace qlx

@@ -19,6 +19,7 @@
 #include "base/Geometry.h"
 #include "base/PuzzleTypes.h"
 #include "grid/GridFileTypes.h"
+#include "grid/GridXmlTypes.h"
 #include "grid/GridPorts.h"
 #include "grid/GridServices.h"
 #include "grid/Keywords.h"
@@ -39,6 +40,9 @@
 #include <vector>
 
 class QIODevice;
+namespace pugi {
+class xml_node;
+}
 
 namespace qlx {
 
@@ -237,7 +241,7 @@ public:
     // The slot's answer: the stored answer while the grid still spells it,
     // else its letters in lower case (upper case with "?" when incomplete),
     // laid out by the clue's format.
-    QString GetSolutionWord(const QPoint& pos, bool across, bool uppercase, bool fromGrid) const;
+    QString GetSolutionWord(const QPoint& pos, bool across, bool uppercase = false, bool fromGrid = false) const;
     // Some letter square is blank.
     bool HasBlanks() const;
     // Temporary letters (previews) and temporary bold marks.
@@ -314,6 +318,9 @@ public:
     bool GetSudokuBoxSize(int& width, int& height) const;
     // Letter squares whose letter shows in the puzzle.
     int HintLetters() const;
+    // A fill-in puzzle: a crossword without numbers, written clues or clue
+    // squares.
+    bool IsFillIn() const;
     // Checks that the sudoku has exactly one solution and rates it; every
     // outcome is told by a message box. The solver runs under a wait whose
     // Esc or Cancel ends the check quietly.
@@ -512,6 +519,11 @@ public:
     QStringList ClueFontList;
     QString ClueStartRTF;
     TFont ClueFont;
+    // Rebuilds ClueStartRTF (and DefFonIndex) after ClueFontList changed.
+    void ClueFontListChange();
+    // The clue font as shown on screen: under a custom style (the palette's
+    // text not black or its base not white) it takes the style's text colour.
+    TFont GetScreenClueFont() const;
     TFont Font;
     TColor DefBlockCol = 0;
     bool MustDrawClueBack = false;
@@ -631,6 +643,47 @@ private:
 public:
     // --- end native file ---
 
+    // --- XML puzzle format (gridio/GridXmlRead.cpp, GridXmlWrite.cpp) ---
+    // The file name's extension is ".XML" or ".QLXX" in any letter case.
+    bool IsXMLFile() const;
+    // Reads one "rectangular-puzzle" element into this grid, which already
+    // has the document's size (a sudoku is rebuilt from its box size).
+    // Shows its own message and raises EAbort for a document it cannot
+    // read; conversion errors raise EConvertError.
+    void LoadFromXML(const QString& xml);
+    void LoadFromXML(const pugi::xml_node& puzzle);
+    // Appends the "rectangular-puzzle" element to node. Err receives the
+    // clue-square messages; SolList, when given, the answer lines.
+    void GetXML(pugi::xml_node& node, TGridXMLOptions& options, QString& err, QStringList* solList = nullptr);
+    // Forgets the squares' XML nodes of a read or write.
+    void ClearXMLNodes();
+    // The clues written in clue squares with their answers (empty without
+    // clue squares).
+    std::vector<TClueRow> GetClueSquareClues();
+
+    // --- pieces the XML format uses from clue operations, grid services and
+    // grid queries (their own areas complete them) ---
+    // The last square of the word through p (p itself always belongs to it).
+    QPoint GetWordEnd(const QPoint& p, bool across) const;
+    bool HasBars() const;
+    bool HasClueSquares() const;
+    void SetOneLetterWords(bool allowed);
+    // Squares and directions where a numbered, not continued slot starts
+    // and its clue has text.
+    int WrittenClues() const;
+    // (first letter of the answer, square, across) per slot start, by the
+    // whole answer when sorted.
+    struct TClueListItem {
+        QString Text;
+        TSquare* Sq = nullptr;
+        bool Across = true;
+    };
+    std::vector<TClueListItem> GetLetterClues(bool sorted, const bool* direc) const;
+    // Letter labels in the puzzle's repeatable random order.
+    std::vector<TClueListItem> GetUnnumberedClues(const bool* direc) const;
+    // The fill state as the web puzzle reads it.
+    QString GetJavaProgressString() const;
+
     bool NoSmallLetters() const { return Numbering == TNumberingMethod::NoNumbers; }
 
     // --- drawing and geometry (GridGeometry.cpp, gridio/GridDraw.cpp) ---
@@ -682,6 +735,8 @@ public:
     std::vector<TPoint> CursorPolygon(int x, int y, bool across) const;
     QString SideNumber(bool direc, int num) const;
     void DrawSideNumbers(TCanvas& canvas, int x, int y);
+    // The side labels of an EPS picture, through the PostScript writer.
+    void DrawSideNumbersPS(TScripter& ps);
     void DrawCopyright(TCanvas& canvas);
     // Pictures off screen, layers in the order of each target: bitmaps and
     // metafiles (squares, then lines) or a printed page (lines, then
@@ -720,6 +775,7 @@ private:
     IGridDialogs* m_dialogs = nullptr;
     TBackgroundFillerPort* m_backgroundFiller = nullptr;
     IGridFileHost* m_fileHost = nullptr; // native file
+    std::shared_ptr<struct TXMLNodeTable> m_xmlNodes; // XML read or write in progress
 
     int m_xmax = 0;
     int m_ymax = 0;

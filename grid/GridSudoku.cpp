@@ -63,6 +63,12 @@ int TGrid::HintLetters() const
     return n;
 }
 
+bool TGrid::IsFillIn() const
+{
+    return PuzzleStyle == TPuzzleStyle::pzCrossword && Numbering == TNumberingMethod::NoNumbers
+        && WrittenClues() == 0 && !HasClueSquares();
+}
+
 namespace {
 
 QString Caption() { return QStringLiteral("Sudoku"); }

@@ -3,12 +3,15 @@
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
 #include "base/Hints.h"
+#include "base/OSProcs.h"
 #include "base/Templates.h"
 #include "grid/Grid.h"
 #include "grid/ui/GridControl.h"
 #include "grid/ui/GridDialogs.h"
 #include "gridio/FileHeader.h"
+#include "gridio/XmlPuzzle.h"
 #include "platform/MsgBox.h"
+#include "platform/PainterCanvas.h"
 #include "shell/FileDialogs.h"
 #include "shell/Main.h"
 
@@ -20,7 +23,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
+#include <QPainter>
+#include <QScrollBar>
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
@@ -40,6 +46,25 @@ const QString kSaveCaption = QStringLiteral("Guardar");
 // The changed-on-disk test allows the rounding of stored file times.
 constexpr qint64 kSameTimeMs = 87; // 0.000001 days
 
+// Characters outside the Basic Multilingual Plane as "&#x…;" references.
+QByteArray EscapeNonBMP(const QByteArray& utf8)
+{
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto b = uchar(utf8[i]);
+        if (b >= 0xF0 && b < 0xF8 && i + 3 < utf8.size()) {
+            const uint cp = (uint(b & 0x07) << 18) | (uint(uchar(utf8[i + 1]) & 0x3F) << 12) |
+                            (uint(uchar(utf8[i + 2]) & 0x3F) << 6) | uint(uchar(utf8[i + 3]) & 0x3F);
+            out += "&#x" + QByteArray::number(cp, 16).toUpper().rightJustified(4, '0') + ";";
+            i += 3;
+            continue;
+        }
+        out += char(b);
+    }
+    return out;
+}
+
 QString UpperExt(const QString& fileName)
 {
     const QString suffix = QFileInfo(fileName).suffix();
@@ -47,7 +72,8 @@ QString UpperExt(const QString& fileName)
 }
 
 // Empties a template copy: no clues, keywords, blocks, bars, clue squares or
-// letters remain; the settings stay.
+// letters remain; voids stay, since they give the template its shape, and
+// so do the settings.
 void ClearGridContent(TGrid& g)
 {
     for (int y = 1; y <= g.ymax(); ++y) {
@@ -56,7 +82,9 @@ void ClearGridContent(TGrid& g)
             if (sq->IsClueSquare())
                 sq = g.MakePlainSquare(sq);
             sq->SetLocked(false);
-            sq->SetBlockType(TBlock::NonBlock);
+            const TBlock kind = sq->BlockType();
+            if (kind != TBlock::Void && kind != TBlock::PictureVoid)
+                sq->SetBlockType(TBlock::NonBlock);
             sq->SetLetterText(QString());
             sq->SetLeftBar(false);
             sq->SetTopBar(false);
@@ -99,9 +127,43 @@ bool HasContent(const TGrid& g)
 
 int ScreenDpi()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? int(std::lround(screen->logicalDotsPerInch())) : 96;
+    return ScreenPixelsPerInch();
 }
+
+// The scrolled page that holds the grid. With numbered sides it paints the
+// column and row labels, which keep to the window's top and left edges
+// while they follow the grid as it scrolls.
+class TGridPage : public QWidget {
+public:
+    TGridPage(TGridControl* control, QScrollArea* scroll) : m_control(control), m_scroll(scroll)
+    {
+        setObjectName(QStringLiteral("GridPage"));
+        connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
+        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        TGrid* grid = m_control->Grid();
+        if (!grid || !grid->NumberedSides || grid->CellSize <= 0)
+            return;
+        QPainter painter(this);
+        PainterCanvas canvas(&painter);
+        const int sx = m_scroll->horizontalScrollBar()->value();
+        const int sy = m_scroll->verticalScrollBar()->value();
+        // The labels are laid out for a grid one cell right of and below
+        // their origin; the scroll positions keep them at the window's edges.
+        const int off = grid->DrawOriginOffset() - grid->CellSize;
+        const QPoint at = m_control->mapTo(this, QPoint(off, off));
+        canvas.SetViewportOrg(at.x() + sx, at.y() + sy);
+        grid->DrawSideNumbers(canvas, sx, sy);
+    }
+
+private:
+    TGridControl* m_control;
+    QScrollArea* m_scroll;
+};
 
 } // namespace
 
@@ -141,15 +203,22 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
     m_scroll->setObjectName(QStringLiteral("GridScroll"));
     m_scroll->setBackgroundRole(QPalette::Base);
     m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The grid keeps its own size at the top left, CWMargin from the edges.
-    auto* page = new QWidget;
+    // The grid keeps its own size at the top left, CWMargin from the edges;
+    // the copyright line, when shown, stands under it at its right edge.
+    Control = new TGridControl(TheGrid);
+    Control->setObjectName(QStringLiteral("Grid"));
+    auto* page = new TGridPage(Control, m_scroll);
     m_page = page;
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(CWMargin, CWMargin, CWMargin, CWMargin);
-    Control = new TGridControl(TheGrid);
-    Control->setObjectName(QStringLiteral("Grid"));
-    layout->addWidget(Control, 0, Qt::AlignLeft | Qt::AlignTop);
+    auto* box = new QWidget;
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    boxLayout->setSpacing(0);
+    boxLayout->addWidget(Control, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(box, 0, Qt::AlignLeft | Qt::AlignTop);
     Control->installEventFilter(this);
+    connect(Control, &TGridControl::zoomChanged, this, [this] { UpdateCopyrightLabel(); });
     m_scroll->setWidget(page);
     m_scroll->setWidgetResizable(true);
     setWidget(m_scroll);
@@ -180,11 +249,52 @@ void TCWWin::SetZoom(int Z)
     const int dpi = ScreenDpi();
     const int cell = int((int64_t(dpi) * Z * TheGrid->PuzSize + 127000) / 254000);
     CWMargin = TheGrid->NumberedSides ? cell : int(std::lround(15.0 * dpi / 96));
-    if (m_page && m_page->layout())
-        m_page->layout()->setContentsMargins(CWMargin, CWMargin, CWMargin, CWMargin);
+    SetPageMargins(CWMargin);
     TheGrid->SetCellSizeForScreen(cell);
     TheGrid->SetCursorPos(TheGrid->CursorPos());
     Control->update();
+}
+
+void TCWWin::SetPageMargins(int bottom)
+{
+    if (m_page && m_page->layout())
+        m_page->layout()->setContentsMargins(CWMargin, CWMargin, CWMargin, bottom);
+    if (m_page)
+        m_page->update();
+}
+
+void TCWWin::UpdateCopyrightLabel()
+{
+    if (!TheGrid || !Control)
+        return;
+    int bottom = CWMargin;
+    if (TheGrid->CopyrightLabelShown) {
+        if (!m_copyrightLabel) {
+            m_copyrightLabel = new QLabel;
+            m_copyrightLabel->setObjectName(QStringLiteral("CopyrightLabel"));
+            m_copyrightLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            if (auto* boxLayout = qobject_cast<QVBoxLayout*>(Control->parentWidget()->layout()))
+                boxLayout->addWidget(m_copyrightLabel, 0, Qt::AlignRight | Qt::AlignTop);
+        }
+        const int size = TheGrid->CellSize;
+        const int h = std::max(1, TheGrid->CopyrightLabelHeight);
+        QFont font = TheGrid->Font.Font();
+        font.setPixelSize(h);
+        m_copyrightLabel->setFont(font);
+        if (const TColor c = TheGrid->Font.Color(); c != clNone && c != clDefault) {
+            QPalette pal = m_copyrightLabel->palette();
+            pal.setColor(QPalette::WindowText, ToQColor(c));
+            m_copyrightLabel->setPalette(pal);
+        }
+        m_copyrightLabel->setText(TheGrid->CopyText);
+        if (auto* boxLayout = qobject_cast<QVBoxLayout*>(Control->parentWidget()->layout()))
+            boxLayout->setSpacing(std::min(size * TheGrid->CopyrightSize / 500, size / 14));
+        m_copyrightLabel->show();
+        bottom = h / 5 + std::max(CWMargin, h + h / 5);
+    } else if (m_copyrightLabel) {
+        m_copyrightLabel->hide();
+    }
+    SetPageMargins(bottom);
 }
 
 void TCWWin::SetWindowSizes()
@@ -272,7 +382,8 @@ bool TCWWin::FileSave(bool Template)
 {
     const QString name = TheGrid->FName;
     const QString ext = UpperExt(name);
-    if (IsUntitledName(name) || (ext != QStringLiteral(".QLX") && ext != QStringLiteral(".CTM")))
+    if (IsUntitledName(name) ||
+        (ext != QStringLiteral(".QLX") && ext != QStringLiteral(".CTM") && ext != QStringLiteral(".XML")))
         return Saveas1Click();
     const QFileInfo fi(name);
     if (fi.exists() && !fi.isWritable()) {
@@ -294,8 +405,12 @@ bool TCWWin::FileSave(bool Template)
         {
             QBuffer buf(&bytes);
             buf.open(QIODevice::WriteOnly);
-            Save(buf, true);
+            if (TheGrid->IsXMLFile())
+                SaveXML(&buf, false, false, false, 1);
+            else
+                Save(buf, true);
         }
+        // The changed flag clears only once the file is in place.
         WriteFile(name, bytes);
         TheGrid->SetHasChanged(false);
         SavedTime = QFileInfo(name).lastModified();
@@ -313,12 +428,59 @@ bool TCWWin::FileSave(bool Template)
     }
 }
 
+void TCWWin::SaveXML(QIODevice* S, bool NoErr, bool ExcludeSolution, bool ExcludeCitation, int PictureOpt)
+{
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version").set_value("1.0");
+    decl.append_attribute("encoding").set_value("UTF-8");
+    pugi::xml_node top = doc.append_child("quorlex");
+    top.append_attribute("xmlns").set_value(kXMLQuorlexNamespace);
+    TGridXMLOptions o;
+    const int ppi = m_main && m_main->screen() ? int(std::lround(m_main->screen()->logicalDotsPerInch())) : 96;
+    o.CellSize = ppi > 0 ? TheGrid->CellSize * 96 / ppi : TheGrid->CellSize;
+    o.IncludeSolution = !ExcludeSolution;
+    o.IncludeCitations = o.WithURLHints = !ExcludeCitation;
+    o.BarSeparators = false;
+    o.AlwaysFormats = true;
+    o.AllSolutions = false;
+    o.LineBreakClueSquares = true;
+    o.PictureOpt = PictureOpt;
+    o.HasUnclued = false;
+    QString err;
+    TheGrid->GetXML(top, o, err);
+    if (!err.isEmpty()) {
+        if (NoErr)
+            throw XMLException(err);
+        if (err != QStringLiteral("Algunas pistas son más direcciones que pistas")) {
+            MsgBox(err, kSaveCaption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+            throw EAbort();
+        }
+    }
+    if (o.HasUnclued)
+        ShowHintDlg(QStringLiteral("¿Terminó?"), QStringLiteral("Existen pistas no escritas"), 0x40000, QString(),
+                    HINT_CANCEL);
+    if (!S)
+        return;
+    struct TWriter : pugi::xml_writer {
+        QByteArray out;
+        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), qsizetype(size)); }
+    } w;
+    doc.save(w, "  ", pugi::format_default, pugi::encoding_utf8);
+    // Characters beyond the Basic Multilingual Plane go as references, which
+    // every XML reader takes whatever its string type.
+    QByteArray bytes = EscapeNonBMP(w.out);
+    if (S->write(bytes) != bytes.size())
+        throw EWriteError(QStringLiteral("No se pudo escribir el rompecabezas XML."));
+}
+
 bool TCWWin::Saveas1Click()
 {
     TSaveDialogRequest r;
     r.title = QStringLiteral("Guardar Como");
     r.defaultExt = QStringLiteral("qlx");
-    r.fileTypes = {TFileType{QStringLiteral("Quorlex"), {QStringLiteral("*.qlx")}}};
+    r.fileTypes = {TFileType{QStringLiteral("Quorlex"), {QStringLiteral("*.qlx")}},
+                   TFileType{QStringLiteral("Rompecabezas XML"), {QStringLiteral("*.xml")}}};
     QString remembered;
     const QString oldName = TheGrid->FName;
     if (IsUntitledName(oldName)) {
@@ -552,6 +714,15 @@ void TCWWin::UpdateCaption()
     setWindowTitle(caption);
 }
 
+void TCWWin::RefreshTitle()
+{
+    const QString caption = windowTitle();
+    if (caption.isEmpty())
+        return;
+    setWindowTitle(QString());
+    setWindowTitle(caption);
+}
+
 bool TCWWin::DefShowNumbers() const
 {
     return m_main ? m_main->S.DefShowNumbers : true;
@@ -632,6 +803,11 @@ std::optional<QStringList> TCWWin::LoadBlackList() const
             entries << entry;
     }
     return entries;
+}
+
+bool TCWWin::RightDownToggle() const
+{
+    return m_main && m_main->S.RightDownToggle;
 }
 
 bool TCWWin::VocabFillRunning() const

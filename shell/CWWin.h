@@ -14,6 +14,7 @@
 #include <memory>
 
 class QIODevice;
+class QLabel;
 class QScrollArea;
 
 namespace qlx {
@@ -62,6 +63,10 @@ public:
     // The save command; true when the puzzle was written. Template only
     // suppresses the Save As that otherwise follows a failed save.
     bool FileSave(bool Template);
+    // The puzzle in the XML puzzle format, into S (none: only checks that
+    // it can be written). NoErr raises XMLException instead of showing the
+    // writer's error; otherwise the error is shown and EAbort raised.
+    void SaveXML(QIODevice* S, bool NoErr, bool ExcludeSolution, bool ExcludeCitation, int PictureOpt);
     // Save As; true when the puzzle was written under the chosen name.
     bool Saveas1Click();
     // Saves the puzzle as a template of the template folder.
@@ -76,6 +81,9 @@ public:
 
     // The window's caption: the file's display name and the changed mark.
     void UpdateCaption();
+    // Sets the caption again, so that the main window's title of a
+    // maximized puzzle shows it.
+    void RefreshTitle();
 
     // ---- IGridHost
     bool DefShowNumbers() const override;
@@ -93,6 +101,7 @@ public:
     void SetGlobalDefaultList(const QString& name) override;
     // The word black list of the theme-list folder ("blacklist.txt").
     std::optional<QStringList> LoadBlackList() const override;
+    bool RightDownToggle() const override;
 
 signals:
     // The grid's changed state may differ from the caption's mark.
@@ -104,11 +113,16 @@ protected:
 
 private:
     bool WriteFile(const QString& fileName, const QByteArray& bytes);
+    // The copyright line under the grid and the page margins around it,
+    // after each change of the cell size.
+    void UpdateCopyrightLabel();
+    void SetPageMargins(int bottom);
 
     TMain* m_main;
     std::unique_ptr<TGridDialogs> m_dialogs;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_page = nullptr;
+    QLabel* m_copyrightLabel = nullptr; // made when first shown
     bool m_hidden = false;
 };
 

@@ -389,3 +389,18 @@ TEST(SudokuGenerate, PartlyFilledGridsKeepTheirLettersAsGivens)
     EXPECT_EQ(f.script.loaded[size_t(1)].Count, 4);
     EXPECT_EQ(f.e.Rows(), kSolution);
 }
+
+TEST(PuzzleKinds, FillInAndHintLetters)
+{
+    EditGrid e(1, 3, {"CAT"});
+    e->Numbering = TNumberingMethod::NoNumbers;
+    EXPECT_TRUE(e->IsFillIn());
+    e->GetSq(1, 1)->GetMakeClue(true)->TextClue = QStringLiteral("Pet");
+    EXPECT_FALSE(e->IsFillIn()); // a written clue
+    e->GetSq(1, 1)->Clue(true)->TextClue.clear();
+    e->Numbering = TNumberingMethod::Normal;
+    EXPECT_FALSE(e->IsFillIn());
+    EXPECT_EQ(e->HintLetters(), 0);
+    e->GetSq(2, 1)->SetPuzVisible(true);
+    EXPECT_EQ(e->HintLetters(), 1);
+}
