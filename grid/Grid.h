@@ -57,6 +57,19 @@ enum class TWordSearchLines : uint8_t { WdsCircled = 0, WdsLined = 1 };
 enum class TSecondaryGridAlign : uint8_t { PrimaryGrid = 0, SecondaryBelow = 1, SecondaryBeside = 2 };
 
 class THistList;
+class TWordList;
+
+// What auto-find sends: the slot as it is (the suggestion dialog), or a
+// search text for the word finder: any length from the letters typed,
+// the longest run cut at the trailing blanks, from the cursor position.
+enum class TAutoFindOpt : uint8_t { AutoFindFit = 0, AutoFindAny = 1, AutoFindAnyMax = 2, AutoFindAnyFromPos = 3 };
+
+// A word fits a slot template (at least as long as the word): blanks match
+// anything, letters compare in upper case, "@" matches a vowel and "#" any
+// other letter; the template ends with the word or a blank follows it.
+bool WordMatchesPattern(const QString& w, const QString& pattern, const QString& vowels);
+// A list's character set fits the grid font's (-2: a Unicode list).
+bool ListCharsetFits(int listCharset, int fontCharset);
 
 // A diagonal arrow candidate of a clue square.
 struct TArrowPair {
@@ -209,11 +222,126 @@ public:
     void ClearClueLinks(TSquare* sq, bool across);
     // Detaches clues whose slot no longer matches and re-attaches orphans.
     void FixupSolutionWords(bool noAdd, bool newNumbers);
+    // Takes a slot's clue off its square: a linked chain falls apart first;
+    // a clue with text goes to the orphans, any other is freed.
+    void DetachClue(TSquare* sq, bool across);
     std::vector<std::unique_ptr<TClue>>& OrphanClues() { return m_orphanClues; }
     // The letters under a keyword (" " off a letter square, "?" for a blank).
     // Without gridString a keyword with a stored word gives that word while
     // the grid still spells it, and otherwise forgets it.
     QString KeyWordString(TKeyWord& k, bool gridString) const;
+
+    // ---- word insertion and answers (GridWords.cpp)
+    // Writes a word from p: the grid string when given, else the word in
+    // upper case without spaces, apostrophes and hyphens. Locked squares keep
+    // their letters; a multi-letter square whose text the word spells at that
+    // place is kept. A complete walk orphans a clue written for other letters
+    // and stores the word as the slot's answer; a walk that runs off the grid
+    // or into a non-letter square stops there with no clue bookkeeping.
+    void InsertWordAt(QPoint p, bool across, const QString& s, bool draw, const QString& gridString,
+                      bool insertBlock, bool themeWord);
+    // From the start of the cursor's slot.
+    void InsertWord(bool across, const QString& s, bool draw, const QString& gridString, bool insertBlock);
+    // Stores s (as typed) as the answer of the slot's clue, creating the clue.
+    void SetSlotSolution(const QPoint& p, bool across, bool themeWord, const QString& s);
+    // The slot's answer: the stored answer while the grid still spells it,
+    // else its letters in lower case (upper case with "?" when incomplete),
+    // laid out by the clue's format.
+    QString GetSolutionWord(const QPoint& pos, bool across, bool uppercase = false, bool fromGrid = false) const;
+    // Some letter square is blank.
+    bool HasBlanks() const;
+    // Temporary letters (previews) and temporary bold marks.
+    void ClearTempStatus(bool draw);
+    void ClearTempBold();
+    // The default word list: the main window's global one when the lists are
+    // global, else the puzzle's own.
+    QString GetDefaultList() const;
+    void SetDefaultList(const QString& name);
+
+    // ---- auto-find (GridWords.cpp)
+    // Finds a word for the slot at the cursor: the suggestion dialog for a
+    // plain template, else the word finder with a search text built from it.
+    void AutoFind(bool across, TAutoFindOpt varLength);
+    // The word finder's preview of a match as temporary letters: null at the
+    // start of a search, else the key forms of the selected matches.
+    void FindWordMatchesClick(const QStringList* selectedKeys, bool fixedSelection);
+    // The lists auto-find offers, resolved by name among the open lists;
+    // refreshes WordLists (and UseAllLists) first.
+    struct TAutoFindLists {
+        QStringList Names;
+        std::vector<TWordList*> Lists;
+    };
+    TAutoFindLists UpdateWordListsForAutoFind();
+    // Up to 16 open lists that fit the grid font's character set.
+    TAutoFindLists FillAutoFindLists();
+    // The open list to show first for a character set (-1: the grid font's).
+    int FirstWLIndexFromCharset(int charset) const;
+
+    // ---- coded puzzles, hidden letters, accidental words (GridCodes.cpp)
+    // A new random letter code, avoiding codes that spell a black-listed word.
+    void GenerateWorkoutSolution();
+    // The code as one letter per number; empty when it is not such a code.
+    QString GetOldWorkoutSolution() const;
+    void SetOldWorkoutSolution(const QString& s);
+    // The sequential code: numbers in order of the letters' first appearance.
+    void GetSeqCodeSolution(QStringList& w) const;
+    // Those letters followed by the rest of the alphabet.
+    QString GetSeqCodeWorkoutAlias() const;
+    // The letters no keyword covers, in reading order (blanks as code 7), or
+    // the hidden message as typed while the grid still spells it. DoSel
+    // selects those squares, TempB marks them bold.
+    QString GetHiddenLetters(bool doSel, bool tempB);
+    QString GetHiddenLetters2() { return GetHiddenLetters(false, false); }
+    // Writes a hidden message into the uncovered squares.
+    void SetHiddenLetters(const QString& value);
+    // The letter squares no keyword covers, in reading order.
+    std::vector<TSquare*> UncoveredLetterSquares() const;
+    // Runs of letters in the eight directions that are words of the black
+    // list or of the open list named listName (scoring at most maxScore),
+    // and in a word search second occurrences of keywords. False when none
+    // was found or the list is not open (after a message). words may be null.
+    struct TAccidentalWord {
+        QString Word;
+        QPoint StartP; // the run's first square
+        QPoint EndP;   // its last square
+    };
+    bool CalcAccidental(bool useBlacklist, const QString& listName, std::vector<TAccidentalWord>* words,
+                        int maxScore);
+    // Switches a filled letter square between upper and lower case.
+    void ToggleCase(TSquare* sq);
+    // Toggles the theme mark of the slot at the cursor.
+    void ToggleIsThemeWord();
+
+    // ---- sudoku grids (GridSudoku.cpp)
+    // The largest sudoku the solver takes (symbols per row).
+    static constexpr int MaxSudokuSize = 32;
+    // Clears a square grid and draws the bars of boxes sz_x wide and sz_y
+    // high, as one undo step. Refused (nothing changes) for a grid that is
+    // not square, a box side below 1 or a grid over MaxSudokuSize.
+    void MakeSudokuGrid(int sz_x, int sz_y);
+    // The box size read from the bars of row 1 and column 1; False when a
+    // side has no bar (that side is then the whole grid).
+    bool GetSudokuBoxSize(int& width, int& height) const;
+    // Letter squares whose letter shows in the puzzle.
+    int HintLetters() const;
+    // A fill-in puzzle: a crossword without numbers, written clues or clue
+    // squares.
+    bool IsFillIn() const;
+    // Checks that the sudoku has exactly one solution and rates it; every
+    // outcome is told by a message box. The solver runs under a wait whose
+    // Esc or Cancel ends the check quietly.
+    void CheckSudoku();
+    // The sudoku fill message: with fillSolution the solution of the present
+    // state is written; otherwise the settings are asked and a random sudoku
+    // is generated (a complete grid afresh, a partly filled one around its
+    // letters).
+    void WMRandomSudoku(bool fillSolution);
+    // The same, after the current event (a queued call on the grid).
+    void PostSudokuFill(bool fillSolution);
+    // The symbol (from 0) of a square text: its place among SudokuStrings,
+    // else in AlphabetW; -1 when the text is no symbol of this grid.
+    int SudokuSymbol(const QString& text) const;
+    QString SudokuSymbolText(int symbol) const;
 
     // ---- numbering
     void GetNewNumbers();
@@ -431,6 +559,9 @@ public:
 
 private:
     bool EditBlocked() const { return Filling || FPuzView || SolutionView; }
+    // True (after the edit services' message) outside the edit view.
+    bool EditViewRefused() { return m_editServices ? m_editServices->CheckEditView(*this) : !EditView; }
+    void ShowWordFinder(const QString& searchText, bool fixedSelection, int maxLen);
     void ExtendSelection(const QPoint& from, const QPoint& to);
     void MoveCursorBy(int dx, int dy);
     void Renumber() { UpdateNumbers(); }
@@ -624,8 +755,6 @@ public:
     // GridChecks.cpp), grid services and grid queries ---
     // The last square of the word through p (p itself always belongs to it).
     QPoint GetWordEnd(const QPoint& p, bool across) const;
-    // The answer text of the slot through pos.
-    QString GetSolutionWord(const QPoint& pos, bool across, bool upperCase = false, bool fromGrid = false) const;
     bool HasBars() const;
     bool HasClueSquares() const;
     void SetOneLetterWords(bool allowed);
@@ -642,9 +771,6 @@ public:
     std::vector<TClueListItem> GetLetterClues(bool sorted, const bool* direc) const;
     // Letter labels in the puzzle's repeatable random order.
     std::vector<TClueListItem> GetUnnumberedClues(const bool* direc) const;
-    // Clears the grid and draws the box bars of a sudoku.
-    void MakeSudokuGrid(int szX, int szY);
-    void GetSudokuBoxSize(int& width, int& height) const;
     // The fill state as the web puzzle reads it.
     QString GetJavaProgressString() const;
 

@@ -560,7 +560,7 @@ void TGrid::DeleteBars()
 
 void TGrid::RemoveBlanks(bool doBlocks)
 {
-    if (m_editServices ? m_editServices->CheckEditView(*this) : !EditView)
+    if (EditViewRefused())
         return;
     m_histList->SetEndOp(true);
     DontDrawLines = true;
@@ -741,7 +741,7 @@ void TGrid::ForceChangeClueSqLines()
 
 void TGrid::ShowProperties(bool multiLetter)
 {
-    if (m_editServices ? m_editServices->CheckEditView(*this) : !EditView)
+    if (EditViewRefused())
         return;
     if (!m_dialogs || !m_dialogs->SquareProperties(*this, multiLetter))
         return;

@@ -63,14 +63,7 @@ void TGrid::FixupSolutionWords(bool noAdd, bool newNumbers)
                 continue;
             if (sq->HasStart(across) && GetGridString(sq->Pos(), across) == clue->GridString)
                 continue;
-            if (clue->Links) {
-                ClearClueLinks(sq, across);
-                clue->TextClue.clear();
-                clue->PlainText = true;
-            }
-            std::unique_ptr<TClue> detached = sq->TakeClue(across);
-            if (TClue::HasClue(detached.get()) && !detached->GridString.isEmpty())
-                m_orphanClues.push_back(std::move(detached));
+            DetachClue(sq, across);
         }
     }
     // A keyword whose letters changed no longer carries its typed word.
@@ -549,28 +542,6 @@ void TGrid::DeleteAllClues(bool prompt)
         SetHasChanged(true);
         GridChanged(false);
     }
-}
-
-QString TGrid::GetSolutionWord(const QPoint& pos, bool across, bool uppercase, bool fromGrid) const
-{
-    const QPoint start = GetWordStart(pos, across);
-    const TClue* clue = SqAt(start)->Clue(across);
-    const QString word = GetRebusWordFrom(start, across, !fromGrid);
-    QString result;
-    if (clue && !clue->Solution.isEmpty() && !fromGrid && !word.contains(QChar(BlankLetter))
-        && GetGridString(start, across) == clue->GridString) {
-        result = clue->Solution;
-    } else {
-        result = BlanksToQuestionMarks(UserLowerCase(word));
-        if (result.size() == 1)
-            result = UserUpperCase(result);
-        if (clue && clue->Solution.isEmpty() && !clue->Format.isEmpty() && !fromGrid) {
-            QString formatted;
-            if (!ApplyWordFormat(result, clue->Format, false, formatted))
-                result = formatted;
-        }
-    }
-    return uppercase ? UserUpperCase(result) : result;
 }
 
 } // namespace qlx

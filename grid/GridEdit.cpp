@@ -111,8 +111,8 @@ void TGrid::KeyDown(TKeyCode& key, TShiftState shift)
             while (e > b && text[e - 1].unicode() < 33)
                 --e;
             text = text.mid(b, e - b);
-            if (m_editServices && !text.isEmpty())
-                m_editServices->InsertWordAt(*this, CPos, CurrentWordDirec(), text);
+            if (!text.isEmpty())
+                InsertWordAt(CPos, CurrentWordDirec(), text, true, QString(), false, false);
             NotifyChanged(false);
         }
         return; // inherited handling
@@ -318,7 +318,7 @@ void TGrid::KeyUp(TKeyCode& key, TShiftState /*shift*/)
 
 void TGrid::InsertSymbol(QChar let)
 {
-    if (m_editServices ? m_editServices->CheckEditView(*this) : !EditView)
+    if (EditViewRefused())
         return;
     GridKeyPress(let);
     const TBlock kind = CurSq()->BlockType();
@@ -350,7 +350,7 @@ void TGrid::JumpWordStart(bool across, bool forward)
 
 void TGrid::Undo()
 {
-    if (m_editServices ? m_editServices->CheckEditView(*this) : !EditView)
+    if (EditViewRefused())
         return;
     if (Filling)
         return;
@@ -394,8 +394,10 @@ void TGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
         SetCursorPos(CellAtPoint(x, y));
         if (!CurSq()->IsLet())
             ShowProperties(false);
-        else if (m_editServices)
-            m_editServices->AutoFind(*this, alt ? !CurrentDirec : CurrentDirec, ctrl ? (withShift ? 1 : 2) : 0);
+        else
+            AutoFind(alt ? !CurrentDirec : CurrentDirec,
+                     ctrl ? (withShift ? TAutoFindOpt::AutoFindAny : TAutoFindOpt::AutoFindAnyMax)
+                          : TAutoFindOpt::AutoFindFit);
         return;
     }
 

@@ -45,17 +45,8 @@ void TGrid::GetNewNumbers()
 
 const QHash<QString, QString>& TGrid::BuildCodeLetterDict()
 {
-    if (SeqCode) {
-        // Code numbers in the order the letters first appear.
-        WorkoutSolution.clear();
-        QStringList seen;
-        for (const auto& sq : m_squares) {
-            if (!sq->IsNonBlankLetter() || seen.contains(sq->LetterText()))
-                continue;
-            seen << sq->LetterText();
-            WorkoutSolution << QString::number(seen.size()) + QLatin1Char('=') + sq->LetterText();
-        }
-    }
+    if (SeqCode)
+        GetSeqCodeSolution(WorkoutSolution); // numbers in the order the letters first appear
     FCodeLetterDict.clear();
     for (const QString& line : WorkoutSolution) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -22,7 +23,19 @@ class TSquare;
 class TGrid;
 class TKeyWord;
 class TClueSquare;
+class TWordListNameList;
 class TWordList;
+
+// The main window's word settings that word insertion, auto-find and the
+// default list read.
+struct TGridWordSettings {
+    bool AutofindAlternatives = false; // complete words: search with only locked letters
+    bool CheckIntersections = false;   // the suggestion dialog checks crossings
+    QString Vowels;                    // the vowels of the "@" wildcard
+    bool GlobalListUsage = false;      // one set of lists for every puzzle
+    QStringList GlobalAutoFindLists;
+    QString GlobalDefaultList;
+};
 
 // What the grid's widget does for the model: repaint, scroll, zoom and the
 // screen's colours.
@@ -91,6 +104,11 @@ public:
     // hint with this key again.
     virtual void ShowHintOnce(const QString& caption, const QString& text, const QString& hintKey,
                               int helpTopic) = 0;
+    // The one-time hint switched off by a bit of the stored hint mask.
+    virtual void ShowHintOnceBit(const QString& caption, const QString& text, int32_t hintBit, int helpTopic)
+    {
+        ShowHintOnce(caption, text, QString::number(hintBit), helpTopic);
+    }
     // The main window's setting that keeps written clues on their squares
     // when the letters change.
     virtual bool NoOrphaning() const = 0;
@@ -112,6 +130,14 @@ public:
     // Brings the main window to the front (a symbol the grid did not take).
     virtual void ShowMainWindow() {}
 
+    // The main window's word settings.
+    virtual TGridWordSettings WordSettings() const { return {}; }
+    virtual void SetGlobalDefaultList(const QString& /*name*/) {}
+    // The main window's open word lists (names with their lists); null when
+    // none are loaded.
+    virtual const TWordListNameList* OpenWordLists() const { return nullptr; }
+    // The entries of the word black list; nothing when its file does not exist.
+    virtual std::optional<QStringList> LoadBlackList() const { return std::nullopt; }
     // ---- style check, background checker, statistics
     // The colour of squares that break the style rules.
     virtual TColor StyleCheckCol() const { return 0xFF00FF; }
@@ -202,6 +228,68 @@ public:
     // selection); it applies what the user changed and returns True on OK.
     virtual bool SquareProperties(TGrid& /*grid*/, bool /*multiLetter*/) { return false; }
 
+    // The live suggestion dialog for one slot.
+    struct TAutoFindRequest {
+        // One character per letter of the slot, BlankLetter for a blank; a
+        // multi-letter square gives its whole text.
+        QString Template;
+        // One entry per template character: for a blank with a crossing slot,
+        // that slot's text (BlankLetter for blanks) and the 1-based position
+        // of this square in it; otherwise an empty text and 0.
+        struct TInterlock {
+            QString Text;
+            int Pos = 0;
+        };
+        std::vector<TInterlock> Interlocks;
+        QStringList ListNames; // one tab per list, in order
+        std::vector<TWordList*> Lists;
+        int DefIndex = -1;        // the tab shown first
+        bool CrossButton = false; // check the crossing words
+        QString SolWd;            // the slot's answer when it is complete
+    };
+    struct TAutoFindResult {
+        QString Word;              // the chosen word as the list writes it; empty: none
+        TWordList* List = nullptr; // the list it came from
+        bool ListsChanged = false; // the user changed the lists in the dialog
+        bool DoFindWord = false;   // the user asked for a pattern search
+        QString SearchText;        // the dialog's search text for that search
+    };
+    virtual TAutoFindResult AutoFindMatch(TGrid& /*grid*/, const TAutoFindRequest& /*request*/) { return {}; }
+
+    // The modeless word finder, retargeted to this grid: it shows, runs the
+    // search for the text and calls TGrid::FindWordMatchesClick (null at the
+    // start of each search, the selected key forms when a match is clicked).
+    // It holds the grid by a guarded pointer. A text that begins with a
+    // backslash is a regular expression.
+    struct TWordFindRequest {
+        QString SearchText;
+        bool FixedSelection = false; // previews go into the selected run
+        int OnShowTabIndex = -1;     // the list shown first
+        int MaxWordLen = 0;
+    };
+    virtual void ShowWordFind(TGrid& /*grid*/, const TWordFindRequest& /*request*/) {}
+
+    // The sudoku settings for a random sudoku: difficultyChoices (2 to 4)
+    // choices are offered. Nothing when cancelled.
+    struct TSudokuFillChoice {
+        bool FillOnly = false;  // "Sólo relleno aleatorio"
+        bool Symmetric = true;  // givens placed point-symmetrically
+        int Difficulty = 1;     // 0 very easy .. 3 hard
+    };
+    virtual std::optional<TSudokuFillChoice> SudokuFillSettings(TGrid& /*grid*/, int /*difficultyChoices*/)
+    {
+        return std::nullopt;
+    }
+
+    // Runs work off the main thread under a modal wait whose Esc or Cancel
+    // sets the flag that work reads; returns when work has ended. Without a
+    // dialogs port the work runs at once on the calling thread.
+    virtual void RunWithWait(TGrid& /*grid*/, const QString& /*text*/,
+                             const std::function<void(const std::atomic<bool>& cancel)>& work)
+    {
+        const std::atomic<bool> never{false};
+        work(never);
+    }
     // The clue editor for the slot at the grid's cursor; it changes the
     // grid's clues itself.
     virtual void ClueEditor(TGrid& /*grid*/) {}
@@ -233,10 +321,6 @@ public:
 
     // Outside the edit view: tells the user and returns True.
     virtual bool CheckEditView(TGrid& grid) = 0;
-    // Writes a word at a square in a direction.
-    virtual void InsertWordAt(TGrid& grid, const QPoint& pos, bool across, const QString& text) = 0;
-    // The auto-find suggestion for the cursor's slot.
-    virtual void AutoFind(TGrid& grid, bool across, int varLength) = 0;
     // Removes a word from the default word list; False when there is no
     // default list (nothing else then happens).
     virtual bool RemoveFromDefaultWordList(TGrid& grid, const QString& word) = 0;

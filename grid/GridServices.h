@@ -185,4 +185,56 @@ struct TGridInsightOptions {
     int MinScore = 0;         // and this minimum score
 };
 
+// How a generated sudoku places its givens.
+enum class TSudOpt : uint8_t { SudNoHints = 0, SudNonSymm = 1, SudSymm = 2 };
+
+// The sudoku solver and generator as the grid drives it. Cells are held by
+// column and row: cell (c, r), both 1-based, is at index (c - 1) * Size + r - 1.
+// Symbols are numbered from 0; the grid maps them to square texts.
+class TSudoku {
+public:
+    struct TStateRec {
+        int32_t Count = 0; // symbols still possible
+        uint32_t Bits = 0; // the possible symbols, bit k for symbol k
+        bool Hint = false; // the cell is a given
+    };
+
+    virtual ~TSudoku() = default;
+
+    int Size = 0; // symbols per row, at most 32
+    uint32_t AllLets = 0;
+    std::vector<TStateRec> ThisState;
+    // Keep searching after the first fill (up to two).
+    bool CheckUnique = false;
+    // The logic techniques RemoveExtra may rely on: value 2 sector
+    // elimination, value 1 multi-symbol subsets.
+    uint8_t Methods = 7;
+    // Results.
+    int FillCount = 0;
+    int Branches = 0;
+    int SubSets = 0;
+    int Sectors = 0;
+    std::vector<int> ThisFill;   // the symbol of each cell, -1 for none
+    std::vector<bool> AddHints;  // the cell is a given of the generated puzzle
+    // Set from another thread to end a search early (the user's Esc).
+    const std::atomic<bool>* Cancel = nullptr;
+
+    // Searches complete fills from ThisState; True when exactly one resulted.
+    virtual bool RandomFill() = 0;
+    virtual void RandomHintsExisting(TSudOpt opt) = 0;
+    virtual bool RemoveExtra(TSudOpt opt) = 0;
+    // ThisFill from the determined cells; AddHints from the givens.
+    virtual void SetFill() = 0;
+    virtual void SetHints() = 0;
+
+    int Index(int column, int row) const { return (column - 1) * Size + row - 1; }
+};
+
+// Makes a solver for a grid of size symbols with boxes ax wide and ay high;
+// installed by the subsystem that provides it (null: sudokus cannot be
+// checked or generated).
+using TSudokuFactory = std::function<std::unique_ptr<TSudoku>(int size, int ax, int ay)>;
+void SetSudokuFactory(TSudokuFactory factory);
+const TSudokuFactory& SudokuFactory();
+
 } // namespace qlx

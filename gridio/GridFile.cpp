@@ -145,49 +145,6 @@ std::unique_ptr<TClue> ReadClue(QIODevice& S, int fileFormat, const TFileReadSta
     return c;
 }
 
-// The letter code as the sequence field holds it: the letters of the pairs
-// "1=…", "2=…" in order. Empty when the code is not such a sequence.
-QString CodeSequence(const QStringList& workout)
-{
-    QString seq;
-    int expected = 1;
-    for (const QString& pair : workout) {
-        const qsizetype eq = pair.indexOf(u'=');
-        bool ok = false;
-        const int n = eq > 0 ? pair.left(eq).toInt(&ok) : 0;
-        const QString letter = pair.mid(eq + 1);
-        if (!ok || n != expected || letter.isEmpty() || letter.toUcs4().size() != 1)
-            return {};
-        seq += letter;
-        ++expected;
-    }
-    return seq;
-}
-
-QStringList WorkoutFromSequence(const QString& seq)
-{
-    QStringList out;
-    int n = 1;
-    for (char32_t c : seq.toUcs4())
-        out << QStringLiteral("%1=%2").arg(n++).arg(QString::fromUcs4(&c, 1));
-    return out;
-}
-
-// The code sequence a grid's letters give in the order they first appear.
-QString SequenceOfGridLetters(const TGrid& g)
-{
-    QString seq;
-    QStringList seen;
-    for (int i = 0; i < g.xmaxymax(); ++i) {
-        const TSquare* sq = g.Square(i);
-        if (!sq->IsNonBlankLetter() || seen.contains(sq->LetterText()))
-            continue;
-        seen << sq->LetterText();
-        seq += sq->LetterText();
-    }
-    return seq;
-}
-
 QString ReplaceExtension(const QString& name, const QString& ext)
 {
     const QFileInfo fi(name);
@@ -377,7 +334,9 @@ void TGrid::Save(QIODevice& S, bool /*AsBackup*/)
     if (Numbering == TNumberingMethod::ByLetter) {
         if (SeqCode)
             BuildCodeLetterDict(); // the code follows the grid's letters
-        const QString code = CodeSequence(WorkoutSolution);
+        // The whole alphabet in code order: a code that is no such sequence
+        // travels in the section.
+        const QString code = SeqCode ? GetSeqCodeWorkoutAlias() : GetOldWorkoutSolution();
         seq = StringToCharset(code, cs);
         if (code.isEmpty() || seq.size() > 255) {
             st.CodeInSection = !WorkoutSolution.isEmpty();
@@ -660,6 +619,7 @@ void TGrid::Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve)
             return name;
         };
         AlphabetW = CharsetToString(alphabet, st.GridCS);
+        GenerateWorkoutSolution(); // a coded puzzle's stored code replaces it below
         FDefaultList = listName(defaultList);
         FillSettings.BaseList = listName(baseList);
         FillSettings.ThemeList = CharsetToString(themeList, st.SysCS);
@@ -799,7 +759,7 @@ void TGrid::Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve)
             const int n = uint8_t(field[0]);
             seq = CharsetToString(field.mid(1, n), st.GridCS);
             if (!st.CodeFromSection)
-                WorkoutSolution = WorkoutFromSequence(seq);
+                SetOldWorkoutSolution(seq);
         }
         std::vector<std::unique_ptr<TSquare>> squares;
         squares.reserve(size_t(xmaxymax()));
@@ -832,7 +792,7 @@ void TGrid::Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve)
         for (const auto& k : KeyWords)
             if (!k->KWord.isEmpty())
                 k->GridString = KeyWordString(*k, true);
-        SeqCode = !st.CodeFromSection && Numbering == TNumberingMethod::ByLetter && seq == SequenceOfGridLetters(*this);
+        SeqCode = !st.CodeFromSection && Numbering == TNumberingMethod::ByLetter && seq == GetSeqCodeWorkoutAlias();
 
         SetLinkTextsData(st.LinkTexts, st.ClueCS);
         SetCustomNumbersData(st.CustomNumbers);

@@ -3,11 +3,13 @@
 #include "fill/AutoFill.h"
 
 #include "base/Exceptions.h"
+#include "base/GeneralProcs.h"
 #include "base/Hints.h"
 #include "base/OSProcs.h"
 #include "base/Templates.h"
 #include "grid/Grid.h"
 #include "grid/ui/GridControl.h"
+#include "grid/ui/GridDialogs.h"
 #include "gridio/FileHeader.h"
 #include "gridio/XmlPuzzle.h"
 #include "platform/MsgBox.h"
@@ -198,6 +200,8 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
     CWMargin = int(std::lround(15.0 * ScreenDpi() / 96));
     TheGrid = new TGrid(GridH, GridW, this, nullptr, this);
     TheGrid->SetBackgroundFillerFactory(BackgroundFillerFactory());
+    m_dialogs = std::make_unique<TGridDialogs>(this);
+    TheGrid->SetDialogs(m_dialogs.get());
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("GridScroll"));
     m_scroll->setBackgroundRole(QPalette::Base);
@@ -243,8 +247,10 @@ TCWWin::~TCWWin()
     if (Control) {
         Control->SetGrid(nullptr);
     }
-    if (TheGrid)
+    if (TheGrid) {
         TheGrid->Destroying = true;
+        TheGrid->SetDialogs(nullptr);
+    }
 }
 
 void TCWWin::SetZoom(int Z)
@@ -764,6 +770,54 @@ void TCWWin::ShowHintOnce(const QString& caption, const QString& text, const QSt
 bool TCWWin::NoOrphaning() const
 {
     return m_main && m_main->S.NoOrphaning;
+}
+
+void TCWWin::ShowHintOnceBit(const QString& caption, const QString& text, int32_t hintBit, int helpTopic)
+{
+    ShowHintDlg(caption, text, hintBit, QString(), HINT_OK, helpTopic);
+}
+
+TGridWordSettings TCWWin::WordSettings() const
+{
+    TGridWordSettings w;
+    if (!m_main)
+        return w;
+    const TMainSettings& s = m_main->S;
+    w.AutofindAlternatives = s.AutofindAlternatives != 0;
+    w.CheckIntersections = s.CheckIntersections != 0;
+    w.Vowels = s.Vowels;
+    w.GlobalListUsage = s.GlobalListUsage;
+    w.GlobalAutoFindLists = s.GlobalAutoFindLists;
+    w.GlobalDefaultList = s.GlobalDefaultList;
+    return w;
+}
+
+void TCWWin::SetGlobalDefaultList(const QString& name)
+{
+    if (m_main)
+        m_main->S.GlobalDefaultList = name;
+}
+
+std::optional<QStringList> TCWWin::LoadBlackList() const
+{
+    if (!m_main || m_main->S.ThemeListDir.isEmpty())
+        return std::nullopt;
+    const QString file = QDir(m_main->S.ThemeListDir).filePath(QStringLiteral("blacklist.txt"));
+    if (!QFileInfo::exists(file))
+        return std::nullopt;
+    QString text;
+    try {
+        text = LoadTextFile(file, std::nullopt, true);
+    } catch (const SimpleMessageException&) {
+        return std::nullopt; // unreadable: as if there were none
+    }
+    QStringList entries;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString entry = line.trimmed();
+        if (!entry.isEmpty())
+            entries << entry;
+    }
+    return entries;
 }
 
 bool TCWWin::RightDownToggle() const

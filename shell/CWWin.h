@@ -24,6 +24,7 @@ namespace qlx {
 
 class TGrid;
 class TGridControl;
+class TGridDialogs;
 class TMain;
 class TAutoFill;
 class TProSettings;
@@ -112,6 +113,11 @@ public:
     void DictionaryClueCommand() override;
     TCluePrintoutRec CluePrintout() const override;
     void SetCluePrintout(const TCluePrintoutRec& rec, bool saveAsDefault) override;
+    void ShowHintOnceBit(const QString& caption, const QString& text, int32_t hintBit, int helpTopic) override;
+    TGridWordSettings WordSettings() const override;
+    void SetGlobalDefaultList(const QString& name) override;
+    // The word black list of the theme-list folder ("blacklist.txt").
+    std::optional<QStringList> LoadBlackList() const override;
     bool RightDownToggle() const override;
 
     // ---- fill control (CWWinFill.cpp)
@@ -163,6 +169,7 @@ private:
     void SetPageMargins(int bottom);
 
     TMain* m_main;
+    std::unique_ptr<TGridDialogs> m_dialogs;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_page = nullptr;
     QLabel* m_copyrightLabel = nullptr; // made when first shown

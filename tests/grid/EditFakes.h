@@ -37,25 +37,13 @@ public:
         ++editViewRefusals;
         return true;
     }
-    void InsertWordAt(TGrid&, const QPoint& pos, bool across, const QString& text) override
-    {
-        inserted.push_back({pos, across, text});
-    }
-    void AutoFind(TGrid&, bool across, int varLength) override { autoFinds.push_back({across, varLength}); }
     bool RemoveFromDefaultWordList(TGrid&, const QString& word) override
     {
         removedWords.push_back(word);
         return hasDefaultList;
     }
 
-    struct Insert {
-        QPoint pos;
-        bool across;
-        QString text;
-    };
     int editViewRefusals = 0;
-    std::vector<Insert> inserted;
-    std::vector<std::pair<bool, int>> autoFinds;
     std::vector<QString> removedWords;
     bool hasDefaultList = true;
 };
@@ -67,7 +55,31 @@ public:
         calls.push_back(multiLetter);
         return false;
     }
+    TAutoFindResult AutoFindMatch(TGrid&, const TAutoFindRequest& request) override
+    {
+        autoFinds.push_back(request);
+        return autoFindAnswer;
+    }
+    void ShowWordFind(TGrid&, const TWordFindRequest& request) override { wordFinds.push_back(request); }
+    std::optional<TSudokuFillChoice> SudokuFillSettings(TGrid&, int choices) override
+    {
+        sudokuChoices.push_back(choices);
+        return sudokuAnswer;
+    }
+    void RunWithWait(TGrid&, const QString& text, const std::function<void(const std::atomic<bool>&)>& work) override
+    {
+        waits.push_back(text);
+        const std::atomic<bool> flag{cancelWaits};
+        work(flag);
+    }
     std::vector<bool> calls;
+    std::vector<TAutoFindRequest> autoFinds;
+    TAutoFindResult autoFindAnswer;
+    std::vector<TWordFindRequest> wordFinds;
+    std::vector<int> sudokuChoices;
+    std::optional<TSudokuFillChoice> sudokuAnswer;
+    std::vector<QString> waits;
+    bool cancelWaits = false;
 };
 
 // A grid on screen: 20-pixel cells, 1-pixel lines, 3-pixel bars, a 2-pixel

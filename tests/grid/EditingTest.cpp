@@ -167,12 +167,12 @@ TEST(Cursor, PasteWordWithCtrlShiftV)
     TKeyCode key = VK_Letter('V');
     e->KeyDown(key, {TShiftItem::ssCtrl, TShiftItem::ssShift});
     EXPECT_EQ(key, VK_Letter('V')); // goes on to the inherited handling
-    ASSERT_EQ(e.services.inserted.size(), 1u);
-    EXPECT_EQ(e.services.inserted[0].text, QStringLiteral("HOLA"));
-    EXPECT_TRUE(e.services.inserted[0].across);
+    EXPECT_EQ(e.Rows(), (std::vector<QString>{"HOLA."}));
+    EXPECT_EQ(e.services.changes.size(), 1u);
+    QGuiApplication::clipboard()->setText(QStringLiteral("XY"));
     key = VK_Letter('V');
     e->KeyDown(key, Ctrl()); // plain Ctrl+V is not the grid's
-    EXPECT_EQ(e.services.inserted.size(), 1u);
+    EXPECT_EQ(e.Rows(), (std::vector<QString>{"HOLA."}));
 }
 
 TEST(Modes, FillAndOtherViewsLeaveTheGridAlone)
@@ -276,8 +276,13 @@ TEST(Mouse, RightButtonOpensPropertiesOrAsksAutoFind)
     e.Click(2, 1, Ctrl(), TMouseButton::mbRight);
     e.Click(2, 1, {TShiftItem::ssCtrl, TShiftItem::ssShift}, TMouseButton::mbRight);
     e.Click(2, 1, Alt(), TMouseButton::mbRight);
-    EXPECT_EQ(e.services.autoFinds,
-              (std::vector<std::pair<bool, int>>{{true, 2}, {true, 1}, {false, 0}}));
+    // Ctrl: the longest run cut at its trailing blanks; Ctrl+Shift: any
+    // length; Alt: the other direction, to the suggestion dialog.
+    ASSERT_EQ(e.dialogs.wordFinds.size(), 2u);
+    EXPECT_EQ(e.dialogs.wordFinds[0].SearchText, QStringLiteral("?*"));
+    EXPECT_EQ(e.dialogs.wordFinds[1].SearchText, QStringLiteral("\\^..$"));
+    ASSERT_EQ(e.dialogs.autoFinds.size(), 1u);
+    EXPECT_EQ(e.dialogs.autoFinds[0].Template, QString(2, QChar(BlankLetter)));
 }
 
 TEST(DoubleClick, EdgesToggleBarsAndCentresApplyTheBlockAction)

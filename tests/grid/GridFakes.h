@@ -92,6 +92,10 @@ public:
     QString StatusText() const override { return status; }
     TGridInsightOptions GridInsightOptions() const override { return insight; }
     void ReviewChanged(TGrid&) override { ++reviewUpdates; }
+    TGridWordSettings WordSettings() const override { return settings; }
+    void SetGlobalDefaultList(const QString& name) override { settings.GlobalDefaultList = name; }
+    const TWordListNameList* OpenWordLists() const override { return openLists; }
+    std::optional<QStringList> LoadBlackList() const override { return blackList; }
 
     bool showNumbers = false;
     TGridInsightOptions insight;
@@ -105,6 +109,9 @@ public:
     std::vector<QString> hints;
     bool noOrphaning = false;
     int clueMenuHidden = 0;
+    TGridWordSettings settings;
+    const TWordListNameList* openLists = nullptr;
+    std::optional<QStringList> blackList;
 };
 
 // Builds a grid from rows of text: '#' block, '.' blank letter square,

@@ -642,13 +642,14 @@ TEST(NativeFileCodes, LetterCodeInSequenceFieldOrSection)
     for (int i = 1; i <= 200; ++i)
         longCode << QStringLiteral("%1=Ж").arg(i); // 400 bytes: more than the field holds
     const Case cases[] = {
-        {{QStringLiteral("1=A"), QStringLiteral("2=Ñ")}, false},
+        {{QStringLiteral("1=Ñ"), QStringLiteral("2=A")}, false},
         {{QStringLiteral("1=AB"), QStringLiteral("2=C")}, true},
         {longCode, true},
     };
     for (const Case& c : cases) {
         TGrid g(3, 3);
         g.Numbering = TNumberingMethod::ByLetter;
+        g.AlphabetW = QStringLiteral("AÑ");
         g.WorkoutSolution = c.code;
         const QByteArray file = SaveBytes(g);
         const auto items = SectionOf(file);
@@ -656,6 +657,42 @@ TEST(NativeFileCodes, LetterCodeInSequenceFieldOrSection)
         EXPECT_EQ(bool(Entry(items, 1004)), c.inSection);
         auto back = ExpectLoads(file);
         EXPECT_EQ(back->WorkoutSolution, c.code);
+    }
+}
+
+TEST(NativeFileCodes, SequenceFieldHoldsTheWholeAlphabetInCodeOrder)
+{
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    struct Case {
+        bool seqCode;
+        QString code; // the code of a random puzzle
+        QString field;
+    };
+    const Case cases[] = {
+        {true, QString(), QStringLiteral("CATBDEFGHIJKLMNOPQRSUVWXYZ")},
+        {false, QStringLiteral("QWERTYUIOPASDFGHJKLZXCVBNM"), QStringLiteral("QWERTYUIOPASDFGHJKLZXCVBNM")},
+    };
+    for (const Case& c : cases) {
+        TGrid g(1, 3);
+        g.PutChar(QStringLiteral("C"), g.GetSq(1, 1));
+        g.PutChar(QStringLiteral("A"), g.GetSq(2, 1));
+        g.PutChar(QStringLiteral("T"), g.GetSq(3, 1));
+        g.Numbering = TNumberingMethod::ByLetter;
+        g.AlphabetW = alphabet;
+        g.SeqCode = c.seqCode;
+        if (!c.seqCode)
+            g.SetOldWorkoutSolution(c.code);
+        const QByteArray file = SaveBytes(g);
+        QByteArray field(1, char(26));
+        field += c.field.toLatin1();
+        field += QByteArray(256 - field.size(), '\0');
+        EXPECT_TRUE(file.contains(field)) << c.seqCode;
+        EXPECT_FALSE(bool(Entry(SectionOf(file), 41)));
+        FakeFileHost files;
+        auto back = ExpectLoads(file, &files);
+        EXPECT_EQ(back->SeqCode, c.seqCode);
+        EXPECT_EQ(c.seqCode ? back->GetSeqCodeWorkoutAlias() : back->GetOldWorkoutSolution(), c.field);
+        EXPECT_TRUE(SaveBytes(*back).contains(field)) << c.seqCode;
     }
 }
 

@@ -1,0 +1,127 @@
+// Accidental words on full 21 × 21 and 50 × 50 grids of random letters with
+// a 500,000-word list, beside building the per-length candidate lists alone
+// (the floor of any search that asks the list for every run length).
+
+#include "base/Random.h"
+#include "grid/Grid.h"
+#include "wordlists/WideAutoWordList.h"
+#include "wordlists/WordList.h"
+#include "wordlists/WordListList.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "BenchMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <set>
+
+using namespace qlx;
+
+namespace {
+
+constexpr int kWords = 500000;
+const QString kLetters = QStringLiteral("abcdefghijklmnopqrstuvwxyzáéñ");
+
+class Host : public IGridHost {
+public:
+    bool DefShowNumbers() const override { return true; }
+    void SetDirectionButton(const QString&) override {}
+    void SetLockPanel(const QString&, const QString&, int) override {}
+    void CursorStatusChanged() override {}
+    void HideClueMenu() override {}
+    void StatusMsg(const QString&) override {}
+    void ShowHintOnce(const QString&, const QString&, const QString&, int) override {}
+    bool NoOrphaning() const override { return false; }
+    bool VocabFillRunning() const override { return false; }
+    const TWordListNameList* OpenWordLists() const override { return lists; }
+    const TWordListNameList* lists = nullptr;
+};
+
+// The same list as the word-list reading benchmark: 500,000 distinct words
+// of 3 to 15 letters.
+struct Fixture {
+    QTemporaryDir dir;
+    TWordListNameList lists;
+    TWordList* list = nullptr;
+
+    Fixture()
+    {
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("big.lst"));
+        TRandom r(12345);
+        std::set<QString> seen;
+        std::vector<TScoredWord> scored;
+        scored.reserve(kWords);
+        while (int(scored.size()) < kWords) {
+            const int len = 3 + int(r.Below(13));
+            QString w;
+            for (int i = 0; i < len; ++i)
+                w += kLetters[int(r.Below(uint32_t(kLetters.size())))];
+            if (seen.insert(w).second)
+                scored.push_back({w, int(r.Below(101))});
+        }
+        TWordList::MakeNew(path, QStringLiteral("benchmark"), kCharsetUTF8);
+        auto l = std::make_unique<TWordList>(path);
+        l->SetEquiv(eqAccents, TPunctOptions{puncBasic, {}});
+        l->WriteWords(scored);
+        list = l.get();
+        lists.Add(QStringLiteral("Big"), std::move(l));
+    }
+};
+
+Fixture& F()
+{
+    static Fixture f;
+    return f;
+}
+
+std::unique_ptr<TGrid> FullGrid(int n, Host& host)
+{
+    auto g = std::make_unique<TGrid>(n, n, &host);
+    TRandom r{uint32_t(n)};
+    for (int y = 1; y <= n; ++y)
+        for (int x = 1; x <= n; ++x)
+            g->GetSq(x, y)->SetLetterText(kLetters[int(r.Below(uint32_t(kLetters.size())))].toUpper());
+    return g;
+}
+
+void BM_CalcAccidental(benchmark::State& state)
+{
+    Fixture& f = F();
+    Host host;
+    host.lists = &f.lists;
+    const int n = int(state.range(0));
+    auto g = FullGrid(n, host);
+    std::vector<TGrid::TAccidentalWord> words;
+    for (auto _ : state) {
+        g->CalcAccidental(false, QStringLiteral("Big"), &words, 100);
+        benchmark::DoNotOptimize(words.data());
+    }
+    state.counters["found"] = double(words.size());
+}
+BENCHMARK(BM_CalcAccidental)->Arg(21)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The floor: one candidate list for every run length the grid holds.
+void BM_CandidateListsOnly(benchmark::State& state)
+{
+    Fixture& f = F();
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        f.list->OpenForRead();
+        int64_t count = 0;
+        for (int len = 2; len <= n; ++len)
+            count += TWideAutoWordList::Create(len, f.list, -100, false, true)->Count();
+        f.list->CloseForRead();
+        benchmark::DoNotOptimize(count);
+    }
+}
+BENCHMARK(BM_CandidateListsOnly)->Arg(21)->Arg(50)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return qlx::bench::RunBenchmarks<QApplication>(argc, argv);
+}

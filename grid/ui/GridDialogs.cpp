@@ -1,0 +1,59 @@
+#include "grid/ui/GridDialogs.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <future>
+
+namespace qlx {
+
+void TGridDialogs::RunWithWait(TGrid& /*grid*/, const QString& text,
+                               const std::function<void(const std::atomic<bool>& cancel)>& work)
+{
+    std::atomic<bool> cancel{false};
+    QDialog wait(m_parent);
+    wait.setObjectName(QStringLiteral("WaitDi"));
+    wait.setWindowTitle(QStringLiteral("Sudoku"));
+    wait.setModal(true);
+    auto* label = new QLabel(text, &wait);
+    label->setObjectName(QStringLiteral("WaitText"));
+    auto* cancelBtn = new QPushButton(QStringLiteral("Cancelar"), &wait);
+    cancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancelBtn);
+    auto* layout = new QVBoxLayout(&wait);
+    layout->addWidget(label);
+    layout->addLayout(buttons);
+    QObject::connect(cancelBtn, &QPushButton::clicked, &wait, &QDialog::reject);
+    // Esc rejects the dialog as Cancel does.
+    QObject::connect(&wait, &QDialog::rejected, &wait, [&cancel] { cancel = true; });
+
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    QThreadPool::globalInstance()->start([&work, &cancel, &done, &wait] {
+        std::exception_ptr error;
+        try {
+            work(cancel);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        // Posted while the dialog surely lives: delivered once the wait's
+        // own loop runs, or dropped with the dialog after a cancel.
+        QMetaObject::invokeMethod(&wait, &QDialog::accept, Qt::QueuedConnection);
+        if (error)
+            done.set_exception(error);
+        else
+            done.set_value();
+    });
+    wait.exec();
+    finished.get(); // after a cancel: until work has read the flag and ended
+}
+
+} // namespace qlx

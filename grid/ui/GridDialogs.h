@@ -1,0 +1,28 @@
+#pragma once
+// The grid's dialogs port as the puzzle window installs it. The dialogs of
+// other subsystems join it as they are built; what is not here behaves as
+// cancelled (the port's defaults).
+
+#include "grid/GridPorts.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace qlx {
+
+class TGridDialogs : public IGridDialogs {
+public:
+    // parent: the window that owns the modal boxes (may be null).
+    explicit TGridDialogs(QWidget* parent) : m_parent(parent) {}
+
+    // A modal wait ("WaitDi") with a "Cancelar" button ("CancelBtn"): work
+    // runs on a pool thread; Esc or Cancel sets the flag work reads, and the
+    // wait returns once work has ended. An exception of work is raised here.
+    void RunWithWait(TGrid& grid, const QString& text,
+                     const std::function<void(const std::atomic<bool>& cancel)>& work) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+} // namespace qlx

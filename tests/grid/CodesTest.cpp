@@ -1,0 +1,245 @@
+// The grid's letters as a whole: letter codes of coded puzzles, hidden
+// letters, accidental words and the per-slot toggles.
+
+#include "EditFakes.h"
+#include "TestSupport.h"
+
+#include "base/Random.h"
+#include "grid/Grid.h"
+#include "wordlists/WordList.h"
+#include "wordlists/WordListList.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace qlx;
+using qlx::test::EditGrid;
+
+namespace {
+
+const QString kAlphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+
+// The code's letters in number order; empty when it is no permutation of the
+// alphabet numbered 1, 2, 3 …
+QString CodeLetters(const TGrid& g)
+{
+    QString t;
+    std::set<QChar> seen;
+    for (qsizetype i = 0; i < g.WorkoutSolution.size(); ++i) {
+        const QString& pair = g.WorkoutSolution[i];
+        if (!pair.startsWith(QString::number(i + 1) + QLatin1Char('=')) || pair.size() != pair.indexOf('=') + 2)
+            return {};
+        t += pair.back();
+        seen.insert(pair.back());
+    }
+    return int(seen.size()) == g.AlphabetW.size() ? t : QString();
+}
+
+} // namespace
+
+TEST(LetterCode, SeededCodesArePermutationsThatAvoidTheBlackList)
+{
+    EditGrid e(1, 1);
+    e->AlphabetW = kAlphabet;
+    // One-letter entries are in every code and cannot be avoided.
+    e.host.blackList = QStringList{QStringLiteral("A"), QStringLiteral(" ab "), QStringLiteral("ba")};
+    for (uint32_t seed : {1u, 7u, 12345u, 0xDEADBEEFu}) {
+        GlobalRandom().SetSeed(seed);
+        e->GenerateWorkoutSolution();
+        const QString t = CodeLetters(*e.grid);
+        ASSERT_EQ(t.size(), 26) << seed;
+        EXPECT_FALSE(t.contains(QStringLiteral("AB"))) << seed;
+        EXPECT_FALSE(t.contains(QStringLiteral("BA"))) << seed;
+    }
+    // Every letter can be drawn first, the last one of the alphabet too.
+    std::set<QChar> firsts;
+    GlobalRandom().SetSeed(99);
+    for (int i = 0; i < 400; ++i) {
+        e->GenerateWorkoutSolution();
+        firsts.insert(CodeLetters(*e.grid).front());
+    }
+    EXPECT_EQ(firsts.size(), 26u);
+}
+
+TEST(LetterCode, ABlackListEveryCodeSpellsStillEnds)
+{
+    EditGrid e(1, 1);
+    e->AlphabetW = QStringLiteral("AB");
+    e.host.blackList = QStringList{QStringLiteral("AB"), QStringLiteral("BA")};
+    e->GenerateWorkoutSolution();
+    EXPECT_EQ(CodeLetters(*e.grid).size(), 2); // the last draw stands
+    e->AlphabetW.clear();
+    e->GenerateWorkoutSolution();
+    EXPECT_TRUE(e->WorkoutSolution.isEmpty());
+}
+
+TEST(LetterCode, OldCodeAsLettersAndItsRefusals)
+{
+    EditGrid e(1, 1);
+    e->AlphabetW = QStringLiteral("ABC");
+    e->Numbering = TNumberingMethod::ByLetter;
+    e->SetOldWorkoutSolution(QStringLiteral("CAB"));
+    EXPECT_EQ(e->WorkoutSolution, (QStringList{"1=C", "2=A", "3=B"}));
+    EXPECT_EQ(e->GetOldWorkoutSolution(), QStringLiteral("CAB"));
+    const QStringList bad[] = {
+        {"1=C", "3=A", "2=B"},  // out of order
+        {"1=CA", "2=A", "3=B"}, // two characters
+        {"1=C", "2=A", "3=X"},  // not in the alphabet
+        {"1=C", "2=A"},         // too few
+    };
+    for (const QStringList& code : bad) {
+        e->WorkoutSolution = code;
+        EXPECT_TRUE(e->GetOldWorkoutSolution().isEmpty()) << code.join(',').toStdString();
+    }
+    e->WorkoutSolution = QStringList{"1=C", "2=A", "3=B"};
+    e->Numbering = TNumberingMethod::Normal;
+    EXPECT_TRUE(e->GetOldWorkoutSolution().isEmpty());
+}
+
+TEST(LetterCode, SequentialAliasContinuesWithTheRestOfTheAlphabet)
+{
+    EditGrid e(2, 3, {"CAT", "TA#"});
+    e->AlphabetW = kAlphabet;
+    QStringList pairs;
+    e->GetSeqCodeSolution(pairs);
+    EXPECT_EQ(pairs, (QStringList{"1=C", "2=A", "3=T"}));
+    EXPECT_EQ(e->GetSeqCodeWorkoutAlias(), QStringLiteral("CATBDEFGHIJKLMNOPQRSUVWXYZ"));
+}
+
+TEST(HiddenLetters, UncoveredSquaresSpellTheMessage)
+{
+    EditGrid e(2, 3, {"CAT", "XYZ"});
+    auto k = std::make_unique<TKeyWord>();
+    k->StartP = {1, 1};
+    k->EndP = {3, 1};
+    e->KeyWords.push_back(std::move(k));
+    EXPECT_EQ(e->GetHiddenLetters(true, true), QStringLiteral("XYZ"));
+    EXPECT_TRUE(e->GetSq(2, 2)->Selected());
+    EXPECT_EQ(e->GetSq(2, 2)->TempBold(), 1);
+    EXPECT_EQ(e->GetSq(2, 1)->TempBold(), 0);
+    e->SetHiddenLetters(QStringLiteral(" o-k, y!"));
+    EXPECT_EQ(e.Rows()[1], QStringLiteral("OKY"));
+    EXPECT_EQ(e->lastHiddenWord, QStringLiteral("o-k, y!"));
+    EXPECT_EQ(e->GetHiddenLetters2(), QStringLiteral("o-k, y!"));
+    // Too few letters: the rest keep theirs and the message stays.
+    e->SetHiddenLetters(QStringLiteral("U"));
+    EXPECT_EQ(e.Rows()[1], QStringLiteral("UKY"));
+    EXPECT_EQ(e->lastHiddenWord, QStringLiteral("o-k, y!"));
+    EXPECT_EQ(e->GetHiddenLetters2(), QStringLiteral("UKY"));
+}
+
+namespace {
+
+// A word list written by the test, open under the name "Test".
+struct ListFixture {
+    TWordListNameList lists;
+    explicit ListFixture(const std::vector<TScoredWord>& words)
+    {
+        const QString path = QDir(qlx::test::TempDir()).filePath(QStringLiteral("accidental.lst"));
+        TWordList::MakeNew(path, QStringLiteral("test"), kCharsetUTF8);
+        auto list = std::make_unique<TWordList>(path);
+        list->SetEquiv(eqAccents, TPunctOptions{puncBasic, {}});
+        list->WriteWords(words);
+        lists.Add(QStringLiteral("Test"), std::move(list));
+    }
+};
+
+std::vector<QString> Found(const std::vector<TGrid::TAccidentalWord>& words)
+{
+    std::vector<QString> out;
+    for (const auto& w : words)
+        out.push_back(QStringLiteral("%1 %2,%3-%4,%5")
+                          .arg(w.Word)
+                          .arg(w.StartP.x())
+                          .arg(w.StartP.y())
+                          .arg(w.EndP.x())
+                          .arg(w.EndP.y()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST(Accidental, BlackListedWordBackwardsAlongADiagonal)
+{
+    EditGrid e(3, 3, {"TXX", "XOX", "XXP"});
+    e.host.blackList = QStringList{QStringLiteral("pot")};
+    std::vector<TGrid::TAccidentalWord> words;
+    EXPECT_TRUE(e->CalcAccidental(true, QString(), &words, 0));
+    EXPECT_EQ(Found(words), (std::vector<QString>{"POT 3,3-1,1"}));
+    e.host.blackList = QStringList{QStringLiteral("cat")};
+    EXPECT_FALSE(e->CalcAccidental(true, QString(), &words, 0));
+    EXPECT_TRUE(words.empty());
+}
+
+TEST(Accidental, WordListWordsUpToAScore)
+{
+    ListFixture f({{QStringLiteral("pot"), 10}, {QStringLiteral("top"), 80}, {QStringLiteral("ox"), 5}});
+    EditGrid e(3, 3, {"TXX", "XOX", "XXP"});
+    e.host.openLists = &f.lists;
+    std::vector<TGrid::TAccidentalWord> words;
+    EXPECT_TRUE(e->CalcAccidental(false, QStringLiteral("Test"), &words, 50));
+    // TOP scores above the maximum: no accident.
+    EXPECT_EQ(Found(words), (std::vector<QString>{"OX 2,2-1,2", "OX 2,2-1,3", "OX 2,2-2,1", "OX 2,2-2,3",
+                                                  "OX 2,2-3,1", "OX 2,2-3,2", "POT 3,3-1,1"}));
+    // An unknown list is told and nothing is searched.
+    EXPECT_FALSE(e->CalcAccidental(false, QStringLiteral("Nope"), &words, 50));
+    const auto& asked = qlx::test::MsgBoxes().Asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, QStringLiteral("No se puede abrir lista de palabra para corrección ortográfica"));
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Ortografía"));
+}
+
+TEST(Accidental, WordSearchSkipsTheKeywordItselfAndFindsASecondOccurrence)
+{
+    EditGrid e(3, 4, {"CATX", "XXXX", "TACX"});
+    e->PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    auto k = std::make_unique<TKeyWord>();
+    k->StartP = {1, 1};
+    k->EndP = {3, 1};
+    e->KeyWords.push_back(std::move(k));
+    std::vector<TGrid::TAccidentalWord> words;
+    EXPECT_TRUE(e->CalcAccidental(true, QString(), &words, 0));
+    EXPECT_EQ(Found(words), (std::vector<QString>{"CAT 3,3-1,3"}));
+}
+
+TEST(Accidental, RunsLongerThanAnyWordAreSearchedSafely)
+{
+    // 30 squares of two letters: a 60-letter run.
+    EditGrid e(1, 30);
+    for (int x = 1; x <= 30; ++x)
+        e->GetSq(x, 1)->SetLetterText(QStringLiteral("AB"));
+    e->PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    auto k = std::make_unique<TKeyWord>();
+    k->StartP = {1, 1};
+    k->EndP = {1, 1};
+    e->KeyWords.push_back(std::move(k));
+    e.host.blackList = QStringList{QStringLiteral("abab")};
+    std::vector<TGrid::TAccidentalWord> words;
+    EXPECT_TRUE(e->CalcAccidental(true, QString(), &words, 0));
+    for (const auto& w : words)
+        EXPECT_EQ(w.Word, QStringLiteral("ABAB"));
+    EXPECT_EQ(words.size(), 29u * 2); // every pair of neighbours, both ways
+}
+
+TEST(SlotToggles, ThemeMarkIsAChangeAndCaseFlips)
+{
+    EditGrid e(1, 3, {"CAT"});
+    e->ToggleIsThemeWord();
+    TClue* clue = e->GetSq(1, 1)->Clue(true);
+    ASSERT_NE(clue, nullptr);
+    EXPECT_TRUE(clue->IsTheme);
+    EXPECT_TRUE(clue->Solution.isEmpty());
+    clue->TextClue = QStringLiteral("Pet");
+    e->SetHasChanged(false);
+    e->ToggleIsThemeWord(); // a slot with a clue: the puzzle changed too
+    EXPECT_FALSE(clue->IsTheme);
+    EXPECT_TRUE(e->HasChanged());
+    e->ToggleCase(e->GetSq(2, 1));
+    EXPECT_EQ(e->GetSq(2, 1)->LetterText(), QStringLiteral("a"));
+    e->ToggleCase(e->GetSq(2, 1));
+    EXPECT_EQ(e->GetSq(2, 1)->LetterText(), QStringLiteral("A"));
+}

@@ -1,0 +1,83 @@
+// The modal wait of the grid's dialogs port: work off the main thread, ended
+// early by Cancel or Esc through the flag it reads.
+
+#include "grid/Grid.h"
+#include "grid/ui/GridDialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+
+using namespace qlx;
+
+namespace {
+
+QDialog* OpenWait()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("WaitDi") && w->isVisible())
+            return qobject_cast<QDialog*>(w);
+    return nullptr;
+}
+
+// Work that runs until the flag is set (at most a few seconds).
+bool SpinUntilCancelled(const std::atomic<bool>& cancel)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!cancel.load() && std::chrono::steady_clock::now() < end)
+        QThread::msleep(1);
+    return cancel.load();
+}
+
+} // namespace
+
+TEST(GridWait, WorkRunsOffTheMainThreadAndTheWaitEnds)
+{
+    TGrid grid(3, 3);
+    TGridDialogs dialogs(nullptr);
+    QThread* worker = nullptr;
+    dialogs.RunWithWait(grid, QStringLiteral("Crear"), [&](const std::atomic<bool>& cancel) {
+        worker = QThread::currentThread();
+        EXPECT_FALSE(cancel.load());
+    });
+    EXPECT_NE(worker, nullptr);
+    EXPECT_NE(worker, QThread::currentThread());
+    EXPECT_EQ(OpenWait(), nullptr);
+}
+
+TEST(GridWait, CancelAndEscSetTheFlag)
+{
+    for (bool esc : {false, true}) {
+        TGrid grid(3, 3);
+        TGridDialogs dialogs(nullptr);
+        QTimer::singleShot(30, [esc] {
+            QDialog* wait = OpenWait();
+            ASSERT_NE(wait, nullptr);
+            if (esc) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(wait, &key);
+            } else
+                wait->findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+        });
+        bool seen = false;
+        dialogs.RunWithWait(grid, QStringLiteral("Crear"),
+                            [&](const std::atomic<bool>& cancel) { seen = SpinUntilCancelled(cancel); });
+        EXPECT_TRUE(seen) << esc;
+    }
+}
+
+TEST(GridWait, AnErrorOfTheWorkReachesTheCaller)
+{
+    TGrid grid(3, 3);
+    TGridDialogs dialogs(nullptr);
+    EXPECT_THROW(dialogs.RunWithWait(grid, QString(), [](const std::atomic<bool>&) { throw std::runtime_error("x"); }),
+                 std::runtime_error);
+}
