@@ -8,7 +8,8 @@
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
 #include "base/WordFormats.h"
-#include "clues/XmlRichText.h"
+#include "clues/RTFToHTML.h"
+#include "clues/RTFUtils.h"
 #include "grid/History.h"
 #include "gridio/XmlPuzzle.h"
 #include "platform/MsgBox.h"
@@ -66,46 +67,13 @@ bool PartOf(const pugi::xml_node& n, TPart& part)
     return part.Length >= 1;
 }
 
-QString RTFEscape(const QString& text, int charset)
-{
-    QByteArray out;
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (c == '\\' || c == '{' || c == '}') {
-            out += '\\';
-            out += char(c);
-        } else if (c == '\n') {
-            out += "\\par ";
-        } else if (c == '\t') {
-            out += "\\tab ";
-        } else if (c >= 32 && c < 128) {
-            out += char(c);
-        } else {
-            const QByteArray b = StringToCharset(QString(ch), charset);
-            if (b.size() == 1 && CharsetToString(b, charset) == QString(ch))
-                out += QStringLiteral("\\'%1").arg(uint8_t(b[0]), 2, 16, QLatin1Char('0')).toUpper().toLatin1();
-            else
-                out += QByteArray("\\u") + QByteArray::number(int16_t(c)) + '?';
-        }
-    }
-    return QString::fromLatin1(out);
-}
-
-QString StripTags(QString s)
-{
-    static const QRegularExpression kTag(QStringLiteral("</?[a-z]+>"));
-    s.remove(kTag);
-    s.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"));
-    return s.replace(QLatin1String("&amp;"), QLatin1String("&"));
-}
-
 QString NodeRTF(const pugi::xml_node& n, int charset)
 {
     QString s;
     if (n.type() != pugi::node_element)
         return s;
     if (XMLIsTextElement(n))
-        s = RTFEscape(XMLNodeText(n), charset);
+        s = RTFEscapeText(XMLNodeText(n), CharsetCodePage(charset), false);
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
         s += NodeRTF(c, charset);
     const char* name = XMLLocalName(n);
@@ -837,7 +805,7 @@ void TXmlReader::ReadLinkText(const pugi::xml_node& word, const pugi::xml_node& 
             return;
         if (counter == k) {
             // Rich link text keeps its plain characters.
-            c->Links->LinkText = XMLIsTextElement(clue) ? XMLNodeText(clue) : StripTags(XMLNodeToTaggedText(clue));
+            c->Links->LinkText = XMLIsTextElement(clue) ? XMLNodeText(clue) : StripMarkupTags(XMLNodeToTaggedText(clue));
             return;
         }
     }

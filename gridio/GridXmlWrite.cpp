@@ -6,7 +6,7 @@
 
 #include "base/CodePages.h"
 #include "base/GeneralProcs.h"
-#include "clues/XmlRichText.h"
+#include "clues/RTFToHTML.h"
 #include "gridio/GridPictures.h"
 #include "gridio/XmlPuzzle.h"
 
@@ -791,7 +791,8 @@ void TXmlWriter::WriteClue(pugi::xml_node& container, TSquare* sq, bool across, 
     if (clue->PlainText)
         XMLSetText(c, clue->TextClue);
     else
-        SetXMLNodeRichText(RTFClueToTaggedText(clue->RTFClue, grid.ClueFont.Charset()), c);
+        // The clue's RTF is 8-bit text; the shared head holds its font table.
+        SetXMLNodeRichText(RTFToHTML(CharsetToString(clue->RTFClue, kCharsetAnsi), grid.ClueStartRTF), c);
     if (clue->HasTags() && opt.IncludeSolution)
         XMLSetAttr(c, "tags", clue->CommaTag());
 }

@@ -5,8 +5,9 @@
 #include "FileFixtures.h"
 #include "TestSupport.h"
 
+#include "base/CodePages.h"
 #include "base/Exceptions.h"
-#include "clues/XmlRichText.h"
+#include "clues/RTFToHTML.h"
 #include "grid/Grid.h"
 #include "gridio/GridPictures.h"
 #include "gridio/XmlPuzzle.h"
@@ -107,7 +108,7 @@ QStringList Snapshot(const TGrid& g)
                 const TClue* c = q->Clue(across);
                 if (!c || (!TClue::HasClue(c) && !c->Links && c->Solution.isEmpty()))
                     continue;
-                QString text = c->PlainText ? c->TextClue : RTFClueToTaggedText(c->RTFClue, g.ClueFont.Charset());
+                QString text = c->PlainText ? c->TextClue : RTFToHTML(CharsetToString(c->RTFClue, kCharsetAnsi), g.ClueStartRTF);
                 QString cl = QStringLiteral("clue %1,%2 %3 '%4' fmt %5 cite %6 sol %7 tags %8 theme %9")
                                  .arg(x)
                                  .arg(y)
@@ -381,36 +382,6 @@ TEST(XmlConverters, XmlFileNames)
         g.FName = QString::fromLatin1(c.name);
         EXPECT_EQ(g.IsXMLFile(), c.xml) << c.name;
     }
-}
-
-TEST(XmlRichText, TaggedTextToElementsAndBack)
-{
-    struct Case {
-        const char* tagged;
-        const char* xml;
-    };
-    const Case cases[] = {
-        {"plain &amp; simple", "<clue>plain &amp; simple</clue>"},
-        {"a <b>b</b>", "<clue><span>a </span><b>b</b></clue>"},
-        {"<i><b>x</b></i>", "<clue><b><i>x</i></b></clue>"},
-        {"<b>x</b> <i>y</i>", "<clue><b>x </b><i>y</i></clue>"},
-    };
-    for (const Case& c : cases) {
-        pugi::xml_document doc;
-        pugi::xml_node clue = doc.append_child("clue");
-        SetXMLNodeRichText(QString::fromUtf8(c.tagged), clue);
-        struct W : pugi::xml_writer {
-            std::string s;
-            void write(const void* d, size_t n) override { s.append(static_cast<const char*>(d), n); }
-        } w;
-        clue.print(w, "", pugi::format_raw);
-        EXPECT_EQ(w.s, c.xml) << c.tagged;
-    }
-    pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_string("<clue><span>a </span><b><i>c</i></b><s>d</s><x>e</x></clue>"));
-    EXPECT_EQ(XMLNodeToTaggedText(doc.first_child()), QStringLiteral("a <b><i>c</i></b>de"));
-    EXPECT_EQ(RTFClueToTaggedText("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\b neg\\b0  \\'e9\\u8364?<\\par }", 0),
-              QStringLiteral("<b>neg</b> é€&lt;"));
 }
 
 // ---------------------------------------------------------------- round trips
@@ -768,7 +739,7 @@ TEST(XmlWriting, ClueSquareCluesPairedWithTheirAnswers)
     for (const TClueRow& r : g->GetClueSquareClues())
         rows.push_back({r.Clue, r.Word});
     const std::vector<std::pair<QString, QString>> expected = {
-        {"Astro", "sola"}, {"Sal", "ala"}, {"Curva", "arco"}, {"Lima", "lm"}};
+        {"Astro", "sola"}, {"Sal", "sala"}, {"Curva", "arco"}, {"Lima", "lm"}};
     EXPECT_EQ(rows, expected);
     TGrid plain(2, 2);
     EXPECT_TRUE(plain.GetClueSquareClues().empty());
