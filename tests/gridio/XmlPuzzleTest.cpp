@@ -170,7 +170,7 @@ std::unique_ptr<TGrid> Crossword()
     g->DescriptText = QStringLiteral("Línea uno\r\nLínea dos");
     g->MetaData = QStringList{QStringLiteral("publisher=Diario"), QStringLiteral("rights=Todos")};
     g->CustomMetaData = QStringList{QStringLiteral("tema=Ríos")};
-    g->Instructions = QStringLiteral("Resuelva <b>todo</b>");
+    g->Instructions = QStringLiteral("Resuelva todo");
     g->ThickBorder = true;
     g->GridColor = 0x102030;
     g->NumFontColor = 0x0000FF;
