@@ -134,12 +134,7 @@ QByteArray XmlBytes(TGrid& g)
     TGridXMLOptions o;
     QString err;
     g.GetXML(top, o, err);
-    struct TWriter : pugi::xml_writer {
-        QByteArray out;
-        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), qsizetype(size)); }
-    } w;
-    doc.save(w, "  ", pugi::format_default, pugi::encoding_utf8);
-    return w.out;
+    return XMLNodeBytes(doc);
 }
 
 void BM_Crossword21NativeSave(benchmark::State& state)

@@ -14,6 +14,7 @@
 #include "gridio/XmlPuzzle.h"
 #include "platform/MsgBox.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -64,14 +65,6 @@ bool PartOf(const pugi::xml_node& n, TPart& part)
     part.Across = false;
     part.Length = yr ? y2 - y1 + 1 : 1;
     return part.Length >= 1;
-}
-
-QString StripTags(QString s)
-{
-    static const QRegularExpression kTag(QStringLiteral("</?[a-z]+>"));
-    s.remove(kTag);
-    s.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"));
-    return s.replace(QLatin1String("&amp;"), QLatin1String("&"));
 }
 
 QString NodeRTF(const pugi::xml_node& n, int charset)
@@ -282,6 +275,13 @@ void TXmlReader::Read(const pugi::xml_node& root)
                 (i == 0 ? grid.ClueProps.AcrossText : grid.ClueProps.DownText) = text;
             }
         }
+        // The first word of each id, found without a scan per clue.
+        QHash<QString, int> wordIndex;
+        for (size_t i = 0; i < words.size(); ++i) {
+            const QString id = XMLAttrText(words[i], "id");
+            if (!id.isEmpty() && !wordIndex.contains(id))
+                wordIndex.insert(id, int(i));
+        }
         for (const pugi::xml_node& list : clueLists) {
             try {
                 if (XMLAttrBool(list, "hide-numbers"))
@@ -297,13 +297,8 @@ void TXmlReader::Read(const pugi::xml_node& root)
             else if (ordering == QLatin1String("by-position") || (ordering.isEmpty() && grid.NumberedSides))
                 grid.ClueProps.ClueNumbering = TClueNumbering::ClByPosition;
             auto wordFor = [&](const pugi::xml_node& clue) -> int {
-                const QString id = XMLAttrText(clue, "word");
-                if (id.isEmpty())
-                    return -1;
-                for (size_t i = 0; i < words.size(); ++i)
-                    if (XMLAttrText(words[i], "id") == id)
-                        return int(i);
-                return -1;
+                const auto it = wordIndex.find(XMLAttrText(clue, "word"));
+                return it == wordIndex.end() ? -1 : it.value();
             };
             const std::vector<pugi::xml_node> clues = Children(list, "clue");
             for (const pugi::xml_node& c : clues)
@@ -470,12 +465,7 @@ void TXmlReader::ReadPicture(const pugi::xml_node& bp, TGridImage& image)
                 svg = c;
         if (!svg)
             return;
-        struct TWriter : pugi::xml_writer {
-            QByteArray out;
-            void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), qsizetype(size)); }
-        } w;
-        svg.print(w, "", pugi::format_raw);
-        image.SetFilePicture(TPictureKind::SVG, w.out);
+        image.SetFilePicture(TPictureKind::SVG, XMLNodeBytes(svg, pugi::format_raw));
         return;
     }
     const QByteArray data = QByteArray::fromBase64(XMLNodeText(XMLChild(bp, "encoded-image")).trimmed().toLatin1());
@@ -665,7 +655,11 @@ void TXmlReader::ReadArrows(TSquare* t, const pugi::xml_node& cell)
 void TXmlReader::ReadKeywords(const pugi::xml_node& kind)
 {
     const bool ws = grid.IsWordSearch();
-    const pugi::xml_node list = ws ? XMLChild(kind, "clues") : pugi::xml_node();
+    // The display text of each keyword word (the last clue naming it wins).
+    QHash<QString, QString> texts;
+    if (ws)
+        for (const pugi::xml_node& c : Children(XMLChild(kind, "clues"), "clue"))
+            texts.insert(XMLAttrText(c, "word"), XMLNodeText(c));
     for (const pugi::xml_node& w : words) {
         if (!ws && !XMLAttrBool(w, "keyword"))
             continue;
@@ -673,12 +667,9 @@ void TXmlReader::ReadKeywords(const pugi::xml_node& kind)
         k->KWord = XMLAttrText(w, "solution");
         const std::vector<pugi::xml_node> cells = Children(w, "cells");
         if (cells.empty()) {
-            if (list) {
-                const QString id = XMLAttrText(w, "id");
-                for (const pugi::xml_node& c : Children(list, "clue"))
-                    if (XMLAttrText(c, "word") == id)
-                        k->KWord = XMLNodeText(c);
-            }
+            const auto text = texts.find(XMLAttrText(w, "id"));
+            if (text != texts.end())
+                k->KWord = text.value();
             int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
             XMLToRange(XMLAttrText(w, "x"), x1, x2);
             XMLToRange(XMLAttrText(w, "y"), y1, y2);
@@ -815,7 +806,7 @@ void TXmlReader::ReadLinkText(const pugi::xml_node& word, const pugi::xml_node& 
             return;
         if (counter == k) {
             // Rich link text keeps its plain characters.
-            c->Links->LinkText = XMLIsTextElement(clue) ? XMLNodeText(clue) : StripTags(XMLNodeToTaggedText(clue));
+            c->Links->LinkText = XMLIsTextElement(clue) ? XMLNodeText(clue) : StripMarkupTags(XMLNodeToTaggedText(clue));
             return;
         }
     }

@@ -784,8 +784,8 @@ void TXmlWriter::WriteClue(pugi::xml_node& container, TSquare* sq, bool across, 
     if (clue->PlainText)
         XMLSetText(c, clue->TextClue);
     else
-        SetXMLNodeRichText(
-            RTFToTaggedText(CharsetToString(clue->RTFClue, grid.ClueFont.Charset()), grid.ClueStartRTF, true), c);
+        // The clue's RTF is 8-bit text; the shared head holds its font table.
+        SetXMLNodeRichText(RTFToHTML(CharsetToString(clue->RTFClue, kCharsetAnsi), grid.ClueStartRTF), c);
     if (clue->HasTags() && opt.IncludeSolution)
         XMLSetAttr(c, "tags", clue->CommaTag());
 }

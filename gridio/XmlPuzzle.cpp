@@ -5,6 +5,7 @@
 #include "base/Exceptions.h"
 
 #include <charconv>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -99,6 +100,22 @@ void ParseXMLDocument(const QByteArray& text, pugi::xml_document& doc)
                                          .arg(r.offset));
     }
     CheckTree(doc);
+}
+
+QByteArray XMLNodeBytes(const pugi::xml_node& node, unsigned flags)
+{
+    // pugixml hands its output over in many small pieces: they gather in a
+    // std::string, which grows by doubling, and are copied out once.
+    struct TWriter : pugi::xml_writer {
+        std::string out;
+        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+    } w;
+    w.out.reserve(64 * 1024);
+    if (node.type() == pugi::node_document)
+        static_cast<const pugi::xml_document&>(node).save(w, "  ", flags, pugi::encoding_utf8);
+    else
+        node.print(w, "  ", flags, pugi::encoding_utf8);
+    return QByteArray(w.out.data(), qsizetype(w.out.size()));
 }
 
 // ---------------------------------------------------------------- node access

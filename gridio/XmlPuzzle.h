@@ -49,6 +49,8 @@ struct TXMLLimits {
 // runs beyond the length limits (encoded pictures have their own, larger
 // limit). Whitespace-only text runs are kept.
 void ParseXMLDocument(const QByteArray& text, pugi::xml_document& doc);
+// A document or node as UTF-8 text, indented by two blanks.
+QByteArray XMLNodeBytes(const pugi::xml_node& node, unsigned flags = pugi::format_default);
 
 // ---- node access by local name
 // The part of a node name after its prefix.

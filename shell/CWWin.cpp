@@ -472,14 +472,9 @@ void TCWWin::SaveXML(QIODevice* S, bool NoErr, bool ExcludeSolution, bool Exclud
                     HINT_CANCEL);
     if (!S)
         return;
-    struct TWriter : pugi::xml_writer {
-        QByteArray out;
-        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), qsizetype(size)); }
-    } w;
-    doc.save(w, "  ", pugi::format_default, pugi::encoding_utf8);
     // Characters beyond the Basic Multilingual Plane go as references, which
     // every XML reader takes whatever its string type.
-    QByteArray bytes = EscapeNonBMP(w.out);
+    QByteArray bytes = EscapeNonBMP(XMLNodeBytes(doc));
     if (S->write(bytes) != bytes.size())
         throw EWriteError(QStringLiteral("No se pudo escribir el rompecabezas XML."));
 }

@@ -140,8 +140,18 @@ std::optional<QString> ExecSaveDialog(QWidget* parent, const TSaveDialogRequest&
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setNameFilters(NameFilters(request.fileTypes));
+    const QStringList filters = NameFilters(request.fileTypes);
+    dlg.setNameFilters(filters);
     dlg.setDefaultSuffix(request.defaultExt);
+    // A name typed without extension takes the chosen file type's.
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, &request, filters](const QString& filter) {
+        const qsizetype i = filters.indexOf(filter);
+        if (i < 0 || request.fileTypes[i].masks.isEmpty())
+            return;
+        const QString mask = request.fileTypes[i].masks.first();
+        if (mask.startsWith(QLatin1String("*.")))
+            dlg.setDefaultSuffix(mask.mid(2));
+    });
     dlg.selectFile(request.fileName);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;

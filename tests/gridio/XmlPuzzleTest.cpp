@@ -23,16 +23,6 @@ using namespace qlx::test;
 
 namespace {
 
-QByteArray Serialise(const pugi::xml_node& node)
-{
-    struct TWriter : pugi::xml_writer {
-        QByteArray out;
-        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), qsizetype(size)); }
-    } w;
-    node.print(w, "  ");
-    return w.out;
-}
-
 // The puzzle element of a grid, as text.
 QByteArray WriteXML(TGrid& g, TGridXMLOptions o = {}, QString* errOut = nullptr)
 {
@@ -42,7 +32,7 @@ QByteArray WriteXML(TGrid& g, TGridXMLOptions o = {}, QString* errOut = nullptr)
     g.GetXML(top, o, err);
     if (errOut)
         *errOut = err;
-    return Serialise(top);
+    return XMLNodeBytes(top);
 }
 
 // Everything the XML format carries, one line per item.
@@ -118,9 +108,7 @@ QStringList Snapshot(const TGrid& g)
                 const TClue* c = q->Clue(across);
                 if (!c || (!TClue::HasClue(c) && !c->Links && c->Solution.isEmpty()))
                     continue;
-                QString text = c->PlainText ? c->TextClue
-                                             : RTFToTaggedText(CharsetToString(c->RTFClue, g.ClueFont.Charset()),
-                                                               g.ClueStartRTF, true);
+                QString text = c->PlainText ? c->TextClue : RTFToHTML(CharsetToString(c->RTFClue, kCharsetAnsi), g.ClueStartRTF);
                 QString cl = QStringLiteral("clue %1,%2 %3 '%4' fmt %5 cite %6 sol %7 tags %8 theme %9")
                                  .arg(x)
                                  .arg(y)
@@ -182,7 +170,7 @@ std::unique_ptr<TGrid> Crossword()
     g->DescriptText = QStringLiteral("Línea uno\r\nLínea dos");
     g->MetaData = QStringList{QStringLiteral("publisher=Diario"), QStringLiteral("rights=Todos")};
     g->CustomMetaData = QStringList{QStringLiteral("tema=Ríos")};
-    g->Instructions = QStringLiteral("Resuelva <b>todo</b>");
+    g->Instructions = QStringLiteral("Resuelva todo");
     g->ThickBorder = true;
     g->GridColor = 0x102030;
     g->NumFontColor = 0x0000FF;
@@ -237,6 +225,36 @@ std::unique_ptr<TGrid> Crossword()
     paz->Format = QStringLiteral("3");
     paz->Solution = QStringLiteral("Paz");
     paz->GridString = g->GetGridString(QPoint(1, 5), true);
+    return g;
+}
+
+// An arrow-word grid: two clue squares, a diagonal arrow, a raised clue and
+// a picture.
+std::unique_ptr<TGrid> ArrowWords()
+{
+    auto g = std::make_unique<TGrid>(4, 5);
+    Letters(*g, 1, "#SOLA");
+    Letters(*g, 2, "#ARCO");
+    Letters(*g, 3, "LLOMA");
+    Letters(*g, 4, "MAR##");
+    TClueSquare* q = g->MakeClueSquare(g->GetSq(1, 1));
+    q->SetClueLines({QStringLiteral("Astro"), QStringLiteral("-"), QStringLiteral("Sal")});
+    q->SetDirecs(DirSet{TDirecClue::RClue, TDirecClue::DiagArrows});
+    q->SetDiagDirecs(TDiagSet{TDiagClue::DiagRightDown});
+    q->SetRightRaiseFraction(0.3f);
+    TClueSquare* q2 = g->MakeClueSquare(g->GetSq(1, 2));
+    q2->SetClueLines({QStringLiteral("Curva"), QStringLiteral("-"), QStringLiteral("Lima")});
+    q2->SetDirecs(DirSet{TDirecClue::RClue, TDirecClue::DClue});
+    q2->SetMaxLines(4);
+    q2->SetHalfLines(true);
+    g->GetNewNumbers();
+    TGridImage pic;
+    pic.SetFilePicture(TPictureKind::PNG, EncodeImage(TestImage(6, 4, qRgb(200, 0, 0)), "png"));
+    g->GetSq(3, 3)->SetBackgroundImage(&pic);
+    g->ArrowStyle.Custom = true;
+    g->ArrowStyle.HeadWidth = 25;
+    g->ArrowStyle.StraightLen = 40;
+    g->ArrowStyle.LineWidth = 2;
     return g;
 }
 
@@ -471,29 +489,7 @@ TEST(XmlRoundTrip, Sudoku)
 
 TEST(XmlRoundTrip, ArrowWordWithDiagonalArrowsRaiseFractionsAndPictures)
 {
-    auto g = std::make_unique<TGrid>(4, 5);
-    Letters(*g, 1, "#SOLA");
-    Letters(*g, 2, "#ARCO");
-    Letters(*g, 3, "LLOMA");
-    Letters(*g, 4, "MAR##");
-    TClueSquare* q = g->MakeClueSquare(g->GetSq(1, 1));
-    q->SetClueLines({QStringLiteral("Astro"), QStringLiteral("-"), QStringLiteral("Sal")});
-    q->SetDirecs(DirSet{TDirecClue::RClue, TDirecClue::DiagArrows});
-    q->SetDiagDirecs(TDiagSet{TDiagClue::DiagRightDown});
-    q->SetRightRaiseFraction(0.3f);
-    TClueSquare* q2 = g->MakeClueSquare(g->GetSq(1, 2));
-    q2->SetClueLines({QStringLiteral("Curva"), QStringLiteral("-"), QStringLiteral("Lima")});
-    q2->SetDirecs(DirSet{TDirecClue::RClue, TDirecClue::DClue});
-    q2->SetMaxLines(4);
-    q2->SetHalfLines(true);
-    g->GetNewNumbers();
-    TGridImage pic;
-    pic.SetFilePicture(TPictureKind::PNG, EncodeImage(TestImage(6, 4, qRgb(200, 0, 0)), "png"));
-    g->GetSq(3, 3)->SetBackgroundImage(&pic);
-    g->ArrowStyle.Custom = true;
-    g->ArrowStyle.HeadWidth = 25;
-    g->ArrowStyle.StraightLen = 40;
-    g->ArrowStyle.LineWidth = 2;
+    auto g = ArrowWords();
     QString err;
     WriteXML(*g, {}, &err);
     EXPECT_EQ(err, QString()) << "every clue is linked";
@@ -764,6 +760,19 @@ TEST(XmlWriting, ClueSquareWithManyCluesAndUnlinkedClues)
     EXPECT_EQ(xml.count("<clue"), 11);
     EXPECT_TRUE(err.startsWith(QStringLiteral("Algunas pistas en los cuadros de pistas no están vinculadas")));
     EXPECT_TRUE(q->Selected());
+}
+
+TEST(XmlWriting, ClueSquareCluesPairedWithTheirAnswers)
+{
+    auto g = ArrowWords();
+    std::vector<std::pair<QString, QString>> rows;
+    for (const TClueRow& r : g->GetClueSquareClues())
+        rows.push_back({r.Clue, r.Word});
+    const std::vector<std::pair<QString, QString>> expected = {
+        {"Astro", "sola"}, {"Sal", "sala"}, {"Curva", "arco"}, {"Lima", "lm"}};
+    EXPECT_EQ(rows, expected);
+    TGrid plain(2, 2);
+    EXPECT_TRUE(plain.GetClueSquareClues().empty());
 }
 
 TEST(XmlWriting, AnswerLinesAndProgressString)
