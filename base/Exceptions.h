@@ -82,4 +82,10 @@ public:
     using Exception::Exception;
 };
 
+// The user cancelled a printout; the print run ends quietly.
+class EPrintAbort : public Exception {
+public:
+    EPrintAbort() : Exception(QStringLiteral("Print cancelled")) {}
+};
+
 } // namespace qlx
