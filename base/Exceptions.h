@@ -88,4 +88,10 @@ public:
     EPrintAbort() : Exception(QStringLiteral("Print cancelled")) {}
 };
 
+// The XML writer's error text, for callers that asked for no messages.
+class XMLException : public Exception {
+public:
+    using Exception::Exception;
+};
+
 } // namespace qlx

@@ -1,7 +1,10 @@
 // Opening and saving puzzle files: a 21 × 21 crossword with a clue on every
 // slot, and a 30 × 30 arrow-word grid carrying five one-megapixel pictures.
+// The crossword is also loaded and saved alone, natively and as XML, so the
+// two formats compare in one run.
 
 #include "grid/Grid.h"
+#include "gridio/XmlPuzzle.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -115,8 +118,77 @@ void BM_ArrowWords30FivePictures(benchmark::State& state)
     OpenAndSave(state, *g);
 }
 
+QByteArray NativeBytes(TGrid& g)
+{
+    QByteArray file;
+    QBuffer buf(&file);
+    buf.open(QIODevice::WriteOnly);
+    g.SaveToStream(buf, true);
+    return file;
+}
+
+QByteArray XmlBytes(TGrid& g)
+{
+    pugi::xml_document doc;
+    pugi::xml_node top = doc.append_child("quorlex");
+    TGridXMLOptions o;
+    QString err;
+    g.GetXML(top, o, err);
+    struct TWriter : pugi::xml_writer {
+        QByteArray out;
+        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), qsizetype(size)); }
+    } w;
+    doc.save(w, "  ", pugi::format_default, pugi::encoding_utf8);
+    return w.out;
+}
+
+void BM_Crossword21NativeSave(benchmark::State& state)
+{
+    auto g = Crossword();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NativeBytes(*g).size());
+}
+
+void BM_Crossword21XmlSave(benchmark::State& state)
+{
+    auto g = Crossword();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(XmlBytes(*g).size());
+    state.counters["file_bytes"] = double(XmlBytes(*g).size());
+}
+
+void BM_Crossword21NativeLoad(benchmark::State& state)
+{
+    auto src = Crossword();
+    QByteArray file = NativeBytes(*src);
+    for (auto _ : state) {
+        TGrid g(21, 21);
+        QBuffer in(&file);
+        in.open(QIODevice::ReadOnly);
+        g.LoadFromStream(in);
+        benchmark::DoNotOptimize(g.GetSq(1, 1));
+    }
+}
+
+void BM_Crossword21XmlLoad(benchmark::State& state)
+{
+    auto src = Crossword();
+    const QByteArray file = XmlBytes(*src);
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        ParseXMLDocument(file, doc);
+        TGrid g(21, 21);
+        g.LoadFromXML(XMLFindElement(doc, "rectangular-puzzle"));
+        benchmark::DoNotOptimize(g.GetSq(1, 1));
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_Crossword21NativeSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crossword21XmlSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crossword21NativeLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crossword21XmlLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Crossword21AllClues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrowWords30FivePictures)->Unit(benchmark::kMillisecond);
 

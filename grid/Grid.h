@@ -19,6 +19,7 @@
 #include "base/Geometry.h"
 #include "base/PuzzleTypes.h"
 #include "grid/GridFileTypes.h"
+#include "grid/GridXmlTypes.h"
 #include "grid/GridPorts.h"
 #include "grid/GridServices.h"
 #include "grid/Keywords.h"
@@ -39,6 +40,9 @@
 #include <vector>
 
 class QIODevice;
+namespace pugi {
+class xml_node;
+}
 
 namespace qlx {
 
@@ -503,6 +507,52 @@ private:
 public:
     // --- end native file ---
 
+    // --- XML puzzle format (gridio/GridXmlRead.cpp, GridXmlWrite.cpp) ---
+    // The file name's extension is ".XML" or ".QLXX" in any letter case.
+    bool IsXMLFile() const;
+    // Reads one "rectangular-puzzle" element into this grid, which already
+    // has the document's size (a sudoku is rebuilt from its box size).
+    // Shows its own message and raises EAbort for a document it cannot
+    // read; conversion errors raise EConvertError.
+    void LoadFromXML(const QString& xml);
+    void LoadFromXML(const pugi::xml_node& puzzle);
+    // Appends the "rectangular-puzzle" element to node. Err receives the
+    // clue-square messages; SolList, when given, the answer lines.
+    void GetXML(pugi::xml_node& node, TGridXMLOptions& options, QString& err, QStringList* solList = nullptr);
+    // Forgets the squares' XML nodes of a read or write.
+    void ClearXMLNodes();
+    // The clues written in clue squares with their answers (empty without
+    // clue squares).
+    std::vector<TClueRow> GetClueSquareClues();
+
+    // --- pieces the XML format uses from clue operations, grid services and
+    // grid queries (their own areas complete them) ---
+    // The last square of the word through p (p itself always belongs to it).
+    QPoint GetWordEnd(const QPoint& p, bool across) const;
+    // The answer text of the slot through pos.
+    QString GetSolutionWord(const QPoint& pos, bool across, bool upperCase = false, bool fromGrid = false) const;
+    bool HasBars() const;
+    bool HasClueSquares() const;
+    void SetOneLetterWords(bool allowed);
+    // Squares and directions where a numbered, not continued slot starts
+    // and its clue has text.
+    int WrittenClues() const;
+    // (first letter of the answer, square, across) per slot start, by the
+    // whole answer when sorted.
+    struct TClueListItem {
+        QString Text;
+        TSquare* Sq = nullptr;
+        bool Across = true;
+    };
+    std::vector<TClueListItem> GetLetterClues(bool sorted, const bool* direc) const;
+    // Letter labels in the puzzle's repeatable random order.
+    std::vector<TClueListItem> GetUnnumberedClues(const bool* direc) const;
+    // Clears the grid and draws the box bars of a sudoku.
+    void MakeSudokuGrid(int szX, int szY);
+    void GetSudokuBoxSize(int& width, int& height) const;
+    // The fill state as the web puzzle reads it.
+    QString GetJavaProgressString() const;
+
     bool NoSmallLetters() const { return Numbering == TNumberingMethod::NoNumbers; }
 
     // --- drawing and geometry (GridGeometry.cpp, gridio/GridDraw.cpp) ---
@@ -599,6 +649,7 @@ private:
     IGridDialogs* m_dialogs = nullptr;
     TBackgroundFillerPort* m_backgroundFiller = nullptr;
     IGridFileHost* m_fileHost = nullptr; // native file
+    std::shared_ptr<struct TXMLNodeTable> m_xmlNodes; // XML read or write in progress
 
     int m_xmax = 0;
     int m_ymax = 0;

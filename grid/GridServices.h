@@ -5,14 +5,59 @@
 
 #include "grid/Squares.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace qlx {
 
 class TClueDatabase; // the attached clue database (owned by the main window's pool)
+
+// One clue row as the grid exchanges it with a clue database. Clue is the
+// row's plain text; RTF, when not empty, is the clue's formatted text as an
+// 8-bit RTF fragment (without the document start).
+struct TGridClueRow {
+    QString ID;
+    QString Word;
+    QString Clue;
+    QByteArray RTF;
+    QString Citation;
+    QDateTime Date; // invalid: never used
+    QString CSVText; // the row as one CSV line
+};
+
+// What the grid asks of an attached clue database; the clue database class of
+// the clue subsystem implements it.
+class IGridClueDatabase {
+public:
+    virtual ~IGridClueDatabase() = default;
+    // The database's full file name.
+    virtual QString GetFName() const = 0;
+    // The rows whose index key equals the word's, in the order the main
+    // window's settings ask for; with preferThisForm and rows spelled exactly
+    // like the word, only those. Returns the number of rows.
+    virtual int GetClues(const QString& word, std::vector<TGridClueRow>& rows, bool preferThisForm) = 0;
+    // Sets the date of the rows with these IDs.
+    virtual void ChangeClueDates(const QStringList& ids, const QDateTime& date) = 0;
+};
+
+// Which recently used clues a fill from a database avoids, and whether the
+// chosen ones are marked as used.
+struct TClueDateUsageOptions {
+    bool TagUsedClues = false;
+    QDateTime TagUsedDate;
+    bool AvoidUsed = false;
+    QDateTime AvoidUsedDate; // invalid: every dated row is avoided
+    // The answer list is wanted as an exclusion list: the answers used on or
+    // after AvoidUsedDate.
+    bool Exclude = false;
+    // One clue used on or after AvoidUsedDate is enough to avoid an answer.
+    bool AvoidAny = false;
+};
 
 // The puzzle's stored fill choices.
 struct TAutoFillRec {

@@ -6,6 +6,7 @@
 #include "grid/Grid.h"
 #include "grid/ui/GridControl.h"
 #include "gridio/FileHeader.h"
+#include "gridio/XmlPuzzle.h"
 #include "platform/MsgBox.h"
 #include "shell/FileDialogs.h"
 #include "shell/Main.h"
@@ -37,6 +38,25 @@ const QString kSaveCaption = QStringLiteral("Guardar");
 
 // The changed-on-disk test allows the rounding of stored file times.
 constexpr qint64 kSameTimeMs = 87; // 0.000001 days
+
+// Characters outside the Basic Multilingual Plane as "&#x…;" references.
+QByteArray EscapeNonBMP(const QByteArray& utf8)
+{
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto b = uchar(utf8[i]);
+        if (b >= 0xF0 && b < 0xF8 && i + 3 < utf8.size()) {
+            const uint cp = (uint(b & 0x07) << 18) | (uint(uchar(utf8[i + 1]) & 0x3F) << 12) |
+                            (uint(uchar(utf8[i + 2]) & 0x3F) << 6) | uint(uchar(utf8[i + 3]) & 0x3F);
+            out += "&#x" + QByteArray::number(cp, 16).toUpper().rightJustified(4, '0') + ";";
+            i += 3;
+            continue;
+        }
+        out += char(b);
+    }
+    return out;
+}
 
 QString UpperExt(const QString& fileName)
 {
@@ -266,7 +286,8 @@ bool TCWWin::FileSave(bool Template)
 {
     const QString name = TheGrid->FName;
     const QString ext = UpperExt(name);
-    if (IsUntitledName(name) || (ext != QStringLiteral(".QLX") && ext != QStringLiteral(".CTM")))
+    if (IsUntitledName(name) ||
+        (ext != QStringLiteral(".QLX") && ext != QStringLiteral(".CTM") && ext != QStringLiteral(".XML")))
         return Saveas1Click();
     const QFileInfo fi(name);
     if (fi.exists() && !fi.isWritable()) {
@@ -288,8 +309,12 @@ bool TCWWin::FileSave(bool Template)
         {
             QBuffer buf(&bytes);
             buf.open(QIODevice::WriteOnly);
-            Save(buf, true);
+            if (TheGrid->IsXMLFile())
+                SaveXML(&buf, false, false, false, 1);
+            else
+                Save(buf, true);
         }
+        // The changed flag clears only once the file is in place.
         WriteFile(name, bytes);
         TheGrid->SetHasChanged(false);
         SavedTime = QFileInfo(name).lastModified();
@@ -307,12 +332,59 @@ bool TCWWin::FileSave(bool Template)
     }
 }
 
+void TCWWin::SaveXML(QIODevice* S, bool NoErr, bool ExcludeSolution, bool ExcludeCitation, int PictureOpt)
+{
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version").set_value("1.0");
+    decl.append_attribute("encoding").set_value("UTF-8");
+    pugi::xml_node top = doc.append_child("quorlex");
+    top.append_attribute("xmlns").set_value(kXMLQuorlexNamespace);
+    TGridXMLOptions o;
+    const int ppi = m_main && m_main->screen() ? int(std::lround(m_main->screen()->logicalDotsPerInch())) : 96;
+    o.CellSize = ppi > 0 ? TheGrid->CellSize * 96 / ppi : TheGrid->CellSize;
+    o.IncludeSolution = !ExcludeSolution;
+    o.IncludeCitations = o.WithURLHints = !ExcludeCitation;
+    o.BarSeparators = false;
+    o.AlwaysFormats = true;
+    o.AllSolutions = false;
+    o.LineBreakClueSquares = true;
+    o.PictureOpt = PictureOpt;
+    o.HasUnclued = false;
+    QString err;
+    TheGrid->GetXML(top, o, err);
+    if (!err.isEmpty()) {
+        if (NoErr)
+            throw XMLException(err);
+        if (err != QStringLiteral("Algunas pistas son más direcciones que pistas")) {
+            MsgBox(err, kSaveCaption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+            throw EAbort();
+        }
+    }
+    if (o.HasUnclued)
+        ShowHintDlg(QStringLiteral("¿Terminó?"), QStringLiteral("Existen pistas no escritas"), 0x40000, QString(),
+                    HINT_CANCEL);
+    if (!S)
+        return;
+    struct TWriter : pugi::xml_writer {
+        QByteArray out;
+        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), qsizetype(size)); }
+    } w;
+    doc.save(w, "  ", pugi::format_default, pugi::encoding_utf8);
+    // Characters beyond the Basic Multilingual Plane go as references, which
+    // every XML reader takes whatever its string type.
+    QByteArray bytes = EscapeNonBMP(w.out);
+    if (S->write(bytes) != bytes.size())
+        throw EWriteError(QStringLiteral("No se pudo escribir el rompecabezas XML."));
+}
+
 bool TCWWin::Saveas1Click()
 {
     TSaveDialogRequest r;
     r.title = QStringLiteral("Guardar Como");
     r.defaultExt = QStringLiteral("qlx");
-    r.fileTypes = {TFileType{QStringLiteral("Quorlex"), {QStringLiteral("*.qlx")}}};
+    r.fileTypes = {TFileType{QStringLiteral("Quorlex"), {QStringLiteral("*.qlx")}},
+                   TFileType{QStringLiteral("Rompecabezas XML"), {QStringLiteral("*.xml")}}};
     QString remembered;
     const QString oldName = TheGrid->FName;
     if (IsUntitledName(oldName)) {

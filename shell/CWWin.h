@@ -59,6 +59,10 @@ public:
     // The save command; true when the puzzle was written. Template only
     // suppresses the Save As that otherwise follows a failed save.
     bool FileSave(bool Template);
+    // The puzzle in the XML puzzle format, into S (none: only checks that
+    // it can be written). NoErr raises XMLException instead of showing the
+    // writer's error; otherwise the error is shown and EAbort raised.
+    void SaveXML(QIODevice* S, bool NoErr, bool ExcludeSolution, bool ExcludeCitation, int PictureOpt);
     // Save As; true when the puzzle was written under the chosen name.
     bool Saveas1Click();
     // Saves the puzzle as a template of the template folder.

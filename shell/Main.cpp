@@ -1,5 +1,6 @@
 #include "shell/Main.h"
 
+#include "clues/ClueDatabase.h"
 #include "platform/MsgBox.h"
 #include "shell/StartupPorts.h"
 
@@ -88,6 +89,14 @@ void TMain::DoOnCreate(TMainStart start)
             m_start.splash->hide();
     };
     S.GlobalDefaultList = DefaultName;
+    // A first start gives the user an empty default clue database.
+    m_env.createEmptyClueDatabase = [](const QString& fileName) {
+        try {
+            TClueDatabase(fileName, true, eqAccents);
+        } catch (const std::exception&) {
+            // Without it the user can still create databases later.
+        }
+    };
 
     // A first start copies the machine settings here; a missing
     // installation ends the program.
@@ -108,6 +117,7 @@ void TMain::DoOnCreate(TMainStart start)
     };
     // The folders are needed by the list loading in the middle of reading.
     ReadMainSettings(*reg, senv, S);
+    SetClueListOrder({S.ShowRecentCluesFirst, S.PunctInsensitiveClueSorting});
     reg->CloseKey();
     reg.reset();
 

@@ -9,6 +9,7 @@
 #include "shell/ProductRegistry.h"
 #include "shell/StartLanguage.h"
 #include "base/Templates.h"
+#include "clues/ClueDatabasePool.h"
 
 #include <QElapsedTimer>
 #include <QPoint>
@@ -17,6 +18,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class QIODevice;
@@ -29,6 +31,7 @@ namespace qlx {
 
 class IStartupPorts;
 class TCWWin;
+struct TAddPuzCluesServices;
 
 // The foreign puzzle formats, read by the export subsystem's readers.
 enum class TForeignFormat { AppletXml, AppletScript, Across, Maestro, Crossdown, TextPuzzle, IPuz };
@@ -54,7 +57,7 @@ struct TMainStart {
     int splashMinimumMs = 1200;
 };
 
-class TMain : public QMainWindow {
+class TMain : public QMainWindow, public IClueDatabasePool {
     Q_OBJECT
 public:
     explicit TMain(QWidget* parent = nullptr);
@@ -117,6 +120,14 @@ public:
     void OpenFileWithTemplate(const QString& FName, const QString& TemName, TCWWin*& AForm);
     void Open1Click();
     void FinishImportedGrid(TCWWin* Win);
+    // Opens a file holding the puzzle XML (".xml", ".qlxx") in a new window
+    // made from a template. Everything is read and checked before the window
+    // exists; a window whose puzzle fails to load is closed again.
+    void ReadAppletFile(const QString& FName, const QString& TemplateSel, bool JavaScript, bool Ctrl,
+                        TCWWin*& AForm);
+    // A new untitled window from the named template (the default one when
+    // the name is empty or unknown) at NewSize, named after FName.
+    TCWWin* NewFormForImport(const QString& TemName, const QString& FName);
     void DoNewWindowStuff(TCWWin* AForm);
     // Files dropped on the window; only the first counts.
     void DropFiles(const QStringList& files);
@@ -149,6 +160,9 @@ public:
     TTemplateList TemplateList;
     QPoint NewSize;
     bool MakeHiddenMDI = false;
+    // Windows made while set are not shown yet (an import shows its window
+    // once the puzzle is in it).
+    bool DeferNewWindowShow = false;
     bool IsNonQXFormat = false;
     TForeignReader ForeignReader;
 
@@ -167,6 +181,20 @@ public:
     TDictLib DictLib;
     QTimer* AutoBackupTimer = nullptr;
 
+    // ---- shared clue databases (MainServices.cpp): keyed by canonical,
+    // case-sensitive path; the first borrower holds RefCount 0.
+    QString FullDataFilename(const QString& fileName) const override;
+    TClueDatabase* GetDatabase(const QString& fileName, bool noExceptions, bool create) override;
+    void FreeDatabase(TClueDatabase* db) override;
+    QStringList GetDatabaseNames() const override;
+    QString DatabaseDisplayName(const QString& fileName) const override;
+    std::map<QString, std::unique_ptr<TClueDatabase>> Databases;
+    // The dialog services of the clue windows, bound to this window.
+    TAddPuzCluesServices AddPuzCluesServices();
+    // "Agregar pistas de rompecabezas a BD..." for the active puzzle.
+    void AddPuzzleClues1Click();
+    QMenu* ClueMenu = nullptr;
+
 signals:
     // Emitted when the main window was made visible by the deferred start.
     void startFinished();
@@ -181,6 +209,7 @@ private:
     void ShowOpenError(const QString& fileName);
     void FinishSplash();
     void CreateMenus();
+    void CreateClueMenu();
     void SetOpenedCaption(TCWWin* win, const QString& name, bool ctrl, bool shift);
     // Asks about a file that is already open; false: skip it (the open
     // window was brought to the front).

@@ -67,6 +67,7 @@ void TMain::CreateMenus()
     connect(AddItem(window, "Cascade1", QStringLiteral("Cascada")), &QAction::triggered, this, &TMain::DoCascade);
     connect(AddItem(window, "Arrange1", QStringLiteral("Organizar iconos")), &QAction::triggered, this,
             &TMain::DoArrange);
+    CreateClueMenu();
 
     QToolBar* bar = addToolBar(QStringLiteral("Herramientas"));
     bar->setObjectName(QStringLiteral("ToolBar1"));

@@ -10,6 +10,7 @@
 #include "base/Random.h"
 #include "grid/Grid.h"
 #include "gridio/FileHeader.h"
+#include "gridio/XmlPuzzle.h"
 #include "platform/MsgBox.h"
 #include "shell/CWWin.h"
 #include "shell/FileDialogs.h"
@@ -36,10 +37,10 @@ const QString kOpenErrorCaption = QStringLiteral("Error al abrir");
 
 // The file types of the open dialog.
 const QString kOpenFilter = QStringLiteral(
-    "Todos los archivos del crucigrama|*.qlx;*.QX4;*.puz;*.CMO;*.XWD;*.jpz;*.xml;*.ipuz|"
+    "Todos los archivos del crucigrama|*.qlx;*.QX4;*.puz;*.CMO;*.XWD;*.jpz;*.xml;*.qlxx;*.ipuz|"
     "Archivo de texto|*.txt|Archivo de Backup|*.BAK|Across (puz)|*.PUZ|Crossdown |*.XWD|"
     "Puzzle del Crucigrama Maestro |*.CMO|Quorlex 4/5|*.QX4|Quorlex|*.qlx|Solucionador de Crucigrama|*.jpz|"
-    "Puzzle XML|*.xml|puzzle ipuz|*.ipuz");
+    "Puzzle XML|*.xml;*.qlxx|puzzle ipuz|*.ipuz");
 
 // The masks of the picture filter: such files dropped on a puzzle are
 // pictures for the grid, not puzzles.
@@ -118,7 +119,10 @@ void TMain::OpenFile(const QString& AName, bool AsTemplate, bool AsForOverlay, T
     std::optional<TForeignFormat> foreign;
     if (ext.isEmpty())
         name += QStringLiteral(".qlx");
-    else if (ext == QStringLiteral(".jpz") || ext == QStringLiteral(".xml"))
+    else if (ext == QStringLiteral(".xml") || ext == QStringLiteral(".qlxx")) {
+        ReadAppletFile(name, TemplateSel, false, ctrl, AForm);
+        return;
+    } else if (ext == QStringLiteral(".jpz"))
         foreign = TForeignFormat::AppletXml;
     else if (ext == QStringLiteral(".js"))
         foreign = TForeignFormat::AppletScript;
@@ -259,7 +263,7 @@ void TMain::ReadFrom(QIODevice& S, bool AsTemplate, bool AsForOverlay, TCWWin*& 
         MsgBox(OpenFailedMessage(ExceptionText(e)), kOpenCaption, MB_OK | MB_ICONERROR);
         throw EAbort();
     }
-    if (AForm && !AsForOverlay && !MakeHiddenMDI)
+    if (AForm && !AsForOverlay && !MakeHiddenMDI && !DeferNewWindowShow)
         DoNewWindowStuff(AForm);
     if (AForm && !MakeHiddenMDI && AForm->TheGrid->LockedGrid)
         ShowHintDlg(kOpenCaption,
@@ -309,7 +313,8 @@ void TMain::OpenFileTem(const QString& FName, const QString& TemplateSel, TCWWin
 {
     const QString ext = LowerExt(FName);
     static const QStringList kForeign = {QStringLiteral(".puz"), QStringLiteral(".cmo"), QStringLiteral(".xwd"),
-                                         QStringLiteral(".txt"), QStringLiteral(".jpz"), QStringLiteral(".xml")};
+                                         QStringLiteral(".txt"), QStringLiteral(".jpz"), QStringLiteral(".xml"),
+                                         QStringLiteral(".qlxx")};
     const int ix = TemplateSel.isEmpty() ? -1 : TemplateList.IndexOf(TemplateSel);
     if (ix >= 0 && !kForeign.contains(ext)) {
         OpenFileWithTemplate(FName, TemplateList.Template(ix).FileName, AForm);
@@ -401,6 +406,143 @@ void TMain::Open1Click()
         }
     }
     SetRecentsMenu();
+}
+
+TCWWin* TMain::NewFormForImport(const QString& TemName, const QString& FName)
+{
+    QString name = TemName;
+    if (name.isEmpty() || !HasTemplate(name))
+        name = S.DefTemplate;
+    const int ix = TemplateList.IndexOf(name);
+    if (ix < 0) {
+        MsgBox(QStringLiteral("No se encontró la plantilla %1.").arg(name), kOpenCaption, MB_OK | MB_ICONERROR);
+        throw EAbort();
+    }
+    TCWWin* form = nullptr;
+    OpenFile(TemplateList.Template(ix).FileName, true, false, form);
+    if (!form)
+        throw EAbort();
+    form->TheGrid->OrigTemplate = TemplateList.Name(ix);
+    form->TheGrid->FName = QFileInfo(FName).absoluteFilePath();
+    if (!MakeHiddenMDI)
+        form->UpdateCaption();
+    return form;
+}
+
+void TMain::ReadAppletFile(const QString& FName, const QString& TemplateSel, bool JavaScript, bool Ctrl,
+                           TCWWin*& AForm)
+{
+    Q_UNUSED(JavaScript);
+    Q_UNUSED(Ctrl);
+    const QString caption = QStringLiteral("Archivo abierto");
+    auto refuse = [&](const QString& text) {
+        MsgBox(text, caption, MB_OK | MB_ICONERROR);
+        throw EAbort();
+    };
+    // 1-4: read, parse and check everything before a window exists.
+    QByteArray text;
+    {
+        QFile f(FName);
+        if (!f.open(QIODevice::ReadOnly))
+            throw EFOpenError(QStringLiteral("No se pudo abrir el archivo %1.\n\n(%2)")
+                                  .arg(QDir::toNativeSeparators(FName), f.errorString()));
+        if (f.size() > TXMLLimits::MaxFileBytes)
+            refuse(QStringLiteral("El archivo es demasiado grande para ser un rompecabezas (%1 MB; se admiten %2 MB).")
+                       .arg(f.size() / (1024 * 1024))
+                       .arg(TXMLLimits::MaxFileBytes / (1024 * 1024)));
+        text = f.readAll();
+    }
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    if (text.size() < 20 || !text.startsWith('<'))
+        refuse(QStringLiteral("No es un archivo XML válido"));
+    pugi::xml_document doc;
+    try {
+        ParseXMLDocument(text, doc);
+    } catch (const SimpleMessageException& e) {
+        refuse(e.Message());
+    }
+    if (!doc.document_element())
+        refuse(QStringLiteral("Existe un problema con el archivo, posiblemente se trate de un caracter inconsistente"));
+    const pugi::xml_node puzzle = XMLFindElement(doc.document_element(), "rectangular-puzzle");
+    const pugi::xml_node gridNode = puzzle ? XMLFindElement(puzzle, "grid") : pugi::xml_node();
+    if (!puzzle || !gridNode)
+        refuse(QStringLiteral("Datos de rompecabezas rectangulares no hallados en archivo"));
+    int32_t width = 0, height = 0;
+    try {
+        width = XMLAttrInt(gridNode, "width");
+        height = XMLAttrInt(gridNode, "height");
+    } catch (const EConvertError& e) {
+        refuse(e.Message());
+    }
+    if (width < 1 || height < 1 || width > kMaxGridSide || height > kMaxGridSide)
+        refuse(QStringLiteral("El archivo indica un tamaño de grilla no válido (%1 × %2); se admiten de 1 a %3 "
+                              "casillas por lado.")
+                   .arg(width)
+                   .arg(height)
+                   .arg(kMaxGridSide));
+    QString tem = TemplateSel;
+    if (tem.isEmpty()) {
+        tem = XMLAttrText(gridNode, "template");
+        if (tem.isEmpty()) {
+            if (XMLChild(puzzle, "word-search"))
+                tem = QStringLiteral("Word search");
+            else if (XMLChild(puzzle, "sudoku"))
+                tem = QStringLiteral("Sudoku");
+            else if (XMLChild(puzzle, "coded"))
+                tem = QStringLiteral("Coded");
+        }
+        if (!HasTemplate(tem))
+            tem.clear();
+    }
+    // 5-7: the window, then the puzzle into it.
+    const bool wasNonQX = IsNonQXFormat;
+    const bool wasDeferred = DeferNewWindowShow;
+    IsNonQXFormat = true;
+    DeferNewWindowShow = true;
+    TCWWin* form = nullptr;
+    try {
+        NewSize = QPoint(width, height);
+        form = NewFormForImport(tem, FName);
+        form->TheGrid->LoadFromXML(puzzle);
+        if (TemplateSel.isEmpty() && form->TheGrid->StyleCheck == TStyleCheck::Check_US) {
+            int oneLetter = 0;
+            TGrid* g = form->TheGrid;
+            for (int i = 0; i < g->xmaxymax(); ++i)
+                for (bool across : {true, false})
+                    if (g->Square(i)->IsLet() && g->GetSlotLen(g->Square(i)->Pos(), across) == 1)
+                        ++oneLetter;
+            if (oneLetter > 3) {
+                g->StyleCheck = TStyleCheck::Check_none;
+                g->StyleCheckSet = TStyleCheckSet();
+            }
+        }
+    } catch (const EAbort&) {
+        delete form;
+        IsNonQXFormat = wasNonQX;
+        DeferNewWindowShow = wasDeferred;
+        throw;
+    } catch (const std::exception& e) {
+        // A puzzle that fails half-way leaves no half-read window behind.
+        delete form;
+        IsNonQXFormat = wasNonQX;
+        DeferNewWindowShow = wasDeferred;
+        refuse(OpenFailedMessage(ExceptionText(e)));
+    }
+    IsNonQXFormat = wasNonQX;
+    DeferNewWindowShow = wasDeferred;
+    AForm = form;
+    if (MakeHiddenMDI) {
+        form->IsTemporaryForm = true;
+        return;
+    }
+    form->SavedTime = QFileInfo(FName).lastModified();
+    form->SetZoom(100);
+    form->SetWindowSizes();
+    form->TheGrid->SetFileLoadedState();
+    form->TheGrid->SetHasChanged(false);
+    form->UpdateCaption();
+    DoNewWindowStuff(form);
 }
 
 void TMain::FinishImportedGrid(TCWWin* Win)

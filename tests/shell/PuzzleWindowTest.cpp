@@ -633,3 +633,134 @@ TEST(RecentFilesDisplay, ShortFormOfNames)
         EXPECT_EQ(ShortenPathForDisplay(c.name), c.shown) << c.name.toStdString();
     QDir::setCurrent(cwd);
 }
+
+// ---------------------------------------------------------------- XML puzzle files
+
+namespace {
+
+QByteArray XmlPuzzleBytes(int w, int h, const QString& letters)
+{
+    QByteArray cells;
+    for (int i = 0; i < letters.size() && i < w; ++i)
+        cells += QStringLiteral("<cell x=\"%1\" y=\"1\" solution=\"%2\"/>").arg(i + 1).arg(letters[i]).toUtf8();
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quorlex><rectangular-puzzle><crossword>"
+                          "<grid width=\"%1\" height=\"%2\">")
+               .arg(w)
+               .arg(h)
+               .toUtf8() +
+           cells + "</grid></crossword></rectangular-puzzle></quorlex>";
+}
+
+} // namespace
+
+TEST_F(PuzzleWindowTest, XmlFilesOpenFromTheCommandLineTheDialogAndADrop)
+{
+    const QString lower = puzzles + "/uno.xml";
+    const QString upper = puzzles + "/DOS.XML";
+    const QString own = puzzles + "/tres.qlxx";
+    WriteFile(lower, XmlPuzzleBytes(6, 4, "ABC"));
+    WriteFile(upper, XmlPuzzleBytes(5, 3, "DE"));
+    WriteFile(own, XmlPuzzleBytes(4, 4, "FGH"));
+    TMain* main = Start({lower});
+    ASSERT_EQ(Captions(main), (QStringList{"uno"}));
+    TGrid* g = main->PuzzleWindows().first()->TheGrid;
+    EXPECT_EQ(g->xmax(), 6);
+    EXPECT_EQ(FirstRow(*g, 3), QStringLiteral("ABC"));
+    EXPECT_FALSE(g->HasChanged());
+    EXPECT_EQ(g->FName, lower);
+
+    dialogs.opens.push_back(TOpenDialogResult{{upper}, -1});
+    main->Open1Click();
+    Settle();
+    ASSERT_EQ(main->PuzzleWindows().size(), 2);
+    EXPECT_EQ(FirstRow(*main->PuzzleWindows().last()->TheGrid, 2), QStringLiteral("DE"));
+    EXPECT_TRUE(dialogs.openAsked.last().fileTypes.first().masks.contains("*.qlxx"));
+
+    main->DropFiles({own});
+    Settle();
+    ASSERT_EQ(main->PuzzleWindows().size(), 3);
+    EXPECT_EQ(FirstRow(*main->PuzzleWindows().last()->TheGrid, 3), QStringLiteral("FGH"));
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
+}
+
+TEST_F(PuzzleWindowTest, BadXmlFilesGiveTheirMessagesAndOpenNoWindow)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"short.xml", "<a/>", "No es un archivo XML válido"},
+        {"broken.xml", "<quorlex><rectangular-puzzle><grid></quorlex>", "no es un documento XML válido"},
+        {"doctype.xml", "<!DOCTYPE q [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><quorlex>&e;</quorlex>", "DOCTYPE"},
+        {"nopuzzle.xml", "<quorlex><other width=\"3\" height=\"3\"/></quorlex>",
+         "Datos de rompecabezas rectangulares no hallados en archivo"},
+        {"bare.xml", "<rectangular-puzzle><crossword><grid width=\"3\" height=\"3\"/></crossword></rectangular-puzzle>",
+         "Datos de rompecabezas rectangulares no hallados en archivo"},
+        {"wide.xml", XmlPuzzleBytes(3, 3, "A").replace("width=\"3\"", "width=\"99999999999\""), "width"},
+        {"big.xml", XmlPuzzleBytes(51, 3, "A"), "se admiten de 1 a 50"},
+        {"kind.xml", "<quorlex><rectangular-puzzle><grid width=\"3\" height=\"3\"/></rectangular-puzzle></quorlex>",
+         "Tipo de rompecabezas no soportado o faltante"},
+        {"cell.xml", XmlPuzzleBytes(3, 3, "A").replace("x=\"1\"", "x=\"uno\""), "posición válida"},
+    };
+    TMain* main = Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MsgBoxes().Clear();
+        const QString file = puzzles + "/" + c.name;
+        WriteFile(file, c.bytes);
+        const int before = int(main->PuzzleWindows().size());
+        TCWWin* form = nullptr;
+        EXPECT_THROW(main->OpenFile(file, false, false, form), EAbort);
+        Settle();
+        EXPECT_EQ(form, nullptr);
+        EXPECT_EQ(int(main->PuzzleWindows().size()), before);
+        ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+        EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(c.message)) << MsgBoxes().Asked()[0].text.toStdString();
+    }
+}
+
+TEST_F(PuzzleWindowTest, SaveAsXmlThenReopenGivesTheSamePuzzle)
+{
+    TMain* main = Start();
+    TCWWin* w = main->PuzzleWindows().first();
+    TGrid* g = w->TheGrid;
+    g->PutChar(QStringLiteral("S"), g->GetSq(1, 1));
+    g->PutChar(QStringLiteral("O"), g->GetSq(2, 1));
+    g->PutChar(QStringLiteral(" "), g->GetSq(3, 1));
+    g->TitleText = QString::fromUcs4(U"Cara \U0001F600");
+    g->GetNewNumbers();
+    TClue* c = g->GetSq(1, 1)->GetMakeClue(true);
+    c->TextClue = QStringLiteral("Astro");
+    c->Format = QStringLiteral("2");
+    const QString file = puzzles + "/guardado.xml";
+    dialogs.saves.push_back(file);
+    ASSERT_TRUE(w->Saveas1Click());
+    EXPECT_EQ(dialogs.saveAsked.last().fileTypes.size(), 2);
+    EXPECT_EQ(dialogs.saveAsked.last().fileTypes.last().name, QStringLiteral("Rompecabezas XML"));
+    EXPECT_FALSE(g->HasChanged());
+    const QByteArray bytes = ReadFile(file);
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_TRUE(bytes.contains("&#x1F600;"));
+    EXPECT_FALSE(bytes.contains("\xF0\x9F\x98\x80"));
+    // The save command keeps the XML format.
+    g->PutChar(QStringLiteral("L"), g->GetSq(4, 1));
+    ASSERT_TRUE(w->FileSave(false));
+    EXPECT_TRUE(QFile::exists(puzzles + "/guardado.BAK"));
+    w->close();
+    Settle();
+
+    TCWWin* form = nullptr;
+    main->OpenFile(file, false, false, form);
+    ASSERT_NE(form, nullptr);
+    TGrid* r = form->TheGrid;
+    EXPECT_EQ(r->TitleText, QString::fromUcs4(U"Cara \U0001F600"));
+    EXPECT_EQ(FirstRow(*r, 2), QStringLiteral("SO"));
+    EXPECT_TRUE(r->GetSq(3, 1)->IsBlock());
+    EXPECT_EQ(r->GetSq(4, 1)->LetterText(), QStringLiteral("L"));
+    ASSERT_NE(r->GetSq(1, 1)->Clue(true), nullptr);
+    EXPECT_EQ(r->GetSq(1, 1)->Clue(true)->TextClue, QStringLiteral("Astro"));
+    EXPECT_FALSE(r->HasChanged());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("guardado"));
+}

@@ -1,0 +1,494 @@
+#include "platform/Sqlite.h"
+
+#include "base/CodePages.h"
+#include "base/LetterMaps.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace qlx {
+
+namespace {
+
+QString FromUtf16(const void* p, int bytes)
+{
+    return p ? QString::fromUtf16(static_cast<const char16_t*>(p), bytes / 2) : QString();
+}
+
+// Case tables for upper(), lower() and like(): the locale-free case maps of
+// our letter-map helpers, every unit they drop kept as it is.
+const TWideLetterMap& CaseTable(bool upper)
+{
+    static const auto make = [](uint32_t flags) {
+        const TWideLetterMap m = MakeWideCaseMap(0, flags, false);
+        TWideLetterMap::Table t = m.Data();
+        for (int c = 0; c < 65536; ++c)
+            if (t[size_t(c)] == 0)
+                t[size_t(c)] = char16_t(c);
+        return TWideLetterMap(t);
+    };
+    static const TWideLetterMap up = make(LCMAP_UPPERCASE);
+    static const TWideLetterMap low = make(LCMAP_LOWERCASE);
+    return upper ? up : low;
+}
+
+QString MapCase(const QString& s, bool upper)
+{
+    const TWideLetterMap& map = CaseTable(upper);
+    QString out(s.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i)
+        out[i] = map.Map(s[i]);
+    return out;
+}
+
+struct TFunctionData {
+    TSqliteDb::TextFunction fn;
+};
+
+void CallTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* data = static_cast<TFunctionData*>(sqlite3_user_data(ctx));
+    QStringList args;
+    args.reserve(argc);
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            args.append(QString());
+            continue;
+        }
+        const void* p = sqlite3_value_text16(argv[i]);
+        QString s = FromUtf16(p, sqlite3_value_bytes16(argv[i]));
+        if (s.isNull())
+            s = QLatin1String("");
+        args.append(s);
+    }
+    try {
+        const QString r = data->fn(args);
+        if (r.isNull())
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_text16(ctx, r.utf16(), int(r.size() * 2), SQLITE_TRANSIENT);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void DeleteFunctionData(void* p)
+{
+    delete static_cast<TFunctionData*>(p);
+}
+
+} // namespace
+
+bool ESqliteError::Interrupted() const
+{
+    return (m_code & 0xFF) == SQLITE_INTERRUPT;
+}
+
+// ---- statements -------------------------------------------------------------
+
+TSqliteStmt::TSqliteStmt(TSqliteDb& db, const QString& sql) : m_db(&db)
+{
+    const void* tail = nullptr;
+    const int rc = sqlite3_prepare16_v2(db.Handle(), sql.utf16(), int(sql.size() * 2), &m_stmt, &tail);
+    if (rc != SQLITE_OK)
+        db.Fail(rc, sql);
+    if (!m_stmt)
+        throw ESqliteError(QStringLiteral("Sentencia SQL vacía"), SQLITE_MISUSE);
+    // One statement per prepare: anything but white space after it is refused.
+    const auto* rest = static_cast<const char16_t*>(tail);
+    const auto* end = reinterpret_cast<const char16_t*>(sql.utf16()) + sql.size();
+    for (; rest && rest < end; ++rest) {
+        if (!QChar(*rest).isSpace() && *rest != u';') {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            throw ESqliteError(QStringLiteral("Más de una sentencia SQL en un texto"), SQLITE_MISUSE);
+        }
+    }
+}
+
+TSqliteStmt::~TSqliteStmt()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+TSqliteStmt::TSqliteStmt(TSqliteStmt&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt)
+{
+    other.m_stmt = nullptr;
+}
+
+TSqliteStmt& TSqliteStmt::Bind(int index, const QString& value)
+{
+    if (value.isNull())
+        return BindNull(index);
+    const int rc = sqlite3_bind_text16(m_stmt, index, value.utf16(), int(value.size() * 2), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        m_db->Fail(rc, SQL());
+    return *this;
+}
+
+TSqliteStmt& TSqliteStmt::Bind(int index, int64_t value)
+{
+    const int rc = sqlite3_bind_int64(m_stmt, index, value);
+    if (rc != SQLITE_OK)
+        m_db->Fail(rc, SQL());
+    return *this;
+}
+
+TSqliteStmt& TSqliteStmt::BindDate(int index, const QDate& value)
+{
+    if (!value.isValid())
+        return BindNull(index);
+    return Bind(index, value.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+TSqliteStmt& TSqliteStmt::BindNamed(const char* name, const QVariant& value)
+{
+    const int index = sqlite3_bind_parameter_index(m_stmt, name);
+    return index > 0 ? BindValue(index, value) : *this;
+}
+
+TSqliteStmt& TSqliteStmt::BindNull(int index)
+{
+    const int rc = sqlite3_bind_null(m_stmt, index);
+    if (rc != SQLITE_OK)
+        m_db->Fail(rc, SQL());
+    return *this;
+}
+
+TSqliteStmt& TSqliteStmt::BindValue(int index, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return BindNull(index);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        return Bind(index, int64_t(value.toLongLong()));
+    case QMetaType::QDate:
+        return BindDate(index, value.toDate());
+    default:
+        return Bind(index, value.toString());
+    }
+}
+
+int TSqliteStmt::ParameterCount() const
+{
+    return sqlite3_bind_parameter_count(m_stmt);
+}
+
+bool TSqliteStmt::Step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(m_stmt);
+    m_db->Fail(rc, SQL());
+}
+
+void TSqliteStmt::Exec()
+{
+    while (Step()) {
+    }
+    sqlite3_reset(m_stmt);
+}
+
+void TSqliteStmt::Reset()
+{
+    sqlite3_reset(m_stmt);
+}
+
+void TSqliteStmt::ClearBindings()
+{
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int TSqliteStmt::ColumnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString TSqliteStmt::ColumnName(int col) const
+{
+    const void* p = sqlite3_column_name16(m_stmt, col);
+    return p ? QString::fromUtf16(static_cast<const char16_t*>(p)) : QString();
+}
+
+bool TSqliteStmt::IsNull(int col) const
+{
+    return sqlite3_column_type(m_stmt, col) == SQLITE_NULL;
+}
+
+QString TSqliteStmt::Text(int col) const
+{
+    if (IsNull(col))
+        return QString();
+    const void* p = sqlite3_column_text16(m_stmt, col);
+    QString s = FromUtf16(p, sqlite3_column_bytes16(m_stmt, col));
+    return s.isNull() ? QLatin1String("") : s;
+}
+
+int64_t TSqliteStmt::Int(int col) const
+{
+    return sqlite3_column_int64(m_stmt, col);
+}
+
+QDate TSqliteStmt::Date(int col) const
+{
+    if (IsNull(col))
+        return QDate();
+    const QString s = Text(col);
+    if (s.size() < 10)
+        return QDate();
+    return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QString TSqliteStmt::SQL() const
+{
+    return m_stmt ? QString::fromUtf8(sqlite3_sql(m_stmt)) : QString();
+}
+
+// ---- connections --------------------------------------------------------------
+
+TSqliteDb::TSqliteDb(const QString& fileName, Open mode, int busyTimeoutMs) : m_fileName(fileName)
+{
+    if (mode != Open::CreateIfMissing && !QFileInfo(fileName).isFile())
+        throw ESqliteError(QStringLiteral("No se encuentra la base de datos \"%1\".").arg(fileName), SQLITE_CANTOPEN);
+    int flags = SQLITE_OPEN_NOMUTEX;
+    switch (mode) {
+    case Open::Existing: flags |= SQLITE_OPEN_READWRITE; break;
+    case Open::CreateIfMissing: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    case Open::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    }
+    const QByteArray name = fileName.toUtf8();
+    const int rc = sqlite3_open_v2(name.constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw ESqliteError(QStringLiteral("No se puede abrir la base de datos \"%1\": %2").arg(fileName, why), rc);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    // sqlite3_interrupt misses a statement that has not started yet; the
+    // progress handler sees the flag at any later moment.
+    sqlite3_progress_handler(
+        m_db, 1000, [](void* self) -> int { return static_cast<TSqliteDb*>(self)->m_interrupted.load() ? 1 : 0; },
+        this);
+    sqlite3_busy_timeout(m_db, busyTimeoutMs);
+    // The connection's settings: rollback journal, normal locking. A file
+    // that is no database fails here, before anyone relies on it.
+    try {
+        Exec(QStringLiteral("PRAGMA locking_mode=NORMAL"));
+        ScalarText(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    } catch (...) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+TSqliteDb::~TSqliteDb()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+void TSqliteDb::Fail(int code, const QString& context) const
+{
+    QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code));
+    if (!context.isEmpty())
+        msg += QStringLiteral("\n") + context;
+    throw ESqliteError(msg, code);
+}
+
+void TSqliteDb::Exec(const QString& sql, const QVariantList& values)
+{
+    TSqliteStmt st(*this, sql);
+    for (int i = 0; i < values.size(); ++i)
+        st.BindValue(i + 1, values[i]);
+    st.Exec();
+}
+
+QString TSqliteDb::ScalarText(const QString& sql, const QVariantList& values)
+{
+    TSqliteStmt st(*this, sql);
+    for (int i = 0; i < values.size(); ++i)
+        st.BindValue(i + 1, values[i]);
+    return st.Step() ? st.Text(0) : QString();
+}
+
+int64_t TSqliteDb::ScalarInt(const QString& sql, const QVariantList& values)
+{
+    TSqliteStmt st(*this, sql);
+    for (int i = 0; i < values.size(); ++i)
+        st.BindValue(i + 1, values[i]);
+    return st.Step() ? st.Int(0) : 0;
+}
+
+QStringList TSqliteDb::Columns(const QString& table, const QString& schema)
+{
+    QStringList out;
+    TSqliteStmt st(*this, QStringLiteral("select name from pragma_table_info(?1, ?2) order by cid"));
+    st.Bind(1, table).Bind(2, schema);
+    while (st.Step())
+        out.append(st.Text(0));
+    return out;
+}
+
+bool TSqliteDb::HasTable(const QString& table, const QString& schema)
+{
+    return !Columns(table, schema).isEmpty();
+}
+
+QString TSqliteDb::QuoteIdent(const QString& table, const QString& column, const QString& schema)
+{
+    for (const QString& c : Columns(table, schema))
+        if (sqlite3_stricmp(c.toUtf8().constData(), column.toUtf8().constData()) == 0)
+            return QuoteName(c);
+    throw ESqliteError(QStringLiteral("La tabla %1 no tiene la columna \"%2\".").arg(table, column), SQLITE_ERROR);
+}
+
+QString TSqliteDb::QuoteName(const QString& name)
+{
+    QString s = name;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+int64_t TSqliteDb::LastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+int TSqliteDb::Changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+bool TSqliteDb::InTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+void TSqliteDb::Interrupt()
+{
+    m_interrupted.store(true);
+    sqlite3_interrupt(m_db);
+}
+
+void TSqliteDb::ClearInterrupt()
+{
+    m_interrupted.store(false);
+}
+
+void TSqliteDb::CreateFunction(const QString& name, int argCount, TextFunction fn)
+{
+    auto* data = new TFunctionData{std::move(fn)};
+    const QByteArray n = name.toUtf8();
+    const int rc = sqlite3_create_function_v2(m_db, n.constData(), argCount, SQLITE_UTF16 | SQLITE_DETERMINISTIC,
+        data, &CallTextFunction, nullptr, nullptr, &DeleteFunctionData);
+    if (rc != SQLITE_OK)
+        Fail(rc, name);
+}
+
+void TSqliteDb::RemoveFunction(const QString& name, int argCount)
+{
+    const QByteArray n = name.toUtf8();
+    sqlite3_create_function_v2(m_db, n.constData(), argCount, SQLITE_UTF16, nullptr, nullptr, nullptr, nullptr,
+        nullptr);
+}
+
+void TSqliteDb::RegisterCaseFunctions()
+{
+    CreateFunction(QStringLiteral("upper"), 1,
+        [](const QStringList& a) { return a[0].isNull() ? QString() : MapCase(a[0], true); });
+    CreateFunction(QStringLiteral("lower"), 1,
+        [](const QStringList& a) { return a[0].isNull() ? QString() : MapCase(a[0], false); });
+    const auto like = [](const QStringList& a) {
+        // like(pattern, text[, escape]); NULL in, NULL out, as SQLite's own.
+        if (a[0].isNull() || a[1].isNull() || (a.size() > 2 && a[2].isNull()))
+            return QString();
+        QChar esc;
+        if (a.size() > 2) {
+            if (a[2].size() != 1)
+                throw ESqliteError(QStringLiteral("ESCAPE expression must be a single character"), SQLITE_ERROR);
+            esc = a[2][0];
+        }
+        return SqlLike(a[0], a[1], esc) ? QStringLiteral("1") : QStringLiteral("0");
+    };
+    CreateFunction(QStringLiteral("like"), 2, like);
+    CreateFunction(QStringLiteral("like"), 3, like);
+}
+
+// ---- transactions -----------------------------------------------------------------
+
+TSqliteTransaction::TSqliteTransaction(TSqliteDb& db, bool immediate) : m_db(db)
+{
+    m_db.Exec(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+}
+
+TSqliteTransaction::~TSqliteTransaction()
+{
+    if (m_open) {
+        try {
+            Rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void TSqliteTransaction::Commit()
+{
+    m_db.Exec(QStringLiteral("COMMIT"));
+    m_open = false;
+}
+
+void TSqliteTransaction::Rollback()
+{
+    m_open = false;
+    // An interrupted or failed statement may have ended the transaction already.
+    if (m_db.InTransaction())
+        m_db.Exec(QStringLiteral("ROLLBACK"));
+}
+
+// ---- LIKE ----------------------------------------------------------------------------
+
+bool SqlLike(QStringView pattern, QStringView text, QChar escape)
+{
+    const TWideLetterMap& up = CaseTable(true);
+    qsizetype p = 0, t = 0;
+    qsizetype starP = -1, starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size()) {
+            QChar pc = pattern[p];
+            bool literal = false;
+            if (!escape.isNull() && pc == escape && p + 1 < pattern.size()) {
+                pc = pattern[p + 1];
+                literal = true;
+            }
+            if (!literal && pc == u'%') {
+                starP = ++p;
+                starT = t;
+                continue;
+            }
+            if ((!literal && pc == u'_') || up.Map(pc) == up.Map(text[t])) {
+                p += literal ? 2 : 1;
+                ++t;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        p = starP;
+        t = ++starT;
+    }
+    while (p < pattern.size() && pattern[p] == u'%' && !(escape == u'%'))
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace qlx

@@ -1,0 +1,152 @@
+// The main window's services to the rest of the program: the shared clue
+// databases that grids and dialogs borrow by file name.
+
+#include "shell/Main.h"
+
+#include "clues/ClueDatabase.h"
+#include "clues/ui/AddPuzCluesDi.h"
+#include "shell/CWWin.h"
+
+#include <QInputDialog>
+#include <QMenuBar>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace qlx {
+
+namespace {
+
+const QString kDatabaseExt = QStringLiteral(".cluedatabase");
+
+// One spelling per file: the canonical path of an existing file, else the
+// cleaned absolute path. Case counts, as it does for the file system.
+QString DatabaseKey(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+QString TMain::FullDataFilename(const QString& fileName) const
+{
+    if (fileName.isEmpty())
+        return fileName;
+    QString s = fileName;
+    if (!s.contains(u'/') && !s.contains(u'\\'))
+        s = QDir(S.DatabaseDir).filePath(s);
+    if (!s.endsWith(kDatabaseExt, Qt::CaseInsensitive))
+        s += kDatabaseExt;
+    return s;
+}
+
+TClueDatabase* TMain::GetDatabase(const QString& fileName, bool noExceptions, bool create)
+{
+    Q_UNUSED(noExceptions); // never raises: null means "not available"
+    if (fileName.isEmpty())
+        return nullptr;
+    const QString key = DatabaseKey(fileName);
+    auto it = Databases.find(key);
+    if (it != Databases.end()) {
+        ++it->second->RefCount;
+        return it->second.get();
+    }
+    if (!create && !QFileInfo(key).isFile())
+        return nullptr;
+    try {
+        auto db = std::make_unique<TClueDatabase>(key, true, eqAccents);
+        TClueDatabase* raw = db.get();
+        Databases.emplace(key, std::move(db));
+        // The key may have changed now that the file exists.
+        const QString now = DatabaseKey(key);
+        if (now != key) {
+            auto node = Databases.extract(key);
+            node.key() = now;
+            Databases.insert(std::move(node));
+        }
+        return raw;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+void TMain::FreeDatabase(TClueDatabase* db)
+{
+    if (!db)
+        return;
+    if (db->RefCount > 0) {
+        --db->RefCount;
+        return;
+    }
+    for (auto it = Databases.begin(); it != Databases.end(); ++it) {
+        if (it->second.get() == db) {
+            Databases.erase(it);
+            return;
+        }
+    }
+}
+
+QStringList TMain::GetDatabaseNames() const
+{
+    QStringList names;
+    const QDir dir(S.DatabaseDir);
+    for (const QFileInfo& f : dir.entryInfoList({QStringLiteral("*") + kDatabaseExt}, QDir::Files, QDir::Name))
+        names << f.completeBaseName();
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QString TMain::DatabaseDisplayName(const QString& fileName) const
+{
+    const QFileInfo info(fileName);
+    const QString folder = QDir::cleanPath(info.absolutePath());
+    if (folder.compare(QDir::cleanPath(QFileInfo(S.DatabaseDir).absoluteFilePath()), Qt::CaseInsensitive) == 0)
+        return info.completeBaseName();
+    QString s = QDir::cleanPath(info.absoluteFilePath());
+    if (s.endsWith(kDatabaseExt, Qt::CaseInsensitive))
+        s.chop(kDatabaseExt.size());
+    return s;
+}
+
+TAddPuzCluesServices TMain::AddPuzCluesServices()
+{
+    TAddPuzCluesServices s;
+    s.Pool = this;
+    s.ReadInt = [this](const QString& name, int def) { return int(ReadRegInt(name, def)); };
+    s.WriteInt = [this](const QString& name, int value) { SaveRegInt(name, value); };
+    s.AskNewName = [](QWidget* owner) {
+        return QInputDialog::getText(owner, QStringLiteral("Base De Datos De Pista"),
+            QStringLiteral("Nombre de base de datos:"));
+    };
+    return s;
+}
+
+void TMain::AddPuzzleClues1Click()
+{
+    TCWWin* win = ActiveCWWin();
+    if (!win || !win->TheGrid)
+        return;
+    AddPuzzleCluesToDatabase(win, AddPuzCluesServices(), *win->TheGrid);
+    win->UpdateCaption();
+}
+
+void TMain::CreateClueMenu()
+{
+    // The clue commands of the puzzle window, before the window menu.
+    ClueMenu = new QMenu(QStringLiteral("&Pista"), this);
+    ClueMenu->setObjectName(QStringLiteral("ClueMenu"));
+    QAction* add = ClueMenu->addAction(QStringLiteral("Agregar pistas de rompecabezas a BD..."));
+    add->setObjectName(QStringLiteral("AddPuzClues1"));
+    connect(add, &QAction::triggered, this, &TMain::AddPuzzleClues1Click);
+    connect(ClueMenu, &QMenu::aboutToShow, this, [this, add] { add->setEnabled(ActiveCWWin() != nullptr); });
+    QMenu* window = menuBar()->findChild<QMenu*>(QStringLiteral("WindowMenu"));
+    if (window)
+        menuBar()->insertMenu(window->menuAction(), ClueMenu);
+    else
+        menuBar()->addMenu(ClueMenu);
+}
+
+} // namespace qlx

@@ -1,0 +1,181 @@
+#include "platform/Sqlite.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace qlx;
+
+namespace {
+
+QString NewDbFile(const QString& name = QStringLiteral("t.db"))
+{
+    return test::TempDir() + u'/' + name;
+}
+
+} // namespace
+
+TEST(Sqlite, ExistingFilesOnlyUnlessCreating)
+{
+    const QString f = NewDbFile();
+    EXPECT_THROW(TSqliteDb(f, TSqliteDb::Open::Existing), ESqliteError);
+    EXPECT_FALSE(QFile::exists(f));
+    {
+        TSqliteDb db(f, TSqliteDb::Open::CreateIfMissing);
+        db.Exec(QStringLiteral("create table t(a)"));
+    }
+    EXPECT_TRUE(QFile::exists(f));
+    TSqliteDb db(f, TSqliteDb::Open::Existing);
+    EXPECT_EQ(db.ScalarText(QStringLiteral("pragma journal_mode")), "delete");
+    EXPECT_EQ(db.Columns(QStringLiteral("t")), QStringList{"a"});
+}
+
+TEST(Sqlite, NotADatabaseIsAClearError)
+{
+    const QString f = NewDbFile();
+    QFile file(f);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2048, 'x'));
+    file.close();
+    EXPECT_THROW(TSqliteDb(f, TSqliteDb::Open::Existing), ESqliteError);
+}
+
+TEST(Sqlite, ValuesAreBoundAndReadBack)
+{
+    TSqliteDb db(NewDbFile(), TSqliteDb::Open::CreateIfMissing);
+    db.Exec(QStringLiteral("create table t(s TEXT, d DATE, n INTEGER)"));
+    const QString evil = QStringLiteral("x'); DROP TABLE t;--  ñ€𝄞");
+    db.Exec(QStringLiteral("insert into t values (?,?,?)"), {evil, QDate(2024, 5, 31), 7});
+    db.Exec(QStringLiteral("insert into t values (?,?,?)"), {QVariant(), QVariant(), QVariant()});
+    TSqliteStmt st = db.Prepare(QStringLiteral("select s, d, typeof(d), n from t order by rowid"));
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.Text(0), evil);
+    EXPECT_EQ(st.Date(1), QDate(2024, 5, 31));
+    EXPECT_EQ(st.Text(2), "text");
+    EXPECT_EQ(st.Int(3), 7);
+    ASSERT_TRUE(st.Step());
+    EXPECT_TRUE(st.IsNull(0));
+    EXPECT_TRUE(st.Text(0).isNull());
+    EXPECT_FALSE(st.Date(1).isValid());
+    EXPECT_FALSE(st.Step());
+}
+
+TEST(Sqlite, OneStatementPerPrepare)
+{
+    TSqliteDb db(NewDbFile(), TSqliteDb::Open::CreateIfMissing);
+    db.Exec(QStringLiteral("create table t(a);"));
+    EXPECT_THROW(db.Exec(QStringLiteral("insert into t values (1); drop table t")), ESqliteError);
+    EXPECT_EQ(db.Columns(QStringLiteral("t")), QStringList{"a"});
+    EXPECT_EQ(db.ScalarInt(QStringLiteral("select count(*) from t")), 0);
+}
+
+TEST(Sqlite, QuoteIdentChecksTheTable)
+{
+    TSqliteDb db(NewDbFile(), TSqliteDb::Open::CreateIfMissing);
+    db.Exec(QStringLiteral("create table t(id, \"a]b \"\"c\", \"x\"\"); DROP TABLE t;--\")"));
+    struct Case {
+        QString name;
+        QString quoted; // empty: refused
+    } cases[] = {
+        {QStringLiteral("ID"), QStringLiteral("\"id\"")},
+        {QStringLiteral("a]b \"c"), QStringLiteral("\"a]b \"\"c\"")},
+        {QStringLiteral("x\"); DROP TABLE t;--"), QStringLiteral("\"x\"\"); DROP TABLE t;--\"")},
+        {QStringLiteral("nope"), QString()},
+        {QStringLiteral("id; drop table t"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        if (c.quoted.isEmpty()) {
+            EXPECT_THROW(db.QuoteIdent(QStringLiteral("t"), c.name), ESqliteError);
+            continue;
+        }
+        const QString q = db.QuoteIdent(QStringLiteral("t"), c.name);
+        EXPECT_EQ(q, c.quoted);
+        db.Exec(QStringLiteral("insert into t (%1) values (?)").arg(q), {c.name});
+        EXPECT_EQ(db.ScalarText(QStringLiteral("select %1 from t where %1 is not null").arg(q)), c.name);
+    }
+    EXPECT_EQ(db.Columns(QStringLiteral("t")).size(), 3);
+}
+
+TEST(Sqlite, TransactionRollsBackUnlessCommitted)
+{
+    TSqliteDb db(NewDbFile(), TSqliteDb::Open::CreateIfMissing);
+    db.Exec(QStringLiteral("create table t(a)"));
+    {
+        TSqliteTransaction tr(db);
+        db.Exec(QStringLiteral("insert into t values (1)"));
+    }
+    EXPECT_EQ(db.ScalarInt(QStringLiteral("select count(*) from t")), 0);
+    {
+        TSqliteTransaction tr(db);
+        db.Exec(QStringLiteral("insert into t values (1)"));
+        tr.Commit();
+    }
+    EXPECT_EQ(db.ScalarInt(QStringLiteral("select count(*) from t")), 1);
+    EXPECT_FALSE(db.InTransaction());
+}
+
+TEST(Sqlite, InterruptStopsARunningStatementFromAnotherThread)
+{
+    TSqliteDb db(NewDbFile(), TSqliteDb::Open::CreateIfMissing);
+    // An endless recursive query; only the interrupt ends it.
+    TSqliteStmt st = db.Prepare(
+        QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c) select count(*) from c"));
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        db.Interrupt();
+    });
+    try {
+        st.Step();
+        ADD_FAILURE() << "not interrupted";
+    } catch (const ESqliteError& e) {
+        EXPECT_TRUE(e.Interrupted());
+    }
+    stopper.join();
+    // An interrupt before the statement starts is not lost either.
+    db.Interrupt();
+    EXPECT_THROW(db.Exec(QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c where x < "
+                                        "100000) select count(*) from c")),
+        ESqliteError);
+    db.ClearInterrupt();
+    EXPECT_EQ(db.ScalarInt(QStringLiteral("select 41+1")), 42);
+}
+
+TEST(Sqlite, CaseFunctionsKnowEveryLetter)
+{
+    TSqliteDb db(NewDbFile(), TSqliteDb::Open::CreateIfMissing);
+    db.RegisterCaseFunctions();
+    EXPECT_EQ(db.ScalarText(QStringLiteral("select upper(?)"), {QStringLiteral("éclair ñandú-x")}),
+        QStringLiteral("ÉCLAIR ÑANDÚ-X"));
+    EXPECT_EQ(db.ScalarText(QStringLiteral("select lower(?)"), {QStringLiteral("ÉCLAIR Ω")}), QStringLiteral("éclair ω"));
+    EXPECT_TRUE(db.ScalarText(QStringLiteral("select upper(null)")).isNull());
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool match;
+    } cases[] = {
+        {"%ÉCL%", "un éclair", true}, {"é_lair", "ÉCLAIR", true}, {"e%", "éclair", false},
+        {"a\\%b", "a%b", true},       {"a\\%b", "axb", false},    {"%", "", true},
+        {"_", "", false},             {"ab%cd", "abxxcdcd", true}, {"ab%cd", "abxxc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const bool esc = QString::fromUtf8(c.pattern).contains(u'\\');
+        const QString sql = esc ? QStringLiteral("select ? like ? escape '\\'") : QStringLiteral("select ? like ?");
+        EXPECT_EQ(db.ScalarInt(sql, {QString::fromUtf8(c.text), QString::fromUtf8(c.pattern)}), c.match ? 1 : 0);
+    }
+}
+
+TEST(Sqlite, FunctionsAreRegisteredPerConnection)
+{
+    const QString f = NewDbFile();
+    TSqliteDb a(f, TSqliteDb::Open::CreateIfMissing);
+    TSqliteDb b(f, TSqliteDb::Open::Existing);
+    a.CreateFunction(QStringLiteral("twice"), 1, [](const QStringList& args) { return args[0] + args[0]; });
+    EXPECT_EQ(a.ScalarText(QStringLiteral("select twice('ab')")), "abab");
+    EXPECT_THROW(b.ScalarText(QStringLiteral("select twice('ab')")), ESqliteError);
+}
