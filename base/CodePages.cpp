@@ -361,6 +361,11 @@ QString AnsiToWideCP(const QByteArray& bytes, uint32_t codePage)
     return Decode(bytes.constData(), bytes.size(), codePage);
 }
 
+bool WideToAnsiCP(const QString& text, uint32_t codePage, QByteArray& out)
+{
+    return Encode(text, codePage, out);
+}
+
 QByteArray WideToASCII(const QString& text, bool* substituted)
 {
     QByteArray out;

@@ -72,6 +72,8 @@ uint8_t WideCharToCharset(QChar ch, int charset);
 // Malformed sequences decode to U+FFFD.
 QString UTF8BytesToString(const QByteArray& bytes);
 QString AnsiToWideCP(const QByteArray& bytes, uint32_t codePage);
+// Converts into a code page; false when some character had to become "?".
+bool WideToAnsiCP(const QString& text, uint32_t codePage, QByteArray& out);
 QByteArray WideToASCII(const QString& text, bool* substituted = nullptr);
 
 bool CanEncode(const QString& text, int charset);

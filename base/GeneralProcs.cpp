@@ -1,4 +1,5 @@
 #include "base/GeneralProcs.h"
+#include "base/OSProcs.h"
 
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
@@ -555,10 +556,7 @@ int MM100ToPixels(int x, int pixelsPerInch)
 
 int MM100ToPixels(int x)
 {
-    int ppi = 96;
-    if (QGuiApplication::primaryScreen())
-        ppi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
-    return MM100ToPixels(x, ppi);
+    return MM100ToPixels(x, ScreenPixelsPerInch());
 }
 
 int PointsToMM100(double points)

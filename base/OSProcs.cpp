@@ -2,6 +2,8 @@
 
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
+#include <QScreen>
+#include <QGuiApplication>
 #include "base/Language.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
@@ -504,6 +506,13 @@ UrlOpener SetUrlOpener(UrlOpener opener)
     UrlOpener old = std::move(g_urlOpener);
     g_urlOpener = std::move(opener);
     return old;
+}
+
+int ScreenPixelsPerInch(const QScreen* screen)
+{
+    if (!screen && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInch()) : 96;
 }
 
 } // namespace qlx

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 
+class QScreen;
+
 namespace qlx {
 
 // ---- Folders, files and processes ------------------------------------------
@@ -116,5 +118,9 @@ QUrl URLToOpen(const QString& url, bool addTag);
 // embedders replace it; returns the previous one.
 using UrlOpener = std::function<bool(const QUrl&)>;
 UrlOpener SetUrlOpener(UrlOpener opener);
+
+// Logical pixels per inch of a screen (the primary one when none is given),
+// 96 without a screen.
+int ScreenPixelsPerInch(const QScreen* screen = nullptr);
 
 } // namespace qlx

@@ -124,29 +124,40 @@ void TScripter::Polygon(const QList<QPoint>& points)
     Add(line + u'p');
 }
 
+namespace {
+
+// "(text)" followed by the rest of a command. The text is put in as it is,
+// never through QString::arg: a "%2" in it must not take a later argument.
+QString TextCommand(const QByteArray& text, const QString& rest)
+{
+    return QLatin1Char('(') + FixHighAscChars(text) + QLatin1Char(')') + rest;
+}
+
+} // namespace
+
 void TScripter::TextOut(int left, int top, const QByteArray& s)
 {
-    Add(QStringLiteral("(%1) %2 %3 n").arg(FixHighAscChars(s)).arg(left).arg(top));
+    Add(TextCommand(s, QStringLiteral(" %1 %2 n").arg(left).arg(top)));
 }
 
 void TScripter::TextOutC(int left, int top, const QByteArray& s)
 {
-    Add(QStringLiteral("(%1) cn %2 a %3 m sh").arg(FixHighAscChars(s)).arg(left).arg(top));
+    Add(TextCommand(s, QStringLiteral(" cn %1 a %2 m sh").arg(left).arg(top)));
 }
 
 void TScripter::TextOutR(int left, int top, const QByteArray& s)
 {
-    Add(QStringLiteral("(%1) rt %2 a %3 m sh").arg(FixHighAscChars(s)).arg(left).arg(top));
+    Add(TextCommand(s, QStringLiteral(" rt %1 a %2 m sh").arg(left).arg(top)));
 }
 
 void TScripter::TextOutRT(int left, int top, const QByteArray& s)
 {
-    Add(QStringLiteral("(%1) rt %2 a %3 n").arg(FixHighAscChars(s)).arg(left).arg(top));
+    Add(TextCommand(s, QStringLiteral(" rt %1 a %2 n").arg(left).arg(top)));
 }
 
 void TScripter::CharOut(int x, int y, char c)
 {
-    Add(QStringLiteral("(%1) %2 %3 d").arg(FixHighAscChars(QByteArray(1, c))).arg(y).arg(x));
+    Add(TextCommand(QByteArray(1, c), QStringLiteral(" %1 %2 d").arg(y).arg(x)));
 }
 
 void TScripter::SetFont(int size)

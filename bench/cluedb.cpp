@@ -96,7 +96,7 @@ void BM_GetClues10000(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kLookups);
 }
-BENCHMARK(BM_GetClues10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetClues10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Sqlite3Shell10000(benchmark::State& state)
 {
@@ -118,7 +118,7 @@ void BM_Sqlite3Shell10000(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kLookups);
 }
-BENCHMARK(BM_Sqlite3Shell10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite3Shell10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

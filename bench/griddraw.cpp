@@ -6,6 +6,7 @@
 #include "platform/PainterCanvas.h"
 
 #include <QGuiApplication>
+#include <QBuffer>
 #include <QImage>
 
 #include "BenchMain.h"
@@ -68,6 +69,34 @@ void BM_FullPaint(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * t.g.xmaxymax());
 }
 
+// The 30 x 30 grid with and without five 1-megapixel pictures on cells: the
+// pictures must cost little once their shown copies are made.
+void BM_FullPaintPictures(benchmark::State& state)
+{
+    Target t(30, 30);
+    if (state.range(0) != 0) {
+        QImage photo(1000, 1000, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        photo.save(&buf, "PNG");
+        qlx::TGridImage picture;
+        picture.SetFilePicture(qlx::TPictureKind::PNG, png);
+        for (int i = 0; i < 5; ++i)
+            t.g.GetSq(3 + i * 5, 4 + i * 4)->SetBackgroundImage(&picture);
+    }
+    for (auto _ : state) {
+        t.image.fill(Qt::white);
+        qlx::PainterCanvas c(&t.image);
+        t.Prepare(c);
+        t.g.Paint(c, true);
+    }
+    state.SetLabel(state.range(0) != 0 ? "five pictures" : "no pictures");
+}
+
 void BM_OneCellRepaint(benchmark::State& state)
 {
     Target t(int(state.range(0)), int(state.range(1)));
@@ -99,6 +128,7 @@ void Sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_FullPaint)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneCellRepaint)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullPaintPictures)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

@@ -282,9 +282,14 @@ void TClueDatabase::WriteSetting(const QString& name, const QString& value)
 int TClueDatabase::GetClues(const QString& s, TClueDataList& list, bool preferThisForm)
 {
     list.clear();
-    TSqliteStmt st = Con().Prepare(QStringLiteral("select * from tblClues where EQUIV=? order by date,id"));
+    TSqliteStmt& st = Con().Cached(QStringLiteral("select * from tblClues where EQUIV=? order by date,id"));
     st.Bind(1, IndexKeyStr(s));
     TClueDataList rows;
+    // Reset also when a row fails, so the statement never holds the file.
+    struct Reset {
+        TSqliteStmt& st;
+        ~Reset() { st.Reset(); }
+    } reset{st};
     while (st.Step()) {
         auto r = std::make_unique<TClueData>();
         r->ID = st.Int(0);

@@ -55,3 +55,7 @@ string(APPEND reg "\"IsUpgrade\"=\"0\"\n")
 file(WRITE "${RUNTIME_DIR}/machine.reg.new" "${reg}")
 file(COPY_FILE "${RUNTIME_DIR}/machine.reg.new" "${RUNTIME_DIR}/machine.reg" ONLY_IF_DIFFERENT)
 file(REMOVE "${RUNTIME_DIR}/machine.reg.new")
+
+# The language file beside the program: the edition's language, which also
+# picks the translations of the toolkit's own dialogs and buttons.
+file(COPY_FILE "${SOURCE_DIR}/data/config.ini" "${RUNTIME_DIR}/../config.ini" ONLY_IF_DIFFERENT)

@@ -90,7 +90,11 @@ void TClue::SetClueFromText(const QString& text, const QString& gridString)
         int digits = 0;
         while (digits < format.size() && format[digits].isDigit())
             ++digits;
-        const int n = digits > 0 ? format.left(digits).toInt() : -1;
+        // A number beyond int is no enumeration (and must not read as 0).
+        bool inRange = false;
+        const int n = digits > 0 ? format.left(digits).toInt(&inRange) : -1;
+        if (digits > 0 && !inRange)
+            valid = false;
         if (valid && (digits == 0 || n >= 40))
             valid = false;
         if (valid && !gridString.isEmpty()) {

@@ -388,6 +388,11 @@ public:
     QStringList ClueFontList;
     QString ClueStartRTF;
     TFont ClueFont;
+    // Rebuilds ClueStartRTF (and DefFonIndex) after ClueFontList changed.
+    void ClueFontListChange();
+    // The clue font as shown on screen: under a custom style (the palette's
+    // text not black or its base not white) it takes the style's text colour.
+    TFont GetScreenClueFont() const;
     TFont Font;
     TColor DefBlockCol = 0;
     bool MustDrawClueBack = false;
@@ -604,6 +609,8 @@ public:
     std::vector<TPoint> CursorPolygon(int x, int y, bool across) const;
     QString SideNumber(bool direc, int num) const;
     void DrawSideNumbers(TCanvas& canvas, int x, int y);
+    // The side labels of an EPS picture, through the PostScript writer.
+    void DrawSideNumbersPS(TScripter& ps);
     void DrawCopyright(TCanvas& canvas);
     // Pictures off screen, layers in the order of each target: bitmaps and
     // metafiles (squares, then lines) or a printed page (lines, then

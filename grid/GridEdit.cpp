@@ -180,6 +180,8 @@ void TGrid::KeyDown(TKeyCode& key, TShiftState shift)
                 else if (forward && CPos.y() < m_ymax)
                     ChangeBarWithSymmetry(GetSq(CPos.x(), CPos.y() + 1), true);
             }
+            // A bar starts or ends words: the numbers follow at once.
+            Renumber();
         } else if (ctrl) {
             JumpWordStart(horizontal, forward);
         } else if (forward && m_host && m_host->RightDownToggle() && CurrentDirec != horizontal) {
@@ -194,6 +196,28 @@ void TGrid::KeyDown(TKeyCode& key, TShiftState shift)
         else
             ClearSelection();
         AltKeyUsed = alt;
+        key = 0;
+        return;
+    }
+    case VK_HOME:
+    case VK_END: {
+        // Home and End: the first or last square of the line in the word
+        // direction; with Ctrl the first or last square of the grid.
+        const bool home = key == VK_HOME;
+        const QPoint old = CPos;
+        QPoint to = CPos;
+        if (ctrl)
+            to = home ? QPoint(1, 1) : QPoint(m_xmax, m_ymax);
+        else if (CurrentDirec)
+            to.setX(home ? 1 : m_xmax);
+        else
+            to.setY(home ? 1 : m_ymax);
+        SetCursorPos(to);
+        m_histList->SetEndOp(true);
+        if (withShift)
+            ExtendSelection(old, CPos);
+        else
+            ClearSelection();
         key = 0;
         return;
     }

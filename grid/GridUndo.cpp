@@ -112,6 +112,8 @@ void TGrid::RestoreVoid(TSquare* sq)
         sq = MakePlainSquare(sq);
     PauseBackgroundFiller();
     sq->SetBlockType(TBlock::Void);
+    // The void meets its void neighbours without gaps, as when it was made.
+    ApplyVoidGeometry(sq);
     UpdateAttribs(sq->Pos());
     if (!DontDrawLines)
         RedrawAround(sq->Pos());

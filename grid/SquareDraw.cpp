@@ -6,6 +6,7 @@
 
 #include "grid/DrawSettings.h"
 #include "grid/Grid.h"
+#include "gridio/GridPictures.h"
 
 #include "base/CodePages.h"
 #include "base/PostScript.h"
@@ -52,28 +53,12 @@ void SolidFill(TCanvas& canvas, const TRect& r, TColor colour)
     canvas.SetBrushStyle(oldStyle);
 }
 
-// The picture of a cell decoded for drawing: SVG rendered at a resolution fit
-// for print, anything else as it is stored.
-QImage DecodePicture(const TGridImage& image, int cellSize)
+void DrawCellPicture(const TGridImage& image, TCanvas& canvas, const TRect& r)
 {
-    const auto& pic = image.FilePicture();
-    if (pic.Kind == TPictureKind::SVG) {
-        QSvgRenderer svg(pic.Data);
-        if (!svg.isValid())
-            return {};
-        const int px = std::max(128, 300 * cellSize / 2540);
-        QImage out(px, px, QImage::Format_ARGB32_Premultiplied);
-        out.fill(Qt::transparent);
-        QPainter p(&out);
-        svg.render(&p);
-        return out;
-    }
-    return QImage::fromData(pic.Data);
-}
-
-void DrawCellPicture(const TGridImage& image, TCanvas& canvas, const TRect& r, int cellSize)
-{
-    const QImage img = DecodePicture(image, cellSize);
+    // The copy is made at the size the picture takes on the device, so the
+    // paint only copies pixels.
+    const TRect device = canvas.LPtoDP(r).Normalized();
+    const QImage& img = image.ShownCopy(QSize(device.Width(), device.Height()));
     if (!img.isNull())
         canvas.StretchDraw(r, img);
 }
@@ -174,7 +159,7 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
         } else if ((CustomDraw() && WantFormat()) || status != clNone) {
             const bool picture = FBackgroundImage && !FBackgroundImage->IsEmpty();
             if (picture)
-                DrawCellPicture(*FBackgroundImage, canvas, rect, cs);
+                DrawCellPicture(*FBackgroundImage, canvas, rect);
             if (HasColour(BkColor) || status != clNone || FBackgroundShape != TBackgroundShape::shpNone) {
                 if (status != clNone)
                     SolidFill(canvas, rect, status);
@@ -264,7 +249,7 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
         const bool picture = FBackgroundImage && !FBackgroundImage->IsEmpty();
         if (FSelected || BType == TBlock::Block || HasColour(BkColor) || picture) {
             if (!FSelected && picture) {
-                DrawCellPicture(*FBackgroundImage, canvas, rect, cs);
+                DrawCellPicture(*FBackgroundImage, canvas, rect);
             } else {
                 TRect r = rect;
                 if (BType == TBlock::Block && g.ItBlocks) {
@@ -642,7 +627,7 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
     } else if (CustomDraw() && WantFormat()) {
         const TGridImage* pic = BackgroundImage();
         if (pic && !pic->IsEmpty()) {
-            DrawCellPicture(*pic, canvas, rect, cs);
+            DrawCellPicture(*pic, canvas, rect);
         } else {
             TColor back = BackColor() == clDefault ? g.FDefClueBackCol : BackColor();
             if (back == clNone && g.IsWindow)
@@ -808,6 +793,31 @@ void TClueSquare::DrawPS(int cellSize, TScripter& ps)
         DrawLeftBarPS(cs, ps);
     if (TopBar())
         DrawTopBarPS(cs, ps);
+}
+
+const QImage& TGridImage::ShownCopy(const QSize& size) const
+{
+    if (ImgRect.size() == size && !ImgRect.isNull())
+        return m_shown;
+    ImgRect = QRect(QPoint(0, 0), size);
+    m_shown = QImage();
+    if (size.isEmpty())
+        return m_shown;
+    if (m_filePicture.Kind == TPictureKind::SVG) {
+        // Vector pictures are rendered at the size itself.
+        QSvgRenderer svg(m_filePicture.Data);
+        if (svg.isValid()) {
+            m_shown = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            m_shown.fill(Qt::transparent);
+            QPainter p(&m_shown);
+            svg.render(&p);
+        }
+        return m_shown;
+    }
+    const QImage decoded = DecodePicture(m_filePicture);
+    if (!decoded.isNull())
+        m_shown = decoded.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return m_shown;
 }
 
 } // namespace qlx

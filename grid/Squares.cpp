@@ -27,6 +27,8 @@ void TGridImage::SetFilePicture(TPictureKind kind, const QByteArray& data)
     KindFromInt(int32_t(kind));
     m_filePicture.Kind = kind;
     m_filePicture.Data = data;
+    m_shown = QImage();
+    ImgRect = QRect();
 }
 
 namespace {
@@ -94,6 +96,8 @@ void TGridImage::LoadFromFile(const QString& fileName)
         }
     }
     m_filePicture = picture;
+    m_shown = QImage();
+    ImgRect = QRect();
     AutoSize = true;
     ImgRect = QRect();
 }

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QImage>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -103,13 +104,19 @@ public:
     // opened.
     void LoadFromFile(const QString& fileName);
 
+    // The picture decoded and resized to a size in device pixels: made once
+    // per size (so once per zoom), not on every paint. Null when the
+    // picture cannot be decoded.
+    const QImage& ShownCopy(const QSize& size) const;
+
     // The rectangle the shown copy was made for (emptied by loading).
-    QRect ImgRect;
+    mutable QRect ImgRect;
     bool AutoSize = false;
     bool VisibleInSolution = false;
 
 private:
     TPicture m_filePicture;
+    mutable QImage m_shown;
 };
 
 // The identity of one word slot: the square where it starts and its direction

@@ -5,6 +5,7 @@
 #include "grid/DrawSettings.h"
 #include "grid/Grid.h"
 
+#include "base/CodePages.h"
 #include "base/PostScript.h"
 #include "platform/Canvas.h"
 #include "platform/PainterCanvas.h"
@@ -306,6 +307,26 @@ void TGrid::DrawPS(TScripter& ps)
         for (auto& sq : m_squares)
             sq->DrawNumberPS(CellSize, ps);
     }
+    if (NumberedSides)
+        DrawSideNumbersPS(ps);
+}
+
+void TGrid::DrawSideNumbersPS(TScripter& ps)
+{
+    // The same places as on a canvas, with the origin moved one cell left
+    // and one cell up (y runs up in PostScript, so rows go down as negative).
+    const int cs = CellSize;
+    const bool roman = ColumnNumbering == TSideNumbering::SnRoman || RowNumbering == TSideNumbering::SnRoman;
+    const int h = std::max(1, roman ? cs * 8 / 17 : cs * 8 / 14);
+    ps.L->append(QStringLiteral("%1 %2 translate").arg(-cs).arg(cs));
+    ps.SetRGB(GridColor);
+    ps.SetFont(h);
+    const int charset = Font.Charset();
+    for (int n = 1; n <= m_xmax; ++n)
+        ps.TextOutC(n * cs + cs / 2, -(cs - cs / 6), StringToCharset(SideNumber(true, n), charset));
+    for (int n = 1; n <= m_ymax; ++n)
+        ps.TextOutR(cs - cs / 5, -(n * cs + (cs - h) / 2 + h), StringToCharset(SideNumber(false, n), charset));
+    ps.L->append(QStringLiteral("%1 %2 translate").arg(cs).arg(-cs));
 }
 
 } // namespace qlx

@@ -441,6 +441,11 @@ std::unique_ptr<TSquare> TGrid::ReadSquare(QIODevice& S, int x, int y, TFileRead
     const TBlock kind = ReadEnum<TBlock>(S, "a square kind");
     std::unique_ptr<TSquare> sq = kind == TBlock::ClueBlock ? std::make_unique<TClueSquare>(this, CellSize, y, x)
                                                             : std::make_unique<TSquare>(this, CellSize, y, x);
+    // A square of the file has 5 lines and no half lines unless its entries
+    // say otherwise: the writer leaves exactly those values out, whatever
+    // the defaults of the grid that reads it.
+    sq->m_maxLines = 5;
+    sq->m_halfLines = false;
     sq->Prop = prop;
     sq->BType = kind;
     sq->FFormattedSol = flags & 1;
@@ -583,6 +588,11 @@ void TGrid::PlaceReadSquares(std::vector<std::unique_ptr<TSquare>> squares, int 
     for (auto& sq : squares)
         PlaceSquare(std::move(sq));
     m_deletedSquares.clear();
+    // The pictures read replace those of the grid: their arrows are counted
+    // instead of the old ones, never on top of them.
+    for (const auto& p : PasteImages)
+        if (p->Arrow != TDirecClue::NoDirec)
+            --m_clueSqCount;
     m_clueSqCount += pictureArrows;
 }
 
@@ -782,6 +792,7 @@ void TGrid::Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve)
 
     if (FullRead) {
         ReadStringList(ClueFontList, S, st.SysCS);
+        ClueFontListChange();
         QString seq;
         if (Numbering == TNumberingMethod::ByLetter) {
             const QByteArray field = ReadBytes(S, 256, "the letter code");
@@ -879,10 +890,17 @@ void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
     const QStringList oldLists = WordLists;
     const QString oldDefaultList = FDefaultList;
 
+    // A full read replaces every square and forgets the squares kept for
+    // undo; a failed one must give them back with the grid.
+    std::vector<std::unique_ptr<TSquare>> keptForUndo = std::move(m_deletedSquares);
+    m_deletedSquares.clear();
+
     QString failure;
     try {
         Fileformat = header.Version;
         Read(S, fullRead, NoSettings, ForSolve);
+        if (!fullRead)
+            m_deletedSquares = std::move(keptForUndo);
         return;
     } catch (const EAbort&) {
         failure = QStringLiteral("Operación abortada");
@@ -913,6 +931,7 @@ void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
         throw;
     }
     m_fileHost = host;
+    m_deletedSquares = std::move(keptForUndo);
     Fileformat = oldFormat;
     FHasChanged = oldChanged;
     Numbered = oldNumbered;

@@ -241,10 +241,25 @@ QDate TSqliteStmt::Date(int col) const
 {
     if (IsNull(col))
         return QDate();
-    const QString s = Text(col);
-    if (s.size() < 10)
+    // "yyyy-mm-dd", read by hand: the format parser of QDate is far slower
+    // than the query that fetched the row.
+    const auto* p = static_cast<const char*>(static_cast<const void*>(sqlite3_column_text(m_stmt, col)));
+    const int n = sqlite3_column_bytes(m_stmt, col);
+    if (!p || n < 10 || p[4] != '-' || p[7] != '-')
         return QDate();
-    return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    int v[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8}, lens[3] = {4, 2, 2};
+    for (int f = 0; f < 3; ++f) {
+        for (int i = 0; i < lens[f]; ++i) {
+            const char c = p[starts[f] + i];
+            if (c < '0' || c > '9')
+                return QDate();
+            v[f] = v[f] * 10 + (c - '0');
+        }
+    }
+    if (n > 10 && p[10] != ' ' && p[10] != 'T')
+        return QDate();
+    return QDate(v[0], v[1], v[2]); // invalid for impossible days
 }
 
 QString TSqliteStmt::SQL() const
@@ -284,6 +299,9 @@ TSqliteDb::TSqliteDb(const QString& fileName, Open mode, int busyTimeoutMs) : m_
     try {
         Exec(QStringLiteral("PRAGMA locking_mode=NORMAL"));
         ScalarText(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        // Reads through a memory map share the system's file cache instead
+        // of copying every page into each connection's own cache.
+        ScalarText(QStringLiteral("PRAGMA mmap_size=268435456"));
     } catch (...) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -293,6 +311,7 @@ TSqliteDb::TSqliteDb(const QString& fileName, Open mode, int busyTimeoutMs) : m_
 
 TSqliteDb::~TSqliteDb()
 {
+    m_cache.clear();
     if (m_db)
         sqlite3_close_v2(m_db);
 }
@@ -311,6 +330,16 @@ void TSqliteDb::Exec(const QString& sql, const QVariantList& values)
     for (int i = 0; i < values.size(); ++i)
         st.BindValue(i + 1, values[i]);
     st.Exec();
+}
+
+TSqliteStmt& TSqliteDb::Cached(const QString& sql)
+{
+    auto it = m_cache.find(sql);
+    if (it == m_cache.end())
+        it = m_cache.emplace(sql, std::make_unique<TSqliteStmt>(*this, sql)).first;
+    it->second->Reset();
+    it->second->ClearBindings();
+    return *it->second;
 }
 
 QString TSqliteDb::ScalarText(const QString& sql, const QVariantList& values)

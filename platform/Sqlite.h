@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 struct sqlite3;
@@ -98,6 +99,10 @@ public:
     QString ScalarText(const QString& sql, const QVariantList& values = {});
     int64_t ScalarInt(const QString& sql, const QVariantList& values = {});
     TSqliteStmt Prepare(const QString& sql) { return TSqliteStmt(*this, sql); }
+    // A statement of our own text kept prepared on this connection for
+    // frequent queries, reset and with its bindings cleared. The caller
+    // resets it again when done with it.
+    TSqliteStmt& Cached(const QString& sql);
 
     // The column names of a table in table order (empty when it does not
     // exist); schema is "main", "temp" or an attached name.
@@ -136,6 +141,7 @@ private:
     sqlite3* m_db = nullptr;
     QString m_fileName;
     std::atomic<bool> m_interrupted{false};
+    std::map<QString, std::unique_ptr<TSqliteStmt>> m_cache;
 };
 
 // A transaction that rolls back unless committed.

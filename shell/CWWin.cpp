@@ -2,12 +2,14 @@
 
 #include "base/Exceptions.h"
 #include "base/Hints.h"
+#include "base/OSProcs.h"
 #include "base/Templates.h"
 #include "grid/Grid.h"
 #include "grid/ui/GridControl.h"
 #include "gridio/FileHeader.h"
 #include "gridio/XmlPuzzle.h"
 #include "platform/MsgBox.h"
+#include "platform/PainterCanvas.h"
 #include "shell/FileDialogs.h"
 #include "shell/Main.h"
 
@@ -19,7 +21,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
+#include <QPainter>
+#include <QScrollBar>
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
@@ -65,7 +70,8 @@ QString UpperExt(const QString& fileName)
 }
 
 // Empties a template copy: no clues, keywords, blocks, bars, clue squares or
-// letters remain; the settings stay.
+// letters remain; voids stay, since they give the template its shape, and
+// so do the settings.
 void ClearGridContent(TGrid& g)
 {
     for (int y = 1; y <= g.ymax(); ++y) {
@@ -74,7 +80,9 @@ void ClearGridContent(TGrid& g)
             if (sq->IsClueSquare())
                 sq = g.MakePlainSquare(sq);
             sq->SetLocked(false);
-            sq->SetBlockType(TBlock::NonBlock);
+            const TBlock kind = sq->BlockType();
+            if (kind != TBlock::Void && kind != TBlock::PictureVoid)
+                sq->SetBlockType(TBlock::NonBlock);
             sq->SetLetterText(QString());
             sq->SetLeftBar(false);
             sq->SetTopBar(false);
@@ -117,9 +125,43 @@ bool HasContent(const TGrid& g)
 
 int ScreenDpi()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? int(std::lround(screen->logicalDotsPerInch())) : 96;
+    return ScreenPixelsPerInch();
 }
+
+// The scrolled page that holds the grid. With numbered sides it paints the
+// column and row labels, which keep to the window's top and left edges
+// while they follow the grid as it scrolls.
+class TGridPage : public QWidget {
+public:
+    TGridPage(TGridControl* control, QScrollArea* scroll) : m_control(control), m_scroll(scroll)
+    {
+        setObjectName(QStringLiteral("GridPage"));
+        connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
+        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        TGrid* grid = m_control->Grid();
+        if (!grid || !grid->NumberedSides || grid->CellSize <= 0)
+            return;
+        QPainter painter(this);
+        PainterCanvas canvas(&painter);
+        const int sx = m_scroll->horizontalScrollBar()->value();
+        const int sy = m_scroll->verticalScrollBar()->value();
+        // The labels are laid out for a grid one cell right of and below
+        // their origin; the scroll positions keep them at the window's edges.
+        const int off = grid->DrawOriginOffset() - grid->CellSize;
+        const QPoint at = m_control->mapTo(this, QPoint(off, off));
+        canvas.SetViewportOrg(at.x() + sx, at.y() + sy);
+        grid->DrawSideNumbers(canvas, sx, sy);
+    }
+
+private:
+    TGridControl* m_control;
+    QScrollArea* m_scroll;
+};
 
 } // namespace
 
@@ -157,15 +199,22 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
     m_scroll->setObjectName(QStringLiteral("GridScroll"));
     m_scroll->setBackgroundRole(QPalette::Base);
     m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The grid keeps its own size at the top left, CWMargin from the edges.
-    auto* page = new QWidget;
+    // The grid keeps its own size at the top left, CWMargin from the edges;
+    // the copyright line, when shown, stands under it at its right edge.
+    Control = new TGridControl(TheGrid);
+    Control->setObjectName(QStringLiteral("Grid"));
+    auto* page = new TGridPage(Control, m_scroll);
     m_page = page;
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(CWMargin, CWMargin, CWMargin, CWMargin);
-    Control = new TGridControl(TheGrid);
-    Control->setObjectName(QStringLiteral("Grid"));
-    layout->addWidget(Control, 0, Qt::AlignLeft | Qt::AlignTop);
+    auto* box = new QWidget;
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    boxLayout->setSpacing(0);
+    boxLayout->addWidget(Control, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(box, 0, Qt::AlignLeft | Qt::AlignTop);
     Control->installEventFilter(this);
+    connect(Control, &TGridControl::zoomChanged, this, [this] { UpdateCopyrightLabel(); });
     m_scroll->setWidget(page);
     m_scroll->setWidgetResizable(true);
     setWidget(m_scroll);
@@ -194,11 +243,52 @@ void TCWWin::SetZoom(int Z)
     const int dpi = ScreenDpi();
     const int cell = int((int64_t(dpi) * Z * TheGrid->PuzSize + 127000) / 254000);
     CWMargin = TheGrid->NumberedSides ? cell : int(std::lround(15.0 * dpi / 96));
-    if (m_page && m_page->layout())
-        m_page->layout()->setContentsMargins(CWMargin, CWMargin, CWMargin, CWMargin);
+    SetPageMargins(CWMargin);
     TheGrid->SetCellSizeForScreen(cell);
     TheGrid->SetCursorPos(TheGrid->CursorPos());
     Control->update();
+}
+
+void TCWWin::SetPageMargins(int bottom)
+{
+    if (m_page && m_page->layout())
+        m_page->layout()->setContentsMargins(CWMargin, CWMargin, CWMargin, bottom);
+    if (m_page)
+        m_page->update();
+}
+
+void TCWWin::UpdateCopyrightLabel()
+{
+    if (!TheGrid || !Control)
+        return;
+    int bottom = CWMargin;
+    if (TheGrid->CopyrightLabelShown) {
+        if (!m_copyrightLabel) {
+            m_copyrightLabel = new QLabel;
+            m_copyrightLabel->setObjectName(QStringLiteral("CopyrightLabel"));
+            m_copyrightLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            if (auto* boxLayout = qobject_cast<QVBoxLayout*>(Control->parentWidget()->layout()))
+                boxLayout->addWidget(m_copyrightLabel, 0, Qt::AlignRight | Qt::AlignTop);
+        }
+        const int size = TheGrid->CellSize;
+        const int h = std::max(1, TheGrid->CopyrightLabelHeight);
+        QFont font = TheGrid->Font.Font();
+        font.setPixelSize(h);
+        m_copyrightLabel->setFont(font);
+        if (const TColor c = TheGrid->Font.Color(); c != clNone && c != clDefault) {
+            QPalette pal = m_copyrightLabel->palette();
+            pal.setColor(QPalette::WindowText, ToQColor(c));
+            m_copyrightLabel->setPalette(pal);
+        }
+        m_copyrightLabel->setText(TheGrid->CopyText);
+        if (auto* boxLayout = qobject_cast<QVBoxLayout*>(Control->parentWidget()->layout()))
+            boxLayout->setSpacing(std::min(size * TheGrid->CopyrightSize / 500, size / 14));
+        m_copyrightLabel->show();
+        bottom = h / 5 + std::max(CWMargin, h + h / 5);
+    } else if (m_copyrightLabel) {
+        m_copyrightLabel->hide();
+    }
+    SetPageMargins(bottom);
 }
 
 void TCWWin::SetWindowSizes()
@@ -618,6 +708,15 @@ void TCWWin::UpdateCaption()
     setWindowTitle(caption);
 }
 
+void TCWWin::RefreshTitle()
+{
+    const QString caption = windowTitle();
+    if (caption.isEmpty())
+        return;
+    setWindowTitle(QString());
+    setWindowTitle(caption);
+}
+
 bool TCWWin::DefShowNumbers() const
 {
     return m_main ? m_main->S.DefShowNumbers : true;
@@ -650,6 +749,11 @@ void TCWWin::ShowHintOnce(const QString& caption, const QString& text, const QSt
 bool TCWWin::NoOrphaning() const
 {
     return m_main && m_main->S.NoOrphaning;
+}
+
+bool TCWWin::RightDownToggle() const
+{
+    return m_main && m_main->S.RightDownToggle;
 }
 
 bool TCWWin::VocabFillRunning() const

@@ -12,6 +12,7 @@
 #include <QPoint>
 
 class QIODevice;
+class QLabel;
 class QScrollArea;
 
 namespace qlx {
@@ -77,6 +78,9 @@ public:
 
     // The window's caption: the file's display name and the changed mark.
     void UpdateCaption();
+    // Sets the caption again, so that the main window's title of a
+    // maximized puzzle shows it.
+    void RefreshTitle();
 
     // ---- IGridHost
     bool DefShowNumbers() const override;
@@ -89,6 +93,7 @@ public:
     void ShowHintOnce(const QString& caption, const QString& text, const QString& hintKey, int helpTopic) override;
     bool NoOrphaning() const override;
     bool VocabFillRunning() const override;
+    bool RightDownToggle() const override;
 
 signals:
     // The grid's changed state may differ from the caption's mark.
@@ -100,10 +105,15 @@ protected:
 
 private:
     bool WriteFile(const QString& fileName, const QByteArray& bytes);
+    // The copyright line under the grid and the page margins around it,
+    // after each change of the cell size.
+    void UpdateCopyrightLabel();
+    void SetPageMargins(int bottom);
 
     TMain* m_main;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_page = nullptr;
+    QLabel* m_copyrightLabel = nullptr; // made when first shown
     bool m_hidden = false;
 };
 

@@ -1,7 +1,12 @@
 #include "shell/Main.h"
 
+#include "base/Hints.h"
+#include "base/OSProcs.h"
+#include "base/Random.h"
 #include "clues/ClueDatabase.h"
 #include "platform/MsgBox.h"
+#include "wordlists/PatternSearch.h"
+#include "shell/CWWin.h"
 #include "shell/StartupPorts.h"
 
 #include <QCloseEvent>
@@ -89,6 +94,7 @@ void TMain::DoOnCreate(TMainStart start)
             m_start.splash->hide();
     };
     S.GlobalDefaultList = DefaultName;
+    Randomize();
     // A first start gives the user an empty default clue database.
     m_env.createEmptyClueDatabase = [](const QString& fileName) {
         try {
@@ -120,6 +126,7 @@ void TMain::DoOnCreate(TMainStart start)
     SetClueListOrder({S.ShowRecentCluesFirst, S.PunctInsensitiveClueSorting});
     reg->CloseKey();
     reg.reset();
+    ApplyMainSettings();
 
     if (!S.CurrentFolder.isEmpty() && !QDir::setCurrent(S.CurrentFolder))
         QDir::setCurrent(ExeDir + QStringLiteral("/Rompecabezas"));
@@ -138,6 +145,14 @@ void TMain::DoOnCreate(TMainStart start)
     }
     QMetaObject::invokeMethod(this, &TMain::DeferredStart, Qt::QueuedConnection);
     AutoBackupTimer->setInterval(AutoBackupIntervalMs(S.AutoBackUpSeconds));
+}
+
+void TMain::ApplyMainSettings()
+{
+    SetNoURLs(S.NoURLs);
+    DefaultFindMinScore = S.ListUsages.MinFindWordScore & 0xFF;
+    SetHintsOffMask(S.ShownHints);
+    SetHintsOffNames(S.ShownHintNames);
 }
 
 void TMain::FirstRunSetup()
@@ -259,7 +274,9 @@ void TMain::DeferredStart()
                 result = TOpenResult::Failed;
             }
             if (result != TOpenResult::Opened) {
-                ShowOpenError(arg);
+                // An open that told the user why it failed is not reported twice.
+                if (result != TOpenResult::Reported)
+                    ShowOpenError(arg);
                 break;
             }
             ++opened;
@@ -305,6 +322,11 @@ void TMain::FinishSplash()
     }
     m_start.splash = nullptr;
     show();
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    // A puzzle maximized while this window was hidden has not named itself
+    // in the title yet.
+    for (TCWWin* w : PuzzleWindows())
+        w->RefreshTitle();
     m_started = true;
     emit startFinished();
 }
@@ -361,6 +383,8 @@ void TMain::DoOnDestroy()
         return;
     try {
         S.CurrentFolder = QDir::currentPath();
+        S.ShownHints = HintsOffMask();
+        S.ShownHintNames = HintsOffNames();
         WriteShutdownSettings(*Registry(), S);
     } catch (const std::exception&) {
         // The settings stay as they were; nothing else is lost at shut-down.

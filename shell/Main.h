@@ -73,6 +73,10 @@ public:
     // unless NoSaveSettings, writes the settings back. Runs once.
     void DoOnDestroy();
 
+    // Hands the settings just read to the parts of the program that keep
+    // their own copy: the no-URLs flag, the minimum find score, the hints
+    // switched off.
+    void ApplyMainSettings();
     // The first start of a user ("Use Count" 0).
     void FirstRunSetup();
 
@@ -155,6 +159,8 @@ public:
     void Close1Click();
     void Exit1Click();
     void FileMenuClick();
+    // Enables the File menu's puzzle commands for the active puzzle window.
+    void UpdateFileCommands();
     QMenu* FileMenu = nullptr;
 
     TTemplateList TemplateList;

@@ -57,6 +57,10 @@ void TMain::CreateMenus()
     QAction* exit = AddItem(FileMenu, "Exit1", QStringLiteral("&Salir"));
     connect(exit, &QAction::triggered, this, &TMain::Exit1Click);
     connect(FileMenu, &QMenu::aboutToShow, this, &TMain::FileMenuClick);
+    // The shortcuts of the puzzle commands work whenever a puzzle window is
+    // active, not only after the menu has been opened.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateFileCommands(); });
+    UpdateFileCommands();
 
     QMenu* window = menuBar()->addMenu(QStringLiteral("&Ventana"));
     window->setObjectName(QStringLiteral("WindowMenu"));
@@ -82,6 +86,13 @@ void TMain::CreateMenus()
 void TMain::FileMenuClick()
 {
     SetRecentMenuItems();
+    UpdateFileCommands();
+}
+
+void TMain::UpdateFileCommands()
+{
+    if (!FileMenu)
+        return;
     TCWWin* active = ActiveCWWin();
     const bool enable = active && active->FillerState == TFillState::NoFill;
     for (const char* name : {"Save1", "Saveas1", "Saveastemplate1", "Applysettingsfromtemplate1", "Close1"}) {

@@ -1,5 +1,7 @@
 #include "shell/MainSettings.h"
 
+#include "base/GeneralProcs.h"
+
 #include "base/CodePages.h"
 
 #include "platform/MsgBox.h"
@@ -66,14 +68,6 @@ bool ReadBoolGuarded(TRegistry& reg, const QString& name, bool def)
     } catch (const ERegistryException&) {
         return def;
     }
-}
-
-QString WithoutSlash(QString folder)
-{
-    folder = NormalizePath(folder);
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return folder;
 }
 
 QString FolderOf(const QString& file)
@@ -315,8 +309,10 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
         if (reg.ValueExists(QStringLiteral("password"))) {
             const QString old = reg.ReadString(QStringLiteral("password"));
             if (s.WebPassword.isEmpty() && !old.isEmpty()) {
-                s.WebPassword = old;
-                reg.WriteString(QStringLiteral("Web_password"), old);
+                // Stored hives hold the scrambled form; the plain text never
+                // stays in the settings.
+                s.WebPassword = ScrambleText(old, kWebPasswordKey);
+                reg.WriteString(QStringLiteral("Web_password"), s.WebPassword);
             }
             reg.DeleteValue(QStringLiteral("password"));
             ProtectUserHive();

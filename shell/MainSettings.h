@@ -44,8 +44,13 @@ struct TStoredFont {
     uint8_t pitch = 0;
 };
 
+// The scrambler's key of the stored web-service password: the same value
+// wherever that password is scrambled or unscrambled.
+constexpr uint16_t kWebPasswordKey = 0x5A3C;
+
 struct TMainSettings {
     // Web service account.
+    // WebPassword is the scrambled text the hive holds ("Web_password").
     QString WebUsername, WebPassword, WebDomain;
     bool ShowRecentCluesFirst = false;
     TStoredFont WordListFont, DatabaseFont;

@@ -14,13 +14,6 @@ namespace qlx {
 
 namespace {
 
-QString WithoutSlash(QString folder)
-{
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return folder;
-}
-
 bool EnsureFolder(const QString& folder)
 {
     return !folder.isEmpty() && QDir().mkpath(folder);
@@ -78,6 +71,14 @@ bool CopyMissingFiles(const QString& mask, const QString& destFolder)
 }
 
 } // namespace
+
+QString WithoutSlash(const QString& folder)
+{
+    QString f = NormalizePath(folder);
+    while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
+        f.chop(1);
+    return f;
+}
 
 ENotInstalled::ENotInstalled()
     : std::runtime_error("the product key is missing")

@@ -56,5 +56,7 @@ void ProtectUserHive();
 
 // A stored path with either separator, in the form used here ("/").
 QString NormalizePath(const QString& path);
+// A folder normalised as above, without trailing slashes.
+QString WithoutSlash(const QString& folder);
 
 } // namespace qlx

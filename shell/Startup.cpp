@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "platform/ui/MsgBoxDialog.h"
+#include "base/ui/HintForm.h"
 #include "base/Exceptions.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QProcess>
 
 #include <atomic>
@@ -61,7 +64,7 @@ TOpenResult IStartupPorts::OpenFile(TMain& main, const QString& fileName)
     try {
         main.OpenFile(fileName, false, false, form);
     } catch (const EAbort&) {
-        return TOpenResult::Failed;
+        return TOpenResult::Reported;
     }
     return form ? TOpenResult::Opened : TOpenResult::Failed;
 }
@@ -110,6 +113,23 @@ IStartupPorts& DefaultStartupPorts()
 }
 
 // ---- entry ----------------------------------------------------------------
+
+bool InstallToolkitTranslations(const QString& languageCode)
+{
+    // The toolkit's own dialogs and buttons (file dialogs, Yes/No, OK)
+    // speak the edition's language; without its translations they stay in
+    // English.
+    const QString lang = languageCode.left(2).toLower();
+    if (lang.isEmpty() || lang == QStringLiteral("en") || !QCoreApplication::instance())
+        return false;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_") + lang, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
 
 bool IsBatchStart(const QStringList& args)
 {
@@ -160,6 +180,7 @@ TStartup::~TStartup()
 std::optional<int> TStartup::Begin()
 {
     const TStartLanguage language = ReadStartLanguage(m_options.exeDir);
+    InstallToolkitTranslations(language.languageCode);
 
     // The stored visual style, read only when this user already has a key.
     try {
@@ -170,8 +191,9 @@ std::optional<int> TStartup::Begin()
         // The default style stays.
     }
 
+    // The application's name only: a display name would be added to every
+    // window title again.
     QApplication::setApplicationName(QStringLiteral("Quorlex"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quorlex"));
 
     auto* splash = new TSplash(language.VersionedTitle());
     splash->show();
@@ -228,6 +250,11 @@ int RunQlx(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorlex"));
     InstallQtMsgBoxResponder();
+    InstallHintForm();
+    // Messages shown before the main window (a file named on the command
+    // line that cannot be opened) must not end the program when they close;
+    // the deferred start turns this back on once the main window shows.
+    QApplication::setQuitOnLastWindowClosed(false);
     TStartup startup(ports, args);
     if (const auto code = startup.Begin())
         return *code;

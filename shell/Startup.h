@@ -26,6 +26,9 @@ bool IsShellCommandStart(const QStringList& args);
 QStringList AbsoluteFileArgs(QStringList args);
 
 // Asks for a restart once the message loop has ended.
+// Loads the toolkit's translations for a language code of config.ini;
+// false when there are none (English, or the package is missing).
+bool InstallToolkitTranslations(const QString& languageCode);
 void RequestRestart();
 bool RestartRequested();
 

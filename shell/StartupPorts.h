@@ -11,7 +11,8 @@ namespace qlx {
 
 class TMain;
 
-enum class TOpenResult { Opened, Failed, NotAvailable };
+// Reported: the open failed and already told the user why.
+enum class TOpenResult { Opened, Failed, NotAvailable, Reported };
 
 class IStartupPorts {
 public:

@@ -298,7 +298,7 @@ void TWordList::ScanSingleByteRuns(QFile& f, int len)
         Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
     std::vector<std::pair<int, TStartEnd>> runs;
     int prevFirst = -1;
-    DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), block.Size(), block.Pos1, len, {},
+    const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), block.Size(), block.Pos1, len, {},
         [&](const uint8_t* form, int, uint8_t, uint32_t scoreOffset) {
             const uint32_t rec = scoreOffset - 1;
             if (form[0] != prevFirst) {
@@ -309,6 +309,8 @@ void TWordList::ScanSingleByteRuns(QFile& f, int len)
             }
             return true;
         });
+    if (!ok)
+        Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
     // Runs in ascending byte order are what the file's table describes (a
     // letters-only table that could not be derived still needs writing).
     bool ascending = t.size() == size_t(lst::SingleTableSize);
@@ -451,6 +453,61 @@ bool TWordList::Encode(const QString& s, QByteArray& out) const
     return !out.isEmpty() && out.size() <= lst::MaxFormBytes;
 }
 
+namespace {
+
+// UTF-8 into a string whose buffer is reused from word to word; false for
+// bytes that are not well-formed (the caller then takes the general path).
+bool DecodeUtf8Into(const uint8_t* b, int n, QString& out)
+{
+    out.resize(n); // never more UTF-16 units than bytes
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    int k = 0;
+    for (int i = 0; i < n;) {
+        const uint8_t c = b[i];
+        if (c < 0x80) {
+            d[k++] = c;
+            ++i;
+        } else if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (b[i + 1] & 0xC0) == 0x80) {
+            d[k++] = char16_t(((c & 0x1F) << 6) | (b[i + 1] & 0x3F));
+            i += 2;
+        } else if (c >= 0xE0 && c <= 0xEF && i + 2 < n && (b[i + 1] & 0xC0) == 0x80 && (b[i + 2] & 0xC0) == 0x80) {
+            const char16_t u = char16_t(((c & 0x0F) << 12) | ((b[i + 1] & 0x3F) << 6) | (b[i + 2] & 0x3F));
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                return false;
+            d[k++] = u;
+            i += 3;
+        } else if (c >= 0xF0 && c <= 0xF4 && i + 3 < n && (b[i + 1] & 0xC0) == 0x80 && (b[i + 2] & 0xC0) == 0x80
+                   && (b[i + 3] & 0xC0) == 0x80) {
+            const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(b[i + 1] & 0x3F) << 12)
+                | (char32_t(b[i + 2] & 0x3F) << 6) | char32_t(b[i + 3] & 0x3F);
+            if (u < 0x10000 || u > 0x10FFFF)
+                return false;
+            d[k++] = QChar::highSurrogate(u);
+            d[k++] = QChar::lowSurrogate(u);
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    out.resize(k);
+    return true;
+}
+
+} // namespace
+
+void TWordList::DecodeInto(const uint8_t* bytes, int n, QString& out) const
+{
+    if (IsUtf8()) {
+        if (!DecodeUtf8Into(bytes, n, out))
+            out = QString::fromUtf8(reinterpret_cast<const char*>(bytes), n);
+        return;
+    }
+    out.resize(n);
+    QChar* d = out.data();
+    for (int i = 0; i < n; ++i)
+        d[i] = QChar(m_byteChars[bytes[i]]);
+}
+
 QString TWordList::Decode(const uint8_t* bytes, int n) const
 {
     if (IsUtf8())
@@ -546,9 +603,13 @@ void TWordList::ForEachInRange(const TStartEnd& range, int len, QChar let,
         else
             prefill = QByteArray(1, char(m_charToByte[let.unicode()]));
     }
+    // One string serves every word: decoding allocates only when a caller
+    // kept the previous word.
+    QString w;
+    w.reserve(4 * lst::MaxLen);
     bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()), range.Pos1,
         len, prefill, [&](const uint8_t* form, int n, uint8_t score, uint32_t) {
-            QString w = Decode(form, n);
+            DecodeInto(form, n, w);
             // Ranges of an unordered old list may hold other first characters.
             if (!let.isNull() && (w.isEmpty() || w[0] != let))
                 return true;
@@ -589,7 +650,11 @@ void TWordList::GetAllWordsFilterScores(const TWordProc& proc, int len, QChar le
     const TStartEnd range = let.isNull() ? LenRange(len) : LetRange(len, let);
     try {
         ForEachInRange(range, len, let, [&](const QString& w, uint8_t score) {
-            if (allowed[score])
+            if (!allowed[score])
+                return true;
+            if (scoreType == NoScore)
+                proc(w);
+            else
                 proc(FormatWord(w, score, scoreType));
             return true;
         });
@@ -779,7 +844,7 @@ void TWordList::ChangeWordScore(const QString& s, int score)
         Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
     const QByteArray prefill = IsUtf8() ? QString(s[0]).toUtf8() : enc.left(1);
     bool found = false;
-    DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()), range.Pos1, len,
+    const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()), range.Pos1, len,
         prefill, [&](const uint8_t* form, int n, uint8_t, uint32_t scoreOffset) {
             if (n == enc.size() && std::equal(form, form + n, reinterpret_cast<const uint8_t*>(enc.constData()))) {
                 data[scoreOffset - range.Pos1] = char(std::clamp(score, 0, 100));
@@ -788,6 +853,8 @@ void TWordList::ChangeWordScore(const QString& s, int score)
             }
             return true;
         });
+    if (!ok)
+        Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
     if (!found)
         return;
     if (!f.seek(range.Pos1) || f.write(data) != data.size() || !f.flush())

@@ -141,6 +141,12 @@ bool ReadLstInfo(QIODevice& dev, TLstInfo& info, bool& unknownId, QString& error
         error = Truncated();
         return false;
     }
+    // Every word takes a record of at least two bytes in the word blocks:
+    // a larger count is damage, and must never size an allocation.
+    if (numWords > (dataPos - lst::HeaderSize) / 2) {
+        error = Truncated();
+        return false;
+    }
     info.NumWords = numWords;
     for (int len = 1; len <= lst::MaxLen; ++len) {
         uint8_t b = 0;

@@ -18,8 +18,7 @@ namespace {
 
 int ScreenDpi(const QWidget* w)
 {
-    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    return screen ? qRound(screen->logicalDotsPerInch()) : 96;
+    return ScreenPixelsPerInch(w->screen());
 }
 
 QImage Stretched(const QImage& image, int width, int height)

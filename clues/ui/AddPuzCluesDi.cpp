@@ -96,12 +96,18 @@ TAddPuzCluesDi::TAddPuzCluesDi(QWidget* owner, const TAddPuzCluesServices& servi
         ActionButtons[i]->setObjectName(QStringLiteral("ActionRadio%1").arg(i));
         actions->addWidget(ActionButtons[i]);
     }
-    IgnoreCites = Named(new QCheckBox(QStringLiteral("Ignorar citas"), ActionRadio), "IgnoreCites");
-    actions->addWidget(IgnoreCites);
+    // The duplicate test's citation option; its note, wrapped, is its caption.
+    IgnoreCites = Named(new QCheckBox(ActionRadio), "IgnoreCites");
+    auto* ignoreNote =
+        new QLabel(QStringLiteral("La verificación de duplicados ignora las diferencias en la citación"), ActionRadio);
+    ignoreNote->setWordWrap(true);
+    ignoreNote->setBuddy(IgnoreCites);
+    auto* ignoreRow = new QHBoxLayout;
+    ignoreRow->addWidget(IgnoreCites, 0, Qt::AlignTop);
+    ignoreRow->addWidget(ignoreNote, 1);
+    actions->addLayout(ignoreRow);
     Cards = Named(new QStackedWidget(ActionRadio), "Cards");
-    auto* card1 = new QLabel(QStringLiteral("La verificación de duplicados ignora las diferencias en la citación"));
-    card1->setWordWrap(true);
-    Cards->addWidget(card1);
+    Cards->addWidget(new QWidget);
     Cards->addWidget(new QWidget);
     auto* card3 = new QWidget;
     auto* c3 = new QGridLayout(card3);
@@ -149,7 +155,8 @@ TAddPuzCluesDi::TAddPuzCluesDi(QWidget* owner, const TAddPuzCluesServices& servi
     right->hide();
 
     auto* top = new QHBoxLayout(this);
-    left->setFixedWidth(Scaled(this, 302) - 2 * top->contentsMargins().left());
+    left->setMinimumWidth(Scaled(this, 302) - 2 * top->contentsMargins().left());
+    left->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     top->addWidget(left);
     top->addWidget(right, 1);
 

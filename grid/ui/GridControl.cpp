@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QFocusEvent>
+#include <QLayout>
+#include <QScrollArea>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -47,7 +49,13 @@ void TGridControl::ZoomChanged()
     if (!m_grid)
         return;
     setFixedSize(m_grid->GridPixelWidth(), m_grid->GridPixelHeight());
+    // Arrow clicks on the scroll bars move by one cell.
+    if (QAbstractScrollArea* area = ScrollArea(); area && m_grid->CellSize > 0) {
+        area->horizontalScrollBar()->setSingleStep(m_grid->CellSize);
+        area->verticalScrollBar()->setSingleStep(m_grid->CellSize);
+    }
     RedrawAll();
+    emit zoomChanged();
 }
 
 void TGridControl::EnsureBuffer()
@@ -140,13 +148,53 @@ void TGridControl::DrawCursor()
     RepaintRegion(CellsToPixels(QRect(c, c)));
 }
 
-bool TGridControl::ScrollState(const QRect&, TScrollState&)
+QAbstractScrollArea* TGridControl::ScrollArea() const
 {
-    // Scrolling belongs to the puzzle window that holds the control.
-    return false;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+            return area;
+    }
+    return nullptr;
 }
 
-void TGridControl::SetScrollPos(Qt::Orientation, int) {}
+bool TGridControl::ScrollState(const QRect& cellInGrid, TScrollState& state)
+{
+    // The window that holds the control scrolls it; without one (a grid
+    // shown in a dialog) nothing scrolls.
+    QAbstractScrollArea* area = ScrollArea();
+    if (!m_grid || !area)
+        return false;
+    QWidget* viewport = area->viewport();
+    const int off = m_grid->DrawOriginOffset();
+    const QPoint topLeft = mapTo(viewport, cellInGrid.topLeft() + QPoint(off, off));
+    state.CellRect = QRect(topLeft, cellInGrid.size());
+    // The margin is where the control stands on the scrolled page.
+    QWidget* page = nullptr;
+    if (auto* scroll = qobject_cast<QScrollArea*>(area))
+        page = scroll->widget();
+    state.Margin = page && page->isAncestorOf(this) ? mapTo(page, QPoint(0, 0)).y() : 0;
+    // The grid scrolls in whole cells from the margin and the first line on:
+    // the client size is what is left for cells, so that the row the grid
+    // scrolls to as the last one fits entirely in the window.
+    state.ClientWidth = viewport->width() - state.Margin - off;
+    state.ClientHeight = viewport->height() - state.Margin - off;
+    state.HorzPos = area->horizontalScrollBar()->value();
+    state.VertPos = area->verticalScrollBar()->value();
+    return true;
+}
+
+void TGridControl::SetScrollPos(Qt::Orientation orientation, int pos)
+{
+    QAbstractScrollArea* area = ScrollArea();
+    if (!area)
+        return;
+    // The page may have grown with the last zoom change: its new size must
+    // be known to the scroll bar before the position is set.
+    if (auto* scroll = qobject_cast<QScrollArea*>(area); scroll && scroll->widget() && scroll->widget()->layout())
+        scroll->widget()->layout()->activate();
+    QScrollBar* bar = orientation == Qt::Horizontal ? area->horizontalScrollBar() : area->verticalScrollBar();
+    bar->setValue(pos);
+}
 
 void TGridControl::MoveMouseTo(const QPoint& gridPoint)
 {
@@ -268,11 +316,16 @@ void TGridControl::keyPressEvent(QKeyEvent* event)
         consumed = key == 0;
     }
     // The typed characters follow as on the keyboard's character messages;
-    // Alt combinations are commands, not characters.
+    // Alt combinations are commands, not characters, and Ctrl gives only
+    // control characters (Ctrl with a digit, "+" or "=" types nothing).
+    // Ctrl with Alt is AltGr on many keyboards: its characters are typed.
     const QString text = event->text();
-    if (!mods.testFlag(Qt::AltModifier)) {
+    const bool ctrlOnly = mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::AltModifier);
+    if (!mods.testFlag(Qt::AltModifier) || mods.testFlag(Qt::ControlModifier)) {
         for (QChar c : text) {
             if (c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() < 0xA0))
+                continue;
+            if (ctrlOnly && c.unicode() >= 32)
                 continue;
             QChar ch = c;
             m_grid->GridKeyPress(ch);
@@ -341,12 +394,9 @@ bool TGridControl::focusNextPrevChild(bool)
 
 void TGridControl::ScrollPage(bool down)
 {
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
-            QScrollBar* bar = area->verticalScrollBar();
-            bar->setValue(bar->value() + (down ? bar->pageStep() : -bar->pageStep()));
-            return;
-        }
+    if (QAbstractScrollArea* area = ScrollArea()) {
+        QScrollBar* bar = area->verticalScrollBar();
+        bar->setValue(bar->value() + (down ? bar->pageStep() : -bar->pageStep()));
     }
 }
 

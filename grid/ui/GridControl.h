@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QWidget>
 
+class QAbstractScrollArea;
+
 namespace qlx {
 
 class TGrid;
@@ -48,6 +50,11 @@ public:
     static TKeyCode KeyCodeOf(int qtKey);
     static TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
 
+signals:
+    // The grid's cell size or screen layout changed (after the control took
+    // its new size).
+    void zoomChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -69,6 +76,8 @@ private:
     // A canvas on the back buffer with the grid's origin and letter font.
     void PrepareCanvas(TCanvas& canvas) const;
     void RepaintRegion(const QRect& pixels);
+    // The scrolling window that holds the control, if any.
+    QAbstractScrollArea* ScrollArea() const;
     void EnsureBuffer();
 
     TGrid* m_grid = nullptr;

@@ -68,6 +68,22 @@ TEST(PostScript, Escaping)
     EXPECT_EQ(lines.last(), QStringLiteral("(\\(a\\)) 1 2 n"));
 }
 
+TEST(PostScript, PercentSignsInTextComeOutAsWritten)
+{
+    QStringList lines;
+    TScripter s(&lines);
+    s.TextOut(1, 2, "50%2 %3");
+    EXPECT_EQ(lines.last(), QStringLiteral("(50%2 %3) 1 2 n"));
+    s.TextOutC(3, 4, "%1%2");
+    EXPECT_EQ(lines.last(), QStringLiteral("(%1%2) cn 3 a 4 m sh"));
+    s.TextOutR(5, 6, "%3");
+    EXPECT_EQ(lines.last(), QStringLiteral("(%3) rt 5 a 6 m sh"));
+    s.TextOutRT(7, 8, "%2");
+    EXPECT_EQ(lines.last(), QStringLiteral("(%2) rt 7 a 8 n"));
+    s.CharOut(9, 10, '%');
+    EXPECT_EQ(lines.last(), QStringLiteral("(%) 10 9 d"));
+}
+
 TEST(PostScript, ColourIsWrittenOnlyWhenItChanges)
 {
     QStringList lines{QStringLiteral("x")};

@@ -234,3 +234,17 @@ TEST_F(ClueDbTest, EachThreadHasItsOwnConnection)
     EXPECT_EQ(count, 1);
     EXPECT_EQ(&db->Con(), mine);
 }
+
+TEST_F(ClueDbTest, GridRowsAndDatesThroughTheGridInterface)
+{
+    Add({{"sun", "<i>Our</i> star", QDate(2024, 5, 31), "NASA"}, {"Sun", "Daily light"}});
+    IGridClueDatabase& g = *db;
+    std::vector<TGridClueRow> rows;
+    ASSERT_EQ(g.GetClues(QStringLiteral("sun"), rows, true), 1);
+    EXPECT_EQ(rows[0].Clue, "Our star");
+    EXPECT_EQ(rows[0].Date.date(), QDate(2024, 5, 31));
+    EXPECT_EQ(rows[0].CSVText, "sun,<i>Our</i> star,2024-05-31,NASA");
+    g.ChangeClueDates({rows[0].ID, QStringLiteral("not a number")}, QDateTime(QDate(2025, 3, 4), QTime(0, 0)));
+    EXPECT_EQ(Count("Date='2025-03-04'"), 1);
+    EXPECT_EQ(g.GetFName(), File(QStringLiteral("main")));
+}

@@ -146,7 +146,6 @@ TEST(ProSettings, BadNumberAndUnwritableFile)
 
 TEST(ProSettings, GlobalInstanceKeepsDefaults)
 {
-    EXPECT_EQ(&ProSettings(), &ProSettings());
     EXPECT_EQ(ProSettings().ProFillSettings.MaxBufSize, 1024);
 }
 

@@ -22,6 +22,8 @@ TEST(Clue, EnumerationIsReadFromTheText)
         {"Letter (a)", "", "Letter (a)", ""},
         {"Big number (40)", "", "Big number (40)", ""},
         {"Big number (39)", "", "Big number", "39"},
+        {"Beyond int (4294967296)", "", "Beyond int (4294967296)", ""},
+        {"Beyond int (99999999999,2)", "", "Beyond int (99999999999,2)", ""},
         {"No digits (-)", "", "No digits (-)", ""},
         {"Open (5", "", "Open (5", ""},
         {"Text (2) more", "", "Text (2) more", ""},

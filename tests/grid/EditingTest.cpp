@@ -129,9 +129,21 @@ TEST(Cursor, EnterTabArrowsAndJumps)
     e.Key(VK_RIGHT);
     EXPECT_EQ(e->CursorPos(), QPoint(2, 1));
 
-    // Page keys scroll the window; other keys are not the grid's.
+    // Page keys scroll the window; Home and End go to the ends of the line
+    // in the word direction, with Ctrl to the corners of the grid.
     EXPECT_TRUE(e.Key(VK_NEXT));
-    EXPECT_FALSE(e.Key(VK_HOME));
+    EXPECT_TRUE(e.Key(VK_END));
+    EXPECT_EQ(e->CursorPos(), QPoint(e->xmax(), 1));
+    EXPECT_TRUE(e.Key(VK_HOME));
+    EXPECT_EQ(e->CursorPos(), QPoint(1, 1));
+    e->SetCurDirec(false);
+    e.Key(VK_END);
+    EXPECT_EQ(e->CursorPos(), QPoint(1, e->ymax()));
+    e.Key(VK_END, Ctrl());
+    EXPECT_EQ(e->CursorPos(), QPoint(e->xmax(), e->ymax()));
+    e.Key(VK_HOME, Ctrl());
+    EXPECT_EQ(e->CursorPos(), QPoint(1, 1));
+    EXPECT_FALSE(e.Key(VK_INSERT));
 }
 
 TEST(Cursor, CtrlEnterWritesForcedLettersWhenTheCheckerOffersThem)

@@ -211,6 +211,7 @@ std::unique_ptr<TGrid> MakeRichGrid(IGridHost* host)
     TClue* a = grid.GetSq(1, 1)->GetMakeClue(false);
     a->TextClue = QStringLiteral("Primera pista");
     a->Citation = QStringLiteral("cita");
+    a->Solution = QStringLiteral("SOLUCIÓN");
     a->CustomNumber = QStringLiteral("1a");
     a->IsTheme = true;
     a->Tags = QStringList{QStringLiteral("a"), QStringLiteral("b")};

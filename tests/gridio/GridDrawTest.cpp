@@ -245,6 +245,33 @@ TEST(SideLabels, PlacedOneCellOutsideTheGrid)
     EXPECT_EQ(texts[16], QStringLiteral("TextOut 28,%1 \"1\"").arg(34 + (34 - 16) / 2));
 }
 
+TEST(SideLabels, EpsPictureCarriesThemInTheGridFontsCharacterSet)
+{
+    TGrid g(2, 3);
+    g.ColumnNumbering = TSideNumbering::SnAlphabet;
+    g.SetCellSize(100);
+    QStringList plain;
+    TScripter a(&plain);
+    g.DrawPS(a);
+    EXPECT_TRUE(plain.filter(QStringLiteral(" cn ")).isEmpty()) << "no labels without numbered sides";
+
+    g.NumberedSides = true;
+    QStringList eps;
+    TScripter ps(&eps);
+    g.DrawPS(ps);
+    // One cell left and up, then the labels at 100 units per cell (y up),
+    // then the origin back.
+    const qsizetype at = eps.indexOf(QStringLiteral("-100 100 translate"));
+    ASSERT_GE(at, 0);
+    const QStringList labels = eps.mid(at);
+    EXPECT_TRUE(labels.contains(QStringLiteral("(A) cn 150 a -84 m sh")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("(C) cn 350 a -84 m sh")));
+    // Rows: right-aligned at 80; height 800 div 14 = 57.
+    EXPECT_TRUE(labels.contains(QStringLiteral("(1) rt 80 a -178 m sh")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("(2) rt 80 a -278 m sh")));
+    EXPECT_EQ(eps.last(), QStringLiteral("100 -100 translate"));
+}
+
 TEST(Copyright, ShrinksToHeightThreeAndSitsBelowTheGrid)
 {
     TGrid g(3, 3);

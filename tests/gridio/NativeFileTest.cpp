@@ -432,7 +432,13 @@ TEST(NativeFileModes, ForSolveBlanksAnswers)
 {
     FakeGridHost host;
     auto g = MakeRichGrid(&host);
+    // The answers are in the file: a normal read keeps them.
+    auto normal = LoadBytes(SaveBytes(*g));
+    ASSERT_TRUE(normal->GetSq(1, 1)->Clue(false));
+    EXPECT_EQ(normal->GetSq(1, 1)->Clue(false)->Citation, QStringLiteral("cita"));
+    EXPECT_EQ(normal->GetSq(1, 1)->Clue(false)->Solution, QStringLiteral("SOLUCIÓN"));
     auto solve = LoadBytes(SaveBytes(*g), nullptr, nullptr, true);
+    ASSERT_TRUE(solve->GetSq(1, 1)->Clue(false));
     for (int i = 0; i < solve->xmaxymax(); ++i) {
         const TSquare* sq = solve->Square(i);
         if (sq->IsLet()) {

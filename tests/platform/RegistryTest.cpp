@@ -158,9 +158,10 @@ void FillSample(TRegistry& reg)
 // variable they do nothing.
 TEST(RegistryChild, Run)
 {
+    // Only a child started by the multi-process tests has a job.
     const QString job = qEnvironmentVariable("QLX_REGISTRY_CHILD");
     if (job.isEmpty())
-        return;
+        GTEST_SKIP() << "runs only as a child of the multi-process tests";
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(kProduct + QStringLiteral("\\Test"), true));
     const QStringList parts = job.split(QLatin1Char(':'));

@@ -57,8 +57,8 @@ TEST_F(PoolTest, OneObjectPerFileCountedBorrows)
     junk.write(QByteArray(4096, 'j'));
     junk.close();
     TClueDatabase* j = main.GetDatabase(junk.fileName(), true, false);
-    if (j) // opening is lazy: the first use fails with a clear error
-        EXPECT_THROW(j->ClueCount(), ESqliteError);
+    ASSERT_NE(j, nullptr); // opening is lazy: the first use fails with a clear error
+    EXPECT_THROW(j->ClueCount(), ESqliteError);
 }
 
 TEST_F(PoolTest, NamesAndDisplayNames)
@@ -72,8 +72,9 @@ TEST_F(PoolTest, NamesAndDisplayNames)
 
 TEST_F(PoolTest, ClueMenuHoldsTheCommand)
 {
-    auto* menu = main.menuBar()->findChild<QMenu*>(QStringLiteral("ClueMenu"));
+    auto* menu = main.findChild<QMenu*>(QStringLiteral("ClueMenu"));
     ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(main.menuBar()->actions().contains(menu->menuAction()));
     auto* add = menu->findChild<QAction*>(QStringLiteral("AddPuzClues1"));
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add->text(), QStringLiteral("Agregar pistas de rompecabezas a BD..."));

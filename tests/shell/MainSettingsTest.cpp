@@ -5,6 +5,7 @@
 #include "ShellFixture.h"
 #include "shell/Main.h"
 #include "shell/MainSettings.h"
+#include "base/GeneralProcs.h"
 #include "shell/ProductRegistry.h"
 
 #include <functional>
@@ -337,8 +338,10 @@ TEST_F(SettingsTest, OlderValuesAreConverted)
     reg->WriteInteger("Uppercase clue sq", 1);
     reg->WriteString("Clue drop defaults", "uno\r\ndos, tres\r\n");
     const TMainSettings s = Read();
-    EXPECT_EQ(s.WebPassword, QStringLiteral("secret"));
-    EXPECT_EQ(reg->ReadString("Web_password"), QStringLiteral("secret"));
+    // The plain value of older versions is kept only in the scrambled form.
+    EXPECT_NE(s.WebPassword, QStringLiteral("secret"));
+    EXPECT_EQ(UnscrambleText(s.WebPassword, kWebPasswordKey), QStringLiteral("secret"));
+    EXPECT_EQ(reg->ReadString("Web_password"), s.WebPassword);
     EXPECT_FALSE(reg->ValueExists("password"));
     EXPECT_EQ(s.UppercaseAnswers, UpperCaseBit(TUpperCaseAnswer::UpperReview) | UpperCaseBit(TUpperCaseAnswer::UpperClueSq));
     EXPECT_EQ(reg->ReadInteger("Uppercase answers"), UpperCaseBit(TUpperCaseAnswer::UpperReview) | UpperCaseBit(TUpperCaseAnswer::UpperClueSq));

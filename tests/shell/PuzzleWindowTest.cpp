@@ -5,7 +5,9 @@
 
 #include "ShellFixture.h"
 #include "base/Exceptions.h"
+#include "base/Hints.h"
 #include "grid/Grid.h"
+#include "grid/ui/GridControl.h"
 #include "gridio/FileHeader.h"
 #include "shell/CWWin.h"
 #include "shell/DefaultTemplate.h"
@@ -21,10 +23,16 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QAction>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 #include <QtEndian>
 
 #include <deque>
+#include <functional>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -632,6 +640,255 @@ TEST(RecentFilesDisplay, ShortFormOfNames)
     for (const auto& c : cases)
         EXPECT_EQ(ShortenPathForDisplay(c.name), c.shown) << c.name.toStdString();
     QDir::setCurrent(cwd);
+}
+
+// ---------------------------------------------------------------- the window as a user meets it
+
+namespace {
+
+QByteArray GridFileBytes(int w, int h, const std::function<void(TGrid&)>& setUp)
+{
+    TGrid g(h, w);
+    setUp(g);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    WriteFileHeader(buf);
+    g.Fileformat = kNativeFileVersion;
+    g.Save(buf, true);
+    return bytes;
+}
+
+void Press(QWidget* target, int key, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+// The cursor cell lies wholly inside the part of the window that shows the grid.
+bool CursorCellShown(TCWWin* w)
+{
+    auto* area = w->findChild<QScrollArea*>(QStringLiteral("GridScroll"));
+    if (!area)
+        return false;
+    QWidget* viewport = area->viewport();
+    const TGrid& g = *w->TheGrid;
+    const int cs = g.CellSize, off = g.DrawOriginOffset();
+    const QPoint c = g.CursorPos();
+    const QRect cell(w->Control->mapTo(viewport, QPoint(off + (c.x() - 1) * cs, off + (c.y() - 1) * cs)), QSize(cs, cs));
+    return viewport->rect().contains(cell);
+}
+
+} // namespace
+
+TEST_F(PuzzleWindowTest, TypingAndArrowsKeepTheCursorInViewOnALargeGrid)
+{
+    const QString file = puzzles + "/big.qlx";
+    WriteFile(file, PuzzleBytes(25, 25, QString()));
+    TMain* main = Start({file});
+    main->resize(420, 360);
+    Settle();
+    TCWWin* w = main->PuzzleWindows().first();
+    ASSERT_GT(w->Control->width(), 420) << "the grid must not fit";
+    auto* area = w->findChild<QScrollArea*>(QStringLiteral("GridScroll"));
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->horizontalScrollBar()->singleStep(), w->TheGrid->CellSize);
+    EXPECT_EQ(area->verticalScrollBar()->singleStep(), w->TheGrid->CellSize);
+
+    for (int i = 0; i < 24; ++i) {
+        Press(w->Control, Qt::Key_A, QStringLiteral("a"));
+        ASSERT_TRUE(CursorCellShown(w)) << "typing, column " << w->TheGrid->CursorPos().x();
+    }
+    EXPECT_EQ(w->TheGrid->CursorPos(), QPoint(25, 1));
+    EXPECT_GT(area->horizontalScrollBar()->value(), 0);
+    Press(w->Control, Qt::Key_Down); // turns the direction first
+    for (int i = 0; i < 24; ++i) {
+        Press(w->Control, Qt::Key_Down);
+        ASSERT_TRUE(CursorCellShown(w)) << "down, row " << w->TheGrid->CursorPos().y();
+    }
+    EXPECT_EQ(w->TheGrid->CursorPos(), QPoint(25, 25));
+    for (int i = 0; i < 24; ++i) {
+        Press(w->Control, Qt::Key_Left);
+        ASSERT_TRUE(CursorCellShown(w)) << "left, column " << w->TheGrid->CursorPos().x();
+    }
+    Press(w->Control, Qt::Key_Home, QString(), Qt::ControlModifier);
+    EXPECT_EQ(w->TheGrid->CursorPos(), QPoint(1, 1));
+    EXPECT_TRUE(CursorCellShown(w));
+    Press(w->Control, Qt::Key_End, QString(), Qt::ControlModifier);
+    EXPECT_EQ(w->TheGrid->CursorPos(), QPoint(25, 25));
+    EXPECT_TRUE(CursorCellShown(w));
+}
+
+TEST_F(PuzzleWindowTest, RightWhileGoingDownTurnsTheDirectionUnlessSwitchedOff)
+{
+    TMain* main = Start();
+    TCWWin* w = main->PuzzleWindows().first();
+    TGrid& g = *w->TheGrid;
+    g.SetCursorPos(QPoint(3, 3));
+    g.SetCurDirec(false);
+    Press(w->Control, Qt::Key_Right);
+    EXPECT_TRUE(g.CurDirec());
+    EXPECT_EQ(g.CursorPos(), QPoint(3, 3));
+    Press(w->Control, Qt::Key_Right);
+    EXPECT_EQ(g.CursorPos(), QPoint(4, 3));
+
+    main->S.RightDownToggle = false;
+    g.SetCurDirec(false);
+    Press(w->Control, Qt::Key_Right);
+    EXPECT_FALSE(g.CurDirec());
+    EXPECT_EQ(g.CursorPos(), QPoint(5, 3));
+}
+
+TEST_F(PuzzleWindowTest, CtrlWithADigitOrPlusTypesNothing)
+{
+    TMain* main = Start();
+    TCWWin* w = main->PuzzleWindows().first();
+    TGrid& g = *w->TheGrid;
+    g.SetCursorPos(QPoint(2, 2));
+    Press(w->Control, Qt::Key_1, QStringLiteral("1"), Qt::ControlModifier);
+    Press(w->Control, Qt::Key_Plus, QStringLiteral("+"), Qt::ControlModifier);
+    Press(w->Control, Qt::Key_Equal, QStringLiteral("="), Qt::ControlModifier);
+    EXPECT_EQ(g.GetSq(2, 2)->LetterText(), QString());
+    EXPECT_EQ(g.CursorPos(), QPoint(2, 2));
+    Press(w->Control, Qt::Key_1, QStringLiteral("1"));
+    EXPECT_EQ(g.GetSq(2, 2)->LetterText(), QStringLiteral("1"));
+}
+
+TEST_F(PuzzleWindowTest, NumberedSidesShowTheirLabelsAndTheCopyrightLine)
+{
+    const QString labelled = puzzles + "/labels.qlx";
+    WriteFile(labelled, GridFileBytes(6, 5, [](TGrid& g) {
+        g.NumberedSides = true;
+        g.CopyrightBelowGrid = true;
+        g.CopyText = QStringLiteral("© Ana 2026");
+    }));
+    const QString plain = puzzles + "/plain.qlx";
+    WriteFile(plain, GridFileBytes(6, 5, [](TGrid&) {}));
+    TMain* main = Start({labelled, plain});
+    Settle();
+    ASSERT_EQ(main->PuzzleWindows().size(), 2);
+
+    // Dark pixels in the strip above the grid and in the one left of it.
+    auto inkAround = [](TCWWin* w) {
+        QWidget* page = w->findChild<QWidget*>(QStringLiteral("GridPage"));
+        const QImage img = page->grab().toImage();
+        const QPoint at = w->Control->mapTo(page, QPoint(0, 0));
+        int ink = 0;
+        for (int y = 0; y < at.y(); ++y)
+            for (int x = at.x(); x < at.x() + w->Control->width(); ++x)
+                ink += qGray(img.pixel(x, y)) < 128;
+        for (int y = at.y(); y < at.y() + w->Control->height(); ++y)
+            for (int x = 0; x < at.x(); ++x)
+                ink += qGray(img.pixel(x, y)) < 128;
+        return ink;
+    };
+    TCWWin* withLabels = main->PuzzleWindows()[0];
+    TCWWin* without = main->PuzzleWindows()[1];
+    EXPECT_GT(inkAround(withLabels), 20);
+    EXPECT_EQ(inkAround(without), 0);
+
+    auto* label = withLabels->findChild<QLabel*>(QStringLiteral("CopyrightLabel"));
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->isVisibleTo(withLabels));
+    EXPECT_EQ(label->text(), QStringLiteral("© Ana 2026"));
+    // Under the grid, its right edge on the grid's right edge.
+    const QRect grid(withLabels->Control->mapTo(withLabels, QPoint(0, 0)), withLabels->Control->size());
+    const QRect text(label->mapTo(withLabels, QPoint(0, 0)), label->size());
+    EXPECT_GE(text.top(), grid.bottom());
+    EXPECT_EQ(text.right(), grid.right());
+    EXPECT_EQ(without->findChild<QLabel*>(QStringLiteral("CopyrightLabel")), nullptr);
+}
+
+TEST_F(PuzzleWindowTest, AHintSwitchedOffStaysOffAfterARestart)
+{
+    Start();
+    MsgBoxes().Clear();
+    MsgBoxes().Queue(IDHINTOFF);
+    EXPECT_EQ(ShowHintDlg(QStringLiteral("Pista"), QStringLiteral("Un consejo"), 3, QString()), IDOK);
+    MsgBoxes().Queue(IDHINTOFF);
+    ShowHintDlg(QStringLiteral("Pista"), QStringLiteral("Otro consejo"), -1, QStringLiteral("OtroConsejo"));
+    EXPECT_TRUE(IsHintOff(3, QString()));
+    startup.reset(); // the settings are written at shut-down
+    SetHintsOffMask(0);
+    SetHintsOffNames({});
+
+    Start();
+    EXPECT_TRUE(IsHintOff(3, QString()));
+    EXPECT_TRUE(IsHintOff(-1, QStringLiteral("OtroConsejo")));
+    EXPECT_FALSE(IsHintOff(4, QString()));
+    MsgBoxes().Clear();
+    EXPECT_EQ(ShowHintDlg(QStringLiteral("Pista"), QStringLiteral("Un consejo"), 3, QString()), IDOK);
+    EXPECT_TRUE(MsgBoxes().Asked().empty()) << "a hint switched off is not shown";
+    SetHintsOffMask(0);
+    SetHintsOffNames({});
+}
+
+TEST_F(PuzzleWindowTest, TemplateSavedWithClearingKeepsItsVoids)
+{
+    const QString file = puzzles + "/shape.qlx";
+    WriteFile(file, PuzzleBytes(6, 5, "ABC"));
+    TMain* main = Start({file});
+    TCWWin* w = main->PuzzleWindows().first();
+    TGrid& g = *w->TheGrid;
+    g.RemoveSquare(g.GetSq(1, 5));
+    g.RemoveSquare(g.GetSq(6, 5));
+    g.PutBlock(g.GetSq(3, 3));
+    g.GetSq(4, 2)->SetLeftBar(true);
+    dialogs.templates.push_back(TTemplateDialogResult{"Forma", true, false});
+    w->SaveasTem();
+    TCWWin* t = main->GetNewForm(main->TemplateList.IndexOf("Forma"), QPoint(0, 0), QString());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->TheGrid->GetSq(1, 5)->BlockType(), TBlock::Void);
+    EXPECT_EQ(t->TheGrid->GetSq(6, 5)->BlockType(), TBlock::Void);
+    EXPECT_EQ(t->TheGrid->GetSq(3, 3)->BlockType(), TBlock::NonBlock);
+    EXPECT_FALSE(t->TheGrid->GetSq(4, 2)->LeftBar());
+    EXPECT_EQ(FirstRow(*t->TheGrid, 3), QString());
+}
+
+TEST_F(PuzzleWindowTest, SaveShortcutWorksForAReopenedRecentFileWithoutOpeningTheMenu)
+{
+    const QString file = puzzles + "/recent.qlx";
+    WriteFile(file, PuzzleBytes(5, 5, "R"));
+    TMain* main = Start({file});
+    main->PuzzleWindows().first()->close();
+    Settle();
+    ASSERT_TRUE(main->PuzzleWindows().isEmpty());
+    auto* save = main->FileMenu->findChild<QAction*>(QStringLiteral("Save1"), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(save);
+    EXPECT_FALSE(save->isEnabled());
+    main->ReopenFile(0);
+    Settle();
+    ASSERT_EQ(main->PuzzleWindows().size(), 1);
+    EXPECT_TRUE(save->isEnabled());
+}
+
+TEST_F(PuzzleWindowTest, AFileThatCannotBeOpenedFromTheCommandLineIsReportedOnce)
+{
+    QByteArray bad = PuzzleBytes(5, 5, "X");
+    bad[0] = 0x12;
+    const QString file = puzzles + "/bad.qlx";
+    WriteFile(file, bad);
+    MsgBoxes().Clear();
+    TMain* main = Start({file});
+    EXPECT_EQ(AskedTexts().size(), 1) << AskedTexts().join("|").toStdString();
+    // The default template opens in its place; the program goes on.
+    EXPECT_EQ(main->PuzzleWindows().size(), 1);
+    EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
+}
+
+TEST_F(PuzzleWindowTest, TheMaximizedPuzzleNamesItselfInTheMainTitleOnce)
+{
+    TMain* main = Start();
+    Settle();
+    TCWWin* w = main->PuzzleWindows().first();
+    EXPECT_TRUE(w->isMaximized());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Sin título"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Quorlex - [Sin título]"));
+    w->TheGrid->PutChar(QStringLiteral("A"), w->TheGrid->GetSq(1, 1));
+    w->UpdateCaption();
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Quorlex - [Sin título*]"));
 }
 
 // ---------------------------------------------------------------- XML puzzle files

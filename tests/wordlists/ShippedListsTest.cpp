@@ -21,8 +21,9 @@ QString ShippedList(const char* name)
 TEST(ShippedLists, SpanishKeepsEnyeAndFoldsAccents)
 {
     const QString path = ShippedList("spanish.lst");
-    if (!QFileInfo::exists(path))
-        GTEST_SKIP() << "no Spanish word file on this system";
+    // The build makes the list before this test (scripts/setup installs the
+    // word files it is made from).
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     TWordList l(path);
     ASSERT_TRUE(l.Status);
     EXPECT_GT(l.NumWords, 50000u);
@@ -35,8 +36,9 @@ TEST(ShippedLists, SpanishKeepsEnyeAndFoldsAccents)
 TEST(ShippedLists, EnglishHasNoPossessives)
 {
     const QString path = ShippedList("english.lst");
-    if (!QFileInfo::exists(path))
-        GTEST_SKIP() << "no English word file on this system";
+    // The build makes the list before this test (scripts/setup installs the
+    // word files it is made from).
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     TWordList l(path);
     ASSERT_TRUE(l.Status);
     EXPECT_GT(l.NumWords, 50000u);

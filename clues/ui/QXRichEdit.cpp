@@ -1,0 +1,176 @@
+#include "clues/ui/QXRichEdit.h"
+
+#include "clues/RichDocument.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTextBlock>
+
+#include <memory>
+
+namespace qlx {
+
+namespace {
+
+const QString kRtfMime = QStringLiteral("text/rtf");
+const QString kRtfMimeAlt = QStringLiteral("application/rtf");
+
+QByteArray RtfOf(const QMimeData* source)
+{
+    if (source->hasFormat(kRtfMime))
+        return source->data(kRtfMime);
+    if (source->hasFormat(kRtfMimeAlt))
+        return source->data(kRtfMimeAlt);
+    return {};
+}
+
+} // namespace
+
+TQXRichEdit::TQXRichEdit(QWidget* parent) : QTextEdit(parent)
+{
+    setAcceptRichText(true);
+    setTabChangesFocus(true);
+}
+
+void TQXRichEdit::BeginLoad()
+{
+    if (m_loading++ == 0)
+        blockSignals(true);
+}
+
+void TQXRichEdit::EndLoad()
+{
+    if (--m_loading == 0) {
+        blockSignals(false);
+        emit textChanged();
+    }
+}
+
+bool TQXRichEdit::CanPaste() const
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data && canInsertFromMimeData(data);
+}
+
+void TQXRichEdit::CopyToClipboard()
+{
+    const QTextCursor saved = textCursor();
+    const bool whole = !saved.hasSelection();
+    if (whole)
+        SetSelection(0, int(TrimRightControls(Text()).size()));
+    QApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+    if (whole)
+        setTextCursor(saved);
+}
+
+QMimeData* TQXRichEdit::createMimeDataFromSelection() const
+{
+    auto* data = new QMimeData;
+    const QTextCursor c = textCursor();
+    QString plain = c.selectedText();
+    plain.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    data->setText(plain);
+    // Without a style (or when told to behave so) the colours go out as shown.
+    const QString rtf = NoStyles ? DocumentToRTF(*document(), c.selectionStart(), c.selectionEnd(), StyleTextColor())
+                                 : GetRichEditRTF(*this, true);
+    data->setData(kRtfMime, rtf.toLatin1());
+    return data;
+}
+
+bool TQXRichEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source->hasFormat(kRtfMime) || source->hasFormat(kRtfMimeAlt) || source->hasText();
+}
+
+void TQXRichEdit::insertFromMimeData(const QMimeData* source)
+{
+    QTextCursor c = textCursor();
+    const QByteArray rtf = RtfOf(source);
+    c.beginEditBlock();
+    if (!rtf.isEmpty()) {
+        // Pasted RTF brings its text and the clue attributes; the rest (fonts,
+        // sizes, colours, tables, pictures) takes the place it lands in.
+        QTextDocument pasted;
+        SetDocumentRTF(pasted, QString::fromLatin1(rtf));
+        c.removeSelectedText();
+        const QTextCharFormat base = c.charFormat();
+        bool firstBlock = true;
+        for (QTextBlock b = pasted.begin(); b.isValid(); b = b.next()) {
+            if (!firstBlock)
+                c.insertBlock();
+            firstBlock = false;
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment f = it.fragment();
+                const QTextCharFormat pf = f.charFormat();
+                QTextCharFormat fmt = base;
+                fmt.setFontWeight(pf.fontWeight() >= QFont::DemiBold ? QFont::Bold : QFont::Normal);
+                fmt.setFontItalic(pf.fontItalic());
+                fmt.setFontUnderline(pf.fontUnderline());
+                fmt.setVerticalAlignment(pf.verticalAlignment());
+                QString text = f.text();
+                text.remove(QChar::ObjectReplacementCharacter);
+                c.insertText(text, fmt);
+            }
+        }
+    } else if (source->hasText()) {
+        QString text = source->text();
+        text.remove(u'\r');
+        c.insertText(text);
+    }
+    c.endEditBlock();
+    setTextCursor(c);
+    ensureCursorVisible();
+}
+
+void TQXRichEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    ShowEditContextMenu(this, event->globalPos());
+    event->accept();
+}
+
+void TQXRichEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        CopyToClipboard();
+        event->accept();
+        return;
+    }
+    if ((event->modifiers() & Qt::ControlModifier) && !isReadOnly()) {
+        const QTextCharFormat f = SelectionFormat();
+        QTextCharFormat change;
+        switch (event->key()) {
+        case Qt::Key_B:
+            change.setFontWeight(f.fontWeight() >= QFont::DemiBold ? QFont::Normal : QFont::Bold);
+            break;
+        case Qt::Key_I:
+            change.setFontItalic(!f.fontItalic());
+            break;
+        case Qt::Key_U:
+            change.setFontUnderline(!f.fontUnderline());
+            break;
+        default:
+            break;
+        }
+        if (!change.properties().isEmpty()) {
+            mergeCurrentCharFormat(change);
+            event->accept();
+            return;
+        }
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void ShowEditContextMenu(QTextEdit* edit, const QPoint& globalPos)
+{
+    std::unique_ptr<QMenu> menu(edit->createStandardContextMenu(edit->viewport()->mapFromGlobal(globalPos)));
+    if (!menu)
+        return;
+    menu->setObjectName(QStringLiteral("EditContextMenu"));
+    menu->exec(globalPos);
+}
+
+} // namespace qlx
