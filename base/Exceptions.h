@@ -82,6 +82,12 @@ public:
     using Exception::Exception;
 };
 
+// The user cancelled a printout; the print run ends quietly.
+class EPrintAbort : public Exception {
+public:
+    EPrintAbort() : Exception(QStringLiteral("Print cancelled")) {}
+};
+
 // The XML writer's error text, for callers that asked for no messages.
 class XMLException : public Exception {
 public:

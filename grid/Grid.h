@@ -836,6 +836,13 @@ public:
     // The EPS layers through a PostScript writer.
     void DrawPS(TScripter& ps);
 
+    // Secondary grids for pictures, printing and export (owned by the
+    // caller; GridSecondary.cpp): the coded puzzle's letter grid, h x 2 or
+    // (vertical) 2 x h squares for the code's n entries, h = (n + 1) / 2; and
+    // the grid of the first keyword's squares.
+    std::unique_ptr<TGrid> GetLetterGrid(bool vertical) const;
+    std::unique_ptr<TGrid> GetKeyWordGrid() const;
+
     // The puzzle window's fill state (no cursor while a fill runs or shows).
     TFillState FillerState = TFillState::NoFill;
     // The screen has shown a copyright line (the label of the window).

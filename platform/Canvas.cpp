@@ -552,6 +552,11 @@ void TCanvas::StretchDraw(const TRect& r, const QImage& image)
     DoStretchDraw(r, image);
 }
 
+void TCanvas::DrawDocument(const TRect& r, const QTextDocument& doc, bool clip)
+{
+    DoDrawDocument(r.Normalized(), doc, clip);
+}
+
 void TCanvas::Draw(int x, int y, const QImage& image)
 {
     if (image.isNull())

@@ -37,6 +37,8 @@
 
 #include <QImage>
 #include <QPointF>
+
+class QTextDocument;
 #include <QString>
 
 #include <cstdint>
@@ -199,6 +201,10 @@ public:
     void TextRect(const TRect& r, int x, int y, const QString& text);
     void StretchDraw(const TRect& r, const QImage& image);
     void Draw(int x, int y, const QImage& image);
+    // Rich text laid out at its own text width, drawn with its top-left
+    // corner at r's and scaled so that its width fills r; with clip, only
+    // what lies inside r shows.
+    void DrawDocument(const TRect& r, const QTextDocument& doc, bool clip);
 
     // Anti-aliased outlines with a fractional width (device pixels) and a
     // colour with alpha: the cursor frame and the circles of squares.
@@ -259,6 +265,8 @@ protected:
     // (x, y) is the reference point after TA_UPDATECP has been resolved.
     virtual void DoTextOut(int x, int y, const QString& text, const TRect* clip) = 0;
     virtual void DoStretchDraw(const TRect& r, const QImage& image) = 0;
+    // r is normalized, in logical units.
+    virtual void DoDrawDocument(const TRect& r, const QTextDocument& doc, bool clip) = 0;
     virtual void DoSmoothPolygon(const std::vector<TPoint>& points, TColor color, int alpha, double width) = 0;
     virtual void DoSmoothArc(const TRect& r, double startAngle, double sweepAngle, TColor color, int alpha, double width) = 0;
 

@@ -1,5 +1,8 @@
 #include "platform/PainterCanvas.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
+
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -512,6 +515,30 @@ void PainterCanvas::DoStretchDraw(const TRect& r, const QImage& image)
     m_p->save();
     m_p->setRenderHint(QPainter::SmoothPixmapTransform, true);
     m_p->drawImage(target.ToQRect(), img);
+    m_p->restore();
+}
+
+void PainterCanvas::DoDrawDocument(const TRect& r, const QTextDocument& doc, bool clip)
+{
+    // Corners mapped one by one: on a y-up target the logical top is the
+    // larger y, and the text still reads downwards from the device top.
+    const QPointF a = LPtoDPF(r.Left, r.Top), b = LPtoDPF(r.Right, r.Bottom);
+    const QRectF target = QRectF(a, b).normalized();
+    const double width = doc.textWidth() > 0 ? doc.textWidth() : doc.size().width();
+    if (target.width() <= 0 || width <= 0)
+        return;
+    const double scale = target.width() / width;
+    m_p->save();
+    m_p->setRenderHint(QPainter::Antialiasing, true);
+    m_p->setRenderHint(QPainter::TextAntialiasing, true);
+    m_p->translate(target.topLeft());
+    m_p->scale(scale, scale);
+    const QRectF area(0, 0, width, clip ? target.height() / scale : doc.size().height());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = area;
+    if (clip)
+        m_p->setClipRect(area, Qt::IntersectClip);
+    doc.documentLayout()->draw(m_p, context);
     m_p->restore();
 }
 

@@ -57,6 +57,7 @@ protected:
     void DoArc(const ArcSpec& arc, std::optional<TPoint> lineFrom) override;
     void DoTextOut(int x, int y, const QString& text, const TRect* clip) override;
     void DoStretchDraw(const TRect& r, const QImage& image) override;
+    void DoDrawDocument(const TRect& r, const QTextDocument& doc, bool clip) override;
     void DoSmoothPolygon(const std::vector<TPoint>& points, TColor color, int alpha, double width) override;
     void DoSmoothArc(const TRect& r, double startAngle, double sweepAngle, TColor color, int alpha, double width) override;
 

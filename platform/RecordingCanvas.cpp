@@ -1,5 +1,7 @@
 #include "platform/RecordingCanvas.h"
 
+#include <QTextDocument>
+
 namespace qlx {
 
 namespace {
@@ -146,6 +148,12 @@ void RecordingCanvas::DoTextOut(int x, int y, const QString& text, const TRect* 
         Add(QStringLiteral("TextRect ") + Rc(*clip) + QLatin1Char(' ') + Pt({x, y}) + QLatin1Char(' ') + Quoted(text));
     else
         Add(QStringLiteral("TextOut ") + Pt({x, y}) + QLatin1Char(' ') + Quoted(text));
+}
+
+void RecordingCanvas::DoDrawDocument(const TRect& r, const QTextDocument& doc, bool clip)
+{
+    Add(QStringLiteral("DrawText ") + Rc(r) + QLatin1Char(' ') + Quoted(doc.toPlainText())
+        + (clip ? QStringLiteral(" clip") : QString()));
 }
 
 void RecordingCanvas::DoStretchDraw(const TRect& r, const QImage& image)

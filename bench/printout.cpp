@@ -1,0 +1,106 @@
+// A printout to PDF: a 21 x 21 puzzle with 160 clues and their answers, set
+// against its floor, one drawing of the grid plus the same clue text as one
+// text document printed to a PDF writer.
+
+#include "export/Printout.h"
+#include "grid/Clue.h"
+#include "grid/Grid.h"
+#include "platform/PainterCanvas.h"
+
+#include <QGuiApplication>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include "BenchMain.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Blocks on a regular pattern, letters elsewhere, a clue of a few words on
+// every slot (160 of them).
+struct Puzzle {
+    Puzzle() : g(21, 21)
+    {
+        g.Font = qlx::TFont(QStringLiteral("DejaVu Sans"), 10);
+        g.ClueFont = qlx::TFont(QStringLiteral("DejaVu Sans"), 10);
+        g.ClueProps.AcrossText = QStringLiteral("Horizontales");
+        g.ClueProps.DownText = QStringLiteral("Verticales");
+        for (int y = 1; y <= 21; ++y)
+            for (int x = 1; x <= 21; ++x) {
+                qlx::TSquare* sq = g.GetSq(x, y);
+                if ((x % 4 == 0 && y % 2 == 0) || (y % 4 == 0 && x % 2 == 0) || (x % 6 == 3 && y % 6 == 3))
+                    g.PutChar(QStringLiteral(" "), sq);
+                else
+                    g.PutChar(QString(QChar(u'A' + (x * 5 + y * 3) % 26)), sq);
+            }
+        g.GetNewNumbers();
+        int n = 0;
+        for (int i = 0; i < g.xmaxymax(); ++i)
+            for (bool across : {true, false})
+                if (g.Square(i)->HasClueStartDirec(across) && n < 160) {
+                    const QString clue = QStringLiteral("Pista número %1 con algunas palabras de más").arg(++n);
+                    g.Square(i)->GetMakeClue(across)->TextClue = clue;
+                    text += clue + QStringLiteral("    ") + g.GetRebusWordFrom(g.Square(i)->Pos(), across, true)
+                        + QLatin1Char('\n');
+                }
+        clues = n;
+    }
+    qlx::TGrid g;
+    QString text;
+    int clues = 0;
+};
+
+void BM_PrintoutPdf(benchmark::State& state)
+{
+    Puzzle p;
+    QTemporaryDir dir;
+    qlx::TPrintOptions o;
+    o.PrintPuz = o.Clues = o.WithAnswers = true;
+    for (auto _ : state) {
+        qlx::TPrintout out;
+        out.Opts = &o;
+        out.WritePDF(p.g, dir.filePath(QStringLiteral("bench.pdf")));
+    }
+    state.counters["clues"] = p.clues;
+}
+
+void BM_FloorGridAndDocument(benchmark::State& state)
+{
+    Puzzle p;
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        {
+            QPdfWriter pdf(dir.filePath(QStringLiteral("grid.pdf")));
+            pdf.setResolution(1440);
+            qlx::PainterCanvas c(&pdf);
+            c.SetMapMode(qlx::MM_HIMETRIC);
+            c.SetWindowOrg(-2400, 2500);
+            p.g.PrintSgn = -1;
+            p.g.NoClip = true;
+            p.g.SetCellSize(700);
+            c.SetFont(p.g.Font);
+            c.SetFontHeight(p.g.LetterFontHeight(700));
+            p.g.Draw(&c, [&](const qlx::TRect& r) { c.FillRect(r); });
+            p.g.DrawSquares(c);
+        }
+        QPdfWriter pdf(dir.filePath(QStringLiteral("clues.pdf")));
+        pdf.setResolution(1440);
+        QTextDocument doc;
+        doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+        doc.setPlainText(p.text);
+        doc.print(&pdf);
+    }
+    state.counters["clues"] = p.clues;
+}
+
+} // namespace
+
+BENCHMARK(BM_PrintoutPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorGridAndDocument)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return qlx::bench::RunBenchmarks<QGuiApplication>(argc, argv);
+}

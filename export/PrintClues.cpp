@@ -1,0 +1,492 @@
+// The clue lists and fill-in lists printed below the grids: each clue's own
+// rich text laid out in a text document at the column width, its number
+// label, the headings and the answers drawn on the page canvas. A full
+// column continues in the next column or on a new page, at the clue that did
+// not fit.
+
+#include "export/Printout.h"
+
+#include "base/CodePages.h"
+#include "base/GeneralProcs.h"
+#include "grid/Clue.h"
+#include "grid/Grid.h"
+#include "platform/Canvas.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QLocale>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <array>
+
+namespace qlx {
+
+namespace {
+
+// Text documents are laid out on a device of 1440 dots per inch, so that
+// their widths and heights are twips.
+QPaintDevice* TwipsDevice()
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(56693); // 1440 per inch
+        image.setDotsPerMeterY(56693);
+        return image;
+    }();
+    return &device;
+}
+
+QFont DocumentFont(const TFont& f)
+{
+    QFont font = f.Font();
+    font.setPointSizeF(std::max(1, f.Size()));
+    return font;
+}
+
+void PrepareDocument(QTextDocument& doc, const TFont& font, int width)
+{
+    doc.documentLayout()->setPaintDevice(TwipsDevice());
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(DocumentFont(font));
+    doc.setTextWidth(std::max(1, width));
+}
+
+int DocumentHeight(const QTextDocument& doc)
+{
+    return int(std::ceil(doc.documentLayout()->documentSize().height()));
+}
+
+bool OnlyDigits(const QString& s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+constexpr int Across = 0;
+constexpr int Down = 1;
+size_t ResumeSlot(bool across) { return across ? Across : Down; }
+
+} // namespace
+
+// One run of PrintClues: the list's measures and where it has got to.
+struct TPrintout::ClueRun {
+    TPrintout& P;
+    TGrid& G;
+    bool answers;
+    bool fillIn;
+    const TCluePropRec& props;
+
+    TFont clueFont;
+    TFont labelFont;
+    int lineHeight = 0;
+    int between = 0;
+    int colWidth = 0;
+    int labelWidth = 0;
+    int screenLabelWidth = 0;
+    int textIndent = 0;
+    int labelX = 0;
+    QString numSuffix;
+    int curY = 0;
+    int savedLeftMar = 0;
+    std::array<int, 2> resume{0, 0};
+    std::array<bool, 2> headed{false, false}; // the direction's heading is out
+    bool joinRow = false; // by position without answers: a row is one entry
+
+    QTextDocument doc;    // the clue being printed
+    QTextDocument answer; // its answer
+
+    ClueRun(TPrintout& p, bool withAnswers, bool fill)
+        : P(p), G(*p.TheGrid), answers(withAnswers), fillIn(fill), props(p.TheGrid->ClueProps)
+    {
+    }
+
+    TCanvas& C() const { return *P.PrintCanvas; }
+    int Twips(int hiMetric) const { return HiMetricToTwips(hiMetric); }
+    int Bottom() const { return P.TotH; }
+    // Nothing but the header is above current y on this page: a clue that
+    // does not fit here fits nowhere.
+    bool AtPageTop() const { return curY <= Twips(int(P.HeaderPrinted)); }
+
+    void PrepareClueFont()
+    {
+        C().SetMapMode(MM_TWIPS);
+        C().SetWindowOrg(0, 0);
+        C().SetFont(clueFont);
+        C().SetFontHeight(-lineHeight);
+        C().SetBkMode(TRANSPARENT);
+    }
+
+    void NewPage()
+    {
+        P.LengthPrinted = 1;
+        P.LeftMar = savedLeftMar;
+        P.NewPage();
+        curY = Twips(P.LengthPrinted);
+        PrepareClueFont();
+    }
+
+    // The right-hand column of a two-column list.
+    void RightColumn()
+    {
+        P.LeftMar = savedLeftMar + P.TotW / 2;
+        curY = Twips(P.LengthPrinted);
+    }
+
+    // A line of text drawn directly on the page: y is the top of the line.
+    void DrawLine(int x, int y, unsigned align, const QString& text)
+    {
+        C().SetTextAlign(align | TA_TOP);
+        C().TextOut(x, -(P.TopMar + y), text);
+    }
+
+    void Start()
+    {
+        const int fontSize = std::max(1, G.ClueFont.Size());
+        if (P.LengthPrinted == 1 // the marker of a finished list: its page is taken
+            || P.MaxPrintLen - P.LengthPrinted < fontSize * 10000 / 72
+            || (P.Opts->SeparatePages && P.LengthPrinted != int(P.HeaderPrinted)))
+            P.NewPage();
+        clueFont = G.ClueFont;
+        clueFont.SetSize(fontSize);
+        labelFont = clueFont;
+        labelFont.SetStyle(props.NumBold ? uint8_t(clueFont.Style() | fsBold) : uint8_t(clueFont.Style() & ~fsBold));
+        lineHeight = fontSize * 1440 / 72;
+        between = Twips(props.BetweenSpace);
+        const TCluePrintoutRec ratios = P.Host().CluePrintout();
+        colWidth = answers ? P.TotW * ratios.ClueWidthRatio / 100 : P.TotW * (100 - ratios.ColumnSpace) / 200;
+        joinRow = props.ClueNumbering == TClueNumbering::ClByPosition && !answers;
+        PrepareClueFont();
+        const bool roman = props.ClueNumbering == TClueNumbering::ClByPosition
+            && (G.RowNumbering == TSideNumbering::SnRoman || G.ColumnNumbering == TSideNumbering::SnRoman);
+        const QString sample = roman ? QStringLiteral("XVII.")
+                                     : G.GetMaxClueNum() < 100 ? QStringLiteral("99.") : QStringLiteral("199.");
+        C().SetFont(labelFont);
+        C().SetFontHeight(-lineHeight);
+        labelWidth = C().TextWidth(sample);
+        screenLabelWidth = ScreenWidth(sample);
+        C().SetFont(clueFont);
+        C().SetFontHeight(-lineHeight);
+        textIndent = fillIn ? 0 : Twips(props.NumSpace) + labelWidth;
+        labelX = props.NumAlign == TClueNumAlign::numAlignRight ? labelWidth : 0;
+        numSuffix = props.NumPeriod ? QStringLiteral(".") : QString();
+        curY = Twips(P.LengthPrinted);
+        savedLeftMar = P.LeftMar;
+    }
+
+    int ScreenWidth(const QString& label) const
+    {
+        return P.Host().ScreenTextWidth(label, labelFont.Name(), labelFont.Size(), props.NumBold);
+    }
+
+    // ---- one clue
+
+    // The clue's text in the document; " (format)" after it as the print
+    // format asks.
+    void LoadClue(TClue& clue)
+    {
+        QString suffix;
+        if (props.PrintFormat == 1 || (props.PrintFormat == 2 && !OnlyDigits(clue.Format)))
+            suffix = clue.Format;
+        QString text = clue.TextClue;
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+        if (text.isEmpty())
+            text = QStringLiteral(" ");
+        if (!suffix.isEmpty())
+            text += QStringLiteral(" (") + suffix + QLatin1Char(')');
+        PrepareDocument(doc, clueFont, 1);
+        doc.setPlainText(text);
+    }
+
+    // Appends the text of a further clue of the same row (by position).
+    void AppendClue(TClue* clue, bool first)
+    {
+        QTextDocument part;
+        TClue missing;
+        missing.TextClue = P.Host().NoClueTxt().isEmpty() ? QStringLiteral(" ") : P.Host().NoClueTxt();
+        TClue* c = clue && TClue::HasClue(clue) ? clue : &missing;
+        LoadClue(*c);
+        const QString text = doc.toPlainText();
+        if (first) {
+            m_row = text;
+        } else {
+            m_row += QStringLiteral(". ") + text;
+        }
+    }
+    QString m_row;
+
+    // Prints one entry; false when it does not fit (the caller resumes at it).
+    bool PrintClue(TClue* clue, const QPoint& pos, bool across, QString label)
+    {
+        const bool continuation = clue && clue->Links && clue->Links->PreviousPos.x() != 0;
+        if (continuation && clue->Links->LinkText.isEmpty())
+            return true;
+        if (props.NumAlign == TClueNumAlign::numAlignHide)
+            label.clear();
+        P.Pump();
+        if (P.WantCancel())
+            throw EPrintAbort();
+
+        // A missing clue prints the missing-clue text, a clue without text a
+        // blank with its format; both keep the clue's links.
+        TClue placeholder;
+        bool isPlaceholder = false;
+        TClue* c = clue;
+        if (!continuation && !TClue::HasClue(clue)) {
+            isPlaceholder = true;
+            if (clue) {
+                placeholder.Format = clue->Format;
+                placeholder.TextClue = QStringLiteral(" ");
+                if (clue->Links)
+                    placeholder.Links = std::make_unique<TLink>(*clue->Links);
+            } else {
+                const QString missing = P.Host().NoClueTxt();
+                placeholder.TextClue = missing.isEmpty() ? QStringLiteral(" ") : missing;
+            }
+            c = &placeholder;
+        }
+
+        // Labels of four or more characters hang outside the text block.
+        const bool hanging = label.size() >= 4;
+        const int firstIndent = hanging ? ScreenWidth(label) - screenLabelWidth : 0;
+
+        if (joinRow) {
+            PrepareDocument(doc, clueFont, 1);
+            doc.setPlainText(m_row.isEmpty() ? QStringLiteral(" ") : m_row);
+        } else if (continuation) {
+            TClue link;
+            link.TextClue = clue->Links->LinkText;
+            LoadClue(link);
+        } else {
+            LoadClue(*c);
+        }
+        if (doc.isEmpty())
+            doc.setPlainText(QStringLiteral(" "));
+        const int left = P.LeftMar + textIndent, right = P.LeftMar + colWidth;
+        doc.setTextWidth(std::max(1, right - left));
+        if (firstIndent != 0) {
+            QTextCursor all(&doc);
+            all.select(QTextCursor::Document);
+            QTextBlockFormat f;
+            f.setTextIndent(firstIndent);
+            all.mergeBlockFormat(f);
+        }
+        const int room = Bottom() - curY;
+        const int height = DocumentHeight(doc);
+        bool fits = room >= lineHeight && height <= room;
+
+        // The answer beside the clue.
+        int answerHeight = 0;
+        const bool withAnswer = answers && !continuation;
+        if (withAnswer && fits) {
+            QString word = G.GetRebusWordFrom(pos, across, true);
+            word.replace(QChar(BlankLetter), QLatin1Char('?'));
+            if (P.Host().UppercaseAnswers().Has(TUpperCaseAnswer::UpperReview))
+                word = QLocale().toUpper(word);
+            QStringList extra;
+            if (P.Opts->Tags && clue && clue->HasTags())
+                extra << clue->Tags.join(QStringLiteral(", "));
+            if (P.Opts->Explanations && clue && !clue->Citation.isEmpty() && !IsURLOrRelativePath(clue->Citation))
+                extra << clue->Citation;
+            if (!extra.isEmpty())
+                word += QStringLiteral("   (") + extra.join(QStringLiteral("; ")) + QLatin1Char(')');
+            const int aLeft = P.LeftMar + colWidth + P.TotW * P.Host().CluePrintout().GutterRatio / 100;
+            PrepareDocument(answer, clueFont, P.LeftMar + P.TotW - aLeft);
+            answer.setPlainText(word);
+            answerHeight = DocumentHeight(answer);
+            fits = curY + answerHeight <= Bottom();
+        }
+        bool clipped = false;
+        if (!fits) {
+            if (!AtPageTop())
+                return false;
+            // Taller than a whole page: printed once, cut at the bottom margin.
+            clipped = true;
+        }
+        if (withAnswer && clipped && answer.isEmpty())
+            answerHeight = 0;
+
+        if (!(answers && isPlaceholder))
+            C().DrawDocument(TRect(left, -(P.TopMar + curY), right, -(P.TopMar + curY + std::min(height, room))),
+                             doc, clipped);
+        if (withAnswer && !answer.isEmpty()) {
+            const int aLeft = P.LeftMar + colWidth + P.TotW * P.Host().CluePrintout().GutterRatio / 100;
+            C().DrawDocument(
+                TRect(aLeft, -(P.TopMar + curY), P.LeftMar + P.TotW, -(P.TopMar + curY + std::min(answerHeight, room))),
+                answer, clipped);
+        }
+
+        // The label: a chain's head shows the chain's number text.
+        if (c->Links && c->Links->PreviousPos.x() == 0 && !c->Links->NumberText.isEmpty())
+            label = c->Links->NumberText;
+        if (!label.isEmpty()) {
+            label += numSuffix;
+            C().SetFont(labelFont);
+            C().SetFontHeight(-lineHeight);
+            if (hanging)
+                DrawLine(P.LeftMar, curY - 1, TA_LEFT, label);
+            else if (props.NumAlign == TClueNumAlign::numAlignRight)
+                DrawLine(P.LeftMar + labelX, curY - 1, TA_RIGHT, label);
+            else
+                DrawLine(P.LeftMar, curY - 1, TA_LEFT, label);
+            C().SetFont(clueFont);
+            C().SetFontHeight(-lineHeight);
+        }
+        curY = std::max(curY + height, curY + answerHeight) + between;
+        if (clipped)
+            curY = std::max(curY, Bottom());
+        return true;
+    }
+
+    // ---- headings
+
+    // A heading line; false when the heading moved the list to the right
+    // column (fill-in lists only).
+    void PrintHeading(const QString& text, bool fillInLeftColumn)
+    {
+        if (Bottom() - curY < 5 * lineHeight) {
+            if (fillInLeftColumn)
+                RightColumn();
+            else
+                NewPage();
+        }
+        TFont head = clueFont;
+        uint8_t style = 0;
+        if (props.HeadStyle & HeadBold)
+            style |= fsBold;
+        if (props.HeadStyle & HeadItalic)
+            style |= fsItalic;
+        if (props.HeadStyle & HeadUnderline)
+            style |= fsUnderline;
+        head.SetStyle(style);
+        C().SetFont(head);
+        C().SetFontHeight(-lineHeight);
+        if (props.HeadCentred)
+            DrawLine(answers ? P.LeftMar + P.TotW / 2 : P.LeftMar + colWidth / 2, curY, TA_CENTER, text);
+        else
+            DrawLine(P.LeftMar + textIndent, curY, TA_LEFT, text);
+        curY += between * 3 / 2 + lineHeight;
+        C().SetFont(clueFont);
+        C().SetFontHeight(-lineHeight);
+    }
+
+    // ---- the direction loop
+
+    // The clues of one direction from its resume index; false when the
+    // column filled up (the resume index then points at the clue to retry).
+    bool PrintDirection(bool across)
+    {
+        int& from = resume[ResumeSlot(across)];
+        switch (props.ClueNumbering) {
+        case TClueNumbering::ClByPosition:
+            return PrintByPosition(across, from);
+        default:
+            break;
+        }
+        int counter = 0;
+        for (int i = 0; i < G.xmaxymax(); ++i) {
+            TSquare* sq = G.Square(i);
+            if (sq->HasAClueStart())
+                ++counter;
+            if (i < from || !sq->HasClueStartDirec(across))
+                continue;
+            if (!PrintClue(sq->Clue(across), sq->Pos(), across, sq->NumberString(across, QString::number(counter)))) {
+                from = i;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Rows (across) or columns (down), each labelled with its side label.
+    bool PrintByPosition(bool across, int& from)
+    {
+        const int lines = across ? G.ymax() : G.xmax();
+        const int length = across ? G.xmax() : G.ymax();
+        for (int line = 1; line <= lines; ++line) {
+            bool first = true;
+            m_row.clear();
+            for (int k = 1; k <= length; ++k) {
+                const int x = across ? k : line, y = across ? line : k;
+                const int index = across ? (y - 1) * G.xmax() + x - 1 : (x - 1) * G.ymax() + y - 1;
+                TSquare* sq = G.GetSq(x, y);
+                if (index < from || !sq->HasClueStartDirec(across))
+                    continue;
+                const QString label = G.SideNumber(!across, line);
+                if (joinRow) {
+                    AppendClue(sq->Clue(across), first);
+                    first = false;
+                    continue;
+                }
+                if (!PrintClue(sq->Clue(across), sq->Pos(), across, first ? label : QString())) {
+                    from = index; // with answers a row resumes at its clue
+                    return false;
+                }
+                first = false;
+            }
+            if (joinRow && !first) {
+                const int rowStart = across ? (line - 1) * G.xmax() : (line - 1) * G.ymax();
+                if (!PrintClue(nullptr, QPoint(), across, G.SideNumber(!across, line))) {
+                    from = rowStart;
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    void DirectionLoop()
+    {
+        while (resume[Across] != -1 || resume[Down] != -1) {
+            for (bool across : {true, false}) {
+                int& from = resume[ResumeSlot(across)];
+                if (from == -1)
+                    continue;
+                if (!answers) {
+                    curY = Twips(P.LengthPrinted);
+                    P.LeftMar = across ? savedLeftMar
+                                       : savedLeftMar + P.TotW * P.Host().CluePrintout().ColumnSpace / 200 + P.TotW / 2;
+                }
+                if (!headed[ResumeSlot(across)] && G.GetNumClues(across, false) > 0)
+                    PrintHeading(across ? props.AcrossText : props.DownText, false);
+                headed[ResumeSlot(across)] = true;
+                C().SetTextAlign(props.NumAlign == TClueNumAlign::numAlignRight ? TA_RIGHT : TA_LEFT);
+                if (!PrintDirection(across)) {
+                    if (answers)
+                        break;
+                    continue;
+                }
+                curY += lineHeight;
+                from = -1;
+            }
+            if (resume[Across] != -1 || resume[Down] != -1)
+                NewPage();
+        }
+    }
+
+    void Finish()
+    {
+        P.SetGridOrigin();
+        P.LeftMar = savedLeftMar;
+        P.LengthPrinted = 1;
+    }
+};
+
+void TPrintout::PrintClues(bool withAnswers, bool fillIn)
+{
+    ClueRun run(*this, withAnswers, fillIn);
+    run.Start();
+    try {
+        if (fillIn)
+            throw SimpleMessageException(QStringLiteral("Las listas de palabras para rellenar todavía no se pueden imprimir."));
+        run.DirectionLoop();
+    } catch (...) {
+        run.Finish();
+        throw;
+    }
+    run.Finish();
+}
+
+} // namespace qlx

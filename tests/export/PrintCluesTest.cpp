@@ -1,0 +1,264 @@
+// Printed clue lists on the recording target.
+
+#include "export/Printout.h"
+#include "grid/Clue.h"
+#include "grid/Grid.h"
+#include "tests/export/PrintFixtures.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace qlx {
+namespace {
+
+using test::PrintHost;
+
+// The quoted text of every log line of a kind, page after page.
+QStringList Texts(const TRecordingTarget& t, const QString& kind)
+{
+    static const QRegularExpression quoted(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+    QStringList out;
+    for (int i = 0; i < t.PageCount(); ++i)
+        for (const QString& line : t.Page(i))
+            if (line.startsWith(kind + QLatin1Char(' '))) {
+                QString s = quoted.match(line).captured(1);
+                s.replace(QStringLiteral("\\\""), QStringLiteral("\""));
+                out << s;
+            }
+    return out;
+}
+
+// A 5 x 5 puzzle without blocks: across 1, 6, 7, 8, 9 and down 1 to 5.
+void MakePuzzle(TGrid& g)
+{
+    test::MakeLetters(g);
+    g.ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g.ClueProps.AcrossText = QStringLiteral("Horizontales");
+    g.ClueProps.DownText = QStringLiteral("Verticales");
+}
+
+TClue& ClueAt(TGrid& g, int x, int y, bool across)
+{
+    return *g.GetSq(x, y)->GetMakeClue(across);
+}
+
+struct ListRun {
+    TPrintOptions o;
+    PrintHost host;
+    TRecordingTarget target;
+    QStringList text, labels;
+
+    void Print(TGrid& g, bool answers = false)
+    {
+        o.Clues = true;
+        o.WithAnswers = answers;
+        TPrintout p(&host);
+        p.Opts = &o;
+        p.Print(g, target);
+        text = Texts(target, QStringLiteral("DrawText"));
+        labels = Texts(target, QStringLiteral("TextOut"));
+    }
+};
+
+TEST(PrintClues, MissingAndEmptyClues)
+{
+    TGrid g(5, 5);
+    MakePuzzle(g);
+    ClueAt(g, 1, 1, true).TextClue = QStringLiteral("Primera");
+    ClueAt(g, 1, 2, true).Format = QStringLiteral("5,3"); // no text, a format
+    g.ClueProps.PrintFormat = 1;
+    ListRun r;
+    r.host.noClue = QStringLiteral("(falta)");
+    r.Print(g);
+    // Across: 1 has text, 6 only a format, 7 to 9 no clue at all.
+    EXPECT_EQ(r.text.mid(0, 5), (QStringList{"Primera", "  (5,3)", "(falta)", "(falta)", "(falta)"}));
+
+    ListRun answers;
+    answers.Print(g, true);
+    // With answers a clue without text shows only its number and answer.
+    EXPECT_EQ(answers.text.mid(0, 3), (QStringList{"Primera", "ABCDE", "FGHIJ"}));
+}
+
+TEST(PrintClues, LinkedChainsAndEmptyContinuations)
+{
+    TGrid g(5, 5);
+    MakePuzzle(g);
+    TClue& head = ClueAt(g, 1, 1, true);
+    head.TextClue = QStringLiteral("Cabeza");
+    head.Links = std::make_unique<TLink>();
+    head.Links->NextPos = QPoint(1, 2);
+    head.Links->NextDirec = true;
+    head.Links->NumberText = QStringLiteral("1/6");
+    TClue& next = ClueAt(g, 1, 2, true);
+    next.Links = std::make_unique<TLink>();
+    next.Links->PreviousPos = QPoint(1, 1);
+    next.Links->PreviousDirec = true;
+    next.Links->LinkText = QStringLiteral("Ver 1");
+    TClue& silent = ClueAt(g, 1, 3, true); // a continuation without link text
+    silent.Links = std::make_unique<TLink>();
+    silent.Links->PreviousPos = QPoint(1, 2);
+    ListRun r;
+    r.Print(g);
+    EXPECT_EQ(r.text.mid(0, 3), (QStringList{"Cabeza", "Ver 1", " "}));
+    EXPECT_TRUE(r.labels.contains(QStringLiteral("1/6")));
+    EXPECT_FALSE(r.labels.contains(QStringLiteral("7")));
+    EXPECT_TRUE(r.labels.contains(QStringLiteral("6")));
+}
+
+TEST(PrintClues, ByPositionRowsAreJoined)
+{
+    TGrid g(3, 5);
+    MakePuzzle(g);
+    g.PutChar(QStringLiteral(" "), g.GetSq(3, 1)); // row 1: two across entries
+    g.GetNewNumbers();
+    ClueAt(g, 1, 1, true).TextClue = QStringLiteral("Uno");
+    ClueAt(g, 4, 1, true).TextClue = QStringLiteral("Dos");
+    ClueAt(g, 1, 2, true).TextClue = QStringLiteral("Tres");
+    g.ClueProps.ClueNumbering = TClueNumbering::ClByPosition;
+    ListRun r;
+    r.Print(g);
+    EXPECT_EQ(r.text.mid(0, 2), (QStringList{"Uno. Dos", "Tres"}));
+    EXPECT_TRUE(r.labels.contains(QStringLiteral("1")));
+
+    // With answers every clue is its own line; the row label only on the first.
+    ListRun answers;
+    answers.Print(g, true);
+    EXPECT_EQ(answers.text.mid(0, 6), (QStringList{"Uno", "AB", "Dos", "DE", "Tres", "FGHIJ"}));
+}
+
+TEST(PrintClues, LongLabelsHangAndShortOnesAlign)
+{
+    TGrid g(5, 5);
+    MakePuzzle(g);
+    ClueAt(g, 1, 1, true).CustomNumber = QStringLiteral("XVII 3"); // four characters or more
+    ClueAt(g, 1, 2, true).TextClue = QStringLiteral("Corta");
+    g.ClueProps.NumAlign = TClueNumAlign::numAlignRight;
+    ListRun r;
+    r.Print(g);
+    const QStringList& page = r.target.Page(0);
+    int hang = -1, right = -1;
+    for (int i = 0; i < page.size(); ++i) {
+        if (page[i].contains(QStringLiteral("\"XVII 3\"")))
+            hang = i;
+        if (page[i].endsWith(QStringLiteral("\"6\"")))
+            right = i;
+    }
+    ASSERT_GE(hang, 0);
+    ASSERT_GE(right, 0);
+    // The long label at the margin, left-aligned; the short one right-aligned.
+    EXPECT_TRUE(page.mid(0, hang).filter(QStringLiteral("SetTextAlign")).last().startsWith(
+        QStringLiteral("SetTextAlign TA_LEFT")));
+    EXPECT_TRUE(page.mid(0, right).filter(QStringLiteral("SetTextAlign")).last().startsWith(
+        QStringLiteral("SetTextAlign TA_RIGHT")));
+}
+
+TEST(PrintClues, PrintFormats)
+{
+    struct Case {
+        int format;
+        QString first, second;
+    };
+    for (const Case& c : {Case{0, "Uno", "Dos"}, Case{1, "Uno (5)", "Dos (2,3)"}, Case{2, "Uno", "Dos (2,3)"}}) {
+        TGrid g(5, 5);
+        MakePuzzle(g);
+        TClue& a = ClueAt(g, 1, 1, true);
+        a.TextClue = QStringLiteral("Uno  ");
+        a.Format = QStringLiteral("5");
+        TClue& b = ClueAt(g, 1, 2, true);
+        b.TextClue = QStringLiteral("Dos");
+        b.Format = QStringLiteral("2,3");
+        g.ClueProps.PrintFormat = uint8_t(c.format);
+        ListRun r;
+        r.Print(g);
+        EXPECT_EQ(r.text.value(0), c.first) << c.format;
+        EXPECT_EQ(r.text.value(1), c.second) << c.format;
+    }
+}
+
+// 29 x 29: fifteen rows of ten two-letter across entries between block rows.
+void MakeManyClues(TGrid& g)
+{
+    g.Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g.ClueFont = TFont(QStringLiteral("DejaVu Sans"), 14);
+    g.ClueProps.AcrossText = QStringLiteral("Horizontales");
+    g.ClueProps.DownText = QStringLiteral("Verticales");
+    for (int y = 1; y <= 29; ++y)
+        for (int x = 1; x <= 29; ++x) {
+            TSquare* sq = g.GetSq(x, y);
+            if (y % 2 == 0 || x % 3 == 0)
+                g.PutChar(QStringLiteral(" "), sq);
+            else
+                sq->SetLetterText(QStringLiteral("A"));
+        }
+    g.GetNewNumbers();
+    int n = 0;
+    for (int i = 0; i < g.xmaxymax(); ++i)
+        if (g.Square(i)->HasClueStartDirec(true))
+            g.Square(i)->GetMakeClue(true)->TextClue = QStringLiteral("Pista %1").arg(++n);
+}
+
+TEST(PrintClues, ManyCluesRunOverPagesOnceEachInOrder)
+{
+    for (bool answers : {false, true}) {
+        TGrid g(29, 29);
+        MakeManyClues(g);
+        ASSERT_EQ(g.GetNumClues(true, false), 150);
+        ASSERT_EQ(g.GetNumClues(false, false), 0);
+        ListRun r;
+        r.Print(g, answers);
+        EXPECT_GE(r.target.PageCount(), 3) << answers;
+        QStringList clues = r.text.filter(QStringLiteral("Pista"));
+        QStringList expected;
+        for (int i = 1; i <= 150; ++i)
+            expected << QStringLiteral("Pista %1").arg(i);
+        EXPECT_EQ(clues, expected) << answers;
+        // The heading once, on the first page.
+        EXPECT_EQ(r.labels.count(QStringLiteral("Horizontales")), 1);
+        EXPECT_FALSE(r.labels.contains(QStringLiteral("Verticales")));
+    }
+}
+
+TEST(PrintClues, AClueTallerThanThePageIsPrintedOnceClipped)
+{
+    TGrid g(5, 5);
+    MakePuzzle(g);
+    QString huge;
+    for (int i = 0; i < 3000; ++i)
+        huge += QStringLiteral("palabra ");
+    ClueAt(g, 1, 1, true).TextClue = huge;
+    ClueAt(g, 1, 2, true).TextClue = QStringLiteral("Siguiente");
+    ListRun r;
+    r.o.PrintPuz = true;
+    r.Print(g);
+    EXPECT_LE(r.target.PageCount(), 4);
+    const QStringList clipped = [&] {
+        QStringList l;
+        for (int i = 0; i < r.target.PageCount(); ++i)
+            l << r.target.Page(i).filter(QStringLiteral(" clip"));
+        return l;
+    }();
+    EXPECT_EQ(clipped.size(), 1);
+    EXPECT_TRUE(r.text.contains(QStringLiteral("Siguiente")));
+}
+
+TEST(PrintClues, CancelInsideTheListEndsQuietly)
+{
+    TGrid g(29, 29);
+    MakeManyClues(g);
+    ListRun r;
+    TPrintout p(&r.host);
+    r.o.Clues = true;
+    p.Opts = &r.o;
+    int calls = 0;
+    r.host.onProcess = [&] {
+        if (++calls == 20)
+            p.SetWantCancel(true);
+    };
+    EXPECT_NO_THROW(p.Print(g, r.target));
+    EXPECT_TRUE(r.target.WasAborted());
+    EXPECT_EQ(g.PrintSgn, 1);
+}
+
+} // namespace
+} // namespace qlx
