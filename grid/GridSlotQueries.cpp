@@ -14,8 +14,6 @@ bool TGrid::HasBars() const
                        [](const auto& sq) { return sq->LeftBar() || sq->TopBar(); });
 }
 
-}
-
 QString TGrid::GetJavaProgressString() const
 {
     QString s;
