@@ -3,6 +3,7 @@
 // code needs (fonts and widgets want a GUI application; the offscreen
 // platform needs no display), then Google Benchmark.
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>

@@ -14,6 +14,7 @@
 #include "gridio/XmlPuzzle.h"
 #include "platform/MsgBox.h"
 
+#include <QScopeGuard>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -693,6 +694,18 @@ void TXmlReader::ReadKeywords(const pugi::xml_node& kind)
     }
 }
 
+// A stored answer that the grid's letters and the word format give anyway
+// is not kept, so a puzzle reads back as it was written.
+void DropDefaultSolution(TGrid& grid, TClue* c, const QPoint& start, bool across)
+{
+    if (c->Solution.isEmpty())
+        return;
+    const QString stored = c->Solution;
+    c->Solution.clear();
+    if (grid.GetSolutionWord(start, across) != stored)
+        c->Solution = stored;
+}
+
 void TXmlReader::ReadClue(const pugi::xml_node& word, const pugi::xml_node& clue)
 {
     TPart first;
@@ -710,6 +723,8 @@ void TXmlReader::ReadClue(const pugi::xml_node& word, const pugi::xml_node& clue
     c->Citation = XMLAttrText(clue, "citation");
     if (c->Format.isEmpty())
         c->Format = QString::number(c->GridString.size());
+    // Judged once the whole answer (links and bends) is read.
+    const auto dropDefault = qScopeGuard([&] { DropDefaultSolution(grid, c, first.Start, across); });
     if (XMLIsTextElement(clue)) {
         c->PlainText = true;
         c->TextClue = XMLNodeText(clue);
@@ -846,6 +861,7 @@ void TXmlReader::ReadUncluedWord(const pugi::xml_node& word)
     c->Solution = solution;
     c->Format = GetWordFormat(solution);
     c->GridString = grid.GetGridString(first.Start, first.XRange);
+    DropDefaultSolution(grid, c, first.Start, first.XRange);
     c->Tags.clear();
     c->IsTheme = XMLAttrBool(word, "is-theme");
 }

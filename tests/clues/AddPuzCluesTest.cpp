@@ -210,7 +210,7 @@ TEST_F(AddCluesFixture, GridWithoutDatabaseKeepsTheChosenOne)
     });
     EXPECT_FALSE(AddPuzzleCluesToDatabase(nullptr, services, *grid));
     ASSERT_NE(grid->Database, nullptr);
-    EXPECT_EQ(grid->Database->FName(), pool->FullDataFilename(newName));
+    EXPECT_EQ(grid->Database->GetFName(), pool->FullDataFilename(newName));
     EXPECT_TRUE(stored.empty()); // nothing stored after a cancel
 }
 

@@ -168,7 +168,7 @@ TEST(Cursor, PasteWordWithCtrlShiftV)
     e->KeyDown(key, {TShiftItem::ssCtrl, TShiftItem::ssShift});
     EXPECT_EQ(key, VK_Letter('V')); // goes on to the inherited handling
     EXPECT_EQ(e.Rows(), (std::vector<QString>{"HOLA."}));
-    EXPECT_EQ(e.services.changes.size(), 1u);
+    EXPECT_EQ(e.host.reviewUpdates, 1);
     QGuiApplication::clipboard()->setText(QStringLiteral("XY"));
     key = VK_Letter('V');
     e->KeyDown(key, Ctrl()); // plain Ctrl+V is not the grid's

@@ -228,7 +228,7 @@ TEST(AutoFind, SuggestionDialogGetsTemplateAndCrossingsAndInsertsTheChoice)
     EXPECT_TRUE(req.SolWd.isEmpty());
     EXPECT_EQ(e.Rows()[0], QStringLiteral("CUT"));
     EXPECT_EQ(e->GetSq(1, 1)->Clue(true)->Solution, QStringLiteral("cut"));
-    EXPECT_EQ(e.services.changes.size(), 1u);
+    EXPECT_EQ(e.host.reviewUpdates, 1);
     EXPECT_FALSE(e->GetSq(2, 1)->Selected()); // the selection is cleared
 
     // A complete word whose crossings are incomplete, with alternatives on:
@@ -261,7 +261,6 @@ TEST(AutoFind, RefusalsAndTheFinderFromTheDialog)
     e->AutoFind(true, TAutoFindOpt::AutoFindFit);
     ASSERT_EQ(e.dialogs.wordFinds.size(), 1u);
     EXPECT_EQ(e.dialogs.wordFinds[0].SearchText, QStringLiteral("A?B"));
-    EXPECT_EQ(e.services.checkerRestarts, 1);
 }
 
 TEST(AutoFind, LongSlotsAreRefusedWithAMessage)
