@@ -8,6 +8,8 @@
 
 #include "base/CodePages.h"
 #include "base/GeneralProcs.h"
+#include "clues/ClueRichEdit.h"
+#include "clues/RichEdit.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "platform/Canvas.h"
@@ -46,12 +48,17 @@ QFont DocumentFont(const TFont& f)
     return font;
 }
 
-void PrepareDocument(QTextDocument& doc, const TFont& font, int width)
+void LayoutInTwips(QTextDocument& doc, int width)
 {
     doc.documentLayout()->setPaintDevice(TwipsDevice());
     doc.setDocumentMargin(0);
-    doc.setDefaultFont(DocumentFont(font));
     doc.setTextWidth(std::max(1, width));
+}
+
+void PrepareDocument(QTextDocument& doc, const TFont& font, int width)
+{
+    doc.setDefaultFont(DocumentFont(font));
+    LayoutInTwips(doc, width);
 }
 
 int DocumentHeight(const QTextDocument& doc)
@@ -94,11 +101,13 @@ struct TPrintout::ClueRun {
     std::array<bool, 2> headed{false, false}; // the direction's heading is out
     bool joinRow = false; // by position without answers: a row is one entry
 
-    QTextDocument doc;    // the clue being printed
+    TRichTextBuffer edit; // the clue being printed
+    QTextDocument& doc;
     QTextDocument answer; // its answer
 
     ClueRun(TPrintout& p, bool withAnswers, bool fill)
-        : P(p), G(*p.TheGrid), answers(withAnswers), fillIn(fill), props(p.TheGrid->ClueProps)
+        : P(p), G(*p.TheGrid), answers(withAnswers), fillIn(fill), props(p.TheGrid->ClueProps),
+          doc(*edit.Document())
     {
     }
 
@@ -182,40 +191,40 @@ struct TPrintout::ClueRun {
 
     // ---- one clue
 
-    // The clue's text in the document; " (format)" after it as the print
-    // format asks.
+    // The clue's own rich text in the document; " (format)" after it as the
+    // print format asks. By position without answers the clues of a row are
+    // collected, joined by ". ".
     void LoadClue(TClue& clue)
     {
         QString suffix;
         if (props.PrintFormat == 1 || (props.PrintFormat == 2 && !OnlyDigits(clue.Format)))
             suffix = clue.Format;
-        QString text = clue.TextClue;
-        while (!text.isEmpty() && text.back().isSpace())
-            text.chop(1);
-        if (text.isEmpty())
-            text = QStringLiteral(" ");
-        if (!suffix.isEmpty())
-            text += QStringLiteral(" (") + suffix + QLatin1Char(')');
         PrepareDocument(doc, clueFont, 1);
-        doc.setPlainText(text);
+        ClueToRichEdit(clue, edit, G, &clueFont, false, suffix);
+        LayoutInTwips(doc, 1);
     }
 
-    // Appends the text of a further clue of the same row (by position).
     void AppendClue(TClue* clue, bool first)
     {
-        QTextDocument part;
+        if (first) {
+            edit.StreamReplaceSel = false;
+            edit.Clear();
+        }
+        edit.StreamReplaceSel = true;
+        edit.SetSelection(edit.TextLength(), edit.TextLength());
+        if (!first) {
+            QTextCursor c = edit.TextCursor();
+            c.insertText(QStringLiteral(". "), FontCharFormat(clueFont));
+            edit.SetTextCursor(c);
+        }
         TClue missing;
         missing.TextClue = P.Host().NoClueTxt().isEmpty() ? QStringLiteral(" ") : P.Host().NoClueTxt();
         TClue* c = clue && TClue::HasClue(clue) ? clue : &missing;
         LoadClue(*c);
-        const QString text = doc.toPlainText();
-        if (first) {
-            m_row = text;
-        } else {
-            m_row += QStringLiteral(". ") + text;
-        }
+        edit.StreamReplaceSel = false;
+        m_rowStarted = true;
     }
-    QString m_row;
+    bool m_rowStarted = false;
 
     // Prints one entry; false when it does not fit (the caller resumes at it).
     bool PrintClue(TClue* clue, const QPoint& pos, bool across, QString label)
@@ -253,8 +262,7 @@ struct TPrintout::ClueRun {
         const int firstIndent = hanging ? ScreenWidth(label) - screenLabelWidth : 0;
 
         if (joinRow) {
-            PrepareDocument(doc, clueFont, 1);
-            doc.setPlainText(m_row.isEmpty() ? QStringLiteral(" ") : m_row);
+            m_rowStarted = false; // the row's text is in the document already
         } else if (continuation) {
             TClue link;
             link.TextClue = clue->Links->LinkText;
@@ -262,8 +270,10 @@ struct TPrintout::ClueRun {
         } else {
             LoadClue(*c);
         }
-        if (doc.isEmpty())
-            doc.setPlainText(QStringLiteral(" "));
+        if (doc.isEmpty()) {
+            edit.SetPlainContent(QStringLiteral(" "));
+            LayoutInTwips(doc, 1);
+        }
         const int left = P.LeftMar + textIndent, right = P.LeftMar + colWidth;
         doc.setTextWidth(std::max(1, right - left));
         if (firstIndent != 0) {
@@ -407,7 +417,6 @@ struct TPrintout::ClueRun {
         const int length = across ? G.xmax() : G.ymax();
         for (int line = 1; line <= lines; ++line) {
             bool first = true;
-            m_row.clear();
             for (int k = 1; k <= length; ++k) {
                 const int x = across ? k : line, y = across ? line : k;
                 const int index = across ? (y - 1) * G.xmax() + x - 1 : (x - 1) * G.ymax() + y - 1;
@@ -476,11 +485,17 @@ struct TPrintout::ClueRun {
 
 void TPrintout::PrintClues(bool withAnswers, bool fillIn)
 {
+    // Lists by answer letter, numberless lists and fill-in lists are drawn
+    // from the grid's clue lists, which this build does not have yet.
+    const TClueNumbering numbering = TheGrid->ClueProps.ClueNumbering;
+    if (fillIn)
+        throw SimpleMessageException(QStringLiteral("Las listas de palabras para rellenar todavía no se pueden imprimir."));
+    if (numbering != TClueNumbering::ClNormal && numbering != TClueNumbering::ClByPosition)
+        throw SimpleMessageException(
+            QStringLiteral("Las pistas sin números o por letra todavía no se pueden imprimir."));
     ClueRun run(*this, withAnswers, fillIn);
     run.Start();
     try {
-        if (fillIn)
-            throw SimpleMessageException(QStringLiteral("Las listas de palabras para rellenar todavía no se pueden imprimir."));
         run.DirectionLoop();
     } catch (...) {
         run.Finish();

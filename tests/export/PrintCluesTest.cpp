@@ -242,6 +242,21 @@ TEST(PrintClues, AClueTallerThanThePageIsPrintedOnceClipped)
     EXPECT_TRUE(r.text.contains(QStringLiteral("Siguiente")));
 }
 
+TEST(PrintClues, ListsWithoutTheirSourceAreRefusedWithAMessage)
+{
+    for (int kind : {0, 1}) {
+        TGrid g(5, 5);
+        MakePuzzle(g);
+        ListRun r;
+        if (kind == 0)
+            g.ClueProps.ClueNumbering = TClueNumbering::ClByLetter;
+        else
+            r.o.FillIn = true;
+        EXPECT_THROW(r.Print(g), SimpleMessageException) << kind;
+        EXPECT_TRUE(r.target.WasAborted());
+    }
+}
+
 TEST(PrintClues, CancelInsideTheListEndsQuietly)
 {
     TGrid g(29, 29);
