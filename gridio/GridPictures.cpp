@@ -117,7 +117,7 @@ qint64 IcoFileLength(const QByteArray& data)
 
 qint64 RiffFileLength(const QByteArray& data)
 {
-    if (data.size() < 12 || memcmp(data.constData(), "RIFF", 4) != 0)
+    if (data.size() < 12 || !data.startsWith("RIFF"))
         return -1;
     qint64 n = qint64(LE32(data, 4)) + 8;
     n += n & 1; // chunks are padded to even lengths
