@@ -696,13 +696,7 @@ QByteArray GridFileBytes(int w, int h, const std::function<void(TGrid&)>& setUp)
 {
     TGrid g(h, w);
     setUp(g);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    WriteFileHeader(buf);
-    g.Fileformat = kNativeFileVersion;
-    g.Save(buf, true);
-    return bytes;
+    return GridBytes(g);
 }
 
 void Press(QWidget* target, int key, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier)
