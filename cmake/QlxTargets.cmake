@@ -38,8 +38,6 @@ function(qlx_library name)
     add_library(${name} STATIC ${files})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_LIBS})
-    target_compile_definitions(${name} PUBLIC
-        QLX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     if(A_PCH)
         target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/${A_PCH})
     endif()
