@@ -766,7 +766,10 @@ void TEditDi::FormatTextEnter()
 
 void TEditDi::FormatTextExit()
 {
-    if (!FGrid || IsComplexSlot || !LightMatches(TheLight->text()))
+    // An answer box emptied by a format that does not fit holds no answer of
+    // the user's: the format is still checked.
+    const QString light = TheLight->text();
+    if (!FGrid || IsComplexSlot || (!light.trimmed().isEmpty() && !LightMatches(light)))
         return;
     const QString format = FormatText->text();
     for (QChar c : format)
