@@ -15,6 +15,7 @@
 #include "clues/ui/TagForm.h"
 #include "grid/Grid.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -270,6 +271,43 @@ TEST(ClueEditor, MovingOnSavesTheClueAndTabsOfferTheOtherDirection)
     ed.PreviousClue();
     EXPECT_EQ(Where(ed), "1A");
     EXPECT_EQ(ed.ClueText->toPlainText(), "Primera");
+}
+
+TEST(ClueEditor, AnEditedClueSurvivesTheNativeFile)
+{
+    auto g = MakeGrid(kSquare);
+    TEditDi ed;
+    Open(ed, *g, {1, 1}, true);
+    ed.ClueText->setPlainText("Saludo ");
+    QTextCursor c = ed.ClueText->textCursor();
+    c.movePosition(QTextCursor::End);
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    c.insertText("informal", italic);
+    ed.ClueText->setTextCursor(c);
+    ed.ClueText->document()->setModified(true);
+    Type(ed.FormatText, "2,2");
+    Type(ed.TheLight, "Ho La");
+    ed.NextClue();
+
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    g->SaveToStream(out, false);
+    TGrid copy(4, 4);
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    copy.LoadFromStream(in);
+    TEditDi again;
+    Open(again, copy, {1, 1}, true);
+    EXPECT_EQ(again.ClueText->toPlainText(), "Saludo informal");
+    QTextCursor at(again.ClueText->document());
+    at.setPosition(9);
+    EXPECT_TRUE(at.charFormat().fontItalic());
+    at.setPosition(3);
+    EXPECT_FALSE(at.charFormat().fontItalic());
+    EXPECT_EQ(again.FormatText->text(), "2,2");
+    EXPECT_EQ(again.TheLight->text(), "Ho La");
 }
 
 TEST(ClueEditor, LinkingIsRefusedWhenCluesAreNumberedByPosition)
