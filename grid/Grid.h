@@ -776,6 +776,15 @@ public:
 
     bool NoSmallLetters() const { return Numbering == TNumberingMethod::NoNumbers; }
 
+    // --- views (GridViews.cpp) ---
+    // 0 edit, 1 puzzle, 2 solution: the view flags, numbers and the picture.
+    void ChangePuzView(int AView);
+    // Numbers show in the puzzle view, and in the edit view when the main
+    // window shows them, for a numbered grid or one with corner texts.
+    void SetShowNumbers();
+    // True (after a message) outside the edit view.
+    bool CheckEditView();
+
     // --- drawing and geometry (GridGeometry.cpp, gridio/GridDraw.cpp) ---
     // The smallest cell size: a size of 0 or less read from a file would
     // otherwise divide by zero when painting and clipping.

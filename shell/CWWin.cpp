@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSaveFile>
@@ -203,6 +204,7 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
     TheGrid->SetBackgroundFillerFactory(BackgroundFillerFactory());
     m_dialogs = std::make_unique<TGridDialogs>(this);
     TheGrid->SetDialogs(m_dialogs.get());
+    CreateMenus();
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("GridScroll"));
     m_scroll->setBackgroundRole(QPalette::Base);
@@ -233,18 +235,8 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
             m_main->UpdateButtons(true);
     }
     connect(TheGrid, &QObject::destroyed, this, [this] { TheGrid = nullptr; });
-    // The clue editor on the slot at the cursor.
-    auto* editClue = new QAction(QStringLiteral("Editar pista..."), this);
-    editClue->setObjectName(QStringLiteral("EditClueMenu"));
-    editClue->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    editClue->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(editClue, &QAction::triggered, this, [this] {
-        if (!TheGrid)
-            return;
-        TheGrid->EditClue();
-        UpdateCaption();
-    });
-    addAction(editClue);
+    // The clue editor ("Pista > Editar pista...", Ctrl+E) is an item of the
+    // window's clue menu (CWWinMenus.cpp).
     if (m_main)
         connect(this, &TCWWin::fillStateChanged, m_main, &TMain::UpdateFillPanel);
 }
@@ -719,6 +711,10 @@ void TCWWin::closeEvent(QCloseEvent* event)
 
 bool TCWWin::eventFilter(QObject* watched, QEvent* event)
 {
+    // A key that is a menu shortcut finds its item in the state the menu
+    // would show now (the states are otherwise set when a menu opens).
+    if (watched == Control && event->type() == QEvent::ShortcutOverride)
+        RefreshShortcutItem(QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()));
     // The grid control edits the puzzle itself; the caption's changed mark
     // follows once the key or click has been handled.
     if (watched == Control && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonRelease))
@@ -757,7 +753,12 @@ void TCWWin::SetLockPanel(const QString&, const QString&, int) {}
 
 void TCWWin::CursorStatusChanged() {}
 
-void TCWWin::HideClueMenu() {}
+void TCWWin::HideClueMenu()
+{
+    // Sudoku and word-search puzzles have no clues.
+    if (ClueMenu)
+        ClueMenu->menuAction()->setVisible(false);
+}
 
 bool TCWWin::MakeHiddenMDI() const
 {

@@ -10,13 +10,16 @@
 #include "grid/GridServices.h"
 
 #include <QDateTime>
+#include <QKeySequence>
 #include <QMdiSubWindow>
 #include <QPoint>
 
 #include <memory>
 
+class QAction;
 class QIODevice;
 class QLabel;
+class QMenu;
 class QScrollArea;
 class QTimer;
 
@@ -126,9 +129,10 @@ public:
     std::unique_ptr<TAutoFill> Filler;
     QTimer* FillTimer = nullptr;
     // "AutoRellenado": a fill with the puzzle's stored choices.
-    void AutoFillMenuClick();
+    void AutoFillMenuClick(QAction* Sender = nullptr);
     // "Rellenar grilla...": the fill dialog, then the fill.
     void DoFillGrid(bool tryAgain = false);
+    void DoFillGrid(QAction* Sender);
     void SetUpFill(const TProSettings& Settings, const TAutoFillRec& FillSettings);
     // Starts a fill from the lists at ListInd of the main window's lists.
     void StartFill(const std::vector<int>& ListInd, const TAutoFillRec& FillSettings);
@@ -151,6 +155,93 @@ public:
     void PostRefill(bool tryAgain) override;
     void FillError(const QString& text) override;
 
+    // ---- menus (CWWinMenus.cpp): "&Editar", "Grilla", "Palabras" and
+    // "Pista", which the main window shows after its File menu while this
+    // window is active, and the hidden fill menu whose shortcuts act on the
+    // window while it has the focus.
+    QMenu* EditMenu = nullptr;
+    QMenu* GridMenu = nullptr;
+    QMenu* WordsMenu = nullptr;
+    QMenu* ClueMenu = nullptr;
+    QMenu* FillMenu = nullptr;
+    // The four menus of the menu bar, in their order.
+    QList<QMenu*> MenuBarMenus() const;
+    // A menu item by its object name (null when there is none).
+    QAction* MenuItem(const QString& name) const;
+    // Items whose command is not in the program yet: never shown.
+    static const QStringList& HiddenMenuItems();
+    // Runs the opening handler of a menu or submenu, as opening it does.
+    void RunOpeningHandler(QMenu* menu);
+    // Runs the opening handlers of the menus that hold the item with this
+    // shortcut, if any.
+    void RefreshShortcutItem(const QKeySequence& key);
+    // Opening handlers: they set the items' visible, enabled and checked
+    // states.
+    void UpdateEditMenu();
+    void GridMenuClick();
+    void WordsMenuClick();
+    void ClueMenuClick();
+    void Viewpuzzle1Click();
+    void LockSubMenClick();
+    void SelectAllMenClick();
+    void Deleteall1Click();
+    // Enables (En) or disables the commands that must not run during a fill.
+    void SetMenuForFill(bool En);
+
+    // ---- the window's own commands (CWWinCommands.cpp); Sender is the
+    // clicked item (its tag and check mark), null when called directly.
+    void Undo(QAction* Sender = nullptr);
+    void CopySelectedMenClick(QAction* Sender = nullptr);
+    void DeleteMenuClick(QAction* Sender = nullptr);
+    void DelWMenClick(QAction* Sender = nullptr);
+    void SelWordClick(QAction* Sender = nullptr);
+    void SetThemeMenClick(QAction* Sender = nullptr);
+    void DoAcMenClick(QAction* Sender);
+    void Squareproperties1Click(QAction* Sender = nullptr);
+    void ChangecaseMenClick(QAction* Sender = nullptr);
+    void InsertMultiLetter(QAction* Sender = nullptr);
+    void SelSymSqMenClick(QAction* Sender = nullptr);
+    void SelMenClick(QAction* Sender);
+    void SelUncheckedMenClick(QAction* Sender = nullptr);
+    void SelLetVisMenClick(QAction* Sender = nullptr);
+    void SelCircledMenClick(QAction* Sender = nullptr);
+    void SelRebusMenClick(QAction* Sender = nullptr);
+    void SelKeyWordMenClick(QAction* Sender);
+    void SelCornerTextMenClick(QAction* Sender = nullptr);
+    void MoveNumbersMenClick(QAction* Sender = nullptr);
+    void DoChangeSym(QAction* Sender);
+    void TwoLetCheckClick(QAction* Sender);
+    void LockSquareMenClick(QAction* Sender);
+    void LockGridMenClick(QAction* Sender = nullptr);
+    void LockPatternMenClick(QAction* Sender = nullptr);
+    void LockBarsMenClick(QAction* Sender = nullptr);
+    void UnlockMenClick(QAction* Sender = nullptr);
+    void SetPuzzleView(QAction* Sender);
+    void HideEditNumbersMenClick(QAction* Sender = nullptr);
+    void FlipMenClick(QAction* Sender = nullptr);
+    void FillRandLetMenClick(QAction* Sender = nullptr);
+    void BarsRoundCluesClick(QAction* Sender = nullptr);
+    void RemoveBlanks1Click(QAction* Sender = nullptr);
+    void DoClearLetters(QAction* Sender = nullptr);
+    void NonThemeDelMenClick(QAction* Sender = nullptr);
+    void RemBlockMenClick(QAction* Sender = nullptr);
+    void DelBarsMenClick(QAction* Sender = nullptr);
+    void DelKeyWordsMenClick(QAction* Sender = nullptr);
+    void NewCodeMenClick(QAction* Sender = nullptr);
+    void SeqCodeMenClick(QAction* Sender);
+    void CodeHintMenClick(QAction* Sender = nullptr);
+    void CheckSudokuMenClick(QAction* Sender = nullptr);
+    void VantrelMenClick(QAction* Sender = nullptr);
+    void EditClueMenuClick(QAction* Sender = nullptr);
+    void LinkMenuClick(QAction* Sender = nullptr);
+    void ResortMenClick(QAction* Sender = nullptr);
+    void AddPuzCluesMenuClick(QAction* Sender = nullptr);
+    void DelCluesMenClick(QAction* Sender = nullptr);
+    // The accept shortcut of a fill (Alt+S, Alt+P).
+    void a1Click(QAction* Sender = nullptr);
+    // True when the grid is outside its edit view (the user has been told).
+    bool CheckEditView();
+
 signals:
     // The fill state changed (the main window shows or hides its fill panel).
     void fillStateChanged();
@@ -162,6 +253,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void CreateMenus();
+    // Items hidden for good, and the items a running fill keeps disabled.
+    void ApplyFixedStates();
+    bool IsActiveForm() const;
+
     bool WriteFile(const QString& fileName, const QByteArray& bytes);
     // The copyright line under the grid and the page margins around it,
     // after each change of the cell size.

@@ -54,7 +54,9 @@ std::vector<int> TCWWin::FillListIndices(const TAutoFillRec& settings) const
     return {};
 }
 
-void TCWWin::AutoFillMenuClick() { SetUpFill(ProSettings(), TheGrid->FillSettings); }
+void TCWWin::AutoFillMenuClick(QAction*) { SetUpFill(ProSettings(), TheGrid->FillSettings); }
+
+void TCWWin::DoFillGrid(QAction*) { DoFillGrid(false); }
 
 static bool CursorOnLetter(TGrid& grid)
 {
@@ -129,7 +131,7 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, const TAutoFillRec& Fill
     o.RefillNumLarge = m_main->S.RefillNumLarge;
     Filler = std::make_unique<TAutoFill>(this, TFillGridDef::FromGrid(*TheGrid), SharedListWords(lists, FillSettings.MinScore), o);
     FillerState = TFillState::Filling;
-    TheGrid->Filling = true;
+    SetMenuForFill(false);
     FillTime = 0;
     if (!FillTimer) {
         FillTimer = new QTimer(this);
@@ -246,6 +248,7 @@ void TCWWin::EndFilling()
     if (FillTimer)
         FillTimer->stop();
     FillerState = TFillState::NoFill;
+    SetMenuForFill(true);
     if (m_main)
         m_main->statusBar()->clearMessage();
     emit fillStateChanged();

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -167,6 +168,20 @@ std::optional<TTemplateDialogResult> ExecTemplateDialog(QWidget* parent, const T
         return std::nullopt;
     return TTemplateDialogResult{dlg.TemName->currentText(), dlg.ClearAll->isEnabled() && dlg.ClearAll->isChecked(),
                                  dlg.ClearMeta->isChecked()};
+}
+
+QString ExecInputBox(QWidget* parent, const TInputBoxRequest& request)
+{
+    if (g_responder)
+        return g_responder->InputBox(parent, request).value_or(request.value);
+    QInputDialog dlg(parent);
+    dlg.setObjectName(QStringLiteral("InputBox"));
+    dlg.setWindowTitle(request.caption);
+    dlg.setLabelText(request.prompt);
+    dlg.setTextValue(request.value);
+    if (dlg.exec() != QDialog::Accepted)
+        return request.value;
+    return dlg.textValue();
 }
 
 } // namespace qlx

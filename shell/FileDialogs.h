@@ -64,12 +64,24 @@ struct TTemplateDialogResult {
     bool clearMeta = false;
 };
 
+// A one-line input box: caption, prompt and the text it starts with.
+struct TInputBoxRequest {
+    QString caption;
+    QString prompt;
+    QString value;
+};
+
 class IFileDialogResponder {
 public:
     virtual ~IFileDialogResponder() = default;
     virtual std::optional<TOpenDialogResult> Open(QWidget* parent, const TOpenDialogRequest& request) = 0;
     virtual std::optional<QString> Save(QWidget* parent, const TSaveDialogRequest& request) = 0;
     virtual std::optional<TTemplateDialogResult> Template(QWidget* parent, const TTemplateDialogRequest& request) = 0;
+    // The input box's answer; none: cancelled.
+    virtual std::optional<QString> InputBox(QWidget* /*parent*/, const TInputBoxRequest& /*request*/)
+    {
+        return std::nullopt;
+    }
 };
 
 // Installs a responder (the caller keeps it) and returns the previous one;
@@ -79,5 +91,7 @@ IFileDialogResponder* SetFileDialogResponder(IFileDialogResponder* responder);
 std::optional<TOpenDialogResult> ExecOpenDialog(QWidget* parent, const TOpenDialogRequest& request);
 std::optional<QString> ExecSaveDialog(QWidget* parent, const TSaveDialogRequest& request);
 std::optional<TTemplateDialogResult> ExecTemplateDialog(QWidget* parent, const TTemplateDialogRequest& request);
+// The typed text; a cancelled box gives the text it started with.
+QString ExecInputBox(QWidget* parent, const TInputBoxRequest& request);
 
 } // namespace qlx

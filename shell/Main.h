@@ -164,12 +164,15 @@ public:
     void UpdateFileCommands();
     QMenu* FileMenu = nullptr;
 
-    // ---- fill commands (MainFillMenu.cpp): the fill menu and the fill panel
-    // whose buttons pass their command codes to the active puzzle window.
+    // ---- fill commands (MainFillMenu.cpp): the fill panel whose buttons
+    // pass their command codes to the active puzzle window.
     void CreateFillMenus();
     void UpdateFillPanel();
     QToolBar* FillPanel = nullptr;
-    QMenu* FillMenu = nullptr;
+
+    // The menus of the active puzzle window stand after the File menu; none
+    // without a puzzle.
+    void ShowPuzzleMenus();
 
     TTemplateList TemplateList;
     QPoint NewSize;
@@ -205,9 +208,6 @@ public:
     std::map<QString, std::unique_ptr<TClueDatabase>> Databases;
     // The dialog services of the clue windows, bound to this window.
     TAddPuzCluesServices AddPuzCluesServices();
-    // "Agregar pistas de rompecabezas a BD..." for the active puzzle.
-    void AddPuzzleClues1Click();
-    QMenu* ClueMenu = nullptr;
 
 signals:
     // Emitted when the main window was made visible by the deferred start.
@@ -223,13 +223,13 @@ private:
     void ShowOpenError(const QString& fileName);
     void FinishSplash();
     void CreateMenus();
-    void CreateClueMenu();
     void SetOpenedCaption(TCWWin* win, const QString& name, bool ctrl, bool shift);
     // Asks about a file that is already open; false: skip it (the open
     // window was brought to the front).
     bool AskOpenCopy(const QString& fileName);
     QList<QAction*> m_recentItems;
     QAction* m_recentBar = nullptr;
+    QPointer<TCWWin> m_menuWindow; // whose menus the menu bar shows
 
     QMdiArea* m_mdi = nullptr;
     TMainStart m_start;

@@ -59,7 +59,10 @@ void TMain::CreateMenus()
     connect(FileMenu, &QMenu::aboutToShow, this, &TMain::FileMenuClick);
     // The shortcuts of the puzzle commands work whenever a puzzle window is
     // active, not only after the menu has been opened.
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateFileCommands(); });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
+        UpdateFileCommands();
+        ShowPuzzleMenus();
+    });
     UpdateFileCommands();
 
     CreateFillMenus();
@@ -73,7 +76,6 @@ void TMain::CreateMenus()
     connect(AddItem(window, "Cascade1", QStringLiteral("Cascada")), &QAction::triggered, this, &TMain::DoCascade);
     connect(AddItem(window, "Arrange1", QStringLiteral("Organizar iconos")), &QAction::triggered, this,
             &TMain::DoArrange);
-    CreateClueMenu();
 
     QToolBar* bar = addToolBar(QStringLiteral("Herramientas"));
     bar->setObjectName(QStringLiteral("ToolBar1"));
@@ -83,6 +85,30 @@ void TMain::CreateMenus()
     QAction* saveButton = bar->addAction(QStringLiteral("Guardar"));
     saveButton->setObjectName(QStringLiteral("SaveButton"));
     connect(saveButton, &QAction::triggered, this, &TMain::Save1Click);
+}
+
+void TMain::ShowPuzzleMenus()
+{
+    if (m_destroyed)
+        return; // the windows close with the main window
+    TCWWin* w = ActiveCWWin();
+    if (w && w->MakeHiddenMDI())
+        w = nullptr; // a window made only for export or conversion
+    if (w == m_menuWindow)
+        return;
+    if (m_menuWindow) {
+        for (QMenu* m : m_menuWindow->MenuBarMenus())
+            menuBar()->removeAction(m->menuAction());
+    }
+    m_menuWindow = w;
+    if (!w)
+        return;
+    // After "&Archivo": before the menu that follows it.
+    const QList<QAction*> bar = menuBar()->actions();
+    const qsizetype at = bar.indexOf(FileMenu->menuAction());
+    QAction* before = at >= 0 && at + 1 < bar.size() ? bar[at + 1] : nullptr;
+    for (QMenu* m : w->MenuBarMenus())
+        menuBar()->insertAction(before, m->menuAction());
 }
 
 void TMain::FileMenuClick()

@@ -1,6 +1,6 @@
-// The fill menu and the fill panel of the main window. The panel's buttons
-// and the refill menu pass their command codes to the active puzzle window;
-// they show only while that window fills.
+// The fill panel of the main window. The panel's buttons and the refill
+// menu pass their command codes to the active puzzle window; they show only
+// while that window fills.
 
 #include "shell/Main.h"
 
@@ -29,21 +29,6 @@ QAction* AddFillItem(QMenu* menu, const char* name, const QString& caption)
 
 void TMain::CreateFillMenus()
 {
-    FillMenu = menuBar()->addMenu(QStringLiteral("&Rellenar"));
-    FillMenu->setObjectName(QStringLiteral("FillMenu"));
-    QAction* autoFill = AddFillItem(FillMenu, "AutoFillMenu", QStringLiteral("AutoRellenado"));
-    autoFill->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    connect(autoFill, &QAction::triggered, this, [this] {
-        if (TCWWin* w = ActiveCWWin())
-            w->AutoFillMenuClick();
-    });
-    QAction* fillGrid = AddFillItem(FillMenu, "FillGridMenu", QStringLiteral("Rellenar grilla..."));
-    fillGrid->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
-    connect(fillGrid, &QAction::triggered, this, [this] {
-        if (TCWWin* w = ActiveCWWin())
-            w->DoFillGrid(false);
-    });
-
     FillPanel = addToolBar(QStringLiteral("Rellenado"));
     FillPanel->setObjectName(QStringLiteral("FillPanel"));
     auto command = [this](int code) {
@@ -61,16 +46,6 @@ void TMain::CreateFillMenus()
         a->setObjectName(QString::fromLatin1(b.name));
         const int code = b.code;
         connect(a, &QAction::triggered, this, [command, code] { command(code); });
-    }
-    // Alt+S and Alt+P accept, as the window's hidden fill menu does.
-    for (const QKeySequence& k : { QKeySequence(Qt::ALT | Qt::Key_S), QKeySequence(Qt::ALT | Qt::Key_P) }) {
-        auto* a = new QAction(this);
-        a->setShortcut(k);
-        addAction(a);
-        connect(a, &QAction::triggered, this, [this, command] {
-            if (FillPanel->isVisible())
-                command(fcAccept);
-        });
     }
     auto* refill = new QMenu(QStringLiteral("Más"), FillPanel);
     refill->setObjectName(QStringLiteral("RefillMenu"));
@@ -117,10 +92,6 @@ void TMain::UpdateFillPanel()
     for (const char* name : { "PrevButton", "NextButton", "RefillButton" }) {
         if (QAction* a = FillPanel->findChild<QAction*>(QString::fromLatin1(name)))
             a->setEnabled(query);
-    }
-    if (FillMenu) {
-        for (QAction* a : FillMenu->actions())
-            a->setEnabled(w && st == TFillState::NoFill);
     }
 }
 

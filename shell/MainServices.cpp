@@ -5,15 +5,11 @@
 
 #include "clues/ClueDatabase.h"
 #include "clues/ui/AddPuzCluesDi.h"
-#include "grid/Grid.h"
-#include "shell/CWWin.h"
 
 #include <QInputDialog>
-#include <QMenuBar>
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMenu>
 
 namespace qlx {
 
@@ -123,42 +119,6 @@ TAddPuzCluesServices TMain::AddPuzCluesServices()
             QStringLiteral("Nombre de base de datos:"));
     };
     return s;
-}
-
-void TMain::AddPuzzleClues1Click()
-{
-    TCWWin* win = ActiveCWWin();
-    if (!win || !win->TheGrid)
-        return;
-    AddPuzzleCluesToDatabase(win, AddPuzCluesServices(), *win->TheGrid);
-    win->UpdateCaption();
-}
-
-void TMain::CreateClueMenu()
-{
-    // The clue commands of the puzzle window, before the window menu.
-    ClueMenu = new QMenu(QStringLiteral("&Pista"), menuBar());
-    ClueMenu->setObjectName(QStringLiteral("ClueMenu"));
-    QAction* add = ClueMenu->addAction(QStringLiteral("Agregar pistas de rompecabezas a BD..."));
-    add->setObjectName(QStringLiteral("AddPuzClues1"));
-    connect(add, &QAction::triggered, this, &TMain::AddPuzzleClues1Click);
-    QAction* del = ClueMenu->addAction(QStringLiteral("Eliminar todas las pistas"));
-    del->setObjectName(QStringLiteral("DelCluesMen"));
-    connect(del, &QAction::triggered, this, [this] {
-        if (TCWWin* win = ActiveCWWin(); win && win->TheGrid) {
-            win->TheGrid->DeleteAllClues(true);
-            win->UpdateCaption();
-        }
-    });
-    connect(ClueMenu, &QMenu::aboutToShow, this, [this, add, del] {
-        add->setEnabled(ActiveCWWin() != nullptr);
-        del->setEnabled(ActiveCWWin() != nullptr);
-    });
-    QMenu* window = menuBar()->findChild<QMenu*>(QStringLiteral("WindowMenu"));
-    if (window)
-        menuBar()->insertMenu(window->menuAction(), ClueMenu);
-    else
-        menuBar()->addMenu(ClueMenu);
 }
 
 } // namespace qlx

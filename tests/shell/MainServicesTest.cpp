@@ -4,7 +4,6 @@
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -68,14 +67,4 @@ TEST_F(PoolTest, NamesAndDisplayNames)
     EXPECT_EQ(main.GetDatabaseNames(), (QStringList{"A", "b", "c"}));
     EXPECT_EQ(main.DatabaseDisplayName(main.FullDataFilename(QStringLiteral("b"))), "b");
     EXPECT_EQ(main.DatabaseDisplayName(QStringLiteral("/else/where/x.cluedatabase")), "/else/where/x");
-}
-
-TEST_F(PoolTest, ClueMenuHoldsTheCommand)
-{
-    auto* menu = main.findChild<QMenu*>(QStringLiteral("ClueMenu"));
-    ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(main.menuBar()->actions().contains(menu->menuAction()));
-    auto* add = menu->findChild<QAction*>(QStringLiteral("AddPuzClues1"));
-    ASSERT_NE(add, nullptr);
-    EXPECT_EQ(add->text(), QStringLiteral("Agregar pistas de rompecabezas a BD..."));
 }

@@ -1,0 +1,594 @@
+// The commands the puzzle window carries out itself from its menus:
+// selections, symmetry, the style-check choice, locks, deletions, the
+// letter code and the clue commands that need no dialog of their own. Most
+// hand over to the grid; each marks the puzzle changed where it changes it.
+
+#include "shell/CWWin.h"
+
+#include "base/Random.h"
+#include "clues/ui/AddPuzCluesDi.h"
+#include "grid/Grid.h"
+#include "grid/History.h"
+#include "grid/ui/GridControl.h"
+#include "platform/MsgBox.h"
+#include "shell/FileDialogs.h"
+#include "shell/Main.h"
+#include "shell/StyleCheckDi.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMenu>
+#include <QToolBar>
+
+namespace qlx {
+
+namespace {
+
+int TagOf(const QAction* a) { return a ? a->data().toInt() : 0; }
+
+void RedrawCursor(TGrid& g)
+{
+    if (IGridView* v = g.View())
+        v->DrawCursor();
+}
+
+void Repaint(TGrid& g)
+{
+    if (IGridView* v = g.View())
+        v->RedrawAll();
+}
+
+void ClearAndSelect(TGrid& g, const std::function<bool(const TSquare&)>& pick)
+{
+    g.ClearSelection();
+    for (int i = 0; i < g.xmaxymax(); ++i) {
+        TSquare* sq = g.Square(i);
+        if (sq->IsLet() && pick(*sq))
+            sq->SetSelected(true);
+    }
+    g.SomeSel = true;
+    RedrawCursor(g);
+}
+
+// Keeps the changed mark and the caption in step after a command.
+void MarkChanged(TCWWin& w)
+{
+    w.TheGrid->SetHasChanged(true);
+    w.UpdateCaption();
+}
+
+} // namespace
+
+bool TCWWin::CheckEditView() { return TheGrid->CheckEditView(); }
+
+// ---------------------------------------------------------------- "&Editar"
+
+void TCWWin::Undo(QAction*)
+{
+    TheGrid->Undo();
+    UpdateCaption();
+}
+
+void TCWWin::CopySelectedMenClick(QAction*)
+{
+    QString text;
+    for (const TSquare* sq : TheGrid->SelectedSquares(true)) {
+        if (!sq->IsLet())
+            continue;
+        text += sq->IsBlank() ? QStringLiteral("?") : sq->LetterText();
+    }
+    QApplication::clipboard()->setText(text);
+}
+
+void TCWWin::DeleteMenuClick(QAction*)
+{
+    TheGrid->DeleteWord(false);
+    UpdateCaption();
+}
+
+void TCWWin::DelWMenClick(QAction*)
+{
+    TheGrid->DeleteWord(true);
+    UpdateCaption();
+}
+
+void TCWWin::SelWordClick(QAction*) { TheGrid->SelectWordAtCursor(); }
+
+void TCWWin::SetThemeMenClick(QAction*)
+{
+    TheGrid->ToggleIsThemeWord();
+    UpdateCaption();
+}
+
+void TCWWin::DoAcMenClick(QAction* Sender)
+{
+    if (CheckEditView())
+        return;
+    TheGrid->ChangeAcDownLink(TagOf(Sender) == 1);
+    RedrawCursor(*TheGrid);
+    UpdateCaption();
+}
+
+void TCWWin::Squareproperties1Click(QAction*)
+{
+    TheGrid->ShowProperties(false);
+    UpdateCaption();
+}
+
+void TCWWin::InsertMultiLetter(QAction*)
+{
+    const QAction* item = MenuItem(QStringLiteral("MultiLetterMen"));
+    if (!item || !item->isVisible())
+        return;
+    TheGrid->ShowProperties(true);
+    UpdateCaption();
+}
+
+void TCWWin::ChangecaseMenClick(QAction*)
+{
+    TGrid& g = *TheGrid;
+    const std::vector<TSquare*> selected = g.SelectedSquares(false);
+    if (!selected.empty()) {
+        for (TSquare* sq : selected)
+            g.ToggleCase(sq);
+    } else {
+        g.ToggleCase(g.CurSq());
+    }
+    RedrawCursor(g);
+    UpdateCaption();
+}
+
+void TCWWin::SelSymSqMenClick(QAction*)
+{
+    TGrid& g = *TheGrid;
+    if (FillerState != TFillState::NoFill)
+        return;
+    TSquare* cur = g.CurSq();
+    if (cur->Selected()) {
+        g.ClearSelection();
+        return;
+    }
+    g.ClearSelection();
+    g.SymmetryProc(cur, &TGrid::SelectSquare);
+    g.SomeSel = true;
+    RedrawCursor(g);
+}
+
+void TCWWin::SelMenClick(QAction* Sender)
+{
+    const QString n = Sender ? Sender->objectName() : QString();
+    TGrid& g = *TheGrid;
+    if (n == QLatin1String("SelFilledLettersMen"))
+        g.SelectAllType(TBlock::NonBlock, true, false);
+    else if (n == QLatin1String("SelUnfilledLetMen"))
+        g.SelectAllType(TBlock::NonBlock, false, true);
+    else if (n == QLatin1String("SelBlocksMen"))
+        g.SelectAllType(TBlock::Block, false, false);
+    else if (n == QLatin1String("SelVoidsMen"))
+        g.SelectAllType(TBlock::Void, false, false);
+    else
+        g.SelectAllType(TBlock::NonBlock, false, false);
+}
+
+void TCWWin::SelUncheckedMenClick(QAction*)
+{
+    TGrid& g = *TheGrid;
+    g.ClearSelection();
+    TSquare* last = nullptr;
+    for (int i = 0; i < g.xmaxymax(); ++i) {
+        TSquare* sq = g.Square(i);
+        if (sq->IsLet() && (g.GetSlotLen(sq->Pos(), true) == 1 || g.GetSlotLen(sq->Pos(), false) == 1)) {
+            sq->SetSelected(true);
+            last = sq;
+        }
+    }
+    if (last) {
+        g.SomeSel = true;
+        g.SetCursorPos(last->Pos());
+    } else {
+        RedrawCursor(g);
+    }
+}
+
+void TCWWin::SelLetVisMenClick(QAction*)
+{
+    if (FillerState != TFillState::NoFill)
+        return;
+    ClearAndSelect(*TheGrid, [](const TSquare& sq) { return sq.PuzVisible(); });
+}
+
+void TCWWin::SelCircledMenClick(QAction*)
+{
+    if (FillerState != TFillState::NoFill)
+        return;
+    ClearAndSelect(*TheGrid, [](const TSquare& sq) { return sq.BackgroundShape() == TBackgroundShape::shpCircle; });
+}
+
+void TCWWin::SelRebusMenClick(QAction*)
+{
+    TGrid& g = *TheGrid;
+    g.ClearSelection();
+    for (int i = 0; i < g.xmaxymax(); ++i) {
+        TSquare* sq = g.Square(i);
+        if (sq->IsLet() && sq->IsRebus()) {
+            sq->SetSelected(true);
+            g.SomeSel = true;
+            g.SetCursorPos(sq->Pos());
+            return;
+        }
+    }
+    RedrawCursor(g);
+}
+
+void TCWWin::SelKeyWordMenClick(QAction* Sender)
+{
+    if (FillerState != TFillState::NoFill)
+        return;
+    const bool onKeyword = TagOf(Sender) == 0;
+    const TGrid& g = *TheGrid;
+    ClearAndSelect(*TheGrid, [&g, onKeyword](const TSquare& sq) {
+        bool covered = false;
+        for (const auto& k : g.KeyWords)
+            covered = covered || k->HasSquare(sq.Pos());
+        return covered == onKeyword;
+    });
+}
+
+void TCWWin::SelCornerTextMenClick(QAction*) { TheGrid->HasCustomNumbers(true); }
+
+void TCWWin::MoveNumbersMenClick(QAction*)
+{
+    const std::vector<TSquare*> squares = TheGrid->SelectedSquares(true);
+    bool someWithoutRight = false;
+    for (const TSquare* sq : squares)
+        someWithoutRight = someWithoutRight || sq->TopRightNumber().isEmpty();
+    for (TSquare* sq : squares) {
+        if (someWithoutRight) {
+            if (sq->TopLeftNumber().isEmpty() || !sq->TopRightNumber().isEmpty())
+                continue;
+            sq->SetTopRightNumber(sq->TopLeftNumber());
+            sq->SetTopLeftNumber(QString());
+        } else {
+            if (!sq->TopLeftNumber().isEmpty())
+                continue;
+            sq->SetTopLeftNumber(sq->TopRightNumber());
+            sq->SetTopRightNumber(QString());
+        }
+        sq->SetCustomNumber(true);
+    }
+    Repaint(*TheGrid);
+    MarkChanged(*this);
+}
+
+// ---------------------------------------------------------------- "Grilla"
+
+void TCWWin::DoChangeSym(QAction* Sender)
+{
+    TGrid& g = *TheGrid;
+    const auto sym = TSymmetry(TagOf(Sender));
+    g.ClearSelection();
+    g.SetSymmetry(sym);
+    MarkChanged(*this);
+    if (sym == TSymmetry::NoSym)
+        return;
+    // The squares whose partner differs show where the pattern breaks the
+    // new symmetry.
+    for (int i = 0; i < g.xmaxymax(); ++i) {
+        const TSquare* sq = g.Square(i);
+        for (const QPoint& p : g.SymmetryPartners(sq->Pos())) {
+            TSquare* partner = g.SqAt(p);
+            if (partner->BlockType() != sq->BlockType() && partner->BlockType() != TBlock::PictureVoid) {
+                partner->SetSelected(true);
+                g.SomeSel = true;
+            }
+        }
+    }
+}
+
+void TCWWin::TwoLetCheckClick(QAction* Sender)
+{
+    TGrid& g = *TheGrid;
+    const int tag = TagOf(Sender);
+    // The item's check mark reads as it will be after this click.
+    const bool checked = Sender ? Sender->isChecked() : true;
+    if (tag == int(TStyleCheck::Check_Custom)) {
+        TStyleCheckDi d(this, g.StyleCheckSet);
+        if (d.exec() != QDialog::Accepted) {
+            if (Sender)
+                Sender->setChecked(!checked);
+            return;
+        }
+        g.StyleCheckSet = d.Checked();
+        g.StyleCheck = g.StyleCheckSet.Empty() ? TStyleCheck::Check_none : TStyleCheck::Check_Custom;
+    } else if (checked) {
+        g.StyleCheck = TStyleCheck(tag);
+        g.StyleCheckSet = DefaultStyleCheckSet(g.StyleCheck);
+    } else {
+        g.StyleCheck = TStyleCheck::Check_none;
+        g.StyleCheckSet = TStyleCheckSet();
+    }
+    MarkChanged(*this);
+    g.CheckStatusColors();
+}
+
+void TCWWin::LockSquareMenClick(QAction* Sender)
+{
+    TGrid& g = *TheGrid;
+    const int tag = TagOf(Sender);
+    const std::vector<TSquare*> squares =
+        tag == 0 ? g.SelectedSquares(true) : tag == 1 ? g.CurrentWordSquares(true) : g.NonLetterSquares();
+    // The check as it was shown before this click.
+    const bool wasChecked = Sender ? !Sender->isChecked() : false;
+    for (TSquare* sq : squares) {
+        sq->SetLocked(!wasChecked);
+        g.RedrawSquareFully(*sq);
+    }
+    RedrawCursor(g);
+    MarkChanged(*this);
+}
+
+void TCWWin::LockGridMenClick(QAction*)
+{
+    TheGrid->LockedGrid = !TheGrid->LockedGrid;
+    TheGrid->UpdateLockedIcon();
+    MarkChanged(*this);
+}
+
+void TCWWin::LockPatternMenClick(QAction*)
+{
+    TheGrid->LockedGridPattern = !TheGrid->LockedGridPattern;
+    TheGrid->UpdateLockedIcon();
+    MarkChanged(*this);
+}
+
+void TCWWin::LockBarsMenClick(QAction*)
+{
+    TheGrid->LockedBars = !TheGrid->LockedBars;
+    MarkChanged(*this);
+}
+
+void TCWWin::UnlockMenClick(QAction*)
+{
+    TheGrid->UnlockAll();
+    UpdateCaption();
+}
+
+void TCWWin::SetPuzzleView(QAction* Sender)
+{
+    TheGrid->ChangePuzView(TagOf(Sender));
+    // Editing commands wait for the edit view.
+    for (QAction* a : EditMenu->actions())
+        a->setEnabled(TheGrid->EditView);
+    Control->update();
+}
+
+void TCWWin::HideEditNumbersMenClick(QAction*)
+{
+    if (!m_main)
+        return;
+    m_main->S.DefShowNumbers = !m_main->S.DefShowNumbers;
+    TheGrid->ChangePuzView(TheGrid->FPuzView ? 1 : TheGrid->SolutionView ? 2 : 0);
+    Control->update();
+}
+
+void TCWWin::FlipMenClick(QAction*)
+{
+    TheGrid->FlipPattern();
+    UpdateCaption();
+}
+
+void TCWWin::FillRandLetMenClick(QAction*)
+{
+    if (CheckEditView())
+        return;
+    TGrid& g = *TheGrid;
+    const QString alphabet = g.AlphabetW;
+    if (THistList* h = g.HistList())
+        h->SetEndOp(true);
+    Randomize();
+    if (!alphabet.isEmpty()) {
+        for (int i = 0; i < g.xmaxymax(); ++i) {
+            TSquare* sq = g.Square(i);
+            if (sq->IsBlank())
+                g.PutChar(alphabet.mid(int(GlobalRandom().Below(uint32_t(alphabet.size()))), 1), sq);
+        }
+    }
+    if (THistList* h = g.HistList())
+        h->SetEndOp(true);
+    if (g.Numbering == TNumberingMethod::ByLetter)
+        g.UpdateNumbers();
+    g.GridChanged(false);
+    Repaint(g);
+    UpdateCaption();
+}
+
+void TCWWin::BarsRoundCluesClick(QAction*)
+{
+    TheGrid->BarsRoundCluesSquares();
+    UpdateCaption();
+}
+
+void TCWWin::RemoveBlanks1Click(QAction*)
+{
+    TGrid& g = *TheGrid;
+    const bool ctrl = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+    g.RemoveBlanks(!g.HasBlanks() || ctrl);
+    UpdateCaption();
+}
+
+void TCWWin::DoClearLetters(QAction*)
+{
+    if (CheckEditView())
+        return;
+    if (MsgBox(QStringLiteral("¿Está seguro que desea borrar todas las letras y pistas de esta grilla?"),
+               QStringLiteral("Limpiar letras"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    TheGrid->ClearBackgroundFiller(true);
+    TheGrid->DeleteLetters(false);
+    UpdateCaption();
+}
+
+void TCWWin::NonThemeDelMenClick(QAction*)
+{
+    if (CheckEditView())
+        return;
+    if (MsgBox(QStringLiteral("¿Estás seguro de que quieres eliminar todas las letras y pistas de palabras que no son "
+                              "de tema?"),
+               QStringLiteral("Eliminar palabra"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    TheGrid->ClearBackgroundFiller(true);
+    TheGrid->DeleteLetters(true);
+    UpdateCaption();
+}
+
+namespace {
+
+// One undo step around a bulk removal; the checker's findings and the
+// numbers follow the new pattern.
+void RemoveAll(TCWWin& w, void (TGrid::*remove)())
+{
+    if (w.CheckEditView())
+        return;
+    TGrid& g = *w.TheGrid;
+    if (THistList* h = g.HistList())
+        h->SetEndOp(true);
+    (g.*remove)();
+    if (THistList* h = g.HistList())
+        h->SetEndOp(true);
+    g.ClearSlotStatus();
+    g.GetNewNumbers();
+    Repaint(g);
+    g.GridChanged(false);
+    w.UpdateCaption();
+}
+
+} // namespace
+
+void TCWWin::RemBlockMenClick(QAction*) { RemoveAll(*this, &TGrid::RemoveAllBlocks); }
+
+void TCWWin::DelBarsMenClick(QAction*) { RemoveAll(*this, &TGrid::DeleteBars); }
+
+void TCWWin::DelKeyWordsMenClick(QAction*)
+{
+    TheGrid->KeyWords.clear();
+    Repaint(*TheGrid);
+    MarkChanged(*this);
+}
+
+void TCWWin::NewCodeMenClick(QAction*)
+{
+    TGrid& g = *TheGrid;
+    g.GenerateWorkoutSolution();
+    MarkChanged(*this);
+    g.GetNewNumbers();
+    if (g.Numbered)
+        Repaint(g);
+}
+
+void TCWWin::SeqCodeMenClick(QAction* Sender)
+{
+    TGrid& g = *TheGrid;
+    MarkChanged(*this);
+    // A checkable item has inverted its check already.
+    g.SeqCode = Sender ? Sender->isChecked() : !g.SeqCode;
+    g.GetNewNumbers();
+    if (g.Numbered)
+        Repaint(g);
+}
+
+void TCWWin::CodeHintMenClick(QAction*)
+{
+    TGrid& g = *TheGrid;
+    const QString before = g.CodeHintLetters;
+    g.SelectCodeHintLetters();
+    TInputBoxRequest r;
+    r.caption = QStringLiteral("Letras de indicio de código");
+    r.prompt = r.caption;
+    r.value = before;
+    const QString answer = ExecInputBox(this, r);
+    g.CodeHintLetters = QLocale().toUpper(answer.trimmed());
+    g.SelectCodeHintLetters();
+    if (g.CodeHintLetters != before)
+        MarkChanged(*this);
+}
+
+void TCWWin::CheckSudokuMenClick(QAction*) { TheGrid->CheckSudoku(); }
+
+// ---------------------------------------------------------------- "Palabras"
+
+void TCWWin::VantrelMenClick(QAction*)
+{
+    if (!m_main || !m_main->DictLib.Loaded())
+        return;
+    TGrid& g = *TheGrid;
+    QPoint start;
+    bool across = true;
+    QString word = g.SelectedWord(g.CursorPos(), start, across);
+    if (word.size() > 1) {
+        const QString solution = g.GetSolutionWord(start, across);
+        if (g.GetRebusWordFrom(start, across, true).size() == solution.size())
+            word = solution;
+    } else {
+        bool direc = g.CurDirec();
+        if (g.GetSlotLen(g.CursorPos(), direc) <= 1)
+            direc = !direc;
+        word = g.GetSolutionWord(g.GetWordStart(g.CursorPos(), direc), direc);
+    }
+    if (word.size() < 2 || FillerState != TFillState::NoFill || g.IsWordSearch() || g.IsSudoku())
+        word.clear();
+    word.replace(QChar(BlankLetter), QLatin1Char('?'));
+    m_main->DictLib.LookupInVantrel(word, false);
+}
+
+// ---------------------------------------------------------------- "Pista"
+
+void TCWWin::EditClueMenuClick(QAction*)
+{
+    if (!TheGrid)
+        return;
+    TheGrid->EditClue();
+    UpdateCaption();
+}
+
+void TCWWin::LinkMenuClick(QAction*)
+{
+    TheGrid->LinkClues();
+    UpdateCaption();
+}
+
+void TCWWin::ResortMenClick(QAction*)
+{
+    TheGrid->UnNumberedClueKey = GlobalRandom().Below(1u << 24);
+    MarkChanged(*this);
+    TheGrid->GridChanged(false);
+}
+
+void TCWWin::AddPuzCluesMenuClick(QAction*)
+{
+    if (!m_main || TheGrid->Filling)
+        return;
+    TheGrid->FixupSolutionWords(false, true);
+    AddPuzzleCluesToDatabase(this, m_main->AddPuzCluesServices(), *TheGrid);
+    UpdateCaption();
+}
+
+void TCWWin::DelCluesMenClick(QAction*)
+{
+    TheGrid->DeleteAllClues(true);
+    UpdateCaption();
+}
+
+// ---------------------------------------------------------------- hidden fill menu
+
+void TCWWin::a1Click(QAction*)
+{
+    if (!m_main || !m_main->FillPanel || !m_main->FillPanel->isVisibleTo(m_main))
+        return;
+    if (QAction* accept = m_main->FillPanel->findChild<QAction*>(QStringLiteral("AcceptButton")))
+        accept->trigger();
+}
+
+} // namespace qlx

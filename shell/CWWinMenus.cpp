@@ -1,0 +1,722 @@
+// The puzzle window's menus: "&Editar", "Grilla", "Palabras" and "Pista",
+// shown in the main window's menu bar while the window is active, and the
+// hidden fill menu whose shortcuts act while the window has the focus. One
+// table lays out every item; the opening handlers set the items' states
+// each time a menu opens.
+
+#include "shell/CWWin.h"
+
+#include "grid/Grid.h"
+#include "grid/History.h"
+#include "shell/Main.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+
+#include <map>
+
+namespace qlx {
+
+namespace {
+
+using THandler = void (TCWWin::*)(QAction*);
+
+// One line of the menu table. A caption "-" is a separator; a caption
+// ending in ">" opens a submenu named by the line (its items name it as
+// their menu). A radio group other than 0 makes the item one of a group.
+struct TItemDef {
+    const char* menu;    // the menu or submenu the item goes into
+    const char* name;    // the item's object name
+    const char* caption; // UTF-8
+    const char* key;     // shortcut, portable text
+    int tag;
+    int group;
+    THandler handler;    // null: the command is not in the program yet
+};
+
+constexpr int NoTag = 0;
+
+// clang-format off
+const TItemDef kItems[] = {
+    // "&Editar"
+    {"EditMenu", "Undo1", "&Deshacer", "Alt+Backspace", NoTag, 0, &TCWWin::Undo},
+    {"EditMenu", "EditSep1", "-", "", NoTag, 0, nullptr},
+    {"EditMenu", "CopySelectedMen", "Copiar letras seleccionadas", "", NoTag, 0, &TCWWin::CopySelectedMenClick},
+    {"EditMenu", "EditWordSubmenu", "&Palabra actual>", "", NoTag, 0, nullptr},
+    {"EditWordSubmenu", "Cut", "Cor&tar", "Ctrl+X", 1, 0, nullptr},
+    {"EditWordSubmenu", "Copy", "&Copiar", "Ctrl+C", NoTag, 0, nullptr},
+    {"EditWordSubmenu", "Paste", "Pe&gar", "Ctrl+V", NoTag, 0, nullptr},
+    {"EditWordSubmenu", "DeleteMenu", "E&liminar", "Shift+Del", NoTag, 0, &TCWWin::DeleteMenuClick},
+    {"EditWordSubmenu", "DelWMen", "El&iminar de la lista", "Ctrl+D", NoTag, 0, &TCWWin::DelWMenClick},
+    {"EditWordSubmenu", "SelWord", "&Selec. palabra", "Ctrl+L", NoTag, 0, &TCWWin::SelWordClick},
+    {"EditWordSubmenu", "SetThemeMen", "Marcar como tema", "Ctrl+Alt+T", NoTag, 0, &TCWWin::SetThemeMenClick},
+    {"EditMenu", "DoAcMen", "Continuar palabra horizontalmente", "", 1, 0, &TCWWin::DoAcMenClick},
+    {"EditMenu", "DoDownMen", "Continuar palabra verticalmente", "", 0, 0, &TCWWin::DoAcMenClick},
+    {"EditMenu", "EditSep2", "-", "", NoTag, 0, nullptr},
+    {"EditMenu", "Squareproperties1", "P&rop. de cuadrados", "Alt+Return", NoTag, 0, &TCWWin::Squareproperties1Click},
+    {"EditMenu", "ChangecaseMen", "C&ambiar min/may", "Ctrl+Y", NoTag, 0, &TCWWin::ChangecaseMenClick},
+    {"EditMenu", "InsCharMen", "I&nsertar carácter...", "", NoTag, 0, nullptr},
+    {"EditMenu", "MultiLetterMen", "Insertar multi-letra (rebus)...", "Ctrl+I", NoTag, 0, &TCWWin::InsertMultiLetter},
+    {"EditMenu", "SelSymSqMen", "Selec. cuadrados si&métricos", "Ctrl+M", NoTag, 0, &TCWWin::SelSymSqMenClick},
+    {"EditMenu", "SelectAllMen", "Seleccionar Todo>", "", NoTag, 0, nullptr},
+    {"SelectAllMen", "SelLettersMen", "Cuadrados de letras", "", NoTag, 0, &TCWWin::SelMenClick},
+    {"SelectAllMen", "SelFilledLettersMen", "Letras rellenadas", "", NoTag, 0, &TCWWin::SelMenClick},
+    {"SelectAllMen", "SelUnfilledLetMen", "Letras no rellenadas", "", NoTag, 0, &TCWWin::SelMenClick},
+    {"SelectAllMen", "SelUncheckedMen", "Letras no marcadas", "", NoTag, 0, &TCWWin::SelUncheckedMenClick},
+    {"SelectAllMen", "SelLetVisMen", "Letras visibles en el puzzle", "", NoTag, 0, &TCWWin::SelLetVisMenClick},
+    {"SelectAllMen", "SelRebusMen", "Rebus/cuadrados de múltiples letras", "", NoTag, 0, &TCWWin::SelRebusMenClick},
+    {"SelectAllMen", "SelKeyWordMen", "Cuadrados de palabras clave", "", 0, 0, &TCWWin::SelKeyWordMenClick},
+    {"SelectAllMen", "SelNonKeyWordMen", "Cuadros de palabras no clave", "", 1, 0, &TCWWin::SelKeyWordMenClick},
+    {"SelectAllMen", "SelCircledMen", "Cuadrados con círculo", "", NoTag, 0, &TCWWin::SelCircledMenClick},
+    {"SelectAllMen", "SelCornerTextMen", "Cuadros con texto en la esquina", "", NoTag, 0, &TCWWin::SelCornerTextMenClick},
+    {"SelectAllMen", "SelBlocksMen", "Bloques", "", NoTag, 0, &TCWWin::SelMenClick},
+    {"SelectAllMen", "SelVoidsMen", "Vacíos", "", NoTag, 0, &TCWWin::SelMenClick},
+    {"EditMenu", "RepLetmen", "S&ustituir letras...", "", NoTag, 0, nullptr},
+    {"EditMenu", "MoveNumbersMen", "Mover números a la derecha", "", NoTag, 0, &TCWWin::MoveNumbersMenClick},
+    {"EditMenu", "EditSep3", "-", "", NoTag, 0, nullptr},
+    {"EditMenu", "Pasteimage1", "Pegar imagen...", "", NoTag, 0, nullptr},
+    {"EditMenu", "Insertimagefile1", "Insertar arc&hivo de imagen...", "", NoTag, 0, nullptr},
+
+    // "Grilla"
+    {"GridMenu", "Properties1", "Pr&opiedades...", "", NoTag, 0, nullptr},
+    {"GridMenu", "Font1", "&Fuente...", "", NoTag, 0, nullptr},
+    {"GridMenu", "GridSep1", "-", "", NoTag, 0, nullptr},
+    {"GridMenu", "SymMenu", "Simetría>", "", NoTag, 0, nullptr},
+    {"SymMenu", "NoSymMen", "Ninguno", "", 0, 1, &TCWWin::DoChangeSym},
+    {"SymMenu", "NormSymMen", "No&rmal", "", 1, 1, &TCWWin::DoChangeSym},
+    {"SymMenu", "DualSymMen", "Do&ble", "", 2, 1, &TCWWin::DoChangeSym},
+    {"SymMenu", "LeftRSymMen", "I&zq./Der", "", 3, 1, &TCWWin::DoChangeSym},
+    {"SymMenu", "TopBSymMen", "Arriba/aba&jo", "", 4, 1, &TCWWin::DoChangeSym},
+    {"SymMenu", "DualMirrorSymMen", "Espejo dual", "", 5, 1, &TCWWin::DoChangeSym},
+    {"SymMenu", "MaxSymMen", "Máximo", "", 6, 1, &TCWWin::DoChangeSym},
+    {"GridMenu", "GridSep2", "-", "", NoTag, 0, nullptr},
+    {"GridMenu", "Viewpuzzle1", "&Ver >", "", NoTag, 0, nullptr},
+    {"Viewpuzzle1", "EditViewMen", "Para editar", "Ctrl+Alt+E", 0, 3, &TCWWin::SetPuzzleView},
+    {"Viewpuzzle1", "PuzViewMen", "Puzzle ", "Ctrl+Alt+P", 1, 3, &TCWWin::SetPuzzleView},
+    {"Viewpuzzle1", "SolViewMen", "Solución", "Ctrl+Alt+S", 2, 3, &TCWWin::SetPuzzleView},
+    {"Viewpuzzle1", "HideEditNumbersMen", "Ocultar números al editar", "", NoTag, 0, &TCWWin::HideEditNumbersMenClick},
+    {"GridMenu", "Stylechecking1", "Revisión de estilo>", "", NoTag, 0, nullptr},
+    {"Stylechecking1", "USCheck", "Americano (palabras de &2 letras && sin marcar)", "", 1, 0, &TCWWin::TwoLetCheckClick},
+    {"Stylechecking1", "UKCheck", "Críptico/rápido (Palabras de 2 letras && consecutivas sin marcar)", "", 2, 0, &TCWWin::TwoLetCheckClick},
+    {"Stylechecking1", "TwoLetCheck", "Palabras de 2 letras", "", 3, 0, &TCWWin::TwoLetCheckClick},
+    {"Stylechecking1", "CustomCheck", "Personalizar...", "", 4, 0, &TCWWin::TwoLetCheckClick},
+    {"GridMenu", "LockSubMen", "Blo&quear>", "", NoTag, 0, nullptr},
+    {"LockSubMen", "LockSquareMen", "Cuadrado", "", 0, 0, &TCWWin::LockSquareMenClick},
+    {"LockSubMen", "LockWordMen", "Palabra", "", 1, 0, &TCWWin::LockSquareMenClick},
+    {"LockSubMen", "LockBlocksMen", "Bloquear cuadrados", "", 2, 0, &TCWWin::LockSquareMenClick},
+    {"LockSubMen", "LockGridMen", "Grilla", "", NoTag, 0, &TCWWin::LockGridMenClick},
+    {"LockSubMen", "LockPatternMen", "Patrón de grilla", "", NoTag, 0, &TCWWin::LockPatternMenClick},
+    {"LockSubMen", "LockBarsMen", "Barras", "", NoTag, 0, &TCWWin::LockBarsMenClick},
+    {"LockSubMen", "UnlockMen", "Desbloquear todo", "", NoTag, 0, &TCWWin::UnlockMenClick},
+    {"GridMenu", "GridSep3", "-", "", NoTag, 0, nullptr},
+    {"GridMenu", "Gridlibrary1", "Biblioteca de grilla>", "", NoTag, 0, nullptr},
+    {"Gridlibrary1", "UseGridLibMen", "Usar biblioteca de grilla...", "", NoTag, 0, nullptr},
+    {"Gridlibrary1", "AddGridLibMen", "Agregar a biblioteca de grilla...", "", NoTag, 0, nullptr},
+    {"Gridlibrary1", "AddGridPatsMen", "Agregar patrones desde archivos...", "", NoTag, 0, nullptr},
+    {"Gridlibrary1", "GridLibraries1", "Gestor de Biblioteca de Grillas...", "", NoTag, 0, nullptr},
+    {"GridMenu", "FlipMen", "Cambiar patrón", "", NoTag, 0, &TCWWin::FlipMenClick},
+    {"GridMenu", "GenPatternMen", "Generar patrón...", "", NoTag, 0, nullptr},
+    {"GridMenu", "FillBlocksMen", "Rellenar bloques alternos...", "", NoTag, 0, nullptr},
+    {"GridMenu", "FillRandLetMen", "Rellenar letras al azar", "", NoTag, 0, &TCWWin::FillRandLetMenClick},
+    {"GridMenu", "GridSep4", "-", "", NoTag, 0, nullptr},
+    {"GridMenu", "Resize1", "Cambiar el tamaño...", "", NoTag, 0, nullptr},
+    {"GridMenu", "BarsRoundClues", "Agregar barras alrededor de las pistas", "", NoTag, 0, &TCWWin::BarsRoundCluesClick},
+    {"GridMenu", "RemoveBlanks1", "Convertir a forma/contorno", "", NoTag, 0, &TCWWin::RemoveBlanks1Click},
+    {"GridMenu", "Deleteall1", "Eliminar todo>", "", NoTag, 0, nullptr},
+    {"Deleteall1", "DelLettersMen", "Letras", "", NoTag, 0, &TCWWin::DoClearLetters},
+    {"Deleteall1", "RemBlockMen", "Bloques", "", NoTag, 0, &TCWWin::RemBlockMenClick},
+    {"Deleteall1", "DelBarsMen", "Barras", "", NoTag, 0, &TCWWin::DelBarsMenClick},
+    {"Deleteall1", "DelKeyWordsMen", "Palabras clave", "", NoTag, 0, &TCWWin::DelKeyWordsMenClick},
+    {"Deleteall1", "NonThemeDelMen", "Palabras no temáticas", "", NoTag, 0, &TCWWin::NonThemeDelMenClick},
+    {"GridMenu", "N3", "-", "", NoTag, 0, nullptr},
+    {"GridMenu", "NewCodeMen", "Generar código nuevo", "", NoTag, 0, &TCWWin::NewCodeMenClick},
+    {"GridMenu", "SeqCodeMen", "Usar código secuencial", "", NoTag, 0, &TCWWin::SeqCodeMenClick},
+    {"GridMenu", "CustomCodeMen", "Código personalizado...", "", NoTag, 0, nullptr},
+    {"GridMenu", "CodeHintMen", "Letras de indicio de código...", "", NoTag, 0, &TCWWin::CodeHintMenClick},
+    {"GridMenu", "CheckSudokuMen", "Verificar Sudo&ku", "Ctrl+K", NoTag, 0, &TCWWin::CheckSudokuMenClick},
+
+    // "Palabras"
+    {"WordsMenu", "AutoFindMenu", "AutoBúsqueda", "Ctrl+A", 0, 0, nullptr},
+    {"WordsMenu", "AutoFindAny", "AutoBúsqueda (cualquier longitud)", "Shift+Ctrl+A", 1, 0, nullptr},
+    {"WordsMenu", "a2", "a", "Shift+Alt+A", 2, 0, nullptr},
+    {"WordsMenu", "AutoFillMenu", "AutoRellenado", "Ctrl+F", NoTag, 0, &TCWWin::AutoFillMenuClick},
+    {"WordsMenu", "FillGridMenu", "Rellenar grilla...", "Shift+Ctrl+F", NoTag, 0, &TCWWin::DoFillGrid},
+    {"WordsMenu", "WordsSep1", "-", "", NoTag, 0, nullptr},
+    {"WordsMenu", "VocabMen", "Crear puzzle de vocabulario...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "WordSearchMen", "Crear sopa de letras...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "WordsSep2", "-", "", NoTag, 0, nullptr},
+    {"WordsMenu", "WdStatMen", "Palabras &y estadísticas de palabras...", "Shift+Ctrl+T", 1, 0, nullptr},
+    {"WordsMenu", "KeywordMen", "Palabras clave...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "HiddenMen", "Palabra oculta (cuadrados no usados)...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "CheckAccidMen", "Revisar palabras accidentales...", "", 3, 0, nullptr},
+    {"WordsMenu", "WSFontBreak", "-", "", NoTag, 0, nullptr},
+    {"WordsMenu", "WordSearchClueFont", "Fuente...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "N1", "-", "", NoTag, 0, nullptr},
+    {"WordsMenu", "FindWord1", "Encontrar Palabra...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "Anagram1", "Anagrama...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "VantrelMen", "&Vantrel...", "Ctrl+W", NoTag, 0, &TCWWin::VantrelMenClick},
+    {"WordsMenu", "WordsSep3", "-", "", NoTag, 0, nullptr},
+    {"WordsMenu", "ListUsageMenu", "Cambiar uso de lista...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "ViewEditScoreMen", "Ver/Editar palabras y puntuaciones...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "PuzWdScoreMen", "Cambiar puntajes de palabras en rompecabezas...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "WordListManager1", "Administrador de Lista de Palabras...", "", NoTag, 0, nullptr},
+
+    // "Pista"
+    {"ClueMenu", "EditClueMenu", "Editar pista...", "Ctrl+E", NoTag, 0, &TCWWin::EditClueMenuClick},
+    {"ClueMenu", "ReviewCluesMenu", "E&xaminar/editar pistas...", "Ctrl+R", NoTag, 0, nullptr},
+    {"ClueMenu", "ClueGenMenu", "Generador de Pistas...", "", NoTag, 0, nullptr},
+    {"ClueMenu", "LinkMenu", "Vincular pistas...", "", NoTag, 0, &TCWWin::LinkMenuClick},
+    {"ClueMenu", "ResortMen", "Reordenar las pistas", "", NoTag, 0, &TCWWin::ResortMenClick},
+    {"ClueMenu", "ClueSep1", "-", "", NoTag, 0, nullptr},
+    {"ClueMenu", "ClueFontMenu", "Prop. de la pista...", "", NoTag, 0, nullptr},
+    {"ClueMenu", "ClueSep2", "-", "", NoTag, 0, nullptr},
+    {"ClueMenu", "AddDataCluesMen", "Usar pistas desde base de datos...", "", NoTag, 0, nullptr},
+    {"ClueMenu", "AddPuzCluesMenu", "Agregar pistas de rompecabezas a BD...", "", NoTag, 0, &TCWWin::AddPuzCluesMenuClick},
+    {"ClueMenu", "Browseclues1", "Adm. de base de datos...", "", NoTag, 0, nullptr},
+    {"ClueMenu", "ClueSep3", "-", "", NoTag, 0, nullptr},
+    {"ClueMenu", "ImportClueMen", "Importar pistas para el puzzle...", "", NoTag, 0, nullptr},
+    {"ClueMenu", "DelCluesMen", "Eliminar todas las pistas", "", NoTag, 0, &TCWWin::DelCluesMenClick},
+
+    // The hidden fill menu: its shortcuts only.
+    {"FillMenu", "StopMenu", "s", "Alt+S", NoTag, 0, &TCWWin::a1Click},
+    {"FillMenu", "a1", "a", "Alt+P", NoTag, 0, &TCWWin::a1Click},
+    {"FillMenu", "u1", "u", "Ctrl+Z", NoTag, 0, &TCWWin::Undo},
+};
+// clang-format on
+
+// Items whose command is not in the program yet: they stay hidden whatever
+// the opening handlers say. Whoever builds a command takes its line out
+// here (and gives its table line a handler).
+// clang-format off
+const char* const kHiddenItems[] = {
+    "Cut",                // copy of the current word (clipboard copies)
+    "Copy",               // copy of the current word (clipboard copies)
+    "Paste",              // paste of clipboard text into the grid
+    "DelWMen",            // removing a word from the default word list
+    "Squareproperties1",  // square properties dialog
+    "MultiLetterMen",     // square properties dialog, multi-letter entry
+    "InsCharMen",         // insert-character window
+    "RepLetmen",          // replace-letters dialog
+    "Pasteimage1",        // pictures on cells
+    "Insertimagefile1",   // pictures on cells
+    "Properties1",        // grid properties dialog
+    "Font1",              // grid font
+    "Gridlibrary1",       // grid libraries
+    "GenPatternMen",      // pattern generator
+    "FillBlocksMen",      // alternate-blocks dialog
+    "Resize1",            // resize dialog
+    "CustomCodeMen",      // custom code dialog
+    "AutoFindMenu",       // suggestion and word-finder windows
+    "AutoFindAny",        // suggestion and word-finder windows
+    "a2",                 // suggestion and word-finder windows
+    "VocabMen",           // vocabulary fill
+    "WordSearchMen",      // word-search fill
+    "WdStatMen",          // statistics window
+    "KeywordMen",         // keyword dialog
+    "HiddenMen",          // hidden-word dialog
+    "CheckAccidMen",      // statistics window, accidental words
+    "WordSearchClueFont", // word-search clue font
+    "FindWord1",          // word finder
+    "Anagram1",           // anagram window
+    "ListUsageMenu",      // word-list usage dialog
+    "ViewEditScoreMen",   // word-score dialog
+    "PuzWdScoreMen",      // puzzle word scores dialog
+    "WordListManager1",   // word-list manager
+    "ReviewCluesMenu",    // clue review window
+    "ClueGenMenu",        // clue assistant
+    "ClueFontMenu",       // clue format dialog
+    "AddDataCluesMen",    // clues from a database dialog
+    "Browseclues1",       // clue-database manager
+    "ImportClueMen",      // clue import
+};
+// clang-format on
+
+// The commands a running fill disables (the undo item stays: the grid
+// refuses it itself while filling).
+const char* const kFillDisabled[] = {
+    "ListUsageMenu", "AutoFillMenu", "AutoFindMenu", "EditClueMenu", "FillGridMenu", "AutoFindAny", "VocabMen",
+    "WordSearchMen", "WdStatMen", "KeywordMen", "CheckAccidMen", "ImportClueMen", "PuzWdScoreMen",
+    "ReviewCluesMenu", "AddPuzCluesMenu", "ClueFontMenu", "ResortMen", "LinkMenu", "DelCluesMen",
+    "AddDataCluesMen", "HiddenMen",
+};
+
+bool IsSeparator(const TItemDef& d) { return qstrcmp(d.caption, "-") == 0; }
+
+bool IsSubmenu(const TItemDef& d)
+{
+    const size_t n = qstrlen(d.caption);
+    return n > 1 && d.caption[n - 1] == '>';
+}
+
+} // namespace
+
+const QStringList& TCWWin::HiddenMenuItems()
+{
+    static const QStringList names = [] {
+        QStringList l;
+        for (const char* n : kHiddenItems)
+            l << QString::fromLatin1(n);
+        return l;
+    }();
+    return names;
+}
+
+void TCWWin::CreateMenus()
+{
+    std::map<QString, QMenu*> menus;
+    auto topMenu = [&](QMenu*& field, const char* name, const QString& title) {
+        field = new QMenu(title, this);
+        field->setObjectName(QString::fromLatin1(name));
+        field->menuAction()->setObjectName(QString::fromLatin1(name));
+        menus[field->objectName()] = field;
+    };
+    topMenu(EditMenu, "EditMenu", QStringLiteral("&Editar"));
+    topMenu(GridMenu, "GridMenu", QStringLiteral("Grilla"));
+    topMenu(WordsMenu, "WordsMenu", QStringLiteral("Palabras"));
+    topMenu(ClueMenu, "ClueMenu", QStringLiteral("Pista"));
+    topMenu(FillMenu, "FillMenu", QStringLiteral("Rellenar"));
+    EditMenu->menuAction()->setStatusTip(QStringLiteral("Cambiar la may/min de letras seleccionadas"));
+
+    std::map<int, QActionGroup*> groups;
+    for (const TItemDef& d : kItems) {
+        QMenu* parent = menus.at(QString::fromLatin1(d.menu));
+        const QString name = QString::fromLatin1(d.name);
+        if (IsSeparator(d)) {
+            parent->addSeparator()->setObjectName(name);
+            continue;
+        }
+        QString caption = QString::fromUtf8(d.caption);
+        if (IsSubmenu(d)) {
+            caption.chop(1);
+            QMenu* sub = parent->addMenu(caption);
+            sub->setObjectName(name);
+            sub->menuAction()->setObjectName(name);
+            menus[name] = sub;
+            continue;
+        }
+        QAction* a = parent->addAction(caption);
+        a->setObjectName(name);
+        a->setData(d.tag);
+        if (d.key[0])
+            a->setShortcut(QKeySequence(QString::fromLatin1(d.key), QKeySequence::PortableText));
+        if (d.group) {
+            QActionGroup*& g = groups[d.group];
+            if (!g)
+                g = new QActionGroup(this);
+            a->setCheckable(true);
+            g->addAction(a);
+        }
+        if (d.handler) {
+            const THandler h = d.handler;
+            connect(a, &QAction::triggered, this, [this, a, h] { (this->*h)(a); });
+        }
+    }
+    // Items that carry a check mark of their own.
+    for (const char* n : {"USCheck", "UKCheck", "TwoLetCheck", "CustomCheck", "SeqCodeMen", "LockSquareMen",
+                          "LockWordMen", "LockBlocksMen", "LockGridMen", "LockPatternMen", "LockBarsMen",
+                          "HideEditNumbersMen"})
+        MenuItem(QString::fromLatin1(n))->setCheckable(true);
+    MenuItem(QStringLiteral("NormSymMen"))->setChecked(true);
+    MenuItem(QStringLiteral("CheckSudokuMen"))->setVisible(false);
+    MenuItem(QStringLiteral("WordSearchClueFont"))->setVisible(false);
+    MenuItem(QStringLiteral("WSFontBreak"))->setVisible(false);
+    MenuItem(QStringLiteral("a2"))->setVisible(false);
+    MenuItem(QStringLiteral("VantrelMen"))->setStatusTip(QStringLiteral("Mostrar Vantrel Pro"));
+    for (const char* n : {"DoAcMen", "DoDownMen"})
+        MenuItem(QString::fromLatin1(n))->setStatusTip(n[2] == 'A' ? QStringLiteral("Continuar esta palabra horizontalmente")
+                                                                   : QStringLiteral("Continuar esta palabra verticalmente"));
+    struct THint {
+        const char* name;
+        const char* hint;
+    };
+    for (const THint& h : {THint{"Properties1", "Cambiar el tamaño de grilla, índices de tamaños, numeración, etc."},
+                           THint{"Font1", "Cambiar fuente de la grilla"},
+                           THint{"FlipMen", "Reflejar el patrón y letra sobre la diagonal"},
+                           THint{"FillBlocksMen", "Rellenar algunos bloques para un rompecabezas críptico"},
+                           THint{"FillRandLetMen", "Rellenar cuadrados en blanco con letras aleatorias"},
+                           THint{"RemoveBlanks1", "Crea un crucigrama de contorno alrededor de las letras actuales"}})
+        MenuItem(QString::fromLatin1(h.name))->setStatusTip(QString::fromUtf8(h.hint));
+    for (QAction* a : MenuItem(QStringLiteral("SymMenu"))->menu()->actions())
+        a->setStatusTip(QStringLiteral("Cambiar simetría de la grilla"));
+
+    // The opening handlers.
+    for (const auto& [name, menu] : menus) {
+        QMenu* m = menu;
+        connect(m, &QMenu::aboutToShow, this, [this, m] { RunOpeningHandler(m); });
+    }
+
+    // The fill shortcuts act while the focus is in this window; the menu
+    // itself is never shown.
+    for (QAction* a : FillMenu->actions()) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+    }
+    ApplyFixedStates();
+}
+
+QList<QMenu*> TCWWin::MenuBarMenus() const
+{
+    return {EditMenu, GridMenu, WordsMenu, ClueMenu};
+}
+
+QAction* TCWWin::MenuItem(const QString& name) const
+{
+    for (QMenu* m : {EditMenu, GridMenu, WordsMenu, ClueMenu, FillMenu}) {
+        if (!m)
+            continue;
+        if (m->objectName() == name)
+            return m->menuAction();
+        for (QAction* a : m->findChildren<QAction*>(name)) {
+            if (a->objectName() == name)
+                return a;
+        }
+        for (QMenu* sub : m->findChildren<QMenu*>(name)) {
+            if (sub->objectName() == name)
+                return sub->menuAction();
+        }
+    }
+    return nullptr;
+}
+
+bool TCWWin::IsActiveForm() const
+{
+    if (!m_main || m_main->ActiveCWWin() != this)
+        return false;
+    // A window of its own (a modeless tool window) is in front.
+    QWidget* active = QApplication::activeWindow();
+    return !active || active == m_main;
+}
+
+void TCWWin::RunOpeningHandler(QMenu* menu)
+{
+    if (!menu || !TheGrid)
+        return;
+    const QString n = menu->objectName();
+    if (n == QLatin1String("EditMenu"))
+        UpdateEditMenu();
+    else if (n == QLatin1String("GridMenu"))
+        GridMenuClick();
+    else if (n == QLatin1String("WordsMenu"))
+        WordsMenuClick();
+    else if (n == QLatin1String("ClueMenu"))
+        ClueMenuClick();
+    else if (n == QLatin1String("Viewpuzzle1"))
+        Viewpuzzle1Click();
+    else if (n == QLatin1String("LockSubMen"))
+        LockSubMenClick();
+    else if (n == QLatin1String("SelectAllMen"))
+        SelectAllMenClick();
+    else if (n == QLatin1String("Deleteall1"))
+        Deleteall1Click();
+    ApplyFixedStates();
+}
+
+void TCWWin::RefreshShortcutItem(const QKeySequence& key)
+{
+    if (!TheGrid || key.isEmpty())
+        return;
+    for (QMenu* top : MenuBarMenus()) {
+        const QList<QAction*> items = top->findChildren<QAction*>();
+        for (const QAction* a : items) {
+            if (a->shortcut() != key)
+                continue;
+            // The menus from the top down to the item's own.
+            QList<QMenu*> chain;
+            for (QObject* o : a->associatedObjects()) {
+                for (auto* m = qobject_cast<QMenu*>(o); m; m = qobject_cast<QMenu*>(m->parentWidget()))
+                    chain.prepend(m);
+                break;
+            }
+            for (QMenu* m : chain)
+                RunOpeningHandler(m);
+            return;
+        }
+    }
+}
+
+void TCWWin::ApplyFixedStates()
+{
+    for (const QString& n : HiddenMenuItems()) {
+        if (QAction* a = MenuItem(n))
+            a->setVisible(false);
+    }
+    if (FillerState != TFillState::NoFill)
+        SetMenuForFill(false);
+}
+
+void TCWWin::SetMenuForFill(bool En)
+{
+    if (TheGrid)
+        TheGrid->Filling = !En;
+    QList<QAction*> items;
+    for (const char* n : kFillDisabled)
+        items << MenuItem(QString::fromLatin1(n));
+    for (QMenu* m : {GridMenu, EditMenu}) {
+        for (QAction* a : m->actions())
+            if (a->objectName() != QLatin1String("Undo1"))
+                items << a;
+    }
+    for (QAction* a : items)
+        if (a)
+            a->setEnabled(En);
+}
+
+// ---------------------------------------------------------------- opening handlers
+
+namespace {
+
+void SetVis(TCWWin* w, const char* name, bool on) { w->MenuItem(QString::fromLatin1(name))->setVisible(on); }
+void SetEn(TCWWin* w, const char* name, bool on) { w->MenuItem(QString::fromLatin1(name))->setEnabled(on); }
+void SetChk(TCWWin* w, const char* name, bool on) { w->MenuItem(QString::fromLatin1(name))->setChecked(on); }
+bool IsEn(TCWWin* w, const char* name) { return w->MenuItem(QString::fromLatin1(name))->isEnabled(); }
+
+} // namespace
+
+void TCWWin::UpdateEditMenu()
+{
+    TGrid& g = *TheGrid;
+    const bool A = IsActiveForm();
+    const bool noFill = FillerState == TFillState::NoFill;
+    const bool views = g.FPuzView || g.SolutionView;
+    const bool onLetter = g.CurSq()->IsLet();
+    const bool copyEn = noFill && !views && onLetter && A;
+    SetEn(this, "Copy", copyEn);
+    SetEn(this, "Cut", copyEn && !g.LockedGrid);
+    SetEn(this, "DeleteMenu", copyEn && !g.LockedGrid);
+    SetEn(this, "SelWord", copyEn);
+    SetEn(this, "DelWMen", copyEn);
+    SetEn(this, "ChangecaseMen", IsEn(this, "DeleteMenu"));
+    SetVis(this, "SelectAllMen", noFill && A);
+    SetVis(this, "SelSymSqMen", noFill && !views && g.Sym != TSymmetry::NoSym);
+    const bool kinds = !g.IsSudoku() && !g.IsWordSearch();
+    SetVis(this, "EditWordSubmenu", kinds);
+    SetEn(this, "EditWordSubmenu", noFill && onLetter);
+    {
+        bool direc = g.CurDirec();
+        if (g.GetSlotLen(g.CursorPos(), direc) < g.MinWdLen)
+            direc = !direc;
+        const QString word = g.GetWordFromW(g.CursorPos(), direc, true);
+        const QAction* sub = MenuItem(QStringLiteral("EditWordSubmenu"));
+        SetEn(this, "SetThemeMen", sub->isEnabled() && sub->isVisible() && !word.contains(QChar(BlankLetter)));
+    }
+    SetVis(this, "InsCharMen", noFill && onLetter && !g.LockedGrid);
+    SetVis(this, "MultiLetterMen", noFill && onLetter && !g.LockedGrid);
+    SetVis(this, "RepLetmen", noFill && !g.LockedGrid);
+    bool selLetter = false;
+    for (const TSquare* sq : g.SelectedSquares(false))
+        selLetter = selLetter || sq->IsNonBlankLetter();
+    SetVis(this, "CopySelectedMen", selLetter);
+    const TSquare* cur = g.CurSq();
+    SetVis(this, "MoveNumbersMen", (g.IsCoded() || g.HasClueSquares()) && IsEn(this, "Cut") &&
+                                       !(cur->TopLeftNumber().isEmpty() && cur->TopRightNumber().isEmpty()));
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    SetEn(this, "Pasteimage1", !g.LockedGrid && noFill && clip && clip->hasImage());
+    const THistList* hist = g.HistList();
+    SetEn(this, "Undo1", hist && hist->HistPos() >= 0 && noFill && !g.LockedGrid && A);
+    SetEn(this, "Paste", clip && clip->hasText() && IsEn(this, "Copy") && noFill);
+    const bool B = noFill && kinds && onLetter;
+    SetVis(this, "DoDownMen", B && g.CurDirec() && g.CursorPos().y() < g.ymax());
+    SetVis(this, "DoAcMen", B && !g.CurDirec() && g.CursorPos().x() < g.xmax());
+    QAction* ac = MenuItem(QStringLiteral("DoAcMen"));
+    QAction* dn = MenuItem(QStringLiteral("DoDownMen"));
+    if (!cur->GetLinkedDirec(!g.CurDirec())) {
+        ac->setText(QStringLiteral("Continuar palabra horizontalmente"));
+        dn->setText(QStringLiteral("Continuar palabra verticalmente"));
+    } else if (g.CurDirec()) {
+        dn->setText(QStringLiteral("No continuar palabras verticalmente"));
+    } else {
+        ac->setText(QStringLiteral("No continuar a través de palabra"));
+    }
+}
+
+void TCWWin::SelectAllMenClick()
+{
+    const TGrid& g = *TheGrid;
+    bool blocks = false, voids = false, unchecked = false, circled = false, empty = false, filled = false,
+         letters = false;
+    for (int i = 0; i < g.xmaxymax(); ++i) {
+        const TSquare* sq = g.Square(i);
+        if (sq->IsBlock())
+            blocks = true;
+        else if (sq->BlockType() == TBlock::Void)
+            voids = true;
+        else if (sq->IsLet()) {
+            letters = true;
+            if (g.GetSlotLen(sq->Pos(), true) == 1 || g.GetSlotLen(sq->Pos(), false) == 1)
+                unchecked = true;
+            if (sq->BackgroundShape() == TBackgroundShape::shpCircle)
+                circled = true;
+            if (sq->IsBlank())
+                empty = true;
+            else
+                filled = true;
+        }
+    }
+    SetEn(this, "SelUnfilledLetMen", empty);
+    SetEn(this, "SelLettersMen", letters);
+    SetEn(this, "SelBlocksMen", blocks);
+    SetEn(this, "SelVoidsMen", voids);
+    SetVis(this, "SelVoidsMen", voids);
+    SetVis(this, "SelRebusMen", g.HasRebus());
+    SetVis(this, "SelKeyWordMen", !g.KeyWords.empty());
+    SetVis(this, "SelNonKeyWordMen", !g.KeyWords.empty());
+    SetVis(this, "SelCircledMen", circled);
+    SetEn(this, "SelFilledLettersMen", filled);
+    SetVis(this, "SelLetVisMen", g.HintLetters() > 0);
+    SetVis(this, "SelUncheckedMen", unchecked);
+    SetVis(this, "SelCornerTextMen", TheGrid->HasCustomNumbers(false));
+}
+
+void TCWWin::GridMenuClick()
+{
+    TGrid& g = *TheGrid;
+    const bool F = FillerState == TFillState::NoFill;
+    const bool L = g.Numbering == TNumberingMethod::ByLetter;
+    SetVis(this, "NewCodeMen", F && L);
+    for (const char* n : {"SeqCodeMen", "CodeHintMen", "CustomCodeMen", "N3"})
+        SetVis(this, n, L);
+    SetVis(this, "BarsRoundClues", g.HasClueSquares());
+    if (L) {
+        SetChk(this, "CustomCodeMen", !g.SeqCode && g.GetOldWorkoutSolution().isEmpty());
+        SetChk(this, "SeqCodeMen", g.SeqCode);
+        SetEn(this, "NewCodeMen", !g.SeqCode && F);
+    }
+    SetChk(this, "USCheck", g.StyleCheck == TStyleCheck::Check_US);
+    SetChk(this, "UKCheck", g.StyleCheck == TStyleCheck::Check_UK);
+    SetChk(this, "TwoLetCheck", g.StyleCheck == TStyleCheck::Check_2);
+    SetChk(this, "CustomCheck", g.StyleCheck == TStyleCheck::Check_Custom);
+    SetVis(this, "CheckSudokuMen", g.IsSudoku());
+    SetVis(this, "LockSubMen", F);
+    bool blanks = false, blocks = false, anyContent = false;
+    for (int i = 0; i < g.xmaxymax(); ++i) {
+        const TSquare* sq = g.Square(i);
+        blanks = blanks || sq->IsBlank();
+        blocks = blocks || sq->IsBlock();
+        anyContent = anyContent || !sq->IsLet() || sq->IsNonBlankLetter() || sq->LeftBar() || sq->TopBar();
+    }
+    SetEn(this, "FillRandLetMen", F && blanks);
+    SetVis(this, "FillRandLetMen", !g.IsSudoku());
+    SetEn(this, "RemoveBlanks1", F && (blanks || blocks));
+    const bool N = !g.IsWordSearch() && !g.IsSudoku();
+    for (const char* n : {"SymMenu", "Stylechecking1", "Gridlibrary1", "GenPatternMen"})
+        SetVis(this, n, N);
+    SetVis(this, "FillBlocksMen", N && g.StyleCheck != TStyleCheck::Check_US);
+    SetVis(this, "FlipMen", g.xmax() != g.ymax() || anyContent || !g.KeyWords.empty());
+}
+
+void TCWWin::Deleteall1Click()
+{
+    const TGrid& g = *TheGrid;
+    bool letter = false, block = false, bar = false, theme = false;
+    for (int i = 0; i < g.xmaxymax(); ++i) {
+        const TSquare* sq = g.Square(i);
+        letter = letter || sq->IsNonBlankLetter();
+        block = block || sq->IsBlock();
+        bar = bar || sq->LeftBar() || sq->TopBar();
+        theme = theme || sq->HasThemeClue();
+    }
+    SetEn(this, "DelLettersMen", letter);
+    SetEn(this, "RemBlockMen", block);
+    SetEn(this, "DelBarsMen", bar);
+    SetEn(this, "DelKeyWordsMen", !g.KeyWords.empty());
+    SetVis(this, "NonThemeDelMen", theme);
+}
+
+void TCWWin::WordsMenuClick()
+{
+    const TGrid& g = *TheGrid;
+    const bool A = IsActiveForm();
+    const bool V = !g.IsWordSearch() && !g.IsSudoku() && A;
+    SetVis(this, "CheckAccidMen", !g.IsSudoku());
+    SetVis(this, "WdStatMen", !g.IsSudoku());
+    for (const char* n : {"VocabMen", "AutoFindMenu", "AutoFindAny", "FillGridMenu"}) {
+        SetVis(this, n, V);
+        SetEn(this, n, V);
+    }
+    SetEn(this, "AutoFillMenu", !g.IsWordSearch() && A);
+    SetVis(this, "AutoFillMenu", !g.IsWordSearch() && A);
+    SetVis(this, "HiddenMen", g.IsWordSearch());
+    for (const char* n : {"WordSearchMen", "N1", "KeywordMen", "PuzWdScoreMen", "ViewEditScoreMen"})
+        SetVis(this, n, !g.IsSudoku());
+    // Complete words: a keyword of a word search, else a slot whose answer
+    // has no unknown letter.
+    bool words = false;
+    if (g.IsWordSearch()) {
+        words = !g.KeyWords.empty();
+    } else if (!g.IsSudoku()) {
+        for (int i = 0; i < g.xmaxymax() && !words; ++i) {
+            const TSquare* sq = g.Square(i);
+            for (bool across : {true, false}) {
+                if (sq->HasWordSlotStart(across) && !g.GetSolutionWord(sq->Pos(), across, true).contains(u'?'))
+                    words = true;
+            }
+        }
+    }
+    SetEn(this, "PuzWdScoreMen", words);
+    SetEn(this, "ViewEditScoreMen", words);
+    SetVis(this, "WordSearchClueFont", g.IsWordSearch());
+    SetVis(this, "WSFontBreak", g.IsWordSearch());
+    const bool vantrel = m_main && m_main->DictLib.Loaded();
+    SetVis(this, "VantrelMen", vantrel);
+    SetEn(this, "VantrelMen", vantrel);
+}
+
+void TCWWin::ClueMenuClick()
+{
+    TGrid& g = *TheGrid;
+    const TClueNumbering n = g.ClueProps.ClueNumbering;
+    SetVis(this, "ResortMen", n == TClueNumbering::ClNumberless || n == TClueNumbering::ClRandomByDirec);
+    g.FixupSolutionWords(true, false);
+    const int U = g.UnwrittenClues(true);
+    SetEn(this, "ClueGenMenu", U > 0);
+    SetEn(this, "AddDataCluesMen", U > 0);
+    SetEn(this, "AddPuzCluesMenu",
+          (g.HasClues() && g.GetTotClues(true) != g.UnwrittenClues(false)) || g.HasClueSquares());
+}
+
+void TCWWin::Viewpuzzle1Click()
+{
+    const TGrid& g = *TheGrid;
+    SetChk(this, "EditViewMen", !g.FPuzView && !g.SolutionView);
+    SetChk(this, "PuzViewMen", g.FPuzView);
+    SetChk(this, "SolViewMen", g.SolutionView);
+    SetChk(this, "HideEditNumbersMen", !DefShowNumbers());
+}
+
+void TCWWin::LockSubMenClick()
+{
+    TGrid& g = *TheGrid;
+    SetChk(this, "LockGridMen", g.LockedGrid);
+    SetChk(this, "LockPatternMen", g.LockedGridPattern);
+    bool all = true;
+    for (const TSquare* sq : g.SelectedSquares(true))
+        all = all && sq->Locked();
+    SetChk(this, "LockSquareMen", all);
+    const bool wordVis = g.CurSq()->IsLet() && !g.IsWordSearch() && !g.IsSudoku();
+    SetVis(this, "LockWordMen", wordVis);
+    if (wordVis) {
+        const std::vector<TSquare*> word = g.CurrentWordSquares(true);
+        bool locked = true;
+        for (const TSquare* sq : word)
+            locked = locked && sq->Locked();
+        SetEn(this, "LockWordMen", word.size() > 1);
+        SetChk(this, "LockWordMen", locked);
+    }
+    const std::vector<TSquare*> others = g.NonLetterSquares();
+    SetVis(this, "LockBlocksMen", !others.empty());
+    if (!others.empty()) {
+        bool locked = true;
+        for (const TSquare* sq : others)
+            locked = locked && sq->Locked();
+        SetChk(this, "LockBlocksMen", locked);
+    }
+    SetVis(this, "LockBarsMen", !g.IsWordSearch() && !g.IsSudoku() && !g.NoBars);
+    SetChk(this, "LockBarsMen", g.LockedBars);
+    SetEn(this, "UnlockMen", g.LockedBars || g.LockedGrid || g.HasLockedSquares());
+}
+
+} // namespace qlx
