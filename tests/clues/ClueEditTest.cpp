@@ -339,6 +339,38 @@ TEST(ClueEditor, TagsAndThemeShowAndAreStored)
     EXPECT_TRUE(clue->IsTheme);
 }
 
+TEST(ClueEditor, CaseCommandsAndInsertingText)
+{
+    auto g = MakeGrid({"ABCDEFGH"});
+    TEditDi ed;
+    Open(ed, *g, {1, 1}, true);
+    const struct {
+        const char* before;
+        int tag;
+        const char* after;
+    } cases[] = {
+        {"ABC DE FGH", 0, "Abc de fgh"}, // all upper case is lowered first
+        {"abc de fgh", 1, "Abc De Fgh"},
+        {"abc de fgh", 2, "ABC DE FGH"},
+        {"Abc De Fgh", 3, "abc de fgh"},
+        {"the end of days", 4, "The End of Days"},
+    };
+    for (const auto& c : cases) {
+        ed.TheLight->setText(c.before);
+        ed.Capitalize1Click(ed.TheLight, c.tag);
+        EXPECT_EQ(ed.TheLight->text(), c.after) << c.before;
+        EXPECT_TRUE(ed.ClueText->document()->isModified());
+    }
+    ed.ClueText->clear();
+    ed.InsertText("primera palabra  ");
+    EXPECT_EQ(ed.ClueText->toPlainText(), "Primera palabra") << "capital at the start, no trailing blanks";
+    ed.InsertText(" más");
+    EXPECT_EQ(ed.ClueText->toPlainText(), "Primera palabra más");
+    ed.CapWordMenClick();
+    EXPECT_EQ(ed.ClueText->toPlainText(), "Primera palabra Más");
+    EXPECT_EQ(ed.ClueText->textCursor().position(), 19);
+}
+
 TEST(ClueTags, TextAndAdding)
 {
     EXPECT_EQ(TagsToText({}), "");
