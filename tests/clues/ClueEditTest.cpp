@@ -9,6 +9,7 @@
 #include "base/Hints.h"
 #include "clues/ClueRichEdit.h"
 #include "clues/ClueTags.h"
+#include "clues/PuzzleClues.h"
 #include "clues/ui/ClueEdit.h"
 #include "clues/ui/LinkWordsDi.h"
 #include "clues/ui/QXRichEdit.h"
@@ -308,6 +309,16 @@ TEST(ClueEditor, AnEditedClueSurvivesTheNativeFile)
     EXPECT_FALSE(at.charFormat().fontItalic());
     EXPECT_EQ(again.FormatText->text(), "2,2");
     EXPECT_EQ(again.TheLight->text(), "Ho La");
+
+    // Clue records read the formatting through the rich edit.
+    const TClue& clue = *copy.GetSq(1, 1)->Clue(true);
+    EXPECT_EQ(ClueRtfToText(clue.RTFClue, copy.ClueStartRTF, false), "Saludo <i>informal</i>");
+    EXPECT_EQ(ClueRtfToText(clue.RTFClue, copy.ClueStartRTF, true), "Saludo informal");
+    SetClueRtfConverter(ClueRtfToText);
+    const std::vector<TPuzzleClue> records = CollectPuzzleClues(copy, false);
+    SetClueRtfConverter(nullptr);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].Clue, "Saludo <i>informal</i>");
 }
 
 TEST(ClueEditor, LinkingIsRefusedWhenCluesAreNumberedByPosition)
