@@ -369,6 +369,10 @@ void TEditDi::EditGrid(TGrid& grid)
         SetGrid(&grid);
     } catch (const EAbort&) {
         return;
+    } catch (const SimpleMessageException& e) {
+        // A damaged chain of linked clues.
+        MsgBox(e.Message(), kErrorCaption, MB_ICONERROR);
+        return;
     }
     exec();
 }
