@@ -83,6 +83,22 @@ void TMain::CreateMenus()
     QAction* saveButton = bar->addAction(QStringLiteral("Guardar"));
     saveButton->setObjectName(QStringLiteral("SaveButton"));
     connect(saveButton, &QAction::triggered, this, &TMain::Save1Click);
+    // The clue editor of the active puzzle; sudoku and word-search grids
+    // have no clues to edit.
+    QAction* editClue = bar->addAction(QStringLiteral("Editar pista"));
+    editClue->setObjectName(QStringLiteral("EditClueButton"));
+    auto clueGrid = [this]() -> TCWWin* {
+        TCWWin* win = ActiveCWWin();
+        return win && win->TheGrid && !win->TheGrid->IsSudoku() && !win->TheGrid->IsWordSearch() ? win : nullptr;
+    };
+    connect(editClue, &QAction::triggered, this, [clueGrid] {
+        if (TCWWin* win = clueGrid()) {
+            win->TheGrid->EditClue();
+            win->UpdateCaption();
+        }
+    });
+    connect(m_mdi, &QMdiArea::subWindowActivated, editClue,
+            [editClue, clueGrid] { editClue->setEnabled(clueGrid() != nullptr); });
 }
 
 void TMain::FileMenuClick()
