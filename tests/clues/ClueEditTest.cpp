@@ -9,6 +9,7 @@
 #include "base/Hints.h"
 #include "clues/ClueRichEdit.h"
 #include "clues/ClueTags.h"
+#include "clues/LinkWords.h"
 #include "clues/PuzzleClues.h"
 #include "clues/ui/ClueEdit.h"
 #include "clues/ui/LinkWordsDi.h"
@@ -524,4 +525,77 @@ TEST(LinkWords, DeletingAChainAndLinkingASingleSlot)
     single.SetLinks(true);
     EXPECT_FALSE(single.HasChanged);
     EXPECT_TRUE(g->GetSq(1, 2)->Clue(true) == nullptr || !g->GetSq(1, 2)->Clue(true)->Links);
+}
+
+// ---- chain walks
+
+namespace {
+
+// Links slots into one chain in the given order.
+void Chain(TGrid& g, const std::vector<std::pair<QPoint, bool>>& chain)
+{
+    for (size_t i = 0; i < chain.size(); ++i) {
+        TClue* c = g.SqAt(chain[i].first)->GetMakeClue(chain[i].second);
+        c->Links = std::make_unique<TLink>();
+        if (i > 0) {
+            c->Links->PreviousPos = chain[i - 1].first;
+            c->Links->PreviousDirec = chain[i - 1].second;
+        }
+        if (i + 1 < chain.size()) {
+            c->Links->NextPos = chain[i + 1].first;
+            c->Links->NextDirec = chain[i + 1].second;
+        }
+    }
+}
+
+} // namespace
+
+TEST(LinkChains, HeadIndexMembershipAndClearing)
+{
+    auto g = MakeGrid(kSquare);
+    // 7 across, 2 down, 5 across.
+    Chain(*g, {{{1, 4}, true}, {{2, 1}, false}, {{1, 2}, true}});
+    const struct {
+        QPoint pos;
+        bool across;
+        int index;
+    } members[] = {{{1, 4}, true, 0}, {{2, 1}, false, 1}, {{1, 2}, true, 2}};
+    for (const auto& m : members) {
+        const TLink& link = *g->SqAt(m.pos)->Clue(m.across)->Links;
+        EXPECT_EQ(LinkChainIndex(*g, link), m.index);
+        bool d = !m.across;
+        QPoint head;
+        FindLinkChainStart(*g, link, d, head);
+        EXPECT_EQ(head, m.index == 0 ? QPoint(0, 0) : QPoint(1, 4));
+        for (const auto& other : members) {
+            if (other.index > 0 && other.index != m.index) {
+                EXPECT_TRUE(IsInLinkChain(*g, other.across, link, other.pos)) << m.index << other.index;
+            }
+        }
+        EXPECT_FALSE(IsInLinkChain(*g, false, link, {1, 1}));
+    }
+    g->ClearClueLinks(g->GetSq(2, 1), false); // from the middle
+    for (const auto& m : members)
+        EXPECT_EQ(g->SqAt(m.pos)->Clue(m.across)->Links, nullptr);
+}
+
+TEST(LinkChains, DamagedChainsEndAtOnce)
+{
+    auto g = MakeGrid(kSquare);
+    Chain(*g, {{{1, 1}, true}, {{1, 2}, true}});
+    // A loop: the head points back at the second slot.
+    g->GetSq(1, 1)->Clue(true)->Links->PreviousPos = {1, 2};
+    g->GetSq(1, 1)->Clue(true)->Links->PreviousDirec = true;
+    const TLink& second = *g->GetSq(1, 2)->Clue(true)->Links;
+    EXPECT_THROW(LinkChainIndex(*g, second), SimpleMessageException);
+    EXPECT_THROW(IsInLinkChain(*g, true, second, {1, 3}), SimpleMessageException);
+    // A link to a slot without a clue, and one off the grid.
+    auto h = MakeGrid(kSquare);
+    Chain(*h, {{{1, 1}, true}, {{1, 2}, true}});
+    h->GetSq(1, 2)->Clue(true)->Links->NextPos = {1, 3};
+    EXPECT_THROW(IsInLinkChain(*h, true, *h->GetSq(1, 1)->Clue(true)->Links, {4, 4}), SimpleMessageException);
+    h->GetSq(1, 2)->Clue(true)->Links->PreviousPos = {9, 9};
+    bool d = true;
+    QPoint head;
+    EXPECT_THROW(FindLinkChainStart(*h, *h->GetSq(1, 2)->Clue(true)->Links, d, head), SimpleMessageException);
 }
