@@ -29,6 +29,9 @@ void TMain::CreateMenus()
 {
     FileMenu = menuBar()->addMenu(QStringLiteral("&Archivo"));
     FileMenu->setObjectName(QStringLiteral("FileMenu"));
+    QAction* newPuzzle = AddItem(FileMenu, "New1", QStringLiteral("&Nuevo..."));
+    newPuzzle->setShortcut(QKeySequence::New);
+    connect(newPuzzle, &QAction::triggered, this, &TMain::ShowStartWiz);
     QAction* open = AddItem(FileMenu, "Open1", QStringLiteral("&Abrir..."));
     open->setShortcut(QKeySequence::Open);
     connect(open, &QAction::triggered, this, &TMain::Open1Click);
@@ -77,6 +80,9 @@ void TMain::CreateMenus()
 
     QToolBar* bar = addToolBar(QStringLiteral("Herramientas"));
     bar->setObjectName(QStringLiteral("ToolBar1"));
+    QAction* newButton = bar->addAction(QStringLiteral("Nuevo"));
+    newButton->setObjectName(QStringLiteral("NewButton"));
+    connect(newButton, &QAction::triggered, this, &TMain::ShowStartWiz);
     QAction* openButton = bar->addAction(QStringLiteral("Abrir"));
     openButton->setObjectName(QStringLiteral("OpenButton"));
     connect(openButton, &QAction::triggered, this, &TMain::Open1Click);

@@ -95,7 +95,10 @@ TOpenResult IStartupPorts::OpenDefTemplate(TMain& main)
     return TOpenResult::Opened;
 }
 
-void IStartupPorts::ShowStartWizard(TMain&) {}
+void IStartupPorts::ShowStartWizard(TMain& main)
+{
+    main.ShowStartWiz();
+}
 
 QStringList IStartupPorts::LoadWordLists(const QString& listDir)
 {
