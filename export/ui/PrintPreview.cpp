@@ -43,9 +43,13 @@ TPrintPrevDi::TPrintPrevDi(QWidget* parent, QPrinter& printer, IPrintHost* host,
 
     PrintPreview = new QPrintPreviewWidget(&m_printer, this);
     PrintPreview->setObjectName(QStringLiteral("PrintPreview"));
-    ThumbnailPreview = new QPrintPreviewWidget(&m_printer, this);
+    m_thumbPrinter = std::make_unique<QPrinter>();
+    m_thumbPrinter->setPageLayout(m_printer.pageLayout());
+    ThumbnailPreview = new QPrintPreviewWidget(m_thumbPrinter.get(), this);
     ThumbnailPreview->setObjectName(QStringLiteral("ThumbnailPreview"));
-    ThumbnailPreview->setViewMode(QPrintPreviewWidget::AllPagesView);
+    // All pages one below the other, each as wide as the pane.
+    ThumbnailPreview->setViewMode(QPrintPreviewWidget::SinglePageView);
+    ThumbnailPreview->fitToWidth();
     ThumbnailPreview->setMinimumWidth(110);
     PageNavigator = new QTabBar(this);
     PageNavigator->setObjectName(QStringLiteral("PageNavigator"));
@@ -65,6 +69,7 @@ TPrintPrevDi::TPrintPrevDi(QWidget* parent, QPrinter& printer, IPrintHost* host,
     split->addWidget(ThumbnailPreview);
     split->addWidget(right);
     split->setStretchFactor(1, 1);
+    split->setSizes({width() / 4, width() * 3 / 4});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tools);
     layout->addWidget(split, 1);
@@ -131,6 +136,7 @@ void TPrintPrevDi::PrintPreviewChange()
         PageNavigator->removeTab(PageNavigator->count() - 1);
     if (pages > 0)
         PageNavigator->setCurrentIndex(std::clamp(PrintPreview->currentPage() - 1, 0, pages - 1));
+    PageNavigator->setMinimumHeight(PageNavigator->sizeHint().height());
     PrintBut->setEnabled(m_printerInstalled && pages > 0 && m_error.isEmpty());
 }
 

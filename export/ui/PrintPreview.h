@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QComboBox;
 class QPrintPreviewWidget;
 class QPrinter;
@@ -45,6 +47,8 @@ protected:
 private:
     void Paint(QPrinter* printer);
     QPrinter& m_printer;
+    // The thumbnails' own pages: a preview's pages belong to its printer.
+    std::unique_ptr<QPrinter> m_thumbPrinter;
     IPrintHost* m_host;
     bool m_printerInstalled;
     bool m_firstActivation = true;

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -366,6 +367,9 @@ TEST_F(PrintDialogs, PreviewPagesTabsAndNoPrinter)
         d.PageNavigator->setCurrentIndex(2);
         EXPECT_EQ(d.PrintPreview->currentPage(), 3);
         EXPECT_EQ(d.PrintBut->isEnabled(), printerInstalled);
+        d.show();
+        QCoreApplication::processEvents();
+        EXPECT_GT(d.PageNavigator->height(), 0); // the page strip shows
     }
     EXPECT_EQ(g.PrintSgn, 1);
 }
