@@ -32,6 +32,7 @@ namespace qlx {
 
 class IStartupPorts;
 class TCWWin;
+class TMainPrinting;
 struct TAddPuzCluesServices;
 
 // The foreign puzzle formats, read by the export subsystem's readers.
@@ -223,6 +224,18 @@ public:
     void AddPuzzleClues1Click();
     QMenu* ClueMenu = nullptr;
 
+    // ---- printing (MainPrint.cpp): one printer, print dialog, header
+    // editor, page set-up and progress window for the whole program.
+    void Print1Click();
+    void Headers1Click();
+    // The header editor for the active puzzle, modal (from the menu and the
+    // print dialog).
+    void ChangeHeaders(QWidget* owner = nullptr);
+    void Pagesetup1Click();
+    void Printersetup1Click(QWidget* owner = nullptr);
+    bool HasPrinter() const;
+    TMainPrinting& Printing();
+
 signals:
     // Emitted when the main window was made visible by the deferred start.
     void startFinished();
@@ -252,6 +265,8 @@ private:
     bool m_destroyed = false;
     bool m_started = false;
     bool m_puzzleCommandsShown = true;
+    TMainPrinting* m_printing = nullptr; // a child object
+    void CreatePrintItems();
 };
 
 // The one main window of the program (null before it is created).

@@ -46,6 +46,7 @@ void TMain::CreateMenus()
     connect(AddItem(FileMenu, "Applysettingsfromtemplate1", QStringLiteral("Ap&licar config. de plantilla...")),
             &QAction::triggered, this, &TMain::Applysettingsfromtemplate1Click);
     connect(AddItem(FileMenu, "Close1", QStringLiteral("&Cerrar")), &QAction::triggered, this, &TMain::Close1Click);
+    CreatePrintItems();
     m_recentBar = FileMenu->addSeparator();
     m_recentBar->setObjectName(QStringLiteral("RecentBar"));
     m_recentItems.clear();
@@ -119,7 +120,8 @@ void TMain::UpdateFileCommands()
         return;
     TCWWin* active = ActiveCWWin();
     const bool enable = active && active->FillerState == TFillState::NoFill;
-    for (const char* name : {"Save1", "Saveas1", "Saveastemplate1", "Applysettingsfromtemplate1", "Close1"}) {
+    for (const char* name :
+         {"Save1", "Saveas1", "Saveastemplate1", "Applysettingsfromtemplate1", "Close1", "Print1", "Headers1"}) {
         if (QAction* a = FileMenu->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
             a->setEnabled(enable);
     }

@@ -8,6 +8,7 @@
 #include "base/Hints.h"
 #include "clues/ui/ClueEdit.h"
 #include "clues/ui/QXRichEdit.h"
+#include "export/ui/PrintDialogs.h"
 #include "grid/Grid.h"
 #include "grid/ui/GridControl.h"
 #include "gridio/FileHeader.h"
@@ -25,6 +26,9 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QToolButton>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -1119,4 +1123,42 @@ TEST_F(PuzzleWindowTest, CtrlEOpensTheClueEditorOnTheCursorWord)
     ASSERT_NE(g.GetSq(1, 1)->Clue(true), nullptr);
     EXPECT_EQ(g.GetSq(1, 1)->Clue(true)->TextClue, "Estrella");
     EXPECT_TRUE(win->windowTitle().endsWith('*')) << "the puzzle shows it changed";
+}
+
+TEST_F(PuzzleWindowTest, PrintCommandOpensTheDialogSavesAPdfAndNeedsAPrinterToPrint)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main->ActiveCWWin(), nullptr);
+    QAction* print = main->FileMenu->findChild<QAction*>(QStringLiteral("Print1"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(print, nullptr);
+    for (const char* name : {"Headers1", "Pagesetup1", "Printersetup1"})
+        EXPECT_NE(main->FileMenu->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly), nullptr)
+            << name;
+
+    // The dialog opens without any printer; "Guardar PDF..." writes the file
+    // and closes it without printing.
+    const QString pdf = Folder("out") + QStringLiteral("/puzzle.pdf");
+    dialogs.saves.push_back(pdf);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<TThePrintDi*>(QApplication::activeModalWidget())) {
+            shown = true;
+            d->PDFBut->click();
+        }
+    });
+    print->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(main->isEnabled());
+
+    if (main->HasPrinter())
+        return;
+    MsgBoxes().Clear();
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<TThePrintDi*>(QApplication::activeModalWidget()))
+            d->OKBtn->click();
+    });
+    print->trigger();
+    EXPECT_TRUE(AskedTexts().join(QString()).contains(QStringLiteral("No se encontraron impresoras instaladas")));
 }
