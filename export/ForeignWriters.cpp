@@ -329,7 +329,7 @@ QByteArray IPuzFileBytes(TGrid& grid, const QStringList& options)
                    QJsonObject{{name("Across", grid.ClueProps.AcrossText), lists[0]},
                                {name("Down", grid.ClueProps.DownText), lists[1]}});
     }
-    return QJsonDocument(doc).toJson(QJsonDocument::Indented);
+    return QJsonDocument(doc).toJson(QJsonDocument::Compact);
 }
 
 void ExportIPuz(TGrid& grid, const QStringList& options, const QString& fileName)
