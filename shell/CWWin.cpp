@@ -17,6 +17,7 @@
 #include "shell/FileDialogs.h"
 #include "shell/Main.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -232,6 +233,18 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
             m_main->UpdateButtons(true);
     }
     connect(TheGrid, &QObject::destroyed, this, [this] { TheGrid = nullptr; });
+    // The clue editor on the slot at the cursor.
+    auto* editClue = new QAction(QStringLiteral("Editar pista..."), this);
+    editClue->setObjectName(QStringLiteral("EditClueMenu"));
+    editClue->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    editClue->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(editClue, &QAction::triggered, this, [this] {
+        if (!TheGrid)
+            return;
+        TheGrid->EditClue();
+        UpdateCaption();
+    });
+    addAction(editClue);
     if (m_main)
         connect(this, &TCWWin::fillStateChanged, m_main, &TMain::UpdateFillPanel);
 }

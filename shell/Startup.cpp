@@ -5,6 +5,7 @@
 #include "base/Exceptions.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
+#include "shell/ClueEditorHost.h"
 #include "shell/Main.h"
 #include "shell/ProductRegistry.h"
 #include "shell/Splash.h"
@@ -35,8 +36,15 @@ int IStartupPorts::RunBatch(const QStringList&)
 }
 
 void IStartupPorts::ApplyTheme(const QString&) {}
-void IStartupPorts::CreateClueEditor(TMain&) {}
-void IStartupPorts::HideDictionaryCommands() {}
+void IStartupPorts::CreateClueEditor(TMain& main)
+{
+    CreateMainClueEditor(main);
+}
+
+void IStartupPorts::HideDictionaryCommands()
+{
+    HideClueEditorDictionary();
+}
 int IStartupPorts::ReopenRecoveryCopies(TMain&) { return 0; }
 void IStartupPorts::SaveRecoveryFiles(TMain&) {}
 
