@@ -242,3 +242,21 @@ TEST(ForeignWriters, SeededMutationsNeverCrashTheReaders)
     }
     EXPECT_GT(loaded, 100);
 }
+
+TEST(ForeignWriters, PuzOpenedForSolvingOrWithLengthsAsFormats)
+{
+    auto g = Sample(false);
+    for (int i = 0; i < g->xmaxymax(); ++i)
+        for (const bool across : {true, false})
+            if (TClue* c = g->Square(i)->Clue(across))
+                c->Format.clear();
+    TPuzzle p;
+    p.Load(AcrossFileBytes(*g, {}));
+    TGrid back(5, 5);
+    PuzzleToGrid(p, back, true, true);
+    EXPECT_EQ(back.GetSq(2, 1)->LetterText(), QStringLiteral("?"));
+    EXPECT_EQ(back.GetSq(1, 1)->LetterText(), QStringLiteral("HEY")) << "rebus texts stay";
+    EXPECT_TRUE(back.GetSq(2, 2)->IsBlock());
+    ASSERT_NE(back.GetSq(1, 3)->Clue(true), nullptr);
+    EXPECT_EQ(back.GetSq(1, 3)->Clue(true)->Format, QStringLiteral("5"));
+}
