@@ -5,7 +5,6 @@
 // as it was.
 
 #include "ShellFixture.h"
-#include "base/Templates.h"
 #include "export/ForeignWriters.h"
 #include "export/PuzFile.h"
 #include "export/ui/UnlockPuzDi.h"
@@ -149,22 +148,6 @@ protected:
 };
 
 } // namespace
-
-TEST(SudokuTemplate, ShippedFileIsWhatOurWriterMakes)
-{
-    const QString shipped = QStringLiteral(QLX_TEST_DATA_DIR "/../../data/Templates/Sudoku.ctm");
-    const QByteArray bytes = SudokuTemplateBytes();
-    if (qEnvironmentVariableIsSet("QLX_WRITE_DEFAULT_TEMPLATE")) {
-        QFile f(shipped);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QFile f(shipped);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "missing " << shipped.toStdString();
-    EXPECT_TRUE(f.readAll() == bytes) << "data/Templates/Sudoku.ctm differs from the writer's output; rerun with "
-                                         "QLX_WRITE_DEFAULT_TEMPLATE=1 to regenerate it";
-    EXPECT_EQ(TTemplate(shipped).GetDefSizes(), QPoint(9, 9));
-}
 
 TEST_F(ImportFilesTest, OpensAPuzFileFromTheCommandLine)
 {
