@@ -52,6 +52,7 @@ class xml_node;
 namespace qlx {
 
 class TCanvas;
+class TRichEditBase;
 class TScripter;
 struct TFileReadState; // native file
 
@@ -807,6 +808,13 @@ public:
     std::vector<TClueListItem> GetLetterClues(bool sorted, const bool* direc) const;
     // Letter labels in the puzzle's repeatable random order.
     std::vector<TClueListItem> GetUnnumberedClues(const bool* direc) const;
+
+    // --- page headers (gridio/GridHeaders.cpp) ---
+    // Fills the "%" fields of a header template in E for page PageNum (0:
+    // no page number); a "%" before any other character stays as it is.
+    void FixHeader(TRichEditBase& E, int PageNum) const;
+    // The value of one field letter; markup tells that it is tagged rich text.
+    bool HeaderFieldText(QChar letter, int PageNum, QString& value, bool& markup) const;
     // The fill state as the web puzzle reads it.
     QString GetJavaProgressString() const;
 

@@ -78,6 +78,8 @@ public:
     void SaveasTem();
     // Lays the settings of a chosen template over the puzzle.
     void ApplyTem();
+    // The print dialog for this puzzle; prints unless it is cancelled.
+    void Print1Click();
 
     // Whether a running fill may be cancelled (it is then stopped).
     bool CanTerminateApp();

@@ -46,6 +46,7 @@ void TMain::CreateMenus()
     connect(AddItem(FileMenu, "Applysettingsfromtemplate1", QStringLiteral("Ap&licar config. de plantilla...")),
             &QAction::triggered, this, &TMain::Applysettingsfromtemplate1Click);
     connect(AddItem(FileMenu, "Close1", QStringLiteral("&Cerrar")), &QAction::triggered, this, &TMain::Close1Click);
+    CreatePrintItems();
     m_recentBar = FileMenu->addSeparator();
     m_recentBar->setObjectName(QStringLiteral("RecentBar"));
     m_recentItems.clear();
@@ -89,6 +90,22 @@ void TMain::CreateMenus()
     QAction* saveButton = bar->addAction(QStringLiteral("Guardar"));
     saveButton->setObjectName(QStringLiteral("SaveButton"));
     connect(saveButton, &QAction::triggered, this, &TMain::Save1Click);
+    // The clue editor of the active puzzle; sudoku and word-search grids
+    // have no clues to edit.
+    QAction* editClue = bar->addAction(QStringLiteral("Editar pista"));
+    editClue->setObjectName(QStringLiteral("EditClueButton"));
+    auto clueGrid = [this]() -> TCWWin* {
+        TCWWin* win = ActiveCWWin();
+        return win && win->TheGrid && !win->TheGrid->IsSudoku() && !win->TheGrid->IsWordSearch() ? win : nullptr;
+    };
+    connect(editClue, &QAction::triggered, this, [clueGrid] {
+        if (TCWWin* win = clueGrid()) {
+            win->TheGrid->EditClue();
+            win->UpdateCaption();
+        }
+    });
+    connect(m_mdi, &QMdiArea::subWindowActivated, editClue,
+            [editClue, clueGrid] { editClue->setEnabled(clueGrid() != nullptr); });
 }
 
 void TMain::FileMenuClick()
@@ -103,7 +120,8 @@ void TMain::UpdateFileCommands()
         return;
     TCWWin* active = ActiveCWWin();
     const bool enable = active && active->FillerState == TFillState::NoFill;
-    for (const char* name : {"Save1", "Saveas1", "Saveastemplate1", "Applysettingsfromtemplate1", "Close1"}) {
+    for (const char* name :
+         {"Save1", "Saveas1", "Saveastemplate1", "Applysettingsfromtemplate1", "Close1", "Print1", "Headers1"}) {
         if (QAction* a = FileMenu->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
             a->setEnabled(enable);
     }
