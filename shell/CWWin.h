@@ -160,6 +160,9 @@ signals:
     void changedStateMayDiffer();
 
 protected:
+    // Private messages posted to the window (the new-puzzle wizard's sudoku
+    // fill once the wizard has closed).
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -5,11 +5,15 @@
 
 #include <QBuffer>
 
+#include <functional>
+
 namespace qlx {
 
-QByteArray DefaultTemplateBytes()
+namespace {
+
+QByteArray TemplateBytes(int side, const std::function<void(TGrid&)>& setUp)
 {
-    TGrid grid(kDefaultTemplateSide, kDefaultTemplateSide);
+    TGrid grid(side, side);
     // Fixed values where a new grid would draw or measure its own, so the
     // file is the same on every build.
     grid.UnNumberedClueKey = 0;
@@ -18,12 +22,55 @@ QByteArray DefaultTemplateBytes()
     grid.Fileformat = kNativeFileVersion;
     // A crossword's blocks usually keep the half-turn symmetry.
     grid.Sym = TSymmetry::NormSym;
+    if (setUp)
+        setUp(grid);
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
     WriteFileHeader(buf);
     grid.Save(buf, true);
     return bytes;
+}
+
+} // namespace
+
+QByteArray DefaultTemplateBytes()
+{
+    return TemplateBytes(kDefaultTemplateSide, {});
+}
+
+QStringList BuiltInTemplateNames()
+{
+    return {QStringLiteral("American"), QStringLiteral("Barred"),   QStringLiteral("Clues in squares"),
+            QStringLiteral("Coded"),    QStringLiteral("Shape"),    QStringLiteral("Standard"),
+            QStringLiteral("Word Search")};
+}
+
+QByteArray BuiltInTemplateBytes(const QString& name)
+{
+    if (name == QStringLiteral("American") || name == QStringLiteral("Standard"))
+        return TemplateBytes(15, {});
+    if (name == QStringLiteral("Barred"))
+        return TemplateBytes(13, [](TGrid& g) { g.NoBlocks = true; });
+    if (name == QStringLiteral("Clues in squares"))
+        return TemplateBytes(11, [](TGrid& g) {
+            // Arrow words: a block key makes a clue square; no symmetry.
+            g.SetDefClueBlock(true);
+            g.Sym = TSymmetry::NoSym;
+        });
+    if (name == QStringLiteral("Coded"))
+        return TemplateBytes(15, [](TGrid& g) {
+            g.Numbering = TNumberingMethod::ByLetter;
+            g.AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        });
+    if (name == QStringLiteral("Shape"))
+        return TemplateBytes(15, [](TGrid& g) { g.Sym = TSymmetry::NoSym; });
+    if (name == QStringLiteral("Word Search"))
+        return TemplateBytes(15, [](TGrid& g) {
+            g.SetWordSearch();
+            g.Sym = TSymmetry::NoSym;
+        });
+    return QByteArray();
 }
 
 } // namespace qlx

@@ -153,6 +153,20 @@ public:
     QList<TCWWin*> PuzzleWindows() const;
     TCWWin* ActiveCWWin() const;
 
+    // ---- new puzzles (MainServices.cpp)
+    // The new-puzzle wizard, shown without blocking (a wizard still open is
+    // closed first).
+    void ShowStartWiz();
+    // Message 1610: the wizard again on the vocabulary or word-search style
+    // at the old grid's size plus step (kept within 1..50).
+    void RerunStartWiz(bool wordSearch, QPoint oldSize, int step);
+    // The default symbols of a sudoku of W symbols.
+    static QString DefSudokuCharacters(int W);
+    // Grid-pattern libraries: the file of a library name, and the names of
+    // the library files of the grid-library folder, sorted.
+    QString GridLibraryFile(const QString& LibName) const;
+    QStringList GetGridLibs() const;
+
     // ---- File menu (MainFileMenu.cpp)
     void Save1Click();
     void Saveas1Click();

@@ -6,6 +6,8 @@
 #include "ShellFixture.h"
 #include "base/Exceptions.h"
 #include "base/Hints.h"
+#include "clues/ui/ClueEdit.h"
+#include "clues/ui/QXRichEdit.h"
 #include "export/ui/PrintDialogs.h"
 #include "grid/Grid.h"
 #include "grid/ui/GridControl.h"
@@ -30,6 +32,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QThread>
@@ -1083,6 +1086,43 @@ TEST_F(PuzzleWindowTest, ClueMenuDeletesAllCluesAfterAsking)
               QStringLiteral("¿Está seguro que desea eliminar todas las pistas en este rompecabezas?"));
     EXPECT_FALSE(TClue::HasClue(g->GetSq(1, 1)->Clue(true)));
     EXPECT_TRUE(g->HasChanged());
+}
+
+TEST_F(PuzzleWindowTest, CtrlEOpensTheClueEditorOnTheCursorWord)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    TCWWin* win = main->PuzzleWindows().value(0);
+    ASSERT_NE(win, nullptr);
+    TGrid& g = *win->TheGrid;
+    const QString word = QStringLiteral("SOL");
+    for (int x = 1; x <= 3; ++x)
+        g.PutChar(word.mid(x - 1, 1), g.GetSq(x, 1));
+    g.PutChar(QStringLiteral(" "), g.GetSq(4, 1));
+    g.UpdateNumbers();
+    g.SetCursorPos({2, 1});
+    g.SetCurDirec(true);
+    QAction* edit = win->findChild<QAction*>("EditClueMenu");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    QString title, answer;
+    // The editor is modal: it is looked at and closed once it shows.
+    QTimer::singleShot(0, [&] {
+        TEditDi* ed = ClueEditor();
+        if (!ed)
+            return;
+        title = ed->windowTitle();
+        answer = ed->TheLight->text();
+        ed->ClueText->setPlainText("Estrella");
+        ed->ClueText->document()->setModified(true);
+        ed->OkButClick();
+    });
+    edit->trigger();
+    EXPECT_EQ(title, "Editar Pista: 1 Horizontal");
+    EXPECT_EQ(answer, "sol");
+    ASSERT_NE(g.GetSq(1, 1)->Clue(true), nullptr);
+    EXPECT_EQ(g.GetSq(1, 1)->Clue(true)->TextClue, "Estrella");
+    EXPECT_TRUE(win->windowTitle().endsWith('*')) << "the puzzle shows it changed";
 }
 
 TEST_F(PuzzleWindowTest, PrintCommandOpensTheDialogSavesAPdfAndNeedsAPrinterToPrint)
