@@ -11,19 +11,18 @@ namespace qlx {
 
 namespace {
 
-QByteArray TemplateBytes(int side, const std::function<void(TGrid&)>& setUp)
+// Fixed values where a new grid would draw or measure its own, so the file
+// is the same on every build.
+void SetFixedValues(TGrid& grid)
 {
-    TGrid grid(side, side);
-    // Fixed values where a new grid would draw or measure its own, so the
-    // file is the same on every build.
     grid.UnNumberedClueKey = 0;
     grid.CellSize = 25;
     grid.FName.clear();
     grid.Fileformat = kNativeFileVersion;
-    // A crossword's blocks usually keep the half-turn symmetry.
-    grid.Sym = TSymmetry::NormSym;
-    if (setUp)
-        setUp(grid);
+}
+
+QByteArray WriteTemplate(TGrid& grid)
+{
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
@@ -32,11 +31,35 @@ QByteArray TemplateBytes(int side, const std::function<void(TGrid&)>& setUp)
     return bytes;
 }
 
+QByteArray TemplateBytes(int side, const std::function<void(TGrid&)>& setUp)
+{
+    TGrid grid(side, side);
+    SetFixedValues(grid);
+    // A crossword's blocks usually keep the half-turn symmetry.
+    grid.Sym = TSymmetry::NormSym;
+    if (setUp)
+        setUp(grid);
+    return WriteTemplate(grid);
+}
+
 } // namespace
 
 QByteArray DefaultTemplateBytes()
 {
     return TemplateBytes(kDefaultTemplateSide, {});
+}
+
+QByteArray SudokuTemplateBytes()
+{
+    TGrid grid(kSudokuTemplateSide, kSudokuTemplateSide);
+    SetFixedValues(grid);
+    grid.SetSudoku();
+    grid.OrigTemplate.clear();
+    grid.ThickBorder = true;
+    grid.NoBars = true;
+    grid.AlphabetW = QStringLiteral("123456789");
+    grid.MakeSudokuGrid(3, 3);
+    return WriteTemplate(grid);
 }
 
 QStringList BuiltInTemplateNames()

@@ -19,4 +19,9 @@ QByteArray DefaultTemplateBytes();
 QStringList BuiltInTemplateNames();
 QByteArray BuiltInTemplateBytes(const QString& name);
 
+// The sudoku template data/Templates/Sudoku.ctm: an empty 9 × 9 sudoku with
+// boxes of 3 × 3 and the digits as its symbols. Sudoku files open from it.
+constexpr int kSudokuTemplateSide = 9;
+QByteArray SudokuTemplateBytes();
+
 } // namespace qlx

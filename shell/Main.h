@@ -135,6 +135,19 @@ public:
     // the name is empty or unknown) at NewSize, named after FName.
     TCWWin* NewFormForImport(const QString& TemName, const QString& FName);
     void DoNewWindowStuff(TCWWin* AForm);
+    // ---- foreign puzzle files (ImportFiles.cpp). Each reads and checks the
+    // whole file before a window exists; a refused file was told and ends
+    // in EAbort.
+    void ReadAcrossFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm);
+    void ReadIPuzFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm);
+    // A window from the template at Size, filled by fill (a failure closes
+    // it again), then shown unless windows are made hidden.
+    TCWWin* NewImportWindow(const QString& TemName, const QString& FName, QPoint Size,
+                            const std::function<void(TCWWin*)>& fill);
+    // Installs the readers above as ForeignReader.
+    void InstallForeignReaders();
+    // Removes the start-up splash once it has been shown long enough.
+    void HideSplash();
     // Files dropped on the window; only the first counts.
     void DropFiles(const QStringList& files);
     void DoTile();

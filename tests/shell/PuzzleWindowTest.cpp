@@ -152,26 +152,9 @@ protected:
         QDir::setCurrent(savedCwd);
     }
 
-    TMain* Start(const QStringList& args = {})
-    {
-        startup = std::make_unique<TStartup>(ports, args, TStartupOptions{Folder("prog"), 0});
-        EXPECT_FALSE(startup->Begin().has_value());
-        TMain* main = startup->Main();
-        QElapsedTimer guard;
-        guard.start();
-        while (main && !main->Started() && guard.elapsed() < 5000)
-            QCoreApplication::processEvents();
-        return main;
-    }
+    TMain* Start(const QStringList& args = {}) { return StartMain(startup, ports, args, Folder("prog")); }
 
-    // Lets deferred deletes and queued calls run.
-    static void Settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-    }
+    static void Settle() { SettleEvents(); }
 
     QStringList Captions(TMain* main) const
     {
@@ -198,21 +181,28 @@ protected:
 
 } // namespace
 
-TEST(DefaultTemplate, ShippedFileIsWhatOurWriterMakes)
+TEST(DefaultTemplate, ShippedFilesAreWhatOurWriterMakes)
 {
-    const QString shipped = QStringLiteral(QLX_TEST_DATA_DIR "/../../data/Templates/Default.ctm");
-    const QByteArray bytes = DefaultTemplateBytes();
-    if (qEnvironmentVariableIsSet("QLX_WRITE_DEFAULT_TEMPLATE")) {
+    struct Shipped {
+        const char* name;
+        QByteArray bytes;
+        QPoint size;
+    };
+    for (const Shipped& t : {Shipped{"Default.ctm", DefaultTemplateBytes(), QPoint(15, 15)},
+                             Shipped{"Sudoku.ctm", SudokuTemplateBytes(), QPoint(9, 9)}}) {
+        const QString shipped = QStringLiteral(QLX_TEST_DATA_DIR "/../../data/Templates/") + t.name;
+        if (qEnvironmentVariableIsSet("QLX_WRITE_DEFAULT_TEMPLATE")) {
+            QFile f(shipped);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(t.bytes);
+        }
         QFile f(shipped);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "missing " << shipped.toStdString();
+        EXPECT_TRUE(f.readAll() == t.bytes)
+            << "data/Templates/" << t.name << " differs from the writer's output; rerun this test with "
+            << "QLX_WRITE_DEFAULT_TEMPLATE=1 to regenerate it";
+        EXPECT_EQ(TTemplate(shipped).GetDefSizes(), t.size);
     }
-    QFile f(shipped);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "missing " << shipped.toStdString();
-    EXPECT_TRUE(f.readAll() == bytes)
-        << "data/Templates/Default.ctm differs from the writer's output; rerun this test with "
-           "QLX_WRITE_DEFAULT_TEMPLATE=1 to regenerate it";
-    EXPECT_EQ(TTemplate(shipped).GetDefSizes(), QPoint(15, 15));
 }
 
 TEST_F(PuzzleWindowTest, StartsWithAnUntitledPuzzleOfTheDefaultTemplate)
