@@ -94,6 +94,13 @@ public:
     EPrintAbort() : Exception(QStringLiteral("Print cancelled")) {}
 };
 
+// A file that is damaged or could not be written as a whole (an input/output
+// error in the user's terms).
+class EInOutError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // The XML writer's error text, for callers that asked for no messages.
 class XMLException : public Exception {
 public:

@@ -73,4 +73,12 @@ int LinkChainIndex(const TGrid& grid, const TLink& link)
     return n;
 }
 
+QString LinkNumberHintText()
+{
+    return QStringLiteral("Asegúrese de haber terminado el diseño de la grilla antes de vincular pistas.")
+        + QStringLiteral("\r\r")
+        + QStringLiteral("Si usted modifica la grilla después de vincular las pistas el texto del número de pistas "
+                         "quizás ya no sea correcto.");
+}
+
 } // namespace qlx

@@ -4,6 +4,7 @@
 // after it; these helpers walk those links.
 
 #include <QPoint>
+#include <QString>
 
 namespace qlx {
 
@@ -19,5 +20,7 @@ void FindLinkChainStart(const TGrid& grid, const TLink& link, bool& across, QPoi
 bool IsInLinkChain(const TGrid& grid, bool across, const TLink& link, const QPoint& pos);
 // The number of slots before the link's own slot in its chain.
 int LinkChainIndex(const TGrid& grid, const TLink& link);
+// The hint shown when a chain's number text is not the one its slots give.
+QString LinkNumberHintText();
 
 } // namespace qlx

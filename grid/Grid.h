@@ -20,6 +20,7 @@
 #include "base/Geometry.h"
 #include "base/PuzzleTypes.h"
 #include "grid/GridFileTypes.h"
+#include "grid/GridPattern.h"
 #include "grid/GridXmlTypes.h"
 #include "grid/GridPorts.h"
 #include "grid/GridServices.h"
@@ -27,6 +28,7 @@
 #include "grid/Squares.h"
 
 #include <QObject>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -50,6 +52,7 @@ class xml_node;
 namespace qlx {
 
 class TCanvas;
+class TRichEditBase;
 class TScripter;
 struct TFileReadState; // native file
 
@@ -314,6 +317,40 @@ public:
     void ToggleCase(TSquare* sq);
     // Toggles the theme mark of the slot at the cursor.
     void ToggleIsThemeWord();
+
+    // ---- grid patterns (GridPatterns.cpp) and slot statistics (GridQueries.cpp)
+    // Lays a stored pattern of this grid's size over the grid: blocks, bars,
+    // voids and letters go, then each flagged square gets its bars, kind and
+    // clue-square record; symmetry is off meanwhile and restored after.
+    // A pattern of another size, cells missing or clue-square records too
+    // short raise SimpleMessageException before anything changes.
+    void UseGridPattern(const TPatternLayout& pattern);
+    // A pattern name from a template: %W slots, %C letter squares, %N the
+    // number given, %B blocks and clue squares, %Q clue squares, %L (or %L
+    // and a digit d) the first 3 (d) word-length groups, every %X and digits
+    // n the group of length n, %F the file name without folder and
+    // extension. Text is substituted as it stands: other "%" stay. "%X"
+    // without digits raises EConvertError.
+    QString GridPatternStringFromFormat(const QString& format, int number) const;
+    // Squares of kind ClueBlock; of kind Block or ClueBlock; letter squares
+    // (with nonBlank only the filled ones).
+    int NumClueSquares() const;
+    int GetNumBlocks() const;
+    int GetNumLetterSquares(bool nonBlank) const;
+    // Index L (0 .. MaxDim): the number of slots of length L.
+    std::vector<int> GetSlotLens() const;
+    // With len 0 the groups "LxN" of every length from the longest down to
+    // 2 that occurs, separated by blanks; otherwise the one group of len
+    // (count 0 when none, and at once for a length beyond the grid).
+    QString WordLengthsStr(int len) const;
+
+    // ---- grid pictures (gridio/GridBitmap.cpp)
+    // The solution picture as a 24-bit bitmap at res dots per inch, without
+    // antialiasing; the grid's view and cell size are restored afterwards.
+    QImage GetBitmap(int res);
+    // A preview that fills an image of height imageHeight (less a margin of
+    // 6 pixels): clue squares shown grey as in the solution.
+    QImage GetPreviewBitmap(int imageHeight);
 
     // ---- sudoku grids (GridSudoku.cpp)
     // The largest sudoku the solver takes (symbols per row).
@@ -814,6 +851,13 @@ public:
     std::vector<TClueListItem> GetLetterClues(bool sorted, const bool* direc) const;
     // Letter labels in the puzzle's repeatable random order.
     std::vector<TClueListItem> GetUnnumberedClues(const bool* direc) const;
+
+    // --- page headers (gridio/GridHeaders.cpp) ---
+    // Fills the "%" fields of a header template in E for page PageNum (0:
+    // no page number); a "%" before any other character stays as it is.
+    void FixHeader(TRichEditBase& E, int PageNum) const;
+    // The value of one field letter; markup tells that it is tagged rich text.
+    bool HeaderFieldText(QChar letter, int PageNum, QString& value, bool& markup) const;
     // The fill state as the web puzzle reads it.
     QString GetJavaProgressString() const;
 

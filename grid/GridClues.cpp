@@ -484,12 +484,7 @@ void TGrid::LinkClues()
     FixupSolutionWords(false, true);
     const bool blanks = std::any_of(m_squares.begin(), m_squares.end(), [](const auto& sq) { return sq->IsBlank(); });
     if (blanks)
-        ShowHintDlg(kLinkCaption,
-                    QStringLiteral("Asegúrese de haber terminado el diseño de la grilla antes de vincular pistas.")
-                        + QStringLiteral("\r\r")
-                        + QStringLiteral("Si usted modifica la grilla después de vincular las pistas el texto del "
-                                         "número de pistas quizás ya no sea correcto."),
-                    1024, QString(), HINT_OK, 29);
+        ShowHintDlg(kLinkCaption, LinkNumberHintText(), 1024, QString(), HINT_OK, 29);
     if (m_dialogs)
         m_dialogs->LinkClues(*this);
     ClearSelection();

@@ -1,4 +1,5 @@
 #include "shell/CWWin.h"
+#include "newpuzzle/ui/StartWizDi.h"
 
 #include "fill/AutoFill.h"
 
@@ -17,6 +18,7 @@
 #include "shell/FileDialogs.h"
 #include "shell/Main.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -232,6 +234,18 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
             m_main->UpdateButtons(true);
     }
     connect(TheGrid, &QObject::destroyed, this, [this] { TheGrid = nullptr; });
+    // The clue editor on the slot at the cursor.
+    auto* editClue = new QAction(QStringLiteral("Editar pista..."), this);
+    editClue->setObjectName(QStringLiteral("EditClueMenu"));
+    editClue->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    editClue->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(editClue, &QAction::triggered, this, [this] {
+        if (!TheGrid)
+            return;
+        TheGrid->EditClue();
+        UpdateCaption();
+    });
+    addAction(editClue);
     if (m_main)
         connect(this, &TCWWin::fillStateChanged, m_main, &TMain::UpdateFillPanel);
 }
@@ -907,6 +921,17 @@ void TCWWin::SetCluePrintout(const TCluePrintoutRec& rec, bool saveAsDefault)
         m_main->SaveRegInt(QStringLiteral("Clue Width"), rec.ClueWidthRatio);
         m_main->SaveRegInt(QStringLiteral("Column Space"), rec.ColumnSpace);
     }
+}
+
+bool TCWWin::event(QEvent* event)
+{
+    if (event->type() == TPostedMessage::EventType()) {
+        const auto* m = static_cast<TPostedMessage*>(event);
+        if (m->Msg == WM_SUDOKU_FILL && TheGrid)
+            TheGrid->WMRandomSudoku(false);
+        return true;
+    }
+    return QMdiSubWindow::event(event);
 }
 
 } // namespace qlx

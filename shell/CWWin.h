@@ -78,6 +78,8 @@ public:
     void SaveasTem();
     // Lays the settings of a chosen template over the puzzle.
     void ApplyTem();
+    // The print dialog for this puzzle; prints unless it is cancelled.
+    void Print1Click();
 
     // Whether a running fill may be cancelled (it is then stopped).
     bool CanTerminateApp();
@@ -176,6 +178,9 @@ signals:
     void changedStateMayDiffer();
 
 protected:
+    // Private messages posted to the window (the new-puzzle wizard's sudoku
+    // fill once the wizard has closed).
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace qlx {
 
@@ -27,8 +28,12 @@ using TDictReplyFn = void (*)(void* context, const char16_t* word, int length);
 class TDictLib {
 public:
     using ShowBoxWindowW = void (*)(const char16_t* word, int registration);
-    using SetWordExW = void (*)(const char16_t* word);
-    using SetWordExA = void (*)(const char* word);
+    // word: a length byte and at most 255 bytes; answer: a 256-byte buffer
+    // that receives a length byte and the text (UTF-8 for the wide entry,
+    // the ANSI code page for entry 5).
+    using SetWordExW = void (*)(const unsigned char* word, unsigned char* answer, int registration);
+    using SetWordExA = void (*)(const unsigned char* word, unsigned char* answer, int registration);
+    using AnsiFormFn = SetWordExA;
     using ShowVantrelTrayW = int (*)(const char16_t* word);
     using RegisterFn = int (*)(TDictReplyFn reply, void* context);
     using RegValueFn = void (*)(int registration);
@@ -56,13 +61,31 @@ public:
     // Words chosen in the dictionary program, delivered on the main thread.
     std::function<void(const QString&)> onWord;
 
-    // Hand-over of a word to the dictionary program (the wide entry when
-    // present, else the 8-bit one).
-    void SetWord(const QString& word) const;
-    // Shows a word in the running dictionary program, else its look-up box.
-    void ShowWord(const QString& word) const;
+    // The dictionary form of a word (spacing, hyphens, capitals) through the
+    // wide entry; empty without it, or when the answer is not clean UTF-8
+    // text.
+    QString DictionaryForm(const QString& word) const;
+    // Entry 5's answer for a word in the ANSI code page; empty without the
+    // entry, for a word the code page cannot hold, or for an answer with
+    // control characters.
+    QString AnsiWordForm(const QString& word) const;
+    // The word format the dictionary gives an answer (3-5 for "ice-cream");
+    // empty when it gives none. form receives the dictionary form when the
+    // wide entry gave one that spells the answer.
+    QString WordFormat(const QString& answer, QString& form) const;
+    // Shows a word in the dictionary program: the running program when it
+    // takes the word, else (unless onlyIfRunning) its look-up box. True
+    // when the running program took it.
+    bool LookupInVantrel(const QString& word, bool onlyIfRunning) const;
+    // The look-up of the menus: the running program, else its look-up box.
+    void ShowWord(const QString& word) const { LookupInVantrel(word, false); }
     // The grid's clue command.
     void ClueCommand() const;
+    // Words chosen in the dictionary go to target (as well as onWord) until
+    // released.
+    void SetVantrelPasteTarget(std::function<void(const QString&)> target);
+    void ReleaseVantrelPasteTarget();
+    bool HasPasteTarget() const { return m_target && *m_target; }
 
     bool HasWideSetWord() const { return m_setWordW != nullptr; }
     // A numbered look-up entry (5, 6, 7, 17, 27); null when not exported.
@@ -81,6 +104,9 @@ private:
     RegValueFn m_clue = nullptr;
     RegValueFn m_unregister = nullptr;
     LookupFn m_lookups[5] = {};
+    // Shared with the queued deliveries, which may run after a release.
+    std::shared_ptr<std::function<void(const QString&)>> m_target =
+        std::make_shared<std::function<void(const QString&)>>();
 };
 
 } // namespace qlx

@@ -1,10 +1,14 @@
 #include "shell/Startup.h"
 
+#include "clues/ClueRichEdit.h"
+#include "clues/PuzzleClues.h"
+
 #include "platform/ui/MsgBoxDialog.h"
 #include "base/ui/HintForm.h"
 #include "base/Exceptions.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
+#include "shell/ClueEditorHost.h"
 #include "shell/Main.h"
 #include "shell/ProductRegistry.h"
 #include "shell/Splash.h"
@@ -35,8 +39,15 @@ int IStartupPorts::RunBatch(const QStringList&)
 }
 
 void IStartupPorts::ApplyTheme(const QString&) {}
-void IStartupPorts::CreateClueEditor(TMain&) {}
-void IStartupPorts::HideDictionaryCommands() {}
+void IStartupPorts::CreateClueEditor(TMain& main)
+{
+    CreateMainClueEditor(main);
+}
+
+void IStartupPorts::HideDictionaryCommands()
+{
+    HideClueEditorDictionary();
+}
 int IStartupPorts::ReopenRecoveryCopies(TMain&) { return 0; }
 void IStartupPorts::SaveRecoveryFiles(TMain&) {}
 
@@ -84,7 +95,10 @@ TOpenResult IStartupPorts::OpenDefTemplate(TMain& main)
     return TOpenResult::Opened;
 }
 
-void IStartupPorts::ShowStartWizard(TMain&) {}
+void IStartupPorts::ShowStartWizard(TMain& main)
+{
+    main.ShowStartWiz();
+}
 
 QStringList IStartupPorts::LoadWordLists(const QString& listDir)
 {
@@ -251,6 +265,8 @@ int RunQlx(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Quorlex"));
     InstallQtMsgBoxResponder();
     InstallHintForm();
+    // Clue records take clue text through the rich edit.
+    SetClueRtfConverter(ClueRtfToText);
     // Messages shown before the main window (a file named on the command
     // line that cannot be opened) must not end the program when they close;
     // the deferred start turns this back on once the main window shows.

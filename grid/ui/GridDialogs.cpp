@@ -1,5 +1,8 @@
 #include "grid/ui/GridDialogs.h"
 
+#include "clues/ui/ClueEdit.h"
+#include "clues/ui/LinkWordsDi.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,6 +57,20 @@ void TGridDialogs::RunWithWait(TGrid& /*grid*/, const QString& text,
     });
     wait.exec();
     finished.get(); // after a cancel: until work has read the flag and ended
+}
+
+void TGridDialogs::ClueEditor(TGrid& grid)
+{
+    if (TEditDi* editor = qlx::ClueEditor())
+        editor->EditGrid(grid);
+}
+
+bool TGridDialogs::LinkClues(TGrid& grid)
+{
+    TLinkWordsDi dialog(m_parent);
+    dialog.SetWords(grid, nullptr);
+    dialog.exec();
+    return dialog.HasChanged;
 }
 
 } // namespace qlx

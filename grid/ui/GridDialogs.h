@@ -20,6 +20,10 @@ public:
     // wait returns once work has ended. An exception of work is raised here.
     void RunWithWait(TGrid& grid, const QString& text,
                      const std::function<void(const std::atomic<bool>& cancel)>& work) override;
+    // The program's one clue editor on the slot at the cursor.
+    void ClueEditor(TGrid& grid) override;
+    // "Vincular Pistas" on the grid's selection.
+    bool LinkClues(TGrid& grid) override;
 
 private:
     QPointer<QWidget> m_parent;

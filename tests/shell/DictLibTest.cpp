@@ -6,6 +6,11 @@
 #include "shell/DictLib.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
+#include "clues/ui/ClueEdit.h"
+#include "clues/ui/QXRichEdit.h"
+#include "grid/Grid.h"
+
+#include <QToolButton>
 
 #include <QCoreApplication>
 
@@ -75,9 +80,11 @@ TEST(DictLib, BindsRegistersAndUnregisters)
         EXPECT_EQ(lib.Registration(), 4242);
         for (int n : {5, 6, 7, 17, 27})
             EXPECT_NE(lib.Lookup(n), nullptr) << n;
-        lib.SetWord("casa");
-        lib.ShowWord("tren"); // shown by the running program
-        lib.ShowWord("mesa"); // not shown there: the look-up box opens
+        QString form;
+        EXPECT_EQ(lib.WordFormat("casa", form), QString()) << "no form, no format";
+        EXPECT_TRUE(lib.LookupInVantrel("tren", false)); // shown by the running program
+        EXPECT_FALSE(lib.LookupInVantrel("mesa", false)); // not shown there: the look-up box opens
+        EXPECT_FALSE(lib.LookupInVantrel("mesa", true)) << "only if running: never the box";
         lib.ClueCommand();
 
         probe.SendWord(u"palabra", 7);
@@ -85,7 +92,7 @@ TEST(DictLib, BindsRegistersAndUnregisters)
         QCoreApplication::processEvents();
         EXPECT_EQ(words, QStringList{"palabra"});
     }
-    EXPECT_EQ(probe.Log(), QStringLiteral("register;setW:casa;tray:tren;tray:mesa;box:mesa:4242;clue:4242;unregister:4242;"));
+    EXPECT_EQ(probe.Log(), QStringLiteral("register;setW:casa:4242;tray:tren;tray:mesa;box:mesa:4242;tray:mesa;clue:4242;unregister:4242;"));
 }
 
 TEST(DictLib, TheEightBitWordEntryIsTakenWhenTheWideOneIsMissing)
@@ -94,8 +101,63 @@ TEST(DictLib, TheEightBitWordEntryIsTakenWhenTheWideOneIsMissing)
     TDictLib lib;
     ASSERT_TRUE(lib.Bind(QStringLiteral(QLX_TESTDICT_ANSI)));
     EXPECT_FALSE(lib.HasWideSetWord());
-    lib.SetWord("sol");
-    EXPECT_TRUE(probe.Log().contains("setA:sol;"));
+    // Entry 5 answers the format in the ANSI code page.
+    QString form;
+    EXPECT_EQ(lib.WordFormat("ICECREAM", form), "3-5");
+    EXPECT_EQ(form, QString());
+    EXPECT_TRUE(probe.Log().contains("five:icecream:4242;"));
+    EXPECT_EQ(lib.WordFormat("nochange", form), QString()) << "a format without separators is dropped";
+    EXPECT_EQ(lib.WordFormat("control", form), QString()) << "control characters";
+    const QString before = probe.Log();
+    EXPECT_EQ(lib.WordFormat("cod", form), QString());
+    EXPECT_EQ(lib.WordFormat("a", form), QString()) << "one byte";
+    EXPECT_EQ(probe.Log(), before) << "\"cod\" and one-letter words are not asked";
+    EXPECT_FALSE(probe.Log().contains("setA")) << "the 8-bit word entry is never called";
+}
+
+TEST(DictLib, TheDictionaryFormGivesTheFormatAndBadAnswersAreIgnored)
+{
+    LibProbe probe(QLX_TESTDICT_FULL);
+    TDictLib lib;
+    ASSERT_TRUE(lib.Bind(QStringLiteral(QLX_TESTDICT_FULL)));
+    const struct {
+        const char* answer;
+        const char* format;
+        const char* form;
+    } cases[] = {
+        {"ICECREAM", "3-5", "ice-cream"},
+        {"HOTDOG", "", ""},     // a form of another length
+        {"BROKEN", "", ""},     // not UTF-8
+        {"CONTROL", "", ""},    // a control character
+        {"ÑANDÚ", "4-1", "ñand-ú"}, // non-ASCII letters travel as UTF-8 both ways
+    };
+    for (const auto& c : cases) {
+        QString form;
+        EXPECT_EQ(lib.WordFormat(QString::fromUtf8(c.answer), form), QString::fromUtf8(c.format)) << c.answer;
+        EXPECT_EQ(form, QString::fromUtf8(c.form)) << c.answer;
+    }
+    // A word the ANSI code page cannot hold is not asked about.
+    QString form;
+    const QString before = probe.Log();
+    EXPECT_EQ(lib.WordFormat(QStringLiteral("ЖУК"), form), QString());
+    EXPECT_EQ(probe.Log(), before);
+}
+
+TEST(DictLib, ChosenWordsReachThePasteTargetOnlyWhileRegistered)
+{
+    LibProbe probe(QLX_TESTDICT_FULL);
+    TDictLib lib;
+    ASSERT_TRUE(lib.Bind(QStringLiteral(QLX_TESTDICT_FULL)));
+    QStringList got;
+    lib.SetVantrelPasteTarget([&](const QString& w) { got << w; });
+    probe.SendWord(u"uno", 3);
+    QCoreApplication::processEvents();
+    probe.SendWord(u"dos", 3);
+    lib.ReleaseVantrelPasteTarget(); // released before the queued word arrives
+    QCoreApplication::processEvents();
+    probe.SendWord(u"tres", 4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(got, QStringList{"uno"});
 }
 
 TEST(DictLib, ALibraryWithoutTheNamedEntriesCountsAsAbsent)
@@ -170,4 +232,49 @@ TEST_F(DictStartTest, TheLibraryTheUserChoseIsBound)
     EXPECT_EQ(ports.hidden, 0);
     startup->End(0);
     EXPECT_TRUE(probe.Log().endsWith("unregister:4242;")) << "shut-down unregisters";
+}
+
+TEST_F(DictStartTest, TheClueEditorTakesChosenWordsFromItsButtonToItsHide)
+{
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+        reg.WriteString("Dictionary library", QStringLiteral(QLX_TESTDICT_FULL));
+    }
+    LibProbe probe(QLX_TESTDICT_FULL);
+    auto startup = Start(Folder("prog"));
+    TEditDi* ed = ClueEditor();
+    ASSERT_NE(ed, nullptr) << "the main window makes the one clue editor";
+    TGrid g(1, 4);
+    for (int x = 1; x <= 4; ++x)
+        g.PutChar(QString(QChar(u"CASA"[x - 1])), g.GetSq(x, 1));
+    g.UpdateNumbers();
+    ed->SetGrid(&g);
+    ed->show();
+    EXPECT_TRUE(ed->VtlBut->isVisible());
+    ed->VtlButClick();
+    EXPECT_TRUE(probe.Log().contains("tray:casa;box:casa:4242;"));
+    probe.SendWord(u"hola", 4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ed->ClueText->toPlainText(), "Hola");
+    ed->hide();
+    EXPECT_TRUE(probe.Log().endsWith("clue:4242;")) << "hiding tells the library";
+    probe.SendWord(u"otra", 4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ed->ClueText->toPlainText(), "Hola") << "released at the hide";
+}
+
+TEST_F(DictStartTest, WithoutTheLibraryTheEditorHasNoDictionaryButton)
+{
+    auto startup = Start(Folder("prog"));
+    TEditDi* ed = ClueEditor();
+    ASSERT_NE(ed, nullptr);
+    TGrid g(1, 2);
+    g.PutChar(QStringLiteral("A"), g.GetSq(1, 1));
+    g.PutChar(QStringLiteral("B"), g.GetSq(2, 1));
+    g.UpdateNumbers();
+    ed->SetGrid(&g);
+    ed->show();
+    EXPECT_FALSE(ed->VtlBut->isVisible());
+    ed->hide();
 }

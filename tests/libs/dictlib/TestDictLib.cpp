@@ -44,15 +44,48 @@ EXPORT void ShowBoxWindowW(const char16_t* word, int registration)
     g_log += "box:" + Narrow(word) + ":" + std::to_string(registration) + ";";
 }
 
-#ifdef QLX_TESTDICT_ANSI
-EXPORT void SetWordEx(const char* word)
+// Writes a length-prefixed answer.
+void Answer(unsigned char* answer, const std::string& text)
 {
-    g_log += std::string("setA:") + word + ";";
+    answer[0] = static_cast<unsigned char>(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        answer[i + 1] = static_cast<unsigned char>(text[i]);
+}
+
+std::string Prefixed(const unsigned char* word)
+{
+    return std::string(reinterpret_cast<const char*>(word + 1), word[0]);
+}
+
+// Dictionary forms: "icecream" is "ice-cream"; "broken" answers bytes that
+// are no UTF-8, "control" a text with a control character, "hotdog" a form
+// of another length.
+std::string FormOf(const std::string& w)
+{
+    if (w == "icecream")
+        return "ice-cream";
+    if (w == "hotdog")
+        return "hot dogs";
+    if (w == "broken")
+        return "br\xff\xfeken";
+    if (w == "control")
+        return "con\x01trol";
+    if (w == "\xc3\xb1" "and\xc3\xba")
+        return "\xc3\xb1" "and-\xc3\xba";
+    return "";
+}
+
+#ifdef QLX_TESTDICT_ANSI
+EXPORT void SetWordEx(const unsigned char*, unsigned char*, int)
+{
+    g_log += "setA;";
 }
 #else
-EXPORT void SetWordExW(const char16_t* word)
+EXPORT void SetWordExW(const unsigned char* word, unsigned char* answer, int registration)
 {
-    g_log += "setW:" + Narrow(word) + ";";
+    const std::string w = Prefixed(word);
+    g_log += "setW:" + w + ":" + std::to_string(registration) + ";";
+    Answer(answer, FormOf(w));
 }
 #endif
 
@@ -85,7 +118,19 @@ EXPORT void VtlEntry11(int registration)
     g_context = nullptr;
 }
 
-EXPORT void VtlEntry5() {}
+// Entry 5: the format of an ANSI word ("icecream" is 3-5, "nochange" has
+// none, "control" answers a control character).
+EXPORT void VtlEntry5(const unsigned char* word, unsigned char* answer, int registration)
+{
+    const std::string w = Prefixed(word);
+    g_log += "five:" + w + ":" + std::to_string(registration) + ";";
+    if (w == "icecream")
+        Answer(answer, "3-5");
+    else if (w == "nochange")
+        Answer(answer, "8");
+    else if (w == "control")
+        Answer(answer, "3\x02");
+}
 EXPORT void VtlEntry6() {}
 EXPORT void VtlEntry7() {}
 EXPORT void VtlEntry17() {}

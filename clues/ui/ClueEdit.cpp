@@ -1,0 +1,1124 @@
+#include "clues/ui/ClueEdit.h"
+
+#include "base/CodePages.h"
+#include "base/Exceptions.h"
+#include "base/Language.h"
+#include "base/LetterMaps.h"
+#include "base/WordFormats.h"
+#include "clues/ClueRichEdit.h"
+#include "clues/ClueTags.h"
+#include "clues/LinkWords.h"
+#include "clues/ui/LinkWordsDi.h"
+#include "clues/ui/QXRichEdit.h"
+#include "clues/ui/TagForm.h"
+#include "grid/Grid.h"
+#include "platform/Canvas.h"
+#include "platform/MsgBox.h"
+#include "wordlists/WordListLetterMaps.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qlx {
+
+namespace {
+
+TEditDi* g_editor = nullptr;
+
+const QString kErrorCaption = QStringLiteral("Error");
+
+bool HasLineBreak(const QString& text, int& at)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator) {
+            at = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEditDi* ClueEditor()
+{
+    return g_editor;
+}
+
+void SetClueEditor(TEditDi* editor)
+{
+    g_editor = editor;
+}
+
+TEditDi::TEditDi(QWidget* parent, IClueEditHost* host)
+    : QDialog(parent)
+    , m_host(host ? host : &m_noHost)
+{
+    setObjectName(QStringLiteral("EditDi"));
+    setWindowTitle(QStringLiteral("Editar Pista"));
+    BuildWindow();
+}
+
+TEditDi::~TEditDi()
+{
+    if (g_editor == this)
+        g_editor = nullptr;
+}
+
+QAction* TEditDi::AddCommand(QToolButton** button, const QString& name, const QString& hint,
+                             const QKeySequence& key, void (TEditDi::*handler)())
+{
+    auto* action = new QAction(hint, this);
+    action->setObjectName(name);
+    if (!key.isEmpty())
+        action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+    if (button) {
+        auto* b = new QToolButton;
+        b->setObjectName(name);
+        b->setDefaultAction(action);
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        *button = b;
+    }
+    return action;
+}
+
+void TEditDi::BuildWindow()
+{
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(2);
+    auto addButton = [&](const QString& name, const QString& text, const QString& hint, const QKeySequence& key,
+                         void (TEditDi::*handler)()) {
+        QToolButton* b = nullptr;
+        QAction* a = AddCommand(&b, name, hint, key, handler);
+        a->setText(text);
+        b->setObjectName(name);
+        bar->addWidget(b);
+        return b;
+    };
+    addButton(QStringLiteral("PreviousBut"), QStringLiteral("◀"), QStringLiteral("Pista anterior (Ctrl+P)"),
+              QKeySequence(Qt::CTRL | Qt::Key_P), &TEditDi::PreviousClue);
+    addButton(QStringLiteral("NextBut"), QStringLiteral("▶"), QStringLiteral("Siguiente pista (Ctrl+N)"),
+              QKeySequence(Qt::CTRL | Qt::Key_N), &TEditDi::NextClue);
+    AddCommand(nullptr, QStringLiteral("Void2"), QStringLiteral("Pista anterior"), QKeySequence(Qt::ALT | Qt::Key_Comma),
+               &TEditDi::PreviousClue);
+    AddCommand(nullptr, QStringLiteral("Void1"), QStringLiteral("Siguiente Pista"),
+               QKeySequence(Qt::ALT | Qt::Key_Period), &TEditDi::NextClue);
+    addButton(QStringLiteral("DelBut"), QStringLiteral("✕"), QStringLiteral("Eliminar pista (Ctrl+Del)"),
+              QKeySequence(Qt::CTRL | Qt::Key_Delete), &TEditDi::DelButClick);
+    bar->addSpacing(8);
+    auto formatButton = [&](const QString& name, const QString& text, const QString& hint, int which) {
+        auto* b = new QToolButton;
+        b->setObjectName(name);
+        b->setText(text);
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QToolButton::clicked, this, [this, which] { ToggleFormat(which); });
+        bar->addWidget(b);
+        return b;
+    };
+    formatButton(QStringLiteral("BoldBut"), QStringLiteral("N"), QStringLiteral("Negrita (Ctrl+B)"), 0)->setStyleSheet(
+        QStringLiteral("font-weight: bold"));
+    formatButton(QStringLiteral("ItalicBut"), QStringLiteral("K"), QStringLiteral("Cursiva (Ctrl+I)"), 1)
+        ->setStyleSheet(QStringLiteral("font-style: italic"));
+    formatButton(QStringLiteral("ULBut"), QStringLiteral("S"), QStringLiteral("Subrayar (Ctrl+U)"), 2)
+        ->setStyleSheet(QStringLiteral("text-decoration: underline"));
+    formatButton(QStringLiteral("SuperScriptbut"), QStringLiteral("x²"), QStringLiteral("Superíndice"), 3);
+    formatButton(QStringLiteral("SubScriptBUt"), QStringLiteral("x₂"), QStringLiteral("Subíndice"), 4);
+    bar->addSpacing(8);
+    addButton(QStringLiteral("LinksBut"), QStringLiteral("∞"), QStringLiteral("Vincular pistas (Ctrl+K)"),
+              QKeySequence(Qt::CTRL | Qt::Key_K), &TEditDi::EditLinks);
+    VtlBut = addButton(QStringLiteral("VtlBut"), QStringLiteral("V"), QStringLiteral("Mostrar Vantrel (Ctrl+W)"),
+                       QKeySequence(Qt::CTRL | Qt::Key_W), &TEditDi::VtlButClick);
+    auto* options = new QToolButton;
+    options->setObjectName(QStringLiteral("OptionsBut"));
+    options->setText(QStringLiteral("…"));
+    options->setAutoRaise(true);
+    options->setPopupMode(QToolButton::InstantPopup);
+    auto* optionsMenu = new QMenu(options);
+    m_showCount = optionsMenu->addAction(QStringLiteral("Mostrar conteo de caracteres"));
+    m_showCount->setObjectName(QStringLiteral("ShowCharCountMen"));
+    m_showCount->setCheckable(true);
+    connect(m_showCount, &QAction::triggered, this, [this] { ShowCharCountMenClick(); });
+    options->setMenu(optionsMenu);
+    bar->addWidget(options);
+    bar->addStretch();
+
+    // Symbols typed by shortcut (the ANSI codes of the Western code page).
+    const struct {
+        const char* name;
+        ushort code;
+        QKeySequence key;
+    } symbols[] = {
+        {"Emdash1", 0x97, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus)},
+        {"Endash1", 0x96, QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+        {"Ellipsis1", 0x85, QKeySequence(Qt::CTRL | Qt::Key_Period)},
+        {"Leftquote1", 0x91, QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft)},
+        {"Rightquote1", 0x92, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_QuoteLeft)},
+        {"Doubleleftquote1", 0x93, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
+        {"Doublerightquote1", 0x94, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
+    };
+    for (const auto& s : symbols) {
+        auto* a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(s.name));
+        a->setShortcut(s.key);
+        const ushort code = s.code;
+        connect(a, &QAction::triggered, this, [this, code] { InsertChar(code); });
+        addAction(a);
+    }
+
+    DirTabs = new QTabBar;
+    DirTabs->setObjectName(QStringLiteral("DirTabs"));
+    connect(DirTabs, &QTabBar::currentChanged, this, [this](int index) { Guarded([&] { ChangeTab(index); }); });
+
+    TheLight = new QLineEdit;
+    TheLight->setObjectName(QStringLiteral("TheLight"));
+    TheLight->setAlignment(Qt::AlignCenter);
+    TheLight->setFrame(false);
+    FormatText = new QLineEdit;
+    FormatText->setObjectName(QStringLiteral("FormatText"));
+    FormatText->setMaximumWidth(120);
+    FormatText->installEventFilter(this);
+    connect(TheLight, &QLineEdit::textEdited, this, [this] { TheLightChange(); });
+    TheLight->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TheLight, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ShowCapsMenu(TheLight, at); });
+    connect(FormatText, &QLineEdit::textEdited, this, [this] { ChangeFormat(); });
+
+    ClueText = new TQXRichEdit;
+    ClueText->setObjectName(QStringLiteral("ClueText"));
+    ClueText->WantReturns = false;
+    ClueText->setAcceptRichText(false);
+    ClueText->setMinimumHeight(60);
+    ClueText->installEventFilter(this);
+    connect(ClueText, &QTextEdit::textChanged, this, [this] { UpdateCharCount(); });
+
+    CiteText = new QComboBox;
+    CiteText->setObjectName(QStringLiteral("CiteText"));
+    CiteText->setEditable(true);
+    CiteText->setInsertPolicy(QComboBox::NoInsert);
+    CiteText->addItems(m_host->ClueDropDefaults());
+    CiteText->model()->sort(0);
+    CiteText->setCurrentIndex(-1);
+    CiteText->lineEdit()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(CiteText->lineEdit(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        std::unique_ptr<QMenu> menu(CiteText->lineEdit()->createStandardContextMenu());
+        menu->addSeparator();
+        QAction* revert = menu->addAction(QStringLiteral("Poner desplegable a valores por defecto"));
+        revert->setObjectName(QStringLiteral("Reverttodefaults1"));
+        QAction* set = menu->addAction(QStringLiteral("Marcar lista desplegable como lista por defecto"));
+        set->setObjectName(QStringLiteral("Set1"));
+        QAction* chosen = menu->exec(CiteText->lineEdit()->mapToGlobal(at));
+        if (chosen == set) {
+            QStringList items;
+            for (int i = 0; i < CiteText->count(); ++i)
+                if (!CiteText->itemText(i).trimmed().isEmpty())
+                    items << CiteText->itemText(i).trimmed();
+            m_host->SetClueDropDefaults(items);
+        } else if (chosen == revert) {
+            const QString text = CiteText->currentText();
+            CiteText->clear();
+            CiteText->addItems(m_host->ClueDropDefaults());
+            CiteText->model()->sort(0);
+            CiteText->setEditText(text);
+        }
+    });
+
+    NumberEdit = new QLineEdit;
+    NumberEdit->setObjectName(QStringLiteral("NumberEdit"));
+    NumberEdit->setMaximumWidth(90);
+    connect(NumberEdit, &QLineEdit::textEdited, this, [this] { TheLightChange(); });
+    NumberEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(NumberEdit, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ShowCapsMenu(NumberEdit, at); });
+    NumberLabel = new QLabel(QStringLiteral("Número:"));
+    NumberLabel->setBuddy(NumberEdit);
+    CharCount = new QLabel;
+    CharCount->setObjectName(QStringLiteral("CharCount"));
+
+    TagButton = new QToolButton;
+    TagButton->setObjectName(QStringLiteral("TagButton"));
+    TagButton->setText(QStringLiteral("Etiquetas"));
+    TagButton->setToolTip(QStringLiteral("Agregar o editar etiquetas"));
+    TagButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_tagPopup = new QMenu(TagButton);
+    m_tagPopup->setObjectName(QStringLiteral("TagPopup"));
+    TagButton->setMenu(m_tagPopup);
+    connect(TagButton, &QToolButton::clicked, this, [this] { TagButtonClick(); });
+    connect(m_tagPopup, &QMenu::aboutToShow, this, [this] {
+        m_tagPopup->clear();
+        QAction* add = m_tagPopup->addAction(QStringLiteral("Agregar etiqueta..."));
+        add->setObjectName(QStringLiteral("AddTagMen"));
+        connect(add, &QAction::triggered, this, [this] { TagButtonClick(); });
+        QAction* theme = m_tagPopup->addAction(QStringLiteral("Entrada de tema"));
+        theme->setObjectName(QStringLiteral("ThemeMen"));
+        theme->setCheckable(true);
+        theme->setChecked(CurTheme);
+        connect(theme, &QAction::triggered, this, [this] { ThemeMenClick(); });
+        const QStringList used = m_host->UsedTags();
+        if (!used.isEmpty())
+            m_tagPopup->addSeparator();
+        for (const QString& tag : used) {
+            QAction* a = m_tagPopup->addAction(tag);
+            a->setCheckable(true);
+            a->setChecked(CurTags.contains(tag));
+            connect(a, &QAction::triggered, this, [this, tag] { ToggleTag(tag); });
+        }
+    });
+    TagList = new QLabel;
+    TagList->setObjectName(QStringLiteral("TagList"));
+
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    ok->setObjectName(QStringLiteral("OkBut"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancelar"));
+    cancel->setObjectName(QStringLiteral("CancelBut"));
+    connect(ok, &QPushButton::clicked, this, [this] { OkButClick(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Respuesta:")), 0, 0);
+    grid->addWidget(TheLight, 0, 1);
+    auto* formatLabel = new QLabel(QStringLiteral("Formato:"));
+    formatLabel->setBuddy(FormatText);
+    grid->addWidget(formatLabel, 0, 2);
+    grid->addWidget(FormatText, 0, 3);
+    auto* clueLabel = new QLabel(QStringLiteral("Pista:"));
+    clueLabel->setBuddy(ClueText);
+    grid->addWidget(clueLabel, 1, 0, Qt::AlignTop);
+    grid->addWidget(ClueText, 1, 1, 1, 3);
+    auto* citeLabel = new QLabel(QStringLiteral("Cita:"));
+    citeLabel->setBuddy(CiteText);
+    grid->addWidget(citeLabel, 2, 0);
+    grid->addWidget(CiteText, 2, 1, 1, 3);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(NumberLabel);
+    bottom->addWidget(NumberEdit);
+    bottom->addWidget(CharCount);
+    bottom->addStretch();
+    bottom->addWidget(TagButton);
+    bottom->addWidget(TagList, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(DirTabs);
+    layout->addLayout(grid);
+    layout->addLayout(bottom);
+    layout->addLayout(buttons);
+    resize(520, 300);
+
+    const bool count = m_host->ShowCharCount();
+    m_showCount->setChecked(count);
+    CharCount->setVisible(count);
+    VtlBut->setVisible(m_host->DictLoaded());
+}
+
+template <typename Fn>
+void TEditDi::Guarded(Fn fn)
+{
+    try {
+        fn();
+    } catch (const EAbort&) {
+        // A refusal already told the user why.
+    } catch (const SimpleMessageException& e) {
+        MsgBox(e.Message(), kErrorCaption, MB_ICONERROR);
+    }
+}
+
+void TEditDi::HideDictionaryCommands()
+{
+    m_vtlHidden = true;
+    VtlBut->setVisible(false);
+}
+
+QString TEditDi::DirectionWord(bool across) const
+{
+    const TLanguageSettings& lang = LanguageSettings();
+    if (across)
+        return lang.AcrossSingular.isEmpty() ? QStringLiteral("Horizontal") : lang.AcrossSingular;
+    return lang.DownSingular.isEmpty() ? QStringLiteral("Vertical") : lang.DownSingular;
+}
+
+void TEditDi::EditGrid(TGrid& grid)
+{
+    try {
+        SetGrid(&grid);
+    } catch (const EAbort&) {
+        return;
+    } catch (const SimpleMessageException& e) {
+        // A damaged chain of linked clues.
+        MsgBox(e.Message(), kErrorCaption, MB_ICONERROR);
+        return;
+    }
+    exec();
+}
+
+void TEditDi::SetGrid(TGrid* grid)
+{
+    FGrid = grid;
+    Changing = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{Changing};
+
+    TSquare* cur = grid->CurSq();
+    if (!cur->IsLet()) {
+        MsgBox(QStringLiteral("Para editar una pista ponga el cursor en la palabra") + QLatin1Char('\n')
+                   + QStringLiteral("cuya pista desea editar e inténtelo nuevamente."),
+               kErrorCaption, MB_ICONERROR);
+        throw EAbort();
+    }
+
+    TFont answerFont = grid->Font;
+    answerFont.SetSize(10);
+    QFont lightFont = answerFont.Font();
+    lightFont.setPointSize(10);
+    TheLight->setFont(lightFont);
+
+    const QPoint pos = grid->CursorPos();
+    OrigGridPos = pos;
+    auto complete = [&](bool across) {
+        const std::vector<TSquare*> squares = grid->GetWordSquares(pos, across, false);
+        if (int(squares.size()) < std::max(grid->MinWdLen, 1))
+            return false;
+        for (const TSquare* sq : squares)
+            if (sq->IsBlank())
+                return false;
+        return true;
+    };
+    bool across = grid->CurDirec();
+    if (!complete(across)) {
+        across = !across;
+        if (!complete(across)) {
+            MsgBox(QStringLiteral("Sólo puede editar pistas para palabras completas"), kErrorCaption, MB_ICONERROR);
+            throw EAbort();
+        }
+    }
+    TSquare* start = grid->SqAt(grid->GetWordStart(pos, across));
+    if (!start->HasClueStartDirec(across))
+        throw EAbort();
+    GridSqPos = start->GridIndex();
+    Across = across;
+    WantDirec = across;
+    RecomputeAnswer();
+    SetClue(true, false);
+    ClueText->setFocus();
+}
+
+void TEditDi::RecomputeAnswer()
+{
+    const QPoint p = FGrid->Square(GridSqPos)->Pos();
+    UnformatWord = FGrid->GetRebusWordFrom(p, Across, true);
+    IsComplexSlot = FGrid->GetWordFromW(p, Across, true) != UnformatWord;
+}
+
+QString TEditDi::DefaultRendering(const QString& format) const
+{
+    QString answer = UserLowerCase(UnformatWord);
+    if (answer.size() == 1)
+        answer = UserUpperCase(answer);
+    QString result;
+    ApplyWordFormat(answer, format, false, result);
+    return result;
+}
+
+bool TEditDi::LightMatches(const QString& text) const
+{
+    return !FGrid || SameWordLoose(text, UnformatWord);
+}
+
+void TEditDi::SetLightColor(bool matches)
+{
+    QPalette pal = TheLight->palette();
+    pal.setColor(QPalette::Text, matches ? palette().color(QPalette::WindowText) : QColor(Qt::red));
+    TheLight->setPalette(pal);
+    NumberEdit->setPalette(pal);
+}
+
+bool TEditDi::Editable(const TSquare* sq, bool across) const
+{
+    if (!sq->IsLet() || !sq->HasClueStartDirec(across))
+        return false;
+    const std::vector<TSquare*> squares = FGrid->GetWordSquares(sq->Pos(), across, false);
+    if (int(squares.size()) < std::max(FGrid->MinWdLen, 1))
+        return false;
+    for (const TSquare* s : squares)
+        if (s->IsBlank())
+            return false;
+    const TClue* clue = sq->Clue(across);
+    return !(clue && clue->IsContinuation());
+}
+
+void TEditDi::SetClue(bool CheckTabs, bool RedoSolution)
+{
+    Changing = true;
+    DoingNew = true;
+    TGrid& grid = *FGrid;
+    GridSq = grid.Square(GridSqPos);
+    StartTheme = CurTheme = false;
+    StartTags.clear();
+    CurTags.clear();
+    bool clueModified = false;
+
+    TClue* clue = GridSq->Clue(Across);
+    if (clue && clue->IsContinuation()) {
+        bool d = Across;
+        QPoint head;
+        try {
+            FindLinkChainStart(grid, *clue->Links, d, head);
+        } catch (...) {
+            Finish(false);
+            throw;
+        }
+        Across = d;
+        grid.SetCursorPos(head);
+        GridSqPos = grid.SqAt(head)->GridIndex();
+        RecomputeAnswer();
+        SetClue(CheckTabs, false);
+        return;
+    }
+
+    if (clue) {
+        ClueToRichEdit(*clue, *ClueText, grid, nullptr, false);
+        CiteText->setEditText(clue->Citation);
+        FormatText->setText(clue->Format);
+        StartTheme = CurTheme = clue->IsTheme;
+        StartTags = CurTags = clue->Tags;
+        if (!clue->Solution.isEmpty()) {
+            TheLight->setText(clue->Solution);
+            SetLightColor(LightMatches(clue->Solution));
+        } else {
+            TheLight->setText(DefaultRendering(FormatText->text()));
+            SetLightColor(true);
+        }
+    }
+    if (!clue || RedoSolution) {
+        QString form;
+        QString format = m_host->DictWordFormat(UnformatWord, form);
+        if (!format.isEmpty() && !form.isEmpty() && RedoSolution && clue) {
+            clue->Solution = CleanListWord(form);
+            clue->Format = format;
+            grid.SetHasChanged(true);
+            clueModified = true;
+        }
+        if (format.isEmpty())
+            format = QString::number(UnformatWord.size());
+        TheLight->setText(form.isEmpty() ? DefaultRendering(format) : CleanListWord(form));
+        FormatText->setText(format);
+        SetLightColor(true);
+    }
+    if (clue)
+        m_host->DictClueLoaded(TheLight->text(), RedoSolution);
+    if (!clue) {
+        ClueText->Clear();
+        ClueText->setCurrentFont(grid.GetScreenClueFont().Font());
+        ClueText->document()->setDefaultFont(grid.GetScreenClueFont().Font());
+        CiteText->setEditText(QString());
+    }
+    if (CheckTabs)
+        RebuildTabs();
+
+    grid.SetCursorPos(GridSq->Pos());
+    grid.SelectWord(Across, true);
+    QTextCursor c = ClueText->textCursor();
+    c.clearSelection();
+    ClueText->setTextCursor(c);
+
+    QString number;
+    if (clue && clue->Links && clue->Links->IsHead() && !clue->Links->NumberText.isEmpty())
+        number = clue->Links->NumberText;
+    else if (clue && !clue->CustomNumber.isEmpty())
+        number = clue->CustomNumber;
+    else
+        number = grid.ClueNumberStr(GridSqPos);
+    NumberEdit->setText(number);
+    const bool normal = grid.ClueProps.ClueNumbering == TClueNumbering::ClNormal;
+    NumberEdit->setVisible(normal);
+    NumberLabel->setVisible(normal);
+    setWindowTitle(QStringLiteral("Editar Pista: ") + number + QLatin1Char(' ') + DirectionWord(Across));
+    Finish(clueModified);
+}
+
+void TEditDi::Finish(bool clueModified)
+{
+    DoingNew = false;
+    // Stands in for the message the window posts to itself after a load:
+    // the clue text takes the focus once the load has settled.
+    QMetaObject::invokeMethod(this, [this] { ClueText->setFocus(); }, Qt::QueuedConnection);
+    UpdateTagDisplay();
+    UpdateCharCount();
+    StartCiteText = CiteText->currentText();
+    ClueText->document()->setModified(clueModified);
+    FormatText->setModified(false);
+    TheLight->setModified(false);
+    NumberEdit->setModified(false);
+    Changing = false;
+}
+
+void TEditDi::RebuildTabs()
+{
+    const QSignalBlocker block(DirTabs);
+    while (DirTabs->count() > 0)
+        DirTabs->removeTab(0);
+    DirTabs->addTab(DirectionWord(Across));
+    DirTabs->setTabData(0, Across);
+    if (Editable(GridSq, !Across)) {
+        DirTabs->addTab(DirectionWord(!Across));
+        DirTabs->setTabData(1, !Across);
+    }
+    DirTabs->setCurrentIndex(0);
+}
+
+void TEditDi::ChangeTab(int index)
+{
+    if (DoingNew || Changing || index < 0 || !FGrid)
+        return;
+    const bool d = DirTabs->tabData(index).toBool();
+    if (d == Across)
+        return;
+    try {
+        FormatTextExit();
+    } catch (...) {
+        const QSignalBlocker block(DirTabs);
+        for (int i = 0; i < DirTabs->count(); ++i)
+            if (DirTabs->tabData(i).toBool() == Across)
+                DirTabs->setCurrentIndex(i);
+        throw;
+    }
+    SaveClue();
+    Across = d;
+    RecomputeAnswer();
+    SetClue(false, false);
+}
+
+void TEditDi::SaveClue()
+{
+    if (!FGrid || !GridSq)
+        return;
+    if (!ClueText->document()->isModified() && !FormatText->isModified() && !TheLight->isModified()
+        && CiteText->currentText() == StartCiteText && !NumberEdit->isModified() && CurTheme == StartTheme
+        && CurTags == StartTags)
+        return;
+    int at = 0;
+    if (HasLineBreak(ClueText->Text(), at)) {
+        MsgBox(QStringLiteral("La pista no debe contener múltiples líneas"), kErrorCaption, MB_ICONERROR);
+        ClueText->SetSelection(at, at);
+        ClueText->setFocus();
+        throw EAbort();
+    }
+    TGrid& grid = *FGrid;
+    TClue* clue = GridSq->GetMakeClue(Across);
+    RichEditToClue(*clue, *ClueText, grid, nullptr);
+    clue->Format = FormatText->text();
+    clue->Citation = CiteText->currentText();
+
+    const QString light = TheLight->text().trimmed();
+    const QString rendering = DefaultRendering(clue->Format);
+    if ((light == rendering && light.size() != 1) || (light.size() == 1 && light == UserUpperCase(UnformatWord)))
+        clue->Solution.clear();
+    else
+        clue->Solution = light;
+    clue->GridString = grid.GetGridString(GridSq->Pos(), Across);
+
+    if (NumberEdit->isModified()) {
+        const QString number = NumberEdit->text().trimmed();
+        if (clue->Links && clue->Links->IsHead()) {
+            clue->Links->NumberText = number;
+        } else {
+            clue->CustomNumber = number;
+            if (number == grid.ClueNumberStr(GridSqPos))
+                clue->CustomNumber.clear();
+        }
+    }
+    clue->IsTheme = CurTheme;
+    clue->Tags = CurTags;
+
+    const bool formatIsLength = clue->Format.isEmpty() || clue->Format == QString::number(UnformatWord.size());
+    if (!clue->Links && GetCluePlainText(*clue, grid).isEmpty() && clue->Citation.isEmpty()
+        && clue->Solution.isEmpty() && clue->CustomNumber.isEmpty() && formatIsLength && !clue->IsTheme
+        && clue->Tags.isEmpty())
+        GridSq->SetClue(Across, nullptr);
+
+    const QString cite = CiteText->currentText();
+    if (!cite.trimmed().isEmpty() && CiteText->findText(cite) < 0 && !m_host->NoCitationAdd()) {
+        CiteText->addItem(cite);
+        CiteText->model()->sort(0);
+        CiteText->setEditText(cite);
+    }
+    grid.SetHasChanged(true);
+    // Saved: a second save of the same state changes nothing.
+    ClueText->document()->setModified(false);
+    FormatText->setModified(false);
+    TheLight->setModified(false);
+    NumberEdit->setModified(false);
+    StartCiteText = cite;
+    StartTheme = CurTheme;
+    StartTags = CurTags;
+    if (grid.Host())
+        grid.Host()->UpdateStatistics(grid);
+}
+
+void TEditDi::NextClue()
+{
+    MoveTo(true);
+}
+
+void TEditDi::PreviousClue()
+{
+    MoveTo(false);
+}
+
+void TEditDi::MoveTo(bool forward)
+{
+    if (!FGrid || !GridSq)
+        return;
+    FormatTextExit();
+    OrigGridPos = QPoint();
+    const bool byDirec = m_host->CluesByDirec();
+    // Across comes before down at one square: Next goes from across to the
+    // down tab, Previous from down to the across tab.
+    if (!byDirec && DirTabs->count() == 2 && Across == forward) {
+        for (int i = 0; i < DirTabs->count(); ++i)
+            if (DirTabs->tabData(i).toBool() != Across) {
+                DirTabs->setCurrentIndex(i);
+                return;
+            }
+    }
+    SaveClue();
+    const int n = FGrid->xmaxymax();
+    const int origPos = GridSqPos;
+    const bool origWant = WantDirec;
+    for (int step = 0; step < 2 * n + 2; ++step) {
+        if (forward) {
+            if (++GridSqPos >= n) {
+                GridSqPos = 0;
+                WantDirec = !WantDirec;
+            }
+        } else if (--GridSqPos < 0) {
+            GridSqPos = n - 1;
+            WantDirec = !WantDirec;
+        }
+        const TSquare* sq = FGrid->Square(GridSqPos);
+        if (byDirec) {
+            if (Editable(sq, WantDirec)) {
+                Across = WantDirec;
+                RecomputeAnswer();
+                SetClue(true, false);
+                return;
+            }
+            continue;
+        }
+        if (!sq->HasAClueStart())
+            continue;
+        bool d = forward ? sq->HasClueStartDirec(true) : !sq->HasClueStartDirec(false);
+        if (!Editable(sq, d))
+            d = !d;
+        if (Editable(sq, d)) {
+            Across = d;
+            RecomputeAnswer();
+            SetClue(true, false);
+            return;
+        }
+    }
+    GridSqPos = origPos;
+    WantDirec = origWant;
+}
+
+void TEditDi::TheLightChange()
+{
+    if (Changing)
+        return;
+    const QString text = TheLight->text();
+    if (StripWordSeparators(text).size() == StripWordSeparators(DefaultRendering(FormatText->text())).size())
+        FormatText->setText(GetWordFormat(text));
+    SetLightColor(LightMatches(text));
+}
+
+void TEditDi::ChangeFormat()
+{
+    if (Changing)
+        return;
+    const QString stripped = StripSeparators(EditingLight);
+    if (stripped.size() != UnformatWord.size())
+        return;
+    QString result;
+    ApplyWordFormat(stripped, FormatText->text(), false, result, true);
+    TheLight->setText(result.trimmed());
+    TheLight->setModified(true);
+}
+
+void TEditDi::FormatTextEnter()
+{
+    EditingLight = TheLight->text();
+}
+
+void TEditDi::FormatTextExit()
+{
+    // An answer box emptied by a format that does not fit holds no answer of
+    // the user's: the format is still checked.
+    const QString light = TheLight->text();
+    if (!FGrid || IsComplexSlot || (!light.trimmed().isEmpty() && !LightMatches(light)))
+        return;
+    const QString format = FormatText->text();
+    for (QChar c : format)
+        if (c.isLetter())
+            return;
+    QWidget* focus = focusWidget();
+    const bool cancelActive = focus && focus->objectName() == QStringLiteral("CancelBut");
+    QString result;
+    const bool mismatch = ApplyWordFormat(UserLowerCase(UnformatWord), format, !cancelActive, result);
+    if (mismatch && !cancelActive) {
+        FormatText->setFocus();
+        throw EAbort();
+    }
+}
+
+void TEditDi::DelButClick()
+{
+    if (!FGrid)
+        return;
+    ClueText->Clear();
+    ClueText->setCurrentFont(FGrid->GetScreenClueFont().Font());
+    CiteText->setEditText(QString());
+    ClueText->document()->setModified(true);
+    Changing = true;
+    TheLight->setText(DefaultRendering(FormatText->text()));
+    Changing = false;
+    TheLight->setModified(true);
+    SetLightColor(true);
+}
+
+void TEditDi::InsertText(const QString& text)
+{
+    QString t = text;
+    while (!t.isEmpty() && t.back().isSpace())
+        t.chop(1);
+    QTextCursor c = ClueText->textCursor();
+    if (c.selectionStart() == 0)
+        t = UpperFirst(t);
+    c.insertText(t);
+    ClueText->setTextCursor(c);
+}
+
+void TEditDi::InsertChar(ushort ansiCode)
+{
+    const QChar ch = CharsetCharToWide(uint8_t(ansiCode), 0);
+    QTextCursor c = ClueText->textCursor();
+    c.insertText(QString(ch));
+    ClueText->setTextCursor(c);
+}
+
+void TEditDi::ToggleFormat(int which)
+{
+    const QTextCharFormat f = ClueText->SelectionFormat();
+    QTextCharFormat change;
+    switch (which) {
+    case 0: change.setFontWeight(f.fontWeight() >= QFont::DemiBold ? QFont::Normal : QFont::Bold); break;
+    case 1: change.setFontItalic(!f.fontItalic()); break;
+    case 2: change.setFontUnderline(!f.fontUnderline()); break;
+    case 3:
+        change.setVerticalAlignment(f.verticalAlignment() == QTextCharFormat::AlignSuperScript
+                                        ? QTextCharFormat::AlignNormal
+                                        : QTextCharFormat::AlignSuperScript);
+        break;
+    default:
+        change.setVerticalAlignment(f.verticalAlignment() == QTextCharFormat::AlignSubScript
+                                        ? QTextCharFormat::AlignNormal
+                                        : QTextCharFormat::AlignSubScript);
+        break;
+    }
+    ClueText->mergeCurrentCharFormat(change);
+    ClueText->setFocus();
+}
+
+void TEditDi::EditLinks()
+{
+    if (!FGrid || !GridSq)
+        return;
+    if (FGrid->ClueProps.ClueNumbering == TClueNumbering::ClByPosition) {
+        MsgBox(QStringLiteral("No puede vincular pistas donde estén numeradas por posición"),
+               QStringLiteral("Vincular Pistas"), MB_ICONERROR);
+        return;
+    }
+    // What was typed so far stays: the dialog may reload the clue.
+    FormatTextExit();
+    SaveClue();
+    TLinkWordsDi dialog(this);
+    const bool heads = GridSq->HasClueLinkStart(Across);
+    TWordSlotIds chain;
+    if (heads)
+        chain = GridSq->GetLinkedSlots(Across);
+    dialog.SetWords(*FGrid, heads ? &chain : nullptr);
+    if (heads) {
+        dialog.PreviewTxt->setText(TheLight->text());
+        dialog.FormatTxt->setText(FormatText->text());
+        dialog.NumText->setText(NumberEdit->text());
+    }
+    dialog.exec();
+    if (dialog.HasChanged) {
+        const bool stillHeads = GridSq->HasClueLinkStart(Across);
+        RecomputeAnswer();
+        SetClue(true, !stillHeads);
+    } else {
+        FGrid->SelectWord(Across, true);
+    }
+}
+
+void TEditDi::OkButClick()
+{
+    Guarded([&] {
+        FormatTextExit();
+        SaveClue();
+        accept();
+    });
+}
+
+void TEditDi::TagButtonClick()
+{
+    TTagForm form(this);
+    form.SetTags(CurTags, CurTheme, m_host->UsedTags());
+    form.move(mapToGlobal(QPoint(width(), 0)));
+    if (form.exec() != QDialog::Accepted)
+        return;
+    CurTheme = form.IsTheme();
+    CurTags = form.Tags();
+    QStringList used = form.UsedTags();
+    for (const QString& t : CurTags)
+        AddTagTo(used, t);
+    used.sort(Qt::CaseInsensitive);
+    m_host->SetUsedTags(used);
+    UpdateTagDisplay();
+}
+
+void TEditDi::ThemeMenClick()
+{
+    CurTheme = !CurTheme;
+    UpdateTagDisplay();
+}
+
+void TEditDi::ToggleTag(const QString& tag)
+{
+    if (CurTags.contains(tag))
+        CurTags.removeAll(tag);
+    else
+        CurTags.append(tag);
+    CurTags.sort(Qt::CaseInsensitive);
+    UpdateTagDisplay();
+}
+
+void TEditDi::UpdateTagDisplay()
+{
+    TagList->setText(TagsToText(CurTags));
+    QPalette pal = TagButton->palette();
+    pal.setColor(QPalette::ButtonText, CurTheme ? ToQColor(TColor(m_host->ThemeFillCol())) : palette().color(QPalette::ButtonText));
+    TagButton->setPalette(pal);
+}
+
+void TEditDi::ShowCharCountMenClick()
+{
+    const bool on = !m_host->ShowCharCount();
+    m_host->SetShowCharCount(on);
+    m_showCount->setChecked(on);
+    CharCount->setVisible(on);
+    UpdateCharCount();
+}
+
+void TEditDi::UpdateCharCount()
+{
+    if (!CharCount->isVisibleTo(this))
+        return;
+    const int n = int(ClueText->Text().trimmed().size());
+    CharCount->setText(n == 0 ? QString() : QString::number(n));
+}
+
+void TEditDi::ShowCapsMenu(QLineEdit* box, const QPoint& at)
+{
+    std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+    menu->addSeparator();
+    const bool spaced = box->text().trimmed().contains(QLatin1Char(' '));
+    const struct {
+        const char* caption;
+        int tag;
+        bool enabled;
+    } items[] = {
+        {"Capitalizar", 0, true},
+        {"Mayúscula iniciales", 1, spaced},
+        {"Mayúsculas en título", 4, spaced},
+        {"Mayúsucula", 2, true},
+        {"Minúsculas", 3, true},
+    };
+    for (const auto& item : items) {
+        QAction* a = menu->addAction(QString::fromUtf8(item.caption));
+        a->setEnabled(item.enabled);
+        const int tag = item.tag;
+        connect(a, &QAction::triggered, this, [this, box, tag] { Capitalize1Click(box, tag); });
+    }
+    menu->addSeparator();
+    QAction* tags = menu->addAction(QStringLiteral("Etiquetas..."));
+    connect(tags, &QAction::triggered, this, [this] { TagButtonClick(); });
+    if (m_host->DictLoaded() && !m_vtlHidden) {
+        QAction* dict = menu->addAction(QStringLiteral("Buscar en Vantrel..."));
+        connect(dict, &QAction::triggered, this, [this, box] { Capitalize1Click(box, 5); });
+    }
+    menu->exec(box->mapToGlobal(at));
+}
+
+void TEditDi::Capitalize1Click(QLineEdit* box, int tag)
+{
+    QString text = box->text();
+    if (tag == 5) {
+        m_host->DictLookup(text, false);
+        return;
+    }
+    if (text == UserUpperCase(text))
+        text = UserLowerCase(text);
+    switch (tag) {
+    case 0: text = UpperFirst(text); break;
+    case 1: {
+        QStringList words = text.split(QLatin1Char(' '));
+        for (QString& w : words)
+            w = UpperFirst(w);
+        text = words.join(QLatin1Char(' '));
+        break;
+    }
+    case 2: text = UserUpperCase(text); break;
+    case 3: text = UserLowerCase(text); break;
+    default: text = TitleCase(text); break;
+    }
+    box->setText(text);
+    box->setModified(true);
+    if (box == TheLight) {
+        ClueText->document()->setModified(true);
+        TheLightChange();
+    }
+}
+
+void TEditDi::CapWordMenClick()
+{
+    QTextCursor c = ClueText->textCursor();
+    const QString text = ClueText->Text();
+    int start = c.position();
+    while (start > 0 && !text[start - 1].isSpace() && !text[start - 1].isPunct())
+        --start;
+    if (start >= text.size())
+        return;
+    const QChar ch = text[start];
+    const QString toggled = ch.isUpper() ? UserLowerCase(QString(ch)) : UserUpperCase(QString(ch));
+    if (toggled == QString(ch))
+        return;
+    const int keep = c.position();
+    QTextCursor edit(ClueText->document());
+    edit.setPosition(start);
+    edit.setPosition(start + 1, QTextCursor::KeepAnchor);
+    edit.insertText(toggled, edit.charFormat());
+    c.setPosition(keep);
+    ClueText->setTextCursor(c);
+}
+
+void TEditDi::PastePlainClick()
+{
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(); data && data->hasText())
+        InsertText(data->text());
+}
+
+void TEditDi::VtlButClick()
+{
+    if (!m_host->DictLoaded())
+        return;
+    m_host->DictLookup(TheLight->text(), true);
+}
+
+bool TEditDi::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FormatText) {
+        if (event->type() == QEvent::FocusIn)
+            FormatTextEnter();
+    } else if (watched == ClueText && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // The clue is one line: Enter is the window's OK.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            OkButClick();
+            return true;
+        }
+        if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_Z) {
+            CapWordMenClick();
+            return true;
+        }
+        if (key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) && key->key() == Qt::Key_V) {
+            PastePlainClick();
+            return true;
+        }
+        if (key->key() == Qt::Key_Backspace && ClueText->textCursor().position() == 0
+            && !ClueText->textCursor().hasSelection())
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TEditDi::keyPressEvent(QKeyEvent* event)
+{
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    if (event->key() == Qt::Key_Forward || (alt && event->key() == Qt::Key_Right)) {
+        Guarded([&] { NextClue(); });
+        return;
+    }
+    if (event->key() == Qt::Key_Back || (alt && event->key() == Qt::Key_Left)) {
+        Guarded([&] { PreviousClue(); });
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TEditDi::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::ForwardButton) {
+        Guarded([&] { NextClue(); });
+        return;
+    }
+    if (event->button() == Qt::BackButton) {
+        Guarded([&] { PreviousClue(); });
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void TEditDi::showEvent(QShowEvent* event)
+{
+    VtlBut->setVisible(!m_vtlHidden && m_host->DictLoaded());
+    QDialog::showEvent(event);
+}
+
+void TEditDi::hideEvent(QHideEvent* event)
+{
+    m_host->DictEditorHidden();
+    if (FGrid && !OrigGridPos.isNull() && FGrid->IsInGrid(OrigGridPos))
+        FGrid->SetCursorPos(OrigGridPos);
+    QDialog::hideEvent(event);
+}
+
+} // namespace qlx

@@ -1,0 +1,174 @@
+#pragma once
+// "Editar Pista": the one window in which the setter writes the clue of a
+// word slot: the formatted clue text, the answer as printed and its word
+// format, the citation, the number text, tags and the theme flag, and the
+// links to other slots, moving from clue to clue. The main window makes one
+// at start; the grid's edit-clue command gives it the grid and shows it
+// modally.
+
+#include "base/Font.h"
+
+#include <QDialog>
+#include <QPoint>
+#include <QStringList>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTabBar;
+class QToolButton;
+
+namespace qlx {
+
+class TGrid;
+class TQXRichEdit;
+class TSquare;
+
+// What the editor needs of the main window: settings it reads and writes
+// and the maker's dictionary program. The defaults stand for "no main
+// window" (tests, or a missing dictionary library).
+class IClueEditHost {
+public:
+    virtual ~IClueEditHost() = default;
+    // "Clues by direc": Next and Previous run through one direction first.
+    virtual bool CluesByDirec() const { return false; }
+    virtual bool ShowCharCount() const { return false; }
+    virtual void SetShowCharCount(bool /*on*/) {}
+    virtual bool NoCitationAdd() const { return false; }
+    virtual QStringList ClueDropDefaults() const { return {}; }
+    virtual void SetClueDropDefaults(const QStringList& /*items*/) {}
+    virtual QStringList UsedTags() const { return {}; }
+    virtual void SetUsedTags(const QStringList& /*tags*/) {}
+    virtual uint32_t ThemeFillCol() const { return 0x808000; }
+    // The dictionary library is loaded (its button and items are shown).
+    virtual bool DictLoaded() const { return false; }
+    // The word format the dictionary gives an answer (empty: none); form
+    // receives its dictionary form when it has one.
+    virtual QString DictWordFormat(const QString& /*answer*/, QString& /*form*/) { return {}; }
+    // After a clue was loaded: the answer shown in a running dictionary.
+    virtual void DictClueLoaded(const QString& /*answer*/, bool /*redoSolution*/) {}
+    // Shows a word in the dictionary; with receive, words chosen there are
+    // inserted into the clue until the editor hides.
+    virtual void DictLookup(const QString& /*word*/, bool /*receive*/) {}
+    // The editor hides: the registration as receiver ends.
+    virtual void DictEditorHidden() {}
+};
+
+class TEditDi : public QDialog {
+    Q_OBJECT
+public:
+    explicit TEditDi(QWidget* parent = nullptr, IClueEditHost* host = nullptr);
+    ~TEditDi() override;
+
+    // Chooses the slot at the grid's cursor and loads its clue; raises
+    // EAbort (after a message when one is due) when no clue can be edited.
+    void SetGrid(TGrid* grid);
+    TGrid* Grid() const { return FGrid; }
+    // Loads the clue of GridSq in direction Across into the controls.
+    void SetClue(bool CheckTabs, bool RedoSolution);
+    // Writes the controls back into the clue.
+    void SaveClue();
+    // Inserts text at the caret of the clue text.
+    void InsertText(const QString& text);
+    // The grid's edit-clue command: SetGrid, then the modal window.
+    void EditGrid(TGrid& grid);
+
+    // Commands of the buttons and keys.
+    void NextClue();
+    void PreviousClue();
+    void DelButClick();
+    void EditLinks();
+    void OkButClick();
+    void TagButtonClick();
+    void ThemeMenClick();
+    void ToggleTag(const QString& tag);
+    void ShowCharCountMenClick();
+    void FormatTextEnter();
+    void FormatTextExit();
+    void InsertChar(ushort ansiCode);
+    void VtlButClick();
+    // The case commands of the answer and number boxes (tag: 0 first letter
+    // upper, 1 initials, 2 upper, 3 lower, 4 title case, 5 dictionary).
+    void Capitalize1Click(QLineEdit* box, int tag);
+    // Toggles the case of the first letter of the word before the caret.
+    void CapWordMenClick();
+    void PastePlainClick();
+
+    // Hides the dictionary button (no dictionary library).
+    void HideDictionaryCommands();
+
+    // State (see the window's description).
+    TGrid* FGrid = nullptr;
+    TSquare* GridSq = nullptr;
+    int GridSqPos = 0;
+    bool Across = true;
+    bool WantDirec = true;
+    QString UnformatWord;
+    bool IsComplexSlot = false;
+    QString EditingLight;
+    QString StartCiteText;
+    QStringList StartTags, CurTags;
+    bool StartTheme = false, CurTheme = false;
+    bool DoingNew = false, Changing = false;
+    QPoint OrigGridPos;
+
+    // Controls (object names as the window's description gives them).
+    QLineEdit* TheLight = nullptr;
+    QLineEdit* FormatText = nullptr;
+    QComboBox* CiteText = nullptr;
+    TQXRichEdit* ClueText = nullptr;
+    QLineEdit* NumberEdit = nullptr;
+    QLabel* NumberLabel = nullptr;
+    QLabel* CharCount = nullptr;
+    QTabBar* DirTabs = nullptr;
+    QToolButton* TagButton = nullptr;
+    QLabel* TagList = nullptr;
+    QToolButton* VtlBut = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildWindow();
+    void ShowCapsMenu(QLineEdit* box, const QPoint& at);
+    QAction* AddCommand(QToolButton** button, const QString& name, const QString& hint, const QKeySequence& key,
+                        void (TEditDi::*handler)());
+    // The answer fields of the slot at GridSqPos in direction Across.
+    void RecomputeAnswer();
+    // ApplyWordFormat of the lower-cased answer with a format.
+    QString DefaultRendering(const QString& format) const;
+    bool LightMatches(const QString& text) const;
+    bool Editable(const TSquare* sq, bool across) const;
+    void RebuildTabs();
+    void ChangeTab(int index);
+    void MoveTo(bool forward);
+    void Finish(bool clueModified);
+    void TheLightChange();
+    void ChangeFormat();
+    void UpdateTagDisplay();
+    void UpdateCharCount();
+    void SetLightColor(bool matches);
+    void ToggleFormat(int which);
+    // Runs a command; a refusal (EAbort) ends it quietly.
+    template <typename Fn>
+    void Guarded(Fn fn);
+    QString DirectionWord(bool across) const;
+
+    IClueEditHost* m_host;
+    IClueEditHost m_noHost;
+    QMenu* m_tagPopup = nullptr;
+    QAction* m_showCount = nullptr;
+    bool m_vtlHidden = false;
+};
+
+// The one clue editor of the program (null before the main window made it).
+TEditDi* ClueEditor();
+void SetClueEditor(TEditDi* editor);
+
+} // namespace qlx

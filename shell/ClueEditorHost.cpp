@@ -1,0 +1,104 @@
+#include "shell/ClueEditorHost.h"
+
+#include "clues/ui/ClueEdit.h"
+#include "shell/Main.h"
+
+#include <QPointer>
+
+namespace qlx {
+
+namespace {
+
+class TMainClueEditHost : public IClueEditHost {
+public:
+    explicit TMainClueEditHost(TMain& main) : m_main(&main) {}
+
+    void SetEditor(TEditDi* editor) { m_editor = editor; }
+
+    bool CluesByDirec() const override { return m_main && m_main->S.ClueOrderByDirection; }
+    bool ShowCharCount() const override { return m_main && m_main->S.ShowCharCount != 0; }
+    void SetShowCharCount(bool on) override
+    {
+        if (!m_main)
+            return;
+        m_main->S.ShowCharCount = on ? 1 : 0;
+        m_main->SaveRegInt(QStringLiteral("Show char count"), on ? 1 : 0);
+    }
+    bool NoCitationAdd() const override { return m_main && m_main->S.NoCitationAdd; }
+    QStringList ClueDropDefaults() const override { return m_main ? m_main->S.ClueDropDefaults : QStringList(); }
+    void SetClueDropDefaults(const QStringList& items) override
+    {
+        if (!m_main)
+            return;
+        m_main->S.ClueDropDefaults = items;
+        m_main->SaveRegString(QStringLiteral("Clue drop items"), JoinCommaText(items));
+    }
+    QStringList UsedTags() const override { return m_main ? m_main->S.UsedTagList : QStringList(); }
+    void SetUsedTags(const QStringList& tags) override
+    {
+        if (m_main)
+            m_main->S.UsedTagList = tags;
+    }
+    uint32_t ThemeFillCol() const override { return m_main ? m_main->S.ThemeFillCol : 0x808000; }
+    bool DictLoaded() const override { return m_main && m_main->DictLib.Loaded(); }
+    QString DictWordFormat(const QString& answer, QString& form) override
+    {
+        form.clear();
+        if (!m_main || !m_main->S.VantrelAuto)
+            return {};
+        return m_main->DictLib.WordFormat(answer, form);
+    }
+    void DictClueLoaded(const QString& answer, bool redoSolution) override
+    {
+        if (!m_main || !m_main->DictLib.Loaded() || !m_main->S.VantrelAutoAlways)
+            return;
+        // Shown in the running dictionary; otherwise entry 5 hears of it.
+        if (!m_main->DictLib.LookupInVantrel(answer, true) && (!m_main->S.VantrelAuto || !redoSolution))
+            m_main->DictLib.AnsiWordForm(answer);
+    }
+    void DictLookup(const QString& word, bool receive) override
+    {
+        if (!m_main || !m_main->DictLib.Loaded())
+            return;
+        m_main->DictLib.LookupInVantrel(word, false);
+        if (receive) {
+            QPointer<TEditDi> editor = m_editor;
+            m_main->DictLib.SetVantrelPasteTarget([editor](const QString& w) {
+                if (editor && editor->isVisible()) {
+                    editor->InsertText(w);
+                    editor->activateWindow();
+                }
+            });
+        }
+    }
+    void DictEditorHidden() override
+    {
+        if (!m_main)
+            return;
+        m_main->DictLib.ReleaseVantrelPasteTarget();
+        m_main->DictLib.ClueCommand();
+    }
+
+private:
+    QPointer<TMain> m_main;
+    TEditDi* m_editor = nullptr;
+};
+
+} // namespace
+
+void CreateMainClueEditor(TMain& main)
+{
+    auto* host = new TMainClueEditHost(main);
+    auto* editor = new TEditDi(&main, host);
+    host->SetEditor(editor);
+    QObject::connect(editor, &QObject::destroyed, [host] { delete host; });
+    SetClueEditor(editor);
+}
+
+void HideClueEditorDictionary()
+{
+    if (TEditDi* editor = ClueEditor())
+        editor->HideDictionaryCommands();
+}
+
+} // namespace qlx
