@@ -39,6 +39,12 @@ public:
     using Exception::Exception;
 };
 
+// An export that cannot be done; the message is shown as it stands.
+class EExportError : public SimpleMessageException {
+public:
+    using SimpleMessageException::SimpleMessageException;
+};
+
 // Ends an operation without any further message.
 class EAbort : public Exception {
 public:

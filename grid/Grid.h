@@ -61,6 +61,9 @@ enum class TSecondaryGridAlign : uint8_t { PrimaryGrid = 0, SecondaryBelow = 1, 
 
 class THistList;
 class TWordList;
+class TFormattedOpts;
+class TRTFOpts;
+struct TPlainTextOpts;
 
 // What auto-find sends: the slot as it is (the suggestion dialog), or a
 // search text for the word finder: any length from the letters typed,
@@ -483,6 +486,46 @@ public:
     void ApplyClueFormats(const TClueFormatData& d);
     void LinkClues();
     void DeleteAllClues(bool prompt);
+
+    // --- clue lists as RTF and HTML (gridio/ClueLists.cpp) ---
+    // The lists of one kind (clues, fill-in words, answers, citations). An
+    // RTF result is a fragment for a document begun by GetRTFClueStart.
+    QString GetFormattedClues(TExportWhat aCopy, const TFormattedOpts& opts);
+    // The RTF document start for clue lists; fonIndex gets the clue font's
+    // number in its font table.
+    QString GetRTFClueStart(int& fonIndex) const;
+    // The clue font's entry in ClueFontList (added when missing).
+    int CurrentFontIndex();
+    // Every rich clue's font sizes (and colour) follow the clue font.
+    void FixClueFontSizes();
+    bool HasFormattedClues() const;
+    // Appends " (" + enumeration + ")" as the clue properties ask.
+    void AddClueFormat(const TClue& clue, QString& text) const;
+    // The RTF document of the wanted lists, as 8-bit RTF in the clue
+    // font's code page (gridio/RTFDocument.cpp).
+    QByteArray GetRTFText(TExportWhats whatToDo, const TRTFOpts& opts);
+    // Rich clue RTF with its sizes set to the clue font's.
+    QString ClueRTFWithFontSizes(const QString& rtf) const;
+
+    // --- plain text, clue import and paste (gridio/PlainText.cpp) ---
+    // Grids, clue lists and word lists as text with CR LF line ends. Bars
+    // in an exported grid tell the user and raise EAbort.
+    QString GetPlainText(TExportWhats copies, const TPlainTextOpts& opts);
+    // One list (clues, answers, citations, fill-in words) as plain text.
+    QString PlainTextClueList(TExportWhat aCopy, const TPlainTextOpts& opts, int numWidth);
+    // The clue lists of a kind on the clipboard as RTF (beside any plain
+    // text already there).
+    void CopyClues(TExportWhat aCopy);
+    // The RTF document of one list, as CopyClues puts it on the clipboard.
+    QByteArray ClueListRTFDocument(TExportWhat aCopy);
+    // Clues from text lines, across then down. Every line is checked
+    // before anything changes; an error tells the user and raises EAbort
+    // with the puzzle unchanged. The "?" letters written into blank squares
+    // undo in one step.
+    void ImportClues(QStringList lines);
+    // A word from the text (empty: the clipboard's first line) into the
+    // selection or the slot at the cursor; False when nothing was written.
+    bool Paste(const QString& pasteString);
 
     // --- clue database (GridDatabase.cpp) ---
     // Attaches the database of a file (a bare name lies in the database

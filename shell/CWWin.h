@@ -121,6 +121,24 @@ public:
     // The word black list of the theme-list folder ("blacklist.txt").
     std::optional<QStringList> LoadBlackList() const override;
     bool RightDownToggle() const override;
+    QString NoClueTxt() const override;
+    TUpperCaseAnswers UppercaseAnswers() const override;
+
+    // ---- clipboard copies and the clue text routes (CWWinClipboard.cpp)
+    // Copies the puzzle in the form of a copy item's tag (a TExportWhat):
+    // 3 to 6 put the list as plain text and RTF together.
+    void DoClipboardCopy(int tag);
+    // The copy items that this window can serve.
+    static bool ClipboardCopyBuilt(int tag);
+    // "Pe&gar": the clipboard's word into the grid.
+    void DoPaste();
+    // "Importar pistas para el puzzle...": clues from a text file.
+    void ImportClueMenClick();
+    // "&Exportar...": the export dialog for this puzzle.
+    void Export1Click();
+    // A saved export setting or group into a file (none: the user chooses).
+    void ExportSetting(const QString& settingFile, const QString& fileName);
+    void ExportSettingGroup(const QString& groupFile, const QString& fileName);
 
     // ---- fill control (CWWinFill.cpp)
     // The running fill engine (null when none); the window owns it and frees

@@ -237,6 +237,25 @@ public:
     void AddPuzzleClues1Click();
     QMenu* ClueMenu = nullptr;
 
+    // ---- "Copiar al portapapeles" (MainCopyMenu.cpp)
+    void CreateCopyMenu(QMenu* parent);
+    // The submenu opens: its items shown for the active puzzle.
+    void Copytoclipboard1Click();
+    // A copy item: the active puzzle window copies in the item's form.
+    void Puzzle1Click(int tag);
+    // "Descripción" (13) and "Resolviendo Instrucciones" (14).
+    void CopyInfoClick(int tag);
+    QMenu* CopyMenu = nullptr;
+
+    // ---- export commands (MainExportMenu.cpp)
+    void CreateExportMenu(QMenu* parent);
+    // "&Exportar...": the export dialog for the active puzzle.
+    void Export1Click();
+    // "Formato de exportación" opens: the saved groups, then the settings.
+    void Exportformat1Click();
+    QMenu* ExportFormatMenu = nullptr;
+    // -1 until the export folder was examined, then whether it holds a file.
+    int ExportFormats = -1;
     // ---- printing (MainPrint.cpp): one printer, print dialog, header
     // editor, page set-up and progress window for the whole program.
     void Print1Click();

@@ -46,6 +46,8 @@ void TMain::CreateMenus()
     connect(AddItem(FileMenu, "Applysettingsfromtemplate1", QStringLiteral("Ap&licar config. de plantilla...")),
             &QAction::triggered, this, &TMain::Applysettingsfromtemplate1Click);
     connect(AddItem(FileMenu, "Close1", QStringLiteral("&Cerrar")), &QAction::triggered, this, &TMain::Close1Click);
+    CreateCopyMenu(FileMenu);
+    CreateExportMenu(FileMenu);
     CreatePrintItems();
     m_recentBar = FileMenu->addSeparator();
     m_recentBar->setObjectName(QStringLiteral("RecentBar"));
