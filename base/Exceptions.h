@@ -39,6 +39,12 @@ public:
     using Exception::Exception;
 };
 
+// An export that cannot be done; the message is shown as it stands.
+class EExportError : public SimpleMessageException {
+public:
+    using SimpleMessageException::SimpleMessageException;
+};
+
 // Ends an operation without any further message.
 class EAbort : public Exception {
 public:
@@ -86,6 +92,13 @@ public:
 class EPrintAbort : public Exception {
 public:
     EPrintAbort() : Exception(QStringLiteral("Print cancelled")) {}
+};
+
+// A file that is damaged or could not be written as a whole (an input/output
+// error in the user's terms).
+class EInOutError : public Exception {
+public:
+    using Exception::Exception;
 };
 
 // The XML writer's error text, for callers that asked for no messages.

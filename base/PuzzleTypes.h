@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <type_traits>
 
@@ -330,5 +331,61 @@ constexpr int32_t MinPageMargin = -10000;
 constexpr int32_t MaxPageMargin = 10000;
 inline int32_t& Margin(TPageSetup& p, TMargin m) { return p[size_t(m)]; }
 inline int32_t Margin(const TPageSetup& p, TMargin m) { return p[size_t(m)]; }
+
+
+// ---------------------------------------------------------------- exports
+
+// What an export, a copy or a rendering shows. Sets of it are 32-bit masks
+// (bit n for ordinal n), as the saved export settings store them.
+enum TExportWhat : uint8_t {
+    ExpPuzzle = 0,
+    ExpSolution = 1,
+    ExpNumSolution = 2,
+    ExpClues = 3,
+    ExpFillIn = 4,
+    ExpAnswers = 5,
+    ExpCitations = 6,
+    ExpLetterGrid = 7,
+    ExpLetterGridSol = 8,
+    ExpLetterGridVert = 9,
+    ExpLetterGridSolVert = 10,
+    ExpKeyWordGrid = 11,
+    ExpKeyWordgridSol = 12,
+    ExpWordList = 13,
+    ExpSearchWords = 14,
+    ExpData = 15,
+    ExpInfo = 16,
+};
+constexpr int ExportWhatCount = 17;
+
+class TExportWhats {
+public:
+    constexpr TExportWhats() = default;
+    constexpr TExportWhats(std::initializer_list<TExportWhat> members)
+    {
+        for (TExportWhat w : members)
+            m_bits |= Bit(w);
+    }
+    // Bits beyond the last member name nothing and are dropped.
+    static constexpr TExportWhats FromMask(uint32_t mask)
+    {
+        TExportWhats s;
+        s.m_bits = mask & ((1u << ExportWhatCount) - 1u);
+        return s;
+    }
+    constexpr uint32_t Bits() const { return m_bits; }
+    constexpr bool Has(TExportWhat w) const { return (m_bits & Bit(w)) != 0; }
+    constexpr bool Empty() const { return m_bits == 0; }
+    constexpr void Include(TExportWhat w) { m_bits |= Bit(w); }
+    constexpr void Exclude(TExportWhat w) { m_bits &= ~Bit(w); }
+    constexpr bool operator==(const TExportWhats&) const = default;
+
+private:
+    static constexpr uint32_t Bit(TExportWhat w) { return 1u << unsigned(w); }
+    uint32_t m_bits = 0;
+};
+
+// The encoding of an exported text file.
+enum TExportCharset : uint8_t { ExportCharWindows = 0, ExportCharUTF8 = 1, ExportCharUnicode = 2 };
 
 } // namespace qlx

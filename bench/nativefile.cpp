@@ -1,10 +1,17 @@
 // Opening and saving puzzle files: a 21 × 21 crossword with a clue on every
 // slot, and a 30 × 30 arrow-word grid carrying five one-megapixel pictures.
-// The crossword is also loaded and saved alone, natively and as XML, so the
-// two formats compare in one run.
+// The crossword is also loaded and saved alone, natively, as XML, as a .puz
+// file and as an iPuz file, so the formats compare in one run.
 
+#include "export/ForeignWriters.h"
+#include "export/IPuzReader.h"
+#include "export/PuzFile.h"
+#include "export/PuzImport.h"
 #include "grid/Grid.h"
 #include "gridio/XmlPuzzle.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -178,12 +185,59 @@ void BM_Crossword21XmlLoad(benchmark::State& state)
     }
 }
 
+void BM_Crossword21PuzSave(benchmark::State& state)
+{
+    auto g = Crossword();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AcrossFileBytes(*g, {}).size());
+    state.counters["file_bytes"] = double(AcrossFileBytes(*g, {}).size());
+}
+
+void BM_Crossword21PuzLoad(benchmark::State& state)
+{
+    auto src = Crossword();
+    const QByteArray file = AcrossFileBytes(*src, {});
+    for (auto _ : state) {
+        TPuzzle p;
+        p.Load(file);
+        TGrid g(21, 21);
+        PuzzleToGrid(p, g, false, false);
+        g.UpdateNumbers();
+        benchmark::DoNotOptimize(g.GetSq(1, 1));
+    }
+}
+
+void BM_Crossword21IPuzSave(benchmark::State& state)
+{
+    auto g = Crossword();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(IPuzFileBytes(*g, {}).size());
+    state.counters["file_bytes"] = double(IPuzFileBytes(*g, {}).size());
+}
+
+void BM_Crossword21IPuzLoad(benchmark::State& state)
+{
+    auto src = Crossword();
+    const QByteArray file = IPuzFileBytes(*src, {});
+    for (auto _ : state) {
+        const QJsonDocument doc = QJsonDocument::fromJson(file);
+        TGrid g(21, 21);
+        ReadIPuz(g, doc.object());
+        g.SetFileLoadedState();
+        benchmark::DoNotOptimize(g.GetSq(1, 1));
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Crossword21NativeSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Crossword21XmlSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Crossword21NativeLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Crossword21XmlLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crossword21PuzSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crossword21PuzLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crossword21IPuzSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crossword21IPuzLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Crossword21AllClues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrowWords30FivePictures)->Unit(benchmark::kMillisecond);
 

@@ -261,6 +261,18 @@ QString GetCluePlainText(TClue& clue, TGrid& grid)
     return text;
 }
 
+QString ClueRtfToText(const QByteArray& rtfClue, const QString& clueStartRtf, bool plain)
+{
+    TRichTextBuffer buffer;
+    buffer.SetAnsiRTF(StringToCharset(clueStartRtf, kCharsetAnsi) + rtfClue.mid(1));
+    if (plain) {
+        QString text = buffer.Text();
+        text.replace(u'\n', u' ');
+        return text.simplified();
+    }
+    return GetRichEditSnippetText(buffer).trimmed();
+}
+
 void TrimClueEnd(TClue& clue, TGrid& grid)
 {
     TRichTextBuffer buffer;

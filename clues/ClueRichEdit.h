@@ -27,6 +27,11 @@ void RichEditToClue(TClue& clue, TRichEditBase& edit, TGrid& grid, const TFont* 
 void MergeClueFontTable(TGrid& grid, QByteArray& rtf);
 // The clue's text without formatting and trailing blanks.
 QString GetCluePlainText(TClue& clue, TGrid& grid);
+// A clue's RTF fragment, read with the grid's clue RTF start, through the
+// rich edit: tagged text (plain when it carries no formatting), or with
+// plain set the text on one line. The converter the program installs for
+// clue records.
+QString ClueRtfToText(const QByteArray& rtfClue, const QString& clueStartRtf, bool plain);
 // Removes trailing white space from a formatted clue.
 void TrimClueEnd(TClue& clue, TGrid& grid);
 // The selection carries no formatting beyond the font's own styles

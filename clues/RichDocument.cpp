@@ -105,6 +105,10 @@ private:
     QTextCharFormat m_base;
     bool m_formatDirty = true;
     int m_pendingPars = 0;
+    // Paragraph alignment from \ql, \qc, \qr; documents that never name one
+    // leave the paragraphs they are inserted into as they are.
+    bool m_alignSeen = false;
+    Qt::Alignment m_align = Qt::AlignLeft;
     QByteArray m_bytes;
     int m_skip = 0;
 };
@@ -200,6 +204,12 @@ void TDocReader::AddChar(QChar c)
         for (; m_pendingPars > 0; --m_pendingPars)
             m_cursor.insertBlock();
     }
+    if (m_alignSeen && m_cursor.blockFormat().alignment() != m_align) {
+        FlushText();
+        QTextBlockFormat block = m_cursor.blockFormat();
+        block.setAlignment(m_align);
+        m_cursor.setBlockFormat(block);
+    }
     const QTextCharFormat f = Format();
     if (!m_text.isEmpty() && !(f == m_format))
         FlushText();
@@ -254,6 +264,12 @@ void TDocReader::Word(const TRTFToken& t)
             s.uc = t.param;
     } else if (w == u"par" || w == u"row" || w == u"nestrow" || w == u"page" || w == u"sect") {
         AddParagraph();
+    } else if (w == u"pard") {
+        if (m_alignSeen)
+            m_align = Qt::AlignLeft;
+    } else if (w == u"ql" || w == u"qc" || w == u"qr" || w == u"qj") {
+        m_alignSeen = true;
+        m_align = w == u"qc" ? Qt::AlignHCenter : w == u"qr" ? Qt::AlignRight : Qt::AlignLeft;
     } else if (w == u"line") {
         AddChar(QChar::LineSeparator);
     } else if (w == u"tab" || w == u"cell" || w == u"nestcell") {
@@ -369,7 +385,16 @@ struct TPiece {
     QString text;
     QTextCharFormat format;
     bool paragraph = false;
+    int align = -1; // at a paragraph's start: 0 left, 1 centre, 2 right
 };
+
+int BlockAlign(const QTextBlock& b)
+{
+    const Qt::Alignment a = b.blockFormat().alignment();
+    if (a.testFlag(Qt::AlignHCenter))
+        return 1;
+    return a.testFlag(Qt::AlignRight) ? 2 : 0;
+}
 
 int PreferredCharset(const QTextCharFormat& f)
 {
@@ -431,7 +456,12 @@ QString DocumentToRTF(const QTextDocument& doc, int from, int to, const QColor& 
     const bool whole = from == 0 && to == last;
 
     std::vector<TPiece> pieces;
+    bool aligned = false;
+    for (QTextBlock b = doc.findBlock(from); b.isValid() && b.position() <= to; b = b.next())
+        aligned = aligned || BlockAlign(b) != 0;
     for (QTextBlock b = doc.findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
+        if (aligned)
+            pieces.push_back({QString(), QTextCharFormat(), false, BlockAlign(b)});
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const int s = std::max(frag.position(), from);
@@ -476,6 +506,11 @@ QString DocumentToRTF(const QTextDocument& doc, int from, int to, const QColor& 
     for (const TPiece& p : pieces) {
         if (p.paragraph) {
             segments.push_back({QString(), 0, 0, 0, 0, false, false, false, false, 0, true});
+            continue;
+        }
+        if (p.align >= 0) {
+            segments.push_back({QString(), 0, 0, 0, 0, false, false, false, false, p.align, true});
+            segments.back().font = -2; // marks an alignment, not a paragraph end
             continue;
         }
         const QTextCharFormat& f = p.format;
@@ -535,7 +570,14 @@ QString DocumentToRTF(const QTextDocument& doc, int from, int to, const QColor& 
 
     int font = -1, fs = -1, color = -1, valign = 0;
     bool bold = false, italic = false, underline = false, strike = false;
+    int align = 0;
     for (const TSegment& s : segments) {
+        if (s.paragraph && s.font == -2) {
+            if (s.valign != align)
+                out += QLatin1StringView(s.valign == 1 ? "\\qc " : s.valign == 2 ? "\\qr " : "\\ql ");
+            align = s.valign;
+            continue;
+        }
         if (s.paragraph) {
             out += QLatin1StringView("\\par\r\n");
             continue;

@@ -13,6 +13,16 @@ file(GLOB templates "${SOURCE_DIR}/data/Templates/*.ctm")
 foreach(t IN LISTS templates)
     file(COPY "${t}" DESTINATION "${data}/Templates")
 endforeach()
+# The grid-pattern libraries of the new-puzzle wizard; a library the user
+# changed in the run (a pattern added or deleted) is kept.
+file(MAKE_DIRECTORY "${data}/Templates/Grids")
+file(GLOB libraries "${SOURCE_DIR}/data/Templates/Grids/*.glb")
+foreach(g IN LISTS libraries)
+    get_filename_component(name "${g}" NAME)
+    if(NOT EXISTS "${data}/Templates/Grids/${name}")
+        file(COPY "${g}" DESTINATION "${data}/Templates/Grids")
+    endif()
+endforeach()
 file(GLOB lists "${SOURCE_DIR}/data/Word Lists/*.lst" "${LIST_DIR}/*.lst")
 foreach(l IN LISTS lists)
     # A list the user changed in the run is kept.

@@ -5,6 +5,7 @@
 // not fit.
 
 #include "export/Printout.h"
+#include "export/PrintText.h"
 
 #include "base/CodePages.h"
 #include "base/GeneralProcs.h"
@@ -25,8 +26,6 @@
 #include <array>
 
 namespace qlx {
-
-namespace {
 
 // Text documents are laid out on a device of 1440 dots per inch, so that
 // their widths and heights are twips.
@@ -65,6 +64,8 @@ int DocumentHeight(const QTextDocument& doc)
 {
     return int(std::ceil(doc.documentLayout()->documentSize().height()));
 }
+
+namespace {
 
 bool OnlyDigits(const QString& s)
 {
@@ -291,8 +292,7 @@ struct TPrintout::ClueRun {
         int answerHeight = 0;
         const bool withAnswer = answers && !continuation;
         if (withAnswer && fits) {
-            QString word = G.GetRebusWordFrom(pos, across, true);
-            word.replace(QChar(BlankLetter), QLatin1Char('?'));
+            QString word = G.GetSolutionWord(pos, across, false, false);
             if (P.Host().UppercaseAnswers().Has(TUpperCaseAnswer::UpperReview))
                 word = QLocale().toUpper(word);
             QStringList extra;
@@ -392,6 +392,17 @@ struct TPrintout::ClueRun {
         switch (props.ClueNumbering) {
         case TClueNumbering::ClByPosition:
             return PrintByPosition(across, from);
+        case TClueNumbering::ClRandomByDirec: {
+            const std::vector<TGrid::TClueListItem> list = G.GetUnnumberedClues(&across);
+            for (int k = from; k < int(list.size()); ++k) {
+                const TGrid::TClueListItem& e = list[size_t(k)];
+                if (!PrintClue(e.Sq->Clue(e.Across), e.Sq->Pos(), e.Across, e.Text)) {
+                    from = k;
+                    return false;
+                }
+            }
+            return true;
+        }
         default:
             break;
         }
@@ -475,6 +486,85 @@ struct TPrintout::ClueRun {
         }
     }
 
+    // ---- lists without directions
+
+    bool InLeftColumn() const { return P.LeftMar == savedLeftMar; }
+
+    // Letter lists sorted by answer and numberless lists: both directions in
+    // one list that flows down the left column, then the right one.
+    void PrintClueList()
+    {
+        P.LeftMar = savedLeftMar;
+        const std::vector<TGrid::TClueListItem> list = props.ClueNumbering == TClueNumbering::ClByLetter
+            ? G.GetLetterClues(true, nullptr)
+            : G.GetUnnumberedClues(nullptr);
+        C().SetTextAlign(props.NumAlign == TClueNumAlign::numAlignRight ? TA_RIGHT : TA_LEFT);
+        for (size_t k = 0; k < list.size();) {
+            const TGrid::TClueListItem& e = list[k];
+            if (PrintClue(e.Sq->Clue(e.Across), e.Sq->Pos(), e.Across, e.Text)) {
+                ++k;
+                continue;
+            }
+            if (answers || !InLeftColumn())
+                NewPage();
+            else
+                RightColumn();
+        }
+    }
+
+    // One word of a fill-in list; false when it does not fit here.
+    bool PrintFillInWord(const QString& word)
+    {
+        P.Pump();
+        if (P.WantCancel())
+            throw EPrintAbort();
+        const TUpperCaseAnswers upper = P.Host().UppercaseAnswers();
+        const QString text = upper.Has(TUpperCaseAnswer::UpperFillin) || upper.Has(TUpperCaseAnswer::UpperReview)
+            ? QLocale().toUpper(word)
+            : word;
+        PrepareDocument(doc, clueFont, colWidth);
+        edit.SetPlainContent(text.isEmpty() ? QStringLiteral(" ") : text);
+        LayoutInTwips(doc, colWidth);
+        const int room = Bottom() - curY;
+        const int height = DocumentHeight(doc);
+        const bool fits = room >= lineHeight && height <= room;
+        if (!fits && !AtPageTop())
+            return false;
+        C().DrawDocument(TRect(P.LeftMar, -(P.TopMar + curY), P.LeftMar + colWidth,
+                               -(P.TopMar + curY + std::min(height, std::max(room, 1)))),
+                         doc, !fits);
+        curY = fits ? curY + height + between : Bottom();
+        return true;
+    }
+
+    // The answers grouped by length, shortest first, each group under its
+    // heading (a word search lists its keywords without headings).
+    void PrintFillInLists()
+    {
+        TGrid::TFillInArr lists;
+        G.SetFillIns(lists, P.Host().UppercaseAnswers().Has(TUpperCaseAnswer::UpperFillin) ? ExpUpper
+                                                                                            : ExpInitialCap);
+        C().SetTextAlign(TA_LEFT);
+        for (const auto& [length, words] : lists) {
+            if (words.isEmpty())
+                continue;
+            if (!G.IsWordSearch()) {
+                PrepareClueFont();
+                PrintHeading(G.GetFillInNumStr(length, words.size() == 1), InLeftColumn());
+            }
+            for (qsizetype k = 0; k < words.size();) {
+                if (PrintFillInWord(words[k])) {
+                    ++k;
+                    continue;
+                }
+                if (InLeftColumn())
+                    RightColumn();
+                else
+                    NewPage();
+            }
+        }
+    }
+
     void Finish()
     {
         P.SetGridOrigin();
@@ -485,18 +575,16 @@ struct TPrintout::ClueRun {
 
 void TPrintout::PrintClues(bool withAnswers, bool fillIn)
 {
-    // Lists by answer letter, numberless lists and fill-in lists are drawn
-    // from the grid's clue lists, which this build does not have yet.
     const TClueNumbering numbering = TheGrid->ClueProps.ClueNumbering;
-    if (fillIn)
-        throw SimpleMessageException(QStringLiteral("Las listas de palabras para rellenar todavía no se pueden imprimir."));
-    if (numbering != TClueNumbering::ClNormal && numbering != TClueNumbering::ClByPosition)
-        throw SimpleMessageException(
-            QStringLiteral("Las pistas sin números o por letra todavía no se pueden imprimir."));
-    ClueRun run(*this, withAnswers, fillIn);
+    ClueRun run(*this, withAnswers && !fillIn, fillIn);
     run.Start();
     try {
-        run.DirectionLoop();
+        if (fillIn)
+            run.PrintFillInLists();
+        else if (numbering == TClueNumbering::ClByLetter || numbering == TClueNumbering::ClNumberless)
+            run.PrintClueList();
+        else
+            run.DirectionLoop();
     } catch (...) {
         run.Finish();
         throw;

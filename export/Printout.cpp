@@ -206,8 +206,6 @@ void TPrintout::Pump()
     Host().ProcessMessages();
 }
 
-void TPrintout::PrintHeaders(int /*pageNumber*/) {}
-
 void TPrintout::PrintColumns()
 {
     throw SimpleMessageException(

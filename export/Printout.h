@@ -169,6 +169,9 @@ public:
     // Page margins: top, bottom, left, right (hundredths of a millimetre).
     virtual TPageSetup PageSetup() const { return {2500, 2300, 2400, 2300}; }
     virtual TCluePrintoutRec CluePrintout() const { return {}; }
+    // The user's default page headers (left, right, main; six with a second
+    // set), for puzzles without headers of their own.
+    virtual QStringList DefaultHeaders() const { return {}; }
     virtual QString NoClueTxt() const { return {}; }
     virtual TUpperCaseAnswers UppercaseAnswers() const { return {}; }
     // The coded puzzle's letter grid and the keyword grid (owned by the caller).
@@ -232,7 +235,8 @@ public:
     void WritePDF(TGrid& grid, const QString& fileName, QSize page = QSize(21000, 29700));
 
 protected:
-    // The header band of a page; until page headers exist there is none.
+    // The header band of a page: the puzzle's headers or the defaults, their
+    // fields filled for the page (PrintHeaders.cpp).
     virtual void PrintHeaders(int pageNumber);
     // The column layout of puzzle sheets.
     virtual void PrintColumns();
@@ -268,6 +272,13 @@ private:
     TPageSetup m_margins{};
     bool FCancel = false;
 };
+
+// The default headers of the settings file: a count and that many strings
+// in the ANSI code page. A missing, short or damaged file reads as three
+// empty parts.
+QStringList ReadDefaultHeaders(const QString& fileName);
+// Writes the list through a temporary file; raises SimpleMessageException.
+void WriteDefaultHeaders(const QString& fileName, const QStringList& headers);
 
 // Hundredths of a millimetre and twips, with 64-bit intermediates.
 inline int HiMetricToTwips(int64_t x) { return int(x * 72 / 127); }

@@ -20,6 +20,7 @@
 #include "base/Geometry.h"
 #include "base/PuzzleTypes.h"
 #include "grid/GridFileTypes.h"
+#include "grid/GridPattern.h"
 #include "grid/GridXmlTypes.h"
 #include "grid/GridPorts.h"
 #include "grid/GridServices.h"
@@ -27,6 +28,7 @@
 #include "grid/Squares.h"
 
 #include <QObject>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -50,6 +52,7 @@ class xml_node;
 namespace qlx {
 
 class TCanvas;
+class TRichEditBase;
 class TScripter;
 struct TFileReadState; // native file
 
@@ -58,6 +61,9 @@ enum class TSecondaryGridAlign : uint8_t { PrimaryGrid = 0, SecondaryBelow = 1, 
 
 class THistList;
 class TWordList;
+class TFormattedOpts;
+class TRTFOpts;
+struct TPlainTextOpts;
 
 // What auto-find sends: the slot as it is (the suggestion dialog), or a
 // search text for the word finder: any length from the letters typed,
@@ -312,6 +318,40 @@ public:
     // Toggles the theme mark of the slot at the cursor.
     void ToggleIsThemeWord();
 
+    // ---- grid patterns (GridPatterns.cpp) and slot statistics (GridQueries.cpp)
+    // Lays a stored pattern of this grid's size over the grid: blocks, bars,
+    // voids and letters go, then each flagged square gets its bars, kind and
+    // clue-square record; symmetry is off meanwhile and restored after.
+    // A pattern of another size, cells missing or clue-square records too
+    // short raise SimpleMessageException before anything changes.
+    void UseGridPattern(const TPatternLayout& pattern);
+    // A pattern name from a template: %W slots, %C letter squares, %N the
+    // number given, %B blocks and clue squares, %Q clue squares, %L (or %L
+    // and a digit d) the first 3 (d) word-length groups, every %X and digits
+    // n the group of length n, %F the file name without folder and
+    // extension. Text is substituted as it stands: other "%" stay. "%X"
+    // without digits raises EConvertError.
+    QString GridPatternStringFromFormat(const QString& format, int number) const;
+    // Squares of kind ClueBlock; of kind Block or ClueBlock; letter squares
+    // (with nonBlank only the filled ones).
+    int NumClueSquares() const;
+    int GetNumBlocks() const;
+    int GetNumLetterSquares(bool nonBlank) const;
+    // Index L (0 .. MaxDim): the number of slots of length L.
+    std::vector<int> GetSlotLens() const;
+    // With len 0 the groups "LxN" of every length from the longest down to
+    // 2 that occurs, separated by blanks; otherwise the one group of len
+    // (count 0 when none, and at once for a length beyond the grid).
+    QString WordLengthsStr(int len) const;
+
+    // ---- grid pictures (gridio/GridBitmap.cpp)
+    // The solution picture as a 24-bit bitmap at res dots per inch, without
+    // antialiasing; the grid's view and cell size are restored afterwards.
+    QImage GetBitmap(int res);
+    // A preview that fills an image of height imageHeight (less a margin of
+    // 6 pixels): clue squares shown grey as in the solution.
+    QImage GetPreviewBitmap(int imageHeight);
+
     // ---- sudoku grids (GridSudoku.cpp)
     // The largest sudoku the solver takes (symbols per row).
     static constexpr int MaxSudokuSize = 32;
@@ -446,6 +486,46 @@ public:
     void ApplyClueFormats(const TClueFormatData& d);
     void LinkClues();
     void DeleteAllClues(bool prompt);
+
+    // --- clue lists as RTF and HTML (gridio/ClueLists.cpp) ---
+    // The lists of one kind (clues, fill-in words, answers, citations). An
+    // RTF result is a fragment for a document begun by GetRTFClueStart.
+    QString GetFormattedClues(TExportWhat aCopy, const TFormattedOpts& opts);
+    // The RTF document start for clue lists; fonIndex gets the clue font's
+    // number in its font table.
+    QString GetRTFClueStart(int& fonIndex) const;
+    // The clue font's entry in ClueFontList (added when missing).
+    int CurrentFontIndex();
+    // Every rich clue's font sizes (and colour) follow the clue font.
+    void FixClueFontSizes();
+    bool HasFormattedClues() const;
+    // Appends " (" + enumeration + ")" as the clue properties ask.
+    void AddClueFormat(const TClue& clue, QString& text) const;
+    // The RTF document of the wanted lists, as 8-bit RTF in the clue
+    // font's code page (gridio/RTFDocument.cpp).
+    QByteArray GetRTFText(TExportWhats whatToDo, const TRTFOpts& opts);
+    // Rich clue RTF with its sizes set to the clue font's.
+    QString ClueRTFWithFontSizes(const QString& rtf) const;
+
+    // --- plain text, clue import and paste (gridio/PlainText.cpp) ---
+    // Grids, clue lists and word lists as text with CR LF line ends. Bars
+    // in an exported grid tell the user and raise EAbort.
+    QString GetPlainText(TExportWhats copies, const TPlainTextOpts& opts);
+    // One list (clues, answers, citations, fill-in words) as plain text.
+    QString PlainTextClueList(TExportWhat aCopy, const TPlainTextOpts& opts, int numWidth);
+    // The clue lists of a kind on the clipboard as RTF (beside any plain
+    // text already there).
+    void CopyClues(TExportWhat aCopy);
+    // The RTF document of one list, as CopyClues puts it on the clipboard.
+    QByteArray ClueListRTFDocument(TExportWhat aCopy);
+    // Clues from text lines, across then down. Every line is checked
+    // before anything changes; an error tells the user and raises EAbort
+    // with the puzzle unchanged. The "?" letters written into blank squares
+    // undo in one step.
+    void ImportClues(QStringList lines);
+    // A word from the text (empty: the clipboard's first line) into the
+    // selection or the slot at the cursor; False when nothing was written.
+    bool Paste(const QString& pasteString);
 
     // --- clue database (GridDatabase.cpp) ---
     // Attaches the database of a file (a bare name lies in the database
@@ -771,6 +851,13 @@ public:
     std::vector<TClueListItem> GetLetterClues(bool sorted, const bool* direc) const;
     // Letter labels in the puzzle's repeatable random order.
     std::vector<TClueListItem> GetUnnumberedClues(const bool* direc) const;
+
+    // --- page headers (gridio/GridHeaders.cpp) ---
+    // Fills the "%" fields of a header template in E for page PageNum (0:
+    // no page number); a "%" before any other character stays as it is.
+    void FixHeader(TRichEditBase& E, int PageNum) const;
+    // The value of one field letter; markup tells that it is tagged rich text.
+    bool HeaderFieldText(QChar letter, int PageNum, QString& value, bool& markup) const;
     // The fill state as the web puzzle reads it.
     QString GetJavaProgressString() const;
 

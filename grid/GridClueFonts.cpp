@@ -2,16 +2,40 @@
 
 #include "grid/Grid.h"
 
+#include "gridio/ClueLists.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 
 namespace qlx {
 
+namespace {
+
+// A font-table entry read from a file: its control words, then the font
+// name without the characters that would end the table or the group early.
+QString SafeFontEntry(const QString& entry)
+{
+    QString e = entry;
+    if (e.endsWith(u';'))
+        e.chop(1);
+    const qsizetype space = e.indexOf(u' ');
+    QString words;
+    if (space >= 0) {
+        for (QChar c : QStringView(e).left(space))
+            if (c.isLetterOrNumber() || c == u'\\' || c == u'-')
+                words += c;
+    }
+    const QString name = SafeFontName(space < 0 ? e : e.mid(space + 1));
+    return (words.isEmpty() ? QString() : words + u' ') + name + u';';
+}
+
+} // namespace
+
 void TGrid::ClueFontListChange()
 {
     QString head = QStringLiteral("{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl");
     for (qsizetype i = 0; i < ClueFontList.size(); ++i)
-        head += QStringLiteral("{\\f%1\\").arg(i) + ClueFontList[i] + u'}';
+        head += QStringLiteral("{\\f") + QString::number(i) + u'\\' + SafeFontEntry(ClueFontList[i]) + u'}';
     head += u'}';
     ClueStartRTF = head;
     DefFonIndex = -1;

@@ -167,6 +167,10 @@ public:
     virtual bool ShowRecentCluesFirst() const { return false; }
     virtual bool UseDatabaseWordFormat() const { return false; }
     virtual bool UppercaseFillIns() const { return false; }
+    // The text written for a clue that has none, and the answer kinds the
+    // main window writes in upper case.
+    virtual QString NoClueTxt() const { return QString(); }
+    virtual TUpperCaseAnswers UppercaseAnswers() const { return {}; }
     // The dictionary library's clue command (when the library is loaded).
     virtual void DictionaryClueCommand() {}
     // The main window's clue printout layout, and storing a new one (also as

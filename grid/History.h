@@ -59,4 +59,18 @@ private:
     int m_histPos = -1;
 };
 
+// Undo recording off for a scope (an import writes squares that no undo
+// should take back); back as it was on every path out.
+class THistOff {
+public:
+    explicit THistOff(THistList& hist) : m_hist(hist), m_was(hist.HistOn) { hist.HistOn = false; }
+    ~THistOff() { m_hist.HistOn = m_was; }
+    THistOff(const THistOff&) = delete;
+    THistOff& operator=(const THistOff&) = delete;
+
+private:
+    THistList& m_hist;
+    bool m_was;
+};
+
 } // namespace qlx

@@ -12,6 +12,7 @@
 #include "grid/Clue.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QPoint>
 #include <QImage>
 #include <QRect>
@@ -441,6 +442,15 @@ public:
     void SetRightRaiseFraction(float f);
     // The slots the arrows point at (ids owned by other squares).
     TWordSlotIds WordSlots;
+
+    // The clue-square record of puzzle files and pattern libraries: arrows,
+    // diagonal arrows when flagged, the raise fractions as 32-bit floats and,
+    // withLines, the clue lines in UTF-8.
+    void SaveExtra(QIODevice& S, bool withLines) const;
+    // Reads that record. Without floatFractions the fractions are the older
+    // codes -1, 0, 1 for 0.25, 0.5, 0.75; the lines are in charset. Raises
+    // EReadError when the stream ends early.
+    void ReadExtra(QIODevice& S, bool floatFractions, bool withLines, int charset);
 
     // Copies the arrows (dropping those that would leave the grid), the raise
     // fractions and the lines of another clue square.

@@ -17,6 +17,20 @@ QString OpenFailedMessage(const QString& reason)
     return QStringLiteral("No se pudo abrir el archivo.\n\n(%1)").arg(reason);
 }
 
+QString GridSizeMessage(qint64 columns, qint64 rows)
+{
+    return GridSizeMessage(QString::number(columns), QString::number(rows));
+}
+
+QString GridSizeMessage(const QString& columns, const QString& rows)
+{
+    return QStringLiteral("El archivo indica un tamaño de grilla no válido (%1 × %2); se admiten de 1 a %3 "
+                          "casillas por lado.")
+        .arg(columns)
+        .arg(rows)
+        .arg(kMaxGridSide);
+}
+
 void WriteFileHeader(QIODevice& S)
 {
     WriteInt32(S, kNativeMagic);
@@ -56,11 +70,7 @@ void ReadGridSize(QIODevice& S, int& columns, int& rows)
     const int32_t x = ReadInt32(S);
     const int32_t y = ReadInt32(S);
     if (x < 1 || y < 1 || x > kMaxGridSide || y > kMaxGridSide)
-        Refuse(QStringLiteral("El archivo indica un tamaño de grilla no válido (%1 × %2); se admiten de 1 a %3 "
-                              "casillas por lado.")
-                   .arg(x)
-                   .arg(y)
-                   .arg(kMaxGridSide));
+        Refuse(GridSizeMessage(x, y));
     columns = x;
     rows = y;
 }

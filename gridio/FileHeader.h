@@ -2,6 +2,7 @@
 // The 12-byte header of the program's puzzle file and the grid size after it.
 
 #include <QString>
+#include <QtGlobal>
 
 #include <cstdint>
 
@@ -25,6 +26,10 @@ QString OpenPuzzleCaption();
 QString InvalidFileMessage();      // wrong magic
 QString NeedsNewerVersionMessage(); // version and minimum version above ours
 QString OpenFailedMessage(const QString& reason);
+// A grid side outside 1..kMaxGridSide, as every opener reports it.
+QString GridSizeMessage(qint64 columns, qint64 rows);
+// The same for sides as a file wrote them (a number too large for a side).
+QString GridSizeMessage(const QString& columns, const QString& rows);
 
 void WriteFileHeader(QIODevice& S);
 // Reads and checks the header. A wrong magic or a file that needs a newer

@@ -238,20 +238,51 @@ void TGrid::SaveSquare(QIODevice& S, const TSquare& sq, int cs) const
         t.AddEntry(QByteArray::number(int32_t(sq.FCircleColor)), 11);
     t.WriteToStream(S);
 
-    if (clueSq) {
-        const auto& c = static_cast<const TClueSquare&>(sq);
-        const QByteArray direcs = c.Direcs().ToBytes();
-        WriteBytes(S, direcs);
-        if (c.Direcs().Has(TDirecClue::DiagArrows))
-            WriteBytes(S, c.DiagDirecs().ToBytes());
-        const float fr[2] = {c.RightRaiseFraction(), c.LeftRaiseFraction()};
-        for (float f : fr) {
-            uint32_t bits;
-            memcpy(&bits, &f, 4);
-            WriteInt32(S, int32_t(bits));
-        }
-        WriteStringList(c.ClueLines(), S, kCharsetUTF8);
+    if (clueSq)
+        static_cast<const TClueSquare&>(sq).SaveExtra(S, true);
+}
+
+void TClueSquare::SaveExtra(QIODevice& S, bool withLines) const
+{
+    WriteBytes(S, Direcs().ToBytes());
+    if (Direcs().Has(TDirecClue::DiagArrows))
+        WriteBytes(S, DiagDirecs().ToBytes());
+    const float fr[2] = {RightRaiseFraction(), LeftRaiseFraction()};
+    for (float f : fr) {
+        uint32_t bits;
+        memcpy(&bits, &f, 4);
+        WriteInt32(S, int32_t(bits));
     }
+    if (withLines)
+        WriteStringList(ClueLines(), S, kCharsetUTF8);
+}
+
+void TClueSquare::ReadExtra(QIODevice& S, bool floatFractions, bool withLines, int charset)
+{
+    const DirSet direcs = *DirSet::FromBytes(ReadBytes(S, DirSet::StoredSize, "clue-square arrows"));
+    std::optional<TDiagSet> diag;
+    if (direcs.Has(TDirecClue::DiagArrows))
+        diag = *TDiagSet::FromBytes(ReadBytes(S, TDiagSet::StoredSize, "clue-square arrows"));
+    float right, left;
+    if (floatFractions) {
+        const QByteArray raw = ReadBytes(S, 8, "clue-square fractions");
+        memcpy(&right, raw.constData(), 4);
+        memcpy(&left, raw.constData() + 4, 4);
+    } else {
+        auto code = [](int32_t v) { return v == -1 ? 0.25f : v == 1 ? 0.75f : 0.5f; };
+        right = code(ReadInt32(S));
+        left = code(ReadInt32(S));
+    }
+    QStringList lines;
+    if (withLines)
+        ReadStringList(lines, S, charset);
+    SetDirecs(direcs);
+    if (diag)
+        SetDiagDirecs(*diag);
+    SetRightRaiseFraction(right);
+    SetLeftRaiseFraction(left);
+    if (withLines)
+        SetClueLines(lines);
 }
 
 void TGrid::Save(QIODevice& S, bool /*AsBackup*/)
@@ -502,29 +533,15 @@ std::unique_ptr<TSquare> TGrid::ReadSquare(QIODevice& S, int x, int y, TFileRead
 
     if (kind == TBlock::ClueBlock) {
         auto* c = static_cast<TClueSquare*>(sq.get());
-        const DirSet direcs = *DirSet::FromBytes(ReadBytes(S, DirSet::StoredSize, "clue-square arrows"));
-        c->SetDirecs(direcs);
-        if (direcs.Has(TDirecClue::DiagArrows))
-            c->SetDiagDirecs(*TDiagSet::FromBytes(ReadBytes(S, TDiagSet::StoredSize, "clue-square arrows")));
-        float right, left;
-        if (st.Unicode) {
-            const QByteArray raw = ReadBytes(S, 8, "clue-square fractions");
-            memcpy(&right, raw.constData(), 4);
-            memcpy(&left, raw.constData() + 4, 4);
-        } else {
-            auto code = [](int32_t v) { return v == -1 ? 0.25f : v == 1 ? 0.75f : 0.5f; };
-            right = code(ReadInt32(S));
-            left = code(ReadInt32(S));
-        }
-        QStringList lines;
-        ReadStringList(lines, S, st.Unicode ? kCharsetUTF8 : st.GridCS);
-        c->SetClueLines(lines);
+        c->ReadExtra(S, st.Unicode, true, st.Unicode ? kCharsetUTF8 : st.GridCS);
+        // Fractions of an older file's tag 8 win over the coded ones.
         if (st.PendingFractions.size() == 8) {
+            float right, left;
             memcpy(&right, st.PendingFractions.constData(), 4);
             memcpy(&left, st.PendingFractions.constData() + 4, 4);
+            c->SetRightRaiseFraction(right);
+            c->SetLeftRaiseFraction(left);
         }
-        c->SetRightRaiseFraction(right);
-        c->SetLeftRaiseFraction(left);
     }
     st.PendingFractions.clear();
 

@@ -1,4 +1,5 @@
 #include "shell/CWWin.h"
+#include "newpuzzle/ui/StartWizDi.h"
 
 #include "fill/AutoFill.h"
 
@@ -921,6 +922,17 @@ void TCWWin::SetCluePrintout(const TCluePrintoutRec& rec, bool saveAsDefault)
         m_main->SaveRegInt(QStringLiteral("Clue Width"), rec.ClueWidthRatio);
         m_main->SaveRegInt(QStringLiteral("Column Space"), rec.ColumnSpace);
     }
+}
+
+bool TCWWin::event(QEvent* event)
+{
+    if (event->type() == TPostedMessage::EventType()) {
+        const auto* m = static_cast<TPostedMessage*>(event);
+        if (m->Msg == WM_SUDOKU_FILL && TheGrid)
+            TheGrid->WMRandomSudoku(false);
+        return true;
+    }
+    return QMdiSubWindow::event(event);
 }
 
 } // namespace qlx

@@ -81,6 +81,8 @@ public:
     void SaveasTem();
     // Lays the settings of a chosen template over the puzzle.
     void ApplyTem();
+    // The print dialog for this puzzle; prints unless it is cancelled.
+    void Print1Click();
 
     // Whether a running fill may be cancelled (it is then stopped).
     bool CanTerminateApp();
@@ -122,6 +124,24 @@ public:
     // The word black list of the theme-list folder ("blacklist.txt").
     std::optional<QStringList> LoadBlackList() const override;
     bool RightDownToggle() const override;
+    QString NoClueTxt() const override;
+    TUpperCaseAnswers UppercaseAnswers() const override;
+
+    // ---- clipboard copies and the clue text routes (CWWinClipboard.cpp)
+    // Copies the puzzle in the form of a copy item's tag (a TExportWhat):
+    // 3 to 6 put the list as plain text and RTF together.
+    void DoClipboardCopy(int tag);
+    // The copy items that this window can serve.
+    static bool ClipboardCopyBuilt(int tag);
+    // "Pe&gar": the clipboard's word into the grid.
+    void DoPaste();
+    // "Importar pistas para el puzzle...": clues from a text file.
+    void ImportClueMenClick();
+    // "&Exportar...": the export dialog for this puzzle.
+    void Export1Click();
+    // A saved export setting or group into a file (none: the user chooses).
+    void ExportSetting(const QString& settingFile, const QString& fileName);
+    void ExportSettingGroup(const QString& groupFile, const QString& fileName);
 
     // ---- fill control (CWWinFill.cpp)
     // The running fill engine (null when none); the window owns it and frees
@@ -234,6 +254,9 @@ public:
     void VantrelMenClick(QAction* Sender = nullptr);
     void EditClueMenuClick(QAction* Sender = nullptr);
     void LinkMenuClick(QAction* Sender = nullptr);
+    // The menu items of the paste and clue-import commands.
+    void DoPaste(QAction* Sender);
+    void ImportClueMenClick(QAction* Sender);
     void ResortMenClick(QAction* Sender = nullptr);
     void AddPuzCluesMenuClick(QAction* Sender = nullptr);
     void DelCluesMenClick(QAction* Sender = nullptr);
@@ -249,6 +272,9 @@ signals:
     void changedStateMayDiffer();
 
 protected:
+    // Private messages posted to the window (the new-puzzle wizard's sudoku
+    // fill once the wizard has closed).
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

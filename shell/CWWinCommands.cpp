@@ -553,6 +553,18 @@ void TCWWin::EditClueMenuClick(QAction*)
     UpdateCaption();
 }
 
+void TCWWin::DoPaste(QAction*)
+{
+    DoPaste();
+    UpdateCaption();
+}
+
+void TCWWin::ImportClueMenClick(QAction*)
+{
+    ImportClueMenClick();
+    UpdateCaption();
+}
+
 void TCWWin::LinkMenuClick(QAction*)
 {
     TheGrid->LinkClues();

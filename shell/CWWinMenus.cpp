@@ -49,7 +49,7 @@ const TItemDef kItems[] = {
     {"EditMenu", "EditWordSubmenu", "&Palabra actual>", "", NoTag, 0, nullptr},
     {"EditWordSubmenu", "Cut", "Cor&tar", "Ctrl+X", 1, 0, nullptr},
     {"EditWordSubmenu", "Copy", "&Copiar", "Ctrl+C", NoTag, 0, nullptr},
-    {"EditWordSubmenu", "Paste", "Pe&gar", "Ctrl+V", NoTag, 0, nullptr},
+    {"EditWordSubmenu", "Paste", "Pe&gar", "Ctrl+V", NoTag, 0, &TCWWin::DoPaste},
     {"EditWordSubmenu", "DeleteMenu", "E&liminar", "Shift+Del", NoTag, 0, &TCWWin::DeleteMenuClick},
     {"EditWordSubmenu", "DelWMen", "El&iminar de la lista", "Ctrl+D", NoTag, 0, &TCWWin::DelWMenClick},
     {"EditWordSubmenu", "SelWord", "&Selec. palabra", "Ctrl+L", NoTag, 0, &TCWWin::SelWordClick},
@@ -178,7 +178,7 @@ const TItemDef kItems[] = {
     {"ClueMenu", "AddPuzCluesMenu", "Agregar pistas de rompecabezas a BD...", "", NoTag, 0, &TCWWin::AddPuzCluesMenuClick},
     {"ClueMenu", "Browseclues1", "Adm. de base de datos...", "", NoTag, 0, nullptr},
     {"ClueMenu", "ClueSep3", "-", "", NoTag, 0, nullptr},
-    {"ClueMenu", "ImportClueMen", "Importar pistas para el puzzle...", "", NoTag, 0, nullptr},
+    {"ClueMenu", "ImportClueMen", "Importar pistas para el puzzle...", "", NoTag, 0, &TCWWin::ImportClueMenClick},
     {"ClueMenu", "DelCluesMen", "Eliminar todas las pistas", "", NoTag, 0, &TCWWin::DelCluesMenClick},
 
     // The hidden fill menu: its shortcuts only.
@@ -195,7 +195,6 @@ const TItemDef kItems[] = {
 const char* const kHiddenItems[] = {
     "Cut",                // copy of the current word (clipboard copies)
     "Copy",               // copy of the current word (clipboard copies)
-    "Paste",              // paste of clipboard text into the grid
     "DelWMen",            // removing a word from the default word list
     "Squareproperties1",  // square properties dialog
     "MultiLetterMen",     // square properties dialog, multi-letter entry
@@ -231,7 +230,6 @@ const char* const kHiddenItems[] = {
     "ClueFontMenu",       // clue format dialog
     "AddDataCluesMen",    // clues from a database dialog
     "Browseclues1",       // clue-database manager
-    "ImportClueMen",      // clue import
 };
 // clang-format on
 

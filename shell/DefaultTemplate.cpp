@@ -5,25 +5,95 @@
 
 #include <QBuffer>
 
+#include <functional>
+
 namespace qlx {
 
-QByteArray DefaultTemplateBytes()
+namespace {
+
+// Fixed values where a new grid would draw or measure its own, so the file
+// is the same on every build.
+void SetFixedValues(TGrid& grid)
 {
-    TGrid grid(kDefaultTemplateSide, kDefaultTemplateSide);
-    // Fixed values where a new grid would draw or measure its own, so the
-    // file is the same on every build.
     grid.UnNumberedClueKey = 0;
     grid.CellSize = 25;
     grid.FName.clear();
     grid.Fileformat = kNativeFileVersion;
-    // A crossword's blocks usually keep the half-turn symmetry.
-    grid.Sym = TSymmetry::NormSym;
+}
+
+QByteArray WriteTemplate(TGrid& grid)
+{
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
     WriteFileHeader(buf);
     grid.Save(buf, true);
     return bytes;
+}
+
+QByteArray TemplateBytes(int side, const std::function<void(TGrid&)>& setUp)
+{
+    TGrid grid(side, side);
+    SetFixedValues(grid);
+    // A crossword's blocks usually keep the half-turn symmetry.
+    grid.Sym = TSymmetry::NormSym;
+    if (setUp)
+        setUp(grid);
+    return WriteTemplate(grid);
+}
+
+} // namespace
+
+QByteArray DefaultTemplateBytes()
+{
+    return TemplateBytes(kDefaultTemplateSide, {});
+}
+
+QByteArray SudokuTemplateBytes()
+{
+    TGrid grid(kSudokuTemplateSide, kSudokuTemplateSide);
+    SetFixedValues(grid);
+    grid.SetSudoku();
+    grid.OrigTemplate.clear();
+    grid.ThickBorder = true;
+    grid.NoBars = true;
+    grid.AlphabetW = QStringLiteral("123456789");
+    grid.MakeSudokuGrid(3, 3);
+    return WriteTemplate(grid);
+}
+
+QStringList BuiltInTemplateNames()
+{
+    return {QStringLiteral("American"), QStringLiteral("Barred"),   QStringLiteral("Clues in squares"),
+            QStringLiteral("Coded"),    QStringLiteral("Shape"),    QStringLiteral("Standard"),
+            QStringLiteral("Word Search")};
+}
+
+QByteArray BuiltInTemplateBytes(const QString& name)
+{
+    if (name == QStringLiteral("American") || name == QStringLiteral("Standard"))
+        return TemplateBytes(15, {});
+    if (name == QStringLiteral("Barred"))
+        return TemplateBytes(13, [](TGrid& g) { g.NoBlocks = true; });
+    if (name == QStringLiteral("Clues in squares"))
+        return TemplateBytes(11, [](TGrid& g) {
+            // Arrow words: a block key makes a clue square; no symmetry.
+            g.SetDefClueBlock(true);
+            g.Sym = TSymmetry::NoSym;
+        });
+    if (name == QStringLiteral("Coded"))
+        return TemplateBytes(15, [](TGrid& g) {
+            g.Numbering = TNumberingMethod::ByLetter;
+            g.AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        });
+    if (name == QStringLiteral("Shape"))
+        return TemplateBytes(15, [](TGrid& g) { g.Sym = TSymmetry::NoSym; });
+    if (name == QStringLiteral("Word Search"))
+        return TemplateBytes(15, [](TGrid& g) {
+            g.SetWordSearch();
+            g.Sym = TSymmetry::NoSym;
+        });
+    return QByteArray();
 }
 
 } // namespace qlx

@@ -77,6 +77,8 @@ public:
     // takes the word, else (unless onlyIfRunning) its look-up box. True
     // when the running program took it.
     bool LookupInVantrel(const QString& word, bool onlyIfRunning) const;
+    // The look-up of the menus: the running program, else its look-up box.
+    void ShowWord(const QString& word) const { LookupInVantrel(word, false); }
     // The grid's clue command.
     void ClueCommand() const;
     // Words chosen in the dictionary go to target (as well as onWord) until

@@ -59,6 +59,7 @@ TMain::TMain(QWidget* parent)
     AutoBackupTimer->setObjectName(QStringLiteral("AutoBackupTimer"));
     CreateMenus();
     setAcceptDrops(true);
+    InstallForeignReaders();
     g_main = this;
 }
 
@@ -312,6 +313,19 @@ void TMain::DeferredStart()
 
 void TMain::FinishSplash()
 {
+    HideSplash();
+    show();
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    // A puzzle maximized while this window was hidden has not named itself
+    // in the title yet.
+    for (TCWWin* w : PuzzleWindows())
+        w->RefreshTitle();
+    m_started = true;
+    emit startFinished();
+}
+
+void TMain::HideSplash()
+{
     if (m_start.splash) {
         while (m_start.splashClock.isValid() && m_start.splashClock.elapsed() < m_start.splashMinimumMs) {
             m_start.splash->repaint();
@@ -321,14 +335,6 @@ void TMain::FinishSplash()
         delete m_start.splash.data();
     }
     m_start.splash = nullptr;
-    show();
-    QGuiApplication::setQuitOnLastWindowClosed(true);
-    // A puzzle maximized while this window was hidden has not named itself
-    // in the title yet.
-    for (TCWWin* w : PuzzleWindows())
-        w->RefreshTitle();
-    m_started = true;
-    emit startFinished();
 }
 
 bool TMain::event(QEvent* event)

@@ -32,6 +32,7 @@ namespace qlx {
 
 class IStartupPorts;
 class TCWWin;
+class TMainPrinting;
 struct TAddPuzCluesServices;
 
 // The foreign puzzle formats, read by the export subsystem's readers.
@@ -134,6 +135,19 @@ public:
     // the name is empty or unknown) at NewSize, named after FName.
     TCWWin* NewFormForImport(const QString& TemName, const QString& FName);
     void DoNewWindowStuff(TCWWin* AForm);
+    // ---- foreign puzzle files (ImportFiles.cpp). Each reads and checks the
+    // whole file before a window exists; a refused file was told and ends
+    // in EAbort.
+    void ReadAcrossFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm);
+    void ReadIPuzFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm);
+    // A window from the template at Size, filled by fill (a failure closes
+    // it again), then shown unless windows are made hidden.
+    TCWWin* NewImportWindow(const QString& TemName, const QString& FName, QPoint Size,
+                            const std::function<void(TCWWin*)>& fill);
+    // Installs the readers above as ForeignReader.
+    void InstallForeignReaders();
+    // Removes the start-up splash once it has been shown long enough.
+    void HideSplash();
     // Files dropped on the window; only the first counts.
     void DropFiles(const QStringList& files);
     void DoTile();
@@ -151,6 +165,20 @@ public:
     // The puzzle windows in creation order, and the active one.
     QList<TCWWin*> PuzzleWindows() const;
     TCWWin* ActiveCWWin() const;
+
+    // ---- new puzzles (MainServices.cpp)
+    // The new-puzzle wizard, shown without blocking (a wizard still open is
+    // closed first).
+    void ShowStartWiz();
+    // Message 1610: the wizard again on the vocabulary or word-search style
+    // at the old grid's size plus step (kept within 1..50).
+    void RerunStartWiz(bool wordSearch, QPoint oldSize, int step);
+    // The default symbols of a sudoku of W symbols.
+    static QString DefSudokuCharacters(int W);
+    // Grid-pattern libraries: the file of a library name, and the names of
+    // the library files of the grid-library folder, sorted.
+    QString GridLibraryFile(const QString& LibName) const;
+    QStringList GetGridLibs() const;
 
     // ---- File menu (MainFileMenu.cpp)
     void Save1Click();
@@ -209,6 +237,37 @@ public:
     // The dialog services of the clue windows, bound to this window.
     TAddPuzCluesServices AddPuzCluesServices();
 
+    // ---- "Copiar al portapapeles" (MainCopyMenu.cpp)
+    void CreateCopyMenu(QMenu* parent);
+    // The submenu opens: its items shown for the active puzzle.
+    void Copytoclipboard1Click();
+    // A copy item: the active puzzle window copies in the item's form.
+    void Puzzle1Click(int tag);
+    // "Descripción" (13) and "Resolviendo Instrucciones" (14).
+    void CopyInfoClick(int tag);
+    QMenu* CopyMenu = nullptr;
+
+    // ---- export commands (MainExportMenu.cpp)
+    void CreateExportMenu(QMenu* parent);
+    // "&Exportar...": the export dialog for the active puzzle.
+    void Export1Click();
+    // "Formato de exportación" opens: the saved groups, then the settings.
+    void Exportformat1Click();
+    QMenu* ExportFormatMenu = nullptr;
+    // -1 until the export folder was examined, then whether it holds a file.
+    int ExportFormats = -1;
+    // ---- printing (MainPrint.cpp): one printer, print dialog, header
+    // editor, page set-up and progress window for the whole program.
+    void Print1Click();
+    void Headers1Click();
+    // The header editor for the active puzzle, modal (from the menu and the
+    // print dialog).
+    void ChangeHeaders(QWidget* owner = nullptr);
+    void Pagesetup1Click();
+    void Printersetup1Click(QWidget* owner = nullptr);
+    bool HasPrinter() const;
+    TMainPrinting& Printing();
+
 signals:
     // Emitted when the main window was made visible by the deferred start.
     void startFinished();
@@ -238,6 +297,8 @@ private:
     bool m_destroyed = false;
     bool m_started = false;
     bool m_puzzleCommandsShown = true;
+    TMainPrinting* m_printing = nullptr; // a child object
+    void CreatePrintItems();
 };
 
 // The one main window of the program (null before it is created).

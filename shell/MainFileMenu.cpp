@@ -29,6 +29,9 @@ void TMain::CreateMenus()
 {
     FileMenu = menuBar()->addMenu(QStringLiteral("&Archivo"));
     FileMenu->setObjectName(QStringLiteral("FileMenu"));
+    QAction* newPuzzle = AddItem(FileMenu, "New1", QStringLiteral("&Nuevo..."));
+    newPuzzle->setShortcut(QKeySequence::New);
+    connect(newPuzzle, &QAction::triggered, this, &TMain::ShowStartWiz);
     QAction* open = AddItem(FileMenu, "Open1", QStringLiteral("&Abrir..."));
     open->setShortcut(QKeySequence::Open);
     connect(open, &QAction::triggered, this, &TMain::Open1Click);
@@ -43,6 +46,9 @@ void TMain::CreateMenus()
     connect(AddItem(FileMenu, "Applysettingsfromtemplate1", QStringLiteral("Ap&licar config. de plantilla...")),
             &QAction::triggered, this, &TMain::Applysettingsfromtemplate1Click);
     connect(AddItem(FileMenu, "Close1", QStringLiteral("&Cerrar")), &QAction::triggered, this, &TMain::Close1Click);
+    CreateCopyMenu(FileMenu);
+    CreateExportMenu(FileMenu);
+    CreatePrintItems();
     m_recentBar = FileMenu->addSeparator();
     m_recentBar->setObjectName(QStringLiteral("RecentBar"));
     m_recentItems.clear();
@@ -79,12 +85,31 @@ void TMain::CreateMenus()
 
     QToolBar* bar = addToolBar(QStringLiteral("Herramientas"));
     bar->setObjectName(QStringLiteral("ToolBar1"));
+    QAction* newButton = bar->addAction(QStringLiteral("Nuevo"));
+    newButton->setObjectName(QStringLiteral("NewButton"));
+    connect(newButton, &QAction::triggered, this, &TMain::ShowStartWiz);
     QAction* openButton = bar->addAction(QStringLiteral("Abrir"));
     openButton->setObjectName(QStringLiteral("OpenButton"));
     connect(openButton, &QAction::triggered, this, &TMain::Open1Click);
     QAction* saveButton = bar->addAction(QStringLiteral("Guardar"));
     saveButton->setObjectName(QStringLiteral("SaveButton"));
     connect(saveButton, &QAction::triggered, this, &TMain::Save1Click);
+    // The clue editor of the active puzzle; sudoku and word-search grids
+    // have no clues to edit.
+    QAction* editClue = bar->addAction(QStringLiteral("Editar pista"));
+    editClue->setObjectName(QStringLiteral("EditClueButton"));
+    auto clueGrid = [this]() -> TCWWin* {
+        TCWWin* win = ActiveCWWin();
+        return win && win->TheGrid && !win->TheGrid->IsSudoku() && !win->TheGrid->IsWordSearch() ? win : nullptr;
+    };
+    connect(editClue, &QAction::triggered, this, [clueGrid] {
+        if (TCWWin* win = clueGrid()) {
+            win->TheGrid->EditClue();
+            win->UpdateCaption();
+        }
+    });
+    connect(m_mdi, &QMdiArea::subWindowActivated, editClue,
+            [editClue, clueGrid] { editClue->setEnabled(clueGrid() != nullptr); });
 }
 
 void TMain::ShowPuzzleMenus()
@@ -123,7 +148,8 @@ void TMain::UpdateFileCommands()
         return;
     TCWWin* active = ActiveCWWin();
     const bool enable = active && active->FillerState == TFillState::NoFill;
-    for (const char* name : {"Save1", "Saveas1", "Saveastemplate1", "Applysettingsfromtemplate1", "Close1"}) {
+    for (const char* name :
+         {"Save1", "Saveas1", "Saveastemplate1", "Applysettingsfromtemplate1", "Close1", "Print1", "Headers1"}) {
         if (QAction* a = FileMenu->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
             a->setEnabled(enable);
     }

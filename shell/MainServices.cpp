@@ -5,7 +5,11 @@
 
 #include "clues/ClueDatabase.h"
 #include "clues/ui/AddPuzCluesDi.h"
+#include "grid/Grid.h"
+#include "shell/CWWin.h"
+#include "newpuzzle/ui/StartWizDi.h"
 
+#include <QCheckBox>
 #include <QInputDialog>
 
 #include <QDir>
@@ -119,6 +123,59 @@ TAddPuzCluesServices TMain::AddPuzCluesServices()
             QStringLiteral("Nombre de base de datos:"));
     };
     return s;
+}
+
+QString TMain::DefSudokuCharacters(int W)
+{
+    QString s;
+    if (W <= 9) {
+        for (int i = 1; i <= W; ++i)
+            s += QChar(u'0' + i);
+    } else if (W >= 17 && W <= 26) {
+        for (int i = 0; i < W; ++i)
+            s += QChar(u'A' + i);
+    } else {
+        s = QStringLiteral("0123456789");
+        for (int i = 0; i < W - 10; ++i)
+            s += QChar(u'A' + i);
+    }
+    return s;
+}
+
+QString TMain::GridLibraryFile(const QString& LibName) const
+{
+    return QDir(S.GridLibraryDir).filePath(LibName + QStringLiteral(".glb"));
+}
+
+QStringList TMain::GetGridLibs() const
+{
+    QStringList names;
+    const QDir dir(S.GridLibraryDir);
+    for (const QFileInfo& f : dir.entryInfoList({QStringLiteral("*.glb")}, QDir::Files, QDir::Name)) {
+        if (f.suffix().compare(QStringLiteral("glb"), Qt::CaseInsensitive) == 0)
+            names << f.completeBaseName();
+    }
+    return names;
+}
+
+void TMain::ShowStartWiz()
+{
+    delete StartWizard();
+    auto* wizard = new TStartWizDi(this, this);
+    wizard->setWindowFlag(Qt::Window);
+    wizard->SetActivePanel(wizard->FirstTab);
+    wizard->ShowAgain->blockSignals(true);
+    wizard->ShowAgain->setChecked(S.ShowNewAtStart);
+    wizard->ShowAgain->blockSignals(false);
+    wizard->show();
+}
+
+void TMain::RerunStartWiz(bool wordSearch, QPoint oldSize, int step)
+{
+    delete StartWizard();
+    auto* wizard = new TStartWizDi(this, this);
+    wizard->setWindowFlag(Qt::Window);
+    wizard->ReRun(wordSearch, oldSize, step);
 }
 
 } // namespace qlx

@@ -314,7 +314,7 @@ void TMain::OpenFileTem(const QString& FName, const QString& TemplateSel, TCWWin
     const QString ext = LowerExt(FName);
     static const QStringList kForeign = {QStringLiteral(".puz"), QStringLiteral(".cmo"), QStringLiteral(".xwd"),
                                          QStringLiteral(".txt"), QStringLiteral(".jpz"), QStringLiteral(".xml"),
-                                         QStringLiteral(".qlxx")};
+                                         QStringLiteral(".qlxx"), QStringLiteral(".ipuz")};
     const int ix = TemplateSel.isEmpty() ? -1 : TemplateList.IndexOf(TemplateSel);
     if (ix >= 0 && !kForeign.contains(ext)) {
         OpenFileWithTemplate(FName, TemplateList.Template(ix).FileName, AForm);
@@ -476,11 +476,7 @@ void TMain::ReadAppletFile(const QString& FName, const QString& TemplateSel, boo
         refuse(e.Message());
     }
     if (width < 1 || height < 1 || width > kMaxGridSide || height > kMaxGridSide)
-        refuse(QStringLiteral("El archivo indica un tamaño de grilla no válido (%1 × %2); se admiten de 1 a %3 "
-                              "casillas por lado.")
-                   .arg(width)
-                   .arg(height)
-                   .arg(kMaxGridSide));
+        refuse(GridSizeMessage(width, height));
     QString tem = TemplateSel;
     if (tem.isEmpty()) {
         tem = XMLAttrText(gridNode, "template");

@@ -1,5 +1,8 @@
 #include "shell/Startup.h"
 
+#include "clues/ClueRichEdit.h"
+#include "clues/PuzzleClues.h"
+
 #include "platform/ui/MsgBoxDialog.h"
 #include "base/ui/HintForm.h"
 #include "base/Exceptions.h"
@@ -92,7 +95,10 @@ TOpenResult IStartupPorts::OpenDefTemplate(TMain& main)
     return TOpenResult::Opened;
 }
 
-void IStartupPorts::ShowStartWizard(TMain&) {}
+void IStartupPorts::ShowStartWizard(TMain& main)
+{
+    main.ShowStartWiz();
+}
 
 QStringList IStartupPorts::LoadWordLists(const QString& listDir)
 {
@@ -259,6 +265,8 @@ int RunQlx(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Quorlex"));
     InstallQtMsgBoxResponder();
     InstallHintForm();
+    // Clue records take clue text through the rich edit.
+    SetClueRtfConverter(ClueRtfToText);
     // Messages shown before the main window (a file named on the command
     // line that cannot be opened) must not end the program when they close;
     // the deferred start turns this back on once the main window shows.

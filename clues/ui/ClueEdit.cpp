@@ -17,7 +17,10 @@
 #include "wordlists/WordListLetterMaps.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -198,6 +201,9 @@ void TEditDi::BuildWindow()
     FormatText->setMaximumWidth(120);
     FormatText->installEventFilter(this);
     connect(TheLight, &QLineEdit::textEdited, this, [this] { TheLightChange(); });
+    TheLight->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TheLight, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ShowCapsMenu(TheLight, at); });
     connect(FormatText, &QLineEdit::textEdited, this, [this] { ChangeFormat(); });
 
     ClueText = new TQXRichEdit;
@@ -243,6 +249,9 @@ void TEditDi::BuildWindow()
     NumberEdit->setObjectName(QStringLiteral("NumberEdit"));
     NumberEdit->setMaximumWidth(90);
     connect(NumberEdit, &QLineEdit::textEdited, this, [this] { TheLightChange(); });
+    NumberEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(NumberEdit, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ShowCapsMenu(NumberEdit, at); });
     NumberLabel = new QLabel(QStringLiteral("Número:"));
     NumberLabel->setBuddy(NumberEdit);
     CharCount = new QLabel;
@@ -359,6 +368,10 @@ void TEditDi::EditGrid(TGrid& grid)
     try {
         SetGrid(&grid);
     } catch (const EAbort&) {
+        return;
+    } catch (const SimpleMessageException& e) {
+        // A damaged chain of linked clues.
+        MsgBox(e.Message(), kErrorCaption, MB_ICONERROR);
         return;
     }
     exec();
@@ -943,6 +956,96 @@ void TEditDi::UpdateCharCount()
     CharCount->setText(n == 0 ? QString() : QString::number(n));
 }
 
+void TEditDi::ShowCapsMenu(QLineEdit* box, const QPoint& at)
+{
+    std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+    menu->addSeparator();
+    const bool spaced = box->text().trimmed().contains(QLatin1Char(' '));
+    const struct {
+        const char* caption;
+        int tag;
+        bool enabled;
+    } items[] = {
+        {"Capitalizar", 0, true},
+        {"Mayúscula iniciales", 1, spaced},
+        {"Mayúsculas en título", 4, spaced},
+        {"Mayúsucula", 2, true},
+        {"Minúsculas", 3, true},
+    };
+    for (const auto& item : items) {
+        QAction* a = menu->addAction(QString::fromUtf8(item.caption));
+        a->setEnabled(item.enabled);
+        const int tag = item.tag;
+        connect(a, &QAction::triggered, this, [this, box, tag] { Capitalize1Click(box, tag); });
+    }
+    menu->addSeparator();
+    QAction* tags = menu->addAction(QStringLiteral("Etiquetas..."));
+    connect(tags, &QAction::triggered, this, [this] { TagButtonClick(); });
+    if (m_host->DictLoaded() && !m_vtlHidden) {
+        QAction* dict = menu->addAction(QStringLiteral("Buscar en Vantrel..."));
+        connect(dict, &QAction::triggered, this, [this, box] { Capitalize1Click(box, 5); });
+    }
+    menu->exec(box->mapToGlobal(at));
+}
+
+void TEditDi::Capitalize1Click(QLineEdit* box, int tag)
+{
+    QString text = box->text();
+    if (tag == 5) {
+        m_host->DictLookup(text, false);
+        return;
+    }
+    if (text == UserUpperCase(text))
+        text = UserLowerCase(text);
+    switch (tag) {
+    case 0: text = UpperFirst(text); break;
+    case 1: {
+        QStringList words = text.split(QLatin1Char(' '));
+        for (QString& w : words)
+            w = UpperFirst(w);
+        text = words.join(QLatin1Char(' '));
+        break;
+    }
+    case 2: text = UserUpperCase(text); break;
+    case 3: text = UserLowerCase(text); break;
+    default: text = TitleCase(text); break;
+    }
+    box->setText(text);
+    box->setModified(true);
+    if (box == TheLight) {
+        ClueText->document()->setModified(true);
+        TheLightChange();
+    }
+}
+
+void TEditDi::CapWordMenClick()
+{
+    QTextCursor c = ClueText->textCursor();
+    const QString text = ClueText->Text();
+    int start = c.position();
+    while (start > 0 && !text[start - 1].isSpace() && !text[start - 1].isPunct())
+        --start;
+    if (start >= text.size())
+        return;
+    const QChar ch = text[start];
+    const QString toggled = ch.isUpper() ? UserLowerCase(QString(ch)) : UserUpperCase(QString(ch));
+    if (toggled == QString(ch))
+        return;
+    const int keep = c.position();
+    QTextCursor edit(ClueText->document());
+    edit.setPosition(start);
+    edit.setPosition(start + 1, QTextCursor::KeepAnchor);
+    edit.insertText(toggled, edit.charFormat());
+    c.setPosition(keep);
+    ClueText->setTextCursor(c);
+}
+
+void TEditDi::PastePlainClick()
+{
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(); data && data->hasText())
+        InsertText(data->text());
+}
+
 void TEditDi::VtlButClick()
 {
     if (!m_host->DictLoaded())
@@ -960,6 +1063,14 @@ bool TEditDi::eventFilter(QObject* watched, QEvent* event)
         // The clue is one line: Enter is the window's OK.
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             OkButClick();
+            return true;
+        }
+        if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_Z) {
+            CapWordMenClick();
+            return true;
+        }
+        if (key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) && key->key() == Qt::Key_V) {
+            PastePlainClick();
             return true;
         }
         if (key->key() == Qt::Key_Backspace && ClueText->textCursor().position() == 0

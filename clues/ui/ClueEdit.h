@@ -89,6 +89,12 @@ public:
     void FormatTextExit();
     void InsertChar(ushort ansiCode);
     void VtlButClick();
+    // The case commands of the answer and number boxes (tag: 0 first letter
+    // upper, 1 initials, 2 upper, 3 lower, 4 title case, 5 dictionary).
+    void Capitalize1Click(QLineEdit* box, int tag);
+    // Toggles the case of the first letter of the word before the caret.
+    void CapWordMenClick();
+    void PastePlainClick();
 
     // Hides the dictionary button (no dictionary library).
     void HideDictionaryCommands();
@@ -130,6 +136,7 @@ protected:
 
 private:
     void BuildWindow();
+    void ShowCapsMenu(QLineEdit* box, const QPoint& at);
     QAction* AddCommand(QToolButton** button, const QString& name, const QString& hint, const QKeySequence& key,
                         void (TEditDi::*handler)());
     // The answer fields of the slot at GridSqPos in direction Across.

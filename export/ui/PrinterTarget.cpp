@@ -2,7 +2,11 @@
 
 #include "platform/PainterCanvas.h"
 
+#include "grid/Grid.h"
+
 #include <QPageLayout>
+#include <QPainter>
+#include <QPen>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -17,7 +21,37 @@ TPrinterTarget::TPrinterTarget(QPrinter& printer) : m_printer(printer)
         m_printer.setPageSize(QPageSize(QPageSize::A4));
 }
 
+TPrinterTarget::TPrinterTarget(QPrinter& printer, bool preview) : TPrinterTarget(printer)
+{
+    m_preview = preview;
+}
+
 TPrinterTarget::~TPrinterTarget() = default;
+
+void TPrinterTarget::MarkPrintableArea()
+{
+    if (!m_preview || !m_canvas)
+        return;
+    QPainter* p = m_canvas->Painter();
+    const QPageLayout layout = m_printer.pageLayout();
+    const QRect paint = layout.paintRectPixels(m_printer.resolution());
+    const QRect full = layout.fullRectPixels(m_printer.resolution());
+    p->save();
+    p->resetTransform();
+    QPen pen(QColor(0xC0, 0xC0, 0xC0));
+    pen.setWidth(0);
+    pen.setStyle(Qt::DotLine);
+    p->setPen(pen);
+    // Painting starts at the corner of the printable area.
+    const int w = paint.width(), h = paint.height();
+    const int top = -paint.top(), bottom = full.height() - paint.top();
+    const int left = -paint.left(), right = full.width() - paint.left();
+    p->drawLine(0, top, 0, bottom);
+    p->drawLine(w, top, w, bottom);
+    p->drawLine(left, 0, right, 0);
+    p->drawLine(left, h, right, h);
+    p->restore();
+}
 
 QSize TPrinterTarget::PageSize() const
 {
@@ -32,11 +66,13 @@ QString TPrinterTarget::PrinterName() const
 
 bool TPrinterTarget::MakesCopies() const
 {
-    return m_printer.supportsMultipleCopies();
+    return m_preview || m_printer.supportsMultipleCopies();
 }
 
 void TPrinterTarget::SetCopies(int copies, bool collate)
 {
+    if (m_preview)
+        return;
     m_printer.setCopyCount(copies);
     m_printer.setCollateCopies(collate);
 }
@@ -49,12 +85,14 @@ void TPrinterTarget::BeginDoc(const QString& title)
     } catch (const std::runtime_error&) {
         throw SimpleMessageException(QStringLiteral("No se puede imprimir en %1.").arg(m_printer.printerName()));
     }
+    MarkPrintableArea();
 }
 
 void TPrinterTarget::NewPage()
 {
     if (!m_printer.newPage())
         throw SimpleMessageException(QStringLiteral("La impresora %1 no acepta más páginas.").arg(m_printer.printerName()));
+    MarkPrintableArea();
 }
 
 TCanvas& TPrinterTarget::Canvas()
@@ -77,6 +115,28 @@ void TPrinterTarget::Abort()
 bool TPrinterTarget::Aborted() const
 {
     return m_printer.printerState() == QPrinter::Aborted;
+}
+
+void WritePreview(TPrintout& printout, TGrid& grid, QPrinter& printer)
+{
+    const int oldCellSize = grid.CellSize;
+    const bool oldLines = grid.UseLines;
+    if (!grid.ThickBorder)
+        grid.UseLines = true;
+    TPrinterTarget target(printer, true);
+    auto restore = [&] {
+        if (grid.UseLines != oldLines) {
+            grid.UseLines = oldLines;
+            grid.SetCellSizeForScreen(oldCellSize);
+        }
+    };
+    try {
+        printout.Print(grid, target);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
 }
 
 } // namespace qlx

@@ -9,6 +9,8 @@
 #include "base/Hints.h"
 #include "clues/ClueRichEdit.h"
 #include "clues/ClueTags.h"
+#include "clues/LinkWords.h"
+#include "clues/PuzzleClues.h"
 #include "clues/ui/ClueEdit.h"
 #include "clues/ui/LinkWordsDi.h"
 #include "clues/ui/QXRichEdit.h"
@@ -308,6 +310,16 @@ TEST(ClueEditor, AnEditedClueSurvivesTheNativeFile)
     EXPECT_FALSE(at.charFormat().fontItalic());
     EXPECT_EQ(again.FormatText->text(), "2,2");
     EXPECT_EQ(again.TheLight->text(), "Ho La");
+
+    // Clue records read the formatting through the rich edit.
+    const TClue& clue = *copy.GetSq(1, 1)->Clue(true);
+    EXPECT_EQ(ClueRtfToText(clue.RTFClue, copy.ClueStartRTF, false), "Saludo <i>informal</i>");
+    EXPECT_EQ(ClueRtfToText(clue.RTFClue, copy.ClueStartRTF, true), "Saludo informal");
+    SetClueRtfConverter(ClueRtfToText);
+    const std::vector<TPuzzleClue> records = CollectPuzzleClues(copy, false);
+    SetClueRtfConverter(nullptr);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].Clue, "Saludo <i>informal</i>");
 }
 
 TEST(ClueEditor, LinkingIsRefusedWhenCluesAreNumberedByPosition)
@@ -337,6 +349,38 @@ TEST(ClueEditor, TagsAndThemeShowAndAreStored)
     ASSERT_NE(clue, nullptr);
     EXPECT_EQ(clue->Tags, (QStringList{"a", "b"}));
     EXPECT_TRUE(clue->IsTheme);
+}
+
+TEST(ClueEditor, CaseCommandsAndInsertingText)
+{
+    auto g = MakeGrid({"ABCDEFGH"});
+    TEditDi ed;
+    Open(ed, *g, {1, 1}, true);
+    const struct {
+        const char* before;
+        int tag;
+        const char* after;
+    } cases[] = {
+        {"ABC DE FGH", 0, "Abc de fgh"}, // all upper case is lowered first
+        {"abc de fgh", 1, "Abc De Fgh"},
+        {"abc de fgh", 2, "ABC DE FGH"},
+        {"Abc De Fgh", 3, "abc de fgh"},
+        {"the end of days", 4, "The End of Days"},
+    };
+    for (const auto& c : cases) {
+        ed.TheLight->setText(c.before);
+        ed.Capitalize1Click(ed.TheLight, c.tag);
+        EXPECT_EQ(ed.TheLight->text(), c.after) << c.before;
+        EXPECT_TRUE(ed.ClueText->document()->isModified());
+    }
+    ed.ClueText->clear();
+    ed.InsertText("primera palabra  ");
+    EXPECT_EQ(ed.ClueText->toPlainText(), "Primera palabra") << "capital at the start, no trailing blanks";
+    ed.InsertText(" más");
+    EXPECT_EQ(ed.ClueText->toPlainText(), "Primera palabra más");
+    ed.CapWordMenClick();
+    EXPECT_EQ(ed.ClueText->toPlainText(), "Primera palabra Más");
+    EXPECT_EQ(ed.ClueText->textCursor().position(), 19);
 }
 
 TEST(ClueTags, TextAndAdding)
@@ -481,4 +525,77 @@ TEST(LinkWords, DeletingAChainAndLinkingASingleSlot)
     single.SetLinks(true);
     EXPECT_FALSE(single.HasChanged);
     EXPECT_TRUE(g->GetSq(1, 2)->Clue(true) == nullptr || !g->GetSq(1, 2)->Clue(true)->Links);
+}
+
+// ---- chain walks
+
+namespace {
+
+// Links slots into one chain in the given order.
+void Chain(TGrid& g, const std::vector<std::pair<QPoint, bool>>& chain)
+{
+    for (size_t i = 0; i < chain.size(); ++i) {
+        TClue* c = g.SqAt(chain[i].first)->GetMakeClue(chain[i].second);
+        c->Links = std::make_unique<TLink>();
+        if (i > 0) {
+            c->Links->PreviousPos = chain[i - 1].first;
+            c->Links->PreviousDirec = chain[i - 1].second;
+        }
+        if (i + 1 < chain.size()) {
+            c->Links->NextPos = chain[i + 1].first;
+            c->Links->NextDirec = chain[i + 1].second;
+        }
+    }
+}
+
+} // namespace
+
+TEST(LinkChains, HeadIndexMembershipAndClearing)
+{
+    auto g = MakeGrid(kSquare);
+    // 7 across, 2 down, 5 across.
+    Chain(*g, {{{1, 4}, true}, {{2, 1}, false}, {{1, 2}, true}});
+    const struct {
+        QPoint pos;
+        bool across;
+        int index;
+    } members[] = {{{1, 4}, true, 0}, {{2, 1}, false, 1}, {{1, 2}, true, 2}};
+    for (const auto& m : members) {
+        const TLink& link = *g->SqAt(m.pos)->Clue(m.across)->Links;
+        EXPECT_EQ(LinkChainIndex(*g, link), m.index);
+        bool d = !m.across;
+        QPoint head;
+        FindLinkChainStart(*g, link, d, head);
+        EXPECT_EQ(head, m.index == 0 ? QPoint(0, 0) : QPoint(1, 4));
+        for (const auto& other : members) {
+            if (other.index > 0 && other.index != m.index) {
+                EXPECT_TRUE(IsInLinkChain(*g, other.across, link, other.pos)) << m.index << other.index;
+            }
+        }
+        EXPECT_FALSE(IsInLinkChain(*g, false, link, {1, 1}));
+    }
+    g->ClearClueLinks(g->GetSq(2, 1), false); // from the middle
+    for (const auto& m : members)
+        EXPECT_EQ(g->SqAt(m.pos)->Clue(m.across)->Links, nullptr);
+}
+
+TEST(LinkChains, DamagedChainsEndAtOnce)
+{
+    auto g = MakeGrid(kSquare);
+    Chain(*g, {{{1, 1}, true}, {{1, 2}, true}});
+    // A loop: the head points back at the second slot.
+    g->GetSq(1, 1)->Clue(true)->Links->PreviousPos = {1, 2};
+    g->GetSq(1, 1)->Clue(true)->Links->PreviousDirec = true;
+    const TLink& second = *g->GetSq(1, 2)->Clue(true)->Links;
+    EXPECT_THROW(LinkChainIndex(*g, second), SimpleMessageException);
+    EXPECT_THROW(IsInLinkChain(*g, true, second, {1, 3}), SimpleMessageException);
+    // A link to a slot without a clue, and one off the grid.
+    auto h = MakeGrid(kSquare);
+    Chain(*h, {{{1, 1}, true}, {{1, 2}, true}});
+    h->GetSq(1, 2)->Clue(true)->Links->NextPos = {1, 3};
+    EXPECT_THROW(IsInLinkChain(*h, true, *h->GetSq(1, 1)->Clue(true)->Links, {4, 4}), SimpleMessageException);
+    h->GetSq(1, 2)->Clue(true)->Links->PreviousPos = {9, 9};
+    bool d = true;
+    QPoint head;
+    EXPECT_THROW(FindLinkChainStart(*h, *h->GetSq(1, 2)->Clue(true)->Links, d, head), SimpleMessageException);
 }

@@ -158,3 +158,26 @@ TEST(RTFRoundTrip, TaggedTextThroughADocument)
 }
 
 } // namespace
+
+TEST(RTFRoundTrip, ParagraphAlignment)
+{
+    QTextDocument doc;
+    SetDocumentRTF(doc, QStringLiteral("{\\rtf1\\ansi \\pard\\qc Centro\\par\\pard Izquierda\\par\\qr Derecha\\par}"));
+    ASSERT_EQ(doc.blockCount(), 3);
+    EXPECT_EQ(doc.findBlockByNumber(0).blockFormat().alignment(), Qt::AlignHCenter);
+    EXPECT_EQ(doc.findBlockByNumber(1).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    EXPECT_EQ(doc.findBlockByNumber(2).blockFormat().alignment(), Qt::AlignRight);
+    const QString rtf = DocumentToRTF(doc);
+    const auto at = [&](const char* s) { return rtf.indexOf(QLatin1String(s)); };
+    EXPECT_TRUE(at("\\qc ") >= 0 && at("\\qc ") < at("Centro") && at("Centro") < at("\\ql ")
+                && at("\\ql ") < at("Izquierda") && at("Izquierda") < at("\\qr "))
+        << rtf.toStdString();
+    QTextDocument back;
+    SetDocumentRTF(back, rtf);
+    EXPECT_EQ(back.findBlockByNumber(2).blockFormat().alignment(), Qt::AlignRight);
+
+    // A document without alignments is written without them.
+    QTextDocument plain;
+    SetDocumentRTF(plain, QStringLiteral("{\\rtf1 uno\\par dos}"));
+    EXPECT_FALSE(DocumentToRTF(plain).contains(QStringLiteral("\\ql")));
+}

@@ -77,7 +77,11 @@ TEST(PrintClues, MissingAndEmptyClues)
     ListRun answers;
     answers.Print(g, true);
     // With answers a clue without text shows only its number and answer.
-    EXPECT_EQ(answers.text.mid(0, 3), (QStringList{"Primera", "ABCDE", "FGHIJ"}));
+    EXPECT_EQ(answers.text.mid(0, 3), (QStringList{"Primera", "abcde", "fghij"}));
+    ListRun upper;
+    upper.host.upper = TUpperCaseAnswers{TUpperCaseAnswer::UpperReview};
+    upper.Print(g, true);
+    EXPECT_EQ(upper.text.mid(0, 3), (QStringList{"Primera", "ABCDE", "FGHIJ"}));
 }
 
 TEST(PrintClues, LinkedChainsAndEmptyContinuations)
@@ -124,7 +128,7 @@ TEST(PrintClues, ByPositionRowsAreJoined)
     // With answers every clue is its own line; the row label only on the first.
     ListRun answers;
     answers.Print(g, true);
-    EXPECT_EQ(answers.text.mid(0, 6), (QStringList{"Uno", "AB", "Dos", "DE", "Tres", "FGHIJ"}));
+    EXPECT_EQ(answers.text.mid(0, 6), (QStringList{"Uno", "ab", "Dos", "de", "Tres", "fghij"}));
 }
 
 TEST(PrintClues, LongLabelsHangAndShortOnesAlign)
@@ -242,18 +246,124 @@ TEST(PrintClues, AClueTallerThanThePageIsPrintedOnceClipped)
     EXPECT_TRUE(r.text.contains(QStringLiteral("Siguiente")));
 }
 
-TEST(PrintClues, ListsWithoutTheirSourceAreRefusedWithAMessage)
+// Every clue's text is "c" and its answer, so the printed order shows which
+// list it came from.
+void NameCluesByAnswer(TGrid& g)
 {
-    for (int kind : {0, 1}) {
+    for (int i = 0; i < g.xmaxymax(); ++i)
+        for (bool across : {true, false})
+            if (g.Square(i)->HasClueStartDirec(across))
+                g.Square(i)->GetMakeClue(across)->TextClue =
+                    QStringLiteral("c") + g.GetSolutionWord(g.Square(i)->Pos(), across, true);
+}
+
+TEST(PrintClues, ListsByLetterWithoutNumbersAndByDirection)
+{
+    const QStringList across{"cABCDE", "cFGHIJ", "cKLMNO", "cPQRST", "cUVWXY"};
+    const QStringList down{"cAFKPU", "cBGLQV", "cCHMRW", "cDINSX", "cEJOTY"};
+    QStringList sorted = across + down;
+    sorted.sort();
+    struct Case {
+        TClueNumbering numbering;
+        bool answers;
+    };
+    for (const Case& c : {Case{TClueNumbering::ClByLetter, false}, Case{TClueNumbering::ClByLetter, true},
+                          Case{TClueNumbering::ClNumberless, false}, Case{TClueNumbering::ClRandomByDirec, false}}) {
         TGrid g(5, 5);
         MakePuzzle(g);
+        NameCluesByAnswer(g);
+        g.ClueProps.ClueNumbering = c.numbering;
         ListRun r;
-        if (kind == 0)
-            g.ClueProps.ClueNumbering = TClueNumbering::ClByLetter;
-        else
-            r.o.FillIn = true;
-        EXPECT_THROW(r.Print(g), SimpleMessageException) << kind;
-        EXPECT_TRUE(r.target.WasAborted());
+        r.Print(g, c.answers);
+        const QStringList clues = r.text.filter(QRegularExpression(QStringLiteral("^c[A-Z]{5}$")));
+        const int n = int(c.numbering);
+        ASSERT_EQ(clues.size(), 10) << n;
+        switch (c.numbering) {
+        case TClueNumbering::ClByLetter: {
+            // One list of both directions sorted by answer, labelled by its first letter.
+            EXPECT_EQ(clues, sorted) << n;
+            QStringList letters;
+            for (const auto& e : g.GetLetterClues(true, nullptr))
+                letters << e.Text;
+            EXPECT_EQ(r.labels.mid(0, 10), letters) << n;
+            EXPECT_EQ(r.text.contains(QStringLiteral("abcde")), c.answers) << n;
+            break;
+        }
+        case TClueNumbering::ClNumberless: {
+            QStringList order;
+            for (const auto& e : g.GetUnnumberedClues(nullptr))
+                order << QStringLiteral("c") + g.GetSolutionWord(e.Sq->Pos(), e.Across, true);
+            EXPECT_EQ(clues, order) << n;
+            EXPECT_FALSE(r.labels.contains(QStringLiteral("Horizontales")));
+            break;
+        }
+        default: {
+            // Each direction in its own shuffled order, under its heading.
+            QStringList a = clues.mid(0, 5), d = clues.mid(5);
+            EXPECT_NE(a, across);
+            a.sort();
+            d.sort();
+            EXPECT_EQ(a, across);
+            EXPECT_EQ(d, down);
+            EXPECT_EQ(r.labels.count(QStringLiteral("Horizontales")), 1);
+            EXPECT_EQ(r.labels.count(QStringLiteral("Verticales")), 1);
+        }
+        }
+    }
+}
+
+TEST(PrintClues, WordSearchKeywordsWithoutHeadings)
+{
+    TGrid g(5, 5);
+    MakePuzzle(g);
+    g.PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    g.FillinFormat = QStringLiteral("%u letras");
+    for (const char* w : {"SOL", "MAR"}) {
+        auto k = std::make_unique<TKeyWord>();
+        k->KWord = QString::fromLatin1(w);
+        g.KeyWords.push_back(std::move(k));
+    }
+    ListRun r;
+    r.o.FillIn = true;
+    TPrintout p(&r.host);
+    p.Opts = &r.o;
+    p.Print(g, r.target);
+    EXPECT_TRUE(Texts(r.target, QStringLiteral("TextOut")).isEmpty());
+    TGrid::TFillInArr lists;
+    g.SetFillIns(lists, ExpInitialCap);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(Texts(r.target, QStringLiteral("DrawText")), lists.begin()->second);
+}
+
+TEST(PrintClues, FillInListsByLength)
+{
+    for (bool upper : {false, true}) {
+        TGrid g(5, 3);
+        MakePuzzle(g);
+        g.PutChar(QStringLiteral(" "), g.GetSq(4, 1)); // row 1: "ABC" and a single letter
+        g.GetNewNumbers();
+        g.FillinFormat = QStringLiteral("%u letras");
+        ListRun r;
+        r.o.FillIn = true;
+        if (upper)
+            r.host.upper = TUpperCaseAnswers{TUpperCaseAnswer::UpperFillin};
+        TPrintout p(&r.host);
+        r.o.Clues = false;
+        p.Opts = &r.o;
+        p.Print(g, r.target);
+        const QStringList words = Texts(r.target, QStringLiteral("DrawText"));
+        const QStringList heads = Texts(r.target, QStringLiteral("TextOut"));
+        // Shortest first, each length under its heading, words sorted.
+        TGrid::TFillInArr lists;
+        g.SetFillIns(lists, upper ? ExpUpper : ExpInitialCap);
+        QStringList expected, expectedHeads;
+        for (const auto& [len, list] : lists) {
+            expectedHeads << QStringLiteral("%1 letras").arg(len);
+            expected << list;
+        }
+        EXPECT_EQ(heads, expectedHeads) << upper;
+        EXPECT_GE(heads.size(), 2);
+        EXPECT_EQ(words, expected) << upper;
     }
 }
 

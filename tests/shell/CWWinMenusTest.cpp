@@ -302,13 +302,13 @@ TEST_F(MenusTest, MenusFollowTheTable)
 TEST_F(MenusTest, HiddenItemsStayHidden)
 {
     const QStringList hidden = {
-        "Cut", "Copy", "Paste", "DelWMen", "Squareproperties1", "MultiLetterMen", "InsCharMen", "RepLetmen",
+        "Cut", "Copy", "DelWMen", "Squareproperties1", "MultiLetterMen", "InsCharMen", "RepLetmen",
         "Pasteimage1", "Insertimagefile1", "Properties1", "Font1", "Gridlibrary1", "GenPatternMen",
         "FillBlocksMen", "Resize1", "CustomCodeMen", "AutoFindMenu", "AutoFindAny", "a2", "VocabMen",
         "WordSearchMen", "WdStatMen", "KeywordMen", "HiddenMen", "CheckAccidMen", "WordSearchClueFont",
         "FindWord1", "Anagram1", "ListUsageMenu", "ViewEditScoreMen", "PuzWdScoreMen", "WordListManager1",
         "ReviewCluesMenu", "ClueGenMenu", "ClueFontMenu", "AddDataCluesMen",
-        "Browseclues1", "ImportClueMen",
+        "Browseclues1",
     };
     EXPECT_EQ(TCWWin::HiddenMenuItems(), hidden);
     TCWWin* w = Open({"AB#", "C.D", "#EF"});

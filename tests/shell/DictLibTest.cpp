@@ -6,6 +6,11 @@
 #include "shell/DictLib.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
+#include "clues/ui/ClueEdit.h"
+#include "clues/ui/QXRichEdit.h"
+#include "grid/Grid.h"
+
+#include <QToolButton>
 
 #include <QCoreApplication>
 
@@ -227,4 +232,49 @@ TEST_F(DictStartTest, TheLibraryTheUserChoseIsBound)
     EXPECT_EQ(ports.hidden, 0);
     startup->End(0);
     EXPECT_TRUE(probe.Log().endsWith("unregister:4242;")) << "shut-down unregisters";
+}
+
+TEST_F(DictStartTest, TheClueEditorTakesChosenWordsFromItsButtonToItsHide)
+{
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+        reg.WriteString("Dictionary library", QStringLiteral(QLX_TESTDICT_FULL));
+    }
+    LibProbe probe(QLX_TESTDICT_FULL);
+    auto startup = Start(Folder("prog"));
+    TEditDi* ed = ClueEditor();
+    ASSERT_NE(ed, nullptr) << "the main window makes the one clue editor";
+    TGrid g(1, 4);
+    for (int x = 1; x <= 4; ++x)
+        g.PutChar(QString(QChar(u"CASA"[x - 1])), g.GetSq(x, 1));
+    g.UpdateNumbers();
+    ed->SetGrid(&g);
+    ed->show();
+    EXPECT_TRUE(ed->VtlBut->isVisible());
+    ed->VtlButClick();
+    EXPECT_TRUE(probe.Log().contains("tray:casa;box:casa:4242;"));
+    probe.SendWord(u"hola", 4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ed->ClueText->toPlainText(), "Hola");
+    ed->hide();
+    EXPECT_TRUE(probe.Log().endsWith("clue:4242;")) << "hiding tells the library";
+    probe.SendWord(u"otra", 4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ed->ClueText->toPlainText(), "Hola") << "released at the hide";
+}
+
+TEST_F(DictStartTest, WithoutTheLibraryTheEditorHasNoDictionaryButton)
+{
+    auto startup = Start(Folder("prog"));
+    TEditDi* ed = ClueEditor();
+    ASSERT_NE(ed, nullptr);
+    TGrid g(1, 2);
+    g.PutChar(QStringLiteral("A"), g.GetSq(1, 1));
+    g.PutChar(QStringLiteral("B"), g.GetSq(2, 1));
+    g.UpdateNumbers();
+    ed->SetGrid(&g);
+    ed->show();
+    EXPECT_FALSE(ed->VtlBut->isVisible());
+    ed->hide();
 }

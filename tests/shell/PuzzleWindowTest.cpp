@@ -6,6 +6,9 @@
 #include "ShellFixture.h"
 #include "base/Exceptions.h"
 #include "base/Hints.h"
+#include "clues/ui/ClueEdit.h"
+#include "clues/ui/QXRichEdit.h"
+#include "export/ui/PrintDialogs.h"
 #include "grid/Grid.h"
 #include "grid/ui/GridControl.h"
 #include "gridio/FileHeader.h"
@@ -23,9 +26,13 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QToolButton>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QThread>
@@ -145,26 +152,9 @@ protected:
         QDir::setCurrent(savedCwd);
     }
 
-    TMain* Start(const QStringList& args = {})
-    {
-        startup = std::make_unique<TStartup>(ports, args, TStartupOptions{Folder("prog"), 0});
-        EXPECT_FALSE(startup->Begin().has_value());
-        TMain* main = startup->Main();
-        QElapsedTimer guard;
-        guard.start();
-        while (main && !main->Started() && guard.elapsed() < 5000)
-            QCoreApplication::processEvents();
-        return main;
-    }
+    TMain* Start(const QStringList& args = {}) { return StartMain(startup, ports, args, Folder("prog")); }
 
-    // Lets deferred deletes and queued calls run.
-    static void Settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-    }
+    static void Settle() { SettleEvents(); }
 
     QStringList Captions(TMain* main) const
     {
@@ -191,21 +181,28 @@ protected:
 
 } // namespace
 
-TEST(DefaultTemplate, ShippedFileIsWhatOurWriterMakes)
+TEST(DefaultTemplate, ShippedFilesAreWhatOurWriterMakes)
 {
-    const QString shipped = QStringLiteral(QLX_TEST_DATA_DIR "/../../data/Templates/Default.ctm");
-    const QByteArray bytes = DefaultTemplateBytes();
-    if (qEnvironmentVariableIsSet("QLX_WRITE_DEFAULT_TEMPLATE")) {
+    struct Shipped {
+        const char* name;
+        QByteArray bytes;
+        QPoint size;
+    };
+    for (const Shipped& t : {Shipped{"Default.ctm", DefaultTemplateBytes(), QPoint(15, 15)},
+                             Shipped{"Sudoku.ctm", SudokuTemplateBytes(), QPoint(9, 9)}}) {
+        const QString shipped = QStringLiteral(QLX_TEST_DATA_DIR "/../../data/Templates/") + t.name;
+        if (qEnvironmentVariableIsSet("QLX_WRITE_DEFAULT_TEMPLATE")) {
+            QFile f(shipped);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(t.bytes);
+        }
         QFile f(shipped);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "missing " << shipped.toStdString();
+        EXPECT_TRUE(f.readAll() == t.bytes)
+            << "data/Templates/" << t.name << " differs from the writer's output; rerun this test with "
+            << "QLX_WRITE_DEFAULT_TEMPLATE=1 to regenerate it";
+        EXPECT_EQ(TTemplate(shipped).GetDefSizes(), t.size);
     }
-    QFile f(shipped);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "missing " << shipped.toStdString();
-    EXPECT_TRUE(f.readAll() == bytes)
-        << "data/Templates/Default.ctm differs from the writer's output; rerun this test with "
-           "QLX_WRITE_DEFAULT_TEMPLATE=1 to regenerate it";
-    EXPECT_EQ(TTemplate(shipped).GetDefSizes(), QPoint(15, 15));
 }
 
 TEST_F(PuzzleWindowTest, StartsWithAnUntitledPuzzleOfTheDefaultTemplate)
@@ -1079,4 +1076,79 @@ TEST_F(PuzzleWindowTest, ClueMenuDeletesAllCluesAfterAsking)
               QStringLiteral("¿Está seguro que desea eliminar todas las pistas en este rompecabezas?"));
     EXPECT_FALSE(TClue::HasClue(g->GetSq(1, 1)->Clue(true)));
     EXPECT_TRUE(g->HasChanged());
+}
+
+TEST_F(PuzzleWindowTest, CtrlEOpensTheClueEditorOnTheCursorWord)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    TCWWin* win = main->PuzzleWindows().value(0);
+    ASSERT_NE(win, nullptr);
+    TGrid& g = *win->TheGrid;
+    const QString word = QStringLiteral("SOL");
+    for (int x = 1; x <= 3; ++x)
+        g.PutChar(word.mid(x - 1, 1), g.GetSq(x, 1));
+    g.PutChar(QStringLiteral(" "), g.GetSq(4, 1));
+    g.UpdateNumbers();
+    g.SetCursorPos({2, 1});
+    g.SetCurDirec(true);
+    QAction* edit = win->findChild<QAction*>("EditClueMenu");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    QString title, answer;
+    // The editor is modal: it is looked at and closed once it shows.
+    QTimer::singleShot(0, [&] {
+        TEditDi* ed = ClueEditor();
+        if (!ed)
+            return;
+        title = ed->windowTitle();
+        answer = ed->TheLight->text();
+        ed->ClueText->setPlainText("Estrella");
+        ed->ClueText->document()->setModified(true);
+        ed->OkButClick();
+    });
+    edit->trigger();
+    EXPECT_EQ(title, "Editar Pista: 1 Horizontal");
+    EXPECT_EQ(answer, "sol");
+    ASSERT_NE(g.GetSq(1, 1)->Clue(true), nullptr);
+    EXPECT_EQ(g.GetSq(1, 1)->Clue(true)->TextClue, "Estrella");
+    EXPECT_TRUE(win->windowTitle().endsWith('*')) << "the puzzle shows it changed";
+}
+
+TEST_F(PuzzleWindowTest, PrintCommandOpensTheDialogSavesAPdfAndNeedsAPrinterToPrint)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main->ActiveCWWin(), nullptr);
+    QAction* print = main->FileMenu->findChild<QAction*>(QStringLiteral("Print1"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(print, nullptr);
+    for (const char* name : {"Headers1", "Pagesetup1", "Printersetup1"})
+        EXPECT_NE(main->FileMenu->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly), nullptr)
+            << name;
+
+    // The dialog opens without any printer; "Guardar PDF..." writes the file
+    // and closes it without printing.
+    const QString pdf = Folder("out") + QStringLiteral("/puzzle.pdf");
+    dialogs.saves.push_back(pdf);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<TThePrintDi*>(QApplication::activeModalWidget())) {
+            shown = true;
+            d->PDFBut->click();
+        }
+    });
+    print->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(main->isEnabled());
+
+    if (main->HasPrinter())
+        return;
+    MsgBoxes().Clear();
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<TThePrintDi*>(QApplication::activeModalWidget()))
+            d->OKBtn->click();
+    });
+    print->trigger();
+    EXPECT_TRUE(AskedTexts().join(QString()).contains(QStringLiteral("No se encontraron impresoras instaladas")));
 }

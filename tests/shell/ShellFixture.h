@@ -5,7 +5,12 @@
 #include "TestSupport.h"
 #include "platform/Registry.h"
 
+#include "shell/Main.h"
+#include "shell/Startup.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -53,5 +58,37 @@ protected:
 
     QString root;
 };
+
+// Starts the program with its arguments and waits for the deferred start.
+inline TMain* StartMain(std::unique_ptr<TStartup>& startup, IStartupPorts& ports, const QStringList& args,
+                        const QString& programDir)
+{
+    startup = std::make_unique<TStartup>(ports, args, TStartupOptions{programDir, 0});
+    EXPECT_FALSE(startup->Begin().has_value());
+    TMain* main = startup->Main();
+    QElapsedTimer guard;
+    guard.start();
+    while (main && !main->Started() && guard.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    return main;
+}
+
+// Lets deferred deletes and queued calls run.
+inline void SettleEvents()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The texts of the message boxes asked so far.
+inline QStringList AskedTexts()
+{
+    QStringList t;
+    for (const MsgBoxRequest& r : MsgBoxes().Asked())
+        t << r.text;
+    return t;
+}
 
 } // namespace qlx::test

@@ -1,0 +1,557 @@
+// The export dispatcher: formats and whats with their tables, what a puzzle
+// allows, the choice and check of the target, and the writers that map the
+// options onto the grid's renderings (rich text, plain text, printable PDF
+// and the XML puzzle document).
+
+#include "export/Exporter.h"
+
+#include "base/CodePages.h"
+#include "base/Exceptions.h"
+#include "base/GeneralProcs.h"
+#include "base/Hints.h"
+#include "clues/RichEdit.h"
+#include "export/Printout.h"
+#include "grid/Grid.h"
+#include "gridio/ClueLists.h"
+#include "gridio/PlainText.h"
+#include "platform/MsgBox.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <array>
+
+namespace qlx {
+
+namespace {
+
+const QString kCannotWrite = QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa.");
+const QString kNotAvailable = QStringLiteral("Formato no disponible para este tipo de rompecabezas");
+const QString kBadExtension = QStringLiteral("Tipo de archivo no válido para exportar");
+const QString kBadName =
+    QStringLiteral("Nombre no válido: no debe contener ningún caracter no permitido en los nombres de archivo.");
+
+struct TFormatRow {
+    const char* name;
+    const char* ext;
+};
+const std::array<TFormatRow, ExportFormatCount> kFormats = {{
+    {"Texto enriquecido", "rtf"},
+    {"Texto sin formato", "txt"},
+    {"PDF", "pdf"},
+    {"Imagen", ""},
+    {"Metarchivo", "emf"},
+    {"EPS", "eps"},
+    {"imagen PDF", "pdf"},
+    {"Rompecabezas XML", "xml"},
+    {"Across Lite (puz)", "puz"},
+    {"Maestro", "cmo"},
+    {"Crossdown", "xwd"},
+    {"ipuz", "ipuz"},
+}};
+
+const std::array<const char*, ExportWhatCount> kWhatNames = {
+    "Puzzle",
+    "Solución",
+    "Solución numerada",
+    "Pistas",
+    "Rellenar palabras",
+    "Respuestas",
+    "Explicaciones",
+    "Grilla de código",
+    "Código de solución",
+    "Grilla de código vertical",
+    "Solución de código vertical",
+    "Grilla de palabra clave",
+    "Solución de palabra clave",
+    "Lista de palabras",
+    "Buscar palabras",
+    "Datos de rompecabezas",
+    "Info. del rompecabezas",
+};
+
+TExportWhats Whats(std::initializer_list<int> values)
+{
+    uint32_t m = 0;
+    for (int v : values)
+        m |= 1u << unsigned(v);
+    return TExportWhats::FromMask(m);
+}
+
+// The file name with its extension (from the last dot of its name part)
+// replaced; ext starts with its dot.
+QString ChangeFileExt(const QString& fileName, const QString& ext)
+{
+    const qsizetype slash = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString base = dot > slash ? fileName.left(dot) : fileName;
+    return base + ext;
+}
+
+// The extension of a "filter" value: the text after its first "*", which
+// must be a dot and one to five letters or digits (it becomes part of a path).
+QString FilterExtension(const QString& filter)
+{
+    const qsizetype star = filter.indexOf(u'*');
+    const QString ext = star < 0 ? QString() : filter.mid(star + 1);
+    static const QRegularExpression valid(QStringLiteral("^\\.[A-Za-z0-9]{1,5}$"));
+    if (!valid.match(ext).hasMatch())
+        throw EExportError(kBadExtension);
+    return ext;
+}
+
+} // namespace
+
+QString ExportFormatName(TExportFormat f) { return QString::fromUtf8(kFormats[size_t(f)].name); }
+QString ExportFormatExt(TExportFormat f) { return QString::fromLatin1(kFormats[size_t(f)].ext); }
+QString ExportWhatName(TExportWhat w) { return QString::fromUtf8(kWhatNames[size_t(w)]); }
+
+TExportWhats ExportFormatWhatMask(TExportFormat f)
+{
+    switch (f) {
+    case ExfRichText:
+        // The grid pictures of the RTF document wait for the picture
+        // renderers; the lists are offered.
+        return Whats({ExpClues, ExpFillIn, ExpAnswers, ExpCitations, ExpSearchWords});
+    case ExfPlainTExt:
+        return Whats({ExpPuzzle, ExpSolution, ExpClues, ExpFillIn, ExpAnswers, ExpCitations, ExpLetterGridSol,
+                      ExpWordList, ExpSearchWords, ExpInfo});
+    case ExfPDFPrint:
+        return Whats({ExpPuzzle, ExpSolution, ExpNumSolution, ExpClues, ExpFillIn, ExpLetterGrid, ExpLetterGridSol,
+                      ExpLetterGridVert, ExpSearchWords});
+    case ExfPicture:
+    case ExfMetafile:
+    case ExfEPS:
+    case ExfPDF:
+        return Whats({ExpPuzzle, ExpSolution, ExpNumSolution, ExpLetterGrid, ExpLetterGridSol, ExpLetterGridVert,
+                      ExpLetterGridSolVert, ExpKeyWordGrid, ExpKeyWordgridSol});
+    default:
+        return Whats({ExpData});
+    }
+}
+
+bool ExportFormatTakesSeveral(TExportFormat f)
+{
+    return f == ExfRichText || f == ExfPlainTExt || f == ExfPDFPrint;
+}
+
+bool ExportFormatBuilt(TExportFormat f)
+{
+    return f == ExfRichText || f == ExfPlainTExt || f == ExfPDFPrint || f == ExfXML;
+}
+
+QString ExportFormatFilter(TExportFormat f)
+{
+    return ExportFormatName(f) + QStringLiteral("|*.") + ExportFormatExt(f);
+}
+
+QString OptionValue(const QStringList& options, const QString& name)
+{
+    return TExporter::GetValueDef(options, name, QString());
+}
+
+bool OptionPresent(const QStringList& options, const QString& name)
+{
+    for (const QString& line : options) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool OptionBool(const QStringList& options, const QString& name)
+{
+    return OptionValue(options, name) == QStringLiteral("1");
+}
+
+TExportFormat ExportFormatFromName(const QString& s)
+{
+    for (int f = 0; f < ExportFormatCount; ++f)
+        if (ExportFormatName(TExportFormat(f)) == s)
+            return TExportFormat(f);
+    throw EExportError(QStringLiteral("Formato de exportación no válido"));
+}
+
+TExportWhats OptionsToWhatSet(const QStringList& options)
+{
+    TExportWhats set;
+    for (int w = 0; w < ExportWhatCount; ++w)
+        if (OptionBool(options, ExportWhatName(TExportWhat(w))))
+            set.Include(TExportWhat(w));
+    return set;
+}
+
+TExportWhat OptionsToWhat(const QStringList& options)
+{
+    const TExportWhats set = OptionsToWhatSet(options);
+    for (int w = 0; w < ExportWhatCount; ++w)
+        if (set.Has(TExportWhat(w)))
+            return TExportWhat(w);
+    throw EExportError(QStringLiteral("Unknown Export option"));
+}
+
+TExportWhat ActualGridWhat(TExportWhat w)
+{
+    switch (w) {
+    case ExpLetterGrid:
+    case ExpLetterGridVert:
+    case ExpKeyWordGrid:
+        return ExpPuzzle;
+    case ExpLetterGridSol:
+    case ExpLetterGridSolVert:
+        return ExpNumSolution;
+    case ExpKeyWordgridSol:
+        return ExpSolution;
+    default:
+        return w;
+    }
+}
+
+void WriteExportFile(const QString& fileName, const QByteArray& bytes)
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw EExportError(kCannotWrite);
+}
+
+// ---------------------------------------------------------------- TExporter
+
+TExporter::TExporter(IExportHost* host) : m_host(host) {}
+TExporter::~TExporter() = default;
+
+QString TExporter::GetValueDef(const QStringList& options, const QString& name, const QString& def)
+{
+    for (const QString& line : options) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return def;
+}
+
+TExportFormatSet TExporter::CanExportFormats() const
+{
+    const TGrid& g = *TheGrid;
+    TExportFormatSet s;
+    if (g.IsWordSearch() || g.IsSudoku()) {
+        s = TExportFormatSet::FromMask(0xFF);
+        if (g.IsSudoku())
+            s.Include(ExfIPuz);
+    } else {
+        s = TExportFormatSet::All();
+        const bool coded = g.Numbering == TNumberingMethod::ByLetter;
+        if (coded || g.HasClueSquares() || !g.PasteImages.empty()) {
+            s.Exclude(ExfAcross);
+            s.Exclude(ExfMaestro);
+            s.Exclude(ExfCrossdown);
+        }
+        if (coded || g.HasClueSquares())
+            s.Exclude(ExfIPuz);
+    }
+    if (g.HasBars()) {
+        bool anyBlock = false;
+        for (int i = 0; i < g.xmaxymax() && !anyBlock; ++i)
+            anyBlock = g.Square(i)->IsBlock();
+        if (!anyBlock)
+            s.Exclude(ExfMaestro);
+    }
+    return s;
+}
+
+TExportWhats TExporter::CanExportWhats(TExportFormat f) const
+{
+    const TGrid& g = *TheGrid;
+    const uint32_t mask = ExportFormatWhatMask(f).Bits();
+    uint32_t keep;
+    const bool coded = g.Numbering == TNumberingMethod::ByLetter;
+    if (coded)
+        keep = Whats({ExpPuzzle, ExpSolution, ExpNumSolution, ExpFillIn, ExpLetterGrid, ExpLetterGridSol,
+                      ExpLetterGridVert, ExpLetterGridSolVert, ExpKeyWordGrid, ExpKeyWordgridSol, ExpWordList, ExpData,
+                      ExpInfo})
+                   .Bits();
+    else if (g.IsWordSearch())
+        keep = Whats({ExpPuzzle, ExpSolution, ExpSearchWords, ExpData, ExpInfo}).Bits();
+    else if (g.IsSudoku())
+        keep = Whats({ExpPuzzle, ExpSolution, ExpData, ExpInfo}).Bits();
+    else
+        keep = Whats({0, 1, 2, 3, 4, 5, 6, ExpKeyWordGrid, ExpKeyWordgridSol, ExpWordList, ExpData, ExpInfo}).Bits();
+    TExportWhats s = TExportWhats::FromMask(mask & keep);
+    if (g.KeyWords.size() != 1) {
+        s.Exclude(ExpKeyWordGrid);
+        s.Exclude(ExpKeyWordgridSol);
+    }
+    if (f == ExfPlainTExt) {
+        if (g.IsWordSearch())
+            s.Exclude(ExpSolution);
+        else if (coded)
+            s.Exclude(ExpPuzzle);
+    }
+    if (coded || !g.HasClues()) {
+        s.Exclude(ExpClues);
+        s.Exclude(ExpCitations);
+    }
+    if (!g.HasCitations())
+        s.Exclude(ExpCitations);
+    return s;
+}
+
+void TExporter::CheckReplaceable(const QString& fileName)
+{
+    const QFileInfo fi(fileName);
+    if (fi.exists() && (!fi.isFile() || !fi.isWritable()))
+        throw EExportError(kCannotWrite);
+    const QFileInfo dir(fi.absolutePath());
+    if (!dir.isDir() || !dir.isWritable())
+        throw EExportError(kCannotWrite);
+}
+
+void TExporter::ExportFormat(TExportFormat format, const QStringList& options, const QString& fileName)
+{
+    switch (format) {
+    case ExfRichText:
+        ExportRTF(options, fileName);
+        return;
+    case ExfPlainTExt:
+        ExportText(options, fileName);
+        return;
+    case ExfPDFPrint:
+        ExportPDFPrint(options, fileName);
+        return;
+    case ExfXML:
+        ExportXML(options, fileName);
+        return;
+    default:
+        throw EExportError(QStringLiteral("Exportar como \"") + ExportFormatName(format)
+                           + QStringLiteral("\" no está disponible en esta versión"));
+    }
+}
+
+QString TExporter::SaveFileName(const QString& filter)
+{
+    const qsizetype star = filter.indexOf(QStringLiteral("*."));
+    const QString defaultExt = star < 0 ? QString() : filter.mid(star + 2).section(u'|', 0, 0);
+    const QString baseName = TheGrid->FName.isEmpty() ? QStringLiteral("Sin título") : TheGrid->FName;
+    const QFileInfo base(baseName);
+    QString folder = m_host ? m_host->ExportFolder() : QString();
+    const bool same = m_host && m_host->ExportSameFolder();
+    if (folder.isEmpty() || same)
+        folder = base.absolutePath();
+    if (!m_host)
+        return {};
+    const QString chosen = m_host->AskSaveFileName(filter, defaultExt, folder, base.completeBaseName());
+    if (chosen.isEmpty())
+        return {};
+    const QString chosenFolder = QFileInfo(chosen).absolutePath();
+    const int32_t hintBit = 0x10000000;
+    if (!same && chosenFolder.compare(QDir::cleanPath(m_host->ExportFolder()), Qt::CaseInsensitive) != 0
+        && !IsHintOff(hintBit, QString())) {
+        if (ShowHintDlg(QStringLiteral("Exportar"),
+                        QStringLiteral("¿Desea guardar esta carpeta como la carpeta por defecto para exportar rompecabezas?"),
+                        hintBit, QString(), HINT_CANCEL, 117)
+            == IDOK)
+            m_host->SetExportFolder(chosenFolder);
+    }
+    return chosen;
+}
+
+QString TExporter::ExportFileOptions(const QStringList& options, const QString& disambiguate, const QString& fileName)
+{
+    const TExportFormat format = ExportFormatFromName(OptionValue(options, QStringLiteral("format")));
+    if (!CanExportFormats().Has(format))
+        throw EExportError(kNotAvailable);
+    const QString filter = OptionValue(options, QStringLiteral("filter"));
+    const QString ext = FilterExtension(filter);
+    QString target;
+    if (!fileName.isEmpty()) {
+        target = ChangeFileExt(fileName, ext);
+    } else if (isGroup && !CurrentFilename.isEmpty()) {
+        target = ChangeFileExt(CurrentFilename, ext);
+    } else {
+        CurrentFilename = SaveFileName(filter);
+        if (CurrentFilename.isEmpty())
+            throw EAbort();
+        target = CurrentFilename;
+    }
+    if (isGroup) {
+        QString d = disambiguate;
+        d.remove(u' ');
+        const qsizetype dash = d.lastIndexOf(u'-');
+        if (dash >= 0 || GroupNames.contains(target, Qt::CaseInsensitive)) {
+            if (dash >= 0)
+                d = d.mid(dash + 1).trimmed();
+            // The text becomes part of a file name.
+            if (!d.isEmpty() && !IsValidFileName(d))
+                throw EExportError(kBadName);
+            const QString e = QStringLiteral(".") + QFileInfo(target).suffix();
+            const QString b = target.left(target.size() - e.size());
+            QString n = b + u'_' + d;
+            if (GroupNames.contains(n + e, Qt::CaseInsensitive)) {
+                for (int k = 2;; ++k) {
+                    if (!GroupNames.contains(n + QString::number(k) + e, Qt::CaseInsensitive)) {
+                        n += QString::number(k);
+                        break;
+                    }
+                }
+            }
+            target = n + e;
+        }
+        GroupNames << target;
+    }
+    CheckReplaceable(target);
+    ExportFormat(format, options, target);
+    return target;
+}
+
+// ---------------------------------------------------------------- writers
+
+QByteArray TExporter::GetRTF(const QStringList& options)
+{
+    TRTFOpts o;
+    o.NoPara = OptionBool(options, QStringLiteral("RTFOnePara"));
+    o.WrapText = o.ColsRight = OptionBool(options, QStringLiteral("RTFWrap"));
+    const QString cols = OptionValue(options, QStringLiteral("RTFColumns"));
+    if (!cols.isEmpty()) {
+        bool ok = false;
+        const int n = cols.toInt(&ok);
+        if (ok && n >= 1 && n <= 20)
+            o.NumColumns = n;
+    }
+    o.ClueSep = OptionValue(options, QStringLiteral("RTFSeparator"));
+    o.ClueLineSeparator = GetValueDef(options, QStringLiteral("RTFClueLineSeparator"), QStringLiteral(" "));
+    const int period = GetValueDef(options, QStringLiteral("RTFEndCluePeriods"), QStringLiteral("0")).toInt();
+    o.CluePeriod = period == 1 ? TCluePeriodOpt::cluePeriodAdd
+                 : period == 2 ? TCluePeriodOpt::cluePeriodRemove
+                               : TCluePeriodOpt::cluePeriodUnchanged;
+    o.LatestFormat = OptionBool(options, QStringLiteral("RTFLatest"));
+    o.BelowOnly = false;
+    return TheGrid->GetRTFText(OptionsToWhatSet(options), o);
+}
+
+void TExporter::ExportRTF(const QStringList& options, const QString& fileName)
+{
+    const QByteArray rtf = GetRTF(options);
+    if (fileName.isEmpty())
+        CopyRTFToClipboard(rtf, QString());
+    else
+        WriteExportFile(fileName, rtf);
+}
+
+QString TExporter::GetText(const QStringList& options)
+{
+    TPlainTextOpts o;
+    o.OnePara = OptionBool(options, QStringLiteral("TxtOnePara"));
+    o.ClueNumTxt.clear();
+    if (!o.OnePara) {
+        o.WithAnswers = OptionBool(options, QStringLiteral("TxtWithAnswers"));
+        static const QRegularExpression caretT(QStringLiteral("\\^t"), QRegularExpression::CaseInsensitiveOption);
+        o.ClueNumTxt = OptionValue(options, QStringLiteral("TxtClueNum")).replace(caretT, QStringLiteral("\t"));
+        o.AlignRight = OptionBool(options, QStringLiteral("TxtAlignRight"));
+    } else {
+        o.OneParaClueSep = OptionValue(options, QStringLiteral("TxtOneParaSeparator"));
+    }
+    o.ClueLineSep = GetValueDef(options, QStringLiteral("TxtClueLineSeparator"), QStringLiteral(" "));
+    const int answerCase = OptionValue(options, QStringLiteral("TxtAnswerCase")).toInt();
+    o.AnswerCase = answerCase >= 0 && answerCase <= ExpInitialCaps ? TExportCase(answerCase) : ExpDefault;
+    const QString block = OptionValue(options, QStringLiteral("TxtBlockChar"));
+    o.BlockCh = block.isEmpty() ? QChar(u'#') : block[0];
+    const QString voidCh = OptionValue(options, QStringLiteral("TxtVoidChar"));
+    o.VoidCh = voidCh.isEmpty() ? o.BlockCh : voidCh[0];
+    o.CharSet = ExportCharUTF8;
+    const TExportWhats whats = OptionsToWhatSet(options);
+    QString text = TheGrid->GetPlainText(whats, o);
+    if (whats.Has(ExpInfo)) {
+        const QString crlf = QStringLiteral("\r\n");
+        const TGrid& g = *TheGrid;
+        text = QStringLiteral("<TITLE>") + crlf + g.TitleText + crlf + QStringLiteral("<AUTHOR>") + crlf + g.AuthorText
+            + crlf + QStringLiteral("<COPYRIGHT>") + crlf + g.CopyText + crlf + QStringLiteral("<DESCRIPTION>") + crlf
+            + g.DescriptText + crlf + QStringLiteral("<BODY>") + crlf + text;
+    }
+    return text;
+}
+
+void TExporter::ExportText(const QStringList& options, const QString& fileName)
+{
+    const QString text = GetText(options);
+    if (fileName.isEmpty()) {
+        QGuiApplication::clipboard()->setText(text);
+        return;
+    }
+    const QString charSet = OptionValue(options, QStringLiteral("TxtCharSet"));
+    TEncoding enc = charSet == QStringLiteral("1")   ? TEncoding::Utf8()
+                    : charSet == QStringLiteral("2") ? TEncoding::Utf16LE()
+                                                     : TEncoding::AnsiEnc();
+    QByteArray bytes = enc.kind == TEncoding::Ansi ? QByteArray() : enc.Preamble();
+    bytes += enc.kind == TEncoding::Ansi ? StringToCharset(text, kCharsetAnsi) : enc.Encode(text);
+    WriteExportFile(fileName, bytes);
+}
+
+TPrintOptions ExportPrintOptions(const QStringList& options)
+{
+    const TExportWhats whats = OptionsToWhatSet(options);
+    TPrintOptions po;
+    po.HeaderB = OptionBool(options, QStringLiteral("PDFHeaderB")) ? uint8_t(THeadOpt::HeadB) : uint8_t(THeadOpt::HeadA);
+    po.ColNum = OptionValue(options, QStringLiteral("PDFColumns")).toInt();
+    po.CopyNum = 1;
+    po.PrintPuz = whats.Has(ExpPuzzle);
+    po.NumSol = whats.Has(ExpNumSolution);
+    po.PrintSol = whats.Has(ExpSolution) || whats.Has(ExpNumSolution);
+    if (OptionPresent(options, QStringLiteral("PDFSeparatePages"))) {
+        po.SeparatePages = OptionBool(options, QStringLiteral("PDFSeparatePages"));
+        po.SolSeparate = OptionBool(options, QStringLiteral("PDFSolSeparate"));
+    } else {
+        // Settings saved before the option existed.
+        po.SeparatePages = false;
+        po.SolSeparate = po.ColNum > 1;
+    }
+    po.FillIn = whats.Has(ExpFillIn) || whats.Has(ExpSearchWords);
+    po.Clues = whats.Has(ExpClues);
+    po.WantPrintHeaders = OptionBool(options, QStringLiteral("PDFHeader"));
+    po.Onepage = OptionBool(options, QStringLiteral("PDFPageFit"));
+    po.CluesBelow = OptionBool(options, QStringLiteral("PDFBelowOnly"));
+    po.PuzAlign = po.CluesBelow ? TPuzAlign::prPuzLeft : TPuzAlign::prPuzright;
+    if (OptionBool(options, QStringLiteral("PDFCentred")))
+        po.PuzAlign = TPuzAlign::prPuzCentre;
+    po.FitGridToCols = OptionBool(options, QStringLiteral("PDFScaledGrid"));
+    po.WithAnswers = OptionBool(options, QStringLiteral("PDFCluesWithAnswers"));
+    po.HeadersEachPage = OptionBool(options, QStringLiteral("PDFHeaderEachPage"));
+    po.CodeGridVert = whats.Has(ExpLetterGridVert);
+    po.PrintCodegrid = whats.Has(ExpLetterGrid) || whats.Has(ExpLetterGridVert);
+    po.CodeSol = whats.Has(ExpLetterGridSol);
+    if (!po.Clues && !po.FillIn) {
+        po.ColNum = 1;
+        po.Onepage = false;
+        po.CluesBelow = true;
+        if (po.PuzAlign == TPuzAlign::prPuzright)
+            po.PuzAlign = TPuzAlign::prPuzLeft;
+    }
+    return po;
+}
+
+void TExporter::ExportPDFPrint(const QStringList& options, const QString& fileName)
+{
+    TGrid& g = *TheGrid;
+    g.FixClueFontSizes();
+    TPrintOptions po = ExportPrintOptions(options);
+    TPrintout printout(m_host ? m_host->PrintHost() : nullptr);
+    printout.Opts = &po;
+    printout.WritePDF(g, fileName);
+}
+
+void TExporter::ExportXML(const QStringList& options, const QString& fileName)
+{
+    if (!m_host)
+        throw EExportError(kCannotWrite);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    m_host->SaveXML(*TheGrid, buffer, OptionBool(options, QStringLiteral("XMLExcludeSolution")),
+                    OptionBool(options, QStringLiteral("XMLExcludeCitation")));
+    WriteExportFile(fileName, buffer.data());
+}
+
+} // namespace qlx

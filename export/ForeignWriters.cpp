@@ -1,0 +1,340 @@
+#include "export/ForeignWriters.h"
+
+#include "base/CodePages.h"
+#include "base/Exceptions.h"
+#include "clues/ClueRichEdit.h"
+#include "clues/RTFToHTML.h"
+#include "export/IPuzReader.h"
+#include "export/PuzFile.h"
+#include "grid/Grid.h"
+#include "gridio/XmlPuzzle.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace qlx {
+
+namespace {
+
+bool Option(const QStringList& options, const char* name)
+{
+    const QString prefix = QString::fromLatin1(name) + QLatin1Char('=');
+    for (const QString& line : options)
+        if (line.startsWith(prefix, Qt::CaseInsensitive))
+            return line.mid(prefix.size()) == QLatin1String("1");
+    return false;
+}
+
+void WriteTarget(const QString& fileName, const QByteArray& bytes)
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw SimpleMessageException(QStringLiteral("No se pudo guardar el archivo %1.\n\n(%2)")
+                                         .arg(QDir::toNativeSeparators(fileName), f.errorString()));
+}
+
+[[noreturn]] void RefuseNumbering()
+{
+    throw SimpleMessageException(
+        QStringLiteral("La grilla utiliza un esquema de numeración no soportado por este formato de archivo"));
+}
+
+// The clue's text without formatting, with its enumeration in brackets as
+// the readers take it back.
+QString PlainClue(TGrid& grid, TClue* clue)
+{
+    if (!clue)
+        return QString();
+    QString text = GetCluePlainText(*clue, grid);
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (!clue->Format.isEmpty() && !text.isEmpty())
+        text += QStringLiteral(" (") + clue->Format + QLatin1Char(')');
+    return text;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- .puz
+
+QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options)
+{
+    const int w = grid.xmax(), h = grid.ymax();
+    if (grid.IsCoded() || grid.HasClueSquares() || grid.HasBars())
+        RefuseNumbering();
+    grid.UpdateNumbers();
+
+    // The text, and with it the version: 1.3 when code page 1252 holds it.
+    QString title = grid.TitleText;
+    if (!grid.Instructions.isEmpty())
+        title += QStringLiteral(" Note: ") + grid.Instructions;
+    QStringList clues;
+    for (int i = 0; i < w * h; ++i) {
+        TSquare* sq = grid.Square(i);
+        for (const bool across : {true, false})
+            if (sq->IsLet() && sq->HasStart(across))
+                clues << PlainClue(grid, sq->Clue(across));
+    }
+    QStringList allText = clues;
+    allText << title << grid.AuthorText << grid.CopyText << grid.DescriptText;
+    QString rebusText;
+    bool utf8 = false;
+    for (const QString& t : allText)
+        if (!CanEncode(t, ANSI_CHARSET))
+            utf8 = true;
+
+    TPuzzle p(utf8);
+    p.width = w;
+    p.height = h;
+    p.title = p.Encode(title);
+    p.author = p.Encode(grid.AuthorText);
+    p.copyright = p.Encode(grid.CopyText);
+    p.notes = p.Encode(grid.DescriptText);
+    p.clues = clues;
+
+    QByteArray grbs(w * h, '\0'), gext(w * h, '\0');
+    QStringList rebusValues;
+    bool hasRebus = false, hasMarkup = false;
+    for (int i = 0; i < w * h; ++i) {
+        TSquare* sq = grid.Square(i);
+        char sol = '.', fill = '.';
+        if (sq->BlockType() == TBlock::Void || sq->BlockType() == TBlock::PictureVoid) {
+            sol = fill = ':';
+        } else if (sq->IsLet()) {
+            fill = '-';
+            if (sq->IsBlank()) {
+                sol = '-';
+            } else {
+                const QString text = sq->LetterText().toUpper();
+                sol = char(WideCharToCharset(text[0], ANSI_CHARSET));
+                if (text.size() > 1) {
+                    qsizetype k = rebusValues.indexOf(text);
+                    if (k < 0) {
+                        rebusValues << text;
+                        k = rebusValues.size() - 1;
+                    }
+                    if (k >= 255)
+                        throw SimpleMessageException(
+                            QStringLiteral("El rompecabezas tiene más de 255 textos de varias letras distintos y no "
+                                           "cabe en un archivo .puz."));
+                    grbs[i] = char(k + 1);
+                    hasRebus = true;
+                }
+            }
+            if (sq->BackgroundShape() == TBackgroundShape::shpCircle) {
+                gext[i] = char(0x80);
+                hasMarkup = true;
+            }
+        }
+        p.solution += sol;
+        p.fill += fill;
+    }
+    // The numbering of the format must be the grid's own: every slot of the
+    // grid starts where the format's numbering starts one.
+    TDefaultClueNumbering numbering(p.solution, clues, w, h);
+    if (numbering.across.size() + numbering.down.size() != size_t(clues.size()))
+        RefuseNumbering();
+    if (hasRebus) {
+        QString table;
+        for (qsizetype k = 0; k < rebusValues.size(); ++k)
+            table += QStringLiteral("%1:%2;").arg(k, 2).arg(rebusValues[k]);
+        p.SetExtension("GRBS", grbs);
+        p.SetExtension("RTBL", p.Encode(table));
+    }
+    if (hasMarkup)
+        p.SetExtension("GEXT", gext);
+    if (Option(options, "AcRestrict"))
+        p.solution_state |= 2;
+    if (Option(options, "AcDiagramless"))
+        p.puzzletype = 0x0401;
+    return p.tostring();
+}
+
+void ExportAcross(TGrid& grid, const QStringList& options, const QString& fileName)
+{
+    WriteTarget(fileName, AcrossFileBytes(grid, options));
+}
+
+// ---------------------------------------------------------------- iPuz
+
+namespace {
+
+// A number text as a JSON number when it is one, else as text.
+QJsonValue NumberValue(const QString& text)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    return ok && QString::number(n) == text ? QJsonValue(n) : QJsonValue(text);
+}
+
+QString HTMLText(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('&'))
+            out += QLatin1String("&amp;");
+        else if (c == QLatin1Char('<'))
+            out += QLatin1String("&lt;");
+        else if (c == QLatin1Char('>'))
+            out += QLatin1String("&gt;");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString MetaValue(const TGrid& g, const QString& name)
+{
+    const QString prefix = name + QLatin1Char('=');
+    for (const QString& line : g.MetaData)
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size());
+    return QString();
+}
+
+} // namespace
+
+QByteArray IPuzFileBytes(TGrid& grid, const QStringList& options)
+{
+    const int w = grid.xmax(), h = grid.ymax();
+    if (grid.IsCoded() || grid.HasClueSquares())
+        RefuseNumbering();
+    const bool sudoku = grid.IsSudoku();
+    const bool restrict = Option(options, "ipuzRestrict");
+    const bool noPictures = Option(options, "ipuzDelPics");
+    if (!sudoku)
+        grid.UpdateNumbers();
+
+    QJsonObject doc;
+    doc.insert(QStringLiteral("version"), QStringLiteral("http://ipuz.org/v2"));
+    doc.insert(QStringLiteral("kind"),
+               QJsonArray{QString::fromLatin1(sudoku ? kIPuzSudokuKind : kIPuzCrosswordKind) + QLatin1Char('1')});
+    doc.insert(QStringLiteral("dimensions"), QJsonObject{{QStringLiteral("width"), w}, {QStringLiteral("height"), h}});
+    auto text = [&](const char* name, const QString& value) {
+        if (!value.isEmpty())
+            doc.insert(QString::fromLatin1(name), value);
+    };
+    text("title", HTMLText(grid.TitleText));
+    text("author", HTMLText(grid.AuthorText));
+    text("copyright", grid.CopyText);
+    text("intro", grid.Instructions);
+    text("notes", HTMLText(grid.DescriptText));
+    text("date", MetaValue(grid, QStringLiteral("date")));
+    text("uniqueid", MetaValue(grid, QStringLiteral("identifier")));
+    text("editor", HTMLText(MetaValue(grid, QStringLiteral("editor"))));
+    text("publisher", HTMLText(MetaValue(grid, QStringLiteral("publisher"))));
+    doc.insert(QStringLiteral("block"), QStringLiteral("#"));
+    doc.insert(QStringLiteral("empty"), QStringLiteral("0"));
+    if (sudoku) {
+        if (!grid.AlphabetW.isEmpty())
+            doc.insert(QStringLiteral("charset"), grid.AlphabetW);
+        if (!grid.SudokuStrings.isEmpty())
+            doc.insert(QStringLiteral("values"), QJsonArray::fromStringList(grid.SudokuStrings));
+        int bw = 0, bh = 0;
+        grid.GetSudokuBoxSize(bw, bh);
+        doc.insert(QStringLiteral("boxes"), QJsonObject{{QStringLiteral("width"), bw}, {QStringLiteral("height"), bh}});
+    }
+
+    QJsonArray puzzle, solution;
+    for (int y = 1; y <= h; ++y) {
+        QJsonArray prow, srow;
+        for (int x = 1; x <= w; ++x) {
+            TSquare* sq = grid.GetSq(x, y);
+            const bool isVoid = sq->BlockType() == TBlock::Void || sq->BlockType() == TBlock::PictureVoid ||
+                                (noPictures && sq->BackgroundImage());
+            if (isVoid) {
+                prow.append(QJsonValue::Null);
+                srow.append(QJsonValue::Null);
+                continue;
+            }
+            const QString letter = sq->IsNonBlankLetter() ? sq->LetterText() : QString();
+            QJsonValue cell;
+            if (sq->IsBlock())
+                cell = QStringLiteral("#");
+            else if (sudoku)
+                cell = sq->PuzVisible() && !letter.isEmpty() ? NumberValue(letter) : QJsonValue(0);
+            else if (!sq->TopLeftNumber().isEmpty())
+                cell = NumberValue(sq->TopLeftNumber());
+            else
+                cell = 0;
+            QJsonObject style;
+            if (sq->BackgroundShape() == TBackgroundShape::shpCircle)
+                style.insert(QStringLiteral("shapebg"), QStringLiteral("circle"));
+            QString bars;
+            if (sq->TopBar() && y > 1)
+                bars += QLatin1Char('T');
+            if (sq->LeftBar() && x > 1)
+                bars += QLatin1Char('L');
+            if (!bars.isEmpty() && !sudoku)
+                style.insert(QStringLiteral("barred"), bars);
+            if (sq->ForeColor() != clDefault && sq->ForeColor() != clNone)
+                style.insert(QStringLiteral("colortext"), ColorToXML(sq->ForeColor()));
+            const TColor back = sq->IsBlock() ? sq->BlockColor() : sq->BackColor();
+            if (back != clDefault && back != clNone)
+                style.insert(QStringLiteral("color"), ColorToXML(back));
+            if (!sq->TopRightNumber().isEmpty())
+                style.insert(QStringLiteral("mark"), QJsonObject{{QStringLiteral("TR"), sq->TopRightNumber()}});
+            const bool given = !sudoku && sq->PuzVisible() && !letter.isEmpty();
+            if (!style.isEmpty() || given) {
+                QJsonObject o{{QStringLiteral("cell"), cell}};
+                if (!style.isEmpty())
+                    o.insert(QStringLiteral("style"), style);
+                if (given)
+                    o.insert(QStringLiteral("value"), letter);
+                prow.append(o);
+            } else {
+                prow.append(cell);
+            }
+            if (sq->IsBlock())
+                srow.append(QStringLiteral("#"));
+            else if (letter.isEmpty())
+                srow.append(QStringLiteral("0"));
+            else
+                srow.append(sudoku ? NumberValue(letter) : QJsonValue(letter));
+        }
+        puzzle.append(prow);
+        solution.append(srow);
+    }
+    doc.insert(QStringLiteral("puzzle"), puzzle);
+    if (!restrict)
+        doc.insert(QStringLiteral("solution"), solution);
+
+    if (!sudoku) {
+        QJsonArray lists[2];
+        for (int i = 0; i < grid.xmaxymax(); ++i) {
+            TSquare* sq = grid.Square(i);
+            for (const bool across : {true, false}) {
+                TClue* clue = sq->Clue(across);
+                if (!sq->IsLet() || !sq->HasStart(across) || !clue || sq->TopLeftNumber().isEmpty())
+                    continue;
+                QString body = clue->PlainText ? HTMLText(clue->TextClue)
+                                               : RTFToTaggedText(QString::fromLatin1(clue->RTFClue),
+                                                                 grid.ClueStartRTF, false);
+                QJsonObject entry{{QStringLiteral("number"), NumberValue(sq->TopLeftNumber())},
+                                  {QStringLiteral("clue"), body}};
+                if (!clue->Format.isEmpty())
+                    entry.insert(QStringLiteral("enumeration"), QString(clue->Format).replace(QLatin1Char(','), QLatin1Char(' ')));
+                if (!clue->Solution.isEmpty() && !restrict)
+                    entry.insert(QStringLiteral("answer"), clue->Solution);
+                lists[across ? 0 : 1].append(entry);
+            }
+        }
+        auto name = [&](const char* base, const QString& heading) {
+            return heading.isEmpty() ? QString::fromLatin1(base) : QString::fromLatin1(base) + QLatin1Char(':') + heading;
+        };
+        doc.insert(QStringLiteral("clues"),
+                   QJsonObject{{name("Across", grid.ClueProps.AcrossText), lists[0]},
+                               {name("Down", grid.ClueProps.DownText), lists[1]}});
+    }
+    return QJsonDocument(doc).toJson(QJsonDocument::Compact);
+}
+
+void ExportIPuz(TGrid& grid, const QStringList& options, const QString& fileName)
+{
+    WriteTarget(fileName, IPuzFileBytes(grid, options));
+}
+
+} // namespace qlx

@@ -1,0 +1,91 @@
+#include "export/PuzImport.h"
+
+#include "base/CodePages.h"
+#include "export/PuzFile.h"
+#include "grid/Grid.h"
+#include "grid/History.h"
+
+namespace qlx {
+
+void PuzzleToGrid(TPuzzle& puzzle, TGrid& grid, bool EmptyGrid, bool LengthsAsFormats)
+{
+    const int w = puzzle.width, h = puzzle.height;
+    if (grid.xmax() != w || grid.ymax() != h)
+        return;
+    const bool locked = (puzzle.solution_state & (2 | 4)) != 0;
+    {
+        THistOff off(*grid.HistList());
+        // The solution bytes are single letters in code page 1252 for every
+        // version of the format.
+        const QString sol = CharsetToString(puzzle.solution, ANSI_CHARSET);
+        for (int y = 1; y <= h; ++y)
+            for (int x = 1; x <= w; ++x) {
+                const int i = (y - 1) * w + (x - 1);
+                if (i >= sol.size())
+                    continue;
+                TSquare* sq = grid.GetSq(x, y);
+                const QChar c = sol[i];
+                if (c == QLatin1Char('.'))
+                    grid.PutChar(QStringLiteral(" "), sq);
+                else if (c == QLatin1Char(':'))
+                    grid.RemoveSquare(sq);
+                else if (locked || EmptyGrid)
+                    grid.PutChar(QStringLiteral("?"), sq);
+                else if (c == QLatin1Char('-'))
+                    grid.PutChar(QString(QChar(BlankLetter)), sq); // a letter the file leaves open
+                else
+                    grid.PutChar(QString(c), sq);
+            }
+    }
+
+    QString title = puzzle.Decode(puzzle.title);
+    const qsizetype note = title.indexOf(QLatin1String("Note:"));
+    if (note >= 0) {
+        grid.Instructions = title.mid(note + 5).trimmed();
+        title = title.left(note).trimmed();
+    }
+    grid.TitleText = title;
+    grid.AuthorText = puzzle.Decode(puzzle.author);
+    grid.CopyText = puzzle.Decode(puzzle.copyright);
+    grid.DescriptText = puzzle.Decode(puzzle.notes);
+
+    if (puzzle.has_markup()) {
+        const TMarkup& m = puzzle.markup();
+        for (int i = 0; i < w * h; ++i)
+            if (i < m.markup.size() && (uint8_t(m.markup[i]) & 0x80))
+                grid.Square(i)->SetBackgroundShape(TBackgroundShape::shpCircle);
+    }
+
+    if (puzzle.has_rebus()) {
+        const TRebus& r = puzzle.rebus();
+        for (int i = 0; i < w * h; ++i) {
+            if (!r.is_rebus_square(i) || !grid.Square(i)->IsLet())
+                continue;
+            // A key the table lacks leaves the square's letter as it is.
+            const QString text = r.get_rebus_solution(i);
+            if (!text.isEmpty())
+                grid.Square(i)->SetLetterText(text);
+        }
+    }
+
+    int next = 0;
+    for (int i = 0; i < w * h && next < puzzle.clues.size(); ++i) {
+        TSquare* sq = grid.Square(i);
+        for (const bool across : {true, false}) {
+            if (!sq->HasStart(across) || next >= puzzle.clues.size())
+                continue;
+            const QString gs = grid.GetGridString(sq->Pos(), across);
+            auto clue = std::make_unique<TClue>();
+            clue->SetClueFromText(puzzle.clues[next++], gs);
+            clue->GridString = gs;
+            if (LengthsAsFormats && clue->Format.isEmpty())
+                clue->Format = QString::number(gs.size());
+            const QString word = grid.GetRebusWordFrom(sq->Pos(), across, false);
+            if (word.size() != grid.GetSlotLen(sq->Pos(), across))
+                clue->Solution = word;
+            sq->SetClue(across, std::move(clue));
+        }
+    }
+}
+
+} // namespace qlx

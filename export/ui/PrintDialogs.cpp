@@ -1,0 +1,521 @@
+#include "export/ui/PrintDialogs.h"
+
+#include "export/ui/PrintPreview.h"
+#include "grid/Grid.h"
+#include "platform/MsgBox.h"
+#include "platform/Registry.h"
+#include "shell/FileDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <optional>
+
+namespace qlx {
+
+namespace {
+
+QCheckBox* Box(QWidget* parent, const char* name, const QString& caption, bool checked)
+{
+    auto* b = new QCheckBox(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setChecked(checked);
+    return b;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+constexpr int kSolSepBit = 30;
+
+} // namespace
+
+// ------------------------------------------------------------------ print dialog
+
+TThePrintDi::TThePrintDi(QWidget* parent, QPrinter& printer, TPrintDialogPorts ports)
+    : QDialog(parent), m_printer(printer), m_ports(std::move(ports))
+{
+    setObjectName(QStringLiteral("ThePrintDi"));
+    setWindowTitle(QStringLiteral("Imprimir"));
+    Puzzle = Box(this, "Puzzle", QStringLiteral("&Puzzle"), true);
+    Solution = Box(this, "Solution", QStringLiteral("&Solución"), false);
+    Clues = Box(this, "Clues", QStringLiteral("P&istas"), true);
+    NumSol = Box(this, "NumSol", QStringLiteral("Solució&n numerada"), false);
+    NumSol->setEnabled(false);
+    WithAnswers = Box(this, "WithAnswers", QStringLiteral("Pist&as con respuestas"), false);
+    Headers = Box(this, "Headers", QStringLiteral("&Encabezados"), true);
+    CodeGrid = Box(this, "CodeGrid", QStringLiteral("&Grilla de código"), false);
+    CodeSol = Box(this, "CodeSol", QStringLiteral("Códig&o de solución"), false);
+    FillIn = Box(this, "FillIn", QStringLiteral("&Rellenar palabras, impresas por longitud"), false);
+    SolSep = Box(this, "SolSep", QStringLiteral("Como página final separada"), false);
+    SolSep->setEnabled(false);
+    EachPage = Box(this, "EachPage", QStringLiteral("En &cada página"), false);
+    HeaderBox = new QComboBox(this);
+    HeaderBox->setObjectName(QStringLiteral("HeaderBox"));
+    HeaderBox->addItems({QStringLiteral("Encabezado A"), QStringLiteral("Encabezado B"),
+                         QStringLiteral("Primera página A, luego B")});
+    HeaderLabel = new QLabel(QStringLiteral("&Usar:"), this);
+    HeaderLabel->setBuddy(HeaderBox);
+    Dithered = Box(this, "Dithered", QStringLiteral("Usar &bloques picaditos"), false);
+    SeparatePages = Box(this, "SeparatePages", QStringLiteral("Páginas separa&das"), false);
+    Centred = Box(this, "Centred", QStringLiteral("Cen&trar grilla"), false);
+    CodeGridVertical = Box(this, "CodeGridVertical", QStringLiteral("Cuadrícula de código vertical"), false);
+    Explanations = Box(this, "Explanations", QStringLiteral("Explicaciones/citaciones"), true);
+    Explanations->setVisible(false);
+    Tags = Box(this, "Tags", QStringLiteral("Etiquetas"), false);
+    Tags->setVisible(false);
+    CopyNum = new QSpinBox(this);
+    CopyNum->setObjectName(QStringLiteral("CopyNum"));
+    CopyNum->setRange(1, 1000);
+    CopyNum->setValue(1);
+    auto* copiesLabel = new QLabel(QStringLiteral("Nú&mero de copias:"), this);
+    copiesLabel->setBuddy(CopyNum);
+    Collate = Box(this, "Collate", QStringLiteral("Compaginar:"), false);
+
+    OKBtn = Button(this, "OKBtn", QStringLiteral("Imprimir"));
+    OKBtn->setDefault(true);
+    QPushButton* cancel = Button(this, "CancelBtn", QStringLiteral("Cancelar"));
+    QPushButton* setup = Button(this, "PrinterSetupBut", QStringLiteral("Con&fig. impresora..."));
+    QPushButton* header = Button(this, "HeaderBut", QStringLiteral("Encabezados..."));
+    PDFBut = new QToolButton(this);
+    PDFBut->setObjectName(QStringLiteral("PDFBut"));
+    PDFBut->setText(QStringLiteral("Guardar PDF..."));
+    QPushButton* preview = Button(this, "PreviewBut", QStringLiteral("Vista Previa..."));
+    QPushButton* save = Button(this, "SaveBut", QStringLiteral("Guardar opciones"));
+    ForReviewBut = Button(this, "ForReviewBut", QStringLiteral("Configurar revisión"));
+
+    auto* what = new QGroupBox(this);
+    auto* wl = new QGridLayout(what);
+    int row = 0;
+    for (QCheckBox* b : {Puzzle, Centred, Solution, NumSol, SolSep, Clues, WithAnswers, Explanations, Tags, FillIn,
+                         CodeGrid, CodeGridVertical, CodeSol, SeparatePages, Dithered})
+        wl->addWidget(b, row++, 0);
+    auto* head = new QGroupBox(this);
+    auto* hl = new QGridLayout(head);
+    hl->addWidget(Headers, 0, 0, 1, 2);
+    hl->addWidget(EachPage, 1, 0, 1, 2);
+    hl->addWidget(HeaderLabel, 2, 0);
+    hl->addWidget(HeaderBox, 2, 1);
+    hl->addWidget(header, 3, 0, 1, 2);
+    auto* copies = new QHBoxLayout;
+    copies->addWidget(copiesLabel);
+    copies->addWidget(CopyNum);
+    copies->addWidget(Collate);
+    auto* buttons = new QVBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{OKBtn, cancel, setup, PDFBut, preview, save, ForReviewBut})
+        buttons->addWidget(w);
+    buttons->addStretch();
+    auto* left = new QVBoxLayout;
+    left->addWidget(what);
+    left->addWidget(head);
+    left->addLayout(copies);
+    auto* main = new QHBoxLayout(this);
+    main->addLayout(left);
+    main->addLayout(buttons);
+
+    for (QCheckBox* b : {Puzzle, Solution, Clues})
+        connect(b, &QCheckBox::toggled, this, [this] { PrintChange(); });
+    connect(NumSol, &QCheckBox::toggled, this, [this] { NumSolClick(); });
+    connect(WithAnswers, &QCheckBox::toggled, this, [this] { WithAnswersClick(); });
+    connect(FillIn, &QCheckBox::toggled, this, [this] { FillInClick(); });
+    connect(Headers, &QCheckBox::toggled, this, [this] { HeadersClick(); });
+    connect(SeparatePages, &QCheckBox::toggled, this, [this] { SeparatePagesClick(); });
+    connect(OKBtn, &QPushButton::clicked, this, &TThePrintDi::OKBtnClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(setup, &QPushButton::clicked, this, &TThePrintDi::DoPrintSetup);
+    connect(header, &QPushButton::clicked, this, &TThePrintDi::HeaderButClick);
+    connect(PDFBut, &QToolButton::clicked, this, &TThePrintDi::PDFButClick);
+    connect(preview, &QPushButton::clicked, this, &TThePrintDi::Button3Click);
+    connect(save, &QPushButton::clicked, this, &TThePrintDi::SaveButClick);
+    connect(ForReviewBut, &QPushButton::clicked, this, &TThePrintDi::ForReviewClick);
+}
+
+TThePrintDi::~TThePrintDi() = default;
+
+std::vector<std::pair<QCheckBox*, int>> TThePrintDi::Boxes() const
+{
+    return {{Puzzle, 4},        {Solution, 5},       {Clues, 6},           {NumSol, 7},     {WithAnswers, 8},
+            {Headers, 9},       {CodeGrid, 10},      {CodeSol, 11},        {FillIn, 12},    {SolSep, 13},
+            {EachPage, 14},     {Dithered, 17},      {SeparatePages, 18},  {Centred, 19},   {CodeGridVertical, 20},
+            {Explanations, 21}, {Tags, 22},          {Collate, 27}};
+}
+
+bool TThePrintDi::IsVisibleBox(QCheckBox* box) const
+{
+    return !box->isHidden();
+}
+
+void TThePrintDi::FormShow()
+{
+    TGrid& g = *TheGrid;
+    const bool hasClues = g.HasClues();
+    Collate->setEnabled(m_printer.supportsMultipleCopies());
+    NumSol->setEnabled(hasClues);
+
+    // The stored defaults, all or nothing.
+    std::unique_ptr<TRegistry> reg = m_ports.Registry ? m_ports.Registry() : nullptr;
+    std::optional<int32_t> bits;
+    if (reg && reg->ValueExists(QStringLiteral("Print Options"))) {
+        try {
+            bits = reg->ReadInteger(QStringLiteral("Print Options"));
+        } catch (const std::exception&) {
+            bits.reset();
+        }
+    }
+    if (bits) {
+        auto readInt = [&](const QString& name, int def) {
+            try {
+                return reg->ValueExists(name) ? int(reg->ReadInteger(name)) : def;
+            } catch (const std::exception&) {
+                return def;
+            }
+        };
+        CopyNum->setValue(readInt(QStringLiteral("Def Num Copies"), CopyNum->value()));
+        for (const auto& [box, index] : Boxes())
+            if (box != SolSep && box != CodeGridVertical)
+                box->setChecked((uint32_t(*bits) >> (index + 1)) & 1u);
+        SolSep->setChecked((uint32_t(*bits) >> kSolSepBit) & 1u);
+        const int headerA = readInt(QStringLiteral("Header A"), 1);
+        if (headerA == 0)
+            HeaderBox->setCurrentIndex(int(THeadOpt::HeadB));
+        else if (headerA == 2)
+            HeaderBox->setCurrentIndex(int(THeadOpt::HeadAthenB));
+        CodeGridVertical->setChecked(readInt(QStringLiteral("Def code vertical"), 0) != 0);
+        if (WithAnswers->isChecked()) {
+            Explanations->setChecked(readInt(QStringLiteral("Def print explanations"), 0) != 0);
+            Tags->setChecked(readInt(QStringLiteral("Def print tags"), 0) != 0);
+        }
+    }
+
+    Clues->setEnabled(hasClues);
+    WithAnswers->setEnabled(hasClues);
+    FillIn->setEnabled(!g.IsSudoku());
+    if (!hasClues) {
+        Clues->setChecked(false);
+        WithAnswers->setChecked(false);
+        NumSol->setChecked(false);
+        FillIn->setChecked(false);
+    }
+    if (g.IsWordSearch()) {
+        FillIn->setText(QStringLiteral("Palabras clave (palabras para encontrar)"));
+        FillIn->setChecked(true);
+    } else {
+        FillIn->setText(QStringLiteral("&Rellenar palabras, impresas por longitud"));
+    }
+    const bool coded = g.IsCoded();
+    const bool oneKeyword = !g.IsWordSearch() && g.KeyWords.size() == 1 && g.KeyWords.front()->Npoints > 0;
+    CodeGrid->setVisible(coded || oneKeyword);
+    CodeGridVertical->setVisible(coded);
+    CodeSol->setVisible(!CodeGrid->isHidden());
+    if (coded) {
+        Clues->setChecked(false);
+        WithAnswers->setChecked(false);
+    } else {
+        CodeGrid->setChecked(false);
+        CodeSol->setChecked(false);
+    }
+    ForReviewBut->setVisible(hasClues);
+    PrintChange();
+    HeadersClick();
+    WithAnswersClick();
+}
+
+void TThePrintDi::PrintChange()
+{
+    WithAnswers->setEnabled(Clues->isChecked() && Clues->isEnabled());
+    WithAnswersClick();
+    const bool plainKind = TheGrid && !TheGrid->IsWordSearch() && !TheGrid->IsSudoku();
+    NumSol->setEnabled(Solution->isChecked() && plainKind);
+    SolSep->setEnabled(Solution->isChecked());
+    OKBtn->setEnabled(Clues->isChecked() || Solution->isChecked() || Puzzle->isChecked() || FillIn->isChecked());
+    if (Clues->isChecked())
+        FillIn->setChecked(false);
+}
+
+void TThePrintDi::WithAnswersClick()
+{
+    const bool show = WithAnswers->isEnabled() && WithAnswers->isChecked();
+    Explanations->setVisible(show);
+    Tags->setVisible(show);
+}
+
+void TThePrintDi::NumSolClick()
+{
+    if (NumSol->isChecked())
+        Solution->setChecked(true);
+}
+
+void TThePrintDi::FillInClick()
+{
+    if (FillIn->isChecked())
+        Clues->setChecked(false);
+    PrintChange();
+}
+
+void TThePrintDi::HeadersClick()
+{
+    const bool on = Headers->isChecked();
+    EachPage->setEnabled(on);
+    HeaderBox->setEnabled(on);
+    HeaderLabel->setEnabled(on);
+}
+
+void TThePrintDi::SeparatePagesClick()
+{
+    SolSep->setChecked(SeparatePages->isChecked());
+}
+
+void TThePrintDi::DoPrintSetup()
+{
+    if (m_ports.PrinterSetup)
+        m_ports.PrinterSetup(this);
+    Collate->setEnabled(m_printer.supportsMultipleCopies());
+}
+
+void TThePrintDi::HeaderButClick()
+{
+    if (m_ports.ChangeHeaders)
+        m_ports.ChangeHeaders(this);
+}
+
+void TThePrintDi::ForReviewClick()
+{
+    Headers->setChecked(true);
+    EachPage->setChecked(false);
+    Puzzle->setChecked(false);
+    Solution->setChecked(true);
+    NumSol->setChecked(true);
+    SolSep->setChecked(false);
+    Clues->setChecked(true);
+    WithAnswers->setChecked(true);
+    FillIn->setChecked(false);
+}
+
+void TThePrintDi::SaveButClick()
+{
+    std::unique_ptr<TRegistry> reg = m_ports.Registry ? m_ports.Registry() : nullptr;
+    if (!reg)
+        return;
+    uint32_t bits = 0;
+    for (const auto& [box, index] : Boxes())
+        if (box->isChecked() && box != SolSep && box != CodeGridVertical && box != Explanations && box != Tags)
+            bits |= 1u << (index + 1);
+    if (SolSep->isChecked())
+        bits |= 1u << kSolSepBit;
+    reg->WriteInteger(QStringLiteral("Print Options"), int32_t(bits));
+    reg->WriteInteger(QStringLiteral("Def Num Copies"), CopyNum->value());
+    reg->WriteBool(QStringLiteral("Def code vertical"), CodeGridVertical->isChecked());
+    if (WithAnswers->isChecked()) {
+        reg->WriteBool(QStringLiteral("Def print explanations"), Explanations->isChecked());
+        reg->WriteBool(QStringLiteral("Def print tags"), Tags->isChecked());
+    }
+    const int choice = HeaderBox->currentIndex();
+    reg->WriteInteger(QStringLiteral("Header A"), choice == int(THeadOpt::HeadB) ? 0
+                                                  : choice == int(THeadOpt::HeadAthenB) ? 2
+                                                                                        : 1);
+}
+
+void TThePrintDi::GetOptions(TPrintOptions& o) const
+{
+    o.ColNum = 1;
+    o.PrintPuz = Puzzle->isChecked();
+    o.PuzAlign = Centred->isChecked() ? TPuzAlign::prPuzCentre : TPuzAlign::prPuzLeft;
+    o.NumSol = NumSol->isChecked();
+    o.PrintCodegrid = CodeGrid->isChecked() && IsVisibleBox(CodeGrid);
+    o.CodeGridVert = o.PrintCodegrid && CodeGridVertical->isChecked();
+    o.PrintSol = Solution->isChecked();
+    o.SolSeparate = SolSep->isChecked();
+    o.SeparatePages = SeparatePages->isChecked();
+    o.CodeSol = CodeSol->isChecked() && IsVisibleBox(CodeSol);
+    o.FillIn = FillIn->isChecked();
+    o.WithAnswers = WithAnswers->isChecked();
+    o.Explanations = Explanations->isChecked();
+    o.Tags = Tags->isChecked();
+    o.Clues = Clues->isChecked();
+    o.Dithered = Dithered->isChecked();
+    o.WantPrintHeaders = Headers->isChecked();
+    o.HeadersEachPage = EachPage->isChecked();
+    o.HeaderB = uint8_t(std::clamp(HeaderBox->currentIndex(), 0, int(THeadOpt::HeadAthenB)));
+    o.CopyNum = 1;
+}
+
+void TThePrintDi::PDFButClick()
+{
+    TSaveDialogRequest request;
+    request.title = QStringLiteral("Guardar PDF");
+    request.defaultExt = QStringLiteral("pdf");
+    request.fileTypes = {TFileType{QStringLiteral("PDF"), {QStringLiteral("*.pdf")}}};
+    if (TheGrid && !TheGrid->FName.isEmpty()) {
+        const QFileInfo info(TheGrid->FName);
+        request.folder = info.absolutePath();
+        request.fileName = info.completeBaseName() + QStringLiteral(".pdf");
+    }
+    const std::optional<QString> file = ExecSaveDialog(this, request);
+    if (!file)
+        return; // the dialog stays open
+    // The file is replaced only when the whole document was written; a file
+    // that cannot be replaced is reported and stays as it is.
+    const QFileInfo info(*file);
+    if ((info.exists() && !info.isWritable()) || !QFileInfo(info.absolutePath()).isWritable()) {
+        MsgBoxWnd(this, QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."),
+                  QStringLiteral("Exportar"), MB_OK | MB_ICONERROR);
+        return;
+    }
+    TPrintOptions opts;
+    GetOptions(opts);
+    TPrintout printout(m_ports.Host);
+    printout.Opts = &opts;
+    try {
+        printout.WritePDF(*TheGrid, *file);
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        MsgBoxWnd(this, ExceptionText(e), QStringLiteral("Exportar"), MB_OK | MB_ICONERROR);
+        return;
+    }
+    reject(); // the PDF is the output: the puzzle window does not print
+}
+
+void TThePrintDi::Button3Click()
+{
+    GetOptions(PrintOpts);
+    TPrintPrevDi preview(this, m_printer, m_ports.Host, m_ports.HasPrinter ? m_ports.HasPrinter() : false);
+    preview.PrOptions = &PrintOpts;
+    preview.TheGrid = TheGrid;
+    if (preview.exec() == QDialog::Accepted)
+        OKBtnClick();
+}
+
+void TThePrintDi::OKBtnClick()
+{
+    const bool collated = PrintOpts.Collated;
+    GetOptions(PrintOpts);
+    PrintOpts.CopyNum = CopyNum->value();
+    PrintOpts.Collated = Collate->isEnabled() ? Collate->isChecked() : collated;
+    accept();
+}
+
+// ------------------------------------------------------------------ page set-up
+
+TPageSetupDi::TPageSetupDi(QWidget* parent, TPageSetup values, std::function<void(const TPageSetup&)> store)
+    : QDialog(parent), Values(values), m_store(std::move(store))
+{
+    setObjectName(QStringLiteral("PageSetupDi"));
+    setWindowTitle(QStringLiteral("Configurar Página"));
+    auto* group = new QGroupBox(QStringLiteral("Márgenes"), this);
+    auto* grid = new QGridLayout(group);
+    const char* names[4] = {"TopEdit", "BottomEdit", "LeftEdit", "RightEdit"};
+    const QString captions[4] = {QStringLiteral("Superior:"), QStringLiteral("Inferior:"),
+                                 QStringLiteral("Izquierdo:"), QStringLiteral("Derecho:")};
+    for (int i = 0; i < 4; ++i) {
+        Edits[i] = new QLineEdit(group);
+        Edits[i]->setObjectName(QLatin1String(names[i]));
+        grid->addWidget(new QLabel(captions[i], group), i, 0);
+        grid->addWidget(Edits[i], i, 1);
+        grid->addWidget(new QLabel(QStringLiteral("cm"), group), i, 2);
+    }
+    auto* ok = Button(this, "OKBtn", QStringLiteral("OK"));
+    ok->setDefault(true);
+    auto* cancel = Button(this, "CancelBtn", QStringLiteral("Cancelar"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &TPageSetupDi::CheckValues);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    FormShow();
+}
+
+void TPageSetupDi::FormShow()
+{
+    for (int i = 0; i < 4; ++i)
+        Edits[i]->setText(QLocale().toString(Values[size_t(i)] / 1000.0, 'g', 10));
+}
+
+int TPageSetupDi::GetMargin(int index)
+{
+    bool ok = false;
+    const double cm = QLocale().toDouble(Edits[index]->text().trimmed(), &ok);
+    double value = 0;
+    if (ok) {
+        const int old = std::fegetround();
+        std::fesetround(FE_TONEAREST); // halves go to the even neighbour
+        value = std::nearbyint(cm * 1000);
+        std::fesetround(old);
+    }
+    if (!ok || !std::isfinite(value) || value > 10000 || value < -10000) {
+        MsgBoxWnd(this, QStringLiteral("Los valores para los márgenes deben menores a los 10cm"),
+                  QStringLiteral("Error numérico"), MB_OK | MB_ICONERROR);
+        Edits[index]->setFocus();
+        throw EAbort();
+    }
+    return int(value);
+}
+
+void TPageSetupDi::CheckValues()
+{
+    TPageSetup v{};
+    try {
+        for (int i = 0; i < 4; ++i)
+            v[size_t(i)] = GetMargin(i);
+    } catch (const EAbort&) {
+        return; // the dialog stays open, nothing changes
+    }
+    Values = v;
+    if (m_store)
+        m_store(v);
+    accept();
+}
+
+// ------------------------------------------------------------------ progress
+
+TAbortPrintDi::TAbortPrintDi(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AbortPrintDi"));
+    setWindowTitle(QStringLiteral("Imprimir"));
+    NameTxt = new QLabel(this);
+    NameTxt->setObjectName(QStringLiteral("NameTxt"));
+    PrinterTxt = new QLabel(this);
+    PrinterTxt->setObjectName(QStringLiteral("PrinterTxt"));
+    CancelBut = Button(this, "CancelBut", QStringLiteral("&Cancelar"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(NameTxt);
+    layout->addWidget(PrinterTxt);
+    layout->addWidget(CancelBut, 0, Qt::AlignHCenter);
+    connect(CancelBut, &QPushButton::clicked, this, &TAbortPrintDi::DoAbort);
+}
+
+void TAbortPrintDi::DoAbort()
+{
+    if (OnCancel) {
+        OnCancel();
+        return;
+    }
+    if (TPrintout* current = TPrintout::Current())
+        current->SetWantCancel(true);
+}
+
+} // namespace qlx

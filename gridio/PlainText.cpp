@@ -1,0 +1,475 @@
+// Three text routes of a grid: plain text of grids, clue lists and word
+// lists; clues imported from text lines; a word pasted into the grid.
+
+#include "gridio/PlainText.h"
+
+#include "gridio/ClueLists.h"
+
+#include "base/Exceptions.h"
+#include "base/WordFormats.h"
+#include "clues/RichEdit.h"
+#include "grid/Grid.h"
+#include "grid/History.h"
+#include "platform/MsgBox.h"
+#include "wordlists/WordListLetterMaps.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace qlx {
+
+namespace {
+
+const QString kImportCaption = QStringLiteral("Abrir rompecabezas");
+const QString kTooFewLines = QStringLiteral("Formato incorrecto: los archivos de texto no tienen suficientes pistas");
+const QString kBadText = QStringLiteral("Formato de texto no válido.");
+const QString kTooManyLines =
+    QStringLiteral("Cuidado: el archivo de texto parece tener demasiadas líneas de pista - importar podría no ser correcto");
+const QString kBarsMessage = QStringLiteral("La grilla contiene barras que no pueden exportarse a texto");
+const QString kPasteFailed = QStringLiteral("No se pudo pegar la palabra en la grilla");
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// The number alignment of the clue properties, right for one export and
+// restored afterwards (a hidden alignment stays hidden).
+class TAlignRightScope {
+public:
+    explicit TAlignRightScope(TGrid& g) : m_g(g), m_saved(g.ClueProps.NumAlign)
+    {
+        if (m_saved != TClueNumAlign::numAlignHide)
+            g.ClueProps.NumAlign = TClueNumAlign::numAlignRight;
+    }
+    ~TAlignRightScope() { m_g.ClueProps.NumAlign = m_saved; }
+    TAlignRightScope(const TAlignRightScope&) = delete;
+    TAlignRightScope& operator=(const TAlignRightScope&) = delete;
+
+private:
+    TGrid& m_g;
+    TClueNumAlign m_saved;
+};
+
+void RemoveEmptyTop(QStringList& lines)
+{
+    while (!lines.isEmpty() && lines.first().isEmpty())
+        lines.removeFirst();
+}
+
+// A heading line: the word (or the puzzle's own text) with no digit before it.
+bool IsHeadingLine(const QString& line, const QString& word, const QString& ownText)
+{
+    const QString up = line.toUpper();
+    qsizetype at = up.indexOf(word);
+    if (at < 0 && !ownText.trimmed().isEmpty())
+        at = up.indexOf(ownText.trimmed().toUpper());
+    if (at < 0)
+        return false;
+    for (qsizetype i = 0; i < at; ++i)
+        if (up[i].isDigit())
+            return false;
+    return true;
+}
+
+bool StartsWithDigit(const QString& s) { return !s.isEmpty() && s[0].isDigit(); }
+
+// One imported line as a clue; null when nothing is left of it.
+std::unique_ptr<TClue> ClueFromImportLine(const QString& line, bool stripNumbers, const QString& gridString)
+{
+    QString s = line;
+    if (stripNumbers) {
+        qsizetype i = 0;
+        while (i < s.size() && s[i].isDigit())
+            ++i;
+        while (i < s.size() && QStringView(u"\t ./\\").contains(s[i])) {
+            if (QStringView(s).mid(i, 3) == u"...")
+                break;
+            ++i;
+        }
+        s = s.mid(i);
+    }
+    const qsizetype bs = s.indexOf(u'\\', 1);
+    if (bs > 0)
+        s.truncate(bs);
+    if (s.trimmed().isEmpty())
+        return nullptr;
+    auto clue = std::make_unique<TClue>();
+    clue->SetClueFromText(s, gridString);
+    return clue;
+}
+
+} // namespace
+
+QString PlainTextSeparator(const QString& clueNumTxt)
+{
+    return clueNumTxt.compare(QStringLiteral("TB"), Qt::CaseInsensitive) == 0 ? QStringLiteral("\t") : clueNumTxt;
+}
+
+QString ExpandPlainTextTabs(const QString& text, const QString& clueNumTxt, int numWidth)
+{
+    const QString sep = PlainTextSeparator(clueNumTxt);
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\t') {
+            out += c;
+            continue;
+        }
+        if (i == 0)
+            continue;
+        const QChar before = text[i - 1];
+        if (before == u'\r' || before == u'\n')
+            continue;
+        if (numWidth > 0 && before.isDigit()) {
+            qsizetype k = out.size();
+            while (k > 0 && (out[k - 1].isDigit() || out[k - 1] == u'/'))
+                --k;
+            const qsizetype run = out.size() - k;
+            if (run < numWidth)
+                out.insert(k, QString(numWidth - run, u' '));
+        }
+        out += sep;
+        if (i + 1 < text.size() && text[i + 1] == u'\t')
+            ++i;
+    }
+    return out;
+}
+
+QString PastedWordText(const QString& text)
+{
+    QString first = text;
+    const qsizetype nl = first.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    if (nl >= 0)
+        first.truncate(nl);
+    QString clean;
+    for (QChar c : first)
+        if (c.unicode() >= 32 && c.unicode() != 127)
+            clean += c;
+    return clean.trimmed();
+}
+
+// ---------------------------------------------------------------- plain text
+
+QString TGrid::PlainTextClueList(TExportWhat aCopy, const TPlainTextOpts& opts, int numWidth)
+{
+    int fonIndex = 0;
+    const QString start = GetRTFClueStart(fonIndex);
+    TFormattedOpts fo;
+    fo.FonIndex = fonIndex;
+    fo.TextOpts = &opts;
+    if (opts.WithAnswers)
+        fo.WithAnswerStr = PlainTextSeparator(opts.ClueNumTxt);
+    fo.NoPara = opts.OnePara;
+    if (opts.OnePara)
+        fo.ClueSep = opts.OneParaClueSep;
+    if (ClueProps.ClueNumbering == TClueNumbering::ClByPosition) {
+        fo.ClueLineSeparator = opts.ClueLineSep;
+        if (opts.ClueLineSep.trimmed().isEmpty())
+            fo.CluePeriod = TCluePeriodOpt::cluePeriodAdd;
+    }
+    const QString doc = start + GetFormattedClues(aCopy, fo) + QStringLiteral("\\par\\par}");
+    TRichTextBuffer edit;
+    edit.SetAnsiRTF(StringToCharset(doc, ClueFont.Charset()));
+    QString text = ExpandPlainTextTabs(TrimRightControls(edit.Text()), opts.ClueNumTxt, numWidth);
+    // The lists keep a number and its clue together with a no-break space;
+    // a text file has ordinary ones.
+    text.replace(QChar(0x00A0), u' ');
+    text.replace(u'\n', CRLF);
+    return text;
+}
+
+QString TGrid::GetPlainText(TExportWhats copies, const TPlainTextOpts& opts)
+{
+    TAlignRightScope alignRight(*this);
+    int numWidth = 0;
+    if (opts.AlignRight)
+        numWidth = GetNumClues(true, false) >= 100 || GetNumClues(false, false) >= 100 ? 3 : 2;
+    QString out;
+    const bool wantSolution = copies.Has(ExpSolution) || (IsWordSearch() && copies.Has(ExpPuzzle));
+    const bool wantPuzzle = copies.Has(ExpPuzzle) && !IsWordSearch();
+    if ((wantSolution || wantPuzzle) && !IsSudoku()) {
+        for (int i = 0; i < xmaxymax(); ++i) {
+            if (Square(i)->LeftBar() || Square(i)->TopBar()) {
+                MsgBox(kBarsMessage, QStringLiteral("Error"), MB_ICONERROR);
+                throw EAbort();
+            }
+        }
+    }
+    auto gridText = [&](bool puzzle) {
+        QString t;
+        for (int y = 1; y <= ymax(); ++y) {
+            for (int x = 1; x <= xmax(); ++x) {
+                const TSquare* sq = GetSq(x, y);
+                switch (sq->BlockType()) {
+                case TBlock::Void:
+                    t += opts.VoidCh;
+                    break;
+                case TBlock::Block:
+                case TBlock::ClueBlock:
+                case TBlock::PictureVoid:
+                    t += opts.BlockCh;
+                    break;
+                case TBlock::NonBlock:
+                    if (puzzle && (sq->IsBlank() || !sq->PuzVisible()))
+                        t += u'?';
+                    else if (sq->IsBlank())
+                        t += u' ';
+                    else if (sq->LetterText().size() > 1)
+                        t += u'|' + sq->LetterText() + u'|';
+                    else
+                        t += sq->LetterText();
+                    break;
+                }
+            }
+            t += CRLF;
+        }
+        return t;
+    };
+    if (wantSolution)
+        out += gridText(false);
+    if (wantPuzzle) {
+        if (!out.isEmpty())
+            out += CRLF;
+        out += gridText(true);
+    }
+    for (TExportWhat list : {ExpClues, ExpAnswers, ExpCitations, ExpFillIn}) {
+        if (!copies.Has(list) || (list == ExpFillIn && IsWordSearch()))
+            continue;
+        if (!out.isEmpty())
+            out += CRLF;
+        out += PlainTextClueList(list, opts, numWidth);
+    }
+    if (copies.Has(ExpWordList) || copies.Has(ExpSearchWords)) {
+        std::vector<std::pair<QString, const void*>> words;
+        GetPuzWdStrings(words, false, opts.AnswerCase);
+        QStringList list;
+        for (const auto& w : words)
+            list << w.first.trimmed();
+        list.sort();
+        if (!out.isEmpty())
+            out += CRLF;
+        for (const QString& w : std::as_const(list))
+            out += w + CRLF;
+    }
+    if (copies.Has(ExpLetterGridSol)) {
+        if (!out.isEmpty())
+            out += CRLF;
+        out += CodeSolutionText();
+    }
+    return out;
+}
+
+QByteArray TGrid::ClueListRTFDocument(TExportWhat aCopy)
+{
+    int fonIndex = 0;
+    const QString start = GetRTFClueStart(fonIndex);
+    TFormattedOpts fo;
+    fo.FonIndex = fonIndex;
+    return StringToCharset(start + GetFormattedClues(aCopy, fo) + u'}', ClueFont.Charset());
+}
+
+void TGrid::CopyClues(TExportWhat aCopy)
+{
+    const QByteArray rtf = ClueListRTFDocument(aCopy);
+    QString plain;
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(); data && data->hasText())
+        plain = data->text();
+    CopyRTFToClipboard(rtf, plain);
+}
+
+// ---------------------------------------------------------------- clue import
+
+void TGrid::ImportClues(QStringList L)
+{
+    try {
+        FixupSolutionWords(false, true);
+        for (QString& line : L)
+            line = line.trimmed();
+        RemoveEmptyTop(L);
+        bool bracketed = false;
+        if (!L.isEmpty()) {
+            bracketed = L.first().toUpper().contains(QStringLiteral("<ACROSS>"));
+            if (IsHeadingLine(L.first(), QStringLiteral("ACROSS"), ClueProps.AcrossText)) {
+                L.removeFirst();
+                RemoveEmptyTop(L);
+            }
+        }
+        // The slots in import order: across by rows, down by rows or (by
+        // position) by columns.
+        auto slotsOf = [this](bool across) {
+            std::vector<TSquare*> list;
+            const bool byColumns = !across && ClueProps.ClueNumbering == TClueNumbering::ClByPosition;
+            if (byColumns) {
+                for (int x = 1; x <= xmax(); ++x)
+                    for (int y = 1; y <= ymax(); ++y)
+                        if (GetSq(x, y)->HasClueStartDirec(false))
+                            list.push_back(GetSq(x, y));
+            } else {
+                for (int i = 0; i < xmaxymax(); ++i)
+                    if (Square(i)->HasClueStartDirec(across))
+                        list.push_back(Square(i));
+            }
+            return list;
+        };
+        const std::vector<TSquare*> acrossSlots = slotsOf(true);
+        const std::vector<TSquare*> downSlots = slotsOf(false);
+        bool strip = true;
+        if (acrossSlots.size() > 3) {
+            for (qsizetype i = 0; i < L.size() && i < qsizetype(acrossSlots.size()); ++i)
+                if (!L[i].isEmpty() && !StartsWithDigit(L[i]))
+                    strip = false;
+        }
+
+        // Every line is matched to its slot before anything changes.
+        struct TPlanned {
+            TSquare* Sq;
+            bool Across;
+            QString Line;
+        };
+        std::vector<TPlanned> plan;
+        auto take = [&](const std::vector<TSquare*>& squares, bool across) {
+            for (TSquare* sq : squares) {
+                if (L.isEmpty() || L.first().isEmpty()) {
+                    MsgBox(kTooFewLines, kImportCaption, MB_ICONERROR | MB_TASKMODAL);
+                    throw EAbort();
+                }
+                plan.push_back({sq, across, L.takeFirst()});
+            }
+        };
+        take(acrossSlots, true);
+        RemoveEmptyTop(L);
+        if (!L.isEmpty()) {
+            const bool down = bracketed ? L.first().toUpper().contains(QStringLiteral("<DOWN>")) &&
+                                              IsHeadingLine(L.first(), QStringLiteral("<DOWN>"), QString())
+                                        : IsHeadingLine(L.first(), QStringLiteral("DOWN"), ClueProps.DownText);
+            if (down) {
+                L.removeFirst();
+                RemoveEmptyTop(L);
+            }
+        }
+        take(downSlots, false);
+
+        // Applied in one undo step.
+        m_histList->SetEndOp(true);
+        m_orphanClues.clear();
+        for (int i = 0; i < xmaxymax(); ++i) {
+            TSquare* sq = Square(i);
+            if (sq->IsBlank()) {
+                AddHist(*sq);
+                sq->SetLetterText(QStringLiteral("?"));
+            }
+        }
+        m_histList->SetEndOp(true);
+        for (const TPlanned& p : plan) {
+            ClearClueLinks(p.Sq, p.Across);
+            const QString gs = GetGridString(p.Sq->Pos(), p.Across);
+            std::unique_ptr<TClue> clue = ClueFromImportLine(p.Line, strip, gs);
+            if (!clue)
+                continue;
+            if (const TClue* old = p.Sq->Clue(p.Across)) {
+                if (old->GridString == gs) {
+                    clue->Solution = old->Solution;
+                    if (clue->TextClue != old->TextClue && clue->Citation.isEmpty()) {
+                        clue->Citation = old->Citation;
+                        if (clue->Format.isEmpty())
+                            clue->Format = old->Format;
+                    }
+                }
+                clue->IsTheme = old->IsTheme;
+                clue->Tags = old->Tags;
+            }
+            clue->GridString = gs;
+            if (clue->Format.isEmpty())
+                clue->Format = !clue->Solution.isEmpty() ? GetWordFormat(clue->Solution) : QString::number(gs.size());
+            if (gs.contains(QChar(BlankLetter)))
+                clue->GridString.clear();
+            p.Sq->SetClue(p.Across, std::move(clue));
+        }
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        MsgBox(kBadText, kImportCaption, MB_ICONERROR | MB_TASKMODAL);
+        throw EAbort();
+    }
+    SetHasChanged(true);
+    if (m_view)
+        m_view->RedrawAll();
+    RemoveEmptyTop(L);
+    if (!L.isEmpty()) {
+        const QString first = L.first().trimmed();
+        const bool hasAlnum = std::any_of(first.begin(), first.end(), [](QChar c) {
+            return c.unicode() < 128 && (c.isLetterOrNumber());
+        });
+        if (first.size() > 1 && hasAlnum)
+            MsgBox(kTooManyLines, kImportCaption, MB_ICONINFORMATION | MB_TASKMODAL);
+    }
+}
+
+// ---------------------------------------------------------------- paste
+
+bool TGrid::Paste(const QString& pasteString)
+{
+    if (LockedGrid)
+        return false;
+    bool written = false;
+    try {
+        QString text = PastedWordText(pasteString.isEmpty() ? QGuiApplication::clipboard()->text() : pasteString);
+        const bool exact = !text.contains(u'?');
+        while (text.endsWith(u'?'))
+            text.chop(1);
+        const QString w = UserUpperCase(StripWordSeparators(text));
+        if (!w.isEmpty()) {
+            QPoint start;
+            bool across = CurDirec();
+            const QString pattern = SelectedWord(CPos, start, across);
+            const bool allBlank = std::all_of(pattern.begin(), pattern.end(), [](QChar c) { return c.unicode() == BlankLetter; });
+            if (exact && !pattern.isEmpty() && pattern.size() >= w.size() && !allBlank) {
+                const QPoint step = NextSquarePos(QPoint(0, 0), across);
+                for (int pass = 0; pass < 2 && !written; ++pass) {
+                    for (qsizetype off = 0; off + w.size() <= pattern.size(); ++off) {
+                        const QString part = pattern.mid(off, w.size());
+                        const bool blankPart =
+                            std::all_of(part.begin(), part.end(), [](QChar c) { return c.unicode() == BlankLetter; });
+                        if (pass == 0 && blankPart)
+                            continue;
+                        if (!WordMatchesPattern(w, part, QString()))
+                            continue;
+                        const QPoint at = start + step * int(off);
+                        InsertWordAt(at, across, text, true, QString(), false, false);
+                        const QPoint before = at - step;
+                        if (Sym == TSymmetry::NoSym && IsInGrid(before) && SqAt(before)->IsLet()) {
+                            if (NoBlocks) {
+                                TSquare* first = SqAt(at);
+                                if (across ? !first->LeftBar() : !first->TopBar())
+                                    ChangeBarWithSymmetry(first, !across);
+                            } else if (SqAt(before)->IsBlank()) {
+                                (this->*FirstBlockProc)(SqAt(before));
+                            }
+                        }
+                        m_histList->SetEndOp(true);
+                        UpdateNumbers();
+                        written = true;
+                        break;
+                    }
+                }
+            } else {
+                bool d = CurDirec();
+                if (GetSlotLen(CPos, d) < 2)
+                    d = !d;
+                InsertWord(d, text, true, QString(), false);
+                UpdateNumbers();
+                written = true;
+            }
+        }
+    } catch (const std::exception&) {
+        // A word that cannot be placed leaves the grid as far as it got.
+    }
+    if (!written && m_host)
+        m_host->StatusMsg(kPasteFailed);
+    return written;
+}
+
+} // namespace qlx

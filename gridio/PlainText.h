@@ -1,0 +1,41 @@
+#pragma once
+// Plain text of grids, clue lists and word lists; the options of a text
+// export or copy. The operations are TGrid's (gridio/PlainText.cpp).
+
+#include "base/CodePages.h"
+#include "base/PuzzleTypes.h"
+
+#include <QChar>
+#include <QString>
+
+namespace qlx {
+
+struct TPlainTextOpts {
+    // Clue numbers right-aligned to a common width.
+    bool AlignRight = false;
+    QChar BlockCh = u'#'; // blocks, clue squares and picture voids
+    QChar VoidCh = u'.';
+    // Clues are followed by ClueNumTxt and the answer.
+    bool WithAnswers = false;
+    TExportCase AnswerCase = ExpDefault;
+    // The encoding the caller writes the text in.
+    TExportCharset CharSet = ExportCharUTF8;
+    // After a clue number in place of the tab ("TB" in any case: a tab);
+    // also the text before an answer.
+    QString ClueNumTxt = QStringLiteral(" ");
+    bool OnePara = false;
+    QString OneParaClueSep;
+    QString ClueLineSep;
+};
+
+// ClueNumTxt as written: "TB" in any letter case stands for a tab.
+QString PlainTextSeparator(const QString& clueNumTxt);
+// The text of an RTF list made plain: a tab at the very start and tabs
+// after a line end are dropped, every other tab becomes the separator (a
+// second tab right after it is skipped), and with numWidth above 0 the
+// digits (and "/") before a tab are right-aligned to that width.
+QString ExpandPlainTextTabs(const QString& text, const QString& clueNumTxt, int numWidth);
+// The first line of a pasted text, trimmed, without control characters.
+QString PastedWordText(const QString& text);
+
+} // namespace qlx

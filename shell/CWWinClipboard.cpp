@@ -1,0 +1,123 @@
+// The puzzle window's clipboard copies of clue lists, its paste command and
+// the import of clues from a text file.
+
+#include "shell/CWWin.h"
+
+#include "base/Exceptions.h"
+#include "base/GeneralProcs.h"
+#include "base/Hourglass.h"
+#include "clues/RichEdit.h"
+#include "export/Exporter.h"
+#include "export/ui/ExportDialog.h"
+#include "export/ui/ExportHost.h"
+#include "grid/Grid.h"
+#include "gridio/PlainText.h"
+#include "shell/FileDialogs.h"
+#include "shell/Main.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace qlx {
+
+QString TCWWin::NoClueTxt() const
+{
+    return m_main ? m_main->S.NoClueTxt : QString();
+}
+
+TUpperCaseAnswers TCWWin::UppercaseAnswers() const
+{
+    return m_main ? TUpperCaseAnswers::FromMask(m_main->S.UppercaseAnswers) : TUpperCaseAnswers{};
+}
+
+bool TCWWin::ClipboardCopyBuilt(int tag)
+{
+    return tag >= ExpClues && tag <= ExpCitations;
+}
+
+void TCWWin::DoClipboardCopy(int tag)
+{
+    TGrid& g = *TheGrid;
+    g.FixupSolutionWords(false, true);
+    if (tag == ExpClues)
+        g.CheckDoneOK(false);
+    g.ClearSelection();
+    TSavedCursor cursor;
+    BeginHourglass(cursor);
+    struct Restore {
+        TSavedCursor& c;
+        ~Restore() { EndHourglass(c); }
+    } restore{cursor};
+    if (!ClipboardCopyBuilt(tag)) {
+        QGuiApplication::clipboard()->clear();
+        return;
+    }
+    // The text copies: plain text and RTF of one list in one clipboard entry.
+    TPlainTextOpts opts;
+    opts.CharSet = ExportCharUTF8;
+    opts.ClueNumTxt = QStringLiteral(" ");
+    const QString plain = g.GetPlainText(TExportWhats{TExportWhat(tag)}, opts);
+    CopyRTFToClipboard(g.ClueListRTFDocument(TExportWhat(tag)), plain);
+}
+
+void TCWWin::DoPaste()
+{
+    TheGrid->Paste(QString());
+}
+
+void TCWWin::ImportClueMenClick()
+{
+    TOpenDialogRequest request;
+    request.title = QStringLiteral("Importar Pistas");
+    request.defaultExt = QStringLiteral("txt");
+    request.fileTypes = FileTypesFromFilter(QStringLiteral("Archivos de texto (*.txt)|*.txt|Todos los archivos|*.*"));
+    const std::optional<TOpenDialogResult> chosen = ExecOpenDialog(this, request);
+    if (!chosen || chosen->files.isEmpty())
+        return;
+    const QString name = chosen->files.first();
+    int preamble = 0;
+    DetectFileEncoding(name, preamble);
+    std::optional<TEncoding> encoding;
+    if (preamble == 0 && IsUTF8File(name, 40000000))
+        encoding = TEncoding::Utf8();
+    const QString text = LoadTextFile(name, encoding, true);
+    QStringList lines = text.split(u'\n');
+    try {
+        TheGrid->ImportClues(lines);
+    } catch (...) {
+        TheGrid->GridChanged(false);
+        throw;
+    }
+    TheGrid->GridChanged(false);
+    ShowReview(*TheGrid);
+}
+
+void TCWWin::Export1Click()
+{
+    TGrid& g = *TheGrid;
+    g.FixupSolutionWords(false, true);
+    g.FixClueFontSizes();
+    g.CheckDoneOK(false);
+    g.ClearSelection();
+    TAppExportHost host(m_main);
+    TExportDi dialog(&host, m_main);
+    dialog.ShowExport(&g);
+}
+
+void TCWWin::ExportSetting(const QString& settingFile, const QString& fileName)
+{
+    TAppExportHost host(m_main);
+    TExporter exporter(&host);
+    exporter.TheGrid = TheGrid;
+    exporter.ExportFileFile(settingFile, fileName);
+}
+
+void TCWWin::ExportSettingGroup(const QString& groupFile, const QString& fileName)
+{
+    TAppExportHost host(m_main);
+    TExporter exporter(&host);
+    exporter.TheGrid = TheGrid;
+    exporter.ExportGroupFile(groupFile, fileName);
+}
+
+} // namespace qlx

@@ -1,0 +1,216 @@
+// Opening foreign puzzle files: the hook the open routine calls for them, the
+// .puz opener with its unlock dialog and the iPuz opener. Every file is read
+// and checked before a window exists, so a refused file opens nothing and
+// leaves every open puzzle as it was.
+
+#include "shell/Main.h"
+
+#include "base/Exceptions.h"
+#include "export/IPuzReader.h"
+#include "export/PuzFile.h"
+#include "export/PuzImport.h"
+#include "export/ui/UnlockPuzDi.h"
+#include "grid/Grid.h"
+#include "grid/History.h"
+#include "gridio/FileHeader.h"
+#include "platform/MsgBox.h"
+#include "shell/CWWin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+#include <cmath>
+
+namespace qlx {
+
+namespace {
+
+const QString kOpenedCaption = QStringLiteral("Archivo abierto");
+
+[[noreturn]] void Refuse(const QString& text, const QString& caption = kOpenedCaption)
+{
+    MsgBox(text, caption, MB_OK | MB_ICONERROR);
+    throw EAbort();
+}
+
+QByteArray ReadWholeFile(const QString& name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("No se pudo abrir el archivo %1.\n\n(%2)")
+                              .arg(QDir::toNativeSeparators(name), f.errorString()));
+    return f.readAll();
+}
+
+// The main window's import flags for the time of one import, put back on
+// every path.
+struct TImportScope {
+    explicit TImportScope(TMain& m) : main(m), nonQX(m.IsNonQXFormat), deferred(m.DeferNewWindowShow)
+    {
+        m.IsNonQXFormat = true;
+        m.DeferNewWindowShow = true;
+    }
+    ~TImportScope()
+    {
+        main.IsNonQXFormat = nonQX;
+        main.DeferNewWindowShow = deferred;
+    }
+    TMain& main;
+    bool nonQX, deferred;
+};
+
+
+bool SideFits(double side)
+{
+    return std::isfinite(side) && side >= 1 && side <= kMaxGridSide && side == std::floor(side);
+}
+
+} // namespace
+
+TCWWin* TMain::NewImportWindow(const QString& TemName, const QString& FName, QPoint Size,
+                               const std::function<void(TCWWin*)>& fill)
+{
+    TImportScope scope(*this);
+    NewSize = Size;
+    TCWWin* form = NewFormForImport(TemName, FName);
+    try {
+        fill(form);
+    } catch (...) {
+        // A puzzle that fails half-way leaves no half-read window behind.
+        delete form;
+        throw;
+    }
+    if (MakeHiddenMDI) {
+        form->IsTemporaryForm = true;
+        return form;
+    }
+    form->SavedTime = QFileInfo(FName).lastModified();
+    form->SetWindowSizes();
+    form->TheGrid->SetFileLoadedState();
+    form->TheGrid->SetHasChanged(false);
+    form->UpdateCaption();
+    DoNewWindowStuff(form);
+    return form;
+}
+
+void TMain::ReadAcrossFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm)
+{
+    const bool alt = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+    const QByteArray bytes = ReadWholeFile(FName);
+    if (bytes.size() < 50)
+        Refuse(PuzNotAcrossMessage());
+    TPuzzle puzzle;
+    try {
+        puzzle.Load(bytes);
+    } catch (const EPuzzleFormatError& e) {
+        Refuse(e.Message());
+    }
+    if (puzzle.width < 1 || puzzle.height < 1 || puzzle.width > kMaxGridSide || puzzle.height > kMaxGridSide)
+        Refuse(GridSizeMessage(puzzle.width, puzzle.height));
+    if (puzzle.solution_state & 4) {
+        QString code;
+        for (;;) {
+            const TUnlockReply reply = ExecUnlockPuzDialog(this, code);
+            if (reply.answer == TUnlockAnswer::Cancel)
+                throw EAbort();
+            if (reply.answer == TUnlockAnswer::Limited)
+                break;
+            code = reply.code;
+            // A code with a gap is no number: the dialog asks again.
+            bool ok = false;
+            const QString digits = code.trimmed();
+            const int key = digits.size() == 4 ? digits.toInt(&ok) : 0;
+            if (ok && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }) &&
+                puzzle.unlock_solution(key))
+                break;
+        }
+    }
+    const uint16_t state = puzzle.solution_state;
+    AForm = NewImportWindow(TemplateSel, FName, QPoint(puzzle.width, puzzle.height), [&](TCWWin* form) {
+        PuzzleToGrid(puzzle, *form->TheGrid, Ctrl, alt);
+        FinishImportedGrid(form);
+    });
+    if (state & (2 | 4)) {
+        HideSplash();
+        if (!MakeHiddenMDI)
+            MsgBox(QStringLiteral("La solución a este rompecabezas está restringida"), kOpenedCaption,
+                   MB_OK | MB_ICONINFORMATION);
+    }
+}
+
+void TMain::ReadIPuzFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm)
+{
+    Q_UNUSED(Ctrl);
+    const QString errorCaption = QStringLiteral("Error");
+    const QByteArray bytes = ReadWholeFile(FName);
+    // Strict JSON: comments, trailing commas, bad UTF-8 and nesting deeper
+    // than the parser allows are all refused here.
+    QJsonParseError err;
+    const QJsonDocument json = QJsonDocument::fromJson(bytes, &err);
+    if (err.error != QJsonParseError::NoError || !json.isObject())
+        Refuse(QStringLiteral("Archivo iPuz dañado, incompleto o inválido (no se puede traducir a JSON)"), errorCaption);
+    const QJsonObject doc = json.object();
+    const QJsonValue kind = doc.value(QLatin1String("kind"));
+    const QString firstKind =
+        kind.isArray() && !kind.toArray().isEmpty() ? kind.toArray().first().toString() : QString();
+    const bool sudoku = firstKind.contains(QLatin1String(kIPuzSudokuKind));
+    QString tem = sudoku ? QStringLiteral("Sudoku") : TemplateSel;
+    const QJsonValue dims = doc.value(QLatin1String("dimensions"));
+    int width = 9, height = 9;
+    if (!dims.isObject()) {
+        if (!sudoku)
+            Refuse(QStringLiteral("Archivo iPuz no soportado (rompecabezas sin dimensiones)"), errorCaption);
+    }
+    if (!sudoku && !firstKind.contains(QLatin1String(kIPuzCrosswordKind)))
+        Refuse(QStringLiteral("Tipo de rompecabezas iPuz no soportado"), errorCaption);
+    if (dims.isObject()) {
+        const QJsonObject d = dims.toObject();
+        const QString wt = IPuzText(d.value(QLatin1String("width")));
+        const QString ht = IPuzText(d.value(QLatin1String("height")));
+        const double w = QLocale::c().toDouble(wt);
+        const double h = QLocale::c().toDouble(ht);
+        if (!SideFits(w) || !SideFits(h))
+            Refuse(GridSizeMessage(wt, ht));
+        width = int(w);
+        height = int(h);
+    }
+    AForm = NewImportWindow(tem, FName, QPoint(width, height), [&](TCWWin* form) {
+        TGrid* g = form->TheGrid;
+        {
+            THistOff off(*g->HistList());
+            ReadIPuz(*g, doc);
+        }
+        g->SetFileLoadedState();
+        if (g->View())
+            g->View()->RedrawAll();
+    });
+}
+
+void TMain::InstallForeignReaders()
+{
+    ForeignReader = [this](TForeignFormat format, const QString& fileName, const QString& templateSel,
+                           bool forSolve) -> TCWWin* {
+        TCWWin* form = nullptr;
+        switch (format) {
+        case TForeignFormat::Across:
+            ReadAcrossFile(fileName, templateSel, forSolve, form);
+            break;
+        case TForeignFormat::IPuz:
+            ReadIPuzFile(fileName, templateSel, forSolve, form);
+            break;
+        default:
+            Refuse(QStringLiteral("Esta versión no puede abrir archivos %1.")
+                       .arg(QLatin1Char('.') + QFileInfo(fileName).suffix().toLower()),
+                   QStringLiteral("Error al abrir"));
+        }
+        return form;
+    };
+}
+
+} // namespace qlx

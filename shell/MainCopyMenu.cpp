@@ -1,0 +1,137 @@
+// The main window's "Copiar al portapapeles" submenu: each item copies the
+// active puzzle in one form (its tag), through the puzzle window.
+
+#include "shell/Main.h"
+
+#include "base/Exceptions.h"
+#include "clues/RTFToHTML.h"
+#include "clues/RTFUtils.h"
+#include "clues/RichEdit.h"
+#include "grid/Grid.h"
+#include "platform/MsgBox.h"
+#include "shell/CWWin.h"
+#include "shell/MenuCommand.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+
+namespace qlx {
+
+namespace {
+
+struct TCopyItem {
+    const char* name;
+    const char* caption;
+    int tag; // -1: handled without a form of its own
+};
+
+// Every item of the submenu in its order; the items whose form cannot be
+// made yet stay hidden.
+const TCopyItem kCopyItems[] = {
+    {"Puzzle1", "Puzzle", ExpPuzzle},
+    {"Solution1", "Solución", ExpSolution},
+    {"NumberedSolution1", "Solución numerada", ExpNumSolution},
+    {"Clues1", "Pistas", ExpClues},
+    {"FillinWords1", "Rellenar palabras", ExpFillIn},
+    {"Answers1", "Respuestas", ExpAnswers},
+    {"Explanations1", "Explicaciones", ExpCitations},
+    {"LetterGridMen", "Grilla de código", ExpLetterGrid},
+    {"LetterGridSolMen", "Código de solución", ExpLetterGridSol},
+    {"LetterGridMenVert", "Grilla de código vertical", ExpLetterGridVert},
+    {"LetterGridSolMenVert", "Solución de código vertical", ExpLetterGridSolVert},
+    {"KeyWordGrid1", "Grilla de palabra clave", ExpKeyWordGrid},
+    {"KeyWordGridsolution1", "Solución de grilla con palabra clave", ExpKeyWordgridSol},
+    {"WordList1", "Lista de palabras", -1},
+    {"CodeSolTxtMen", "Texto para Solución de Código", -1},
+    {"PuzDescriptionCopyMen", "Descripción", 13},
+    {"SolvingInstructionsCopyMen", "Resolviendo Instrucciones", 14},
+};
+
+} // namespace
+
+void TMain::CreateCopyMenu(QMenu* parent)
+{
+    CopyMenu = parent->addMenu(QStringLiteral("Copiar al portapapeles"));
+    CopyMenu->setObjectName(QStringLiteral("Copytoclipboard1"));
+    CopyMenu->menuAction()->setObjectName(QStringLiteral("Copytoclipboard1Item"));
+    for (const TCopyItem& item : kCopyItems) {
+        QAction* a = CopyMenu->addAction(QString::fromUtf8(item.caption));
+        a->setObjectName(QLatin1String(item.name));
+        a->setData(item.tag);
+        const int tag = item.tag;
+        if (tag == 13 || tag == 14)
+            connect(a, &QAction::triggered, this, [this, tag] { CopyInfoClick(tag); });
+        else if (tag >= 0)
+            connect(a, &QAction::triggered, this, [this, tag] { Puzzle1Click(tag); });
+    }
+    connect(CopyMenu, &QMenu::aboutToShow, this, &TMain::Copytoclipboard1Click);
+    Copytoclipboard1Click();
+}
+
+void TMain::Copytoclipboard1Click()
+{
+    if (!CopyMenu)
+        return;
+    TCWWin* w = ActiveCWWin();
+    const TGrid* g = w ? w->TheGrid : nullptr;
+    CopyMenu->menuAction()->setEnabled(g && w->FillerState == TFillState::NoFill);
+    for (QAction* a : CopyMenu->actions()) {
+        const int tag = a->data().toInt();
+        bool visible = false;
+        if (g) {
+            switch (tag) {
+            case ExpClues:
+            case ExpAnswers:
+                visible = g->HasClues();
+                break;
+            case ExpFillIn:
+                visible = !g->IsSudoku() && !g->IsWordSearch();
+                break;
+            case ExpCitations:
+                visible = g->HasCitations();
+                break;
+            case 13:
+                visible = !g->DescriptText.isEmpty();
+                break;
+            case 14:
+                visible = !g->Instructions.isEmpty();
+                break;
+            default:
+                break;
+            }
+            if (tag >= 0 && tag <= ExpKeyWordgridSol && !TCWWin::ClipboardCopyBuilt(tag))
+                visible = false;
+        }
+        a->setVisible(visible);
+    }
+}
+
+void TMain::Puzzle1Click(int tag)
+{
+    TCWWin* w = ActiveCWWin();
+    if (!w)
+        return;
+    RunMenuCommand(QStringLiteral("Error"), [w, tag] { w->DoClipboardCopy(tag); });
+}
+
+void TMain::CopyInfoClick(int tag)
+{
+    TCWWin* w = ActiveCWWin();
+    if (!w)
+        return;
+    const TGrid& g = *w->TheGrid;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (tag == 13) {
+        clipboard->setText(g.DescriptText);
+        return;
+    }
+    const QString& s = g.Instructions;
+    if (s.contains(u'<'))
+        CopyRTFToClipboard(MarkupToRTFDocument(s).toLatin1(), HTMLUnescapeBasic(StripMarkupTags(s)));
+    else
+        clipboard->setText(HTMLUnescapeBasic(s));
+}
+
+} // namespace qlx

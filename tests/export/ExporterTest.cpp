@@ -1,0 +1,463 @@
+// The export dispatcher, saved settings and groups: what a puzzle allows,
+// option lists, plain-text bytes, group file names, zipped groups and the
+// error paths.
+
+#include "export/Exporter.h"
+
+#include "base/Exceptions.h"
+#include "export/Printout.h"
+#include "grid/Grid.h"
+#include "gridio/XmlPuzzle.h"
+#include "tests/grid/GridFakes.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <gtest/gtest.h>
+
+namespace qlx::test {
+namespace {
+
+class FakeExportHost : public IExportHost {
+public:
+    explicit FakeExportHost(const QString& dir) : m_dir(dir + u'/') {}
+    QString AskSaveFileName(const QString& filter, const QString&, const QString&, const QString&) override
+    {
+        asked << filter;
+        return answer;
+    }
+    QString ExportFormatDir() const override { return m_dir; }
+    void SaveXML(TGrid& grid, QIODevice& device, bool excludeSolution, bool) override
+    {
+        pugi::xml_document doc;
+        pugi::xml_node top = doc.append_child("quorlex");
+        TGridXMLOptions o;
+        o.IncludeSolution = !excludeSolution;
+        QString err;
+        grid.GetXML(top, o, err);
+        std::ostringstream s;
+        doc.save(s);
+        device.write(QByteArray::fromStdString(s.str()));
+    }
+    QString answer;
+    QStringList asked;
+
+private:
+    QString m_dir;
+};
+
+std::unique_ptr<TGrid> Crossword(FakeHost& host)
+{
+    auto g = std::make_unique<TGrid>(3, 3, &host);
+    Paint(*g, {QStringLiteral("CAT"), QStringLiteral("A#O"), QStringLiteral("BOW")});
+    g->GetNewNumbers();
+    g->ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g->Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g->TitleText = QStringLiteral("Título");
+    g->AuthorText = QStringLiteral("Autora");
+    g->CopyText = QStringLiteral("(c) 2026");
+    g->DescriptText = QStringLiteral("Pequeño");
+    TClue* c = g->GetSq(1, 1)->GetMakeClue(true);
+    c->TextClue = QStringLiteral("Felino");
+    return g;
+}
+
+QStringList Opts(std::initializer_list<const char*> lines)
+{
+    QStringList l;
+    for (const char* s : lines)
+        l << QString::fromUtf8(s);
+    return l;
+}
+
+QByteArray ReadAll(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// ---------------------------------------------------------------- rules
+
+TEST(Exporter, FormatsAndWhatsByPuzzle)
+{
+    FakeHost host;
+    struct Case {
+        const char* name;
+        std::function<void(TGrid&)> setup;
+        uint32_t formats;
+        TExportFormat format;
+        uint32_t whats;
+    };
+    auto bits = [](std::initializer_list<int> v) {
+        uint32_t m = 0;
+        for (int i : v)
+            m |= 1u << unsigned(i);
+        return m;
+    };
+    const std::vector<Case> cases = {
+        {"crossword", [](TGrid&) {}, 0xFFF, ExfPlainTExt,
+         bits({ExpPuzzle, ExpSolution, ExpClues, ExpFillIn, ExpAnswers, ExpWordList, ExpInfo})},
+        {"crossword pdf", [](TGrid&) {}, 0xFFF, ExfPDFPrint, bits({ExpPuzzle, ExpSolution, ExpNumSolution, ExpClues, ExpFillIn})},
+        {"citations", [](TGrid& g) { g.GetSq(1, 1)->Clue(true)->Citation = QStringLiteral("x"); }, 0xFFF, ExfRichText,
+         bits({ExpClues, ExpFillIn, ExpAnswers, ExpCitations})},
+        {"coded", [](TGrid& g) { g.Numbering = TNumberingMethod::ByLetter; }, 0x0FF, ExfPlainTExt,
+         bits({ExpSolution, ExpFillIn, ExpLetterGridSol, ExpWordList, ExpInfo})},
+        {"coded pdf", [](TGrid& g) { g.Numbering = TNumberingMethod::ByLetter; }, 0x0FF, ExfPDFPrint,
+         bits({ExpPuzzle, ExpSolution, ExpNumSolution, ExpFillIn, ExpLetterGrid, ExpLetterGridSol, ExpLetterGridVert})},
+        {"clue squares without written clues",
+         [](TGrid& g) {
+             g.GetSq(1, 1)->Clue(true)->TextClue.clear();
+             g.ReplaceSquare(std::make_unique<TClueSquare>(&g, 0, 2, 2));
+             g.UpdateAttribs({2, 2});
+             g.GetNewNumbers();
+         },
+         0x0FF, ExfRichText, bits({ExpFillIn, ExpAnswers})},
+        {"word search", [](TGrid& g) { g.PuzzleStyle = TPuzzleStyle::pzWordSearch; }, 0x0FF, ExfPlainTExt,
+         bits({ExpPuzzle, ExpSearchWords, ExpInfo})},
+        {"sudoku", [](TGrid& g) { g.PuzzleStyle = TPuzzleStyle::pzSudoku; }, 0x8FF, ExfXML, bits({ExpData})},
+        {"one keyword", [](TGrid& g) { g.KeyWords.push_back(std::make_unique<TKeyWord>()); }, 0xFFF, ExfPicture,
+         bits({ExpPuzzle, ExpSolution, ExpNumSolution, ExpKeyWordGrid, ExpKeyWordgridSol})},
+        {"two keywords",
+         [](TGrid& g) {
+             g.KeyWords.push_back(std::make_unique<TKeyWord>());
+             g.KeyWords.push_back(std::make_unique<TKeyWord>());
+         },
+         0xFFF, ExfPicture, bits({ExpPuzzle, ExpSolution, ExpNumSolution})},
+        {"bars without blocks",
+         [](TGrid& g) {
+             g.PutChar(QStringLiteral("O"), g.GetSq(2, 2));
+             g.GetSq(2, 1)->SetLeftBar(true);
+         },
+         0xFFF & ~(1u << ExfMaestro), ExfXML, bits({ExpData})},
+    };
+    for (const Case& c : cases) {
+        auto g = Crossword(host);
+        c.setup(*g);
+        TExporter e(nullptr);
+        e.TheGrid = g.get();
+        EXPECT_EQ(e.CanExportFormats().Bits(), c.formats) << c.name;
+        EXPECT_EQ(e.CanExportWhats(c.format).Bits(), c.whats) << c.name;
+    }
+}
+
+TEST(Exporter, NamesAndWhatErrors)
+{
+    EXPECT_EQ(ExportFormatFromName(QStringLiteral("PDF")), ExfPDFPrint);
+    EXPECT_EQ(ExportFormatFromName(QStringLiteral("ipuz")), ExfIPuz);
+    try {
+        ExportFormatFromName(QStringLiteral("pdf"));
+        FAIL();
+    } catch (const EExportError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Formato de exportación no válido"));
+    }
+    EXPECT_EQ(OptionsToWhat(Opts({"format=PDF", "Pistas=1", "solución=1"})), ExpSolution);
+    try {
+        OptionsToWhat(Opts({"Pistas=0"}));
+        FAIL();
+    } catch (const EExportError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unknown Export option"));
+    }
+    EXPECT_EQ(ActualGridWhat(ExpLetterGridSolVert), ExpNumSolution);
+    EXPECT_EQ(ActualGridWhat(ExpKeyWordgridSol), ExpSolution);
+    EXPECT_EQ(ActualGridWhat(ExpKeyWordGrid), ExpPuzzle);
+    EXPECT_EQ(ActualGridWhat(ExpClues), ExpClues);
+    EXPECT_EQ(TExporter::GetValueDef(Opts({"A=1"}), QStringLiteral("a"), QStringLiteral("d")), QStringLiteral("1"));
+    EXPECT_EQ(TExporter::GetValueDef(Opts({"A=1"}), QStringLiteral("b"), QStringLiteral("d")), QStringLiteral("d"));
+}
+
+TEST(Exporter, PlainTextOptions)
+{
+    FakeHost host;
+    auto g = Crossword(host);
+    g->PutChar(QString(), g->GetSq(2, 2));
+    g->GetSq(2, 2)->SetBlockType(TBlock::Void);
+    TExporter e(nullptr);
+    e.TheGrid = g.get();
+    // An empty block character gives "#", and a missing void character the block's.
+    EXPECT_EQ(e.GetText(Opts({"Solución=1", "TxtBlockChar="})), QStringLiteral("CAT\r\nA#O\r\nBOW\r\n"));
+    EXPECT_EQ(e.GetText(Opts({"Solución=1", "TxtBlockChar=*x", "TxtVoidChar=."})), QStringLiteral("CAT\r\nA.O\r\nBOW\r\n"));
+    // "^T." puts a tab and a full stop between number and clue.
+    const QString clues = e.GetText(Opts({"Pistas=1", "TxtClueNum=^T."}));
+    EXPECT_TRUE(clues.contains(QStringLiteral("1\t.Felino"))) << clues.toStdString();
+}
+
+TEST(Exporter, PrintOptionsFromTheList)
+{
+    struct Case {
+        const char* name;
+        QStringList options;
+        std::function<void(const TPrintOptions&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"older setting, two columns", Opts({"Puzzle=1", "Solución=1", "Pistas=1", "PDFColumns=2"}),
+         [](const TPrintOptions& p) {
+             EXPECT_FALSE(p.SeparatePages);
+             EXPECT_TRUE(p.SolSeparate);
+             EXPECT_EQ(p.ColNum, 2);
+             EXPECT_EQ(p.PuzAlign, TPuzAlign::prPuzright);
+         }},
+        {"separate pages given", Opts({"Pistas=1", "PDFColumns=2", "PDFSeparatePages=0"}),
+         [](const TPrintOptions& p) {
+             EXPECT_FALSE(p.SolSeparate);
+             EXPECT_FALSE(p.SeparatePages);
+         }},
+        {"puzzle only", Opts({"Puzzle=1", "PDFColumns=3", "PDFPageFit=1"}),
+         [](const TPrintOptions& p) {
+             EXPECT_EQ(p.ColNum, 1);
+             EXPECT_FALSE(p.Onepage);
+             EXPECT_TRUE(p.CluesBelow);
+             EXPECT_EQ(p.PuzAlign, TPuzAlign::prPuzLeft);
+             EXPECT_TRUE(p.PrintPuz);
+             EXPECT_EQ(p.CopyNum, 1);
+         }},
+        {"centred", Opts({"Puzzle=1", "PDFCentred=1", "PDFHeaderB=1"}),
+         [](const TPrintOptions& p) {
+             EXPECT_EQ(p.PuzAlign, TPuzAlign::prPuzCentre);
+             EXPECT_EQ(p.HeaderB, uint8_t(THeadOpt::HeadB));
+         }},
+        {"numbered solution and code grids",
+         Opts({"Solución numerada=1", "Grilla de código vertical=1", "Código de solución=1", "Buscar palabras=1"}),
+         [](const TPrintOptions& p) {
+             EXPECT_TRUE(p.NumSol);
+             EXPECT_TRUE(p.PrintSol);
+             EXPECT_TRUE(p.PrintCodegrid);
+             EXPECT_TRUE(p.CodeGridVert);
+             EXPECT_TRUE(p.CodeSol);
+             EXPECT_TRUE(p.FillIn);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check(ExportPrintOptions(c.options));
+    }
+}
+
+TEST(Exporter, PlainTextBytesInThreeEncodings)
+{
+    FakeHost host;
+    auto g = Crossword(host);
+    FakeExportHost eh(TempDir());
+    TExporter e(&eh);
+    e.TheGrid = g.get();
+    const QString body = QStringLiteral("<TITLE>\r\nTítulo\r\n<AUTHOR>\r\nAutora\r\n<COPYRIGHT>\r\n(c) 2026\r\n"
+                                        "<DESCRIPTION>\r\nPequeño\r\n<BODY>\r\nCAT\r\nA#O\r\nBOW\r\n");
+    struct Case {
+        const char* charset;
+        QByteArray bytes;
+    };
+    QByteArray utf16 = QByteArray("\xFF\xFE", 2);
+    for (QChar c : body) {
+        utf16 += char(c.unicode() & 0xFF);
+        utf16 += char(c.unicode() >> 8);
+    }
+    for (const Case& c : {Case{"0", QByteArray(body.toLatin1())}, Case{"1", QByteArray("\xEF\xBB\xBF") + body.toUtf8()},
+                          Case{"2", utf16}}) {
+        const QString file = TempDir() + QStringLiteral("/p") + QString::fromLatin1(c.charset) + QStringLiteral(".txt");
+        e.ExportText(Opts({"format=Texto sin formato", "Solución=1", "Info. del rompecabezas=1",
+                           (std::string("TxtCharSet=") + c.charset).c_str()}),
+                     file);
+        EXPECT_EQ(ReadAll(file), c.bytes) << c.charset;
+    }
+}
+
+// ---------------------------------------------------------------- targets
+
+TEST(Exporter, TargetsAndErrorPaths)
+{
+    FakeHost host;
+    auto g = Crossword(host);
+    const QString dir = TempDir();
+    FakeExportHost eh(dir);
+    TExporter e(&eh);
+    e.TheGrid = g.get();
+    const QStringList txt = Opts({"format=Texto sin formato", "filter=Texto sin formato|*.txt", "Solución=1"});
+
+    // A given name takes the filter's extension.
+    EXPECT_EQ(e.ExportFileOptions(txt, QString(), dir + QStringLiteral("/Mi.qlx")), dir + QStringLiteral("/Mi.txt"));
+    EXPECT_EQ(ReadAll(dir + QStringLiteral("/Mi.txt")), QByteArray("CAT\r\nA#O\r\nBOW\r\n"));
+
+    // A cancelled save dialog writes nothing.
+    const int before = int(QDir(dir).entryList(QDir::Files).size());
+    EXPECT_THROW(e.ExportFileOptions(txt, QString(), QString()), EAbort);
+    EXPECT_EQ(eh.asked, QStringList{QStringLiteral("Texto sin formato|*.txt")});
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), before);
+
+    // A target that cannot be replaced gives the message.
+    QDir(dir).mkdir(QStringLiteral("Busy.txt"));
+    try {
+        e.ExportFileOptions(txt, QString(), dir + QStringLiteral("/Busy.qlx"));
+        FAIL();
+    } catch (const EExportError& err) {
+        EXPECT_EQ(err.Message(), QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
+    }
+
+    // A failing export leaves the old file as it was.
+    g->GetSq(2, 1)->SetLeftBar(true);
+    EXPECT_THROW(e.ExportFileOptions(txt, QString(), dir + QStringLiteral("/Mi.txt")), EAbort);
+    EXPECT_EQ(ReadAll(dir + QStringLiteral("/Mi.txt")), QByteArray("CAT\r\nA#O\r\nBOW\r\n"));
+    g->GetSq(2, 1)->SetLeftBar(false);
+
+    // A filter extension that is not a plain extension writes nothing.
+    EXPECT_THROW(e.ExportFileOptions(Opts({"format=Texto sin formato", "filter=x|*./../a", "Solución=1"}), QString(),
+                                     dir + QStringLiteral("/Other.qlx")),
+                 EExportError);
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/a")));
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/Other.")));
+
+    // Formats the puzzle does not allow, and writers this program lacks.
+    g->PuzzleStyle = TPuzzleStyle::pzSudoku;
+    try {
+        e.ExportFileOptions(Opts({"format=Crossdown", "filter=Crossdown|*.xwd", "Datos de rompecabezas=1"}), QString(),
+                            dir + QStringLiteral("/s.xwd"));
+        FAIL();
+    } catch (const EExportError& err) {
+        EXPECT_EQ(err.Message(), QStringLiteral("Formato no disponible para este tipo de rompecabezas"));
+    }
+    g->PuzzleStyle = TPuzzleStyle::pzCrossword;
+    try {
+        e.ExportFileOptions(Opts({"format=EPS", "filter=EPS|*.eps", "Puzzle=1"}), QString(), dir + QStringLiteral("/s"));
+        FAIL();
+    } catch (const EExportError& err) {
+        EXPECT_TRUE(err.Message().contains(QStringLiteral("EPS"))) << err.Message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/s.eps")));
+}
+
+TEST(Exporter, XmlAndRtfFiles)
+{
+    FakeHost host;
+    auto g = Crossword(host);
+    const QString dir = TempDir();
+    FakeExportHost eh(dir);
+    TExporter e(&eh);
+    e.TheGrid = g.get();
+    const QString xml = e.ExportFileOptions(
+        Opts({"format=Rompecabezas XML", "filter=Rompecabezas XML|*.xml", "Datos de rompecabezas=1"}), QString(),
+        dir + QStringLiteral("/x.qlx"));
+    EXPECT_TRUE(ReadAll(xml).contains("rectangular-puzzle"));
+    const QString rtf = e.ExportFileOptions(
+        Opts({"format=Texto enriquecido", "filter=Texto enriquecido|*.rtf", "Pistas=1", "Respuestas=1", "RTFColumns=2"}),
+        QString(), dir + QStringLiteral("/x.qlx"));
+    const QByteArray bytes = ReadAll(rtf);
+    EXPECT_TRUE(bytes.startsWith("{\\rtf1"));
+    EXPECT_TRUE(bytes.contains("\\cols2\\colsx200"));
+    EXPECT_TRUE(bytes.contains("Felino"));
+    EXPECT_TRUE(bytes.endsWith("}"));
+}
+
+// ---------------------------------------------------------------- groups
+
+class ExportGroups : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        grid = Crossword(host);
+        dir = TempDir() + QStringLiteral("/grp");
+        QDir().mkpath(dir + QStringLiteral("/Exports"));
+        QDir().mkpath(dir + QStringLiteral("/out"));
+        eh = std::make_unique<FakeExportHost>(dir + QStringLiteral("/Exports"));
+        e = std::make_unique<TExporter>(eh.get());
+        e->TheGrid = grid.get();
+        e->SaveSetting(QStringLiteral("PDF - Puzzle"), Opts({"format=PDF", "filter=PDF|*.pdf", "Puzzle=1"}));
+        e->SaveSetting(QStringLiteral("PDF - Solución"), Opts({"format=PDF", "filter=PDF|*.pdf", "Solución=1"}));
+        e->SaveSetting(QStringLiteral("TXT - Puzzle"),
+                       Opts({"format=Texto sin formato", "filter=Texto sin formato|*.txt", "Puzzle=1"}));
+        e->SaveSetting(QStringLiteral("Texto"),
+                       Opts({"format=Texto sin formato", "filter=Texto sin formato|*.txt", "Solución=1"}));
+    }
+    QStringList Out() const { return QDir(dir + QStringLiteral("/out")).entryList(QDir::Files, QDir::Name); }
+
+    FakeHost host;
+    std::unique_ptr<TGrid> grid;
+    QString dir;
+    std::unique_ptr<FakeExportHost> eh;
+    std::unique_ptr<TExporter> e;
+};
+
+TEST_F(ExportGroups, FileNamesFollowTheSettingNames)
+{
+    e->ExportGroup({QStringLiteral("PDF - Puzzle"), QStringLiteral("PDF - Solución"), QStringLiteral("Texto")},
+                   dir + QStringLiteral("/out/Mi.pdf"));
+    EXPECT_EQ(Out(), (QStringList{QStringLiteral("Mi.txt"), QStringLiteral("Mi_Puzzle.pdf"), QStringLiteral("Mi_Solución.pdf")}));
+    EXPECT_TRUE(ReadAll(dir + QStringLiteral("/out/Mi_Puzzle.pdf")).startsWith("%PDF"));
+    EXPECT_FALSE(e->isGroup);
+    EXPECT_TRUE(e->GroupNames.isEmpty());
+
+    // The numbers go on past five.
+    QStringList six(6, QStringLiteral("TXT - Puzzle"));
+    e->ExportGroup(six, dir + QStringLiteral("/out/N.txt"));
+    for (const char* name : {"N_Puzzle.txt", "N_Puzzle2.txt", "N_Puzzle5.txt", "N_Puzzle6.txt"})
+        EXPECT_TRUE(Out().contains(QLatin1String(name))) << name;
+}
+
+TEST_F(ExportGroups, ZippedGroupsWriteOneArchive)
+{
+    e->SaveGroup(QStringLiteral("Ambos"), {QStringLiteral("PDF - Puzzle"), QStringLiteral("PDF - Solución"), QStringLiteral("Zipped")});
+    e->ExportGroupFile(QStringLiteral("Ambos"), dir + QStringLiteral("/out/Mi.qlx"));
+    EXPECT_EQ(Out(), QStringList{QStringLiteral("Mi.zip")});
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(dir + QStringLiteral("/out/Mi.zip")).constData(), ZIP_RDONLY, &err);
+    ASSERT_NE(z, nullptr);
+    ASSERT_EQ(zip_get_num_entries(z, 0), 2);
+    EXPECT_EQ(QString::fromUtf8(zip_get_name(z, 0, ZIP_FL_ENC_GUESS)), QStringLiteral("Mi_Puzzle.pdf"));
+    EXPECT_EQ(QString::fromUtf8(zip_get_name(z, 1, ZIP_FL_ENC_GUESS)), QStringLiteral("Mi_Solución.pdf"));
+    zip_stat_t st;
+    ASSERT_EQ(zip_stat_index(z, 0, 0, &st), 0);
+    EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE);
+    zip_close(z);
+
+    // "Zipped" alone: an empty archive.
+    e->ExportGroup({QStringLiteral("Zipped")}, dir + QStringLiteral("/out/Vacio.txt"));
+    z = zip_open(QFile::encodeName(dir + QStringLiteral("/out/Vacio.zip")).constData(), ZIP_RDONLY, &err);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(zip_get_num_entries(z, 0), 0);
+    zip_close(z);
+    EXPECT_EQ(Out(), (QStringList{QStringLiteral("Mi.zip"), QStringLiteral("Vacio.zip")}));
+}
+
+TEST_F(ExportGroups, FailuresAndUnsafeNames)
+{
+    // A failing setting keeps the files written before it.
+    EXPECT_THROW(e->ExportGroup({QStringLiteral("Texto"), QStringLiteral("Falta")}, dir + QStringLiteral("/out/F.qlx")),
+                 Exception);
+    EXPECT_EQ(Out(), QStringList{QStringLiteral("F.txt")});
+
+    // Names from group files must be file names: nothing is written.
+    for (const char* line : {"../x", "a/b", "c:d"}) {
+        EXPECT_THROW(e->ExportGroup({QStringLiteral("Texto"), QLatin1String(line)}, dir + QStringLiteral("/out/G.qlx")),
+                     EExportError)
+            << line;
+    }
+    EXPECT_THROW(e->SaveSetting(QStringLiteral("Malo - ..\\x"), Opts({"format=PDF"})), EExportError);
+    EXPECT_EQ(Out(), QStringList{QStringLiteral("F.txt")});
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/x.txt")));
+}
+
+TEST_F(ExportGroups, SettingsListsAndDeletion)
+{
+    EXPECT_EQ(e->GetExportFormatsList(), (QStringList{QStringLiteral("PDF - Puzzle"), QStringLiteral("PDF - Solución"),
+                                                      QStringLiteral("Texto"), QStringLiteral("TXT - Puzzle")}));
+    e->SaveGroup(QStringLiteral("G1"), {QStringLiteral("Texto"), QStringLiteral("PDF - Puzzle"), QStringLiteral("texto")});
+    e->SaveGroup(QStringLiteral("G2"), {QStringLiteral("PDF - Puzzle")});
+    e->DeleteFromGroups(QStringLiteral("TEXTO"));
+    EXPECT_EQ(e->LoadGroup(QStringLiteral("G1")), (QStringList{QStringLiteral("PDF - Puzzle"), QStringLiteral("texto")}));
+    EXPECT_EQ(e->LoadGroup(QStringLiteral("G2")), QStringList{QStringLiteral("PDF - Puzzle")});
+    EXPECT_EQ(e->GetExportGroupsList(), (QStringList{QStringLiteral("G1"), QStringLiteral("G2")}));
+
+    // The ANSI code page when the text fits, else UTF-8 with its mark.
+    e->SaveSetting(QStringLiteral("Ñ"), Opts({"format=PDF", "RTFSeparator=á"}));
+    EXPECT_EQ(ReadAll(e->ExportFileFileName(QStringLiteral("Ñ"))), QByteArray("format=PDF\r\nRTFSeparator=\xE1\r\n"));
+    e->SaveSetting(QStringLiteral("Ж"), Opts({"format=PDF", "RTFSeparator=Ж"}));
+    EXPECT_EQ(ReadAll(e->ExportFileFileName(QStringLiteral("Ж"))),
+              QByteArray("\xEF\xBB\xBF") + QStringLiteral("format=PDF\r\nRTFSeparator=Ж\r\n").toUtf8());
+    EXPECT_EQ(e->LoadSetting(QStringLiteral("Ж")), (QStringList{QStringLiteral("format=PDF"), QStringLiteral("RTFSeparator=Ж")}));
+}
+
+} // namespace
+} // namespace qlx::test

@@ -1,0 +1,254 @@
+// The iPuz reader on a grid of the document's size: cells in three passes,
+// numbers and labels, styles and bars, clue lists with formatting and
+// continued clues, sudoku set-up, the HTML decoding and the hardening cases
+// (short rows, bars beyond the edge, zero box sizes, chains that loop).
+
+#include "TestSupport.h"
+#include "export/IPuzReader.h"
+#include "grid/Grid.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+QJsonObject Json(const char* text)
+{
+    QJsonParseError err;
+    const QJsonDocument d = QJsonDocument::fromJson(QByteArray(text), &err);
+    EXPECT_EQ(err.error, QJsonParseError::NoError) << err.errorString().toStdString() << " in " << text;
+    return d.object();
+}
+
+std::unique_ptr<TGrid> Read(int w, int h, const char* json, bool sudoku = false)
+{
+    auto g = std::make_unique<TGrid>(h, w);
+    if (sudoku)
+        g->SetSudoku();
+    ReadIPuz(*g, Json(json));
+    return g;
+}
+
+QString Row(const TGrid& g, int y)
+{
+    QString s;
+    for (int x = 1; x <= g.xmax(); ++x) {
+        const TSquare* sq = g.GetSq(x, y);
+        s += sq->BlockType() == TBlock::Void ? QStringLiteral(":")
+             : sq->IsBlock()                 ? QStringLiteral("#")
+             : sq->IsBlank()                 ? QStringLiteral("_")
+                                             : sq->LetterText();
+    }
+    return s;
+}
+
+// 3 × 3: a void top right, a block in the middle.
+const char* const kSmall = R"({
+  "puzzle": [[1, 2, null], [3, "#", 4], [5, 0, 0]],
+  "solution": [["C", "A", null], ["A", "#", "E"], ["B", "E", "D"]],
+  "clues": {"Across": [[1, "Pista uno"], ["5", "Cama"]],
+            "Down": [{"number": 1, "clue": "Taxi", "enumeration": "3"}, {"numbers": [4], "clue": "Huh"}]}
+})";
+
+} // namespace
+
+TEST(IPuzReader, CellsNumbersAndClues)
+{
+    auto g = Read(3, 3, kSmall);
+    EXPECT_EQ(Row(*g, 1), QStringLiteral("CA:"));
+    EXPECT_EQ(Row(*g, 2), QStringLiteral("A#E"));
+    EXPECT_EQ(Row(*g, 3), QStringLiteral("BED"));
+    EXPECT_EQ(g->GetSq(1, 1)->TopLeftNumber(), QStringLiteral("1"));
+    ASSERT_NE(g->GetSq(1, 1)->Clue(true), nullptr);
+    EXPECT_EQ(g->GetSq(1, 1)->Clue(true)->TextClue, QStringLiteral("Pista uno"));
+    EXPECT_EQ(g->GetSq(1, 1)->Clue(true)->Format, QStringLiteral("2")) << "the slot's length without a format";
+    EXPECT_EQ(g->GetSq(1, 1)->Clue(false)->Format, QStringLiteral("3"));
+    EXPECT_EQ(g->GetSq(1, 3)->Clue(true)->TextClue, QStringLiteral("Cama"));
+    EXPECT_FALSE(g->GetSq(1, 1)->PuzVisible());
+}
+
+TEST(IPuzReader, NumbersLabelsAndTheEmptyMark)
+{
+    // "A" equals no computed number: a custom number; 0 removes 2's number;
+    // "3" equals the computed number and stays as it is.
+    auto g = Read(3, 2, R"({"puzzle": [["A", 0, "#"], ["3", 0, 0]]})");
+    EXPECT_EQ(g->GetSq(1, 1)->TopLeftNumber(), QStringLiteral("A"));
+    EXPECT_TRUE(g->GetSq(1, 1)->CustomNumber());
+    EXPECT_EQ(g->GetSq(2, 1)->TopLeftNumber(), QString());
+    EXPECT_TRUE(g->GetSq(2, 1)->CustomNumber());
+    EXPECT_EQ(g->GetSq(1, 2)->TopLeftNumber(), QStringLiteral("3"));
+    EXPECT_FALSE(g->GetSq(1, 2)->CustomNumber());
+}
+
+TEST(IPuzReader, StylesBarsAndMarks)
+{
+    auto g = Read(3, 3, R"({
+      "puzzle": [[{"cell": 1, "style": {"shapebg": "circle", "color": "#FF0000", "mark": {"TR": "x"}}}, 0, 0],
+                 [0, {"cell": 0, "style": {"barred": "TL"}}, 0],
+                 [{"cell": 0, "style": {"barred": "B"}}, 0, {"cell": 0, "style": {"barred": "R"}}]],
+      "solution": [["A", "B", "C"], ["D", {"value": "E", "style": {"colortext": "0,0,255"}}, "F"],
+                   ["G", "H", "I"]]
+    })");
+    const TSquare* a = g->GetSq(1, 1);
+    EXPECT_EQ(a->BackgroundShape(), TBackgroundShape::shpCircle);
+    EXPECT_EQ(a->BackColor(), TColor(0x0000FF)) << "#RRGGBB";
+    EXPECT_EQ(a->TopRightNumber(), QStringLiteral("x"));
+    EXPECT_FALSE(a->FormattedSol());
+    EXPECT_TRUE(g->GetSq(2, 2)->TopBar());
+    EXPECT_TRUE(g->GetSq(2, 2)->LeftBar());
+    // "B" on the last row and "R" on the last column point outside the grid.
+    int bars = 0;
+    for (int i = 0; i < g->xmaxymax(); ++i)
+        bars += int(g->Square(i)->TopBar()) + int(g->Square(i)->LeftBar());
+    EXPECT_EQ(bars, 2);
+    // A style only in the solution shows in the solution only.
+    const TSquare* e = g->GetSq(2, 2);
+    EXPECT_EQ(e->LetterText(), QStringLiteral("E"));
+    EXPECT_EQ(e->ForeColor(), TColor(0xFF0000)) << "r,g,b";
+    EXPECT_TRUE(e->FormattedSol());
+    EXPECT_TRUE(e->NoPuzFormat());
+}
+
+TEST(IPuzReader, BarsAreSetNotToggled)
+{
+    // The same bar named from both sides stays on.
+    auto g = Read(2, 1, R"({"puzzle": [[{"cell": 0, "style": {"barred": "R"}}, {"cell": 0, "style": {"barred": "L"}}]]})");
+    EXPECT_TRUE(g->GetSq(2, 1)->LeftBar());
+}
+
+TEST(IPuzReader, ClueFormattingAndHeadings)
+{
+    auto g = Read(3, 1, R"({
+      "puzzle": [[1, 0, 0]],
+      "clues": {"Across:Horizontales": [[1, "<i>Gato</i> &lt;3 <em>x</em> <strong>y</strong>"]],
+                "Down:Verticales": []}
+    })");
+    EXPECT_EQ(g->ClueProps.AcrossText, QStringLiteral("Horizontales"));
+    EXPECT_EQ(g->ClueProps.DownText, QStringLiteral("Verticales"));
+    const TClue* c = g->GetSq(1, 1)->Clue(true);
+    ASSERT_NE(c, nullptr);
+    EXPECT_FALSE(c->PlainText);
+    const QString rtf = QString::fromLatin1(c->RTFClue);
+    EXPECT_TRUE(rtf.startsWith("{{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\f0\\fs")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\i Gato\\i0  <3 \\b x\\b0  \\b \\i y\\i0 \\b0 \\par }\r\n")) << rtf.toStdString();
+}
+
+TEST(IPuzReader, UnknownNamesAreReportedOnceAndSorted)
+{
+    MsgBoxes().Clear();
+    Read(2, 1, R"({"puzzle": [[{"cell": 1, "zeta": 1}, {"cell": 0, "alpha": 2, "zeta": 3}]],
+                   "clues": {"Across": [{"number": 1, "clue": "x", "zeta": 0}]}})");
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("iPuz"));
+    EXPECT_TRUE(MsgBoxes().Asked()[0].text.endsWith(":\n\nalpha,zeta"));
+}
+
+TEST(IPuzReader, ContinuedCluesSkipLoopsAndUnknownNumbers)
+{
+    // 1 across continues at 3 down (its head names itself first, then a
+    // number that names no square, then itself again).
+    auto g = Read(3, 3, R"({
+      "puzzle": [[1, 0, 2], ["#", "#", 0], ["#", "#", 0]],
+      "clues": {"Across": [{"number": 1, "clue": "Largo", "continued": [
+                    {"number": 1, "direction": "Across"}, {"number": 99, "direction": "Down"},
+                    {"number": 2, "direction": "Down"}, {"number": 2, "direction": "Down"}]}],
+                "Down": [[2, "Otra"]]}
+    })");
+    const TClue* head = g->GetSq(1, 1)->Clue(true);
+    ASSERT_NE(head, nullptr);
+    ASSERT_TRUE(head->Links);
+    EXPECT_EQ(head->TextClue, QStringLiteral("Largo"));
+    EXPECT_EQ(head->Links->NextPos, QPoint(3, 1));
+    EXPECT_FALSE(head->Links->NextDirec);
+    const TClue* tail = g->GetSq(3, 1)->Clue(false);
+    ASSERT_NE(tail, nullptr);
+    ASSERT_TRUE(tail->Links);
+    EXPECT_EQ(tail->Links->PreviousPos, QPoint(1, 1));
+    EXPECT_TRUE(tail->Links->PreviousDirec);
+    EXPECT_TRUE(tail->Links->IsLast());
+}
+
+TEST(IPuzReader, ShortRowsAndMissingPartsStayPlain)
+{
+    auto g = Read(3, 3, R"({"puzzle": [[1], "row", [0, 0, 0, 0]], "solution": [["A", "BC"]]})");
+    EXPECT_EQ(Row(*g, 1), QStringLiteral("ABC_"));
+    EXPECT_EQ(Row(*g, 2), QStringLiteral("___"));
+    EXPECT_TRUE(g->GetSq(2, 1)->IsRebus());
+}
+
+TEST(IPuzReader, SudokuBoxesValuesAndCharset)
+{
+    struct Case {
+        int side;
+        const char* json;
+        int boxW, boxH;
+        QStringList values;
+    };
+    const std::vector<Case> cases = {
+        {16, R"({"puzzle": []})", 4, 4, [] {
+             QStringList v;
+             for (int i = 1; i <= 16; ++i)
+                 v << QString::number(i);
+             return v;
+         }()},
+        {6, R"({"boxes": {"width": 3, "height": 2}})", 3, 2, {}},
+        {6, R"({"boxes": {"width": 3, "height": 0}})", 3, 3, {}}, // a zero height is ignored
+        {4, R"({"values": ["a", 2]})", 2, 2, {"a", "2"}},
+    };
+    for (const Case& c : cases) {
+        auto g = Read(c.side, c.side, c.json, true);
+        int w = 0, h = 0;
+        g->GetSudokuBoxSize(w, h);
+        EXPECT_EQ(w, c.boxW) << c.json;
+        EXPECT_EQ(h, c.boxH) << c.json;
+        EXPECT_EQ(g->SudokuStrings, c.values) << c.json;
+        EXPECT_TRUE(g->ThickBorder);
+    }
+    auto g = Read(4, 4, R"({"charset": "ABCD", "puzzle": [[1, 0, 0, 0]], "solution": [[1, 2, 3, 4]]})", true);
+    EXPECT_EQ(g->AlphabetW, QStringLiteral("ABCD"));
+    EXPECT_TRUE(g->GetSq(1, 1)->PuzVisible());
+    EXPECT_FALSE(g->GetSq(2, 1)->PuzVisible());
+    EXPECT_EQ(Row(*g, 1), QStringLiteral("1234"));
+}
+
+TEST(IPuzReader, HTMLDecoding)
+{
+    struct Case {
+        const char* in;
+        bool keep;
+        QString out;
+    };
+    const std::vector<Case> cases = {
+        {"a<br>b<BR/>c<br />d", false, "a\r\nb\r\nc\r\nd"},
+        {"&eacute;&Ntilde;&nbsp;", false, QStringLiteral("éÑ\u00A0")},
+        {"&#233;&#xE9;&#XE9;&#$E9;", false, QStringLiteral("éééé")},
+        {"&#128512;", false, QString::fromUcs4(U"\U0001F600")},
+        {"&#xD800;&#1114112;&#zz;", false, "???"},
+        {"fin &#233", false, "fin &#233"},
+        {"&lt;&gt;&amp;&quot;&foo;", false, "<>&\"?"},
+        {"&lt;&foo;", true, "&lt;&foo;"},
+        {"a & b &", false, "a & b &"},
+        {"<strong>x</strong><em>y</em>", false, "<b><i>x</i></b><b>y</b>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IPuzHTMLToText(QString::fromUtf8(c.in), c.keep), c.out) << c.in;
+}
+
+TEST(IPuzReader, TextsAndMetadata)
+{
+    auto g = Read(1, 1, R"({"title": "T&iacute;tulo", "author": "Ana", "copyright": "&copy; 2026",
+        "intro": "L&iacute;nea<br>&lt;b&gt;", "notes": "a\nb", "date": "1/2/2026", "uniqueid": 7,
+        "publisher": "P&amp;Q", "puzzle": [[0]]})");
+    EXPECT_EQ(g->TitleText, QStringLiteral("Título"));
+    EXPECT_EQ(g->CopyText, QStringLiteral("&copy; 2026")) << "the copyright is taken as it stands";
+    EXPECT_EQ(g->Instructions, QStringLiteral("Línea\r\n&lt;b&gt;"));
+    EXPECT_EQ(g->DescriptText, QStringLiteral("a\r\nb"));
+    EXPECT_TRUE(g->MetaData.contains(QStringLiteral("identifier=7")));
+    EXPECT_TRUE(g->MetaData.contains(QStringLiteral("publisher=P&Q")));
+    EXPECT_TRUE(g->MetaData.contains(QStringLiteral("date=1/2/2026")));
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Small puzzles with clues for the clue-list and plain-text tests, a host
+// with the main window's clue settings, and golden files under
+// tests/data/cluelists (QLX_UPDATE_GOLDEN=1 writes them anew).
+
+#include "grid/Grid.h"
+#include "tests/grid/GridFakes.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace qlx::test {
+
+class ClueHost : public FakeHost {
+public:
+    QString NoClueTxt() const override { return noClue; }
+    TUpperCaseAnswers UppercaseAnswers() const override { return upper; }
+    QString noClue = QStringLiteral("Ninguna pista");
+    TUpperCaseAnswers upper;
+};
+
+inline void SetClue(TGrid& g, int x, int y, bool across, const QString& text, const QString& format = QString())
+{
+    TClue* c = g.GetSq(x, y)->GetMakeClue(across);
+    c->TextClue = text;
+    c->PlainText = true;
+    if (!format.isEmpty())
+        c->Format = format;
+}
+
+inline void SetRichClue(TGrid& g, int x, int y, bool across, const QByteArray& rtf)
+{
+    TClue* c = g.GetSq(x, y)->GetMakeClue(across);
+    c->RTFClue = rtf;
+    c->TextClue.clear();
+    c->PlainText = false;
+}
+
+// A grid from rows (see Paint) with a clue font and the given numbering.
+inline std::unique_ptr<TGrid> MakeClueGrid(const std::vector<QString>& rows, IGridHost* host)
+{
+    auto g = std::make_unique<TGrid>(int(rows.size()), int(rows[0].size()), host);
+    g->ClueFont = TFont(QStringLiteral("Arial"), 10);
+    g->ClueFont.SetCharset(0);
+    g->ClueFontList = {QStringLiteral("fnil\\fcharset0 Arial;")};
+    g->ClueFontListChange();
+    g->ClueProps.AcrossText = QStringLiteral("Horizontales");
+    g->ClueProps.DownText = QStringLiteral("Verticales");
+    g->ClueProps.SeeText = QStringLiteral("Ver %s");
+    Paint(*g, rows);
+    g->GetNewNumbers();
+    return g;
+}
+
+inline QString GoldenPath(const QString& name)
+{
+    return QStringLiteral(QLX_TEST_DATA_DIR "/cluelists/") + name;
+}
+
+// Compares text with its golden file; QLX_UPDATE_GOLDEN=1 rewrites the file.
+inline void ExpectGolden(const QString& name, const QString& text)
+{
+    QFile f(GoldenPath(name));
+    if (qEnvironmentVariableIsSet("QLX_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).toStdString(), text.toStdString()) << name.toStdString();
+}
+
+} // namespace qlx::test

@@ -1,0 +1,78 @@
+// The templates and grid libraries the program ships are exactly what our
+// writers make; the libraries hold sound grids.
+
+#include "TestSupport.h"
+
+#include "grid/Grid.h"
+#include "newpuzzle/GridLibrary.h"
+#include "newpuzzle/ShippedLibraries.h"
+#include "shell/DefaultTemplate.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace qlx;
+
+namespace {
+
+const QString kData = QStringLiteral(QLX_TEST_DATA_DIR "/../../data/Templates/");
+
+void ExpectShipped(const QString& path, const QByteArray& bytes)
+{
+    if (qEnvironmentVariableIsSet("QLX_WRITE_SHIPPED_DATA")) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "missing " << path.toStdString();
+    EXPECT_TRUE(f.readAll() == bytes) << path.toStdString()
+                                      << " differs from the writer's output; rerun this test with "
+                                         "QLX_WRITE_SHIPPED_DATA=1 to regenerate it";
+}
+
+} // namespace
+
+TEST(ShippedData, TemplatesAreWhatOurWriterMakes)
+{
+    for (const QString& name : BuiltInTemplateNames()) {
+        const QByteArray bytes = BuiltInTemplateBytes(name);
+        ASSERT_FALSE(bytes.isEmpty()) << name.toStdString();
+        ExpectShipped(kData + name + QStringLiteral(".ctm"), bytes);
+    }
+}
+
+TEST(ShippedData, LibrariesAreWhatOurWriterMakesAndHoldSoundGrids)
+{
+    for (const QString& name : ShippedLibraryNames()) {
+        const QString path = kData + QStringLiteral("Grids/") + name + QStringLiteral(".glb");
+        ExpectShipped(path, ShippedLibraryBytes(name));
+        TGridLibrary lib(path);
+        lib.LoadFromFile();
+        ASSERT_GE(lib.Patterns.Count(), 5) << name.toStdString();
+        for (int i = 0; i < lib.Patterns.Count(); ++i) {
+            const TGridPattern& p = *lib.GetPat(i);
+            TGrid g(p.H, p.W);
+            g.SetOneLetterWords(false);
+            lib.UseItem(g, i, true);
+            EXPECT_FALSE(g.WordLengthsStr(0).isEmpty()) << lib.Patterns.Name(i).toStdString();
+            if (name != QStringLiteral("American"))
+                continue;
+            // Every letter square is checked across and down, and no word is
+            // shorter than three.
+            const std::vector<int> lens = g.GetSlotLens();
+            EXPECT_EQ(lens[1] + lens[2], 0) << lib.Patterns.Name(i).toStdString();
+            for (int k = 0; k < g.xmaxymax(); ++k) {
+                const TSquare* sq = g.Square(k);
+                if (!sq->IsLet())
+                    continue;
+                const QPoint q = sq->Pos();
+                EXPECT_GE(g.GetSlotLen(g.GetWordStart(q, true), true), 3);
+                EXPECT_GE(g.GetSlotLen(g.GetWordStart(q, false), false), 3);
+                const TSquare* mirror = g.GetSq(g.xmax() + 1 - q.x(), g.ymax() + 1 - q.y());
+                EXPECT_TRUE(mirror->IsLet()) << "half-turn symmetry";
+            }
+        }
+    }
+}

@@ -1,0 +1,602 @@
+// The new-puzzle wizard on a running main window: styles, sizes, sudoku and
+// coded set-up, library patterns, shapes, the remembered answers and the
+// custom start buttons of config.ini. Widgets are found by object name.
+
+#include "tests/shell/ShellFixture.h"
+
+#include "base/Hints.h"
+#include "base/Language.h"
+#include "grid/Grid.h"
+#include "grid/History.h"
+#include "newpuzzle/GridLibrary.h"
+#include "newpuzzle/ShippedLibraries.h"
+#include "newpuzzle/ui/CustomSudokuForm.h"
+#include "newpuzzle/ui/StartWizDi.h"
+#include "shell/CWWin.h"
+#include "shell/DefaultTemplate.h"
+#include "shell/Main.h"
+#include "shell/Startup.h"
+#include "shell/StartupPorts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QComboBox>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+// Takes the private messages the wizard posts before anyone acts on them.
+class MessageRecorder : public QObject {
+public:
+    struct Posted {
+        int msg, lParam;
+        QObject* to;
+    };
+    QList<Posted> posted;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == TPostedMessage::EventType()) {
+            const auto* m = static_cast<TPostedMessage*>(event);
+            posted << Posted{m->Msg, m->LParam, watched};
+            return true;
+        }
+        return false;
+    }
+};
+
+class StartWizardTest : public HiveTest {
+protected:
+    void SetUp() override
+    {
+        HiveTest::SetUp();
+        SetHintsOffMask(0);
+        InitLanguageSettings(Folder("noconfig"));
+        templates = Folder("templates");
+        grids = templates + "/Grids";
+        WriteFile(templates + "/Default.ctm", DefaultTemplateBytes());
+        for (const QString& name : BuiltInTemplateNames())
+            WriteFile(templates + "/" + name + ".ctm", BuiltInTemplateBytes(name));
+        WriteFile(templates + "/Sudoku.ctm", SudokuTemplateBytes());
+        WriteFile(templates + "/American 2.ctm", BuiltInTemplateBytes("American"));
+        WriteFile(templates + "/Mine.ctm", BuiltInTemplateBytes("Standard"));
+        for (const QString& name : ShippedLibraryNames())
+            WriteFile(grids + "/" + name + ".glb", ShippedLibraryBytes(name));
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+        reg.WriteString("List Dir", Folder("lists"));
+        reg.WriteString("Settings File", Folder("data") + "/settings.bin");
+        reg.WriteString("Template Dir", templates);
+        reg.WriteString("Puzzle Dir", Folder("puzzles"));
+        reg.WriteInteger("Use Count", 3);
+        reg.WriteInteger("New at start up", 0);
+        savedCwd = QDir::currentPath();
+        qApp->installEventFilter(&recorder);
+    }
+    void TearDown() override
+    {
+        qApp->removeEventFilter(&recorder);
+        delete StartWizard();
+        startup.reset();
+        QDir::setCurrent(savedCwd);
+        SetHintsOffMask(0);
+        InitLanguageSettings(Folder("noconfig"));
+    }
+
+    TMain* Start()
+    {
+        startup = std::make_unique<TStartup>(ports, QStringList{}, TStartupOptions{Folder("prog"), 0});
+        EXPECT_FALSE(startup->Begin().has_value());
+        TMain* m = startup->Main();
+        QElapsedTimer guard;
+        guard.start();
+        while (m && !m->Started() && guard.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        // Without the untitled puzzle of the start, which gives way to the
+        // first new window.
+        if (m) {
+            for (TCWWin* w : m->PuzzleWindows())
+                w->close();
+            Settle();
+        }
+        return m;
+    }
+
+    static void Settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // Opens the wizard as File > "&Nuevo..." does.
+    TStartWizDi* OpenWizard()
+    {
+        QAction* item = main->FileMenu->findChild<QAction*>("New1");
+        EXPECT_NE(item, nullptr);
+        EXPECT_EQ(item->text(), QStringLiteral("&Nuevo..."));
+        item->trigger();
+        TStartWizDi* w = StartWizard();
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+
+    template <class T = QPushButton>
+    T* Find(TStartWizDi* w, const char* name)
+    {
+        T* c = w->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+
+    void Click(TStartWizDi* w, const char* name) { Find(w, name)->click(); }
+
+    int Windows() const { return int(main->PuzzleWindows().size()); }
+
+    QStringList Posted() const
+    {
+        QStringList s;
+        for (const auto& p : recorder.posted)
+            s << QStringLiteral("%1/%2").arg(p.msg).arg(p.lParam);
+        return s;
+    }
+
+    IStartupPorts ports;
+    std::unique_ptr<TStartup> startup;
+    MessageRecorder recorder;
+    TMain* main = nullptr;
+    QString templates, grids, savedCwd;
+};
+
+} // namespace
+
+TEST(DefSudokuCharacters, Table)
+{
+    struct Case {
+        int w;
+        const char* want;
+    } cases[] = {{0, ""},  {4, "1234"}, {6, "123456"}, {9, "123456789"}, {10, "0123456789"}, {16, "0123456789ABCDEF"},
+                 {17, "ABCDEFGHIJKLMNOPQ"}, {20, "ABCDEFGHIJKLMNOPQRST"}, {28, "0123456789ABCDEFGHIJKLMNOPQR"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TMain::DefSudokuCharacters(c.w), QString::fromLatin1(c.want)) << c.w;
+}
+
+TEST(CustomSudokuForm, KeepsTheCountAndEnablesOkAtIt)
+{
+    TCustomSudokuForm form;
+    form.TargetCount = 16;
+    auto* memo = form.findChild<QPlainTextEdit*>("SudokuWords");
+    auto* ok = form.findChild<QPushButton*>("OKBtn");
+    ASSERT_TRUE(memo && ok);
+    EXPECT_FALSE(ok->isEnabled());
+    QStringList lines;
+    for (int i = 1; i <= 16; ++i)
+        lines << QStringLiteral("w%1").arg(i);
+    form.SetLines(QStringList(lines) << "   " << "");
+    EXPECT_TRUE(ok->isEnabled()) << "blank lines and lines of spaces do not count";
+    form.SetLines(QStringList(lines) << "w17");
+    EXPECT_EQ(form.Entries(), lines) << "a seventeenth entry is removed at once";
+    EXPECT_TRUE(ok->isEnabled());
+    form.SetLines(lines.mid(0, 15));
+    EXPECT_FALSE(ok->isEnabled());
+}
+
+TEST_F(StartWizardTest, FileNewShowsTheWizardModallyAndCancelLeavesNothing)
+{
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    const int openNum = main->OpenNum, windows = Windows();
+    TStartWizDi* w = OpenWizard();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Crear Nuevo Rompecabezas"));
+    EXPECT_EQ(w->ActivePanel(), w->FirstTab);
+    EXPECT_EQ(QApplication::activeModalWidget(), w) << "the main window takes no input meanwhile";
+    // The template list leaves out the buttons' templates and the default.
+    auto* list = Find<QListWidget>(w, "TemList");
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->item(i)->text();
+    EXPECT_EQ(shown, (QStringList{"American 2", "Mine"}));
+
+    // To a pattern page and back, then cancel: no window and no number used.
+    Click(w, "StyleBut1");
+    Click(w, "Size15");
+    EXPECT_EQ(w->ActivePanel(), w->GridPage);
+    Click(w, "GridBackBut");
+    EXPECT_EQ(w->ActivePanel(), w->SizePage);
+    Click(w, "SizeBackBut");
+    Click(w, "CloseBut");
+    Settle();
+    EXPECT_EQ(StartWizard(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(main->OpenNum, openNum);
+    EXPECT_EQ(Windows(), windows);
+}
+
+TEST_F(StartWizardTest, EachStyleEndsAsItShould)
+{
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    struct Case {
+        const char* button;
+        const char* size; // a size button, or null for the sudoku's 9 x 9
+        const char* page; // where the wizard stays, or null when it closed
+        QStringList posted;
+        QPoint gridSize;
+    } cases[] = {
+        {"StyleBut1", "Size13", "GridPage", {}, {13, 13}},
+        {"StyleBut2", "Size15", "GridPage", {}, {15, 15}},
+        {"StyleBut3", "Size11", nullptr, {"1615/0"}, {11, 11}},
+        {"StyleBut5", "Size17", nullptr, {"1615/1"}, {17, 17}},
+        {"StyleBut6", nullptr, nullptr, {"1620/0"}, {9, 9}},
+        {"StyleBut7", "Size11", "GridPage", {}, {11, 11}},
+        {"StyleBut8", "Size13", "GridPage", {}, {13, 13}},
+        {"StyleBut9", "Size15", "GridPage", {}, {15, 15}},
+    };
+    for (const Case& c : cases) {
+        recorder.posted.clear();
+        const int windows = Windows();
+        TStartWizDi* w = OpenWizard();
+        Click(w, c.button);
+        EXPECT_EQ(w->ActivePanel(), w->SizePage) << c.button;
+        if (c.size)
+            Click(w, c.size);
+        else
+            Click(w, "Sud9But");
+        Settle();
+        if (c.page) {
+            ASSERT_EQ(StartWizard(), w) << c.button;
+            EXPECT_EQ(w->ActivePanel()->objectName(), QString::fromLatin1(c.page)) << c.button;
+            EXPECT_EQ(Windows(), windows) << "the prepared window is hidden: " << c.button;
+            ASSERT_TRUE(w->TheForm);
+            EXPECT_EQ(QPoint(w->TheForm->TheGrid->xmax(), w->TheForm->TheGrid->ymax()), c.gridSize);
+            Click(w, "ByHandBut");
+            Settle();
+        }
+        EXPECT_EQ(StartWizard(), nullptr) << c.button;
+        ASSERT_EQ(Windows(), windows + 1) << c.button;
+        TGrid* g = main->ActiveCWWin()->TheGrid;
+        EXPECT_EQ(QPoint(g->xmax(), g->ymax()), c.gridSize) << c.button;
+        EXPECT_EQ(Posted(), c.posted) << c.button;
+        if (QString::fromLatin1(c.button) == "StyleBut5") {
+            EXPECT_TRUE(g->IsWordSearch());
+        }
+        if (QString::fromLatin1(c.button) == "StyleBut6") {
+            EXPECT_TRUE(g->IsSudoku());
+            EXPECT_EQ(g->AlphabetW, QStringLiteral("123456789"));
+        }
+        if (QString::fromLatin1(c.button) == "StyleBut9") {
+            EXPECT_EQ(g->WorkoutSolution.size(), 26) << "a coded puzzle draws its code";
+        }
+    }
+}
+
+TEST_F(StartWizardTest, BackAndCancelLeaveNoWindowAndNoNumberUsed)
+{
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    const int openNum = main->OpenNum;
+    // Styles that go on to the pattern page, and the shape page.
+    for (const char* button : {"StyleBut1", "StyleBut2", "StyleBut7", "StyleBut8", "StyleBut9", "StyleBut4"}) {
+        TStartWizDi* w = OpenWizard();
+        Click(w, button);
+        if (w->ActivePanel() == w->ShapePage) {
+            Find<QListWidget>(w, "ShapePats")->setCurrentRow(2);
+            ASSERT_TRUE(w->TheForm) << "a hidden window shows the shape";
+            Click(w, "ShapeBackBut");
+        } else {
+            Click(w, "Size15");
+            ASSERT_EQ(w->ActivePanel(), w->GridPage) << button;
+            Click(w, "GridBackBut");
+            Click(w, "SizeBackBut");
+        }
+        EXPECT_FALSE(w->TheForm) << button;
+        EXPECT_EQ(w->ActivePanel(), w->FirstTab) << button;
+        Click(w, "StyleBut1");
+        Click(w, "Size13");
+        Click(w, "GridBackBut");
+        Click(w, "SizeBackBut");
+        Click(w, "CloseBut");
+        Settle();
+        EXPECT_EQ(StartWizard(), nullptr) << button;
+        EXPECT_EQ(Windows(), 0) << button;
+        EXPECT_EQ(main->OpenNum, openNum) << button;
+        EXPECT_TRUE(recorder.posted.isEmpty()) << button;
+    }
+}
+
+TEST_F(StartWizardTest, AmericanPatternIsPreviewedUsedAndTakesLetters)
+{
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    const int windows = Windows();
+    TStartWizDi* w = OpenWizard();
+    Click(w, "StyleBut2");
+    auto* sizes = Find<QListWidget>(w, "LibSizes");
+    EXPECT_TRUE(sizes->isVisibleTo(w));
+    Click(w, "Size15");
+    auto* libs = Find<QComboBox>(w, "GridLibs");
+    EXPECT_EQ(libs->currentText(), QStringLiteral("American"));
+    auto* pats = Find<QListWidget>(w, "PatNames");
+    ASSERT_TRUE(pats->isEnabled());
+    ASSERT_EQ(pats->count(), 3);
+    EXPECT_FALSE(Find(w, "UseGridBut")->isEnabled());
+    pats->setCurrentRow(1);
+    EXPECT_TRUE(Find(w, "UseGridBut")->isEnabled());
+    EXPECT_TRUE(Find<QLabel>(w, "InfoLabel")->text().startsWith(QStringLiteral("Pal: ")));
+    EXPECT_FALSE(Find<QLabel>(w, "Preview")->pixmap().isNull());
+    TGridLibrary lib(main->GridLibraryFile("American"));
+    lib.LoadFromFile(QPoint(15, 15));
+    Click(w, "UseGridBut");
+    EXPECT_EQ(w->ActivePanel(), w->FillPage);
+    Click(w, "PlaceWordsBut");
+    Settle();
+    EXPECT_EQ(StartWizard(), nullptr);
+    ASSERT_EQ(Windows(), windows + 1);
+    TGrid* g = main->ActiveCWWin()->TheGrid;
+    const TGridPattern& p = *lib.GetPat(1);
+    for (int i = 0; i < g->xmaxymax(); ++i)
+        ASSERT_EQ(g->Square(i)->IsBlock(), (p.Data[i] & PatKindMask) == PatKindBlock) << i;
+    EXPECT_TRUE(g->HistList()->HistOn);
+
+    // The setter types into the new puzzle.
+    TSquare* first = nullptr;
+    for (int i = 0; i < g->xmaxymax() && !first; ++i)
+        if (g->Square(i)->IsLet())
+            first = g->Square(i);
+    g->SetCursorPos(first->Pos());
+    QChar key = u'a';
+    g->GridKeyPress(key);
+    EXPECT_EQ(g->SqAt(first->Pos())->LetterText(), QStringLiteral("A"));
+
+    // The same library and size again: the pattern used is offered first.
+    w = OpenWizard();
+    Click(w, "StyleBut2");
+    Click(w, "Size15");
+    EXPECT_EQ(Find<QListWidget>(w, "PatNames")->currentRow(), 1);
+    Click(w, "CloseBut");
+    Settle();
+}
+
+TEST_F(StartWizardTest, LibraryChoiceFollowsTheTemplateName)
+{
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    TStartWizDi* w = OpenWizard();
+    auto* list = Find<QListWidget>(w, "TemList");
+    list->setCurrentRow(0); // "American 2"
+    Click(w, "OtherTemBut");
+    EXPECT_EQ(Find<QComboBox>(w, "Tem")->currentText(), QStringLiteral("American 2"));
+    Click(w, "Size15");
+    EXPECT_EQ(Find<QComboBox>(w, "GridLibs")->currentText(), QStringLiteral("American"));
+    Click(w, "GridBackBut");
+    Click(w, "SizeBackBut");
+    list->setCurrentRow(1); // "Mine": no library of that name
+    Click(w, "OtherTemBut");
+    Click(w, "Size15");
+    EXPECT_EQ(Find<QComboBox>(w, "GridLibs")->currentText(), QStringLiteral("Standard"));
+    // A size without patterns in the library.
+    Click(w, "GridBackBut");
+    Click(w, "Size17");
+    auto* pats = Find<QListWidget>(w, "PatNames");
+    EXPECT_FALSE(pats->isEnabled());
+    ASSERT_EQ(pats->count(), 1);
+    EXPECT_EQ(pats->item(0)->text(), QStringLiteral("No existen patrones disponibles para este tamaño de grilla."));
+    EXPECT_FALSE(Find(w, "UseGridBut")->isEnabled());
+    Click(w, "CloseBut");
+    Settle();
+}
+
+TEST_F(StartWizardTest, DeletingAPatternKeepsTheOtherSizesInTheFile)
+{
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    const QString file = main->GridLibraryFile("Standard");
+    std::vector<TGlbSize> before;
+    TGridLibrary(file).GetSizes(before);
+    ASSERT_EQ(before, (std::vector<TGlbSize>{{"11x11", 2}, {"13x13", 2}, {"15x15", 3}}));
+    TStartWizDi* w = OpenWizard();
+    Click(w, "StyleBut1");
+    Click(w, "Size15");
+    auto* pats = Find<QListWidget>(w, "PatNames");
+    pats->setCurrentRow(0);
+    const QString gone = pats->item(0)->text();
+    w->DeletePattern();
+    EXPECT_EQ(pats->count(), 2);
+    EXPECT_EQ(pats->currentRow(), 0) << "the same position is selected again";
+    std::vector<TGlbSize> after;
+    TGridLibrary(file).GetSizes(after);
+    EXPECT_EQ(after, (std::vector<TGlbSize>{{"11x11", 2}, {"13x13", 2}, {"15x15", 2}}));
+    TGridLibrary lib(file);
+    lib.LoadFromFile();
+    EXPECT_FALSE(lib.Patterns.Names().contains(gone));
+    Click(w, "CloseBut");
+    Settle();
+}
+
+TEST_F(StartWizardTest, AnswersRememberedInTheHintMask)
+{
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    // 0x200: the top button of the filling page is pressed automatically.
+    TStartWizDi* w = OpenWizard();
+    Click(w, "StyleBut2");
+    Click(w, "Size15");
+    Find<QListWidget>(w, "PatNames")->setCurrentRow(0);
+    Click(w, "UseGridBut");
+    Find<QCheckBox>(w, "AutoPressCheck")->setChecked(true);
+    Click(w, "PlaceWordsBut");
+    Settle();
+    EXPECT_EQ(HintsOffMask(), WizPatternClosesWizard);
+    w = OpenWizard();
+    Click(w, "StyleBut2");
+    Click(w, "Size15");
+    Find<QListWidget>(w, "PatNames")->setCurrentRow(0);
+    Click(w, "UseGridBut");
+    Settle();
+    EXPECT_EQ(StartWizard(), nullptr) << "using a pattern closes the wizard";
+
+    // 0x80: a shape's vocabulary fill without asking again.
+    recorder.posted.clear();
+    w = OpenWizard();
+    Click(w, "StyleBut4");
+    EXPECT_EQ(w->ActivePanel(), w->ShapePage);
+    auto* shapes = Find<QListWidget>(w, "ShapePats");
+    ASSERT_GE(shapes->count(), 5);
+    shapes->setCurrentRow(0);
+    EXPECT_FALSE(Find<QLabel>(w, "ShapePreview")->pixmap().isNull());
+    Click(w, "UseShapeBut");
+    EXPECT_EQ(w->ActivePanel(), w->ShapeFillPage);
+    Find<QCheckBox>(w, "DontAskCheck")->setChecked(true);
+    Click(w, "ShapeWordSearchBut");
+    Settle();
+    EXPECT_EQ(HintsOffMask(), WizPatternClosesWizard | WizShapeSkipsFillPage);
+    EXPECT_EQ(Posted(), (QStringList{"1615/1"}));
+    EXPECT_TRUE(main->ActiveCWWin()->TheGrid->IsWordSearch());
+    EXPECT_TRUE(main->ActiveCWWin()->TheGrid->GetSq(1, 1)->BlockType() == TBlock::Void);
+
+    // 0x100: the shape window is the new puzzle and the wizard closes.
+    w = OpenWizard();
+    Click(w, "StyleBut4");
+    Find<QListWidget>(w, "ShapePats")->setCurrentRow(1);
+    Click(w, "UseShapeBut");
+    Settle();
+    EXPECT_EQ(StartWizard(), nullptr) << "0x80 skips the filling page";
+    SetHintsOffMask(0);
+    w = OpenWizard();
+    Click(w, "StyleBut4");
+    Find<QListWidget>(w, "ShapePats")->setCurrentRow(1);
+    Click(w, "UseShapeBut");
+    Find<QCheckBox>(w, "DontAskCheck")->setChecked(true);
+    Click(w, "ShapeByHandBut");
+    Settle();
+    EXPECT_EQ(HintsOffMask(), WizShapeClosesWizard);
+    EXPECT_EQ(StartWizard(), nullptr);
+}
+
+TEST_F(StartWizardTest, SudokuSymbolOffersAndChecks)
+{
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    TStartWizDi* w = OpenWizard();
+    Click(w, "StyleBut6");
+    Click(w, "OtherSizeBut");
+    auto* x = Find<QSpinBox>(w, "SudX");
+    auto* y = Find<QSpinBox>(w, "SudY");
+    auto* gen = Find<QLineEdit>(w, "SudGen");
+    auto* label = Find<QLabel>(w, "SudSizeLabel");
+    struct Case {
+        int x, y;
+        const char* symbols;
+        const char* label;
+    } cases[] = {{3, 2, "123456", "(Grilla: 6x6)"},
+                 {4, 4, "0123456789ABCDEF", "(Grilla: 16x16)"},
+                 {5, 4, "ABCDEFGHIJKLMNOPQRST", "(Grilla: 20x20)"}};
+    for (const Case& c : cases) {
+        x->setValue(c.x);
+        y->setValue(c.y);
+        EXPECT_EQ(gen->text(), QString::fromLatin1(c.symbols));
+        EXPECT_EQ(label->text(), QString::fromLatin1(c.label));
+        EXPECT_TRUE(Find(w, "SudOKBut")->isEnabled());
+    }
+    x->setValue(6);
+    y->setValue(6);
+    EXPECT_EQ(label->text(), QStringLiteral("Too Large"));
+    EXPECT_FALSE(Find(w, "SudOKBut")->isEnabled());
+
+    // Nine symbols with a repeat, and eight symbols, are refused.
+    auto* sud9 = Find<QLineEdit>(w, "Sud9");
+    for (const char* bad : {"123456788", "12345678"}) {
+        MsgBoxes().Clear();
+        sud9->setText(QString::fromLatin1(bad));
+        Click(w, "Sud9But");
+        ASSERT_EQ(MsgBoxes().Asked().size(), 1u) << bad;
+        EXPECT_EQ(MsgBoxes().Asked()[0].text,
+                  QStringLiteral("Debe tener el número de distintos símbolos/letras al igual que el ancho/largo de la "
+                                 "grilla"));
+        EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Sudoku"));
+        EXPECT_EQ(w->ActivePanel(), w->SizePage);
+    }
+
+    // A 6 x 6 sudoku of boxes 3 by 2 with the offered symbols.
+    recorder.posted.clear();
+    x->setValue(3);
+    y->setValue(2);
+    Click(w, "SudOKBut");
+    Settle();
+    EXPECT_EQ(StartWizard(), nullptr);
+    TGrid* g = main->ActiveCWWin()->TheGrid;
+    EXPECT_EQ(g->xmax(), 6);
+    EXPECT_EQ(g->AlphabetW, QStringLiteral("123456"));
+    int bw = 0, bh = 0;
+    EXPECT_TRUE(g->GetSudokuBoxSize(bw, bh));
+    EXPECT_EQ(QPoint(bw, bh), QPoint(3, 2));
+    EXPECT_EQ(Posted(), (QStringList{"1620/0"}));
+}
+
+TEST_F(StartWizardTest, CustomButtonsFromConfigIni)
+{
+    const QString prog = Folder("prog");
+    WriteFile(prog + "/config.ini",
+              "ProgNameRoot=Quorlex\nLanguage=ES\n"
+              "Caption1=Uno\nStyle1=American\nTemplate1=American\n"
+              "Caption2=Dos\nStyle2=Vocab\nTemplate2=Standard\nIcon2=missing.bmp\n"
+              "Caption3=Tres\nStyle3=WordSearch\nTemplate3=Word Search\n");
+    InitLanguageSettings(prog);
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    TStartWizDi* w = OpenWizard();
+    EXPECT_EQ(Find(w, "StyleBut1")->text(), QStringLiteral("Uno"));
+    EXPECT_EQ(Find(w, "StyleBut2")->text(), QStringLiteral("Dos"));
+    EXPECT_EQ(Find(w, "StyleBut3")->text(), QStringLiteral("&Forma libre/Vocabulario"))
+        << "the icon that failed at button 2 ends the reading";
+    EXPECT_EQ(w->ButtonActions[1].Style, TMakeStyle::msAmerican);
+    EXPECT_EQ(w->ButtonActions[3].Style, TMakeStyle::msVocab);
+    Click(w, "CloseBut");
+    Settle();
+
+    WriteFile(prog + "/config.ini",
+              "ProgNameRoot=Quorlex\nLanguage=ES\n"
+              "Caption1=Uno\nStyle1=Nonsense\nTemplate1=Standard\nIcon1=../../etc/passwd\n"
+              "Caption2=Dos\nStyle2=American\nTemplate2=American\n"
+              "Caption3=Sopa\nStyle3=WordSearch\nTemplate3=Word Search\n");
+    InitLanguageSettings(prog);
+    recorder.posted.clear();
+    const int windows = Windows();
+    w = OpenWizard();
+    EXPECT_EQ(w->ButtonActions[1].Style, TMakeStyle::msStandard) << "an unknown style is a standard puzzle";
+    EXPECT_TRUE(Find(w, "StyleBut1")->icon().isNull()) << "a path is no icon name";
+    EXPECT_EQ(Find(w, "StyleBut3")->text(), QStringLiteral("Sopa"));
+    Click(w, "StyleBut3");
+    Click(w, "Size15");
+    Settle();
+    EXPECT_EQ(StartWizard(), nullptr);
+    EXPECT_EQ(Windows(), windows + 1);
+    EXPECT_EQ(Posted(), (QStringList{"1615/1"}));
+}
+
+TEST_F(StartWizardTest, RerunClampsTheSizeAndStartsAtOnce)
+{
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    recorder.posted.clear();
+    main->RerunStartWiz(true, QPoint(49, 48), 4);
+    Settle();
+    EXPECT_EQ(StartWizard(), nullptr);
+    TGrid* g = main->ActiveCWWin()->TheGrid;
+    EXPECT_EQ(QPoint(g->xmax(), g->ymax()), QPoint(50, 50));
+    EXPECT_EQ(Posted(), (QStringList{"1615/1"}));
+}

@@ -1,0 +1,330 @@
+// Opening .puz and iPuz files in the running program: from the command line
+// and from File › Abrir, the unlock dialog of a scrambled solution (wrong
+// code, right code, limited opening, cancel), iPuz sudokus from the sudoku
+// template, and damaged files, which open nothing and leave the open puzzle
+// as it was.
+
+#include "ShellFixture.h"
+#include "export/ForeignWriters.h"
+#include "export/PuzFile.h"
+#include "export/ui/UnlockPuzDi.h"
+#include "grid/Grid.h"
+#include "grid/History.h"
+#include "gridio/FileHeader.h"
+#include "shell/CWWin.h"
+#include "shell/DefaultTemplate.h"
+#include "shell/FileDialogs.h"
+#include "shell/Main.h"
+#include "shell/Startup.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <deque>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+class ScriptedOpen : public IFileDialogResponder {
+public:
+    std::deque<TOpenDialogResult> opens;
+    QList<TOpenDialogRequest> asked;
+    std::optional<TOpenDialogResult> Open(QWidget*, const TOpenDialogRequest& r) override
+    {
+        asked << r;
+        if (opens.empty())
+            return std::nullopt;
+        auto v = opens.front();
+        opens.pop_front();
+        return v;
+    }
+    std::optional<QString> Save(QWidget*, const TSaveDialogRequest&) override { return std::nullopt; }
+    std::optional<TTemplateDialogResult> Template(QWidget*, const TTemplateDialogRequest&) override
+    {
+        return std::nullopt;
+    }
+};
+
+class ScriptedUnlock : public IUnlockPuzResponder {
+public:
+    std::deque<TUnlockReply> replies;
+    QStringList previous;
+    TUnlockReply Ask(QWidget*, const QString& previousCode) override
+    {
+        previous << previousCode;
+        if (replies.empty())
+            return {};
+        auto r = replies.front();
+        replies.pop_front();
+        return r;
+    }
+};
+
+// A 3 × 3 .puz: CAT / A.E / BED, circle on (1,1), rebus DOG on (3,3).
+QByteArray SmallPuz(bool lock)
+{
+    TPuzzle p;
+    p.width = 3;
+    p.height = 3;
+    p.solution = "CATA.EBED";
+    p.fill = "----.----";
+    p.title = "Prueba Note: Lea despacio";
+    p.author = "Yo";
+    p.clues = {"Gato", "Taxi", "Nombre", "Cama"};
+    p.SetExtension("GRBS", QByteArray(8, '\0') + '\x01');
+    p.SetExtension("RTBL", " 0:DOG;");
+    p.SetExtension("GEXT", QByteArray(1, '\x80') + QByteArray(8, '\0'));
+    if (lock)
+        p.lock_solution(1234);
+    return p.tostring();
+}
+
+QString Row(const TGrid& g, int y)
+{
+    QString s;
+    for (int x = 1; x <= g.xmax(); ++x) {
+        const TSquare* sq = g.GetSq(x, y);
+        s += sq->BlockType() == TBlock::Void ? QStringLiteral(":") : sq->IsBlock() ? QStringLiteral("#")
+                                                                                   : sq->LetterText();
+    }
+    return s;
+}
+
+class ImportFilesTest : public HiveTest {
+protected:
+    void SetUp() override
+    {
+        HiveTest::SetUp();
+        templates = Folder("templates");
+        puzzles = Folder("puzzles");
+        WriteFile(templates + "/Default.ctm", DefaultTemplateBytes());
+        WriteFile(templates + "/Sudoku.ctm", SudokuTemplateBytes());
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+        reg.WriteString("List Dir", Folder("lists"));
+        reg.WriteString("Settings File", Folder("data") + "/settings.bin");
+        reg.WriteString("Template Dir", templates);
+        reg.WriteString("Puzzle Dir", puzzles);
+        reg.WriteInteger("Use Count", 3);
+        reg.WriteInteger("New at start up", 0);
+        previousDialogs = SetFileDialogResponder(&dialogs);
+        previousUnlock = SetUnlockPuzResponder(&unlock);
+    }
+    void TearDown() override
+    {
+        SetFileDialogResponder(previousDialogs);
+        SetUnlockPuzResponder(previousUnlock);
+        startup.reset();
+    }
+
+    TMain* Start(const QStringList& args = {}) { return StartMain(startup, ports, args, Folder("prog")); }
+
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = puzzles + QLatin1Char('/') + name;
+        WriteFile(path, bytes);
+        return path;
+    }
+
+    TGrid* OnlyGrid(TMain* main)
+    {
+        const QList<TCWWin*> w = main->PuzzleWindows();
+        EXPECT_EQ(w.size(), 1);
+        return w.isEmpty() ? nullptr : w[0]->TheGrid;
+    }
+
+    IStartupPorts ports;
+    ScriptedOpen dialogs;
+    ScriptedUnlock unlock;
+    IFileDialogResponder* previousDialogs = nullptr;
+    IUnlockPuzResponder* previousUnlock = nullptr;
+    std::unique_ptr<TStartup> startup;
+    QString templates, puzzles;
+};
+
+} // namespace
+
+TEST_F(ImportFilesTest, OpensAPuzFileFromTheCommandLine)
+{
+    const QString file = Write("small.puz", SmallPuz(false));
+    TMain* main = Start({file});
+    TGrid* g = OnlyGrid(main);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Row(*g, 1), QStringLiteral("CAT"));
+    EXPECT_EQ(Row(*g, 2), QStringLiteral("A#E"));
+    EXPECT_EQ(Row(*g, 3), QStringLiteral("BEDOG"));
+    EXPECT_EQ(g->TitleText, QStringLiteral("Prueba"));
+    EXPECT_EQ(g->Instructions, QStringLiteral("Lea despacio"));
+    EXPECT_EQ(g->GetSq(1, 1)->BackgroundShape(), TBackgroundShape::shpCircle);
+    ASSERT_NE(g->GetSq(1, 3)->Clue(true), nullptr);
+    EXPECT_EQ(g->GetSq(1, 3)->Clue(true)->TextClue, QStringLiteral("Cama"));
+    EXPECT_EQ(g->GetSq(1, 3)->Clue(true)->Solution, QStringLiteral("BEDOG"));
+    EXPECT_EQ(g->FName, file);
+    EXPECT_FALSE(g->HasChanged());
+    EXPECT_TRUE(g->HistList()->HistOn);
+    EXPECT_TRUE(MsgBoxes().Asked().empty()) << AskedTexts().join("|").toStdString();
+    EXPECT_FALSE(main->IsNonQXFormat);
+}
+
+TEST_F(ImportFilesTest, LockedPuzAsksUntilTheCodeIsRight)
+{
+    const QString file = Write("locked.puz", SmallPuz(true));
+    unlock.replies = {{TUnlockAnswer::Code, "1235"}, {TUnlockAnswer::Code, "12 4"}, {TUnlockAnswer::Code, "1234"}};
+    TMain* main = Start({file});
+    EXPECT_EQ(unlock.previous, (QStringList{"", "1235", "12 4"}));
+    TGrid* g = OnlyGrid(main);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Row(*g, 1), QStringLiteral("CAT"));
+    EXPECT_TRUE(MsgBoxes().Asked().empty()) << AskedTexts().join("|").toStdString();
+}
+
+TEST_F(ImportFilesTest, LimitedOpeningHidesTheLettersAndSaysSo)
+{
+    const QString file = Write("locked.puz", SmallPuz(true));
+    unlock.replies = {{TUnlockAnswer::Limited, {}}};
+    TMain* main = Start({file});
+    TGrid* g = OnlyGrid(main);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Row(*g, 1), QStringLiteral("???"));
+    EXPECT_EQ(Row(*g, 2), QStringLiteral("?#?"));
+    EXPECT_EQ(Row(*g, 3), QStringLiteral("??DOG")) << "the rebus text is shown";
+    ASSERT_NE(g->GetSq(1, 1)->Clue(true), nullptr);
+    EXPECT_EQ(g->GetSq(1, 1)->Clue(true)->TextClue, QStringLiteral("Gato"));
+    EXPECT_EQ(AskedTexts(), (QStringList{"La solución a este rompecabezas está restringida"}));
+}
+
+TEST_F(ImportFilesTest, CancelledUnlockOpensNothing)
+{
+    TMain* main = Start();
+    const int before = int(main->PuzzleWindows().size());
+    unlock.replies = {{TUnlockAnswer::Cancel, {}}};
+    dialogs.opens.push_back({{Write("locked.puz", SmallPuz(true))}, -1});
+    main->Open1Click();
+    EXPECT_EQ(main->PuzzleWindows().size(), before);
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
+    EXPECT_FALSE(main->IsNonQXFormat);
+}
+
+TEST_F(ImportFilesTest, OpenDialogOffersBothFormats)
+{
+    TMain* main = Start();
+    dialogs.opens.push_back({{Write("a.ipuz", R"({"kind": ["http://ipuz.org/crossword#1"],
+        "dimensions": {"width": 2, "height": 1}, "puzzle": [[1, 0]], "solution": [["N", "O"]],
+        "clues": {"Across": [[1, "No"]]}})")},
+                             -1});
+    main->Open1Click();
+    SettleEvents();
+    ASSERT_FALSE(dialogs.asked.isEmpty());
+    QStringList masks;
+    for (const TFileType& t : dialogs.asked[0].fileTypes)
+        masks << t.masks;
+    EXPECT_TRUE(masks.contains("*.puz"));
+    EXPECT_TRUE(masks.contains("*.ipuz"));
+    TGrid* g = OnlyGrid(main);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Row(*g, 1), QStringLiteral("NO"));
+    EXPECT_TRUE(g->HistList()->HistOn);
+}
+
+TEST_F(ImportFilesTest, IPuzSudokuWithoutDimensionsOpensFromTheSudokuTemplate)
+{
+    const QString file = Write("s.ipuz", R"({"kind": ["http://ipuz.org/sudoku#1"],
+        "puzzle": [[5, 0, 0, 0, 0, 0, 0, 0, 0]], "solution": [[5, 1, 2, 3, 4, 6, 7, 8, 9]]})");
+    TMain* main = Start({file});
+    TGrid* g = OnlyGrid(main);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->xmax(), 9);
+    EXPECT_TRUE(g->IsSudoku());
+    EXPECT_EQ(g->OrigTemplate, QStringLiteral("Sudoku"));
+    EXPECT_EQ(Row(*g, 1), QStringLiteral("512346789"));
+    EXPECT_TRUE(g->GetSq(1, 1)->PuzVisible());
+    int w = 0, h = 0;
+    g->GetSudokuBoxSize(w, h);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 3);
+}
+
+TEST_F(ImportFilesTest, DamagedFilesOpenNothingAndLeaveTheOpenPuzzleAlone)
+{
+    const QByteArray good = SmallPuz(false);
+    QByteArray badSum = good;
+    badSum[0] = char(badSum[0] ^ 1);
+    TPuzzle w0;
+    w0.width = 0;
+    w0.height = 3;
+    const QByteArray zero = w0.tostring();
+    TPuzzle w51;
+    w51.width = 51;
+    w51.height = 1;
+    w51.solution = w51.fill = QByteArray(51, 'A');
+    const QByteArray wide = w51.tostring();
+    QByteArray deep = QByteArray(R"({"kind": ["http://ipuz.org/crossword#1"], "x": )") + QByteArray(2000, '[') +
+                      QByteArray(2000, ']') + "}";
+    const QByteArray head = R"({"kind": ["http://ipuz.org/crossword#1"], )";
+    const QString size = QStringLiteral("se admiten de 1 a 50");
+    const QString json = QStringLiteral("no se puede traducir a JSON");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"short.puz", good.left(40), "No es un archivo Across v1"},
+        {"cut.puz", good.left(good.size() - 20), "Archivo .puz incompleto o dañado"},
+        {"sum.puz", badSum, "global checksum fail"},
+        {"zero.puz", zero, size},
+        {"wide.puz", wide, size},
+        {"utf8.ipuz", head + "\"title\": \"\xff\xfe\", \"dimensions\": {\"width\": 3, \"height\": 3}}", json},
+        {"cut.ipuz", head + "\"dimensions\": {\"width\": 3,", json},
+        {"comment.ipuz", head + "// x\n\"dimensions\": {\"width\": 3, \"height\": 3}}", json},
+        {"comma.ipuz", head + "\"dimensions\": {\"width\": 3, \"height\": 3},}", json},
+        {"deep.ipuz", deep, json},
+        {"nodims.ipuz", head + "\"title\": \"x\"}", "Archivo iPuz no soportado (rompecabezas sin dimensiones)"},
+        {"kind.ipuz", R"({"kind": ["http://ipuz.org/acrostic#1"], "dimensions": {"width": 3, "height": 3}})",
+         "Tipo de rompecabezas iPuz no soportado"},
+        {"nokind.ipuz", R"({"kind": "x", "dimensions": {"width": 3, "height": 3}})",
+         "Tipo de rompecabezas iPuz no soportado"},
+        {"huge.ipuz", head + "\"dimensions\": {\"width\": 1e300, \"height\": 3}}", size},
+        {"side0.ipuz", head + "\"dimensions\": {\"width\": 0, \"height\": 3}}", size},
+    };
+    const QString mine = Write("mine.puz", good);
+    TMain* main = Start({mine});
+    TGrid* g = OnlyGrid(main);
+    ASSERT_NE(g, nullptr);
+    for (const Case& c : cases) {
+        MsgBoxes().Clear();
+        dialogs.opens.push_back({{Write(c.name, c.bytes)}, -1});
+        main->Open1Click();
+        EXPECT_EQ(main->PuzzleWindows().size(), 1) << c.name;
+        ASSERT_EQ(MsgBoxes().Asked().size(), 1u) << c.name;
+        EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(c.message)) << c.name << ": "
+                                                                    << MsgBoxes().Asked()[0].text.toStdString();
+        EXPECT_FALSE(main->IsNonQXFormat) << c.name;
+    }
+    EXPECT_EQ(Row(*g, 1), QStringLiteral("CAT"));
+    EXPECT_FALSE(g->HasChanged());
+}
+
+TEST(UnlockPuzDi, OKOnlyWithFourDigits)
+{
+    TUnlockPuzDi di(nullptr);
+    auto* code = di.findChild<QLineEdit*>("Code");
+    auto* ok = di.findChild<QPushButton*>("OKBtn");
+    ASSERT_NE(code, nullptr);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(di.findChild<QPushButton*>("Button1"), nullptr);
+    ASSERT_NE(di.findChild<QPushButton*>("Button2"), nullptr);
+    EXPECT_EQ(di.windowTitle(), QStringLiteral("Desbloquear archivo .puz"));
+    EXPECT_FALSE(ok->isEnabled());
+    code->setText("12");
+    EXPECT_FALSE(ok->isEnabled());
+    code->setText("1234");
+    EXPECT_TRUE(ok->isEnabled());
+    code->setText("12345");
+    EXPECT_EQ(di.CodeText(), QStringLiteral("1234"));
+}
