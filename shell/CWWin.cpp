@@ -204,6 +204,7 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
     TheGrid->SetBackgroundFillerFactory(BackgroundFillerFactory());
     m_dialogs = std::make_unique<TGridDialogs>(this);
     TheGrid->SetDialogs(m_dialogs.get());
+    CreateClipboardActions();
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("GridScroll"));
     m_scroll->setBackgroundRole(QPalette::Base);

@@ -130,8 +130,9 @@ public:
     void DoClipboardCopy(int tag);
     // The copy items that this window can serve.
     static bool ClipboardCopyBuilt(int tag);
-    // "Pe&gar": the clipboard's word into the grid.
+    // "Pe&gar": the clipboard's word into the grid (Ctrl+V on the window).
     void DoPaste();
+    void CreateClipboardActions();
     // "Importar pistas para el puzzle...": clues from a text file.
     void ImportClueMenClick();
     // "&Exportar...": the export dialog for this puzzle.

@@ -15,6 +15,7 @@
 #include "shell/FileDialogs.h"
 #include "shell/Main.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -62,7 +63,18 @@ void TCWWin::DoClipboardCopy(int tag)
 
 void TCWWin::DoPaste()
 {
-    TheGrid->Paste(QString());
+    if (FillerState == TFillState::NoFill)
+        TheGrid->Paste(QString());
+}
+
+void TCWWin::CreateClipboardActions()
+{
+    auto* paste = new QAction(QStringLiteral("Pe&gar"), this);
+    paste->setObjectName(QStringLiteral("Paste"));
+    paste->setShortcut(QKeySequence::Paste);
+    paste->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(paste, &QAction::triggered, this, &TCWWin::DoPaste);
+    addAction(paste);
 }
 
 void TCWWin::ImportClueMenClick()

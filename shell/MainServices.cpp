@@ -2,6 +2,7 @@
 // databases that grids and dialogs borrow by file name.
 
 #include "shell/Main.h"
+#include "shell/MenuCommand.h"
 
 #include "clues/ClueDatabase.h"
 #include "clues/ui/AddPuzCluesDi.h"
@@ -144,6 +145,15 @@ void TMain::CreateClueMenu()
     QAction* add = ClueMenu->addAction(QStringLiteral("Agregar pistas de rompecabezas a BD..."));
     add->setObjectName(QStringLiteral("AddPuzClues1"));
     connect(add, &QAction::triggered, this, &TMain::AddPuzzleClues1Click);
+    ClueMenu->addSeparator();
+    QAction* import = ClueMenu->addAction(QStringLiteral("Importar pistas para el puzzle..."));
+    import->setObjectName(QStringLiteral("ImportClueMen"));
+    connect(import, &QAction::triggered, this, [this] {
+        if (TCWWin* win = ActiveCWWin(); win && win->TheGrid) {
+            RunMenuCommand(QStringLiteral("Abrir rompecabezas"), [win] { win->ImportClueMenClick(); });
+            win->UpdateCaption();
+        }
+    });
     QAction* del = ClueMenu->addAction(QStringLiteral("Eliminar todas las pistas"));
     del->setObjectName(QStringLiteral("DelCluesMen"));
     connect(del, &QAction::triggered, this, [this] {
@@ -152,7 +162,9 @@ void TMain::CreateClueMenu()
             win->UpdateCaption();
         }
     });
-    connect(ClueMenu, &QMenu::aboutToShow, this, [this, add, del] {
+    connect(ClueMenu, &QMenu::aboutToShow, this, [this, add, del, import] {
+        TCWWin* active = ActiveCWWin();
+        import->setEnabled(active && active->FillerState == TFillState::NoFill);
         add->setEnabled(ActiveCWWin() != nullptr);
         del->setEnabled(ActiveCWWin() != nullptr);
     });
