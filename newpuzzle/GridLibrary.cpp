@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace qlx {
 
@@ -44,17 +45,36 @@ QString DefaultNameTemplateText()
 
 namespace {
 
-inline bool IsDigit(QChar c)
+inline bool IsDigit(char16_t c)
 {
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
+    return c >= u'0' && c <= u'9';
 }
 
 } // namespace
 
-int ComparePatternNames(QStringView a, QStringView b)
+int ComparePatternNames(QStringView av, QStringView bv)
 {
-    const qsizetype na = a.size(), nb = b.size();
-    qsizetype i = 0, j = 0;
+    const char16_t* a = av.utf16();
+    const char16_t* b = bv.utf16();
+    const qsizetype na = av.size(), nb = bv.size();
+    // Over an equal start the order cannot be decided; it restarts at the
+    // beginning of the digit run the first difference lies in, if any.
+    qsizetype i = 0;
+    const qsizetype common = std::min(na, nb);
+    // Four code units at a time over the common start.
+    while (i + 4 <= common) {
+        uint64_t x, y;
+        memcpy(&x, a + i, 8);
+        memcpy(&y, b + i, 8);
+        if (x != y)
+            break;
+        i += 4;
+    }
+    while (i < common && a[i] == b[i])
+        ++i;
+    while (i > 0 && IsDigit(a[i - 1]))
+        --i;
+    qsizetype j = i;
     while (true) {
         const bool endA = i == na, endB = j == nb;
         if (endA || endB)
@@ -112,19 +132,26 @@ int TPatternList::Add(const QString& name, std::unique_ptr<TGridPattern> pat)
     auto at = std::upper_bound(m_items.begin(), m_items.end(), name, [](const QString& n, const Item& it) {
         return ComparePatternNames(n, it.name) < 0;
     });
-    at = m_items.insert(at, Item{name, std::move(pat)});
+    at = m_items.insert(at, Item{name, std::move(*pat)});
     return int(at - m_items.begin());
 }
 
 void TPatternList::Append(const QString& name, std::unique_ptr<TGridPattern> pat)
 {
-    m_items.push_back(Item{name, std::move(pat)});
+    m_items.push_back(Item{name, std::move(*pat)});
+}
+
+void TPatternList::Append(QString&& name, TGridPattern&& pat)
+{
+    m_items.push_back(Item{std::move(name), std::move(pat)});
 }
 
 void TPatternList::Sort()
 {
-    std::stable_sort(m_items.begin(), m_items.end(),
-                     [](const Item& x, const Item& y) { return ComparePatternNames(x.name, y.name) < 0; });
+    const auto less = [](const Item& x, const Item& y) { return ComparePatternNames(x.name, y.name) < 0; };
+    // Files this program wrote are in order already: one pass tells.
+    if (!std::is_sorted(m_items.begin(), m_items.end(), less))
+        std::stable_sort(m_items.begin(), m_items.end(), less);
 }
 
 int TPatternList::IndexOf(const QString& name) const
@@ -144,7 +171,13 @@ void TPatternList::Delete(int i)
 
 std::unique_ptr<TGridPattern> TPatternList::Take(int i)
 {
-    return std::move(m_items.at(size_t(i)).pat);
+    Item& it = m_items.at(size_t(i));
+    if (it.taken)
+        return nullptr;
+    it.taken = true;
+    auto out = std::make_unique<TGridPattern>(std::move(it.pat));
+    out->Own(); // it outlives this list's bytes
+    return out;
 }
 
 // ---------------------------------------------------------------- file reading
@@ -304,6 +337,7 @@ void TGridLibrary::Load(QPoint size, bool sizesOnly, std::vector<TGlbSize>* size
         TGlbReader::Damaged();
 
     TPatternList list;
+    list.SetBacking(bytes);
     std::array<int, (MaxPatternSide + 1) * (MaxPatternSide + 1)> counts{};
     if (!sizesOnly)
         list.Reserve(int(count));
@@ -333,15 +367,18 @@ void TGridLibrary::Load(QPoint size, bool sizesOnly, std::vector<TGlbSize>* size
         }
         if (size.x() != 0 && (w != size.x() || hgt != size.y()))
             continue;
-        auto pat = std::make_unique<TGridPattern>();
-        pat->ExtraVersion = version;
-        pat->W = uint8_t(w);
-        pat->H = uint8_t(hgt);
-        pat->Data = QByteArray(cells, w * hgt);
+        TGridPattern pat;
+        pat.ExtraVersion = version;
+        pat.W = uint8_t(w);
+        pat.H = uint8_t(hgt);
+        // The cells stay in the file's bytes (held by the list): no copy
+        // per pattern.
+        pat.Data = QByteArray::fromRawData(cells, w * hgt);
         if (extraLen > 0)
-            pat->Extra = QByteArray(extra, qsizetype(extraLen));
-        const QByteArray raw = QByteArray::fromRawData(name, nameLen);
-        list.Append(h.format10 ? QString::fromUtf8(raw) : AnsiToWideCP(raw, codePage), std::move(pat));
+            pat.Extra = QByteArray::fromRawData(extra, qsizetype(extraLen));
+        list.Append(h.format10 ? QString::fromUtf8(name, nameLen)
+                               : AnsiToWideCP(QByteArray::fromRawData(name, nameLen), codePage),
+                    std::move(pat));
     }
     QString nameTemplate;
     bool hasTemplate = false;

@@ -39,6 +39,24 @@ QString InvalidGridLibraryText();
 // One stored layout.
 class TGridPattern : public TPatternLayout {
 public:
+    TGridPattern() = default;
+    // A copy owns its bytes: the patterns of a loaded library point into the
+    // library's file bytes, which go with the library.
+    TGridPattern(const TGridPattern& other) : TPatternLayout(other) { Own(); }
+    TGridPattern& operator=(const TGridPattern& other)
+    {
+        TPatternLayout::operator=(other);
+        Own();
+        return *this;
+    }
+    TGridPattern(TGridPattern&&) = default;
+    TGridPattern& operator=(TGridPattern&&) = default;
+    void Own()
+    {
+        Data.detach();
+        Extra.detach();
+    }
+
     // Same size and the same cell bytes (clue-square records not compared).
     bool Equals(const TGridPattern& other) const { return W == other.W && H == other.H && Data == other.Data; }
 };
@@ -55,26 +73,42 @@ class TPatternList {
 public:
     int Count() const { return int(m_items.size()); }
     const QString& Name(int i) const { return m_items.at(size_t(i)).name; }
-    TGridPattern* Pat(int i) const { return m_items.at(size_t(i)).pat.get(); }
+    // Valid until the list changes; null for an entry whose pattern was taken.
+    TGridPattern* Pat(int i) const
+    {
+        const Item& it = m_items.at(size_t(i));
+        return it.taken ? nullptr : const_cast<TGridPattern*>(&it.pat);
+    }
     QStringList Names() const;
     // Inserts at the sorted place; returns the index.
     int Add(const QString& name, std::unique_ptr<TGridPattern> pat);
     // Appends without sorting (loading); Sort puts the list in order once.
     void Append(const QString& name, std::unique_ptr<TGridPattern> pat);
+    void Append(QString&& name, TGridPattern&& pat);
     void Sort();
     // The first entry whose name compares equal to name; -1 when none.
     int IndexOf(const QString& name) const;
     void Delete(int i);
     std::unique_ptr<TGridPattern> Take(int i);
-    void Clear() { m_items.clear(); }
+    void Clear()
+    {
+        m_items.clear();
+        m_backing.clear();
+    }
+    // The bytes the patterns of a loaded file point into.
+    void SetBacking(const QByteArray& bytes) { m_backing = bytes; }
     void Reserve(int n) { m_items.reserve(size_t(n)); }
 
 private:
+    // Patterns are held in place: a library of thousands loads without an
+    // allocation per pattern.
     struct Item {
         QString name;
-        std::unique_ptr<TGridPattern> pat;
+        TGridPattern pat;
+        bool taken = false;
     };
     std::vector<Item> m_items;
+    QByteArray m_backing;
 };
 
 // A size found in a library ("%2ux%2u": " 9x 9", "15x15") with its count.

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -88,6 +89,11 @@ TMainHeaderDi::TMainHeaderDi(QWidget* parent, const QString& settingsFile)
     QToolButton* left = ToolButton(this, "LeftAlign", QStringLiteral("Izq."), false);
     QToolButton* centre = ToolButton(this, "CenterAlign", QStringLiteral("Centro"), false);
     QToolButton* right = ToolButton(this, "RightAlign", QStringLiteral("Der."), false);
+    QToolButton* undo = ToolButton(this, "UndoButton", QStringLiteral("Deshacer"), false);
+    QToolButton* cut = ToolButton(this, "CutButton", QStringLiteral("Cortar"), false);
+    QToolButton* copy = ToolButton(this, "CopyButton", QStringLiteral("Copiar"), false);
+    QToolButton* paste = ToolButton(this, "PasteButton", QStringLiteral("Pegar"), false);
+    QToolButton* fontButton = ToolButton(this, "FontButton", QStringLiteral("Fuente..."), false);
     QToolButton* insert = ToolButton(this, "IndBut", QStringLiteral("%"), false);
     InsertMenu = new QMenu(this);
     InsertMenu->setObjectName(QStringLiteral("InsertMenu"));
@@ -98,8 +104,8 @@ TMainHeaderDi::TMainHeaderDi(QWidget* parent, const QString& settingsFile)
     }
     insert->setMenu(InsertMenu);
     insert->setPopupMode(QToolButton::InstantPopup);
-    for (QWidget* w : std::initializer_list<QWidget*>{FontName, FontSize, m_bold, m_italic, m_underline, left, centre,
-                                                      right, insert})
+    for (QWidget* w : std::initializer_list<QWidget*>{undo, cut, copy, paste, m_bold, m_italic, left, centre, right,
+                                                      m_underline, fontButton, insert, FontName, FontSize})
         bar->addWidget(w);
     bar->addStretch();
 
@@ -182,6 +188,23 @@ TMainHeaderDi::TMainHeaderDi(QWidget* parent, const QString& settingsFile)
             [this](bool on) { ApplyCharFormat([on](QTextCharFormat& f) { f.setFontItalic(on); }); });
     connect(m_underline, &QToolButton::clicked, this,
             [this](bool on) { ApplyCharFormat([on](QTextCharFormat& f) { f.setFontUnderline(on); }); });
+    connect(undo, &QToolButton::clicked, this, [this] {
+        if (CurrEdit)
+            CurrEdit->undo();
+    });
+    connect(cut, &QToolButton::clicked, this, [this] {
+        if (CurrEdit)
+            CurrEdit->cut();
+    });
+    connect(copy, &QToolButton::clicked, this, [this] {
+        if (CurrEdit)
+            CurrEdit->copy();
+    });
+    connect(paste, &QToolButton::clicked, this, [this] {
+        if (CurrEdit)
+            CurrEdit->paste();
+    });
+    connect(fontButton, &QToolButton::clicked, this, &TMainHeaderDi::SelectFont);
     connect(left, &QToolButton::clicked, this, [this] { AlignButtonClick(0); });
     connect(right, &QToolButton::clicked, this, [this] { AlignButtonClick(1); });
     connect(centre, &QToolButton::clicked, this, [this] { AlignButtonClick(2); });
@@ -295,6 +318,21 @@ void TMainHeaderDi::ApplyCharFormat(const std::function<void(QTextCharFormat&)>&
     QTextCharFormat f;
     change(f);
     CurrEdit->mergeCurrentCharFormat(f);
+    CurrEdit->setFocus();
+}
+
+void TMainHeaderDi::SelectFont()
+{
+    if (!CurrEdit)
+        return;
+    const QTextCharFormat current = CurrEdit->textCursor().charFormat();
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, current.font(), this);
+    if (ok) {
+        QTextCharFormat f;
+        f.setFont(font);
+        CurrEdit->mergeCurrentCharFormat(f);
+    }
     CurrEdit->setFocus();
 }
 

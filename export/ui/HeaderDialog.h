@@ -41,6 +41,8 @@ public:
     void Button4Click(); // use the defaults
     void InsertField(int tag);
     void AlignButtonClick(int tag); // 0 left, 1 right, 2 centre
+    // The font dialog for the selection of the current edit.
+    void SelectFont();
 
     TQXRichEdit* QXRichEdit1;
     TQXRichEdit* QXRichEdit2;

@@ -422,14 +422,19 @@ void TStartWizDi::BuildGridPage()
         SetActivePanel(SizePage);
         m_sqW->setFocus();
     });
-    g->addWidget(new QLabel(QStringLiteral("Biblioteca de grilla:"), GridPage), 0, 0);
-    g->addWidget(m_gridLibs, 1, 0);
-    g->addWidget(m_patNames, 2, 0, 3, 1);
-    g->addWidget(m_preview, 0, 1, 3, 1);
-    g->addWidget(m_info, 3, 1);
-    g->addWidget(m_useGrid, 5, 0);
-    g->addWidget(byHand, 5, 1);
-    g->addWidget(back, 6, 0, Qt::AlignLeft);
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("Biblioteca de grilla:"), GridPage));
+    left->addWidget(m_gridLibs);
+    left->addWidget(m_patNames, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_preview);
+    right->addWidget(m_info);
+    right->addStretch();
+    g->addLayout(left, 0, 0);
+    g->addLayout(right, 0, 1);
+    g->addWidget(m_useGrid, 1, 0);
+    g->addWidget(byHand, 1, 1);
+    g->addWidget(back, 2, 0, Qt::AlignLeft);
     Pages->addWidget(GridPage);
 }
 

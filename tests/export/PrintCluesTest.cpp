@@ -312,6 +312,29 @@ TEST(PrintClues, ListsByLetterWithoutNumbersAndByDirection)
     }
 }
 
+TEST(PrintClues, WordSearchKeywordsWithoutHeadings)
+{
+    TGrid g(5, 5);
+    MakePuzzle(g);
+    g.PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    g.FillinFormat = QStringLiteral("%u letras");
+    for (const char* w : {"SOL", "MAR"}) {
+        auto k = std::make_unique<TKeyWord>();
+        k->KWord = QString::fromLatin1(w);
+        g.KeyWords.push_back(std::move(k));
+    }
+    ListRun r;
+    r.o.FillIn = true;
+    TPrintout p(&r.host);
+    p.Opts = &r.o;
+    p.Print(g, r.target);
+    EXPECT_TRUE(Texts(r.target, QStringLiteral("TextOut")).isEmpty());
+    TGrid::TFillInArr lists;
+    g.SetFillIns(lists, ExpInitialCap);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(Texts(r.target, QStringLiteral("DrawText")), lists.begin()->second);
+}
+
 TEST(PrintClues, FillInListsByLength)
 {
     for (bool upper : {false, true}) {

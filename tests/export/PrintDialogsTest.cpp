@@ -450,3 +450,34 @@ TEST_F(PrintDialogs, HeaderEditorDefaultsAndFields)
 
 } // namespace
 } // namespace qlx
+
+namespace qlx {
+namespace {
+
+TEST_F(PrintDialogs, ProgressWindowCancelsTheRunningPrintout)
+{
+    TGrid g(29, 29);
+    test::MakeLetters(g);
+    g.ClueFont = TFont(QStringLiteral("DejaVu Sans"), 14);
+    for (int i = 0; i < g.xmaxymax(); ++i)
+        if (g.Square(i)->HasClueStartDirec(true))
+            g.Square(i)->GetMakeClue(true)->TextClue = QStringLiteral("Pista");
+    TAbortPrintDi progress(nullptr);
+    TPrintOptions o;
+    o.Clues = true;
+    TPrintout p(&host);
+    p.Opts = &o;
+    int pumps = 0;
+    host.onProcess = [&] {
+        if (++pumps == 5)
+            progress.CancelBut->click();
+    };
+    TRecordingTarget target;
+    EXPECT_NO_THROW(p.Print(g, target));
+    EXPECT_TRUE(p.WantCancel());
+    EXPECT_TRUE(target.WasAborted());
+    EXPECT_EQ(TPrintout::Current(), nullptr);
+}
+
+} // namespace
+} // namespace qlx

@@ -69,6 +69,7 @@ protected:
         WriteFile(templates + "/Default.ctm", DefaultTemplateBytes());
         for (const QString& name : BuiltInTemplateNames())
             WriteFile(templates + "/" + name + ".ctm", BuiltInTemplateBytes(name));
+        WriteFile(templates + "/Sudoku.ctm", SudokuTemplateBytes());
         WriteFile(templates + "/American 2.ctm", BuiltInTemplateBytes("American"));
         WriteFile(templates + "/Mine.ctm", BuiltInTemplateBytes("Standard"));
         for (const QString& name : ShippedLibraryNames())
@@ -280,6 +281,40 @@ TEST_F(StartWizardTest, EachStyleEndsAsItShould)
         if (QString::fromLatin1(c.button) == "StyleBut9") {
             EXPECT_EQ(g->WorkoutSolution.size(), 26) << "a coded puzzle draws its code";
         }
+    }
+}
+
+TEST_F(StartWizardTest, BackAndCancelLeaveNoWindowAndNoNumberUsed)
+{
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    const int openNum = main->OpenNum;
+    // Styles that go on to the pattern page, and the shape page.
+    for (const char* button : {"StyleBut1", "StyleBut2", "StyleBut7", "StyleBut8", "StyleBut9", "StyleBut4"}) {
+        TStartWizDi* w = OpenWizard();
+        Click(w, button);
+        if (w->ActivePanel() == w->ShapePage) {
+            Find<QListWidget>(w, "ShapePats")->setCurrentRow(2);
+            ASSERT_TRUE(w->TheForm) << "a hidden window shows the shape";
+            Click(w, "ShapeBackBut");
+        } else {
+            Click(w, "Size15");
+            ASSERT_EQ(w->ActivePanel(), w->GridPage) << button;
+            Click(w, "GridBackBut");
+            Click(w, "SizeBackBut");
+        }
+        EXPECT_FALSE(w->TheForm) << button;
+        EXPECT_EQ(w->ActivePanel(), w->FirstTab) << button;
+        Click(w, "StyleBut1");
+        Click(w, "Size13");
+        Click(w, "GridBackBut");
+        Click(w, "SizeBackBut");
+        Click(w, "CloseBut");
+        Settle();
+        EXPECT_EQ(StartWizard(), nullptr) << button;
+        EXPECT_EQ(Windows(), 0) << button;
+        EXPECT_EQ(main->OpenNum, openNum) << button;
+        EXPECT_TRUE(recorder.posted.isEmpty()) << button;
     }
 }
 
