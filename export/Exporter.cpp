@@ -10,6 +10,7 @@
 #include "base/GeneralProcs.h"
 #include "base/Hints.h"
 #include "clues/RichEdit.h"
+#include "export/ForeignWriters.h"
 #include "export/Printout.h"
 #include "grid/Grid.h"
 #include "gridio/ClueLists.h"
@@ -142,7 +143,7 @@ bool ExportFormatTakesSeveral(TExportFormat f)
 
 bool ExportFormatBuilt(TExportFormat f)
 {
-    return f == ExfRichText || f == ExfPlainTExt || f == ExfPDFPrint || f == ExfXML;
+    return f == ExfRichText || f == ExfPlainTExt || f == ExfPDFPrint || f == ExfXML || f == ExfAcross || f == ExfIPuz;
 }
 
 QString ExportFormatFilter(TExportFormat f)
@@ -325,6 +326,12 @@ void TExporter::ExportFormat(TExportFormat format, const QStringList& options, c
         return;
     case ExfXML:
         ExportXML(options, fileName);
+        return;
+    case ExfAcross:
+        ExportAcross(*TheGrid, options, fileName);
+        return;
+    case ExfIPuz:
+        ExportIPuz(*TheGrid, options, fileName);
         return;
     default:
         throw EExportError(QStringLiteral("Exportar como \"") + ExportFormatName(format)

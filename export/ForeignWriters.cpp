@@ -165,9 +165,17 @@ namespace {
 // A number text as a JSON number when it is one, else as text.
 QJsonValue NumberValue(const QString& text)
 {
-    bool ok = false;
-    const int n = text.toInt(&ok);
-    return ok && QString::number(n) == text ? QJsonValue(n) : QJsonValue(text);
+    // Plain decimal digits without a leading zero; checked in place, since
+    // every square's number passes here.
+    if (text.isEmpty() || text.size() > 9 || (text.size() > 1 && text[0] == QLatin1Char('0')))
+        return text;
+    int n = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return text;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
 }
 
 QString HTMLText(const QString& text)

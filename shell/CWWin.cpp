@@ -205,6 +205,7 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
     TheGrid->SetBackgroundFillerFactory(BackgroundFillerFactory());
     m_dialogs = std::make_unique<TGridDialogs>(this);
     TheGrid->SetDialogs(m_dialogs.get());
+    // The paste command (Ctrl+V) is an item of the window's Edit menu.
     CreateMenus();
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("GridScroll"));

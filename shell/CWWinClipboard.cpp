@@ -15,6 +15,7 @@
 #include "shell/FileDialogs.h"
 #include "shell/Main.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -62,7 +63,8 @@ void TCWWin::DoClipboardCopy(int tag)
 
 void TCWWin::DoPaste()
 {
-    TheGrid->Paste(QString());
+    if (FillerState == TFillState::NoFill)
+        TheGrid->Paste(QString());
 }
 
 void TCWWin::ImportClueMenClick()

@@ -13,6 +13,7 @@
 #include "platform/MsgBox.h"
 #include "shell/FileDialogs.h"
 #include "shell/Main.h"
+#include "shell/MenuCommand.h"
 #include "shell/StyleCheckDi.h"
 
 #include <QAction>
@@ -561,7 +562,7 @@ void TCWWin::DoPaste(QAction*)
 
 void TCWWin::ImportClueMenClick(QAction*)
 {
-    ImportClueMenClick();
+    RunMenuCommand(QStringLiteral("Importar Pistas"), [this] { ImportClueMenClick(); });
     UpdateCaption();
 }
 

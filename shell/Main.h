@@ -33,6 +33,7 @@ namespace qlx {
 class IStartupPorts;
 class TCWWin;
 class TMainPrinting;
+class IPrintHost;
 struct TAddPuzCluesServices;
 
 // The foreign puzzle formats, read by the export subsystem's readers.
@@ -267,6 +268,8 @@ public:
     void Printersetup1Click(QWidget* owner = nullptr);
     bool HasPrinter() const;
     TMainPrinting& Printing();
+    // The printout's services of the main window (settings, progress).
+    IPrintHost* PrintHost();
 
 signals:
     // Emitted when the main window was made visible by the deferred start.

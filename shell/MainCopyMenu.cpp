@@ -67,6 +67,8 @@ void TMain::CreateCopyMenu(QMenu* parent)
             connect(a, &QAction::triggered, this, [this, tag] { Puzzle1Click(tag); });
     }
     connect(CopyMenu, &QMenu::aboutToShow, this, &TMain::Copytoclipboard1Click);
+    // The submenu's own state follows the active puzzle when its menu opens.
+    connect(parent, &QMenu::aboutToShow, this, &TMain::Copytoclipboard1Click);
     Copytoclipboard1Click();
 }
 

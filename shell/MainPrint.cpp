@@ -150,6 +150,11 @@ TMainPrinting& TMain::Printing()
     return *m_printing;
 }
 
+IPrintHost* TMain::PrintHost()
+{
+    return &Printing().Host;
+}
+
 bool TMain::HasPrinter() const
 {
     return !QPrinterInfo::availablePrinters().isEmpty();

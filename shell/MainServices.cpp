@@ -2,6 +2,7 @@
 // databases that grids and dialogs borrow by file name.
 
 #include "shell/Main.h"
+#include "shell/MenuCommand.h"
 
 #include "clues/ClueDatabase.h"
 #include "clues/ui/AddPuzCluesDi.h"

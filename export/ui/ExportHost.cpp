@@ -63,4 +63,9 @@ void TAppExportHost::SaveXML(TGrid& grid, QIODevice& device, bool excludeSolutio
     win->SaveXML(&device, false, excludeSolution, excludeCitation, 1);
 }
 
+IPrintHost* TAppExportHost::PrintHost()
+{
+    return m_main ? m_main->PrintHost() : nullptr;
+}
+
 } // namespace qlx

@@ -21,6 +21,7 @@ public:
     QString ExportFormatDir() const override;
     QString DefaultSettingName() const override;
     void SaveXML(TGrid& grid, QIODevice& device, bool excludeSolution, bool excludeCitation) override;
+    IPrintHost* PrintHost() override;
 
 private:
     TMain* m_main;
