@@ -206,13 +206,6 @@ void TPrintout::Pump()
     Host().ProcessMessages();
 }
 
-void TPrintout::PrintColumns()
-{
-    throw SimpleMessageException(
-        QStringLiteral("La impresión en varias columnas de texto todavía no está disponible. Elija una sola "
-                       "columna."));
-}
-
 void TPrintout::Print(TGrid& grid, TPageTarget& target)
 {
     if (!Opts)
@@ -253,6 +246,7 @@ void TPrintout::Print(TGrid& grid, TPageTarget& target)
         else
             passes = copies;
         SetPageSize(); // refuses margins without room before anything is written
+        CheckColumns();
         target.BeginDoc(target.IsPrinter() ? caption : grid.TitleText);
         docBegun = true;
 

@@ -195,6 +195,17 @@ struct TGridPlacement {
     int Rows = 0;
 };
 
+// What the column layout chose for its text: the passes of the one-page
+// fitting and the sizes it printed with.
+struct TColumnFit {
+    int Passes = 0;
+    int CellSize = 0;     // hundredths of a millimetre
+    int FontSize = 0;     // points
+    int BetweenSpace = 0;
+    bool Below = false;   // every column starts below the grid
+    TPuzAlign Align = TPuzAlign::prPuzLeft;
+};
+
 class TPrintout {
 public:
     explicit TPrintout(IPrintHost* host = nullptr);
@@ -223,6 +234,7 @@ public:
     TCanvas* PrintCanvas = nullptr;
     // The grids of the run in the order they were placed.
     std::vector<TGridPlacement> Placements;
+    TColumnFit ColumnFit;
 
     bool WantCancel() const;
     void SetWantCancel(bool cancel) { FCancel = cancel; }
@@ -240,6 +252,8 @@ protected:
     virtual void PrintHeaders(int pageNumber);
     // The column layout of puzzle sheets.
     virtual void PrintColumns();
+    // Refuses a column count that leaves text columns under 1 cm wide.
+    void CheckColumns() const;
 
     // ---- operations shared with the clue lists
     void SetPageSize();
@@ -261,6 +275,8 @@ protected:
 private:
     struct ClueRun;
     friend struct ClueRun;
+    struct ColumnRun;
+    friend struct ColumnRun;
     void RunPass(TPuzAlign align);
     int TopMargin100() const { return m_margins[0]; }
     int LeftMargin100() const { return m_margins[2]; }
@@ -272,6 +288,12 @@ private:
     TPageSetup m_margins{};
     bool FCancel = false;
 };
+
+// Moves a column break b (the first character of the first line that did
+// not fit; text from pos) back so that clues stay whole: to a blank line in
+// the last 80 characters, else, when the clue being split ends within 30
+// characters, to the paragraph end before it. Never to pos or before.
+int KeepCluesWhole(const QString& text, int pos, int b);
 
 // The default headers of the settings file: a count and that many strings
 // in the ANSI code page. A missing, short or damaged file reads as three

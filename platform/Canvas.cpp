@@ -1,8 +1,13 @@
 #include "platform/Canvas.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -555,6 +560,32 @@ void TCanvas::StretchDraw(const TRect& r, const QImage& image)
 void TCanvas::DrawDocument(const TRect& r, const QTextDocument& doc, bool clip)
 {
     DoDrawDocument(r.Normalized(), doc, clip);
+}
+
+namespace {
+
+// The top (or bottom) of the laid-out line that holds the character at pos.
+double LineEdge(const QTextDocument& doc, int pos, bool bottom)
+{
+    const QTextBlock block = doc.findBlock(std::max(0, pos));
+    if (!block.isValid())
+        return doc.documentLayout()->documentSize().height();
+    const double top = doc.documentLayout()->blockBoundingRect(block).top();
+    const QTextLayout* layout = block.layout();
+    const QTextLine line = layout ? layout->lineForTextPosition(std::clamp(pos - block.position(), 0, std::max(0, block.length() - 1)))
+                                  : QTextLine();
+    if (!line.isValid())
+        return top;
+    return top + line.y() + (bottom ? line.height() : 0.0);
+}
+
+} // namespace
+
+void TCanvas::DrawDocumentLines(const TRect& r, const QTextDocument& doc, int from, int to)
+{
+    if (to <= from)
+        return;
+    DoDrawDocumentLines(r.Normalized(), doc, from, to, LineEdge(doc, from, false), LineEdge(doc, to - 1, true));
 }
 
 void TCanvas::Draw(int x, int y, const QImage& image)

@@ -205,6 +205,10 @@ public:
     // corner at r's and scaled so that its width fills r; with clip, only
     // what lies inside r shows.
     void DrawDocument(const TRect& r, const QTextDocument& doc, bool clip);
+    // The band of whole lines holding the characters [from, to) of doc, its
+    // first line's top at r's top, scaled like DrawDocument and cut at r's
+    // bottom (a line taller than r shows what fits).
+    void DrawDocumentLines(const TRect& r, const QTextDocument& doc, int from, int to);
 
     // Anti-aliased outlines with a fractional width (device pixels) and a
     // colour with alpha: the cursor frame and the circles of squares.
@@ -267,6 +271,9 @@ protected:
     virtual void DoStretchDraw(const TRect& r, const QImage& image) = 0;
     // r is normalized, in logical units.
     virtual void DoDrawDocument(const TRect& r, const QTextDocument& doc, bool clip) = 0;
+    // top and bottom: the band in the document's own coordinates.
+    virtual void DoDrawDocumentLines(const TRect& r, const QTextDocument& doc, int from, int to, double top,
+                                     double bottom) = 0;
     virtual void DoSmoothPolygon(const std::vector<TPoint>& points, TColor color, int alpha, double width) = 0;
     virtual void DoSmoothArc(const TRect& r, double startAngle, double sweepAngle, TColor color, int alpha, double width) = 0;
 

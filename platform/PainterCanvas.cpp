@@ -542,6 +542,31 @@ void PainterCanvas::DoDrawDocument(const TRect& r, const QTextDocument& doc, boo
     m_p->restore();
 }
 
+void PainterCanvas::DoDrawDocumentLines(const TRect& r, const QTextDocument& doc, int /*from*/, int /*to*/,
+                                        double top, double bottom)
+{
+    const QPointF a = LPtoDPF(r.Left, r.Top), b = LPtoDPF(r.Right, r.Bottom);
+    const QRectF target = QRectF(a, b).normalized();
+    const double width = doc.textWidth() > 0 ? doc.textWidth() : doc.size().width();
+    if (target.width() <= 0 || width <= 0 || bottom <= top)
+        return;
+    const double scale = target.width() / width;
+    m_p->save();
+    m_p->setRenderHint(QPainter::Antialiasing, true);
+    m_p->setRenderHint(QPainter::TextAntialiasing, true);
+    m_p->translate(target.topLeft());
+    m_p->scale(scale, scale);
+    m_p->translate(0, -top);
+    // Only the band shows: the lines before and after it belong to other
+    // columns, and a line taller than the rectangle is cut at its bottom.
+    const QRectF area(0, top, width, std::min(bottom - top, target.height() / scale));
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = area;
+    m_p->setClipRect(area, Qt::IntersectClip);
+    doc.documentLayout()->draw(m_p, context);
+    m_p->restore();
+}
+
 // ------------------------------------------------------------------ smooth outlines
 
 void PainterCanvas::DoSmoothPolygon(const std::vector<TPoint>& points, TColor color, int alpha, double width)

@@ -58,6 +58,8 @@ protected:
     void DoTextOut(int x, int y, const QString& text, const TRect* clip) override;
     void DoStretchDraw(const TRect& r, const QImage& image) override;
     void DoDrawDocument(const TRect& r, const QTextDocument& doc, bool clip) override;
+    void DoDrawDocumentLines(const TRect& r, const QTextDocument& doc, int from, int to, double top,
+                             double bottom) override;
     void DoSmoothPolygon(const std::vector<TPoint>& points, TColor color, int alpha, double width) override;
     void DoSmoothArc(const TRect& r, double startAngle, double sweepAngle, TColor color, int alpha, double width) override;
 

@@ -2,6 +2,8 @@
 
 #include <QTextDocument>
 
+#include <cmath>
+
 namespace qlx {
 
 namespace {
@@ -154,6 +156,20 @@ void RecordingCanvas::DoDrawDocument(const TRect& r, const QTextDocument& doc, b
 {
     Add(QStringLiteral("DrawText ") + Rc(r) + QLatin1Char(' ') + Quoted(doc.toPlainText())
         + (clip ? QStringLiteral(" clip") : QString()));
+}
+
+void RecordingCanvas::DoDrawDocumentLines(const TRect& r, const QTextDocument& doc, int from, int to, double top,
+                                          double bottom)
+{
+    QString text = doc.toPlainText().mid(from, to - from);
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    Add(QStringLiteral("DrawLines %1 %2-%3 %4-%5 %6")
+            .arg(Rc(r))
+            .arg(from)
+            .arg(to)
+            .arg(std::lround(top))
+            .arg(std::lround(bottom))
+            .arg(Quoted(text)));
 }
 
 void RecordingCanvas::DoStretchDraw(const TRect& r, const QImage& image)

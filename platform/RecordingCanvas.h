@@ -51,6 +51,8 @@ protected:
     void DoStretchDraw(const TRect& r, const QImage& image) override;
     // Logged as "DrawText l,t,r,b "text"" (+ " clip"), the document's plain text.
     void DoDrawDocument(const TRect& r, const QTextDocument& doc, bool clip) override;
+    void DoDrawDocumentLines(const TRect& r, const QTextDocument& doc, int from, int to, double top,
+                             double bottom) override;
     void DoSmoothPolygon(const std::vector<TPoint>& points, TColor color, int alpha, double width) override;
     void DoSmoothArc(const TRect& r, double startAngle, double sweepAngle, TColor color, int alpha, double width) override;
 

@@ -354,11 +354,11 @@ TEST(PrintRun, MarginsWithoutRoomAndColumnsAreRefused)
         TPrintout p(&host);
         TPrintOptions o;
         o.PrintPuz = true;
-        o.ColNum = 2;
+        o.ColNum = 40; // text columns under 1 cm
         p.Opts = &o;
         TRecordingTarget target;
         EXPECT_THROW(p.Print(g, target), SimpleMessageException);
-        EXPECT_TRUE(target.WasAborted());
+        EXPECT_EQ(target.PageCount(), 0);
         EXPECT_EQ(g.PrintSgn, 1);
     }
 }
