@@ -743,11 +743,93 @@ void TGrid::ShowProperties(bool multiLetter)
 {
     if (EditViewRefused())
         return;
-    if (!m_dialogs || !m_dialogs->SquareProperties(*this, multiLetter))
+    const bool wasNumbered = Numbered;
+    if (!m_dialogs)
+        return;
+    TSquare* cur = CurSq();
+    std::vector<QPoint> selected;
+    for (const auto& sq : m_squares)
+        if (sq->Selected())
+            selected.push_back(sq->Pos());
+    const TPropMixed mixed = selected.empty() ? TPropMixed{} : MixedProperties(*this, *cur);
+    const std::unique_ptr<TPropSquare> model = m_dialogs->SquareProperties(*this, *cur, mixed, multiLetter);
+    if (!model)
         return;
     SetHasChanged(true);
-    Renumber();
-    NotifyChanged(false);
+    ClearBackgroundFiller(false);
+    const TBlock kind = model->SqType();
+    // Every square is recorded before the first change and no operation ends
+    // in between, so one undo puts the whole dialog's work back.
+    m_histList->SetEndOp(true);
+    if (selected.empty())
+        AddHist(*cur);
+    else
+        for (const QPoint& p : selected)
+            AddHist(*SqAt(p));
+    m_histList->SetEndOp(false);
+
+    // Clue squares are their own objects: the kind change replaces them.
+    const auto convert = [&](TSquare* sq) {
+        if (model->ChangedSqType && kind == TBlock::ClueBlock && !sq->IsClueSquare())
+            sq = MakeClueSquare(sq);
+        else if (sq->IsClueSquare() && model->ChangedSqType && kind != TBlock::ClueBlock)
+            sq = MakePlainSquare(sq);
+        return sq;
+    };
+    if (!selected.empty()) {
+        for (const QPoint& p : selected) {
+            PauseBackgroundFiller();
+            TSquare* sq = SqAt(p);
+            sq->SetSelected(false);
+            sq = convert(sq);
+            if (model->ChangedSqType && sq->SqType() == TBlock::Void && kind != TBlock::Void) {
+                model->SetSame(*sq);
+                UnRemoveSquare(sq);
+            } else if (model->ChangedSqType && kind == TBlock::Void) {
+                RemoveSquare(sq);
+                sq = SqAt(p);
+                model->SetSame(*sq);
+            } else {
+                model->SetSame(*sq);
+            }
+            RedrawSquareFully(*sq);
+            UpdateAttribs(p);
+        }
+    } else {
+        const QPoint p = cur->Pos();
+        TSquare* sq = convert(cur);
+        if (sq->SqType() == TBlock::Void && kind != TBlock::Void) {
+            sq->SetEqual(*model);
+            UnRemoveSquare(sq);
+            UpdateAttribs(p);
+            if (m_view)
+                m_view->RedrawAll();
+        } else {
+            if (kind == TBlock::Void && sq->SqType() != TBlock::Void) {
+                RemoveSquare(sq);
+                sq = SqAt(p);
+            }
+            sq->SetEqual(*model);
+            RedrawSquareFully(*sq);
+        }
+        UpdateAttribs(p);
+    }
+    m_histList->SetEndOp(true);
+    if (model->ChangedSqType && m_view)
+        m_view->RedrawAll();
+
+    const bool shown = (Numbering != TNumberingMethod::NoNumbers || HasCustomNumbers(false))
+                       && (!m_host || m_host->DefShowNumbers());
+    if (shown == wasNumbered) {
+        Renumber();
+        NotifyChanged(false);
+    } else {
+        Numbered = shown;
+        Renumber();
+        if (m_view)
+            m_view->ApplyZoom();
+        GridChanged();
+    }
 }
 
 } // namespace qlx

@@ -6,6 +6,7 @@
 
 #include "base/PuzzleTypes.h"
 #include "grid/GridServices.h"
+#include "grid/PropSquare.h"
 
 #include <QPoint>
 #include <QRect>
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -228,9 +230,15 @@ class IGridDialogs {
 public:
     virtual ~IGridDialogs() = default;
 
-    // The square-properties dialog on the grid's cursor square (or its
-    // selection); it applies what the user changed and returns True on OK.
-    virtual bool SquareProperties(TGrid& /*grid*/, bool /*multiLetter*/) { return false; }
+    // The square-properties dialog filled from the cursor square, with the
+    // controls on which the selection disagrees shown mixed. On OK it returns
+    // the model square with its change flags; the grid applies it. Null when
+    // cancelled.
+    virtual std::unique_ptr<TPropSquare> SquareProperties(TGrid& /*grid*/, const TSquare& /*cursorSq*/,
+                                                          const TPropMixed& /*mixed*/, bool /*multiLetter*/)
+    {
+        return nullptr;
+    }
 
     // The live suggestion dialog for one slot.
     struct TAutoFindRequest {

@@ -196,8 +196,6 @@ const char* const kHiddenItems[] = {
     "Cut",                // copy of the current word (clipboard copies)
     "Copy",               // copy of the current word (clipboard copies)
     "DelWMen",            // removing a word from the default word list
-    "Squareproperties1",  // square properties dialog
-    "MultiLetterMen",     // square properties dialog, multi-letter entry
     "InsCharMen",         // insert-character window
     "RepLetmen",          // replace-letters dialog
     "Pasteimage1",        // pictures on cells

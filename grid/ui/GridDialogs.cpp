@@ -2,6 +2,7 @@
 
 #include "clues/ui/ClueEdit.h"
 #include "clues/ui/LinkWordsDi.h"
+#include "grid/ui/PropertyBox.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -71,6 +72,20 @@ bool TGridDialogs::LinkClues(TGrid& grid)
     dialog.SetWords(grid, nullptr);
     dialog.exec();
     return dialog.HasChanged;
+}
+
+std::unique_ptr<TPropSquare> TGridDialogs::SquareProperties(TGrid& grid, const TSquare& cursorSq,
+                                                            const TPropMixed& mixed, bool multiLetter)
+{
+    TPropertyBox box(m_parent);
+    box.SetSq(cursorSq, grid);
+    if (multiLetter)
+        box.SelectAllLetters();
+    box.SetMixed(mixed);
+    box.SetUnchanged();
+    if (box.exec() != QDialog::Accepted)
+        return nullptr;
+    return box.TakeViewSq();
 }
 
 } // namespace qlx

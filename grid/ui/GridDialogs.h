@@ -24,6 +24,9 @@ public:
     void ClueEditor(TGrid& grid) override;
     // "Vincular Pistas" on the grid's selection.
     bool LinkClues(TGrid& grid) override;
+    // "Prop. de cuadrados" on the cursor square and the selection.
+    std::unique_ptr<TPropSquare> SquareProperties(TGrid& grid, const TSquare& cursorSq, const TPropMixed& mixed,
+                                                  bool multiLetter) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -50,10 +50,12 @@ public:
 
 class FakeDialogs : public IGridDialogs {
 public:
-    bool SquareProperties(TGrid&, bool multiLetter) override
+    std::unique_ptr<TPropSquare> SquareProperties(TGrid&, const TSquare&, const TPropMixed& mixed,
+                                                  bool multiLetter) override
     {
         calls.push_back(multiLetter);
-        return false;
+        propMixed.push_back(mixed);
+        return propAnswer ? std::move(propAnswer) : nullptr;
     }
     TAutoFindResult AutoFindMatch(TGrid&, const TAutoFindRequest& request) override
     {
@@ -73,6 +75,9 @@ public:
         work(flag);
     }
     std::vector<bool> calls;
+    std::vector<TPropMixed> propMixed;
+    // The dialog's answer for the next call (consumed); null: cancelled.
+    std::unique_ptr<TPropSquare> propAnswer;
     std::vector<TAutoFindRequest> autoFinds;
     TAutoFindResult autoFindAnswer;
     std::vector<TWordFindRequest> wordFinds;

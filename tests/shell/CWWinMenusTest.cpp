@@ -302,7 +302,7 @@ TEST_F(MenusTest, MenusFollowTheTable)
 TEST_F(MenusTest, HiddenItemsStayHidden)
 {
     const QStringList hidden = {
-        "Cut", "Copy", "DelWMen", "Squareproperties1", "MultiLetterMen", "InsCharMen", "RepLetmen",
+        "Cut", "Copy", "DelWMen", "InsCharMen", "RepLetmen",
         "Pasteimage1", "Insertimagefile1", "Properties1", "Font1", "Gridlibrary1", "GenPatternMen",
         "FillBlocksMen", "Resize1", "CustomCodeMen", "AutoFindMenu", "AutoFindAny", "a2", "VocabMen",
         "WordSearchMen", "WdStatMen", "KeywordMen", "HiddenMen", "CheckAccidMen", "WordSearchClueFont",

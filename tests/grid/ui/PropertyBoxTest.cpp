@@ -1,0 +1,150 @@
+// The square-properties dialog: its interlocks, the "Acertijo" check on OK,
+// the remembered focus, and the whole command from a right click to undo.
+
+#include "../EditFakes.h"
+
+#include "TestSupport.h"
+
+#include "grid/ui/GridDialogs.h"
+#include "grid/ui/PropertyBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+template <class W> W* Child(QWidget& box, const char* name)
+{
+    W* w = box.findChild<W*>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+} // namespace
+
+TEST(PropertyBox, FormatBoxesNeverBothOff)
+{
+    TGrid grid(2, 2);
+    TPropertyBox box(nullptr);
+    box.SetSq(*grid.GetSq(1, 1), grid);
+    auto* puz = Child<QCheckBox>(box, "PuzFormat");
+    auto* sol = Child<QCheckBox>(box, "SolFormat");
+    ASSERT_TRUE(puz->isChecked());
+    ASSERT_FALSE(sol->isChecked());
+    puz->click(); // off: the solution takes the formatting
+    EXPECT_FALSE(puz->isChecked());
+    EXPECT_TRUE(sol->isChecked());
+    EXPECT_TRUE(box.ViewSq().NoPuzFormat());
+    EXPECT_TRUE(box.ViewSq().FormattedSol());
+    sol->click(); // off: the puzzle takes it back
+    EXPECT_TRUE(puz->isChecked());
+    EXPECT_FALSE(box.ViewSq().NoPuzFormat());
+    EXPECT_TRUE(box.ViewSq().ChangedPuzFormat && box.ViewSq().ChangedSolFormat);
+}
+
+TEST(PropertyBox, VoidKindClearsCircleAndRebus)
+{
+    TGrid grid(2, 2);
+    TPropertyBox box(nullptr);
+    box.SetSq(*grid.GetSq(1, 1), grid);
+    auto* circle = Child<QCheckBox>(box, "BackCircle");
+    circle->click();
+    EXPECT_EQ(box.ViewSq().BackgroundShape(), TBackgroundShape::shpCircle);
+    EXPECT_TRUE(box.ViewSq().ChangedSqType);
+    Child<QPushButton>(box, "VoidButton")->click();
+    EXPECT_FALSE(circle->isChecked());
+    EXPECT_FALSE(circle->isEnabled());
+    EXPECT_FALSE(Child<QCheckBox>(box, "RebusBox")->isChecked());
+    EXPECT_FALSE(Child<QWidget>(box, "ForegroundColor")->isEnabled());
+    EXPECT_EQ(box.ViewSq().SqType(), TBlock::Void);
+    EXPECT_EQ(box.ViewSq().BackgroundShape(), TBackgroundShape::shpNone);
+    EXPECT_TRUE(Child<QPushButton>(box, "VoidButton")->isChecked());
+    EXPECT_FALSE(Child<QPushButton>(box, "LetButton")->isChecked());
+}
+
+TEST(PropertyBox, RebusWithoutPictureIsRefusedOnceThenCloses)
+{
+    TGrid grid(2, 2);
+    grid.GetSq(1, 1)->SetRebus(true); // as a file may carry it
+    TPropertyBox box(nullptr);
+    box.SetSq(*grid.GetSq(1, 1), grid);
+    auto* rebus = Child<QCheckBox>(box, "RebusBox");
+    ASSERT_TRUE(rebus->isChecked());
+    box.show();
+    Child<QPushButton>(box, "Button1")->click();
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Acertijo"));
+    EXPECT_TRUE(MsgBoxes().Asked()[0].text.startsWith(QStringLiteral("Cuadrados de acertijo deben tener imagen de fondo. \n\n")));
+    EXPECT_TRUE(box.isVisible());
+    EXPECT_FALSE(rebus->isChecked());
+    Child<QPushButton>(box, "Button1")->click();
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), QDialog::Accepted);
+    EXPECT_EQ(MsgBoxes().Asked().size(), 1u);
+}
+
+TEST(PropertyBox, MixedSelectionShowsGreyAndReleased)
+{
+    TGrid grid(2, 2);
+    TPropertyBox box(nullptr);
+    box.SetSq(*grid.GetSq(1, 1), grid);
+    TPropMixed mixed;
+    mixed.Kind = true;
+    mixed.Locked = true;
+    box.SetMixed(mixed);
+    EXPECT_FALSE(Child<QPushButton>(box, "LetButton")->isChecked());
+    auto* locked = Child<QCheckBox>(box, "LockedBox");
+    EXPECT_EQ(locked->checkState(), Qt::PartiallyChecked);
+    locked->click(); // leaves the grey state, ticked
+    EXPECT_EQ(locked->checkState(), Qt::Checked);
+    EXPECT_TRUE(box.ViewSq().Locked());
+    EXPECT_TRUE(box.ViewSq().ChangedLocked);
+}
+
+TEST(PropertyBox, ReopensWithTheLastFocusedControl)
+{
+    TGrid grid(2, 2);
+    {
+        TPropertyBox box(nullptr);
+        box.SetSq(*grid.GetSq(1, 1), grid);
+        box.show();
+        Child<QLineEdit>(box, "RightNum")->setFocus();
+        box.reject();
+    }
+    TPropertyBox again(nullptr);
+    again.SetSq(*grid.GetSq(1, 1), grid);
+    EXPECT_EQ(again.focusWidget(), Child<QWidget>(again, "RightNum"));
+    again.reject();
+}
+
+TEST(PropertyBox, RightClickBlockLetterCircleOkThenUndo)
+{
+    EditGrid e(2, 2, {"#.", ".."});
+    TGridDialogs dialogs(nullptr);
+    e->SetDialogs(&dialogs);
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("PropertyBox") && w->isVisible()) {
+                Child<QPushButton>(*w, "LetButton")->click();
+                Child<QCheckBox>(*w, "BackCircle")->click();
+                Child<QPushButton>(*w, "Button1")->click();
+                answered = true;
+            }
+    });
+    e.Click(1, 1, {}, TMouseButton::mbRight);
+    ASSERT_TRUE(answered);
+    const TSquare* sq = e->GetSq(1, 1);
+    EXPECT_TRUE(sq->IsLet());
+    EXPECT_EQ(sq->BackgroundShape(), TBackgroundShape::shpCircle);
+    e.UndoOp();
+    EXPECT_EQ(e.Rows(), (std::vector<QString>{"#.", ".."}));
+}
