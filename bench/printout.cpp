@@ -1,6 +1,7 @@
 // A printout to PDF: a 21 x 21 puzzle with 160 clues and their answers, set
 // against its floor, one drawing of the grid plus the same clue text as one
-// text document printed to a PDF writer.
+// text document printed to a PDF writer; and the same puzzle fitted onto one
+// page in four text columns, set against its ordinary layout.
 
 #include "export/Printout.h"
 #include "grid/Clue.h"
@@ -30,7 +31,7 @@ struct Puzzle {
         for (int y = 1; y <= 21; ++y)
             for (int x = 1; x <= 21; ++x) {
                 qlx::TSquare* sq = g.GetSq(x, y);
-                if ((x % 4 == 0 && y % 2 == 0) || (y % 4 == 0 && x % 2 == 0) || (x % 6 == 3 && y % 6 == 3))
+                if ((x + 2 * y) % 5 == 0)
                     g.PutChar(QStringLiteral(" "), sq);
                 else
                     g.PutChar(QString(QChar(u'A' + (x * 5 + y * 3) % 26)), sq);
@@ -62,6 +63,24 @@ void BM_PrintoutPdf(benchmark::State& state)
         qlx::TPrintout out;
         out.Opts = &o;
         out.WritePDF(p.g, dir.filePath(QStringLiteral("bench.pdf")));
+    }
+    state.counters["clues"] = p.clues;
+}
+
+// Four columns fitted onto one page: each fitting pass lays the clue text out
+// again, so this is the layout's worst case next to BM_PrintoutPdf.
+void BM_ColumnsOnepagePdf(benchmark::State& state)
+{
+    Puzzle p;
+    QTemporaryDir dir;
+    qlx::TPrintOptions o;
+    o.PrintPuz = o.Clues = o.WithAnswers = true;
+    o.ColNum = 4;
+    o.Onepage = true;
+    for (auto _ : state) {
+        qlx::TPrintout out;
+        out.Opts = &o;
+        out.WritePDF(p.g, dir.filePath(QStringLiteral("columns.pdf")));
     }
     state.counters["clues"] = p.clues;
 }
@@ -98,6 +117,7 @@ void BM_FloorGridAndDocument(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PrintoutPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColumnsOnepagePdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorGridAndDocument)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
