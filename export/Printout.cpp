@@ -471,7 +471,7 @@ void TPrintout::PrintGrid(bool sol, bool numbered, TPuzAlign align, TGrid& grid,
     }
 
     SetGridOrigin();
-    Placements.push_back({PageNumber, &grid, sol, std::max(cellSize, TGrid::MinCellSize), offset, LengthPrinted, cols, rows});
+    Placements.push_back({PageNumber, grid.xmax(), grid.ymax(), sol, std::max(cellSize, TGrid::MinCellSize), offset, LengthPrinted, cols, rows});
     TCanvas& canvas = *PrintCanvas;
     const TPoint base = canvas.WindowOrg();
     const int oldCellSize = grid.CellSize;

@@ -186,7 +186,10 @@ public:
 // and the corner of its block from the margins, hundredths of a millimetre.
 struct TGridPlacement {
     int Page = 0;
-    const TGrid* Grid = nullptr;
+    // The grid's own size: a code or letter grid made for the run is gone
+    // once it ends, so a placement keeps no pointer to it.
+    int GridCols = 0;
+    int GridRows = 0;
     bool Sol = false;
     int CellSize = 0;
     int Left = 0;

@@ -207,8 +207,8 @@ TEST(PrintRun, TheVerticalCodeGridAddsThreeColumnsAndAdvancesOnce)
     const TGridPlacement &puz = p.Placements[0], &code = p.Placements[1], &sol = p.Placements[2];
     EXPECT_EQ(puz.Cols, 8);
     EXPECT_EQ(puz.Rows, 7);
-    EXPECT_EQ(code.Grid->xmax(), 2);
-    EXPECT_EQ(code.Grid->ymax(), 7);
+    EXPECT_EQ(code.GridCols, 2);
+    EXPECT_EQ(code.GridRows, 7);
     EXPECT_EQ(code.CellSize, puz.CellSize);
     EXPECT_EQ(code.Top, puz.Top);
     EXPECT_EQ(code.Left, 6 * 700); // one empty cell after the grid
