@@ -24,15 +24,7 @@ namespace qlx {
 
 namespace {
 
-const QString kBadName =
-    QStringLiteral("Nombre no válido: no debe contener ningún caracter no permitido en los nombres de archivo.");
 const QString kZipped = QStringLiteral("Zipped");
-
-void CheckName(const QString& name)
-{
-    if (!IsValidFileName(name))
-        throw EExportError(kBadName);
-}
 
 QStringList ReadLines(const QString& fileName)
 {
@@ -76,15 +68,22 @@ struct TZipCloser {
 
 } // namespace
 
+void CheckExportName(const QString& name)
+{
+    if (!IsValidFileName(name))
+        throw EExportError(
+            QStringLiteral("Nombre no válido: no debe contener ningún caracter no permitido en los nombres de archivo."));
+}
+
 QString TExporter::ExportFileFileName(const QString& name) const
 {
-    CheckName(name);
+    CheckExportName(name);
     return (m_host ? m_host->ExportFormatDir() : QString()) + name + QStringLiteral(".exp");
 }
 
 QString TExporter::GroupFileName(const QString& name) const
 {
-    CheckName(name);
+    CheckExportName(name);
     return (m_host ? m_host->ExportFormatDir() : QString()) + name + QStringLiteral(".egp");
 }
 
@@ -151,7 +150,7 @@ void TExporter::ExportGroup(const QStringList& list, const QString& fileName)
         }
         if (line.trimmed().isEmpty())
             continue;
-        CheckName(line);
+        CheckExportName(line);
         settings << line;
     }
 

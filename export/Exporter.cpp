@@ -34,8 +34,6 @@ namespace {
 const QString kCannotWrite = QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa.");
 const QString kNotAvailable = QStringLiteral("Formato no disponible para este tipo de rompecabezas");
 const QString kBadExtension = QStringLiteral("Tipo de archivo no válido para exportar");
-const QString kBadName =
-    QStringLiteral("Nombre no válido: no debe contener ningún caracter no permitido en los nombres de archivo.");
 
 struct TFormatRow {
     const char* name;
@@ -393,8 +391,8 @@ QString TExporter::ExportFileOptions(const QStringList& options, const QString& 
             if (dash >= 0)
                 d = d.mid(dash + 1).trimmed();
             // The text becomes part of a file name.
-            if (!d.isEmpty() && !IsValidFileName(d))
-                throw EExportError(kBadName);
+            if (!d.isEmpty())
+                CheckExportName(d);
             const QString e = QStringLiteral(".") + QFileInfo(target).suffix();
             const QString b = target.left(target.size() - e.size());
             QString n = b + u'_' + d;

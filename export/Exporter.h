@@ -58,6 +58,10 @@ private:
     uint32_t m_bits = 0;
 };
 
+// Names from editable files and the dialog become file names: one that is
+// not a valid file name raises EExportError.
+void CheckExportName(const QString& name);
+
 // The format's name (the "format" option) and its file extension.
 QString ExportFormatName(TExportFormat f);
 QString ExportFormatExt(TExportFormat f);

@@ -885,13 +885,17 @@ void TExportDi::SaveFormatClick()
 {
     BuildOptions();
     const QString name = NewFormatName->text().trimmed();
-    if (!IsValidFileName(name))
-        throw EExportError(
-            QStringLiteral("Nombre no válido: no debe contener ningún caracter no permitido en los nombres de archivo."));
+    CheckExportName(name);
     if (QFileInfo::exists(Exporter->ExportFileFileName(name))
         && MsgBox(QStringLiteral("¿Sustituir formato de exportación existente?"), kCaption, MB_OKCANCEL | MB_ICONQUESTION)
                != IDOK)
         return;
+    StoreSetting(name);
+}
+
+// Saves the options under the name and shows it chosen in the list.
+void TExportDi::StoreSetting(const QString& name)
+{
     Exporter->SaveSetting(name, OptionStrings);
     if (ExportFormatCombo->findText(name) < 0)
         ExportFormatCombo->addItem(name);
@@ -903,11 +907,7 @@ void TExportDi::SaveDefaultClick()
 {
     BuildOptions();
     const QString name = m_host ? m_host->DefaultSettingName() : QStringLiteral("Default");
-    Exporter->SaveSetting(name, OptionStrings);
-    if (ExportFormatCombo->findText(name) < 0)
-        ExportFormatCombo->addItem(name);
-    ExportFormatCombo->setCurrentIndex(ExportFormatCombo->findText(name));
-    ExportFormatsUnchanged = false;
+    StoreSetting(name);
 }
 
 // ---------------------------------------------------------------- control rules
@@ -1099,9 +1099,7 @@ void TExportDi::AddButClick()
     const QString name = NewGroupEdit->text().trimmed();
     if (name.isEmpty())
         return;
-    if (!IsValidFileName(name))
-        throw EExportError(
-            QStringLiteral("Nombre no válido: no debe contener ningún caracter no permitido en los nombres de archivo."));
+    CheckExportName(name);
     auto* item = new QListWidgetItem(name);
     ExportGroupList->blockSignals(true);
     ExportGroupList->addItem(item);

@@ -79,6 +79,7 @@ public:
     void GroupsSheetShow();
 
 private:
+    void StoreSetting(const QString& name);
     QWidget* BuildPage(TExportFormat f);
     void AddOption(QWidget* page, QWidget* control, const QString& label = QString());
     void RebuildWhats();
