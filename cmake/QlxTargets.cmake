@@ -39,7 +39,10 @@ function(qlx_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_LIBS})
     if(A_PCH)
-        target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/${A_PCH})
+        # Named through the include path rather than by absolute path, so the
+        # generated header is the same in every checkout and ccache can share
+        # the precompiled header and every object built on it.
+        target_precompile_headers(${name} PRIVATE <${A_PCH}>)
     endif()
     qlx_warnings(${name})
 endfunction()
