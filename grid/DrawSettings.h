@@ -20,6 +20,7 @@ struct TGridDrawSettings {
     bool ThemeColBold = true;          // bit 0 of the theme options
     bool ThemeColColored = true;       // bit 1 of the theme options
     TColor CursorColour = 0x0000FF;
+    TColor SelKeyCol = 0x0000FF;       // the selected keyword and the one being drawn
     bool SmoothCursorDrawing = true;
     // A custom visual style's label text colour for side labels on screen;
     // clNone while no such style is active.

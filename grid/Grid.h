@@ -213,6 +213,18 @@ public:
     TClueSquare* ClueSquareDuplicate(const TWordSlotId* id, const TClueSquare* clueSq) const;
     std::optional<TSlotTarget> ArrowSlotStart(const QPoint& clueSqPos, TDirecClue arrow) const;
     std::optional<TSlotTarget> DiagArrowSlotStart(const QPoint& clueSqPos, TDiagClue arrow) const;
+    // An arrow of a clue square at clueSqPos still leads to a fitting word
+    // (bounds tested first). Drawing and slot resolution skip the arrows
+    // that fail; RemoveInvalidArrows prunes them when the puzzle is written.
+    bool ArrowValid(const QPoint& clueSqPos, TDirecClue arrow) const;
+    // The diagonal arrows the square's neighbourhood offers.
+    TDiagSet DiagArrowCandidates(const QPoint& clueSqPos) const;
+    // The square's arrow sets reduced to the valid arrows (DiagArrows stays
+    // only while a diagonal remains).
+    void ValidArrows(const TClueSquare& sq, DirSet& direcs, TDiagSet& diags) const;
+    void RemoveInvalidArrows();
+    // The diagonal arrow candidates of a clue square with their words.
+    TArrowList GetDiagArrowList(const QPoint& clueSqPos) const;
     static QPoint NextSquarePos(const QPoint& p, bool across) { return across ? p + QPoint(1, 0) : p + QPoint(0, 1); }
     // The word-boundary marks inside multi-word answers of a grid without
     // bars; a grid with bars is left without marks.
@@ -931,6 +943,64 @@ public:
     void DrawPicture(TCanvas& canvas, TDrawTarget target);
     // The EPS layers through a PostScript writer.
     void DrawPS(TScripter& ps);
+
+    // --- pictures placed on cells (gridio/GridPictures.cpp) ---
+    // Loads a picture (empty name: the clipboard's), shows the paste dialog
+    // and places it on OK. A picture that cannot be read raises the load
+    // error; nothing is placed.
+    void PasteImage(const QString& name);
+    // The dialog on a placed picture: OK moves and changes it, the delete
+    // button deletes it (the picture may be freed on return).
+    void EditImageProperties(TPasteImage* img);
+    // Puts the dialog's values on a picture of PasteImages and turns the
+    // squares under it into picture voids. False (nothing changed) when the
+    // user declines to cover letters or clues.
+    bool PlaceImage(const IGridDialogs::TPasteImageData& d, TPasteImage* img);
+    // Removes a placed picture and gives its squares back.
+    void DeleteImage(TPasteImage* img);
+    void MoveCursorToFirstSquare();
+    // The block of selected squares from the first selected one; false when
+    // nothing is selected.
+    bool GetSelectionBlock(QRect& block) const;
+    void DrawPictBorder(TCanvas& canvas, const TPasteImage& img);
+    // Every placed picture in its rectangle for the current cell size; a
+    // solution rendering leaves out those not visible in the solution.
+    void DrawImages(TCanvas& canvas);
+    // The topmost picture under a pixel of the grid control; null when none.
+    TPasteImage* PictureAt(int x, int y) const;
+    // The bitmap replaced by a copy on a palette of 16 colours (cd16) or 256
+    // (any other depth) chosen for it, Floyd–Steinberg dithered.
+    static void ReduceColorDepth(QImage& bitmap, TColorDepth depth);
+    // A picture void's number of further pictures covering it.
+    static int PictureVoidCount(const TSquare& sq);
+    // A press on a placed picture: the right button opens its properties
+    // (a double-click opens them through EditImageProperties).
+    void ImageMouseDown(TPasteImage* img, TMouseButton button);
+    // One picture fewer on each square of the block (undo history cleared).
+    void ReleaseImageSquares(const TPasteImage& img);
+
+    // --- overlays (gridio/GridOverlays.cpp) ---
+    // The drawing rectangle of a cell (computed for a cell outside the grid).
+    TRect CellDrawRect(int x, int y) const;
+    // Arrows of clue squares, bend marks and pictures with arrows, on a
+    // canvas or (canvas null) through the PostScript writer; forSq limits
+    // the clue squares to its neighbours. Invalid arrows are skipped.
+    void DrawClueSquareArrows(TCanvas* canvas, TScripter* scripter, const TSquare* forSq);
+    void DrawSquareArrows(const QPoint& pos, DirSet direcs, TDiagSet diags, float leftRaise, float rightRaise,
+                          TArrowMetrics& M);
+    // Keyword marks of the current view, then the keyword being drawn.
+    void DrawCircledWords(TCanvas& canvas);
+    void DrawKeyWord(TCanvas& canvas, const TKeyWord& k);
+    // A capsule (or, lined, a line) from cell s to cell e.
+    void DrawCircledWord(TCanvas& canvas, const QPoint& s, const QPoint& e);
+    void DrawBentKeyWord(TCanvas& canvas, const TKeyWord& k);
+    void DrawKeyWordInProgress(TCanvas& canvas);
+    TColor KeyWordColorUsed() const;
+    bool KeyWordsShown() const;
+    // After one square was repainted: the keyword and checker marks over it.
+    void DrawSquareOverlays(TCanvas& canvas, const QPoint& p, bool grow);
+    // The checker's slot lines that meet a block of cells (left 0: all).
+    void DrawGridSlotStatus(TCanvas& canvas, const QRect& cells);
 
     // Secondary grids for pictures, printing and export (owned by the
     // caller; GridSecondary.cpp): the coded puzzle's letter grid, h x 2 or

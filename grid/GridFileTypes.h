@@ -3,6 +3,7 @@
 // the grid has defined yet, plus the port through which reading and writing
 // a puzzle reach the main window's word lists, clue databases and settings.
 
+#include "base/Geometry.h"
 #include "base/PuzzleTypes.h"
 #include "grid/Squares.h"
 
@@ -16,6 +17,7 @@
 namespace qlx {
 
 class IGridClueDatabase;
+class TGrid;
 
 // The style rules in force (ordinals stored).
 enum class TStyleCheck : uint8_t { Check_none = 0, Check_US = 1, Check_UK = 2, Check_2 = 3, Check_Custom = 4 };
@@ -58,6 +60,17 @@ public:
     bool Stretch = false;
     bool Center = false;
     QString URL;
+
+    // The picture's rectangle in grid coordinates for a cell size: inside
+    // the border lines with a border, else over the outer border where the
+    // block reaches the grid's edge (y times the grid's print sign).
+    TRect GetPictRect(int cellSize, const TGrid& grid) const;
+    // The screen copy made for the screen cell size (once per zoom).
+    void SetPictSize(int cellSize, const TGrid& grid);
+    bool Covers(int x, int y) const
+    {
+        return x >= ImageX && x < ImageX + ImageW && y >= ImageY && y < ImageY + ImageH;
+    }
 };
 
 // Main-window services that opening and saving a puzzle use. With none

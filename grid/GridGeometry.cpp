@@ -128,7 +128,9 @@ void TGrid::SetCellSizeForScreen(int size)
     if (m_host && m_host->MakeHiddenMDI())
         return;
     SetCellSize(size);
-    // Pictures placed on cells follow the cell size where they are drawn.
+    // Pictures placed on cells are rescaled once per zoom, not per paint.
+    for (auto& img : PasteImages)
+        img->SetPictSize(CellSize, *this);
     if (CopyrightBelowGrid && !CopyText.isEmpty() && (CopyrightSol || FPuzView || EditView)) {
         TMeasureCanvas measure;
         CopyrightLabelShown = true;

@@ -97,7 +97,14 @@ void TGrid::UpdateNumbers()
                              QStringLiteral("LinkNumChanged"), 29);
     UpdateStatusBlocks(blocks);
     UpdateThemeMarks();
-    (void)anyChanged; // the checker's outlines follow the redrawn squares in the view
+    // Changed numbers were painted over the checker's slot lines: their
+    // slots are repainted with the lines on top.
+    if (anyChanged && m_view && m_slotStatus)
+        for (const TCheckerStatus& f : m_slotStatus->Items) {
+            const QRect cells = f.Slot.SlotRect() & QRect(1, 1, m_xmax, m_ymax);
+            if (!cells.isEmpty())
+                m_view->RedrawCells(cells);
+        }
     GridChanged(true);
 }
 

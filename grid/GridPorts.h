@@ -320,6 +320,31 @@ public:
     virtual bool LinkClues(TGrid& /*grid*/) { return false; }
     // The word-score dialog.
     virtual void WordScores(TGrid& /*grid*/, const TWordScoresData& /*data*/) {}
+
+    // The paste-picture dialog, for placing a picture and for editing one:
+    // the block of cells, border, visibility in the solution, the arrow
+    // (list item 0 none, 1..12 the arrows, 13..20 the diagonals) and its
+    // cell, the link. The dialog keeps its own limits and rules; Delete is
+    // the editing dialog's delete button.
+    struct TPasteImageData {
+        QString Caption;
+        bool Editing = false; // delete and export buttons shown
+        int Left = 1, Top = 1, Width = 1, Height = 1;
+        int MaxLeft = 1, MaxTop = 1, MaxWidth = 1, MaxHeight = 1;
+        bool Border = false;
+        bool ShowInSol = false;
+        int ArrowItem = 0;
+        int GridX = 1, GridY = 1;
+        QString Link;
+        // The loaded picture: its kind and bytes, for the export button.
+        int PictureKind = 0;
+        QByteArray PictureData;
+    };
+    enum class TPasteImageResult : uint8_t { Cancel, OK, Delete };
+    virtual TPasteImageResult PasteImageDialog(TGrid& /*grid*/, TPasteImageData& /*data*/)
+    {
+        return TPasteImageResult::Cancel;
+    }
 };
 
 // Operations that the editing rules call but that belong to other parts of

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -138,6 +139,12 @@ struct TCheckerSlot {
     bool SameSlot(const TCheckerSlot& o) const
     {
         return xx == o.xx && yy == o.yy && Horiz == o.Horiz && SlotLen == o.SlotLen;
+    }
+    // The slot's rectangle in cells, columns and rows inclusive.
+    QRect SlotRect() const
+    {
+        const int n = SlotLen > 1 ? SlotLen : 1;
+        return Horiz ? QRect(QPoint(xx, yy), QPoint(xx + n - 1, yy)) : QRect(QPoint(xx, yy), QPoint(xx, yy + n - 1));
     }
 };
 

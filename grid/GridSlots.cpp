@@ -210,6 +210,123 @@ std::optional<TSlotTarget> TGrid::DiagArrowSlotStart(const QPoint& c, TDiagClue 
     return std::nullopt;
 }
 
+bool TGrid::ArrowValid(const QPoint& c, TDirecClue arrow) const
+{
+    const int X = c.x(), Y = c.y(), m = MinWdLen;
+    auto starts = [&](int x, int y, bool across) { return IsInGrid(x, y) && GetSq(x, y)->HasStart(across); };
+    auto wordStart = [&](int x, int y, bool across) { return GetWordStart(QPoint(x, y), across); };
+    using D = TDirecClue;
+    switch (arrow) {
+    case D::URight: return Y >= 2 && starts(X, Y - 1, true);
+    case D::ULeft:
+        return Y >= 2
+            && (X == m_xmax || (GetSq(X + 1, Y - 1)->AcrossWordEnd() && wordStart(X, Y - 1, true).x() < X));
+    case D::UClue: return Y > m && wordStart(X, Y - 1, false).y() < Y - m + 1;
+    case D::RClue: return X < m_xmax && starts(X + 1, Y, true);
+    case D::RUp:
+        return X < m_xmax && (Y == m_ymax || GetSq(X + 1, Y + 1)->DownWordEnd())
+            && wordStart(X + 1, Y, false).y() < Y;
+    case D::RDown: return X < m_xmax && starts(X + 1, Y, false);
+    case D::DClue: return Y < m_ymax - m + 1 && starts(X, Y + 1, false);
+    case D::DRight: return Y < m_ymax && starts(X, Y + 1, true);
+    case D::DLeft:
+        return Y < m_ymax && (X == m_xmax || GetSq(X + 1, Y + 1)->AcrossWordEnd())
+            && wordStart(X, Y + 1, true).x() < X;
+    case D::LClue: return X > m && wordStart(X - 1, Y, true).x() < X - m + 1;
+    case D::LUp:
+        return X >= 2
+            && (Y == m_ymax || (GetSq(X - 1, Y + 1)->DownWordEnd() && wordStart(X - 1, Y, false).y() < Y));
+    case D::LDown: return X >= 2 && starts(X - 1, Y, false);
+    case D::NoDirec:
+    case D::DiagArrows:
+        break;
+    }
+    return false;
+}
+
+TDiagSet TGrid::DiagArrowCandidates(const QPoint& c) const
+{
+    const int x = c.x(), y = c.y(), m = MinWdLen;
+    auto mark = [&](int cx, int cy, bool across) { return GetSq(cx, cy)->HasStart(across); };
+    TDiagSet out;
+    using G = TDiagClue;
+    if (y < m_ymax && x < m_xmax && mark(x + 1, y + 1, true))
+        out.Include(G::DiagDownRight);
+    if (y < m_ymax && x < m_xmax && mark(x + 1, y + 1, false))
+        out.Include(G::DiagRightDown);
+    if (y > 1 && x < m_xmax && mark(x + 1, y - 1, true))
+        out.Include(G::DiagUpRight);
+    if (m < y && x < m_xmax && GetSq(x + 1, y - 1)->DownEndLen() > 1)
+        out.Include(G::DiagRightUp);
+    if (y > 1 && m < x && GetSq(x - 1, y - 1)->AcrossEndLen() > 0)
+        out.Include(G::DiagUpLeft);
+    if (m < y && x > 1 && GetSq(x - 1, y - 1)->DownEndLen() >= m)
+        out.Include(G::DiagLeftUp);
+    if (y < m_ymax && m < x && GetSq(x - 1, y + 1)->AcrossEndLen() >= m)
+        out.Include(G::DiagDownLeft);
+    if (y < m_ymax - m + 1 && x > 1 && mark(x - 1, y + 1, false))
+        out.Include(G::DiagLeftdown);
+    return out;
+}
+
+void TGrid::ValidArrows(const TClueSquare& sq, DirSet& direcs, TDiagSet& diags) const
+{
+    direcs = DirSet();
+    diags = TDiagSet();
+    const DirSet have = sq.Direcs();
+    for (int a = int(TDirecClue::ULeft); a <= int(TDirecClue::LDown); ++a)
+        if (have.Has(TDirecClue(a)) && ArrowValid(sq.Pos(), TDirecClue(a)))
+            direcs.Include(TDirecClue(a));
+    if (have.Has(TDirecClue::DiagArrows)) {
+        diags = sq.DiagDirecs() & DiagArrowCandidates(sq.Pos());
+        if (!diags.Empty())
+            direcs.Include(TDirecClue::DiagArrows);
+    }
+}
+
+void TGrid::RemoveInvalidArrows()
+{
+    for (auto& owned : m_squares) {
+        if (!owned->IsClueSquare())
+            continue;
+        auto* cs = static_cast<TClueSquare*>(owned.get());
+        DirSet direcs;
+        TDiagSet diags;
+        ValidArrows(*cs, direcs, diags);
+        if (direcs != cs->Direcs())
+            cs->SetDirecs(direcs);
+        if (diags != cs->DiagDirecs())
+            cs->SetDiagDirecs(diags);
+    }
+}
+
+TArrowList TGrid::GetDiagArrowList(const QPoint& c) const
+{
+    TArrowList list;
+    const TDiagSet found = DiagArrowCandidates(c);
+    // The order in which the candidates are offered.
+    static constexpr TDiagClue order[] = {
+        TDiagClue::DiagDownRight, TDiagClue::DiagRightDown, TDiagClue::DiagUpRight, TDiagClue::DiagRightUp,
+        TDiagClue::DiagUpLeft,    TDiagClue::DiagLeftUp,    TDiagClue::DiagDownLeft, TDiagClue::DiagLeftdown,
+    };
+    const auto* self = dynamic_cast<const TClueSquare*>(SqAt(c));
+    for (TDiagClue d : order) {
+        if (!found.Has(d))
+            continue;
+        const std::optional<TSlotTarget> t = DiagArrowSlotStart(c, d);
+        if (!t)
+            continue;
+        TArrowPair pair;
+        pair.D = d;
+        const QPoint start = GetWordStart(t->Pos, t->Across);
+        pair.Word = BlanksToQuestionMarks(GetRebusWordFrom(start, t->Across, true));
+        pair.SolutionWord = GetSolutionWord(start, t->Across);
+        pair.OtherArrow = ClueSquareDuplicate(SqAt(start)->SlotId(t->Across), self) != nullptr;
+        list.push_back(pair);
+    }
+    return list;
+}
+
 void TGrid::GetWordSlotsForClueSquares()
 {
     for (auto& owned : m_squares) {

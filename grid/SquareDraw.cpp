@@ -4,12 +4,14 @@
 // All y values are multiplied by the grid's PrintSgn, so the same code draws
 // on screen (y down) and on targets whose y axis points up.
 
+#include "clues/ArrowDraw.h"
 #include "grid/DrawSettings.h"
 #include "grid/Grid.h"
 #include "gridio/GridPictures.h"
 
 #include "base/CodePages.h"
 #include "base/PostScript.h"
+#include "platform/BitmapProcs.h"
 #include "platform/Canvas.h"
 
 #include <QImage>
@@ -355,6 +357,71 @@ void TSquare::DrawBackgroundCircle(TCanvas& canvas, bool smooth)
         canvas.Arc(r.Left, r.Top, r.Right, r.Bottom, a.X, a.Y, b.X, b.Y);
     }
     canvas.SetBrushStyle(oldStyle);
+}
+
+void TSquare::DrawLinkArrow(int cellSize, TArrowMetrics& ops, bool across) const
+{
+    if (!FGrid)
+        return;
+    const int a = cellSize, S = FGrid->PrintSgn, col = X(), row = Y();
+    const TArrowStyle& st = FGrid->ArrowStyle;
+    auto head = [&](int x, int y, int w, int h) {
+        if (across)
+            ops.HeadPoints = {TPoint(x, y - w), TPoint(x, y + w), TPoint(x + h, y)};
+        else
+            ops.HeadPoints = {TPoint(x - w, y), TPoint(x + w, y), TPoint(x, y + h * S)};
+        ops.PolygonProc(ops.HeadPoints);
+    };
+    if (st.Custom && st.ContinuedWords) {
+        const int c = std::max(3, a * st.StraightLen / 100);
+        const int w = std::max(1, a * st.HeadWidth / 200);
+        const int h = std::max(3, a * st.HeadLen / 100);
+        const int g = std::max(3, a * st.BendSideOffset / 100);
+        if (across) {
+            const int x = g + a * (col - 1), y = a * row - g - c;
+            ops.MoveToProc(x, S * y);
+            ops.LineToProc(x, S * (y + c));
+            ops.LineToProc(x + c, S * (y + c));
+            head(x + c, S * (y + c), w, h);
+        } else {
+            const int x = a * col - g - c, y = g + a * (row - 1);
+            ops.MoveToProc(x, S * y);
+            ops.LineToProc(x + c, S * y);
+            ops.LineToProc(x + c, S * (y + c));
+            head(x + c, S * (y + c), w, h);
+        }
+        return;
+    }
+    // A quarter circle in the corner where the word turns: from the bottom
+    // left corner region bending right for across, from the top right one
+    // bending down for down; the arc as short chords so that every target
+    // draws it alike.
+    const int m = std::max(2, a / 8), r = std::max(2, a / 5);
+    const int w = std::max(1, a / 14), h = std::max(2, a / 6);
+    constexpr int Steps = 6;
+    int ex = 0, ey = 0;
+    for (int i = 0; i <= Steps; ++i) {
+        const double t = M_PI / 2 * i / Steps;
+        const int dx = int(std::lround(r * std::sin(t))), dy = int(std::lround(r - r * std::cos(t)));
+        int x, y;
+        if (across) {
+            // Heading down at the start, right at the end.
+            const int x0 = a * (col - 1) + m, y0 = a * row - m - r;
+            x = x0 + dy;
+            y = y0 + dx;
+        } else {
+            const int x0 = a * col - m - r, y0 = a * (row - 1) + m;
+            x = x0 + dx;
+            y = y0 + dy;
+        }
+        if (i == 0)
+            ops.MoveToProc(x, S * y);
+        else
+            ops.LineToProc(x, S * y);
+        ex = x;
+        ey = y;
+    }
+    head(ex, S * ey, w, h);
 }
 
 void TSquare::DrawFully(int cellSize, TCanvas& canvas)
@@ -805,7 +872,8 @@ const QImage& TGridImage::ShownCopy(const QSize& size) const
         return m_shown;
     if (m_filePicture.Kind == TPictureKind::SVG) {
         // Vector pictures are rendered at the size itself.
-        QSvgRenderer svg(m_filePicture.Data);
+        // Only the document itself is read: no linked files or addresses.
+        QSvgRenderer svg(SvgWithoutExternalResources(m_filePicture.Data));
         if (svg.isValid()) {
             m_shown = QImage(size, QImage::Format_ARGB32_Premultiplied);
             m_shown.fill(Qt::transparent);
@@ -816,7 +884,7 @@ const QImage& TGridImage::ShownCopy(const QSize& size) const
     }
     const QImage decoded = DecodePicture(m_filePicture);
     if (!decoded.isNull())
-        m_shown = decoded.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_shown = ResizedBitmapCopy(decoded, size.width(), size.height());
     return m_shown;
 }
 

@@ -142,6 +142,8 @@ QString SlotIdsNumberString(const TWordSlotIds& ids);
 // The number normal numbering gives the slot's start square.
 QString SlotDefaultNumber(const TWordSlotId& id);
 
+struct TArrowMetrics;
+
 class TSquare {
 public:
     TSquare(TGrid* grid, int cellSize, int y, int x);
@@ -349,6 +351,10 @@ public:
     void DrawTopBarPS(int cellSize, TScripter& ps);
     void DrawBackgroundCircle(TCanvas& canvas, bool smooth);
     void DrawBackgroundCirclePS(TScripter& ps);
+    // The small arrow of a word that turns in this square (across: it
+    // continues to the right; else downward), through the operations of the
+    // arrow metrics, so that canvases and the PostScript writer share it.
+    void DrawLinkArrow(int cellSize, TArrowMetrics& ops, bool across) const;
     // A temporary status text shown while a fill runs.
     void DrawSelChar(int cellSize, int letterHeight, bool redraw, const QString& text, TCanvas& canvas);
     // The thick outline of a void: one rectangle per side facing a non-void

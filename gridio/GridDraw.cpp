@@ -145,8 +145,11 @@ void TGrid::Paint(TCanvas& canvas, bool focused)
     SetDrawOrigin(canvas);
     Draw(&canvas, [&](const TRect& r) { canvas.FillRect(r); });
     DrawSquares(canvas);
-    // Clue-square arrows, keywords and the checker's outlines come here,
-    // drawn by their own modules.
+    if (ClueSqCount() > 0 && (ClueSquaresInSol || !SolutionView))
+        DrawClueSquareArrows(&canvas, nullptr, nullptr);
+    DrawCircledWords(canvas);
+    DrawGridSlotStatus(canvas, QRect());
+    DrawImages(canvas);
     if (FillerState == TFillState::NoFill && (!CurSq()->Selected() || focused))
         DrawCur(canvas, true, false);
 }
@@ -161,7 +164,7 @@ std::vector<TPoint> TGrid::CursorPolygon(int x, int y, bool across) const
     return {{L + e8, T + e8}, {R - e4, T + e8}, {R - hl - 1, B - hc}, {R - e4, B - e8}, {L + e8, B - e8}, {L + e8, T + e8}};
 }
 
-void TGrid::DrawCur(TCanvas& canvas, bool positive, bool /*clueSqArrows*/)
+void TGrid::DrawCur(TCanvas& canvas, bool positive, bool clueSqArrows)
 {
     TSquare* sq = CurSq();
     if (sq->BlockType() == TBlock::PictureVoid || FPuzView || SolutionView)
@@ -171,7 +174,8 @@ void TGrid::DrawCur(TCanvas& canvas, bool positive, bool /*clueSqArrows*/)
     const auto& set = GridDrawSettings();
     canvas.SetPenWidth(1);
     if (positive) {
-        // Clue-square arrows are redrawn first by their own module.
+        if (clueSqArrows && ClueSqCount() > 0)
+            DrawClueSquareArrows(&canvas, nullptr, nullptr);
         TColor colour;
         if (sq->BlockType() == TBlock::Block) {
             const bool light = sq->BlockColor() == 0xE0E0E0
@@ -205,6 +209,7 @@ void TGrid::DrawCur(TCanvas& canvas, bool positive, bool /*clueSqArrows*/)
             if (IsInGrid(CPos.x(), CPos.y() + 1) && below->TopBar())
                 below->DrawTopBar(CellSize, canvas);
         }
+        DrawSquareOverlays(canvas, CPos, true);
     }
     canvas.SetPenColor(GridColor);
 }
@@ -283,8 +288,10 @@ void TGrid::DrawPicture(TCanvas& canvas, TDrawTarget target)
         DrawSquares(canvas);
         lines();
     }
-    // Clue-square arrows, keywords and cell pictures are drawn here by their
-    // own modules.
+    if (ClueSqCount() > 0 && (ClueSquaresInSol || !SolutionView))
+        DrawClueSquareArrows(&canvas, nullptr, nullptr);
+    DrawCircledWords(canvas);
+    DrawImages(canvas);
     canvas.SetWindowOrg(base.X - labels, base.Y - labels * s);
     DrawCopyright(canvas);
     canvas.SetWindowOrg(base.X, base.Y);
@@ -307,6 +314,8 @@ void TGrid::DrawPS(TScripter& ps)
         for (auto& sq : m_squares)
             sq->DrawNumberPS(CellSize, ps);
     }
+    if (ClueSqCount() > 0 && !SolutionView)
+        DrawClueSquareArrows(nullptr, &ps, nullptr);
     if (NumberedSides)
         DrawSideNumbersPS(ps);
 }

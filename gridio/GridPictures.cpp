@@ -2,6 +2,19 @@
 
 #include "base/Exceptions.h"
 #include "base/Streams.h"
+#include "grid/Clue.h"
+#include "grid/Grid.h"
+#include "grid/History.h"
+#include "platform/BitmapProcs.h"
+#include "platform/Canvas.h"
+#include "platform/MsgBox.h"
+
+#include <QSvgRenderer>
+
+#include <gif_lib.h>
+
+#include <array>
+#include <cstring>
 
 #include <QBuffer>
 #include <QImageReader>
@@ -12,9 +25,18 @@ namespace qlx {
 
 namespace {
 
-uint32_t BE32(const QByteArray& d, qint64 at) { return qFromBigEndian<uint32_t>(d.constData() + at); }
-uint32_t LE32(const QByteArray& d, qint64 at) { return qFromLittleEndian<uint32_t>(d.constData() + at); }
-uint16_t LE16(const QByteArray& d, qint64 at) { return qFromLittleEndian<uint16_t>(d.constData() + at); }
+uint32_t BE32(const QByteArray& d, qint64 at)
+{
+    return qFromBigEndian<uint32_t>(d.constData() + at);
+}
+uint32_t LE32(const QByteArray& d, qint64 at)
+{
+    return qFromLittleEndian<uint32_t>(d.constData() + at);
+}
+uint16_t LE16(const QByteArray& d, qint64 at)
+{
+    return qFromLittleEndian<uint16_t>(d.constData() + at);
+}
 
 [[noreturn]] void Unsupported()
 {
@@ -142,18 +164,14 @@ void SaveImage(QIODevice& S, const TGridImage& image, bool lastInContainer)
     switch (kind) {
     case TPictureKind::Icon:
     case TPictureKind::PNG:
-    case TPictureKind::Other:
-        WriteBytes(S, data);
-        break;
+    case TPictureKind::Other: WriteBytes(S, data); break;
     case TPictureKind::Metafile:
         WriteInt32(S, data.isEmpty() ? 0 : int32_t(data.size() + 4));
         WriteBytes(S, data);
         break;
     case TPictureKind::Bitmap:
     case TPictureKind::JPEG:
-    case TPictureKind::SVG:
-        WriteAnsiString(S, data);
-        break;
+    case TPictureKind::SVG: WriteAnsiString(S, data); break;
     }
 }
 
@@ -164,15 +182,9 @@ void ReadImage(QIODevice& S, TGridImage& image)
     const TPictureKind kind = TGridImage::KindFromInt(ReadInt32(S, "a picture kind"));
     QByteArray data;
     switch (kind) {
-    case TPictureKind::Icon:
-        data = ReadLengthless(S, true);
-        break;
-    case TPictureKind::Other:
-        data = ReadLengthless(S, false);
-        break;
-    case TPictureKind::PNG:
-        data = ReadPng(S);
-        break;
+    case TPictureKind::Icon: data = ReadLengthless(S, true); break;
+    case TPictureKind::Other: data = ReadLengthless(S, false); break;
+    case TPictureKind::PNG: data = ReadPng(S); break;
     case TPictureKind::Metafile: {
         const int32_t n = ReadInt32(S, "a picture length");
         if (n > 4)
@@ -181,9 +193,7 @@ void ReadImage(QIODevice& S, TGridImage& image)
     }
     case TPictureKind::Bitmap:
     case TPictureKind::JPEG:
-    case TPictureKind::SVG:
-        data = ReadAnsiString(S);
-        break;
+    case TPictureKind::SVG: data = ReadAnsiString(S); break;
     }
     image.SetFilePicture(kind, data);
 }
@@ -245,7 +255,603 @@ QImage DecodePicture(const TGridImage::TPicture& picture)
     buf.open(QIODevice::ReadOnly);
     QImageReader reader(&buf);
     reader.setDecideFormatFromContent(true);
+    LimitPictureAllocation();
     return reader.read();
+}
+
+// ---------------------------------------------------------------- pictures on cells
+
+namespace {
+
+// The picture's own size in pixels (a vector picture: its default size).
+QSize PictureSize(const TGridImage::TPicture& p)
+{
+    if (p.Kind == TPictureKind::SVG) {
+        QSvgRenderer svg(SvgWithoutExternalResources(p.Data));
+        return svg.isValid() ? svg.defaultSize() : QSize();
+    }
+    QByteArray data = p.Data;
+    QBuffer buf(&data);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader reader(&buf);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    return size.isValid() ? size : DecodePicture(p).size();
+}
+
+// The arrow list item of a picture's arrow, and back.
+int ArrowItemOf(const TPasteImage& img)
+{
+    return img.Arrow == TDirecClue::DiagArrows ? int(img.DiagArrow) + 13 : int(img.Arrow);
+}
+
+void SetArrowFromItem(TPasteImage& img, int item)
+{
+    if (item >= 13 && item <= 20) {
+        img.Arrow = TDirecClue::DiagArrows;
+        img.DiagArrow = TDiagClue(item - 13);
+    } else {
+        img.Arrow = (item >= 0 && item <= 12) ? TDirecClue(item) : TDirecClue::NoDirec;
+    }
+}
+
+} // namespace
+
+TRect TPasteImage::GetPictRect(int cellSize, const TGrid& grid) const
+{
+    const int CS = cellSize, lo = grid.LineWidth / 2, hi = (grid.LineWidth + 1) / 2, BW = grid.BorderWidth;
+    int l = CS * (ImageX - 1), t = CS * (ImageY - 1);
+    int r = l + CS * ImageW, b = t + CS * ImageH;
+    if (Border) {
+        l += hi;
+        t += hi;
+        r -= lo;
+        b -= lo;
+    } else {
+        // An edge picture covers the outer border.
+        if (ImageX + ImageW - 1 >= grid.xmax())
+            r += hi + BW;
+        if (ImageY + ImageH - 1 >= grid.ymax())
+            b += hi + BW;
+        if (ImageX == 1)
+            l -= lo + BW;
+        if (ImageY == 1)
+            t -= lo + BW;
+    }
+    return TRect(l, t * grid.PrintSgn, r, b * grid.PrintSgn);
+}
+
+void TPasteImage::SetPictSize(int cellSize, const TGrid& grid)
+{
+    // A block outside the grid (a damaged file) gets no copy.
+    if (ImageW < 1 || ImageH < 1 || ImageX < 1 || ImageY < 1 || ImageX + ImageW - 1 > grid.xmax()
+        || ImageY + ImageH - 1 > grid.ymax())
+        return;
+    const TRect r = GetPictRect(cellSize, grid).Normalized();
+    ShownCopy(QSize(r.Width(), r.Height()));
+}
+
+int TGrid::PictureVoidCount(const TSquare& sq)
+{
+    return sq.BlockType() == TBlock::PictureVoid ? int(sq.FWideLetter) : -1;
+}
+
+bool TGrid::GetSelectionBlock(QRect& block) const
+{
+    const TSquare* first = nullptr;
+    for (const auto& sq : m_squares)
+        if (sq->Selected()) {
+            first = sq.get();
+            break;
+        }
+    if (!first)
+        return false;
+    int w = 1, h = 1;
+    while (first->X() + w <= m_xmax && GetSq(first->X() + w, first->Y())->Selected())
+        ++w;
+    while (first->Y() + h <= m_ymax && GetSq(first->X(), first->Y() + h)->Selected())
+        ++h;
+    block = QRect(first->X(), first->Y(), w, h);
+    return true;
+}
+
+void TGrid::PasteImage(const QString& name)
+{
+    auto img = std::make_unique<TPasteImage>();
+    img->LoadFromFile(name); // raises: the picture is freed, nothing placed
+    IGridDialogs::TPasteImageData d;
+    d.Caption = QStringLiteral("Pegar imagen desde el portapapeles");
+    QRect block;
+    if (GetSelectionBlock(block)) {
+        d.Left = block.left();
+        d.Top = block.top();
+        d.Width = block.width();
+        d.Height = block.height();
+    } else {
+        d.Left = CPos.x();
+        d.Top = CPos.y();
+        // Sized at its natural pixel size at 100 % zoom; never a division
+        // by a cell of no pixels.
+        const int cellAt100 = std::max(1, CellSize * 100 / std::max(1, Zoom));
+        const QSize size = PictureSize(img->FilePicture());
+        d.Width = (std::max(1, size.width()) - 1) / cellAt100 + 1;
+        d.Height = (std::max(1, size.height()) - 1) / cellAt100 + 1;
+    }
+    d.MaxLeft = m_xmax;
+    d.MaxTop = m_ymax;
+    d.MaxWidth = m_xmax - d.Left + 1;
+    d.MaxHeight = m_ymax - d.Top + 1;
+    d.Width = std::clamp(d.Width, 1, d.MaxWidth);
+    d.Height = std::clamp(d.Height, 1, d.MaxHeight);
+    d.GridX = d.Left;
+    d.GridY = d.Top;
+    d.PictureKind = int(img->FilePicture().Kind);
+    d.PictureData = img->FilePicture().Data;
+    if (!m_dialogs || m_dialogs->PasteImageDialog(*this, d) != IGridDialogs::TPasteImageResult::OK)
+        return;
+    TPasteImage* placed = img.get();
+    PasteImages.push_back(std::move(img));
+    if (!PlaceImage(d, placed)) {
+        PasteImages.pop_back();
+        return;
+    }
+    SetHasChanged(true);
+}
+
+bool TGrid::PlaceImage(const IGridDialogs::TPasteImageData& d, TPasteImage* img)
+{
+    const QRect block = QRect(d.Left, d.Top, std::max(1, d.Width), std::max(1, d.Height)) & QRect(1, 1, m_xmax, m_ymax);
+    if (block.isEmpty())
+        return false;
+    // Covering letters, clue squares or written clues loses them from the
+    // grid: the user is asked first.
+    bool holds = false;
+    for (int y = block.top(); y <= block.bottom() && !holds; ++y)
+        for (int x = block.left(); x <= block.right() && !holds; ++x) {
+            const TSquare* sq = GetSq(x, y);
+            holds = sq->IsNonBlankLetter() || sq->IsClueSquare() || TClue::HasClue(sq->AcClue())
+                || TClue::HasClue(sq->DnClue());
+        }
+    if (holds
+        && MsgBox(QStringLiteral("La imagen cubrirá letras o pistas de la grilla. ¿Desea colocarla de todos modos?"),
+                  QStringLiteral("Imagen"), MB_YESNO | MB_ICONQUESTION)
+            != IDYES)
+        return false;
+
+    img->AutoSize = false;
+    if (img->Arrow != TDirecClue::NoDirec)
+        --m_clueSqCount;
+    SetArrowFromItem(*img, d.ArrowItem);
+    if (!d.Link.trimmed().isEmpty())
+        img->Arrow = TDirecClue::NoDirec; // a picture with a link has no arrow
+    if (img->Arrow != TDirecClue::NoDirec)
+        ++m_clueSqCount;
+    img->ArrowPos = QPoint(d.GridX, d.GridY);
+    img->Stretch = true;
+    img->Center = false;
+    img->Border = d.Border;
+    img->VisibleInSolution = d.ShowInSol;
+    img->ImageX = block.left();
+    img->ImageY = block.top();
+    img->ImageW = block.width();
+    img->ImageH = block.height();
+    img->URL = d.Link.trimmed();
+    img->SetPictSize(CellSize, *this);
+
+    ClearSelection();
+    PauseBackgroundFiller();
+    {
+        THistOff off(*m_histList);
+        for (int y = block.top(); y <= block.bottom(); ++y)
+            for (int x = block.left(); x <= block.right(); ++x) {
+                TSquare* sq = GetSq(x, y);
+                if (sq->BlockType() == TBlock::PictureVoid) {
+                    ++sq->FWideLetter;
+                    continue;
+                }
+                // Written clues stay as orphans.
+                DetachClue(sq, true);
+                DetachClue(sq, false);
+                if (sq->IsClueSquare())
+                    sq = MakePlainSquare(sq);
+                sq->SetLocked(false);
+                RemoveSquare(sq);
+                sq = GetSq(x, y);
+                sq->SetBlockType(TBlock::PictureVoid);
+                sq->FLetterText.clear();
+                sq->FWideLetter = 0;
+                UpdateAttribs(sq->Pos());
+            }
+    }
+    // Older undo entries would write into the picture's squares.
+    m_histList->Clear();
+
+    const QPoint leftOf(block.left() - 1, block.top());
+    if (block.left() == 1 || GetSq(leftOf.x(), leftOf.y())->BlockType() == TBlock::PictureVoid)
+        MoveCursorToFirstSquare();
+    else
+        SetCursorPos(leftOf);
+    UpdateNumbers();
+    if (m_view)
+        m_view->RedrawAll();
+    return true;
+}
+
+void TGrid::MoveCursorToFirstSquare()
+{
+    for (const auto& sq : m_squares)
+        if (sq->BlockType() != TBlock::PictureVoid) {
+            SetCursorPos(sq->Pos());
+            return;
+        }
+}
+
+namespace {
+
+// Gives the squares of a picture's block back: one picture fewer on each; a
+// square no other picture covers becomes a blank letter square again.
+void GiveBackSquares(TGrid& g, const TPasteImage& img, std::vector<QPoint>& freed)
+{
+    for (int y = img.ImageY; y < img.ImageY + img.ImageH; ++y)
+        for (int x = img.ImageX; x < img.ImageX + img.ImageW; ++x)
+            if (g.IsInGrid(x, y))
+                freed.emplace_back(x, y);
+}
+
+} // namespace
+
+void TGrid::EditImageProperties(TPasteImage* img)
+{
+    if (!img)
+        return;
+    ClearSelection();
+    IGridDialogs::TPasteImageData d;
+    d.Caption = QStringLiteral("Propiedad de imagen");
+    d.Editing = true;
+    d.MaxLeft = m_xmax;
+    d.MaxTop = m_ymax;
+    d.MaxWidth = m_xmax - img->ImageX + 1;
+    d.MaxHeight = m_ymax - img->ImageY + 1;
+    d.Left = img->ImageX;
+    d.Top = img->ImageY;
+    d.Width = img->ImageW;
+    d.Height = img->ImageH;
+    d.Border = img->Border;
+    d.ShowInSol = img->VisibleInSolution;
+    d.ArrowItem = ArrowItemOf(*img);
+    d.GridX = img->ArrowPos.x();
+    d.GridY = img->ArrowPos.y();
+    d.Link = img->URL;
+    d.PictureKind = int(img->FilePicture().Kind);
+    d.PictureData = img->FilePicture().Data;
+    if (!m_dialogs)
+        return;
+    switch (m_dialogs->PasteImageDialog(*this, d)) {
+    case IGridDialogs::TPasteImageResult::Cancel: return;
+    case IGridDialogs::TPasteImageResult::Delete: DeleteImage(img); return;
+    case IGridDialogs::TPasteImageResult::OK: break;
+    }
+    SetHasChanged(true);
+    ReleaseImageSquares(*img);
+    if (!PlaceImage(d, img)) {
+        // Declined: the picture goes back where it was.
+        IGridDialogs::TPasteImageData same = d;
+        same.Left = img->ImageX;
+        same.Top = img->ImageY;
+        same.Width = img->ImageW;
+        same.Height = img->ImageH;
+        same.ArrowItem = ArrowItemOf(*img);
+        same.GridX = img->ArrowPos.x();
+        same.GridY = img->ArrowPos.y();
+        same.Border = img->Border;
+        same.ShowInSol = img->VisibleInSolution;
+        same.Link = img->URL;
+        PlaceImage(same, img);
+    }
+}
+
+void TGrid::ReleaseImageSquares(const TPasteImage& img)
+{
+    std::vector<QPoint> cells;
+    GiveBackSquares(*this, img, cells);
+    PauseBackgroundFiller();
+    {
+        THistOff off(*m_histList);
+        for (const QPoint& p : cells) {
+            TSquare* sq = SqAt(p);
+            if (sq->BlockType() != TBlock::PictureVoid)
+                continue;
+            if (sq->FWideLetter > 0) {
+                --sq->FWideLetter;
+                continue;
+            }
+            sq->SetBlockType(TBlock::NonBlock);
+            sq->FWideLetter = BlankLetter;
+            sq->FLetterText.clear();
+            UnRemoveSquare(sq);
+            UpdateAttribs(p);
+        }
+    }
+    m_histList->Clear();
+}
+
+void TGrid::DeleteImage(TPasteImage* img)
+{
+    auto it = std::find_if(PasteImages.begin(), PasteImages.end(), [&](const auto& p) { return p.get() == img; });
+    if (it == PasteImages.end())
+        return;
+    if (img->Arrow != TDirecClue::NoDirec)
+        --m_clueSqCount;
+    ReleaseImageSquares(*img);
+    PasteImages.erase(it);
+    SetHasChanged(true);
+    UpdateNumbers();
+    if (m_view)
+        m_view->RedrawAll();
+}
+
+void TGrid::DrawPictBorder(TCanvas& canvas, const TPasteImage& img)
+{
+    const int CS = CellSize, lo = LineWidth / 2, hi = (LineWidth + 1) / 2, BW = BorderWidth, S = PrintSgn;
+    const int x0 = CS * (img.ImageX - 1), x1 = CS * (img.ImageX + img.ImageW - 1);
+    const int y0 = CS * (img.ImageY - 1), y1 = CS * (img.ImageY + img.ImageH - 1);
+    const bool firstCol = img.ImageX == 1, lastCol = img.ImageX + img.ImageW - 1 >= m_xmax;
+    const bool firstRow = img.ImageY == 1, lastRow = img.ImageY + img.ImageH - 1 >= m_ymax;
+    const bool thick = ThickBorder;
+    const TColor oldColour = canvas.BrushColor();
+    const TBrushStyle oldStyle = canvas.BrushStyle();
+    canvas.SetBrushStyle(bsSolid);
+    canvas.SetBrushColor(GridColor);
+    auto fill = [&](int l, int t, int r, int b) {
+        canvas.FillRect(TRect(l, t * S, r, b * S));
+    };
+    // Vertical lines reach over the border above or below at the grid's edge.
+    int vt = y0 - lo, vb = y1 + hi;
+    if (thick && firstRow)
+        vt -= BW;
+    else if (thick && lastRow)
+        vb += BW;
+    fill(x0 - lo - (thick && firstCol ? BW : 0), vt, x0 + hi, vb);
+    fill(x1 - lo, vt, x1 + hi + (thick && lastCol ? BW : 0), vb);
+    int hl = x0 - lo, hr = x1 + hi;
+    if (thick && firstCol)
+        hl -= BW;
+    else if (thick && lastCol)
+        hr += BW;
+    fill(hl, y0 - lo - (thick && firstRow ? BW : 0), hr, y0 + hi);
+    fill(hl, y1 - lo, hr, y1 + hi + (thick && lastRow ? BW : 0));
+    canvas.SetBrushColor(oldColour);
+    canvas.SetBrushStyle(oldStyle);
+}
+
+void TGrid::DrawImages(TCanvas& canvas)
+{
+    for (const auto& img : PasteImages) {
+        if (SolutionView && !FPuzView && !img->VisibleInSolution)
+            continue;
+        const TRect r = img->GetPictRect(CellSize, *this);
+        const TRect device = canvas.LPtoDP(r).Normalized();
+        const QSize size(device.Width(), device.Height());
+        // A repaint of a few cells leaves the pictures elsewhere alone.
+        if (canvas.HasClip() && !device.ToQRect().intersects(canvas.LPtoDP(canvas.ClipRect()).Normalized().ToQRect()))
+            continue;
+        if (IsWindow) {
+            // The copy made for this zoom.
+            const QImage& shown = img->ShownCopy(size);
+            if (!shown.isNull())
+                canvas.StretchDraw(r, shown);
+        } else if (!size.isEmpty()) {
+            // At the target's own resolution, leaving the screen copy alone.
+            const TGridImage::TPicture& p = img->FilePicture();
+            const QImage out = p.Kind == TPictureKind::SVG
+                ? GraphicToBitmap(p.Data, true, size.width(), size.height())
+                : ScaleBitmapWIC(DecodePicture(p), size.width(), size.height());
+            if (!out.isNull())
+                canvas.StretchDraw(r, out);
+        }
+        if (img->Border)
+            DrawPictBorder(canvas, *img);
+    }
+}
+
+TPasteImage* TGrid::PictureAt(int x, int y) const
+{
+    const int off = DrawOriginOffset();
+    for (auto it = PasteImages.rbegin(); it != PasteImages.rend(); ++it) {
+        const TRect r = (*it)->GetPictRect(CellSize, *this).Normalized();
+        if (x - off >= r.Left && x - off < r.Right && y - off >= r.Top && y - off < r.Bottom)
+            return it->get();
+    }
+    return nullptr;
+}
+
+void TGrid::ImageMouseDown(TPasteImage* img, TMouseButton button)
+{
+    if (img && button == TMouseButton::mbRight)
+        EditImageProperties(img);
+}
+
+// ---------------------------------------------------------------- colours and codecs
+
+void TGrid::ReduceColorDepth(QImage& bitmap, TColorDepth depth)
+{
+    if (bitmap.isNull())
+        return;
+    const int wanted = depth == TColorDepth::cd16 ? 16 : 256;
+    const QImage src = bitmap.convertToFormat(QImage::Format_RGB32);
+    const int w = src.width(), h = src.height();
+    const size_t n = size_t(w) * size_t(h);
+    // The palette from the median cut of the library.
+    std::vector<GifByteType> r(n), g(n), b(n), out(n);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            r[i] = GifByteType(qRed(row[x]));
+            g[i] = GifByteType(qGreen(row[x]));
+            b[i] = GifByteType(qBlue(row[x]));
+        }
+    }
+    int size = wanted;
+    std::array<GifColorType, 256> map{};
+    if (GifQuantizeBuffer(unsigned(w), unsigned(h), &size, r.data(), g.data(), b.data(), out.data(), map.data())
+            == GIF_ERROR
+        || size < 1)
+        return;
+    QList<QRgb> palette;
+    for (int i = 0; i < size; ++i)
+        palette << qRgb(map[size_t(i)].Red, map[size_t(i)].Green, map[size_t(i)].Blue);
+
+    // Our Floyd–Steinberg onto that palette; nearest colours are cached per
+    // 5-bit colour cell.
+    std::vector<int16_t> nearest(32768, -1);
+    auto lookup = [&](int R, int G, int B) {
+        const int key = ((R >> 3) << 10) | ((G >> 3) << 5) | (B >> 3);
+        if (nearest[size_t(key)] >= 0)
+            return int(nearest[size_t(key)]);
+        int best = 0, bestD = INT32_MAX;
+        for (int i = 0; i < size; ++i) {
+            const int dr = R - qRed(palette[i]), dg = G - qGreen(palette[i]), db = B - qBlue(palette[i]);
+            const int d = dr * dr * 3 + dg * dg * 4 + db * db * 2;
+            if (d < bestD) {
+                bestD = d;
+                best = i;
+            }
+        }
+        nearest[size_t(key)] = int16_t(best);
+        return best;
+    };
+    QImage result(w, h, QImage::Format_Indexed8);
+    result.setColorTable(palette);
+    // Errors of this row and the next, in sixteenths, with a margin column.
+    std::vector<std::array<int, 3>> cur(size_t(w) + 2), next(size_t(w) + 2);
+    for (int y = 0; y < h; ++y) {
+        std::fill(next.begin(), next.end(), std::array<int, 3>{0, 0, 0});
+        const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        uchar* dst = result.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const auto& e = cur[size_t(x) + 1];
+            const int R = std::clamp(qRed(row[x]) + e[0] / 16, 0, 255);
+            const int G = std::clamp(qGreen(row[x]) + e[1] / 16, 0, 255);
+            const int B = std::clamp(qBlue(row[x]) + e[2] / 16, 0, 255);
+            const int idx = lookup(R, G, B);
+            dst[x] = uchar(idx);
+            const int er[3] = {R - qRed(palette[idx]), G - qGreen(palette[idx]), B - qBlue(palette[idx])};
+            for (int c = 0; c < 3; ++c) {
+                cur[size_t(x) + 2][size_t(c)] += er[c] * 7;
+                next[size_t(x)][size_t(c)] += er[c] * 3;
+                next[size_t(x) + 1][size_t(c)] += er[c] * 5;
+                next[size_t(x) + 2][size_t(c)] += er[c];
+            }
+        }
+        std::swap(cur, next);
+    }
+    bitmap = result;
+}
+
+namespace {
+
+int WriteToArray(GifFileType* gif, const GifByteType* data, int len)
+{
+    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), len);
+    return len;
+}
+
+QByteArray EncodeAs(const QImage& img, const char* format)
+{
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter w(&buf, format);
+    if (img.isNull() || !w.write(img))
+        return {};
+    return out;
+}
+
+} // namespace
+
+QByteArray EncodeGif(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    QImage indexed = image;
+    if (indexed.format() != QImage::Format_Indexed8 || indexed.colorCount() > 256 || indexed.colorCount() < 1)
+        TGrid::ReduceColorDepth(indexed, TColorDepth::cd256);
+    if (indexed.format() != QImage::Format_Indexed8)
+        return {};
+    // The colour map takes a power of two entries.
+    int bits = 1;
+    while ((1 << bits) < indexed.colorCount())
+        ++bits;
+    QByteArray out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, WriteToArray, &error);
+    if (!gif)
+        return {};
+    ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
+    bool ok = map != nullptr;
+    if (ok) {
+        const QList<QRgb> table = indexed.colorTable();
+        for (int i = 0; i < (1 << bits); ++i) {
+            const QRgb c = i < table.size() ? table[i] : qRgb(0, 0, 0);
+            map->Colors[i] = GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))};
+        }
+        EGifSetGifVersion(gif, true);
+        ok = EGifPutScreenDesc(gif, indexed.width(), indexed.height(), bits, 0, map) != GIF_ERROR
+            && EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) != GIF_ERROR;
+        for (int y = 0; ok && y < indexed.height(); ++y)
+            ok = EGifPutLine(gif, const_cast<GifPixelType*>(indexed.constScanLine(y)), indexed.width()) != GIF_ERROR;
+        GifFreeMapObject(map);
+    }
+    if (EGifCloseFile(gif, &error) == GIF_ERROR)
+        ok = false;
+    return ok ? out : QByteArray();
+}
+
+QString PictureToBase64(const QImage& bitmap, const QString& format)
+{
+    QByteArray data;
+    if (format == QLatin1String("GIF"))
+        data = EncodeGif(bitmap);
+    else if (format == QLatin1String("JPG"))
+        data = EncodeAs(bitmap.convertToFormat(QImage::Format_RGB32), "jpeg");
+    else if (format == QLatin1String("PNG"))
+        data = EncodeAs(bitmap, "png");
+    return QString::fromLatin1(data.toBase64());
+}
+
+QString PictureToBase64(const TGridImage::TPicture& graphic, const QString& format)
+{
+    if (graphic.Kind != TPictureKind::Bitmap)
+        return QString::fromLatin1(graphic.Data.toBase64());
+    return PictureToBase64(DecodePicture(graphic), format);
+}
+
+void Base64ToPicture(const QString& text, TGridImage& picture, const QString& format)
+{
+    const QString name = format.trimmed().toUpper();
+    const QByteArray data = QByteArray::fromBase64(text.toLatin1());
+    if (name == QLatin1String("GIF")) {
+        TGridImage::TPicture probe{TPictureKind::Bitmap, data};
+        const QImage img = DecodePicture(probe);
+        if (img.isNull())
+            throw SimpleMessageException(UnsupportedPictureFormat());
+        picture.SetFilePicture(TPictureKind::Bitmap, EncodeAs(img, "bmp"));
+        return;
+    }
+    // "JPEG" is read as well: files written before named it so.
+    if (name == QLatin1String("JPG") || name == QLatin1String("JPEG") || name == QLatin1String("PNG")
+        || name == QLatin1String("WEBP")) {
+        // The picture's own format decides, whatever the name says.
+        TPictureKind kind = TPictureKind::Other;
+        if (data.startsWith("\x89PNG"))
+            kind = TPictureKind::PNG;
+        else if (data.startsWith("\xFF\xD8"))
+            kind = TPictureKind::JPEG;
+        picture.SetFilePicture(kind, data);
+        return;
+    }
+    throw SimpleMessageException(QStringLiteral("Unsupported image format ") + name);
 }
 
 } // namespace qlx

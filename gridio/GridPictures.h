@@ -33,6 +33,22 @@ void SavePasteImage(QIODevice& S, const TPasteImage& image, bool lastInContainer
 void ReadPasteImage(QIODevice& S, TPasteImage& image);
 
 // Decodes a stored picture with the image readers (null when it cannot be).
+// Pictures beyond the decoding allocation limit are refused (null).
 QImage DecodePicture(const TGridImage::TPicture& picture);
+
+// Pictures inside the XML puzzle format: standard base64 in one line. A
+// picture that is not a bitmap keeps its own bytes; a bitmap is written as
+// "GIF" (reduced to 256 colours), "JPG" or "PNG" by the format name, and any
+// other name writes nothing (an empty text).
+QString PictureToBase64(const TGridImage::TPicture& graphic, const QString& format);
+QString PictureToBase64(const QImage& bitmap, const QString& format);
+// The format name is trimmed and upper-cased: "GIF" becomes a bitmap, "JPG",
+// "PNG" and "WEBP" are kept as they are; any other name raises
+// SimpleMessageException "Unsupported image format " + name.
+void Base64ToPicture(const QString& text, TGridImage& picture, const QString& format);
+
+// A GIF file of an image through giflib (indexed images keep their palette,
+// others are reduced to 256 colours first); empty when it cannot be written.
+QByteArray EncodeGif(const QImage& image);
 
 } // namespace qlx

@@ -3,6 +3,7 @@
 // (its template's) value.
 
 #include "grid/Grid.h"
+#include "gridio/GridPictures.h"
 
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
@@ -469,15 +470,10 @@ void TXmlReader::ReadPicture(const pugi::xml_node& bp, TGridImage& image)
         image.SetFilePicture(TPictureKind::SVG, XMLNodeBytes(svg, pugi::format_raw));
         return;
     }
-    const QByteArray data = QByteArray::fromBase64(XMLNodeText(XMLChild(bp, "encoded-image")).trimmed().toLatin1());
-    if (data.isEmpty())
+    const QString text = XMLNodeText(XMLChild(bp, "encoded-image")).trimmed();
+    if (text.isEmpty())
         return;
-    TPictureKind kind = TPictureKind::Other;
-    if (format == QLatin1String("PNG"))
-        kind = TPictureKind::PNG;
-    else if (format == QLatin1String("JPG") || format == QLatin1String("JPEG"))
-        kind = TPictureKind::JPEG;
-    image.SetFilePicture(kind, data);
+    Base64ToPicture(text, image, format);
 }
 
 void TXmlReader::ReadCell(const pugi::xml_node& cell)

@@ -229,6 +229,12 @@ public:
     void SelKeyWordMenClick(QAction* Sender);
     void SelCornerTextMenClick(QAction* Sender = nullptr);
     void MoveNumbersMenClick(QAction* Sender = nullptr);
+    // Pictures on cells: from the clipboard, and from a picture file.
+    void PasteImage1Click(QAction* Sender = nullptr);
+    void Insertimagefromfile1Click(QAction* Sender = nullptr);
+    // A picture file placed on this puzzle through the paste dialog; a
+    // picture that cannot be read is reported.
+    void PastePictureFile(const QString& fileName);
     void DoChangeSym(QAction* Sender);
     void TwoLetCheckClick(QAction* Sender);
     void LockSquareMenClick(QAction* Sender);

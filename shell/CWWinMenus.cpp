@@ -78,8 +78,8 @@ const TItemDef kItems[] = {
     {"EditMenu", "RepLetmen", "S&ustituir letras...", "", NoTag, 0, nullptr},
     {"EditMenu", "MoveNumbersMen", "Mover números a la derecha", "", NoTag, 0, &TCWWin::MoveNumbersMenClick},
     {"EditMenu", "EditSep3", "-", "", NoTag, 0, nullptr},
-    {"EditMenu", "Pasteimage1", "Pegar imagen...", "", NoTag, 0, nullptr},
-    {"EditMenu", "Insertimagefile1", "Insertar arc&hivo de imagen...", "", NoTag, 0, nullptr},
+    {"EditMenu", "Pasteimage1", "Pegar imagen...", "", NoTag, 0, &TCWWin::PasteImage1Click},
+    {"EditMenu", "Insertimagefile1", "Insertar arc&hivo de imagen...", "", NoTag, 0, &TCWWin::Insertimagefromfile1Click},
 
     // "Grilla"
     {"GridMenu", "Properties1", "Pr&opiedades...", "", NoTag, 0, nullptr},
@@ -198,8 +198,6 @@ const char* const kHiddenItems[] = {
     "DelWMen",            // removing a word from the default word list
     "InsCharMen",         // insert-character window
     "RepLetmen",          // replace-letters dialog
-    "Pasteimage1",        // pictures on cells
-    "Insertimagefile1",   // pictures on cells
     "Properties1",        // grid properties dialog
     "Font1",              // grid font
     "Gridlibrary1",       // grid libraries

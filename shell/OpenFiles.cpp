@@ -576,14 +576,14 @@ void TMain::DropFiles(const QStringList& files)
     if (FHasModal || !isEnabled() || files.isEmpty())
         return;
     const QString file = QFileInfo(files.first()).absoluteFilePath();
-    if (!AskOpenCopy(file))
-        return;
     if (!PuzzleWindows().isEmpty() && kPictureExts.contains(LowerExt(file))) {
-        // Pictures on cells belong to the grid's picture support.
-        MsgBox(QStringLiteral("Esta versión no puede colocar imágenes en la grilla."), kOpenErrorCaption,
-               MB_OK | MB_ICONINFORMATION);
+        // A picture dropped on a puzzle is placed on its cells.
+        if (TCWWin* target = ActiveCWWin())
+            target->PastePictureFile(file);
         return;
     }
+    if (!AskOpenCopy(file))
+        return;
     TCWWin* form = nullptr;
     try {
         OpenFile(file, false, false, form);

@@ -354,6 +354,11 @@ void TGridControl::mousePressEvent(QMouseEvent* event)
         return;
     setFocus(Qt::MouseFocusReason);
     const QPoint p = event->position().toPoint();
+    // Pictures placed on cells lie over the squares and take the press.
+    if (TPasteImage* img = m_grid->PictureAt(p.x(), p.y())) {
+        m_grid->ImageMouseDown(img, ButtonOf(event->button()));
+        return;
+    }
     m_grid->MouseDown(ButtonOf(event->button()), ShiftStateOf(event->modifiers(), event->buttons()), p.x(), p.y());
 }
 
@@ -377,6 +382,11 @@ void TGridControl::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (!m_grid)
         return;
+    if (TPasteImage* img = m_grid->PictureAt(event->position().toPoint().x(), event->position().toPoint().y())) {
+        if (event->button() == Qt::LeftButton)
+            m_grid->EditImageProperties(img);
+        return;
+    }
     // As on the system's double-click message: the double-click handler
     // first, then a press that carries the double-click mark.
     if (event->button() == Qt::LeftButton)

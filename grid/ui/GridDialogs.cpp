@@ -1,5 +1,7 @@
 #include "grid/ui/GridDialogs.h"
 
+#include "gridio/ui/PasteDi.h"
+
 #include "clues/ui/ClueEdit.h"
 #include "clues/ui/LinkWordsDi.h"
 #include "grid/ui/PropertyBox.h"
@@ -86,6 +88,19 @@ std::unique_ptr<TPropSquare> TGridDialogs::SquareProperties(TGrid& grid, const T
     if (box.exec() != QDialog::Accepted)
         return nullptr;
     return box.TakeViewSq();
+}
+
+IGridDialogs::TPasteImageResult TGridDialogs::PasteImageDialog(TGrid& /*grid*/, TPasteImageData& data)
+{
+    TPasteDi dialog(m_parent);
+    dialog.SetData(data);
+    const int result = dialog.exec();
+    if (dialog.DeleteChosen())
+        return TPasteImageResult::Delete;
+    if (result != QDialog::Accepted)
+        return TPasteImageResult::Cancel;
+    data = dialog.Data();
+    return TPasteImageResult::OK;
 }
 
 } // namespace qlx

@@ -27,6 +27,8 @@ public:
     // "Prop. de cuadrados" on the cursor square and the selection.
     std::unique_ptr<TPropSquare> SquareProperties(TGrid& grid, const TSquare& cursorSq, const TPropMixed& mixed,
                                                   bool multiLetter) override;
+    // "TPasteDi" for placing or editing a picture on cells.
+    TPasteImageResult PasteImageDialog(TGrid& grid, TPasteImageData& data) override;
 
 private:
     QPointer<QWidget> m_parent;

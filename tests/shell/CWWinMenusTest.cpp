@@ -303,7 +303,7 @@ TEST_F(MenusTest, HiddenItemsStayHidden)
 {
     const QStringList hidden = {
         "Cut", "Copy", "DelWMen", "InsCharMen", "RepLetmen",
-        "Pasteimage1", "Insertimagefile1", "Properties1", "Font1", "Gridlibrary1", "GenPatternMen",
+        "Properties1", "Font1", "Gridlibrary1", "GenPatternMen",
         "FillBlocksMen", "Resize1", "CustomCodeMen", "AutoFindMenu", "AutoFindAny", "a2", "VocabMen",
         "WordSearchMen", "WdStatMen", "KeywordMen", "HiddenMen", "CheckAccidMen", "WordSearchClueFont",
         "FindWord1", "Anagram1", "ListUsageMenu", "ViewEditScoreMen", "PuzWdScoreMen", "WordListManager1",

@@ -13,6 +13,7 @@
 #include "grid/ui/GridControl.h"
 #include "gridio/FileHeader.h"
 #include "shell/CWWin.h"
+#include "gridio/ui/PasteDi.h"
 #include "shell/DefaultTemplate.h"
 #include "shell/FileDialogs.h"
 #include "shell/Main.h"
@@ -617,6 +618,51 @@ TEST_F(PuzzleWindowTest, DroppedFileOpensAndAnUnknownOneIsRefused)
     Settle();
     main->DropFiles({puzzles + "/picture.png"});
     EXPECT_EQ(AskedTexts(), (QStringList{"No es un archivo de crucigrama"}));
+}
+
+TEST_F(PuzzleWindowTest, ADroppedPictureIsPlacedThroughTheDialogAndDeletedByDoubleClick)
+{
+    const QString png = puzzles + "/photo.png";
+    QImage photo(61, 30, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    ASSERT_TRUE(photo.save(png));
+    TMain* main = Start();
+    TCWWin* w = main->PuzzleWindows().first();
+    TGrid& g = *w->TheGrid;
+    g.SetCursorPos({2, 2});
+    // The paste dialog comes up sized from the picture; OK places it.
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        auto* d = qobject_cast<TPasteDi*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        caption = d->windowTitle();
+        d->findChild<QPushButton*>("Button1")->click();
+    });
+    main->DropFiles({png});
+    Settle();
+    EXPECT_EQ(caption, "Pegar imagen desde el portapapeles");
+    ASSERT_EQ(g.PasteImages.size(), 1u);
+    const TPasteImage& p = *g.PasteImages[0];
+    const int cell = std::max(1, g.CellSize * 100 / g.Zoom);
+    const int w0 = std::min((61 - 1) / cell + 1, g.xmax() - 1), h0 = std::min((30 - 1) / cell + 1, g.ymax() - 1);
+    EXPECT_EQ(QRect(p.ImageX, p.ImageY, p.ImageW, p.ImageH), QRect(2, 2, w0, h0));
+    EXPECT_EQ(g.GetSq(2, 2)->BlockType(), TBlock::PictureVoid);
+
+    // A double-click on the picture opens its properties; "&Eliminar"
+    // frees its squares.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<TPasteDi*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        d->findChild<QPushButton*>("DeleteButton")->click();
+    });
+    const int o = g.DrawOriginOffset();
+    const QPoint at(o + g.CellSize + g.CellSize / 2, o + g.CellSize + g.CellSize / 2);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), QPointF(w->Control->mapToGlobal(at)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->Control, &dbl);
+    Settle();
+    EXPECT_TRUE(g.PasteImages.empty());
+    EXPECT_TRUE(g.GetSq(2, 2)->IsBlank());
 }
 
 TEST_F(PuzzleWindowTest, FileNamesOfTheCommandLineAreTakenFromTheStartingFolder)

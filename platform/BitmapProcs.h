@@ -1,0 +1,48 @@
+#pragma once
+// Bitmap helpers of the picture code: halving by 2×2 means, a high-quality
+// cubic (Catmull–Rom) rescale of our own (Qt's smooth scaling is bilinear),
+// any picture drawn into a bitmap of a given size, and WebP writing.
+
+#include <QImage>
+#include <QString>
+
+class QSvgRenderer;
+
+namespace qlx {
+
+// Dest gets half of Source's width and height (truncated); each pixel is the
+// rounded mean of its 2×2 source pixels per channel, (a + b + c + d + 2) / 4.
+// An indexed (8-bit) source is averaged in true colour and the result put
+// back onto its palette.
+void HalveBitmap(QImage& Dest, const QImage& Source);
+
+// Source rescaled to Width × Height with a separable Catmull–Rom cubic
+// filter (widened when shrinking, so that every source pixel counts). The
+// result is 32-bit premultiplied ARGB; null for an empty size or source.
+QImage ScaleBitmapWIC(const QImage& Source, int Width, int Height);
+
+// A picture's bytes as a 24-bit bitmap of Width × Height: a vector picture
+// rendered at that size, any other decoded and rescaled by the cubic filter
+// (or, if that fails, drawn at twice the size and halved). Null when the
+// bytes cannot be decoded.
+QImage GraphicToBitmap(const QByteArray& Graphic, bool vector, int Width, int Height);
+
+// A copy at Width × Height (-1: the picture's own size); a bitmap already of
+// that size is copied unchanged.
+QImage ResizedBitmapCopy(const QImage& Graphic, int Width, int Height);
+
+// Writes the bitmap as a WebP file of that quality (0..100); false when it
+// could not be written.
+bool SaveBitmapAsWebP(const QImage& Bitmap, const QString& FileName, int Quality);
+
+// Decoding of untrusted picture bytes: images above this many megabytes of
+// pixels are refused rather than allocated. Set for every image reader.
+constexpr int PictureAllocationLimitMB = 128;
+void LimitPictureAllocation();
+
+// SVG text with every external reference removed: only "data:" images stay,
+// so rendering a picture from a file never reaches for other files or the
+// network.
+QByteArray SvgWithoutExternalResources(const QByteArray& svg);
+
+} // namespace qlx

@@ -1,0 +1,473 @@
+// Pictures placed on cells: placing, editing and deleting with the picture
+// void counts, the arrow count, the pasted size, the picture rectangle and
+// border, renderings, the base64 codec, colour reduction, the bitmap
+// helpers and the paste dialog's rules.
+
+#include "base/Exceptions.h"
+#include "grid/Grid.h"
+#include "grid/History.h"
+#include "gridio/GridPictures.h"
+#include "gridio/ui/PasteDi.h"
+#include "platform/BitmapProcs.h"
+#include "platform/RecordingCanvas.h"
+#include "tests/common/TestSupport.h"
+#include "tests/grid/GridFakes.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QImageWriter>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+namespace qlx {
+namespace {
+
+QByteArray Encoded(const QImage& img, const char* format)
+{
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter(&buf, format).write(img);
+    return out;
+}
+
+QImage Gradient(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(x * 255 / std::max(1, w - 1), y * 255 / std::max(1, h - 1), 90));
+    return img;
+}
+
+class Dialogs : public IGridDialogs {
+public:
+    TPasteImageResult PasteImageDialog(TGrid&, TPasteImageData& data) override
+    {
+        asked.push_back(data);
+        if (change)
+            change(data);
+        return answer;
+    }
+    std::vector<TPasteImageData> asked;
+    std::function<void(TPasteImageData&)> change;
+    TPasteImageResult answer = TPasteImageResult::OK;
+};
+
+IGridDialogs::TPasteImageData Block(int left, int top, int w, int h, int arrow = 0)
+{
+    IGridDialogs::TPasteImageData d;
+    d.Left = left;
+    d.Top = top;
+    d.Width = w;
+    d.Height = h;
+    d.ArrowItem = arrow;
+    d.GridX = left;
+    d.GridY = top;
+    return d;
+}
+
+TPasteImage* Place(TGrid& g, const IGridDialogs::TPasteImageData& d)
+{
+    auto img = std::make_unique<TPasteImage>();
+    img->SetFilePicture(TPictureKind::PNG, Encoded(Gradient(8, 8), "png"));
+    TPasteImage* p = img.get();
+    g.PasteImages.push_back(std::move(img));
+    EXPECT_TRUE(g.PlaceImage(d, p));
+    return p;
+}
+
+TEST(PlacedPictures, OverlapCountsAndGivingSquaresBack)
+{
+    TGrid g(4, 4);
+    g.SetCellSize(30);
+    TPasteImage* a = Place(g, Block(1, 1, 2, 2));
+    TPasteImage* b = Place(g, Block(2, 2, 2, 2));
+    EXPECT_EQ(TGrid::PictureVoidCount(*g.GetSq(2, 2)), 1);
+    EXPECT_EQ(TGrid::PictureVoidCount(*g.GetSq(1, 1)), 0);
+    EXPECT_EQ(TGrid::PictureVoidCount(*g.GetSq(3, 3)), 0);
+    g.DeleteImage(a);
+    EXPECT_EQ(TGrid::PictureVoidCount(*g.GetSq(2, 2)), 0);
+    EXPECT_TRUE(g.GetSq(1, 1)->IsBlank());
+    g.DeleteImage(b);
+    EXPECT_TRUE(g.GetSq(2, 2)->IsBlank());
+    EXPECT_TRUE(g.PasteImages.empty());
+    // The start marks are those of an untouched grid again.
+    TGrid fresh(4, 4);
+    EXPECT_EQ(test::Marks(g), test::Marks(fresh));
+}
+
+TEST(PlacedPictures, AnArrowCountsAsAClueSquare)
+{
+    TGrid g(4, 4);
+    g.SetCellSize(30);
+    const int before = g.ClueSqCount();
+    auto d = Block(1, 1, 2, 2, 5); // RClue from (2,1)
+    d.GridX = 2;
+    TPasteImage* p = Place(g, d);
+    EXPECT_EQ(p->Arrow, TDirecClue::RClue);
+    EXPECT_EQ(g.ClueSqCount(), before + 1);
+    // Editing to a diagonal keeps one count; a link removes the arrow.
+    Dialogs dialogs;
+    g.SetDialogs(&dialogs);
+    dialogs.change = [](IGridDialogs::TPasteImageData& data) {
+        data.ArrowItem = 13 + int(TDiagClue::DiagDownRight);
+    };
+    g.EditImageProperties(p);
+    EXPECT_EQ(p->Arrow, TDirecClue::DiagArrows);
+    EXPECT_EQ(p->DiagArrow, TDiagClue::DiagDownRight);
+    EXPECT_EQ(g.ClueSqCount(), before + 1);
+    dialogs.change = [](IGridDialogs::TPasteImageData& data) {
+        data.Link = " https://example.org ";
+    };
+    g.EditImageProperties(p);
+    EXPECT_EQ(p->Arrow, TDirecClue::NoDirec);
+    EXPECT_EQ(p->URL, "https://example.org");
+    EXPECT_EQ(g.ClueSqCount(), before);
+    // The picture's arrow is drawn as a clue square's.
+    p->Arrow = TDirecClue::RClue;
+    p->ArrowPos = {2, 1};
+    RecordingCanvas c;
+    g.DrawClueSquareArrows(&c, nullptr, nullptr);
+    const int right = g.CellDrawRect(3, 1).Left;
+    EXPECT_EQ(c.Lines("Polygon"), QStringList{QStringLiteral("Polygon %1,13 %1,17 %2,15").arg(right).arg(right + 7)});
+}
+
+TEST(PlacedPictures, DeleteButtonFreesTheSquares)
+{
+    TGrid g(3, 3);
+    g.SetCellSize(30);
+    TPasteImage* p = Place(g, Block(2, 2, 2, 1));
+    Dialogs dialogs;
+    dialogs.answer = IGridDialogs::TPasteImageResult::Delete;
+    g.SetDialogs(&dialogs);
+    g.EditImageProperties(p);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_TRUE(dialogs.asked[0].Editing);
+    EXPECT_EQ(dialogs.asked[0].Caption, "Propiedad de imagen");
+    EXPECT_EQ(dialogs.asked[0].MaxWidth, 2);
+    EXPECT_TRUE(g.PasteImages.empty());
+    EXPECT_TRUE(g.GetSq(3, 2)->IsBlank());
+}
+
+TEST(PlacedPictures, CoveringLettersAsksKeepsCluesAndClearsUndo)
+{
+    TGrid g(3, 3);
+    g.SetCellSize(30);
+    test::Paint(g, {"ABC", "...", "..."});
+    g.GetNewNumbers();
+    g.GetSq(1, 1)->GetMakeClue(true)->TextClue = QStringLiteral("Primeras letras");
+    ASSERT_GE(g.HistList()->HistPos(), 0);
+
+    test::MsgBoxes().Queue(IDNO);
+    auto img = std::make_unique<TPasteImage>();
+    TPasteImage* p = img.get();
+    g.PasteImages.push_back(std::move(img));
+    EXPECT_FALSE(g.PlaceImage(Block(1, 1, 2, 1), p));
+    EXPECT_EQ(g.GetSq(1, 1)->LetterText(), "A");
+    ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u);
+
+    test::MsgBoxes().Queue(IDYES);
+    EXPECT_TRUE(g.PlaceImage(Block(1, 1, 2, 1), p));
+    EXPECT_EQ(g.GetSq(1, 1)->BlockType(), TBlock::PictureVoid);
+    bool orphaned = false;
+    for (const auto& c : g.OrphanClues())
+        orphaned = orphaned || c->TextClue == "Primeras letras";
+    EXPECT_TRUE(orphaned);
+    EXPECT_LT(g.HistList()->HistPos(), 0);
+    // The cursor leaves the picture: it starts in column 1.
+    EXPECT_NE(g.CurSq()->BlockType(), TBlock::PictureVoid);
+}
+
+TEST(PastePicture, NaturalSizeAtFullZoomAndNeverADivisionByZero)
+{
+    const QString file = QDir(test::TempDir()).filePath("wide.png");
+    ASSERT_TRUE(Gradient(61, 10).save(file));
+    TGrid g(10, 10);
+    g.SetCellSize(30);
+    Dialogs dialogs;
+    dialogs.answer = IGridDialogs::TPasteImageResult::Cancel;
+    g.SetDialogs(&dialogs);
+    g.PasteImage(file);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].Width, 3); // (61 - 1) div 30 + 1
+    EXPECT_EQ(dialogs.asked[0].Height, 1);
+    EXPECT_EQ(dialogs.asked[0].Caption, "Pegar imagen desde el portapapeles");
+    EXPECT_TRUE(g.PasteImages.empty()); // cancelled
+
+    g.Zoom = 5000; // a cell of 0 pixels at 100 %
+    g.SetCursorPos({8, 1});
+    g.PasteImage(file);
+    EXPECT_EQ(dialogs.asked[1].Width, 3); // cut to the columns left
+    EXPECT_EQ(dialogs.asked[1].MaxWidth, 3);
+
+    // A selection gives the block.
+    g.Zoom = 100;
+    g.ClearSelection();
+    for (int x = 2; x <= 4; ++x)
+        for (int y = 3; y <= 4; ++y)
+            g.SelectSquare(g.GetSq(x, y));
+    dialogs.answer = IGridDialogs::TPasteImageResult::OK;
+    g.PasteImage(file);
+    EXPECT_EQ(dialogs.asked[2].Left, 2);
+    EXPECT_EQ(dialogs.asked[2].Top, 3);
+    EXPECT_EQ(dialogs.asked[2].Width, 3);
+    EXPECT_EQ(dialogs.asked[2].Height, 2);
+    ASSERT_EQ(g.PasteImages.size(), 1u);
+    EXPECT_TRUE(g.HasChanged());
+
+    // A file that is no picture reaches the caller; nothing is placed.
+    const QString bad = QDir(test::TempDir()).filePath("bad.png");
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    EXPECT_THROW(g.PasteImage(bad), SimpleMessageException);
+    EXPECT_EQ(g.PasteImages.size(), 1u);
+}
+
+TEST(PictureRect, EdgesWithAndWithoutBorder)
+{
+    TGrid g(5, 5);
+    g.ThickBorder = true;
+    g.SetCellSize(40);
+    const int lo = g.LineWidth / 2, hi = (g.LineWidth + 1) / 2, BW = g.BorderWidth;
+    ASSERT_GT(BW, 0);
+    TPasteImage p;
+    p.ImageX = 1;
+    p.ImageY = 2;
+    p.ImageW = 2;
+    p.ImageH = 1;
+    // Column 1 without a border covers the outer border on the left.
+    EXPECT_EQ(p.GetPictRect(40, g), TRect(-lo - BW, 40, 80, 80));
+    p.Border = true;
+    EXPECT_EQ(p.GetPictRect(40, g), TRect(hi, 40 + hi, 80 - lo, 80 - lo));
+    // The last column and row, and the upward y axis.
+    p.Border = false;
+    p.ImageX = 4;
+    p.ImageY = 5;
+    g.PrintSgn = -1;
+    EXPECT_EQ(p.GetPictRect(40, g), TRect(120, -160, 200 + hi + BW, -(200 + hi + BW)));
+}
+
+TEST(PictureBorder, GridLinesAroundTheBlock)
+{
+    TGrid g(5, 5);
+    g.SetCellSize(40); // line 2: lo 1, hi 1
+    const int lo = g.LineWidth / 2, hi = (g.LineWidth + 1) / 2;
+    TPasteImage p;
+    p.ImageX = 2;
+    p.ImageY = 2;
+    p.ImageW = 2;
+    p.ImageH = 1;
+    RecordingCanvas c;
+    g.DrawPictBorder(c, p);
+    auto rc = [](int l, int t, int r, int b) {
+        return QStringLiteral("FillRect %1,%2,%3,%4").arg(l).arg(t).arg(r).arg(b);
+    };
+    EXPECT_EQ(c.Lines("FillRect"),
+              (QStringList{rc(40 - lo, 40 - lo, 40 + hi, 80 + hi), rc(120 - lo, 40 - lo, 120 + hi, 80 + hi),
+                           rc(40 - lo, 40 - lo, 120 + hi, 40 + hi), rc(40 - lo, 80 - lo, 120 + hi, 80 + hi)}));
+    // With a thick border, pieces at the grid's edge reach over it.
+    g.ThickBorder = true;
+    g.SetCellSize(40);
+    p.ImageX = 1;
+    c.ClearLog();
+    g.DrawPictBorder(c, p);
+    EXPECT_EQ(c.Lines("FillRect").first(),
+              rc(-(g.LineWidth / 2) - g.BorderWidth, 40 - g.LineWidth / 2, (g.LineWidth + 1) / 2,
+                 80 + (g.LineWidth + 1) / 2));
+}
+
+TEST(PictureRenderings, SolutionLeavesOutHiddenPictures)
+{
+    TGrid g(4, 4);
+    g.SetCellSize(30);
+    TPasteImage* shown = Place(g, Block(1, 1, 2, 2));
+    Place(g, Block(3, 3, 2, 2));
+    shown->VisibleInSolution = true;
+    shown->Border = true;
+    RecordingCanvas c;
+    g.IsWindow = false;
+    g.DrawImages(c);
+    EXPECT_EQ(c.Lines("StretchDraw").size(), 2);
+    c.ClearLog();
+    g.SolutionView = true;
+    g.DrawImages(c);
+    EXPECT_EQ(c.Lines("StretchDraw").size(), 1);
+    EXPECT_EQ(c.Lines("FillRect").size(), 4); // its border
+    // In the puzzle view every picture shows.
+    c.ClearLog();
+    g.FPuzView = true;
+    g.DrawImages(c);
+    EXPECT_EQ(c.Lines("StretchDraw").size(), 2);
+}
+
+TEST(Base64Pictures, RoundTripsAndUnknownFormats)
+{
+    const QImage img = Gradient(12, 7);
+    struct Case {
+        const char* format;
+        QString text;
+    };
+    TGridImage::TPicture webp{TPictureKind::Other, Encoded(img, "webp")};
+    ASSERT_FALSE(webp.Data.isEmpty());
+    const Case cases[] = {
+        {"PNG", PictureToBase64(img, "PNG")},
+        {"JPG", PictureToBase64(img, "JPG")},
+        {"GIF", PictureToBase64(img, "GIF")},
+        {" webp ", PictureToBase64(webp, "WEBP")},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.text.isEmpty()) << c.format;
+        EXPECT_FALSE(c.text.contains('\n'));
+        TGridImage pic;
+        Base64ToPicture(c.text, pic, QString::fromLatin1(c.format));
+        const QImage back = DecodePicture(pic.FilePicture());
+        EXPECT_EQ(back.size(), img.size()) << c.format;
+        // Colours survive within the codec's loss.
+        const QRgb want = img.pixel(11, 6), got = back.pixel(11, 6);
+        EXPECT_LE(std::abs(qRed(want) - qRed(got)) + std::abs(qGreen(want) - qGreen(got)), 60) << c.format;
+    }
+    EXPECT_EQ(PictureToBase64(img, "TIFF"), QString());
+    TGridImage pic;
+    try {
+        Base64ToPicture(cases[0].text, pic, "tiff");
+        FAIL() << "no exception";
+    } catch (const SimpleMessageException& e) {
+        EXPECT_EQ(e.Message(), "Unsupported image format TIFF");
+    }
+}
+
+TEST(ColourReduction, PaletteSizeAndDithering)
+{
+    const QImage img = Gradient(64, 64);
+    for (auto [depth, max] : {std::pair{TColorDepth::cd16, 16}, std::pair{TColorDepth::cd256, 256}}) {
+        QImage copy = img;
+        TGrid::ReduceColorDepth(copy, depth);
+        EXPECT_EQ(copy.format(), QImage::Format_Indexed8);
+        EXPECT_LE(copy.colorCount(), max);
+        EXPECT_EQ(copy.size(), img.size());
+        // Dithering keeps the mean colour of a region close to the original.
+        long long want = 0, got = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                want += qRed(img.pixel(x + 20, y + 20));
+                got += qRed(copy.pixel(x + 20, y + 20));
+            }
+        EXPECT_LE(std::abs(want - got) / 256, 8);
+    }
+}
+
+TEST(BitmapHelpers, HalvingRoundsTheMeans)
+{
+    QImage src(5, 3, QImage::Format_RGB32);
+    src.fill(qRgb(0, 0, 0));
+    src.setPixel(0, 0, qRgb(1, 10, 255));
+    src.setPixel(1, 0, qRgb(2, 10, 255));
+    src.setPixel(0, 1, qRgb(2, 11, 0));
+    src.setPixel(1, 1, qRgb(2, 10, 0));
+    QImage dst;
+    HalveBitmap(dst, src);
+    EXPECT_EQ(dst.size(), QSize(2, 1));
+    // (1 + 2 + 2 + 2 + 2) / 4 = 2, (10 + 10 + 11 + 10 + 2) / 4 = 10, (255 + 255 + 2) / 4 = 128
+    EXPECT_EQ(dst.pixel(0, 0), qRgb(2, 10, 128));
+    EXPECT_EQ(dst.pixel(1, 0), qRgb(0, 0, 0));
+}
+
+TEST(BitmapHelpers, CubicRescaleKeepsFlatColourAndSize)
+{
+    QImage flat(100, 80, QImage::Format_RGB32);
+    flat.fill(qRgb(200, 100, 50));
+    for (QSize size : {QSize(33, 17), QSize(250, 190)}) {
+        const QImage out = ScaleBitmapWIC(flat, size.width(), size.height());
+        ASSERT_EQ(out.size(), size);
+        EXPECT_EQ(QColor(out.pixel(0, 0)), QColor(200, 100, 50));
+        EXPECT_EQ(QColor(out.pixel(size.width() / 2, size.height() - 1)), QColor(200, 100, 50));
+    }
+    EXPECT_TRUE(ScaleBitmapWIC(flat, 0, 5).isNull());
+    // An edge stays sharper than with linear filtering: the overshoot of the
+    // cubic shows next to it.
+    QImage step(8, 1, QImage::Format_RGB32);
+    for (int x = 0; x < 8; ++x)
+        step.setPixel(x, 0, x < 4 ? qRgb(0, 0, 0) : qRgb(200, 200, 200));
+    const QImage up = ScaleBitmapWIC(step, 32, 1);
+    EXPECT_EQ(qRed(up.pixel(0, 0)), 0);
+    EXPECT_EQ(qRed(up.pixel(31, 0)), 200);
+    int maxRed = 0;
+    for (int x = 0; x < 32; ++x)
+        maxRed = std::max(maxRed, qRed(up.pixel(x, 0)));
+    EXPECT_GT(maxRed, 200);
+}
+
+TEST(SvgPictures, ExternalResourcesAreDropped)
+{
+    const QByteArray svg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">)svg"
+                           R"svg(<image xlink:href="file:///etc/passwd" width="5" height="5"/>)svg"
+                           R"svg(<image href="data:image/png;base64,AAAA" width="5" height="5"/>)svg"
+                           R"svg(<rect style="fill:url(http://evil/x.svg#a)" width="1" height="1"/></svg>)svg";
+    const QByteArray clean = SvgWithoutExternalResources(svg);
+    EXPECT_FALSE(clean.contains("file:///etc/passwd"));
+    EXPECT_FALSE(clean.contains("http://evil"));
+    EXPECT_TRUE(clean.contains("data:image/png;base64,AAAA"));
+    EXPECT_TRUE(clean.contains("http://www.w3.org/2000/svg")); // namespaces stay
+}
+
+class PasteDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        IGridDialogs::TPasteImageData d = Block(2, 2, 3, 2, 5);
+        d.MaxLeft = 6;
+        d.MaxTop = 6;
+        d.MaxWidth = 5;
+        d.MaxHeight = 5;
+        dialog.SetData(d);
+    }
+    template <class T> T* Get(const char* name) { return dialog.findChild<T*>(QString::fromLatin1(name)); }
+    TPasteDi dialog{nullptr};
+};
+
+TEST_F(PasteDialog, TheArrowCellMustLieOnTheEdge)
+{
+    Get<QSpinBox>("GridX")->setValue(3);
+    Get<QSpinBox>("GridY")->setValue(3);
+    dialog.Button1Click(); // (3,3) is on the bottom row of rows 2..3
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    dialog.setResult(0);
+    Get<QSpinBox>("HeightSq")->setValue(3);
+    Get<QSpinBox>("GridY")->setValue(3); // now inside: rows 2..4, columns 2..4
+    dialog.Button1Click();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(test::MsgBoxes().Asked()[0].text,
+              "La posición seleccionada para la flecha debe estar al borde de la imagen");
+    EXPECT_EQ(test::MsgBoxes().Asked()[0].caption, "Imagen");
+}
+
+TEST_F(PasteDialog, LinkAndArrowExcludeEachOtherAndLimitsFollow)
+{
+    auto* arrows = Get<QComboBox>("ArrowType");
+    ASSERT_EQ(arrows->count(), 21);
+    Get<QLineEdit>("LinkEdit")->setText("www.example.org");
+    EXPECT_EQ(arrows->currentIndex(), 0);
+    EXPECT_FALSE(arrows->isEnabled());
+    Get<QLineEdit>("LinkEdit")->clear();
+    arrows->setCurrentIndex(3);
+    EXPECT_FALSE(Get<QLineEdit>("LinkEdit")->isEnabled());
+    // Moving the block right shrinks the width it may have and keeps the
+    // arrow cell inside.
+    Get<QSpinBox>("LeftSq")->setValue(5);
+    EXPECT_EQ(Get<QSpinBox>("WidthSq")->maximum(), 2);
+    EXPECT_EQ(Get<QSpinBox>("GridX")->minimum(), 5);
+    EXPECT_GE(Get<QSpinBox>("GridX")->value(), 5);
+    EXPECT_TRUE(Get<QPushButton>("DeleteButton")->isHidden());
+}
+
+} // namespace
+} // namespace qlx
