@@ -190,7 +190,7 @@ TEST(DefaultTemplate, ShippedFilesAreWhatOurWriterMakes)
     };
     for (const Shipped& t : {Shipped{"Default.ctm", DefaultTemplateBytes(), QPoint(15, 15)},
                              Shipped{"Sudoku.ctm", SudokuTemplateBytes(), QPoint(9, 9)}}) {
-        const QString shipped = QStringLiteral(QLX_TEST_DATA_DIR "/../../data/Templates/") + t.name;
+        const QString shipped = qlx::test::DataFile(QStringLiteral("../../data/Templates/") + t.name);
         if (qEnvironmentVariableIsSet("QLX_WRITE_DEFAULT_TEMPLATE")) {
             QFile f(shipped);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
