@@ -1,8 +1,8 @@
 // A wheel zoom step on a 50 × 50 puzzle in its window (the grid at its new
 // cell size, the cursor, the buttons and the view of the window repainted)
-// beside its floor: one paint of what the window shows at the new size.
-// For comparison, a paint of the whole grid at that size, which a buffer
-// of the whole grid would cost on every step.
+// beside its floor: one full paint of the window at the new size. For
+// comparison, the grid drawing alone for the shown part, and for the whole
+// grid, which a buffer of the whole grid would cost on every step.
 
 #include "grid/Grid.h"
 #include "grid/ui/GridControl.h"
@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QScrollArea>
 
@@ -59,6 +60,8 @@ Window& TheWindow()
 void BM_WheelZoomStep(benchmark::State& state)
 {
     Window& win = TheWindow();
+    win.w->SetZoom(200);
+    QApplication::processEvents();
     int delta = 120;
     for (auto _ : state) {
         win.w->WheelAccum = QPoint();
@@ -69,6 +72,23 @@ void BM_WheelZoomStep(benchmark::State& state)
     state.counters["cell"] = win.w->TheGrid->CellSize;
 }
 BENCHMARK(BM_WheelZoomStep)->Unit(benchmark::kMillisecond);
+
+// The floor: the window painted once at a cell size of the steps, all of
+// the grid it shows drawn again and put on the screen.
+void BM_FullRepaintAtNewSize(benchmark::State& state)
+{
+    Window& win = TheWindow();
+    win.w->SetZoom(210);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        win.w->Control->RedrawAll();
+        win.w->update();
+        QApplication::processEvents();
+    }
+    state.counters["cell"] = win.w->TheGrid->CellSize;
+    win.w->SetZoom(200);
+}
+BENCHMARK(BM_FullRepaintAtNewSize)->Unit(benchmark::kMillisecond);
 
 // The shown part of the grid painted once at a cell size of the steps.
 void PaintPart(benchmark::State& state, bool whole)

@@ -277,8 +277,8 @@ void TCWWin::SetZoom(int Z)
     SetPageMargins(CWMargin);
     TheGrid->SetCellSizeForScreen(cell);
     TheGrid->SetCursorPos(TheGrid->CursorPos());
-    Control->update();
-    if (m_page)
+    // The control repainted itself; the page only holds the side labels.
+    if (m_page && TheGrid->NumberedSides)
         m_page->update();
     // The copyright line follows the new cell size through the control's
     // zoom signal.

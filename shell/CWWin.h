@@ -302,6 +302,9 @@ public:
     void CustomCodeMenClick(QAction* Sender = nullptr);
     // "Rellenar bloques alternos...".
     void FillBlocksMenClick(QAction* Sender = nullptr);
+    // "Información del rompecabezas" for this grid (owner: this window when
+    // null; another owner hides the copyright box).
+    void ShowInfo(QWidget* owner = nullptr);
 
     // ---- grid properties (GridPropDialog.cpp): the dialog for this grid
     // (from a label: on its "Avanzado" page) and its values into the grid.

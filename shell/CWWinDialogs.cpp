@@ -6,7 +6,9 @@
 #include "grid/History.h"
 #include "gridio/FileHeader.h"
 #include "platform/MsgBox.h"
+#include "grid/PuzzleInfo.h"
 #include "shell/CWWin.h"
+#include "shell/InfoDi.h"
 #include "shell/Main.h"
 
 #include <QButtonGroup>
@@ -455,6 +457,22 @@ void TCWWin::FillBlocksMenClick(QAction*)
         FillAlternateBlocks(g, d.FillType);
     g.UpdateNumbers();
     g.HistList()->SetEndOp(true);
+    UpdateCaption();
+}
+
+// ---------------------------------------------------------------- information
+
+void TCWWin::ShowInfo(QWidget* owner)
+{
+    TGrid& g = *TheGrid;
+    TInfoDi d(owner ? owner : this);
+    TPuzzleInfo info = PuzzleInfoOf(g);
+    info.ShowCopyrightBox = !owner || owner == this;
+    d.SetInfo(info);
+    if (ExecModal(d) != QDialog::Accepted)
+        return;
+    d.GetInfo(info);
+    ApplyPuzzleInfo(g, info);
     UpdateCaption();
 }
 

@@ -294,8 +294,10 @@ TGridPropDialog::TGridPropDialog(QWidget* parent) : QDialog(parent)
         if (auto* main = qobject_cast<TMain*>(parentWidget()))
             main->SaveTemplateHint(this);
     });
-    // The information dialog is not in the program yet.
-    Button5->setVisible(false);
+    connect(Button5, &QPushButton::clicked, this, [this] {
+        if (AWin)
+            AWin->ShowInfo(this);
+    });
 
     auto* top = new QVBoxLayout(this);
     top->addWidget(Pages);

@@ -49,6 +49,10 @@ void TMain::CreateMenus()
     connect(AddItem(FileMenu, "Applysettingsfromtemplate1", QStringLiteral("Ap&licar config. de plantilla...")),
             &QAction::triggered, this, &TMain::Applysettingsfromtemplate1Click);
     connect(AddItem(FileMenu, "Close1", QStringLiteral("&Cerrar")), &QAction::triggered, this, &TMain::Close1Click);
+    connect(AddItem(FileMenu, "Information1", QStringLiteral("Información...")), &QAction::triggered, this, [this] {
+        if (TCWWin* w = ActiveCWWin())
+            w->ShowInfo();
+    });
     CreateCopyMenu(FileMenu);
     CreateExportMenu(FileMenu);
     CreatePrintItems();
@@ -213,7 +217,8 @@ void TMain::UpdateFileCommands()
     TCWWin* active = ActiveCWWin();
     const bool enable = active && active->FillerState == TFillState::NoFill;
     for (const char* name :
-         {"Save1", "Saveas1", "Saveastemplate1", "Applysettingsfromtemplate1", "Close1", "Print1", "Headers1"}) {
+         {"Save1", "Saveas1", "Saveastemplate1", "Applysettingsfromtemplate1", "Close1", "Information1", "Print1",
+          "Headers1"}) {
         if (QAction* a = FileMenu->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
             a->setEnabled(enable);
     }

@@ -400,6 +400,9 @@ void TMain::Open1Click()
         TCWWin* form = nullptr;
         try {
             OpenFileTem(file, templateSel, form);
+            // "Info on open": the information of a single puzzle opened.
+            if (form && S.ShowInfoOnOpen && answer->files.size() == 1)
+                form->ShowInfo();
         } catch (const EAbort&) {
         } catch (const std::exception& e) {
             MsgBox(ExceptionText(e), kOpenErrorCaption, MB_OK | MB_ICONERROR);
@@ -652,6 +655,8 @@ void TMain::ReopenFile(int index)
     TCWWin* form = nullptr;
     try {
         OpenFile(name, false, false, form);
+        if (form && S.ShowInfoOnOpen)
+            form->ShowInfo();
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
         MsgBox(ExceptionText(e), kOpenErrorCaption, MB_OK | MB_ICONERROR);

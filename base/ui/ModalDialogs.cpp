@@ -1,5 +1,6 @@
 #include "base/ui/ModalDialogs.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 
 #include <utility>
@@ -27,6 +28,9 @@ int ExecModal(QDialog& dialog)
         // The dialog's show handlers run as on exec().
         dialog.setAttribute(Qt::WA_DontShowOnScreen, true);
         dialog.show();
+        // What the dialog's controls load after the current event (rich
+        // text) is there before the responder reads it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         const int result = r(dialog);
         dialog.hide();
         dialog.setResult(result);

@@ -10,6 +10,10 @@
 #include "shell/CWWinDialogs.h"
 #include "shell/CustomFillNumberDi.h"
 #include "shell/FileDialogs.h"
+#include "shell/InfoDi.h"
+#include "clues/ui/RichFrame.h"
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include "shell/Main.h"
 #include "tests/grid/GridFakes.h"
 
@@ -256,6 +260,80 @@ TEST_F(DialogsTest, NonStopCountsStayAtLeastTwo)
     ASSERT_NE(refill, nullptr);
     main.SetRefillCaptions(refill);
     EXPECT_EQ(refill->findChild<QAction*>("BestLargeItem")->text(), "250 mejores puntuaciones");
+}
+
+TEST_F(DialogsTest, InformationShowsAndWritesBackThePuzzlesTexts)
+{
+    TCWWin* w = Open({"ab", "cd"});
+    TGrid& g = *w->TheGrid;
+    g.TitleText = QStringLiteral("Título");
+    g.CopyText = QStringLiteral("Ana");
+    g.Instructions = QStringLiteral("Resuelva");
+    g.MetaData = QStringList{"date=2026-12-13", "editor=Eva"};
+    g.CustomMetaData = QStringList{"tema=mar"};
+    g.SetHasChanged(false);
+
+    // Cancel keeps everything.
+    Answer<TInfoDi>([](TInfoDi& d) {
+        d.Title->setText("otro");
+        return int(QDialog::Rejected);
+    });
+    main.findChild<QAction*>("Information1")->trigger();
+    EXPECT_EQ(g.TitleText, "Título");
+    EXPECT_FALSE(g.HasChanged());
+
+    Answer<TInfoDi>([](TInfoDi& d) {
+        EXPECT_EQ(d.Title->text(), "Título");
+        EXPECT_EQ(d.DateEdit->text(), "2026-12-13");
+        EXPECT_EQ(d.EditorEdit->text(), "Eva");
+        EXPECT_EQ(d.InfoFrame->SnippetText(), "Resuelva");
+        EXPECT_FALSE(d.CopyBelowCheck->isHidden());
+        EXPECT_FALSE(d.ExplorerBut->isEnabled()); // no file yet
+        d.Label7Click();
+        EXPECT_EQ(d.Copy->text(), "Ana©");
+        d.Description->setPlainText("  Una descripción \n");
+        d.EditorEdit->clear();
+        d.PubEdit->setText("Diario");
+        // A custom field of an existing name takes the new value at once.
+        d.CustName->setText("tema");
+        d.CustValue->setText("río");
+        EXPECT_FALSE(d.AddBut->isEnabled());
+        d.CustName->setText("nivel");
+        d.CustValue->setText("fácil");
+        EXPECT_TRUE(d.AddBut->isEnabled());
+        d.AddBut->click();
+        EXPECT_TRUE(d.CustName->text().isEmpty());
+        d.CopyBelowCheck->setChecked(true);
+        d.OKBtn->click();
+        return d.result();
+    });
+    main.findChild<QAction*>("Information1")->trigger();
+    EXPECT_TRUE(g.HasChanged());
+    EXPECT_EQ(g.CopyText, "Ana©");
+    EXPECT_EQ(g.DescriptText, "Una descripción");
+    EXPECT_EQ(g.Instructions, "Resuelva");
+    EXPECT_EQ(g.MetaData, (QStringList{"date=2026-12-13", "publisher=Diario"}));
+    EXPECT_EQ(g.CustomMetaData, (QStringList{"tema=río", "nivel=fácil"}));
+    EXPECT_TRUE(g.CopyrightBelowGrid);
+    EXPECT_TRUE(g.CopyrightLabelShown);
+}
+
+TEST_F(DialogsTest, InformationFromTheGridPropertiesHidesTheCopyrightBox)
+{
+    TCWWin* w = Open({"ab", "cd"});
+    bool hidden = false;
+    SetModalResponder([&hidden](QDialog& d) {
+        if (auto* info = dynamic_cast<TInfoDi*>(&d)) {
+            hidden = info->CopyBelowCheck->isHidden();
+            return int(QDialog::Rejected);
+        }
+        auto* props = d.findChild<QPushButton*>("Button5");
+        EXPECT_FALSE(props->isHidden());
+        props->click();
+        return int(QDialog::Rejected);
+    });
+    w->MenuItem("Properties1")->trigger();
+    EXPECT_TRUE(hidden);
 }
 
 TEST(TextFileDialog, EncodingBoxEntries)

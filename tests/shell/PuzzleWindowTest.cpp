@@ -15,6 +15,8 @@
 #include "shell/CWWin.h"
 #include "shell/DefaultTemplate.h"
 #include "shell/FileDialogs.h"
+#include "shell/InfoDi.h"
+#include "base/ui/ModalDialogs.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
 
@@ -1151,4 +1153,29 @@ TEST_F(PuzzleWindowTest, PrintCommandOpensTheDialogSavesAPdfAndNeedsAPrinterToPr
     });
     print->trigger();
     EXPECT_TRUE(AskedTexts().join(QString()).contains(QStringLiteral("No se encontraron impresoras instaladas")));
+}
+
+TEST_F(PuzzleWindowTest, InfoOnOpenShowsTheInformationOfASingleOpenedPuzzle)
+{
+    const QString a = puzzles + "/a.qlx";
+    const QString b = puzzles + "/b.qlx";
+    WriteFile(a, PuzzleBytes(6, 6, "AB", "Primero"));
+    WriteFile(b, PuzzleBytes(6, 6, "CD"));
+    TMain* main = Start();
+    main->S.ShowInfoOnOpen = 1;
+    QStringList shown;
+    SetModalResponder([&shown](QDialog& d) {
+        if (auto* info = dynamic_cast<TInfoDi*>(&d))
+            shown << info->Title->text();
+        return int(QDialog::Rejected);
+    });
+    dialogs.opens.push_back(TOpenDialogResult{{a}, -1});
+    main->Open1Click();
+    EXPECT_EQ(shown, QStringList{"Primero"});
+    // Several files at once: no information.
+    dialogs.opens.push_back(TOpenDialogResult{{b, a}, -1});
+    MsgBoxes().Queue(IDOK);
+    main->Open1Click();
+    EXPECT_EQ(shown, QStringList{"Primero"});
+    SetModalResponder(nullptr);
 }
