@@ -17,6 +17,7 @@
 #include "gridio/GridRender.h"
 #include "gridio/PlainText.h"
 #include "base/Language.h"
+#include "platform/Locale.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/PainterCanvas.h"
 #include "platform/WmfCanvas.h"
@@ -32,6 +33,10 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QDate>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
@@ -689,11 +694,63 @@ void TExporter::ExportMetafile(const QStringList& options, const QString& fileNa
     WriteExportFile(fileName, WmfCanvas::PlaceableHeader(old.XExt, old.YExt, 2540) + old.Bits);
 }
 
+// General EPS: the picture's PDF turned into EPS by the PostScript
+// interpreter (run with an argument list, in its safe mode), with our own
+// title, creator and date comments in its header.
+QByteArray TExporter::AdvancedEPSText(const QStringList& options)
+{
+    const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
+    if (gs.isEmpty())
+        throw EExportError(QStringLiteral("Falta el conversor de PostScript (gs)"));
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw EExportError(kCannotWrite);
+    const QString pdf = work.filePath(QStringLiteral("picture.pdf"));
+    const QString eps = work.filePath(QStringLiteral("picture.eps"));
+    ExportPDF(options, pdf);
+    QProcess run;
+    run.start(gs, {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+                   QStringLiteral("-sDEVICE=eps2write"), QStringLiteral("-sOutputFile=") + eps, pdf});
+    if (!run.waitForFinished(120000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+        run.kill();
+        throw EExportError(kCannotWrite);
+    }
+    QFile made(eps);
+    if (!made.open(QIODevice::ReadOnly))
+        throw EExportError(kCannotWrite);
+    // Only the header comments are edited: the body may hold binary data.
+    const QByteArray all = made.readAll();
+    qsizetype end = all.indexOf("%%EndComments");
+    if (end < 0)
+        end = 0;
+    QList<QByteArray> lines = all.left(end).split('\n');
+    for (QByteArray& l : lines)
+        if (l.endsWith('\r'))
+            l.chop(1);
+    // The converter's own comments give way to ours, after the first line.
+    for (qsizetype i = lines.size() - 1; i >= 1; --i)
+        if (lines[i].startsWith("%%Creator:") || lines[i].startsWith("%%Title:") || lines[i].startsWith("%%CreationDate:"))
+            lines.removeAt(i);
+    QList<QByteArray> ours;
+    const QString title = TheGrid->TitleText.simplified();
+    if (!title.isEmpty())
+        ours << StringToCharset(QStringLiteral("%%Title: ") + title, 0);
+    ours << StringToCharset(QStringLiteral("%%Creator: ") + LanguageSettings().ProgNameRoot + QStringLiteral(" 11"), 0);
+    ours << StringToCharset(QStringLiteral("%%CreationDate: ")
+                                + UserLocale().toString(QDate::currentDate(), QLocale::ShortFormat),
+                            0);
+    for (qsizetype i = 0; i < ours.size(); ++i)
+        lines.insert(std::min<qsizetype>(1 + i, lines.size()), ours[i]);
+    return lines.join("\n") + all.mid(end);
+}
+
 void TExporter::ExportEPS(const QStringList& options, const QString& fileName)
 {
     TGrid& g = *TheGrid;
     const TExportWhat what = OptionsToWhat(options);
-    const QByteArray text = g.EPSText(what, QString(), OptionValue(options, QStringLiteral("EPSFont")));
+    const QByteArray text = OptionBool(options, QStringLiteral("EPSAdvancedPS"))
+        ? AdvancedEPSText(options)
+        : g.EPSText(what, QString(), OptionValue(options, QStringLiteral("EPSFont")));
     if (!OptionBool(options, QStringLiteral("EPSIncTiffPrev"))) {
         WriteExportFile(fileName, text);
         return;

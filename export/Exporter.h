@@ -129,6 +129,7 @@ public:
     void ExportMetafile(const QStringList& options, const QString& fileName);
     void ExportEPS(const QStringList& options, const QString& fileName);
     void ExportPDF(const QStringList& options, const QString& fileName);
+    QByteArray AdvancedEPSText(const QStringList& options);
 
     // ---- saved settings and groups (ExportSettings.cpp)
     QString ExportFileFileName(const QString& name) const;

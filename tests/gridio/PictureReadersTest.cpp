@@ -162,13 +162,28 @@ TEST_F(PictureReaders, EpsThroughGhostscript)
     const QString gs = Reader("gs");
     if (gs.isEmpty())
         GTEST_SKIP() << "Ghostscript (gs) is not installed: EPS not checked";
-    const QString eps = Export(Options("EPS", "eps", {}), QStringLiteral("g.eps"));
-    const QString png = dir + QStringLiteral("/eps.png");
-    ASSERT_TRUE(RunProgram(gs, {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=png16m", "-r96",
-                         "-sOutputFile=" + png, eps}));
-    const QImage image(png);
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(Cells(image, 5, 5), expected);
+    g.TitleText = QStringLiteral("Cinco");
+    // Basic EPS written here, and general EPS through the converter.
+    for (const char* kind : {"EPSBasicPS=1", "EPSAdvancedPS=1"}) {
+        const QString eps = Export(Options("EPS", "eps", {kind}), QStringLiteral("g.eps"));
+        const QString png = dir + QStringLiteral("/eps.png");
+        ASSERT_TRUE(RunProgram(gs, {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=png16m", "-r96",
+                                    "-sOutputFile=" + png, eps}))
+            << kind;
+        const QImage image(png);
+        ASSERT_FALSE(image.isNull()) << kind;
+        EXPECT_EQ(Cells(image, 5, 5), expected) << kind;
+        QFile f(eps);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        ASSERT_GT(lines.size(), 4);
+        EXPECT_TRUE(lines[0].startsWith("%!PS-Adobe-3.0 EPSF-3.0")) << kind;
+        EXPECT_TRUE(lines[1].startsWith("%%Title: Cinco")) << kind;
+        if (QByteArray(kind) == "EPSAdvancedPS=1") {
+            EXPECT_TRUE(lines[2].startsWith("%%Creator: Quorlex 11"));
+            EXPECT_TRUE(lines[3].startsWith("%%CreationDate: "));
+        }
+    }
 }
 
 TEST_F(PictureReaders, MetafilesThroughLibreOffice)
