@@ -92,6 +92,9 @@ bool CanWriteMachineKey();
 // Available physical memory in bytes, never above the memory cap.
 uint64_t GetAvailMemory();
 constexpr uint64_t kMemoryCap = 0xFFFFFFFFull;
+// Total physical memory in bytes (0 when unknown), not capped: a rule that
+// weighs a picture against it must not overflow 32 bits.
+uint64_t GetTotalMemory();
 
 // ---- Windows ---------------------------------------------------------------
 

@@ -123,6 +123,13 @@ public:
     void ExportText(const QStringList& options, const QString& fileName);
     void ExportPDFPrint(const QStringList& options, const QString& fileName);
     void ExportXML(const QStringList& options, const QString& fileName);
+    // The grid pictures: bitmap files (or the clipboard without a file
+    // name), metafiles, basic EPS and the picture as a one-page PDF.
+    void ExportPicture(const QStringList& options, const QString& fileName);
+    void ExportMetafile(const QStringList& options, const QString& fileName);
+    void ExportEPS(const QStringList& options, const QString& fileName);
+    void ExportPDF(const QStringList& options, const QString& fileName);
+    QByteArray AdvancedEPSText(const QStringList& options);
 
     // ---- saved settings and groups (ExportSettings.cpp)
     QString ExportFileFileName(const QString& name) const;

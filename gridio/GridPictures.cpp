@@ -1,5 +1,7 @@
 #include "gridio/GridPictures.h"
 
+#include "platform/MetafilePlayer.h"
+
 #include "base/Exceptions.h"
 #include "base/Streams.h"
 
@@ -240,6 +242,10 @@ void ReadPasteImage(QIODevice& S, TPasteImage& image)
 
 QImage DecodePicture(const TGridImage::TPicture& picture)
 {
+    // Metafiles are played by our own checked player into a bitmap: their
+    // records never reach our own metafiles as they are.
+    if (picture.Kind == TPictureKind::Metafile)
+        return MetafilePlayer::Render(picture.Data);
     QByteArray data = picture.Data;
     QBuffer buf(&data);
     buf.open(QIODevice::ReadOnly);

@@ -84,6 +84,23 @@ void TMain::Copytoclipboard1Click()
         bool visible = false;
         if (g) {
             switch (tag) {
+            case ExpPuzzle:
+            case ExpSolution:
+                visible = true;
+                break;
+            case ExpNumSolution:
+                visible = !g->IsSudoku() && !g->IsWordSearch();
+                break;
+            case ExpLetterGrid:
+            case ExpLetterGridSol:
+            case ExpLetterGridVert:
+            case ExpLetterGridSolVert:
+                visible = g->IsCoded();
+                break;
+            case ExpKeyWordGrid:
+            case ExpKeyWordgridSol:
+                visible = !g->IsWordSearch() && g->KeyWords.size() == 1;
+                break;
             case ExpClues:
             case ExpAnswers:
                 visible = g->HasClues();

@@ -286,6 +286,19 @@ TEST(OSProcs, AvailableMemoryFromMeminfoWithinTheCap)
     EXPECT_GT(GetAvailMemory(), 0u);
 }
 
+TEST(OSProcs, TotalMemoryIsNotCapped)
+{
+    const QString dir = test::TempDir();
+    WriteFile(dir + "/big", "MemTotal:  64000000 kB\nMemAvailable:  32000000 kB\n");
+    WriteFile(dir + "/none", "MemFree:  1000 kB\n");
+    SetMemInfoFile(dir + "/big");
+    EXPECT_EQ(GetTotalMemory(), 64000000ull * 1024);
+    SetMemInfoFile(dir + "/none");
+    EXPECT_EQ(GetTotalMemory(), 0u);
+    SetMemInfoFile("/proc/meminfo");
+    EXPECT_GT(GetTotalMemory(), GetAvailMemory() / 2);
+}
+
 TEST(OSProcs, MachineKeyTestUsesTheMachineHive)
 {
     // The test main points the machine hive into a writable temporary folder.

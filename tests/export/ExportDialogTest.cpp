@@ -137,8 +137,8 @@ TEST(ExportDialog, SizesAndFonts)
     EXPECT_EQ(f.C<QComboBox>("EPSFont")->currentIndex(), 29);
     EXPECT_EQ(f.C<QComboBox>("EPSFont")->currentText(), QStringLiteral("Times-Bold"));
     // Formats without a writer here cannot be chosen or exported.
-    f.dlg.SelectFormat(ExfEPS);
-    EXPECT_FALSE(f.C<QAbstractButton>("Format5")->isEnabled());
+    f.dlg.SelectFormat(ExfMaestro);
+    EXPECT_FALSE(f.C<QAbstractButton>("Format9")->isEnabled());
     EXPECT_FALSE(f.C<QAbstractButton>("FileBut")->isEnabled());
     f.dlg.SelectFormat(ExfPlainTExt);
     EXPECT_TRUE(f.C<QAbstractButton>("FileBut")->isEnabled());
