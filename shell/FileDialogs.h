@@ -71,6 +71,12 @@ struct TInputBoxRequest {
     QString value;
 };
 
+// A folder picker: title and the folder it starts in.
+struct TFolderDialogRequest {
+    QString title;
+    QString folder;
+};
+
 class IFileDialogResponder {
 public:
     virtual ~IFileDialogResponder() = default;
@@ -79,6 +85,11 @@ public:
     virtual std::optional<TTemplateDialogResult> Template(QWidget* parent, const TTemplateDialogRequest& request) = 0;
     // The input box's answer; none: cancelled.
     virtual std::optional<QString> InputBox(QWidget* /*parent*/, const TInputBoxRequest& /*request*/)
+    {
+        return std::nullopt;
+    }
+    // The chosen folder; none: cancelled.
+    virtual std::optional<QString> Folder(QWidget* /*parent*/, const TFolderDialogRequest& /*request*/)
     {
         return std::nullopt;
     }
@@ -91,6 +102,7 @@ IFileDialogResponder* SetFileDialogResponder(IFileDialogResponder* responder);
 std::optional<TOpenDialogResult> ExecOpenDialog(QWidget* parent, const TOpenDialogRequest& request);
 std::optional<QString> ExecSaveDialog(QWidget* parent, const TSaveDialogRequest& request);
 std::optional<TTemplateDialogResult> ExecTemplateDialog(QWidget* parent, const TTemplateDialogRequest& request);
+std::optional<QString> ExecFolderDialog(QWidget* parent, const TFolderDialogRequest& request);
 // The typed text; a cancelled box gives the text it started with.
 QString ExecInputBox(QWidget* parent, const TInputBoxRequest& request);
 
