@@ -6,9 +6,13 @@
 
 #include "fill/FillThread.h"
 #include "shell/CWWin.h"
+#include "shell/MainMenus.h"
+#include "shell/CustomFillNumberDi.h"
+#include "base/ui/ModalDialogs.h"
 
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QSpinBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -71,6 +75,9 @@ void TMain::CreateFillMenus()
         const int code = it.code;
         connect(a, &QAction::triggered, this, [command, code] { command(code); });
     }
+    QAction* customize = AddFillItem(refill, "CustomizeBestMen", QStringLiteral("Personalizar..."));
+    connect(customize, &QAction::triggered, this, &TMain::CustomizeBestMenClick);
+    // The counts in the captions follow the settings.
     connect(refill, &QMenu::aboutToShow, this, &TMain::Nonstopfilling1Click);
     QAction* more = FillPanel->addAction(QStringLiteral("Más"));
     more->setObjectName(QStringLiteral("RefillButton"));
@@ -79,6 +86,35 @@ void TMain::CreateFillMenus()
         tb->setPopupMode(QToolButton::InstantPopup);
     FillPanel->setVisible(false);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMain::UpdateFillPanel);
+}
+
+void TMain::SetRefillCaptions(QMenu* refill)
+{
+    // Each item's pattern is taken once from the caption it was made with;
+    // the counts are put in whenever the menu opens.
+    for (QAction* a : refill->actions()) {
+        if (a->isSeparator())
+            continue;
+        QVariant p = a->property("refillPattern");
+        if (!p.isValid()) {
+            p = RefillCaptionPattern(a->text());
+            a->setProperty("refillPattern", p);
+        }
+        a->setText(RefillCaption(p.toString(), S.RefillNumSmall, S.RefillNumLarge));
+    }
+}
+
+void TMain::CustomizeBestMenClick()
+{
+    TCustomFillNumberDi d(this);
+    d.SmallNumber->setValue(S.RefillNumSmall);
+    d.LargeNumber->setValue(S.RefillNumLarge);
+    if (ExecModal(d) != QDialog::Accepted)
+        return;
+    TCustomFillNumberDi::KeepAtLeastTwo(d.SmallNumber);
+    TCustomFillNumberDi::KeepAtLeastTwo(d.LargeNumber);
+    S.RefillNumSmall = d.SmallNumber->value();
+    S.RefillNumLarge = d.LargeNumber->value();
 }
 
 void TMain::UpdateFillPanel()

@@ -90,8 +90,6 @@ QString RefillCaption(const QString& pattern, int small, int large)
 
 namespace {
 
-const char* const kRefillPattern = "refillPattern";
-
 // Where the help pages and the maker's pages are, unless the product key
 // names other addresses.
 const QString kHelpAddress = QStringLiteral("https://www.quorlex.com/ayuda/");
@@ -169,20 +167,8 @@ void TMain::SetToolBar(TFillState F)
 
 void TMain::Nonstopfilling1Click()
 {
-    QMenu* refill = FillPanel ? Named<QMenu>(FillPanel, "RefillMenu") : nullptr;
-    if (!refill)
-        return;
-    for (QAction* a : refill->actions()) {
-        if (a->isSeparator())
-            continue;
-        QVariant p = a->property(kRefillPattern);
-        if (!p.isValid()) {
-            // The pattern is taken once, from the caption the item was made with.
-            p = RefillCaptionPattern(a->text());
-            a->setProperty(kRefillPattern, p);
-        }
-        a->setText(RefillCaption(p.toString(), S.RefillNumSmall, S.RefillNumLarge));
-    }
+    if (QMenu* refill = FillPanel ? Named<QMenu>(FillPanel, "RefillMenu") : nullptr)
+        SetRefillCaptions(refill);
 }
 
 // ---- Options menu ------------------------------------------------------------
