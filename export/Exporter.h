@@ -71,6 +71,9 @@ public:
     virtual QString ExportFolder() const { return {}; }
     virtual void SetExportFolder(const QString&) {}
     virtual bool ExportSameFolder() const { return false; }
+    // "Ocultar opciones obsoletas": formats and picture types kept only for
+    // old settings are not offered unless already chosen.
+    virtual bool HideObsolete() const { return false; }
     // The folder of saved settings and groups (with a trailing "/").
     virtual QString ExportFormatDir() const = 0;
     // The name of the default export setting.

@@ -102,6 +102,8 @@ public:
     virtual void HideClueMenu() = 0;
     // A text in the main window's status bar.
     virtual void StatusMsg(const QString& text) = 0;
+    // The grid was marked changed (the main window's auto-backup timer runs).
+    virtual void GridMarkedChanged() {}
     // The one-time hint dialog: shown unless the user chose not to see the
     // hint with this key again.
     virtual void ShowHintOnce(const QString& caption, const QString& text, const QString& hintKey,

@@ -1,4 +1,5 @@
 #include "shell/CWWin.h"
+#include "shell/Recovery.h"
 #include "newpuzzle/ui/StartWizDi.h"
 
 #include "fill/AutoFill.h"
@@ -906,6 +907,12 @@ void TCWWin::StatusMsg(const QString& text)
         m_main->statusBar()->showMessage(text);
 }
 
+void TCWWin::GridMarkedChanged()
+{
+    if (m_main && m_main->Recovery && !IsTemporaryForm && !m_hidden)
+        m_main->Recovery->ChangeMade();
+}
+
 void TCWWin::ShowHintOnce(const QString& caption, const QString& text, const QString& hintKey, int helpTopic)
 {
     ShowHintDlg(caption, text, -1, hintKey, HINT_OK, helpTopic);
@@ -998,11 +1005,17 @@ TGridInsightOptions TCWWin::GridInsightOptions() const
     return o;
 }
 
-TWordList* TCWWin::WordListNamed(const QString& /*name*/)
+TWordList* TCWWin::WordListNamed(const QString& name)
 {
-    // The main window keeps list names only until the fill subsystem lends
-    // its lists.
-    return nullptr;
+    if (!m_main)
+        return nullptr;
+    const int i = m_main->LoadedLists.IndexOf(name);
+    return i < 0 ? nullptr : m_main->LoadedLists.GetList(i);
+}
+
+const TWordListNameList* TCWWin::OpenWordLists() const
+{
+    return m_main ? &m_main->LoadedLists : nullptr;
 }
 
 bool TCWWin::GridWindowVisible() const
@@ -1064,6 +1077,8 @@ bool TCWWin::event(QEvent* event)
         const auto* m = static_cast<TPostedMessage*>(event);
         if (m->Msg == WM_SUDOKU_FILL && TheGrid)
             TheGrid->WMRandomSudoku(false);
+        else
+            HandleMessage(m->Msg, m->WParam, m->LParam);
         return true;
     }
     return QMdiSubWindow::event(event);

@@ -36,6 +36,13 @@ class TProSettings;
 
 enum class TFillType : uint8_t { fillVocab, fillWordSearch };
 
+// Private messages of the puzzle window, handled on the main thread after
+// the handler that posts them has returned.
+constexpr int UM_REFILL = 1610;
+constexpr int UM_AFTERACTIVATE = 1612;
+constexpr int UM_ENABLEACTIVATE = 1616;
+constexpr int UM_CLEARBACKGROUNDFILLER = 1626;
+
 class TCWWin : public QMdiSubWindow, public IGridHost, public IFillHost {
     Q_OBJECT
 public:
@@ -124,6 +131,7 @@ public:
     void HideClueMenu() override;
     bool MakeHiddenMDI() const override;
     void StatusMsg(const QString& text) override;
+    void GridMarkedChanged() override;
     void ShowHintOnce(const QString& caption, const QString& text, const QString& hintKey, int helpTopic) override;
     bool NoOrphaning() const override;
     bool VocabFillRunning() const override;
@@ -131,6 +139,7 @@ public:
     QString StatusText() const override;
     TGridInsightOptions GridInsightOptions() const override;
     TWordList* WordListNamed(const QString& name) override;
+    const TWordListNameList* OpenWordLists() const override;
     bool GridWindowVisible() const override;
     TDefDatClue DefDatClue() const override;
     bool ShowRecentCluesFirst() const override;
@@ -226,6 +235,17 @@ public:
     void LockSubMenClick();
     void SelectAllMenClick();
     void Deleteall1Click();
+    // ---- activation and private messages (CWWinActivate.cpp)
+    // The window became the active puzzle window: the status bar shows its
+    // fill or grid, and the follow-up is posted.
+    void DoActivate();
+    // Posts a private message to this window.
+    void PostMessage(int msg, int wParam, int lParam);
+    // The puzzle window activated last (null when it has gone).
+    static TCWWin* LastActivated();
+    // How long a restart of a fill waits before it looks at the engine again.
+    static constexpr int RefillRecheckMs = 10;
+
     // Enables (En) or disables the commands that must not run during a fill.
     void SetMenuForFill(bool En);
 
@@ -328,6 +348,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The handlers of the private messages; false for a message that is not
+    // the window's own.
+    bool HandleMessage(int msg, int wParam, int lParam);
+    void AfterActivate();
+    void Refill(int wParam, int lParam);
     void CreateMenus();
     // Items hidden for good, and the items a running fill keeps disabled.
     void ApplyFixedStates();

@@ -212,6 +212,16 @@ std::optional<TTemplateDialogResult> ExecTemplateDialog(QWidget* parent, const T
                                  dlg.ClearMeta->isChecked()};
 }
 
+std::optional<QString> ExecFolderDialog(QWidget* parent, const TFolderDialogRequest& request)
+{
+    if (g_responder)
+        return g_responder->Folder(parent, request);
+    const QString folder = QFileDialog::getExistingDirectory(parent, request.title, request.folder);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder;
+}
+
 QString ExecInputBox(QWidget* parent, const TInputBoxRequest& request)
 {
     if (g_responder)

@@ -73,6 +73,12 @@ struct TInputBoxRequest {
     QString value;
 };
 
+// A folder picker: title and the folder it starts in.
+struct TFolderDialogRequest {
+    QString title;
+    QString folder;
+};
+
 class IFileDialogResponder {
 public:
     virtual ~IFileDialogResponder() = default;
@@ -81,6 +87,11 @@ public:
     virtual std::optional<TTemplateDialogResult> Template(QWidget* parent, const TTemplateDialogRequest& request) = 0;
     // The input box's answer; none: cancelled.
     virtual std::optional<QString> InputBox(QWidget* /*parent*/, const TInputBoxRequest& /*request*/)
+    {
+        return std::nullopt;
+    }
+    // The chosen folder; none: cancelled.
+    virtual std::optional<QString> Folder(QWidget* /*parent*/, const TFolderDialogRequest& /*request*/)
     {
         return std::nullopt;
     }
@@ -102,6 +113,7 @@ std::optional<TEncoding> CustomEncoding(const QString& entry);
 std::optional<TEncoding> CustomEncoding(const TOpenDialogResult& result);
 std::optional<QString> ExecSaveDialog(QWidget* parent, const TSaveDialogRequest& request);
 std::optional<TTemplateDialogResult> ExecTemplateDialog(QWidget* parent, const TTemplateDialogRequest& request);
+std::optional<QString> ExecFolderDialog(QWidget* parent, const TFolderDialogRequest& request);
 // The typed text; a cancelled box gives the text it started with.
 QString ExecInputBox(QWidget* parent, const TInputBoxRequest& request);
 

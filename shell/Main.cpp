@@ -4,9 +4,11 @@
 #include "base/OSProcs.h"
 #include "base/Random.h"
 #include "clues/ClueDatabase.h"
+#include "platform/CrashReport.h"
 #include "platform/MsgBox.h"
 #include "wordlists/PatternSearch.h"
 #include "shell/CWWin.h"
+#include "shell/Recovery.h"
 #include "shell/StartupPorts.h"
 
 #include <QCloseEvent>
@@ -57,7 +59,15 @@ TMain::TMain(QWidget* parent)
     resize(1024, 720);
     AutoBackupTimer = new QTimer(this);
     AutoBackupTimer->setObjectName(QStringLiteral("AutoBackupTimer"));
+    Recovery = new TRecovery(*this, AutoBackupTimer);
     CreateMenus();
+    CreateOptionsMenu();
+    CreateHelpMenu();
+    // Activation runs for a puzzle window that becomes the working one.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
+        if (auto* cw = qobject_cast<TCWWin*>(w))
+            cw->DoActivate();
+    });
     setAcceptDrops(true);
     InstallForeignReaders();
     g_main = this;
@@ -65,6 +75,8 @@ TMain::TMain(QWidget* parent)
 
 TMain::~TMain()
 {
+    if (CrashSource && CrashReportSource() == CrashSource.get())
+        SetCrashReportSource(nullptr);
     DoOnDestroy();
     if (g_main == this)
         g_main = nullptr;
@@ -77,6 +89,7 @@ void TMain::DoOnCreate(TMainStart start)
     S.RefillNumSmall = 10;
     S.RefillNumLarge = 100;
     LastBackupTime = QDateTime::currentMSecsSinceEpoch();
+    Recovery->LastBackupTime = SteadyTicks();
     S.AutoBackUpSeconds = 120;
     S.ExtraClueGridColumns = QStringList{DateFieldDisplayName()};
     S.ReviewCitationColor = 0x808080;
@@ -146,6 +159,9 @@ void TMain::DoOnCreate(TMainStart start)
     }
     QMetaObject::invokeMethod(this, &TMain::DeferredStart, Qt::QueuedConnection);
     AutoBackupTimer->setInterval(AutoBackupIntervalMs(S.AutoBackUpSeconds));
+    Recovery->WatchIdle();
+    InstallTerminationHandler(*this);
+    InstallCrashReports();
 }
 
 void TMain::ApplyMainSettings()
@@ -354,14 +370,19 @@ bool TMain::QueryEndSession()
         return ports.CloseQuery(*this);
     if (!ports.CanTerminateApp(*this))
         return false;
-    ports.SaveRecoveryFiles(*this);
+    try {
+        ports.SaveRecoveryFiles(*this);
+    } catch (const std::exception&) {
+        // Without complete copies the session must not end unasked.
+        return false;
+    }
     return true;
 }
 
 void TMain::closeEvent(QCloseEvent* event)
 {
     IStartupPorts& ports = m_start.ports ? *m_start.ports : DefaultStartupPorts();
-    if (m_created && !ports.CloseQuery(*this)) {
+    if (m_created && !SessionEnding && !ports.CloseQuery(*this)) {
         event->ignore();
         return;
     }
@@ -369,8 +390,24 @@ void TMain::closeEvent(QCloseEvent* event)
     if (!event->isAccepted())
         return;
     AutoBackupTimer->stop();
-    if (m_created)
-        ports.SaveRecoveryFiles(*this);
+    if (m_created) {
+        try {
+            ports.SaveRecoveryFiles(*this);
+        } catch (const std::exception&) {
+            // The list on disk still names complete copies of an earlier pass.
+        }
+    }
+}
+
+void TMain::EndSessionBySignal()
+{
+    if (SessionEnding)
+        return;
+    if (!QueryEndSession())
+        return;
+    // With copies written, nothing is asked again on the way out.
+    SessionEnding = S.AutoBackUpSeconds != 0;
+    close();
 }
 
 void TMain::DoOnDestroy()
@@ -385,6 +422,7 @@ void TMain::DoOnDestroy()
     if (m_start.ports)
         m_start.ports->FreeWordLists();
     WordLists.clear();
+    LoadedLists.Empty();
     if (NoSaveSettings)
         return;
     try {

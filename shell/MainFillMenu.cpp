@@ -6,6 +6,7 @@
 
 #include "fill/FillThread.h"
 #include "shell/CWWin.h"
+#include "shell/MainMenus.h"
 #include "shell/CustomFillNumberDi.h"
 #include "base/ui/ModalDialogs.h"
 
@@ -61,14 +62,13 @@ void TMain::CreateFillMenus()
         { "NewOptionsItem", QStringLiteral("Rellenar con nuevas opciones..."), fcNewOptions },
         { "HigherScoreItem", QStringLiteral("Nuevo rellenado con máximo puntaje"), fcHigherScore },
         { "DeleteFillItem", QStringLiteral("Eliminar rellenado"), fcDeleteFill },
-        { "NextSmallItem", QStringLiteral("Próximos %1 a rellenar").arg(S.RefillNumSmall), fcNextSmall },
-        { "NextLargeItem", QStringLiteral("Próximos %1 a rellenar").arg(S.RefillNumLarge), fcNextLarge },
-        { "NextSmallBeginItem", QStringLiteral("%1 desde el comienzo").arg(S.RefillNumSmall), fcNextSmallBeginning },
-        { "NextLargeBeginItem", QStringLiteral("%1 desde el comienzo").arg(S.RefillNumLarge), fcNextLargeBeginning },
-        { "BestSmallItem", QStringLiteral("%1 mejores puntuaciones").arg(S.RefillNumSmall), fcBestSmall },
-        { "BestLargeItem", QStringLiteral("%1 mejores puntuaciones").arg(S.RefillNumLarge), fcBestLarge },
-        { "BestSmallBeginItem", QStringLiteral("%1 mejores desde el principio").arg(S.RefillNumSmall),
-            fcBestSmallBeginning },
+        { "NextSmallItem", QStringLiteral("Próximos 10 a rellenar"), fcNextSmall },
+        { "NextLargeItem", QStringLiteral("Próximos 100 a rellenar"), fcNextLarge },
+        { "NextSmallBeginItem", QStringLiteral("10 desde el comienzo"), fcNextSmallBeginning },
+        { "NextLargeBeginItem", QStringLiteral("100 desde el comienzo"), fcNextLargeBeginning },
+        { "BestSmallItem", QStringLiteral("10 mejores puntuaciones"), fcBestSmall },
+        { "BestLargeItem", QStringLiteral("100 mejores puntuaciones"), fcBestLarge },
+        { "BestSmallBeginItem", QStringLiteral("10 mejores desde el principio"), fcBestSmallBeginning },
     };
     for (const Item& it : items) {
         QAction* a = AddFillItem(refill, it.name, it.caption);
@@ -78,7 +78,7 @@ void TMain::CreateFillMenus()
     QAction* customize = AddFillItem(refill, "CustomizeBestMen", QStringLiteral("Personalizar..."));
     connect(customize, &QAction::triggered, this, &TMain::CustomizeBestMenClick);
     // The counts in the captions follow the settings.
-    connect(refill, &QMenu::aboutToShow, this, [this, refill] { SetRefillCaptions(refill); });
+    connect(refill, &QMenu::aboutToShow, this, &TMain::Nonstopfilling1Click);
     QAction* more = FillPanel->addAction(QStringLiteral("Más"));
     more->setObjectName(QStringLiteral("RefillButton"));
     more->setMenu(refill);
@@ -90,20 +90,17 @@ void TMain::CreateFillMenus()
 
 void TMain::SetRefillCaptions(QMenu* refill)
 {
-    struct Caption {
-        const char* name;
-        const char* pattern;
-        bool large;
-    };
-    for (const Caption& c : {Caption{"NextSmallItem", "Próximos %1 a rellenar", false},
-                             Caption{"NextLargeItem", "Próximos %1 a rellenar", true},
-                             Caption{"NextSmallBeginItem", "%1 desde el comienzo", false},
-                             Caption{"NextLargeBeginItem", "%1 desde el comienzo", true},
-                             Caption{"BestSmallItem", "%1 mejores puntuaciones", false},
-                             Caption{"BestLargeItem", "%1 mejores puntuaciones", true},
-                             Caption{"BestSmallBeginItem", "%1 mejores desde el principio", false}}) {
-        if (QAction* a = refill->findChild<QAction*>(QString::fromLatin1(c.name)))
-            a->setText(QString::fromUtf8(c.pattern).arg(c.large ? S.RefillNumLarge : S.RefillNumSmall));
+    // Each item's pattern is taken once from the caption it was made with;
+    // the counts are put in whenever the menu opens.
+    for (QAction* a : refill->actions()) {
+        if (a->isSeparator())
+            continue;
+        QVariant p = a->property("refillPattern");
+        if (!p.isValid()) {
+            p = RefillCaptionPattern(a->text());
+            a->setProperty("refillPattern", p);
+        }
+        a->setText(RefillCaption(p.toString(), S.RefillNumSmall, S.RefillNumLarge));
     }
 }
 
@@ -122,16 +119,8 @@ void TMain::CustomizeBestMenClick()
 
 void TMain::UpdateFillPanel()
 {
-    if (!FillPanel)
-        return;
     TCWWin* w = ActiveCWWin();
-    const TFillState st = w ? w->FillerState : TFillState::NoFill;
-    FillPanel->setVisible(st != TFillState::NoFill);
-    const bool query = st == TFillState::FillQuery;
-    for (const char* name : { "PrevButton", "NextButton", "RefillButton" }) {
-        if (QAction* a = FillPanel->findChild<QAction*>(QString::fromLatin1(name)))
-            a->setEnabled(query);
-    }
+    SetToolBar(w ? w->FillerState : TFillState::NoFill);
 }
 
 } // namespace qlx

@@ -372,6 +372,11 @@ bool TMain::AskOpenCopy(const QString& fileName)
     return true;
 }
 
+QString OpenDialogFilter()
+{
+    return kOpenFilter;
+}
+
 void TMain::Open1Click()
 {
     TOpenDialogRequest r;

@@ -4,6 +4,7 @@
 #include "clues/PuzzleClues.h"
 
 #include "platform/ui/MsgBoxDialog.h"
+#include "platform/ui/GuardedApplication.h"
 #include "base/ui/HintForm.h"
 #include "base/Exceptions.h"
 #include "grid/Grid.h"
@@ -11,6 +12,7 @@
 #include "shell/ClueEditorHost.h"
 #include "shell/Main.h"
 #include "shell/ProductRegistry.h"
+#include "shell/Recovery.h"
 #include "shell/Splash.h"
 #include "shell/StartLanguage.h"
 
@@ -48,8 +50,15 @@ void IStartupPorts::HideDictionaryCommands()
 {
     HideClueEditorDictionary();
 }
-int IStartupPorts::ReopenRecoveryCopies(TMain&) { return 0; }
-void IStartupPorts::SaveRecoveryFiles(TMain&) {}
+int IStartupPorts::ReopenRecoveryCopies(TMain& main)
+{
+    return main.Recovery->Restore();
+}
+
+void IStartupPorts::SaveRecoveryFiles(TMain& main)
+{
+    main.Recovery->SaveRecoveryFiles();
+}
 
 bool IStartupPorts::CloseQuery(TMain& main)
 {
@@ -102,15 +111,11 @@ void IStartupPorts::ShowStartWizard(TMain& main)
 
 QStringList IStartupPorts::LoadWordLists(const QString& listDir)
 {
-    // Until the word-list store exists, a list is known by its file.
-    QStringList names;
-    const QDir dir(listDir);
-    for (const QFileInfo& fi : dir.entryInfoList({QStringLiteral("*.lst")}, QDir::Files, QDir::Name)) {
-        if (fi.suffix().compare(QStringLiteral("lst"), Qt::CaseInsensitive) == 0)
-            names << fi.fileName().chopped(4);
-    }
-    names.sort(Qt::CaseInsensitive);
-    return names;
+    TMain* main = MainForm();
+    if (!main)
+        return {};
+    main->SyncWordLists(listDir);
+    return main->LoadedListNames();
 }
 
 void IStartupPorts::FreeWordLists() {}
@@ -261,7 +266,7 @@ int RunQlx(int argc, char** argv)
         return ports.RunBatch(args.mid(1));
     }
     args = AbsoluteFileArgs(args);
-    QApplication app(argc, argv);
+    TGuardedApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorlex"));
     InstallQtMsgBoxResponder();
     InstallHintForm();

@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -49,6 +50,9 @@ const char* const kPostScriptFonts[] = {
 };
 
 } // namespace
+
+// The GIF button of the picture formats (an obsolete choice).
+constexpr int kPicFormatGif = 4;
 
 class TRadioGroup : public QGroupBox {
 public:
@@ -632,6 +636,16 @@ void TExportDi::Prepare(TGrid* grid)
             // No default setting yet, or one this puzzle cannot take.
         }
     }
+    const bool hideObsolete = m_host && m_host->HideObsolete();
+    if (hideObsolete) {
+        const TExportFormat selected = SelectedFormat();
+        if (selected != ExfMaestro && selected != ExfCrossdown) {
+            Formats->Button(ExfMaestro)->hide();
+            Formats->Button(ExfCrossdown)->hide();
+        }
+    }
+    auto* picFormat = Find<TRadioGroup>("PicFormat");
+    picFormat->Button(kPicFormatGif)->setVisible(!hideObsolete || picFormat->ItemIndex() == kPicFormatGif);
     UpdateButtons();
 }
 
@@ -882,7 +896,39 @@ void TExportDi::LoadSetting(const QString& name)
 void TExportDi::FileButClick()
 {
     BuildOptions();
+    if (MultipleExport) {
+        const std::optional<QString> folder =
+            m_pickFolder ? m_pickFolder(FilesSaveFolder.isEmpty() && m_host ? m_host->ExportFolder() : FilesSaveFolder)
+                         : std::nullopt;
+        if (folder && !folder->isEmpty()) {
+            FilesSaveFolder = *folder;
+            accept();
+        }
+        return;
+    }
     Exporter->ExportFileOptions(OptionStrings, QString(), QString());
+}
+
+void TExportDi::SetMultipleExport(std::function<std::optional<QString>(const QString& start)> pickFolder)
+{
+    MultipleExport = true;
+    m_pickFolder = std::move(pickFolder);
+    FileBut->setText(QStringLiteral("Exportar..."));
+    for (QWidget* w : {static_cast<QWidget*>(CopyBut), static_cast<QWidget*>(CluePropBut)})
+        w->hide();
+    for (const char* name : {"PDFHintLabel", "GridPropBut"}) {
+        if (auto* w = findChild<QWidget*>(QLatin1String(name)))
+            w->hide();
+    }
+}
+
+QString TExportDi::ExportFile(TGrid* grid, const QString& puzzleFile)
+{
+    TheGrid = grid;
+    Exporter->TheGrid = grid;
+    // The puzzle's own name with the format's extension in place of its own.
+    const QString target = QDir(FilesSaveFolder).filePath(QFileInfo(puzzleFile).fileName());
+    return Exporter->ExportFileOptions(OptionStrings, QString(), target);
 }
 
 void TExportDi::CopyButClick()

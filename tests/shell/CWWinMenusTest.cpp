@@ -797,13 +797,14 @@ TEST_F(MenusTest, MenuBarFollowsTheActiveWindow)
                 t << a->text();
         return t;
     };
-    EXPECT_EQ(titles(), (QStringList{"&Archivo", "&Ventana"}));
+    EXPECT_EQ(titles(), (QStringList{"&Archivo", "&Ventana", "&Opciones", "Ay&uda"}));
     TCWWin* cross = Open({"CAT", "A.#", "TO#"});
-    EXPECT_EQ(titles(), (QStringList{"&Archivo", "&Editar", "Grilla", "Palabras", "Pista", "&Ventana"}));
+    EXPECT_EQ(titles(),
+              (QStringList{"&Archivo", "&Editar", "Grilla", "Palabras", "Pista", "&Ventana", "&Opciones", "Ay&uda"}));
     TCWWin* sudoku = Open({"1..2", "....", "....", "...."});
     sudoku->TheGrid->MakeSudokuGrid(2, 2);
     sudoku->TheGrid->SetSudoku();
-    EXPECT_EQ(titles(), (QStringList{"&Archivo", "&Editar", "Grilla", "Palabras", "&Ventana"}));
+    EXPECT_EQ(titles(), (QStringList{"&Archivo", "&Editar", "Grilla", "Palabras", "&Ventana", "&Opciones", "Ay&uda"}));
     auto checkVisible = [](TCWWin* w) {
         w->GridMenuClick();
         return w->MenuItem(QStringLiteral("CheckSudokuMen"))->isVisible();
@@ -832,7 +833,7 @@ TEST_F(MenusTest, MenuBarFollowsTheActiveWindow)
         QApplication::processEvents();
     }
     EXPECT_TRUE(main.PuzzleWindows().isEmpty());
-    EXPECT_EQ(titles(), (QStringList{"&Archivo", "&Ventana"}));
+    EXPECT_EQ(titles(), (QStringList{"&Archivo", "&Ventana", "&Opciones", "Ay&uda"}));
 }
 
 TEST_F(MenusTest, ViewsAndTheEditViewCheck)

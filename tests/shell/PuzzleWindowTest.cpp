@@ -89,28 +89,6 @@ private:
     }
 };
 
-// The native bytes of a puzzle.
-QByteArray GridBytes(TGrid& g)
-{
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    WriteFileHeader(buf);
-    g.Fileformat = kNativeFileVersion;
-    g.Save(buf, true);
-    return bytes;
-}
-
-// The native bytes of a w × h puzzle with letters on its first row.
-QByteArray PuzzleBytes(int w, int h, const QString& letters, const QString& title = QString())
-{
-    TGrid g(h, w);
-    for (int i = 0; i < letters.size() && i < w; ++i)
-        g.PutChar(letters.mid(i, 1), g.GetSq(i + 1, 1));
-    g.TitleText = title;
-    return GridBytes(g);
-}
-
 QString FirstRow(const TGrid& g, int n)
 {
     QString s;

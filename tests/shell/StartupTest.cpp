@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
+#include "wordlists/WordList.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -84,8 +85,9 @@ protected:
         HiveTest::SetUp();
         prog = Folder("prog");
         lists = Folder("lists");
-        WriteFile(lists + "/Default.lst", "x");
-        WriteFile(lists + "/extra.LST", "x");
+        // Real (empty) lists: a file that is no list is not loaded.
+        TWordList::MakeNew(lists + "/Default.lst", QString(), -2);
+        TWordList::MakeNew(lists + "/extra.LST", QString(), -2);
         WriteFile(lists + "/Themes/Animals.txt", "x");
         WriteFile(lists + "/Themes/BlackList.txt", "x");
         WriteFile(lists + "/Themes/Birds.txt", "x");
