@@ -400,6 +400,11 @@ bool CanWriteMachineKey()
 
 uint64_t GetAvailMemory()
 {
+    return std::min(GetAvailMemoryBytes(), kMemoryCap);
+}
+
+uint64_t GetAvailMemoryBytes()
+{
     QString file;
     {
         QMutexLocker lock(&g_lock);
@@ -430,7 +435,7 @@ uint64_t GetAvailMemory()
         if (!haveAvail)
             avail = memFree;
     }
-    return std::min(avail, kMemoryCap);
+    return avail;
 }
 
 // ---- Windows ---------------------------------------------------------------

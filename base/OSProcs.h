@@ -92,6 +92,9 @@ bool CanWriteMachineKey();
 // Available physical memory in bytes, never above the memory cap.
 uint64_t GetAvailMemory();
 constexpr uint64_t kMemoryCap = 0xFFFFFFFFull;
+// Available physical memory in bytes as the system reports it (no cap): the
+// budget of work that grows with the machine, such as parallel fill workers.
+uint64_t GetAvailMemoryBytes();
 
 // ---- Windows ---------------------------------------------------------------
 

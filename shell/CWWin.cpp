@@ -17,6 +17,7 @@
 #include "platform/PainterCanvas.h"
 #include "shell/FileDialogs.h"
 #include "shell/Main.h"
+#include "wordlists/WordList.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -255,6 +256,8 @@ TCWWin::~TCWWin()
         Control->SetGrid(nullptr);
     }
     if (TheGrid) {
+        // The checker reads the window's lists: it ends while they live.
+        TheGrid->ClearBackgroundFiller(false);
         TheGrid->Destroying = true;
         TheGrid->SetDialogs(nullptr);
     }
@@ -857,19 +860,58 @@ TGridInsightOptions TCWWin::GridInsightOptions() const
     TGridInsightOptions o;
     if (!m_main)
         return o;
-    o.Enabled = m_main->S.GridInsightOptions.Enabled;
-    o.Forced = m_main->S.GridInsightOptions.Forced;
+    const TGridInsightStored& g = m_main->S.GridInsightOptions;
+    o.Enabled = g.Enabled;
+    o.Forced = g.Forced;
     o.GridSettings = m_main->S.GridInsightAutoFill;
     o.WordList = m_main->S.GridInsightList;
     o.MinScore = m_main->S.GridInsightMinScore;
+    o.DuplicateWords = g.DuplicateWords;
+    o.DuplicateSubStrings = g.DuplicateSubStrings;
+    o.Spelling = g.Spelling;
+    o.NoFit = g.NoFit;
+    o.NoIntersect = g.NoIntersect;
+    o.NoIntersects = g.NoIntersects;
+    o.FullFill = g.FullFill;
+    o.Timeout = g.Timeout;
+    o.SubStringLength = m_main->S.GridInsightSubStringLength;
+    for (size_t i = 0; i < o.Colors.size(); ++i)
+        o.Colors[i] = TColor(m_main->S.GridInsightColors[i]);
     return o;
 }
 
-TWordList* TCWWin::WordListNamed(const QString& /*name*/)
+TWordList* TCWWin::WordListNamed(const QString& name)
 {
-    // The main window keeps list names only until the fill subsystem lends
-    // its lists.
-    return nullptr;
+    if (!m_main || name.isEmpty())
+        return nullptr;
+    // Only the lists of the list folder, by their listed names.
+    QString listed;
+    for (const QString& n : m_main->WordLists) {
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            listed = n;
+    }
+    if (listed.isEmpty())
+        return nullptr;
+    const QString key = listed.toLower();
+    auto it = m_checkerLists.find(key);
+    if (it != m_checkerLists.end())
+        return it->second.get();
+    try {
+        auto list = std::make_unique<TWordList>(m_main->S.ListDir + QLatin1Char('/') + listed + QStringLiteral(".lst"));
+        TWordList* raw = list.get();
+        m_checkerLists[key] = std::move(list);
+        return raw;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+std::vector<TWordList*> TCWWin::PuzzleFillLists(const TGrid& grid)
+{
+    std::vector<TWordList*> out;
+    if (TWordList* l = WordListNamed(grid.FillSettings.BaseList))
+        out.push_back(l);
+    return out;
 }
 
 bool TCWWin::GridWindowVisible() const

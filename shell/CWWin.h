@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QPoint>
 
+#include <map>
 #include <memory>
 
 class QAction;
@@ -110,6 +111,11 @@ public:
     QString StatusText() const override;
     TGridInsightOptions GridInsightOptions() const override;
     TWordList* WordListNamed(const QString& name) override;
+    std::vector<TWordList*> PuzzleFillLists(const TGrid& grid) override;
+    std::optional<TListUsageSettings> ListUsageSettings() const override;
+    void SetListUsageSettings(const TListUsageSettings& s, bool saveDefault) override;
+    // Stores changed grid-insight choices in the program's settings.
+    static void StoreGridInsightOptions(TMain& main, const TGridInsightOptions& o);
     bool GridWindowVisible() const override;
     TDefDatClue DefDatClue() const override;
     bool ShowRecentCluesFirst() const override;
@@ -252,6 +258,10 @@ public:
     void CodeHintMenClick(QAction* Sender = nullptr);
     void CheckSudokuMenClick(QAction* Sender = nullptr);
     void VantrelMenClick(QAction* Sender = nullptr);
+    // Shows or closes the grid-insight window for this puzzle.
+    void GridInsightMenClick(QAction* Sender = nullptr);
+    // "Cambiar uso de lista...": the word-list usage dialog.
+    void ListUsageMenuClick(QAction* Sender = nullptr);
     void EditClueMenuClick(QAction* Sender = nullptr);
     void LinkMenuClick(QAction* Sender = nullptr);
     // The menu items of the paste and clue-import commands.
@@ -296,6 +306,9 @@ private:
     QWidget* m_page = nullptr;
     QLabel* m_copyrightLabel = nullptr; // made when first shown
     bool m_hidden = false;
+    // The word lists the background checker reads, opened on first use and
+    // kept while the window lives (the checker ends before they go).
+    std::map<QString, std::unique_ptr<TWordList>> m_checkerLists;
 };
 
 // The puzzle window of a grid (null for an off-screen grid).

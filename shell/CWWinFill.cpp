@@ -129,6 +129,9 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, const TAutoFillRec& Fill
     TAutoFillOptions o;
     o.RefillNumSmall = m_main->S.RefillNumSmall;
     o.RefillNumLarge = m_main->S.RefillNumLarge;
+    // The search spreads over the cores the fill settings allow.
+    o.CPUOption = ProSettings().CPUOption;
+    o.Pangram = (FillSettings.FillOpt & TAutoFillRec::FillOptPangram) != 0;
     Filler = std::make_unique<TAutoFill>(this, TFillGridDef::FromGrid(*TheGrid), SharedListWords(lists, FillSettings.MinScore), o);
     FillerState = TFillState::Filling;
     SetMenuForFill(false);

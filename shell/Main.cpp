@@ -4,6 +4,7 @@
 #include "base/OSProcs.h"
 #include "base/Random.h"
 #include "clues/ClueDatabase.h"
+#include "fill/BackgroundFiller.h"
 #include "platform/MsgBox.h"
 #include "wordlists/PatternSearch.h"
 #include "shell/CWWin.h"
@@ -60,6 +61,8 @@ TMain::TMain(QWidget* parent)
     CreateMenus();
     setAcceptDrops(true);
     InstallForeignReaders();
+    // Puzzle windows give their grids checkers of the fill subsystem.
+    SetBackgroundFillerFactory(MakeBackgroundFillerFactory());
     g_main = this;
 }
 
