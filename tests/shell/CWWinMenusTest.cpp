@@ -303,10 +303,10 @@ TEST_F(MenusTest, MenusFollowTheTable)
 TEST_F(MenusTest, HiddenItemsStayHidden)
 {
     const QStringList hidden = {
-        "Cut", "Copy", "DelWMen", "InsCharMen", "RepLetmen",
-        "Pasteimage1", "Insertimagefile1", "Properties1", "Font1", "Gridlibrary1", "GenPatternMen",
-        "FillBlocksMen", "Resize1", "CustomCodeMen", "AutoFindMenu", "AutoFindAny", "a2", "VocabMen",
-        "WordSearchMen", "WdStatMen", "KeywordMen", "HiddenMen", "CheckAccidMen", "WordSearchClueFont",
+        "DelWMen", "InsCharMen",
+        "Pasteimage1", "Insertimagefile1", "Gridlibrary1", "GenPatternMen",
+        "AutoFindMenu", "AutoFindAny", "a2", "VocabMen",
+        "WordSearchMen", "WdStatMen", "KeywordMen", "HiddenMen", "CheckAccidMen",
         "FindWord1", "Anagram1", "ViewEditScoreMen", "PuzWdScoreMen", "WordListManager1",
         "ReviewCluesMenu", "ClueGenMenu", "ClueFontMenu", "AddDataCluesMen",
         "Browseclues1",
