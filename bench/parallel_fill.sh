@@ -32,8 +32,8 @@ printf '%-14s %10s %-8s %10s %-8s %7s %8s\n' grid one_ms one all_ms all workers 
 for grid in "$GRIDS_DIR"/open5.txt "$GRIDS_DIR"/mini7.txt "$GRIDS_DIR"/us11.txt "$GRIDS_DIR"/us15b.txt \
     "$GRIDS_DIR"/us15a.txt "$ROOT"/bench/grids/*-nofill.txt; do
     [ -r "$grid" ] || continue
-    one=$("$BUILD/bench_fillgrid" "$grid" "$LIST" "$LIMIT" 1 2>/dev/null || echo "- - - - error 1")
-    all=$("$BUILD/bench_fillgrid" "$grid" "$LIST" "$LIMIT" 0 2>/dev/null || echo "- - - - error 0")
+    one=$("$BUILD/bench/bench_fillgrid" "$grid" "$LIST" "$LIMIT" 1 2>/dev/null || echo "- - - - error 1")
+    all=$("$BUILD/bench/bench_fillgrid" "$grid" "$LIST" "$LIMIT" 0 2>/dev/null || echo "- - - - error 0")
     oms=$(echo "$one" | cut -d' ' -f3) ores=$(echo "$one" | cut -d' ' -f5)
     ams=$(echo "$all" | cut -d' ' -f3) ares=$(echo "$all" | cut -d' ' -f5) aw=$(echo "$all" | cut -d' ' -f6)
     speed=$(awk -v a="$oms" -v b="$ams" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
