@@ -2,7 +2,7 @@
 // line: '#' block, '.' open, a letter fixed) from a word list given as a text
 // file (one word a line), on the given number of search threads (default
 // one; 0 = every processor). Prints one line:
-// "<grid> <words> <ms> <nodes> filled|nofill|stopped <workers>".
+// "<grid> <words> <ms> <nodes> filled|nofill|stopped <workers> <start-up ms>".
 // Usage: bench_fillgrid GRID LIST [seconds] [workers]
 
 #include "fill/AutoFill.h"
@@ -67,14 +67,16 @@ int main(int argc, char** argv)
             f.WantingQuit = fcCancel;
     });
     f.StartFilling();
+    const qint64 startMs = t.elapsed();
     bool filled = false;
     if (f.NothingToDo == TFail::FOK)
         filled = f.RunSearch() && f.WantingQuit == fcNone;
     done = true;
     watchdog.join();
     const char* result = filled ? "filled" : f.WantingQuit == fcCancel ? "stopped" : "nofill";
-    std::printf("%s %d %lld %lld %s %d\n", qPrintable(QFileInfo(args[1]).baseName()), int(words.size()),
-        static_cast<long long>(t.elapsed()), static_cast<long long>(f.Nodes.load()), result, f.LastWorkers);
+    std::printf("%s %d %lld %lld %s %d %lld\n", qPrintable(QFileInfo(args[1]).baseName()), int(words.size()),
+        static_cast<long long>(t.elapsed()), static_cast<long long>(f.Nodes.load()), result, f.LastWorkers,
+        static_cast<long long>(startMs));
     if (filled) {
         // The fill itself, row by row.
         const TFillGridDef g = TFillGridDef::FromRows(rows);
