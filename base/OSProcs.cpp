@@ -432,12 +432,16 @@ std::map<QByteArray, uint64_t> ReadMemInfo()
 
 uint64_t GetAvailMemory()
 {
+    return std::min(GetAvailMemoryBytes(), kMemoryCap);
+}
+
+uint64_t GetAvailMemoryBytes()
+{
     const std::map<QByteArray, uint64_t> info = ReadMemInfo();
     auto it = info.find("MemAvailable:");
     if (it == info.end())
         it = info.find("MemFree:");
-    const uint64_t avail = it == info.end() ? 0 : it->second;
-    return std::min(avail, kMemoryCap);
+    return it == info.end() ? 0 : it->second;
 }
 
 uint64_t GetTotalMemory()

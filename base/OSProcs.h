@@ -95,6 +95,9 @@ constexpr uint64_t kMemoryCap = 0xFFFFFFFFull;
 // Total physical memory in bytes (0 when unknown), not capped: a rule that
 // weighs a picture against it must not overflow 32 bits.
 uint64_t GetTotalMemory();
+// Available physical memory in bytes as the system reports it (no cap): the
+// budget of work that grows with the machine, such as parallel fill workers.
+uint64_t GetAvailMemoryBytes();
 
 // ---- Windows ---------------------------------------------------------------
 

@@ -503,6 +503,12 @@ public:
     // changed[(x - 1) * ymax + (y - 1)] marks a square to redraw.
     void RedrawChangedSquares(const std::vector<bool>& changed, bool full);
     const TCheckerStatusList* GridSlotStatus() const { return m_slotStatus.get(); }
+    // The checker merges the forced letters of finished sections here.
+    TCheckerStatusList* GridSlotStatus() { return m_slotStatus.get(); }
+    // The word-list usage dialog at page; stores what it holds unless
+    // cancelled (and restarts the checker when its lists changed). True
+    // unless cancelled.
+    bool ChangeListUsage(int page);
     bool FillRunning() const { return Filling || FillerState != TFillState::NoFill; }
 
     // --- grid checks and style check (GridChecks.cpp) ---

@@ -18,6 +18,7 @@
 #include "platform/PainterCanvas.h"
 #include "shell/FileDialogs.h"
 #include "shell/Main.h"
+#include "wordlists/WordList.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -259,6 +260,8 @@ TCWWin::~TCWWin()
         Control->SetGrid(nullptr);
     }
     if (TheGrid) {
+        // The checker reads the window's lists: it ends while they live.
+        TheGrid->ClearBackgroundFiller(false);
         TheGrid->Destroying = true;
         TheGrid->SetDialogs(nullptr);
     }
@@ -997,11 +1000,23 @@ TGridInsightOptions TCWWin::GridInsightOptions() const
     TGridInsightOptions o;
     if (!m_main)
         return o;
-    o.Enabled = m_main->S.GridInsightOptions.Enabled;
-    o.Forced = m_main->S.GridInsightOptions.Forced;
+    const TGridInsightStored& g = m_main->S.GridInsightOptions;
+    o.Enabled = g.Enabled;
+    o.Forced = g.Forced;
     o.GridSettings = m_main->S.GridInsightAutoFill;
     o.WordList = m_main->S.GridInsightList;
     o.MinScore = m_main->S.GridInsightMinScore;
+    o.DuplicateWords = g.DuplicateWords;
+    o.DuplicateSubStrings = g.DuplicateSubStrings;
+    o.Spelling = g.Spelling;
+    o.NoFit = g.NoFit;
+    o.NoIntersect = g.NoIntersect;
+    o.NoIntersects = g.NoIntersects;
+    o.FullFill = g.FullFill;
+    o.Timeout = g.Timeout;
+    o.SubStringLength = m_main->S.GridInsightSubStringLength;
+    for (size_t i = 0; i < o.Colors.size(); ++i)
+        o.Colors[i] = TColor(m_main->S.GridInsightColors[i]);
     return o;
 }
 
@@ -1016,6 +1031,14 @@ TWordList* TCWWin::WordListNamed(const QString& name)
 const TWordListNameList* TCWWin::OpenWordLists() const
 {
     return m_main ? &m_main->LoadedLists : nullptr;
+}
+
+std::vector<TWordList*> TCWWin::PuzzleFillLists(const TGrid& grid)
+{
+    std::vector<TWordList*> out;
+    if (TWordList* l = WordListNamed(grid.FillSettings.BaseList))
+        out.push_back(l);
+    return out;
 }
 
 bool TCWWin::GridWindowVisible() const

@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QPoint>
 
+#include <map>
 #include <memory>
 
 class QAction;
@@ -140,6 +141,11 @@ public:
     TGridInsightOptions GridInsightOptions() const override;
     TWordList* WordListNamed(const QString& name) override;
     const TWordListNameList* OpenWordLists() const override;
+    std::vector<TWordList*> PuzzleFillLists(const TGrid& grid) override;
+    std::optional<TListUsageSettings> ListUsageSettings() const override;
+    void SetListUsageSettings(const TListUsageSettings& s, bool saveDefault) override;
+    // Stores changed grid-insight choices in the program's settings.
+    static void StoreGridInsightOptions(TMain& main, const TGridInsightOptions& o);
     bool GridWindowVisible() const override;
     TDefDatClue DefDatClue() const override;
     bool ShowRecentCluesFirst() const override;
@@ -293,6 +299,10 @@ public:
     void CodeHintMenClick(QAction* Sender = nullptr);
     void CheckSudokuMenClick(QAction* Sender = nullptr);
     void VantrelMenClick(QAction* Sender = nullptr);
+    // Shows or closes the grid-insight window for this puzzle.
+    void GridInsightMenClick(QAction* Sender = nullptr);
+    // "Cambiar uso de lista...": the word-list usage dialog.
+    void ListUsageMenuClick(QAction* Sender = nullptr);
     void EditClueMenuClick(QAction* Sender = nullptr);
     void LinkMenuClick(QAction* Sender = nullptr);
     // The menu items of the paste and clue-import commands.

@@ -130,6 +130,9 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, const TAutoFillRec& Fill
     o.RefillNumSmall = m_main->S.RefillNumSmall;
     o.RefillNumLarge = m_main->S.RefillNumLarge;
     o.Randomise = m_main->RandomizedFill;
+    // The search spreads over the cores the fill settings allow.
+    o.CPUOption = ProSettings().CPUOption;
+    o.Pangram = (FillSettings.FillOpt & TAutoFillRec::FillOptPangram) != 0;
     Filler = std::make_unique<TAutoFill>(this, TFillGridDef::FromGrid(*TheGrid), SharedListWords(lists, FillSettings.MinScore), o);
     FillerState = TFillState::Filling;
     SetMenuForFill(false);

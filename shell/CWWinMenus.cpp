@@ -160,7 +160,8 @@ const TItemDef kItems[] = {
     {"WordsMenu", "Anagram1", "Anagrama...", "", NoTag, 0, nullptr},
     {"WordsMenu", "VantrelMen", "&Vantrel...", "Ctrl+W", NoTag, 0, &TCWWin::VantrelMenClick},
     {"WordsMenu", "WordsSep3", "-", "", NoTag, 0, nullptr},
-    {"WordsMenu", "ListUsageMenu", "Cambiar uso de lista...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "ListUsageMenu", "Cambiar uso de lista...", "", NoTag, 0, &TCWWin::ListUsageMenuClick},
+    {"WordsMenu", "GridInsightMen", "Análisis de la grilla...", "", NoTag, 0, &TCWWin::GridInsightMenClick},
     {"WordsMenu", "ViewEditScoreMen", "Ver/Editar palabras y puntuaciones...", "", NoTag, 0, nullptr},
     {"WordsMenu", "PuzWdScoreMen", "Cambiar puntajes de palabras en rompecabezas...", "", NoTag, 0, nullptr},
     {"WordsMenu", "WordListManager1", "Administrador de Lista de Palabras...", "", NoTag, 0, nullptr},
@@ -210,7 +211,6 @@ const char* const kHiddenItems[] = {
     "CheckAccidMen",      // statistics window, accidental words
     "FindWord1",          // word finder
     "Anagram1",           // anagram window
-    "ListUsageMenu",      // word-list usage dialog
     "ViewEditScoreMen",   // word-score dialog
     "PuzWdScoreMen",      // puzzle word scores dialog
     "WordListManager1",   // word-list manager

@@ -5,6 +5,7 @@
 #include "base/Random.h"
 #include "clues/ClueDatabase.h"
 #include "platform/CrashReport.h"
+#include "fill/BackgroundFiller.h"
 #include "platform/MsgBox.h"
 #include "wordlists/PatternSearch.h"
 #include "shell/CWWin.h"
@@ -70,6 +71,8 @@ TMain::TMain(QWidget* parent)
     });
     setAcceptDrops(true);
     InstallForeignReaders();
+    // Puzzle windows give their grids checkers of the fill subsystem.
+    SetBackgroundFillerFactory(MakeBackgroundFillerFactory());
     g_main = this;
 }
 

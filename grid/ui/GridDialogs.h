@@ -27,6 +27,8 @@ public:
     // "Prop. de cuadrados" on the cursor square and the selection.
     std::unique_ptr<TPropSquare> SquareProperties(TGrid& grid, const TSquare& cursorSq, const TPropMixed& mixed,
                                                   bool multiLetter) override;
+    // "Uso de lista de palabras", filled from data and opened at page.
+    std::optional<TListUsageData> ListUsage(TGrid& grid, const TListUsageData& data, int page) override;
 
 private:
     QPointer<QWidget> m_parent;

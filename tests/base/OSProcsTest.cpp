@@ -280,6 +280,7 @@ TEST(OSProcs, AvailableMemoryFromMeminfoWithinTheCap)
     EXPECT_EQ(GetAvailMemory(), 2000u * 1024);
     SetMemInfoFile(dir + "/big");
     EXPECT_EQ(GetAvailMemory(), kMemoryCap);
+    EXPECT_EQ(GetAvailMemoryBytes(), 32000000ull * 1024); // the uncapped figure
     SetMemInfoFile(dir + "/old");
     EXPECT_EQ(GetAvailMemory(), 1000u * 1024);
     SetMemInfoFile("/proc/meminfo");

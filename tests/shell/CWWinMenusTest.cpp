@@ -268,6 +268,7 @@ TEST_F(MenusTest, MenusFollowTheTable)
         {"Anagram1", "Anagrama...", "", 0},
         {"VantrelMen", "&Vantrel...", "Ctrl+W", 0}, Sep(),
         {"ListUsageMenu", "Cambiar uso de lista...", "", 0},
+        {"GridInsightMen", "Análisis de la grilla...", "", 0},
         {"ViewEditScoreMen", "Ver/Editar palabras y puntuaciones...", "", 0},
         {"PuzWdScoreMen", "Cambiar puntajes de palabras en rompecabezas...", "", 0},
         {"WordListManager1", "Administrador de Lista de Palabras...", "", 0},
@@ -306,7 +307,7 @@ TEST_F(MenusTest, HiddenItemsStayHidden)
         "Pasteimage1", "Insertimagefile1", "Gridlibrary1", "GenPatternMen",
         "AutoFindMenu", "AutoFindAny", "a2", "VocabMen",
         "WordSearchMen", "WdStatMen", "KeywordMen", "HiddenMen", "CheckAccidMen",
-        "FindWord1", "Anagram1", "ListUsageMenu", "ViewEditScoreMen", "PuzWdScoreMen", "WordListManager1",
+        "FindWord1", "Anagram1", "ViewEditScoreMen", "PuzWdScoreMen", "WordListManager1",
         "ReviewCluesMenu", "ClueGenMenu", "ClueFontMenu", "AddDataCluesMen",
         "Browseclues1",
     };
