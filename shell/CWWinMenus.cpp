@@ -195,7 +195,6 @@ const TItemDef kItems[] = {
 const char* const kHiddenItems[] = {
     "Cut",                // copy of the current word (clipboard copies)
     "Copy",               // copy of the current word (clipboard copies)
-    "DelWMen",            // removing a word from the default word list
     "InsCharMen",         // insert-character window
     "RepLetmen",          // replace-letters dialog
     "Pasteimage1",        // pictures on cells
