@@ -145,10 +145,10 @@ template <typename E>
 class TSet {
 public:
     static constexpr int Count = TEnumCount<E>::value;
-    static_assert(Count <= 16, "stored sets have at most 16 members");
-    using Mask = std::conditional_t<(Count <= 8), uint8_t, uint16_t>;
-    static constexpr int StoredSize = Count <= 8 ? 1 : 2;
-    static constexpr Mask FullMask = Mask((1u << Count) - 1u);
+    static_assert(Count <= 32, "sets have at most 32 members");
+    using Mask = std::conditional_t<(Count <= 8), uint8_t, std::conditional_t<(Count <= 16), uint16_t, uint32_t>>;
+    static constexpr int StoredSize = int(sizeof(Mask));
+    static constexpr Mask FullMask = Mask(Count == 32 ? ~0u : (1u << Count) - 1u);
 
     constexpr TSet() = default;
     constexpr TSet(std::initializer_list<E> members)
@@ -156,6 +156,7 @@ public:
         for (E e : members)
             m_bits = Mask(m_bits | Bit(e));
     }
+    static constexpr TSet All() { return FromMask(FullMask); }
     // Bits beyond the last member are dropped: they name no member.
     static constexpr TSet FromMask(unsigned mask)
     {
@@ -180,9 +181,8 @@ public:
     QByteArray ToBytes() const
     {
         QByteArray b(StoredSize, '\0');
-        b[0] = char(m_bits & 0xFF);
-        if constexpr (StoredSize == 2)
-            b[1] = char((m_bits >> 8) & 0xFF);
+        for (int i = 0; i < StoredSize; ++i)
+            b[i] = char((unsigned(m_bits) >> (8 * i)) & 0xFF);
         return b;
     }
     // Reads a stored set; nothing when fewer than StoredSize bytes are given.
@@ -190,9 +190,9 @@ public:
     {
         if (b.size() < StoredSize)
             return std::nullopt;
-        unsigned v = uint8_t(b[0]);
-        if constexpr (StoredSize == 2)
-            v |= unsigned(uint8_t(b[1])) << 8;
+        unsigned v = 0;
+        for (int i = 0; i < StoredSize; ++i)
+            v |= unsigned(uint8_t(b[i])) << (8 * i);
         return FromMask(v);
     }
 
@@ -358,32 +358,8 @@ enum TExportWhat : uint8_t {
 };
 constexpr int ExportWhatCount = 17;
 
-class TExportWhats {
-public:
-    constexpr TExportWhats() = default;
-    constexpr TExportWhats(std::initializer_list<TExportWhat> members)
-    {
-        for (TExportWhat w : members)
-            m_bits |= Bit(w);
-    }
-    // Bits beyond the last member name nothing and are dropped.
-    static constexpr TExportWhats FromMask(uint32_t mask)
-    {
-        TExportWhats s;
-        s.m_bits = mask & ((1u << ExportWhatCount) - 1u);
-        return s;
-    }
-    constexpr uint32_t Bits() const { return m_bits; }
-    constexpr bool Has(TExportWhat w) const { return (m_bits & Bit(w)) != 0; }
-    constexpr bool Empty() const { return m_bits == 0; }
-    constexpr void Include(TExportWhat w) { m_bits |= Bit(w); }
-    constexpr void Exclude(TExportWhat w) { m_bits &= ~Bit(w); }
-    constexpr bool operator==(const TExportWhats&) const = default;
-
-private:
-    static constexpr uint32_t Bit(TExportWhat w) { return 1u << unsigned(w); }
-    uint32_t m_bits = 0;
-};
+template <> struct TEnumCount<TExportWhat> { static constexpr int value = ExportWhatCount; };
+using TExportWhats = TSet<TExportWhat>;
 
 // The encoding of an exported text file.
 enum TExportCharset : uint8_t { ExportCharWindows = 0, ExportCharUTF8 = 1, ExportCharUnicode = 2 };

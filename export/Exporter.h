@@ -38,25 +38,8 @@ enum TExportFormat : uint8_t {
 };
 constexpr int ExportFormatCount = 12;
 
-class TExportFormatSet {
-public:
-    constexpr TExportFormatSet() = default;
-    static constexpr TExportFormatSet All() { return FromMask((1u << ExportFormatCount) - 1u); }
-    static constexpr TExportFormatSet FromMask(uint32_t m)
-    {
-        TExportFormatSet s;
-        s.m_bits = m & ((1u << ExportFormatCount) - 1u);
-        return s;
-    }
-    constexpr bool Has(TExportFormat f) const { return (m_bits >> unsigned(f)) & 1u; }
-    constexpr void Include(TExportFormat f) { m_bits |= 1u << unsigned(f); }
-    constexpr void Exclude(TExportFormat f) { m_bits &= ~(1u << unsigned(f)); }
-    constexpr uint32_t Bits() const { return m_bits; }
-    constexpr bool operator==(const TExportFormatSet&) const = default;
-
-private:
-    uint32_t m_bits = 0;
-};
+template <> struct TEnumCount<TExportFormat> { static constexpr int value = ExportFormatCount; };
+using TExportFormatSet = TSet<TExportFormat>;
 
 // Names from editable files and the dialog become file names: one that is
 // not a valid file name raises EExportError.

@@ -25,9 +25,11 @@ class QTimer;
 
 namespace qlx {
 
+class TFont;
 class TGrid;
 class TGridControl;
 class TGridDialogs;
+class TGridPropDialog;
 class TMain;
 class TAutoFill;
 class TProSettings;
@@ -62,6 +64,25 @@ public:
     void SetWindowSizes();
     // The screen zoom in percent of the puzzle's cell size.
     void SetZoom(int Z);
+    // The screen cell size of a zoom for a picture cell size (hundredths of
+    // a millimetre).
+    static int ZoomCellSize(int Z, int puzSize);
+    // The main window's zoom buttons for this window's zoom.
+    void CheckZoomButtons();
+    bool ZoomInAllowed() const;
+    bool ZoomOutAllowed() const;
+    // The vertical wheel (WheelDelta in eighths of a degree, positive away
+    // from the user): scrolls, or with Ctrl zooms. False: the event was left
+    // to others (a small delta still accumulating, or a zoom during a fill).
+    bool FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelta);
+    // The horizontal wheel (positive to the right); keysDown: a mouse
+    // button, Shift or Ctrl is held. True: the event is taken.
+    bool HorizontalWheel(bool keysDown, int WheelDelta);
+    // The scroll step of one wheel notch, in pixels.
+    int WheelStep() const;
+    // Both scroll bars to 0.
+    void ScrollToTopLeft();
+    QScrollArea* GridScrollArea() const;
 
     // The whole native file: header and body. ForBackup keeps the puzzle
     // marked as changed.
@@ -266,6 +287,31 @@ public:
     void DelCluesMenClick(QAction* Sender = nullptr);
     // The accept shortcut of a fill (Alt+S, Alt+P).
     void a1Click(QAction* Sender = nullptr);
+    // ---- view commands (CWWinView.cpp)
+    // "&Copiar" (tag 0) and "Cor&tar" (tag 1) of the current word.
+    void CopyWord(QAction* Sender = nullptr);
+    // The text that copying the word through pos puts on the clipboard.
+    static QString CopyWordText(const TGrid& g, const QPoint& pos, bool across);
+    // "&Fuente...": the grid's letter font (face, style, script).
+    void Font1Click(QAction* Sender = nullptr);
+    // "Fuente..." of a word search: the font of its clue list.
+    void WordSearchClueFontClick(QAction* Sender = nullptr);
+    void SetGridFont(const TFont& font);
+    // ---- the window's small dialogs (CWWinDialogs.cpp)
+    // "Cambiar el tamaño...": a new window with part of this grid.
+    void Resize1Click(QAction* Sender = nullptr);
+    // "S&ustituir letras...".
+    void RepLetmenClick(QAction* Sender = nullptr);
+    // "Código personalizado...".
+    void CustomCodeMenClick(QAction* Sender = nullptr);
+    // "Rellenar bloques alternos...".
+    void FillBlocksMenClick(QAction* Sender = nullptr);
+
+    // ---- grid properties (GridPropDialog.cpp): the dialog for this grid
+    // (from a label: on its "Avanzado" page) and its values into the grid.
+    void ChangeGridProperties(QObject* Sender = nullptr);
+    void Properties1Click(QAction*) { ChangeGridProperties(nullptr); }
+    void SetGridProp(TGridPropDialog& D);
     // True when the grid is outside its edit view (the user has been told).
     bool CheckEditView();
 
@@ -293,6 +339,8 @@ private:
     // after each change of the cell size.
     void UpdateCopyrightLabel();
     void SetPageMargins(int bottom);
+    // The window's size for the grid and the margin under it (bottom).
+    void FitToGrid(int bottom);
 
     TMain* m_main;
     std::unique_ptr<TGridDialogs> m_dialogs;

@@ -69,19 +69,21 @@ void TCWWin::DoPaste()
 
 void TCWWin::ImportClueMenClick()
 {
-    TOpenDialogRequest request;
-    request.title = QStringLiteral("Importar Pistas");
-    request.defaultExt = QStringLiteral("txt");
+    TOpenDialogRequest request = TextFileOpenRequest(QStringLiteral("Importar Pistas"));
     request.fileTypes = FileTypesFromFilter(QStringLiteral("Archivos de texto (*.txt)|*.txt|Todos los archivos|*.*"));
     const std::optional<TOpenDialogResult> chosen = ExecOpenDialog(this, request);
     if (!chosen || chosen->files.isEmpty())
         return;
     const QString name = chosen->files.first();
-    int preamble = 0;
-    DetectFileEncoding(name, preamble);
-    std::optional<TEncoding> encoding;
-    if (preamble == 0 && IsUTF8File(name, 40000000))
-        encoding = TEncoding::Utf8();
+    // The encoding chosen in the dialog, else the byte-order mark's, else
+    // UTF-8 when the bytes are valid UTF-8.
+    std::optional<TEncoding> encoding = CustomEncoding(*chosen);
+    if (!encoding) {
+        int preamble = 0;
+        DetectFileEncoding(name, preamble);
+        if (preamble == 0 && IsUTF8File(name, 40000000))
+            encoding = TEncoding::Utf8();
+    }
     const QString text = LoadTextFile(name, encoding, true);
     QStringList lines = text.split(u'\n');
     try {

@@ -4,6 +4,8 @@
 // (the open dialog non-native, because it carries the template box), tests
 // answer from a script. A cancelled dialog gives no value.
 
+#include "base/GeneralProcs.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -89,6 +91,15 @@ public:
 IFileDialogResponder* SetFileDialogResponder(IFileDialogResponder* responder);
 
 std::optional<TOpenDialogResult> ExecOpenDialog(QWidget* parent, const TOpenDialogRequest& request);
+
+// The text-file open dialog: the encoding box ("Codificación:") with the
+// entries of TextFileEncodings, default extension "txt".
+QStringList TextFileEncodings();
+TOpenDialogRequest TextFileOpenRequest(const QString& title);
+// The encoding of an entry of the encoding box; none for no or an unknown
+// entry (the caller then goes by the byte-order mark).
+std::optional<TEncoding> CustomEncoding(const QString& entry);
+std::optional<TEncoding> CustomEncoding(const TOpenDialogResult& result);
 std::optional<QString> ExecSaveDialog(QWidget* parent, const TSaveDialogRequest& request);
 std::optional<TTemplateDialogResult> ExecTemplateDialog(QWidget* parent, const TTemplateDialogRequest& request);
 // The typed text; a cancelled box gives the text it started with.

@@ -198,6 +198,21 @@ public:
     void CreateFillMenus();
     void UpdateFillPanel();
     QToolBar* FillPanel = nullptr;
+    // "Personalizar..." of the refill menu: the two non-stop counts.
+    void CustomizeBestMenClick();
+    void SetRefillCaptions(QMenu* refill);
+
+    // ---- zoom buttons of the tool bar (MainFileMenu.cpp)
+    QAction* ZoomIn = nullptr;
+    QAction* ZoomOut = nullptr;
+    void ZoomInClick();
+    void ZoomOutClick();
+    void SetZoomButtons(bool zoomIn, bool zoomOut);
+    // The zoom after one click of a zoom button.
+    static int ZoomStep(int zoom, bool in);
+    // The information box on saving settings in templates (owner: the main
+    // window when null).
+    void SaveTemplateHint(QWidget* owner = nullptr);
 
     // The menus of the active puzzle window stand after the File menu; none
     // without a puzzle.
@@ -283,6 +298,7 @@ protected:
 
 private:
     void ShowOpenError(const QString& fileName);
+    void ZoomBy(bool in);
     void FinishSplash();
     void CreateMenus();
     void SetOpenedCaption(TCWWin* win, const QString& name, bool ctrl, bool shift);

@@ -6,9 +6,12 @@
 
 #include "fill/FillThread.h"
 #include "shell/CWWin.h"
+#include "shell/CustomFillNumberDi.h"
+#include "base/ui/ModalDialogs.h"
 
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QSpinBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -72,6 +75,10 @@ void TMain::CreateFillMenus()
         const int code = it.code;
         connect(a, &QAction::triggered, this, [command, code] { command(code); });
     }
+    QAction* customize = AddFillItem(refill, "CustomizeBestMen", QStringLiteral("Personalizar..."));
+    connect(customize, &QAction::triggered, this, &TMain::CustomizeBestMenClick);
+    // The counts in the captions follow the settings.
+    connect(refill, &QMenu::aboutToShow, this, [this, refill] { SetRefillCaptions(refill); });
     QAction* more = FillPanel->addAction(QStringLiteral("Más"));
     more->setObjectName(QStringLiteral("RefillButton"));
     more->setMenu(refill);
@@ -79,6 +86,38 @@ void TMain::CreateFillMenus()
         tb->setPopupMode(QToolButton::InstantPopup);
     FillPanel->setVisible(false);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMain::UpdateFillPanel);
+}
+
+void TMain::SetRefillCaptions(QMenu* refill)
+{
+    struct Caption {
+        const char* name;
+        const char* pattern;
+        bool large;
+    };
+    for (const Caption& c : {Caption{"NextSmallItem", "Próximos %1 a rellenar", false},
+                             Caption{"NextLargeItem", "Próximos %1 a rellenar", true},
+                             Caption{"NextSmallBeginItem", "%1 desde el comienzo", false},
+                             Caption{"NextLargeBeginItem", "%1 desde el comienzo", true},
+                             Caption{"BestSmallItem", "%1 mejores puntuaciones", false},
+                             Caption{"BestLargeItem", "%1 mejores puntuaciones", true},
+                             Caption{"BestSmallBeginItem", "%1 mejores desde el principio", false}}) {
+        if (QAction* a = refill->findChild<QAction*>(QString::fromLatin1(c.name)))
+            a->setText(QString::fromUtf8(c.pattern).arg(c.large ? S.RefillNumLarge : S.RefillNumSmall));
+    }
+}
+
+void TMain::CustomizeBestMenClick()
+{
+    TCustomFillNumberDi d(this);
+    d.SmallNumber->setValue(S.RefillNumSmall);
+    d.LargeNumber->setValue(S.RefillNumLarge);
+    if (ExecModal(d) != QDialog::Accepted)
+        return;
+    TCustomFillNumberDi::KeepAtLeastTwo(d.SmallNumber);
+    TCustomFillNumberDi::KeepAtLeastTwo(d.LargeNumber);
+    S.RefillNumSmall = d.SmallNumber->value();
+    S.RefillNumLarge = d.LargeNumber->value();
 }
 
 void TMain::UpdateFillPanel()

@@ -4,6 +4,7 @@
 #include "base/GeneralProcs.h"
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
+#include "shell/CWWin.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -205,12 +206,15 @@ TExportDi::TExportDi(IExportHost* host, QWidget* parent) : QDialog(parent), m_ho
 
     // ---- buttons outside the pages
     auto* bottom = new QHBoxLayout;
+    GridPropBut = new QPushButton(QStringLiteral("Prop. de la grilla..."));
+    GridPropBut->setObjectName(QStringLiteral("GridPropBut"));
     CluePropBut = new QPushButton(QStringLiteral("&Prop. de la pista..."));
     CluePropBut->setObjectName(QStringLiteral("CluePropBut"));
     DefaultBut = new QPushButton(QStringLiteral("G&uardar por defecto"));
     DefaultBut->setObjectName(QStringLiteral("DefaultBut"));
     auto* closeBut = new QPushButton(QStringLiteral("Cerrar"));
     closeBut->setObjectName(QStringLiteral("CloseBut"));
+    bottom->addWidget(GridPropBut);
     bottom->addWidget(CluePropBut);
     bottom->addStretch(1);
     bottom->addWidget(DefaultBut);
@@ -228,6 +232,11 @@ TExportDi::TExportDi(IExportHost* host, QWidget* parent) : QDialog(parent), m_ho
     connect(CopyBut, &QPushButton::clicked, this, [this] { Run([this] { CopyButClick(); }); });
     connect(SaveFormat, &QPushButton::clicked, this, [this] { Run([this] { SaveFormatClick(); }); });
     connect(DefaultBut, &QPushButton::clicked, this, [this] { Run([this] { SaveDefaultClick(); }); });
+    // The grid properties of the puzzle's window (an off-screen grid has none).
+    connect(GridPropBut, &QPushButton::clicked, this, [this] {
+        if (TCWWin* w = GetGridWindow(TheGrid))
+            Run([w] { w->ChangeGridProperties(nullptr); });
+    });
     connect(CluePropBut, &QPushButton::clicked, this, [this] {
         if (TheGrid)
             Run([this] { TheGrid->ChangeClueFormats(false); });
@@ -514,6 +523,7 @@ void TExportDi::Prepare(TGrid* grid)
 {
     TheGrid = grid;
     Exporter->TheGrid = grid;
+    GridPropBut->setEnabled(GetGridWindow(grid) != nullptr);
     Find<QComboBox>("PicRes")->setEditText(QString::number(m_screenDpi));
     DisabledFormats = TExportFormatSet();
     for (int f = 0; f < ExportFormatCount; ++f)

@@ -115,6 +115,7 @@ private:
     QPushButton* CopyBut = nullptr;
     QPushButton* FileBut = nullptr;
     QPushButton* DefaultBut = nullptr;
+    QPushButton* GridPropBut = nullptr;
     QPushButton* CluePropBut = nullptr;
     QListWidget* ExportsSelectList = nullptr;
     QListWidget* ExportGroupList = nullptr;

@@ -302,10 +302,10 @@ TEST_F(MenusTest, MenusFollowTheTable)
 TEST_F(MenusTest, HiddenItemsStayHidden)
 {
     const QStringList hidden = {
-        "Cut", "Copy", "InsCharMen", "RepLetmen",
-        "Pasteimage1", "Insertimagefile1", "Properties1", "Font1", "Gridlibrary1", "GenPatternMen",
-        "FillBlocksMen", "Resize1", "CustomCodeMen", "AutoFindMenu", "AutoFindAny", "a2", "VocabMen",
-        "WordSearchMen", "WdStatMen", "KeywordMen", "HiddenMen", "CheckAccidMen", "WordSearchClueFont",
+        "InsCharMen",
+        "Pasteimage1", "Insertimagefile1", "Gridlibrary1", "GenPatternMen",
+        "AutoFindMenu", "AutoFindAny", "a2", "VocabMen",
+        "WordSearchMen", "WdStatMen", "KeywordMen", "HiddenMen", "CheckAccidMen",
         "FindWord1", "Anagram1", "ListUsageMenu", "ViewEditScoreMen", "PuzWdScoreMen", "WordListManager1",
         "ReviewCluesMenu", "ClueGenMenu", "ClueFontMenu", "AddDataCluesMen",
         "Browseclues1",
