@@ -209,6 +209,7 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
     TheGrid->SetBackgroundFillerFactory(BackgroundFillerFactory());
     m_dialogs = std::make_unique<TGridDialogs>(this);
     TheGrid->SetDialogs(m_dialogs.get());
+    TheGrid->SetEditServices(this);
     // The paste command (Ctrl+V) is an item of the window's Edit menu.
     CreateMenus();
     m_scroll = new QScrollArea;
@@ -264,6 +265,7 @@ TCWWin::~TCWWin()
         TheGrid->ClearBackgroundFiller(false);
         TheGrid->Destroying = true;
         TheGrid->SetDialogs(nullptr);
+        TheGrid->SetEditServices(nullptr);
     }
 }
 

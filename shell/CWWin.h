@@ -44,7 +44,7 @@ constexpr int UM_AFTERACTIVATE = 1612;
 constexpr int UM_ENABLEACTIVATE = 1616;
 constexpr int UM_CLEARBACKGROUNDFILLER = 1626;
 
-class TCWWin : public QMdiSubWindow, public IGridHost, public IFillHost {
+class TCWWin : public QMdiSubWindow, public IGridHost, public IFillHost, public IGridEditServices {
     Q_OBJECT
 public:
     // A window with a grid of GridW columns and GridH rows. While the main
@@ -162,6 +162,10 @@ public:
     bool RightDownToggle() const override;
     QString NoClueTxt() const override;
     TUpperCaseAnswers UppercaseAnswers() const override;
+
+    // ---- IGridEditServices (CWWinWordLists.cpp)
+    bool CheckEditView(TGrid& grid) override;
+    bool RemoveFromDefaultWordList(TGrid& grid, const QString& word) override;
 
     // ---- clipboard copies and the clue text routes (CWWinClipboard.cpp)
     // Copies the puzzle in the form of a copy item's tag (a TExportWhat):

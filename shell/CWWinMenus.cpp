@@ -194,7 +194,6 @@ const TItemDef kItems[] = {
 // here (and gives its table line a handler).
 // clang-format off
 const char* const kHiddenItems[] = {
-    "DelWMen",            // removing a word from the default word list
     "InsCharMen",         // insert-character window
     "Pasteimage1",        // pictures on cells
     "Insertimagefile1",   // pictures on cells

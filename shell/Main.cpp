@@ -7,7 +7,10 @@
 #include "platform/CrashReport.h"
 #include "fill/BackgroundFiller.h"
 #include "platform/MsgBox.h"
+#include "wordlists/ListUpdate.h"
 #include "wordlists/PatternSearch.h"
+#include "wordlists/WordListChange.h"
+#include "wordlists/ui/ListUpdateDialogs.h"
 #include "shell/CWWin.h"
 #include "shell/Recovery.h"
 #include "shell/StartupPorts.h"
@@ -140,6 +143,9 @@ void TMain::DoOnCreate(TMainStart start)
     };
     // The folders are needed by the list loading in the middle of reading.
     ReadMainSettings(*reg, senv, S);
+    // Replaced word lists are copied here; list changes show their progress.
+    SetListBackupFolder(S.ListBackupDir);
+    InstallListWindows();
     SetClueListOrder({S.ShowRecentCluesFirst, S.PunctInsensitiveClueSorting});
     reg->CloseKey();
     reg.reset();
@@ -384,6 +390,11 @@ bool TMain::QueryEndSession()
 
 void TMain::closeEvent(QCloseEvent* event)
 {
+    // Lists being rewritten on the thread pool must reach their end.
+    if (ListUpdateRunning()) {
+        event->ignore();
+        return;
+    }
     IStartupPorts& ports = m_start.ports ? *m_start.ports : DefaultStartupPorts();
     if (m_created && !SessionEnding && !ports.CloseQuery(*this)) {
         event->ignore();

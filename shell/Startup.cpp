@@ -15,10 +15,13 @@
 #include "shell/Recovery.h"
 #include "shell/Splash.h"
 #include "shell/StartLanguage.h"
+#include "wordlists/WordListChange.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QProcess>
@@ -34,10 +37,32 @@ std::atomic<bool> g_restart{false};
 
 // ---- the ports of the running program --------------------------------------
 
-int IStartupPorts::RunBatch(const QStringList&)
+int IStartupPorts::RunBatch(const QStringList& args)
 {
-    std::fputs("qlx: the batch mode (-c) is not available in this version.\n", stderr);
-    return 1;
+    QByteArray json;
+    if (args.isEmpty()) {
+        // The commands come from standard input, block by block.
+        QFile in;
+        if (in.open(stdin, QIODevice::ReadOnly))
+            json = in.readAll();
+    } else {
+        QFile f(args.first());
+        if (f.open(QIODevice::ReadOnly))
+            json = f.readAll();
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        std::fputs("Error opening json file\n", stdout);
+        return 1;
+    }
+    try {
+        RunListCommands(doc.object());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", ExceptionText(e).toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
 }
 
 void IStartupPorts::ApplyTheme(const QString&) {}

@@ -303,7 +303,7 @@ TEST_F(MenusTest, MenusFollowTheTable)
 TEST_F(MenusTest, HiddenItemsStayHidden)
 {
     const QStringList hidden = {
-        "DelWMen", "InsCharMen",
+        "InsCharMen",
         "Pasteimage1", "Insertimagefile1", "Gridlibrary1", "GenPatternMen",
         "AutoFindMenu", "AutoFindAny", "a2", "VocabMen",
         "WordSearchMen", "WdStatMen", "KeywordMen", "HiddenMen", "CheckAccidMen",
@@ -323,6 +323,22 @@ TEST_F(MenusTest, HiddenItemsStayHidden)
         EXPECT_FALSE(w->MenuItem(n)->isVisible()) << n.toStdString();
     EXPECT_TRUE(Item(w, "Undo1")->isVisible());
     EXPECT_TRUE(Item(w, "DelCluesMen")->isVisible());
+}
+
+// Removing the word at the cursor from the puzzle's default list: without
+// that list open, the user is told and the word stays in the grid.
+TEST_F(MenusTest, DeleteFromListWithoutTheDefaultListKeepsTheWord)
+{
+    TCWWin* w = Open({"SOL", "#A#", "MAR"});
+    MsgBoxes().Queue(IDCANCEL);
+    w->UpdateEditMenu();
+    ASSERT_TRUE(Item(w, "DelWMen")->isEnabled());
+    Item(w, "DelWMen")->trigger();
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(MsgBoxes().Asked()[0].text,
+              QStringLiteral("La lista de palabras predeterminada actual no existe o ha sido renombrada."));
+    EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Eliminar palabra"));
+    EXPECT_FALSE(w->TheGrid->HasChanged());
 }
 
 // ---------------------------------------------------------------- opening handlers
