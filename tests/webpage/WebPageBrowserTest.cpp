@@ -169,7 +169,9 @@ TEST_F(BrowserPages, StaticPageShowsTextsAndTheGrid)
     ASSERT_FALSE(dom.isEmpty());
     EXPECT_TRUE(dom.contains(QStringLiteral("<h1>&lt;script&gt;alert(\"t\")&lt;/script&gt; &amp; \"q\" javascript:x</h1>")))
         << dom.toStdString();
-    EXPECT_TRUE(dom.contains(QStringLiteral("&lt;img src=x onerror=alert(1)&gt; &amp; \"c\""))) << dom.toStdString();
+    // Clue lists wrap long lines at blanks.
+    EXPECT_TRUE(dom.simplified().contains(QStringLiteral("&lt;img src=x onerror=alert(1)&gt; &amp; \"c\"")))
+        << dom.toStdString();
     EXPECT_TRUE(dom.contains(QStringLiteral("A &amp; B &lt;b&gt;")));
     EXPECT_FALSE(dom.contains(QStringLiteral("<script"))) << dom.toStdString();
     ExpectNoInjection(dom);
