@@ -518,6 +518,22 @@ bool OpenURL(const QString& url, bool addTag)
     return QDesktopServices::openUrl(u);
 }
 
+bool OpenLocalPage(const QString& fileName)
+{
+    const QFileInfo fi(fileName);
+    if (fileName.isEmpty() || !fi.isFile())
+        return false;
+    const QUrl u = QUrl::fromLocalFile(fi.absoluteFilePath());
+    UrlOpener opener;
+    {
+        QMutexLocker lock(&g_lock);
+        opener = g_urlOpener;
+    }
+    if (opener)
+        return opener(u);
+    return QDesktopServices::openUrl(u);
+}
+
 UrlOpener SetUrlOpener(UrlOpener opener)
 {
     QMutexLocker lock(&g_lock);

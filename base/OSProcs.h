@@ -116,6 +116,11 @@ bool NoURLs();
 // "/?QX" (no path) or "?QX" (with a path). Returns whether it was handed on.
 bool OpenURL(const QString& url, bool addTag = false);
 
+// Opens a page that the program itself just wrote, as a local file URL,
+// through the same opener; refused (false) for anything but an existing
+// regular file.
+bool OpenLocalPage(const QString& fileName);
+
 // The address after the scheme and tag steps, or an empty URL when it would
 // be refused.
 QUrl URLToOpen(const QString& url, bool addTag);
