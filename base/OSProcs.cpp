@@ -21,6 +21,7 @@
 #include <QTemporaryFile>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -398,39 +399,56 @@ bool CanWriteMachineKey()
     return result;
 }
 
-uint64_t GetAvailMemory()
+namespace {
+
+// The values of the memory-information file in bytes, by field name.
+std::map<QByteArray, uint64_t> ReadMemInfo()
 {
     QString file;
     {
         QMutexLocker lock(&g_lock);
         file = g_memInfo;
     }
+    std::map<QByteArray, uint64_t> values;
     QFile f(file);
-    uint64_t avail = 0;
-    if (f.open(QIODevice::ReadOnly)) {
-        uint64_t memFree = 0;
-        bool haveAvail = false;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const QList<QByteArray> parts = line.simplified().split(' ');
-            if (parts.size() < 2)
-                continue;
-            bool ok = false;
-            uint64_t v = parts[1].toULongLong(&ok);
-            if (!ok)
-                continue;
-            if (parts.size() > 2 && parts[2] == "kB")
-                v *= 1024;
-            if (parts[0] == "MemAvailable:") {
-                avail = v;
-                haveAvail = true;
-            } else if (parts[0] == "MemFree:") {
-                memFree = v;
-            }
-        }
-        if (!haveAvail)
-            avail = memFree;
+    if (!f.open(QIODevice::ReadOnly))
+        return values;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() < 2)
+            continue;
+        bool ok = false;
+        uint64_t v = parts[1].toULongLong(&ok);
+        if (!ok)
+            continue;
+        if (parts.size() > 2 && parts[2] == "kB")
+            v *= 1024;
+        values[parts[0]] = v;
     }
-    return std::min(avail, kMemoryCap);
+    return values;
+}
+
+} // namespace
+
+uint64_t GetAvailMemory()
+{
+    return std::min(GetAvailMemoryBytes(), kMemoryCap);
+}
+
+uint64_t GetAvailMemoryBytes()
+{
+    const std::map<QByteArray, uint64_t> info = ReadMemInfo();
+    auto it = info.find("MemAvailable:");
+    if (it == info.end())
+        it = info.find("MemFree:");
+    return it == info.end() ? 0 : it->second;
+}
+
+uint64_t GetTotalMemory()
+{
+    const std::map<QByteArray, uint64_t> info = ReadMemInfo();
+    const auto it = info.find("MemTotal:");
+    return it == info.end() ? 0 : it->second;
 }
 
 // ---- Windows ---------------------------------------------------------------
@@ -490,6 +508,22 @@ bool OpenURL(const QString& url, bool addTag)
     const QUrl u = URLToOpen(url, addTag);
     if (u.isEmpty())
         return false;
+    UrlOpener opener;
+    {
+        QMutexLocker lock(&g_lock);
+        opener = g_urlOpener;
+    }
+    if (opener)
+        return opener(u);
+    return QDesktopServices::openUrl(u);
+}
+
+bool OpenLocalPage(const QString& fileName)
+{
+    const QFileInfo fi(fileName);
+    if (fileName.isEmpty() || !fi.isFile())
+        return false;
+    const QUrl u = QUrl::fromLocalFile(fi.absoluteFilePath());
     UrlOpener opener;
     {
         QMutexLocker lock(&g_lock);

@@ -92,6 +92,12 @@ bool CanWriteMachineKey();
 // Available physical memory in bytes, never above the memory cap.
 uint64_t GetAvailMemory();
 constexpr uint64_t kMemoryCap = 0xFFFFFFFFull;
+// Total physical memory in bytes (0 when unknown), not capped: a rule that
+// weighs a picture against it must not overflow 32 bits.
+uint64_t GetTotalMemory();
+// Available physical memory in bytes as the system reports it (no cap): the
+// budget of work that grows with the machine, such as parallel fill workers.
+uint64_t GetAvailMemoryBytes();
 
 // ---- Windows ---------------------------------------------------------------
 
@@ -109,6 +115,11 @@ bool NoURLs();
 // every other scheme are refused. With addTag an address without a query gets
 // "/?QX" (no path) or "?QX" (with a path). Returns whether it was handed on.
 bool OpenURL(const QString& url, bool addTag = false);
+
+// Opens a page that the program itself just wrote, as a local file URL,
+// through the same opener; refused (false) for anything but an existing
+// regular file.
+bool OpenLocalPage(const QString& fileName);
 
 // The address after the scheme and tag steps, or an empty URL when it would
 // be refused.

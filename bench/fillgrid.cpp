@@ -1,8 +1,9 @@
 // Time and nodes to the first fill of a grid given as a text file (one row a
 // line: '#' block, '.' open, a letter fixed) from a word list given as a text
-// file (one word a line), single-threaded. Prints one line:
-// "<grid> <words> <ms> <nodes> filled|nofill|stopped".
-// Usage: bench_fillgrid GRID LIST [seconds]
+// file (one word a line), on the given number of search threads (default
+// one; 0 = every processor). Prints one line:
+// "<grid> <words> <ms> <nodes> filled|nofill|stopped <workers> <start-up ms>".
+// Usage: bench_fillgrid GRID LIST [seconds] [workers]
 
 #include "fill/AutoFill.h"
 
@@ -41,18 +42,20 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: bench_fillgrid GRID LIST [seconds]\n");
+        std::fprintf(stderr, "usage: bench_fillgrid GRID LIST [seconds] [workers]\n");
         return 2;
     }
     const QStringList rows = ReadLines(args[1]);
     const QStringList words = ReadLines(args[2]);
     const int limit = args.size() > 3 ? args[3].toInt() : 60;
+    const int workers = args.size() > 4 ? args[4].toInt() : 1;
     if (rows.isEmpty() || words.isEmpty()) {
         std::fprintf(stderr, "cannot read the grid or the list\n");
         return 2;
     }
     TAutoFillOptions o;
     o.Silent = true;
+    o.CPUOption = workers == 0 ? -1 : workers;
     TAutoFill f(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
     QElapsedTimer t;
     t.start();
@@ -64,14 +67,16 @@ int main(int argc, char** argv)
             f.WantingQuit = fcCancel;
     });
     f.StartFilling();
+    const qint64 startMs = t.elapsed();
     bool filled = false;
     if (f.NothingToDo == TFail::FOK)
         filled = f.RunSearch() && f.WantingQuit == fcNone;
     done = true;
     watchdog.join();
     const char* result = filled ? "filled" : f.WantingQuit == fcCancel ? "stopped" : "nofill";
-    std::printf("%s %d %lld %lld %s\n", qPrintable(QFileInfo(args[1]).baseName()), int(words.size()),
-        static_cast<long long>(t.elapsed()), static_cast<long long>(f.Nodes.load()), result);
+    std::printf("%s %d %lld %lld %s %d %lld\n", qPrintable(QFileInfo(args[1]).baseName()), int(words.size()),
+        static_cast<long long>(t.elapsed()), static_cast<long long>(f.Nodes.load()), result, f.LastWorkers,
+        static_cast<long long>(startMs));
     if (filled) {
         // The fill itself, row by row.
         const TFillGridDef g = TFillGridDef::FromRows(rows);

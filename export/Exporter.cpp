@@ -14,7 +14,13 @@
 #include "export/Printout.h"
 #include "grid/Grid.h"
 #include "gridio/ClueLists.h"
+#include "gridio/GridRender.h"
 #include "gridio/PlainText.h"
+#include "base/Language.h"
+#include "platform/Locale.h"
+#include "platform/MetafilePlayer.h"
+#include "platform/PainterCanvas.h"
+#include "platform/WmfCanvas.h"
 #include "platform/MsgBox.h"
 
 #include <QBuffer>
@@ -22,10 +28,20 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QDate>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <memory>
 
 namespace qlx {
 
@@ -114,9 +130,8 @@ TExportWhats ExportFormatWhatMask(TExportFormat f)
 {
     switch (f) {
     case ExfRichText:
-        // The grid pictures of the RTF document wait for the picture
-        // renderers; the lists are offered.
-        return Whats({ExpClues, ExpFillIn, ExpAnswers, ExpCitations, ExpSearchWords});
+        return Whats({ExpPuzzle, ExpSolution, ExpNumSolution, ExpClues, ExpFillIn, ExpAnswers, ExpCitations,
+                      ExpLetterGrid, ExpLetterGridSol, ExpKeyWordGrid, ExpKeyWordgridSol, ExpSearchWords});
     case ExfPlainTExt:
         return Whats({ExpPuzzle, ExpSolution, ExpClues, ExpFillIn, ExpAnswers, ExpCitations, ExpLetterGridSol,
                       ExpWordList, ExpSearchWords, ExpInfo});
@@ -141,7 +156,8 @@ bool ExportFormatTakesSeveral(TExportFormat f)
 
 bool ExportFormatBuilt(TExportFormat f)
 {
-    return f == ExfRichText || f == ExfPlainTExt || f == ExfPDFPrint || f == ExfXML || f == ExfAcross || f == ExfIPuz;
+    return f == ExfRichText || f == ExfPlainTExt || f == ExfPDFPrint || f == ExfXML || f == ExfAcross || f == ExfIPuz
+        || f == ExfPicture || f == ExfMetafile || f == ExfEPS || f == ExfPDF;
 }
 
 QString ExportFormatFilter(TExportFormat f)
@@ -324,6 +340,18 @@ void TExporter::ExportFormat(TExportFormat format, const QStringList& options, c
         return;
     case ExfXML:
         ExportXML(options, fileName);
+        return;
+    case ExfPicture:
+        ExportPicture(options, fileName);
+        return;
+    case ExfMetafile:
+        ExportMetafile(options, fileName);
+        return;
+    case ExfEPS:
+        ExportEPS(options, fileName);
+        return;
+    case ExfPDF:
+        ExportPDF(options, fileName);
         return;
     case ExfAcross:
         ExportAcross(*TheGrid, options, fileName);
@@ -546,6 +574,231 @@ void TExporter::ExportPDFPrint(const QStringList& options, const QString& fileNa
     TPrintout printout(m_host ? m_host->PrintHost() : nullptr);
     printout.Opts = &po;
     printout.WritePDF(g, fileName);
+}
+
+namespace {
+
+// Pixels per metre of a resolution in dots per inch.
+int PixelsPerMetre(int dpi) { return int(std::lround(dpi * 39.370079)); }
+
+QByteArray EncodeImage(const QImage& image, const char* format, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format, quality))
+        throw EExportError(kCannotWrite);
+    return bytes;
+}
+
+// The JFIF density: unit 1 (dots per inch) and the resolution twice,
+// big-endian, when the marker lies in the first 50 bytes.
+void SetJPEGResolution(QByteArray& bytes, int dpi)
+{
+    const qsizetype at = bytes.left(50).indexOf(QByteArray("JFIF\0", 5));
+    if (at < 0 || at + 12 > bytes.size())
+        return;
+    bytes[at + 7] = 1;
+    bytes[at + 8] = char((dpi >> 8) & 0xFF);
+    bytes[at + 9] = char(dpi & 0xFF);
+    bytes[at + 10] = char((dpi >> 8) & 0xFF);
+    bytes[at + 11] = char(dpi & 0xFF);
+}
+
+// The horizontal and vertical resolution fields of a bitmap file's header.
+void SetBitmapResolution(QByteArray& bytes, int dpi)
+{
+    if (bytes.size() < 46)
+        return;
+    const int ppm = PixelsPerMetre(dpi);
+    for (int at : {38, 42})
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((ppm >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+void TExporter::ExportPicture(const QStringList& options, const QString& fileName)
+{
+    TGrid& g = *TheGrid;
+    const TExportWhat what = OptionsToWhat(options);
+    const int res = std::max(1, OptionValue(options, QStringLiteral("PicRes")).toInt());
+    const int pix = OptionBool(options, QStringLiteral("PicTargetPix"))
+        ? OptionValue(options, QStringLiteral("PicSizePixels")).toInt()
+        : -1;
+    const bool anti = OptionBool(options, QStringLiteral("PicAntiAlias"));
+    int depth = std::clamp(GetValueDef(options, QStringLiteral("PicColors"), QStringLiteral("3")).toInt(), 0, 3);
+    if (fileName.isEmpty()) {
+        auto clip = std::make_unique<QMimeData>();
+        if (g.CopyBitmap(*clip, what, res, pix, anti, TColorDepth(depth)))
+            QGuiApplication::clipboard()->setMimeData(clip.release());
+        return;
+    }
+    const QString ext = QFileInfo(fileName).suffix().toUpper();
+    if (ext == QLatin1String("GIF") && depth == 3)
+        depth = 2;
+    if (ext == QLatin1String("TIF")) {
+        if (depth == 0)
+            depth = 1;
+        else if (depth == 2)
+            depth = 3;
+    }
+    QImage image = g.GetBitmap(what, res, pix, anti, TColorDepth(depth));
+    QByteArray bytes;
+    if (ext == QLatin1String("PNG")) {
+        image.setDotsPerMeterX(PixelsPerMetre(res));
+        image.setDotsPerMeterY(PixelsPerMetre(res));
+        bytes = EncodeImage(image, "PNG");
+    } else if (ext == QLatin1String("JPG")) {
+        bytes = EncodeImage(image.convertToFormat(QImage::Format_RGB888), "JPG");
+        SetJPEGResolution(bytes, res);
+    } else if (ext == QLatin1String("TIF") || ext == QLatin1String("GIF") || ext == QLatin1String("WEBP")) {
+        image.setDotsPerMeterX(PixelsPerMetre(res));
+        image.setDotsPerMeterY(PixelsPerMetre(res));
+        bytes = EncodeImage(image, ext == QLatin1String("TIF") ? "TIFF" : ext.toLatin1().constData(),
+                            ext == QLatin1String("WEBP") ? 80 : -1);
+    } else {
+        bytes = EncodeImage(image, "BMP");
+        SetBitmapResolution(bytes, res);
+    }
+    WriteExportFile(fileName, bytes);
+}
+
+void TExporter::ExportMetafile(const QStringList& options, const QString& fileName)
+{
+    TGrid& g = *TheGrid;
+    const TExportWhat what = OptionsToWhat(options);
+    struct Lines {
+        TGrid& g;
+        ~Lines() { g.UseLines = false; }
+    } lines{g};
+    g.UseLines = OptionBool(options, QStringLiteral("MetaUseLines"));
+    if (fileName.isEmpty()) {
+        auto clip = std::make_unique<QMimeData>();
+        if (what >= ExpLetterGrid && what <= ExpKeyWordgridSol) {
+            // The separate grid always draws its lines on the clipboard.
+            TPictureSource source = PictureSource(g, what);
+            source.grid->UseLines = true;
+            source.grid->CopyMetafile(*clip, source.what);
+        } else {
+            g.CopyMetafile(*clip, what);
+        }
+        QGuiApplication::clipboard()->setMimeData(clip.release());
+        return;
+    }
+    if (QFileInfo(fileName).suffix().toUpper() == QLatin1String("EMF")) {
+        WriteExportFile(fileName, g.GetMetaFile(what).Bytes);
+        return;
+    }
+    const TOldMetaFile old = g.GetOldMetaFile(what);
+    WriteExportFile(fileName, WmfCanvas::PlaceableHeader(old.XExt, old.YExt, 2540) + old.Bits);
+}
+
+// General EPS: the picture's PDF turned into EPS by the PostScript
+// interpreter (run with an argument list, in its safe mode), with our own
+// title, creator and date comments in its header.
+QByteArray TExporter::AdvancedEPSText(const QStringList& options)
+{
+    const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
+    if (gs.isEmpty())
+        throw EExportError(QStringLiteral("Falta el conversor de PostScript (gs)"));
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw EExportError(kCannotWrite);
+    const QString pdf = work.filePath(QStringLiteral("picture.pdf"));
+    const QString eps = work.filePath(QStringLiteral("picture.eps"));
+    ExportPDF(options, pdf);
+    QProcess run;
+    run.start(gs, {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+                   QStringLiteral("-sDEVICE=eps2write"), QStringLiteral("-sOutputFile=") + eps, pdf});
+    if (!run.waitForFinished(120000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+        run.kill();
+        throw EExportError(kCannotWrite);
+    }
+    QFile made(eps);
+    if (!made.open(QIODevice::ReadOnly))
+        throw EExportError(kCannotWrite);
+    // Only the header comments are edited: the body may hold binary data.
+    const QByteArray all = made.readAll();
+    qsizetype end = all.indexOf("%%EndComments");
+    if (end < 0)
+        end = 0;
+    QList<QByteArray> lines = all.left(end).split('\n');
+    for (QByteArray& l : lines)
+        if (l.endsWith('\r'))
+            l.chop(1);
+    // The converter's own comments give way to ours, after the first line.
+    for (qsizetype i = lines.size() - 1; i >= 1; --i)
+        if (lines[i].startsWith("%%Creator:") || lines[i].startsWith("%%Title:") || lines[i].startsWith("%%CreationDate:"))
+            lines.removeAt(i);
+    QList<QByteArray> ours;
+    const QString title = TheGrid->TitleText.simplified();
+    if (!title.isEmpty())
+        ours << StringToCharset(QStringLiteral("%%Title: ") + title, 0);
+    ours << StringToCharset(QStringLiteral("%%Creator: ") + LanguageSettings().ProgNameRoot + QStringLiteral(" 11"), 0);
+    ours << StringToCharset(QStringLiteral("%%CreationDate: ")
+                                + UserLocale().toString(QDate::currentDate(), QLocale::ShortFormat),
+                            0);
+    for (qsizetype i = 0; i < ours.size(); ++i)
+        lines.insert(std::min<qsizetype>(1 + i, lines.size()), ours[i]);
+    return lines.join("\n") + all.mid(end);
+}
+
+void TExporter::ExportEPS(const QStringList& options, const QString& fileName)
+{
+    TGrid& g = *TheGrid;
+    const TExportWhat what = OptionsToWhat(options);
+    const QByteArray text = OptionBool(options, QStringLiteral("EPSAdvancedPS"))
+        ? AdvancedEPSText(options)
+        : g.EPSText(what, QString(), OptionValue(options, QStringLiteral("EPSFont")));
+    if (!OptionBool(options, QStringLiteral("EPSIncTiffPrev"))) {
+        WriteExportFile(fileName, text);
+        return;
+    }
+    // A preview at 72 dots per inch after the PostScript, found through the
+    // binary header in front.
+    const QImage preview = g.GetBitmap(what, 72, -1, false, TColorDepth::cd24bit);
+    QImage tiff = preview;
+    tiff.setDotsPerMeterX(PixelsPerMetre(72));
+    tiff.setDotsPerMeterY(PixelsPerMetre(72));
+    const QByteArray tiffBytes = EncodeImage(tiff, "TIFF");
+    QByteArray header;
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            header.append(char((v >> (8 * i)) & 0xFF));
+    };
+    put(0xC6D3D0C5u, 4);
+    put(30, 4);
+    put(uint32_t(text.size()), 4);
+    put(0, 4);
+    put(0, 4);
+    put(30 + uint32_t(text.size()), 4);
+    put(uint32_t(tiffBytes.size()), 4);
+    put(0xFFFF, 2);
+    WriteExportFile(fileName, header + text + tiffBytes);
+}
+
+void TExporter::ExportPDF(const QStringList& options, const QString& fileName)
+{
+    TGrid& g = *TheGrid;
+    const TExportWhat what = OptionsToWhat(options);
+    const TEmfPicture pic = g.GetMetaFile(what);
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        pdf.setTitle(g.TitleText);
+        pdf.setCreator(LanguageSettings().ProgNameRoot + QStringLiteral(" 11"));
+        pdf.setResolution(2540);
+        // One page of the picture's own size, the picture at its origin.
+        pdf.setPageSize(QPageSize(QSizeF(pic.SizeHmm.cx / 100.0, pic.SizeHmm.cy / 100.0), QPageSize::Millimeter));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        PainterCanvas canvas(&pdf);
+        const TRect page(0, 0, pic.SizeHmm.cx, pic.SizeHmm.cy);
+        MetafilePlayer::Play(pic.Bytes, canvas, &page);
+    }
+    WriteExportFile(fileName, bytes);
 }
 
 void TExporter::ExportXML(const QStringList& options, const QString& fileName)

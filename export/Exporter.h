@@ -71,6 +71,9 @@ public:
     virtual QString ExportFolder() const { return {}; }
     virtual void SetExportFolder(const QString&) {}
     virtual bool ExportSameFolder() const { return false; }
+    // "Ocultar opciones obsoletas": formats and picture types kept only for
+    // old settings are not offered unless already chosen.
+    virtual bool HideObsolete() const { return false; }
     // The folder of saved settings and groups (with a trailing "/").
     virtual QString ExportFormatDir() const = 0;
     // The name of the default export setting.
@@ -123,6 +126,13 @@ public:
     void ExportText(const QStringList& options, const QString& fileName);
     void ExportPDFPrint(const QStringList& options, const QString& fileName);
     void ExportXML(const QStringList& options, const QString& fileName);
+    // The grid pictures: bitmap files (or the clipboard without a file
+    // name), metafiles, basic EPS and the picture as a one-page PDF.
+    void ExportPicture(const QStringList& options, const QString& fileName);
+    void ExportMetafile(const QStringList& options, const QString& fileName);
+    void ExportEPS(const QStringList& options, const QString& fileName);
+    void ExportPDF(const QStringList& options, const QString& fileName);
+    QByteArray AdvancedEPSText(const QStringList& options);
 
     // ---- saved settings and groups (ExportSettings.cpp)
     QString ExportFileFileName(const QString& name) const;

@@ -1,6 +1,7 @@
 #include "fill/AutoFill.h"
 
 #include "base/Exceptions.h"
+#include "base/OSProcs.h"
 #include "fill/LetterMatcher.h"
 #include "grid/Grid.h"
 #include "platform/Synchronize.h"
@@ -11,6 +12,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -423,6 +425,7 @@ void TAutoFill::StartFilling()
         if (s.Words.NumFound == 0) {
             NothingToDo = TFail::FNoFit;
             EndFillingCell = s.Cells.front();
+            FailedSlot = int(&s - FData->Slots.data());
             return;
         }
     }
@@ -439,8 +442,8 @@ void TAutoFill::StartFilling()
         });
         std::rotate(FData->FindOrder.begin(), best, best + 1);
     }
-    m_failConf.assign(size_t(NumToFill) + 1, TDepthSet{});
-    for (TDepthSet& d : m_failConf)
+    FData->FailConf.assign(size_t(NumToFill) + 1, TDepthSet{});
+    for (TDepthSet& d : FData->FailConf)
         d.Resize(NumToFill);
 }
 
@@ -472,6 +475,8 @@ bool TAutoFill::ConsistencyPass()
                 if (FilterWordArray(*s.Finder, pat, s.Words) == 0) {
                     EndFillingCell = s.Cells.front();
                     NothingToDo = TFail::FNoFit;
+                    FailedSlot = si;
+                    FailedOnCrossings = true;
                     return false;
                 }
                 s.Words.WordPs.resize(size_t(s.Words.NumFound));
@@ -564,26 +569,280 @@ void TAutoFill::Execute()
     }
 }
 
+// ---- parallel search ------------------------------------------------------
+
+int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors, bool batteryBelow20)
+{
+    if (pangram)
+        return 1;
+    int n;
+    if (cpuOption == -2) {
+        if (numToFill < 6 || batteryBelow20)
+            n = 1;
+        else {
+            n = std::max(1, processors - 1);
+            if (processors >= 6)
+                n = std::min(n, 8);
+        }
+    } else if (cpuOption == -1) {
+        n = std::max(1, processors);
+    } else {
+        n = cpuOption < 1 ? 1 : cpuOption;
+    }
+    return numToFill < 4 ? 1 : n;
+}
+
+int MemoryLimitedWorkers(int n, uint64_t available, uint64_t cloneBytes)
+{
+    const uint64_t each = cloneBytes + 1000000u;
+    const uint64_t fit = available / each;
+    return int(std::max<uint64_t>(1, std::min<uint64_t>(uint64_t(std::max(1, n)), fit)));
+}
+
+int CandidateLimitedWorkers(int n, const TWordArray& first)
+{
+    return first.MightHaveMore ? n : std::max(1, std::min(n, first.NumFound));
+}
+
+uint64_t TFillThreadData::MemoryBytes() const
+{
+    uint64_t n = sizeof(*this) + CurrentGrid.capacity() + FindOrder.capacity() * sizeof(int);
+    auto depthBytes = [](const TDepthSet&) { return uint64_t(sizeof(TDepthSet)) + 16; };
+    for (const TWordSlot& s : Slots) {
+        n += sizeof(TWordSlot) + s.Cells.capacity() * sizeof(int) + s.OrigIntersects.capacity() * sizeof(TSlotCross)
+            + s.Words.WordPs.capacity() * sizeof(uint32_t) + s.InterSct.capacity() * sizeof(int)
+            + s.FailedLets.capacity() * sizeof(std::array<uint8_t, 128>) + depthBytes(s.Expl);
+    }
+    for (const TTrailItem& t : Trail)
+        n += sizeof(TTrailItem) + t.Words.WordPs.capacity() * sizeof(uint32_t);
+    n += FailConf.capacity() * (sizeof(TDepthSet) + 16);
+    return n;
+}
+
+int TAutoFill::WorkerCount() const
+{
+    return qlx::WorkerCount(NumToFill, m_opts.Pangram, m_opts.CPUOption, QThread::idealThreadCount(), IsBatteryBelow(20));
+}
+
 bool TAutoFill::RunSearch()
 {
     m_lastDraw = TickMs();
     FData->Trail.clear();
-    return Search(0);
+    FData->ThreadIndex = 0;
+    FData->ThreadNum = 1;
+    m_active = FData.get();
+    m_markUsed = true;
+    m_workers.clear();
+    m_rootOrder.clear();
+    IsPausing = 0;
+
+    int n = WorkerCount();
+    n = CandidateLimitedWorkers(n, FData->Slots[size_t(FData->FindOrder[0])].Words);
+    std::unique_ptr<TFillThreadData> firstClone;
+    if (n > 1) {
+        // Memory decides: each worker needs a copy of the search data.
+        firstClone = FData->Clone();
+        firstClone->ThreadIndex = 1;
+        n = MemoryLimitedWorkers(n, GetAvailMemoryBytes(), firstClone->MemoryBytes());
+        if (n == 1)
+            firstClone.reset();
+    }
+    LastWorkers = std::max(1, n);
+    if (n <= 1) {
+        SetThreadPowerThrottling(false);
+        return Search(*FData, 0);
+    }
+
+    // The order of the first slot's candidates is fixed once, before the
+    // workers start, so that dealing by position gives each candidate to
+    // exactly one worker.
+    {
+        const TWordSlot& s = FData->Slots[size_t(FData->FindOrder[0])];
+        const TAutoWordList& list = *s.Finder;
+        m_rootOrder.assign(s.Words.WordPs.begin(), s.Words.WordPs.begin() + s.Words.NumFound);
+        std::stable_sort(m_rootOrder.begin(), m_rootOrder.end(),
+            [&](uint32_t a, uint32_t b) { return list.Score(int(a)) > list.Score(int(b)); });
+    }
+    m_markUsed = false;
+    FData->InUse.assign(size_t(kMaxFillWordLen) + 1, {});
+    for (int len = 0; len <= kMaxFillWordLen; ++len) {
+        if (Wds[size_t(len)])
+            FData->InUse[size_t(len)].assign(size_t(Wds[size_t(len)]->Count), 0);
+    }
+    FData->ThreadNum = n;
+    firstClone->ThreadNum = n;
+    firstClone->InUse = FData->InUse;
+    std::vector<std::unique_ptr<TFillThreadData>> clones;
+    clones.push_back(std::move(firstClone));
+    for (int i = 2; i < n; ++i) {
+        clones.push_back(FData->Clone());
+        clones.back()->ThreadIndex = i;
+        clones.back()->ThreadNum = n;
+    }
+    m_workers.push_back(std::make_unique<TParallelFill>(this, FData.get(), nullptr));
+    for (auto& c : clones) {
+        TFillThreadData* raw = c.get();
+        m_workers.push_back(std::make_unique<TParallelFill>(this, raw, std::move(c)));
+    }
+    for (auto& w : m_workers)
+        w->Start();
+    bool result = false;
+    for (auto& w : m_workers) {
+        w->Join();
+        result = result || w->Results;
+    }
+    if (result) {
+        // 2 only served to stop the other workers after an accepted fill.
+        int two = fcCancel;
+        WantingQuit.compare_exchange_strong(two, fcNone);
+    }
+    // The data of the fill shown stays as the engine's data.
+    TFillThreadData* active = ActiveData();
+    for (auto& w : m_workers) {
+        if (w->Data == active && w->OwnedData) {
+            FData.swap(w->OwnedData);
+            break;
+        }
+    }
+    m_workers.clear();
+    m_rootOrder.clear();
+    m_markUsed = true;
+    m_active = FData.get();
+    FData->InUse.clear();
+    FData->ThreadIndex = 0;
+    FData->ThreadNum = 1;
+    return result;
 }
 
-int TAutoFill::DepthHolding(const TAutoWordList* list, int32_t rec, int below) const
+bool TAutoFill::PauseThread(TFillThreadData& d)
+{
+    TWorkerSync& s = m_workers[size_t(d.ThreadIndex)]->Sync;
+    const uint64_t token = s.Sync.BeginPause();
+    s.Paused.Set();
+    s.Sync.WaitResume(token);
+    s.Paused.Reset();
+    return WantingQuit.load() == fcNone;
+}
+
+std::vector<bool> TAutoFill::WorkersWaiting() const
+{
+    std::vector<bool> out;
+    for (const auto& w : m_workers)
+        out.push_back(w->Sync.Paused.IsSet());
+    return out;
+}
+
+void TAutoFill::RestartAllThreads()
+{
+    for (auto& w : m_workers) {
+        if (!w->Sync.Finishing.load(std::memory_order_acquire))
+            w->Sync.Sync.Resume();
+    }
+}
+
+bool TAutoFill::TakeActiveRole(TFillThreadData& d)
+{
+    for (;;) {
+        int expected = 0;
+        if (IsPausing.compare_exchange_strong(expected, 1))
+            break;
+        // Another worker shows a fill: offer this one once it lets go.
+        if (!PauseThread(d))
+            return false;
+    }
+    for (auto& w : m_workers) {
+        if (w->Data != &d)
+            w->Sync.Paused.Wait();
+    }
+    IsPausing = 0;
+    if (ActiveData() != &d) {
+        ActiveData()->IsActive = false;
+        d.IsActive = true;
+        m_active = &d;
+        d.LastFailNum = NumToFill - 1;
+    }
+    return WantingQuit.load() == fcNone;
+}
+
+void TAutoFill::HandOverActive(TParallelFill& me)
+{
+    int expected = 0;
+    if (!IsPausing.compare_exchange_strong(expected, 1))
+        return; // another worker holds the flag and takes over
+    for (auto& w : m_workers) {
+        if (w.get() != &me && !w->Sync.Finishing.load(std::memory_order_acquire))
+            w->Sync.Paused.Wait();
+    }
+    IsPausing = 0;
+    if (WantingQuit.load() != fcNone)
+        return;
+    for (auto& w : m_workers) {
+        if (w.get() == &me || w->Sync.Finishing.load(std::memory_order_acquire))
+            continue;
+        me.Data->IsActive = false;
+        w->Data->IsActive = true;
+        m_active = w->Data;
+        if (!m_opts.Silent)
+            FlushDraw(true);
+        break;
+    }
+    // Every worker that still runs goes on; when none runs, the search ends.
+    RestartAllThreads();
+}
+
+TParallelFill::TParallelFill(TAutoFill* owner, TFillThreadData* data, std::unique_ptr<TFillThreadData> owned)
+    : Filler(owner), Data(data), OwnedData(std::move(owned))
+{
+}
+
+TParallelFill::~TParallelFill() { Join(); }
+
+void TParallelFill::Start()
+{
+    m_thread = std::thread([this] { Execute(); });
+}
+
+void TParallelFill::Join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void TParallelFill::Execute()
+{
+    TAutoFill& f = *Filler;
+    try {
+        Results = f.Search(*Data, 0);
+    } catch (...) {
+        // The worker ends; the others are stopped so the fill ends too.
+        f.WantingQuit = fcCancel;
+        Results = false;
+    }
+    if (Results) {
+        // An accepted fill: the other workers end.
+        int none = fcNone;
+        f.WantingQuit.compare_exchange_strong(none, fcCancel);
+    }
+    Sync.Finishing.store(true, std::memory_order_release);
+    Sync.Paused.Set();
+    if (!Results && f.WantingQuit.load() == fcNone && f.IsPausing.load() == 0 && f.ActiveData() == Data)
+        f.HandOverActive(*this);
+    if (f.WantingQuit.load() != fcNone)
+        f.RestartAllThreads();
+}
+
+int TAutoFill::DepthHolding(const TFillThreadData& data, const TAutoWordList* list, int32_t rec, int below) const
 {
     for (int d = 0; d < below; ++d) {
-        const TWordSlot& s = FData->Slots[size_t(FData->FindOrder[size_t(d)])];
+        const TWordSlot& s = data.Slots[size_t(data.FindOrder[size_t(d)])];
         if (s.Finder == list && s.WordP == rec)
             return d;
     }
     return -1;
 }
 
-void TAutoFill::ChooseNextSlot(int level)
+void TAutoFill::ChooseNextSlot(TFillThreadData& d, int level)
 {
-    TFillThreadData& d = *FData;
     int best = -1;
     int64_t bestScore = 0;
     for (int k = level + 1; k < NumToFill; ++k) {
@@ -599,10 +858,10 @@ void TAutoFill::ChooseNextSlot(int level)
         std::swap(d.FindOrder[size_t(level + 1)], d.FindOrder[size_t(best)]);
 }
 
-void TAutoFill::PlaceWord(int level)
+void TAutoFill::PlaceWord(TFillThreadData& d, int level)
 {
     (void)level;
-    if (!m_opts.Silent)
+    if (!m_opts.Silent && ActiveData() == &d)
         FlushDraw(false);
 }
 
@@ -611,7 +870,7 @@ std::vector<std::pair<int, QString>> TAutoFill::CurrentLetters() const
     std::vector<std::pair<int, QString>> out;
     out.reserve(FillCells.size());
     for (int c : FillCells) {
-        const uint8_t code = FData->CurrentGrid[size_t(c)];
+        const uint8_t code = ActiveData()->CurrentGrid[size_t(c)];
         out.push_back({ c, code == kOpenCode || code == 0 ? QString() : QString(QChar(Alph.Char(code))) });
     }
     return out;
@@ -630,12 +889,11 @@ void TAutoFill::FlushDraw(bool force)
     Queue([host, letters] { host->ShowFillLetters(letters); });
 }
 
-bool TAutoFill::Search(int level)
+bool TAutoFill::Search(TFillThreadData& d, int level)
 {
-    TFillThreadData& d = *FData;
     const int si = d.FindOrder[size_t(level)];
     TWordSlot& slot = d.Slots[size_t(si)];
-    TDepthSet& conf = m_failConf[size_t(level)];
+    TDepthSet& conf = d.FailConf[size_t(level)];
     conf = slot.Expl;
     const bool last = level == NumToFill - 1;
 
@@ -644,9 +902,20 @@ bool TAutoFill::Search(int level)
         saved[size_t(p)] = d.CurrentGrid[size_t(slot.Cells[size_t(p)])];
     // The candidates as they stand, best score first (the scan order within
     // one score).
-    std::vector<uint32_t> cands(slot.Words.WordPs.begin(), slot.Words.WordPs.begin() + slot.Words.NumFound);
     TAutoWordList& list = *slot.Finder;
-    std::stable_sort(cands.begin(), cands.end(), [&](uint32_t a, uint32_t b) { return list.Score(int(a)) > list.Score(int(b)); });
+    std::vector<uint32_t> cands;
+    if (level == 0 && !m_rootOrder.empty()) {
+        // The first slot's order was fixed once for every worker: each takes
+        // the candidates at its own positions of it.
+        for (size_t p = 0; p < m_rootOrder.size(); ++p) {
+            if ((p + size_t(d.ThreadIndex)) % size_t(std::max(1, d.ThreadNum)) == 0)
+                cands.push_back(m_rootOrder[p]);
+        }
+    } else {
+        cands.assign(slot.Words.WordPs.begin(), slot.Words.WordPs.begin() + slot.Words.NumFound);
+        std::stable_sort(cands.begin(), cands.end(), [&](uint32_t a, uint32_t b) { return list.Score(int(a)) > list.Score(int(b)); });
+    }
+    const bool parallel = m_workers.size() > 1;
 
     const size_t beginMark = d.Trail.size();
     d.BeginFill(si, level);
@@ -654,12 +923,22 @@ bool TAutoFill::Search(int level)
     fail.Resize(NumToFill);
     for (size_t ci = 0; ci < cands.size(); ++ci) {
         const int32_t rec = int32_t(cands[ci]);
+        if (parallel && IsPausing.load(std::memory_order_acquire) == 1)
+            PauseThread(d);
         const int cmd = WantingQuit.load(std::memory_order_relaxed);
         if (StopCommand(cmd) || cmd == fcAccept)
             break;
+        if (m_opts.StopFlag && m_opts.StopFlag->load(std::memory_order_relaxed) != 0)
+            break;
         Nodes.fetch_add(1, std::memory_order_relaxed);
         if (list.LastCode(rec) == 0) {
-            const int h = DepthHolding(&list, rec, level);
+            const int h = DepthHolding(d, &list, rec, level);
+            if (h >= 0)
+                conf.Add(h);
+            continue;
+        }
+        if (!m_markUsed && d.InUse[size_t(slot.SlotLen)][size_t(rec)]) {
+            const int h = DepthHolding(d, &list, rec, level);
             if (h >= 0)
                 conf.Add(h);
             continue;
@@ -677,18 +956,21 @@ bool TAutoFill::Search(int level)
         slot.CurrentScore = list.Score(rec);
         d.WriteWord(si, list.Rec(rec));
         slot.LastChar = list.LastCode(rec);
-        list.SetLastCode(rec, 0);
-        PlaceWord(level);
+        if (m_markUsed)
+            list.SetLastCode(rec, 0);
+        else
+            d.InUse[size_t(slot.SlotLen)][size_t(rec)] = 1;
+        PlaceWord(d, level);
 
         bool stop = false;
         bool jump = false;
         if (last) {
-            stop = SetFilledState();
+            stop = SetFilledState(d);
         } else {
-            ChooseNextSlot(level);
-            stop = Search(level + 1);
+            ChooseNextSlot(d, level);
+            stop = Search(d, level + 1);
             if (!stop) {
-                const TDepthSet& child = m_failConf[size_t(level + 1)];
+                const TDepthSet& child = d.FailConf[size_t(level + 1)];
                 if (m_opts.BackJump && !d.Exhaustive && !child.Has(level) && d.UndoTo < 0 && WantingQuit == 0) {
                     conf = child; // the failure below does not depend on this depth
                     jump = true;
@@ -699,7 +981,10 @@ bool TAutoFill::Search(int level)
                 }
             }
         }
-        list.SetLastCode(rec, slot.LastChar);
+        if (m_markUsed)
+            list.SetLastCode(rec, slot.LastChar);
+        else
+            d.InUse[size_t(slot.SlotLen)][size_t(rec)] = 0;
         if (stop && WantingQuit != fcCancel) {
             // Accepted: the words stay placed.
             d.RestoreCrossings(mark);
@@ -739,32 +1024,31 @@ int32_t TAutoFill::ScoreFill(const TFillThreadData& d) const
     return sum;
 }
 
-QString TAutoFill::FillStatusText(int32_t score) const
+QString TAutoFill::FillStatusText(const TFillThreadData& d) const
 {
     int total = 0;
-    for (const TWordSlot& s : FData->Slots) {
+    for (const TWordSlot& s : d.Slots) {
         if (s.WordP >= 0) {
             const int sc = s.Finder->Score(s.WordP);
             total += sc > 100 ? sc - 101 : sc;
         }
     }
-    (void)score;
     const double avg = NumToFill ? double(total) / NumToFill : 0.0;
     return QStringLiteral("Rellenado no: %u.  Puntaje medio: ") + QString::number(avg, 'f', 2);
 }
 
-void TAutoFill::StoreFill(int32_t score)
+void TAutoFill::StoreFill(const TFillThreadData& d, int32_t score)
 {
     TPreviousFill f;
     f.Score = score;
     f.NumFills = NumToFill;
     f.Chars.reserve(FillCells.size());
     for (int c : FillCells)
-        f.Chars.push_back(FData->CurrentGrid[size_t(c)]);
+        f.Chars.push_back(d.CurrentGrid[size_t(c)]);
     f.Words.reserve(size_t(NumToFill));
-    for (const TWordSlot& s : FData->Slots)
+    for (const TWordSlot& s : d.Slots)
         f.Words.push_back(s.WordP);
-    f.StatusText = FillStatusText(score);
+    f.StatusText = FillStatusText(d);
     std::lock_guard<std::mutex> lock(FillsMutex);
     if (TargetByScore) {
         // A best-N run keeps its fills in ascending score order, the best last.
@@ -781,28 +1065,38 @@ void TAutoFill::StoreFill(int32_t score)
     StatusText = PreviousFills[size_t(FillShowingNum - 1)].StatusText;
 }
 
-bool TAutoFill::SetFilledState()
+bool TAutoFill::SetFilledState(TFillThreadData& d)
 {
-    ++m_complete;
-    if (FData->UndoTo != -1)
+    if (d.UndoTo != -1)
         return false;
-    const int32_t score = ScoreFill(*FData);
+    const int32_t score = ScoreFill(d);
     if (TargetScore != -1 && score <= TargetScore)
         return false;
-    StoreFill(score);
+    if (m_opts.OnFill) {
+        if (m_opts.OnFill(*this, d))
+            return true;
+        d.Exhaustive = true;
+        return false;
+    }
+    if (m_workers.size() > 1 && !TakeActiveRole(d))
+        return false;
+    ++m_complete;
+    StoreFill(d, score);
     if (!m_opts.Silent)
         FlushDraw(true);
     if (TargetRepeatFill > 0) {
         // A series: go on without waiting.
         --TargetRepeatFill;
         if (TargetRepeatFillBeginning)
-            FData->UndoTo = 0;
+            d.UndoTo = 0;
         if (Host) {
             IFillHost* host = Host;
             const QString st = GetPanelStatusText();
             Queue([host, st] { host->FillStatus(st); });
         }
-        FData->Exhaustive = !TargetRepeatFillBeginning;
+        d.Exhaustive = !TargetRepeatFillBeginning;
+        // A series goes on with every worker.
+        RestartAllThreads();
         return false;
     }
     if (TargetByScore) {
@@ -840,7 +1134,7 @@ bool TAutoFill::SetFilledState()
         TargetByScore = true;
         TargetByScoreStartIndex = int(PreviousFills.size());
         if (c == fcBestSmallBeginning)
-            FData->UndoTo = 0;
+            d.UndoTo = 0;
         c = fcNext;
     } else if (c == fcHigherScore) {
         TargetScore = score;
@@ -853,7 +1147,7 @@ bool TAutoFill::SetFilledState()
     if (c == fcNextSmall || c == fcNextLarge)
         c = fcNext;
     if (c == fcNextSmallBeginning || c == fcNextLargeBeginning) {
-        FData->UndoTo = 0;
+        d.UndoTo = 0;
         c = fcNext;
     }
     if (c == fcNext && CtrlWithNext.exchange(false)) {
@@ -866,7 +1160,11 @@ bool TAutoFill::SetFilledState()
     }
     if (c == fcNext) {
         WantingQuit = fcNone;
-        FData->Exhaustive = !(TargetByScore && FData->UndoTo == 0);
+        d.Exhaustive = !(TargetByScore && d.UndoTo == 0);
+        // A best-N run and a restart from the first slot go on with every
+        // worker; a plain next fill keeps the others paused.
+        if (TargetByScore || d.UndoTo == 0)
+            RestartAllThreads();
         const QString st2 = StatusText;
         Synchronize([host, st2] { host->ResumeFillingDisplay(st2); });
         return false;
@@ -1055,7 +1353,7 @@ void TAutoFill::EndOfSearch()
     int c = WantingQuit.load();
     if (c == fcAccept && stored == 0) {
         // Stop and keep with nothing complete: keep the words placed so far.
-        StoreFill(ScoreFill(*FData));
+        StoreFill(*FData, ScoreFill(*FData));
         stored = 1;
     }
     if (c == fcAccept) {

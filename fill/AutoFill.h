@@ -13,6 +13,7 @@
 #include "fill/FillThread.h"
 #include "fill/ProSettings.h"
 #include "fill/WordSlot.h"
+#include "platform/Event.h"
 
 #include <QPoint>
 #include <QStringList>
@@ -23,6 +24,7 @@
 
 namespace qlx {
 
+class TAutoFill;
 class TGrid;
 class TWideStrListLen;
 class TWordListList;
@@ -73,6 +75,59 @@ struct TAutoFillOptions {
     int RefillNumLarge = 100;
     // The theme words (score + 101 when in the lists, else added at 50 + 101).
     QStringList ThemeWords;
+    // Workers of the search: -2 automatic, -1 every processor, n >= 1 that
+    // many, else one.
+    int CPUOption = -2;
+    bool Pangram = false;
+    // A silent run's own handling of each complete fill (the background
+    // checker): true stops the search, false goes on, exhaustively.
+    std::function<bool(const TAutoFill&, const TFillThreadData&)> OnFill;
+    // A command field outside the engine that also ends the search when it
+    // is not 0.
+    const std::atomic<int>* StopFlag = nullptr;
+};
+
+// How many search threads a fill of numToFill slots may use before memory is
+// counted: one for a pangram fill or fewer than four slots; automatic: one
+// for five slots or fewer or on battery below 20 %, else one fewer than the
+// processors (at most 8 from 6 processors on); -1 every processor; n >= 1
+// that many; else one.
+int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors, bool batteryBelow20);
+// The workers that fit into the available memory when each needs a copy of
+// cloneBytes plus 1,000,000 bytes of headroom; at least one. Both figures are
+// 64-bit: a machine with more than 4 GiB in use still runs several workers.
+int MemoryLimitedWorkers(int n, uint64_t available, uint64_t cloneBytes);
+// With the first slot's candidates all known, no more workers than them.
+int CandidateLimitedWorkers(int n, const TWordArray& first);
+
+// The pause hand-shake of one search thread of a parallel fill: Paused is
+// set while the thread waits (or once it has finished), Sync lets it go on.
+// Sync counts generations, so a release that comes before the wait is never
+// lost.
+struct TWorkerSync {
+    Event Paused;
+    TPauseGate Sync;
+    std::atomic<bool> Finishing{ false };
+};
+
+// One search thread of a parallel fill: it searches its own copy of the
+// search data and takes every n-th candidate of the first slot.
+class TParallelFill {
+public:
+    TParallelFill(TAutoFill* owner, TFillThreadData* data, std::unique_ptr<TFillThreadData> owned);
+    ~TParallelFill();
+    void Start();
+    void Join();
+
+    TAutoFill* Filler;
+    TFillThreadData* Data;
+    std::unique_ptr<TFillThreadData> OwnedData; // null for the engine's own data
+    bool Results = false;
+    TWorkerSync Sync;
+
+private:
+    void Execute();
+    std::thread m_thread;
 };
 
 class TAutoFill : public TFillThread {
@@ -82,6 +137,10 @@ public:
 
     // ---- start-up results (valid after StartFilling)
     TFail NothingToDo = TFail::FUnknown;
+    // The fill slot whose candidates ran out at the start (-1 none), and
+    // whether it ran out only by its crossings.
+    int FailedSlot = -1;
+    bool FailedOnCrossings = false;
     QString FailRepeatMsg;
     int NumToFill = 0;
     int EndFillingCell = -1;
@@ -98,9 +157,29 @@ public:
 
     // The start-up alone (tests and the benchmark call it directly).
     void StartFilling();
-    // The search from depth 0 on the calling thread; true when it stopped
-    // on an accept or a command.
+    // Replaces the handling of complete fills (before the search starts).
+    void SetFillHandler(std::function<bool(const TAutoFill&, const TFillThreadData&)> handler)
+    {
+        m_opts.OnFill = std::move(handler);
+    }
+    // The search from depth 0, on the calling thread or on WorkerCount()
+    // workers; true when it stopped on an accept or a command. Afterwards
+    // FData is the data of the fill shown.
     bool RunSearch();
+    // The worker count before memory is counted (processors of this machine).
+    int WorkerCount() const;
+    // The workers the last RunSearch used.
+    int LastWorkers = 1;
+    // The pause flag: 1 while one worker pauses all others.
+    std::atomic<int> IsPausing{ 0 };
+    // Lets every paused worker go on.
+    void RestartAllThreads();
+    // The data whose progress is drawn and whose fills are shown.
+    TFillThreadData* ActiveData() const { return m_active.load(std::memory_order_acquire); }
+    // While a fill of a parallel search is shown: the worker that found it,
+    // and per worker whether it waits (paused or finished).
+    int ActiveWorker() const { return ActiveData() ? ActiveData()->ThreadIndex : 0; }
+    std::vector<bool> WorkersWaiting() const;
 
     // ---- main thread, while the engine pauses on a shown fill
     void ChangeFillShown(bool next);
@@ -126,26 +205,40 @@ protected:
     void Execute() override;
 
 private:
-    bool Search(int level);
-    void ChooseNextSlot(int level);
-    void PlaceWord(int level);
-    bool SetFilledState();
-    void StoreFill(int32_t score);
+    friend class TParallelFill;
+    bool Search(TFillThreadData& d, int level);
+    void ChooseNextSlot(TFillThreadData& d, int level);
+    void PlaceWord(TFillThreadData& d, int level);
+    bool SetFilledState(TFillThreadData& d);
+    // Takes the pause flag for d, pausing while another worker holds it;
+    // false when a command arrived meanwhile.
+    bool TakeActiveRole(TFillThreadData& d);
+    // A worker pauses until released; true when no command is pending.
+    bool PauseThread(TFillThreadData& d);
+    // The worker of d ran out of candidates (step after its search).
+    void HandOverActive(TParallelFill& w);
+    void StoreFill(const TFillThreadData& d, int32_t score);
     void FlushDraw(bool force);
     std::vector<std::pair<int, QString>> CurrentLetters() const;
-    QString FillStatusText(int32_t score) const;
+    QString FillStatusText(const TFillThreadData& d) const;
     void EndOfSearch();
     void BuildOutcome(bool accepted);
     bool ConsistencyPass();
     bool CheckDistinctWords();
     void ShowStartStatus();
-    int DepthHolding(const TAutoWordList* list, int32_t rec, int below) const;
+    int DepthHolding(const TFillThreadData& d, const TAutoWordList* list, int32_t rec, int below) const;
 
     TFillGridDef m_grid;
     TFillWordsFn m_words;
     TAutoFillOptions m_opts;
     TRandom m_rng;
-    std::vector<TDepthSet> m_failConf; // per depth: the depths to blame
+    // Words in use are marked in the shared candidate lists only while one
+    // thread searches; workers look them up in their own data instead.
+    bool m_markUsed = true;
+    // The first slot's candidates in the order every worker deals them.
+    std::vector<uint32_t> m_rootOrder;
+    std::vector<std::unique_ptr<TParallelFill>> m_workers;
+    std::atomic<TFillThreadData*> m_active{ nullptr };
     int64_t m_lastDraw = 0;
     bool m_drawnAny = false;
     int m_startSlot = -1;

@@ -1,5 +1,7 @@
 #include "fill/FillThread.h"
 
+#include "platform/CrashReport.h"
+
 #include "base/Exceptions.h"
 #include "platform/Synchronize.h"
 
@@ -67,6 +69,9 @@ void TFillThread::Run()
         IFillHost* host = Host;
         if (host)
             Queue([host, text] { host->FillError(text); });
+    } catch (...) {
+        // Nothing the engine knows: a report the user can send.
+        ReportException(std::current_exception());
     }
     m_finished.store(true, std::memory_order_release);
 }

@@ -90,6 +90,14 @@ public:
         TDepthSet Expl;
     };
     std::vector<TTrailItem> Trail;
+    // Per depth: the depths to blame for a failure there.
+    std::vector<TDepthSet> FailConf;
+    // Per word length and record: the word is placed in this data's fill
+    // (parallel workers mark here instead of in the shared lists).
+    std::vector<std::vector<uint8_t>> InUse;
+
+    // The bytes this data holds in its buffers (what a copy costs).
+    uint64_t MemoryBytes() const;
 
     // A deep copy for another thread (the lists stay shared).
     std::unique_ptr<TFillThreadData> Clone() const { return std::make_unique<TFillThreadData>(*this); }

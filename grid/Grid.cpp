@@ -587,6 +587,13 @@ void TGrid::UpdateLockedIcon()
 void TGrid::SetHasChanged(bool changed)
 {
     FHasChanged = changed;
+    if (!changed)
+        return;
+    // Only ever counts up: a copy made before a save and an edit after it
+    // must never look alike to the recovery writer.
+    ++HasChangedCount;
+    if (m_host)
+        m_host->GridMarkedChanged();
 }
 
 } // namespace qlx

@@ -44,6 +44,7 @@
 #include <vector>
 
 class QIODevice;
+class QMimeData;
 class QTimer;
 namespace pugi {
 class xml_node;
@@ -64,6 +65,7 @@ class TWordList;
 class TFormattedOpts;
 class TRTFOpts;
 struct TPlainTextOpts;
+class TPrintOptions;
 
 // What auto-find sends: the slot as it is (the suggestion dialog), or a
 // search text for the word finder: any length from the letters typed,
@@ -92,6 +94,20 @@ using TArrowList = std::vector<TArrowPair>;
 struct TSlotTarget {
     QPoint Pos;
     bool Across = true;
+};
+
+// A grid picture as an enhanced metafile and its size in hundredths of a
+// millimetre.
+struct TEmfPicture {
+    QByteArray Bytes;
+    TSize SizeHmm;
+};
+// A grid picture as old-style metafile bits (without a placeable header) and
+// its extents in hundredths of a millimetre (mapping mode anisotropic).
+struct TOldMetaFile {
+    QByteArray Bits;
+    int XExt = 0;
+    int YExt = 0;
 };
 
 class TGrid : public QObject {
@@ -356,10 +372,52 @@ public:
     // (count 0 when none, and at once for a length beyond the grid).
     QString WordLengthsStr(int len) const;
 
-    // ---- grid pictures (gridio/GridBitmap.cpp)
-    // The solution picture as a 24-bit bitmap at res dots per inch, without
-    // antialiasing; the grid's view and cell size are restored afterwards.
-    QImage GetBitmap(int res);
+    // ---- grid pictures (gridio/GridRender.cpp, gridio/GridBitmap.cpp)
+    // A picture of copy (the grid itself, or its letter or keyword grid) at
+    // Res dots per inch, or PixSize pixels wide when PixSize >= 1: 24-bit,
+    // monochrome, or reduced to 16 or 256 colours. A picture that cannot be
+    // allocated shows the memory message and raises EAbort; the grid's view
+    // and cell size are restored on every path.
+    QImage GetBitmap(TExportWhat ACopy, int Res, int PixSize = -1, bool AntiAlias = false,
+                     TColorDepth Depth = TColorDepth::cd24bit);
+    // The raster picture of copy drawn by this grid (RGB32); raises
+    // EOutOfResources (gridio/GridRender.h) when it cannot be allocated.
+    QImage GetPicture(TExportWhat ACopy, int PixSize, int Res, bool AntiAlias);
+    // The cell size of a picture cols cells wide (labels included).
+    int PictureCellSize(int cols, int sizeHmm, int Res, int PixSize) const;
+    // The enhanced metafile of a picture this grid draws (100 units per
+    // cell, header corrected to the picture's size), and of copy (letter and
+    // keyword grids through their temporary grids).
+    TEmfPicture GetMetafilePicture(TExportWhat ACopy);
+    TEmfPicture GetMetaFile(TExportWhat ACopy);
+    // The old-style metafile bits and extents (hundredths of a millimetre)
+    // at the screen's resolution, likewise.
+    TOldMetaFile GetOldMetaFilePicture(TExportWhat ACopy);
+    TOldMetaFile GetOldMetaFile(TExportWhat ACopy);
+    // The scalable picture of copy at 100 units per cell (SVG document).
+    QByteArray GetSvgPicture(TExportWhat ACopy);
+    // The grid needs an enhanced metafile: metafile or background pictures,
+    // clue squares or a word search.
+    bool HasEmf() const;
+    // The clipboard forms of a picture, added to clip: image/svg+xml, and
+    // image/png (false after a message when it cannot be made).
+    void CopyMetafile(QMimeData& clip, TExportWhat ACopy);
+    bool CopyBitmap(QMimeData& clip, TExportWhat ACopy, int Res, int PixSize, bool AntiAlias, TColorDepth Depth);
+    // Replaces a picture by one of 16 or 256 colours chosen for it, with
+    // error diffusion (gridio/GridColorDepth.cpp).
+    static void ReduceColorDepth(QImage& image, TColorDepth depth);
+    // The puzzle as a PDF file with the user's print settings ("Word Print"
+    // and "Word Print2" of the product key); a target that cannot be
+    // replaced gives a message, stays as it was, and raises EAbort.
+    void GetPDFFile(const QString& FName);
+    TPrintOptions PDFFileOptions() const;
+    // The EPS picture of copy (gridio/GridEps.cpp) as Western 8-bit text,
+    // also saved to F when given (EExportError when it cannot be written);
+    // FontS is the PostScript font, "Helvetica" when empty or not a plain
+    // name.
+    QByteArray EPSText(TExportWhat A, const QString& F, const QString& FontS);
+    // The EPS text of a picture this grid draws itself.
+    QByteArray EPSPicture(TExportWhat A, const QString& title, const QString& fontName);
     // A preview that fills an image of height imageHeight (less a margin of
     // 6 pixels): clue squares shown grey as in the solution.
     QImage GetPreviewBitmap(int imageHeight);
@@ -457,6 +515,12 @@ public:
     // changed[(x - 1) * ymax + (y - 1)] marks a square to redraw.
     void RedrawChangedSquares(const std::vector<bool>& changed, bool full);
     const TCheckerStatusList* GridSlotStatus() const { return m_slotStatus.get(); }
+    // The checker merges the forced letters of finished sections here.
+    TCheckerStatusList* GridSlotStatus() { return m_slotStatus.get(); }
+    // The word-list usage dialog at page; stores what it holds unless
+    // cancelled (and restarts the checker when its lists changed). True
+    // unless cancelled.
+    bool ChangeListUsage(int page);
     bool FillRunning() const { return Filling || FillerState != TFillState::NoFill; }
 
     // --- grid checks and style check (GridChecks.cpp) ---
@@ -968,9 +1032,6 @@ public:
     void DrawImages(TCanvas& canvas);
     // The topmost picture under a pixel of the grid control; null when none.
     TPasteImage* PictureAt(int x, int y) const;
-    // The bitmap replaced by a copy on a palette of 16 colours (cd16) or 256
-    // (any other depth) chosen for it, Floyd–Steinberg dithered.
-    static void ReduceColorDepth(QImage& bitmap, TColorDepth depth);
     // A picture void's number of further pictures covering it.
     static int PictureVoidCount(const TSquare& sq);
     // A press on a placed picture: the right button opens its properties

@@ -14,6 +14,7 @@
 #include "wordlists/WordListList.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 
 namespace qlx {
@@ -239,6 +240,39 @@ bool TGrid::CalcAccidental(bool useBlacklist, const QString& listName, std::vect
         return false;
     };
 
+    // No key can be longer than the longest line of squares holds.
+    qsizetype longestText = 1;
+    for (const auto& sq : m_squares)
+        if (sq->IsNonBlankLetter())
+            longestText = std::max(longestText, sq->LetterText().size());
+    const qsizetype maxKeyLen = std::min<qsizetype>(lst::MaxLen, qsizetype(std::max(m_xmax, m_ymax)) * longestText);
+    // A run is read on only while some word or keyword begins with it: on a
+    // full grid most runs end after a few letters instead of at the edge.
+    // Each length keeps the range of its words that start with the run read
+    // so far, so every letter searches a smaller range.
+    std::vector<std::pair<int, int>> ranges(size_t(maxKeyLen) + 1);
+    QString rangesKey;
+    const auto startsWithKey = [&](qsizetype n, const QString& key) {
+        TWideAutoWordList* c = candidates(n);
+        if (!c)
+            return false;
+        auto& [from, to] = ranges[size_t(n)];
+        return c->NarrowToPrefix(key, from, to);
+    };
+    const auto readKey = [&](const QString& key) {
+        // A key that does not extend the last one starts the ranges afresh.
+        if (!key.startsWith(rangesKey) || rangesKey.isEmpty())
+            std::fill(ranges.begin(), ranges.end(), std::pair<int, int>{0, INT_MAX});
+        rangesKey = key;
+    };
+    const auto canGrow = [&](const QString& key, const QString& t) {
+        for (qsizetype n = key.size() + 1; n <= maxKeyLen; ++n)
+            if (startsWithKey(n, key))
+                return true;
+        const auto k = std::lower_bound(keys.cbegin(), keys.cend(), t);
+        return k != keys.cend() && k->startsWith(t);
+    };
+
     static constexpr QPoint kDirections[8] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
     bool found = false;
     for (const QPoint& d : kDirections) {
@@ -248,18 +282,28 @@ bool TGrid::CalcAccidental(bool useBlacklist, const QString& listName, std::vect
                 if (!SqAt(start)->IsNonBlankLetter())
                     continue;
                 QString t = SqAt(start)->LetterText();
+                rangesKey.clear();
+                const QString first = list ? list->UnPunctEquiv(t) : t.toUpper();
+                if (!first.isEmpty()) {
+                    readKey(first);
+                    if (!canGrow(first, t))
+                        continue;
+                }
                 for (QPoint p = start + d; IsInGrid(p) && SqAt(p)->IsNonBlankLetter(); p += d) {
                     t += SqAt(p)->LetterText();
-                    if (t.size() < 2)
-                        continue;
                     const QString key = list ? list->UnPunctEquiv(t) : t.toUpper();
-                    TWideAutoWordList* c = key.isEmpty() ? nullptr : candidates(key.size());
-                    const bool counts = (c && c->HasWord(key))
-                        || (!keys.isEmpty() && std::binary_search(keys.cbegin(), keys.cend(), t));
-                    if (!counts || coveredByOneKeyword(start, p))
-                        continue;
-                    found = true;
-                    words->push_back({t, start, p});
+                    if (!key.isEmpty())
+                        readKey(key);
+                    if (t.size() >= 2) {
+                        const bool counts = (!key.isEmpty() && key.size() <= maxKeyLen && startsWithKey(key.size(), key))
+                            || (!keys.isEmpty() && std::binary_search(keys.cbegin(), keys.cend(), t));
+                        if (counts && !coveredByOneKeyword(start, p)) {
+                            found = true;
+                            words->push_back({t, start, p});
+                        }
+                    }
+                    if (!key.isEmpty() && !canGrow(key, t))
+                        break;
                 }
             }
         }

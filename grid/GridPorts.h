@@ -39,6 +39,24 @@ struct TGridWordSettings {
     QString GlobalDefaultList;
 };
 
+// The program's word-list usage settings that the usage dialog shows and
+// changes (the puzzle's own searched lists are the grid's WordLists).
+struct TListUsageSettings {
+    QStringList AllLists; // every word list of the list folder
+    bool GlobalListUsage = false;
+    QStringList GlobalAutoFindLists;
+    QString AnagramList;
+    QString SpellList;
+    TListUsageRec ListUsages;
+    TSpellRec SpellRec;
+    bool CheckIntersections = false;
+    bool AutoFindShowScores = false;
+    bool GridInsightAutoFill = true; // the checker follows the puzzle's fill settings
+    QString GridInsightList;
+    int GridInsightMinScore = 0;
+    int GridInsightSubStringLength = 0;
+};
+
 // What the grid's widget does for the model: repaint, scroll, zoom and the
 // screen's colours.
 class IGridView {
@@ -102,6 +120,8 @@ public:
     virtual void HideClueMenu() = 0;
     // A text in the main window's status bar.
     virtual void StatusMsg(const QString& text) = 0;
+    // The grid was marked changed (the main window's auto-backup timer runs).
+    virtual void GridMarkedChanged() {}
     // The one-time hint dialog: shown unless the user chose not to see the
     // hint with this key again.
     virtual void ShowHintOnce(const QString& caption, const QString& text, const QString& hintKey,
@@ -150,6 +170,11 @@ public:
     // The word lists of the puzzle's fill settings, and a list by name.
     virtual std::vector<TWordList*> PuzzleFillLists(const TGrid& /*grid*/) { return {}; }
     virtual TWordList* WordListNamed(const QString& /*name*/) { return nullptr; }
+    // The word-list usage settings; none when the host keeps no lists.
+    virtual std::optional<TListUsageSettings> ListUsageSettings() const { return std::nullopt; }
+    // Stores changed usage settings; with saveDefault also as the program's
+    // defaults.
+    virtual void SetListUsageSettings(const TListUsageSettings& /*s*/, bool /*saveDefault*/) {}
     // The font colour of the grid-checker button (green, grey or maroon).
     virtual void SetCheckerButtonColor(TColor /*color*/) {}
     // The grid's puzzle window is shown (edits of hidden copies start nothing).
@@ -344,6 +369,19 @@ public:
     virtual TPasteImageResult PasteImageDialog(TGrid& /*grid*/, TPasteImageData& /*data*/)
     {
         return TPasteImageResult::Cancel;
+    }
+    // The word-list usage dialog, opened at page (0 suggestions, 1 word
+    // finding, 2 grid checker, 3 grid fill, 4 anagrams, 5 spelling).
+    struct TListUsageData {
+        TListUsageSettings Settings;
+        QStringList Searched; // the lists the suggestions search
+        bool UseAll = false;
+        QString DefaultList;
+        bool SaveDefault = false;
+    };
+    virtual std::optional<TListUsageData> ListUsage(TGrid& /*grid*/, const TListUsageData& /*data*/, int /*page*/)
+    {
+        return std::nullopt;
     }
 };
 

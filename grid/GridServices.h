@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -190,6 +191,19 @@ struct TGridInsightOptions {
     bool GridSettings = true; // use the puzzle's fill settings
     QString WordList;         // else this list
     int MinScore = 0;         // and this minimum score
+    // The checks the checker runs.
+    bool DuplicateWords = true;
+    bool DuplicateSubStrings = false;
+    bool Spelling = false; // complete words not in the lists
+    bool NoFit = true;
+    bool NoIntersect = true;  // crossing pairs that cannot agree
+    bool NoIntersects = true; // groups of crossings that cannot agree
+    bool FullFill = true;     // every section tested for a complete fill
+    int Timeout = 4;          // seconds of the full-fill test
+    int SubStringLength = 0;
+    // Colours of repeated words, words not in the lists, slots without a
+    // fit and repeated substrings.
+    std::array<TColor, 4> Colors{ 0x0000FF, 0xFF0000, 0xFF00FF, 0x008080 };
 };
 
 // How a generated sudoku places its givens.

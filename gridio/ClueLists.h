@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class QDate;
+
 namespace qlx {
 
 struct TPlainTextOpts;
@@ -50,6 +52,10 @@ public:
     bool LatestFormat = false;
     bool CentredGrid = false;
 };
+
+// The date the fields of page headers show (a null date: today's); set by
+// tests so that the year, month and day fields are known.
+void SetHeaderDate(const QDate& date);
 
 // The bit of THTMLOpts::Bits that adds hint links to HTML clue lists.
 constexpr uint8_t HTMLHintLinksBit = 1;

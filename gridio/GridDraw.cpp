@@ -311,6 +311,8 @@ void TGrid::DrawPS(TScripter& ps)
     if (Numbered && !NoSmallLetters()) {
         ps.SetRGB((NumFontColor != clDefault && NumFontColor != clNone) ? NumFontColor : Font.Color());
         ps.SetFont(std::max(1, CellSize * FSizeRatios.Number / 100));
+        // The numbers' own cap height for the "n" procedure.
+        ps.L->append(QStringLiteral("0 0 m (X) true charpath flattenpath pathbbox exch pop sub /h exch def pop newpath"));
         for (auto& sq : m_squares)
             sq->DrawNumberPS(CellSize, ps);
     }

@@ -5,16 +5,23 @@
 
 #include "base/GeneralProcs.h"
 #include "clues/RichEdit.h"
+#include "gridio/ClueLists.h"
 
 #include <QDate>
 #include <QFileInfo>
 
 namespace qlx {
 
+namespace {
+QDate g_headerDate; // null: the clock's date
+} // namespace
+
+void SetHeaderDate(const QDate& date) { g_headerDate = date; }
+
 bool TGrid::HeaderFieldText(QChar letter, int PageNum, QString& value, bool& markup) const
 {
     markup = false;
-    const QDate today = QDate::currentDate();
+    const QDate today = g_headerDate.isValid() ? g_headerDate : QDate::currentDate();
     switch (letter.toUpper().unicode()) {
     case u'T': value = TitleText; break;
     case u'A': value = AuthorText; break;

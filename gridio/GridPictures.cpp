@@ -1,5 +1,7 @@
 #include "gridio/GridPictures.h"
 
+#include "platform/MetafilePlayer.h"
+
 #include "base/Exceptions.h"
 #include "base/Streams.h"
 #include "grid/Clue.h"
@@ -250,6 +252,10 @@ void ReadPasteImage(QIODevice& S, TPasteImage& image)
 
 QImage DecodePicture(const TGridImage::TPicture& picture)
 {
+    // Metafiles are played by our own checked player into a bitmap: their
+    // records never reach our own metafiles as they are.
+    if (picture.Kind == TPictureKind::Metafile)
+        return MetafilePlayer::Render(picture.Data);
     QByteArray data = picture.Data;
     QBuffer buf(&data);
     buf.open(QIODevice::ReadOnly);
@@ -672,82 +678,6 @@ void TGrid::ImageMouseDown(TPasteImage* img, TMouseButton button)
 }
 
 // ---------------------------------------------------------------- colours and codecs
-
-void TGrid::ReduceColorDepth(QImage& bitmap, TColorDepth depth)
-{
-    if (bitmap.isNull())
-        return;
-    const int wanted = depth == TColorDepth::cd16 ? 16 : 256;
-    const QImage src = bitmap.convertToFormat(QImage::Format_RGB32);
-    const int w = src.width(), h = src.height();
-    const size_t n = size_t(w) * size_t(h);
-    // The palette from the median cut of the library.
-    std::vector<GifByteType> r(n), g(n), b(n), out(n);
-    for (int y = 0; y < h; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * size_t(w) + size_t(x);
-            r[i] = GifByteType(qRed(row[x]));
-            g[i] = GifByteType(qGreen(row[x]));
-            b[i] = GifByteType(qBlue(row[x]));
-        }
-    }
-    int size = wanted;
-    std::array<GifColorType, 256> map{};
-    if (GifQuantizeBuffer(unsigned(w), unsigned(h), &size, r.data(), g.data(), b.data(), out.data(), map.data())
-            == GIF_ERROR
-        || size < 1)
-        return;
-    QList<QRgb> palette;
-    for (int i = 0; i < size; ++i)
-        palette << qRgb(map[size_t(i)].Red, map[size_t(i)].Green, map[size_t(i)].Blue);
-
-    // Our Floyd–Steinberg onto that palette; nearest colours are cached per
-    // 5-bit colour cell.
-    std::vector<int16_t> nearest(32768, -1);
-    auto lookup = [&](int R, int G, int B) {
-        const int key = ((R >> 3) << 10) | ((G >> 3) << 5) | (B >> 3);
-        if (nearest[size_t(key)] >= 0)
-            return int(nearest[size_t(key)]);
-        int best = 0, bestD = INT32_MAX;
-        for (int i = 0; i < size; ++i) {
-            const int dr = R - qRed(palette[i]), dg = G - qGreen(palette[i]), db = B - qBlue(palette[i]);
-            const int d = dr * dr * 3 + dg * dg * 4 + db * db * 2;
-            if (d < bestD) {
-                bestD = d;
-                best = i;
-            }
-        }
-        nearest[size_t(key)] = int16_t(best);
-        return best;
-    };
-    QImage result(w, h, QImage::Format_Indexed8);
-    result.setColorTable(palette);
-    // Errors of this row and the next, in sixteenths, with a margin column.
-    std::vector<std::array<int, 3>> cur(size_t(w) + 2), next(size_t(w) + 2);
-    for (int y = 0; y < h; ++y) {
-        std::fill(next.begin(), next.end(), std::array<int, 3>{0, 0, 0});
-        const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        uchar* dst = result.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const auto& e = cur[size_t(x) + 1];
-            const int R = std::clamp(qRed(row[x]) + e[0] / 16, 0, 255);
-            const int G = std::clamp(qGreen(row[x]) + e[1] / 16, 0, 255);
-            const int B = std::clamp(qBlue(row[x]) + e[2] / 16, 0, 255);
-            const int idx = lookup(R, G, B);
-            dst[x] = uchar(idx);
-            const int er[3] = {R - qRed(palette[idx]), G - qGreen(palette[idx]), B - qBlue(palette[idx])};
-            for (int c = 0; c < 3; ++c) {
-                cur[size_t(x) + 2][size_t(c)] += er[c] * 7;
-                next[size_t(x)][size_t(c)] += er[c] * 3;
-                next[size_t(x) + 1][size_t(c)] += er[c] * 5;
-                next[size_t(x) + 2][size_t(c)] += er[c];
-            }
-        }
-        std::swap(cur, next);
-    }
-    bitmap = result;
-}
 
 namespace {
 

@@ -45,10 +45,22 @@ IMsgBoxResponder* MsgBoxResponder()
 
 int MsgBoxWnd(void* owner, const QString& text, const QString& caption, uint32_t flags)
 {
-    MsgBoxRequest request{text, caption, flags, owner};
+    MsgBoxRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.flags = flags;
+    request.owner = owner;
     IMsgBoxResponder* responder = MsgBoxResponder();
     if (!responder)
         return MsgBoxDefaultButton(flags);
+    return responder->Answer(request);
+}
+
+int MsgBoxAsk(const MsgBoxRequest& request)
+{
+    IMsgBoxResponder* responder = MsgBoxResponder();
+    if (!responder)
+        return request.buttons.empty() ? MsgBoxDefaultButton(request.flags) : request.buttons.front().first;
     return responder->Answer(request);
 }
 
@@ -69,7 +81,7 @@ int TestMsgBoxResponder::Answer(const MsgBoxRequest& request)
         m_answers.erase(m_answers.begin());
         return r;
     }
-    return MsgBoxDefaultButton(request.flags);
+    return request.buttons.empty() ? MsgBoxDefaultButton(request.flags) : request.buttons.front().first;
 }
 
 } // namespace qlx

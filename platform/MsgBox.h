@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace qlx {
@@ -51,6 +52,9 @@ struct MsgBoxRequest {
     QString caption;
     uint32_t flags = 0;
     void* owner = nullptr; // the owner window of MsgBoxWnd, or null
+    // Buttons of the box's own (result, caption) in display order, in place
+    // of the set the flags name; the first is the default.
+    std::vector<std::pair<int, QString>> buttons;
 };
 
 // The buttons of a flag set, in display order, and the one pressed by Enter.
@@ -70,6 +74,8 @@ IMsgBoxResponder* MsgBoxResponder();
 
 int MsgBox(const QString& text, const QString& caption, uint32_t flags);
 int MsgBoxWnd(void* owner, const QString& text, const QString& caption, uint32_t flags);
+// A box described in full (its own buttons included).
+int MsgBoxAsk(const MsgBoxRequest& request);
 
 // A scripted responder for tests: answers queued replies in order, otherwise
 // the default button, and records every box it was asked.

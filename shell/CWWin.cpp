@@ -1,4 +1,5 @@
 #include "shell/CWWin.h"
+#include "shell/Recovery.h"
 #include "newpuzzle/ui/StartWizDi.h"
 
 #include "fill/AutoFill.h"
@@ -17,6 +18,7 @@
 #include "platform/PainterCanvas.h"
 #include "shell/FileDialogs.h"
 #include "shell/Main.h"
+#include "wordlists/WordList.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -39,6 +41,8 @@
 #include <QTemporaryFile>
 #include <QThread>
 #include <QVBoxLayout>
+#include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -205,6 +209,7 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
     TheGrid->SetBackgroundFillerFactory(BackgroundFillerFactory());
     m_dialogs = std::make_unique<TGridDialogs>(this);
     TheGrid->SetDialogs(m_dialogs.get());
+    TheGrid->SetEditServices(this);
     // The paste command (Ctrl+V) is an item of the window's Edit menu.
     CreateMenus();
     m_scroll = new QScrollArea;
@@ -229,6 +234,7 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
     connect(Control, &TGridControl::zoomChanged, this, [this] { UpdateCopyrightLabel(); });
     m_scroll->setWidget(page);
     m_scroll->setWidgetResizable(true);
+    m_scroll->viewport()->installEventFilter(this);
     setWidget(m_scroll);
     if (!m_hidden) {
         setFocusProxy(Control);
@@ -255,21 +261,111 @@ TCWWin::~TCWWin()
         Control->SetGrid(nullptr);
     }
     if (TheGrid) {
+        // The checker reads the window's lists: it ends while they live.
+        TheGrid->ClearBackgroundFiller(false);
         TheGrid->Destroying = true;
         TheGrid->SetDialogs(nullptr);
+        TheGrid->SetEditServices(nullptr);
     }
+}
+
+int TCWWin::ZoomCellSize(int Z, int puzSize)
+{
+    return int((int64_t(ScreenDpi()) * Z * puzSize + 127000) / 254000);
 }
 
 void TCWWin::SetZoom(int Z)
 {
     TheGrid->Zoom = Z;
     const int dpi = ScreenDpi();
-    const int cell = int((int64_t(dpi) * Z * TheGrid->PuzSize + 127000) / 254000);
+    const int cell = ZoomCellSize(Z, TheGrid->PuzSize);
     CWMargin = TheGrid->NumberedSides ? cell : int(std::lround(15.0 * dpi / 96));
     SetPageMargins(CWMargin);
     TheGrid->SetCellSizeForScreen(cell);
     TheGrid->SetCursorPos(TheGrid->CursorPos());
-    Control->update();
+    // The control repainted itself; the page only holds the side labels.
+    if (m_page && TheGrid->NumberedSides)
+        m_page->update();
+    // The copyright line follows the new cell size through the control's
+    // zoom signal.
+    CheckZoomButtons();
+}
+
+bool TCWWin::ZoomInAllowed() const
+{
+    return TheGrid && TheGrid->Zoom < 498 && TheGrid->CellSize < 300;
+}
+
+bool TCWWin::ZoomOutAllowed() const
+{
+    return TheGrid && TheGrid->Zoom > 10 && TheGrid->CellSize > 5;
+}
+
+void TCWWin::CheckZoomButtons()
+{
+    if (m_main && !m_hidden && m_main->ActiveCWWin() == this)
+        m_main->SetZoomButtons(ZoomInAllowed(), ZoomOutAllowed());
+}
+
+QScrollArea* TCWWin::GridScrollArea() const
+{
+    return m_scroll;
+}
+
+int TCWWin::WheelStep() const
+{
+    return std::min(int(std::lround(15.0 * ScreenDpi() / 96)), TheGrid ? TheGrid->CellSize : 0);
+}
+
+void TCWWin::ScrollToTopLeft()
+{
+    m_scroll->horizontalScrollBar()->setValue(0);
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+bool TCWWin::FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelta)
+{
+    WheelAccum.ry() += WheelDelta;
+    if (std::abs(WheelAccum.y()) < 30)
+        return false;
+    WheelAccum.ry() = 0;
+    const int step = WheelStep();
+    const int sign = WheelDelta > 0 ? 1 : (WheelDelta < 0 ? -1 : 0);
+    if (!Shift.testFlag(Qt::ControlModifier)) {
+        QScrollBar* bar =
+            Shift.testFlag(Qt::ShiftModifier) ? m_scroll->horizontalScrollBar() : m_scroll->verticalScrollBar();
+        bar->setValue(bar->value() - sign * step);
+        return true;
+    }
+    if (FillerState != TFillState::NoFill)
+        return false;
+    const int Z = TheGrid->Zoom;
+    // Each step changes the zoom by 5 per cent, and by at least one: small
+    // zooms would otherwise round back to where they were. Forwards it stops
+    // where the zoom-in button stops.
+    if (WheelDelta > 0 && ZoomInAllowed()) {
+        ScrollToTopLeft();
+        SetZoom(std::max(Z + 1, int(std::lround(Z * 1.05))));
+    } else if (WheelDelta <= 0 && TheGrid->CellSize > 5) {
+        ScrollToTopLeft();
+        SetZoom(std::max(1, std::min(Z - 1, int(std::lround(Z * 0.95)))));
+    }
+    return true;
+}
+
+bool TCWWin::HorizontalWheel(bool keysDown, int WheelDelta)
+{
+    // With a mouse button, Shift or Ctrl down the event is taken and
+    // nothing moves.
+    if (keysDown)
+        return true;
+    WheelAccum.rx() += WheelDelta;
+    if (std::abs(WheelAccum.x()) >= 30) {
+        QScrollBar* bar = m_scroll->horizontalScrollBar();
+        bar->setValue(bar->value() + (WheelAccum.x() > 0 ? 1 : -1) * WheelStep());
+        WheelAccum.rx() = 0;
+    }
+    return true;
 }
 
 void TCWWin::SetPageMargins(int bottom)
@@ -290,6 +386,10 @@ void TCWWin::UpdateCopyrightLabel()
             m_copyrightLabel = new QLabel;
             m_copyrightLabel->setObjectName(QStringLiteral("CopyrightLabel"));
             m_copyrightLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            // A click on the line opens the grid properties on their
+            // copyright settings.
+            m_copyrightLabel->setCursor(Qt::PointingHandCursor);
+            m_copyrightLabel->installEventFilter(this);
             if (auto* boxLayout = qobject_cast<QVBoxLayout*>(Control->parentWidget()->layout()))
                 boxLayout->addWidget(m_copyrightLabel, 0, Qt::AlignRight | Qt::AlignTop);
         }
@@ -312,6 +412,23 @@ void TCWWin::UpdateCopyrightLabel()
         m_copyrightLabel->hide();
     }
     SetPageMargins(bottom);
+    FitToGrid(bottom);
+}
+
+void TCWWin::FitToGrid(int bottom)
+{
+    // A maximized window keeps its size; the others take the grid's, within
+    // the main window's client area.
+    QMdiArea* area = mdiArea();
+    if (m_hidden || !area || isMaximized() || isMinimized() || !Control)
+        return;
+    const QSize grid = Control->size();
+    const int frame = 2 * m_scroll->frameWidth();
+    const QSize extra = size() - m_scroll->size() + QSize(frame, frame);
+    const QSize client(grid.width() + 2 * CWMargin, grid.height() + CWMargin + bottom);
+    const QSize room = area->viewport()->size();
+    resize(std::max(30, std::min(client.width() + extra.width(), room.width())),
+           std::max(30, std::min(client.height() + extra.height(), room.height())));
 }
 
 void TCWWin::SetWindowSizes()
@@ -342,10 +459,12 @@ void TCWWin::SetWindowSizes()
         m_main->resize(wantW, wantH);
     }
     const bool maximize = windows.size() <= 1 || (windows.size() > 1 && windows.at(1)->isMaximized());
-    if (maximize)
+    if (maximize) {
         showMaximized();
-    else
+    } else {
         show();
+        UpdateCopyrightLabel();
+    }
 }
 
 void TCWWin::Save(QIODevice& S, bool ForBackup)
@@ -721,6 +840,26 @@ bool TCWWin::eventFilter(QObject* watched, QEvent* event)
     // follows once the key or click has been handled.
     if (watched == Control && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonRelease))
         QMetaObject::invokeMethod(this, [this] { UpdateCaption(); }, Qt::QueuedConnection);
+    if (m_copyrightLabel && watched == m_copyrightLabel && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        ChangeGridProperties(m_copyrightLabel);
+        return true;
+    }
+    // The wheel scrolls and zooms by the window's own steps, in place of the
+    // scroll area's scrolling.
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        if (delta.y() != 0)
+            FormMouseWheel(wheel->modifiers(), delta.y());
+        else if (delta.x() != 0) {
+            const bool keysDown = wheel->buttons() != Qt::NoButton ||
+                                  (wheel->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+            // A wheel turned to the right scrolls right.
+            HorizontalWheel(keysDown, -delta.x());
+        }
+        return true;
+    }
     return QMdiSubWindow::eventFilter(watched, event);
 }
 
@@ -771,6 +910,12 @@ void TCWWin::StatusMsg(const QString& text)
 {
     if (m_main && !m_hidden)
         m_main->statusBar()->showMessage(text);
+}
+
+void TCWWin::GridMarkedChanged()
+{
+    if (m_main && m_main->Recovery && !IsTemporaryForm && !m_hidden)
+        m_main->Recovery->ChangeMade();
 }
 
 void TCWWin::ShowHintOnce(const QString& caption, const QString& text, const QString& hintKey, int helpTopic)
@@ -857,19 +1002,45 @@ TGridInsightOptions TCWWin::GridInsightOptions() const
     TGridInsightOptions o;
     if (!m_main)
         return o;
-    o.Enabled = m_main->S.GridInsightOptions.Enabled;
-    o.Forced = m_main->S.GridInsightOptions.Forced;
+    const TGridInsightStored& g = m_main->S.GridInsightOptions;
+    o.Enabled = g.Enabled;
+    o.Forced = g.Forced;
     o.GridSettings = m_main->S.GridInsightAutoFill;
     o.WordList = m_main->S.GridInsightList;
     o.MinScore = m_main->S.GridInsightMinScore;
+    o.DuplicateWords = g.DuplicateWords;
+    o.DuplicateSubStrings = g.DuplicateSubStrings;
+    o.Spelling = g.Spelling;
+    o.NoFit = g.NoFit;
+    o.NoIntersect = g.NoIntersect;
+    o.NoIntersects = g.NoIntersects;
+    o.FullFill = g.FullFill;
+    o.Timeout = g.Timeout;
+    o.SubStringLength = m_main->S.GridInsightSubStringLength;
+    for (size_t i = 0; i < o.Colors.size(); ++i)
+        o.Colors[i] = TColor(m_main->S.GridInsightColors[i]);
     return o;
 }
 
-TWordList* TCWWin::WordListNamed(const QString& /*name*/)
+TWordList* TCWWin::WordListNamed(const QString& name)
 {
-    // The main window keeps list names only until the fill subsystem lends
-    // its lists.
-    return nullptr;
+    if (!m_main)
+        return nullptr;
+    const int i = m_main->LoadedLists.IndexOf(name);
+    return i < 0 ? nullptr : m_main->LoadedLists.GetList(i);
+}
+
+const TWordListNameList* TCWWin::OpenWordLists() const
+{
+    return m_main ? &m_main->LoadedLists : nullptr;
+}
+
+std::vector<TWordList*> TCWWin::PuzzleFillLists(const TGrid& grid)
+{
+    std::vector<TWordList*> out;
+    if (TWordList* l = WordListNamed(grid.FillSettings.BaseList))
+        out.push_back(l);
+    return out;
 }
 
 bool TCWWin::GridWindowVisible() const
@@ -931,6 +1102,8 @@ bool TCWWin::event(QEvent* event)
         const auto* m = static_cast<TPostedMessage*>(event);
         if (m->Msg == WM_SUDOKU_FILL && TheGrid)
             TheGrid->WMRandomSudoku(false);
+        else
+            HandleMessage(m->Msg, m->WParam, m->LParam);
         return true;
     }
     return QMdiSubWindow::event(event);

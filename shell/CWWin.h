@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QPoint>
 
+#include <map>
 #include <memory>
 
 class QAction;
@@ -25,16 +26,25 @@ class QTimer;
 
 namespace qlx {
 
+class TFont;
 class TGrid;
 class TGridControl;
 class TGridDialogs;
+class TGridPropDialog;
 class TMain;
 class TAutoFill;
 class TProSettings;
 
 enum class TFillType : uint8_t { fillVocab, fillWordSearch };
 
-class TCWWin : public QMdiSubWindow, public IGridHost, public IFillHost {
+// Private messages of the puzzle window, handled on the main thread after
+// the handler that posts them has returned.
+constexpr int UM_REFILL = 1610;
+constexpr int UM_AFTERACTIVATE = 1612;
+constexpr int UM_ENABLEACTIVATE = 1616;
+constexpr int UM_CLEARBACKGROUNDFILLER = 1626;
+
+class TCWWin : public QMdiSubWindow, public IGridHost, public IFillHost, public IGridEditServices {
     Q_OBJECT
 public:
     // A window with a grid of GridW columns and GridH rows. While the main
@@ -62,6 +72,25 @@ public:
     void SetWindowSizes();
     // The screen zoom in percent of the puzzle's cell size.
     void SetZoom(int Z);
+    // The screen cell size of a zoom for a picture cell size (hundredths of
+    // a millimetre).
+    static int ZoomCellSize(int Z, int puzSize);
+    // The main window's zoom buttons for this window's zoom.
+    void CheckZoomButtons();
+    bool ZoomInAllowed() const;
+    bool ZoomOutAllowed() const;
+    // The vertical wheel (WheelDelta in eighths of a degree, positive away
+    // from the user): scrolls, or with Ctrl zooms. False: the event was left
+    // to others (a small delta still accumulating, or a zoom during a fill).
+    bool FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelta);
+    // The horizontal wheel (positive to the right); keysDown: a mouse
+    // button, Shift or Ctrl is held. True: the event is taken.
+    bool HorizontalWheel(bool keysDown, int WheelDelta);
+    // The scroll step of one wheel notch, in pixels.
+    int WheelStep() const;
+    // Both scroll bars to 0.
+    void ScrollToTopLeft();
+    QScrollArea* GridScrollArea() const;
 
     // The whole native file: header and body. ForBackup keeps the puzzle
     // marked as changed.
@@ -103,6 +132,7 @@ public:
     void HideClueMenu() override;
     bool MakeHiddenMDI() const override;
     void StatusMsg(const QString& text) override;
+    void GridMarkedChanged() override;
     void ShowHintOnce(const QString& caption, const QString& text, const QString& hintKey, int helpTopic) override;
     bool NoOrphaning() const override;
     bool VocabFillRunning() const override;
@@ -110,6 +140,12 @@ public:
     QString StatusText() const override;
     TGridInsightOptions GridInsightOptions() const override;
     TWordList* WordListNamed(const QString& name) override;
+    const TWordListNameList* OpenWordLists() const override;
+    std::vector<TWordList*> PuzzleFillLists(const TGrid& grid) override;
+    std::optional<TListUsageSettings> ListUsageSettings() const override;
+    void SetListUsageSettings(const TListUsageSettings& s, bool saveDefault) override;
+    // Stores changed grid-insight choices in the program's settings.
+    static void StoreGridInsightOptions(TMain& main, const TGridInsightOptions& o);
     bool GridWindowVisible() const override;
     TDefDatClue DefDatClue() const override;
     bool ShowRecentCluesFirst() const override;
@@ -126,6 +162,10 @@ public:
     bool RightDownToggle() const override;
     QString NoClueTxt() const override;
     TUpperCaseAnswers UppercaseAnswers() const override;
+
+    // ---- IGridEditServices (CWWinWordLists.cpp)
+    bool CheckEditView(TGrid& grid) override;
+    bool RemoveFromDefaultWordList(TGrid& grid, const QString& word) override;
 
     // ---- clipboard copies and the clue text routes (CWWinClipboard.cpp)
     // Copies the puzzle in the form of a copy item's tag (a TExportWhat):
@@ -205,6 +245,17 @@ public:
     void LockSubMenClick();
     void SelectAllMenClick();
     void Deleteall1Click();
+    // ---- activation and private messages (CWWinActivate.cpp)
+    // The window became the active puzzle window: the status bar shows its
+    // fill or grid, and the follow-up is posted.
+    void DoActivate();
+    // Posts a private message to this window.
+    void PostMessage(int msg, int wParam, int lParam);
+    // The puzzle window activated last (null when it has gone).
+    static TCWWin* LastActivated();
+    // How long a restart of a fill waits before it looks at the engine again.
+    static constexpr int RefillRecheckMs = 10;
+
     // Enables (En) or disables the commands that must not run during a fill.
     void SetMenuForFill(bool En);
 
@@ -258,6 +309,10 @@ public:
     void CodeHintMenClick(QAction* Sender = nullptr);
     void CheckSudokuMenClick(QAction* Sender = nullptr);
     void VantrelMenClick(QAction* Sender = nullptr);
+    // Shows or closes the grid-insight window for this puzzle.
+    void GridInsightMenClick(QAction* Sender = nullptr);
+    // "Cambiar uso de lista...": the word-list usage dialog.
+    void ListUsageMenuClick(QAction* Sender = nullptr);
     void EditClueMenuClick(QAction* Sender = nullptr);
     void LinkMenuClick(QAction* Sender = nullptr);
     // The menu items of the paste and clue-import commands.
@@ -268,6 +323,34 @@ public:
     void DelCluesMenClick(QAction* Sender = nullptr);
     // The accept shortcut of a fill (Alt+S, Alt+P).
     void a1Click(QAction* Sender = nullptr);
+    // ---- view commands (CWWinView.cpp)
+    // "&Copiar" (tag 0) and "Cor&tar" (tag 1) of the current word.
+    void CopyWord(QAction* Sender = nullptr);
+    // The text that copying the word through pos puts on the clipboard.
+    static QString CopyWordText(const TGrid& g, const QPoint& pos, bool across);
+    // "&Fuente...": the grid's letter font (face, style, script).
+    void Font1Click(QAction* Sender = nullptr);
+    // "Fuente..." of a word search: the font of its clue list.
+    void WordSearchClueFontClick(QAction* Sender = nullptr);
+    void SetGridFont(const TFont& font);
+    // ---- the window's small dialogs (CWWinDialogs.cpp)
+    // "Cambiar el tamaño...": a new window with part of this grid.
+    void Resize1Click(QAction* Sender = nullptr);
+    // "S&ustituir letras...".
+    void RepLetmenClick(QAction* Sender = nullptr);
+    // "Código personalizado...".
+    void CustomCodeMenClick(QAction* Sender = nullptr);
+    // "Rellenar bloques alternos...".
+    void FillBlocksMenClick(QAction* Sender = nullptr);
+    // "Información del rompecabezas" for this grid (owner: this window when
+    // null; another owner hides the copyright box).
+    void ShowInfo(QWidget* owner = nullptr);
+
+    // ---- grid properties (GridPropDialog.cpp): the dialog for this grid
+    // (from a label: on its "Avanzado" page) and its values into the grid.
+    void ChangeGridProperties(QObject* Sender = nullptr);
+    void Properties1Click(QAction*) { ChangeGridProperties(nullptr); }
+    void SetGridProp(TGridPropDialog& D);
     // True when the grid is outside its edit view (the user has been told).
     bool CheckEditView();
 
@@ -285,6 +368,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The handlers of the private messages; false for a message that is not
+    // the window's own.
+    bool HandleMessage(int msg, int wParam, int lParam);
+    void AfterActivate();
+    void Refill(int wParam, int lParam);
     void CreateMenus();
     // Items hidden for good, and the items a running fill keeps disabled.
     void ApplyFixedStates();
@@ -295,6 +383,8 @@ private:
     // after each change of the cell size.
     void UpdateCopyrightLabel();
     void SetPageMargins(int bottom);
+    // The window's size for the grid and the margin under it (bottom).
+    void FitToGrid(int bottom);
 
     TMain* m_main;
     std::unique_ptr<TGridDialogs> m_dialogs;

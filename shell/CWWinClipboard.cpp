@@ -6,6 +6,7 @@
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
 #include "base/Hourglass.h"
+#include "base/OSProcs.h"
 #include "clues/RichEdit.h"
 #include "export/Exporter.h"
 #include "export/ui/ExportDialog.h"
@@ -18,6 +19,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
+
+#include <memory>
 
 namespace qlx {
 
@@ -33,7 +37,7 @@ TUpperCaseAnswers TCWWin::UppercaseAnswers() const
 
 bool TCWWin::ClipboardCopyBuilt(int tag)
 {
-    return tag >= ExpClues && tag <= ExpCitations;
+    return tag >= ExpPuzzle && tag <= ExpKeyWordgridSol;
 }
 
 void TCWWin::DoClipboardCopy(int tag)
@@ -53,12 +57,23 @@ void TCWWin::DoClipboardCopy(int tag)
         QGuiApplication::clipboard()->clear();
         return;
     }
-    // The text copies: plain text and RTF of one list in one clipboard entry.
-    TPlainTextOpts opts;
-    opts.CharSet = ExportCharUTF8;
-    opts.ClueNumTxt = QStringLiteral(" ");
-    const QString plain = g.GetPlainText(TExportWhats{TExportWhat(tag)}, opts);
-    CopyRTFToClipboard(g.ClueListRTFDocument(TExportWhat(tag)), plain);
+    if (tag >= ExpClues && tag <= ExpCitations) {
+        // The text copies: plain text and RTF of one list in one clipboard entry.
+        TPlainTextOpts opts;
+        opts.CharSet = ExportCharUTF8;
+        opts.ClueNumTxt = QStringLiteral(" ");
+        const QString plain = g.GetPlainText(TExportWhats{TExportWhat(tag)}, opts);
+        CopyRTFToClipboard(g.ClueListRTFDocument(TExportWhat(tag)), plain);
+        return;
+    }
+    // Pictures: the bitmap at the screen's resolution and the scalable
+    // picture stand together in one clipboard entry; letter and keyword
+    // grids are drawn by their temporary grids.
+    QGuiApplication::clipboard()->clear();
+    auto clip = std::make_unique<QMimeData>();
+    g.CopyMetafile(*clip, TExportWhat(tag));
+    g.CopyBitmap(*clip, TExportWhat(tag), ScreenPixelsPerInch(), -1, false, TColorDepth::cd24bit);
+    QGuiApplication::clipboard()->setMimeData(clip.release());
 }
 
 void TCWWin::DoPaste()
@@ -69,19 +84,21 @@ void TCWWin::DoPaste()
 
 void TCWWin::ImportClueMenClick()
 {
-    TOpenDialogRequest request;
-    request.title = QStringLiteral("Importar Pistas");
-    request.defaultExt = QStringLiteral("txt");
+    TOpenDialogRequest request = TextFileOpenRequest(QStringLiteral("Importar Pistas"));
     request.fileTypes = FileTypesFromFilter(QStringLiteral("Archivos de texto (*.txt)|*.txt|Todos los archivos|*.*"));
     const std::optional<TOpenDialogResult> chosen = ExecOpenDialog(this, request);
     if (!chosen || chosen->files.isEmpty())
         return;
     const QString name = chosen->files.first();
-    int preamble = 0;
-    DetectFileEncoding(name, preamble);
-    std::optional<TEncoding> encoding;
-    if (preamble == 0 && IsUTF8File(name, 40000000))
-        encoding = TEncoding::Utf8();
+    // The encoding chosen in the dialog, else the byte-order mark's, else
+    // UTF-8 when the bytes are valid UTF-8.
+    std::optional<TEncoding> encoding = CustomEncoding(*chosen);
+    if (!encoding) {
+        int preamble = 0;
+        DetectFileEncoding(name, preamble);
+        if (preamble == 0 && IsUTF8File(name, 40000000))
+            encoding = TEncoding::Utf8();
+    }
     const QString text = LoadTextFile(name, encoding, true);
     QStringList lines = text.split(u'\n');
     try {

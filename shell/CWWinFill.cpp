@@ -129,6 +129,10 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, const TAutoFillRec& Fill
     TAutoFillOptions o;
     o.RefillNumSmall = m_main->S.RefillNumSmall;
     o.RefillNumLarge = m_main->S.RefillNumLarge;
+    o.Randomise = m_main->RandomizedFill;
+    // The search spreads over the cores the fill settings allow.
+    o.CPUOption = ProSettings().CPUOption;
+    o.Pangram = (FillSettings.FillOpt & TAutoFillRec::FillOptPangram) != 0;
     Filler = std::make_unique<TAutoFill>(this, TFillGridDef::FromGrid(*TheGrid), SharedListWords(lists, FillSettings.MinScore), o);
     FillerState = TFillState::Filling;
     SetMenuForFill(false);
@@ -270,16 +274,7 @@ void TCWWin::Beep() { QApplication::beep(); }
 void TCWWin::PostRefill(bool tryAgain)
 {
     // Once the engine has gone, the fill dialog is offered again.
-    QMetaObject::invokeMethod(
-        this,
-        [this, tryAgain] {
-            if (Filler) {
-                Filler->WaitFor();
-                Filler.reset();
-            }
-            DoFillGrid(tryAgain);
-        },
-        Qt::QueuedConnection);
+    PostMessage(UM_REFILL, 0, tryAgain ? 1 : 0);
 }
 
 void TCWWin::FillError(const QString& text) { MsgBox(text, kAutoFillCaption, MB_OK | MB_ICONERROR); }

@@ -47,8 +47,8 @@ const TItemDef kItems[] = {
     {"EditMenu", "EditSep1", "-", "", NoTag, 0, nullptr},
     {"EditMenu", "CopySelectedMen", "Copiar letras seleccionadas", "", NoTag, 0, &TCWWin::CopySelectedMenClick},
     {"EditMenu", "EditWordSubmenu", "&Palabra actual>", "", NoTag, 0, nullptr},
-    {"EditWordSubmenu", "Cut", "Cor&tar", "Ctrl+X", 1, 0, nullptr},
-    {"EditWordSubmenu", "Copy", "&Copiar", "Ctrl+C", NoTag, 0, nullptr},
+    {"EditWordSubmenu", "Cut", "Cor&tar", "Ctrl+X", 1, 0, &TCWWin::CopyWord},
+    {"EditWordSubmenu", "Copy", "&Copiar", "Ctrl+C", NoTag, 0, &TCWWin::CopyWord},
     {"EditWordSubmenu", "Paste", "Pe&gar", "Ctrl+V", NoTag, 0, &TCWWin::DoPaste},
     {"EditWordSubmenu", "DeleteMenu", "E&liminar", "Shift+Del", NoTag, 0, &TCWWin::DeleteMenuClick},
     {"EditWordSubmenu", "DelWMen", "El&iminar de la lista", "Ctrl+D", NoTag, 0, &TCWWin::DelWMenClick},
@@ -75,15 +75,15 @@ const TItemDef kItems[] = {
     {"SelectAllMen", "SelCornerTextMen", "Cuadros con texto en la esquina", "", NoTag, 0, &TCWWin::SelCornerTextMenClick},
     {"SelectAllMen", "SelBlocksMen", "Bloques", "", NoTag, 0, &TCWWin::SelMenClick},
     {"SelectAllMen", "SelVoidsMen", "Vacíos", "", NoTag, 0, &TCWWin::SelMenClick},
-    {"EditMenu", "RepLetmen", "S&ustituir letras...", "", NoTag, 0, nullptr},
+    {"EditMenu", "RepLetmen", "S&ustituir letras...", "", NoTag, 0, &TCWWin::RepLetmenClick},
     {"EditMenu", "MoveNumbersMen", "Mover números a la derecha", "", NoTag, 0, &TCWWin::MoveNumbersMenClick},
     {"EditMenu", "EditSep3", "-", "", NoTag, 0, nullptr},
     {"EditMenu", "Pasteimage1", "Pegar imagen...", "", NoTag, 0, &TCWWin::PasteImage1Click},
     {"EditMenu", "Insertimagefile1", "Insertar arc&hivo de imagen...", "", NoTag, 0, &TCWWin::Insertimagefromfile1Click},
 
     // "Grilla"
-    {"GridMenu", "Properties1", "Pr&opiedades...", "", NoTag, 0, nullptr},
-    {"GridMenu", "Font1", "&Fuente...", "", NoTag, 0, nullptr},
+    {"GridMenu", "Properties1", "Pr&opiedades...", "", NoTag, 0, &TCWWin::Properties1Click},
+    {"GridMenu", "Font1", "&Fuente...", "", NoTag, 0, &TCWWin::Font1Click},
     {"GridMenu", "GridSep1", "-", "", NoTag, 0, nullptr},
     {"GridMenu", "SymMenu", "Simetría>", "", NoTag, 0, nullptr},
     {"SymMenu", "NoSymMen", "Ninguno", "", 0, 1, &TCWWin::DoChangeSym},
@@ -120,10 +120,10 @@ const TItemDef kItems[] = {
     {"Gridlibrary1", "GridLibraries1", "Gestor de Biblioteca de Grillas...", "", NoTag, 0, nullptr},
     {"GridMenu", "FlipMen", "Cambiar patrón", "", NoTag, 0, &TCWWin::FlipMenClick},
     {"GridMenu", "GenPatternMen", "Generar patrón...", "", NoTag, 0, nullptr},
-    {"GridMenu", "FillBlocksMen", "Rellenar bloques alternos...", "", NoTag, 0, nullptr},
+    {"GridMenu", "FillBlocksMen", "Rellenar bloques alternos...", "", NoTag, 0, &TCWWin::FillBlocksMenClick},
     {"GridMenu", "FillRandLetMen", "Rellenar letras al azar", "", NoTag, 0, &TCWWin::FillRandLetMenClick},
     {"GridMenu", "GridSep4", "-", "", NoTag, 0, nullptr},
-    {"GridMenu", "Resize1", "Cambiar el tamaño...", "", NoTag, 0, nullptr},
+    {"GridMenu", "Resize1", "Cambiar el tamaño...", "", NoTag, 0, &TCWWin::Resize1Click},
     {"GridMenu", "BarsRoundClues", "Agregar barras alrededor de las pistas", "", NoTag, 0, &TCWWin::BarsRoundCluesClick},
     {"GridMenu", "RemoveBlanks1", "Convertir a forma/contorno", "", NoTag, 0, &TCWWin::RemoveBlanks1Click},
     {"GridMenu", "Deleteall1", "Eliminar todo>", "", NoTag, 0, nullptr},
@@ -135,7 +135,7 @@ const TItemDef kItems[] = {
     {"GridMenu", "N3", "-", "", NoTag, 0, nullptr},
     {"GridMenu", "NewCodeMen", "Generar código nuevo", "", NoTag, 0, &TCWWin::NewCodeMenClick},
     {"GridMenu", "SeqCodeMen", "Usar código secuencial", "", NoTag, 0, &TCWWin::SeqCodeMenClick},
-    {"GridMenu", "CustomCodeMen", "Código personalizado...", "", NoTag, 0, nullptr},
+    {"GridMenu", "CustomCodeMen", "Código personalizado...", "", NoTag, 0, &TCWWin::CustomCodeMenClick},
     {"GridMenu", "CodeHintMen", "Letras de indicio de código...", "", NoTag, 0, &TCWWin::CodeHintMenClick},
     {"GridMenu", "CheckSudokuMen", "Verificar Sudo&ku", "Ctrl+K", NoTag, 0, &TCWWin::CheckSudokuMenClick},
 
@@ -154,13 +154,14 @@ const TItemDef kItems[] = {
     {"WordsMenu", "HiddenMen", "Palabra oculta (cuadrados no usados)...", "", NoTag, 0, nullptr},
     {"WordsMenu", "CheckAccidMen", "Revisar palabras accidentales...", "", 3, 0, nullptr},
     {"WordsMenu", "WSFontBreak", "-", "", NoTag, 0, nullptr},
-    {"WordsMenu", "WordSearchClueFont", "Fuente...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "WordSearchClueFont", "Fuente...", "", NoTag, 0, &TCWWin::WordSearchClueFontClick},
     {"WordsMenu", "N1", "-", "", NoTag, 0, nullptr},
     {"WordsMenu", "FindWord1", "Encontrar Palabra...", "", NoTag, 0, nullptr},
     {"WordsMenu", "Anagram1", "Anagrama...", "", NoTag, 0, nullptr},
     {"WordsMenu", "VantrelMen", "&Vantrel...", "Ctrl+W", NoTag, 0, &TCWWin::VantrelMenClick},
     {"WordsMenu", "WordsSep3", "-", "", NoTag, 0, nullptr},
-    {"WordsMenu", "ListUsageMenu", "Cambiar uso de lista...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "ListUsageMenu", "Cambiar uso de lista...", "", NoTag, 0, &TCWWin::ListUsageMenuClick},
+    {"WordsMenu", "GridInsightMen", "Análisis de la grilla...", "", NoTag, 0, &TCWWin::GridInsightMenClick},
     {"WordsMenu", "ViewEditScoreMen", "Ver/Editar palabras y puntuaciones...", "", NoTag, 0, nullptr},
     {"WordsMenu", "PuzWdScoreMen", "Cambiar puntajes de palabras en rompecabezas...", "", NoTag, 0, nullptr},
     {"WordsMenu", "WordListManager1", "Administrador de Lista de Palabras...", "", NoTag, 0, nullptr},
@@ -193,18 +194,9 @@ const TItemDef kItems[] = {
 // here (and gives its table line a handler).
 // clang-format off
 const char* const kHiddenItems[] = {
-    "Cut",                // copy of the current word (clipboard copies)
-    "Copy",               // copy of the current word (clipboard copies)
-    "DelWMen",            // removing a word from the default word list
     "InsCharMen",         // insert-character window
-    "RepLetmen",          // replace-letters dialog
-    "Properties1",        // grid properties dialog
-    "Font1",              // grid font
     "Gridlibrary1",       // grid libraries
     "GenPatternMen",      // pattern generator
-    "FillBlocksMen",      // alternate-blocks dialog
-    "Resize1",            // resize dialog
-    "CustomCodeMen",      // custom code dialog
     "AutoFindMenu",       // suggestion and word-finder windows
     "AutoFindAny",        // suggestion and word-finder windows
     "a2",                 // suggestion and word-finder windows
@@ -214,10 +206,8 @@ const char* const kHiddenItems[] = {
     "KeywordMen",         // keyword dialog
     "HiddenMen",          // hidden-word dialog
     "CheckAccidMen",      // statistics window, accidental words
-    "WordSearchClueFont", // word-search clue font
     "FindWord1",          // word finder
     "Anagram1",           // anagram window
-    "ListUsageMenu",      // word-list usage dialog
     "ViewEditScoreMen",   // word-score dialog
     "PuzWdScoreMen",      // puzzle word scores dialog
     "WordListManager1",   // word-list manager

@@ -132,6 +132,48 @@ std::optional<TOpenDialogResult> ExecOpenDialog(QWidget* parent, const TOpenDial
     return TOpenDialogResult{dlg.selectedFiles(), dlg.SelectedIndex()};
 }
 
+QStringList TextFileEncodings()
+{
+    return {QStringLiteral("ANSI"), QStringLiteral("Unicode"), QStringLiteral("UTF-8")};
+}
+
+TOpenDialogRequest TextFileOpenRequest(const QString& title)
+{
+    TOpenDialogRequest r;
+    r.title = title;
+    r.defaultExt = QStringLiteral("txt");
+    r.fileTypes = FileTypesFromFilter(QStringLiteral("Archivo de texto (*.txt)|*.txt"));
+    r.comboCaption = QStringLiteral("Codificación:");
+    r.comboItems = TextFileEncodings();
+    r.comboIndex = -1;
+    return r;
+}
+
+std::optional<TEncoding> CustomEncoding(const QString& entry)
+{
+    if (entry == QLatin1String("ANSI"))
+        return TEncoding::AnsiEnc();
+    if (entry == QLatin1String("ASCII"))
+        return TEncoding::FromCodePage(20127);
+    if (entry == QLatin1String("Unicode"))
+        return TEncoding::Utf16LE();
+    if (entry == QLatin1String("Big Endian Unicode"))
+        return TEncoding::Utf16BE();
+    if (entry == QLatin1String("UTF-7"))
+        return TEncoding::FromCodePage(65000);
+    if (entry == QLatin1String("UTF-8"))
+        return TEncoding::Utf8();
+    return std::nullopt;
+}
+
+std::optional<TEncoding> CustomEncoding(const TOpenDialogResult& result)
+{
+    const QStringList entries = TextFileEncodings();
+    if (result.selectedIndex < 0 || result.selectedIndex >= entries.size())
+        return std::nullopt;
+    return CustomEncoding(entries[result.selectedIndex]);
+}
+
 std::optional<QString> ExecSaveDialog(QWidget* parent, const TSaveDialogRequest& request)
 {
     if (g_responder)
@@ -168,6 +210,16 @@ std::optional<TTemplateDialogResult> ExecTemplateDialog(QWidget* parent, const T
         return std::nullopt;
     return TTemplateDialogResult{dlg.TemName->currentText(), dlg.ClearAll->isEnabled() && dlg.ClearAll->isChecked(),
                                  dlg.ClearMeta->isChecked()};
+}
+
+std::optional<QString> ExecFolderDialog(QWidget* parent, const TFolderDialogRequest& request)
+{
+    if (g_responder)
+        return g_responder->Folder(parent, request);
+    const QString folder = QFileDialog::getExistingDirectory(parent, request.title, request.folder);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder;
 }
 
 QString ExecInputBox(QWidget* parent, const TInputBoxRequest& request)

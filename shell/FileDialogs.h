@@ -4,6 +4,8 @@
 // (the open dialog non-native, because it carries the template box), tests
 // answer from a script. A cancelled dialog gives no value.
 
+#include "base/GeneralProcs.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -71,6 +73,12 @@ struct TInputBoxRequest {
     QString value;
 };
 
+// A folder picker: title and the folder it starts in.
+struct TFolderDialogRequest {
+    QString title;
+    QString folder;
+};
+
 class IFileDialogResponder {
 public:
     virtual ~IFileDialogResponder() = default;
@@ -82,6 +90,11 @@ public:
     {
         return std::nullopt;
     }
+    // The chosen folder; none: cancelled.
+    virtual std::optional<QString> Folder(QWidget* /*parent*/, const TFolderDialogRequest& /*request*/)
+    {
+        return std::nullopt;
+    }
 };
 
 // Installs a responder (the caller keeps it) and returns the previous one;
@@ -89,8 +102,18 @@ public:
 IFileDialogResponder* SetFileDialogResponder(IFileDialogResponder* responder);
 
 std::optional<TOpenDialogResult> ExecOpenDialog(QWidget* parent, const TOpenDialogRequest& request);
+
+// The text-file open dialog: the encoding box ("Codificación:") with the
+// entries of TextFileEncodings, default extension "txt".
+QStringList TextFileEncodings();
+TOpenDialogRequest TextFileOpenRequest(const QString& title);
+// The encoding of an entry of the encoding box; none for no or an unknown
+// entry (the caller then goes by the byte-order mark).
+std::optional<TEncoding> CustomEncoding(const QString& entry);
+std::optional<TEncoding> CustomEncoding(const TOpenDialogResult& result);
 std::optional<QString> ExecSaveDialog(QWidget* parent, const TSaveDialogRequest& request);
 std::optional<TTemplateDialogResult> ExecTemplateDialog(QWidget* parent, const TTemplateDialogRequest& request);
+std::optional<QString> ExecFolderDialog(QWidget* parent, const TFolderDialogRequest& request);
 // The typed text; a cancelled box gives the text it started with.
 QString ExecInputBox(QWidget* parent, const TInputBoxRequest& request);
 

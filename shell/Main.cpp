@@ -4,9 +4,15 @@
 #include "base/OSProcs.h"
 #include "base/Random.h"
 #include "clues/ClueDatabase.h"
+#include "platform/CrashReport.h"
+#include "fill/BackgroundFiller.h"
 #include "platform/MsgBox.h"
+#include "wordlists/ListUpdate.h"
 #include "wordlists/PatternSearch.h"
+#include "wordlists/WordListChange.h"
+#include "wordlists/ui/ListUpdateDialogs.h"
 #include "shell/CWWin.h"
+#include "shell/Recovery.h"
 #include "shell/StartupPorts.h"
 
 #include <QCloseEvent>
@@ -57,14 +63,26 @@ TMain::TMain(QWidget* parent)
     resize(1024, 720);
     AutoBackupTimer = new QTimer(this);
     AutoBackupTimer->setObjectName(QStringLiteral("AutoBackupTimer"));
+    Recovery = new TRecovery(*this, AutoBackupTimer);
     CreateMenus();
+    CreateOptionsMenu();
+    CreateHelpMenu();
+    // Activation runs for a puzzle window that becomes the working one.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
+        if (auto* cw = qobject_cast<TCWWin*>(w))
+            cw->DoActivate();
+    });
     setAcceptDrops(true);
     InstallForeignReaders();
+    // Puzzle windows give their grids checkers of the fill subsystem.
+    SetBackgroundFillerFactory(MakeBackgroundFillerFactory());
     g_main = this;
 }
 
 TMain::~TMain()
 {
+    if (CrashSource && CrashReportSource() == CrashSource.get())
+        SetCrashReportSource(nullptr);
     DoOnDestroy();
     if (g_main == this)
         g_main = nullptr;
@@ -77,6 +95,7 @@ void TMain::DoOnCreate(TMainStart start)
     S.RefillNumSmall = 10;
     S.RefillNumLarge = 100;
     LastBackupTime = QDateTime::currentMSecsSinceEpoch();
+    Recovery->LastBackupTime = SteadyTicks();
     S.AutoBackUpSeconds = 120;
     S.ExtraClueGridColumns = QStringList{DateFieldDisplayName()};
     S.ReviewCitationColor = 0x808080;
@@ -124,6 +143,9 @@ void TMain::DoOnCreate(TMainStart start)
     };
     // The folders are needed by the list loading in the middle of reading.
     ReadMainSettings(*reg, senv, S);
+    // Replaced word lists are copied here; list changes show their progress.
+    SetListBackupFolder(S.ListBackupDir);
+    InstallListWindows();
     SetClueListOrder({S.ShowRecentCluesFirst, S.PunctInsensitiveClueSorting});
     reg->CloseKey();
     reg.reset();
@@ -146,6 +168,9 @@ void TMain::DoOnCreate(TMainStart start)
     }
     QMetaObject::invokeMethod(this, &TMain::DeferredStart, Qt::QueuedConnection);
     AutoBackupTimer->setInterval(AutoBackupIntervalMs(S.AutoBackUpSeconds));
+    Recovery->WatchIdle();
+    InstallTerminationHandler(*this);
+    InstallCrashReports();
 }
 
 void TMain::ApplyMainSettings()
@@ -354,14 +379,24 @@ bool TMain::QueryEndSession()
         return ports.CloseQuery(*this);
     if (!ports.CanTerminateApp(*this))
         return false;
-    ports.SaveRecoveryFiles(*this);
+    try {
+        ports.SaveRecoveryFiles(*this);
+    } catch (const std::exception&) {
+        // Without complete copies the session must not end unasked.
+        return false;
+    }
     return true;
 }
 
 void TMain::closeEvent(QCloseEvent* event)
 {
+    // Lists being rewritten on the thread pool must reach their end.
+    if (ListUpdateRunning()) {
+        event->ignore();
+        return;
+    }
     IStartupPorts& ports = m_start.ports ? *m_start.ports : DefaultStartupPorts();
-    if (m_created && !ports.CloseQuery(*this)) {
+    if (m_created && !SessionEnding && !ports.CloseQuery(*this)) {
         event->ignore();
         return;
     }
@@ -369,8 +404,24 @@ void TMain::closeEvent(QCloseEvent* event)
     if (!event->isAccepted())
         return;
     AutoBackupTimer->stop();
-    if (m_created)
-        ports.SaveRecoveryFiles(*this);
+    if (m_created) {
+        try {
+            ports.SaveRecoveryFiles(*this);
+        } catch (const std::exception&) {
+            // The list on disk still names complete copies of an earlier pass.
+        }
+    }
+}
+
+void TMain::EndSessionBySignal()
+{
+    if (SessionEnding)
+        return;
+    if (!QueryEndSession())
+        return;
+    // With copies written, nothing is asked again on the way out.
+    SessionEnding = S.AutoBackUpSeconds != 0;
+    close();
 }
 
 void TMain::DoOnDestroy()
@@ -385,6 +436,7 @@ void TMain::DoOnDestroy()
     if (m_start.ports)
         m_start.ports->FreeWordLists();
     WordLists.clear();
+    LoadedLists.Empty();
     if (NoSaveSettings)
         return;
     try {

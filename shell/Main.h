@@ -10,6 +10,7 @@
 #include "shell/StartLanguage.h"
 #include "base/Templates.h"
 #include "clues/ClueDatabasePool.h"
+#include "wordlists/WordListList.h"
 
 #include <QElapsedTimer>
 #include <QPoint>
@@ -32,6 +33,8 @@ namespace qlx {
 
 class IStartupPorts;
 class TCWWin;
+class TRecovery;
+class ICrashReportSource;
 class TMainPrinting;
 class IPrintHost;
 struct TAddPuzCluesServices;
@@ -44,6 +47,9 @@ enum class TForeignFormat { AppletXml, AppletScript, Across, Maestro, Crossdown,
 // message and raises EAbort.
 using TForeignReader = std::function<TCWWin*(TForeignFormat format, const QString& fileName,
                                              const QString& templateSel, bool forSolve)>;
+
+// The file types of the open dialog of puzzle files.
+QString OpenDialogFilter();
 
 // The display form of a file name in the recent-files menu and captions.
 QString ShortenPathForDisplay(const QString& fileName);
@@ -198,6 +204,42 @@ public:
     void CreateFillMenus();
     void UpdateFillPanel();
     QToolBar* FillPanel = nullptr;
+    // "Personalizar..." of the refill menu: the two non-stop counts.
+    void CustomizeBestMenClick();
+    void SetRefillCaptions(QMenu* refill);
+
+    // ---- zoom buttons of the tool bar (MainFileMenu.cpp)
+    QAction* ZoomIn = nullptr;
+    QAction* ZoomOut = nullptr;
+    void ZoomInClick();
+    void ZoomOutClick();
+    void SetZoomButtons(bool zoomIn, bool zoomOut);
+    // The zoom after one click of a zoom button.
+    static int ZoomStep(int zoom, bool in);
+    // The information box on saving settings in templates (owner: the main
+    // window when null).
+    void SaveTemplateHint(QWidget* owner = nullptr);
+
+    // ---- tool bar, Options and Help menus, about box (MainMenus.cpp)
+    // The tool bar and fill panel for the active window's fill state F.
+    void SetToolBar(TFillState F);
+    // "Llenar sin parar" opens: the items read with the two refill counts.
+    void Nonstopfilling1Click();
+    void CreateOptionsMenu();
+    void RandomizationMenClick();
+    void HideObsoleteMenClick();
+    // Fills seed from the clock ("Aleatorización").
+    bool RandomizedFill = false;
+    void CreateHelpMenu();
+    // The address of a help topic (0: the contents); the product key's
+    // "Help address" value replaces the maker's address.
+    QString HelpAddress(int context) const;
+    bool ShowHelp(int context);
+    // F1: the topic of the focused control, else the contents.
+    void HelpKey();
+    void About1Click();
+    // "Enviar informe de errores...": a report the user can send.
+    void BugReportMenClick();
 
     // The menus of the active puzzle window stand after the File menu; none
     // without a puzzle.
@@ -226,6 +268,37 @@ public:
     int64_t LastBackupTime = 0;
     TDictLib DictLib;
     QTimer* AutoBackupTimer = nullptr;
+    // Crash-recovery copies and their list (Recovery.cpp); a child object.
+    TRecovery* Recovery = nullptr;
+    // SIGTERM: the session ends as at a log-off (copies written, no save
+    // questions), then the program closes.
+    void EndSessionBySignal();
+    bool SessionEnding = false;
+
+    // ---- word lists, black list, helper programs, crash reports
+    // (MainServices.cpp)
+    // The loaded lists of the list folder by display name (the file name
+    // without ".lst"), sorted without regard to case; WordLists holds the
+    // same names.
+    TWordListNameList LoadedLists;
+    // Brings LoadedLists in line with the ".lst" files of listDir: lists
+    // whose file went are dropped, new files loaded, files changed on disk
+    // reloaded; a file that cannot be read is skipped. True when anything
+    // changed.
+    bool SyncWordLists(const QString& listDir);
+    QStringList LoadedListNames() const;
+    // "blacklist.txt" of the theme-list folder, and its words (a missing or
+    // unreadable file raises SimpleMessageException).
+    QString BlackListFile() const;
+    QStringList LoadBlackList() const;
+    // Runs a helper program with its arguments (no shell between) and keeps
+    // the window working until it ends or the program closes; false when it
+    // could not be started.
+    static bool RunSilent(const QString& program, const QStringList& arguments);
+    // Reports of unexpected errors name this window's settings folder and
+    // puzzle; installed at creation.
+    void InstallCrashReports();
+    std::unique_ptr<ICrashReportSource> CrashSource;
 
     // ---- shared clue databases (MainServices.cpp): keyed by canonical,
     // case-sensitive path; the first borrower holds RefCount 0.
@@ -254,6 +327,9 @@ public:
     void Export1Click();
     // "Formato de exportación" opens: the saved groups, then the settings.
     void Exportformat1Click();
+    // "Exportar múltiples archivos...": chosen puzzle files opened hidden
+    // one by one and exported with the settings chosen for the first.
+    void Bulkexportfiles1Click();
     QMenu* ExportFormatMenu = nullptr;
     // -1 until the export folder was examined, then whether it holds a file.
     int ExportFormats = -1;
@@ -283,6 +359,7 @@ protected:
 
 private:
     void ShowOpenError(const QString& fileName);
+    void ZoomBy(bool in);
     void FinishSplash();
     void CreateMenus();
     void SetOpenedCaption(TCWWin* win, const QString& name, bool ctrl, bool shift);

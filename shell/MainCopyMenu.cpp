@@ -10,12 +10,16 @@
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
 #include "shell/CWWin.h"
+#include "shell/MainMenus.h"
 #include "shell/MenuCommand.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+
+#include <functional>
+#include <map>
 
 namespace qlx {
 
@@ -79,35 +83,49 @@ void TMain::Copytoclipboard1Click()
     TCWWin* w = ActiveCWWin();
     const TGrid* g = w ? w->TheGrid : nullptr;
     CopyMenu->menuAction()->setEnabled(g && w->FillerState == TFillState::NoFill);
+    TCopyMenuGrid kind;
+    if (g) {
+        kind.Sudoku = g->IsSudoku();
+        kind.WordSearch = g->IsWordSearch();
+        kind.ByLetter = g->IsCoded();
+        kind.HasClues = g->HasClues();
+        kind.HasCitations = g->HasCitations();
+        kind.KeyWords = int(g->KeyWords.size());
+        kind.HasDescription = !g->DescriptText.isEmpty();
+        kind.HasInstructions = !g->Instructions.isEmpty();
+    }
     for (QAction* a : CopyMenu->actions()) {
         const int tag = a->data().toInt();
-        bool visible = false;
-        if (g) {
-            switch (tag) {
-            case ExpClues:
-            case ExpAnswers:
-                visible = g->HasClues();
-                break;
-            case ExpFillIn:
-                visible = !g->IsSudoku() && !g->IsWordSearch();
-                break;
-            case ExpCitations:
-                visible = g->HasCitations();
-                break;
-            case 13:
-                visible = !g->DescriptText.isEmpty();
-                break;
-            case 14:
-                visible = !g->Instructions.isEmpty();
-                break;
-            default:
-                break;
-            }
-            if (tag >= 0 && tag <= ExpKeyWordgridSol && !TCWWin::ClipboardCopyBuilt(tag))
-                visible = false;
-        }
+        bool visible = g && CopyItemVisible(a->objectName(), kind);
+        // A form the puzzle window cannot make yet is not offered.
+        if (tag < 0 || (tag <= ExpKeyWordgridSol && !TCWWin::ClipboardCopyBuilt(tag)))
+            visible = false;
         a->setVisible(visible);
     }
+}
+
+bool CopyItemVisible(const QString& item, const TCopyMenuGrid& g)
+{
+    const bool plain = !g.Sudoku && !g.WordSearch;
+    const bool keyWordGrid = !g.WordSearch && g.KeyWords == 1;
+    static const std::map<QString, std::function<bool(const TCopyMenuGrid&)>> rules = {
+        {QStringLiteral("Puzzle1"), [](const TCopyMenuGrid&) { return true; }},
+        {QStringLiteral("Solution1"), [](const TCopyMenuGrid&) { return true; }},
+        {QStringLiteral("Clues1"), [](const TCopyMenuGrid& k) { return k.HasClues; }},
+        {QStringLiteral("Answers1"), [](const TCopyMenuGrid& k) { return k.HasClues; }},
+        {QStringLiteral("Explanations1"), [](const TCopyMenuGrid& k) { return k.HasCitations; }},
+        {QStringLiteral("WordList1"), [](const TCopyMenuGrid& k) { return !k.Sudoku; }},
+        {QStringLiteral("PuzDescriptionCopyMen"), [](const TCopyMenuGrid& k) { return k.HasDescription; }},
+        {QStringLiteral("SolvingInstructionsCopyMen"), [](const TCopyMenuGrid& k) { return k.HasInstructions; }},
+    };
+    if (item == QStringLiteral("NumberedSolution1") || item == QStringLiteral("FillinWords1"))
+        return plain;
+    if (item.startsWith(QStringLiteral("LetterGrid")) || item == QStringLiteral("CodeSolTxtMen"))
+        return g.ByLetter;
+    if (item.startsWith(QStringLiteral("KeyWordGrid")))
+        return keyWordGrid;
+    const auto it = rules.find(item);
+    return it != rules.end() && it->second(g);
 }
 
 void TMain::Puzzle1Click(int tag)

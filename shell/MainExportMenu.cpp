@@ -4,14 +4,22 @@
 #include "shell/Main.h"
 
 #include "export/Exporter.h"
+#include "export/ui/ExportDialog.h"
 #include "export/ui/ExportHost.h"
+#include "export/ui/PrintDialogs.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
+#include "shell/FileDialogs.h"
+#include "shell/MainMenus.h"
 #include "shell/MenuCommand.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileInfo>
 #include <QDir>
 #include <QMenu>
+
+#include <memory>
 
 namespace qlx {
 
@@ -49,6 +57,11 @@ void TMain::CreateExportMenu(QMenu* parent)
         });
     }
     connect(ExportFormatMenu, &QMenu::aboutToShow, this, &TMain::Exportformat1Click);
+    QAction* bulk = parent->addAction(QStringLiteral("Exportar múltiples archivos..."));
+    bulk->setObjectName(QStringLiteral("Bulkexportfiles1"));
+    connect(bulk, &QAction::triggered, this, [this] {
+        RunMenuCommand(QStringLiteral("Exportar"), [this] { Bulkexportfiles1Click(); });
+    });
     connect(parent, &QMenu::aboutToShow, this, [this] {
         TCWWin* w = ActiveCWWin();
         const bool enable = w && w->FillerState == TFillState::NoFill;
@@ -72,31 +85,97 @@ void TMain::Export1Click()
     ExportFormats = -1;
 }
 
-void TMain::Exportformat1Click()
+void TMain::Bulkexportfiles1Click()
 {
+    TOpenDialogRequest r;
+    r.title = QStringLiteral("Exportar múltiples archivos");
+    r.folder = QDir::currentPath();
+    r.defaultExt = QStringLiteral("qlx");
+    r.fileTypes = FileTypesFromFilter(OpenDialogFilter());
+    r.multiSelect = true;
+    r.comboCaption = QStringLiteral("Abrir con config. desde:");
+    r.comboItems = TemplateList.Names();
+    const std::optional<TOpenDialogResult> answer = ExecOpenDialog(this, r);
+    if (!answer || answer->files.isEmpty())
+        return;
+    const QString templateSel = answer->selectedIndex >= 0 && answer->selectedIndex < TemplateList.Count()
+        ? TemplateList.Name(answer->selectedIndex)
+        : QString();
+
     TAppExportHost host(this);
-    TExporter exporter(&host);
-    QStringList groups = exporter.GetExportGroupsList();
-    QStringList formats = exporter.GetExportFormatsList();
+    TExportDi dialog(&host, this);
+    dialog.SetMultipleExport([this](const QString& start) {
+        return ExecFolderDialog(this, TFolderDialogRequest{QStringLiteral("Carpeta para los archivos exportados"), start});
+    });
+    std::unique_ptr<TAbortPrintDi> progress;
+    // Hidden windows and the hourglass end with the run, however it ends.
+    struct TRestore {
+        TMain& m;
+        bool hourglass = false;
+        ~TRestore()
+        {
+            m.MakeHiddenMDI = false;
+            if (hourglass)
+                QApplication::restoreOverrideCursor();
+        }
+    } restore{*this};
+    MakeHiddenMDI = true;
+    bool first = true;
+    for (const QString& file : answer->files) {
+        TCWWin* form = nullptr;
+        OpenFileTem(QFileInfo(file).absoluteFilePath(), templateSel, form);
+        if (!form)
+            continue;
+        std::unique_ptr<TCWWin> owned(form);
+        QCoreApplication::processEvents();
+        if (first) {
+            first = false;
+            if (dialog.ShowExport(form->TheGrid) != QDialog::Accepted)
+                return;
+            progress = std::make_unique<TAbortPrintDi>(this);
+            progress->setWindowTitle(QStringLiteral("Exportar"));
+            progress->CancelBut->hide();
+            progress->show();
+            progress->move(geometry().center() - progress->rect().center());
+        }
+        progress->NameTxt->setText(QFileInfo(file).fileName());
+        QCoreApplication::processEvents();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        restore.hourglass = true;
+        dialog.ExportFile(form->TheGrid, file);
+        QApplication::restoreOverrideCursor();
+        restore.hourglass = false;
+    }
+}
+
+std::vector<TExportMenuEntry> ExportMenuEntries(QStringList groups, QStringList formats, int maxItems)
+{
     groups.sort(Qt::CaseInsensitive);
     formats.sort(Qt::CaseInsensitive);
-    struct TEntry {
-        QString name;
-        bool group;
-        bool separator;
-    };
-    std::vector<TEntry> entries;
+    std::vector<TExportMenuEntry> entries;
     for (const QString& g : groups)
         entries.push_back({g, true, false});
+    // Nine or ten groups fill the menu: a separator would only push them out.
     if (!groups.isEmpty() && groups.size() != 9 && groups.size() != 10)
         entries.push_back({QString(), false, true});
     for (const QString& f : formats)
         entries.push_back({f, false, false});
+    if (int(entries.size()) > maxItems)
+        entries.resize(size_t(maxItems));
+    return entries;
+}
+
+void TMain::Exportformat1Click()
+{
+    TAppExportHost host(this);
+    TExporter exporter(&host);
+    const std::vector<TExportMenuEntry> entries =
+        ExportMenuEntries(exporter.GetExportGroupsList(), exporter.GetExportFormatsList(), kExportMenuItems);
     const QList<QAction*> items = ExportFormatMenu->actions();
     for (int i = 0; i < items.size(); ++i) {
         QAction* a = items[i];
         if (i < int(entries.size())) {
-            const TEntry& e = entries[size_t(i)];
+            const TExportMenuEntry& e = entries[size_t(i)];
             a->setSeparator(e.separator);
             a->setText(e.name);
             a->setData(e.name);

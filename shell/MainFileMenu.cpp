@@ -5,11 +5,14 @@
 
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
+#include "platform/MsgBox.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QToolBar>
 
 namespace qlx {
@@ -46,6 +49,10 @@ void TMain::CreateMenus()
     connect(AddItem(FileMenu, "Applysettingsfromtemplate1", QStringLiteral("Ap&licar config. de plantilla...")),
             &QAction::triggered, this, &TMain::Applysettingsfromtemplate1Click);
     connect(AddItem(FileMenu, "Close1", QStringLiteral("&Cerrar")), &QAction::triggered, this, &TMain::Close1Click);
+    connect(AddItem(FileMenu, "Information1", QStringLiteral("Información...")), &QAction::triggered, this, [this] {
+        if (TCWWin* w = ActiveCWWin())
+            w->ShowInfo();
+    });
     CreateCopyMenu(FileMenu);
     CreateExportMenu(FileMenu);
     CreatePrintItems();
@@ -110,6 +117,67 @@ void TMain::CreateMenus()
     });
     connect(m_mdi, &QMdiArea::subWindowActivated, editClue,
             [editClue, clueGrid] { editClue->setEnabled(clueGrid() != nullptr); });
+
+    ZoomOut = bar->addAction(QIcon::fromTheme(QStringLiteral("zoom-out")), QStringLiteral("Zoom -"));
+    ZoomOut->setObjectName(QStringLiteral("ZoomOut"));
+    connect(ZoomOut, &QAction::triggered, this, &TMain::ZoomOutClick);
+    ZoomIn = bar->addAction(QIcon::fromTheme(QStringLiteral("zoom-in")), QStringLiteral("Zoom +"));
+    ZoomIn->setObjectName(QStringLiteral("ZoomIn"));
+    connect(ZoomIn, &QAction::triggered, this, &TMain::ZoomInClick);
+    SetZoomButtons(false, false);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
+        if (TCWWin* w = ActiveCWWin(); w && !w->MakeHiddenMDI())
+            w->CheckZoomButtons();
+        else
+            SetZoomButtons(false, false);
+    });
+}
+
+void TMain::SetZoomButtons(bool zoomIn, bool zoomOut)
+{
+    if (ZoomIn)
+        ZoomIn->setEnabled(zoomIn);
+    if (ZoomOut)
+        ZoomOut->setEnabled(zoomOut);
+}
+
+// Zoom out halves the zoom, zoom in doubles it, so that the steps run 12,
+// 25, 50, 100, 200.
+int TMain::ZoomStep(int zoom, bool in)
+{
+    if (!in)
+        return zoom / 2;
+    return zoom * 2 == 24 ? 25 : zoom * 2;
+}
+
+void TMain::ZoomInClick()
+{
+    ZoomBy(true);
+}
+
+void TMain::ZoomOutClick()
+{
+    ZoomBy(false);
+}
+
+void TMain::ZoomBy(bool in)
+{
+    TCWWin* w = ActiveCWWin();
+    if (!w || !w->TheGrid || !(in ? w->ZoomInAllowed() : w->ZoomOutAllowed()))
+        return;
+    w->ScrollToTopLeft();
+    w->SetZoom(ZoomStep(w->TheGrid->Zoom, in));
+    statusBar()->showMessage(QStringLiteral("Zoom: %1%").arg(w->TheGrid->Zoom));
+}
+
+void TMain::SaveTemplateHint(QWidget* owner)
+{
+    MsgBoxWnd(owner ? static_cast<void*>(owner) : static_cast<void*>(this),
+              QStringLiteral("Las configuraciones pueden ser guardadas para rompecabezas futuros usando \"plantillas\". "
+                             "Hacer un nuevo rompecabezas con una plantilla reutilizará las configuraciones guardadas "
+                             "en esa plantilla. \n\nVer \"Plantillas|Guardar como Plantilla\" en el menú Archivo o "
+                             "leer la ayuda en el tema Plantillas para más información"),
+              QStringLiteral("Guardar config"), MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
 }
 
 void TMain::ShowPuzzleMenus()
@@ -149,7 +217,8 @@ void TMain::UpdateFileCommands()
     TCWWin* active = ActiveCWWin();
     const bool enable = active && active->FillerState == TFillState::NoFill;
     for (const char* name :
-         {"Save1", "Saveas1", "Saveastemplate1", "Applysettingsfromtemplate1", "Close1", "Print1", "Headers1"}) {
+         {"Save1", "Saveas1", "Saveastemplate1", "Applysettingsfromtemplate1", "Close1", "Information1", "Print1",
+          "Headers1"}) {
         if (QAction* a = FileMenu->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
             a->setEnabled(enable);
     }

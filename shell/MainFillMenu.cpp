@@ -6,9 +6,13 @@
 
 #include "fill/FillThread.h"
 #include "shell/CWWin.h"
+#include "shell/MainMenus.h"
+#include "shell/CustomFillNumberDi.h"
+#include "base/ui/ModalDialogs.h"
 
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QSpinBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -58,20 +62,23 @@ void TMain::CreateFillMenus()
         { "NewOptionsItem", QStringLiteral("Rellenar con nuevas opciones..."), fcNewOptions },
         { "HigherScoreItem", QStringLiteral("Nuevo rellenado con máximo puntaje"), fcHigherScore },
         { "DeleteFillItem", QStringLiteral("Eliminar rellenado"), fcDeleteFill },
-        { "NextSmallItem", QStringLiteral("Próximos %1 a rellenar").arg(S.RefillNumSmall), fcNextSmall },
-        { "NextLargeItem", QStringLiteral("Próximos %1 a rellenar").arg(S.RefillNumLarge), fcNextLarge },
-        { "NextSmallBeginItem", QStringLiteral("%1 desde el comienzo").arg(S.RefillNumSmall), fcNextSmallBeginning },
-        { "NextLargeBeginItem", QStringLiteral("%1 desde el comienzo").arg(S.RefillNumLarge), fcNextLargeBeginning },
-        { "BestSmallItem", QStringLiteral("%1 mejores puntuaciones").arg(S.RefillNumSmall), fcBestSmall },
-        { "BestLargeItem", QStringLiteral("%1 mejores puntuaciones").arg(S.RefillNumLarge), fcBestLarge },
-        { "BestSmallBeginItem", QStringLiteral("%1 mejores desde el principio").arg(S.RefillNumSmall),
-            fcBestSmallBeginning },
+        { "NextSmallItem", QStringLiteral("Próximos 10 a rellenar"), fcNextSmall },
+        { "NextLargeItem", QStringLiteral("Próximos 100 a rellenar"), fcNextLarge },
+        { "NextSmallBeginItem", QStringLiteral("10 desde el comienzo"), fcNextSmallBeginning },
+        { "NextLargeBeginItem", QStringLiteral("100 desde el comienzo"), fcNextLargeBeginning },
+        { "BestSmallItem", QStringLiteral("10 mejores puntuaciones"), fcBestSmall },
+        { "BestLargeItem", QStringLiteral("100 mejores puntuaciones"), fcBestLarge },
+        { "BestSmallBeginItem", QStringLiteral("10 mejores desde el principio"), fcBestSmallBeginning },
     };
     for (const Item& it : items) {
         QAction* a = AddFillItem(refill, it.name, it.caption);
         const int code = it.code;
         connect(a, &QAction::triggered, this, [command, code] { command(code); });
     }
+    QAction* customize = AddFillItem(refill, "CustomizeBestMen", QStringLiteral("Personalizar..."));
+    connect(customize, &QAction::triggered, this, &TMain::CustomizeBestMenClick);
+    // The counts in the captions follow the settings.
+    connect(refill, &QMenu::aboutToShow, this, &TMain::Nonstopfilling1Click);
     QAction* more = FillPanel->addAction(QStringLiteral("Más"));
     more->setObjectName(QStringLiteral("RefillButton"));
     more->setMenu(refill);
@@ -81,18 +88,39 @@ void TMain::CreateFillMenus()
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMain::UpdateFillPanel);
 }
 
+void TMain::SetRefillCaptions(QMenu* refill)
+{
+    // Each item's pattern is taken once from the caption it was made with;
+    // the counts are put in whenever the menu opens.
+    for (QAction* a : refill->actions()) {
+        if (a->isSeparator())
+            continue;
+        QVariant p = a->property("refillPattern");
+        if (!p.isValid()) {
+            p = RefillCaptionPattern(a->text());
+            a->setProperty("refillPattern", p);
+        }
+        a->setText(RefillCaption(p.toString(), S.RefillNumSmall, S.RefillNumLarge));
+    }
+}
+
+void TMain::CustomizeBestMenClick()
+{
+    TCustomFillNumberDi d(this);
+    d.SmallNumber->setValue(S.RefillNumSmall);
+    d.LargeNumber->setValue(S.RefillNumLarge);
+    if (ExecModal(d) != QDialog::Accepted)
+        return;
+    TCustomFillNumberDi::KeepAtLeastTwo(d.SmallNumber);
+    TCustomFillNumberDi::KeepAtLeastTwo(d.LargeNumber);
+    S.RefillNumSmall = d.SmallNumber->value();
+    S.RefillNumLarge = d.LargeNumber->value();
+}
+
 void TMain::UpdateFillPanel()
 {
-    if (!FillPanel)
-        return;
     TCWWin* w = ActiveCWWin();
-    const TFillState st = w ? w->FillerState : TFillState::NoFill;
-    FillPanel->setVisible(st != TFillState::NoFill);
-    const bool query = st == TFillState::FillQuery;
-    for (const char* name : { "PrevButton", "NextButton", "RefillButton" }) {
-        if (QAction* a = FillPanel->findChild<QAction*>(QString::fromLatin1(name)))
-            a->setEnabled(query);
-    }
+    SetToolBar(w ? w->FillerState : TFillState::NoFill);
 }
 
 } // namespace qlx

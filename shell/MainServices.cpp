@@ -1,5 +1,7 @@
 // The main window's services to the rest of the program: the shared clue
-// databases that grids and dialogs borrow by file name.
+// databases that grids and dialogs borrow by file name, the loaded word
+// lists, the black list, helper programs and the reports of unexpected
+// errors.
 
 #include "shell/Main.h"
 #include "shell/MenuCommand.h"
@@ -10,8 +12,24 @@
 #include "shell/CWWin.h"
 #include "newpuzzle/ui/StartWizDi.h"
 
+#include "base/Exceptions.h"
+#include "base/GeneralProcs.h"
+#include "base/OSProcs.h"
+#include "platform/CrashReport.h"
+#include "platform/Registry.h"
+#include "shell/Startup.h"
+#include "shell/StartupPorts.h"
+#include "wordlists/WordList.h"
+
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QInputDialog>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVersionNumber>
 
 #include <QDir>
 #include <QFileInfo>
@@ -124,6 +142,178 @@ TAddPuzCluesServices TMain::AddPuzCluesServices()
             QStringLiteral("Nombre de base de datos:"));
     };
     return s;
+}
+
+// ---- word lists ----------------------------------------------------------------
+
+bool TMain::SyncWordLists(const QString& listDir)
+{
+    QStringList files;
+    for (const QFileInfo& fi : QDir(listDir).entryInfoList({QStringLiteral("*.lst")}, QDir::Files, QDir::Name)) {
+        if (fi.suffix().compare(QStringLiteral("lst"), Qt::CaseInsensitive) == 0)
+            files << fi.fileName();
+    }
+    bool changed = false;
+    // Lists whose file has gone.
+    for (int i = LoadedLists.Count() - 1; i >= 0; --i) {
+        const QString file = LoadedLists.Name(i) + QStringLiteral(".lst");
+        const bool present = std::any_of(files.begin(), files.end(),
+                                         [&](const QString& f) { return f.compare(file, Qt::CaseInsensitive) == 0; });
+        if (!present) {
+            LoadedLists.Delete(i);
+            changed = true;
+        }
+    }
+    for (const QString& file : files) {
+        const QString name = file.chopped(4);
+        const QString path = QDir(listDir).filePath(file);
+        const int at = LoadedLists.IndexOf(name);
+        try {
+            if (at < 0) {
+                auto list = std::make_unique<TWordList>(path, [this]() -> void* { return this; });
+                if (list->Status) {
+                    LoadedLists.AddSorted(name, std::move(list));
+                    changed = true;
+                }
+            } else if (LoadedLists.GetList(at)->FileModified()) {
+                changed = true;
+                LoadedLists.GetList(at)->ReloadFromDisk();
+            }
+        } catch (const std::exception&) {
+            // A list that cannot be read is left out; the others load.
+            if (at >= 0)
+                LoadedLists.Delete(at);
+        }
+    }
+    WordLists = LoadedListNames();
+    return changed;
+}
+
+QStringList TMain::LoadedListNames() const
+{
+    QStringList names;
+    for (int i = 0; i < LoadedLists.Count(); ++i)
+        names << LoadedLists.Name(i);
+    return names;
+}
+
+QString TMain::BlackListFile() const
+{
+    return QDir(S.ThemeListDir).filePath(QStringLiteral("blacklist.txt"));
+}
+
+QStringList TMain::LoadBlackList() const
+{
+    QStringList words = LoadTextFile(BlackListFile(), std::nullopt, true).split(u'\n');
+    words.removeIf([](const QString& w) { return w.trimmed().isEmpty(); });
+    return words;
+}
+
+// ---- helper programs -------------------------------------------------------------
+
+bool TMain::RunSilent(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted())
+        return false;
+    // The window keeps working while the helper runs.
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    return true;
+}
+
+// ---- reports of unexpected errors -------------------------------------------------
+
+namespace {
+
+class TMainCrashSource : public ICrashReportSource {
+public:
+    explicit TMainCrashSource(TMain& main) : m_main(main) {}
+
+    QString ReportFolder() override { return m_main.AppDataPath(); }
+
+    QStringList SystemInfo() override
+    {
+        const QVersionNumber kernel = QVersionNumber::fromString(QSysInfo::kernelVersion());
+        QStringList lines{
+            QStringLiteral("Version = ") + QLocale::c().toString(GetBuildDate().date(), QStringLiteral("dd/MM/yyyy")),
+            QStringLiteral("Res = %1").arg(ScreenPixelsPerInch()),
+            QStringLiteral("Win32MajorVersion = %1").arg(kernel.majorVersion()),
+            QStringLiteral("Win32MinorVersion = %1").arg(kernel.minorVersion()),
+            QStringLiteral("CPUs = %1").arg(QThread::idealThreadCount()),
+            QStringLiteral("Free mem = %1").arg(GetAvailMemory()),
+            QStringLiteral("Registry"),
+        };
+        try {
+            // A folder only this user can enter holds the export for a moment.
+            QTemporaryDir dir;
+            if (dir.isValid()) {
+                const QString file = dir.filePath(QStringLiteral("settings.reg"));
+                TRegistry(HKEY_CURRENT_USER).ExportKey(m_main.ProductKey, file);
+                lines << HideSecrets(LoadTextFile(file, std::nullopt, true));
+            }
+        } catch (const std::exception&) {
+            // The report goes out without the settings.
+        }
+        return lines;
+    }
+
+    QByteArray ActivePuzzle() override
+    {
+        TCWWin* w = m_main.ActiveCWWin();
+        if (!w) {
+            const QList<TCWWin*> all = m_main.PuzzleWindows();
+            w = all.isEmpty() ? nullptr : all.last();
+        }
+        if (!w)
+            return {};
+        QTemporaryDir dir;
+        if (!dir.isValid())
+            return {};
+        const QString file = dir.filePath(QStringLiteral("qlx_debug_file.qlx"));
+        w->SaveTemporary(file);
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    void Restart() override
+    {
+        // The program ends as usual (unsaved puzzles are asked for) and
+        // starts again once it has written its settings.
+        RequestRestart();
+        m_main.close();
+    }
+
+private:
+    TMain& m_main;
+};
+
+} // namespace
+
+void TMain::InstallCrashReports()
+{
+    CrashSource = std::make_unique<TMainCrashSource>(*this);
+    SetCrashReportSource(CrashSource.get());
+    if (!AppDataPath().isEmpty())
+        InstallCrashHandlers(AppDataPath());
+}
+
+void TMain::BugReportMenClick()
+{
+    // Raised later on the main thread, as an unexpected error would be, so
+    // the user sees the report and can send it.
+    QMetaObject::invokeMethod(
+        this, [] { RunGuarded([] { throw SimpleMessageException(QStringLiteral("Test user report")); }); },
+        Qt::QueuedConnection);
 }
 
 QString TMain::DefSudokuCharacters(int W)

@@ -23,9 +23,9 @@ constexpr int kMaxDefGridSize = 50;
 
 // The stored first 17 bytes of the grid-insight options.
 struct TGridInsightStored {
-    bool Enabled = false, DuplicateWords = false, DuplicateSubStrings = false, Spelling = false, Forced = false,
-         NoFit = false, NoIntersect = false, NoIntersects = false, FullFill = false;
-    int32_t Timeout = 0;
+    bool Enabled = false, DuplicateWords = true, DuplicateSubStrings = false, Spelling = false, Forced = true,
+         NoFit = true, NoIntersect = true, NoIntersects = true, FullFill = true;
+    int32_t Timeout = 4; // seconds
     int32_t Reserved = 0;
 };
 
@@ -71,7 +71,7 @@ struct TMainSettings {
     uint32_t SelCol = kDefaultSelectionColor, SelColTxt = 0x80, SelKeyCol = 0xFF, StyleCheckCol = 0xFF00FF,
              ThemeFillCol = 0x808000, NewClueSqCol = 0xFF;
     uint8_t ThemeColorOptions = ThemeColBold | ThemeColColored;
-    std::array<uint32_t, 4> GridInsightColors{};
+    std::array<uint32_t, 4> GridInsightColors{ 0x0000FF, 0xFF0000, 0xFF00FF, 0x008080 };
     std::array<int32_t, 4> PageSetup{2500, 2300, 2400, 2300}; // top, bottom, left, right
     int32_t DefDatClue = 0;
     bool MakeBackups = false;

@@ -372,6 +372,11 @@ bool TMain::AskOpenCopy(const QString& fileName)
     return true;
 }
 
+QString OpenDialogFilter()
+{
+    return kOpenFilter;
+}
+
 void TMain::Open1Click()
 {
     TOpenDialogRequest r;
@@ -400,6 +405,9 @@ void TMain::Open1Click()
         TCWWin* form = nullptr;
         try {
             OpenFileTem(file, templateSel, form);
+            // "Info on open": the information of a single puzzle opened.
+            if (form && S.ShowInfoOnOpen && answer->files.size() == 1)
+                form->ShowInfo();
         } catch (const EAbort&) {
         } catch (const std::exception& e) {
             MsgBox(ExceptionText(e), kOpenErrorCaption, MB_OK | MB_ICONERROR);
@@ -652,6 +660,8 @@ void TMain::ReopenFile(int index)
     TCWWin* form = nullptr;
     try {
         OpenFile(name, false, false, form);
+        if (form && S.ShowInfoOnOpen)
+            form->ShowInfo();
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
         MsgBox(ExceptionText(e), kOpenErrorCaption, MB_OK | MB_ICONERROR);

@@ -4,6 +4,7 @@
 #include "clues/PuzzleClues.h"
 
 #include "platform/ui/MsgBoxDialog.h"
+#include "platform/ui/GuardedApplication.h"
 #include "base/ui/HintForm.h"
 #include "base/Exceptions.h"
 #include "grid/Grid.h"
@@ -11,12 +12,16 @@
 #include "shell/ClueEditorHost.h"
 #include "shell/Main.h"
 #include "shell/ProductRegistry.h"
+#include "shell/Recovery.h"
 #include "shell/Splash.h"
 #include "shell/StartLanguage.h"
+#include "wordlists/WordListChange.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QProcess>
@@ -32,10 +37,32 @@ std::atomic<bool> g_restart{false};
 
 // ---- the ports of the running program --------------------------------------
 
-int IStartupPorts::RunBatch(const QStringList&)
+int IStartupPorts::RunBatch(const QStringList& args)
 {
-    std::fputs("qlx: the batch mode (-c) is not available in this version.\n", stderr);
-    return 1;
+    QByteArray json;
+    if (args.isEmpty()) {
+        // The commands come from standard input, block by block.
+        QFile in;
+        if (in.open(stdin, QIODevice::ReadOnly))
+            json = in.readAll();
+    } else {
+        QFile f(args.first());
+        if (f.open(QIODevice::ReadOnly))
+            json = f.readAll();
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        std::fputs("Error opening json file\n", stdout);
+        return 1;
+    }
+    try {
+        RunListCommands(doc.object());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", ExceptionText(e).toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
 }
 
 void IStartupPorts::ApplyTheme(const QString&) {}
@@ -48,8 +75,15 @@ void IStartupPorts::HideDictionaryCommands()
 {
     HideClueEditorDictionary();
 }
-int IStartupPorts::ReopenRecoveryCopies(TMain&) { return 0; }
-void IStartupPorts::SaveRecoveryFiles(TMain&) {}
+int IStartupPorts::ReopenRecoveryCopies(TMain& main)
+{
+    return main.Recovery->Restore();
+}
+
+void IStartupPorts::SaveRecoveryFiles(TMain& main)
+{
+    main.Recovery->SaveRecoveryFiles();
+}
 
 bool IStartupPorts::CloseQuery(TMain& main)
 {
@@ -102,15 +136,11 @@ void IStartupPorts::ShowStartWizard(TMain& main)
 
 QStringList IStartupPorts::LoadWordLists(const QString& listDir)
 {
-    // Until the word-list store exists, a list is known by its file.
-    QStringList names;
-    const QDir dir(listDir);
-    for (const QFileInfo& fi : dir.entryInfoList({QStringLiteral("*.lst")}, QDir::Files, QDir::Name)) {
-        if (fi.suffix().compare(QStringLiteral("lst"), Qt::CaseInsensitive) == 0)
-            names << fi.fileName().chopped(4);
-    }
-    names.sort(Qt::CaseInsensitive);
-    return names;
+    TMain* main = MainForm();
+    if (!main)
+        return {};
+    main->SyncWordLists(listDir);
+    return main->LoadedListNames();
 }
 
 void IStartupPorts::FreeWordLists() {}
@@ -261,7 +291,7 @@ int RunQlx(int argc, char** argv)
         return ports.RunBatch(args.mid(1));
     }
     args = AbsoluteFileArgs(args);
-    QApplication app(argc, argv);
+    TGuardedApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorlex"));
     InstallQtMsgBoxResponder();
     InstallHintForm();

@@ -317,6 +317,51 @@ bool TWideAutoWordList::HasWord(const QString& s, int& score)
     return true;
 }
 
+bool TWideAutoWordList::HasKey(const QString& key) const
+{
+    return key.size() == WordLen && HasKeyStartingWith(key);
+}
+
+bool TWideAutoWordList::HasKeyStartingWith(const QString& prefix) const
+{
+    int from = 0;
+    int to = Count();
+    return NarrowToPrefix(prefix, from, to);
+}
+
+bool TWideAutoWordList::NarrowToPrefix(const QString& prefix, int& from, int& to) const
+{
+    if (Count() == 0 || prefix.isEmpty() || prefix.size() > WordLen) {
+        to = from;
+        return false;
+    }
+    from = std::clamp(from, 0, Count());
+    to = std::clamp(to, from, Count());
+    const auto* p = reinterpret_cast<const char16_t*>(prefix.utf16());
+    const int n = int(prefix.size());
+    // First the entries not below the prefix, then those above it.
+    int lo = from;
+    int hi = to;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (CompareLetters(SList->Item(mid).Comp, p, n) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    from = lo;
+    hi = to;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (CompareLetters(SList->Item(mid).Comp, p, n) <= 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    to = lo;
+    return to > from;
+}
+
 std::unique_ptr<TCharBits> TWideAutoWordList::GetScoresAndIntersectLetterBits(const QString& s, int crossPos,
     TWideLetScoreArray& intScores, int minScoreToConsider)
 {

@@ -133,6 +133,16 @@ public:
     bool FindMatches2(TTheFits& p, const QString& s, int totSet, int maxFind);
     bool HasWord(const QString& s);
     bool HasWord(const QString& s, int& score);
+    // Binary searches over the keys of a freshly built list that was not
+    // randomised (its entries are in key order): the key itself, and whether
+    // any key starts with the given letters.
+    bool HasKey(const QString& key) const;
+    bool HasKeyStartingWith(const QString& prefix) const;
+    // Narrows [from, to), entries known to start with a shorter part of the
+    // prefix (or the whole list), to those starting with all of it; false
+    // when none is left. A run read letter by letter searches ever smaller
+    // ranges this way.
+    bool NarrowToPrefix(const QString& prefix, int& from, int& to) const;
     std::unique_ptr<TCharBits> GetScoresAndIntersectLetterBits(const QString& s, int crossPos,
         TWideLetScoreArray& intScores, int minScoreToConsider);
     int GetBitMatches(const TBitsArray& intersectPat, const QString& s, TFoundWords& list, int maxWords,

@@ -2,7 +2,9 @@
 
 #include "base/CodePages.h"
 #include "platform/MsgBox.h"
+#include "wordlists/WordListChange.h"
 #include "wordlists/WordListList.h"
+#include "wordlists/WordListRewrite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,26 +36,6 @@ QDateTime FileDate(const QString& name)
 }
 
 } // namespace
-
-// Holds the list's lock for an internal operation, re-entrantly: it takes the
-// lock only when this thread does not have it, and gives it up only then.
-class TWordList::Hold {
-public:
-    explicit Hold(TWordList& l) : m_l(l)
-    {
-        if (!m_l.HeldByMe())
-            m_l.AcquireLock();
-        ++m_l.m_holds;
-    }
-    ~Hold()
-    {
-        if (--m_l.m_holds == 0 && m_l.m_depth == 0 && !m_l.m_leftLocked)
-            m_l.ReleaseLock();
-    }
-
-private:
-    TWordList& m_l;
-};
 
 TWordList::TWordList(const QString& fileName, TGetForm onGetForm)
     : OnGetForm(std::move(onGetForm)), FileName(fileName)

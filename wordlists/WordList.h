@@ -7,6 +7,7 @@
 
 #include "base/Exceptions.h"
 #include "base/LetterMaps.h"
+#include "base/GeneralProcs.h"
 #include "wordlists/WordListFormat.h"
 #include "wordlists/WordListLetterMaps.h"
 
@@ -22,12 +23,20 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QFile;
+class QSaveFile;
 
 namespace qlx {
 class TScoredEquivWordStringList;
+class TScoredWordStringList;
+class TWordListList;
+class IListWait;
+struct TMergeWordRec;
+struct TListReadFilter;
+enum TWordImportFilter : int;
 }
 
 namespace qlx {
@@ -155,6 +164,41 @@ public:
     // description), in the list's order; duplicates keep their first score.
     TWordListWriteCounts WriteWords(const std::vector<TScoredWord>& words);
 
+    // ---- changes (WordListChange.cpp). Every change rewrites the list into
+    // a temporary file beside it and renames that over the list while the
+    // lock is held; on failure or cancel the list file stays as it was.
+    std::unique_ptr<IListWait> WaitDi;
+    std::atomic<int> NumRemoved{ 0 }, NumDup{ 0 }, NumAdded{ 0 };
+
+    // Adds the scored words of addList and removes those of remList (either
+    // may be null); equiv matches removals by letter key.
+    void ChangeList(const TScoredWordStringList* addList, const TScoredWordStringList* remList, bool finishClose,
+        bool equiv, bool showWait, bool threadSafeCopy);
+    // Inside a rewrite: writes the block of one length (the current words
+    // unless delCurrent, less rem, merged with add); returns its word count.
+    int AddStringList(const std::vector<TScoredWord>* add, const std::vector<TScoredWord>* rem, int len,
+        const TMergeWordRec& opts, bool changeScOnly, bool delCurrent);
+    // Removes every word that one of the lists holds.
+    void RemoveFromList(const TWordListList& lists, bool equiv, bool closeWait, bool showWait);
+    // Copies the file into the backup folder (before a change in place).
+    void BackupCurrent();
+    void ShowWaitDi(const QString& name);
+    void FinishWait(bool closeOnFinish);
+
+    // ---- merges and text (WordListMerge.cpp)
+    void MergeWordList(TWordList& l, const TMergeWordRec* opts, bool scoresOnly, const TListReadFilter* filters,
+        bool showWait, bool finishClose);
+    void MergeWordLists(const TWordListList& lists, const TMergeWordRec* opts, bool scoresOnly,
+        const TListReadFilter* filters, bool showWait, bool finishClose);
+    void MergeList(const QStringList& words, const TMergeWordRec& opts, int addScore, bool changeScOnly,
+        const QString& caption, bool disableDuplicates, bool showResult);
+    void MergeTextFile(const QStringList& files, int score, const TMergeWordRec& opts, bool scoresOnly,
+        std::optional<TEncoding> encoding, const QString& scoreSeparator, bool showWait, int minScore,
+        bool stripChars, TWordImportFilter importFilter, const QString& blockChars);
+    // Every word as a line (form, separator, score; only the form without a
+    // separator), sorted; to the file, or to the clipboard when it is empty.
+    void SaveToText(const QString& file, const QString& scoreSeparator, TEncoding encoding);
+
     // Letter maps and punctuation.
     void SetEquiv(TEquivSetting equiv, const TPunctOptions& punc);
     void SetPunc(const TPunctOptions& punc);
@@ -188,8 +232,46 @@ public:
     const char16_t* SingleByteChars() const;
 
 private:
-    class Hold;
+    // Holds the list's lock for an internal operation, re-entrantly: it
+    // takes the lock only when this thread does not have it, and gives it up
+    // only then.
+    class Hold {
+    public:
+        explicit Hold(TWordList& l) : m_l(l)
+        {
+            if (!m_l.HeldByMe())
+                m_l.AcquireLock();
+            ++m_l.m_holds;
+        }
+        ~Hold()
+        {
+            if (--m_l.m_holds == 0 && m_l.m_depth == 0 && !m_l.m_leftLocked)
+                m_l.ReleaseLock();
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        TWordList& m_l;
+    };
     friend class Hold;
+    struct TRewrite;
+
+    // Runs blocks() between opening a temporary beside the list and putting
+    // it in place; cleans up and re-reads the list on any failure.
+    void RunRewrite(const std::function<void()>& blocks);
+    void CopyBlock(int len);
+    void BackupBeforeReplace(uint32_t oldCount);
+    void ReadBlock(int len, std::vector<TScoredWord>& out);
+    // Every word of the lists (those that pass the filters), by its letter
+    // length in this list; words this list cannot hold are left out.
+    void GatherWords(const TWordListList& lists, const TListReadFilter* filters,
+        std::array<std::vector<TScoredWord>, 51>& out);
+    // Per length the words of the given scored strings that this list can
+    // hold (letter length 1..50, encodable).
+    void Bucket(const TScoredWordStringList* src, std::array<std::vector<TScoredWord>, 51>& out, bool copy) const;
+    bool Holdable(const QString& form, int& len) const;
+    void CheckCancel() const;
 
     void ReadFile();
     void ScanSingleByteRuns(QFile& f, int len);
@@ -219,6 +301,7 @@ private:
     int m_depth = 0;         // opens of the holder
     int m_holds = 0;         // internal holds (rewrites, score changes)
     bool m_leftLocked = false;
+    std::unique_ptr<TRewrite> m_rw;
 };
 
 // Builds the letter map of a UTF-8 list for an equivalence and punctuation.

@@ -98,6 +98,14 @@ int TWordListNameList::Add(const QString& name, std::unique_ptr<TWordList> list)
     return int(m_items.size()) - 1;
 }
 
+int TWordListNameList::AddSorted(const QString& name, std::unique_ptr<TWordList> list)
+{
+    auto at = std::find_if(m_items.begin(), m_items.end(),
+                           [&](const Item& it) { return it.Name.compare(name, Qt::CaseInsensitive) > 0; });
+    at = m_items.insert(at, Item{ name, std::move(list), 0 });
+    return int(at - m_items.begin());
+}
+
 void TWordListNameList::Delete(int index)
 {
     if (index >= 0 && index < Count())

@@ -48,6 +48,8 @@ public:
     const QString& Name(int index) const { return m_items.at(size_t(index)).Name; }
     int IndexOf(const QString& name) const;
     int Add(const QString& name, std::unique_ptr<TWordList> list);
+    // Adds before the first name that sorts after it without regard to case.
+    int AddSorted(const QString& name, std::unique_ptr<TWordList> list);
     void Delete(int index);
     TWordList* GetList(int index) const;
     // The lists at the given indices, in the given order.

@@ -4,10 +4,12 @@
 #include "base/GeneralProcs.h"
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
+#include "shell/CWWin.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -48,6 +50,9 @@ const char* const kPostScriptFonts[] = {
 };
 
 } // namespace
+
+// The GIF button of the picture formats (an obsolete choice).
+constexpr int kPicFormatGif = 4;
 
 class TRadioGroup : public QGroupBox {
 public:
@@ -205,12 +210,15 @@ TExportDi::TExportDi(IExportHost* host, QWidget* parent) : QDialog(parent), m_ho
 
     // ---- buttons outside the pages
     auto* bottom = new QHBoxLayout;
+    GridPropBut = new QPushButton(QStringLiteral("Prop. de la grilla..."));
+    GridPropBut->setObjectName(QStringLiteral("GridPropBut"));
     CluePropBut = new QPushButton(QStringLiteral("&Prop. de la pista..."));
     CluePropBut->setObjectName(QStringLiteral("CluePropBut"));
     DefaultBut = new QPushButton(QStringLiteral("G&uardar por defecto"));
     DefaultBut->setObjectName(QStringLiteral("DefaultBut"));
     auto* closeBut = new QPushButton(QStringLiteral("Cerrar"));
     closeBut->setObjectName(QStringLiteral("CloseBut"));
+    bottom->addWidget(GridPropBut);
     bottom->addWidget(CluePropBut);
     bottom->addStretch(1);
     bottom->addWidget(DefaultBut);
@@ -228,6 +236,11 @@ TExportDi::TExportDi(IExportHost* host, QWidget* parent) : QDialog(parent), m_ho
     connect(CopyBut, &QPushButton::clicked, this, [this] { Run([this] { CopyButClick(); }); });
     connect(SaveFormat, &QPushButton::clicked, this, [this] { Run([this] { SaveFormatClick(); }); });
     connect(DefaultBut, &QPushButton::clicked, this, [this] { Run([this] { SaveDefaultClick(); }); });
+    // The grid properties of the puzzle's window (an off-screen grid has none).
+    connect(GridPropBut, &QPushButton::clicked, this, [this] {
+        if (TCWWin* w = GetGridWindow(TheGrid))
+            Run([w] { w->ChangeGridProperties(nullptr); });
+    });
     connect(CluePropBut, &QPushButton::clicked, this, [this] {
         if (TheGrid)
             Run([this] { TheGrid->ChangeClueFormats(false); });
@@ -514,6 +527,7 @@ void TExportDi::Prepare(TGrid* grid)
 {
     TheGrid = grid;
     Exporter->TheGrid = grid;
+    GridPropBut->setEnabled(GetGridWindow(grid) != nullptr);
     Find<QComboBox>("PicRes")->setEditText(QString::number(m_screenDpi));
     DisabledFormats = TExportFormatSet();
     for (int f = 0; f < ExportFormatCount; ++f)
@@ -622,6 +636,16 @@ void TExportDi::Prepare(TGrid* grid)
             // No default setting yet, or one this puzzle cannot take.
         }
     }
+    const bool hideObsolete = m_host && m_host->HideObsolete();
+    if (hideObsolete) {
+        const TExportFormat selected = SelectedFormat();
+        if (selected != ExfMaestro && selected != ExfCrossdown) {
+            Formats->Button(ExfMaestro)->hide();
+            Formats->Button(ExfCrossdown)->hide();
+        }
+    }
+    auto* picFormat = Find<TRadioGroup>("PicFormat");
+    picFormat->Button(kPicFormatGif)->setVisible(!hideObsolete || picFormat->ItemIndex() == kPicFormatGif);
     UpdateButtons();
 }
 
@@ -872,7 +896,39 @@ void TExportDi::LoadSetting(const QString& name)
 void TExportDi::FileButClick()
 {
     BuildOptions();
+    if (MultipleExport) {
+        const std::optional<QString> folder =
+            m_pickFolder ? m_pickFolder(FilesSaveFolder.isEmpty() && m_host ? m_host->ExportFolder() : FilesSaveFolder)
+                         : std::nullopt;
+        if (folder && !folder->isEmpty()) {
+            FilesSaveFolder = *folder;
+            accept();
+        }
+        return;
+    }
     Exporter->ExportFileOptions(OptionStrings, QString(), QString());
+}
+
+void TExportDi::SetMultipleExport(std::function<std::optional<QString>(const QString& start)> pickFolder)
+{
+    MultipleExport = true;
+    m_pickFolder = std::move(pickFolder);
+    FileBut->setText(QStringLiteral("Exportar..."));
+    for (QWidget* w : {static_cast<QWidget*>(CopyBut), static_cast<QWidget*>(CluePropBut)})
+        w->hide();
+    for (const char* name : {"PDFHintLabel", "GridPropBut"}) {
+        if (auto* w = findChild<QWidget*>(QLatin1String(name)))
+            w->hide();
+    }
+}
+
+QString TExportDi::ExportFile(TGrid* grid, const QString& puzzleFile)
+{
+    TheGrid = grid;
+    Exporter->TheGrid = grid;
+    // The puzzle's own name with the format's extension in place of its own.
+    const QString target = QDir(FilesSaveFolder).filePath(QFileInfo(puzzleFile).fileName());
+    return Exporter->ExportFileOptions(OptionStrings, QString(), target);
 }
 
 void TExportDi::CopyButClick()

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -65,6 +66,17 @@ public:
     // Loads a saved setting into the controls; EExportError when it does
     // not fit this puzzle.
     void LoadSetting(const QString& name);
+    // The multi-file mode: the file button asks for a folder (pickFolder,
+    // starting in the given folder; none when cancelled) and closes the
+    // dialog; each puzzle is then written there by ExportFile. The copy and
+    // property controls are hidden.
+    void SetMultipleExport(std::function<std::optional<QString>(const QString& start)> pickFolder);
+    bool MultipleExport = false;
+    QString FilesSaveFolder;
+    // Writes the grid with the chosen options into FilesSaveFolder, named
+    // after the puzzle file; returns the file written.
+    QString ExportFile(TGrid* grid, const QString& puzzleFile);
+
     // The buttons (also reachable by tests).
     void FileButClick();
     void CopyButClick();
@@ -104,6 +116,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     IExportHost* m_host;
+    std::function<std::optional<QString>(const QString&)> m_pickFolder;
     QTabWidget* m_pages = nullptr;
     QComboBox* ExportFormatCombo = nullptr;
     QLineEdit* NewFormatName = nullptr;
@@ -115,6 +128,7 @@ private:
     QPushButton* CopyBut = nullptr;
     QPushButton* FileBut = nullptr;
     QPushButton* DefaultBut = nullptr;
+    QPushButton* GridPropBut = nullptr;
     QPushButton* CluePropBut = nullptr;
     QListWidget* ExportsSelectList = nullptr;
     QListWidget* ExportGroupList = nullptr;

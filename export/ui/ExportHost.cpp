@@ -39,6 +39,11 @@ bool TAppExportHost::ExportSameFolder() const
     return m_main && m_main->S.ExportSameFolder != 0;
 }
 
+bool TAppExportHost::HideObsolete() const
+{
+    return m_main && m_main->S.HideObsolete;
+}
+
 QString TAppExportHost::ExportFormatDir() const
 {
     if (!m_main)

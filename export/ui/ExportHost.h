@@ -18,6 +18,7 @@ public:
     QString ExportFolder() const override;
     void SetExportFolder(const QString& folder) override;
     bool ExportSameFolder() const override;
+    bool HideObsolete() const override;
     QString ExportFormatDir() const override;
     QString DefaultSettingName() const override;
     void SaveXML(TGrid& grid, QIODevice& device, bool excludeSolution, bool excludeCitation) override;

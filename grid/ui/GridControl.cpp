@@ -58,11 +58,38 @@ void TGridControl::ZoomChanged()
     emit zoomChanged();
 }
 
+QRect TGridControl::VisiblePart() const
+{
+    const QRect all = rect();
+    QAbstractScrollArea* area = ScrollArea();
+    if (!area)
+        return all;
+    // Only what the scrolling window shows is kept: a large grid at a large
+    // zoom would otherwise need hundreds of megabytes.
+    QWidget* viewport = area->viewport();
+    return QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()) & all;
+}
+
 void TGridControl::EnsureBuffer()
 {
-    const QSize size(m_grid->GridPixelWidth(), m_grid->GridPixelHeight());
-    if (m_buffer.size() != size)
-        m_buffer = QImage(size, QImage::Format_RGB32);
+    const QRect want = VisiblePart();
+    if (want == m_bufRect && (want.isEmpty() || !m_buffer.isNull()))
+        return;
+    const QImage old = std::move(m_buffer);
+    const QRect oldRect = m_bufRect;
+    m_bufRect = want;
+    m_buffer = want.isEmpty() ? QImage() : QImage(want.size(), QImage::Format_RGB32);
+    if (m_buffer.isNull())
+        return;
+    // What was painted before and is still shown moves with the scroll; only
+    // the newly shown strips are drawn.
+    const QRect keep = old.isNull() ? QRect() : (oldRect & want);
+    if (!keep.isEmpty()) {
+        QPainter p(&m_buffer);
+        p.drawImage(keep.topLeft() - want.topLeft(), old, keep.translated(-oldRect.topLeft()));
+    }
+    for (const QRect& r : QRegion(want) - QRegion(keep))
+        PaintBuffer(r);
 }
 
 void TGridControl::PrepareCanvas(TCanvas& canvas) const
@@ -71,7 +98,23 @@ void TGridControl::PrepareCanvas(TCanvas& canvas) const
     canvas.SetFontHeight(m_grid->LetterFontHeight(m_grid->CellSize));
     canvas.SetBkMode(TRANSPARENT);
     canvas.SetTextAlign(TA_CENTER | TA_TOP);
+    // The buffer starts at the first pixel shown, not at the control's edge.
+    canvas.SetWindowOrg(m_bufRect.x(), m_bufRect.y());
     m_grid->SetDrawOrigin(canvas);
+}
+
+void TGridControl::PaintBuffer(const QRect& pixels)
+{
+    const QRect r = (pixels & m_bufRect).translated(-m_bufRect.topLeft());
+    if (r.isEmpty() || m_buffer.isNull())
+        return;
+    PainterCanvas canvas(&m_buffer);
+    // The clip is kept in device pixels: set before the origin moves.
+    canvas.SetClipRect(TRect::FromQRect(r));
+    canvas.SetBrushColor(clSysWindow);
+    canvas.FillRect(TRect::FromQRect(r));
+    PrepareCanvas(canvas);
+    m_grid->Paint(canvas, hasFocus());
 }
 
 void TGridControl::RepaintRegion(const QRect& pixels)
@@ -79,19 +122,7 @@ void TGridControl::RepaintRegion(const QRect& pixels)
     if (!m_grid || pixels.isEmpty())
         return;
     EnsureBuffer();
-    // A grid without a cell size yet (a hidden copy being read) has nothing
-    // to paint.
-    if (m_buffer.isNull())
-        return;
-    {
-        PainterCanvas canvas(&m_buffer);
-        // The clip is kept in device pixels: set before the origin moves.
-        canvas.SetClipRect(TRect::FromQRect(pixels));
-        canvas.SetBrushColor(clSysWindow);
-        canvas.FillRect(TRect::FromQRect(pixels));
-        PrepareCanvas(canvas);
-        m_grid->Paint(canvas, hasFocus());
-    }
+    PaintBuffer(pixels);
     update(pixels);
 }
 
@@ -99,8 +130,13 @@ void TGridControl::RedrawAll()
 {
     if (!m_grid)
         return;
-    EnsureBuffer();
-    RepaintRegion(m_buffer.rect());
+    // A grid without a cell size yet (a hidden copy being read) has nothing
+    // to paint; EnsureBuffer paints everything shown into a fresh buffer.
+    m_buffer = QImage();
+    m_bufRect = QRect();
+    if (m_grid->CellSize > 0)
+        EnsureBuffer();
+    update();
 }
 
 QRect TGridControl::CellsToPixels(const QRect& cells) const
@@ -109,14 +145,13 @@ QRect TGridControl::CellsToPixels(const QRect& cells) const
     const int margin = m_grid->BarWidth + m_grid->LineWidth + m_grid->BorderWidth;
     const QRect r(off + (cells.left() - 1) * cs - margin, off + (cells.top() - 1) * cs - margin,
                   cells.width() * cs + 2 * margin, cells.height() * cs + 2 * margin);
-    return r & m_buffer.rect();
+    return r & rect();
 }
 
 void TGridControl::RedrawCells(const QRect& cells)
 {
     if (!m_grid)
         return;
-    EnsureBuffer();
     RepaintRegion(CellsToPixels(cells));
 }
 
@@ -125,6 +160,8 @@ void TGridControl::EraseCursor()
     if (!m_grid)
         return;
     EnsureBuffer();
+    if (m_buffer.isNull())
+        return;
     {
         PainterCanvas canvas(&m_buffer);
         PrepareCanvas(canvas);
@@ -140,7 +177,6 @@ void TGridControl::DrawCursor()
         return;
     if (m_grid->CurSq()->Selected() && !hasFocus())
         return;
-    EnsureBuffer();
     // The cell is painted again with its cursor rather than the frame drawn
     // over what is there: a cursor drawn twice (after a redraw of its square
     // that already drew it) would otherwise darken its smoothed edges.
@@ -217,13 +253,16 @@ TColor TGridControl::WindowTextColor() const
 
 void TGridControl::paintEvent(QPaintEvent* event)
 {
+    if (m_grid && m_grid->CellSize > 0)
+        EnsureBuffer();
     QPainter p(this);
-    if (m_buffer.isNull()) {
-        p.fillRect(event->rect(), palette().color(QPalette::Base));
-        return;
+    for (const QRect& r : event->region()) {
+        const QRect shown = r & m_bufRect;
+        if (!shown.isEmpty() && !m_buffer.isNull())
+            p.drawImage(shown.topLeft(), m_buffer, shown.translated(-m_bufRect.topLeft()));
+        for (const QRect& rest : QRegion(r) - QRegion(shown))
+            p.fillRect(rest, palette().color(QPalette::Base));
     }
-    for (const QRect& r : event->region())
-        p.drawImage(r.topLeft(), m_buffer, r);
 }
 
 void TGridControl::focusInEvent(QFocusEvent* event)

@@ -1,8 +1,9 @@
 #pragma once
 // TGridControl: the widget that shows a grid. It owns no puzzle state: it
-// holds a back-buffer image that the model's immediate redraws paint into
-// (through the model's own drawing code on a TCanvas), and paintEvent copies
-// the dirty region of that image to the screen. It sizes itself to the
+// holds a back-buffer image of the part that its scrolling window shows,
+// which the model's immediate redraws paint into (through the model's own
+// drawing code on a TCanvas), and paintEvent copies the dirty region of that
+// image to the screen. It sizes itself to the
 // grid's picture whenever the grid's screen zoom changes.
 
 #include "base/KeyCodes.h"
@@ -29,8 +30,11 @@ public:
 
     TGrid* Grid() const { return m_grid; }
     void SetGrid(TGrid* grid);
-    // The back buffer as last painted (for pictures of the screen).
+    // The back buffer as last painted (for pictures of the screen), and the
+    // part of the control it holds (the whole control outside a scrolling
+    // window).
     const QImage& BackBuffer() const { return m_buffer; }
+    QRect BufferRect() const { return m_bufRect; }
 
     // ---- IGridView
     void RedrawCells(const QRect& cells) override;
@@ -76,12 +80,17 @@ private:
     // A canvas on the back buffer with the grid's origin and letter font.
     void PrepareCanvas(TCanvas& canvas) const;
     void RepaintRegion(const QRect& pixels);
+    // Paints the grid into the buffer where it holds these control pixels.
+    void PaintBuffer(const QRect& pixels);
+    // The control's pixels that its scrolling window shows.
+    QRect VisiblePart() const;
     // The scrolling window that holds the control, if any.
     QAbstractScrollArea* ScrollArea() const;
     void EnsureBuffer();
 
     TGrid* m_grid = nullptr;
     QImage m_buffer;
+    QRect m_bufRect; // in control pixels
 };
 
 } // namespace qlx

@@ -4,9 +4,16 @@
 
 #include "clues/ui/ClueEdit.h"
 #include "clues/ui/LinkWordsDi.h"
+#include "fill/ui/ListUsageDi.h"
 #include "grid/ui/PropertyBox.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
@@ -101,6 +108,93 @@ IGridDialogs::TPasteImageResult TGridDialogs::PasteImageDialog(TGrid& /*grid*/, 
         return TPasteImageResult::Cancel;
     data = dialog.Data();
     return TPasteImageResult::OK;
+}
+
+std::optional<IGridDialogs::TListUsageData> TGridDialogs::ListUsage(TGrid&, const TListUsageData& data, int page)
+{
+    TListUsageDi d(m_parent);
+    const TListUsageSettings& s = data.Settings;
+    d.AllPuzzleLists->setChecked(s.GlobalListUsage);
+    d.EachPuzzleLists->setChecked(!s.GlobalListUsage);
+    if (data.UseAll) {
+        // Every list, the ones after the 25th back among the available.
+        d.DstList->addItems(s.AllLists);
+        while (d.DstList->count() > TListUsageDi::MaxLists)
+            d.SrcList->insertItem(0, d.DstList->takeItem(d.DstList->count() - 1));
+    } else {
+        d.SrcList->addItems(s.AllLists);
+        for (const QString& name : data.Searched) {
+            const auto found = d.SrcList->findItems(name, Qt::MatchFixedString);
+            if (found.isEmpty())
+                continue;
+            d.DstList->addItem(d.SrcList->takeItem(d.SrcList->row(found.first())));
+        }
+    }
+    d.AnagList->addItems(s.AllLists);
+    d.AnagList->setCurrentIndex(std::max(0, d.AnagList->findText(s.AnagramList, Qt::MatchFixedString)));
+    d.SpellList->addItems(s.AllLists);
+    d.SpellList->setCurrentIndex(std::max(0, d.SpellList->findText(s.SpellList, Qt::MatchFixedString)));
+    d.MinSpellScore->setValue(s.SpellRec.MinSpellScore);
+    d.MinSpellLen->setValue(s.SpellRec.MinSpellLen);
+    d.IgnoreUpper->setChecked(s.SpellRec.IgnoreUpper);
+    d.IgnoreCap->setChecked(s.SpellRec.IgnoreCap);
+    d.DefList->addItems(d.Searched());
+    d.DefList->setCurrentIndex(std::max(0, d.DefList->findText(data.DefaultList, Qt::MatchFixedString)));
+    d.MinFindScore->setValue(s.ListUsages.MinFindWordScore);
+    d.MinAnagScore->setValue(s.ListUsages.MinAnagramScore);
+    d.MaxAnags->setValue(s.ListUsages.MaxWordsInAnag);
+    d.MaxNum->setValue(s.ListUsages.MaxFoundWords);
+    {
+        const QSignalBlocker b(d.UseAll);
+        d.UseAll->setChecked(data.UseAll);
+    }
+    d.CheckIntersects->setChecked(s.CheckIntersections);
+    d.ShowScores->setChecked(s.AutoFindShowScores);
+    d.GridInsightAutofill->setChecked(s.GridInsightAutoFill);
+    d.GridInsightCustom->setChecked(!s.GridInsightAutoFill);
+    d.GridInsightList->addItems(s.AllLists);
+    // The checker does not look for repeated substrings yet.
+    d.GridInsightSubstringLen->setVisible(false);
+    d.GridInsightSubstringLab->setVisible(false);
+    if (s.GridInsightAutoFill) {
+        d.GridInsightCustomClick();
+        d.GridInsightList->setCurrentIndex(std::max(0, d.GridInsightList->findText(data.DefaultList, Qt::MatchFixedString)));
+    } else {
+        d.GridInsightList->setCurrentIndex(std::max(0, d.GridInsightList->findText(s.GridInsightList, Qt::MatchFixedString)));
+        d.GridInsightScore->setValue(s.GridInsightMinScore);
+        d.GridInsightSubstringLen->setValue(s.GridInsightSubStringLength);
+    }
+    d.SetButtons();
+    d.PageControl1->setCurrentIndex(std::clamp(page, 0, d.PageControl1->count() - 1));
+    if (d.exec() != QDialog::Accepted)
+        return std::nullopt;
+
+    TListUsageData out = data;
+    TListUsageSettings& o = out.Settings;
+    o.GlobalListUsage = d.AllPuzzleLists->isChecked();
+    out.UseAll = d.UseAll->isChecked();
+    out.Searched = d.Searched();
+    out.DefaultList = d.DefList->currentText();
+    out.SaveDefault = d.SaveDefault->isChecked();
+    o.AnagramList = d.AnagList->currentText();
+    o.SpellList = d.SpellList->currentText();
+    o.CheckIntersections = d.CheckIntersects->isChecked();
+    o.AutoFindShowScores = d.ShowScores->isChecked();
+    o.ListUsages.MinFindWordScore = d.MinFindScore->value();
+    o.ListUsages.MinAnagramScore = d.MinAnagScore->value();
+    o.ListUsages.MaxWordsInAnag = d.MaxAnags->value();
+    o.ListUsages.MaxFoundWords = d.MaxNum->value();
+    o.SpellRec.MinSpellScore = d.MinSpellScore->value();
+    o.SpellRec.MinSpellLen = d.MinSpellLen->value();
+    o.SpellRec.IgnoreUpper = d.IgnoreUpper->isChecked();
+    o.SpellRec.IgnoreCap = d.IgnoreCap->isChecked();
+    o.GridInsightAutoFill = d.GridInsightAutofill->isChecked();
+    if (!o.GridInsightAutoFill) {
+        o.GridInsightList = d.GridInsightList->currentText();
+        o.GridInsightMinScore = d.GridInsightScore->value();
+        o.GridInsightSubStringLength = d.GridInsightSubstringLen->value();
+    }
+    return out;
 }
 
 } // namespace qlx

@@ -29,6 +29,8 @@ public:
                                                   bool multiLetter) override;
     // "TPasteDi" for placing or editing a picture on cells.
     TPasteImageResult PasteImageDialog(TGrid& grid, TPasteImageData& data) override;
+    // "Uso de lista de palabras", filled from data and opened at page.
+    std::optional<TListUsageData> ListUsage(TGrid& grid, const TListUsageData& data, int page) override;
 
 private:
     QPointer<QWidget> m_parent;

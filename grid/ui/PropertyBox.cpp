@@ -29,23 +29,6 @@ namespace {
 // The control that had the focus when the dialog last closed.
 QString g_focusedControl;
 
-constexpr TColor StandardColors[] = {
-    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
-    0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
-};
-
-QIcon Swatch(TColor c)
-{
-    QPixmap pm(24, 14);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(Qt::black);
-    if (c != clNone)
-        p.setBrush(ToQColor(c));
-    p.drawRect(0, 0, 23, 13);
-    return QIcon(pm);
-}
-
 QCheckBox* Check(const QString& name, const QString& caption, QWidget* parent)
 {
     auto* b = new QCheckBox(caption, parent);
@@ -68,41 +51,6 @@ void SetGrey(QCheckBox* b)
 }
 
 } // namespace
-
-// ---------------------------------------------------------------- colour box
-
-TColorComboBox::TColorComboBox(QWidget* parent) : QComboBox(parent)
-{
-    setIconSize(QSize(24, 14));
-}
-
-void TColorComboBox::SetEntries(bool noneEntry, bool defaultEntry, TColor defaultColor)
-{
-    const QSignalBlocker block(this);
-    clear();
-    if (noneEntry)
-        addItem(Swatch(clNone), QStringLiteral("Ninguno"), QVariant::fromValue(uint(clNone)));
-    if (defaultEntry)
-        addItem(Swatch(defaultColor), QStringLiteral("Por defecto"), QVariant::fromValue(uint(clDefault)));
-    for (TColor c : StandardColors)
-        addItem(Swatch(c), QString(), QVariant::fromValue(uint(c)));
-}
-
-TColor TColorComboBox::Selected() const
-{
-    return currentIndex() < 0 ? clNone : TColor(currentData().toUInt());
-}
-
-void TColorComboBox::SetSelected(TColor c)
-{
-    const QSignalBlocker block(this);
-    int i = findData(QVariant::fromValue(uint(c)));
-    if (i < 0) {
-        addItem(Swatch(c), QString(), QVariant::fromValue(uint(c)));
-        i = count() - 1;
-    }
-    setCurrentIndex(i);
-}
 
 // ---------------------------------------------------------------- dialog
 

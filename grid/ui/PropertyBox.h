@@ -2,6 +2,7 @@
 // "Prop. de cuadrados": edits the kind and look of the cursor square or of
 // the selection on a model square, recording which properties changed.
 
+#include "base/ui/ColorComboBox.h"
 #include "grid/PropSquare.h"
 
 #include <QComboBox>
@@ -18,17 +19,6 @@ class QToolButton;
 namespace qlx {
 
 class TGrid;
-
-// A colour box: optional "no colour" and "default" entries, then a fixed
-// set of colours, each with a swatch.
-class TColorComboBox : public QComboBox {
-public:
-    explicit TColorComboBox(QWidget* parent);
-    void SetEntries(bool noneEntry, bool defaultEntry, TColor defaultColor);
-    TColor Selected() const;
-    void SetSelected(TColor c);
-    bool HasChoice() const { return currentIndex() >= 0; }
-};
 
 class TPropertyBox : public QDialog {
 public:

@@ -773,7 +773,7 @@ void TStartWizDi::ShowPreview(QLabel* target, bool byWidth)
     if (byWidth) {
         const int res = std::max<int>(1, int(int64_t(target->width()) * 9 / 10 * 2540
                                              / (int64_t(g->xmax()) * std::max(1, g->SolSize))));
-        image = g->GetBitmap(res);
+        image = g->GetBitmap(ExpSolution, res);
     } else {
         image = g->GetPreviewBitmap(target->height());
     }

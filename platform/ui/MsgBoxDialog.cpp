@@ -37,6 +37,18 @@ int QtMsgBoxResponder::Answer(const MsgBoxRequest& request)
     case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
+    if (!request.buttons.empty()) {
+        std::vector<std::pair<QAbstractButton*, int>> own;
+        for (const auto& [id, text] : request.buttons)
+            own.emplace_back(box.addButton(text, QMessageBox::AcceptRole), id);
+        box.setDefaultButton(static_cast<QPushButton*>(own.front().first));
+        box.exec();
+        for (const auto& [button, id] : own) {
+            if (box.clickedButton() == button)
+                return id;
+        }
+        return request.buttons.front().first;
+    }
     const auto buttons = MsgBoxButtons(request.flags);
     for (int id : buttons)
         box.addButton(ToStandard(id));

@@ -280,10 +280,24 @@ TEST(OSProcs, AvailableMemoryFromMeminfoWithinTheCap)
     EXPECT_EQ(GetAvailMemory(), 2000u * 1024);
     SetMemInfoFile(dir + "/big");
     EXPECT_EQ(GetAvailMemory(), kMemoryCap);
+    EXPECT_EQ(GetAvailMemoryBytes(), 32000000ull * 1024); // the uncapped figure
     SetMemInfoFile(dir + "/old");
     EXPECT_EQ(GetAvailMemory(), 1000u * 1024);
     SetMemInfoFile("/proc/meminfo");
     EXPECT_GT(GetAvailMemory(), 0u);
+}
+
+TEST(OSProcs, TotalMemoryIsNotCapped)
+{
+    const QString dir = test::TempDir();
+    WriteFile(dir + "/big", "MemTotal:  64000000 kB\nMemAvailable:  32000000 kB\n");
+    WriteFile(dir + "/none", "MemFree:  1000 kB\n");
+    SetMemInfoFile(dir + "/big");
+    EXPECT_EQ(GetTotalMemory(), 64000000ull * 1024);
+    SetMemInfoFile(dir + "/none");
+    EXPECT_EQ(GetTotalMemory(), 0u);
+    SetMemInfoFile("/proc/meminfo");
+    EXPECT_GT(GetTotalMemory(), GetAvailMemory() / 2);
 }
 
 TEST(OSProcs, MachineKeyTestUsesTheMachineHive)

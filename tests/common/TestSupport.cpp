@@ -20,9 +20,16 @@ QString TempDir()
     return dirs.back()->path();
 }
 
+// The checkout's folders are compiled into this file alone, so every other
+// test object is the same in every checkout and shared through ccache.
 QString DataFile(const QString& name)
 {
     return QDir(QStringLiteral(QLX_TEST_DATA_DIR)).filePath(name);
+}
+
+QString BinaryFile(const QString& name)
+{
+    return QDir(QStringLiteral(QLX_TEST_BINARY_DIR)).filePath(name);
 }
 
 } // namespace qlx::test

@@ -16,5 +16,7 @@ QString TempDir();
 
 // Path of a file under tests/data.
 QString DataFile(const QString& name);
+// Path of a file under the build's tests folder.
+QString BinaryFile(const QString& name);
 
 } // namespace qlx::test

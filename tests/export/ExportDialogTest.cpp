@@ -29,6 +29,8 @@ public:
     QString AskSaveFileName(const QString&, const QString&, const QString&, const QString&) override { return {}; }
     QString ExportFormatDir() const override { return m_dir; }
     void SaveXML(TGrid&, QIODevice&, bool, bool) override {}
+    bool HideObsolete() const override { return hideObsolete; }
+    bool hideObsolete = false;
 
 private:
     QString m_dir;
@@ -137,12 +139,33 @@ TEST(ExportDialog, SizesAndFonts)
     EXPECT_EQ(f.C<QComboBox>("EPSFont")->currentIndex(), 29);
     EXPECT_EQ(f.C<QComboBox>("EPSFont")->currentText(), QStringLiteral("Times-Bold"));
     // Formats without a writer here cannot be chosen or exported.
-    f.dlg.SelectFormat(ExfEPS);
-    EXPECT_FALSE(f.C<QAbstractButton>("Format5")->isEnabled());
+    f.dlg.SelectFormat(ExfMaestro);
+    EXPECT_FALSE(f.C<QAbstractButton>("Format9")->isEnabled());
     EXPECT_FALSE(f.C<QAbstractButton>("FileBut")->isEnabled());
     f.dlg.SelectFormat(ExfPlainTExt);
     EXPECT_TRUE(f.C<QAbstractButton>("FileBut")->isEnabled());
     EXPECT_TRUE(f.C<QAbstractButton>("CopyBut")->isEnabled());
+}
+
+TEST(ExportDialog, ObsoleteChoicesHiddenUnlessChosen)
+{
+    Fixture f(13, 13);
+    const QString maestro = QStringLiteral("Format%1").arg(int(ExfMaestro));
+    const QString crossdown = QStringLiteral("Format%1").arg(int(ExfCrossdown));
+    ASSERT_FALSE(f.C<QAbstractButton>(maestro.toLatin1().constData())->isHidden());
+    ASSERT_FALSE(f.C<QAbstractButton>(crossdown.toLatin1().constData())->isHidden());
+    ASSERT_FALSE(f.Radio("PicFormat", 4)->isHidden());
+    f.eh.hideObsolete = true;
+    f.dlg.Prepare(f.grid.get());
+    EXPECT_TRUE(f.C<QAbstractButton>(maestro.toLatin1().constData())->isHidden());
+    EXPECT_TRUE(f.C<QAbstractButton>(crossdown.toLatin1().constData())->isHidden());
+    EXPECT_TRUE(f.Radio("PicFormat", 4)->isHidden());
+    // A GIF setting already chosen keeps its button.
+    Fixture g(13, 13);
+    g.Radio("PicFormat", 4)->click();
+    g.eh.hideObsolete = true;
+    g.dlg.Prepare(g.grid.get());
+    EXPECT_FALSE(g.Radio("PicFormat", 4)->isHidden());
 }
 
 TEST(ExportDialog, SettingNamesAndWhats)

@@ -105,7 +105,7 @@ TEST(Exporter, FormatsAndWhatsByPuzzle)
          bits({ExpPuzzle, ExpSolution, ExpClues, ExpFillIn, ExpAnswers, ExpWordList, ExpInfo})},
         {"crossword pdf", [](TGrid&) {}, 0xFFF, ExfPDFPrint, bits({ExpPuzzle, ExpSolution, ExpNumSolution, ExpClues, ExpFillIn})},
         {"citations", [](TGrid& g) { g.GetSq(1, 1)->Clue(true)->Citation = QStringLiteral("x"); }, 0xFFF, ExfRichText,
-         bits({ExpClues, ExpFillIn, ExpAnswers, ExpCitations})},
+         bits({ExpPuzzle, ExpSolution, ExpNumSolution, ExpClues, ExpFillIn, ExpAnswers, ExpCitations})},
         {"coded", [](TGrid& g) { g.Numbering = TNumberingMethod::ByLetter; }, 0x0FF, ExfPlainTExt,
          bits({ExpSolution, ExpFillIn, ExpLetterGridSol, ExpWordList, ExpInfo})},
         {"coded pdf", [](TGrid& g) { g.Numbering = TNumberingMethod::ByLetter; }, 0x0FF, ExfPDFPrint,
@@ -117,7 +117,7 @@ TEST(Exporter, FormatsAndWhatsByPuzzle)
              g.UpdateAttribs({2, 2});
              g.GetNewNumbers();
          },
-         0x0FF, ExfRichText, bits({ExpFillIn, ExpAnswers})},
+         0x0FF, ExfRichText, bits({ExpPuzzle, ExpSolution, ExpNumSolution, ExpFillIn, ExpAnswers})},
         {"word search", [](TGrid& g) { g.PuzzleStyle = TPuzzleStyle::pzWordSearch; }, 0x0FF, ExfPlainTExt,
          bits({ExpPuzzle, ExpSearchWords, ExpInfo})},
         {"sudoku", [](TGrid& g) { g.PuzzleStyle = TPuzzleStyle::pzSudoku; }, 0x8FF, ExfXML, bits({ExpData})},
@@ -321,12 +321,13 @@ TEST(Exporter, TargetsAndErrorPaths)
     }
     g->PuzzleStyle = TPuzzleStyle::pzCrossword;
     try {
-        e.ExportFileOptions(Opts({"format=EPS", "filter=EPS|*.eps", "Puzzle=1"}), QString(), dir + QStringLiteral("/s"));
+        e.ExportFileOptions(Opts({"format=Maestro", "filter=Maestro|*.cmo", "Datos de rompecabezas=1"}), QString(),
+                            dir + QStringLiteral("/s"));
         FAIL();
     } catch (const EExportError& err) {
-        EXPECT_TRUE(err.Message().contains(QStringLiteral("EPS"))) << err.Message().toStdString();
+        EXPECT_TRUE(err.Message().contains(QStringLiteral("Maestro"))) << err.Message().toStdString();
     }
-    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/s.eps")));
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/s.cmo")));
 }
 
 TEST(Exporter, XmlAndRtfFiles)

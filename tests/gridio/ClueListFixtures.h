@@ -57,7 +57,7 @@ inline std::unique_ptr<TGrid> MakeClueGrid(const std::vector<QString>& rows, IGr
 
 inline QString GoldenPath(const QString& name)
 {
-    return QStringLiteral(QLX_TEST_DATA_DIR "/cluelists/") + name;
+    return qlx::test::DataFile(QStringLiteral("cluelists/") + name);
 }
 
 // Compares text with its golden file; QLX_UPDATE_GOLDEN=1 rewrites the file.

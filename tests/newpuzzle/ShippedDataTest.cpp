@@ -16,7 +16,7 @@ using namespace qlx;
 
 namespace {
 
-const QString kData = QStringLiteral(QLX_TEST_DATA_DIR "/../../data/Templates/");
+const QString kData = qlx::test::DataFile(QStringLiteral("../../data/Templates/"));
 
 void ExpectShipped(const QString& path, const QByteArray& bytes)
 {

@@ -50,6 +50,9 @@ public:
     {
         if (event->type() == TPostedMessage::EventType()) {
             const auto* m = static_cast<TPostedMessage*>(event);
+            // A window's activation follow-up is its own business.
+            if (m->Msg == UM_AFTERACTIVATE || m->Msg == UM_CLEARBACKGROUNDFILLER)
+                return false;
             posted << Posted{m->Msg, m->LParam, watched};
             return true;
         }

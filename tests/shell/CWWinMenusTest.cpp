@@ -268,6 +268,7 @@ TEST_F(MenusTest, MenusFollowTheTable)
         {"Anagram1", "Anagrama...", "", 0},
         {"VantrelMen", "&Vantrel...", "Ctrl+W", 0}, Sep(),
         {"ListUsageMenu", "Cambiar uso de lista...", "", 0},
+        {"GridInsightMen", "Análisis de la grilla...", "", 0},
         {"ViewEditScoreMen", "Ver/Editar palabras y puntuaciones...", "", 0},
         {"PuzWdScoreMen", "Cambiar puntajes de palabras en rompecabezas...", "", 0},
         {"WordListManager1", "Administrador de Lista de Palabras...", "", 0},
@@ -302,11 +303,11 @@ TEST_F(MenusTest, MenusFollowTheTable)
 TEST_F(MenusTest, HiddenItemsStayHidden)
 {
     const QStringList hidden = {
-        "Cut", "Copy", "DelWMen", "InsCharMen", "RepLetmen",
-        "Properties1", "Font1", "Gridlibrary1", "GenPatternMen",
-        "FillBlocksMen", "Resize1", "CustomCodeMen", "AutoFindMenu", "AutoFindAny", "a2", "VocabMen",
-        "WordSearchMen", "WdStatMen", "KeywordMen", "HiddenMen", "CheckAccidMen", "WordSearchClueFont",
-        "FindWord1", "Anagram1", "ListUsageMenu", "ViewEditScoreMen", "PuzWdScoreMen", "WordListManager1",
+        "InsCharMen",
+        "Gridlibrary1", "GenPatternMen",
+        "AutoFindMenu", "AutoFindAny", "a2", "VocabMen",
+        "WordSearchMen", "WdStatMen", "KeywordMen", "HiddenMen", "CheckAccidMen",
+        "FindWord1", "Anagram1", "ViewEditScoreMen", "PuzWdScoreMen", "WordListManager1",
         "ReviewCluesMenu", "ClueGenMenu", "ClueFontMenu", "AddDataCluesMen",
         "Browseclues1",
     };
@@ -322,6 +323,22 @@ TEST_F(MenusTest, HiddenItemsStayHidden)
         EXPECT_FALSE(w->MenuItem(n)->isVisible()) << n.toStdString();
     EXPECT_TRUE(Item(w, "Undo1")->isVisible());
     EXPECT_TRUE(Item(w, "DelCluesMen")->isVisible());
+}
+
+// Removing the word at the cursor from the puzzle's default list: without
+// that list open, the user is told and the word stays in the grid.
+TEST_F(MenusTest, DeleteFromListWithoutTheDefaultListKeepsTheWord)
+{
+    TCWWin* w = Open({"SOL", "#A#", "MAR"});
+    MsgBoxes().Queue(IDCANCEL);
+    w->UpdateEditMenu();
+    ASSERT_TRUE(Item(w, "DelWMen")->isEnabled());
+    Item(w, "DelWMen")->trigger();
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(MsgBoxes().Asked()[0].text,
+              QStringLiteral("La lista de palabras predeterminada actual no existe o ha sido renombrada."));
+    EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Eliminar palabra"));
+    EXPECT_FALSE(w->TheGrid->HasChanged());
 }
 
 // ---------------------------------------------------------------- opening handlers
@@ -797,13 +814,14 @@ TEST_F(MenusTest, MenuBarFollowsTheActiveWindow)
                 t << a->text();
         return t;
     };
-    EXPECT_EQ(titles(), (QStringList{"&Archivo", "&Ventana"}));
+    EXPECT_EQ(titles(), (QStringList{"&Archivo", "&Ventana", "&Opciones", "Ay&uda"}));
     TCWWin* cross = Open({"CAT", "A.#", "TO#"});
-    EXPECT_EQ(titles(), (QStringList{"&Archivo", "&Editar", "Grilla", "Palabras", "Pista", "&Ventana"}));
+    EXPECT_EQ(titles(),
+              (QStringList{"&Archivo", "&Editar", "Grilla", "Palabras", "Pista", "&Ventana", "&Opciones", "Ay&uda"}));
     TCWWin* sudoku = Open({"1..2", "....", "....", "...."});
     sudoku->TheGrid->MakeSudokuGrid(2, 2);
     sudoku->TheGrid->SetSudoku();
-    EXPECT_EQ(titles(), (QStringList{"&Archivo", "&Editar", "Grilla", "Palabras", "&Ventana"}));
+    EXPECT_EQ(titles(), (QStringList{"&Archivo", "&Editar", "Grilla", "Palabras", "&Ventana", "&Opciones", "Ay&uda"}));
     auto checkVisible = [](TCWWin* w) {
         w->GridMenuClick();
         return w->MenuItem(QStringLiteral("CheckSudokuMen"))->isVisible();
@@ -832,7 +850,7 @@ TEST_F(MenusTest, MenuBarFollowsTheActiveWindow)
         QApplication::processEvents();
     }
     EXPECT_TRUE(main.PuzzleWindows().isEmpty());
-    EXPECT_EQ(titles(), (QStringList{"&Archivo", "&Ventana"}));
+    EXPECT_EQ(titles(), (QStringList{"&Archivo", "&Ventana", "&Opciones", "Ay&uda"}));
 }
 
 TEST_F(MenusTest, ViewsAndTheEditViewCheck)

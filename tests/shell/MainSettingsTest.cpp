@@ -272,6 +272,7 @@ TEST_F(SettingsTest, BinaryRecordsRoundTrip)
     TStoredFont db{TFont(QStringLiteral("Any"), 9, fsUnderline), 1};
     TGridInsightStored gi;
     gi.Enabled = gi.Spelling = gi.FullFill = true;
+    gi.Forced = false;
     gi.Timeout = 3000;
     gi.Reserved = -7;
     TListUsageRec usage{1, 2, 3, 4};

@@ -16,6 +16,8 @@
 #include "gridio/ui/PasteDi.h"
 #include "shell/DefaultTemplate.h"
 #include "shell/FileDialogs.h"
+#include "shell/InfoDi.h"
+#include "base/ui/ModalDialogs.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
 
@@ -87,28 +89,6 @@ private:
         return v;
     }
 };
-
-// The native bytes of a puzzle.
-QByteArray GridBytes(TGrid& g)
-{
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    WriteFileHeader(buf);
-    g.Fileformat = kNativeFileVersion;
-    g.Save(buf, true);
-    return bytes;
-}
-
-// The native bytes of a w × h puzzle with letters on its first row.
-QByteArray PuzzleBytes(int w, int h, const QString& letters, const QString& title = QString())
-{
-    TGrid g(h, w);
-    for (int i = 0; i < letters.size() && i < w; ++i)
-        g.PutChar(letters.mid(i, 1), g.GetSq(i + 1, 1));
-    g.TitleText = title;
-    return GridBytes(g);
-}
 
 QString FirstRow(const TGrid& g, int n)
 {
@@ -191,7 +171,7 @@ TEST(DefaultTemplate, ShippedFilesAreWhatOurWriterMakes)
     };
     for (const Shipped& t : {Shipped{"Default.ctm", DefaultTemplateBytes(), QPoint(15, 15)},
                              Shipped{"Sudoku.ctm", SudokuTemplateBytes(), QPoint(9, 9)}}) {
-        const QString shipped = QStringLiteral(QLX_TEST_DATA_DIR "/../../data/Templates/") + t.name;
+        const QString shipped = qlx::test::DataFile(QStringLiteral("../../data/Templates/") + t.name);
         if (qEnvironmentVariableIsSet("QLX_WRITE_DEFAULT_TEMPLATE")) {
             QFile f(shipped);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -1197,4 +1177,29 @@ TEST_F(PuzzleWindowTest, PrintCommandOpensTheDialogSavesAPdfAndNeedsAPrinterToPr
     });
     print->trigger();
     EXPECT_TRUE(AskedTexts().join(QString()).contains(QStringLiteral("No se encontraron impresoras instaladas")));
+}
+
+TEST_F(PuzzleWindowTest, InfoOnOpenShowsTheInformationOfASingleOpenedPuzzle)
+{
+    const QString a = puzzles + "/a.qlx";
+    const QString b = puzzles + "/b.qlx";
+    WriteFile(a, PuzzleBytes(6, 6, "AB", "Primero"));
+    WriteFile(b, PuzzleBytes(6, 6, "CD"));
+    TMain* main = Start();
+    main->S.ShowInfoOnOpen = 1;
+    QStringList shown;
+    SetModalResponder([&shown](QDialog& d) {
+        if (auto* info = dynamic_cast<TInfoDi*>(&d))
+            shown << info->Title->text();
+        return int(QDialog::Rejected);
+    });
+    dialogs.opens.push_back(TOpenDialogResult{{a}, -1});
+    main->Open1Click();
+    EXPECT_EQ(shown, QStringList{"Primero"});
+    // Several files at once: no information.
+    dialogs.opens.push_back(TOpenDialogResult{{b, a}, -1});
+    MsgBoxes().Queue(IDOK);
+    main->Open1Click();
+    EXPECT_EQ(shown, QStringList{"Primero"});
+    SetModalResponder(nullptr);
 }

@@ -5,12 +5,15 @@
 #include "TestSupport.h"
 #include "platform/Registry.h"
 
+#include "grid/Grid.h"
+#include "gridio/FileHeader.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QBuffer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -59,6 +62,28 @@ protected:
     QString root;
 };
 
+// The native bytes of a puzzle.
+inline QByteArray GridBytes(TGrid& g)
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    WriteFileHeader(buf);
+    g.Fileformat = kNativeFileVersion;
+    g.Save(buf, true);
+    return bytes;
+}
+
+// The native bytes of a w × h puzzle with letters on its first row.
+inline QByteArray PuzzleBytes(int w, int h, const QString& letters, const QString& title = QString())
+{
+    TGrid g(h, w);
+    for (int i = 0; i < letters.size() && i < w; ++i)
+        g.PutChar(letters.mid(i, 1), g.GetSq(i + 1, 1));
+    g.TitleText = title;
+    return GridBytes(g);
+}
+
 // Starts the program with its arguments and waits for the deferred start.
 inline TMain* StartMain(std::unique_ptr<TStartup>& startup, IStartupPorts& ports, const QStringList& args,
                         const QString& programDir)
@@ -72,6 +97,42 @@ inline TMain* StartMain(std::unique_ptr<TStartup>& startup, IStartupPorts& ports
         QCoreApplication::processEvents();
     return main;
 }
+
+// An installed user with template, puzzle and settings folders and three
+// 5 × 5 puzzles a, b and c; Start runs the program.
+class StartedMainTest : public HiveTest {
+protected:
+    void SetUp() override
+    {
+        HiveTest::SetUp();
+        templates = Folder("templates");
+        puzzles = Folder("puzzles");
+        data = Folder("data");
+        WriteFile(templates + "/Default.ctm", PuzzleBytes(5, 5, QString()));
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+        reg.WriteString("List Dir", Folder("lists"));
+        reg.WriteString("Settings File", data + "/settings.bin");
+        reg.WriteString("Template Dir", templates);
+        reg.WriteString("Puzzle Dir", puzzles);
+        reg.WriteInteger("Use Count", 3);
+        reg.WriteInteger("New at start up", 0);
+        reg.WriteInteger("Auto Backup min", 1);
+        savedCwd = QDir::currentPath();
+        for (const char* n : {"a", "b", "c"})
+            WriteFile(puzzles + "/" + n + ".qlx", PuzzleBytes(5, 5, QString::fromLatin1(n).toUpper()));
+    }
+    void TearDown() override
+    {
+        startup.reset();
+        QDir::setCurrent(savedCwd);
+    }
+    TMain* Start(const QStringList& args = {}) { return StartMain(startup, ports, args, Folder("prog")); }
+
+    IStartupPorts ports;
+    std::unique_ptr<TStartup> startup;
+    QString templates, puzzles, data, savedCwd;
+};
 
 // Lets deferred deletes and queued calls run.
 inline void SettleEvents()

@@ -4,8 +4,13 @@
 #include "ShellFixture.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
+#include "wordlists/WordList.h"
+
+#include "wordlists/WordList.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -84,8 +89,9 @@ protected:
         HiveTest::SetUp();
         prog = Folder("prog");
         lists = Folder("lists");
-        WriteFile(lists + "/Default.lst", "x");
-        WriteFile(lists + "/extra.LST", "x");
+        // Real (empty) lists: a file that is no list is not loaded.
+        TWordList::MakeNew(lists + "/Default.lst", QString(), -2);
+        TWordList::MakeNew(lists + "/extra.LST", QString(), -2);
         WriteFile(lists + "/Themes/Animals.txt", "x");
         WriteFile(lists + "/Themes/BlackList.txt", "x");
         WriteFile(lists + "/Themes/Birds.txt", "x");
@@ -360,20 +366,49 @@ TEST(StartArguments, BatchAndShellCommandAreRecognised)
     EXPECT_FALSE(IsShellCommandStart({"x", "-E"}));
 }
 
-TEST(StartArguments, BatchModeTouchesNothingAndFails)
+// The batch mode converts word files into lists, from a command file or
+// standard input, and touches no settings.
+TEST(StartArguments, BatchModeConvertsWordFiles)
 {
     const QString dir = TempDir();
-    QProcess p;
+    QFile words(dir + "/words.txt");
+    ASSERT_TRUE(words.open(QIODevice::WriteOnly));
+    words.write("casa;70\nperro\n");
+    words.close();
+    const auto command = [&](const QString& out, const QString& charset) {
+        return QStringLiteral("{\"commands\":[{\"command\":\"other\"},{\"command\":\"convert_list\",\"options\":"
+                              "{\"infile\":\"%1\",\"outfile\":\"%2\",\"charset\":\"%3\"}}]}")
+            .arg(dir + "/words.txt", out, charset)
+            .toUtf8();
+    };
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert("QLX_USER_HIVE", dir + "/user.reg");
-    e.insert("QLX_MACHINE_HIVE", dir + "/machine.reg");
-    e.insert("XDG_CONFIG_HOME", dir + "/config");
+    e.insert("QLX_USER_HIVE", dir + "/hive/user.reg");
+    e.insert("QLX_MACHINE_HIVE", dir + "/hive/machine.reg");
+    e.insert("XDG_CONFIG_HOME", dir + "/hive/config");
     e.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(e);
-    p.start(QStringLiteral(QLX_APP_PATH), {"-c"});
-    ASSERT_TRUE(p.waitForFinished(20000));
-    EXPECT_NE(p.exitCode(), 0);
-    EXPECT_TRUE(p.readAllStandardError().contains("not available"));
-    EXPECT_TRUE(QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty())
-        << "no hive and no settings file were made";
+    const auto run = [&](const QStringList& args, const QByteArray& input, QByteArray* out = nullptr) {
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.start(QStringLiteral(QLX_APP_PATH), args);
+        p.write(input);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(20000));
+        if (out)
+            *out = p.readAllStandardOutput();
+        return p.exitCode();
+    };
+    QFile cmd(dir + "/cmds.json");
+    ASSERT_TRUE(cmd.open(QIODevice::WriteOnly));
+    cmd.write(command(dir + "/a.lst", "utf-8"));
+    cmd.close();
+    EXPECT_EQ(run({"-c", dir + "/cmds.json"}, {}), 0);
+    EXPECT_EQ(TWordList(dir + "/a.lst").GetWordScore(QStringLiteral("casa")), 70);
+    EXPECT_EQ(run({"-c"}, command(dir + "/b.lst", "cyrillic")), 0);
+    EXPECT_EQ(TWordList(dir + "/b.lst").FontID, 204);
+    EXPECT_NE(run({"-c"}, command(dir + "/c.lst", "klingon")), 0);
+    EXPECT_FALSE(QFile::exists(dir + "/c.lst"));
+    QByteArray out;
+    EXPECT_EQ(run({"-c", dir + "/missing.json"}, {}, &out), 1);
+    EXPECT_EQ(out, QByteArray("Error opening json file\n"));
+    EXPECT_FALSE(QDir(dir + "/hive").exists()) << "no hive and no settings file were made";
 }

@@ -2,8 +2,10 @@
 // Shared helpers of the word-list tests: lists built from words in memory
 // and raw file access.
 
+#include "TestSupport.h"
 #include "wordlists/WordList.h"
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -22,6 +24,12 @@ inline std::unique_ptr<TWordList> MakeList(const QString& path, int charset, con
     if (!words.empty())
         l->WriteWords(words);
     return l;
+}
+
+// A file name in the current test's temporary folder.
+inline QString TempFile(const QString& name)
+{
+    return QDir(TempDir()).filePath(name);
 }
 
 inline QByteArray FileBytes(const QString& path)

@@ -1,5 +1,6 @@
 // The word lists the build makes from the system's word files.
 
+#include "TestSupport.h"
 #include "wordlists/WordList.h"
 
 #include <QDir>
@@ -13,7 +14,7 @@ namespace {
 
 QString ShippedList(const char* name)
 {
-    return QDir(QStringLiteral(QLX_TEST_BINARY_DIR "/../data/lists")).filePath(QString::fromLatin1(name));
+    return QDir(qlx::test::BinaryFile(QStringLiteral("../data/lists"))).filePath(QString::fromLatin1(name));
 }
 
 } // namespace

@@ -140,6 +140,47 @@ TEST(WideAutoWordList, HasWordAndScore)
     EXPECT_FALSE(l->HasWord(QStringLiteral("BEES")));
 }
 
+TEST(WideAutoWordList, KeysAndPrefixesByBinarySearch)
+{
+    auto l = TWideAutoWordList::CreateFromList(4, { "bath", "bats", "cost", "ants", "zoom" }, false, false, eqCase,
+                                               true);
+    struct Case {
+        const char* text;
+        bool key;
+        bool prefix;
+    };
+    const Case cases[] = {
+        { "ANTS", true, true }, { "BATS", true, true }, { "ZOOM", true, true }, // first, middle, last
+        { "BATT", false, false }, { "AAAA", false, false }, { "ZZZZ", false, false },
+        { "BAT", false, true }, { "B", false, true }, { "CO", false, true }, { "Z", false, true },
+        { "BB", false, false }, { "A", false, true }, { "", false, false }, { "BATHS", false, false },
+    };
+    for (const Case& c : cases) {
+        const QString t = QString::fromLatin1(c.text);
+        EXPECT_EQ(l->HasKey(t), c.key) << c.text;
+        EXPECT_EQ(l->HasKeyStartingWith(t), c.prefix) << c.text;
+    }
+    // Letter by letter, each range lies inside the last; the list is ANTS,
+    // BATH, BATS, COST, ZOOM.
+    int from = 0;
+    int to = l->Count();
+    const std::pair<const char*, std::pair<int, int>> steps[] = {
+        { "B", { 1, 3 } }, { "BA", { 1, 3 } }, { "BAT", { 1, 3 } }, { "BATS", { 2, 3 } },
+    };
+    for (const auto& [prefix, range] : steps) {
+        EXPECT_TRUE(l->NarrowToPrefix(QString::fromLatin1(prefix), from, to)) << prefix;
+        EXPECT_EQ(std::make_pair(from, to), range) << prefix;
+    }
+    EXPECT_FALSE(l->NarrowToPrefix(QStringLiteral("BATSX"), from, to));
+    from = 0;
+    to = l->Count();
+    EXPECT_FALSE(l->NarrowToPrefix(QStringLiteral("BE"), from, to));
+    EXPECT_EQ(from, to);
+
+    auto empty = TWideAutoWordList::CreateFromList(4, {}, false, false, eqCase, true);
+    EXPECT_FALSE(empty->HasKeyStartingWith(QStringLiteral("A")));
+}
+
 TEST(WideAutoWordList, LettersAtACrossing)
 {
     auto l = TWideAutoWordList::CreateFromList(3, { "bat", "bet", "bit", "but", "bus" }, false, false, eqCase, true);

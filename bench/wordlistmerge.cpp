@@ -1,0 +1,152 @@
+// A 500,000-word text file (scores, mixed case, 10 % duplicates) imported
+// into a new list and merged into a 500,000-word list, beside
+// `LC_ALL=C sort -u` over the same file: the floor of reading, ordering and
+// de-duplicating those lines at all.
+
+#include "base/CodePages.h"
+#include "base/Random.h"
+#include "wordlists/WordList.h"
+#include "wordlists/WordListChange.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "BenchMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <set>
+
+using namespace qlx;
+
+namespace {
+
+constexpr int kWords = 500000;
+
+QString RandomWord(TRandom& r)
+{
+    static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzáéñ");
+    const int len = 3 + int(r.Below(13));
+    QString w;
+    for (int i = 0; i < len; ++i) {
+        QChar c = letters[int(r.Below(uint32_t(letters.size())))];
+        w += r.Below(5) == 0 ? c.toUpper() : c;
+    }
+    return w;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString textPath, basePath;
+
+    Fixture()
+    {
+        textPath = QDir(dir.path()).filePath(QStringLiteral("words.txt"));
+        basePath = QDir(dir.path()).filePath(QStringLiteral("base.lst"));
+        TRandom r(2026);
+        // The text: 450,000 distinct words plus 50,000 repeats with other scores.
+        std::vector<QString> distinct;
+        std::set<QString> seen;
+        while (distinct.size() < size_t(kWords * 9 / 10)) {
+            QString w = RandomWord(r);
+            if (seen.insert(w).second)
+                distinct.push_back(w);
+        }
+        QByteArray text;
+        for (const QString& w : distinct)
+            text += w.toUtf8() + ';' + QByteArray::number(r.Below(101)) + '\n';
+        for (int k = 0; k < kWords / 10; ++k)
+            text += distinct[r.Below(uint32_t(distinct.size()))].toUtf8() + ';' + QByteArray::number(r.Below(101)) + '\n';
+        QFile f(textPath);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        f.close();
+        // The list it is merged into: 500,000 other words (half of them
+        // shared with the text).
+        std::vector<TScoredWord> base;
+        std::set<QString> inBase;
+        for (size_t k = 0; k < distinct.size(); k += 2) {
+            base.push_back({ distinct[k], 40 });
+            inBase.insert(distinct[k]);
+        }
+        while (base.size() < size_t(kWords)) {
+            QString w = RandomWord(r);
+            if (!seen.count(w) && inBase.insert(w).second)
+                base.push_back({ w, 60 });
+        }
+        TWordList::MakeNew(basePath, QStringLiteral("base"), kCharsetUTF8);
+        TWordList l(basePath);
+        l.SetEquiv(eqAccents, TPunctOptions{ puncBasic, {} });
+        l.WriteWords(base);
+    }
+};
+
+Fixture& F()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_ImportTextIntoNewList(benchmark::State& state)
+{
+    Fixture& f = F();
+    const QString out = QDir(f.dir.path()).filePath(QStringLiteral("new.lst"));
+    for (auto _ : state) {
+        QFile::remove(out);
+        MakeListFromTextFiles({ f.textPath }, out, kCharsetUTF8, eqAccents, 50, TEncoding::Utf8(),
+            QStringLiteral(";"), QStringLiteral("bench"), 0, puncBasic, QString(), WordImp_Any);
+    }
+    TWordList l(out);
+    state.counters["words"] = double(l.NumWords);
+}
+BENCHMARK(BM_ImportTextIntoNewList)->Unit(benchmark::kMillisecond);
+
+void BM_MergeTextIntoList(benchmark::State& state)
+{
+    Fixture& f = F();
+    const QString target = QDir(f.dir.path()).filePath(QStringLiteral("target.lst"));
+    uint32_t words = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(target);
+        QFile::copy(f.basePath, target);
+        state.ResumeTiming();
+        TWordList l(target);
+        TMergeWordRec opts;
+        opts.ChangeNew = true;
+        l.MergeTextFile({ f.textPath }, 50, opts, false, TEncoding::Utf8(), QStringLiteral(";"), false, 0, false,
+            WordImp_Any, QString());
+        words = l.NumWords;
+    }
+    state.counters["words"] = double(words);
+}
+BENCHMARK(BM_MergeTextIntoList)->Unit(benchmark::kMillisecond);
+
+void BM_SortUniqueSameFile(benchmark::State& state)
+{
+    Fixture& f = F();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    for (auto _ : state) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("sort"), { QStringLiteral("-u"), f.textPath });
+        if (!p.waitForFinished(120000)) {
+            state.SkipWithError("sort did not run");
+            break;
+        }
+        benchmark::DoNotOptimize(p.readAllStandardOutput());
+    }
+}
+BENCHMARK(BM_SortUniqueSameFile)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return qlx::bench::RunBenchmarks<QCoreApplication>(argc, argv);
+}

@@ -1,0 +1,854 @@
+#include "fill/BackgroundFiller.h"
+
+#include "grid/Grid.h"
+#include "grid/GridPorts.h"
+#include "platform/Synchronize.h"
+#include "wordlists/WideStrListLen.h"
+#include "wordlists/WordList.h"
+#include "wordlists/WordListList.h"
+
+#include <QCryptographicHash>
+#include <QSet>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <set>
+
+namespace qlx {
+
+const QString kMsgNotInList = QStringLiteral("Palabra no en la lista");
+const QString kMsgDuplicate = QStringLiteral("Palabra duplicada");
+const QString kMsgNoMatch = QStringLiteral("No se encontraron coincidencias");
+const QString kMsgNoIntersection = QStringLiteral("No hay palabras consistentes con las intersecciones");
+
+const QStringList& GridInsightColorNames()
+{
+    static const QStringList names = { QStringLiteral("Palabras duplicadas"),
+        QStringLiteral("No está en la lista de ortografía"), QStringLiteral("Sin relleno"),
+        QStringLiteral("Subcadena duplicada") };
+    return names;
+}
+
+int CheckerTimeoutMs(int seconds)
+{
+    return std::clamp(seconds, 1, 3600) * 1000;
+}
+
+namespace {
+
+bool IsOpen(const QString& t)
+{
+    return t.isEmpty() || (t.size() == 1 && t[0] == QChar(BlankLetter));
+}
+
+} // namespace
+
+// The candidate words of each length, read from the lists once per checker
+// and copied for each section engine.
+class TCheckerWords {
+public:
+    explicit TCheckerWords(TFillWordsFn source) : m_source(std::move(source)) {}
+
+    const TWideStrListLen& Get(int len)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return GetLocked(len);
+    }
+    std::unique_ptr<TWideStrListLen> Copy(int len)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const TWideStrListLen& w = GetLocked(len);
+        auto out = std::make_unique<TWideStrListLen>(std::max(1, w.FCount), 500, len, false);
+        for (int i = 0; i < w.FCount; ++i)
+            out->Add(w.Item(i).Comp, w.Item(i).Form, w.Item(i).Score);
+        return out;
+    }
+    bool Contains(const QString& key)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const int len = int(key.size());
+        if (len < 1 || len > kMaxFillWordLen)
+            return false;
+        QSet<QString>& keys = m_keys[size_t(len)];
+        if (!m_keysMade[size_t(len)]) {
+            const TWideStrListLen& w = GetLocked(len);
+            for (int i = 0; i < w.FCount; ++i)
+                keys.insert(w.Key(i));
+            m_keysMade[size_t(len)] = true;
+        }
+        return keys.contains(key);
+    }
+
+private:
+    const TWideStrListLen& GetLocked(int len)
+    {
+        auto& slot = m_lists[size_t(std::clamp(len, 0, kMaxFillWordLen))];
+        if (!slot) {
+            slot = m_source(len);
+            if (!slot)
+                slot = std::make_unique<TWideStrListLen>(1, 500, len, false);
+        }
+        return *slot;
+    }
+
+    TFillWordsFn m_source;
+    std::mutex m_mutex;
+    std::array<std::unique_ptr<TWideStrListLen>, kMaxFillWordLen + 1> m_lists;
+    std::array<QSet<QString>, kMaxFillWordLen + 1> m_keys;
+    std::array<bool, kMaxFillWordLen + 1> m_keysMade{};
+};
+
+namespace {
+
+// The per-slot facts of one pass.
+struct TSlotFacts {
+    QString Key;       // the letters, upper-cased; open squares as '.'
+    bool Complete = false;
+    int Section = -1;
+    TFail Status = TFail::FUnknown;
+    std::vector<QSet<QChar>> Letters; // letters the candidates allow, per position
+};
+
+TCheckerStatus MakeFinding(const TFillGridDef& g, const TFillSlotDef& s, const QString& msg, TColor color)
+{
+    TCheckerStatus f;
+    f.Slot.xx = s.x;
+    f.Slot.yy = s.y;
+    f.Slot.Horiz = s.Horiz;
+    f.Slot.SlotLen = int(s.Cells.size());
+    for (int c : s.Cells)
+        f.Slot.GridSquares.push_back(QPoint(c % g.W + 1, c / g.W + 1));
+    f.Msg = msg;
+    f.Color = color;
+    return f;
+}
+
+} // namespace
+
+// ---- cache -------------------------------------------------------------------
+
+bool TSectionCache::Find(const QByteArray& signature, Entry& out) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_entries.find(signature);
+    if (it == m_entries.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+void TSectionCache::Store(const QByteArray& signature, const Entry& e)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_entries[signature] = e;
+}
+
+size_t TSectionCache::Size() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_entries.size();
+}
+
+void TSectionCache::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_entries.clear();
+}
+
+bool TSectionCache::TrimIfFull()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_entries.size() <= MaxEntries)
+        return false;
+    m_entries.clear();
+    return true;
+}
+
+TSectionCache& SharedSectionCache()
+{
+    static TSectionCache cache;
+    return cache;
+}
+
+// ---- time limit ----------------------------------------------------------------
+
+TTimerThread::TTimerThread(std::atomic<int>& command, int timeoutMs) : m_command(command)
+{
+    m_thread = std::thread([this, timeoutMs] {
+        if (!m_tick.WaitFor(timeoutMs)) {
+            Tick(m_command);
+            m_tick.Wait();
+        }
+    });
+}
+
+TTimerThread::~TTimerThread()
+{
+    FinishThreadExecution();
+}
+
+void TTimerThread::Tick(std::atomic<int>& command)
+{
+    int idle = 0;
+    command.compare_exchange_strong(idle, TBackgroundFiller::QuitTimeLimit);
+}
+
+void TTimerThread::FinishThreadExecution()
+{
+    m_tick.Set();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+// ---- the checker -------------------------------------------------------------
+
+TBackgroundFiller::TBackgroundFiller(TGrid& grid, const TGridInsightOptions& options, TFillWordsFn words,
+    const QString& listsKey, int minScore, TSectionCache* cache)
+    : m_grid(grid), m_opts(options), m_listsKey(listsKey), m_minScore(minScore),
+      m_cache(cache ? cache : &SharedSectionCache())
+{
+    m_maxFillCount = m_opts.Forced ? 20 : 2;
+    m_timeoutMs = CheckerTimeoutMs(m_opts.Timeout);
+    auto store = std::make_shared<TCheckerWords>(std::move(words));
+    m_store = store;
+    m_words = [store](int len) { return store->Copy(len); };
+    NotRunning = true;
+}
+
+TBackgroundFiller::~TBackgroundFiller()
+{
+    if (m_thread.joinable()) {
+        if (!WaitEnd()) {
+            m_resume.Resume();
+            while (!m_idle.IsSet())
+                CheckSynchronize(10);
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+}
+
+void TBackgroundFiller::Start()
+{
+    if (m_started.exchange(true))
+        return;
+    m_thread = std::thread([this] { Run(); });
+}
+
+void TBackgroundFiller::Run()
+{
+    for (;;) {
+        // A new pass; an end asked meanwhile is never overwritten.
+        int q = WantingQuit.load();
+        while (q != QuitEnd && !WantingQuit.compare_exchange_weak(q, 0)) {
+        }
+        if (q == QuitEnd)
+            break;
+        NotRunning = false;
+        m_idle.Reset();
+        try {
+            Pass();
+        } catch (...) {
+            // The grid runs without its checker until it is started again.
+            NotRunning = true;
+            break;
+        }
+        ++m_passes;
+        const uint64_t token = m_resume.Generation();
+        NotRunning = true;
+        q = WantingQuit.load();
+        if (q == QuitEnd)
+            break;
+        if (q == 0 || WantPause) {
+            WantPause = false;
+            m_resume.BeginPause();
+            m_idle.Set();
+            m_resume.WaitResume(token);
+            if (WantingQuit.load() == QuitEnd)
+                break;
+        }
+        // Otherwise a new pass was asked for while this one ran.
+    }
+    NotRunning = true;
+    m_idle.Set();
+}
+
+bool TBackgroundFiller::GetEventSuspended() const
+{
+    return NotRunning.load();
+}
+
+void TBackgroundFiller::ResumeEvent()
+{
+    m_resume.Resume();
+}
+
+void TBackgroundFiller::WaitIdle()
+{
+    while (m_started && !m_idle.IsSet())
+        CheckSynchronize(10);
+}
+
+void TBackgroundFiller::WaitStop()
+{
+    if (NotRunning)
+        return;
+    WantPause = true;
+    WantingQuit = QuitStopPass;
+    WaitIdle();
+}
+
+bool TBackgroundFiller::WaitEnd()
+{
+    if (WantingQuit.load() == QuitEnd)
+        return false;
+    WantingQuit = QuitEnd;
+    WaitIdle();
+    m_resume.Resume();
+    if (m_thread.joinable())
+        m_thread.join();
+    // Calls the thread queued before it ended.
+    while (CheckSynchronize(0)) {
+    }
+    return true;
+}
+
+std::unique_ptr<TCheckerStatusList> TBackgroundFiller::TakeFindings()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::move(m_findings);
+}
+
+std::vector<TGridSection> TBackgroundFiller::Sections() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sections;
+}
+
+TFail TBackgroundFiller::GetStatus() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    bool anyUnknown = false, anyBad = false;
+    for (const TGridSection& s : m_sections) {
+        if (s.Status == TFail::FUnknown)
+            anyUnknown = true;
+        else if (s.Status != TFail::FOK)
+            anyBad = true;
+    }
+    const TFail verdict = m_sections.empty() ? TFail::FUnknown
+        : anyBad                              ? TFail::FNoFit
+        : anyUnknown                          ? TFail::FUnknown
+                                              : TFail::FOK;
+    // Each square shows its section's verdict; a square two disagreeing
+    // sections share stays unknown.
+    if (m_grid.Destroying || m_def.W != m_grid.xmax() || m_def.H != m_grid.ymax())
+        return verdict;
+    const int cells = m_def.W * m_def.H;
+    std::vector<TFail> mark(size_t(cells), TFail::FUnknown);
+    std::vector<bool> conflict(size_t(cells), false);
+    for (const TGridSection& s : m_sections) {
+        for (int si : s.Slots) {
+            for (int c : m_def.Slots[size_t(si)].Cells) {
+                if (mark[size_t(c)] == TFail::FUnknown && !conflict[size_t(c)])
+                    mark[size_t(c)] = s.Status;
+                else if (mark[size_t(c)] != s.Status) {
+                    conflict[size_t(c)] = true;
+                    mark[size_t(c)] = TFail::FUnknown;
+                }
+            }
+        }
+    }
+    for (int c = 0; c < cells; ++c) {
+        if (TSquare* sq = m_grid.Square(c))
+            sq->SetFillStatus(mark[size_t(c)]);
+    }
+    return verdict;
+}
+
+QByteArray TBackgroundFiller::Signature(const TGridSection& s) const
+{
+    // Everything the verdict depends on: the section's shape and letters,
+    // the complete words of its lengths elsewhere (they are in use), the
+    // lists, the minimum score, the substring options and the time limit.
+    QString text;
+    std::vector<int> starts(size_t(m_def.W * m_def.H), 0);
+    std::set<int> lengths;
+    for (int si : s.Slots) {
+        const TFillSlotDef& d = m_def.Slots[size_t(si)];
+        ++starts[size_t(d.Cells.front())];
+        lengths.insert(int(d.Cells.size()));
+    }
+    for (int n : starts)
+        text += QChar(char16_t(n + 48));
+    for (int si : s.Slots) {
+        for (int c : m_def.Slots[size_t(si)].Cells) {
+            const QString& t = m_def.Text[size_t(c)];
+            text += IsOpen(t) ? QString(QChar(7)) : t.toUpper();
+        }
+    }
+    text += u'\n';
+    for (const TFillSlotDef& d : m_def.Slots) {
+        if (!m_opts.DuplicateSubStrings && !lengths.count(int(d.Cells.size())))
+            continue;
+        QString w;
+        bool complete = true;
+        for (int c : d.Cells) {
+            if (IsOpen(m_def.Text[size_t(c)])) {
+                complete = false;
+                break;
+            }
+            w += m_def.Text[size_t(c)].toUpper();
+        }
+        if (complete)
+            text += w + u'\n';
+    }
+    text += QStringLiteral("lists=%1;min=%2;sub=%3,%4;limit=%5;forced=%6")
+                .arg(m_listsKey)
+                .arg(m_minScore)
+                .arg(m_opts.DuplicateSubStrings ? 1 : 0)
+                .arg(m_opts.SubStringLength)
+                .arg(m_timeoutMs)
+                .arg(m_maxFillCount);
+    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex();
+}
+
+std::unique_ptr<TAutoFill> TBackgroundFiller::SectionEngine(const TGridSection& s, bool* ready)
+{
+    TFillGridDef def = m_def;
+    const TFillSlotDef& first = def.Slots[size_t(s.Slots.front())];
+    def.CursorAcross = first.Horiz;
+    def.CursorCell = first.Cells.front();
+    for (int c : first.Cells) {
+        if (IsOpen(def.Text[size_t(c)])) {
+            def.CursorCell = c;
+            break;
+        }
+    }
+    TAutoFillOptions o;
+    o.Silent = true;
+    o.CPUOption = 1;
+    o.StopFlag = &WantingQuit;
+    auto engine = std::make_unique<TAutoFill>(nullptr, std::move(def), m_words, o);
+    engine->StartFilling();
+    *ready = engine->NothingToDo == TFail::FOK;
+    return engine;
+}
+
+void TBackgroundFiller::Pass()
+{
+    TFillGridDef def;
+    bool gone = false;
+    TGridInsightOptions opts = m_opts;
+    Synchronize([&] {
+        gone = m_grid.Destroying;
+        if (gone)
+            return;
+        def = TFillGridDef::FromGrid(m_grid);
+        // The checks and the time limit as they stand now; the lists and
+        // the minimum score stay those the checker was made with.
+        if (m_grid.Host()) {
+            const TGridInsightOptions now = m_grid.Host()->GridInsightOptions();
+            opts = now;
+            opts.GridSettings = m_opts.GridSettings;
+            opts.WordList = m_opts.WordList;
+            opts.MinScore = m_opts.MinScore;
+        }
+    });
+    if (gone)
+        return;
+    m_opts = opts;
+    m_maxFillCount = m_opts.Forced ? 20 : 2;
+    m_timeoutMs = CheckerTimeoutMs(m_opts.Timeout);
+    {
+        // The main thread reads the grid's shape with the sections.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_def = std::move(def);
+        m_sections.clear(); // they belong to the grid as it was
+    }
+    const TFillGridDef& g = m_def;
+    TCheckerWords& words = *m_store;
+    auto findings = std::make_unique<TCheckerStatusList>();
+    auto stopped = [&] { return WantingQuit.load() != 0; };
+
+    // Slot facts and complete words.
+    std::vector<TSlotFacts> facts(g.Slots.size());
+    for (size_t i = 0; i < g.Slots.size(); ++i) {
+        TSlotFacts& f = facts[i];
+        f.Complete = true;
+        for (int c : g.Slots[i].Cells) {
+            const QString& t = g.Text[size_t(c)];
+            if (IsOpen(t)) {
+                f.Complete = false;
+                f.Key += u'.';
+            } else {
+                f.Key += t.toUpper();
+            }
+        }
+    }
+    // Words not in the lists.
+    if (m_opts.Spelling && !stopped()) {
+        for (size_t i = 0; i < g.Slots.size(); ++i) {
+            if (facts[i].Complete && facts[i].Key.size() <= kMaxFillWordLen && !words.Contains(facts[i].Key)) {
+                TCheckerStatus f = MakeFinding(g, g.Slots[i], kMsgNotInList, m_opts.Colors[1]);
+                findings->Items.push_back(std::move(f));
+            }
+        }
+    }
+    // Repeated complete words: every word of each group.
+    if (m_opts.DuplicateWords && !stopped()) {
+        std::map<QString, std::vector<size_t>> byWord;
+        for (size_t i = 0; i < g.Slots.size(); ++i) {
+            if (facts[i].Complete)
+                byWord[facts[i].Key].push_back(i);
+        }
+        for (const auto& [word, where] : byWord) {
+            if (where.size() < 2)
+                continue;
+            for (size_t i : where)
+                findings->Items.push_back(MakeFinding(g, g.Slots[i], kMsgDuplicate, m_opts.Colors[0]));
+        }
+    }
+
+    // Sections: the slots joined through open squares.
+    std::vector<std::vector<int>> byCell(size_t(g.W * g.H));
+    for (size_t i = 0; i < g.Slots.size(); ++i) {
+        for (int c : g.Slots[i].Cells)
+            byCell[size_t(c)].push_back(int(i));
+    }
+    std::vector<TGridSection> sections;
+    for (size_t i = 0; i < g.Slots.size(); ++i) {
+        if (facts[i].Complete || facts[i].Section >= 0)
+            continue;
+        TGridSection s;
+        const int id = int(sections.size());
+        facts[i].Section = id;
+        s.Slots.push_back(int(i));
+        std::set<int> open;
+        for (size_t k = 0; k < s.Slots.size(); ++k) {
+            for (int c : g.Slots[size_t(s.Slots[k])].Cells) {
+                if (!IsOpen(g.Text[size_t(c)]))
+                    continue;
+                open.insert(c);
+                for (int other : byCell[size_t(c)]) {
+                    if (facts[size_t(other)].Section < 0) {
+                        facts[size_t(other)].Section = id;
+                        s.Slots.push_back(other);
+                    }
+                }
+            }
+        }
+        s.OpenCells.assign(open.begin(), open.end());
+        sections.push_back(std::move(s));
+    }
+
+    // Slots without a fit, and the letters each slot's candidates allow.
+    for (size_t i = 0; i < g.Slots.size() && !stopped(); ++i) {
+        TSlotFacts& f = facts[i];
+        if (f.Section < 0)
+            continue;
+        const int len = int(g.Slots[i].Cells.size());
+        if (len > kMaxFillWordLen) {
+            f.Status = TFail::FLongWords;
+            sections[size_t(f.Section)].Status = TFail::FLongWords;
+            continue;
+        }
+        const TWideStrListLen& w = words.Get(len);
+        f.Letters.assign(size_t(len), {});
+        int fits = 0;
+        for (int k = 0; k < w.FCount; ++k) {
+            const char16_t* key = w.Item(k).Comp;
+            bool ok = true;
+            for (int p = 0; p < len && ok; ++p)
+                ok = f.Key[p] == u'.' || f.Key[p] == QChar(key[p]);
+            if (!ok)
+                continue;
+            ++fits;
+            for (int p = 0; p < len; ++p)
+                f.Letters[size_t(p)].insert(QChar(key[p]));
+        }
+        if (fits == 0) {
+            f.Status = TFail::FNoFit;
+            sections[size_t(f.Section)].Status = TFail::FNoFit;
+        }
+    }
+    // Crossing pairs whose letter sets have nothing in common.
+    for (size_t c = 0; c < byCell.size() && !stopped(); ++c) {
+        if (byCell[c].size() != 2 || !IsOpen(g.Text[c]))
+            continue;
+        const int a = byCell[c][0], b = byCell[c][1];
+        TSlotFacts& fa = facts[size_t(a)];
+        TSlotFacts& fb = facts[size_t(b)];
+        if (fa.Section < 0 || fa.Letters.empty() || fb.Letters.empty() || fa.Status == TFail::FNoFit
+            || fb.Status == TFail::FNoFit)
+            continue;
+        const auto& cellsA = g.Slots[size_t(a)].Cells;
+        const auto& cellsB = g.Slots[size_t(b)].Cells;
+        const size_t pa = size_t(std::find(cellsA.begin(), cellsA.end(), int(c)) - cellsA.begin());
+        const size_t pb = size_t(std::find(cellsB.begin(), cellsB.end(), int(c)) - cellsB.begin());
+        if (!fa.Letters[pa].intersects(fb.Letters[pb])) {
+            fa.Status = fb.Status = TFail::FNoIntersect;
+            sections[size_t(fa.Section)].Status = TFail::FNoIntersect;
+        }
+    }
+
+    // Sections still open: the engine's start-up (candidates narrowed by
+    // their crossings, enough distinct words) and the letters it forces.
+    std::vector<std::unique_ptr<TAutoFill>> engines(sections.size());
+    std::vector<char16_t> forced(size_t(g.W * g.H), 0);
+    bool anyForced = false;
+    const bool deeper = m_opts.Forced || m_opts.FullFill || m_opts.NoIntersect || m_opts.NoIntersects;
+    for (size_t si = 0; si < sections.size() && deeper && !stopped(); ++si) {
+        TGridSection& s = sections[si];
+        if (s.Status != TFail::FUnknown)
+            continue;
+        bool ready = false;
+        engines[si] = SectionEngine(s, &ready);
+        TAutoFill& e = *engines[si];
+        if (!ready) {
+            if (e.NothingToDo == TFail::FNoFitWithoutRepeats) {
+                s.Status = TFail::FNoFullFill;
+            } else if (e.FailedSlot >= 0 && e.FData) {
+                const TWordSlot& ws = e.FData->Slots[size_t(e.FailedSlot)];
+                for (size_t i = 0; i < g.Slots.size(); ++i) {
+                    if (g.Slots[i].x == ws.xx && g.Slots[i].y == ws.yy && g.Slots[i].Horiz == ws.Horiz) {
+                        facts[i].Status = e.FailedOnCrossings ? TFail::FNoIntersects : TFail::FNoFit;
+                        break;
+                    }
+                }
+                s.Status = e.FailedOnCrossings ? TFail::FNoIntersects : TFail::FNoFit;
+            } else {
+                s.Status = e.NothingToDo == TFail::FNoGaps ? TFail::FOK : TFail::FNoFit;
+            }
+            engines[si].reset();
+            continue;
+        }
+        if (m_opts.Forced) {
+            for (const TWordSlot& ws : e.FData->Slots) {
+                for (int p = 0; p < ws.SlotLen; ++p) {
+                    const int c = ws.Cells[size_t(p)];
+                    if (e.FData->CurrentGrid[size_t(c)] != kOpenCode || ws.Words.LetPattern[size_t(p)].Count() != 1)
+                        continue;
+                    for (int code = 1; code < 128; ++code) {
+                        if (ws.Words.LetPattern[size_t(p)].Has(code)) {
+                            forced[size_t(c)] = e.Alph.Char(uint8_t(code));
+                            anyForced = true;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // The slots that have no fit or whose crossings cannot agree.
+    for (size_t i = 0; i < g.Slots.size(); ++i) {
+        const TFail st = facts[i].Status;
+        const bool report = (st == TFail::FNoFit && m_opts.NoFit) || (st == TFail::FNoIntersect && m_opts.NoIntersect)
+            || (st == TFail::FNoIntersects && m_opts.NoIntersects);
+        if (report)
+            findings->Items.push_back(
+                MakeFinding(g, g.Slots[i], st == TFail::FNoFit ? kMsgNoMatch : kMsgNoIntersection, m_opts.Colors[2]));
+    }
+
+    // Known sections come from the cache; the others are to do.
+    std::vector<int> todo;
+    for (size_t si = 0; si < sections.size(); ++si) {
+        TGridSection& s = sections[si];
+        if (s.Status != TFail::FUnknown || !engines[si])
+            continue;
+        s.Signature = Signature(s);
+        TSectionCache::Entry e;
+        if (m_cache->Find(s.Signature, e)) {
+            if (m_opts.FullFill)
+                s.Status = e.Status;
+            if (m_opts.Forced && !e.Forced.empty()) {
+                for (size_t c = 0; c < e.Forced.size() && c < forced.size(); ++c) {
+                    if (e.Forced[c]) {
+                        forced[c] = e.Forced[c];
+                        anyForced = true;
+                    }
+                }
+            }
+            s.Forced = e.Forced;
+            s.Finished = true;
+            s.Cached = true;
+            engines[si].reset();
+        } else {
+            todo.push_back(int(si));
+        }
+    }
+    if (anyForced) {
+        findings->Forced.assign(size_t(g.W), std::vector<char16_t>(size_t(g.H), 0));
+        for (int c = 0; c < g.W * g.H; ++c)
+            findings->Forced[size_t(c % g.W)][size_t(c / g.W)] = forced[size_t(c)];
+    }
+    std::stable_sort(findings->Items.begin(), findings->Items.end(),
+        [](const TCheckerStatus& a, const TCheckerStatus& b) { return a.Slot.SlotLen > b.Slot.SlotLen; });
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sections = std::move(sections);
+        m_findings = std::move(findings);
+        m_forced = forced;
+    }
+    Synchronize([this] {
+        if (!m_grid.Destroying)
+            m_grid.BackgroundFillerUpdate();
+    });
+    // An overfull cache is emptied after this pass has looked its sections up.
+    m_cache->TrimIfFull();
+
+    if (!stopped() && !todo.empty() && m_opts.FullFill) {
+        std::vector<std::unique_ptr<TAutoFill>> run;
+        for (int si : todo)
+            run.push_back(std::move(engines[size_t(si)]));
+        engines.clear();
+        m_pending = std::move(run);
+        FullFillTest(todo);
+        m_pending.clear();
+    }
+}
+
+void TBackgroundFiller::FullFillTest(std::vector<int> todo)
+{
+    TTimerThread timer(WantingQuit, m_timeoutMs);
+    std::atomic<int> remaining{ int(todo.size()) };
+    Event done;
+    for (size_t k = 0; k < todo.size(); ++k) {
+        TAutoFill* engine = m_pending[k].get();
+        const int index = todo[k];
+        QThreadPool::globalInstance()->start([this, engine, index, &remaining, &done] {
+            try {
+                SearchSection(*engine, index);
+            } catch (...) {
+                // A section that cannot be searched stays unknown.
+            }
+            if (remaining.fetch_sub(1) == 1)
+                done.Set();
+        });
+    }
+    done.Wait();
+    timer.FinishThreadExecution();
+    int limit = QuitTimeLimit;
+    WantingQuit.compare_exchange_strong(limit, 0);
+}
+
+void TBackgroundFiller::SearchSection(TAutoFill& engine, int index)
+{
+    if (WantingQuit.load() != 0)
+        return;
+    ++m_searched;
+    bool handlerStopped = false;
+    const std::vector<int> open = [&] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sections[size_t(index)].OpenCells;
+    }();
+    engine.SetFillHandler([this, index, &open, &handlerStopped](const TAutoFill& e, const TFillThreadData& d) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        TGridSection& s = m_sections[size_t(index)];
+        ++s.FillCount;
+        if (s.Status == TFail::FUnknown) {
+            s.Status = TFail::FOK;
+            s.Forced.assign(size_t(m_def.W * m_def.H), 0);
+            for (int c : open)
+                s.Forced[size_t(c)] = e.Alph.Char(d.CurrentGrid[size_t(c)]);
+            return false;
+        }
+        if (s.FillCount >= m_maxFillCount) {
+            s.Forced.clear();
+            handlerStopped = true;
+            return true;
+        }
+        s.Status = TFail::FFullNotUnique;
+        for (int c : open) {
+            if (!s.Forced.empty() && s.Forced[size_t(c)] != e.Alph.Char(d.CurrentGrid[size_t(c)]))
+                s.Forced[size_t(c)] = 0;
+        }
+        return false;
+    });
+    engine.RunSearch();
+    const int cmd = WantingQuit.load();
+    if (cmd == QuitStopPass || cmd == QuitEnd)
+        return; // the pass stops: nothing is known
+    const bool timeLimit = cmd == QuitTimeLimit;
+    TSectionCache::Entry entry;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        TGridSection& s = m_sections[size_t(index)];
+        if (timeLimit && s.Status == TFail::FUnknown) {
+            // Nothing found in the time: still unknown.
+        } else if (s.Status == TFail::FFullNotUnique) {
+            s.Status = TFail::FOK;
+            if (timeLimit)
+                s.Forced.clear();
+        } else if (s.Status == TFail::FOK && !timeLimit && !handlerStopped) {
+            // A unique fill: every open letter is forced.
+        } else if (s.Status == TFail::FUnknown) {
+            s.Status = TFail::FNoFullFill;
+        } else {
+            s.Forced.clear();
+        }
+        if (std::all_of(s.Forced.begin(), s.Forced.end(), [](char16_t c) { return c == 0; }))
+            s.Forced.clear();
+        s.Finished = true;
+        entry.Status = s.Status;
+        entry.Forced = s.Forced;
+    }
+    const QByteArray signature = [&] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sections[size_t(index)].Signature;
+    }();
+    Synchronize([this, signature, entry] {
+        m_cache->Store(signature, entry);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (TGridSection& s : m_sections) {
+                if (s.Signature == signature)
+                    s.Cached = true;
+            }
+        }
+        if (m_grid.Destroying || m_grid.BackgroundFiller() != this)
+            return;
+        if (m_opts.Forced && !entry.Forced.empty()) {
+            TCheckerStatusList* status = m_grid.GridSlotStatus();
+            if (status) {
+                const int w = m_def.W, h = m_def.H;
+                if (status->Forced.empty())
+                    status->Forced.assign(size_t(w), std::vector<char16_t>(size_t(h), 0));
+                bool changed = false;
+                for (int c = 0; c < w * h && c < int(entry.Forced.size()); ++c) {
+                    const char16_t l = entry.Forced[size_t(c)];
+                    if (!l || size_t(c % w) >= status->Forced.size() || size_t(c / w) >= status->Forced[0].size())
+                        continue;
+                    char16_t& cell = status->Forced[size_t(c % w)][size_t(c / w)];
+                    if (cell != l) {
+                        cell = l;
+                        changed = true;
+                    }
+                }
+                if (changed)
+                    m_grid.SetGridStatusForced();
+            }
+        }
+        m_grid.BackgroundFillResultUpdate();
+    });
+}
+
+TBackgroundFillerFactory MakeBackgroundFillerFactory()
+{
+    return [](TGrid& grid, int minScore, const std::vector<TWordList*>& lists) -> std::unique_ptr<TBackgroundFillerPort> {
+        const TGridInsightOptions opts = grid.Host() ? grid.Host()->GridInsightOptions() : TGridInsightOptions{};
+        TWordListList l;
+        QStringList names;
+        for (TWordList* w : lists) {
+            if (!w)
+                continue;
+            l.push_back(w);
+            names << w->FileName;
+        }
+        auto c = std::make_unique<TBackgroundFiller>(grid, opts, ListFillWords(l, minScore, nullptr), names.join(u'|'),
+            minScore);
+        c->TheLists = lists;
+        return c;
+    };
+}
+
+} // namespace qlx

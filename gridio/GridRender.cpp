@@ -1,0 +1,446 @@
+// Pictures of the grid: bitmaps at a resolution or a pixel width (with
+// supersampled antialiasing), the scalable picture of the clipboard, and the
+// clipboard copies of both. Letter and keyword grids are drawn by the
+// temporary grids the puzzle makes for them.
+
+#include "gridio/GridRender.h"
+
+#include "base/Hourglass.h"
+#include "base/Language.h"
+#include "base/OSProcs.h"
+#include "export/Printout.h"
+#include "grid/Grid.h"
+#include "platform/MsgBox.h"
+#include "platform/EmfCanvas.h"
+#include "platform/PainterCanvas.h"
+#include "platform/Registry.h"
+#include "platform/WmfCanvas.h"
+
+#include <QBuffer>
+#include <QMimeData>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace qlx {
+
+QString ExportCaption() { return QStringLiteral("Exportar"); }
+
+QString NoMemoryText()
+{
+    return QStringLiteral("No hay suficiente memoria para completar la operación a esa resolución .\r\rIntente reducir "
+                          "el tamaño de la grilla o resolución, desactive el antialiasing o expórtelo a un archivo.");
+}
+
+TRenderScope::TRenderScope(TGrid& g, TExportWhat copy)
+    : m_grid(g), m_ratios(g.FSizeRatios), m_fontStyle(g.Font.Style()), m_cellSize(g.CellSize), m_printSgn(g.PrintSgn),
+      m_aHeight(g.AHeight), m_puzView(g.FPuzView), m_solView(g.SolutionView), m_editView(g.EditView),
+      m_numbered(g.Numbered), m_sides(g.NumberedSides), m_label(g.CopyrightLabelShown), m_window(g.IsWindow),
+      m_noClip(g.NoClip)
+{
+    Puzzle = copy == ExpPuzzle;
+    const bool numbers = Puzzle || copy == ExpNumSolution;
+    Sides = g.NumberedSides && numbers;
+    Copyright = g.CopyrightBelowGrid && !g.CopyText.isEmpty() && (g.CopyrightSol || Puzzle);
+    Cols = g.xmax() + (Sides ? 1 : 0);
+    Rows = g.ymax() + (Sides ? 1 : 0);
+    SizeHmm = std::max(1, Puzzle ? g.PuzSize : g.SolSize);
+    if (g.UseLines)
+        g.FSizeRatios.Lines = 1;
+    g.IsWindow = false;
+    g.NoClip = true;
+    g.FPuzView = Puzzle;
+    g.SolutionView = copy == ExpSolution || copy == ExpNumSolution;
+    g.EditView = false;
+    g.Numbered = numbers && (g.Numbering != TNumberingMethod::NoNumbers || g.HasCustomNumbers(false));
+    g.NumberedSides = Sides;
+    g.CopyrightLabelShown = Copyright;
+    g.PrintSgn = 1;
+}
+
+TRenderScope::~TRenderScope()
+{
+    TGrid& g = m_grid;
+    g.FSizeRatios = m_ratios;
+    g.Font.SetStyle(m_fontStyle);
+    g.FPuzView = m_puzView;
+    g.SolutionView = m_solView;
+    g.EditView = m_editView;
+    g.Numbered = m_numbered;
+    g.NumberedSides = m_sides;
+    g.CopyrightLabelShown = m_label;
+    g.IsWindow = m_window;
+    g.NoClip = m_noClip;
+    g.PrintSgn = m_printSgn;
+    g.SetCellSize(m_cellSize);
+    g.AHeight = m_aHeight;
+}
+
+TPictureSource PictureSource(TGrid& g, TExportWhat copy)
+{
+    TPictureSource s;
+    s.grid = &g;
+    s.what = copy;
+    switch (copy) {
+    case ExpLetterGrid:
+    case ExpLetterGridSol:
+    case ExpLetterGridVert:
+    case ExpLetterGridSolVert:
+        s.temp = g.GetLetterGrid(copy == ExpLetterGridVert || copy == ExpLetterGridSolVert);
+        s.what = (copy == ExpLetterGrid || copy == ExpLetterGridVert) ? ExpPuzzle : ExpNumSolution;
+        break;
+    case ExpKeyWordGrid:
+    case ExpKeyWordgridSol:
+        s.temp = g.GetKeyWordGrid();
+        s.what = copy == ExpKeyWordGrid ? ExpPuzzle : ExpSolution;
+        break;
+    default:
+        return s;
+    }
+    if (!s.temp)
+        throw EExportError(QStringLiteral("Formato no disponible para este tipo de rompecabezas"));
+    s.temp->UseLines = g.UseLines;
+    s.grid = s.temp.get();
+    return s;
+}
+
+namespace {
+
+// A white raster picture, or EOutOfResources when it cannot be allocated.
+QImage NewPicture(int64_t width, int64_t height, QImage::Format format)
+{
+    // QImage refuses pictures of 2 GB and more (and sizes beyond int).
+    if (width < 1 || height < 1 || width * height * 4 >= (int64_t(1) << 31))
+        throw EOutOfResources();
+    QImage image;
+    try {
+        image = QImage(int(width), int(height), format);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources();
+    }
+    if (image.isNull())
+        throw EOutOfResources();
+    image.fill(Qt::white);
+    return image;
+}
+
+// The picture's size in pixels at the grid's current cell size: the cells,
+// the lines and border, the label column and row, the copyright line.
+QSize PictureSize(const TGrid& g, const TRenderScope& scope)
+{
+    const int labels = scope.Sides ? g.CellSize : 0;
+    const int copy = scope.Copyright ? g.GetCopyrightBelowSpace(g.CellSize) : 0;
+    return QSize(g.GridPixelWidth() + labels, g.GridPixelHeight() + labels + copy);
+}
+
+} // namespace
+
+int TGrid::PictureCellSize(int cols, int sizeHmm, int Res, int PixSize) const
+{
+    int a = 0;
+    if (PixSize < 1) {
+        a = int(std::lround(double(Res) * sizeHmm / 2540.0));
+    } else {
+        const int b = std::max(1, (PixSize / std::max(1, cols)) * FSizeRatios.Lines / 100);
+        a = (PixSize - b) / std::max(1, cols);
+    }
+    return std::max(1, a);
+}
+
+QImage TGrid::GetPicture(TExportWhat ACopy, int PixSize, int Res, bool AntiAlias)
+{
+    TRenderScope scope(*this, ACopy);
+    const int a = PictureCellSize(scope.Cols, scope.SizeHmm, Res, PixSize);
+    SetCellSize(a);
+    const QSize plain = PictureSize(*this, scope);
+    if (!AntiAlias) {
+        QImage image = NewPicture(plain.width(), plain.height(), QImage::Format_RGB32);
+        PainterCanvas canvas(&image);
+        DrawPicture(canvas, TDrawTarget::Bitmap);
+        return image;
+    }
+
+    // Supersampled: three times the size while it fits well in memory.
+    const int64_t cells = int64_t(scope.Rows) * a * int64_t(scope.Cols) * a;
+    const int f = uint64_t(cells) * 36 < GetTotalMemory() ? 3 : 2;
+    const int big = a * f;
+    // Thin letters vanish when scaled down: they are drawn bold.
+    if (a < 16 || (Numbered && a * FSizeRatios.Number / 100 < 10))
+        Font.SetStyle(Font.Style() | fsBold);
+    SetCellSize(big);
+    if (LineWidth < f) {
+        FSizeRatios.Lines = (big + 100 * f - 1) / big;
+        SetCellSize(big);
+    }
+    const QSize large = PictureSize(*this, scope);
+    QImage image = NewPicture(large.width(), large.height(), QImage::Format_RGB32);
+    {
+        PainterCanvas canvas(&image);
+        DrawPicture(canvas, TDrawTarget::Bitmap);
+    }
+    QSize target = plain;
+    if (PixSize >= 1)
+        target = QSize(PixSize, std::max(1, int(int64_t(PixSize) * large.height() / large.width())));
+    QImage scaled = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.isNull())
+        throw EOutOfResources();
+    return scaled;
+}
+
+QImage TGrid::GetBitmap(TExportWhat ACopy, int Res, int PixSize, bool AntiAlias, TColorDepth Depth)
+{
+    TSavedCursor cursor;
+    BeginHourglass(cursor);
+    struct Restore {
+        TSavedCursor& c;
+        ~Restore() { EndHourglass(c); }
+    } restore{cursor};
+    const bool mono = Depth == TColorDepth::cdMonochrome;
+    QImage image;
+    try {
+        TPictureSource source = PictureSource(*this, ACopy);
+        image = source.grid->GetPicture(source.what, PixSize, Res, AntiAlias && !mono);
+        if (mono)
+            image = image.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither | Qt::AvoidDither);
+        else
+            image = image.convertToFormat(QImage::Format_RGB888);
+        if (image.isNull())
+            throw EOutOfResources();
+    } catch (const EOutOfResources&) {
+        // The grid is back in its screen state here: the box repaints it so.
+        MsgBox(NoMemoryText(), ExportCaption(), MB_OK | MB_ICONERROR);
+        throw EAbort();
+    } catch (const std::bad_alloc&) {
+        MsgBox(NoMemoryText(), ExportCaption(), MB_OK | MB_ICONERROR);
+        throw EAbort();
+    }
+    if (Depth == TColorDepth::cd16 || Depth == TColorDepth::cd256)
+        ReduceColorDepth(image, Depth);
+    return image;
+}
+
+QByteArray TGrid::GetSvgPicture(TExportWhat ACopy)
+{
+    TPictureSource source = PictureSource(*this, ACopy);
+    TGrid& g = *source.grid;
+    TRenderScope scope(g, source.what);
+    g.SetCellSize(100);
+    const QSize size = PictureSize(g, scope);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setTitle(TitleText);
+    svg.setDescription(QStringLiteral("Quorlex"));
+    {
+        PainterCanvas canvas(&svg);
+        g.DrawPicture(canvas, TDrawTarget::Bitmap);
+    }
+    return bytes;
+}
+
+TEmfPicture TGrid::GetMetafilePicture(TExportWhat ACopy)
+{
+    TRenderScope scope(*this, ACopy);
+    const int S = scope.SizeHmm;
+    const int a = std::max(1, ScreenPixelsPerInch() * S / 2540);
+    const int b = std::max(1, S * FSizeRatios.Lines / 100);
+    const int c = ThickBorder ? std::max(2, S * FSizeRatios.Bars / 100) : b;
+    TEmfPicture pic;
+    pic.SizeHmm = TSize{(2 * c + scope.Cols * S - b) / 100 * 100, (2 * c + scope.Rows * S - b) / 100 * 100};
+    // The drawing at 100 units per cell.
+    const int e = std::max(1, FSizeRatios.Lines);
+    int f = ThickBorder ? std::max(2, FSizeRatios.Bars) : e;
+    f = 2 * f - e;
+    if (UseLines && a < 50)
+        f += 100 / a;
+    const int g = scope.Copyright ? GetCopyrightBelowSpace(100) : 0;
+    const int X = f + scope.Cols * 100, Y = f + scope.Rows * 100 + g;
+    SetCellSize(100);
+    EmfCanvas canvas(X, Y, pic.SizeHmm, QStringLiteral("Quorlex"), TitleText);
+    canvas.SetMapMode(MM_ANISOTROPIC);
+    canvas.SetWindowExt(X, Y);
+    canvas.SetViewportExt(X, Y);
+    DrawPicture(canvas, TDrawTarget::Bitmap);
+    EmfCanvas::THeaderFix fix;
+    fix.bounds = TRect(0, 0, X + 1, Y + 1);
+    fix.device = TSize{X, Y + 1};
+    fix.millimetres = TSize{pic.SizeHmm.cx / 100, pic.SizeHmm.cy / 100};
+    canvas.SetHeaderFix(fix);
+    pic.Bytes = canvas.Bytes();
+    return pic;
+}
+
+TEmfPicture TGrid::GetMetaFile(TExportWhat ACopy)
+{
+    TPictureSource source = PictureSource(*this, ACopy);
+    return source.grid->GetMetafilePicture(source.what);
+}
+
+TOldMetaFile TGrid::GetOldMetaFilePicture(TExportWhat ACopy)
+{
+    TRenderScope scope(*this, ACopy);
+    const int S = scope.SizeHmm;
+    const int a = std::max(1, int(std::lround(double(ScreenPixelsPerInch()) * S / 2540.0)));
+    const int l = std::max(1, FSizeRatios.Lines);
+    const int w = ThickBorder ? std::max(2, FSizeRatios.Bars) : l;
+    int c = 2 * w - l;
+    if (UseLines && a < 50)
+        c += 100 / a;
+    const int e = scope.Copyright ? GetCopyrightBelowSpace(100) : 0;
+    const int X = c + scope.Cols * 100, Y = c + scope.Rows * 100 + e;
+    SetCellSize(100);
+    WmfCanvas canvas(X, Y);
+    canvas.SetMapMode(MM_ANISOTROPIC);
+    canvas.SetWindowExt(X, Y);
+    DrawPicture(canvas, TDrawTarget::Bitmap);
+    TOldMetaFile pic;
+    pic.Bits = canvas.Bytes();
+    // The extents in hundredths of a millimetre.
+    const int o = std::max(1, S * FSizeRatios.Lines / 100);
+    const int r = ThickBorder ? std::max(2, S * FSizeRatios.Bars / 100) : o;
+    const int copy = scope.Copyright ? GetCopyrightBelowSpace(S) : 0;
+    pic.XExt = scope.Cols * S + o / 2 + (o + 1) / 2 + 2 * r - 2 * o;
+    pic.YExt = scope.Rows * S + o / 2 + (o + 1) / 2 + 2 * r - 2 * o + copy;
+    if (LineWidth == 1 && a < 50) {
+        pic.XExt += S / a;
+        pic.YExt += S / a;
+    }
+    return pic;
+}
+
+TOldMetaFile TGrid::GetOldMetaFile(TExportWhat ACopy)
+{
+    TPictureSource source = PictureSource(*this, ACopy);
+    return source.grid->GetOldMetaFilePicture(source.what);
+}
+
+bool TGrid::HasEmf() const
+{
+    if (IsWordSearch() || ClueSqCount() > 0)
+        return true;
+    for (const auto& image : PasteImages)
+        if (image->FilePicture().Kind == TPictureKind::Metafile)
+            return true;
+    for (const auto& sq : m_squares)
+        if (sq->BackgroundImage() && !sq->BackgroundImage()->IsEmpty())
+            return true;
+    return false;
+}
+
+void TGrid::CopyMetafile(QMimeData& clip, TExportWhat ACopy)
+{
+    clip.setData(QStringLiteral("image/svg+xml"), GetSvgPicture(ACopy));
+}
+
+bool TGrid::CopyBitmap(QMimeData& clip, TExportWhat ACopy, int Res, int PixSize, bool AntiAlias, TColorDepth Depth)
+{
+    TSavedCursor cursor;
+    BeginHourglass(cursor);
+    struct Restore {
+        TSavedCursor& c;
+        ~Restore() { EndHourglass(c); }
+    } restore{cursor};
+    QImage image;
+    try {
+        image = GetBitmap(ACopy, Res, PixSize, AntiAlias, Depth);
+    } catch (const EAbort&) {
+        return false; // the memory message was shown
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    // A picture over the clipboard's limit of 16 MB of pixels is refused
+    // like one that cannot be allocated.
+    if (int64_t(image.sizeInBytes()) > 0xFFFFFF || !image.save(&buffer, "PNG")) {
+        MsgBox(NoMemoryText(), ExportCaption(), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    clip.setData(QStringLiteral("image/png"), png);
+    return true;
+}
+
+TPrintOptions TGrid::PDFFileOptions() const
+{
+    TPrintOptions po;
+    const bool clues = HasClues();
+    po.CopyNum = 1;
+    po.PrintPuz = true;
+    po.PrintSol = false;
+    po.FillIn = IsWordSearch();
+    po.Clues = clues;
+    po.ColNum = clues ? 4 : 1;
+    po.CluesBelow = !clues;
+    po.Onepage = true;
+    po.WantPrintHeaders = true;
+    po.HeaderB = uint8_t(THeadOpt::HeadA);
+    int align = 0;
+    TRegistry reg;
+    if (reg.OpenKeyReadOnly(LanguageSettings().ProductRegKey) && reg.ValueExists(QStringLiteral("Word Print"))
+        && reg.ValueExists(QStringLiteral("Word Print2"))) {
+        try {
+            const uint32_t p1 = uint32_t(reg.ReadInteger(QStringLiteral("Word Print")));
+            const uint32_t p2 = uint32_t(reg.ReadInteger(QStringLiteral("Word Print2")));
+            if (clues) {
+                po.ColNum = std::max(1, int(p1 >> 16));
+                po.CluesBelow = (p1 & 8) != 0;
+            }
+            po.WantPrintHeaders = (p1 & 2) != 0;
+            po.Onepage = (p1 & 4) != 0;
+            po.HeaderB = uint8_t((p1 & 16) ? THeadOpt::HeadB : THeadOpt::HeadA);
+            align = (p2 & 32) ? 1 : 0;
+        } catch (const ERegistryException&) {
+            // A value of another type: the defaults below.
+        }
+    } else if (clues) {
+        const int n = GetTotClues(false);
+        po.Onepage = true;
+        if (n > 100)
+            po.ColNum = 5;
+        else if (n <= 30)
+            po.CluesBelow = true;
+        else
+            po.ColNum = 4;
+    }
+    po.PuzAlign = (po.CluesBelow || !clues) ? TPuzAlign(align) : TPuzAlign::prPuzright;
+    return po;
+}
+
+void TGrid::GetPDFFile(const QString& FName)
+{
+    const QString cannotWrite = QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa.");
+    FixClueFontSizes();
+    TPrintOptions po = PDFFileOptions();
+    // The PDF is made beside the target and then put in its place, so that
+    // a target that cannot be replaced stays as it was and keeps its
+    // permissions.
+    QTemporaryDir work(QFileInfo(FName).absolutePath() + QStringLiteral("/.qlxpdf-XXXXXX"));
+    const QString temp = work.isValid() ? work.filePath(QStringLiteral("out.pdf")) : QString();
+    QByteArray bytes;
+    if (!temp.isEmpty()) {
+        TPrintout printout(nullptr);
+        printout.Opts = &po;
+        printout.WritePDF(*this, temp);
+        QFile made(temp);
+        if (made.open(QIODevice::ReadOnly))
+            bytes = made.readAll();
+    }
+    QSaveFile file(FName);
+    file.setDirectWriteFallback(false);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        MsgBox(cannotWrite, ExportCaption(), MB_OK | MB_ICONERROR);
+        throw EAbort();
+    }
+}
+
+} // namespace qlx

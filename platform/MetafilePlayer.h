@@ -1,0 +1,59 @@
+#pragma once
+// Plays old-style (with or without the placeable header) and enhanced
+// Windows metafiles onto any TCanvas: the records our own writers use and
+// the common text records of other writers; every other record is skipped.
+//
+// Metafiles come from files, so nothing in them is trusted: every record
+// size, point and character count, object index, offset and bitmap size is
+// checked against the bytes left and against the limits below before it is
+// used. A record that fails a check is skipped; a record size that does not
+// fit ends the playback.
+
+#include "platform/Canvas.h"
+
+#include <QByteArray>
+#include <QSize>
+
+#include <cstdint>
+
+namespace qlx {
+
+struct TMetafileLimits {
+    int64_t maxPixels = 16 * 1024 * 1024; // one embedded picture
+    int maxObjects = 4096;                // object table entries
+    int64_t maxRecords = 2'000'000;
+    int maxSavedStates = 64;
+    // Pens and fonts beyond these (logical units) are drawn at these sizes.
+    int maxPenWidth = 1000;
+    int maxFontHeight = 2000;
+};
+
+struct TMetafileInfo {
+    bool enhanced = false;
+    bool placeable = false;
+    // The picture's frame: placeable bounds (in its units per inch) or the
+    // enhanced frame (hundredths of a millimetre), empty when unknown.
+    TRect frame;
+    int unitsPerInch = 0; // placeable only
+    TRect bounds;         // enhanced only: the drawing's device bounds
+    // The picture's size in pixels at 96 pixels per inch (0 when unknown).
+    QSize PixelSize() const;
+};
+
+class MetafilePlayer {
+public:
+    // What the bytes are; false for anything that is not a metafile.
+    static bool Inspect(const QByteArray& bytes, TMetafileInfo& info);
+    // Plays the records. With fitTo the picture is drawn into that rectangle
+    // of the canvas (logical units): the metafile's own window decides what
+    // fills it and its mapping-mode and viewport records are ignored.
+    // Returns false when the bytes are not a metafile or playback ended
+    // early at a broken record.
+    static bool Play(const QByteArray& bytes, TCanvas& canvas, const TRect* fitTo = nullptr,
+                     const TMetafileLimits& limits = {});
+    // The picture drawn into a white raster image of its own size (at most
+    // maxPixels); null when it cannot be.
+    static QImage Render(const QByteArray& bytes, const TMetafileLimits& limits = {});
+};
+
+} // namespace qlx

@@ -1,0 +1,39 @@
+// The word-list services that the puzzle's editing rules call: removing the
+// word at the cursor from the puzzle's default list.
+
+#include "shell/CWWin.h"
+
+#include "base/Exceptions.h"
+#include "base/WordStringLists.h"
+#include "grid/Grid.h"
+#include "platform/MsgBox.h"
+#include "wordlists/WordList.h"
+
+namespace qlx {
+
+bool TCWWin::CheckEditView(TGrid& grid)
+{
+    return grid.CheckEditView();
+}
+
+bool TCWWin::RemoveFromDefaultWordList(TGrid& grid, const QString& word)
+{
+    TWordList* list = WordListNamed(grid.GetDefaultList());
+    if (!list) {
+        MsgBox(QStringLiteral("La lista de palabras predeterminada actual no existe o ha sido renombrada."),
+            QStringLiteral("Eliminar palabra"), MB_OKCANCEL | MB_ICONERROR);
+        return false;
+    }
+    grid.ClearBackgroundFiller(false);
+    TScoredWordStringList rem;
+    rem.AddWord(word + QChar(char16_t(1)));
+    try {
+        list->ChangeList(nullptr, &rem, true, true, true, false);
+    } catch (const EAbort&) {
+        // The user kept a read-only list, or cancelled: the word stays.
+        return false;
+    }
+    return true;
+}
+
+} // namespace qlx

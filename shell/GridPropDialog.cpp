@@ -1,0 +1,530 @@
+#include "shell/GridPropDialog.h"
+
+#include "base/Hints.h"
+#include "base/Hourglass.h"
+#include "base/ui/ColorComboBox.h"
+#include "base/ui/ModalDialogs.h"
+#include "grid/Grid.h"
+#include "grid/GridProperties.h"
+#include "platform/MsgBox.h"
+#include "shell/CWWin.h"
+#include "shell/Main.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qlx {
+
+namespace {
+
+QPointer<TGridPropDialog> g_dialog;
+
+// The cursor restored by the dialog's show event.
+TSavedCursor g_hourglass;
+
+QSpinBox* Spin(const char* name, int lo, int hi, int step = 1)
+{
+    auto* s = new QSpinBox;
+    s->setObjectName(QLatin1String(name));
+    s->setRange(lo, hi);
+    s->setSingleStep(step);
+    return s;
+}
+
+QCheckBox* Check(const char* name, const QString& caption)
+{
+    auto* c = new QCheckBox(caption);
+    c->setObjectName(QLatin1String(name));
+    return c;
+}
+
+TColorComboBox* ColorBox(const char* name)
+{
+    auto* c = new TColorComboBox;
+    c->setObjectName(QLatin1String(name));
+    return c;
+}
+
+// A group of radio buttons, item i with id i.
+QButtonGroup* Radios(QWidget* owner, const char* name, QBoxLayout* into, const QStringList& captions,
+                     QList<QRadioButton*>* made = nullptr)
+{
+    auto* g = new QButtonGroup(owner);
+    g->setObjectName(QLatin1String(name));
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* b = new QRadioButton(captions[i]);
+        b->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(name)).arg(i));
+        g->addButton(b, i);
+        into->addWidget(b);
+        if (made)
+            *made << b;
+    }
+    return g;
+}
+
+void SetRadio(QButtonGroup* g, int id)
+{
+    if (QAbstractButton* b = g->button(id))
+        b->setChecked(true);
+}
+
+QWidget* Labelled(const QString& caption, QWidget* field)
+{
+    auto* w = new QWidget;
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(caption);
+    label->setBuddy(field);
+    l->addWidget(label);
+    l->addWidget(field);
+    return w;
+}
+
+} // namespace
+
+TGridPropDialog* TGridPropDialog::Instance(QWidget* owner)
+{
+    if (!g_dialog)
+        g_dialog = new TGridPropDialog(owner);
+    return g_dialog;
+}
+
+TGridPropDialog::TGridPropDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("GridPropDialog"));
+    setWindowTitle(QStringLiteral("Propiedades de grilla"));
+    Pages = new QTabWidget;
+    Pages->setObjectName(QStringLiteral("Pages"));
+
+    // ---- "Estándar"
+    auto* standard = new QWidget;
+    auto* sl = new QGridLayout(standard);
+    auto* sizes = new QGroupBox(QStringLiteral("Tamaño % de cuadrados"));
+    auto* sizesL = new QFormLayout(sizes);
+    sizesL->addRow(QStringLiteral("&Letras:"), LetterSizeSpin = Spin("LetterSizeSpin", 10, 95));
+    sizesL->addRow(QStringLiteral("Lí&neas:"), LineWidthSpin = Spin("LineWidthSpin", 1, 20));
+    sizesL->addRow(QStringLiteral("&Barras/borde:"), BarWidthSpin = Spin("BarWidthSpin", 1, 45));
+    sizesL->addRow(QStringLiteral("Nú&meros:"), NumberSizeSpin = Spin("NumberSizeSpin", 10, 50));
+    auto* colours = new QGroupBox(QStringLiteral("Colores"));
+    auto* coloursL = new QFormLayout(colours);
+    coloursL->addRow(QStringLiteral("Bl&oques:"), BlockColCombo = ColorBox("BlockColCombo"));
+    coloursL->addRow(QStringLiteral("&Fondo cuadro pista:"), ClueSqCombo = ColorBox("ClueSqCombo"));
+    coloursL->addRow(QStringLiteral("Lín&eas:"), ColCombo = ColorBox("ColCombo"));
+    coloursL->addRow(QStringLiteral("Letra&s:"), LetCol = ColorBox("LetCol"));
+    coloursL->addRow(QStringLiteral("Números:"), NumCol = ColorBox("NumCol"));
+    coloursL->addRow(QStringLiteral("&Palabras clave:"), KeyWordCombo = ColorBox("KeyWordCombo"));
+    ClueSqCombo->SetHasNone(true);
+    auto* numbering = new QGroupBox(QStringLiteral("Numeración"));
+    auto* numberingL = new QVBoxLayout(numbering);
+    NumberingButs = Radios(this, "NumberingButs", numberingL,
+                           {QStringLiteral("No&rmal"), QStringLiteral("Se&cuencialmente"), QStringLiteral("Po&r letra"),
+                            QStringLiteral("N&inguno")});
+    auto* cellSizes = new QGroupBox(QStringLiteral("Tamaños de cuadrados"));
+    auto* cellL = new QFormLayout(cellSizes);
+    auto sizeBox = [](const char* name) {
+        auto* e = new QLineEdit;
+        e->setObjectName(QLatin1String(name));
+        // Two places before the point and two after; blank places count 0.
+        e->setInputMask(QStringLiteral("99.99 mm; "));
+        return e;
+    };
+    cellL->addRow(QStringLiteral("P&uzzle:"), PuzSizeBox = sizeBox("PuzSizeBox"));
+    cellL->addRow(QStringLiteral("Solución:"), SolSizeBox = sizeBox("SolSizeBox"));
+    cellL->addRow(QStringLiteral("&Zoom %:"), ZoomBox = Spin("ZoomBox", 5, 999, 5));
+    auto* lines = new QGroupBox(QStringLiteral("Líneas de grilla"));
+    auto* linesL = new QVBoxLayout(lines);
+    linesL->addWidget(ThickBorderCheck = Check("ThickBorderCheck", QStringLiteral("Bor&de grueso")));
+    linesL->addWidget(noLines = Check("noLines", QStringLiteral("Sin líneas internas")));
+    sl->addWidget(sizes, 0, 0);
+    sl->addWidget(colours, 0, 1);
+    sl->addWidget(numbering, 1, 0);
+    sl->addWidget(cellSizes, 1, 1);
+    sl->addWidget(lines, 2, 0);
+    Pages->addTab(standard, QStringLiteral("Estándar"));
+
+    // ---- "Avanzado"
+    auto* advanced = new QWidget;
+    auto* al = new QGridLayout(advanced);
+    auto* sides = new QGroupBox;
+    auto* sidesL = new QVBoxLayout(sides);
+    sidesL->addWidget(new QLabel(QStringLiteral("Estas configuraciones también se usarán para enumerar pistas por posición")));
+    auto* colRow = new QHBoxLayout;
+    auto* colBox = new QGroupBox(QStringLiteral("Columnas"));
+    auto* colL = new QVBoxLayout(colBox);
+    QList<QRadioButton*> made;
+    Columns = Radios(this, "Columns", colL,
+                     {QStringLiteral("&Números"), QStringLiteral("&Alfabéticamente"), QStringLiteral("Núme&ros romanos")},
+                     &made);
+    ColumnsRoman = made.last();
+    made.clear();
+    auto* rowBox = new QGroupBox(QStringLiteral("Filas"));
+    auto* rowL = new QVBoxLayout(rowBox);
+    Rows = Radios(this, "Rows", rowL,
+                  {QStringLiteral("Nú&meros"), QStringLiteral("A&lfabéticamente"), QStringLiteral("Númer&os romanos")},
+                  &made);
+    RowsRoman = made.last();
+    colRow->addWidget(colBox);
+    colRow->addWidget(rowBox);
+    sidesL->addLayout(colRow);
+    auto* dbl = new QGroupBox(QStringLiteral("Doble clicks"));
+    auto* dblL = new QVBoxLayout(dbl);
+    dblL->addWidget(NoBlocksBox = Check("NoBlocksBox", QStringLiteral("&Permitir bloques")));
+    dblL->addWidget(NoBarsBox = Check("NoBarsBox", QStringLiteral("Permitir &barras")));
+    auto* blockStyle = new QGroupBox(QStringLiteral("Estilo de bloque"));
+    auto* bsL = new QHBoxLayout(blockStyle);
+    bsL->addWidget(ItBlockStyle = Check("ItBlockStyle", QStringLiteral("Bloques est&ilo italiano")));
+    ItBlockMarLabel = new QLabel(QStringLiteral("Mar&gen %"));
+    bsL->addWidget(ItBlockMarLabel);
+    bsL->addWidget(ItBlockMar = Spin("ItBlockMar", 1, 45));
+    ItBlockMarLabel->setBuddy(ItBlockMar);
+    auto* ws = new QGroupBox(QStringLiteral("Palabras de sopa de letras"));
+    auto* wsL = new QVBoxLayout(ws);
+    WordSearchLines = Radios(this, "WordSearchLines", wsL, {QStringLiteral("Círculos"), QStringLiteral("Líneas")});
+    auto* copyright = new QGroupBox(QStringLiteral("Copyright"));
+    auto* copyL = new QVBoxLayout(copyright);
+    copyL->addWidget(CopyrightBelow = Check("CopyrightBelow", QStringLiteral("Copyright bajo la grilla")));
+    copyL->addWidget(Labelled(QStringLiteral("Tamaño % de cuadrados:"), CopyrightSize = Spin("CopyrightSize", 10, 80)));
+    copyL->addWidget(CopyrightSolCheck = Check("CopyrightSolCheck", QStringLiteral("Puzzle y solución")));
+    Button5 = new QPushButton(QStringLiteral("Derechos de autor...."));
+    Button5->setObjectName(QStringLiteral("Button5"));
+    copyL->addWidget(Button5);
+    al->addWidget(sides, 0, 0, 1, 2);
+    al->addWidget(dbl, 1, 0);
+    al->addWidget(NumberSides = Check("NumberSides", QStringLiteral("Lado&s de grilla numerados")), 1, 1);
+    al->addWidget(blockStyle, 2, 0);
+    al->addWidget(ws, 2, 1);
+    al->addWidget(copyright, 3, 0, 1, 2);
+    Pages->addTab(advanced, QStringLiteral("Avanzado"));
+
+    // ---- "Cuadrados de pista"
+    auto* clues = new QWidget;
+    auto* cl = new QVBoxLayout(clues);
+    ClueSqLines = new QListWidget;
+    ClueSqLines->setObjectName(QStringLiteral("ClueSqLines"));
+    ClueSqLines->addItems(ClueSqLineEntries());
+    ClueSqLines->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* matchAll = new QAction(QStringLiteral("Cambiar todos los cuadrados para que coincidan con este"), ClueSqLines);
+    matchAll->setObjectName(QStringLiteral("Changeallsquarestomatchthis1"));
+    ClueSqLines->addAction(matchAll);
+    connect(matchAll, &QAction::triggered, this, [this] { Changeallsquarestomatchthis1Click(); });
+    cl->addWidget(Labelled(QStringLiteral("Líneas &de cuadrados de pistas por defecto:"), ClueSqLines));
+    cl->addWidget(Labelled(QStringLiteral("Medio línea %"), HalfPercent = Spin("HalfPercent", 5, 50)));
+    cl->addWidget(EvenVerticalSpacing = Check("EvenVerticalSpacing",
+                                              QStringLiteral("Espacio vertical independiente del contenido")));
+    cl->addWidget(Labelled(QStringLiteral("Ancho de la línea divisoria de pistas (% del tamaño del cuadrado): "),
+                           DividerWidth = Spin("DividerWidth", 1, 20)));
+    cl->addWidget(ClueSqLineWid = Check("ClueSqLineWid", QStringLiteral("D&ivisores de cuadrados de pistas de max. long")));
+    cl->addWidget(ClueSqInSol = Check("ClueSqInSol", QStringLiteral("&Mostrar en solución")));
+    auto* defBlock = new QGroupBox(QStringLiteral("Tipo de bloque por defecto"));
+    DefBlockTypeBox = defBlock;
+    auto* dbL = new QVBoxLayout(defBlock);
+    DefBlockType = Radios(this, "DefBlockType", dbL, {QStringLiteral("Bloque &normal"), QStringLiteral("&Bloque de pista")});
+    cl->addWidget(defBlock);
+    Pages->addTab(clues, QStringLiteral("Cuadrados de pista"));
+
+    // ---- "Estilo Flecha"
+    auto* arrows = new QWidget;
+    auto* arL = new QVBoxLayout(arrows);
+    auto* arrowGroup = new QGroupBox(QStringLiteral("Flechas de cuadrados de pistas"));
+    auto* agL = new QVBoxLayout(arrowGroup);
+    DefArrow = new QRadioButton(QStringLiteral("Estilo por &defecto de la flecha"));
+    DefArrow->setObjectName(QStringLiteral("DefArrow"));
+    CustomArrows = new QRadioButton(QStringLiteral("Con&figurar flechas:"));
+    CustomArrows->setObjectName(QStringLiteral("CustomArrows"));
+    agL->addWidget(DefArrow);
+    agL->addWidget(CustomArrows);
+    ArrowGroup = new QWidget;
+    auto* sizesForm = new QFormLayout(ArrowGroup);
+    sizesForm->addRow(new QLabel(QStringLiteral("Las dimensiones se especifican como un % del tamaño del cuadro")));
+    sizesForm->addRow(QStringLiteral("&Longitud de línea flecha recta:"), StraightStartSp = Spin("StraightStartSp", 0, 50));
+    sizesForm->addRow(QStringLiteral("L&ongitud punta:"), HeadLenSp = Spin("HeadLenSp", 0, 50));
+    sizesForm->addRow(QStringLiteral("&Ancho punta:"), HeadWidthSp = Spin("HeadWidthSp", 0, 50));
+    sizesForm->addRow(QStringLiteral("Lo&ngitud inicial flecha curvada:"), BendStartSp = Spin("BendStartSp", 0, 50));
+    sizesForm->addRow(QStringLiteral("Longi&tud final flecha curvada:"), BendEndSp = Spin("BendEndSp", 5, 50));
+    sizesForm->addRow(QStringLiteral("An&cho línea:"), ArrowidthSp = Spin("ArrowidthSp", 0, 30));
+    sizesForm->addRow(QStringLiteral("Co&rrimiento lateral flecha curvada:"), SideOffsetSp = Spin("SideOffsetSp", 5, 50));
+    sizesForm->addRow(ContinueArrow = Check("ContinueArrow", QStringLiteral("&Usar para palabras continuadas")));
+    agL->addWidget(ArrowGroup);
+    agL->addWidget(HideArrows = Check("HideArrows",
+                                      QStringLiteral("No mostrar flechas en los cuadrados de pistas (excepto al editar)")));
+    arL->addWidget(arrowGroup);
+    Pages->addTab(arrows, QStringLiteral("Estilo Flecha"));
+
+    // ---- buttons
+    auto* buttons = new QDialogButtonBox;
+    OKBtn = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    Button2 = buttons->addButton(QStringLiteral("&Aplicar"), QDialogButtonBox::ApplyRole);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button3 = buttons->addButton(QStringLiteral("Fu&ente grilla..."), QDialogButtonBox::ActionRole);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button4 = buttons->addButton(QStringLiteral("¿Guardar config,?"), QDialogButtonBox::HelpRole);
+    Button4->setObjectName(QStringLiteral("Button4"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(Button2, &QPushButton::clicked, this, [this] {
+        if (AWin && ParsePictureCellSize(PuzSizeBox->displayText()) && ParsePictureCellSize(SolSizeBox->displayText()))
+            AWin->SetGridProp(*this);
+        else if (AWin)
+            done(QDialog::Accepted); // shows the size message and stays
+    });
+    connect(Button3, &QPushButton::clicked, this, [this] {
+        if (AWin)
+            AWin->Font1Click();
+    });
+    connect(Button4, &QPushButton::clicked, this, [this] {
+        if (auto* main = qobject_cast<TMain*>(parentWidget()))
+            main->SaveTemplateHint(this);
+    });
+    connect(Button5, &QPushButton::clicked, this, [this] {
+        if (AWin)
+            AWin->ShowInfo(this);
+    });
+
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(Pages);
+    top->addWidget(buttons);
+
+    connect(ThickBorderCheck, &QCheckBox::toggled, this, [this] { ChangeBarsAllowed(); });
+    connect(NoBarsBox, &QCheckBox::toggled, this, [this] { ChangeBarsAllowed(); });
+    connect(NoBlocksBox, &QCheckBox::toggled, this, [this] { NoBlocksBoxClick(); });
+    connect(ItBlockStyle, &QCheckBox::toggled, this, [this] { ItBlockStyleClick(); });
+    connect(DefArrow, &QRadioButton::toggled, this, [this] { DefArrowClick(); });
+    connect(CustomArrows, &QRadioButton::toggled, this, [this] { DefArrowClick(); });
+}
+
+void TGridPropDialog::ChangeBarsAllowed()
+{
+    BarWidthSpin->setEnabled(NoBarsBox->isChecked() || ThickBorderCheck->isChecked());
+    // One of the two double-click kinds stays allowed.
+    if (!NoBarsBox->isChecked() && !NoBlocksBox->isChecked())
+        NoBlocksBox->setChecked(true);
+}
+
+void TGridPropDialog::NoBlocksBoxClick()
+{
+    if (!NoBlocksBox->isChecked() && !NoBarsBox->isChecked())
+        NoBarsBox->setChecked(true);
+    DefBlockTypeBox->setEnabled(NoBlocksBox->isChecked());
+}
+
+void TGridPropDialog::ItBlockStyleClick()
+{
+    ItBlockMar->setEnabled(ItBlockStyle->isChecked());
+    ItBlockMarLabel->setEnabled(ItBlockStyle->isChecked());
+}
+
+void TGridPropDialog::DefArrowClick()
+{
+    ArrowGroup->setEnabled(CustomArrows->isChecked());
+}
+
+void TGridPropDialog::Changeallsquarestomatchthis1Click()
+{
+    if (!AWin || !AWin->TheGrid || !ClueSqLines->currentItem())
+        return;
+    if (ShowHintDlg(QStringLiteral("Líneas de fuente del cuadro de pista"),
+                    QStringLiteral("Esto cambiará la configuración de todos los cuadros de pistas en los crucigramas. "
+                                   "Algunas pistas existentes pueden ya no caber en el cuadro y necesitarán edición. "
+                                   "No se puede deshacer."),
+                    -1, QStringLiteral("ClueLinesChange"), HINT_CANCEL) == IDCANCEL)
+        return;
+    TGrid& g = *AWin->TheGrid;
+    const TClueSqLines l = ClueSqLinesOfEntry(ClueSqLines->currentItem()->text());
+    g.DefHalfLines = l.half;
+    g.DefClueSqLines = l.lines;
+    g.ForceChangeClueSqLines();
+}
+
+void TGridPropDialog::done(int r)
+{
+    if (r == QDialog::Accepted) {
+        for (QLineEdit* box : {PuzSizeBox, SolSizeBox}) {
+            if (!ParsePictureCellSize(box->displayText())) {
+                MsgBox(QStringLiteral("El tamaño de los cuadrados debe ser al menos 1.00 mm."),
+                       QStringLiteral("Propiedades de grilla"), MB_OK | MB_ICONERROR);
+                Pages->setCurrentIndex(0);
+                box->setFocus();
+                return;
+            }
+        }
+    }
+    QDialog::done(r);
+}
+
+// ---------------------------------------------------------------- the window's side
+
+void TCWWin::ChangeGridProperties(QObject* Sender)
+{
+    BeginHourglass(g_hourglass);
+    TGridPropDialog* D = TGridPropDialog::Instance(m_main ? static_cast<QWidget*>(m_main) : this);
+    TGrid& g = *TheGrid;
+    D->LastGrid = &g;
+    D->StartNumbered = g.Numbered;
+    D->LetterSizeSpin->setValue(g.FSizeRatios.Letter);
+    D->LineWidthSpin->setValue(g.FSizeRatios.Lines);
+    D->BarWidthSpin->setValue(g.FSizeRatios.Bars);
+    D->NumberSizeSpin->setValue(g.FSizeRatios.Number);
+    D->BlockColCombo->SetSelectedColor(g.DefBlockCol);
+    D->ClueSqCombo->SetSelectedColor(g.FDefClueBackCol);
+    D->ColCombo->SetSelectedColor(g.GridColor);
+    D->LetCol->SetSelectedColor(g.Font.Color());
+    D->NumCol->SetSelectedColor(g.NumFontColor);
+    D->KeyWordWasDefault = g.KeyWordColor == clDefault;
+    D->KeyWordCombo->SetSelectedColor(D->KeyWordWasDefault ? g.GridColor : g.KeyWordColor);
+    D->KeyWordShown = D->KeyWordCombo->SelectedColor();
+    SetRadio(D->NumberingButs, int(g.Numbering));
+    D->PuzSizeBox->setText(PictureCellSizeText(g.PuzSize));
+    D->SolSizeBox->setText(PictureCellSizeText(g.SolSize));
+    D->ZoomBox->setValue(g.Zoom);
+    D->ThickBorderCheck->setChecked(g.ThickBorder);
+    D->noLines->setChecked(g.HideLines);
+    // Roman numerals only go to 16.
+    D->ColumnsRoman->setVisible(g.xmax() <= 16);
+    D->RowsRoman->setVisible(g.ymax() <= 16);
+    SetRadio(D->Columns, int(g.ColumnNumbering));
+    SetRadio(D->Rows, int(g.RowNumbering));
+    D->NoBlocksBox->setChecked(!g.NoBlocks);
+    D->NoBarsBox->setChecked(!g.NoBars);
+    D->NumberSides->setChecked(g.NumberedSides);
+    D->ItBlockStyle->setChecked(g.ItBlocks);
+    D->ItBlockMar->setValue(g.ItBlockFrac);
+    SetRadio(D->WordSearchLines, int(g.WordSearchLines));
+    if (g.CopyrightBelowGrid) {
+        D->CopyrightSize->setValue(g.CopyrightSize);
+        D->CopyrightSolCheck->setChecked(g.CopyrightSol);
+    }
+    D->CopyrightBelow->setChecked(g.CopyrightBelowGrid);
+    D->ClueSqLines->setCurrentRow(ClueSqLinesIndex(g.DefClueSqLines, g.DefHalfLines));
+    D->HalfPercent->setValue(g.HalfLinePercent);
+    D->EvenVerticalSpacing->setChecked(g.EvenVerticalSpacing);
+    D->DividerWidth->setValue(g.ClueSqDividerWidth);
+    D->ClueSqLineWid->setChecked(g.FullLengthClueDividers);
+    D->ClueSqInSol->setChecked(g.ClueSquaresInSol);
+    SetRadio(D->DefBlockType, g.DefClueBlock() ? 1 : 0);
+    (g.ArrowStyle.Custom ? D->CustomArrows : D->DefArrow)->setChecked(true);
+    if (g.ArrowStyle.Custom) {
+        D->StraightStartSp->setValue(g.ArrowStyle.StraightLen);
+        D->HeadLenSp->setValue(g.ArrowStyle.HeadLen);
+        D->HeadWidthSp->setValue(g.ArrowStyle.HeadWidth);
+        D->BendStartSp->setValue(g.ArrowStyle.BendStart);
+        D->BendEndSp->setValue(g.ArrowStyle.BendEnd);
+        D->ArrowidthSp->setValue(g.ArrowStyle.LineWidth);
+        D->SideOffsetSp->setValue(g.ArrowStyle.BendSideOffset);
+        D->ContinueArrow->setChecked(g.ArrowStyle.ContinuedWords);
+    }
+    D->HideArrows->setChecked(g.ArrowStyle.Hidden);
+    D->ChangeBarsAllowed();
+    D->NoBlocksBoxClick();
+    D->ItBlockStyleClick();
+    D->DefArrowClick();
+
+    // From the copyright line the dialog opens on its "Avanzado" page.
+    D->Pages->setCurrentIndex(qobject_cast<QLabel*>(Sender) ? 1 : 0);
+    D->AWin = this;
+    EndHourglass(g_hourglass);
+    if (ExecModal(*D) == QDialog::Accepted && TheGrid)
+        SetGridProp(*D);
+}
+
+void TCWWin::SetGridProp(TGridPropDialog& D)
+{
+    TGrid& g = *TheGrid;
+    const std::optional<int> puz = ParsePictureCellSize(D.PuzSizeBox->displayText());
+    const std::optional<int> sol = ParsePictureCellSize(D.SolSizeBox->displayText());
+    if (!puz || !sol)
+        return; // the dialog refuses these before they get here
+    ScrollToTopLeft();
+    g.SetCursorPos(QPoint(1, 1));
+    g.SetHasChanged(true);
+    g.FSizeRatios.Letter = D.LetterSizeSpin->value();
+    g.FSizeRatios.Lines = D.LineWidthSpin->value();
+    g.FSizeRatios.Bars = D.BarWidthSpin->value();
+    g.FSizeRatios.Number = D.NumberSizeSpin->value();
+    // A colour only when its box has one selected.
+    if (D.BlockColCombo->HasChoice())
+        g.DefBlockCol = D.BlockColCombo->SelectedColor();
+    if (D.ClueSqCombo->HasChoice())
+        g.FDefClueBackCol = D.ClueSqCombo->SelectedColor();
+    if (D.ColCombo->HasChoice())
+        g.GridColor = D.ColCombo->SelectedColor();
+    if (D.LetCol->HasChoice())
+        g.Font.SetColor(D.LetCol->SelectedColor());
+    if (D.NumCol->HasChoice())
+        g.NumFontColor = D.NumCol->SelectedColor();
+    // The line colour shown for a default keyword colour stays the default
+    // unless the user chose another.
+    if (D.KeyWordCombo->HasChoice() &&
+        !(D.KeyWordWasDefault && D.KeyWordCombo->SelectedColor() == D.KeyWordShown))
+        g.KeyWordColor = D.KeyWordCombo->SelectedColor();
+    g.Numbering = TNumberingMethod(std::max(0, D.NumberingButs->checkedId()));
+    g.PuzSize = *puz;
+    g.SolSize = *sol;
+    g.Zoom = D.ZoomBox->value();
+    g.ThickBorder = D.ThickBorderCheck->isChecked();
+    g.HideLines = D.noLines->isChecked();
+    g.ColumnNumbering = TSideNumbering(std::max(0, D.Columns->checkedId()));
+    g.RowNumbering = TSideNumbering(std::max(0, D.Rows->checkedId()));
+    g.NoBlocks = !D.NoBlocksBox->isChecked();
+    g.NoBars = !D.NoBarsBox->isChecked();
+    g.NumberedSides = D.NumberSides->isChecked();
+    g.ItBlocks = D.ItBlockStyle->isChecked();
+    g.ItBlockFrac = D.ItBlockMar->value();
+    g.WordSearchLines = TWordSearchLines(std::max(0, D.WordSearchLines->checkedId()));
+    g.CopyrightBelowGrid = D.CopyrightBelow->isChecked();
+    if (g.CopyrightBelowGrid) {
+        g.CopyrightSize = D.CopyrightSize->value();
+        g.CopyrightSol = D.CopyrightSolCheck->isChecked();
+    }
+    if (QListWidgetItem* entry = D.ClueSqLines->currentItem()) {
+        const TClueSqLines l = ClueSqLinesOfEntry(entry->text());
+        g.DefHalfLines = l.half;
+        g.DefClueSqLines = l.lines;
+    }
+    g.HalfLinePercent = D.HalfPercent->value();
+    g.EvenVerticalSpacing = D.EvenVerticalSpacing->isChecked();
+    g.ClueSqDividerWidth = D.DividerWidth->value();
+    g.FullLengthClueDividers = D.ClueSqLineWid->isChecked();
+    g.ClueSquaresInSol = D.ClueSqInSol->isChecked();
+    g.SetDefClueBlock(D.DefBlockType->checkedId() == 1);
+    g.ArrowStyle.Custom = D.CustomArrows->isChecked();
+    // The sizes are shown only for custom arrows, so only those are read
+    // back: the boxes keep another puzzle's values otherwise.
+    if (g.ArrowStyle.Custom) {
+    g.ArrowStyle.StraightLen = D.StraightStartSp->value();
+    g.ArrowStyle.HeadLen = D.HeadLenSp->value();
+    g.ArrowStyle.HeadWidth = D.HeadWidthSp->value();
+    g.ArrowStyle.BendStart = D.BendStartSp->value();
+    g.ArrowStyle.BendEnd = D.BendEndSp->value();
+    g.ArrowStyle.LineWidth = D.ArrowidthSp->value();
+    g.ArrowStyle.BendSideOffset = D.SideOffsetSp->value();
+    g.ArrowStyle.ContinuedWords = D.ContinueArrow->isChecked();
+    }
+    g.ArrowStyle.Hidden = D.HideArrows->isChecked();
+
+    g.SetShowNumbers();
+    g.UpdateNumbers();
+    SetZoom(g.Zoom);
+    UpdateCopyrightLabel();
+    UpdateCaption();
+}
+
+} // namespace qlx

@@ -1,0 +1,284 @@
+// The main window's tool bar and fill panel as the active puzzle's fill and
+// grid ask, the non-stop fill captions, the Options and Help menus and the
+// about box.
+
+#include "shell/MainMenus.h"
+
+#include "base/OSProcs.h"
+#include "fill/AutoFill.h"
+#include "grid/Grid.h"
+#include "shell/CWWin.h"
+#include "shell/Main.h"
+#include "shell/Splash.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include <climits>
+
+namespace qlx {
+
+TToolBarState ToolBarState(const TToolBarInput& in)
+{
+    TToolBarState s;
+    const TFillState F = in.HasWindow ? in.F : TFillState::NoFill;
+    s.AcceptCaption = F == TFillState::FillQuery || (F == TFillState::Filling && in.Vocab)
+        ? QStringLiteral("Aceptar")
+        : QStringLiteral("Detener");
+    s.FillPanelVisible = F != TFillState::NoFill;
+    s.ActionsActive = s.FillPanelVisible;
+    if (s.FillPanelVisible) {
+        s.RefillAutoFillVisible = !in.Vocab;
+        s.WordsUsedVisible = in.Vocab;
+        s.NextVisible = s.PrevVisible = true;
+        if (in.Vocab) {
+            s.PrevEnabled = in.FillShowingNum > 1;
+            s.NextEnabled = in.FillShowingNum != in.MaxFillNum;
+            s.SizeChangeVisible = !in.FixedShape;
+            s.WordsUsedAutofillVisible = false;
+        } else {
+            const bool query = F == TFillState::FillQuery;
+            s.PrevEnabled = query && in.FillShowingNum > 1;
+            s.NextEnabled = query && in.FillShowingNum != in.MaxFillNum;
+            s.SizeChangeVisible = false;
+            s.WordsUsedAutofillVisible = query;
+            s.RefillAutoFillEnabled = F == TFillState::Filling || in.MaxFillNum == INT32_MAX;
+        }
+    } else if (in.HasWindow) {
+        s.GridButtonsSet = true;
+        s.SaveColor = in.Changed ? kSaveChangedColor : kSaveCleanColor;
+        const bool clues = !in.Sudoku && !in.WordSearch;
+        s.EditClueEnabled = clues;
+        s.ReviewEnabled = clues;
+        s.GridInsightVisible = clues;
+        s.FindVisible = !in.Sudoku;
+        s.FindEnabled = !in.WordSearch;
+        s.SudCheckVisible = in.Sudoku;
+        s.RingDown = in.CircleMode;
+        s.SelDown = !in.CircleMode;
+        s.CheckGridVisible = s.EditClueEnabled && !in.NumberedByLetter;
+        s.AutoFillDropDown = clues;
+        s.ViewTab = in.View == 1 ? 1 : in.View == 2 ? 2 : 0;
+    }
+    s.TabPanelVisible = F == TFillState::NoFill && in.ShowTabPanel;
+    return s;
+}
+
+QString RefillCaptionPattern(const QString& caption)
+{
+    QString p = caption;
+    p.replace(QStringLiteral("100"), QStringLiteral("%L"));
+    p.replace(QStringLiteral("10"), QStringLiteral("%S"));
+    return p;
+}
+
+QString RefillCaption(const QString& pattern, int small, int large)
+{
+    QString c = pattern;
+    c.replace(QStringLiteral("%L"), QString::number(large));
+    c.replace(QStringLiteral("%S"), QString::number(small));
+    return c;
+}
+
+namespace {
+
+// Where the help pages and the maker's pages are, unless the product key
+// names other addresses.
+const QString kHelpAddress = QStringLiteral("https://www.quorlex.com/ayuda/");
+const QString kTutorialAddress = QStringLiteral("https://www.quorlex.com/tutoriales");
+const QString kHomeAddress = QStringLiteral("https://www.quorlex.com");
+
+template <class T>
+T* Named(const QObject* root, const char* name)
+{
+    return root->findChild<T*>(QString::fromLatin1(name));
+}
+
+void SetShown(QAction* a, bool visible, bool enabled = true)
+{
+    if (!a)
+        return;
+    a->setVisible(visible);
+    a->setEnabled(enabled);
+}
+
+} // namespace
+
+void TMain::SetToolBar(TFillState F)
+{
+    TCWWin* w = ActiveCWWin();
+    TToolBarInput in;
+    in.HasWindow = w && w->TheGrid;
+    in.F = F;
+    in.ShowTabPanel = false;
+    if (in.HasWindow) {
+        const TGrid& g = *w->TheGrid;
+        if (w->Filler) {
+            in.FillShowingNum = w->Filler->FillShowingNum.load(std::memory_order_relaxed);
+            in.MaxFillNum = w->Filler->MaxFillNum.load(std::memory_order_relaxed);
+        }
+        in.Changed = g.HasChanged();
+        in.Sudoku = g.IsSudoku();
+        in.WordSearch = g.IsWordSearch();
+        in.NumberedByLetter = g.IsCoded();
+        in.CircleMode = g.DrawCircleMode;
+        in.View = g.FPuzView ? 1 : g.SolutionView ? 2 : 0;
+    }
+    const TToolBarState s = ToolBarState(in);
+    if (FillPanel) {
+        FillPanel->setVisible(s.FillPanelVisible);
+        if (QAction* a = Named<QAction>(FillPanel, "AcceptButton"))
+            a->setText(s.AcceptCaption);
+        if (s.FillPanelVisible) {
+            SetShown(Named<QAction>(FillPanel, "PrevButton"), s.PrevVisible, s.PrevEnabled);
+            SetShown(Named<QAction>(FillPanel, "NextButton"), s.NextVisible, s.NextEnabled);
+            SetShown(Named<QAction>(FillPanel, "RefillButton"), s.RefillAutoFillVisible, s.RefillAutoFillEnabled);
+            SetShown(Named<QAction>(FillPanel, "FromBeginMen"), true, s.RefillAutoFillEnabled);
+        }
+    }
+    if (s.GridButtonsSet) {
+        if (QToolBar* bar = Named<QToolBar>(this, "ToolBar1")) {
+            if (QAction* save = Named<QAction>(bar, "SaveButton")) {
+                if (QWidget* b = bar->widgetForAction(save)) {
+                    const TColor c = s.SaveColor;
+                    b->setStyleSheet(QStringLiteral("color: #%1%2%3")
+                                         .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
+                                         .arg((c >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+                                         .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0')));
+                }
+            }
+            if (QAction* a = Named<QAction>(bar, "EditClueButton"))
+                a->setEnabled(s.EditClueEnabled);
+            if (QAction* a = Named<QAction>(bar, "FindButton"))
+                SetShown(a, s.FindVisible, s.FindEnabled);
+        }
+    }
+}
+
+// ---- non-stop fill captions --------------------------------------------------
+
+void TMain::Nonstopfilling1Click()
+{
+    if (QMenu* refill = FillPanel ? Named<QMenu>(FillPanel, "RefillMenu") : nullptr)
+        SetRefillCaptions(refill);
+}
+
+// ---- Options menu ------------------------------------------------------------
+
+void TMain::CreateOptionsMenu()
+{
+    QMenu* options = menuBar()->addMenu(QStringLiteral("&Opciones"));
+    options->setObjectName(QStringLiteral("OptionsMenu"));
+    QAction* random = options->addAction(QStringLiteral("Aleatorización"));
+    random->setObjectName(QStringLiteral("RandomizationMen"));
+    random->setCheckable(true);
+    connect(random, &QAction::triggered, this, &TMain::RandomizationMenClick);
+    QAction* obsolete = options->addAction(QStringLiteral("Ocultar opciones obsoletas"));
+    obsolete->setObjectName(QStringLiteral("HideObsoleteMen"));
+    obsolete->setCheckable(true);
+    connect(obsolete, &QAction::triggered, this, &TMain::HideObsoleteMenClick);
+    connect(options, &QMenu::aboutToShow, this, [this, random, obsolete] {
+        random->setChecked(RandomizedFill);
+        obsolete->setChecked(S.HideObsolete);
+    });
+}
+
+void TMain::RandomizationMenClick()
+{
+    RandomizedFill = !RandomizedFill;
+    if (QAction* a = Named<QAction>(this, "RandomizationMen"))
+        a->setChecked(RandomizedFill);
+}
+
+void TMain::HideObsoleteMenClick()
+{
+    S.HideObsolete = !S.HideObsolete;
+    if (QAction* a = Named<QAction>(this, "HideObsoleteMen"))
+        a->setChecked(S.HideObsolete);
+    SaveReg(QStringLiteral("Ocultar obsoleto"), S.HideObsolete);
+}
+
+// ---- Help menu ---------------------------------------------------------------
+
+QString TMain::HelpAddress(int context) const
+{
+    QString base;
+    if (m_created) {
+        try {
+            base = ReadRegString(QStringLiteral("Help address"));
+        } catch (const std::exception&) {
+        }
+    }
+    if (base.isEmpty())
+        base = kHelpAddress;
+    return context > 0 ? base + QStringLiteral("?tema=%1").arg(context) : base;
+}
+
+bool TMain::ShowHelp(int context)
+{
+    return OpenURL(HelpAddress(context));
+}
+
+void TMain::HelpKey()
+{
+    // The topic of the focused control or of the nearest window around it
+    // that names one; the contents otherwise.
+    int context = 0;
+    for (QObject* o = QApplication::focusWidget(); o && context == 0; o = o->parent())
+        context = o->property("helpContext").toInt();
+    ShowHelp(context);
+}
+
+void TMain::CreateHelpMenu()
+{
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Ay&uda"));
+    help->setObjectName(QStringLiteral("HelpMenu"));
+    auto add = [help](const char* name, const QString& caption) {
+        QAction* a = help->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    connect(add("ContentstF11", QStringLiteral("Contenido")), &QAction::triggered, this, [this] {
+        activateWindow();
+        ShowHelp(0);
+    });
+    connect(add("Keyboard1", QStringLiteral("Teclado")), &QAction::triggered, this, [this] { ShowHelp(17); });
+    connect(add("Mouse1", QStringLiteral("Ratón")), &QAction::triggered, this, [this] { ShowHelp(18); });
+    QAction* pdf = add("PDFhelpfile1", QStringLiteral("Archivo de ayuda en PDF"));
+    connect(pdf, &QAction::triggered, this, [this] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(ExeDir + QStringLiteral("/Quorlex Help.pdf")));
+    });
+    help->addSeparator();
+    connect(add("Tutorials1", QStringLiteral("Tutoriales...")), &QAction::triggered, this,
+            [] { OpenURL(kTutorialAddress, true); });
+    connect(add("WebMen", QStringLiteral("Quorlex en la Web")), &QAction::triggered, this,
+            [] { OpenURL(kHomeAddress, true); });
+    help->addSeparator();
+    QAction* bug = add("BugReportMen", QStringLiteral("Enviar informe de errores..."));
+    connect(bug, &QAction::triggered, this, &TMain::BugReportMenClick);
+    connect(add("About1", QStringLiteral("Acerca de...")), &QAction::triggered, this, &TMain::About1Click);
+    // The PDF help is offered only where it was installed.
+    connect(help, &QMenu::aboutToShow, this,
+            [this, pdf] { pdf->setVisible(QFileInfo::exists(ExeDir + QStringLiteral("/Quorlex Help.pdf"))); });
+
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    f1->setObjectName(QStringLiteral("HelpKey"));
+    f1->setContext(Qt::ApplicationShortcut);
+    connect(f1, &QShortcut::activated, this, &TMain::HelpKey);
+}
+
+void TMain::About1Click()
+{
+    TAboutDi about(m_env.versionedTitle, this);
+    about.exec();
+}
+
+} // namespace qlx

@@ -1,0 +1,94 @@
+#pragma once
+// Crash recovery: while the user works, a copy of every changed puzzle and a
+// list naming them are kept in the settings folder; the next start reopens
+// them as changed puzzles under their own names. Copies are written at idle
+// time once the auto-backup period has passed (a timer forces the write when
+// no idle time comes) and put off while a puzzle is being filled.
+//
+// Every copy gets a name no list has used yet, and the list is replaced in
+// one step after its copies are complete: a crash at any moment leaves the
+// old list naming old, complete copies, so a puzzle never comes back under
+// another puzzle's name.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QTimer;
+
+namespace qlx {
+
+class TMain;
+class TCWWin;
+
+// Milliseconds of a monotonic clock.
+using TTickClock = std::function<uint64_t()>;
+uint64_t SteadyTicks();
+
+// One line of the recovery list.
+struct TRecoveryEntry {
+    QString Name;       // the puzzle's file name (its untitled name when it has none)
+    QString CopyFile;   // the copy's file name, inside the settings folder
+    int Count = 0;      // the grid's change count when the copy was made
+    QPointer<TCWWin> Window;
+
+    bool operator==(const TRecoveryEntry& o) const { return Name == o.Name && CopyFile == o.CopyFile; }
+};
+
+class TRecovery : public QObject {
+    Q_OBJECT
+public:
+    // timer: the main window's auto-backup timer (its interval is set by the
+    // owner); clock: empty for the system's monotonic clock.
+    TRecovery(TMain& main, QTimer* timer, TTickClock clock = {});
+
+    static const QString ListName; // "opened_files.~bak"
+
+    QString Folder() const;
+    QString ListFile() const;
+
+    // The application is about to wait for events.
+    void Idle();
+    // The auto-backup timer fired.
+    void TimerFired();
+    // A grid was marked changed: the timer runs (when the period is not 0).
+    void ChangeMade();
+    // Writes the copies that are out of date and the list; raises the first
+    // copy error after the list of the copies that are sound was written.
+    void SaveRecoveryFiles();
+    // Reopens the copies of the list as changed puzzles; returns how many.
+    // A copy that cannot be read ends the reopening without a message.
+    int Restore();
+    // Tests drive the recovery on a clock of their own.
+    void SetClock(TTickClock clock) { m_clock = std::move(clock); }
+    // Calls Idle whenever the main thread's event loop is about to block.
+    void WatchIdle();
+
+    // The lines of a list file: new lines name their copy; lines of older
+    // lists hold only the puzzle's name and stand for copy number n.
+    static std::vector<TRecoveryEntry> ReadList(const QString& listFile);
+
+    uint64_t LastBackupTime = 0;
+    std::vector<TRecoveryEntry> LastBackupFiles;
+
+private:
+    int64_t Period() const;
+    QString FreshCopyName() const;
+    uint64_t Now() const { return m_clock(); }
+
+    TMain& m_main;
+    QTimer* m_timer;
+    TTickClock m_clock;
+    bool m_busy = false;
+    bool m_errorShown = false; // a failing copy is reported once until a pass succeeds
+    mutable uint32_t m_serial = 0;
+};
+
+// SIGTERM ends the session as a log-off does: copies written, no questions.
+void InstallTerminationHandler(TMain& main);
+
+} // namespace qlx

@@ -1,0 +1,2 @@
+// Test stand-in for the player's drawing script.
+window.Raphael = function () { return {}; };

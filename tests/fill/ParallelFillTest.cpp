@@ -1,0 +1,346 @@
+#include "TestSupport.h"
+
+#include "base/OSProcs.h"
+#include "fill/AutoFill.h"
+#include "platform/Synchronize.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <cstdlib>
+#include <random>
+#include <set>
+
+using namespace qlx;
+
+namespace {
+
+// A host that records every fill shown and, unless told to hold, asks for the
+// next fill at once (as a user pressing "next" would).
+class WorkerHost : public IFillHost {
+public:
+    TAutoFill* Filler = nullptr;
+    const TFillGridDef* Grid = nullptr;
+    bool Hold = false;
+    bool Querying = false;
+    bool Finished = false;
+    std::map<int, QString> Letters;
+    std::vector<QString> Fills;
+    TFillOutcome Outcome;
+
+    void FillStatus(const QString&) override {}
+    void ShowFillLetters(const std::vector<std::pair<int, QString>>& cells) override
+    {
+        for (const auto& [i, t] : cells)
+            Letters[i] = t;
+    }
+    void ShowFillFound(const QString&) override
+    {
+        Fills.push_back(Picture());
+        Querying = true;
+        if (!Hold) {
+            Querying = false;
+            Filler->FillStateChange(fcNext, false);
+        }
+    }
+    void ResumeFillingDisplay(const QString&) override {}
+    int FillMessage(const QString&, int, int) override { return 0; } // "show the last one?" - no
+    void FinishFilling(const TFillOutcome& o) override
+    {
+        Outcome = o;
+        Finished = true;
+    }
+
+    QString Picture() const
+    {
+        QString s;
+        for (int i = 0; i < Grid->W * Grid->H; ++i) {
+            if (!Grid->IsLetter[size_t(i)])
+                s += u'#';
+            else if (!Grid->Text[size_t(i)].isEmpty())
+                s += Grid->Text[size_t(i)];
+            else {
+                auto it = Letters.find(i);
+                s += it == Letters.end() || it->second.isEmpty() ? QStringLiteral(".") : it->second;
+            }
+        }
+        return s;
+    }
+};
+
+// Serves the engine until pred holds; a run that does not get there within
+// the limit fails the test and ends the program, so no hang stalls CI.
+void PumpOrDie(TAutoFill& f, const std::function<bool()>& pred, int limitMs = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (f.Finished() && !pred()) {
+            while (CheckSynchronize(0)) {
+            }
+            if (pred())
+                return;
+        }
+        if (t.elapsed() > limitMs) {
+            ADD_FAILURE() << "the fill did not get there within " << limitMs << " ms";
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+        CheckSynchronize(2);
+    }
+}
+
+void EndOrDie(TAutoFill& f)
+{
+    PumpOrDie(f, [&] { return f.Finished(); });
+    f.WaitFor();
+}
+
+QStringList Words3()
+{
+    return { "CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR", "OAT", "ORE", "TOE",
+        "ART", "NET", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT", "ACT", "ARC", "ORC" };
+}
+
+const QStringList kOpen3 = { "...", "...", "..." };
+
+TAutoFillOptions Workers(int n)
+{
+    TAutoFillOptions o;
+    o.CPUOption = n;
+    o.Silent = true;
+    return o;
+}
+
+// Every fill the engine offers, in the order shown, with n workers.
+std::vector<QString> AllFills(const QStringList& rows, const QStringList& words, int n, int* used = nullptr)
+{
+    const TFillGridDef g = TFillGridDef::FromRows(rows);
+    WorkerHost host;
+    host.Grid = &g;
+    TAutoFill f(&host, g, LinesFillWords(words), Workers(n));
+    host.Filler = &f;
+    f.Start();
+    EndOrDie(f);
+    if (used)
+        *used = f.LastWorkers;
+    return host.Fills;
+}
+
+class MemInfo {
+public:
+    explicit MemInfo(uint64_t availKb)
+    {
+        m_file = test::TempDir() + QStringLiteral("/meminfo");
+        QFile f(m_file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("MemTotal: %1 kB\nMemAvailable: %2 kB\n").arg(availKb * 2).arg(availKb).toUtf8());
+        f.close();
+        SetMemInfoFile(m_file);
+    }
+    ~MemInfo() { SetMemInfoFile(QStringLiteral("/proc/meminfo")); }
+
+private:
+    QString m_file;
+};
+
+} // namespace
+
+TEST(ParallelFill, WorkerCountRules)
+{
+    struct Case {
+        const char* name;
+        int numSlots;
+        bool pangram;
+        int cpu;
+        int processors;
+        bool battery;
+        int want;
+    };
+    const Case cases[] = {
+        { "five slots, automatic", 5, false, -2, 8, false, 1 },
+        { "six slots, automatic", 6, false, -2, 8, false, 7 },
+        { "many processors capped at 8", 40, false, -2, 16, false, 8 },
+        { "few processors not capped", 40, false, -2, 5, false, 4 },
+        { "one processor", 40, false, -2, 1, false, 1 },
+        { "pangram", 40, true, 4, 8, false, 1 },
+        { "battery below 20 %", 40, false, -2, 8, true, 1 },
+        { "battery with a fixed count", 40, false, 3, 8, true, 3 },
+        { "every processor", 40, false, -1, 12, false, 12 },
+        { "fixed count", 40, false, 3, 8, false, 3 },
+        { "zero or less is one", 40, false, -7, 8, false, 1 },
+        { "three slots, fixed count", 3, false, 4, 8, false, 1 },
+        { "four slots, fixed count", 4, false, 4, 8, false, 4 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WorkerCount(c.numSlots, c.pangram, c.cpu, c.processors, c.battery), c.want) << c.name;
+}
+
+TEST(ParallelFill, MemoryBudgetIs64Bit)
+{
+    constexpr uint64_t GiB = uint64_t(1) << 30;
+    EXPECT_EQ(MemoryLimitedWorkers(4, 0, 1000), 1);                 // no memory: one
+    EXPECT_EQ(MemoryLimitedWorkers(4, 2500000, 500000), 1);         // one clone only
+    EXPECT_EQ(MemoryLimitedWorkers(4, 3 * 1500000, 500000), 3);     // three fit
+    EXPECT_EQ(MemoryLimitedWorkers(7, 20 * GiB, 6 * GiB), 3);      // each copy counted
+    EXPECT_EQ(MemoryLimitedWorkers(7, 20 * GiB, 100000000), 7);     // far above 4 GiB
+}
+
+TEST(ParallelFill, BatteryBelow20PercentRunsOneWorker)
+{
+    const QString root = test::TempDir() + QStringLiteral("/power");
+    QDir().mkpath(root + QStringLiteral("/BAT0"));
+    auto write = [&](const QString& name, const QByteArray& v) {
+        QFile f(root + QStringLiteral("/BAT0/") + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(v);
+    };
+    write(QStringLiteral("type"), "Battery\n");
+    write(QStringLiteral("status"), "Discharging\n");
+    write(QStringLiteral("capacity"), "15\n");
+    SetPowerSupplyRoot(root);
+    int used = 0;
+    TAutoFillOptions o = Workers(-2);
+    const QStringList rows = { "....", "....", "....", "...." }; // eight slots
+    TAutoFill f(nullptr, TFillGridDef::FromRows(rows), LinesFillWords({ "ABCD" }), o);
+    f.StartFilling();
+    used = f.WorkerCount();
+    SetPowerSupplyRoot(QStringLiteral("/sys/class/power_supply"));
+    EXPECT_EQ(used, 1);
+}
+
+TEST(ParallelFill, MemoryAndCandidatesLimitTheWorkers)
+{
+    // Complete candidates of the first slot bound the workers.
+    TWordArray first;
+    first.NumFound = 2;
+    EXPECT_EQ(CandidateLimitedWorkers(4, first), 2);
+    first.MightHaveMore = true;
+    EXPECT_EQ(CandidateLimitedWorkers(4, first), 4);
+    first = TWordArray{};
+    first.NumFound = 9;
+    EXPECT_EQ(CandidateLimitedWorkers(4, first), 4);
+    // The same through a run, from what the start-up leaves.
+    const QStringList rows = { "...", ".#.", "..." };
+    int want = 0;
+    {
+        TAutoFill probe(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(Words3()), Workers(8));
+        probe.StartFilling();
+        ASSERT_EQ(probe.NothingToDo, TFail::FOK);
+        want = CandidateLimitedWorkers(8, probe.FData->Slots[size_t(probe.FData->FindOrder[0])].Words);
+    }
+    {
+        MemInfo m(20ull * 1024 * 1024); // 20 GiB free
+        int used = 0;
+        AllFills(rows, Words3(), 8, &used);
+        EXPECT_EQ(used, want);
+    }
+    {
+        MemInfo m(20ull * 1024 * 1024);
+        int used = 0;
+        AllFills(kOpen3, Words3(), 4, &used);
+        EXPECT_EQ(used, 4);
+    }
+    {
+        MemInfo m(1); // 1 kB: memory for no copy
+        int used = 0;
+        AllFills(kOpen3, Words3(), 4, &used);
+        EXPECT_EQ(used, 1);
+    }
+}
+
+TEST(ParallelFill, SameFillsWithOneTwoAndFourWorkers)
+{
+    const QStringList words = Words3()
+        + QStringList{ "CART", "TEAR", "RATE", "NEAR", "EARN", "TONE", "NOTE", "CORE", "ACNE", "ONCE", "CONE", "TACO" };
+    for (const QStringList& rows : { kOpen3, QStringList{ "...", ".#.", "..." } }) {
+        SCOPED_TRACE(rows.join(u'/').toStdString());
+        TAutoFill probe(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), Workers(1));
+        probe.StartFilling();
+        ASSERT_EQ(probe.NothingToDo, TFail::FOK);
+        const TWordArray first = probe.FData->Slots[size_t(probe.FData->FindOrder[0])].Words;
+        ASSERT_GE(CandidateLimitedWorkers(4, first), 2);
+        std::vector<std::set<QString>> sets;
+        for (int n : { 1, 2, 4 }) {
+            int used = 0;
+            const std::vector<QString> fills = AllFills(rows, words, n, &used);
+            const std::set<QString> unique(fills.begin(), fills.end());
+            EXPECT_EQ(unique.size(), fills.size()) << n << " workers offered a fill twice";
+            EXPECT_EQ(used, CandidateLimitedWorkers(n, first));
+            sets.push_back(unique);
+        }
+        EXPECT_FALSE(sets[0].empty());
+        EXPECT_EQ(sets[1], sets[0]);
+        EXPECT_EQ(sets[2], sets[0]);
+    }
+}
+
+TEST(ParallelFill, AcceptingTheFillOfWorkerTwoEndsAllAndKeepsIt)
+{
+    const TFillGridDef g = TFillGridDef::FromRows(kOpen3);
+    WorkerHost host;
+    host.Grid = &g;
+    host.Hold = true;
+    TAutoFill f(&host, g, LinesFillWords(Words3()), Workers(3));
+    host.Filler = &f;
+    f.Start();
+    bool found = false;
+    for (int k = 0; k < 200 && !found; ++k) {
+        PumpOrDie(f, [&] { return host.Querying || host.Finished; });
+        ASSERT_FALSE(host.Finished) << "worker 2 never showed a fill";
+        if (f.ActiveWorker() == 2) {
+            found = true;
+            break;
+        }
+        host.Querying = false;
+        f.FillStateChange(fcNext, false);
+    }
+    ASSERT_TRUE(found);
+    // The others wait while the fill is shown.
+    const std::vector<bool> waiting = f.WorkersWaiting();
+    ASSERT_EQ(waiting.size(), 3u);
+    EXPECT_TRUE(waiting[0]);
+    EXPECT_TRUE(waiting[1]);
+    const QString shown = host.Fills.back();
+    f.FillStateChange(fcAccept, false);
+    EndOrDie(f);
+    ASSERT_TRUE(host.Finished);
+    EXPECT_TRUE(host.Outcome.Accepted);
+    EXPECT_EQ(f.WantingQuit.load(), fcNone);
+    for (const auto& [cell, text] : host.Outcome.Letters)
+        host.Letters[cell] = text;
+    EXPECT_EQ(host.Picture(), shown);
+}
+
+TEST(ParallelFill, CancelsAtRandomTimesNeverHang)
+{
+    const QStringList rows = { ".....", ".....", ".....", ".....", "....." };
+    QStringList words = Words3();
+    for (const QString& a : Words3())
+        for (const char* b : { "S", "E", "D" })
+            words << a + a.left(1) + QLatin1String(b);
+    const TFillWordsFn shared = LinesFillWords(words);
+    const TFillGridDef g = TFillGridDef::FromRows(rows);
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int> delay(0, 1500);
+    const int workers = std::max(2, std::min(4, QThread::idealThreadCount()));
+    for (int k = 0; k < 1000; ++k) {
+        WorkerHost host;
+        host.Grid = &g;
+        TAutoFill f(&host, g, shared, Workers(workers));
+        host.Filler = &f;
+        f.Start();
+        const int us = delay(rng);
+        QElapsedTimer t;
+        t.start();
+        while (t.nsecsElapsed() < int64_t(us) * 1000 && !f.Finished())
+            CheckSynchronize(0);
+        f.FillStateChange(fcCancel, false);
+        EndOrDie(f);
+        ASSERT_TRUE(host.Finished) << "run " << k;
+    }
+}

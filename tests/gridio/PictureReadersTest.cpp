@@ -1,0 +1,236 @@
+// Files of grid pictures read back by real readers: PNG, BMP and JPEG by
+// the image readers, EPS by Ghostscript, EMF and placeable WMF by
+// LibreOffice, and the RTF document's PDF by LibreOffice and the PDF tools.
+// Each picture must show the same cells as the drawing of the grid: blocks,
+// letters and empty squares in the same places. A test whose reader is not
+// installed is skipped and says so.
+
+#include "export/Exporter.h"
+#include "grid/Grid.h"
+#include "gridio/ClueLists.h"
+#include "tests/common/TestSupport.h"
+#include "tests/grid/GridFakes.h"
+#include "tests/gridio/ClueListFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace qlx {
+namespace {
+
+const std::vector<QString> kRows = {"CAT#.", "A#O..", "RAT#S", ".#...", "DOG.."};
+
+void Fill(TGrid& g)
+{
+    test::Paint(g, kRows);
+    g.UpdateNumbers();
+    g.Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+    test::SetClue(g, 1, 1, true, QStringLiteral("Felino doméstico"));
+    test::SetClue(g, 1, 1, false, QStringLiteral("Vehículo"));
+}
+
+// The part of a picture that holds ink (a reader may put the picture on a
+// page).
+QImage Inked(const QImage& source)
+{
+    const QImage img = source.convertToFormat(QImage::Format_RGB32);
+    int l = img.width(), t = img.height(), r = -1, b = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 160) {
+                l = std::min(l, x);
+                t = std::min(t, y);
+                r = std::max(r, x);
+                b = std::max(b, y);
+            }
+    return r < 0 ? img : img.copy(l, t, r - l + 1, b - t + 1);
+}
+
+// 'B' block, 'L' some ink (a letter), '.' empty: from the middle of each
+// cell of a picture whose grid spans its width.
+QString Cells(const QImage& source, int cols, int rows)
+{
+    const QImage img = Inked(source);
+    QString out;
+    const double a = double(img.width()) / cols, b = double(img.height()) / rows;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < cols; ++x) {
+            int dark = 0, all = 0;
+            for (int py = int(y * b + b / 4); py < int((y + 1) * b - b / 4); ++py)
+                for (int px = int(x * a + a / 4); px < int((x + 1) * a - a / 4); ++px) {
+                    ++all;
+                    dark += qGray(img.pixel(px, py)) < 128;
+                }
+            out += dark * 10 > all * 8 ? u'B' : dark * 100 > all * 2 ? u'L' : u'.';
+        }
+        out += u'/';
+    }
+    return out;
+}
+
+// The program's path or empty; a missing reader skips the test with a note.
+QString Reader(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+bool RunProgram(const QString& program, const QStringList& args, int seconds = 180)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(seconds * 1000)) {
+        p.kill();
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// LibreOffice with a profile of its own, so that runs never meet.
+bool Office(const QString& dir, const QString& to, const QString& file)
+{
+    return RunProgram(Reader("soffice"), {QStringLiteral("-env:UserInstallation=file://") + dir + QStringLiteral("/profile"),
+                                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), to,
+                                   QStringLiteral("--outdir"), dir, file});
+}
+
+QStringList Options(const char* format, const char* ext, std::initializer_list<const char*> more)
+{
+    QStringList o{QStringLiteral("format=") + QString::fromUtf8(format),
+                  QStringLiteral("filter=x|*.") + QString::fromLatin1(ext), QStringLiteral("Solución=1")};
+    for (const char* m : more)
+        o << QString::fromLatin1(m);
+    return o;
+}
+
+class PictureReaders : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Fill(g);
+        dir = test::TempDir();
+        expected = Cells(g.GetBitmap(ExpSolution, 96), 5, 5);
+    }
+    QString Export(const QStringList& options, const QString& name)
+    {
+        TExporter ex(nullptr);
+        ex.TheGrid = &g;
+        const QString file = dir + u'/' + name;
+        ex.ExportFormat(ExportFormatFromName(OptionValue(options, QStringLiteral("format"))), options, file);
+        return file;
+    }
+    TGrid g{5, 5};
+    QString dir;
+    QString expected;
+};
+
+TEST_F(PictureReaders, TheFixtureHasEveryKindOfCell)
+{
+    EXPECT_EQ(expected, "LLLB./LBL../LLLBL/.B.../LLL../");
+}
+
+TEST_F(PictureReaders, BitmapFilesThroughTheImageReaders)
+{
+    for (const char* ext : {"png", "bmp", "jpg"}) {
+        const QString file = Export(Options("Imagen", ext, {"PicRes=96", "PicColors=3"}), QStringLiteral("g.") + ext);
+        const QImage image(file);
+        ASSERT_FALSE(image.isNull()) << ext;
+        EXPECT_EQ(Cells(image, 5, 5), expected) << ext;
+    }
+    // The resolution fields: 300 dots per inch is 11811 pixels per metre.
+    const QString bmp = Export(Options("Imagen", "bmp", {"PicRes=300"}), QStringLiteral("r.bmp"));
+    QFile f(bmp);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray b = f.readAll();
+    EXPECT_EQ(uint8_t(b[38]) | uint8_t(b[39]) << 8, 11811);
+    EXPECT_EQ(uint8_t(b[42]) | uint8_t(b[43]) << 8, 11811);
+    const QString jpg = Export(Options("Imagen", "jpg", {"PicRes=96"}), QStringLiteral("r.jpg"));
+    QFile j(jpg);
+    ASSERT_TRUE(j.open(QIODevice::ReadOnly));
+    const QByteArray jb = j.read(40);
+    const qsizetype at = jb.indexOf("JFIF");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(jb.mid(at + 7, 5), QByteArray("\x01\x00\x60\x00\x60", 5));
+}
+
+TEST_F(PictureReaders, EpsThroughGhostscript)
+{
+    const QString gs = Reader("gs");
+    if (gs.isEmpty())
+        GTEST_SKIP() << "Ghostscript (gs) is not installed: EPS not checked";
+    g.TitleText = QStringLiteral("Cinco");
+    // Basic EPS written here, and general EPS through the converter.
+    for (const char* kind : {"EPSBasicPS=1", "EPSAdvancedPS=1"}) {
+        const QString eps = Export(Options("EPS", "eps", {kind}), QStringLiteral("g.eps"));
+        const QString png = dir + QStringLiteral("/eps.png");
+        ASSERT_TRUE(RunProgram(gs, {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=png16m", "-r96",
+                                    "-sOutputFile=" + png, eps}))
+            << kind;
+        const QImage image(png);
+        ASSERT_FALSE(image.isNull()) << kind;
+        EXPECT_EQ(Cells(image, 5, 5), expected) << kind;
+        QFile f(eps);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        ASSERT_GT(lines.size(), 4);
+        EXPECT_TRUE(lines[0].startsWith("%!PS-Adobe-3.0 EPSF-3.0")) << kind;
+        EXPECT_TRUE(lines[1].startsWith("%%Title: Cinco")) << kind;
+        if (QByteArray(kind) == "EPSAdvancedPS=1") {
+            EXPECT_TRUE(lines[2].startsWith("%%Creator: Quorlex 11"));
+            EXPECT_TRUE(lines[3].startsWith("%%CreationDate: "));
+        }
+    }
+}
+
+TEST_F(PictureReaders, MetafilesThroughLibreOffice)
+{
+    if (Reader("soffice").isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: EMF and WMF not checked";
+    for (const char* ext : {"emf", "wmf"}) {
+        const QString file = Export(Options("Metarchivo", ext, {}), QStringLiteral("m.") + ext);
+        ASSERT_TRUE(Office(dir, QStringLiteral("png"), file)) << ext;
+        const QImage image(dir + QStringLiteral("/m.png"));
+        ASSERT_FALSE(image.isNull()) << ext;
+        EXPECT_EQ(Cells(image, 5, 5), expected) << ext;
+        QFile::remove(dir + QStringLiteral("/m.png"));
+    }
+}
+
+TEST_F(PictureReaders, RtfDocumentThroughLibreOfficeToPdf)
+{
+    if (Reader("soffice").isEmpty() || Reader("pdftotext").isEmpty())
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed: the RTF document not checked";
+    TRTFOpts o;
+    o.LatestFormat = true;
+    const QByteArray rtf = g.GetRTFText({ExpSolution, ExpClues}, o);
+    const QString file = dir + QStringLiteral("/doc.rtf");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(rtf);
+    f.close();
+    ASSERT_TRUE(Office(dir, QStringLiteral("pdf"), file));
+    QProcess text;
+    text.start(Reader("pdftotext"), {dir + QStringLiteral("/doc.pdf"), QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("Felino doméstico"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Vehículo")));
+    // The picture is on the page: the rendered page has a block of ink.
+    if (!Reader("pdftoppm").isEmpty()) {
+        ASSERT_TRUE(RunProgram(Reader("pdftoppm"), {"-r", "96", "-png", "-singlefile", dir + "/doc.pdf", dir + "/page"}));
+        const QImage page(dir + QStringLiteral("/page.png"));
+        ASSERT_FALSE(page.isNull());
+        int dark = 0;
+        for (int y = 0; y < page.height() / 2; ++y)
+            for (int x = 0; x < page.width(); ++x)
+                dark += qGray(page.pixel(x, y)) < 64;
+        EXPECT_GT(dark, 26 * 26 * 2) << "two blocks at least";
+    }
+}
+
+} // namespace
+} // namespace qlx

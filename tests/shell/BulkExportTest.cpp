@@ -1,0 +1,138 @@
+// "Exportar múltiples archivos...": the chosen puzzles are exported one by one
+// into a folder with the settings chosen for the first; hidden windows never
+// outlive the run, whatever ends it.
+
+#include "ShellFixture.h"
+#include "export/Exporter.h"
+#include "export/ui/ExportDialog.h"
+#include "shell/CWWin.h"
+#include "shell/FileDialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+class BulkDialogs : public IFileDialogResponder {
+public:
+    std::optional<TOpenDialogResult> Open(QWidget*, const TOpenDialogRequest& r) override
+    {
+        asked = r;
+        return files.isEmpty() ? std::nullopt : std::optional<TOpenDialogResult>(TOpenDialogResult{files, -1});
+    }
+    std::optional<QString> Save(QWidget*, const TSaveDialogRequest&) override { return std::nullopt; }
+    std::optional<TTemplateDialogResult> Template(QWidget*, const TTemplateDialogRequest&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> Folder(QWidget*, const TFolderDialogRequest&) override
+    {
+        ++foldersAsked;
+        return folder;
+    }
+    QStringList files;
+    std::optional<QString> folder;
+    TOpenDialogRequest asked;
+    int foldersAsked = 0;
+};
+
+class BulkExportTest : public StartedMainTest {
+protected:
+    void SetUp() override
+    {
+        StartedMainTest::SetUp();
+        previous = SetFileDialogResponder(&dialogs);
+    }
+    void TearDown() override
+    {
+        SetFileDialogResponder(previous);
+        StartedMainTest::TearDown();
+    }
+    // Answers the export dialog when it shows: plain text, then the file
+    // button (or cancel).
+    void AnswerExportDialog(bool accept)
+    {
+        auto* timer = new QTimer(startup->Main());
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [this, timer, accept] {
+            auto* dlg = qobject_cast<TExportDi*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            shownCopyButton = dlg->findChild<QAbstractButton*>("CopyBut")->isVisibleTo(dlg);
+            fileButtonText = dlg->findChild<QAbstractButton*>("FileBut")->text();
+            if (!accept) {
+                dlg->reject();
+                return;
+            }
+            dlg->SelectFormat(ExfPlainTExt);
+            if (auto* solution = dlg->findChild<QAbstractButton*>(QStringLiteral("Solución")))
+                solution->click();
+            dlg->FileButClick();
+        });
+        timer->start();
+    }
+    int HiddenWindows() const
+    {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TCWWin*>(w))
+                ++n;
+        return n;
+    }
+
+    BulkDialogs dialogs;
+    IFileDialogResponder* previous = nullptr;
+    bool shownCopyButton = true;
+    QString fileButtonText;
+};
+
+} // namespace
+
+TEST_F(BulkExportTest, ExportsEveryFileIntoTheChosenFolder)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    const QString out = Folder("out");
+    dialogs.files = {puzzles + "/a.qlx", puzzles + "/b.qlx"};
+    dialogs.folder = out;
+    const int before = HiddenWindows();
+    AnswerExportDialog(true);
+    main->findChild<QAction*>("Bulkexportfiles1")->trigger();
+    EXPECT_TRUE(dialogs.asked.multiSelect);
+    EXPECT_EQ(dialogs.foldersAsked, 1);
+    EXPECT_FALSE(shownCopyButton);
+    EXPECT_EQ(fileButtonText, "Exportar...");
+    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), (QStringList{"a.txt", "b.txt"}));
+    EXPECT_TRUE(ReadFile(out + "/b.txt").contains('B'));
+    EXPECT_FALSE(main->MakeHiddenMDI);
+    EXPECT_EQ(HiddenWindows(), before);
+    EXPECT_EQ(main->PuzzleWindows().size(), 1); // only the untitled puzzle of the start
+}
+
+TEST_F(BulkExportTest, HiddenModeEndsAfterACancelOrAnError)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    dialogs.files = {puzzles + "/a.qlx"};
+    AnswerExportDialog(false);
+    main->findChild<QAction*>("Bulkexportfiles1")->trigger();
+    EXPECT_FALSE(main->MakeHiddenMDI);
+    EXPECT_TRUE(QDir(Folder("out")).isEmpty());
+
+    // The second file is no puzzle: the first is exported, the error told,
+    // and windows are made visible again afterwards.
+    WriteFile(puzzles + "/broken.qlx", "not a puzzle");
+    dialogs.files = {puzzles + "/a.qlx", puzzles + "/broken.qlx"};
+    dialogs.folder = Folder("out");
+    AnswerExportDialog(true);
+    main->findChild<QAction*>("Bulkexportfiles1")->trigger();
+    EXPECT_EQ(QDir(Folder("out")).entryList(QDir::Files), QStringList{"a.txt"});
+    EXPECT_FALSE(MsgBoxes().Asked().empty());
+    EXPECT_FALSE(main->MakeHiddenMDI);
+}

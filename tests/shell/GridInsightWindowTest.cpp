@@ -1,0 +1,103 @@
+// The grid-insight window as a user reaches it: the puzzle window's menu
+// item opens it, the switch starts the checker on the puzzle's own list,
+// typing a word that leaves a slot without a fit gets that slot reported,
+// and switching off takes the marks away.
+
+#include "TestSupport.h"
+
+#include "tests/wordlists/ListHelpers.h"
+
+#include "fill/ui/GridInsightDi.h"
+#include "grid/Grid.h"
+#include "grid/History.h"
+#include "platform/Synchronize.h"
+#include "shell/CWWin.h"
+#include "shell/Main.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QTimer>
+
+#include <cstdlib>
+
+using namespace qlx;
+
+namespace {
+
+// Serves the checker until pred holds; a checker that never gets there fails
+// the test and ends the program (no hang in CI).
+void PumpOrDie(const std::function<bool()>& pred)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > 10000) {
+            ADD_FAILURE() << "the checker reported nothing within 10 s";
+            std::_Exit(1);
+        }
+        CheckSynchronize(5);
+        QApplication::processEvents();
+    }
+}
+
+bool Reports(const TGrid& g, const QString& msg)
+{
+    const TCheckerStatusList* l = g.GridSlotStatus();
+    if (!l)
+        return false;
+    for (const TCheckerStatus& s : l->Items)
+        if (s.Msg == msg)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(GridInsightWindow, SwitchOnTypeAndSeeTheSlotReported)
+{
+    const QString dir = test::TempDir();
+    test::MakeList(dir + QStringLiteral("/Prueba.lst"), kCharsetUTF8,
+        { { QStringLiteral("CAT"), 50 }, { QStringLiteral("COT"), 50 }, { QStringLiteral("TEA"), 50 } });
+    TMain main;
+    main.S.ListDir = dir;
+    main.WordLists = { QStringLiteral("Prueba") };
+    main.S.GridInsightOptions.Enabled = false;
+    main.show();
+    auto* w = new TCWWin(&main, 3, 2);
+    main.MdiArea()->addSubWindow(w);
+    w->show();
+    main.MdiArea()->setActiveSubWindow(w);
+    TGrid& g = *w->TheGrid;
+    g.FillSettings.BaseList = QStringLiteral("Prueba");
+    for (int x = 1; x <= 3; ++x)
+        g.PutChar(QStringLiteral(" "), g.GetSq(x, 2)); // a row of blocks
+    g.SetCursorPos({ 1, 1 });
+    g.HistList()->Clear();
+
+    w->MenuItem(QStringLiteral("GridInsightMen"))->trigger();
+    TGridInsightDi* d = TGridInsightDi::Instance();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->isVisible());
+    EXPECT_EQ(d->TheGrid, &g);
+    d->OnSwitch->setChecked(true);
+    EXPECT_TRUE(main.S.GridInsightOptions.Enabled);
+    ASSERT_NE(g.BackgroundFiller(), nullptr);
+
+    // "Q" leaves the across slot without a word.
+    QChar key(u'Q');
+    g.GridKeyPress(key);
+    g.ChangeTimerTimer();
+    PumpOrDie([&] { return Reports(g, QStringLiteral("No se encontraron coincidencias")); });
+    EXPECT_EQ(g.GridSlotStatus()->Items.front().Slot.SlotLen, 3);
+
+    d->OnSwitch->setChecked(false);
+    EXPECT_FALSE(main.S.GridInsightOptions.Enabled);
+    EXPECT_EQ(g.BackgroundFiller(), nullptr);
+    EXPECT_EQ(g.GridSlotStatus(), nullptr);
+    d->close();
+    delete d;
+}

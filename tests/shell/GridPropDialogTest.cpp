@@ -1,0 +1,358 @@
+// The grid properties dialog on a puzzle window: what it shows, what OK and
+// "&Aplicar" write back, the enabling rules and its refusals.
+
+#include "base/ui/ColorComboBox.h"
+#include "base/ui/ModalDialogs.h"
+#include "grid/Grid.h"
+#include "grid/History.h"
+#include "grid/ui/GridControl.h"
+#include "shell/CWWin.h"
+#include "shell/GridPropDialog.h"
+#include "shell/Main.h"
+#include "tests/grid/GridFakes.h"
+
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+class GridPropTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MsgBoxes().Clear();
+        main.show();
+    }
+    void TearDown() override
+    {
+        SetModalResponder(nullptr);
+        MsgBoxes().Clear();
+    }
+
+    TCWWin* OpenBlank(int width, int height)
+    {
+        auto* w = new TCWWin(&main, width, height);
+        main.MdiArea()->addSubWindow(w);
+        w->show();
+        main.MdiArea()->setActiveSubWindow(w);
+        w->TheGrid->PuzSize = 700;
+        w->SetZoom(100);
+        w->TheGrid->SetHasChanged(false);
+        QApplication::processEvents();
+        return w;
+    }
+
+    // Runs the dialog from the menu with answer as the user.
+    static void Properties(TCWWin* w, std::function<int(TGridPropDialog&)> answer)
+    {
+        SetModalResponder([answer](QDialog& d) { return answer(dynamic_cast<TGridPropDialog&>(d)); });
+        w->MenuItem(QStringLiteral("Properties1"))->trigger();
+    }
+
+    static int PressOK(TGridPropDialog& d)
+    {
+        d.OKBtn->click();
+        return d.isVisible() ? int(QDialog::Rejected) : d.result();
+    }
+
+    TMain main;
+};
+
+// The grid fields the dialog edits, to compare before and after.
+struct Fields {
+    TGridSizeRec ratios;
+    TColor block, clueBack, lines, letters, numbers, keywords;
+    TNumberingMethod numbering;
+    int puz, sol, zoom;
+    bool thick, hideLines;
+    TSideNumbering cols, rows;
+    bool noBlocks, noBars, sides, itBlocks;
+    int itFrac;
+    TWordSearchLines ws;
+    int copySize;
+    bool copySol, copyBelow;
+    int clueLines;
+    bool half;
+    int halfPercent;
+    bool even;
+    int divider;
+    bool fullDividers, clueSqInSol, defClueBlock;
+    TArrowStyle arrows;
+
+    static Fields Of(const TGrid& g)
+    {
+        return Fields{g.FSizeRatios, g.DefBlockCol, g.FDefClueBackCol, g.GridColor, g.Font.Color(), g.NumFontColor,
+                      g.KeyWordColor, g.Numbering, g.PuzSize, g.SolSize, g.Zoom, g.ThickBorder, g.HideLines,
+                      g.ColumnNumbering, g.RowNumbering, g.NoBlocks, g.NoBars, g.NumberedSides, g.ItBlocks,
+                      g.ItBlockFrac, g.WordSearchLines, g.CopyrightSize, g.CopyrightSol, g.CopyrightBelowGrid,
+                      g.DefClueSqLines, g.DefHalfLines, g.HalfLinePercent, g.EvenVerticalSpacing,
+                      g.ClueSqDividerWidth, g.FullLengthClueDividers, g.ClueSquaresInSol, g.DefClueBlock(),
+                      g.ArrowStyle};
+    }
+    bool operator==(const Fields& o) const
+    {
+        return ratios.Letter == o.ratios.Letter && ratios.Lines == o.ratios.Lines && ratios.Number == o.ratios.Number &&
+               ratios.Bars == o.ratios.Bars && block == o.block && clueBack == o.clueBack && lines == o.lines &&
+               letters == o.letters && numbers == o.numbers && keywords == o.keywords && numbering == o.numbering &&
+               puz == o.puz && sol == o.sol && zoom == o.zoom && thick == o.thick && hideLines == o.hideLines &&
+               cols == o.cols && rows == o.rows && noBlocks == o.noBlocks && noBars == o.noBars && sides == o.sides &&
+               itBlocks == o.itBlocks && itFrac == o.itFrac && ws == o.ws && copySize == o.copySize &&
+               copySol == o.copySol && copyBelow == o.copyBelow && clueLines == o.clueLines && half == o.half &&
+               halfPercent == o.halfPercent && even == o.even && divider == o.divider &&
+               fullDividers == o.fullDividers && clueSqInSol == o.clueSqInSol && defClueBlock == o.defClueBlock &&
+               arrows == o.arrows;
+    }
+};
+
+} // namespace
+
+TEST_F(GridPropTest, OkWithoutChangesKeepsEveryField)
+{
+    struct Setup {
+        const char* what;
+        std::function<void(TGrid&)> apply;
+    };
+    const Setup setups[] = {
+        {"defaults", [](TGrid&) {}},
+        {"everything set", [](TGrid& g) {
+             g.FSizeRatios = TGridSizeRec{60, 3, 12, 30};
+             g.DefBlockCol = 0x808080;
+             g.FDefClueBackCol = 0xE0E0E0;
+             g.GridColor = 0x800000;
+             g.Font.SetColor(0x0000FF);
+             g.NumFontColor = 0x008000;
+             g.KeyWordColor = 0xFF00FF;
+             g.Numbering = TNumberingMethod::Sequential;
+             g.PuzSize = 750;
+             g.SolSize = 420;
+             g.Zoom = 150;
+             g.ThickBorder = true;
+             g.HideLines = true;
+             g.ColumnNumbering = TSideNumbering::SnRoman;
+             g.RowNumbering = TSideNumbering::SnAlphabet;
+             g.NoBars = true;
+             g.NumberedSides = true;
+             g.ItBlocks = true;
+             g.ItBlockFrac = 20;
+             g.WordSearchLines = TWordSearchLines::WdsLined;
+             g.CopyrightBelowGrid = true;
+             g.CopyrightSize = 50;
+             g.CopyrightSol = true;
+             g.DefClueSqLines = 3;
+             g.DefHalfLines = true;
+             g.HalfLinePercent = 40;
+             g.EvenVerticalSpacing = true;
+             g.ClueSqDividerWidth = 5;
+             g.FullLengthClueDividers = true;
+             g.ClueSquaresInSol = true;
+             g.SetDefClueBlock(true);
+             g.ArrowStyle = TArrowStyle{true, 12, 11, 9, 3, 21, 14, 8, true, true};
+         }},
+    };
+    for (const Setup& s : setups) {
+        TCWWin* w = OpenBlank(7, 6);
+        TGrid& g = *w->TheGrid;
+        s.apply(g);
+        const Fields before = Fields::Of(g);
+        g.SetCursorPos({4, 4});
+        Properties(w, PressOK);
+        EXPECT_TRUE(Fields::Of(g) == before) << s.what;
+        EXPECT_TRUE(g.HasChanged()) << s.what;
+        EXPECT_EQ(g.CursorPos(), QPoint(1, 1)) << s.what;
+        EXPECT_EQ(g.CellSize, TCWWin::ZoomCellSize(g.Zoom, g.PuzSize)) << s.what;
+    }
+}
+
+TEST_F(GridPropTest, CancelChangesNothingAndApplyWritesAtOnce)
+{
+    TCWWin* w = OpenBlank(7, 6);
+    TGrid& g = *w->TheGrid;
+    Properties(w, [](TGridPropDialog& d) {
+        d.ZoomBox->setValue(200);
+        d.CancelBtn->click();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(g.Zoom, 100);
+    EXPECT_FALSE(g.HasChanged());
+
+    Properties(w, [&g](TGridPropDialog& d) {
+        d.ZoomBox->setValue(150);
+        d.ThickBorderCheck->setChecked(true);
+        d.Button2->click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(g.Zoom, 150);
+        EXPECT_TRUE(g.ThickBorder);
+        d.CancelBtn->click();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(g.Zoom, 150);
+    EXPECT_EQ(g.CellSize, TCWWin::ZoomCellSize(150, 700));
+    EXPECT_TRUE(g.HasChanged());
+}
+
+TEST_F(GridPropTest, PictureSizesAndClueLinesAreReadBack)
+{
+    struct Case {
+        const char* puzText;
+        const char* clueLines;
+        int puz;
+        int lines;
+        bool half;
+    };
+    for (const Case c : {Case{"07.50 mm", "2.5", 750, 2, true}, Case{"12.00 mm", "10", 1200, 10, false},
+                         Case{"01.00 mm", "1", 100, 1, false}}) {
+        TCWWin* w = OpenBlank(5, 5);
+        Properties(w, [c](TGridPropDialog& d) {
+            EXPECT_EQ(d.PuzSizeBox->displayText(), QStringLiteral("07.00 mm"));
+            d.PuzSizeBox->setText(QString::fromLatin1(c.puzText));
+            if (c.puzText[0] == '0') {
+                // The user clears the first digit: the place shows blank.
+                d.PuzSizeBox->setCursorPosition(1);
+                d.PuzSizeBox->backspace();
+                EXPECT_EQ(d.PuzSizeBox->displayText(), QString::fromLatin1(c.puzText).replace(0, 1, QLatin1Char(' ')));
+            }
+            d.ClueSqLines->setCurrentItem(d.ClueSqLines->findItems(QString::fromLatin1(c.clueLines), Qt::MatchExactly).first());
+            return PressOK(d);
+        });
+        const TGrid& g = *w->TheGrid;
+        EXPECT_EQ(g.PuzSize, c.puz) << c.puzText;
+        EXPECT_EQ(g.DefClueSqLines, c.lines) << c.clueLines;
+        EXPECT_EQ(g.DefHalfLines, c.half) << c.clueLines;
+    }
+}
+
+TEST_F(GridPropTest, TooSmallPictureSizesAreRefusedAndLineCountsClamped)
+{
+    TCWWin* w = OpenBlank(5, 5);
+    TGrid& g = *w->TheGrid;
+    Properties(w, [](TGridPropDialog& d) {
+        d.PuzSizeBox->setText(QStringLiteral("00.00 mm"));
+        d.OKBtn->click();
+        EXPECT_TRUE(d.isVisible()) << "the dialog stays for a better size";
+        EXPECT_EQ(MsgBoxes().Asked().size(), 1u);
+        d.SolSizeBox->setText(QStringLiteral(" 0.50 mm"));
+        d.PuzSizeBox->setText(QStringLiteral(" 6.00 mm"));
+        d.OKBtn->click();
+        EXPECT_TRUE(d.isVisible());
+        d.CancelBtn->click();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(g.PuzSize, 700);
+    EXPECT_EQ(g.SolSize, 700);
+    EXPECT_EQ(MsgBoxes().Asked().size(), 2u);
+
+    // A stored line count outside 1 to 10 shows (and stores) the nearest.
+    for (const auto& c : {std::pair{0, 1}, std::pair{14, 10}}) {
+        g.DefClueSqLines = c.first;
+        Properties(w, PressOK);
+        EXPECT_EQ(g.DefClueSqLines, c.second) << c.first;
+    }
+}
+
+TEST_F(GridPropTest, EnablingRules)
+{
+    TCWWin* w = OpenBlank(17, 16);
+    Properties(w, [](TGridPropDialog& d) {
+        // Roman numerals only up to 16 columns or rows.
+        EXPECT_TRUE(d.ColumnsRoman->isHidden());
+        EXPECT_FALSE(d.RowsRoman->isHidden());
+        // One of "Permitir" stays checked.
+        EXPECT_TRUE(d.NoBlocksBox->isChecked());
+        EXPECT_TRUE(d.NoBarsBox->isChecked());
+        d.NoBlocksBox->setChecked(false);
+        EXPECT_TRUE(d.NoBarsBox->isChecked());
+        EXPECT_FALSE(d.DefBlockTypeBox->isEnabled());
+        d.NoBarsBox->setChecked(false);
+        EXPECT_TRUE(d.NoBlocksBox->isChecked());
+        EXPECT_TRUE(d.DefBlockTypeBox->isEnabled());
+        // The bar width counts with bars or a thick border.
+        EXPECT_FALSE(d.BarWidthSpin->isEnabled());
+        d.ThickBorderCheck->setChecked(true);
+        EXPECT_TRUE(d.BarWidthSpin->isEnabled());
+        // The margin with the Italian style, the sizes with custom arrows.
+        d.ItBlockStyle->setChecked(false);
+        EXPECT_FALSE(d.ItBlockMar->isEnabled());
+        d.ItBlockStyle->setChecked(true);
+        EXPECT_TRUE(d.ItBlockMar->isEnabled());
+        d.DefArrow->setChecked(true);
+        EXPECT_FALSE(d.HeadLenSp->isEnabled());
+        EXPECT_TRUE(d.HideArrows->isEnabled());
+        d.CustomArrows->setChecked(true);
+        EXPECT_TRUE(d.HeadLenSp->isEnabled());
+        return PressOK(d);
+    });
+    EXPECT_TRUE(w->TheGrid->NoBars);
+    EXPECT_FALSE(w->TheGrid->NoBlocks);
+    EXPECT_TRUE(w->TheGrid->ArrowStyle.Custom);
+
+    TCWWin* small = OpenBlank(16, 17);
+    Properties(small, [](TGridPropDialog& d) {
+        EXPECT_FALSE(d.ColumnsRoman->isHidden());
+        EXPECT_TRUE(d.RowsRoman->isHidden());
+        return int(QDialog::Rejected);
+    });
+}
+
+TEST_F(GridPropTest, CopyrightLineOpensTheAdvancedPageAndZoomApplies)
+{
+    TCWWin* w = OpenBlank(6, 5);
+    TGrid& g = *w->TheGrid;
+    g.CopyrightBelowGrid = true;
+    g.CopyText = QStringLiteral("© Ana");
+    w->SetZoom(100);
+    QApplication::processEvents();
+    auto* label = w->findChild<QLabel*>(QStringLiteral("CopyrightLabel"));
+    ASSERT_NE(label, nullptr);
+    int page = -1;
+    SetModalResponder([&page](QDialog& d) {
+        auto& p = dynamic_cast<TGridPropDialog&>(d);
+        page = p.Pages->currentIndex();
+        p.ZoomBox->setValue(150);
+        return PressOK(p);
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), label->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), label->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(label, &press);
+    QCoreApplication::sendEvent(label, &release);
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(g.Zoom, 150);
+    EXPECT_EQ(g.CellSize, TCWWin::ZoomCellSize(150, 700));
+}
+
+TEST_F(GridPropTest, KeywordColourShowsTheLineColourUntilChosen)
+{
+    TCWWin* w = OpenBlank(5, 5);
+    TGrid& g = *w->TheGrid;
+    g.GridColor = 0x800000;
+    g.KeyWordColor = clDefault;
+    Properties(w, [](TGridPropDialog& d) {
+        EXPECT_EQ(d.KeyWordCombo->SelectedColor(), 0x800000u);
+        return PressOK(d);
+    });
+    EXPECT_EQ(g.KeyWordColor, clDefault);
+    Properties(w, [](TGridPropDialog& d) {
+        d.KeyWordCombo->SetSelectedColor(0x0000FF);
+        return PressOK(d);
+    });
+    EXPECT_EQ(g.KeyWordColor, 0x0000FFu);
+}

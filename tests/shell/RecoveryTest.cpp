@@ -1,0 +1,327 @@
+// Crash recovery on a clock of the test's own: when copies are written, what
+// the list names, how a crash at any moment comes back, and old lists.
+
+#include "ShellFixture.h"
+#include "base/GeneralProcs.h"
+#include "shell/CWWin.h"
+#include "shell/Recovery.h"
+
+#include <QDirIterator>
+#include <QTimer>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+class RecoveryTest : public StartedMainTest {
+protected:
+    TMain* Start(const QStringList& args = {})
+    {
+        TMain* main = StartedMainTest::Start(args);
+        if (main) {
+            main->Recovery->SetClock([this] { return now; });
+            main->Recovery->LastBackupTime = now;
+        }
+        return main;
+    }
+    // Ends the program as a crash would: nothing more is written.
+    void Crash()
+    {
+        startup->Main()->S.AutoBackUpSeconds = 0;
+        for (TCWWin* w : startup->Main()->PuzzleWindows())
+            w->TheGrid->SetHasChanged(false);
+        startup->Main()->Recovery->LastBackupFiles.clear();
+        startup.reset();
+        SettleEvents();
+    }
+    static void Edit(TCWWin* w, const QString& letter)
+    {
+        w->TheGrid->PutChar(letter, w->TheGrid->GetSq(5, 5));
+        w->TheGrid->SetHasChanged(true);
+    }
+    TCWWin* Window(TMain* main, const QString& name) const
+    {
+        for (TCWWin* w : main->PuzzleWindows())
+            if (QFileInfo(w->TheGrid->FName).fileName() == name)
+                return w;
+        return nullptr;
+    }
+    QStringList ListLines() const
+    {
+        QStringList lines;
+        const QString f = data + "/opened_files.~bak";
+        if (!QFileInfo::exists(f))
+            return lines;
+        for (const TRecoveryEntry& e : TRecovery::ReadList(f))
+            lines << QFileInfo(e.Name).fileName();
+        return lines;
+    }
+    QStringList CopyFiles() const
+    {
+        return QDir(data).entryList({"opened_files_*~.bak"}, QDir::Files, QDir::Name);
+    }
+    // name → letter of square (5, 5) of each reopened puzzle, and whether
+    // it is marked changed.
+    QStringList Reopened(TMain* main) const
+    {
+        QStringList r;
+        for (TCWWin* w : main->PuzzleWindows())
+            r << QFileInfo(w->TheGrid->FName).fileName() + "=" + w->TheGrid->GetSq(1, 1)->LetterText()
+                    + w->TheGrid->GetSq(5, 5)->LetterText() + (w->TheGrid->HasChanged() ? "*" : "");
+        r.sort();
+        return r;
+    }
+
+    uint64_t now = 10'000'000;
+};
+
+} // namespace
+
+TEST_F(RecoveryTest, IdleAndTimerWriteOncePeriodPassed)
+{
+    TMain* main = Start({puzzles + "/a.qlx"});
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->S.AutoBackUpSeconds, 60);
+    TRecovery& r = *main->Recovery;
+    TCWWin* a = Window(main, "a.qlx");
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(main->AutoBackupTimer->isActive());
+    Edit(a, "X");
+    EXPECT_TRUE(main->AutoBackupTimer->isActive()); // a change starts the timer
+
+    struct Step {
+        uint64_t advance;
+        bool viaTimer;
+        bool written;
+    };
+    // One period (60 s) is not yet past; the timer waits for 1.5 periods.
+    const Step steps[] = {{60'000, false, false}, {1, false, true}, {60'001, true, false}, {29'999, true, false},
+                          {1, true, true}};
+    const uint64_t start = now;
+    int writes = 0;
+    for (const Step& s : steps) {
+        Edit(a, writes % 2 ? "X" : "Y"); // something to write each time
+        now += s.advance;
+        const uint64_t before = r.LastBackupTime;
+        if (s.viaTimer)
+            r.TimerFired();
+        else
+            r.Idle();
+        const bool wrote = r.LastBackupTime != before;
+        EXPECT_EQ(wrote, s.written) << "at " << (now - start);
+        if (wrote) {
+            ++writes;
+            EXPECT_FALSE(main->AutoBackupTimer->isActive());
+            EXPECT_EQ(ListLines(), QStringList{"a.qlx"});
+        }
+    }
+
+    // Period 0: nothing at idle or by the timer.
+    main->S.AutoBackUpSeconds = 0;
+    QFile::remove(data + "/opened_files.~bak");
+    now += 10'000'000;
+    r.Idle();
+    r.TimerFired();
+    EXPECT_FALSE(QFileInfo::exists(data + "/opened_files.~bak"));
+}
+
+TEST_F(RecoveryTest, ListFollowsTheChangedWindows)
+{
+    TMain* main = Start({puzzles + "/a.qlx", puzzles + "/b.qlx"});
+    ASSERT_NE(main, nullptr);
+    TRecovery& r = *main->Recovery;
+    TCWWin* a = Window(main, "a.qlx");
+    TCWWin* b = Window(main, "b.qlx");
+    Edit(a, "X");
+    Edit(b, "Y");
+    r.SaveRecoveryFiles();
+    EXPECT_EQ(ListLines(), (QStringList{"b.qlx", "a.qlx"})); // last window first
+    const QStringList firstCopies = CopyFiles();
+    EXPECT_EQ(firstCopies.size(), 2);
+
+    // A second pass with nothing changed writes nothing.
+    const QDateTime listTime = QFileInfo(data + "/opened_files.~bak").lastModified();
+    r.SaveRecoveryFiles();
+    EXPECT_EQ(CopyFiles(), firstCopies);
+    EXPECT_EQ(QFileInfo(data + "/opened_files.~bak").lastModified(), listTime);
+
+    // b saved: only a is listed, its copy kept as it was.
+    ASSERT_TRUE(b->FileSave(false));
+    const QString aCopy = r.LastBackupFiles.back().CopyFile;
+    r.SaveRecoveryFiles();
+    EXPECT_EQ(ListLines(), QStringList{"a.qlx"});
+    EXPECT_EQ(r.LastBackupFiles.front().CopyFile, aCopy);
+    EXPECT_EQ(CopyFiles(), QStringList{aCopy}); // b's copy is no longer needed
+
+    // Saved after a copy and edited again: the new edit is copied although
+    // the change count of a fresh save would match the old copy's.
+    ASSERT_TRUE(a->FileSave(false));
+    Edit(a, "Z");
+    r.SaveRecoveryFiles();
+    EXPECT_NE(r.LastBackupFiles.front().CopyFile, aCopy);
+
+    // Everything saved: the list goes.
+    ASSERT_TRUE(a->FileSave(false));
+    r.SaveRecoveryFiles();
+    EXPECT_FALSE(QFileInfo::exists(data + "/opened_files.~bak"));
+    EXPECT_TRUE(CopyFiles().isEmpty());
+}
+
+TEST_F(RecoveryTest, AFillingWindowPutsTheWriteOff)
+{
+    TMain* main = Start({puzzles + "/a.qlx"});
+    ASSERT_NE(main, nullptr);
+    TRecovery& r = *main->Recovery;
+    TCWWin* a = Window(main, "a.qlx");
+    Edit(a, "X");
+    a->FillerState = TFillState::Filling;
+    now += 61'000;
+    r.Idle();
+    EXPECT_FALSE(QFileInfo::exists(data + "/opened_files.~bak"));
+    EXPECT_EQ(r.LastBackupTime, now - 60'000 + 2'000); // due two seconds later
+    EXPECT_TRUE(main->AutoBackupTimer->isActive());
+    now += 1'000;
+    r.Idle();
+    EXPECT_FALSE(QFileInfo::exists(data + "/opened_files.~bak"));
+    a->FillerState = TFillState::NoFill;
+    now += 1'001;
+    r.Idle();
+    EXPECT_EQ(ListLines(), QStringList{"a.qlx"});
+}
+
+TEST_F(RecoveryTest, ACrashBringsThePuzzlesBackUnderTheirNames)
+{
+    TMain* main = Start({puzzles + "/a.qlx", puzzles + "/b.qlx"});
+    ASSERT_NE(main, nullptr);
+    Edit(Window(main, "a.qlx"), "X");
+    Edit(Window(main, "b.qlx"), "Y");
+    // An untitled puzzle too.
+    TCWWin* u = nullptr;
+    main->OpenDefTemplate(u);
+    ASSERT_NE(u, nullptr);
+    u->TheGrid->FName = UntitledName() + "2";
+    Edit(u, "U");
+    main->Recovery->SaveRecoveryFiles();
+    // Edits after the last copy are lost by the crash.
+    Edit(Window(main, "a.qlx"), "Q");
+    main->AddRecentFile(puzzles + "/a.qlx");
+    Crash();
+
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(Reopened(main), (QStringList{"Sin título2=U*", "a.qlx=AX*", "b.qlx=BY*"}));
+    EXPECT_FALSE(main->S.RecentFiles.contains(puzzles + "/a.qlx"));
+    // The copies on disk are current: the first pass writes nothing new.
+    const QStringList copies = CopyFiles();
+    main->Recovery->SaveRecoveryFiles();
+    EXPECT_EQ(CopyFiles(), copies);
+}
+
+TEST_F(RecoveryTest, ACrashBetweenCopyAndListKeepsEachPuzzleItsName)
+{
+    TMain* main = Start({puzzles + "/a.qlx", puzzles + "/b.qlx"});
+    ASSERT_NE(main, nullptr);
+    Edit(Window(main, "a.qlx"), "X");
+    Edit(Window(main, "b.qlx"), "Y");
+    main->Recovery->SaveRecoveryFiles();
+    // The folder as it stands after the first pass.
+    std::map<QString, QByteArray> before;
+    for (const QString& f : QDir(data).entryList(QDir::Files))
+        before[f] = ReadFile(data + "/" + f);
+
+    // b is saved (a moves to the first line) and a changes: the second pass
+    // writes a's copy; the crash comes before the list is replaced.
+    ASSERT_TRUE(Window(main, "b.qlx")->FileSave(false));
+    Edit(Window(main, "a.qlx"), "Z");
+    main->Recovery->SaveRecoveryFiles();
+    const QStringList newCopies = CopyFiles();
+    Crash();
+    for (const auto& [name, bytes] : before)
+        WriteFile(data + "/" + name, bytes);
+    EXPECT_GT(CopyFiles().size(), newCopies.size()); // new copy and old ones side by side
+
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(Reopened(main), (QStringList{"a.qlx=AX*", "b.qlx=BY*"}));
+}
+
+TEST_F(RecoveryTest, ListsOfOlderVersionsAreRead)
+{
+    // One name a line in the ANSI code page, copy n for line n.
+    WriteFile(data + "/opened_files.~bak", (puzzles + "/b.qlx\r\n" + puzzles + "/Ñandú.qlx\r\n").toLatin1());
+    WriteFile(data + "/opened_files_1~.bak", PuzzleBytes(5, 5, "B"));
+    WriteFile(data + "/opened_files_2~.bak", PuzzleBytes(5, 5, "N"));
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(Reopened(main), (QStringList{"b.qlx=B*", "Ñandú.qlx=N*"}));
+
+    // A missing copy ends the reopening quietly.
+    startup.reset();
+    SettleEvents();
+    QFile::remove(data + "/opened_files_1~.bak");
+    WriteFile(data + "/opened_files.~bak", (puzzles + "/b.qlx\r\n" + puzzles + "/c.qlx\r\n").toLatin1());
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(Reopened(main), QStringList{"Sin título="});
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
+}
+
+TEST_F(RecoveryTest, NewListsAreUtf8AndNameTheirCopies)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    TCWWin* w = main->PuzzleWindows().front();
+    w->TheGrid->FName = puzzles + "/Ωμέγα\tcopia.qlx";
+    Edit(w, "W");
+    main->Recovery->SaveRecoveryFiles();
+    const QByteArray bytes = ReadFile(data + "/opened_files.~bak");
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const auto entries = TRecovery::ReadList(data + "/opened_files.~bak");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Name, puzzles + "/Ωμέγα\tcopia.qlx");
+    EXPECT_TRUE(QFileInfo::exists(data + "/" + entries[0].CopyFile));
+}
+
+TEST_F(RecoveryTest, AFailedCopyIsToldOnceAndTheListStaysSound)
+{
+    TMain* main = Start({puzzles + "/a.qlx"});
+    ASSERT_NE(main, nullptr);
+    TRecovery& r = *main->Recovery;
+    Edit(Window(main, "a.qlx"), "X");
+    r.SaveRecoveryFiles();
+    const QByteArray list = ReadFile(data + "/opened_files.~bak");
+    const QStringList copies = CopyFiles();
+
+    // The settings folder becomes a file: no copy can be written.
+    const QString moved = root + "/data.moved";
+    ASSERT_TRUE(QDir().rename(data, moved));
+    WriteFile(data, "not a folder");
+    for (int i = 0; i < 3; ++i) {
+        Edit(Window(main, "a.qlx"), i % 2 ? "P" : "Q");
+        now += 61'000;
+        EXPECT_NO_THROW(r.Idle());
+    }
+    EXPECT_EQ(MsgBoxes().Asked().size(), 1u);
+    QFile::remove(data);
+    ASSERT_TRUE(QDir().rename(moved, data));
+    EXPECT_EQ(ReadFile(data + "/opened_files.~bak"), list);
+    EXPECT_EQ(CopyFiles(), copies);
+
+    // Once the folder is back, the next pass writes the newest state.
+    now += 61'000;
+    r.Idle();
+    EXPECT_NE(r.LastBackupFiles.front().CopyFile, copies.front());
+    EXPECT_EQ(CopyFiles().size(), 1);
+}
+
+TEST_F(RecoveryTest, ClosingWritesTheLastPassEvenWithPeriodZero)
+{
+    TMain* main = Start({puzzles + "/a.qlx"});
+    ASSERT_NE(main, nullptr);
+    main->S.AutoBackUpSeconds = 0;
+    WriteFile(data + "/opened_files.~bak", "leftover\n");
+    main->close();
+    SettleEvents();
+    EXPECT_FALSE(QFileInfo::exists(data + "/opened_files.~bak"));
+}

@@ -1,0 +1,242 @@
+// Pages made by the web exporter from the shipped templates, opened in a
+// real browser (headless Chromium) from a server on 127.0.0.1 that this
+// test runs, with every other host unresolvable. The puzzle's texts carry
+// markup, quotes, ampersands and script addresses: they must show as text,
+// and the page must ask for nothing but its own files.
+
+#include "export/WebExporter.h"
+
+#include "tests/export/WebFixtures.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace qlx::test {
+namespace {
+
+const QString kTitle = QStringLiteral("<script>alert(\"t\")</script> & \"q\" javascript:x");
+const QString kClue = QStringLiteral("<img src=x onerror=alert(1)> & \"c\"");
+
+// Serves the files of one folder and records every request.
+class TSiteServer {
+public:
+    explicit TSiteServer(const QString& root) : m_root(root)
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection())
+                QObject::connect(s, &QTcpSocket::readyRead, [this, s] { Answer(s); });
+        });
+        m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    quint16 Port() const { return m_server.serverPort(); }
+    QStringList requests;
+
+private:
+    void Answer(QTcpSocket* s)
+    {
+        const QByteArray head = s->readAll();
+        const QList<QByteArray> parts = head.left(head.indexOf('\r')).split(' ');
+        const QString path = parts.size() > 1 ? QUrl::fromPercentEncoding(parts[1]) : QString();
+        requests << path;
+        QFile f(m_root + path);
+        QByteArray reply;
+        if (!path.contains(QStringLiteral("..")) && f.open(QIODevice::ReadOnly)) {
+            const QByteArray body = f.readAll();
+            QByteArray type = "application/octet-stream";
+            if (path.endsWith(QStringLiteral(".html")))
+                type = "text/html; charset=utf-8";
+            else if (path.endsWith(QStringLiteral(".js")))
+                type = "text/javascript";
+            else if (path.endsWith(QStringLiteral(".png")))
+                type = "image/png";
+            reply = "HTTP/1.0 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: "
+                    + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        } else {
+            reply = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        }
+        s->write(reply);
+        s->disconnectFromHost();
+    }
+    QString m_root;
+    QTcpServer m_server;
+};
+
+class BrowserPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        if (chromium.isEmpty())
+            GTEST_SKIP() << "chromium is not installed (scripts/setup installs it): browser checks skipped";
+        grid = WebCrossword(host);
+        grid->TitleText = kTitle;
+        grid->AuthorText = QStringLiteral("A & B <b>");
+        grid->DescriptText = QStringLiteral("línea uno\rlínea dos");
+        grid->GetSq(1, 1)->Clue(true)->TextClue = kClue;
+        grid->GetSq(1, 1)->Clue(true)->Citation = QStringLiteral("javascript:alert(document.cookie)");
+        grid->GetSq(1, 3)->Clue(true)->Citation = QStringLiteral("\" onmouseover=\"alert(1)");
+        grid->ClueFont = TFont(QStringLiteral("Sans</style><script>alert(1)</script>"), 11);
+        site = TempDir() + QStringLiteral("/site");
+        QDir().mkpath(site);
+        templates = QStringLiteral(QLX_TEST_DATA_DIR "/../../data/Templates");
+    }
+
+    // Runs the browser on a page of the site; the DOM or nothing.
+    QString Browse(TSiteServer& server, const QString& page, const QString& screenshot = QString())
+    {
+        QStringList args{QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                         QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+                         QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                         QStringLiteral("--disable-extensions"), QStringLiteral("--hide-scrollbars"),
+                         QStringLiteral("--force-device-scale-factor=1"), QStringLiteral("--virtual-time-budget=4000"),
+                         QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1"),
+                         QStringLiteral("--user-data-dir=") + TempDir() + QStringLiteral("/profile")};
+        if (screenshot.isEmpty())
+            args << QStringLiteral("--dump-dom");
+        else
+            args << QStringLiteral("--screenshot=") + screenshot << QStringLiteral("--window-size=900,1400");
+        args << QStringLiteral("http://127.0.0.1:%1/%2").arg(server.Port()).arg(page);
+        QProcess p;
+        p.start(chromium, args);
+        QElapsedTimer t;
+        t.start();
+        while (p.state() != QProcess::NotRunning && t.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            p.waitForFinished(20);
+        }
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // Every element of the DOM: no handler attribute, no script address.
+    void ExpectNoInjection(const QString& dom)
+    {
+        static const QRegularExpression tag(QStringLiteral("<([a-zA-Z][a-zA-Z0-9]*)([^>]*)>"));
+        static const QRegularExpression handler(QStringLiteral("\\son[a-z]+\\s*="), QRegularExpression::CaseInsensitiveOption);
+        for (auto it = tag.globalMatch(dom); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            EXPECT_FALSE(handler.match(m.captured(2)).hasMatch()) << m.captured(0).toStdString();
+            EXPECT_FALSE(m.captured(2).contains(QStringLiteral("javascript:"), Qt::CaseInsensitive))
+                << m.captured(0).toStdString();
+            const QString name = m.captured(1).toLower();
+            if (name == u"img") {
+                EXPECT_TRUE(m.captured(2).contains(QStringLiteral("class=\"GridImg\""))) << m.captured(0).toStdString();
+            }
+        }
+    }
+
+    void ExpectOnlyOwnFiles(const TSiteServer& server, const QStringList& files)
+    {
+        for (const QString& r : server.requests)
+            EXPECT_TRUE(r == u"/favicon.ico" || files.contains(r.mid(1)) || r.startsWith(QStringLiteral("/QuorlexApp/")))
+                << r.toStdString();
+    }
+
+    QString chromium, site, templates;
+    FakeHost host;
+    std::unique_ptr<TGrid> grid;
+    FakeWebPort port;
+};
+
+TEST_F(BrowserPages, StaticPageShowsTextsAndTheGrid)
+{
+    TWebExporter ex(&port, grid.get(), nullptr);
+    THTMExportOpts o;
+    o.DoPuz = true;
+    o.DoTextClues = true;
+    o.DoSol = true;
+    o.HTMOpts.IncludeFont = true;
+    o.HTMOpts.SmallSpace = true;
+    o.HTMOpts.Bits = 3;
+    ex.ExportHTMLWithTemplate(templates + QStringLiteral("/HTML/Default.html"), site + QStringLiteral("/static.html"), o,
+                              false, false, false, false);
+    const QStringList files = port.shownFiles;
+    TSiteServer server(site);
+    const QString dom = Browse(server, QStringLiteral("static.html"));
+    ASSERT_FALSE(dom.isEmpty());
+    EXPECT_TRUE(dom.contains(QStringLiteral("<h1>&lt;script&gt;alert(\"t\")&lt;/script&gt; &amp; \"q\" javascript:x</h1>")))
+        << dom.toStdString();
+    // Clue lists wrap long lines at blanks.
+    EXPECT_TRUE(dom.simplified().contains(QStringLiteral("&lt;img src=x onerror=alert(1)&gt; &amp; \"c\"")))
+        << dom.toStdString();
+    EXPECT_TRUE(dom.contains(QStringLiteral("A &amp; B &lt;b&gt;")));
+    EXPECT_FALSE(dom.contains(QStringLiteral("<script"))) << dom.toStdString();
+    ExpectNoInjection(dom);
+    ExpectOnlyOwnFiles(server, files);
+
+    // The grid picture appears in the screenshot pixel for pixel.
+    const QString shot = TempDir() + QStringLiteral("/static.png");
+    Browse(server, QStringLiteral("static.html"), shot);
+    const QImage screen = QImage(shot).convertToFormat(QImage::Format_RGB32);
+    const QImage pic = QImage(site + QStringLiteral("/static.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(screen.isNull());
+    ASSERT_FALSE(pic.isNull());
+    bool found = false;
+    for (int y = 0; !found && y + pic.height() <= screen.height(); ++y) {
+        for (int x = 0; !found && x + pic.width() <= screen.width(); ++x) {
+            bool same = true;
+            for (int py = 0; same && py < pic.height(); ++py)
+                same = std::equal(reinterpret_cast<const QRgb*>(pic.constScanLine(py)),
+                                  reinterpret_cast<const QRgb*>(pic.constScanLine(py)) + pic.width(),
+                                  reinterpret_cast<const QRgb*>(screen.constScanLine(y + py)) + x);
+            found = same;
+        }
+    }
+    EXPECT_TRUE(found) << "grid picture not on the screenshot";
+    ExpectOnlyOwnFiles(server, files);
+}
+
+TEST_F(BrowserPages, InteractivePageRunsThePlayerOnItsData)
+{
+    TJavaAppProps props;
+    props.SqSize = 24;
+    props.IntClues = true;
+    props.JavaIncSol = true;
+    props.Buttons = (1 << JbSubmit) | (1 << JbSave);
+    props.SubmitURL = QStringLiteral("javascript:alert(1)");
+    props.SaveURL = QStringLiteral("save.php?a=\"1\"</script><script>alert(2)</script>");
+    props.CodeBase = QStringLiteral("javascript:alert(3)");
+    props.CompletionMessage = QStringLiteral("¡Bien!\r\n\"Hecho\"");
+    TWebExporter ex(&port, grid.get(), &props);
+    ex.PlayerDir = QStringLiteral(QLX_TEST_DATA_DIR "/web/QuorlexApp");
+    THTMExportOpts o;
+    o.DoTextClues = true;
+    o.HTMOpts.IncludeFont = true;
+    MsgBoxes().Clear();
+    ex.ExportHTMLWithTemplate(templates + QStringLiteral("/Java/Default.html"), site + QStringLiteral("/play.html"), o,
+                              true, true, false, false);
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
+    const QStringList files = port.shownFiles;
+    EXPECT_TRUE(files.contains(QStringLiteral("play.js")));
+    EXPECT_TRUE(files.contains(QStringLiteral("play.xml")));
+    TSiteServer server(site);
+    const QString dom = Browse(server, QStringLiteral("play.html"));
+    ASSERT_FALSE(dom.isEmpty());
+    EXPECT_TRUE(dom.contains(QStringLiteral("<p id=\"PlayerTitle\">&lt;script&gt;alert(\"t\")&lt;/script&gt; &amp; \"q\" "
+                                            "javascript:x</p>")))
+        << dom.toStdString();
+    EXPECT_TRUE(dom.contains(QStringLiteral("<p id=\"PlayerCells\">9</p>"))) << dom.toStdString();
+    EXPECT_TRUE(dom.contains(QStringLiteral("<p id=\"PlayerSubmit\"></p>"))) << dom.toStdString();
+    EXPECT_EQ(dom.count(QStringLiteral("<script")), 5) << dom.toStdString();
+    EXPECT_FALSE(dom.contains(QStringLiteral("alert(2)</script>")));
+    ExpectNoInjection(dom);
+    ExpectOnlyOwnFiles(server, files);
+    EXPECT_TRUE(server.requests.contains(QStringLiteral("/play.js")));
+    EXPECT_TRUE(server.requests.contains(QStringLiteral("/QuorlexApp/Quorlex.js")));
+}
+
+} // namespace
+} // namespace qlx::test

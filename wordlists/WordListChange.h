@@ -1,0 +1,97 @@
+#pragma once
+// Changing a word list: the options of a merge, the progress port that long
+// changes report to, the list-backup folder, the text-import filters and the
+// free functions that make lists from text files.
+
+#include "base/GeneralProcs.h"
+#include "wordlists/WordListLetterMaps.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace qlx {
+
+class TWordList;
+
+// How words that a list already has are treated when the same word (or,
+// with AllEquiv, a word with the same letter key) is merged in.
+struct TMergeWordRec {
+    bool UseOriginalIfSame = false; // the existing entry stays
+    bool ChangeNew = false;         // the new entry (form and score) replaces it
+    bool SetToNotChangeBy = false;  // the existing entry gets SetToIfSame
+    int8_t ChangeBy = 0;            // added to the kept score, clamped to 0..100
+    int8_t SetToIfSame = 0;
+    bool AllEquiv = false;          // match by letter key
+    bool UseNewForm = false;        // with AllEquiv: the kept entry takes the new form
+    bool UseFormCaseEqual = false;  // ...only when both forms agree in capitals
+    bool UseFormPuncEqual = false;  // ...only when both agree in spaces, hyphens, apostrophes
+};
+
+// Which words of a text file an import accepts.
+enum TWordImportFilter : int {
+    WordImp_Any,
+    WordImp_Alphanumeric,
+    WordImp_Alphabetic,
+    WordItem_AZ,
+    WordItem_AZEquiv,
+    WordItem_AlphanumericEquiv,
+    WordItem_LatinAlphanumeric,
+    WordItem_LatinAlphabetic,
+};
+constexpr int kWordImportFilterCount = 8;
+
+// The small window that shows the progress of a list change. Logic talks to
+// it through this port; the windows install a factory (tests a fake).
+class IListWait {
+public:
+    enum Field { Added, Duplicates, Removed };
+    virtual ~IListWait() = default;
+    virtual void SetList(const QString& name) = 0;
+    virtual void ChangeLabel(const QString& text) = 0;
+    virtual void SetLength(const QString& text) = 0;
+    virtual void SetCount(Field field, int n) = 0;
+    virtual void Grey(Field field) = 0;
+    // Ends the change: closes the window, or with closeOnFinish false keeps
+    // it open with the counts until the user confirms.
+    virtual void Finish(bool closeOnFinish) = 0;
+    // Lets the window repaint and take a click on Cancel.
+    virtual void Pump() = 0;
+};
+// hidden: show only a busy cursor. A null factory shows nothing.
+using TListWaitFactory = std::function<std::unique_ptr<IListWait>(TWordList& list, bool hidden)>;
+void SetListWaitFactory(TListWaitFactory factory);
+const TListWaitFactory& ListWaitFactory();
+
+// The folder that replaced lists are copied to (empty: no copies) and the
+// call made after each copy (run on the main thread).
+void SetListBackupFolder(const QString& folder);
+QString ListBackupFolder();
+void SetListBackupsChanged(std::function<void()> notify);
+
+// Where a rewrite stands, for tests that make it fail at that point.
+enum class TRewriteStage { Block, Write, Rename };
+void SetRewriteFaultHook(std::function<void(TRewriteStage, int len)> hook);
+
+// Creates OutFile from text files. The list is built beside OutFile and
+// renamed over it only when everything succeeded; an existing OutFile that
+// is not a word list is never replaced.
+void MakeListFromTextFiles(const QStringList& files, const QString& outFile, int charset, TEquivSetting equiv,
+    int defaultScore, std::optional<TEncoding> encoding, const QString& scoreSeparator, const QString& info,
+    int minScore, TPunctSetting punctSetting, const QString& punctCustom, TWordImportFilter importFilter);
+
+// The font charset of a "charset" option of the list conversion ("UTF8",
+// "Cyrillic", ...; case and hyphens ignored); raises "Invalid charset".
+int ConvertListCharset(const QString& name);
+// The batch command "convert_list" with its options.
+void ConvertList(const QJsonObject& options);
+// Runs the "convert_list" elements of a document's "commands" in order
+// (other commands are passed over); the first failure ends the run.
+void RunListCommands(const QJsonObject& document);
+
+} // namespace qlx

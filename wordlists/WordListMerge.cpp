@@ -1,0 +1,569 @@
+// Merging lists, words and text files into a list; lists made from text
+// files; a list written out as text.
+
+#include "base/CodePages.h"
+#include "base/LetterMaps.h"
+#include "platform/Locale.h"
+#include "wordlists/WordList.h"
+#include "wordlists/WordListChange.h"
+#include "wordlists/WordListList.h"
+
+#include <QClipboard>
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace qlx {
+
+namespace {
+
+constexpr qint64 kChunkBytes = 500000;
+constexpr int kMaxLineChars = 256;
+
+void ClearCounters(TWordList& l)
+{
+    l.NumAdded = 0;
+    l.NumDup = 0;
+    l.NumRemoved = 0;
+    l.WantsCancel = false;
+}
+
+bool IsLatin(char16_t c)
+{
+    return c < 0x250 || (c >= 0x1E00 && c <= 0x1EFF);
+}
+
+// The import filter over the characters that the list does not ignore.
+bool PassesImportFilter(const TWordList& l, const QString& w, TWordImportFilter filter)
+{
+    if (filter == WordImp_Any)
+        return true;
+    const char16_t* map = l.Map();
+    for (QChar c : w) {
+        const char16_t u = c.unicode();
+        const char16_t m = map[u];
+        if (m == 0)
+            continue;
+        const char16_t folded = QChar(m).toUpper().unicode();
+        bool ok = true;
+        switch (filter) {
+        case WordImp_Any:
+            break;
+        case WordImp_Alphanumeric:
+        case WordItem_LatinAlphanumeric:
+            ok = c.isLetterOrNumber() && !c.isSymbol() && (filter == WordImp_Alphanumeric || IsLatin(u));
+            break;
+        case WordImp_Alphabetic:
+        case WordItem_LatinAlphabetic:
+            ok = c.isLetter() && !c.isSymbol() && (filter == WordImp_Alphabetic || IsLatin(u));
+            break;
+        case WordItem_AZ:
+            ok = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+            break;
+        case WordItem_AZEquiv:
+            ok = folded >= u'A' && folded <= u'Z';
+            break;
+        case WordItem_AlphanumericEquiv:
+            ok = (folded >= u'A' && folded <= u'Z') || (folded >= u'0' && folded <= u'9');
+            break;
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool IsBlank(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
+
+QStringView TrimBlank(QStringView s)
+{
+    qsizetype a = 0, b = s.size();
+    while (a < b && IsBlank(s[a]))
+        ++a;
+    while (b > a && IsBlank(s[b - 1]))
+        --b;
+    return s.mid(a, b - a);
+}
+
+// The lines of text files, turned into scored words of a list by length.
+class TTextImport {
+public:
+    TTextImport(TWordList& list, int score, const QString& sep, int minScore, bool strip, TWordImportFilter filter,
+        const QString& blockChars)
+        : m_list(list), m_score(score), m_sep(sep), m_minScore(minScore), m_strip(strip), m_filter(filter),
+          m_block(blockChars)
+    {
+    }
+
+    std::array<std::vector<TScoredWord>, 51> Words;
+
+    void Text(QStringView text)
+    {
+        qsizetype start = 0;
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i <= n; ++i) {
+            if (i < n && text[i] != u'\n' && text[i] != u'\r')
+                continue;
+            if (i > start)
+                Line(text.mid(start, i - start));
+            start = i + 1;
+            if (++m_lines % 2048 == 0) {
+                if (m_list.WaitDi)
+                    m_list.WaitDi->Pump();
+                if (m_list.WantsCancel)
+                    throw EAbort();
+            }
+        }
+    }
+
+    void Line(QStringView raw)
+    {
+        if (raw.size() >= kMaxLineChars)
+            return;
+        QStringView line = TrimBlank(raw);
+        if (line.isEmpty())
+            return;
+        int score = m_score;
+        QStringView word = line;
+        if (!m_sep.isEmpty()) {
+            const qsizetype at = line.lastIndexOf(m_sep);
+            if (at >= 0) {
+                bool ok = false;
+                const int v = TrimBlank(line.mid(at + m_sep.size())).toInt(&ok);
+                if (ok) {
+                    score = std::clamp(v, 0, 100);
+                    word = line.left(at);
+                    while (!word.isEmpty() && IsBlank(word.back()))
+                        word.chop(1);
+                }
+            }
+        }
+        if (score < m_minScore)
+            return;
+        QString w = CleanPastedText(word.toString());
+        for (QChar c : m_block) {
+            if (w.contains(c))
+                return;
+        }
+        if (!PassesImportFilter(m_list, w, m_filter))
+            return;
+        if (m_strip)
+            w = CleanListWord(w);
+        if (w.isEmpty())
+            return;
+        const int len = m_list.LetterLength(w);
+        if (len < 1 || len > lst::MaxLen)
+            return;
+        Words[size_t(len)].push_back({ std::move(w), score });
+    }
+
+private:
+    TWordList& m_list;
+    int m_score;
+    QString m_sep;
+    int m_minScore;
+    bool m_strip;
+    TWordImportFilter m_filter;
+    QString m_block;
+    int64_t m_lines = 0;
+};
+
+// Cuts a chunk that does not reach the end of the file after its last line
+// break (a CR LF pair stays whole); returns the cut position, -1 when the
+// chunk holds no break.
+qsizetype LastBreak(const QByteArray& chunk, bool utf16, bool bigEndian)
+{
+    if (utf16) {
+        for (qsizetype i = (chunk.size() & ~qsizetype(1)) - 2; i >= 0; i -= 2) {
+            const char a = chunk[i], b = chunk[i + 1];
+            if (bigEndian ? (a == 0 && b == '\n') : (a == '\n' && b == 0))
+                return i + 2;
+        }
+        return -1;
+    }
+    const qsizetype lf = chunk.lastIndexOf('\n');
+    if (lf >= 0)
+        return lf + 1;
+    const qsizetype cr = chunk.lastIndexOf('\r');
+    // A CR at the very end may still be followed by its LF.
+    return cr >= 0 && cr + 1 < chunk.size() ? cr + 1 : -1;
+}
+
+bool ValidUtf8(const QByteArray& b)
+{
+    // The decoder converts only when its result becomes a string.
+    QStringDecoder d(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = d.decode(b);
+    return !d.hasError();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- merges
+
+void TWordList::MergeWordList(TWordList& l, const TMergeWordRec* opts, bool scoresOnly, const TListReadFilter* filters,
+    bool showWait, bool finishClose)
+{
+    MergeWordLists(TWordListList{ &l }, opts, scoresOnly, filters, showWait, finishClose);
+}
+
+void TWordList::MergeWordLists(const TWordListList& lists, const TMergeWordRec* opts, bool scoresOnly,
+    const TListReadFilter* filters, bool showWait, bool finishClose)
+{
+    QueryModify();
+    ClearCounters(*this);
+    const TMergeWordRec none;
+    const TMergeWordRec& o = opts ? *opts : none;
+    if (showWait) {
+        ShowWaitDi(lists.size() == 1 ? lists.front()->Name()
+                                      : QString::number(lists.size()) + QStringLiteral(" Listas de palabras"));
+        if (WaitDi)
+            WaitDi->Grey(IListWait::Removed);
+    }
+    std::array<std::vector<TScoredWord>, 51> words;
+    try {
+        GatherWords(lists, filters, words);
+        RunRewrite([&] {
+            for (int len = 1; len <= lst::MaxLen; ++len) {
+                if (WaitDi) {
+                    WaitDi->SetLength(QString::number(len));
+                    WaitDi->Pump();
+                }
+                if (words[size_t(len)].empty())
+                    CopyBlock(len);
+                else
+                    AddStringList(&words[size_t(len)], nullptr, len, o, scoresOnly, false);
+                words[size_t(len)] = {};
+            }
+        });
+    } catch (...) {
+        WaitDi.reset();
+        throw;
+    }
+    FinishWait(finishClose);
+}
+
+void TWordList::MergeList(const QStringList& words, const TMergeWordRec& opts, int addScore, bool changeScOnly,
+    const QString& caption, bool disableDuplicates, bool showResult)
+{
+    QueryModify();
+    ClearCounters(*this);
+    ShowWaitDi(caption);
+    if (WaitDi) {
+        if (changeScOnly)
+            WaitDi->Grey(IListWait::Added);
+        if (disableDuplicates)
+            WaitDi->Grey(IListWait::Duplicates);
+        WaitDi->Grey(IListWait::Removed);
+    }
+    // Blocked by this list's letter length, so words with ignored
+    // punctuation land where the list keeps them.
+    std::array<std::vector<TScoredWord>, 51> adds;
+    const int score = std::clamp(addScore, 0, 100);
+    for (const QString& w : words) {
+        int len = 0;
+        if (Holdable(w, len))
+            adds[size_t(len)].push_back({ w, score });
+    }
+    try {
+        RunRewrite([&] {
+            for (int len = 1; len <= lst::MaxLen; ++len) {
+                if (WaitDi)
+                    WaitDi->SetLength(QString::number(len));
+                if (adds[size_t(len)].empty())
+                    CopyBlock(len);
+                else
+                    AddStringList(&adds[size_t(len)], nullptr, len, opts, changeScOnly, false);
+            }
+        });
+    } catch (...) {
+        WaitDi.reset();
+        throw;
+    }
+    if (showResult)
+        FinishWait(false);
+    else
+        WaitDi.reset();
+}
+
+void TWordList::MergeTextFile(const QStringList& files, int score, const TMergeWordRec& opts, bool scoresOnly,
+    std::optional<TEncoding> encoding, const QString& scoreSeparator, bool showWait, int minScore, bool stripChars,
+    TWordImportFilter importFilter, const QString& blockChars)
+{
+    QueryModify();
+    ClearCounters(*this);
+    if (showWait) {
+        ShowWaitDi(files.isEmpty() ? QString() : QFileInfo(files.front()).fileName());
+        if (WaitDi) {
+            WaitDi->Grey(IListWait::Removed);
+            WaitDi->SetLength(QStringLiteral("Todo"));
+        }
+    }
+    TTextImport import(*this, score, scoreSeparator, minScore, stripChars, importFilter, blockChars);
+    try {
+        const bool givenUtf = encoding
+            && (encoding->kind == TEncoding::UTF8 || encoding->kind == TEncoding::UTF16LE
+                || encoding->kind == TEncoding::UTF16BE);
+        for (const QString& name : files) {
+            if (WaitDi) {
+                WaitDi->SetList(QFileInfo(name).fileName());
+                WaitDi->Pump();
+            }
+            CheckCancel();
+            if (!encoding && IsUTF8File(name, 40000000))
+                encoding = TEncoding::Utf8();
+            QFile f(name);
+            if (!f.open(QIODevice::ReadOnly))
+                throw SimpleMessageException(
+                    QStringLiteral("No se puede abrir el archivo (%1).\n%2").arg(f.errorString(), name));
+            std::optional<TEncoding> enc = encoding;
+            // The mark at the start decides, in either UTF-16 byte order.
+            const QByteArray head = f.peek(3);
+            if (head.startsWith("\xEF\xBB\xBF")) {
+                enc = TEncoding::Utf8();
+                f.read(3);
+            } else if (head.startsWith("\xFE\xFF")) {
+                enc = TEncoding::Utf16BE();
+                f.read(2);
+            } else if (head.startsWith("\xFF\xFE")) {
+                enc = TEncoding::Utf16LE();
+                f.read(2);
+            }
+            const bool utf16 = enc && (enc->kind == TEncoding::UTF16LE || enc->kind == TEncoding::UTF16BE);
+            const bool utf8 = enc && enc->kind == TEncoding::UTF8;
+            QByteArray carry;
+            bool skipping = false; // inside a line longer than a chunk
+            while (true) {
+                QByteArray chunk = carry + f.read(kChunkBytes - carry.size());
+                carry.clear();
+                const bool last = f.atEnd();
+                if (f.error() != QFileDevice::NoError)
+                    throw SimpleMessageException(
+                        QStringLiteral("No se puede leer el archivo (%1).\n%2").arg(f.errorString(), name));
+                if (skipping) {
+                    // The rest of the long line goes, up to its break.
+                    qsizetype b = -1;
+                    if (utf16) {
+                        const bool be = enc->kind == TEncoding::UTF16BE;
+                        for (qsizetype i = 0; i + 1 < chunk.size() && b < 0; i += 2) {
+                            if (be ? (chunk[i] == 0 && chunk[i + 1] == '\n') : (chunk[i] == '\n' && chunk[i + 1] == 0))
+                                b = i + 1;
+                        }
+                    } else {
+                        b = chunk.indexOf('\n');
+                        if (b < 0)
+                            b = chunk.indexOf('\r');
+                    }
+                    if (b < 0) {
+                        if (last)
+                            break;
+                        continue;
+                    }
+                    chunk.remove(0, b + 1);
+                    skipping = false;
+                }
+                if (!last) {
+                    const qsizetype cut = LastBreak(chunk, utf16, utf16 && enc->kind == TEncoding::UTF16BE);
+                    if (cut < 0) {
+                        // No break in a whole chunk: that line is far too
+                        // long to be a word; skip to the next break.
+                        skipping = true;
+                        continue;
+                    }
+                    carry = chunk.mid(cut);
+                    chunk.truncate(cut);
+                }
+                QString text;
+                if (utf16 || (enc && enc->kind == TEncoding::CodePage))
+                    text = enc->Decode(chunk);
+                else if (utf8 || IsUtf8())
+                    text = (utf8 && givenUtf) || ValidUtf8(chunk) ? QString::fromUtf8(chunk)
+                                                                   : TEncoding::AnsiEnc().Decode(chunk);
+                else if (enc && enc->kind == TEncoding::Ansi)
+                    text = TEncoding::AnsiEnc().Decode(chunk);
+                else
+                    text = CharsetToString(chunk, FontID);
+                import.Text(text);
+                if (WaitDi)
+                    WaitDi->Pump();
+                CheckCancel();
+                if (last)
+                    break;
+            }
+        }
+        if (WaitDi && files.size() > 1)
+            WaitDi->SetList(QStringLiteral("Todo"));
+        RunRewrite([&] {
+            for (int len = 1; len <= lst::MaxLen; ++len) {
+                if (import.Words[size_t(len)].empty())
+                    CopyBlock(len);
+                else
+                    AddStringList(&import.Words[size_t(len)], nullptr, len, opts, scoresOnly, false);
+                import.Words[size_t(len)] = {};
+            }
+        });
+    } catch (...) {
+        WaitDi.reset();
+        throw;
+    }
+    WantsCancel = false;
+    FinishWait(false);
+}
+
+// ---------------------------------------------------------------- export
+
+void TWordList::SaveToText(const QString& file, const QString& scoreSeparator, TEncoding encoding)
+{
+    QStringList lines;
+    lines.reserve(qsizetype(NumWords));
+    OpenForRead(true);
+    try {
+        std::vector<TScoredWord> block;
+        for (int len = 1; len <= lst::MaxLen; ++len) {
+            block.clear();
+            ReadBlock(len, block);
+            for (const TScoredWord& w : block) {
+                // The score as stored: 0 stays 0.
+                QString line = scoreSeparator.isEmpty() ? w.Form : w.Form + scoreSeparator + QString::number(w.Score);
+                if (!line.contains(QChar(0)))
+                    lines.append(std::move(line));
+            }
+            CheckCancel();
+        }
+    } catch (...) {
+        CloseForRead(false);
+        throw;
+    }
+    CloseForRead(false);
+    // Case-insensitive order of the user's language, through sort keys so
+    // that half a million lines sort in a moment.
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
+    keys.reserve(size_t(lines.size()));
+    for (qsizetype k = 0; k < lines.size(); ++k)
+        keys.emplace_back(collator.sortKey(lines[k]), k);
+    std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+        const int c = a.first.compare(b.first);
+        return c != 0 ? c < 0 : lines[a.second] < lines[b.second];
+    });
+    CheckCancel();
+    QString text;
+    text.reserve(qsizetype(NumWords) * 12);
+    for (const auto& k : keys) {
+        text += lines[k.second];
+        text += QStringLiteral("\r\n");
+    }
+    if (file.isEmpty()) {
+        if (QClipboard* c = QGuiApplication::clipboard())
+            c->setText(text);
+        return;
+    }
+    SaveTextFile(file, text, encoding);
+}
+
+// ---------------------------------------------------------------- new lists
+
+void MakeListFromTextFiles(const QStringList& files, const QString& outFile, int charset, TEquivSetting equiv,
+    int defaultScore, std::optional<TEncoding> encoding, const QString& scoreSeparator, const QString& info,
+    int minScore, TPunctSetting punctSetting, const QString& punctCustom, TWordImportFilter importFilter)
+{
+    const QFileInfo out(outFile);
+    QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    if (out.exists()) {
+        // Only a word list may be replaced by a new word list.
+        QFile old(outFile);
+        bool isList = false;
+        if (out.isFile() && old.open(QIODevice::ReadOnly)) {
+            const QByteArray id = old.read(4);
+            isList = id.size() == 4 && lst::IsKnownId(qFromLittleEndian<uint32_t>(id.constData()));
+            perms = old.permissions();
+        }
+        if (!isList)
+            throw SimpleMessageException(
+                QStringLiteral("El archivo existe y no es una lista de palabras:\n%1").arg(outFile));
+    }
+    // Built beside the target under a unique name, renamed over it at the end.
+    QTemporaryFile reserve(out.absolutePath() + u'/' + out.completeBaseName() + QStringLiteral(".XXXXXX.tmp"));
+    reserve.setAutoRemove(false);
+    if (!reserve.open())
+        throw SimpleMessageException(
+            QStringLiteral("No se puede crear la lista de palabras (%1).\n%2").arg(reserve.errorString(), outFile));
+    const QString tmp = reserve.fileName();
+    reserve.close();
+    try {
+        TWordList::MakeNew(tmp, info, charset);
+        {
+            TWordList l(tmp);
+            l.SetEquiv(equiv, TPunctOptions{ punctSetting, punctCustom });
+            TMergeWordRec opts;
+            opts.UseOriginalIfSame = true;
+            l.MergeTextFile(files, defaultScore, opts, false, encoding, scoreSeparator, false, minScore, false,
+                importFilter, QString());
+        }
+        QFile::setPermissions(tmp, perms);
+        if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(out.absoluteFilePath()).constData())
+            != 0)
+            throw SimpleMessageException(QStringLiteral("No se puede escribir la lista de palabras:\n%1").arg(outFile));
+    } catch (...) {
+        QFile::remove(tmp);
+        throw;
+    }
+}
+
+int ConvertListCharset(const QString& name)
+{
+    const QString n = name.toUpper().remove(u'-');
+    if (n == QStringLiteral("UTF8"))
+        return kCharsetUTF8;
+    static const std::pair<const char*, int> kNames[] = {
+        { "WEST EUROPEAN", 0 }, { "GREEK", 161 }, { "TURKISH", 162 }, { "EAST EUROPEAN", 238 },
+        { "CYRILLIC", 204 }, { "BALTIC", 186 },
+    };
+    for (const auto& [text, charset] : kNames) {
+        if (n == QLatin1String(text))
+            return charset;
+    }
+    throw SimpleMessageException(QStringLiteral("Invalid charset"));
+}
+
+void ConvertList(const QJsonObject& options)
+{
+    const int charset = ConvertListCharset(options.value(QStringLiteral("charset")).toString(QStringLiteral("UTF8")));
+    const QString infile = options.value(QStringLiteral("infile")).toString();
+    const QString outfile = options.value(QStringLiteral("outfile")).toString();
+    if (infile.isEmpty() || outfile.isEmpty())
+        throw SimpleMessageException(QStringLiteral("Faltan \"infile\" o \"outfile\"."));
+    const QJsonValue f = options.value(QStringLiteral("character_filter"));
+    const int filter = f.isBool() ? int(f.toBool()) : f.toInt(0);
+    if (filter < 0 || filter >= kWordImportFilterCount)
+        throw SimpleMessageException(QStringLiteral("Invalid character_filter"));
+    MakeListFromTextFiles({ infile }, outfile, charset, eqAccents,
+        options.value(QStringLiteral("default_score")).toInt(50), TEncoding::Utf8(),
+        options.value(QStringLiteral("score_separator")).toString(QStringLiteral(";")),
+        options.value(QStringLiteral("info")).toString(), options.value(QStringLiteral("min_score")).toInt(0), puncAll,
+        QString(), TWordImportFilter(filter));
+}
+
+void RunListCommands(const QJsonObject& document)
+{
+    for (const QJsonValue& v : document.value(QStringLiteral("commands")).toArray()) {
+        const QJsonObject c = v.toObject();
+        if (c.value(QStringLiteral("command")).toString() == QStringLiteral("convert_list"))
+            ConvertList(c.value(QStringLiteral("options")).toObject());
+    }
+}
+
+} // namespace qlx
