@@ -72,7 +72,7 @@ void BM_FloorPictures24Bit(benchmark::State& state)
         int i = 0;
         for (int pass = 0; pass < 2; ++pass)
             for (int res : {96, 192}) {
-                const QImage img = p.g.GetBitmap(res);
+                const QImage img = p.g.GetBitmap(qlx::ExpPuzzle, res, -1, true);
                 QImageWriter w(dir.filePath(QStringLiteral("p%1.png").arg(i++)), "png");
                 w.write(img);
             }

@@ -248,8 +248,7 @@ bool TWebExporter::ConfirmReplace(const QString& fileName, const QString& pageNa
 
 QImage TWebExporter::GridPicture(TExportWhat what, int res)
 {
-    Q_UNUSED(what);
-    return TheGrid->GetBitmap(res);
+    return TheGrid->GetBitmap(what, res, -1, true, m_monochrome ? TColorDepth::cdMonochrome : TColorDepth::cd24bit);
 }
 
 QString TWebExporter::WritePicture(TExportWhat what, const QString& fileName, bool Silent, const QString& pageName,

@@ -7,6 +7,7 @@
 #include "export/ui/ExportDialog.h"
 #include "export/ui/ExportHost.h"
 #include "export/ui/PrintDialogs.h"
+#include "export/ui/WebExportDialogs.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
 #include "shell/FileDialogs.h"
@@ -34,6 +35,31 @@ void TMain::CreateExportMenu(QMenu* parent)
     QAction* exportItem = parent->addAction(QStringLiteral("&Exportar..."));
     exportItem->setObjectName(QStringLiteral("Export1"));
     connect(exportItem, &QAction::triggered, this, &TMain::Export1Click);
+    QAction* webItem = parent->addAction(QStringLiteral("Página estática imprimible..."));
+    webItem->setObjectName(QStringLiteral("Printablestaticpage1"));
+    connect(webItem, &QAction::triggered, this, [this] {
+        TCWWin* w = ActiveCWWin();
+        if (!w)
+            return;
+        RunMenuCommand(QStringLiteral("Exportar"), [this, w] {
+            TGrid& g = *w->TheGrid;
+            g.FixupSolutionWords(false, true);
+            g.FixClueFontSizes();
+            g.CheckDoneOK(false);
+            TAppExportHost host(this);
+            TAppWebExportPort port(this, &host);
+            TWebStaticEnv env;
+            env.openRegistry = [this] { return Registry(); };
+            env.templateDir = S.TemplateDir;
+            env.playerDir = QDir(ExeDir).filePath(QStringLiteral("QuorlexApp"));
+            env.defaultTemplate = DefaultName;
+            env.htmlExtension = &S.HTMLExtension;
+            env.port = &port;
+            TExportWebStaticDi dialog(std::move(env), this);
+            dialog.Initial(&g);
+            dialog.exec();
+        });
+    });
     ExportFormatMenu = parent->addMenu(QStringLiteral("Formato de exportación"));
     ExportFormatMenu->setObjectName(QStringLiteral("Exportformat1"));
     ExportFormatMenu->menuAction()->setObjectName(QStringLiteral("Exportformat1Item"));
@@ -66,6 +92,8 @@ void TMain::CreateExportMenu(QMenu* parent)
         TCWWin* w = ActiveCWWin();
         const bool enable = w && w->FillerState == TFillState::NoFill;
         if (QAction* e = findChild<QAction*>(QStringLiteral("Export1")))
+            e->setEnabled(enable);
+        if (QAction* e = findChild<QAction*>(QStringLiteral("Printablestaticpage1")))
             e->setEnabled(enable);
         if (ExportFormats < 0) {
             const QDir dir(S.ExportFormatDir);

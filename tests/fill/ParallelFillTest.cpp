@@ -300,8 +300,15 @@ TEST(ParallelFill, AcceptingTheFillOfWorkerTwoEndsAllAndKeepsIt)
         f.FillStateChange(fcNext, false);
     }
     ASSERT_TRUE(found);
-    // The others wait while the fill is shown.
-    const std::vector<bool> waiting = f.WorkersWaiting();
+    // The others wait while the fill is shown: each stops at its next step,
+    // which on a busy machine can come a little after the fill is shown.
+    std::vector<bool> waiting = f.WorkersWaiting();
+    QElapsedTimer t;
+    t.start();
+    while (waiting.size() == 3u && !(waiting[0] && waiting[1]) && t.elapsed() < 5000) {
+        QThread::msleep(2);
+        waiting = f.WorkersWaiting();
+    }
     ASSERT_EQ(waiting.size(), 3u);
     EXPECT_TRUE(waiting[0]);
     EXPECT_TRUE(waiting[1]);

@@ -64,7 +64,8 @@ TEST(GridInsightWindow, SwitchOnTypeAndSeeTheSlotReported)
         { { QStringLiteral("CAT"), 50 }, { QStringLiteral("COT"), 50 }, { QStringLiteral("TEA"), 50 } });
     TMain main;
     main.S.ListDir = dir;
-    main.WordLists = { QStringLiteral("Prueba") };
+    ASSERT_TRUE(main.SyncWordLists(dir));
+    EXPECT_EQ(main.WordLists, QStringList{ QStringLiteral("Prueba") });
     main.S.GridInsightOptions.Enabled = false;
     main.show();
     auto* w = new TCWWin(&main, 3, 2);

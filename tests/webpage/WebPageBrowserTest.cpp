@@ -88,7 +88,7 @@ protected:
         grid->ClueFont = TFont(QStringLiteral("Sans</style><script>alert(1)</script>"), 11);
         site = TempDir() + QStringLiteral("/site");
         QDir().mkpath(site);
-        templates = QStringLiteral(QLX_TEST_DATA_DIR "/../../data/Templates");
+        templates = qlx::test::DataFile(QStringLiteral("../../data/Templates"));
     }
 
     // Runs the browser on a page of the site; the DOM or nothing.
@@ -211,7 +211,7 @@ TEST_F(BrowserPages, InteractivePageRunsThePlayerOnItsData)
     props.CodeBase = QStringLiteral("javascript:alert(3)");
     props.CompletionMessage = QStringLiteral("¡Bien!\r\n\"Hecho\"");
     TWebExporter ex(&port, grid.get(), &props);
-    ex.PlayerDir = QStringLiteral(QLX_TEST_DATA_DIR "/web/QuorlexApp");
+    ex.PlayerDir = qlx::test::DataFile(QStringLiteral("web/QuorlexApp"));
     THTMExportOpts o;
     o.DoTextClues = true;
     o.HTMOpts.IncludeFont = true;
