@@ -39,8 +39,9 @@ public:
             m_ok = false;
             return 0;
         }
+        // Longer reads skip fields: only the first four bytes make the value.
         uint32_t v = 0;
-        for (int i = 0; i < bytes; ++i)
+        for (int i = 0; i < bytes && i < 4; ++i)
             v |= uint32_t(m_d[m_at + i]) << (8 * i);
         m_at += bytes;
         return v;
