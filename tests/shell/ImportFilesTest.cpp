@@ -5,7 +5,9 @@
 // as it was.
 
 #include "ShellFixture.h"
+#include "export/CrossdownFile.h"
 #include "export/ForeignWriters.h"
+#include "export/MaestroFile.h"
 #include "export/PuzFile.h"
 #include "export/ui/UnlockPuzDi.h"
 #include "grid/Grid.h"
@@ -304,6 +306,106 @@ TEST_F(ImportFilesTest, DamagedFilesOpenNothingAndLeaveTheOpenPuzzleAlone)
         ASSERT_EQ(MsgBoxes().Asked().size(), 1u) << c.name;
         EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(c.message)) << c.name << ": "
                                                                     << MsgBoxes().Asked()[0].text.toStdString();
+        EXPECT_FALSE(main->IsNonQXFormat) << c.name;
+    }
+    EXPECT_EQ(Row(*g, 1), QStringLiteral("CAT"));
+    EXPECT_FALSE(g->HasChanged());
+}
+
+// CAT / A#O / BOW with a clue on every slot, as both writers write it.
+std::unique_ptr<TGrid> SmallCrossword()
+{
+    auto g = std::make_unique<TGrid>(3, 3);
+    const char* rows[3] = {"CAT", "A#O", "BOW"};
+    for (int y = 1; y <= 3; ++y)
+        for (int x = 1; x <= 3; ++x)
+            g->PutChar(rows[y - 1][x - 1] == '#' ? QStringLiteral(" ") : QString(QLatin1Char(rows[y - 1][x - 1])),
+                       g->GetSq(x, y));
+    g->GetNewNumbers();
+    g->TitleText = QStringLiteral("Tres");
+    g->AuthorText = QStringLiteral("Autora");
+    int n = 0;
+    for (int i = 0; i < 9; ++i)
+        for (const bool across : {true, false})
+            if (g->Square(i)->IsLet() && g->Square(i)->HasStart(across))
+                g->Square(i)->GetMakeClue(across)->TextClue = QStringLiteral("Pista %1").arg(++n);
+    return g;
+}
+
+TEST_F(ImportFilesTest, OpensXwdAndCmoFilesFromTheCommandLineTheOpenDialogAndDrops)
+{
+    auto src = SmallCrossword();
+    bool lost = false;
+    const QString xwd = Write("tres.xwd", CrossdownFileBytes(*src, lost));
+    const QString cmo = Write("tres.cmo", MaestroFileBytes(*src, {}));
+    TMain* main = Start({xwd});
+    TGrid* g = OnlyGrid(main);
+    ASSERT_NE(g, nullptr);
+    auto check = [&](TGrid* g, bool withTitle) {
+        EXPECT_EQ(Row(*g, 1), QStringLiteral("CAT"));
+        EXPECT_EQ(Row(*g, 2), QStringLiteral("A#O"));
+        EXPECT_EQ(Row(*g, 3), QStringLiteral("BOW"));
+        EXPECT_EQ(g->AuthorText, QStringLiteral("Autora"));
+        EXPECT_EQ(g->TitleText, withTitle ? QStringLiteral("Tres") : QString());
+        ASSERT_NE(g->GetSq(3, 1)->Clue(false), nullptr);
+        EXPECT_EQ(g->GetSq(3, 1)->Clue(false)->TextClue, QStringLiteral("Pista 3"));
+        EXPECT_EQ(g->GetSq(3, 1)->TopLeftNumber(), QStringLiteral("2"));
+        EXPECT_FALSE(g->HasChanged());
+        EXPECT_TRUE(g->HistList()->HistOn);
+    };
+    check(g, false);
+    EXPECT_EQ(g->FName, xwd);
+
+    dialogs.opens.push_back({{cmo}, -1});
+    main->Open1Click();
+    SettleEvents();
+    ASSERT_EQ(main->PuzzleWindows().size(), 2);
+    TCWWin* opened = main->ActiveCWWin();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->TheGrid->FName, cmo);
+    check(opened->TheGrid, true);
+
+    main->DropFiles({Write("dropped.xwd", CrossdownFileBytes(*src, lost))});
+    SettleEvents();
+    EXPECT_EQ(main->PuzzleWindows().size(), 3);
+    EXPECT_TRUE(MsgBoxes().Asked().empty()) << AskedTexts().join("|").toStdString();
+    EXPECT_FALSE(main->IsNonQXFormat);
+}
+
+TEST_F(ImportFilesTest, DamagedXwdAndCmoFilesOpenNothing)
+{
+    auto src = SmallCrossword();
+    bool lost = false;
+    const QByteArray xwd = CrossdownFileBytes(*src, lost);
+    const QByteArray cmo = MaestroFileBytes(*src, {});
+    QByteArray bigSide = xwd;
+    bigSide[0] = 30;
+    QByteArray otherName = cmo;
+    otherName[1] = 'X';
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"cut.xwd", xwd.left(5000), "Archivo Crossdown incompleto o dañado"},
+        {"side.xwd", bigSide, "se admiten de 1 a 23"},
+        {"empty.cmo", {}, "Este archivo no es de Crucigrama Maestro"},
+        {"name.cmo", otherName, "Este archivo no es de Crucigrama Maestro"},
+        {"cut.cmo", cmo.left(120), "Este archivo no es de Crucigrama Maestro"},
+    };
+    TMain* main = Start({Write("mine.xwd", xwd)});
+    TGrid* g = OnlyGrid(main);
+    ASSERT_NE(g, nullptr);
+    for (const Case& c : cases) {
+        MsgBoxes().Clear();
+        dialogs.opens.push_back({{Write(c.name, c.bytes)}, -1});
+        main->Open1Click();
+        EXPECT_EQ(main->PuzzleWindows().size(), 1) << c.name;
+        ASSERT_EQ(MsgBoxes().Asked().size(), 1u) << c.name;
+        EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(c.message))
+            << c.name << ": " << MsgBoxes().Asked()[0].text.toStdString();
+        EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Archivo abierto")) << c.name;
         EXPECT_FALSE(main->IsNonQXFormat) << c.name;
     }
     EXPECT_EQ(Row(*g, 1), QStringLiteral("CAT"));
