@@ -1,16 +1,18 @@
 // Opening foreign puzzle files: the hook the open routine calls for them, the
-// .puz opener with its unlock dialog, the iPuz, .cmo and .xwd openers. Every file is read
+// .puz opener with its unlock dialog, the iPuz, .cmo, .xwd and text openers. Every file is read
 // and checked before a window exists, so a refused file opens nothing and
 // leaves every open puzzle as it was.
 
 #include "shell/Main.h"
 
 #include "base/Exceptions.h"
+#include "base/GeneralProcs.h"
 #include "export/CrossdownFile.h"
 #include "export/IPuzReader.h"
 #include "export/MaestroFile.h"
 #include "export/PuzFile.h"
 #include "export/PuzImport.h"
+#include "export/TextPuzzleFile.h"
 #include "export/ui/UnlockPuzDi.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
@@ -53,6 +55,7 @@ QByteArray ReadWholeFile(const QString& name, qint64 maxBytes = -1)
 // A .cmo file of the largest grid with the longest texts stays far below
 // this; anything past it is not read.
 constexpr qint64 kMaestroReadLimit = 16 * 1024 * 1024;
+constexpr qint64 kTextPuzzleReadLimit = 4 * 1024 * 1024;
 
 // The main window's import flags for the time of one import, put back on
 // every path.
@@ -227,6 +230,29 @@ void TMain::ReadCrossdownFile(const QString& FName, const QString& TemplateSel, 
     });
 }
 
+void TMain::ReadTextPuzzleFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm)
+{
+    Q_UNUSED(Ctrl);
+    const QString caption = QStringLiteral("Abrir rompecabezas");
+    // A puzzle of at most 50 lines of 50 squares with its clues is small; a
+    // file far larger is no text puzzle and is not read.
+    if (QFileInfo(FName).size() > kTextPuzzleReadLimit)
+        Refuse(TextPuzzleBadMessage(), caption);
+    TTextPuzzle puzzle;
+    try {
+        QString text = LoadTextFile(FName);
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        puzzle = ParseTextPuzzle(text.split(QLatin1Char('\n')));
+    } catch (const SimpleMessageException& e) {
+        Refuse(e.Message(), caption);
+    }
+    AForm = NewImportWindow(TemplateSel, FName, QPoint(puzzle.width, puzzle.height), [&](TCWWin* form) {
+        TextPuzzleToGrid(puzzle, *form->TheGrid);
+        FinishImportedGrid(form);
+    });
+}
+
 void TMain::InstallForeignReaders()
 {
     ForeignReader = [this](TForeignFormat format, const QString& fileName, const QString& templateSel,
@@ -244,6 +270,9 @@ void TMain::InstallForeignReaders()
             break;
         case TForeignFormat::Crossdown:
             ReadCrossdownFile(fileName, templateSel, forSolve, form);
+            break;
+        case TForeignFormat::TextPuzzle:
+            ReadTextPuzzleFile(fileName, templateSel, forSolve, form);
             break;
         default:
             Refuse(QStringLiteral("Esta versión no puede abrir archivos %1.")

@@ -372,7 +372,7 @@ TEST_F(ImportFilesTest, OpensXwdAndCmoFilesFromTheCommandLineTheOpenDialogAndDro
     EXPECT_FALSE(main->IsNonQXFormat);
 }
 
-TEST_F(ImportFilesTest, DamagedXwdAndCmoFilesOpenNothing)
+TEST_F(ImportFilesTest, DamagedXwdCmoAndTextFilesOpenNothing)
 {
     auto src = SmallCrossword();
     bool lost = false;
@@ -386,13 +386,20 @@ TEST_F(ImportFilesTest, DamagedXwdAndCmoFilesOpenNothing)
         const char* name;
         QByteArray bytes;
         QString message;
+        QString caption = QStringLiteral("Archivo abierto");
     };
+    const QString badText = QStringLiteral("Formato de texto no válido.");
+    const QString textCaption = QStringLiteral("Abrir rompecabezas");
     const std::vector<Case> cases = {
         {"cut.xwd", xwd.left(5000), "Archivo Crossdown incompleto o dañado"},
         {"side.xwd", bigSide, "se admiten de 1 a 23"},
         {"empty.cmo", {}, "Este archivo no es de Crucigrama Maestro"},
         {"name.cmo", otherName, "Este archivo no es de Crucigrama Maestro"},
         {"cut.cmo", cmo.left(120), "Este archivo no es de Crucigrama Maestro"},
+        {"nogrid.txt", "AB\r\nCDE\r\n", badText, textCaption},
+        {"wide.txt", QByteArray(60, 'A') + "\n" + QByteArray(60, 'A') + "\n" + QByteArray(60, 'A'), badText,
+         textCaption},
+        {"huge.txt", QByteArray(5 * 1024 * 1024, 'A'), badText, textCaption},
     };
     TMain* main = Start({Write("mine.xwd", xwd)});
     TGrid* g = OnlyGrid(main);
@@ -405,11 +412,29 @@ TEST_F(ImportFilesTest, DamagedXwdAndCmoFilesOpenNothing)
         ASSERT_EQ(MsgBoxes().Asked().size(), 1u) << c.name;
         EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(c.message))
             << c.name << ": " << MsgBoxes().Asked()[0].text.toStdString();
-        EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Archivo abierto")) << c.name;
+        EXPECT_EQ(MsgBoxes().Asked()[0].caption, c.caption) << c.name;
         EXPECT_FALSE(main->IsNonQXFormat) << c.name;
     }
     EXPECT_EQ(Row(*g, 1), QStringLiteral("CAT"));
     EXPECT_FALSE(g->HasChanged());
+}
+
+TEST_F(ImportFilesTest, OpensATextPuzzleWithItsClues)
+{
+    const QString file = Write("tres.txt", "\xEF\xBB\xBF<TITLE>\r\nTres\r\n<AUTHOR>\r\nBy Núria\r\n\r\n"
+                                            "CAT\r\nA#O\r\nBOW\r\n\r\nACROSS\r\n1 Felino\r\n3 Arco\r\n"
+                                            "DOWN\r\n1 Taxi\r\n2 Dedo\r\n");
+    TMain* main = Start({file});
+    TGrid* g = OnlyGrid(main);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Row(*g, 2), QStringLiteral("A#O"));
+    EXPECT_EQ(g->TitleText, QStringLiteral("Tres"));
+    EXPECT_EQ(g->AuthorText, QStringLiteral("Núria"));
+    ASSERT_NE(g->GetSq(3, 1)->Clue(false), nullptr);
+    EXPECT_EQ(g->GetSq(3, 1)->Clue(false)->TextClue, QStringLiteral("Dedo"));
+    EXPECT_EQ(g->FName, file);
+    EXPECT_FALSE(g->HasChanged());
+    EXPECT_TRUE(MsgBoxes().Asked().empty()) << AskedTexts().join("|").toStdString();
 }
 
 TEST(UnlockPuzDi, OKOnlyWithFourDigits)
