@@ -352,6 +352,10 @@ TEST(MaestroFile, OptionsLeaveOutTheSolutionAndTheEnumerations)
     EXPECT_EQ(a.GetSq(1, 1)->Clue(true)->TextClue, QStringLiteral("Pista 1 ñ"));
     EXPECT_TRUE(a.GetSq(1, 1)->Clue(true)->Format.isEmpty()) << "enumerations only for cryptic puzzles";
     EXPECT_NE(plain.indexOf(Short("Crossword Maestro")), -1);
+    // Opened for solving: letters unknown, blocks stay.
+    TGrid solve(3, 3);
+    MaestroToGrid(ReadMaestro(plain), solve, true);
+    EXPECT_EQ(Row(solve, 2), QStringLiteral("?#?"));
 }
 
 TEST(MaestroFile, ChainsOfLinkedCluesFromTheText)
