@@ -9,6 +9,7 @@
 #include "export/ForeignWriters.h"
 #include "export/MaestroFile.h"
 #include "export/PuzFile.h"
+#include "export/ui/ExportDialog.h"
 #include "export/ui/UnlockPuzDi.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
@@ -19,7 +20,10 @@
 #include "shell/Main.h"
 #include "shell/Startup.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -45,7 +49,17 @@ public:
         opens.pop_front();
         return v;
     }
-    std::optional<QString> Save(QWidget*, const TSaveDialogRequest&) override { return std::nullopt; }
+    std::deque<QString> saves;
+    QList<TSaveDialogRequest> savesAsked;
+    std::optional<QString> Save(QWidget*, const TSaveDialogRequest& r) override
+    {
+        savesAsked << r;
+        if (saves.empty())
+            return std::nullopt;
+        auto v = saves.front();
+        saves.pop_front();
+        return v;
+    }
     std::optional<TTemplateDialogResult> Template(QWidget*, const TTemplateDialogRequest&) override
     {
         return std::nullopt;
@@ -435,6 +449,61 @@ TEST_F(ImportFilesTest, OpensATextPuzzleWithItsClues)
     EXPECT_EQ(g->FName, file);
     EXPECT_FALSE(g->HasChanged());
     EXPECT_TRUE(MsgBoxes().Asked().empty()) << AskedTexts().join("|").toStdString();
+}
+
+TEST_F(ImportFilesTest, ExportedXwdAndCmoFilesOpenAgain)
+{
+    // 11 × 11, blocks where row and column are both even.
+    auto src = std::make_unique<TGrid>(11, 11);
+    for (int y = 1; y <= 11; ++y)
+        for (int x = 1; x <= 11; ++x)
+            src->PutChar(x % 2 == 0 && y % 2 == 0 ? QStringLiteral(" ") : QString(QChar(u'A' + (x + y) % 26)),
+                         src->GetSq(x, y));
+    src->GetNewNumbers();
+    int n = 0;
+    for (int i = 0; i < src->xmaxymax(); ++i)
+        for (const bool across : {true, false})
+            if (src->Square(i)->IsLet() && src->Square(i)->HasStart(across))
+                src->Square(i)->GetMakeClue(across)->TextClue = QStringLiteral("Pista %1").arg(++n);
+    src->AuthorText = QStringLiteral("Autora");
+    bool lost = false;
+    const QString file = Write("once.xwd", CrossdownFileBytes(*src, lost));
+    TMain* main = Start({file});
+    ASSERT_NE(OnlyGrid(main), nullptr);
+
+    for (const TExportFormat format : {ExfCrossdown, ExfMaestro}) {
+        const QString target = puzzles + (format == ExfCrossdown ? "/out.xwd" : "/out.cmo");
+        dialogs.saves.push_back(target);
+        auto* timer = new QTimer(main);
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, format] {
+            auto* dlg = qobject_cast<TExportDi*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            dlg->SelectFormat(format);
+            if (dlg->findChild<QAbstractButton*>("FileBut")->isEnabled())
+                dlg->FileButClick();
+            dlg->reject();
+        });
+        timer->start();
+        main->findChild<QAction*>("Export1")->trigger();
+        SettleEvents();
+        ASSERT_TRUE(QFile::exists(target)) << target.toStdString() << AskedTexts().join("|").toStdString();
+
+        TCWWin* form = nullptr;
+        main->OpenFile(target, false, false, form);
+        ASSERT_NE(form, nullptr);
+        TGrid* g = form->TheGrid;
+        for (int y = 1; y <= 11; ++y)
+            EXPECT_EQ(Row(*g, y), Row(*src, y)) << y;
+        EXPECT_EQ(g->AuthorText, QStringLiteral("Autora"));
+        ASSERT_NE(g->GetSq(11, 1)->Clue(false), nullptr);
+        EXPECT_EQ(g->GetSq(11, 1)->Clue(false)->TextClue, src->GetSq(11, 1)->Clue(false)->TextClue);
+        form->close();
+        SettleEvents();
+    }
 }
 
 TEST(UnlockPuzDi, OKOnlyWithFourDigits)
