@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 #include "base/Exceptions.h"
+#include "base/Random.h"
 #include "export/TextPuzzleFile.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
@@ -113,4 +114,36 @@ TEST(TextPuzzleFile, FilesWithoutAUsableGridAreRefused)
     }
     // Empty lines before a grid are skipped, not taken for a grid.
     EXPECT_EQ(ParseTextPuzzle(Lines("\n\n\nAB\nCD\nEF\n")).height, 3);
+}
+
+TEST(TextPuzzleFile, SeededMutationsNeverCrashTheReader)
+{
+    const QString good = QStringLiteral("<TITLE>\nT\n<AUTHOR>\nBy A\n|CA|AT\nA#O\nB:W\n~?.\nACROSS\n1 Felino\n"
+                                        "4 Arco\nDOWN\n1 Taxi\n2 Dedo\n");
+    const QString alphabet = QStringLiteral("|#:?. \nA1<>");
+    TRandom rnd(20261214);
+    int opened = 0;
+    for (int round = 0; round < 600; ++round) {
+        QString t = good;
+        const int edits = 1 + int(rnd.Below(5));
+        for (int e = 0; e < edits && !t.isEmpty(); ++e) {
+            const int at = int(rnd.Below(uint32_t(t.size())));
+            const QChar c = alphabet[int(rnd.Below(uint32_t(alphabet.size())))];
+            switch (rnd.Below(3)) {
+            case 0: t[at] = c; break;
+            case 1: t.insert(at, c); break;
+            default: t.remove(at, 1 + int(rnd.Below(4))); break;
+            }
+        }
+        MsgBoxes().Clear();
+        try {
+            const TTextPuzzle p = ParseTextPuzzle(t.split(QLatin1Char('\n')));
+            TGrid g(p.height, p.width);
+            TextPuzzleToGrid(p, g);
+            EXPECT_TRUE(g.HistList()->HistOn);
+            ++opened;
+        } catch (const SimpleMessageException&) {
+        }
+    }
+    EXPECT_GT(opened, 200);
 }
