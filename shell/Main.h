@@ -147,6 +147,9 @@ public:
     // in EAbort.
     void ReadAcrossFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm);
     void ReadIPuzFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm);
+    void ReadMaestroFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm);
+    void ReadCrossdownFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm);
+    void ReadTextPuzzleFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm);
     // A window from the template at Size, filled by fill (a failure closes
     // it again), then shown unless windows are made hidden.
     TCWWin* NewImportWindow(const QString& TemName, const QString& FName, QPoint Size,
