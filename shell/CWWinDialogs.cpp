@@ -256,9 +256,11 @@ TUseDataCluesDi::TUseDataCluesDi(QWidget* parent, const QStringList& names) : QD
     setObjectName(QStringLiteral("UseDataCluesDi"));
     setWindowTitle(QStringLiteral("Usar pistas de la base de datos"));
     auto* top = new QVBoxLayout(this);
-    top->addWidget(new QLabel(QStringLiteral("&Seleccionar una base de datos con las pistas que desea usar:")));
+    auto* prompt = new QLabel(QStringLiteral("&Seleccionar una base de datos con las pistas que desea usar:"));
+    top->addWidget(prompt);
     DataNames = new QListWidget;
     DataNames->setObjectName(QStringLiteral("DataNames"));
+    prompt->setBuddy(DataNames);
     QStringList sorted = names;
     sorted.sort(Qt::CaseInsensitive);
     DataNames->addItems(sorted);
