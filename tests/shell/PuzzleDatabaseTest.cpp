@@ -5,6 +5,7 @@
 // from it.
 
 #include "ShellFixture.h"
+#include "base/Exceptions.h"
 #include "base/ui/ModalDialogs.h"
 #include "clues/ClueDatabase.h"
 #include "clues/ui/AddPuzCluesDi.h"
@@ -147,6 +148,55 @@ TEST_F(PuzzleDatabaseTest, APuzzleOpensWithTheDatabaseItNamesAndGivesItBackOnClo
     ASSERT_NE(c, nullptr);
     EXPECT_NE(c->TheGrid->Database, nullptr);
     EXPECT_TRUE(MsgBoxes().Asked().empty());
+}
+
+TEST_F(PuzzleDatabaseTest, ReadingIntoAnOpenPuzzleSwapsItsDatabaseAndAFailedReadKeepsIt)
+{
+    MakeDb(QStringLiteral("Mis pistas"), {{"cat", "Feline"}});
+    MakeDb(QStringLiteral("Otra"), {{"cat", "Other"}});
+    const QString mine = PuzzleFile(QStringLiteral("p"), kRows, QStringLiteral("Mis pistas"));
+    TCWWin* w = OpenPuzzle(mine);
+    ASSERT_NE(w, nullptr);
+    QFile mineFile(mine);
+    ASSERT_TRUE(mineFile.open(QIODevice::ReadOnly));
+    const QByteArray mineBytes = mineFile.readAll();
+    QFile other(PuzzleFile(QStringLiteral("q"), kRows, QStringLiteral("Otra")));
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    const QByteArray otherBytes = other.readAll();
+
+    // The settings of another file read into the window: its database
+    // replaces the puzzle's, which goes back to the pool.
+    QBuffer in(const_cast<QByteArray*>(&otherBytes));
+    in.open(QIODevice::ReadOnly);
+    main->ReadFrom(in, false, false, w, false);
+    ASSERT_NE(w->TheGrid->Database, nullptr);
+    EXPECT_EQ(w->TheGrid->Database->GetFName(), QFileInfo(Db("Otra")).canonicalFilePath());
+    ASSERT_EQ(main->Databases.size(), 1u);
+    TClueDatabase* otra = main->Databases.begin()->second.get();
+    EXPECT_EQ(otra->RefCount, 0);
+
+    // Damaged files naming the same or another database, through the window
+    // and through the grid: the puzzle keeps its database and the pool its
+    // count.
+    for (int way = 0; way < 4; ++way) {
+        SCOPED_TRACE(way);
+        const QByteArray& source = way < 2 ? otherBytes : mineBytes;
+        const QByteArray damaged = source.left(source.size() - 40);
+        QBuffer bad(const_cast<QByteArray*>(&damaged));
+        bad.open(QIODevice::ReadOnly);
+        MsgBoxes().Queue(IDOK);
+        if (way % 2 == 0)
+            EXPECT_THROW(main->ReadFrom(bad, false, false, w, false), EAbort);
+        else
+            EXPECT_THROW(w->TheGrid->LoadFromStream(bad), EAbort);
+        ASSERT_EQ(main->Databases.size(), 1u);
+        otra = main->Databases.begin()->second.get();
+        EXPECT_EQ(w->TheGrid->Database, otra);
+        EXPECT_EQ(otra->FName(), QFileInfo(Db("Otra")).canonicalFilePath());
+        EXPECT_EQ(otra->RefCount, 0);
+    }
+    delete w;
+    EXPECT_TRUE(main->Databases.empty());
 }
 
 TEST_F(PuzzleDatabaseTest, AMissingDatabaseLeavesThePuzzleWithoutOneAndIsNeverCreated)
