@@ -94,7 +94,7 @@ bool TMain::ProcessFilesForClues(TClueDatabase* Database, QWidget* HostForm)
             continue;
         std::unique_ptr<TCWWin> owned(form);
         QCoreApplication::processEvents();
-        TClueDataList found = PuzzleClueRecords(CollectPuzzleClues(*form->TheGrid, !choice.PreserveFormats), date,
+        TClueDataList found = PuzzleClueRecords(CollectAllPuzzleClues(*form->TheGrid, !choice.PreserveFormats), date,
             setCitation, choice.CitationValue);
         for (auto& rec : found)
             records.push_back(std::move(rec));
