@@ -365,15 +365,15 @@ TEmfPicture TGrid::GetMetafilePicture(TExportWhat ACopy)
     const int X = f + scope.Cols * 100, Y = f + scope.Rows * 100 + g;
     SetCellSize(100);
     EmfCanvas canvas(X, Y, pic.SizeHmm, QStringLiteral("Quorlex"), TitleText);
-    canvas.SetMapMode(MM_ANISOTROPIC);
-    canvas.SetWindowExt(X, Y);
-    canvas.SetViewportExt(X, Y);
-    DrawPicture(canvas, TDrawTarget::Bitmap);
     EmfCanvas::THeaderFix fix;
     fix.bounds = TRect(0, 0, X + 1, Y + 1);
     fix.device = TSize{X, Y + 1};
     fix.millimetres = TSize{pic.SizeHmm.cx / 100, pic.SizeHmm.cy / 100};
     canvas.SetHeaderFix(fix);
+    canvas.SetMapMode(MM_ANISOTROPIC);
+    canvas.SetWindowExt(X, Y);
+    canvas.SetViewportExt(X, Y);
+    DrawPicture(canvas, TDrawTarget::Bitmap);
     pic.Bytes = canvas.Bytes();
     return pic;
 }
