@@ -151,9 +151,9 @@ using TSums16 = uint16_t __attribute__((vector_size(32)));
 using TSums4 = uint16_t __attribute__((vector_size(8)));
 using TBytes4 = uint8_t __attribute__((vector_size(4)));
 
-// Reduces F rows of a supersampled band into row y of the target: every
-// pixel becomes the mean of the F x F block it covers. The bytes are
-// averaged where they stand, whatever their order in a pixel.
+// Reduces F rows of a supersampled band into row y of the 24-bit target:
+// every pixel becomes the mean of the F x F block it covers. The band's
+// bytes are averaged where they stand, whatever their order in a pixel.
 template <int F>
 void ReduceRow(const QImage& band, int bandY, QImage& out, int y, std::vector<uint16_t>& sums)
 {
@@ -182,7 +182,7 @@ void ReduceRow(const QImage& band, int bandY, QImage& out, int y, std::vector<ui
     // Then F columns at a time, the mean rounded to the nearest.
     uchar* dst = out.scanLine(y);
     const int width = out.width();
-    for (int x = 0; x < width; ++x, s += 4 * F, dst += 4) {
+    for (int x = 0; x < width; ++x, s += 4 * F, dst += 3) {
         TSums4 p0, p1, p2;
         std::memcpy(&p0, s, sizeof p0);
         std::memcpy(&p1, s + 4, sizeof p1);
@@ -193,14 +193,19 @@ void ReduceRow(const QImage& band, int bandY, QImage& out, int y, std::vector<ui
         }
         t = (t + uint16_t(F * F / 2)) / uint16_t(F * F);
         const TBytes4 mean = __builtin_convertvector(t, TBytes4);
-        std::memcpy(dst, &mean, sizeof mean);
+        QRgb pixel;
+        std::memcpy(&pixel, &mean, sizeof pixel);
+        dst[0] = uchar(qRed(pixel));
+        dst[1] = uchar(qGreen(pixel));
+        dst[2] = uchar(qBlue(pixel));
     }
 }
 
-// Draws the grid (at its cell size, f times the target's) into out, reduced
-// by f. The large picture is drawn in bands that are reduced at once, so it
-// never exists whole: a few megabytes instead of f * f times the target, and
-// only the squares that reach a band are drawn into it.
+// Draws the grid (at its cell size, f times the target's) into out, a
+// 24-bit picture, reduced by f. The large picture is drawn in bands that
+// are reduced at once, so it never exists whole: some 24 MB instead of
+// f * f times the target, and only the squares that reach a band are drawn
+// into it.
 void DrawReduced(TGrid& g, QImage& out, int f)
 {
     // What a square draws beyond its cell (bars, the border), so that
@@ -278,7 +283,8 @@ QImage TGrid::GetPicture(TExportWhat ACopy, int PixSize, int Res, bool AntiAlias
     // less than one pixel after reduction); with one, to its own size
     // divided by f, and then stretched to the width asked.
     const QSize reduced = PixSize >= 1 ? QSize((large.width() + f - 1) / f, (large.height() + f - 1) / f) : plain;
-    QImage image = NewPicture(reduced.width(), reduced.height(), QImage::Format_RGB32, false);
+    // Reduced straight into the 24-bit picture that bitmaps are made of.
+    QImage image = NewPicture(reduced.width(), reduced.height(), QImage::Format_RGB888, false);
     DrawReduced(*this, image, f);
     if (PixSize < 1)
         return image;
