@@ -452,6 +452,11 @@ int MetafileCanvas::TextWidth(const QString& text) const
     return width;
 }
 
+void MetafileCanvas::GlyphExtents(const QString& text, int& ascent, int& descent) const
+{
+    Measure().GlyphExtents(text, ascent, descent);
+}
+
 int MetafileCanvas::CellToCharHeight(int cellHeight) const
 {
     TMeasured& m = Measured(*this);
