@@ -4,6 +4,8 @@
 // platform needs no display), then Google Benchmark.
 
 #include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>
@@ -21,6 +23,21 @@ int RunBenchmarks(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+// The same for code that reads and writes settings: the hives and the
+// configuration and data folders go into a temporary folder named in root,
+// so a run never touches the user's own.
+template <class App>
+int RunBenchmarksInTempHome(int argc, char** argv, QString& root)
+{
+    QTemporaryDir dir;
+    root = dir.path();
+    qputenv("QLX_USER_HIVE", (root + "/user.reg").toUtf8());
+    qputenv("QLX_MACHINE_HIVE", (root + "/machine.reg").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
+    return RunBenchmarks<App>(argc, argv);
 }
 
 } // namespace qlx::bench

@@ -14,6 +14,7 @@
 #include <QTextDocument>
 
 #include "BenchMain.h"
+#include "CluedPuzzle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,29 +25,14 @@ namespace {
 struct Puzzle {
     Puzzle() : g(21, 21)
     {
-        g.Font = qlx::TFont(QStringLiteral("DejaVu Sans"), 10);
-        g.ClueFont = qlx::TFont(QStringLiteral("DejaVu Sans"), 10);
         g.ClueProps.AcrossText = QStringLiteral("Horizontales");
         g.ClueProps.DownText = QStringLiteral("Verticales");
-        for (int y = 1; y <= 21; ++y)
-            for (int x = 1; x <= 21; ++x) {
-                qlx::TSquare* sq = g.GetSq(x, y);
-                if ((x + 2 * y) % 5 == 0)
-                    g.PutChar(QStringLiteral(" "), sq);
-                else
-                    g.PutChar(QString(QChar(u'A' + (x * 5 + y * 3) % 26)), sq);
-            }
-        g.GetNewNumbers();
-        int n = 0;
-        for (int i = 0; i < g.xmaxymax(); ++i)
-            for (bool across : {true, false})
-                if (g.Square(i)->HasClueStartDirec(across) && n < 160) {
-                    const QString clue = QStringLiteral("Pista número %1 con algunas palabras de más").arg(++n);
-                    g.Square(i)->GetMakeClue(across)->TextClue = clue;
-                    text += clue + QStringLiteral("    ") + g.GetRebusWordFrom(g.Square(i)->Pos(), across, true)
-                        + QLatin1Char('\n');
-                }
-        clues = n;
+        clues = qlx::bench::MakeCluedPuzzle(g, QStringLiteral("Pista número %1 con algunas palabras de más"), 160,
+                                            [this](const QString& clue, qlx::TSquare* sq, bool across) {
+                                                text += clue + QStringLiteral("    ")
+                                                    + g.GetRebusWordFrom(sq->Pos(), across, true)
+                                                    + QLatin1Char('\n');
+                                            });
     }
     qlx::TGrid g;
     QString text;

@@ -80,11 +80,5 @@ BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
-    g_root = dir.path();
-    qputenv("QLX_USER_HIVE", (g_root + "/user.reg").toUtf8());
-    qputenv("QLX_MACHINE_HIVE", (g_root + "/machine.reg").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (g_root + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (g_root + "/data").toUtf8());
-    return qlx::bench::RunBenchmarks<QApplication>(argc, argv);
+    return qlx::bench::RunBenchmarksInTempHome<QApplication>(argc, argv, g_root);
 }

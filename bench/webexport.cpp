@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "BenchMain.h"
+#include "CluedPuzzle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,25 +20,8 @@ namespace {
 struct Puzzle {
     Puzzle() : g(21, 21)
     {
-        g.Font = qlx::TFont(QStringLiteral("DejaVu Sans"), 10);
-        g.ClueFont = qlx::TFont(QStringLiteral("DejaVu Sans"), 10);
         g.TitleText = QStringLiteral("Crucigrama de prueba");
-        for (int y = 1; y <= 21; ++y)
-            for (int x = 1; x <= 21; ++x) {
-                qlx::TSquare* sq = g.GetSq(x, y);
-                if ((x + 2 * y) % 5 == 0)
-                    g.PutChar(QStringLiteral(" "), sq);
-                else
-                    g.PutChar(QString(QChar(u'A' + (x * 5 + y * 3) % 26)), sq);
-            }
-        g.GetNewNumbers();
-        int n = 0;
-        for (int i = 0; i < g.xmaxymax(); ++i)
-            for (bool across : {true, false})
-                if (g.Square(i)->HasClueStartDirec(across))
-                    g.Square(i)->GetMakeClue(across)->TextClue
-                        = QStringLiteral("Pista número %1 con algunas palabras").arg(++n);
-        clues = n;
+        clues = qlx::bench::MakeCluedPuzzle(g, QStringLiteral("Pista número %1 con algunas palabras"));
     }
     qlx::TGrid g;
     int clues = 0;

@@ -147,12 +147,7 @@ void TGrid::CheckSudoku()
     if (!SudokuShape(*this, width, height) || !SudokuFactory())
         return;
     const bool hasBlanks = HasBlanks();
-    TSavedCursor cursor;
-    BeginHourglass(cursor);
-    struct Restore {
-        TSavedCursor& c;
-        ~Restore() { EndHourglass(c); }
-    } restore{cursor};
+    THourglassScope hourglass;
     std::unique_ptr<TSudoku> solver = SudokuFactory()(m_xmax, width, height);
     solver->CheckUnique = true;
     // In a partly filled grid every letter is a given; in a complete grid

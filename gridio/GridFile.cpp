@@ -72,26 +72,21 @@ int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return std::clamp(v, lo, hi);
 // is UTF-8 and only charsets that pick a code page of their own are kept.
 void ReadFontRecord(QIODevice& S, bool unicode, bool apply, TFont& font)
 {
-    const uint8_t n = ReadByte(S, "a font name length");
-    const QByteArray name = ReadBytes(S, n, "a font name");
-    const uint8_t style = ReadByte(S, "a font style");
-    const int32_t color = ReadInt32(S, "a font colour");
-    const int32_t stored = ReadInt32(S, "a font character set");
-    const int32_t size = ReadInt32(S, "a font size");
-    int charset = stored;
+    const TFontRecordFields r = ReadFontRecordFields(S);
+    int charset = r.Charset;
     if (unicode) {
         static constexpr int own[] = {EASTEUROPE_CHARSET, RUSSIAN_CHARSET, TURKISH_CHARSET, GREEK_CHARSET,
                                       BALTIC_CHARSET};
-        if (std::find(std::begin(own), std::end(own), stored) == std::end(own))
+        if (std::find(std::begin(own), std::end(own), r.Charset) == std::end(own))
             charset = ResolveCharset(kCharsetAnsi);
-    } else if (stored < 0 || stored > 255) {
-        throw EReadError(QStringLiteral("The font character set %1 is not valid.").arg(stored));
+    } else if (r.Charset < 0 || r.Charset > 255) {
+        throw EReadError(QStringLiteral("The font character set %1 is not valid.").arg(r.Charset));
     }
     if (apply) {
-        font.SetName(unicode ? QString::fromUtf8(name) : CharsetToString(name, ANSI_CHARSET));
-        font.SetStyle(style);
-        font.SetColor(uint32_t(color));
-        font.SetSize(size);
+        font.SetName(unicode ? FontNameFromUtf8(r.Name) : CharsetToString(r.Name, ANSI_CHARSET));
+        font.SetStyle(r.Style);
+        font.SetColor(uint32_t(r.Color));
+        font.SetSize(r.Size);
     }
     font.SetCharset(uint8_t(charset));
 }

@@ -196,12 +196,7 @@ QImage TGrid::GetPicture(TExportWhat ACopy, int PixSize, int Res, bool AntiAlias
 
 QImage TGrid::GetBitmap(TExportWhat ACopy, int Res, int PixSize, bool AntiAlias, TColorDepth Depth)
 {
-    TSavedCursor cursor;
-    BeginHourglass(cursor);
-    struct Restore {
-        TSavedCursor& c;
-        ~Restore() { EndHourglass(c); }
-    } restore{cursor};
+    THourglassScope hourglass;
     const bool mono = Depth == TColorDepth::cdMonochrome;
     QImage image;
     try {
@@ -345,12 +340,7 @@ void TGrid::CopyMetafile(QMimeData& clip, TExportWhat ACopy)
 
 bool TGrid::CopyBitmap(QMimeData& clip, TExportWhat ACopy, int Res, int PixSize, bool AntiAlias, TColorDepth Depth)
 {
-    TSavedCursor cursor;
-    BeginHourglass(cursor);
-    struct Restore {
-        TSavedCursor& c;
-        ~Restore() { EndHourglass(c); }
-    } restore{cursor};
+    THourglassScope hourglass;
     QImage image;
     try {
         image = GetBitmap(ACopy, Res, PixSize, AntiAlias, Depth);

@@ -231,6 +231,11 @@ TTextMetric MetafileCanvas::GetTextMetrics() const { return Measure().GetTextMet
 
 int MetafileCanvas::TextWidth(const QString& text) const { return Measure().TextWidth(text); }
 
+void MetafileCanvas::GlyphExtents(const QString& text, int& ascent, int& descent) const
+{
+    Measure().GlyphExtents(text, ascent, descent);
+}
+
 int MetafileCanvas::CellToCharHeight(int cellHeight) const
 {
     PainterCanvas& m = Measure();

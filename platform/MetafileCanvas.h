@@ -42,6 +42,7 @@ public:
 
     TTextMetric GetTextMetrics() const override;
     int TextWidth(const QString& text) const override;
+    void GlyphExtents(const QString& text, int& ascent, int& descent) const override;
     int PixelsPerInchX() const override { return 96; }
     int PixelsPerInchY() const override { return 96; }
     TRect DeviceBounds() const override { return TRect(0, 0, m_width, m_height); }

@@ -158,6 +158,19 @@ int PainterCanvas::TextWidth(const QString& text) const
     return RoundHalfUp(f.metrics->horizontalAdvance(text) * f.stretch / std::abs(ScaleX()));
 }
 
+void PainterCanvas::GlyphExtents(const QString& text, int& ascent, int& descent) const
+{
+    const DeviceFont& f = MakeDeviceFont();
+    const QRectF ink = f.metrics->tightBoundingRect(text);
+    if (text.isEmpty() || ink.isEmpty()) {
+        ascent = descent = 0;
+        return;
+    }
+    const double sy = std::abs(ScaleY());
+    ascent = std::max(0, RoundHalfUp(-ink.top() / sy));
+    descent = std::max(0, RoundHalfUp(ink.bottom() / sy));
+}
+
 int PainterCanvas::CellToCharHeight(int cellHeight) const
 {
     // The font's cell (ascent + descent) in proportion to its em.

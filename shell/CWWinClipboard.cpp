@@ -47,12 +47,7 @@ void TCWWin::DoClipboardCopy(int tag)
     if (tag == ExpClues)
         g.CheckDoneOK(false);
     g.ClearSelection();
-    TSavedCursor cursor;
-    BeginHourglass(cursor);
-    struct Restore {
-        TSavedCursor& c;
-        ~Restore() { EndHourglass(c); }
-    } restore{cursor};
+    THourglassScope hourglass;
     if (!ClipboardCopyBuilt(tag)) {
         QGuiApplication::clipboard()->clear();
         return;

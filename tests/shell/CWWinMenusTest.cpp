@@ -6,6 +6,7 @@
 #include "grid/History.h"
 #include "grid/ui/GridControl.h"
 #include "shell/CWWin.h"
+#include "tests/shell/PuzzleWindowFixture.h"
 #include "shell/FileDialogs.h"
 #include "shell/Main.h"
 #include "shell/StyleCheckDi.h"
@@ -94,21 +95,7 @@ protected:
         MsgBoxes().Clear();
     }
 
-    // A new active puzzle window whose grid has the rows painted ("#"
-    // block, "." blank).
-    TCWWin* Open(const std::vector<QString>& rows)
-    {
-        auto* w = new TCWWin(&main, int(rows[0].size()), int(rows.size()));
-        main.MdiArea()->addSubWindow(w);
-        w->show();
-        main.MdiArea()->setActiveSubWindow(w);
-        Paint(*w->TheGrid, rows);
-        w->TheGrid->SetCursorPos({1, 1});
-        w->TheGrid->HistList()->Clear();
-        w->TheGrid->SetHasChanged(false);
-        QApplication::processEvents();
-        return w;
-    }
+    TCWWin* Open(const std::vector<QString>& rows) { return OpenPaintedWindow(main, rows); }
 
     static QAction* Item(TCWWin* w, const char* name)
     {

@@ -7,6 +7,7 @@
 #include "grid/Grid.h"
 #include "grid/History.h"
 #include "shell/CWWin.h"
+#include "tests/shell/PuzzleWindowFixture.h"
 #include "shell/CWWinDialogs.h"
 #include "shell/CustomFillNumberDi.h"
 #include "shell/FileDialogs.h"
@@ -55,19 +56,7 @@ protected:
         MsgBoxes().Clear();
     }
 
-    TCWWin* Open(const std::vector<QString>& rows)
-    {
-        auto* w = new TCWWin(&main, int(rows[0].size()), int(rows.size()));
-        main.MdiArea()->addSubWindow(w);
-        w->show();
-        main.MdiArea()->setActiveSubWindow(w);
-        Paint(*w->TheGrid, rows);
-        w->TheGrid->SetCursorPos({1, 1});
-        w->TheGrid->HistList()->Clear();
-        w->TheGrid->SetHasChanged(false);
-        QApplication::processEvents();
-        return w;
-    }
+    TCWWin* Open(const std::vector<QString>& rows) { return OpenPaintedWindow(main, rows); }
 
     template <class D>
     static void Answer(std::function<int(D&)> f)

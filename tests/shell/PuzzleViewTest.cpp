@@ -8,6 +8,7 @@
 #include "grid/History.h"
 #include "grid/ui/GridControl.h"
 #include "shell/CWWin.h"
+#include "tests/shell/PuzzleWindowFixture.h"
 #include "shell/Main.h"
 #include "shell/MyFontDialog.h"
 #include "tests/grid/GridFakes.h"
@@ -44,19 +45,7 @@ protected:
     }
     void TearDown() override { SetModalResponder(nullptr); }
 
-    TCWWin* Open(const std::vector<QString>& rows)
-    {
-        auto* w = new TCWWin(&main, int(rows[0].size()), int(rows.size()));
-        main.MdiArea()->addSubWindow(w);
-        w->show();
-        main.MdiArea()->setActiveSubWindow(w);
-        Paint(*w->TheGrid, rows);
-        w->TheGrid->SetCursorPos({1, 1});
-        w->TheGrid->HistList()->Clear();
-        w->TheGrid->SetHasChanged(false);
-        QApplication::processEvents();
-        return w;
-    }
+    TCWWin* Open(const std::vector<QString>& rows) { return OpenPaintedWindow(main, rows); }
 
     TCWWin* OpenBlank(int width, int height)
     {
