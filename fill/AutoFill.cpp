@@ -16,9 +16,14 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <numeric>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace qlx {
 
@@ -37,6 +42,18 @@ bool IsOpenText(const QString& t) { return t.isEmpty() || (t.size() == 1 && t[0]
 
 // Marks the end of an unwinding search.
 bool StopCommand(int c) { return c == fcCancel || c == fcTimeLimit || c == fcNewOptions; }
+
+// The calling thread yields to the engine's other threads when processors
+// are short: worker 0 searches exactly as one thread would, and the helpers
+// take what the machine can spare instead of slowing it down.
+void LowerHelperThreadPriority()
+{
+    const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, tid);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, tid, std::min(now + 5, 19));
+}
 
 } // namespace
 
@@ -653,20 +670,9 @@ bool TAutoFill::RunSearch()
     m_workers.clear();
     m_rootOrder.clear();
     IsPausing = 0;
+    m_headlessClaimed = false;
 
     int n = WorkerCount();
-    if (n > 1 && !m_opts.FillFromCursor) {
-        // The first slot is dealt among the workers: the most constrained
-        // slot that has a candidate for each of them, when one has.
-        int best = -1;
-        for (int k = 0; k < NumToFill; ++k) {
-            const int c = FData->Slots[size_t(FData->FindOrder[size_t(k)])].Words.NumFound;
-            if (c >= n && (best < 0 || c < FData->Slots[size_t(FData->FindOrder[size_t(best)])].Words.NumFound))
-                best = k;
-        }
-        if (best > 0 && FData->Slots[size_t(FData->FindOrder[0])].Words.NumFound < n)
-            std::swap(FData->FindOrder[0], FData->FindOrder[size_t(best)]);
-    }
     n = CandidateLimitedWorkers(n, FData->Slots[size_t(FData->FindOrder[0])].Words);
     // Memory decides: each further worker needs a copy of the search data,
     // as large as the buffers the data holds now.
@@ -838,6 +844,7 @@ void TParallelFill::Execute()
     TAutoFill& f = *Filler;
     try {
         if (!Data) {
+            LowerHelperThreadPriority();
             OwnedData = m_snapshot->Clone();
             OwnedData->ThreadIndex = Index;
             OwnedData->Nodes = 0;
@@ -1110,8 +1117,16 @@ bool TAutoFill::SetFilledState(TFillThreadData& d)
         d.Exhaustive = true;
         return false;
     }
-    if (m_workers.size() > 1 && !TakeActiveRole(d))
+    if (m_workers.size() > 1 && !Host) {
+        // Without a window the first fill found ends the search: the first
+        // worker to claim it wins at once, without waiting for the others
+        // to pause (they are stopped when it has ended).
+        if (m_headlessClaimed.exchange(true))
+            return false;
+        m_active = &d;
+    } else if (m_workers.size() > 1 && !TakeActiveRole(d)) {
         return false;
+    }
     ++m_complete;
     StoreFill(d, score);
     if (!m_opts.Silent)

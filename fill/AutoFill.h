@@ -247,6 +247,8 @@ private:
     // Words in use are marked in the shared candidate lists only while one
     // thread searches; workers look them up in their own data instead.
     bool m_markUsed = true;
+    // A parallel search without a window: the first fill is claimed.
+    std::atomic<bool> m_headlessClaimed{ false };
     // The first slot's candidates in the order every worker deals them.
     std::vector<uint32_t> m_rootOrder;
     std::vector<std::unique_ptr<TParallelFill>> m_workers;

@@ -351,22 +351,3 @@ TEST(ParallelFill, CancelsAtRandomTimesNeverHang)
         ASSERT_TRUE(host.Finished) << "run " << k;
     }
 }
-
-TEST(ParallelFill, FirstSlotHasACandidateForEveryWorker)
-{
-    // "TE." has two candidates, fewer than four workers: another slot with
-    // enough is dealt instead, and the fills stay those of one thread.
-    const QStringList rows = { "TE.", "...", "..." };
-    TAutoFill probe(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(Words3()), Workers(4));
-    probe.StartFilling();
-    ASSERT_EQ(probe.NothingToDo, TFail::FOK);
-    ASSERT_LT(probe.FData->Slots[size_t(probe.FData->FindOrder[0])].Words.NumFound, 4);
-    MemInfo m(20ull * 1024 * 1024);
-    int used = 0;
-    const std::vector<QString> four = AllFills(rows, Words3(), 4, &used);
-    EXPECT_EQ(used, 4);
-    const std::vector<QString> one = AllFills(rows, Words3(), 1);
-    EXPECT_FALSE(one.empty());
-    EXPECT_EQ(std::set<QString>(four.begin(), four.end()), std::set<QString>(one.begin(), one.end()));
-    EXPECT_EQ(four.size(), one.size());
-}
