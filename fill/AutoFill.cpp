@@ -8,6 +8,7 @@
 #include "wordlists/RegEx.h"
 #include "wordlists/WideAutoWordList.h"
 #include "wordlists/WideStrListLen.h"
+#include "wordlists/WordList.h"
 #include "wordlists/WordListList.h"
 
 #include <QDateTime>
@@ -15,9 +16,14 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <numeric>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace qlx {
 
@@ -36,6 +42,18 @@ bool IsOpenText(const QString& t) { return t.isEmpty() || (t.size() == 1 && t[0]
 
 // Marks the end of an unwinding search.
 bool StopCommand(int c) { return c == fcCancel || c == fcTimeLimit || c == fcNewOptions; }
+
+// The calling thread yields to the engine's other threads when processors
+// are short: worker 0 searches exactly as one thread would, and the helpers
+// take what the machine can spare instead of slowing it down.
+void LowerHelperThreadPriority()
+{
+    const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, tid);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, tid, std::min(now + 5, 19));
+}
 
 } // namespace
 
@@ -122,15 +140,27 @@ TFillGridDef TFillGridDef::FromGrid(const TGrid& grid)
 
 // ---- word sources ----------------------------------------------------------
 
-TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* patternFilter)
+TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* patternFilter, TWordList* themeList)
 {
-    return [lists, minScore, patternFilter](int len) {
+    return [lists, minScore, patternFilter, themeList](int len) {
         TWordListList l = lists;
         l.OpenForRead();
         std::unique_ptr<TWideAutoWordList> w;
         try {
-            w = TWideAutoWordList::CreateFromFillOptions(
-                len, &l, nullptr, minScore, false, false, nullptr, nullptr, nullptr, 0, patternFilter);
+            if (themeList) {
+                themeList->OpenForRead();
+                try {
+                    w = TWideAutoWordList::CreateWithTheme(len, &l, themeList, nullptr, nullptr, nullptr, minScore,
+                        false, nullptr, nullptr, 0, patternFilter);
+                } catch (...) {
+                    themeList->CloseForRead();
+                    throw;
+                }
+                themeList->CloseForRead();
+            } else {
+                w = TWideAutoWordList::CreateFromFillOptions(
+                    len, &l, nullptr, minScore, false, false, nullptr, nullptr, nullptr, 0, patternFilter);
+            }
         } catch (...) {
             l.CloseForRead();
             throw;
@@ -353,6 +383,13 @@ void TAutoFill::StartFilling()
             return;
         }
         wide[size_t(s.SlotLen)] = m_words(s.SlotLen);
+        if (!m_opts.ThemeWords.isEmpty()) {
+            // Theme words join their length with their score raised above
+            // 100 (a word also in the lists takes the theme's entry), so
+            // the search, best score first, tries them before any other.
+            auto theme = TWideAutoWordList::CreateFromList(s.SlotLen, m_opts.ThemeWords, false, false, eqCase, false);
+            wide[size_t(s.SlotLen)]->MergeList(theme->SList.get(), 101);
+        }
         const TWideStrListLen& w = *wide[size_t(s.SlotLen)];
         for (int i = 0; i < w.FCount; ++i) {
             const char16_t* k = w.Item(i).Comp;
@@ -360,7 +397,6 @@ void TAutoFill::StartFilling()
                 ++tally[k[p]];
         }
     }
-    // Theme words join their length with their score raised above 100.
     QString gridLetters;
     for (int c = 0; c < cells; ++c) {
         if (m_grid.IsLetter[size_t(c)] && !IsOpenText(m_grid.Text[size_t(c)]))
@@ -381,10 +417,6 @@ void TAutoFill::StartFilling()
             continue;
         Wds[size_t(len)] = std::make_unique<TAutoWordList>();
         Wds[size_t(len)]->BuildCodes(*wide[size_t(len)], Alph);
-        if (!m_opts.ThemeWords.isEmpty()) {
-            // Theme words: any word of the theme at this length becomes a
-            // theme record (its score + 101).
-        }
     }
     for (int c = 0; c < cells; ++c) {
         if (m_grid.IsLetter[size_t(c)])
@@ -616,6 +648,8 @@ uint64_t TFillThreadData::MemoryBytes() const
     for (const TTrailItem& t : Trail)
         n += sizeof(TTrailItem) + t.Words.WordPs.capacity() * sizeof(uint32_t);
     n += FailConf.capacity() * (sizeof(TDepthSet) + 16);
+    for (const std::vector<uint8_t>& u : InUse)
+        n += sizeof(u) + u.capacity();
     return n;
 }
 
@@ -630,32 +664,40 @@ bool TAutoFill::RunSearch()
     FData->Trail.clear();
     FData->ThreadIndex = 0;
     FData->ThreadNum = 1;
+    FData->Nodes = 0;
     m_active = FData.get();
     m_markUsed = true;
     m_workers.clear();
     m_rootOrder.clear();
     IsPausing = 0;
+    m_headlessClaimed = false;
 
     int n = WorkerCount();
     n = CandidateLimitedWorkers(n, FData->Slots[size_t(FData->FindOrder[0])].Words);
-    std::unique_ptr<TFillThreadData> firstClone;
-    if (n > 1) {
-        // Memory decides: each worker needs a copy of the search data.
-        firstClone = FData->Clone();
-        firstClone->ThreadIndex = 1;
-        n = MemoryLimitedWorkers(n, GetAvailMemoryBytes(), firstClone->MemoryBytes());
-        if (n == 1)
-            firstClone.reset();
-    }
+    // Memory decides: each further worker needs a copy of the search data,
+    // as large as the buffers the data holds now.
+    if (n > 1)
+        n = MemoryLimitedWorkers(n, GetAvailMemoryBytes(), FData->MemoryBytes());
     LastWorkers = std::max(1, n);
     if (n <= 1) {
         SetThreadPowerThrottling(false);
-        return Search(*FData, 0);
+        const bool r = Search(*FData, 0);
+        Nodes += FData->Nodes;
+        return r;
+    }
+    // Several workers mark the words they place in their own data, not in
+    // the shared lists.
+    m_markUsed = false;
+    FData->InUse.assign(size_t(kMaxFillWordLen) + 1, {});
+    for (int len = 0; len <= kMaxFillWordLen; ++len) {
+        if (Wds[size_t(len)])
+            FData->InUse[size_t(len)].assign(size_t(Wds[size_t(len)]->Count), 0);
     }
 
     // The order of the first slot's candidates is fixed once, before the
     // workers start, so that dealing by position gives each candidate to
-    // exactly one worker.
+    // exactly one worker. It is the order the one-thread search takes, so
+    // worker 0 begins as that search would.
     {
         const TWordSlot& s = FData->Slots[size_t(FData->FindOrder[0])];
         const TAutoWordList& list = *s.Finder;
@@ -663,34 +705,23 @@ bool TAutoFill::RunSearch()
         std::stable_sort(m_rootOrder.begin(), m_rootOrder.end(),
             [&](uint32_t a, uint32_t b) { return list.Score(int(a)) > list.Score(int(b)); });
     }
-    m_markUsed = false;
-    FData->InUse.assign(size_t(kMaxFillWordLen) + 1, {});
-    for (int len = 0; len <= kMaxFillWordLen; ++len) {
-        if (Wds[size_t(len)])
-            FData->InUse[size_t(len)].assign(size_t(Wds[size_t(len)]->Count), 0);
-    }
     FData->ThreadNum = n;
-    firstClone->ThreadNum = n;
-    firstClone->InUse = FData->InUse;
-    std::vector<std::unique_ptr<TFillThreadData>> clones;
-    clones.push_back(std::move(firstClone));
-    for (int i = 2; i < n; ++i) {
-        clones.push_back(FData->Clone());
-        clones.back()->ThreadIndex = i;
-        clones.back()->ThreadNum = n;
-    }
-    m_workers.push_back(std::make_unique<TParallelFill>(this, FData.get(), nullptr));
-    for (auto& c : clones) {
-        TFillThreadData* raw = c.get();
-        m_workers.push_back(std::make_unique<TParallelFill>(this, raw, std::move(c)));
-    }
+    // One copy of the untouched data; the other workers copy it on their own
+    // threads while worker 0 already searches.
+    m_snapshot = FData->Clone();
+    m_workers.push_back(std::make_unique<TParallelFill>(this, 0, FData.get(), nullptr));
+    for (int i = 1; i < n; ++i)
+        m_workers.push_back(std::make_unique<TParallelFill>(this, i, nullptr, m_snapshot.get()));
     for (auto& w : m_workers)
         w->Start();
     bool result = false;
     for (auto& w : m_workers) {
         w->Join();
         result = result || w->Results;
+        if (w->Data)
+            Nodes += w->Data->Nodes;
     }
+    m_snapshot.reset();
     if (result) {
         // 2 only served to stop the other workers after an accepted fill.
         int two = fcCancel;
@@ -751,7 +782,7 @@ bool TAutoFill::TakeActiveRole(TFillThreadData& d)
             return false;
     }
     for (auto& w : m_workers) {
-        if (w->Data != &d)
+        if (w->Index != d.ThreadIndex)
             w->Sync.Paused.Wait();
     }
     IsPausing = 0;
@@ -790,8 +821,8 @@ void TAutoFill::HandOverActive(TParallelFill& me)
     RestartAllThreads();
 }
 
-TParallelFill::TParallelFill(TAutoFill* owner, TFillThreadData* data, std::unique_ptr<TFillThreadData> owned)
-    : Filler(owner), Data(data), OwnedData(std::move(owned))
+TParallelFill::TParallelFill(TAutoFill* owner, int index, TFillThreadData* data, const TFillThreadData* snapshot)
+    : Filler(owner), Index(index), Data(data), m_snapshot(snapshot)
 {
 }
 
@@ -812,6 +843,14 @@ void TParallelFill::Execute()
 {
     TAutoFill& f = *Filler;
     try {
+        if (!Data) {
+            LowerHelperThreadPriority();
+            OwnedData = m_snapshot->Clone();
+            OwnedData->ThreadIndex = Index;
+            OwnedData->Nodes = 0;
+            OwnedData->IsActive = false;
+            Data = OwnedData.get();
+        }
         Results = f.Search(*Data, 0);
     } catch (...) {
         // The worker ends; the others are stopped so the fill ends too.
@@ -930,7 +969,7 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
             break;
         if (m_opts.StopFlag && m_opts.StopFlag->load(std::memory_order_relaxed) != 0)
             break;
-        Nodes.fetch_add(1, std::memory_order_relaxed);
+        ++d.Nodes;
         if (list.LastCode(rec) == 0) {
             const int h = DepthHolding(d, &list, rec, level);
             if (h >= 0)
@@ -1078,8 +1117,16 @@ bool TAutoFill::SetFilledState(TFillThreadData& d)
         d.Exhaustive = true;
         return false;
     }
-    if (m_workers.size() > 1 && !TakeActiveRole(d))
+    if (m_workers.size() > 1 && !Host) {
+        // Without a window the first fill found ends the search: the first
+        // worker to claim it wins at once, without waiting for the others
+        // to pause (they are stopped when it has ended).
+        if (m_headlessClaimed.exchange(true))
+            return false;
+        m_active = &d;
+    } else if (m_workers.size() > 1 && !TakeActiveRole(d)) {
         return false;
+    }
     ++m_complete;
     StoreFill(d, score);
     if (!m_opts.Silent)

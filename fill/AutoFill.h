@@ -28,6 +28,7 @@ class TAutoFill;
 class TGrid;
 class TWideStrListLen;
 class TWordListList;
+class TWordList;
 class TRegEx;
 
 struct TFillSlotDef {
@@ -59,8 +60,10 @@ struct TFillGridDef {
 using TFillWordsFn = std::function<std::unique_ptr<TWideStrListLen>(int len)>;
 
 // Words of the given lists at or above minScore, minus those the pattern
-// filter matches (the lists are opened for reading around each call).
-TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* patternFilter);
+// filter matches (the lists are opened for reading around each call); with
+// a theme list its words join as theme words (score + 101).
+TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* patternFilter,
+    TWordList* themeList = nullptr);
 // Words given as "WORD" or "WORD;score" lines (score 50 when absent), keyed
 // by their upper-cased letters; for tests and benchmarks.
 TFillWordsFn LinesFillWords(const QStringList& lines, int minScore = 0);
@@ -111,15 +114,23 @@ struct TWorkerSync {
 };
 
 // One search thread of a parallel fill: it searches its own copy of the
-// search data and takes every n-th candidate of the first slot.
+// search data and takes every n-th candidate of the first slot. Worker 0
+// searches the engine's data from the start; every other worker first makes
+// its copy from the untouched snapshot on its own thread, so the copies
+// never hold up worker 0.
 class TParallelFill {
 public:
-    TParallelFill(TAutoFill* owner, TFillThreadData* data, std::unique_ptr<TFillThreadData> owned);
+    // data: the engine's data (worker 0); otherwise null, and the worker
+    // copies snapshot for thread index `index` when it starts.
+    TParallelFill(TAutoFill* owner, int index, TFillThreadData* data, const TFillThreadData* snapshot);
     ~TParallelFill();
     void Start();
     void Join();
 
     TAutoFill* Filler;
+    const int Index;
+    // Written by the worker's own thread before its first pause; read by the
+    // others only after they waited for that pause (or after Join).
     TFillThreadData* Data;
     std::unique_ptr<TFillThreadData> OwnedData; // null for the engine's own data
     bool Results = false;
@@ -127,6 +138,7 @@ public:
 
 private:
     void Execute();
+    const TFillThreadData* m_snapshot;
     std::thread m_thread;
 };
 
@@ -235,9 +247,14 @@ private:
     // Words in use are marked in the shared candidate lists only while one
     // thread searches; workers look them up in their own data instead.
     bool m_markUsed = true;
+    // A parallel search without a window: the first fill is claimed.
+    std::atomic<bool> m_headlessClaimed{ false };
     // The first slot's candidates in the order every worker deals them.
     std::vector<uint32_t> m_rootOrder;
     std::vector<std::unique_ptr<TParallelFill>> m_workers;
+    // The search data as it stood before worker 0 started, copied by the
+    // other workers.
+    std::unique_ptr<TFillThreadData> m_snapshot;
     std::atomic<TFillThreadData*> m_active{ nullptr };
     int64_t m_lastDraw = 0;
     bool m_drawnAny = false;

@@ -83,6 +83,9 @@ public:
     int ThreadIndex = 0;
     int ThreadNum = 1;
     bool IsActive = true;
+    // Candidates tried by this data's search (summed into the engine's
+    // count when the search ends, so workers share no counter).
+    int64_t Nodes = 0;
 
     struct TTrailItem {
         int Slot;

@@ -948,6 +948,21 @@ public:
     // True (after a message) outside the edit view.
     bool CheckEditView();
 
+    // --- fill hooks (GridLists.cpp) ---
+    // "Rellenar grilla...": the fill dialog and the start of a fill, from a
+    // letter square in the edit view with a word list open; tryAgainTit: the
+    // dialog comes back after a fill that found nothing.
+    void FillGrid(bool tryAgainTit);
+    // The index of the settings' base list among the open word lists as a
+    // one-element array; empty when that list is not open.
+    std::vector<int> FillListIndices(const TAutoFillRec& settings) const;
+    // The words of theme list themeListInd of the host's theme lists (the
+    // lines that keep a character without separators, unchanged) and the
+    // file they came from; null and an empty name for -1. A name that is
+    // not a plain file name inside the theme-list folder, or a file that
+    // cannot be read, raises EFileError.
+    std::unique_ptr<QStringList> LoadFillThemeWords(int themeListInd, QString& themeListFile) const;
+
     // --- drawing and geometry (GridGeometry.cpp, gridio/GridDraw.cpp) ---
     // The smallest cell size: a size of 0 or less read from a file would
     // otherwise divide by zero when painting and clipping.

@@ -170,6 +170,15 @@ public:
     // The word lists of the puzzle's fill settings, and a list by name.
     virtual std::vector<TWordList*> PuzzleFillLists(const TGrid& /*grid*/) { return {}; }
     virtual TWordList* WordListNamed(const QString& /*name*/) { return nullptr; }
+    // ---- the automatic fill
+    // The names of the main window's word lists (sorted) and of its theme
+    // lists, and the folder of the theme lists.
+    virtual QStringList FillWordListNames() const { return {}; }
+    virtual QStringList ThemeListNames() const { return {}; }
+    virtual QString ThemeListFolder() const { return {}; }
+    // The fill dialog for this grid and, on OK, the start of its fill;
+    // tryAgain: the dialog comes back after a fill that found nothing.
+    virtual void FillDialog(TGrid& /*grid*/, bool /*tryAgain*/) {}
     // The word-list usage settings; none when the host keeps no lists.
     virtual std::optional<TListUsageSettings> ListUsageSettings() const { return std::nullopt; }
     // Stores changed usage settings; with saveDefault also as the program's

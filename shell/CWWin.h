@@ -197,14 +197,22 @@ public:
     void DoFillGrid(bool tryAgain = false);
     void DoFillGrid(QAction* Sender);
     void SetUpFill(const TProSettings& Settings, const TAutoFillRec& FillSettings);
-    // Starts a fill from the lists at ListInd of the main window's lists.
-    void StartFill(const std::vector<int>& ListInd, const TAutoFillRec& FillSettings);
+    // Starts a fill from the lists at ListInd of the main window's lists;
+    // ThemeInd: a theme list among them, ThemeListInd: a theme-list file
+    // among the main window's theme lists (-1 none).
+    void StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeListInd, const TAutoFillRec& FillSettings);
+    // The theme list the settings name, then StartFill; false (after a
+    // message) when it is not there.
+    bool StartFillWithTheme(const std::vector<int>& ListInd, const TAutoFillRec& FillSettings);
     // A fill command of the fill panel (codes of TFillCommand).
     void FillStateChange(int AQuit, bool ctrl);
     void EndFilling();
     void ShowFillTime();
-    // The grid's list indices among the main window's word lists.
-    std::vector<int> FillListIndices(const TAutoFillRec& settings) const;
+    // ---- IGridHost: the automatic fill
+    QStringList FillWordListNames() const override;
+    QStringList ThemeListNames() const override;
+    QString ThemeListFolder() const override;
+    void FillDialog(TGrid& grid, bool tryAgain) override;
 
     // ---- IFillHost
     void FillStatus(const QString& text) override;

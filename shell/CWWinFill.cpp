@@ -30,29 +30,31 @@ namespace {
 
 const QString kAutoFillCaption = QStringLiteral("AutoRellenado");
 
-// The words of the chosen lists, opened for the fill's duration.
-TFillWordsFn SharedListWords(std::vector<std::shared_ptr<TWordList>> lists, int minScore)
+// The words of the chosen lists (and the theme list), opened for the fill's
+// duration.
+TFillWordsFn SharedListWords(std::vector<std::shared_ptr<TWordList>> lists, std::shared_ptr<TWordList> theme,
+    int minScore)
 {
-    return [lists, minScore](int len) {
+    return [lists, theme, minScore](int len) {
         TWordListList l;
         for (const auto& p : lists)
             l.push_back(p.get());
-        return ListFillWords(l, minScore, nullptr)(len);
+        return ListFillWords(l, minScore, nullptr, theme.get())(len);
     };
+}
+
+void MissingList(const QString& name)
+{
+    MsgBox(QStringLiteral("No se puede encontrar lista de palabra: ") + name, kAutoFillCaption, MB_OK | MB_ICONERROR);
 }
 
 } // namespace
 
-std::vector<int> TCWWin::FillListIndices(const TAutoFillRec& settings) const
-{
-    if (!m_main)
-        return {};
-    for (int i = 0; i < m_main->WordLists.size(); ++i) {
-        if (m_main->WordLists[i].compare(settings.BaseList, Qt::CaseInsensitive) == 0)
-            return { i };
-    }
-    return {};
-}
+QStringList TCWWin::FillWordListNames() const { return m_main ? m_main->WordLists : QStringList(); }
+
+QStringList TCWWin::ThemeListNames() const { return m_main ? m_main->ThemeLists : QStringList(); }
+
+QString TCWWin::ThemeListFolder() const { return m_main ? m_main->S.ThemeListDir : QString(); }
 
 void TCWWin::AutoFillMenuClick(QAction*) { SetUpFill(ProSettings(), TheGrid->FillSettings); }
 
@@ -74,22 +76,49 @@ static bool CursorOnLetter(TGrid& grid)
 void TCWWin::SetUpFill(const TProSettings& Settings, const TAutoFillRec& FillSettings)
 {
     (void)Settings;
-    if (FillerState != TFillState::NoFill || !TheGrid || !CursorOnLetter(*TheGrid))
+    if (FillerState != TFillState::NoFill || !TheGrid || TheGrid->CheckEditView() || !CursorOnLetter(*TheGrid))
         return;
-    const std::vector<int> ind = FillListIndices(FillSettings);
+    const std::vector<int> ind = TheGrid->FillListIndices(FillSettings);
     if (ind.empty()) {
-        const QString name = FillSettings.MultiLists.isEmpty() ? FillSettings.BaseList : FillSettings.MultiLists;
-        MsgBox(QStringLiteral("No se puede encontrar lista de palabra: ") + name, kAutoFillCaption,
-            MB_OK | MB_ICONERROR);
+        MissingList(FillSettings.MultiLists.isEmpty() ? FillSettings.BaseList : FillSettings.MultiLists);
         DoFillGrid(false);
         return;
     }
-    StartFill(ind, FillSettings);
+    if (!StartFillWithTheme(ind, FillSettings))
+        DoFillGrid(false);
+}
+
+bool TCWWin::StartFillWithTheme(const std::vector<int>& ListInd, const TAutoFillRec& FillSettings)
+{
+    if (FillSettings.OptType != TAutoFillRec::OpThemeWords) {
+        StartFill(ListInd, -1, -1, FillSettings);
+        return true;
+    }
+    const bool themeFile = (FillSettings.FillOpt & TAutoFillRec::FillOptThemeListFile) != 0;
+    const QStringList names = themeFile ? ThemeListNames() : FillWordListNames();
+    int found = -1;
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i].compare(FillSettings.ThemeList, Qt::CaseInsensitive) == 0)
+            found = i;
+    }
+    if (found < 0) {
+        MissingList(FillSettings.ThemeList);
+        return false;
+    }
+    StartFill(ListInd, themeFile ? -1 : found, themeFile ? found : -1, FillSettings);
+    return true;
 }
 
 void TCWWin::DoFillGrid(bool tryAgain)
 {
-    if (FillerState != TFillState::NoFill || !TheGrid || !CursorOnLetter(*TheGrid))
+    if (FillerState != TFillState::NoFill || !TheGrid)
+        return;
+    TheGrid->FillGrid(tryAgain);
+}
+
+void TCWWin::FillDialog(TGrid& grid, bool tryAgain)
+{
+    if (FillerState != TFillState::NoFill || &grid != TheGrid || !m_main)
         return;
     if (tryAgain)
         ShowHintOnce(QStringLiteral("Rellenar grilla"),
@@ -98,28 +127,42 @@ void TCWWin::DoFillGrid(bool tryAgain)
                            "difícil. Intente cambiar las palabras en la grilla, usando una lista de palabras más larga o "
                            "cambie la grilla para que haya menos intersecciones de palabra."),
             QStringLiteral("32"), 110);
-    TAutoFillDi d(this, m_main ? m_main->WordLists : QStringList(), TheGrid->FillSettings, tryAgain);
+    TAutoFillDi d(this, m_main->WordLists, m_main->ThemeLists, grid.FillSettings, tryAgain);
     if (d.exec() != QDialog::Accepted)
         return;
-    TheGrid->FillSettings = d.Settings;
-    TheGrid->SetHasChanged(true);
+    grid.FillSettings = d.Settings;
+    grid.SetHasChanged(true);
     if (d.CheckBox1->isChecked())
         ProSettings().SaveBaseSettings = d.Settings;
-    StartFill({ d.ListIndex() }, d.Settings);
+    StartFill({ d.ListIndex() }, d.ThemeIndex(), d.ThemeListIndex(), d.Settings);
 }
 
-void TCWWin::StartFill(const std::vector<int>& ListInd, const TAutoFillRec& FillSettings)
+void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeListInd, const TAutoFillRec& FillSettings)
 {
     if (!m_main || FillerState != TFillState::NoFill)
         return;
+    const auto listFile = [this](int i) {
+        return m_main->S.ListDir + QLatin1Char('/') + m_main->WordLists[i] + QStringLiteral(".lst");
+    };
+    if (ThemeInd != -1 && std::find(ListInd.begin(), ListInd.end(), ThemeInd) != ListInd.end()) {
+        MsgBox(QStringLiteral("No puede usar una lista temática teniéndola como lista de palabras base"),
+            QStringLiteral("Rellenar grilla"), MB_OK | MB_ICONERROR);
+        return;
+    }
     std::vector<std::shared_ptr<TWordList>> lists;
+    std::shared_ptr<TWordList> theme;
+    QStringList themeWords;
     try {
         for (int i : ListInd) {
             if (i < 0 || i >= m_main->WordLists.size())
                 continue;
-            const QString file = m_main->S.ListDir + QLatin1Char('/') + m_main->WordLists[i] + QStringLiteral(".lst");
-            lists.push_back(std::make_shared<TWordList>(file));
+            lists.push_back(std::make_shared<TWordList>(listFile(i)));
         }
+        if (ThemeInd >= 0 && ThemeInd < m_main->WordLists.size())
+            theme = std::make_shared<TWordList>(listFile(ThemeInd));
+        QString themeListFile;
+        if (auto words = TheGrid->LoadFillThemeWords(ThemeListInd, themeListFile))
+            themeWords = *words;
     } catch (const std::exception& e) {
         MsgBox(ExceptionText(e), kAutoFillCaption, MB_OK | MB_ICONERROR);
         return;
@@ -133,7 +176,10 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, const TAutoFillRec& Fill
     // The search spreads over the cores the fill settings allow.
     o.CPUOption = ProSettings().CPUOption;
     o.Pangram = (FillSettings.FillOpt & TAutoFillRec::FillOptPangram) != 0;
-    Filler = std::make_unique<TAutoFill>(this, TFillGridDef::FromGrid(*TheGrid), SharedListWords(lists, FillSettings.MinScore), o);
+    o.Optimise = TOptimise(std::min<int>(FillSettings.OptType, OpNone));
+    o.ThemeWords = themeWords;
+    Filler = std::make_unique<TAutoFill>(this, TFillGridDef::FromGrid(*TheGrid),
+        SharedListWords(lists, theme, FillSettings.MinScore), o);
     FillerState = TFillState::Filling;
     SetMenuForFill(false);
     FillTime = 0;

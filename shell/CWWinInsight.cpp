@@ -42,7 +42,7 @@ void TCWWin::GridInsightMenClick(QAction*)
         d->close();
         return;
     }
-    d->SetGrid(TheGrid, !FillListIndices(TheGrid->FillSettings).empty());
+    d->SetGrid(TheGrid, !TheGrid->FillListIndices(TheGrid->FillSettings).empty());
     d->show();
     d->raise();
     d->activateWindow();

@@ -348,3 +348,26 @@ TEST(AutoFill, SeriesAndNewOptionsCommands)
     EXPECT_TRUE(host.Outcome.Cancelled);
     EXPECT_TRUE(host.Refill);
 }
+
+TEST(AutoFill, ThemeWordsArePlacedFirstWithTheirOwnScore)
+{
+    // The theme word has a low score in the list and one the list lacks;
+    // both join as theme records (score + 101) and win over DOG.
+    const struct {
+        QStringList theme;
+        const char* want;
+    } cases[] = { { { QStringLiteral("cat") }, "CAT" }, { { QStringLiteral("E-L-K") }, "ELK" }, { {}, "DOG" } };
+    for (const auto& c : cases) {
+        HeadlessHost host;
+        TAutoFillOptions o;
+        o.Optimise = OpTheme;
+        o.ThemeWords = c.theme;
+        TAutoFill f(&host, TFillGridDef::FromRows({ "..." }), LinesFillWords({ "CAT;10", "DOG;80" }), o);
+        f.Start();
+        ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+        f.FillStateChange(fcAccept, false);
+        f.WaitFor();
+        ASSERT_EQ(host.Outcome.Words.size(), 1u);
+        EXPECT_EQ(host.Outcome.Words[0].Text.toUpper().remove(u'-'), QString::fromUtf8(c.want));
+    }
+}

@@ -96,6 +96,10 @@ public:
     void SetGlobalDefaultList(const QString& name) override { settings.GlobalDefaultList = name; }
     const TWordListNameList* OpenWordLists() const override { return openLists; }
     std::optional<QStringList> LoadBlackList() const override { return blackList; }
+    QStringList FillWordListNames() const override { return fillLists; }
+    QStringList ThemeListNames() const override { return themeLists; }
+    QString ThemeListFolder() const override { return themeFolder; }
+    void FillDialog(TGrid&, bool tryAgain) override { fillDialogs.push_back(tryAgain); }
 
     bool showNumbers = false;
     TGridInsightOptions insight;
@@ -112,6 +116,10 @@ public:
     TGridWordSettings settings;
     const TWordListNameList* openLists = nullptr;
     std::optional<QStringList> blackList;
+    QStringList fillLists;
+    QStringList themeLists;
+    QString themeFolder;
+    std::vector<bool> fillDialogs;
 };
 
 // Builds a grid from rows of text: '#' block, '.' blank letter square,

@@ -1,0 +1,127 @@
+// Theme words as a user reaches them: the puzzle's fill choices name a theme
+// list of the theme folder, "AutoRellenado" fills with its word placed first
+// and the accepted fill is written into the grid; a theme list that is not
+// there is reported and nothing starts.
+
+#include "TestSupport.h"
+
+#include "tests/wordlists/ListHelpers.h"
+
+#include "fill/AutoFill.h"
+#include "fill/ProSettings.h"
+#include "grid/Grid.h"
+#include "grid/History.h"
+#include "platform/Synchronize.h"
+#include "shell/CWWin.h"
+#include "shell/Main.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMdiArea>
+#include <QTimer>
+
+#include <cstdlib>
+
+using namespace qlx;
+
+namespace {
+
+void PumpOrDie(const std::function<bool()>& pred)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > 10000) {
+            ADD_FAILURE() << "the fill did not get there within 10 s";
+            std::_Exit(1);
+        }
+        CheckSynchronize(5);
+        QApplication::processEvents();
+    }
+}
+
+struct ThemeFill : ::testing::Test {
+    TMain main;
+    TCWWin* w = nullptr;
+
+    void SetUp() override
+    {
+        test::MsgBoxes().Clear();
+        const QString dir = test::TempDir();
+        test::MakeList(dir + QStringLiteral("/Prueba.lst"), kCharsetUTF8,
+            { { QStringLiteral("CAT"), 20 }, { QStringLiteral("DOG"), 90 }, { QStringLiteral("EMU"), 40 } });
+        main.S.ListDir = dir;
+        ASSERT_TRUE(main.SyncWordLists(dir));
+        main.S.ThemeListDir = dir + QStringLiteral("/Themes");
+        QDir().mkpath(main.S.ThemeListDir);
+        QFile f(main.S.ThemeListDir + QStringLiteral("/Animales.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("emu\r\n");
+        f.close();
+        main.ReadThemeLists();
+        ASSERT_EQ(main.ThemeLists, QStringList{ QStringLiteral("Animales") });
+        main.S.GridInsightOptions.Enabled = false;
+        main.show();
+        w = new TCWWin(&main, 3, 2);
+        main.MdiArea()->addSubWindow(w);
+        w->show();
+        main.MdiArea()->setActiveSubWindow(w);
+        TGrid& g = *w->TheGrid;
+        for (int x = 1; x <= 3; ++x)
+            g.PutChar(QStringLiteral(" "), g.GetSq(x, 2)); // one across slot
+        g.SetCursorPos({ 1, 1 });
+        g.HistList()->Clear();
+        g.FillSettings.BaseList = QStringLiteral("Prueba");
+        g.FillSettings.OptType = OpTheme;
+        g.FillSettings.FillOpt = TAutoFillRec::FillOptThemeListFile;
+    }
+
+    QString Row() const
+    {
+        QString s;
+        for (int x = 1; x <= 3; ++x)
+            s += w->TheGrid->GetSq(x, 1)->LetterText();
+        return s;
+    }
+};
+
+TEST_F(ThemeFill, AutoFillPlacesTheThemeWordFirstAndAcceptsIt)
+{
+    w->TheGrid->FillSettings.ThemeList = QStringLiteral("Animales");
+    w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    ASSERT_NE(w->FillerState, TFillState::NoFill);
+    PumpOrDie([&] { return w->FillerState == TFillState::FillQuery; });
+    EXPECT_EQ(Row(), QStringLiteral("EMU")); // DOG scores more, but EMU is the theme
+    w->FillStateChange(fcAccept, false);
+    PumpOrDie([&] { return w->FillerState == TFillState::NoFill && !w->Filler; });
+    EXPECT_EQ(Row(), QStringLiteral("EMU"));
+    EXPECT_TRUE(test::MsgBoxes().Asked().empty());
+}
+
+TEST_F(ThemeFill, AMissingThemeListIsReportedAndStartsNothing)
+{
+    // A name from a puzzle file that is not in the theme folder (one that
+    // points out of it is never in its listing).
+    for (const QString& name : { QStringLiteral("Aves"), QStringLiteral("../Prueba") }) {
+        test::MsgBoxes().Clear();
+        w->TheGrid->FillSettings.ThemeList = name;
+        // The fill dialog that follows the message is cancelled.
+        QTimer::singleShot(0, [] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                d->reject();
+        });
+        w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+        EXPECT_EQ(w->FillerState, TFillState::NoFill);
+        EXPECT_EQ(w->Filler, nullptr);
+        ASSERT_FALSE(test::MsgBoxes().Asked().empty());
+        EXPECT_EQ(test::MsgBoxes().Asked()[0].text, QStringLiteral("No se puede encontrar lista de palabra: ") + name);
+        EXPECT_TRUE(Row().isEmpty()) << Row().toStdString(); // the squares stay open
+    }
+}
+
+} // namespace
