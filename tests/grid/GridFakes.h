@@ -96,6 +96,8 @@ public:
     void SetGlobalDefaultList(const QString& name) override { settings.GlobalDefaultList = name; }
     const TWordListNameList* OpenWordLists() const override { return openLists; }
     std::optional<QStringList> LoadBlackList() const override { return blackList; }
+    void SetPositionPanel(const QString& text) override { position = text; }
+    void ChangedMarkToggled() override { ++markToggles; }
 
     bool showNumbers = false;
     TGridInsightOptions insight;
@@ -112,6 +114,8 @@ public:
     TGridWordSettings settings;
     const TWordListNameList* openLists = nullptr;
     std::optional<QStringList> blackList;
+    QString position;
+    int markToggles = 0;
 };
 
 // Builds a grid from rows of text: '#' block, '.' blank letter square,
