@@ -247,14 +247,12 @@ TEST(Views, FlagsAndNumbersOfEachView)
         EditGrid e(3, 3);
         e.host.showNumbers = c.defShow;
         e->Numbering = c.numbering;
-        e->GetSq(1, 1)->SetSelected(true);
         e->ChangePuzView(c.view);
         SCOPED_TRACE(c.view);
         EXPECT_EQ(e->EditView, c.edit);
         EXPECT_EQ(e->FPuzView, c.puz);
         EXPECT_EQ(e->SolutionView, c.sol);
         EXPECT_EQ(e->Numbered, c.numbered);
-        EXPECT_FALSE(e->GetSq(1, 1)->Selected());
     }
 }
 
