@@ -184,21 +184,33 @@ void WriteFontToStream(QIODevice& stream, const TFont& font)
     WriteInt32(stream, int32_t(font.Size()));
 }
 
+TFontRecordFields ReadFontRecordFields(QIODevice& stream)
+{
+    TFontRecordFields r;
+    const uint8_t n = ReadByte(stream, "a font name length");
+    r.Name = ReadBytes(stream, n, "a font name");
+    r.Style = ReadByte(stream, "a font style");
+    r.Color = ReadInt32(stream, "a font colour");
+    r.Charset = ReadInt32(stream, "a font character set");
+    r.Size = ReadInt32(stream, "a font size");
+    return r;
+}
+
+QString FontNameFromUtf8(const QByteArray& name)
+{
+    return QString::fromUtf8(WithoutCutCharacter(name));
+}
+
 void ReadFontFromStream(QIODevice& stream, TFont& font)
 {
-    const uint8_t n = ReadByte(stream, "a font name length");
-    const QByteArray name = ReadBytes(stream, n, "a font name");
-    const uint8_t style = ReadByte(stream, "a font style");
-    const int32_t color = ReadInt32(stream, "a font colour");
-    const int32_t charset = ReadInt32(stream, "a font character set");
-    const int32_t size = ReadInt32(stream, "a font size");
-    if (charset < 0 || charset > 255)
-        throw EReadError(QStringLiteral("The font character set %1 is not valid.").arg(charset));
-    font.SetName(QString::fromUtf8(WithoutCutCharacter(name)));
-    font.SetStyle(style);
-    font.SetColor(uint32_t(color));
-    font.SetSize(size);
-    font.SetCharset(uint8_t(charset));
+    const TFontRecordFields r = ReadFontRecordFields(stream);
+    if (r.Charset < 0 || r.Charset > 255)
+        throw EReadError(QStringLiteral("The font character set %1 is not valid.").arg(r.Charset));
+    font.SetName(FontNameFromUtf8(r.Name));
+    font.SetStyle(r.Style);
+    font.SetColor(uint32_t(r.Color));
+    font.SetSize(r.Size);
+    font.SetCharset(uint8_t(r.Charset));
 }
 
 int32_t AnsiStrToInt(const QByteArray& bytes)

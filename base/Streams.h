@@ -49,6 +49,18 @@ void ReadStringList(QStringList& list, QIODevice& stream, int charset);
 // style bits, colour, character set and size.
 void WriteFontToStream(QIODevice& stream, const TFont& font);
 void ReadFontFromStream(QIODevice& stream, TFont& font);
+// The font record's fields as stored, for readers whose files give them
+// another meaning (older puzzle files keep names in the ANSI code page).
+struct TFontRecordFields {
+    QByteArray Name;
+    uint8_t Style = 0;
+    int32_t Color = 0;
+    int32_t Charset = 0;
+    int32_t Size = 0;
+};
+TFontRecordFields ReadFontRecordFields(QIODevice& stream);
+// A stored UTF-8 font name, a character cut at the 255-byte limit dropped.
+QString FontNameFromUtf8(const QByteArray& name);
 
 // Decodes a value stored as decimal digits in the system's ANSI charset;
 // raises EConvertError "AnsiStrToInt error on digit N" (N 1-based).

@@ -750,11 +750,23 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
             else
                 clues.back() << l;
         }
+        // A clue reaches from the top of its first line's glyphs to the
+        // bottom of its last line's, so short words sit as evenly as tall
+        // ones; even spacing takes the font's cell for every line instead.
         const TTextMetric tm = canvas.GetTextMetrics();
-        std::vector<int> heights;
+        auto reach = [&](const QString& line, bool up) {
+            if (g.EvenVerticalSpacing)
+                return up ? tm.tmAscent : tm.tmDescent;
+            int ascent = 0, descent = 0;
+            canvas.GlyphExtents(line, ascent, descent);
+            return up ? ascent : descent;
+        };
+        std::vector<int> heights, firstAscents;
         int used = 0;
         for (const auto& c : clues) {
-            const int ch = c.isEmpty() ? 0 : tm.tmAscent + tm.tmDescent + (int(c.size()) - 1) * h;
+            const int ascent = c.isEmpty() ? 0 : reach(c.front(), true);
+            const int ch = c.isEmpty() ? 0 : ascent + reach(c.back(), false) + (int(c.size()) - 1) * h;
+            firstAscents.push_back(ascent);
             heights.push_back(ch);
             used += ch;
         }
@@ -776,7 +788,7 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
                 canvas.SetPenColor(g.GridColor);
             }
             const int start = topAbs + F * (2 * int(k) + 1) / (2 * d + 2) + above;
-            int base = start + tm.tmAscent;
+            int base = start + firstAscents[k];
             for (const QString& line : clues[k]) {
                 canvas.TextOut(cx, base * s, line);
                 base += h;

@@ -72,26 +72,21 @@ int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return std::clamp(v, lo, hi);
 // is UTF-8 and only charsets that pick a code page of their own are kept.
 void ReadFontRecord(QIODevice& S, bool unicode, bool apply, TFont& font)
 {
-    const uint8_t n = ReadByte(S, "a font name length");
-    const QByteArray name = ReadBytes(S, n, "a font name");
-    const uint8_t style = ReadByte(S, "a font style");
-    const int32_t color = ReadInt32(S, "a font colour");
-    const int32_t stored = ReadInt32(S, "a font character set");
-    const int32_t size = ReadInt32(S, "a font size");
-    int charset = stored;
+    const TFontRecordFields r = ReadFontRecordFields(S);
+    int charset = r.Charset;
     if (unicode) {
         static constexpr int own[] = {EASTEUROPE_CHARSET, RUSSIAN_CHARSET, TURKISH_CHARSET, GREEK_CHARSET,
                                       BALTIC_CHARSET};
-        if (std::find(std::begin(own), std::end(own), stored) == std::end(own))
+        if (std::find(std::begin(own), std::end(own), r.Charset) == std::end(own))
             charset = ResolveCharset(kCharsetAnsi);
-    } else if (stored < 0 || stored > 255) {
-        throw EReadError(QStringLiteral("The font character set %1 is not valid.").arg(stored));
+    } else if (r.Charset < 0 || r.Charset > 255) {
+        throw EReadError(QStringLiteral("The font character set %1 is not valid.").arg(r.Charset));
     }
     if (apply) {
-        font.SetName(unicode ? QString::fromUtf8(name) : CharsetToString(name, ANSI_CHARSET));
-        font.SetStyle(style);
-        font.SetColor(uint32_t(color));
-        font.SetSize(size);
+        font.SetName(unicode ? FontNameFromUtf8(r.Name) : CharsetToString(r.Name, ANSI_CHARSET));
+        font.SetStyle(r.Style);
+        font.SetColor(uint32_t(r.Color));
+        font.SetSize(r.Size);
     }
     font.SetCharset(uint8_t(charset));
 }
@@ -719,12 +714,18 @@ void TGrid::Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve)
         }
         ClueProps.SeeText = ReadStr(S, st.ClueCS);
         const QString db = ReadStr(S, st.SysCS);
+        // The database the file names replaces the grid's: the grid's borrow
+        // goes back to the pool once the new one is taken (the same file is
+        // then never closed in between).
+        IGridClueDatabase* const previous = Database;
         Database = nullptr;
         if (!db.isEmpty() && m_fileHost) {
             const QString file = DatabaseFileFromStored(db, m_fileHost->DatabaseDir());
             if (!file.isEmpty())
                 Database = m_fileHost->GetDatabase(file);
         }
+        if (previous && m_fileHost)
+            m_fileHost->FreeDatabase(previous);
         FillinFormat = ReadStr(S, st.ClueCS);
         if (Fileformat >= 5) {
             ReadStringList(Headers, S, st.SysCS);
@@ -864,6 +865,11 @@ void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
     const int oldCellSize = CellSize;
     const QPoint oldCursor = CPos;
     IGridClueDatabase* const oldDatabase = Database;
+    // A read that replaces the database gives the old one back to the pool;
+    // one more borrow keeps it alive for a failed read to put back.
+    IGridClueDatabase* const keep = m_fileHost && oldDatabase
+        ? m_fileHost->LendDatabase(m_fileHost->DatabaseFileName(oldDatabase), false)
+        : nullptr;
     const QStringList oldLists = WordLists;
     const QString oldDefaultList = FDefaultList;
 
@@ -878,6 +884,8 @@ void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
         Read(S, fullRead, NoSettings, ForSolve);
         if (!fullRead)
             m_deletedSquares = std::move(keptForUndo);
+        if (keep)
+            m_fileHost->FreeDatabase(keep);
         return;
     } catch (const EAbort&) {
         failure = QStringLiteral("Operación abortada");
@@ -899,6 +907,8 @@ void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
     buf.open(QIODevice::ReadOnly);
     buf.seek(8);
     Fileformat = kNativeFileVersion;
+    // What the failed read borrowed, if it got as far as the database.
+    IGridClueDatabase* const partial = Database;
     IGridFileHost* const host = m_fileHost;
     m_fileHost = nullptr; // no host look-ups: the lists and database are put back below
     try {
@@ -919,6 +929,17 @@ void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
     else
         CellSize = oldCellSize;
     Database = oldDatabase;
+    if (partial != oldDatabase) {
+        // The read gave the old database back and took another: that one
+        // goes back; the kept borrow is now the grid's own (without one the
+        // old database may be gone, and the grid is left without).
+        if (partial && host)
+            host->FreeDatabase(partial);
+        if (!keep && host && oldDatabase)
+            Database = nullptr;
+    } else if (keep) {
+        host->FreeDatabase(keep);
+    }
     WordLists = oldLists;
     FDefaultList = oldDefaultList;
     SetCursorPos(oldCursor);

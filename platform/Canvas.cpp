@@ -623,6 +623,13 @@ TSize TCanvas::TextExtent(const QString& text) const
     return {TextWidth(text), GetTextMetrics().tmHeight};
 }
 
+void TCanvas::GlyphExtents(const QString&, int& ascent, int& descent) const
+{
+    const TTextMetric tm = GetTextMetrics();
+    ascent = tm.tmAscent;
+    descent = tm.tmDescent;
+}
+
 int TCanvas::SafeTextHeight() const
 {
     TTextMetric tm = GetTextMetrics();

@@ -224,6 +224,10 @@ public:
     // The height used to centre a letter: tmHeight + (tmInternalLeading -
     // tmDescent - 1) / 2.
     int SafeTextHeight() const;
+    // How far the text's own glyphs reach above and below the baseline
+    // (its ink, not the font's cell). Canvases that cannot see glyphs give
+    // the font's ascent and descent.
+    virtual void GlyphExtents(const QString& text, int& ascent, int& descent) const;
 
     // ---- the target
     virtual int PixelsPerInchX() const = 0;

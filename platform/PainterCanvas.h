@@ -39,6 +39,7 @@ public:
 
     TTextMetric GetTextMetrics() const override;
     int TextWidth(const QString& text) const override;
+    void GlyphExtents(const QString& text, int& ascent, int& descent) const override;
     int PixelsPerInchX() const override;
     int PixelsPerInchY() const override;
     TRect DeviceBounds() const override;

@@ -437,26 +437,32 @@ bool TWordList::Encode(const QString& s, QByteArray& out) const
 
 namespace {
 
-// UTF-8 into a string whose buffer is reused from word to word; false for
-// bytes that are not well-formed (the caller then takes the general path).
-bool DecodeUtf8Into(const uint8_t* b, int n, QString& out)
+// Decodes UTF-8 bytes from byte `from` (a character start) into `out` from
+// unit `unit` on; `units` receives the UTF-16 index of the character that
+// starts at each byte (-1 inside a character) and, at n, the length. False
+// for bytes that are not well-formed (the caller then takes the general path).
+bool DecodeUtf8Tail(const uint8_t* b, int n, int from, int unit, QString& out, int16_t* units)
 {
-    out.resize(n); // never more UTF-16 units than bytes
+    if (out.size() < unit + (n - from))
+        out.resize(unit + (n - from)); // never more UTF-16 units than bytes
     char16_t* d = reinterpret_cast<char16_t*>(out.data());
-    int k = 0;
-    for (int i = 0; i < n;) {
+    int k = unit;
+    for (int i = from; i < n;) {
         const uint8_t c = b[i];
+        units[i] = int16_t(k);
         if (c < 0x80) {
             d[k++] = c;
             ++i;
         } else if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (b[i + 1] & 0xC0) == 0x80) {
             d[k++] = char16_t(((c & 0x1F) << 6) | (b[i + 1] & 0x3F));
+            units[i + 1] = -1;
             i += 2;
         } else if (c >= 0xE0 && c <= 0xEF && i + 2 < n && (b[i + 1] & 0xC0) == 0x80 && (b[i + 2] & 0xC0) == 0x80) {
             const char16_t u = char16_t(((c & 0x0F) << 12) | ((b[i + 1] & 0x3F) << 6) | (b[i + 2] & 0x3F));
             if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
                 return false;
             d[k++] = u;
+            units[i + 1] = units[i + 2] = -1;
             i += 3;
         } else if (c >= 0xF0 && c <= 0xF4 && i + 3 < n && (b[i + 1] & 0xC0) == 0x80 && (b[i + 2] & 0xC0) == 0x80
                    && (b[i + 3] & 0xC0) == 0x80) {
@@ -466,29 +472,54 @@ bool DecodeUtf8Into(const uint8_t* b, int n, QString& out)
                 return false;
             d[k++] = QChar::highSurrogate(u);
             d[k++] = QChar::lowSurrogate(u);
+            units[i + 1] = units[i + 2] = units[i + 3] = -1;
             i += 4;
         } else {
             return false;
         }
     }
+    units[n] = int16_t(k);
     out.resize(k);
     return true;
 }
 
 } // namespace
 
-void TWordList::DecodeInto(const uint8_t* bytes, int n, QString& out) const
-{
-    if (IsUtf8()) {
-        if (!DecodeUtf8Into(bytes, n, out))
+// The words of a run share their first bytes with the word before (the
+// records keep only what changes), so only the characters from the first
+// changed byte on are decoded again; the rest of the reused string stays.
+class TWordList::TRunDecoder {
+public:
+    explicit TRunDecoder(const TWordList& list) : m_list(list) {}
+
+    void Decode(const uint8_t* bytes, int n, int firstChanged, QString& out)
+    {
+        // Bytes past the previous word's end were never decoded here.
+        int from = std::clamp(firstChanged, 0, m_n);
+        if (m_list.IsUtf8()) {
+            while (from > 0 && m_units[from] < 0)
+                --from;
+            const int unit = from == 0 ? 0 : m_units[from];
+            if (DecodeUtf8Tail(bytes, n, from, unit, out, m_units.data())) {
+                m_n = n;
+                return;
+            }
             out = QString::fromUtf8(reinterpret_cast<const char*>(bytes), n);
-        return;
+            m_n = 0;
+            return;
+        }
+        out.resize(n);
+        QChar* d = out.data();
+        for (int i = from; i < n; ++i)
+            d[i] = QChar(m_list.m_byteChars[bytes[i]]);
+        m_n = n;
     }
-    out.resize(n);
-    QChar* d = out.data();
-    for (int i = 0; i < n; ++i)
-        d[i] = QChar(m_byteChars[bytes[i]]);
-}
+
+private:
+    const TWordList& m_list;
+    int m_n = 0; // bytes of the word last decoded
+    std::array<int16_t, lst::MaxFormBytes + 1> m_units{};
+};
 
 QString TWordList::Decode(const uint8_t* bytes, int n) const
 {
@@ -589,9 +620,10 @@ void TWordList::ForEachInRange(const TStartEnd& range, int len, QChar let,
     // kept the previous word.
     QString w;
     w.reserve(4 * lst::MaxLen);
+    TRunDecoder decoder(*this);
     bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()), range.Pos1,
-        len, prefill, [&](const uint8_t* form, int n, uint8_t score, uint32_t) {
-            DecodeInto(form, n, w);
+        len, prefill, [&](const uint8_t* form, int n, uint8_t score, uint32_t, int firstChanged) {
+            decoder.Decode(form, n, firstChanged, w);
             // Ranges of an unordered old list may hold other first characters.
             if (!let.isNull() && (w.isEmpty() || w[0] != let))
                 return true;

@@ -225,13 +225,13 @@ public:
     // The written form in the list's encoding; false when a character cannot
     // be encoded (single-byte lists) or the form is over 255 bytes.
     bool Encode(const QString& s, QByteArray& out) const;
-    // Decodes into a string whose buffer is reused when no one else holds it.
-    void DecodeInto(const uint8_t* bytes, int n, QString& out) const;
     QString Decode(const uint8_t* bytes, int n) const;
     // The character of each byte of a single-byte list; null for UTF-8.
     const char16_t* SingleByteChars() const;
 
 private:
+    // Decodes a run's words into one reused string, word by word.
+    class TRunDecoder;
     // Holds the list's lock for an internal operation, re-entrantly: it
     // takes the lock only when this thread does not have it, and gives it up
     // only then.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 #include <cstdint>
 #include <vector>
 
@@ -126,7 +127,14 @@ bool DecodeRecords(const uint8_t* data, uint32_t size, uint32_t base, int L, con
             std::memcpy(buf + p - 1, data + pos, size_t(count));
             pos += uint32_t(count);
         }
-        if (!fn(static_cast<const uint8_t*>(buf), n, score, base + scorePos))
+        bool more;
+        // Callers that decode runs word by word may also take the index of
+        // the first byte that differs from the previous word.
+        if constexpr (std::is_invocable_v<Fn&, const uint8_t*, int, uint8_t, uint32_t, int>)
+            more = fn(static_cast<const uint8_t*>(buf), n, score, base + scorePos, p - 1);
+        else
+            more = fn(static_cast<const uint8_t*>(buf), n, score, base + scorePos);
+        if (!more)
             return true;
     }
     return true;

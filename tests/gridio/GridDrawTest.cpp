@@ -503,5 +503,45 @@ TEST(Pixels, PdfPageWithTheYAxisUp)
     EXPECT_TRUE(data.contains("DejaVu")); // the letters' font is embedded
 }
 
+// The vertical middle of the dark pixels inside one cell, and whether any.
+double InkMiddleY(const QImage& img, int off, int cell, int x, int y)
+{
+    int top = cell, bottom = -1;
+    for (int py = 3; py < cell - 3; ++py)
+        for (int px = 3; px < cell - 3; ++px)
+            if (qGray(img.pixel(off + (x - 1) * cell + px, off + (y - 1) * cell + py)) < 128) {
+                top = std::min(top, py);
+                bottom = std::max(bottom, py);
+            }
+    return bottom < 0 ? -1 : (top + bottom) / 2.0;
+}
+
+// A clue of short letters only sits in the middle of its square by its own
+// glyphs; with even spacing it takes the font's cell and sits lower.
+TEST(Pixels, ClueSquareTextIsCentredByItsGlyphs)
+{
+    for (bool even : {false, true}) {
+        SCOPED_TRACE(even);
+        TGrid g(1, 2);
+        g.Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+        g.ClueFont = g.Font;
+        g.EvenVerticalSpacing = even;
+        TClueSquare* q = g.MakeClueSquare(g.GetSq(1, 1));
+        // One line of two short letters: large type, where the font's cell
+        // and the glyphs' own reach differ by several pixels.
+        q->SetMaxLines(1);
+        q->SetClueLines({QStringLiteral("oo")});
+        g.PutChar(QStringLiteral("A"), g.GetSq(2, 1));
+        const int cell = 80;
+        const QImage img = Render(g, cell, false);
+        const double middle = InkMiddleY(img, g.DrawOriginOffset(), cell, 1, 1);
+        ASSERT_GT(middle, 0);
+        if (even)
+            EXPECT_GT(middle, cell / 2.0 + 2.5);
+        else
+            EXPECT_NEAR(middle, cell / 2.0, 1.5);
+    }
+}
+
 } // namespace
 } // namespace qlx

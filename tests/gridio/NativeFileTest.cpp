@@ -729,3 +729,22 @@ TEST(NativeFileSettings, LongWordListNameLookedUpByItsFirst50Bytes)
     auto back = ExpectLoads(SaveBytes(g), &files);
     EXPECT_EQ(back->WordLists, QStringList{name50});
 }
+
+// A writer elsewhere may cut a font name at its byte limit inside a
+// character: the name reads without the broken character, as every other
+// font record does.
+TEST(NativeFileSettings, FontNameCutInsideACharacterDropsIt)
+{
+    FakeGridHost host;
+    TGrid g(3, 3, &host);
+    g.Font.SetName(QStringLiteral("Fuenteé"));
+    QByteArray file = SaveBytes(g);
+    const QByteArray whole = QStringLiteral("Fuenteé").toUtf8();
+    const qsizetype at = file.indexOf(whole);
+    ASSERT_GE(at, 0);
+    // Same length: "Fuentex" and the first byte of a two-byte character.
+    file.replace(at, whole.size(), QByteArray("Fuentex\xC3", 8));
+    auto back = LoadBytes(file);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Font.Name(), QStringLiteral("Fuentex"));
+}

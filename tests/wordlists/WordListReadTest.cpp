@@ -176,3 +176,34 @@ TEST(WordListRead, ReadOnlyFileAsksBeforeAChange)
     l->QueryModify();
     EXPECT_TRUE(QFile::permissions(l->FileName) & QFileDevice::WriteOwner);
 }
+
+// Records keep only the bytes that differ from the word before, and those may
+// start inside a character ("caña" and "caño" share half of "ñ"): every word
+// reads back whole, in UTF-8 and single-byte lists, also for a caller that
+// keeps each string.
+TEST(WordListRead, WordsSharingPartOfACharacterReadWhole)
+{
+    const QStringList words{ QStringLiteral("caña"), QStringLiteral("caño"), QStringLiteral("cañón"),
+        QStringLiteral("caé"), QStringLiteral("caá"), QStringLiteral("cab"), QStringLiteral("zzzz"),
+        QStringLiteral("über"), QStringLiteral("ü") };
+    struct Case {
+        int charset;
+        QStringList extra;
+    };
+    const Case cases[] = {
+        { kCharsetUTF8, { QStringLiteral("a\U0001F600b"), QStringLiteral("a\U0001F601b"), QStringLiteral("a€c") } },
+        { 0, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.charset);
+        std::vector<TScoredWord> scored;
+        QStringList all = words + c.extra;
+        for (const QString& w : all)
+            scored.push_back({ w, 50 });
+        auto l = MakeList(TempFile(QStringLiteral("partial.lst")), c.charset, scored, eqNone);
+        QStringList got = l->GetStrings({}, 1, 50, 0);
+        got.sort();
+        all.sort();
+        EXPECT_EQ(got, all);
+    }
+}
