@@ -586,7 +586,10 @@ void TGrid::UpdateLockedIcon()
 
 void TGrid::SetHasChanged(bool changed)
 {
+    const bool flipped = changed != FHasChanged;
     FHasChanged = changed;
+    if (flipped && m_host)
+        m_host->ChangedMarkToggled();
     if (!changed)
         return;
     // Only ever counts up: a copy made before a save and an edit after it

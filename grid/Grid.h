@@ -291,6 +291,9 @@ public:
     // global, else the puzzle's own.
     QString GetDefaultList() const;
     void SetDefaultList(const QString& name);
+    // c as the grid font's code page holds it: "?" when it has no such
+    // character.
+    QChar GridChar(QChar c) const;
 
     // ---- auto-find (GridWords.cpp)
     // Finds a word for the slot at the cursor: the suggestion dialog for a
@@ -371,6 +374,27 @@ public:
     // 2 that occurs, separated by blanks; otherwise the one group of len
     // (count 0 when none, and at once for a length beyond the grid).
     QString WordLengthsStr(int len) const;
+    // Some letter square holds a letter; some square is a block; a void;
+    // some square carries a bend mark across or down.
+    bool HasNonBlanks() const;
+    bool HasBlocks() const;
+    bool HasVoids() const;
+    bool HasDirectionLinks() const;
+    // The selected slots longer than one square, in square order and across
+    // before down (with onlyBlanks only those holding a blank); longest gets
+    // the grid's longest slot.
+    std::vector<TWordSlotId*> GetSlotStats(int& longest, bool onlyBlanks) const;
+
+    // ---- the puzzle's words, the default list (GridLists.cpp)
+    // The solution word of every slot (the keywords of a word search),
+    // sorted, duplicates kept; with wholeOnly words still holding "?" are
+    // left out. Each entry keeps its slot id (null for a keyword).
+    std::vector<std::pair<QString, TWordSlotId*>> GetWordList(bool wholeOnly);
+    // The words of GetWordList, trimmed, one a line.
+    QString GetWordListString(bool wholeOnly);
+    // The default list's object; when it is not open the user is told and
+    // may choose the lists at once. Null when there is still none.
+    TWordList* GetDefaultWordList();
 
     // ---- grid pictures (gridio/GridRender.cpp, gridio/GridBitmap.cpp)
     // A picture of copy (the grid itself, or its letter or keyword grid) at
@@ -947,6 +971,17 @@ public:
     void SetShowNumbers();
     // True (after a message) outside the edit view.
     bool CheckEditView();
+    // The status bar for the cursor: its position, and the keywords or the
+    // checker's findings through the cursor square.
+    void UpdateStatus();
+    // The puzzle's path without its extension (the default name while
+    // untitled), and " (sin modificar)" for a saved puzzle without changes.
+    QString BaseName() const;
+    QString ModifiedTxt() const;
+    // The statistics window at a page (refused outside the edit view), and
+    // the puzzle's information dialog; owner null: the grid's window.
+    void ShowStats(int page);
+    void ShowInfo(QObject* owner = nullptr);
 
     // --- fill hooks (GridLists.cpp) ---
     // "Rellenar grilla...": the fill dialog and the start of a fill, from a
@@ -1160,5 +1195,9 @@ QString LetterLabel(int k, const QString& alphabet);
 // scheme; http and https links unchanged; any other scheme gives no link
 // (an empty text).
 QString AddHttpPrefix(const QString& url);
+
+// "Sin título": the name of a puzzle that has no file yet.
+QString UntitledName();
+bool IsUntitledName(const QString& fileName);
 
 } // namespace qlx

@@ -190,18 +190,16 @@ bool TGrid::CalcAccidental(bool useBlacklist, const QString& listName, std::vect
     }
     if (!words)
         return false;
-    TSavedCursor cursor;
-    BeginHourglass(cursor);
-    struct Restore {
-        TSavedCursor& c;
-        TWordList* list;
-        ~Restore()
+    THourglassScope hourglass;
+    // The list is closed again on every way out.
+    struct TCloseList {
+        TWordList* list = nullptr;
+        ~TCloseList()
         {
             if (list)
                 list->CloseForRead();
-            EndHourglass(c);
         }
-    } restore{cursor, nullptr};
+    } closeList;
 
     QStringList keys; // the keywords' letters, sorted, case-sensitive
     if (IsWordSearch()) {
@@ -215,23 +213,27 @@ bool TGrid::CalcAccidental(bool useBlacklist, const QString& listName, std::vect
         black = m_host->LoadBlackList().value_or(QStringList());
     if (list) {
         list->OpenForRead();
-        restore.list = list;
+        closeList.list = list;
     }
     words->clear();
 
-    // One candidate list per length, built on first use; runs longer than
-    // any word (rebus runs) have none.
-    std::map<qsizetype, std::unique_ptr<TWideAutoWordList>> byLength;
+    // No key can be longer than the longest line of squares holds.
+    qsizetype longestText = 1;
+    for (const auto& sq : m_squares)
+        if (sq->IsNonBlankLetter())
+            longestText = std::max(longestText, sq->LetterText().size());
+    const qsizetype maxKeyLen = std::min<qsizetype>(lst::MaxLen, qsizetype(std::max(m_xmax, m_ymax)) * longestText);
+
+    // One candidate list per length, built on first use.
+    std::vector<std::unique_ptr<TWideAutoWordList>> byLength(size_t(maxKeyLen) + 1);
+    std::vector<bool> made(size_t(maxKeyLen) + 1, false);
     const auto candidates = [&](qsizetype n) -> TWideAutoWordList* {
-        auto it = byLength.find(n);
-        if (it == byLength.end()) {
-            std::unique_ptr<TWideAutoWordList> made;
-            if (n <= lst::MaxLen)
-                made = list ? TWideAutoWordList::Create(int(n), list, -maxScore, false, true)
-                            : TWideAutoWordList::CreateFromList(int(n), black, false, false, eqCase, true);
-            it = byLength.emplace(n, std::move(made)).first;
+        if (!made[size_t(n)]) {
+            made[size_t(n)] = true;
+            byLength[size_t(n)] = list ? TWideAutoWordList::Create(int(n), list, -maxScore, false, true)
+                                       : TWideAutoWordList::CreateFromList(int(n), black, false, false, eqCase, true);
         }
-        return it->second.get();
+        return byLength[size_t(n)].get();
     };
     const auto coveredByOneKeyword = [&](const QPoint& a, const QPoint& b) {
         for (const auto& k : KeyWords)
@@ -240,34 +242,45 @@ bool TGrid::CalcAccidental(bool useBlacklist, const QString& listName, std::vect
         return false;
     };
 
-    // No key can be longer than the longest line of squares holds.
-    qsizetype longestText = 1;
-    for (const auto& sq : m_squares)
-        if (sq->IsNonBlankLetter())
-            longestText = std::max(longestText, sq->LetterText().size());
-    const qsizetype maxKeyLen = std::min<qsizetype>(lst::MaxLen, qsizetype(std::max(m_xmax, m_ymax)) * longestText);
     // A run is read on only while some word or keyword begins with it: on a
     // full grid most runs end after a few letters instead of at the edge.
-    // Each length keeps the range of its words that start with the run read
-    // so far, so every letter searches a smaller range.
-    std::vector<std::pair<int, int>> ranges(size_t(maxKeyLen) + 1);
-    QString rangesKey;
-    const auto startsWithKey = [&](qsizetype n, const QString& key) {
-        TWideAutoWordList* c = candidates(n);
-        if (!c)
-            return false;
-        auto& [from, to] = ranges[size_t(n)];
-        return c->NarrowToPrefix(key, from, to);
+    // The lengths that still have words starting with the key read so far
+    // are kept with the range of those words, so each letter narrows only
+    // the lengths still alive, within their ranges.
+    struct TAlive {
+        qsizetype Len;
+        int From, To;
     };
+    std::vector<TAlive> alive;
+    alive.reserve(size_t(maxKeyLen));
+    QString aliveKey;
+    bool keyIsWord = false;
     const auto readKey = [&](const QString& key) {
-        // A key that does not extend the last one starts the ranges afresh.
-        if (!key.startsWith(rangesKey) || rangesKey.isEmpty())
-            std::fill(ranges.begin(), ranges.end(), std::pair<int, int>{0, INT_MAX});
-        rangesKey = key;
+        // A key that does not extend the last one starts afresh.
+        if (aliveKey.isEmpty() || !key.startsWith(aliveKey)) {
+            alive.clear();
+            for (qsizetype n = 1; n <= maxKeyLen; ++n)
+                alive.push_back({n, 0, INT_MAX});
+        }
+        aliveKey = key;
+        keyIsWord = false;
+        size_t kept = 0;
+        for (TAlive& a : alive) {
+            if (a.Len < key.size())
+                continue;
+            TWideAutoWordList* c = candidates(a.Len);
+            if (!c || !c->NarrowToPrefix(key, a.From, a.To))
+                continue;
+            if (a.Len == key.size())
+                keyIsWord = true;
+            alive[kept++] = a;
+        }
+        alive.resize(kept);
     };
+    std::map<QString, std::pair<std::vector<TAlive>, bool>> firstKeys;
     const auto canGrow = [&](const QString& key, const QString& t) {
-        for (qsizetype n = key.size() + 1; n <= maxKeyLen; ++n)
-            if (startsWithKey(n, key))
+        for (const TAlive& a : alive)
+            if (a.Len > key.size())
                 return true;
         const auto k = std::lower_bound(keys.cbegin(), keys.cend(), t);
         return k != keys.cend() && k->startsWith(t);
@@ -282,10 +295,20 @@ bool TGrid::CalcAccidental(bool useBlacklist, const QString& listName, std::vect
                 if (!SqAt(start)->IsNonBlankLetter())
                     continue;
                 QString t = SqAt(start)->LetterText();
-                rangesKey.clear();
+                aliveKey.clear();
                 const QString first = list ? list->UnPunctEquiv(t) : t.toUpper();
                 if (!first.isEmpty()) {
-                    readKey(first);
+                    // Runs start with few distinct letters: each one's
+                    // lengths and ranges are found once.
+                    auto cached = firstKeys.find(first);
+                    if (cached == firstKeys.end()) {
+                        readKey(first);
+                        cached = firstKeys.emplace(first, std::pair{alive, keyIsWord}).first;
+                    } else {
+                        alive = cached->second.first;
+                        keyIsWord = cached->second.second;
+                        aliveKey = first;
+                    }
                     if (!canGrow(first, t))
                         continue;
                 }
@@ -295,7 +318,7 @@ bool TGrid::CalcAccidental(bool useBlacklist, const QString& listName, std::vect
                     if (!key.isEmpty())
                         readKey(key);
                     if (t.size() >= 2) {
-                        const bool counts = (!key.isEmpty() && key.size() <= maxKeyLen && startsWithKey(key.size(), key))
+                        const bool counts = (!key.isEmpty() && keyIsWord)
                             || (!keys.isEmpty() && std::binary_search(keys.cbegin(), keys.cend(), t));
                         if (counts && !coveredByOneKeyword(start, p)) {
                             found = true;

@@ -7,6 +7,7 @@
 #include "base/PuzzleTypes.h"
 #include "grid/GridServices.h"
 #include "grid/PropSquare.h"
+#include "grid/PuzzleInfo.h"
 
 #include <QPoint>
 #include <QRect>
@@ -194,6 +195,11 @@ public:
     virtual void ShowReview(TGrid& /*grid*/) {}
     // Refreshes the statistics window, when it is open.
     virtual void UpdateStatistics(TGrid& /*grid*/) {}
+    // The status bar's position panel (the cursor's column and row).
+    virtual void SetPositionPanel(const QString& /*text*/) {}
+    // The puzzle's changed mark flipped: the recent-files list and the
+    // window captions show it.
+    virtual void ChangedMarkToggled() {}
 
     // ---- clues
     // The main window's choice of database clue (oldest, newest, random),
@@ -392,6 +398,12 @@ public:
     {
         return std::nullopt;
     }
+    // The puzzle information dialog owned by owner (null: the grid's
+    // window), filled from info; True on OK with info holding the answer.
+    virtual bool PuzzleInformation(TGrid& /*grid*/, TPuzzleInfo& /*info*/, QObject* /*owner*/) { return false; }
+    // The program's one statistics window, shown without waiting at page
+    // for this grid.
+    virtual void Statistics(TGrid& /*grid*/, int /*page*/) {}
 };
 
 // Operations that the editing rules call but that belong to other parts of

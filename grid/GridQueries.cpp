@@ -2,6 +2,8 @@
 
 #include "grid/Grid.h"
 
+#include <algorithm>
+
 namespace qlx {
 
 int TGrid::NumClueSquares() const
@@ -31,6 +33,8 @@ int TGrid::GetNumLetterSquares(bool nonBlank) const
 std::vector<int> TGrid::GetSlotLens() const
 {
     std::vector<int> counts(size_t(MaxDim()) + 1, 0);
+    // One buffer for every slot's squares (as GetSlotLen walks them).
+    std::vector<TSquare*> buffer(static_cast<size_t>(MaxDim()));
     for (int x = 1; x <= m_xmax; ++x) {
         for (int y = 1; y <= m_ymax; ++y) {
             const TSquare* sq = GetSq(x, y);
@@ -38,7 +42,8 @@ std::vector<int> TGrid::GetSlotLens() const
                 if (!sq->HasStart(across))
                     continue;
                 // A slot that bends may run longer than a side.
-                const size_t len = size_t(GetSlotLen(QPoint(x, y), across));
+                const size_t len =
+                    size_t(GetWordSquares(QPoint(x, y), across, buffer.data(), int(buffer.size()), false, false));
                 if (len >= counts.size())
                     counts.resize(len + 1, 0);
                 ++counts[len];
@@ -67,6 +72,46 @@ QString TGrid::WordLengthsStr(int len) const
             groups << QString::number(l) + x + QString::number(counts[l]);
     }
     return groups.join(QLatin1Char(' '));
+}
+
+bool TGrid::HasNonBlanks() const
+{
+    return std::any_of(m_squares.begin(), m_squares.end(), [](const auto& sq) { return sq->IsNonBlankLetter(); });
+}
+
+bool TGrid::HasBlocks() const
+{
+    return std::any_of(m_squares.begin(), m_squares.end(),
+                       [](const auto& sq) { return sq->BlockType() == TBlock::Block; });
+}
+
+bool TGrid::HasVoids() const
+{
+    return std::any_of(m_squares.begin(), m_squares.end(),
+                       [](const auto& sq) { return sq->BlockType() == TBlock::Void; });
+}
+
+bool TGrid::HasDirectionLinks() const
+{
+    return std::any_of(m_squares.begin(), m_squares.end(),
+                       [](const auto& sq) { return sq->GetLinkedDirec(true) || sq->GetLinkedDirec(false); });
+}
+
+std::vector<TWordSlotId*> TGrid::GetSlotStats(int& longest, bool onlyBlanks) const
+{
+    std::vector<TWordSlotId*> ids;
+    longest = 0;
+    for (const auto& sq : m_squares) {
+        for (bool across : {true, false}) {
+            if (!sq->HasStart(across))
+                continue;
+            const int len = GetSlotLen(sq->Pos(), across);
+            longest = std::max(longest, len);
+            if (len > 1 && IsSlotSelected(sq->Pos(), across, onlyBlanks))
+                ids.push_back(sq->SlotId(across));
+        }
+    }
+    return ids;
 }
 
 } // namespace qlx

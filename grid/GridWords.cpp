@@ -166,6 +166,11 @@ QString TGrid::GetDefaultList() const
     return FDefaultList;
 }
 
+QChar TGrid::GridChar(QChar c) const
+{
+    return CanEncode(QString(c), Font.Charset()) ? c : QChar(u'?');
+}
+
 void TGrid::SetDefaultList(const QString& name)
 {
     FDefaultList = name;

@@ -3,6 +3,9 @@
 #include "grid/PropSquare.h"
 
 #include "grid/Grid.h"
+#include "platform/Canvas.h"
+
+#include <algorithm>
 
 namespace qlx {
 
@@ -100,6 +103,81 @@ TPropMixed MixedProperties(const TGrid& grid, const TSquare& model)
             m.SolFormat |= s.FormattedSol() != model.FormattedSol();
         }
     return m;
+}
+
+void TPropSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
+{
+    if (SqType() != TBlock::ClueBlock || !Grid()) {
+        TSquare::Draw(cellSize, letterHeight, canvas);
+        return;
+    }
+    const TGrid& g = *Grid();
+    const bool format = WantFormat();
+    TColor back = BackColor() != clDefault && format ? BackColor() : g.FDefClueBackCol;
+    if (back == clNone || back == clDefault)
+        back = clSysWindow;
+    TColor text = ForeColor() != clDefault && format ? ForeColor() : g.Font.Color();
+    if (text == clNone || text == clDefault)
+        text = g.Font.Color();
+    const TRect rect = GdiRect();
+    const TGridImage* pic = BackgroundImage();
+    if (pic && !pic->IsEmpty() && format) {
+        const TRect device = canvas.LPtoDP(rect).Normalized();
+        const QImage& img = pic->ShownCopy(QSize(device.Width(), device.Height()));
+        if (!img.isNull())
+            canvas.StretchDraw(rect, img);
+    } else {
+        canvas.SetBrushStyle(bsSolid);
+        canvas.SetBrushColor(back);
+        canvas.FillRect(rect);
+    }
+    if ((g.SolutionView && !g.ClueSquaresInSol) || (g.FPuzView && BlankInPuz()))
+        return;
+    canvas.SetBkMode(TRANSPARENT);
+    canvas.SetFontColor(text);
+    const int height = -(cellSize / 5);
+    canvas.SetFontHeight(height);
+    canvas.SetTextAlign(TA_CENTER | TA_TOP);
+    canvas.TextOut(cellSize / 2, cellSize / 2 + height / 2, QStringLiteral("MUESTRA"));
+}
+
+void TPropSquare::DrawPreview(TCanvas& canvas, int width, int height, bool solution)
+{
+    TGrid* g = Grid();
+    if (!g || width <= 0 || height <= 0)
+        return;
+    // The grid draws its squares by its view flags: the preview borrows
+    // them and gives them back however the drawing ends.
+    struct TViewGuard {
+        TGrid& g;
+        bool edit = g.EditView, puz = g.FPuzView, sol = g.SolutionView, numbered = g.Numbered;
+        ~TViewGuard()
+        {
+            g.EditView = edit;
+            g.FPuzView = puz;
+            g.SolutionView = sol;
+            g.Numbered = numbered;
+        }
+    } guard{*g};
+    const int cs = std::max(1, g->CellSize);
+    SetGdiRect(TRect(1, 1, width, height));
+    TFont font = g->Font;
+    if (solution) {
+        canvas.SetFont(font);
+        canvas.SetFontHeight(-(g->FSizeRatios.Letter * cs / 100) * width / cs);
+    } else {
+        const int size = font.Size() * width / cs;
+        font.SetSize(size != 0 ? size : (font.Size() < 0 ? -1 : 1));
+        canvas.SetFont(font);
+    }
+    g->EditView = false;
+    g->FPuzView = !solution;
+    g->SolutionView = solution;
+    if (solution)
+        g->Numbered = false;
+    DrawFully(width, canvas);
+    if (!solution)
+        DrawNumber(width, canvas);
 }
 
 } // namespace qlx

@@ -22,6 +22,14 @@ public:
     // into a clue square, a plain square or a void as the kind asks).
     void SetSame(TSquare& s) const;
 
+    // A clue-square kind shows its colours or picture and "MUESTRA"; the
+    // other kinds draw as the grid's squares do.
+    void Draw(int cellSize, int letterHeight, TCanvas& canvas) override;
+    // One of the dialog's previews, width x height pixels: the square in
+    // the puzzle view (with its number) or in the solution view, drawn at
+    // the preview's size with the grid's font. The grid's view is restored.
+    void DrawPreview(TCanvas& canvas, int width, int height, bool solution);
+
     bool ChangedSqType = false;
     bool ChangedVisible = false;
     bool ChangedBold = false;

@@ -176,16 +176,6 @@ private:
 
 } // namespace
 
-QString UntitledName()
-{
-    return QStringLiteral("Sin título");
-}
-
-bool IsUntitledName(const QString& fileName)
-{
-    return QFileInfo(fileName).fileName().contains(UntitledName());
-}
-
 TCWWin* GetGridWindow(const TGrid* grid)
 {
     if (!grid)
@@ -906,7 +896,36 @@ void TCWWin::SetDirectionButton(const QString&) {}
 
 void TCWWin::SetLockPanel(const QString&, const QString&, int) {}
 
-void TCWWin::CursorStatusChanged() {}
+void TCWWin::CursorStatusChanged()
+{
+    if (TheGrid && !m_hidden)
+        TheGrid->UpdateStatus();
+}
+
+void TCWWin::SetPositionPanel(const QString& text)
+{
+    if (!m_main || m_hidden)
+        return;
+    // The panel sits at the left of the status bar's permanent part.
+    QStatusBar* bar = m_main->statusBar();
+    auto* panel = bar->findChild<QLabel*>(QStringLiteral("PositionPanel"));
+    if (!panel) {
+        panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("PositionPanel"));
+        panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance(QStringLiteral("000 : 000")));
+        bar->insertPermanentWidget(0, panel);
+    }
+    panel->setText(text);
+}
+
+void TCWWin::ChangedMarkToggled()
+{
+    if (m_hidden)
+        return;
+    UpdateCaption();
+    if (m_main && !IsTemporaryForm)
+        m_main->SetRecentsMenu();
+}
 
 void TCWWin::HideClueMenu()
 {

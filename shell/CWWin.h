@@ -136,6 +136,8 @@ public:
     bool MakeHiddenMDI() const override;
     void StatusMsg(const QString& text) override;
     void GridMarkedChanged() override;
+    void SetPositionPanel(const QString& text) override;
+    void ChangedMarkToggled() override;
     void ShowHintOnce(const QString& caption, const QString& text, const QString& hintKey, int helpTopic) override;
     bool NoOrphaning() const override;
     bool VocabFillRunning() const override;
@@ -410,9 +412,5 @@ private:
 
 // The puzzle window of a grid (null for an off-screen grid).
 TCWWin* GetGridWindow(const TGrid* grid);
-
-// "Sin título": the name of a puzzle that has no file yet.
-QString UntitledName();
-bool IsUntitledName(const QString& fileName);
 
 } // namespace qlx

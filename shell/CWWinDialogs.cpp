@@ -8,7 +8,6 @@
 #include "platform/MsgBox.h"
 #include "grid/PuzzleInfo.h"
 #include "shell/CWWin.h"
-#include "shell/InfoDi.h"
 #include "shell/Main.h"
 
 #include <QButtonGroup>
@@ -567,15 +566,7 @@ void TCWWin::FillBlocksMenClick(QAction*)
 
 void TCWWin::ShowInfo(QWidget* owner)
 {
-    TGrid& g = *TheGrid;
-    TInfoDi d(owner ? owner : this);
-    TPuzzleInfo info = PuzzleInfoOf(g);
-    info.ShowCopyrightBox = !owner || owner == this;
-    d.SetInfo(info);
-    if (ExecModal(d) != QDialog::Accepted)
-        return;
-    d.GetInfo(info);
-    ApplyPuzzleInfo(g, info);
+    TheGrid->ShowInfo(owner);
     UpdateCaption();
 }
 

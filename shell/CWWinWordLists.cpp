@@ -6,7 +6,6 @@
 #include "base/Exceptions.h"
 #include "base/WordStringLists.h"
 #include "grid/Grid.h"
-#include "platform/MsgBox.h"
 #include "wordlists/WordList.h"
 
 namespace qlx {
@@ -18,12 +17,9 @@ bool TCWWin::CheckEditView(TGrid& grid)
 
 bool TCWWin::RemoveFromDefaultWordList(TGrid& grid, const QString& word)
 {
-    TWordList* list = WordListNamed(grid.GetDefaultList());
-    if (!list) {
-        MsgBox(QStringLiteral("La lista de palabras predeterminada actual no existe o ha sido renombrada."),
-            QStringLiteral("Eliminar palabra"), MB_OKCANCEL | MB_ICONERROR);
+    TWordList* list = grid.GetDefaultWordList();
+    if (!list)
         return false;
-    }
     grid.ClearBackgroundFiller(false);
     TScoredWordStringList rem;
     rem.AddWord(word + QChar(char16_t(1)));

@@ -332,6 +332,8 @@ public:
     void Puzzle1Click(int tag);
     // "Descripción" (13) and "Resolviendo Instrucciones" (14).
     void CopyInfoClick(int tag);
+    // "Lista de palabras": the puzzle's words, one a line, to the clipboard.
+    void WordList1Click();
     QMenu* CopyMenu = nullptr;
 
     // ---- export commands (MainExportMenu.cpp)

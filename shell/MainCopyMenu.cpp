@@ -69,6 +69,8 @@ void TMain::CreateCopyMenu(QMenu* parent)
             connect(a, &QAction::triggered, this, [this, tag] { CopyInfoClick(tag); });
         else if (tag >= 0)
             connect(a, &QAction::triggered, this, [this, tag] { Puzzle1Click(tag); });
+        else if (qstrcmp(item.name, "WordList1") == 0)
+            connect(a, &QAction::triggered, this, &TMain::WordList1Click);
     }
     connect(CopyMenu, &QMenu::aboutToShow, this, &TMain::Copytoclipboard1Click);
     // The submenu's own state follows the active puzzle when its menu opens.
@@ -134,6 +136,14 @@ void TMain::Puzzle1Click(int tag)
     if (!w)
         return;
     RunMenuCommand(QStringLiteral("Error"), [w, tag] { w->DoClipboardCopy(tag); });
+}
+
+void TMain::WordList1Click()
+{
+    TCWWin* w = ActiveCWWin();
+    if (!w)
+        return;
+    QGuiApplication::clipboard()->setText(w->TheGrid->GetWordListString(false));
 }
 
 void TMain::CopyInfoClick(int tag)

@@ -6,6 +6,8 @@
 #include "clues/ui/LinkWordsDi.h"
 #include "fill/ui/ListUsageDi.h"
 #include "grid/ui/PropertyBox.h"
+#include "shell/InfoDi.h"
+#include "base/ui/ModalDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -117,10 +119,11 @@ std::optional<IGridDialogs::TListUsageData> TGridDialogs::ListUsage(TGrid&, cons
     d.AllPuzzleLists->setChecked(s.GlobalListUsage);
     d.EachPuzzleLists->setChecked(!s.GlobalListUsage);
     if (data.UseAll) {
-        // Every list, the ones after the 25th back among the available.
+        // Every list, the ones after the 25th back among the available,
+        // moved from the last one backwards.
         d.DstList->addItems(s.AllLists);
         while (d.DstList->count() > TListUsageDi::MaxLists)
-            d.SrcList->insertItem(0, d.DstList->takeItem(d.DstList->count() - 1));
+            d.SrcList->addItem(d.DstList->takeItem(d.DstList->count() - 1));
     } else {
         d.SrcList->addItems(s.AllLists);
         for (const QString& name : data.Searched) {
@@ -195,6 +198,18 @@ std::optional<IGridDialogs::TListUsageData> TGridDialogs::ListUsage(TGrid&, cons
         o.GridInsightSubStringLength = d.GridInsightSubstringLen->value();
     }
     return out;
+}
+
+bool TGridDialogs::PuzzleInformation(TGrid&, TPuzzleInfo& info, QObject* owner)
+{
+    auto* ownerWidget = qobject_cast<QWidget*>(owner);
+    TInfoDi d(ownerWidget ? ownerWidget : m_parent.data());
+    info.ShowCopyrightBox = !ownerWidget || ownerWidget == m_parent;
+    d.SetInfo(info);
+    if (ExecModal(d) != QDialog::Accepted)
+        return false;
+    d.GetInfo(info);
+    return true;
 }
 
 } // namespace qlx

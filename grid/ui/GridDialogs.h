@@ -31,6 +31,9 @@ public:
     TPasteImageResult PasteImageDialog(TGrid& grid, TPasteImageData& data) override;
     // "Uso de lista de palabras", filled from data and opened at page.
     std::optional<TListUsageData> ListUsage(TGrid& grid, const TListUsageData& data, int page) override;
+    // "Información del rompecabezas"; the copyright box only when the
+    // puzzle's own window owns it.
+    bool PuzzleInformation(TGrid& grid, TPuzzleInfo& info, QObject* owner) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -4,6 +4,7 @@
 
 #include "grid/Grid.h"
 #include "platform/Canvas.h"
+#include "platform/PainterCanvas.h"
 #include "platform/MsgBox.h"
 #include "shell/FileDialogs.h"
 
@@ -16,11 +17,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFrame>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace qlx {
 
@@ -50,6 +55,29 @@ void SetGrey(QCheckBox* b)
     b->setCheckState(Qt::PartiallyChecked);
 }
 
+// One preview of the model square, framed in the grid's colour.
+class TPreviewSquare : public QWidget {
+public:
+    TPreviewSquare(const QString& name, std::function<void(TCanvas&, int, int)> paint, QWidget* parent)
+        : QWidget(parent), m_paint(std::move(paint))
+    {
+        setObjectName(name);
+        setFixedSize(48, 48);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().base());
+        PainterCanvas canvas(&p);
+        m_paint(canvas, width() - 1, height() - 1);
+    }
+
+private:
+    std::function<void(TCanvas&, int, int)> m_paint;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- dialog
@@ -59,6 +87,28 @@ TPropertyBox::TPropertyBox(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("PropertyBox"));
     setWindowTitle(QStringLiteral("Prop. de cuadrados"));
     auto* top = new QVBoxLayout(this);
+
+    auto* preview = new QGroupBox(QStringLiteral("Vista Previa"), this);
+    auto* pl = new QHBoxLayout(preview);
+    const auto previewBox = [&](const char* frameName, const QString& label, QWidget* square) {
+        auto* frame = new QFrame(preview);
+        frame->setObjectName(QLatin1String(frameName));
+        frame->setFrameShape(QFrame::Box);
+        auto* fl = new QHBoxLayout(frame);
+        fl->setContentsMargins(1, 1, 1, 1);
+        square->setParent(frame);
+        fl->addWidget(square);
+        pl->addWidget(new QLabel(label, preview));
+        pl->addWidget(frame);
+    };
+    EditSq = new TPreviewSquare(
+        QStringLiteral("EditSq"), [this](TCanvas& c, int w, int h) { PaintEdit(c, w, h); }, preview);
+    SolSq = new TPreviewSquare(
+        QStringLiteral("SolSq"), [this](TCanvas& c, int w, int h) { PaintSol(c, w, h); }, preview);
+    previewBox("Shape1", QStringLiteral("Puzzle:"), EditSq);
+    previewBox("Shape2", QStringLiteral("Solución:"), SolSq);
+    pl->addStretch();
+    top->addWidget(preview);
 
     auto* kinds = new QGroupBox(QStringLiteral("Tipos de cuadrados"), this);
     auto* kl = new QHBoxLayout(kinds);
@@ -232,6 +282,16 @@ TPropertyBox::TPropertyBox(QWidget* parent) : QDialog(parent)
         m_viewSq->ChangedLetterText = true;
         m_viewSq->SetLetterText(t.trimmed());
     });
+    // Every change ends by redrawing the previews (after its own handler).
+    for (QCheckBox* b : findChildren<QCheckBox*>())
+        connect(b, &QCheckBox::clicked, this, &TPropertyBox::RedrawPreviews);
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{LetButton, BlockButton, VoidButton, ClueButton,
+                                                                       ItalicButton, BoldButton, picBut})
+        connect(b, &QAbstractButton::clicked, this, &TPropertyBox::RedrawPreviews);
+    for (TColorComboBox* b : {ForegroundColor, BackgroundColor, CircleColor})
+        connect(b, &QComboBox::activated, this, &TPropertyBox::RedrawPreviews);
+    for (QLineEdit* e : {LetText, LeftNum, RightNum})
+        connect(e, &QLineEdit::textEdited, this, &TPropertyBox::RedrawPreviews);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -254,9 +314,36 @@ std::unique_ptr<TPropSquare> TPropertyBox::TakeViewSq()
     return std::move(m_viewSq);
 }
 
+void TPropertyBox::PaintEdit(TCanvas& canvas, int width, int height)
+{
+    if (m_viewSq)
+        m_viewSq->DrawPreview(canvas, width, height, false);
+}
+
+void TPropertyBox::PaintSol(TCanvas& canvas, int width, int height)
+{
+    if (m_viewSq)
+        m_viewSq->DrawPreview(canvas, width, height, true);
+}
+
+void TPropertyBox::RedrawPreviews()
+{
+    EditSq->update();
+    SolSq->update();
+}
+
 void TPropertyBox::SetSq(const TSquare& s, TGrid& grid)
 {
     m_grid = &grid;
+    // The edits show the puzzle's letters in the grid's own font.
+    QFont font = grid.Font.Font();
+    font.setPointSize(10);
+    for (QLineEdit* e : {LetText, RightNum, LeftNum})
+        e->setFont(font);
+    const QString frame = QStringLiteral("QFrame { border: 1px solid %1; }").arg(ToQColor(grid.GridColor).name());
+    for (const char* name : {"Shape1", "Shape2"})
+        if (auto* f = findChild<QFrame*>(QLatin1String(name)))
+            f->setStyleSheet(frame);
     m_filling = true;
     m_viewSq = std::make_unique<TPropSquare>(&grid);
     m_viewSq->SetEqual(s);
@@ -297,6 +384,7 @@ void TPropertyBox::SetSq(const TSquare& s, TGrid& grid)
     VoidButton->setChecked(m.SqType() == TBlock::Void);
     ClueButton->setChecked(m.SqType() == TBlock::ClueBlock);
     m_filling = false;
+    RedrawPreviews();
 }
 
 void TPropertyBox::SetMixed(const TPropMixed& mixed)

@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace qlx {
 
+class TCanvas;
 class TGrid;
 
 class TPropertyBox : public QDialog {
@@ -35,6 +36,10 @@ public:
 
     void done(int r) override;
 
+    // The two previews of the model square, drawn on a canvas of their size.
+    void PaintEdit(TCanvas& canvas, int width, int height);
+    void PaintSol(TCanvas& canvas, int width, int height);
+
 private:
     void ChangeSqType(TBlock kind);
     void SetColorBoxesForKind();
@@ -48,12 +53,15 @@ private:
     void picButClick();
     void DefNumClick();
     void Button1Click();
+    void RedrawPreviews();
 
     std::unique_ptr<TPropSquare> m_viewSq;
     TGrid* m_grid = nullptr;
     QString m_origLeftNum;
     bool m_filling = false;
 
+    QWidget* EditSq;
+    QWidget* SolSq;
     QPushButton* LetButton;
     QPushButton* BlockButton;
     QPushButton* VoidButton;

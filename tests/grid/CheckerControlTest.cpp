@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -323,4 +325,129 @@ TEST(CheckerControl, IndicatorColourFollowsTheVerdict)
     g.GetSq(1, 1)->SetFillStatus(TFail::FNoFit);
     g.SetFillStatusIndicator(TFail::FOK); // the cursor square's own verdict shows
     EXPECT_EQ(host.color, 0x000080u);
+}
+
+TEST(CheckerControl, StatusBarJoinsTheFindingsThroughTheCursorAndClearsOnlyItsOwn)
+{
+    ListGrid e({"#....", ".....", "....."});
+    e->PutChar(QStringLiteral("A"), e->GetSq(2, 1));
+    e->ChangeTimerTimer();
+    ASSERT_NE(e.last, nullptr);
+    e.last->next.Items = {Finding(2, 1, 4, true, QStringLiteral("sin ajuste")),
+                          Finding(3, 1, 3, false, QStringLiteral("repetida")),
+                          Finding(1, 2, 5, true, QStringLiteral("otra")),
+                          Finding(1, 2, 5, true, QStringLiteral("otra"))};
+    e->BackgroundFillerUpdate();
+    const struct {
+        QPoint cursor;
+        const char* before; // the status message shown before the move
+        const char* want;
+    } cases[] = {
+        {{3, 1}, "", "sin ajuste; repetida"},
+        {{2, 1}, "", "sin ajuste"},
+        {{1, 1}, "", ""},                     // a block: its own text goes
+        {{3, 1}, "", "sin ajuste; repetida"},
+        {{5, 3}, "guardado", "guardado"},     // a message from elsewhere stays
+        {{1, 2}, "", "otra"}, // the same text twice in a row shows once
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        if (*c.before)
+            e.named.status = QString::fromLatin1(c.before);
+        e->SetCursorPos(c.cursor);
+        e->UpdateStatus();
+        EXPECT_EQ(e.named.status, QString::fromLatin1(c.want));
+        EXPECT_EQ(e.named.position, QStringLiteral("%1 : %2").arg(c.cursor.x()).arg(c.cursor.y()));
+    }
+}
+
+TEST(CheckerControl, StatusBarOfAWordSearchNamesTheKeywordsUnderTheCursor)
+{
+    ListGrid e({".....", ".....", "....."});
+    e->PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    for (auto [word, from, to] : {std::tuple{"UNO", QPoint(1, 1), QPoint(3, 1)},
+                                  std::tuple{"DOS", QPoint(2, 1), QPoint(2, 3)}}) {
+        auto k = std::make_unique<TKeyWord>();
+        k->KWord = QString::fromLatin1(word);
+        k->StartP = from;
+        k->EndP = to;
+        e->KeyWords.push_back(std::move(k));
+    }
+    const struct {
+        QPoint cursor;
+        const char* want;
+    } cases[] = {{{2, 1}, "UNO, DOS"}, {{1, 1}, "UNO"}, {{5, 3}, ""}};
+    for (const auto& c : cases) {
+        e->SetCursorPos(c.cursor);
+        e->UpdateStatus();
+        EXPECT_EQ(e.named.status, QString::fromLatin1(c.want)) << c.want;
+    }
+}
+
+namespace {
+
+// A host that keeps the usage settings, and a usage dialog that answers with
+// the settings a case gives.
+struct UsageListHost : ListedHost {
+    TListUsageSettings s;
+    std::optional<TListUsageSettings> ListUsageSettings() const override { return s; }
+    void SetListUsageSettings(const TListUsageSettings& n, bool) override { s = n; }
+};
+struct UsageAnswer : FakeDialogs {
+    TListUsageSettings next;
+    std::optional<TListUsageData> ListUsage(TGrid&, const TListUsageData& d, int) override
+    {
+        TListUsageData out = d;
+        out.Settings = next;
+        return out;
+    }
+};
+struct UsageCheckerGrid : CheckerGrid {
+    UsageListHost usageHost;
+    UsageAnswer answer;
+    explicit UsageCheckerGrid(const std::vector<QString>& rows) : CheckerGrid(rows)
+    {
+        grid->SetHost(&usageHost);
+        grid->SetDialogs(&answer);
+    }
+};
+
+TListUsageSettings Insight(bool puzzleSettings, const char* list, int score, int substring)
+{
+    TListUsageSettings s;
+    s.GridInsightAutoFill = puzzleSettings;
+    s.GridInsightList = QString::fromLatin1(list);
+    s.GridInsightMinScore = score;
+    s.GridInsightSubStringLength = substring;
+    return s;
+}
+
+} // namespace
+
+TEST(CheckerControl, ListUsageRestartsTheCheckerOnceWhenWhatItReadsChanged)
+{
+    const struct {
+        const char* name;
+        TListUsageSettings before, after;
+        int restarts;
+    } cases[] = {
+        {"fixed settings unchanged", Insight(false, "A", 30, 4), Insight(false, "A", 30, 4), 0},
+        {"fixed to puzzle settings", Insight(false, "A", 30, 4), Insight(true, "A", 30, 4), 1},
+        {"puzzle to fixed settings", Insight(true, "A", 30, 4), Insight(false, "A", 30, 4), 1},
+        {"another fixed list", Insight(false, "A", 30, 4), Insight(false, "B", 30, 4), 1},
+        {"another fixed score", Insight(false, "A", 30, 4), Insight(false, "A", 31, 4), 1},
+        {"puzzle settings, fixed values ignored", Insight(true, "A", 30, 4), Insight(true, "B", 50, 2), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UsageCheckerGrid e({"#..", "...", "..."});
+        e.usageHost.s = c.before;
+        e.answer.next = c.after;
+        const int before = e.made;
+        EXPECT_TRUE(e->ChangeListUsage(2));
+        EXPECT_EQ(e.made, before); // queued: after the dialog has gone
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(e.made - before, c.restarts);
+    }
 }

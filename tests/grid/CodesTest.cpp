@@ -6,13 +6,16 @@
 
 #include "base/Random.h"
 #include "grid/Grid.h"
+#include "wordlists/WideAutoWordList.h"
 #include "wordlists/WordList.h"
+#include "wordlists/WordListFormat.h"
 #include "wordlists/WordListList.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace qlx;
@@ -223,6 +226,92 @@ TEST(Accidental, RunsLongerThanAnyWordAreSearchedSafely)
     for (const auto& w : words)
         EXPECT_EQ(w.Word, QStringLiteral("ABAB"));
     EXPECT_EQ(words.size(), 29u * 2); // every pair of neighbours, both ways
+}
+
+namespace {
+
+// Every run in every direction, each read to the grid's edge and looked up
+// length by length: what the pruned search must find.
+std::vector<QString> BruteForceAccidental(TGrid& g, TWordList* list, const QStringList& black, int maxScore)
+{
+    std::map<qsizetype, std::unique_ptr<TWideAutoWordList>> byLength;
+    if (list)
+        list->OpenForRead();
+    std::vector<TGrid::TAccidentalWord> words;
+    static constexpr QPoint kDirections[8] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    for (const QPoint& d : kDirections)
+        for (int x = 1; x <= g.xmax(); ++x)
+            for (int y = 1; y <= g.ymax(); ++y) {
+                QString t;
+                for (QPoint p(x, y); g.IsInGrid(p) && g.SqAt(p)->IsNonBlankLetter(); p += d) {
+                    t += g.SqAt(p)->LetterText();
+                    const QString key = list ? list->UnPunctEquiv(t) : t.toUpper();
+                    if (t.size() < 2 || key.isEmpty() || key.size() > lst::MaxLen)
+                        continue;
+                    auto& c = byLength[key.size()];
+                    if (!c)
+                        c = list ? TWideAutoWordList::Create(int(key.size()), list, -maxScore, false, true)
+                                 : TWideAutoWordList::CreateFromList(int(key.size()), black, false, false, eqCase, true);
+                    if (c->HasKey(key))
+                        words.push_back({t, QPoint(x, y), p});
+                }
+            }
+    if (list)
+        list->CloseForRead();
+    return Found(words);
+}
+
+} // namespace
+
+TEST(Accidental, PrunedSearchFindsWhatReadingEveryRunFinds)
+{
+    const QString letters = QStringLiteral("ABOÁS");
+    TRandom r(77);
+    const auto randomWord = [&](int len) {
+        QString w;
+        for (int i = 0; i < len; ++i)
+            w += letters[int(r.Below(uint32_t(letters.size())))];
+        return w;
+    };
+    std::set<QString> seen;
+    std::vector<TScoredWord> scored;
+    QStringList black;
+    while (scored.size() < 120) {
+        const QString w = randomWord(2 + int(r.Below(5))).toLower();
+        if (seen.insert(w).second) {
+            scored.push_back({w, int(r.Below(101))});
+            if (scored.size() % 3 == 0)
+                black << w;
+        }
+    }
+    ListFixture f(scored);
+    TWordList* list = f.lists.GetList(0);
+    const struct {
+        int size;
+        bool rebus;
+        int maxScore;
+    } cases[] = {{5, false, 100}, {7, false, 50}, {9, true, 100}, {12, true, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        EditGrid e(c.size, c.size);
+        e.host.openLists = &f.lists;
+        e.host.blackList = black;
+        for (int y = 1; y <= c.size; ++y)
+            for (int x = 1; x <= c.size; ++x) {
+                const uint32_t kind = r.Below(12);
+                if (kind == 0)
+                    e->PutChar(QStringLiteral(" "), e->GetSq(x, y)); // a block ends runs
+                else
+                    e->GetSq(x, y)->SetLetterText(c.rebus && kind == 1 ? QStringLiteral("BO") : randomWord(1));
+            }
+        std::vector<TGrid::TAccidentalWord> words;
+        e->CalcAccidental(false, QStringLiteral("Test"), &words, c.maxScore);
+        const std::vector<QString> fromList = Found(words);
+        EXPECT_EQ(fromList, BruteForceAccidental(*e, list, {}, c.maxScore));
+        EXPECT_FALSE(fromList.empty());
+        e->CalcAccidental(true, QString(), &words, 0);
+        EXPECT_EQ(Found(words), BruteForceAccidental(*e, nullptr, black, 0));
+    }
 }
 
 TEST(SlotToggles, ThemeMarkIsAChangeAndCaseFlips)

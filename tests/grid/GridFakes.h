@@ -100,6 +100,8 @@ public:
     QStringList ThemeListNames() const override { return themeLists; }
     QString ThemeListFolder() const override { return themeFolder; }
     void FillDialog(TGrid&, bool tryAgain) override { fillDialogs.push_back(tryAgain); }
+    void SetPositionPanel(const QString& text) override { position = text; }
+    void ChangedMarkToggled() override { ++markToggles; }
 
     bool showNumbers = false;
     TGridInsightOptions insight;
@@ -120,6 +122,8 @@ public:
     QStringList themeLists;
     QString themeFolder;
     std::vector<bool> fillDialogs;
+    QString position;
+    int markToggles = 0;
 };
 
 // Builds a grid from rows of text: '#' block, '.' blank letter square,

@@ -318,3 +318,18 @@ TEST(WordFinder, PatternMatchTable)
     for (const Case& c : cases)
         EXPECT_EQ(WordMatchesPattern(c.w, c.pattern, vowels), c.fits) << c.pattern.toStdString();
 }
+
+TEST(GridChar, CharactersOutsideTheFontsCodePageBecomeQuestionMarks)
+{
+    TGrid g(2, 2);
+    const struct {
+        int charset;
+        char16_t in;
+        char16_t want;
+    } cases[] = {{ANSI_CHARSET, u'Ñ', u'Ñ'}, {ANSI_CHARSET, u'Ж', u'?'}, {RUSSIAN_CHARSET, u'Ж', u'Ж'},
+                 {GREEK_CHARSET, u'Ñ', u'?'}, {GREEK_CHARSET, u'Ω', u'Ω'}};
+    for (const auto& c : cases) {
+        g.Font.SetCharset(uint8_t(c.charset));
+        EXPECT_EQ(g.GridChar(QChar(c.in)), QChar(c.want)) << c.charset;
+    }
+}

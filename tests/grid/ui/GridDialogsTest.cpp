@@ -2,12 +2,14 @@
 // early by Cancel or Esc through the flag it reads.
 
 #include "grid/Grid.h"
+#include "fill/ui/ListUsageDi.h"
 #include "grid/ui/GridDialogs.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QThread>
 #include <QTimer>
 
@@ -80,4 +82,27 @@ TEST(GridWait, AnErrorOfTheWorkReachesTheCaller)
     TGridDialogs dialogs(nullptr);
     EXPECT_THROW(dialogs.RunWithWait(grid, QString(), [](const std::atomic<bool>&) { throw std::runtime_error("x"); }),
                  std::runtime_error);
+}
+
+TEST(GridListUsage, EveryListOfThirtyShowsTheFirst25ChosenAndTheRestLastFirst)
+{
+    TGrid grid(3, 3);
+    TGridDialogs dialogs(nullptr);
+    IGridDialogs::TListUsageData data;
+    for (int i = 1; i <= 30; ++i)
+        data.Settings.AllLists << QStringLiteral("L%1").arg(i);
+    data.UseAll = true;
+    QStringList chosen, free;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TListUsageDi*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        for (int i = 0; i < d->DstList->count(); ++i)
+            chosen << d->DstList->item(i)->text();
+        for (int i = 0; i < d->SrcList->count(); ++i)
+            free << d->SrcList->item(i)->text();
+        d->reject();
+    });
+    EXPECT_FALSE(dialogs.ListUsage(grid, data, 0).has_value());
+    EXPECT_EQ(chosen, data.Settings.AllLists.mid(0, 25));
+    EXPECT_EQ(free, (QStringList{"L30", "L29", "L28", "L27", "L26"}));
 }

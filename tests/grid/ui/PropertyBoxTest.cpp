@@ -7,10 +7,12 @@
 
 #include "grid/ui/GridDialogs.h"
 #include "grid/ui/PropertyBox.h"
+#include "platform/RecordingCanvas.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QImage>
 #include <QPushButton>
 #include <QTimer>
 
@@ -147,4 +149,61 @@ TEST(PropertyBox, RightClickBlockLetterCircleOkThenUndo)
     EXPECT_EQ(sq->BackgroundShape(), TBackgroundShape::shpCircle);
     e.UndoOp();
     EXPECT_EQ(e.Rows(), (std::vector<QString>{"#.", ".."}));
+}
+
+TEST(PropertyBox, PreviewsShowTheModelSquareInEachView)
+{
+    TGrid grid(2, 2);
+    grid.CellSize = 30;
+    grid.Font.SetSize(-20);
+    grid.FSizeRatios.Letter = 75;
+    grid.GetSq(1, 1)->SetLetterText(QStringLiteral("Q"));
+    grid.GetNewNumbers();
+    TPropertyBox box(nullptr);
+    box.SetSq(*grid.GetSq(1, 1), grid);
+    // The letter edits take the grid's font at 10 points.
+    EXPECT_EQ(Child<QLineEdit>(box, "LetText")->font().family(), grid.Font.Font().family());
+    EXPECT_EQ(Child<QLineEdit>(box, "LetText")->font().pointSize(), 10);
+    EXPECT_EQ(Child<QLineEdit>(box, "RightNum")->font().pointSize(), 10);
+
+    struct Case {
+        const char* name;
+        bool solution;
+        const char* kindButton;
+        bool clueInSol;
+        bool blankInPuz;
+        bool muestra;
+    } cases[] = {
+        {"clue square, puzzle", false, "ClueButton", false, false, true},
+        {"clue square, solution", true, "ClueButton", false, false, false},
+        {"clue square, solution with clue squares", true, "ClueButton", true, false, true},
+        {"clue square blank in the puzzle", false, "ClueButton", false, true, false},
+        {"letter square", false, "LetButton", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.ClueSquaresInSol = c.clueInSol;
+        Child<QPushButton>(box, c.kindButton)->click();
+        box.ViewSq().SetBlankInPuz(c.blankInPuz);
+        RecordingCanvas canvas;
+        if (c.solution)
+            box.PaintSol(canvas, 60, 60);
+        else
+            box.PaintEdit(canvas, 60, 60);
+        const QStringList text = canvas.Lines(QStringLiteral("TextOut"));
+        // "MUESTRA" with its top centre at the middle, less half its height.
+        EXPECT_EQ(text.contains(QStringLiteral("TextOut 30,24 \"MUESTRA\"")), c.muestra) << text.join(u'|').toStdString();
+        // The grid's own view comes back.
+        EXPECT_TRUE(grid.EditView);
+        EXPECT_FALSE(grid.FPuzView || grid.SolutionView);
+    }
+    // A letter square shows its letter in both previews, the solution at
+    // the letter ratio of the preview's width.
+    Child<QPushButton>(box, "LetButton")->click();
+    box.ViewSq().SetLetterText(QStringLiteral("Q"));
+    RecordingCanvas sol;
+    box.PaintSol(sol, 60, 60);
+    EXPECT_TRUE(sol.Log().contains(QStringLiteral("Font.Height -44"))) << sol.Log().join(u'|').toStdString();
+    EXPECT_EQ(sol.Lines(QStringLiteral("TextOut")).size(), 1);
+    EXPECT_TRUE(sol.Lines(QStringLiteral("TextOut")).front().endsWith(QStringLiteral("\"Q\"")));
 }
