@@ -5,6 +5,7 @@
 #include "fill/LetterMatcher.h"
 #include "grid/Grid.h"
 #include "platform/Synchronize.h"
+#include "wordlists/PatternSearch.h"
 #include "wordlists/RegEx.h"
 #include "wordlists/WideAutoWordList.h"
 #include "wordlists/WideStrListLen.h"
@@ -219,12 +220,42 @@ void TAutoFill::ShowStartStatus()
     default:
         break;
     }
+    if (!StartError.isEmpty())
+        msg = StartError;
     StatusText = status;
     Synchronize([host, status, msg] {
         host->FillStatus(status);
         if (!msg.isEmpty())
             host->FillMessage(msg, 0, 3);
     });
+}
+
+void TAutoFill::CompilePatternFilter()
+{
+    m_patternFilter.reset();
+    QString text = m_grid.PatternFilter.trimmed();
+    if (text.isEmpty())
+        return;
+    if (IsRegExPattern(text)) {
+        // A leading backslash only marks the text as an expression.
+        if (text.startsWith(u'\\'))
+            text.remove(0, 1);
+    } else {
+        text.remove(u' ');
+        text.remove(u'-');
+        text.remove(u'\'');
+        text = WildcardToRegEx(text, false);
+    }
+    // Candidate keys are upper-case letter codes.
+    m_patternFilter = MakePatternRegEx(text, QString(), false);
+}
+
+std::unique_ptr<TWideStrListLen> TAutoFill::LoadWords(int len)
+{
+    std::unique_ptr<TWideStrListLen> w = m_words(len);
+    if (m_patternFilter && w)
+        w->DeletePattern(*m_patternFilter);
+    return w;
 }
 
 void TAutoFill::StartFilling()
@@ -234,6 +265,17 @@ void TAutoFill::StartFilling()
     FData->CurrentGrid.assign(size_t(cells), 0);
     NumToFill = 0;
     NothingToDo = TFail::FOK;
+    StartError.clear();
+    // The filter comes with the puzzle: an expression that does not compile,
+    // or that gives up on a candidate, ends the start with its reason rather
+    // than a search over the wrong words.
+    try {
+        CompilePatternFilter();
+    } catch (const ERegExError& e) {
+        StartError = QStringLiteral("El filtro de patrones del relleno no es válido:\n%1").arg(e.Message());
+        NothingToDo = TFail::FUnknown;
+        return;
+    }
 
     auto hasOpen = [&](const TFillSlotDef& s) {
         return std::any_of(s.Cells.begin(), s.Cells.end(), [&](int c) { return IsOpenText(m_grid.Text[size_t(c)]); });
@@ -352,7 +394,20 @@ void TAutoFill::StartFilling()
             NothingToDo = TFail::FNoFit;
             return;
         }
-        wide[size_t(s.SlotLen)] = m_words(s.SlotLen);
+        try {
+            wide[size_t(s.SlotLen)] = LoadWords(s.SlotLen);
+        } catch (const ERegExLimit& e) {
+            StartError = QStringLiteral("El filtro de patrones del relleno es demasiado complejo para las palabras "
+                                        "de %1 letras:\n%2")
+                             .arg(s.SlotLen)
+                             .arg(e.Message());
+            NothingToDo = TFail::FUnknown;
+            return;
+        } catch (const ERegExError& e) {
+            StartError = QStringLiteral("El filtro de patrones del relleno no es válido:\n%1").arg(e.Message());
+            NothingToDo = TFail::FUnknown;
+            return;
+        }
         const TWideStrListLen& w = *wide[size_t(s.SlotLen)];
         for (int i = 0; i < w.FCount; ++i) {
             const char16_t* k = w.Item(i).Comp;
@@ -547,12 +602,22 @@ bool TAutoFill::CheckDistinctWords()
 
 void TAutoFill::Execute()
 {
-    StartFilling();
-    ShowStartStatus();
-    if (NothingToDo == TFail::FOK && WantingQuit == fcNone) {
-        Suc = RunSearch();
-        EndOfSearch();
-    } else {
+    std::exception_ptr failure;
+    try {
+        StartFilling();
+        ShowStartStatus();
+        if (NothingToDo == TFail::FOK && WantingQuit == fcNone) {
+            Suc = RunSearch();
+            EndOfSearch();
+        } else {
+            BuildOutcome(false);
+        }
+    } catch (...) {
+        // The window still leaves its fill state and gets its squares back;
+        // the error itself goes on to the thread's report below.
+        failure = std::current_exception();
+        NothingToDo = TFail::FUnknown;
+        RefillAfterEnd = false;
         BuildOutcome(false);
     }
     if (Host) {
@@ -567,6 +632,8 @@ void TAutoFill::Execute()
                 host->PostRefill(refill);
         });
     }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // ---- parallel search ------------------------------------------------------

@@ -46,6 +46,9 @@ struct TFillGridDef {
     std::vector<TFillSlotDef> Slots;
     int CursorCell = -1;
     bool CursorAcross = true;
+    // The puzzle's pattern filter: a search pattern or a regular expression
+    // whose matching candidates are left out; empty for none.
+    QString PatternFilter;
 
     // A grid from text rows: '#' block, '.' (or ' ', '_', '?') an open
     // square, any other character a fixed letter. Slots are the runs of two
@@ -142,6 +145,9 @@ public:
     int FailedSlot = -1;
     bool FailedOnCrossings = false;
     QString FailRepeatMsg;
+    // Why the start could not run at all (the pattern filter does not
+    // compile or gives up on a word); shown, and the fill ends quietly.
+    QString StartError;
     int NumToFill = 0;
     int EndFillingCell = -1;
     TFillAlphabet Alph;
@@ -206,6 +212,11 @@ protected:
 
 private:
     friend class TParallelFill;
+    // Compiles the grid's pattern filter into m_patternFilter.
+    void CompilePatternFilter();
+    // The words of one length, less those the pattern filter matches.
+    std::unique_ptr<TWideStrListLen> LoadWords(int len);
+    std::unique_ptr<TRegEx> m_patternFilter;
     bool Search(TFillThreadData& d, int level);
     void ChooseNextSlot(TFillThreadData& d, int level);
     void PlaceWord(TFillThreadData& d, int level);
