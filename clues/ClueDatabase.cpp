@@ -3,6 +3,7 @@
 #include "base/CodePages.h"
 #include "base/GeneralProcs.h"
 #include "base/LetterMaps.h"
+#include "clues/RTFUtils.h"
 #include "wordlists/WideStrListLen.h"
 
 #include <QFileInfo>
@@ -329,6 +330,12 @@ int TClueDatabase::GetClues(const QString& word, std::vector<TGridClueRow>& rows
         row.ID = QString::number(r->ID);
         row.Word = r->Word;
         row.Clue = r->AsPlainText();
+        // A formatted clue reaches the puzzle as an RTF fragment (pure
+        // ASCII, so any code page reads it) and keeps its bold, italic and
+        // the other marks; plain text comes back unchanged and stays plain.
+        const QString rtf = MarkupToRTF(r->Clue, 1252, false);
+        if (rtf != r->Clue)
+            row.RTF = rtf.toLatin1();
         row.Citation = r->Citation;
         if (r->Date.isValid())
             row.Date = QDateTime(r->Date, QTime(0, 0));

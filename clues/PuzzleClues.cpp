@@ -74,6 +74,27 @@ std::vector<TPuzzleClue> CollectPuzzleClues(const TGrid& grid, bool plainText)
     return out;
 }
 
+std::vector<TPuzzleClue> CollectClueSquareClues(TGrid& grid)
+{
+    std::vector<TPuzzleClue> out;
+    for (const TClueRow& row : grid.GetClueSquareClues()) {
+        TPuzzleClue c;
+        c.Word = row.Word;
+        c.Clue = row.Clue;
+        c.ClueSquare = true;
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+std::vector<TPuzzleClue> CollectAllPuzzleClues(TGrid& grid, bool plainText)
+{
+    std::vector<TPuzzleClue> out = CollectPuzzleClues(grid, plainText);
+    for (TPuzzleClue& c : CollectClueSquareClues(grid))
+        out.push_back(std::move(c));
+    return out;
+}
+
 TClueDataList PuzzleClueRecords(const std::vector<TPuzzleClue>& clues, const QDate& date, bool setCitation,
     const QString& citationValue)
 {

@@ -22,6 +22,7 @@ struct TPuzzleClue {
     QString Word;     // the whole answer, multi-letter squares in full
     QString Clue;     // tagged text, or plain text when asked for
     QString Citation; // the puzzle clue's own citation
+    bool ClueSquare = false; // written in a clue square: no slot clue of its own
 };
 
 // Formatted clue text (the clue's RTF fragment and the grid's RTF start) as
@@ -37,6 +38,12 @@ QString PlainTextOfRtf(const QByteArray& rtf);
 // written clue that does not continue a linked answer; answers with an empty
 // square are left out.
 std::vector<TPuzzleClue> CollectPuzzleClues(const TGrid& grid, bool plainText);
+
+// The clues written in clue squares with their answers, in the order the
+// squares are read (arrow-word puzzles; none without clue squares).
+std::vector<TPuzzleClue> CollectClueSquareClues(TGrid& grid);
+// What a puzzle stores: the slots' clues, then the clue squares' clues.
+std::vector<TPuzzleClue> CollectAllPuzzleClues(TGrid& grid, bool plainText);
 
 // Records of the clues with the date and citation rule of a harvest: with
 // setCitation the citation becomes citationValue (empty when blank).

@@ -10,7 +10,9 @@
 #include "base/GeneralProcs.h"
 #include "base/Hints.h"
 #include "clues/RichEdit.h"
+#include "export/CrossdownFile.h"
 #include "export/ForeignWriters.h"
+#include "export/MaestroFile.h"
 #include "export/Printout.h"
 #include "grid/Grid.h"
 #include "gridio/ClueLists.h"
@@ -152,12 +154,6 @@ TExportWhats ExportFormatWhatMask(TExportFormat f)
 bool ExportFormatTakesSeveral(TExportFormat f)
 {
     return f == ExfRichText || f == ExfPlainTExt || f == ExfPDFPrint;
-}
-
-bool ExportFormatBuilt(TExportFormat f)
-{
-    return f == ExfRichText || f == ExfPlainTExt || f == ExfPDFPrint || f == ExfXML || f == ExfAcross || f == ExfIPuz
-        || f == ExfPicture || f == ExfMetafile || f == ExfEPS || f == ExfPDF;
 }
 
 QString ExportFormatFilter(TExportFormat f)
@@ -358,6 +354,12 @@ void TExporter::ExportFormat(TExportFormat format, const QStringList& options, c
         return;
     case ExfIPuz:
         ExportIPuz(*TheGrid, options, fileName);
+        return;
+    case ExfMaestro:
+        ExportMaestro(*TheGrid, options, fileName);
+        return;
+    case ExfCrossdown:
+        ExportCrossdown(*TheGrid, options, fileName);
         return;
     default:
         throw EExportError(QStringLiteral("Exportar como \"") + ExportFormatName(format)

@@ -54,8 +54,6 @@ QString ExportWhatName(TExportWhat w);
 TExportWhats ExportFormatWhatMask(TExportFormat f);
 // Rich text, plain text and printable PDF take several whats at once.
 bool ExportFormatTakesSeveral(TExportFormat f);
-// The formats this program writes; the others are listed but refused.
-bool ExportFormatBuilt(TExportFormat f);
 // "Name|*.ext" of a format (pictures and metafiles excepted).
 QString ExportFormatFilter(TExportFormat f);
 

@@ -275,7 +275,9 @@ void TGrid::DrawPicture(TCanvas& canvas, TDrawTarget target)
     const int labels = NumberedSides ? CellSize : 0;
     const TPoint base = canvas.WindowOrg();
     const bool oldNoClip = NoClip, oldWindow = IsWindow;
-    NoClip = true;
+    // The whole grid, unless the caller set a clip: a picture drawn in bands
+    // draws only the squares that reach the band.
+    NoClip = !canvas.HasClip();
     IsWindow = false;
     canvas.SetFont(Font);
     canvas.SetFontHeight(LetterFontHeight(CellSize));

@@ -714,12 +714,18 @@ void TGrid::Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve)
         }
         ClueProps.SeeText = ReadStr(S, st.ClueCS);
         const QString db = ReadStr(S, st.SysCS);
+        // The database the file names replaces the grid's: the grid's borrow
+        // goes back to the pool once the new one is taken (the same file is
+        // then never closed in between).
+        IGridClueDatabase* const previous = Database;
         Database = nullptr;
         if (!db.isEmpty() && m_fileHost) {
             const QString file = DatabaseFileFromStored(db, m_fileHost->DatabaseDir());
             if (!file.isEmpty())
                 Database = m_fileHost->GetDatabase(file);
         }
+        if (previous && m_fileHost)
+            m_fileHost->FreeDatabase(previous);
         FillinFormat = ReadStr(S, st.ClueCS);
         if (Fileformat >= 5) {
             ReadStringList(Headers, S, st.SysCS);
@@ -859,6 +865,11 @@ void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
     const int oldCellSize = CellSize;
     const QPoint oldCursor = CPos;
     IGridClueDatabase* const oldDatabase = Database;
+    // A read that replaces the database gives the old one back to the pool;
+    // one more borrow keeps it alive for a failed read to put back.
+    IGridClueDatabase* const keep = m_fileHost && oldDatabase
+        ? m_fileHost->LendDatabase(m_fileHost->DatabaseFileName(oldDatabase), false)
+        : nullptr;
     const QStringList oldLists = WordLists;
     const QString oldDefaultList = FDefaultList;
 
@@ -873,6 +884,8 @@ void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
         Read(S, fullRead, NoSettings, ForSolve);
         if (!fullRead)
             m_deletedSquares = std::move(keptForUndo);
+        if (keep)
+            m_fileHost->FreeDatabase(keep);
         return;
     } catch (const EAbort&) {
         failure = QStringLiteral("Operación abortada");
@@ -894,6 +907,8 @@ void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
     buf.open(QIODevice::ReadOnly);
     buf.seek(8);
     Fileformat = kNativeFileVersion;
+    // What the failed read borrowed, if it got as far as the database.
+    IGridClueDatabase* const partial = Database;
     IGridFileHost* const host = m_fileHost;
     m_fileHost = nullptr; // no host look-ups: the lists and database are put back below
     try {
@@ -914,6 +929,17 @@ void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
     else
         CellSize = oldCellSize;
     Database = oldDatabase;
+    if (partial != oldDatabase) {
+        // The read gave the old database back and took another: that one
+        // goes back; the kept borrow is now the grid's own (without one the
+        // old database may be gone, and the grid is left without).
+        if (partial && host)
+            host->FreeDatabase(partial);
+        if (!keep && host && oldDatabase)
+            Database = nullptr;
+    } else if (keep) {
+        host->FreeDatabase(keep);
+    }
     WordLists = oldLists;
     FDefaultList = oldDefaultList;
     SetCursorPos(oldCursor);

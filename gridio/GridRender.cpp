@@ -27,7 +27,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <vector>
 
 namespace qlx {
 
@@ -113,8 +115,9 @@ TPictureSource PictureSource(TGrid& g, TExportWhat copy)
 
 namespace {
 
-// A white raster picture, or EOutOfResources when it cannot be allocated.
-QImage NewPicture(int64_t width, int64_t height, QImage::Format format)
+// A raster picture, white unless the caller fills every pixel itself, or
+// EOutOfResources when it cannot be allocated.
+QImage NewPicture(int64_t width, int64_t height, QImage::Format format, bool white = true)
 {
     // QImage refuses pictures of 2 GB and more (and sizes beyond int).
     if (width < 1 || height < 1 || width * height * 4 >= (int64_t(1) << 31))
@@ -127,7 +130,8 @@ QImage NewPicture(int64_t width, int64_t height, QImage::Format format)
     }
     if (image.isNull())
         throw EOutOfResources();
-    image.fill(Qt::white);
+    if (white)
+        image.fill(Qt::white);
     return image;
 }
 
@@ -138,6 +142,100 @@ QSize PictureSize(const TGrid& g, const TRenderScope& scope)
     const int labels = scope.Sides ? g.CellSize : 0;
     const int copy = scope.Copyright ? g.GetCopyrightBelowSpace(g.CellSize) : 0;
     return QSize(g.GridPixelWidth() + labels, g.GridPixelHeight() + labels + copy);
+}
+
+// Sixteen or four bytes, or sixteen or four sums of bytes: the compiler's vector
+// types, so that the reduction below adds many bytes at once.
+using TBytes16 = uint8_t __attribute__((vector_size(16)));
+using TSums16 = uint16_t __attribute__((vector_size(32)));
+using TSums4 = uint16_t __attribute__((vector_size(8)));
+using TBytes4 = uint8_t __attribute__((vector_size(4)));
+
+// Reduces F rows of a supersampled band into row y of the 24-bit target:
+// every pixel becomes the mean of the F x F block it covers. The band's
+// bytes are averaged where they stand, whatever their order in a pixel.
+template <int F>
+void ReduceRow(const QImage& band, int bandY, QImage& out, int y, std::vector<uint16_t>& sums)
+{
+    static_assert(F == 2 || F == 3);
+    // The columns' sums of F rows.
+    const size_t n = size_t(out.width()) * F * 4;
+    sums.resize(n);
+    uint16_t* s = sums.data();
+    const uchar* r0 = band.constScanLine(bandY);
+    const uchar* r1 = band.constScanLine(bandY + 1);
+    const uchar* r2 = band.constScanLine(bandY + F - 1);
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        TBytes16 a, b, c;
+        std::memcpy(&a, r0 + i, 16);
+        std::memcpy(&b, r1 + i, 16);
+        TSums16 t = __builtin_convertvector(a, TSums16) + __builtin_convertvector(b, TSums16);
+        if constexpr (F == 3) {
+            std::memcpy(&c, r2 + i, 16);
+            t += __builtin_convertvector(c, TSums16);
+        }
+        std::memcpy(s + i, &t, sizeof t);
+    }
+    for (; i < n; ++i)
+        s[i] = uint16_t(r0[i] + r1[i] + (F == 3 ? r2[i] : 0));
+    // Then F columns at a time, the mean rounded to the nearest.
+    uchar* dst = out.scanLine(y);
+    const int width = out.width();
+    for (int x = 0; x < width; ++x, s += 4 * F, dst += 3) {
+        TSums4 p0, p1, p2;
+        std::memcpy(&p0, s, sizeof p0);
+        std::memcpy(&p1, s + 4, sizeof p1);
+        TSums4 t = p0 + p1;
+        if constexpr (F == 3) {
+            std::memcpy(&p2, s + 8, sizeof p2);
+            t += p2;
+        }
+        t = (t + uint16_t(F * F / 2)) / uint16_t(F * F);
+        const TBytes4 mean = __builtin_convertvector(t, TBytes4);
+        QRgb pixel;
+        std::memcpy(&pixel, &mean, sizeof pixel);
+        dst[0] = uchar(qRed(pixel));
+        dst[1] = uchar(qGreen(pixel));
+        dst[2] = uchar(qBlue(pixel));
+    }
+}
+
+// Draws the grid (at its cell size, f times the target's) into out, a
+// 24-bit picture, reduced by f. The large picture is drawn in bands that
+// are reduced at once, so it never exists whole: some 24 MB instead of
+// f * f times the target, and only the squares that reach a band are drawn
+// into it.
+void DrawReduced(TGrid& g, QImage& out, int f)
+{
+    // What a square draws beyond its cell (bars, the border), so that
+    // squares just outside a band still draw their share of it.
+    const int margin = g.LineWidth + g.BarWidth + 2 * g.BorderWidth + 2;
+    // Bands of some 24 MB: large enough that few squares are drawn twice
+    // (those that straddle two bands), small enough that the memory of one
+    // call serves the next.
+    const int64_t bandPixels = 6 << 20;
+    const int rowsPerBand =
+        int(std::clamp<int64_t>(bandPixels / (int64_t(out.width()) * f * f), 1, std::max(1, out.height())));
+    QImage band = NewPicture(int64_t(out.width()) * f, int64_t(rowsPerBand) * f + 2 * margin, QImage::Format_RGB32);
+    std::vector<uint16_t> sums;
+    for (int y = 0; y < out.height(); y += rowsPerBand) {
+        const int rows = std::min(rowsPerBand, out.height() - y);
+        if (y > 0)
+            band.fill(Qt::white);
+        {
+            PainterCanvas canvas(&band);
+            canvas.SetViewportOrg(0, margin - y * f);
+            canvas.SetClipRect(canvas.DPtoLP(canvas.DeviceBounds()));
+            g.DrawPicture(canvas, TGrid::TDrawTarget::Bitmap);
+        }
+        for (int r = 0; r < rows; ++r) {
+            if (f == 3)
+                ReduceRow<3>(band, margin + r * f, out, y + r, sums);
+            else
+                ReduceRow<2>(band, margin + r * f, out, y + r, sums);
+        }
+    }
 }
 
 } // namespace
@@ -180,14 +278,19 @@ QImage TGrid::GetPicture(TExportWhat ACopy, int PixSize, int Res, bool AntiAlias
         SetCellSize(big);
     }
     const QSize large = PictureSize(*this, scope);
-    QImage image = NewPicture(large.width(), large.height(), QImage::Format_RGB32);
-    {
-        PainterCanvas canvas(&image);
-        DrawPicture(canvas, TDrawTarget::Bitmap);
-    }
-    QSize target = plain;
-    if (PixSize >= 1)
-        target = QSize(PixSize, std::max(1, int(int64_t(PixSize) * large.height() / large.width())));
+    // Without a pixel width the large picture is reduced to the plain one's
+    // size (it differs from f times that by the rounding of the line widths,
+    // less than one pixel after reduction); with one, to its own size
+    // divided by f, and then stretched to the width asked.
+    const QSize reduced = PixSize >= 1 ? QSize((large.width() + f - 1) / f, (large.height() + f - 1) / f) : plain;
+    // Reduced straight into the 24-bit picture that bitmaps are made of.
+    QImage image = NewPicture(reduced.width(), reduced.height(), QImage::Format_RGB888, false);
+    DrawReduced(*this, image, f);
+    if (PixSize < 1)
+        return image;
+    const QSize target(PixSize, std::max(1, int(int64_t(PixSize) * large.height() / large.width())));
+    if (target == image.size())
+        return image;
     QImage scaled = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (scaled.isNull())
         throw EOutOfResources();
@@ -263,15 +366,15 @@ TEmfPicture TGrid::GetMetafilePicture(TExportWhat ACopy)
     const int X = f + scope.Cols * 100, Y = f + scope.Rows * 100 + g;
     SetCellSize(100);
     EmfCanvas canvas(X, Y, pic.SizeHmm, QStringLiteral("Quorlex"), TitleText);
-    canvas.SetMapMode(MM_ANISOTROPIC);
-    canvas.SetWindowExt(X, Y);
-    canvas.SetViewportExt(X, Y);
-    DrawPicture(canvas, TDrawTarget::Bitmap);
     EmfCanvas::THeaderFix fix;
     fix.bounds = TRect(0, 0, X + 1, Y + 1);
     fix.device = TSize{X, Y + 1};
     fix.millimetres = TSize{pic.SizeHmm.cx / 100, pic.SizeHmm.cy / 100};
     canvas.SetHeaderFix(fix);
+    canvas.SetMapMode(MM_ANISOTROPIC);
+    canvas.SetWindowExt(X, Y);
+    canvas.SetViewportExt(X, Y);
+    DrawPicture(canvas, TDrawTarget::Bitmap);
     pic.Bytes = canvas.Bytes();
     return pic;
 }

@@ -58,7 +58,8 @@ void RemoveEmptyTop(QStringList& lines)
         lines.removeFirst();
 }
 
-// A heading line: the word (or the puzzle's own text) with no digit before it.
+} // namespace
+
 bool IsHeadingLine(const QString& line, const QString& word, const QString& ownText)
 {
     const QString up = line.toUpper();
@@ -72,6 +73,8 @@ bool IsHeadingLine(const QString& line, const QString& word, const QString& ownT
             return false;
     return true;
 }
+
+namespace {
 
 bool StartsWithDigit(const QString& s) { return !s.isEmpty() && s[0].isDigit(); }
 

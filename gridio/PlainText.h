@@ -35,6 +35,10 @@ QString PlainTextSeparator(const QString& clueNumTxt);
 // second tab right after it is skipped), and with numWidth above 0 the
 // digits (and "/") before a tab are right-aligned to that width.
 QString ExpandPlainTextTabs(const QString& text, const QString& clueNumTxt, int numWidth);
+// A clue-list heading: the line holds word (or the puzzle's own heading
+// text), compared in upper case, with no digit before it; a clue line that
+// merely contains the word after its number is no heading.
+bool IsHeadingLine(const QString& line, const QString& word, const QString& ownText);
 // The first line of a pasted text, trimmed, without control characters.
 QString PastedWordText(const QString& text);
 

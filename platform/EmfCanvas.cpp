@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace qlx {
 
@@ -41,49 +42,22 @@ enum : uint32_t {
     EMR_EXTTEXTOUTW = 84,
 };
 
-class TBytes {
-public:
-    TBytes& U(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            b.append(char((v >> (8 * i)) & 0xFF));
-        return *this;
-    }
-    TBytes& I(int v) { return U(uint32_t(v)); }
-    TBytes& H(int v)
-    {
-        const auto c = uint16_t(std::clamp(v, -32768, 65535));
-        b.append(char(c & 0xFF));
-        b.append(char(c >> 8));
-        return *this;
-    }
-    TBytes& F(float v)
-    {
-        uint32_t u;
-        std::memcpy(&u, &v, 4);
-        return U(u);
-    }
-    // An inclusive rectangle from one that leaves out its right and bottom.
-    TBytes& Incl(const TRect& r) { return I(r.Left).I(r.Top).I(r.Right - 1).I(r.Bottom - 1); }
-    TBytes& Rect(const TRect& r) { return I(r.Left).I(r.Top).I(r.Right).I(r.Bottom); }
-    TBytes& Pad()
-    {
-        while (b.size() % 4)
-            b.append('\0');
-        return *this;
-    }
-    QByteArray b;
-};
-
 // Text as UTF-16 code units, little-endian.
 QByteArray Utf16(const QString& s)
 {
     QByteArray out;
+    out.reserve(s.size() * 2);
     for (QChar c : s) {
         out.append(char(c.unicode() & 0xFF));
         out.append(char(c.unicode() >> 8));
     }
     return out;
+}
+
+void Append32(QByteArray& b, uint32_t v)
+{
+    const char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+    b.append(bytes, 4);
 }
 
 TRect PointsBounds(const std::vector<TPoint>& points)
@@ -101,18 +75,62 @@ TRect PointsBounds(const std::vector<TPoint>& points)
 } // namespace
 
 EmfCanvas::EmfCanvas(int width, int height, TSize sizeHmm, const QString& creator, const QString& description)
-    : MetafileCanvas(width, height), m_sizeHmm(sizeHmm), m_creator(creator), m_description(description)
+    : MetafileCanvas(width, height, 1), m_sizeHmm(sizeHmm), m_creator(creator), m_description(description)
 {
 }
 
-void EmfCanvas::Record(uint32_t type, const QByteArray& params)
+qsizetype EmfCanvas::Begin(TRecordKind kind)
 {
-    TBytes r;
-    r.U(type).U(uint32_t(8 + params.size()));
-    m_records += r.b;
-    m_records += params;
+    // The record type of each kind, in the order of TRecordKind.
+    static constexpr uint32_t kTypes[] = {
+        EMR_SETMAPMODE, EMR_SETWINDOWORGEX, EMR_SETWINDOWEXTEX, EMR_SETVIEWPORTORGEX, EMR_SETVIEWPORTEXTEX,
+        EMR_SETTEXTALIGN, EMR_SETBKMODE, EMR_SETBKCOLOR, EMR_SETTEXTCOLOR, EMR_SETROP2, EMR_SAVEDC, EMR_RESTOREDC,
+        EMR_INTERSECTCLIPRECT, EMR_CREATEPEN, EMR_CREATEBRUSHINDIRECT, EMR_EXTCREATEFONTINDIRECTW, EMR_SELECTOBJECT,
+        EMR_DELETEOBJECT, EMR_MOVETOEX, EMR_LINETO, EMR_POLYLINE16, EMR_POLYGON16, EMR_RECTANGLE, EMR_ELLIPSE,
+        EMR_ARC, EMR_ARCTO, EMR_BITBLT, EMR_EXTTEXTOUTW, EMR_STRETCHDIBITS};
+    static_assert(std::size(kTypes) == kRecordKinds);
+    const qsizetype at = OutSize();
+    Put32(kTypes[size_t(kind)]);
+    Put32(0);
+    return at;
+}
+
+void EmfCanvas::PutPoint(TPoint p)
+{
+    PutI32(p.X);
+    PutI32(p.Y);
+}
+
+void EmfCanvas::End(qsizetype at)
+{
+    Patch32(at + 4, uint32_t(OutSize() - at));
     ++m_count;
 }
+
+void EmfCanvas::PutRect(const TRect& r)
+{
+    PutI32(r.Left);
+    PutI32(r.Top);
+    PutI32(r.Right);
+    PutI32(r.Bottom);
+}
+
+void EmfCanvas::PutInclusive(const TRect& r) { PutRect(TRect(r.Left, r.Top, r.Right - 1, r.Bottom - 1)); }
+
+void EmfCanvas::PutFloat(float v)
+{
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    Put32(u);
+}
+
+void EmfCanvas::PutUtf16(const QString& s)
+{
+    for (QChar c : s)
+        Put16(c.unicode());
+}
+
+void EmfCanvas::Pad() { PutZeros((4 - OutSize() % 4) % 4); }
 
 QByteArray EmfCanvas::Bytes() const
 {
@@ -120,13 +138,11 @@ QByteArray EmfCanvas::Bytes() const
     if (!m_creator.isEmpty() || !m_description.isEmpty())
         description = Utf16(m_creator + QChar(0) + m_description + QChar(0) + QChar(0));
     const int descChars = int(description.size() / 2);
-    TBytes d;
-    d.b = description;
-    d.Pad();
-    const uint32_t headerSize = 108 + uint32_t(d.b.size());
-    TBytes eof;
-    eof.U(EMR_EOF).U(20).U(0).U(16).U(20);
-    const uint32_t total = headerSize + uint32_t(m_records.size()) + uint32_t(eof.b.size());
+    while (description.size() % 4)
+        description.append('\0');
+    const uint32_t headerSize = 108 + uint32_t(description.size());
+    const uint32_t eofSize = 20;
+    const uint32_t total = headerSize + uint32_t(OutSize()) + eofSize;
 
     THeaderFix fix;
     if (m_fix) {
@@ -137,145 +153,165 @@ QByteArray EmfCanvas::Bytes() const
         fix.device = TSize{Width(), Height()};
         fix.millimetres = TSize{std::max(1, m_sizeHmm.cx / 100), std::max(1, m_sizeHmm.cy / 100)};
     }
-    TBytes h;
-    h.U(EMR_HEADER).U(headerSize);
-    h.Rect(fix.bounds);
-    h.I(0).I(0).I(m_sizeHmm.cx).I(m_sizeHmm.cy); // frame in hundredths of a millimetre
-    h.U(0x464D4520).U(0x10000).U(total).U(m_count + 2);
-    h.H(SlotsUsed() + 1).H(0);
-    h.U(uint32_t(descChars)).U(descChars ? 108 : 0).U(0);
-    h.I(fix.device.cx).I(fix.device.cy).I(fix.millimetres.cx).I(fix.millimetres.cy);
-    h.U(0).U(0).U(0);
+    QByteArray h;
+    h.reserve(total);
+    auto put = [&h](std::initializer_list<int> values) {
+        for (const int v : values)
+            Append32(h, uint32_t(v));
+    };
+    put({EMR_HEADER, int(headerSize)});
+    put({fix.bounds.Left, fix.bounds.Top, fix.bounds.Right, fix.bounds.Bottom});
+    put({0, 0, m_sizeHmm.cx, m_sizeHmm.cy}); // frame in hundredths of a millimetre
+    Append32(h, 0x464D4520);
+    Append32(h, 0x10000);
+    Append32(h, total);
+    Append32(h, m_count + 2);
+    put({std::clamp(SlotsUsed() + 1, 0, 0xFFFF)}); // handles (16 bits) and a reserved word
+    put({descChars, descChars ? 108 : 0, 0});
+    put({fix.device.cx, fix.device.cy, fix.millimetres.cx, fix.millimetres.cy});
+    put({0, 0, 0});
     if (fix.micrometres)
-        h.I(fix.millimetres.cx * 1000).I(fix.millimetres.cy * 1000);
+        put({fix.millimetres.cx * 1000, fix.millimetres.cy * 1000});
     else
-        h.I(0).I(0);
-    return h.b + d.b + m_records + eof.b;
+        put({0, 0});
+    h += description;
+    h += Records();
+    put({EMR_EOF, int(eofSize), 0, 16, int(eofSize)});
+    return h;
 }
 
-void EmfCanvas::RecMapMode(int mode) { Record(EMR_SETMAPMODE, TBytes().I(mode).b); }
-void EmfCanvas::RecWindowOrg(TPoint p) { Record(EMR_SETWINDOWORGEX, TBytes().I(p.X).I(p.Y).b); }
-void EmfCanvas::RecWindowExt(TSize s) { Record(EMR_SETWINDOWEXTEX, TBytes().I(s.cx).I(s.cy).b); }
-void EmfCanvas::RecViewportOrg(TPoint p) { Record(EMR_SETVIEWPORTORGEX, TBytes().I(p.X).I(p.Y).b); }
-void EmfCanvas::RecViewportExt(TSize s) { Record(EMR_SETVIEWPORTEXTEX, TBytes().I(s.cx).I(s.cy).b); }
-void EmfCanvas::RecTextAlign(unsigned align) { Record(EMR_SETTEXTALIGN, TBytes().U(align).b); }
-void EmfCanvas::RecBkMode(int mode) { Record(EMR_SETBKMODE, TBytes().I(mode).b); }
-void EmfCanvas::RecBkColor(TColor c) { Record(EMR_SETBKCOLOR, TBytes().U(c).b); }
-void EmfCanvas::RecTextColor(TColor c) { Record(EMR_SETTEXTCOLOR, TBytes().U(c).b); }
-void EmfCanvas::RecRop2(int rop) { Record(EMR_SETROP2, TBytes().I(rop).b); }
-void EmfCanvas::RecSaveDC() { Record(EMR_SAVEDC, {}); }
-void EmfCanvas::RecRestoreDC() { Record(EMR_RESTOREDC, TBytes().I(-1).b); }
-void EmfCanvas::RecIntersectClip(const TRect& r) { Record(EMR_INTERSECTCLIPRECT, TBytes().Rect(r).b); }
-
-void EmfCanvas::RecCreatePen(int slot, int style, int width, TColor color)
+void EmfCanvas::WriteShape(const TRecord& r)
 {
-    Record(EMR_CREATEPEN, TBytes().I(slot).I(style).I(width).I(0).U(color).b);
+    using K = TRecordKind;
+    if (r.kind == K::Text)
+        return WriteText(r);
+    if (r.kind == K::Image)
+        return WriteImage(r);
+    const qsizetype at = Begin(r.kind);
+    switch (r.kind) {
+    case K::IntersectClip:
+        PutRect(r.rect);
+        break;
+    case K::Rectangle:
+    case K::Ellipse:
+        PutInclusive(r.rect);
+        break;
+    case K::CreatePen:
+        for (const int v : {r.slot, r.value, r.width, 0})
+            PutI32(v);
+        Put32(r.color);
+        break;
+    case K::CreateBrush:
+        PutI32(r.slot);
+        PutI32(r.value);
+        Put32(r.color);
+        PutI32(r.hatch);
+        break;
+    case K::CreateFont: {
+        // Slot, height, width, escapement, orientation, weight.
+        for (const int v : {r.slot, r.width, 0, 0, 0, (r.font->Style() & fsBold) ? 700 : 400})
+            PutI32(v);
+        PutFontFlags(*r.font);
+        // The face name: 32 UTF-16 units, the last one zero.
+        const QString face = r.font->Name().left(31);
+        PutUtf16(face);
+        PutZeros(2 * (32 - face.size()));
+        break;
+    }
+    case K::Polyline:
+    case K::Polygon: {
+        const std::vector<TPoint>& points = *r.points;
+        PutRect(LPtoDP(PointsBounds(points)));
+        Put32(uint32_t(points.size()));
+        for (const TPoint& p : points) {
+            Put16(std::clamp(p.X, -32768, 32767));
+            Put16(std::clamp(p.Y, -32768, 32767));
+        }
+        Pad();
+        break;
+    }
+    case K::Arc:
+    case K::ArcTo:
+        PutInclusive(r.rect);
+        PutPoint(r.point);
+        PutPoint(r.point2);
+        break;
+    case K::PatBlt:
+        // A block transfer of the brush alone: no source picture.
+        PutInclusive(LPtoDP(r.rect));
+        PutRect(TRect(r.rect.Left, r.rect.Top, r.rect.Right - r.rect.Left, r.rect.Bottom - r.rect.Top));
+        Put32(gdi::PATCOPY);
+        PutZeros(8);
+        for (const float v : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) // source transform: identity
+            PutFloat(v);
+        PutZeros(24); // background, usage, no bitmap
+        break;
+    default:
+        break;
+    }
+    End(at);
 }
 
-void EmfCanvas::RecCreateBrush(int slot, int style, TColor color, int hatch)
+void EmfCanvas::WriteText(const TRecord& r)
 {
-    Record(EMR_CREATEBRUSHINDIRECT, TBytes().I(slot).I(style).U(color).I(hatch).b);
-}
-
-void EmfCanvas::RecCreateFont(int slot, const TFont& font, int height)
-{
-    const uint8_t st = font.Style();
-    TBytes b;
-    b.I(slot).I(height).I(0).I(0).I(0).I((st & fsBold) ? 700 : 400);
-    b.b.append(char((st & fsItalic) ? 1 : 0));
-    b.b.append(char((st & fsUnderline) ? 1 : 0));
-    b.b.append(char((st & fsStrikeOut) ? 1 : 0));
-    b.b.append(char(font.Charset()));
-    b.b.append(char(0));
-    b.b.append(char(0));
-    b.b.append(char(4));
-    b.b.append(char(0));
-    QByteArray face = Utf16(font.Name().left(31));
-    face.resize(64, '\0');
-    b.b += face;
-    Record(EMR_EXTCREATEFONTINDIRECTW, b.b);
-}
-
-void EmfCanvas::RecSelect(int slot) { Record(EMR_SELECTOBJECT, TBytes().I(slot).b); }
-void EmfCanvas::RecDelete(int slot) { Record(EMR_DELETEOBJECT, TBytes().I(slot).b); }
-void EmfCanvas::RecMoveTo(TPoint p) { Record(EMR_MOVETOEX, TBytes().I(p.X).I(p.Y).b); }
-void EmfCanvas::RecLineTo(TPoint p) { Record(EMR_LINETO, TBytes().I(p.X).I(p.Y).b); }
-
-void EmfCanvas::RecPoly(const std::vector<TPoint>& points, bool closed)
-{
-    TBytes b;
-    const TRect r = LPtoDP(PointsBounds(points));
-    b.I(r.Left).I(r.Top).I(r.Right).I(r.Bottom).U(uint32_t(points.size()));
-    for (const TPoint& p : points)
-        b.H(std::clamp(p.X, -32768, 32767)).H(std::clamp(p.Y, -32768, 32767));
-    b.Pad();
-    Record(closed ? EMR_POLYGON16 : EMR_POLYLINE16, b.b);
-}
-
-void EmfCanvas::RecRectangle(const TRect& r) { Record(EMR_RECTANGLE, TBytes().Incl(r).b); }
-void EmfCanvas::RecEllipse(const TRect& r) { Record(EMR_ELLIPSE, TBytes().Incl(r).b); }
-
-void EmfCanvas::RecArc(const TRect& box, TPoint p1, TPoint p2, bool arcTo, TPoint, TPoint)
-{
-    Record(arcTo ? EMR_ARCTO : EMR_ARC, TBytes().Incl(box).I(p1.X).I(p1.Y).I(p2.X).I(p2.Y).b);
-}
-
-void EmfCanvas::RecPatBlt(const TRect& r)
-{
-    // A block transfer of the brush alone: no source picture.
-    TBytes b;
-    b.Incl(LPtoDP(r));
-    b.I(r.Left).I(r.Top).I(r.Right - r.Left).I(r.Bottom - r.Top).U(gdi::PATCOPY);
-    b.I(0).I(0);
-    b.F(1).F(0).F(0).F(1).F(0).F(0); // source transform: identity
-    b.U(0).U(0).U(0).U(0).U(0).U(0); // background, usage, no bitmap
-    Record(EMR_BITBLT, b.b);
-}
-
-void EmfCanvas::RecText(int x, int y, const QString& text, const TRect* clip, bool opaque)
-{
-    const QString t = text.left(0x7FFF);
-    const QByteArray chars = Utf16(t);
-    TBytes b;
+    const QString t = r.text->left(0x7FFF);
+    const int x = r.point.X, y = r.point.Y;
+    const qsizetype at = Begin(TRecordKind::Text);
     const TSize ext = TextExtent(t);
-    b.Rect(LPtoDP(TRect(x - ext.cx, y - ext.cy, x + ext.cx, y + ext.cy)));
-    b.I(1).F(1).F(1); // compatible graphics mode, unscaled
+    PutRect(LPtoDP(TRect(x - ext.cx, y - ext.cy, x + ext.cx, y + ext.cy)));
+    PutI32(1); // compatible graphics mode, unscaled
+    PutFloat(1);
+    PutFloat(1);
     // The text record: reference point, characters, their offset, options,
     // the clip rectangle and the character advances.
     const uint32_t offString = 76;
-    const uint32_t offDx = offString + uint32_t((chars.size() + 3) & ~3);
-    b.I(x).I(y).U(uint32_t(t.size())).U(offString);
-    b.U((clip ? gdi::ETO_CLIPPED : 0) | (opaque ? gdi::ETO_OPAQUE : 0));
-    if (clip)
-        b.Rect(*clip);
+    const uint32_t offDx = offString + uint32_t((t.size() * 2 + 3) & ~3);
+    PutI32(x);
+    PutI32(y);
+    Put32(uint32_t(t.size()));
+    Put32(offString);
+    Put32((r.clip ? gdi::ETO_CLIPPED : 0) | (r.opaque ? gdi::ETO_OPAQUE : 0));
+    if (r.clip)
+        PutRect(*r.clip);
     else
-        b.I(0).I(0).I(-1).I(-1);
-    b.U(offDx);
-    b.b += chars;
-    b.Pad();
+        PutRect(TRect(0, 0, -1, -1));
+    Put32(offDx);
+    PutUtf16(t);
+    Pad();
     int previous = 0;
     for (qsizetype i = 1; i <= t.size(); ++i) {
-        const int w = TextWidth(t.left(i));
-        b.I(w - previous);
+        const int w = i == t.size() ? ext.cx : TextWidth(t.left(i));
+        PutI32(w - previous);
         previous = w;
     }
-    Record(EMR_EXTTEXTOUTW, b.b);
+    End(at);
 }
 
-void EmfCanvas::RecImage(const TRect& r, const QImage& image)
+void EmfCanvas::WriteImage(const TRecord& r)
 {
     QByteArray header;
-    const QByteArray bits = MakeDib(image, &header);
-    TBytes b;
-    b.Incl(LPtoDP(r));
-    b.I(r.Left).I(r.Top).I(0).I(0).I(image.width()).I(image.height());
+    const QByteArray bits = MakeDib(*r.image, &header);
+    const qsizetype at = Begin(TRecordKind::Image);
+    PutInclusive(LPtoDP(r.rect));
+    PutI32(r.rect.Left);
+    PutI32(r.rect.Top);
+    PutI32(0);
+    PutI32(0);
+    PutI32(r.image->width());
+    PutI32(r.image->height());
     const uint32_t offBmi = 80;
-    b.U(offBmi).U(uint32_t(header.size())).U(offBmi + uint32_t(header.size())).U(uint32_t(bits.size()));
-    b.U(0).U(gdi::SRCCOPY).I(r.Right - r.Left).I(r.Bottom - r.Top);
-    b.b += header;
-    b.b += bits;
-    b.Pad();
-    Record(EMR_STRETCHDIBITS, b.b);
+    Put32(offBmi);
+    Put32(uint32_t(header.size()));
+    Put32(offBmi + uint32_t(header.size()));
+    Put32(uint32_t(bits.size()));
+    Put32(0);
+    Put32(gdi::SRCCOPY);
+    PutI32(r.rect.Right - r.rect.Left);
+    PutI32(r.rect.Bottom - r.rect.Top);
+    PutBytes(header);
+    PutBytes(bits);
+    Pad();
+    End(at);
 }
 
 } // namespace qlx

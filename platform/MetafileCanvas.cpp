@@ -2,10 +2,12 @@
 
 #include "platform/PainterCanvas.h"
 
+#include <QHash>
 #include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace qlx {
@@ -46,6 +48,39 @@ int Rop2Code(TPenMode m)
 
 TColor Rgb(TColor c) { return ColorToRGB(c) & 0xFFFFFF; }
 
+// How many objects of one kind stay in the slots for use again.
+constexpr int kObjectsPerKind = 8;
+
+// Text measured in one face under one mapping: character heights by cell
+// height, metrics by font size, the widths of the texts met so far. Kept
+// for the thread's later pictures too, since every grid picture measures
+// the same few letters and numbers in the same fonts again.
+struct TMeasured {
+    QString name;
+    uint8_t style;
+    int mapMode;
+    TSize windowExt, viewportExt;
+    QHash<int, int> charHeights;
+    QHash<int, TTextMetric> metrics;
+    QHash<std::pair<int, QString>, int> widths;
+};
+
+TMeasured& Measured(const TCanvas& c)
+{
+    thread_local std::vector<TMeasured> measured;
+    const TFont& f = c.Font();
+    const int mode = c.MapMode();
+    const TSize window = c.WindowExt(), viewport = c.ViewportExt();
+    for (TMeasured& m : measured)
+        if (m.style == f.Style() && m.mapMode == mode && m.windowExt == window && m.viewportExt == viewport
+            && m.name == f.Name())
+            return m;
+    if (measured.size() >= 32)
+        measured.clear();
+    measured.push_back(TMeasured{f.Name(), f.Style(), mode, window, viewport, {}, {}, {}});
+    return measured.back();
+}
+
 void PutLE(QByteArray& b, uint32_t v, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
@@ -54,31 +89,174 @@ void PutLE(QByteArray& b, uint32_t v, int bytes)
 
 } // namespace
 
-MetafileCanvas::MetafileCanvas(int width, int height) : m_width(std::max(1, width)), m_height(std::max(1, height)) {}
+MetafileCanvas::MetafileCanvas(int width, int height, int firstSlot)
+    : m_width(std::max(1, width)), m_height(std::max(1, height)), m_firstSlot(firstSlot)
+{
+    m_out.reserve(64 * 1024);
+}
 
 MetafileCanvas::~MetafileCanvas() = default;
+
+void MetafileCanvas::PutBytes(QByteArrayView bytes)
+{
+    if (!bytes.isEmpty())
+        std::memcpy(Grow(bytes.size()), bytes.data(), size_t(bytes.size()));
+}
+
+void MetafileCanvas::PutFontFlags(const TFont& font)
+{
+    const uint8_t st = font.Style();
+    const char b[8] = {
+        char((st & fsItalic) ? 1 : 0),
+        char((st & fsUnderline) ? 1 : 0),
+        char((st & fsStrikeOut) ? 1 : 0),
+        char(font.Charset()),
+        0, // default output precision
+        0, // default clipping precision
+        4, // antialiased quality
+        0, // default pitch and family
+    };
+    PutBytes(QByteArrayView(b, 8));
+}
+
+void MetafileCanvas::Patch32(qsizetype at, uint32_t v)
+{
+    char* p = m_out.data() + at;
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((v >> (8 * i)) & 0xFF);
+}
+
+void MetafileCanvas::Write(const TRecord& r)
+{
+    using K = TRecordKind;
+    switch (r.kind) {
+    case K::IntersectClip:
+    case K::CreatePen:
+    case K::CreateBrush:
+    case K::CreateFont:
+    case K::Polyline:
+    case K::Polygon:
+    case K::Rectangle:
+    case K::Ellipse:
+    case K::Arc:
+    case K::ArcTo:
+    case K::PatBlt:
+    case K::Text:
+    case K::Image:
+        WriteShape(r);
+        return;
+    default:
+        break;
+    }
+    const qsizetype at = Begin(r.kind);
+    switch (r.kind) {
+    case K::MapMode:
+    case K::TextAlign:
+    case K::BkMode:
+    case K::Rop2:
+        PutValue(r.value);
+        break;
+    case K::Select:
+    case K::Delete:
+        PutValue(r.slot);
+        break;
+    case K::BkColor:
+    case K::TextColor:
+        Put32(r.color);
+        break;
+    case K::WindowOrg:
+    case K::ViewportOrg:
+    case K::MoveTo:
+    case K::LineTo:
+        PutPoint(r.point);
+        break;
+    case K::WindowExt:
+    case K::ViewportExt:
+        PutPoint(TPoint(r.size.cx, r.size.cy));
+        break;
+    case K::RestoreDC:
+        PutValue(-1); // the state saved last
+        break;
+    default:
+        break;
+    }
+    End(at);
+}
+
+void MetafileCanvas::Record(TRecordKind kind, int value)
+{
+    TRecord r{kind};
+    r.value = value;
+    r.slot = value;
+    Write(r);
+}
+
+void MetafileCanvas::WriteState(TRecordKind kind)
+{
+    using K = TRecordKind;
+    TRecord r{kind};
+    switch (kind) {
+    case K::MapMode:
+        r.value = MapMode();
+        break;
+    case K::WindowOrg:
+        r.point = WindowOrg();
+        break;
+    case K::ViewportOrg:
+        r.point = ViewportOrg();
+        break;
+    case K::WindowExt:
+        r.size = WindowExt();
+        break;
+    case K::ViewportExt:
+        r.size = ViewportExt();
+        break;
+    case K::TextAlign:
+        r.value = int(TextAlign() & ~TA_UPDATECP); // the canvas resolves the position itself
+        break;
+    case K::BkMode:
+        r.value = BkMode();
+        break;
+    case K::BkColor:
+        r.color = Rgb(BkColor());
+        break;
+    case K::Rop2:
+        r.value = m_rop;
+        break;
+    case K::TextColor:
+        if (!m_textColor)
+            return;
+        r.color = *m_textColor;
+        break;
+    default:
+        return;
+    }
+    Write(r);
+}
 
 int MetafileCanvas::AllocSlot()
 {
     for (size_t i = 0; i < m_slots.size(); ++i)
         if (!m_slots[i]) {
             m_slots[i] = true;
-            return int(i) + FirstSlot();
+            return int(i) + m_firstSlot;
         }
     m_slots.push_back(true);
     m_maxSlots = std::max(m_maxSlots, int(m_slots.size()));
-    return int(m_slots.size()) - 1 + FirstSlot();
+    return int(m_slots.size()) - 1 + m_firstSlot;
 }
 
 void MetafileCanvas::FreeSlot(int slot)
 {
-    const int i = slot - FirstSlot();
+    const int i = slot - m_firstSlot;
     if (i >= 0 && i < int(m_slots.size()))
         m_slots[size_t(i)] = false;
 }
 
 void MetafileCanvas::AddBounds(const TRect& logical)
 {
+    if (!m_keepBounds)
+        return;
     const TRect d = LPtoDP(logical);
     if (!m_bounds)
         m_bounds = d;
@@ -87,28 +265,53 @@ void MetafileCanvas::AddBounds(const TRect& logical)
                          std::max(m_bounds->Right, d.Right), std::max(m_bounds->Bottom, d.Bottom));
 }
 
-void MetafileCanvas::Select(TObj& obj, const QString& key, TObjKind, const std::function<void(int)>& create)
+void MetafileCanvas::Select(const TObjectKey& key, const TFont* font)
 {
-    if (obj.slot >= 0 && obj.key == key)
+    int& selected = m_selected[key.kind == TRecordKind::CreatePen ? 0 : key.kind == TRecordKind::CreateBrush ? 1 : 2];
+    const auto same = std::find_if(m_objects.begin(), m_objects.end(), [&](const TObject& o) { return o.key == key; });
+    if (same != m_objects.end()) {
+        same->used = ++m_uses;
+        if (selected != same->slot) {
+            Record(TRecordKind::Select, same->slot);
+            selected = same->slot;
+        }
         return;
-    // The new object takes the lowest free slot while the old one is still
-    // selected; then the old one goes.
-    const int slot = AllocSlot();
-    create(slot);
-    RecSelect(slot);
-    if (obj.slot >= 0) {
-        RecDelete(obj.slot);
-        FreeSlot(obj.slot);
     }
-    obj.slot = slot;
-    obj.key = key;
+    // A few objects of each kind stay for use again (a grid switches
+    // between its letter and number fonts in every square); beyond that
+    // the one unused longest goes, and the new one takes the lowest free
+    // slot. The selected one is the latest used, so it never goes.
+    auto oldest = m_objects.end();
+    int count = 0;
+    for (auto it = m_objects.begin(); it != m_objects.end(); ++it)
+        if (it->key.kind == key.kind) {
+            ++count;
+            if (oldest == m_objects.end() || it->used < oldest->used)
+                oldest = it;
+        }
+    if (count >= kObjectsPerKind) {
+        Record(TRecordKind::Delete, oldest->slot);
+        FreeSlot(oldest->slot);
+        m_objects.erase(oldest);
+    }
+    TRecord r{key.kind};
+    r.slot = AllocSlot();
+    r.value = key.style;
+    r.width = key.width;
+    r.hatch = key.hatch;
+    r.color = key.color;
+    r.font = font;
+    Write(r);
+    Record(TRecordKind::Select, r.slot);
+    selected = r.slot;
+    m_objects.push_back(TObject{key, r.slot, ++m_uses});
 }
 
 void MetafileCanvas::SyncRop()
 {
     const int rop = Rop2Code(PenMode());
     if (rop != m_rop) {
-        RecRop2(rop);
+        Record(TRecordKind::Rop2, rop);
         m_rop = rop;
     }
 }
@@ -116,95 +319,92 @@ void MetafileCanvas::SyncRop()
 void MetafileCanvas::SyncPen(bool clear)
 {
     SyncRop();
-    const int style = clear ? gdi::PS_NULL : PenStyleCode(PenStyle());
-    const int width = std::max(0, PenWidth());
-    const TColor color = Rgb(PenColor());
-    const QString key = QStringLiteral("%1/%2/%3").arg(style).arg(width).arg(color);
-    Select(m_pen, key, TObjKind::Pen, [&](int slot) { RecCreatePen(slot, style, width, color); });
+    TObjectKey key{TRecordKind::CreatePen};
+    key.style = clear ? gdi::PS_NULL : PenStyleCode(PenStyle());
+    key.width = std::max(0, PenWidth());
+    key.color = Rgb(PenColor());
+    Select(key, nullptr);
 }
 
 void MetafileCanvas::SyncBrush(bool clear)
 {
-    int style = gdi::BS_SOLID, hatch = 0;
+    TObjectKey key{TRecordKind::CreateBrush};
+    key.style = gdi::BS_SOLID;
+    key.color = Rgb(BrushColor());
     const TBrushStyle bs = clear ? bsClear : BrushStyle();
     if (bs == bsClear)
-        style = gdi::BS_NULL;
+        key.style = gdi::BS_NULL;
     else if (bs != bsSolid) {
-        style = gdi::BS_HATCHED;
-        hatch = int(bs) - int(bsHorizontal);
+        key.style = gdi::BS_HATCHED;
+        key.hatch = int(bs) - int(bsHorizontal);
     }
-    const TColor color = Rgb(BrushColor());
-    const QString key = QStringLiteral("%1/%2/%3").arg(style).arg(hatch).arg(color);
-    Select(m_brush, key, TObjKind::Brush, [&](int slot) { RecCreateBrush(slot, style, color, hatch); });
+    Select(key, nullptr);
 }
 
 void MetafileCanvas::SyncFont()
 {
     const TFont& f = Font();
-    const int height = FontHeight();
-    const QString key = QStringLiteral("%1/%2/%3/%4").arg(f.Name()).arg(height).arg(int(f.Style())).arg(int(f.Charset()));
-    Select(m_font, key, TObjKind::Font, [&](int slot) { RecCreateFont(slot, f, height); });
+    TObjectKey key{TRecordKind::CreateFont};
+    key.width = FontHeight();
+    key.name = f.Name();
+    key.fontStyle = f.Style();
+    key.charset = f.Charset();
+    Select(key, &f);
     const TColor color = Rgb(f.Color());
     if (m_textColor != color) {
-        RecTextColor(color);
         m_textColor = color;
+        WriteState(TRecordKind::TextColor);
     }
 }
 
 void MetafileCanvas::StateChanged(const QString& line)
 {
-    const QString word = line.section(u' ', 0, 0);
-    if (word == QLatin1String("SetMapMode"))
-        RecMapMode(MapMode());
-    else if (word == QLatin1String("SetWindowOrg"))
-        RecWindowOrg(WindowOrg());
-    else if (word == QLatin1String("SetViewportOrg"))
-        RecViewportOrg(ViewportOrg());
-    else if (word == QLatin1String("SetWindowExt"))
-        RecWindowExt(WindowExt());
-    else if (word == QLatin1String("SetViewportExt"))
-        RecViewportExt(ViewportExt());
-    else if (word == QLatin1String("SetTextAlign"))
-        RecTextAlign(TextAlign() & ~TA_UPDATECP); // the canvas resolves the position itself
-    else if (word == QLatin1String("SetBkMode"))
-        RecBkMode(BkMode());
-    else if (word == QLatin1String("SetBkColor"))
-        RecBkColor(Rgb(BkColor()));
+    // The first word of the change names it.
+    static const std::pair<QStringView, TRecordKind> kChanges[] = {
+        {u"SetMapMode", TRecordKind::MapMode},       {u"SetWindowOrg", TRecordKind::WindowOrg},
+        {u"SetViewportOrg", TRecordKind::ViewportOrg}, {u"SetWindowExt", TRecordKind::WindowExt},
+        {u"SetViewportExt", TRecordKind::ViewportExt}, {u"SetTextAlign", TRecordKind::TextAlign},
+        {u"SetBkMode", TRecordKind::BkMode},         {u"SetBkColor", TRecordKind::BkColor},
+    };
+    const QStringView word = QStringView(line).left(line.indexOf(u' '));
+    for (const auto& [name, kind] : kChanges)
+        if (word == name) {
+            WriteState(kind);
+            return;
+        }
 }
 
 void MetafileCanvas::ReplayState()
 {
     // Restoring the saved state also restored the mapping and objects of
     // that time: the present ones are written again.
-    RecMapMode(MapMode());
-    RecWindowOrg(WindowOrg());
-    RecViewportOrg(ViewportOrg());
+    using K = TRecordKind;
+    for (const K kind : {K::MapMode, K::WindowOrg, K::ViewportOrg})
+        WriteState(kind);
     if (MapMode() == MM_ANISOTROPIC) {
-        RecWindowExt(WindowExt());
-        RecViewportExt(ViewportExt());
+        WriteState(K::WindowExt);
+        WriteState(K::ViewportExt);
     }
-    RecTextAlign(TextAlign() & ~TA_UPDATECP);
-    RecBkMode(BkMode());
-    RecBkColor(Rgb(BkColor()));
-    RecRop2(m_rop);
-    if (m_textColor)
-        RecTextColor(*m_textColor);
-    for (const TObj* o : {&m_pen, &m_brush, &m_font})
-        if (o->slot >= 0)
-            RecSelect(o->slot);
+    for (const K kind : {K::TextAlign, K::BkMode, K::BkColor, K::Rop2, K::TextColor})
+        WriteState(kind);
+    for (const int slot : m_selected)
+        if (slot >= 0)
+            Record(K::Select, slot);
 }
 
 void MetafileCanvas::ClipChanged()
 {
     if (m_clipSaved) {
-        RecRestoreDC();
+        Record(TRecordKind::RestoreDC);
         m_clipSaved = false;
         ReplayState();
     }
     if (HasClip()) {
-        RecSaveDC();
+        Record(TRecordKind::SaveDC);
         m_clipSaved = true;
-        RecIntersectClip(ClipRect());
+        TRecord r{TRecordKind::IntersectClip};
+        r.rect = ClipRect();
+        Write(r);
     }
 }
 
@@ -227,9 +427,30 @@ PainterCanvas& MetafileCanvas::Measure() const
     return m;
 }
 
-TTextMetric MetafileCanvas::GetTextMetrics() const { return Measure().GetTextMetrics(); }
+TTextMetric MetafileCanvas::GetTextMetrics() const
+{
+    TMeasured& m = Measured(*this);
+    const auto it = m.metrics.constFind(Font().Size());
+    if (it != m.metrics.cend())
+        return *it;
+    const TTextMetric tm = Measure().GetTextMetrics();
+    m.metrics.insert(Font().Size(), tm);
+    return tm;
+}
 
-int MetafileCanvas::TextWidth(const QString& text) const { return Measure().TextWidth(text); }
+int MetafileCanvas::TextWidth(const QString& text) const
+{
+    TMeasured& m = Measured(*this);
+    const std::pair<int, QString> key(Font().Size(), text);
+    const auto it = m.widths.constFind(key);
+    if (it != m.widths.cend())
+        return *it;
+    if (m.widths.size() >= 8192)
+        m.widths.clear();
+    const int width = Measure().TextWidth(text);
+    m.widths.insert(key, width);
+    return width;
+}
 
 void MetafileCanvas::GlyphExtents(const QString& text, int& ascent, int& descent) const
 {
@@ -238,19 +459,32 @@ void MetafileCanvas::GlyphExtents(const QString& text, int& ascent, int& descent
 
 int MetafileCanvas::CellToCharHeight(int cellHeight) const
 {
-    PainterCanvas& m = Measure();
-    m.SetFontHeight(cellHeight);
-    return std::max(1, -m.FontHeight());
+    TMeasured& m = Measured(*this);
+    const auto it = m.charHeights.constFind(cellHeight);
+    if (it != m.charHeights.cend())
+        return *it;
+    PainterCanvas& measure = Measure();
+    measure.SetFontHeight(cellHeight);
+    const int height = std::max(1, -measure.FontHeight());
+    m.charHeights.insert(cellHeight, height);
+    return height;
 }
 
-void MetafileCanvas::DoMoveTo(TPoint p) { RecMoveTo(p); }
+void MetafileCanvas::DoMoveTo(TPoint p)
+{
+    TRecord r{TRecordKind::MoveTo};
+    r.point = p;
+    Write(r);
+}
 
 void MetafileCanvas::DoLine(TPoint from, TPoint to)
 {
     SyncPen();
     AddBounds(TRect(std::min(from.X, to.X), std::min(from.Y, to.Y), std::max(from.X, to.X) + 1,
                     std::max(from.Y, to.Y) + 1));
-    RecLineTo(to);
+    TRecord r{TRecordKind::LineTo};
+    r.point = to;
+    Write(r);
 }
 
 void MetafileCanvas::DoPolyline(const std::vector<TPoint>& points)
@@ -258,7 +492,9 @@ void MetafileCanvas::DoPolyline(const std::vector<TPoint>& points)
     if (points.size() < 2)
         return;
     SyncPen();
-    RecPoly(points, false);
+    TRecord r{TRecordKind::Polyline};
+    r.points = &points;
+    Write(r);
 }
 
 void MetafileCanvas::DoPolygon(const std::vector<TPoint>& points)
@@ -267,44 +503,56 @@ void MetafileCanvas::DoPolygon(const std::vector<TPoint>& points)
         return;
     SyncPen();
     SyncBrush();
-    RecPoly(points, true);
+    TRecord r{TRecordKind::Polygon};
+    r.points = &points;
+    Write(r);
 }
 
-void MetafileCanvas::DoRectangle(const TRect& r)
+void MetafileCanvas::DoRectangle(const TRect& rect)
 {
     SyncPen();
     SyncBrush();
-    AddBounds(r);
-    RecRectangle(r);
+    AddBounds(rect);
+    TRecord r{TRecordKind::Rectangle};
+    r.rect = rect;
+    Write(r);
 }
 
-void MetafileCanvas::DoFillRect(const TRect& r)
+void MetafileCanvas::DoFillRect(const TRect& rect)
 {
-    if (r.Right <= r.Left || r.Bottom <= r.Top)
+    if (rect.Right <= rect.Left || rect.Bottom <= rect.Top)
         return;
     SyncBrush();
-    AddBounds(r);
-    RecPatBlt(r);
+    AddBounds(rect);
+    TRecord r{TRecordKind::PatBlt};
+    r.rect = rect;
+    Write(r);
 }
 
-void MetafileCanvas::DoFrameRect(const TRect& r)
+void MetafileCanvas::DoFrameRect(const TRect& rect)
 {
-    if (r.Right <= r.Left || r.Bottom <= r.Top)
+    if (rect.Right <= rect.Left || rect.Bottom <= rect.Top)
         return;
     SyncBrush();
-    AddBounds(r);
-    RecPatBlt(TRect(r.Left, r.Top, r.Right, r.Top + 1));
-    RecPatBlt(TRect(r.Left, r.Bottom - 1, r.Right, r.Bottom));
-    RecPatBlt(TRect(r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1));
-    RecPatBlt(TRect(r.Right - 1, r.Top + 1, r.Right, r.Bottom - 1));
+    AddBounds(rect);
+    TRecord r{TRecordKind::PatBlt};
+    for (const TRect& edge : {TRect(rect.Left, rect.Top, rect.Right, rect.Top + 1),
+                              TRect(rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom),
+                              TRect(rect.Left, rect.Top + 1, rect.Left + 1, rect.Bottom - 1),
+                              TRect(rect.Right - 1, rect.Top + 1, rect.Right, rect.Bottom - 1)}) {
+        r.rect = edge;
+        Write(r);
+    }
 }
 
-void MetafileCanvas::DoEllipse(const TRect& r)
+void MetafileCanvas::DoEllipse(const TRect& rect)
 {
     SyncPen();
     SyncBrush();
-    AddBounds(r);
-    RecEllipse(r);
+    AddBounds(rect);
+    TRecord r{TRecordKind::Ellipse};
+    r.rect = rect;
+    Write(r);
 }
 
 void MetafileCanvas::DoArc(const ArcSpec& arc, std::optional<TPoint> lineFrom)
@@ -312,8 +560,13 @@ void MetafileCanvas::DoArc(const ArcSpec& arc, std::optional<TPoint> lineFrom)
     SyncPen();
     AddBounds(arc.box);
     const QPointF s = DPtoLPF(arc.start), e = DPtoLPF(arc.end);
-    RecArc(arc.box, arc.radial1, arc.radial2, lineFrom.has_value(),
-           TPoint(int(std::lround(s.x())), int(std::lround(s.y()))), TPoint(int(std::lround(e.x())), int(std::lround(e.y()))));
+    TRecord r{lineFrom ? TRecordKind::ArcTo : TRecordKind::Arc};
+    r.rect = arc.box;
+    r.point = arc.radial1;
+    r.point2 = arc.radial2;
+    r.start = TPoint(int(std::lround(s.x())), int(std::lround(s.y())));
+    r.end = TPoint(int(std::lround(e.x())), int(std::lround(e.y())));
+    Write(r);
 }
 
 void MetafileCanvas::DoTextOut(int x, int y, const QString& text, const TRect* clip)
@@ -323,15 +576,23 @@ void MetafileCanvas::DoTextOut(int x, int y, const QString& text, const TRect* c
     SyncFont();
     const TSize ext = TextExtent(text);
     AddBounds(TRect(x - ext.cx, y - ext.cy, x + ext.cx, y + ext.cy));
-    RecText(x, y, text, clip, clip && BkMode() == OPAQUE);
+    TRecord r{TRecordKind::Text};
+    r.point = TPoint(x, y);
+    r.text = &text;
+    r.clip = clip;
+    r.opaque = clip && BkMode() == OPAQUE;
+    Write(r);
 }
 
-void MetafileCanvas::DoStretchDraw(const TRect& r, const QImage& image)
+void MetafileCanvas::DoStretchDraw(const TRect& rect, const QImage& image)
 {
     if (image.isNull())
         return;
-    AddBounds(r);
-    RecImage(r, image);
+    AddBounds(rect);
+    TRecord r{TRecordKind::Image};
+    r.rect = rect;
+    r.image = &image;
+    Write(r);
 }
 
 void MetafileCanvas::DocumentImage(const TRect& r, const std::function<void(TCanvas&, const TRect&)>& draw)
@@ -347,8 +608,7 @@ void MetafileCanvas::DocumentImage(const TRect& r, const std::function<void(TCan
         PainterCanvas c(&image);
         draw(c, TRect(0, 0, w, h));
     }
-    AddBounds(r);
-    RecImage(r, image);
+    DoStretchDraw(r, image);
 }
 
 void MetafileCanvas::DoDrawDocument(const TRect& r, const QTextDocument& doc, bool clip)
@@ -369,7 +629,9 @@ void MetafileCanvas::DoSmoothPolygon(const std::vector<TPoint>& points, TColor c
     SetPenWidth(std::max(1, int(std::lround(width / std::max(1e-9, std::abs(ScaleX()))))));
     SyncPen();
     SyncBrush(true);
-    RecPoly(points, true);
+    TRecord r{TRecordKind::Polygon};
+    r.points = &points;
+    Write(r);
     SetPenColor(oldColor);
     SetPenWidth(oldWidth);
 }
@@ -390,12 +652,12 @@ void MetafileCanvas::DoSmoothArc(const TRect& r, double startAngle, double sweep
     // Clockwise on the device from start; arcs run counterclockwise.
     const TPoint a = at(startAngle), b = at(startAngle + sweepAngle);
     AddBounds(r);
-    if (std::abs(sweepAngle) >= 360)
-        RecArc(r, a, a, false, a, a);
-    else if (sweepAngle >= 0)
-        RecArc(r, b, a, false, b, a);
-    else
-        RecArc(r, a, b, false, a, b);
+    TRecord arc{TRecordKind::Arc};
+    arc.rect = r;
+    const bool whole = std::abs(sweepAngle) >= 360;
+    arc.point = !whole && sweepAngle >= 0 ? b : a;
+    arc.point2 = whole ? a : sweepAngle >= 0 ? a : b;
+    Write(arc);
     SetPenColor(oldColor);
     SetPenWidth(oldWidth);
 }

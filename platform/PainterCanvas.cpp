@@ -4,6 +4,7 @@
 #include <QTextDocument>
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainterPath>
@@ -19,6 +20,29 @@ namespace {
 int RoundHalfUp(double v)
 {
     return int(std::floor(v + 0.5));
+}
+
+// From this size on (in device pixels) the painter draws text from its
+// outlines, glyph by glyph, instead of from its cache of glyph pictures.
+constexpr double kOutlineTextPixels = 64;
+
+// The outline of a text in a font, as the painter would fill it. Large
+// text is drawn from outlines that are made once per font and text: a
+// grid draws the same few letters and numbers hundreds of times, and
+// making an outline (loading and hinting every glyph) costs far more
+// than filling it.
+const QPainterPath& TextOutline(const QFont& font, const QString& text)
+{
+    thread_local QHash<std::pair<QFont, QString>, QPainterPath> outlines;
+    const std::pair<QFont, QString> key(font, text);
+    const auto it = outlines.constFind(key);
+    if (it != outlines.cend())
+        return *it;
+    if (outlines.size() >= 1024)
+        outlines.clear();
+    QPainterPath path;
+    path.addText(QPointF(0, 0), font, text);
+    return *outlines.insert(key, path);
 }
 
 // Device-pixel dash patterns of one-pixel styled pens (on, off, ...).
@@ -503,10 +527,15 @@ void PainterCanvas::DoTextOut(int x, int y, const QString& text, const TRect* cl
         m_p->translate(left, baseline);
         if (f.stretch != 1)
             m_p->scale(f.stretch, 1);
-        m_p->setFont(f.font);
-        m_p->setPen(ToQColor(Font().Color()));
-        m_p->setBackgroundMode(Qt::TransparentMode);
-        m_p->drawText(QPointF(0, 0), text);
+        if (m_raster && f.em * std::sqrt(std::abs(m_p->worldTransform().determinant())) >= kOutlineTextPixels) {
+            m_p->setRenderHint(QPainter::Antialiasing, true);
+            m_p->fillPath(TextOutline(f.font, text), ToQColor(Font().Color()));
+        } else {
+            m_p->setFont(f.font);
+            m_p->setPen(ToQColor(Font().Color()));
+            m_p->setBackgroundMode(Qt::TransparentMode);
+            m_p->drawText(QPointF(0, 0), text);
+        }
     }
     m_p->restore();
 }

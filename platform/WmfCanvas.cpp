@@ -3,6 +3,7 @@
 #include "base/CodePages.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace qlx {
 
@@ -41,181 +42,219 @@ enum : uint16_t {
     META_STRETCHDIB = 0x0F43,
 };
 
-class TWords {
-public:
-    TWords& W(int v)
-    {
-        const auto c = uint16_t(std::clamp(v, -32768, 65535));
-        b.append(char(c & 0xFF));
-        b.append(char(c >> 8));
-        return *this;
-    }
-    // A coordinate: signed 16 bits.
-    TWords& C(int v) { return W(std::clamp(v, -32768, 32767)); }
-    TWords& D(uint32_t v)
-    {
-        W(int(v & 0xFFFF));
-        return W(int(v >> 16));
-    }
-    TWords& Bytes(const QByteArray& bytes)
-    {
-        b += bytes;
-        if (b.size() % 2)
-            b.append('\0');
-        return *this;
-    }
-    QByteArray b;
-};
+void AppendWord(QByteArray& b, int v)
+{
+    const auto c = uint16_t(std::clamp(v, -32768, 65535));
+    const char bytes[2] = {char(c & 0xFF), char(c >> 8)};
+    b.append(bytes, 2);
+}
+
+// A coordinate: signed 16 bits.
+void AppendCoord(QByteArray& b, int v) { AppendWord(b, std::clamp(v, -32768, 32767)); }
+
+void AppendDword(QByteArray& b, uint32_t v)
+{
+    AppendWord(b, int(v & 0xFFFF));
+    AppendWord(b, int(v >> 16));
+}
 
 } // namespace
 
-WmfCanvas::WmfCanvas(int width, int height) : MetafileCanvas(width, height) {}
-
-void WmfCanvas::Record(uint16_t function, const QByteArray& params)
+WmfCanvas::WmfCanvas(int width, int height) : MetafileCanvas(width, height, 0)
 {
-    const uint32_t words = 3 + uint32_t(params.size() / 2);
-    TWords r;
-    r.D(words).W(function);
-    m_records += r.b;
-    m_records += params;
+    KeepBounds(false); // the header has no bounds
+}
+
+qsizetype WmfCanvas::Begin(TRecordKind kind)
+{
+    // The record function of each kind, in the order of TRecordKind; an
+    // arc that goes on from a line is written as a line, an arc and a move.
+    static constexpr uint16_t kFunctions[] = {
+        META_SETMAPMODE, META_SETWINDOWORG, META_SETWINDOWEXT, META_SETVIEWPORTORG, META_SETVIEWPORTEXT,
+        META_SETTEXTALIGN, META_SETBKMODE, META_SETBKCOLOR, META_SETTEXTCOLOR, META_SETROP2, META_SAVEDC,
+        META_RESTOREDC, META_INTERSECTCLIPRECT, META_CREATEPENINDIRECT, META_CREATEBRUSHINDIRECT,
+        META_CREATEFONTINDIRECT, META_SELECTOBJECT, META_DELETEOBJECT, META_MOVETO, META_LINETO, META_POLYLINE,
+        META_POLYGON, META_RECTANGLE, META_ELLIPSE, META_ARC, META_ARC, META_PATBLT, META_EXTTEXTOUT,
+        META_STRETCHDIB};
+    static_assert(std::size(kFunctions) == kRecordKinds);
+    const qsizetype at = OutSize();
+    Put32(0);
+    Put16(kFunctions[size_t(kind)]);
+    return at;
+}
+
+void WmfCanvas::End(qsizetype at)
+{
+    const uint32_t words = uint32_t(OutSize() - at) / 2;
+    Patch32(at, words);
     m_maxRecord = std::max(m_maxRecord, words);
+}
+
+void WmfCanvas::PutRect(const TRect& r)
+{
+    PutCoord(r.Bottom);
+    PutCoord(r.Right);
+    PutCoord(r.Top);
+    PutCoord(r.Left);
+}
+
+void WmfCanvas::PutPoint(TPoint p)
+{
+    PutCoord(p.Y);
+    PutCoord(p.X);
+}
+
+void WmfCanvas::PutWords(const QByteArray& bytes)
+{
+    PutBytes(bytes);
+    PutZeros(bytes.size() % 2);
 }
 
 QByteArray WmfCanvas::Bytes() const
 {
-    TWords h;
-    const uint32_t total = 9 + uint32_t(m_records.size() / 2) + 3;
-    h.W(1).W(9).W(0x0300).D(total).W(SlotsUsed()).D(m_maxRecord).W(0);
-    TWords end;
-    end.D(3).W(META_EOF);
-    return h.b + m_records + end.b;
+    const uint32_t total = 9 + uint32_t(OutSize() / 2) + 3;
+    QByteArray b;
+    b.reserve(qsizetype(total) * 2);
+    AppendWord(b, 1);
+    AppendWord(b, 9);
+    AppendWord(b, 0x0300);
+    AppendDword(b, total);
+    AppendWord(b, SlotsUsed());
+    AppendDword(b, m_maxRecord);
+    AppendWord(b, 0);
+    b += Records();
+    AppendDword(b, 3);
+    AppendWord(b, META_EOF);
+    return b;
 }
 
 QByteArray WmfCanvas::PlaceableHeader(int right, int bottom, int unitsPerInch)
 {
-    TWords h;
-    h.D(0x9AC6CDD7u).W(0).C(0).C(0).C(right).C(bottom).W(unitsPerInch).D(0);
+    QByteArray h;
+    AppendDword(h, 0x9AC6CDD7u);
+    AppendWord(h, 0);
+    AppendCoord(h, 0);
+    AppendCoord(h, 0);
+    AppendCoord(h, right);
+    AppendCoord(h, bottom);
+    AppendWord(h, unitsPerInch);
+    AppendDword(h, 0);
     uint16_t sum = 0;
     for (int i = 0; i < 10; ++i)
-        sum ^= uint16_t(uint8_t(h.b[2 * i]) | uint8_t(h.b[2 * i + 1]) << 8);
-    h.W(sum);
-    return h.b;
+        sum ^= uint16_t(uint8_t(h[2 * i]) | uint8_t(h[2 * i + 1]) << 8);
+    AppendWord(h, sum);
+    return h;
 }
 
-void WmfCanvas::RecMapMode(int mode) { Record(META_SETMAPMODE, TWords().W(mode).b); }
-void WmfCanvas::RecWindowOrg(TPoint p) { Record(META_SETWINDOWORG, TWords().C(p.Y).C(p.X).b); }
-void WmfCanvas::RecWindowExt(TSize s) { Record(META_SETWINDOWEXT, TWords().C(s.cy).C(s.cx).b); }
-void WmfCanvas::RecViewportOrg(TPoint p) { Record(META_SETVIEWPORTORG, TWords().C(p.Y).C(p.X).b); }
-void WmfCanvas::RecViewportExt(TSize s) { Record(META_SETVIEWPORTEXT, TWords().C(s.cy).C(s.cx).b); }
-void WmfCanvas::RecTextAlign(unsigned align) { Record(META_SETTEXTALIGN, TWords().W(int(align)).b); }
-void WmfCanvas::RecBkMode(int mode) { Record(META_SETBKMODE, TWords().W(mode).b); }
-void WmfCanvas::RecBkColor(TColor c) { Record(META_SETBKCOLOR, TWords().D(c).b); }
-void WmfCanvas::RecTextColor(TColor c) { Record(META_SETTEXTCOLOR, TWords().D(c).b); }
-void WmfCanvas::RecRop2(int rop) { Record(META_SETROP2, TWords().W(rop).b); }
-void WmfCanvas::RecSaveDC() { Record(META_SAVEDC, {}); }
-void WmfCanvas::RecRestoreDC() { Record(META_RESTOREDC, TWords().W(-1).b); }
-
-void WmfCanvas::RecIntersectClip(const TRect& r)
+void WmfCanvas::WriteShape(const TRecord& r)
 {
-    Record(META_INTERSECTCLIPRECT, TWords().C(r.Bottom).C(r.Right).C(r.Top).C(r.Left).b);
+    using K = TRecordKind;
+    if (r.kind == K::Polyline || r.kind == K::Polygon)
+        return WritePoly(r);
+    if (r.kind == K::Arc || r.kind == K::ArcTo)
+        return WriteArc(r);
+    const qsizetype at = Begin(r.kind);
+    switch (r.kind) {
+    case K::IntersectClip:
+    case K::Rectangle:
+    case K::Ellipse:
+        PutRect(r.rect);
+        break;
+    case K::CreatePen:
+        Put16(r.value);
+        PutCoord(r.width);
+        PutCoord(0);
+        Put32(r.color);
+        break;
+    case K::CreateBrush:
+        Put16(r.value);
+        Put32(r.color);
+        Put16(r.hatch);
+        break;
+    case K::CreateFont: {
+        // Height, width, escapement, orientation, weight.
+        for (const int v : {r.width, 0, 0, 0})
+            PutCoord(v);
+        Put16((r.font->Style() & fsBold) ? 700 : 400);
+        PutFontFlags(*r.font);
+        QByteArray face = StringToCharset(r.font->Name(), r.font->Charset()).left(31);
+        face.append('\0');
+        PutWords(face);
+        break;
+    }
+    case K::PatBlt:
+        Put32(gdi::PATCOPY);
+        for (const int v : {r.rect.Bottom - r.rect.Top, r.rect.Right - r.rect.Left, r.rect.Top, r.rect.Left})
+            PutCoord(v);
+        break;
+    case K::Text: {
+        const QByteArray bytes = StringToCharset(*r.text, Font().Charset()).left(0x7FF0);
+        PutPoint(r.point);
+        Put16(int(bytes.size()));
+        Put16((r.clip ? gdi::ETO_CLIPPED : 0) | (r.opaque ? gdi::ETO_OPAQUE : 0));
+        if (r.clip)
+            for (const int v : {r.clip->Left, r.clip->Top, r.clip->Right, r.clip->Bottom})
+                PutCoord(v);
+        PutWords(bytes);
+        break;
+    }
+    case K::Image: {
+        // A record's size is a 32-bit count of words: pictures of any size fit.
+        Put32(gdi::SRCCOPY);
+        Put16(0);
+        const int w = r.rect.Right - r.rect.Left, h = r.rect.Bottom - r.rect.Top;
+        for (const int v : {r.image->height(), r.image->width(), 0, 0, h, w, r.rect.Top, r.rect.Left})
+            PutCoord(v);
+        PutWords(MakeDib(*r.image));
+        break;
+    }
+    default:
+        break;
+    }
+    End(at);
 }
 
-void WmfCanvas::RecCreatePen(int, int style, int width, TColor color)
-{
-    Record(META_CREATEPENINDIRECT, TWords().W(style).C(width).C(0).D(color).b);
-}
-
-void WmfCanvas::RecCreateBrush(int, int style, TColor color, int hatch)
-{
-    Record(META_CREATEBRUSHINDIRECT, TWords().W(style).D(color).W(hatch).b);
-}
-
-void WmfCanvas::RecCreateFont(int, const TFont& font, int height)
-{
-    TWords w;
-    const uint8_t st = font.Style();
-    w.C(height).C(0).C(0).C(0).W((st & fsBold) ? 700 : 400);
-    QByteArray flags;
-    flags.append(char((st & fsItalic) ? 1 : 0));
-    flags.append(char((st & fsUnderline) ? 1 : 0));
-    flags.append(char((st & fsStrikeOut) ? 1 : 0));
-    flags.append(char(font.Charset()));
-    flags.append(char(0)); // default output precision
-    flags.append(char(0)); // default clipping precision
-    flags.append(char(4)); // antialiased quality
-    flags.append(char(0)); // default pitch and family
-    QByteArray face = StringToCharset(font.Name(), font.Charset()).left(31);
-    face.append('\0');
-    w.Bytes(flags + face);
-    Record(META_CREATEFONTINDIRECT, w.b);
-}
-
-void WmfCanvas::RecSelect(int slot) { Record(META_SELECTOBJECT, TWords().W(slot).b); }
-void WmfCanvas::RecDelete(int slot) { Record(META_DELETEOBJECT, TWords().W(slot).b); }
-void WmfCanvas::RecMoveTo(TPoint p) { Record(META_MOVETO, TWords().C(p.Y).C(p.X).b); }
-void WmfCanvas::RecLineTo(TPoint p) { Record(META_LINETO, TWords().C(p.Y).C(p.X).b); }
-
-void WmfCanvas::RecPoly(const std::vector<TPoint>& points, bool closed)
+void WmfCanvas::WritePoly(const TRecord& r)
 {
     // A record holds at most 0x7FFF points' worth of words; longer lines
     // are cut into pieces that share their end points.
+    const std::vector<TPoint>& points = *r.points;
+    const bool closed = r.kind == TRecordKind::Polygon;
     const size_t chunk = 8000;
-    for (size_t at = 0; at < points.size(); at += chunk - 1) {
-        const size_t n = std::min(chunk, points.size() - at);
-        TWords w;
-        w.W(int(n));
-        for (size_t i = at; i < at + n; ++i)
-            w.C(points[i].X).C(points[i].Y);
-        Record(closed ? META_POLYGON : META_POLYLINE, w.b);
-        if (at + n >= points.size() || closed)
+    for (size_t from = 0; from < points.size(); from += chunk - 1) {
+        const size_t n = std::min(chunk, points.size() - from);
+        const qsizetype at = Begin(r.kind);
+        Put16(int(n));
+        for (size_t i = from; i < from + n; ++i) {
+            PutCoord(points[i].X);
+            PutCoord(points[i].Y);
+        }
+        End(at);
+        if (from + n >= points.size() || closed)
             break;
     }
 }
 
-void WmfCanvas::RecRectangle(const TRect& r)
+void WmfCanvas::WriteArc(const TRecord& r)
 {
-    Record(META_RECTANGLE, TWords().C(r.Bottom).C(r.Right).C(r.Top).C(r.Left).b);
-}
-
-void WmfCanvas::RecEllipse(const TRect& r)
-{
-    Record(META_ELLIPSE, TWords().C(r.Bottom).C(r.Right).C(r.Top).C(r.Left).b);
-}
-
-void WmfCanvas::RecArc(const TRect& box, TPoint p1, TPoint p2, bool arcTo, TPoint start, TPoint end)
-{
-    if (arcTo)
-        RecLineTo(start);
-    Record(META_ARC, TWords().C(p2.Y).C(p2.X).C(p1.Y).C(p1.X).C(box.Bottom).C(box.Right).C(box.Top).C(box.Left).b);
-    if (arcTo)
-        RecMoveTo(end);
-}
-
-void WmfCanvas::RecPatBlt(const TRect& r)
-{
-    Record(META_PATBLT, TWords().D(gdi::PATCOPY).C(r.Bottom - r.Top).C(r.Right - r.Left).C(r.Top).C(r.Left).b);
-}
-
-void WmfCanvas::RecText(int x, int y, const QString& text, const TRect* clip, bool opaque)
-{
-    const QByteArray bytes = StringToCharset(text, Font().Charset()).left(0x7FF0);
-    TWords w;
-    w.C(y).C(x).W(int(bytes.size())).W((clip ? gdi::ETO_CLIPPED : 0) | (opaque ? gdi::ETO_OPAQUE : 0));
-    if (clip)
-        w.C(clip->Left).C(clip->Top).C(clip->Right).C(clip->Bottom);
-    w.Bytes(bytes);
-    Record(META_EXTTEXTOUT, w.b);
-}
-
-void WmfCanvas::RecImage(const TRect& r, const QImage& image)
-{
-    const QByteArray dib = MakeDib(image);
-    // A record's size is a 32-bit count of words: pictures of any size fit.
-    TWords w;
-    w.D(gdi::SRCCOPY).W(0).C(image.height()).C(image.width()).C(0).C(0);
-    w.C(r.Bottom - r.Top).C(r.Right - r.Left).C(r.Top).C(r.Left);
-    w.Bytes(dib);
-    Record(META_STRETCHDIB, w.b);
+    // The format has no arc that goes on from a line: a line to the arc's
+    // start, the arc, and a move to its end.
+    const bool arcTo = r.kind == TRecordKind::ArcTo;
+    if (arcTo) {
+        const qsizetype at = Begin(TRecordKind::LineTo);
+        PutPoint(r.start);
+        End(at);
+    }
+    const qsizetype at = Begin(TRecordKind::Arc);
+    PutPoint(r.point2);
+    PutPoint(r.point);
+    PutRect(r.rect);
+    End(at);
+    if (arcTo) {
+        const qsizetype to = Begin(TRecordKind::MoveTo);
+        PutPoint(r.end);
+        End(to);
+    }
 }
 
 } // namespace qlx

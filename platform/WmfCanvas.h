@@ -9,6 +9,8 @@
 
 #include "platform/MetafileCanvas.h"
 
+#include <algorithm>
+
 namespace qlx {
 
 class WmfCanvas : public MetafileCanvas {
@@ -23,40 +25,23 @@ public:
     static QByteArray PlaceableHeader(int right, int bottom, int unitsPerInch);
 
 protected:
-    void RecMapMode(int mode) override;
-    void RecWindowOrg(TPoint p) override;
-    void RecWindowExt(TSize s) override;
-    void RecViewportOrg(TPoint p) override;
-    void RecViewportExt(TSize s) override;
-    void RecTextAlign(unsigned align) override;
-    void RecBkMode(int mode) override;
-    void RecBkColor(TColor c) override;
-    void RecTextColor(TColor c) override;
-    void RecRop2(int rop) override;
-    void RecSaveDC() override;
-    void RecRestoreDC() override;
-    void RecIntersectClip(const TRect& r) override;
-    void RecCreatePen(int slot, int style, int width, TColor color) override;
-    void RecCreateBrush(int slot, int style, TColor color, int hatch) override;
-    void RecCreateFont(int slot, const TFont& font, int height) override;
-    void RecSelect(int slot) override;
-    void RecDelete(int slot) override;
-    void RecMoveTo(TPoint p) override;
-    void RecLineTo(TPoint p) override;
-    void RecPoly(const std::vector<TPoint>& points, bool closed) override;
-    void RecRectangle(const TRect& r) override;
-    void RecEllipse(const TRect& r) override;
-    void RecArc(const TRect& box, TPoint p1, TPoint p2, bool arcTo, TPoint start, TPoint end) override;
-    void RecPatBlt(const TRect& r) override;
-    void RecText(int x, int y, const QString& text, const TRect* clip, bool opaque) override;
-    void RecImage(const TRect& r, const QImage& image) override;
-    int FirstSlot() const override { return 0; }
+    qsizetype Begin(TRecordKind kind) override;
+    void End(qsizetype at) override;
+    void PutValue(int v) override { Put16(v); }
+    // A point as the format orders it: y, then x.
+    void PutPoint(TPoint p) override;
+    void WriteShape(const TRecord& record) override;
 
 private:
-    // One record: its function and its parameters (whole 16-bit words).
-    void Record(uint16_t function, const QByteArray& params);
+    // A coordinate: signed 16 bits.
+    void PutCoord(int v) { Put16(std::clamp(v, -32768, 32767)); }
+    // A rectangle as the format orders it: bottom, right, top, left.
+    void PutRect(const TRect& r);
+    // Bytes padded to whole words.
+    void PutWords(const QByteArray& bytes);
+    void WritePoly(const TRecord& r);
+    void WriteArc(const TRecord& r);
 
-    QByteArray m_records;
     uint32_t m_maxRecord = 3; // in words; the end record is 3
 };
 

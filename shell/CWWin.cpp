@@ -210,6 +210,10 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
     m_dialogs = std::make_unique<TGridDialogs>(this);
     TheGrid->SetDialogs(m_dialogs.get());
     TheGrid->SetEditServices(this);
+    // Opening and saving reach the word lists and clue databases through the
+    // main window; a puzzle opens with the database it names.
+    if (main)
+        TheGrid->SetFileHost(main->GridFileHost());
     // The paste command (Ctrl+V) is an item of the window's Edit menu.
     CreateMenus();
     m_scroll = new QScrollArea;
@@ -260,6 +264,7 @@ TCWWin::~TCWWin()
     if (Control) {
         Control->SetGrid(nullptr);
     }
+    ReleaseDatabase();
     if (TheGrid) {
         // The checker reads the window's lists: it ends while they live.
         TheGrid->ClearBackgroundFiller(false);
@@ -267,6 +272,15 @@ TCWWin::~TCWWin()
         TheGrid->SetDialogs(nullptr);
         TheGrid->SetEditServices(nullptr);
     }
+}
+
+void TCWWin::ReleaseDatabase()
+{
+    if (!TheGrid || !TheGrid->Database)
+        return;
+    if (IGridFileHost* host = TheGrid->FileHost())
+        host->FreeDatabase(TheGrid->Database);
+    TheGrid->Database = nullptr;
 }
 
 int TCWWin::ZoomCellSize(int Z, int puzSize)

@@ -52,6 +52,9 @@ public:
     // stays a plain invisible window outside the MDI area.
     TCWWin(TMain* main, int GridW, int GridH);
     ~TCWWin() override;
+    // Gives the grid's clue database back to the main window's pool (the
+    // window closes, or the main window ends before its windows).
+    void ReleaseDatabase();
 
     TGrid* TheGrid = nullptr;
     TGridControl* Control = nullptr;
@@ -320,6 +323,9 @@ public:
     void ImportClueMenClick(QAction* Sender);
     void ResortMenClick(QAction* Sender = nullptr);
     void AddPuzCluesMenuClick(QAction* Sender = nullptr);
+    // "Usar pistas desde base de datos...": unclued answers take clues from
+    // a chosen database, which may become the puzzle's own.
+    void AddDataCluesMenClick(QAction* Sender = nullptr);
     void DelCluesMenClick(QAction* Sender = nullptr);
     // The accept shortcut of a fill (Alt+S, Alt+P).
     void a1Click(QAction* Sender = nullptr);

@@ -13,6 +13,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFormLayout>
@@ -26,6 +27,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -244,6 +246,107 @@ void TCWWin::RepLetmenClick(QAction*)
     if (ExecModal(d) != QDialog::Accepted)
         return;
     ReplaceLetters(*TheGrid, d.OldLet->text(), d.NewLet->text(), d.ChangeGrid->isChecked(), d.ChangeSol->isChecked());
+    UpdateCaption();
+}
+
+// ---------------------------------------------------------------- clues from a database
+
+TUseDataCluesDi::TUseDataCluesDi(QWidget* parent, const QStringList& names) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("UseDataCluesDi"));
+    setWindowTitle(QStringLiteral("Usar pistas de la base de datos"));
+    auto* top = new QVBoxLayout(this);
+    auto* prompt = new QLabel(QStringLiteral("&Seleccionar una base de datos con las pistas que desea usar:"));
+    top->addWidget(prompt);
+    DataNames = new QListWidget;
+    DataNames->setObjectName(QStringLiteral("DataNames"));
+    prompt->setBuddy(DataNames);
+    QStringList sorted = names;
+    sorted.sort(Qt::CaseInsensitive);
+    DataNames->addItems(sorted);
+    top->addWidget(DataNames);
+    SetActive = new QCheckBox(QStringLiteral("Fij&ar como base de datos activa"));
+    SetActive->setObjectName(QStringLiteral("SetActive"));
+    top->addWidget(SetActive);
+    auto* usage = new QGroupBox(QStringLiteral("Uso de la base de datos de pistas/evitar repeticiones"));
+    auto* grid = new QGridLayout(usage);
+    TagDateCheck = new QCheckBox(QStringLiteral("Etiquetar pistas usadas con fecha:"));
+    TagDateCheck->setObjectName(QStringLiteral("TagDateCheck"));
+    ClueDate = new QDateTimeEdit(QDateTime::currentDateTime());
+    ClueDate->setObjectName(QStringLiteral("ClueDate"));
+    ClueDate->setCalendarPopup(true);
+    ClueDate->setEnabled(false);
+    AvoidUsedCheck = new QCheckBox(QStringLiteral("Evitar pistas etiquetadas con fecha "));
+    AvoidUsedCheck->setObjectName(QStringLiteral("AvoidUsedCheck"));
+    LaterThanCheck = new QCheckBox(QStringLiteral("Más tarde que:"));
+    LaterThanCheck->setObjectName(QStringLiteral("LaterThanCheck"));
+    LaterThanCheck->setEnabled(false);
+    LaterThanDate = new QDateTimeEdit(QDateTime::currentDateTime().addMonths(-6));
+    LaterThanDate->setObjectName(QStringLiteral("LaterThanDate"));
+    LaterThanDate->setCalendarPopup(true);
+    LaterThanDate->setEnabled(false);
+    grid->addWidget(TagDateCheck, 0, 0);
+    grid->addWidget(ClueDate, 0, 1);
+    grid->addWidget(AvoidUsedCheck, 1, 0);
+    grid->addWidget(LaterThanCheck, 2, 0);
+    grid->addWidget(LaterThanDate, 2, 1);
+    top->addWidget(usage);
+    top->addWidget(OkCancel(this, OKBtn, CancelBtn));
+    OKBtn->setEnabled(false);
+    connect(DataNames, &QListWidget::currentRowChanged, this, [this] { DataNamesClick(); });
+    connect(TagDateCheck, &QCheckBox::toggled, this, [this] { TagDateCheckClick(); });
+    connect(AvoidUsedCheck, &QCheckBox::toggled, this, [this] { AvoidUsedCheckClick(); });
+    connect(LaterThanCheck, &QCheckBox::toggled, this, [this] { LaterThanCheckClick(); });
+}
+
+void TUseDataCluesDi::DataNamesClick() { OKBtn->setEnabled(DataNames->currentItem() != nullptr); }
+
+void TUseDataCluesDi::TagDateCheckClick() { ClueDate->setEnabled(TagDateCheck->isChecked()); }
+
+void TUseDataCluesDi::AvoidUsedCheckClick()
+{
+    LaterThanCheck->setEnabled(AvoidUsedCheck->isChecked());
+    LaterThanCheckClick();
+}
+
+void TUseDataCluesDi::LaterThanCheckClick()
+{
+    LaterThanDate->setEnabled(AvoidUsedCheck->isChecked() && LaterThanCheck->isChecked());
+}
+
+TClueDateUsageOptions TUseDataCluesDi::DateOptions() const
+{
+    TClueDateUsageOptions o;
+    o.TagUsedClues = TagDateCheck->isChecked();
+    o.TagUsedDate = ClueDate->dateTime();
+    o.AvoidUsed = AvoidUsedCheck->isChecked();
+    if (LaterThanCheck->isChecked())
+        o.AvoidUsedDate = LaterThanDate->dateTime();
+    return o;
+}
+
+void TCWWin::AddDataCluesMenClick(QAction*)
+{
+    if (!m_main || TheGrid->Filling)
+        return;
+    TUseDataCluesDi d(this, m_main->GetDatabaseNames());
+    // The puzzle's own database comes first to hand.
+    if (TheGrid->Database) {
+        const auto found =
+            d.DataNames->findItems(m_main->DatabaseDisplayName(TheGrid->Database->GetFName()), Qt::MatchExactly);
+        if (!found.isEmpty())
+            d.DataNames->setCurrentItem(found.first());
+    }
+    if (ExecModal(d) != QDialog::Accepted || !d.DataNames->currentItem())
+        return;
+    TheGrid->FixupSolutionWords(false, true);
+    const TClueDateUsageOptions options = d.DateOptions();
+    const QString file = m_main->FullDataFilename(d.DataNames->currentItem()->text());
+    TheGrid->UseCluesFromDatabase(file, false, nullptr, &options);
+    if (d.SetActive->isChecked())
+        TheGrid->SetDatabase(file, false);
+    TheGrid->SetHasChanged(true);
+    TheGrid->GridChanged(false);
     UpdateCaption();
 }
 

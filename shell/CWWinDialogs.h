@@ -3,13 +3,16 @@
 // letter code and alternate blocks. Their rules live in grid/DialogRules.
 
 #include "grid/DialogRules.h"
+#include "grid/GridServices.h"
 
 #include <QDialog>
 
 class QButtonGroup;
 class QCheckBox;
+class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -49,6 +52,31 @@ public:
     QPushButton *OKBtn, *CancelBtn;
 
     void ChangeSolClick();
+};
+
+// "Usar pistas de la base de datos": the database whose clues the puzzle's
+// unclued answers take, and how used clues are dated and avoided.
+class TUseDataCluesDi : public QDialog {
+    Q_OBJECT
+public:
+    // names: the databases of the database folder.
+    TUseDataCluesDi(QWidget* parent, const QStringList& names);
+
+    QListWidget* DataNames;
+    QCheckBox* SetActive;
+    QCheckBox* TagDateCheck;
+    QDateTimeEdit* ClueDate;
+    QCheckBox* AvoidUsedCheck;
+    QCheckBox* LaterThanCheck;
+    QDateTimeEdit* LaterThanDate;
+    QPushButton *OKBtn, *CancelBtn;
+
+    void DataNamesClick();
+    void TagDateCheckClick();
+    void AvoidUsedCheckClick();
+    void LaterThanCheckClick();
+    // The choices as the grid's clue fill takes them.
+    TClueDateUsageOptions DateOptions() const;
 };
 
 // "Código personalizado": the number=letter rows of the grid's code.

@@ -175,7 +175,7 @@ const TItemDef kItems[] = {
     {"ClueMenu", "ClueSep1", "-", "", NoTag, 0, nullptr},
     {"ClueMenu", "ClueFontMenu", "Prop. de la pista...", "", NoTag, 0, nullptr},
     {"ClueMenu", "ClueSep2", "-", "", NoTag, 0, nullptr},
-    {"ClueMenu", "AddDataCluesMen", "Usar pistas desde base de datos...", "", NoTag, 0, nullptr},
+    {"ClueMenu", "AddDataCluesMen", "Usar pistas desde base de datos...", "", NoTag, 0, &TCWWin::AddDataCluesMenClick},
     {"ClueMenu", "AddPuzCluesMenu", "Agregar pistas de rompecabezas a BD...", "", NoTag, 0, &TCWWin::AddPuzCluesMenuClick},
     {"ClueMenu", "Browseclues1", "Adm. de base de datos...", "", NoTag, 0, nullptr},
     {"ClueMenu", "ClueSep3", "-", "", NoTag, 0, nullptr},
@@ -214,7 +214,6 @@ const char* const kHiddenItems[] = {
     "ReviewCluesMenu",    // clue review window
     "ClueGenMenu",        // clue assistant
     "ClueFontMenu",       // clue format dialog
-    "AddDataCluesMen",    // clues from a database dialog
     "Browseclues1",       // clue-database manager
 };
 // clang-format on

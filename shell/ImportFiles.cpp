@@ -1,14 +1,18 @@
 // Opening foreign puzzle files: the hook the open routine calls for them, the
-// .puz opener with its unlock dialog and the iPuz opener. Every file is read
+// .puz opener with its unlock dialog, the iPuz, .cmo, .xwd and text openers. Every file is read
 // and checked before a window exists, so a refused file opens nothing and
 // leaves every open puzzle as it was.
 
 #include "shell/Main.h"
 
 #include "base/Exceptions.h"
+#include "base/GeneralProcs.h"
+#include "export/CrossdownFile.h"
 #include "export/IPuzReader.h"
+#include "export/MaestroFile.h"
 #include "export/PuzFile.h"
 #include "export/PuzImport.h"
+#include "export/TextPuzzleFile.h"
 #include "export/ui/UnlockPuzDi.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
@@ -39,14 +43,19 @@ const QString kOpenedCaption = QStringLiteral("Archivo abierto");
     throw EAbort();
 }
 
-QByteArray ReadWholeFile(const QString& name)
+QByteArray ReadWholeFile(const QString& name, qint64 maxBytes = -1)
 {
     QFile f(name);
     if (!f.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("No se pudo abrir el archivo %1.\n\n(%2)")
                               .arg(QDir::toNativeSeparators(name), f.errorString()));
-    return f.readAll();
+    return maxBytes < 0 ? f.readAll() : f.read(maxBytes);
 }
+
+// A .cmo file of the largest grid with the longest texts stays far below
+// this; anything past it is not read.
+constexpr qint64 kMaestroReadLimit = 16 * 1024 * 1024;
+constexpr qint64 kTextPuzzleReadLimit = 4 * 1024 * 1024;
 
 // The main window's import flags for the time of one import, put back on
 // every path.
@@ -192,6 +201,58 @@ void TMain::ReadIPuzFile(const QString& FName, const QString& TemplateSel, bool 
     });
 }
 
+void TMain::ReadMaestroFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm)
+{
+    TMaestroFile file;
+    try {
+        file = ReadMaestro(ReadWholeFile(FName, kMaestroReadLimit));
+    } catch (const SimpleMessageException& e) {
+        Refuse(e.Message());
+    }
+    AForm = NewImportWindow(TemplateSel, FName, QPoint(file.width, file.height), [&](TCWWin* form) {
+        MaestroToGrid(file, *form->TheGrid, Ctrl);
+        FinishImportedGrid(form);
+    });
+}
+
+void TMain::ReadCrossdownFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm)
+{
+    TCrossdownFile file;
+    try {
+        // One byte past the long layout is enough to tell the layouts apart.
+        file = ReadCrossdown(ReadWholeFile(FName, kCrossdownLongSize + 1));
+    } catch (const SimpleMessageException& e) {
+        Refuse(e.Message());
+    }
+    AForm = NewImportWindow(TemplateSel, FName, QPoint(file.size, file.size), [&](TCWWin* form) {
+        CrossdownToGrid(file, *form->TheGrid, Ctrl);
+        FinishImportedGrid(form);
+    });
+}
+
+void TMain::ReadTextPuzzleFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm)
+{
+    Q_UNUSED(Ctrl);
+    const QString caption = QStringLiteral("Abrir rompecabezas");
+    // A puzzle of at most 50 lines of 50 squares with its clues is small; a
+    // file far larger is no text puzzle and is not read.
+    if (QFileInfo(FName).size() > kTextPuzzleReadLimit)
+        Refuse(TextPuzzleBadMessage(), caption);
+    TTextPuzzle puzzle;
+    try {
+        QString text = LoadTextFile(FName);
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        puzzle = ParseTextPuzzle(text.split(QLatin1Char('\n')));
+    } catch (const SimpleMessageException& e) {
+        Refuse(e.Message(), caption);
+    }
+    AForm = NewImportWindow(TemplateSel, FName, QPoint(puzzle.width, puzzle.height), [&](TCWWin* form) {
+        TextPuzzleToGrid(puzzle, *form->TheGrid);
+        FinishImportedGrid(form);
+    });
+}
+
 void TMain::InstallForeignReaders()
 {
     ForeignReader = [this](TForeignFormat format, const QString& fileName, const QString& templateSel,
@@ -203,6 +264,15 @@ void TMain::InstallForeignReaders()
             break;
         case TForeignFormat::IPuz:
             ReadIPuzFile(fileName, templateSel, forSolve, form);
+            break;
+        case TForeignFormat::Maestro:
+            ReadMaestroFile(fileName, templateSel, forSolve, form);
+            break;
+        case TForeignFormat::Crossdown:
+            ReadCrossdownFile(fileName, templateSel, forSolve, form);
+            break;
+        case TForeignFormat::TextPuzzle:
+            ReadTextPuzzleFile(fileName, templateSel, forSolve, form);
             break;
         default:
             Refuse(QStringLiteral("Esta versión no puede abrir archivos %1.")

@@ -81,6 +81,10 @@ TMain::TMain(QWidget* parent)
 
 TMain::~TMain()
 {
+    // Puzzle windows outlive this body (children go last): their clue
+    // databases go back to the pool while it exists.
+    for (TCWWin* w : findChildren<TCWWin*>())
+        w->ReleaseDatabase();
     if (CrashSource && CrashReportSource() == CrashSource.get())
         SetCrashReportSource(nullptr);
     DoOnDestroy();

@@ -10,6 +10,7 @@
 #include "shell/StartLanguage.h"
 #include "base/Templates.h"
 #include "clues/ClueDatabasePool.h"
+#include "grid/GridFileTypes.h"
 #include "wordlists/WordListList.h"
 
 #include <QElapsedTimer>
@@ -147,6 +148,9 @@ public:
     // in EAbort.
     void ReadAcrossFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm);
     void ReadIPuzFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm);
+    void ReadMaestroFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm);
+    void ReadCrossdownFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm);
+    void ReadTextPuzzleFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm);
     // A window from the template at Size, filled by fill (a failure closes
     // it again), then shown unless windows are made hidden.
     TCWWin* NewImportWindow(const QString& TemName, const QString& FName, QPoint Size,
@@ -310,6 +314,15 @@ public:
     std::map<QString, std::unique_ptr<TClueDatabase>> Databases;
     // The dialog services of the clue windows, bound to this window.
     TAddPuzCluesServices AddPuzCluesServices();
+    // What opening and saving a puzzle ask of this window (its word lists,
+    // the database folder, the pool above); every puzzle window's grid uses
+    // it, so a puzzle opens with the clue database it names.
+    IGridFileHost* GridFileHost();
+    // Stores the clues of chosen puzzle files in one database (the given
+    // one preselected) with the "Agregar pistas" dialog's choices; true
+    // when clues were merged. An unreadable file ends it with its error.
+    bool ProcessFilesForClues(TClueDatabase* Database, QWidget* HostForm);
+    std::unique_ptr<IGridFileHost> GridFileHostImpl;
 
     // ---- "Copiar al portapapeles" (MainCopyMenu.cpp)
     void CreateCopyMenu(QMenu* parent);

@@ -7,6 +7,7 @@
 #include "shell/MenuCommand.h"
 
 #include "clues/ClueDatabase.h"
+#include "clues/RichDocument.h"
 #include "clues/ui/AddPuzCluesDi.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
@@ -142,6 +143,53 @@ TAddPuzCluesServices TMain::AddPuzCluesServices()
             QStringLiteral("Nombre de base de datos:"));
     };
     return s;
+}
+
+// ---- what opening and saving a puzzle ask of the main window ------------------
+
+namespace {
+
+class TMainGridFileHost : public IGridFileHost {
+public:
+    explicit TMainGridFileHost(TMain& main) : m_main(main) {}
+
+    QStringList WordListNames() const override { return m_main.WordLists; }
+    QString DefaultListName() const override { return m_main.DefaultName; }
+    QString GlobalDefaultList() const override
+    {
+        return m_main.S.GlobalListUsage ? m_main.S.GlobalDefaultList : QString();
+    }
+    QString DatabaseDir() const override { return m_main.S.DatabaseDir; }
+    // A puzzle names its database: shared when open, opened when the file
+    // exists; a missing or broken file leaves the puzzle without one and is
+    // never created.
+    IGridClueDatabase* GetDatabase(const QString& fileName) override
+    {
+        return m_main.GetDatabase(fileName, true, false);
+    }
+    QString DatabaseFileName(const IGridClueDatabase* db) const override { return db ? db->GetFName() : QString(); }
+    IGridClueDatabase* LendDatabase(const QString& fileName, bool create) override
+    {
+        return m_main.GetDatabase(fileName, false, create);
+    }
+    void FreeDatabase(IGridClueDatabase* db) override { m_main.FreeDatabase(dynamic_cast<TClueDatabase*>(db)); }
+    QString PlainTextOfRich(const QString& rich) const override
+    {
+        return rich.startsWith(QLatin1String("{\\rtf")) ? RTFToPlainText(rich) : rich;
+    }
+    int ScreenPixelsPerInch() const override { return qlx::ScreenPixelsPerInch(); }
+
+private:
+    TMain& m_main;
+};
+
+} // namespace
+
+IGridFileHost* TMain::GridFileHost()
+{
+    if (!GridFileHostImpl)
+        GridFileHostImpl = std::make_unique<TMainGridFileHost>(*this);
+    return GridFileHostImpl.get();
 }
 
 // ---- word lists ----------------------------------------------------------------

@@ -379,7 +379,7 @@ void TAddPuzCluesDi::FillClueList()
 {
     CluesList->blockSignals(true);
     CluesList->clear();
-    m_clues = Grid ? CollectPuzzleClues(*Grid, !PreserveFormats->isChecked()) : std::vector<TPuzzleClue>();
+    m_clues = Grid ? CollectAllPuzzleClues(*Grid, !PreserveFormats->isChecked()) : std::vector<TPuzzleClue>();
     for (size_t i = 0; i < m_clues.size(); ++i) {
         auto* item = new QTreeWidgetItem(CluesList, {m_clues[i].Word, m_clues[i].Clue});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -474,7 +474,7 @@ std::vector<TPuzzleClue> TAddPuzCluesDi::ChosenClues() const
     if (!Grid)
         return {};
     if (!Expanded)
-        return CollectPuzzleClues(*Grid, !PreserveFormats->isChecked());
+        return CollectAllPuzzleClues(*Grid, !PreserveFormats->isChecked());
     std::vector<TPuzzleClue> out;
     for (int i = 0; i < CluesList->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = CluesList->topLevelItem(i);
@@ -566,7 +566,7 @@ bool AddPuzzleCluesToDatabase(QWidget* owner, const TAddPuzCluesServices& servic
     d.RestoreGridDatabase();
     if (choice.SetInPuzzle) {
         for (const TPuzzleClue& c : clues)
-            if (TClue* clue = grid.SqAt(c.Pos)->Clue(c.Across))
+            if (TClue* clue = c.ClueSquare ? nullptr : grid.SqAt(c.Pos)->Clue(c.Across))
                 clue->Citation = choice.CitationValue;
         grid.SetHasChanged(true);
     }

@@ -530,9 +530,6 @@ void TExportDi::Prepare(TGrid* grid)
     GridPropBut->setEnabled(GetGridWindow(grid) != nullptr);
     Find<QComboBox>("PicRes")->setEditText(QString::number(m_screenDpi));
     DisabledFormats = TExportFormatSet();
-    for (int f = 0; f < ExportFormatCount; ++f)
-        if (!ExportFormatBuilt(TExportFormat(f)))
-            DisabledFormats.Include(TExportFormat(f));
     const int w = grid->xmax(), h = grid->ymax();
     const bool crossdownSize = w == h && (w % 2 == 1) && w >= 11 && w <= 23;
     CrossdownMsg->setText(crossdownSize ? QString() : QStringLiteral("Tamaño no soportado"));
@@ -595,9 +592,6 @@ void TExportDi::Prepare(TGrid* grid)
     for (int f = 0; f < ExportFormatCount; ++f) {
         QAbstractButton* b = Formats->Button(f);
         b->setVisible(allowed.Has(TExportFormat(f)));
-        // Formats whose writer is not part of this program are listed but
-        // cannot be chosen.
-        b->setEnabled(ExportFormatBuilt(TExportFormat(f)));
         if (first < 0 && allowed.Has(TExportFormat(f)))
             first = f;
     }

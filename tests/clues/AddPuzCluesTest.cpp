@@ -259,3 +259,38 @@ TEST(MergeDialogs, WaitWindowButtonStopsTheMerge)
     EXPECT_FALSE(wait.isVisible());
     EXPECT_EQ(main.ClueCount(), 0);
 }
+
+TEST_F(AddCluesFixture, ClueSquareCluesAreStoredToo)
+{
+    // An arrow-word puzzle whose only clue is written in a clue square.
+    TGrid arrow(3, 2, &host);
+    for (int y = 1; y <= 3; ++y)
+        arrow.PutChar(QString(QLatin1Char("CAT"[y - 1])), arrow.GetSq(2, y));
+    TClueSquare* q = arrow.MakeClueSquare(arrow.GetSq(1, 1));
+    q->SetClueLines({QStringLiteral("Feline")});
+    q->SetDirecs(DirSet{TDirecClue::RDown});
+    arrow.GetNewNumbers();
+    const std::vector<TPuzzleClue> clues = CollectAllPuzzleClues(arrow, false);
+    ASSERT_EQ(clues.size(), 1u);
+    EXPECT_TRUE(clues[0].ClueSquare);
+    EXPECT_EQ(clues[0].Clue, "Feline");
+    EXPECT_EQ(clues[0].Word.toUpper(), "CAT");
+
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TAddPuzCluesDi*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->Button1Click();
+        d->SetCites->setChecked(true);
+        d->CiteTxt->setText(QStringLiteral("Semanal"));
+        d->CiteTxtChange();
+        d->SetInPuzCheck->setChecked(true);
+        d->OKBtn->click();
+    });
+    ASSERT_TRUE(AddPuzzleCluesToDatabase(nullptr, services, arrow));
+    auto* db = dynamic_cast<TClueDatabase*>(arrow.Database);
+    ASSERT_NE(db, nullptr);
+    TClueDataList rows;
+    ASSERT_EQ(db->GetClues(QStringLiteral("cat"), rows, false), 1);
+    EXPECT_EQ(rows[0]->Clue, "Feline");
+    EXPECT_EQ(rows[0]->Citation, "Semanal");
+}

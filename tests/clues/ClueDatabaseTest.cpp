@@ -195,6 +195,37 @@ TEST_F(ClueDbTest, GetWStrListKeySets)
         EXPECT_NE(l->Key(i), "GNU");
 }
 
+TEST_F(ClueDbTest, FillCandidatesComeFromTheDatabase)
+{
+    // The fill engines' candidate lists drawn from a database instead of
+    // word lists: its answers of the slot length, less black-listed words
+    // and answers whose clues were used lately.
+    Add({{"cat", "Pet"}, {"dog", "Hound", QDate(2024, 6, 1)}, {"emu", "Bird"}, {"Gnu", "Antelope"},
+        {"horse", "Steed"}});
+    const QStringList black{QStringLiteral("emu")};
+    const TClueDateUsageOptions avoidRecent{false, {}, true, QDateTime(QDate(2024, 1, 1), QTime(0, 0)), false, false};
+    struct Case {
+        const char* name;
+        const QStringList* black;
+        const TClueDateUsageOptions* options;
+        const char* keys;
+    } cases[] = {
+        {"all answers", nullptr, nullptr, "CAT DOG EMU GNU"},
+        {"black list", &black, nullptr, "CAT DOG GNU"},
+        {"recently used avoided", nullptr, &avoidRecent, "CAT EMU GNU"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = TWideAutoWordList::CreateFromFillOptions(
+            3, nullptr, db.get(), 0, false, false, c.options, c.black, nullptr, 0, nullptr);
+        ASSERT_TRUE(w && w->SList);
+        QStringList keys;
+        for (int i = 0; i < w->SList->Count(); ++i)
+            keys << w->SList->Key(i);
+        EXPECT_EQ(keys.join(u' '), c.keys);
+    }
+}
+
 TEST_F(ClueDbTest, CountEmptyWordsAndDates)
 {
     Add({{"cat", "Pet"}, {"cat", "Feline"}, {"dog", "Hound"}});

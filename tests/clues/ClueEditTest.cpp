@@ -8,6 +8,7 @@
 #include "base/Exceptions.h"
 #include "base/Hints.h"
 #include "clues/ClueRichEdit.h"
+#include "clues/ClueDatabase.h"
 #include "clues/ClueTags.h"
 #include "clues/LinkWords.h"
 #include "clues/PuzzleClues.h"
@@ -320,6 +321,65 @@ TEST(ClueEditor, AnEditedClueSurvivesTheNativeFile)
     SetClueRtfConverter(nullptr);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].Clue, "Saludo <i>informal</i>");
+}
+
+TEST(ClueEditor, AFormattedClueKeepsItsMarksThroughAClueDatabase)
+{
+    // Written in the editor, stored in a database, given to a second puzzle
+    // with the same answer: the italic survives both ways.
+    auto g = MakeGrid(kSquare);
+    TEditDi ed;
+    Open(ed, *g, {1, 1}, true);
+    ed.ClueText->setPlainText("Saludo ");
+    QTextCursor c = ed.ClueText->textCursor();
+    c.movePosition(QTextCursor::End);
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    c.insertText("a & b", italic);
+    ed.ClueText->setTextCursor(c);
+    ed.ClueText->document()->setModified(true);
+    ed.NextClue();
+
+    SetClueRtfConverter(ClueRtfToText);
+    const std::vector<TPuzzleClue> clues = CollectPuzzleClues(*g, false);
+    SetClueRtfConverter(nullptr);
+    ASSERT_EQ(clues.size(), 1u);
+    EXPECT_EQ(clues[0].Clue, "Saludo <i>a &amp; b</i>");
+    TClueDataList records = PuzzleClueRecords(clues, QDate(), false, QString());
+    const QString file = TempDir() + QStringLiteral("/rich.cluedatabase");
+    TClueDatabase db(file, true);
+    db.MergeClues(records, cmaUpdateDate, false);
+    TClueDataList stored;
+    ASSERT_EQ(db.GetClues(QStringLiteral("abcd"), stored, false), 1);
+    EXPECT_EQ(stored[0]->Clue, "Saludo <i>a &amp; b</i>");
+
+    auto other = MakeGrid(kSquare);
+    other->UseCluesFromDatabase(db, true, nullptr, nullptr);
+    const TClue* taken = other->GetSq(1, 1)->Clue(true);
+    ASSERT_TRUE(TClue::HasClue(taken));
+    EXPECT_FALSE(taken->PlainText);
+    EXPECT_EQ(ClueRtfToText(taken->RTFClue, other->ClueStartRTF, false), "Saludo <i>a &amp; b</i>");
+    EXPECT_EQ(ClueRtfToText(taken->RTFClue, other->ClueStartRTF, true), "Saludo a & b");
+    TEditDi again;
+    Open(again, *other, {1, 1}, true);
+    EXPECT_EQ(again.ClueText->toPlainText(), "Saludo a & b");
+    QTextCursor at(again.ClueText->document());
+    at.setPosition(9);
+    EXPECT_TRUE(at.charFormat().fontItalic());
+    at.setPosition(3);
+    EXPECT_FALSE(at.charFormat().fontItalic());
+
+    // A plain clue stays plain text in the puzzle.
+    TClueDataList plain;
+    plain.push_back(std::make_unique<TClueData>());
+    plain[0]->Word = QStringLiteral("aeim");
+    plain[0]->Clue = QStringLiteral("Tom & {Jerry}");
+    db.MergeClues(plain, cmaUpdateDate, false);
+    other->UseCluesFromDatabase(db, true, nullptr, nullptr);
+    const TClue* down = other->GetSq(1, 1)->Clue(false);
+    ASSERT_TRUE(TClue::HasClue(down));
+    EXPECT_TRUE(down->PlainText);
+    EXPECT_EQ(down->TextClue, "Tom & {Jerry}");
 }
 
 TEST(ClueEditor, LinkingIsRefusedWhenCluesAreNumberedByPosition)

@@ -23,7 +23,10 @@ class ResetResponder : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Headless, unless a child run asks for a platform that other programs
+    // can meet (the X clipboard).
+    const QByteArray platform = qgetenv("QLX_TEST_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     // Keep tests away from the user's real settings.
     QTemporaryDir home;
     if (qEnvironmentVariableIsEmpty("QLX_TEST_KEEP_ENV")) {

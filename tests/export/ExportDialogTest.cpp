@@ -132,16 +132,18 @@ TEST(ExportDialog, SizesAndFonts)
         EXPECT_EQ(f.C<QLabel>("CrossdownMsg")->text(), c.crossdown ? QString() : QStringLiteral("Tamaño no soportado"))
             << c.w << "x" << c.h;
         EXPECT_EQ(f.C<QLabel>("AcMsg")->text(), c.across ? QString() : QStringLiteral("Tamaño no soportado"));
+        // The export button follows the size rule; Maestro takes any size.
+        f.dlg.SelectFormat(ExfCrossdown);
+        EXPECT_TRUE(f.C<QAbstractButton>("Format10")->isEnabled());
+        EXPECT_EQ(f.C<QAbstractButton>("FileBut")->isEnabled(), c.crossdown) << c.w << "x" << c.h;
+        f.dlg.SelectFormat(ExfMaestro);
+        EXPECT_TRUE(f.C<QAbstractButton>("FileBut")->isEnabled()) << c.w << "x" << c.h;
     }
     Fixture f;
     f.grid->Font = TFont(QStringLiteral("Times New Roman"), 12, fsBold);
     f.dlg.Prepare(f.grid.get());
     EXPECT_EQ(f.C<QComboBox>("EPSFont")->currentIndex(), 29);
     EXPECT_EQ(f.C<QComboBox>("EPSFont")->currentText(), QStringLiteral("Times-Bold"));
-    // Formats without a writer here cannot be chosen or exported.
-    f.dlg.SelectFormat(ExfMaestro);
-    EXPECT_FALSE(f.C<QAbstractButton>("Format9")->isEnabled());
-    EXPECT_FALSE(f.C<QAbstractButton>("FileBut")->isEnabled());
     f.dlg.SelectFormat(ExfPlainTExt);
     EXPECT_TRUE(f.C<QAbstractButton>("FileBut")->isEnabled());
     EXPECT_TRUE(f.C<QAbstractButton>("CopyBut")->isEnabled());

@@ -3,6 +3,8 @@
 // error paths.
 
 #include "export/Exporter.h"
+#include "export/CrossdownFile.h"
+#include "export/MaestroFile.h"
 
 #include "base/Exceptions.h"
 #include "export/Printout.h"
@@ -320,14 +322,41 @@ TEST(Exporter, TargetsAndErrorPaths)
         EXPECT_EQ(err.Message(), QStringLiteral("Formato no disponible para este tipo de rompecabezas"));
     }
     g->PuzzleStyle = TPuzzleStyle::pzCrossword;
-    try {
-        e.ExportFileOptions(Opts({"format=Maestro", "filter=Maestro|*.cmo", "Datos de rompecabezas=1"}), QString(),
-                            dir + QStringLiteral("/s"));
-        FAIL();
-    } catch (const EExportError& err) {
-        EXPECT_TRUE(err.Message().contains(QStringLiteral("Maestro"))) << err.Message().toStdString();
-    }
-    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/s.cmo")));
+}
+
+TEST(Exporter, CrossdownAndMaestroFilesThroughTheDispatcher)
+{
+    FakeHost host;
+    auto g = Crossword(host);
+    const QString dir = TempDir();
+    FakeExportHost eh(dir);
+    TExporter e(&eh);
+    e.TheGrid = g.get();
+    const QStringList xwd = Opts({"format=Crossdown", "filter=Crossdown|*.xwd", "Datos de rompecabezas=1"});
+    const QStringList cmo =
+        Opts({"format=Maestro", "filter=Maestro|*.cmo", "Datos de rompecabezas=1", "MaestroRestrict=1"});
+    EXPECT_EQ(e.ExportFileOptions(xwd, QString(), dir + QStringLiteral("/s")), dir + QStringLiteral("/s.xwd"));
+    EXPECT_EQ(e.ExportFileOptions(cmo, QString(), dir + QStringLiteral("/s")), dir + QStringLiteral("/s.cmo"));
+    bool lost = false;
+    const QByteArray xwdBytes = CrossdownFileBytes(*g, lost);
+    EXPECT_EQ(ReadAll(dir + QStringLiteral("/s.xwd")), xwdBytes);
+    EXPECT_EQ(ReadAll(dir + QStringLiteral("/s.cmo")), MaestroFileBytes(*g, cmo)) << "the options reach the writer";
+    EXPECT_NE(MaestroFileBytes(*g, cmo), MaestroFileBytes(*g, {}));
+
+    // A refused puzzle (a bar) and a target that cannot be replaced keep
+    // what was there.
+    g->GetSq(2, 1)->SetLeftBar(true);
+    EXPECT_THROW(e.ExportFileOptions(xwd, QString(), dir + QStringLiteral("/s.xwd")), EAbort);
+    EXPECT_EQ(ReadAll(dir + QStringLiteral("/s.xwd")), xwdBytes);
+    g->GetSq(2, 1)->SetLeftBar(false);
+    QDir(dir).mkdir(QStringLiteral("Busy.cmo"));
+    EXPECT_THROW(e.ExportFileOptions(cmo, QString(), dir + QStringLiteral("/Busy.cmo")), EExportError);
+    EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/Busy.cmo")).isDir());
+
+    // A coded puzzle leaves out both formats.
+    g->Numbering = TNumberingMethod::ByLetter;
+    EXPECT_THROW(e.ExportFileOptions(xwd, QString(), dir + QStringLiteral("/c")), EExportError);
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/c.xwd")));
 }
 
 TEST(Exporter, XmlAndRtfFiles)

@@ -2,7 +2,8 @@
 // the image readers, EPS by Ghostscript, EMF and placeable WMF by
 // LibreOffice, and the RTF document's PDF by LibreOffice and the PDF tools.
 // Each picture must show the same cells as the drawing of the grid: blocks,
-// letters and empty squares in the same places. A test whose reader is not
+// letters and empty squares in the same places, and its lines where the
+// drawing has them, to a pixel at the picture's size. A test whose reader is not
 // installed is skipped and says so.
 
 #include "export/Exporter.h"
@@ -73,6 +74,77 @@ QString Cells(const QImage& source, int cols, int rows)
     return out;
 }
 
+// The centres of the grid's lines across a picture whose grid spans it:
+// runs of columns (or rows) that are dark nearly all the way, as lines are
+// and letters and blocks are not; a reader may smooth a thin line over two
+// rows of grey. In pixels from the inked part's edge.
+std::vector<double> LineCentres(const QImage& source, bool columns)
+{
+    const QImage img = Inked(source);
+    const int n = columns ? img.width() : img.height(), len = columns ? img.height() : img.width();
+    std::vector<double> centres;
+    int runStart = -1;
+    for (int i = 0; i <= n; ++i) {
+        int dark = 0;
+        for (int j = 0; i < n && j < len; ++j)
+            dark += qGray(columns ? img.pixel(i, j) : img.pixel(j, i)) < 192;
+        const bool line = i < n && dark * 10 >= len * 9;
+        if (line && runStart < 0)
+            runStart = i;
+        if (!line && runStart >= 0) {
+            centres.push_back((runStart + i - 1) / 2.0);
+            runStart = -1;
+        }
+    }
+    return centres;
+}
+
+// The lines of a picture where the drawing puts them, to a pixel: the
+// drawing's line centres scaled to the picture's size.
+void ExpectLinesMatch(const QImage& picture, const QImage& drawing, const char* what)
+{
+    for (const bool columns : {true, false}) {
+        const std::vector<double> got = LineCentres(picture, columns), want = LineCentres(drawing, columns);
+        const QImage a = Inked(picture), b = Inked(drawing);
+        const double scale = columns ? double(a.width()) / b.width() : double(a.height()) / b.height();
+        ASSERT_EQ(got.size(), want.size()) << what << (columns ? " columns" : " rows");
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], want[i] * scale, 1.0) << what << (columns ? " column line " : " row line ") << i;
+    }
+}
+
+// The grid on a page of text: the rows and columns between the first and
+// the last long unbroken dark line (the grid's lines; text has none).
+QImage GridOnPage(const QImage& source)
+{
+    const QImage page = source.convertToFormat(QImage::Format_RGB32);
+    const int longLine = 60;
+    auto longest = [&](int i, bool row, int from, int to) {
+        int best = 0, run = 0;
+        for (int j = from; j < to; ++j) {
+            run = qGray(row ? page.pixel(j, i) : page.pixel(i, j)) < 128 ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+        return best;
+    };
+    int top = -1, bottom = -1, left = -1, right = -1;
+    for (int y = 0; y < page.height(); ++y)
+        if (longest(y, true, 0, page.width()) >= longLine) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    if (top < 0)
+        return QImage();
+    for (int x = 0; x < page.width(); ++x)
+        if (longest(x, false, top, bottom + 1) >= longLine) {
+            left = left < 0 ? x : left;
+            right = x;
+        }
+    if (left < 0)
+        return QImage();
+    return page.copy(left, top, right - left + 1, bottom - top + 1);
+}
+
 // The program's path or empty; a missing reader skips the test with a note.
 QString Reader(const char* name)
 {
@@ -113,7 +185,8 @@ protected:
     {
         Fill(g);
         dir = test::TempDir();
-        expected = Cells(g.GetBitmap(ExpSolution, 96), 5, 5);
+        drawing = g.GetBitmap(ExpSolution, 96);
+        expected = Cells(drawing, 5, 5);
     }
     QString Export(const QStringList& options, const QString& name)
     {
@@ -125,12 +198,16 @@ protected:
     }
     TGrid g{5, 5};
     QString dir;
+    QImage drawing;
     QString expected;
 };
 
 TEST_F(PictureReaders, TheFixtureHasEveryKindOfCell)
 {
     EXPECT_EQ(expected, "LLLB./LBL../LLLBL/.B.../LLL../");
+    // Both borders and the four lines between the cells, either way.
+    EXPECT_EQ(LineCentres(drawing, true).size(), 6u);
+    EXPECT_EQ(LineCentres(drawing, false).size(), 6u);
 }
 
 TEST_F(PictureReaders, BitmapFilesThroughTheImageReaders)
@@ -140,6 +217,7 @@ TEST_F(PictureReaders, BitmapFilesThroughTheImageReaders)
         const QImage image(file);
         ASSERT_FALSE(image.isNull()) << ext;
         EXPECT_EQ(Cells(image, 5, 5), expected) << ext;
+        ExpectLinesMatch(image, drawing, ext);
     }
     // The resolution fields: 300 dots per inch is 11811 pixels per metre.
     const QString bmp = Export(Options("Imagen", "bmp", {"PicRes=300"}), QStringLiteral("r.bmp"));
@@ -173,6 +251,7 @@ TEST_F(PictureReaders, EpsThroughGhostscript)
         const QImage image(png);
         ASSERT_FALSE(image.isNull()) << kind;
         EXPECT_EQ(Cells(image, 5, 5), expected) << kind;
+        ExpectLinesMatch(image, drawing, kind);
         QFile f(eps);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = f.readAll().split('\n');
@@ -196,6 +275,7 @@ TEST_F(PictureReaders, MetafilesThroughLibreOffice)
         const QImage image(dir + QStringLiteral("/m.png"));
         ASSERT_FALSE(image.isNull()) << ext;
         EXPECT_EQ(Cells(image, 5, 5), expected) << ext;
+        ExpectLinesMatch(image, drawing, ext);
         QFile::remove(dir + QStringLiteral("/m.png"));
     }
 }
@@ -219,16 +299,15 @@ TEST_F(PictureReaders, RtfDocumentThroughLibreOfficeToPdf)
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QStringLiteral("Felino doméstico"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Vehículo")));
-    // The picture is on the page: the rendered page has a block of ink.
+    // The picture on the page shows the grid, cell by cell and line by line.
     if (!Reader("pdftoppm").isEmpty()) {
         ASSERT_TRUE(RunProgram(Reader("pdftoppm"), {"-r", "96", "-png", "-singlefile", dir + "/doc.pdf", dir + "/page"}));
         const QImage page(dir + QStringLiteral("/page.png"));
         ASSERT_FALSE(page.isNull());
-        int dark = 0;
-        for (int y = 0; y < page.height() / 2; ++y)
-            for (int x = 0; x < page.width(); ++x)
-                dark += qGray(page.pixel(x, y)) < 64;
-        EXPECT_GT(dark, 26 * 26 * 2) << "two blocks at least";
+        const QImage grid = GridOnPage(page);
+        ASSERT_FALSE(grid.isNull()) << "no grid on the page";
+        EXPECT_EQ(Cells(grid, 5, 5), expected);
+        ExpectLinesMatch(grid, drawing, "rtf");
     }
 }
 

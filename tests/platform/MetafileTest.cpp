@@ -105,29 +105,41 @@ TEST(EmfCanvas, GoldenBytesOfALine)
                              "0E000000 14000000 00000000 10000000 14000000"));
 }
 
-TEST(MetafileCanvas, ObjectsTakeTheLowestFreeSlot)
+TEST(MetafileCanvas, ObjectsStayForReuseAndTakeTheLowestFreeSlot)
 {
     WmfCanvas c(100, 100);
-    c.SetBrushColor(0x00FF00);
-    c.FillRect(TRect(0, 0, 5, 5)); // brush in slot 0
+    auto fill = [&](TColor brush) {
+        c.SetBrushColor(brush);
+        c.FillRect(TRect(0, 0, 5, 5));
+    };
+    fill(0x0000FF); // brush A in slot 0
     c.SetPenColor(0xFF);
     c.LineTo(5, 5); // pen in slot 1
-    c.SetBrushColor(0x0000FF);
-    c.FillRect(TRect(0, 0, 5, 5)); // new brush in slot 2, then slot 0 is freed
-    c.SetPenColor(0x00FF00);
-    c.LineTo(6, 6); // new pen takes slot 0, slot 1 is freed
+    fill(0x00FF00); // brush B in slot 2
+    fill(0x0000FF); // A again: selected, not made again
+    for (TColor color = 1; color <= 7; ++color)
+        fill(color); // six more brushes in slots 3 to 8; the seventh replaces B, the one unused longest
     const QByteArray b = c.Bytes();
-    // Select records carry the slots in order: 0, 1, 2, 0.
-    QList<int> selected;
+    // The object records in order: the function and its first parameter.
+    QStringList records;
     for (qsizetype at = 18; at + 6 <= b.size();) {
         const uint32_t words = uint8_t(b[at]) | uint8_t(b[at + 1]) << 8;
         const int fn = uint8_t(b[at + 4]) | uint8_t(b[at + 5]) << 8;
+        const int first = words > 3 ? (uint8_t(b[at + 6]) | uint8_t(b[at + 7]) << 8) : 0;
         if (fn == 0x012D)
-            selected << (uint8_t(b[at + 6]) | uint8_t(b[at + 7]) << 8);
+            records << QStringLiteral("select %1").arg(first);
+        else if (fn == 0x01F0)
+            records << QStringLiteral("delete %1").arg(first);
+        else if (fn == 0x02FC || fn == 0x02FA)
+            records << QStringLiteral("create");
         at += qsizetype(words) * 2;
     }
-    EXPECT_EQ(selected, (QList<int>{0, 1, 2, 0}));
-    EXPECT_EQ(uint8_t(b[10]), 3) << "three slots in use at most";
+    QStringList expected = {"create", "select 0", "create", "select 1", "create", "select 2", "select 0"};
+    for (int slot = 3; slot <= 8; ++slot)
+        expected << "create" << QStringLiteral("select %1").arg(slot);
+    expected << "delete 2" << "create" << "select 2";
+    EXPECT_EQ(records.join(", ").toStdString(), expected.join(", ").toStdString());
+    EXPECT_EQ(uint8_t(b[10]), 9) << "one pen and eight brushes at most";
 }
 
 TEST(MetafilePlayer, PlaybackLogsWhatDirectDrawingLogs)

@@ -295,7 +295,7 @@ TEST_F(MenusTest, HiddenItemsStayHidden)
         "AutoFindMenu", "AutoFindAny", "a2", "VocabMen",
         "WordSearchMen", "WdStatMen", "KeywordMen", "HiddenMen", "CheckAccidMen",
         "FindWord1", "Anagram1", "ViewEditScoreMen", "PuzWdScoreMen", "WordListManager1",
-        "ReviewCluesMenu", "ClueGenMenu", "ClueFontMenu", "AddDataCluesMen",
+        "ReviewCluesMenu", "ClueGenMenu", "ClueFontMenu",
         "Browseclues1",
     };
     EXPECT_EQ(TCWWin::HiddenMenuItems(), hidden);
@@ -310,6 +310,7 @@ TEST_F(MenusTest, HiddenItemsStayHidden)
         EXPECT_FALSE(w->MenuItem(n)->isVisible()) << n.toStdString();
     EXPECT_TRUE(Item(w, "Undo1")->isVisible());
     EXPECT_TRUE(Item(w, "DelCluesMen")->isVisible());
+    EXPECT_TRUE(Item(w, "AddDataCluesMen")->isVisible());
 }
 
 // Removing the word at the cursor from the puzzle's default list: without

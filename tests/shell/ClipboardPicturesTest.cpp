@@ -1,5 +1,6 @@
 // "Copiar al portapapeles" for pictures: which items the submenu shows for a
-// puzzle, and the copy of the puzzle as PNG and SVG in one clipboard entry.
+// puzzle, the copy of the puzzle as PNG and SVG in one clipboard entry, and
+// under a display of its own, both read by another program.
 
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
@@ -14,7 +15,14 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSvgRenderer>
+#include <QThread>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +30,31 @@ using namespace qlx;
 using namespace qlx::test;
 
 namespace {
+
+const std::vector<QString> kGrid = {"CAT#.", "A#O..", "RAT#S", ".#...", "DOG.."};
+
+// A picture of the 5 x 5 grid above spanning its width: the block at
+// (4, 1) is dark, the square beside it light.
+void ExpectTheGrid(const QImage& image, const char* what)
+{
+    ASSERT_FALSE(image.isNull()) << what;
+    const int a = image.width() / 5;
+    EXPECT_LT(qGray(image.pixel(3 * a + a / 2, a / 2)), 64) << what;
+    EXPECT_GT(qGray(image.pixel(4 * a + a / 2, a / 2)), 192) << what;
+    EXPECT_LT(qGray(image.pixel(a + a / 2, a + a / 2)), 64) << what;
+}
+
+QImage Rendered(const QByteArray& svgBytes)
+{
+    QSvgRenderer svg(svgBytes);
+    if (!svg.isValid())
+        return QImage();
+    QImage drawn(200, 200, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter p(&drawn);
+    svg.render(&p);
+    return drawn;
+}
 
 class ClipboardPictures : public ::testing::Test {
 protected:
@@ -79,7 +112,7 @@ TEST_F(ClipboardPictures, PictureItemsFollowThePuzzle)
 
 TEST_F(ClipboardPictures, PuzzleGoesAsPngAndSvgTogether)
 {
-    TCWWin* w = Open({"CAT#.", "A#O..", "RAT#S", ".#...", "DOG.."});
+    TCWWin* w = Open(kGrid);
     const int cellBefore = w->TheGrid->CellSize;
     QApplication::clipboard()->setText(QStringLiteral("old"));
     main.Copytoclipboard1Click();
@@ -95,16 +128,88 @@ TEST_F(ClipboardPictures, PuzzleGoesAsPngAndSvgTogether)
     const int a = png.width() / 5;
     EXPECT_LT(qGray(png.pixel(3 * a + a / 2, a / 2)), 64);
     EXPECT_GT(qGray(png.pixel(4 * a + a / 2, a / 2)), 192);
-    QSvgRenderer svg(data->data("image/svg+xml"));
-    ASSERT_TRUE(svg.isValid());
-    QImage drawn(200, 200, QImage::Format_RGB32);
-    drawn.fill(Qt::white);
-    {
-        QPainter p(&drawn);
-        svg.render(&p);
-    }
-    EXPECT_LT(qGray(drawn.pixel(140, 20)), 64);
+    ExpectTheGrid(Rendered(data->data("image/svg+xml")), "svg");
     EXPECT_EQ(w->TheGrid->CellSize, cellBefore);
+}
+
+// The child of the test below: copies "Puzzle" through the menu on the
+// display it was given, says so, and keeps the clipboard until told to end.
+TEST_F(ClipboardPictures, ChildKeepsACopyForAnotherProgram)
+{
+    const QString done = qEnvironmentVariable("QLX_CLIPBOARD_CHILD");
+    if (done.isEmpty())
+        GTEST_SKIP() << "run as the child of ASecondProcessReadsPngAndSvg";
+    Open(kGrid);
+    main.Copytoclipboard1Click();
+    Item("Puzzle1")->trigger();
+    std::printf("CLIPBOARD-READY\n");
+    std::fflush(stdout);
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(done) && t.elapsed() < 60000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+// A program's output, or empty when it fails or takes too long.
+QByteArray Output(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(15000)) {
+        p.kill();
+        p.waitForFinished();
+        return QByteArray();
+    }
+    return p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
+}
+
+TEST(ClipboardBetweenPrograms, ASecondProcessReadsPngAndSvg)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+    if (xvfb.isEmpty() || xclip.isEmpty())
+        GTEST_SKIP() << "Xvfb or xclip is not installed: the clipboard between programs not checked";
+    // An X server of its own; it names its display on its output.
+    QProcess server;
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(server.waitForReadyRead(20000)) << "Xvfb did not start";
+    const QString display = QStringLiteral(":") + QString::fromLatin1(server.readLine()).trimmed();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+
+    const QString done = TempDir() + QStringLiteral("/done");
+    QProcessEnvironment childEnv = env;
+    childEnv.insert(QStringLiteral("QLX_TEST_PLATFORM"), QStringLiteral("xcb"));
+    childEnv.insert(QStringLiteral("QLX_CLIPBOARD_CHILD"), done);
+    const QString helper = qEnvironmentVariable("QLX_TEST_HELPER", QCoreApplication::applicationFilePath());
+    QProcess child;
+    child.setProcessEnvironment(childEnv);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(helper, {QStringLiteral("--gtest_filter=ClipboardPictures.ChildKeepsACopyForAnotherProgram"),
+                         QStringLiteral("--gtest_brief=1")});
+    QByteArray said;
+    QElapsedTimer t;
+    t.start();
+    while (!said.contains("CLIPBOARD-READY") && t.elapsed() < 60000 && child.state() != QProcess::NotRunning)
+        if (child.waitForReadyRead(1000))
+            said += child.readAllStandardOutput();
+
+    QByteArray png, svg;
+    if (said.contains("CLIPBOARD-READY")) {
+        png = Output(xclip, {"-selection", "clipboard", "-t", "image/png", "-o"}, env);
+        svg = Output(xclip, {"-selection", "clipboard", "-t", "image/svg+xml", "-o"}, env);
+    }
+    QFile(done).open(QIODevice::WriteOnly);
+    child.waitForFinished(20000);
+    server.terminate();
+    server.waitForFinished(10000);
+
+    ASSERT_TRUE(said.contains("CLIPBOARD-READY")) << said.toStdString();
+    ExpectTheGrid(QImage::fromData(png, "PNG"), "image/png");
+    ExpectTheGrid(Rendered(svg), "image/svg+xml");
 }
 
 } // namespace

@@ -5,8 +5,11 @@
 // as it was.
 
 #include "ShellFixture.h"
+#include "export/CrossdownFile.h"
 #include "export/ForeignWriters.h"
+#include "export/MaestroFile.h"
 #include "export/PuzFile.h"
+#include "export/ui/ExportDialog.h"
 #include "export/ui/UnlockPuzDi.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
@@ -17,7 +20,10 @@
 #include "shell/Main.h"
 #include "shell/Startup.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -43,7 +49,17 @@ public:
         opens.pop_front();
         return v;
     }
-    std::optional<QString> Save(QWidget*, const TSaveDialogRequest&) override { return std::nullopt; }
+    std::deque<QString> saves;
+    QList<TSaveDialogRequest> savesAsked;
+    std::optional<QString> Save(QWidget*, const TSaveDialogRequest& r) override
+    {
+        savesAsked << r;
+        if (saves.empty())
+            return std::nullopt;
+        auto v = saves.front();
+        saves.pop_front();
+        return v;
+    }
     std::optional<TTemplateDialogResult> Template(QWidget*, const TTemplateDialogRequest&) override
     {
         return std::nullopt;
@@ -308,6 +324,186 @@ TEST_F(ImportFilesTest, DamagedFilesOpenNothingAndLeaveTheOpenPuzzleAlone)
     }
     EXPECT_EQ(Row(*g, 1), QStringLiteral("CAT"));
     EXPECT_FALSE(g->HasChanged());
+}
+
+// CAT / A#O / BOW with a clue on every slot, as both writers write it.
+std::unique_ptr<TGrid> SmallCrossword()
+{
+    auto g = std::make_unique<TGrid>(3, 3);
+    const char* rows[3] = {"CAT", "A#O", "BOW"};
+    for (int y = 1; y <= 3; ++y)
+        for (int x = 1; x <= 3; ++x)
+            g->PutChar(rows[y - 1][x - 1] == '#' ? QStringLiteral(" ") : QString(QLatin1Char(rows[y - 1][x - 1])),
+                       g->GetSq(x, y));
+    g->GetNewNumbers();
+    g->TitleText = QStringLiteral("Tres");
+    g->AuthorText = QStringLiteral("Autora");
+    int n = 0;
+    for (int i = 0; i < 9; ++i)
+        for (const bool across : {true, false})
+            if (g->Square(i)->IsLet() && g->Square(i)->HasStart(across))
+                g->Square(i)->GetMakeClue(across)->TextClue = QStringLiteral("Pista %1").arg(++n);
+    return g;
+}
+
+TEST_F(ImportFilesTest, OpensXwdAndCmoFilesFromTheCommandLineTheOpenDialogAndDrops)
+{
+    auto src = SmallCrossword();
+    bool lost = false;
+    const QString xwd = Write("tres.xwd", CrossdownFileBytes(*src, lost));
+    const QString cmo = Write("tres.cmo", MaestroFileBytes(*src, {}));
+    TMain* main = Start({xwd});
+    TGrid* g = OnlyGrid(main);
+    ASSERT_NE(g, nullptr);
+    auto check = [&](TGrid* g, bool withTitle) {
+        EXPECT_EQ(Row(*g, 1), QStringLiteral("CAT"));
+        EXPECT_EQ(Row(*g, 2), QStringLiteral("A#O"));
+        EXPECT_EQ(Row(*g, 3), QStringLiteral("BOW"));
+        EXPECT_EQ(g->AuthorText, QStringLiteral("Autora"));
+        EXPECT_EQ(g->TitleText, withTitle ? QStringLiteral("Tres") : QString());
+        ASSERT_NE(g->GetSq(3, 1)->Clue(false), nullptr);
+        EXPECT_EQ(g->GetSq(3, 1)->Clue(false)->TextClue, QStringLiteral("Pista 3"));
+        EXPECT_EQ(g->GetSq(3, 1)->TopLeftNumber(), QStringLiteral("2"));
+        EXPECT_FALSE(g->HasChanged());
+        EXPECT_TRUE(g->HistList()->HistOn);
+    };
+    check(g, false);
+    EXPECT_EQ(g->FName, xwd);
+
+    dialogs.opens.push_back({{cmo}, -1});
+    main->Open1Click();
+    SettleEvents();
+    ASSERT_EQ(main->PuzzleWindows().size(), 2);
+    TCWWin* opened = main->ActiveCWWin();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->TheGrid->FName, cmo);
+    check(opened->TheGrid, true);
+
+    main->DropFiles({Write("dropped.xwd", CrossdownFileBytes(*src, lost))});
+    SettleEvents();
+    EXPECT_EQ(main->PuzzleWindows().size(), 3);
+    EXPECT_TRUE(MsgBoxes().Asked().empty()) << AskedTexts().join("|").toStdString();
+    EXPECT_FALSE(main->IsNonQXFormat);
+}
+
+TEST_F(ImportFilesTest, DamagedXwdCmoAndTextFilesOpenNothing)
+{
+    auto src = SmallCrossword();
+    bool lost = false;
+    const QByteArray xwd = CrossdownFileBytes(*src, lost);
+    const QByteArray cmo = MaestroFileBytes(*src, {});
+    QByteArray bigSide = xwd;
+    bigSide[0] = 30;
+    QByteArray otherName = cmo;
+    otherName[1] = 'X';
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+        QString caption = QStringLiteral("Archivo abierto");
+    };
+    const QString badText = QStringLiteral("Formato de texto no válido.");
+    const QString textCaption = QStringLiteral("Abrir rompecabezas");
+    const std::vector<Case> cases = {
+        {"cut.xwd", xwd.left(5000), "Archivo Crossdown incompleto o dañado"},
+        {"side.xwd", bigSide, "se admiten de 1 a 23"},
+        {"empty.cmo", {}, "Este archivo no es de Crucigrama Maestro"},
+        {"name.cmo", otherName, "Este archivo no es de Crucigrama Maestro"},
+        {"cut.cmo", cmo.left(120), "Este archivo no es de Crucigrama Maestro"},
+        {"nogrid.txt", "AB\r\nCDE\r\n", badText, textCaption},
+        {"wide.txt", QByteArray(60, 'A') + "\n" + QByteArray(60, 'A') + "\n" + QByteArray(60, 'A'), badText,
+         textCaption},
+        {"huge.txt", QByteArray(5 * 1024 * 1024, 'A'), badText, textCaption},
+    };
+    TMain* main = Start({Write("mine.xwd", xwd)});
+    TGrid* g = OnlyGrid(main);
+    ASSERT_NE(g, nullptr);
+    for (const Case& c : cases) {
+        MsgBoxes().Clear();
+        dialogs.opens.push_back({{Write(c.name, c.bytes)}, -1});
+        main->Open1Click();
+        EXPECT_EQ(main->PuzzleWindows().size(), 1) << c.name;
+        ASSERT_EQ(MsgBoxes().Asked().size(), 1u) << c.name;
+        EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(c.message))
+            << c.name << ": " << MsgBoxes().Asked()[0].text.toStdString();
+        EXPECT_EQ(MsgBoxes().Asked()[0].caption, c.caption) << c.name;
+        EXPECT_FALSE(main->IsNonQXFormat) << c.name;
+    }
+    EXPECT_EQ(Row(*g, 1), QStringLiteral("CAT"));
+    EXPECT_FALSE(g->HasChanged());
+}
+
+TEST_F(ImportFilesTest, OpensATextPuzzleWithItsClues)
+{
+    const QString file = Write("tres.txt", "\xEF\xBB\xBF<TITLE>\r\nTres\r\n<AUTHOR>\r\nBy Núria\r\n\r\n"
+                                            "CAT\r\nA#O\r\nBOW\r\n\r\nACROSS\r\n1 Felino\r\n3 Arco\r\n"
+                                            "DOWN\r\n1 Taxi\r\n2 Dedo\r\n");
+    TMain* main = Start({file});
+    TGrid* g = OnlyGrid(main);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Row(*g, 2), QStringLiteral("A#O"));
+    EXPECT_EQ(g->TitleText, QStringLiteral("Tres"));
+    EXPECT_EQ(g->AuthorText, QStringLiteral("Núria"));
+    ASSERT_NE(g->GetSq(3, 1)->Clue(false), nullptr);
+    EXPECT_EQ(g->GetSq(3, 1)->Clue(false)->TextClue, QStringLiteral("Dedo"));
+    EXPECT_EQ(g->FName, file);
+    EXPECT_FALSE(g->HasChanged());
+    EXPECT_TRUE(MsgBoxes().Asked().empty()) << AskedTexts().join("|").toStdString();
+}
+
+TEST_F(ImportFilesTest, ExportedXwdAndCmoFilesOpenAgain)
+{
+    // 11 × 11, blocks where row and column are both even.
+    auto src = std::make_unique<TGrid>(11, 11);
+    for (int y = 1; y <= 11; ++y)
+        for (int x = 1; x <= 11; ++x)
+            src->PutChar(x % 2 == 0 && y % 2 == 0 ? QStringLiteral(" ") : QString(QChar(u'A' + (x + y) % 26)),
+                         src->GetSq(x, y));
+    src->GetNewNumbers();
+    int n = 0;
+    for (int i = 0; i < src->xmaxymax(); ++i)
+        for (const bool across : {true, false})
+            if (src->Square(i)->IsLet() && src->Square(i)->HasStart(across))
+                src->Square(i)->GetMakeClue(across)->TextClue = QStringLiteral("Pista %1").arg(++n);
+    src->AuthorText = QStringLiteral("Autora");
+    bool lost = false;
+    const QString file = Write("once.xwd", CrossdownFileBytes(*src, lost));
+    TMain* main = Start({file});
+    ASSERT_NE(OnlyGrid(main), nullptr);
+
+    for (const TExportFormat format : {ExfCrossdown, ExfMaestro}) {
+        const QString target = puzzles + (format == ExfCrossdown ? "/out.xwd" : "/out.cmo");
+        dialogs.saves.push_back(target);
+        auto* timer = new QTimer(main);
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, format] {
+            auto* dlg = qobject_cast<TExportDi*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            dlg->SelectFormat(format);
+            if (dlg->findChild<QAbstractButton*>("FileBut")->isEnabled())
+                dlg->FileButClick();
+            dlg->reject();
+        });
+        timer->start();
+        main->findChild<QAction*>("Export1")->trigger();
+        SettleEvents();
+        ASSERT_TRUE(QFile::exists(target)) << target.toStdString() << AskedTexts().join("|").toStdString();
+
+        TCWWin* form = nullptr;
+        main->OpenFile(target, false, false, form);
+        ASSERT_NE(form, nullptr);
+        TGrid* g = form->TheGrid;
+        for (int y = 1; y <= 11; ++y)
+            EXPECT_EQ(Row(*g, y), Row(*src, y)) << y;
+        EXPECT_EQ(g->AuthorText, QStringLiteral("Autora"));
+        ASSERT_NE(g->GetSq(11, 1)->Clue(false), nullptr);
+        EXPECT_EQ(g->GetSq(11, 1)->Clue(false)->TextClue, src->GetSq(11, 1)->Clue(false)->TextClue);
+        form->close();
+        SettleEvents();
+    }
 }
 
 TEST(UnlockPuzDi, OKOnlyWithFourDigits)

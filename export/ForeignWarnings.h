@@ -1,0 +1,17 @@
+#pragma once
+// What a foreign puzzle format cannot hold, told to the user by its writer.
+// The two refusals show their box and end the export with EAbort, so they
+// must come before the target file is touched.
+
+#include <QString>
+
+namespace qlx {
+
+// Information only: formatted or non-Latin clue text went out as plain text.
+void WarnFormattingLost();
+// Error box "El crucigrama contiene <feature> no soportados ...", then EAbort.
+[[noreturn]] void RefuseUnsupportedFeature(const QString& feature);
+// Error box on a numbering the format cannot express, then EAbort.
+[[noreturn]] void RefuseNumbering();
+
+} // namespace qlx

@@ -1,0 +1,149 @@
+// Text puzzle files: sections, the grid's width rule with multi-letter
+// squares, square kinds, the clue heading, and files without a usable grid.
+
+#include "TestSupport.h"
+#include "base/Exceptions.h"
+#include "base/Random.h"
+#include "export/TextPuzzleFile.h"
+#include "grid/Grid.h"
+#include "grid/History.h"
+
+#include <gtest/gtest.h>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+QStringList Lines(const char* text)
+{
+    return QString::fromUtf8(text).split(QLatin1Char('\n'));
+}
+
+QString Row(const TGrid& g, int y)
+{
+    QString s;
+    for (int x = 1; x <= g.xmax(); ++x) {
+        const TSquare* sq = g.GetSq(x, y);
+        s += sq->BlockType() == TBlock::Void ? QStringLiteral(":")
+             : sq->IsBlock()                 ? QStringLiteral("#")
+             : sq->IsBlank()                 ? QStringLiteral(".")
+             : sq->LetterText().size() > 1   ? QLatin1Char('|') + sq->LetterText() + QLatin1Char('|')
+                                             : sq->LetterText();
+    }
+    return s;
+}
+
+std::unique_ptr<TGrid> Open(const char* text)
+{
+    const TTextPuzzle p = ParseTextPuzzle(Lines(text));
+    auto g = std::make_unique<TGrid>(p.height, p.width);
+    TextPuzzleToGrid(p, *g);
+    return g;
+}
+
+} // namespace
+
+TEST(TextPuzzleFile, SectionsGridAndClues)
+{
+    auto g = Open("<TITLE>\n  Tres por tres \n<AUTHOR>\nBy Ana\n<COPYRIGHT>\n(c) 2026\n\n"
+                  "|CA|AT\nA#O\nBOW\n\nClues\nACROSS\n1 Felino\n3 Reverencia\nDOWN\n1 Taxi\n2 Dedo del pie\n");
+    ASSERT_EQ(g->xmax(), 3);
+    ASSERT_EQ(g->ymax(), 3);
+    EXPECT_TRUE(g->HistList()->HistOn);
+    EXPECT_EQ(Row(*g, 1), QStringLiteral("|CA|AT"));
+    EXPECT_EQ(Row(*g, 2), QStringLiteral("A#O"));
+    EXPECT_EQ(Row(*g, 3), QStringLiteral("BOW"));
+    EXPECT_EQ(g->TitleText, QStringLiteral("Tres por tres"));
+    EXPECT_EQ(g->AuthorText, QStringLiteral("Ana"));
+    EXPECT_EQ(g->CopyText, QStringLiteral("(c) 2026"));
+    ASSERT_NE(g->GetSq(1, 3)->Clue(true), nullptr);
+    EXPECT_EQ(g->GetSq(1, 3)->Clue(true)->TextClue, QStringLiteral("Reverencia"));
+    ASSERT_NE(g->GetSq(3, 1)->Clue(false), nullptr);
+    EXPECT_EQ(g->GetSq(3, 1)->Clue(false)->TextClue, QStringLiteral("Dedo del pie"));
+}
+
+TEST(TextPuzzleFile, WidthsKindsAndHeadings)
+{
+    // "|" without a closing one is a letter; ":" a void; the block marks.
+    const TTextPuzzle p = ParseTextPuzzle(Lines("x\nAB|CD|\nA|B\n#$%\n*.;\n~: \nlonger line\n"));
+    EXPECT_EQ(p.width, 3);
+    EXPECT_EQ(p.height, 5);
+    ASSERT_EQ(p.rows.size(), 5u);
+    EXPECT_EQ(p.rows[0][2].text, QStringLiteral("CD"));
+    EXPECT_EQ(p.rows[1][1].text, QStringLiteral("|"));
+    for (const auto& row : {p.rows[2], p.rows[3]})
+        for (const TTextCell& c : row)
+            EXPECT_EQ(c.kind, TTextCell::Block);
+    EXPECT_EQ(p.rows[4][0].kind, TTextCell::Block);
+    EXPECT_EQ(p.rows[4][1].kind, TTextCell::Void);
+    EXPECT_EQ(p.rows[4][2].kind, TTextCell::Empty);
+    EXPECT_EQ(p.after, QStringList({"longer line", ""}));
+
+    // "by " stays; a section keyword on the last line gives an empty section.
+    const TTextPuzzle q = ParseTextPuzzle(Lines("<AUTHOR>\nby Ana\nABC\nDEF\nGHI\n<TITLE>"));
+    EXPECT_EQ(q.author, QStringLiteral("by Ana"));
+    EXPECT_TRUE(q.title.isEmpty());
+
+    // No heading: the grid is numbered and has no clues; a line with a
+    // number before "ACROSS" is a clue, not the heading.
+    for (const char* text : {"CAT\nA#O\nBOW\n1 Felino\n", "CAT\nA#O\nBOW\n1 ACROSS the sea\n3 x\n"}) {
+        auto g = Open(text);
+        EXPECT_EQ(g->GetSq(3, 1)->TopLeftNumber(), QStringLiteral("2")) << text;
+        for (int i = 0; i < g->xmaxymax(); ++i)
+            for (const bool across : {true, false})
+                EXPECT_EQ(g->Square(i)->Clue(across), nullptr) << text;
+    }
+}
+
+TEST(TextPuzzleFile, FilesWithoutAUsableGridAreRefused)
+{
+    const std::string wide(51, 'A');
+    std::string tall;
+    for (int i = 0; i < 51; ++i)
+        tall += "AB\n";
+    const std::vector<std::string> cases = {"", "AB\nCD\n", "AB\nCDE\nFG\nHIJ\n", "\n\n\n\n", wide + "\n" + wide + "\n" + wide,
+                                            tall, "<TITLE>\n"};
+    for (const std::string& text : cases) {
+        try {
+            ParseTextPuzzle(Lines(text.c_str()));
+            ADD_FAILURE() << text;
+        } catch (const SimpleMessageException& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Formato de texto no válido.")) << text;
+        }
+    }
+    // Empty lines before a grid are skipped, not taken for a grid.
+    EXPECT_EQ(ParseTextPuzzle(Lines("\n\n\nAB\nCD\nEF\n")).height, 3);
+}
+
+TEST(TextPuzzleFile, SeededMutationsNeverCrashTheReader)
+{
+    const QString good = QStringLiteral("<TITLE>\nT\n<AUTHOR>\nBy A\n|CA|AT\nA#O\nB:W\n~?.\nACROSS\n1 Felino\n"
+                                        "4 Arco\nDOWN\n1 Taxi\n2 Dedo\n");
+    const QString alphabet = QStringLiteral("|#:?. \nA1<>");
+    TRandom rnd(20261214);
+    int opened = 0;
+    for (int round = 0; round < 600; ++round) {
+        QString t = good;
+        const int edits = 1 + int(rnd.Below(5));
+        for (int e = 0; e < edits && !t.isEmpty(); ++e) {
+            const int at = int(rnd.Below(uint32_t(t.size())));
+            const QChar c = alphabet[int(rnd.Below(uint32_t(alphabet.size())))];
+            switch (rnd.Below(3)) {
+            case 0: t[at] = c; break;
+            case 1: t.insert(at, c); break;
+            default: t.remove(at, 1 + int(rnd.Below(4))); break;
+            }
+        }
+        MsgBoxes().Clear();
+        try {
+            const TTextPuzzle p = ParseTextPuzzle(t.split(QLatin1Char('\n')));
+            TGrid g(p.height, p.width);
+            TextPuzzleToGrid(p, g);
+            EXPECT_TRUE(g.HistList()->HistOn);
+            ++opened;
+        } catch (const SimpleMessageException&) {
+        }
+    }
+    EXPECT_GT(opened, 200);
+}
