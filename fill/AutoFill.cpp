@@ -258,6 +258,32 @@ std::unique_ptr<TWideStrListLen> TAutoFill::LoadWords(int len)
     return w;
 }
 
+int32_t TAutoFill::ComputeBestPossibleScore() const
+{
+    // The slots of each length take that length's best scores, one word each.
+    std::array<int, kMaxFillWordLen + 1> perLen{};
+    for (const TWordSlot& s : FData->Slots) {
+        if (s.SlotLen <= kMaxFillWordLen)
+            ++perLen[size_t(s.SlotLen)];
+    }
+    int64_t sum = 0;
+    for (int len = 2; len <= kMaxFillWordLen; ++len) {
+        if (!Wds[size_t(len)] || perLen[size_t(len)] == 0)
+            continue;
+        const TAutoWordList& l = *Wds[size_t(len)];
+        int n = perLen[size_t(len)];
+        for (int sc = l.ScoreTallyMax; sc >= 0 && n > 0; --sc) {
+            const int t = l.ScoreTally[size_t(sc)];
+            if (t <= 0)
+                continue;
+            const int take = std::min(t, n);
+            sum += int64_t(sc) * take;
+            n -= take;
+        }
+    }
+    return int32_t(std::min<int64_t>(sum, INT32_MAX));
+}
+
 void TAutoFill::StartFilling()
 {
     const int cells = m_grid.W * m_grid.H;
@@ -462,6 +488,8 @@ void TAutoFill::StartFilling()
             }
         }
     }
+
+    BestPossibleScore = ComputeBestPossibleScore();
 
     // First candidates of every slot.
     for (TWordSlot& s : FData->Slots) {

@@ -156,6 +156,11 @@ public:
     // The grid squares of the fill, in grid order.
     std::vector<int> FillCells;
 
+    // The highest raw score sum a fill can reach: per length, the best
+    // scores of its list, one per slot (set by the start).
+    int32_t GetBestPossibleScore() const { return BestPossibleScore.load(); }
+    std::atomic<int32_t> BestPossibleScore{ 0 };
+
     // Search counters (engine thread; read after the end).
     std::atomic<int64_t> Nodes{ 0 };
     bool Suc = false;
@@ -214,6 +219,7 @@ private:
     friend class TParallelFill;
     // Compiles the grid's pattern filter into m_patternFilter.
     void CompilePatternFilter();
+    int32_t ComputeBestPossibleScore() const;
     // The words of one length, less those the pattern filter matches.
     std::unique_ptr<TWideStrListLen> LoadWords(int len);
     std::unique_ptr<TRegEx> m_patternFilter;

@@ -431,3 +431,21 @@ TEST(AutoFill, AnErrorInTheEngineStillEndsTheFill)
     ASSERT_EQ(host.Errors.size(), 1u);
     EXPECT_TRUE(host.Errors.front().contains(QStringLiteral("list unreadable")));
 }
+
+TEST(AutoFill, BestPossibleScoreTakesEachLengthsBestScores)
+{
+    struct Case {
+        QStringList rows;
+        QStringList words;
+        int best;
+    };
+    // Two 3-letter slots take 80 and 60; the 2-letter slots of the second
+    // grid, more of them than words, take every word's score.
+    for (const Case& c : { Case{ { "...", "#.#", "#.#" }, { "CAT;10", "COT;60", "DOG;80", "TOT;40" }, 140 },
+             Case{ { "..", ".." }, { "AB;30", "CD;20", "AC;5" }, 55 } }) {
+        SCOPED_TRACE(c.rows.join(u'/').toStdString());
+        TAutoFill f(nullptr, TFillGridDef::FromRows(c.rows), LinesFillWords(c.words), {});
+        f.StartFilling();
+        EXPECT_EQ(f.GetBestPossibleScore(), c.best);
+    }
+}

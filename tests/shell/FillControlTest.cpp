@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMdiArea>
+#include <QMenu>
 #include <QToolBar>
 
 #include <cstdlib>
@@ -134,4 +135,32 @@ TEST(FillControl, CancelFromThePanelLeavesTheGridAsItWas)
     PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
     EXPECT_EQ(Row(g, 1) + u'/' + Row(g, 2) + u'/' + Row(g, 3), QStringLiteral(".../.#./..."));
     EXPECT_TRUE(f.boxes.Asked().empty());
+}
+
+TEST(FillControl, RefillMenuOffersDeleteAndABetterFillOnlyWhereTheyCanWork)
+{
+    FillWindow f;
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; });
+    QMenu* refill = f.main.FillPanel->findChild<QMenu*>(QStringLiteral("RefillMenu"));
+    ASSERT_NE(refill, nullptr);
+    QAction* del = refill->findChild<QAction*>(QStringLiteral("DeleteFillItem"));
+    QAction* higher = refill->findChild<QAction*>(QStringLiteral("HigherScoreItem"));
+    emit refill->aboutToShow();
+    // One fill: nothing to delete it for. Every word scores 50, so the fill
+    // shown already has the best score a fill can reach.
+    EXPECT_FALSE(del->isVisible());
+    EXPECT_TRUE(higher->isVisible());
+    EXPECT_EQ(f.w->Filler->GetBestPossibleScore(), 4 * 50);
+    EXPECT_FALSE(higher->isEnabled());
+
+    f.Panel("NextButton")->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery && f.w->Filler->FillShowingNum.load() == 2; });
+    f.Panel("PrevButton")->trigger();
+    PumpOrDie([&] { return f.w->Filler->FillShowingNum.load() == 1; });
+    emit refill->aboutToShow();
+    EXPECT_TRUE(del->isVisible());
+    EXPECT_FALSE(higher->isVisible()); // an earlier fill is shown
+    f.Panel("CancelButton")->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
 }
