@@ -231,14 +231,14 @@ public:
     std::optional<TSlotTarget> DiagArrowSlotStart(const QPoint& clueSqPos, TDiagClue arrow) const;
     // An arrow of a clue square at clueSqPos still leads to a fitting word
     // (bounds tested first). Drawing and slot resolution skip the arrows
-    // that fail; RemoveInvalidArrows prunes them when the puzzle is written.
+    // that fail and the puzzle's files leave them out; the square keeps them,
+    // so undoing the edit that broke an arrow brings it back.
     bool ArrowValid(const QPoint& clueSqPos, TDirecClue arrow) const;
     // The diagonal arrows the square's neighbourhood offers.
     TDiagSet DiagArrowCandidates(const QPoint& clueSqPos) const;
     // The square's arrow sets reduced to the valid arrows (DiagArrows stays
-    // only while a diagonal remains).
+    // only while a diagonal remains; without it the diagonal set is kept).
     void ValidArrows(const TClueSquare& sq, DirSet& direcs, TDiagSet& diags) const;
-    void RemoveInvalidArrows();
     // The diagonal arrow candidates of a clue square with their words.
     TArrowList GetDiagArrowList(const QPoint& clueSqPos) const;
     static QPoint NextSquarePos(const QPoint& p, bool across) { return across ? p + QPoint(1, 0) : p + QPoint(0, 1); }
@@ -1023,6 +1023,10 @@ public:
     // Removes a placed picture and gives its squares back.
     void DeleteImage(TPasteImage* img);
     void MoveCursorToFirstSquare();
+    // A shape from a picture: everything deleted and every square made a
+    // void; when the picture has one pixel per square, the squares under
+    // its black pixels become blank letter squares.
+    void SetPatternFromPicture(const QImage& picture);
     // The block of selected squares from the first selected one; false when
     // nothing is selected.
     bool GetSelectionBlock(QRect& block) const;
@@ -1062,6 +1066,17 @@ public:
     void DrawSquareOverlays(TCanvas& canvas, const QPoint& p, bool grow);
     // The checker's slot lines that meet a block of cells (left 0: all).
     void DrawGridSlotStatus(TCanvas& canvas, const QRect& cells);
+    // The canvas's clip in drawing coordinates when the overlays may be
+    // limited to it (none: draw them all).
+    std::optional<TRect> OverlayClip(const TCanvas& canvas) const;
+    // The columns and rows (Left..Right, Top..Bottom inclusive) of the
+    // squares whose overlays, reaching that far beyond their cells, may
+    // meet the clip.
+    TRect OverlayCellRange(const TRect& clip, int reach) const;
+    // How far beyond its cell a square's arrows can reach.
+    int ArrowReach(const TArrowMetrics& M) const;
+    // A keyword mark's bounds in drawing coordinates.
+    TRect KeyWordBounds(const TKeyWord& k) const;
 
     // Secondary grids for pictures, printing and export (owned by the
     // caller; GridSecondary.cpp): the coded puzzle's letter grid, h x 2 or

@@ -272,31 +272,16 @@ TDiagSet TGrid::DiagArrowCandidates(const QPoint& c) const
 void TGrid::ValidArrows(const TClueSquare& sq, DirSet& direcs, TDiagSet& diags) const
 {
     direcs = DirSet();
-    diags = TDiagSet();
     const DirSet have = sq.Direcs();
     for (int a = int(TDirecClue::ULeft); a <= int(TDirecClue::LDown); ++a)
         if (have.Has(TDirecClue(a)) && ArrowValid(sq.Pos(), TDirecClue(a)))
             direcs.Include(TDirecClue(a));
+    // Without the diagonal flag the diagonal set means nothing and is kept.
+    diags = sq.DiagDirecs();
     if (have.Has(TDirecClue::DiagArrows)) {
-        diags = sq.DiagDirecs() & DiagArrowCandidates(sq.Pos());
+        diags = diags & DiagArrowCandidates(sq.Pos());
         if (!diags.Empty())
             direcs.Include(TDirecClue::DiagArrows);
-    }
-}
-
-void TGrid::RemoveInvalidArrows()
-{
-    for (auto& owned : m_squares) {
-        if (!owned->IsClueSquare())
-            continue;
-        auto* cs = static_cast<TClueSquare*>(owned.get());
-        DirSet direcs;
-        TDiagSet diags;
-        ValidArrows(*cs, direcs, diags);
-        if (direcs != cs->Direcs())
-            cs->SetDirecs(direcs);
-        if (diags != cs->DiagDirecs())
-            cs->SetDiagDirecs(diags);
     }
 }
 
@@ -340,13 +325,17 @@ void TGrid::GetWordSlotsForClueSquares()
             const QPoint start = GetWordStart(t->Pos, t->Across);
             cs->WordSlots.push_back(SqAt(start)->SlotId(t->Across));
         };
+        // The arrows drawing shows: a stale arrow names no slot.
+        DirSet direcs;
+        TDiagSet diags;
+        ValidArrows(*cs, direcs, diags);
         for (int a = 0; a < TEnumCount<TDirecClue>::value; ++a) {
             const TDirecClue arrow = TDirecClue(a);
-            if (!cs->Direcs().Has(arrow))
+            if (!direcs.Has(arrow))
                 continue;
             if (arrow == TDirecClue::DiagArrows) {
                 for (int g = 0; g < TEnumCount<TDiagClue>::value; ++g)
-                    if (cs->DiagDirecs().Has(TDiagClue(g)))
+                    if (diags.Has(TDiagClue(g)))
                         add(DiagArrowSlotStart(cs->Pos(), TDiagClue(g)));
             } else {
                 add(ArrowSlotStart(cs->Pos(), arrow));

@@ -453,6 +453,8 @@ public:
     // diagonal arrows when flagged, the raise fractions as 32-bit floats and,
     // withLines, the clue lines in UTF-8.
     void SaveExtra(QIODevice& S, bool withLines) const;
+    // The same record with the arrow sets given (the grid writes the valid ones).
+    void SaveExtra(QIODevice& S, bool withLines, DirSet direcs, TDiagSet diags) const;
     // Reads that record. Without floatFractions the fractions are the older
     // codes -1, 0, 1 for 0.25, 0.5, 0.75; the lines are in charset. Raises
     // EReadError when the stream ends early.

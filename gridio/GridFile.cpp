@@ -233,15 +233,26 @@ void TGrid::SaveSquare(QIODevice& S, const TSquare& sq, int cs) const
         t.AddEntry(QByteArray::number(int32_t(sq.FCircleColor)), 11);
     t.WriteToStream(S);
 
-    if (clueSq)
-        static_cast<const TClueSquare&>(sq).SaveExtra(S, true);
+    if (clueSq) {
+        // Arrows that lead to no word any more are left out of the file.
+        const auto& q = static_cast<const TClueSquare&>(sq);
+        DirSet direcs;
+        TDiagSet diags;
+        ValidArrows(q, direcs, diags);
+        q.SaveExtra(S, true, direcs, diags);
+    }
 }
 
 void TClueSquare::SaveExtra(QIODevice& S, bool withLines) const
 {
-    WriteBytes(S, Direcs().ToBytes());
-    if (Direcs().Has(TDirecClue::DiagArrows))
-        WriteBytes(S, DiagDirecs().ToBytes());
+    SaveExtra(S, withLines, Direcs(), DiagDirecs());
+}
+
+void TClueSquare::SaveExtra(QIODevice& S, bool withLines, DirSet direcs, TDiagSet diags) const
+{
+    WriteBytes(S, direcs.ToBytes());
+    if (direcs.Has(TDirecClue::DiagArrows))
+        WriteBytes(S, diags.ToBytes());
     const float fr[2] = {RightRaiseFraction(), LeftRaiseFraction()};
     for (float f : fr) {
         uint32_t bits;

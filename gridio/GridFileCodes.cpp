@@ -266,8 +266,14 @@ bool TGrid::IsVersion10Compatible() const
         const TSquare* sq = Square(i);
         if (sq->HalfLines() || sq->MaxLines() != 5)
             return false;
-        if (sq->IsClueSquare() && static_cast<const TClueSquare*>(sq)->Direcs().Has(TDirecClue::DiagArrows))
-            return false;
+        if (sq->IsClueSquare()) {
+            // As written: a diagonal that leads nowhere is left out.
+            DirSet direcs;
+            TDiagSet diags;
+            ValidArrows(*static_cast<const TClueSquare*>(sq), direcs, diags);
+            if (direcs.Has(TDirecClue::DiagArrows))
+                return false;
+        }
         if (sq->BackgroundImage() && pngOrJpeg(*sq->BackgroundImage()))
             return false;
     }

@@ -26,7 +26,56 @@ int Sign(int v)
     return (v > 0) - (v < 0);
 }
 
+int FloorDiv(int a, int b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
+
+TRect Grown(const TRect& r, int by)
+{
+    return TRect(r.Left - by, r.Top - by, r.Right + by, r.Bottom + by);
+}
+
+bool Meets(const TRect& a, const TRect& b)
+{
+    return !a.Intersected(b).IsEmpty();
+}
+
 } // namespace
+
+std::optional<TRect> TGrid::OverlayClip(const TCanvas& canvas) const
+{
+    if (NoClip || !canvas.HasClip())
+        return std::nullopt;
+    return canvas.ClipRect().Normalized();
+}
+
+TRect TGrid::OverlayCellRange(const TRect& clip, int reach) const
+{
+    // Back from drawing coordinates (y times PrintSgn) to columns and rows.
+    const int cs = std::max(CellSize, 1);
+    const int top = PrintSgn < 0 ? -clip.Bottom : clip.Top, bottom = PrintSgn < 0 ? -clip.Top : clip.Bottom;
+    return TRect(std::max(1, FloorDiv(clip.Left - reach, cs) + 1), std::max(1, FloorDiv(top - reach, cs) + 1),
+                 std::min(m_xmax, FloorDiv(clip.Right + reach, cs) + 1),
+                 std::min(m_ymax, FloorDiv(bottom + reach, cs) + 1));
+}
+
+int TGrid::ArrowReach(const TArrowMetrics& M) const
+{
+    // The farthest any arrow of a square strays from the square's cell: the
+    // longest first leg, then a stem, a head and its half width, and the pen.
+    int reach = std::max({M.StraightLen, M.BendStart, M.DiagLen}) + M.BendEnd + M.HeadLen + M.HeadHalfWidth
+        + M.LineWidth + 2;
+    const int a = CellSize;
+    if (ArrowStyle.Custom && ArrowStyle.ContinuedWords) {
+        // The bend marks of custom styles are sized by the style too.
+        const TArrowStyle& st = ArrowStyle;
+        reach = std::max(reach, std::max(3, a * st.StraightLen / 100) + std::max(1, a * st.HeadWidth / 200)
+                                    + std::max(3, a * st.HeadLen / 100) + std::max(3, a * st.BendSideOffset / 100)
+                                    + M.LineWidth + 2);
+    }
+    return reach;
+}
 
 TRect TGrid::CellDrawRect(int x, int y) const
 {
@@ -76,27 +125,36 @@ void TGrid::DrawClueSquareArrows(TCanvas* canvas, TScripter* scripter, const TSq
         return;
     }
     const bool hideClueArrows = ArrowStyle.Hidden && (FPuzView || SolutionView);
-    for (const auto& owned : m_squares) {
-        const TSquare& sq = *owned;
-        if (forSq && (std::abs(sq.X() - forSq->X()) > 1 || std::abs(sq.Y() - forSq->Y()) > 1))
-            continue;
-        if (!sq.IsClueSquare()) {
-            if (sq.GetLinkedDirec(true))
-                sq.DrawLinkArrow(CellSize, M, true);
-            else if (sq.GetLinkedDirec(false))
-                sq.DrawLinkArrow(CellSize, M, false);
-            continue;
+    // A repaint through a clip draws the arrows of the squares whose reach
+    // meets it, and tests the validity of those alone.
+    const std::optional<TRect> clip = canvas ? OverlayClip(*canvas) : std::nullopt;
+    const int reach = ArrowReach(M);
+    const TRect range = clip ? OverlayCellRange(*clip, reach) : TRect(1, 1, m_xmax, m_ymax);
+    for (int y = range.Top; y <= range.Bottom; ++y) {
+        for (int x = range.Left; x <= range.Right; ++x) {
+            const TSquare& sq = *GetSq(x, y);
+            if (forSq && (std::abs(sq.X() - forSq->X()) > 1 || std::abs(sq.Y() - forSq->Y()) > 1))
+                continue;
+            if (!sq.IsClueSquare()) {
+                if (sq.GetLinkedDirec(true))
+                    sq.DrawLinkArrow(CellSize, M, true);
+                else if (sq.GetLinkedDirec(false))
+                    sq.DrawLinkArrow(CellSize, M, false);
+                continue;
+            }
+            if (hideClueArrows)
+                continue;
+            const auto& cs = static_cast<const TClueSquare&>(sq);
+            DirSet direcs;
+            TDiagSet diags;
+            ValidArrows(cs, direcs, diags);
+            DrawSquareArrows(sq.Pos(), direcs, diags, cs.LeftRaiseFraction(), cs.RightRaiseFraction(), M);
         }
-        if (hideClueArrows)
-            continue;
-        const auto& cs = static_cast<const TClueSquare&>(sq);
-        DirSet direcs;
-        TDiagSet diags;
-        ValidArrows(cs, direcs, diags);
-        DrawSquareArrows(sq.Pos(), direcs, diags, cs.LeftRaiseFraction(), cs.RightRaiseFraction(), M);
     }
     for (const auto& img : PasteImages) {
         if (img->Arrow == TDirecClue::NoDirec)
+            continue;
+        if (clip && !Meets(Grown(CellDrawRect(img->ArrowPos.x(), img->ArrowPos.y()).Normalized(), reach), *clip))
             continue;
         DrawSquareArrows(img->ArrowPos, DirSet{img->Arrow}, TDiagSet{img->DiagArrow}, 0.5f, 0.5f, M);
     }
@@ -204,13 +262,35 @@ bool TGrid::KeyWordsShown() const
     return true;
 }
 
+TRect TGrid::KeyWordBounds(const TKeyWord& k) const
+{
+    TRect r;
+    auto add = [&](const QPoint& c) {
+        const TRect cell = CellDrawRect(c.x(), c.y()).Normalized();
+        r = r.IsEmpty() ? cell
+                        : TRect(std::min(r.Left, cell.Left), std::min(r.Top, cell.Top), std::max(r.Right, cell.Right),
+                                std::max(r.Bottom, cell.Bottom));
+    };
+    if (k.IsBent()) {
+        for (int i = 0; i < std::min(k.Npoints, TKeyWord::MaxPoints); ++i)
+            add(k.Points[size_t(i)]);
+    } else {
+        add(k.StartP);
+        add(k.EndP);
+    }
+    // The outline is inset, but its pen and the radial offsets may stray.
+    return Grown(r, LineWidth + 2);
+}
+
 void TGrid::DrawCircledWords(TCanvas& canvas)
 {
     if (!KeyWords.empty()) {
         canvas.SetPenColor(KeyWordColorUsed());
+        const std::optional<TRect> clip = OverlayClip(canvas);
         if (KeyWordsShown())
             for (const auto& k : KeyWords)
-                DrawKeyWord(canvas, *k);
+                if (!clip || Meets(KeyWordBounds(*k), *clip))
+                    DrawKeyWord(canvas, *k);
     }
     DrawKeyWordInProgress(canvas);
     canvas.SetPenColor(GridColor);
@@ -331,6 +411,8 @@ void TGrid::DrawGridSlotStatus(TCanvas& canvas, const QRect& cells)
         return;
     const auto& items = m_slotStatus->Items;
     const bool whole = cells.left() == 0;
+    // The whole grid repainted through a clip: the lines that meet it.
+    const std::optional<TRect> clip = whole ? OverlayClip(canvas) : std::nullopt;
     std::vector<bool> marked(items.size(), false);
     bool any = false;
     const int LW = LineWidth;
@@ -358,6 +440,12 @@ void TGrid::DrawGridSlotStatus(TCanvas& canvas, const QRect& cells)
         const QRect ri = items[i].Slot.SlotRect();
         if (!whole && !ri.intersects(cells))
             continue;
+        if (clip) {
+            const TRect first = CellDrawRect(ri.left(), ri.top()).Normalized();
+            const TRect last = CellDrawRect(ri.right(), ri.bottom()).Normalized();
+            if (!Meets(Grown(TRect(first.Left, first.Top, last.Right, last.Bottom), LW), *clip))
+                continue;
+        }
         draw(i);
         if (whole)
             continue;

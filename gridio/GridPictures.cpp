@@ -492,6 +492,24 @@ void TGrid::MoveCursorToFirstSquare()
         }
 }
 
+void TGrid::SetPatternFromPicture(const QImage& picture)
+{
+    DeleteAll();
+    RemoveBlanks(true);
+    if (picture.width() != m_xmax || picture.height() != m_ymax)
+        return;
+    const bool old = DontDrawLines;
+    DontDrawLines = true;
+    for (int y = 1; y <= m_ymax; ++y)
+        for (int x = 1; x <= m_xmax; ++x)
+            if ((picture.pixel(x - 1, y - 1) & 0xFFFFFF) == 0)
+                PutChar(QString(QChar(BlankLetter)), GetSq(x, y));
+    DontDrawLines = old;
+    GetNewNumbers();
+    if (m_view)
+        m_view->RedrawAll();
+}
+
 namespace {
 
 // Gives the squares of a picture's block back: one picture fewer on each; a

@@ -530,7 +530,10 @@ void TXmlWriter::WriteClueSquare(TClueSquare* q)
         else
             XMLSetAttr(cell, "clue-font-lines", q->MaxLines());
     }
-    const TDiagSet diag = q->DiagDirecs();
+    // The arrows as drawn: stale ones are left out of the file.
+    DirSet direcs;
+    TDiagSet diag;
+    grid.ValidArrows(*q, direcs, diag);
     const bool upDiag = diag.Has(TDiagClue::DiagUpRight) || diag.Has(TDiagClue::DiagUpLeft) ||
                         diag.Has(TDiagClue::DiagRightUp) || diag.Has(TDiagClue::DiagLeftUp);
     const bool downDiag = diag.Has(TDiagClue::DiagDownRight) || diag.Has(TDiagClue::DiagDownLeft) ||
@@ -539,7 +542,6 @@ void TXmlWriter::WriteClueSquare(TClueSquare* q)
     const int last = downDiag ? n - 1 : n;
     const bool row1 = q->Y() == 1, lastRow = q->Y() == grid.ymax();
     const bool col1 = q->X() == 1, lastCol = q->X() == grid.xmax();
-    const DirSet direcs = q->Direcs();
     auto raiseClue = [&](float f) {
         const std::vector<double> p = q->GetLinePositions(true);
         int lo = (direcs.Has(TDirecClue::ULeft) || direcs.Has(TDirecClue::UClue) || direcs.Has(TDirecClue::URight)) &&

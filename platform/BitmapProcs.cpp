@@ -5,11 +5,20 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSvgRenderer>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace qlx {
 
@@ -40,6 +49,18 @@ void HalveBitmap(QImage& Dest, const QImage& Source)
 
 namespace {
 
+// Storage on 16-byte boundaries, for aligned SIMD loads.
+template <class T>
+struct TAlignedAllocator {
+    using value_type = T;
+    TAlignedAllocator() = default;
+    template <class U>
+    TAlignedAllocator(const TAlignedAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(16))); }
+    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(16)); }
+    bool operator==(const TAlignedAllocator&) const { return true; }
+};
+
 // Catmull–Rom: the cubic with B = 0, C = 1/2.
 double CatmullRom(double x)
 {
@@ -52,34 +73,35 @@ double CatmullRom(double x)
 }
 
 // Fixed-point weights (sum 1 << 14) of every destination position over a
-// window of source positions.
-struct TContrib {
-    int First = 0;
-    int Count = 0;
-};
-
-struct TWeights {
-    std::vector<TContrib> Pos;
-    std::vector<int> W;
+// window of source positions, worked out once per rescale. The window has an
+// even number of taps (a pair is one multiply-add of the SIMD passes); taps
+// beyond the filter's support weigh 0, and positions past an edge read the
+// edge pixel.
+struct TTaps {
     int Window = 0;
+    std::vector<int32_t> Index;  // Window source positions per destination position
+    std::vector<int32_t> Pairs;  // Window / 2 weight pairs: low 16 bits the even tap, high the odd
+    std::vector<int16_t> Weight; // the same weights one by one
 };
 
-TWeights MakeWeights(int srcLen, int dstLen)
+TTaps MakeTaps(int srcLen, int dstLen)
 {
-    TWeights t;
+    TTaps t;
     const double scale = double(dstLen) / srcLen;
     const double widen = scale < 1 ? 1 / scale : 1; // shrinking widens the filter
     const double support = 2 * widen;
-    t.Window = int(std::ceil(2 * support)) + 1;
-    t.Pos.resize(size_t(dstLen));
-    t.W.assign(size_t(dstLen) * size_t(t.Window), 0);
-    std::vector<double> w(size_t(t.Window));
+    const int window = int(std::ceil(2 * support)) + 1;
+    t.Window = window + (window & 1);
+    t.Index.assign(size_t(dstLen) * size_t(t.Window), 0);
+    t.Weight.assign(size_t(dstLen) * size_t(t.Window), 0);
+    std::vector<double> w(static_cast<size_t>(window));
+    std::vector<int> fixed(static_cast<size_t>(window));
     for (int i = 0; i < dstLen; ++i) {
         const double centre = (i + 0.5) / scale - 0.5;
         const int first = int(std::floor(centre - support)) + 1;
         double sum = 0;
         int n = 0;
-        for (int k = 0; k < t.Window; ++k) {
+        for (int k = 0; k < window; ++k) {
             const int j = first + k;
             if (j > centre + support)
                 break;
@@ -87,23 +109,142 @@ TWeights MakeWeights(int srcLen, int dstLen)
             sum += w[size_t(k)];
             ++n;
         }
-        int* out = &t.W[size_t(i) * size_t(t.Window)];
         int total = 0;
         for (int k = 0; k < n; ++k) {
-            out[k] = int(std::lround(w[size_t(k)] / sum * 16384));
-            total += out[k];
+            fixed[size_t(k)] = int(std::lround(w[size_t(k)] / sum * 16384));
+            total += fixed[size_t(k)];
         }
         // The rounding remainder goes to the tap nearest the centre.
         const int mid = std::clamp(int(std::lround(centre)) - first, 0, std::max(0, n - 1));
-        out[mid] += 16384 - total;
-        t.Pos[size_t(i)] = {first, n};
+        fixed[size_t(mid)] += 16384 - total;
+        const size_t base = size_t(i) * size_t(t.Window);
+        for (int k = 0; k < n; ++k) {
+            t.Index[base + size_t(k)] = std::clamp(first + k, 0, srcLen - 1);
+            t.Weight[base + size_t(k)] = int16_t(fixed[size_t(k)]);
+        }
     }
+    t.Pairs.resize(t.Weight.size() / 2);
+    for (size_t k = 0; k < t.Pairs.size(); ++k)
+        t.Pairs[k] = int32_t(uint32_t(uint16_t(t.Weight[2 * k])) | (uint32_t(uint16_t(t.Weight[2 * k + 1])) << 16));
     return t;
 }
 
-inline int Clamp255(int v)
+// Between the passes each channel keeps 6 bits below the 8 of a level
+// (14 bits of weight, shifted down by 8): at most 1.25 × 255 × 64 in size,
+// so 16 bits hold it.
+constexpr int MidShift = 8;
+constexpr int OutShift = 20; // 14 bits of weight plus the 6 kept
+constexpr int OutHalf = 1 << (OutShift - 1);
+
+// The horizontal pass over one row of 8-bit channels (4 per pixel, in
+// memory order) into 16-bit channels.
+void ScaleRow(const uchar* row, int16_t* out, int dstLen, const TTaps& t)
 {
-    return v < 0 ? 0 : v > 255 ? 255 : v;
+    const int win = t.Window;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (int x = 0; x < dstLen; ++x) {
+        const int32_t* idx = &t.Index[size_t(x) * size_t(win)];
+        const int32_t* pair = &t.Pairs[size_t(x) * size_t(win / 2)];
+        __m128i acc = zero;
+        for (int k = 0; k < win; k += 2) {
+            int32_t a, b;
+            memcpy(&a, row + 4 * idx[k], 4);
+            memcpy(&b, row + 4 * idx[k + 1], 4);
+            // The two taps' channels side by side, widened to 16 bits.
+            const __m128i px = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)), zero);
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(px, _mm_set1_epi32(pair[k / 2])));
+        }
+        acc = _mm_srai_epi32(acc, MidShift);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * x), _mm_packs_epi32(acc, acc));
+    }
+#else
+    for (int x = 0; x < dstLen; ++x) {
+        const int32_t* idx = &t.Index[size_t(x) * size_t(win)];
+        const int16_t* w = &t.Weight[size_t(x) * size_t(win)];
+        int acc[4] = {0, 0, 0, 0};
+        for (int k = 0; k < win; ++k) {
+            const uchar* p = row + 4 * idx[k];
+            for (int c = 0; c < 4; ++c)
+                acc[c] += w[k] * int(p[c]);
+        }
+        for (int c = 0; c < 4; ++c)
+            out[4 * x + c] = int16_t(acc[c] >> MidShift);
+    }
+#endif
+}
+
+// The vertical pass for one destination row: the window's rows of 16-bit
+// channels (stride a multiple of 8) into 8-bit premultiplied pixels.
+void ScaleColumnRow(const int16_t* const* rows, const int32_t* pairs, const int16_t* weights, int win, int dstLen,
+                    uchar* out)
+{
+    const int n = 4 * dstLen;
+#ifdef __SSE2__
+    Q_UNUSED(weights);
+    const __m128i half = _mm_set1_epi32(OutHalf), zero = _mm_setzero_si128(), top = _mm_set1_epi16(255);
+    for (int i = 0; i < n; i += 8) {
+        __m128i lo = zero, hi = zero;
+        for (int k = 0; k < win; k += 2) {
+            const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(rows[k] + i));
+            const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + i));
+            const __m128i w = _mm_set1_epi32(pairs[k / 2]);
+            lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), w));
+            hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), w));
+        }
+        lo = _mm_srai_epi32(_mm_add_epi32(lo, half), OutShift);
+        hi = _mm_srai_epi32(_mm_add_epi32(hi, half), OutShift);
+        __m128i v = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(lo, hi), zero), top);
+        // Premultiplied colour never exceeds its alpha (the fourth channel).
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        v = _mm_packus_epi16(_mm_min_epi16(v, alpha), zero);
+        if (i + 8 <= n)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), v);
+        else
+            memcpy(out + i, &v, 4); // the last pixel of an odd width
+    }
+#else
+    Q_UNUSED(pairs);
+    for (int i = 0; i < n; i += 4) {
+        long long acc[4] = {0, 0, 0, 0};
+        for (int k = 0; k < win; ++k)
+            for (int c = 0; c < 4; ++c)
+                acc[c] += (long long)weights[k] * rows[k][i + c];
+        int v[4];
+        for (int c = 0; c < 4; ++c)
+            v[c] = std::clamp(int((acc[c] + OutHalf) >> OutShift), 0, 255);
+        for (int c = 0; c < 3; ++c)
+            out[i + c] = uchar(std::min(v[c], v[3]));
+        out[i + 3] = uchar(v[3]);
+    }
+#endif
+}
+
+// Large rescales are split into bands of rows that run side by side: the
+// caller takes the first band, a pool of the picture code's own (so that
+// long tasks on the global pool never hold a repaint up) the others. Bands
+// of at least 64 K pixel-taps each.
+Q_GLOBAL_STATIC(QThreadPool, ScalePool)
+
+template <class F>
+void ForBands(int rows, qint64 workPerRow, F&& band)
+{
+    const int threads = std::max(1, QThread::idealThreadCount());
+    const qint64 wanted = rows * workPerRow / (1 << 16);
+    const int bands = int(std::clamp<qint64>(wanted, 1, std::min(rows, threads)));
+    QThreadPool* pool = bands > 1 ? ScalePool() : nullptr;
+    if (!pool) {
+        band(0, rows);
+        return;
+    }
+    QSemaphore done;
+    for (int b = 1; b < bands; ++b)
+        pool->start([&, b] {
+            band(int(qint64(rows) * b / bands), int(qint64(rows) * (b + 1) / bands));
+            done.release();
+        });
+    band(0, rows / bands);
+    done.acquire(bands - 1);
 }
 
 } // namespace
@@ -115,53 +256,34 @@ QImage ScaleBitmapWIC(const QImage& Source, int Width, int Height)
         return {};
     const QImage src = Source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int sw = src.width(), sh = src.height();
-    const TWeights wx = MakeWeights(sw, Width), wy = MakeWeights(sh, Height);
+    const TTaps tx = MakeTaps(sw, Width), ty = MakeTaps(sh, Height);
 
-    // Horizontal pass into a buffer of 4 channels per pixel, fixed point.
-    std::vector<int> mid(size_t(Width) * size_t(sh) * 4);
-    for (int y = 0; y < sh; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        int* out = &mid[size_t(y) * size_t(Width) * 4];
-        for (int x = 0; x < Width; ++x) {
-            const TContrib c = wx.Pos[size_t(x)];
-            const int* w = &wx.W[size_t(x) * size_t(wx.Window)];
-            int a = 0, r = 0, g = 0, b = 0;
-            for (int k = 0; k < c.Count; ++k) {
-                const QRgb p = row[std::clamp(c.First + k, 0, sw - 1)];
-                a += w[k] * int(qAlpha(p));
-                r += w[k] * int(qRed(p));
-                g += w[k] * int(qGreen(p));
-                b += w[k] * int(qBlue(p));
-            }
-            // Kept at 6 extra bits of precision between the passes.
-            out[4 * x] = a >> 8;
-            out[4 * x + 1] = r >> 8;
-            out[4 * x + 2] = g >> 8;
-            out[4 * x + 3] = b >> 8;
-        }
-    }
+    // Horizontal pass into rows of 16-bit channels, each row padded to whole
+    // blocks of two pixels and aligned for the vertical pass.
+    const size_t stride = (size_t(Width) * 4 + 7) & ~size_t(7);
+    std::vector<int16_t, TAlignedAllocator<int16_t>> mid(stride * size_t(sh), 0);
+    ForBands(sh, qint64(Width) * tx.Window, [&](int from, int to) {
+        for (int y = from; y < to; ++y)
+            ScaleRow(src.constScanLine(y), &mid[size_t(y) * stride], Width, tx);
+    });
+
     QImage dst(Width, Height, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < Height; ++y) {
-        const TContrib c = wy.Pos[size_t(y)];
-        const int* w = &wy.W[size_t(y) * size_t(wy.Window)];
-        QRgb* out = reinterpret_cast<QRgb*>(dst.scanLine(y));
-        for (int x = 0; x < Width; ++x) {
-            long long a = 0, r = 0, g = 0, b = 0;
-            for (int k = 0; k < c.Count; ++k) {
-                const int* p = &mid[(size_t(std::clamp(c.First + k, 0, sh - 1)) * size_t(Width) + size_t(x)) * 4];
-                a += (long long)w[k] * p[0];
-                r += (long long)w[k] * p[1];
-                g += (long long)w[k] * p[2];
-                b += (long long)w[k] * p[3];
-            }
-            // 14 bits of weight plus the 6 kept bits, rounded.
-            constexpr long long half = 1LL << 19;
-            const int A = Clamp255(int((a + half) >> 20));
-            // Premultiplied colour never exceeds its alpha.
-            out[x] = qRgba(std::min(A, Clamp255(int((r + half) >> 20))), std::min(A, Clamp255(int((g + half) >> 20))),
-                           std::min(A, Clamp255(int((b + half) >> 20))), A);
+    if (dst.isNull())
+        return {};
+    // Scan lines are fetched before the bands start: the image is not
+    // detached from several threads.
+    std::vector<uchar*> lines(static_cast<size_t>(Height));
+    for (int y = 0; y < Height; ++y)
+        lines[size_t(y)] = dst.scanLine(y);
+    ForBands(Height, qint64(Width) * ty.Window, [&](int from, int to) {
+        std::vector<const int16_t*> rows(static_cast<size_t>(ty.Window));
+        for (int y = from; y < to; ++y) {
+            const size_t base = size_t(y) * size_t(ty.Window);
+            for (int k = 0; k < ty.Window; ++k)
+                rows[size_t(k)] = &mid[size_t(ty.Index[base + size_t(k)]) * stride];
+            ScaleColumnRow(rows.data(), &ty.Pairs[base / 2], &ty.Weight[base], ty.Window, Width, lines[size_t(y)]);
         }
-    }
+    });
     return dst;
 }
 

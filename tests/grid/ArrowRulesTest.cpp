@@ -148,11 +148,23 @@ TEST(ArrowPruning, DrawingSkipsStaleArrowsWithoutChangingTheSquare)
     EXPECT_EQ(c.Lines("Polygon").size(), 1);
 }
 
-TEST(ArrowPruning, RemoveInvalidArrowsPrunesTheSets)
+TEST(ArrowPruning, ValidArrowsAreTheSetsLessTheStaleOnes)
 {
     auto g = StaleArrowGrid();
-    g->RemoveInvalidArrows();
-    EXPECT_EQ(static_cast<const TClueSquare*>(g->GetSq(1, 1))->Direcs(), DirSet{D::DClue});
+    auto* cs = static_cast<TClueSquare*>(g->GetSq(1, 1));
+    DirSet direcs;
+    TDiagSet diags;
+    g->ValidArrows(*cs, direcs, diags);
+    EXPECT_EQ(direcs, DirSet{D::DClue});
+    // A diagonal set without its flag is kept as it is; with the flag it is
+    // reduced to the candidates, and the flag goes with the last one.
+    cs->SetDiagDirecs(TDiagSet{G::DiagDownRight});
+    g->ValidArrows(*cs, direcs, diags);
+    EXPECT_EQ(diags, TDiagSet{G::DiagDownRight});
+    cs->SetDirecs(DirSet{D::DClue, D::DiagArrows});
+    g->ValidArrows(*cs, direcs, diags);
+    EXPECT_EQ(direcs, DirSet{D::DClue});
+    EXPECT_TRUE(diags.Empty());
 }
 
 TEST(ArrowPruning, UndoingTheEditBringsTheArrowBack)

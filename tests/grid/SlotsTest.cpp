@@ -178,14 +178,17 @@ TEST(Slots, ArrowsOfClueSquaresNameTheirSlots)
     auto* other = static_cast<TClueSquare*>(g.GetSq(3, 3));
     other->SetDirecs({D::LClue, D::UClue});
     g.GetWordSlotsForClueSquares();
-    const TWordSlotIds expected{g.GetSq(2, 1)->SlotId(true), g.GetSq(1, 2)->SlotId(false),
-                                g.GetSq(2, 1)->SlotId(false)};
+    // ULeft leaves the grid and the diagonal points into the middle of the
+    // down word of column 2: neither names a slot, as neither is drawn.
+    const TWordSlotIds expected{g.GetSq(2, 1)->SlotId(true), g.GetSq(1, 2)->SlotId(false)};
     EXPECT_EQ(cs->WordSlots, expected);
     EXPECT_EQ(g.ClueSquareForSlot(g.GetSq(2, 1)->SlotId(true)), cs);
     EXPECT_EQ(g.ClueSquareForSlot(g.GetSq(1, 3)->SlotId(true)), other);
     EXPECT_EQ(g.ClueSquareForSlot(g.GetSq(2, 2)->SlotId(true)), nullptr);
+    EXPECT_EQ(g.ClueSquareForSlot(g.GetSq(2, 1)->SlotId(false)), nullptr);
 
     // Two clue squares pointing at one slot.
+    cs->SetDirecs({D::RClue, D::RDown});
     other->SetDirecs({D::UClue, D::LClue, D::LUp});
     g.GetWordSlotsForClueSquares();
     EXPECT_EQ(g.ClueSquareDuplicate(g.GetSq(2, 1)->SlotId(false), cs), other);
@@ -201,6 +204,18 @@ TEST(Slots, ArrowsOfClueSquaresNameTheirSlots)
     g.InsertClueSq(old);
     for (TWordSlotId* id : cs->WordSlots)
         EXPECT_NE(id->Sq(), old);
+}
+
+TEST(Slots, DiagonalArrowsNameTheSlotsBesideTheCorner)
+{
+    TGrid g(3, 3);
+    Paint(g, {"*#.", "#..", "..."});
+    auto* cs = static_cast<TClueSquare*>(g.GetSq(1, 1));
+    cs->SetDirecs({TDirecClue::DiagArrows});
+    cs->SetDiagDirecs({TDiagClue::DiagDownRight, TDiagClue::DiagRightDown});
+    g.GetWordSlotsForClueSquares();
+    const TWordSlotIds expected{g.GetSq(2, 2)->SlotId(true), g.GetSq(2, 2)->SlotId(false)};
+    EXPECT_EQ(cs->WordSlots, expected);
 }
 
 TEST(Slots, ArrowTargetsRespectTheEdges)

@@ -195,6 +195,10 @@ std::unique_ptr<TGrid> MakeRichGrid(IGridHost* host)
     grid.GetSq(6, 6)->SetTopLeftNumber(QStringLiteral("x"));
     grid.GetSq(6, 6)->SetCustomNumber(true);
 
+    // A bar ends the across word above-left of the clue square, so its
+    // diagonal arrow leads to a word.
+    grid.GetSq(9, 7)->SetLeftBar(true);
+    grid.UpdateAttribs(QPoint(9, 7));
     TClueSquare* cs = grid.MakeClueSquare(grid.GetSq(9, 8));
     cs->SetDirecs(DirSet{TDirecClue::UClue, TDirecClue::DiagArrows});
     cs->SetDiagDirecs(TDiagSet{TDiagClue::DiagUpLeft});

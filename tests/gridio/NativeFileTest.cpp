@@ -188,6 +188,29 @@ TEST(NativeFileRoundTrip, RichGridKeepsEverythingAndRewritesIdentically)
     EXPECT_TRUE(back->PasteImages[0]->Stretch);
 }
 
+TEST(NativeFileArrows, StaleArrowsAreLeftOutOfTheFileAndKeptInTheGrid)
+{
+    // The clue square's RClue target became a block; its diagonal points
+    // into the middle of an across word.
+    TGrid g(3, 4);
+    auto* cs = g.MakeClueSquare(g.GetSq(1, 1));
+    g.UpdateAttribs(QPoint(1, 1));
+    g.PutChar(QStringLiteral(" "), g.GetSq(2, 1));
+    cs->SetDirecs(DirSet{TDirecClue::RClue, TDirecClue::DClue, TDirecClue::DiagArrows});
+    cs->SetDiagDirecs(TDiagSet{TDiagClue::DiagDownRight});
+    auto back = ExpectLoads(SaveBytes(g));
+    ASSERT_TRUE(back);
+    const auto* read = static_cast<const TClueSquare*>(back->GetSq(1, 1));
+    EXPECT_EQ(read->Direcs(), DirSet{TDirecClue::DClue});
+    EXPECT_EQ(cs->Direcs(), (DirSet{TDirecClue::RClue, TDirecClue::DClue, TDirecClue::DiagArrows}));
+    EXPECT_EQ(cs->DiagDirecs(), TDiagSet{TDiagClue::DiagDownRight});
+
+    // Once the edit is undone the arrows lead to words again and are written.
+    g.Undo();
+    back = ExpectLoads(SaveBytes(g));
+    EXPECT_EQ(static_cast<const TClueSquare*>(back->GetSq(1, 1))->Direcs(), (DirSet{TDirecClue::RClue, TDirecClue::DClue}));
+}
+
 TEST(NativeFilePictures, LengthlessKindsBeforeOthersReadByTheirOwnLength)
 {
     // Written by hand: a WebP and an icon, each followed by another picture.

@@ -5,8 +5,11 @@
 #include "base/PostScript.h"
 #include "clues/ArrowDraw.h"
 #include "grid/Grid.h"
+#include "platform/PainterCanvas.h"
 #include "platform/RecordingCanvas.h"
 #include "tests/grid/GridFakes.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -387,6 +390,67 @@ TEST_F(CheckerLines, APartialRedrawKeepsOverlapsInListOrder)
             colours << l;
     EXPECT_EQ(colours, (QStringList{"Pen.Color $0000FF", "Pen.Color $FF0000", "Pen.Color $000000"}));
     EXPECT_EQ(c.Lines("MoveTo").size(), 2);
+}
+
+// A repaint through a clip leaves out the overlays that cannot reach it,
+// and draws exactly what a whole paint draws there: arrows with long custom
+// stems that reach over their neighbours, a bend mark, a picture's arrow,
+// keyword outlines and the checker's lines.
+TEST_F(CheckerLines, AClippedRepaintDrawsWhatTheWholePaintDrawsThere)
+{
+    g.ArrowStyle = CustomStyle();
+    g.ArrowStyle.BendStart = 90;
+    g.ArrowStyle.BendEnd = 200; // stems two cells long
+    test::Paint(g, {"*.....", "......", "..*...", "......", "......", ".....*"});
+    static_cast<TClueSquare*>(g.GetSq(1, 1))->SetDirecs(DirSet{D::RClue, D::DClue, D::RDown, D::DRight});
+    static_cast<TClueSquare*>(g.GetSq(3, 3))->SetDirecs(DirSet{D::LUp, D::URight, D::RDown, D::DLeft, D::UClue});
+    static_cast<TClueSquare*>(g.GetSq(6, 6))->SetDirecs(DirSet{D::LClue, D::UClue, D::ULeft});
+    g.GetSq(4, 2)->SetLinkedDirec(false, true);
+    auto pic = std::make_unique<TPasteImage>();
+    pic->ImageX = pic->ImageY = 5;
+    pic->ImageW = pic->ImageH = 1;
+    pic->Arrow = D::LClue;
+    pic->ArrowPos = QPoint(5, 5);
+    g.PasteImages.push_back(std::move(pic));
+    auto word = std::make_unique<TKeyWord>();
+    word->StartP = QPoint(2, 5);
+    word->EndP = QPoint(4, 5);
+    g.KeyWords.push_back(std::move(word));
+    g.UpdateNumbers();
+    g.SetCellSize(30); // the squares made above take their rectangles
+
+    const int off = g.DrawOriginOffset(), cs = g.CellSize;
+    const QSize size(g.GridPixelWidth(), g.GridPixelHeight());
+    auto paint = [&](QImage& img, const QRect* clip) {
+        img = QImage(size, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        PainterCanvas pc(&img);
+        if (clip)
+            pc.SetClipRect(TRect::FromQRect(*clip));
+        pc.SetFont(g.Font);
+        g.Paint(pc, true);
+    };
+    QImage whole, part;
+    paint(whole, nullptr);
+    for (const QPoint cell : {QPoint(1, 1), QPoint(2, 2), QPoint(4, 3), QPoint(3, 5), QPoint(6, 6), QPoint(5, 1), QPoint(3, 2), QPoint(2, 3)}) {
+        const QRect clip(off + (cell.x() - 1) * cs - 2, off + (cell.y() - 1) * cs - 2, cs + 4, cs + 4);
+        paint(part, &clip);
+        int differing = 0;
+        for (int y = clip.top(); y <= clip.bottom(); ++y)
+            for (int x = clip.left(); x <= clip.right(); ++x)
+                if (QRect(QPoint(0, 0), size).contains(x, y) && part.pixel(x, y) != whole.pixel(x, y))
+                    ++differing;
+        EXPECT_EQ(differing, 0) << cell.x() << "," << cell.y();
+    }
+
+    // In the corner far from most clue squares a repaint draws few heads.
+    RecordingCanvas all, corner;
+    g.SetDrawOrigin(all);
+    g.DrawClueSquareArrows(&all, nullptr, nullptr);
+    corner.SetClipRect(TRect(off + 5 * cs, off, off + 6 * cs, off + cs));
+    g.SetDrawOrigin(corner);
+    g.DrawClueSquareArrows(&corner, nullptr, nullptr);
+    EXPECT_LT(corner.Lines("Polygon").size(), all.Lines("Polygon").size() / 2);
 }
 
 } // namespace

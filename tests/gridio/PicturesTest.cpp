@@ -184,6 +184,30 @@ TEST(PlacedPictures, CoveringLettersAsksKeepsCluesAndClearsUndo)
     EXPECT_NE(g.CurSq()->BlockType(), TBlock::PictureVoid);
 }
 
+TEST(PatternFromPicture, BlackPixelsBecomeLetterSquaresOfAShape)
+{
+    TGrid g(2, 3);
+    g.PutChar(QStringLiteral("A"), g.GetSq(1, 1));
+    g.PutChar(QStringLiteral(" "), g.GetSq(2, 1));
+    QImage mask(3, 2, QImage::Format_RGB32);
+    mask.fill(Qt::white);
+    mask.setPixel(0, 0, qRgb(0, 0, 0));
+    mask.setPixel(1, 1, qRgb(0, 0, 0));
+    mask.setPixel(2, 1, qRgb(0, 0, 1)); // near black is not black
+    g.SetPatternFromPicture(mask);
+    auto kinds = [&] {
+        QString s;
+        for (int y = 1; y <= 2; ++y)
+            for (int x = 1; x <= 3; ++x)
+                s += g.GetSq(x, y)->BlockType() == TBlock::Void ? u'~' : g.GetSq(x, y)->IsBlank() ? u'.' : u'?';
+        return s;
+    };
+    EXPECT_EQ(kinds(), QStringLiteral(".~~~.~"));
+    // A picture of another size leaves every square a void.
+    g.SetPatternFromPicture(mask.scaled(4, 2));
+    EXPECT_EQ(kinds(), QStringLiteral("~~~~~~"));
+}
+
 TEST(PastePicture, NaturalSizeAtFullZoomAndNeverADivisionByZero)
 {
     const QString file = QDir(test::TempDir()).filePath("wide.png");
@@ -403,6 +427,80 @@ TEST(BitmapHelpers, CubicRescaleKeepsFlatColourAndSize)
     for (int x = 0; x < 32; ++x)
         maxRed = std::max(maxRed, qRed(up.pixel(x, 0)));
     EXPECT_GT(maxRed, 200);
+}
+
+namespace {
+
+// The cubic rescale worked out in floating point, straight from its
+// definition: normalised Catmull–Rom weights (widened when shrinking), edge
+// pixels repeated, colour capped by alpha.
+QImage ReferenceCubic(const QImage& source, int width, int height)
+{
+    const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    auto taps = [](int srcLen, int dstLen, int i) {
+        const double scale = double(dstLen) / srcLen, widen = scale < 1 ? 1 / scale : 1, support = 2 * widen;
+        const double centre = (i + 0.5) / scale - 0.5;
+        std::vector<std::pair<int, double>> t;
+        double sum = 0;
+        for (int j = int(std::floor(centre - support)) + 1; j <= centre + support; ++j) {
+            const double x = std::fabs((j - centre) / widen);
+            const double w = x < 1 ? 1.5 * x * x * x - 2.5 * x * x + 1 : x < 2 ? -0.5 * x * x * x + 2.5 * x * x - 4 * x + 2 : 0;
+            t.emplace_back(std::clamp(j, 0, srcLen - 1), w);
+            sum += w;
+        }
+        for (auto& [j, w] : t)
+            w /= sum;
+        return t;
+    };
+    QImage out(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        const auto ty = taps(src.height(), height, y);
+        for (int x = 0; x < width; ++x) {
+            const auto tx = taps(src.width(), width, x);
+            double c[4] = {0, 0, 0, 0};
+            for (const auto& [sy, wy] : ty)
+                for (const auto& [sx, wx] : tx) {
+                    const QRgb p = src.pixel(sx, sy);
+                    const int ch[4] = {qRed(p), qGreen(p), qBlue(p), qAlpha(p)};
+                    for (int k = 0; k < 4; ++k)
+                        c[k] += wy * wx * ch[k];
+                }
+            int v[4];
+            for (int k = 0; k < 4; ++k)
+                v[k] = std::clamp(int(std::lround(c[k])), 0, 255);
+            out.setPixel(x, y, qRgba(std::min(v[0], v[3]), std::min(v[1], v[3]), std::min(v[2], v[3]), v[3]));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(BitmapHelpers, CubicRescaleMatchesItsDefinitionWithinOneLevel)
+{
+    // Noise with partly transparent pixels, shrunk, enlarged, both at once,
+    // to odd widths and to a single pixel.
+    QImage src(37, 23, QImage::Format_ARGB32);
+    uint32_t seed = 12345;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0xFF; };
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x)
+            src.setPixel(x, y, qRgba(int(next()), int(next()), int(next()), x % 5 == 0 ? int(next()) : 255));
+    for (QSize size : {QSize(11, 7), QSize(80, 51), QSize(37, 23), QSize(9, 60), QSize(1, 1), QSize(3, 2)}) {
+        const QImage got = ScaleBitmapWIC(src, size.width(), size.height());
+        const QImage want = ReferenceCubic(src, size.width(), size.height());
+        ASSERT_EQ(got.size(), size);
+        int worst = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = got.pixel(x, y), b = want.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        EXPECT_LE(worst, 1) << size.width() << "x" << size.height();
+    }
+    // The same size is the picture itself.
+    EXPECT_EQ(ScaleBitmapWIC(src, 37, 23), src.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 TEST(SvgPictures, ExternalResourcesAreDropped)

@@ -237,6 +237,10 @@ std::unique_ptr<TGrid> ArrowWords()
     Letters(*g, 2, "#ARCO");
     Letters(*g, 3, "LLOMA");
     Letters(*g, 4, "MAR##");
+    // A bar starts the down word "ALA" diagonally below the first clue
+    // square, where its diagonal arrow leads.
+    g->GetSq(2, 2)->SetTopBar(true);
+    g->UpdateAttribs(QPoint(2, 2));
     TClueSquare* q = g->MakeClueSquare(g->GetSq(1, 1));
     q->SetClueLines({QStringLiteral("Astro"), QStringLiteral("-"), QStringLiteral("Sal")});
     q->SetDirecs(DirSet{TDirecClue::RClue, TDirecClue::DiagArrows});
@@ -769,7 +773,7 @@ TEST(XmlWriting, ClueSquareCluesPairedWithTheirAnswers)
     for (const TClueRow& r : g->GetClueSquareClues())
         rows.push_back({r.Clue, r.Word});
     const std::vector<std::pair<QString, QString>> expected = {
-        {"Astro", "sola"}, {"Sal", "sala"}, {"Curva", "arco"}, {"Lima", "lm"}};
+        {"Astro", "sola"}, {"Sal", "ala"}, {"Curva", "arco"}, {"Lima", "lm"}};
     EXPECT_EQ(rows, expected);
     TGrid plain(2, 2);
     EXPECT_TRUE(plain.GetClueSquareClues().empty());
