@@ -53,7 +53,7 @@ for list in $QLX_FILL_LISTS; do
     n=$(wc -l <"$list")
     for grid in $GRIDS; do
         name=$(basename "$grid" .txt)
-        out=$("$BUILD/bench_fillgrid" "$grid" "$list" "$LIMIT" 2>/dev/null || echo "- - - - error")
+        out=$("$BUILD/bench/bench_fillgrid" "$grid" "$list" "$LIMIT" 2>/dev/null || echo "- - - - error")
         qms=$(echo "$out" | cut -d' ' -f3) qnodes=$(echo "$out" | cut -d' ' -f4) qres=$(echo "$out" | cut -d' ' -f5)
         xms=- xres=absent
         if [ -x "$QXW" ]; then

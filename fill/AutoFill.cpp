@@ -5,6 +5,7 @@
 #include "fill/LetterMatcher.h"
 #include "grid/Grid.h"
 #include "platform/Synchronize.h"
+#include "wordlists/PatternSearch.h"
 #include "wordlists/RegEx.h"
 #include "wordlists/WideAutoWordList.h"
 #include "wordlists/WideStrListLen.h"
@@ -249,12 +250,68 @@ void TAutoFill::ShowStartStatus()
     default:
         break;
     }
+    if (!StartError.isEmpty())
+        msg = StartError;
     StatusText = status;
     Synchronize([host, status, msg] {
         host->FillStatus(status);
         if (!msg.isEmpty())
             host->FillMessage(msg, 0, 3);
     });
+}
+
+void TAutoFill::CompilePatternFilter()
+{
+    m_patternFilter.reset();
+    QString text = m_grid.PatternFilter.trimmed();
+    if (text.isEmpty())
+        return;
+    if (IsRegExPattern(text)) {
+        // A leading backslash only marks the text as an expression.
+        if (text.startsWith(u'\\'))
+            text.remove(0, 1);
+    } else {
+        text.remove(u' ');
+        text.remove(u'-');
+        text.remove(u'\'');
+        text = WildcardToRegEx(text, false);
+    }
+    // Candidate keys are upper-case letter codes.
+    m_patternFilter = MakePatternRegEx(text, QString(), false);
+}
+
+std::unique_ptr<TWideStrListLen> TAutoFill::LoadWords(int len)
+{
+    std::unique_ptr<TWideStrListLen> w = m_words(len);
+    if (m_patternFilter && w)
+        w->DeletePattern(*m_patternFilter);
+    return w;
+}
+
+int32_t TAutoFill::ComputeBestPossibleScore() const
+{
+    // The slots of each length take that length's best scores, one word each.
+    std::array<int, kMaxFillWordLen + 1> perLen{};
+    for (const TWordSlot& s : FData->Slots) {
+        if (s.SlotLen <= kMaxFillWordLen)
+            ++perLen[size_t(s.SlotLen)];
+    }
+    int64_t sum = 0;
+    for (int len = 2; len <= kMaxFillWordLen; ++len) {
+        if (!Wds[size_t(len)] || perLen[size_t(len)] == 0)
+            continue;
+        const TAutoWordList& l = *Wds[size_t(len)];
+        int n = perLen[size_t(len)];
+        for (int sc = l.ScoreTallyMax; sc >= 0 && n > 0; --sc) {
+            const int t = l.ScoreTally[size_t(sc)];
+            if (t <= 0)
+                continue;
+            const int take = std::min(t, n);
+            sum += int64_t(sc) * take;
+            n -= take;
+        }
+    }
+    return int32_t(std::min<int64_t>(sum, INT32_MAX));
 }
 
 void TAutoFill::StartFilling()
@@ -264,6 +321,17 @@ void TAutoFill::StartFilling()
     FData->CurrentGrid.assign(size_t(cells), 0);
     NumToFill = 0;
     NothingToDo = TFail::FOK;
+    StartError.clear();
+    // The filter comes with the puzzle: an expression that does not compile,
+    // or that gives up on a candidate, ends the start with its reason rather
+    // than a search over the wrong words.
+    try {
+        CompilePatternFilter();
+    } catch (const ERegExError& e) {
+        StartError = QStringLiteral("El filtro de patrones del relleno no es válido:\n%1").arg(e.Message());
+        NothingToDo = TFail::FUnknown;
+        return;
+    }
 
     auto hasOpen = [&](const TFillSlotDef& s) {
         return std::any_of(s.Cells.begin(), s.Cells.end(), [&](int c) { return IsOpenText(m_grid.Text[size_t(c)]); });
@@ -382,7 +450,20 @@ void TAutoFill::StartFilling()
             NothingToDo = TFail::FNoFit;
             return;
         }
-        wide[size_t(s.SlotLen)] = m_words(s.SlotLen);
+        try {
+            wide[size_t(s.SlotLen)] = LoadWords(s.SlotLen);
+        } catch (const ERegExLimit& e) {
+            StartError = QStringLiteral("El filtro de patrones del relleno es demasiado complejo para las palabras "
+                                        "de %1 letras:\n%2")
+                             .arg(s.SlotLen)
+                             .arg(e.Message());
+            NothingToDo = TFail::FUnknown;
+            return;
+        } catch (const ERegExError& e) {
+            StartError = QStringLiteral("El filtro de patrones del relleno no es válido:\n%1").arg(e.Message());
+            NothingToDo = TFail::FUnknown;
+            return;
+        }
         if (!m_opts.ThemeWords.isEmpty()) {
             // Theme words join their length with their score raised above
             // 100 (a word also in the lists takes the theme's entry), so
@@ -439,6 +520,8 @@ void TAutoFill::StartFilling()
             }
         }
     }
+
+    BestPossibleScore = ComputeBestPossibleScore();
 
     // First candidates of every slot.
     for (TWordSlot& s : FData->Slots) {
@@ -579,12 +662,22 @@ bool TAutoFill::CheckDistinctWords()
 
 void TAutoFill::Execute()
 {
-    StartFilling();
-    ShowStartStatus();
-    if (NothingToDo == TFail::FOK && WantingQuit == fcNone) {
-        Suc = RunSearch();
-        EndOfSearch();
-    } else {
+    std::exception_ptr failure;
+    try {
+        StartFilling();
+        ShowStartStatus();
+        if (NothingToDo == TFail::FOK && WantingQuit == fcNone) {
+            Suc = RunSearch();
+            EndOfSearch();
+        } else {
+            BuildOutcome(false);
+        }
+    } catch (...) {
+        // The window still leaves its fill state and gets its squares back;
+        // the error itself goes on to the thread's report below.
+        failure = std::current_exception();
+        NothingToDo = TFail::FUnknown;
+        RefillAfterEnd = false;
         BuildOutcome(false);
     }
     if (Host) {
@@ -599,6 +692,8 @@ void TAutoFill::Execute()
                 host->PostRefill(refill);
         });
     }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // ---- parallel search ------------------------------------------------------

@@ -47,6 +47,9 @@ struct TFillGridDef {
     std::vector<TFillSlotDef> Slots;
     int CursorCell = -1;
     bool CursorAcross = true;
+    // The puzzle's pattern filter: a search pattern or a regular expression
+    // whose matching candidates are left out; empty for none.
+    QString PatternFilter;
 
     // A grid from text rows: '#' block, '.' (or ' ', '_', '?') an open
     // square, any other character a fixed letter. Slots are the runs of two
@@ -154,6 +157,9 @@ public:
     int FailedSlot = -1;
     bool FailedOnCrossings = false;
     QString FailRepeatMsg;
+    // Why the start could not run at all (the pattern filter does not
+    // compile or gives up on a word); shown, and the fill ends quietly.
+    QString StartError;
     int NumToFill = 0;
     int EndFillingCell = -1;
     TFillAlphabet Alph;
@@ -161,6 +167,11 @@ public:
     std::unique_ptr<TFillThreadData> FData;
     // The grid squares of the fill, in grid order.
     std::vector<int> FillCells;
+
+    // The highest raw score sum a fill can reach: per length, the best
+    // scores of its list, one per slot (set by the start).
+    int32_t GetBestPossibleScore() const { return BestPossibleScore.load(); }
+    std::atomic<int32_t> BestPossibleScore{ 0 };
 
     // Search counters (engine thread; read after the end).
     std::atomic<int64_t> Nodes{ 0 };
@@ -218,6 +229,12 @@ protected:
 
 private:
     friend class TParallelFill;
+    // Compiles the grid's pattern filter into m_patternFilter.
+    void CompilePatternFilter();
+    int32_t ComputeBestPossibleScore() const;
+    // The words of one length, less those the pattern filter matches.
+    std::unique_ptr<TWideStrListLen> LoadWords(int len);
+    std::unique_ptr<TRegEx> m_patternFilter;
     bool Search(TFillThreadData& d, int level);
     void ChooseNextSlot(TFillThreadData& d, int level);
     void PlaceWord(TFillThreadData& d, int level);

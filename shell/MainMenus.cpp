@@ -167,8 +167,32 @@ void TMain::SetToolBar(TFillState F)
 
 void TMain::Nonstopfilling1Click()
 {
-    if (QMenu* refill = FillPanel ? Named<QMenu>(FillPanel, "RefillMenu") : nullptr)
-        SetRefillCaptions(refill);
+    QMenu* refill = FillPanel ? Named<QMenu>(FillPanel, "RefillMenu") : nullptr;
+    if (!refill)
+        return;
+    SetRefillCaptions(refill);
+    // Deleting needs another fill to show; a better fill is offered only on
+    // the newest fill and while a better score can exist at all.
+    TCWWin* w = ActiveCWWin();
+    TAutoFill* f = w ? w->Filler.get() : nullptr;
+    const bool query = f && w->FillerState == TFillState::FillQuery;
+    int stored = 0;
+    int32_t shownScore = -1;
+    const int shown = f ? f->FillShowingNum.load() : 0;
+    if (f) {
+        std::lock_guard<std::mutex> lock(f->FillsMutex);
+        stored = int(f->PreviousFills.size());
+        if (shown >= 1 && shown <= stored)
+            shownScore = f->PreviousFills[size_t(shown - 1)].Score;
+    }
+    const QAction* next = Named<QAction>(FillPanel, "NextButton");
+    if (QAction* del = Named<QAction>(refill, "DeleteFillItem"))
+        del->setVisible(query && stored > 1);
+    if (QAction* higher = Named<QAction>(refill, "HigherScoreItem")) {
+        higher->setVisible(query && shown == stored);
+        higher->setEnabled(query && next && next->isEnabled() && shown != 0
+            && shownScore < f->GetBestPossibleScore());
+    }
 }
 
 // ---- Options menu ------------------------------------------------------------

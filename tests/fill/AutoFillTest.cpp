@@ -2,6 +2,7 @@
 
 #include "fill/AutoFill.h"
 #include "platform/Synchronize.h"
+#include "wordlists/WideStrListLen.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,8 @@ public:
         Querying = false;
     }
     void PostRefill(bool) override { Refill = true; }
+    void FillError(const QString& text) override { Errors.push_back(text); }
+    std::vector<QString> Errors;
 
     QString Row(const TFillGridDef& g, int y) const
     {
@@ -369,5 +372,103 @@ TEST(AutoFill, ThemeWordsArePlacedFirstWithTheirOwnScore)
         f.WaitFor();
         ASSERT_EQ(host.Outcome.Words.size(), 1u);
         EXPECT_EQ(host.Outcome.Words[0].Text.toUpper().remove(u'-'), QString::fromUtf8(c.want));
+    }
+}
+
+TEST(AutoFill, PatternFilterLeavesOutWhatItMatches)
+{
+    // A wildcard pattern and a raw expression of the same meaning.
+    for (const QString& filter : { QStringLiteral("C*"), QStringLiteral("^C.+$") }) {
+        SCOPED_TRACE(filter.toStdString());
+        HeadlessHost host;
+        TFillGridDef g = TFillGridDef::FromRows({ "..." });
+        g.PatternFilter = filter;
+        TAutoFill f(&host, g, LinesFillWords({ "CAT;90", "COT;80", "DOG;10" }), {});
+        f.Start();
+        ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+        EXPECT_EQ(host.Row(g, 0), QStringLiteral("DOG"));
+        f.FillStateChange(fcAccept, false);
+        f.WaitFor();
+        EXPECT_TRUE(f.StartError.isEmpty());
+    }
+}
+
+TEST(AutoFill, BrokenPatternFilterEndsTheStartWithItsReason)
+{
+    struct Case {
+        QString filter;
+        QString row;
+        QString message;
+    };
+    const QString a30b = QString(30, u'A') + u'B';
+    for (const Case& c : { Case{ QStringLiteral("(A+"), QStringLiteral("..."), QStringLiteral("no es válido") },
+             // Catastrophic backtracking on the fixture word: the match limit ends it, never a hang.
+             Case{ QStringLiteral("(A+)+$"), QString(31, u'.'), QStringLiteral("demasiado complejo") } }) {
+        SCOPED_TRACE(c.filter.toStdString());
+        HeadlessHost host;
+        TFillGridDef g = TFillGridDef::FromRows({ c.row });
+        g.PatternFilter = c.filter;
+        TAutoFill f(&host, g, LinesFillWords({ "CAT", a30b }), {});
+        f.Start();
+        f.WaitFor();
+        ASSERT_TRUE(host.Finished);
+        EXPECT_FALSE(host.Outcome.Accepted);
+        // Not a "no fit": the fill dialog is not offered again.
+        EXPECT_NE(f.NothingToDo, TFail::FNoFit);
+        EXPECT_FALSE(host.Refill);
+        EXPECT_EQ(host.FoundCount, 0);
+        ASSERT_EQ(host.Messages.size(), 1u);
+        EXPECT_TRUE(host.Messages.front().contains(c.message)) << host.Messages.front().toStdString();
+        EXPECT_EQ(f.StartError, host.Messages.front());
+    }
+}
+
+TEST(AutoFill, MultiLetterSquareIsRefusedWithItsMessage)
+{
+    HeadlessHost host;
+    TFillGridDef g = TFillGridDef::FromRows({ "...", ".#.", "..." });
+    g.Text[2] = QStringLiteral("AB");
+    TAutoFill f(&host, g, LinesFillWords(Words3()), {});
+    f.Start();
+    f.WaitFor();
+    ASSERT_TRUE(host.Finished);
+    EXPECT_EQ(host.FoundCount, 0);
+    ASSERT_EQ(host.Messages.size(), 1u);
+    EXPECT_TRUE(host.Messages.front().startsWith(QStringLiteral("La grilla contiene cuadrados con varias letras")));
+}
+
+TEST(AutoFill, AnErrorInTheEngineStillEndsTheFill)
+{
+    HeadlessHost host;
+    const TFillWordsFn broken = [](int) -> std::unique_ptr<TWideStrListLen> {
+        throw std::runtime_error("list unreadable");
+    };
+    TAutoFill f(&host, TFillGridDef::FromRows({ "...", ".#.", "..." }), broken, {});
+    f.Start();
+    f.WaitFor();
+    // The window leaves its fill state with its squares restored, and the
+    // error is reported once.
+    ASSERT_TRUE(host.Finished);
+    EXPECT_FALSE(host.Outcome.Accepted);
+    EXPECT_FALSE(host.Refill);
+    ASSERT_EQ(host.Errors.size(), 1u);
+    EXPECT_TRUE(host.Errors.front().contains(QStringLiteral("list unreadable")));
+}
+
+TEST(AutoFill, BestPossibleScoreTakesEachLengthsBestScores)
+{
+    struct Case {
+        QStringList rows;
+        QStringList words;
+        int best;
+    };
+    // Two 3-letter slots take 80 and 60; the 2-letter slots of the second
+    // grid, more of them than words, take every word's score.
+    for (const Case& c : { Case{ { "...", "#.#", "#.#" }, { "CAT;10", "COT;60", "DOG;80", "TOT;40" }, 140 },
+             Case{ { "..", ".." }, { "AB;30", "CD;20", "AC;5" }, 55 } }) {
+        SCOPED_TRACE(c.rows.join(u'/').toStdString());
+        TAutoFill f(nullptr, TFillGridDef::FromRows(c.rows), LinesFillWords(c.words), {});
+        f.StartFilling();
+        EXPECT_EQ(f.GetBestPossibleScore(), c.best);
     }
 }

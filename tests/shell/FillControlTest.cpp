@@ -1,0 +1,166 @@
+// An automatic fill as a user drives it from the puzzle window: the fill
+// menu item starts the engine on the puzzle's list, the fill panel shows
+// while a fill is offered, its buttons browse and accept, and the accepted
+// words land in the grid and its clues.
+
+#include "TestSupport.h"
+
+#include "tests/wordlists/ListHelpers.h"
+
+#include "fill/AutoFill.h"
+#include "grid/Clue.h"
+#include "grid/Grid.h"
+#include "grid/History.h"
+#include "platform/MsgBox.h"
+#include "platform/Synchronize.h"
+#include "shell/CWWin.h"
+#include "shell/Main.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMenu>
+#include <QToolBar>
+
+#include <cstdlib>
+
+using namespace qlx;
+
+namespace {
+
+// Serves the engine and the window's queued calls until pred holds; an
+// engine that never gets there fails the test and ends the program.
+void PumpOrDie(const std::function<bool()>& pred)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > 10000) {
+            ADD_FAILURE() << "the fill did not get there within 10 s";
+            std::_Exit(1);
+        }
+        CheckSynchronize(5);
+        QApplication::processEvents();
+    }
+}
+
+QString Row(TGrid& g, int y)
+{
+    QString s;
+    for (int x = 1; x <= g.xmax(); ++x) {
+        const TSquare* sq = g.GetSq(x, y);
+        s += !sq->IsLet() ? QStringLiteral("#") : sq->IsBlank() ? QStringLiteral(".") : sq->LetterText();
+    }
+    return s;
+}
+
+struct FillWindow {
+    QString dir = test::TempDir();
+    TMain main;
+    TCWWin* w = nullptr;
+    TestMsgBoxResponder boxes;
+    IMsgBoxResponder* previous = nullptr;
+
+    FillWindow()
+    {
+        test::MakeList(dir + QStringLiteral("/Prueba.lst"), kCharsetUTF8,
+            { { QStringLiteral("NOR"), 50 }, { QStringLiteral("TEN"), 50 }, { QStringLiteral("NAT"), 50 },
+                { QStringLiteral("RAN"), 50 }, { QStringLiteral("CAT"), 50 }, { QStringLiteral("TAR"), 50 },
+                { QStringLiteral("CAR"), 50 }, { QStringLiteral("RAT"), 50 }, { QStringLiteral("TEA"), 50 } });
+        main.S.ListDir = dir;
+        main.SyncWordLists(dir);
+        main.S.GridInsightOptions.Enabled = false;
+        main.show();
+        w = new TCWWin(&main, 3, 3);
+        main.MdiArea()->addSubWindow(w);
+        w->show();
+        main.MdiArea()->setActiveSubWindow(w);
+        TGrid& g = *w->TheGrid;
+        g.FillSettings.BaseList = QStringLiteral("Prueba");
+        g.PutChar(QStringLiteral(" "), g.GetSq(2, 2)); // the middle square is a block
+        g.SetCursorPos({ 1, 1 });
+        g.HistList()->Clear();
+        previous = SetMsgBoxResponder(&boxes);
+    }
+    ~FillWindow() { SetMsgBoxResponder(previous); }
+
+    QAction* Panel(const char* name) { return main.FillPanel->findChild<QAction*>(QString::fromLatin1(name)); }
+};
+
+} // namespace
+
+TEST(FillControl, StartBrowseAndAcceptFromThePanel)
+{
+    FillWindow f;
+    TGrid& g = *f.w->TheGrid;
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; });
+    ASSERT_TRUE(f.main.FillPanel->isVisible());
+    EXPECT_FALSE(f.w->MenuItem(QStringLiteral("AutoFillMenu"))->isEnabled());
+    const QString first = Row(g, 1) + u'/' + Row(g, 2) + u'/' + Row(g, 3);
+    EXPECT_EQ(first.count(u'.'), 0) << first.toStdString();
+
+    // The next fill, then back to the first: the grid shows each in turn.
+    f.Panel("NextButton")->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery && f.w->Filler->FillShowingNum.load() == 2; });
+    const QString second = Row(g, 1) + u'/' + Row(g, 2) + u'/' + Row(g, 3);
+    EXPECT_NE(second, first);
+    f.Panel("PrevButton")->trigger();
+    PumpOrDie([&] { return f.w->Filler->FillShowingNum.load() == 1; });
+    EXPECT_EQ(Row(g, 1) + u'/' + Row(g, 2) + u'/' + Row(g, 3), first);
+
+    f.Panel("AcceptButton")->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
+    EXPECT_EQ(Row(g, 1) + u'/' + Row(g, 2) + u'/' + Row(g, 3), first);
+    EXPECT_FALSE(f.main.FillPanel->isVisible());
+    EXPECT_TRUE(f.w->MenuItem(QStringLiteral("AutoFillMenu"))->isEnabled());
+    // The across word of the first row became its clue's solution, and the
+    // fill is one edit to undo.
+    TClue* clue = g.GetSq(1, 1)->GetMakeClue(true);
+    ASSERT_NE(clue, nullptr);
+    EXPECT_EQ(clue->Solution, Row(g, 1));
+    EXPECT_TRUE(g.HasChanged());
+}
+
+TEST(FillControl, CancelFromThePanelLeavesTheGridAsItWas)
+{
+    FillWindow f;
+    TGrid& g = *f.w->TheGrid;
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; });
+    f.Panel("CancelButton")->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
+    EXPECT_EQ(Row(g, 1) + u'/' + Row(g, 2) + u'/' + Row(g, 3), QStringLiteral(".../.#./..."));
+    EXPECT_TRUE(f.boxes.Asked().empty());
+}
+
+TEST(FillControl, RefillMenuOffersDeleteAndABetterFillOnlyWhereTheyCanWork)
+{
+    FillWindow f;
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; });
+    QMenu* refill = f.main.FillPanel->findChild<QMenu*>(QStringLiteral("RefillMenu"));
+    ASSERT_NE(refill, nullptr);
+    QAction* del = refill->findChild<QAction*>(QStringLiteral("DeleteFillItem"));
+    QAction* higher = refill->findChild<QAction*>(QStringLiteral("HigherScoreItem"));
+    emit refill->aboutToShow();
+    // One fill: nothing to delete it for. Every word scores 50, so the fill
+    // shown already has the best score a fill can reach.
+    EXPECT_FALSE(del->isVisible());
+    EXPECT_TRUE(higher->isVisible());
+    EXPECT_EQ(f.w->Filler->GetBestPossibleScore(), 4 * 50);
+    EXPECT_FALSE(higher->isEnabled());
+
+    f.Panel("NextButton")->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery && f.w->Filler->FillShowingNum.load() == 2; });
+    f.Panel("PrevButton")->trigger();
+    PumpOrDie([&] { return f.w->Filler->FillShowingNum.load() == 1; });
+    emit refill->aboutToShow();
+    EXPECT_TRUE(del->isVisible());
+    EXPECT_FALSE(higher->isVisible()); // an earlier fill is shown
+    f.Panel("CancelButton")->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
+}
