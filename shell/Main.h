@@ -227,6 +227,9 @@ public:
     // ---- tool bar, Options and Help menus, about box (MainMenus.cpp)
     // The tool bar and fill panel for the active window's fill state F.
     void SetToolBar(TFillState F);
+    // The tool bar's save button in the colour of the active puzzle's
+    // changed mark.
+    void ColourSaveButton(bool changed);
     // "Llenar sin parar" opens: the items read with the two refill counts.
     void Nonstopfilling1Click();
     void CreateOptionsMenu();

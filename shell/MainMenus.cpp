@@ -112,6 +112,20 @@ void SetShown(QAction* a, bool visible, bool enabled = true)
 
 } // namespace
 
+void TMain::ColourSaveButton(bool changed)
+{
+    QToolBar* bar = Named<QToolBar>(this, "ToolBar1");
+    QAction* save = bar ? Named<QAction>(bar, "SaveButton") : nullptr;
+    QWidget* b = save ? bar->widgetForAction(save) : nullptr;
+    if (!b)
+        return;
+    const TColor c = changed ? kSaveChangedColor : kSaveCleanColor;
+    b->setStyleSheet(QStringLiteral("color: #%1%2%3")
+                         .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
+                         .arg((c >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+                         .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0')));
+}
+
 void TMain::SetToolBar(TFillState F)
 {
     TCWWin* w = ActiveCWWin();
@@ -146,15 +160,7 @@ void TMain::SetToolBar(TFillState F)
     }
     if (s.GridButtonsSet) {
         if (QToolBar* bar = Named<QToolBar>(this, "ToolBar1")) {
-            if (QAction* save = Named<QAction>(bar, "SaveButton")) {
-                if (QWidget* b = bar->widgetForAction(save)) {
-                    const TColor c = s.SaveColor;
-                    b->setStyleSheet(QStringLiteral("color: #%1%2%3")
-                                         .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
-                                         .arg((c >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-                                         .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0')));
-                }
-            }
+            ColourSaveButton(s.SaveColor == kSaveChangedColor);
             if (QAction* a = Named<QAction>(bar, "EditClueButton"))
                 a->setEnabled(s.EditClueEnabled);
             if (QAction* a = Named<QAction>(bar, "FindButton"))

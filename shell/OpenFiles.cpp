@@ -675,6 +675,11 @@ void TMain::SetRecentsMenu()
     for (TCWWin* w : PuzzleWindows())
         w->UpdateCaption();
     SetRecentMenuItems();
+    // The save button follows the active puzzle's changed mark at once, not
+    // only when the tool bar is next set up.
+    TCWWin* active = ActiveCWWin();
+    if (active && active->TheGrid && active->FillerState == TFillState::NoFill)
+        ColourSaveButton(active->TheGrid->HasChanged());
 }
 
 void TMain::DoTile()

@@ -26,6 +26,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -409,4 +410,26 @@ TEST_F(ViewTest, WordSearchClueFontIsKeptBetweenFourAndThirtySixPoints)
     w->WordSearchClueFontClick();
     EXPECT_EQ(g.ClueFont.Size(), 36);
     EXPECT_FALSE(g.HasChanged());
+}
+
+// The save button takes the changed mark's colour as soon as the mark flips,
+// by an edit or a save, not only when the tool bar is next set up.
+TEST_F(ViewTest, SaveButtonFollowsTheChangedMarkAtOnce)
+{
+    TCWWin* w = OpenBlank(5, 5);
+    main.SetToolBar(w->FillerState);
+    auto* bar = main.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_TRUE(bar);
+    auto* save = bar->findChild<QAction*>(QStringLiteral("SaveButton"));
+    ASSERT_TRUE(save);
+    QWidget* button = bar->widgetForAction(save);
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->styleSheet().contains(QStringLiteral("808080"))) << button->styleSheet().toStdString();
+    w->TheGrid->PutChar(QStringLiteral("A"), w->TheGrid->GetSq(1, 1));
+    w->TheGrid->SetHasChanged(true);
+    // 0xCC6600 is a colour reference (blue in the high byte): #0066cc.
+    EXPECT_TRUE(button->styleSheet().contains(QStringLiteral("0066cc"), Qt::CaseInsensitive))
+        << button->styleSheet().toStdString();
+    w->TheGrid->SetHasChanged(false);
+    EXPECT_TRUE(button->styleSheet().contains(QStringLiteral("808080"))) << button->styleSheet().toStdString();
 }
