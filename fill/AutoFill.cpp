@@ -861,8 +861,14 @@ std::vector<bool> TAutoFill::WorkersWaiting() const
 void TAutoFill::RestartAllThreads()
 {
     for (auto& w : m_workers) {
-        if (!w->Sync.Finishing.load(std::memory_order_acquire))
+        if (!w->Sync.Finishing.load(std::memory_order_acquire)) {
+            // Cleared here, not when the worker wakes: a worker slow to wake
+            // (a helper yields to worker 0) would otherwise still look
+            // paused to the next worker that shows a fill, and run on
+            // while that fill is shown.
+            w->Sync.Paused.Reset();
             w->Sync.Sync.Resume();
+        }
     }
 }
 
