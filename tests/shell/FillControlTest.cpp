@@ -4,6 +4,7 @@
 // words land in the grid and its clues.
 
 #include "TestSupport.h"
+#include "tests/shell/PuzzleWindowFixture.h"
 
 #include "tests/wordlists/ListHelpers.h"
 
@@ -28,24 +29,9 @@
 #include <cstdlib>
 
 using namespace qlx;
+using namespace qlx::test;
 
 namespace {
-
-// Serves the engine and the window's queued calls until pred holds; an
-// engine that never gets there fails the test and ends the program.
-void PumpOrDie(const std::function<bool()>& pred)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > 10000) {
-            ADD_FAILURE() << "the fill did not get there within 10 s";
-            std::_Exit(1);
-        }
-        CheckSynchronize(5);
-        QApplication::processEvents();
-    }
-}
 
 QString Row(TGrid& g, int y)
 {

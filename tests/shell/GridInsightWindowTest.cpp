@@ -4,6 +4,7 @@
 // and switching off takes the marks away.
 
 #include "TestSupport.h"
+#include "tests/shell/PuzzleWindowFixture.h"
 
 #include "tests/wordlists/ListHelpers.h"
 
@@ -25,25 +26,12 @@
 #include <cstdlib>
 
 using namespace qlx;
+using namespace qlx::test;
 
 namespace {
 
 // Serves the checker until pred holds; a checker that never gets there fails
 // the test and ends the program (no hang in CI).
-void PumpOrDie(const std::function<bool()>& pred)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > 10000) {
-            ADD_FAILURE() << "the checker reported nothing within 10 s";
-            std::_Exit(1);
-        }
-        CheckSynchronize(5);
-        QApplication::processEvents();
-    }
-}
-
 bool Reports(const TGrid& g, const QString& msg)
 {
     const TCheckerStatusList* l = g.GridSlotStatus();
@@ -92,7 +80,7 @@ TEST(GridInsightWindow, SwitchOnTypeAndSeeTheSlotReported)
     QChar key(u'Q');
     g.GridKeyPress(key);
     g.ChangeTimerTimer();
-    PumpOrDie([&] { return Reports(g, QStringLiteral("No se encontraron coincidencias")); });
+    PumpOrDie([&] { return Reports(g, QStringLiteral("No se encontraron coincidencias")); }, "the checker");
     EXPECT_EQ(g.GridSlotStatus()->Items.front().Slot.SlotLen, 3);
 
     d->OnSwitch->setChecked(false);

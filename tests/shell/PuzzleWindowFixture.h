@@ -5,13 +5,19 @@
 
 #include "grid/Grid.h"
 #include "grid/History.h"
+#include "platform/Synchronize.h"
 #include "shell/CWWin.h"
 #include "shell/Main.h"
 #include "tests/grid/GridFakes.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMdiArea>
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace qlx::test {
@@ -28,6 +34,23 @@ inline TCWWin* OpenPaintedWindow(TMain& main, const std::vector<QString>& rows)
     w->TheGrid->SetHasChanged(false);
     QApplication::processEvents();
     return w;
+}
+
+// Serves worker threads' synchronous calls and the window's queued calls
+// until pred holds; something that never gets there fails the test and ends
+// the program rather than hanging it. what names it in the failure.
+inline void PumpOrDie(const std::function<bool()>& pred, const char* what = "the fill")
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > 10000) {
+            ADD_FAILURE() << what << " did not get there within 10 s";
+            std::_Exit(1);
+        }
+        CheckSynchronize(5);
+        QApplication::processEvents();
+    }
 }
 
 } // namespace qlx::test

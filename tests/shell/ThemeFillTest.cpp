@@ -4,6 +4,7 @@
 // there is reported and nothing starts.
 
 #include "TestSupport.h"
+#include "tests/shell/PuzzleWindowFixture.h"
 
 #include "tests/wordlists/ListHelpers.h"
 
@@ -28,22 +29,9 @@
 #include <cstdlib>
 
 using namespace qlx;
+using namespace qlx::test;
 
 namespace {
-
-void PumpOrDie(const std::function<bool()>& pred)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > 10000) {
-            ADD_FAILURE() << "the fill did not get there within 10 s";
-            std::_Exit(1);
-        }
-        CheckSynchronize(5);
-        QApplication::processEvents();
-    }
-}
 
 struct ThemeFill : ::testing::Test {
     TMain main;
