@@ -560,6 +560,7 @@ void TAutoFill::StartFilling()
     FData->FailConf.assign(size_t(NumToFill) + 1, TDepthSet{});
     for (TDepthSet& d : FData->FailConf)
         d.Resize(NumToFill);
+    FData->InitCounts();
 }
 
 bool TAutoFill::ConsistencyPass()
@@ -738,10 +739,12 @@ uint64_t TFillThreadData::MemoryBytes() const
     for (const TWordSlot& s : Slots) {
         n += sizeof(TWordSlot) + s.Cells.capacity() * sizeof(int) + s.OrigIntersects.capacity() * sizeof(TSlotCross)
             + s.Words.WordPs.capacity() * sizeof(uint32_t) + s.InterSct.capacity() * sizeof(int)
-            + s.FailedLets.capacity() * sizeof(std::array<uint8_t, 128>) + depthBytes(s.Expl);
+            + s.FailedLets.capacity() * sizeof(std::array<uint8_t, 128>) + depthBytes(s.Expl)
+            + s.Counts.capacity() * sizeof(int32_t);
     }
-    for (const TTrailItem& t : Trail)
-        n += sizeof(TTrailItem) + t.Words.WordPs.capacity() * sizeof(uint32_t);
+    n += Trail.capacity() * sizeof(TTrailItem) + TrailWords.capacity() * sizeof(uint32_t)
+        + TrailSets.capacity() * sizeof(TLetterSet) + TrailExpl.capacity() * sizeof(uint64_t)
+        + TrailRemoved.capacity() * sizeof(uint32_t);
     n += FailConf.capacity() * (sizeof(TDepthSet) + 16);
     for (const std::vector<uint8_t>& u : InUse)
         n += sizeof(u) + u.capacity();
@@ -756,7 +759,7 @@ int TAutoFill::WorkerCount() const
 bool TAutoFill::RunSearch()
 {
     m_lastDraw = TickMs();
-    FData->Trail.clear();
+    FData->ClearTrail();
     FData->ThreadIndex = 0;
     FData->ThreadNum = 1;
     FData->Nodes = 0;
