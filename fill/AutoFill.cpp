@@ -56,6 +56,10 @@ void LowerHelperThreadPriority()
         setpriority(PRIO_PROCESS, tid, std::min(now + 5, 19));
 }
 
+// How long worker 0 of a parallel fill searches alone before the helpers
+// start.
+constexpr int64_t kHelperStartMs = 40;
+
 } // namespace
 
 // ---- the grid as the engine reads it ---------------------------------------
@@ -810,8 +814,25 @@ bool TAutoFill::RunSearch()
     m_workers.push_back(std::make_unique<TParallelFill>(this, 0, FData.get(), nullptr));
     for (int i = 1; i < n; ++i)
         m_workers.push_back(std::make_unique<TParallelFill>(this, i, nullptr, m_snapshot.get()));
-    for (auto& w : m_workers)
-        w->Start();
+    // Worker 0 searches alone at first: most fills come within a few
+    // milliseconds, sooner than seven threads and their copies could start,
+    // and meanwhile nothing competes with it for processors and memory.
+    // Helpers that have not started count as paused and are not restarted.
+    for (size_t i = 1; i < m_workers.size(); ++i)
+        m_workers[i]->Sync.Paused.Set();
+    m_helpersGo.Reset();
+    m_helpersWanted = false;
+    m_helpersPending = true;
+    m_searchStartMs = TickMs();
+    m_workers[0]->Started = true;
+    m_workers[0]->Start();
+    // Worker 0 asks for the helpers once it has searched a while without an
+    // end, or when its own share ran out; it wakes this thread either way.
+    m_helpersGo.Wait();
+    if (m_helpersWanted.load()) {
+        for (size_t i = 1; i < m_workers.size(); ++i)
+            m_workers[i]->Start();
+    }
     bool result = false;
     for (auto& w : m_workers) {
         w->Join();
@@ -843,6 +864,22 @@ bool TAutoFill::RunSearch()
     return result;
 }
 
+void TAutoFill::RequestHelpers(bool start)
+{
+    if (!m_helpersPending.exchange(false))
+        return;
+    if (start) {
+        // From here on the helpers count as running: a worker that shows a
+        // fill waits until each has paused.
+        for (size_t i = 1; i < m_workers.size(); ++i) {
+            m_workers[i]->Sync.Paused.Reset();
+            m_workers[i]->Started.store(true, std::memory_order_release);
+        }
+        m_helpersWanted = true;
+    }
+    m_helpersGo.Set();
+}
+
 bool TAutoFill::PauseThread(TFillThreadData& d)
 {
     TWorkerSync& s = m_workers[size_t(d.ThreadIndex)]->Sync;
@@ -864,7 +901,7 @@ std::vector<bool> TAutoFill::WorkersWaiting() const
 void TAutoFill::RestartAllThreads()
 {
     for (auto& w : m_workers) {
-        if (!w->Sync.Finishing.load(std::memory_order_acquire)) {
+        if (w->Started.load(std::memory_order_acquire) && !w->Sync.Finishing.load(std::memory_order_acquire)) {
             // Cleared here, not when the worker wakes: a worker slow to wake
             // (a helper yields to worker 0) would otherwise still look
             // paused to the next worker that shows a fill, and run on
@@ -961,6 +998,10 @@ void TParallelFill::Execute()
         f.WantingQuit = fcCancel;
         Results = false;
     }
+    // Worker 0 that ran out of its share before the helpers started lets
+    // them search theirs; after an accept or a command they never start.
+    if (Index == 0)
+        f.RequestHelpers(!Results && f.WantingQuit.load() == fcNone);
     if (Results) {
         // An accepted fill: the other workers end.
         int none = fcNone;
@@ -1068,6 +1109,9 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
         const int32_t rec = int32_t(cands[ci]);
         if (parallel && IsPausing.load(std::memory_order_acquire) == 1)
             PauseThread(d);
+        if (parallel && d.ThreadIndex == 0 && (d.Nodes & 15) == 0 && m_helpersPending.load(std::memory_order_relaxed)
+            && TickMs() - m_searchStartMs >= kHelperStartMs)
+            RequestHelpers(true);
         const int cmd = WantingQuit.load(std::memory_order_relaxed);
         if (StopCommand(cmd) || cmd == fcAccept)
             break;

@@ -138,6 +138,8 @@ public:
     std::unique_ptr<TFillThreadData> OwnedData; // null for the engine's own data
     bool Results = false;
     TWorkerSync Sync;
+    // Worker 0 starts at once, the others when worker 0 asks for them.
+    std::atomic<bool> Started{ false };
 
 private:
     void Execute();
@@ -273,6 +275,13 @@ private:
     // other workers.
     std::unique_ptr<TFillThreadData> m_snapshot;
     std::atomic<TFillThreadData*> m_active{ nullptr };
+    // The helpers' start: pending until worker 0 asks (start: true) or ends
+    // without needing them (false); the engine thread waits for that.
+    void RequestHelpers(bool start);
+    std::atomic<bool> m_helpersPending{ false };
+    std::atomic<bool> m_helpersWanted{ false };
+    Event m_helpersGo;
+    int64_t m_searchStartMs = 0;
     int64_t m_lastDraw = 0;
     bool m_drawnAny = false;
     int m_startSlot = -1;
