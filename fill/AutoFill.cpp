@@ -56,10 +56,6 @@ void LowerHelperThreadPriority()
         setpriority(PRIO_PROCESS, tid, std::min(now + 5, 19));
 }
 
-// How long worker 0 of a parallel fill searches alone before the helpers
-// start.
-constexpr int64_t kHelperStartMs = 40;
-
 } // namespace
 
 // ---- the grid as the engine reads it ---------------------------------------
@@ -733,7 +729,9 @@ int MemoryLimitedWorkers(int n, uint64_t available, uint64_t cloneBytes)
 
 int CandidateLimitedWorkers(int n, const TWordArray& first)
 {
-    return first.MightHaveMore ? n : std::max(1, std::min(n, first.NumFound));
+    if (first.MightHaveMore || first.NumFound == 1)
+        return n;
+    return std::max(1, std::min(n, first.NumFound));
 }
 
 uint64_t TFillThreadData::MemoryBytes() const
@@ -771,6 +769,12 @@ bool TAutoFill::RunSearch()
     m_markUsed = true;
     m_workers.clear();
     m_rootOrder.clear();
+    m_dealOrder.clear();
+    m_dealFixed = false;
+    m_dealDone = false;
+    m_dealCursor = -1;
+    m_dealBase = -1;
+    FData->DealLevel = -1;
     IsPausing = 0;
     m_headlessClaimed = false;
 
@@ -800,7 +804,7 @@ bool TAutoFill::RunSearch()
     // workers start, so that dealing by position gives each candidate to
     // exactly one worker. It is the order the one-thread search takes, so
     // worker 0 begins as that search would.
-    {
+    if (FData->Slots[size_t(FData->FindOrder[0])].Words.NumFound > 1) {
         const TWordSlot& s = FData->Slots[size_t(FData->FindOrder[0])];
         const TAutoWordList& list = *s.Finder;
         m_rootOrder.assign(s.Words.WordPs.begin(), s.Words.WordPs.begin() + s.Words.NumFound);
@@ -864,11 +868,33 @@ bool TAutoFill::RunSearch()
     return result;
 }
 
+size_t TAutoFill::DealFrom(const TFillThreadData& d, size_t from, size_t count)
+{
+    if (m_dealDone.load(std::memory_order_relaxed))
+        return count;
+    const int64_t base = m_dealBase.load(std::memory_order_acquire);
+    if (base < 0) {
+        // Worker 0 alone: every candidate in turn, as one thread would.
+        m_dealCursor = int64_t(from);
+        return from;
+    }
+    // From the first candidate worker 0 had not taken when the helpers
+    // started, worker w takes every n-th, from the w-th on.
+    const size_t b = size_t(base);
+    const size_t n = size_t(std::max(1, d.ThreadNum));
+    const size_t w = size_t(d.ThreadIndex);
+    from = std::max(from, b);
+    return from + (w + n - (from - b) % n) % n;
+}
+
 void TAutoFill::RequestHelpers(bool start)
 {
     if (!m_helpersPending.exchange(false))
         return;
     if (start) {
+        // The candidates worker 0 has taken so far (all but none when it has
+        // not reached the depth where the workers deal) stay its own.
+        m_dealBase.store(m_dealCursor + 1, std::memory_order_release);
         // From here on the helpers count as running: a worker that shows a
         // fill waits until each has paused.
         for (size_t i = 1; i < m_workers.size(); ++i) {
@@ -941,15 +967,19 @@ void TAutoFill::HandOverActive(TParallelFill& me)
     int expected = 0;
     if (!IsPausing.compare_exchange_strong(expected, 1))
         return; // another worker holds the flag and takes over
+    // Helpers that never started have nothing left to search.
+    auto running = [](const TParallelFill& w) {
+        return w.Started.load(std::memory_order_acquire) && !w.Sync.Finishing.load(std::memory_order_acquire);
+    };
     for (auto& w : m_workers) {
-        if (w.get() != &me && !w->Sync.Finishing.load(std::memory_order_acquire))
+        if (w.get() != &me && running(*w))
             w->Sync.Paused.Wait();
     }
     IsPausing = 0;
     if (WantingQuit.load() != fcNone)
         return;
     for (auto& w : m_workers) {
-        if (w.get() == &me || w->Sync.Finishing.load(std::memory_order_acquire))
+        if (w.get() == &me || !running(*w))
             continue;
         me.Data->IsActive = false;
         w->Data->IsActive = true;
@@ -998,10 +1028,10 @@ void TParallelFill::Execute()
         f.WantingQuit = fcCancel;
         Results = false;
     }
-    // Worker 0 that ran out of its share before the helpers started lets
-    // them search theirs; after an accept or a command they never start.
+    // Worker 0 that ended before the helpers started has searched every
+    // candidate itself: they never start.
     if (Index == 0)
-        f.RequestHelpers(!Results && f.WantingQuit.load() == fcNone);
+        f.RequestHelpers(false);
     if (Results) {
         // An accepted fill: the other workers end.
         int none = fcNone;
@@ -1089,28 +1119,38 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
     TAutoWordList& list = *slot.Finder;
     std::vector<uint32_t> cands;
     if (level == 0 && !m_rootOrder.empty()) {
-        // The first slot's order was fixed once for every worker: each takes
-        // the candidates at its own positions of it.
-        for (size_t p = 0; p < m_rootOrder.size(); ++p) {
-            if ((p + size_t(d.ThreadIndex)) % size_t(std::max(1, d.ThreadNum)) == 0)
-                cands.push_back(m_rootOrder[p]);
-        }
+        // The first slot's order was fixed once for every worker.
+        cands = m_rootOrder;
     } else {
         cands.assign(slot.Words.WordPs.begin(), slot.Words.WordPs.begin() + slot.Words.NumFound);
         std::stable_sort(cands.begin(), cands.end(), [&](uint32_t a, uint32_t b) { return list.Score(int(a)) > list.Score(int(b)); });
     }
     const bool parallel = m_workers.size() > 1;
+    // The workers deal the candidates of the first depth that has several
+    // (every worker reaches it by the same forced words above), in one order
+    // that the first to get there fixed for all.
+    const bool deal = parallel && d.DealLevel < 0 && cands.size() > 1;
+    if (deal) {
+        d.DealLevel = level;
+        std::lock_guard<std::mutex> lock(m_dealMutex);
+        if (!m_dealFixed) {
+            m_dealOrder = cands;
+            m_dealFixed = true;
+        }
+        cands = m_dealOrder;
+    }
+    auto nextIndex = [&](size_t from) { return deal ? DealFrom(d, from, cands.size()) : from; };
 
     const size_t beginMark = d.Trail.size();
     d.BeginFill(si, level);
     TDepthSet fail;
     fail.Resize(NumToFill);
-    for (size_t ci = 0; ci < cands.size(); ++ci) {
+    for (size_t ci = nextIndex(0); ci < cands.size(); ci = nextIndex(ci + 1)) {
         const int32_t rec = int32_t(cands[ci]);
         if (parallel && IsPausing.load(std::memory_order_acquire) == 1)
             PauseThread(d);
         if (parallel && d.ThreadIndex == 0 && (d.Nodes & 15) == 0 && m_helpersPending.load(std::memory_order_relaxed)
-            && TickMs() - m_searchStartMs >= kHelperStartMs)
+            && TickMs() - m_searchStartMs >= m_opts.HelperStartMs)
             RequestHelpers(true);
         const int cmd = WantingQuit.load(std::memory_order_relaxed);
         if (StopCommand(cmd) || cmd == fcAccept)
@@ -1184,6 +1224,10 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
         if (stop)
             break;
         if (jump) {
+            // No candidate here can mend the failure below: the other
+            // workers take none of them either.
+            if (deal)
+                m_dealDone = true;
             d.EndFill(si);
             d.RestoreCrossings(beginMark);
             return false;

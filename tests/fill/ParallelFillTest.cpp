@@ -113,6 +113,7 @@ TAutoFillOptions Workers(int n)
     TAutoFillOptions o;
     o.CPUOption = n;
     o.Silent = true;
+    o.HelperStartMs = 0; // every worker searches from the first step
     return o;
 }
 
@@ -224,6 +225,9 @@ TEST(ParallelFill, MemoryAndCandidatesLimitTheWorkers)
     first = TWordArray{};
     first.NumFound = 9;
     EXPECT_EQ(CandidateLimitedWorkers(4, first), 4);
+    // A single first candidate: the workers deal at a deeper depth.
+    first.NumFound = 1;
+    EXPECT_EQ(CandidateLimitedWorkers(4, first), 4);
     // The same through a run, from what the start-up leaves.
     const QStringList rows = { "...", ".#.", "..." };
     int want = 0;
@@ -257,7 +261,9 @@ TEST(ParallelFill, SameFillsWithOneTwoAndFourWorkers)
 {
     const QStringList words = Words3()
         + QStringList{ "CART", "TEAR", "RATE", "NEAR", "EARN", "TONE", "NOTE", "CORE", "ACNE", "ONCE", "CONE", "TACO" };
-    for (const QStringList& rows : { kOpen3, QStringList{ "...", ".#.", "..." } }) {
+    // The last grid's first slot (down ER.) has one candidate: the workers
+    // deal the candidates of a deeper slot.
+    for (const QStringList& rows : { kOpen3, QStringList{ "...", ".#.", "..." }, QStringList{ ".E.", ".R.", "..." } }) {
         SCOPED_TRACE(rows.join(u'/').toStdString());
         TAutoFill probe(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), Workers(1));
         probe.StartFilling();
