@@ -1157,6 +1157,10 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
             break;
         if (m_opts.StopFlag && m_opts.StopFlag->load(std::memory_order_relaxed) != 0)
             break;
+        // Another worker proved that no candidate at the dealing depth can
+        // lead to a fill, and the depths above it hold forced words.
+        if (parallel && m_dealDone.load(std::memory_order_relaxed))
+            break;
         ++d.Nodes;
         if (list.LastCode(rec) == 0) {
             const int h = DepthHolding(d, &list, rec, level);
@@ -1225,7 +1229,7 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
             break;
         if (jump) {
             // No candidate here can mend the failure below: the other
-            // workers take none of them either.
+            // workers leave theirs and take none of them either.
             if (deal)
                 m_dealDone = true;
             d.EndFill(si);

@@ -86,6 +86,20 @@ TLetterSet GatherCodes(const uint8_t* col, const uint32_t* ws, int n, const TLet
     return out;
 }
 
+// The same for the last position of a parallel worker's slot, where a word
+// the worker placed (used[r] set) reads 0.
+TLetterSet GatherLastCodes(const uint8_t* col, const uint8_t* used, const uint32_t* ws, int n, const TLetterSet& old)
+{
+    TLetterSet out;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t r = ws[i];
+        out.Add(used[r] ? 0 : col[r]);
+        if ((i & 15) == 15 && old.SubsetOf(out))
+            break;
+    }
+    return out;
+}
+
 // A narrowing updates the counts from the candidates it took away when it
 // kept at least this many times as many.
 constexpr int kCountsRatio = 3;
@@ -131,11 +145,24 @@ template <class Keep> void TFillThreadData::Narrow(int slot, Keep keep)
     UpdateLetters(s, nOld, removedAt);
 }
 
+const uint8_t* TFillThreadData::InUseAt(const TWordSlot& s, int pos) const
+{
+    return pos == s.SlotLen - 1 && !InUse.empty() ? InUse[size_t(s.SlotLen)].data() : nullptr;
+}
+
 void TFillThreadData::NarrowTo(int slot, int pos, const TLetterSet& allowed)
 {
     const uint8_t* col = Slots[size_t(slot)].Finder->Letters[size_t(pos)].data();
     const uint64_t lo = allowed.Lo, hi = allowed.Hi;
-    // Codes in the lists are below 128.
+    // Codes in the lists are below 128; a word this data placed reads 0 at
+    // its last position, as a marked word does in the lists.
+    if (const uint8_t* used = InUseAt(Slots[size_t(slot)], pos)) {
+        Narrow(slot, [col, lo, hi, used](uint32_t r) {
+            const uint8_t c = used[r] ? 0 : col[r];
+            return (((c < 64 ? lo : hi) >> (c & 63)) & 1u) != 0;
+        });
+        return;
+    }
     Narrow(slot, [col, lo, hi](uint32_t r) {
         const uint8_t c = col[r];
         return (((c < 64 ? lo : hi) >> (c & 63)) & 1u) != 0;
@@ -145,6 +172,10 @@ void TFillThreadData::NarrowTo(int slot, int pos, const TLetterSet& allowed)
 void TFillThreadData::NarrowToLetter(int slot, int pos, uint8_t code)
 {
     const uint8_t* col = Slots[size_t(slot)].Finder->Letters[size_t(pos)].data();
+    if (const uint8_t* used = InUseAt(Slots[size_t(slot)], pos)) {
+        Narrow(slot, [col, code, used](uint32_t r) { return col[r] == code && !used[r]; });
+        return;
+    }
     Narrow(slot, [col, code](uint32_t r) { return col[r] == code; });
 }
 
@@ -201,7 +232,10 @@ void TFillThreadData::UpdateLetters(TWordSlot& s, int nOld, size_t removedAt)
     // it has found the old set again.
     const int last = len - 1;
     TLetterSet& lastSet = w.LetPattern[size_t(last)];
-    lastSet = GatherCodes(list.Letters[size_t(last)].data(), w.WordPs.data(), kept, lastSet);
+    if (const uint8_t* used = InUseAt(s, last))
+        lastSet = GatherLastCodes(list.Letters[size_t(last)].data(), used, w.WordPs.data(), kept, lastSet);
+    else
+        lastSet = GatherCodes(list.Letters[size_t(last)].data(), w.WordPs.data(), kept, lastSet);
     lastSet.Remove(0);
 }
 

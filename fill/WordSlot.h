@@ -171,6 +171,9 @@ private:
     void NarrowTo(int slot, int pos, const TLetterSet& allowed);
     void NarrowToLetter(int slot, int pos, uint8_t code);
     template <class Keep> void Narrow(int slot, Keep keep);
+    // The in-use marks of a parallel worker at position pos of the slot:
+    // only the last position reads them, null when the lists are marked.
+    const uint8_t* InUseAt(const TWordSlot& s, int pos) const;
     // The letter sets and counts after a filter kept the first NumFound of
     // nOld candidates and listed the others from TrailRemoved[removedAt].
     void UpdateLetters(TWordSlot& s, int nOld, size_t removedAt);

@@ -285,6 +285,35 @@ TEST(ParallelFill, SameFillsWithOneTwoAndFourWorkers)
     }
 }
 
+TEST(ParallelFill, WorkerZeroAloneSearchesAsOneThread)
+{
+    // Until the helpers start, worker 0 takes every candidate in turn and
+    // prunes by its own in-use marks as the one-thread search does by the
+    // marks in the lists: the same steps to the first fill or to the proof.
+    const QStringList words = Words3();
+    const std::vector<QStringList> grids = { kOpen3, { "...", ".#.", "..." }, { ".E.", ".R.", "..." } };
+    for (const QStringList& rows : grids) {
+        SCOPED_TRACE(rows.join(u'/').toStdString());
+        auto run = [&](int workers, int64_t* nodes) {
+            TAutoFillOptions o = Workers(workers);
+            o.HelperStartMs = 1000000;
+            TAutoFill f(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
+            f.StartFilling();
+            EXPECT_EQ(f.NothingToDo, TFail::FOK);
+            const bool filled = f.RunSearch();
+            *nodes = f.Nodes;
+            QString grid;
+            for (uint8_t c : f.FData->CurrentGrid)
+                grid += QString::number(c) + u',';
+            return filled ? grid : QStringLiteral("none");
+        };
+        int64_t one = -1, two = -2;
+        EXPECT_EQ(run(1, &one), run(2, &two));
+        EXPECT_EQ(one, two);
+        EXPECT_GT(one, 0);
+    }
+}
+
 TEST(ParallelFill, AcceptingTheFillOfWorkerTwoEndsAllAndKeepsIt)
 {
     const TFillGridDef g = TFillGridDef::FromRows(kOpen3);
