@@ -504,6 +504,8 @@ void TAutoFill::StartFilling()
             FData->CurrentGrid[size_t(c)] =
                 IsOpenText(m_grid.Text[size_t(c)]) ? kOpenCode : Alph.Code(m_grid.Text[size_t(c)].toUpper()[0].unicode());
     }
+    if (m_opts.CheckSubStringDuplicates)
+        BuildStartSubstrings(order);
 
     // Complete words already in the grid are in use.
     for (const TFillSlotDef& d : m_grid.Slots) {
@@ -544,7 +546,7 @@ void TAutoFill::StartFilling()
             return;
         }
     }
-    if (!ConsistencyPass() || !CheckDistinctWords())
+    if (!m_opts.AllFails && (!ConsistencyPass() || !CheckDistinctWords()))
         return;
 
     // Depth order: the start slot's section in walk order, the most
@@ -1083,6 +1085,8 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
                 conf.Add(h);
             continue;
         }
+        if (SubStringLength && RepeatsSubString(d, si, rec, level, conf))
+            continue;
         const size_t mark = d.Trail.size();
         fail.Clear();
         if (!d.CheckCrossings(si, rec, level, fail) || !d.Propagate(si, level, fail)) {
