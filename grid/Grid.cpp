@@ -436,8 +436,21 @@ void TGrid::RemoveArrowsThrough(int x, int y)
         if (!sq->IsClueSquare())
             continue;
         auto* clueSq = static_cast<TClueSquare*>(sq);
-        clueSq->SetDirecs(clueSq->Direcs() - rule.arrows);
+        const DirSet before = clueSq->Direcs();
+        if ((before & rule.arrows).Empty())
+            continue;
+        // The edit that took the arrows away is undone with them: without
+        // this entry undo would bring the word back but not its arrow.
+        if (m_histList)
+            m_histList->ChangeArrows(*clueSq, before.Bits());
+        clueSq->SetDirecs(before - rule.arrows);
     }
+}
+
+void TGrid::RestoreArrows(TSquare* sq, uint16_t arrows)
+{
+    if (sq && sq->IsClueSquare())
+        static_cast<TClueSquare*>(sq)->SetDirecs(DirSet::FromMask(arrows));
 }
 
 // ---------------------------------------------------------------- redraw

@@ -503,6 +503,7 @@ public:
     void RestoreLetterOrBlock(const QString& text, TSquare* sq);
     void RestoreVoid(TSquare* sq);
     void ToggleBarForUndo(TSquare* sq, bool top);
+    void RestoreArrows(TSquare* sq, uint16_t arrows);
 
     // ---- change state
     bool HasChanged() const { return FHasChanged; }

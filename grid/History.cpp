@@ -35,6 +35,13 @@ void THistList::ChangeLBar(const TSquare& sq)
     AddItem(sq.X(), sq.Y(), QString(QChar(HistLeftBar)));
 }
 
+void THistList::ChangeArrows(const TSquare& sq, uint16_t previousArrows)
+{
+    QString code{QChar(HistArrows)};
+    code += QChar(previousArrows);
+    AddItem(sq.X(), sq.Y(), code);
+}
+
 bool THistList::EndOp() const
 {
     return m_histPos < 0 || m_items[size_t(m_histPos)].EndOp;
@@ -58,7 +65,9 @@ void THistList::UndoEntry(const THist& entry)
     if (sq == m_grid->EdgeSq())
         return;
     const QString& ch = entry.Ch;
-    if (ch.size() == 1 && ch[0].unicode() == HistClueSquare)
+    if (ch.size() == 2 && ch[0].unicode() == HistArrows)
+        m_grid->RestoreArrows(sq, ch[1].unicode());
+    else if (ch.size() == 1 && ch[0].unicode() == HistClueSquare)
         m_grid->InsertClueSqUndo(sq);
     else if (ch.size() == 1 && ch[0].unicode() == HistVoid)
         m_grid->RestoreVoid(sq);

@@ -19,6 +19,8 @@ constexpr char16_t HistClueSquare = 0x0001;
 constexpr char16_t HistVoid = 0x0002;
 constexpr char16_t HistTopBar = 0x0003;
 constexpr char16_t HistLeftBar = 0x0004;
+// Followed by one character holding a clue square's previous arrow set.
+constexpr char16_t HistArrows = 0x0005;
 constexpr char16_t HistFilledSq = 0x0007;
 
 class THistList {
@@ -39,6 +41,8 @@ public:
     void AddItem(int x, int y, const QString& code);
     void ChangeTBar(const TSquare& sq);
     void ChangeLBar(const TSquare& sq);
+    // Records the arrows a clue square had before an edit took some away.
+    void ChangeArrows(const TSquare& sq, uint16_t previousArrows);
     // The closing mark of the newest entry (True for an empty list).
     bool EndOp() const;
     void SetEndOp(bool on);

@@ -181,5 +181,21 @@ TEST(ArrowPruning, UndoingTheEditBringsTheArrowBack)
     EXPECT_EQ(c.Lines("Polygon").size(), 2);
 }
 
+TEST(ArrowPruning, ABlockThatTookAnArrowAwayGivesItBackOnUndo)
+{
+    TGrid g(3, 4);
+    test::Paint(g, {"*...", "....", "...."});
+    auto* cs = static_cast<TClueSquare*>(g.GetSq(1, 1));
+    cs->SetDirecs(DirSet{D::RClue, D::DClue});
+    g.PutChar(QStringLiteral(" "), g.GetSq(2, 1));
+    ASSERT_FALSE(g.GetSq(2, 1)->IsLet());
+    EXPECT_EQ(cs->Direcs(), DirSet{D::DClue}); // the block ends the word's arrow
+    // The first undo may only show where the edit took place.
+    for (int i = 0; i < 2 && !g.GetSq(2, 1)->IsLet(); ++i)
+        g.Undo();
+    ASSERT_TRUE(g.GetSq(2, 1)->IsLet());
+    EXPECT_EQ(cs->Direcs(), (DirSet{D::RClue, D::DClue}));
+}
+
 } // namespace
 } // namespace qlx
