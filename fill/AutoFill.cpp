@@ -844,19 +844,14 @@ bool TAutoFill::RunSearch()
     // Helpers that have not started count as paused and are not restarted.
     for (size_t i = 1; i < m_workers.size(); ++i)
         m_workers[i]->Sync.Paused.Set();
-    m_helpersGo.Reset();
-    m_helpersWanted = false;
     m_helpersPending = true;
     m_searchStartMs = TickMs();
+    // Worker 0 searches on this thread, which has nothing else to do; it
+    // asks for the helpers once it has searched a while without an end.
     m_workers[0]->Started = true;
-    m_workers[0]->Start();
-    // Worker 0 asks for the helpers once it has searched a while without an
-    // end, or when its own share ran out; it wakes this thread either way.
-    m_helpersGo.Wait();
-    if (m_helpersWanted.load()) {
-        for (size_t i = 1; i < m_workers.size(); ++i)
-            m_workers[i]->Start();
-    }
+    m_workers[0]->Run();
+    if (m_helperStarter.joinable())
+        m_helperStarter.join();
     bool result = false;
     for (auto& w : m_workers) {
         w->Join();
@@ -921,9 +916,12 @@ void TAutoFill::RequestHelpers(bool start)
             m_workers[i]->Sync.Paused.Reset();
             m_workers[i]->Started.store(true, std::memory_order_release);
         }
-        m_helpersWanted = true;
+        // A thread of its own starts them, so that worker 0 goes on at once.
+        m_helperStarter = std::thread([this] {
+            for (size_t i = 1; i < m_workers.size(); ++i)
+                m_workers[i]->Start();
+        });
     }
-    m_helpersGo.Set();
 }
 
 bool TAutoFill::PauseThread(TFillThreadData& d)

@@ -155,6 +155,8 @@ public:
     TParallelFill(TAutoFill* owner, int index, TFillThreadData* data, const TFillThreadData* snapshot);
     ~TParallelFill();
     void Start();
+    // Runs the worker on the calling thread (worker 0, on the engine's).
+    void Run() { Execute(); }
     void Join();
 
     TAutoFill* Filler;
@@ -376,11 +378,10 @@ private:
     std::unique_ptr<TFillThreadData> m_snapshot;
     std::atomic<TFillThreadData*> m_active{ nullptr };
     // The helpers' start: pending until worker 0 asks (start: true) or ends
-    // without needing them (false); the engine thread waits for that.
+    // without needing them (false).
     void RequestHelpers(bool start);
     std::atomic<bool> m_helpersPending{ false };
-    std::atomic<bool> m_helpersWanted{ false };
-    Event m_helpersGo;
+    std::thread m_helperStarter;
     int64_t m_searchStartMs = 0;
     int64_t m_lastDraw = 0;
     bool m_drawnAny = false;
