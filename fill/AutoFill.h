@@ -11,6 +11,7 @@
 #include "base/Random.h"
 #include "fill/FillAlphabet.h"
 #include "fill/FillThread.h"
+#include "fill/LetterMatcher.h"
 #include "fill/ProSettings.h"
 #include "fill/WordSlot.h"
 #include "platform/Event.h"
@@ -53,6 +54,8 @@ struct TFillGridDef {
     // The puzzle's pattern filter: a search pattern or a regular expression
     // whose matching candidates are left out; empty for none.
     QString PatternFilter;
+    // The grid's alphabet: what a pangram fill must use up.
+    QString Alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 
     // A grid from text rows: '#' block, '.' (or ' ', '_', '?') an open
     // square, any other character a fixed letter. Slots are the runs of two
@@ -88,6 +91,9 @@ struct TAutoFillOptions {
     // many, else one.
     int CPUOption = -2;
     bool Pangram = false;
+    // How strongly a theme fill favours its theme words: 0 without
+    // lookahead, 1 with it, 2 also fills the slots with theme words first.
+    int ThemeFillLevel = 1;
     // A silent run's own handling of each complete fill (the background
     // checker): true stops the search, false goes on, exhaustively.
     std::function<bool(const TAutoFill&, const TFillThreadData&)> OnFill;
@@ -188,6 +194,17 @@ public:
     // scores of its list, one per slot (set by the start).
     int32_t GetBestPossibleScore() const { return BestPossibleScore.load(); }
     std::atomic<int32_t> BestPossibleScore{ 0 };
+
+    // How the search orders each slot's candidates (set by the start from
+    // the optimisation): all fitting words ranked by score and by what they
+    // leave crossings that lack one letter, and within one score by the
+    // room they leave every crossing.
+    bool HasFoundBuf = false;
+    bool DoLookahead = false;
+    // A pangram fill: the grid's letters that every fill must use (the
+    // alphabet kept after the user's answer), by character.
+    QString PanAlphabet;
+    const TAutoFillOptions& Options() const { return m_opts; }
 
     // Search counters (engine thread; read after the end).
     std::atomic<int64_t> Nodes{ 0 };
@@ -292,6 +309,33 @@ private:
     bool CheckDistinctWords();
     void ShowStartStatus();
     int DepthHolding(const TFillThreadData& d, const TAutoWordList* list, int32_t rec, int below) const;
+
+    // The lookahead tallies of one level: per open crossing of the slot, the
+    // slot position, the crossing slot and its candidates' letter tallies.
+    struct TLookahead {
+        std::vector<int> Pos;
+        std::vector<int> Cross;
+        std::vector<TLookaheadRow> Rows;
+    };
+    void BuildLookahead(const TFillThreadData& d, int si, TLookahead& la) const;
+    // The crossing slot that has no candidate for the letter rec puts
+    // there, or -1.
+    int LookaheadBlocked(const TLookahead& la, const TAutoWordList& list, uint32_t rec) const;
+    int64_t LookaheadFactor(int level, uint32_t rec) const;
+    // Orders a slot's candidates for the chosen optimisation.
+    void OrderCandidates(TFillThreadData& d, int si, int level, std::vector<uint32_t>& cands, const TLookahead* la);
+    void OrderFoundBuffer(const TFillThreadData& d, int si, std::vector<uint32_t>& cands) const;
+    // What a theme fill at its strongest level adds to a slot's difficulty:
+    // a slot that can take a theme word goes first.
+    int64_t ThemeBias(const TWordSlot& s) const;
+    bool PangramSetUp(const QString& gridLetters);
+    void UpdatePangramTallies(const TFillThreadData& d);
+    bool PangramComplete(const TFillThreadData& d) const;
+    bool m_themeFirst = false;
+    std::array<bool, 128> m_startUsedLets{};
+    std::array<int32_t, 128> m_panWeights{};
+    std::array<int32_t, 128> m_curTally{};
+    TLetterSet m_panCodes;
 
     TFillGridDef m_grid;
     TFillWordsFn m_words;

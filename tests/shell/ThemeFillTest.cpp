@@ -10,6 +10,7 @@
 
 #include "fill/AutoFill.h"
 #include "fill/ProSettings.h"
+#include "fill/ui/AutoFillDi.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
 #include "platform/Synchronize.h"
@@ -18,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -81,8 +85,12 @@ struct ThemeFill : ::testing::Test {
 TEST_F(ThemeFill, AutoFillPlacesTheThemeWordFirstAndAcceptsIt)
 {
     w->TheGrid->FillSettings.ThemeList = QStringLiteral("Animales");
+    w->TheGrid->FillSettings.ThemeFillLevel = 2;
     w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
     ASSERT_NE(w->FillerState, TFillState::NoFill);
+    ASSERT_NE(w->Filler, nullptr);
+    EXPECT_EQ(w->Filler->Options().Optimise, OpTheme);
+    EXPECT_EQ(w->Filler->Options().ThemeFillLevel, 2);
     PumpOrDie([&] { return w->FillerState == TFillState::FillQuery; });
     EXPECT_EQ(Row(), QStringLiteral("EMU")); // DOG scores more, but EMU is the theme
     w->FillStateChange(fcAccept, false);
@@ -110,6 +118,42 @@ TEST_F(ThemeFill, AMissingThemeListIsReportedAndStartsNothing)
         EXPECT_EQ(test::MsgBoxes().Asked()[0].text, QStringLiteral("No se puede encontrar lista de palabra: ") + name);
         EXPECT_TRUE(Row().isEmpty()) << Row().toStdString(); // the squares stay open
     }
+}
+
+TEST_F(ThemeFill, FillDialogChoicesReachTheEngine)
+{
+    // The puzzle's alphabet is C, A, T: a pangram fill must place CAT,
+    // although DOG scores more.
+    w->TheGrid->AlphabetW = QStringLiteral("CAT");
+    const struct {
+        bool pangram;
+        const char* want;
+    } cases[] = { { false, "DOG" }, { true, "CAT" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pangram);
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TAutoFillDi*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            d->Opt->button(OpStrong)->click();
+            d->PanAlph->setChecked(c.pangram);
+            d->OKBtnClick();
+            answered = true;
+        });
+        w->MenuItem(QStringLiteral("FillGridMenu"))->trigger();
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(w->TheGrid->FillSettings.OptType, OpStrong);
+        EXPECT_EQ((w->TheGrid->FillSettings.FillOpt & TAutoFillRec::FillOptPangram) != 0, c.pangram);
+        ASSERT_NE(w->Filler, nullptr);
+        EXPECT_EQ(w->Filler->Options().Optimise, OpStrong);
+        EXPECT_EQ(w->Filler->Options().Pangram, c.pangram);
+        PumpOrDie([&] { return w->FillerState == TFillState::FillQuery; });
+        EXPECT_EQ(Row(), QString::fromLatin1(c.want));
+        w->FillStateChange(fcCancel, false);
+        PumpOrDie([&] { return w->FillerState == TFillState::NoFill && !w->Filler; });
+    }
+    EXPECT_TRUE(test::MsgBoxes().Asked().empty());
 }
 
 } // namespace
