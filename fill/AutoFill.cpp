@@ -136,6 +136,9 @@ TFillGridDef TFillGridDef::FromGrid(const TGrid& grid)
     const QPoint c = grid.CursorPos();
     g.CursorCell = (c.y() - 1) * g.W + c.x() - 1;
     g.CursorAcross = grid.CurDirec();
+    const QString alphabet = grid.AlphabetW.simplified().remove(u' ');
+    if (!alphabet.isEmpty())
+        g.Alphabet = alphabet.toUpper();
     return g;
 }
 
@@ -322,6 +325,12 @@ void TAutoFill::StartFilling()
     NumToFill = 0;
     NothingToDo = TFail::FOK;
     StartError.clear();
+    const TOptimise opt = m_opts.Optimise;
+    HasFoundBuf = opt == OpStrong || opt == OpScore || opt == OpTheme || opt == OpReliability
+        || (m_opts.Pangram && opt == OpNone);
+    DoLookahead = (opt == OpTheme && m_opts.ThemeFillLevel != 0) || opt == OpReliability || opt == OpScore;
+    m_themeFirst = opt == OpTheme && m_opts.ThemeFillLevel >= 2;
+    PanAlphabet.clear();
     // The filter comes with the puzzle: an expression that does not compile,
     // or that gives up on a candidate, ends the start with its reason rather
     // than a search over the wrong words.
@@ -483,7 +492,7 @@ void TAutoFill::StartFilling()
         if (m_grid.IsLetter[size_t(c)] && !IsOpenText(m_grid.Text[size_t(c)]))
             gridLetters += m_grid.Text[size_t(c)].toUpper();
     }
-    Alph.Build(tally, gridLetters, false, QString());
+    Alph.Build(tally, gridLetters, m_opts.Pangram, m_grid.Alphabet);
     if (!Alph.LeftOut.isEmpty() && Host && !m_opts.Silent) {
         IFillHost* host = Host;
         QString alphabet = Alph.AlpS.left(Alph.NumCodes);
@@ -504,6 +513,8 @@ void TAutoFill::StartFilling()
             FData->CurrentGrid[size_t(c)] =
                 IsOpenText(m_grid.Text[size_t(c)]) ? kOpenCode : Alph.Code(m_grid.Text[size_t(c)].toUpper()[0].unicode());
     }
+    if (m_opts.CheckSubStringDuplicates)
+        BuildStartSubstrings(order);
 
     // Complete words already in the grid are in use.
     for (const TFillSlotDef& d : m_grid.Slots) {
@@ -520,6 +531,9 @@ void TAutoFill::StartFilling()
             }
         }
     }
+
+    if (m_opts.Pangram && !PangramSetUp(gridLetters))
+        return;
 
     BestPossibleScore = ComputeBestPossibleScore();
 
@@ -544,7 +558,7 @@ void TAutoFill::StartFilling()
             return;
         }
     }
-    if (!ConsistencyPass() || !CheckDistinctWords())
+    if (!m_opts.AllFails && (!ConsistencyPass() || !CheckDistinctWords()))
         return;
 
     // Depth order: the start slot's section in walk order, the most
@@ -553,7 +567,11 @@ void TAutoFill::StartFilling()
     std::iota(FData->FindOrder.begin(), FData->FindOrder.end(), 0);
     if (!m_opts.FillFromCursor) {
         auto best = std::min_element(FData->FindOrder.begin(), FData->FindOrder.end(), [&](int a, int b) {
-            return FData->Slots[size_t(a)].Words.NumFound < FData->Slots[size_t(b)].Words.NumFound;
+            const TWordSlot& sa = FData->Slots[size_t(a)];
+            const TWordSlot& sb = FData->Slots[size_t(b)];
+            if (m_themeFirst)
+                return sa.Words.NumFound + ThemeBias(sa) < sb.Words.NumFound + ThemeBias(sb);
+            return sa.Words.NumFound < sb.Words.NumFound;
         });
         std::rotate(FData->FindOrder.begin(), best, best + 1);
     }
@@ -794,11 +812,13 @@ bool TAutoFill::RunSearch()
     // exactly one worker. It is the order the one-thread search takes, so
     // worker 0 begins as that search would.
     {
-        const TWordSlot& s = FData->Slots[size_t(FData->FindOrder[0])];
-        const TAutoWordList& list = *s.Finder;
+        const int si = FData->FindOrder[0];
+        const TWordSlot& s = FData->Slots[size_t(si)];
         m_rootOrder.assign(s.Words.WordPs.begin(), s.Words.WordPs.begin() + s.Words.NumFound);
-        std::stable_sort(m_rootOrder.begin(), m_rootOrder.end(),
-            [&](uint32_t a, uint32_t b) { return list.Score(int(a)) > list.Score(int(b)); });
+        TLookahead la;
+        if (DoLookahead)
+            BuildLookahead(*FData, si, la);
+        OrderCandidates(*FData, si, 0, m_rootOrder, DoLookahead ? &la : nullptr);
     }
     FData->ThreadNum = n;
     // One copy of the untouched data; the other workers copy it on their own
@@ -988,7 +1008,9 @@ void TAutoFill::ChooseNextSlot(TFillThreadData& d, int level)
     for (int k = level + 1; k < NumToFill; ++k) {
         const TWordSlot& s = d.Slots[size_t(d.FindOrder[size_t(k)])];
         // The fewest candidates first, linked lenSlots before free ones.
-        const int64_t score = int64_t(s.Words.NumFound) + (s.LinkedCount == 0 ? (int64_t(1) << 40) : 0);
+        int64_t score = int64_t(s.Words.NumFound) + (s.LinkedCount == 0 ? (int64_t(1) << 40) : 0);
+        if (m_themeFirst)
+            score += ThemeBias(s);
         if (best < 0 || score < bestScore) {
             best = k;
             bestScore = score;
@@ -1040,8 +1062,8 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
     std::vector<uint8_t> saved(static_cast<size_t>(slot.SlotLen));
     for (int p = 0; p < slot.SlotLen; ++p)
         saved[size_t(p)] = d.CurrentGrid[size_t(slot.Cells[size_t(p)])];
-    // The candidates as they stand, best score first (the scan order within
-    // one score).
+    // The candidates as they stand, in the order of the chosen optimisation
+    // (by default best score first, the scan order within one score).
     TAutoWordList& list = *slot.Finder;
     std::vector<uint32_t> cands;
     if (level == 0 && !m_rootOrder.empty()) {
@@ -1051,10 +1073,16 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
             if ((p + size_t(d.ThreadIndex)) % size_t(std::max(1, d.ThreadNum)) == 0)
                 cands.push_back(m_rootOrder[p]);
         }
-    } else {
-        cands.assign(slot.Words.WordPs.begin(), slot.Words.WordPs.begin() + slot.Words.NumFound);
-        std::stable_sort(cands.begin(), cands.end(), [&](uint32_t a, uint32_t b) { return list.Score(int(a)) > list.Score(int(b)); });
     }
+    TLookahead la;
+    if (DoLookahead)
+        BuildLookahead(d, si, la);
+    if (level != 0 || m_rootOrder.empty()) {
+        cands.assign(slot.Words.WordPs.begin(), slot.Words.WordPs.begin() + slot.Words.NumFound);
+        OrderCandidates(d, si, level, cands, DoLookahead ? &la : nullptr);
+    }
+    // A slot with a single candidate always tries it.
+    const bool lookSkips = DoLookahead && (level == 0 && !m_rootOrder.empty() ? m_rootOrder.size() : cands.size()) > 1;
     const bool parallel = m_workers.size() > 1;
 
     const size_t beginMark = d.Trail.size();
@@ -1083,6 +1111,17 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
                 conf.Add(h);
             continue;
         }
+        if (lookSkips) {
+            // No crossing word fits this letter: the crossing's narrowing
+            // depths are to blame, as when the crossing check fails.
+            const int blocked = LookaheadBlocked(la, list, rec);
+            if (blocked >= 0) {
+                conf |= d.Slots[size_t(blocked)].Expl;
+                continue;
+            }
+        }
+        if (SubStringLength && RepeatsSubString(d, si, rec, level, conf))
+            continue;
         const size_t mark = d.Trail.size();
         fail.Clear();
         if (!d.CheckCrossings(si, rec, level, fail) || !d.Propagate(si, level, fail)) {
@@ -1105,7 +1144,13 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
         bool stop = false;
         bool jump = false;
         if (last) {
-            stop = SetFilledState(d);
+            if (!m_opts.Pangram || PangramComplete(d)) {
+                stop = SetFilledState(d);
+            } else {
+                // A letter is missing: every depth may be to blame.
+                for (int k = 0; k < level; ++k)
+                    conf.Add(k);
+            }
         } else {
             ChooseNextSlot(d, level);
             stop = Search(d, level + 1);
@@ -1557,6 +1602,248 @@ void TAutoFill::EndOfSearch()
         }
     }
     BuildOutcome(false);
+}
+
+// ---- candidate order, lookahead and pangram fills --------------------------
+
+void TAutoFill::BuildLookahead(const TFillThreadData& d, int si, TLookahead& la) const
+{
+    const TWordSlot& s = d.Slots[size_t(si)];
+    // Optimising by score weighs every crossing word; otherwise only theme
+    // words (scored above 100) add to the totals.
+    const int minScore = m_opts.Optimise == OpScore ? s.MinWordSlotScore : 101;
+    la.Pos.clear();
+    la.Cross.clear();
+    la.Rows.clear();
+    for (int p = 0; p < s.SlotLen; ++p) {
+        const TSlotCross& c = s.OrigIntersects[size_t(p)];
+        if (c.Slot < 0 || d.Slots[size_t(c.Slot)].Filled)
+            continue;
+        const TWordSlot& cross = d.Slots[size_t(c.Slot)];
+        la.Pos.push_back(p);
+        la.Cross.push_back(c.Slot);
+        la.Rows.emplace_back();
+        TallyCrossing(*cross.Finder, cross.Words, c.Pos, minScore, la.Rows.back());
+    }
+}
+
+int TAutoFill::LookaheadBlocked(const TLookahead& la, const TAutoWordList& list, uint32_t rec) const
+{
+    const uint8_t* r = list.Rec(int(rec));
+    for (size_t i = 0; i < la.Rows.size(); ++i) {
+        if (la.Rows[i][r[la.Pos[i]] & 127].Count == 0)
+            return la.Cross[i];
+    }
+    return -1;
+}
+
+int64_t TAutoFill::LookaheadFactor(int level, uint32_t rec) const
+{
+    // 96..105, drawn from the fill's seed, the depth and the word, so that
+    // every thread draws its own without sharing a generator and equal
+    // seeds give equal orders.
+    uint32_t h = Seed ^ (rec * 2654435761u) ^ (uint32_t(level + 1) * 40503u);
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    return 105 - int64_t(h % 10u);
+}
+
+void TAutoFill::OrderCandidates(TFillThreadData& d, int si, int level, std::vector<uint32_t>& cands, const TLookahead* la)
+{
+    if (m_opts.Pangram)
+        UpdatePangramTallies(d);
+    const TAutoWordList& list = *d.Slots[size_t(si)].Finder;
+    if (HasFoundBuf) {
+        OrderFoundBuffer(d, si, cands);
+    } else if (m_opts.Optimise != OpNone) {
+        std::stable_sort(cands.begin(), cands.end(),
+            [&](uint32_t a, uint32_t b) { return list.Score(int(a)) > list.Score(int(b)); });
+    }
+    if (!la || cands.size() < 2)
+        return;
+    // Within each run of one word score, the candidates that leave their
+    // crossings the most room go first.
+    std::vector<uint8_t> letters(la->Pos.size());
+    std::vector<std::pair<int64_t, uint32_t>> run;
+    for (size_t b = 0; b < cands.size();) {
+        const uint8_t score = list.Score(int(cands[b]));
+        size_t e = b;
+        run.clear();
+        for (; e < cands.size() && list.Score(int(cands[e])) == score; ++e) {
+            const uint8_t* r = list.Rec(int(cands[e]));
+            for (size_t i = 0; i < la->Pos.size(); ++i)
+                letters[i] = r[la->Pos[i]];
+            const int64_t v = r[list.WordLen - 1] == 0
+                ? 0
+                : LookaheadScore(la->Rows, letters.data(), m_opts.Optimise, LookaheadFactor(level, cands[e]), 0, nullptr);
+            run.push_back({ v, cands[e] });
+        }
+        std::stable_sort(run.begin(), run.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+        for (size_t k = 0; k < run.size(); ++k)
+            cands[b + k] = run[k].second;
+        b = e;
+    }
+}
+
+void TAutoFill::OrderFoundBuffer(const TFillThreadData& d, int si, std::vector<uint32_t>& cands) const
+{
+    const TWordSlot& s = d.Slots[size_t(si)];
+    const TAutoWordList& list = *s.Finder;
+    // Crossings with one open square left (the shared one) and a choice of
+    // words: each letter there is worth the best crossing word it allows.
+    std::vector<std::array<int, 128>> table;
+    for (int p = 0; p < s.SlotLen; ++p) {
+        const TSlotCross& c = s.OrigIntersects[size_t(p)];
+        if (c.Slot < 0)
+            continue;
+        const TWordSlot& cross = d.Slots[size_t(c.Slot)];
+        if (cross.Filled || cross.Words.NumFound == 1)
+            continue;
+        int open = 0;
+        for (int cell : cross.Cells)
+            open += d.CurrentGrid[size_t(cell)] == kOpenCode;
+        if (open != 1)
+            continue;
+        if (table.empty())
+            table.assign(size_t(s.SlotLen), std::array<int, 128>{});
+        std::array<int, 128>& row = table[size_t(p)];
+        for (int i = 0; i < cross.Words.NumFound; ++i) {
+            const int r = int(cross.Words.WordPs[size_t(i)]);
+            const uint8_t x = cross.Finder->Rec(r)[c.Pos] & 127;
+            row[x] = std::max<int>(row[x], cross.Finder->Score(r));
+        }
+    }
+    std::vector<int64_t> value(cands.size());
+    int64_t high = 0;
+    for (size_t k = 0; k < cands.size(); ++k) {
+        const uint8_t* r = list.Rec(int(cands[k]));
+        int64_t v = r[list.WordLen];
+        if (!table.empty()) {
+            for (int p = 0; p < s.SlotLen; ++p)
+                v += table[size_t(p)][r[p] & 127];
+        }
+        value[k] = v;
+        high = std::max(high, v);
+    }
+    if (high > 255) {
+        for (int64_t& v : value)
+            v = v * 255 / high;
+    }
+    std::vector<size_t> idx(cands.size());
+    std::iota(idx.begin(), idx.end(), size_t(0));
+    std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) { return value[a] > value[b]; });
+    std::vector<uint32_t> out(cands.size());
+    for (size_t k = 0; k < idx.size(); ++k)
+        out[k] = cands[idx[k]];
+    cands.swap(out);
+}
+
+int64_t TAutoFill::ThemeBias(const TWordSlot& s) const
+{
+    int m = 0;
+    for (int i = 0; i < s.Words.NumFound; ++i)
+        m = std::max<int>(m, s.Finder->Score(int(s.Words.WordPs[size_t(i)])));
+    const int64_t t = m <= 100 ? m : m + 899;
+    return t > 1000 ? t - 100000 : t;
+}
+
+bool TAutoFill::PangramSetUp(const QString& gridLetters)
+{
+    std::array<int64_t, 128> tally{};
+    for (const auto& l : Wds) {
+        if (l)
+            l->TallyLetters(tally);
+    }
+    m_startUsedLets.fill(false);
+    for (int c = 0; c < m_grid.W * m_grid.H; ++c) {
+        const uint8_t code = FData->CurrentGrid[size_t(c)];
+        if (code > 0 && code < kOpenCode)
+            m_startUsedLets[code] = true;
+    }
+    QString kept, missing;
+    for (QChar ch : m_grid.Alphabet) {
+        if (ch.isSpace() || kept.contains(ch) || missing.contains(ch))
+            continue;
+        const uint8_t code = Alph.Code(ch.unicode());
+        const bool inLists = code > 0 && code < kOpenCode && tally[code] > 0;
+        if (inLists || gridLetters.contains(ch))
+            kept += ch;
+        else
+            missing += ch;
+    }
+    if (!missing.isEmpty() && Host && !m_opts.Silent) {
+        IFillHost* host = Host;
+        const QString msg = QStringLiteral("La lista de palabras no contiene todas las letras necesarias\npara un "
+                                           "relleno pangramático, faltan estas letras: %1.\n\n¿Continuar usando el "
+                                           "alfabeto reducido %2?")
+                                .arg(missing, kept);
+        int answer = 0;
+        Synchronize([host, msg, &answer] { answer = host->FillMessage(msg, 1, 4); });
+        if (answer != 1) {
+            NothingToDo = TFail::FPanWordListNoLetter;
+            return false;
+        }
+    }
+    PanAlphabet = kept;
+    m_panCodes.Clear();
+    int64_t sum = 0;
+    for (QChar ch : kept) {
+        const uint8_t code = Alph.Code(ch.unicode());
+        if (code > 0 && code < kOpenCode) {
+            m_panCodes.Add(code);
+            sum += tally[code];
+        }
+    }
+    // Rare letters weigh most: a word that brings one in goes first.
+    m_panWeights.fill(0);
+    for (int c = 1; c < 128; ++c) {
+        if (!m_panCodes.Has(c) || sum == 0)
+            continue;
+        const int64_t a = tally[size_t(c)] * 300 / sum;
+        m_panWeights[size_t(c)] = tally[size_t(c)] > 0 && a <= 1 ? 2 : (a >= 2 && a <= 17 ? 1 : 0);
+    }
+    for (const auto& l : Wds) {
+        if (!l)
+            continue;
+        if (m_opts.Optimise == OpNone)
+            l->ClearTallyScores();
+        l->RestrictToLetters(m_panCodes);
+        l->SetTallyScores(m_panWeights);
+        l->PanAlph = true;
+    }
+    m_curTally = m_panWeights;
+    return true;
+}
+
+void TAutoFill::UpdatePangramTallies(const TFillThreadData& d)
+{
+    std::array<bool, 128> used = m_startUsedLets;
+    for (int c : FillCells) {
+        const uint8_t code = d.CurrentGrid[size_t(c)];
+        if (code > 0 && code < kOpenCode)
+            used[code] = true;
+    }
+    std::array<int32_t, 128> now{};
+    for (size_t c = 0; c < now.size(); ++c)
+        now[c] = used[c] ? 0 : m_panWeights[c];
+    if (now == m_curTally)
+        return;
+    for (const auto& l : Wds) {
+        if (l && l->PanAlph)
+            l->SetTallyScores(now);
+    }
+    m_curTally = now;
+}
+
+bool TAutoFill::PangramComplete(const TFillThreadData& d) const
+{
+    TLetterSet present;
+    for (uint8_t code : d.CurrentGrid) {
+        if (code > 0 && code < kOpenCode)
+            present.Add(code);
+    }
+    return m_panCodes.SubsetOf(present);
 }
 
 } // namespace qlx

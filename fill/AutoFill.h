@@ -11,16 +11,20 @@
 #include "base/Random.h"
 #include "fill/FillAlphabet.h"
 #include "fill/FillThread.h"
+#include "fill/LetterMatcher.h"
 #include "fill/ProSettings.h"
 #include "fill/WordSlot.h"
 #include "platform/Event.h"
 
+#include <QByteArray>
 #include <QPoint>
 #include <QStringList>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace qlx {
 
@@ -50,6 +54,8 @@ struct TFillGridDef {
     // The puzzle's pattern filter: a search pattern or a regular expression
     // whose matching candidates are left out; empty for none.
     QString PatternFilter;
+    // The grid's alphabet: what a pangram fill must use up.
+    QString Alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 
     // A grid from text rows: '#' block, '.' (or ' ', '_', '?') an open
     // square, any other character a fixed letter. Slots are the runs of two
@@ -85,13 +91,29 @@ struct TAutoFillOptions {
     // many, else one.
     int CPUOption = -2;
     bool Pangram = false;
+    // How strongly a theme fill favours its theme words: 0 without
+    // lookahead, 1 with it, 2 also fills the slots with theme words first.
+    int ThemeFillLevel = 1;
     // A silent run's own handling of each complete fill (the background
     // checker): true stops the search, false goes on, exhaustively.
     std::function<bool(const TAutoFill&, const TFillThreadData&)> OnFill;
     // A command field outside the engine that also ends the search when it
     // is not 0.
     const std::atomic<int>* StopFlag = nullptr;
+    // Refuse a candidate that repeats a run of SubStringLength letters of
+    // another word of the fill or of the grid (a stored length below 2
+    // counts the default run, SubStringRunLength).
+    bool CheckSubStringDuplicates = false;
+    int SubStringLength = 0;
+    // The background checker: the start goes on after a slot fails and
+    // leaves the crossing and distinct-word checks to the checker, which
+    // reports every slot rather than the first.
+    bool AllFails = false;
 };
+
+// The shortest run of letters that counts as a repeat: the stored length,
+// or 4 letters when none (below 2) is stored.
+int SubStringRunLength(int stored);
 
 // How many search threads a fill of numToFill slots may use before memory is
 // counted: one for a pangram fill or fewer than four slots; automatic: one
@@ -173,6 +195,17 @@ public:
     int32_t GetBestPossibleScore() const { return BestPossibleScore.load(); }
     std::atomic<int32_t> BestPossibleScore{ 0 };
 
+    // How the search orders each slot's candidates (set by the start from
+    // the optimisation): all fitting words ranked by score and by what they
+    // leave crossings that lack one letter, and within one score by the
+    // room they leave every crossing.
+    bool HasFoundBuf = false;
+    bool DoLookahead = false;
+    // A pangram fill: the grid's letters that every fill must use (the
+    // alphabet kept after the user's answer), by character.
+    QString PanAlphabet;
+    const TAutoFillOptions& Options() const { return m_opts; }
+
     // Search counters (engine thread; read after the end).
     std::atomic<int64_t> Nodes{ 0 };
     bool Suc = false;
@@ -180,6 +213,18 @@ public:
 
     // The start-up alone (tests and the benchmark call it directly).
     void StartFilling();
+
+    // ---- repeated letter runs (set by StartFilling when the check is on)
+    // Every slot's letters as the grid had them, open squares as #7.
+    QStringList GridStartSubstrings;
+    // The run length counted as a repeat; 0 while the check is off.
+    int SubStringLength = 0;
+    // The runs of at least SubStringLength coded letters in the strings, as
+    // letter codes, each run followed by a 0 byte.
+    QByteArray MapSubstrings(const QStringList& list) const;
+    // Repeats of the grid's own runs are no longer refused; repeats within
+    // the fill still are.
+    void ClearStartSubstrings();
     // Replaces the handling of complete fills (before the search starts).
     void SetFillHandler(std::function<bool(const TAutoFill&, const TFillThreadData&)> handler)
     {
@@ -229,6 +274,14 @@ protected:
 
 private:
     friend class TParallelFill;
+    friend class TBackgroundFiller;
+    // The grid's runs of letters, by the grid slots that hold them.
+    void BuildStartSubstrings(const std::vector<int>& gridSlotOfFillSlot);
+    // The candidate repeats a run of the grid or of a word placed above
+    // level (that depth joins the conflict).
+    bool RepeatsSubString(const TFillThreadData& d, int slot, int32_t rec, int level, TDepthSet& conf) const;
+    std::unordered_map<std::string, std::vector<int>> m_startWindows;
+    std::vector<int> m_slotOwner; // grid slot of each fill slot
     // Compiles the grid's pattern filter into m_patternFilter.
     void CompilePatternFilter();
     int32_t ComputeBestPossibleScore() const;
@@ -256,6 +309,33 @@ private:
     bool CheckDistinctWords();
     void ShowStartStatus();
     int DepthHolding(const TFillThreadData& d, const TAutoWordList* list, int32_t rec, int below) const;
+
+    // The lookahead tallies of one level: per open crossing of the slot, the
+    // slot position, the crossing slot and its candidates' letter tallies.
+    struct TLookahead {
+        std::vector<int> Pos;
+        std::vector<int> Cross;
+        std::vector<TLookaheadRow> Rows;
+    };
+    void BuildLookahead(const TFillThreadData& d, int si, TLookahead& la) const;
+    // The crossing slot that has no candidate for the letter rec puts
+    // there, or -1.
+    int LookaheadBlocked(const TLookahead& la, const TAutoWordList& list, uint32_t rec) const;
+    int64_t LookaheadFactor(int level, uint32_t rec) const;
+    // Orders a slot's candidates for the chosen optimisation.
+    void OrderCandidates(TFillThreadData& d, int si, int level, std::vector<uint32_t>& cands, const TLookahead* la);
+    void OrderFoundBuffer(const TFillThreadData& d, int si, std::vector<uint32_t>& cands) const;
+    // What a theme fill at its strongest level adds to a slot's difficulty:
+    // a slot that can take a theme word goes first.
+    int64_t ThemeBias(const TWordSlot& s) const;
+    bool PangramSetUp(const QString& gridLetters);
+    void UpdatePangramTallies(const TFillThreadData& d);
+    bool PangramComplete(const TFillThreadData& d) const;
+    bool m_themeFirst = false;
+    std::array<bool, 128> m_startUsedLets{};
+    std::array<int32_t, 128> m_panWeights{};
+    std::array<int32_t, 128> m_curTally{};
+    TLetterSet m_panCodes;
 
     TFillGridDef m_grid;
     TFillWordsFn m_words;

@@ -91,6 +91,12 @@ void TAutoWordList::Finish()
         ++ScoreTally[r[WordLen]];
         ScoreTallyMax = std::max<int>(ScoreTallyMax, r[WordLen]);
     }
+    m_base.resize(size_t(Count));
+    m_theme.resize(size_t(Count));
+    for (int i = 0; i < Count; ++i) {
+        m_base[size_t(i)] = Score(i);
+        m_theme[size_t(i)] = Score(i) > 100;
+    }
     Starters.fill(0);
     int c = 0;
     for (int i = 0; i <= Count; ++i) {
@@ -100,6 +106,56 @@ void TAutoWordList::Finish()
     }
     while (c < 130)
         Starters[size_t(c++)] = Count;
+}
+
+void TAutoWordList::TallyLetters(std::array<int64_t, 128>& tally) const
+{
+    for (int i = 0; i < Count; ++i) {
+        const uint8_t* r = Rec(i);
+        for (int p = 0; p < WordLen; ++p)
+            ++tally[r[p] & 127];
+    }
+}
+
+void TAutoWordList::RestrictToLetters(const TLetterSet& allowed)
+{
+    for (int i = 0; i < Count; ++i) {
+        const uint8_t* r = Rec(i);
+        for (int p = 0; p < WordLen; ++p) {
+            if (r[p] != 0 && !allowed.Has(r[p])) {
+                SetLastCode(i, 0);
+                break;
+            }
+        }
+    }
+}
+
+void TAutoWordList::SetTallyScores(const std::array<int32_t, 128>& weights)
+{
+    const size_t rl = size_t(RecLen());
+    for (int i = 0; i < Count; ++i) {
+        const uint8_t* r = Rec(i);
+        TLetterSet seen;
+        int64_t add = 0;
+        for (int p = 0; p < WordLen; ++p) {
+            const uint8_t c = r[p] & 127;
+            if (c == 0 || seen.Has(c))
+                continue;
+            seen.Add(c);
+            add += weights[c];
+        }
+        const bool theme = m_theme[size_t(i)] != 0;
+        const int64_t v = int64_t(m_base[size_t(i)]) + add;
+        WordArr[size_t(i) * rl + size_t(WordLen)] = uint8_t(theme ? std::clamp<int64_t>(v, 101, 255)
+                                                                  : std::clamp<int64_t>(v, 0, 100));
+    }
+}
+
+void TAutoWordList::ClearTallyScores()
+{
+    for (int i = 0; i < Count; ++i)
+        m_base[size_t(i)] = m_theme[size_t(i)] ? 101 : 0;
+    SetTallyScores({});
 }
 
 int FilterWordArrayByLetter(const TAutoWordList& list, const TWordArray& from, TWordArray& to, int pos, uint8_t code)

@@ -44,6 +44,24 @@ public:
     // and its column.
     void SetLastCode(int i, uint8_t code);
     const QString& Form(int i) const { return m_forms[size_t(i)]; }
+    // A theme word, whatever its score byte now holds (pangram weights
+    // raise scores; they never move a word into or out of the theme band).
+    bool IsTheme(int i) const { return m_theme[size_t(i)] != 0; }
+
+    // ---- pangram fills
+    // The list serves a pangram fill.
+    bool PanAlph = false;
+    // Adds, per letter code, the number of its occurrences in the records.
+    void TallyLetters(std::array<int64_t, 128>& tally) const;
+    // Words with a letter outside `allowed` can no longer be placed (their
+    // last code becomes 0).
+    void RestrictToLetters(const TLetterSet& allowed);
+    // The score of every record becomes its list score (0 for a normal
+    // word, 101 for a theme word once cleared) plus the weights of its
+    // distinct letters, saturated within its band: 0..100 for a normal word,
+    // 101..255 for a theme word.
+    void SetTallyScores(const std::array<int32_t, 128>& weights);
+    void ClearTallyScores();
 
     // Codes every entry of the wide list through the alphabet; entries with
     // a character outside it are dropped. The wide list's order is kept.
@@ -55,6 +73,9 @@ public:
 private:
     void Finish();
     std::vector<QString> m_forms;
+    // Per record: the score it came with, and whether it is a theme word.
+    std::vector<uint8_t> m_base;
+    std::vector<uint8_t> m_theme;
 };
 
 // One slot's candidates.

@@ -101,7 +101,8 @@ public:
     virtual void ShowFillFound(const QString& status) = 0;
     // The engine searches again (state Filling).
     virtual void ResumeFillingDisplay(const QString& status) = 0;
-    // A message box with caption "AutoRellenado"; returns the button pressed.
+    // A message box with caption "AutoRellenado"; icon 1 information, 2
+    // question, 3 error, 4 warning. Returns 1 for OK, else 0.
     virtual int FillMessage(const QString& text, int buttons, int icon) = 0;
     // The end of the fill: writes or restores the squares, ends the state.
     virtual void FinishFilling(const TFillOutcome& outcome) = 0;

@@ -238,3 +238,84 @@ int MatchWords(const TAutoWordList& list, TWordArray& w, const TLetPattern& pat,
 }
 
 } // namespace qlx
+
+// ---- lookahead --------------------------------------------------------------
+
+namespace qlx {
+
+void TallyCrossing(const TAutoWordList& list, const TWordArray& words, int pos, int minScore, TLookaheadRow& row)
+{
+    const uint8_t* col = list.Letters[size_t(pos)].data();
+    for (int i = 0; i < words.NumFound; ++i) {
+        const uint32_t r = words.WordPs[size_t(i)];
+        TLookaheadCell& cell = row[col[r] & 127];
+        ++cell.Count;
+        const int64_t score = list.Score(int(r));
+        if (minScore == 0)
+            cell.Total += score * score;
+        else if (score >= minScore)
+            cell.Total += score;
+    }
+}
+
+int64_t MulDiv64(int64_t a, int64_t b, int64_t c)
+{
+    if (c == 0)
+        return 0;
+    const __int128 n = __int128(a) * __int128(b);
+    __int128 q = n / c;
+    const __int128 r = n % c;
+    // Round half away from zero.
+    const __int128 r2 = (r < 0 ? -r : r) * 2;
+    const __int128 cc = c < 0 ? -__int128(c) : __int128(c);
+    if (r2 >= cc)
+        q += ((n < 0) != (c < 0)) ? -1 : 1;
+    if (q > INT64_MAX)
+        return INT64_MAX;
+    if (q < INT64_MIN)
+        return INT64_MIN;
+    return int64_t(q);
+}
+
+int64_t LookaheadScore(const std::vector<TLookaheadRow>& rows, const uint8_t* letters, TOptimise opt, int64_t j,
+    int64_t previous, int* zeroRow)
+{
+    if (zeroRow)
+        *zeroRow = -1;
+    int64_t sumCount = 0, sumTotal = 0, nz = 0;
+    int64_t minTotal = INT64_MAX;
+    int64_t min1 = 10000, min2 = 10000;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TLookaheadCell& cell = rows[i][letters[i] & 127];
+        if (cell.Count == 0) {
+            if (zeroRow)
+                *zeroRow = int(i);
+            return 0;
+        }
+        const int64_t c = cell.Count;
+        sumCount += c;
+        sumTotal += cell.Total;
+        nz += cell.Total != 0;
+        minTotal = std::min(minTotal, cell.Total);
+        if (c < min1) {
+            min2 = min1;
+            min1 = c;
+        } else if (c <= min2) {
+            min2 = c;
+        }
+    }
+    if (rows.empty())
+        minTotal = 0;
+    switch (opt) {
+    case OpReliability:
+        return sumCount != 0 ? MulDiv64(min2 * 300 + sumCount + min1, j, 100) : 1;
+    case OpScore: {
+        const int64_t v = sumTotal != 0 ? MulDiv64(j * minTotal, sumTotal, 1000000) : previous;
+        return v == 0 ? 1 : v;
+    }
+    default:
+        return MulDiv64(sumTotal * 10 + sumCount + nz * 1000000 + 1, j, 100);
+    }
+}
+
+} // namespace qlx

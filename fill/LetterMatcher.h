@@ -9,7 +9,9 @@
 // positions only for records that pass.
 
 #include "fill/AutoWordList.h"
+#include "fill/ProSettings.h"
 
+#include <array>
 #include <vector>
 
 namespace qlx {
@@ -30,5 +32,39 @@ int MatchWords(const TAutoWordList& list, TWordArray& w, const TLetPattern& pat,
 bool MatcherSseAvailable();
 void SetMatcherSse(bool on);
 bool MatcherSseOn();
+
+} // namespace qlx
+
+namespace qlx {
+
+// ---- lookahead: how much room a candidate leaves its crossing slots
+
+// Per letter code at one crossing: how many crossing candidates hold that
+// letter at the shared square, and the sum of their score weights. Counts
+// reach the size of a whole list, so they are 32-bit; totals of squared
+// scores over such a count need 64 bits.
+struct TLookaheadCell {
+    int64_t Total = 0;
+    int32_t Count = 0;
+};
+using TLookaheadRow = std::array<TLookaheadCell, 128>;
+
+// Adds every candidate of `words` (records of `list`) to row by its letter
+// at pos: Count + 1, Total + score squared when minScore is 0, + score when
+// the score reaches minScore, else nothing.
+void TallyCrossing(const TAutoWordList& list, const TWordArray& words, int pos, int minScore, TLookaheadRow& row);
+
+// a * b / c formed without overflow and rounded to the nearest integer,
+// halves away from zero.
+int64_t MulDiv64(int64_t a, int64_t b, int64_t c);
+
+// The lookahead score of one candidate from the rows of its open crossings
+// (`letters`: the candidate's letter at each of those crossings, in row
+// order); j is the candidate's random factor (96..105). 0 when a crossing
+// has no candidate with the letter (zeroRow: that row, else -1). `previous`
+// is what an optimisation by score keeps when no crossing word reaches the
+// slot's minimum score.
+int64_t LookaheadScore(const std::vector<TLookaheadRow>& rows, const uint8_t* letters, TOptimise opt, int64_t j,
+    int64_t previous, int* zeroRow);
 
 } // namespace qlx

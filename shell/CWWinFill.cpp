@@ -177,7 +177,10 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeL
     o.CPUOption = ProSettings().CPUOption;
     o.Pangram = (FillSettings.FillOpt & TAutoFillRec::FillOptPangram) != 0;
     o.Optimise = TOptimise(std::min<int>(FillSettings.OptType, OpNone));
+    o.ThemeFillLevel = FillSettings.ThemeFillLevel;
     o.ThemeWords = themeWords;
+    o.CheckSubStringDuplicates = (ProSettings().ProFillSettings.FillFromOpts & qlx::CheckSubStringDuplicates) != 0;
+    o.SubStringLength = ProSettings().ProFillSettings.SubStringLength;
     Filler = std::make_unique<TAutoFill>(this, TFillGridDef::FromGrid(*TheGrid),
         SharedListWords(lists, theme, FillSettings.MinScore), o);
     FillerState = TFillState::Filling;
@@ -252,7 +255,7 @@ void TCWWin::ResumeFillingDisplay(const QString& status)
 int TCWWin::FillMessage(const QString& text, int buttons, int icon)
 {
     uint32_t flags = buttons == 1 ? MB_OKCANCEL : MB_OK;
-    flags |= icon == 3 ? MB_ICONERROR : icon == 2 ? MB_ICONQUESTION : MB_ICONINFORMATION;
+    flags |= icon == 4 ? MB_ICONWARNING : icon == 3 ? MB_ICONERROR : icon == 2 ? MB_ICONQUESTION : MB_ICONINFORMATION;
     return MsgBox(text, kAutoFillCaption, flags) == IDOK ? 1 : 0;
 }
 

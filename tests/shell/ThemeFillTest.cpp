@@ -10,6 +10,7 @@
 
 #include "fill/AutoFill.h"
 #include "fill/ProSettings.h"
+#include "fill/ui/AutoFillDi.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
 #include "platform/Synchronize.h"
@@ -18,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -81,8 +85,12 @@ struct ThemeFill : ::testing::Test {
 TEST_F(ThemeFill, AutoFillPlacesTheThemeWordFirstAndAcceptsIt)
 {
     w->TheGrid->FillSettings.ThemeList = QStringLiteral("Animales");
+    w->TheGrid->FillSettings.ThemeFillLevel = 2;
     w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
     ASSERT_NE(w->FillerState, TFillState::NoFill);
+    ASSERT_NE(w->Filler, nullptr);
+    EXPECT_EQ(w->Filler->Options().Optimise, OpTheme);
+    EXPECT_EQ(w->Filler->Options().ThemeFillLevel, 2);
     PumpOrDie([&] { return w->FillerState == TFillState::FillQuery; });
     EXPECT_EQ(Row(), QStringLiteral("EMU")); // DOG scores more, but EMU is the theme
     w->FillStateChange(fcAccept, false);
@@ -112,4 +120,72 @@ TEST_F(ThemeFill, AMissingThemeListIsReportedAndStartsNothing)
     }
 }
 
+TEST_F(ThemeFill, FillDialogChoicesReachTheEngine)
+{
+    // The puzzle's alphabet is C, A, T: a pangram fill must place CAT,
+    // although DOG scores more.
+    w->TheGrid->AlphabetW = QStringLiteral("CAT");
+    const struct {
+        bool pangram;
+        const char* want;
+    } cases[] = { { false, "DOG" }, { true, "CAT" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pangram);
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TAutoFillDi*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            d->Opt->button(OpStrong)->click();
+            d->PanAlph->setChecked(c.pangram);
+            d->OKBtnClick();
+            answered = true;
+        });
+        w->MenuItem(QStringLiteral("FillGridMenu"))->trigger();
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(w->TheGrid->FillSettings.OptType, OpStrong);
+        EXPECT_EQ((w->TheGrid->FillSettings.FillOpt & TAutoFillRec::FillOptPangram) != 0, c.pangram);
+        ASSERT_NE(w->Filler, nullptr);
+        EXPECT_EQ(w->Filler->Options().Optimise, OpStrong);
+        EXPECT_EQ(w->Filler->Options().Pangram, c.pangram);
+        PumpOrDie([&] { return w->FillerState == TFillState::FillQuery; });
+        EXPECT_EQ(Row(), QString::fromLatin1(c.want));
+        w->FillStateChange(fcCancel, false);
+        PumpOrDie([&] { return w->FillerState == TFillState::NoFill && !w->Filler; });
+    }
+    EXPECT_TRUE(test::MsgBoxes().Asked().empty());
+}
+
 } // namespace
+
+TEST_F(ThemeFill, GridInsightCountsTheThemeWordsOfThePuzzle)
+{
+    QFile f(main.S.ThemeListDir + QStringLiteral("/Aves.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("kea\r\n");
+    f.close();
+    main.ReadThemeLists();
+    TGrid& g = *w->TheGrid;
+    g.FillSettings.ThemeList = QStringLiteral("Aves");
+    main.S.GridInsightOptions.Enabled = true;
+    QChar key(u'K');
+    g.GridKeyPress(key);
+    g.ChangeTimerTimer();
+    ASSERT_NE(g.BackgroundFiller(), nullptr);
+    // KEA is no word of the list, but of the theme: its letters are forced.
+    auto forced = [&](int x) {
+        const TCheckerStatusList* l = g.GridSlotStatus();
+        return l ? QChar(l->ForcedAt(x, 1)).toUpper() : QChar();
+    };
+    PumpOrDie([&] { return forced(2) == u'E' && forced(3) == u'A'; }, "the checker");
+    // Without theme words the slot has no word at all.
+    g.FillSettings.OptType = OpWeak;
+    g.ReStartBackgroundFiller();
+    PumpOrDie(
+        [&] {
+            const TCheckerStatusList* l = g.GridSlotStatus();
+            return l && !l->Items.empty() && l->Items.front().Msg == QStringLiteral("No se encontraron coincidencias");
+        },
+        "the checker");
+    g.ClearBackgroundFiller(true);
+}
