@@ -1200,7 +1200,7 @@ int32_t TAutoFill::ScoreFill(const TFillThreadData& d) const
     int32_t sum = 0;
     for (const TWordSlot& s : d.Slots) {
         if (s.WordP >= 0)
-            sum += s.Finder->Score(s.WordP);
+            sum += s.Finder->ListScore(s.WordP);
     }
     return sum;
 }
@@ -1210,8 +1210,8 @@ QString TAutoFill::FillStatusText(const TFillThreadData& d) const
     int total = 0;
     for (const TWordSlot& s : d.Slots) {
         if (s.WordP >= 0) {
-            const int sc = s.Finder->Score(s.WordP);
-            total += sc > 100 ? sc - 101 : sc;
+            const int sc = s.Finder->ListScore(s.WordP);
+            total += s.Finder->IsTheme(s.WordP) ? sc - 101 : sc;
         }
     }
     const double avg = NumToFill ? double(total) / NumToFill : 0.0;

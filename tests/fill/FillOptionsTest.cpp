@@ -6,6 +6,7 @@
 #include "fill/AutoFill.h"
 #include "fill/LetterMatcher.h"
 #include "platform/Synchronize.h"
+#include "tests/fill/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 
@@ -13,89 +14,29 @@
 #include <set>
 
 using namespace qlx;
+using namespace qlx::test;
 
 namespace {
 
-// Records the letters shown and the messages asked, answering each with
-// Answer; the engine waits on every fill found until the test commands it.
-class OptionsHost : public IFillHost {
-public:
-    std::map<int, QString> Letters;
-    std::vector<QString> Messages;
-    bool Querying = false;
-    bool Finished = false;
-    bool Refill = false;
-    TFillOutcome Outcome;
-    int Answer = 1;
-
-    void FillStatus(const QString&) override {}
-    void ShowFillLetters(const std::vector<std::pair<int, QString>>& cells) override
-    {
-        for (const auto& [i, t] : cells)
-            Letters[i] = t;
-    }
-    void ShowFillFound(const QString&) override { Querying = true; }
-    void ResumeFillingDisplay(const QString&) override { Querying = false; }
-    int FillMessage(const QString& text, int, int) override
-    {
-        Messages.push_back(text);
-        return Answer;
-    }
-    void FinishFilling(const TFillOutcome& o) override
-    {
-        Outcome = o;
-        Finished = true;
-        Querying = false;
-    }
-    void PostRefill(bool) override { Refill = true; }
-
-    // The grid's rows as shown: fixed letters, letters of the fill, "." open.
-    QString Picture(const TFillGridDef& g) const
-    {
-        QString s;
-        for (int y = 0; y < g.H; ++y) {
-            if (y)
-                s += u'/';
-            for (int x = 0; x < g.W; ++x) {
-                const int i = y * g.W + x;
-                auto it = Letters.find(i);
-                if (!g.IsLetter[size_t(i)])
-                    s += u'#';
-                else if (!g.Text[size_t(i)].isEmpty())
-                    s += g.Text[size_t(i)];
-                else
-                    s += it == Letters.end() || it->second.isEmpty() ? QStringLiteral(".") : it->second;
-            }
-        }
-        return s;
-    }
-};
-
-bool Pump(TAutoFill& f, const std::function<bool()>& pred)
+// The grid's rows as shown, joined by "/".
+QString Picture(const HeadlessHost& host, const TFillGridDef& g)
 {
-    for (int i = 0; i < 20000; ++i) {
-        if (pred())
-            return true;
-        if (f.Finished()) {
-            while (CheckSynchronize(0)) {
-            }
-            return pred();
-        }
-        CheckSynchronize(5);
-    }
-    return pred();
+    QStringList rows;
+    for (int y = 0; y < g.H; ++y)
+        rows << host.Row(g, y);
+    return rows.join(u'/');
 }
 
 // The first fill the engine offers ("" when it ends without one); the fill
 // is then cancelled.
-QString FirstFill(const TFillGridDef& g, const QStringList& words, const TAutoFillOptions& o, OptionsHost* out = nullptr)
+QString FirstFill(const TFillGridDef& g, const QStringList& words, const TAutoFillOptions& o, HeadlessHost* out = nullptr)
 {
-    OptionsHost local;
-    OptionsHost& host = out ? *out : local;
+    HeadlessHost local;
+    HeadlessHost& host = out ? *out : local;
     TAutoFill f(&host, g, LinesFillWords(words), o);
     f.Start();
-    const bool found = Pump(f, [&] { return host.Querying || host.Finished; }) && host.Querying;
-    const QString pic = found ? host.Picture(g) : QString();
+    const bool found = PumpUntil(f, [&] { return host.Querying || host.Finished; }) && host.Querying;
+    const QString pic = found ? Picture(host, g) : QString();
     if (found)
         f.FillStateChange(fcCancel, false);
     f.WaitFor();
@@ -298,7 +239,7 @@ TEST(PangramFill, EveryFillUsesTheWholeAlphabet)
     const QStringList words = { "AAB;90", "ABC;10", "CAB;50", "ABD;99" };
     EXPECT_EQ(FirstFill(g, words, Opts(OpStrong)), QStringLiteral("ABD"));
     // ABD has a letter outside the grid's alphabet, AAB lacks C.
-    OptionsHost host;
+    HeadlessHost host;
     EXPECT_EQ(FirstFill(g, words, Opts(OpStrong, true), &host), QStringLiteral("CAB"));
     EXPECT_TRUE(host.Messages.empty());
 }
@@ -345,14 +286,14 @@ TEST(PangramFill, AgreesWithBruteForceWithAndWithoutBackJumping)
     for (bool backJump : { true, false }) {
         for (TOptimise opt : { OpStrong, OpNone }) {
             SCOPED_TRACE(std::to_string(backJump) + " " + std::to_string(int(opt)));
-            OptionsHost host;
+            HeadlessHost host;
             host.Answer = 0; // "show the last one?" - no
             TAutoFillOptions o = Opts(opt, true);
             o.BackJump = backJump;
             TAutoFill f(&host, g, LinesFillWords(words), o);
             f.Start();
             int fills = 0;
-            while (Pump(f, [&] { return host.Querying || host.Finished; }) && !host.Finished) {
+            while (PumpUntil(f, [&] { return host.Querying || host.Finished; }) && !host.Finished) {
                 QString all;
                 for (const auto& [i, t] : host.Letters)
                     all += t;
@@ -377,7 +318,7 @@ TEST(PangramFill, MissingLettersAreAskedAbout)
                                        "pangramático, faltan estas letras: Z.\n\n¿Continuar usando el alfabeto "
                                        "reducido ABC?");
     // Cancel: no search, a quiet end without the refill.
-    OptionsHost no;
+    HeadlessHost no;
     no.Answer = 0;
     EXPECT_EQ(FirstFill(g, words, Opts(OpStrong, true), &no), QString());
     ASSERT_EQ(no.Messages.size(), 1u);
@@ -386,7 +327,7 @@ TEST(PangramFill, MissingLettersAreAskedAbout)
     EXPECT_FALSE(no.Outcome.Accepted);
     EXPECT_FALSE(no.Refill);
     // OK: the fill goes on with the letters the list has.
-    OptionsHost yes;
+    HeadlessHost yes;
     EXPECT_EQ(FirstFill(g, words, Opts(OpStrong, true), &yes), QStringLiteral("CAB"));
     ASSERT_EQ(yes.Messages.size(), 1u);
 }
