@@ -1,7 +1,10 @@
 // Word-list reading speed on a 500,000-word list: every word of every length,
 // the words of one length and first letter, 100,000 score look-ups; beside
 // them `wc -l` over the same words as a text file, the floor of reading them
-// at all.
+// at all. BM_ListAgainstWc takes turns between the two in one loop, so both
+// meet the same load, and compares CPU time: the reading thread's own against
+// the CPU time `wc` spends as a child process (user and system), medians;
+// beside them wc's time on an empty file, its start-up.
 
 #include "base/Random.h"
 #include "wordlists/WordList.h"
@@ -16,6 +19,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
 #include <set>
 
 using namespace qlx;
@@ -127,6 +138,82 @@ void BM_WcLinesOfTheSameWords(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kWords);
 }
 BENCHMARK(BM_WcLinesOfTheSameWords)->Unit(benchmark::kMillisecond);
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double ChildrenCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+// `wc -l file` with its output thrown away; false when it did not run.
+bool SpawnWc(const QString& file)
+{
+    const QByteArray path = file.toLocal8Bit();
+    char arg0[] = "wc", arg1[] = "-l";
+    char* argv[] = { arg0, arg1, const_cast<char*>(path.constData()), nullptr };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "wc", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_ListAgainstWc(benchmark::State& state)
+{
+    Fixture& f = F();
+    std::vector<double> list, wc, empty;
+    for (auto _ : state) {
+        const double t0 = ThreadCpuMs();
+        {
+            TWordList l(f.listPath);
+            int64_t n = 0;
+            l.ForEachWord([&](const QString& w) { n += w.size(); }, {}, 1, 50, 0);
+            benchmark::DoNotOptimize(n);
+        }
+        list.push_back(ThreadCpuMs() - t0);
+        // Spawned without copying this process (posix_spawn shares the
+        // memory until exec), so wc's CPU time is its own work only.
+        const double c0 = ChildrenCpuMs();
+        if (!SpawnWc(f.textPath)) {
+            state.SkipWithError("wc did not run");
+            break;
+        }
+        wc.push_back(ChildrenCpuMs() - c0);
+        // wc's start-up alone (an empty file): shows how much of its time is
+        // reading the words.
+        const double e0 = ChildrenCpuMs();
+        if (!SpawnWc(QStringLiteral("/dev/null"))) {
+            state.SkipWithError("wc did not run");
+            break;
+        }
+        empty.push_back(ChildrenCpuMs() - e0);
+    }
+    const double l = Median(list), w = Median(wc);
+    state.counters["list_cpu_ms"] = l;
+    state.counters["wc_cpu_ms"] = w;
+    state.counters["wc_empty_cpu_ms"] = Median(empty);
+    state.counters["ratio"] = w > 0 ? l / w : 0;
+}
+BENCHMARK(BM_ListAgainstWc)->Unit(benchmark::kMillisecond)->Iterations(21);
 
 } // namespace
 

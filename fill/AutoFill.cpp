@@ -513,6 +513,8 @@ void TAutoFill::StartFilling()
             FData->CurrentGrid[size_t(c)] =
                 IsOpenText(m_grid.Text[size_t(c)]) ? kOpenCode : Alph.Code(m_grid.Text[size_t(c)].toUpper()[0].unicode());
     }
+    if (m_opts.CheckSubStringDuplicates)
+        BuildStartSubstrings(order);
 
     // Complete words already in the grid are in use.
     for (const TFillSlotDef& d : m_grid.Slots) {
@@ -556,7 +558,7 @@ void TAutoFill::StartFilling()
             return;
         }
     }
-    if (!ConsistencyPass() || !CheckDistinctWords())
+    if (!m_opts.AllFails && (!ConsistencyPass() || !CheckDistinctWords()))
         return;
 
     // Depth order: the start slot's section in walk order, the most
@@ -1118,6 +1120,8 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
                 continue;
             }
         }
+        if (SubStringLength && RepeatsSubString(d, si, rec, level, conf))
+            continue;
         const size_t mark = d.Trail.size();
         fail.Clear();
         if (!d.CheckCrossings(si, rec, level, fail) || !d.Propagate(si, level, fail)) {

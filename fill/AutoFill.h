@@ -16,12 +16,15 @@
 #include "fill/WordSlot.h"
 #include "platform/Event.h"
 
+#include <QByteArray>
 #include <QPoint>
 #include <QStringList>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace qlx {
 
@@ -97,7 +100,20 @@ struct TAutoFillOptions {
     // A command field outside the engine that also ends the search when it
     // is not 0.
     const std::atomic<int>* StopFlag = nullptr;
+    // Refuse a candidate that repeats a run of SubStringLength letters of
+    // another word of the fill or of the grid (a stored length below 2
+    // counts the default run, SubStringRunLength).
+    bool CheckSubStringDuplicates = false;
+    int SubStringLength = 0;
+    // The background checker: the start goes on after a slot fails and
+    // leaves the crossing and distinct-word checks to the checker, which
+    // reports every slot rather than the first.
+    bool AllFails = false;
 };
+
+// The shortest run of letters that counts as a repeat: the stored length,
+// or 4 letters when none (below 2) is stored.
+int SubStringRunLength(int stored);
 
 // How many search threads a fill of numToFill slots may use before memory is
 // counted: one for a pangram fill or fewer than four slots; automatic: one
@@ -197,6 +213,18 @@ public:
 
     // The start-up alone (tests and the benchmark call it directly).
     void StartFilling();
+
+    // ---- repeated letter runs (set by StartFilling when the check is on)
+    // Every slot's letters as the grid had them, open squares as #7.
+    QStringList GridStartSubstrings;
+    // The run length counted as a repeat; 0 while the check is off.
+    int SubStringLength = 0;
+    // The runs of at least SubStringLength coded letters in the strings, as
+    // letter codes, each run followed by a 0 byte.
+    QByteArray MapSubstrings(const QStringList& list) const;
+    // Repeats of the grid's own runs are no longer refused; repeats within
+    // the fill still are.
+    void ClearStartSubstrings();
     // Replaces the handling of complete fills (before the search starts).
     void SetFillHandler(std::function<bool(const TAutoFill&, const TFillThreadData&)> handler)
     {
@@ -247,6 +275,14 @@ protected:
 
 private:
     friend class TParallelFill;
+    friend class TBackgroundFiller;
+    // The grid's runs of letters, by the grid slots that hold them.
+    void BuildStartSubstrings(const std::vector<int>& gridSlotOfFillSlot);
+    // The candidate repeats a run of the grid or of a word placed above
+    // level (that depth joins the conflict).
+    bool RepeatsSubString(const TFillThreadData& d, int slot, int32_t rec, int level, TDepthSet& conf) const;
+    std::unordered_map<std::string, std::vector<int>> m_startWindows;
+    std::vector<int> m_slotOwner; // grid slot of each fill slot
     // Compiles the grid's pattern filter into m_patternFilter.
     void CompilePatternFilter();
     int32_t ComputeBestPossibleScore() const;

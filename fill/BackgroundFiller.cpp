@@ -3,6 +3,7 @@
 #include "grid/Grid.h"
 #include "grid/GridPorts.h"
 #include "platform/Synchronize.h"
+#include "wordlists/WideAutoWordList.h"
 #include "wordlists/WideStrListLen.h"
 #include "wordlists/WordList.h"
 #include "wordlists/WordListList.h"
@@ -12,6 +13,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace qlx {
@@ -20,6 +22,7 @@ const QString kMsgNotInList = QStringLiteral("Palabra no en la lista");
 const QString kMsgDuplicate = QStringLiteral("Palabra duplicada");
 const QString kMsgNoMatch = QStringLiteral("No se encontraron coincidencias");
 const QString kMsgNoIntersection = QStringLiteral("No hay palabras consistentes con las intersecciones");
+const QString kMsgSubString = QStringLiteral("Subcadena duplicada");
 
 const QStringList& GridInsightColorNames()
 {
@@ -123,6 +126,225 @@ TCheckerStatus MakeFinding(const TFillGridDef& g, const TFillSlotDef& s, const Q
     return f;
 }
 
+// Runs of n letters that two slots hold: each slot's squares covered by
+// such runs, one finding per stretch. Two equal complete words share every
+// run; when repeated words are reported already, such a pair alone is not
+// reported again.
+void ReportRepeatedRuns(const TFillGridDef& g, const std::vector<TSlotFacts>& facts, int n, bool wordsReported,
+    TColor color, TCheckerStatusList& out)
+{
+    std::map<QString, std::vector<std::pair<size_t, int>>> at; // run -> (slot, position)
+    for (size_t i = 0; i < g.Slots.size(); ++i) {
+        const std::vector<int>& cells = g.Slots[i].Cells;
+        QString letters;
+        for (int c : cells) {
+            const QString& t = g.Text[size_t(c)];
+            // Open squares and squares of several letters end a run.
+            letters += t.size() == 1 && t[0] != QChar(BlankLetter) ? t[0].toUpper() : QChar(0);
+        }
+        for (int q = 0; q + n <= int(cells.size()); ++q) {
+            const QString run = letters.mid(q, n);
+            if (!run.contains(QChar(0)))
+                at[run].push_back({ i, q });
+        }
+    }
+    std::vector<std::vector<bool>> covered(g.Slots.size());
+    for (const auto& [run, where] : at) {
+        std::set<size_t> holders;
+        std::set<QString> words;
+        bool allComplete = true;
+        for (const auto& occurrence : where) {
+            const size_t i = occurrence.first;
+            holders.insert(i);
+            words.insert(facts[i].Key);
+            allComplete = allComplete && facts[i].Complete;
+        }
+        if (holders.size() < 2 || (wordsReported && allComplete && words.size() == 1))
+            continue;
+        for (const auto& [i, q] : where) {
+            if (covered[i].empty())
+                covered[i].assign(g.Slots[i].Cells.size(), false);
+            for (int k = q; k < q + n; ++k)
+                covered[i][size_t(k)] = true;
+        }
+    }
+    for (size_t i = 0; i < g.Slots.size(); ++i) {
+        const std::vector<bool>& cov = covered[i];
+        for (size_t p = 0; p < cov.size();) {
+            if (!cov[p]) {
+                ++p;
+                continue;
+            }
+            size_t e = p;
+            while (e < cov.size() && cov[e])
+                ++e;
+            TFillSlotDef stretch = g.Slots[i];
+            stretch.Cells.assign(g.Slots[i].Cells.begin() + long(p), g.Slots[i].Cells.begin() + long(e));
+            stretch.x = stretch.Cells.front() % g.W + 1;
+            stretch.y = stretch.Cells.front() / g.W + 1;
+            out.Items.push_back(MakeFinding(g, stretch, kMsgSubString, color));
+            p = e;
+        }
+    }
+}
+
+// Narrows a slot's candidates to the letters its crossings allow at the
+// open squares they share: 0 unchanged, 1 narrowed, -1 none left.
+int NarrowByCrossings(TFillThreadData& d, size_t si)
+{
+    TWordSlot& s = d.Slots[si];
+    TLetPattern pat = s.Words.LetPattern;
+    bool narrowed = false;
+    for (int p = 0; p < s.SlotLen; ++p) {
+        const TSlotCross& c = s.OrigIntersects[size_t(p)];
+        if (c.Slot < 0)
+            continue;
+        const TLetterSet a = pat[size_t(p)] & d.Slots[size_t(c.Slot)].Words.LetPattern[size_t(c.Pos)];
+        if (!(a == pat[size_t(p)])) {
+            pat[size_t(p)] = a;
+            narrowed = true;
+        }
+    }
+    if (!narrowed)
+        return 0;
+    if (FilterWordArray(*s.Finder, pat, s.Words) == 0)
+        return -1;
+    s.Words.WordPs.resize(size_t(s.Words.NumFound));
+    return 1;
+}
+
+// The crossing check of one section (the engine's slots): first crossing
+// pairs whose letter sets share nothing, then up to 20 sweeps that narrow
+// the across slots and the down slots in turn by their crossings. An across
+// sweep and the down sweep after it narrow against the same earlier state,
+// so when a sweep fails, the slots whose narrowing of the sweep before fed
+// the failure are the ones to blame. status (per engine slot) receives
+// FNoIntersect for a failing pair, FNoIntersects for a group; true when
+// nothing failed, the candidates then narrowed.
+bool CrossingCheck(TFillThreadData& d, std::vector<TFail>& status, const std::function<bool()>& stopped)
+{
+    std::vector<TWordSlot>& S = d.Slots;
+    const size_t n = S.size();
+    status.assign(n, TFail::FUnknown);
+    auto pairTest = [&](TFail mark, std::vector<std::pair<size_t, size_t>>* failed) {
+        bool ok = true;
+        for (size_t a = 0; a < n; ++a) {
+            if (!S[a].Horiz)
+                continue;
+            for (int p = 0; p < S[a].SlotLen; ++p) {
+                const TSlotCross& c = S[a].OrigIntersects[size_t(p)];
+                if (c.Slot < 0
+                    || !(S[a].Words.LetPattern[size_t(p)] & S[size_t(c.Slot)].Words.LetPattern[size_t(c.Pos)]).Empty())
+                    continue;
+                status[a] = status[size_t(c.Slot)] = mark;
+                ok = false;
+                if (failed)
+                    failed->push_back({ a, size_t(c.Slot) });
+            }
+        }
+        return ok;
+    };
+    auto crosses = [&](size_t a, size_t b) {
+        return std::any_of(S[a].OrigIntersects.begin(), S[a].OrigIntersects.end(),
+            [&](const TSlotCross& c) { return c.Slot == int(b); });
+    };
+    if (!pairTest(TFail::FNoIntersect, nullptr))
+        return false;
+    // The last four sweeps: the candidates before each, what each changed
+    // and where it failed.
+    std::array<std::vector<TWordArray>, 4> saved;
+    std::array<std::vector<char>, 4> changed, failed;
+    std::vector<TWordArray> held(n);
+    std::vector<char> isHeld(n, 0);
+    bool acrossFailed = false, acrossChanged = false;
+    for (int r = 0; r < 20 && !stopped(); ++r) {
+        const bool across = r % 2 == 0;
+        std::vector<TWordArray>& sv = saved[size_t(r % 4)];
+        std::vector<char>& ch = changed[size_t(r % 4)];
+        std::vector<char>& fl = failed[size_t(r % 4)];
+        sv.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            sv[i] = S[i].Words;
+        ch.assign(n, 0);
+        fl.assign(n, 0);
+        bool anyFail = false, anyChange = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (S[i].Horiz != across)
+                continue;
+            const int res = NarrowByCrossings(d, i);
+            if (res == 0)
+                continue;
+            ch[i] = 1;
+            anyChange = true;
+            if (res < 0) {
+                fl[i] = 1;
+                anyFail = true;
+                if (r < 2)
+                    status[i] = TFail::FNoIntersects;
+            }
+        }
+        if (across) {
+            // Held back until the down sweep has narrowed against the
+            // state before this sweep.
+            for (size_t i = 0; i < n; ++i) {
+                if (!ch[i])
+                    continue;
+                held[i] = std::move(S[i].Words);
+                S[i].Words = sv[i];
+                isHeld[i] = 1;
+            }
+            acrossFailed = anyFail;
+            acrossChanged = anyChange;
+            continue;
+        }
+        if (anyFail) {
+            for (size_t i = 0; i < n; ++i) {
+                if (ch[i])
+                    S[i].Words = sv[i];
+            }
+        }
+        if (anyFail || acrossFailed) {
+            if (r >= 3) {
+                auto blame = [&](int changedIn, int failedIn) {
+                    const std::vector<char>& c = changed[size_t(changedIn % 4)];
+                    const std::vector<char>& f = failed[size_t(failedIn % 4)];
+                    for (size_t i = 0; i < n; ++i) {
+                        if (!c[i])
+                            continue;
+                        for (size_t j = 0; j < n; ++j) {
+                            if (f[j] && crosses(i, j)) {
+                                status[i] = TFail::FNoIntersects;
+                                S[i].Words = saved[size_t(changedIn % 4)][i];
+                                break;
+                            }
+                        }
+                    }
+                };
+                blame(r - 2, r - 1);
+                blame(r - 3, r);
+            }
+            return false;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (isHeld[i]) {
+                S[i].Words = std::move(held[i]);
+                isHeld[i] = 0;
+            }
+        }
+        if (!anyChange && !acrossChanged)
+            return true;
+        std::vector<std::pair<size_t, size_t>> pairs;
+        if (!pairTest(TFail::FNoIntersects, &pairs)) {
+            for (const auto& [a, b] : pairs) {
+                S[a].Words = saved[size_t((r - 1) % 4)][a];
+                S[b].Words = saved[size_t(r % 4)][b];
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- cache -------------------------------------------------------------------
@@ -209,6 +431,7 @@ TBackgroundFiller::TBackgroundFiller(TGrid& grid, const TGridInsightOptions& opt
 {
     m_maxFillCount = m_opts.Forced ? 20 : 2;
     m_timeoutMs = CheckerTimeoutMs(m_opts.Timeout);
+    TakeSubStringOptions(ProSettings().ProFillSettings);
     auto store = std::make_shared<TCheckerWords>(std::move(words));
     m_store = store;
     m_words = [store](int len) { return store->Copy(len); };
@@ -387,6 +610,8 @@ QByteArray TBackgroundFiller::Signature(const TGridSection& s) const
         }
     }
     text += u'\n';
+    if (m_checkSub)
+        text += QString::fromLatin1(s.MappedSubstrings) + u'\n';
     for (const TFillSlotDef& d : m_def.Slots) {
         if (!m_opts.DuplicateSubStrings && !lengths.count(int(d.Cells.size())))
             continue;
@@ -405,8 +630,8 @@ QByteArray TBackgroundFiller::Signature(const TGridSection& s) const
     text += QStringLiteral("lists=%1;min=%2;sub=%3,%4;limit=%5;forced=%6")
                 .arg(m_listsKey)
                 .arg(m_minScore)
-                .arg(m_opts.DuplicateSubStrings ? 1 : 0)
-                .arg(m_opts.SubStringLength)
+                .arg((m_opts.DuplicateSubStrings ? 1 : 0) + (m_checkSub ? 2 : 0))
+                .arg(m_subLength)
                 .arg(m_timeoutMs)
                 .arg(m_maxFillCount);
     return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex();
@@ -428,10 +653,26 @@ std::unique_ptr<TAutoFill> TBackgroundFiller::SectionEngine(const TGridSection& 
     o.Silent = true;
     o.CPUOption = 1;
     o.StopFlag = &WantingQuit;
+    o.AllFails = true;
+    o.CheckSubStringDuplicates = m_checkSub;
+    o.SubStringLength = m_subLength;
     auto engine = std::make_unique<TAutoFill>(nullptr, std::move(def), m_words, o);
     engine->StartFilling();
     *ready = engine->NothingToDo == TFail::FOK;
     return engine;
+}
+
+void TBackgroundFiller::TakeSubStringOptions(const TProFillSettings& pro)
+{
+    // Following the puzzle's settings, the fill's own substring choice
+    // holds; fixed settings bring their own.
+    if (m_opts.GridSettings) {
+        m_checkSub = (pro.FillFromOpts & qlx::CheckSubStringDuplicates) != 0;
+        m_subLength = pro.SubStringLength;
+    } else {
+        m_checkSub = m_opts.DuplicateSubStrings;
+        m_subLength = m_opts.SubStringLength;
+    }
 }
 
 void TBackgroundFiller::Pass()
@@ -439,11 +680,13 @@ void TBackgroundFiller::Pass()
     TFillGridDef def;
     bool gone = false;
     TGridInsightOptions opts = m_opts;
+    TProFillSettings pro;
     Synchronize([&] {
         gone = m_grid.Destroying;
         if (gone)
             return;
         def = TFillGridDef::FromGrid(m_grid);
+        pro = ProSettings().ProFillSettings;
         // The checks and the time limit as they stand now; the lists and
         // the minimum score stay those the checker was made with.
         if (m_grid.Host()) {
@@ -459,6 +702,7 @@ void TBackgroundFiller::Pass()
     m_opts = opts;
     m_maxFillCount = m_opts.Forced ? 20 : 2;
     m_timeoutMs = CheckerTimeoutMs(m_opts.Timeout);
+    TakeSubStringOptions(pro);
     {
         // The main thread reads the grid's shape with the sections.
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -508,6 +752,8 @@ void TBackgroundFiller::Pass()
                 findings->Items.push_back(MakeFinding(g, g.Slots[i], kMsgDuplicate, m_opts.Colors[0]));
         }
     }
+    if (m_opts.DuplicateSubStrings && !stopped())
+        ReportRepeatedRuns(g, facts, SubStringRunLength(m_subLength), m_opts.DuplicateWords, m_opts.Colors[3], *findings);
 
     // Sections: the slots joined through open squares.
     std::vector<std::vector<int>> byCell(size_t(g.W * g.H));
@@ -622,7 +868,47 @@ void TBackgroundFiller::Pass()
             engines[si].reset();
             continue;
         }
-        if (m_opts.Forced) {
+        if (m_checkSub) {
+            QStringList partial;
+            for (int gi : s.Slots) {
+                if (gi < e.GridStartSubstrings.size())
+                    partial << e.GridStartSubstrings[gi];
+            }
+            s.MappedSubstrings = e.MapSubstrings(partial);
+            // Without the repeated-substring check the grid's own runs do
+            // not bind the section's fills; repeats within them still do.
+            if (!m_opts.DuplicateSubStrings)
+                e.ClearStartSubstrings();
+        }
+        // The crossing check: its marks go to the grid's slots.
+        std::vector<TFail> crossing;
+        if (!CrossingCheck(*e.FData, crossing, stopped)) {
+            for (size_t k = 0; k < crossing.size(); ++k) {
+                if (crossing[k] == TFail::FUnknown)
+                    continue;
+                const TWordSlot& ws = e.FData->Slots[k];
+                for (size_t i = 0; i < g.Slots.size(); ++i) {
+                    if (g.Slots[i].x == ws.xx && g.Slots[i].y == ws.yy && g.Slots[i].Horiz == ws.Horiz) {
+                        facts[i].Status = crossing[k];
+                        if (s.Status == TFail::FUnknown)
+                            s.Status = crossing[k];
+                        break;
+                    }
+                }
+            }
+            if (s.Status == TFail::FUnknown)
+                s.Status = TFail::FNoIntersects;
+        } else if (!stopped()) {
+            // The most constrained slot of the narrowed section goes first.
+            std::vector<int>& order = e.FData->FindOrder;
+            auto best = std::min_element(order.begin(), order.end(), [&](int a, int b) {
+                return e.FData->Slots[size_t(a)].Words.NumFound < e.FData->Slots[size_t(b)].Words.NumFound;
+            });
+            std::rotate(order.begin(), best, best + 1);
+        }
+        // A section whose crossings cannot agree has no fill to force a
+        // letter.
+        if (m_opts.Forced && s.Status == TFail::FUnknown) {
             for (const TWordSlot& ws : e.FData->Slots) {
                 for (int p = 0; p < ws.SlotLen; ++p) {
                     const int c = ws.Cells[size_t(p)];
@@ -764,7 +1050,11 @@ void TBackgroundFiller::SearchSection(TAutoFill& engine, int index)
         }
         return false;
     });
-    engine.RunSearch();
+    // Too few distinct words for the section's slots: no fill without a
+    // repeat, whatever the search would try.
+    const bool distinct = engine.CheckDistinctWords();
+    if (distinct)
+        engine.RunSearch();
     const int cmd = WantingQuit.load();
     if (cmd == QuitStopPass || cmd == QuitEnd)
         return; // the pass stops: nothing is known
@@ -773,7 +1063,10 @@ void TBackgroundFiller::SearchSection(TAutoFill& engine, int index)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         TGridSection& s = m_sections[size_t(index)];
-        if (timeLimit && s.Status == TFail::FUnknown) {
+        if (!distinct) {
+            s.Status = TFail::FNoFullFill;
+            s.Forced.clear();
+        } else if (timeLimit && s.Status == TFail::FUnknown) {
             // Nothing found in the time: still unknown.
         } else if (s.Status == TFail::FFullNotUnique) {
             s.Status = TFail::FOK;
@@ -832,6 +1125,48 @@ void TBackgroundFiller::SearchSection(TAutoFill& engine, int index)
     });
 }
 
+namespace {
+
+// The theme the puzzle's fill settings name, when they ask for theme words:
+// a list of the theme-list folder (its words as text) or a word list.
+struct TCheckerTheme {
+    TWordList* List = nullptr;
+    QStringList Words;
+    QString Key; // joins the lists' key in the section signatures
+};
+
+TCheckerTheme FindTheme(const TGrid& grid)
+{
+    TCheckerTheme t;
+    IGridHost* host = grid.Host();
+    const TAutoFillRec& fs = grid.FillSettings;
+    if (!host || fs.OptType != TAutoFillRec::OpThemeWords || fs.ThemeList.isEmpty())
+        return t;
+    if (fs.FillOpt & TAutoFillRec::FillOptThemeListFile) {
+        const QStringList names = host->ThemeListNames();
+        for (int i = 0; i < names.size(); ++i) {
+            if (names[i].compare(fs.ThemeList, Qt::CaseInsensitive) != 0)
+                continue;
+            try {
+                QString file;
+                if (auto words = grid.LoadFillThemeWords(i, file)) {
+                    t.Words = *words;
+                    t.Key = QStringLiteral("themefile:") + file;
+                }
+            } catch (const std::exception&) {
+                // A theme file that cannot be read: checked without it.
+            }
+            break;
+        }
+    } else if (TWordList* l = host->WordListNamed(fs.ThemeList)) {
+        t.List = l;
+        t.Key = QStringLiteral("theme:") + l->FileName;
+    }
+    return t;
+}
+
+} // namespace
+
 TBackgroundFillerFactory MakeBackgroundFillerFactory()
 {
     return [](TGrid& grid, int minScore, const std::vector<TWordList*>& lists) -> std::unique_ptr<TBackgroundFillerPort> {
@@ -844,9 +1179,30 @@ TBackgroundFillerFactory MakeBackgroundFillerFactory()
             l.push_back(w);
             names << w->FileName;
         }
-        auto c = std::make_unique<TBackgroundFiller>(grid, opts, ListFillWords(l, minScore, nullptr), names.join(u'|'),
-            minScore);
+        // Following the puzzle's fill settings, its theme words count as
+        // words of the lists, as they do in its fills.
+        TCheckerTheme theme;
+        if (opts.GridSettings)
+            theme = FindTheme(grid);
+        if (theme.List && std::find(lists.begin(), lists.end(), theme.List) != lists.end())
+            theme = {};
+        TFillWordsFn words = ListFillWords(l, minScore, nullptr, theme.List);
+        if (!theme.Words.isEmpty()) {
+            words = [base = std::move(words), themeWords = theme.Words](int len) {
+                std::unique_ptr<TWideStrListLen> w = base(len);
+                if (!w)
+                    w = std::make_unique<TWideStrListLen>(1, 500, len, false);
+                auto t = TWideAutoWordList::CreateFromList(len, themeWords, false, false, eqCase, false);
+                if (t && t->SList)
+                    w->MergeList(t->SList.get(), 101);
+                return w;
+            };
+        }
+        if (!theme.Key.isEmpty())
+            names << theme.Key;
+        auto c = std::make_unique<TBackgroundFiller>(grid, opts, std::move(words), names.join(u'|'), minScore);
         c->TheLists = lists;
+        c->ThemeList = theme.List;
         return c;
     };
 }

@@ -34,6 +34,7 @@ extern const QString kMsgNotInList;      // "Palabra no en la lista"
 extern const QString kMsgDuplicate;      // "Palabra duplicada"
 extern const QString kMsgNoMatch;        // "No se encontraron coincidencias"
 extern const QString kMsgNoIntersection; // "No hay palabras consistentes con las intersecciones"
+extern const QString kMsgSubString;      // "Subcadena duplicada"
 // The categories of the grid-insight colours, in their stored order.
 const QStringList& GridInsightColorNames();
 
@@ -52,6 +53,9 @@ struct TGridSection {
     bool Finished = false;
     bool Cached = false;
     QByteArray Signature;
+    // The runs of letters of the section's partial words, in letter codes
+    // (with the substring check on).
+    QByteArray MappedSubstrings;
 };
 
 // Section verdicts by signature, shared by every checker of the program, so
@@ -116,6 +120,11 @@ public:
 
     const TGridInsightOptions& Options() const { return m_opts; }
     int MaxFillCount() const { return m_maxFillCount; }
+    // Whether the section searches refuse repeated letter runs, and the
+    // stored run length (from the fill settings when the checker follows
+    // the puzzle's, else from its own options).
+    bool CheckSubStringDuplicates() const { return m_checkSub; }
+    int SubStringLength() const { return m_subLength; }
     int TimeoutMs() const { return m_timeoutMs; }
     // The sections of the last pass (main thread, while the checker is idle).
     std::vector<TGridSection> Sections() const;
@@ -132,6 +141,8 @@ private:
     void FullFillTest(std::vector<int> todo);
     void SearchSection(TAutoFill& engine, int index);
     QByteArray Signature(const TGridSection& s) const;
+    // Settles where the substring choices come from (each pass).
+    void TakeSubStringOptions(const TProFillSettings& pro);
     std::unique_ptr<TAutoFill> SectionEngine(const TGridSection& s, bool* ready);
     void WaitIdle();
 
@@ -144,6 +155,8 @@ private:
     QString m_listsKey;
     int m_minScore = 0;
     int m_maxFillCount = 20;
+    bool m_checkSub = false;
+    int m_subLength = 0;
     int m_timeoutMs = 4000;
     TSectionCache* m_cache;
 

@@ -14,8 +14,8 @@
 #include "wordlists/WordListList.h"
 
 #include <algorithm>
-#include <climits>
-#include <map>
+#include <cstdint>
+#include <ranges>
 
 namespace qlx {
 
@@ -27,6 +27,139 @@ namespace {
 constexpr int kMaxCodeDraws = 1000;
 
 QString CodePair(int n, const QString& letter) { return QString::number(n) + QLatin1Char('=') + letter; }
+
+// The candidate words of every length seen as one prefix tree, grown only
+// where the grid's runs lead. A node is a key prefix; it keeps, for each
+// longer length that still has candidates starting with it, the range of
+// those candidates in that length's sorted list, and whether a candidate
+// is the prefix itself. A child narrows its parent's ranges on one letter
+// column, so a run is read letter by letter, each prefix is looked up once
+// per search however many runs share it, and a run ends as soon as no
+// candidate continues it.
+class TPrefixTree {
+public:
+    static constexpr int32_t kNone = -1;
+    static constexpr int32_t kRoot = 0;
+
+    // lists[n]: the sorted, not randomised candidates of n letters, or null.
+    explicit TPrefixTree(const std::vector<const TWideAutoWordList*>& lists)
+        : m_lists(lists)
+    {
+        m_table.assign(kFirstTableSize, TSlot{});
+        TNode root;
+        root.FirstRange = 0;
+        for (size_t n = 1; n < lists.size(); ++n)
+            if (lists[n] && lists[n]->Count() > 0 && lists[n]->SList->Len == int(n) && lists[n]->SList->CompStore()) {
+                m_ranges.push_back({int32_t(n), 0, int32_t(lists[n]->Count())});
+                ++root.RangeCount;
+            }
+        m_nodes.push_back(root);
+    }
+
+    // The node of the prefix extended by c; kNone when no candidate starts
+    // with it.
+    int32_t Child(int32_t node, char16_t c)
+    {
+        const uint64_t key = (uint64_t(uint32_t(node)) << 16) | c;
+        size_t i = Hash(key) & (m_table.size() - 1);
+        while (m_table[i].Key != kEmptyKey) {
+            if (m_table[i].Key == key)
+                return m_table[i].Child;
+            i = (i + 1) & (m_table.size() - 1);
+        }
+        const int32_t child = Make(node, c);
+        m_table[i] = {key, child};
+        if (++m_used * 2 > m_table.size())
+            Grow();
+        return child;
+    }
+    // A candidate is the prefix itself.
+    bool IsWord(int32_t node) const { return m_nodes[size_t(node)].IsWord; }
+    // Some candidate is longer than the prefix.
+    bool Grows(int32_t node) const { return m_nodes[size_t(node)].RangeCount > 0; }
+
+private:
+    struct TRange {
+        int32_t Len;
+        int32_t From; // entries [From, To) of the list of Len letters
+        int32_t To;
+    };
+    struct TNode {
+        int32_t FirstRange = 0;
+        int32_t RangeCount = 0;
+        int32_t Depth = 0; // letters in the prefix
+        bool IsWord = false;
+    };
+    struct TSlot {
+        uint64_t Key = kEmptyKey;
+        int32_t Child = kNone;
+    };
+    static constexpr uint64_t kEmptyKey = ~uint64_t(0);
+    static constexpr size_t kFirstTableSize = 4096;
+
+    static size_t Hash(uint64_t key) { return size_t((key * 0x9E3779B97F4A7C15ull) >> 20); }
+
+    void Grow()
+    {
+        std::vector<TSlot> old(m_table.size() * 2);
+        old.swap(m_table);
+        for (const TSlot& s : old) {
+            if (s.Key == kEmptyKey)
+                continue;
+            size_t i = Hash(s.Key) & (m_table.size() - 1);
+            while (m_table[i].Key != kEmptyKey)
+                i = (i + 1) & (m_table.size() - 1);
+            m_table[i] = s;
+        }
+    }
+
+    int32_t Make(int32_t parent, char16_t c)
+    {
+        const TNode p = m_nodes[size_t(parent)];
+        TNode n;
+        n.FirstRange = int32_t(m_ranges.size());
+        n.Depth = p.Depth + 1;
+        for (int32_t k = 0; k < p.RangeCount; ++k) {
+            const TRange r = m_ranges[size_t(p.FirstRange + k)];
+            const TWideAutoWordList& list = *m_lists[size_t(r.Len)];
+            int32_t from = r.From;
+            int32_t to = r.To;
+            if (p.Depth == 0 && list.WordStarters.size() == 65537) {
+                from = list.WordStarters[c].Pos1;
+                to = list.WordStarters[c].Pos2;
+            } else {
+                // The range shares the parent's letters: its entries are in
+                // order of the letter at Depth.
+                const char16_t* column = list.SList->CompStore() + p.Depth;
+                const auto letter = [&](int32_t i) {
+                    return column[size_t(i) * size_t(r.Len)];
+                };
+                from = *std::ranges::partition_point(std::views::iota(from, to),
+                                                     [&](int32_t i) { return letter(i) < c; });
+                to = *std::ranges::partition_point(std::views::iota(from, to),
+                                                   [&](int32_t i) { return letter(i) <= c; });
+            }
+            if (from >= to)
+                continue;
+            if (r.Len == n.Depth) {
+                n.IsWord = true;
+            } else {
+                m_ranges.push_back({r.Len, from, to});
+                ++n.RangeCount;
+            }
+        }
+        if (!n.IsWord && n.RangeCount == 0)
+            return kNone;
+        m_nodes.push_back(n);
+        return int32_t(m_nodes.size() - 1);
+    }
+
+    const std::vector<const TWideAutoWordList*>& m_lists;
+    std::vector<TNode> m_nodes;
+    std::vector<TRange> m_ranges;
+    std::vector<TSlot> m_table;
+    size_t m_used = 0;
+};
 
 } // namespace
 
@@ -217,115 +350,98 @@ bool TGrid::CalcAccidental(bool useBlacklist, const QString& listName, std::vect
     }
     words->clear();
 
-    // No key can be longer than the longest line of squares holds.
-    qsizetype longestText = 1;
-    for (const auto& sq : m_squares)
-        if (sq->IsNonBlankLetter())
-            longestText = std::max(longestText, sq->LetterText().size());
-    const qsizetype maxKeyLen = std::min<qsizetype>(lst::MaxLen, qsizetype(std::max(m_xmax, m_ymax)) * longestText);
-
-    // One candidate list per length, built on first use.
-    std::vector<std::unique_ptr<TWideAutoWordList>> byLength(size_t(maxKeyLen) + 1);
-    std::vector<bool> made(size_t(maxKeyLen) + 1, false);
-    const auto candidates = [&](qsizetype n) -> TWideAutoWordList* {
-        if (!made[size_t(n)]) {
-            made[size_t(n)] = true;
-            byLength[size_t(n)] = list ? TWideAutoWordList::Create(int(n), list, -maxScore, false, true)
-                                       : TWideAutoWordList::CreateFromList(int(n), black, false, false, eqCase, true);
-        }
-        return byLength[size_t(n)].get();
+    // Each square's text and its part of a run's key, found once.
+    std::vector<QString> squareTexts(m_squares.size());
+    std::vector<QString> squareKeys(m_squares.size());
+    qsizetype longestKey = 1;
+    for (size_t i = 0; i < m_squares.size(); ++i) {
+        const TSquare& sq = *m_squares[i];
+        if (!sq.IsNonBlankLetter())
+            continue;
+        squareTexts[i] = sq.LetterText();
+        squareKeys[i] = list ? list->UnPunctEquiv(squareTexts[i]) : squareTexts[i].toUpper();
+        longestKey = std::max(longestKey, squareKeys[i].size());
+    }
+    const auto indexOf = [&](const QPoint& p) {
+        return size_t(p.x() + m_xmax * (p.y() - 1) - 1);
     };
+    // No key is longer than the longest line of squares holds; a word list
+    // holds no longer words, a black list may.
+    qsizetype maxKeyLen = qsizetype(std::max(m_xmax, m_ymax)) * longestKey;
+    if (list) {
+        maxKeyLen = std::min<qsizetype>(maxKeyLen, lst::MaxLen);
+    } else {
+        // Nor longer than the longest black-listed entry upper-cased (which
+        // writes at most three letters for one): a list per length up to it.
+        qsizetype longestEntry = 0;
+        for (const QString& entry : std::as_const(black))
+            longestEntry = std::max(longestEntry, entry.size());
+        maxKeyLen = std::min(maxKeyLen, 3 * longestEntry);
+    }
+
+    // One candidate list per length.
+    std::vector<std::unique_ptr<TWideAutoWordList>> byLength(size_t(maxKeyLen) + 1);
+    std::vector<const TWideAutoWordList*> lists(size_t(maxKeyLen) + 1, nullptr);
+    for (qsizetype n = 1; n <= maxKeyLen; ++n) {
+        byLength[size_t(n)] = list ? TWideAutoWordList::Create(int(n), list, -maxScore, false, true)
+                                   : TWideAutoWordList::CreateFromList(int(n), black, false, false, eqCase, true);
+        lists[size_t(n)] = byLength[size_t(n)].get();
+    }
+    TPrefixTree tree(lists);
+
     const auto coveredByOneKeyword = [&](const QPoint& a, const QPoint& b) {
         for (const auto& k : KeyWords)
             if (k->HasSquare(a) && k->HasSquare(b))
                 return true;
         return false;
     };
-
-    // A run is read on only while some word or keyword begins with it: on a
-    // full grid most runs end after a few letters instead of at the edge.
-    // The lengths that still have words starting with the key read so far
-    // are kept with the range of those words, so each letter narrows only
-    // the lengths still alive, within their ranges.
-    struct TAlive {
-        qsizetype Len;
-        int From, To;
-    };
-    std::vector<TAlive> alive;
-    alive.reserve(size_t(maxKeyLen));
-    QString aliveKey;
-    bool keyIsWord = false;
-    const auto readKey = [&](const QString& key) {
-        // A key that does not extend the last one starts afresh.
-        if (aliveKey.isEmpty() || !key.startsWith(aliveKey)) {
-            alive.clear();
-            for (qsizetype n = 1; n <= maxKeyLen; ++n)
-                alive.push_back({n, 0, INT_MAX});
-        }
-        aliveKey = key;
-        keyIsWord = false;
-        size_t kept = 0;
-        for (TAlive& a : alive) {
-            if (a.Len < key.size())
-                continue;
-            TWideAutoWordList* c = candidates(a.Len);
-            if (!c || !c->NarrowToPrefix(key, a.From, a.To))
-                continue;
-            if (a.Len == key.size())
-                keyIsWord = true;
-            alive[kept++] = a;
-        }
-        alive.resize(kept);
-    };
-    std::map<QString, std::pair<std::vector<TAlive>, bool>> firstKeys;
-    const auto canGrow = [&](const QString& key, const QString& t) {
-        for (const TAlive& a : alive)
-            if (a.Len > key.size())
-                return true;
+    // A keyword's letters count and keep a run going in a word search.
+    const auto keywordStartsWith = [&](const QString& t) {
         const auto k = std::lower_bound(keys.cbegin(), keys.cend(), t);
         return k != keys.cend() && k->startsWith(t);
     };
+    const auto walk = [&](int32_t node, const QString& part) {
+        for (QChar c : part) {
+            if (node == TPrefixTree::kNone)
+                break;
+            node = tree.Child(node, c.unicode());
+        }
+        return node;
+    };
 
+    // A run is read on only while some candidate or keyword begins with it:
+    // on a full grid most runs end after a few letters instead of at the edge.
     static constexpr QPoint kDirections[8] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
     bool found = false;
+    QString t;
     for (const QPoint& d : kDirections) {
         for (int x = 1; x <= m_xmax; ++x) {
             for (int y = 1; y <= m_ymax; ++y) {
                 const QPoint start(x, y);
                 if (!SqAt(start)->IsNonBlankLetter())
                     continue;
-                QString t = SqAt(start)->LetterText();
-                aliveKey.clear();
-                const QString first = list ? list->UnPunctEquiv(t) : t.toUpper();
-                if (!first.isEmpty()) {
-                    // Runs start with few distinct letters: each one's
-                    // lengths and ranges are found once.
-                    auto cached = firstKeys.find(first);
-                    if (cached == firstKeys.end()) {
-                        readKey(first);
-                        cached = firstKeys.emplace(first, std::pair{alive, keyIsWord}).first;
-                    } else {
-                        alive = cached->second.first;
-                        keyIsWord = cached->second.second;
-                        aliveKey = first;
-                    }
-                    if (!canGrow(first, t))
-                        continue;
-                }
+                t = squareTexts[indexOf(start)];
+                const QString& firstKey = squareKeys[indexOf(start)];
+                int32_t node = walk(TPrefixTree::kRoot, firstKey);
+                bool keyEmpty = firstKey.isEmpty();
+                if (!keyEmpty && (node == TPrefixTree::kNone || !tree.Grows(node))
+                    && (keys.isEmpty() || !keywordStartsWith(t)))
+                    continue;
                 for (QPoint p = start + d; IsInGrid(p) && SqAt(p)->IsNonBlankLetter(); p += d) {
-                    t += SqAt(p)->LetterText();
-                    const QString key = list ? list->UnPunctEquiv(t) : t.toUpper();
-                    if (!key.isEmpty())
-                        readKey(key);
+                    t += squareTexts[indexOf(p)];
+                    const QString& part = squareKeys[indexOf(p)];
+                    node = walk(node, part);
+                    keyEmpty = keyEmpty && part.isEmpty();
                     if (t.size() >= 2) {
-                        const bool counts = (!key.isEmpty() && keyIsWord)
+                        const bool counts = (!keyEmpty && node != TPrefixTree::kNone && tree.IsWord(node))
                             || (!keys.isEmpty() && std::binary_search(keys.cbegin(), keys.cend(), t));
                         if (counts && !coveredByOneKeyword(start, p)) {
                             found = true;
                             words->push_back({t, start, p});
                         }
                     }
-                    if (!key.isEmpty() && !canGrow(key, t))
+                    if (!keyEmpty && (node == TPrefixTree::kNone || !tree.Grows(node))
+                        && (keys.isEmpty() || !keywordStartsWith(t)))
                         break;
                 }
             }

@@ -7,6 +7,7 @@
 #include "clues/ArrowDraw.h"
 #include "grid/DrawSettings.h"
 #include "grid/Grid.h"
+#include "grid/GridSegments.h"
 #include "gridio/GridPictures.h"
 
 #include "base/CodePages.h"
@@ -310,20 +311,14 @@ void TSquare::DrawNumber(int cellSize, TCanvas& canvas)
 
 void TSquare::DrawLeftBar(int cellSize, TCanvas& canvas)
 {
-    if (!FGrid)
-        return;
-    const int e = cellSize * (X() - 1), bw = FGrid->BarWidth, s = FGrid->PrintSgn;
-    SolidFill(canvas, TRect(e - bw / 2, cellSize * (Y() - 1) * s, e + (bw + 1) / 2, cellSize * Y() * s),
-              FGrid->GridColor);
+    if (FGrid)
+        SolidFill(canvas, BarSegment(*FGrid, *this, cellSize, false).Rect, FGrid->GridColor);
 }
 
 void TSquare::DrawTopBar(int cellSize, TCanvas& canvas)
 {
-    if (!FGrid)
-        return;
-    const int e = cellSize * (Y() - 1), bw = FGrid->BarWidth, s = FGrid->PrintSgn;
-    SolidFill(canvas, TRect(cellSize * (X() - 1), (e - bw / 2) * s, cellSize * X(), (e + (bw + 1) / 2) * s),
-              FGrid->GridColor);
+    if (FGrid)
+        SolidFill(canvas, BarSegment(*FGrid, *this, cellSize, true).Rect, FGrid->GridColor);
 }
 
 void TSquare::DrawBackgroundCircle(TCanvas& canvas, bool smooth)
@@ -611,18 +606,18 @@ void TSquare::DrawLeftBarPS(int cellSize, TScripter& ps)
 {
     if (!FGrid)
         return;
-    const int e = cellSize * (X() - 1), bw = FGrid->BarWidth, s = FGrid->PrintSgn;
+    const TRect r = BarSegment(*FGrid, *this, cellSize, false).Rect;
     ps.SetRGB(FGrid->GridColor);
-    ps.DrawRect(e - bw / 2, cellSize * (Y() - 1) * s, e + (bw + 1) / 2, cellSize * Y() * s);
+    ps.DrawRect(r.Left, r.Top, r.Right, r.Bottom);
 }
 
 void TSquare::DrawTopBarPS(int cellSize, TScripter& ps)
 {
     if (!FGrid)
         return;
-    const int e = cellSize * (Y() - 1), bw = FGrid->BarWidth, s = FGrid->PrintSgn;
+    const TRect r = BarSegment(*FGrid, *this, cellSize, true).Rect;
     ps.SetRGB(FGrid->GridColor);
-    ps.DrawRect(cellSize * (X() - 1), (e - bw / 2) * s, cellSize * X(), (e + (bw + 1) / 2) * s);
+    ps.DrawRect(r.Left, r.Top, r.Right, r.Bottom);
 }
 
 void TSquare::DrawBackgroundCirclePS(TScripter& ps)

@@ -4,6 +4,7 @@
 
 #include "grid/DrawSettings.h"
 #include "grid/Grid.h"
+#include "grid/GridSegments.h"
 
 #include "base/CodePages.h"
 #include "base/PostScript.h"
@@ -44,8 +45,6 @@ QString AlphabetLabel(const QString& alphabet, int num)
 
 void TGrid::Draw(TCanvas* canvas, const TFillRectFn& fillRect)
 {
-    const int cs = CellSize, lo = LineWidth / 2, hi = (LineWidth + 1) / 2;
-    const int bw = BorderWidth, s = PrintSgn;
     const bool pen = UseLines && canvas;
     if (canvas) {
         if (UseLines) {
@@ -56,61 +55,15 @@ void TGrid::Draw(TCanvas* canvas, const TFillRectFn& fillRect)
             canvas->SetBrushStyle(bsSolid);
         }
     }
-    auto fill = [&](int l, int t, int r, int b) { fillRect(TRect(l, t * s, r, b * s)); };
-    auto drawsLine = [&](int x, int y) { return GetSq(x, y)->DrawLine(); };
-
-    // Vertical line i between columns i and i + 1, in runs of rows.
-    auto vNeeds = [&](int i, int r) { return (i >= 1 && drawsLine(i, r)) || (i < m_xmax && drawsLine(i + 1, r)); };
-    for (int i = 0; i <= m_xmax; ++i) {
-        for (int r = 1; r <= m_ymax;) {
-            if (!vNeeds(i, r)) {
-                ++r;
-                continue;
-            }
-            const int r0 = r;
-            while (r <= m_ymax && vNeeds(i, r))
-                ++r;
-            const int r1 = r - 1;
-            const int x = i * cs;
-            if (ThickBorder && i == 0)
-                fill(-bw - lo, (r0 - 1) * cs - lo - bw, hi, r1 * cs + hi + bw);
-            else if (ThickBorder && i == m_xmax)
-                fill(x - lo, (r0 - 1) * cs - lo - bw, x + hi + bw, r1 * cs + hi + bw);
-            else if (HideLines)
-                continue;
-            else if (pen) {
-                canvas->MoveTo(x, (r0 - 1) * cs * s);
-                canvas->LineTo(x, (r1 * cs + 1) * s);
-            } else
-                fill(x - lo, (r0 - 1) * cs - lo, x + hi, r1 * cs + hi);
+    EachGridSegment(*this, [&](const TGridSegment& seg) {
+        // A pen strokes the thin lines; the thick border is always filled.
+        if (pen && seg.Kind == TGridSegment::Line) {
+            canvas->MoveTo(seg.From.X, seg.From.Y);
+            canvas->LineTo(seg.To.X, seg.To.Y);
+        } else {
+            fillRect(seg.Rect);
         }
-    }
-    // Horizontal line k between rows k and k + 1, in runs of columns.
-    auto hNeeds = [&](int k, int c) { return (k >= 1 && drawsLine(c, k)) || (k < m_ymax && drawsLine(c, k + 1)); };
-    for (int k = 0; k <= m_ymax; ++k) {
-        for (int c = 1; c <= m_xmax;) {
-            if (!hNeeds(k, c)) {
-                ++c;
-                continue;
-            }
-            const int c0 = c;
-            while (c <= m_xmax && hNeeds(k, c))
-                ++c;
-            const int c1 = c - 1;
-            const int y = k * cs;
-            if (ThickBorder && k == 0)
-                fill((c0 - 1) * cs - lo - bw, -bw - lo, c1 * cs + hi + bw, hi);
-            else if (ThickBorder && k == m_ymax)
-                fill((c0 - 1) * cs - lo - bw, y - lo, c1 * cs + hi + bw, y + hi + bw);
-            else if (HideLines)
-                continue;
-            else if (pen) {
-                canvas->MoveTo((c0 - 1) * cs, y * s);
-                canvas->LineTo(c1 * cs + 1, y * s);
-            } else
-                fill((c0 - 1) * cs - lo, y - lo, c1 * cs + hi, y + hi);
-        }
-    }
+    });
 }
 
 void TGrid::DrawSquares(TCanvas& canvas)

@@ -179,6 +179,8 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeL
     o.Optimise = TOptimise(std::min<int>(FillSettings.OptType, OpNone));
     o.ThemeFillLevel = FillSettings.ThemeFillLevel;
     o.ThemeWords = themeWords;
+    o.CheckSubStringDuplicates = (ProSettings().ProFillSettings.FillFromOpts & qlx::CheckSubStringDuplicates) != 0;
+    o.SubStringLength = ProSettings().ProFillSettings.SubStringLength;
     Filler = std::make_unique<TAutoFill>(this, TFillGridDef::FromGrid(*TheGrid),
         SharedListWords(lists, theme, FillSettings.MinScore), o);
     FillerState = TFillState::Filling;

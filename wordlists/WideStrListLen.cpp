@@ -101,8 +101,10 @@ bool IsMappedRebusChar(char16_t c, int& index)
 
 // ---------------------------------------------------------------- TWideStrListLen
 
+// Any length: list words stop at 50 letters, but black-listed entries read
+// along a grid of multi-letter squares may be longer.
 TWideStrListLen::TWideStrListLen(int aSize, int aDelta, int aLen, bool noFormattedForms)
-    : Delta(std::max(aDelta, 1)), Len(std::clamp(aLen, 1, 50)), NoForms(noFormattedForms)
+    : Delta(std::max(aDelta, 1)), Len(std::max(aLen, 1)), NoForms(noFormattedForms)
 {
     m_items.resize(size_t(std::max(aSize, 0)));
     m_store.resize(m_items.size() * size_t(Len));

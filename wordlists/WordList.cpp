@@ -437,15 +437,13 @@ bool TWordList::Encode(const QString& s, QByteArray& out) const
 
 namespace {
 
-// Decodes UTF-8 bytes from byte `from` (a character start) into `out` from
+// Decodes UTF-8 bytes from byte `from` (a character start) into `d` from
 // unit `unit` on; `units` receives the UTF-16 index of the character that
-// starts at each byte (-1 inside a character) and, at n, the length. False
-// for bytes that are not well-formed (the caller then takes the general path).
-bool DecodeUtf8Tail(const uint8_t* b, int n, int from, int unit, QString& out, int16_t* units)
+// starts at each byte (-1 inside a character) and, at n, the length. Returns
+// the length in UTF-16 units (never more than bytes), or -1 for bytes that
+// are not well-formed (the caller then takes the general path).
+int DecodeUtf8Tail(const uint8_t* b, int n, int from, int unit, char16_t* d, int16_t* units)
 {
-    if (out.size() < unit + (n - from))
-        out.resize(unit + (n - from)); // never more UTF-16 units than bytes
-    char16_t* d = reinterpret_cast<char16_t*>(out.data());
     int k = unit;
     for (int i = from; i < n;) {
         const uint8_t c = b[i];
@@ -460,7 +458,7 @@ bool DecodeUtf8Tail(const uint8_t* b, int n, int from, int unit, QString& out, i
         } else if (c >= 0xE0 && c <= 0xEF && i + 2 < n && (b[i + 1] & 0xC0) == 0x80 && (b[i + 2] & 0xC0) == 0x80) {
             const char16_t u = char16_t(((c & 0x0F) << 12) | ((b[i + 1] & 0x3F) << 6) | (b[i + 2] & 0x3F));
             if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
-                return false;
+                return -1;
             d[k++] = u;
             units[i + 1] = units[i + 2] = -1;
             i += 3;
@@ -469,56 +467,101 @@ bool DecodeUtf8Tail(const uint8_t* b, int n, int from, int unit, QString& out, i
             const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(b[i + 1] & 0x3F) << 12)
                 | (char32_t(b[i + 2] & 0x3F) << 6) | char32_t(b[i + 3] & 0x3F);
             if (u < 0x10000 || u > 0x10FFFF)
-                return false;
+                return -1;
             d[k++] = QChar::highSurrogate(u);
             d[k++] = QChar::lowSurrogate(u);
             units[i + 1] = units[i + 2] = units[i + 3] = -1;
             i += 4;
         } else {
-            return false;
+            return -1;
         }
     }
     units[n] = int16_t(k);
-    out.resize(k);
-    return true;
+    return k;
 }
 
 } // namespace
 
 // The words of a run share their first bytes with the word before (the
 // records keep only what changes), so only the characters from the first
-// changed byte on are decoded again; the rest of the reused string stays.
+// changed byte on are decoded again, into the decoder's own buffer, which
+// always holds the whole current word. The caller's string is then set from
+// it with one copy of the changed units and, only when the length changes,
+// one resize; a string the caller kept a copy of is detached first, never
+// written through.
 class TWordList::TRunDecoder {
 public:
-    explicit TRunDecoder(const TWordList& list) : m_list(list) {}
+    explicit TRunDecoder(const TWordList& list) : m_list(list), m_utf8(list.IsUtf8()) {}
 
     void Decode(const uint8_t* bytes, int n, int firstChanged, QString& out)
     {
         // Bytes past the previous word's end were never decoded here.
         int from = std::clamp(firstChanged, 0, m_n);
-        if (m_list.IsUtf8()) {
+        int unit = from, k = n;
+        if (m_utf8) {
             while (from > 0 && m_units[from] < 0)
                 --from;
-            const int unit = from == 0 ? 0 : m_units[from];
-            if (DecodeUtf8Tail(bytes, n, from, unit, out, m_units.data())) {
-                m_n = n;
+            unit = from == 0 ? 0 : m_units[from];
+            k = DecodeUtf8Tail(bytes, n, from, unit, m_text.data(), m_units.data());
+            if (k < 0) {
+                out = QString::fromUtf8(reinterpret_cast<const char*>(bytes), n);
+                m_n = 0;
                 return;
             }
-            out = QString::fromUtf8(reinterpret_cast<const char*>(bytes), n);
-            m_n = 0;
-            return;
+        } else {
+            const char16_t* chars = m_list.m_byteChars.data();
+            for (int i = from; i < n; ++i)
+                m_text[size_t(i)] = chars[bytes[i]];
         }
-        out.resize(n);
-        QChar* d = out.data();
-        for (int i = from; i < n; ++i)
-            d[i] = QChar(m_list.m_byteChars[bytes[i]]);
         m_n = n;
+        // `out` holds the previous word (a resize that detaches it keeps its
+        // units): only the changed units are copied.
+        if (out.size() != k)
+            out.resize(k);
+        std::memcpy(static_cast<void*>(out.data() + unit), m_text.data() + unit, size_t(k - unit) * sizeof(char16_t));
+    }
+
+    // fn(word, score) for each word of a range of the list (of one first
+    // character unless let is null); false from fn stops. A template, so
+    // that the callers' filters are compiled into the loop.
+    template <typename Fn>
+    static void ForEach(TWordList& l, const TStartEnd& range, int len, QChar let, Fn&& fn)
+    {
+        const QByteArray data = l.ReadFrom(range);
+        if (data.isEmpty())
+            return;
+        QByteArray prefill;
+        if (!let.isNull()) {
+            // A run's first record may keep bytes of the word before the run:
+            // they are the bytes of the run's own first character.
+            if (l.IsUtf8())
+                prefill = QString(let).toUtf8();
+            else
+                prefill = QByteArray(1, char(l.m_charToByte[let.unicode()]));
+        }
+        // One string serves every word: decoding allocates only when a
+        // caller kept the previous word.
+        QString w;
+        w.reserve(4 * lst::MaxLen);
+        TRunDecoder decoder(l);
+        const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()),
+            range.Pos1, len, prefill, [&](const uint8_t* form, int n, uint8_t score, uint32_t, int firstChanged) {
+                decoder.Decode(form, n, firstChanged, w);
+                // Ranges of an unordered old list may hold other first characters.
+                if (!let.isNull() && (w.isEmpty() || w[0] != let))
+                    return true;
+                return bool(fn(std::as_const(w), score));
+            });
+        if (!ok)
+            Fail(l.FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
     }
 
 private:
     const TWordList& m_list;
+    const bool m_utf8;
     int m_n = 0; // bytes of the word last decoded
     std::array<int16_t, lst::MaxFormBytes + 1> m_units{};
+    std::array<char16_t, lst::MaxFormBytes + 1> m_text{}; // never more UTF-16 units than bytes
 };
 
 QString TWordList::Decode(const uint8_t* bytes, int n) const
@@ -604,33 +647,7 @@ QByteArray TWordList::GetForWordStart(int len, QChar let)
 void TWordList::ForEachInRange(const TStartEnd& range, int len, QChar let,
     const std::function<bool(const QString&, uint8_t)>& fn)
 {
-    const QByteArray data = ReadFrom(range);
-    if (data.isEmpty())
-        return;
-    QByteArray prefill;
-    if (!let.isNull()) {
-        // A run's first record may keep bytes of the word before the run:
-        // they are the bytes of the run's own first character.
-        if (IsUtf8())
-            prefill = QString(let).toUtf8();
-        else
-            prefill = QByteArray(1, char(m_charToByte[let.unicode()]));
-    }
-    // One string serves every word: decoding allocates only when a caller
-    // kept the previous word.
-    QString w;
-    w.reserve(4 * lst::MaxLen);
-    TRunDecoder decoder(*this);
-    bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()), range.Pos1,
-        len, prefill, [&](const uint8_t* form, int n, uint8_t score, uint32_t, int firstChanged) {
-            decoder.Decode(form, n, firstChanged, w);
-            // Ranges of an unordered old list may hold other first characters.
-            if (!let.isNull() && (w.isEmpty() || w[0] != let))
-                return true;
-            return fn(w, score);
-        });
-    if (!ok)
-        Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
+    TRunDecoder::ForEach(*this, range, len, let, fn);
 }
 
 QString TWordList::FormatWord(const QString& form, uint8_t score, TScoreType type) const
@@ -663,7 +680,9 @@ void TWordList::GetAllWordsFilterScores(const TWordProc& proc, int len, QChar le
 {
     const TStartEnd range = let.isNull() ? LenRange(len) : LetRange(len, let);
     try {
-        ForEachInRange(range, len, let, [&](const QString& w, uint8_t score) {
+        // The filter is inlined into the decoding loop: the caller's proc is
+        // the only call through a function object per word.
+        TRunDecoder::ForEach(*this, range, len, let, [&](const QString& w, uint8_t score) {
             if (!allowed[score])
                 return true;
             if (scoreType == NoScore)

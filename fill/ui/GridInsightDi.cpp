@@ -79,9 +79,6 @@ TGridInsightDi::TGridInsightDi(QWidget* parent, const TGridInsightOptions& optio
     grid->addWidget(TimeoutLab, 4, 0);
     grid->addWidget(Timeout, 4, 1);
     layout->addWidget(GroupBox1);
-    // Repeated substrings need the substring search of the fill, which the
-    // checker does not run: the choice stays out of sight.
-    DuplicateSubStrings->setVisible(false);
 
     ShowOptions();
     for (QCheckBox* b : { OnSwitch, DuplicateWords, Forced, DuplicateSubStrings, NoFit, NoIntersects, FullFill,

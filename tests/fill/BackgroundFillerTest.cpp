@@ -296,3 +296,153 @@ TEST(BackgroundFiller, GridFreedWhileItsCheckerRunsEndsItFirst)
         grid.reset(); // ends the checker, serving its pending calls
     }
 }
+
+namespace {
+
+// The squares of the findings with a given text, as "x,y" lists per finding.
+std::vector<QString> FindingSquares(const Checked& k, const QString& msg)
+{
+    std::vector<QString> out;
+    if (const TCheckerStatusList* l = k.e.grid->GridSlotStatus()) {
+        for (const TCheckerStatus& s : l->Items) {
+            if (s.Msg != msg)
+                continue;
+            QStringList sq;
+            for (const QPoint& p : s.Slot.GridSquares)
+                sq << QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
+            out.push_back(sq.join(u' '));
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TGridInsightOptions SubstringOpts(int length, bool duplicateWords = true)
+{
+    TGridInsightOptions o = Opts();
+    o.GridSettings = false;
+    o.DuplicateSubStrings = true;
+    o.SubStringLength = length;
+    o.DuplicateWords = duplicateWords;
+    return o;
+}
+
+} // namespace
+
+TEST(BackgroundFiller, RepeatedSubstringsAreMarkedOnTheirSquares)
+{
+    struct Case {
+        const char* name;
+        std::vector<QString> rows;
+        int length;
+        bool duplicateWords;
+        std::vector<QString> squares; // of the substring findings, sorted
+    };
+    const Case cases[] = {
+        { "a run of three in two words", { "CATS", "####", "SCAT" }, 3, true, { "1,1 2,1 3,1", "2,3 3,3 4,3" } },
+        { "overlapping runs make one stretch", { "CATS", "####", "SCAT" }, 2, true,
+            { "1,1 2,1 3,1", "2,3 3,3 4,3" } },
+        { "no run as long as asked", { "CATS", "####", "SCAT" }, 4, true, {} },
+        { "no length stored: the default run of four", { "CATSX", "#####", "SCATS" }, 0, true,
+            { "1,1 2,1 3,1 4,1", "2,3 3,3 4,3 5,3" } },
+        { "equal words are repeated words, not repeated runs", { "CAT", "###", "CAT" }, 2, true, {} },
+        { "unless repeated words are not reported", { "CAT", "###", "CAT" }, 2, false,
+            { "1,1 2,1 3,1", "1,3 2,3 3,3" } },
+        { "runs of a partial word count", { "CATS", "####", "CAT." }, 3, true, { "1,1 2,1 3,1", "1,3 2,3 3,3" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Checked k(c.rows);
+        k.Make({ "CATS", "SCAT", "CAT", "CATSX", "SCATS" }, SubstringOpts(c.length, c.duplicateWords));
+        k.Pass();
+        EXPECT_EQ(FindingSquares(k, kMsgSubString), c.squares);
+        for (const TCheckerStatus& s : k.e.grid->GridSlotStatus()->Items) {
+            if (s.Msg == kMsgSubString) {
+                EXPECT_EQ(s.Color, k.c->Options().Colors[3]);
+            }
+        }
+    }
+    // Off, nothing is reported.
+    Checked k({ "CATS", "####", "SCAT" });
+    TGridInsightOptions o = SubstringOpts(3);
+    o.DuplicateSubStrings = false;
+    k.Make({ "CATS", "SCAT" }, o);
+    k.Pass();
+    EXPECT_TRUE(FindingSquares(k, kMsgSubString).empty());
+}
+
+TEST(BackgroundFiller, SectionFillsAvoidRepeatedRunsAsTheSettingsSay)
+{
+    // The open row can take COT or ATE; ATE repeats "AT" of CAT.
+    struct Case {
+        const char* name;
+        bool gridSettings;
+        bool fillCheck; // the fill settings' own substring check
+        bool duplicateSubStrings;
+        QString forced; // forced letters of the open row
+        bool checks;
+    };
+    const Case cases[] = {
+        { "fixed settings, substrings on: only COT", false, false, true, "COT", true },
+        { "fixed settings, substrings off: both", false, true, false, "...", false },
+        { "puzzle settings with the fill's check: only COT", true, true, true, "COT", true },
+        { "puzzle settings without it: both", true, false, true, "...", false },
+        { "fill's check without the grid's runs: both", true, true, false, "...", true },
+    };
+    const TProFillSettings saved = ProSettings().ProFillSettings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProSettings().ProFillSettings.FillFromOpts = c.fillCheck ? qlx::CheckSubStringDuplicates : 0;
+        ProSettings().ProFillSettings.SubStringLength = 2;
+        Checked k({ "CAT", "###", "..." });
+        TGridInsightOptions o = SubstringOpts(2);
+        o.GridSettings = c.gridSettings;
+        o.DuplicateSubStrings = c.duplicateSubStrings;
+        k.Make({ "CAT", "COT", "ATE" }, o);
+        k.Pass();
+        EXPECT_EQ(k.c->CheckSubStringDuplicates(), c.checks);
+        EXPECT_EQ(k.ForcedRow(3), c.forced);
+        EXPECT_EQ(k.c->GetStatus(), TFail::FOK);
+    }
+    ProSettings().ProFillSettings = saved;
+}
+
+TEST(BackgroundFiller, CrossingChecks)
+{
+    struct Case {
+        const char* name;
+        std::vector<QString> rows;
+        QStringList words;
+        bool noIntersects;
+        std::vector<QString> reported; // squares of the crossing findings
+        TFail verdict;
+        QString forcedRow1, forcedRow2;
+    };
+    const Case cases[] = {
+        // Each crossing of the top row agrees alone, but no word of it
+        // starts with A and ends with D: the group fails in the first sweep,
+        // and a section that cannot be filled forces no letters.
+        { "a slot no word of which suits both crossings", { "...", "Q#Z" }, { "ABC", "XBD", "AQ", "DZ" }, true,
+            { "1,1 2,1 3,1" }, TFail::FNoFit, "...", "..." },
+        { "reported only when asked", { "...", "Q#Z" }, { "ABC", "XBD", "AQ", "DZ" }, false, {}, TFail::FNoFit, "...",
+            "..." },
+        // Narrowing succeeds: AB across and down leave BC for the rest, and
+        // the letters it leaves are shown as forced (four slots, three
+        // words: no fill without a repeat).
+        { "sweeps narrow to forced letters", { "A.", ".." }, { "AB", "BC", "CD" }, true, {}, TFail::FNoFit, ".B",
+            "BC" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Checked k(c.rows);
+        TGridInsightOptions o = Opts();
+        o.NoIntersects = c.noIntersects;
+        k.Make(c.words, o);
+        k.Pass();
+        EXPECT_EQ(FindingSquares(k, kMsgNoIntersection), c.reported);
+        EXPECT_TRUE(FindingSquares(k, kMsgNoMatch).empty());
+        EXPECT_EQ(k.c->GetStatus(), c.verdict);
+        EXPECT_EQ(k.ForcedRow(1), c.forcedRow1);
+        EXPECT_EQ(k.ForcedRow(2), c.forcedRow2);
+    }
+}

@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 
 using namespace qlx;
 using qlx::test::EditGrid;
@@ -150,16 +152,18 @@ struct ListFixture {
     }
 };
 
-std::vector<QString> Found(const std::vector<TGrid::TAccidentalWord>& words)
+// As text (readable in a failure): the word, its first and last squares.
+std::vector<std::string> Found(const std::vector<TGrid::TAccidentalWord>& words)
 {
-    std::vector<QString> out;
+    std::vector<std::string> out;
     for (const auto& w : words)
         out.push_back(QStringLiteral("%1 %2,%3-%4,%5")
                           .arg(w.Word)
                           .arg(w.StartP.x())
                           .arg(w.StartP.y())
                           .arg(w.EndP.x())
-                          .arg(w.EndP.y()));
+                          .arg(w.EndP.y())
+                          .toStdString());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -172,7 +176,7 @@ TEST(Accidental, BlackListedWordBackwardsAlongADiagonal)
     e.host.blackList = QStringList{QStringLiteral("pot")};
     std::vector<TGrid::TAccidentalWord> words;
     EXPECT_TRUE(e->CalcAccidental(true, QString(), &words, 0));
-    EXPECT_EQ(Found(words), (std::vector<QString>{"POT 3,3-1,1"}));
+    EXPECT_EQ(Found(words), (std::vector<std::string>{"POT 3,3-1,1"}));
     e.host.blackList = QStringList{QStringLiteral("cat")};
     EXPECT_FALSE(e->CalcAccidental(true, QString(), &words, 0));
     EXPECT_TRUE(words.empty());
@@ -186,8 +190,9 @@ TEST(Accidental, WordListWordsUpToAScore)
     std::vector<TGrid::TAccidentalWord> words;
     EXPECT_TRUE(e->CalcAccidental(false, QStringLiteral("Test"), &words, 50));
     // TOP scores above the maximum: no accident.
-    EXPECT_EQ(Found(words), (std::vector<QString>{"OX 2,2-1,2", "OX 2,2-1,3", "OX 2,2-2,1", "OX 2,2-2,3",
-                                                  "OX 2,2-3,1", "OX 2,2-3,2", "POT 3,3-1,1"}));
+    EXPECT_EQ(Found(words),
+              (std::vector<std::string>{"OX 2,2-1,2", "OX 2,2-1,3", "OX 2,2-2,1", "OX 2,2-2,3", "OX 2,2-3,1",
+                                        "OX 2,2-3,2", "POT 3,3-1,1"}));
     // An unknown list is told and nothing is searched.
     EXPECT_FALSE(e->CalcAccidental(false, QStringLiteral("Nope"), &words, 50));
     const auto& asked = qlx::test::MsgBoxes().Asked();
@@ -206,7 +211,7 @@ TEST(Accidental, WordSearchSkipsTheKeywordItselfAndFindsASecondOccurrence)
     e->KeyWords.push_back(std::move(k));
     std::vector<TGrid::TAccidentalWord> words;
     EXPECT_TRUE(e->CalcAccidental(true, QString(), &words, 0));
-    EXPECT_EQ(Found(words), (std::vector<QString>{"CAT 3,3-1,3"}));
+    EXPECT_EQ(Found(words), (std::vector<std::string>{"CAT 3,3-1,3"}));
 }
 
 TEST(Accidental, RunsLongerThanAnyWordAreSearchedSafely)
@@ -232,7 +237,7 @@ namespace {
 
 // Every run in every direction, each read to the grid's edge and looked up
 // length by length: what the pruned search must find.
-std::vector<QString> BruteForceAccidental(TGrid& g, TWordList* list, const QStringList& black, int maxScore)
+std::vector<std::string> BruteForceAccidental(TGrid& g, TWordList* list, const QStringList& black, int maxScore)
 {
     std::map<qsizetype, std::unique_ptr<TWideAutoWordList>> byLength;
     if (list)
@@ -246,12 +251,15 @@ std::vector<QString> BruteForceAccidental(TGrid& g, TWordList* list, const QStri
                 for (QPoint p(x, y); g.IsInGrid(p) && g.SqAt(p)->IsNonBlankLetter(); p += d) {
                     t += g.SqAt(p)->LetterText();
                     const QString key = list ? list->UnPunctEquiv(t) : t.toUpper();
-                    if (t.size() < 2 || key.isEmpty() || key.size() > lst::MaxLen)
+                    // A run is tested from its second square on. A word list
+                    // holds no longer words; a black list may.
+                    if (p == QPoint(x, y) || t.size() < 2 || key.isEmpty() || (list && key.size() > lst::MaxLen))
                         continue;
                     auto& c = byLength[key.size()];
                     if (!c)
-                        c = list ? TWideAutoWordList::Create(int(key.size()), list, -maxScore, false, true)
-                                 : TWideAutoWordList::CreateFromList(int(key.size()), black, false, false, eqCase, true);
+                        c = list
+                            ? TWideAutoWordList::Create(int(key.size()), list, -maxScore, false, true)
+                            : TWideAutoWordList::CreateFromList(int(key.size()), black, false, false, eqCase, true);
                     if (c->HasKey(key))
                         words.push_back({t, QPoint(x, y), p});
                 }
@@ -290,27 +298,43 @@ TEST(Accidental, PrunedSearchFindsWhatReadingEveryRunFinds)
         int size;
         bool rebus;
         int maxScore;
-    } cases[] = {{5, false, 100}, {7, false, 50}, {9, true, 100}, {12, true, 30}};
+        bool longRow; // the first row: squares of two letters, no block, black-listed whole
+    } cases[] = {{5, false, 100, false},  {7, false, 50, false}, {9, true, 100, false}, {12, true, 30, false},
+                 {50, false, 100, false}, {50, true, 60, false}, {30, true, 100, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         EditGrid e(c.size, c.size);
         e.host.openLists = &f.lists;
-        e.host.blackList = black;
+        QStringList caseBlack = black;
+        QString longRun;
         for (int y = 1; y <= c.size; ++y)
             for (int x = 1; x <= c.size; ++x) {
                 const uint32_t kind = r.Below(12);
-                if (kind == 0)
+                if (c.longRow && y == 1) {
+                    e->GetSq(x, y)->SetLetterText(randomWord(2));
+                    longRun += e->GetSq(x, y)->LetterText();
+                } else if (kind == 0) {
                     e->PutChar(QStringLiteral(" "), e->GetSq(x, y)); // a block ends runs
-                else
+                } else {
                     e->GetSq(x, y)->SetLetterText(c.rebus && kind == 1 ? QStringLiteral("BO") : randomWord(1));
+                }
             }
+        if (!longRun.isEmpty())
+            caseBlack << longRun.toLower();
+        e.host.blackList = caseBlack;
         std::vector<TGrid::TAccidentalWord> words;
         e->CalcAccidental(false, QStringLiteral("Test"), &words, c.maxScore);
-        const std::vector<QString> fromList = Found(words);
+        const std::vector<std::string> fromList = Found(words);
         EXPECT_EQ(fromList, BruteForceAccidental(*e, list, {}, c.maxScore));
         EXPECT_FALSE(fromList.empty());
         e->CalcAccidental(true, QString(), &words, 0);
-        EXPECT_EQ(Found(words), BruteForceAccidental(*e, nullptr, black, 0));
+        const std::vector<std::string> fromBlack = Found(words);
+        EXPECT_EQ(fromBlack, BruteForceAccidental(*e, nullptr, caseBlack, 0));
+        if (!longRun.isEmpty()) {
+            // The row read whole, a run of more letters than any word list holds.
+            const std::string whole = QStringLiteral("%1 1,1-%2,1").arg(longRun).arg(c.size).toStdString();
+            EXPECT_NE(std::find(fromBlack.begin(), fromBlack.end(), whole), fromBlack.end());
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "grid/DrawSettings.h"
 #include "grid/Grid.h"
+#include "grid/GridSegments.h"
 #include "base/PostScript.h"
 #include "platform/PainterCanvas.h"
 #include "platform/RecordingCanvas.h"
@@ -120,6 +121,75 @@ TEST(GridLines, YAxisUpNegatesEveryY)
     const QStringList runs = LineRuns(g, c);
     EXPECT_EQ(runs.first(), "FillRect 0,0,1,-61");
     EXPECT_EQ(runs.last(), "FillRect 0,-60,61,-61");
+}
+
+struct SegmentCase {
+    TGridSegment::TKind kind;
+    bool vertical;
+    TRect rect;
+};
+
+TEST(GridSegments, OneWalkServesTheScreenAndPostScript)
+{
+    // A void in the corner, thick border, a bar left of (3, 2) and one
+    // above (2, 3).
+    TGrid g(3, 3);
+    g.ThickBorder = true;
+    test::Paint(g, {"~..", "...", "..."});
+    g.GetSq(3, 2)->SetLeftBar(true);
+    g.GetSq(2, 3)->SetTopBar(true);
+    g.SetCellSize(40); // line 1, border 7, bar 8
+    std::vector<TGridSegment> segs;
+    auto keep = [&](const TGridSegment& seg) { segs.push_back(seg); };
+    EachGridSegment(g, keep);
+    for (int x = 1; x <= 3; ++x)
+        for (int y = 1; y <= 3; ++y)
+            EachBar(g, *g.GetSq(x, y), 40, keep);
+    const std::vector<SegmentCase> want{
+        {TGridSegment::Border, true, TRect(-7, 33, 1, 128)},
+        {TGridSegment::Line, true, TRect(40, 0, 41, 121)},
+        {TGridSegment::Line, true, TRect(80, 0, 81, 121)},
+        {TGridSegment::Border, true, TRect(120, -7, 128, 128)},
+        {TGridSegment::Border, false, TRect(33, -7, 128, 1)},
+        {TGridSegment::Line, false, TRect(0, 40, 121, 41)},
+        {TGridSegment::Line, false, TRect(0, 80, 121, 81)},
+        {TGridSegment::Border, false, TRect(-7, 120, 128, 128)},
+        {TGridSegment::Bar, false, TRect(40, 76, 80, 84)}, // above (2, 3)
+        {TGridSegment::Bar, true, TRect(76, 40, 84, 80)},  // left of (3, 2)
+    };
+    ASSERT_EQ(segs.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(segs[i].Kind, want[i].kind) << i;
+        EXPECT_EQ(segs[i].Vertical, want[i].vertical) << i;
+        EXPECT_EQ(segs[i].Rect, want[i].rect) << i;
+    }
+    // The ends a pen strokes: the first line runs down its whole column.
+    EXPECT_EQ(segs[1].From, TPoint(40, 0));
+    EXPECT_EQ(segs[1].To, TPoint(40, 121));
+
+    // The screen fills and the EPS rectangles are these very segments.
+    RecordingCanvas screen;
+    g.Paint(screen, true);
+    QStringList eps;
+    TScripter ps(&eps);
+    g.DrawPS(ps);
+    for (const TGridSegment& seg : segs) {
+        const TRect& r = seg.Rect;
+        EXPECT_TRUE(screen.Log().contains(
+            QStringLiteral("FillRect %1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom)))
+            << r.Left << "," << r.Top;
+        EXPECT_TRUE(eps.contains(QStringLiteral("%1 %2 %3 %4 b")
+                                     .arg(r.Bottom - r.Top)
+                                     .arg(r.Right - r.Left)
+                                     .arg(r.Left)
+                                     .arg(r.Top)))
+            << r.Left << "," << r.Top;
+    }
+
+    // With the y axis up every y turns, the bars' too.
+    g.PrintSgn = -1;
+    EXPECT_EQ(BarSegment(g, *g.GetSq(3, 2), 40, false).Rect, TRect(76, -40, 84, -80));
+    EXPECT_EQ(BarSegment(g, *g.GetSq(2, 3), 40, true).Rect, TRect(40, -76, 80, -84));
 }
 
 TEST(Cursor, FramesPointAlongTheDirection)

@@ -157,3 +157,35 @@ TEST_F(ThemeFill, FillDialogChoicesReachTheEngine)
 }
 
 } // namespace
+
+TEST_F(ThemeFill, GridInsightCountsTheThemeWordsOfThePuzzle)
+{
+    QFile f(main.S.ThemeListDir + QStringLiteral("/Aves.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("kea\r\n");
+    f.close();
+    main.ReadThemeLists();
+    TGrid& g = *w->TheGrid;
+    g.FillSettings.ThemeList = QStringLiteral("Aves");
+    main.S.GridInsightOptions.Enabled = true;
+    QChar key(u'K');
+    g.GridKeyPress(key);
+    g.ChangeTimerTimer();
+    ASSERT_NE(g.BackgroundFiller(), nullptr);
+    // KEA is no word of the list, but of the theme: its letters are forced.
+    auto forced = [&](int x) {
+        const TCheckerStatusList* l = g.GridSlotStatus();
+        return l ? QChar(l->ForcedAt(x, 1)).toUpper() : QChar();
+    };
+    PumpOrDie([&] { return forced(2) == u'E' && forced(3) == u'A'; }, "the checker");
+    // Without theme words the slot has no word at all.
+    g.FillSettings.OptType = OpWeak;
+    g.ReStartBackgroundFiller();
+    PumpOrDie(
+        [&] {
+            const TCheckerStatusList* l = g.GridSlotStatus();
+            return l && !l->Items.empty() && l->Items.front().Msg == QStringLiteral("No se encontraron coincidencias");
+        },
+        "the checker");
+    g.ClearBackgroundFiller(true);
+}

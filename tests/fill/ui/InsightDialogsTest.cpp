@@ -149,6 +149,20 @@ TEST(GridInsightDi, UncheckingFullFillDisablesTheLimitAndRestarts)
     EXPECT_EQ(f.stored.back().Timeout, 12);
 }
 
+TEST(GridInsightDi, RepeatedSubstringsBoxIsOfferedAndStored)
+{
+    InsightFixture f;
+    EXPECT_TRUE(f.d->DuplicateSubStrings->isVisibleTo(f.d.get()));
+    EXPECT_EQ(f.d->DuplicateSubStrings->text(), QStringLiteral("Subcadenas duplicadas"));
+    f.d->OnSwitch->setChecked(true);
+    const int made = f.made;
+    f.d->DuplicateSubStrings->setChecked(true);
+    EXPECT_TRUE(f.stored.back().DuplicateSubStrings);
+    EXPECT_EQ(f.made, made + 1); // restarted with the new choice
+    f.d->DuplicateSubStrings->setChecked(false);
+    EXPECT_FALSE(f.stored.back().DuplicateSubStrings);
+}
+
 TEST(GridInsightDi, CaptionTellsWhenThePuzzleHasNoList)
 {
     TGridInsightDi d(nullptr, TGridInsightOptions{}, {});

@@ -1,0 +1,91 @@
+#include "grid/GridSegments.h"
+
+#include "grid/Grid.h"
+
+namespace qlx {
+
+void EachGridSegment(const TGrid& g, const TGridSegmentFn& fn)
+{
+    const int cs = g.CellSize, lo = g.LineWidth / 2, hi = (g.LineWidth + 1) / 2;
+    const int bw = g.BorderWidth, s = g.PrintSgn, xmax = g.xmax(), ymax = g.ymax();
+    const bool thick = g.ThickBorder, hide = g.HideLines;
+    auto drawsLine = [&](int x, int y) { return g.GetSq(x, y)->DrawLine(); };
+    auto yield = [&](TGridSegment::TKind kind, bool vertical, int l, int t, int r, int b, TPoint from, TPoint to) {
+        fn(TGridSegment{ kind, vertical, TRect(l, t * s, r, b * s), from, to });
+    };
+
+    // Vertical line i between columns i and i + 1, in runs of rows.
+    auto vNeeds = [&](int i, int r) { return (i >= 1 && drawsLine(i, r)) || (i < xmax && drawsLine(i + 1, r)); };
+    for (int i = 0; i <= xmax; ++i) {
+        for (int r = 1; r <= ymax;) {
+            if (!vNeeds(i, r)) {
+                ++r;
+                continue;
+            }
+            const int r0 = r;
+            while (r <= ymax && vNeeds(i, r))
+                ++r;
+            const int r1 = r - 1;
+            const int x = i * cs, top = (r0 - 1) * cs, bottom = r1 * cs;
+            const TPoint from(x, top * s), to(x, (bottom + 1) * s);
+            if (thick && i == 0)
+                yield(TGridSegment::Border, true, -bw - lo, top - lo - bw, hi, bottom + hi + bw, from, to);
+            else if (thick && i == xmax)
+                yield(TGridSegment::Border, true, x - lo, top - lo - bw, x + hi + bw, bottom + hi + bw, from, to);
+            else if (!hide)
+                yield(TGridSegment::Line, true, x - lo, top - lo, x + hi, bottom + hi, from, to);
+        }
+    }
+    // Horizontal line k between rows k and k + 1, in runs of columns.
+    auto hNeeds = [&](int k, int c) { return (k >= 1 && drawsLine(c, k)) || (k < ymax && drawsLine(c, k + 1)); };
+    for (int k = 0; k <= ymax; ++k) {
+        for (int c = 1; c <= xmax;) {
+            if (!hNeeds(k, c)) {
+                ++c;
+                continue;
+            }
+            const int c0 = c;
+            while (c <= xmax && hNeeds(k, c))
+                ++c;
+            const int c1 = c - 1;
+            const int y = k * cs, left = (c0 - 1) * cs, right = c1 * cs;
+            const TPoint from(left, y * s), to(right + 1, y * s);
+            if (thick && k == 0)
+                yield(TGridSegment::Border, false, left - lo - bw, -bw - lo, right + hi + bw, hi, from, to);
+            else if (thick && k == ymax)
+                yield(TGridSegment::Border, false, left - lo - bw, y - lo, right + hi + bw, y + hi + bw, from, to);
+            else if (!hide)
+                yield(TGridSegment::Line, false, left - lo, y - lo, right + hi, y + hi, from, to);
+        }
+    }
+}
+
+TGridSegment BarSegment(const TGrid& g, const TSquare& sq, int cellSize, bool top)
+{
+    const int lo = g.BarWidth / 2, hi = (g.BarWidth + 1) / 2, s = g.PrintSgn;
+    TGridSegment seg;
+    seg.Kind = TGridSegment::Bar;
+    seg.Vertical = !top;
+    if (top) {
+        const int e = cellSize * (sq.Y() - 1);
+        seg.From = TPoint(cellSize * (sq.X() - 1), e * s);
+        seg.To = TPoint(cellSize * sq.X(), e * s);
+        seg.Rect = TRect(seg.From.X, (e - lo) * s, seg.To.X, (e + hi) * s);
+    } else {
+        const int e = cellSize * (sq.X() - 1);
+        seg.From = TPoint(e, cellSize * (sq.Y() - 1) * s);
+        seg.To = TPoint(e, cellSize * sq.Y() * s);
+        seg.Rect = TRect(e - lo, seg.From.Y, e + hi, seg.To.Y);
+    }
+    return seg;
+}
+
+void EachBar(const TGrid& g, const TSquare& sq, int cellSize, const TGridSegmentFn& fn)
+{
+    if (sq.LeftBar())
+        fn(BarSegment(g, sq, cellSize, false));
+    if (sq.TopBar())
+        fn(BarSegment(g, sq, cellSize, true));
+}
+
+} // namespace qlx
