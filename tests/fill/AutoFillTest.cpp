@@ -23,39 +23,6 @@ QStringList Words3()
         "ART", "NET", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT", "ACT", "ARC", "ORC" };
 }
 
-// Every assignment of distinct words that fits, counted by brute force.
-int BruteCount(const TFillGridDef& g, const QStringList& words)
-{
-    std::vector<QString> cells(g.Text.begin(), g.Text.end());
-    std::vector<QString> used;
-    int count = 0;
-    std::function<void(size_t)> go = [&](size_t k) {
-        if (k == g.Slots.size()) {
-            ++count;
-            return;
-        }
-        const TFillSlotDef& s = g.Slots[k];
-        for (const QString& w : words) {
-            if (w.size() != int(s.Cells.size()) || std::find(used.begin(), used.end(), w) != used.end())
-                continue;
-            bool ok = true;
-            for (size_t p = 0; p < s.Cells.size() && ok; ++p)
-                ok = cells[size_t(s.Cells[p])].isEmpty() || cells[size_t(s.Cells[p])] == w[int(p)];
-            if (!ok)
-                continue;
-            std::vector<QString> saved = cells;
-            for (size_t p = 0; p < s.Cells.size(); ++p)
-                cells[size_t(s.Cells[p])] = w[int(p)];
-            used.push_back(w);
-            go(k + 1);
-            used.pop_back();
-            cells = saved;
-        }
-    };
-    go(0);
-    return count;
-}
-
 // Counts every fill the engine offers when the user keeps asking for the next.
 int EngineCount(const QStringList& rows, const QStringList& words, bool backJump, int64_t* nodes = nullptr)
 {

@@ -55,6 +55,23 @@ TAutoFillOptions Opts(TOptimise opt, bool pangram = false, int themeLevel = 1)
     return o;
 }
 
+// Every fill the engine offers when the user keeps asking for the next.
+std::vector<QString> AllFills(const TFillGridDef& g, const QStringList& words, const TAutoFillOptions& o)
+{
+    HeadlessHost host;
+    host.Answer = 0; // "show the last one?" - no
+    TAutoFill f(&host, g, LinesFillWords(words), o);
+    f.Start();
+    std::vector<QString> fills;
+    while (PumpUntil(f, [&] { return host.Querying || host.Finished; }) && !host.Finished) {
+        fills.push_back(Picture(host, g));
+        host.Querying = false;
+        f.FillStateChange(fcNext, false);
+    }
+    f.WaitFor();
+    return fills;
+}
+
 } // namespace
 
 TEST(Lookahead, ScoresPerOptimisation)
@@ -251,60 +268,19 @@ TEST(PangramFill, AgreesWithBruteForceWithAndWithoutBackJumping)
         "ARC", "ORC" };
     TFillGridDef g = TFillGridDef::FromRows({ "...", ".#.", "..." });
     g.Alphabet = QStringLiteral("ACENORT");
-    // Brute force: distinct words, every letter of the alphabet used.
-    std::vector<QString> cells(g.Text.size());
-    std::vector<QString> used;
-    int want = 0;
-    std::function<void(size_t)> go = [&](size_t k) {
-        if (k == g.Slots.size()) {
-            QString all;
-            for (const QString& c : cells)
-                all += c;
-            want += std::all_of(g.Alphabet.begin(), g.Alphabet.end(), [&](QChar ch) { return all.contains(ch); });
-            return;
-        }
-        const TFillSlotDef& s = g.Slots[k];
-        for (const QString& w : words) {
-            if (std::find(used.begin(), used.end(), w) != used.end())
-                continue;
-            bool ok = true;
-            for (size_t p = 0; p < s.Cells.size() && ok; ++p)
-                ok = cells[size_t(s.Cells[p])].isEmpty() || cells[size_t(s.Cells[p])] == w[int(p)];
-            if (!ok)
-                continue;
-            const std::vector<QString> saved = cells;
-            for (size_t p = 0; p < s.Cells.size(); ++p)
-                cells[size_t(s.Cells[p])] = w[int(p)];
-            used.push_back(w);
-            go(k + 1);
-            used.pop_back();
-            cells = saved;
-        }
-    };
-    go(0);
+    const int want = BruteCount(g, words, g.Alphabet);
     ASSERT_GT(want, 0);
     for (bool backJump : { true, false }) {
         for (TOptimise opt : { OpStrong, OpNone }) {
             SCOPED_TRACE(std::to_string(backJump) + " " + std::to_string(int(opt)));
-            HeadlessHost host;
-            host.Answer = 0; // "show the last one?" - no
             TAutoFillOptions o = Opts(opt, true);
             o.BackJump = backJump;
-            TAutoFill f(&host, g, LinesFillWords(words), o);
-            f.Start();
-            int fills = 0;
-            while (PumpUntil(f, [&] { return host.Querying || host.Finished; }) && !host.Finished) {
-                QString all;
-                for (const auto& [i, t] : host.Letters)
-                    all += t;
-                EXPECT_TRUE(std::all_of(g.Alphabet.begin(), g.Alphabet.end(), [&](QChar ch) { return all.contains(ch); }))
-                    << all.toStdString();
-                ++fills;
-                host.Querying = false;
-                f.FillStateChange(fcNext, false);
+            const std::vector<QString> fills = AllFills(g, words, o);
+            for (const QString& fill : fills) {
+                EXPECT_TRUE(std::all_of(g.Alphabet.begin(), g.Alphabet.end(), [&](QChar ch) { return fill.contains(ch); }))
+                    << fill.toStdString();
             }
-            f.WaitFor();
-            EXPECT_EQ(fills, want);
+            EXPECT_EQ(int(fills.size()), want);
         }
     }
 }
@@ -362,4 +338,28 @@ TEST(PangramFill, TalliesSaturateAndKeepTheThemeBand)
     const std::vector<int> cleared = { 7, 3, 104, 108, 105, 0 };
     for (int i = 0; i < l.Count; ++i)
         EXPECT_EQ(l.Score(i), cleared[size_t(i)]) << i;
+}
+
+TEST(FillOptions, EveryOptimisationOffersEachFillOnceWithOneOrSeveralWorkers)
+{
+    const QStringList words = { "CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR",
+        "OAT", "ORE", "TOE", "ART", "NET", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT", "ACT",
+        "ARC", "ORC", "CART", "TEAR", "RATE", "NEAR", "EARN", "TONE", "NOTE", "CORE", "ACNE", "ONCE", "CONE", "TACO" };
+    const TFillGridDef g = TFillGridDef::FromRows({ "...", ".#.", "..." });
+    const int want = BruteCount(g, words);
+    ASSERT_GT(want, 1);
+    const struct {
+        TOptimise opt;
+        int level;
+    } cases[] = { { OpStrong, 1 }, { OpScore, 1 }, { OpTheme, 2 }, { OpReliability, 1 }, { OpNone, 1 } };
+    for (const auto& c : cases) {
+        for (int workers : { 1, 2, 4 }) {
+            SCOPED_TRACE(std::to_string(int(c.opt)) + " " + std::to_string(workers));
+            TAutoFillOptions o = Opts(c.opt, false, c.level);
+            o.CPUOption = workers;
+            const std::vector<QString> fills = AllFills(g, words, o);
+            EXPECT_EQ(std::set<QString>(fills.begin(), fills.end()).size(), fills.size());
+            EXPECT_EQ(int(fills.size()), want);
+        }
+    }
 }

@@ -5,8 +5,10 @@
 #include "fill/AutoFill.h"
 #include "platform/Synchronize.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace qlx::test {
@@ -89,6 +91,52 @@ inline bool PumpUntil(TAutoFill& f, const std::function<bool()>& pred)
         CheckSynchronize(5);
     }
     return pred();
+}
+
+// Every fill of distinct words that fits, by brute force, as the letter of
+// every square, less those `accept` refuses.
+inline std::set<std::vector<QString>> BruteFills(const TFillGridDef& g, const QStringList& words,
+    const std::function<bool(const std::vector<QString>&)>& accept = {})
+{
+    std::vector<QString> cells(g.Text.begin(), g.Text.end());
+    std::vector<QString> used;
+    std::set<std::vector<QString>> out;
+    std::function<void(size_t)> go = [&](size_t k) {
+        if (k == g.Slots.size()) {
+            if (!accept || accept(cells))
+                out.insert(cells);
+            return;
+        }
+        const TFillSlotDef& s = g.Slots[k];
+        for (const QString& w : words) {
+            if (w.size() != int(s.Cells.size()) || std::find(used.begin(), used.end(), w) != used.end())
+                continue;
+            bool ok = true;
+            for (size_t p = 0; p < s.Cells.size() && ok; ++p)
+                ok = cells[size_t(s.Cells[p])].isEmpty() || cells[size_t(s.Cells[p])] == w[int(p)];
+            if (!ok)
+                continue;
+            const std::vector<QString> saved = cells;
+            for (size_t p = 0; p < s.Cells.size(); ++p)
+                cells[size_t(s.Cells[p])] = w[int(p)];
+            used.push_back(w);
+            go(k + 1);
+            used.pop_back();
+            cells = saved;
+        }
+    };
+    go(0);
+    return out;
+}
+
+// The number of those fills; with mustUse, of those whose letters include
+// every one of it.
+inline int BruteCount(const TFillGridDef& g, const QStringList& words, const QString& mustUse = QString())
+{
+    return int(BruteFills(g, words, [&](const std::vector<QString>& cells) {
+        const QString all = QStringList(cells.begin(), cells.end()).join(QString());
+        return std::all_of(mustUse.begin(), mustUse.end(), [&](QChar ch) { return all.contains(ch); });
+    }).size());
 }
 
 } // namespace qlx::test
