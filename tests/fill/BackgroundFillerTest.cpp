@@ -426,6 +426,12 @@ TEST(BackgroundFiller, CrossingChecks)
             { "1,1 2,1 3,1" }, TFail::FNoFit, "...", "..." },
         { "reported only when asked", { "...", "Q#Z" }, { "ABC", "XBD", "AQ", "DZ" }, false, {}, TFail::FNoFit, "...",
             "..." },
+        // The bottom row outlives the first sweeps and fails only once the
+        // down slots have narrowed to AXC and BXE: they fed the failure and
+        // are the ones named.
+        { "a failure after the first sweeps names the slots that fed it", { ".QQ.", ".##.", "...." },
+            { "AQQB", "CZZD", "EZZE", "AXC", "AYD", "BXE", "BYF" }, true, { "1,1 1,2 1,3", "4,1 4,2 4,3" },
+            TFail::FNoFit, "....", "...." },
         // Narrowing succeeds: AB across and down leave BC for the rest, and
         // the letters it leaves are shown as forced (four slots, three
         // words: no fill without a repeat).
