@@ -80,12 +80,4 @@ TGridSegment BarSegment(const TGrid& g, const TSquare& sq, int cellSize, bool to
     return seg;
 }
 
-void EachBar(const TGrid& g, const TSquare& sq, int cellSize, const TGridSegmentFn& fn)
-{
-    if (sq.LeftBar())
-        fn(BarSegment(g, sq, cellSize, false));
-    if (sq.TopBar())
-        fn(BarSegment(g, sq, cellSize, true));
-}
-
 } // namespace qlx

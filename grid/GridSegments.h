@@ -36,8 +36,8 @@ using TGridSegmentFn = std::function<void(const TGridSegment&)>;
 void EachGridSegment(const TGrid& g, const TGridSegmentFn& fn);
 
 // The bar on a square's left (or top) edge at a cell size, centred on the
-// edge; and the bars the square has, left then top.
+// edge. Bars are drawn with their square (a square redrawn alone, as under
+// the cursor, redraws its bars), each target filling this rectangle.
 TGridSegment BarSegment(const TGrid& g, const TSquare& sq, int cellSize, bool top);
-void EachBar(const TGrid& g, const TSquare& sq, int cellSize, const TGridSegmentFn& fn);
 
 } // namespace qlx

@@ -493,7 +493,7 @@ class TWordList::TRunDecoder {
 public:
     explicit TRunDecoder(const TWordList& list) : m_list(list), m_utf8(list.IsUtf8()) {}
 
-    void Decode(const uint8_t* bytes, int n, int firstChanged, QString& out)
+    [[gnu::always_inline]] void Decode(const uint8_t* bytes, int n, int firstChanged, QString& out)
     {
         // Bytes past the previous word's end were never decoded here.
         int from = std::clamp(firstChanged, 0, m_n);

@@ -143,8 +143,13 @@ TEST(GridSegments, OneWalkServesTheScreenAndPostScript)
     auto keep = [&](const TGridSegment& seg) { segs.push_back(seg); };
     EachGridSegment(g, keep);
     for (int x = 1; x <= 3; ++x)
-        for (int y = 1; y <= 3; ++y)
-            EachBar(g, *g.GetSq(x, y), 40, keep);
+        for (int y = 1; y <= 3; ++y) {
+            const TSquare& sq = *g.GetSq(x, y);
+            if (sq.LeftBar())
+                keep(BarSegment(g, sq, 40, false));
+            if (sq.TopBar())
+                keep(BarSegment(g, sq, 40, true));
+        }
     const std::vector<SegmentCase> want{
         {TGridSegment::Border, true, TRect(-7, 33, 1, 128)},
         {TGridSegment::Line, true, TRect(40, 0, 41, 121)},
