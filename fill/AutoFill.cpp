@@ -1532,7 +1532,8 @@ void TAutoFill::BuildOutcome(bool accepted)
         const TWordSlot& s = FData->Slots[i];
         if (f.Words[i] < 0)
             continue;
-        Outcome.Words.push_back({ s.xx, s.yy, s.Horiz, GetFormattedWord(s.SlotLen, f.Words[i]) });
+        Outcome.Words.push_back(
+            { s.xx, s.yy, s.Horiz, GetFormattedWord(s.SlotLen, f.Words[i]), s.Finder->IsTheme(f.Words[i]) });
     }
 }
 

@@ -261,6 +261,7 @@ TEST(AutoFill, ThemeWordsArePlacedFirstWithTheirOwnScore)
         f.WaitFor();
         ASSERT_EQ(host.Outcome.Words.size(), 1u);
         EXPECT_EQ(host.Outcome.Words[0].Text.toUpper().remove(u'-'), QString::fromUtf8(c.want));
+        EXPECT_EQ(host.Outcome.Words[0].Theme, !c.theme.isEmpty());
     }
 }
 
