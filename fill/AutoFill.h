@@ -103,7 +103,7 @@ struct TAutoFillOptions {
     const std::atomic<int>* StopFlag = nullptr;
     // A parallel fill: how long worker 0 searches alone before the other
     // workers start (most fills come sooner; tests start them at once).
-    int HelperStartMs = 40;
+    int HelperStartMs = 100;
     // Refuse a candidate that repeats a run of SubStringLength letters of
     // another word of the fill or of the grid (a stored length below 2
     // counts the default run, SubStringRunLength).
