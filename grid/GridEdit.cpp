@@ -394,7 +394,7 @@ void TGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
         SetCursorPos(CellAtPoint(x, y));
         if (!CurSq()->IsLet())
             ShowProperties(false);
-        else
+        else if (m_dialogs && m_dialogs->HasWordSearchDialogs())
             AutoFind(alt ? !CurrentDirec : CurrentDirec,
                      ctrl ? (withShift ? TAutoFindOpt::AutoFindAny : TAutoFindOpt::AutoFindAnyMax)
                           : TAutoFindOpt::AutoFindFit);

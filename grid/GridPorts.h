@@ -280,6 +280,11 @@ public:
         return nullptr;
     }
 
+    // Whether the suggestion dialog and the word finder below are installed.
+    // Until they are, a right click on a letter square only places the
+    // cursor: the click asks for no search that nobody would show.
+    virtual bool HasWordSearchDialogs() const { return false; }
+
     // The live suggestion dialog for one slot.
     struct TAutoFindRequest {
         // One character per letter of the slot, BlankLetter for a blank; a

@@ -57,6 +57,7 @@ public:
         propMixed.push_back(mixed);
         return propAnswer ? std::move(propAnswer) : nullptr;
     }
+    bool HasWordSearchDialogs() const override { return wordSearchDialogs; }
     TAutoFindResult AutoFindMatch(TGrid&, const TAutoFindRequest& request) override
     {
         autoFinds.push_back(request);
@@ -80,6 +81,7 @@ public:
     std::unique_ptr<TPropSquare> propAnswer;
     std::vector<TAutoFindRequest> autoFinds;
     TAutoFindResult autoFindAnswer;
+    bool wordSearchDialogs = true;
     std::vector<TWordFindRequest> wordFinds;
     std::vector<int> sudokuChoices;
     std::optional<TSudokuFillChoice> sudokuAnswer;

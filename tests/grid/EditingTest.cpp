@@ -209,6 +209,23 @@ TEST(Modes, FillAndOtherViewsLeaveTheGridAlone)
     EXPECT_EQ(e.services.editViewRefusals, 1);
 }
 
+TEST(Mouse, RightButtonOnALetterOnlyPlacesTheCursorWithoutTheSearchDialogs)
+{
+    EditGrid e(2, 2, {"#.", ".."});
+    e.dialogs.wordSearchDialogs = false;
+    for (const TShiftState s : {TShiftState{}, Ctrl(), TShiftState{TShiftItem::ssCtrl, TShiftItem::ssShift}, Alt()}) {
+        e->SetCursorPos({1, 2});
+        e.Click(2, 1, s, TMouseButton::mbRight);
+        EXPECT_EQ(e->CursorPos(), QPoint(2, 1));
+    }
+    EXPECT_TRUE(e.dialogs.autoFinds.empty());
+    EXPECT_TRUE(e.dialogs.wordFinds.empty());
+    // A block still opens its properties.
+    e.Click(1, 1, {}, TMouseButton::mbRight);
+    EXPECT_EQ(e.dialogs.calls, (std::vector<bool>{false}));
+}
+
+
 TEST(Mouse, CellAtPointClampsIntoTheGrid)
 {
     EditGrid e(4, 5);
