@@ -1204,7 +1204,7 @@ int32_t TAutoFill::ScoreFill(const TFillThreadData& d) const
     int32_t sum = 0;
     for (const TWordSlot& s : d.Slots) {
         if (s.WordP >= 0)
-            sum += s.Finder->Score(s.WordP);
+            sum += s.Finder->ListScore(s.WordP);
     }
     return sum;
 }
@@ -1214,8 +1214,8 @@ QString TAutoFill::FillStatusText(const TFillThreadData& d) const
     int total = 0;
     for (const TWordSlot& s : d.Slots) {
         if (s.WordP >= 0) {
-            const int sc = s.Finder->Score(s.WordP);
-            total += sc > 100 ? sc - 101 : sc;
+            const int sc = s.Finder->ListScore(s.WordP);
+            total += s.Finder->IsTheme(s.WordP) ? sc - 101 : sc;
         }
     }
     const double avg = NumToFill ? double(total) / NumToFill : 0.0;
@@ -1532,7 +1532,8 @@ void TAutoFill::BuildOutcome(bool accepted)
         const TWordSlot& s = FData->Slots[i];
         if (f.Words[i] < 0)
             continue;
-        Outcome.Words.push_back({ s.xx, s.yy, s.Horiz, GetFormattedWord(s.SlotLen, f.Words[i]) });
+        Outcome.Words.push_back(
+            { s.xx, s.yy, s.Horiz, GetFormattedWord(s.SlotLen, f.Words[i]), s.Finder->IsTheme(f.Words[i]) });
     }
 }
 

@@ -260,7 +260,8 @@ public:
     void FillStateChange(int code, bool ctrl);
     // The letters of stored fill ix (1-based) as (grid index, text).
     std::vector<std::pair<int, QString>> FillLetters(int ix) const;
-    // The raw score sum of the placed words of the data.
+    // The raw score sum (theme words at list score + 101) of the placed
+    // words of the data; pangram letter weights do not count.
     int32_t ScoreFill(const TFillThreadData& d) const;
     // The written form of record rec of length len.
     QString GetFormattedWord(int len, int32_t rec) const;

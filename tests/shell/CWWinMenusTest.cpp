@@ -791,6 +791,35 @@ TEST_F(MenusTest, ShortcutsWithTheGridFocused)
     EXPECT_EQ(g.CursorPos(), QPoint(3, 1));
 }
 
+TEST_F(MenusTest, CtrlShiftVPastesAWordIntoTheSlotAndUndoRestoresIt)
+{
+    TCWWin* w = Open({"........#", "........."});
+    TGrid& g = *w->TheGrid;
+    main.activateWindow();
+    w->Control->setFocus();
+    QApplication::processEvents();
+    QApplication::clipboard()->setText(QStringLiteral(" ice-cream\n"));
+    g.SetCursorPos({1, 1});
+    g.SetCurDirec(true);
+    // Ctrl+V is the menu's paste; with Shift the grid writes the word into the slot.
+    QTest::keyClick(w->Control, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    QString row;
+    for (int x = 1; x <= 8; ++x)
+        row += g.GetSq(x, 1)->LetterText();
+    EXPECT_EQ(row, "ICECREAM");
+    ASSERT_NE(g.GetSq(1, 1)->Clue(true), nullptr);
+    EXPECT_EQ(g.GetSq(1, 1)->Clue(true)->Solution, "ice-cream");
+    Opened(w, "EditMenu");
+    ASSERT_TRUE(Item(w, "Undo1")->isEnabled());
+    Item(w, "Undo1")->trigger(); // the first shows where the change was
+    EXPECT_TRUE(g.GetSq(8, 1)->IsLet() && !g.GetSq(8, 1)->IsBlank());
+    Item(w, "Undo1")->trigger(); // the second undoes the whole word
+    for (int x = 1; x <= 8; ++x)
+        EXPECT_TRUE(g.GetSq(x, 1)->IsBlank()) << x;
+    Opened(w, "EditMenu");
+    EXPECT_FALSE(Item(w, "Undo1")->isEnabled());
+}
+
 // ---------------------------------------------------------------- menu bar
 
 TEST_F(MenusTest, MenuBarFollowsTheActiveWindow)
