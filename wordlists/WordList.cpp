@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace qlx {
 
 namespace {
@@ -499,10 +503,10 @@ public:
         int from = std::clamp(firstChanged, 0, m_n);
         int unit = from, k = n;
         if (m_utf8) {
-            while (from > 0 && m_units[from] < 0)
+            while (from > 0 && m_units[size_t(from)] < 0)
                 --from;
-            unit = from == 0 ? 0 : m_units[from];
-            k = DecodeUtf8Tail(bytes, n, from, unit, m_text.data(), m_units.data());
+            unit = from == 0 ? 0 : m_units[size_t(from)];
+            k = DecodeTail(bytes, n, from, unit);
             if (k < 0) {
                 out = QString::fromUtf8(reinterpret_cast<const char*>(bytes), n);
                 m_n = 0;
@@ -518,7 +522,55 @@ public:
         // units): only the changed units are copied.
         if (out.size() != k)
             out.resize(k);
-        std::memcpy(static_cast<void*>(out.data() + unit), m_text.data() + unit, size_t(k - unit) * sizeof(char16_t));
+        char16_t* d = reinterpret_cast<char16_t*>(out.data());
+        if (k - unit < 16 && out.capacity() >= unit + 16) {
+            // Short tails (nearly every word) in one fixed-size copy; the
+            // units past the end land in the string's spare capacity, and
+            // the terminating null is put back.
+            std::memcpy(d + unit, m_text.data() + unit, 16 * sizeof(char16_t));
+            d[k] = 0;
+        } else {
+            std::memcpy(d + unit, m_text.data() + unit, size_t(k - unit) * sizeof(char16_t));
+        }
+    }
+
+    // The UTF-8 bytes from byte `from` (a character start, at unit `unit`)
+    // into m_text and m_units; the word's length in units, or -1 for bytes
+    // that are not well-formed. Runs of ASCII bytes, nearly all of a list,
+    // are widened 16 at a time; the first other byte goes on character by
+    // character.
+    [[gnu::always_inline]] int DecodeTail(const uint8_t* b, int n, int from, int unit)
+    {
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i iota0 = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m128i iota8 = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
+        while (from < n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + from));
+            const int left = n - from;
+            unsigned high = unsigned(_mm_movemask_epi8(v));
+            if (left < 16)
+                high &= (1u << left) - 1;
+            // Stored whole: units past the ASCII bytes are rewritten below
+            // or lie past the word (the arrays are padded for it).
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text.data() + unit), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text.data() + unit + 8), _mm_unpackhi_epi8(v, zero));
+            const __m128i base = _mm_set1_epi16(int16_t(unit));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_units.data() + from), _mm_add_epi16(base, iota0));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_units.data() + from + 8), _mm_add_epi16(base, iota8));
+            if (high != 0) {
+                const int ascii = __builtin_ctz(high);
+                return DecodeUtf8Tail(b, n, from + ascii, unit + ascii, m_text.data(), m_units.data());
+            }
+            const int step = std::min(left, 16);
+            from += step;
+            unit += step;
+        }
+        m_units[size_t(n)] = int16_t(unit);
+        return unit;
+#else
+        return DecodeUtf8Tail(b, n, from, unit, m_text.data(), m_units.data());
+#endif
     }
 
     // fn(word, score) for each word of a range of the list (of one first
@@ -542,13 +594,13 @@ public:
         // One string serves every word: decoding allocates only when a
         // caller kept the previous word.
         QString w;
-        w.reserve(4 * lst::MaxLen);
+        w.reserve(lst::MaxFormBytes + 16);
         TRunDecoder decoder(l);
         const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()),
             range.Pos1, len, prefill, [&](const uint8_t* form, int n, uint8_t score, uint32_t, int firstChanged) {
                 decoder.Decode(form, n, firstChanged, w);
                 // Ranges of an unordered old list may hold other first characters.
-                if (!let.isNull() && (w.isEmpty() || w[0] != let))
+                if (!let.isNull() && (w.isEmpty() || std::as_const(w)[0] != let))
                     return true;
                 return bool(fn(std::as_const(w), score));
             });
@@ -560,8 +612,9 @@ private:
     const TWordList& m_list;
     const bool m_utf8;
     int m_n = 0; // bytes of the word last decoded
-    std::array<int16_t, lst::MaxFormBytes + 1> m_units{};
-    std::array<char16_t, lst::MaxFormBytes + 1> m_text{}; // never more UTF-16 units than bytes
+    // Both padded by 16 for whole-vector stores from any position.
+    std::array<int16_t, lst::MaxFormBytes + 1 + 16> m_units{};
+    std::array<char16_t, lst::MaxFormBytes + 1 + 16> m_text{}; // never more UTF-16 units than bytes
 };
 
 QString TWordList::Decode(const uint8_t* bytes, int n) const

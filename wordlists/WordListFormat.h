@@ -101,7 +101,9 @@ std::vector<uint32_t> TableFromUnformatted(const std::array<uint32_t, 29>& e);
 template <typename Fn>
 bool DecodeRecords(const uint8_t* data, uint32_t size, uint32_t base, int L, const QByteArray& prefill, Fn&& fn)
 {
-    uint8_t buf[lst::MaxFormBytes + 1] = {};
+    // Padded so that readers of the current word may load 16 bytes from any
+    // byte of it at once.
+    uint8_t buf[lst::MaxFormBytes + 1 + 16] = {};
     const int pre = std::min<int>(int(prefill.size()), lst::MaxFormBytes);
     std::memcpy(buf, prefill.constData(), size_t(pre));
     int n = L;

@@ -3,8 +3,12 @@
 
 #include "ListHelpers.h"
 #include "TestSupport.h"
+#include "base/Random.h"
 
 #include <QDir>
+#include <QSet>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -206,4 +210,70 @@ TEST(WordListRead, WordsSharingPartOfACharacterReadWhole)
         all.sort();
         EXPECT_EQ(got, all);
     }
+}
+
+// The reader decodes only what changed from the word before, ASCII many bytes
+// at a time: its words must equal a plain decode of every record, for words
+// that mix ASCII with two-, three- and four-byte characters, change inside a
+// character, and cross the 16-byte steps (1 to 50 letters).
+TEST(WordListRead, ChangedBytesDecodeAsAPlainDecode)
+{
+    const QStringList pieces{ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("z"), QStringLiteral("é"),
+        QStringLiteral("è"), QStringLiteral("ñ"), QStringLiteral("€"), QStringLiteral("₭"),
+        QStringLiteral("\U0001F600"), QStringLiteral("\U0001F601") };
+    TRandom r(2024);
+    std::vector<TScoredWord> scored;
+    for (int len = 1; len <= 50; ++len) {
+        // Stems shared by several words so that records keep long prefixes;
+        // mostly ASCII, as lists are.
+        for (int stem = 0; stem < 6; ++stem) {
+            QString base;
+            while (base.size() < len) {
+                const QString p = r.Below(4) == 0 ? pieces[int(r.Below(uint32_t(pieces.size())))]
+                                                  : QString(QChar(u'a' + int(r.Below(26))));
+                if (base.size() + p.size() <= len)
+                    base += p;
+            }
+            for (int v = 0; v < 8; ++v) {
+                QString w = base;
+                const int at = int(r.Below(uint32_t(w.size())));
+                if (w[at].isHighSurrogate() || w[at].isLowSurrogate())
+                    continue;
+                w[at] = pieces[int(r.Below(8))][0];
+                scored.push_back({ w, int(r.Below(101)) });
+            }
+        }
+    }
+    auto l = MakeList(TempFile(QStringLiteral("mezcla.lst")), kCharsetUTF8, scored, eqNone);
+    l->OpenForRead(true);
+    for (int len = 1; len <= 50; ++len) {
+        SCOPED_TRACE(len);
+        QStringList plain;
+        QSet<QChar> firsts;
+        const QByteArray data = l->GetForLen(len);
+        ASSERT_TRUE(DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()),
+            l->LenRange(len).Pos1, len, {}, [&](const uint8_t* f, int n, uint8_t, uint32_t) {
+                plain << l->Decode(f, n);
+                if (!plain.back()[0].isSurrogate())
+                    firsts.insert(plain.back()[0]);
+                return true;
+            }));
+        // A caller that keeps each word and one that only looks at it.
+        QStringList kept, looked;
+        l->GetAllWords([&](const QString& w) { kept << w; }, len, QChar(), NoScore, 0);
+        l->GetAllWords([&](const QString& w) { looked << QString(w.constData(), w.size()); }, len, QChar(), NoScore, 0);
+        EXPECT_EQ(kept, plain);
+        EXPECT_EQ(looked, plain);
+        // Run by run, each starting from its first character.
+        QStringList byRun;
+        plain.removeIf([](const QString& w) { return w[0].isSurrogate(); });
+        QList<QChar> sorted(firsts.begin(), firsts.end());
+        std::sort(sorted.begin(), sorted.end());
+        for (QChar c : sorted)
+            l->GetAllWords([&](const QString& w) { byRun << QString(w.constData(), w.size()); }, len, c, NoScore, 0);
+        std::sort(byRun.begin(), byRun.end());
+        std::sort(plain.begin(), plain.end());
+        EXPECT_EQ(byRun, plain);
+    }
+    l->CloseForRead(false);
 }
