@@ -1,9 +1,10 @@
 // Time and nodes to the first fill of a grid given as a text file (one row a
 // line: '#' block, '.' open, a letter fixed) from a word list given as a text
 // file (one word a line), on the given number of search threads (default
-// one; 0 = every processor). Prints one line:
+// one; 0 = every processor), with the given optimisation (0 "Débil", the
+// default, to 5 "Ninguno", as the fill dialog numbers them). Prints one line:
 // "<grid> <words> <ms> <nodes> filled|nofill|stopped <workers> <start-up ms>".
-// Usage: bench_fillgrid GRID LIST [seconds] [workers]
+// Usage: bench_fillgrid GRID LIST [seconds] [workers] [optimisation]
 
 #include "fill/AutoFill.h"
 
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -42,7 +44,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: bench_fillgrid GRID LIST [seconds] [workers]\n");
+        std::fprintf(stderr, "usage: bench_fillgrid GRID LIST [seconds] [workers] [optimisation]\n");
         return 2;
     }
     const QStringList rows = ReadLines(args[1]);
@@ -56,6 +58,7 @@ int main(int argc, char** argv)
     TAutoFillOptions o;
     o.Silent = true;
     o.CPUOption = workers == 0 ? -1 : workers;
+    o.Optimise = TOptimise(std::clamp(args.size() > 5 ? args[5].toInt() : 0, 0, int(OpNone)));
     TAutoFill f(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
     QElapsedTimer t;
     t.start();

@@ -578,6 +578,7 @@ void TAutoFill::StartFilling()
     FData->FailConf.assign(size_t(NumToFill) + 1, TDepthSet{});
     for (TDepthSet& d : FData->FailConf)
         d.Resize(NumToFill);
+    FData->InitCounts();
 }
 
 bool TAutoFill::ConsistencyPass()
@@ -746,7 +747,9 @@ int MemoryLimitedWorkers(int n, uint64_t available, uint64_t cloneBytes)
 
 int CandidateLimitedWorkers(int n, const TWordArray& first)
 {
-    return first.MightHaveMore ? n : std::max(1, std::min(n, first.NumFound));
+    if (first.MightHaveMore || first.NumFound == 1)
+        return n;
+    return std::max(1, std::min(n, first.NumFound));
 }
 
 uint64_t TFillThreadData::MemoryBytes() const
@@ -756,10 +759,12 @@ uint64_t TFillThreadData::MemoryBytes() const
     for (const TWordSlot& s : Slots) {
         n += sizeof(TWordSlot) + s.Cells.capacity() * sizeof(int) + s.OrigIntersects.capacity() * sizeof(TSlotCross)
             + s.Words.WordPs.capacity() * sizeof(uint32_t) + s.InterSct.capacity() * sizeof(int)
-            + s.FailedLets.capacity() * sizeof(std::array<uint8_t, 128>) + depthBytes(s.Expl);
+            + s.FailedLets.capacity() * sizeof(std::array<uint8_t, 128>) + depthBytes(s.Expl)
+            + s.Counts.capacity() * sizeof(int32_t);
     }
-    for (const TTrailItem& t : Trail)
-        n += sizeof(TTrailItem) + t.Words.WordPs.capacity() * sizeof(uint32_t);
+    n += Trail.capacity() * sizeof(TTrailItem) + TrailWords.capacity() * sizeof(uint32_t)
+        + TrailSets.capacity() * sizeof(TLetterSet) + TrailExpl.capacity() * sizeof(uint64_t)
+        + TrailRemoved.capacity() * sizeof(uint32_t);
     n += FailConf.capacity() * (sizeof(TDepthSet) + 16);
     for (const std::vector<uint8_t>& u : InUse)
         n += sizeof(u) + u.capacity();
@@ -774,7 +779,7 @@ int TAutoFill::WorkerCount() const
 bool TAutoFill::RunSearch()
 {
     m_lastDraw = TickMs();
-    FData->Trail.clear();
+    FData->ClearTrail();
     FData->ThreadIndex = 0;
     FData->ThreadNum = 1;
     FData->Nodes = 0;
@@ -782,6 +787,12 @@ bool TAutoFill::RunSearch()
     m_markUsed = true;
     m_workers.clear();
     m_rootOrder.clear();
+    m_dealOrder.clear();
+    m_dealFixed = false;
+    m_dealDone = false;
+    m_dealCursor = -1;
+    m_dealBase = -1;
+    FData->DealLevel = -1;
     IsPausing = 0;
     m_headlessClaimed = false;
 
@@ -811,7 +822,7 @@ bool TAutoFill::RunSearch()
     // workers start, so that dealing by position gives each candidate to
     // exactly one worker. It is the order the one-thread search takes, so
     // worker 0 begins as that search would.
-    {
+    if (FData->Slots[size_t(FData->FindOrder[0])].Words.NumFound > 1) {
         const int si = FData->FindOrder[0];
         const TWordSlot& s = FData->Slots[size_t(si)];
         m_rootOrder.assign(s.Words.WordPs.begin(), s.Words.WordPs.begin() + s.Words.NumFound);
@@ -827,8 +838,20 @@ bool TAutoFill::RunSearch()
     m_workers.push_back(std::make_unique<TParallelFill>(this, 0, FData.get(), nullptr));
     for (int i = 1; i < n; ++i)
         m_workers.push_back(std::make_unique<TParallelFill>(this, i, nullptr, m_snapshot.get()));
-    for (auto& w : m_workers)
-        w->Start();
+    // Worker 0 searches alone at first: most fills come within a few
+    // milliseconds, sooner than seven threads and their copies could start,
+    // and meanwhile nothing competes with it for processors and memory.
+    // Helpers that have not started count as paused and are not restarted.
+    for (size_t i = 1; i < m_workers.size(); ++i)
+        m_workers[i]->Sync.Paused.Set();
+    m_helpersPending = true;
+    m_searchStartMs = TickMs();
+    // Worker 0 searches on this thread, which has nothing else to do; it
+    // asks for the helpers once it has searched a while without an end.
+    m_workers[0]->Started = true;
+    m_workers[0]->Run();
+    if (m_helperStarter.joinable())
+        m_helperStarter.join();
     bool result = false;
     for (auto& w : m_workers) {
         w->Join();
@@ -860,6 +883,47 @@ bool TAutoFill::RunSearch()
     return result;
 }
 
+size_t TAutoFill::DealFrom(const TFillThreadData& d, size_t from, size_t count)
+{
+    if (m_dealDone.load(std::memory_order_relaxed))
+        return count;
+    const int64_t base = m_dealBase.load(std::memory_order_acquire);
+    if (base < 0) {
+        // Worker 0 alone: every candidate in turn, as one thread would.
+        m_dealCursor = int64_t(from);
+        return from;
+    }
+    // From the first candidate worker 0 had not taken when the helpers
+    // started, worker w takes every n-th, from the w-th on.
+    const size_t b = size_t(base);
+    const size_t n = size_t(std::max(1, d.ThreadNum));
+    const size_t w = size_t(d.ThreadIndex);
+    from = std::max(from, b);
+    return from + (w + n - (from - b) % n) % n;
+}
+
+void TAutoFill::RequestHelpers(bool start)
+{
+    if (!m_helpersPending.exchange(false))
+        return;
+    if (start) {
+        // The candidates worker 0 has taken so far (all but none when it has
+        // not reached the depth where the workers deal) stay its own.
+        m_dealBase.store(m_dealCursor + 1, std::memory_order_release);
+        // From here on the helpers count as running: a worker that shows a
+        // fill waits until each has paused.
+        for (size_t i = 1; i < m_workers.size(); ++i) {
+            m_workers[i]->Sync.Paused.Reset();
+            m_workers[i]->Started.store(true, std::memory_order_release);
+        }
+        // A thread of its own starts them, so that worker 0 goes on at once.
+        m_helperStarter = std::thread([this] {
+            for (size_t i = 1; i < m_workers.size(); ++i)
+                m_workers[i]->Start();
+        });
+    }
+}
+
 bool TAutoFill::PauseThread(TFillThreadData& d)
 {
     TWorkerSync& s = m_workers[size_t(d.ThreadIndex)]->Sync;
@@ -881,7 +945,7 @@ std::vector<bool> TAutoFill::WorkersWaiting() const
 void TAutoFill::RestartAllThreads()
 {
     for (auto& w : m_workers) {
-        if (!w->Sync.Finishing.load(std::memory_order_acquire)) {
+        if (w->Started.load(std::memory_order_acquire) && !w->Sync.Finishing.load(std::memory_order_acquire)) {
             // Cleared here, not when the worker wakes: a worker slow to wake
             // (a helper yields to worker 0) would otherwise still look
             // paused to the next worker that shows a fill, and run on
@@ -921,15 +985,19 @@ void TAutoFill::HandOverActive(TParallelFill& me)
     int expected = 0;
     if (!IsPausing.compare_exchange_strong(expected, 1))
         return; // another worker holds the flag and takes over
+    // Helpers that never started have nothing left to search.
+    auto running = [](const TParallelFill& w) {
+        return w.Started.load(std::memory_order_acquire) && !w.Sync.Finishing.load(std::memory_order_acquire);
+    };
     for (auto& w : m_workers) {
-        if (w.get() != &me && !w->Sync.Finishing.load(std::memory_order_acquire))
+        if (w.get() != &me && running(*w))
             w->Sync.Paused.Wait();
     }
     IsPausing = 0;
     if (WantingQuit.load() != fcNone)
         return;
     for (auto& w : m_workers) {
-        if (w.get() == &me || w->Sync.Finishing.load(std::memory_order_acquire))
+        if (w.get() == &me || !running(*w))
             continue;
         me.Data->IsActive = false;
         w->Data->IsActive = true;
@@ -978,6 +1046,10 @@ void TParallelFill::Execute()
         f.WantingQuit = fcCancel;
         Results = false;
     }
+    // Worker 0 that ended before the helpers started has searched every
+    // candidate itself: they never start.
+    if (Index == 0)
+        f.RequestHelpers(false);
     if (Results) {
         // An accepted fill: the other workers end.
         int none = fcNone;
@@ -1067,12 +1139,8 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
     TAutoWordList& list = *slot.Finder;
     std::vector<uint32_t> cands;
     if (level == 0 && !m_rootOrder.empty()) {
-        // The first slot's order was fixed once for every worker: each takes
-        // the candidates at its own positions of it.
-        for (size_t p = 0; p < m_rootOrder.size(); ++p) {
-            if ((p + size_t(d.ThreadIndex)) % size_t(std::max(1, d.ThreadNum)) == 0)
-                cands.push_back(m_rootOrder[p]);
-        }
+        // The first slot's order was fixed once for every worker.
+        cands = m_rootOrder;
     }
     TLookahead la;
     if (DoLookahead)
@@ -1084,19 +1152,40 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
     // A slot with a single candidate always tries it.
     const bool lookSkips = DoLookahead && (level == 0 && !m_rootOrder.empty() ? m_rootOrder.size() : cands.size()) > 1;
     const bool parallel = m_workers.size() > 1;
+    // The workers deal the candidates of the first depth that has several
+    // (every worker reaches it by the same forced words above), in one order
+    // that the first to get there fixed for all.
+    const bool deal = parallel && d.DealLevel < 0 && cands.size() > 1;
+    if (deal) {
+        d.DealLevel = level;
+        std::lock_guard<std::mutex> lock(m_dealMutex);
+        if (!m_dealFixed) {
+            m_dealOrder = cands;
+            m_dealFixed = true;
+        }
+        cands = m_dealOrder;
+    }
+    auto nextIndex = [&](size_t from) { return deal ? DealFrom(d, from, cands.size()) : from; };
 
     const size_t beginMark = d.Trail.size();
     d.BeginFill(si, level);
     TDepthSet fail;
     fail.Resize(NumToFill);
-    for (size_t ci = 0; ci < cands.size(); ++ci) {
+    for (size_t ci = nextIndex(0); ci < cands.size(); ci = nextIndex(ci + 1)) {
         const int32_t rec = int32_t(cands[ci]);
         if (parallel && IsPausing.load(std::memory_order_acquire) == 1)
             PauseThread(d);
+        if (parallel && d.ThreadIndex == 0 && (d.Nodes & 15) == 0 && m_helpersPending.load(std::memory_order_relaxed)
+            && TickMs() - m_searchStartMs >= m_opts.HelperStartMs)
+            RequestHelpers(true);
         const int cmd = WantingQuit.load(std::memory_order_relaxed);
         if (StopCommand(cmd) || cmd == fcAccept)
             break;
         if (m_opts.StopFlag && m_opts.StopFlag->load(std::memory_order_relaxed) != 0)
+            break;
+        // Another worker proved that no candidate at the dealing depth can
+        // lead to a fill, and the depths above it hold forced words.
+        if (parallel && m_dealDone.load(std::memory_order_relaxed))
             break;
         ++d.Nodes;
         if (list.LastCode(rec) == 0) {
@@ -1182,6 +1271,10 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
         if (stop)
             break;
         if (jump) {
+            // No candidate here can mend the failure below: the other
+            // workers leave theirs and take none of them either.
+            if (deal)
+                m_dealDone = true;
             d.EndFill(si);
             d.RestoreCrossings(beginMark);
             return false;
@@ -1204,7 +1297,7 @@ int32_t TAutoFill::ScoreFill(const TFillThreadData& d) const
     int32_t sum = 0;
     for (const TWordSlot& s : d.Slots) {
         if (s.WordP >= 0)
-            sum += s.Finder->Score(s.WordP);
+            sum += s.Finder->ListScore(s.WordP);
     }
     return sum;
 }
@@ -1214,8 +1307,8 @@ QString TAutoFill::FillStatusText(const TFillThreadData& d) const
     int total = 0;
     for (const TWordSlot& s : d.Slots) {
         if (s.WordP >= 0) {
-            const int sc = s.Finder->Score(s.WordP);
-            total += sc > 100 ? sc - 101 : sc;
+            const int sc = s.Finder->ListScore(s.WordP);
+            total += s.Finder->IsTheme(s.WordP) ? sc - 101 : sc;
         }
     }
     const double avg = NumToFill ? double(total) / NumToFill : 0.0;
@@ -1532,7 +1625,8 @@ void TAutoFill::BuildOutcome(bool accepted)
         const TWordSlot& s = FData->Slots[i];
         if (f.Words[i] < 0)
             continue;
-        Outcome.Words.push_back({ s.xx, s.yy, s.Horiz, GetFormattedWord(s.SlotLen, f.Words[i]) });
+        Outcome.Words.push_back(
+            { s.xx, s.yy, s.Horiz, GetFormattedWord(s.SlotLen, f.Words[i]), s.Finder->IsTheme(f.Words[i]) });
     }
 }
 

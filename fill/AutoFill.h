@@ -23,6 +23,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -100,6 +101,9 @@ struct TAutoFillOptions {
     // A command field outside the engine that also ends the search when it
     // is not 0.
     const std::atomic<int>* StopFlag = nullptr;
+    // A parallel fill: how long worker 0 searches alone before the other
+    // workers start (most fills come sooner; tests start them at once).
+    int HelperStartMs = 100;
     // Refuse a candidate that repeats a run of SubStringLength letters of
     // another word of the fill or of the grid (a stored length below 2
     // counts the default run, SubStringRunLength).
@@ -125,7 +129,8 @@ int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors, bool
 // cloneBytes plus 1,000,000 bytes of headroom; at least one. Both figures are
 // 64-bit: a machine with more than 4 GiB in use still runs several workers.
 int MemoryLimitedWorkers(int n, uint64_t available, uint64_t cloneBytes);
-// With the first slot's candidates all known, no more workers than them.
+// With the first slot's candidates all known, no more workers than them;
+// a single one does not bound them (the workers deal deeper).
 int CandidateLimitedWorkers(int n, const TWordArray& first);
 
 // The pause hand-shake of one search thread of a parallel fill: Paused is
@@ -150,6 +155,8 @@ public:
     TParallelFill(TAutoFill* owner, int index, TFillThreadData* data, const TFillThreadData* snapshot);
     ~TParallelFill();
     void Start();
+    // Runs the worker on the calling thread (worker 0, on the engine's).
+    void Run() { Execute(); }
     void Join();
 
     TAutoFill* Filler;
@@ -160,6 +167,8 @@ public:
     std::unique_ptr<TFillThreadData> OwnedData; // null for the engine's own data
     bool Results = false;
     TWorkerSync Sync;
+    // Worker 0 starts at once, the others when worker 0 asks for them.
+    std::atomic<bool> Started{ false };
 
 private:
     void Execute();
@@ -260,7 +269,8 @@ public:
     void FillStateChange(int code, bool ctrl);
     // The letters of stored fill ix (1-based) as (grid index, text).
     std::vector<std::pair<int, QString>> FillLetters(int ix) const;
-    // The raw score sum of the placed words of the data.
+    // The raw score sum (theme words at list score + 101) of the placed
+    // words of the data; pangram letter weights do not count.
     int32_t ScoreFill(const TFillThreadData& d) const;
     // The written form of record rec of length len.
     QString GetFormattedWord(int len, int32_t rec) const;
@@ -348,11 +358,32 @@ private:
     std::atomic<bool> m_headlessClaimed{ false };
     // The first slot's candidates in the order every worker deals them.
     std::vector<uint32_t> m_rootOrder;
+    // The candidates dealt among the workers, fixed by the first worker at
+    // the depth where they deal, and the index of the next one to take.
+    std::mutex m_dealMutex;
+    std::vector<uint32_t> m_dealOrder;
+    bool m_dealFixed = false;
+    // The index of the next candidate at the dealing depth that d's worker
+    // takes, from index `from` on (count: none left). Until the helpers
+    // start, worker 0 takes them all in turn (m_dealCursor: its current
+    // one); from then on each worker every n-th from m_dealBase.
+    size_t DealFrom(const TFillThreadData& d, size_t from, size_t count);
+    int64_t m_dealCursor = -1;
+    std::atomic<int64_t> m_dealBase{ -1 };
+    // A depth-independent failure below the dealing depth: no worker takes
+    // another candidate there.
+    std::atomic<bool> m_dealDone{ false };
     std::vector<std::unique_ptr<TParallelFill>> m_workers;
     // The search data as it stood before worker 0 started, copied by the
     // other workers.
     std::unique_ptr<TFillThreadData> m_snapshot;
     std::atomic<TFillThreadData*> m_active{ nullptr };
+    // The helpers' start: pending until worker 0 asks (start: true) or ends
+    // without needing them (false).
+    void RequestHelpers(bool start);
+    std::atomic<bool> m_helpersPending{ false };
+    std::thread m_helperStarter;
+    int64_t m_searchStartMs = 0;
     int64_t m_lastDraw = 0;
     bool m_drawnAny = false;
     int m_startSlot = -1;

@@ -91,6 +91,7 @@ void TAutoWordList::Finish()
         ++ScoreTally[r[WordLen]];
         ScoreTallyMax = std::max<int>(ScoreTallyMax, r[WordLen]);
     }
+    m_cleared = false;
     m_base.resize(size_t(Count));
     m_theme.resize(size_t(Count));
     for (int i = 0; i < Count; ++i) {
@@ -145,7 +146,8 @@ void TAutoWordList::SetTallyScores(const std::array<int32_t, 128>& weights)
             add += weights[c];
         }
         const bool theme = m_theme[size_t(i)] != 0;
-        const int64_t v = int64_t(m_base[size_t(i)]) + add;
+        const int64_t base = m_cleared ? (theme ? 101 : 0) : m_base[size_t(i)];
+        const int64_t v = base + add;
         WordArr[size_t(i) * rl + size_t(WordLen)] = uint8_t(theme ? std::clamp<int64_t>(v, 101, 255)
                                                                   : std::clamp<int64_t>(v, 0, 100));
     }
@@ -153,8 +155,7 @@ void TAutoWordList::SetTallyScores(const std::array<int32_t, 128>& weights)
 
 void TAutoWordList::ClearTallyScores()
 {
-    for (int i = 0; i < Count; ++i)
-        m_base[size_t(i)] = m_theme[size_t(i)] ? 101 : 0;
+    m_cleared = true;
     SetTallyScores({});
 }
 

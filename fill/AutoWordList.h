@@ -47,6 +47,8 @@ public:
     // A theme word, whatever its score byte now holds (pangram weights
     // raise scores; they never move a word into or out of the theme band).
     bool IsTheme(int i) const { return m_theme[size_t(i)] != 0; }
+    // The score the record came with, before any pangram weights.
+    uint8_t ListScore(int i) const { return m_base[size_t(i)]; }
 
     // ---- pangram fills
     // The list serves a pangram fill.
@@ -76,6 +78,9 @@ private:
     // Per record: the score it came with, and whether it is a theme word.
     std::vector<uint8_t> m_base;
     std::vector<uint8_t> m_theme;
+    // The pangram weights start from 0 (101 for a theme word), not from the
+    // list scores.
+    bool m_cleared = false;
 };
 
 // One slot's candidates.

@@ -87,6 +87,7 @@ struct TFillOutcome {
         int x = 0, y = 0;
         bool Across = true;
         QString Text; // the written form
+        bool Theme = false; // a theme word
     };
     std::vector<Word> Words;
     int EndFillingCell = -1; // grid index where the cursor goes; -1 none

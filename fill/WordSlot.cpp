@@ -1,5 +1,6 @@
 #include "fill/WordSlot.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace qlx {
@@ -16,23 +17,226 @@ int TDepthSet::Max() const
 void TFillThreadData::Save(int slot)
 {
     const TWordSlot& s = Slots[size_t(slot)];
-    Trail.push_back({ slot, s.Words, s.Expl });
+    const TWordArray& w = s.Words;
+    Trail.push_back({ slot, w.NumFound, TrailWords.size(), TrailSets.size(), TrailExpl.size() });
+    TrailWords.insert(TrailWords.end(), w.WordPs.begin(), w.WordPs.begin() + w.NumFound);
+    TrailSets.insert(TrailSets.end(), w.LetPattern.begin(), w.LetPattern.begin() + s.SlotLen);
+    TrailExpl.insert(TrailExpl.end(), s.Expl.Data(), s.Expl.Data() + s.Expl.WordCount());
+}
+
+namespace {
+
+// Whether the set holds two or more codes.
+inline bool Several(const TLetterSet& s)
+{
+    return ((s.Lo & (s.Lo - 1)) | (s.Hi & (s.Hi - 1))) != 0 || (s.Lo != 0 && s.Hi != 0);
+}
+
+// The positions but the last whose letter set holds two or more codes.
+int MultiPositions(const TLetPattern& sets, int len, int* out)
+{
+    int m = 0;
+    for (int p = 0; p + 1 < len; ++p) {
+        out[m] = p;
+        m += Several(sets[size_t(p)]);
+    }
+    return m;
+}
+
+// Calls f(code) for every member of the set, in ascending order.
+template <class F> inline void ForEachCode(const TLetterSet& s, F&& f)
+{
+    for (uint64_t b = s.Lo; b; b &= b - 1)
+        f(std::countr_zero(b));
+    for (uint64_t b = s.Hi; b; b &= b - 1)
+        f(64 + std::countr_zero(b));
+}
+
+// The codes that column col holds for the n records of ws, knowing that
+// they all lie in old, plus 0 (a word in use) when it occurs. The scan ends
+// as soon as it has found every code of old.
+TLetterSet GatherCodes(const uint8_t* col, const uint32_t* ws, int n, const TLetterSet& old)
+{
+    if (old.Hi == 0) {
+        // Codes below 64 (the usual alphabets): one word, two chains.
+        const uint64_t want = old.Lo & ~uint64_t(1);
+        uint64_t a = 0, b = 0;
+        int i = 0;
+        while (i < n) {
+            const int end = std::min(n, i + 32);
+            for (; i + 1 < end; i += 2) {
+                a |= uint64_t(1) << (col[ws[i]] & 63);
+                b |= uint64_t(1) << (col[ws[i + 1]] & 63);
+            }
+            if (i < end) {
+                a |= uint64_t(1) << (col[ws[i]] & 63);
+                ++i;
+            }
+            if (((a | b) & want) == want)
+                break;
+        }
+        return { (a | b) & (old.Lo | 1u), 0 };
+    }
+    TLetterSet out;
+    for (int i = 0; i < n; ++i) {
+        out.Add(col[ws[i]]);
+        if ((i & 15) == 15 && old.SubsetOf(out))
+            break;
+    }
+    return out;
+}
+
+// The same for the last position of a parallel worker's slot, where a word
+// the worker placed (used[r] set) reads 0.
+TLetterSet GatherLastCodes(const uint8_t* col, const uint8_t* used, const uint32_t* ws, int n, const TLetterSet& old)
+{
+    TLetterSet out;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t r = ws[i];
+        out.Add(used[r] ? 0 : col[r]);
+        if ((i & 15) == 15 && old.SubsetOf(out))
+            break;
+    }
+    return out;
+}
+
+// A narrowing updates the counts from the candidates it took away when it
+// kept at least this many times as many.
+constexpr int kCountsRatio = 3;
+
+} // namespace
+
+void TFillThreadData::InitCounts()
+{
+    for (TWordSlot& s : Slots) {
+        s.CountsOk = true;
+        s.Counts.assign(size_t(std::max(0, s.SlotLen - 1)) * 128u, 0);
+        const TAutoWordList& list = *s.Finder;
+        for (int i = 0; i < s.Words.NumFound; ++i) {
+            const uint8_t* r = list.Rec(int(s.Words.WordPs[size_t(i)]));
+            for (int p = 0; p + 1 < s.SlotLen; ++p)
+                ++s.CountsAt(p)[r[p] & 127];
+        }
+    }
+}
+
+// Narrowing keeps the candidates in their order at the front of the buffer
+// and leaves the buffer's size alone: the trail puts back the front part,
+// so a restored slot is the same bit for bit.
+template <class Keep> void TFillThreadData::Narrow(int slot, Keep keep)
+{
+    TWordSlot& s = Slots[size_t(slot)];
+    TWordArray& w = s.Words;
+    const int nOld = w.NumFound;
+    const size_t removedAt = TrailRemoved.size();
+    TrailRemoved.resize(removedAt + size_t(nOld));
+    uint32_t* ws = w.WordPs.data();
+    uint32_t* gone = TrailRemoved.data() + removedAt;
+    int n = 0, m = 0;
+    for (int i = 0; i < nOld; ++i) {
+        const uint32_t r = ws[i];
+        const bool k = keep(r);
+        ws[n] = r;
+        gone[m] = r;
+        n += k;
+        m += !k;
+    }
+    w.NumFound = n;
+    UpdateLetters(s, nOld, removedAt);
+}
+
+const uint8_t* TFillThreadData::InUseAt(const TWordSlot& s, int pos) const
+{
+    return pos == s.SlotLen - 1 && !InUse.empty() ? InUse[size_t(s.SlotLen)].data() : nullptr;
 }
 
 void TFillThreadData::NarrowTo(int slot, int pos, const TLetterSet& allowed)
 {
-    TWordSlot& s = Slots[size_t(slot)];
-    TWordArray& w = s.Words;
-    const uint8_t* col = s.Finder->Letters[size_t(pos)].data();
-    int n = 0;
-    for (int i = 0; i < w.NumFound; ++i) {
-        const uint32_t r = w.WordPs[size_t(i)];
-        if (allowed.Has(col[r]))
-            w.WordPs[size_t(n++)] = r;
+    const uint8_t* col = Slots[size_t(slot)].Finder->Letters[size_t(pos)].data();
+    const uint64_t lo = allowed.Lo, hi = allowed.Hi;
+    // Codes in the lists are below 128; a word this data placed reads 0 at
+    // its last position, as a marked word does in the lists.
+    if (const uint8_t* used = InUseAt(Slots[size_t(slot)], pos)) {
+        Narrow(slot, [col, lo, hi, used](uint32_t r) {
+            const uint8_t c = used[r] ? 0 : col[r];
+            return (((c < 64 ? lo : hi) >> (c & 63)) & 1u) != 0;
+        });
+        return;
     }
-    w.NumFound = n;
-    w.WordPs.resize(size_t(n));
-    RecomputeLetPattern(*s.Finder, w);
+    Narrow(slot, [col, lo, hi](uint32_t r) {
+        const uint8_t c = col[r];
+        return (((c < 64 ? lo : hi) >> (c & 63)) & 1u) != 0;
+    });
+}
+
+void TFillThreadData::NarrowToLetter(int slot, int pos, uint8_t code)
+{
+    const uint8_t* col = Slots[size_t(slot)].Finder->Letters[size_t(pos)].data();
+    if (const uint8_t* used = InUseAt(Slots[size_t(slot)], pos)) {
+        Narrow(slot, [col, code, used](uint32_t r) { return col[r] == code && !used[r]; });
+        return;
+    }
+    Narrow(slot, [col, code](uint32_t r) { return col[r] == code; });
+}
+
+void TFillThreadData::UpdateLetters(TWordSlot& s, int nOld, size_t removedAt)
+{
+    TWordArray& w = s.Words;
+    TTrailItem& t = Trail.back();
+    const TAutoWordList& list = *s.Finder;
+    const int len = s.SlotLen;
+    const int kept = w.NumFound;
+    const int removed = nOld - kept;
+    t.RemovedAt = removedAt;
+    t.RemovedN = 0;
+    t.CountsOk = s.CountsOk;
+    if (removed == 0) {
+        TrailRemoved.resize(removedAt);
+        return;
+    }
+    if (kept == 0) {
+        // The step fails and is undone at once.
+        TrailRemoved.resize(removedAt);
+        for (int p = 0; p < len; ++p)
+            w.LetPattern[size_t(p)].Clear();
+        return;
+    }
+    int multi[kMaxFillWordLen];
+    int m = MultiPositions(w.LetPattern, len, multi);
+    if (s.CountsOk && removed * kCountsRatio <= kept) {
+        // Few taken away: their letters come off the counts, and a code
+        // whose count reaches 0 leaves its set. Undoing adds them back.
+        t.RemovedN = removed;
+        TrailRemoved.resize(removedAt + size_t(removed));
+        for (int i = 0; i < removed; ++i) {
+            const uint8_t* r = list.Rec(int(TrailRemoved[removedAt + size_t(i)]));
+            for (int k = 0; k < m; ++k) {
+                const int p = multi[k];
+                if (--s.CountsAt(p)[r[p]] == 0)
+                    w.LetPattern[size_t(p)].Remove(r[p]);
+            }
+        }
+    } else {
+        // Many taken away: the sets are gathered again from the candidates
+        // kept. The counts stay as they were, right again once this step
+        // is undone; until then they are not used.
+        TrailRemoved.resize(removedAt);
+        s.CountsOk = false;
+        for (int k = 0; k < m; ++k) {
+            TLetterSet& set = w.LetPattern[size_t(multi[k])];
+            set = GatherCodes(list.Letters[size_t(multi[k])].data(), w.WordPs.data(), kept, set);
+        }
+    }
+    // The last position reads the list itself: a word placed meanwhile
+    // holds 0 there. Its set can only shrink, so the scan ends as soon as
+    // it has found the old set again.
+    const int last = len - 1;
+    TLetterSet& lastSet = w.LetPattern[size_t(last)];
+    if (const uint8_t* used = InUseAt(s, last))
+        lastSet = GatherLastCodes(list.Letters[size_t(last)].data(), used, w.WordPs.data(), kept, lastSet);
+    else
+        lastSet = GatherCodes(list.Letters[size_t(last)].data(), w.WordPs.data(), kept, lastSet);
+    lastSet.Remove(0);
 }
 
 void TFillThreadData::BeginFill(int slot, int depth)
@@ -66,7 +270,7 @@ bool TFillThreadData::CheckCrossings(int slot, int32_t rec, int depth, TDepthSet
         }
         if (!(cross.Words.LetPattern[size_t(c.Pos)] == TLetterSet::Single(x))) {
             Save(c.Slot);
-            NarrowTo(c.Slot, c.Pos, TLetterSet::Single(x));
+            NarrowToLetter(c.Slot, c.Pos, x);
             cross.Expl.Add(depth);
         }
         // A crossing left with this very word could only repeat it.
@@ -108,10 +312,30 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
 void TFillThreadData::RestoreCrossings(size_t mark)
 {
     while (Trail.size() > mark) {
-        TTrailItem& t = Trail.back();
+        const TTrailItem& t = Trail.back();
         TWordSlot& s = Slots[size_t(t.Slot)];
-        s.Words = std::move(t.Words);
-        s.Expl = std::move(t.Expl);
+        TWordArray& w = s.Words;
+        std::copy(TrailWords.begin() + ptrdiff_t(t.WordsAt), TrailWords.end(), w.WordPs.begin());
+        w.NumFound = t.NumFound;
+        std::copy(TrailSets.begin() + ptrdiff_t(t.SetsAt), TrailSets.end(), w.LetPattern.begin());
+        s.Expl.Assign(TrailExpl.data() + t.ExplAt);
+        // The counts of the positions the narrowing counted at: those with
+        // two or more codes in the letter sets just put back.
+        int multi[kMaxFillWordLen];
+        const int m = MultiPositions(w.LetPattern, s.SlotLen, multi);
+        s.CountsOk = t.CountsOk;
+        if (t.RemovedN > 0) {
+            const TAutoWordList& list = *s.Finder;
+            for (int i = 0; i < t.RemovedN; ++i) {
+                const uint8_t* r = list.Rec(int(TrailRemoved[t.RemovedAt + size_t(i)]));
+                for (int k = 0; k < m; ++k)
+                    ++s.CountsAt(multi[k])[r[multi[k]]];
+            }
+        }
+        TrailRemoved.resize(t.RemovedAt);
+        TrailWords.resize(t.WordsAt);
+        TrailSets.resize(t.SetsAt);
+        TrailExpl.resize(t.ExplAt);
         Trail.pop_back();
     }
 }

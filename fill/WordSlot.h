@@ -7,6 +7,7 @@
 
 #include "fill/AutoWordList.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,10 @@ public:
     }
     // The deepest member, -1 when empty.
     int Max() const;
+    // The raw words, for saving and restoring without allocating.
+    size_t WordCount() const { return m_words.size(); }
+    const uint64_t* Data() const { return m_words.data(); }
+    void Assign(const uint64_t* words) { std::copy_n(words, m_words.size(), m_words.begin()); }
     bool operator==(const TDepthSet&) const = default;
 
 private:
@@ -64,10 +69,21 @@ struct TWordSlot {
     // Per position and letter code: 255 when that letter emptied the
     // crossing during the current fill step.
     std::vector<std::array<uint8_t, 128>> FailedLets;
+    // Per position but the last, per letter code: how many candidates hold
+    // that code there. Kept up to date by every narrowing at the positions
+    // whose letter set has two or more codes (at a one-code position the
+    // count is NumFound), so a narrowing that takes few candidates away
+    // updates the letter sets from those alone.
+    std::vector<int32_t> Counts;
+    // False while a narrowing that took many candidates away is in force:
+    // it left the counts as they were (right again once it is undone).
+    bool CountsOk = true;
+    int32_t* CountsAt(int pos) { return Counts.data() + size_t(pos) * 128u; }
 
     bool operator==(const TWordSlot& o) const
     {
-        return Words == o.Words && Expl == o.Expl && LinkedCount == o.LinkedCount && Filled == o.Filled;
+        return Words == o.Words && Expl == o.Expl && LinkedCount == o.LinkedCount && Filled == o.Filled
+            && Counts == o.Counts && CountsOk == o.CountsOk;
     }
 };
 
@@ -83,16 +99,33 @@ public:
     int ThreadIndex = 0;
     int ThreadNum = 1;
     bool IsActive = true;
+    // The depth at which this data's worker deals candidates with the
+    // others (-1 not yet).
+    int DealLevel = -1;
     // Candidates tried by this data's search (summed into the engine's
     // count when the search ends, so workers share no counter).
     int64_t Nodes = 0;
 
+    // Every narrowing saves what it changes: the slot's candidate count,
+    // the candidates it held (in TrailWords), its letter sets (in TrailSets)
+    // and its depths (in TrailExpl). The saved values live in three growing
+    // stacks, so a step of the search allocates nothing once they are warm.
+    // A narrowing that updated the letter counts lists the candidates it
+    // took away (in TrailRemoved, RemovedN of them), so that undoing it
+    // counts them back; CountsOk is the slot's flag before it.
     struct TTrailItem {
         int Slot;
-        TWordArray Words;
-        TDepthSet Expl;
+        int NumFound;
+        size_t WordsAt, SetsAt, ExplAt;
+        size_t RemovedAt = 0;
+        int RemovedN = 0;
+        bool CountsOk = true;
     };
     std::vector<TTrailItem> Trail;
+    std::vector<uint32_t> TrailWords;
+    std::vector<TLetterSet> TrailSets;
+    std::vector<uint64_t> TrailExpl;
+    std::vector<uint32_t> TrailRemoved;
     // Per depth: the depths to blame for a failure there.
     std::vector<TDepthSet> FailConf;
     // Per word length and record: the word is placed in this data's fill
@@ -115,6 +148,17 @@ public:
     bool Propagate(int slot, int depth, TDepthSet& conflict);
     // Undoes every narrowing since the trail mark.
     void RestoreCrossings(size_t mark);
+    // Forgets every saved narrowing.
+    void ClearTrail()
+    {
+        Trail.clear();
+        TrailWords.clear();
+        TrailSets.clear();
+        TrailExpl.clear();
+        TrailRemoved.clear();
+    }
+    // Counts the letters of every slot's candidates (before a search).
+    void InitCounts();
     void EndFill(int slot);
     // Writes the word's codes (or the open code) into the grid copy.
     void WriteWord(int slot, const uint8_t* codes);
@@ -122,8 +166,17 @@ public:
 
 private:
     void Save(int slot);
-    // Keeps the candidates of `slot` whose letter at pos lies in allowed.
+    // Keeps the candidates of `slot` whose letter at pos lies in allowed
+    // (NarrowToLetter: is code), and brings its letter sets up to date.
     void NarrowTo(int slot, int pos, const TLetterSet& allowed);
+    void NarrowToLetter(int slot, int pos, uint8_t code);
+    template <class Keep> void Narrow(int slot, Keep keep);
+    // The in-use marks of a parallel worker at position pos of the slot:
+    // only the last position reads them, null when the lists are marked.
+    const uint8_t* InUseAt(const TWordSlot& s, int pos) const;
+    // The letter sets and counts after a filter kept the first NumFound of
+    // nOld candidates and listed the others from TrailRemoved[removedAt].
+    void UpdateLetters(TWordSlot& s, int nOld, size_t removedAt);
 };
 
 } // namespace qlx

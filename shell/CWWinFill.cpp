@@ -318,8 +318,10 @@ void TCWWin::FinishFilling(const TFillOutcome& outcome)
                 TSquare* sq = TheGrid->Square((w.y - 1) * TheGrid->xmax() + w.x - 1);
                 if (!sq)
                     continue;
-                if (TClue* clue = sq->GetMakeClue(w.Across))
+                if (TClue* clue = sq->GetMakeClue(w.Across)) {
                     clue->Solution = w.Text;
+                    clue->IsTheme = w.Theme;
+                }
             }
             TheGrid->FixupSolutionWords(false, true);
             TheGrid->SetHasChanged(true);

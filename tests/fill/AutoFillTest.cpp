@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "fill/AutoFill.h"
+#include "tests/fill/HeadlessHost.h"
 #include "platform/Synchronize.h"
 #include "wordlists/WideStrListLen.h"
 
@@ -12,126 +13,14 @@
 #include <set>
 
 using namespace qlx;
+using namespace qlx::test;
 
 namespace {
-
-// The puzzle window as a test sees it: records what the engine shows and
-// answers message boxes with a fixed button.
-class HeadlessHost : public IFillHost {
-public:
-    std::map<int, QString> Letters;
-    std::vector<QString> Messages;
-    QString Status;
-    int FoundCount = 0;
-    bool Querying = false;
-    bool Finished = false;
-    bool Refill = false;
-    TFillOutcome Outcome;
-    int Answer = 1;
-
-    void FillStatus(const QString& text) override { Status = text; }
-    void ShowFillLetters(const std::vector<std::pair<int, QString>>& cells) override
-    {
-        for (const auto& [i, t] : cells)
-            Letters[i] = t;
-    }
-    void ShowFillFound(const QString& status) override
-    {
-        Status = status;
-        ++FoundCount;
-        Querying = true;
-    }
-    void ResumeFillingDisplay(const QString& status) override
-    {
-        Status = status;
-        Querying = false;
-    }
-    int FillMessage(const QString& text, int, int) override
-    {
-        Messages.push_back(text);
-        return Answer;
-    }
-    void FinishFilling(const TFillOutcome& o) override
-    {
-        Outcome = o;
-        Finished = true;
-        Querying = false;
-    }
-    void PostRefill(bool) override { Refill = true; }
-    void FillError(const QString& text) override { Errors.push_back(text); }
-    std::vector<QString> Errors;
-
-    QString Row(const TFillGridDef& g, int y) const
-    {
-        QString s;
-        for (int x = 0; x < g.W; ++x) {
-            const int i = y * g.W + x;
-            if (!g.IsLetter[size_t(i)])
-                s += u'#';
-            else if (!g.Text[size_t(i)].isEmpty())
-                s += g.Text[size_t(i)];
-            else {
-                auto it = Letters.find(i);
-                s += it == Letters.end() || it->second.isEmpty() ? QStringLiteral(".") : it->second;
-            }
-        }
-        return s;
-    }
-};
-
-// Serves the engine's main-thread calls until pred holds or the engine ends.
-bool PumpUntil(TAutoFill& f, const std::function<bool()>& pred)
-{
-    for (int i = 0; i < 20000; ++i) {
-        if (pred())
-            return true;
-        if (f.Finished()) {
-            while (CheckSynchronize(0)) {
-            }
-            return pred();
-        }
-        CheckSynchronize(5);
-    }
-    return pred();
-}
 
 QStringList Words3()
 {
     return { "CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR", "OAT", "ORE", "TOE",
         "ART", "NET", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT", "ACT", "ARC", "ORC" };
-}
-
-// Every assignment of distinct words that fits, counted by brute force.
-int BruteCount(const TFillGridDef& g, const QStringList& words)
-{
-    std::vector<QString> cells(g.Text.begin(), g.Text.end());
-    std::vector<QString> used;
-    int count = 0;
-    std::function<void(size_t)> go = [&](size_t k) {
-        if (k == g.Slots.size()) {
-            ++count;
-            return;
-        }
-        const TFillSlotDef& s = g.Slots[k];
-        for (const QString& w : words) {
-            if (w.size() != int(s.Cells.size()) || std::find(used.begin(), used.end(), w) != used.end())
-                continue;
-            bool ok = true;
-            for (size_t p = 0; p < s.Cells.size() && ok; ++p)
-                ok = cells[size_t(s.Cells[p])].isEmpty() || cells[size_t(s.Cells[p])] == w[int(p)];
-            if (!ok)
-                continue;
-            std::vector<QString> saved = cells;
-            for (size_t p = 0; p < s.Cells.size(); ++p)
-                cells[size_t(s.Cells[p])] = w[int(p)];
-            used.push_back(w);
-            go(k + 1);
-            used.pop_back();
-            cells = saved;
-        }
-    };
-    go(0);
-    return count;
 }
 
 // Counts every fill the engine offers when the user keeps asking for the next.
@@ -372,6 +261,7 @@ TEST(AutoFill, ThemeWordsArePlacedFirstWithTheirOwnScore)
         f.WaitFor();
         ASSERT_EQ(host.Outcome.Words.size(), 1u);
         EXPECT_EQ(host.Outcome.Words[0].Text.toUpper().remove(u'-'), QString::fromUtf8(c.want));
+        EXPECT_EQ(host.Outcome.Words[0].Theme, !c.theme.isEmpty());
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -243,9 +245,27 @@ std::unique_ptr<TAutoFill> Prepared(const QStringList& rows, const QStringList& 
 
 } // namespace
 
-TEST(WordSlots, BeginRestoreLeavesEverySlotBitIdentical)
+// Three-letter words over six letters, some left out so that the letter
+// sets differ from position to position: narrowing takes away many words
+// or few.
+QStringList DenseWords()
 {
-    auto f = Prepared({ "...", ".#.", "..." }, SmallWords());
+    QStringList out;
+    const QString letters = QStringLiteral("ABCDEF");
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j)
+            for (int k = 0; k < 6; ++k)
+                if ((i * 7 + j * 3 + k) % 5 != 0)
+                    out << QString(letters[i]) + letters[j] + letters[k];
+    return out;
+}
+
+class WordSlots : public testing::TestWithParam<int> { };
+
+TEST_P(WordSlots, BeginRestoreLeavesEverySlotBitIdentical)
+{
+    auto f = GetParam() == 0 ? Prepared({ "...", ".#.", "..." }, SmallWords())
+                             : Prepared({ "...", "...", "..." }, DenseWords());
     ASSERT_EQ(f->NothingToDo, TFail::FOK);
     TFillThreadData& d = *f->FData;
     const std::vector<TWordSlot> before = d.Slots;
@@ -272,6 +292,22 @@ TEST(WordSlots, BeginRestoreLeavesEverySlotBitIdentical)
             conf.Resize(f->NumToFill);
             if (d.CheckCrossings(si, rec, k, conf))
                 d.Propagate(si, k, conf);
+            // Narrowing keeps every slot's letter sets those of its
+            // candidates, and its letter counts while they are in force.
+            for (const TWordSlot& x : d.Slots) {
+                TWordArray fresh = x.Words;
+                RecomputeLetPattern(*x.Finder, fresh);
+                ASSERT_EQ(fresh.LetPattern, x.Words.LetPattern) << round;
+                for (int p = 0; x.CountsOk && p + 1 < x.SlotLen; ++p) {
+                    if (x.Words.LetPattern[size_t(p)].Count() < 2)
+                        continue;
+                    std::array<int32_t, 128> tally{};
+                    for (int i = 0; i < x.Words.NumFound; ++i)
+                        ++tally[x.Finder->Rec(int(x.Words.WordPs[size_t(i)]))[p]];
+                    const std::vector<int32_t> counts = x.Counts;
+                    ASSERT_TRUE(std::equal(tally.begin(), tally.end(), counts.begin() + p * 128)) << round;
+                }
+            }
         }
         while (!stack.empty()) {
             d.RestoreCrossings(stack.back().second);
@@ -289,6 +325,8 @@ TEST(WordSlots, BeginRestoreLeavesEverySlotBitIdentical)
     std::swap(f->FData, clone);
     EXPECT_EQ(d.Slots, before);
 }
+
+INSTANTIATE_TEST_SUITE_P(SparseAndDense, WordSlots, testing::Values(0, 1));
 
 TEST(FillThreadFrame, PauseResumeNeverLosesAWakeUp)
 {

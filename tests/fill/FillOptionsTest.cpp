@@ -6,6 +6,7 @@
 #include "fill/AutoFill.h"
 #include "fill/LetterMatcher.h"
 #include "platform/Synchronize.h"
+#include "tests/fill/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 
@@ -13,89 +14,29 @@
 #include <set>
 
 using namespace qlx;
+using namespace qlx::test;
 
 namespace {
 
-// Records the letters shown and the messages asked, answering each with
-// Answer; the engine waits on every fill found until the test commands it.
-class OptionsHost : public IFillHost {
-public:
-    std::map<int, QString> Letters;
-    std::vector<QString> Messages;
-    bool Querying = false;
-    bool Finished = false;
-    bool Refill = false;
-    TFillOutcome Outcome;
-    int Answer = 1;
-
-    void FillStatus(const QString&) override {}
-    void ShowFillLetters(const std::vector<std::pair<int, QString>>& cells) override
-    {
-        for (const auto& [i, t] : cells)
-            Letters[i] = t;
-    }
-    void ShowFillFound(const QString&) override { Querying = true; }
-    void ResumeFillingDisplay(const QString&) override { Querying = false; }
-    int FillMessage(const QString& text, int, int) override
-    {
-        Messages.push_back(text);
-        return Answer;
-    }
-    void FinishFilling(const TFillOutcome& o) override
-    {
-        Outcome = o;
-        Finished = true;
-        Querying = false;
-    }
-    void PostRefill(bool) override { Refill = true; }
-
-    // The grid's rows as shown: fixed letters, letters of the fill, "." open.
-    QString Picture(const TFillGridDef& g) const
-    {
-        QString s;
-        for (int y = 0; y < g.H; ++y) {
-            if (y)
-                s += u'/';
-            for (int x = 0; x < g.W; ++x) {
-                const int i = y * g.W + x;
-                auto it = Letters.find(i);
-                if (!g.IsLetter[size_t(i)])
-                    s += u'#';
-                else if (!g.Text[size_t(i)].isEmpty())
-                    s += g.Text[size_t(i)];
-                else
-                    s += it == Letters.end() || it->second.isEmpty() ? QStringLiteral(".") : it->second;
-            }
-        }
-        return s;
-    }
-};
-
-bool Pump(TAutoFill& f, const std::function<bool()>& pred)
+// The grid's rows as shown, joined by "/".
+QString Picture(const HeadlessHost& host, const TFillGridDef& g)
 {
-    for (int i = 0; i < 20000; ++i) {
-        if (pred())
-            return true;
-        if (f.Finished()) {
-            while (CheckSynchronize(0)) {
-            }
-            return pred();
-        }
-        CheckSynchronize(5);
-    }
-    return pred();
+    QStringList rows;
+    for (int y = 0; y < g.H; ++y)
+        rows << host.Row(g, y);
+    return rows.join(u'/');
 }
 
 // The first fill the engine offers ("" when it ends without one); the fill
 // is then cancelled.
-QString FirstFill(const TFillGridDef& g, const QStringList& words, const TAutoFillOptions& o, OptionsHost* out = nullptr)
+QString FirstFill(const TFillGridDef& g, const QStringList& words, const TAutoFillOptions& o, HeadlessHost* out = nullptr)
 {
-    OptionsHost local;
-    OptionsHost& host = out ? *out : local;
+    HeadlessHost local;
+    HeadlessHost& host = out ? *out : local;
     TAutoFill f(&host, g, LinesFillWords(words), o);
     f.Start();
-    const bool found = Pump(f, [&] { return host.Querying || host.Finished; }) && host.Querying;
-    const QString pic = found ? host.Picture(g) : QString();
+    const bool found = PumpUntil(f, [&] { return host.Querying || host.Finished; }) && host.Querying;
+    const QString pic = found ? Picture(host, g) : QString();
     if (found)
         f.FillStateChange(fcCancel, false);
     f.WaitFor();
@@ -112,6 +53,23 @@ TAutoFillOptions Opts(TOptimise opt, bool pangram = false, int themeLevel = 1)
     o.ThemeFillLevel = themeLevel;
     o.CPUOption = 1;
     return o;
+}
+
+// Every fill the engine offers when the user keeps asking for the next.
+std::vector<QString> AllFills(const TFillGridDef& g, const QStringList& words, const TAutoFillOptions& o)
+{
+    HeadlessHost host;
+    host.Answer = 0; // "show the last one?" - no
+    TAutoFill f(&host, g, LinesFillWords(words), o);
+    f.Start();
+    std::vector<QString> fills;
+    while (PumpUntil(f, [&] { return host.Querying || host.Finished; }) && !host.Finished) {
+        fills.push_back(Picture(host, g));
+        host.Querying = false;
+        f.FillStateChange(fcNext, false);
+    }
+    f.WaitFor();
+    return fills;
 }
 
 } // namespace
@@ -298,7 +256,7 @@ TEST(PangramFill, EveryFillUsesTheWholeAlphabet)
     const QStringList words = { "AAB;90", "ABC;10", "CAB;50", "ABD;99" };
     EXPECT_EQ(FirstFill(g, words, Opts(OpStrong)), QStringLiteral("ABD"));
     // ABD has a letter outside the grid's alphabet, AAB lacks C.
-    OptionsHost host;
+    HeadlessHost host;
     EXPECT_EQ(FirstFill(g, words, Opts(OpStrong, true), &host), QStringLiteral("CAB"));
     EXPECT_TRUE(host.Messages.empty());
 }
@@ -310,60 +268,19 @@ TEST(PangramFill, AgreesWithBruteForceWithAndWithoutBackJumping)
         "ARC", "ORC" };
     TFillGridDef g = TFillGridDef::FromRows({ "...", ".#.", "..." });
     g.Alphabet = QStringLiteral("ACENORT");
-    // Brute force: distinct words, every letter of the alphabet used.
-    std::vector<QString> cells(g.Text.size());
-    std::vector<QString> used;
-    int want = 0;
-    std::function<void(size_t)> go = [&](size_t k) {
-        if (k == g.Slots.size()) {
-            QString all;
-            for (const QString& c : cells)
-                all += c;
-            want += std::all_of(g.Alphabet.begin(), g.Alphabet.end(), [&](QChar ch) { return all.contains(ch); });
-            return;
-        }
-        const TFillSlotDef& s = g.Slots[k];
-        for (const QString& w : words) {
-            if (std::find(used.begin(), used.end(), w) != used.end())
-                continue;
-            bool ok = true;
-            for (size_t p = 0; p < s.Cells.size() && ok; ++p)
-                ok = cells[size_t(s.Cells[p])].isEmpty() || cells[size_t(s.Cells[p])] == w[int(p)];
-            if (!ok)
-                continue;
-            const std::vector<QString> saved = cells;
-            for (size_t p = 0; p < s.Cells.size(); ++p)
-                cells[size_t(s.Cells[p])] = w[int(p)];
-            used.push_back(w);
-            go(k + 1);
-            used.pop_back();
-            cells = saved;
-        }
-    };
-    go(0);
+    const int want = BruteCount(g, words, g.Alphabet);
     ASSERT_GT(want, 0);
     for (bool backJump : { true, false }) {
         for (TOptimise opt : { OpStrong, OpNone }) {
             SCOPED_TRACE(std::to_string(backJump) + " " + std::to_string(int(opt)));
-            OptionsHost host;
-            host.Answer = 0; // "show the last one?" - no
             TAutoFillOptions o = Opts(opt, true);
             o.BackJump = backJump;
-            TAutoFill f(&host, g, LinesFillWords(words), o);
-            f.Start();
-            int fills = 0;
-            while (Pump(f, [&] { return host.Querying || host.Finished; }) && !host.Finished) {
-                QString all;
-                for (const auto& [i, t] : host.Letters)
-                    all += t;
-                EXPECT_TRUE(std::all_of(g.Alphabet.begin(), g.Alphabet.end(), [&](QChar ch) { return all.contains(ch); }))
-                    << all.toStdString();
-                ++fills;
-                host.Querying = false;
-                f.FillStateChange(fcNext, false);
+            const std::vector<QString> fills = AllFills(g, words, o);
+            for (const QString& fill : fills) {
+                EXPECT_TRUE(std::all_of(g.Alphabet.begin(), g.Alphabet.end(), [&](QChar ch) { return fill.contains(ch); }))
+                    << fill.toStdString();
             }
-            f.WaitFor();
-            EXPECT_EQ(fills, want);
+            EXPECT_EQ(int(fills.size()), want);
         }
     }
 }
@@ -377,7 +294,7 @@ TEST(PangramFill, MissingLettersAreAskedAbout)
                                        "pangramático, faltan estas letras: Z.\n\n¿Continuar usando el alfabeto "
                                        "reducido ABC?");
     // Cancel: no search, a quiet end without the refill.
-    OptionsHost no;
+    HeadlessHost no;
     no.Answer = 0;
     EXPECT_EQ(FirstFill(g, words, Opts(OpStrong, true), &no), QString());
     ASSERT_EQ(no.Messages.size(), 1u);
@@ -386,7 +303,7 @@ TEST(PangramFill, MissingLettersAreAskedAbout)
     EXPECT_FALSE(no.Outcome.Accepted);
     EXPECT_FALSE(no.Refill);
     // OK: the fill goes on with the letters the list has.
-    OptionsHost yes;
+    HeadlessHost yes;
     EXPECT_EQ(FirstFill(g, words, Opts(OpStrong, true), &yes), QStringLiteral("CAB"));
     ASSERT_EQ(yes.Messages.size(), 1u);
 }
@@ -421,4 +338,28 @@ TEST(PangramFill, TalliesSaturateAndKeepTheThemeBand)
     const std::vector<int> cleared = { 7, 3, 104, 108, 105, 0 };
     for (int i = 0; i < l.Count; ++i)
         EXPECT_EQ(l.Score(i), cleared[size_t(i)]) << i;
+}
+
+TEST(FillOptions, EveryOptimisationOffersEachFillOnceWithOneOrSeveralWorkers)
+{
+    const QStringList words = { "CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR",
+        "OAT", "ORE", "TOE", "ART", "NET", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT", "ACT",
+        "ARC", "ORC", "CART", "TEAR", "RATE", "NEAR", "EARN", "TONE", "NOTE", "CORE", "ACNE", "ONCE", "CONE", "TACO" };
+    const TFillGridDef g = TFillGridDef::FromRows({ "...", ".#.", "..." });
+    const int want = BruteCount(g, words);
+    ASSERT_GT(want, 1);
+    const struct {
+        TOptimise opt;
+        int level;
+    } cases[] = { { OpStrong, 1 }, { OpScore, 1 }, { OpTheme, 2 }, { OpReliability, 1 }, { OpNone, 1 } };
+    for (const auto& c : cases) {
+        for (int workers : { 1, 2, 4 }) {
+            SCOPED_TRACE(std::to_string(int(c.opt)) + " " + std::to_string(workers));
+            TAutoFillOptions o = Opts(c.opt, false, c.level);
+            o.CPUOption = workers;
+            const std::vector<QString> fills = AllFills(g, words, o);
+            EXPECT_EQ(std::set<QString>(fills.begin(), fills.end()).size(), fills.size());
+            EXPECT_EQ(int(fills.size()), want);
+        }
+    }
 }

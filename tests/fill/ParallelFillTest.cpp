@@ -113,6 +113,7 @@ TAutoFillOptions Workers(int n)
     TAutoFillOptions o;
     o.CPUOption = n;
     o.Silent = true;
+    o.HelperStartMs = 0; // every worker searches from the first step
     return o;
 }
 
@@ -226,6 +227,9 @@ TEST(ParallelFill, MemoryAndCandidatesLimitTheWorkers)
     first = TWordArray{};
     first.NumFound = 9;
     EXPECT_EQ(CandidateLimitedWorkers(4, first), 4);
+    // A single first candidate: the workers deal at a deeper depth.
+    first.NumFound = 1;
+    EXPECT_EQ(CandidateLimitedWorkers(4, first), 4);
     // The same through a run, from what the start-up leaves.
     const QStringList rows = { "...", ".#.", "..." };
     int want = 0;
@@ -274,7 +278,9 @@ TEST(ParallelFill, SameFillsWithOneTwoAndFourWorkers)
 {
     const QStringList words = Words3()
         + QStringList{ "CART", "TEAR", "RATE", "NEAR", "EARN", "TONE", "NOTE", "CORE", "ACNE", "ONCE", "CONE", "TACO" };
-    for (const QStringList& rows : { kOpen3, QStringList{ "...", ".#.", "..." } }) {
+    // The last grid's first slot (down ER.) has one candidate: the workers
+    // deal the candidates of a deeper slot.
+    for (const QStringList& rows : { kOpen3, QStringList{ "...", ".#.", "..." }, QStringList{ ".E.", ".R.", "..." } }) {
         SCOPED_TRACE(rows.join(u'/').toStdString());
         TAutoFill probe(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), Workers(1));
         probe.StartFilling();
@@ -293,6 +299,35 @@ TEST(ParallelFill, SameFillsWithOneTwoAndFourWorkers)
         EXPECT_FALSE(sets[0].empty());
         EXPECT_EQ(sets[1], sets[0]);
         EXPECT_EQ(sets[2], sets[0]);
+    }
+}
+
+TEST(ParallelFill, WorkerZeroAloneSearchesAsOneThread)
+{
+    // Until the helpers start, worker 0 takes every candidate in turn and
+    // prunes by its own in-use marks as the one-thread search does by the
+    // marks in the lists: the same steps to the first fill or to the proof.
+    const QStringList words = Words3();
+    const std::vector<QStringList> grids = { kOpen3, { "...", ".#.", "..." }, { ".E.", ".R.", "..." } };
+    for (const QStringList& rows : grids) {
+        SCOPED_TRACE(rows.join(u'/').toStdString());
+        auto run = [&](int workers, int64_t* nodes) {
+            TAutoFillOptions o = Workers(workers);
+            o.HelperStartMs = 1000000;
+            TAutoFill f(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
+            f.StartFilling();
+            EXPECT_EQ(f.NothingToDo, TFail::FOK);
+            const bool filled = f.RunSearch();
+            *nodes = f.Nodes;
+            QString grid;
+            for (uint8_t c : f.FData->CurrentGrid)
+                grid += QString::number(c) + u',';
+            return filled ? grid : QStringLiteral("none");
+        };
+        int64_t one = -1, two = -2;
+        EXPECT_EQ(run(1, &one), run(2, &two));
+        EXPECT_EQ(one, two);
+        EXPECT_GT(one, 0);
     }
 }
 

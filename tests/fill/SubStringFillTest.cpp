@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "fill/AutoFill.h"
+#include "tests/fill/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 
@@ -54,35 +55,9 @@ bool NoRepeatedRuns(const TFillGridDef& g, const TCells& cells, int n)
 // no rule).
 std::set<TCells> BruteFills(const TFillGridDef& g, const QStringList& words, int n)
 {
-    TCells cells(g.Text.begin(), g.Text.end());
-    std::vector<QString> used;
-    std::set<TCells> out;
-    std::function<void(size_t)> go = [&](size_t k) {
-        if (k == g.Slots.size()) {
-            if (n == 0 || NoRepeatedRuns(g, cells, n))
-                out.insert(cells);
-            return;
-        }
-        const TFillSlotDef& s = g.Slots[k];
-        for (const QString& w : words) {
-            if (w.size() != int(s.Cells.size()) || std::find(used.begin(), used.end(), w) != used.end())
-                continue;
-            bool ok = true;
-            for (size_t p = 0; p < s.Cells.size() && ok; ++p)
-                ok = cells[size_t(s.Cells[p])].isEmpty() || cells[size_t(s.Cells[p])] == w[int(p)];
-            if (!ok)
-                continue;
-            const TCells saved = cells;
-            for (size_t p = 0; p < s.Cells.size(); ++p)
-                cells[size_t(s.Cells[p])] = w[int(p)];
-            used.push_back(w);
-            go(k + 1);
-            used.pop_back();
-            cells = saved;
-        }
-    };
-    go(0);
-    return out;
+    if (n == 0)
+        return test::BruteFills(g, words);
+    return test::BruteFills(g, words, [&](const TCells& cells) { return NoRepeatedRuns(g, cells, n); });
 }
 
 // Every fill the engine finds, silently and exhaustively.

@@ -99,6 +99,10 @@ TEST_F(ThemeFill, AutoFillPlacesTheThemeWordFirstAndAcceptsIt)
     w->FillStateChange(fcAccept, false);
     PumpOrDie([&] { return w->FillerState == TFillState::NoFill && !w->Filler; });
     EXPECT_EQ(Row(), QStringLiteral("EMU"));
+    // The accepted theme word's clue carries the theme flag.
+    const TClue* clue = w->TheGrid->GetSq(1, 1)->Clue(true);
+    ASSERT_NE(clue, nullptr);
+    EXPECT_TRUE(clue->IsTheme);
     EXPECT_TRUE(test::MsgBoxes().Asked().empty());
 }
 
