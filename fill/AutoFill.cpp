@@ -588,32 +588,20 @@ bool TAutoFill::ConsistencyPass()
         changed = false;
         for (int dir = 0; dir < 2; ++dir) {
             for (int si = 0; si < NumToFill; ++si) {
-                TWordSlot& s = FData->Slots[size_t(si)];
+                const TWordSlot& s = FData->Slots[size_t(si)];
                 if (s.Horiz != (dir == 1))
                     continue;
-                TLetPattern pat = s.Words.LetPattern;
-                bool narrowed = false;
-                for (int p = 0; p < s.SlotLen; ++p) {
-                    const TSlotCross& c = s.OrigIntersects[size_t(p)];
-                    if (c.Slot < 0)
-                        continue;
-                    const TLetterSet a = pat[size_t(p)] & FData->Slots[size_t(c.Slot)].Words.LetPattern[size_t(c.Pos)];
-                    if (!(a == pat[size_t(p)])) {
-                        pat[size_t(p)] = a;
-                        narrowed = true;
-                    }
-                }
-                if (!narrowed)
+                const int res = FData->NarrowByCrossings(si);
+                if (res == 0)
                     continue;
                 changed = true;
-                if (FilterWordArray(*s.Finder, pat, s.Words) == 0) {
+                if (res < 0) {
                     EndFillingCell = s.Cells.front();
                     NothingToDo = TFail::FNoFit;
                     FailedSlot = si;
                     FailedOnCrossings = true;
                     return false;
                 }
-                s.Words.WordPs.resize(size_t(s.Words.NumFound));
             }
         }
     }

@@ -188,31 +188,6 @@ void ReportRepeatedRuns(const TFillGridDef& g, const std::vector<TSlotFacts>& fa
     }
 }
 
-// Narrows a slot's candidates to the letters its crossings allow at the
-// open squares they share: 0 unchanged, 1 narrowed, -1 none left.
-int NarrowByCrossings(TFillThreadData& d, size_t si)
-{
-    TWordSlot& s = d.Slots[si];
-    TLetPattern pat = s.Words.LetPattern;
-    bool narrowed = false;
-    for (int p = 0; p < s.SlotLen; ++p) {
-        const TSlotCross& c = s.OrigIntersects[size_t(p)];
-        if (c.Slot < 0)
-            continue;
-        const TLetterSet a = pat[size_t(p)] & d.Slots[size_t(c.Slot)].Words.LetPattern[size_t(c.Pos)];
-        if (!(a == pat[size_t(p)])) {
-            pat[size_t(p)] = a;
-            narrowed = true;
-        }
-    }
-    if (!narrowed)
-        return 0;
-    if (FilterWordArray(*s.Finder, pat, s.Words) == 0)
-        return -1;
-    s.Words.WordPs.resize(size_t(s.Words.NumFound));
-    return 1;
-}
-
 // The crossing check of one section (the engine's slots): first crossing
 // pairs whose letter sets share nothing, then up to 20 sweeps that narrow
 // the across slots and the down slots in turn by their crossings. An across
@@ -271,7 +246,7 @@ bool CrossingCheck(TFillThreadData& d, std::vector<TFail>& status, const std::fu
         for (size_t i = 0; i < n; ++i) {
             if (S[i].Horiz != across)
                 continue;
-            const int res = NarrowByCrossings(d, i);
+            const int res = d.NarrowByCrossings(int(i));
             if (res == 0)
                 continue;
             ch[i] = 1;

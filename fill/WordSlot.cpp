@@ -363,4 +363,27 @@ void TFillThreadData::WriteOpen(int slot, const std::vector<uint8_t>& saved)
         CurrentGrid[size_t(s.Cells[size_t(p)])] = saved[size_t(p)];
 }
 
+int TFillThreadData::NarrowByCrossings(int slot)
+{
+    TWordSlot& s = Slots[size_t(slot)];
+    TLetPattern pat = s.Words.LetPattern;
+    bool narrowed = false;
+    for (int p = 0; p < s.SlotLen; ++p) {
+        const TSlotCross& c = s.OrigIntersects[size_t(p)];
+        if (c.Slot < 0)
+            continue;
+        const TLetterSet a = pat[size_t(p)] & Slots[size_t(c.Slot)].Words.LetPattern[size_t(c.Pos)];
+        if (!(a == pat[size_t(p)])) {
+            pat[size_t(p)] = a;
+            narrowed = true;
+        }
+    }
+    if (!narrowed)
+        return 0;
+    if (FilterWordArray(*s.Finder, pat, s.Words) == 0)
+        return -1;
+    s.Words.WordPs.resize(size_t(s.Words.NumFound));
+    return 1;
+}
+
 } // namespace qlx

@@ -157,6 +157,10 @@ public:
         TrailExpl.clear();
         TrailRemoved.clear();
     }
+    // Narrows a slot's candidates, outside the search, to the letters its
+    // crossings allow at the squares they share: 0 unchanged, 1 narrowed,
+    // -1 none left. Nothing is saved for undo.
+    int NarrowByCrossings(int slot);
     // Counts the letters of every slot's candidates (before a search).
     void InitCounts();
     void EndFill(int slot);

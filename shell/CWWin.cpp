@@ -577,7 +577,7 @@ void TCWWin::SaveXML(QIODevice* S, bool NoErr, bool ExcludeSolution, bool Exclud
     pugi::xml_node top = doc.append_child("quorlex");
     top.append_attribute("xmlns").set_value(kXMLQuorlexNamespace);
     TGridXMLOptions o;
-    const int ppi = m_main && m_main->screen() ? int(std::lround(m_main->screen()->logicalDotsPerInch())) : 96;
+    const int ppi = ScreenPixelsPerInch(m_main ? m_main->screen() : nullptr);
     o.CellSize = ppi > 0 ? TheGrid->CellSize * 96 / ppi : TheGrid->CellSize;
     o.IncludeSolution = !ExcludeSolution;
     o.IncludeCitations = o.WithURLHints = !ExcludeCitation;

@@ -7,6 +7,7 @@
 #include "shell/CWWin.h"
 
 #include "grid/Grid.h"
+#include "grid/GridServices.h"
 #include "grid/History.h"
 #include "shell/Main.h"
 
@@ -572,7 +573,9 @@ void TCWWin::GridMenuClick()
     SetChk(this, "UKCheck", g.StyleCheck == TStyleCheck::Check_UK);
     SetChk(this, "TwoLetCheck", g.StyleCheck == TStyleCheck::Check_2);
     SetChk(this, "CustomCheck", g.StyleCheck == TStyleCheck::Check_Custom);
-    SetVis(this, "CheckSudokuMen", g.IsSudoku());
+    // Checking needs the solver; without one installed the item (and its
+    // key) stays away rather than doing nothing.
+    SetVis(this, "CheckSudokuMen", g.IsSudoku() && SudokuFactory());
     SetVis(this, "LockSubMen", F);
     bool blanks = false, blocks = false, anyContent = false;
     for (int i = 0; i < g.xmaxymax(); ++i) {
@@ -620,8 +623,10 @@ void TCWWin::WordsMenuClick()
         SetVis(this, n, V);
         SetEn(this, n, V);
     }
-    SetEn(this, "AutoFillMenu", !g.IsWordSearch() && A);
-    SetVis(this, "AutoFillMenu", !g.IsWordSearch() && A);
+    // A sudoku is filled by the solver: without one there is nothing to offer.
+    const bool autoFill = !g.IsWordSearch() && A && (!g.IsSudoku() || SudokuFactory());
+    SetEn(this, "AutoFillMenu", autoFill);
+    SetVis(this, "AutoFillMenu", autoFill);
     SetVis(this, "HiddenMen", g.IsWordSearch());
     for (const char* n : {"WordSearchMen", "N1", "KeywordMen", "PuzWdScoreMen", "ViewEditScoreMen"})
         SetVis(this, n, !g.IsSudoku());

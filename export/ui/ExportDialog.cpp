@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
+#include "base/OSProcs.h"
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
 #include "shell/CWWin.h"
@@ -15,7 +16,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QFile>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,7 +23,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -95,8 +94,7 @@ TExportDi::TExportDi(IExportHost* host, QWidget* parent) : QDialog(parent), m_ho
     Exporter = std::make_unique<TExporter>(host);
     DefaultValues = {QStringLiteral("RTFEndCluePeriods=0"), QStringLiteral("RTFClueLineSeparator= "),
                      QStringLiteral("TxtClueLineSeparator= ")};
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        m_screenDpi = int(std::lround(s->logicalDotsPerInch()));
+    m_screenDpi = ScreenPixelsPerInch();
 
     auto* top = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);

@@ -7,6 +7,7 @@
 #include "base/OSProcs.h"
 #include "base/Templates.h"
 #include "grid/Grid.h"
+#include "grid/GridServices.h"
 #include "grid/History.h"
 #include "newpuzzle/ui/CustomSudokuForm.h"
 #include "platform/MsgBox.h"
@@ -1091,7 +1092,10 @@ void TStartWizDi::SetUpSudoku()
     g->SudokuStrings = CustomSudokuStrings;
     g->MakeSudokuGrid(bx, by);
     m_main->MdiArea()->setActiveSubWindow(TheForm);
-    QCoreApplication::postEvent(TheForm, new TPostedMessage(WM_SUDOKU_FILL, 0, 0));
+    // The random fill needs the solver: without one the new sudoku stays
+    // empty for the user to fill, and no fill is offered.
+    if (SudokuFactory())
+        QCoreApplication::postEvent(TheForm, new TPostedMessage(WM_SUDOKU_FILL, 0, 0));
 }
 
 // ---------------------------------------------------------------- patterns

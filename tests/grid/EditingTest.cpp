@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace qlx;
@@ -331,6 +333,52 @@ TEST(DoubleClick, EdgesToggleBarsAndCentresApplyTheBlockAction)
     dbl(EditGrid::Pixel(2, 2, 19, 10));
     EXPECT_TRUE(e->GetSq(3, 3)->IsBlank());
     EXPECT_TRUE(e->GetSq(3, 2)->LeftBar());
+}
+
+TEST(Bars, PlacingOrRemovingABarRenumbersAtOnce)
+{
+    // On an open 4 x 4 grid a bar left of (3, 2) starts an across word there.
+    const QString before = QStringLiteral("1 2 3 4|5 . . .|6 . . .|7 . . .");
+    const QString barred = QStringLiteral("1 2 3 4|5 . 6 .|7 . . .|8 . . .");
+    struct Case {
+        const char* how;
+        std::function<void(EditGrid&)> toggle;
+    } cases[] = {
+        {"Alt+Right", [](EditGrid& e) {
+             e->SetCursorPos({2, 2});
+             e.Key(VK_RIGHT, Alt());
+         }},
+        {"double-click on the edge", [](EditGrid& e) {
+             const QPoint p = EditGrid::Pixel(2, 2, 19, 10);
+             e->MouseDown(TMouseButton::mbLeft, {}, p.x(), p.y());
+             e->MouseUp(TMouseButton::mbLeft, {}, p.x(), p.y());
+             e->GridDblClick();
+         }},
+    };
+    for (const Case& c : cases) {
+        EditGrid e(4, 4);
+        e->SetSymmetry(TSymmetry::NoSym);
+        e->UpdateNumbers();
+        const auto numbers = [&e] {
+            QStringList rows;
+            for (int y = 1; y <= e->ymax(); ++y) {
+                QStringList row;
+                for (int x = 1; x <= e->xmax(); ++x) {
+                    const QString n = e->GetSq(x, y)->TopLeftNumber();
+                    row << (n.isEmpty() ? QStringLiteral(".") : n);
+                }
+                rows << row.join(QLatin1Char(' '));
+            }
+            return rows.join(QLatin1Char('|'));
+        };
+        ASSERT_EQ(numbers(), before) << c.how;
+        c.toggle(e);
+        ASSERT_TRUE(e->GetSq(3, 2)->LeftBar()) << c.how;
+        EXPECT_EQ(numbers(), barred) << c.how;
+        c.toggle(e);
+        ASSERT_FALSE(e->GetSq(3, 2)->LeftBar()) << c.how;
+        EXPECT_EQ(numbers(), before) << c.how;
+    }
 }
 
 TEST(DoubleClick, GridsWithoutBlocksTakeTheNearestEdge)

@@ -10,6 +10,7 @@
 #include "grid/History.h"
 #include "newpuzzle/GridLibrary.h"
 #include "newpuzzle/ShippedLibraries.h"
+#include "grid/GridServices.h"
 #include "newpuzzle/ui/CustomSudokuForm.h"
 #include "newpuzzle/ui/StartWizDi.h"
 #include "shell/CWWin.h"
@@ -244,7 +245,8 @@ TEST_F(StartWizardTest, EachStyleEndsAsItShould)
         {"StyleBut2", "Size15", "GridPage", {}, {15, 15}},
         {"StyleBut3", "Size11", nullptr, {"1615/0"}, {11, 11}},
         {"StyleBut5", "Size17", nullptr, {"1615/1"}, {17, 17}},
-        {"StyleBut6", nullptr, nullptr, {"1620/0"}, {9, 9}},
+        // No sudoku solver is installed: the new sudoku gets no random fill.
+        {"StyleBut6", nullptr, nullptr, {}, {9, 9}},
         {"StyleBut7", "Size11", "GridPage", {}, {11, 11}},
         {"StyleBut8", "Size13", "GridPage", {}, {13, 13}},
         {"StyleBut9", "Size15", "GridPage", {}, {15, 15}},
@@ -534,7 +536,10 @@ TEST_F(StartWizardTest, SudokuSymbolOffersAndChecks)
         EXPECT_EQ(w->ActivePanel(), w->SizePage);
     }
 
-    // A 6 x 6 sudoku of boxes 3 by 2 with the offered symbols.
+    // A 6 x 6 sudoku of boxes 3 by 2 with the offered symbols; with a solver
+    // installed the wizard asks for its random fill (the recorder keeps the
+    // message, so the solver itself is never made).
+    SetSudokuFactory([](int, int, int) { return std::unique_ptr<TSudoku>(); });
     recorder.posted.clear();
     x->setValue(3);
     y->setValue(2);
@@ -548,6 +553,7 @@ TEST_F(StartWizardTest, SudokuSymbolOffersAndChecks)
     EXPECT_TRUE(g->GetSudokuBoxSize(bw, bh));
     EXPECT_EQ(QPoint(bw, bh), QPoint(3, 2));
     EXPECT_EQ(Posted(), (QStringList{"1620/0"}));
+    SetSudokuFactory(nullptr);
 }
 
 TEST_F(StartWizardTest, CustomButtonsFromConfigIni)

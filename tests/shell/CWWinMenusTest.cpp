@@ -3,6 +3,7 @@
 // grid focused and the menu bar that follows the active window.
 
 #include "grid/Grid.h"
+#include "grid/GridServices.h"
 #include "grid/History.h"
 #include "grid/ui/GridControl.h"
 #include "shell/CWWin.h"
@@ -394,18 +395,21 @@ TEST_F(MenusTest, OpeningHandlersSetTheStates)
         {"crossword", "ResortMen", "h"},
         {"crossword", "AddPuzCluesMenu", "d"},
         {"crossword", "DelCluesMen", "ve"},
-        // A sudoku: no word commands, its own check.
+        // A sudoku: no word commands; without a solver no check and no fill.
         {"sudoku", "EditWordSubmenu", "h"},
-        {"sudoku", "CheckSudokuMen", "v"},
+        {"sudoku", "CheckSudokuMen", "hd"},
         {"sudoku", "SymMenu", "h"},
         {"sudoku", "Stylechecking1", "h"},
         {"sudoku", "FillRandLetMen", "h"},
         {"sudoku", "FillGridMenu", "hd"},
-        {"sudoku", "AutoFillMenu", "ve"},
+        {"sudoku", "AutoFillMenu", "hd"},
         {"sudoku", "DoDownMen", "h"},
         {"sudoku", "LockWordMen", "h"},
         {"sudoku", "LockBarsMen", "h"},
         {"sudoku", "ClueMenu", "h"},
+        // With a solver installed, the sudoku is checked and filled by it.
+        {"sudokusolver", "CheckSudokuMen", "ve"},
+        {"sudokusolver", "AutoFillMenu", "ve"},
         // A word search.
         {"wordsearch", "AutoFillMenu", "hd"},
         {"wordsearch", "FillGridMenu", "hd"},
@@ -451,7 +455,10 @@ TEST_F(MenusTest, OpeningHandlersSetTheStates)
     };
     auto make = [&](const std::string& name) {
         TCWWin* w = nullptr;
-        if (name == "sudoku") {
+        if (name == "sudoku" || name == "sudokusolver") {
+            // Only whether a solver is installed matters to the menus.
+            SetSudokuFactory(name == "sudoku" ? TSudokuFactory()
+                                              : TSudokuFactory([](int, int, int) { return std::unique_ptr<TSudoku>(); }));
             w = Open({"1..2", "....", "....", "...."});
             w->TheGrid->MakeSudokuGrid(2, 2);
             w->TheGrid->SetSudoku();
@@ -513,9 +520,40 @@ TEST_F(MenusTest, OpeningHandlersSetTheStates)
             }
         }
     }
+    SetSudokuFactory(nullptr);
 }
 
 // ---------------------------------------------------------------- commands
+
+TEST_F(MenusTest, AutoFillOnASudokuAsksTheSolversSettingsNotTheWordFill)
+{
+    // Records the sudoku settings asked for and cancels them.
+    struct SudokuDialogs : IGridDialogs {
+        std::vector<int> asked;
+        std::optional<TSudokuFillChoice> SudokuFillSettings(TGrid&, int choices) override
+        {
+            asked.push_back(choices);
+            return std::nullopt;
+        }
+    } sudokuDialogs;
+    SetSudokuFactory([](int, int, int) { return std::unique_ptr<TSudoku>(); });
+    TCWWin* w = Open({"1..2", "....", "....", "...."});
+    w->TheGrid->MakeSudokuGrid(2, 2);
+    w->TheGrid->SetSudoku();
+    w->TheGrid->AlphabetW = QStringLiteral("1234");
+    IGridDialogs* const windowDialogs = w->TheGrid->Dialogs();
+    w->TheGrid->SetDialogs(&sudokuDialogs);
+    Opened(w, "WordsMenu");
+    MsgBoxes().Clear();
+    Item(w, "AutoFillMenu")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(sudokuDialogs.asked, (std::vector<int>{2})) << "a 4 x 4 sudoku offers two difficulties";
+    for (const auto& m : MsgBoxes().Asked())
+        ADD_FAILURE() << m.text.toStdString();
+    EXPECT_EQ(w->FillerState, TFillState::NoFill);
+    w->TheGrid->SetDialogs(windowDialogs);
+    SetSudokuFactory(nullptr);
+}
 
 TEST_F(MenusTest, RebusSelectsTheFirstAndUncheckedSelectsAll)
 {
@@ -835,6 +873,7 @@ TEST_F(MenusTest, MenuBarFollowsTheActiveWindow)
     TCWWin* cross = Open({"CAT", "A.#", "TO#"});
     EXPECT_EQ(titles(),
               (QStringList{"&Archivo", "&Editar", "Grilla", "Palabras", "Pista", "&Ventana", "&Opciones", "Ay&uda"}));
+    SetSudokuFactory([](int, int, int) { return std::unique_ptr<TSudoku>(); });
     TCWWin* sudoku = Open({"1..2", "....", "....", "...."});
     sudoku->TheGrid->MakeSudokuGrid(2, 2);
     sudoku->TheGrid->SetSudoku();
@@ -868,6 +907,7 @@ TEST_F(MenusTest, MenuBarFollowsTheActiveWindow)
     }
     EXPECT_TRUE(main.PuzzleWindows().isEmpty());
     EXPECT_EQ(titles(), (QStringList{"&Archivo", "&Ventana", "&Opciones", "Ay&uda"}));
+    SetSudokuFactory(nullptr);
 }
 
 TEST_F(MenusTest, ViewsAndTheEditViewCheck)

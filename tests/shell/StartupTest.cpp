@@ -2,8 +2,11 @@
 // and shell-command arguments, and the shut-down with its restart.
 
 #include "ShellFixture.h"
+#include "base/OSProcs.h"
+#include "base/PuzzleTypes.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
+#include "wordlists/PatternSearch.h"
 #include "wordlists/WordList.h"
 
 #include "wordlists/WordList.h"
@@ -13,9 +16,13 @@
 #include <QFile>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QTranslator>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -411,4 +418,68 @@ TEST(StartArguments, BatchModeConvertsWordFiles)
     EXPECT_EQ(run({"-c", dir + "/missing.json"}, {}, &out), 1);
     EXPECT_EQ(out, QByteArray("Error opening json file\n"));
     EXPECT_FALSE(QDir(dir + "/hive").exists()) << "no hive and no settings file were made";
+}
+
+TEST(ToolkitTranslations, StandardButtonsSpeakTheEditionsLanguage)
+{
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_es.qm")))
+        GTEST_SKIP() << "the toolkit's Spanish translations are not installed";
+    const auto translators = [] {
+        return QCoreApplication::instance()->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly);
+    };
+    const QList<QTranslator*> before = translators();
+    // English and no language install nothing: the toolkit speaks English.
+    EXPECT_FALSE(InstallToolkitTranslations(QStringLiteral("en")));
+    EXPECT_FALSE(InstallToolkitTranslations(QString()));
+    EXPECT_EQ(translators(), before);
+    {
+        QMessageBox box;
+        EXPECT_EQ(box.addButton(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
+    }
+
+    ASSERT_TRUE(InstallToolkitTranslations(QStringLiteral("es")));
+    {
+        QMessageBox box;
+        EXPECT_EQ(box.addButton(QMessageBox::Yes)->text(), QStringLiteral("&Sí"));
+        EXPECT_EQ(box.addButton(QMessageBox::No)->text(), QStringLiteral("&No"));
+    }
+    // The other tests of this program expect the untranslated toolkit.
+    for (QTranslator* t : translators()) {
+        if (!before.contains(t)) {
+            QCoreApplication::removeTranslator(t);
+            delete t;
+        }
+    }
+}
+
+class StartSettingsTest : public StartedMainTest {};
+
+TEST_F(StartSettingsTest, NoURLsAndTheFindScoreTakeEffectAtStart)
+{
+    // Each start takes the stored values over whatever held before.
+    const struct {
+        int noUrls;
+        int minFindScore;
+        bool before;
+    } cases[] = {{1, 37, false}, {0, 12, true}};
+    for (const auto& c : cases) {
+        {
+            TRegistry reg(HKEY_CURRENT_USER);
+            ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+            reg.WriteInteger("No URLs", c.noUrls);
+            TListUsageRec usage;
+            usage.MinFindWordScore = c.minFindScore;
+            reg.WriteBinary("List Usage", usage.ToBytes());
+        }
+        SetNoURLs(c.before);
+        DefaultFindMinScore = 5;
+        TMain* main = Start();
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(NoURLs(), c.noUrls == 1) << c.noUrls;
+        EXPECT_EQ(DefaultFindMinScore.load(), c.minFindScore);
+        startup.reset();
+        SettleEvents();
+    }
+    SetNoURLs(false);
+    DefaultFindMinScore = 5;
 }

@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -177,6 +179,50 @@ TEST(WordListCollections, NameListOwnsAndHandsOutLists)
     EXPECT_EQ(names.ObjectCount(0), 1);
     names.Empty();
     EXPECT_EQ(names.Count(), 0);
+}
+
+TEST(WordListCollections, NameListKeepsTheOrderItWasGiven)
+{
+    // The lists are shown and chosen by position: adding never sorts, and
+    // each position keeps its own list.
+    TWordListNameList names;
+    std::map<QString, TWordList*> owned;
+    const auto add = [&](const char* name) {
+        auto list = SmallList(QString::fromLatin1(name) + QStringLiteral(".lst"));
+        owned[QString::fromLatin1(name)] = list.get();
+        return names.Add(QString::fromLatin1(name), std::move(list));
+    };
+    const auto order = [&] {
+        QStringList l;
+        for (int i = 0; i < names.Count(); ++i) {
+            l << names.Name(i);
+            EXPECT_EQ(names.GetList(i), owned[names.Name(i)]) << names.Name(i).toStdString();
+            EXPECT_EQ(names.IndexOf(names.Name(i).toUpper()), i) << names.Name(i).toStdString();
+        }
+        return l;
+    };
+    EXPECT_EQ(add("Zeta"), 0);
+    EXPECT_EQ(add("alfa"), 1);
+    EXPECT_EQ(add("Medio"), 2);
+    EXPECT_EQ(order(), (QStringList{"Zeta", "alfa", "Medio"}));
+    names.Delete(1);
+    EXPECT_EQ(order(), (QStringList{"Zeta", "Medio"}));
+    names.Delete(5); // out of range: nothing
+    EXPECT_EQ(order(), (QStringList{"Zeta", "Medio"}));
+
+    // A sorted list stays sorted, case aside.
+    TWordListNameList sorted;
+    for (const char* n : {"beta", "Delta", "alfa", "Charlie"}) {
+        auto list = SmallList(QString::fromLatin1(n) + QStringLiteral("-s.lst"));
+        owned[QString::fromLatin1(n)] = list.get();
+        sorted.AddSorted(QString::fromLatin1(n), std::move(list));
+    }
+    QStringList s;
+    for (int i = 0; i < sorted.Count(); ++i) {
+        s << sorted.Name(i);
+        EXPECT_EQ(sorted.GetList(i), owned[sorted.Name(i)]);
+    }
+    EXPECT_EQ(s, (QStringList{"alfa", "beta", "Charlie", "Delta"}));
 }
 
 TEST(WordListCollections, EquivalenceOrderBreaksTiesOrdinally)
