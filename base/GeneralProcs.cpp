@@ -69,7 +69,10 @@ void WriteWholeFile(const QString& fileName, const QByteArray& bytes)
     if (!f.open(QIODevice::WriteOnly))
         throw SimpleMessageException(QStringLiteral("Cannot create file \"%1\". %2")
                                          .arg(QDir::toNativeSeparators(fileName), f.errorString()));
-    if (f.write(bytes) != bytes.size() || !f.commit())
+    // A short write (a full disk, a file-size limit) can leave the buffer
+    // flushed without an error: the size on disk decides before the old
+    // file is replaced.
+    if (f.write(bytes) != bytes.size() || !f.flush() || f.size() != bytes.size() || !f.commit())
         throw SimpleMessageException(QStringLiteral("Cannot write file \"%1\". %2")
                                          .arg(QDir::toNativeSeparators(fileName), f.errorString()));
 }

@@ -5,6 +5,8 @@
 // The engine never touches a window: every grid or status change goes to the
 // main thread through the host, by a synchronous or a queued call.
 
+#include "base/WordStringLists.h"
+
 #include <QString>
 
 #include <atomic>
@@ -18,6 +20,8 @@
 #include <vector>
 
 namespace qlx {
+
+class TWordList;
 
 // Command codes of the field WantingQuit.
 enum TFillCommand : int32_t {
@@ -159,6 +163,16 @@ public:
 
     // The seed the engine's generator started from (for error reports).
     uint32_t Seed = 0;
+
+    // ---- word-list changes made while the fill ran, saved when it ends
+    // (scored words: the written form and one character whose code is the
+    // score). Written only while the engine waits for a command.
+    TScoredWordStringList KillList, ChangeList, ThemeChangeList;
+    // The lists the words come from, and the theme list among them.
+    std::vector<std::shared_ptr<TWordList>> TheLists;
+    std::shared_ptr<TWordList> ThemeList;
+    // The theme word file of the fill: a list name of the theme-list folder.
+    QString ThemeListTextFile;
 
 protected:
     virtual void Execute() = 0;

@@ -7,6 +7,7 @@
 #include "base/Exceptions.h"
 #include "fill/AutoFill.h"
 #include "fill/ProSettings.h"
+#include "fill/ThemeTextFile.h"
 #include "fill/ui/AutoFillDi.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
@@ -47,6 +48,39 @@ TFillWordsFn SharedListWords(std::vector<std::shared_ptr<TWordList>> lists, std:
 void MissingList(const QString& name)
 {
     MsgBox(QStringLiteral("No se puede encontrar lista de palabra: ") + name, kAutoFillCaption, MB_OK | MB_ICONERROR);
+}
+
+// The end of a fill: the words the user removed or rescored while it ran
+// are written to its lists and its theme word file. A failure is reported
+// and leaves that file as it was.
+void SaveFillListChanges(TFillThread& f, const QString& themeFolder)
+{
+    try {
+        bool yes = false;
+        if (f.KillList.Count() > 0)
+            yes = MsgBox(f.ChangeList.Count() == 0 ? QStringLiteral("¿Eliminar permanentemente palabras ignoradas desde la lista")
+                                                   : QStringLiteral("¿Guardar cambios en la lista de palabras?"),
+                      kAutoFillCaption, MB_YESNO | MB_ICONQUESTION)
+                == IDYES;
+        for (const auto& l : f.TheLists) {
+            if (yes)
+                l->ChangeList(&f.ChangeList, &f.KillList, true, false, true, false);
+            else if (f.ChangeList.Count() > 0)
+                l->ChangeList(&f.ChangeList, nullptr, true, false, true, false);
+        }
+        if (f.ThemeList) {
+            if (yes)
+                f.ThemeList->ChangeList(&f.ThemeChangeList, &f.KillList, true, false, true, false);
+            else if (f.ThemeChangeList.Count() > 0)
+                f.ThemeList->ChangeList(&f.ThemeChangeList, nullptr, true, false, true, false);
+        }
+        if (yes && !f.ThemeListTextFile.isEmpty())
+            UpdateThemeTextFile(themeFolder, f.ThemeListTextFile, f.KillList);
+    } catch (const EAbort&) {
+        // The user kept a read-only list as it was.
+    } catch (const std::exception& e) {
+        MsgBox(ExceptionText(e), kAutoFillCaption, MB_OK | MB_ICONERROR);
+    }
 }
 
 } // namespace
@@ -191,6 +225,10 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeL
     o.SubStringLength = ProSettings().ProFillSettings.SubStringLength;
     Filler = std::make_unique<TAutoFill>(this, TFillGridDef::FromGrid(*TheGrid),
         SharedListWords(lists, theme, FillSettings.MinScore), o);
+    Filler->TheLists = lists;
+    Filler->ThemeList = theme;
+    if (ThemeListInd >= 0 && ThemeListInd < ThemeListNames().size())
+        Filler->ThemeListTextFile = ThemeListNames()[ThemeListInd];
     FillerState = TFillState::Filling;
     SetMenuForFill(false);
     FillTime = 0;
@@ -303,6 +341,8 @@ void TCWWin::FinishFilling(const TFillOutcome& outcome)
         if (Control)
             Control->update();
     }
+    if (Filler)
+        SaveFillListChanges(*Filler, ThemeListFolder());
     EndFilling();
 }
 

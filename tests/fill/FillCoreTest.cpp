@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <thread>
 
 using namespace qlx;
@@ -361,6 +362,80 @@ TEST(FillThreadFrame, PauseResumeNeverLosesAWakeUp)
     g2.Resume();
     g2.WaitResume(t);
     EXPECT_FALSE(g2.Paused());
+}
+
+namespace {
+
+// A fill thread that pauses the given number of times the way an engine
+// waits for the user's command, and then until it is cancelled.
+class PausingThread : public TFillThread {
+public:
+    explicit PausingThread(int cycles) : TFillThread(nullptr), m_cycles(cycles) {}
+    std::atomic<int> Announced{ 0 }; // pauses begun
+    std::atomic<int> Woken{ 0 };     // pauses ended by a command
+
+protected:
+    void Execute() override
+    {
+        for (int i = 0; i < m_cycles; ++i) {
+            const uint64_t t = Pause.BeginPause();
+            ++Announced;
+            if (i % 7 == 0)
+                std::this_thread::yield(); // lets the command land before the wait
+            Pause.WaitResume(t);
+            if (WantingQuit.load() == fcCancel)
+                return;
+            ++Woken;
+        }
+        for (;;) {
+            const uint64_t t = Pause.BeginPause();
+            if (WantingQuit.load() == fcCancel)
+                return;
+            Pause.WaitResume(t);
+            if (WantingQuit.load() == fcCancel)
+                return;
+        }
+    }
+
+private:
+    int m_cycles;
+};
+
+} // namespace
+
+TEST(FillThreadFrame, CommandsThroughTheFieldNeverLoseAWakeUp)
+{
+    const int cycles = 10000;
+    PausingThread f(cycles);
+    f.Start();
+    // Two threads share the commands: exactly one per pause, so a lost
+    // wake-up leaves the thread waiting for good.
+    std::atomic<int> served{ 0 };
+    std::atomic<bool> stop{ false };
+    auto commander = [&] {
+        while (!stop) {
+            int s = served.load();
+            if (f.Announced.load() > s && served.compare_exchange_strong(s, s + 1))
+                f.Command(fcNext);
+            else
+                std::this_thread::yield();
+        }
+    };
+    std::thread a(commander), b(commander);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (f.Woken.load() < cycles && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stop = true;
+    a.join();
+    b.join();
+    EXPECT_EQ(f.Woken.load(), cycles) << "a command was lost after " << served.load() << " commands";
+    EXPECT_EQ(served.load(), cycles);
+    // The thread now pauses again and ends on the cancel command.
+    while (!f.EventSuspended() && !f.Finished())
+        std::this_thread::yield();
+    f.Command(fcCancel);
+    f.WaitFor();
+    EXPECT_TRUE(f.Finished());
 }
 
 TEST(FillThreadFrame, EnginesWithFixedSeedDrawTheSameStarts)

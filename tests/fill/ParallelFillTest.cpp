@@ -134,12 +134,14 @@ std::vector<QString> AllFills(const QStringList& rows, const QStringList& words,
 
 class MemInfo {
 public:
-    explicit MemInfo(uint64_t availKb)
+    explicit MemInfo(uint64_t availKb, uint64_t inUseKb = 0)
     {
+        if (inUseKb == 0)
+            inUseKb = availKb;
         m_file = test::TempDir() + QStringLiteral("/meminfo");
         QFile f(m_file);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("MemTotal: %1 kB\nMemAvailable: %2 kB\n").arg(availKb * 2).arg(availKb).toUtf8());
+        f.write(QStringLiteral("MemTotal: %1 kB\nMemAvailable: %2 kB\n").arg(availKb + inUseKb).arg(availKb).toUtf8());
         f.close();
         SetMemInfoFile(m_file);
     }
@@ -187,7 +189,7 @@ TEST(ParallelFill, MemoryBudgetIs64Bit)
     EXPECT_EQ(MemoryLimitedWorkers(4, 0, 1000), 1);                 // no memory: one
     EXPECT_EQ(MemoryLimitedWorkers(4, 2500000, 500000), 1);         // one clone only
     EXPECT_EQ(MemoryLimitedWorkers(4, 3 * 1500000, 500000), 3);     // three fit
-    EXPECT_EQ(MemoryLimitedWorkers(7, 20 * GiB, 6 * GiB), 3);      // each copy counted
+    EXPECT_EQ(MemoryLimitedWorkers(7, 20 * GiB, 6 * GiB), 3);      // copies of 6 GiB each: three fit
     EXPECT_EQ(MemoryLimitedWorkers(7, 20 * GiB, 100000000), 7);     // far above 4 GiB
 }
 
@@ -248,6 +250,21 @@ TEST(ParallelFill, MemoryAndCandidatesLimitTheWorkers)
         int used = 0;
         AllFills(kOpen3, Words3(), 4, &used);
         EXPECT_EQ(used, 4);
+    }
+    {
+        // 20 GiB free with 6 GiB in use: memory does not bound the workers,
+        // the processor rule does (a 4 GiB address-space budget gave one).
+        MemInfo m(20ull * 1024 * 1024, 6ull * 1024 * 1024);
+        for (const int cpu : { 4, -1 }) {
+            TAutoFill probe(nullptr, TFillGridDef::FromRows(kOpen3), LinesFillWords(Words3()), Workers(cpu));
+            probe.StartFilling();
+            ASSERT_EQ(probe.NothingToDo, TFail::FOK);
+            const int rule = qlx::WorkerCount(6, false, cpu, QThread::idealThreadCount(), false);
+            const int want = CandidateLimitedWorkers(rule, probe.FData->Slots[size_t(probe.FData->FindOrder[0])].Words);
+            int used = 0;
+            AllFills(kOpen3, Words3(), cpu, &used);
+            EXPECT_EQ(used, want) << cpu;
+        }
     }
     {
         MemInfo m(1); // 1 kB: memory for no copy

@@ -9,6 +9,7 @@
 #include "tests/wordlists/ListHelpers.h"
 
 #include "fill/AutoFill.h"
+#include "fill/ui/AutoFillDi.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
@@ -21,9 +22,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 
 #include <cstdlib>
@@ -149,4 +153,80 @@ TEST(FillControl, RefillMenuOffersDeleteAndABetterFillOnlyWhereTheyCanWork)
     EXPECT_FALSE(higher->isVisible()); // an earlier fill is shown
     f.Panel("CancelButton")->trigger();
     PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
+}
+
+TEST(FillControl, AnUnfillableGridOffersTheFillDialogAgain)
+{
+    FillWindow f;
+    TGrid& g = *f.w->TheGrid;
+    g.PutChar(QStringLiteral("Q"), g.GetSq(1, 1)); // no word of the list begins with Q
+    g.HistList()->Clear();
+    QString title;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        if (qobject_cast<TAutoFillDi*>(d))
+            title = d->windowTitle();
+        d->reject();
+    });
+    poll.start(10);
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    PumpOrDie([&] { return !title.isEmpty(); }, "the fill dialog");
+    poll.stop();
+    EXPECT_EQ(title, QStringLiteral("Rellenado de grilla: Ajuste no encontrado. ¿Desea intentarlo nuevamente?"));
+    EXPECT_EQ(f.w->FillerState, TFillState::NoFill);
+    EXPECT_EQ(f.w->Filler, nullptr);
+    EXPECT_EQ(Row(g, 1), QStringLiteral("Q.."));
+}
+
+namespace {
+
+// Stands for the user interface: records a key press that reaches it.
+struct InputProbe : QObject {
+    int keys = 0;
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            ++keys;
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+} // namespace
+
+TEST(FillControl, ClosingTheWindowDuringAFillEndsTheEngineWithoutServingInput)
+{
+    FillWindow f;
+    TGrid& g = *f.w->TheGrid;
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; });
+    ASSERT_NE(f.w->Filler, nullptr);
+
+    // "No": the window and the fill stay.
+    f.boxes.Queue(IDNO);
+    EXPECT_FALSE(f.w->close());
+    ASSERT_EQ(f.boxes.Asked().size(), 1u);
+    EXPECT_EQ(f.boxes.Asked()[0].caption, QStringLiteral("Cerrar Crucigrama"));
+    EXPECT_EQ(f.boxes.Asked()[0].text,
+        QStringLiteral("Usted está a la mitad de rellenar una grilla. ¿Desea cancelar el rellenado y perder todos los cambios?"));
+    EXPECT_EQ(f.w->FillerState, TFillState::FillQuery);
+    ASSERT_NE(f.w->Filler, nullptr);
+
+    // "Yes" with a key press waiting: the engine is cancelled and waited
+    // for, its own calls to the window run (the grid is cleared), the key
+    // press does not.
+    InputProbe probe;
+    QCoreApplication::postEvent(&probe, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    f.boxes.Queue(IDYES);
+    EXPECT_TRUE(f.w->close());
+    EXPECT_EQ(probe.keys, 0);
+    EXPECT_EQ(f.w->Filler, nullptr);
+    EXPECT_EQ(f.w->FillerState, TFillState::NoFill);
+    EXPECT_EQ(Row(g, 1) + u'/' + Row(g, 2) + u'/' + Row(g, 3), QStringLiteral(".../.#./..."));
+    EXPECT_EQ(f.boxes.Asked().size(), 2u);
+    PumpOrDie([&] { return probe.keys == 1 && f.main.PuzzleWindows().isEmpty(); });
 }

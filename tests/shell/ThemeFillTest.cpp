@@ -30,7 +30,10 @@
 #include <QMdiArea>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdlib>
+
+#include <sys/resource.h>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -158,6 +161,110 @@ TEST_F(ThemeFill, FillDialogChoicesReachTheEngine)
         PumpOrDie([&] { return w->FillerState == TFillState::NoFill && !w->Filler; });
     }
     EXPECT_TRUE(test::MsgBoxes().Asked().empty());
+}
+
+QByteArray ReadAll(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct ThemeFileAtEnd : ThemeFill {
+    QString file;
+
+    void SetUp() override
+    {
+        ThemeFill::SetUp();
+        file = main.S.ThemeListDir + QStringLiteral("/Animales.txt");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("Kiwi\r\nemu\r\nOwl\r\n");
+        f.close();
+        w->TheGrid->FillSettings.ThemeList = QStringLiteral("Animales");
+    }
+
+    // Fills, sets the words the user removed meanwhile, accepts with the
+    // given answers queued, and waits for the end of the fill.
+    void FillAndAccept(const std::function<void(TAutoFill&)>& during)
+    {
+        w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+        ASSERT_NE(w->Filler, nullptr);
+        PumpOrDie([&] { return w->FillerState == TFillState::FillQuery; });
+        EXPECT_EQ(w->Filler->ThemeListTextFile, QStringLiteral("Animales"));
+        w->Filler->KillList.Add(QStringLiteral("EMU") + QChar(40));
+        during(*w->Filler);
+        w->FillStateChange(fcAccept, false);
+        PumpOrDie([&] { return w->FillerState == TFillState::NoFill && !w->Filler; });
+    }
+};
+
+TEST_F(ThemeFileAtEnd, RemovedWordsLeaveTheThemeFile)
+{
+    test::MsgBoxes().Queue(IDYES);
+    FillAndAccept([](TAutoFill&) {});
+    ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(test::MsgBoxes().Asked()[0].text, QStringLiteral("¿Eliminar permanentemente palabras ignoradas desde la lista"));
+    EXPECT_EQ(test::MsgBoxes().Asked()[0].caption, QStringLiteral("AutoRellenado"));
+    // Written back as UTF-8 with a mark; the other lines and breaks stay.
+    EXPECT_EQ(ReadAll(file), QByteArray("\xEF\xBB\xBFKiwi\r\nOwl\r\n"));
+    EXPECT_EQ(Row(), QStringLiteral("EMU"));
+}
+
+TEST_F(ThemeFileAtEnd, NoAnswerLeavesTheThemeFile)
+{
+    test::MsgBoxes().Queue(IDNO);
+    FillAndAccept([](TAutoFill&) {});
+    ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(ReadAll(file), QByteArray("Kiwi\r\nemu\r\nOwl\r\n"));
+}
+
+TEST_F(ThemeFileAtEnd, AFileOutsideTheFolderIsRefused)
+{
+    const QString outside = test::TempDir() + QStringLiteral("/Fuera.txt");
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("emu\r\n");
+    }
+    // A name out of the folder: nothing outside it is touched.
+    test::MsgBoxes().Clear();
+    test::MsgBoxes().Queue(IDYES);
+    FillAndAccept([](TAutoFill& f) {
+        f.TheLists.clear(); // only the theme word file is written
+        f.ThemeListTextFile = QStringLiteral("../Fuera");
+    });
+    ASSERT_EQ(test::MsgBoxes().Asked().size(), 2u);
+    EXPECT_EQ(test::MsgBoxes().Asked()[1].text, QStringLiteral("No se puede encontrar lista de palabra: ../Fuera"));
+    EXPECT_EQ(ReadAll(outside), QByteArray("emu\r\n"));
+}
+
+TEST_F(ThemeFileAtEnd, AFailedWriteIsReportedAndKeepsTheFile)
+{
+    // A write that fails (a read-only folder; a file-size limit where the
+    // test runs with rights that pass over the folder's mode): the file
+    // keeps every byte and the user is told.
+    test::MsgBoxes().Clear();
+    test::MsgBoxes().Queue(IDYES);
+    const QByteArray before = ReadAll(file);
+    const QFileDevice::Permissions mode = QFile(main.S.ThemeListDir).permissions();
+    QFile::setPermissions(main.S.ThemeListDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    FillAndAccept([&](TAutoFill& f) {
+        f.TheLists.clear();
+        rlimit tiny = old;
+        tiny.rlim_cur = 4;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+    });
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    QFile::setPermissions(main.S.ThemeListDir, mode);
+    ASSERT_EQ(test::MsgBoxes().Asked().size(), 2u) << ReadAll(file).toStdString();
+    EXPECT_TRUE(test::MsgBoxes().Asked()[1].text.contains(QStringLiteral("Animales.txt")))
+        << test::MsgBoxes().Asked()[1].text.toStdString();
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(QDir(main.S.ThemeListDir).entryList(QDir::Files), QStringList{ QStringLiteral("Animales.txt") });
 }
 
 } // namespace
