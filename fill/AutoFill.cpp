@@ -43,6 +43,10 @@ bool IsOpenText(const QString& t) { return t.isEmpty() || (t.size() == 1 && t[0]
 
 // Marks the end of an unwinding search.
 bool StopCommand(int c) { return c == fcCancel || c == fcTimeLimit || c == fcNewOptions; }
+// Commands that end the whole fill. Any other command is meant for the
+// worker whose fill is shown (it clears it when it goes on), so a worker
+// waiting to show its own fill keeps it.
+bool EndingCommand(int c) { return StopCommand(c) || c == fcAccept; }
 
 // The calling thread yields to the engine's other threads when processors
 // are short: worker 0 searches exactly as one thread would, and the helpers
@@ -919,7 +923,7 @@ bool TAutoFill::PauseThread(TFillThreadData& d)
     s.Paused.Set();
     s.Sync.WaitResume(token);
     s.Paused.Reset();
-    return WantingQuit.load() == fcNone;
+    return !EndingCommand(WantingQuit.load());
 }
 
 std::vector<bool> TAutoFill::WorkersWaiting() const
@@ -965,7 +969,7 @@ bool TAutoFill::TakeActiveRole(TFillThreadData& d)
         m_active = &d;
         d.LastFailNum = NumToFill - 1;
     }
-    return WantingQuit.load() == fcNone;
+    return !EndingCommand(WantingQuit.load());
 }
 
 void TAutoFill::HandOverActive(TParallelFill& me)

@@ -303,9 +303,9 @@ private:
     void PlaceWord(TFillThreadData& d, int level);
     bool SetFilledState(TFillThreadData& d);
     // Takes the pause flag for d, pausing while another worker holds it;
-    // false when a command arrived meanwhile.
+    // false when a command that ends the fill arrived meanwhile.
     bool TakeActiveRole(TFillThreadData& d);
-    // A worker pauses until released; true when no command is pending.
+    // A worker pauses until released; false when the fill is ending.
     bool PauseThread(TFillThreadData& d);
     // The worker of d ran out of candidates (step after its search).
     void HandOverActive(TParallelFill& w);

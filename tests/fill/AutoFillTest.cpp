@@ -24,12 +24,14 @@ QStringList Words3()
 }
 
 // Counts every fill the engine offers when the user keeps asking for the next.
-int EngineCount(const QStringList& rows, const QStringList& words, bool backJump, int64_t* nodes = nullptr)
+int EngineCount(const QStringList& rows, const QStringList& words, bool backJump, int64_t* nodes = nullptr,
+    int helperStartMs = TAutoFillOptions{}.HelperStartMs)
 {
     HeadlessHost host;
     host.Answer = 0; // "show the last one?" - no
     TAutoFillOptions o;
     o.BackJump = backJump;
+    o.HelperStartMs = helperStartMs;
     TAutoFill f(&host, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
     f.Start();
     int fills = 0;
@@ -80,6 +82,21 @@ TEST(AutoFill, EveryFillOnceAgainstBruteForce)
         const int want = BruteCount(TFillGridDef::FromRows(rows), words);
         EXPECT_EQ(EngineCount(rows, words, true), want);
         EXPECT_EQ(EngineCount(rows, words, false), want);
+    }
+}
+
+// With every worker searching from the first step, a worker that finds a
+// fill while another's is shown waits and shows it next: the user's "next"
+// for the shown fill must not make it drop its own. The race is narrow, so
+// the grid is filled many times.
+TEST(AutoFill, EveryFillOnceWhenTheWorkersStartAtOnce)
+{
+    const QStringList rows = { "...", "...", "..." };
+    QStringList words = Words3() + QStringList{ "CART", "TEAR", "RATE", "NEAR", "EARN", "TONE", "NOTE", "CORE", "ACNE" };
+    const int want = BruteCount(TFillGridDef::FromRows(rows), words);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(EngineCount(rows, words, round % 2 == 0, nullptr, 0), want);
     }
 }
 
