@@ -10,6 +10,7 @@
 #include "export/MaestroFile.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
+#include "tests/grid/GridFakes.h"
 
 #include <QFile>
 
@@ -53,18 +54,7 @@ void ClueAll(TGrid& g)
             }
 }
 
-QString Row(const TGrid& g, int y)
-{
-    QString s;
-    for (int x = 1; x <= g.xmax(); ++x) {
-        const TSquare* sq = g.GetSq(x, y);
-        s += sq->BlockType() == TBlock::Void ? QStringLiteral(":")
-             : sq->IsBlock()                 ? QStringLiteral("#")
-             : sq->IsBlank()                 ? QStringLiteral(".")
-                                             : sq->LetterText();
-    }
-    return s;
-}
+QString Row(const TGrid& g, int y) { return test::RowText(g, y); }
 
 void ExpectSameClues(const TGrid& a, const TGrid& b)
 {

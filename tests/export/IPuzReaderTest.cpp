@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "export/IPuzReader.h"
 #include "grid/Grid.h"
+#include "tests/grid/GridFakes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,18 +35,7 @@ std::unique_ptr<TGrid> Read(int w, int h, const char* json, bool sudoku = false)
     return g;
 }
 
-QString Row(const TGrid& g, int y)
-{
-    QString s;
-    for (int x = 1; x <= g.xmax(); ++x) {
-        const TSquare* sq = g.GetSq(x, y);
-        s += sq->BlockType() == TBlock::Void ? QStringLiteral(":")
-             : sq->IsBlock()                 ? QStringLiteral("#")
-             : sq->IsBlank()                 ? QStringLiteral("_")
-                                             : sq->LetterText();
-    }
-    return s;
-}
+QString Row(const TGrid& g, int y) { return test::RowText(g, y, u'_'); }
 
 // 3 × 3: a void top right, a block in the middle.
 const char* const kSmall = R"({

@@ -7,6 +7,7 @@
 #include "export/TextPuzzleFile.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
+#include "tests/grid/GridFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +21,7 @@ QStringList Lines(const char* text)
     return QString::fromUtf8(text).split(QLatin1Char('\n'));
 }
 
-QString Row(const TGrid& g, int y)
-{
-    QString s;
-    for (int x = 1; x <= g.xmax(); ++x) {
-        const TSquare* sq = g.GetSq(x, y);
-        s += sq->BlockType() == TBlock::Void ? QStringLiteral(":")
-             : sq->IsBlock()                 ? QStringLiteral("#")
-             : sq->IsBlank()                 ? QStringLiteral(".")
-             : sq->LetterText().size() > 1   ? QLatin1Char('|') + sq->LetterText() + QLatin1Char('|')
-                                             : sq->LetterText();
-    }
-    return s;
-}
+QString Row(const TGrid& g, int y) { return test::RowText(g, y, u'.', true); }
 
 std::unique_ptr<TGrid> Open(const char* text)
 {

@@ -166,4 +166,26 @@ inline std::vector<QString> Marks(const TGrid& g)
     return rows;
 }
 
+// One row of a grid as text: ':' void, '#' block, blank for an empty
+// letter square, else its letters (a square of several letters between
+// bars when markMultiLetter).
+inline QString RowText(const TGrid& g, int y, QChar blank = u'.', bool markMultiLetter = false)
+{
+    QString s;
+    for (int x = 1; x <= g.xmax(); ++x) {
+        const TSquare* sq = g.GetSq(x, y);
+        if (sq->BlockType() == TBlock::Void)
+            s += u':';
+        else if (sq->IsBlock())
+            s += u'#';
+        else if (sq->IsBlank())
+            s += blank;
+        else if (markMultiLetter && sq->LetterText().size() > 1)
+            s += u'|' + sq->LetterText() + u'|';
+        else
+            s += sq->LetterText();
+    }
+    return s;
+}
+
 } // namespace qlx::test
