@@ -629,6 +629,9 @@ std::unique_ptr<TAutoFill> TBackgroundFiller::SectionEngine(const TGridSection& 
     o.CPUOption = 1;
     o.StopFlag = &WantingQuit;
     o.AllFails = true;
+    // The checker keeps to the grid's own substitutions: a square's text of
+    // several letters reads as its first letter.
+    o.RebusSquares = false;
     o.CheckSubStringDuplicates = m_checkSub;
     o.SubStringLength = m_subLength;
     auto engine = std::make_unique<TAutoFill>(nullptr, std::move(def), m_words, o);
