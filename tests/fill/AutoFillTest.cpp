@@ -347,7 +347,7 @@ TEST(AutoFill, MultiLetterSquareIsRefusedWithItsMessage)
 TEST(AutoFill, AnErrorInTheEngineStillEndsTheFill)
 {
     HeadlessHost host;
-    const TFillWordsFn broken = [](int) -> std::unique_ptr<TWideStrListLen> {
+    const TFillWordsFn broken = [](int, TRandom&) -> std::unique_ptr<TWideStrListLen> {
         throw std::runtime_error("list unreadable");
     };
     TAutoFill f(&host, TFillGridDef::FromRows({ "...", ".#.", "..." }), broken, {});
