@@ -150,7 +150,7 @@ TFillGridDef TFillGridDef::FromGrid(const TGrid& grid)
 
 TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* patternFilter, TWordList* themeList)
 {
-    return [lists, minScore, patternFilter, themeList](int len) {
+    return [lists, minScore, patternFilter, themeList](int len, TRandom& rng) {
         TWordListList l = lists;
         l.OpenForRead();
         std::unique_ptr<TWideAutoWordList> w;
@@ -159,7 +159,7 @@ TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* pat
                 themeList->OpenForRead();
                 try {
                     w = TWideAutoWordList::CreateWithTheme(len, &l, themeList, nullptr, nullptr, nullptr, minScore,
-                        false, nullptr, nullptr, 0, patternFilter);
+                        false, nullptr, nullptr, 0, patternFilter, &rng);
                 } catch (...) {
                     themeList->CloseForRead();
                     throw;
@@ -167,7 +167,7 @@ TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* pat
                 themeList->CloseForRead();
             } else {
                 w = TWideAutoWordList::CreateFromFillOptions(
-                    len, &l, nullptr, minScore, false, false, nullptr, nullptr, nullptr, 0, patternFilter);
+                    len, &l, nullptr, minScore, false, false, nullptr, nullptr, nullptr, 0, patternFilter, &rng);
             }
         } catch (...) {
             l.CloseForRead();
@@ -187,7 +187,7 @@ TFillWordsFn LinesFillWords(const QStringList& lines, int minScore)
     };
     auto byLen = std::make_shared<std::vector<std::vector<Entry>>>();
     auto once = std::make_shared<std::once_flag>();
-    return [lines, minScore, byLen, once](int len) {
+    return [lines, minScore, byLen, once](int len, TRandom& rng) {
         std::call_once(*once, [&] {
             byLen->assign(size_t(kMaxFillWordLen) + 1, {});
             for (const QString& line : lines) {
@@ -205,6 +205,7 @@ TFillWordsFn LinesFillWords(const QStringList& lines, int minScore)
             }
         });
         auto out = std::make_unique<TWideStrListLen>(64, 500, len, false);
+        out->Rng = &rng;
         if (len >= 1 && len <= kMaxFillWordLen) {
             for (const Entry& e : (*byLen)[size_t(len)])
                 out->Add(e.Key, e.Form, e.Score);
@@ -289,8 +290,11 @@ void TAutoFill::CompilePatternFilter()
 
 std::unique_ptr<TWideStrListLen> TAutoFill::LoadWords(int len)
 {
-    std::unique_ptr<TWideStrListLen> w = m_words(len);
-    if (m_patternFilter && w)
+    std::unique_ptr<TWideStrListLen> w = m_words(len, m_rng);
+    if (!w)
+        return w;
+    w->Rng = &m_rng;
+    if (m_patternFilter)
         w->DeletePattern(*m_patternFilter);
     return w;
 }

@@ -70,7 +70,7 @@ struct TFillGridDef {
 };
 
 // The words of one length for the fill (called on the engine thread).
-using TFillWordsFn = std::function<std::unique_ptr<TWideStrListLen>(int len)>;
+using TFillWordsFn = std::function<std::unique_ptr<TWideStrListLen>(int len, TRandom& rng)>;
 
 // Words of the given lists at or above minScore, minus those the pattern
 // filter matches (the lists are opened for reading around each call); with

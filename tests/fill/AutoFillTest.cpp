@@ -333,7 +333,7 @@ TEST(AutoFill, BrokenPatternFilterEndsTheStartWithItsReason)
 TEST(AutoFill, AnErrorInTheEngineStillEndsTheFill)
 {
     HeadlessHost host;
-    const TFillWordsFn broken = [](int) -> std::unique_ptr<TWideStrListLen> {
+    const TFillWordsFn broken = [](int, TRandom&) -> std::unique_ptr<TWideStrListLen> {
         throw std::runtime_error("list unreadable");
     };
     TAutoFill f(&host, TFillGridDef::FromRows({ "...", ".#.", "..." }), broken, {});
