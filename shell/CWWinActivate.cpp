@@ -6,6 +6,7 @@
 #include "shell/CWWin.h"
 
 #include "fill/AutoFill.h"
+#include "fill/ui/GridInsightDi.h"
 #include "grid/Grid.h"
 #include "newpuzzle/ui/StartWizDi.h"
 #include "shell/Main.h"
@@ -52,6 +53,9 @@ void TCWWin::AfterActivate()
     if (!m_main || !TheGrid)
         return;
     m_main->SetToolBar(FillerState);
+    // The grid-insight window follows the working puzzle.
+    if (TGridInsightDi* d = TGridInsightDi::Instance())
+        d->SetGrid(TheGrid, !TheGrid->FillListIndices(TheGrid->FillSettings).empty());
     const QList<TCWWin*> windows = m_main->PuzzleWindows();
     if (windows.size() > 1) {
         for (TCWWin* w : windows) {
