@@ -9,6 +9,7 @@
 #include "tests/wordlists/ListHelpers.h"
 
 #include "fill/AutoFill.h"
+#include "fill/ProSettings.h"
 #include "fill/ui/AutoFillDi.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
@@ -351,4 +352,21 @@ TEST(FillControl, TheEndOfAFillRunsTheGridsChecksAgain)
     timer = g.findChild<QTimer*>(QStringLiteral("ChangeTimer"));
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
+}
+
+TEST(FillControl, AdvancedFillSettingsReachTheEngine)
+{
+    const TProFillSettings saved = ProSettings().ProFillSettings;
+    ProSettings().ProFillSettings.FillFromOpts = FillFromCursor | ShowBestAttempt;
+    ProSettings().ProFillSettings.ExhaustiveRecursion = true;
+    FillWindow f;
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    ProSettings().ProFillSettings = saved;
+    ASSERT_NE(f.w->Filler, nullptr);
+    EXPECT_TRUE(f.w->Filler->Options().FillFromCursor);
+    EXPECT_TRUE(f.w->Filler->Options().ShowBestAttempt);
+    EXPECT_FALSE(f.w->Filler->Options().BackJump);
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; });
+    f.Panel("CancelButton")->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
 }
