@@ -43,6 +43,9 @@ void TCWWin::DoActivate()
         m_main->statusBar()->showMessage(Filler->GetPanelStatusText());
         ShowFillTime();
     } else {
+        // The grid's own panels replace what another window's fill showed.
+        if (TheGrid)
+            TheGrid->UpdateStatus();
         m_main->statusBar()->clearMessage();
     }
     PostMessage(UM_AFTERACTIVATE, 0, 0);

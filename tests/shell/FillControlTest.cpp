@@ -370,3 +370,27 @@ TEST(FillControl, AdvancedFillSettingsReachTheEngine)
     f.Panel("CancelButton")->trigger();
     PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
 }
+
+TEST(FillControl, TheFirstStatusPanelFollowsTheActiveWindow)
+{
+    FillWindow f;
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; });
+    f.w->FillTime = 75;
+    f.w->ShowFillTime();
+    auto* panel = f.main.statusBar()->findChild<QLabel*>(QStringLiteral("PositionPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text(), QStringLiteral("1 : 15"));
+    // Another puzzle, not filling: its cursor's square.
+    TCWWin* other = OpenPaintedWindow(f.main, { "....", "...." });
+    other->TheGrid->SetCursorPos({ 3, 2 });
+    f.main.MdiArea()->setActiveSubWindow(f.w);
+    f.main.MdiArea()->setActiveSubWindow(other);
+    EXPECT_EQ(panel->text(), QStringLiteral("3 : 2"));
+    // Back to the fill: its status and its time.
+    f.main.MdiArea()->setActiveSubWindow(f.w);
+    EXPECT_EQ(panel->text(), QStringLiteral("1 : 15"));
+    EXPECT_EQ(f.main.statusBar()->currentMessage(), QStringLiteral("Rellenado no: 1.  Puntaje medio: 50.00"));
+    f.Panel("CancelButton")->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
+}
