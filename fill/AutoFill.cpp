@@ -1742,6 +1742,8 @@ void TAutoFill::OrderCandidates(TFillThreadData& d, int si, int level, std::vect
     const TAutoWordList& list = *d.Slots[size_t(si)].Finder;
     if (HasFoundBuf) {
         OrderFoundBuffer(d, si, cands);
+    } else if (m_opts.Optimise != OpNone && !la) {
+        ChooseCandidates(d, si, cands);
     } else if (m_opts.Optimise != OpNone) {
         std::stable_sort(cands.begin(), cands.end(),
             [&](uint32_t a, uint32_t b) { return list.Score(int(a)) > list.Score(int(b)); });
@@ -1772,23 +1774,20 @@ void TAutoFill::OrderCandidates(TFillThreadData& d, int si, int level, std::vect
     }
 }
 
-void TAutoFill::OrderFoundBuffer(const TFillThreadData& d, int si, std::vector<uint32_t>& cands) const
+std::vector<std::array<int, 128>> TAutoFill::CompletionTable(const TFillThreadData& d, int si) const
 {
     const TWordSlot& s = d.Slots[size_t(si)];
-    const TAutoWordList& list = *s.Finder;
-    // Crossings with one open square left (the shared one) and a choice of
-    // words: each letter there is worth the best crossing word it allows.
     std::vector<std::array<int, 128>> table;
     for (int p = 0; p < s.SlotLen; ++p) {
         const TSlotCross& c = s.OrigIntersects[size_t(p)];
         if (c.Slot < 0)
             continue;
         const TWordSlot& cross = d.Slots[size_t(c.Slot)];
-        if (cross.Filled || cross.Words.NumFound == 1)
+        if (cross.Filled || cross.Words.NumFound <= 1)
             continue;
         int open = 0;
-        for (int cell : cross.Cells)
-            open += d.CurrentGrid[size_t(cell)] == kOpenCode;
+        for (int q = 0; q < cross.SlotLen; ++q)
+            open += cross.OrigIntersects[size_t(q)].Slot >= 0 && d.CurrentGrid[size_t(cross.Cells[size_t(q)])] == kOpenCode;
         if (open != 1)
             continue;
         if (table.empty())
@@ -1800,8 +1799,16 @@ void TAutoFill::OrderFoundBuffer(const TFillThreadData& d, int si, std::vector<u
             row[x] = std::max<int>(row[x], cross.Finder->Score(r));
         }
     }
+    return table;
+}
+
+std::vector<int64_t> TAutoFill::CandidateValues(
+    const TFillThreadData& d, int si, const std::vector<uint32_t>& cands) const
+{
+    const TWordSlot& s = d.Slots[size_t(si)];
+    const TAutoWordList& list = *s.Finder;
+    const std::vector<std::array<int, 128>> table = CompletionTable(d, si);
     std::vector<int64_t> value(cands.size());
-    int64_t high = 0;
     for (size_t k = 0; k < cands.size(); ++k) {
         const uint8_t* r = list.Rec(int(cands[k]));
         int64_t v = r[list.WordLen];
@@ -1810,8 +1817,64 @@ void TAutoFill::OrderFoundBuffer(const TFillThreadData& d, int si, std::vector<u
                 v += table[size_t(p)][r[p] & 127];
         }
         value[k] = v;
-        high = std::max(high, v);
     }
+    return value;
+}
+
+std::vector<uint32_t> SelectionOrder(const std::vector<int64_t>& value)
+{
+    // The values stay fixed, so the whole order is worked out at once: a
+    // group of equal values is taken in the order its members stand when
+    // the group comes up (no swap moves a member of the group being taken:
+    // one at the front would be the first of equals), and each swap moves
+    // the front item to where the one taken stood.
+    const size_t n = value.size();
+    std::vector<uint32_t> at(n), where(n), byValue(n);
+    std::iota(at.begin(), at.end(), 0u);
+    std::iota(where.begin(), where.end(), 0u);
+    std::iota(byValue.begin(), byValue.end(), 0u);
+    std::stable_sort(byValue.begin(), byValue.end(), [&](uint32_t a, uint32_t b) { return value[a] > value[b]; });
+    size_t front = 0;
+    std::vector<uint32_t> group;
+    for (size_t g = 0; g < n;) {
+        size_t e = g;
+        while (e < n && value[byValue[e]] == value[byValue[g]])
+            ++e;
+        group.assign(byValue.begin() + ptrdiff_t(g), byValue.begin() + ptrdiff_t(e));
+        std::sort(group.begin(), group.end(), [&](uint32_t a, uint32_t b) { return where[a] < where[b]; });
+        for (uint32_t m : group) {
+            const uint32_t q = where[m];
+            const uint32_t moved = at[front];
+            at[q] = moved;
+            where[moved] = q;
+            at[front] = m;
+            where[m] = uint32_t(front);
+            ++front;
+        }
+        g = e;
+    }
+    return at;
+}
+
+void TAutoFill::ChooseCandidates(const TFillThreadData& d, int si, std::vector<uint32_t>& cands) const
+{
+    if (cands.size() < 2)
+        return;
+    const std::vector<uint32_t> order = SelectionOrder(CandidateValues(d, si, cands));
+    std::vector<uint32_t> out(cands.size());
+    for (size_t k = 0; k < out.size(); ++k)
+        out[k] = cands[order[k]];
+    cands.swap(out);
+}
+
+void TAutoFill::OrderFoundBuffer(const TFillThreadData& d, int si, std::vector<uint32_t>& cands) const
+{
+    // Crossings with one open square left (the shared one) and a choice of
+    // words: each letter there is worth the best crossing word it allows.
+    std::vector<int64_t> value = CandidateValues(d, si, cands);
+    int64_t high = 0;
+    for (int64_t v : value)
+        high = std::max(high, v);
     if (high > 255) {
         for (int64_t& v : value)
             v = v * 255 / high;

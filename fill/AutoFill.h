@@ -133,6 +133,12 @@ int MemoryLimitedWorkers(int n, uint64_t available, uint64_t cloneBytes);
 // a single one does not bound them (the workers deal deeper).
 int CandidateLimitedWorkers(int n, const TWordArray& first);
 
+// The order in which repeated selection takes items of the given values:
+// each step takes the highest value among those not yet taken (the first of
+// equals) and swaps it with the item at the front. Returns the item indices
+// in that order.
+std::vector<uint32_t> SelectionOrder(const std::vector<int64_t>& value);
+
 // The pause hand-shake of one search thread of a parallel fill: Paused is
 // set while the thread waits (or once it has finished), Sync lets it go on.
 // Sync counts generations, so a release that comes before the wait is never
@@ -335,6 +341,16 @@ private:
     // Orders a slot's candidates for the chosen optimisation.
     void OrderCandidates(TFillThreadData& d, int si, int level, std::vector<uint32_t>& cands, const TLookahead* la);
     void OrderFoundBuffer(const TFillThreadData& d, int si, std::vector<uint32_t>& cands) const;
+    // Per slot position (empty when none qualifies): at a square whose
+    // crossing waits for no other square and still has a choice of words,
+    // the best score of a crossing word with each letter there.
+    std::vector<std::array<int, 128>> CompletionTable(const TFillThreadData& d, int si) const;
+    // Each candidate's own score plus the completion table's entries for
+    // its letters.
+    std::vector<int64_t> CandidateValues(const TFillThreadData& d, int si, const std::vector<uint32_t>& cands) const;
+    // The order of "Débil": the best valued candidate first, each pick
+    // swapped with the candidate at the front.
+    void ChooseCandidates(const TFillThreadData& d, int si, std::vector<uint32_t>& cands) const;
     // What a theme fill at its strongest level adds to a slot's difficulty:
     // a slot that can take a theme word goes first.
     int64_t ThemeBias(const TWordSlot& s) const;
