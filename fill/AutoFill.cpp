@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
@@ -570,14 +571,23 @@ void TAutoFill::StartFilling()
     FData->FindOrder.resize(size_t(NumToFill));
     std::iota(FData->FindOrder.begin(), FData->FindOrder.end(), 0);
     if (!m_opts.FillFromCursor) {
-        auto best = std::min_element(FData->FindOrder.begin(), FData->FindOrder.end(), [&](int a, int b) {
-            const TWordSlot& sa = FData->Slots[size_t(a)];
-            const TWordSlot& sb = FData->Slots[size_t(b)];
-            if (m_themeFirst)
-                return sa.Words.NumFound + ThemeBias(sa) < sb.Words.NumFound + ThemeBias(sb);
-            return sa.Words.NumFound < sb.Words.NumFound;
-        });
-        std::rotate(FData->FindOrder.begin(), best, best + 1);
+        // The lowest difficulty among the slots with open crossings (the
+        // first of equals).
+        auto best = FData->FindOrder.end();
+        int64_t bestDifficulty = 0;
+        for (auto it = FData->FindOrder.begin(); it != FData->FindOrder.end(); ++it) {
+            const TWordSlot& s = FData->Slots[size_t(*it)];
+            const int blanks = OpenCrossings(*FData, s);
+            if (blanks == 0 && NumToFill > 1)
+                continue;
+            const int64_t difficulty = SlotDifficulty(s, blanks);
+            if (best == FData->FindOrder.end() || difficulty < bestDifficulty) {
+                best = it;
+                bestDifficulty = difficulty;
+            }
+        }
+        if (best != FData->FindOrder.end())
+            std::rotate(FData->FindOrder.begin(), best, best + 1);
     }
     FData->FailConf.assign(size_t(NumToFill) + 1, TDepthSet{});
     for (TDepthSet& d : FData->FailConf)
@@ -1065,23 +1075,57 @@ int TAutoFill::DepthHolding(const TFillThreadData& data, const TAutoWordList* li
     return -1;
 }
 
+int OpenCrossings(const TFillThreadData& d, const TWordSlot& s)
+{
+    int n = 0;
+    for (int p = 0; p < s.SlotLen; ++p)
+        n += s.OrigIntersects[size_t(p)].Slot >= 0 && d.CurrentGrid[size_t(s.Cells[size_t(p)])] == kOpenCode;
+    return n;
+}
+
+int64_t TAutoFill::SlotDifficulty(const TWordSlot& s, int blanks) const
+{
+    // Candidates per open crossed square: a long slot with many candidates
+    // still has few per square it decides, and filling it narrows the most
+    // crossings. A slot without open crossings counts as having one.
+    const int64_t b = std::max(1, blanks);
+    const int64_t n = s.Words.NumFound;
+    int64_t difficulty = m_opts.LogScoring ? (n <= 0 ? 0 : int64_t(std::log10(double(n)) * 1000.0 / double(b)))
+                                           : n * 50 / b;
+    if (m_themeFirst)
+        difficulty += ThemeBias(s);
+    return difficulty;
+}
+
 void TAutoFill::ChooseNextSlot(TFillThreadData& d, int level)
 {
     int best = -1;
-    int64_t bestScore = 0;
+    int64_t bestDifficulty = 0;
     for (int k = level + 1; k < NumToFill; ++k) {
         const TWordSlot& s = d.Slots[size_t(d.FindOrder[size_t(k)])];
-        // The fewest candidates first, linked lenSlots before free ones.
-        int64_t score = int64_t(s.Words.NumFound) + (s.LinkedCount == 0 ? (int64_t(1) << 40) : 0);
-        if (m_themeFirst)
-            score += ThemeBias(s);
-        if (best < 0 || score < bestScore) {
+        // Only slots that a placed word crosses: the search stays where its
+        // words already narrowed the candidates.
+        if (s.LinkedCount == 0)
+            continue;
+        const int blanks = OpenCrossings(d, s);
+        if (blanks == 0) {
+            // Every square is decided: a single candidate is taken at once
+            // (it either fits or fails at once); a slot with a choice left
+            // narrows nothing and waits for the end.
+            if (s.Words.NumFound == 1) {
+                best = k;
+                break;
+            }
+            continue;
+        }
+        const int64_t difficulty = SlotDifficulty(s, blanks);
+        if (best < 0 || difficulty < bestDifficulty) {
             best = k;
-            bestScore = score;
+            bestDifficulty = difficulty;
         }
     }
     if (best > level + 1)
-        std::swap(d.FindOrder[size_t(level + 1)], d.FindOrder[size_t(best)]);
+        std::rotate(d.FindOrder.begin() + level + 1, d.FindOrder.begin() + best, d.FindOrder.begin() + best + 1);
 }
 
 void TAutoFill::PlaceWord(TFillThreadData& d, int level)

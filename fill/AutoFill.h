@@ -113,6 +113,9 @@ struct TAutoFillOptions {
     // leaves the crossing and distinct-word checks to the checker, which
     // reports every slot rather than the first.
     bool AllFails = false;
+    // A slot's difficulty counts the logarithm of its candidates rather
+    // than their number.
+    bool LogScoring = false;
 };
 
 // The shortest run of letters that counts as a repeat: the stored length,
@@ -132,6 +135,10 @@ int MemoryLimitedWorkers(int n, uint64_t available, uint64_t cloneBytes);
 // With the first slot's candidates all known, no more workers than them;
 // a single one does not bound them (the workers deal deeper).
 int CandidateLimitedWorkers(int n, const TWordArray& first);
+
+// The open squares of the slot that a crossing slot shares, in the data's
+// grid copy.
+int OpenCrossings(const TFillThreadData& d, const TWordSlot& s);
 
 // The order in which repeated selection takes items of the given values:
 // each step takes the highest value among those not yet taken (the first of
@@ -305,7 +312,12 @@ private:
     std::unique_ptr<TWideStrListLen> LoadWords(int len);
     std::unique_ptr<TRegEx> m_patternFilter;
     bool Search(TFillThreadData& d, int level);
+    // Moves the slot to fill next to depth level + 1: a slot decided on
+    // every square with a single candidate at once, else the lowest
+    // difficulty among the slots that placed words cross.
     void ChooseNextSlot(TFillThreadData& d, int level);
+    // How hard a slot with the given open crossed squares is to fill.
+    int64_t SlotDifficulty(const TWordSlot& s, int blanks) const;
     void PlaceWord(TFillThreadData& d, int level);
     bool SetFilledState(TFillThreadData& d);
     // Takes the pause flag for d, pausing while another worker holds it;

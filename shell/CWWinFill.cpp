@@ -223,6 +223,7 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeL
     o.ThemeWords = themeWords;
     o.CheckSubStringDuplicates = (ProSettings().ProFillSettings.FillFromOpts & qlx::CheckSubStringDuplicates) != 0;
     o.SubStringLength = ProSettings().ProFillSettings.SubStringLength;
+    o.LogScoring = (ProSettings().ProFillSettings.FillFromOpts & qlx::LogScoring) != 0;
     Filler = std::make_unique<TAutoFill>(this, TFillGridDef::FromGrid(*TheGrid),
         SharedListWords(lists, theme, FillSettings.MinScore), o);
     Filler->TheLists = lists;
