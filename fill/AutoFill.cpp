@@ -536,8 +536,8 @@ void TAutoFill::StartFilling()
     if (!m_opts.AllFails && (!ConsistencyPass() || !CheckDistinctWords()))
         return;
 
-    // Depth order: the start slot's section in walk order, the most
-    // constrained slot first (or the cursor's with fill-from-cursor).
+    // Depth order: the start slot's section in walk order, the slot of
+    // lowest difficulty first (or the cursor's with fill-from-cursor).
     FData->FindOrder.resize(size_t(NumToFill));
     std::iota(FData->FindOrder.begin(), FData->FindOrder.end(), 0);
     if (!m_opts.FillFromCursor) {
