@@ -421,6 +421,10 @@ void TCWWin::EndFilling()
         TheGrid->ClearTempBold();
         TheGrid->CheckStatusColors();
         TheGrid->GridChanged(false);
+        // The letters the engine drew while searching were painted over the
+        // squares' own: the whole grid is painted again from what it holds.
+        if (IGridView* view = TheGrid->View())
+            view->RedrawAll();
     }
     emit fillStateChanged();
     // The engine is freed once its thread has ended (it is still inside the
