@@ -274,6 +274,78 @@ QString CSVUnquote(const QString& s)
     return inner;
 }
 
+QStringList SplitCommaText(const QString& text, TCommaBlanks blanks)
+{
+    const bool split = blanks == TCommaBlanks::Split;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto skipBlanks = [&] {
+        while (split && i < n && text[i].unicode() <= u' ')
+            ++i;
+    };
+    auto endsItem = [&](QChar c) { return c == u',' || (split && c.unicode() <= u' '); };
+    QStringList out;
+    skipBlanks();
+    if (i >= n)
+        return out;
+    while (true) {
+        QString item;
+        if (text[i] == u'"') {
+            ++i;
+            while (i < n) {
+                if (text[i] == u'"') {
+                    if (i + 1 < n && text[i + 1] == u'"') {
+                        item += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text[i++];
+            }
+        }
+        while (i < n && !endsItem(text[i]))
+            item += text[i++];
+        out << item;
+        skipBlanks();
+        if (i >= n)
+            break;
+        if (text[i] == u',') {
+            ++i;
+            skipBlanks();
+            if (i >= n) {
+                out << QString();
+                break;
+            }
+        }
+        // Otherwise a blank ended the item and the next one starts here.
+    }
+    return out;
+}
+
+QString JoinCommaText(const QStringList& items, TCommaBlanks blanks)
+{
+    QStringList parts;
+    for (const QString& item : items) {
+        bool quote = item.isEmpty() || item.contains(u',') || item.contains(u'"');
+        if (blanks == TCommaBlanks::Split) {
+            for (QChar c : item)
+                quote = quote || c.unicode() <= u' ';
+        } else {
+            quote = quote || item.trimmed() != item;
+        }
+        if (quote) {
+            QString q = item;
+            q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+            parts << u'"' + q + u'"';
+        } else {
+            parts << item;
+        }
+    }
+    return parts.join(u',');
+}
+
 QString HTMLUnescape(const QString& s)
 {
     static const struct {

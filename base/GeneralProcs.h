@@ -64,6 +64,20 @@ QString CSVQuote(const QString& s);
 // Removes the quotes only from a field that starts and ends with one.
 QString CSVUnquote(const QString& s);
 
+// Comma text: items separated by ","; an item in double quotes may hold
+// commas, blanks and doubled quotes, and text after its closing quote joins
+// it. Two readings are stored: with TCommaBlanks::Split (the puzzle file's
+// letter codes) every character up to U+0020 outside quotes also ends an
+// item and blanks around items are dropped; with TCommaBlanks::Keep (the
+// program's settings) only commas separate and blanks belong to the items.
+// Empty text is no items; a comma at the end adds an empty item.
+enum class TCommaBlanks { Split, Keep };
+QStringList SplitCommaText(const QString& text, TCommaBlanks blanks);
+// The items as comma text that SplitCommaText with the same reading gives
+// back: an empty item, or one holding a comma, a quote or a blank that
+// reading would lose, is quoted.
+QString JoinCommaText(const QStringList& items, TCommaBlanks blanks);
+
 // Decodes &gt; &lt; &amp; &quot; (any letter case) in one left-to-right pass:
 // "&amp;quot;" becomes "&quot;", never a double quote.
 QString HTMLUnescape(const QString& s);

@@ -150,7 +150,7 @@ TFillGridDef TFillGridDef::FromGrid(const TGrid& grid)
 
 TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* patternFilter, TWordList* themeList)
 {
-    return [lists, minScore, patternFilter, themeList](int len) {
+    return [lists, minScore, patternFilter, themeList](int len, TRandom& rng) {
         TWordListList l = lists;
         l.OpenForRead();
         std::unique_ptr<TWideAutoWordList> w;
@@ -159,7 +159,7 @@ TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* pat
                 themeList->OpenForRead();
                 try {
                     w = TWideAutoWordList::CreateWithTheme(len, &l, themeList, nullptr, nullptr, nullptr, minScore,
-                        false, nullptr, nullptr, 0, patternFilter);
+                        false, nullptr, nullptr, 0, patternFilter, &rng);
                 } catch (...) {
                     themeList->CloseForRead();
                     throw;
@@ -167,7 +167,7 @@ TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* pat
                 themeList->CloseForRead();
             } else {
                 w = TWideAutoWordList::CreateFromFillOptions(
-                    len, &l, nullptr, minScore, false, false, nullptr, nullptr, nullptr, 0, patternFilter);
+                    len, &l, nullptr, minScore, false, false, nullptr, nullptr, nullptr, 0, patternFilter, &rng);
             }
         } catch (...) {
             l.CloseForRead();
@@ -187,7 +187,7 @@ TFillWordsFn LinesFillWords(const QStringList& lines, int minScore)
     };
     auto byLen = std::make_shared<std::vector<std::vector<Entry>>>();
     auto once = std::make_shared<std::once_flag>();
-    return [lines, minScore, byLen, once](int len) {
+    return [lines, minScore, byLen, once](int len, TRandom& rng) {
         std::call_once(*once, [&] {
             byLen->assign(size_t(kMaxFillWordLen) + 1, {});
             for (const QString& line : lines) {
@@ -205,6 +205,7 @@ TFillWordsFn LinesFillWords(const QStringList& lines, int minScore)
             }
         });
         auto out = std::make_unique<TWideStrListLen>(64, 500, len, false);
+        out->Rng = &rng;
         if (len >= 1 && len <= kMaxFillWordLen) {
             for (const Entry& e : (*byLen)[size_t(len)])
                 out->Add(e.Key, e.Form, e.Score);
@@ -289,8 +290,11 @@ void TAutoFill::CompilePatternFilter()
 
 std::unique_ptr<TWideStrListLen> TAutoFill::LoadWords(int len)
 {
-    std::unique_ptr<TWideStrListLen> w = m_words(len);
-    if (m_patternFilter && w)
+    std::unique_ptr<TWideStrListLen> w = m_words(len, m_rng);
+    if (!w)
+        return w;
+    w->Rng = &m_rng;
+    if (m_patternFilter)
         w->DeletePattern(*m_patternFilter);
     return w;
 }
@@ -434,57 +438,20 @@ void TAutoFill::StartFilling()
             FillCells.push_back(c);
     }
 
-    // Fixed texts of more than one letter are not filled around.
-    for (const TWordSlot& s : FData->Slots) {
-        for (int c : s.Cells) {
-            if (m_grid.Text[size_t(c)].size() > 1) {
-                EndFillingCell = c;
-                NothingToDo = TFail::FNoFit;
-                if (Host) {
-                    IFillHost* host = Host;
-                    Synchronize([host] {
-                        host->FillMessage(QStringLiteral("La grilla contiene cuadrados con varias letras: "
-                                                         "el rellenado automático no los admite."),
-                            0, 3);
-                    });
-                }
-                return;
-            }
-        }
-    }
-
     // Candidate lists of the lengths in use, then the alphabet.
+    if (!CollectRebusKeys())
+        return;
     std::array<std::unique_ptr<TWideStrListLen>, kMaxFillWordLen + 1> wide;
+    std::array<bool, kMaxFillWordLen + 1> needed{};
+    for (const TWordSlot& s : FData->Slots)
+        needed[size_t(s.SlotLen)] = true;
+    if (!BuildSubstitutedLists(needed, wide))
+        return;
     std::vector<int64_t> tally(65536, 0);
-    for (const TWordSlot& s : FData->Slots) {
-        if (wide[size_t(s.SlotLen)])
+    for (int len = 2; len <= kMaxFillWordLen; ++len) {
+        if (!wide[size_t(len)])
             continue;
-        if (StopCommand(WantingQuit)) {
-            NothingToDo = TFail::FNoFit;
-            return;
-        }
-        try {
-            wide[size_t(s.SlotLen)] = LoadWords(s.SlotLen);
-        } catch (const ERegExLimit& e) {
-            StartError = QStringLiteral("El filtro de patrones del relleno es demasiado complejo para las palabras "
-                                        "de %1 letras:\n%2")
-                             .arg(s.SlotLen)
-                             .arg(e.Message());
-            NothingToDo = TFail::FUnknown;
-            return;
-        } catch (const ERegExError& e) {
-            StartError = QStringLiteral("El filtro de patrones del relleno no es válido:\n%1").arg(e.Message());
-            NothingToDo = TFail::FUnknown;
-            return;
-        }
-        if (!m_opts.ThemeWords.isEmpty()) {
-            // Theme words join their length with their score raised above
-            // 100 (a word also in the lists takes the theme's entry), so
-            // the search, best score first, tries them before any other.
-            auto theme = TWideAutoWordList::CreateFromList(s.SlotLen, m_opts.ThemeWords, false, false, eqCase, false);
-            wide[size_t(s.SlotLen)]->MergeList(theme->SList.get(), 101);
-        }
-        const TWideStrListLen& w = *wide[size_t(s.SlotLen)];
+        const TWideStrListLen& w = *wide[size_t(len)];
         for (int i = 0; i < w.FCount; ++i) {
             const char16_t* k = w.Item(i).Comp;
             for (int p = 0; p < w.Len; ++p)
@@ -494,9 +461,9 @@ void TAutoFill::StartFilling()
     QString gridLetters;
     for (int c = 0; c < cells; ++c) {
         if (m_grid.IsLetter[size_t(c)] && !IsOpenText(m_grid.Text[size_t(c)]))
-            gridLetters += m_grid.Text[size_t(c)].toUpper();
+            gridLetters += QChar(SquareChar(m_grid.Text[size_t(c)]));
     }
-    Alph.Build(tally, gridLetters, m_opts.Pangram, m_grid.Alphabet);
+    Alph.Build(tally, gridLetters, m_opts.Pangram, m_grid.Alphabet, int(RebusEquivWords.size()));
     if (!Alph.LeftOut.isEmpty() && Host && !m_opts.Silent) {
         IFillHost* host = Host;
         QString alphabet = Alph.AlpS.left(Alph.NumCodes);
@@ -515,7 +482,7 @@ void TAutoFill::StartFilling()
     for (int c = 0; c < cells; ++c) {
         if (m_grid.IsLetter[size_t(c)])
             FData->CurrentGrid[size_t(c)] =
-                IsOpenText(m_grid.Text[size_t(c)]) ? kOpenCode : Alph.Code(m_grid.Text[size_t(c)].toUpper()[0].unicode());
+                IsOpenText(m_grid.Text[size_t(c)]) ? kOpenCode : Alph.Code(SquareChar(m_grid.Text[size_t(c)]));
     }
     if (m_opts.CheckSubStringDuplicates)
         BuildStartSubstrings(order);
@@ -1338,7 +1305,7 @@ std::vector<std::pair<int, QString>> TAutoFill::CurrentLetters() const
     out.reserve(FillCells.size());
     for (int c : FillCells) {
         const uint8_t code = ActiveData()->CurrentGrid[size_t(c)];
-        out.push_back({ c, code == kOpenCode || code == 0 ? QString() : QString(QChar(Alph.Char(code))) });
+        out.push_back({ c, CodeText(code) });
     }
     return out;
 }
@@ -1725,7 +1692,7 @@ std::vector<std::pair<int, QString>> TAutoFill::FillLetters(int ix) const
     const TPreviousFill& f = PreviousFills[size_t(ix - 1)];
     for (size_t k = 0; k < FillCells.size() && k < f.Chars.size(); ++k) {
         const uint8_t code = f.Chars[k];
-        out.push_back({ FillCells[k], code == kOpenCode || code == 0 ? QString() : QString(QChar(Alph.Char(code))) });
+        out.push_back({ FillCells[k], CodeText(code) });
     }
     return out;
 }
@@ -1739,7 +1706,7 @@ QString TAutoFill::GetFormattedWord(int len, int32_t rec) const
         return l->Form(rec);
     QString s;
     for (int p = 0; p < len; ++p)
-        s += QChar(Alph.Char(l->Rec(rec)[p]));
+        s += RebusMappedChar(Alph.Char(l->Rec(rec)[p]));
     return s;
 }
 
@@ -1876,7 +1843,7 @@ void TAutoFill::BuildOutcome(bool accepted)
     const TPreviousFill& f = PreviousFills[size_t(ix - 1)];
     for (size_t k = 0; k < FillCells.size() && k < f.Chars.size(); ++k) {
         const uint8_t code = f.Chars[k];
-        Outcome.Letters.push_back({ FillCells[k], code == kOpenCode || code == 0 ? QString() : QString(QChar(Alph.Char(code))) });
+        Outcome.Letters.push_back({ FillCells[k], CodeText(code) });
     }
     for (size_t i = 0; i < FData->Slots.size() && i < f.Words.size(); ++i) {
         const TWordSlot& s = FData->Slots[i];

@@ -59,6 +59,9 @@ struct TFillGridDef {
     QString PatternFilter;
     // The grid's alphabet: what a pangram fill must use up.
     QString Alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    // Added to the score of every candidate that holds a multi-letter text
+    // (the grid's fill substitutions; 0 while the grid keeps none).
+    int RebusScore = 0;
 
     // A grid from text rows: '#' block, '.' (or ' ', '_', '?') an open
     // square, any other character a fixed letter. Slots are the runs of two
@@ -69,7 +72,7 @@ struct TFillGridDef {
 };
 
 // The words of one length for the fill (called on the engine thread).
-using TFillWordsFn = std::function<std::unique_ptr<TWideStrListLen>(int len)>;
+using TFillWordsFn = std::function<std::unique_ptr<TWideStrListLen>(int len, TRandom& rng)>;
 
 // Words of the given lists at or above minScore, minus those the pattern
 // filter matches (the lists are opened for reading around each call); with
@@ -115,7 +118,16 @@ struct TAutoFillOptions {
     // leaves the crossing and distinct-word checks to the checker, which
     // reports every slot rather than the first.
     bool AllFails = false;
+    // A square of several letters stands for one letter of its own (a rebus
+    // code) that list words spelling it out fit. Off (the background
+    // checker), such a square reads as its first letter.
+    bool RebusSquares = true;
 };
+
+// Code units 10..31 stand for the multi-letter texts of a fill: the first
+// code and how many texts one fill can hold.
+constexpr char16_t kFirstRebusCode = 10;
+constexpr int kMaxRebusTexts = 22;
 
 // The shortest run of letters that counts as a repeat: the stored length,
 // or 4 letters when none (below 2) is stored.
@@ -275,6 +287,24 @@ public:
     // The start-up alone (tests and the benchmark call it directly).
     void StartFilling();
 
+    // ---- multi-letter squares (set by StartFilling)
+    // The letter keys of the grid's multi-letter texts: code unit
+    // kFirstRebusCode + index stands for entry index in the candidates'
+    // keys and in the fill alphabet.
+    QStringList RebusEquivWords;
+    // The key form of a text: its letters under the first list's letter
+    // map, or upper-cased without the other characters when no list is open.
+    QString WordKey(const QString& s) const;
+    // The code unit a multi-letter text is read as: its rebus code, or the
+    // text's first letter when it is no rebus key.
+    char16_t RebusCode(const QString& s) const;
+    // The text a code unit stands for: a rebus code gives its key, any
+    // other code unit itself.
+    QString RebusMappedChar(char16_t c) const;
+    // s with every rebus code replaced by its text; *hasRebus (when given)
+    // tells whether any was.
+    QString MapRebusText(const QString& s, bool* hasRebus = nullptr) const;
+
     // ---- repeated letter runs (set by StartFilling when the check is on)
     // Every slot's letters as the grid had them, open squares as #7.
     QStringList GridStartSubstrings;
@@ -346,6 +376,20 @@ private:
     std::vector<int> m_slotOwner; // grid slot of each fill slot
     // Compiles the grid's pattern filter into m_patternFilter.
     void CompilePatternFilter();
+    // Collects RebusEquivWords from the grid's squares; false (with
+    // StartError) when the grid holds more texts or characters than codes.
+    bool CollectRebusKeys();
+    // The code unit a square's text is read as.
+    char16_t SquareChar(const QString& text) const;
+    // The text of a letter code in a shown fill (empty for an open square).
+    QString CodeText(uint8_t code) const;
+    // The candidate words of every needed length, theme words joined; with
+    // rebus keys the lengths they shorten are read too and every key is
+    // rewritten to its code. False when the start must end (StartError set
+    // on a filter error, or a command arrived).
+    bool BuildSubstitutedLists(const std::array<bool, kMaxFillWordLen + 1>& needed,
+        std::array<std::unique_ptr<TWideStrListLen>, kMaxFillWordLen + 1>& wide);
+    std::unique_ptr<TWideStrListLen> LoadLength(int len);
     int32_t ComputeBestPossibleScore() const;
     // The words of one length, less those the pattern filter matches.
     std::unique_ptr<TWideStrListLen> LoadWords(int len);

@@ -61,8 +61,12 @@ void TAutoFill::BuildStartSubstrings(const std::vector<int>& gridSlotOfFillSlot)
         QString word;
         for (int c : m_grid.Slots[gi].Cells) {
             const QString& t = m_grid.Text[size_t(c)];
-            // A square of several letters ends a run: it is no single letter.
-            word += IsOpenSquare(t) ? QChar(7) : t.size() == 1 ? t[0].toUpper() : QChar(0);
+            // A square of several letters counts as its rebus code; one that
+            // has none ends a run.
+            word += IsOpenSquare(t)   ? QChar(7)
+                : t.size() == 1       ? t[0].toUpper()
+                : RebusEquivWords.contains(WordKey(t)) ? QChar(RebusCode(t))
+                                                       : QChar(0);
         }
         GridStartSubstrings << word;
         const QByteArray runs = MapSubstrings({ word });

@@ -87,7 +87,7 @@ private:
     {
         auto& slot = m_lists[size_t(std::clamp(len, 0, kMaxFillWordLen))];
         if (!slot) {
-            slot = m_source(len);
+            slot = m_source(len, m_rng);
             if (!slot)
                 slot = std::make_unique<TWideStrListLen>(1, 500, len, false);
         }
@@ -95,6 +95,9 @@ private:
     }
 
     TFillWordsFn m_source;
+    // The shared lists are built under the lock with the checker's own
+    // generator, never the program's.
+    TRandom m_rng{ kFillSeed };
     std::mutex m_mutex;
     std::array<std::unique_ptr<TWideStrListLen>, kMaxFillWordLen + 1> m_lists;
     std::array<QSet<QString>, kMaxFillWordLen + 1> m_keys;
@@ -409,7 +412,7 @@ TBackgroundFiller::TBackgroundFiller(TGrid& grid, const TGridInsightOptions& opt
     TakeSubStringOptions(ProSettings().ProFillSettings);
     auto store = std::make_shared<TCheckerWords>(std::move(words));
     m_store = store;
-    m_words = [store](int len) { return store->Copy(len); };
+    m_words = [store](int len, TRandom&) { return store->Copy(len); };
     NotRunning = true;
 }
 
@@ -629,6 +632,9 @@ std::unique_ptr<TAutoFill> TBackgroundFiller::SectionEngine(const TGridSection& 
     o.CPUOption = 1;
     o.StopFlag = &WantingQuit;
     o.AllFails = true;
+    // The checker keeps to the grid's own substitutions: a square's text of
+    // several letters reads as its first letter.
+    o.RebusSquares = false;
     o.CheckSubStringDuplicates = m_checkSub;
     o.SubStringLength = m_subLength;
     auto engine = std::make_unique<TAutoFill>(nullptr, std::move(def), m_words, o);
@@ -1163,8 +1169,8 @@ TBackgroundFillerFactory MakeBackgroundFillerFactory()
             theme = {};
         TFillWordsFn words = ListFillWords(l, minScore, nullptr, theme.List);
         if (!theme.Words.isEmpty()) {
-            words = [base = std::move(words), themeWords = theme.Words](int len) {
-                std::unique_ptr<TWideStrListLen> w = base(len);
+            words = [base = std::move(words), themeWords = theme.Words](int len, TRandom& rng) {
+                std::unique_ptr<TWideStrListLen> w = base(len, rng);
                 if (!w)
                     w = std::make_unique<TWideStrListLen>(1, 500, len, false);
                 auto t = TWideAutoWordList::CreateFromList(len, themeWords, false, false, eqCase, false);

@@ -27,7 +27,7 @@ TLetterSet TLetterSet::Codes(int n)
 }
 
 void TFillAlphabet::Build(const std::vector<int64_t>& tally, const QString& gridLetters, bool pangram,
-    const QString& pangramAlphabet)
+    const QString& pangramAlphabet, int rebusCount)
 {
     std::vector<char16_t> present;
     for (int c = 10; c < 65536; ++c) {
@@ -46,6 +46,12 @@ void TFillAlphabet::Build(const std::vector<int64_t>& tally, const QString& grid
                 alph += c;
                 left[c.unicode()] = 0;
             }
+        }
+        for (int i = 0; i < rebusCount && alph.size() < kMaxLetterCodes; ++i) {
+            const QChar c(char16_t(10 + i));
+            if (!alph.contains(c))
+                alph += c;
+            left[c.unicode()] = 0;
         }
         while (alph.size() < kMaxLetterCodes) {
             int best = -1;

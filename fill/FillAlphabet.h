@@ -67,11 +67,12 @@ public:
 
     // Chooses the alphabet from the tally of every character of the
     // candidates' letter keys (65,536 counts). At most 127 characters fit:
-    // with more, the grid's letters come first, then the most frequent (the
-    // lowest code unit among equals); a pangram fill takes only characters of
-    // pangramAlphabet.
+    // with more, the grid's letters come first, then the rebusCount codes
+    // of multi-letter texts (code units 10, 11, ...), then the most
+    // frequent (the lowest code unit among equals); a pangram fill takes
+    // only characters of pangramAlphabet.
     void Build(const std::vector<int64_t>& tally, const QString& gridLetters, bool pangram,
-        const QString& pangramAlphabet);
+        const QString& pangramAlphabet, int rebusCount = 0);
 
     uint8_t Code(char16_t c) const { return m_map[c]; }
     char16_t Char(uint8_t code) const

@@ -1,6 +1,7 @@
 #include "gridio/GridFileTags.h"
 
 #include "base/Exceptions.h"
+#include "base/GeneralProcs.h"
 #include "base/Streams.h"
 #include "gridio/FileHeader.h"
 #include "platform/MsgBox.h"
@@ -69,65 +70,6 @@ QString SettingsLossText(const QString& version)
 {
     return QStringLiteral("Este crucigrama usa funciones disponibles solo en Quorlex %1+. Esos ajustes se perderán.")
         .arg(version);
-}
-
-QString ToCommaText(const QStringList& items)
-{
-    QStringList out;
-    for (const QString& s : items) {
-        bool quote = s.isEmpty();
-        for (QChar c : s)
-            if (c.unicode() <= u' ' || c == u',' || c == u'"')
-                quote = true;
-        out << (quote ? QLatin1Char('"') + QString(s).replace(QLatin1String("\""), QLatin1String("\"\""))
-                            + QLatin1Char('"')
-                      : s);
-    }
-    return out.join(QLatin1Char(','));
-}
-
-QStringList FromCommaText(const QString& text)
-{
-    QStringList out;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    auto skipSpace = [&] {
-        while (i < n && text[i].unicode() <= u' ')
-            ++i;
-    };
-    skipSpace();
-    while (i < n) {
-        QString item;
-        if (text[i] == u'"') {
-            ++i;
-            while (i < n) {
-                if (text[i] == u'"') {
-                    if (i + 1 < n && text[i + 1] == u'"') {
-                        item += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text[i++];
-            }
-            while (i < n && text[i] != u',' && text[i].unicode() > u' ')
-                item += text[i++];
-        } else {
-            while (i < n && text[i] != u',' && text[i].unicode() > u' ')
-                item += text[i++];
-        }
-        out << item;
-        skipSpace();
-        if (i < n && text[i] == u',') {
-            ++i;
-            skipSpace();
-            if (i >= n)
-                out << QString();
-        }
-    }
-    return out;
 }
 
 namespace {
@@ -259,7 +201,7 @@ void WriteGridTags(const TGrid& g, QIODevice& S, const TFileWriteState& st)
     if (g.HasThemeOrTaggedClues())
         t.AddEntry(g.GetClueFlagsData(), 40);
     if (st.CodeInSection)
-        t.AddEntry(ToCommaText(g.WorkoutSolution), 41);
+        t.AddEntry(JoinCommaText(g.WorkoutSolution, TCommaBlanks::Split), 41);
     if (g.CopyrightBelowGrid) {
         t.AddEntry(true, 42);
         t.AddEntry(char(g.CopyrightSize & 0xFF), 43);
@@ -397,7 +339,7 @@ void ReadGridTags(TGrid& g, QIODevice& S, TFileReadState& st)
             case 29: st.CustomNumbers = v; continue;
             case 40: st.ClueFlags = v; continue;
             case 41:
-                g.WorkoutSolution = FromCommaText(utf8);
+                g.WorkoutSolution = SplitCommaText(utf8, TCommaBlanks::Split);
                 st.CodeFromSection = true;
                 continue;
             default: break;

@@ -15,8 +15,4 @@ QString VersionNoticeText(int32_t id);
 // The settings-loss notice for a version ("10" or "11").
 QString SettingsLossText(const QString& version);
 
-// TStrings comma text, as the letter code of tag 41 is stored.
-QString ToCommaText(const QStringList& items);
-QStringList FromCommaText(const QString& text);
-
 } // namespace qlx

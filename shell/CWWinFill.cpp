@@ -37,11 +37,11 @@ const QString kAutoFillCaption = QStringLiteral("AutoRellenado");
 TFillWordsFn SharedListWords(std::vector<std::shared_ptr<TWordList>> lists, std::shared_ptr<TWordList> theme,
     int minScore)
 {
-    return [lists, theme, minScore](int len) {
+    return [lists, theme, minScore](int len, TRandom& rng) {
         TWordListList l;
         for (const auto& p : lists)
             l.push_back(p.get());
-        return ListFillWords(l, minScore, nullptr, theme.get())(len);
+        return ListFillWords(l, minScore, nullptr, theme.get())(len, rng);
     };
 }
 

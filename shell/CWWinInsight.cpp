@@ -4,6 +4,7 @@
 
 #include "shell/CWWin.h"
 
+#include "base/GeneralProcs.h"
 #include "fill/ui/GridInsightDi.h"
 #include "grid/Grid.h"
 #include "platform/Registry.h"
@@ -108,7 +109,7 @@ void TCWWin::SetListUsageSettings(const TListUsageSettings& s, bool saveDefault)
         for (const QString& n : m.GlobalAutoFindLists)
             if (!n.trimmed().isEmpty())
                 names << n.trimmed();
-        reg->WriteString(QStringLiteral("Global lists"), JoinCommaText(names));
+        reg->WriteString(QStringLiteral("Global lists"), JoinCommaText(names, TCommaBlanks::Keep));
     }
     reg->WriteBool(QStringLiteral("GridInsight AutoFill"), m.GridInsightAutoFill);
     if (!m.GridInsightAutoFill) {

@@ -1,5 +1,6 @@
 #include "shell/ClueEditorHost.h"
 
+#include "base/GeneralProcs.h"
 #include "clues/ui/ClueEdit.h"
 #include "shell/Main.h"
 
@@ -31,7 +32,7 @@ public:
         if (!m_main)
             return;
         m_main->S.ClueDropDefaults = items;
-        m_main->SaveRegString(QStringLiteral("Clue drop items"), JoinCommaText(items));
+        m_main->SaveRegString(QStringLiteral("Clue drop items"), JoinCommaText(items, TCommaBlanks::Keep));
     }
     QStringList UsedTags() const override { return m_main ? m_main->S.UsedTagList : QStringList(); }
     void SetUsedTags(const QStringList& tags) override

@@ -242,60 +242,6 @@ bool UnpackGridInsight(const QByteArray& data, TGridInsightStored& g)
 }
 
 
-QStringList SplitCommaText(const QString& text)
-{
-    QStringList out;
-    if (text.isEmpty())
-        return out;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (true) {
-        QString item;
-        if (i < n && text.at(i) == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (text.at(i) == QLatin1Char('"')) {
-                    if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                        item += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text.at(i++);
-            }
-            while (i < n && text.at(i) != QLatin1Char(','))
-                item += text.at(i++);
-        } else {
-            while (i < n && text.at(i) != QLatin1Char(','))
-                item += text.at(i++);
-        }
-        out << item;
-        if (i >= n)
-            break;
-        ++i; // the comma
-    }
-    return out;
-}
-
-QString JoinCommaText(const QStringList& items)
-{
-    QStringList parts;
-    for (const QString& item : items) {
-        const bool quote = item.contains(QLatin1Char(',')) || item.contains(QLatin1Char('"')) || item.isEmpty()
-                           || item.trimmed() != item;
-        if (quote) {
-            QString q = item;
-            q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-            parts << QLatin1Char('"') + q + QLatin1Char('"');
-        } else {
-            parts << item;
-        }
-    }
-    return parts.join(QLatin1Char(','));
-}
-
 void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
 {
     // Web account; the plain password of older versions moves to the
@@ -330,7 +276,7 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     s.UseCount = ReadRegIntDef(reg, QStringLiteral("Use Count"), 0);
     const QString colors = reg.ReadString(QStringLiteral("Custom Colors"));
     s.HasCustomColors = !colors.isEmpty();
-    s.CustomColors = s.HasCustomColors ? SplitCommaText(colors) : QStringList();
+    s.CustomColors = s.HasCustomColors ? SplitCommaText(colors, TCommaBlanks::Keep) : QStringList();
     try {
         s.FindWordSortByLength = reg.ReadBool(QStringLiteral("Find by length"));
     } catch (const ERegistryException&) {
@@ -346,7 +292,7 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     s.RefillNumSmall = ReadRegIntDef(reg, QStringLiteral("Refill small"), 10);
     s.RefillNumLarge = ReadRegIntDef(reg, QStringLiteral("Refill large"), 100);
     s.AlwaysShowusedWordsAutofill = ReadRegIntDef(reg, QStringLiteral("Show used words"), 0) != 0;
-    s.UsedTagList = TrimmedNonEmpty(SplitCommaText(reg.ReadString(QStringLiteral("Used tags"))));
+    s.UsedTagList = TrimmedNonEmpty(SplitCommaText(reg.ReadString(QStringLiteral("Used tags")), TCommaBlanks::Keep));
     s.UsedTagList.sort(Qt::CaseInsensitive);
     s.UsedTagList.removeDuplicates();
     s.V11fullinst = ReadRegIntDef(reg, QStringLiteral("V11fullinst"), 0);
@@ -454,12 +400,12 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     if (reg.ValueExists(QStringLiteral("Clue drop defaults"))) {
         try {
             const QStringList old = reg.ReadString(QStringLiteral("Clue drop defaults")).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
-            reg.WriteString(QStringLiteral("Clue drop items"), JoinCommaText(old));
+            reg.WriteString(QStringLiteral("Clue drop items"), JoinCommaText(old, TCommaBlanks::Keep));
             reg.DeleteValue(QStringLiteral("Clue drop defaults"));
         } catch (const ERegistryException&) {
         }
     }
-    s.ClueDropDefaults = SplitCommaText(reg.ReadString(QStringLiteral("Clue drop items")));
+    s.ClueDropDefaults = SplitCommaText(reg.ReadString(QStringLiteral("Clue drop items")), TCommaBlanks::Keep);
     s.NoCitationAdd = ReadRegIntDef(reg, QStringLiteral("Clue drop add"), 0) == 1;
     QString vowels = reg.ReadString(QStringLiteral("Vowels"));
     if (vowels.isEmpty())
@@ -479,7 +425,7 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     if (s.HTMLExtension.isEmpty())
         s.HTMLExtension = QStringLiteral(".html");
     s.ShownHints = uint32_t(ReadRegIntDef(reg, QStringLiteral("Shown hints"), 0));
-    s.ShownHintNames = SplitCommaText(reg.ReadString(QStringLiteral("Shown hint names")));
+    s.ShownHintNames = SplitCommaText(reg.ReadString(QStringLiteral("Shown hint names")), TCommaBlanks::Keep);
 
     // Global lists: only names of loaded lists are kept.
     s.GlobalDefaultList = env.defaultName;
@@ -487,7 +433,8 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
         s.GlobalListUsage = reg.ReadBool(QStringLiteral("Use global lists"));
         if (s.GlobalListUsage) {
             s.GlobalAutoFindLists.clear();
-            for (const QString& name : TrimmedNonEmpty(SplitCommaText(reg.ReadString(QStringLiteral("Global lists"))))) {
+            const QString global = reg.ReadString(QStringLiteral("Global lists"));
+            for (const QString& name : TrimmedNonEmpty(SplitCommaText(global, TCommaBlanks::Keep))) {
                 if (Contains(loaded, name))
                     s.GlobalAutoFindLists << name;
             }
@@ -515,7 +462,8 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     }
 
     const QString columns = reg.ReadString(QStringLiteral("Clue Grid Columns"));
-    s.ExtraClueGridColumns = columns.isEmpty() ? QStringList{DateFieldDisplayName()} : SplitCommaText(columns);
+    s.ExtraClueGridColumns =
+        columns.isEmpty() ? QStringList{DateFieldDisplayName()} : SplitCommaText(columns, TCommaBlanks::Keep);
     s.ShowClueGridHeaders = ReadIntGuarded(reg, QStringLiteral("Clue Grid Headers"), 0) != 0;
     s.AllowClueGridEditing = ReadRegIntDef(reg, QStringLiteral("Clue Grid Editing"), 1);
     s.AllowClueGridTips = ReadRegIntDef(reg, QStringLiteral("Clue Grid hints"), 1);
@@ -546,9 +494,9 @@ void WriteShutdownSettings(TRegistry& reg, const TMainSettings& s)
     for (int i = 0; i < s.RecentFiles.size(); ++i)
         reg.WriteString(QStringLiteral("File_") + QString::number(i), s.RecentFiles.at(i));
     reg.WriteInteger(QStringLiteral("Shown hints"), int32_t(s.ShownHints));
-    reg.WriteString(QStringLiteral("Shown hint names"), JoinCommaText(s.ShownHintNames));
+    reg.WriteString(QStringLiteral("Shown hint names"), JoinCommaText(s.ShownHintNames, TCommaBlanks::Keep));
     if (s.HasCustomColors && !s.CustomColors.isEmpty())
-        reg.WriteString(QStringLiteral("Custom Colors"), JoinCommaText(s.CustomColors));
+        reg.WriteString(QStringLiteral("Custom Colors"), JoinCommaText(s.CustomColors, TCommaBlanks::Keep));
     reg.WriteBool(QStringLiteral("Find by length"), s.FindWordSortByLength);
     reg.WriteBool(QStringLiteral("Wrap off"), s.ClueSqWrapOff);
     reg.WriteBool(QStringLiteral("Wrap letters"), s.ClueSqWrapAll);
@@ -558,7 +506,7 @@ void WriteShutdownSettings(TRegistry& reg, const TMainSettings& s)
     reg.WriteInteger(QStringLiteral("Show used words"), s.AlwaysShowusedWordsAutofill ? 1 : 0);
     const QStringList tags = TrimmedNonEmpty(s.UsedTagList);
     if (!tags.isEmpty())
-        reg.WriteString(QStringLiteral("Used tags"), JoinCommaText(tags));
+        reg.WriteString(QStringLiteral("Used tags"), JoinCommaText(tags, TCommaBlanks::Keep));
     ProtectUserHive();
 }
 

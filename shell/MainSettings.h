@@ -151,10 +151,4 @@ bool UnpackFont(const QByteArray& data, TStoredFont& f);
 QByteArray PackGridInsight(const TGridInsightStored& g);
 bool UnpackGridInsight(const QByteArray& data, TGridInsightStored& g);
 
-// Comma text of the settings: items separated by ",", an item holding a
-// comma, a quote or surrounding blanks in double quotes.
-QStringList SplitCommaText(const QString& text);
-QString JoinCommaText(const QStringList& items);
-
-
 } // namespace qlx

@@ -105,7 +105,7 @@ public:
 std::unique_ptr<TWideAutoWordList> TWideAutoWordList::CreateUnIndexed(int len, const TWordListList* lists,
     IFillWordSource* database, int minScore, bool doRandom, bool noFormattedForms,
     const TClueDateUsageOptions* clueDateOptions, TWideStrListLen* blackList, int maxDataClueLength,
-    TRegEx* patternFilter)
+    TRegEx* patternFilter, TRandom* rng)
 {
     std::unique_ptr<TWideAutoWordList> r = std::make_unique<TWideAutoWordListBuilder>();
     r->FWordLists = lists;
@@ -124,6 +124,9 @@ std::unique_ptr<TWideAutoWordList> TWideAutoWordList::CreateUnIndexed(int len, c
     }
     if (!r->SList)
         r->SList = std::make_unique<TWideStrListLen>(0, 500, len, noFormattedForms);
+    // An engine's lists shuffle with the engine's own generator.
+    r->Rng = rng;
+    r->SList->Rng = rng;
     if (blackList && fromLists)
         r->SList->RemoveDuplicates(false, RemNone, false);
     if (patternFilter)
@@ -136,14 +139,14 @@ std::unique_ptr<TWideAutoWordList> TWideAutoWordList::CreateUnIndexed(int len, c
 std::unique_ptr<TWideAutoWordList> TWideAutoWordList::CreateFromFillOptions(int len, const TWordListList* lists,
     IFillWordSource* database, int minScore, bool doRandom, bool noFormattedForms,
     const TClueDateUsageOptions* clueDateOptions, const QStringList* blackList, IFillWordSource* blackListDatabase,
-    int maxDataClueLength, TRegEx* patternFilter)
+    int maxDataClueLength, TRegEx* patternFilter, TRandom* rng)
 {
     // The date options select the black-listed clues when a database gives
     // them; the candidates are then read without them.
     const TClueDateUsageOptions* mainOptions = blackListDatabase ? nullptr : clueDateOptions;
     auto black = BlackWords(len, blackList, blackListDatabase, clueDateOptions);
     auto r = CreateUnIndexed(len, lists, database, minScore, doRandom, noFormattedForms, mainOptions, black.get(),
-        maxDataClueLength, patternFilter);
+        maxDataClueLength, patternFilter, rng);
     r->SList->RemoveDuplicates(r->DoRandomize, RemNone, false);
     if (r->Count() > 0)
         r->GetWordStarts();
@@ -204,10 +207,10 @@ std::unique_ptr<TWideAutoWordList> TWideAutoWordList::CreateFromList(int len, co
 std::unique_ptr<TWideAutoWordList> TWideAutoWordList::CreateWithTheme(int len, const TWordListList* lists,
     TWordList* themeList, IFillWordSource* database, const TClueDateUsageOptions* clueDateOptions,
     const QStringList* themeWords, int minScore, bool noFormattedForms, const QStringList* blackList,
-    IFillWordSource* blackListDatabase, int maxDataClueLength, TRegEx* patternFilter)
+    IFillWordSource* blackListDatabase, int maxDataClueLength, TRegEx* patternFilter, TRandom* rng)
 {
     auto r = CreateUnIndexed(len, lists, database, minScore, true, noFormattedForms, clueDateOptions, nullptr,
-        maxDataClueLength, nullptr);
+        maxDataClueLength, nullptr, rng);
     std::unique_ptr<TWideStrListLen> theme;
     if (themeWords && !themeWords->isEmpty())
         theme = std::move(CreateFromList(r->WordLen, *themeWords, false, false, eqCase, noFormattedForms)->SList);

@@ -101,12 +101,12 @@ public:
     static std::unique_ptr<TWideAutoWordList> CreateUnIndexed(int len, const TWordListList* lists,
         IFillWordSource* database, int minScore, bool doRandom, bool noFormattedForms,
         const TClueDateUsageOptions* clueDateOptions, TWideStrListLen* blackList, int maxDataClueLength,
-        TRegEx* patternFilter);
+        TRegEx* patternFilter, TRandom* rng = nullptr);
     // The fill engines' constructor.
     static std::unique_ptr<TWideAutoWordList> CreateFromFillOptions(int len, const TWordListList* lists,
         IFillWordSource* database, int minScore, bool doRandom, bool noFormattedForms,
         const TClueDateUsageOptions* clueDateOptions, const QStringList* blackList, IFillWordSource* blackListDatabase,
-        int maxDataClueLength, TRegEx* patternFilter);
+        int maxDataClueLength, TRegEx* patternFilter, TRandom* rng = nullptr);
     // One word list, no database, no filters.
     static std::unique_ptr<TWideAutoWordList> Create(int len, TWordList* list, int minScore, bool doRandom,
         bool noFormattedForms);
@@ -117,7 +117,7 @@ public:
     static std::unique_ptr<TWideAutoWordList> CreateWithTheme(int len, const TWordListList* lists, TWordList* themeList,
         IFillWordSource* database, const TClueDateUsageOptions* clueDateOptions, const QStringList* themeWords,
         int minScore, bool noFormattedForms, const QStringList* blackList, IFillWordSource* blackListDatabase,
-        int maxDataClueLength, TRegEx* patternFilter);
+        int maxDataClueLength, TRegEx* patternFilter, TRandom* rng = nullptr);
 
     const TWordListList* FWordLists = nullptr;
     bool DoRandomize = false;

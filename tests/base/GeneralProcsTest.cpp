@@ -137,6 +137,56 @@ TEST(GeneralProcs, CsvUnquoteNeedsQuotesAtBothEnds)
     EXPECT_EQ(CSVUnquote("abc\""), "abc\"");
 }
 
+TEST(GeneralProcs, CommaTextReadsBlanksAsEachCallerStoredThem)
+{
+    // The puzzle file's letter codes split at blanks; the settings keep them.
+    struct {
+        const char* text;
+        QStringList split;
+        QStringList keep;
+    } cases[] = {
+        {"", {}, {}},
+        {"   ", {}, {"   "}},
+        {"a,b,,c", {"a", "b", "", "c"}, {"a", "b", "", "c"}},
+        {"a b,c", {"a", "b", "c"}, {"a b", "c"}},
+        {"1=C 2=A", {"1=C", "2=A"}, {"1=C 2=A"}},
+        {" a , b ", {"a", "b"}, {" a ", " b "}},
+        {"a, ,b", {"a", "", "b"}, {"a", " ", "b"}},
+        {"a,\tb", {"a", "b"}, {"a", "\tb"}},
+        {"a,", {"a", ""}, {"a", ""}},
+        {",", {"", ""}, {"", ""}},
+        {"\"\"", {""}, {""}},
+        {"\"x, y\",z", {"x, y", "z"}, {"x, y", "z"}},
+        {"\"say \"\"hi\"\"\"", {"say \"hi\""}, {"say \"hi\""}},
+        {"\"a\"b c", {"ab", "c"}, {"ab c"}},
+        {"\"open", {"open"}, {"open"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SplitCommaText(c.text, TCommaBlanks::Split), c.split) << c.text;
+        EXPECT_EQ(SplitCommaText(c.text, TCommaBlanks::Keep), c.keep) << c.text;
+    }
+}
+
+TEST(GeneralProcs, CommaTextJoinQuotesWhatItsReadingWouldLose)
+{
+    const QStringList items = {"plain", "with, comma", "with \"quote\"", " padded ", "in side", ""};
+    EXPECT_EQ(JoinCommaText(items, TCommaBlanks::Split),
+        "plain,\"with, comma\",\"with \"\"quote\"\"\",\" padded \",\"in side\",\"\"");
+    EXPECT_EQ(JoinCommaText(items, TCommaBlanks::Keep),
+        "plain,\"with, comma\",\"with \"\"quote\"\"\",\" padded \",in side,\"\"");
+    for (TCommaBlanks b : {TCommaBlanks::Split, TCommaBlanks::Keep})
+        EXPECT_EQ(SplitCommaText(JoinCommaText(items, b), b), items);
+    EXPECT_TRUE(JoinCommaText({}, TCommaBlanks::Keep).isEmpty());
+}
+
+TEST(GeneralProcs, CommaTextSplitAndJoinAreInverse)
+{
+    const QStringList items = {"plain", "with, comma", "with \"quote\"", " padded "};
+    EXPECT_EQ(SplitCommaText(JoinCommaText(items, TCommaBlanks::Keep), TCommaBlanks::Keep), items);
+    EXPECT_EQ(SplitCommaText("a,b,,c", TCommaBlanks::Keep), (QStringList{"a", "b", "", "c"}));
+    EXPECT_TRUE(SplitCommaText("", TCommaBlanks::Keep).isEmpty());
+}
+
 TEST(GeneralProcs, HtmlUnescapeDecodesOnce)
 {
     EXPECT_EQ(HTMLUnescape("&lt;b&gt; &AMP; &Quot;x&quot;"), "<b> & \"x\"");

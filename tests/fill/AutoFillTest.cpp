@@ -330,24 +330,10 @@ TEST(AutoFill, BrokenPatternFilterEndsTheStartWithItsReason)
     }
 }
 
-TEST(AutoFill, MultiLetterSquareIsRefusedWithItsMessage)
-{
-    HeadlessHost host;
-    TFillGridDef g = TFillGridDef::FromRows({ "...", ".#.", "..." });
-    g.Text[2] = QStringLiteral("AB");
-    TAutoFill f(&host, g, LinesFillWords(Words3()), {});
-    f.Start();
-    f.WaitFor();
-    ASSERT_TRUE(host.Finished);
-    EXPECT_EQ(host.FoundCount, 0);
-    ASSERT_EQ(host.Messages.size(), 1u);
-    EXPECT_TRUE(host.Messages.front().startsWith(QStringLiteral("La grilla contiene cuadrados con varias letras")));
-}
-
 TEST(AutoFill, AnErrorInTheEngineStillEndsTheFill)
 {
     HeadlessHost host;
-    const TFillWordsFn broken = [](int) -> std::unique_ptr<TWideStrListLen> {
+    const TFillWordsFn broken = [](int, TRandom&) -> std::unique_ptr<TWideStrListLen> {
         throw std::runtime_error("list unreadable");
     };
     TAutoFill f(&host, TFillGridDef::FromRows({ "...", ".#.", "..." }), broken, {});

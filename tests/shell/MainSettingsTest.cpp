@@ -424,11 +424,3 @@ TEST_F(SettingsTest, ShutDownWithoutAccountLeavesThePasswordOut)
     EXPECT_FALSE(fresh.ValueExists("Used tags"));
     EXPECT_FALSE(fresh.ValueExists("Custom Colors"));
 }
-
-TEST(CommaText, SplitAndJoinAreInverse)
-{
-    const QStringList items = {"plain", "with, comma", "with \"quote\"", " padded "};
-    EXPECT_EQ(SplitCommaText(JoinCommaText(items)), items);
-    EXPECT_EQ(SplitCommaText("a,b,,c"), (QStringList{"a", "b", "", "c"}));
-    EXPECT_TRUE(SplitCommaText("").isEmpty());
-}

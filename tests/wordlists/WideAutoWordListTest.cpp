@@ -326,6 +326,35 @@ TEST_F(FromWordLists, ThemeWordsCarryTheirMark)
     EXPECT_EQ(score, 141);
 }
 
+TEST_F(FromWordLists, ThemeListsShuffleWithTheGivenGenerator)
+{
+    // Forty words of one first letter: the theme path shuffles within it.
+    std::vector<TScoredWord> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back({ QStringLiteral("a%1%2").arg(QChar(u'a' + i / 20)).arg(QChar(u'a' + i % 20)), 50 });
+    auto big = test::MakeList(test::TempDir() + QStringLiteral("/many.lst"), kCharsetUTF8, many);
+    TWordListList one{ big.get() };
+    const QStringList theme{ "yak" };
+    auto build = [&](uint32_t seed) {
+        TRandom rng(seed);
+        auto l = TWideAutoWordList::CreateWithTheme(3, &one, nullptr, nullptr, nullptr, &theme, 10, false, nullptr,
+            nullptr, 0, nullptr, &rng);
+        EXPECT_EQ(l->SList->Rng, &rng);
+        l->SList->Rng = nullptr;
+        l->Rng = nullptr;
+        return Keys(*l);
+    };
+    // The program's generator is neither drawn from nor able to change the order.
+    const uint32_t before = GlobalRandom().Seed();
+    const QStringList a = build(7);
+    EXPECT_EQ(GlobalRandom().Seed(), before);
+    GlobalRandom().Next();
+    const QStringList b = build(7);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.size(), 41);
+    EXPECT_NE(a, build(8));
+}
+
 TEST(WideAutoWordListDatabase, WordsAndBlackListFromADatabase)
 {
     FakeSource db;
