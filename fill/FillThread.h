@@ -106,8 +106,9 @@ public:
     virtual void ShowFillFound(const QString& status) = 0;
     // The engine searches again (state Filling).
     virtual void ResumeFillingDisplay(const QString& status) = 0;
-    // A message box with caption "AutoRellenado"; icon 1 information, 2
-    // question, 3 error, 4 warning. Returns 1 for OK, else 0.
+    // A message box with caption "AutoRellenado"; buttons 0 OK, 1 OK and
+    // Cancel, 2 Yes and No; icon 1 information, 2 question, 3 error, 4
+    // warning. Returns 1 for OK or Yes, else 0.
     virtual int FillMessage(const QString& text, int buttons, int icon) = 0;
     // The end of the fill: writes or restores the squares, ends the state.
     virtual void FinishFilling(const TFillOutcome& outcome) = 0;
