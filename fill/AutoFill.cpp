@@ -468,7 +468,8 @@ void TAutoFill::StartFilling()
     Alph.Build(tally, gridLetters, m_opts.Pangram, m_grid.Alphabet, int(RebusEquivWords.size()));
     if (!Alph.LeftOut.isEmpty() && Host && !m_opts.Silent) {
         IFillHost* host = Host;
-        QString alphabet = Alph.AlpS.left(Alph.NumCodes);
+        // Multi-letter texts show as themselves, not as their codes.
+        const QString alphabet = MapRebusText(Alph.AlpS.left(Alph.NumCodes));
         const QString msg = QStringLiteral("La lista de palabras contiene más de %1 letras. El relleno usará las "
                                            "letras\n%2\ny ignorará\n%3.")
                                 .arg(kMaxLetterCodes)
@@ -1782,8 +1783,8 @@ QString TAutoFill::GetFormattedWord(int len, int32_t rec) const
         return l->Form(rec);
     QString s;
     for (int p = 0; p < len; ++p)
-        s += RebusMappedChar(Alph.Char(l->Rec(rec)[p]));
-    return s;
+        s += QChar(Alph.Char(l->Rec(rec)[p]));
+    return MapRebusText(s);
 }
 
 void TAutoFill::ChangeFillShown(bool next)

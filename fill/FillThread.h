@@ -8,6 +8,7 @@
 #include "base/WordStringLists.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -21,6 +22,7 @@
 
 namespace qlx {
 
+class TGrid;
 class TWordList;
 
 // Command codes of the field WantingQuit.
@@ -174,6 +176,18 @@ public:
     std::shared_ptr<TWordList> ThemeList;
     // The theme word file of the fill: a list name of the theme-list folder.
     QString ThemeListTextFile;
+
+    // ---- clues of the fill shown (main thread)
+    // Receives every clue line AssignCluesFromList used, when set.
+    QStringList* FUsedClues = nullptr;
+    // Gives each slot of the fill shown its clue from clue lines
+    // ("word,clue[,date[,citation...]]") sorted so that the lines of one
+    // word follow each other: the run of lines that start with the slot's
+    // solution word and a comma (exact case), one of them chosen by the
+    // main window's choice of database clue (oldest: the first; newest: the
+    // last; random: any, from the shared generator). A slot without a line
+    // keeps its clue.
+    void AssignCluesFromList(TGrid& grid, const std::vector<TFillOutcome::Word>& shownSlots, const QStringList& lines);
 
 protected:
     virtual void Execute() = 0;

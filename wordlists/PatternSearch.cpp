@@ -556,25 +556,29 @@ void TFinder::GetPatternOfLen(TFoundWords& target, int len, bool invert, int min
         const std::vector<TLetStartDetail>* runs = m_anchored && !invert ? WordList->LetterRuns(len) : nullptr;
         if (runs && !runs->empty()) {
             // Only the runs of first characters the expression can start
-            // with; neighbouring runs are read together. Every run starts
-            // afresh, so reading one needs no bytes from before it.
+            // with; neighbouring runs are read together. A run's first record
+            // may keep the bytes its first character shares with the word
+            // before it, so a read starts from those bytes.
             const uint32_t blockEnd = WordList->LenRange(len).Pos2;
             TStartEnd pending{};
+            char16_t pendingFirst = 0;
             for (size_t i = 0; i < runs->size(); ++i) {
                 const TStartEnd run{ (*runs)[i].Offset, i + 1 < runs->size() ? (*runs)[i + 1].Offset : blockEnd };
                 if (!FirstUnitMayMatch((*runs)[i].Letter)) {
                     if (!pending.Empty())
-                        readRange(pending, {});
+                        readRange(pending, WordList->RunPrefix(QChar(pendingFirst)));
                     pending = {};
                     continue;
                 }
-                if (pending.Empty())
+                if (pending.Empty()) {
                     pending = run;
-                else
+                    pendingFirst = (*runs)[i].Letter;
+                } else {
                     pending.Pos2 = run.Pos2;
+                }
             }
             if (!pending.Empty())
-                readRange(pending, {});
+                readRange(pending, WordList->RunPrefix(QChar(pendingFirst)));
         } else {
             readRange(WordList->LenRange(len), {});
         }

@@ -439,53 +439,6 @@ bool TWordList::Encode(const QString& s, QByteArray& out) const
     return !out.isEmpty() && out.size() <= lst::MaxFormBytes;
 }
 
-namespace {
-
-// Decodes UTF-8 bytes from byte `from` (a character start) into `d` from
-// unit `unit` on; `units` receives the UTF-16 index of the character that
-// starts at each byte (-1 inside a character) and, at n, the length. Returns
-// the length in UTF-16 units (never more than bytes), or -1 for bytes that
-// are not well-formed (the caller then takes the general path).
-int DecodeUtf8Tail(const uint8_t* b, int n, int from, int unit, char16_t* d, int16_t* units)
-{
-    int k = unit;
-    for (int i = from; i < n;) {
-        const uint8_t c = b[i];
-        units[i] = int16_t(k);
-        if (c < 0x80) {
-            d[k++] = c;
-            ++i;
-        } else if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (b[i + 1] & 0xC0) == 0x80) {
-            d[k++] = char16_t(((c & 0x1F) << 6) | (b[i + 1] & 0x3F));
-            units[i + 1] = -1;
-            i += 2;
-        } else if (c >= 0xE0 && c <= 0xEF && i + 2 < n && (b[i + 1] & 0xC0) == 0x80 && (b[i + 2] & 0xC0) == 0x80) {
-            const char16_t u = char16_t(((c & 0x0F) << 12) | ((b[i + 1] & 0x3F) << 6) | (b[i + 2] & 0x3F));
-            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
-                return -1;
-            d[k++] = u;
-            units[i + 1] = units[i + 2] = -1;
-            i += 3;
-        } else if (c >= 0xF0 && c <= 0xF4 && i + 3 < n && (b[i + 1] & 0xC0) == 0x80 && (b[i + 2] & 0xC0) == 0x80
-                   && (b[i + 3] & 0xC0) == 0x80) {
-            const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(b[i + 1] & 0x3F) << 12)
-                | (char32_t(b[i + 2] & 0x3F) << 6) | char32_t(b[i + 3] & 0x3F);
-            if (u < 0x10000 || u > 0x10FFFF)
-                return -1;
-            d[k++] = QChar::highSurrogate(u);
-            d[k++] = QChar::lowSurrogate(u);
-            units[i + 1] = units[i + 2] = units[i + 3] = -1;
-            i += 4;
-        } else {
-            return -1;
-        }
-    }
-    units[n] = int16_t(k);
-    return k;
-}
-
-} // namespace
-
 // The words of a run share their first bytes with the word before (the
 // records keep only what changes), so only the characters from the first
 // changed byte on are decoded again, into the decoder's own buffer, which
@@ -500,16 +453,24 @@ public:
     [[gnu::always_inline]] void Decode(const uint8_t* bytes, int n, int firstChanged, QString& out)
     {
         // Bytes past the previous word's end were never decoded here.
-        int from = std::clamp(firstChanged, 0, m_n);
+        int from = std::min(firstChanged, m_n);
         int unit = from, k = n;
         if (m_utf8) {
-            while (from > 0 && m_units[size_t(from)] < 0)
-                --from;
-            unit = from == 0 ? 0 : m_units[size_t(from)];
-            k = DecodeTail(bytes, n, from, unit);
+            if (from <= m_ascii) {
+                // Only ASCII before the change: byte and unit indexes agree.
+                k = DecodeFromAscii(bytes, n, from);
+            } else {
+                // The change may start inside a character: back to its lead
+                // byte (at m_ascii at the latest).
+                while (m_units[size_t(from)] < 0)
+                    --from;
+                unit = m_units[size_t(from)];
+                k = DecodeMixed(bytes, n, from, unit);
+            }
             if (k < 0) {
                 out = QString::fromUtf8(reinterpret_cast<const char*>(bytes), n);
                 m_n = 0;
+                m_ascii = 0;
                 return;
             }
         } else {
@@ -534,70 +495,121 @@ public:
         }
     }
 
-    // The UTF-8 bytes from byte `from` (a character start, at unit `unit`)
-    // into m_text and m_units; the word's length in units, or -1 for bytes
-    // that are not well-formed. Runs of ASCII bytes, nearly all of a list,
-    // are widened 16 at a time; the first other byte goes on character by
-    // character.
-    [[gnu::always_inline]] int DecodeTail(const uint8_t* b, int n, int from, int unit)
+    // The UTF-8 bytes from byte `from` on, all bytes before it ASCII, into
+    // m_text; the word's length in units, or -1 for bytes that are not
+    // well-formed. Runs of ASCII bytes, nearly all of a list, are widened 16
+    // at a time and need no unit index; from the first other byte on the
+    // characters go one by one.
+    [[gnu::always_inline]] int DecodeFromAscii(const uint8_t* b, int n, int from)
     {
 #ifdef __SSE2__
         const __m128i zero = _mm_setzero_si128();
-        const __m128i iota0 = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-        const __m128i iota8 = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
-        while (from < n) {
+        for (;;) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + from));
             const int left = n - from;
             unsigned high = unsigned(_mm_movemask_epi8(v));
             if (left < 16)
-                high &= (1u << left) - 1;
+                high &= (1u << std::max(left, 0)) - 1;
             // Stored whole: units past the ASCII bytes are rewritten below
-            // or lie past the word (the arrays are padded for it).
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text.data() + unit), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text.data() + unit + 8), _mm_unpackhi_epi8(v, zero));
-            const __m128i base = _mm_set1_epi16(int16_t(unit));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_units.data() + from), _mm_add_epi16(base, iota0));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_units.data() + from + 8), _mm_add_epi16(base, iota8));
+            // or lie past the word (the buffer is padded for it).
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text.data() + from), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text.data() + from + 8), _mm_unpackhi_epi8(v, zero));
             if (high != 0) {
-                const int ascii = __builtin_ctz(high);
-                return DecodeUtf8Tail(b, n, from + ascii, unit + ascii, m_text.data(), m_units.data());
+                m_ascii = from + __builtin_ctz(high);
+                return DecodeMixed(b, n, m_ascii, m_ascii);
             }
-            const int step = std::min(left, 16);
-            from += step;
-            unit += step;
+            if (left <= 16) {
+                m_ascii = n;
+                return n;
+            }
+            from += 16;
         }
-        m_units[size_t(n)] = int16_t(unit);
-        return unit;
 #else
-        return DecodeUtf8Tail(b, n, from, unit, m_text.data(), m_units.data());
+        int i = from;
+        while (i < n && b[i] < 0x80) {
+            m_text[size_t(i)] = b[i];
+            ++i;
+        }
+        m_ascii = i;
+        return DecodeMixed(b, n, i, i);
 #endif
     }
 
+    // The UTF-8 bytes from byte `from` (a character start, at unit `unit`)
+    // into m_text, with the unit index of every byte in m_units (-1 inside a
+    // character; at n the length); the word's length in units, or -1 for
+    // bytes that are not well-formed. The bytes are read one past the word's
+    // end at most (the buffer is padded).
+    [[gnu::always_inline]] int DecodeMixed(const uint8_t* b, int n, int from, int unit)
+    {
+        char16_t* d = m_text.data();
+        int16_t* units = m_units.data();
+        int k = unit;
+        for (int i = from; i < n;) {
+            const uint8_t c = b[i];
+            units[i] = int16_t(k);
+            if (c < 0x80) {
+                d[k++] = c;
+                ++i;
+                continue;
+            }
+            const uint8_t c1 = b[i + 1];
+            if (c >= 0xC2 && c <= 0xDF && (c1 & 0xC0) == 0x80 && i + 1 < n) {
+                // Two bytes: every accented Latin letter.
+                d[k++] = char16_t(((c & 0x1F) << 6) | (c1 & 0x3F));
+                units[i + 1] = -1;
+                i += 2;
+            } else if (c >= 0xE0 && c <= 0xEF && i + 2 < n && (c1 & 0xC0) == 0x80 && (b[i + 2] & 0xC0) == 0x80) {
+                const char16_t u = char16_t(((c & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (b[i + 2] & 0x3F));
+                if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                    return -1;
+                d[k++] = u;
+                units[i + 1] = units[i + 2] = -1;
+                i += 3;
+            } else if (c >= 0xF0 && c <= 0xF4 && i + 3 < n && (c1 & 0xC0) == 0x80 && (b[i + 2] & 0xC0) == 0x80
+                       && (b[i + 3] & 0xC0) == 0x80) {
+                const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(c1 & 0x3F) << 12)
+                    | (char32_t(b[i + 2] & 0x3F) << 6) | char32_t(b[i + 3] & 0x3F);
+                if (u < 0x10000 || u > 0x10FFFF)
+                    return -1;
+                d[k++] = QChar::highSurrogate(u);
+                d[k++] = QChar::lowSurrogate(u);
+                units[i + 1] = units[i + 2] = units[i + 3] = -1;
+                i += 4;
+            } else {
+                return -1;
+            }
+        }
+        units[n] = int16_t(k);
+        return k;
+    }
+
     // fn(word, score) for each word of a range of the list (of one first
-    // character unless let is null); false from fn stops. A template, so
-    // that the callers' filters are compiled into the loop.
+    // character unless let is null); false from fn stops.
     template <typename Fn>
     static void ForEach(TWordList& l, const TStartEnd& range, int len, QChar let, Fn&& fn)
     {
         const QByteArray data = l.ReadFrom(range);
-        if (data.isEmpty())
+        ForEachIn(l, reinterpret_cast<const uint8_t*>(data.constData()), range, len, let, fn);
+    }
+
+    // The same over the range's bytes already in memory. A template, so
+    // that the callers' filters are compiled into the loop.
+    template <typename Fn>
+    static void ForEachIn(TWordList& l, const uint8_t* data, const TStartEnd& range, int len, QChar let, Fn&& fn)
+    {
+        if (range.Empty())
             return;
-        QByteArray prefill;
-        if (!let.isNull()) {
-            // A run's first record may keep bytes of the word before the run:
-            // they are the bytes of the run's own first character.
-            if (l.IsUtf8())
-                prefill = QString(let).toUtf8();
-            else
-                prefill = QByteArray(1, char(l.m_charToByte[let.unicode()]));
-        }
+        // A run's first record may keep bytes of the word before the run:
+        // they are the bytes every word of the run begins with.
+        const QByteArray prefill = let.isNull() ? QByteArray() : l.RunPrefix(let);
         // One string serves every word: decoding allocates only when a
         // caller kept the previous word.
         QString w;
         w.reserve(lst::MaxFormBytes + 16);
         TRunDecoder decoder(l);
-        const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()),
-            range.Pos1, len, prefill, [&](const uint8_t* form, int n, uint8_t score, uint32_t, int firstChanged) {
+        const bool ok = DecodeRecords(data, range.Size(), range.Pos1, len, prefill,
+            [&](const uint8_t* form, int n, uint8_t score, uint32_t, int firstChanged) {
                 decoder.Decode(form, n, firstChanged, w);
                 // Ranges of an unordered old list may hold other first characters.
                 if (!let.isNull() && (w.isEmpty() || std::as_const(w)[0] != let))
@@ -611,11 +623,21 @@ public:
 private:
     const TWordList& m_list;
     const bool m_utf8;
-    int m_n = 0; // bytes of the word last decoded
-    // Both padded by 16 for whole-vector stores from any position.
+    int m_n = 0;     // bytes of the word last decoded
+    int m_ascii = 0; // UTF-8: its bytes before this one are ASCII; m_units holds the rest
+    // Padded by 16 for whole-vector stores from any position.
     std::array<int16_t, lst::MaxFormBytes + 1 + 16> m_units{};
     std::array<char16_t, lst::MaxFormBytes + 1 + 16> m_text{}; // never more UTF-16 units than bytes
 };
+
+QByteArray TWordList::RunPrefix(QChar first) const
+{
+    if (!IsUtf8()) {
+        const uint8_t b = m_charToByte.empty() ? 0 : m_charToByte[first.unicode()];
+        return b == 0 ? QByteArray() : QByteArray(1, char(b));
+    }
+    return Utf8RunPrefix(first.unicode());
+}
 
 QString TWordList::Decode(const uint8_t* bytes, int n) const
 {
@@ -719,23 +741,40 @@ QString TWordList::FormatWord(const QString& form, uint8_t score, TScoreType typ
     return form;
 }
 
-void TWordList::GetAllWords(const TWordProc& proc, int len, QChar let, TScoreType scoreType, int minScore,
-    const TScoreSet& scores)
+namespace {
+
+std::array<bool, 256> AllowedScores(const TScoreSet& scores, int minScore)
 {
     std::array<bool, 256> allowed{};
     for (int s = 0; s < 256; ++s)
         allowed[s] = scores.any() ? scores[s] : (s >= minScore && s <= 100);
-    GetAllWordsFilterScores(proc, len, let, scoreType, allowed);
+    return allowed;
+}
+
+} // namespace
+
+void TWordList::GetAllWords(const TWordProc& proc, int len, QChar let, TScoreType scoreType, int minScore,
+    const TScoreSet& scores)
+{
+    GetAllWordsFilterScores(proc, len, let, scoreType, AllowedScores(scores, minScore));
 }
 
 void TWordList::GetAllWordsFilterScores(const TWordProc& proc, int len, QChar let, TScoreType scoreType,
     const std::array<bool, 256>& allowed)
 {
     const TStartEnd range = let.isNull() ? LenRange(len) : LetRange(len, let);
+    const QByteArray data = ReadFrom(range);
+    EachAllowedWord(reinterpret_cast<const uint8_t*>(data.constData()), data.isEmpty() ? TStartEnd{} : range, len, let,
+        scoreType, allowed, proc);
+}
+
+void TWordList::EachAllowedWord(const uint8_t* data, const TStartEnd& range, int len, QChar let, TScoreType scoreType,
+    const std::array<bool, 256>& allowed, const TWordProc& proc)
+{
     try {
         // The filter is inlined into the decoding loop: the caller's proc is
         // the only call through a function object per word.
-        TRunDecoder::ForEach(*this, range, len, let, [&](const QString& w, uint8_t score) {
+        TRunDecoder::ForEachIn(*this, data, range, len, let, [&](const QString& w, uint8_t score) {
             if (!allowed[score])
                 return true;
             if (scoreType == NoScore)
@@ -752,10 +791,26 @@ void TWordList::ForEachWord(const TWordProc& proc, const TScoreSet& scores, int 
 {
     OpenForRead(true);
     try {
-        for (int len = std::max(minLen, 1); len <= std::min(maxLen, lst::MaxLen); ++len) {
+        const int first = std::max(minLen, 1), last = std::min(maxLen, lst::MaxLen);
+        // The blocks of every length asked for come in one read.
+        TStartEnd span{ UINT32_MAX, 0 };
+        for (int len = first; len <= last; ++len) {
+            const TStartEnd r = LenRange(len);
+            if (!r.Empty() && r.Pos1 != 0) {
+                span.Pos1 = std::min(span.Pos1, r.Pos1);
+                span.Pos2 = std::max(span.Pos2, r.Pos2);
+            }
+        }
+        const QByteArray data = ReadFrom(span);
+        const std::array<bool, 256> allowed = AllowedScores(scores, minScore);
+        for (int len = first; len <= last && !data.isEmpty(); ++len) {
             if (WantsCancel)
                 break;
-            GetAllWords(proc, len, QChar(), NoScore, minScore, scores);
+            const TStartEnd r = LenRange(len);
+            if (r.Empty() || r.Pos1 == 0)
+                continue;
+            EachAllowedWord(reinterpret_cast<const uint8_t*>(data.constData()) + (r.Pos1 - span.Pos1), r, len, QChar(),
+                NoScore, allowed, proc);
         }
     } catch (...) {
         CloseForRead(false);
@@ -856,11 +911,7 @@ int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
             const QByteArray data = ReadFrom(range);
             if (data.isEmpty())
                 continue;
-            QByteArray prefill;
-            if (IsUtf8())
-                prefill = QString(c).toUtf8();
-            else
-                prefill = QByteArray(1, char(m_charToByte[c.unicode()]));
+            const QByteArray prefill = RunPrefix(c);
             int exact = -1;
             // Exact forms are compared as bytes; only a candidate that could
             // raise the best equivalent score is decoded.
@@ -928,7 +979,7 @@ void TWordList::ChangeWordScore(const QString& s, int score)
     QByteArray data = f.read(range.Size());
     if (data.size() != qsizetype(range.Size()))
         Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
-    const QByteArray prefill = IsUtf8() ? QString(s[0]).toUtf8() : enc.left(1);
+    const QByteArray prefill = RunPrefix(s[0]);
     bool found = false;
     const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()), range.Pos1, len,
         prefill, [&](const uint8_t* form, int n, uint8_t, uint32_t scoreOffset) {

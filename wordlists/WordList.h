@@ -136,6 +136,9 @@ public:
     {
         return HasLen(len) && IsUtf8() ? &m_info.Runs[size_t(len)] : nullptr;
     }
+    // The encoded bytes every word of the run of `first` begins with (what
+    // a reader starting at that run takes as the word before it).
+    QByteArray RunPrefix(QChar first) const;
     QByteArray ReadFrom(const TStartEnd& range);
     QByteArray GetForLen(int len);
     QByteArray GetForWordStart(int len, QChar let);
@@ -285,6 +288,11 @@ private:
     void ForEachInRange(const TStartEnd& range, int len, QChar let,
         const std::function<bool(const QString&, uint8_t)>& fn);
     QString FormatWord(const QString& form, uint8_t score, TScoreType type) const;
+    // The words of a range whose bytes are at `data` (an empty range: none),
+    // those with an allowed score handed to proc; a proc that raises
+    // EStopAdding ends the range quietly.
+    void EachAllowedWord(const uint8_t* data, const TStartEnd& range, int len, QChar let, TScoreType scoreType,
+        const std::array<bool, 256>& allowed, const TWordProc& proc);
 
     TLstInfo m_info;
     // Single-byte lists: per length the range of every first byte.

@@ -335,6 +335,18 @@ QByteArray EncodeBlock(const std::vector<TLstWord>& words, int L, uint32_t start
     return out;
 }
 
+QByteArray Utf8RunPrefix(char16_t first)
+{
+    if (first >= 0xDC00 && first <= 0xDFFF)
+        return {};
+    if (first >= 0xD800 && first <= 0xDBFF) {
+        const char32_t u = 0x10000 + (char32_t(first - 0xD800) << 10);
+        const char b[2] = { char(0xF0 | (u >> 18)), char(0x80 | ((u >> 12) & 0x3F)) };
+        return QByteArray(b, 2);
+    }
+    return QString(QChar(first)).toUtf8();
+}
+
 QByteArray CutInfoText(const QByteArray& bytes, bool utf8)
 {
     if (bytes.size() <= 255)

@@ -126,7 +126,13 @@ bool DecodeRecords(const uint8_t* data, uint32_t size, uint32_t base, int L, con
         if (count > 0) {
             if (pos + uint32_t(count) > size)
                 return false;
-            std::memcpy(buf + p - 1, data + pos, size_t(count));
+            // Nearly every record stores a few bytes: one fixed 16-byte copy
+            // where the range has them (the bytes past the word's end are
+            // never part of a word).
+            if (count <= 16 && pos + 16 <= size)
+                std::memcpy(buf + p - 1, data + pos, 16);
+            else
+                std::memcpy(buf + p - 1, data + pos, size_t(count));
             pos += uint32_t(count);
         }
         bool more;
@@ -141,6 +147,13 @@ bool DecodeRecords(const uint8_t* data, uint32_t size, uint32_t base, int L, con
     }
     return true;
 }
+
+// The bytes that every UTF-8 word whose first UTF-16 code unit is `first`
+// begins with: the character's own bytes, or for the high half of a
+// four-byte character the first two bytes (the third also carries bits of
+// the low half); none for a lone low half. A run's first record may keep
+// exactly these bytes from the word before the run.
+QByteArray Utf8RunPrefix(char16_t first);
 
 // Encodes one block. Words must be in the order of the list (runs of equal
 // `First` contiguous). Offsets are file offsets given the block's `start`.

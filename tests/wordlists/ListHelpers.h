@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "wordlists/WordList.h"
+#include "wordlists/WordListFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,6 +45,28 @@ inline void WriteBytes(const QString& path, const QByteArray& bytes)
     QFile f(path);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(bytes);
+}
+
+// A UTF-8 list (case map, ordered) whose only block, of length `len`, holds
+// the given records from offset 12 on, with these runs (offsets counted
+// from the block's start): for files an older writer stored differently.
+inline void WriteUtf8Block(const QString& path, int len, const QByteArray& block,
+    const std::vector<TLetStartDetail>& runs, uint32_t words)
+{
+    TLstInfo info;
+    info.Id = lst::IdUtf8;
+    info.CharsetOrLocale = 0x400;
+    info.Fixed = true;
+    info.NumWords = words;
+    info.Present[size_t(len)] = true;
+    for (const TLetStartDetail& r : runs)
+        info.Runs[size_t(len)].push_back({ r.Letter, lst::HeaderSize + r.Offset });
+    info.BlockEnd[size_t(len)] = lst::HeaderSize + uint32_t(block.size());
+    info.WideMap = BuildWideEquivMap(eqCase, { puncBasic, {} });
+    QByteArray bytes = EncodeHeader(lst::IdUtf8, 0x400, info.BlockEnd[size_t(len)]);
+    bytes += block;
+    bytes += EncodeInfo(info);
+    WriteBytes(path, bytes);
 }
 
 // Every word of one length (or one first character) as "form<TAB>score".

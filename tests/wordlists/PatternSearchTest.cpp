@@ -211,6 +211,35 @@ TEST_F(PatternSearch, BadExpressionRaisesTheLibraryError)
     EXPECT_THROW(Find("(CAT"), ERegExError);
 }
 
+TEST(PatternSearchRuns, ARunReadAloneStartsFromItsSharedBytes)
+{
+    // Runs of À, É and Ó, as an older writer stored them: É and Ó keep the
+    // lead byte they share with the word before (P = 2). A pattern that can
+    // only begin with one of them reads that run without the runs before it.
+    auto tail = [](const char16_t* w) { return QString::fromUtf16(w).toUtf8().mid(1); };
+    const QByteArray block = QByteArray("\x81\x32\x03", 3) + QStringLiteral("ÀB").toUtf8()
+        + QByteArray("\x82\x32\x03", 3) + tail(u"ÉA") + QByteArray("\x82\x32\x03", 3) + tail(u"ÓC");
+    const QString path = test::TempDir() + QStringLiteral("/runs.lst");
+    test::WriteUtf8Block(path, 2, block, { { u'À', 0 }, { u'É', 6 }, { u'Ó', 11 } }, 3);
+    TWordList list(path);
+    ASSERT_TRUE(list.Status);
+    const struct {
+        const char16_t* pattern;
+        QStringList expected;
+    } cases[] = {
+        { u"É?", { QStringLiteral("ÉA") } },
+        { u"Ó?", { QStringLiteral("ÓC") } },
+        { u"??", { QStringLiteral("ÀB"), QStringLiteral("ÉA"), QStringLiteral("ÓC") } },
+    };
+    for (const auto& c : cases) {
+        TWordFinder wf;
+        wf.InitFinder(&list, QString::fromUtf16(c.pattern), kVowels);
+        TFoundWords found;
+        wf.GetSortedMatches(&list, found, 1, 50, nullptr, 0, false);
+        EXPECT_EQ(found.Words(), c.expected) << QString::fromUtf16(c.pattern).toStdString();
+    }
+}
+
 TEST(PatternValidation, InvalidAndVaguePatterns)
 {
     struct V {

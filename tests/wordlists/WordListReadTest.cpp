@@ -277,3 +277,47 @@ TEST(WordListRead, ChangedBytesDecodeAsAPlainDecode)
     }
     l->CloseForRead(false);
 }
+
+// Records in the order given (not the writer's), bytes as given, also bytes
+// that are not UTF-8: each path of the decoder (ASCII to the end, a change
+// after or inside a two-, three- or four-byte character, ASCII beyond 16
+// bytes, a word that ends in the lead byte of a character while the next
+// record's bytes follow it, a malformed word and the word after it) must
+// give what a plain decode of the whole record gives.
+TEST(WordListRead, EveryDecodingPathGivesAPlainDecode)
+{
+    const std::vector<std::vector<QByteArray>> sequences = {
+        { "abc", "ab\xc3\xb1", "ab\xc3\xb1" "d", "ab\xc3\xb1" "e", "xyz" },
+        { "\xc3\xb1" "aaa", "\xc3\xb1" "aab", "\xc3\xb1" "b", "o" },
+        { "aaaaaaaaaaaaaaaaaaaa\xc3\xb1", "aaaaaaaaaaaaaaaaaaaa\xc3\xb1" "b", "aaaaaaaaaaaaaaaaaaaa\xc3\xb3",
+            "aaaaaaaaaaaaaaaaaaab", "aaaaaaaaaaaaaaaaaaabcdefghijklmnopq\xc3\xa9" },
+        { "a\xc3\xb1\xe2\x82\xac" "x", "a\xc3\xb1\xe2\x82\xac" "y", "a\xc3\xb1\xf0\x9f\x98\x80",
+            "a\xc3\xb1\xf0\x9f\x98\x80" "z", "a\xc3\xb1\xf0\x9f\x98\x81", "a\xc3\xb1\xf0\x9f\x98\x81" },
+        { "ab\xc3", "ab\xc3\xb1", "ab\xc3\x84" },
+        { "a\xff" "b", "a\xff" "c", "ab", "a\xed\xa0\x80", "a\xed\xa0\x80" "b", "ac" },
+    };
+    int seq = 0;
+    for (const auto& words : sequences) {
+        SCOPED_TRACE(seq);
+        std::vector<TLstWord> records;
+        QStringList plain;
+        for (const QByteArray& bytes : words) {
+            plain << QString::fromUtf8(bytes);
+            records.push_back({ bytes, char16_t('a'), 50 });
+        }
+        std::vector<TLetStartDetail> runs;
+        const QByteArray block = EncodeBlock(records, 3, 0, true, nullptr, &runs);
+        const QString path = TempFile(QStringLiteral("caminos%1.lst").arg(seq++));
+        qlx::test::WriteUtf8Block(path, 3, block, runs, uint32_t(records.size()));
+        TWordList l(path);
+        ASSERT_TRUE(l.Status);
+        QStringList kept, looked;
+        l.OpenForRead(true);
+        l.GetAllWords([&](const QString& w) { kept << w; }, 3, QChar(), NoScore, 0);
+        l.GetAllWords([&](const QString& w) { looked << QString(w.constData(), w.size()); }, 3, QChar(), NoScore, 0);
+        l.CloseForRead(false);
+        EXPECT_EQ(kept, plain);
+        EXPECT_EQ(looked, plain);
+        EXPECT_EQ(l.GetStrings({}, 1, 50, 0), plain);
+    }
+}

@@ -252,26 +252,59 @@ TEST(WordListRoundTrip, OldUtf8RunSharingTheLeadByteIsRead)
     // (P = 2); reading that run alone must still give É.
     const QByteArray block = QByteArray("\x81\x0a\x03", 3) + QStringLiteral("ÀB").toUtf8() + QByteArray("\x82\x14\x03", 3)
         + QStringLiteral("ÉA").toUtf8().mid(1);
-    TLstInfo info;
-    info.Id = lst::IdUtf8;
-    info.CharsetOrLocale = 0x400;
-    info.Fixed = true;
-    info.NumWords = 2;
-    info.Present[2] = true;
-    info.Runs[2] = { { u'À', 12 }, { u'É', 12 + 6 } };
-    info.BlockEnd[2] = 12 + uint32_t(block.size());
-    info.WideMap = BuildWideEquivMap(eqCase, { puncBasic, {} });
-    QByteArray bytes = EncodeHeader(lst::IdUtf8, 0x400, info.BlockEnd[2]);
-    bytes += block;
-    bytes += EncodeInfo(info);
     const QString path = TempFile(QStringLiteral("prefijo.lst"));
-    qlx::test::WriteBytes(path, bytes);
+    qlx::test::WriteUtf8Block(path, 2, block, { { u'À', 0 }, { u'É', 6 } }, 2);
 
     TWordList l(path);
     ASSERT_TRUE(l.Status);
     EXPECT_EQ(Words(l, 2), (QStringList{ QStringLiteral("ÀB\t10"), QStringLiteral("ÉA\t20") }));
     EXPECT_EQ(Words(l, 2, QChar(u'É')), QStringList{ QStringLiteral("ÉA\t20") });
     EXPECT_EQ(l.GetWordScore(QStringLiteral("ÉA")), 20);
+}
+
+TEST(WordListRoundTrip, OldRunOfAFourByteCharacterStartsFromItsSharedBytes)
+{
+    // U+1D3FF and U+1D400 begin with different high halves but share the
+    // bytes F0 9D: an older writer let the second run keep them (P = 3). A
+    // read of that run alone starts from those two bytes, never from an
+    // encoding of the lone high half.
+    const QString a = QStringLiteral("\U0001D3FFA"), b = QStringLiteral("\U0001D400B");
+    const QByteArray ab = a.toUtf8(), bb = b.toUtf8();
+    ASSERT_EQ(ab.left(2), bb.left(2));
+    ASSERT_NE(ab[2], bb[2]);
+    const QByteArray block = QByteArray("\x81\x0a", 2) + char(ab.size()) + ab + QByteArray("\x83\x14", 2)
+        + char(bb.size()) + bb.mid(2);
+    const int len = LetterLength(BuildWideEquivMap(eqCase, { puncBasic, {} }).data(), b);
+    ASSERT_GT(len, 0);
+    const QString path = TempFile(QStringLiteral("astral.lst"));
+    qlx::test::WriteUtf8Block(path, len, block, { { a[0].unicode(), 0 }, { b[0].unicode(), uint32_t(3 + ab.size()) } }, 2);
+
+    TWordList l(path);
+    ASSERT_TRUE(l.Status);
+    EXPECT_EQ(Words(l, len), (QStringList{ a + "\t10", b + "\t20" }));
+    EXPECT_EQ(Words(l, len, b[0]), QStringList{ b + "\t20" });
+    EXPECT_EQ(Words(l, len, a[0]), QStringList{ a + "\t10" });
+    EXPECT_EQ(l.GetWordScore(b), 20);
+    l.ChangeWordScore(b, 70);
+    EXPECT_EQ(l.GetWordScore(b), 70);
+    EXPECT_EQ(Words(l, len), (QStringList{ a + "\t10", b + "\t70" }));
+}
+
+TEST(WordListRoundTrip, RunPrefixesAreTheBytesEveryWordOfTheRunBeginsWith)
+{
+    EXPECT_EQ(Utf8RunPrefix(u'A'), QByteArray("A"));
+    EXPECT_EQ(Utf8RunPrefix(u'é'), QStringLiteral("é").toUtf8());
+    EXPECT_EQ(Utf8RunPrefix(u'€'), QStringLiteral("€").toUtf8());
+    EXPECT_TRUE(Utf8RunPrefix(char16_t(0xDC00)).isEmpty()); // a lone low half begins no word
+    // Each high half: the bytes shared by its first and last characters,
+    // which differ in the third.
+    for (char16_t h = 0xD800; h <= 0xDBFF; ++h) {
+        const QChar pair1[] = { QChar(h), QChar(char16_t(0xDC00)) }, pair2[] = { QChar(h), QChar(char16_t(0xDFFF)) };
+        const QByteArray first = QString(pair1, 2).toUtf8(), last = QString(pair2, 2).toUtf8();
+        ASSERT_EQ(Utf8RunPrefix(h), first.left(2)) << int(h);
+        ASSERT_EQ(last.left(2), first.left(2)) << int(h);
+        ASSERT_NE(last[2], first[2]) << int(h);
+    }
 }
 
 namespace {
