@@ -2,7 +2,10 @@
 
 #include "base/GeneralProcs.h"
 #include "base/WordFormats.h"
+#include "clues/RTFUtils.h"
+#include "grid/Grid.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -55,6 +58,30 @@ QDate ParseClueDate(const QString& s)
 }
 
 } // namespace
+
+TGridClueRow TClueData::GridRow() const
+{
+    TGridClueRow row;
+    row.ID = QString::number(ID);
+    row.Word = Word;
+    row.Clue = AsPlainText();
+    // A formatted clue reaches the puzzle as an RTF fragment (pure ASCII,
+    // so any code page reads it); plain text comes back unchanged and
+    // stays plain.
+    const QString rtf = MarkupToRTF(Clue, 1252, false);
+    if (rtf != Clue)
+        row.RTF = rtf.toLatin1();
+    row.Citation = Citation;
+    if (Date.isValid())
+        row.Date = QDateTime(Date, QTime(0, 0));
+    row.CSVText = CSVText();
+    return row;
+}
+
+void TClueData::SetRTFClue(TClue& clue, uint32_t codePage, int fontSize, int fontIndex) const
+{
+    qlx::SetRTFClue(GridRow(), clue, codePage, fontIndex, fontSize);
+}
 
 void TClueData::SetCSVText(const QString& line)
 {

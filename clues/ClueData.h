@@ -14,6 +14,8 @@
 
 namespace qlx {
 
+class TClue;
+
 class TClueData {
 public:
     int64_t ID = 0; // the row's id; 0 for a record not read from a database
@@ -33,6 +35,12 @@ public:
     void SetCSVText(const QString& line);
     // The clue without its formatting tags.
     QString AsPlainText() const;
+    // The record as the grid takes a clue row: a formatted clue also as an
+    // RTF fragment, which keeps its bold, italic and the other marks.
+    TGridClueRow GridRow() const;
+    // Stores the clue into a puzzle clue: plain text, or the RTF fragment
+    // in the clue font (its index in the grid's font table, its size).
+    void SetRTFClue(TClue& clue, uint32_t codePage, int fontSize, int fontIndex) const;
 };
 
 using TClueDataList = std::vector<std::unique_ptr<TClueData>>;

@@ -325,23 +325,8 @@ int TClueDatabase::GetClues(const QString& word, std::vector<TGridClueRow>& rows
     rows.clear();
     TClueDataList list;
     GetClues(word, list, preferThisForm);
-    for (const auto& r : list) {
-        TGridClueRow row;
-        row.ID = QString::number(r->ID);
-        row.Word = r->Word;
-        row.Clue = r->AsPlainText();
-        // A formatted clue reaches the puzzle as an RTF fragment (pure
-        // ASCII, so any code page reads it) and keeps its bold, italic and
-        // the other marks; plain text comes back unchanged and stays plain.
-        const QString rtf = MarkupToRTF(r->Clue, 1252, false);
-        if (rtf != r->Clue)
-            row.RTF = rtf.toLatin1();
-        row.Citation = r->Citation;
-        if (r->Date.isValid())
-            row.Date = QDateTime(r->Date, QTime(0, 0));
-        row.CSVText = r->CSVText();
-        rows.push_back(std::move(row));
-    }
+    for (const auto& r : list)
+        rows.push_back(r->GridRow());
     return int(rows.size());
 }
 

@@ -225,6 +225,8 @@ TAutoFill::TAutoFill(IFillHost* host, TFillGridDef grid, TFillWordsFn words, con
     if (m_opts.Randomise)
         Seed = uint32_t(QDateTime::currentMSecsSinceEpoch() * 2654435761u) | 1u;
     m_rng.SetSeed(Seed);
+    // A silent run keeps nothing to show.
+    ShowBestAttempt = m_opts.ShowBestAttempt && !m_opts.Silent;
 }
 
 TAutoFill::~TAutoFill()
@@ -466,7 +468,8 @@ void TAutoFill::StartFilling()
     Alph.Build(tally, gridLetters, m_opts.Pangram, m_grid.Alphabet, int(RebusEquivWords.size()));
     if (!Alph.LeftOut.isEmpty() && Host && !m_opts.Silent) {
         IFillHost* host = Host;
-        QString alphabet = Alph.AlpS.left(Alph.NumCodes);
+        // Multi-letter texts show as themselves, not as their codes.
+        const QString alphabet = MapRebusText(Alph.AlpS.left(Alph.NumCodes));
         const QString msg = QStringLiteral("La lista de palabras contiene más de %1 letras. El relleno usará las "
                                            "letras\n%2\ny ignorará\n%3.")
                                 .arg(kMaxLetterCodes)
@@ -1053,9 +1056,25 @@ void TAutoFill::ChooseNextSlot(TFillThreadData& d, int level)
 
 void TAutoFill::PlaceWord(TFillThreadData& d, int level)
 {
-    (void)level;
-    if (!m_opts.Silent && ActiveData() == &d)
-        FlushDraw(false);
+    if (m_opts.Silent || ActiveData() != &d)
+        return;
+    // A refill asked for while the search runs: back to that depth.
+    if (RefillRequest.load(std::memory_order_relaxed) >= 0 && !EventSuspended()) {
+        const int to = RefillRequest.exchange(-1);
+        if (to >= 0 && to < level)
+            d.UndoTo = to;
+    }
+    if (ShowBestAttempt.load(std::memory_order_relaxed) && Host) {
+        // Until a complete fill exists, the deepest state reached is kept.
+        bool deeper;
+        {
+            std::lock_guard<std::mutex> lock(FillsMutex);
+            deeper = PreviousFills.empty() || level + 1 > PreviousFills[0].NumFills;
+        }
+        if (deeper)
+            StoreFill(d, ScoreFill(d));
+    }
+    FlushDraw(false);
 }
 
 std::vector<std::pair<int, QString>> TAutoFill::CurrentLetters() const
@@ -1274,32 +1293,72 @@ QString TAutoFill::FillStatusText(const TFillThreadData& d) const
     return QStringLiteral("Rellenado no: %u.  Puntaje medio: ") + QString::number(avg, 'f', 2);
 }
 
-void TAutoFill::StoreFill(const TFillThreadData& d, int32_t score)
+bool TAutoFill::StoreFill(const TFillThreadData& d, int32_t score)
 {
     TPreviousFill f;
     f.Score = score;
-    f.NumFills = NumToFill;
     f.Chars.reserve(FillCells.size());
     for (int c : FillCells)
         f.Chars.push_back(d.CurrentGrid[size_t(c)]);
     f.Words.reserve(size_t(NumToFill));
-    for (const TWordSlot& s : d.Slots)
+    for (const TWordSlot& s : d.Slots) {
         f.Words.push_back(s.WordP);
+        if (s.WordP >= 0)
+            ++f.NumFills;
+    }
     f.StatusText = FillStatusText(d);
     std::lock_guard<std::mutex> lock(FillsMutex);
-    if (TargetByScore) {
-        // A best-N run keeps its fills in ascending score order, the best last.
-        const int s = std::max(0, TargetByScoreStartIndex.load());
-        int pos = s;
-        while (pos < int(PreviousFills.size()) && PreviousFills[size_t(pos)].Score <= score)
-            ++pos;
+    bool best = true;
+    if (ShowBestAttempt && !PreviousFills.empty()) {
+        // The deepest state so far, until a complete fill takes its place.
+        PreviousFills[0] = std::move(f);
+    } else if (TargetByScore) {
+        // A best-N run keeps its fills in ascending score order, the best
+        // last; once N are kept a better fill takes the place of one with
+        // the lowest score.
+        const int32_t target = TargetScore.load();
+        if (target != -1 && score < target)
+            return false;
+        const int first = std::clamp(TargetByScoreStartIndex.load(), 0, int(PreviousFills.size()));
+        int replace = -1;
+        int pos = first;
+        for (int i = first; i < int(PreviousFills.size()); ++i) {
+            if (PreviousFills[size_t(i)].Score == target)
+                replace = i;
+            if (PreviousFills[size_t(i)].Score <= score)
+                ++pos;
+        }
+        if (replace >= 0) {
+            PreviousFills.erase(PreviousFills.begin() + replace);
+            --pos;
+        }
         PreviousFills.insert(PreviousFills.begin() + pos, std::move(f));
-        FillShowingNum = pos + 1;
+        best = pos == int(PreviousFills.size()) - 1;
+        if (int(PreviousFills.size()) - 1 >= first + TargetRepeatFill.load())
+            TargetScore = PreviousFills[size_t(first)].Score;
     } else {
         PreviousFills.push_back(std::move(f));
-        FillShowingNum = int(PreviousFills.size());
     }
-    StatusText = PreviousFills[size_t(FillShowingNum - 1)].StatusText;
+    FillShowingNum = int(PreviousFills.size());
+    StatusText = PreviousFills.back().StatusText;
+    return best;
+}
+
+void TAutoFill::ShowStoredWithoutWaiting(bool letters)
+{
+    if (!Host)
+        return;
+    IFillHost* host = Host;
+    const QString st = GetPanelStatusText();
+    if (!letters) {
+        Queue([host, st] { host->FillStatus(st); });
+        return;
+    }
+    const auto cells = FillLetters(FillShowingNum);
+    Synchronize([host, cells, st] {
+        host->ShowFillLetters(cells);
+        host->FillStatus(st);
+    });
 }
 
 bool TAutoFill::SetFilledState(TFillThreadData& d)
@@ -1326,30 +1385,42 @@ bool TAutoFill::SetFilledState(TFillThreadData& d)
         return false;
     }
     ++m_complete;
-    StoreFill(d, score);
-    if (!m_opts.Silent)
-        FlushDraw(true);
-    if (TargetRepeatFill > 0) {
-        // A series: go on without waiting.
-        --TargetRepeatFill;
-        if (TargetRepeatFillBeginning)
-            d.UndoTo = 0;
-        if (Host) {
-            IFillHost* host = Host;
-            const QString st = GetPanelStatusText();
-            Queue([host, st] { host->FillStatus(st); });
-        }
-        d.Exhaustive = !TargetRepeatFillBeginning;
-        // A series goes on with every worker.
-        RestartAllThreads();
-        return false;
-    }
     if (TargetByScore) {
-        // The run ended: show its best fill.
+        // A best-N run: each new best is shown and the run goes on without
+        // waiting, until no better fill can exist (or the search runs out,
+        // and the end of the search shows the best).
+        const bool isNew = WantingQuit.load() == fcNone && StoreFill(d, score);
+        ShowBestAttempt = false;
+        if (!m_opts.Silent)
+            FlushDraw(true);
+        if (TargetScore < GetBestPossibleScore()) {
+            ShowStoredWithoutWaiting(isNew);
+            if (TargetRepeatFillBeginning)
+                d.UndoTo = 0;
+            d.Exhaustive = d.UndoTo != 0;
+            RestartAllThreads();
+            return false;
+        }
+        TargetScore = -1;
+        TargetRepeatFill = 0;
         TargetByScore = false;
-        std::lock_guard<std::mutex> lock(FillsMutex);
-        FillShowingNum = int(PreviousFills.size());
-        StatusText = PreviousFills.back().StatusText;
+    } else {
+        StoreFill(d, score);
+        ShowBestAttempt = false;
+        if (!m_opts.Silent)
+            FlushDraw(true);
+        if (TargetRepeatFill > 0) {
+            // A series: each fill is shown and the search goes on without
+            // waiting; the last of the series is waited on.
+            --TargetRepeatFill;
+            ShowStoredWithoutWaiting(true);
+            if (TargetRepeatFillBeginning)
+                d.UndoTo = 0;
+            d.Exhaustive = d.UndoTo != 0;
+            // A series goes on with every worker.
+            RestartAllThreads();
+            return false;
+        }
     }
     if (!Host) {
         // Headless without a host: the first fill is accepted.
@@ -1375,9 +1446,8 @@ bool TAutoFill::SetFilledState(TFillThreadData& d)
     if (c == fcNext || c == fcHigherScore)
         StatusText = QStringLiteral("Encontrar el próximo relleno...");
     if (c >= fcBestSmall && c <= fcBestSmallBeginning) {
+        // The window set the run's targets; it starts from any score.
         TargetScore = -1;
-        TargetByScore = true;
-        TargetByScoreStartIndex = int(PreviousFills.size());
         if (c == fcBestSmallBeginning)
             d.UndoTo = 0;
         c = fcNext;
@@ -1385,7 +1455,7 @@ bool TAutoFill::SetFilledState(TFillThreadData& d)
         TargetScore = score;
         TargetByScore = false;
         c = fcNext;
-    } else if (c != fcNext) {
+    } else {
         TargetScore = -1;
         TargetByScore = false;
     }
@@ -1393,6 +1463,13 @@ bool TAutoFill::SetFilledState(TFillThreadData& d)
         c = fcNext;
     if (c == fcNextSmallBeginning || c == fcNextLargeBeginning) {
         d.UndoTo = 0;
+        c = fcNext;
+    }
+    if (c == fcRefillFrom) {
+        // Back to the depth asked for, with its next candidate.
+        const int to = RefillRequest.exchange(-1);
+        d.UndoTo = std::clamp(to, 0, std::max(0, NumToFill - 1));
+        StatusText = QStringLiteral("Encontrar el próximo relleno...");
         c = fcNext;
     }
     if (c == fcNext && CtrlWithNext.exchange(false)) {
@@ -1405,7 +1482,7 @@ bool TAutoFill::SetFilledState(TFillThreadData& d)
     }
     if (c == fcNext) {
         WantingQuit = fcNone;
-        d.Exhaustive = !(TargetByScore && d.UndoTo == 0);
+        d.Exhaustive = d.UndoTo != 0;
         // A best-N run and a restart from the first slot go on with every
         // worker; a plain next fill keeps the others paused.
         if (TargetByScore || d.UndoTo == 0)
@@ -1441,8 +1518,8 @@ QString TAutoFill::GetFormattedWord(int len, int32_t rec) const
         return l->Form(rec);
     QString s;
     for (int p = 0; p < len; ++p)
-        s += RebusMappedChar(Alph.Char(l->Rec(rec)[p]));
-    return s;
+        s += QChar(Alph.Char(l->Rec(rec)[p]));
+    return MapRebusText(s);
 }
 
 void TAutoFill::ChangeFillShown(bool next)
@@ -1474,21 +1551,31 @@ void TAutoFill::ChangeFillShownIndex(int ix)
 
 bool TAutoFill::DeleteFillShown()
 {
-    int ix;
-    {
-        std::lock_guard<std::mutex> lock(FillsMutex);
-        ix = FillShowingNum - 1;
-        if (ix < 0 || ix >= int(PreviousFills.size()))
-            return false;
-        PreviousFills.erase(PreviousFills.begin() + ix);
-        if (PreviousFills.empty()) {
-            FillShowingNum = 0;
-            return false;
-        }
-        ix = std::min(ix + 1, int(PreviousFills.size()));
-    }
-    ChangeFillShownIndex(ix);
+    std::lock_guard<std::mutex> lock(FillsMutex);
+    const int ix = FillShowingNum - 1;
+    if (ix < 0 || ix >= int(PreviousFills.size()))
+        return false;
+    PreviousFills.erase(PreviousFills.begin() + ix);
+    FillShowingNum = ix;
+    // Once the search has ended, the last fill that may be shown moves down.
+    if (MaxFillNum != INT32_MAX)
+        MaxFillNum = int(PreviousFills.size());
     return true;
+}
+
+int TAutoFill::StoredFills() const
+{
+    std::lock_guard<std::mutex> lock(FillsMutex);
+    return int(PreviousFills.size());
+}
+
+void TAutoFill::RefillFrom(int depth)
+{
+    // The engine applies it itself, at its next placement or, while a fill
+    // is shown, when it is resumed.
+    RefillRequest = std::max(0, depth);
+    if (EventSuspended())
+        Command(fcRefillFrom);
 }
 
 void TAutoFill::FillStateChange(int code, bool ctrl)
@@ -1517,28 +1604,40 @@ void TAutoFill::FillStateChange(int code, bool ctrl)
         Command(fcCancel);
         return;
     case fcPrevious:
+        // Served here alone: the engine stays as it is.
+        if (FillShowingNum <= 1)
+            return;
+        if (ctrl && DeleteFillShown())
+            ++FillShowingNum;
         ChangeFillShown(false);
         return;
-    case fcNext: {
-        int n;
-        {
-            std::lock_guard<std::mutex> lock(FillsMutex);
-            n = int(PreviousFills.size());
-        }
-        if (FillShowingNum < n && !ctrl) {
-            ChangeFillShown(true);
+    case fcNext:
+    case fcDeleteFill: {
+        // Ctrl+next on an earlier fill deletes it and shows the following
+        // one without searching.
+        if (code == fcNext && ctrl && FillShowingNum < StoredFills())
+            code = fcDeleteFill;
+        if (code == fcDeleteFill && !DeleteFillShown())
             return;
-        }
-        if (paused) {
-            CtrlWithNext = ctrl;
+        const int n = StoredFills();
+        if (FillShowingNum < n) {
+            ChangeFillShown(true);
+        } else if (code == fcNext) {
+            // The newest fill is shown: search for another.
+            if (paused) {
+                CtrlWithNext = ctrl;
+                Command(fcNext);
+            }
+        } else if (n > 0) {
+            // The newest fill was deleted: show the one before it.
+            ++FillShowingNum;
+            ChangeFillShown(false);
+        } else if (paused) {
+            // The only fill was deleted: search for another.
             Command(fcNext);
         }
         return;
     }
-    case fcDeleteFill:
-        if (!DeleteFillShown() && paused)
-            Command(fcNext);
-        return;
     case fcHigherScore:
         if (paused)
             Command(fcHigherScore);
@@ -1550,11 +1649,10 @@ void TAutoFill::FillStateChange(int code, bool ctrl)
         const bool large = code == fcNextLarge || code == fcNextLargeBeginning || code == fcBestLarge;
         const int n = large ? m_opts.RefillNumLarge : m_opts.RefillNumSmall;
         TargetRepeatFill = std::max(0, n - 1);
+        TargetByScore = code >= fcBestSmall;
         TargetRepeatFillBeginning = code == fcNextSmallBeginning || code == fcNextLargeBeginning || code == fcBestSmallBeginning;
-        {
-            std::lock_guard<std::mutex> lock(FillsMutex);
-            TargetByScoreStartIndex = int(PreviousFills.size()) - 1;
-        }
+        // The fill shown belongs to a best-N run's fills.
+        TargetByScoreStartIndex = StoredFills() - 1;
         if (paused)
             Command(code);
     }
@@ -1592,17 +1690,16 @@ void TAutoFill::BuildOutcome(bool accepted)
 void TAutoFill::EndOfSearch()
 {
     int stored;
+    bool firstComplete;
     {
         std::lock_guard<std::mutex> lock(FillsMutex);
         stored = int(PreviousFills.size());
+        firstComplete = stored > 0 && PreviousFills[0].NumFills >= NumToFill;
     }
     int c = WantingQuit.load();
     if (c == fcAccept && stored == 0) {
         // Stop and keep with nothing complete: keep the words placed so far.
         StoreFill(*FData, ScoreFill(*FData));
-        stored = 1;
-    }
-    if (c == fcAccept) {
         BuildOutcome(true);
         return;
     }
@@ -1610,51 +1707,62 @@ void TAutoFill::EndOfSearch()
         BuildOutcome(true);
         return;
     }
-    if (!Suc && c == fcNone) {
-        if (stored == 0) {
+    if ((c != fcNone && c != fcAccept) || (c == fcNone && stored == 0)) {
+        if (c == fcNone)
             NothingToDo = TFail::FNoFit;
-            BuildOutcome(false);
-            return;
-        }
-        bool show = TargetRepeatFill > 0;
-        TargetRepeatFill = 0;
-        if (!show && Host) {
-            IFillHost* host = Host;
-            int answer = 0;
-            Synchronize([host, &answer] {
-                answer = host->FillMessage(QStringLiteral("No se encontraron más rellenos. ¿Mostrar el último encontrado?"), 1, 2);
-            });
-            show = answer == 1;
-        }
-        if (show && Host) {
-            MaxFillNum = stored;
-            IFillHost* host = Host;
-            const uint64_t token = Pause.BeginPause();
-            {
-                std::lock_guard<std::mutex> lock(FillsMutex);
-                FillShowingNum = stored;
-                StatusText = PreviousFills.back().StatusText;
-            }
-            const auto letters = FillLetters(stored);
-            const QString st = GetPanelStatusText();
-            Synchronize([host, letters, st] {
-                host->ShowFillLetters(letters);
-                host->ShowFillFound(st);
-            });
-            Pause.WaitResume(token);
-            c = WantingQuit.load();
-            while (c != fcNone && c != fcAccept && !StopCommand(c)) {
-                // Only accept or cancel end the last fill shown.
-                const uint64_t t2 = Pause.BeginPause();
-                Synchronize([host, st] { host->ShowFillFound(st); });
-                Pause.WaitResume(t2);
-                c = WantingQuit.load();
-            }
-            BuildOutcome(c == fcNone || c == fcAccept);
-            return;
-        }
+        BuildOutcome(false);
+        return;
     }
-    BuildOutcome(false);
+    // Stop and keep, or the search ran out after fills were kept: the fill
+    // is shown until the user accepts or cancels it. A series that ran out
+    // shows its last (a best-N run its best) without asking.
+    bool show = c == fcAccept || TargetRepeatFill > 0;
+    TargetRepeatFill = 0;
+    TargetByScore = false;
+    if (!Host) {
+        BuildOutcome(show);
+        return;
+    }
+    IFillHost* host = Host;
+    const auto ask = [host](const QString& text, int buttons) {
+        int answer = 0;
+        Synchronize([host, &answer, text, buttons] { answer = host->FillMessage(text, buttons, 1); });
+        return answer == 1;
+    };
+    if (!show && firstComplete)
+        show = ask(QStringLiteral("No se encontraron más rellenos. ¿Mostrar el último encontrado?"), 1);
+    if (!show && !firstComplete)
+        show = ask(QStringLiteral("No se encontró relleno completo. ¿Mostrar mejor esfuerzo?"), 2);
+    if (!show) {
+        BuildOutcome(false);
+        return;
+    }
+    MaxFillNum = stored;
+    const uint64_t token = Pause.BeginPause();
+    int ix;
+    {
+        std::lock_guard<std::mutex> lock(FillsMutex);
+        ix = std::clamp(FillShowingNum.load(), 1, stored);
+        FillShowingNum = ix;
+        StatusText = PreviousFills[size_t(ix - 1)].StatusText;
+    }
+    const auto letters = FillLetters(ix);
+    const QString st = GetPanelStatusText();
+    Synchronize([host, letters, st] {
+        host->ShowFillLetters(letters);
+        host->ShowFillFound(st);
+    });
+    Pause.WaitResume(token);
+    c = WantingQuit.load();
+    while (c != fcNone && c != fcAccept && !StopCommand(c)) {
+        // Only accept or cancel end the last fill shown.
+        const uint64_t t2 = Pause.BeginPause();
+        const QString st2 = GetPanelStatusText();
+        Synchronize([host, st2] { host->ShowFillFound(st2); });
+        Pause.WaitResume(t2);
+        c = WantingQuit.load();
+    }
+    BuildOutcome(c == fcNone || c == fcAccept);
 }
 
 // ---- candidate order, lookahead and pangram fills --------------------------

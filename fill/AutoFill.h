@@ -85,6 +85,9 @@ struct TAutoFillOptions {
     TOptimise Optimise = OpWeak;
     bool Randomise = false;     // seed from the clock instead of the fixed seed
     bool FillFromCursor = false;
+    // Until a complete fill exists, keep the deepest partial fill and offer
+    // it when the search runs out.
+    bool ShowBestAttempt = false;
     bool BackJump = true;       // off: every alternative is tried
     bool Silent = false;        // no live drawing
     int RefillNumSmall = 10;
@@ -291,8 +294,17 @@ public:
     // ---- main thread, while the engine pauses on a shown fill
     void ChangeFillShown(bool next);
     void ChangeFillShownIndex(int ix);
-    // Deletes the fill shown (command 15); false when none is left.
+    // Deletes the fill shown from the stored fills (FillShowingNum then
+    // counts the fill before it); false when no stored fill is shown.
     bool DeleteFillShown();
+    int StoredFills() const;
+    // Goes back to that depth of the search and on with its next candidate
+    // (0: refill from the beginning); a running search applies it itself.
+    void RefillFrom(int depth);
+    std::atomic<int> RefillRequest{ -1 };
+    // The deepest partial fill is kept (entry 0) until a complete fill is
+    // found; switched off by the first complete fill.
+    std::atomic<bool> ShowBestAttempt{ false };
     // Passes a command from the puzzle window (codes of TFillCommand);
     // ctrl: the Ctrl key was down with it. Returns false when the window
     // should do nothing further.
@@ -353,7 +365,12 @@ private:
     bool PauseThread(TFillThreadData& d);
     // The worker of d ran out of candidates (step after its search).
     void HandOverActive(TParallelFill& w);
-    void StoreFill(const TFillThreadData& d, int32_t score);
+    // Keeps the fill of d; false when a best-N run left it out or it is not
+    // the best of the run.
+    bool StoreFill(const TFillThreadData& d, int32_t score);
+    // Shows the fill FillShowingNum (letters: also draws it) while the
+    // search goes on.
+    void ShowStoredWithoutWaiting(bool letters);
     void FlushDraw(bool force);
     std::vector<std::pair<int, QString>> CurrentLetters() const;
     QString FillStatusText(const TFillThreadData& d) const;

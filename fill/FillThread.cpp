@@ -2,8 +2,16 @@
 
 #include "platform/CrashReport.h"
 
+#include "base/CodePages.h"
 #include "base/Exceptions.h"
+#include "base/Random.h"
+#include "clues/ClueData.h"
+#include "grid/Clue.h"
+#include "grid/Grid.h"
+#include "grid/GridPorts.h"
 #include "platform/Synchronize.h"
+
+#include <algorithm>
 
 namespace qlx {
 
@@ -92,6 +100,42 @@ void TFillThread::Command(int32_t code)
 {
     WantingQuit = code;
     Pause.Resume();
+}
+
+void TFillThread::AssignCluesFromList(TGrid& grid, const std::vector<TFillOutcome::Word>& shownSlots,
+    const QStringList& lines)
+{
+    const uint32_t codePage = FontCharsetToCodePage(grid.ClueFont.Charset());
+    const int fontIndex = ClueFontIndex(grid);
+    const TDefDatClue choice = grid.Host() ? grid.Host()->DefDatClue() : TDefDatClue::DcOldest;
+    for (const TFillOutcome::Word& s : shownSlots) {
+        const QPoint pos(s.x, s.y);
+        TSquare* sq = grid.IsInGrid(pos) ? grid.GetSq(s.x, s.y) : nullptr;
+        if (!sq)
+            continue;
+        const QString prefix = grid.GetSolutionWord(pos, s.Across) + u',';
+        const auto first = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(prefix); });
+        if (first == lines.end())
+            continue;
+        auto last = first;
+        while (last + 1 != lines.end() && (last + 1)->startsWith(prefix))
+            ++last;
+        const uint32_t run = uint32_t(last - first) + 1;
+        const QString& line = choice == TDefDatClue::DcNewest ? *last
+            : choice == TDefDatClue::DcRandom                  ? first[GlobalRandom().Below(run)]
+                                                               : *first;
+        TClueData record;
+        record.SetCSVText(line);
+        if (FUsedClues)
+            FUsedClues->append(line);
+        TClue* clue = sq->GetMakeClue(s.Across);
+        if (!clue)
+            continue;
+        if (clue->Format.isEmpty())
+            clue->Format = QString::number(grid.GetGridString(pos, s.Across).size());
+        record.SetRTFClue(*clue, codePage, grid.ClueFont.Size(), fontIndex);
+        clue->Citation = record.Citation;
+    }
 }
 
 QString TFillThread::GetPanelStatusText() const

@@ -8,6 +8,7 @@
 #include "base/WordStringLists.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -21,6 +22,7 @@
 
 namespace qlx {
 
+class TGrid;
 class TWordList;
 
 // Command codes of the field WantingQuit.
@@ -106,8 +108,9 @@ public:
     virtual void ShowFillFound(const QString& status) = 0;
     // The engine searches again (state Filling).
     virtual void ResumeFillingDisplay(const QString& status) = 0;
-    // A message box with caption "AutoRellenado"; icon 1 information, 2
-    // question, 3 error, 4 warning. Returns 1 for OK, else 0.
+    // A message box with caption "AutoRellenado"; buttons 0 OK, 1 OK and
+    // Cancel, 2 Yes and No; icon 1 information, 2 question, 3 error, 4
+    // warning. Returns 1 for OK or Yes, else 0.
     virtual int FillMessage(const QString& text, int buttons, int icon) = 0;
     // The end of the fill: writes or restores the squares, ends the state.
     virtual void FinishFilling(const TFillOutcome& outcome) = 0;
@@ -173,6 +176,18 @@ public:
     std::shared_ptr<TWordList> ThemeList;
     // The theme word file of the fill: a list name of the theme-list folder.
     QString ThemeListTextFile;
+
+    // ---- clues of the fill shown (main thread)
+    // Receives every clue line AssignCluesFromList used, when set.
+    QStringList* FUsedClues = nullptr;
+    // Gives each slot of the fill shown its clue from clue lines
+    // ("word,clue[,date[,citation...]]") sorted so that the lines of one
+    // word follow each other: the run of lines that start with the slot's
+    // solution word and a comma (exact case), one of them chosen by the
+    // main window's choice of database clue (oldest: the first; newest: the
+    // last; random: any, from the shared generator). A slot without a line
+    // keeps its clue.
+    void AssignCluesFromList(TGrid& grid, const std::vector<TFillOutcome::Word>& shownSlots, const QStringList& lines);
 
 protected:
     virtual void Execute() = 0;

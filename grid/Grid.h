@@ -1188,6 +1188,8 @@ private:
 // Writes a database row's clue into a clue: plain text, or the row's RTF in
 // the clue's own RTF start with the font index and size.
 void SetRTFClue(const TGridClueRow& row, TClue& clue, uint32_t codePage, int fontIndex, int fontSize);
+// The clue font's entry in the grid's RTF font table of the clue fonts.
+int ClueFontIndex(const TGrid& g);
 
 // The label of the k-th entry (from 0) of a clue list without numbers:
 // A … Z, then AA … ZZ, then AAA … (the default alphabet when empty).

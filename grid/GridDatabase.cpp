@@ -52,14 +52,13 @@ private:
     IGridClueDatabase* m_db;
 };
 
-// The clue font's entry in the RTF font table of the clue fonts.
+} // namespace
+
 int ClueFontIndex(const TGrid& g)
 {
     const qsizetype i = g.ClueFontList.indexOf(QStringLiteral("fnil ") + g.ClueFont.Name() + QLatin1Char(';'));
     return i < 0 ? 0 : int(i);
 }
-
-} // namespace
 
 QString TGrid::FullDataFilename(const QString& name) const
 {

@@ -209,7 +209,14 @@ public:
     // A fill command of the fill panel (codes of TFillCommand).
     void FillStateChange(int AQuit, bool ctrl);
     void EndFilling();
+    // The fill time ("m : ss") in the first panel of the status bar.
     void ShowFillTime();
+    // The running fill goes back to its first slot and on with the next
+    // word there.
+    void RefillFromBeginning();
+    // ---- IGridHost: the grid's keys during a fill
+    void PressFillButton(TFillButton button) override;
+    QString FillEngineStatus() const override;
     // ---- IGridHost: the automatic fill
     QStringList FillWordListNames() const override;
     QStringList ThemeListNames() const override;

@@ -6,6 +6,7 @@
 #include "shell/CWWin.h"
 
 #include "fill/AutoFill.h"
+#include "fill/ui/GridInsightDi.h"
 #include "grid/Grid.h"
 #include "newpuzzle/ui/StartWizDi.h"
 #include "shell/Main.h"
@@ -42,6 +43,9 @@ void TCWWin::DoActivate()
         m_main->statusBar()->showMessage(Filler->GetPanelStatusText());
         ShowFillTime();
     } else {
+        // The grid's own panels replace what another window's fill showed.
+        if (TheGrid)
+            TheGrid->UpdateStatus();
         m_main->statusBar()->clearMessage();
     }
     PostMessage(UM_AFTERACTIVATE, 0, 0);
@@ -52,6 +56,9 @@ void TCWWin::AfterActivate()
     if (!m_main || !TheGrid)
         return;
     m_main->SetToolBar(FillerState);
+    // The grid-insight window follows the working puzzle.
+    if (TGridInsightDi* d = TGridInsightDi::Instance())
+        d->SetGrid(TheGrid, !TheGrid->FillListIndices(TheGrid->FillSettings).empty());
     const QList<TCWWin*> windows = m_main->PuzzleWindows();
     if (windows.size() > 1) {
         for (TCWWin* w : windows) {

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 
 namespace qlx {
 
@@ -43,6 +44,12 @@ TFillWordsFn SharedListWords(std::vector<std::shared_ptr<TWordList>> lists, std:
             l.push_back(p.get());
         return ListFillWords(l, minScore, nullptr, theme.get())(len, rng);
     };
+}
+
+// Minutes without padding, then the seconds as two digits ("1 : 05").
+QString FillTimeText(int seconds)
+{
+    return QStringLiteral("%1 : %2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 void MissingList(const QString& name)
@@ -186,6 +193,15 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeL
     const auto listFile = [this](int i) {
         return m_main->S.ListDir + QLatin1Char('/') + m_main->WordLists[i] + QStringLiteral(".lst");
     };
+    // A pangram fill must use every letter of the alphabet; too short an
+    // alphabet makes that meaningless.
+    if ((FillSettings.FillOpt & TAutoFillRec::FillOptPangram) != 0 && TheGrid
+        && TheGrid->AlphabetW.simplified().remove(u' ').size() < 5) {
+        MsgBox(QStringLiteral("El alfabeto seleccionado en las Propiedades de Pista no\ncontienen suficientes letras para "
+                              "realizar un rellenado pangramático. \n\nPuedes cambia el alfabeto en Propiedades de Pista."),
+            QStringLiteral("Rellenar grilla"), MB_OK | MB_ICONERROR);
+        return;
+    }
     if (ThemeInd != -1 && std::find(ListInd.begin(), ListInd.end(), ThemeInd) != ListInd.end()) {
         MsgBox(QStringLiteral("No puede usar una lista temática teniéndola como lista de palabras base"),
             QStringLiteral("Rellenar grilla"), MB_OK | MB_ICONERROR);
@@ -211,6 +227,11 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeL
     }
     if (lists.empty())
         return;
+    // The grid's checker reads the grid the fill is about to change: it ends
+    // first, and a checker that will not end keeps the fill from starting.
+    if (!TheGrid->ClearBackgroundFiller(false))
+        return;
+    const TProFillSettings& pro = ProSettings().ProFillSettings;
     TAutoFillOptions o;
     o.RefillNumSmall = m_main->S.RefillNumSmall;
     o.RefillNumLarge = m_main->S.RefillNumLarge;
@@ -221,8 +242,11 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeL
     o.Optimise = TOptimise(std::min<int>(FillSettings.OptType, OpNone));
     o.ThemeFillLevel = FillSettings.ThemeFillLevel;
     o.ThemeWords = themeWords;
-    o.CheckSubStringDuplicates = (ProSettings().ProFillSettings.FillFromOpts & qlx::CheckSubStringDuplicates) != 0;
-    o.SubStringLength = ProSettings().ProFillSettings.SubStringLength;
+    o.CheckSubStringDuplicates = (pro.FillFromOpts & qlx::CheckSubStringDuplicates) != 0;
+    o.SubStringLength = pro.SubStringLength;
+    o.FillFromCursor = (pro.FillFromOpts & qlx::FillFromCursor) != 0;
+    o.ShowBestAttempt = (pro.FillFromOpts & qlx::ShowBestAttempt) != 0;
+    o.BackJump = !pro.ExhaustiveRecursion;
     Filler = std::make_unique<TAutoFill>(this, TFillGridDef::FromGrid(*TheGrid),
         SharedListWords(lists, theme, FillSettings.MinScore), o);
     Filler->TheLists = lists;
@@ -238,27 +262,60 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeL
         FillTimer->setInterval(1000);
         connect(FillTimer, &QTimer::timeout, this, [this] {
             ++FillTime;
-            ShowFillTime();
+            if (m_main && m_main->ActiveCWWin() == this)
+                ShowFillTime();
         });
     }
     FillTimer->start();
+    ShowFillTime();
     emit fillStateChanged();
+    FillStatus(QStringLiteral("Escanear listas de palabras..."));
     Filler->Start();
 }
 
 void TCWWin::FillStateChange(int AQuit, bool ctrl)
 {
+    if (!Filler || Filler->Finished())
+        return;
+    Filler->FillStateChange(AQuit, ctrl);
+    // Browsing moves the shown fill: the panel's buttons follow it.
+    emit fillStateChanged();
+}
+
+void TCWWin::RefillFromBeginning()
+{
     if (Filler && !Filler->Finished())
-        Filler->FillStateChange(AQuit, ctrl);
+        Filler->RefillFrom(0);
 }
 
 void TCWWin::ShowFillTime()
 {
-    if (m_main && Filler)
-        m_main->statusBar()->showMessage(QStringLiteral("%1   %2:%3")
-                                             .arg(Filler->GetPanelStatusText())
-                                             .arg(FillTime / 60)
-                                             .arg(FillTime % 60, 2, 10, QLatin1Char('0')));
+    if (Filler)
+        SetPositionPanel(FillTimeText(FillTime));
+}
+
+void TCWWin::PressFillButton(TFillButton button)
+{
+    // The grid's keys press the main window's fill buttons, which act only
+    // while they are shown and enabled.
+    if (!m_main || !m_main->FillPanel || m_main->ActiveCWWin() != this)
+        return;
+    if (button == TFillButton::RefillFromStart) {
+        RefillFromBeginning();
+        return;
+    }
+    const char* name = button == TFillButton::Previous ? "PrevButton"
+        : button == TFillButton::Next                  ? "NextButton"
+        : button == TFillButton::Cancel                ? "CancelButton"
+                                                       : "AcceptButton";
+    QAction* a = m_main->FillPanel->findChild<QAction*>(QString::fromLatin1(name));
+    if (a && a->isVisible() && a->isEnabled() && m_main->FillPanel->isVisibleTo(m_main))
+        a->trigger();
+}
+
+QString TCWWin::FillEngineStatus() const
+{
+    return Filler ? Filler->GetPanelStatusText() : QString();
 }
 
 void TCWWin::FillStatus(const QString& text)
@@ -300,9 +357,10 @@ void TCWWin::ResumeFillingDisplay(const QString& status)
 
 int TCWWin::FillMessage(const QString& text, int buttons, int icon)
 {
-    uint32_t flags = buttons == 1 ? MB_OKCANCEL : MB_OK;
+    uint32_t flags = buttons == 1 ? MB_OKCANCEL : buttons == 2 ? MB_YESNO : MB_OK;
     flags |= icon == 4 ? MB_ICONWARNING : icon == 3 ? MB_ICONERROR : icon == 2 ? MB_ICONQUESTION : MB_ICONINFORMATION;
-    return MsgBox(text, kAutoFillCaption, flags) == IDOK ? 1 : 0;
+    const int answer = MsgBox(text, kAutoFillCaption, flags);
+    return answer == IDOK || answer == IDYES ? 1 : 0;
 }
 
 void TCWWin::FinishFilling(const TFillOutcome& outcome)
@@ -351,9 +409,18 @@ void TCWWin::EndFilling()
     if (FillTimer)
         FillTimer->stop();
     FillerState = TFillState::NoFill;
+    if (TheGrid)
+        TheGrid->UpdateStatus();
     SetMenuForFill(true);
     if (m_main)
         m_main->statusBar()->clearMessage();
+    if (TheGrid) {
+        // The theme marks of the fill go, the grid's own checks run again
+        // and, after the change timer, its checker.
+        TheGrid->ClearTempBold();
+        TheGrid->CheckStatusColors();
+        TheGrid->GridChanged(false);
+    }
     emit fillStateChanged();
     // The engine is freed once its thread has ended (it is still inside the
     // call that brought us here).

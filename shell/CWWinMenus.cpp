@@ -225,7 +225,7 @@ const char* const kFillDisabled[] = {
     "ListUsageMenu", "AutoFillMenu", "AutoFindMenu", "EditClueMenu", "FillGridMenu", "AutoFindAny", "VocabMen",
     "WordSearchMen", "WdStatMen", "KeywordMen", "CheckAccidMen", "ImportClueMen", "PuzWdScoreMen",
     "ReviewCluesMenu", "AddPuzCluesMenu", "ClueFontMenu", "ResortMen", "LinkMenu", "DelCluesMen",
-    "AddDataCluesMen", "HiddenMen",
+    "AddDataCluesMen", "HiddenMen", "GridInsightMen",
 };
 
 bool IsSeparator(const TItemDef& d) { return qstrcmp(d.caption, "-") == 0; }
@@ -628,6 +628,8 @@ void TCWWin::WordsMenuClick()
     SetEn(this, "AutoFillMenu", autoFill);
     SetVis(this, "AutoFillMenu", autoFill);
     SetVis(this, "HiddenMen", g.IsWordSearch());
+    // The checker reads crossing words: sudoku and word-search grids have none.
+    SetVis(this, "GridInsightMen", !g.IsWordSearch() && !g.IsSudoku());
     for (const char* n : {"WordSearchMen", "N1", "KeywordMen", "PuzWdScoreMen", "ViewEditScoreMen"})
         SetVis(this, n, !g.IsSudoku());
     // Complete words: a keyword of a word search, else a slot whose answer

@@ -232,6 +232,9 @@ public:
     void ColourSaveButton(bool changed);
     // "Llenar sin parar" opens: the items read with the two refill counts.
     void Nonstopfilling1Click();
+    // The tool bar's grid-insight button: shows the grid-insight window for
+    // the active puzzle beside the button, or closes it.
+    void GridInsightButClick();
     void CreateOptionsMenu();
     void RandomizationMenClick();
     void HideObsoleteMenClick();

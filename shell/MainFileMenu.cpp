@@ -117,6 +117,9 @@ void TMain::CreateMenus()
     });
     connect(m_mdi, &QMdiArea::subWindowActivated, editClue,
             [editClue, clueGrid] { editClue->setEnabled(clueGrid() != nullptr); });
+    QAction* insight = bar->addAction(QStringLiteral("Análisis de la grilla"));
+    insight->setObjectName(QStringLiteral("GridInsightBut"));
+    connect(insight, &QAction::triggered, this, &TMain::GridInsightButClick);
 
     ZoomOut = bar->addAction(QIcon::fromTheme(QStringLiteral("zoom-out")), QStringLiteral("Zoom -"));
     ZoomOut->setObjectName(QStringLiteral("ZoomOut"));

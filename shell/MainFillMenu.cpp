@@ -75,6 +75,11 @@ void TMain::CreateFillMenus()
         const int code = it.code;
         connect(a, &QAction::triggered, this, [command, code] { command(code); });
     }
+    QAction* fromBegin = AddFillItem(refill, "FromBeginMen", QStringLiteral("Rellenar desde el inicio"));
+    connect(fromBegin, &QAction::triggered, this, [this] {
+        if (TCWWin* w = ActiveCWWin())
+            w->RefillFromBeginning();
+    });
     QAction* customize = AddFillItem(refill, "CustomizeBestMen", QStringLiteral("Personalizar..."));
     connect(customize, &QAction::triggered, this, &TMain::CustomizeBestMenClick);
     // The counts in the captions follow the settings.

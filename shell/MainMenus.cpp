@@ -6,6 +6,7 @@
 
 #include "base/OSProcs.h"
 #include "fill/AutoFill.h"
+#include "fill/ui/GridInsightDi.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
 #include "shell/Main.h"
@@ -17,11 +18,13 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <climits>
 
 namespace qlx {
@@ -165,8 +168,32 @@ void TMain::SetToolBar(TFillState F)
                 a->setEnabled(s.EditClueEnabled);
             if (QAction* a = Named<QAction>(bar, "FindButton"))
                 SetShown(a, s.FindVisible, s.FindEnabled);
+            if (QAction* a = Named<QAction>(bar, "GridInsightBut"))
+                a->setVisible(s.GridInsightVisible);
         }
     }
+}
+
+void TMain::GridInsightButClick()
+{
+    TCWWin* w = ActiveCWWin();
+    if (!w || !w->TheGrid || w->FillerState != TFillState::NoFill)
+        return;
+    w->GridInsightMenClick();
+    TGridInsightDi* d = TGridInsightDi::Instance();
+    QToolBar* bar = Named<QToolBar>(this, "ToolBar1");
+    QAction* but = bar ? Named<QAction>(bar, "GridInsightBut") : nullptr;
+    QWidget* b = but ? bar->widgetForAction(but) : nullptr;
+    if (!d || !d->isVisible() || !b)
+        return;
+    // Beside the button, top aligned, kept on the button's screen.
+    QPoint at = b->mapToGlobal(QPoint(b->width() + 2, 0));
+    if (const QScreen* screen = b->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - d->frameGeometry().width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - d->frameGeometry().height())));
+    }
+    d->move(at);
 }
 
 // ---- non-stop fill captions --------------------------------------------------

@@ -6,6 +6,7 @@
 #include "grid/GridServices.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 
@@ -41,7 +42,8 @@ public:
     QLabel* TimeoutLab = nullptr;
     QSpinBox* Timeout = nullptr;
 
-    TGrid* TheGrid = nullptr;
+    // The grid of the active puzzle; cleared when that grid goes.
+    QPointer<TGrid> TheGrid;
     const TGridInsightOptions& Options() const { return m_opts; }
 
     // Points the window at a grid; the caption tells when the grid's fill

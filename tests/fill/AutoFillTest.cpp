@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QSet>
 
 #include <functional>
@@ -364,4 +365,325 @@ TEST(AutoFill, BestPossibleScoreTakesEachLengthsBestScores)
         f.StartFilling();
         EXPECT_EQ(f.GetBestPossibleScore(), c.best);
     }
+}
+
+namespace {
+
+// Words3 with scores spread over 1..99, so that fills differ in score.
+QStringList ScoredWords3()
+{
+    QStringList words;
+    int s = 5;
+    for (const QString& w : Words3())
+        words << QStringLiteral("%1;%2").arg(w).arg((s = (s * 37) % 100) == 0 ? 1 : s);
+    return words;
+}
+
+// The raw score sum of every fill of the grid, by brute force.
+std::vector<int32_t> BruteScores(const TFillGridDef& g, const QStringList& scored)
+{
+    QStringList words;
+    QHash<QString, int> score;
+    for (const QString& l : scored) {
+        const QStringList p = l.split(u';');
+        words << p[0];
+        score[p[0]] = p.value(1, QStringLiteral("50")).toInt();
+    }
+    std::vector<int32_t> out;
+    for (const std::vector<QString>& cells : BruteFills(g, words)) {
+        int32_t sum = 0;
+        for (const TFillSlotDef& s : g.Slots) {
+            QString w;
+            for (int c : s.Cells)
+                w += cells[size_t(c)];
+            sum += score.value(w);
+        }
+        out.push_back(sum);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<uint8_t> StoredChars(const TAutoFill& f, int ix)
+{
+    std::lock_guard<std::mutex> lock(f.FillsMutex);
+    return f.PreviousFills.at(size_t(ix - 1)).Chars;
+}
+
+// A fill engine on the ring grid whose first fill is shown and waited on.
+struct ShownFill {
+    HeadlessHost host;
+    TAutoFill f;
+    explicit ShownFill(const QStringList& words, TAutoFillOptions o = {}, const QStringList& rows = { "...", ".#.", "..." })
+        : f(&host, TFillGridDef::FromRows(rows), LinesFillWords(words), o)
+    {
+        f.Start();
+        EXPECT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+    }
+    // Asks for the next fill and waits until it is shown.
+    void Next()
+    {
+        host.Querying = false;
+        f.FillStateChange(fcNext, false);
+        EXPECT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+    }
+    ~ShownFill()
+    {
+        f.FillStateChange(fcCancel, false);
+        f.WaitFor();
+    }
+};
+
+} // namespace
+
+TEST(AutoFill, BrowsingWithCtrlDeletesTheShownFill)
+{
+    ShownFill s(Words3());
+    s.Next();
+    s.Next();
+    ASSERT_EQ(s.f.StoredFills(), 3);
+    const auto second = StoredChars(s.f, 2);
+    const auto third = StoredChars(s.f, 3);
+    s.f.FillStateChange(fcPrevious, false);
+    s.f.FillStateChange(fcPrevious, false);
+    ASSERT_EQ(s.f.FillShowingNum.load(), 1);
+    // Previous on the first fill does nothing.
+    s.f.FillStateChange(fcPrevious, true);
+    EXPECT_EQ(s.f.FillShowingNum.load(), 1);
+    EXPECT_EQ(s.f.StoredFills(), 3);
+
+    // Ctrl+next on an earlier fill deletes it and shows the following one,
+    // without searching.
+    s.f.FillStateChange(fcNext, true);
+    EXPECT_EQ(s.f.StoredFills(), 2);
+    EXPECT_EQ(s.f.FillShowingNum.load(), 1);
+    EXPECT_EQ(StoredChars(s.f, 1), second);
+    EXPECT_TRUE(s.f.EventSuspended());
+    EXPECT_TRUE(s.host.Querying);
+
+    // Ctrl+previous deletes the shown fill and shows the one before it.
+    s.f.FillStateChange(fcNext, false);
+    ASSERT_EQ(s.f.FillShowingNum.load(), 2);
+    ASSERT_EQ(StoredChars(s.f, 2), third);
+    s.f.FillStateChange(fcPrevious, true);
+    EXPECT_EQ(s.f.StoredFills(), 1);
+    EXPECT_EQ(s.f.FillShowingNum.load(), 1);
+    EXPECT_EQ(StoredChars(s.f, 1), second);
+    EXPECT_TRUE(s.f.EventSuspended());
+
+    // Ctrl+next on the newest fill searches on without it.
+    s.host.Querying = false;
+    s.f.FillStateChange(fcNext, true);
+    ASSERT_TRUE(PumpUntil(s.f, [&] { return s.host.Querying; }));
+    EXPECT_EQ(s.f.StoredFills(), 1);
+    EXPECT_NE(StoredChars(s.f, 1), second);
+}
+
+TEST(AutoFill, DeletingAfterTheSearchRanOutLowersTheLastFill)
+{
+    // Two fills in all; the user asks past the second and is shown it again.
+    HeadlessHost host;
+    host.Answer = 1;
+    TAutoFill f(&host, TFillGridDef::FromRows({ "..." }), LinesFillWords({ "CAT;10", "DOG;80" }), {});
+    f.Start();
+    ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+    EXPECT_EQ(f.MaxFillNum.load(), INT32_MAX);
+    for (int k = 0; k < 2; ++k) {
+        host.Querying = false;
+        f.FillStateChange(fcNext, false);
+        ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+    }
+    ASSERT_EQ(host.Messages.size(), 1u);
+    EXPECT_EQ(host.Messages[0], QStringLiteral("No se encontraron más rellenos. ¿Mostrar el último encontrado?"));
+    EXPECT_EQ(f.MaxFillNum.load(), 2);
+    EXPECT_EQ(f.FillShowingNum.load(), 2);
+    f.FillStateChange(fcDeleteFill, false);
+    EXPECT_EQ(f.MaxFillNum.load(), 1);
+    EXPECT_EQ(f.FillShowingNum.load(), 1);
+    EXPECT_EQ(host.Row(TFillGridDef::FromRows({ "..." }), 0), QStringLiteral("DOG"));
+    f.FillStateChange(fcAccept, false);
+    f.WaitFor();
+    ASSERT_EQ(host.Outcome.Words.size(), 1u);
+    EXPECT_EQ(host.Outcome.Words[0].Text, QStringLiteral("DOG"));
+}
+
+TEST(AutoFill, SeriesClickedTwiceStopsAtTheNextFill)
+{
+    TAutoFillOptions o;
+    o.RefillNumLarge = 1000;
+    ShownFill s(Words3(), o);
+    s.host.Querying = false;
+    const int shown = s.host.FoundCount;
+    // The engine takes the command and waits for the window to show that
+    // it searches again (nothing is served yet), so the run is still on
+    // when the same item is clicked again.
+    s.f.FillStateChange(fcNextLarge, false);
+    EXPECT_EQ(s.f.TargetRepeatFill.load(), 999);
+    s.f.FillStateChange(fcNextLarge, false);
+    EXPECT_EQ(s.f.TargetRepeatFill.load(), 0);
+    ASSERT_TRUE(PumpUntil(s.f, [&] { return s.host.Querying || s.host.Finished; }));
+    EXPECT_EQ(s.host.FoundCount, shown + 1);
+    EXPECT_EQ(s.f.StoredFills(), 2);
+}
+
+TEST(AutoFill, SeriesStoresEachFillAndWaitsOnTheLast)
+{
+    TAutoFillOptions o;
+    o.RefillNumSmall = 4;
+    ShownFill s(Words3(), o);
+    s.host.Querying = false;
+    s.f.FillStateChange(fcNextSmall, false);
+    ASSERT_TRUE(PumpUntil(s.f, [&] { return s.host.Querying || s.host.Finished; }));
+    // Three fills without waiting, the fourth waited on.
+    EXPECT_EQ(s.host.FoundCount, 2);
+    EXPECT_EQ(s.f.StoredFills(), 5);
+    EXPECT_EQ(s.f.FillShowingNum.load(), 5);
+    EXPECT_TRUE(s.host.Messages.empty());
+}
+
+TEST(AutoFill, BestRunKeepsTheBestFillsInScoreOrder)
+{
+    const QStringList rows = { "...", ".#.", "..." };
+    const QStringList words = ScoredWords3();
+    const std::vector<int32_t> all = BruteScores(TFillGridDef::FromRows(rows), words);
+    ASSERT_GE(all.size(), 6u);
+    for (const int code : { int(fcBestSmall), int(fcBestSmallBeginning) }) {
+        SCOPED_TRACE(code);
+        TAutoFillOptions o;
+        o.RefillNumSmall = 4;
+        ShownFill s(words, o, rows);
+        s.host.Querying = false;
+        s.f.FillStateChange(code, false);
+        EXPECT_TRUE(s.f.TargetByScore.load());
+        EXPECT_EQ(s.f.TargetByScoreStartIndex.load(), 0);
+        ASSERT_TRUE(PumpUntil(s.f, [&] { return s.host.Querying || s.host.Finished; }));
+        ASSERT_FALSE(s.host.Finished);
+        // The run ran out of fills: its best is shown without a question.
+        EXPECT_TRUE(s.host.Messages.empty());
+        EXPECT_FALSE(s.f.TargetByScore.load());
+        std::vector<int32_t> kept;
+        for (int i = 1; i <= s.f.StoredFills(); ++i)
+            kept.push_back(s.f.PreviousFills[size_t(i - 1)].Score);
+        EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end()));
+        EXPECT_EQ(s.f.FillShowingNum.load(), int(kept.size()));
+        if (code == fcBestSmall) {
+            // Every fill was seen: the four kept are the four best.
+            EXPECT_EQ(kept, std::vector<int32_t>(all.end() - 4, all.end()));
+        } else {
+            EXPECT_LE(kept.size(), 4u);
+            EXPECT_GE(kept.size(), 2u);
+        }
+        const int32_t best = kept.back();
+        s.f.FillStateChange(fcAccept, false);
+        s.f.WaitFor();
+        ASSERT_TRUE(s.host.Outcome.Accepted);
+        EXPECT_EQ(s.f.PreviousFills[size_t(s.f.FillShowingNum - 1)].Score, best);
+    }
+}
+
+TEST(AutoFill, BestRunEndsWhenNoBetterFillCanExist)
+{
+    // Every word scores 50: every fill has the best possible score, so the
+    // run ends once it keeps its count and waits on the fill shown.
+    TAutoFillOptions o;
+    o.RefillNumSmall = 3;
+    ShownFill s(Words3(), o);
+    s.host.Querying = false;
+    s.f.FillStateChange(fcBestSmall, false);
+    ASSERT_TRUE(PumpUntil(s.f, [&] { return s.host.Querying || s.host.Finished; }));
+    EXPECT_FALSE(s.host.Finished);
+    EXPECT_EQ(s.f.StoredFills(), 3);
+    EXPECT_EQ(s.f.TargetRepeatFill.load(), 0);
+    EXPECT_FALSE(s.f.TargetByScore.load());
+    EXPECT_TRUE(s.host.Messages.empty());
+    EXPECT_TRUE(s.f.EventSuspended());
+}
+
+TEST(AutoFill, RefillFromTheBeginningTakesTheNextFirstWord)
+{
+    ShownFill s(Words3());
+    s.host.Querying = false;
+    s.f.RefillFrom(0);
+    ASSERT_TRUE(PumpUntil(s.f, [&] { return s.host.Querying; }));
+    ASSERT_EQ(s.f.StoredFills(), 2);
+    const int first = s.f.FData->FindOrder[0];
+    EXPECT_NE(s.f.PreviousFills[0].Words[size_t(first)], s.f.PreviousFills[1].Words[size_t(first)]);
+}
+
+TEST(AutoFill, StopDuringTheSearchShowsTheFillAndWaits)
+{
+    // "Detener" is pressed as soon as the window shows that the engine
+    // searches for the next fill.
+    struct StopHost : HeadlessHost {
+        TAutoFill* f = nullptr;
+        void ResumeFillingDisplay(const QString& status) override
+        {
+            HeadlessHost::ResumeFillingDisplay(status);
+            f->FillStateChange(fcAccept, false);
+        }
+    } host;
+    TAutoFill f(&host, TFillGridDef::FromRows({ "...", ".#.", "..." }), LinesFillWords(Words3()), {});
+    host.f = &f;
+    f.Start();
+    ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+    const auto first = StoredChars(f, 1);
+    host.Querying = false;
+    f.FillStateChange(fcNext, false);
+    ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying || host.Finished; }));
+    // The fill kept is shown again and waits for accept or cancel.
+    ASSERT_FALSE(host.Finished);
+    EXPECT_EQ(host.FoundCount, 2);
+    EXPECT_EQ(f.StoredFills(), 1);
+    EXPECT_EQ(f.FillShowingNum.load(), 1);
+    EXPECT_EQ(f.MaxFillNum.load(), 1);
+    f.FillStateChange(fcAccept, false);
+    f.WaitFor();
+    ASSERT_TRUE(host.Outcome.Accepted);
+    std::vector<uint8_t> accepted;
+    for (size_t k = 0; k < f.FillCells.size(); ++k)
+        accepted.push_back(uint8_t(f.Alph.Code(host.Outcome.Letters.at(k).second.at(0).unicode())));
+    EXPECT_EQ(accepted, first);
+}
+
+TEST(AutoFill, BestAttemptIsOfferedWhenNoFillIsComplete)
+{
+    // Every slot has words and every letter a crossing word, but the four
+    // words of a fill would repeat one: only a partial fill exists.
+    const QStringList words = { "AB", "BA", "AA", "BB" };
+    for (const bool best : { true, false }) {
+        SCOPED_TRACE(best);
+        HeadlessHost host;
+        host.Answer = 1;
+        TAutoFillOptions o;
+        o.ShowBestAttempt = best;
+        TAutoFill f(&host, TFillGridDef::FromRows({ "..", ".." }), LinesFillWords(words), o);
+        f.Start();
+        ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying || host.Finished; }));
+        if (!best) {
+            EXPECT_TRUE(host.Finished);
+            EXPECT_TRUE(host.Refill);
+            EXPECT_TRUE(host.Messages.empty());
+            continue;
+        }
+        ASSERT_FALSE(host.Finished);
+        ASSERT_EQ(host.Messages.size(), 1u);
+        EXPECT_EQ(host.Messages[0], QStringLiteral("No se encontró relleno completo. ¿Mostrar mejor esfuerzo?"));
+        ASSERT_EQ(f.StoredFills(), 1);
+        EXPECT_GT(f.PreviousFills[0].NumFills, 0);
+        EXPECT_LT(f.PreviousFills[0].NumFills, 4);
+        f.FillStateChange(fcAccept, false);
+        f.WaitFor();
+        EXPECT_TRUE(host.Outcome.Accepted);
+        EXPECT_EQ(int(host.Outcome.Words.size()), f.PreviousFills[0].NumFills);
+    }
+}
+
+TEST(AutoFill, BestAttemptGivesWayToTheFirstCompleteFill)
+{
+    TAutoFillOptions o;
+    o.ShowBestAttempt = true;
+    ShownFill s(Words3(), o);
+    EXPECT_EQ(s.f.StoredFills(), 1);
+    EXPECT_EQ(s.f.PreviousFills[0].NumFills, 4);
+    EXPECT_FALSE(s.f.ShowBestAttempt.load());
 }

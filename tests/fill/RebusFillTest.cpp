@@ -8,6 +8,7 @@
 #include "fill/FillAlphabet.h"
 #include "tests/fill/HeadlessHost.h"
 #include "platform/Synchronize.h"
+#include "wordlists/WideStrListLen.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,26 @@ TEST(RebusFill, WordsSpellingTheTextOutFitAndAreShownSpelledOut)
     // The words reach the clue step spelled out.
     EXPECT_EQ(WordsOf(r.host.Outcome), (QStringList{ "EYE", "QUAKE", "QUIT", "TOQUE" }));
     EXPECT_TRUE(r.host.Messages.empty());
+}
+
+TEST(RebusFill, ListsWithoutWrittenFormsSpellTheWordsFromTheirLetters)
+{
+    const TFillWordsFn withForms = LinesFillWords(kQuWords);
+    const TFillWordsFn keysOnly = [withForms](int len, TRandom& rng) {
+        const std::unique_ptr<TWideStrListLen> w = withForms(len, rng);
+        auto out = std::make_unique<TWideStrListLen>(64, 500, len, true);
+        for (int i = 0; i < w->FCount; ++i)
+            out->Add(w->Key(i), QString(), w->Item(i).Score);
+        out->Sort();
+        return out;
+    };
+    HeadlessHost host;
+    TAutoFill f(&host, QuRing(), keysOnly, {});
+    f.Start();
+    ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+    f.FillStateChange(fcAccept, false);
+    f.WaitFor();
+    EXPECT_EQ(WordsOf(host.Outcome), (QStringList{ "EYE", "QUAKE", "QUIT", "TOQUE" }));
 }
 
 TEST(RebusFill, WithoutAMatchingWordTheSlotHasNoFit)

@@ -350,6 +350,7 @@ TEST_F(MenusTest, OpeningHandlersSetTheStates)
         // A crossword with letters, blanks, a block and one unchecked letter.
         {"crossword", "Undo1", "d"},
         {"crossword", "EditWordSubmenu", "ve"},
+        {"crossword", "GridInsightMen", "ve"},
         {"crossword", "DeleteMenu", "e"},
         {"crossword", "SelWord", "e"},
         {"crossword", "ChangecaseMen", "e"},
@@ -407,6 +408,7 @@ TEST_F(MenusTest, OpeningHandlersSetTheStates)
         {"sudoku", "LockWordMen", "h"},
         {"sudoku", "LockBarsMen", "h"},
         {"sudoku", "ClueMenu", "h"},
+        {"sudoku", "GridInsightMen", "h"},
         // With a solver installed, the sudoku is checked and filled by it.
         {"sudokusolver", "CheckSudokuMen", "ve"},
         {"sudokusolver", "AutoFillMenu", "ve"},
@@ -417,6 +419,7 @@ TEST_F(MenusTest, OpeningHandlersSetTheStates)
         {"wordsearch", "EditWordSubmenu", "h"},
         {"wordsearch", "FlipMen", "v"},
         {"wordsearch", "ClueMenu", "h"},
+        {"wordsearch", "GridInsightMen", "h"},
         // A coded puzzle with a sequential code.
         {"coded", "NewCodeMen", "vd"},
         {"coded", "SeqCodeMen", "vc"},
@@ -452,6 +455,7 @@ TEST_F(MenusTest, OpeningHandlersSetTheStates)
         {"filling", "LockSubMen", "h"},
         {"filling", "Undo1", "d"},
         {"filling", "NewCodeMen", "h"},
+        {"filling", "GridInsightMen", "vd"},
     };
     auto make = [&](const std::string& name) {
         TCWWin* w = nullptr;

@@ -9,10 +9,12 @@
 #include "tests/wordlists/ListHelpers.h"
 
 #include "fill/AutoFill.h"
+#include "fill/ProSettings.h"
 #include "fill/ui/AutoFillDi.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
+#include "grid/ui/GridControl.h"
 #include "platform/MsgBox.h"
 #include "platform/Synchronize.h"
 #include "shell/CWWin.h"
@@ -24,6 +26,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMenu>
@@ -229,4 +234,163 @@ TEST(FillControl, ClosingTheWindowDuringAFillEndsTheEngineWithoutServingInput)
     EXPECT_EQ(Row(g, 1) + u'/' + Row(g, 2) + u'/' + Row(g, 3), QStringLiteral(".../.#./..."));
     EXPECT_EQ(f.boxes.Asked().size(), 2u);
     PumpOrDie([&] { return probe.keys == 1 && f.main.PuzzleWindows().isEmpty(); });
+}
+
+namespace {
+
+QString Rows(TGrid& g) { return Row(g, 1) + u'/' + Row(g, 2) + u'/' + Row(g, 3); }
+
+} // namespace
+
+TEST(FillControl, GridKeysDriveTheFill)
+{
+    FillWindow f;
+    TGrid& g = *f.w->TheGrid;
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    // Until the engine reports, the status tells that the lists are read.
+    EXPECT_EQ(f.main.statusBar()->currentMessage(), QStringLiteral("Escanear listas de palabras..."));
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; });
+    const QString first = Rows(g);
+
+    // A click on the grid shows the fill's status.
+    f.main.statusBar()->clearMessage();
+    QTest::mouseClick(f.w->Control, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(f.main.statusBar()->currentMessage(), QStringLiteral("Rellenado no: 1.  Puntaje medio: 50.00"));
+
+    // Left on the first fill: the previous-fill button is off, nothing moves.
+    QTest::keyClick(f.w->Control, Qt::Key_Left);
+    EXPECT_EQ(f.w->Filler->FillShowingNum.load(), 1);
+    // Right searches the next fill; "," and "." browse between them.
+    QTest::keyClick(f.w->Control, Qt::Key_Right);
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery && f.w->Filler->FillShowingNum.load() == 2; });
+    const QString second = Rows(g);
+    EXPECT_NE(second, first);
+    QTest::keyClick(f.w->Control, Qt::Key_Comma);
+    EXPECT_EQ(f.w->Filler->FillShowingNum.load(), 1);
+    EXPECT_EQ(Rows(g), first);
+    QTest::keyClick(f.w->Control, Qt::Key_Period);
+    EXPECT_EQ(f.w->Filler->FillShowingNum.load(), 2);
+    EXPECT_EQ(Rows(g), second);
+    QTest::keyClick(f.w->Control, Qt::Key_Left);
+    EXPECT_EQ(Rows(g), first);
+
+    // Enter accepts the fill shown.
+    QTest::keyClick(f.w->Control, Qt::Key_Return);
+    PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
+    EXPECT_EQ(Rows(g), first);
+    EXPECT_TRUE(g.HasChanged());
+}
+
+TEST(FillControl, EscapeCancelsAndAltRightRefillsFromTheBeginning)
+{
+    FillWindow f;
+    TGrid& g = *f.w->TheGrid;
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; });
+    // The search goes back to its first slot and shows a fill with another
+    // word there.
+    QTest::keyClick(f.w->Control, Qt::Key_Right, Qt::AltModifier);
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery && f.w->Filler->FillShowingNum.load() == 2; });
+    const TAutoFill& e = *f.w->Filler;
+    const int slot = e.FData->FindOrder[0];
+    EXPECT_NE(e.PreviousFills[0].Words[size_t(slot)], e.PreviousFills[1].Words[size_t(slot)]);
+
+    QTest::keyClick(f.w->Control, Qt::Key_Escape);
+    PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
+    EXPECT_EQ(Rows(g), QStringLiteral(".../.#./..."));
+}
+
+TEST(FillControl, FillTimeShowsMinutesAndSeconds)
+{
+    FillWindow f;
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; });
+    auto* panel = f.main.statusBar()->findChild<QLabel*>(QStringLiteral("PositionPanel"));
+    ASSERT_NE(panel, nullptr);
+    const struct {
+        int seconds;
+        const char* text;
+    } cases[] = { { 5, "0 : 05" }, { 65, "1 : 05" }, { 75, "1 : 15" }, { 600, "10 : 00" }, { 6001, "100 : 01" } };
+    for (const auto& c : cases) {
+        f.w->FillTime = c.seconds;
+        f.w->ShowFillTime();
+        EXPECT_EQ(panel->text(), QString::fromLatin1(c.text));
+    }
+    f.Panel("CancelButton")->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
+    // The panel shows the cursor's square again.
+    const QPoint c = f.w->TheGrid->CursorPos();
+    EXPECT_EQ(panel->text(), QStringLiteral("%1 : %2").arg(c.x()).arg(c.y()));
+}
+
+TEST(FillControl, PangramFillNeedsAnAlphabetOfFiveLetters)
+{
+    FillWindow f;
+    TGrid& g = *f.w->TheGrid;
+    g.AlphabetW = QStringLiteral("ABCD");
+    g.FillSettings.FillOpt |= TAutoFillRec::FillOptPangram;
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    ASSERT_EQ(f.boxes.Asked().size(), 1u);
+    EXPECT_EQ(f.boxes.Asked()[0].caption, QStringLiteral("Rellenar grilla"));
+    EXPECT_TRUE(f.boxes.Asked()[0].text.startsWith(
+        QStringLiteral("El alfabeto seleccionado en las Propiedades de Pista no\ncontienen suficientes letras")));
+    EXPECT_EQ(f.w->Filler, nullptr);
+    EXPECT_EQ(f.w->FillerState, TFillState::NoFill);
+}
+
+TEST(FillControl, TheEndOfAFillRunsTheGridsChecksAgain)
+{
+    FillWindow f;
+    TGrid& g = *f.w->TheGrid;
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; });
+    auto* timer = g.findChild<QTimer*>(QStringLiteral("ChangeTimer"));
+    if (timer)
+        timer->stop();
+    f.Panel("AcceptButton")->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
+    timer = g.findChild<QTimer*>(QStringLiteral("ChangeTimer"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+}
+
+TEST(FillControl, AdvancedFillSettingsReachTheEngine)
+{
+    const TProFillSettings saved = ProSettings().ProFillSettings;
+    ProSettings().ProFillSettings.FillFromOpts = FillFromCursor | ShowBestAttempt;
+    ProSettings().ProFillSettings.ExhaustiveRecursion = true;
+    FillWindow f;
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    ProSettings().ProFillSettings = saved;
+    ASSERT_NE(f.w->Filler, nullptr);
+    EXPECT_TRUE(f.w->Filler->Options().FillFromCursor);
+    EXPECT_TRUE(f.w->Filler->Options().ShowBestAttempt);
+    EXPECT_FALSE(f.w->Filler->Options().BackJump);
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; });
+    f.Panel("CancelButton")->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
+}
+
+TEST(FillControl, TheFirstStatusPanelFollowsTheActiveWindow)
+{
+    FillWindow f;
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; });
+    f.w->FillTime = 75;
+    f.w->ShowFillTime();
+    auto* panel = f.main.statusBar()->findChild<QLabel*>(QStringLiteral("PositionPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text(), QStringLiteral("1 : 15"));
+    // Another puzzle, not filling: its cursor's square.
+    TCWWin* other = OpenPaintedWindow(f.main, { "....", "...." });
+    other->TheGrid->SetCursorPos({ 3, 2 });
+    f.main.MdiArea()->setActiveSubWindow(f.w);
+    f.main.MdiArea()->setActiveSubWindow(other);
+    EXPECT_EQ(panel->text(), QStringLiteral("3 : 2"));
+    // Back to the fill: its status and its time.
+    f.main.MdiArea()->setActiveSubWindow(f.w);
+    EXPECT_EQ(panel->text(), QStringLiteral("1 : 15"));
+    EXPECT_EQ(f.main.statusBar()->currentMessage(), QStringLiteral("Rellenado no: 1.  Puntaje medio: 50.00"));
+    f.Panel("CancelButton")->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
 }

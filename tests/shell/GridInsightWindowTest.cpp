@@ -71,7 +71,7 @@ TEST(GridInsightWindow, SwitchOnTypeAndSeeTheSlotReported)
     TGridInsightDi* d = TGridInsightDi::Instance();
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(d->isVisible());
-    EXPECT_EQ(d->TheGrid, &g);
+    EXPECT_EQ(d->TheGrid.data(), &g);
     d->OnSwitch->setChecked(true);
     EXPECT_TRUE(main.S.GridInsightOptions.Enabled);
     ASSERT_NE(g.BackgroundFiller(), nullptr);
@@ -89,4 +89,65 @@ TEST(GridInsightWindow, SwitchOnTypeAndSeeTheSlotReported)
     EXPECT_EQ(g.GridSlotStatus(), nullptr);
     d->close();
     delete d;
+}
+
+TEST(GridInsightWindow, FollowsTheActivePuzzleAndForgetsAClosedOne)
+{
+    const QString dir = test::TempDir();
+    test::MakeList(dir + QStringLiteral("/Prueba.lst"), kCharsetUTF8, { { QStringLiteral("CAT"), 50 } });
+    TMain main;
+    main.S.ListDir = dir;
+    ASSERT_TRUE(main.SyncWordLists(dir));
+    main.S.GridInsightOptions.Enabled = false;
+    main.S.GridInsightAutoFill = true;
+    main.show();
+    TCWWin* a = OpenPaintedWindow(main, { "...", "..." });
+    a->TheGrid->FillSettings.BaseList = QStringLiteral("Prueba");
+    TCWWin* b = OpenPaintedWindow(main, { "...", "..." });
+    b->TheGrid->FillSettings.BaseList = QStringLiteral("Nada");
+    main.MdiArea()->setActiveSubWindow(a);
+    QApplication::processEvents();
+
+    // The tool bar's button opens the window on the active puzzle.
+    QAction* but = main.findChild<QAction*>(QStringLiteral("GridInsightBut"));
+    ASSERT_NE(but, nullptr);
+    EXPECT_TRUE(but->isVisible());
+    but->trigger();
+    TGridInsightDi* d = TGridInsightDi::Instance();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->isVisible());
+    EXPECT_EQ(d->TheGrid.data(), a->TheGrid);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Análisis de la grilla"));
+
+    // Another puzzle becomes active: the window follows it, and tells that
+    // its fill settings name no list.
+    main.MdiArea()->setActiveSubWindow(b);
+    PumpOrDie([&] { return d->TheGrid.data() == b->TheGrid; }, "the activation follow-up");
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Análisis de la grilla (Sin lista de palabras)"));
+
+    // The puzzle goes: the window no longer points at its grid.
+    b->TheGrid->SetHasChanged(false);
+    delete b;
+    EXPECT_EQ(d->TheGrid.data(), nullptr);
+    main.MdiArea()->setActiveSubWindow(a);
+    PumpOrDie([&] { return d->TheGrid.data() == a->TheGrid; }, "the activation follow-up");
+
+    // A second click closes it.
+    but->trigger();
+    EXPECT_FALSE(d->isVisible());
+    delete d;
+}
+
+TEST(GridInsightWindow, ButtonOnlyForCrosswords)
+{
+    TMain main;
+    main.show();
+    TCWWin* w = OpenPaintedWindow(main, { "CAT", "ODD", "XYZ" });
+    QAction* but = main.findChild<QAction*>(QStringLiteral("GridInsightBut"));
+    ASSERT_NE(but, nullptr);
+    main.SetToolBar(TFillState::NoFill);
+    EXPECT_TRUE(but->isVisible());
+    w->TheGrid->SetWordSearch();
+    main.SetToolBar(TFillState::NoFill);
+    EXPECT_FALSE(but->isVisible());
 }

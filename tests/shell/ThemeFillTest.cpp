@@ -129,9 +129,10 @@ TEST_F(ThemeFill, AMissingThemeListIsReportedAndStartsNothing)
 
 TEST_F(ThemeFill, FillDialogChoicesReachTheEngine)
 {
-    // The puzzle's alphabet is C, A, T: a pangram fill must place CAT,
-    // although DOG scores more.
-    w->TheGrid->AlphabetW = QStringLiteral("CAT");
+    // No word has X or Z: the user keeps the alphabet C, A, T, and a
+    // pangram fill must place CAT, although DOG scores more. (An alphabet
+    // of fewer than five letters is refused for a pangram fill.)
+    w->TheGrid->AlphabetW = QStringLiteral("CATXZ");
     const struct {
         bool pangram;
         const char* want;
@@ -148,6 +149,8 @@ TEST_F(ThemeFill, FillDialogChoicesReachTheEngine)
             d->OKBtnClick();
             answered = true;
         });
+        if (c.pangram)
+            test::MsgBoxes().Queue(IDOK);
         w->MenuItem(QStringLiteral("FillGridMenu"))->trigger();
         ASSERT_TRUE(answered);
         EXPECT_EQ(w->TheGrid->FillSettings.OptType, OpStrong);
@@ -160,7 +163,9 @@ TEST_F(ThemeFill, FillDialogChoicesReachTheEngine)
         w->FillStateChange(fcCancel, false);
         PumpOrDie([&] { return w->FillerState == TFillState::NoFill && !w->Filler; });
     }
-    EXPECT_TRUE(test::MsgBoxes().Asked().empty());
+    ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u);
+    EXPECT_TRUE(test::MsgBoxes().Asked()[0].text.startsWith(
+        QStringLiteral("La lista de palabras no contiene todas las letras necesarias")));
 }
 
 QByteArray ReadAll(const QString& file)
