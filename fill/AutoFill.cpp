@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
@@ -535,19 +536,28 @@ void TAutoFill::StartFilling()
     if (!m_opts.AllFails && (!ConsistencyPass() || !CheckDistinctWords()))
         return;
 
-    // Depth order: the start slot's section in walk order, the most
-    // constrained slot first (or the cursor's with fill-from-cursor).
+    // Depth order: the start slot's section in walk order, the slot of
+    // lowest difficulty first (or the cursor's with fill-from-cursor).
     FData->FindOrder.resize(size_t(NumToFill));
     std::iota(FData->FindOrder.begin(), FData->FindOrder.end(), 0);
     if (!m_opts.FillFromCursor) {
-        auto best = std::min_element(FData->FindOrder.begin(), FData->FindOrder.end(), [&](int a, int b) {
-            const TWordSlot& sa = FData->Slots[size_t(a)];
-            const TWordSlot& sb = FData->Slots[size_t(b)];
-            if (m_themeFirst)
-                return sa.Words.NumFound + ThemeBias(sa) < sb.Words.NumFound + ThemeBias(sb);
-            return sa.Words.NumFound < sb.Words.NumFound;
-        });
-        std::rotate(FData->FindOrder.begin(), best, best + 1);
+        // The lowest difficulty among the slots with open crossings (the
+        // first of equals).
+        auto best = FData->FindOrder.end();
+        int64_t bestDifficulty = 0;
+        for (auto it = FData->FindOrder.begin(); it != FData->FindOrder.end(); ++it) {
+            const TWordSlot& s = FData->Slots[size_t(*it)];
+            const int blanks = OpenCrossings(*FData, s);
+            if (blanks == 0 && NumToFill > 1)
+                continue;
+            const int64_t difficulty = SlotDifficulty(s, blanks);
+            if (best == FData->FindOrder.end() || difficulty < bestDifficulty) {
+                best = it;
+                bestDifficulty = difficulty;
+            }
+        }
+        if (best != FData->FindOrder.end())
+            std::rotate(FData->FindOrder.begin(), best, best + 1);
     }
     FData->FailConf.assign(size_t(NumToFill) + 1, TDepthSet{});
     for (TDepthSet& d : FData->FailConf)
@@ -1276,23 +1286,57 @@ int TAutoFill::DepthHolding(const TFillThreadData& data, const TAutoWordList* li
     return -1;
 }
 
+int OpenCrossings(const TFillThreadData& d, const TWordSlot& s)
+{
+    int n = 0;
+    for (int p = 0; p < s.SlotLen; ++p)
+        n += s.OrigIntersects[size_t(p)].Slot >= 0 && d.CurrentGrid[size_t(s.Cells[size_t(p)])] == kOpenCode;
+    return n;
+}
+
+int64_t TAutoFill::SlotDifficulty(const TWordSlot& s, int blanks) const
+{
+    // Candidates per open crossed square: a long slot with many candidates
+    // still has few per square it decides, and filling it narrows the most
+    // crossings. A slot without open crossings counts as having one.
+    const int64_t b = std::max(1, blanks);
+    const int64_t n = s.Words.NumFound;
+    int64_t difficulty = m_opts.LogScoring ? (n <= 0 ? 0 : int64_t(std::log10(double(n)) * 1000.0 / double(b)))
+                                           : n * 50 / b;
+    if (m_themeFirst)
+        difficulty += ThemeBias(s);
+    return difficulty;
+}
+
 void TAutoFill::ChooseNextSlot(TFillThreadData& d, int level)
 {
     int best = -1;
-    int64_t bestScore = 0;
+    int64_t bestDifficulty = 0;
     for (int k = level + 1; k < NumToFill; ++k) {
         const TWordSlot& s = d.Slots[size_t(d.FindOrder[size_t(k)])];
-        // The fewest candidates first, linked lenSlots before free ones.
-        int64_t score = int64_t(s.Words.NumFound) + (s.LinkedCount == 0 ? (int64_t(1) << 40) : 0);
-        if (m_themeFirst)
-            score += ThemeBias(s);
-        if (best < 0 || score < bestScore) {
+        // Only slots that a placed word crosses: the search stays where its
+        // words already narrowed the candidates.
+        if (s.LinkedCount == 0)
+            continue;
+        const int blanks = OpenCrossings(d, s);
+        if (blanks == 0) {
+            // Every square is decided: a single candidate is taken at once
+            // (it either fits or fails at once); a slot with a choice left
+            // narrows nothing and waits for the end.
+            if (s.Words.NumFound == 1) {
+                best = k;
+                break;
+            }
+            continue;
+        }
+        const int64_t difficulty = SlotDifficulty(s, blanks);
+        if (best < 0 || difficulty < bestDifficulty) {
             best = k;
-            bestScore = score;
+            bestDifficulty = difficulty;
         }
     }
     if (best > level + 1)
-        std::swap(d.FindOrder[size_t(level + 1)], d.FindOrder[size_t(best)]);
+        std::rotate(d.FindOrder.begin() + level + 1, d.FindOrder.begin() + best, d.FindOrder.begin() + best + 1);
 }
 
 void TAutoFill::PlaceWord(TFillThreadData& d, int level)
@@ -2082,6 +2126,8 @@ void TAutoFill::OrderCandidates(TFillThreadData& d, int si, int level, std::vect
     const TAutoWordList& list = *d.Slots[size_t(si)].Finder;
     if (HasFoundBuf) {
         OrderFoundBuffer(d, si, cands);
+    } else if (m_opts.Optimise != OpNone && !la) {
+        ChooseCandidates(d, si, cands);
     } else if (m_opts.Optimise != OpNone) {
         std::stable_sort(cands.begin(), cands.end(),
             [&](uint32_t a, uint32_t b) { return list.Score(int(a)) > list.Score(int(b)); });
@@ -2112,23 +2158,20 @@ void TAutoFill::OrderCandidates(TFillThreadData& d, int si, int level, std::vect
     }
 }
 
-void TAutoFill::OrderFoundBuffer(const TFillThreadData& d, int si, std::vector<uint32_t>& cands) const
+std::vector<std::array<int, 128>> TAutoFill::CompletionTable(const TFillThreadData& d, int si) const
 {
     const TWordSlot& s = d.Slots[size_t(si)];
-    const TAutoWordList& list = *s.Finder;
-    // Crossings with one open square left (the shared one) and a choice of
-    // words: each letter there is worth the best crossing word it allows.
     std::vector<std::array<int, 128>> table;
     for (int p = 0; p < s.SlotLen; ++p) {
         const TSlotCross& c = s.OrigIntersects[size_t(p)];
         if (c.Slot < 0)
             continue;
         const TWordSlot& cross = d.Slots[size_t(c.Slot)];
-        if (cross.Filled || cross.Words.NumFound == 1)
+        if (cross.Filled || cross.Words.NumFound <= 1)
             continue;
         int open = 0;
-        for (int cell : cross.Cells)
-            open += d.CurrentGrid[size_t(cell)] == kOpenCode;
+        for (int q = 0; q < cross.SlotLen; ++q)
+            open += cross.OrigIntersects[size_t(q)].Slot >= 0 && d.CurrentGrid[size_t(cross.Cells[size_t(q)])] == kOpenCode;
         if (open != 1)
             continue;
         if (table.empty())
@@ -2140,8 +2183,16 @@ void TAutoFill::OrderFoundBuffer(const TFillThreadData& d, int si, std::vector<u
             row[x] = std::max<int>(row[x], cross.Finder->Score(r));
         }
     }
+    return table;
+}
+
+std::vector<int64_t> TAutoFill::CandidateValues(
+    const TFillThreadData& d, int si, const std::vector<uint32_t>& cands) const
+{
+    const TWordSlot& s = d.Slots[size_t(si)];
+    const TAutoWordList& list = *s.Finder;
+    const std::vector<std::array<int, 128>> table = CompletionTable(d, si);
     std::vector<int64_t> value(cands.size());
-    int64_t high = 0;
     for (size_t k = 0; k < cands.size(); ++k) {
         const uint8_t* r = list.Rec(int(cands[k]));
         int64_t v = r[list.WordLen];
@@ -2150,8 +2201,64 @@ void TAutoFill::OrderFoundBuffer(const TFillThreadData& d, int si, std::vector<u
                 v += table[size_t(p)][r[p] & 127];
         }
         value[k] = v;
-        high = std::max(high, v);
     }
+    return value;
+}
+
+std::vector<uint32_t> SelectionOrder(const std::vector<int64_t>& value)
+{
+    // The values stay fixed, so the whole order is worked out at once: a
+    // group of equal values is taken in the order its members stand when
+    // the group comes up (no swap moves a member of the group being taken:
+    // one at the front would be the first of equals), and each swap moves
+    // the front item to where the one taken stood.
+    const size_t n = value.size();
+    std::vector<uint32_t> at(n), where(n), byValue(n);
+    std::iota(at.begin(), at.end(), 0u);
+    std::iota(where.begin(), where.end(), 0u);
+    std::iota(byValue.begin(), byValue.end(), 0u);
+    std::stable_sort(byValue.begin(), byValue.end(), [&](uint32_t a, uint32_t b) { return value[a] > value[b]; });
+    size_t front = 0;
+    std::vector<uint32_t> group;
+    for (size_t g = 0; g < n;) {
+        size_t e = g;
+        while (e < n && value[byValue[e]] == value[byValue[g]])
+            ++e;
+        group.assign(byValue.begin() + ptrdiff_t(g), byValue.begin() + ptrdiff_t(e));
+        std::sort(group.begin(), group.end(), [&](uint32_t a, uint32_t b) { return where[a] < where[b]; });
+        for (uint32_t m : group) {
+            const uint32_t q = where[m];
+            const uint32_t moved = at[front];
+            at[q] = moved;
+            where[moved] = q;
+            at[front] = m;
+            where[m] = uint32_t(front);
+            ++front;
+        }
+        g = e;
+    }
+    return at;
+}
+
+void TAutoFill::ChooseCandidates(const TFillThreadData& d, int si, std::vector<uint32_t>& cands) const
+{
+    if (cands.size() < 2)
+        return;
+    const std::vector<uint32_t> order = SelectionOrder(CandidateValues(d, si, cands));
+    std::vector<uint32_t> out(cands.size());
+    for (size_t k = 0; k < out.size(); ++k)
+        out[k] = cands[order[k]];
+    cands.swap(out);
+}
+
+void TAutoFill::OrderFoundBuffer(const TFillThreadData& d, int si, std::vector<uint32_t>& cands) const
+{
+    // Crossings with one open square left (the shared one) and a choice of
+    // words: each letter there is worth the best crossing word it allows.
+    std::vector<int64_t> value = CandidateValues(d, si, cands);
+    int64_t high = 0;
+    for (int64_t v : value)
+        high = std::max(high, v);
     if (high > 255) {
         for (int64_t& v : value)
             v = v * 255 / high;

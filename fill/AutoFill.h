@@ -121,6 +121,9 @@ struct TAutoFillOptions {
     // leaves the crossing and distinct-word checks to the checker, which
     // reports every slot rather than the first.
     bool AllFails = false;
+    // A slot's difficulty counts the logarithm of its candidates rather
+    // than their number.
+    bool LogScoring = false;
     // A square of several letters stands for one letter of its own (a rebus
     // code) that list words spelling it out fit. Off (the background
     // checker), such a square reads as its first letter.
@@ -149,6 +152,16 @@ int MemoryLimitedWorkers(int n, uint64_t available, uint64_t cloneBytes);
 // With the first slot's candidates all known, no more workers than them;
 // a single one does not bound them (the workers deal deeper).
 int CandidateLimitedWorkers(int n, const TWordArray& first);
+
+// The open squares of the slot that a crossing slot shares, in the data's
+// grid copy.
+int OpenCrossings(const TFillThreadData& d, const TWordSlot& s);
+
+// The order in which repeated selection takes items of the given values:
+// each step takes the highest value among those not yet taken (the first of
+// equals) and swaps it with the item at the front. Returns the item indices
+// in that order.
+std::vector<uint32_t> SelectionOrder(const std::vector<int64_t>& value);
 
 // The pause hand-shake of one search thread of a parallel fill: Paused is
 // set while the thread waits (or once it has finished), Sync lets it go on.
@@ -410,7 +423,12 @@ private:
     // The end of a search depth that w shared or joined (early: it ended
     // before its candidates ran out); true when a helper's back-jump ends it.
     bool EndFrame(TParallelFill* w, TFillThreadData& d, int level, TDepthSet& conf, bool early);
+    // Moves the slot to fill next to depth level + 1: a slot decided on
+    // every square with a single candidate at once, else the lowest
+    // difficulty among the slots that placed words cross.
     void ChooseNextSlot(TFillThreadData& d, int level);
+    // How hard a slot with the given open crossed squares is to fill.
+    int64_t SlotDifficulty(const TWordSlot& s, int blanks) const;
     void PlaceWord(TFillThreadData& d, int level);
     bool SetFilledState(TFillThreadData& d);
     // Takes the pause flag for d, pausing while another worker holds it;
@@ -449,6 +467,16 @@ private:
     // Orders a slot's candidates for the chosen optimisation.
     void OrderCandidates(TFillThreadData& d, int si, int level, std::vector<uint32_t>& cands, const TLookahead* la);
     void OrderFoundBuffer(const TFillThreadData& d, int si, std::vector<uint32_t>& cands) const;
+    // Per slot position (empty when none qualifies): at a square whose
+    // crossing waits for no other square and still has a choice of words,
+    // the best score of a crossing word with each letter there.
+    std::vector<std::array<int, 128>> CompletionTable(const TFillThreadData& d, int si) const;
+    // Each candidate's own score plus the completion table's entries for
+    // its letters.
+    std::vector<int64_t> CandidateValues(const TFillThreadData& d, int si, const std::vector<uint32_t>& cands) const;
+    // The order of "Débil": the best valued candidate first, each pick
+    // swapped with the candidate at the front.
+    void ChooseCandidates(const TFillThreadData& d, int si, std::vector<uint32_t>& cands) const;
     // What a theme fill at its strongest level adds to a slot's difficulty:
     // a slot that can take a theme word goes first.
     int64_t ThemeBias(const TWordSlot& s) const;

@@ -247,6 +247,7 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeL
     o.FillFromCursor = (pro.FillFromOpts & qlx::FillFromCursor) != 0;
     o.ShowBestAttempt = (pro.FillFromOpts & qlx::ShowBestAttempt) != 0;
     o.BackJump = !pro.ExhaustiveRecursion;
+    o.LogScoring = (pro.FillFromOpts & qlx::LogScoring) != 0;
     Filler = std::make_unique<TAutoFill>(this, TFillGridDef::FromGrid(*TheGrid),
         SharedListWords(lists, theme, FillSettings.MinScore), o);
     Filler->TheLists = lists;

@@ -8,6 +8,10 @@
 
 namespace qlx {
 
+namespace {
+constexpr int kMaxLabelWidth = 560;
+}
+
 THintForm::THintForm(const HintRequest& request, QWidget* parent)
     : QDialog(parent ? parent : QApplication::activeWindow()), MsgID(request.msgBit), MsgString(request.msgKey)
 {
@@ -35,7 +39,13 @@ THintForm::THintForm(const HintRequest& request, QWidget* parent)
     const int margin = 12;
     const int gap = 8;
     const QSize button = OK->sizeHint().expandedTo(Cancel->sizeHint()).expandedTo(QSize(88, 0));
-    const QSize label = Label1->sizeHint();
+    QSize label = Label1->sizeHint();
+    // A paragraph longer than a comfortable line wraps: unwrapped, a long
+    // hint made the window wider than the screen and hid its buttons.
+    if (label.width() > kMaxLabelWidth) {
+        Label1->setWordWrap(true);
+        label = QSize(kMaxLabelWidth, Label1->heightForWidth(kMaxLabelWidth));
+    }
     Label1->setGeometry(margin, margin, label.width(), label.height());
     const int lineY = margin + label.height() + button.height();
     const int b2Width = Button2->sizeHint().width();

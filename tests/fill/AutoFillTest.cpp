@@ -26,13 +26,14 @@ QStringList Words3()
 
 // Counts every fill the engine offers when the user keeps asking for the next.
 int EngineCount(const QStringList& rows, const QStringList& words, bool backJump, int64_t* nodes = nullptr,
-    int helperStartMs = TAutoFillOptions{}.HelperStartMs)
+    int helperStartMs = TAutoFillOptions{}.HelperStartMs, bool logScoring = false)
 {
     HeadlessHost host;
     host.Answer = 0; // "show the last one?" - no
     TAutoFillOptions o;
     o.BackJump = backJump;
     o.HelperStartMs = helperStartMs;
+    o.LogScoring = logScoring;
     TAutoFill f(&host, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
     f.Start();
     int fills = 0;
@@ -83,6 +84,9 @@ TEST(AutoFill, EveryFillOnceAgainstBruteForce)
         const int want = BruteCount(TFillGridDef::FromRows(rows), words);
         EXPECT_EQ(EngineCount(rows, words, true), want);
         EXPECT_EQ(EngineCount(rows, words, false), want);
+        // Slots chosen by the logarithm of their candidates (a slot with a
+        // single candidate has difficulty 0) still give every fill once.
+        EXPECT_EQ(EngineCount(rows, words, true, nullptr, TAutoFillOptions{}.HelperStartMs, true), want);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <numeric>
 #include <set>
 
 using namespace qlx;
@@ -165,15 +166,16 @@ TEST(FillOptions, FoundBufferRanksByTheCrossingsTheCandidateCompletes)
 {
     // The across slot's last square is the crossing's only open square:
     // ABX scores 20 but completes XQ (90); ABY scores 60 and completes YQ
-    // (10). Ranking by score alone takes ABY; every optimisation that ranks
-    // all fitting words takes ABX.
+    // (10). Ranking by score alone would take ABY; every optimisation but
+    // "Ninguno" values a candidate by the crossings it completes and takes
+    // ABX ("Débil" by its own choice, the others by their ranked buffer).
     const TFillGridDef g = TFillGridDef::FromRows({ "AB.", "##Q" });
     const QStringList words = { "ABX;20", "ABY;60", "XQ;90", "YQ;10" };
     const struct {
         TOptimise opt;
         const char* want;
     } cases[] = {
-        { OpWeak, "ABY/##Q" },
+        { OpWeak, "ABX/##Q" },
         { OpStrong, "ABX/##Q" },
         { OpScore, "ABX/##Q" },
         { OpTheme, "ABX/##Q" },
@@ -182,6 +184,38 @@ TEST(FillOptions, FoundBufferRanksByTheCrossingsTheCandidateCompletes)
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.opt));
         EXPECT_EQ(FirstFill(g, words, Opts(c.opt)), QString::fromLatin1(c.want));
+    }
+}
+
+// "Débil" takes the best valued candidate first and swaps it with the one
+// at the front; the order worked out at once must be what taking them one
+// by one gives, ties and all.
+TEST(FillOptions, WeakOrderIsRepeatedSelectionWithSwaps)
+{
+    auto oneByOne = [](std::vector<int64_t> v) {
+        std::vector<uint32_t> ix(v.size());
+        std::iota(ix.begin(), ix.end(), 0u);
+        for (size_t p = 0; p < v.size(); ++p) {
+            size_t best = p;
+            for (size_t i = p + 1; i < v.size(); ++i) {
+                if (v[i] > v[best])
+                    best = i;
+            }
+            std::swap(v[p], v[best]);
+            std::swap(ix[p], ix[best]);
+        }
+        return ix;
+    };
+    const std::vector<std::vector<int64_t>> fixed = { {}, { 7 }, { 0, 0, 0 }, { 1, 3, 3, 2, 3, 1 },
+        { 50, 50, 140, 50, 140, 90 } };
+    for (const auto& v : fixed)
+        EXPECT_EQ(SelectionOrder(v), oneByOne(v));
+    TRandom rng(7);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<int64_t> v(size_t(1 + rng.Below(40)));
+        for (int64_t& x : v)
+            x = int64_t(rng.Below(5)) * 50;
+        ASSERT_EQ(SelectionOrder(v), oneByOne(v)) << round;
     }
 }
 

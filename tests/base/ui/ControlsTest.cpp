@@ -261,6 +261,21 @@ TEST(HintForm, ControlsAndAnswers)
     EXPECT_EQ(info.Answer(), IDHINTOFF);
 }
 
+TEST(HintForm, ALongParagraphWrapsAndKeepsItsButtonsInTheWindow)
+{
+    const QString longText = QStringLiteral("Una frase larga sin saltos de línea. ").repeated(12).trimmed();
+    THintForm form(HintRequest{ "Consejo", longText, 0x4, "", HINT_CANCEL, 0 });
+    auto* label = form.findChild<QLabel*>("Label1");
+    auto* cancel = form.findChild<QPushButton*>("Cancel");
+    auto* dontShow = form.findChild<QPushButton*>("Button2");
+    ASSERT_TRUE(label && cancel && dontShow);
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_LE(form.width(), 640);
+    EXPECT_GE(label->height(), 3 * label->fontMetrics().height()); // the whole text, on several lines
+    EXPECT_LE(cancel->geometry().right(), form.width());
+    EXPECT_EQ(dontShow->y(), label->geometry().bottom() + 1 + cancel->height());
+}
+
 TEST(HintForm, ShowHintDlgThroughTheWindow)
 {
     SetHintsOffMask(0);
