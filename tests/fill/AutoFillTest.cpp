@@ -76,14 +76,7 @@ TEST(AutoFill, FirstFillOfALargerGridIsRepeatableGolden)
     // search goes back (50 nodes for 10 slots), so the slot order, the
     // candidate order and back-jumping all shape the first fill.
     const QStringList rows = { ".....", ".....", ".....", ".....", "....." };
-    QStringList words;
-    TRandom gen(11);
-    for (int i = 0; i < 400; ++i) {
-        QString w;
-        for (int k = 0; k < 5; ++k)
-            w += QChar(u'A' + gen.Below(6));
-        words << QStringLiteral("%1;%2").arg(w).arg(1 + gen.Below(100));
-    }
+    const QStringList words = GeneratedWords5(11, 400, true);
     HeadlessHost host;
     TAutoFillOptions o;
     o.CPUOption = 1; // one search thread, however slow the machine
