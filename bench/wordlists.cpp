@@ -4,7 +4,8 @@
 // at all. BM_ListAgainstWc takes turns between the two in one loop, so both
 // meet the same load, and compares CPU time: the reading thread's own against
 // the CPU time `wc` spends as a child process (user and system), medians;
-// beside them wc's time on an empty file, its start-up.
+// beside them wc's time on an empty file, its start-up, and the best of each
+// with wc's reading alone (its best on the words less its best start-up).
 
 #include "base/Random.h"
 #include "wordlists/WordList.h"
@@ -212,6 +213,16 @@ void BM_ListAgainstWc(benchmark::State& state)
     state.counters["wc_cpu_ms"] = w;
     state.counters["wc_empty_cpu_ms"] = Median(empty);
     state.counters["ratio"] = w > 0 ? l / w : 0;
+    // Best of the run: where the machine is shared, the least time each
+    // took is the nearest to its own work. wc's reading of the words is its
+    // best on the file less its best start-up.
+    if (!list.empty() && !wc.empty() && !empty.empty()) {
+        const double bestList = *std::min_element(list.begin(), list.end());
+        const double reading = *std::min_element(wc.begin(), wc.end()) - *std::min_element(empty.begin(), empty.end());
+        state.counters["list_best_cpu_ms"] = bestList;
+        state.counters["wc_reading_best_cpu_ms"] = reading;
+        state.counters["ratio_best_to_reading"] = reading > 0 ? bestList / reading : 0;
+    }
 }
 BENCHMARK(BM_ListAgainstWc)->Unit(benchmark::kMillisecond)->Iterations(21);
 

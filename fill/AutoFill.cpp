@@ -758,13 +758,10 @@ bool TAutoFill::RunSearch()
     m_active = FData.get();
     m_markUsed = true;
     m_workers.clear();
-    m_rootOrder.clear();
-    m_dealOrder.clear();
-    m_dealFixed = false;
-    m_dealDone = false;
-    m_dealCursor = -1;
-    m_dealBase = -1;
-    FData->DealLevel = -1;
+    m_open.clear();
+    m_wantWork = false;
+    m_searchOver = false;
+    m_held = false;
     IsPausing = 0;
     m_headlessClaimed = false;
 
@@ -781,39 +778,17 @@ bool TAutoFill::RunSearch()
         Nodes += FData->Nodes;
         return r;
     }
-    // Several workers mark the words they place in their own data, not in
-    // the shared lists.
-    m_markUsed = false;
-    FData->InUse.assign(size_t(kMaxFillWordLen) + 1, {});
-    for (int len = 0; len <= kMaxFillWordLen; ++len) {
-        if (Wds[size_t(len)])
-            FData->InUse[size_t(len)].assign(size_t(Wds[size_t(len)]->Count), 0);
-    }
-
-    // The order of the first slot's candidates is fixed once, before the
-    // workers start, so that dealing by position gives each candidate to
-    // exactly one worker. It is the order the one-thread search takes, so
-    // worker 0 begins as that search would.
-    if (FData->Slots[size_t(FData->FindOrder[0])].Words.NumFound > 1) {
-        const int si = FData->FindOrder[0];
-        const TWordSlot& s = FData->Slots[size_t(si)];
-        m_rootOrder.assign(s.Words.WordPs.begin(), s.Words.WordPs.begin() + s.Words.NumFound);
-        TLookahead la;
-        if (DoLookahead)
-            BuildLookahead(*FData, si, la);
-        OrderCandidates(*FData, si, 0, m_rootOrder, DoLookahead ? &la : nullptr);
-    }
     FData->ThreadNum = n;
-    // One copy of the untouched data; the other workers copy it on their own
-    // threads while worker 0 already searches.
-    m_snapshot = FData->Clone();
-    m_workers.push_back(std::make_unique<TParallelFill>(this, 0, FData.get(), nullptr));
-    for (int i = 1; i < n; ++i)
-        m_workers.push_back(std::make_unique<TParallelFill>(this, i, nullptr, m_snapshot.get()));
-    // Worker 0 searches alone at first: most fills come within a few
-    // milliseconds, sooner than seven threads and their copies could start,
-    // and meanwhile nothing competes with it for processors and memory.
-    // Helpers that have not started count as paused and are not restarted.
+    m_startGrid = FData->CurrentGrid;
+    for (int i = 0; i < n; ++i) {
+        m_workers.push_back(std::make_unique<TParallelFill>(this, i, i == 0 ? FData.get() : nullptr));
+        m_workers.back()->Frames.assign(size_t(NumToFill) + 1, {});
+    }
+    // Worker 0 searches alone at first, exactly as one thread would (marks
+    // in the shared lists, no copy of the data): most fills come within a
+    // few milliseconds, sooner than seven threads and their copies could
+    // start. Helpers that have not started count as paused and are not
+    // restarted.
     for (size_t i = 1; i < m_workers.size(); ++i)
         m_workers[i]->Sync.Paused.Set();
     m_helpersPending = true;
@@ -832,6 +807,7 @@ bool TAutoFill::RunSearch()
             Nodes += w->Data->Nodes;
     }
     m_snapshot.reset();
+    m_open.clear();
     if (result) {
         // 2 only served to stop the other workers after an accepted fill.
         int two = fcCancel;
@@ -846,7 +822,6 @@ bool TAutoFill::RunSearch()
         }
     }
     m_workers.clear();
-    m_rootOrder.clear();
     m_markUsed = true;
     m_active = FData.get();
     FData->InUse.clear();
@@ -855,33 +830,73 @@ bool TAutoFill::RunSearch()
     return result;
 }
 
-size_t TAutoFill::DealFrom(const TFillThreadData& d, size_t from, size_t count)
+void TAutoFill::MarkInOwnData(TFillThreadData& d, int level)
 {
-    if (m_dealDone.load(std::memory_order_relaxed))
-        return count;
-    const int64_t base = m_dealBase.load(std::memory_order_acquire);
-    if (base < 0) {
-        // Worker 0 alone: every candidate in turn, as one thread would.
-        m_dealCursor = int64_t(from);
-        return from;
+    d.InUse.assign(size_t(kMaxFillWordLen) + 1, {});
+    for (int len = 0; len <= kMaxFillWordLen; ++len) {
+        if (Wds[size_t(len)])
+            d.InUse[size_t(len)].assign(size_t(Wds[size_t(len)]->Count), 0);
     }
-    // From the first candidate worker 0 had not taken when the helpers
-    // started, worker w takes every n-th, from the w-th on.
-    const size_t b = size_t(base);
-    const size_t n = size_t(std::max(1, d.ThreadNum));
-    const size_t w = size_t(d.ThreadIndex);
-    from = std::max(from, b);
-    return from + (w + n - (from - b) % n) % n;
+    for (int i = 0; i < level; ++i) {
+        const TWordSlot& s = d.Slots[size_t(d.FindOrder[size_t(i)])];
+        if (s.WordP < 0)
+            continue;
+        s.Finder->SetLastCode(s.WordP, s.LastChar);
+        d.InUse[size_t(s.SlotLen)][size_t(s.WordP)] = 1;
+    }
+    m_markUsed = false;
 }
 
-void TAutoFill::RequestHelpers(bool start)
+namespace {
+
+// Takes every placed word out of the data: the slots open, the narrowings
+// undone, the grid letters as they were before the search.
+void ReturnToStart(TFillThreadData& d, const std::vector<uint8_t>& startGrid)
+{
+    d.RestoreCrossings(0);
+    for (size_t si = 0; si < d.Slots.size(); ++si) {
+        TWordSlot& s = d.Slots[si];
+        if (s.Filled)
+            d.EndFill(int(si));
+        if (s.WordP >= 0 && !d.InUse.empty())
+            d.InUse[size_t(s.SlotLen)][size_t(s.WordP)] = 0;
+        s.WordP = -1;
+    }
+    d.CurrentGrid = startGrid;
+    d.UndoTo = -1;
+    d.LastFailNum = 0;
+}
+
+// Lowers the depth a worker's search unwinds to.
+void LowerAbort(std::atomic<int>& abortTo, int level)
+{
+    int cur = abortTo.load();
+    while (level < cur && !abortTo.compare_exchange_weak(cur, level)) {
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TFillThreadData> TAutoFill::StartCopy(const TFillThreadData& d) const
+{
+    std::unique_ptr<TFillThreadData> c = d.Clone();
+    for (std::vector<uint8_t>& u : c->InUse)
+        std::fill(u.begin(), u.end(), uint8_t(0));
+    ReturnToStart(*c, m_startGrid);
+    c->ClearTrail();
+    c->Exhaustive = false;
+    return c;
+}
+
+void TAutoFill::RequestHelpers(bool start, TFillThreadData* d, int level)
 {
     if (!m_helpersPending.exchange(false))
         return;
     if (start) {
-        // The candidates worker 0 has taken so far (all but none when it has
-        // not reached the depth where the workers deal) stay its own.
-        m_dealBase.store(m_dealCursor + 1, std::memory_order_release);
+        // From here on worker 0 marks the words it places in its own data,
+        // and the helpers copy the data as it was before the search.
+        MarkInOwnData(*d, level);
+        m_snapshot = StartCopy(*d);
         // From here on the helpers count as running: a worker that shows a
         // fill waits until each has paused.
         for (size_t i = 1; i < m_workers.size(); ++i) {
@@ -893,6 +908,220 @@ void TAutoFill::RequestHelpers(bool start)
             for (size_t i = 1; i < m_workers.size(); ++i)
                 m_workers[i]->Start();
         });
+    }
+}
+
+size_t TAutoFill::TakeCandidate(TParallelFill& w, int level, size_t next)
+{
+    TParallelFill::TFrame& f = w.Frames[size_t(level)];
+    if (f.Shared)
+        return f.Shared->Next.fetch_add(1, std::memory_order_relaxed);
+    f.Next = next + 1;
+    return next;
+}
+
+bool TAutoFill::ShareDepth(TParallelFill& w, TFillThreadData& d, int level)
+{
+    // The shallowest depth first: it holds the most work. While back-jumps
+    // may cut the search short, only a depth that a search below did not
+    // jump over is shared: its other candidates will be searched anyway,
+    // whereas those of a depth still at its first candidate are often
+    // jumped over before they come.
+    const bool anyDepth = d.Exhaustive || !m_opts.BackJump;
+    for (int k = std::max(0, w.JoinLevel + 1); k <= level; ++k) {
+        TParallelFill::TFrame& f = w.Frames[size_t(k)];
+        if (f.Shared || !f.Cands || f.Next >= f.Cands->size() || !(f.Needed || anyDepth))
+            continue;
+        auto s = std::make_shared<TSharedLevel>();
+        s->Level = k;
+        s->FindOrder = d.FindOrder;
+        s->Words.reserve(size_t(k));
+        for (int i = 0; i < k; ++i)
+            s->Words.push_back(d.Slots[size_t(d.FindOrder[size_t(i)])].WordP);
+        s->Cands = *f.Cands;
+        s->Next = f.Next;
+        s->Conf.Resize(NumToFill);
+        s->JumpConf.Resize(NumToFill);
+        s->Members.push_back(&w);
+        f.Shared = s;
+        {
+            std::lock_guard<std::mutex> lock(m_openMutex);
+            m_open.push_back(std::move(s));
+        }
+        m_openCond.notify_all();
+        return true;
+    }
+    return false;
+}
+
+std::shared_ptr<TSharedLevel> TAutoFill::TakeOpenDepth(TParallelFill& w)
+{
+    std::lock_guard<std::mutex> lock(m_openMutex);
+    std::shared_ptr<TSharedLevel> best;
+    for (auto it = m_open.begin(); it != m_open.end();) {
+        const TSharedLevel& s = **it;
+        if (s.Jumped.load() || s.Next.load(std::memory_order_relaxed) >= s.Cands.size()) {
+            it = m_open.erase(it); // nothing left to take
+            continue;
+        }
+        if (!best || s.Level < best->Level)
+            best = *it;
+        ++it;
+    }
+    if (best) {
+        std::lock_guard<std::mutex> l(best->M);
+        if (best->Closed)
+            return nullptr;
+        best->Members.push_back(&w);
+    }
+    return best;
+}
+
+void TAutoFill::AbortMembers(TSharedLevel& s, const TParallelFill* except)
+{
+    for (TParallelFill* m : s.Members) {
+        if (m != except)
+            LowerAbort(m->AbortTo, s.Level);
+    }
+}
+
+bool TAutoFill::EndSharedDepth(TParallelFill& w, TFillThreadData& d, int level, TDepthSet& conf, bool early)
+{
+    std::shared_ptr<TSharedLevel> sp = std::move(w.Frames[size_t(level)].Shared);
+    TSharedLevel& s = *sp;
+    bool jumped = false;
+    {
+        std::unique_lock<std::mutex> lock(s.M);
+        while (!early && s.Members.size() > 1 && !s.Jumped.load()) {
+            if (EndingCommand(WantingQuit.load()) || (m_opts.StopFlag && m_opts.StopFlag->load() != 0)
+                || w.AbortTo.load() < level) {
+                early = true;
+                break;
+            }
+            lock.unlock();
+            if (IsPausing.load(std::memory_order_acquire) == 1)
+                PauseThread(d);
+            else if (m_held.load() && ActiveData() == &d)
+                ReleaseHeld(w);
+            lock.lock();
+            s.Left.wait_for(lock, std::chrono::milliseconds(1));
+        }
+        jumped = s.Jumped.load();
+        if (jumped) {
+            conf = s.JumpConf;
+        } else if (!early) {
+            conf |= s.Conf;
+            // A helper left before it had searched all it took, or found
+            // fills: its failures prove nothing, so no depth above is
+            // jumped over.
+            if (s.Incomplete) {
+                for (int k = 0; k < level; ++k)
+                    conf.Add(k);
+            }
+        } else {
+            // The depth ends early: the helpers in it end too.
+            AbortMembers(s, &w);
+        }
+        s.Closed = true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_openMutex);
+        m_open.erase(std::remove(m_open.begin(), m_open.end(), sp), m_open.end());
+    }
+    // The end aimed at this depth is served.
+    int here = level;
+    w.AbortTo.compare_exchange_strong(here, std::numeric_limits<int>::max());
+    return jumped;
+}
+
+void TAutoFill::LeaveSharedDepth(TParallelFill& w, TFillThreadData& d, const TDepthSet& conf, bool early)
+{
+    std::shared_ptr<TSharedLevel> sp = std::move(w.Frames[size_t(w.JoinLevel)].Shared);
+    TSharedLevel& s = *sp;
+    {
+        std::lock_guard<std::mutex> lock(s.M);
+        if (early || d.Exhaustive)
+            s.Incomplete = true;
+        else
+            s.Conf |= conf;
+        s.Members.erase(std::remove(s.Members.begin(), s.Members.end(), &w), s.Members.end());
+        // No other depth can end this worker's search now.
+        w.AbortTo.store(std::numeric_limits<int>::max());
+    }
+    s.Left.notify_all();
+}
+
+bool TAutoFill::JumpSharedDepth(TParallelFill& w, int level, const TDepthSet& child)
+{
+    TSharedLevel& s = *w.Frames[size_t(level)].Shared;
+    std::lock_guard<std::mutex> lock(s.M);
+    if (s.Closed || s.Jumped.load())
+        return false;
+    s.JumpConf = child;
+    s.Jumped.store(true);
+    AbortMembers(s, &w);
+    return true;
+}
+
+bool TAutoFill::Replay(TFillThreadData& d, const TSharedLevel& s)
+{
+    d.FindOrder = s.FindOrder;
+    TDepthSet fail;
+    fail.Resize(NumToFill);
+    for (int i = 0; i < s.Level; ++i) {
+        const int si = d.FindOrder[size_t(i)];
+        TWordSlot& slot = d.Slots[size_t(si)];
+        const int32_t rec = s.Words[size_t(i)];
+        const TAutoWordList& list = *slot.Finder;
+        d.BeginFill(si, i);
+        fail.Clear();
+        if (!d.CheckCrossings(si, rec, i, fail) || !d.Propagate(si, i, fail))
+            return false;
+        slot.WordP = rec;
+        slot.CurrentScore = list.Score(rec);
+        d.WriteWord(si, list.Rec(rec));
+        slot.LastChar = list.LastCode(rec);
+        d.InUse[size_t(slot.SlotLen)][size_t(rec)] = 1;
+    }
+    return true;
+}
+
+void TAutoFill::HelperLoop(TParallelFill& w)
+{
+    TFillThreadData& d = *w.Data;
+    while (!m_searchOver.load(std::memory_order_acquire)) {
+        if (EndingCommand(WantingQuit.load()) || (m_opts.StopFlag && m_opts.StopFlag->load() != 0))
+            break;
+        if (IsPausing.load(std::memory_order_acquire) == 1) {
+            PauseThread(d);
+            continue;
+        }
+        if (m_held.load() && ActiveData() == &d)
+            ReleaseHeld(w);
+        std::shared_ptr<TSharedLevel> s = TakeOpenDepth(w);
+        if (!s) {
+            // Ask the busy workers to share, and look again soon.
+            m_wantWork.store(true, std::memory_order_relaxed);
+            std::unique_lock<std::mutex> lock(m_openMutex);
+            m_openCond.wait_for(lock, std::chrono::milliseconds(1));
+            continue;
+        }
+        w.Busy = true;
+        w.JoinLevel = s->Level;
+        w.Frames[size_t(s->Level)].Shared = s;
+        bool stop = false;
+        if (Replay(d, *s))
+            stop = Search(d, s->Level);
+        else
+            LeaveSharedDepth(w, d, s->Conf, true);
+        w.JoinLevel = -1;
+        w.Busy = false;
+        if (stop) {
+            // An accepted fill: its words stay placed.
+            w.Results = true;
+            break;
+        }
+        ReturnToStart(d, m_startGrid);
     }
 }
 
@@ -916,6 +1145,7 @@ std::vector<bool> TAutoFill::WorkersWaiting() const
 
 void TAutoFill::RestartAllThreads()
 {
+    m_held = false;
     for (auto& w : m_workers) {
         if (w->Started.load(std::memory_order_acquire) && !w->Sync.Finishing.load(std::memory_order_acquire)) {
             // Cleared here, not when the worker wakes: a worker slow to wake
@@ -942,6 +1172,8 @@ bool TAutoFill::TakeActiveRole(TFillThreadData& d)
         if (w->Index != d.ThreadIndex)
             w->Sync.Paused.Wait();
     }
+    // The others stay paused until this worker lets them go on.
+    m_held = true;
     IsPausing = 0;
     if (ActiveData() != &d) {
         ActiveData()->IsActive = false;
@@ -952,12 +1184,11 @@ bool TAutoFill::TakeActiveRole(TFillThreadData& d)
     return !EndingCommand(WantingQuit.load());
 }
 
-void TAutoFill::HandOverActive(TParallelFill& me)
+void TAutoFill::ReleaseHeld(TParallelFill& me)
 {
     int expected = 0;
     if (!IsPausing.compare_exchange_strong(expected, 1))
         return; // another worker holds the flag and takes over
-    // Helpers that never started have nothing left to search.
     auto running = [](const TParallelFill& w) {
         return w.Started.load(std::memory_order_acquire) && !w.Sync.Finishing.load(std::memory_order_acquire);
     };
@@ -966,24 +1197,24 @@ void TAutoFill::HandOverActive(TParallelFill& me)
             w->Sync.Paused.Wait();
     }
     IsPausing = 0;
-    if (WantingQuit.load() != fcNone)
-        return;
-    for (auto& w : m_workers) {
-        if (w.get() == &me || !running(*w))
-            continue;
-        me.Data->IsActive = false;
-        w->Data->IsActive = true;
-        m_active = w->Data;
-        if (!m_opts.Silent)
-            FlushDraw(true);
-        break;
+    if (!EndingCommand(WantingQuit.load())) {
+        // The progress shown moves to a worker that still searches.
+        for (auto& w : m_workers) {
+            if (w.get() == &me || !running(*w) || !w->Busy.load())
+                continue;
+            me.Data->IsActive = false;
+            w->Data->IsActive = true;
+            m_active = w->Data;
+            if (!m_opts.Silent)
+                FlushDraw(true);
+            break;
+        }
     }
-    // Every worker that still runs goes on; when none runs, the search ends.
     RestartAllThreads();
 }
 
-TParallelFill::TParallelFill(TAutoFill* owner, int index, TFillThreadData* data, const TFillThreadData* snapshot)
-    : Filler(owner), Index(index), Data(data), m_snapshot(snapshot)
+TParallelFill::TParallelFill(TAutoFill* owner, int index, TFillThreadData* data)
+    : Filler(owner), Index(index), Data(data)
 {
 }
 
@@ -1004,24 +1235,24 @@ void TParallelFill::Execute()
 {
     TAutoFill& f = *Filler;
     try {
-        if (!Data) {
+        if (Index == 0) {
+            Busy = true;
+            Results = f.Search(*Data, 0);
+        } else {
             LowerHelperThreadPriority();
-            OwnedData = m_snapshot->Clone();
+            OwnedData = f.m_snapshot->Clone();
             OwnedData->ThreadIndex = Index;
             OwnedData->Nodes = 0;
             OwnedData->IsActive = false;
             Data = OwnedData.get();
+            f.HelperLoop(*this);
         }
-        Results = f.Search(*Data, 0);
     } catch (...) {
         // The worker ends; the others are stopped so the fill ends too.
         f.WantingQuit = fcCancel;
         Results = false;
     }
-    // Worker 0 that ended before the helpers started has searched every
-    // candidate itself: they never start.
-    if (Index == 0)
-        f.RequestHelpers(false);
+    Busy = false;
     if (Results) {
         // An accepted fill: the other workers end.
         int none = fcNone;
@@ -1029,10 +1260,20 @@ void TParallelFill::Execute()
     }
     Sync.Finishing.store(true, std::memory_order_release);
     Sync.Paused.Set();
-    if (!Results && f.WantingQuit.load() == fcNone && f.IsPausing.load() == 0 && f.ActiveData() == Data)
-        f.HandOverActive(*this);
-    if (f.WantingQuit.load() != fcNone)
+    if (Index == 0) {
+        // Worker 0's search has returned: every shared depth has ended (or
+        // the fill ends). Helpers that never started are not needed; the
+        // others leave their wait.
+        f.RequestHelpers(false);
+        f.m_searchOver.store(true, std::memory_order_release);
+        {
+            std::lock_guard<std::mutex> lock(f.m_openMutex);
+        }
+        f.m_openCond.notify_all();
         f.RestartAllThreads();
+    } else if (f.WantingQuit.load() != fcNone) {
+        f.RestartAllThreads();
+    }
 }
 
 int TAutoFill::DepthHolding(const TFillThreadData& data, const TAutoWordList* list, int32_t rec, int below) const
@@ -1145,6 +1386,17 @@ void TAutoFill::FlushDraw(bool force)
     Queue([host, letters] { host->ShowFillLetters(letters); });
 }
 
+bool TAutoFill::EndFrame(TParallelFill* w, TFillThreadData& d, int level, TDepthSet& conf, bool early)
+{
+    if (!w || !w->Frames[size_t(level)].Shared)
+        return false;
+    if (level == w->JoinLevel) {
+        LeaveSharedDepth(*w, d, conf, early);
+        return false;
+    }
+    return EndSharedDepth(*w, d, level, conf, early);
+}
+
 bool TAutoFill::Search(TFillThreadData& d, int level)
 {
     const int si = d.FindOrder[size_t(level)];
@@ -1159,56 +1411,58 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
     // The candidates as they stand, in the order of the chosen optimisation
     // (by default best score first, the scan order within one score).
     TAutoWordList& list = *slot.Finder;
+    const bool parallel = m_workers.size() > 1;
+    TParallelFill* const w = parallel ? m_workers[size_t(d.ThreadIndex)].get() : nullptr;
+    // A helper's first depth takes the candidates its owner shared, in the
+    // owner's order.
+    const bool joined = w && level == w->JoinLevel;
     std::vector<uint32_t> cands;
-    if (level == 0 && !m_rootOrder.empty()) {
-        // The first slot's order was fixed once for every worker.
-        cands = m_rootOrder;
-    }
     TLookahead la;
     if (DoLookahead)
         BuildLookahead(d, si, la);
-    if (level != 0 || m_rootOrder.empty()) {
+    if (joined) {
+        cands = w->Frames[size_t(level)].Shared->Cands;
+    } else {
         cands.assign(slot.Words.WordPs.begin(), slot.Words.WordPs.begin() + slot.Words.NumFound);
         OrderCandidates(d, si, level, cands, DoLookahead ? &la : nullptr);
     }
     // A slot with a single candidate always tries it.
-    const bool lookSkips = DoLookahead && (level == 0 && !m_rootOrder.empty() ? m_rootOrder.size() : cands.size()) > 1;
-    const bool parallel = m_workers.size() > 1;
-    // The workers deal the candidates of the first depth that has several
-    // (every worker reaches it by the same forced words above), in one order
-    // that the first to get there fixed for all.
-    const bool deal = parallel && d.DealLevel < 0 && cands.size() > 1;
-    if (deal) {
-        d.DealLevel = level;
-        std::lock_guard<std::mutex> lock(m_dealMutex);
-        if (!m_dealFixed) {
-            m_dealOrder = cands;
-            m_dealFixed = true;
-        }
-        cands = m_dealOrder;
+    const bool lookSkips = DoLookahead && cands.size() > 1;
+    if (w) {
+        TParallelFill::TFrame& f = w->Frames[size_t(level)];
+        f.Cands = &cands;
+        f.Next = 0;
+        f.Needed = false;
+        if (!joined)
+            f.Shared.reset();
     }
-    auto nextIndex = [&](size_t from) { return deal ? DealFrom(d, from, cands.size()) : from; };
+    auto nextIndex = [&](size_t from) { return w ? TakeCandidate(*w, level, from) : from; };
+    // Another worker ended a shared depth at or above this one.
+    auto aborted = [&] { return w && w->AbortTo.load(std::memory_order_relaxed) <= level; };
 
     const size_t beginMark = d.Trail.size();
     d.BeginFill(si, level);
     TDepthSet fail;
     fail.Resize(NumToFill);
-    for (size_t ci = nextIndex(0); ci < cands.size(); ci = nextIndex(ci + 1)) {
+    size_t ci = nextIndex(0);
+    for (; ci < cands.size(); ci = nextIndex(ci + 1)) {
         const int32_t rec = int32_t(cands[ci]);
         if (parallel && IsPausing.load(std::memory_order_acquire) == 1)
             PauseThread(d);
         if (parallel && d.ThreadIndex == 0 && (d.Nodes & 15) == 0 && m_helpersPending.load(std::memory_order_relaxed)
             && TickMs() - m_searchStartMs >= m_opts.HelperStartMs)
-            RequestHelpers(true);
+            RequestHelpers(true, &d, level);
         const int cmd = WantingQuit.load(std::memory_order_relaxed);
         if (StopCommand(cmd) || cmd == fcAccept)
             break;
         if (m_opts.StopFlag && m_opts.StopFlag->load(std::memory_order_relaxed) != 0)
             break;
-        // Another worker proved that no candidate at the dealing depth can
-        // lead to a fill, and the depths above it hold forced words.
-        if (parallel && m_dealDone.load(std::memory_order_relaxed))
+        if (aborted())
             break;
+        // An idle helper asks for work: the shallowest depth with untried
+        // candidates is shared.
+        if (w && m_wantWork.load(std::memory_order_relaxed) && m_wantWork.exchange(false))
+            ShareDepth(*w, d, level);
         ++d.Nodes;
         if (list.LastCode(rec) == 0) {
             const int h = DepthHolding(d, &list, rec, level);
@@ -1267,13 +1521,16 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
             stop = Search(d, level + 1);
             if (!stop) {
                 const TDepthSet& child = d.FailConf[size_t(level + 1)];
-                if (m_opts.BackJump && !d.Exhaustive && !child.Has(level) && d.UndoTo < 0 && WantingQuit == 0) {
+                if (m_opts.BackJump && !d.Exhaustive && !child.Has(level) && d.UndoTo < 0 && WantingQuit == 0
+                    && !aborted()) {
                     conf = child; // the failure below does not depend on this depth
                     jump = true;
                 } else {
                     TDepthSet c = child;
                     c.Remove(level);
                     conf |= c;
+                    if (w)
+                        w->Frames[size_t(level)].Needed = true;
                 }
             }
         }
@@ -1285,20 +1542,22 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
             // Accepted: the words stay placed.
             d.RestoreCrossings(mark);
             d.EndFill(si);
+            EndFrame(w, d, level, conf, true);
             return true;
         }
         d.WriteOpen(si, saved);
         slot.WordP = -1;
         d.RestoreCrossings(mark);
-        if (stop)
+        if (stop || aborted())
             break;
         if (jump) {
-            // No candidate here can mend the failure below: the other
-            // workers leave theirs and take none of them either.
-            if (deal)
-                m_dealDone = true;
+            // No candidate here can mend the failure below: when the depth
+            // is shared, the other workers leave theirs too.
             d.EndFill(si);
             d.RestoreCrossings(beginMark);
+            if (joined)
+                JumpSharedDepth(*w, level, conf);
+            EndFrame(w, d, level, conf, true);
             return false;
         }
         if (d.UndoTo >= 0) {
@@ -1309,6 +1568,12 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
     }
     d.EndFill(si);
     d.RestoreCrossings(beginMark);
+    // A shared depth ends with its helpers; when one of them back-jumped,
+    // so does this depth.
+    if (EndFrame(w, d, level, conf, ci < cands.size())) {
+        conf.Remove(level);
+        return false;
+    }
     conf.Remove(level);
     const int cmd = WantingQuit.load();
     return cmd == fcAccept;

@@ -21,7 +21,9 @@
 #include <QStringList>
 
 #include <array>
+#include <condition_variable>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -171,16 +173,47 @@ struct TWorkerSync {
     std::atomic<bool> Finishing{ false };
 };
 
-// One search thread of a parallel fill: it searches its own copy of the
-// search data and takes every n-th candidate of the first slot. Worker 0
-// searches the engine's data from the start; every other worker first makes
-// its copy from the untouched snapshot on its own thread, so the copies
-// never hold up worker 0.
+class TParallelFill;
+
+// A depth of one worker's search whose untried candidates other workers
+// may take. The worker that shared it (the owner) goes on taking them too;
+// a helper joins by placing the same words above the depth in its own copy
+// of the search data. Every candidate is taken by exactly one worker. The
+// owner's depth ends when every helper has left it; the failures the
+// helpers met join the owner's, so it back-jumps as one thread would. A
+// helper whose failure below does not depend on this depth ends the depth
+// for all of them.
+struct TSharedLevel {
+    int Level = 0;
+    // The owner's slot order (depths 0..Level are fixed while it is shared),
+    // the words placed above the depth and the depth's candidates in the
+    // owner's order.
+    std::vector<int> FindOrder;
+    std::vector<int32_t> Words;
+    std::vector<uint32_t> Cands;
+    std::atomic<size_t> Next{ 0 }; // next candidate index to take
+    std::atomic<bool> Jumped{ false };
+    // Guarded by M: the owner first, then the helpers inside; the depths to
+    // blame for the helpers' failures; set when a helper back-jumped (the
+    // depths of that failure) or left before it had searched all it took.
+    std::mutex M;
+    std::condition_variable Left;
+    std::vector<TParallelFill*> Members;
+    TDepthSet Conf;
+    TDepthSet JumpConf;
+    bool Incomplete = false;
+    bool Closed = false;
+};
+
+// One search thread of a parallel fill. Worker 0 searches the engine's data
+// from the first depth; every other worker makes its copy of the untouched
+// data on its own thread and then takes the candidates that the busy
+// workers share, so an idle worker always has the largest piece left.
 class TParallelFill {
 public:
     // data: the engine's data (worker 0); otherwise null, and the worker
-    // copies snapshot for thread index `index` when it starts.
-    TParallelFill(TAutoFill* owner, int index, TFillThreadData* data, const TFillThreadData* snapshot);
+    // copies the engine's snapshot when it starts.
+    TParallelFill(TAutoFill* owner, int index, TFillThreadData* data);
     ~TParallelFill();
     void Start();
     // Runs the worker on the calling thread (worker 0, on the engine's).
@@ -198,9 +231,28 @@ public:
     // Worker 0 starts at once, the others when worker 0 asks for them.
     std::atomic<bool> Started{ false };
 
+    // ---- the worker's own thread only
+    // Per depth of its search: the candidates the depth takes, the index of
+    // the next one, whether a search below came back without jumping over
+    // it, and the shared depth they come from once shared.
+    struct TFrame {
+        const std::vector<uint32_t>* Cands = nullptr;
+        size_t Next = 0;
+        bool Needed = false;
+        std::shared_ptr<TSharedLevel> Shared;
+    };
+    std::vector<TFrame> Frames;
+    // The shared depth a helper works in (-1 none): it owns no depth above.
+    int JoinLevel = -1;
+    // Set by other workers: the depths from this one down end at once (a
+    // shared depth at it was back-jumped over or closed); INT_MAX none.
+    std::atomic<int> AbortTo{ std::numeric_limits<int>::max() };
+    // The worker searches: worker 0 until its search returns, a helper
+    // while it works in a shared depth.
+    std::atomic<bool> Busy{ false };
+
 private:
     void Execute();
-    const TFillThreadData* m_snapshot;
     std::thread m_thread;
 };
 
@@ -368,6 +420,9 @@ private:
     std::unique_ptr<TWideStrListLen> LoadWords(int len);
     std::unique_ptr<TRegEx> m_patternFilter;
     bool Search(TFillThreadData& d, int level);
+    // The end of a search depth that w shared or joined (early: it ended
+    // before its candidates ran out); true when a helper's back-jump ends it.
+    bool EndFrame(TParallelFill* w, TFillThreadData& d, int level, TDepthSet& conf, bool early);
     // Moves the slot to fill next to depth level + 1: a slot decided on
     // every square with a single candidate at once, else the lowest
     // difficulty among the slots that placed words cross.
@@ -381,8 +436,6 @@ private:
     bool TakeActiveRole(TFillThreadData& d);
     // A worker pauses until released; false when the fill is ending.
     bool PauseThread(TFillThreadData& d);
-    // The worker of d ran out of candidates (step after its search).
-    void HandOverActive(TParallelFill& w);
     // Keeps the fill of d; false when a best-N run left it out or it is not
     // the best of the run.
     bool StoreFill(const TFillThreadData& d, int32_t score);
@@ -445,31 +498,62 @@ private:
     bool m_markUsed = true;
     // A parallel search without a window: the first fill is claimed.
     std::atomic<bool> m_headlessClaimed{ false };
-    // The first slot's candidates in the order every worker deals them.
-    std::vector<uint32_t> m_rootOrder;
-    // The candidates dealt among the workers, fixed by the first worker at
-    // the depth where they deal, and the index of the next one to take.
-    std::mutex m_dealMutex;
-    std::vector<uint32_t> m_dealOrder;
-    bool m_dealFixed = false;
-    // The index of the next candidate at the dealing depth that d's worker
-    // takes, from index `from` on (count: none left). Until the helpers
-    // start, worker 0 takes them all in turn (m_dealCursor: its current
-    // one); from then on each worker every n-th from m_dealBase.
-    size_t DealFrom(const TFillThreadData& d, size_t from, size_t count);
-    int64_t m_dealCursor = -1;
-    std::atomic<int64_t> m_dealBase{ -1 };
-    // A depth-independent failure below the dealing depth: no worker takes
-    // another candidate there.
-    std::atomic<bool> m_dealDone{ false };
+    // ---- sharing the search among the workers
+    // The shared depths whose candidates helpers may still take.
+    std::mutex m_openMutex;
+    std::condition_variable m_openCond;
+    std::vector<std::shared_ptr<TSharedLevel>> m_open;
+    // An idle helper asks the busy workers to share a depth.
+    std::atomic<bool> m_wantWork{ false };
+    std::atomic<bool> m_searchOver{ false };
+    // The grid letters before the search (a helper's data returns to them
+    // between shared depths).
+    std::vector<uint8_t> m_startGrid;
+    // Shares the shallowest depth of w's search (up to level) that has
+    // untried candidates; false when none has.
+    bool ShareDepth(TParallelFill& w, TFillThreadData& d, int level);
+    // The next candidate index that the depth's frame takes after `next`.
+    size_t TakeCandidate(TParallelFill& w, int level, size_t next);
+    // The end of a shared depth in its owner's frame: waits for the helpers
+    // (normal end) and adds their failures to conf, or (early end) sends
+    // them away. Returns true when a helper back-jumped: conf is then that
+    // failure.
+    bool EndSharedDepth(TParallelFill& w, TFillThreadData& d, int level, TDepthSet& conf, bool early);
+    // A helper leaves its shared depth, adding its failures (conf) unless
+    // it left early.
+    void LeaveSharedDepth(TParallelFill& w, TFillThreadData& d, const TDepthSet& conf, bool early);
+    // A failure below does not depend on the shared depth: it ends there
+    // for every worker; false when the depth had already ended.
+    bool JumpSharedDepth(TParallelFill& w, int level, const TDepthSet& child);
+    // Ends every worker's search in the depth from `level` down.
+    static void AbortMembers(TSharedLevel& s, const TParallelFill* except);
+    // A helper between shared depths: takes the shallowest one with
+    // candidates left and searches it.
+    void HelperLoop(TParallelFill& w);
+    std::shared_ptr<TSharedLevel> TakeOpenDepth(TParallelFill& w);
+    // Places the words above the shared depth in a helper's data; false
+    // when they do not fit (the data is then taken back to the start).
+    bool Replay(TFillThreadData& d, const TSharedLevel& s);
+    // The untouched search data from the engine's data in mid-search.
+    std::unique_ptr<TFillThreadData> StartCopy(const TFillThreadData& d) const;
+    // Worker 0 switches from marks in the shared lists to marks in its own
+    // data (the words placed at depths above level keep theirs).
+    void MarkInOwnData(TFillThreadData& d, int level);
+    // Before a worker whose data is shown waits or idles while the others
+    // wait for it (a fill was shown and it went on alone): another worker
+    // takes the active role and all go on.
+    void ReleaseHeld(TParallelFill& me);
+    // Set while the other workers stay paused for the one whose fill is
+    // shown; RestartAllThreads clears it.
+    std::atomic<bool> m_held{ false };
     std::vector<std::unique_ptr<TParallelFill>> m_workers;
-    // The search data as it stood before worker 0 started, copied by the
-    // other workers.
+    // The untouched search data, made when the helpers start and copied by
+    // each of them.
     std::unique_ptr<TFillThreadData> m_snapshot;
     std::atomic<TFillThreadData*> m_active{ nullptr };
     // The helpers' start: pending until worker 0 asks (start: true) or ends
     // without needing them (false).
-    void RequestHelpers(bool start);
+    void RequestHelpers(bool start, TFillThreadData* d = nullptr, int level = 0);
     std::atomic<bool> m_helpersPending{ false };
     std::thread m_helperStarter;
     int64_t m_searchStartMs = 0;

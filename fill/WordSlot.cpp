@@ -87,9 +87,31 @@ TLetterSet GatherCodes(const uint8_t* col, const uint32_t* ws, int n, const TLet
 }
 
 // The same for the last position of a parallel worker's slot, where a word
-// the worker placed (used[r] set) reads 0.
+// the worker placed (used[r] set) reads 0. A worker narrows this position at
+// every step, so it takes the same quick path as the lists' own marks.
 TLetterSet GatherLastCodes(const uint8_t* col, const uint8_t* used, const uint32_t* ws, int n, const TLetterSet& old)
 {
+    if (old.Hi == 0) {
+        // A placed word sets no bit: code 0 leaves the set afterwards anyway.
+        const uint64_t want = old.Lo & ~uint64_t(1);
+        uint64_t a = 0, b = 0;
+        int i = 0;
+        while (i < n) {
+            const int end = std::min(n, i + 32);
+            for (; i + 1 < end; i += 2) {
+                const uint32_t r0 = ws[i], r1 = ws[i + 1];
+                a |= uint64_t(used[r0] == 0) << (col[r0] & 63);
+                b |= uint64_t(used[r1] == 0) << (col[r1] & 63);
+            }
+            if (i < end) {
+                a |= uint64_t(used[ws[i]] == 0) << (col[ws[i]] & 63);
+                ++i;
+            }
+            if (((a | b) & want) == want)
+                break;
+        }
+        return { (a | b) & old.Lo, 0 };
+    }
     TLetterSet out;
     for (int i = 0; i < n; ++i) {
         const uint32_t r = ws[i];

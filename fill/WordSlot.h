@@ -99,9 +99,6 @@ public:
     int ThreadIndex = 0;
     int ThreadNum = 1;
     bool IsActive = true;
-    // The depth at which this data's worker deals candidates with the
-    // others (-1 not yet).
-    int DealLevel = -1;
     // Candidates tried by this data's search (summed into the engine's
     // count when the search ends, so workers share no counter).
     int64_t Nodes = 0;

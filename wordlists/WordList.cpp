@@ -538,24 +538,46 @@ public:
     // The UTF-8 bytes from byte `from` (a character start, at unit `unit`)
     // into m_text, with the unit index of every byte in m_units (-1 inside a
     // character; at n the length); the word's length in units, or -1 for
-    // bytes that are not well-formed. The bytes are read one past the word's
-    // end at most (the buffer is padded).
+    // bytes that are not well-formed. Stretches of ASCII between other
+    // characters go 16 bytes at a time, two-byte characters (the accented
+    // Latin letters) straight after the test of their lead byte. The bytes
+    // are read up to 16 past the word's end (the buffer is padded).
     [[gnu::always_inline]] int DecodeMixed(const uint8_t* b, int n, int from, int unit)
     {
         char16_t* d = m_text.data();
         int16_t* units = m_units.data();
         int k = unit;
-        for (int i = from; i < n;) {
+        int i = from;
+        while (i < n) {
             const uint8_t c = b[i];
-            units[i] = int16_t(k);
             if (c < 0x80) {
+#ifdef __SSE2__
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+                const int left = n - i;
+                unsigned stop = unsigned(_mm_movemask_epi8(v)) | 0x10000u;
+                if (left < 16)
+                    stop |= ~0u << left;
+                const int run = __builtin_ctz(stop);
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k + 8), _mm_unpackhi_epi8(v, zero));
+                const __m128i base = _mm_set1_epi16(int16_t(k));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i),
+                    _mm_add_epi16(base, _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 8),
+                    _mm_add_epi16(base, _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15)));
+                i += run;
+                k += run;
+#else
+                units[i] = int16_t(k);
                 d[k++] = c;
                 ++i;
+#endif
                 continue;
             }
+            units[i] = int16_t(k);
             const uint8_t c1 = b[i + 1];
             if (c >= 0xC2 && c <= 0xDF && (c1 & 0xC0) == 0x80 && i + 1 < n) {
-                // Two bytes: every accented Latin letter.
                 d[k++] = char16_t(((c & 0x1F) << 6) | (c1 & 0x3F));
                 units[i + 1] = -1;
                 i += 2;

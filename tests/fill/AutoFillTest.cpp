@@ -70,6 +70,30 @@ TEST(AutoFill, FirstFillIsRepeatableGolden)
     EXPECT_EQ(f.Nodes.load(), 4);
 }
 
+TEST(AutoFill, FirstFillOfALargerGridIsRepeatableGolden)
+{
+    // 400 scored words over six letters for an open 5×5: few enough that the
+    // search goes back (50 nodes for 10 slots), so the slot order, the
+    // candidate order and back-jumping all shape the first fill.
+    const QStringList rows = { ".....", ".....", ".....", ".....", "....." };
+    const QStringList words = GeneratedWords5(11, 400, true);
+    HeadlessHost host;
+    TAutoFillOptions o;
+    o.CPUOption = 1; // one search thread, however slow the machine
+    TAutoFill f(&host, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
+    f.Start();
+    ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+    const TFillGridDef g = TFillGridDef::FromRows(rows);
+    QStringList fill;
+    for (int y = 0; y < 5; ++y)
+        fill << host.Row(g, y);
+    f.FillStateChange(fcAccept, false);
+    f.WaitFor();
+    ASSERT_TRUE(host.Outcome.Accepted);
+    EXPECT_EQ(fill.join(u'/'), QStringLiteral("FBBBD/ABFDD/CDFFE/BABCC/ABDAB"));
+    EXPECT_EQ(f.Nodes.load(), 50);
+}
+
 TEST(AutoFill, EveryFillOnceAgainstBruteForce)
 {
     const std::vector<QStringList> grids = {

@@ -5,6 +5,7 @@
 #include "fill/LetterMatcher.h"
 #include "fill/WordSlot.h"
 #include "platform/Synchronize.h"
+#include "tests/fill/HeadlessHost.h"
 #include "wordlists/WideStrListLen.h"
 
 #include <gtest/gtest.h>
@@ -441,14 +442,7 @@ TEST(FillThreadFrame, CommandsThroughTheFieldNeverLoseAWakeUp)
 TEST(FillThreadFrame, EnginesWithFixedSeedDrawTheSameStarts)
 {
     const QStringList rows = { ".....", ".#.#.", ".....", ".#.#.", "....." };
-    QStringList words;
-    TRandom gen(5);
-    for (int i = 0; i < 3000; ++i) {
-        QString w;
-        for (int k = 0; k < 5; ++k)
-            w += QChar(u'A' + gen.Below(6));
-        words << w;
-    }
+    const QStringList words = test::GeneratedWords5(5, 3000, false);
     auto starts = [&](bool randomise) {
         TAutoFillOptions o;
         o.Silent = true;

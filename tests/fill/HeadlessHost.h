@@ -131,6 +131,21 @@ inline std::set<std::vector<QString>> BruteFills(const TFillGridDef& g, const QS
 
 // The number of those fills; with mustUse, of those whose letters include
 // every one of it.
+// Count generated words of five letters A..F from seed; with scores, each
+// line carries a score of 1..100 after ";".
+inline QStringList GeneratedWords5(uint32_t seed, int count, bool withScores)
+{
+    QStringList words;
+    TRandom gen(seed);
+    for (int i = 0; i < count; ++i) {
+        QString w;
+        for (int k = 0; k < 5; ++k)
+            w += QChar(u'A' + gen.Below(6));
+        words << (withScores ? QStringLiteral("%1;%2").arg(w).arg(1 + gen.Below(100)) : w);
+    }
+    return words;
+}
+
 inline int BruteCount(const TFillGridDef& g, const QStringList& words, const QString& mustUse = QString())
 {
     return int(BruteFills(g, words, [&](const std::vector<QString>& cells) {

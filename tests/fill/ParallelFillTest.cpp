@@ -2,6 +2,7 @@
 
 #include "base/OSProcs.h"
 #include "fill/AutoFill.h"
+#include "HeadlessHost.h"
 #include "platform/Synchronize.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <mutex>
 #include <random>
 #include <set>
 
@@ -150,6 +152,54 @@ public:
 private:
     QString m_file;
 };
+
+// The words of length len over the letters given, every one of them.
+QStringList AllWords(const QString& letters, int len)
+{
+    QStringList out{ QString() };
+    for (int i = 0; i < len; ++i) {
+        QStringList next;
+        for (const QString& w : out)
+            for (QChar c : letters)
+                next << w + c;
+        out = next;
+    }
+    return out;
+}
+
+using TCells = std::vector<QString>;
+
+// Every fill a silent run finds with n workers (each from the first step),
+// going on after each; duplicates counts the fills found more than once.
+std::set<TCells> SilentFills(const QStringList& rows, const QStringList& words, int n, int* duplicates,
+    int* used = nullptr)
+{
+    const TFillGridDef g = TFillGridDef::FromRows(rows);
+    std::set<TCells> out;
+    std::mutex m;
+    *duplicates = 0;
+    TAutoFillOptions o = Workers(n);
+    o.OnFill = [&](const TAutoFill& e, const TFillThreadData& d) {
+        TCells cells(g.Text.begin(), g.Text.end());
+        for (size_t c = 0; c < cells.size(); ++c) {
+            if (g.IsLetter[c] && cells[c].isEmpty())
+                cells[c] = QChar(e.Alph.Char(d.CurrentGrid[c]));
+        }
+        std::lock_guard<std::mutex> lock(m);
+        if (!out.insert(cells).second)
+            ++*duplicates;
+        return false;
+    };
+    TAutoFill f(nullptr, g, LinesFillWords(words), o);
+    f.StartFilling();
+    EXPECT_EQ(f.NothingToDo, TFail::FOK);
+    if (f.NothingToDo == TFail::FOK) {
+        EXPECT_FALSE(f.RunSearch());
+    }
+    if (used)
+        *used = f.LastWorkers;
+    return out;
+}
 
 } // namespace
 
@@ -333,15 +383,17 @@ TEST(ParallelFill, WorkerZeroAloneSearchesAsOneThread)
 
 TEST(ParallelFill, AcceptingTheFillOfWorkerTwoEndsAllAndKeepsIt)
 {
-    const TFillGridDef g = TFillGridDef::FromRows(kOpen3);
+    // Thousands of fills, asked for ten at a time: every worker searches
+    // during a series, so the helpers soon show fills of their own.
+    const TFillGridDef g = TFillGridDef::FromRows({ "....", "....", "....", "...." });
     WorkerHost host;
     host.Grid = &g;
     host.Hold = true;
-    TAutoFill f(&host, g, LinesFillWords(Words3()), Workers(3));
+    TAutoFill f(&host, g, LinesFillWords(AllWords(QStringLiteral("AB"), 4)), Workers(3));
     host.Filler = &f;
     f.Start();
     bool found = false;
-    for (int k = 0; k < 200 && !found; ++k) {
+    for (int k = 0; k < 600 && !found; ++k) {
         PumpOrDie(f, [&] { return host.Querying || host.Finished; });
         ASSERT_FALSE(host.Finished) << "worker 2 never showed a fill";
         if (f.ActiveWorker() == 2) {
@@ -349,7 +401,7 @@ TEST(ParallelFill, AcceptingTheFillOfWorkerTwoEndsAllAndKeepsIt)
             break;
         }
         host.Querying = false;
-        f.FillStateChange(fcNext, false);
+        f.FillStateChange(fcNextSmall, false);
     }
     ASSERT_TRUE(found);
     // The others wait while the fill is shown: each stops at its next step,
@@ -402,4 +454,79 @@ TEST(ParallelFill, CancelsAtRandomTimesNeverHang)
         EndOrDie(f);
         ASSERT_TRUE(host.Finished) << "run " << k;
     }
+}
+
+TEST(ParallelFill, SharedDepthsFindEveryFillOnce)
+{
+    // Enough fills and steps that idle workers take shared depths at many
+    // levels: every fill is found, by exactly one worker.
+    struct Case {
+        const char* name;
+        QStringList rows;
+        QStringList words;
+    };
+    const Case cases[] = {
+        { "4x4, two letters", { "....", "....", "....", "...." }, AllWords(QStringLiteral("AB"), 4) },
+        { "3x3, three letters", kOpen3, AllWords(QStringLiteral("ABC"), 3) },
+    };
+    for (const Case& c : cases) {
+        const std::set<TCells> want = test::BruteFills(TFillGridDef::FromRows(c.rows), c.words);
+        ASSERT_GT(want.size(), 1000u) << c.name;
+        for (int n : { 1, 2, 4 }) {
+            int duplicates = 0, used = 0;
+            const std::set<TCells> got = SilentFills(c.rows, c.words, n, &duplicates, &used);
+            EXPECT_EQ(used, n) << c.name;
+            EXPECT_EQ(duplicates, 0) << c.name << ", " << n << " workers";
+            EXPECT_TRUE(got == want) << c.name << ", " << n << " workers: " << got.size() << " of " << want.size();
+        }
+    }
+}
+
+TEST(ParallelFill, SeveralWorkersFindAFillExactlyWhenOneExists)
+{
+    // Small random lists: some grids fill, some cannot. Back-jumps in
+    // shared depths must never skip the only fills.
+    struct Family {
+        QStringList rows;
+        QStringList all;
+        int keep;
+    };
+    const Family families[] = {
+        { { "....", "....", "....", "...." }, AllWords(QStringLiteral("ABC"), 4), 14 },
+        { { "....", "....", "....", "...." }, AllWords(QStringLiteral("ABC"), 4), 22 },
+        { { ".....", ".#.#.", ".....", ".#.#.", "....." }, AllWords(QStringLiteral("ABC"), 5), 14 },
+        { { ".....", ".#.#.", ".....", ".#.#.", "....." }, AllWords(QStringLiteral("ABC"), 5), 22 },
+    };
+    int filled = 0, empty = 0;
+    for (const Family& fam : families) {
+        const TFillGridDef g = TFillGridDef::FromRows(fam.rows);
+        for (uint32_t seed = 1; seed <= 15; ++seed) {
+            std::mt19937 rng(seed);
+            QStringList words = fam.all;
+            std::shuffle(words.begin(), words.end(), rng);
+            words = words.mid(0, fam.keep);
+            const std::set<TCells> fills = test::BruteFills(g, words);
+            TAutoFill f(nullptr, g, LinesFillWords(words), Workers(4));
+            f.StartFilling();
+            if (f.NothingToDo != TFail::FOK) {
+                EXPECT_TRUE(fills.empty()) << seed;
+                continue;
+            }
+            const bool found = f.RunSearch();
+            EXPECT_EQ(found, !fills.empty()) << fam.rows.join(u'/').toStdString() << " seed " << seed;
+            if (!found) {
+                ++empty;
+                continue;
+            }
+            ++filled;
+            TCells cells(g.Text.begin(), g.Text.end());
+            for (size_t c = 0; c < cells.size(); ++c) {
+                if (g.IsLetter[c] && cells[c].isEmpty())
+                    cells[c] = QChar(f.Alph.Char(f.FData->CurrentGrid[c]));
+            }
+            EXPECT_EQ(fills.count(cells), 1u) << "seed " << seed << ": not a fill";
+        }
+    }
+    EXPECT_GT(filled, 0);
+    EXPECT_GT(empty, 0);
 }

@@ -293,7 +293,7 @@ TEST(WordListRead, EveryDecodingPathGivesAPlainDecode)
             "aaaaaaaaaaaaaaaaaaab", "aaaaaaaaaaaaaaaaaaabcdefghijklmnopq\xc3\xa9" },
         { "a\xc3\xb1\xe2\x82\xac" "x", "a\xc3\xb1\xe2\x82\xac" "y", "a\xc3\xb1\xf0\x9f\x98\x80",
             "a\xc3\xb1\xf0\x9f\x98\x80" "z", "a\xc3\xb1\xf0\x9f\x98\x81", "a\xc3\xb1\xf0\x9f\x98\x81" },
-        { "ab\xc3", "ab\xc3\xb1", "ab\xc3\x84" },
+        { "ab\xc3", "ab\xc3\xb1", "ab\xc3\x84", "ab\xc3\x84" "cdefghijklmnopq", "ab\xc3\x84" "cdefghijklmnopr" },
         { "a\xff" "b", "a\xff" "c", "ab", "a\xed\xa0\x80", "a\xed\xa0\x80" "b", "ac" },
     };
     int seq = 0;
