@@ -130,19 +130,8 @@ TEST(FillControl, CancelFromThePanelLeavesTheGridAsItWas)
     PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
     EXPECT_EQ(Row(g, 1) + u'/' + Row(g, 2) + u'/' + Row(g, 3), QStringLiteral(".../.#./..."));
     EXPECT_TRUE(f.boxes.Asked().empty());
-}
-
-TEST(FillControl, TheEndOfAFillPaintsTheGridFromItsOwnLetters)
-{
     // The grid shows what it would show when painted afresh: no letter the
     // engine drew while it ran is left on an empty square.
-    FillWindow f;
-    TGrid& g = *f.w->TheGrid;
-    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
-    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; });
-    f.Panel("CancelButton")->trigger();
-    PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
-    ASSERT_EQ(Row(g, 1) + u'/' + Row(g, 2) + u'/' + Row(g, 3), QStringLiteral(".../.#./..."));
     QWidget* control = f.w->Control;
     ASSERT_NE(control, nullptr);
     const QImage shown = control->grab().toImage();
