@@ -40,8 +40,6 @@ int64_t TickMs()
         .count();
 }
 
-bool IsOpenText(const QString& t) { return t.isEmpty() || (t.size() == 1 && t[0] == QChar(BlankLetter)); }
-
 // Marks the end of an unwinding search.
 bool StopCommand(int c) { return c == fcCancel || c == fcTimeLimit || c == fcNewOptions; }
 // Commands that end the whole fill. Any other command is meant for the
@@ -354,7 +352,7 @@ void TAutoFill::StartFilling()
     }
 
     auto hasOpen = [&](const TFillSlotDef& s) {
-        return std::any_of(s.Cells.begin(), s.Cells.end(), [&](int c) { return IsOpenText(m_grid.Text[size_t(c)]); });
+        return std::any_of(s.Cells.begin(), s.Cells.end(), [&](int c) { return TFillGridDef::IsOpenText(m_grid.Text[size_t(c)]); });
     };
     // The start slot: the cursor's slot in its direction, else the other.
     m_startSlot = -1;
@@ -387,7 +385,7 @@ void TAutoFill::StartFilling()
     sectionOf[size_t(m_startSlot)] = 0;
     for (size_t k = 0; k < order.size(); ++k) {
         for (int c : m_grid.Slots[size_t(order[k])].Cells) {
-            if (!IsOpenText(m_grid.Text[size_t(c)]))
+            if (!TFillGridDef::IsOpenText(m_grid.Text[size_t(c)]))
                 continue;
             for (auto [other, pos] : byCell[size_t(c)]) {
                 (void)pos;
@@ -425,7 +423,7 @@ void TAutoFill::StartFilling()
         s.FailedLets.assign(size_t(s.SlotLen), std::array<uint8_t, 128>{});
         for (int p = 0; p < s.SlotLen; ++p) {
             const int c = s.Cells[size_t(p)];
-            if (!IsOpenText(m_grid.Text[size_t(c)]))
+            if (!TFillGridDef::IsOpenText(m_grid.Text[size_t(c)]))
                 continue;
             for (auto [other, pos] : byCell[size_t(c)]) {
                 if (other != gi && fillIndex[size_t(other)] >= 0)
@@ -435,7 +433,7 @@ void TAutoFill::StartFilling()
     }
     FillCells.clear();
     for (int c = 0; c < cells; ++c) {
-        if (!byCell[size_t(c)].empty() && IsOpenText(m_grid.Text[size_t(c)])
+        if (!byCell[size_t(c)].empty() && TFillGridDef::IsOpenText(m_grid.Text[size_t(c)])
             && std::any_of(byCell[size_t(c)].begin(), byCell[size_t(c)].end(),
                 [&](auto sp) { return fillIndex[size_t(sp.first)] >= 0; }))
             FillCells.push_back(c);
@@ -463,7 +461,7 @@ void TAutoFill::StartFilling()
     }
     QString gridLetters;
     for (int c = 0; c < cells; ++c) {
-        if (m_grid.IsLetter[size_t(c)] && !IsOpenText(m_grid.Text[size_t(c)]))
+        if (m_grid.IsLetter[size_t(c)] && !TFillGridDef::IsOpenText(m_grid.Text[size_t(c)]))
             gridLetters += QChar(SquareChar(m_grid.Text[size_t(c)]));
     }
     Alph.Build(tally, gridLetters, m_opts.Pangram, m_grid.Alphabet, int(RebusEquivWords.size()));
@@ -486,7 +484,7 @@ void TAutoFill::StartFilling()
     for (int c = 0; c < cells; ++c) {
         if (m_grid.IsLetter[size_t(c)])
             FData->CurrentGrid[size_t(c)] =
-                IsOpenText(m_grid.Text[size_t(c)]) ? kOpenCode : Alph.Code(SquareChar(m_grid.Text[size_t(c)]));
+                TFillGridDef::IsOpenText(m_grid.Text[size_t(c)]) ? kOpenCode : Alph.Code(SquareChar(m_grid.Text[size_t(c)]));
     }
     if (m_opts.CheckSubStringDuplicates)
         BuildStartSubstrings(order);

@@ -46,6 +46,9 @@ struct TFillSlotDef {
 
 // The grid as the engine reads it.
 struct TFillGridDef {
+    // An open square's text: empty, or the blank mark.
+    static bool IsOpenText(const QString& t) { return t.isEmpty() || (t.size() == 1 && t[0] == QChar(BlankLetter)); }
+
     int W = 0, H = 0;
     // Per square: true for a square that holds letters.
     std::vector<bool> IsLetter;

@@ -18,12 +18,6 @@
 
 namespace qlx {
 
-namespace {
-
-bool IsOpenSquareText(const QString& t) { return t.isEmpty() || (t.size() == 1 && t[0] == QChar(BlankLetter)); }
-
-} // namespace
-
 QString TAutoFill::WordKey(const QString& s) const
 {
     if (!TheLists.empty() && TheLists.front())
@@ -108,7 +102,7 @@ bool TAutoFill::CollectRebusKeys()
     // The grid's own characters must all have letter codes.
     std::set<char16_t> chars;
     for (size_t c = 0; c < m_grid.Text.size(); ++c) {
-        if (m_grid.IsLetter[c] && !IsOpenSquareText(m_grid.Text[c]))
+        if (m_grid.IsLetter[c] && !TFillGridDef::IsOpenText(m_grid.Text[c]))
             chars.insert(SquareChar(m_grid.Text[c]));
     }
     if (int(chars.size()) > kMaxLetterCodes) {
