@@ -4,6 +4,8 @@
 // one; 0 = every processor), with the given optimisation (0 "Débil", the
 // default, to 5 "Ninguno", as the fill dialog numbers them). Prints one line:
 // "<grid> <words> <ms> <nodes> filled|nofill|stopped <workers> <start-up ms>".
+// QLX_NO_DEAD_ENDS=1 and QLX_NO_RESTARTS=1 in the environment turn off the
+// search's dead-end store and its restarts, for comparison.
 // Usage: bench_fillgrid GRID LIST [seconds] [workers] [optimisation]
 
 #include "fill/AutoFill.h"
@@ -58,6 +60,9 @@ int main(int argc, char** argv)
     TAutoFillOptions o;
     o.Silent = true;
     o.CPUOption = workers == 0 ? -1 : workers;
+    // Dead-end learning off, for comparison.
+    o.LearnDeadEnds = qEnvironmentVariableIntValue("QLX_NO_DEAD_ENDS") == 0;
+    o.Restarts = qEnvironmentVariableIntValue("QLX_NO_RESTARTS") == 0;
     o.Optimise = TOptimise(std::clamp(args.size() > 5 ? args[5].toInt() : 0, 0, int(OpNone)));
     TAutoFill f(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
     QElapsedTimer t;

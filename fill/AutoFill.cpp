@@ -538,25 +538,8 @@ void TAutoFill::StartFilling()
     // lowest difficulty first (or the cursor's with fill-from-cursor).
     FData->FindOrder.resize(size_t(NumToFill));
     std::iota(FData->FindOrder.begin(), FData->FindOrder.end(), 0);
-    if (!m_opts.FillFromCursor) {
-        // The lowest difficulty among the slots with open crossings (the
-        // first of equals).
-        auto best = FData->FindOrder.end();
-        int64_t bestDifficulty = 0;
-        for (auto it = FData->FindOrder.begin(); it != FData->FindOrder.end(); ++it) {
-            const TWordSlot& s = FData->Slots[size_t(*it)];
-            const int blanks = OpenCrossings(*FData, s);
-            if (blanks == 0 && NumToFill > 1)
-                continue;
-            const int64_t difficulty = SlotDifficulty(s, blanks);
-            if (best == FData->FindOrder.end() || difficulty < bestDifficulty) {
-                best = it;
-                bestDifficulty = difficulty;
-            }
-        }
-        if (best != FData->FindOrder.end())
-            std::rotate(FData->FindOrder.begin(), best, best + 1);
-    }
+    if (!m_opts.FillFromCursor)
+        ChooseFirstSlot(*FData);
     FData->FailConf.assign(size_t(NumToFill) + 1, TDepthSet{});
     for (TDepthSet& d : FData->FailConf)
         d.Resize(NumToFill);
@@ -772,7 +755,7 @@ bool TAutoFill::RunSearch()
     LastWorkers = std::max(1, n);
     if (n <= 1) {
         SetThreadPowerThrottling(false);
-        const bool r = Search(*FData, 0);
+        const bool r = SearchFromTop(*FData);
         Nodes += FData->Nodes;
         return r;
     }
@@ -882,6 +865,8 @@ std::unique_ptr<TFillThreadData> TAutoFill::StartCopy(const TFillThreadData& d) 
         std::fill(u.begin(), u.end(), uint8_t(0));
     ReturnToStart(*c, m_startGrid);
     c->ClearTrail();
+    c->RestartAt = std::numeric_limits<int64_t>::max();
+    c->Restarting = false;
     c->Exhaustive = false;
     return c;
 }
@@ -933,6 +918,9 @@ bool TAutoFill::ShareDepth(TParallelFill& w, TFillThreadData& d, int level)
         auto s = std::make_shared<TSharedLevel>();
         s->Level = k;
         s->FindOrder = d.FindOrder;
+        s->Weights.reserve(d.Slots.size());
+        for (const TWordSlot& slot : d.Slots)
+            s->Weights.push_back(slot.OrderWeight);
         s->Words.reserve(size_t(k));
         for (int i = 0; i < k; ++i)
             s->Words.push_back(d.Slots[size_t(d.FindOrder[size_t(i)])].WordP);
@@ -1064,6 +1052,8 @@ bool TAutoFill::JumpSharedDepth(TParallelFill& w, int level, const TDepthSet& ch
 bool TAutoFill::Replay(TFillThreadData& d, const TSharedLevel& s)
 {
     d.FindOrder = s.FindOrder;
+    for (size_t i = 0; i < s.Weights.size(); ++i)
+        d.Slots[i].OrderWeight = s.Weights[i];
     TDepthSet fail;
     fail.Resize(NumToFill);
     for (int i = 0; i < s.Level; ++i) {
@@ -1235,7 +1225,7 @@ void TParallelFill::Execute()
     try {
         if (Index == 0) {
             Busy = true;
-            Results = f.Search(*Data, 0);
+            Results = f.SearchFromTop(*Data);
         } else {
             LowerHelperThreadPriority();
             OwnedData = f.m_snapshot->Clone();
@@ -1306,6 +1296,60 @@ int64_t TAutoFill::SlotDifficulty(const TWordSlot& s, int blanks) const
     return difficulty;
 }
 
+int64_t TAutoFill::SlotRank(const TWordSlot& s, int blanks) const
+{
+    // Before any restart every weight is 0 and the order is the
+    // difficulty's; after one, a slot where the search kept failing goes
+    // the sooner the more it failed.
+    return SlotDifficulty(s, blanks) * 1024 / (1 + int64_t(s.OrderWeight));
+}
+
+void TAutoFill::ChooseFirstSlot(TFillThreadData& d)
+{
+    // The lowest difficulty among the slots with open crossings (the first
+    // of equals).
+    auto best = d.FindOrder.end();
+    int64_t bestRank = 0;
+    for (auto it = d.FindOrder.begin(); it != d.FindOrder.end(); ++it) {
+        const TWordSlot& s = d.Slots[size_t(*it)];
+        const int blanks = OpenCrossings(d, s);
+        if (blanks == 0 && NumToFill > 1)
+            continue;
+        const int64_t rank = SlotRank(s, blanks);
+        if (best == d.FindOrder.end() || rank < bestRank) {
+            best = it;
+            bestRank = rank;
+        }
+    }
+    if (best != d.FindOrder.end())
+        std::rotate(d.FindOrder.begin(), best, best + 1);
+}
+
+bool TAutoFill::SearchFromTop(TFillThreadData& d)
+{
+    // Only the worker that searches from the first depth restarts; helpers
+    // follow its order through the depths it shares.
+    const bool restarts = m_opts.Restarts && d.ThreadIndex == 0 && !m_opts.FillFromCursor;
+    int64_t budget = std::max<int64_t>(1, m_opts.FirstRestartNodes);
+    d.RestartAt = restarts ? d.Nodes + budget : std::numeric_limits<int64_t>::max();
+    for (;;) {
+        const bool r = Search(d, 0);
+        if (!d.Restarting)
+            return r;
+        // The search ran long without an end: it starts again from the top
+        // with the slots where it failed first, keeping its dead ends, and
+        // runs twice as long before the next restart, so that a search with
+        // no fill still ends.
+        d.Restarting = false;
+        ++d.Restarts;
+        for (TWordSlot& s : d.Slots)
+            s.OrderWeight = s.Fails;
+        budget *= 2;
+        d.RestartAt = d.Nodes + budget;
+        ChooseFirstSlot(d);
+    }
+}
+
 void TAutoFill::ChooseNextSlot(TFillThreadData& d, int level)
 {
     int best = -1;
@@ -1327,7 +1371,7 @@ void TAutoFill::ChooseNextSlot(TFillThreadData& d, int level)
             }
             continue;
         }
-        const int64_t difficulty = SlotDifficulty(s, blanks);
+        const int64_t difficulty = SlotRank(s, blanks);
         if (best < 0 || difficulty < bestDifficulty) {
             best = k;
             bestDifficulty = difficulty;
@@ -1435,9 +1479,18 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
             f.Shared.reset();
     }
     auto nextIndex = [&](size_t from) { return w ? TakeCandidate(*w, level, from) : from; };
-    // Another worker ended a shared depth at or above this one.
-    auto aborted = [&] { return w && w->AbortTo.load(std::memory_order_relaxed) <= level; };
+    // Another worker ended a shared depth at or above this one, or the
+    // search unwinds to start again.
+    auto aborted = [&] { return d.Restarting || (w && w->AbortTo.load(std::memory_order_relaxed) <= level); };
 
+    // Dead ends are kept only while a failure below means that no fill
+    // exists there: not once fills are being looked for past a first one,
+    // nor for a pangram, whose failure at the end blames every depth.
+    // A fill found below ends it at once, so it is asked afresh each time.
+    auto learn = [&] {
+        return m_opts.LearnDeadEnds && m_opts.BackJump && !d.Exhaustive && !m_opts.Pangram && !TargetByScore
+            && TargetScore.load(std::memory_order_relaxed) == -1;
+    };
     const size_t beginMark = d.Trail.size();
     d.BeginFill(si, level);
     TDepthSet fail;
@@ -1457,6 +1510,10 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
             break;
         if (aborted())
             break;
+        if (d.Nodes >= d.RestartAt && d.UndoTo < 0 && learn()) {
+            d.Restarting = true;
+            break;
+        }
         // An idle helper asks for work: the shallowest depth with untried
         // candidates is shared.
         if (w && m_wantWork.load(std::memory_order_relaxed) && m_wantWork.exchange(false))
@@ -1474,6 +1531,8 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
                 conf.Add(h);
             continue;
         }
+        if (learn() && d.CompletesDeadEnd(si, rec, conf))
+            continue;
         if (lookSkips) {
             // No crossing word fits this letter: the crossing's narrowing
             // depths are to blame, as when the crossing check fails.
@@ -1566,6 +1625,8 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
     }
     d.EndFill(si);
     d.RestoreCrossings(beginMark);
+    // Every candidate failed here, and a shared depth's were not all ours.
+    const bool exhausted = ci >= cands.size() && !(w && w->Frames[size_t(level)].Shared);
     // A shared depth ends with its helpers; when one of them back-jumped,
     // so does this depth.
     if (EndFrame(w, d, level, conf, ci < cands.size())) {
@@ -1573,6 +1634,8 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
         return false;
     }
     conf.Remove(level);
+    if (exhausted && learn() && d.UndoTo < 0 && WantingQuit.load(std::memory_order_relaxed) == 0 && !aborted())
+        d.RecordDeadEnd(conf, level);
     const int cmd = WantingQuit.load();
     return cmd == fcAccept;
 }

@@ -94,6 +94,15 @@ struct TAutoFillOptions {
     // it when the search runs out.
     bool ShowBestAttempt = false;
     bool BackJump = true;       // off: every alternative is tried
+    // Keep the combinations of words that left no fill (with back-jumping)
+    // and refuse them when they recur.
+    bool LearnDeadEnds = true;
+    // A first-fill search that runs long starts again from the top, its
+    // slots ordered by where it failed (the dead ends kept).
+    bool Restarts = true;
+    // Candidates tried before the first restart (each next run tries twice
+    // as many).
+    int64_t FirstRestartNodes = 2000;
     bool Silent = false;        // no live drawing
     int RefillNumSmall = 10;
     int RefillNumLarge = 100;
@@ -192,6 +201,9 @@ struct TSharedLevel {
     // the words placed above the depth and the depth's candidates in the
     // owner's order.
     std::vector<int> FindOrder;
+    // The owner's slot weights (after a restart, the order below follows
+    // them).
+    std::vector<uint32_t> Weights;
     std::vector<int32_t> Words;
     std::vector<uint32_t> Cands;
     std::atomic<size_t> Next{ 0 }; // next candidate index to take
@@ -430,6 +442,15 @@ private:
     // every square with a single candidate at once, else the lowest
     // difficulty among the slots that placed words cross.
     void ChooseNextSlot(TFillThreadData& d, int level);
+    // The slot of the first depth: the lowest rank among the slots with
+    // open crossings.
+    void ChooseFirstSlot(TFillThreadData& d);
+    // The difficulty weighed by the failures at the slot before the last
+    // restart.
+    int64_t SlotRank(const TWordSlot& s, int blanks) const;
+    // The search from the first depth, with its restarts.
+    bool SearchFromTop(TFillThreadData& d);
+
     // How hard a slot with the given open crossed squares is to fill.
     int64_t SlotDifficulty(const TWordSlot& s, int blanks) const;
     void PlaceWord(TFillThreadData& d, int level);

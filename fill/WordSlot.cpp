@@ -14,6 +14,62 @@ int TDepthSet::Max() const
     return -1;
 }
 
+bool TDeadEnds::Add(const uint64_t* keys, int n)
+{
+    if (n <= 0 || n > kMaxWords || m_members.size() + size_t(n) > kMaxMembers)
+        return false;
+    const uint32_t id = uint32_t(m_starts.size());
+    m_starts.push_back(uint32_t(m_members.size()));
+    m_members.insert(m_members.end(), keys, keys + n);
+    for (int i = 0; i < n; ++i)
+        m_index[keys[i]].push_back(id);
+    return true;
+}
+
+uint64_t TDeadEnds::MemoryBytes() const
+{
+    uint64_t n = m_members.capacity() * sizeof(uint64_t) + m_starts.capacity() * sizeof(uint32_t);
+    n += m_index.size() * (sizeof(uint64_t) + sizeof(std::vector<uint32_t>) + 32);
+    return n + m_members.size() * sizeof(uint32_t);
+}
+
+bool TFillThreadData::CompletesDeadEnd(int slot, int32_t rec, TDepthSet& conflict) const
+{
+    const uint64_t key = TDeadEnds::Key(slot, rec);
+    return DeadEnds.AnyWith(key, [&](const uint64_t* m, int n) {
+        for (int i = 0; i < n; ++i) {
+            if (m[i] == key)
+                continue;
+            const TWordSlot& s = Slots[size_t(TDeadEnds::SlotOf(m[i]))];
+            if (!s.Filled || s.WordP != TDeadEnds::RecOf(m[i]))
+                return false;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (m[i] != key)
+                conflict.Add(Slots[size_t(TDeadEnds::SlotOf(m[i]))].FillNum);
+        }
+        return true;
+    });
+}
+
+void TFillThreadData::RecordDeadEnd(const TDepthSet& conflict, int below)
+{
+    uint64_t keys[TDeadEnds::kMaxWords];
+    int n = 0;
+    for (int k = 0; k < below; ++k) {
+        if (!conflict.Has(k))
+            continue;
+        if (n == TDeadEnds::kMaxWords)
+            return;
+        const int si = FindOrder[size_t(k)];
+        const TWordSlot& s = Slots[size_t(si)];
+        if (s.WordP < 0)
+            return;
+        keys[n++] = TDeadEnds::Key(si, s.WordP);
+    }
+    DeadEnds.Add(keys, n);
+}
+
 void TFillThreadData::Save(int slot)
 {
     const TWordSlot& s = Slots[size_t(slot)];
@@ -288,6 +344,8 @@ bool TFillThreadData::CheckCrossings(int slot, int32_t rec, int depth, TDepthSet
         if (s.FailedLets[size_t(i)][x & 127] == 255 || !cross.Words.LetPattern[size_t(c.Pos)].Has(x)) {
             s.FailedLets[size_t(i)][x & 127] = 255;
             conflict |= cross.Expl;
+            ++s.Fails;
+            ++cross.Fails;
             return false;
         }
         if (!(cross.Words.LetPattern[size_t(c.Pos)] == TLetterSet::Single(x))) {
@@ -324,6 +382,8 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
             second.Expl |= cross.Expl;
             if (second.Words.NumFound == 0) {
                 conflict |= second.Expl;
+                ++cross.Fails;
+                ++second.Fails;
                 return false;
             }
         }

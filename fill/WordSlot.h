@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace qlx {
@@ -66,6 +68,11 @@ struct TWordSlot {
     uint8_t LastChar = 0;
     uint8_t CurrentScore = 0;
     std::vector<int> InterSct; // positions with an open crossing while filled
+    // How often a fill step failed at this slot or because this slot ran
+    // out of candidates, and the count the slot order weighs it by (taken
+    // at each restart of the search; 0 before the first).
+    uint32_t Fails = 0;
+    uint32_t OrderWeight = 0;
     // Per position and letter code: 255 when that letter emptied the
     // crossing during the current fill step.
     std::vector<std::array<uint8_t, 128>> FailedLets;
@@ -87,6 +94,72 @@ struct TWordSlot {
     }
 };
 
+// Combinations of placed words that the search found to leave no fill: a
+// depth that ran out of candidates blames the depths in its conflict set,
+// so the words placed there, together, admit no fill whatever the other
+// slots hold. Once recorded, the combination is refused as soon as its last
+// word would be placed again, wherever the search meets it; without this
+// the search proves the same dead end anew under every change of a slot
+// that had no part in it.
+class TDeadEnds {
+public:
+    // A placed word: its slot and its record in the slot's list.
+    static uint64_t Key(int slot, int32_t rec) { return (uint64_t(uint32_t(slot)) << 32) | uint32_t(rec); }
+    static int SlotOf(uint64_t key) { return int(key >> 32); }
+    static int32_t RecOf(uint64_t key) { return int32_t(uint32_t(key)); }
+
+    // Combinations of more words than this are not kept: they rarely recur
+    // and cost the most to check.
+    static constexpr int kMaxWords = 10;
+    // The members kept in all; once reached nothing more is recorded.
+    static constexpr size_t kMaxMembers = size_t(1) << 20;
+
+    TDeadEnds() = default;
+    // Each search thread keeps its own: a copy of a thread's data (for a
+    // helper) starts with none, rather than paying for the whole store.
+    TDeadEnds(const TDeadEnds&) {}
+    TDeadEnds& operator=(const TDeadEnds& o)
+    {
+        if (this != &o)
+            Clear();
+        return *this;
+    }
+    TDeadEnds(TDeadEnds&&) = default;
+    TDeadEnds& operator=(TDeadEnds&&) = default;
+
+    void Clear()
+    {
+        m_members.clear();
+        m_starts.clear();
+        m_index.clear();
+    }
+    size_t Count() const { return m_starts.size(); }
+    // Keeps the combination (n keys); false when it is too large or the
+    // store is full.
+    bool Add(const uint64_t* keys, int n);
+    // Calls f(members, count) for each combination holding key, until f
+    // answers true; answers whether one did.
+    template <class F> bool AnyWith(uint64_t key, F f) const
+    {
+        const auto it = m_index.find(key);
+        if (it == m_index.end())
+            return false;
+        for (const uint32_t id : it->second) {
+            const uint32_t b = m_starts[id];
+            const uint32_t e = id + 1 < m_starts.size() ? m_starts[id + 1] : uint32_t(m_members.size());
+            if (f(m_members.data() + b, int(e - b)))
+                return true;
+        }
+        return false;
+    }
+    uint64_t MemoryBytes() const;
+
+private:
+    std::vector<uint64_t> m_members;
+    std::vector<uint32_t> m_starts;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> m_index;
+};
+
 // What one search thread changes while it fills.
 class TFillThreadData {
 public:
@@ -102,6 +175,12 @@ public:
     // Candidates tried by this data's search (summed into the engine's
     // count when the search ends, so workers share no counter).
     int64_t Nodes = 0;
+    // A long first-fill search starts again from the top once Nodes reaches
+    // RestartAt, its slots now ordered by where it failed; Restarting is
+    // set while the search unwinds for it.
+    int64_t RestartAt = std::numeric_limits<int64_t>::max();
+    int Restarts = 0;
+    bool Restarting = false;
 
     // Every narrowing saves what it changes: the slot's candidate count,
     // the candidates it held (in TrailWords), its letter sets (in TrailSets)
@@ -128,6 +207,8 @@ public:
     // Per word length and record: the word is placed in this data's fill
     // (parallel workers mark here instead of in the shared lists).
     std::vector<std::vector<uint8_t>> InUse;
+    // Dead ends this data's search recorded (see TDeadEnds).
+    TDeadEnds DeadEnds;
 
     // The bytes this data holds in its buffers (what a copy costs).
     uint64_t MemoryBytes() const;
@@ -143,6 +224,11 @@ public:
     bool CheckCrossings(int slot, int32_t rec, int depth, TDepthSet& conflict);
     // Narrows the crossings of the narrowed crossings by their letter sets.
     bool Propagate(int slot, int depth, TDepthSet& conflict);
+    // Whether placing candidate rec in the slot completes a recorded dead
+    // end; if so, the depths of its other words are added to conflict.
+    bool CompletesDeadEnd(int slot, int32_t rec, TDepthSet& conflict) const;
+    // Records the words placed at the depths of conflict as a dead end.
+    void RecordDeadEnd(const TDepthSet& conflict, int below);
     // Undoes every narrowing since the trail mark.
     void RestoreCrossings(size_t mark);
     // Forgets every saved narrowing.

@@ -329,6 +329,44 @@ TEST_P(WordSlots, BeginRestoreLeavesEverySlotBitIdentical)
 
 INSTANTIATE_TEST_SUITE_P(SparseAndDense, WordSlots, testing::Values(0, 1));
 
+TEST(DeadEnds, KeepsCombinationsWithinItsLimits)
+{
+    TDeadEnds store;
+    const uint64_t a = TDeadEnds::Key(3, 17), b = TDeadEnds::Key(5, 2), c = TDeadEnds::Key(3, 18);
+    EXPECT_EQ(TDeadEnds::SlotOf(a), 3);
+    EXPECT_EQ(TDeadEnds::RecOf(a), 17);
+    const uint64_t ab[] = { a, b };
+    ASSERT_TRUE(store.Add(ab, 2));
+    // Found through each member, whole.
+    for (uint64_t k : { a, b }) {
+        std::vector<uint64_t> seen;
+        EXPECT_TRUE(store.AnyWith(k, [&](const uint64_t* m, int n) {
+            seen.assign(m, m + n);
+            return true;
+        }));
+        EXPECT_EQ(seen, (std::vector<uint64_t>{ a, b }));
+    }
+    EXPECT_FALSE(store.AnyWith(c, [](const uint64_t*, int) { return true; }));
+    // Nothing to keep, or too many words to be worth it.
+    EXPECT_FALSE(store.Add(ab, 0));
+    std::vector<uint64_t> many(size_t(TDeadEnds::kMaxWords) + 1, c);
+    EXPECT_FALSE(store.Add(many.data(), int(many.size())));
+    EXPECT_EQ(store.Count(), 1u);
+    // A copy (a helper's data) starts empty; the original keeps its own.
+    const TDeadEnds copy = store;
+    EXPECT_EQ(copy.Count(), 0u);
+    EXPECT_EQ(store.Count(), 1u);
+    // Full: nothing more is kept.
+    TDeadEnds full;
+    std::vector<uint64_t> ten;
+    for (int k = 0; k < TDeadEnds::kMaxWords; ++k)
+        ten.push_back(TDeadEnds::Key(k, 1));
+    size_t kept = 0;
+    while (full.Add(ten.data(), int(ten.size())))
+        ++kept;
+    EXPECT_EQ(kept, TDeadEnds::kMaxMembers / size_t(TDeadEnds::kMaxWords));
+}
+
 TEST(FillThreadFrame, PauseResumeNeverLosesAWakeUp)
 {
     TPauseGate gate;

@@ -171,14 +171,18 @@ using TCells = std::vector<QString>;
 
 // Every fill a silent run finds with n workers (each from the first step),
 // going on after each; duplicates counts the fills found more than once.
+// firstRestart: candidates before the search's first restart (0 as the
+// engine has it).
 std::set<TCells> SilentFills(const QStringList& rows, const QStringList& words, int n, int* duplicates,
-    int* used = nullptr)
+    int* used = nullptr, int64_t firstRestart = 0)
 {
     const TFillGridDef g = TFillGridDef::FromRows(rows);
     std::set<TCells> out;
     std::mutex m;
     *duplicates = 0;
     TAutoFillOptions o = Workers(n);
+    if (firstRestart > 0)
+        o.FirstRestartNodes = firstRestart;
     o.OnFill = [&](const TAutoFill& e, const TFillThreadData& d) {
         TCells cells(g.Text.begin(), g.Text.end());
         for (size_t c = 0; c < cells.size(); ++c) {
@@ -482,10 +486,19 @@ TEST(ParallelFill, SharedDepthsFindEveryFillOnce)
     }
 }
 
-TEST(ParallelFill, SeveralWorkersFindAFillExactlyWhenOneExists)
+namespace {
+
+// What the engine made of small random lists: some grids fill, some cannot.
+struct TFamilyRun {
+    int filled = 0, empty = 0;
+    int restarts = 0;      // restarts of the search, summed
+    size_t deadEnds = 0;   // dead ends kept by the searches, summed
+};
+
+// Fills grids from random lists with options o and checks each against
+// brute force: a fill exactly when one exists, and a real one.
+TFamilyRun RunFamilies(const TAutoFillOptions& o)
 {
-    // Small random lists: some grids fill, some cannot. Back-jumps in
-    // shared depths must never skip the only fills.
     struct Family {
         QStringList rows;
         QStringList all;
@@ -497,7 +510,7 @@ TEST(ParallelFill, SeveralWorkersFindAFillExactlyWhenOneExists)
         { { ".....", ".#.#.", ".....", ".#.#.", "....." }, AllWords(QStringLiteral("ABC"), 5), 14 },
         { { ".....", ".#.#.", ".....", ".#.#.", "....." }, AllWords(QStringLiteral("ABC"), 5), 22 },
     };
-    int filled = 0, empty = 0;
+    TFamilyRun run;
     for (const Family& fam : families) {
         const TFillGridDef g = TFillGridDef::FromRows(fam.rows);
         for (uint32_t seed = 1; seed <= 15; ++seed) {
@@ -506,19 +519,21 @@ TEST(ParallelFill, SeveralWorkersFindAFillExactlyWhenOneExists)
             std::shuffle(words.begin(), words.end(), rng);
             words = words.mid(0, fam.keep);
             const std::set<TCells> fills = test::BruteFills(g, words);
-            TAutoFill f(nullptr, g, LinesFillWords(words), Workers(4));
+            TAutoFill f(nullptr, g, LinesFillWords(words), o);
             f.StartFilling();
             if (f.NothingToDo != TFail::FOK) {
                 EXPECT_TRUE(fills.empty()) << seed;
                 continue;
             }
             const bool found = f.RunSearch();
+            run.restarts += f.FData->Restarts;
+            run.deadEnds += f.FData->DeadEnds.Count();
             EXPECT_EQ(found, !fills.empty()) << fam.rows.join(u'/').toStdString() << " seed " << seed;
             if (!found) {
-                ++empty;
+                ++run.empty;
                 continue;
             }
-            ++filled;
+            ++run.filled;
             TCells cells(g.Text.begin(), g.Text.end());
             for (size_t c = 0; c < cells.size(); ++c) {
                 if (g.IsLetter[c] && cells[c].isEmpty())
@@ -527,6 +542,71 @@ TEST(ParallelFill, SeveralWorkersFindAFillExactlyWhenOneExists)
             EXPECT_EQ(fills.count(cells), 1u) << "seed " << seed << ": not a fill";
         }
     }
-    EXPECT_GT(filled, 0);
-    EXPECT_GT(empty, 0);
+    EXPECT_GT(run.filled, 0);
+    EXPECT_GT(run.empty, 0);
+    return run;
+}
+
+} // namespace
+
+TEST(ParallelFill, SeveralWorkersFindAFillExactlyWhenOneExists)
+{
+    // Back-jumps in shared depths must never skip the only fills.
+    RunFamilies(Workers(4));
+}
+
+TEST(ParallelFill, RestartsAndDeadEndsFindAFillExactlyWhenOneExists)
+{
+    // A restart after every few candidates: the search starts over again
+    // and again with its slots reordered and its dead ends kept, alone and
+    // with helpers joining the depths it shares. A dead end wrongly kept
+    // would hide the only fills; a restart that lost the search's end would
+    // never stop.
+    for (int n : { 1, 4 }) {
+        SCOPED_TRACE(n);
+        TAutoFillOptions o = Workers(n);
+        o.FirstRestartNodes = 1;
+        const TFamilyRun run = RunFamilies(o);
+        if (n == 1) {
+            EXPECT_GT(run.restarts, 0);
+            EXPECT_GT(run.deadEnds, 0u);
+        }
+        // Without them, the same answers and none of either.
+        o.Restarts = false;
+        o.LearnDeadEnds = false;
+        const TFamilyRun plain = RunFamilies(o);
+        EXPECT_EQ(plain.filled, run.filled);
+        EXPECT_EQ(plain.restarts, 0);
+        EXPECT_EQ(plain.deadEnds, 0u);
+    }
+}
+
+TEST(ParallelFill, EveryFillOnceAfterRestarts)
+{
+    // Restarts come before the first fill only; the fills after it are
+    // still every fill, each once, and no dead end recorded on the way
+    // hides one.
+    struct Case {
+        QStringList rows;
+        uint32_t seed;
+        int keep;
+    };
+    const Case cases[] = {
+        { { "....", "....", "....", "...." }, 3, 30 },
+        { { ".....", ".#.#.", ".....", ".#.#.", "....." }, 5, 40 },
+    };
+    for (const Case& c : cases) {
+        std::mt19937 rng(c.seed);
+        QStringList words = AllWords(QStringLiteral("ABC"), int(c.rows[0].size()));
+        std::shuffle(words.begin(), words.end(), rng);
+        words = words.mid(0, c.keep);
+        const std::set<TCells> want = test::BruteFills(TFillGridDef::FromRows(c.rows), words);
+        ASSERT_GT(want.size(), 1u) << c.rows.join(u'/').toStdString();
+        for (int n : { 1, 4 }) {
+            int duplicates = 0;
+            const std::set<TCells> got = SilentFills(c.rows, words, n, &duplicates, nullptr, 1);
+            EXPECT_EQ(duplicates, 0) << n;
+            EXPECT_TRUE(got == want) << n << " workers: " << got.size() << " of " << want.size();
+        }
+    }
 }
