@@ -365,6 +365,13 @@ bool TFillThreadData::CheckCrossings(int slot, int32_t rec, int depth, TDepthSet
 bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
 {
     (void)depth;
+    // Each slot parallel to the placed word is narrowed by the letter sets
+    // of every crossing it shares with the word's crossings. A slot met
+    // through several crossings (a stack of long words) is narrowed in one
+    // pass over its candidates by all of them, and saved once, rather than
+    // once per crossing.
+    std::vector<TNarrowing>& found = m_narrowings;
+    found.clear();
     TWordSlot& s = Slots[size_t(slot)];
     for (int i : s.InterSct) {
         const int ci = s.OrigIntersects[size_t(i)].Slot;
@@ -373,19 +380,64 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
             const TSlotCross& d = cross.OrigIntersects[size_t(j)];
             if (d.Slot < 0 || d.Slot == slot || Slots[size_t(d.Slot)].Filled)
                 continue;
-            TWordSlot& second = Slots[size_t(d.Slot)];
             const TLetterSet allowed = cross.Words.LetPattern[size_t(j)];
-            if (second.Words.LetPattern[size_t(d.Pos)].SubsetOf(allowed))
+            if (Slots[size_t(d.Slot)].Words.LetPattern[size_t(d.Pos)].SubsetOf(allowed))
                 continue;
-            Save(d.Slot);
-            NarrowTo(d.Slot, d.Pos, allowed);
-            second.Expl |= cross.Expl;
-            if (second.Words.NumFound == 0) {
-                conflict |= second.Expl;
-                ++cross.Fails;
-                ++second.Fails;
-                return false;
+            found.push_back({ d.Slot, d.Pos, ci, allowed });
+        }
+    }
+    const int n = int(found.size());
+    for (int a = 0; a < n; ++a) {
+        const int target = found[size_t(a)].Slot;
+        if (target < 0)
+            continue; // narrowed with an earlier one
+        TWordSlot& second = Slots[size_t(target)];
+        // This slot's narrowings: the columns and sets its candidates must
+        // match, the crossings to blame.
+        struct TColumn {
+            const uint8_t* Col;
+            const uint8_t* Used;
+            uint64_t Lo, Hi;
+        };
+        TColumn cols[kMaxFillWordLen];
+        int crosses[kMaxFillWordLen];
+        int m = 0;
+        for (int b = a; b < n; ++b) {
+            TNarrowing& e = found[size_t(b)];
+            if (e.Slot != target)
+                continue;
+            cols[m] = { second.Finder->Letters[size_t(e.Pos)].data(), InUseAt(second, e.Pos), e.Allowed.Lo,
+                e.Allowed.Hi };
+            crosses[m++] = e.Cross;
+            if (b > a)
+                e.Slot = -1;
+        }
+        Save(target);
+        // A crossing is to blame when it takes away a candidate that the
+        // crossings before it let through, as narrowing by one after the
+        // other would.
+        uint64_t blamed = 0;
+        Narrow(target, [&cols, m, &blamed](uint32_t r) {
+            for (int k = 0; k < m; ++k) {
+                const TColumn& c = cols[k];
+                const uint8_t code = c.Used && c.Used[r] ? 0 : c.Col[r];
+                if (!(((code < 64 ? c.Lo : c.Hi) >> (code & 63)) & 1u)) {
+                    blamed |= uint64_t(1) << k;
+                    return false;
+                }
             }
+            return true;
+        });
+        for (int k = 0; k < m; ++k) {
+            if ((blamed >> k) & 1u)
+                second.Expl |= Slots[size_t(crosses[k])].Expl;
+        }
+        if (second.Words.NumFound == 0) {
+            conflict |= second.Expl;
+            // The crossing whose narrowing took the last candidates away.
+            ++Slots[size_t(crosses[63 - std::countl_zero(blamed)])].Fails;
+            ++second.Fails;
+            return false;
         }
     }
     return true;

@@ -252,6 +252,13 @@ public:
     void WriteOpen(int slot, const std::vector<uint8_t>& saved);
 
 private:
+    // One narrowing of a slot parallel to a placed word: by the letters
+    // that a crossing of the word allows at a square they share.
+    struct TNarrowing {
+        int Slot, Pos, Cross;
+        TLetterSet Allowed;
+    };
+    std::vector<TNarrowing> m_narrowings; // scratch of Propagate
     void Save(int slot);
     // Keeps the candidates of `slot` whose letter at pos lies in allowed
     // (NarrowToLetter: is code), and brings its letter sets up to date.
