@@ -179,35 +179,60 @@ TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* pat
 
 TFillWordsFn LinesFillWords(const QStringList& lines, int minScore)
 {
-    // The lines are sorted into lengths once, on the first call.
+    // The lines are sorted into lengths once, on the first call, by their
+    // index only: the words themselves are made for the lengths asked for.
     struct Entry {
-        QString Key, Form;
+        qsizetype Line;
         uint8_t Score;
     };
     auto byLen = std::make_shared<std::vector<std::vector<Entry>>>();
     auto once = std::make_shared<std::once_flag>();
-    return [lines, minScore, byLen, once](int len, TRandom& rng) {
+    // The word of a line (before any ";score") and, with key, its key: its
+    // letters upper-cased. Answers the key's length.
+    auto split = [](const QString& line, QString* word, QString* key) {
+        const qsizetype semi = line.indexOf(u';');
+        *word = (semi < 0 ? line : line.left(semi)).trimmed();
+        // Most lines are plain letters: upper-cased at once.
+        const bool plain = std::all_of(word->begin(), word->end(),
+            [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
+        if (plain) {
+            if (key)
+                *key = word->toUpper();
+            return word->size();
+        }
+        QString k;
+        k.reserve(word->size());
+        for (QChar c : *word) {
+            if (c.isLetter())
+                k += c.toUpper();
+        }
+        if (key)
+            *key = k;
+        return k.size();
+    };
+    return [lines, minScore, byLen, once, split](int len, TRandom& rng) {
         std::call_once(*once, [&] {
             byLen->assign(size_t(kMaxFillWordLen) + 1, {});
-            for (const QString& line : lines) {
-                const QString word = line.section(u';', 0, 0).trimmed();
-                const int score = line.contains(u';') ? line.section(u';', 1, 1).toInt() : 50;
+            QString word;
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const QString& line = lines[i];
+                const qsizetype semi = line.indexOf(u';');
+                const int score = semi < 0 ? 50 : QStringView(line).mid(semi + 1).toInt();
                 if (score < minScore)
                     continue;
-                QString key;
-                for (QChar c : word) {
-                    if (c.isLetter())
-                        key += c.toUpper();
-                }
-                if (key.size() >= 1 && key.size() <= kMaxFillWordLen)
-                    (*byLen)[size_t(key.size())].push_back({ key, word, uint8_t(std::clamp(score, 0, 201)) });
+                const qsizetype n = split(line, &word, nullptr);
+                if (n >= 1 && n <= kMaxFillWordLen)
+                    (*byLen)[size_t(n)].push_back({ i, uint8_t(std::clamp(score, 0, 201)) });
             }
         });
         auto out = std::make_unique<TWideStrListLen>(64, 500, len, false);
         out->Rng = &rng;
         if (len >= 1 && len <= kMaxFillWordLen) {
-            for (const Entry& e : (*byLen)[size_t(len)])
-                out->Add(e.Key, e.Form, e.Score);
+            QString word, key;
+            for (const Entry& e : (*byLen)[size_t(len)]) {
+                split(lines[e.Line], &word, &key);
+                out->Add(key, word, e.Score);
+            }
         }
         out->Sort();
         out->RemoveDuplicates(false, RemNone, false);
