@@ -201,7 +201,25 @@ void TFillThreadData::InitCounts()
 // Narrowing keeps the candidates in their order at the front of the buffer
 // and leaves the buffer's size alone: the trail puts back the front part,
 // so a restored slot is the same bit for bit.
-template <class Keep> void TFillThreadData::Narrow(int slot, Keep keep)
+void TFillThreadData::BlameHolders(TWordSlot& s, const uint32_t* gone, int m)
+{
+    const int last = s.SlotLen - 1;
+    const uint8_t* col = s.Finder->Letters[size_t(last)].data();
+    const uint8_t* used = InUseAt(s, last);
+    for (int i = 0; i < m; ++i) {
+        const uint32_t r = gone[i];
+        if (col[r] != 0 && !(used && used[r]))
+            continue;
+        for (const TWordSlot& h : Slots) {
+            if (h.Filled && h.Finder == s.Finder && h.WordP == int32_t(r)) {
+                s.Expl.Add(h.FillNum);
+                break;
+            }
+        }
+    }
+}
+
+template <class Keep> void TFillThreadData::Narrow(int slot, bool lastPos, Keep keep)
 {
     TWordSlot& s = Slots[size_t(slot)];
     TWordArray& w = s.Words;
@@ -220,6 +238,12 @@ template <class Keep> void TFillThreadData::Narrow(int slot, Keep keep)
         m += !k;
     }
     w.NumFound = n;
+    // A word placed elsewhere reads 0 at its last position, so a narrowing
+    // there takes it away too: the depth holding it is to blame as well,
+    // or a back-jump over that depth could pass over fills that use the
+    // word here.
+    if (lastPos && m > 0)
+        BlameHolders(s, gone, m);
     UpdateLetters(s, nOld, removedAt);
 }
 
@@ -235,13 +259,13 @@ void TFillThreadData::NarrowTo(int slot, int pos, const TLetterSet& allowed)
     // Codes in the lists are below 128; a word this data placed reads 0 at
     // its last position, as a marked word does in the lists.
     if (const uint8_t* used = InUseAt(Slots[size_t(slot)], pos)) {
-        Narrow(slot, [col, lo, hi, used](uint32_t r) {
+        Narrow(slot, true, [col, lo, hi, used](uint32_t r) {
             const uint8_t c = used[r] ? 0 : col[r];
             return (((c < 64 ? lo : hi) >> (c & 63)) & 1u) != 0;
         });
         return;
     }
-    Narrow(slot, [col, lo, hi](uint32_t r) {
+    Narrow(slot, pos == Slots[size_t(slot)].SlotLen - 1, [col, lo, hi](uint32_t r) {
         const uint8_t c = col[r];
         return (((c < 64 ? lo : hi) >> (c & 63)) & 1u) != 0;
     });
@@ -251,10 +275,10 @@ void TFillThreadData::NarrowToLetter(int slot, int pos, uint8_t code)
 {
     const uint8_t* col = Slots[size_t(slot)].Finder->Letters[size_t(pos)].data();
     if (const uint8_t* used = InUseAt(Slots[size_t(slot)], pos)) {
-        Narrow(slot, [col, code, used](uint32_t r) { return col[r] == code && !used[r]; });
+        Narrow(slot, true, [col, code, used](uint32_t r) { return col[r] == code && !used[r]; });
         return;
     }
-    Narrow(slot, [col, code](uint32_t r) { return col[r] == code; });
+    Narrow(slot, pos == Slots[size_t(slot)].SlotLen - 1, [col, code](uint32_t r) { return col[r] == code; });
 }
 
 void TFillThreadData::UpdateLetters(TWordSlot& s, int nOld, size_t removedAt)
@@ -402,10 +426,12 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
         TColumn cols[kMaxFillWordLen];
         int crosses[kMaxFillWordLen];
         int m = 0;
+        bool lastPos = false;
         for (int b = a; b < n; ++b) {
             TNarrowing& e = found[size_t(b)];
             if (e.Slot != target)
                 continue;
+            lastPos = lastPos || e.Pos == second.SlotLen - 1;
             cols[m] = { second.Finder->Letters[size_t(e.Pos)].data(), InUseAt(second, e.Pos), e.Allowed.Lo,
                 e.Allowed.Hi };
             crosses[m++] = e.Cross;
@@ -417,7 +443,7 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
         // crossings before it let through, as narrowing by one after the
         // other would.
         uint64_t blamed = 0;
-        Narrow(target, [&cols, m, &blamed](uint32_t r) {
+        Narrow(target, lastPos, [&cols, m, &blamed](uint32_t r) {
             for (int k = 0; k < m; ++k) {
                 const TColumn& c = cols[k];
                 const uint8_t code = c.Used && c.Used[r] ? 0 : c.Col[r];

@@ -264,7 +264,12 @@ private:
     // (NarrowToLetter: is code), and brings its letter sets up to date.
     void NarrowTo(int slot, int pos, const TLetterSet& allowed);
     void NarrowToLetter(int slot, int pos, uint8_t code);
-    template <class Keep> void Narrow(int slot, Keep keep);
+    // lastPos: the narrowing reads the last position, where a word in use
+    // reads 0 and is taken away with the others.
+    template <class Keep> void Narrow(int slot, bool lastPos, Keep keep);
+    // Adds to the slot's depths those holding the words in use among the
+    // m candidates gone.
+    void BlameHolders(TWordSlot& s, const uint32_t* gone, int m);
     // The in-use marks of a parallel worker at position pos of the slot:
     // only the last position reads them, null when the lists are marked.
     const uint8_t* InUseAt(const TWordSlot& s, int pos) const;

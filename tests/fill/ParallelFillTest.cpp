@@ -509,6 +509,10 @@ TFamilyRun RunFamilies(const TAutoFillOptions& o)
         { { "....", "....", "....", "...." }, AllWords(QStringLiteral("ABC"), 4), 22 },
         { { ".....", ".#.#.", ".....", ".#.#.", "....." }, AllWords(QStringLiteral("ABC"), 5), 14 },
         { { ".....", ".#.#.", ".....", ".#.#.", "....." }, AllWords(QStringLiteral("ABC"), 5), 22 },
+        // Words of three lengths compete for the slots of each length.
+        { { "....", ".#..", "....", "..#." },
+            AllWords(QStringLiteral("AB"), 2) + AllWords(QStringLiteral("ABC"), 3) + AllWords(QStringLiteral("AB"), 4),
+            27 },
     };
     TFamilyRun run;
     for (const Family& fam : families) {
@@ -578,6 +582,35 @@ TEST(ParallelFill, RestartsAndDeadEndsFindAFillExactlyWhenOneExists)
         EXPECT_EQ(plain.filled, run.filled);
         EXPECT_EQ(plain.restarts, 0);
         EXPECT_EQ(plain.deadEnds, 0u);
+    }
+}
+
+TEST(ParallelFill, AWordInUseElsewhereDoesNotHideTheFills)
+{
+    // Here a narrowing at a slot's last square once took away a word that
+    // another slot held (it reads 0 there while in use) without blaming the
+    // depth holding it: a back-jump then passed over that depth, and the
+    // search ended with "no fill" although 43 fills exist.
+    const QStringList rows = { "....", ".#..", "....", "..#." };
+    const QStringList words = QStringLiteral("BBC BAAA CCC AB BBA ACC AABA CAA CAB CBB BBBA ABA AAA BABB CBC BB ABBB "
+                                             "BAAB BABA ABAA BCB BA AAC AAAB BBAA CCA BCA")
+                                  .split(u' ');
+    const std::set<TCells> want = test::BruteFills(TFillGridDef::FromRows(rows), words);
+    ASSERT_EQ(want.size(), 43u);
+    for (int n : { 1, 3 }) {
+        int duplicates = 0;
+        EXPECT_TRUE(SilentFills(rows, words, n, &duplicates) == want) << n << " workers";
+        EXPECT_EQ(duplicates, 0);
+        // The first fill alone, with and without dead ends and restarts.
+        for (bool learn : { false, true }) {
+            TAutoFillOptions o = Workers(n);
+            o.LearnDeadEnds = o.Restarts = learn;
+            o.FirstRestartNodes = 1;
+            TAutoFill f(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
+            f.StartFilling();
+            ASSERT_EQ(f.NothingToDo, TFail::FOK);
+            EXPECT_TRUE(f.RunSearch()) << n << " workers, learning " << learn;
+        }
     }
 }
 
