@@ -102,7 +102,7 @@ struct TAutoFillOptions {
     bool Restarts = true;
     // Candidates tried before the first restart (each next run tries twice
     // as many).
-    int64_t FirstRestartNodes = 4000;
+    int64_t FirstRestartNodes = 2000;
     bool Silent = false;        // no live drawing
     int RefillNumSmall = 10;
     int RefillNumLarge = 100;
