@@ -112,7 +112,7 @@ public:
     // and cost the most to check.
     static constexpr int kMaxWords = 10;
     // The members kept in all; once reached nothing more is recorded.
-    static constexpr size_t kMaxMembers = size_t(1) << 20;
+    static constexpr size_t kMaxMembers = size_t(1) << 18;
 
     TDeadEnds() = default;
     // Each search thread keeps its own: a copy of a thread's data (for a
