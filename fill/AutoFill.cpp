@@ -1369,7 +1369,7 @@ bool TAutoFill::SearchFromTop(TFillThreadData& d)
         ++d.Restarts;
         for (TWordSlot& s : d.Slots)
             s.OrderWeight = s.Fails;
-        budget *= 2;
+        budget = std::min<int64_t>(budget * 2, int64_t(1) << 40);
         d.RestartAt = d.Nodes + budget;
         ChooseFirstSlot(d);
     }
