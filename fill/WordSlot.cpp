@@ -26,13 +26,6 @@ bool TDeadEnds::Add(const uint64_t* keys, int n)
     return true;
 }
 
-uint64_t TDeadEnds::MemoryBytes() const
-{
-    uint64_t n = m_members.capacity() * sizeof(uint64_t) + m_starts.capacity() * sizeof(uint32_t);
-    n += m_index.size() * (sizeof(uint64_t) + sizeof(std::vector<uint32_t>) + 32);
-    return n + m_members.size() * sizeof(uint32_t);
-}
-
 bool TFillThreadData::CompletesDeadEnd(int slot, int32_t rec, TDepthSet& conflict) const
 {
     const uint64_t key = TDeadEnds::Key(slot, rec);
@@ -252,25 +245,6 @@ const uint8_t* TFillThreadData::InUseAt(const TWordSlot& s, int pos) const
     return pos == s.SlotLen - 1 && !InUse.empty() ? InUse[size_t(s.SlotLen)].data() : nullptr;
 }
 
-void TFillThreadData::NarrowTo(int slot, int pos, const TLetterSet& allowed)
-{
-    const uint8_t* col = Slots[size_t(slot)].Finder->Letters[size_t(pos)].data();
-    const uint64_t lo = allowed.Lo, hi = allowed.Hi;
-    // Codes in the lists are below 128; a word this data placed reads 0 at
-    // its last position, as a marked word does in the lists.
-    if (const uint8_t* used = InUseAt(Slots[size_t(slot)], pos)) {
-        Narrow(slot, true, [col, lo, hi, used](uint32_t r) {
-            const uint8_t c = used[r] ? 0 : col[r];
-            return (((c < 64 ? lo : hi) >> (c & 63)) & 1u) != 0;
-        });
-        return;
-    }
-    Narrow(slot, pos == Slots[size_t(slot)].SlotLen - 1, [col, lo, hi](uint32_t r) {
-        const uint8_t c = col[r];
-        return (((c < 64 ? lo : hi) >> (c & 63)) & 1u) != 0;
-    });
-}
-
 void TFillThreadData::NarrowToLetter(int slot, int pos, uint8_t code)
 {
     const uint8_t* col = Slots[size_t(slot)].Finder->Letters[size_t(pos)].data();
@@ -446,6 +420,9 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
         Narrow(target, lastPos, [&cols, m, &blamed](uint32_t r) {
             for (int k = 0; k < m; ++k) {
                 const TColumn& c = cols[k];
+                // Codes in the lists are below 128; a word this data placed
+                // reads 0 at its last position, as a marked word does in
+                // the lists.
                 const uint8_t code = c.Used && c.Used[r] ? 0 : c.Col[r];
                 if (!(((code < 64 ? c.Lo : c.Hi) >> (code & 63)) & 1u)) {
                     blamed |= uint64_t(1) << k;

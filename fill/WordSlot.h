@@ -141,6 +141,9 @@ public:
     // answers true; answers whether one did.
     template <class F> bool AnyWith(uint64_t key, F f) const
     {
+        // Asked for every candidate tried: most fills keep none.
+        if (m_index.empty())
+            return false;
         const auto it = m_index.find(key);
         if (it == m_index.end())
             return false;
@@ -152,7 +155,6 @@ public:
         }
         return false;
     }
-    uint64_t MemoryBytes() const;
 
 private:
     std::vector<uint64_t> m_members;
@@ -260,9 +262,8 @@ private:
     };
     std::vector<TNarrowing> m_narrowings; // scratch of Propagate
     void Save(int slot);
-    // Keeps the candidates of `slot` whose letter at pos lies in allowed
-    // (NarrowToLetter: is code), and brings its letter sets up to date.
-    void NarrowTo(int slot, int pos, const TLetterSet& allowed);
+    // Keeps the candidates of `slot` whose letter at pos is code, and
+    // brings its letter sets up to date.
     void NarrowToLetter(int slot, int pos, uint8_t code);
     // lastPos: the narrowing reads the last position, where a word in use
     // reads 0 and is taken away with the others.
