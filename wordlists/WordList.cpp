@@ -439,36 +439,106 @@ bool TWordList::Encode(const QString& s, QByteArray& out) const
     return !out.isEmpty() && out.size() <= lst::MaxFormBytes;
 }
 
+namespace {
+
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#define QLX_WORD_DECODE_SSE 1
+
+// The byte shuffle of SSSE3, written out so that the rest of the program
+// keeps the baseline instruction set; called only where the processor has it.
+[[gnu::always_inline]] inline __m128i ShuffleBytes(__m128i a, __m128i order)
+{
+    asm("pshufb %1, %0" : "+x"(a) : "xm"(order));
+    return a;
+}
+
+bool HasByteShuffle()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+// For each mask of 8 kept units, the shuffle that moves them to the front,
+// and how many there are.
+struct TKeepTables {
+    alignas(16) uint8_t Order[256][16];
+    uint8_t Count[256];
+};
+
+const TKeepTables& KeepTables()
+{
+    static const TKeepTables t = [] {
+        TKeepTables k{};
+        for (int m = 0; m < 256; ++m) {
+            int n = 0;
+            for (int i = 0; i < 8; ++i) {
+                if (m & (1 << i)) {
+                    k.Order[m][2 * n] = uint8_t(2 * i);
+                    k.Order[m][2 * n + 1] = uint8_t(2 * i + 1);
+                    ++n;
+                }
+            }
+            for (int j = 2 * n; j < 16; ++j)
+                k.Order[m][j] = 0x80;
+            k.Count[m] = uint8_t(n);
+        }
+        return k;
+    }();
+    return t;
+}
+#endif
+
+[[gnu::always_inline]] inline int Popcount16(unsigned x)
+{
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return int((x + (x >> 8)) & 0x1Fu);
+}
+
+} // namespace
+
 // The words of a run share their first bytes with the word before (the
 // records keep only what changes), so only the characters from the first
-// changed byte on are decoded again, into the decoder's own buffer, which
-// always holds the whole current word. The caller's string is then set from
-// it with one copy of the changed units and, only when the length changes,
-// one resize; a string the caller kept a copy of is detached first, never
-// written through.
+// changed byte on are decoded, straight into the caller's string, which
+// still holds the word before. A string the caller kept a copy of is never
+// written through: the word is then decoded aside and made in a string of
+// its own size, so that kept words take no more memory than they need.
 class TWordList::TRunDecoder {
 public:
-    explicit TRunDecoder(const TWordList& list) : m_list(list), m_utf8(list.IsUtf8()) {}
+    explicit TRunDecoder(const TWordList& list) : m_list(list), m_utf8(list.IsUtf8())
+    {
+#ifdef QLX_WORD_DECODE_SSE
+        m_shuffle = HasByteShuffle();
+#endif
+    }
 
-    [[gnu::always_inline]] void Decode(const uint8_t* bytes, int n, int firstChanged, QString& out)
+    // UTF-16 units a decoding string must have room for: a word, and the
+    // 16 units a vector store may write past it.
+    static constexpr int Room = lst::MaxFormBytes + 1 + 16;
+
+    [[gnu::always_inline]] void Decode(const uint8_t* b, int n, int firstChanged, QString& out)
     {
         // Bytes past the previous word's end were never decoded here.
         int from = std::min(firstChanged, m_n);
+        const bool direct = out.isDetached();
+        if (direct && out.capacity() < Room)
+            out.reserve(Room);
+        char16_t* base = direct ? reinterpret_cast<char16_t*>(out.data()) : m_text.data();
         int unit = from, k = n;
         if (m_utf8) {
-            if (from <= m_ascii) {
-                // Only ASCII before the change: byte and unit indexes agree.
-                k = DecodeFromAscii(bytes, n, from);
-            } else {
-                // The change may start inside a character: back to its lead
-                // byte (at m_ascii at the latest).
-                while (m_units[size_t(from)] < 0)
+            // The change may fall inside a character, or after the lead byte
+            // of one that the new bytes do not complete: that character is
+            // decoded again.
+            if (from > 0 && b[from - 1] >= 0x80) {
+                --from;
+                while (from > 0 && (b[from] & 0xC0) == 0x80)
                     --from;
-                unit = m_units[size_t(from)];
-                k = DecodeMixed(bytes, n, from, unit);
             }
+            unit = from <= m_ascii ? from : UnitsBefore(b, from);
+            k = DecodeUtf8(b, n, from, unit, base);
             if (k < 0) {
-                out = QString::fromUtf8(reinterpret_cast<const char*>(bytes), n);
+                out = QString::fromUtf8(reinterpret_cast<const char*>(b), n);
                 m_n = 0;
                 m_ascii = 0;
                 return;
@@ -476,117 +546,166 @@ public:
         } else {
             const char16_t* chars = m_list.m_byteChars.data();
             for (int i = from; i < n; ++i)
-                m_text[size_t(i)] = chars[bytes[i]];
+                base[i] = chars[b[i]];
         }
         m_n = n;
-        // `out` holds the previous word (a resize that detaches it keeps its
-        // units): only the changed units are copied.
-        if (out.size() != k)
-            out.resize(k);
-        char16_t* d = reinterpret_cast<char16_t*>(out.data());
-        if (k - unit < 16 && out.capacity() >= unit + 16) {
-            // Short tails (nearly every word) in one fixed-size copy; the
-            // units past the end land in the string's spare capacity, and
-            // the terminating null is put back.
-            std::memcpy(d + unit, m_text.data() + unit, 16 * sizeof(char16_t));
-            d[k] = 0;
+        if (direct) {
+            // Within the room reserved: only the size and the terminating
+            // null change.
+            if (out.size() != k)
+                out.resize(k);
+            else
+                base[k] = 0;
         } else {
+            QString own(k, Qt::Uninitialized);
+            char16_t* d = reinterpret_cast<char16_t*>(own.data());
+            std::memcpy(d, out.constData(), size_t(unit) * sizeof(char16_t));
             std::memcpy(d + unit, m_text.data() + unit, size_t(k - unit) * sizeof(char16_t));
+            out = std::move(own);
         }
     }
 
-    // The UTF-8 bytes from byte `from` on, all bytes before it ASCII, into
-    // m_text; the word's length in units, or -1 for bytes that are not
-    // well-formed. Runs of ASCII bytes, nearly all of a list, are widened 16
-    // at a time and need no unit index; from the first other byte on the
-    // characters go one by one.
-    [[gnu::always_inline]] int DecodeFromAscii(const uint8_t* b, int n, int from)
+    // UTF-16 units of the well-formed UTF-8 bytes before `from` (a
+    // character start).
+    static int UnitsBefore(const uint8_t* b, int from)
     {
-#ifdef __SSE2__
+        int units = 0;
+        for (int i = 0; i < from; i += 16) {
+            const int here = std::min(from - i, 16);
+#ifdef QLX_WORD_DECODE_SSE
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            const unsigned mask = (1u << here) - 1;
+            const unsigned cont = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                                      _mm_and_si128(v, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80)))))
+                & mask;
+            const unsigned four
+                = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(char(0xF0))), v))) & mask;
+            // A continuation byte adds no unit; a four-byte character two.
+            units += here - Popcount16(cont) + Popcount16(four);
+#else
+            for (int j = i; j < i + here; ++j)
+                units += (b[j] & 0xC0) != 0x80 ? 1 : 0;
+            for (int j = i; j < i + here; ++j)
+                units += b[j] >= 0xF0 ? 1 : 0;
+#endif
+        }
+        return units;
+    }
+
+    // The UTF-8 bytes from byte `from` on (a character start, at unit
+    // `unit`) into base; the word's length in units, or -1 for bytes that
+    // are not well-formed. 16 bytes at a time while they hold only ASCII and
+    // two-byte characters (the letters of nearly every list), from the first
+    // other byte on one character at a time. The bytes are read and up to 16
+    // units written past the word's end (both buffers have the room).
+    [[gnu::always_inline]] int DecodeUtf8(const uint8_t* b, int n, int from, int unit, char16_t* base)
+    {
+        bool findAscii = from <= m_ascii;
+#ifdef QLX_WORD_DECODE_SSE
         const __m128i zero = _mm_setzero_si128();
         for (;;) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + from));
             const int left = n - from;
-            unsigned high = unsigned(_mm_movemask_epi8(v));
-            if (left < 16)
-                high &= (1u << std::max(left, 0)) - 1;
-            // Stored whole: units past the ASCII bytes are rewritten below
-            // or lie past the word (the buffer is padded for it).
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text.data() + from), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text.data() + from + 8), _mm_unpackhi_epi8(v, zero));
-            if (high != 0) {
+            if (left <= 0)
+                break;
+            const unsigned mask = left >= 16 ? 0xFFFFu : (1u << left) - 1;
+            const int here = std::min(left, 16);
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + from));
+            char16_t* d = base + unit;
+            const unsigned high = unsigned(_mm_movemask_epi8(v)) & mask;
+            if (high != 0 && findAscii) {
                 m_ascii = from + __builtin_ctz(high);
-                return DecodeMixed(b, n, m_ascii, m_ascii);
+                findAscii = false;
             }
-            if (left <= 16) {
-                m_ascii = n;
-                return n;
+            if (high == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
+                unit += here;
+            } else {
+                if (!m_shuffle)
+                    return DecodeChars(b, n, from, unit, base);
+                const __m128i contV = _mm_cmpeq_epi8(
+                    _mm_and_si128(v, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80)));
+                const unsigned cont = unsigned(_mm_movemask_epi8(contV)) & mask;
+                const unsigned lead = high & ~cont;
+                // Lead bytes of three- and four-byte characters, bytes that
+                // never begin one, and the overlong C0 and C1.
+                const __m128i otherV
+                    = _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(char(0xE0))), v),
+                        _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xFE))), _mm_set1_epi8(char(0xC0))));
+                const unsigned other = unsigned(_mm_movemask_epi8(otherV)) & mask;
+                // Each lead byte followed by exactly one continuation byte,
+                // both within these bytes.
+                if (other != 0 || (lead << 1) != cont)
+                    return DecodeChars(b, n, from, unit, base);
+                unit += here - TwoByteChars(v, contV, cont, d);
             }
+            if (left <= 16)
+                break;
             from += 16;
         }
+        if (findAscii)
+            m_ascii = n;
+        return unit;
 #else
-        int i = from;
-        while (i < n && b[i] < 0x80) {
-            m_text[size_t(i)] = b[i];
-            ++i;
+        if (findAscii) {
+            int i = from;
+            while (i < n && b[i] < 0x80)
+                ++i;
+            m_ascii = i;
         }
-        m_ascii = i;
-        return DecodeMixed(b, n, i, i);
+        return DecodeChars(b, n, from, unit, base);
 #endif
     }
 
-    // The UTF-8 bytes from byte `from` (a character start, at unit `unit`)
-    // into m_text, with the unit index of every byte in m_units (-1 inside a
-    // character; at n the length); the word's length in units, or -1 for
-    // bytes that are not well-formed. Stretches of ASCII between other
-    // characters go 16 bytes at a time, two-byte characters (the accented
-    // Latin letters) straight after the test of their lead byte. The bytes
-    // are read up to 16 past the word's end (the buffer is padded).
-    [[gnu::always_inline]] int DecodeMixed(const uint8_t* b, int n, int from, int unit)
+#ifdef QLX_WORD_DECODE_SSE
+    // 16 bytes of ASCII and whole two-byte characters (continuation bytes
+    // marked in contV and, within the word, cont) to UTF-16 at d; the number
+    // of continuation bytes dropped.
+    [[gnu::always_inline]] static int TwoByteChars(__m128i v, __m128i contV, unsigned cont, char16_t* d)
     {
-        char16_t* d = m_text.data();
-        int16_t* units = m_units.data();
+        const __m128i leadV = _mm_andnot_si128(contV, _mm_cmplt_epi8(v, _mm_setzero_si128()));
+        const __m128i next = _mm_srli_si128(v, 1);
+        // A character's unit is five bits of its lead byte and six of the
+        // next: its low byte and high byte apart, at the lead's place.
+        const __m128i joinedLow = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi8(0x03)), 6),
+            _mm_and_si128(next, _mm_set1_epi8(0x3F)));
+        const __m128i low = _mm_or_si128(_mm_andnot_si128(leadV, v), _mm_and_si128(leadV, joinedLow));
+        const __m128i high = _mm_and_si128(leadV, _mm_srli_epi16(_mm_and_si128(v, _mm_set1_epi8(0x1C)), 2));
+        // The units of every byte but the continuation bytes, moved together.
+        const unsigned keep = ~cont & 0xFFFFu;
+        const TKeepTables& t = KeepTables();
+        const __m128i first = ShuffleBytes(_mm_unpacklo_epi8(low, high),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(t.Order[keep & 0xFF])));
+        const __m128i second = ShuffleBytes(_mm_unpackhi_epi8(low, high),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(t.Order[keep >> 8])));
+        const int firstCount = t.Count[keep & 0xFF];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + firstCount), second);
+        return Popcount16(cont);
+    }
+#endif
+
+    // One character at a time, any UTF-8; the length in units or -1.
+    static int DecodeChars(const uint8_t* b, int n, int from, int unit, char16_t* d)
+    {
         int k = unit;
         int i = from;
         while (i < n) {
             const uint8_t c = b[i];
             if (c < 0x80) {
-#ifdef __SSE2__
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-                const int left = n - i;
-                unsigned stop = unsigned(_mm_movemask_epi8(v)) | 0x10000u;
-                if (left < 16)
-                    stop |= ~0u << left;
-                const int run = __builtin_ctz(stop);
-                const __m128i zero = _mm_setzero_si128();
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_unpacklo_epi8(v, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k + 8), _mm_unpackhi_epi8(v, zero));
-                const __m128i base = _mm_set1_epi16(int16_t(k));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i),
-                    _mm_add_epi16(base, _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 8),
-                    _mm_add_epi16(base, _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15)));
-                i += run;
-                k += run;
-#else
-                units[i] = int16_t(k);
                 d[k++] = c;
                 ++i;
-#endif
                 continue;
             }
-            units[i] = int16_t(k);
             const uint8_t c1 = b[i + 1];
-            if (c >= 0xC2 && c <= 0xDF && (c1 & 0xC0) == 0x80 && i + 1 < n) {
+            if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (c1 & 0xC0) == 0x80) {
                 d[k++] = char16_t(((c & 0x1F) << 6) | (c1 & 0x3F));
-                units[i + 1] = -1;
                 i += 2;
             } else if (c >= 0xE0 && c <= 0xEF && i + 2 < n && (c1 & 0xC0) == 0x80 && (b[i + 2] & 0xC0) == 0x80) {
                 const char16_t u = char16_t(((c & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (b[i + 2] & 0x3F));
                 if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
                     return -1;
                 d[k++] = u;
-                units[i + 1] = units[i + 2] = -1;
                 i += 3;
             } else if (c >= 0xF0 && c <= 0xF4 && i + 3 < n && (c1 & 0xC0) == 0x80 && (b[i + 2] & 0xC0) == 0x80
                        && (b[i + 3] & 0xC0) == 0x80) {
@@ -596,13 +715,11 @@ public:
                     return -1;
                 d[k++] = QChar::highSurrogate(u);
                 d[k++] = QChar::lowSurrogate(u);
-                units[i + 1] = units[i + 2] = units[i + 3] = -1;
                 i += 4;
             } else {
                 return -1;
             }
         }
-        units[n] = int16_t(k);
         return k;
     }
 
@@ -628,7 +745,7 @@ public:
         // One string serves every word: decoding allocates only when a
         // caller kept the previous word.
         QString w;
-        w.reserve(lst::MaxFormBytes + 16);
+        w.reserve(Room);
         TRunDecoder decoder(l);
         const bool ok = DecodeRecords(data, range.Size(), range.Pos1, len, prefill,
             [&](const uint8_t* form, int n, uint8_t score, uint32_t, int firstChanged) {
@@ -645,11 +762,11 @@ public:
 private:
     const TWordList& m_list;
     const bool m_utf8;
+    bool m_shuffle = false;
     int m_n = 0;     // bytes of the word last decoded
-    int m_ascii = 0; // UTF-8: its bytes before this one are ASCII; m_units holds the rest
-    // Padded by 16 for whole-vector stores from any position.
-    std::array<int16_t, lst::MaxFormBytes + 1 + 16> m_units{};
-    std::array<char16_t, lst::MaxFormBytes + 1 + 16> m_text{}; // never more UTF-16 units than bytes
+    int m_ascii = 0; // UTF-8: its bytes before this one are ASCII
+    // Where a word is decoded when the caller kept the one before.
+    std::array<char16_t, Room> m_text{};
 };
 
 QByteArray TWordList::RunPrefix(QChar first) const

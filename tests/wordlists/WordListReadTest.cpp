@@ -295,6 +295,15 @@ TEST(WordListRead, EveryDecodingPathGivesAPlainDecode)
             "a\xc3\xb1\xf0\x9f\x98\x80" "z", "a\xc3\xb1\xf0\x9f\x98\x81", "a\xc3\xb1\xf0\x9f\x98\x81" },
         { "ab\xc3", "ab\xc3\xb1", "ab\xc3\x84", "ab\xc3\x84" "cdefghijklmnopq", "ab\xc3\x84" "cdefghijklmnopr" },
         { "a\xff" "b", "a\xff" "c", "ab", "a\xed\xa0\x80", "a\xed\xa0\x80" "b", "ac" },
+        // Two-byte characters filling 16 bytes and more, one whose lead byte
+        // ends a 16-byte step, and letters beyond Latin-1.
+        { "\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1" "a",
+            "\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xa9" "b",
+            "\xc3\xb1" "aaaaaaaaaaaaa\xc3\xa9" "b", "\xc3\xb1" "aaaaaaaaaaaaa\xc3\xa9\xc3\xb1",
+            "\xd0\xb4\xd0\xbe\xd0\xbc", "\xd0\xb4\xd1\x8b\xd0\xbc", "\xce\xb1\xce\xb2\xc4\x8d" "a\xc5\x82" },
+        // A change after a lead byte that the new bytes do not complete, a
+        // continuation byte with no lead, the overlong C0 and C1.
+        { "ab\xc3\xb1", "ab\xc3" "x", "ab\xc3\xb1" "c", "ab\x80" "cd", "ab\xc0\x80", "ab\xc1\xbf", "abc" },
     };
     int seq = 0;
     for (const auto& words : sequences) {
@@ -311,13 +320,21 @@ TEST(WordListRead, EveryDecodingPathGivesAPlainDecode)
         qlx::test::WriteUtf8Block(path, 3, block, runs, uint32_t(records.size()));
         TWordList l(path);
         ASSERT_TRUE(l.Status);
-        QStringList kept, looked;
+        // Callers that keep every word, none, or every other one.
+        QStringList kept, looked, someKept;
         l.OpenForRead(true);
         l.GetAllWords([&](const QString& w) { kept << w; }, 3, QChar(), NoScore, 0);
         l.GetAllWords([&](const QString& w) { looked << QString(w.constData(), w.size()); }, 3, QChar(), NoScore, 0);
+        l.GetAllWords([&](const QString& w) {
+            if (someKept.size() % 2 == 0)
+                someKept << w;
+            else
+                someKept << QString(w.constData(), w.size());
+        }, 3, QChar(), NoScore, 0);
         l.CloseForRead(false);
         EXPECT_EQ(kept, plain);
         EXPECT_EQ(looked, plain);
+        EXPECT_EQ(someKept, plain);
         EXPECT_EQ(l.GetStrings({}, 1, 50, 0), plain);
     }
 }
