@@ -459,7 +459,7 @@ bool HasByteShuffle()
 }
 
 // For each mask of 8 kept units, the shuffle that moves them to the front,
-// and how many there are.
+// and how many there are (the bits set in each byte).
 struct TKeepTables {
     alignas(16) uint8_t Order[256][16];
     uint8_t Count[256];
@@ -488,14 +488,6 @@ const TKeepTables& KeepTables()
 }
 #endif
 
-[[gnu::always_inline]] inline int Popcount16(unsigned x)
-{
-    x = x - ((x >> 1) & 0x5555u);
-    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
-    x = (x + (x >> 4)) & 0x0F0Fu;
-    return int((x + (x >> 8)) & 0x1Fu);
-}
-
 } // namespace
 
 // The words of a run share their first bytes with the word before (the
@@ -506,7 +498,7 @@ const TKeepTables& KeepTables()
 // its own size, so that kept words take no more memory than they need.
 class TWordList::TRunDecoder {
 public:
-    explicit TRunDecoder(const TWordList& list) : m_list(list), m_utf8(list.IsUtf8())
+    explicit TRunDecoder(const TWordList& list) : m_list(list)
     {
 #ifdef QLX_WORD_DECODE_SSE
         m_shuffle = HasByteShuffle();
@@ -517,6 +509,8 @@ public:
     // 16 units a vector store may write past it.
     static constexpr int Room = lst::MaxFormBytes + 1 + 16;
 
+    // Utf8: the list's encoding, fixed for a whole range.
+    template <bool Utf8>
     [[gnu::always_inline]] void Decode(const uint8_t* b, int n, int firstChanged, QString& out)
     {
         // Bytes past the previous word's end were never decoded here.
@@ -524,9 +518,11 @@ public:
         const bool direct = out.isDetached();
         if (direct && out.capacity() < Room)
             out.reserve(Room);
-        char16_t* base = direct ? reinterpret_cast<char16_t*>(out.data()) : m_text.data();
+        // Not shared, so writable as it stands (data() would test that again).
+        char16_t* base = direct ? const_cast<char16_t*>(reinterpret_cast<const char16_t*>(out.constData()))
+                                : m_text.data();
         int unit = from, k = n;
-        if (m_utf8) {
+        if constexpr (Utf8) {
             // The change may fall inside a character, or after the lead byte
             // of one that the new bytes do not complete: that character is
             // decoded again.
@@ -581,7 +577,10 @@ public:
             const unsigned four
                 = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(char(0xF0))), v))) & mask;
             // A continuation byte adds no unit; a four-byte character two.
-            units += here - Popcount16(cont) + Popcount16(four);
+            const TKeepTables& t = KeepTables();
+            units += here - (t.Count[cont & 0xFF] + t.Count[cont >> 8]);
+            if (four != 0)
+                units += t.Count[four & 0xFF] + t.Count[four >> 8];
 #else
             for (int j = i; j < i + here; ++j)
                 units += (b[j] & 0xC0) != 0x80 ? 1 : 0;
@@ -681,7 +680,7 @@ public:
         const int firstCount = t.Count[keep & 0xFF];
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), first);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + firstCount), second);
-        return Popcount16(cont);
+        return 16 - firstCount - t.Count[keep >> 8];
     }
 #endif
 
@@ -742,26 +741,33 @@ public:
         // A run's first record may keep bytes of the word before the run:
         // they are the bytes every word of the run begins with.
         const QByteArray prefill = let.isNull() ? QByteArray() : l.RunPrefix(let);
-        // One string serves every word: decoding allocates only when a
-        // caller kept the previous word.
-        QString w;
-        w.reserve(Room);
-        TRunDecoder decoder(l);
-        const bool ok = DecodeRecords(data, range.Size(), range.Pos1, len, prefill,
-            [&](const uint8_t* form, int n, uint8_t score, uint32_t, int firstChanged) {
-                decoder.Decode(form, n, firstChanged, w);
-                // Ranges of an unordered old list may hold other first characters.
-                if (!let.isNull() && (w.isEmpty() || std::as_const(w)[0] != let))
-                    return true;
-                return bool(fn(std::as_const(w), score));
-            });
+        const bool ok = l.IsUtf8() ? EachRecord<true>(l, data, range, len, let, prefill, fn)
+                                   : EachRecord<false>(l, data, range, len, let, prefill, fn);
         if (!ok)
             Fail(l.FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
     }
 
 private:
+    template <bool Utf8, typename Fn>
+    static bool EachRecord(TWordList& l, const uint8_t* data, const TStartEnd& range, int len, QChar let,
+        const QByteArray& prefill, Fn& fn)
+    {
+        // One string serves every word: decoding allocates only when a
+        // caller kept the previous word.
+        QString w;
+        w.reserve(Room);
+        TRunDecoder decoder(l);
+        return DecodeRecords(data, range.Size(), range.Pos1, len, prefill,
+            [&](const uint8_t* form, int n, uint8_t score, uint32_t, int firstChanged) {
+                decoder.Decode<Utf8>(form, n, firstChanged, w);
+                // Ranges of an unordered old list may hold other first characters.
+                if (!let.isNull() && (w.isEmpty() || std::as_const(w)[0] != let))
+                    return true;
+                return bool(fn(std::as_const(w), score));
+            });
+    }
+
     const TWordList& m_list;
-    const bool m_utf8;
     bool m_shuffle = false;
     int m_n = 0;     // bytes of the word last decoded
     int m_ascii = 0; // UTF-8: its bytes before this one are ASCII
