@@ -601,46 +601,19 @@ public:
     {
         bool findAscii = from <= m_ascii;
 #ifdef QLX_WORD_DECODE_SSE
-        const __m128i zero = _mm_setzero_si128();
-        for (;;) {
-            const int left = n - from;
-            if (left <= 0)
-                break;
-            const unsigned mask = left >= 16 ? 0xFFFFu : (1u << left) - 1;
-            const int here = std::min(left, 16);
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + from));
-            char16_t* d = base + unit;
-            const unsigned high = unsigned(_mm_movemask_epi8(v)) & mask;
-            if (high != 0 && findAscii) {
-                m_ascii = from + __builtin_ctz(high);
-                findAscii = false;
-            }
-            if (high == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
-                unit += here;
-            } else {
-                if (!m_shuffle)
-                    return DecodeChars(b, n, from, unit, base);
-                const __m128i contV = _mm_cmpeq_epi8(
-                    _mm_and_si128(v, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80)));
-                const unsigned cont = unsigned(_mm_movemask_epi8(contV)) & mask;
-                const unsigned lead = high & ~cont;
-                // Lead bytes of three- and four-byte characters, bytes that
-                // never begin one, and the overlong C0 and C1.
-                const __m128i otherV
-                    = _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(char(0xE0))), v),
-                        _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xFE))), _mm_set1_epi8(char(0xC0))));
-                const unsigned other = unsigned(_mm_movemask_epi8(otherV)) & mask;
-                // Each lead byte followed by exactly one continuation byte,
-                // both within these bytes.
-                if (other != 0 || (lead << 1) != cont)
-                    return DecodeChars(b, n, from, unit, base);
-                unit += here - TwoByteChars(v, contV, cont, d);
-            }
-            if (left <= 16)
-                break;
+        // Nearly every word's changed bytes fit one step.
+        while (n - from > 16) {
+            const int u = Step(b, from, 16, unit, base, findAscii);
+            if (u < 0)
+                return DecodeChars(b, n, from, unit, base);
+            unit = u;
             from += 16;
+        }
+        if (n > from) {
+            const int u = Step(b, from, n - from, unit, base, findAscii);
+            if (u < 0)
+                return DecodeChars(b, n, from, unit, base);
+            unit = u;
         }
         if (findAscii)
             m_ascii = n;
@@ -657,6 +630,44 @@ public:
     }
 
 #ifdef QLX_WORD_DECODE_SSE
+    // The `here` (1 to 16) bytes from byte `from` (a character start) at
+    // unit `unit`; the unit after them, or -1 where they hold more than
+    // ASCII and whole two-byte characters (or the processor lacks the
+    // shuffle), to go on one character at a time.
+    [[gnu::always_inline]] int Step(const uint8_t* b, int from, int here, int unit, char16_t* base, bool& findAscii)
+    {
+        const unsigned mask = (1u << here) - 1;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + from));
+        char16_t* d = base + unit;
+        const unsigned high = unsigned(_mm_movemask_epi8(v)) & mask;
+        if (high == 0) {
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
+            return unit + here;
+        }
+        if (findAscii) {
+            m_ascii = from + __builtin_ctz(high);
+            findAscii = false;
+        }
+        if (!m_shuffle)
+            return -1;
+        const __m128i contV
+            = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80)));
+        const unsigned cont = unsigned(_mm_movemask_epi8(contV)) & mask;
+        const unsigned lead = high & ~cont;
+        // Lead bytes of three- and four-byte characters, bytes that never
+        // begin one, and the overlong C0 and C1.
+        const __m128i otherV = _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(char(0xE0))), v),
+            _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xFE))), _mm_set1_epi8(char(0xC0))));
+        const unsigned other = unsigned(_mm_movemask_epi8(otherV)) & mask;
+        // Each lead byte followed by exactly one continuation byte, both
+        // within these bytes.
+        if (other != 0 || (lead << 1) != cont)
+            return -1;
+        return unit + here - TwoByteChars(v, contV, cont, d);
+    }
+
     // 16 bytes of ASCII and whole two-byte characters (continuation bytes
     // marked in contV and, within the word, cont) to UTF-16 at d; the number
     // of continuation bytes dropped.

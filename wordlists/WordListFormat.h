@@ -119,22 +119,22 @@ bool DecodeRecords(const uint8_t* data, uint32_t size, uint32_t base, int L, con
                 return false;
             n = data[pos++];
         }
+        // 1 <= p <= n + 1, n >= 1.
         const int p = head & 0x7F;
-        if (p < 1 || n < 1 || p > n + 1)
+        if (unsigned(p - 1) > unsigned(n) || n < 1) [[unlikely]]
             return false;
-        const int count = n - p + 1;
-        if (count > 0) {
-            if (pos + uint32_t(count) > size)
+        const uint32_t count = uint32_t(n - p + 1);
+        // Nearly every record stores a few bytes: one fixed 16-byte copy
+        // where the range has them (the bytes past the word's end are never
+        // part of a word).
+        if (count <= 16 && size - pos >= 16) [[likely]] {
+            std::memcpy(buf + p - 1, data + pos, 16);
+        } else {
+            if (count > size - pos)
                 return false;
-            // Nearly every record stores a few bytes: one fixed 16-byte copy
-            // where the range has them (the bytes past the word's end are
-            // never part of a word).
-            if (count <= 16 && pos + 16 <= size)
-                std::memcpy(buf + p - 1, data + pos, 16);
-            else
-                std::memcpy(buf + p - 1, data + pos, size_t(count));
-            pos += uint32_t(count);
+            std::memcpy(buf + p - 1, data + pos, count);
         }
+        pos += count;
         bool more;
         // Callers that decode runs word by word may also take the index of
         // the first byte that differs from the previous word.
