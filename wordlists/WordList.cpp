@@ -563,7 +563,7 @@ public:
 
     // UTF-16 units of the well-formed UTF-8 bytes before `from` (a
     // character start).
-    static int UnitsBefore(const uint8_t* b, int from)
+    [[gnu::noinline]] static int UnitsBefore(const uint8_t* b, int from)
     {
         int units = 0;
         for (int i = 0; i < from; i += 16) {
@@ -696,7 +696,7 @@ public:
 #endif
 
     // One character at a time, any UTF-8; the length in units or -1.
-    static int DecodeChars(const uint8_t* b, int n, int from, int unit, char16_t* d)
+    [[gnu::noinline]] static int DecodeChars(const uint8_t* b, int n, int from, int unit, char16_t* d)
     {
         int k = unit;
         int i = from;
