@@ -107,41 +107,45 @@ bool DecodeRecords(const uint8_t* data, uint32_t size, uint32_t base, int L, con
     const int pre = std::min<int>(int(prefill.size()), lst::MaxFormBytes);
     std::memcpy(buf, prefill.constData(), size_t(pre));
     int n = L;
-    uint32_t pos = 0;
+    // A cursor and the end rather than offsets: one value fewer to keep
+    // while the caller's code runs for each word.
+    const uint8_t* q = data;
+    const uint8_t* const end = data + size;
     // A record has at least two bytes: stop before the range's last byte.
-    while (pos + 1 < size) {
-        const uint8_t head = data[pos];
-        const uint8_t score = data[pos + 1];
-        const uint32_t scorePos = pos + 1;
-        pos += 2;
+    while (end - q > 1) {
+        const uint8_t head = q[0];
+        const uint8_t score = q[1];
+        const uint8_t* const scoreAt = q + 1;
+        q += 2;
         if (head & 0x80) {
-            if (pos >= size)
+            if (q >= end)
                 return false;
-            n = data[pos++];
+            n = *q++;
         }
         // 1 <= p <= n + 1, n >= 1.
         const int p = head & 0x7F;
         if (unsigned(p - 1) > unsigned(n) || n < 1) [[unlikely]]
             return false;
-        const uint32_t count = uint32_t(n - p + 1);
+        const size_t count = size_t(n - p + 1);
         // Nearly every record stores a few bytes: one fixed 16-byte copy
         // where the range has them (the bytes past the word's end are never
         // part of a word).
-        if (count <= 16 && size - pos >= 16) [[likely]] {
-            std::memcpy(buf + p - 1, data + pos, 16);
+        if (count <= 16 && end - q >= 16) [[likely]] {
+            std::memcpy(buf + p - 1, q, 16);
         } else {
-            if (count > size - pos)
+            if (count > size_t(end - q))
                 return false;
-            std::memcpy(buf + p - 1, data + pos, count);
+            std::memcpy(buf + p - 1, q, count);
         }
-        pos += count;
+        q += count;
         bool more;
         // Callers that decode runs word by word may also take the index of
         // the first byte that differs from the previous word.
+        const uint32_t recordOffset = base + uint32_t(scoreAt - data);
         if constexpr (std::is_invocable_v<Fn&, const uint8_t*, int, uint8_t, uint32_t, int>)
-            more = fn(static_cast<const uint8_t*>(buf), n, score, base + scorePos, p - 1);
+            more = fn(static_cast<const uint8_t*>(buf), n, score, recordOffset, p - 1);
         else
-            more = fn(static_cast<const uint8_t*>(buf), n, score, base + scorePos);
+            more = fn(static_cast<const uint8_t*>(buf), n, score, recordOffset);
         if (!more)
             return true;
     }
