@@ -49,3 +49,30 @@ TEST(ShippedLists, EnglishHasNoPossessives)
     EXPECT_EQ(l.GetWordScore(QStringLiteral("ZEBRA"), true, form), 50);
     EXPECT_EQ(form, QStringLiteral("zebra"));
 }
+
+// Every word the reader hands out, decoded a few changed bytes at a time,
+// equals a plain decode of its whole record: real lists, with their accents
+// and their long words.
+TEST(ShippedLists, EveryWordReadsAsAPlainDecode)
+{
+    for (const char* name : { "spanish.lst", "english.lst" }) {
+        SCOPED_TRACE(name);
+        const QString path = ShippedList(name);
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        TWordList l(path);
+        ASSERT_TRUE(l.Status);
+        QStringList plain;
+        l.OpenForRead(true);
+        for (int len = 1; len <= lst::MaxLen; ++len) {
+            const QByteArray data = l.GetForLen(len);
+            ASSERT_TRUE(DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()),
+                l.LenRange(len).Pos1, len, {}, [&](const uint8_t* f, int n, uint8_t, uint32_t) {
+                    plain << l.Decode(f, n);
+                    return true;
+                }));
+        }
+        l.CloseForRead(false);
+        EXPECT_EQ(plain.size(), qsizetype(l.NumWords));
+        EXPECT_EQ(l.GetStrings({}, 1, lst::MaxLen, 0), plain);
+    }
+}
