@@ -486,6 +486,18 @@ const TKeepTables& KeepTables()
     }();
     return t;
 }
+
+// 0xFF in each byte that is a UTF-8 continuation byte (10xxxxxx).
+[[gnu::always_inline]] inline __m128i ContinuationBytes(__m128i v)
+{
+    return _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80)));
+}
+
+// 0xFF in each byte that is `low` or more (unsigned).
+[[gnu::always_inline]] inline __m128i BytesFrom(__m128i v, uint8_t low)
+{
+    return _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(char(low))), v);
+}
 #endif
 
 } // namespace
@@ -571,11 +583,8 @@ public:
 #ifdef QLX_WORD_DECODE_SSE
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
             const unsigned mask = (1u << here) - 1;
-            const unsigned cont = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                                      _mm_and_si128(v, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80)))))
-                & mask;
-            const unsigned four
-                = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(char(0xF0))), v))) & mask;
+            const unsigned cont = unsigned(_mm_movemask_epi8(ContinuationBytes(v))) & mask;
+            const unsigned four = unsigned(_mm_movemask_epi8(BytesFrom(v, 0xF0))) & mask;
             // A continuation byte adds no unit; a four-byte character two.
             const TKeepTables& t = KeepTables();
             units += here - (t.Count[cont & 0xFF] + t.Count[cont >> 8]);
@@ -583,9 +592,7 @@ public:
                 units += t.Count[four & 0xFF] + t.Count[four >> 8];
 #else
             for (int j = i; j < i + here; ++j)
-                units += (b[j] & 0xC0) != 0x80 ? 1 : 0;
-            for (int j = i; j < i + here; ++j)
-                units += b[j] >= 0xF0 ? 1 : 0;
+                units += ((b[j] & 0xC0) != 0x80 ? 1 : 0) + (b[j] >= 0xF0 ? 1 : 0);
 #endif
         }
         return units;
@@ -652,13 +659,12 @@ public:
         }
         if (!m_shuffle)
             return -1;
-        const __m128i contV
-            = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80)));
+        const __m128i contV = ContinuationBytes(v);
         const unsigned cont = unsigned(_mm_movemask_epi8(contV)) & mask;
         const unsigned lead = high & ~cont;
         // Lead bytes of three- and four-byte characters, bytes that never
         // begin one, and the overlong C0 and C1.
-        const __m128i otherV = _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(char(0xE0))), v),
+        const __m128i otherV = _mm_or_si128(BytesFrom(v, 0xE0),
             _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xFE))), _mm_set1_epi8(char(0xC0))));
         const unsigned other = unsigned(_mm_movemask_epi8(otherV)) & mask;
         // Each lead byte followed by exactly one continuation byte, both
