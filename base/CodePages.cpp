@@ -141,7 +141,9 @@ bool EncodeSingle(const SingleByteTable& t, const QString& text, qsizetype& i, Q
     }
     const QString parts = QString(QChar(u)).normalized(QString::NormalizationForm_D);
     if (parts.size() > 1) {
-        auto held = [&](QChar p) { return t.fromWide[p.unicode()] >= 0; };
+        auto held = [&](QChar p) {
+            return t.fromWide[p.unicode()] >= 0;
+        };
         if (std::all_of(parts.begin(), parts.end(), held)) {
             for (QChar p : parts)
                 out.append(char(t.fromWide[p.unicode()]));
@@ -185,14 +187,16 @@ bool Encode(const QString& input, uint32_t codePage, QByteArray& out)
     const int32_t cap = int32_t(text.size() * 2 + 16);
     out.resize(cap);
     err = U_ZERO_ERROR;
-    int32_t n = ucnv_fromUChars(conv, out.data(), cap, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), &err);
+    int32_t n = ucnv_fromUChars(conv, out.data(), cap, reinterpret_cast<const UChar*>(text.utf16()),
+                                int32_t(text.size()), &err);
     bool exact = U_SUCCESS(err);
     if (!exact) {
         err = U_ZERO_ERROR;
         ucnv_reset(conv);
         ucnv_setFromUCallBack(conv, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &err);
         err = U_ZERO_ERROR;
-        n = ucnv_fromUChars(conv, out.data(), cap, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), &err);
+        n = ucnv_fromUChars(conv, out.data(), cap, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()),
+                            &err);
         if (U_FAILURE(err))
             n = 0;
     }
@@ -221,7 +225,8 @@ QString Decode(const char* bytes, qsizetype length, uint32_t codePage)
     UConverter* conv = ThreadConverter(codePage);
     QString s(length, Qt::Uninitialized);
     UErrorCode err = U_ZERO_ERROR;
-    const int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(s.data()), int32_t(length), bytes, int32_t(length), &err);
+    const int32_t n
+        = ucnv_toUChars(conv, reinterpret_cast<UChar*>(s.data()), int32_t(length), bytes, int32_t(length), &err);
     s.resize(U_SUCCESS(err) ? n : 0);
     return s.normalized(QString::NormalizationForm_C);
 }
@@ -417,7 +422,13 @@ uint16_t CharsetToLangID(int charset)
     case 186: return (u == 37 || u == 38 || u == 39) ? uint16_t(0x400 + u) : 38;
     case 238:
         switch (u) {
-        case 5: case 14: case 21: case 26: case 27: case 36: case 37: return u;
+        case 5:
+        case 14:
+        case 21:
+        case 26:
+        case 27:
+        case 36:
+        case 37: return u;
         default: return 5;
         }
     default: return 9;
@@ -451,7 +462,8 @@ bool ToASCIIChar(QChar ch, char& ascii)
     if (d.size() < 2 || d.size() > 3)
         return false;
     const char16_t first = d[0].unicode();
-    const bool alnum = (first >= u'0' && first <= u'9') || (first >= u'A' && first <= u'Z') || (first >= u'a' && first <= u'z');
+    const bool alnum
+        = (first >= u'0' && first <= u'9') || (first >= u'A' && first <= u'Z') || (first >= u'a' && first <= u'z');
     if (!alnum || d[1].unicode() <= u'z' || d[d.size() - 1].unicode() <= u'z')
         return false;
     ascii = char(first);
@@ -596,8 +608,9 @@ QString InitialCaps(const QString& text)
 
 QString TitleCase(const QString& text, int skipTail)
 {
-    static const char16_t* const kMinor[] = {u"a", u"an", u"and", u"as", u"at", u"but", u"by", u"en",
-        u"for", u"from", u"if", u"in", u"nor", u"of", u"on", u"or", u"per", u"the", u"to", u"v", u"vs", u"with"};
+    static const char16_t* const kMinor[]
+        = {u"a",  u"an",  u"and", u"as", u"at", u"but", u"by",  u"en", u"for", u"from", u"if",
+           u"in", u"nor", u"of",  u"on", u"or", u"per", u"the", u"to", u"v",   u"vs",   u"with"};
     const uint32_t upper = LCMAP_UPPERCASE | LCMAP_LINGUISTIC_CASING;
     const uint32_t lower = LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING;
     QString out = text;
@@ -619,7 +632,8 @@ QString TitleCase(const QString& text, int skipTail)
                     ++j;
                 if (j < end || j == n) {
                     const QString word = CaseMapText(text.mid(i, j - i), LANG_USER_DEFAULT, lower);
-                    minor = std::any_of(std::begin(kMinor), std::end(kMinor), [&](const char16_t* m) { return word == QStringView(m); });
+                    minor = std::any_of(std::begin(kMinor), std::end(kMinor),
+                                        [&](const char16_t* m) { return word == QStringView(m); });
                 }
             }
             out[i] = QChar(CaseMapChar(c.unicode(), LANG_USER_DEFAULT, minor ? lower : upper));

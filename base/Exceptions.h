@@ -13,7 +13,8 @@ namespace qlx {
 class Exception : public std::exception {
 public:
     explicit Exception(const QString& message)
-        : m_message(message), m_utf8(message.toUtf8())
+        : m_message(message)
+        , m_utf8(message.toUtf8())
     {
     }
     const QString& Message() const noexcept { return m_message; }
@@ -48,7 +49,10 @@ public:
 // Ends an operation without any further message.
 class EAbort : public Exception {
 public:
-    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+    EAbort()
+        : Exception(QStringLiteral("Operation aborted"))
+    {
+    }
     using Exception::Exception;
 };
 
@@ -91,7 +95,10 @@ public:
 // The user cancelled a printout; the print run ends quietly.
 class EPrintAbort : public Exception {
 public:
-    EPrintAbort() : Exception(QStringLiteral("Print cancelled")) {}
+    EPrintAbort()
+        : Exception(QStringLiteral("Print cancelled"))
+    {
+    }
 };
 
 // A file that is damaged or could not be written as a whole (an input/output

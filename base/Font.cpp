@@ -63,8 +63,8 @@ void TFont::SetStyle(uint8_t styles)
 
 bool TFont::operator==(const TFont& o) const
 {
-    return Name() == o.Name() && m_size == o.m_size && Style() == o.Style()
-        && m_charset == o.m_charset && m_color == o.m_color;
+    return Name() == o.Name() && m_size == o.m_size && Style() == o.Style() && m_charset == o.m_charset
+        && m_color == o.m_color;
 }
 
 } // namespace qlx

@@ -42,7 +42,7 @@ private:
     QFont m_font;
     int m_size = 10;
     uint8_t m_charset = 1; // DEFAULT_CHARSET
-    uint32_t m_color = 0;  // black
+    uint32_t m_color = 0; // black
 };
 
 } // namespace qlx

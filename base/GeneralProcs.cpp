@@ -67,14 +67,14 @@ void WriteWholeFile(const QString& fileName, const QByteArray& bytes)
 {
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
-        throw SimpleMessageException(QStringLiteral("Cannot create file \"%1\". %2")
-                                         .arg(QDir::toNativeSeparators(fileName), f.errorString()));
+        throw SimpleMessageException(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), f.errorString()));
     // A short write (a full disk, a file-size limit) can leave the buffer
     // flushed without an error: the size on disk decides before the old
     // file is replaced.
     if (f.write(bytes) != bytes.size() || !f.flush() || f.size() != bytes.size() || !f.commit())
-        throw SimpleMessageException(QStringLiteral("Cannot write file \"%1\". %2")
-                                         .arg(QDir::toNativeSeparators(fileName), f.errorString()));
+        throw SimpleMessageException(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), f.errorString()));
 }
 
 // Scrambler constants: a multiplier and an addend of the running key.
@@ -256,8 +256,8 @@ int64_t HexToInt64(const QString& text)
 
 QString CSVQuote(const QString& s)
 {
-    const bool needs = s.contains(u'"') || s.contains(u',') || s.contains(u'\r') || s.contains(u'\n') ||
-                       (!s.isEmpty() && (IsBlank(s.front()) || IsBlank(s.back())));
+    const bool needs = s.contains(u'"') || s.contains(u',') || s.contains(u'\r') || s.contains(u'\n')
+        || (!s.isEmpty() && (IsBlank(s.front()) || IsBlank(s.back())));
     if (!needs)
         return s;
     QString inner = s;
@@ -283,7 +283,9 @@ QStringList SplitCommaText(const QString& text, TCommaBlanks blanks)
         while (split && i < n && text[i].unicode() <= u' ')
             ++i;
     };
-    auto endsItem = [&](QChar c) { return c == u',' || (split && c.unicode() <= u' '); };
+    auto endsItem = [&](QChar c) {
+        return c == u',' || (split && c.unicode() <= u' ');
+    };
     QStringList out;
     skipBlanks();
     if (i >= n)
@@ -450,8 +452,7 @@ QStringList FilesByMask(const QString& mask)
     const QString folder = slash >= 0 ? m.left(slash + 1) : QStringLiteral(".");
     const QString pattern = slash >= 0 ? m.mid(slash + 1) : m;
     QDir dir(folder.isEmpty() ? QStringLiteral("/") : folder);
-    return dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System,
-                         QDir::Name | QDir::IgnoreCase);
+    return dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
 }
 
 bool AddFilesByMask(QStringList& list, const QString& mask)
@@ -606,8 +607,8 @@ bool IsURLOrRelativePath(const QString& s)
 
 QString AddURLScheme(const QString& s, bool secure)
 {
-    if (s.isEmpty() || s.contains(QStringLiteral("://")) || s.startsWith(u'.') || s.startsWith(u'/') ||
-        s.startsWith(u'\\'))
+    if (s.isEmpty() || s.contains(QStringLiteral("://")) || s.startsWith(u'.') || s.startsWith(u'/')
+        || s.startsWith(u'\\'))
         return s;
     return (secure ? QStringLiteral("https://") : QStringLiteral("http://")) + s;
 }

@@ -21,8 +21,7 @@ namespace qlx {
 
 QString ReplaceAll(const QString& s, const QString& oldText, const QString& newText, bool matchCase);
 // The same on 8-bit text; without matchCase only ASCII letters fold.
-QByteArray AnsiReplaceAll(const QByteArray& s, const QByteArray& oldText, const QByteArray& newText,
-                          bool matchCase);
+QByteArray AnsiReplaceAll(const QByteArray& s, const QByteArray& oldText, const QByteArray& newText, bool matchCase);
 
 int CountChar(QChar ch, const QString& s);
 int CharPos(QChar ch, const QString& s);
@@ -38,8 +37,7 @@ QString SetLineBreaks(const QString& s, const QString& lineBreak);
 
 // Drops every string equal (case-sensitive) to the one before it.
 void RemoveAdjacentDuplicates(QStringList& strings);
-template <class T>
-void RemoveAdjacentDuplicates(std::vector<std::pair<QString, T>>& strings)
+template <class T> void RemoveAdjacentDuplicates(std::vector<std::pair<QString, T>>& strings)
 {
     if (strings.empty())
         return;
@@ -104,8 +102,7 @@ bool CreateDirIfMissing(const QString& folder);
 // The names (without folder) of the files matching a mask such as
 // "/lists/*.lst", sorted by name (letter case ignored).
 QStringList FilesByMask(const QString& mask);
-template <class T>
-bool AddFilesByMask(std::vector<std::pair<QString, T>>& list, const QString& mask, const T& obj)
+template <class T> bool AddFilesByMask(std::vector<std::pair<QString, T>>& list, const QString& mask, const T& obj)
 {
     for (const QString& name : FilesByMask(mask))
         list.emplace_back(name, obj);
@@ -135,8 +132,7 @@ struct TEncoding {
 // the ANSI encoding with preambleLength 0 when there is none.
 TEncoding DetectFileEncoding(const QString& fileName, int& preambleLength);
 // Reads a whole file; raises SimpleMessageException when it cannot be read.
-QString LoadTextFile(const QString& fileName, std::optional<TEncoding> encoding = std::nullopt,
-                     bool stripCR = false);
+QString LoadTextFile(const QString& fileName, std::optional<TEncoding> encoding = std::nullopt, bool stripCR = false);
 // Writes the preamble and the encoded text through a temporary file that
 // replaces the old one only when everything was written; raises on failure.
 void SaveTextFile(const QString& fileName, const QString& text, TEncoding encoding = TEncoding::AnsiEnc());

@@ -19,7 +19,11 @@ struct TPoint {
     int Y = 0;
 
     constexpr TPoint() = default;
-    constexpr TPoint(int x, int y) : X(x), Y(y) {}
+    constexpr TPoint(int x, int y)
+        : X(x)
+        , Y(y)
+    {
+    }
     constexpr bool operator==(const TPoint&) const = default;
     QPoint ToQPoint() const { return {X, Y}; }
 };
@@ -34,20 +38,23 @@ struct TSize {
 struct TRect {
     int Left = 0;
     int Top = 0;
-    int Right = 0;  // exclusive
+    int Right = 0; // exclusive
     int Bottom = 0; // exclusive
 
     constexpr TRect() = default;
-    constexpr TRect(int l, int t, int r, int b) : Left(l), Top(t), Right(r), Bottom(b) {}
+    constexpr TRect(int l, int t, int r, int b)
+        : Left(l)
+        , Top(t)
+        , Right(r)
+        , Bottom(b)
+    {
+    }
     constexpr bool operator==(const TRect&) const = default;
 
     constexpr int Width() const { return Right - Left; }
     constexpr int Height() const { return Bottom - Top; }
     constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-    constexpr bool Contains(TPoint p) const
-    {
-        return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom;
-    }
+    constexpr bool Contains(TPoint p) const { return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom; }
     // The same rectangle with Left <= Right and Top <= Bottom (a rectangle
     // drawn on a target whose y axis points up has Top > Bottom).
     constexpr TRect Normalized() const

@@ -21,7 +21,7 @@ constexpr TKeyCode VK_MENU = 0x12; // Alt
 constexpr TKeyCode VK_ESCAPE = 0x1B;
 constexpr TKeyCode VK_SPACE = 0x20;
 constexpr TKeyCode VK_PRIOR = 0x21; // Page Up
-constexpr TKeyCode VK_NEXT = 0x22;  // Page Down
+constexpr TKeyCode VK_NEXT = 0x22; // Page Down
 constexpr TKeyCode VK_END = 0x23;
 constexpr TKeyCode VK_HOME = 0x24;
 constexpr TKeyCode VK_LEFT = 0x25;
@@ -33,10 +33,23 @@ constexpr TKeyCode VK_DELETE = 0x2E;
 constexpr TKeyCode VK_F1 = 0x70;
 
 // A letter key: 'A' .. 'Z'.
-constexpr TKeyCode VK_Letter(char upper) { return TKeyCode(upper); }
+constexpr TKeyCode VK_Letter(char upper)
+{
+    return TKeyCode(upper);
+}
 
-enum class TShiftItem : uint8_t { ssShift = 0, ssAlt = 1, ssCtrl = 2, ssLeft = 3, ssRight = 4, ssMiddle = 5, ssDouble = 6 };
-template <> struct TEnumCount<TShiftItem> { static constexpr int value = 7; };
+enum class TShiftItem : uint8_t {
+    ssShift = 0,
+    ssAlt = 1,
+    ssCtrl = 2,
+    ssLeft = 3,
+    ssRight = 4,
+    ssMiddle = 5,
+    ssDouble = 6
+};
+template <> struct TEnumCount<TShiftItem> {
+    static constexpr int value = 7;
+};
 using TShiftState = TSet<TShiftItem>;
 
 enum class TMouseButton : uint8_t { mbLeft = 0, mbRight = 1, mbMiddle = 2 };

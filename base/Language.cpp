@@ -27,7 +27,7 @@ QString TrimValue(const QString& s)
     return s.mid(b, e - b);
 }
 
-class ConfigFormatError {};
+class ConfigFormatError { };
 
 } // namespace
 

@@ -81,16 +81,28 @@ void MakeAccentFoldMap(TLetterMap& map, int charset)
         for (int c = from; c <= to; ++c)
             map[c] = uint8_t(letter);
     };
-    fold(192, 197, 'A'); fold(224, 229, 'A');
-    fold(200, 203, 'E'); fold(232, 235, 'E');
-    fold(204, 207, 'I'); fold(236, 239, 'I');
-    fold(210, 214, 'O'); fold(242, 246, 'O'); fold(216, 216, 'O'); fold(248, 248, 'O');
-    fold(217, 220, 'U'); fold(249, 252, 'U');
-    fold(209, 209, 'N'); fold(241, 241, 'N');
-    fold(199, 199, 'C'); fold(231, 231, 'C');
-    fold(138, 138, 'S'); fold(154, 154, 'S');
-    fold(142, 142, 'Z'); fold(158, 158, 'Z');
-    fold(159, 159, 'Y'); fold(255, 255, 'Y');
+    fold(192, 197, 'A');
+    fold(224, 229, 'A');
+    fold(200, 203, 'E');
+    fold(232, 235, 'E');
+    fold(204, 207, 'I');
+    fold(236, 239, 'I');
+    fold(210, 214, 'O');
+    fold(242, 246, 'O');
+    fold(216, 216, 'O');
+    fold(248, 248, 'O');
+    fold(217, 220, 'U');
+    fold(249, 252, 'U');
+    fold(209, 209, 'N');
+    fold(241, 241, 'N');
+    fold(199, 199, 'C');
+    fold(231, 231, 'C');
+    fold(138, 138, 'S');
+    fold(154, 154, 'S');
+    fold(142, 142, 'Z');
+    fold(158, 158, 'Z');
+    fold(159, 159, 'Y');
+    fold(255, 255, 'Y');
 }
 
 void MakeLetterMapToWide(TLetterMapToWide& map, int charset)
@@ -233,10 +245,16 @@ QString StripSeparators(const QString& text)
     out.reserve(text.size());
     for (QChar c : text) {
         switch (c.unicode()) {
-        case u'\t': case u' ': case u'!': case u'\'': case u',': case u'-': case u'.': case u'?': case u'_':
-            continue;
-        default:
-            out.append(c);
+        case u'\t':
+        case u' ':
+        case u'!':
+        case u'\'':
+        case u',':
+        case u'-':
+        case u'.':
+        case u'?':
+        case u'_': continue;
+        default: out.append(c);
         }
     }
     return out;

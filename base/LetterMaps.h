@@ -60,7 +60,10 @@ public:
     const Table& Data() const { return *m_table; }
 
 private:
-    explicit TWideLetterMap(std::shared_ptr<const Table> table) : m_table(std::move(table)) {}
+    explicit TWideLetterMap(std::shared_ptr<const Table> table)
+        : m_table(std::move(table))
+    {
+    }
     std::shared_ptr<const Table> m_table;
 };
 

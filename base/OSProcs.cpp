@@ -183,10 +183,10 @@ bool DeleteToRecycleBin(void* owner, const QString& path, bool noConfirm)
     const QString p = QDir::fromNativeSeparators(path);
     if (!QFileInfo::exists(p))
         return false;
-    if (!noConfirm &&
-        MsgBoxWnd(owner,
-                  QStringLiteral("¿Desea mover «%1» a la papelera?").arg(QDir::toNativeSeparators(p)),
-                  QStringLiteral("Eliminar"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!noConfirm
+        && MsgBoxWnd(owner, QStringLiteral("¿Desea mover «%1» a la papelera?").arg(QDir::toNativeSeparators(p)),
+                     QStringLiteral("Eliminar"), MB_YESNO | MB_ICONQUESTION)
+            != IDYES)
         return false;
     // The trash lives in the user's data folder, which may not exist yet on
     // a new account; without it the trash cannot be set up.

@@ -12,7 +12,7 @@ uint32_t ResolveColour(uint32_t colour)
     if ((colour & 0xFF000000u) != 0x80000000u)
         return colour;
     switch (colour & 0xFF) {
-    case 5:  // window
+    case 5: // window
     case 14: // highlighted text
     case 20: // 3-D highlight
         return 0xFFFFFF;
@@ -120,7 +120,10 @@ void TScripter::Polygon(const QList<QPoint>& points)
 {
     QString line;
     for (qsizetype i = 0; i < points.size(); ++i)
-        line += QStringLiteral("%1 %2 %3 ").arg(points[i].x()).arg(points[i].y()).arg(i == 0 ? QStringLiteral("m") : QStringLiteral("t"));
+        line += QStringLiteral("%1 %2 %3 ")
+                    .arg(points[i].x())
+                    .arg(points[i].y())
+                    .arg(i == 0 ? QStringLiteral("m") : QStringLiteral("t"));
     Add(line + u'p');
 }
 
@@ -190,7 +193,8 @@ void TScripter::SetRGB(uint32_t colour)
         HasColors = true;
     if (int32_t(c) == CurCol)
         return;
-    const QString text = u' ' + Component(c) + u' ' + Component(c >> 8) + u' ' + Component(c >> 16) + QStringLiteral(" st");
+    const QString text
+        = u' ' + Component(c) + u' ' + Component(c >> 8) + u' ' + Component(c >> 16) + QStringLiteral(" st");
     if (L->isEmpty() || L->last().size() >= 220) {
         Add(text);
     } else {

@@ -27,11 +27,11 @@ public:
     explicit TScripter(QStringList* lines);
 
     QStringList* L;
-    int32_t CurCol = -1;       // the colour last written (RGB), -1 when unknown
-    QString FontString;        // PostScript font name with its leading "/"
+    int32_t CurCol = -1; // the colour last written (RGB), -1 when unknown
+    QString FontString; // PostScript font name with its leading "/"
     bool IsNotPlainFont = false;
     int CurFontSize = 0;
-    bool HasColors = false;    // a colour other than black or white was set
+    bool HasColors = false; // a colour other than black or white was set
     int lastLineWidth = 0;
 
     // Rectangles are left, top, right, bottom with right and bottom

@@ -5,20 +5,13 @@ namespace qlx {
 uint8_t SymmetryOps(TSymmetry sym)
 {
     switch (sym) {
-    case TSymmetry::NoSym:
-        return SymIdentity;
-    case TSymmetry::NormSym:
-        return SymIdentity | SymRotate180;
-    case TSymmetry::DualSym:
-        return SymIdentity | SymRotate90 | SymRotate180 | SymRotate270;
-    case TSymmetry::LeftRSym:
-        return SymIdentity | SymMirrorLeftRight;
-    case TSymmetry::TopBSym:
-        return SymIdentity | SymMirrorTopBottom;
-    case TSymmetry::DualMirrorSym:
-        return SymIdentity | SymMirrorLeftRight | SymMirrorTopBottom | SymRotate180;
-    case TSymmetry::MaxSym:
-        return 0xFF;
+    case TSymmetry::NoSym: return SymIdentity;
+    case TSymmetry::NormSym: return SymIdentity | SymRotate180;
+    case TSymmetry::DualSym: return SymIdentity | SymRotate90 | SymRotate180 | SymRotate270;
+    case TSymmetry::LeftRSym: return SymIdentity | SymMirrorLeftRight;
+    case TSymmetry::TopBSym: return SymIdentity | SymMirrorTopBottom;
+    case TSymmetry::DualMirrorSym: return SymIdentity | SymMirrorLeftRight | SymMirrorTopBottom | SymRotate180;
+    case TSymmetry::MaxSym: return 0xFF;
     }
     return SymIdentity;
 }
@@ -39,7 +32,10 @@ int32_t GetInt32LE(const char* p)
 }
 
 namespace {
-void PutBool(QByteArray& out, bool b) { out.append(char(b ? 1 : 0)); }
+void PutBool(QByteArray& out, bool b)
+{
+    out.append(char(b ? 1 : 0));
+}
 } // namespace
 
 QByteArray TGridSizeRec::ToBytes() const

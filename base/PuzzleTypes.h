@@ -23,7 +23,7 @@ namespace qlx {
 
 // Colours are 0x00BBGGRR values, with two sentinels.
 using TColor = uint32_t;
-constexpr TColor clNone = 0x1FFFFFFF;    // no colour of its own
+constexpr TColor clNone = 0x1FFFFFFF; // no colour of its own
 constexpr TColor clDefault = 0x20000000; // use the grid's or the caller's default
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
@@ -38,12 +38,12 @@ enum class TFillState : uint8_t { NoFill = 0, Filling = 1, FillQuery = 2 };
 
 enum class TSymmetry : uint8_t {
     NoSym = 0,
-    NormSym = 1,       // half-turn rotation
-    DualSym = 2,       // quarter-turn rotation (all four rotations)
-    LeftRSym = 3,      // left-right mirror
-    TopBSym = 4,       // top-bottom mirror
+    NormSym = 1, // half-turn rotation
+    DualSym = 2, // quarter-turn rotation (all four rotations)
+    LeftRSym = 3, // left-right mirror
+    TopBSym = 4, // top-bottom mirror
     DualMirrorSym = 5, // both mirrors (and so the half turn)
-    MaxSym = 6,        // all eight symmetries of the square
+    MaxSym = 6, // all eight symmetries of the square
 };
 
 enum class TNumberingMethod : uint8_t { Normal = 0, Sequential = 1, ByLetter = 2, NoNumbers = 3 };
@@ -54,18 +54,32 @@ enum class TSideNumbering : uint8_t { SnNormal = 0, SnAlphabet = 1, SnRoman = 2 
 // arrow leads (Up, Right, Down, Left), the rest how the word runs there.
 enum class TDirecClue : uint8_t {
     NoDirec = 0,
-    ULeft = 1, UClue = 2, URight = 3,
-    RUp = 4, RClue = 5, RDown = 6,
-    DLeft = 7, DClue = 8, DRight = 9,
-    LUp = 10, LClue = 11, LDown = 12,
+    ULeft = 1,
+    UClue = 2,
+    URight = 3,
+    RUp = 4,
+    RClue = 5,
+    RDown = 6,
+    DLeft = 7,
+    DClue = 8,
+    DRight = 9,
+    LUp = 10,
+    LClue = 11,
+    LDown = 12,
     DiagArrows = 13, // the square also has diagonal arrows
 };
 
 // Diagonal arrows; of each pair the member that names the vertical part
 // first leads to an across word, the other to a down word.
 enum class TDiagClue : uint8_t {
-    DiagUpRight = 0, DiagUpLeft = 1, DiagRightUp = 2, DiagLeftUp = 3,
-    DiagDownRight = 4, DiagDownLeft = 5, DiagRightDown = 6, DiagLeftdown = 7,
+    DiagUpRight = 0,
+    DiagUpLeft = 1,
+    DiagRightUp = 2,
+    DiagLeftUp = 3,
+    DiagDownRight = 4,
+    DiagDownLeft = 5,
+    DiagRightDown = 6,
+    DiagLeftdown = 7,
     DiagReserved = 8, // never an arrow
 };
 
@@ -76,7 +90,11 @@ enum class TMargin : uint8_t { TopMargin = 0, BottomMargin = 1, LeftMargin = 2, 
 enum class TRichFormat : uint8_t { RTF = 0, HTML = 1 };
 
 enum class TClueNumbering : uint8_t {
-    ClNormal = 0, ClByLetter = 1, ClByPosition = 2, ClNumberless = 3, ClRandomByDirec = 4,
+    ClNormal = 0,
+    ClByLetter = 1,
+    ClByPosition = 2,
+    ClNumberless = 3,
+    ClRandomByDirec = 4,
 };
 
 enum class TUpperCaseAnswer : uint8_t { UpperReview = 0, UpperExport = 1, UpperFillin = 2, UpperClueSq = 3 };
@@ -89,12 +107,12 @@ enum class TBlock : uint8_t { NonBlock = 0, Block = 1, Void = 2, ClueBlock = 3, 
 
 // Members of the square property set (`TSquareProp`).
 enum class TSquarePropItem : uint8_t {
-    HorzClue = 0,    // holds the clue of the across word starting here
-    VertClue = 1,    // holds the clue of the down word
-    CustomDraw = 2,  // own colours and styles
-    PuzVis = 3,      // letter shown in the puzzle
+    HorzClue = 0, // holds the clue of the across word starting here
+    VertClue = 1, // holds the clue of the down word
+    CustomDraw = 2, // own colours and styles
+    PuzVis = 3, // letter shown in the puzzle
     DirecAcross = 4, // bend mark: the word continues across from the right neighbour
-    DirecDown = 5,   // bend mark: the word continues downward from the square below
+    DirecDown = 5, // bend mark: the word continues downward from the square below
 };
 
 // Members of `TDirSet`; they fix the direction numbering used everywhere:
@@ -102,47 +120,86 @@ enum class TSquarePropItem : uint8_t {
 enum class TDir : uint8_t { Down = 0, Across = 1 };
 
 // Index of a direction given as a Boolean (True = across).
-constexpr int DirIndex(bool across) { return across ? 1 : 0; }
+constexpr int DirIndex(bool across)
+{
+    return across ? 1 : 0;
+}
 
 // Number of members of each enumeration (the last ordinal + 1).
 template <typename E> struct TEnumCount;
-template <> struct TEnumCount<TPuzzleStyle> { static constexpr int value = 3; };
-template <> struct TEnumCount<TColorDepth> { static constexpr int value = 4; };
-template <> struct TEnumCount<TFillState> { static constexpr int value = 3; };
-template <> struct TEnumCount<TSymmetry> { static constexpr int value = 7; };
-template <> struct TEnumCount<TNumberingMethod> { static constexpr int value = 4; };
-template <> struct TEnumCount<TSideNumbering> { static constexpr int value = 3; };
-template <> struct TEnumCount<TDirecClue> { static constexpr int value = 14; };
-template <> struct TEnumCount<TDiagClue> { static constexpr int value = 9; };
-template <> struct TEnumCount<TDefaultDatClue> { static constexpr int value = 3; };
-template <> struct TEnumCount<TMargin> { static constexpr int value = 4; };
-template <> struct TEnumCount<TRichFormat> { static constexpr int value = 2; };
-template <> struct TEnumCount<TClueNumbering> { static constexpr int value = 5; };
-template <> struct TEnumCount<TUpperCaseAnswer> { static constexpr int value = 4; };
-template <> struct TEnumCount<TClueNumAlign> { static constexpr int value = 4; };
-template <> struct TEnumCount<TRemoveType> { static constexpr int value = 4; };
-template <> struct TEnumCount<TBlock> { static constexpr int value = 5; };
-template <> struct TEnumCount<TSquarePropItem> { static constexpr int value = 6; };
-template <> struct TEnumCount<TDir> { static constexpr int value = 2; };
+template <> struct TEnumCount<TPuzzleStyle> {
+    static constexpr int value = 3;
+};
+template <> struct TEnumCount<TColorDepth> {
+    static constexpr int value = 4;
+};
+template <> struct TEnumCount<TFillState> {
+    static constexpr int value = 3;
+};
+template <> struct TEnumCount<TSymmetry> {
+    static constexpr int value = 7;
+};
+template <> struct TEnumCount<TNumberingMethod> {
+    static constexpr int value = 4;
+};
+template <> struct TEnumCount<TSideNumbering> {
+    static constexpr int value = 3;
+};
+template <> struct TEnumCount<TDirecClue> {
+    static constexpr int value = 14;
+};
+template <> struct TEnumCount<TDiagClue> {
+    static constexpr int value = 9;
+};
+template <> struct TEnumCount<TDefaultDatClue> {
+    static constexpr int value = 3;
+};
+template <> struct TEnumCount<TMargin> {
+    static constexpr int value = 4;
+};
+template <> struct TEnumCount<TRichFormat> {
+    static constexpr int value = 2;
+};
+template <> struct TEnumCount<TClueNumbering> {
+    static constexpr int value = 5;
+};
+template <> struct TEnumCount<TUpperCaseAnswer> {
+    static constexpr int value = 4;
+};
+template <> struct TEnumCount<TClueNumAlign> {
+    static constexpr int value = 4;
+};
+template <> struct TEnumCount<TRemoveType> {
+    static constexpr int value = 4;
+};
+template <> struct TEnumCount<TBlock> {
+    static constexpr int value = 5;
+};
+template <> struct TEnumCount<TSquarePropItem> {
+    static constexpr int value = 6;
+};
+template <> struct TEnumCount<TDir> {
+    static constexpr int value = 2;
+};
 
 // The enumeration with the stored ordinal, or nothing when the byte is out of
 // range (a damaged file or setting).
-template <typename E>
-std::optional<E> EnumFromOrdinal(int ordinal)
+template <typename E> std::optional<E> EnumFromOrdinal(int ordinal)
 {
     if (ordinal < 0 || ordinal >= TEnumCount<E>::value)
         return std::nullopt;
     return static_cast<E>(ordinal);
 }
 
-template <typename E>
-constexpr int Ord(E e) { return static_cast<int>(e); }
+template <typename E> constexpr int Ord(E e)
+{
+    return static_cast<int>(e);
+}
 
 // ---------------------------------------------------------------- sets
 
 // A set over an enumeration, stored as its bit mask.
-template <typename E>
-class TSet {
+template <typename E> class TSet {
 public:
     static constexpr int Count = TEnumCount<E>::value;
     static_assert(Count <= 32, "sets have at most 32 members");
@@ -219,7 +276,7 @@ enum TSymmetryOp : uint8_t {
     SymRotate270 = 1 << 3,
     SymMirrorLeftRight = 1 << 4,
     SymMirrorTopBottom = 1 << 5,
-    SymMirrorDiagonal = 1 << 6,     // main diagonal (transpose)
+    SymMirrorDiagonal = 1 << 6, // main diagonal (transpose)
     SymMirrorAntiDiagonal = 1 << 7, // the other diagonal
 };
 
@@ -265,7 +322,7 @@ enum THeadStyleBit : uint8_t { HeadBold = 1, HeadItalic = 2, HeadUnderline = 4 }
 
 // Layout of clue lists, one per grid; stored with the puzzle field by field.
 struct TCluePropRec {
-    int32_t NumSpace = 0;     // thousandths of a centimetre, 0..2000
+    int32_t NumSpace = 0; // thousandths of a centimetre, 0..2000
     int32_t BetweenSpace = 0; // same unit and range
     bool NumBold = false;
     TClueNumAlign NumAlign = TClueNumAlign::numAlignNone;
@@ -329,9 +386,14 @@ struct TSpellRec {
 using TPageSetup = std::array<int32_t, 4>;
 constexpr int32_t MinPageMargin = -10000;
 constexpr int32_t MaxPageMargin = 10000;
-inline int32_t& Margin(TPageSetup& p, TMargin m) { return p[size_t(m)]; }
-inline int32_t Margin(const TPageSetup& p, TMargin m) { return p[size_t(m)]; }
-
+inline int32_t& Margin(TPageSetup& p, TMargin m)
+{
+    return p[size_t(m)];
+}
+inline int32_t Margin(const TPageSetup& p, TMargin m)
+{
+    return p[size_t(m)];
+}
 
 // ---------------------------------------------------------------- exports
 
@@ -358,7 +420,9 @@ enum TExportWhat : uint8_t {
 };
 constexpr int ExportWhatCount = 17;
 
-template <> struct TEnumCount<TExportWhat> { static constexpr int value = ExportWhatCount; };
+template <> struct TEnumCount<TExportWhat> {
+    static constexpr int value = ExportWhatCount;
+};
 using TExportWhats = TSet<TExportWhat>;
 
 // The encoding of an exported text file.

@@ -10,7 +10,10 @@ namespace qlx {
 
 class TRandom {
 public:
-    explicit TRandom(uint32_t seed = 0) : m_seed(seed) {}
+    explicit TRandom(uint32_t seed = 0)
+        : m_seed(seed)
+    {
+    }
 
     uint32_t Seed() const { return m_seed; }
     void SetSeed(uint32_t seed) { m_seed = seed; }
@@ -23,10 +26,7 @@ public:
     }
 
     // A number in 0..n-1 (0 when n is 0).
-    uint32_t Below(uint32_t n)
-    {
-        return uint32_t((uint64_t(Next()) * uint64_t(n)) >> 32);
-    }
+    uint32_t Below(uint32_t n) { return uint32_t((uint64_t(Next()) * uint64_t(n)) >> 32); }
 
     // A number in [0, 1).
     double Unit() { return double(Next()) / 4294967296.0; }

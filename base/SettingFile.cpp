@@ -136,12 +136,16 @@ std::optional<QByteArray> HexToBytes(const QString& text)
 
 } // namespace
 
-TSettingFile::TSettingFile(HKEY rootKey) : m_reg(new TRegistry(rootKey)), m_notOwned(false)
+TSettingFile::TSettingFile(HKEY rootKey)
+    : m_reg(new TRegistry(rootKey))
+    , m_notOwned(false)
 {
     m_access = m_reg->Access();
 }
 
-TSettingFile::TSettingFile(TRegistry* registry) : m_reg(registry), m_notOwned(true)
+TSettingFile::TSettingFile(TRegistry* registry)
+    : m_reg(registry)
+    , m_notOwned(true)
 {
     m_access = m_reg->Access();
 }
@@ -414,8 +418,7 @@ void TSettingFile::ReadWrite(const QString& name, double& value, bool write)
 
 void TSettingFile::WriteRect(const QString& valueName, const QRect& bounds)
 {
-    const int32_t v[4] = {bounds.left(), bounds.top(), bounds.left() + bounds.width(),
-                          bounds.top() + bounds.height()};
+    const int32_t v[4] = {bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height()};
     unsigned char buf[16];
     for (int i = 0; i < 4; ++i)
         qToLittleEndian<int32_t>(v[i], buf + 4 * i);

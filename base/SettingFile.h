@@ -62,7 +62,7 @@ public:
     int32_t ReadInteger(const QString& name) const;
     int32_t ReadIntegerDefNoWrite(const QString& name, int32_t def) const;
     QString ReadString(const QString& name) const; // INI: "" when missing
-    double ReadFloat(const QString& name) const;   // INI: 0 when missing
+    double ReadFloat(const QString& name) const; // INI: 0 when missing
     bool ReadBool(const QString& name) const;
     bool ValueExists(const QString& name) const;
     bool DeleteValue(const QString& name);

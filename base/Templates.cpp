@@ -32,8 +32,8 @@ void TTemplateList::Load(const QString& folder)
 {
     m_items.clear();
     const QDir dir(folder);
-    const QFileInfoList files =
-        dir.entryInfoList({QStringLiteral("*") + kTemplateExt}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*") + kTemplateExt},
+                                                  QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& fi : files) {
         // The name filter ignores case on some systems and not on others.
         if (!fi.fileName().endsWith(kTemplateExt, Qt::CaseInsensitive))
@@ -63,9 +63,8 @@ int TTemplateList::IndexOf(const QString& name) const
 void TTemplateList::Add(const QString& name, const QString& fileName)
 {
     Remove(name);
-    auto pos = std::find_if(m_items.begin(), m_items.end(), [&](const Item& item) {
-        return item.name.compare(name, Qt::CaseInsensitive) > 0;
-    });
+    auto pos = std::find_if(m_items.begin(), m_items.end(),
+                            [&](const Item& item) { return item.name.compare(name, Qt::CaseInsensitive) > 0; });
     m_items.insert(pos, Item{name, std::make_unique<TTemplate>(fileName)});
 }
 

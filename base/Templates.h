@@ -15,7 +15,10 @@ namespace qlx {
 
 class TTemplate {
 public:
-    explicit TTemplate(const QString& AName) : FileName(AName) {}
+    explicit TTemplate(const QString& AName)
+        : FileName(AName)
+    {
+    }
 
     // The grid size stored in the template: X = columns, Y = rows. Raises
     // EFOpenError when the file cannot be opened and EReadError when it is

@@ -19,11 +19,14 @@ bool OnMainThread()
 
 void WarnMismatch()
 {
-    const QString text = QStringLiteral("La longitud del formato no es considerada en la longitud de la palabra de solución.")
+    const QString text
+        = QStringLiteral("La longitud del formato no es considerada en la longitud de la palabra de solución.")
         + QStringLiteral("\n\n")
         + QStringLiteral("Si desea crear un rompecabezas específico con una solución diferente, escriba su solución y "
                          "reemplace las palabras de solución en el editor de pista.");
-    auto show = [text] { MsgBox(text, QStringLiteral("Formato de palabra"), MB_OK | MB_ICONERROR | MB_TASKMODAL); };
+    auto show = [text] {
+        MsgBox(text, QStringLiteral("Formato de palabra"), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    };
     if (OnMainThread())
         show();
     else
@@ -54,8 +57,8 @@ bool ApplyWordFormat(const QString& answer, const QString& format, bool warnOnMi
 {
     bool mismatch = false;
     QString out;
-    qsizetype pos = 0;      // letters of the answer used so far
-    qint64 requested = 0;   // letters the format asks for
+    qsizetype pos = 0; // letters of the answer used so far
+    qint64 requested = 0; // letters the format asks for
     out.reserve(answer.size() + format.size());
     auto copyPart = [&](qint64 n) {
         requested += n;

@@ -12,8 +12,7 @@
 
 namespace qlx::bench {
 
-template <class App>
-int RunBenchmarks(int argc, char** argv)
+template <class App> int RunBenchmarks(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     App app(argc, argv);
@@ -28,8 +27,7 @@ int RunBenchmarks(int argc, char** argv)
 // The same for code that reads and writes settings: the hives and the
 // configuration and data folders go into a temporary folder named in root,
 // so a run never touches the user's own.
-template <class App>
-int RunBenchmarksInTempHome(int argc, char** argv, QString& root)
+template <class App> int RunBenchmarksInTempHome(int argc, char** argv, QString& root)
 {
     QTemporaryDir dir;
     root = dir.path();

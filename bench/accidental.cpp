@@ -28,12 +28,12 @@ const QString kLetters = QStringLiteral("abcdefghijklmnopqrstuvwxyzáéñ");
 class Host : public IGridHost {
 public:
     bool DefShowNumbers() const override { return true; }
-    void SetDirectionButton(const QString&) override {}
-    void SetLockPanel(const QString&, const QString&, int) override {}
-    void CursorStatusChanged() override {}
-    void HideClueMenu() override {}
-    void StatusMsg(const QString&) override {}
-    void ShowHintOnce(const QString&, const QString&, const QString&, int) override {}
+    void SetDirectionButton(const QString&) override { }
+    void SetLockPanel(const QString&, const QString&, int) override { }
+    void CursorStatusChanged() override { }
+    void HideClueMenu() override { }
+    void StatusMsg(const QString&) override { }
+    void ShowHintOnce(const QString&, const QString&, const QString&, int) override { }
     bool NoOrphaning() const override { return false; }
     bool VocabFillRunning() const override { return false; }
     const TWordListNameList* OpenWordLists() const override { return lists; }

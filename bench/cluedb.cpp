@@ -50,8 +50,8 @@ struct Fixture {
         TClueDatabase db(dbPath, true);
         TSqliteDb& c = db.Con();
         TSqliteTransaction tr(c);
-        TSqliteStmt ins =
-            c.Prepare(QStringLiteral("insert into tblClues (EQUIV,Word,Clue,Date,Citation) values (?,?,?,?,?)"));
+        TSqliteStmt ins
+            = c.Prepare(QStringLiteral("insert into tblClues (EQUIV,Word,Clue,Date,Citation) values (?,?,?,?,?)"));
         for (int k = 0; k < kCluesPerAnswer; ++k) {
             for (const QString& w : answers) {
                 ins.Reset();
@@ -65,8 +65,8 @@ struct Fixture {
         QByteArray script;
         for (int i = 0; i < kLookups; ++i) {
             lookups.push_back(answers[r.Below(uint32_t(answers.size()))]);
-            script += "select * from tblClues where EQUIV='" + db.IndexKeyStr(lookups.back()).toUtf8() +
-                      "' order by date,id;\n";
+            script += "select * from tblClues where EQUIV='" + db.IndexKeyStr(lookups.back()).toUtf8()
+                + "' order by date,id;\n";
         }
         QFile f(scriptPath);
         f.open(QIODevice::WriteOnly);

@@ -18,7 +18,8 @@ namespace {
 
 // Blocks on a regular pattern, letters elsewhere, a clue on every slot.
 struct Puzzle {
-    explicit Puzzle(int n) : g(n, n)
+    explicit Puzzle(int n)
+        : g(n, n)
     {
         g.ClueFont = qlx::TFont(QStringLiteral("DejaVu Sans"), 10);
         g.ClueFont.SetCharset(0);

@@ -83,8 +83,8 @@ int main(int argc, char** argv)
     watchdog.join();
     const char* result = filled ? "filled" : f.WantingQuit == fcCancel ? "stopped" : "nofill";
     std::printf("%s %d %lld %lld %s %d %lld\n", qPrintable(QFileInfo(args[1]).baseName()), int(words.size()),
-        static_cast<long long>(t.elapsed()), static_cast<long long>(f.Nodes.load()), result, f.LastWorkers,
-        static_cast<long long>(startMs));
+                static_cast<long long>(t.elapsed()), static_cast<long long>(f.Nodes.load()), result, f.LastWorkers,
+                static_cast<long long>(startMs));
     if (filled) {
         // The fill itself, row by row.
         const TFillGridDef g = TFillGridDef::FromRows(rows);
@@ -93,7 +93,9 @@ int main(int argc, char** argv)
             for (int x = 0; x < g.W; ++x) {
                 const int i = y * g.W + x;
                 const uint8_t c = f.FData->CurrentGrid[size_t(i)];
-                line += !g.IsLetter[size_t(i)] ? QChar(u'#') : c == kOpenCode || c == 0 ? QChar(u'.') : QChar(f.Alph.Char(c));
+                line += !g.IsLetter[size_t(i)] ? QChar(u'#')
+                    : c == kOpenCode || c == 0 ? QChar(u'.')
+                                               : QChar(f.Alph.Char(c));
             }
             std::fprintf(stderr, "%s\n", qPrintable(line));
         }

@@ -16,7 +16,8 @@ namespace {
 const TAutoWordList& List()
 {
     static const TAutoWordList list = [] {
-        const char* freq = "EEEEEEEEEEEETTTTTTTTTAAAAAAAAOOOOOOOIIIIIIINNNNNNNSSSSSSRRRRRRHHHHHLLLLDDDDCCCUUUMMFFPPGGWYBVKXJQZ";
+        const char* freq
+            = "EEEEEEEEEEEETTTTTTTTTAAAAAAAAOOOOOOOIIIIIIINNNNNNNSSSSSSRRRRRRHHHHHLLLLDDDDCCCUUUMMFFPPGGWYBVKXJQZ";
         const int n = int(strlen(freq));
         TRandom rng(17);
         std::vector<std::vector<uint8_t>> recs;
@@ -40,7 +41,9 @@ TLetPattern Pattern(int kind)
     TLetPattern pat{};
     for (int p = 0; p < 7; ++p)
         pat[size_t(p)] = TLetterSet::Codes(26);
-    auto code = [](char c) { return c - 'A' + 1; };
+    auto code = [](char c) {
+        return c - 'A' + 1;
+    };
     switch (kind) {
     case 0: // ?A?E??? : two fixed letters
         pat[1] = TLetterSet::Single(code('A'));
@@ -50,9 +53,9 @@ TLetPattern Pattern(int kind)
         pat[0] = TLetterSet::Single(code('S'));
         break;
     case 2: // vowel sets at 2 and 5
-        for (int p : { 2, 5 }) {
+        for (int p : {2, 5}) {
             pat[size_t(p)].Clear();
-            for (char c : { 'A', 'E', 'I', 'O', 'U' })
+            for (char c : {'A', 'E', 'I', 'O', 'U'})
                 pat[size_t(p)].Add(code(c));
         }
         break;
@@ -88,6 +91,9 @@ void BM_MatchWords(benchmark::State& state)
 } // namespace
 
 // range(0): 0 ?A?E???, 1 S??????, 2 vowel sets, 3 ??????T; range(1): SSE on.
-BENCHMARK(BM_MatchWords)->ArgsProduct({ { 0, 1, 2, 3 }, { 0, 1 } })->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchWords)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) { return qlx::bench::RunBenchmarks<QCoreApplication>(argc, argv); }
+int main(int argc, char** argv)
+{
+    return qlx::bench::RunBenchmarks<QCoreApplication>(argc, argv);
+}

@@ -42,7 +42,8 @@ void Fill(qlx::TGrid& g)
 }
 
 struct Target {
-    Target(int n, int cell) : g(n, n)
+    Target(int n, int cell)
+        : g(n, n)
     {
         Fill(g);
         g.SetCellSize(cell);

@@ -62,8 +62,7 @@ double ReadMs(const QString& path)
 
 // op returns the milliseconds of the measured call alone (a library is
 // made before it and freed after it).
-template <class Op>
-void Compare(benchmark::State& state, Op op)
+template <class Op> void Compare(benchmark::State& state, Op op)
 {
     Fixture& f = Shared();
     double read = 0, ours = 0;

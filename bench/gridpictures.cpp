@@ -81,4 +81,7 @@ BENCHMARK(BM_RecordingCanvas)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) { return qlx::bench::RunBenchmarks<QGuiApplication>(argc, argv); }
+int main(int argc, char** argv)
+{
+    return qlx::bench::RunBenchmarks<QGuiApplication>(argc, argv);
+}

@@ -39,9 +39,9 @@ struct Fixture {
         listPath = dir.filePath(QStringLiteral("bench.lst"));
         textPath = dir.filePath(QStringLiteral("bench.txt"));
         // Pronounceable words of 3 to 14 letters from a fixed seed.
-        static const char* syllables[] = { "A", "BA", "CA", "DE", "E", "FI", "GO", "HU", "I", "JA", "KE", "LI",
-            "MO", "NU", "O", "PA", "RE", "SI", "TO", "U", "VA", "ZE", "ING", "ED", "ST", "CAT", "ER", "UN", "RT",
-            "S", "T", "N" };
+        static const char* syllables[]
+            = {"A",  "BA", "CA", "DE", "E",  "FI", "GO",  "HU", "I",  "JA",  "KE", "LI", "MO", "NU", "O", "PA",
+               "RE", "SI", "TO", "U",  "VA", "ZE", "ING", "ED", "ST", "CAT", "ER", "UN", "RT", "S",  "T", "N"};
         TRandom rng(20240613);
         QSet<QString> seen;
         std::vector<TScoredWord> words;
@@ -56,7 +56,7 @@ struct Fixture {
             if (seen.contains(w))
                 continue;
             seen.insert(w);
-            words.push_back({ w, int(rng.Below(101)) });
+            words.push_back({w, int(rng.Below(101))});
             text += w.toLatin1() + '\n';
         }
         TWordList::MakeNew(listPath, QStringLiteral("bench"), kCharsetUTF8);
@@ -82,11 +82,11 @@ struct Case {
 };
 
 const Case kCases[] = {
-    { "C?T", "C?T", "^C.T$" },
-    { "?A?E", "?A?E", "^.A.E$" },
-    { "S*ING", "S*ING", "^S.*ING$" },
-    { "letter set", "[AEIOU]?[RST]*", "^[AEIOU].[RST].*$" },
-    { "regex", "^(RE|UN).*(ED|ER)$", "^(RE|UN).*(ED|ER)$" },
+    {"C?T", "C?T", "^C.T$"},
+    {"?A?E", "?A?E", "^.A.E$"},
+    {"S*ING", "S*ING", "^S.*ING$"},
+    {"letter set", "[AEIOU]?[RST]*", "^[AEIOU].[RST].*$"},
+    {"regex", "^(RE|UN).*(ED|ER)$", "^(RE|UN).*(ED|ER)$"},
 };
 
 int SearchCount(const Case& c)
@@ -108,7 +108,7 @@ int GrepCount(const Case& c)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     p.setProcessEnvironment(env);
-    p.start(f.grep, { QStringLiteral("-c"), QStringLiteral("-E"), QString::fromLatin1(c.grepExpr), f.textPath });
+    p.start(f.grep, {QStringLiteral("-c"), QStringLiteral("-E"), QString::fromLatin1(c.grepExpr), f.textPath});
     if (!p.waitForFinished(60000))
         return -1;
     return p.readAllStandardOutput().trimmed().toInt();

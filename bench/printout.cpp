@@ -23,15 +23,15 @@ namespace {
 // Blocks on a regular pattern, letters elsewhere, a clue of a few words on
 // every slot (160 of them).
 struct Puzzle {
-    Puzzle() : g(21, 21)
+    Puzzle()
+        : g(21, 21)
     {
         g.ClueProps.AcrossText = QStringLiteral("Horizontales");
         g.ClueProps.DownText = QStringLiteral("Verticales");
         clues = qlx::bench::MakeCluedPuzzle(g, QStringLiteral("Pista número %1 con algunas palabras de más"), 160,
                                             [this](const QString& clue, qlx::TSquare* sq, bool across) {
                                                 text += clue + QStringLiteral("    ")
-                                                    + g.GetRebusWordFrom(sq->Pos(), across, true)
-                                                    + QLatin1Char('\n');
+                                                    + g.GetRebusWordFrom(sq->Pos(), across, true) + QLatin1Char('\n');
                                             });
     }
     qlx::TGrid g;

@@ -18,7 +18,8 @@
 namespace {
 
 struct Puzzle {
-    Puzzle() : g(21, 21)
+    Puzzle()
+        : g(21, 21)
     {
         g.TitleText = QStringLiteral("Crucigrama de prueba");
         clues = qlx::bench::MakeCluedPuzzle(g, QStringLiteral("Pista número %1 con algunas palabras"));

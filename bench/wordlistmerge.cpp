@@ -60,7 +60,8 @@ struct Fixture {
         for (const QString& w : distinct)
             text += w.toUtf8() + ';' + QByteArray::number(r.Below(101)) + '\n';
         for (int k = 0; k < kWords / 10; ++k)
-            text += distinct[r.Below(uint32_t(distinct.size()))].toUtf8() + ';' + QByteArray::number(r.Below(101)) + '\n';
+            text += distinct[r.Below(uint32_t(distinct.size()))].toUtf8() + ';' + QByteArray::number(r.Below(101))
+                + '\n';
         QFile f(textPath);
         f.open(QIODevice::WriteOnly);
         f.write(text);
@@ -70,17 +71,17 @@ struct Fixture {
         std::vector<TScoredWord> base;
         std::set<QString> inBase;
         for (size_t k = 0; k < distinct.size(); k += 2) {
-            base.push_back({ distinct[k], 40 });
+            base.push_back({distinct[k], 40});
             inBase.insert(distinct[k]);
         }
         while (base.size() < size_t(kWords)) {
             QString w = RandomWord(r);
             if (!seen.count(w) && inBase.insert(w).second)
-                base.push_back({ w, 60 });
+                base.push_back({w, 60});
         }
         TWordList::MakeNew(basePath, QStringLiteral("base"), kCharsetUTF8);
         TWordList l(basePath);
-        l.SetEquiv(eqAccents, TPunctOptions{ puncBasic, {} });
+        l.SetEquiv(eqAccents, TPunctOptions{puncBasic, {}});
         l.WriteWords(base);
     }
 };
@@ -97,8 +98,8 @@ void BM_ImportTextIntoNewList(benchmark::State& state)
     const QString out = QDir(f.dir.path()).filePath(QStringLiteral("new.lst"));
     for (auto _ : state) {
         QFile::remove(out);
-        MakeListFromTextFiles({ f.textPath }, out, kCharsetUTF8, eqAccents, 50, TEncoding::Utf8(),
-            QStringLiteral(";"), QStringLiteral("bench"), 0, puncBasic, QString(), WordImp_Any);
+        MakeListFromTextFiles({f.textPath}, out, kCharsetUTF8, eqAccents, 50, TEncoding::Utf8(), QStringLiteral(";"),
+                              QStringLiteral("bench"), 0, puncBasic, QString(), WordImp_Any);
     }
     TWordList l(out);
     state.counters["words"] = double(l.NumWords);
@@ -118,8 +119,8 @@ void BM_MergeTextIntoList(benchmark::State& state)
         TWordList l(target);
         TMergeWordRec opts;
         opts.ChangeNew = true;
-        l.MergeTextFile({ f.textPath }, 50, opts, false, TEncoding::Utf8(), QStringLiteral(";"), false, 0, false,
-            WordImp_Any, QString());
+        l.MergeTextFile({f.textPath}, 50, opts, false, TEncoding::Utf8(), QStringLiteral(";"), false, 0, false,
+                        WordImp_Any, QString());
         words = l.NumWords;
     }
     state.counters["words"] = double(words);
@@ -134,7 +135,7 @@ void BM_SortUniqueSameFile(benchmark::State& state)
     for (auto _ : state) {
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral("sort"), { QStringLiteral("-u"), f.textPath });
+        p.start(QStringLiteral("sort"), {QStringLiteral("-u"), f.textPath});
         if (!p.waitForFinished(120000)) {
             state.SkipWithError("sort did not run");
             break;

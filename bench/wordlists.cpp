@@ -59,14 +59,14 @@ struct Fixture {
                 w += letters[int(r.Below(uint32_t(letters.size())))];
             if (!seen.insert(w).second)
                 continue;
-            scored.push_back({ w, int(r.Below(101)) });
+            scored.push_back({w, int(r.Below(101))});
             words.push_back(w);
             text += w.toUtf8();
             text += '\n';
         }
         TWordList::MakeNew(listPath, QStringLiteral("benchmark"), kCharsetUTF8);
         TWordList l(listPath);
-        l.SetEquiv(eqAccents, TPunctOptions{ puncBasic, {} });
+        l.SetEquiv(eqAccents, TPunctOptions{puncBasic, {}});
         l.WriteWords(scored);
         QFile f(textPath);
         f.open(QIODevice::WriteOnly);
@@ -129,7 +129,7 @@ void BM_WcLinesOfTheSameWords(benchmark::State& state)
     Fixture& f = F();
     for (auto _ : state) {
         QProcess p;
-        p.start(QStringLiteral("wc"), { QStringLiteral("-l"), f.textPath });
+        p.start(QStringLiteral("wc"), {QStringLiteral("-l"), f.textPath});
         if (!p.waitForFinished(60000)) {
             state.SkipWithError("wc did not run");
             break;
@@ -151,7 +151,9 @@ double ChildrenCpuMs()
 {
     rusage u{};
     getrusage(RUSAGE_CHILDREN, &u);
-    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    auto ms = [](const timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
@@ -167,7 +169,7 @@ bool SpawnWc(const QString& file)
 {
     const QByteArray path = file.toLocal8Bit();
     char arg0[] = "wc", arg1[] = "-l";
-    char* argv[] = { arg0, arg1, const_cast<char*>(path.constData()), nullptr };
+    char* argv[] = {arg0, arg1, const_cast<char*>(path.constData()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

@@ -142,7 +142,7 @@ QString TaggedToPlainText(const QString& tagged)
     if (!tagged.contains(u'<') || !tagged.contains(u'>'))
         return tagged;
     static const QRegularExpression tags(QStringLiteral("</?(b|i|u|sub|sup)>"),
-        QRegularExpression::CaseInsensitiveOption);
+                                         QRegularExpression::CaseInsensitiveOption);
     QString s = tagged;
     s.remove(tags);
     return HTMLUnescape(s);
@@ -165,7 +165,7 @@ int CompareClueData(const TClueData& a, const TClueData& b)
 void ReduceClueDuplicates(TClueDataList& list)
 {
     std::stable_sort(list.begin(), list.end(),
-        [](const auto& a, const auto& b) { return CompareClueData(*a, *b) < 0; });
+                     [](const auto& a, const auto& b) { return CompareClueData(*a, *b) < 0; });
     TClueDataList out;
     out.reserve(list.size());
     for (auto& r : list) {

@@ -20,9 +20,9 @@ class TClueData {
 public:
     int64_t ID = 0; // the row's id; 0 for a record not read from a database
     QString Word;
-    QString Clue;   // tagged text or plain text
+    QString Clue; // tagged text or plain text
     QString Citation;
-    QDate Date;     // null: no date recorded
+    QDate Date; // null: no date recorded
     // Values of further (custom) columns in column order; absent when none.
     std::optional<QStringList> OtherVals;
 

@@ -18,8 +18,8 @@ const QString kCreateCluesTableSQL = QStringLiteral(
     "CREATE TABLE tblClues(id integer primary key autoincrement, EQUIV VARCHAR(50) not null, Word TEXT NOT "
     "NULL,Clue TEXT NULL, Date DATE NULL, Citation TEXT NULL)");
 const QString kCreateCluesIndexSQL = QStringLiteral("CREATE INDEX [clues_index] ON tblClues(EQUIV)");
-const QString kCreateSettingsSQL =
-    QStringLiteral("CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value TEXT)");
+const QString kCreateSettingsSQL
+    = QStringLiteral("CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value TEXT)");
 
 namespace {
 
@@ -130,7 +130,8 @@ struct TClueDatabase::Shared : std::enable_shared_from_this<TClueDatabase::Share
 };
 
 TClueDatabase::TClueDatabase(const QString& fileName, bool makeNotExist, TEquivSetting equivLetters)
-    : m_fileName(fileName), m_shared(std::make_shared<Shared>())
+    : m_fileName(fileName)
+    , m_shared(std::make_shared<Shared>())
 {
     SetMapping(equivLetters, false, false);
     if (!fileName.isEmpty() && makeNotExist && !QFileInfo::exists(fileName)) {
@@ -142,7 +143,7 @@ TClueDatabase::TClueDatabase(const QString& fileName, bool makeNotExist, TEquivS
             db->Exec(kCreateCluesIndexSQL);
             db->Exec(kCreateSettingsSQL);
             db->Exec(QStringLiteral("replace into settings values (?,?)"),
-                {QStringLiteral("indexing"), QString::number(int(Indexing()))});
+                     {QStringLiteral("indexing"), QString::number(int(Indexing()))});
             tr.Commit();
         } catch (...) {
             db.reset();
@@ -331,7 +332,7 @@ int TClueDatabase::GetClues(const QString& word, std::vector<TGridClueRow>& rows
 }
 
 std::unique_ptr<TWideStrListLen> TClueDatabase::GetWStrList(int len, int maxDataClueLength, bool noFormattedForms,
-    const TClueDateUsageOptions* options)
+                                                            const TClueDateUsageOptions* options)
 {
     auto list = std::make_unique<TWideStrListLen>(1000, 1000, len, noFormattedForms);
     const bool avoid = options && options->AvoidUsed;

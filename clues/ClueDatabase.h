@@ -90,7 +90,7 @@ public:
     // "INSERT INTO "table" ("a","b") values (?,?)", every name checked
     // against the table and quoted.
     QString InsertStatement(const QStringList& fieldNames, const QString& table,
-        const QString& schema = QStringLiteral("main"));
+                            const QString& schema = QStringLiteral("main"));
 
     // The lookup key; with patterns "?" and "*" pass unchanged.
     QString IndexKeyStr(QStringView key, bool patterns = false) const;
@@ -105,7 +105,7 @@ public:
     int GetClues(const QString& s, TClueDataList& list, bool preferThisForm);
     // The answers of one key length for fill lists (score 50).
     std::unique_ptr<TWideStrListLen> GetWStrList(int len, int maxDataClueLength, bool noFormattedForms,
-        const TClueDateUsageOptions* options) override;
+                                                 const TClueDateUsageOptions* options) override;
     // The same rows as the grid takes them: plain clue text, CSV line.
     int GetClues(const QString& word, std::vector<TGridClueRow>& rows, bool preferThisForm) override;
     int ClueCount();
@@ -120,8 +120,8 @@ public:
     // fieldValue in new rows; matchFieldName ("citation" or a custom column)
     // narrows which rows count as matching.
     TClueMergeResult MergeClues(const TClueDataList& list, TClueMergeAction action, bool ignoreCites,
-        const QString& setFieldname = QString(), const QString& fieldValue = QString(),
-        const QString& matchFieldName = QString(), const QString& matchFieldValue = QString());
+                                const QString& setFieldname = QString(), const QString& fieldValue = QString(),
+                                const QString& matchFieldName = QString(), const QString& matchFieldValue = QString());
     // Adds the rows of another database file that this one lacks. The
     // column question goes through MsgBox; the insert runs on a worker with
     // its own connection while wait is pumped; an abort or error rolls back.

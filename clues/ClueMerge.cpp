@@ -24,8 +24,8 @@ bool ContainsName(const QStringList& names, const QString& name)
 } // namespace
 
 TClueMergeResult TClueDatabase::MergeClues(const TClueDataList& list, TClueMergeAction action, bool ignoreCites,
-    const QString& setFieldname, const QString& fieldValue, const QString& matchFieldName,
-    const QString& matchFieldValue)
+                                           const QString& setFieldname, const QString& fieldValue,
+                                           const QString& matchFieldName, const QString& matchFieldValue)
 {
     TSqliteDb& db = Con();
     const QString table = QStringLiteral("tblClues");
@@ -35,13 +35,15 @@ TClueMergeResult TClueDatabase::MergeClues(const TClueDataList& list, TClueMerge
     QString setCol, matchCol;
     if (!setFieldname.isEmpty()) {
         if (!ContainsName(customs, setFieldname))
-            throw SimpleMessageException(QStringLiteral("La base de datos no tiene el campo \"%1\".").arg(setFieldname));
+            throw SimpleMessageException(
+                QStringLiteral("La base de datos no tiene el campo \"%1\".").arg(setFieldname));
         setCol = db.QuoteIdent(table, setFieldname);
     }
     if (!matchFieldName.isEmpty()) {
-        if (matchFieldName.compare(QLatin1String("citation"), Qt::CaseInsensitive) != 0 &&
-            !ContainsName(customs, matchFieldName))
-            throw SimpleMessageException(QStringLiteral("La base de datos no tiene el campo \"%1\".").arg(matchFieldName));
+        if (matchFieldName.compare(QLatin1String("citation"), Qt::CaseInsensitive) != 0
+            && !ContainsName(customs, matchFieldName))
+            throw SimpleMessageException(
+                QStringLiteral("La base de datos no tiene el campo \"%1\".").arg(matchFieldName));
         matchCol = db.QuoteIdent(table, matchFieldName);
     }
 
@@ -64,30 +66,30 @@ TClueMergeResult TClueDatabase::MergeClues(const TClueDataList& list, TClueMerge
     QString matchCond;
     if (!matchCol.isEmpty()) {
         matchCond = matchFieldValue.trimmed().isEmpty()
-                        ? QStringLiteral(" and (b.%1 is null or b.%1 = '')").arg(matchCol)
-                        : QStringLiteral(" and b.%1 = :mv").arg(matchCol);
+            ? QStringLiteral(" and (b.%1 is null or b.%1 = '')").arg(matchCol)
+            : QStringLiteral(" and b.%1 = :mv").arg(matchCol);
     }
 
     TClueMergeResult result;
     TSqliteTransaction tr(db);
-    db.Exec(QStringLiteral(
-        "CREATE TEMPORARY TABLE ClueTmp(EQUIV VARCHAR(50), Word TEXT,Clue TEXT NULL, Date DATE NULL,Citation TEXT NULL)"));
-    TSqliteStmt insertTmp = db.Prepare(InsertStatement(
-        {QStringLiteral("EQUIV"), QStringLiteral("Word"), QStringLiteral("Clue"), QStringLiteral("Date"),
-            QStringLiteral("Citation")},
-        QStringLiteral("ClueTmp"), QStringLiteral("temp")));
+    db.Exec(QStringLiteral("CREATE TEMPORARY TABLE ClueTmp(EQUIV VARCHAR(50), Word TEXT,Clue TEXT NULL, Date DATE "
+                           "NULL,Citation TEXT NULL)"));
+    TSqliteStmt insertTmp
+        = db.Prepare(InsertStatement({QStringLiteral("EQUIV"), QStringLiteral("Word"), QStringLiteral("Clue"),
+                                      QStringLiteral("Date"), QStringLiteral("Citation")},
+                                     QStringLiteral("ClueTmp"), QStringLiteral("temp")));
 
     std::optional<TSqliteStmt> update;
     if (action == cmaUpdateDate) {
-        update.emplace(db.Prepare(QStringLiteral("update tblClues as b set Date = :date where ") +
-                                  sameRow(QStringLiteral(":key"), QStringLiteral(":clue"), QStringLiteral(":cit")) +
-                                  setCond + QStringLiteral(" and (b.Date is null or b.Date < :date)")));
+        update.emplace(db.Prepare(QStringLiteral("update tblClues as b set Date = :date where ")
+                                  + sameRow(QStringLiteral(":key"), QStringLiteral(":clue"), QStringLiteral(":cit"))
+                                  + setCond + QStringLiteral(" and (b.Date is null or b.Date < :date)")));
     } else if (action == cmaReplace) {
         QString sql = QStringLiteral("update tblClues as b set Date = :date, Citation = :cit");
         if (!setCol.isEmpty())
             sql += QStringLiteral(", %1 = :fv").arg(setCol);
-        sql += QStringLiteral(" where ") +
-               sameRow(QStringLiteral(":key"), QStringLiteral(":clue"), QStringLiteral(":cit")) + matchCond;
+        sql += QStringLiteral(" where ")
+            + sameRow(QStringLiteral(":key"), QStringLiteral(":clue"), QStringLiteral(":cit")) + matchCond;
         update.emplace(db.Prepare(sql));
     }
 
@@ -123,8 +125,8 @@ TClueMergeResult TClueDatabase::MergeClues(const TClueDataList& list, TClueMerge
     sql += QStringLiteral(") select a.EQUIV,a.Word,a.Clue,a.Date,a.Citation");
     if (!setCol.isEmpty())
         sql += QStringLiteral(",:fv");
-    sql += QStringLiteral(" from ClueTmp as a left join tblClues as b on ") +
-           sameRow(QStringLiteral("a.EQUIV"), QStringLiteral("a.Clue"), QStringLiteral("a.Citation")) + setCond;
+    sql += QStringLiteral(" from ClueTmp as a left join tblClues as b on ")
+        + sameRow(QStringLiteral("a.EQUIV"), QStringLiteral("a.Clue"), QStringLiteral("a.Citation")) + setCond;
     if (action == cmaNewCopy)
         sql += QStringLiteral(" and b.Date is a.Date");
     sql += QStringLiteral(" where b.id is null order by a.rowid");
@@ -201,19 +203,20 @@ void TClueDatabase::MergeDatabase(const QString& guestFile, IMergeWait* wait, bo
             continue;
         const QString q = TSqliteDb::QuoteName(mine[i]);
         cols << q;
-        sel << (mine[i].compare(QLatin1String("EQUIV"), Qt::CaseInsensitive) == 0 ? QStringLiteral("INDEXKEYSTR(a.Word)")
-                                                                                  : QStringLiteral("a.") + q);
+        sel << (mine[i].compare(QLatin1String("EQUIV"), Qt::CaseInsensitive) == 0
+                    ? QStringLiteral("INDEXKEYSTR(a.Word)")
+                    : QStringLiteral("a.") + q);
     }
     for (const QString& c : newCols) {
         cols << TSqliteDb::QuoteName(c);
         sel << QStringLiteral("a.") + TSqliteDb::QuoteName(c);
     }
-    const QString sql =
-        QStringLiteral("insert into tblClues (%1) select %2 from _dbGuest.tblClues as a left join main.tblClues as t "
-                       "on INDEXKEYSTR(a.Word) = t.EQUIV%3 where t.id is null and length(INDEXKEYSTR(a.Word)) "
-                       "between 1 and %4 order by a.id")
-            .arg(cols.join(u','), sel.join(u','), join)
-            .arg(kMaxClueKeyLength);
+    const QString sql
+        = QStringLiteral("insert into tblClues (%1) select %2 from _dbGuest.tblClues as a left join main.tblClues as t "
+                         "on INDEXKEYSTR(a.Word) = t.EQUIV%3 where t.id is null and length(INDEXKEYSTR(a.Word)) "
+                         "between 1 and %4 order by a.id")
+              .arg(cols.join(u','), sel.join(u','), join)
+              .arg(kMaxClueKeyLength);
     TSqliteStmt insert = con->Prepare(sql);
 
     con->ClearInterrupt();

@@ -71,15 +71,16 @@ bool IsPlainClueFormatting(const TRichEditBase& edit, const TFont& font)
     const QTextCharFormat f = edit.SelectionFormat();
     if (edit.IsNoStyleEdit()) {
         need |= caColor;
-        const QColor colour = f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : edit.StyleTextColor();
+        const QColor colour
+            = f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : edit.StyleTextColor();
         if (colour.rgb() != ToQColor(font.Color()).rgb())
             return false;
     }
     if ((ca & need) != need)
         return false;
     const uint8_t style = font.Style();
-    if ((f.fontWeight() >= QFont::DemiBold) != bool(style & fsBold) || f.fontItalic() != bool(style & fsItalic) ||
-        f.fontUnderline() != bool(style & fsUnderline) || f.fontStrikeOut() != bool(style & fsStrikeOut))
+    if ((f.fontWeight() >= QFont::DemiBold) != bool(style & fsBold) || f.fontItalic() != bool(style & fsItalic)
+        || f.fontUnderline() != bool(style & fsUnderline) || f.fontStrikeOut() != bool(style & fsStrikeOut))
         return false;
     // A selection of objects only (pictures) is never plain text.
     const QTextCursor c = edit.TextCursor();

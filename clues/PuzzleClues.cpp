@@ -96,7 +96,7 @@ std::vector<TPuzzleClue> CollectAllPuzzleClues(TGrid& grid, bool plainText)
 }
 
 TClueDataList PuzzleClueRecords(const std::vector<TPuzzleClue>& clues, const QDate& date, bool setCitation,
-    const QString& citationValue)
+                                const QString& citationValue)
 {
     TClueDataList list;
     for (const TPuzzleClue& c : clues) {

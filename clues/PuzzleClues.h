@@ -19,8 +19,8 @@ class TGrid;
 struct TPuzzleClue {
     QPoint Pos;
     bool Across = true;
-    QString Word;     // the whole answer, multi-letter squares in full
-    QString Clue;     // tagged text, or plain text when asked for
+    QString Word; // the whole answer, multi-letter squares in full
+    QString Clue; // tagged text, or plain text when asked for
     QString Citation; // the puzzle clue's own citation
     bool ClueSquare = false; // written in a clue square: no slot clue of its own
 };
@@ -48,6 +48,6 @@ std::vector<TPuzzleClue> CollectAllPuzzleClues(TGrid& grid, bool plainText);
 // Records of the clues with the date and citation rule of a harvest: with
 // setCitation the citation becomes citationValue (empty when blank).
 TClueDataList PuzzleClueRecords(const std::vector<TPuzzleClue>& clues, const QDate& date, bool setCitation,
-    const QString& citationValue);
+                                const QString& citationValue);
 
 } // namespace qlx

@@ -70,7 +70,9 @@ TRTFToken TRTFLexer::Next()
     if (!IsAsciiLetter(d)) {
         ++m_pos;
         switch (d.unicode()) {
-        case u'\\': case u'{': case u'}':
+        case u'\\':
+        case u'{':
+        case u'}':
             t.kind = TRTFToken::Text;
             t.ch = d;
             break;
@@ -82,13 +84,12 @@ TRTFToken TRTFLexer::Next()
             t.kind = TRTFToken::Text;
             t.ch = QChar(0x2011);
             break;
-        case u'\r': case u'\n':
+        case u'\r':
+        case u'\n':
             t.kind = TRTFToken::Word;
             t.name = u"par";
             break;
-        default:
-            t.kind = TRTFToken::Symbol;
-            t.ch = d;
+        default: t.kind = TRTFToken::Symbol; t.ch = d;
         }
         return t;
     }
@@ -141,7 +142,7 @@ QChar RTFSpecialChar(QStringView word)
     static const struct {
         const char16_t* word;
         char16_t ch;
-    } kWords[] = {{u"endash", 0x2013}, {u"emdash", 0x2014}, {u"lquote", 0x2018},
+    } kWords[] = {{u"endash", 0x2013}, {u"emdash", 0x2014},    {u"lquote", 0x2018},
                   {u"rquote", 0x2019}, {u"ldblquote", 0x201C}, {u"rdblquote", 0x201D}};
     for (const auto& w : kWords)
         if (word == QStringView(w.word))

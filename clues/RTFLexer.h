@@ -14,16 +14,19 @@ namespace qlx {
 struct TRTFToken {
     enum Kind { End, GroupOpen, GroupClose, Word, Symbol, Byte, Text };
     Kind kind = End;
-    QStringView name;   // Word: the name without the backslash
+    QStringView name; // Word: the name without the backslash
     bool hasParam = false;
-    int param = 0;      // Word: the number (clamped to the 32-bit range)
-    QChar ch;           // Symbol: the character after the backslash; Text: the character
-    uint8_t byte = 0;   // Byte: the value of "\'xx" (a pair that is not hexadecimal gives 0)
+    int param = 0; // Word: the number (clamped to the 32-bit range)
+    QChar ch; // Symbol: the character after the backslash; Text: the character
+    uint8_t byte = 0; // Byte: the value of "\'xx" (a pair that is not hexadecimal gives 0)
 };
 
 class TRTFLexer {
 public:
-    explicit TRTFLexer(QStringView text) : m_text(text) {}
+    explicit TRTFLexer(QStringView text)
+        : m_text(text)
+    {
+    }
 
     // The next token; End at the end of the text or when a control word or
     // "\'" escape is cut short by it.

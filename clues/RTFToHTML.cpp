@@ -18,21 +18,37 @@ namespace qlx {
 uint32_t LangToCodePage(int langId)
 {
     switch (langId) {
-    case 2057: case 10133:
-        return 1252;
-    case 1052: case 1050: case 1029: case 1038: case 1045: case 1048: case 2074: case 1051: case 1060:
-        return 1250;
-    case 2092: case 1059: case 1026: case 1071: case 1087: case 1088: case 1104: case 1049: case 3098:
-    case 1092: case 1058: case 2115:
-        return 1251;
-    case 1032:
-        return 1253;
-    case 1068: case 1055: case 1091:
-        return 1254;
-    case 1061: case 1062: case 1063:
-        return 1257;
-    default:
-        return 1252;
+    case 2057:
+    case 10133: return 1252;
+    case 1052:
+    case 1050:
+    case 1029:
+    case 1038:
+    case 1045:
+    case 1048:
+    case 2074:
+    case 1051:
+    case 1060: return 1250;
+    case 2092:
+    case 1059:
+    case 1026:
+    case 1071:
+    case 1087:
+    case 1088:
+    case 1104:
+    case 1049:
+    case 3098:
+    case 1092:
+    case 1058:
+    case 2115: return 1251;
+    case 1032: return 1253;
+    case 1068:
+    case 1055:
+    case 1091: return 1254;
+    case 1061:
+    case 1062:
+    case 1063: return 1257;
+    default: return 1252;
     }
 }
 
@@ -51,12 +67,12 @@ namespace {
 
 // The five attributes in their fixed order.
 constexpr int kAttrs = 5;
-const std::array<QLatin1StringView, kAttrs> kOpenTags = {QLatin1StringView("<b>"), QLatin1StringView("<i>"),
-                                                         QLatin1StringView("<u>"), QLatin1StringView("<sub>"),
-                                                         QLatin1StringView("<sup>")};
-const std::array<QLatin1StringView, kAttrs> kCloseTags = {QLatin1StringView("</b>"), QLatin1StringView("</i>"),
-                                                          QLatin1StringView("</u>"), QLatin1StringView("</sub>"),
-                                                          QLatin1StringView("</sup>")};
+const std::array<QLatin1StringView, kAttrs> kOpenTags
+    = {QLatin1StringView("<b>"), QLatin1StringView("<i>"), QLatin1StringView("<u>"), QLatin1StringView("<sub>"),
+       QLatin1StringView("<sup>")};
+const std::array<QLatin1StringView, kAttrs> kCloseTags
+    = {QLatin1StringView("</b>"), QLatin1StringView("</i>"), QLatin1StringView("</u>"), QLatin1StringView("</sub>"),
+       QLatin1StringView("</sup>")};
 enum { aBold, aItalic, aUnderline, aSub, aSuper };
 enum class TAttrState { Off, Opening, Open, Closing };
 
@@ -86,7 +102,9 @@ void RemoveGroup(QString& text, QLatin1StringView marker)
 class THTMLReader {
 public:
     THTMLReader(const QString& rtf, const QString& fontTable, bool join)
-        : m_rtf(rtf), m_fontTable(fontTable), m_join(join)
+        : m_rtf(rtf)
+        , m_fontTable(fontTable)
+        , m_join(join)
     {
     }
 
@@ -192,8 +210,8 @@ int THTMLReader::FontCharset(int font)
         return *it;
     int charset = 0;
     const QString* text = m_left.contains(QLatin1StringView("\\fonttbl")) ? &m_left
-                          : m_fontTable.contains(QLatin1StringView("\\fonttbl")) ? &m_fontTable
-                                                                                : nullptr;
+        : m_fontTable.contains(QLatin1StringView("\\fonttbl"))            ? &m_fontTable
+                                                                          : nullptr;
     if (text) {
         const qsizetype p = text->indexOf(QLatin1StringView("\\f") + QString::number(font) + u'\\');
         const qsizetype q = p < 0 ? -1 : text->indexOf(QLatin1StringView("\\fcharset"), p);
@@ -318,18 +336,13 @@ QString THTMLReader::Run()
             continue;
         }
         switch (t.kind) {
-        case TRTFToken::Text:
-            Emit(t.ch);
-            break;
+        case TRTFToken::Text: Emit(t.ch); break;
         case TRTFToken::Byte:
             if (t.byte != 0)
                 m_bytes.append(char(t.byte));
             break;
-        case TRTFToken::Word:
-            Word(t);
-            break;
-        default:
-            break;
+        case TRTFToken::Word: Word(t); break;
+        default: break;
         }
     }
     bool any = false;
@@ -362,8 +375,7 @@ void AddSorted(QStringList& list, const QString& name)
 
 // Walks tagged text: calls run(text, openTags) for every text between tags
 // (also empty ones) and tag(name, closing) for every tag.
-template <typename RunFn, typename TagFn>
-void WalkTagged(const QString& text, RunFn run, TagFn tag)
+template <typename RunFn, typename TagFn> void WalkTagged(const QString& text, RunFn run, TagFn tag)
 {
     qsizetype i = 0;
     for (;;) {
@@ -408,8 +420,8 @@ QString RTFToTaggedText(const QString& rtf, const QString& fontTable, bool keepP
     const QString html = RTFToHTML(rtf, fontTable, !keepParagraphs);
     if (!html.contains(u'<'))
         return html;
-    static const QStringList kKnown = {QStringLiteral("sup"), QStringLiteral("sub"), QStringLiteral("b"),
-                                       QStringLiteral("u"), QStringLiteral("i")};
+    static const QStringList kKnown
+        = {QStringLiteral("sup"), QStringLiteral("sub"), QStringLiteral("b"), QStringLiteral("u"), QStringLiteral("i")};
     QStringList open;
     QString result;
     WalkTagged(
@@ -462,8 +474,8 @@ QString GetWebFontName(const QString& fontName)
 QString GetHTMLFontTag(const QString& fontName, int size)
 {
     const int htmlSize = size < 0 ? -size : PointSizeToHTMLSize(size);
-    return QLatin1StringView("<font face=\"") + GetWebFontName(fontName) + QLatin1StringView("\" size=\"") +
-           QString::number(htmlSize) + QLatin1StringView("\">");
+    return QLatin1StringView("<font face=\"") + GetWebFontName(fontName) + QLatin1StringView("\" size=\"")
+        + QString::number(htmlSize) + QLatin1StringView("\">");
 }
 
 int PointSizeToHTMLSize(int points)

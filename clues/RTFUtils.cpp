@@ -110,9 +110,9 @@ QString MarkupToRTFDocument(const QString& tagged)
 
 QString RTFDocumentWithFont(const QString& fontName, int sizePoints, const QString& fragment)
 {
-    return QLatin1StringView("{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl{\\f0\\nil ") + fontName +
-           QLatin1StringView(";}}\\viewkind4\\uc1\\pard\\f0\\fs") + QString::number(2 * sizePoints) + u' ' +
-           fragment + u'}';
+    return QLatin1StringView("{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl{\\f0\\nil ") + fontName
+        + QLatin1StringView(";}}\\viewkind4\\uc1\\pard\\f0\\fs") + QString::number(2 * sizePoints) + u' ' + fragment
+        + u'}';
 }
 
 } // namespace qlx

@@ -20,16 +20,86 @@ namespace {
 // Destinations whose text is never document text.
 bool IsSkippedDestination(QStringView w)
 {
-    static const char* const kSkip[] = {
-        "stylesheet", "info", "pict", "object", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-        "footerr", "footerf", "footnote", "annotation", "themedata", "colorschememapping", "latentstyles",
-        "datastore", "xmlnstbl", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator", "filetbl",
-        "pgdsctbl", "nonshppict", "shppict", "shp", "bkmkstart", "bkmkend", "fldinst", "userprops", "docvar",
-        "template", "xe", "tc", "txe", "falt", "panose", "atnid", "atnauthor", "private", "mmathPr", "fchars",
-        "lchars", "background", "sp", "sn", "sv", "blipuid", "wgrffmtfilter", "pnseclvl", "pntext", "listtext",
-        "defchp", "defpap", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc", "ftncn", "aftncn", "objdata", "objclass",
-        "result", "comment", "company", "operator", "title", "author", "subject", "keywords", "doccomm",
-        "creatim", "revtim", "printim", "buptim", "leveltext", "levelnumbers"};
+    static const char* const kSkip[] = {"stylesheet",
+                                        "info",
+                                        "pict",
+                                        "object",
+                                        "header",
+                                        "headerl",
+                                        "headerr",
+                                        "headerf",
+                                        "footer",
+                                        "footerl",
+                                        "footerr",
+                                        "footerf",
+                                        "footnote",
+                                        "annotation",
+                                        "themedata",
+                                        "colorschememapping",
+                                        "latentstyles",
+                                        "datastore",
+                                        "xmlnstbl",
+                                        "listtable",
+                                        "listoverridetable",
+                                        "revtbl",
+                                        "rsidtbl",
+                                        "generator",
+                                        "filetbl",
+                                        "pgdsctbl",
+                                        "nonshppict",
+                                        "shppict",
+                                        "shp",
+                                        "bkmkstart",
+                                        "bkmkend",
+                                        "fldinst",
+                                        "userprops",
+                                        "docvar",
+                                        "template",
+                                        "xe",
+                                        "tc",
+                                        "txe",
+                                        "falt",
+                                        "panose",
+                                        "atnid",
+                                        "atnauthor",
+                                        "private",
+                                        "mmathPr",
+                                        "fchars",
+                                        "lchars",
+                                        "background",
+                                        "sp",
+                                        "sn",
+                                        "sv",
+                                        "blipuid",
+                                        "wgrffmtfilter",
+                                        "pnseclvl",
+                                        "pntext",
+                                        "listtext",
+                                        "defchp",
+                                        "defpap",
+                                        "ftnsep",
+                                        "ftnsepc",
+                                        "aftnsep",
+                                        "aftnsepc",
+                                        "ftncn",
+                                        "aftncn",
+                                        "objdata",
+                                        "objclass",
+                                        "result",
+                                        "comment",
+                                        "company",
+                                        "operator",
+                                        "title",
+                                        "author",
+                                        "subject",
+                                        "keywords",
+                                        "doccomm",
+                                        "creatim",
+                                        "revtim",
+                                        "printim",
+                                        "buptim",
+                                        "leveltext",
+                                        "levelnumbers"};
     for (const char* s : kSkip)
         if (w == QLatin1StringView(s))
             return true;
@@ -41,8 +111,8 @@ struct TState {
     Dest dest = Text;
     bool bold = false, italic = false, underline = false, strike = false;
     int valign = 0; // 1 subscript, 2 superscript
-    int font = -1;  // -1: the default font
-    int fs = 0;     // half-points; 0: the document's size
+    int font = -1; // -1: the default font
+    int fs = 0; // half-points; 0: the document's size
     int cf = 0;
     int uc = 1;
     int lang = -1;
@@ -55,7 +125,9 @@ struct TFontEntry {
 
 class TDocReader {
 public:
-    TDocReader(QTextCursor& cursor, QStringView rtf) : m_cursor(cursor), m_lex(rtf)
+    TDocReader(QTextCursor& cursor, QStringView rtf)
+        : m_cursor(cursor)
+        , m_lex(rtf)
     {
         // Text that names no font or size takes those of the insertion point.
         QTextCursor first = cursor;
@@ -100,7 +172,7 @@ private:
     int m_deff = 0;
     uint32_t m_ansiCodePage = 1252;
     QString m_text;
-    QTextCharFormat m_format;  // of the text waiting in m_text
+    QTextCharFormat m_format; // of the text waiting in m_text
     QTextCharFormat m_current; // of the reader's state
     QTextCharFormat m_base;
     bool m_formatDirty = true;
@@ -123,9 +195,9 @@ QTextCharFormat TDocReader::Format()
     f.setFontItalic(s.italic);
     f.setFontUnderline(s.underline);
     f.setFontStrikeOut(s.strike);
-    f.setVerticalAlignment(s.valign == 1   ? QTextCharFormat::AlignSubScript
-                           : s.valign == 2 ? QTextCharFormat::AlignSuperScript
-                                           : QTextCharFormat::AlignNormal);
+    f.setVerticalAlignment(s.valign == 1       ? QTextCharFormat::AlignSubScript
+                               : s.valign == 2 ? QTextCharFormat::AlignSuperScript
+                                               : QTextCharFormat::AlignNormal);
     const auto font = m_fonts.constFind(s.font >= 0 ? s.font : m_deff);
     if (font != m_fonts.constEnd() && !font->name.isEmpty()) {
         f.setFontFamilies(QStringList{font->name});
@@ -191,10 +263,10 @@ void TDocReader::AddChar(QChar c)
     }
     if (s.dest == TState::ColorTable) {
         if (c == u';') {
-            m_colors.append(m_red < 0 && m_green < 0 && m_blue < 0
-                                ? QColor()
-                                : QColor(std::clamp(m_red, 0, 255), std::clamp(m_green, 0, 255),
-                                         std::clamp(m_blue, 0, 255)));
+            m_colors.append(
+                m_red < 0 && m_green < 0 && m_blue < 0
+                    ? QColor()
+                    : QColor(std::clamp(m_red, 0, 255), std::clamp(m_green, 0, 255), std::clamp(m_blue, 0, 255)));
             m_red = m_green = m_blue = -1;
         }
         return;
@@ -343,9 +415,7 @@ void TDocReader::Run()
             m_stack.push_back(m_stack.back());
             m_skip = 0;
             continue;
-        case TRTFToken::GroupClose:
-            PopGroup();
-            continue;
+        case TRTFToken::GroupClose: PopGroup(); continue;
         case TRTFToken::Symbol:
             if (t.ch == u'*') {
                 m_lex.SkipGroup();
@@ -353,26 +423,20 @@ void TDocReader::Run()
                 continue;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         if (m_skip > 0 && S().dest == TState::Text) {
             --m_skip; // the substitute of a \u character
             continue;
         }
         switch (t.kind) {
-        case TRTFToken::Text:
-            AddChar(t.ch);
-            break;
+        case TRTFToken::Text: AddChar(t.ch); break;
         case TRTFToken::Byte:
             if (t.byte != 0)
                 m_bytes.append(char(t.byte));
             break;
-        case TRTFToken::Word:
-            Word(t);
-            break;
-        default:
-            break;
+        case TRTFToken::Word: Word(t); break;
+        default: break;
         }
     }
     FlushText();
@@ -517,16 +581,15 @@ QString DocumentToRTF(const QTextDocument& doc, int from, int to, const QColor& 
         const QStringList families = f.fontFamilies().toStringList();
         const QString family = families.isEmpty() || families[0].isEmpty() ? defFont.family() : families[0];
         const double points = f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0
-                                  ? f.fontPointSize()
-                                  : (defFont.pointSizeF() > 0 ? defFont.pointSizeF() : 12.0);
+            ? f.fontPointSize()
+            : (defFont.pointSizeF() > 0 ? defFont.pointSizeF() : 12.0);
         const int fs = int(points * 2 + 0.5);
         const QBrush fg = f.foreground();
-        const int color = colorIndex(f.hasProperty(QTextFormat::ForegroundBrush) && fg.style() != Qt::NoBrush
-                                         ? fg.color()
-                                         : defaultColor);
-        const int valign = f.verticalAlignment() == QTextCharFormat::AlignSubScript     ? 1
-                           : f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 2
-                                                                                        : 0;
+        const int color = colorIndex(
+            f.hasProperty(QTextFormat::ForegroundBrush) && fg.style() != Qt::NoBrush ? fg.color() : defaultColor);
+        const int valign = f.verticalAlignment() == QTextCharFormat::AlignSubScript ? 1
+            : f.verticalAlignment() == QTextCharFormat::AlignSuperScript            ? 2
+                                                                                    : 0;
         const bool bold = f.fontWeight() >= QFont::DemiBold;
         const int preferred = PreferredCharset(f);
         // Split the run where its characters need another character set.

@@ -61,8 +61,8 @@ QString FirstFamily(const QTextCharFormat& f)
 bool TRichEditBase::CustomStyleActive() const
 {
     const QPalette p = EditPalette();
-    return p.color(QPalette::Text).rgb() != QColor(Qt::black).rgb() ||
-           p.color(QPalette::Base).rgb() != QColor(Qt::white).rgb();
+    return p.color(QPalette::Text).rgb() != QColor(Qt::black).rgb()
+        || p.color(QPalette::Base).rgb() != QColor(Qt::white).rgb();
 }
 
 QString TRichEditBase::Text() const
@@ -201,7 +201,9 @@ QString TRichEditBase::WordAtCursor() const
     return c.selectedText().trimmed();
 }
 
-TRichTextBuffer::TRichTextBuffer() : m_doc(std::make_unique<QTextDocument>()), m_cursor(m_doc.get())
+TRichTextBuffer::TRichTextBuffer()
+    : m_doc(std::make_unique<QTextDocument>())
+    , m_cursor(m_doc.get())
 {
     m_palette.setColor(QPalette::Text, Qt::black);
     m_palette.setColor(QPalette::Base, Qt::white);
@@ -283,15 +285,17 @@ TConsistentAttributes RichEditConsistentAttributes(const TRichEditBase& edit)
     const QColor text = edit.StyleTextColor();
     auto colourOf = [&](const QTextCharFormat& f) {
         return f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
-                   ? f.foreground().color().rgb()
-                   : text.rgb();
+            ? f.foreground().color().rgb()
+            : text.rgb();
     };
-    auto sizeOf = [](const QTextCharFormat& f) { return f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : 0.0; };
+    auto sizeOf = [](const QTextCharFormat& f) {
+        return f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : 0.0;
+    };
     auto backOf = [](const QTextCharFormat& f) {
         return f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color().rgba() : 0u;
     };
-    TConsistentAttributes ca = caBold | caColor | caFace | caItalic | caSize | caStrikeOut | caUnderline |
-                               caProtected | caBackColor | caCharset | caSubscript | caWeight;
+    TConsistentAttributes ca = caBold | caColor | caFace | caItalic | caSize | caStrikeOut | caUnderline | caProtected
+        | caBackColor | caCharset | caSubscript | caWeight;
     for (const QTextCharFormat& f : formats) {
         if (IsBold(f) != IsBold(a))
             ca &= ~caBold;

@@ -53,10 +53,10 @@ public:
     // True for the no-style edit, which never maps colours.
     virtual bool IsNoStyleEdit() const { return false; }
     // Loading suppresses the change notification and sends it once after.
-    virtual void BeginLoad() {}
-    virtual void EndLoad() {}
+    virtual void BeginLoad() { }
+    virtual void EndLoad() { }
 
-    bool NoStyles = false;         // clipboard and paste behave as without a style
+    bool NoStyles = false; // clipboard and paste behave as without a style
     bool StreamReplaceSel = false; // loading RTF replaces the selection
     bool WantReturns = true;
 

@@ -82,8 +82,8 @@ QByteArray CrossdownFileBytes(TGrid& grid, bool& FormattingLost)
     int starts = 0;
     for (int i = 0; i < grid.xmaxymax(); ++i) {
         const TSquare* sq = grid.Square(i);
-        if (sq->BlockType() == TBlock::ClueBlock || sq->BlockType() == TBlock::PictureVoid || sq->LeftBar() ||
-            sq->TopBar())
+        if (sq->BlockType() == TBlock::ClueBlock || sq->BlockType() == TBlock::PictureVoid || sq->LeftBar()
+            || sq->TopBar())
             RefuseUnsupportedFeature(QStringLiteral("tipos de cuadros"));
         for (const bool across : {true, false}) {
             const TClue* clue = sq->Clue(across);

@@ -30,9 +30,9 @@ void ExportCrossdown(TGrid& grid, const QStringList& options, const QString& fil
 
 // One record as read, in the long layout's terms.
 struct TCrossdownFile {
-    int size = 0;              // columns = rows, 1 to 23
-    QByteArray letters;        // 23 × 23 bytes, column-major
-    QStringList clues;         // 179 texts
+    int size = 0; // columns = rows, 1 to 23
+    QByteArray letters; // 23 × 23 bytes, column-major
+    QStringList clues; // 179 texts
     QString author;
 
     uint8_t Letter(int col, int row) const { return uint8_t(letters[(col - 1) * kCrossdownMaxSide + (row - 1)]); }

@@ -55,8 +55,8 @@ void WriteLines(const QString& fileName, const QStringList& lines)
 QStringList ListFiles(const QString& dir, const QString& ext)
 {
     QStringList names;
-    const QFileInfoList files =
-        QDir(dir).entryInfoList({QStringLiteral("*") + ext}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList files = QDir(dir).entryInfoList({QStringLiteral("*") + ext}, QDir::Files | QDir::Hidden,
+                                                        QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& fi : files)
         names << fi.fileName().chopped(ext.size());
     return names;
@@ -71,8 +71,8 @@ struct TZipCloser {
 void CheckExportName(const QString& name)
 {
     if (!IsValidFileName(name))
-        throw EExportError(
-            QStringLiteral("Nombre no válido: no debe contener ningún caracter no permitido en los nombres de archivo."));
+        throw EExportError(QStringLiteral(
+            "Nombre no válido: no debe contener ningún caracter no permitido en los nombres de archivo."));
 }
 
 QString TExporter::ExportFileFileName(const QString& name) const
@@ -168,9 +168,9 @@ void TExporter::ExportGroup(const QStringList& list, const QString& fileName)
     QString archiveName;
     std::unique_ptr<QTemporaryDir> temp;
     if (zipped) {
-        archiveName = fileName.isEmpty() ? SaveFileName(QStringLiteral("Zip file|*.zip"))
-                                         : QFileInfo(fileName).path() + u'/' + QFileInfo(fileName).completeBaseName()
-                                               + QStringLiteral(".zip");
+        archiveName = fileName.isEmpty()
+            ? SaveFileName(QStringLiteral("Zip file|*.zip"))
+            : QFileInfo(fileName).path() + u'/' + QFileInfo(fileName).completeBaseName() + QStringLiteral(".zip");
         if (archiveName.isEmpty())
             throw EAbort();
         CheckReplaceable(archiveName);
@@ -178,7 +178,8 @@ void TExporter::ExportGroup(const QStringList& list, const QString& fileName)
         // someone else is packed or removed.
         temp = std::make_unique<QTemporaryDir>();
         if (!temp->isValid())
-            throw EExportError(QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
+            throw EExportError(
+                QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
         CurrentFilename = temp->path() + u'/' + QFileInfo(archiveName).fileName();
     }
     isGroup = true;
@@ -187,18 +188,23 @@ void TExporter::ExportGroup(const QStringList& list, const QString& fileName)
     auto packArchive = [&] {
         const QString zipPath = temp->path() + QStringLiteral("/.archive.zip");
         int err = 0;
-        std::unique_ptr<zip_t, TZipCloser> z(zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err));
+        std::unique_ptr<zip_t, TZipCloser> z(
+            zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err));
         if (!z)
-            throw EExportError(QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
+            throw EExportError(
+                QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
         for (const QString& file : std::as_const(written)) {
             zip_source_t* src = zip_source_file(z.get(), QFile::encodeName(file).constData(), 0, 0);
             if (!src)
-                throw EExportError(QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
+                throw EExportError(
+                    QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
             const QByteArray entry = QFileInfo(file).fileName().toUtf8();
-            const zip_int64_t index = zip_file_add(z.get(), entry.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            const zip_int64_t index
+                = zip_file_add(z.get(), entry.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
             if (index < 0) {
                 zip_source_free(src);
-                throw EExportError(QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
+                throw EExportError(
+                    QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
             }
             zip_set_file_compression(z.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
         }
@@ -209,11 +215,13 @@ void TExporter::ExportGroup(const QStringList& list, const QString& fileName)
             bytes = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
         } else {
             if (zip_close(z.get()) != 0)
-                throw EExportError(QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
+                throw EExportError(
+                    QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
             z.release();
             QFile f(zipPath);
             if (!f.open(QIODevice::ReadOnly))
-                throw EExportError(QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
+                throw EExportError(
+                    QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
             bytes = f.readAll();
         }
         WriteExportFile(archiveName, bytes);

@@ -49,7 +49,8 @@ namespace qlx {
 
 namespace {
 
-const QString kCannotWrite = QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa.");
+const QString kCannotWrite
+    = QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa.");
 const QString kNotAvailable = QStringLiteral("Formato no disponible para este tipo de rompecabezas");
 const QString kBadExtension = QStringLiteral("Tipo de archivo no válido para exportar");
 
@@ -124,9 +125,18 @@ QString FilterExtension(const QString& filter)
 
 } // namespace
 
-QString ExportFormatName(TExportFormat f) { return QString::fromUtf8(kFormats[size_t(f)].name); }
-QString ExportFormatExt(TExportFormat f) { return QString::fromLatin1(kFormats[size_t(f)].ext); }
-QString ExportWhatName(TExportWhat w) { return QString::fromUtf8(kWhatNames[size_t(w)]); }
+QString ExportFormatName(TExportFormat f)
+{
+    return QString::fromUtf8(kFormats[size_t(f)].name);
+}
+QString ExportFormatExt(TExportFormat f)
+{
+    return QString::fromLatin1(kFormats[size_t(f)].ext);
+}
+QString ExportWhatName(TExportWhat w)
+{
+    return QString::fromUtf8(kWhatNames[size_t(w)]);
+}
 
 TExportWhats ExportFormatWhatMask(TExportFormat f)
 {
@@ -146,8 +156,7 @@ TExportWhats ExportFormatWhatMask(TExportFormat f)
     case ExfPDF:
         return Whats({ExpPuzzle, ExpSolution, ExpNumSolution, ExpLetterGrid, ExpLetterGridSol, ExpLetterGridVert,
                       ExpLetterGridSolVert, ExpKeyWordGrid, ExpKeyWordgridSol});
-    default:
-        return Whats({ExpData});
+    default: return Whats({ExpData});
     }
 }
 
@@ -212,15 +221,11 @@ TExportWhat ActualGridWhat(TExportWhat w)
     switch (w) {
     case ExpLetterGrid:
     case ExpLetterGridVert:
-    case ExpKeyWordGrid:
-        return ExpPuzzle;
+    case ExpKeyWordGrid: return ExpPuzzle;
     case ExpLetterGridSol:
-    case ExpLetterGridSolVert:
-        return ExpNumSolution;
-    case ExpKeyWordgridSol:
-        return ExpSolution;
-    default:
-        return w;
+    case ExpLetterGridSolVert: return ExpNumSolution;
+    case ExpKeyWordgridSol: return ExpSolution;
+    default: return w;
     }
 }
 
@@ -233,7 +238,10 @@ void WriteExportFile(const QString& fileName, const QByteArray& bytes)
 
 // ---------------------------------------------------------------- TExporter
 
-TExporter::TExporter(IExportHost* host) : m_host(host) {}
+TExporter::TExporter(IExportHost* host)
+    : m_host(host)
+{
+}
 TExporter::~TExporter() = default;
 
 QString TExporter::GetValueDef(const QStringList& options, const QString& name, const QString& def)
@@ -325,42 +333,18 @@ void TExporter::CheckReplaceable(const QString& fileName)
 void TExporter::ExportFormat(TExportFormat format, const QStringList& options, const QString& fileName)
 {
     switch (format) {
-    case ExfRichText:
-        ExportRTF(options, fileName);
-        return;
-    case ExfPlainTExt:
-        ExportText(options, fileName);
-        return;
-    case ExfPDFPrint:
-        ExportPDFPrint(options, fileName);
-        return;
-    case ExfXML:
-        ExportXML(options, fileName);
-        return;
-    case ExfPicture:
-        ExportPicture(options, fileName);
-        return;
-    case ExfMetafile:
-        ExportMetafile(options, fileName);
-        return;
-    case ExfEPS:
-        ExportEPS(options, fileName);
-        return;
-    case ExfPDF:
-        ExportPDF(options, fileName);
-        return;
-    case ExfAcross:
-        ExportAcross(*TheGrid, options, fileName);
-        return;
-    case ExfIPuz:
-        ExportIPuz(*TheGrid, options, fileName);
-        return;
-    case ExfMaestro:
-        ExportMaestro(*TheGrid, options, fileName);
-        return;
-    case ExfCrossdown:
-        ExportCrossdown(*TheGrid, options, fileName);
-        return;
+    case ExfRichText: ExportRTF(options, fileName); return;
+    case ExfPlainTExt: ExportText(options, fileName); return;
+    case ExfPDFPrint: ExportPDFPrint(options, fileName); return;
+    case ExfXML: ExportXML(options, fileName); return;
+    case ExfPicture: ExportPicture(options, fileName); return;
+    case ExfMetafile: ExportMetafile(options, fileName); return;
+    case ExfEPS: ExportEPS(options, fileName); return;
+    case ExfPDF: ExportPDF(options, fileName); return;
+    case ExfAcross: ExportAcross(*TheGrid, options, fileName); return;
+    case ExfIPuz: ExportIPuz(*TheGrid, options, fileName); return;
+    case ExfMaestro: ExportMaestro(*TheGrid, options, fileName); return;
+    case ExfCrossdown: ExportCrossdown(*TheGrid, options, fileName); return;
     default:
         throw EExportError(QStringLiteral("Exportar como \"") + ExportFormatName(format)
                            + QStringLiteral("\" no está disponible en esta versión"));
@@ -386,9 +370,10 @@ QString TExporter::SaveFileName(const QString& filter)
     const int32_t hintBit = 0x10000000;
     if (!same && chosenFolder.compare(QDir::cleanPath(m_host->ExportFolder()), Qt::CaseInsensitive) != 0
         && !IsHintOff(hintBit, QString())) {
-        if (ShowHintDlg(QStringLiteral("Exportar"),
-                        QStringLiteral("¿Desea guardar esta carpeta como la carpeta por defecto para exportar rompecabezas?"),
-                        hintBit, QString(), HINT_CANCEL, 117)
+        if (ShowHintDlg(
+                QStringLiteral("Exportar"),
+                QStringLiteral("¿Desea guardar esta carpeta como la carpeta por defecto para exportar rompecabezas?"),
+                hintBit, QString(), HINT_CANCEL, 117)
             == IDOK)
             m_host->SetExportFolder(chosenFolder);
     }
@@ -461,7 +446,7 @@ QByteArray TExporter::GetRTF(const QStringList& options)
     o.ClueLineSeparator = GetValueDef(options, QStringLiteral("RTFClueLineSeparator"), QStringLiteral(" "));
     const int period = GetValueDef(options, QStringLiteral("RTFEndCluePeriods"), QStringLiteral("0")).toInt();
     o.CluePeriod = period == 1 ? TCluePeriodOpt::cluePeriodAdd
-                 : period == 2 ? TCluePeriodOpt::cluePeriodRemove
+        : period == 2          ? TCluePeriodOpt::cluePeriodRemove
                                : TCluePeriodOpt::cluePeriodUnchanged;
     o.LatestFormat = OptionBool(options, QStringLiteral("RTFLatest"));
     o.BelowOnly = false;
@@ -518,9 +503,9 @@ void TExporter::ExportText(const QStringList& options, const QString& fileName)
         return;
     }
     const QString charSet = OptionValue(options, QStringLiteral("TxtCharSet"));
-    TEncoding enc = charSet == QStringLiteral("1")   ? TEncoding::Utf8()
-                    : charSet == QStringLiteral("2") ? TEncoding::Utf16LE()
-                                                     : TEncoding::AnsiEnc();
+    TEncoding enc = charSet == QStringLiteral("1") ? TEncoding::Utf8()
+        : charSet == QStringLiteral("2")           ? TEncoding::Utf16LE()
+                                                   : TEncoding::AnsiEnc();
     QByteArray bytes = enc.kind == TEncoding::Ansi ? QByteArray() : enc.Preamble();
     bytes += enc.kind == TEncoding::Ansi ? StringToCharset(text, kCharsetAnsi) : enc.Encode(text);
     WriteExportFile(fileName, bytes);
@@ -530,7 +515,8 @@ TPrintOptions ExportPrintOptions(const QStringList& options)
 {
     const TExportWhats whats = OptionsToWhatSet(options);
     TPrintOptions po;
-    po.HeaderB = OptionBool(options, QStringLiteral("PDFHeaderB")) ? uint8_t(THeadOpt::HeadB) : uint8_t(THeadOpt::HeadA);
+    po.HeaderB
+        = OptionBool(options, QStringLiteral("PDFHeaderB")) ? uint8_t(THeadOpt::HeadB) : uint8_t(THeadOpt::HeadA);
     po.ColNum = OptionValue(options, QStringLiteral("PDFColumns")).toInt();
     po.CopyNum = 1;
     po.PrintPuz = whats.Has(ExpPuzzle);
@@ -581,7 +567,10 @@ void TExporter::ExportPDFPrint(const QStringList& options, const QString& fileNa
 namespace {
 
 // Pixels per metre of a resolution in dots per inch.
-int PixelsPerMetre(int dpi) { return int(std::lround(dpi * 39.370079)); }
+int PixelsPerMetre(int dpi)
+{
+    return int(std::lround(dpi * 39.370079));
+}
 
 QByteArray EncodeImage(const QImage& image, const char* format, int quality = -1)
 {
@@ -711,8 +700,9 @@ QByteArray TExporter::AdvancedEPSText(const QStringList& options)
     const QString eps = work.filePath(QStringLiteral("picture.eps"));
     ExportPDF(options, pdf);
     QProcess run;
-    run.start(gs, {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
-                   QStringLiteral("-sDEVICE=eps2write"), QStringLiteral("-sOutputFile=") + eps, pdf});
+    run.start(gs,
+              {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+               QStringLiteral("-sDEVICE=eps2write"), QStringLiteral("-sOutputFile=") + eps, pdf});
     if (!run.waitForFinished(120000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
         run.kill();
         throw EExportError(kCannotWrite);
@@ -731,16 +721,16 @@ QByteArray TExporter::AdvancedEPSText(const QStringList& options)
             l.chop(1);
     // The converter's own comments give way to ours, after the first line.
     for (qsizetype i = lines.size() - 1; i >= 1; --i)
-        if (lines[i].startsWith("%%Creator:") || lines[i].startsWith("%%Title:") || lines[i].startsWith("%%CreationDate:"))
+        if (lines[i].startsWith("%%Creator:") || lines[i].startsWith("%%Title:")
+            || lines[i].startsWith("%%CreationDate:"))
             lines.removeAt(i);
     QList<QByteArray> ours;
     const QString title = TheGrid->TitleText.simplified();
     if (!title.isEmpty())
         ours << StringToCharset(QStringLiteral("%%Title: ") + title, 0);
     ours << StringToCharset(QStringLiteral("%%Creator: ") + LanguageSettings().ProgNameRoot + QStringLiteral(" 11"), 0);
-    ours << StringToCharset(QStringLiteral("%%CreationDate: ")
-                                + UserLocale().toString(QDate::currentDate(), QLocale::ShortFormat),
-                            0);
+    ours << StringToCharset(
+        QStringLiteral("%%CreationDate: ") + UserLocale().toString(QDate::currentDate(), QLocale::ShortFormat), 0);
     for (qsizetype i = 0; i < ours.size(); ++i)
         lines.insert(std::min<qsizetype>(1 + i, lines.size()), ours[i]);
     return lines.join("\n") + all.mid(end);

@@ -38,7 +38,9 @@ enum TExportFormat : uint8_t {
 };
 constexpr int ExportFormatCount = 12;
 
-template <> struct TEnumCount<TExportFormat> { static constexpr int value = ExportFormatCount; };
+template <> struct TEnumCount<TExportFormat> {
+    static constexpr int value = ExportFormatCount;
+};
 using TExportFormatSet = TSet<TExportFormat>;
 
 // Names from editable files and the dialog become file names: one that is
@@ -64,10 +66,11 @@ public:
     virtual ~IExportHost() = default;
     // The save dialog for a filter ("Name|*.ext|..."); empty when cancelled.
     virtual QString AskSaveFileName(const QString& filter, const QString& defaultExt, const QString& folder,
-                                    const QString& proposedName) = 0;
+                                    const QString& proposedName)
+        = 0;
     // The registry's "Export Folder" and the "Export same folder" setting.
     virtual QString ExportFolder() const { return {}; }
-    virtual void SetExportFolder(const QString&) {}
+    virtual void SetExportFolder(const QString&) { }
     virtual bool ExportSameFolder() const { return false; }
     // "Ocultar opciones obsoletas": formats and picture types kept only for
     // old settings are not offered unless already chosen.

@@ -251,8 +251,8 @@ QByteArray IPuzFileBytes(TGrid& grid, const QStringList& options)
         QJsonArray prow, srow;
         for (int x = 1; x <= w; ++x) {
             TSquare* sq = grid.GetSq(x, y);
-            const bool isVoid = sq->BlockType() == TBlock::Void || sq->BlockType() == TBlock::PictureVoid ||
-                                (noPictures && sq->BackgroundImage());
+            const bool isVoid = sq->BlockType() == TBlock::Void || sq->BlockType() == TBlock::PictureVoid
+                || (noPictures && sq->BackgroundImage());
             if (isVoid) {
                 prow.append(QJsonValue::Null);
                 srow.append(QJsonValue::Null);
@@ -318,20 +318,22 @@ QByteArray IPuzFileBytes(TGrid& grid, const QStringList& options)
                 TClue* clue = sq->Clue(across);
                 if (!sq->IsLet() || !sq->HasStart(across) || !clue || sq->TopLeftNumber().isEmpty())
                     continue;
-                QString body = clue->PlainText ? HTMLText(clue->TextClue)
-                                               : RTFToTaggedText(QString::fromLatin1(clue->RTFClue),
-                                                                 grid.ClueStartRTF, false);
+                QString body = clue->PlainText
+                    ? HTMLText(clue->TextClue)
+                    : RTFToTaggedText(QString::fromLatin1(clue->RTFClue), grid.ClueStartRTF, false);
                 QJsonObject entry{{QStringLiteral("number"), NumberValue(sq->TopLeftNumber())},
                                   {QStringLiteral("clue"), body}};
                 if (!clue->Format.isEmpty())
-                    entry.insert(QStringLiteral("enumeration"), QString(clue->Format).replace(QLatin1Char(','), QLatin1Char(' ')));
+                    entry.insert(QStringLiteral("enumeration"),
+                                 QString(clue->Format).replace(QLatin1Char(','), QLatin1Char(' ')));
                 if (!clue->Solution.isEmpty() && !restrict)
                     entry.insert(QStringLiteral("answer"), clue->Solution);
                 lists[across ? 0 : 1].append(entry);
             }
         }
         auto name = [&](const char* base, const QString& heading) {
-            return heading.isEmpty() ? QString::fromLatin1(base) : QString::fromLatin1(base) + QLatin1Char(':') + heading;
+            return heading.isEmpty() ? QString::fromLatin1(base)
+                                     : QString::fromLatin1(base) + QLatin1Char(':') + heading;
         };
         doc.insert(QStringLiteral("clues"),
                    QJsonObject{{name("Across", grid.ClueProps.AcrossText), lists[0]},

@@ -29,17 +29,17 @@ const QString kKnownNames = QStringLiteral(
 const QHash<QString, char16_t>& EntityTable()
 {
     static const QHash<QString, char16_t> table = [] {
-        static const char* const kNames[96] = {
-            "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",
-            "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",
-            "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12",
-            "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil",
-            "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde",
-            "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",
-            "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",
-            "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",
-            "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
-            "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+        static const char* const kNames[96]
+            = {"nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",
+               "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",
+               "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12",
+               "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil",
+               "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde",
+               "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",
+               "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",
+               "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",
+               "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+               "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
         QHash<QString, char16_t> t;
         for (int i = 0; i < 96; ++i)
             t.insert(QString::fromLatin1(kNames[i]), char16_t(160 + i));
@@ -69,7 +69,12 @@ bool IsBlockOrEmpty(const QString& t, const QString& block, const QString& empty
 
 class TIPuzReader {
 public:
-    TIPuzReader(TGrid& g, const QJsonObject& d) : g(g), doc(d), styled(size_t(g.xmaxymax()), false) {}
+    TIPuzReader(TGrid& g, const QJsonObject& d)
+        : g(g)
+        , doc(d)
+        , styled(size_t(g.xmaxymax()), false)
+    {
+    }
     void Run();
 
 private:
@@ -386,17 +391,17 @@ void TIPuzReader::ClueList(const QJsonValue& list, bool across)
             clue->TextClue = text;
         } else {
             QString body = IPuzHTMLToRTF(text, codePage);
-            static const std::pair<const char*, const char*> kTags[] = {
-                {"<b>", "\\b "},        {"<strong>", "\\b "}, {"</b>", "\\b0 "},   {"</strong>", "\\b0 "},
-                {"<i>", "\\i "},        {"<em>", "\\i "},     {"</i>", "\\i0 "},   {"</em>", "\\i0 "},
-                {"<u>", "\\ul "},       {"</u>", "\\ul0 "},   {"<RTF>", "\\strike "}, {"</RTF>", "\\strike0 "},
-                {"<sup>", "\\sup "},    {"<sub>", "\\sub "},  {"</sup>", "\\nosupersub "},
-                {"</sub>", "\\nosupersub "}, {"<BR>", "\\par "}, {"</BR>", ""}};
+            static const std::pair<const char*, const char*> kTags[]
+                = {{"<b>", "\\b "},     {"<strong>", "\\b "}, {"</b>", "\\b0 "},           {"</strong>", "\\b0 "},
+                   {"<i>", "\\i "},     {"<em>", "\\i "},     {"</i>", "\\i0 "},           {"</em>", "\\i0 "},
+                   {"<u>", "\\ul "},    {"</u>", "\\ul0 "},   {"<RTF>", "\\strike "},      {"</RTF>", "\\strike0 "},
+                   {"<sup>", "\\sup "}, {"<sub>", "\\sub "},  {"</sup>", "\\nosupersub "}, {"</sub>", "\\nosupersub "},
+                   {"<BR>", "\\par "},  {"</BR>", ""}};
             for (const auto& [from, to] : kTags)
                 body = ReplaceNoCase(body, QString::fromLatin1(from), QString::fromLatin1(to));
-            const QString rtf = QStringLiteral("{{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\f0\\fs") +
-                                QString::number(2 * g.ClueFont.Size()) + QLatin1Char(' ') + body +
-                                QStringLiteral("\\par }\r\n");
+            const QString rtf
+                = QStringLiteral("{{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\f0\\fs")
+                + QString::number(2 * g.ClueFont.Size()) + QLatin1Char(' ') + body + QStringLiteral("\\par }\r\n");
             clue->PlainText = false;
             clue->RTFClue = rtf.toLatin1();
         }
@@ -408,8 +413,8 @@ void TIPuzReader::ClueList(const QJsonValue& list, bool across)
         if (!answer.isNull())
             clue->Solution = answer;
         if (clue->Format.isEmpty())
-            clue->Format = !clue->Solution.isEmpty() ? GetWordFormat(clue->Solution)
-                                                      : QString::number(clue->GridString.size());
+            clue->Format
+                = !clue->Solution.isEmpty() ? GetWordFormat(clue->Solution) : QString::number(clue->GridString.size());
         if (clue->GridString.contains(QChar(BlankLetter)))
             clue->GridString.clear();
         sq->SetClue(across, std::move(clue));
@@ -461,8 +466,8 @@ void TIPuzReader::Report()
     if (unknown.isEmpty())
         return;
     MsgBox(QStringLiteral("iPuz contiene caracteristicas desconocidas (etiquetas mostradas ha continuación) que han "
-                          "sido ignoradas:\n\n") +
-               unknown.join(QLatin1Char(',')).trimmed(),
+                          "sido ignoradas:\n\n")
+               + unknown.join(QLatin1Char(',')).trimmed(),
            QStringLiteral("iPuz"), MB_OK | MB_ICONINFORMATION);
 }
 
@@ -529,8 +534,8 @@ QString IPuzHTMLToText(const QString& text, bool keepUnknown)
             }
             QString num = s.mid(i + 2, semi - i - 2);
             int base = 10;
-            if (!num.isEmpty() && (num[0] == QLatin1Char('x') || num[0] == QLatin1Char('X') ||
-                                   num[0] == QLatin1Char('$'))) {
+            if (!num.isEmpty()
+                && (num[0] == QLatin1Char('x') || num[0] == QLatin1Char('X') || num[0] == QLatin1Char('$'))) {
                 base = 16;
                 num.remove(0, 1);
             }

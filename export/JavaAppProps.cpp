@@ -52,7 +52,10 @@ private:
 // Reads never pass the end: what is missing leaves the target as it was.
 class TBytesIn {
 public:
-    explicit TBytesIn(const QByteArray& b) : m_b(b) {}
+    explicit TBytesIn(const QByteArray& b)
+        : m_b(b)
+    {
+    }
     qsizetype Remaining() const { return m_b.size() - m_pos; }
     void U8(uint8_t& v)
     {
@@ -171,7 +174,7 @@ void ReadItem11(TBytesIn& in, TJavaAppProps& p)
 // ---- registry reading
 
 // A value marked "all defaults" is missing or of the wrong type.
-struct TAllDefaults {};
+struct TAllDefaults { };
 
 bool HasInt(const TRegistry& reg, const QString& name)
 {
@@ -218,8 +221,8 @@ QString CaptionName(int i)
 
 QString DefaultButtonCaption(int index)
 {
-    static const char* const kCaptions[8] = {"Revelar", "Comprobación", "Enviar", "Guardar",
-                                             "Revertir", "Solución", "Revelar letra", "Lápiz"};
+    static const char* const kCaptions[8]
+        = {"Revelar", "Comprobación", "Enviar", "Guardar", "Revertir", "Solución", "Revelar letra", "Lápiz"};
     return index >= 0 && index < 8 ? QString::fromUtf8(kCaptions[index]) : QString();
 }
 
@@ -379,7 +382,9 @@ void SaveJavaSettings(TRegistry& reg, const QString& productKey, const TJavaAppP
     const QString oldKey = reg.CurrentPath();
     if (!reg.OpenKey(productKey + QStringLiteral("\\JavaExport"), true))
         throw SimpleMessageException(QStringLiteral("No se puede escribir la configuración \"JavaExport\""));
-    auto b = [](bool v) { return int32_t(v ? 1 : 0); };
+    auto b = [](bool v) {
+        return int32_t(v ? 1 : 0);
+    };
     reg.WriteBinary(QStringLiteral("AppSettings"), AppSettingsBytes(p));
     if (uploading) {
         reg.WriteInteger(QStringLiteral("Web submit"), choices.WebSubmit);

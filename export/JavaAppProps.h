@@ -18,8 +18,8 @@ namespace qlx {
 class TRegistry;
 
 struct TJavaAppProps {
-    uint8_t Layout = 0;          // clue viewer: 0 right, 1 left, 2 below
-    uint8_t Font = 0;            // 0 sans serif, 1 Times Roman
+    uint8_t Layout = 0; // clue viewer: 0 right, 1 left, 2 below
+    uint8_t Font = 0; // 0 sans serif, 1 Times Roman
     int32_t ClueWidth = 0;
     TColor GridWordCol = 0;
     TColor GridSqCol = 0;
@@ -27,7 +27,7 @@ struct TJavaAppProps {
     QString CodeBase, SaveURL, SubmitURL, FinishedURL, CompletionMessage;
     std::array<QString, 8> ButCapts; // reveal word, check, submit, save, revert, solution, reveal letter, pencil
     QString CopyrightTem, TitleTem;
-    int32_t Reserved = 0;        // in a ".set" file: the count of the fixed block
+    int32_t Reserved = 0; // in a ".set" file: the count of the fixed block
     bool ShowWrongLets = false;
     TColor ShowWrongCol = 0;
     TColor URLCol = 0;
@@ -52,11 +52,11 @@ struct TJavaAppProps {
     bool IntClues = false;
     bool TxtClues = false;
     int32_t JavaButtonLayout = 0; // 0 left, 1 below
-    int32_t Buttons = 0;          // bit set, see TJavaButton
+    int32_t Buttons = 0; // bit set, see TJavaButton
     int32_t SqSize = 0;
     int32_t ClueSize = 0;
-    int32_t Opts2 = 0;            // bit set, see the Opts2 constants
-    int32_t ClueOpts = 0;         // bit 0 interactive clues, bit 1 text clues
+    int32_t Opts2 = 0; // bit set, see the Opts2 constants
+    int32_t ClueOpts = 0; // bit 0 interactive clues, bit 1 text clues
     int32_t ReservedI = 0;
     THTMLOpts HTMOpts;
     bool UseScrollers = false;
@@ -74,8 +74,15 @@ using PJavaAppProps = TJavaAppProps*;
 
 // Bits of TJavaAppProps::Buttons.
 enum TJavaButton : int32_t {
-    JbRevealWord = 0, JbCheck = 1, JbSubmit = 2, JbSave = 3, JbRevert = 4, JbSolution = 5,
-    JbRevealLetter = 6, JbPencil = 7, JbTimer = 8,
+    JbRevealWord = 0,
+    JbCheck = 1,
+    JbSubmit = 2,
+    JbSave = 3,
+    JbRevert = 4,
+    JbSolution = 5,
+    JbRevealLetter = 6,
+    JbPencil = 7,
+    JbTimer = 8,
 };
 // Bits of TJavaAppProps::Opts2.
 constexpr int32_t Opts2NumVisible = 0x1, Opts2SolLink = 0x2, Opts2NumSolLink = 0x4, Opts2Always = 0x8,
@@ -83,18 +90,18 @@ constexpr int32_t Opts2NumVisible = 0x1, Opts2SolLink = 0x2, Opts2NumSolLink = 0
 
 // What the defaults depend on besides fixed values.
 struct TJavaDefaultsSource {
-    int PuzSize = 700;        // the grid's print square size
+    int PuzSize = 700; // the grid's print square size
     int Columns = 15, Rows = 15;
-    int ClueFontSize = 10;    // points
-    QString DefaultTemplate;  // the configured default name
+    int ClueFontSize = 10; // points
+    QString DefaultTemplate; // the configured default name
 };
 
 // The export dialog's boxes that live in "JavaExport" beside the record.
 struct TJavaExportChoices {
-    int32_t WebSubmit = 0;       // uploads only
-    QString Template;            // "Java Templage"
-    bool AlsoExportXML = false;  // "Applet Type"
-    bool OnlyJS = false;         // "Only JS"
+    int32_t WebSubmit = 0; // uploads only
+    QString Template; // "Java Templage"
+    bool AlsoExportXML = false; // "Applet Type"
+    bool OnlyJS = false; // "Only JS"
     bool ClueTypeEnabled = true; // "Clue Type" is written only while its box is enabled
 };
 

@@ -86,8 +86,8 @@ const TSquare* ChainHead(const TGrid& grid, const TSquare* sq, bool across)
 {
     int steps = 0;
     const TClue* clue = sq->Clue(across);
-    while (clue && clue->Links && !clue->Links->IsHead() && grid.IsInGrid(clue->Links->PreviousPos) &&
-           ++steps <= 2 * grid.xmaxymax()) {
+    while (clue && clue->Links && !clue->Links->IsHead() && grid.IsInGrid(clue->Links->PreviousPos)
+           && ++steps <= 2 * grid.xmaxymax()) {
         across = clue->Links->PreviousDirec;
         sq = grid.SqAt(clue->Links->PreviousPos);
         clue = sq->Clue(across);
@@ -120,7 +120,10 @@ QString ClueText(TGrid& grid, const TSquare* sq, bool across, bool cryptic)
 
 class TReader {
 public:
-    explicit TReader(const QByteArray& b) : m_b(b) {}
+    explicit TReader(const QByteArray& b)
+        : m_b(b)
+    {
+    }
     bool Has(qsizetype n) const { return n >= 0 && m_pos + n <= m_b.size(); }
     bool Skip(qsizetype n)
     {
@@ -150,15 +153,15 @@ private:
 
 uint32_t Get32(const char* p)
 {
-    return uint32_t(uint8_t(p[0])) | (uint32_t(uint8_t(p[1])) << 8) | (uint32_t(uint8_t(p[2])) << 16) |
-           (uint32_t(uint8_t(p[3])) << 24);
+    return uint32_t(uint8_t(p[0])) | (uint32_t(uint8_t(p[1])) << 8) | (uint32_t(uint8_t(p[2])) << 16)
+        | (uint32_t(uint8_t(p[3])) << 24);
 }
 
 bool IsChainHead(const QString& text)
 {
-    return (text.startsWith(QLatin1Char('&')) || text.startsWith(QLatin1Char(',')) ||
-            text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1String("and "))) &&
-           (text.contains(QLatin1Char('.')) || text.contains(QLatin1Char(':')));
+    return (text.startsWith(QLatin1Char('&')) || text.startsWith(QLatin1Char(',')) || text.startsWith(QLatin1Char('/'))
+            || text.startsWith(QLatin1String("and ")))
+        && (text.contains(QLatin1Char('.')) || text.contains(QLatin1Char(':')));
 }
 
 // Follows the digits of a head's link text from slot to slot, making each
@@ -283,13 +286,12 @@ TMaestroFile ReadMaestro(const QByteArray& bytes)
 {
     TReader r(bytes);
     QString name;
-    if (bytes.size() < 50 || !r.Short(&name) ||
-        (name != QLatin1String(kProgramName) && name != QLatin1String(kOtherProgramName)))
+    if (bytes.size() < 50 || !r.Short(&name)
+        || (name != QLatin1String(kProgramName) && name != QLatin1String(kOtherProgramName)))
         throw SimpleMessageException(MaestroNotOursMessage());
     TMaestroFile f;
-    bool ok = r.Short(nullptr) && r.Short(&f.title) && r.Short(&f.copyright) && r.Short(&f.author) &&
-              r.Short(&f.notes) && r.Short(nullptr) && r.Short(nullptr) && r.Short(nullptr) && r.Skip(kTypeBytes) &&
-              r.Has(kSizeBytes);
+    bool ok = r.Short(nullptr) && r.Short(&f.title) && r.Short(&f.copyright) && r.Short(&f.author) && r.Short(&f.notes)
+        && r.Short(nullptr) && r.Short(nullptr) && r.Short(nullptr) && r.Skip(kTypeBytes) && r.Has(kSizeBytes);
     if (!ok)
         throw SimpleMessageException(MaestroNotOursMessage());
     f.width = int(Get32(r.Here()) & 0xFF);
@@ -385,9 +387,10 @@ void MaestroToGrid(const TMaestroFile& file, TGrid& grid, bool EmptyGrid)
                 if (text.startsWith(QLatin1Char(' ')))
                     text.remove(0, 1);
                 clue->Links = std::make_unique<TLink>();
-                const bool blank = link.startsWith(QLatin1Char('&')) || link.startsWith(QLatin1Char('a'), Qt::CaseInsensitive);
-                clue->Links->NumberText =
-                    QString::number(NormalNumber(grid, sq)) + (blank ? QStringLiteral(" ") : QString()) + link;
+                const bool blank
+                    = link.startsWith(QLatin1Char('&')) || link.startsWith(QLatin1Char('a'), Qt::CaseInsensitive);
+                clue->Links->NumberText
+                    = QString::number(NormalNumber(grid, sq)) + (blank ? QStringLiteral(" ") : QString()) + link;
                 BuildChain(grid, sq, across, clue, link);
             } else if (text.startsWith(QLatin1String("(see "))) {
                 text.clear();

@@ -38,7 +38,7 @@ struct TMaestroFile {
     QString title, copyright, author, notes;
     int width = 0, height = 0;
     std::vector<TMaestroCell> cells; // row by row
-    QStringList clues;               // the clue texts, as many as the file holds whole
+    QStringList clues; // the clue texts, as many as the file holds whole
 
     const TMaestroCell& Cell(int x, int y) const { return cells[size_t((y - 1) * width + (x - 1))]; }
 };

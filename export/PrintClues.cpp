@@ -74,7 +74,10 @@ bool OnlyDigits(const QString& s)
 
 constexpr int Across = 0;
 constexpr int Down = 1;
-size_t ResumeSlot(bool across) { return across ? Across : Down; }
+size_t ResumeSlot(bool across)
+{
+    return across ? Across : Down;
+}
 
 } // namespace
 
@@ -107,8 +110,12 @@ struct TPrintout::ClueRun {
     QTextDocument answer; // its answer
 
     ClueRun(TPrintout& p, bool withAnswers, bool fill)
-        : P(p), G(*p.TheGrid), answers(withAnswers), fillIn(fill), props(p.TheGrid->ClueProps),
-          doc(*edit.Document())
+        : P(p)
+        , G(*p.TheGrid)
+        , answers(withAnswers)
+        , fillIn(fill)
+        , props(p.TheGrid->ClueProps)
+        , doc(*edit.Document())
     {
     }
 
@@ -170,8 +177,9 @@ struct TPrintout::ClueRun {
         PrepareClueFont();
         const bool roman = props.ClueNumbering == TClueNumbering::ClByPosition
             && (G.RowNumbering == TSideNumbering::SnRoman || G.ColumnNumbering == TSideNumbering::SnRoman);
-        const QString sample = roman ? QStringLiteral("XVII.")
-                                     : G.GetMaxClueNum() < 100 ? QStringLiteral("99.") : QStringLiteral("199.");
+        const QString sample = roman  ? QStringLiteral("XVII.")
+            : G.GetMaxClueNum() < 100 ? QStringLiteral("99.")
+                                      : QStringLiteral("199.");
         C().SetFont(labelFont);
         C().SetFontHeight(-lineHeight);
         labelWidth = C().TextWidth(sample);
@@ -319,8 +327,8 @@ struct TPrintout::ClueRun {
             answerHeight = 0;
 
         if (!(answers && isPlaceholder))
-            C().DrawDocument(TRect(left, -(P.TopMar + curY), right, -(P.TopMar + curY + std::min(height, room))),
-                             doc, clipped);
+            C().DrawDocument(TRect(left, -(P.TopMar + curY), right, -(P.TopMar + curY + std::min(height, room))), doc,
+                             clipped);
         if (withAnswer && !answer.isEmpty()) {
             const int aLeft = P.LeftMar + colWidth + P.TotW * P.Host().CluePrintout().GutterRatio / 100;
             C().DrawDocument(
@@ -390,8 +398,7 @@ struct TPrintout::ClueRun {
     {
         int& from = resume[ResumeSlot(across)];
         switch (props.ClueNumbering) {
-        case TClueNumbering::ClByPosition:
-            return PrintByPosition(across, from);
+        case TClueNumbering::ClByPosition: return PrintByPosition(across, from);
         case TClueNumbering::ClRandomByDirec: {
             const std::vector<TGrid::TClueListItem> list = G.GetUnnumberedClues(&across);
             for (int k = from; k < int(list.size()); ++k) {
@@ -403,8 +410,7 @@ struct TPrintout::ClueRun {
             }
             return true;
         }
-        default:
-            break;
+        default: break;
         }
         int counter = 0;
         for (int i = 0; i < G.xmaxymax(); ++i) {
@@ -542,8 +548,7 @@ struct TPrintout::ClueRun {
     void PrintFillInLists()
     {
         TGrid::TFillInArr lists;
-        G.SetFillIns(lists, P.Host().UppercaseAnswers().Has(TUpperCaseAnswer::UpperFillin) ? ExpUpper
-                                                                                            : ExpInitialCap);
+        G.SetFillIns(lists, P.Host().UppercaseAnswers().Has(TUpperCaseAnswer::UpperFillin) ? ExpUpper : ExpInitialCap);
         C().SetTextAlign(TA_LEFT);
         for (const auto& [length, words] : lists) {
             if (words.isEmpty())

@@ -119,8 +119,14 @@ struct TPrintout::ColumnRun {
     int page = 1;
 
     explicit ColumnRun(TPrintout& p)
-        : P(p), G(*p.TheGrid), O(*p.Opts), savedPuzSize(G.PuzSize), savedFontSize(G.ClueFont.Size()),
-          savedBetween(G.ClueProps.BetweenSpace), savedNumAlign(G.ClueProps.NumAlign), savedChanged(G.HasChanged())
+        : P(p)
+        , G(*p.TheGrid)
+        , O(*p.Opts)
+        , savedPuzSize(G.PuzSize)
+        , savedFontSize(G.ClueFont.Size())
+        , savedBetween(G.ClueProps.BetweenSpace)
+        , savedNumAlign(G.ClueProps.NumAlign)
+        , savedChanged(G.HasChanged())
     {
         pitch = P.TotW / O.ColNum;
         colWidth = pitch - Gutter;
@@ -193,7 +199,9 @@ struct TPrintout::ColumnRun {
             Measure();
         }
         const double f = sideFactor + cols + 0.5;
-        auto widthFor = [&] { return RoundEven((sideFactor + 0.5) * cell) + cols * cell; };
+        auto widthFor = [&] {
+            return RoundEven((sideFactor + 0.5) * cell) + cols * cell;
+        };
         if (!belowOnEntry && O.ColNum > 1 && align == TPuzAlign::prPuzright) {
             const int room = P.TotW - colWidth;
             if (gridWidth > room || O.FitGridToCols) {
@@ -278,8 +286,8 @@ struct TPrintout::ColumnRun {
         if (b < len)
             b = KeepCluesWhole(text, pos, b);
         if (draw && b > pos)
-            P.PrintCanvas->DrawDocumentLines(
-                TRect(x, -(P.TopMar + colTop), x + colWidth, -(P.TopMar + P.TotH)), doc, pos, b);
+            P.PrintCanvas->DrawDocumentLines(TRect(x, -(P.TopMar + colTop), x + colWidth, -(P.TopMar + P.TotH)), doc,
+                                             pos, b);
         pos = b;
     }
 

@@ -33,7 +33,11 @@ QString NoRoomMessage()
 
 // ------------------------------------------------------------------ recording target
 
-TRecordingTarget::TRecordingTarget(QSize page, bool makesCopies) : m_page(page), m_makesCopies(makesCopies) {}
+TRecordingTarget::TRecordingTarget(QSize page, bool makesCopies)
+    : m_page(page)
+    , m_makesCopies(makesCopies)
+{
+}
 
 TRecordingTarget::~TRecordingTarget() = default;
 
@@ -83,8 +87,10 @@ struct TPdfTarget::Impl {
 };
 
 TPdfTarget::TPdfTarget(const QString& fileName, QSize page)
-    : d(std::make_unique<Impl>()), m_fileName(fileName), m_page(page),
-      m_creator(LanguageSettings().VersionedTitle)
+    : d(std::make_unique<Impl>())
+    , m_fileName(fileName)
+    , m_page(page)
+    , m_creator(LanguageSettings().VersionedTitle)
 {
 }
 
@@ -115,8 +121,8 @@ void TPdfTarget::BeginDoc(const QString& title)
 void TPdfTarget::NewPage()
 {
     if (!d->writer || !d->writer->newPage())
-        throw SimpleMessageException(QStringLiteral("No se puede añadir una página al archivo %1.")
-                                         .arg(QFileInfo(m_fileName).fileName()));
+        throw SimpleMessageException(
+            QStringLiteral("No se puede añadir una página al archivo %1.").arg(QFileInfo(m_fileName).fileName()));
 }
 
 TCanvas& TPdfTarget::Canvas()
@@ -177,7 +183,8 @@ int IPrintHost::ScreenTextWidth(const QString& text, const QString& family, int 
 
 // ------------------------------------------------------------------ the run
 
-TPrintout::TPrintout(IPrintHost* host) : m_host(host)
+TPrintout::TPrintout(IPrintHost* host)
+    : m_host(host)
 {
     if (!m_host) {
         m_ownHost = std::make_unique<IPrintHost>();
@@ -428,7 +435,9 @@ void TPrintout::PrintGrid(bool sol, bool numbered, TPuzAlign align, TGrid& grid,
     int cols = grid.xmax() + (sides ? 1 : 0);
     int rows = grid.ymax() + (sides ? 1 : 0);
     const bool hasCopyright = grid.CopyrightBelowGrid && !grid.CopyText.isEmpty() && (grid.CopyrightSol || !sol);
-    auto copySpace = [&](int cs) { return hasCopyright ? grid.GetCopyrightBelowSpace(cs) : 0; };
+    auto copySpace = [&](int cs) {
+        return hasCopyright ? grid.GetCopyrightBelowSpace(cs) : 0;
+    };
     if (codeBeside) {
         cols += 3;
         rows = std::max(rows, (int(grid.WorkoutSolution.size()) + 1) / 2);
@@ -471,7 +480,8 @@ void TPrintout::PrintGrid(bool sol, bool numbered, TPuzAlign align, TGrid& grid,
     }
 
     SetGridOrigin();
-    Placements.push_back({PageNumber, grid.xmax(), grid.ymax(), sol, std::max(cellSize, TGrid::MinCellSize), offset, LengthPrinted, cols, rows});
+    Placements.push_back({PageNumber, grid.xmax(), grid.ymax(), sol, std::max(cellSize, TGrid::MinCellSize), offset,
+                          LengthPrinted, cols, rows});
     TCanvas& canvas = *PrintCanvas;
     const TPoint base = canvas.WindowOrg();
     const int oldCellSize = grid.CellSize;

@@ -41,7 +41,7 @@ class TPrintOptions {
 public:
     bool Onepage = false;
     bool CluesBelow = false;
-    int32_t ColNum = 0;  // below 2: the ordinary layout
+    int32_t ColNum = 0; // below 2: the ordinary layout
     int32_t CopyNum = 0; // below 1 counts as 1
     bool PrintPuz = false;
     TPuzAlign PuzAlign = TPuzAlign::prPuzLeft;
@@ -79,7 +79,7 @@ public:
     // The target makes copies itself (one pass of the run); otherwise the
     // run is repeated once per copy.
     virtual bool MakesCopies() const { return true; }
-    virtual void SetCopies(int /*copies*/, bool /*collate*/) {}
+    virtual void SetCopies(int /*copies*/, bool /*collate*/) { }
     virtual void BeginDoc(const QString& title) = 0;
     virtual void NewPage() = 0;
     virtual TCanvas& Canvas() = 0;
@@ -156,14 +156,14 @@ private:
 class IPrintHost {
 public:
     virtual ~IPrintHost() = default;
-    virtual void StatusMsg(const QString& /*text*/) {}
+    virtual void StatusMsg(const QString& /*text*/) { }
     // Lets pending messages run (the progress window's cancel button).
-    virtual void ProcessMessages() {}
-    virtual void EnableMainWindow(bool /*enable*/) {}
-    virtual void FocusMainWindow() {}
+    virtual void ProcessMessages() { }
+    virtual void EnableMainWindow(bool /*enable*/) { }
+    virtual void FocusMainWindow() { }
     // The progress window of printer runs: the job name and the printer.
-    virtual void ShowProgress(const QString& /*name*/, const QString& /*printer*/) {}
-    virtual void CloseProgress() {}
+    virtual void ShowProgress(const QString& /*name*/, const QString& /*printer*/) { }
+    virtual void CloseProgress() { }
     // The caption of the grid's puzzle window (the printer job's title).
     virtual QString WindowCaption(const TGrid& grid) const;
     // Page margins: top, bottom, left, right (hundredths of a millimetre).
@@ -202,10 +202,10 @@ struct TGridPlacement {
 // fitting and the sizes it printed with.
 struct TColumnFit {
     int Passes = 0;
-    int CellSize = 0;     // hundredths of a millimetre
-    int FontSize = 0;     // points
+    int CellSize = 0; // hundredths of a millimetre
+    int FontSize = 0; // points
     int BetweenSpace = 0;
-    bool Below = false;   // every column starts below the grid
+    bool Below = false; // every column starts below the grid
     TPuzAlign Align = TPuzAlign::prPuzLeft;
 };
 
@@ -222,12 +222,12 @@ public:
     TPrintOptions* Opts = nullptr;
 
     // ---- page state (see the header comment for units)
-    int LeftMar = 0;        // twips
-    int TopMar = 0;         // twips
-    int TotW = 0;           // twips
-    int TotH = 0;           // twips
+    int LeftMar = 0; // twips
+    int TopMar = 0; // twips
+    int TotW = 0; // twips
+    int TotH = 0; // twips
     TGrid* TheGrid = nullptr;
-    int LengthPrinted = 0;  // 0: nothing on the page; 1 forces the next break
+    int LengthPrinted = 0; // 0: nothing on the page; 1 forces the next break
     int MaxPrintLen = 0;
     int MaxPrintWidth = 0;
     uint32_t HeaderPrinted = 0;
@@ -264,8 +264,8 @@ protected:
     // Logical (0, 0) at the left margin on the current printed line, in
     // hundredths of a millimetre with y up; d moves it right.
     void SetGridOrigin(int d = 0);
-    void PrintGrid(bool sol, bool numbered, TPuzAlign align, TGrid& grid, bool codeGrid, bool vertical,
-                   int aSize, int offset);
+    void PrintGrid(bool sol, bool numbered, TPuzAlign align, TGrid& grid, bool codeGrid, bool vertical, int aSize,
+                   int offset);
     void PrintKeyWordGrid(bool sol, TPuzAlign align);
     bool IsToPrinter() const { return m_target && m_target->IsPrinter(); }
     void Pump();
@@ -306,7 +306,13 @@ QStringList ReadDefaultHeaders(const QString& fileName);
 void WriteDefaultHeaders(const QString& fileName, const QStringList& headers);
 
 // Hundredths of a millimetre and twips, with 64-bit intermediates.
-inline int HiMetricToTwips(int64_t x) { return int(x * 72 / 127); }
-inline int TwipsToHiMetric(int64_t x) { return int(x * 127 / 72); }
+inline int HiMetricToTwips(int64_t x)
+{
+    return int(x * 72 / 127);
+}
+inline int TwipsToHiMetric(int64_t x)
+{
+    return int(x * 127 / 72);
+}
 
 } // namespace qlx

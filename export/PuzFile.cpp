@@ -23,7 +23,10 @@ const QByteArray kGEXT("GEXT");
     throw EPuzzleFormatError(PuzIncompleteMessage());
 }
 
-bool IsBlack(char c) { return c == '.' || c == ':'; }
+bool IsBlack(char c)
+{
+    return c == '.' || c == ':';
+}
 
 uint16_t ReadU16(QIODevice& s)
 {
@@ -99,8 +102,14 @@ void KeyDigits(int key, int (&d)[4])
 
 } // namespace
 
-QString PuzNotAcrossMessage() { return QStringLiteral("No es un archivo Across v1"); }
-QString PuzIncompleteMessage() { return QStringLiteral("Archivo .puz incompleto o dañado"); }
+QString PuzNotAcrossMessage()
+{
+    return QStringLiteral("No es un archivo Across v1");
+}
+QString PuzIncompleteMessage()
+{
+    return QStringLiteral("Archivo .puz incompleto o dañado");
+}
 
 uint16_t PuzChecksum(const QByteArray& bytes, uint16_t c)
 {
@@ -162,7 +171,8 @@ QByteArray PuzScrambleSolution(const QByteArray& solution, int width, int height
 
 // ---------------------------------------------------------------- TRebus
 
-TRebus::TRebus(TPuzzle* p) : TPuzzleHelper(p)
+TRebus::TRebus(TPuzzle* p)
+    : TPuzzleHelper(p)
 {
     auto section = [&](const QByteArray& code) {
         const auto it = puzzle->extensions.find(code);
@@ -313,7 +323,8 @@ void TRebus::Save()
 
 // ---------------------------------------------------------------- TMarkup
 
-TMarkup::TMarkup(TPuzzle* p) : TPuzzleHelper(p)
+TMarkup::TMarkup(TPuzzle* p)
+    : TPuzzleHelper(p)
 {
     const auto it = puzzle->extensions.find(kGEXT);
     if (it != puzzle->extensions.end())
@@ -352,11 +363,17 @@ void TMarkup::Save()
 
 TDefaultClueNumbering::TDefaultClueNumbering(const QByteArray& Agrid, const QStringList& Aclues, int Awidth,
                                              int Aheight)
-    : TPuzzleHelper(nullptr), grid(Agrid), clues(Aclues), width(Awidth), height(Aheight)
+    : TPuzzleHelper(nullptr)
+    , grid(Agrid)
+    , clues(Aclues)
+    , width(Awidth)
+    , height(Aheight)
 {
     if (grid.size() < qsizetype(width) * height)
         return;
-    auto black = [&](int x, int y) { return IsBlack(grid[y * width + x]); };
+    auto black = [&](int x, int y) {
+        return IsBlack(grid[y * width + x]);
+    };
     int num = 1;
     qsizetype next = 0;
     for (int i = 0; i < width * height; ++i) {
@@ -387,7 +404,9 @@ TDefaultClueNumbering::TDefaultClueNumbering(const QByteArray& Agrid, const QStr
 // ---------------------------------------------------------------- TPuzzle
 
 TPuzzle::TPuzzle(bool UTF8)
-    : _acrossDown(kMagic + '\0'), unk1(2, '\0'), unk2(12, '\0')
+    : _acrossDown(kMagic + '\0')
+    , unk1(2, '\0')
+    , unk2(12, '\0')
 {
     SetVersion(UTF8 ? QByteArray("2.0\0", 4) : QByteArray("1.3\0", 4));
 }
@@ -635,8 +654,7 @@ QByteArray TPuzzle::tostring()
     for (auto& [name, helper] : helpers)
         helper->Save();
     auto refuse = [](const QString& what) {
-        throw SimpleMessageException(
-            QStringLiteral("El rompecabezas no cabe en un archivo .puz (%1).").arg(what));
+        throw SimpleMessageException(QStringLiteral("El rompecabezas no cabe en un archivo .puz (%1).").arg(what));
     };
     if (width < 0 || width > 255 || height < 0 || height > 255)
         refuse(QStringLiteral("más de 255 casillas por lado"));

@@ -34,8 +34,8 @@ public:
 };
 
 // Messages of a refused file.
-QString PuzNotAcrossMessage();      // "No es un archivo Across v1"
-QString PuzIncompleteMessage();     // the file ends early or is inconsistent
+QString PuzNotAcrossMessage(); // "No es un archivo Across v1"
+QString PuzIncompleteMessage(); // the file ends early or is inconsistent
 
 // The format's 16-bit running checksum of a byte run, continued from c.
 uint16_t PuzChecksum(const QByteArray& bytes, uint16_t c = 0);
@@ -46,10 +46,13 @@ class TPuzzle;
 
 class TPuzzleHelper {
 public:
-    explicit TPuzzleHelper(TPuzzle* puzzle) : puzzle(puzzle) {}
+    explicit TPuzzleHelper(TPuzzle* puzzle)
+        : puzzle(puzzle)
+    {
+    }
     virtual ~TPuzzleHelper() = default;
     // Writes the helper's state back into the puzzle's sections.
-    virtual void Save() {}
+    virtual void Save() { }
 
 protected:
     TPuzzle* puzzle;

@@ -56,10 +56,10 @@ TTextPuzzle ParseTextPuzzle(const QStringList& lines)
     // an empty section. The last of each section wins.
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString key = lines[i].trimmed();
-        QString* target = key == QLatin1String("<TITLE>")       ? &p.title
-                          : key == QLatin1String("<AUTHOR>")    ? &p.author
-                          : key == QLatin1String("<COPYRIGHT>") ? &p.copyright
-                                                                : nullptr;
+        QString* target = key == QLatin1String("<TITLE>") ? &p.title
+            : key == QLatin1String("<AUTHOR>")            ? &p.author
+            : key == QLatin1String("<COPYRIGHT>")         ? &p.copyright
+                                                          : nullptr;
         if (target)
             *target = i + 1 < lines.size() ? lines[i + 1].trimmed() : QString();
     }
@@ -73,8 +73,8 @@ TTextPuzzle ParseTextPuzzle(const QStringList& lines)
     // Runs of empty lines have width 0 too; they are no grid.
     qsizetype first = -1;
     for (qsizetype n = 0; n + 2 < lines.size(); ++n)
-        if (widths[size_t(n)] > 0 && widths[size_t(n)] == widths[size_t(n + 1)] &&
-            widths[size_t(n)] == widths[size_t(n + 2)]) {
+        if (widths[size_t(n)] > 0 && widths[size_t(n)] == widths[size_t(n + 1)]
+            && widths[size_t(n)] == widths[size_t(n + 2)]) {
             first = n;
             break;
         }

@@ -22,7 +22,7 @@ struct TTextPuzzle {
     QString title, author, copyright;
     int width = 0, height = 0;
     std::vector<std::vector<TTextCell>> rows; // a short line gives a short row
-    QStringList after;                        // the lines after the grid
+    QStringList after; // the lines after the grid
 };
 
 // The message of a file without a usable grid.

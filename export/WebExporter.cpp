@@ -55,9 +55,9 @@ QString LoadTemplate(const QString& fileName)
 QString ImgMarkup(const QString& name, const QString& name2x, const QImage& img)
 {
     return QStringLiteral("<img class=\"GridImg\" srcset=\"") + HTMLAttr(name) + QStringLiteral(" 1x,")
-           + HTMLAttr(name2x) + QStringLiteral(" 2x\" src=\"") + HTMLAttr(name) + QStringLiteral("\" width=\"")
-           + QString::number(img.width()) + QStringLiteral("\" height=\"") + QString::number(img.height())
-           + QStringLiteral("\">");
+        + HTMLAttr(name2x) + QStringLiteral(" 2x\" src=\"") + HTMLAttr(name) + QStringLiteral("\" width=\"")
+        + QString::number(img.width()) + QStringLiteral("\" height=\"") + QString::number(img.height())
+        + QStringLiteral("\">");
 }
 
 QString At2x(const QString& fileName)
@@ -153,11 +153,11 @@ QString TWebExporter::WebSafe(const QString& S)
         if (c.unicode() > 0x7F)
             ascii = false;
     const QByteArray bytes = ascii ? S.toLatin1() : TEncoding::AnsiEnc().Encode(S);
-    static const char* const kHigh[64] = {
-        "A", "A", "A", "A", "AE", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
-        "D", "N", "O", "O", "O", "O", "OE", "",  "O", "U", "U", "U", "UE", "Y", "",  "ss",
-        "a", "a", "a", "a", "ae", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
-        "d", "n", "o", "o", "o", "o", "oe", "",  "o", "u", "u", "u", "ue", "y", "",  "y"};
+    static const char* const kHigh[64]
+        = {"A", "A", "A", "A", "AE", "A", "AE", "C", "E", "E", "E", "E", "I",  "I", "I", "I",
+           "D", "N", "O", "O", "O",  "O", "OE", "",  "O", "U", "U", "U", "UE", "Y", "",  "ss",
+           "a", "a", "a", "a", "ae", "a", "ae", "c", "e", "e", "e", "e", "i",  "i", "i", "i",
+           "d", "n", "o", "o", "o",  "o", "oe", "",  "o", "u", "u", "u", "ue", "y", "",  "y"};
     QString r;
     for (char ch : bytes) {
         const uint8_t b = uint8_t(ch);
@@ -175,7 +175,9 @@ QString TWebExporter::WebSafe(const QString& S)
 // ---- the exporter ------------------------------------------------------------
 
 TWebExporter::TWebExporter(IWebExportPort* port, TGrid* grid, PJavaAppProps props)
-    : TheGrid(grid), ThePort(port), JavaAppProps(props ? props : &m_ownProps)
+    : TheGrid(grid)
+    , ThePort(port)
+    , JavaAppProps(props ? props : &m_ownProps)
 {
 }
 
@@ -239,8 +241,8 @@ bool TWebExporter::ConfirmReplace(const QString& fileName, const QString& pageNa
 {
     if (Silent || QFileInfo::exists(pageName) || !QFileInfo::exists(fileName))
         return true;
-    const int r = MsgBox(QStringLiteral("El archivo  %1 ya existe. ¿Desea reemplazarlo?").arg(fileName),
-                         kExportCaption, MB_YESNO | MB_ICONQUESTION);
+    const int r = MsgBox(QStringLiteral("El archivo  %1 ya existe. ¿Desea reemplazarlo?").arg(fileName), kExportCaption,
+                         MB_YESNO | MB_ICONQUESTION);
     if (r != IDYES)
         throw EAbort();
     return true;
@@ -333,13 +335,15 @@ QString TWebExporter::GridClueColumns(const THTMExportOpts& opts, const QString&
     };
     QString out = QStringLiteral("<table cellspacing=\"4\" border=\"0\" cellpadding=\"4\" class=\"Clues\">"
                                  "<tr valign=\"top\"><td width=\"")
-                  + QString::number(100 / c) + QStringLiteral("%\">\r\n");
+        + QString::number(100 / c) + QStringLiteral("%\">\r\n");
     for (int i = 0; i <= e && i < n; ++i)
         emitLine(out, i);
-    breakColumn(out, QStringLiteral("</td><td width=\"") + QString::number((c - 1) * 100 / c)
-                         + QStringLiteral("%\" class=\"Grid\">\r\n") + m
-                         + QStringLiteral("<table cellspacing=4 border=0 cellpadding=4 class=\"Clues\"><tr valign=\"top\"><td width=\"")
-                         + QString::number(w) + QStringLiteral("%\">\r\n"));
+    breakColumn(out,
+                QStringLiteral("</td><td width=\"") + QString::number((c - 1) * 100 / c)
+                    + QStringLiteral("%\" class=\"Grid\">\r\n") + m
+                    + QStringLiteral(
+                        "<table cellspacing=4 border=0 cellpadding=4 class=\"Clues\"><tr valign=\"top\"><td width=\"")
+                    + QString::number(w) + QStringLiteral("%\">\r\n"));
     const int q = std::max(1, (n - e) / (c - 1));
     int line = e + 1;
     for (int col = 0; col < c - 1 && line < n; ++col) {
@@ -357,8 +361,8 @@ QString TWebExporter::GridClueColumns(const THTMExportOpts& opts, const QString&
     return out;
 }
 
-void TWebExporter::ExportHTMLWithTemplate(const QString& Tem, const QString& FName, THTMExportOpts& opts,
-                                          bool IsApplet, bool getXMLFile, bool zipped, bool Silent)
+void TWebExporter::ExportHTMLWithTemplate(const QString& Tem, const QString& FName, THTMExportOpts& opts, bool IsApplet,
+                                          bool getXMLFile, bool zipped, bool Silent)
 {
     TGrid& g = *TheGrid;
     ExportedFiles.clear();
@@ -405,8 +409,8 @@ void TWebExporter::ExportHTMLWithTemplate(const QString& Tem, const QString& FNa
     QString styles;
     if (opts.HTMOpts.IncludeFont)
         styles = QStringLiteral("<style type=\"text/css\">\r\n<!--\r\nBODY, .Clues, .GridClues { font-size: ")
-                 + QString::number(fontSize) + QStringLiteral("pt; font-family: ")
-                 + CSSFontFamily(GetWebFontName(g.ClueFont.Name())) + QStringLiteral("; }\r\n-->\r\n</style>");
+            + QString::number(fontSize) + QStringLiteral("pt; font-family: ")
+            + CSSFontFamily(GetWebFontName(g.ClueFont.Name())) + QStringLiteral("; }\r\n-->\r\n</style>");
     Replace(page, QStringLiteral("STYLES"), styles);
     Replace(page, QStringLiteral("TITLE"), TextToHTML(g.TitleText));
     Replace(page, QStringLiteral("AUTHOR"), TextToHTML(g.AuthorText));
@@ -420,7 +424,7 @@ void TWebExporter::ExportHTMLWithTemplate(const QString& Tem, const QString& FNa
     fo.SmallSpaces = opts.HTMOpts.SmallSpace;
     fo.HTMOpts = &opts.HTMOpts;
     fo.CluePeriod = opts.HTMOpts.OneParaClues && opts.DoTextClues ? TCluePeriodOpt::cluePeriodAdd
-                                                                   : TCluePeriodOpt::cluePeriodUnchanged;
+                                                                  : TCluePeriodOpt::cluePeriodUnchanged;
     auto clueList = [&](int direc) {
         if (!opts.DoTextClues)
             return QString();
@@ -699,7 +703,7 @@ void SaveBitmapAsGIF(QImage& bitmap, const QString& fileName)
     QImage img = bitmap.format() == QImage::Format_Indexed8 ? bitmap : QImage();
     if (img.isNull()) {
         img = CountBitmapColours(bitmap) <= 256 ? ToExactPalette(bitmap)
-                                                 : bitmap.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+                                                : bitmap.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
     }
     bitmap = QImage();
     // The colour map is the smallest power of two that holds the palette.
@@ -720,7 +724,7 @@ void SaveBitmapAsGIF(QImage& bitmap, const QString& fileName)
     if (ok) {
         EGifSetGifVersion(gif, true);
         ok = EGifPutScreenDesc(gif, img.width(), img.height(), bits, 0, map) == GIF_OK
-             && EGifPutImageDesc(gif, 0, 0, img.width(), img.height(), false, nullptr) == GIF_OK;
+            && EGifPutImageDesc(gif, 0, 0, img.width(), img.height(), false, nullptr) == GIF_OK;
         for (int y = 0; ok && y < img.height(); ++y)
             ok = EGifPutLine(gif, const_cast<GifPixelType*>(img.constScanLine(y)), img.width()) == GIF_OK;
         if (EGifCloseFile(gif, &error) != GIF_OK)

@@ -46,16 +46,17 @@ public:
     virtual void SetProgressLine(const QString& line) = 0;
     virtual void CloseProgress() = 0;
     // Lets waiting messages run so that windows repaint.
-    virtual void ProcessMessages() {}
+    virtual void ProcessMessages() { }
     // The input box of a prompt tag; none when cancelled.
     virtual std::optional<QString> Prompt(const QString& caption, const QString& question) = 0;
     // The save dialog of GetHTMLName; none when cancelled.
-    virtual std::optional<QString> AskSaveName(const QString& title, const QString& folder,
-                                               const QString& proposedName, const QString& defaultExt,
-                                               const QString& filter) = 0;
+    virtual std::optional<QString> AskSaveName(const QString& title, const QString& folder, const QString& proposedName,
+                                               const QString& defaultExt, const QString& filter)
+        = 0;
     // The exported-files window after a page export.
     virtual void ShowExportedFiles(const QString& htmlName, const QString& hint, const QStringList& files,
-                                   int helpContext) = 0;
+                                   int helpContext)
+        = 0;
     // The puzzle's PDF with the user's print settings.
     virtual void WritePDF(TGrid& grid, const QString& fileName) = 0;
 };
@@ -101,8 +102,7 @@ public:
     // Builds the applet settings document.
     std::unique_ptr<pugi::xml_document> BuildAppletXML(bool IsWebPub, QStringList* SolList);
     // Builds the document and writes the forms chosen (see WebPuzzleFile.cpp).
-    void GetXML(const QString& F, bool zipped, bool IsWebPub, QStringList* SolList, bool JavaScript,
-                bool getXMLFile);
+    void GetXML(const QString& F, bool zipped, bool IsWebPub, QStringList* SolList, bool JavaScript, bool getXMLFile);
     // Writes the data file and the player beside the page and returns the
     // page's script block.
     QString GetJava(const QString& AName, bool getXMLFile, bool zipped);
@@ -117,8 +117,7 @@ private:
     QImage GridPicture(TExportWhat what, int res);
     void ResolveConditions(QString& page, const QString& name, bool holds);
     void ResolvePrompts(QString& page);
-    QString WritePicture(TExportWhat what, const QString& fileName, bool Silent, const QString& pageName,
-                         int* height);
+    QString WritePicture(TExportWhat what, const QString& fileName, bool Silent, const QString& pageName, int* height);
     QString GridClueColumns(const THTMExportOpts& opts, const QString& root, bool Silent, const QString& pageName,
                             int fontSize);
     bool ConfirmReplace(const QString& fileName, const QString& pageName, bool Silent);

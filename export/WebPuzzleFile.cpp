@@ -249,8 +249,8 @@ std::unique_ptr<pugi::xml_document> TWebExporter::BuildAppletXML(bool IsWebPub, 
     Attr(actions, "buttons-layout", QString::fromLatin1(p.JavaButtonLayout == 0 ? "left" : "below"));
     Attr(actions, "wide-buttons", NeedsWideButtons());
     Attr(actions, "graphical-buttons", p.GraphicalButtons);
-    static const char* const kButtons[8] = {"reveal-word", "check",    "submit",        "save",
-                                            "revert",      "solution", "reveal-letter", "pencil"};
+    static const char* const kButtons[8]
+        = {"reveal-word", "check", "submit", "save", "revert", "solution", "reveal-letter", "pencil"};
     for (int i = 0; i < 8; ++i) {
         if (!((p.Buttons >> i) & 1))
             continue;
@@ -373,7 +373,8 @@ void TWebExporter::CopyPlayer(const QString& destFolder)
         }
     }
     if (!missing.isEmpty())
-        Warnings << QStringLiteral("Faltan en la carpeta del reproductor \"%1\": %2. La página no funcionará sin ellos.")
+        Warnings << QStringLiteral(
+                        "Faltan en la carpeta del reproductor \"%1\": %2. La página no funcionará sin ellos.")
                         .arg(player, missing.join(QStringLiteral(", ")));
     if (!failed.isEmpty())
         Warnings << QStringLiteral("No se pudieron copiar de la carpeta del reproductor \"%1\": %2.")
@@ -392,11 +393,11 @@ QString TWebExporter::GetJava(const QString& AName, bool getXMLFile, bool zipped
     QString block;
     for (const char* script : kPlayerScripts)
         block += QStringLiteral("<script src=\"") + HTMLAttr(base)
-                 + PageAddress(QString::fromLatin1(kPlayerFolder) + u'/' + QString::fromLatin1(script)
-                               + QStringLiteral(".js"))
-                 + QStringLiteral("\"></script>");
+            + PageAddress(QString::fromLatin1(kPlayerFolder) + u'/' + QString::fromLatin1(script)
+                          + QStringLiteral(".js"))
+            + QStringLiteral("\"></script>");
     block += QStringLiteral("<script src=\"") + PageAddress(rootName + QStringLiteral(".js"))
-             + QStringLiteral("\"></script>");
+        + QStringLiteral("\"></script>");
     block += QStringLiteral("<script>\r\n$(function(){ $(\"#QuorlexPuz\").Quorlex(CrosswordPuzzleData,null,    "
                             "{SUBMITMETHOD:\"POST\",");
     if ((p.Buttons >> JbSubmit) & 1)

@@ -35,17 +35,22 @@ const QString kCaption = QStringLiteral("AutoRellenado");
 
 int64_t TickMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
 // Marks the end of an unwinding search.
-bool StopCommand(int c) { return c == fcCancel || c == fcTimeLimit || c == fcNewOptions; }
+bool StopCommand(int c)
+{
+    return c == fcCancel || c == fcTimeLimit || c == fcNewOptions;
+}
 // Commands that end the whole fill. Any other command is meant for the
 // worker whose fill is shown (it clears it when it goes on), so a worker
 // waiting to show its own fill keeps it.
-bool EndingCommand(int c) { return StopCommand(c) || c == fcAccept; }
+bool EndingCommand(int c)
+{
+    return StopCommand(c) || c == fcAccept;
+}
 
 // The calling thread yields to the engine's other threads when processors
 // are short: worker 0 searches exactly as one thread would, and the helpers
@@ -93,7 +98,7 @@ TFillGridDef TFillGridDef::FromRows(const QStringList& rows)
                 };
                 if (!letter(x, y) || letter(px, py))
                     continue;
-                TFillSlotDef s{ x + 1, y + 1, across, {} };
+                TFillSlotDef s{x + 1, y + 1, across, {}};
                 for (int cx = x, cy = y; letter(cx, cy); across ? ++cx : ++cy)
                     s.Cells.push_back(cy * g.W + cx);
                 if (s.Cells.size() >= 2)
@@ -158,15 +163,15 @@ TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* pat
                 themeList->OpenForRead();
                 try {
                     w = TWideAutoWordList::CreateWithTheme(len, &l, themeList, nullptr, nullptr, nullptr, minScore,
-                        false, nullptr, nullptr, 0, patternFilter, &rng);
+                                                           false, nullptr, nullptr, 0, patternFilter, &rng);
                 } catch (...) {
                     themeList->CloseForRead();
                     throw;
                 }
                 themeList->CloseForRead();
             } else {
-                w = TWideAutoWordList::CreateFromFillOptions(
-                    len, &l, nullptr, minScore, false, false, nullptr, nullptr, nullptr, 0, patternFilter, &rng);
+                w = TWideAutoWordList::CreateFromFillOptions(len, &l, nullptr, minScore, false, false, nullptr, nullptr,
+                                                             nullptr, 0, patternFilter, &rng);
             }
         } catch (...) {
             l.CloseForRead();
@@ -194,7 +199,7 @@ TFillWordsFn LinesFillWords(const QStringList& lines, int minScore)
         *word = (semi < 0 ? line : line.left(semi)).trimmed();
         // Most lines are plain letters: upper-cased at once.
         const bool plain = std::all_of(word->begin(), word->end(),
-            [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
+                                       [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
         if (plain) {
             if (key)
                 *key = word->toUpper();
@@ -222,7 +227,7 @@ TFillWordsFn LinesFillWords(const QStringList& lines, int minScore)
                     continue;
                 const qsizetype n = split(line, &word, nullptr);
                 if (n >= 1 && n <= kMaxFillWordLen)
-                    (*byLen)[size_t(n)].push_back({ i, uint8_t(std::clamp(score, 0, 201)) });
+                    (*byLen)[size_t(n)].push_back({i, uint8_t(std::clamp(score, 0, 201))});
             }
         });
         auto out = std::make_unique<TWideStrListLen>(64, 500, len, false);
@@ -243,7 +248,10 @@ TFillWordsFn LinesFillWords(const QStringList& lines, int minScore)
 // ---- engine ----------------------------------------------------------------
 
 TAutoFill::TAutoFill(IFillHost* host, TFillGridDef grid, TFillWordsFn words, const TAutoFillOptions& options)
-    : TFillThread(host), m_grid(std::move(grid)), m_words(std::move(words)), m_opts(options)
+    : TFillThread(host)
+    , m_grid(std::move(grid))
+    , m_words(std::move(words))
+    , m_opts(options)
 {
     Seed = kFillSeed;
     if (m_opts.Randomise)
@@ -271,18 +279,13 @@ void TAutoFill::ShowStartStatus()
     const QString status = QStringLiteral("Rellenar %1 ranuras de palabras...").arg(NumToFill);
     QString msg;
     switch (NothingToDo) {
-    case TFail::FLongWords:
-        msg = QStringLiteral("La grilla contiene palabras que son muy largas para rellenar");
-        break;
+    case TFail::FLongWords: msg = QStringLiteral("La grilla contiene palabras que son muy largas para rellenar"); break;
     case TFail::FNoWord:
         msg = QStringLiteral("No existen palabras incompletas en la posición del cursor.\n\n Coloque el cursor en "
                              "una ranura de palabra en blanco e inténtelo nuevamente.");
         break;
-    case TFail::FNoFitWithoutRepeats:
-        msg = FailRepeatMsg;
-        break;
-    default:
-        break;
+    case TFail::FNoFitWithoutRepeats: msg = FailRepeatMsg; break;
+    default: break;
     }
     if (!StartError.isEmpty())
         msg = StartError;
@@ -377,7 +380,8 @@ void TAutoFill::StartFilling()
     }
 
     auto hasOpen = [&](const TFillSlotDef& s) {
-        return std::any_of(s.Cells.begin(), s.Cells.end(), [&](int c) { return TFillGridDef::IsOpenText(m_grid.Text[size_t(c)]); });
+        return std::any_of(s.Cells.begin(), s.Cells.end(),
+                           [&](int c) { return TFillGridDef::IsOpenText(m_grid.Text[size_t(c)]); });
     };
     // The start slot: the cursor's slot in its direction, else the other.
     m_startSlot = -1;
@@ -393,8 +397,7 @@ void TAutoFill::StartFilling()
         }
     }
     if (m_startSlot < 0) {
-        NothingToDo = std::none_of(m_grid.Slots.begin(), m_grid.Slots.end(), hasOpen) ? TFail::FNoGaps
-                                                                                     : TFail::FNoWord;
+        NothingToDo = std::none_of(m_grid.Slots.begin(), m_grid.Slots.end(), hasOpen) ? TFail::FNoGaps : TFail::FNoWord;
         return;
     }
     // Every square of the grid in letter codes comes later; first the
@@ -403,10 +406,10 @@ void TAutoFill::StartFilling()
     for (size_t i = 0; i < m_grid.Slots.size(); ++i) {
         const TFillSlotDef& s = m_grid.Slots[i];
         for (size_t p = 0; p < s.Cells.size(); ++p)
-            byCell[size_t(s.Cells[p])].push_back({ int(i), int(p) });
+            byCell[size_t(s.Cells[p])].push_back({int(i), int(p)});
     }
     std::vector<int> sectionOf(m_grid.Slots.size(), -1);
-    std::vector<int> order{ m_startSlot };
+    std::vector<int> order{m_startSlot};
     sectionOf[size_t(m_startSlot)] = 0;
     for (size_t k = 0; k < order.size(); ++k) {
         for (int c : m_grid.Slots[size_t(order[k])].Cells) {
@@ -452,7 +455,7 @@ void TAutoFill::StartFilling()
                 continue;
             for (auto [other, pos] : byCell[size_t(c)]) {
                 if (other != gi && fillIndex[size_t(other)] >= 0)
-                    s.OrigIntersects[size_t(p)] = { fillIndex[size_t(other)], pos };
+                    s.OrigIntersects[size_t(p)] = {fillIndex[size_t(other)], pos};
             }
         }
     }
@@ -460,7 +463,7 @@ void TAutoFill::StartFilling()
     for (int c = 0; c < cells; ++c) {
         if (!byCell[size_t(c)].empty() && TFillGridDef::IsOpenText(m_grid.Text[size_t(c)])
             && std::any_of(byCell[size_t(c)].begin(), byCell[size_t(c)].end(),
-                [&](auto sp) { return fillIndex[size_t(sp.first)] >= 0; }))
+                           [&](auto sp) { return fillIndex[size_t(sp.first)] >= 0; }))
             FillCells.push_back(c);
     }
 
@@ -508,8 +511,9 @@ void TAutoFill::StartFilling()
     }
     for (int c = 0; c < cells; ++c) {
         if (m_grid.IsLetter[size_t(c)])
-            FData->CurrentGrid[size_t(c)] =
-                TFillGridDef::IsOpenText(m_grid.Text[size_t(c)]) ? kOpenCode : Alph.Code(SquareChar(m_grid.Text[size_t(c)]));
+            FData->CurrentGrid[size_t(c)] = TFillGridDef::IsOpenText(m_grid.Text[size_t(c)])
+                ? kOpenCode
+                : Alph.Code(SquareChar(m_grid.Text[size_t(c)]));
     }
     if (m_opts.CheckSubStringDuplicates)
         BuildStartSubstrings(order);
@@ -522,7 +526,8 @@ void TAutoFill::StartFilling()
         for (int i = 0; i < l.Count; ++i) {
             bool same = true;
             for (size_t p = 0; p < d.Cells.size() && same; ++p)
-                same = (p + 1 == d.Cells.size() ? l.LastCode(i) : l.Rec(i)[p]) == FData->CurrentGrid[size_t(d.Cells[p])];
+                same
+                    = (p + 1 == d.Cells.size() ? l.LastCode(i) : l.Rec(i)[p]) == FData->CurrentGrid[size_t(d.Cells[p])];
             if (same) {
                 l.SetLastCode(i, 0);
                 break;
@@ -614,12 +619,13 @@ bool TAutoFill::CheckDistinctWords()
             free += l.LastCode(i) != 0;
         if (free < int(lenSlots.size())) {
             EndFillingCell = FData->Slots[size_t(lenSlots.front())].Cells.front();
-            FailRepeatMsg = QStringLiteral("No hay suficientes palabras para llenar espacios de longitud %1.\nLa grilla "
-                                           "contiene %2 espacios, pero la lista de palabras solo tiene %3 palabras no "
-                                           "usadas disponibles de esta longitud.")
-                                .arg(len)
-                                .arg(lenSlots.size())
-                                .arg(free);
+            FailRepeatMsg
+                = QStringLiteral("No hay suficientes palabras para llenar espacios de longitud %1.\nLa grilla "
+                                 "contiene %2 espacios, pero la lista de palabras solo tiene %3 palabras no "
+                                 "usadas disponibles de esta longitud.")
+                      .arg(len)
+                      .arg(lenSlots.size())
+                      .arg(free);
             NothingToDo = TFail::FNoFitWithoutRepeats;
             return false;
         }
@@ -648,8 +654,8 @@ bool TAutoFill::CheckDistinctWords()
         };
         if (!assign(0)) {
             EndFillingCell = FData->Slots[size_t(group.front())].Cells.front();
-            FailRepeatMsg = QStringLiteral("No es posible rellenar sin repetir al menos una palabra de longitud %1")
-                                .arg(len);
+            FailRepeatMsg
+                = QStringLiteral("No es posible rellenar sin repetir al menos una palabra de longitud %1").arg(len);
             NothingToDo = TFail::FNoFitWithoutRepeats;
             return false;
         }
@@ -733,7 +739,9 @@ int CandidateLimitedWorkers(int n, const TWordArray& first)
 uint64_t TFillThreadData::MemoryBytes() const
 {
     uint64_t n = sizeof(*this) + CurrentGrid.capacity() + FindOrder.capacity() * sizeof(int);
-    auto depthBytes = [](const TDepthSet&) { return uint64_t(sizeof(TDepthSet)) + 16; };
+    auto depthBytes = [](const TDepthSet&) {
+        return uint64_t(sizeof(TDepthSet)) + 16;
+    };
     for (const TWordSlot& s : Slots) {
         n += sizeof(TWordSlot) + s.Cells.capacity() * sizeof(int) + s.OrigIntersects.capacity() * sizeof(TSlotCross)
             + s.Words.WordPs.capacity() * sizeof(uint32_t) + s.InterSct.capacity() * sizeof(int)
@@ -751,7 +759,8 @@ uint64_t TFillThreadData::MemoryBytes() const
 
 int TAutoFill::WorkerCount() const
 {
-    return qlx::WorkerCount(NumToFill, m_opts.Pangram, m_opts.CPUOption, QThread::idealThreadCount(), IsBatteryBelow(20));
+    return qlx::WorkerCount(NumToFill, m_opts.Pangram, m_opts.CPUOption, QThread::idealThreadCount(),
+                            IsBatteryBelow(20));
 }
 
 bool TAutoFill::RunSearch()
@@ -877,8 +886,7 @@ void ReturnToStart(TFillThreadData& d, const std::vector<uint8_t>& startGrid)
 void LowerAbort(std::atomic<int>& abortTo, int level)
 {
     int cur = abortTo.load();
-    while (level < cur && !abortTo.compare_exchange_weak(cur, level)) {
-    }
+    while (level < cur && !abortTo.compare_exchange_weak(cur, level)) { }
 }
 
 } // namespace
@@ -1227,11 +1235,16 @@ void TAutoFill::ReleaseHeld(TParallelFill& me)
 }
 
 TParallelFill::TParallelFill(TAutoFill* owner, int index, TFillThreadData* data)
-    : Filler(owner), Index(index), Data(data)
+    : Filler(owner)
+    , Index(index)
+    , Data(data)
 {
 }
 
-TParallelFill::~TParallelFill() { Join(); }
+TParallelFill::~TParallelFill()
+{
+    Join();
+}
 
 void TParallelFill::Start()
 {
@@ -1314,8 +1327,8 @@ int64_t TAutoFill::SlotDifficulty(const TWordSlot& s, int blanks) const
     // crossings. A slot without open crossings counts as having one.
     const int64_t b = std::max(1, blanks);
     const int64_t n = s.Words.NumFound;
-    int64_t difficulty = m_opts.LogScoring ? (n <= 0 ? 0 : int64_t(std::log10(double(n)) * 1000.0 / double(b)))
-                                           : n * 50 / b;
+    int64_t difficulty
+        = m_opts.LogScoring ? (n <= 0 ? 0 : int64_t(std::log10(double(n)) * 1000.0 / double(b))) : n * 50 / b;
     if (m_themeFirst)
         difficulty += ThemeBias(s);
     return difficulty;
@@ -1435,7 +1448,7 @@ std::vector<std::pair<int, QString>> TAutoFill::CurrentLetters() const
     out.reserve(FillCells.size());
     for (int c : FillCells) {
         const uint8_t code = ActiveData()->CurrentGrid[size_t(c)];
-        out.push_back({ c, CodeText(code) });
+        out.push_back({c, CodeText(code)});
     }
     return out;
 }
@@ -1503,10 +1516,14 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
         if (!joined)
             f.Shared.reset();
     }
-    auto nextIndex = [&](size_t from) { return w ? TakeCandidate(*w, level, from) : from; };
+    auto nextIndex = [&](size_t from) {
+        return w ? TakeCandidate(*w, level, from) : from;
+    };
     // Another worker ended a shared depth at or above this one, or the
     // search unwinds to start again.
-    auto aborted = [&] { return d.Restarting || (w && w->AbortTo.load(std::memory_order_relaxed) <= level); };
+    auto aborted = [&] {
+        return d.Restarting || (w && w->AbortTo.load(std::memory_order_relaxed) <= level);
+    };
 
     // Dead ends are kept only while a failure below means that no fill
     // exists there: not once fills are being looked for past a first one,
@@ -1899,7 +1916,7 @@ std::vector<std::pair<int, QString>> TAutoFill::FillLetters(int ix) const
     const TPreviousFill& f = PreviousFills[size_t(ix - 1)];
     for (size_t k = 0; k < FillCells.size() && k < f.Chars.size(); ++k) {
         const uint8_t code = f.Chars[k];
-        out.push_back({ FillCells[k], CodeText(code) });
+        out.push_back({FillCells[k], CodeText(code)});
     }
     return out;
 }
@@ -1976,7 +1993,8 @@ void TAutoFill::RefillFrom(int depth)
 void TAutoFill::FillStateChange(int code, bool ctrl)
 {
     const bool paused = EventSuspended();
-    const bool series = (code >= fcNextSmall && code <= fcNextLargeBeginning) || (code >= fcBestSmall && code <= fcBestSmallBeginning);
+    const bool series = (code >= fcNextSmall && code <= fcNextLargeBeginning)
+        || (code >= fcBestSmall && code <= fcBestSmallBeginning);
     if (series && TargetRepeatFill != 0) {
         // A series command while a series runs ends the series.
         TargetRepeatFill = 0;
@@ -1988,12 +2006,8 @@ void TAutoFill::FillStateChange(int code, bool ctrl)
     TargetRepeatFillBeginning = false;
     TargetByScore = false;
     switch (code) {
-    case fcAccept:
-        Command(paused ? fcNone : fcAccept);
-        return;
-    case fcCancel:
-        Command(fcCancel);
-        return;
+    case fcAccept: Command(paused ? fcNone : fcAccept); return;
+    case fcCancel: Command(fcCancel); return;
     case fcNewOptions:
         RefillAfterEnd = true;
         Command(fcCancel);
@@ -2037,15 +2051,15 @@ void TAutoFill::FillStateChange(int code, bool ctrl)
         if (paused)
             Command(fcHigherScore);
         return;
-    default:
-        break;
+    default: break;
     }
     if (series) {
         const bool large = code == fcNextLarge || code == fcNextLargeBeginning || code == fcBestLarge;
         const int n = large ? m_opts.RefillNumLarge : m_opts.RefillNumSmall;
         TargetRepeatFill = std::max(0, n - 1);
         TargetByScore = code >= fcBestSmall;
-        TargetRepeatFillBeginning = code == fcNextSmallBeginning || code == fcNextLargeBeginning || code == fcBestSmallBeginning;
+        TargetRepeatFillBeginning
+            = code == fcNextSmallBeginning || code == fcNextLargeBeginning || code == fcBestSmallBeginning;
         // The fill shown belongs to a best-N run's fills.
         TargetByScoreStartIndex = StoredFills() - 1;
         if (paused)
@@ -2061,7 +2075,7 @@ void TAutoFill::BuildOutcome(bool accepted)
     Outcome.Cancelled = !accepted;
     if (!accepted) {
         for (int c : FillCells)
-            Outcome.Letters.push_back({ c, QString() });
+            Outcome.Letters.push_back({c, QString()});
         return;
     }
     std::lock_guard<std::mutex> lock(FillsMutex);
@@ -2071,14 +2085,14 @@ void TAutoFill::BuildOutcome(bool accepted)
     const TPreviousFill& f = PreviousFills[size_t(ix - 1)];
     for (size_t k = 0; k < FillCells.size() && k < f.Chars.size(); ++k) {
         const uint8_t code = f.Chars[k];
-        Outcome.Letters.push_back({ FillCells[k], CodeText(code) });
+        Outcome.Letters.push_back({FillCells[k], CodeText(code)});
     }
     for (size_t i = 0; i < FData->Slots.size() && i < f.Words.size(); ++i) {
         const TWordSlot& s = FData->Slots[i];
         if (f.Words[i] < 0)
             continue;
         Outcome.Words.push_back(
-            { s.xx, s.yy, s.Horiz, GetFormattedWord(s.SlotLen, f.Words[i]), s.Finder->IsTheme(f.Words[i]) });
+            {s.xx, s.yy, s.Horiz, GetFormattedWord(s.SlotLen, f.Words[i]), s.Finder->IsTheme(f.Words[i])});
     }
 }
 
@@ -2205,7 +2219,8 @@ int64_t TAutoFill::LookaheadFactor(int level, uint32_t rec) const
     return 105 - int64_t(h % 10u);
 }
 
-void TAutoFill::OrderCandidates(TFillThreadData& d, int si, int level, std::vector<uint32_t>& cands, const TLookahead* la)
+void TAutoFill::OrderCandidates(TFillThreadData& d, int si, int level, std::vector<uint32_t>& cands,
+                                const TLookahead* la)
 {
     if (m_opts.Pangram)
         UpdatePangramTallies(d);
@@ -2216,7 +2231,7 @@ void TAutoFill::OrderCandidates(TFillThreadData& d, int si, int level, std::vect
         ChooseCandidates(d, si, cands);
     } else if (m_opts.Optimise != OpNone) {
         std::stable_sort(cands.begin(), cands.end(),
-            [&](uint32_t a, uint32_t b) { return list.Score(int(a)) > list.Score(int(b)); });
+                         [&](uint32_t a, uint32_t b) { return list.Score(int(a)) > list.Score(int(b)); });
     }
     if (!la || cands.size() < 2)
         return;
@@ -2232,10 +2247,10 @@ void TAutoFill::OrderCandidates(TFillThreadData& d, int si, int level, std::vect
             const uint8_t* r = list.Rec(int(cands[e]));
             for (size_t i = 0; i < la->Pos.size(); ++i)
                 letters[i] = r[la->Pos[i]];
-            const int64_t v = r[list.WordLen - 1] == 0
-                ? 0
-                : LookaheadScore(la->Rows, letters.data(), m_opts.Optimise, LookaheadFactor(level, cands[e]), 0, nullptr);
-            run.push_back({ v, cands[e] });
+            const int64_t v = r[list.WordLen - 1] == 0 ? 0
+                                                       : LookaheadScore(la->Rows, letters.data(), m_opts.Optimise,
+                                                                        LookaheadFactor(level, cands[e]), 0, nullptr);
+            run.push_back({v, cands[e]});
         }
         std::stable_sort(run.begin(), run.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
         for (size_t k = 0; k < run.size(); ++k)
@@ -2257,7 +2272,8 @@ std::vector<std::array<int, 128>> TAutoFill::CompletionTable(const TFillThreadDa
             continue;
         int open = 0;
         for (int q = 0; q < cross.SlotLen; ++q)
-            open += cross.OrigIntersects[size_t(q)].Slot >= 0 && d.CurrentGrid[size_t(cross.Cells[size_t(q)])] == kOpenCode;
+            open += cross.OrigIntersects[size_t(q)].Slot >= 0
+                && d.CurrentGrid[size_t(cross.Cells[size_t(q)])] == kOpenCode;
         if (open != 1)
             continue;
         if (table.empty())
@@ -2272,8 +2288,8 @@ std::vector<std::array<int, 128>> TAutoFill::CompletionTable(const TFillThreadDa
     return table;
 }
 
-std::vector<int64_t> TAutoFill::CandidateValues(
-    const TFillThreadData& d, int si, const std::vector<uint32_t>& cands) const
+std::vector<int64_t> TAutoFill::CandidateValues(const TFillThreadData& d, int si,
+                                                const std::vector<uint32_t>& cands) const
 {
     const TWordSlot& s = d.Slots[size_t(si)];
     const TAutoWordList& list = *s.Finder;

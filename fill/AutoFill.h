@@ -81,19 +81,19 @@ using TFillWordsFn = std::function<std::unique_ptr<TWideStrListLen>(int len, TRa
 // filter matches (the lists are opened for reading around each call); with
 // a theme list its words join as theme words (score + 101).
 TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* patternFilter,
-    TWordList* themeList = nullptr);
+                           TWordList* themeList = nullptr);
 // Words given as "WORD" or "WORD;score" lines (score 50 when absent), keyed
 // by their upper-cased letters; for tests and benchmarks.
 TFillWordsFn LinesFillWords(const QStringList& lines, int minScore = 0);
 
 struct TAutoFillOptions {
     TOptimise Optimise = OpWeak;
-    bool Randomise = false;     // seed from the clock instead of the fixed seed
+    bool Randomise = false; // seed from the clock instead of the fixed seed
     bool FillFromCursor = false;
     // Until a complete fill exists, keep the deepest partial fill and offer
     // it when the search runs out.
     bool ShowBestAttempt = false;
-    bool BackJump = true;       // off: every alternative is tried
+    bool BackJump = true; // off: every alternative is tried
     // Keep the combinations of words that left no fill (with back-jumping)
     // and refuse them when they recur.
     bool LearnDeadEnds = true;
@@ -103,7 +103,7 @@ struct TAutoFillOptions {
     // Candidates tried before the first restart (each next run tries twice
     // as many).
     int64_t FirstRestartNodes = 2000;
-    bool Silent = false;        // no live drawing
+    bool Silent = false; // no live drawing
     int RefillNumSmall = 10;
     int RefillNumLarge = 100;
     // The theme words (score + 101 when in the lists, else added at 50 + 101).
@@ -182,7 +182,7 @@ std::vector<uint32_t> SelectionOrder(const std::vector<int64_t>& value);
 struct TWorkerSync {
     Event Paused;
     TPauseGate Sync;
-    std::atomic<bool> Finishing{ false };
+    std::atomic<bool> Finishing{false};
 };
 
 class TParallelFill;
@@ -206,8 +206,8 @@ struct TSharedLevel {
     std::vector<uint32_t> Weights;
     std::vector<int32_t> Words;
     std::vector<uint32_t> Cands;
-    std::atomic<size_t> Next{ 0 }; // next candidate index to take
-    std::atomic<bool> Jumped{ false };
+    std::atomic<size_t> Next{0}; // next candidate index to take
+    std::atomic<bool> Jumped{false};
     // Guarded by M: the owner first, then the helpers inside; the depths to
     // blame for the helpers' failures; set when a helper back-jumped (the
     // depths of that failure) or left before it had searched all it took.
@@ -244,7 +244,7 @@ public:
     bool Results = false;
     TWorkerSync Sync;
     // Worker 0 starts at once, the others when worker 0 asks for them.
-    std::atomic<bool> Started{ false };
+    std::atomic<bool> Started{false};
 
     // ---- the worker's own thread only
     // Per depth of its search: the candidates the depth takes, the index of
@@ -261,10 +261,10 @@ public:
     int JoinLevel = -1;
     // Set by other workers: the depths from this one down end at once (a
     // shared depth at it was back-jumped over or closed); INT_MAX none.
-    std::atomic<int> AbortTo{ std::numeric_limits<int>::max() };
+    std::atomic<int> AbortTo{std::numeric_limits<int>::max()};
     // The worker searches: worker 0 until its search returns, a helper
     // while it works in a shared depth.
-    std::atomic<bool> Busy{ false };
+    std::atomic<bool> Busy{false};
 
 private:
     void Execute();
@@ -297,7 +297,7 @@ public:
     // The highest raw score sum a fill can reach: per length, the best
     // scores of its list, one per slot (set by the start).
     int32_t GetBestPossibleScore() const { return BestPossibleScore.load(); }
-    std::atomic<int32_t> BestPossibleScore{ 0 };
+    std::atomic<int32_t> BestPossibleScore{0};
 
     // How the search orders each slot's candidates (set by the start from
     // the optimisation): all fitting words ranked by score and by what they
@@ -311,9 +311,9 @@ public:
     const TAutoFillOptions& Options() const { return m_opts; }
 
     // Search counters (engine thread; read after the end).
-    std::atomic<int64_t> Nodes{ 0 };
+    std::atomic<int64_t> Nodes{0};
     bool Suc = false;
-    std::atomic<int32_t> TargetScore{ -1 };
+    std::atomic<int32_t> TargetScore{-1};
 
     // The start-up alone (tests and the benchmark call it directly).
     void StartFilling();
@@ -361,7 +361,7 @@ public:
     // The workers the last RunSearch used.
     int LastWorkers = 1;
     // The pause flag: 1 while one worker pauses all others.
-    std::atomic<int> IsPausing{ 0 };
+    std::atomic<int> IsPausing{0};
     // Lets every paused worker go on.
     void RestartAllThreads();
     // The data whose progress is drawn and whose fills are shown.
@@ -381,10 +381,10 @@ public:
     // Goes back to that depth of the search and on with its next candidate
     // (0: refill from the beginning); a running search applies it itself.
     void RefillFrom(int depth);
-    std::atomic<int> RefillRequest{ -1 };
+    std::atomic<int> RefillRequest{-1};
     // The deepest partial fill is kept (entry 0) until a complete fill is
     // found; switched off by the first complete fill.
-    std::atomic<bool> ShowBestAttempt{ false };
+    std::atomic<bool> ShowBestAttempt{false};
     // Passes a command from the puzzle window (codes of TFillCommand);
     // ctrl: the Ctrl key was down with it. Returns false when the window
     // should do nothing further.
@@ -428,7 +428,7 @@ private:
     // rewritten to its code. False when the start must end (StartError set
     // on a filter error, or a command arrived).
     bool BuildSubstitutedLists(const std::array<bool, kMaxFillWordLen + 1>& needed,
-        std::array<std::unique_ptr<TWideStrListLen>, kMaxFillWordLen + 1>& wide);
+                               std::array<std::unique_ptr<TWideStrListLen>, kMaxFillWordLen + 1>& wide);
     std::unique_ptr<TWideStrListLen> LoadLength(int len);
     int32_t ComputeBestPossibleScore() const;
     // The words of one length, less those the pattern filter matches.
@@ -521,15 +521,15 @@ private:
     // thread searches; workers look them up in their own data instead.
     bool m_markUsed = true;
     // A parallel search without a window: the first fill is claimed.
-    std::atomic<bool> m_headlessClaimed{ false };
+    std::atomic<bool> m_headlessClaimed{false};
     // ---- sharing the search among the workers
     // The shared depths whose candidates helpers may still take.
     std::mutex m_openMutex;
     std::condition_variable m_openCond;
     std::vector<std::shared_ptr<TSharedLevel>> m_open;
     // An idle helper asks the busy workers to share a depth.
-    std::atomic<bool> m_wantWork{ false };
-    std::atomic<bool> m_searchOver{ false };
+    std::atomic<bool> m_wantWork{false};
+    std::atomic<bool> m_searchOver{false};
     // The grid letters before the search (a helper's data returns to them
     // between shared depths).
     std::vector<uint8_t> m_startGrid;
@@ -569,16 +569,16 @@ private:
     void ReleaseHeld(TParallelFill& me);
     // Set while the other workers stay paused for the one whose fill is
     // shown; RestartAllThreads clears it.
-    std::atomic<bool> m_held{ false };
+    std::atomic<bool> m_held{false};
     std::vector<std::unique_ptr<TParallelFill>> m_workers;
     // The untouched search data, made when the helpers start and copied by
     // each of them.
     std::unique_ptr<TFillThreadData> m_snapshot;
-    std::atomic<TFillThreadData*> m_active{ nullptr };
+    std::atomic<TFillThreadData*> m_active{nullptr};
     // The helpers' start: pending until worker 0 asks (start: true) or ends
     // without needing them (false).
     void RequestHelpers(bool start, TFillThreadData* d = nullptr, int level = 0);
-    std::atomic<bool> m_helpersPending{ false };
+    std::atomic<bool> m_helpersPending{false};
     std::thread m_helperStarter;
     int64_t m_searchStartMs = 0;
     int64_t m_lastDraw = 0;

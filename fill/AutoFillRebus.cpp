@@ -130,7 +130,7 @@ std::unique_ptr<TWideStrListLen> TAutoFill::LoadLength(int len)
 }
 
 bool TAutoFill::BuildSubstitutedLists(const std::array<bool, kMaxFillWordLen + 1>& needed,
-    std::array<std::unique_ptr<TWideStrListLen>, kMaxFillWordLen + 1>& wide)
+                                      std::array<std::unique_ptr<TWideStrListLen>, kMaxFillWordLen + 1>& wide)
 {
     // A key of n letters becomes one code: the words of length L + n - 1
     // that spell it out end up in the list of length L.

@@ -63,13 +63,13 @@ void TAutoFill::BuildStartSubstrings(const std::vector<int>& gridSlotOfFillSlot)
             const QString& t = m_grid.Text[size_t(c)];
             // A square of several letters counts as its rebus code; one that
             // has none ends a run.
-            word += IsOpenSquare(t)   ? QChar(7)
-                : t.size() == 1       ? t[0].toUpper()
+            word += IsOpenSquare(t)                    ? QChar(7)
+                : t.size() == 1                        ? t[0].toUpper()
                 : RebusEquivWords.contains(WordKey(t)) ? QChar(RebusCode(t))
                                                        : QChar(0);
         }
         GridStartSubstrings << word;
-        const QByteArray runs = MapSubstrings({ word });
+        const QByteArray runs = MapSubstrings({word});
         for (const QByteArray& run : runs.split('\0')) {
             for (size_t q = 0; q + n <= size_t(run.size()); ++q) {
                 std::vector<int>& owners = m_startWindows[std::string(run.constData() + q, n)];

@@ -41,7 +41,7 @@ void TAutoWordList::BuildCodes(const TWideStrListLen& wide, const TFillAlphabet&
 }
 
 void TAutoWordList::BuildFromRecords(int len, const std::vector<std::vector<uint8_t>>& codes,
-    const std::vector<uint8_t>& scores, const std::vector<QString>& forms)
+                                     const std::vector<uint8_t>& scores, const std::vector<QString>& forms)
 {
     WordLen = len;
     Count = int(codes.size());
@@ -63,14 +63,15 @@ void TAutoWordList::Finish()
     std::vector<int> order(static_cast<size_t>(Count));
     for (int i = 0; i < Count; ++i)
         order[size_t(i)] = i;
-    std::stable_sort(order.begin(), order.end(),
-        [this](int a, int b) { return WordArr[size_t(a) * size_t(RecLen())] < WordArr[size_t(b) * size_t(RecLen())]; });
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        return WordArr[size_t(a) * size_t(RecLen())] < WordArr[size_t(b) * size_t(RecLen())];
+    });
     if (!std::is_sorted(order.begin(), order.end())) {
         std::vector<uint8_t> arr(WordArr.size());
         std::vector<QString> forms(m_forms.size());
         for (int i = 0; i < Count; ++i) {
             std::copy_n(WordArr.begin() + ptrdiff_t(order[size_t(i)]) * RecLen(), RecLen(),
-                arr.begin() + ptrdiff_t(i) * RecLen());
+                        arr.begin() + ptrdiff_t(i) * RecLen());
             forms[size_t(i)] = std::move(m_forms[size_t(order[size_t(i)])]);
         }
         WordArr.swap(arr);
@@ -148,8 +149,8 @@ void TAutoWordList::SetTallyScores(const std::array<int32_t, 128>& weights)
         const bool theme = m_theme[size_t(i)] != 0;
         const int64_t base = m_cleared ? (theme ? 101 : 0) : m_base[size_t(i)];
         const int64_t v = base + add;
-        WordArr[size_t(i) * rl + size_t(WordLen)] = uint8_t(theme ? std::clamp<int64_t>(v, 101, 255)
-                                                                  : std::clamp<int64_t>(v, 0, 100));
+        WordArr[size_t(i) * rl + size_t(WordLen)]
+            = uint8_t(theme ? std::clamp<int64_t>(v, 101, 255) : std::clamp<int64_t>(v, 0, 100));
     }
 }
 

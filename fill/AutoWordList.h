@@ -70,7 +70,7 @@ public:
     void BuildCodes(const TWideStrListLen& wide, const TFillAlphabet& alphabet);
     // Codes given directly (tests): each record Len codes and a score.
     void BuildFromRecords(int len, const std::vector<std::vector<uint8_t>>& codes, const std::vector<uint8_t>& scores,
-        const std::vector<QString>& forms = {});
+                          const std::vector<QString>& forms = {});
 
 private:
     void Finish();

@@ -26,9 +26,9 @@ const QString kMsgSubString = QStringLiteral("Subcadena duplicada");
 
 const QStringList& GridInsightColorNames()
 {
-    static const QStringList names = { QStringLiteral("Palabras duplicadas"),
-        QStringLiteral("No está en la lista de ortografía"), QStringLiteral("Sin relleno"),
-        QStringLiteral("Subcadena duplicada") };
+    static const QStringList names
+        = {QStringLiteral("Palabras duplicadas"), QStringLiteral("No está en la lista de ortografía"),
+           QStringLiteral("Sin relleno"), QStringLiteral("Subcadena duplicada")};
     return names;
 }
 
@@ -50,7 +50,10 @@ bool IsOpen(const QString& t)
 // and copied for each section engine.
 class TCheckerWords {
 public:
-    explicit TCheckerWords(TFillWordsFn source) : m_source(std::move(source)) {}
+    explicit TCheckerWords(TFillWordsFn source)
+        : m_source(std::move(source))
+    {
+    }
 
     const TWideStrListLen& Get(int len)
     {
@@ -97,7 +100,7 @@ private:
     TFillWordsFn m_source;
     // The shared lists are built under the lock with the checker's own
     // generator, never the program's.
-    TRandom m_rng{ kFillSeed };
+    TRandom m_rng{kFillSeed};
     std::mutex m_mutex;
     std::array<std::unique_ptr<TWideStrListLen>, kMaxFillWordLen + 1> m_lists;
     std::array<QSet<QString>, kMaxFillWordLen + 1> m_keys;
@@ -108,7 +111,7 @@ namespace {
 
 // The per-slot facts of one pass.
 struct TSlotFacts {
-    QString Key;       // the letters, upper-cased; open squares as '.'
+    QString Key; // the letters, upper-cased; open squares as '.'
     bool Complete = false;
     int Section = -1;
     TFail Status = TFail::FUnknown;
@@ -134,7 +137,7 @@ TCheckerStatus MakeFinding(const TFillGridDef& g, const TFillSlotDef& s, const Q
 // run; when repeated words are reported already, such a pair alone is not
 // reported again.
 void ReportRepeatedRuns(const TFillGridDef& g, const std::vector<TSlotFacts>& facts, int n, bool wordsReported,
-    TColor color, TCheckerStatusList& out)
+                        TColor color, TCheckerStatusList& out)
 {
     std::map<QString, std::vector<std::pair<size_t, int>>> at; // run -> (slot, position)
     for (size_t i = 0; i < g.Slots.size(); ++i) {
@@ -148,7 +151,7 @@ void ReportRepeatedRuns(const TFillGridDef& g, const std::vector<TSlotFacts>& fa
         for (int q = 0; q + n <= int(cells.size()); ++q) {
             const QString run = letters.mid(q, n);
             if (!run.contains(QChar(0)))
-                at[run].push_back({ i, q });
+                at[run].push_back({i, q});
         }
     }
     std::vector<std::vector<bool>> covered(g.Slots.size());
@@ -217,14 +220,14 @@ bool CrossingCheck(TFillThreadData& d, std::vector<TFail>& status, const std::fu
                 status[a] = status[size_t(c.Slot)] = mark;
                 ok = false;
                 if (failed)
-                    failed->push_back({ a, size_t(c.Slot) });
+                    failed->push_back({a, size_t(c.Slot)});
             }
         }
         return ok;
     };
     auto crosses = [&](size_t a, size_t b) {
         return std::any_of(S[a].OrigIntersects.begin(), S[a].OrigIntersects.end(),
-            [&](const TSlotCross& c) { return c.Slot == int(b); });
+                           [&](const TSlotCross& c) { return c.Slot == int(b); });
     };
     if (!pairTest(TFail::FNoIntersect, nullptr))
         return false;
@@ -372,7 +375,8 @@ TSectionCache& SharedSectionCache()
 
 // ---- time limit ----------------------------------------------------------------
 
-TTimerThread::TTimerThread(std::atomic<int>& command, int timeoutMs) : m_command(command)
+TTimerThread::TTimerThread(std::atomic<int>& command, int timeoutMs)
+    : m_command(command)
 {
     m_thread = std::thread([this, timeoutMs] {
         if (!m_tick.WaitFor(timeoutMs)) {
@@ -403,16 +407,21 @@ void TTimerThread::FinishThreadExecution()
 // ---- the checker -------------------------------------------------------------
 
 TBackgroundFiller::TBackgroundFiller(TGrid& grid, const TGridInsightOptions& options, TFillWordsFn words,
-    const QString& listsKey, int minScore, TSectionCache* cache)
-    : m_grid(grid), m_opts(options), m_listsKey(listsKey), m_minScore(minScore),
-      m_cache(cache ? cache : &SharedSectionCache())
+                                     const QString& listsKey, int minScore, TSectionCache* cache)
+    : m_grid(grid)
+    , m_opts(options)
+    , m_listsKey(listsKey)
+    , m_minScore(minScore)
+    , m_cache(cache ? cache : &SharedSectionCache())
 {
     m_maxFillCount = m_opts.Forced ? 20 : 2;
     m_timeoutMs = CheckerTimeoutMs(m_opts.Timeout);
     TakeSubStringOptions(ProSettings().ProFillSettings);
     auto store = std::make_shared<TCheckerWords>(std::move(words));
     m_store = store;
-    m_words = [store](int len, TRandom&) { return store->Copy(len); };
+    m_words = [store](int len, TRandom&) {
+        return store->Copy(len);
+    };
     NotRunning = true;
 }
 
@@ -441,8 +450,7 @@ void TBackgroundFiller::Run()
     for (;;) {
         // A new pass; an end asked meanwhile is never overwritten.
         int q = WantingQuit.load();
-        while (q != QuitEnd && !WantingQuit.compare_exchange_weak(q, 0)) {
-        }
+        while (q != QuitEnd && !WantingQuit.compare_exchange_weak(q, 0)) { }
         if (q == QuitEnd)
             break;
         NotRunning = false;
@@ -509,8 +517,7 @@ bool TBackgroundFiller::WaitEnd()
     if (m_thread.joinable())
         m_thread.join();
     // Calls the thread queued before it ended.
-    while (CheckSynchronize(0)) {
-    }
+    while (CheckSynchronize(0)) { }
     return true;
 }
 
@@ -537,9 +544,9 @@ TFail TBackgroundFiller::GetStatus() const
             anyBad = true;
     }
     const TFail verdict = m_sections.empty() ? TFail::FUnknown
-        : anyBad                              ? TFail::FNoFit
-        : anyUnknown                          ? TFail::FUnknown
-                                              : TFail::FOK;
+        : anyBad                             ? TFail::FNoFit
+        : anyUnknown                         ? TFail::FUnknown
+                                             : TFail::FOK;
     // Each square shows its section's verdict; a square two disagreeing
     // sections share stays unknown.
     if (m_grid.Destroying || m_def.W != m_grid.xmax() || m_def.H != m_grid.ymax())
@@ -693,7 +700,9 @@ void TBackgroundFiller::Pass()
     const TFillGridDef& g = m_def;
     TCheckerWords& words = *m_store;
     auto findings = std::make_unique<TCheckerStatusList>();
-    auto stopped = [&] { return WantingQuit.load() != 0; };
+    auto stopped = [&] {
+        return WantingQuit.load() != 0;
+    };
 
     // Slot facts and complete words.
     std::vector<TSlotFacts> facts(g.Slots.size());
@@ -734,7 +743,8 @@ void TBackgroundFiller::Pass()
         }
     }
     if (m_opts.DuplicateSubStrings && !stopped())
-        ReportRepeatedRuns(g, facts, SubStringRunLength(m_subLength), m_opts.DuplicateWords, m_opts.Colors[3], *findings);
+        ReportRepeatedRuns(g, facts, SubStringRunLength(m_subLength), m_opts.DuplicateWords, m_opts.Colors[3],
+                           *findings);
 
     // Sections: the slots joined through open squares.
     std::vector<std::vector<int>> byCell(size_t(g.W * g.H));
@@ -949,7 +959,7 @@ void TBackgroundFiller::Pass()
             findings->Forced[size_t(c % g.W)][size_t(c / g.W)] = forced[size_t(c)];
     }
     std::stable_sort(findings->Items.begin(), findings->Items.end(),
-        [](const TCheckerStatus& a, const TCheckerStatus& b) { return a.Slot.SlotLen > b.Slot.SlotLen; });
+                     [](const TCheckerStatus& a, const TCheckerStatus& b) { return a.Slot.SlotLen > b.Slot.SlotLen; });
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_sections = std::move(sections);
@@ -977,7 +987,7 @@ void TBackgroundFiller::Pass()
 void TBackgroundFiller::FullFillTest(std::vector<int> todo)
 {
     TTimerThread timer(WantingQuit, m_timeoutMs);
-    std::atomic<int> remaining{ int(todo.size()) };
+    std::atomic<int> remaining{int(todo.size())};
     Event done;
     for (size_t k = 0; k < todo.size(); ++k) {
         TAutoFill* engine = m_pending[k].get();
@@ -1150,42 +1160,43 @@ TCheckerTheme FindTheme(const TGrid& grid)
 
 TBackgroundFillerFactory MakeBackgroundFillerFactory()
 {
-    return [](TGrid& grid, int minScore, const std::vector<TWordList*>& lists) -> std::unique_ptr<TBackgroundFillerPort> {
-        const TGridInsightOptions opts = grid.Host() ? grid.Host()->GridInsightOptions() : TGridInsightOptions{};
-        TWordListList l;
-        QStringList names;
-        for (TWordList* w : lists) {
-            if (!w)
-                continue;
-            l.push_back(w);
-            names << w->FileName;
-        }
-        // Following the puzzle's fill settings, its theme words count as
-        // words of the lists, as they do in its fills.
-        TCheckerTheme theme;
-        if (opts.GridSettings)
-            theme = FindTheme(grid);
-        if (theme.List && std::find(lists.begin(), lists.end(), theme.List) != lists.end())
-            theme = {};
-        TFillWordsFn words = ListFillWords(l, minScore, nullptr, theme.List);
-        if (!theme.Words.isEmpty()) {
-            words = [base = std::move(words), themeWords = theme.Words](int len, TRandom& rng) {
-                std::unique_ptr<TWideStrListLen> w = base(len, rng);
+    return
+        [](TGrid& grid, int minScore, const std::vector<TWordList*>& lists) -> std::unique_ptr<TBackgroundFillerPort> {
+            const TGridInsightOptions opts = grid.Host() ? grid.Host()->GridInsightOptions() : TGridInsightOptions{};
+            TWordListList l;
+            QStringList names;
+            for (TWordList* w : lists) {
                 if (!w)
-                    w = std::make_unique<TWideStrListLen>(1, 500, len, false);
-                auto t = TWideAutoWordList::CreateFromList(len, themeWords, false, false, eqCase, false);
-                if (t && t->SList)
-                    w->MergeList(t->SList.get(), 101);
-                return w;
-            };
-        }
-        if (!theme.Key.isEmpty())
-            names << theme.Key;
-        auto c = std::make_unique<TBackgroundFiller>(grid, opts, std::move(words), names.join(u'|'), minScore);
-        c->TheLists = lists;
-        c->ThemeList = theme.List;
-        return c;
-    };
+                    continue;
+                l.push_back(w);
+                names << w->FileName;
+            }
+            // Following the puzzle's fill settings, its theme words count as
+            // words of the lists, as they do in its fills.
+            TCheckerTheme theme;
+            if (opts.GridSettings)
+                theme = FindTheme(grid);
+            if (theme.List && std::find(lists.begin(), lists.end(), theme.List) != lists.end())
+                theme = {};
+            TFillWordsFn words = ListFillWords(l, minScore, nullptr, theme.List);
+            if (!theme.Words.isEmpty()) {
+                words = [base = std::move(words), themeWords = theme.Words](int len, TRandom& rng) {
+                    std::unique_ptr<TWideStrListLen> w = base(len, rng);
+                    if (!w)
+                        w = std::make_unique<TWideStrListLen>(1, 500, len, false);
+                    auto t = TWideAutoWordList::CreateFromList(len, themeWords, false, false, eqCase, false);
+                    if (t && t->SList)
+                        w->MergeList(t->SList.get(), 101);
+                    return w;
+                };
+            }
+            if (!theme.Key.isEmpty())
+                names << theme.Key;
+            auto c = std::make_unique<TBackgroundFiller>(grid, opts, std::move(words), names.join(u'|'), minScore);
+            c->TheLists = lists;
+            c->ThemeList = theme.List;
+            return c;
+        };
 }
 
 } // namespace qlx

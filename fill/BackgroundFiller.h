@@ -30,11 +30,11 @@ class TWordList;
 class TCheckerWords;
 
 // Texts of the findings.
-extern const QString kMsgNotInList;      // "Palabra no en la lista"
-extern const QString kMsgDuplicate;      // "Palabra duplicada"
-extern const QString kMsgNoMatch;        // "No se encontraron coincidencias"
+extern const QString kMsgNotInList; // "Palabra no en la lista"
+extern const QString kMsgDuplicate; // "Palabra duplicada"
+extern const QString kMsgNoMatch; // "No se encontraron coincidencias"
 extern const QString kMsgNoIntersection; // "No hay palabras consistentes con las intersecciones"
-extern const QString kMsgSubString;      // "Subcadena duplicada"
+extern const QString kMsgSubString; // "Subcadena duplicada"
 // The categories of the grid-insight colours, in their stored order.
 const QStringList& GridInsightColorNames();
 
@@ -44,7 +44,7 @@ int CheckerTimeoutMs(int seconds);
 
 // One connected part of the grid: the slots joined through open squares.
 struct TGridSection {
-    std::vector<int> Slots;     // indices into the grid's slot list
+    std::vector<int> Slots; // indices into the grid's slot list
     std::vector<int> OpenCells; // grid indices of its open squares
     TFail Status = TFail::FUnknown;
     // Forced letter per grid index (0 none); empty when nothing is forced.
@@ -107,7 +107,7 @@ public:
     // words of one length, listsKey names the lists (it joins every section
     // signature with the minimum score). The cache defaults to the shared one.
     TBackgroundFiller(TGrid& grid, const TGridInsightOptions& options, TFillWordsFn words, const QString& listsKey,
-        int minScore, TSectionCache* cache = nullptr);
+                      int minScore, TSectionCache* cache = nullptr);
     ~TBackgroundFiller() override;
 
     void Start() override;
@@ -171,9 +171,9 @@ private:
     std::thread m_thread;
     TPauseGate m_resume;
     Event m_idle;
-    std::atomic<bool> m_started{ false };
-    std::atomic<int> m_searched{ 0 };
-    std::atomic<int> m_passes{ 0 };
+    std::atomic<bool> m_started{false};
+    std::atomic<int> m_searched{0};
+    std::atomic<int> m_passes{0};
 };
 
 // Makes checkers for the puzzle windows' grids: options from the grid's

@@ -27,7 +27,7 @@ TLetterSet TLetterSet::Codes(int n)
 }
 
 void TFillAlphabet::Build(const std::vector<int64_t>& tally, const QString& gridLetters, bool pangram,
-    const QString& pangramAlphabet, int rebusCount)
+                          const QString& pangramAlphabet, int rebusCount)
 {
     std::vector<char16_t> present;
     for (int c = 10; c < 65536; ++c) {

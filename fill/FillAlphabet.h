@@ -32,8 +32,8 @@ struct TLetterSet {
     bool SubsetOf(const TLetterSet& o) const { return (Lo & ~o.Lo) == 0 && (Hi & ~o.Hi) == 0; }
     // The members in ascending order.
     int Members(uint8_t* out) const;
-    TLetterSet operator&(const TLetterSet& o) const { return { Lo & o.Lo, Hi & o.Hi }; }
-    TLetterSet operator|(const TLetterSet& o) const { return { Lo | o.Lo, Hi | o.Hi }; }
+    TLetterSet operator&(const TLetterSet& o) const { return {Lo & o.Lo, Hi & o.Hi}; }
+    TLetterSet operator|(const TLetterSet& o) const { return {Lo | o.Lo, Hi | o.Hi}; }
     TLetterSet& operator|=(const TLetterSet& o)
     {
         Lo |= o.Lo;
@@ -72,7 +72,7 @@ public:
     // frequent (the lowest code unit among equals); a pangram fill takes
     // only characters of pangramAlphabet.
     void Build(const std::vector<int64_t>& tally, const QString& gridLetters, bool pangram,
-        const QString& pangramAlphabet, int rebusCount = 0);
+               const QString& pangramAlphabet, int rebusCount = 0);
 
     uint8_t Code(char16_t c) const { return m_map[c]; }
     char16_t Char(uint8_t code) const

@@ -51,7 +51,10 @@ uint64_t TPauseGate::Generation() const
     return m_generation;
 }
 
-TFillThread::TFillThread(IFillHost* host) : Host(host) {}
+TFillThread::TFillThread(IFillHost* host)
+    : Host(host)
+{
+}
 
 TFillThread::~TFillThread()
 {
@@ -92,8 +95,7 @@ void TFillThread::WaitFor()
         CheckSynchronize(20);
     m_thread.join();
     // Calls the engine queued before it ended.
-    while (CheckSynchronize(0)) {
-    }
+    while (CheckSynchronize(0)) { }
 }
 
 void TFillThread::Command(int32_t code)
@@ -103,7 +105,7 @@ void TFillThread::Command(int32_t code)
 }
 
 void TFillThread::AssignCluesFromList(TGrid& grid, const std::vector<TFillOutcome::Word>& shownSlots,
-    const QStringList& lines)
+                                      const QStringList& lines)
 {
     const uint32_t codePage = FontCharsetToCodePage(grid.ClueFont.Charset());
     const int fontIndex = ClueFontIndex(grid);
@@ -114,7 +116,8 @@ void TFillThread::AssignCluesFromList(TGrid& grid, const std::vector<TFillOutcom
         if (!sq)
             continue;
         const QString prefix = grid.GetSolutionWord(pos, s.Across) + u',';
-        const auto first = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(prefix); });
+        const auto first
+            = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(prefix); });
         if (first == lines.end())
             continue;
         auto last = first;
@@ -122,8 +125,8 @@ void TFillThread::AssignCluesFromList(TGrid& grid, const std::vector<TFillOutcom
             ++last;
         const uint32_t run = uint32_t(last - first) + 1;
         const QString& line = choice == TDefDatClue::DcNewest ? *last
-            : choice == TDefDatClue::DcRandom                  ? first[GlobalRandom().Below(run)]
-                                                               : *first;
+            : choice == TDefDatClue::DcRandom                 ? first[GlobalRandom().Below(run)]
+                                                              : *first;
         TClueData record;
         record.SetCSVText(line);
         if (FUsedClues)

@@ -116,7 +116,7 @@ public:
     virtual void FinishFilling(const TFillOutcome& outcome) = 0;
     // The window's fill clock in seconds.
     virtual int FillSeconds() const { return 0; }
-    virtual void Beep() {}
+    virtual void Beep() { }
     // The fill found nothing: offer the fill dialog again.
     virtual void PostRefill(bool tryAgain) { (void)tryAgain; }
     // An unexpected error of the engine thread.
@@ -140,7 +140,7 @@ public:
     bool Running() const { return m_thread.joinable() && !Finished(); }
 
     // ---- the command field and the pause
-    std::atomic<int32_t> WantingQuit{ 0 };
+    std::atomic<int32_t> WantingQuit{0};
     TPauseGate Pause;
     bool EventSuspended() const { return Pause.Paused(); }
     void ResumeEvent() { Pause.Resume(); }
@@ -152,14 +152,14 @@ public:
     std::vector<TPreviousFill> PreviousFills;
     // Guards PreviousFills where the main thread may delete an entry.
     mutable std::mutex FillsMutex;
-    std::atomic<int> FillShowingNum{ 0 };
-    std::atomic<int> MaxFillNum{ INT32_MAX };
-    std::atomic<int> TargetRepeatFill{ 0 };
-    std::atomic<bool> TargetRepeatFillBeginning{ false };
-    std::atomic<bool> TargetByScore{ false };
-    std::atomic<int> TargetByScoreStartIndex{ 0 };
+    std::atomic<int> FillShowingNum{0};
+    std::atomic<int> MaxFillNum{INT32_MAX};
+    std::atomic<int> TargetRepeatFill{0};
+    std::atomic<bool> TargetRepeatFillBeginning{false};
+    std::atomic<bool> TargetByScore{false};
+    std::atomic<int> TargetByScoreStartIndex{0};
     // The Ctrl key as it was when the main thread gave the next-fill command.
-    std::atomic<bool> CtrlWithNext{ false };
+    std::atomic<bool> CtrlWithNext{false};
     QString StatusText;
 
     QString GetPanelStatusText() const;
@@ -196,7 +196,7 @@ protected:
 private:
     void Run();
     std::thread m_thread;
-    std::atomic<bool> m_finished{ false };
+    std::atomic<bool> m_finished{false};
 };
 
 } // namespace qlx

@@ -22,7 +22,7 @@ const bool g_sseAvailable = DetectSse();
 #else
 const bool g_sseAvailable = false;
 #endif
-std::atomic<bool> g_sseOn{ g_sseAvailable };
+std::atomic<bool> g_sseOn{g_sseAvailable};
 
 #ifdef QLX_HAVE_SSE42_PATH
 // The first index in [i, to) whose byte is one of the setLen bytes of set16,
@@ -46,7 +46,7 @@ struct TScan {
     const TAutoWordList& list;
     TLetPattern pat;
     int minScore;
-    int pos = 0;         // the most selective position
+    int pos = 0; // the most selective position
     bool useRuns = false; // walk the first-letter runs of pat[0]
     bool useSse = false;
     uint8_t set16[16]{};
@@ -84,7 +84,8 @@ struct TScan {
         const TLetterSet& s = pat[size_t(pos)];
 #ifdef QLX_HAVE_SSE42_PATH
         if (useSse) {
-            for (int i = NextHitSse(col, from, to, set16, setLen); i < to; i = NextHitSse(col, i + 1, to, set16, setLen)) {
+            for (int i = NextHitSse(col, from, to, set16, setLen); i < to;
+                 i = NextHitSse(col, i + 1, to, set16, setLen)) {
                 if (Fits(i) && !hit(i))
                     return i + 1;
             }
@@ -101,16 +102,25 @@ struct TScan {
 
 } // namespace
 
-bool MatcherSseAvailable() { return g_sseAvailable; }
-void SetMatcherSse(bool on) { g_sseOn = on && g_sseAvailable; }
-bool MatcherSseOn() { return g_sseOn; }
+bool MatcherSseAvailable()
+{
+    return g_sseAvailable;
+}
+void SetMatcherSse(bool on)
+{
+    g_sseOn = on && g_sseAvailable;
+}
+bool MatcherSseOn()
+{
+    return g_sseOn;
+}
 
 int MatchWords(const TAutoWordList& list, TWordArray& w, const TLetPattern& pat, int minScore, TMatchMode mode,
-    std::vector<uint32_t>* foundBuf, int page)
+               std::vector<uint32_t>* foundBuf, int page)
 {
     const int len = list.WordLen;
     const int count = list.Count;
-    TScan scan{ list, pat, minScore };
+    TScan scan{list, pat, minScore};
     for (int p = 0; p < len; ++p)
         scan.pat[size_t(p)].Remove(0); // a word in use never fits
 
@@ -210,9 +220,7 @@ int MatchWords(const TAutoWordList& list, TWordArray& w, const TLetPattern& pat,
     }
 
     switch (mode) {
-    case TMatchMode::CountOnly:
-        w.Hardness = w.NumFound + fits;
-        return fits;
+    case TMatchMode::CountOnly: w.Hardness = w.NumFound + fits; return fits;
     case TMatchMode::FoundBuffer: {
         w.EndIndex = count;
         w.Hardness = fits;
@@ -278,7 +286,7 @@ int64_t MulDiv64(int64_t a, int64_t b, int64_t c)
 }
 
 int64_t LookaheadScore(const std::vector<TLookaheadRow>& rows, const uint8_t* letters, TOptimise opt, int64_t j,
-    int64_t previous, int* zeroRow)
+                       int64_t previous, int* zeroRow)
 {
     if (zeroRow)
         *zeroRow = -1;
@@ -307,14 +315,12 @@ int64_t LookaheadScore(const std::vector<TLookaheadRow>& rows, const uint8_t* le
     if (rows.empty())
         minTotal = 0;
     switch (opt) {
-    case OpReliability:
-        return sumCount != 0 ? MulDiv64(min2 * 300 + sumCount + min1, j, 100) : 1;
+    case OpReliability: return sumCount != 0 ? MulDiv64(min2 * 300 + sumCount + min1, j, 100) : 1;
     case OpScore: {
         const int64_t v = sumTotal != 0 ? MulDiv64(j * minTotal, sumTotal, 1000000) : previous;
         return v == 0 ? 1 : v;
     }
-    default:
-        return MulDiv64(sumTotal * 10 + sumCount + nz * 1000000 + 1, j, 100);
+    default: return MulDiv64(sumTotal * 10 + sumCount + nz * 1000000 + 1, j, 100);
     }
 }
 

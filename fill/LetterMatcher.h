@@ -17,15 +17,15 @@
 namespace qlx {
 
 enum class TMatchMode {
-    Fresh,       // clear the array, scan from the origin into the buffer
-    Continue,    // append from where the last scan stopped
-    CountOnly,   // count the remaining fits (Hardness, LetPattern), store none
+    Fresh, // clear the array, scan from the origin into the buffer
+    Continue, // append from where the last scan stopped
+    CountOnly, // count the remaining fits (Hardness, LetPattern), store none
     FoundBuffer, // collect every fit into the found buffer, then take one page
 };
 
 // Returns the number of fits the scan counted (for FoundBuffer: all fits).
 int MatchWords(const TAutoWordList& list, TWordArray& w, const TLetPattern& pat, int minScore, TMatchMode mode,
-    std::vector<uint32_t>* foundBuf = nullptr, int page = 1);
+               std::vector<uint32_t>* foundBuf = nullptr, int page = 1);
 
 // Whether the processor offers SSE4.2, and whether the matcher uses it
 // (on by default when offered; tests switch it to compare both paths).
@@ -65,6 +65,6 @@ int64_t MulDiv64(int64_t a, int64_t b, int64_t c);
 // is what an optimisation by score keeps when no crossing word reaches the
 // slot's minimum score.
 int64_t LookaheadScore(const std::vector<TLookaheadRow>& rows, const uint8_t* letters, TOptimise opt, int64_t j,
-    int64_t previous, int* zeroRow);
+                       int64_t previous, int* zeroRow);
 
 } // namespace qlx

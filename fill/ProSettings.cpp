@@ -9,10 +9,13 @@ namespace {
 // One value by key and type. A missing key leaves the field as it is.
 class TFieldIO {
 public:
-    TFieldIO(TSettingFile& f, bool write) : m_f(f), m_write(write) {}
+    TFieldIO(TSettingFile& f, bool write)
+        : m_f(f)
+        , m_write(write)
+    {
+    }
 
-    template <typename T>
-    void Int(const QString& key, T& field)
+    template <typename T> void Int(const QString& key, T& field)
     {
         if (m_write) {
             m_f.WriteInteger(key, int32_t(field));
@@ -81,7 +84,9 @@ void TProSettings::ReadWriteFile(const QString& fileName, bool write)
     io.Int(QStringLiteral("MinScoreLongest"), ScoreOptions.MinScoreLongest);
     io.Int(QStringLiteral("MinScoreSelected"), ScoreOptions.MinScoreSelected);
     const QString rangesKey = QStringLiteral("MinScoreRanges");
-    auto lineKey = [&](int i) { return rangesKey + u'_' + QString::number(i); };
+    auto lineKey = [&](int i) {
+        return rangesKey + u'_' + QString::number(i);
+    };
     if (write) {
         const QStringList& ranges = ScoreOptions.MinScoreRanges;
         file->WriteInteger(rangesKey, int32_t(ranges.size()));

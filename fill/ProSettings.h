@@ -29,7 +29,6 @@ constexpr int32_t ShowBestAttempt = 4;
 constexpr int32_t CheckSubStringDuplicates = 8;
 constexpr int32_t ManualShowAll = 16;
 
-
 struct TProFillSettings {
     int32_t MaxBufSize = 1024;
     int32_t BufSizeFrac = 10;
@@ -54,7 +53,7 @@ struct TFillTimeOptions {
     int32_t ForcedShort = 2000;
     int32_t FullFillLong = 60000;
     int32_t ForcedLong = 60000;
-    std::array<int32_t*, 5> Arr() { return { &ForcedStart, &FullFillShort, &ForcedShort, &FullFillLong, &ForcedLong }; }
+    std::array<int32_t*, 5> Arr() { return {&ForcedStart, &FullFillShort, &ForcedShort, &FullFillLong, &ForcedLong}; }
     bool operator==(const TFillTimeOptions&) const = default;
 };
 
@@ -76,7 +75,7 @@ public:
     // -2 automatic, -1 all processors, n >= 1 that many workers, else one.
     int32_t CPUOption = -2;
     // The stored choices of "AutoRellenado" when the puzzle gives none.
-    TAutoFillRec SaveBaseSettings{ 10, OpWeak, 1, 0, QStringLiteral("Defecto"), {}, {}, {} };
+    TAutoFillRec SaveBaseSettings{10, OpWeak, 1, 0, QStringLiteral("Defecto"), {}, {}, {}};
     TBlackListOptions BlackListOpts;
     TPowerEfficiency PowerEfficiency = PowerAuto;
 

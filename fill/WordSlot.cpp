@@ -67,7 +67,7 @@ void TFillThreadData::Save(int slot)
 {
     const TWordSlot& s = Slots[size_t(slot)];
     const TWordArray& w = s.Words;
-    Trail.push_back({ slot, w.NumFound, TrailWords.size(), TrailSets.size(), TrailExpl.size() });
+    Trail.push_back({slot, w.NumFound, TrailWords.size(), TrailSets.size(), TrailExpl.size()});
     TrailWords.insert(TrailWords.end(), w.WordPs.begin(), w.WordPs.begin() + w.NumFound);
     TrailSets.insert(TrailSets.end(), w.LetPattern.begin(), w.LetPattern.begin() + s.SlotLen);
     TrailExpl.insert(TrailExpl.end(), s.Expl.Data(), s.Expl.Data() + s.Expl.WordCount());
@@ -124,7 +124,7 @@ TLetterSet GatherCodes(const uint8_t* col, const uint32_t* ws, int n, const TLet
             if (((a | b) & want) == want)
                 break;
         }
-        return { (a | b) & (old.Lo | 1u), 0 };
+        return {(a | b) & (old.Lo | 1u), 0};
     }
     TLetterSet out;
     for (int i = 0; i < n; ++i) {
@@ -159,7 +159,7 @@ TLetterSet GatherLastCodes(const uint8_t* col, const uint8_t* used, const uint32
             if (((a | b) & want) == want)
                 break;
         }
-        return { (a | b) & old.Lo, 0 };
+        return {(a | b) & old.Lo, 0};
     }
     TLetterSet out;
     for (int i = 0; i < n; ++i) {
@@ -381,7 +381,7 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
             const TLetterSet allowed = cross.Words.LetPattern[size_t(j)];
             if (Slots[size_t(d.Slot)].Words.LetPattern[size_t(d.Pos)].SubsetOf(allowed))
                 continue;
-            found.push_back({ d.Slot, d.Pos, ci, allowed });
+            found.push_back({d.Slot, d.Pos, ci, allowed});
         }
     }
     const int n = int(found.size());
@@ -406,8 +406,8 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
             if (e.Slot != target)
                 continue;
             lastPos = lastPos || e.Pos == second.SlotLen - 1;
-            cols[m] = { second.Finder->Letters[size_t(e.Pos)].data(), InUseAt(second, e.Pos), e.Allowed.Lo,
-                e.Allowed.Hi };
+            cols[m]
+                = {second.Finder->Letters[size_t(e.Pos)].data(), InUseAt(second, e.Pos), e.Allowed.Lo, e.Allowed.Hi};
             crosses[m++] = e.Cross;
             if (b > a)
                 e.Slot = -1;

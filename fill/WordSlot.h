@@ -45,14 +45,14 @@ private:
 
 struct TSlotCross {
     int Slot = -1; // index of the crossing slot, -1 unchecked square
-    int Pos = -1;  // 0-based position of the shared square in that slot
+    int Pos = -1; // 0-based position of the shared square in that slot
 };
 
 struct TWordSlot {
     int xx = 0, yy = 0; // 1-based column and row of the first square
     bool Horiz = true;
     int SlotLen = 0;
-    std::vector<int> Cells;              // grid index per position
+    std::vector<int> Cells; // grid index per position
     std::vector<TSlotCross> OrigIntersects; // per position
     TAutoWordList* Finder = nullptr;
     int MinWordSlotScore = 0;
@@ -117,7 +117,7 @@ public:
     TDeadEnds() = default;
     // Each search thread keeps its own: a copy of a thread's data (for a
     // helper) starts with none, rather than paying for the whole store.
-    TDeadEnds(const TDeadEnds&) {}
+    TDeadEnds(const TDeadEnds&) { }
     TDeadEnds& operator=(const TDeadEnds& o)
     {
         if (this != &o)
@@ -166,7 +166,7 @@ private:
 class TFillThreadData {
 public:
     std::vector<TWordSlot> Slots;
-    std::vector<int> FindOrder;      // slot index per depth
+    std::vector<int> FindOrder; // slot index per depth
     std::vector<uint8_t> CurrentGrid; // letter code per grid square (128 open, 0 none)
     int LastFailNum = 0;
     int UndoTo = -1;

@@ -18,7 +18,7 @@ struct TLink {
     bool PreviousDirec = false;
     bool NextDirec = false;
     QString NumberText; // shown for the whole answer at its head, e.g. 3/7
-    QString LinkText;   // shown for a continuation slot in place of its clue
+    QString LinkText; // shown for a continuation slot in place of its clue
 
     bool IsHead() const { return PreviousPos.x() == 0; }
     bool IsLast() const { return NextPos.x() == 0; }

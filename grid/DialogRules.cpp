@@ -40,8 +40,7 @@ QString InCaseOf(const QString& New, QChar first, std::optional<QChar> next)
 
 // Slots whose clue carries the answer: a slot starts at the square and its
 // clue does not continue a linked answer.
-template <class F>
-void EachAnswerSlot(TGrid& g, F&& f)
+template <class F> void EachAnswerSlot(TGrid& g, F&& f)
 {
     for (int y = 1; y <= g.ymax(); ++y) {
         for (int x = 1; x <= g.xmax(); ++x) {
@@ -91,8 +90,8 @@ QString ReplaceInAnswer(const QString& W, const QString& Old, const QString& New
             ++p;
             continue;
         }
-        const std::optional<QChar> next =
-            p + Old.size() < out.size() ? std::optional<QChar>(out[p + Old.size()]) : std::nullopt;
+        const std::optional<QChar> next
+            = p + Old.size() < out.size() ? std::optional<QChar>(out[p + Old.size()]) : std::nullopt;
         const QString r = InCaseOf(New, out[p], next);
         out = out.left(p) + r + out.mid(p + Old.size());
         p += r.size();

@@ -41,8 +41,8 @@ QRect ResizeContentRect(const TGrid& g);
 struct TResizeRequest {
     int NewW = 0, NewH = 0;
     int FromL = 1, FromT = 1; // the old grid's first column and row kept
-    int NewL = 1, NewT = 1;   // where they go in the new grid
-    bool Voids = true;        // squares without a source become voids
+    int NewL = 1, NewT = 1; // where they go in the new grid
+    bool Voids = true; // squares without a source become voids
 };
 
 // The old squares a request keeps (inclusive, clipped to the grid).
@@ -63,7 +63,7 @@ int FillAlternateBlocks(TGrid& g, int type);
 // ---- custom letter code
 
 struct TCodeRow {
-    QString Name;  // the code number
+    QString Name; // the code number
     QString Value; // its letter
 };
 using TCodeRows = std::vector<TCodeRow>;

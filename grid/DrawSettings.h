@@ -11,16 +11,16 @@ namespace qlx {
 class TCanvas;
 
 struct TGridDrawSettings {
-    TColor SelCol = 0x80FFFF;          // background of selected squares
-    TColor SelColTxt = 0x80;           // text on selected squares, selected blocks
-    TColor SelectedSelCol = 0xFFFF00;  // squares painted as the current fill selection
-    TColor PuzVisColor = 0xFF0000;     // given letters in the edit view
-    TColor ThemeFillCol = 0x808000;    // theme words
-    TColor NewClueSqCol = 0xFF;        // clue squares still holding the default line
-    bool ThemeColBold = true;          // bit 0 of the theme options
-    bool ThemeColColored = true;       // bit 1 of the theme options
+    TColor SelCol = 0x80FFFF; // background of selected squares
+    TColor SelColTxt = 0x80; // text on selected squares, selected blocks
+    TColor SelectedSelCol = 0xFFFF00; // squares painted as the current fill selection
+    TColor PuzVisColor = 0xFF0000; // given letters in the edit view
+    TColor ThemeFillCol = 0x808000; // theme words
+    TColor NewClueSqCol = 0xFF; // clue squares still holding the default line
+    bool ThemeColBold = true; // bit 0 of the theme options
+    bool ThemeColColored = true; // bit 1 of the theme options
     TColor CursorColour = 0x0000FF;
-    TColor SelKeyCol = 0x0000FF;       // the selected keyword and the one being drawn
+    TColor SelKeyCol = 0x0000FF; // the selected keyword and the one being drawn
     bool SmoothCursorDrawing = true;
     // A custom visual style's label text colour for side labels on screen;
     // clNone while no such style is active.

@@ -19,13 +19,21 @@ int BendMarkCount(const TSquare& sq)
 }
 
 // GDI-style rectangle sides: right and bottom are exclusive.
-void SetRightSide(QRect& r, int v) { r.setRight(v - 1); }
-void SetBottomSide(QRect& r, int v) { r.setBottom(v - 1); }
+void SetRightSide(QRect& r, int v)
+{
+    r.setRight(v - 1);
+}
+void SetBottomSide(QRect& r, int v)
+{
+    r.setBottom(v - 1);
+}
 
 } // namespace
 
 TGrid::TGrid(int height, int width, IGridHost* host, IGridView* view, QObject* parent)
-    : QObject(parent), m_view(view), m_host(host)
+    : QObject(parent)
+    , m_view(view)
+    , m_host(host)
 {
     if (width < 1 || height < 1)
         throw std::invalid_argument("A grid needs at least one column and one row");
@@ -410,7 +418,7 @@ void TGrid::RemoveArrowsThrough(int x, int y)
         DirSet arrows;
         bool applies;
     };
-    const bool notLastCol = x < m_xmax, notFirstCol = x > 1;
+    const bool notLastCol = x<m_xmax, notFirstCol = x> 1;
     const Rule rules[] = {
         {+1, -1, {D::DLeft, D::LDown}, notLastCol},
         {+1, 0, {D::LClue}, notLastCol},

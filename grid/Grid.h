@@ -117,8 +117,7 @@ public:
     // A grid of width × height squares; both must be at least 1. The host
     // and view may be installed here or later (the defaults they give at
     // creation then are: numbers shown, black grid colour).
-    TGrid(int height, int width, IGridHost* host = nullptr, IGridView* view = nullptr,
-          QObject* parent = nullptr);
+    TGrid(int height, int width, IGridHost* host = nullptr, IGridView* view = nullptr, QObject* parent = nullptr);
     ~TGrid() override;
 
     // ---- ports
@@ -214,8 +213,7 @@ public:
     // SimpleMessageException with the corrupt-link message.
     int GetWordSquares(const QPoint& p, bool across, TSquare** buffer, int capacity, bool withLinks,
                        bool noClueLinks) const;
-    std::vector<TSquare*> GetWordSquares(const QPoint& p, bool across, bool withLinks,
-                                         bool noClueLinks = false) const;
+    std::vector<TSquare*> GetWordSquares(const QPoint& p, bool across, bool withLinks, bool noClueLinks = false) const;
     std::vector<TSquare*> GetWordSquares(const TWordSlotId& id, bool withLinks) const;
     int GetSlotLen(const QPoint& p, bool across) const;
     int GetSlotLen(const TWordSlotId& id) const;
@@ -272,8 +270,8 @@ public:
     // place is kept. A complete walk orphans a clue written for other letters
     // and stores the word as the slot's answer; a walk that runs off the grid
     // or into a non-letter square stops there with no clue bookkeeping.
-    void InsertWordAt(QPoint p, bool across, const QString& s, bool draw, const QString& gridString,
-                      bool insertBlock, bool themeWord);
+    void InsertWordAt(QPoint p, bool across, const QString& s, bool draw, const QString& gridString, bool insertBlock,
+                      bool themeWord);
     // From the start of the cursor's slot.
     void InsertWord(bool across, const QString& s, bool draw, const QString& gridString, bool insertBlock);
     // Stores s (as typed) as the answer of the slot's clue, creating the clue.
@@ -340,10 +338,9 @@ public:
     struct TAccidentalWord {
         QString Word;
         QPoint StartP; // the run's first square
-        QPoint EndP;   // its last square
+        QPoint EndP; // its last square
     };
-    bool CalcAccidental(bool useBlacklist, const QString& listName, std::vector<TAccidentalWord>* words,
-                        int maxScore);
+    bool CalcAccidental(bool useBlacklist, const QString& listName, std::vector<TAccidentalWord>* words, int maxScore);
     // Switches a filled letter square between upper and lower case.
     void ToggleCase(TSquare* sq);
     // Toggles the theme mark of the slot at the cursor.
@@ -579,8 +576,7 @@ public:
     void SetFillIns(TFillInArr& wds, TExportCase aCase) const;
     QString GetFillInNumStr(int i, bool singular) const;
     // The puzzle's words with their slot ids (keywords of a word search).
-    void GetPuzWdStrings(std::vector<std::pair<QString, const void*>>& list, bool unformatted,
-                         TExportCase aCase);
+    void GetPuzWdStrings(std::vector<std::pair<QString, const void*>>& list, bool unformatted, TExportCase aCase);
     void SetDefaultClueLinkTexts();
     void ChangeAcDownLink(bool across);
     void ChangeClueFormats(bool fromReview);

@@ -16,12 +16,12 @@ namespace {
 // The partner transformations in their fixed order.
 enum TPartnerOp : int {
     OpRotate180 = 0,
-    OpQuarter = 1,      // (xmax-Y+1, X)
-    OpQuarterBack = 2,  // (Y, ymax-X+1)
+    OpQuarter = 1, // (xmax-Y+1, X)
+    OpQuarterBack = 2, // (Y, ymax-X+1)
     OpMirrorLR = 3,
     OpMirrorTB = 4,
-    OpRisingDiag = 5,   // (xmax-Y+1, ymax-X+1)
-    OpFallingDiag = 6,  // (Y, X)
+    OpRisingDiag = 5, // (xmax-Y+1, ymax-X+1)
+    OpFallingDiag = 6, // (Y, X)
     OpCount = 7
 };
 
@@ -29,26 +29,13 @@ std::array<bool, OpCount> OpsOf(TSymmetry sym)
 {
     std::array<bool, OpCount> ops{};
     switch (sym) {
-    case TSymmetry::NoSym:
-        break;
-    case TSymmetry::NormSym:
-        ops[OpRotate180] = true;
-        break;
-    case TSymmetry::DualSym:
-        ops[OpRotate180] = ops[OpQuarter] = ops[OpQuarterBack] = true;
-        break;
-    case TSymmetry::LeftRSym:
-        ops[OpMirrorLR] = true;
-        break;
-    case TSymmetry::TopBSym:
-        ops[OpMirrorTB] = true;
-        break;
-    case TSymmetry::DualMirrorSym:
-        ops[OpRotate180] = ops[OpMirrorLR] = ops[OpMirrorTB] = true;
-        break;
-    case TSymmetry::MaxSym:
-        ops.fill(true);
-        break;
+    case TSymmetry::NoSym: break;
+    case TSymmetry::NormSym: ops[OpRotate180] = true; break;
+    case TSymmetry::DualSym: ops[OpRotate180] = ops[OpQuarter] = ops[OpQuarterBack] = true; break;
+    case TSymmetry::LeftRSym: ops[OpMirrorLR] = true; break;
+    case TSymmetry::TopBSym: ops[OpMirrorTB] = true; break;
+    case TSymmetry::DualMirrorSym: ops[OpRotate180] = ops[OpMirrorLR] = ops[OpMirrorTB] = true; break;
+    case TSymmetry::MaxSym: ops.fill(true); break;
     }
     return ops;
 }
@@ -59,8 +46,14 @@ bool IsVoidKind(const TSquare* sq)
 }
 
 // GDI-style sides: right and bottom are exclusive.
-void SetRightSide(QRect& r, int v) { r.setRight(v - 1); }
-void SetBottomSide(QRect& r, int v) { r.setBottom(v - 1); }
+void SetRightSide(QRect& r, int v)
+{
+    r.setRight(v - 1);
+}
+void SetBottomSide(QRect& r, int v)
+{
+    r.setBottom(v - 1);
+}
 
 } // namespace
 
@@ -90,8 +83,13 @@ std::vector<QPoint> TGrid::SymmetryPartners(const QPoint& p) const
     const auto ops = OpsOf(EffectiveSymmetry());
     const int X = p.x(), Y = p.y();
     const QPoint images[OpCount] = {
-        {m_xmax - X + 1, m_ymax - Y + 1}, {m_xmax - Y + 1, X}, {Y, m_ymax - X + 1}, {m_xmax - X + 1, Y},
-        {X, m_ymax - Y + 1},              {m_xmax - Y + 1, m_ymax - X + 1},         {Y, X},
+        {m_xmax - X + 1, m_ymax - Y + 1},
+        {m_xmax - Y + 1, X},
+        {Y, m_ymax - X + 1},
+        {m_xmax - X + 1, Y},
+        {X, m_ymax - Y + 1},
+        {m_xmax - Y + 1, m_ymax - X + 1},
+        {Y, X},
     };
     std::vector<QPoint> result;
     for (int op = 0; op < OpCount; ++op) {
@@ -180,8 +178,8 @@ void TGrid::ChangeBarWithSymmetry(TSquare* sq, bool top)
         // beyond it is no partner.
         if (!IsInGrid(q) || (qTop ? q.y() < 2 : q.x() < 2))
             continue;
-        const bool seen = std::any_of(done.begin(), done.end(),
-                                      [&](const TEdge& e) { return e.pos == q && e.top == qTop; });
+        const bool seen
+            = std::any_of(done.begin(), done.end(), [&](const TEdge& e) { return e.pos == q && e.top == qTop; });
         if (seen)
             continue;
         done.push_back({q, qTop});
@@ -819,7 +817,7 @@ void TGrid::ShowProperties(bool multiLetter)
         m_view->RedrawAll();
 
     const bool shown = (Numbering != TNumberingMethod::NoNumbers || HasCustomNumbers(false))
-                       && (!m_host || m_host->DefShowNumbers());
+        && (!m_host || m_host->DefShowNumbers());
     if (shown == wasNumbered) {
         Renumber();
         NotifyChanged(false);

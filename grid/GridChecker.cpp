@@ -18,9 +18,9 @@ namespace qlx {
 
 namespace {
 
-constexpr TColor kCheckerOk = 0x008000;      // green
+constexpr TColor kCheckerOk = 0x008000; // green
 constexpr TColor kCheckerUnknown = 0x808080; // grey
-constexpr TColor kCheckerFailed = 0x000080;  // maroon
+constexpr TColor kCheckerFailed = 0x000080; // maroon
 
 bool HasPatternOrLetters(const TGrid& g)
 {
@@ -237,9 +237,9 @@ void TGrid::SetFillStatusIndicator(TFail verdict)
     if (sq->IsLet() && (sq->IsBlank() || sq->FillStatus() != TFail::FUnknown))
         shown = sq->FillStatus();
     if (m_host)
-        m_host->SetCheckerButtonColor(shown == TFail::FOK       ? kCheckerOk
-                                      : shown == TFail::FUnknown ? kCheckerUnknown
-                                                                 : kCheckerFailed);
+        m_host->SetCheckerButtonColor(shown == TFail::FOK            ? kCheckerOk
+                                          : shown == TFail::FUnknown ? kCheckerUnknown
+                                                                     : kCheckerFailed);
 }
 
 void TGrid::SetGridStatusForced()

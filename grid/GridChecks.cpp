@@ -32,7 +32,9 @@ std::vector<int> StraightRunLengths(const TGrid& g, bool across)
     const int count = across ? g.xmax() : g.ymax();
     for (int line = 1; line <= lines; ++line) {
         int start = 1;
-        auto sqAt = [&](int i) { return across ? g.GetSq(i, line) : g.GetSq(line, i); };
+        auto sqAt = [&](int i) {
+            return across ? g.GetSq(i, line) : g.GetSq(line, i);
+        };
         auto flush = [&](int from, int to) {
             for (int i = from; i < to; ++i)
                 len[size_t(sqAt(i)->GridIndex())] = to - from;
@@ -278,11 +280,11 @@ void TGrid::CheckDoneOK(bool alwaysShowMessages)
     }
     const bool crossword = PuzzleStyle == TPuzzleStyle::pzCrossword && Numbering != TNumberingMethod::ByLetter;
     if (!alwaysShowMessages && crossword && ClueSqCount() == 0 && UnwrittenClues(false) > 0) {
-        const int answer =
-            ShowHintDlg(kDoneCaption,
-                        QStringLiteral("Existen pistas no escritas\r\rPuede escribir pistas usando las opciones "
-                                       "del menú Pista."),
-                        0x40000, QString(), HINT_CANCEL);
+        const int answer
+            = ShowHintDlg(kDoneCaption,
+                          QStringLiteral("Existen pistas no escritas\r\rPuede escribir pistas usando las opciones "
+                                         "del menú Pista."),
+                          0x40000, QString(), HINT_CANCEL);
         if (answer == IDCANCEL) {
             for (const auto& sq : m_squares) {
                 for (bool across : {true, false}) {

@@ -115,8 +115,7 @@ const QString kDefaultAlphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 
 // Every slot start that heads its answer (not a linked continuation), down
 // before across, in array order.
-template <class Fn>
-void ForEachAnswerStart(const TGrid& g, Fn fn)
+template <class Fn> void ForEachAnswerStart(const TGrid& g, Fn fn)
 {
     for (int i = 0; i < g.xmaxymax(); ++i) {
         const TSquare& sq = *g.Square(i);
@@ -155,7 +154,8 @@ QString AddHttpPrefix(const QString& url)
     const QRegularExpressionMatch m = scheme.match(u);
     // "host.example:8080/…" names a host and port; a scheme is a prefix
     // without dots, or any prefix followed by "//".
-    if (m.hasMatch() && (!m.captured(1).contains(QLatin1Char('.')) || u.mid(m.capturedEnd()).startsWith(QStringLiteral("//")))) {
+    if (m.hasMatch()
+        && (!m.captured(1).contains(QLatin1Char('.')) || u.mid(m.capturedEnd()).startsWith(QStringLiteral("//")))) {
         const QString s = m.captured(1).toLower();
         return s == QStringLiteral("http") || s == QStringLiteral("https") ? u : QString();
     }
@@ -172,8 +172,8 @@ void TGrid::EditClue()
     if (sq->IsClueSquare()) {
         ClearSelection();
         auto* clueSq = static_cast<TClueSquare*>(sq);
-        const std::optional<TClueSquareEdit> edit = m_dialogs ? m_dialogs->ClueSquareEditor(*this, *clueSq)
-                                                              : std::nullopt;
+        const std::optional<TClueSquareEdit> edit
+            = m_dialogs ? m_dialogs->ClueSquareEditor(*this, *clueSq) : std::nullopt;
         if (edit) {
             SetHasChanged(true);
             clueSq->SetClueLines(edit->Lines);
@@ -327,14 +327,13 @@ QString TGrid::GetFillInNumStr(int i, bool singular) const
     return s;
 }
 
-void TGrid::GetPuzWdStrings(std::vector<std::pair<QString, const void*>>& list, bool unformatted,
-                            TExportCase aCase)
+void TGrid::GetPuzWdStrings(std::vector<std::pair<QString, const void*>>& list, bool unformatted, TExportCase aCase)
 {
     list.clear();
     if (IsWordSearch()) {
         for (const auto& k : KeyWords)
-            list.push_back({unformatted ? KeyWordString(*k, true) : ApplyExportCase(KeyWordString(*k, false), aCase),
-                            k.get()});
+            list.push_back(
+                {unformatted ? KeyWordString(*k, true) : ApplyExportCase(KeyWordString(*k, false), aCase), k.get()});
         return;
     }
     ForEachAnswerStart(*this, [&](const TSquare& sq, bool across) {
@@ -448,10 +447,10 @@ void TGrid::ApplyClueFormats(const TClueFormatData& d)
     p.NumSpace = thousandths(d.NumSpace);
     p.BetweenSpace = thousandths(d.BetweenSpace);
     p.NumBold = d.BoldNum;
-    p.NumAlign = d.HideNum     ? TClueNumAlign::numAlignHide
-                 : d.RightNum  ? TClueNumAlign::numAlignRight
-                 : d.AlignLeft ? TClueNumAlign::numAlignLeft
-                               : TClueNumAlign::numAlignNone;
+    p.NumAlign = d.HideNum ? TClueNumAlign::numAlignHide
+        : d.RightNum       ? TClueNumAlign::numAlignRight
+        : d.AlignLeft      ? TClueNumAlign::numAlignLeft
+                           : TClueNumAlign::numAlignNone;
     p.NumPeriod = d.PeriodNum;
     p.AcrossText = d.AcText;
     p.DownText = d.DnText;

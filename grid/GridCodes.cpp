@@ -26,7 +26,10 @@ namespace {
 // otherwise never let the draw end.
 constexpr int kMaxCodeDraws = 1000;
 
-QString CodePair(int n, const QString& letter) { return QString::number(n) + QLatin1Char('=') + letter; }
+QString CodePair(int n, const QString& letter)
+{
+    return QString::number(n) + QLatin1Char('=') + letter;
+}
 
 // The candidate words of every length seen as one prefix tree, grown only
 // where the grid's runs lead. A node is a key prefix; it keeps, for each
@@ -259,8 +262,8 @@ std::vector<TSquare*> TGrid::UncoveredLetterSquares() const
     for (const auto& sq : m_squares) {
         if (!sq->IsLet())
             continue;
-        const bool covered = std::any_of(KeyWords.begin(), KeyWords.end(),
-                                         [&](const auto& k) { return k->HasSquare(sq->Pos()); });
+        const bool covered
+            = std::any_of(KeyWords.begin(), KeyWords.end(), [&](const auto& k) { return k->HasSquare(sq->Pos()); });
         if (!covered)
             squares.push_back(sq.get());
     }

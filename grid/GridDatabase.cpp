@@ -37,7 +37,11 @@ bool SameFile(const QString& a, const QString& b)
 // Gives a borrowed database back to the pool whatever happens.
 class TBorrowedDatabase {
 public:
-    TBorrowedDatabase(IGridFileHost* host, IGridClueDatabase* db) : m_host(host), m_db(db) {}
+    TBorrowedDatabase(IGridFileHost* host, IGridClueDatabase* db)
+        : m_host(host)
+        , m_db(db)
+    {
+    }
     ~TBorrowedDatabase()
     {
         if (m_host && m_db)
@@ -222,8 +226,9 @@ void TGrid::UseCluesFromDatabase(IGridClueDatabase& db, bool silent, QStringList
         MsgBox(QStringLiteral("No se encontraron pistas coincidentes en la base de datos"), kDatabaseCaption,
                MB_ICONINFORMATION);
     } else {
-        MsgBox(QStringLiteral("%1 pistas encontradas en la base de datos, %2 palabras sin pistas").arg(finds).arg(misses),
-               kDatabaseCaption, MB_ICONINFORMATION);
+        MsgBox(
+            QStringLiteral("%1 pistas encontradas en la base de datos, %2 palabras sin pistas").arg(finds).arg(misses),
+            kDatabaseCaption, MB_ICONINFORMATION);
         if (m_host)
             m_host->ShowReview(*this);
     }

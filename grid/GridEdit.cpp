@@ -15,7 +15,6 @@ namespace qlx {
 
 namespace {
 
-
 bool IsCharKind(const TSquare* sq)
 {
     return sq->BlockType() == TBlock::NonBlock || sq->BlockType() == TBlock::Void;
@@ -258,8 +257,7 @@ void TGrid::KeyDown(TKeyCode& key, TShiftState shift)
         Renumber();
         key = 0;
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -569,8 +567,8 @@ void TGrid::GridDblClick()
     if (LockedGridPattern)
         return;
     TChangeSqProc action = MouseShiftState.Has(TShiftItem::ssAlt) ? SecondBlockProc
-                         : CurSq()->IsLet()                      ? FirstBlockProc
-                                                                 : &TGrid::DeleteSq;
+        : CurSq()->IsLet()                                        ? FirstBlockProc
+                                                                  : &TGrid::DeleteSq;
     m_histList->SetEndOp(true);
     SymmetryProc(CurSq(), action);
     m_histList->SetEndOp(true);
@@ -787,8 +785,7 @@ void TGrid::ToggleKeyWordPoint(const QPoint& p)
         return;
     }
     if (m_host)
-        m_host->StatusMsg(
-            KeyWordStatus(KeyWordString(SelKeyWord, false)));
+        m_host->StatusMsg(KeyWordStatus(KeyWordString(SelKeyWord, false)));
 }
 
 void TGrid::ForAll(TChangeSqProc m)

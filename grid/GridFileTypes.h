@@ -21,9 +21,13 @@ class TGrid;
 
 // The style rules in force (ordinals stored).
 enum class TStyleCheck : uint8_t { Check_none = 0, Check_US = 1, Check_UK = 2, Check_2 = 3, Check_Custom = 4 };
-template <> struct TEnumCount<TStyleCheck> { static constexpr int value = 5; };
+template <> struct TEnumCount<TStyleCheck> {
+    static constexpr int value = 5;
+};
 enum class TStyleCheckItem : uint8_t { CkUnchecked = 0, CkConsecutiveUnchecked = 1, CkTwoLet = 2, CkIsolated = 3 };
-template <> struct TEnumCount<TStyleCheckItem> { static constexpr int value = 4; };
+template <> struct TEnumCount<TStyleCheckItem> {
+    static constexpr int value = 4;
+};
 using TStyleCheckSet = TSet<TStyleCheckItem>;
 
 // The rule set a named style always uses (Check_Custom: empty, the stored set applies).
@@ -67,10 +71,7 @@ public:
     TRect GetPictRect(int cellSize, const TGrid& grid) const;
     // The screen copy made for the screen cell size (once per zoom).
     void SetPictSize(int cellSize, const TGrid& grid);
-    bool Covers(int x, int y) const
-    {
-        return x >= ImageX && x < ImageX + ImageW && y >= ImageY && y < ImageY + ImageH;
-    }
+    bool Covers(int x, int y) const { return x >= ImageX && x < ImageX + ImageW && y >= ImageY && y < ImageY + ImageH; }
 };
 
 // Main-window services that opening and saving a puzzle use. With none
@@ -94,7 +95,7 @@ public:
     // The main window's pool: lends the database of a full file name (made
     // only with create; a failure to open raises) and takes it back.
     virtual IGridClueDatabase* LendDatabase(const QString& /*fileName*/, bool /*create*/) { return nullptr; }
-    virtual void FreeDatabase(IGridClueDatabase* /*db*/) {}
+    virtual void FreeDatabase(IGridClueDatabase* /*db*/) { }
     // The plain text of a rich-text notepad, as the printing editor shows it.
     virtual QString PlainTextOfRich(const QString& rich) const = 0;
     // Screen resolution for the cell size.

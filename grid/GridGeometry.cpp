@@ -23,7 +23,11 @@ bool IsVoidKind(const TSquare& sq)
 // window's own canvas (the measurements must not depend on the target).
 class TMeasureCanvas {
 public:
-    TMeasureCanvas() : m_image(8, 8, QImage::Format_RGB32), m_canvas(&m_image) {}
+    TMeasureCanvas()
+        : m_image(8, 8, QImage::Format_RGB32)
+        , m_canvas(&m_image)
+    {
+    }
     TCanvas& Canvas() { return m_canvas; }
 
 private:

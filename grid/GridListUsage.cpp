@@ -20,8 +20,8 @@ bool TGrid::ChangeListUsage(int page)
     if (settings->GlobalListUsage)
         useAll = settings->GlobalAutoFindLists.isEmpty();
     data.UseAll = useAll;
-    data.Searched = useAll ? settings->AllLists
-                           : (settings->GlobalListUsage ? settings->GlobalAutoFindLists : WordLists);
+    data.Searched
+        = useAll ? settings->AllLists : (settings->GlobalListUsage ? settings->GlobalAutoFindLists : WordLists);
     data.DefaultList = GetDefaultList();
     const std::optional<IGridDialogs::TListUsageData> answer = m_dialogs->ListUsage(*this, data, page);
     if (!answer)
@@ -44,7 +44,8 @@ bool TGrid::ChangeListUsage(int page)
     const bool fixed = !out.GridInsightAutoFill;
     const bool restart = out.GridInsightAutoFill != settings->GridInsightAutoFill
         || (fixed
-            && (out.GridInsightList != settings->GridInsightList || out.GridInsightMinScore != settings->GridInsightMinScore
+            && (out.GridInsightList != settings->GridInsightList
+                || out.GridInsightMinScore != settings->GridInsightMinScore
                 || out.GridInsightSubStringLength != settings->GridInsightSubStringLength));
     if (restart)
         QTimer::singleShot(0, this, [this] { ReStartBackgroundFiller(); });

@@ -19,7 +19,6 @@
 
 namespace qlx {
 
-
 std::vector<std::pair<QString, TWordSlotId*>> TGrid::GetWordList(bool wholeOnly)
 {
     FixupSolutionWords(false, true);
@@ -74,7 +73,6 @@ TWordList* TGrid::GetDefaultWordList()
         return nullptr;
     return lookUp();
 }
-
 
 void TGrid::FillGrid(bool tryAgainTit)
 {

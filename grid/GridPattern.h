@@ -27,7 +27,7 @@ struct TPatternLayout {
     uint8_t ExtraVersion = 1;
     uint8_t W = 0;
     uint8_t H = 0;
-    QByteArray Data;  // W × H cell bytes, row by row from the top left
+    QByteArray Data; // W × H cell bytes, row by row from the top left
     QByteArray Extra; // the clue-square records in square order; empty: none
 };
 

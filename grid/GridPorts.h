@@ -33,9 +33,9 @@ class TWordList;
 // default list read.
 struct TGridWordSettings {
     bool AutofindAlternatives = false; // complete words: search with only locked letters
-    bool CheckIntersections = false;   // the suggestion dialog checks crossings
-    QString Vowels;                    // the vowels of the "@" wildcard
-    bool GlobalListUsage = false;      // one set of lists for every puzzle
+    bool CheckIntersections = false; // the suggestion dialog checks crossings
+    QString Vowels; // the vowels of the "@" wildcard
+    bool GlobalListUsage = false; // one set of lists for every puzzle
     QStringList GlobalAutoFindLists;
     QString GlobalDefaultList;
 };
@@ -75,11 +75,11 @@ public:
     // Scrolling of the parent puzzle window, in its client pixels. False when
     // the grid is not inside a scrolling window (nothing to scroll).
     struct TScrollState {
-        QRect CellRect;   // the cursor cell in the parent's client coordinates
+        QRect CellRect; // the cursor cell in the parent's client coordinates
         int ClientWidth = 0;
         int ClientHeight = 0;
-        int Margin = 0;   // the puzzle window's margin around the grid
-        int HorzPos = 0;  // current scroll positions
+        int Margin = 0; // the puzzle window's margin around the grid
+        int HorzPos = 0; // current scroll positions
         int VertPos = 0;
     };
     virtual bool ScrollState(const QRect& cellInGrid, TScrollState& state) = 0;
@@ -93,11 +93,11 @@ public:
     // The grid took a new screen cell size: the control takes the grid's
     // picture size (TGrid::GridPixelWidth/Height) and the window shows or
     // hides the copyright line (TGrid::CopyrightLabelShown).
-    virtual void ZoomChanged() {}
+    virtual void ZoomChanged() { }
     // The screen's window-text colour (the default grid colour).
     virtual TColor WindowTextColor() const = 0;
     // Page Up / Page Down on the grid scroll the puzzle window by a page.
-    virtual void ScrollPage(bool /*down*/) {}
+    virtual void ScrollPage(bool /*down*/) { }
 };
 
 // Services of the main window and the puzzle window that the model uses.
@@ -122,11 +122,10 @@ public:
     // A text in the main window's status bar.
     virtual void StatusMsg(const QString& text) = 0;
     // The grid was marked changed (the main window's auto-backup timer runs).
-    virtual void GridMarkedChanged() {}
+    virtual void GridMarkedChanged() { }
     // The one-time hint dialog: shown unless the user chose not to see the
     // hint with this key again.
-    virtual void ShowHintOnce(const QString& caption, const QString& text, const QString& hintKey,
-                              int helpTopic) = 0;
+    virtual void ShowHintOnce(const QString& caption, const QString& text, const QString& hintKey, int helpTopic) = 0;
     // The one-time hint switched off by a bit of the stored hint mask.
     virtual void ShowHintOnceBit(const QString& caption, const QString& text, int32_t hintBit, int helpTopic)
     {
@@ -141,7 +140,7 @@ public:
     // The fill buttons of the main window, pressed from the grid's keys while
     // a fill runs.
     enum class TFillButton : uint8_t { Previous, Next, Cancel, Accept, RefillFromStart };
-    virtual void PressFillButton(TFillButton /*button*/) {}
+    virtual void PressFillButton(TFillButton /*button*/) { }
     // The running fill engine's status text (shown when the grid is clicked
     // during a fill).
     virtual QString FillEngineStatus() const { return QString(); }
@@ -149,13 +148,13 @@ public:
     // it across) switches the direction instead of moving.
     virtual bool RightDownToggle() const { return false; }
     // The puzzle window's keyword command, run on a keyword just drawn.
-    virtual void KeywordCommand(TKeyWord* /*keyword*/) {}
+    virtual void KeywordCommand(TKeyWord* /*keyword*/) { }
     // Brings the main window to the front (a symbol the grid did not take).
-    virtual void ShowMainWindow() {}
+    virtual void ShowMainWindow() { }
 
     // The main window's word settings.
     virtual TGridWordSettings WordSettings() const { return {}; }
-    virtual void SetGlobalDefaultList(const QString& /*name*/) {}
+    virtual void SetGlobalDefaultList(const QString& /*name*/) { }
     // The main window's open word lists (names with their lists); null when
     // none are loaded.
     virtual const TWordListNameList* OpenWordLists() const { return nullptr; }
@@ -179,27 +178,27 @@ public:
     virtual QString ThemeListFolder() const { return {}; }
     // The fill dialog for this grid and, on OK, the start of its fill;
     // tryAgain: the dialog comes back after a fill that found nothing.
-    virtual void FillDialog(TGrid& /*grid*/, bool /*tryAgain*/) {}
+    virtual void FillDialog(TGrid& /*grid*/, bool /*tryAgain*/) { }
     // The word-list usage settings; none when the host keeps no lists.
     virtual std::optional<TListUsageSettings> ListUsageSettings() const { return std::nullopt; }
     // Stores changed usage settings; with saveDefault also as the program's
     // defaults.
-    virtual void SetListUsageSettings(const TListUsageSettings& /*s*/, bool /*saveDefault*/) {}
+    virtual void SetListUsageSettings(const TListUsageSettings& /*s*/, bool /*saveDefault*/) { }
     // The font colour of the grid-checker button (green, grey or maroon).
-    virtual void SetCheckerButtonColor(TColor /*color*/) {}
+    virtual void SetCheckerButtonColor(TColor /*color*/) { }
     // The grid's puzzle window is shown (edits of hidden copies start nothing).
     virtual bool GridWindowVisible() const { return true; }
     // Refreshes the clue review window, when it is open, for this grid.
-    virtual void ReviewChanged(TGrid& /*grid*/) {}
+    virtual void ReviewChanged(TGrid& /*grid*/) { }
     // Opens the clue review window for this grid.
-    virtual void ShowReview(TGrid& /*grid*/) {}
+    virtual void ShowReview(TGrid& /*grid*/) { }
     // Refreshes the statistics window, when it is open.
-    virtual void UpdateStatistics(TGrid& /*grid*/) {}
+    virtual void UpdateStatistics(TGrid& /*grid*/) { }
     // The status bar's position panel (the cursor's column and row).
-    virtual void SetPositionPanel(const QString& /*text*/) {}
+    virtual void SetPositionPanel(const QString& /*text*/) { }
     // The puzzle's changed mark flipped: the recent-files list and the
     // window captions show it.
-    virtual void ChangedMarkToggled() {}
+    virtual void ChangedMarkToggled() { }
 
     // ---- clues
     // The main window's choice of database clue (oldest, newest, random),
@@ -214,11 +213,11 @@ public:
     virtual QString NoClueTxt() const { return QString(); }
     virtual TUpperCaseAnswers UppercaseAnswers() const { return {}; }
     // The dictionary library's clue command (when the library is loaded).
-    virtual void DictionaryClueCommand() {}
+    virtual void DictionaryClueCommand() { }
     // The main window's clue printout layout, and storing a new one (also as
     // the default when asked).
     virtual TCluePrintoutRec CluePrintout() const { return {}; }
-    virtual void SetCluePrintout(const TCluePrintoutRec& /*rec*/, bool /*saveAsDefault*/) {}
+    virtual void SetCluePrintout(const TCluePrintoutRec& /*rec*/, bool /*saveAsDefault*/) { }
 };
 
 // The clue-square editor's result: the lines, the layout and where to go on
@@ -232,7 +231,7 @@ struct TClueSquareEdit {
 
 // The values of the clue-format dialog.
 struct TClueFormatData {
-    double NumSpace = 0;     // of the clue number, as shown (thousandths / 1000)
+    double NumSpace = 0; // of the clue number, as shown (thousandths / 1000)
     double BetweenSpace = 0;
     bool BoldNum = false;
     bool RightNum = false;
@@ -300,16 +299,16 @@ public:
         std::vector<TInterlock> Interlocks;
         QStringList ListNames; // one tab per list, in order
         std::vector<TWordList*> Lists;
-        int DefIndex = -1;        // the tab shown first
+        int DefIndex = -1; // the tab shown first
         bool CrossButton = false; // check the crossing words
-        QString SolWd;            // the slot's answer when it is complete
+        QString SolWd; // the slot's answer when it is complete
     };
     struct TAutoFindResult {
-        QString Word;              // the chosen word as the list writes it; empty: none
+        QString Word; // the chosen word as the list writes it; empty: none
         TWordList* List = nullptr; // the list it came from
         bool ListsChanged = false; // the user changed the lists in the dialog
-        bool DoFindWord = false;   // the user asked for a pattern search
-        QString SearchText;        // the dialog's search text for that search
+        bool DoFindWord = false; // the user asked for a pattern search
+        QString SearchText; // the dialog's search text for that search
     };
     virtual TAutoFindResult AutoFindMatch(TGrid& /*grid*/, const TAutoFindRequest& /*request*/) { return {}; }
 
@@ -321,17 +320,17 @@ public:
     struct TWordFindRequest {
         QString SearchText;
         bool FixedSelection = false; // previews go into the selected run
-        int OnShowTabIndex = -1;     // the list shown first
+        int OnShowTabIndex = -1; // the list shown first
         int MaxWordLen = 0;
     };
-    virtual void ShowWordFind(TGrid& /*grid*/, const TWordFindRequest& /*request*/) {}
+    virtual void ShowWordFind(TGrid& /*grid*/, const TWordFindRequest& /*request*/) { }
 
     // The sudoku settings for a random sudoku: difficultyChoices (2 to 4)
     // choices are offered. Nothing when cancelled.
     struct TSudokuFillChoice {
-        bool FillOnly = false;  // "Sólo relleno aleatorio"
-        bool Symmetric = true;  // givens placed point-symmetrically
-        int Difficulty = 1;     // 0 very easy .. 3 hard
+        bool FillOnly = false; // "Sólo relleno aleatorio"
+        bool Symmetric = true; // givens placed point-symmetrically
+        int Difficulty = 1; // 0 very easy .. 3 hard
     };
     virtual std::optional<TSudokuFillChoice> SudokuFillSettings(TGrid& /*grid*/, int /*difficultyChoices*/)
     {
@@ -349,7 +348,7 @@ public:
     }
     // The clue editor for the slot at the grid's cursor; it changes the
     // grid's clues itself.
-    virtual void ClueEditor(TGrid& /*grid*/) {}
+    virtual void ClueEditor(TGrid& /*grid*/) { }
     // The clue-square editor on a clue square; none when cancelled.
     virtual std::optional<TClueSquareEdit> ClueSquareEditor(TGrid& /*grid*/, const TClueSquare& /*sq*/)
     {
@@ -364,7 +363,7 @@ public:
     // The link-clues dialog; True when it changed the grid.
     virtual bool LinkClues(TGrid& /*grid*/) { return false; }
     // The word-score dialog.
-    virtual void WordScores(TGrid& /*grid*/, const TWordScoresData& /*data*/) {}
+    virtual void WordScores(TGrid& /*grid*/, const TWordScoresData& /*data*/) { }
 
     // The paste-picture dialog, for placing a picture and for editing one:
     // the block of cells, border, visibility in the solution, the arrow
@@ -408,7 +407,7 @@ public:
     virtual bool PuzzleInformation(TGrid& /*grid*/, TPuzzleInfo& /*info*/, QObject* /*owner*/) { return false; }
     // The program's one statistics window, shown without waiting at page
     // for this grid.
-    virtual void Statistics(TGrid& /*grid*/, int /*page*/) {}
+    virtual void Statistics(TGrid& /*grid*/, int /*page*/) { }
 };
 
 // Operations that the editing rules call but that belong to other parts of

@@ -42,8 +42,8 @@ std::vector<int> TGrid::GetSlotLens() const
                 if (!sq->HasStart(across))
                     continue;
                 // A slot that bends may run longer than a side.
-                const size_t len =
-                    size_t(GetWordSquares(QPoint(x, y), across, buffer.data(), int(buffer.size()), false, false));
+                const size_t len
+                    = size_t(GetWordSquares(QPoint(x, y), across, buffer.data(), int(buffer.size()), false, false));
                 if (len >= counts.size())
                     counts.resize(len + 1, 0);
                 ++counts[len];

@@ -9,13 +9,17 @@ void EachGridSegment(const TGrid& g, const TGridSegmentFn& fn)
     const int cs = g.CellSize, lo = g.LineWidth / 2, hi = (g.LineWidth + 1) / 2;
     const int bw = g.BorderWidth, s = g.PrintSgn, xmax = g.xmax(), ymax = g.ymax();
     const bool thick = g.ThickBorder, hide = g.HideLines;
-    auto drawsLine = [&](int x, int y) { return g.GetSq(x, y)->DrawLine(); };
+    auto drawsLine = [&](int x, int y) {
+        return g.GetSq(x, y)->DrawLine();
+    };
     auto yield = [&](TGridSegment::TKind kind, bool vertical, int l, int t, int r, int b, TPoint from, TPoint to) {
-        fn(TGridSegment{ kind, vertical, TRect(l, t * s, r, b * s), from, to });
+        fn(TGridSegment{kind, vertical, TRect(l, t * s, r, b * s), from, to});
     };
 
     // Vertical line i between columns i and i + 1, in runs of rows.
-    auto vNeeds = [&](int i, int r) { return (i >= 1 && drawsLine(i, r)) || (i < xmax && drawsLine(i + 1, r)); };
+    auto vNeeds = [&](int i, int r) {
+        return (i >= 1 && drawsLine(i, r)) || (i < xmax && drawsLine(i + 1, r));
+    };
     for (int i = 0; i <= xmax; ++i) {
         for (int r = 1; r <= ymax;) {
             if (!vNeeds(i, r)) {
@@ -37,7 +41,9 @@ void EachGridSegment(const TGrid& g, const TGridSegmentFn& fn)
         }
     }
     // Horizontal line k between rows k and k + 1, in runs of columns.
-    auto hNeeds = [&](int k, int c) { return (k >= 1 && drawsLine(c, k)) || (k < ymax && drawsLine(c, k + 1)); };
+    auto hNeeds = [&](int k, int c) {
+        return (k >= 1 && drawsLine(c, k)) || (k < ymax && drawsLine(c, k + 1));
+    };
     for (int k = 0; k <= ymax; ++k) {
         for (int c = 1; c <= xmax;) {
             if (!hNeeds(k, c)) {

@@ -99,7 +99,7 @@ public:
     virtual ~TBackgroundFillerPort() = default;
 
     static constexpr int QuitStopPass = 1; // stop this pass
-    static constexpr int QuitEnd = 2;      // end the thread
+    static constexpr int QuitEnd = 2; // end the thread
 
     std::atomic<bool> WantPause{false};
     std::atomic<int> WantingQuit{0};
@@ -115,11 +115,11 @@ public:
     virtual TFail GetStatus() const = 0;
 
     // Starts the thread of a newly created checker.
-    virtual void Start() {}
+    virtual void Start() { }
     // The checker waits on its pause event between passes.
     virtual bool GetEventSuspended() const { return false; }
     // Releases the pause event: the checker starts a new pass.
-    virtual void ResumeEvent() {}
+    virtual void ResumeEvent() { }
     // The newest findings, handed over to the grid (which then owns them).
     virtual std::unique_ptr<TCheckerStatusList> TakeFindings() { return nullptr; }
 
@@ -176,8 +176,8 @@ struct TCheckerStatusList {
 // Makes a checker over a grid with the minimum score and the lists; it reads
 // the grid-insight options itself. The puzzle window installs the factory of
 // the fill subsystem on its grid; without one no checker runs.
-using TBackgroundFillerFactory =
-    std::function<std::unique_ptr<TBackgroundFillerPort>(TGrid& grid, int minScore, const std::vector<TWordList*>& lists)>;
+using TBackgroundFillerFactory = std::function<std::unique_ptr<TBackgroundFillerPort>(
+    TGrid& grid, int minScore, const std::vector<TWordList*>& lists)>;
 
 // The factory that new puzzle windows install on their grids; the fill
 // subsystem registers it at start (none: no checker runs).
@@ -187,23 +187,23 @@ void SetBackgroundFillerFactory(TBackgroundFillerFactory factory);
 // The background checker's choices, as the grid reads them.
 struct TGridInsightOptions {
     bool Enabled = false;
-    bool Forced = false;      // report forced letters
+    bool Forced = false; // report forced letters
     bool GridSettings = true; // use the puzzle's fill settings
-    QString WordList;         // else this list
-    int MinScore = 0;         // and this minimum score
+    QString WordList; // else this list
+    int MinScore = 0; // and this minimum score
     // The checks the checker runs.
     bool DuplicateWords = true;
     bool DuplicateSubStrings = false;
     bool Spelling = false; // complete words not in the lists
     bool NoFit = true;
-    bool NoIntersect = true;  // crossing pairs that cannot agree
+    bool NoIntersect = true; // crossing pairs that cannot agree
     bool NoIntersects = true; // groups of crossings that cannot agree
-    bool FullFill = true;     // every section tested for a complete fill
-    int Timeout = 4;          // seconds of the full-fill test
+    bool FullFill = true; // every section tested for a complete fill
+    int Timeout = 4; // seconds of the full-fill test
     int SubStringLength = 0;
     // Colours of repeated words, words not in the lists, slots without a
     // fit and repeated substrings.
-    std::array<TColor, 4> Colors{ 0x0000FF, 0xFF0000, 0xFF00FF, 0x008080 };
+    std::array<TColor, 4> Colors{0x0000FF, 0xFF0000, 0xFF00FF, 0x008080};
 };
 
 // How a generated sudoku places its givens.
@@ -235,8 +235,8 @@ public:
     int Branches = 0;
     int SubSets = 0;
     int Sectors = 0;
-    std::vector<int> ThisFill;   // the symbol of each cell, -1 for none
-    std::vector<bool> AddHints;  // the cell is a given of the generated puzzle
+    std::vector<int> ThisFill; // the symbol of each cell, -1 for none
+    std::vector<bool> AddHints; // the cell is a given of the generated puzzle
     // Set from another thread to end a search early (the user's Esc).
     const std::atomic<bool>* Cancel = nullptr;
 

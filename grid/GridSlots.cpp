@@ -11,7 +11,10 @@
 namespace qlx {
 
 namespace {
-QPoint Step(bool across) { return across ? QPoint(1, 0) : QPoint(0, 1); }
+QPoint Step(bool across)
+{
+    return across ? QPoint(1, 0) : QPoint(0, 1);
+}
 } // namespace
 
 QPoint TGrid::GetWordStart(const QPoint& p, bool across) const
@@ -181,8 +184,7 @@ std::optional<TSlotTarget> TGrid::ArrowSlotStart(const QPoint& c, TDirecClue arr
     case D::LClue: return x > 1 ? std::optional<TSlotTarget>({{x - 1, y}, true}) : std::nullopt;
     case D::LDown: return x > 1 ? std::optional<TSlotTarget>({{x - 1, y}, false}) : std::nullopt;
     case D::NoDirec:
-    case D::DiagArrows:
-        break;
+    case D::DiagArrows: break;
     }
     return std::nullopt;
 }
@@ -190,7 +192,7 @@ std::optional<TSlotTarget> TGrid::ArrowSlotStart(const QPoint& c, TDirecClue arr
 std::optional<TSlotTarget> TGrid::DiagArrowSlotStart(const QPoint& c, TDiagClue arrow) const
 {
     const int x = c.x(), y = c.y();
-    const bool up = y > 1, down = y < m_ymax, left = x > 1, right = x < m_xmax;
+    const bool up = y > 1, down = y<m_ymax, left = x> 1, right = x < m_xmax;
     using G = TDiagClue;
     auto target = [](bool ok, QPoint p, bool across) {
         return ok ? std::optional<TSlotTarget>(TSlotTarget{p, across}) : std::nullopt;
@@ -204,8 +206,7 @@ std::optional<TSlotTarget> TGrid::DiagArrowSlotStart(const QPoint& c, TDiagClue 
     case G::DiagLeftdown: return target(down && left, {x - 1, y + 1}, false);
     case G::DiagUpLeft: return target(left && up, {x - 1, y - 1}, true);
     case G::DiagLeftUp: return target(left && up, {x - 1, y - 1}, false);
-    case G::DiagReserved:
-        break;
+    case G::DiagReserved: break;
     }
     return std::nullopt;
 }
@@ -213,33 +214,32 @@ std::optional<TSlotTarget> TGrid::DiagArrowSlotStart(const QPoint& c, TDiagClue 
 bool TGrid::ArrowValid(const QPoint& c, TDirecClue arrow) const
 {
     const int X = c.x(), Y = c.y(), m = MinWdLen;
-    auto starts = [&](int x, int y, bool across) { return IsInGrid(x, y) && GetSq(x, y)->HasStart(across); };
-    auto wordStart = [&](int x, int y, bool across) { return GetWordStart(QPoint(x, y), across); };
+    auto starts = [&](int x, int y, bool across) {
+        return IsInGrid(x, y) && GetSq(x, y)->HasStart(across);
+    };
+    auto wordStart = [&](int x, int y, bool across) {
+        return GetWordStart(QPoint(x, y), across);
+    };
     using D = TDirecClue;
     switch (arrow) {
     case D::URight: return Y >= 2 && starts(X, Y - 1, true);
     case D::ULeft:
-        return Y >= 2
-            && (X == m_xmax || (GetSq(X + 1, Y - 1)->AcrossWordEnd() && wordStart(X, Y - 1, true).x() < X));
+        return Y >= 2 && (X == m_xmax || (GetSq(X + 1, Y - 1)->AcrossWordEnd() && wordStart(X, Y - 1, true).x() < X));
     case D::UClue: return Y > m && wordStart(X, Y - 1, false).y() < Y - m + 1;
     case D::RClue: return X < m_xmax && starts(X + 1, Y, true);
     case D::RUp:
-        return X < m_xmax && (Y == m_ymax || GetSq(X + 1, Y + 1)->DownWordEnd())
-            && wordStart(X + 1, Y, false).y() < Y;
+        return X < m_xmax && (Y == m_ymax || GetSq(X + 1, Y + 1)->DownWordEnd()) && wordStart(X + 1, Y, false).y() < Y;
     case D::RDown: return X < m_xmax && starts(X + 1, Y, false);
     case D::DClue: return Y < m_ymax - m + 1 && starts(X, Y + 1, false);
     case D::DRight: return Y < m_ymax && starts(X, Y + 1, true);
     case D::DLeft:
-        return Y < m_ymax && (X == m_xmax || GetSq(X + 1, Y + 1)->AcrossWordEnd())
-            && wordStart(X, Y + 1, true).x() < X;
+        return Y < m_ymax && (X == m_xmax || GetSq(X + 1, Y + 1)->AcrossWordEnd()) && wordStart(X, Y + 1, true).x() < X;
     case D::LClue: return X > m && wordStart(X - 1, Y, true).x() < X - m + 1;
     case D::LUp:
-        return X >= 2
-            && (Y == m_ymax || (GetSq(X - 1, Y + 1)->DownWordEnd() && wordStart(X - 1, Y, false).y() < Y));
+        return X >= 2 && (Y == m_ymax || (GetSq(X - 1, Y + 1)->DownWordEnd() && wordStart(X - 1, Y, false).y() < Y));
     case D::LDown: return X >= 2 && starts(X - 1, Y, false);
     case D::NoDirec:
-    case D::DiagArrows:
-        break;
+    case D::DiagArrows: break;
     }
     return false;
 }
@@ -247,7 +247,9 @@ bool TGrid::ArrowValid(const QPoint& c, TDirecClue arrow) const
 TDiagSet TGrid::DiagArrowCandidates(const QPoint& c) const
 {
     const int x = c.x(), y = c.y(), m = MinWdLen;
-    auto mark = [&](int cx, int cy, bool across) { return GetSq(cx, cy)->HasStart(across); };
+    auto mark = [&](int cx, int cy, bool across) {
+        return GetSq(cx, cy)->HasStart(across);
+    };
     TDiagSet out;
     using G = TDiagClue;
     if (y < m_ymax && x < m_xmax && mark(x + 1, y + 1, true))
@@ -291,7 +293,7 @@ TArrowList TGrid::GetDiagArrowList(const QPoint& c) const
     const TDiagSet found = DiagArrowCandidates(c);
     // The order in which the candidates are offered.
     static constexpr TDiagClue order[] = {
-        TDiagClue::DiagDownRight, TDiagClue::DiagRightDown, TDiagClue::DiagUpRight, TDiagClue::DiagRightUp,
+        TDiagClue::DiagDownRight, TDiagClue::DiagRightDown, TDiagClue::DiagUpRight,  TDiagClue::DiagRightUp,
         TDiagClue::DiagUpLeft,    TDiagClue::DiagLeftUp,    TDiagClue::DiagDownLeft, TDiagClue::DiagLeftdown,
     };
     const auto* self = dynamic_cast<const TClueSquare*>(SqAt(c));
@@ -354,7 +356,8 @@ TClueSquare* TGrid::ClueSquareForSlot(const TWordSlotId* id) const
         if (!SlotIdsContain(cs->WordSlots, id))
             continue;
         if (found)
-            throw SimpleMessageException(QStringLiteral("Más de un cuadro de pista tiene una flecha para esta ranura de palabra"));
+            throw SimpleMessageException(
+                QStringLiteral("Más de un cuadro de pista tiene una flecha para esta ranura de palabra"));
         found = cs;
     }
     return found;
@@ -399,8 +402,7 @@ void TGrid::SetBarSeparators()
                     continue;
                 s.remove(QLatin1Char('-'));
                 const int n = int(squares.size());
-                for (qsizetype space = s.indexOf(QLatin1Char(' ')); space >= 0;
-                     space = s.indexOf(QLatin1Char(' '))) {
+                for (qsizetype space = s.indexOf(QLatin1Char(' ')); space >= 0; space = s.indexOf(QLatin1Char(' '))) {
                     s.remove(space, 1);
                     const int i = int(space) + 1; // 1-based, as the letters are counted
                     // The square whose letters begin the next word.

@@ -65,16 +65,28 @@ int TGrid::HintLetters() const
 
 bool TGrid::IsFillIn() const
 {
-    return PuzzleStyle == TPuzzleStyle::pzCrossword && Numbering == TNumberingMethod::NoNumbers
-        && WrittenClues() == 0 && !HasClueSquares();
+    return PuzzleStyle == TPuzzleStyle::pzCrossword && Numbering == TNumberingMethod::NoNumbers && WrittenClues() == 0
+        && !HasClueSquares();
 }
 
 namespace {
 
-QString Caption() { return QStringLiteral("Sudoku"); }
-QString InvalidGrid() { return QStringLiteral("Grilla Sudoku no válida"); }
-QString BadSymbols() { return QStringLiteral("La grilla contiene símbolos no válidos o faltantes"); }
-QString CannotFill() { return QStringLiteral("Imposible rellenar Sudoku"); }
+QString Caption()
+{
+    return QStringLiteral("Sudoku");
+}
+QString InvalidGrid()
+{
+    return QStringLiteral("Grilla Sudoku no válida");
+}
+QString BadSymbols()
+{
+    return QStringLiteral("La grilla contiene símbolos no válidos o faltantes");
+}
+QString CannotFill()
+{
+    return QStringLiteral("Imposible rellenar Sudoku");
+}
 
 // Rejected attempts at placing givens before a new full solution is drawn.
 constexpr int kMaxGivenAttempts = 1000;
@@ -85,18 +97,27 @@ TSudokuFactory& FactorySlot()
     return factory;
 }
 
-void Tell(const QString& text, uint32_t icon) { MsgBox(text, Caption(), icon); }
+void Tell(const QString& text, uint32_t icon)
+{
+    MsgBox(text, Caption(), icon);
+}
 
 } // namespace
 
-void SetSudokuFactory(TSudokuFactory factory) { FactorySlot() = std::move(factory); }
-const TSudokuFactory& SudokuFactory() { return FactorySlot(); }
+void SetSudokuFactory(TSudokuFactory factory)
+{
+    FactorySlot() = std::move(factory);
+}
+const TSudokuFactory& SudokuFactory()
+{
+    return FactorySlot();
+}
 
 int TGrid::SudokuSymbol(const QString& text) const
 {
     const qsizetype i = !SudokuStrings.isEmpty() ? SudokuStrings.indexOf(text)
-                        : text.size() == 1     ? AlphabetW.indexOf(text[0])
-                                               : -1;
+        : text.size() == 1                       ? AlphabetW.indexOf(text[0])
+                                                 : -1;
     return i >= 0 && i < m_xmax ? int(i) : -1;
 }
 
@@ -233,7 +254,8 @@ void TGrid::CheckSudoku()
 
 void TGrid::PostSudokuFill(bool fillSolution)
 {
-    QMetaObject::invokeMethod(this, [this, fillSolution] { WMRandomSudoku(fillSolution); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, fillSolution] { WMRandomSudoku(fillSolution); }, Qt::QueuedConnection);
 }
 
 void TGrid::WMRandomSudoku(bool fillSolution)
@@ -246,8 +268,8 @@ void TGrid::WMRandomSudoku(bool fillSolution)
     int difficulty = 0;
     if (!fillSolution) {
         const int choices = m_xmax < 6 ? 2 : m_xmax < 7 ? 3 : 4;
-        const std::optional<IGridDialogs::TSudokuFillChoice> choice =
-            m_dialogs ? m_dialogs->SudokuFillSettings(*this, choices) : std::nullopt;
+        const std::optional<IGridDialogs::TSudokuFillChoice> choice
+            = m_dialogs ? m_dialogs->SudokuFillSettings(*this, choices) : std::nullopt;
         if (!choice)
             return;
         if (!choice->FillOnly) {

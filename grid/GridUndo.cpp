@@ -10,19 +10,11 @@ void TGrid::AddHist(const TSquare& sq)
 {
     QString code;
     switch (sq.BlockType()) {
-    case TBlock::Block:
-        code = QStringLiteral(" ");
-        break;
+    case TBlock::Block: code = QStringLiteral(" "); break;
     case TBlock::Void:
-    case TBlock::PictureVoid:
-        code = QString(QChar(HistVoid));
-        break;
-    case TBlock::ClueBlock:
-        code = QString(QChar(HistClueSquare));
-        break;
-    case TBlock::NonBlock:
-        code = sq.LetterText();
-        break;
+    case TBlock::PictureVoid: code = QString(QChar(HistVoid)); break;
+    case TBlock::ClueBlock: code = QString(QChar(HistClueSquare)); break;
+    case TBlock::NonBlock: code = sq.LetterText(); break;
     }
     m_histList->AddItem(sq.X(), sq.Y(), code);
 }

@@ -198,8 +198,8 @@ bool WordMatchesPattern(const QString& w, const QString& pattern, const QString&
 
 bool ListCharsetFits(int listCharset, int fontCharset)
 {
-    return listCharset == kCharsetUTF8 || listCharset == fontCharset
-        || (listCharset == 0 && fontCharset == 1) || (listCharset == 1 && fontCharset == 0);
+    return listCharset == kCharsetUTF8 || listCharset == fontCharset || (listCharset == 0 && fontCharset == 1)
+        || (listCharset == 1 && fontCharset == 0);
 }
 
 namespace {
@@ -207,7 +207,10 @@ namespace {
 constexpr int kMaxAutoFindLists = 16;
 constexpr int kMaxAutoFindLength = 50;
 
-QString AutoFindCaption() { return QStringLiteral("AutoBúsqueda"); }
+QString AutoFindCaption()
+{
+    return QStringLiteral("AutoBúsqueda");
+}
 
 // A square text copied into the finder's expression: wildcards of the
 // finder stay, everything else stands for itself.

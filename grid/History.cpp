@@ -4,7 +4,8 @@
 
 namespace qlx {
 
-THistList::THistList(TGrid* grid) : m_grid(grid)
+THistList::THistList(TGrid* grid)
+    : m_grid(grid)
 {
     m_items.reserve(128);
 }

@@ -67,7 +67,12 @@ private:
 // should take back); back as it was on every path out.
 class THistOff {
 public:
-    explicit THistOff(THistList& hist) : m_hist(hist), m_was(hist.HistOn) { hist.HistOn = false; }
+    explicit THistOff(THistList& hist)
+        : m_hist(hist)
+        , m_was(hist.HistOn)
+    {
+        hist.HistOn = false;
+    }
     ~THistOff() { m_hist.HistOn = m_was; }
     THistOff(const THistOff&) = delete;
     THistOff& operator=(const THistOff&) = delete;

@@ -6,7 +6,10 @@ namespace qlx {
 
 namespace {
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+int Sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
 
 bool InRange(const QPoint& p, const QSize& size)
 {

@@ -16,7 +16,7 @@ public:
     static constexpr int MaxPoints = 50;
 
     QPoint StartP; // first square of a straight keyword (1-based column, row)
-    QPoint EndP;   // last square of a straight keyword
+    QPoint EndP; // last square of a straight keyword
     int Npoints = 0; // squares of a bent keyword; 0 for a straight one
     std::array<QPoint, MaxPoints> Points{};
     QString KWord;

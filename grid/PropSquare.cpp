@@ -9,7 +9,10 @@
 
 namespace qlx {
 
-TPropSquare::TPropSquare(TGrid* grid) : TSquare(grid, grid ? grid->CellSize : 0, 1, 1) {}
+TPropSquare::TPropSquare(TGrid* grid)
+    : TSquare(grid, grid ? grid->CellSize : 0, 1, 1)
+{
+}
 
 void TPropSquare::SetUnchanged()
 {
@@ -89,7 +92,8 @@ TPropMixed MixedProperties(const TGrid& grid, const TSquare& model)
                 m.Kind = true;
             } else {
                 m.BackColor |= s.BackColor() != model.BackColor();
-                m.ForeColor |= (s.IsBlock() ? s.BlockColor() != model.BlockColor() : s.ForeColor() != model.ForeColor());
+                m.ForeColor
+                    |= (s.IsBlock() ? s.BlockColor() != model.BlockColor() : s.ForeColor() != model.ForeColor());
             }
             if (letter) {
                 m.Italic |= s.Italic() != model.Italic();

@@ -18,8 +18,8 @@ struct TPuzzleInfo {
     QStringList Custom; // name=value lines
     bool CopyrightBelow = false;
     bool ShowCopyrightBox = true; // only when the puzzle's window owns the dialog
-    bool FolderButton = false;    // the puzzle has a file of its own
-    QFont Font;                   // of the text fields: the clue font
+    bool FolderButton = false; // the puzzle has a file of its own
+    QFont Font; // of the text fields: the clue font
 };
 
 TPuzzleInfo PuzzleInfoOf(const TGrid& g);

@@ -497,9 +497,15 @@ void TSquare::EachVoidBorder(const std::function<void(const TRect&)>& callback) 
     const int lo = lw / 2, hi = (lw + 1) / 2;
     const int x = X(), y = Y();
     const int L = (x - 1) * cs, T = (y - 1) * cs, R = x * cs, B = y * cs;
-    auto isVoidAt = [&](int cx, int cy) { return IsVoidKind(g.GetSq(cx, cy)->BlockType()); };
-    auto solid = [&](int cx, int cy) { return g.IsInGrid(cx, cy) && !isVoidAt(cx, cy); };
-    auto put = [&](int l, int t, int r, int b) { callback(TRect(l, t * s, r, b * s)); };
+    auto isVoidAt = [&](int cx, int cy) {
+        return IsVoidKind(g.GetSq(cx, cy)->BlockType());
+    };
+    auto solid = [&](int cx, int cy) {
+        return g.IsInGrid(cx, cy) && !isVoidAt(cx, cy);
+    };
+    auto put = [&](int l, int t, int r, int b) {
+        callback(TRect(l, t * s, r, b * s));
+    };
     // With hidden lines the strip also covers the line it stands beside, so
     // the outline is as thick as a bar; along the side it then reaches half a
     // line further where the side is not at the grid's edge.
@@ -517,7 +523,9 @@ void TSquare::EachVoidBorder(const std::function<void(const TRect&)>& callback) 
     if (solid(x, y + 1))
         put(L - extL, B - lo - bw, R + extR, B - lo + out);
     const int side = bw + hi;
-    auto voidOrEdge = [&](int cx, int cy) { return g.IsInGrid(cx, cy) && isVoidAt(cx, cy); };
+    auto voidOrEdge = [&](int cx, int cy) {
+        return g.IsInGrid(cx, cy) && isVoidAt(cx, cy);
+    };
     if (voidOrEdge(x - 1, y) && voidOrEdge(x, y - 1) && solid(x - 1, y - 1))
         put(L, T, L + side, T + side);
     if (voidOrEdge(x + 1, y) && voidOrEdge(x, y - 1) && solid(x + 1, y - 1))

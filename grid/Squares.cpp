@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QImageReader>
 
-
 namespace qlx {
 
 // ---------------------------------------------------------------- TGridImage
@@ -143,7 +142,9 @@ QString SlotIdsNumberString(const TWordSlotIds& ids)
 
 // ---------------------------------------------------------------- TSquare
 
-TSquare::TSquare(TGrid* grid, int cellSize, int y, int x) : FGrid(grid), m_size(cellSize)
+TSquare::TSquare(TGrid* grid, int cellSize, int y, int x)
+    : FGrid(grid)
+    , m_size(cellSize)
 {
     if (grid) {
         m_maxLines = grid->DefClueSqLines;
@@ -212,8 +213,8 @@ void TSquare::SetLetterText(const QString& text)
         letter = RebusLetter;
         letterText = text;
     }
-    const QString oldText =
-        FLetterText.isEmpty() && FWideLetter != BlankLetter ? QString(QChar(FWideLetter)) : FLetterText;
+    const QString oldText
+        = FLetterText.isEmpty() && FWideLetter != BlankLetter ? QString(QChar(FWideLetter)) : FLetterText;
     if (letter == FWideLetter && letterText == oldText)
         return;
     PauseChecker();
@@ -758,7 +759,8 @@ std::vector<TSquare*> TSquare::AdjacentSquares() const
 
 // ---------------------------------------------------------------- TClueSquare
 
-TClueSquare::TClueSquare(TGrid* grid, int cellSize, int y, int x) : TSquare(grid, cellSize, y, x)
+TClueSquare::TClueSquare(TGrid* grid, int cellSize, int y, int x)
+    : TSquare(grid, cellSize, y, x)
 {
     AClueLines << QStringLiteral("Pista");
     BType = TBlock::ClueBlock;

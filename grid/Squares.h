@@ -52,10 +52,14 @@ enum class TFail : uint8_t {
     FFullUnknownUnique = 15,
     FFullUnique = 16,
 };
-template <> struct TEnumCount<TFail> { static constexpr int value = 17; };
+template <> struct TEnumCount<TFail> {
+    static constexpr int value = 17;
+};
 
 enum class TBackgroundShape : uint8_t { shpNone = 0, shpCircle = 1 };
-template <> struct TEnumCount<TBackgroundShape> { static constexpr int value = 2; };
+template <> struct TEnumCount<TBackgroundShape> {
+    static constexpr int value = 2;
+};
 
 // The letter code of a blank square.
 constexpr char16_t BlankLetter = 0x0007;
@@ -65,15 +69,27 @@ constexpr char16_t RebusLetter = u'!';
 // Bits of TSquare's no-number field.
 constexpr int DontNumberAcross = 1;
 constexpr int DontNumberDown = 2;
-constexpr int DontNumberBit(bool across) { return across ? DontNumberAcross : DontNumberDown; }
+constexpr int DontNumberBit(bool across)
+{
+    return across ? DontNumberAcross : DontNumberDown;
+}
 
 // The kinds of picture a cell can hold, as stored.
 enum class TPictureKind : int32_t {
-    Icon = 0, Bitmap = 1, Metafile = 2, PNG = 3, JPEG = 4, SVG = 5, Other = 6,
+    Icon = 0,
+    Bitmap = 1,
+    Metafile = 2,
+    PNG = 3,
+    JPEG = 4,
+    SVG = 5,
+    Other = 6,
 };
 
 // The message for a picture kind or class this program cannot store.
-inline QString UnsupportedPictureFormat() { return QStringLiteral("Unsupported picture format"); }
+inline QString UnsupportedPictureFormat()
+{
+    return QStringLiteral("Unsupported picture format");
+}
 
 // A picture placed in a cell: the picture as loaded, kept as its kind and
 // encoded bytes. Decoding, resizing and drawing belong to the drawing code.
@@ -124,7 +140,11 @@ private:
 // (True = across). Two exist per square; slot lists compare them by address.
 class TWordSlotId {
 public:
-    TWordSlotId(TSquare* sq, bool across) : m_sq(sq), m_direc(across) {}
+    TWordSlotId(TSquare* sq, bool across)
+        : m_sq(sq)
+        , m_direc(across)
+    {
+    }
     TSquare* Sq() const { return m_sq; }
     bool Direc() const { return m_direc; }
 

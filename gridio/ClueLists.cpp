@@ -75,8 +75,8 @@ QString WrapHTMLText(const QString& text, int width)
 {
     QString out;
     out.reserve(text.size() + 8);
-    qsizetype lineStart = 0;  // index in out where the current line starts
-    qsizetype breakAt = -1;   // index in out after the last space or tab of the line
+    qsizetype lineStart = 0; // index in out where the current line starts
+    qsizetype breakAt = -1; // index in out after the last space or tab of the line
     bool inTag = false;
     for (QChar c : text) {
         out += c;
@@ -103,28 +103,22 @@ QString WrapHTMLText(const QString& text, int width)
 bool IsClueRTFDialect(const QString& rtf)
 {
     static const QStringList kWords = {
-        QStringLiteral("b"),         QStringLiteral("i"),         QStringLiteral("ul"),
-        QStringLiteral("ulnone"),    QStringLiteral("strike"),    QStringLiteral("sub"),
-        QStringLiteral("super"),     QStringLiteral("nosupersub"), QStringLiteral("plain"),
-        QStringLiteral("pard"),      QStringLiteral("f"),         QStringLiteral("fs"),
-        QStringLiteral("cf"),        QStringLiteral("cb"),        QStringLiteral("lang"),
-        QStringLiteral("par"),       QStringLiteral("line"),      QStringLiteral("tab"),
-        QStringLiteral("u"),         QStringLiteral("uc"),        QStringLiteral("viewkind"),
-        QStringLiteral("lquote"),    QStringLiteral("rquote"),    QStringLiteral("ldblquote"),
-        QStringLiteral("rdblquote"), QStringLiteral("emdash"),    QStringLiteral("endash"),
-        QStringLiteral("ql"),        QStringLiteral("qc"),        QStringLiteral("qr"),
-        QStringLiteral("qj"),        QStringLiteral("widctlpar"),
+        QStringLiteral("b"),         QStringLiteral("i"),      QStringLiteral("ul"),     QStringLiteral("ulnone"),
+        QStringLiteral("strike"),    QStringLiteral("sub"),    QStringLiteral("super"),  QStringLiteral("nosupersub"),
+        QStringLiteral("plain"),     QStringLiteral("pard"),   QStringLiteral("f"),      QStringLiteral("fs"),
+        QStringLiteral("cf"),        QStringLiteral("cb"),     QStringLiteral("lang"),   QStringLiteral("par"),
+        QStringLiteral("line"),      QStringLiteral("tab"),    QStringLiteral("u"),      QStringLiteral("uc"),
+        QStringLiteral("viewkind"),  QStringLiteral("lquote"), QStringLiteral("rquote"), QStringLiteral("ldblquote"),
+        QStringLiteral("rdblquote"), QStringLiteral("emdash"), QStringLiteral("endash"), QStringLiteral("ql"),
+        QStringLiteral("qc"),        QStringLiteral("qr"),     QStringLiteral("qj"),     QStringLiteral("widctlpar"),
     };
     TRTFLexer lex(rtf);
     int depth = 0;
     for (;;) {
         const TRTFToken t = lex.Next();
         switch (t.kind) {
-        case TRTFToken::End:
-            return depth == 0 && lex.Pos() >= rtf.size();
-        case TRTFToken::GroupOpen:
-            ++depth;
-            break;
+        case TRTFToken::End: return depth == 0 && lex.Pos() >= rtf.size();
+        case TRTFToken::GroupOpen: ++depth; break;
         case TRTFToken::GroupClose:
             if (--depth < 0)
                 return false;
@@ -137,15 +131,17 @@ bool IsClueRTFDialect(const QString& rtf)
             if (t.ch != u'-')
                 return false;
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }
 
 namespace {
 
-int Twips(int64_t hiMetric) { return int(hiMetric * 72 / 127); }
+int Twips(int64_t hiMetric)
+{
+    return int(hiMetric * 72 / 127);
+}
 
 QString HtmlEscape(const QString& s)
 {
@@ -190,8 +186,8 @@ bool EndsWithStop(const QString& s)
 // Walks the control words of RTF (escaped characters skipped): fn gets the
 // word's name, its parameter text and its span including a delimiting
 // space; it returns the replacement, or nothing to keep the word.
-using TWordRewrite =
-    std::function<std::optional<QString>(QStringView name, QStringView param, const QString& before, bool& dropSpace)>;
+using TWordRewrite = std::function<std::optional<QString>(QStringView name, QStringView param, const QString& before,
+                                                          bool& dropSpace)>;
 
 QString RewriteWords(const QString& rtf, const TWordRewrite& fn)
 {
@@ -307,7 +303,10 @@ private:
 };
 
 TClueListWriter::TClueListWriter(TGrid& grid, TExportWhat aCopy, const TFormattedOpts& opts)
-    : g(grid), o(opts), copy(aCopy == ExpSearchWords ? ExpFillIn : aCopy), props(grid.ClueProps)
+    : g(grid)
+    , o(opts)
+    , copy(aCopy == ExpSearchWords ? ExpFillIn : aCopy)
+    , props(grid.ClueProps)
 {
     html = o.AFormat == TRichFormat::HTML;
     cp = CharsetCodePage(g.ClueFont.Charset());
@@ -335,9 +334,9 @@ TClueListWriter::TClueListWriter(TGrid& grid, TExportWhat aCopy, const TFormatte
             fontEnd = QStringLiteral("</font>");
         }
         entrySep = oneParaSep ? Conv(o.ClueSep)
-                   : aligned  ? QStringLiteral("\r\n")
-                   : o.SmallSpaces ? QStringLiteral("<br />\r\n")
-                                   : paraEnd;
+            : aligned         ? QStringLiteral("\r\n")
+            : o.SmallSpaces   ? QStringLiteral("<br />\r\n")
+                              : paraEnd;
         numPat = {QString(), period + (aligned ? QString() : QStringLiteral("&nbsp;"))};
         if (props.NumBold)
             numPat.Wrap("<b>", "</b>");
@@ -364,7 +363,8 @@ TClueListWriter::TClueListWriter(TGrid& grid, TExportWhat aCopy, const TFormatte
 
     paraEnd = QStringLiteral("\\par");
     entrySep = oneParaSep ? QString(kClueSepMark) + Conv(o.ClueSep) : QStringLiteral("\\par");
-    groupStartTrim = QStringLiteral("{\\f") + QString::number(o.FonIndex) + QStringLiteral("\\fs") + QString::number(2 * size);
+    groupStartTrim
+        = QStringLiteral("{\\f") + QString::number(o.FonIndex) + QStringLiteral("\\fs") + QString::number(2 * size);
     if (coloured)
         groupStartTrim += QStringLiteral("\\cf1");
     if (clueBold)
@@ -382,7 +382,8 @@ TClueListWriter::TClueListWriter(TGrid& grid, TExportWhat aCopy, const TFormatte
         const QString t = QString::number(Twips(int64_t(w) * 127 * size / 864 + props.NumSpace));
         const QString indent = QStringLiteral(" \\li") + t + QStringLiteral(" \\fi-") + t + u' ';
         if (rightAligned)
-            paraStart += QStringLiteral("\\ql \\tqr\\tx") + QString::number(size * w / 12) + QStringLiteral(" \\tx") + t + indent;
+            paraStart += QStringLiteral("\\ql \\tqr\\tx") + QString::number(size * w / 12) + QStringLiteral(" \\tx") + t
+                + indent;
         else
             paraStart += QStringLiteral("\\ql \\tx") + t + indent;
         numGap = QStringLiteral("\\tab ");
@@ -424,7 +425,8 @@ QString TClueListWriter::Heading(const QString& text) const
         return hp;
     if (answersList)
         return fontTag + hp + QStringLiteral(": ");
-    return QStringLiteral("<p>") + (props.HeadCentred ? QStringLiteral("<center>") + hp + QStringLiteral("</center>") : hp)
+    return QStringLiteral("<p>")
+        + (props.HeadCentred ? QStringLiteral("<center>") + hp + QStringLiteral("</center>") : hp)
         + QStringLiteral("</p>") + fontTag + (aligned ? tableOpen : QString());
 }
 
@@ -440,7 +442,8 @@ void TClueListWriter::StartBlock(bool headed)
 
 void TClueListWriter::EndBlock(bool across, bool markDown)
 {
-    const QString gap = QStringLiteral("\\sa") + QString::number(2 * Twips(props.BetweenSpace)) + QStringLiteral("\\par}");
+    const QString gap
+        = QStringLiteral("\\sa") + QString::number(2 * Twips(props.BetweenSpace)) + QStringLiteral("\\par}");
     if (answersList) {
         if (html) {
             if (out.endsWith(QStringLiteral(", ")))
@@ -576,33 +579,36 @@ QString TClueListWriter::RichRTF(const QString& stored, const QString& enumerati
     RemoveRTFGroup(r, QLatin1StringView("{\\info"));
     if (r.contains(QStringLiteral("{\\colortbl"))) {
         RemoveRTFGroup(r, QLatin1StringView("{\\colortbl"));
-        r = RewriteWords(r, [](QStringView name, QStringView, const QString& before, bool& dropSpace) -> std::optional<QString> {
-            if (name != u"cf" && name != u"cb")
-                return std::nullopt;
-            qsizetype k = before.size() - 1;
-            while (k >= 0 && before[k] != u' ' && before[k] != u'{' && before[k] != u'}' && before[k] != u'\\')
-                --k;
-            // After another control word the space still ends that word.
-            dropSpace = k < 0 || before[k] != u'\\';
-            return QString();
-        });
+        r = RewriteWords(
+            r, [](QStringView name, QStringView, const QString& before, bool& dropSpace) -> std::optional<QString> {
+                if (name != u"cf" && name != u"cb")
+                    return std::nullopt;
+                qsizetype k = before.size() - 1;
+                while (k >= 0 && before[k] != u' ' && before[k] != u'{' && before[k] != u'}' && before[k] != u'\\')
+                    --k;
+                // After another control word the space still ends that word.
+                dropSpace = k < 0 || before[k] != u'\\';
+                return QString();
+            });
     }
     QString defLang;
-    r = RewriteWords(r, [&defLang](QStringView name, QStringView param, const QString&, bool& dropSpace) -> std::optional<QString> {
-        if (name == u"deflang" && !param.isEmpty()) {
-            defLang = param.toString();
-            dropSpace = false;
-            return QStringLiteral("\\lang") + defLang;
-        }
-        return std::nullopt;
-    });
-    if (!defLang.isEmpty())
-        r = RewriteWords(r, [&defLang](QStringView name, QStringView, const QString&, bool& dropSpace) -> std::optional<QString> {
-            if (name != u"plain")
-                return std::nullopt;
-            dropSpace = false;
-            return QStringLiteral("\\plain\\lang") + defLang;
+    r = RewriteWords(
+        r, [&defLang](QStringView name, QStringView param, const QString&, bool& dropSpace) -> std::optional<QString> {
+            if (name == u"deflang" && !param.isEmpty()) {
+                defLang = param.toString();
+                dropSpace = false;
+                return QStringLiteral("\\lang") + defLang;
+            }
+            return std::nullopt;
         });
+    if (!defLang.isEmpty())
+        r = RewriteWords(
+            r, [&defLang](QStringView name, QStringView, const QString&, bool& dropSpace) -> std::optional<QString> {
+                if (name != u"plain")
+                    return std::nullopt;
+                dropSpace = false;
+                return QStringLiteral("\\plain\\lang") + defLang;
+            });
     r = g.ClueRTFWithFontSizes(r);
     r.remove(u'\r');
     r.remove(u'\n');
@@ -681,7 +687,8 @@ QString TClueListWriter::ClueBody(TClue* clue, const TSquare& sq, bool across, Q
         if (o.HTMOpts && (o.HTMOpts->Bits & HTMLHintLinksBit)) {
             const QString target = HintLinkTarget(clue->Citation);
             if (!target.isEmpty())
-                h += QStringLiteral(" <a href=\"") + target + QStringLiteral("\" target=\"_blank\" class=\"ClueHint\">[?]</a>");
+                h += QStringLiteral(" <a href=\"") + target
+                    + QStringLiteral("\" target=\"_blank\" class=\"ClueHint\">[?]</a>");
         }
         return cluePat.Fill(h) + sep;
     }
@@ -736,10 +743,9 @@ void TClueListWriter::ByPosition(bool across)
             if (sq->HasClueStartDirec(across))
                 starts.push_back(sq);
         }
-        if (copy == ExpCitations
-            && std::none_of(starts.begin(), starts.end(), [across](TSquare* s) {
-                   return s->Clue(across) && !s->Clue(across)->Citation.trimmed().isEmpty();
-               }))
+        if (copy == ExpCitations && std::none_of(starts.begin(), starts.end(), [across](TSquare* s) {
+                return s->Clue(across) && !s->Clue(across)->Citation.trimmed().isEmpty();
+            }))
             continue;
         for (size_t k = 0; k < starts.size(); ++k) {
             const QString label = k == 0 ? g.SideNumber(!across, l) : QString();
@@ -757,12 +763,12 @@ QString TClueListWriter::Run()
     }
     const TClueNumbering numbering = props.ClueNumbering;
     if (numbering == TClueNumbering::ClByLetter || numbering == TClueNumbering::ClNumberless) {
-        const std::vector<TGrid::TClueListItem> items =
-            numbering == TClueNumbering::ClByLetter ? g.GetLetterClues(true, nullptr) : g.GetUnnumberedClues(nullptr);
+        const std::vector<TGrid::TClueListItem> items
+            = numbering == TClueNumbering::ClByLetter ? g.GetLetterClues(true, nullptr) : g.GetUnnumberedClues(nullptr);
         StartBlock(false);
         for (const TGrid::TClueListItem& item : items)
-            Entry(item.Sq, item.Across, numbering == TClueNumbering::ClByLetter ? item.Text.left(1) : item.Text, nullptr,
-                  false);
+            Entry(item.Sq, item.Across, numbering == TClueNumbering::ClByLetter ? item.Text.left(1) : item.Text,
+                  nullptr, false);
         EndBlock(false, false);
         return out;
     }
@@ -814,13 +820,14 @@ QString TGrid::GetRTFClueStart(int& fonIndex) const
 {
     fonIndex = DefFonIndex;
     const int cs = ClueFont.Charset();
-    const QString charsetPart = cs == 0 || cs == 1 ? QStringLiteral(" ") : QStringLiteral("\\fcharset") + QString::number(cs) + u' ';
+    const QString charsetPart
+        = cs == 0 || cs == 1 ? QStringLiteral(" ") : QStringLiteral("\\fcharset") + QString::number(cs) + u' ';
     QString start;
     if (DefFonIndex == -1) {
         const QString base = ClueStartRTF.isEmpty() ? QStringLiteral("{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl")
                                                     : ClueStartRTF.chopped(1);
-        start = base + QStringLiteral("{\\f") + QString::number(ClueFontList.size()) + QStringLiteral("\\nil") + charsetPart
-            + SafeFontName(ClueFont.Name()) + QStringLiteral(";}}");
+        start = base + QStringLiteral("{\\f") + QString::number(ClueFontList.size()) + QStringLiteral("\\nil")
+            + charsetPart + SafeFontName(ClueFont.Name()) + QStringLiteral(";}}");
         fonIndex = int(ClueFontList.size());
     } else {
         start = ClueStartRTF;
@@ -829,9 +836,9 @@ QString TGrid::GetRTFClueStart(int& fonIndex) const
         + QString::number(2 * std::max(1, ClueFont.Size()));
     const uint32_t c = ClueFont.Color() & 0xFFFFFF;
     if (c != 0) {
-        const QString table = QStringLiteral("{\\colortbl ;\\red") + QString::number(c & 0xFF) + QStringLiteral("\\green")
-            + QString::number((c >> 8) & 0xFF) + QStringLiteral("\\blue") + QString::number((c >> 16) & 0xFF)
-            + QStringLiteral(";}");
+        const QString table = QStringLiteral("{\\colortbl ;\\red") + QString::number(c & 0xFF)
+            + QStringLiteral("\\green") + QString::number((c >> 8) & 0xFF) + QStringLiteral("\\blue")
+            + QString::number((c >> 16) & 0xFF) + QStringLiteral(";}");
         const qsizetype at = start.indexOf(QStringLiteral("{\\fonttbl"));
         if (at >= 0)
             start.insert(at, table);
@@ -856,12 +863,13 @@ QString TGrid::ClueRTFWithFontSizes(const QString& rtf) const
 {
     const QString size = QString::number(2 * std::max(1, ClueFont.Size()));
     const bool coloured = (ClueFont.Color() & 0xFFFFFF) != 0;
-    return RewriteWords(rtf, [&](QStringView name, QStringView param, const QString&, bool& dropSpace) -> std::optional<QString> {
-        if (name != u"fs" || param.isEmpty())
-            return std::nullopt;
-        dropSpace = false;
-        return QStringLiteral("\\fs") + size + (coloured ? QStringLiteral("\\cf1") : QString());
-    });
+    return RewriteWords(
+        rtf, [&](QStringView name, QStringView param, const QString&, bool& dropSpace) -> std::optional<QString> {
+            if (name != u"fs" || param.isEmpty())
+                return std::nullopt;
+            dropSpace = false;
+            return QStringLiteral("\\fs") + size + (coloured ? QStringLiteral("\\cf1") : QString());
+        });
 }
 
 void TGrid::FixClueFontSizes()

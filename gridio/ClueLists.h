@@ -45,10 +45,10 @@ public:
 // A whole RTF document of the puzzle (TGrid::GetRTFText).
 class TRTFOpts : public TFormattedOpts {
 public:
-    bool WrapText = false;   // text flows around a grid picture in columns
-    int32_t NumColumns = 1;  // text columns of the lists (1: none)
-    bool ColsRight = false;  // the grid at the right of the columns
-    bool BelowOnly = false;  // the lists start below the grid pictures
+    bool WrapText = false; // text flows around a grid picture in columns
+    int32_t NumColumns = 1; // text columns of the lists (1: none)
+    bool ColsRight = false; // the grid at the right of the columns
+    bool BelowOnly = false; // the lists start below the grid pictures
     bool LatestFormat = false;
     bool CentredGrid = false;
 };

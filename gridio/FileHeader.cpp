@@ -8,9 +8,18 @@
 
 namespace qlx {
 
-QString OpenPuzzleCaption() { return QStringLiteral("Abrir rompecabezas"); }
-QString InvalidFileMessage() { return QStringLiteral("Archivo Quorlex no válido"); }
-QString NeedsNewerVersionMessage() { return QStringLiteral("El archivo necesita una versión superior del Quorlex"); }
+QString OpenPuzzleCaption()
+{
+    return QStringLiteral("Abrir rompecabezas");
+}
+QString InvalidFileMessage()
+{
+    return QStringLiteral("Archivo Quorlex no válido");
+}
+QString NeedsNewerVersionMessage()
+{
+    return QStringLiteral("El archivo necesita una versión superior del Quorlex");
+}
 
 QString OpenFailedMessage(const QString& reason)
 {

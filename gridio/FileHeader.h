@@ -23,7 +23,7 @@ struct TFileHeader {
 
 // Caption of the boxes shown while a puzzle opens.
 QString OpenPuzzleCaption();
-QString InvalidFileMessage();      // wrong magic
+QString InvalidFileMessage(); // wrong magic
 QString NeedsNewerVersionMessage(); // version and minimum version above ours
 QString OpenFailedMessage(const QString& reason);
 // A grid side outside 1..kMaxGridSide, as every opener reports it.

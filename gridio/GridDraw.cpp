@@ -113,8 +113,10 @@ std::vector<TPoint> TGrid::CursorPolygon(int x, int y, bool across) const
     const int L = (x - 1) * cs, T = (y - 1) * cs, R = x * cs, B = y * cs;
     const int e8 = cs / 8, e4 = cs / 4, hc = (cs + 1) / 2, hl = (LineWidth + 1) / 2;
     if (!across)
-        return {{L + e8, T + e8}, {R - e8, T + e8}, {R - e8, B - e4}, {R - hc, B - hl - 1}, {L + e8, B - e4}, {L + e8, T + e8}};
-    return {{L + e8, T + e8}, {R - e4, T + e8}, {R - hl - 1, B - hc}, {R - e4, B - e8}, {L + e8, B - e8}, {L + e8, T + e8}};
+        return {{L + e8, T + e8},     {R - e8, T + e8}, {R - e8, B - e4},
+                {R - hc, B - hl - 1}, {L + e8, B - e4}, {L + e8, T + e8}};
+    return {{L + e8, T + e8}, {R - e4, T + e8}, {R - hl - 1, B - hc},
+            {R - e4, B - e8}, {L + e8, B - e8}, {L + e8, T + e8}};
 }
 
 void TGrid::DrawCur(TCanvas& canvas, bool positive, bool clueSqArrows)
@@ -136,7 +138,7 @@ void TGrid::DrawCur(TCanvas& canvas, bool positive, bool clueSqArrows)
             colour = light ? set.CursorColour : clSysWindow;
         } else {
             colour = (sq->BlockType() == TBlock::NonBlock && sq->BackColor() == set.CursorColour) ? sq->ForeColor()
-                                                                                               : set.CursorColour;
+                                                                                                  : set.CursorColour;
             if (colour == clDefault || colour == clNone)
                 colour = Font.Color();
         }
@@ -235,7 +237,9 @@ void TGrid::DrawPicture(TCanvas& canvas, TDrawTarget target)
     canvas.SetFont(Font);
     canvas.SetFontHeight(LetterFontHeight(CellSize));
     canvas.SetWindowOrg(base.X - off - labels, base.Y - (off + labels) * s);
-    auto lines = [&] { Draw(&canvas, [&](const TRect& r) { canvas.FillRect(r); }); };
+    auto lines = [&] {
+        Draw(&canvas, [&](const TRect& r) { canvas.FillRect(r); });
+    };
     if (target == TDrawTarget::PrintedPage) {
         lines();
         DrawSquares(canvas);
@@ -267,7 +271,8 @@ void TGrid::DrawPS(TScripter& ps)
         ps.SetRGB((NumFontColor != clDefault && NumFontColor != clNone) ? NumFontColor : Font.Color());
         ps.SetFont(std::max(1, CellSize * FSizeRatios.Number / 100));
         // The numbers' own cap height for the "n" procedure.
-        ps.L->append(QStringLiteral("0 0 m (X) true charpath flattenpath pathbbox exch pop sub /h exch def pop newpath"));
+        ps.L->append(
+            QStringLiteral("0 0 m (X) true charpath flattenpath pathbbox exch pop sub /h exch def pop newpath"));
         for (auto& sq : m_squares)
             sq->DrawNumberPS(CellSize, ps);
     }

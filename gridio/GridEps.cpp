@@ -40,7 +40,10 @@ QString SafeFontName(const QString& font)
     return valid.match(font).hasMatch() ? font : QStringLiteral("Helvetica");
 }
 
-QString Num(double v) { return QString::number(v, 'g', 6); }
+QString Num(double v)
+{
+    return QString::number(v, 'g', 6);
+}
 
 } // namespace
 
@@ -54,7 +57,8 @@ QByteArray TGrid::EPSText(TExportWhat A, const QString& F, const QString& FontS)
         QSaveFile file(F);
         file.setDirectWriteFallback(false);
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-            throw EExportError(QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
+            throw EExportError(
+                QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
     }
     return text;
 }
@@ -91,10 +95,10 @@ QByteArray TGrid::EPSPicture(TExportWhat A, const QString& title, const QString&
     const double o1 = o * p / 100;
     const int labels = scope.Sides ? 1 : 0;
     L << QStringLiteral("gsave ") + Num(p * labels + 20 + o1) + u' ' + Num(p * ymax() + 20 - o1)
-             + QStringLiteral(" translate ") + Num(cols * p / (c + cols * 100)) + u' '
-             + Num(rows * p / (c + rows * 100)) + QStringLiteral(" scale ") + QString::number(lines)
-             + QStringLiteral(" setlinewidth /c {closepath} def /f {fill} def /s {stroke} def /p {c gsave s grestore f} "
-                              "bind def");
+            + QStringLiteral(" translate ") + Num(cols * p / (c + cols * 100)) + u' ' + Num(rows * p / (c + rows * 100))
+            + QStringLiteral(" scale ") + QString::number(lines)
+            + QStringLiteral(" setlinewidth /c {closepath} def /f {fill} def /s {stroke} def /p {c gsave s grestore f} "
+                             "bind def");
     L << QStringLiteral("/l {rlineto} bind def /t {lineto} def /sh {show} def /m {moveto} def /sw {stringwidth} def");
     L << QStringLiteral("/a {add} def /n {h a m sh} bind def /b {m dup 0 l exch 0 exch l neg 0 l c f s} bind def /st "
                         "{setrgbcolor} def");
@@ -108,7 +112,7 @@ QByteArray TGrid::EPSPicture(TExportWhat A, const QString& title, const QString&
     L << QStringLiteral("/cen {sw pop -2 div 1 add} bind def /cn {dup cen} bind def");
     L << QStringLiteral("/rt {dup stringwidth pop neg} bind def");
     L << QStringLiteral("gsave 0 0 m (X) true charpath flattenpath pathbbox exch pop sub ")
-             + QString::number(small ? 80 : 100) + QStringLiteral(" add 2 div /h exch def pop grestore");
+            + QString::number(small ? 80 : 100) + QStringLiteral(" add 2 div /h exch def pop grestore");
     L << QStringLiteral("/d {2 index cen add exch h add m sh} bind def");
     const qsizetype dLine = L.size() - 1;
     ps.SetRGB(Font.Color());

@@ -28,20 +28,24 @@ namespace {
 constexpr int kMaxSquareTags = 1000;
 constexpr int kMaxListNameBytes = 50;
 
-template <typename E>
-E ReadEnum(QIODevice& S, const char* what)
+template <typename E> E ReadEnum(QIODevice& S, const char* what)
 {
     const uint8_t b = ReadByte(S, what);
     const auto e = EnumFromOrdinal<E>(b);
     if (!e)
-        throw EReadError(QStringLiteral("The file holds the value %1 for %2, which is not valid.")
-                             .arg(b)
-                             .arg(QLatin1String(what)));
+        throw EReadError(
+            QStringLiteral("The file holds the value %1 for %2, which is not valid.").arg(b).arg(QLatin1String(what)));
     return *e;
 }
 
-bool ReadBool(QIODevice& S) { return ReadByte(S, "a flag") != 0; }
-void WriteBool(QIODevice& S, bool b) { WriteByte(S, b ? 1 : 0); }
+bool ReadBool(QIODevice& S)
+{
+    return ReadByte(S, "a flag") != 0;
+}
+void WriteBool(QIODevice& S, bool b)
+{
+    WriteByte(S, b ? 1 : 0);
+}
 
 QString ReadStr(QIODevice& S, int charset)
 {
@@ -66,7 +70,10 @@ QByteArray CutBytes(const QByteArray& bytes, qsizetype n, int charset)
     return charset == kCharsetUTF8 ? CutUtf8(bytes, n) : bytes.left(n);
 }
 
-int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return std::clamp(v, lo, hi); }
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi)
+{
+    return std::clamp(v, lo, hi);
+}
 
 // The font record, read as the body reads it: in version 10 files the name
 // is UTF-8 and only charsets that pick a code page of their own are kept.
@@ -75,8 +82,8 @@ void ReadFontRecord(QIODevice& S, bool unicode, bool apply, TFont& font)
     const TFontRecordFields r = ReadFontRecordFields(S);
     int charset = r.Charset;
     if (unicode) {
-        static constexpr int own[] = {EASTEUROPE_CHARSET, RUSSIAN_CHARSET, TURKISH_CHARSET, GREEK_CHARSET,
-                                      BALTIC_CHARSET};
+        static constexpr int own[]
+            = {EASTEUROPE_CHARSET, RUSSIAN_CHARSET, TURKISH_CHARSET, GREEK_CHARSET, BALTIC_CHARSET};
         if (std::find(std::begin(own), std::end(own), r.Charset) == std::end(own))
             charset = ResolveCharset(kCharsetAnsi);
     } else if (r.Charset < 0 || r.Charset > 255) {
@@ -180,9 +187,10 @@ void TGrid::SaveSquare(QIODevice& S, const TSquare& sq, int cs) const
     prop.Set(TSquarePropItem::VertClue, sq.Clue(false) != nullptr);
     WriteByte(S, prop.Bits());
     const int dn = sq.FDontNumber;
-    WriteByte(S, uint8_t((sq.FFormattedSol ? 1 : 0) | (sq.FBlankInPuz ? 2 : 0) | (dn == 3 ? 4 : 0)
-                         | (sq.FNoPuzFormat ? 8 : 0) | ((dn & 1) ? 16 : 0) | ((dn & 2) ? 32 : 0)
-                         | (sq.FCustomNumber ? 64 : 0)));
+    WriteByte(S,
+              uint8_t((sq.FFormattedSol ? 1 : 0) | (sq.FBlankInPuz ? 2 : 0) | (dn == 3 ? 4 : 0)
+                      | (sq.FNoPuzFormat ? 8 : 0) | ((dn & 1) ? 16 : 0) | ((dn & 2) ? 32 : 0)
+                      | (sq.FCustomNumber ? 64 : 0)));
     char b[2] = {char(sq.FWideLetter & 0xFF), char(sq.FWideLetter >> 8)};
     WriteBytes(S, QByteArray(b, 2));
     WriteByte(S, uint8_t(sq.BType));
@@ -275,7 +283,9 @@ void TClueSquare::ReadExtra(QIODevice& S, bool floatFractions, bool withLines, i
         memcpy(&right, raw.constData(), 4);
         memcpy(&left, raw.constData() + 4, 4);
     } else {
-        auto code = [](int32_t v) { return v == -1 ? 0.25f : v == 1 ? 0.75f : 0.5f; };
+        auto code = [](int32_t v) {
+            return v == -1 ? 0.25f : v == 1 ? 0.75f : 0.5f;
+        };
         right = code(ReadInt32(S));
         left = code(ReadInt32(S));
     }
@@ -356,7 +366,7 @@ void TGrid::Save(QIODevice& S, bool /*AsBackup*/)
         const bool inFolder = QDir::cleanPath(fi.absolutePath())
                                   .compare(QDir::cleanPath(QFileInfo(m_fileHost->DatabaseDir()).absoluteFilePath()),
                                            Qt::CaseInsensitive)
-                              == 0;
+            == 0;
         dbName = inFolder ? fi.fileName() : full;
     }
     WriteStringCS(S, dbName, cs);
@@ -414,8 +424,8 @@ void TGrid::SaveToFile(const QString& fileName, bool ForBackup)
     }
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw SimpleMessageException(
-            QStringLiteral("No se pudo guardar el archivo %1.\n\n(%2)").arg(QDir::toNativeSeparators(fileName), f.errorString()));
+        throw SimpleMessageException(QStringLiteral("No se pudo guardar el archivo %1.\n\n(%2)")
+                                         .arg(QDir::toNativeSeparators(fileName), f.errorString()));
     if (!ForBackup)
         SetHasChanged(false);
 }
@@ -512,7 +522,10 @@ std::unique_ptr<TSquare> TGrid::ReadSquare(QIODevice& S, int x, int y, TFileRead
                 break;
             case 3: sq->FTopRightNumber = CharsetToString(v, st.GridCS); break;
             case 4: sq->FTopLeftNumber = CharsetToString(v, st.GridCS); break;
-            case 5: if (!v.isEmpty()) sq->m_maxLines = b; break;
+            case 5:
+                if (!v.isEmpty())
+                    sq->m_maxLines = b;
+                break;
             case 6: {
                 QByteArray data = v;
                 QBuffer buf(&data);
@@ -522,13 +535,22 @@ std::unique_ptr<TSquare> TGrid::ReadSquare(QIODevice& S, int x, int y, TFileRead
                 sq->FBackgroundImage = std::move(img);
                 break;
             }
-            case 7: if (!v.isEmpty()) sq->m_rebus = b != 0; break;
+            case 7:
+                if (!v.isEmpty())
+                    sq->m_rebus = b != 0;
+                break;
             case 8:
                 if (!st.Unicode && v.size() >= 8)
                     st.PendingFractions = v.left(8);
                 break;
-            case 9: if (!v.isEmpty()) sq->FLocked = b != 0; break;
-            case 10: if (!v.isEmpty()) sq->m_halfLines = b != 0; break;
+            case 9:
+                if (!v.isEmpty())
+                    sq->FLocked = b != 0;
+                break;
+            case 10:
+                if (!v.isEmpty())
+                    sq->m_halfLines = b != 0;
+                break;
             case 11: sq->SetCircleCol(TColor(AnsiStrToInt(v))); break;
             default: break;
             }

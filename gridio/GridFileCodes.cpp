@@ -16,8 +16,7 @@ namespace {
 
 // The clues in the order every encoded list walks them: across for the
 // whole grid, then down; only at slot starts that have a clue.
-template <typename F>
-void ForEachClue(const TGrid& g, F&& f)
+template <typename F> void ForEachClue(const TGrid& g, F&& f)
 {
     for (bool across : {true, false})
         for (int i = 0; i < g.xmaxymax(); ++i) {
@@ -31,7 +30,10 @@ void ForEachClue(const TGrid& g, F&& f)
 // A reader over one value that says when an entry is incomplete.
 class TValueReader {
 public:
-    explicit TValueReader(const QByteArray& data) : m_data(data) {}
+    explicit TValueReader(const QByteArray& data)
+        : m_data(data)
+    {
+    }
     bool AtEnd() const { return m_pos >= m_data.size(); }
     bool Int32(int32_t& v)
     {

@@ -24,9 +24,9 @@ struct TFileReadState {
     bool TitleFromSection = false;
     bool TitlesUtf8 = false;
     bool CodeFromSection = false;
-    QByteArray LinkTexts;     // tag 28
+    QByteArray LinkTexts; // tag 28
     QByteArray CustomNumbers; // tag 29
-    QByteArray ClueFlags;     // tag 40
+    QByteArray ClueFlags; // tag 40
 
     // Version 4: block colours of the custom-formatted squares, in order.
     std::vector<TColor> V4Colors;

@@ -42,8 +42,8 @@ std::optional<TArrowStyle> TArrowStyle::FromBytes(const QByteArray& b)
     TArrowStyle a;
     const char* p = b.constData();
     a.Custom = p[0] != 0;
-    int32_t* fields[] = {&a.HeadLen, &a.HeadWidth, &a.StraightLen, &a.LineWidth, &a.BendStart, &a.BendEnd,
-                         &a.BendSideOffset};
+    int32_t* fields[]
+        = {&a.HeadLen, &a.HeadWidth, &a.StraightLen, &a.LineWidth, &a.BendStart, &a.BendEnd, &a.BendSideOffset};
     for (int i = 0; i < 7; ++i)
         *fields[i] = GetInt32LE(p + 4 + 4 * i);
     a.ContinuedWords = p[32] != 0;
@@ -87,7 +87,10 @@ QStringList SplitLines(const QString& text)
     return text.split(breaks);
 }
 
-QByteArray Decimal(int64_t v) { return QByteArray::number(qlonglong(v)); }
+QByteArray Decimal(int64_t v)
+{
+    return QByteArray::number(qlonglong(v));
+}
 
 bool HasCustomOrTopRightNumbers(const TGrid& g)
 {
@@ -237,8 +240,8 @@ std::vector<TEntry> ReadEntries(QIODevice& S)
         return out;
     // Every entry takes at least its id and its length.
     if (qint64(count) * 8 > RemainingBytes(S))
-        throw EReadError(QStringLiteral("The settings section announces %1 entries, more than the file holds.")
-                             .arg(count));
+        throw EReadError(
+            QStringLiteral("The settings section announces %1 entries, more than the file holds.").arg(count));
     out.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         TEntry e;
@@ -305,8 +308,10 @@ void ReadGridTags(TGrid& g, QIODevice& S, TFileReadState& st)
         case 20:
         case 21:
         case 22: {
-            QString* field = e.ID == 19 ? &g.TitleText : e.ID == 20 ? &g.AuthorText : e.ID == 21 ? &g.CopyText
-                                                                                                : &g.DescriptText;
+            QString* field = e.ID == 19 ? &g.TitleText
+                : e.ID == 20            ? &g.AuthorText
+                : e.ID == 21            ? &g.CopyText
+                                        : &g.DescriptText;
             if (st.NoSettings || field->isEmpty())
                 *field = utf8;
             if (e.ID == 19)
@@ -328,8 +333,7 @@ void ReadGridTags(TGrid& g, QIODevice& S, TFileReadState& st)
                 g.NotepadText = utf8;
             continue;
         }
-        default:
-            break;
+        default: break;
         }
         if (st.FullRead) {
             switch (e.ID) {
@@ -348,7 +352,10 @@ void ReadGridTags(TGrid& g, QIODevice& S, TFileReadState& st)
         if (!normal)
             continue;
         switch (e.ID) {
-        case 1: if (hasByte) g.ItBlockFrac = b; break;
+        case 1:
+            if (hasByte)
+                g.ItBlockFrac = b;
+            break;
         case 2:
             if (hasByte)
                 if (auto sc = EnumFromOrdinal<TStyleCheck>(b)) {
@@ -358,7 +365,10 @@ void ReadGridTags(TGrid& g, QIODevice& S, TFileReadState& st)
             break;
         case 3: g.NumFontColor = TColor(AnsiStrToInt(v)); break;
         case 4: g.FullLengthClueDividers = true; break;
-        case 5: if (hasByte) g.DefClueSqLines = b; break;
+        case 5:
+            if (hasByte)
+                g.DefClueSqLines = b;
+            break;
         case 6: g.CodeHintLetters = CharsetToString(v, st.GridCS); break;
         case 7: {
             g.OrigTemplate = CharsetToString(v, st.SysCS);
@@ -369,10 +379,22 @@ void ReadGridTags(TGrid& g, QIODevice& S, TFileReadState& st)
                 g.PuzzleStyle = TPuzzleStyle::pzSudoku;
             break;
         }
-        case 8: if (hasByte) g.HideLines = b != 0; break;
-        case 9: if (hasByte) g.DrawCircleMode = b != 0; break;
-        case 11: if (hasByte) g.KeyWordsInPuz = b != 0; break;
-        case 12: if (hasByte) g.KeyWordsInSol = b != 0; break;
+        case 8:
+            if (hasByte)
+                g.HideLines = b != 0;
+            break;
+        case 9:
+            if (hasByte)
+                g.DrawCircleMode = b != 0;
+            break;
+        case 11:
+            if (hasByte)
+                g.KeyWordsInPuz = b != 0;
+            break;
+        case 12:
+            if (hasByte)
+                g.KeyWordsInSol = b != 0;
+            break;
         case 13: g.KeyWordColor = TColor(AnsiStrToInt(v)); break;
         case 14:
             g.MetaData = SplitLines(utf8);
@@ -381,7 +403,10 @@ void ReadGridTags(TGrid& g, QIODevice& S, TFileReadState& st)
         case 16: g.lastHiddenWord = CharsetToString(v, st.GridCS); break;
         case 17: g.LastHiddenLetters = CharsetToString(v, st.GridCS); break;
         case 18: g.ClueSquaresInSol = true; break;
-        case 24: if (hasByte) g.ArrowStyle.Custom = b != 0; break;
+        case 24:
+            if (hasByte)
+                g.ArrowStyle.Custom = b != 0;
+            break;
         case 25:
             if (auto a = TArrowStyle::FromBytes(v))
                 g.ArrowStyle = *a;
@@ -390,25 +415,55 @@ void ReadGridTags(TGrid& g, QIODevice& S, TFileReadState& st)
             if (hasByte)
                 g.WordSearchLines = b == 1 ? TWordSearchLines::WdsLined : TWordSearchLines::WdsCircled;
             break;
-        case 30: if (hasByte) g.ArrowStyle.Hidden = b != 0; break;
-        case 31: if (hasByte) g.LockedBars = b != 0; break;
+        case 30:
+            if (hasByte)
+                g.ArrowStyle.Hidden = b != 0;
+            break;
+        case 31:
+            if (hasByte)
+                g.LockedBars = b != 0;
+            break;
         case 32: g.SudokuStrings = SplitLines(utf8); break;
         case 34: g.FillSettings.MultiLists = utf8; break;
         case 35: g.FillSettings.Database = utf8; break;
-        case 36: if (hasByte) g.DefHalfLines = b != 0; break;
-        case 37: if (hasByte) g.HalfLinePercent = b; break;
+        case 36:
+            if (hasByte)
+                g.DefHalfLines = b != 0;
+            break;
+        case 37:
+            if (hasByte)
+                g.HalfLinePercent = b;
+            break;
         case 38:
             if (hasByte) {
                 g.StyleCheck = TStyleCheck::Check_Custom;
                 g.StyleCheckSet = TStyleCheckSet::FromMask(b);
             }
             break;
-        case 39: if (hasByte) g.EvenVerticalSpacing = b != 0; break;
-        case 42: if (hasByte) g.CopyrightBelowGrid = b != 0; break;
-        case 43: if (hasByte) g.CopyrightSize = b; break;
-        case 44: if (hasByte) g.CopyrightSol = b != 0; break;
-        case 45: if (hasByte) g.ClueSqDividerWidth = b; break;
-        case 46: if (hasByte) g.LockedGridPattern = b != 0; break;
+        case 39:
+            if (hasByte)
+                g.EvenVerticalSpacing = b != 0;
+            break;
+        case 42:
+            if (hasByte)
+                g.CopyrightBelowGrid = b != 0;
+            break;
+        case 43:
+            if (hasByte)
+                g.CopyrightSize = b;
+            break;
+        case 44:
+            if (hasByte)
+                g.CopyrightSol = b != 0;
+            break;
+        case 45:
+            if (hasByte)
+                g.ClueSqDividerWidth = b;
+            break;
+        case 46:
+            if (hasByte)
+                g.LockedGridPattern = b != 0;
+            break;
         case kTagOneLetterWords:
             if (hasByte && b != 0)
                 g.MinWdLen = 1;

@@ -16,7 +16,10 @@ namespace {
 QDate g_headerDate; // null: the clock's date
 } // namespace
 
-void SetHeaderDate(const QDate& date) { g_headerDate = date; }
+void SetHeaderDate(const QDate& date)
+{
+    g_headerDate = date;
+}
 
 bool TGrid::HeaderFieldText(QChar letter, int PageNum, QString& value, bool& markup) const
 {
@@ -54,13 +57,12 @@ bool TGrid::HeaderFieldText(QChar letter, int PageNum, QString& value, bool& mar
         if (IsWordSearch())
             value = const_cast<TGrid*>(this)->GetHiddenLetters2();
         else if (KeyWords.size() == 1)
-            value = KeyWords.front()->KWord.isEmpty() ? KeyWordString(*KeyWords.front(), false)
-                                                      : KeyWords.front()->KWord;
+            value
+                = KeyWords.front()->KWord.isEmpty() ? KeyWordString(*KeyWords.front(), false) : KeyWords.front()->KWord;
         else
             value.clear();
         break;
-    default:
-        return false;
+    default: return false;
     }
     return true;
 }

@@ -64,15 +64,16 @@ int TGrid::ArrowReach(const TArrowMetrics& M) const
 {
     // The farthest any arrow of a square strays from the square's cell: the
     // longest first leg, then a stem, a head and its half width, and the pen.
-    int reach = std::max({M.StraightLen, M.BendStart, M.DiagLen}) + M.BendEnd + M.HeadLen + M.HeadHalfWidth
-        + M.LineWidth + 2;
+    int reach
+        = std::max({M.StraightLen, M.BendStart, M.DiagLen}) + M.BendEnd + M.HeadLen + M.HeadHalfWidth + M.LineWidth + 2;
     const int a = CellSize;
     if (ArrowStyle.Custom && ArrowStyle.ContinuedWords) {
         // The bend marks of custom styles are sized by the style too.
         const TArrowStyle& st = ArrowStyle;
-        reach = std::max(reach, std::max(3, a * st.StraightLen / 100) + std::max(1, a * st.HeadWidth / 200)
-                                    + std::max(3, a * st.HeadLen / 100) + std::max(3, a * st.BendSideOffset / 100)
-                                    + M.LineWidth + 2);
+        reach = std::max(reach,
+                         std::max(3, a * st.StraightLen / 100) + std::max(1, a * st.HeadWidth / 200)
+                             + std::max(3, a * st.HeadLen / 100) + std::max(3, a * st.BendSideOffset / 100)
+                             + M.LineWidth + 2);
     }
     return reach;
 }

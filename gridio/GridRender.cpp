@@ -33,7 +33,10 @@
 
 namespace qlx {
 
-QString ExportCaption() { return QStringLiteral("Exportar"); }
+QString ExportCaption()
+{
+    return QStringLiteral("Exportar");
+}
 
 QString NoMemoryText()
 {
@@ -42,10 +45,20 @@ QString NoMemoryText()
 }
 
 TRenderScope::TRenderScope(TGrid& g, TExportWhat copy)
-    : m_grid(g), m_ratios(g.FSizeRatios), m_fontStyle(g.Font.Style()), m_cellSize(g.CellSize), m_printSgn(g.PrintSgn),
-      m_aHeight(g.AHeight), m_puzView(g.FPuzView), m_solView(g.SolutionView), m_editView(g.EditView),
-      m_numbered(g.Numbered), m_sides(g.NumberedSides), m_label(g.CopyrightLabelShown), m_window(g.IsWindow),
-      m_noClip(g.NoClip)
+    : m_grid(g)
+    , m_ratios(g.FSizeRatios)
+    , m_fontStyle(g.Font.Style())
+    , m_cellSize(g.CellSize)
+    , m_printSgn(g.PrintSgn)
+    , m_aHeight(g.AHeight)
+    , m_puzView(g.FPuzView)
+    , m_solView(g.SolutionView)
+    , m_editView(g.EditView)
+    , m_numbered(g.Numbered)
+    , m_sides(g.NumberedSides)
+    , m_label(g.CopyrightLabelShown)
+    , m_window(g.IsWindow)
+    , m_noClip(g.NoClip)
 {
     Puzzle = copy == ExpPuzzle;
     const bool numbers = Puzzle || copy == ExpNumSolution;
@@ -103,8 +116,7 @@ TPictureSource PictureSource(TGrid& g, TExportWhat copy)
         s.temp = g.GetKeyWordGrid();
         s.what = copy == ExpKeyWordGrid ? ExpPuzzle : ExpSolution;
         break;
-    default:
-        return s;
+    default: return s;
     }
     if (!s.temp)
         throw EExportError(QStringLiteral("Formato no disponible para este tipo de rompecabezas"));
@@ -154,8 +166,7 @@ using TBytes4 = uint8_t __attribute__((vector_size(4)));
 // Reduces F rows of a supersampled band into row y of the 24-bit target:
 // every pixel becomes the mean of the F x F block it covers. The band's
 // bytes are averaged where they stand, whatever their order in a pixel.
-template <int F>
-void ReduceRow(const QImage& band, int bandY, QImage& out, int y, std::vector<uint16_t>& sums)
+template <int F> void ReduceRow(const QImage& band, int bandY, QImage& out, int y, std::vector<uint16_t>& sums)
 {
     static_assert(F == 2 || F == 3);
     // The columns' sums of F rows.
@@ -215,8 +226,8 @@ void DrawReduced(TGrid& g, QImage& out, int f)
     // (those that straddle two bands), small enough that the memory of one
     // call serves the next.
     const int64_t bandPixels = 6 << 20;
-    const int rowsPerBand =
-        int(std::clamp<int64_t>(bandPixels / (int64_t(out.width()) * f * f), 1, std::max(1, out.height())));
+    const int rowsPerBand
+        = int(std::clamp<int64_t>(bandPixels / (int64_t(out.width()) * f * f), 1, std::max(1, out.height())));
     QImage band = NewPicture(int64_t(out.width()) * f, int64_t(rowsPerBand) * f + 2 * margin, QImage::Format_RGB32);
     std::vector<uint16_t> sums;
     for (int y = 0; y < out.height(); y += rowsPerBand) {
@@ -511,7 +522,8 @@ TPrintOptions TGrid::PDFFileOptions() const
 
 void TGrid::GetPDFFile(const QString& FName)
 {
-    const QString cannotWrite = QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa.");
+    const QString cannotWrite
+        = QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa.");
     FixClueFontSizes();
     TPrintOptions po = PDFFileOptions();
     // The PDF is made beside the target and then put in its place, so that

@@ -18,7 +18,10 @@ class TGrid;
 // Raised when a picture cannot be allocated; the caller shows NoMemoryText.
 class EOutOfResources : public Exception {
 public:
-    EOutOfResources() : Exception(QStringLiteral("Out of system resources")) {}
+    EOutOfResources()
+        : Exception(QStringLiteral("Out of system resources"))
+    {
+    }
 };
 
 // The caption and text of the memory message of picture exports.
@@ -44,10 +47,10 @@ public:
     TRenderScope(const TRenderScope&) = delete;
     TRenderScope& operator=(const TRenderScope&) = delete;
 
-    bool Puzzle = false;    // the empty puzzle with its numbers
-    bool Sides = false;     // side labels add a column and a row
+    bool Puzzle = false; // the empty puzzle with its numbers
+    bool Sides = false; // side labels add a column and a row
     bool Copyright = false; // the copyright line below the grid
-    int Cols = 0;           // cell columns and rows including the labels
+    int Cols = 0; // cell columns and rows including the labels
     int Rows = 0;
     // The picture cell size in hundredths of a millimetre.
     int SizeHmm = 0;

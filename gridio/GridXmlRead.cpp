@@ -103,7 +103,11 @@ std::vector<pugi::xml_node> Children(const pugi::xml_node& n, const char* name)
 
 class TXmlReader {
 public:
-    TXmlReader(TGrid& g, TXMLNodeTable& t) : grid(g), table(t) {}
+    TXmlReader(TGrid& g, TXMLNodeTable& t)
+        : grid(g)
+        , table(t)
+    {
+    }
     void Read(const pugi::xml_node& root);
 
 private:
@@ -237,8 +241,7 @@ void TXmlReader::Read(const pugi::xml_node& root)
     grid.ClueFontList = QStringList{QStringLiteral("fnil ") + grid.ClueFont.Name() + QLatin1Char(';')};
     grid.ClueFontListChange();
     QString clueText;
-    const std::vector<pugi::xml_node> textLists =
-        grid.IsWordSearch() ? Children(kind, "clues") : clueLists;
+    const std::vector<pugi::xml_node> textLists = grid.IsWordSearch() ? Children(kind, "clues") : clueLists;
     for (const pugi::xml_node& l : textLists)
         for (const pugi::xml_node& c : Children(l, "clue"))
             if (XMLIsTextElement(c))
@@ -292,8 +295,8 @@ void TXmlReader::Read(const pugi::xml_node& root)
             }
             const QString ordering = XMLAttrText(list, "ordering");
             if (ordering == QLatin1String("random"))
-                grid.ClueProps.ClueNumbering =
-                    clueLists.size() == 1 ? TClueNumbering::ClNumberless : TClueNumbering::ClRandomByDirec;
+                grid.ClueProps.ClueNumbering
+                    = clueLists.size() == 1 ? TClueNumbering::ClNumberless : TClueNumbering::ClRandomByDirec;
             else if (ordering == QLatin1String("alphabetical"))
                 grid.ClueProps.ClueNumbering = TClueNumbering::ClByLetter;
             else if (ordering == QLatin1String("by-position") || (ordering.isEmpty() && grid.NumberedSides))
@@ -371,7 +374,8 @@ void TXmlReader::ReadGridLook(const pugi::xml_node& look)
             if (XMLHasAttr(a, name)) {
                 const double v = XMLAttrNumber(a, name) * 100;
                 if (!std::isfinite(v) || std::abs(v) > 1e6)
-                    throw EConvertError(QStringLiteral("El atributo «%1» está fuera de rango.").arg(QLatin1String(name)));
+                    throw EConvertError(
+                        QStringLiteral("El atributo «%1» está fuera de rango.").arg(QLatin1String(name)));
                 field = int32_t(std::lround(v));
             }
         };
@@ -521,17 +525,10 @@ void TXmlReader::ReadCell(const pugi::xml_node& cell)
         return;
     TSquare* sq = grid.GetSq(x, y);
     switch (XMLToCellType(XMLAttrText(cell, "type"))) {
-    case 1:
-        grid.PutChar(QStringLiteral(" "), sq);
-        break;
-    case 2:
-        break;
-    case 3:
-        sq = grid.MakeClueSquare(sq);
-        break;
-    default:
-        grid.PutChar(QStringLiteral("?"), sq);
-        break;
+    case 1: grid.PutChar(QStringLiteral(" "), sq); break;
+    case 2: break;
+    case 3: sq = grid.MakeClueSquare(sq); break;
+    default: grid.PutChar(QStringLiteral("?"), sq); break;
     }
     sq = grid.GetSq(x, y);
     const pugi::xml_node bp = XMLChild(cell, "background-picture");
@@ -634,8 +631,8 @@ void TXmlReader::ReadArrows(TSquare* t, const pugi::xml_node& cell)
             }
         } else if (q->BlockType() == TBlock::PictureVoid) {
             for (auto& img : grid.PasteImages) {
-                if (img->Arrow != TDirecClue::NoDirec || qp.x() < img->ImageX || qp.y() < img->ImageY ||
-                    qp.x() >= img->ImageX + img->ImageW || qp.y() >= img->ImageY + img->ImageH)
+                if (img->Arrow != TDirecClue::NoDirec || qp.x() < img->ImageX || qp.y() < img->ImageY
+                    || qp.x() >= img->ImageX + img->ImageW || qp.y() >= img->ImageY + img->ImageH)
                     continue;
                 img->ArrowPos = qp;
                 img->Arrow = XMLToArrow(from, to);
@@ -731,9 +728,10 @@ void TXmlReader::ReadClue(const pugi::xml_node& word, const pugi::xml_node& clue
         for (pugi::xml_node n = clue.first_child(); n; n = n.next_sibling())
             body += NodeRTF(n, cs);
         const int size = std::max(1, int(grid.ClueFont.Size())) * 2;
-        c->RTFClue = StringToCharset(QStringLiteral("{{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\f0\\fs") +
-                                         QString::number(size) + QLatin1Char(' ') + body + QStringLiteral("\\par }\r\n"),
-                                     cs);
+        c->RTFClue
+            = StringToCharset(QStringLiteral("{{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\f0\\fs")
+                                  + QString::number(size) + QLatin1Char(' ') + body + QStringLiteral("\\par }\r\n"),
+                              cs);
     }
     if (grid.ClueProps.ClueNumbering == TClueNumbering::ClNormal) {
         const QString number = XMLAttrText(clue, "number");
@@ -817,7 +815,8 @@ void TXmlReader::ReadLinkText(const pugi::xml_node& word, const pugi::xml_node& 
             return;
         if (counter == k) {
             // Rich link text keeps its plain characters.
-            c->Links->LinkText = XMLIsTextElement(clue) ? XMLNodeText(clue) : StripMarkupTags(XMLNodeToTaggedText(clue));
+            c->Links->LinkText
+                = XMLIsTextElement(clue) ? XMLNodeText(clue) : StripMarkupTags(XMLNodeToTaggedText(clue));
             return;
         }
     }

@@ -68,8 +68,8 @@ void WritePicture(const TGrid& grid, pugi::xml_node& cell, const TGridImage& ima
     QByteArray data;
     if (pic.Kind == TPictureKind::SVG) {
         pugi::xml_document svg;
-        if (!svg.load_buffer(pic.Data.constData(), size_t(pic.Data.size()), pugi::parse_default, pugi::encoding_utf8) ||
-            !svg.document_element())
+        if (!svg.load_buffer(pic.Data.constData(), size_t(pic.Data.size()), pugi::parse_default, pugi::encoding_utf8)
+            || !svg.document_element())
             return;
         pugi::xml_node bp = cell.append_child("background-picture");
         XMLSetAttr(bp, "format", QStringLiteral("SVG"));
@@ -86,8 +86,8 @@ void WritePicture(const TGrid& grid, pugi::xml_node& cell, const TGridImage& ima
             decoded = DecodePicture(pic);
         return decoded;
     };
-    const bool keepsFormat = pic.Kind == TPictureKind::PNG || pic.Kind == TPictureKind::JPEG ||
-                             pic.Kind == TPictureKind::Bitmap || (pic.Kind == TPictureKind::Other && IsWebP(pic.Data));
+    const bool keepsFormat = pic.Kind == TPictureKind::PNG || pic.Kind == TPictureKind::JPEG
+        || pic.Kind == TPictureKind::Bitmap || (pic.Kind == TPictureKind::Other && IsWebP(pic.Data));
     // Large pictures shrink to three cells' worth per cell, but only with a
     // cell size to measure by.
     const int cs = opt.CellSize;
@@ -124,8 +124,8 @@ void WritePicture(const TGrid& grid, pugi::xml_node& cell, const TGridImage& ima
         if (decode().isNull())
             return;
         const int bits = pic.Data.size() >= 30 && pic.Data.startsWith("BM")
-                             ? int(uchar(pic.Data[28])) | (int(uchar(pic.Data[29])) << 8)
-                             : decoded.depth();
+            ? int(uchar(pic.Data[28])) | (int(uchar(pic.Data[29])) << 8)
+            : decoded.depth();
         if (bits == 24) {
             format = QStringLiteral("JPG");
             data = EncodeAs(decoded, "jpeg");
@@ -148,7 +148,11 @@ void WritePicture(const TGrid& grid, pugi::xml_node& cell, const TGridImage& ima
 class TXmlWriter {
 public:
     TXmlWriter(TGrid& g, TGridXMLOptions& o, QString& e, QStringList* s, TXMLNodeTable& t)
-        : grid(g), opt(o), err(e), sol(s), table(t)
+        : grid(g)
+        , opt(o)
+        , err(e)
+        , sol(s)
+        , table(t)
     {
     }
     void Write(pugi::xml_node& parent);
@@ -198,10 +202,10 @@ void TXmlWriter::Write(pugi::xml_node& parent)
         pugi::xml_node ins = root.append_child("instructions");
         SetXMLNodeRichText(SetLineBreaks(grid.Instructions, QStringLiteral("\n")), ins);
     }
-    const char* kindName = grid.IsSudoku()                                   ? "sudoku"
-                           : grid.IsWordSearch()                             ? "word-search"
-                           : grid.Numbering == TNumberingMethod::ByLetter ? "coded"
-                                                                             : "crossword";
+    const char* kindName = grid.IsSudoku()             ? "sudoku"
+        : grid.IsWordSearch()                          ? "word-search"
+        : grid.Numbering == TNumberingMethod::ByLetter ? "coded"
+                                                       : "crossword";
     pugi::xml_node kind = root.append_child(kindName);
     if (grid.IsSudoku()) {
         int w = 0, h = 0;
@@ -238,8 +242,8 @@ void TXmlWriter::Write(pugi::xml_node& parent)
             const TBlock k = sq->BlockType();
             if (k == TBlock::PictureVoid)
                 continue;
-            if (k == TBlock::Void && !sq->LeftBar() && !sq->TopBar() &&
-                (sq->BackColor() == clDefault || sq->BackColor() == clNone))
+            if (k == TBlock::Void && !sq->LeftBar() && !sq->TopBar()
+                && (sq->BackColor() == clDefault || sq->BackColor() == clNone))
                 continue;
             WriteCell(gridNode, sq);
         }
@@ -271,8 +275,8 @@ void TXmlWriter::Write(pugi::xml_node& parent)
         }
     }
     WriteKeywords(kind);
-    if (!grid.IsSudoku() && !grid.IsWordSearch() && grid.Numbering != TNumberingMethod::ByLetter &&
-        grid.WrittenClues() > 0)
+    if (!grid.IsSudoku() && !grid.IsWordSearch() && grid.Numbering != TNumberingMethod::ByLetter
+        && grid.WrittenClues() > 0)
         WriteClueLists(kind);
     if (!grid.IsSudoku() && !grid.IsWordSearch() && grid.Numbering != TNumberingMethod::ByLetter)
         MarkUnclued();
@@ -427,15 +431,9 @@ void TXmlWriter::WriteCell(pugi::xml_node& gridNode, TSquare* sq)
         XMLSetBoolAttr(c, "top-bar", true);
     const bool showFormat = !sq->NoPuzFormat();
     switch (sq->BlockType()) {
-    case TBlock::Block:
-        XMLSetAttr(c, "type", QStringLiteral("block"));
-        break;
-    case TBlock::Void:
-        XMLSetAttr(c, "type", QStringLiteral("void"));
-        break;
-    case TBlock::ClueBlock:
-        XMLSetAttr(c, "type", QStringLiteral("clue"));
-        break;
+    case TBlock::Block: XMLSetAttr(c, "type", QStringLiteral("block")); break;
+    case TBlock::Void: XMLSetAttr(c, "type", QStringLiteral("void")); break;
+    case TBlock::ClueBlock: XMLSetAttr(c, "type", QStringLiteral("clue")); break;
     default: {
         const QString letter = sq->IsBlank() ? QString() : sq->LetterText();
         if (!letter.isEmpty() && (grid.IsWordSearch() || opt.IncludeSolution || sq->PuzVisible()))
@@ -534,26 +532,26 @@ void TXmlWriter::WriteClueSquare(TClueSquare* q)
     DirSet direcs;
     TDiagSet diag;
     grid.ValidArrows(*q, direcs, diag);
-    const bool upDiag = diag.Has(TDiagClue::DiagUpRight) || diag.Has(TDiagClue::DiagUpLeft) ||
-                        diag.Has(TDiagClue::DiagRightUp) || diag.Has(TDiagClue::DiagLeftUp);
-    const bool downDiag = diag.Has(TDiagClue::DiagDownRight) || diag.Has(TDiagClue::DiagDownLeft) ||
-                          diag.Has(TDiagClue::DiagRightDown) || diag.Has(TDiagClue::DiagLeftdown);
+    const bool upDiag = diag.Has(TDiagClue::DiagUpRight) || diag.Has(TDiagClue::DiagUpLeft)
+        || diag.Has(TDiagClue::DiagRightUp) || diag.Has(TDiagClue::DiagLeftUp);
+    const bool downDiag = diag.Has(TDiagClue::DiagDownRight) || diag.Has(TDiagClue::DiagDownLeft)
+        || diag.Has(TDiagClue::DiagRightDown) || diag.Has(TDiagClue::DiagLeftdown);
     const int first = upDiag ? 2 : 1;
     const int last = downDiag ? n - 1 : n;
     const bool row1 = q->Y() == 1, lastRow = q->Y() == grid.ymax();
     const bool col1 = q->X() == 1, lastCol = q->X() == grid.xmax();
     auto raiseClue = [&](float f) {
         const std::vector<double> p = q->GetLinePositions(true);
-        int lo = (direcs.Has(TDirecClue::ULeft) || direcs.Has(TDirecClue::UClue) || direcs.Has(TDirecClue::URight)) &&
-                         !row1
-                     ? 1
-                     : 0;
+        int lo = (direcs.Has(TDirecClue::ULeft) || direcs.Has(TDirecClue::UClue) || direcs.Has(TDirecClue::URight))
+                && !row1
+            ? 1
+            : 0;
         if (upDiag && !row1)
             ++lo;
-        int hi = (direcs.Has(TDirecClue::DLeft) || direcs.Has(TDirecClue::DClue) || direcs.Has(TDirecClue::DRight)) &&
-                         !lastRow
-                     ? n - 2
-                     : n - 1;
+        int hi = (direcs.Has(TDirecClue::DLeft) || direcs.Has(TDirecClue::DClue) || direcs.Has(TDirecClue::DRight))
+                && !lastRow
+            ? n - 2
+            : n - 1;
         if (downDiag && !lastRow)
             --hi;
         if (hi < lo)
@@ -621,8 +619,7 @@ void TXmlWriter::WriteClueSquare(TClueSquare* q)
             if (!col1)
                 give(raiseClue(q->LeftRaiseFraction()), word);
             break;
-        default:
-            break;
+        default: break;
         }
         pugi::xml_node target = CellOf(t->Pos);
         if (target && !grid.ArrowStyle.Hidden) {
@@ -744,9 +741,9 @@ void TXmlWriter::WriteClue(pugi::xml_node& container, TSquare* sq, bool across, 
         return;
     const TCluePropRec& cp = grid.ClueProps;
     const bool hide = cp.NumAlign == TClueNumAlign::numAlignHide;
-    const bool writeWord = opt.IncludeSolution || ((cp.ClueNumbering == TClueNumbering::ClNormal ||
-                                                    cp.ClueNumbering == TClueNumbering::ClByPosition) &&
-                                                   !grid.IsWordSearch());
+    const bool writeWord = opt.IncludeSolution
+        || ((cp.ClueNumbering == TClueNumbering::ClNormal || cp.ClueNumbering == TClueNumbering::ClByPosition)
+            && !grid.IsWordSearch());
     pugi::xml_node c = container.append_child("clue");
     auto markWord = [&](int w) {
         if (w <= 0)
@@ -772,11 +769,11 @@ void TXmlWriter::WriteClue(pugi::xml_node& container, TSquare* sq, bool across, 
     if (writeWord)
         markWord(sq->WordId(across));
     XMLSetAttr(c, "number", hide ? QString() : number);
-    const bool digitsOnly = !clue->Format.isEmpty() &&
-                            std::all_of(clue->Format.begin(), clue->Format.end(), [](QChar ch) { return ch.isDigit(); });
-    if (!clue->Format.isEmpty() &&
-        (opt.AlwaysFormats || (cp.PrintFormat != 0 && cp.ClueNumbering != TClueNumbering::ClByPosition)) &&
-        (opt.AlwaysFormats || cp.PrintFormat != 2 || !digitsOnly))
+    const bool digitsOnly = !clue->Format.isEmpty()
+        && std::all_of(clue->Format.begin(), clue->Format.end(), [](QChar ch) { return ch.isDigit(); });
+    if (!clue->Format.isEmpty()
+        && (opt.AlwaysFormats || (cp.PrintFormat != 0 && cp.ClueNumbering != TClueNumbering::ClByPosition))
+        && (opt.AlwaysFormats || cp.PrintFormat != 2 || !digitsOnly))
         XMLSetAttr(c, "format", clue->Format);
     const bool isLink = IsURLOrRelativePath(clue->Citation);
     if (!clue->Citation.isEmpty() && !isLink && opt.IncludeSolution && opt.IncludeCitations)
@@ -808,9 +805,9 @@ void TXmlWriter::WriteClueLists(pugi::xml_node& kind)
     case TClueNumbering::ClByPosition:
     case TClueNumbering::ClRandomByDirec:
         for (bool across : {true, false}) {
-            const char* ordering = cp.ClueNumbering == TClueNumbering::ClByPosition      ? "by-position"
-                                   : cp.ClueNumbering == TClueNumbering::ClRandomByDirec ? "random"
-                                                                                          : "normal";
+            const char* ordering = cp.ClueNumbering == TClueNumbering::ClByPosition ? "by-position"
+                : cp.ClueNumbering == TClueNumbering::ClRandomByDirec               ? "random"
+                                                                                    : "normal";
             pugi::xml_node c = container(ordering);
             const QString title = across ? cp.AcrossText : cp.DownText;
             if (!title.isEmpty()) {
@@ -984,8 +981,8 @@ std::vector<TClueRow> TGrid::GetClueSquareClues()
                 continue;
             const QString text = XMLNodeText(c);
             int32_t w = 0;
-            if (text.isEmpty() || text == QLatin1String("Pista") || !ParseXMLInt(XMLAttrText(c, "word"), w) || w < 1 ||
-                size_t(w) >= words.size())
+            if (text.isEmpty() || text == QLatin1String("Pista") || !ParseXMLInt(XMLAttrText(c, "word"), w) || w < 1
+                || size_t(w) >= words.size())
                 continue;
             rows.push_back({text, words[size_t(w)]});
         }

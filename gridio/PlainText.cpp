@@ -27,8 +27,8 @@ namespace {
 const QString kImportCaption = QStringLiteral("Abrir rompecabezas");
 const QString kTooFewLines = QStringLiteral("Formato incorrecto: los archivos de texto no tienen suficientes pistas");
 const QString kBadText = QStringLiteral("Formato de texto no válido.");
-const QString kTooManyLines =
-    QStringLiteral("Cuidado: el archivo de texto parece tener demasiadas líneas de pista - importar podría no ser correcto");
+const QString kTooManyLines = QStringLiteral(
+    "Cuidado: el archivo de texto parece tener demasiadas líneas de pista - importar podría no ser correcto");
 const QString kBarsMessage = QStringLiteral("La grilla contiene barras que no pueden exportarse a texto");
 const QString kPasteFailed = QStringLiteral("No se pudo pegar la palabra en la grilla");
 
@@ -38,7 +38,9 @@ const QString CRLF = QStringLiteral("\r\n");
 // restored afterwards (a hidden alignment stays hidden).
 class TAlignRightScope {
 public:
-    explicit TAlignRightScope(TGrid& g) : m_g(g), m_saved(g.ClueProps.NumAlign)
+    explicit TAlignRightScope(TGrid& g)
+        : m_g(g)
+        , m_saved(g.ClueProps.NumAlign)
     {
         if (m_saved != TClueNumAlign::numAlignHide)
             g.ClueProps.NumAlign = TClueNumAlign::numAlignRight;
@@ -76,7 +78,10 @@ bool IsHeadingLine(const QString& line, const QString& word, const QString& ownT
 
 namespace {
 
-bool StartsWithDigit(const QString& s) { return !s.isEmpty() && s[0].isDigit(); }
+bool StartsWithDigit(const QString& s)
+{
+    return !s.isEmpty() && s[0].isDigit();
+}
 
 // One imported line as a clue; null when nothing is left of it.
 std::unique_ptr<TClue> ClueFromImportLine(const QString& line, bool stripNumbers, const QString& gridString)
@@ -207,14 +212,10 @@ QString TGrid::GetPlainText(TExportWhats copies, const TPlainTextOpts& opts)
             for (int x = 1; x <= xmax(); ++x) {
                 const TSquare* sq = GetSq(x, y);
                 switch (sq->BlockType()) {
-                case TBlock::Void:
-                    t += opts.VoidCh;
-                    break;
+                case TBlock::Void: t += opts.VoidCh; break;
                 case TBlock::Block:
                 case TBlock::ClueBlock:
-                case TBlock::PictureVoid:
-                    t += opts.BlockCh;
-                    break;
+                case TBlock::PictureVoid: t += opts.BlockCh; break;
                 case TBlock::NonBlock:
                     if (puzzle && (sq->IsBlank() || !sq->PuzVisible()))
                         t += u'?';
@@ -345,8 +346,8 @@ void TGrid::ImportClues(QStringList L)
         take(acrossSlots, true);
         RemoveEmptyTop(L);
         if (!L.isEmpty()) {
-            const bool down = bracketed ? L.first().toUpper().contains(QStringLiteral("<DOWN>")) &&
-                                              IsHeadingLine(L.first(), QStringLiteral("<DOWN>"), QString())
+            const bool down = bracketed ? L.first().toUpper().contains(QStringLiteral("<DOWN>"))
+                    && IsHeadingLine(L.first(), QStringLiteral("<DOWN>"), QString())
                                         : IsHeadingLine(L.first(), QStringLiteral("DOWN"), ClueProps.DownText);
             if (down) {
                 L.removeFirst();
@@ -403,9 +404,8 @@ void TGrid::ImportClues(QStringList L)
     RemoveEmptyTop(L);
     if (!L.isEmpty()) {
         const QString first = L.first().trimmed();
-        const bool hasAlnum = std::any_of(first.begin(), first.end(), [](QChar c) {
-            return c.unicode() < 128 && (c.isLetterOrNumber());
-        });
+        const bool hasAlnum = std::any_of(first.begin(), first.end(),
+                                          [](QChar c) { return c.unicode() < 128 && (c.isLetterOrNumber()); });
         if (first.size() > 1 && hasAlnum)
             MsgBox(kTooManyLines, kImportCaption, MB_ICONINFORMATION | MB_TASKMODAL);
     }
@@ -428,14 +428,15 @@ bool TGrid::Paste(const QString& pasteString)
             QPoint start;
             bool across = CurDirec();
             const QString pattern = SelectedWord(CPos, start, across);
-            const bool allBlank = std::all_of(pattern.begin(), pattern.end(), [](QChar c) { return c.unicode() == BlankLetter; });
+            const bool allBlank
+                = std::all_of(pattern.begin(), pattern.end(), [](QChar c) { return c.unicode() == BlankLetter; });
             if (exact && !pattern.isEmpty() && pattern.size() >= w.size() && !allBlank) {
                 const QPoint step = NextSquarePos(QPoint(0, 0), across);
                 for (int pass = 0; pass < 2 && !written; ++pass) {
                     for (qsizetype off = 0; off + w.size() <= pattern.size(); ++off) {
                         const QString part = pattern.mid(off, w.size());
-                        const bool blankPart =
-                            std::all_of(part.begin(), part.end(), [](QChar c) { return c.unicode() == BlankLetter; });
+                        const bool blankPart
+                            = std::all_of(part.begin(), part.end(), [](QChar c) { return c.unicode() == BlankLetter; });
                         if (pass == 0 && blankPart)
                             continue;
                         if (!WordMatchesPattern(w, part, QString()))

@@ -13,7 +13,10 @@ namespace qlx {
 
 namespace {
 
-int HmmToTwips(int hmm) { return int(int64_t(hmm) * 72 / 127); }
+int HmmToTwips(int hmm)
+{
+    return int(int64_t(hmm) * 72 / 127);
+}
 
 QString RTFEmfPicture(TGrid& g, TExportWhat what)
 {
@@ -79,15 +82,17 @@ QByteArray TGrid::GetRTFText(TExportWhats whatToDo, const TRTFOpts& opts)
     TRTFOpts o = opts;
     o.FonIndex = fonIndex;
     o.AFormat = TRichFormat::RTF;
-    auto wants = [&](TExportWhat w) { return whatToDo.Has(w); };
+    auto wants = [&](TExportWhat w) {
+        return whatToDo.Has(w);
+    };
 
     bool shapeMode = o.LatestFormat && o.NumColumns >= 2 && !wants(ExpKeyWordGrid) && !wants(ExpLetterGrid)
         && !wants(ExpKeyWordgridSol);
     if (int(wants(ExpSolution)) + int(wants(ExpNumSolution)) + int(wants(ExpPuzzle)) > 1)
         shapeMode = false;
     const bool columns = o.NumColumns > 1;
-    const bool anyList = wants(ExpClues) || wants(ExpFillIn) || wants(ExpAnswers) || wants(ExpCitations)
-        || wants(ExpSearchWords);
+    const bool anyList
+        = wants(ExpClues) || wants(ExpFillIn) || wants(ExpAnswers) || wants(ExpCitations) || wants(ExpSearchWords);
     const QString columnSection = columns && anyList
         ? QStringLiteral("\\sect\\sectd\\sbknone\\cols") + QString::number(o.NumColumns) + QStringLiteral("\\colsx200")
         : QString();
@@ -99,8 +104,8 @@ QByteArray TGrid::GetRTFText(TExportWhats whatToDo, const TRTFOpts& opts)
             if (wants(what))
                 text += RTFPicturePart(*this, what, o, shapeMode, columns);
     };
-    const bool centred = o.BelowOnly && o.CentredGrid
-        && (wants(ExpPuzzle) || wants(ExpLetterGrid) || wants(ExpKeyWordGrid));
+    const bool centred
+        = o.BelowOnly && o.CentredGrid && (wants(ExpPuzzle) || wants(ExpLetterGrid) || wants(ExpKeyWordGrid));
 
     if (!o.BelowOnly && !(shapeMode && o.ColsRight))
         text += columnSection;
@@ -118,8 +123,8 @@ QByteArray TGrid::GetRTFText(TExportWhats whatToDo, const TRTFOpts& opts)
     if (wants(ExpClues))
         listPart(ExpClues);
     if (columns) {
-        if (wants(ExpPuzzle) && (wants(ExpSolution) || wants(ExpNumSolution) || wants(ExpLetterGridSol)
-                                 || wants(ExpKeyWordgridSol)))
+        if (wants(ExpPuzzle)
+            && (wants(ExpSolution) || wants(ExpNumSolution) || wants(ExpLetterGridSol) || wants(ExpKeyWordgridSol)))
             text += QStringLiteral("\\pard\\sect\\sbkpage\\cols1\\pard ");
         solutions();
     }

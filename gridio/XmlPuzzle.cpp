@@ -67,7 +67,8 @@ void CheckTree(const pugi::xml_document& doc)
             const size_t len = std::strlen(a.value());
             if (len > size_t(TXMLLimits::MaxTextChars))
                 throw SimpleMessageException(
-                    QStringLiteral("El atributo «%1» del archivo XML es demasiado largo (%2 caracteres; se admiten %3).")
+                    QStringLiteral(
+                        "El atributo «%1» del archivo XML es demasiado largo (%2 caracteres; se admiten %3).")
                         .arg(FromUtf8(a.name()))
                         .arg(len)
                         .arg(TXMLLimits::MaxTextChars));
@@ -89,7 +90,8 @@ void ParseXMLDocument(const QByteArray& text, pugi::xml_document& doc)
     // DOCTYPE nodes are kept so that they can be refused; pugixml never
     // expands entities beyond the predefined ones.
     const unsigned options = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata;
-    const pugi::xml_parse_result r = doc.load_buffer(text.constData(), size_t(text.size()), options, pugi::encoding_utf8);
+    const pugi::xml_parse_result r
+        = doc.load_buffer(text.constData(), size_t(text.size()), options, pugi::encoding_utf8);
     if (!r) {
         // A DOCTYPE the parser cannot even read is still a DOCTYPE.
         if (text.contains("<!DOCTYPE"))
@@ -380,10 +382,12 @@ struct TArrowName {
     const char* to;
 };
 const TArrowName kArrows[] = {
-    {TDirecClue::ULeft, "bottom", "left"}, {TDirecClue::UClue, "bottom", "top"},   {TDirecClue::URight, "bottom", "right"},
-    {TDirecClue::RUp, "left", "top"},      {TDirecClue::RClue, "left", "right"},   {TDirecClue::RDown, "left", "bottom"},
-    {TDirecClue::DLeft, "top", "left"},    {TDirecClue::DClue, "top", "bottom"},   {TDirecClue::DRight, "top", "right"},
-    {TDirecClue::LUp, "right", "top"},     {TDirecClue::LClue, "right", "left"},   {TDirecClue::LDown, "right", "bottom"},
+    {TDirecClue::ULeft, "bottom", "left"},   {TDirecClue::UClue, "bottom", "top"},
+    {TDirecClue::URight, "bottom", "right"}, {TDirecClue::RUp, "left", "top"},
+    {TDirecClue::RClue, "left", "right"},    {TDirecClue::RDown, "left", "bottom"},
+    {TDirecClue::DLeft, "top", "left"},      {TDirecClue::DClue, "top", "bottom"},
+    {TDirecClue::DRight, "top", "right"},    {TDirecClue::LUp, "right", "top"},
+    {TDirecClue::LClue, "right", "left"},    {TDirecClue::LDown, "right", "bottom"},
 };
 
 struct TDiagName {
@@ -392,10 +396,10 @@ struct TDiagName {
     const char* to;
 };
 const TDiagName kDiags[] = {
-    {TDiagClue::DiagUpRight, "bottomleft", "right"},  {TDiagClue::DiagRightUp, "bottomleft", "top"},
-    {TDiagClue::DiagUpLeft, "bottomright", "left"},   {TDiagClue::DiagLeftUp, "bottomright", "top"},
-    {TDiagClue::DiagDownRight, "topleft", "right"},   {TDiagClue::DiagRightDown, "topleft", "bottom"},
-    {TDiagClue::DiagDownLeft, "topright", "left"},    {TDiagClue::DiagLeftdown, "topright", "bottom"},
+    {TDiagClue::DiagUpRight, "bottomleft", "right"}, {TDiagClue::DiagRightUp, "bottomleft", "top"},
+    {TDiagClue::DiagUpLeft, "bottomright", "left"},  {TDiagClue::DiagLeftUp, "bottomright", "top"},
+    {TDiagClue::DiagDownRight, "topleft", "right"},  {TDiagClue::DiagRightDown, "topleft", "bottom"},
+    {TDiagClue::DiagDownLeft, "topright", "left"},   {TDiagClue::DiagLeftdown, "topright", "bottom"},
 };
 } // namespace
 
@@ -460,7 +464,7 @@ QPoint XMLSideToOffset(const QString& from)
     static const struct {
         const char* name;
         int dx, dy;
-    } kSides[] = {{"bottom", 0, 1},      {"left", -1, 0},      {"top", 0, -1},       {"right", 1, 0},
+    } kSides[] = {{"bottom", 0, 1},      {"left", -1, 0},       {"top", 0, -1},      {"right", 1, 0},
                   {"bottomleft", -1, 1}, {"bottomright", 1, 1}, {"topleft", -1, -1}, {"topright", 1, -1}};
     for (const auto& s : kSides)
         if (from == QLatin1String(s.name))

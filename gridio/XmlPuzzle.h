@@ -36,10 +36,10 @@ extern const char* const kXMLPuzzleFragment; // "xml/rectangular-puzzle"
 // is refused with a message before anything is decoded.
 struct TXMLLimits {
     static constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
-    static constexpr int MaxTextChars = 1024 * 1024;        // one attribute or text run
+    static constexpr int MaxTextChars = 1024 * 1024; // one attribute or text run
     static constexpr int MaxBase64Chars = 24 * 1024 * 1024; // one encoded picture
     static constexpr int MaxDepth = 256;
-    static constexpr int MaxCellsChildren = 2500;            // parts of one word
+    static constexpr int MaxCellsChildren = 2500; // parts of one word
 };
 
 // Parses outside XML text into doc. Refuses, with SimpleMessageException

@@ -129,9 +129,8 @@ QStringList TPatternList::Names() const
 
 int TPatternList::Add(const QString& name, std::unique_ptr<TGridPattern> pat)
 {
-    auto at = std::upper_bound(m_items.begin(), m_items.end(), name, [](const QString& n, const Item& it) {
-        return ComparePatternNames(n, it.name) < 0;
-    });
+    auto at = std::upper_bound(m_items.begin(), m_items.end(), name,
+                               [](const QString& n, const Item& it) { return ComparePatternNames(n, it.name) < 0; });
     at = m_items.insert(at, Item{name, std::move(*pat)});
     return int(at - m_items.begin());
 }
@@ -148,7 +147,9 @@ void TPatternList::Append(QString&& name, TGridPattern&& pat)
 
 void TPatternList::Sort()
 {
-    const auto less = [](const Item& x, const Item& y) { return ComparePatternNames(x.name, y.name) < 0; };
+    const auto less = [](const Item& x, const Item& y) {
+        return ComparePatternNames(x.name, y.name) < 0;
+    };
     // Files this program wrote are in order already: one pass tells.
     if (!std::is_sorted(m_items.begin(), m_items.end(), less))
         std::stable_sort(m_items.begin(), m_items.end(), less);
@@ -156,9 +157,8 @@ void TPatternList::Sort()
 
 int TPatternList::IndexOf(const QString& name) const
 {
-    auto at = std::lower_bound(m_items.begin(), m_items.end(), name, [](const Item& it, const QString& n) {
-        return ComparePatternNames(it.name, n) < 0;
-    });
+    auto at = std::lower_bound(m_items.begin(), m_items.end(), name,
+                               [](const Item& it, const QString& n) { return ComparePatternNames(it.name, n) < 0; });
     if (at == m_items.end() || ComparePatternNames(at->name, name) != 0)
         return -1;
     return int(at - m_items.begin());
@@ -189,7 +189,11 @@ namespace {
 // library.
 class TGlbReader {
 public:
-    explicit TGlbReader(const QByteArray& bytes) : m_p(bytes.constData()), m_n(bytes.size()) {}
+    explicit TGlbReader(const QByteArray& bytes)
+        : m_p(bytes.constData())
+        , m_n(bytes.size())
+    {
+    }
 
     qint64 Left() const { return m_n - m_pos; }
     uint8_t U8()
@@ -590,8 +594,7 @@ void TGridLibrary::RemoveOtherLib(const TGridLibrary& G)
 void TGridLibrary::UseItem(TGrid& AGrid, int Ix, bool Silent)
 {
     if (Ix == -1) {
-        AGrid.DeleteSet({TRemoveType::RemBlocks, TRemoveType::RemBars, TRemoveType::RemLetters,
-                         TRemoveType::RemVoids});
+        AGrid.DeleteSet({TRemoveType::RemBlocks, TRemoveType::RemBars, TRemoveType::RemLetters, TRemoveType::RemVoids});
         AGrid.HistList()->SetEndOp(true);
         return;
     }

@@ -24,9 +24,9 @@ namespace qlx {
 
 class TGrid;
 
-constexpr uint32_t GlbMagic4 = 0x02C48A73;      // older names in the ANSI code page
+constexpr uint32_t GlbMagic4 = 0x02C48A73; // older names in the ANSI code page
 constexpr uint32_t GlbMagic4Extra = 0x02C48A74;
-constexpr uint32_t GlbMagic10 = 0x02C48A75;     // names in UTF-8
+constexpr uint32_t GlbMagic10 = 0x02C48A75; // names in UTF-8
 constexpr uint32_t GlbMagic10Extra = 0x02C48A76;
 
 // The longest name or template a library stores (its UTF-8 byte length has
@@ -42,7 +42,11 @@ public:
     TGridPattern() = default;
     // A copy owns its bytes: the patterns of a loaded library point into the
     // library's file bytes, which go with the library.
-    TGridPattern(const TGridPattern& other) : TPatternLayout(other) { Own(); }
+    TGridPattern(const TGridPattern& other)
+        : TPatternLayout(other)
+    {
+        Own();
+    }
     TGridPattern& operator=(const TGridPattern& other)
     {
         TPatternLayout::operator=(other);

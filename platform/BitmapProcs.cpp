@@ -50,12 +50,10 @@ void HalveBitmap(QImage& Dest, const QImage& Source)
 namespace {
 
 // Storage on 16-byte boundaries, for aligned SIMD loads.
-template <class T>
-struct TAlignedAllocator {
+template <class T> struct TAlignedAllocator {
     using value_type = T;
     TAlignedAllocator() = default;
-    template <class U>
-    TAlignedAllocator(const TAlignedAllocator<U>&) {}
+    template <class U> TAlignedAllocator(const TAlignedAllocator<U>&) { }
     T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(16))); }
     void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(16)); }
     bool operator==(const TAlignedAllocator&) const { return true; }
@@ -79,8 +77,8 @@ double CatmullRom(double x)
 // edge pixel.
 struct TTaps {
     int Window = 0;
-    std::vector<int32_t> Index;  // Window source positions per destination position
-    std::vector<int32_t> Pairs;  // Window / 2 weight pairs: low 16 bits the even tap, high the odd
+    std::vector<int32_t> Index; // Window source positions per destination position
+    std::vector<int32_t> Pairs; // Window / 2 weight pairs: low 16 bits the even tap, high the odd
     std::vector<int16_t> Weight; // the same weights one by one
 };
 
@@ -196,7 +194,8 @@ void ScaleColumnRow(const int16_t* const* rows, const int32_t* pairs, const int1
         hi = _mm_srai_epi32(_mm_add_epi32(hi, half), OutShift);
         __m128i v = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(lo, hi), zero), top);
         // Premultiplied colour never exceeds its alpha (the fourth channel).
-        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i alpha
+            = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
         v = _mm_packus_epi16(_mm_min_epi16(v, alpha), zero);
         if (i + 8 <= n)
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), v);
@@ -226,8 +225,7 @@ void ScaleColumnRow(const int16_t* const* rows, const int32_t* pairs, const int1
 // of at least 64 K pixel-taps each.
 Q_GLOBAL_STATIC(QThreadPool, ScalePool)
 
-template <class F>
-void ForBands(int rows, qint64 workPerRow, F&& band)
+template <class F> void ForBands(int rows, qint64 workPerRow, F&& band)
 {
     const int threads = std::max(1, QThread::idealThreadCount());
     const qint64 wanted = rows * workPerRow / (1 << 16);

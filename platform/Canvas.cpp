@@ -95,8 +95,8 @@ QString PenModeName(TPenMode m)
 
 QString BrushStyleName(TBrushStyle s)
 {
-    static const char* const names[] = {"bsSolid", "bsClear", "bsHorizontal", "bsVertical",
-                                        "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"};
+    static const char* const names[]
+        = {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"};
     return QString::fromLatin1(names[s]);
 }
 
@@ -243,7 +243,8 @@ int TCanvas::SetBkMode(int mode)
         return 0;
     if (mode != old) {
         m_bkMode = mode;
-        StateChanged(mode == TRANSPARENT ? QStringLiteral("SetBkMode TRANSPARENT") : QStringLiteral("SetBkMode OPAQUE"));
+        StateChanged(mode == TRANSPARENT ? QStringLiteral("SetBkMode TRANSPARENT")
+                                         : QStringLiteral("SetBkMode OPAQUE"));
     }
     return old;
 }
@@ -405,7 +406,10 @@ void TCanvas::SetClipRect(const TRect& logical)
 {
     m_clip = LPtoDP(logical).Intersected(DeviceBounds());
     StateChanged(QStringLiteral("SetClipRect %1,%2,%3,%4")
-                     .arg(logical.Left).arg(logical.Top).arg(logical.Right).arg(logical.Bottom));
+                     .arg(logical.Left)
+                     .arg(logical.Top)
+                     .arg(logical.Right)
+                     .arg(logical.Bottom));
     ClipChanged();
 }
 
@@ -414,7 +418,10 @@ void TCanvas::IntersectClipRect(const TRect& logical)
     TRect current = m_clip ? *m_clip : DeviceBounds();
     m_clip = LPtoDP(logical).Intersected(current);
     StateChanged(QStringLiteral("IntersectClipRect %1,%2,%3,%4")
-                     .arg(logical.Left).arg(logical.Top).arg(logical.Right).arg(logical.Bottom));
+                     .arg(logical.Left)
+                     .arg(logical.Top)
+                     .arg(logical.Right)
+                     .arg(logical.Bottom));
     ClipChanged();
 }
 
@@ -508,7 +515,9 @@ TCanvas::ArcSpec TCanvas::ResolveArc(const TRect& box, TPoint p1, TPoint p2) con
         sweep -= full;
     a.startAngle = t1;
     a.sweep = sweep;
-    auto pointAt = [&](double t) { return QPointF(a.centre.x() + a.rx * std::cos(t), a.centre.y() - a.ry * std::sin(t)); };
+    auto pointAt = [&](double t) {
+        return QPointF(a.centre.x() + a.rx * std::cos(t), a.centre.y() - a.ry * std::sin(t));
+    };
     a.start = pointAt(t1);
     a.end = pointAt(t1 + sweep);
     return a;
@@ -572,8 +581,9 @@ double LineEdge(const QTextDocument& doc, int pos, bool bottom)
         return doc.documentLayout()->documentSize().height();
     const double top = doc.documentLayout()->blockBoundingRect(block).top();
     const QTextLayout* layout = block.layout();
-    const QTextLine line = layout ? layout->lineForTextPosition(std::clamp(pos - block.position(), 0, std::max(0, block.length() - 1)))
-                                  : QTextLine();
+    const QTextLine line = layout
+        ? layout->lineForTextPosition(std::clamp(pos - block.position(), 0, std::max(0, block.length() - 1)))
+        : QTextLine();
     if (!line.isValid())
         return top;
     return top + line.y() + (bottom ? line.height() : 0.0);

@@ -51,7 +51,16 @@ using TColor = uint32_t; // 0x00BBGGRR; system colours 0x80000000 | index
 
 enum TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
 enum TPenMode : uint8_t { pmCopy, pmNop, pmNot, pmXor };
-enum TBrushStyle : uint8_t { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+enum TBrushStyle : uint8_t {
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross
+};
 
 // Text alignment flags (combine one horizontal, one vertical, optionally
 // TA_UPDATECP).
@@ -251,17 +260,17 @@ protected:
         QPointF centre; // device
         double rx = 0, ry = 0;
         double startAngle = 0, sweep = 0; // radians, sweep > 0
-        QPointF start, end;               // device
+        QPointF start, end; // device
     };
     ArcSpec ResolveArc(const TRect& box, TPoint p1, TPoint p2) const;
 
     // Notification of every change of drawing state, as text ("Pen.Color
     // $0000FF"); only the recording back end is interested.
-    virtual void StateChanged(const QString&) {}
-    virtual void ClipChanged() {}
+    virtual void StateChanged(const QString&) { }
+    virtual void ClipChanged() { }
 
     virtual void DoLine(TPoint from, TPoint to) = 0;
-    virtual void DoMoveTo(TPoint) {}
+    virtual void DoMoveTo(TPoint) { }
     virtual void DoPolyline(const std::vector<TPoint>& points) = 0;
     virtual void DoPolygon(const std::vector<TPoint>& points) = 0;
     virtual void DoRectangle(const TRect& r) = 0;
@@ -277,9 +286,12 @@ protected:
     virtual void DoDrawDocument(const TRect& r, const QTextDocument& doc, bool clip) = 0;
     // top and bottom: the band in the document's own coordinates.
     virtual void DoDrawDocumentLines(const TRect& r, const QTextDocument& doc, int from, int to, double top,
-                                     double bottom) = 0;
+                                     double bottom)
+        = 0;
     virtual void DoSmoothPolygon(const std::vector<TPoint>& points, TColor color, int alpha, double width) = 0;
-    virtual void DoSmoothArc(const TRect& r, double startAngle, double sweepAngle, TColor color, int alpha, double width) = 0;
+    virtual void DoSmoothArc(const TRect& r, double startAngle, double sweepAngle, TColor color, int alpha,
+                             double width)
+        = 0;
 
     std::optional<TRect> DeviceClip() const { return m_clip; }
 

@@ -320,7 +320,8 @@ int ShowCrashReport(const TCrashReport& report)
 
 void ReportException(const QString& detail)
 {
-    const bool main = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    const bool main
+        = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     try {
         TCrashReport report = MakeCrashReport(detail, main);
         if (main)
@@ -362,7 +363,8 @@ void InstallCrashHandlers(const QString& folder)
     if (path.size() >= qsizetype(sizeof g_crashPath))
         return;
     std::memcpy(g_crashPath, path.constData(), size_t(path.size()) + 1);
-    const QByteArray head = (QStringLiteral("version = ") + BuildDateText() + QStringLiteral("\r\nDebugNum = ")).toUtf8();
+    const QByteArray head
+        = (QStringLiteral("version = ") + BuildDateText() + QStringLiteral("\r\nDebugNum = ")).toUtf8();
     std::memcpy(g_crashHead, head.constData(), size_t(std::min<qsizetype>(head.size(), sizeof g_crashHead - 1)));
     for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
         struct sigaction sa = {};

@@ -39,15 +39,15 @@ ICrashReportSource* CrashReportSource();
 
 struct TCrashReport {
     QString Title;
-    QString ErrorText;   // "Ha ocurrido un error, código: " + build date + "-" + progress code
-    QString Message;     // what the box says
-    QString Version;     // the build date text
+    QString ErrorText; // "Ha ocurrido un error, código: " + build date + "-" + progress code
+    QString Message; // what the box says
+    QString Version; // the build date text
     int DebugNum = 0;
-    QString N;           // a random number below 0x100000
-    QString H;           // check value of version and n
-    QString Detail;      // the exception's own text
+    QString N; // a random number below 0x100000
+    QString H; // check value of version and n
+    QString Detail; // the exception's own text
     QStringList SystemInfo;
-    QByteArray Puzzle;   // attached only for reports made on the main thread
+    QByteArray Puzzle; // attached only for reports made on the main thread
 
     // The text of "qlx_debug_info.txt".
     QByteArray DebugInfo() const;

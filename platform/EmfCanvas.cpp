@@ -75,19 +75,45 @@ TRect PointsBounds(const std::vector<TPoint>& points)
 } // namespace
 
 EmfCanvas::EmfCanvas(int width, int height, TSize sizeHmm, const QString& creator, const QString& description)
-    : MetafileCanvas(width, height, 1), m_sizeHmm(sizeHmm), m_creator(creator), m_description(description)
+    : MetafileCanvas(width, height, 1)
+    , m_sizeHmm(sizeHmm)
+    , m_creator(creator)
+    , m_description(description)
 {
 }
 
 qsizetype EmfCanvas::Begin(TRecordKind kind)
 {
     // The record type of each kind, in the order of TRecordKind.
-    static constexpr uint32_t kTypes[] = {
-        EMR_SETMAPMODE, EMR_SETWINDOWORGEX, EMR_SETWINDOWEXTEX, EMR_SETVIEWPORTORGEX, EMR_SETVIEWPORTEXTEX,
-        EMR_SETTEXTALIGN, EMR_SETBKMODE, EMR_SETBKCOLOR, EMR_SETTEXTCOLOR, EMR_SETROP2, EMR_SAVEDC, EMR_RESTOREDC,
-        EMR_INTERSECTCLIPRECT, EMR_CREATEPEN, EMR_CREATEBRUSHINDIRECT, EMR_EXTCREATEFONTINDIRECTW, EMR_SELECTOBJECT,
-        EMR_DELETEOBJECT, EMR_MOVETOEX, EMR_LINETO, EMR_POLYLINE16, EMR_POLYGON16, EMR_RECTANGLE, EMR_ELLIPSE,
-        EMR_ARC, EMR_ARCTO, EMR_BITBLT, EMR_EXTTEXTOUTW, EMR_STRETCHDIBITS};
+    static constexpr uint32_t kTypes[] = {EMR_SETMAPMODE,
+                                          EMR_SETWINDOWORGEX,
+                                          EMR_SETWINDOWEXTEX,
+                                          EMR_SETVIEWPORTORGEX,
+                                          EMR_SETVIEWPORTEXTEX,
+                                          EMR_SETTEXTALIGN,
+                                          EMR_SETBKMODE,
+                                          EMR_SETBKCOLOR,
+                                          EMR_SETTEXTCOLOR,
+                                          EMR_SETROP2,
+                                          EMR_SAVEDC,
+                                          EMR_RESTOREDC,
+                                          EMR_INTERSECTCLIPRECT,
+                                          EMR_CREATEPEN,
+                                          EMR_CREATEBRUSHINDIRECT,
+                                          EMR_EXTCREATEFONTINDIRECTW,
+                                          EMR_SELECTOBJECT,
+                                          EMR_DELETEOBJECT,
+                                          EMR_MOVETOEX,
+                                          EMR_LINETO,
+                                          EMR_POLYLINE16,
+                                          EMR_POLYGON16,
+                                          EMR_RECTANGLE,
+                                          EMR_ELLIPSE,
+                                          EMR_ARC,
+                                          EMR_ARCTO,
+                                          EMR_BITBLT,
+                                          EMR_EXTTEXTOUTW,
+                                          EMR_STRETCHDIBITS};
     static_assert(std::size(kTypes) == kRecordKinds);
     const qsizetype at = OutSize();
     Put32(kTypes[size_t(kind)]);
@@ -115,7 +141,10 @@ void EmfCanvas::PutRect(const TRect& r)
     PutI32(r.Bottom);
 }
 
-void EmfCanvas::PutInclusive(const TRect& r) { PutRect(TRect(r.Left, r.Top, r.Right - 1, r.Bottom - 1)); }
+void EmfCanvas::PutInclusive(const TRect& r)
+{
+    PutRect(TRect(r.Left, r.Top, r.Right - 1, r.Bottom - 1));
+}
 
 void EmfCanvas::PutFloat(float v)
 {
@@ -130,7 +159,10 @@ void EmfCanvas::PutUtf16(const QString& s)
         Put16(c.unicode());
 }
 
-void EmfCanvas::Pad() { PutZeros((4 - OutSize() % 4) % 4); }
+void EmfCanvas::Pad()
+{
+    PutZeros((4 - OutSize() % 4) % 4);
+}
 
 QByteArray EmfCanvas::Bytes() const
 {
@@ -189,13 +221,9 @@ void EmfCanvas::WriteShape(const TRecord& r)
         return WriteImage(r);
     const qsizetype at = Begin(r.kind);
     switch (r.kind) {
-    case K::IntersectClip:
-        PutRect(r.rect);
-        break;
+    case K::IntersectClip: PutRect(r.rect); break;
     case K::Rectangle:
-    case K::Ellipse:
-        PutInclusive(r.rect);
-        break;
+    case K::Ellipse: PutInclusive(r.rect); break;
     case K::CreatePen:
         for (const int v : {r.slot, r.value, r.width, 0})
             PutI32(v);
@@ -246,8 +274,7 @@ void EmfCanvas::WriteShape(const TRecord& r)
             PutFloat(v);
         PutZeros(24); // background, usage, no bitmap
         break;
-    default:
-        break;
+    default: break;
     }
     End(at);
 }

@@ -17,9 +17,9 @@ public:
     // The header fields a finished picture may carry other values in; with
     // them set the canvas no longer gathers the drawing's bounds.
     struct THeaderFix {
-        TRect bounds;         // inclusive device bounds
-        TSize device;         // reference device in pixels
-        TSize millimetres;    // reference device in millimetres
+        TRect bounds; // inclusive device bounds
+        TSize device; // reference device in pixels
+        TSize millimetres; // reference device in millimetres
         bool micrometres = true; // write the size in micrometres too
     };
     void SetHeaderFix(const THeaderFix& fix)

@@ -9,7 +9,10 @@ namespace qlx {
 
 class Event {
 public:
-    explicit Event(bool initiallySet = false) : m_set(initiallySet) {}
+    explicit Event(bool initiallySet = false)
+        : m_set(initiallySet)
+    {
+    }
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 

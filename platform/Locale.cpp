@@ -14,11 +14,10 @@ struct Language {
 
 // Primary language identifiers of the languages the program may run in.
 constexpr Language kLanguages[] = {
-    {0x03, "ca"}, {0x05, "cs"}, {0x06, "da"}, {0x07, "de"}, {0x08, "el"}, {0x09, "en"},
-    {0x0A, "es"}, {0x0B, "fi"}, {0x0C, "fr"}, {0x0E, "hu"}, {0x10, "it"}, {0x13, "nl"},
-    {0x14, "nb"}, {0x14, "no"}, {0x15, "pl"}, {0x16, "pt"}, {0x18, "ro"}, {0x19, "ru"}, {0x1A, "hr"},
-    {0x1B, "sk"}, {0x1D, "sv"}, {0x1F, "tr"}, {0x24, "sl"}, {0x25, "et"}, {0x26, "lv"},
-    {0x27, "lt"},
+    {0x03, "ca"}, {0x05, "cs"}, {0x06, "da"}, {0x07, "de"}, {0x08, "el"}, {0x09, "en"}, {0x0A, "es"},
+    {0x0B, "fi"}, {0x0C, "fr"}, {0x0E, "hu"}, {0x10, "it"}, {0x13, "nl"}, {0x14, "nb"}, {0x14, "no"},
+    {0x15, "pl"}, {0x16, "pt"}, {0x18, "ro"}, {0x19, "ru"}, {0x1A, "hr"}, {0x1B, "sk"}, {0x1D, "sv"},
+    {0x1F, "tr"}, {0x24, "sl"}, {0x25, "et"}, {0x26, "lv"}, {0x27, "lt"},
 };
 
 } // namespace
@@ -44,10 +43,22 @@ bool SetUserLanguage(const QString& code)
     return false;
 }
 
-uint32_t SystemAnsiCodePage() { return g_ansiCodePage.load(std::memory_order_relaxed); }
-void SetSystemAnsiCodePage(uint32_t codePage) { g_ansiCodePage.store(codePage, std::memory_order_relaxed); }
+uint32_t SystemAnsiCodePage()
+{
+    return g_ansiCodePage.load(std::memory_order_relaxed);
+}
+void SetSystemAnsiCodePage(uint32_t codePage)
+{
+    g_ansiCodePage.store(codePage, std::memory_order_relaxed);
+}
 
-uint16_t UserDefaultLangID() { return g_userLangId.load(std::memory_order_relaxed); }
-void SetUserDefaultLangID(uint16_t langId) { g_userLangId.store(langId, std::memory_order_relaxed); }
+uint16_t UserDefaultLangID()
+{
+    return g_userLangId.load(std::memory_order_relaxed);
+}
+void SetUserDefaultLangID(uint16_t langId)
+{
+    g_userLangId.store(langId, std::memory_order_relaxed);
+}
 
 } // namespace qlx

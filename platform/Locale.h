@@ -28,6 +28,9 @@ QLocale UserLocale();
 // returns false.
 bool SetUserLanguage(const QString& code);
 
-constexpr uint16_t PrimaryLangID(uint16_t langId) { return uint16_t(langId & 0x3FF); }
+constexpr uint16_t PrimaryLangID(uint16_t langId)
+{
+    return uint16_t(langId & 0x3FF);
+}
 
 } // namespace qlx

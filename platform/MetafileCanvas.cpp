@@ -17,36 +17,29 @@ namespace {
 int PenStyleCode(TPenStyle s)
 {
     switch (s) {
-    case psDash:
-        return gdi::PS_DASH;
-    case psDot:
-        return gdi::PS_DOT;
-    case psDashDot:
-        return gdi::PS_DASHDOT;
-    case psDashDotDot:
-        return gdi::PS_DASHDOTDOT;
-    case psClear:
-        return gdi::PS_NULL;
-    default:
-        return gdi::PS_SOLID;
+    case psDash: return gdi::PS_DASH;
+    case psDot: return gdi::PS_DOT;
+    case psDashDot: return gdi::PS_DASHDOT;
+    case psDashDotDot: return gdi::PS_DASHDOTDOT;
+    case psClear: return gdi::PS_NULL;
+    default: return gdi::PS_SOLID;
     }
 }
 
 int Rop2Code(TPenMode m)
 {
     switch (m) {
-    case pmNop:
-        return gdi::R2_NOP;
-    case pmNot:
-        return gdi::R2_NOT;
-    case pmXor:
-        return gdi::R2_XORPEN;
-    default:
-        return gdi::R2_COPYPEN;
+    case pmNop: return gdi::R2_NOP;
+    case pmNot: return gdi::R2_NOT;
+    case pmXor: return gdi::R2_XORPEN;
+    default: return gdi::R2_COPYPEN;
     }
 }
 
-TColor Rgb(TColor c) { return ColorToRGB(c) & 0xFFFFFF; }
+TColor Rgb(TColor c)
+{
+    return ColorToRGB(c) & 0xFFFFFF;
+}
 
 // How many objects of one kind stay in the slots for use again.
 constexpr int kObjectsPerKind = 8;
@@ -90,7 +83,9 @@ void PutLE(QByteArray& b, uint32_t v, int bytes)
 } // namespace
 
 MetafileCanvas::MetafileCanvas(int width, int height, int firstSlot)
-    : m_width(std::max(1, width)), m_height(std::max(1, height)), m_firstSlot(firstSlot)
+    : m_width(std::max(1, width))
+    , m_height(std::max(1, height))
+    , m_firstSlot(firstSlot)
 {
     m_out.reserve(64 * 1024);
 }
@@ -142,43 +137,29 @@ void MetafileCanvas::Write(const TRecord& r)
     case K::ArcTo:
     case K::PatBlt:
     case K::Text:
-    case K::Image:
-        WriteShape(r);
-        return;
-    default:
-        break;
+    case K::Image: WriteShape(r); return;
+    default: break;
     }
     const qsizetype at = Begin(r.kind);
     switch (r.kind) {
     case K::MapMode:
     case K::TextAlign:
     case K::BkMode:
-    case K::Rop2:
-        PutValue(r.value);
-        break;
+    case K::Rop2: PutValue(r.value); break;
     case K::Select:
-    case K::Delete:
-        PutValue(r.slot);
-        break;
+    case K::Delete: PutValue(r.slot); break;
     case K::BkColor:
-    case K::TextColor:
-        Put32(r.color);
-        break;
+    case K::TextColor: Put32(r.color); break;
     case K::WindowOrg:
     case K::ViewportOrg:
     case K::MoveTo:
-    case K::LineTo:
-        PutPoint(r.point);
-        break;
+    case K::LineTo: PutPoint(r.point); break;
     case K::WindowExt:
-    case K::ViewportExt:
-        PutPoint(TPoint(r.size.cx, r.size.cy));
-        break;
+    case K::ViewportExt: PutPoint(TPoint(r.size.cx, r.size.cy)); break;
     case K::RestoreDC:
         PutValue(-1); // the state saved last
         break;
-    default:
-        break;
+    default: break;
     }
     End(at);
 }
@@ -196,40 +177,23 @@ void MetafileCanvas::WriteState(TRecordKind kind)
     using K = TRecordKind;
     TRecord r{kind};
     switch (kind) {
-    case K::MapMode:
-        r.value = MapMode();
-        break;
-    case K::WindowOrg:
-        r.point = WindowOrg();
-        break;
-    case K::ViewportOrg:
-        r.point = ViewportOrg();
-        break;
-    case K::WindowExt:
-        r.size = WindowExt();
-        break;
-    case K::ViewportExt:
-        r.size = ViewportExt();
-        break;
+    case K::MapMode: r.value = MapMode(); break;
+    case K::WindowOrg: r.point = WindowOrg(); break;
+    case K::ViewportOrg: r.point = ViewportOrg(); break;
+    case K::WindowExt: r.size = WindowExt(); break;
+    case K::ViewportExt: r.size = ViewportExt(); break;
     case K::TextAlign:
         r.value = int(TextAlign() & ~TA_UPDATECP); // the canvas resolves the position itself
         break;
-    case K::BkMode:
-        r.value = BkMode();
-        break;
-    case K::BkColor:
-        r.color = Rgb(BkColor());
-        break;
-    case K::Rop2:
-        r.value = m_rop;
-        break;
+    case K::BkMode: r.value = BkMode(); break;
+    case K::BkColor: r.color = Rgb(BkColor()); break;
+    case K::Rop2: r.value = m_rop; break;
     case K::TextColor:
         if (!m_textColor)
             return;
         r.color = *m_textColor;
         break;
-    default:
-        return;
+    default: return;
     }
     Write(r);
 }
@@ -361,10 +325,10 @@ void MetafileCanvas::StateChanged(const QString& line)
 {
     // The first word of the change names it.
     static const std::pair<QStringView, TRecordKind> kChanges[] = {
-        {u"SetMapMode", TRecordKind::MapMode},       {u"SetWindowOrg", TRecordKind::WindowOrg},
+        {u"SetMapMode", TRecordKind::MapMode},         {u"SetWindowOrg", TRecordKind::WindowOrg},
         {u"SetViewportOrg", TRecordKind::ViewportOrg}, {u"SetWindowExt", TRecordKind::WindowExt},
         {u"SetViewportExt", TRecordKind::ViewportExt}, {u"SetTextAlign", TRecordKind::TextAlign},
-        {u"SetBkMode", TRecordKind::BkMode},         {u"SetBkColor", TRecordKind::BkColor},
+        {u"SetBkMode", TRecordKind::BkMode},           {u"SetBkColor", TRecordKind::BkColor},
     };
     const QStringView word = QStringView(line).left(line.indexOf(u' '));
     for (const auto& [name, kind] : kChanges)
@@ -480,8 +444,8 @@ void MetafileCanvas::DoMoveTo(TPoint p)
 void MetafileCanvas::DoLine(TPoint from, TPoint to)
 {
     SyncPen();
-    AddBounds(TRect(std::min(from.X, to.X), std::min(from.Y, to.Y), std::max(from.X, to.X) + 1,
-                    std::max(from.Y, to.Y) + 1));
+    AddBounds(
+        TRect(std::min(from.X, to.X), std::min(from.Y, to.Y), std::max(from.X, to.X) + 1, std::max(from.Y, to.Y) + 1));
     TRecord r{TRecordKind::LineTo};
     r.point = to;
     Write(r);

@@ -58,25 +58,51 @@ protected:
     // One record in the terms both formats share: what it does and the
     // arguments it uses. Each format writes it in its own encoding.
     enum class TRecordKind : uint8_t {
-        MapMode, WindowOrg, WindowExt, ViewportOrg, ViewportExt, TextAlign, BkMode, BkColor, TextColor, Rop2,
-        SaveDC, RestoreDC, IntersectClip, CreatePen, CreateBrush, CreateFont, Select, Delete, MoveTo, LineTo,
-        Polyline, Polygon, Rectangle, Ellipse, Arc, ArcTo, PatBlt, Text, Image
+        MapMode,
+        WindowOrg,
+        WindowExt,
+        ViewportOrg,
+        ViewportExt,
+        TextAlign,
+        BkMode,
+        BkColor,
+        TextColor,
+        Rop2,
+        SaveDC,
+        RestoreDC,
+        IntersectClip,
+        CreatePen,
+        CreateBrush,
+        CreateFont,
+        Select,
+        Delete,
+        MoveTo,
+        LineTo,
+        Polyline,
+        Polygon,
+        Rectangle,
+        Ellipse,
+        Arc,
+        ArcTo,
+        PatBlt,
+        Text,
+        Image
     };
     static constexpr size_t kRecordKinds = size_t(TRecordKind::Image) + 1;
     struct TRecord {
         TRecordKind kind;
-        int value = 0;  // a mapping or background mode, an alignment, a raster operation; a pen or brush style
-        int slot = 0;   // the object a record creates, selects or deletes
-        int width = 0;  // a pen's width, a font's height
-        int hatch = 0;  // a hatched brush's pattern
+        int value = 0; // a mapping or background mode, an alignment, a raster operation; a pen or brush style
+        int slot = 0; // the object a record creates, selects or deletes
+        int width = 0; // a pen's width, a font's height
+        int hatch = 0; // a hatched brush's pattern
         TColor color = 0;
-        TPoint point;  // an origin, a pen position, a text's reference point; an arc's first radial
+        TPoint point; // an origin, a pen position, a text's reference point; an arc's first radial
         TPoint point2; // an arc's second radial
         TPoint start, end; // where an arc that goes on from a line begins and ends
-        TSize size;        // an extent
-        TRect rect;        // a clip, a shape, an arc's box, a fill, a picture's place
+        TSize size; // an extent
+        TRect rect; // a clip, a shape, an arc's box, a fill, a picture's place
         const TRect* clip = nullptr; // text cut to a rectangle
-        bool opaque = false;         // text on its background
+        bool opaque = false; // text on its background
         const std::vector<TPoint>* points = nullptr;
         const QString* text = nullptr;
         const TFont* font = nullptr;
@@ -150,7 +176,8 @@ protected:
     void DoDrawDocumentLines(const TRect& r, const QTextDocument& doc, int from, int to, double top,
                              double bottom) override;
     void DoSmoothPolygon(const std::vector<TPoint>& points, TColor color, int alpha, double width) override;
-    void DoSmoothArc(const TRect& r, double startAngle, double sweepAngle, TColor color, int alpha, double width) override;
+    void DoSmoothArc(const TRect& r, double startAngle, double sweepAngle, TColor color, int alpha,
+                     double width) override;
 
 private:
     // What an object was made from: a new one is made only for what no

@@ -22,7 +22,11 @@ constexpr uint32_t kEmfSignature = 0x464D4520;
 // past the end fails the reader instead of reading.
 class TReader {
 public:
-    TReader(const char* data, qsizetype size) : m_d(reinterpret_cast<const uint8_t*>(data)), m_n(size) {}
+    TReader(const char* data, qsizetype size)
+        : m_d(reinterpret_cast<const uint8_t*>(data))
+        , m_n(size)
+    {
+    }
     bool ok() const { return m_ok; }
     qsizetype Left() const { return m_n - m_at; }
     qsizetype Pos() const { return m_at; }
@@ -80,32 +84,22 @@ struct TObject {
 TPenStyle PenStyleFromCode(int code)
 {
     switch (code & 0xF) {
-    case gdi::PS_DASH:
-        return psDash;
-    case gdi::PS_DOT:
-        return psDot;
-    case gdi::PS_DASHDOT:
-        return psDashDot;
-    case gdi::PS_DASHDOTDOT:
-        return psDashDotDot;
-    case gdi::PS_NULL:
-        return psClear;
-    default:
-        return psSolid;
+    case gdi::PS_DASH: return psDash;
+    case gdi::PS_DOT: return psDot;
+    case gdi::PS_DASHDOT: return psDashDot;
+    case gdi::PS_DASHDOTDOT: return psDashDotDot;
+    case gdi::PS_NULL: return psClear;
+    default: return psSolid;
     }
 }
 
 TPenMode PenModeFromRop(int rop)
 {
     switch (rop) {
-    case gdi::R2_NOP:
-        return pmNop;
-    case gdi::R2_NOT:
-        return pmNot;
-    case gdi::R2_XORPEN:
-        return pmXor;
-    default:
-        return pmCopy;
+    case gdi::R2_NOP: return pmNop;
+    case gdi::R2_NOT: return pmNot;
+    case gdi::R2_XORPEN: return pmXor;
+    default: return pmCopy;
     }
 }
 
@@ -153,12 +147,8 @@ QImage DecodeDib(const QByteArray& header, const QByteArray& bits, int64_t maxPi
         auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
             switch (bpp) {
-            case 24:
-                dst[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
-                break;
-            case 32:
-                dst[x] = qRgb(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
-                break;
+            case 24: dst[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]); break;
+            case 32: dst[x] = qRgb(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]); break;
             default: {
                 const int bitPos = x * bpp;
                 const int v = (row[bitPos / 8] >> (8 - bpp - bitPos % 8)) & ((1 << bpp) - 1);
@@ -173,7 +163,10 @@ QImage DecodeDib(const QByteArray& header, const QByteArray& bits, int64_t maxPi
 // The state both formats share while playing.
 class TPlayer {
 public:
-    TPlayer(TCanvas& c, const TRect* fit, const TMetafileLimits& limits) : m_c(c), m_fit(fit), m_limits(limits)
+    TPlayer(TCanvas& c, const TRect* fit, const TMetafileLimits& limits)
+        : m_c(c)
+        , m_fit(fit)
+        , m_limits(limits)
     {
         if (fit) {
             // The rectangle on the device; the metafile's window maps onto it.
@@ -229,17 +222,10 @@ public:
         case 5: // null brush
             o = {TObject::Brush, gdi::BS_NULL, 0, 0, 0};
             break;
-        case 6:
-            o = {TObject::Pen, gdi::PS_SOLID, 0, 0, 0xFFFFFF};
-            break;
-        case 7:
-            o = {TObject::Pen, gdi::PS_SOLID, 0, 0, 0};
-            break;
-        case 8:
-            o = {TObject::Pen, gdi::PS_NULL, 0, 0, 0};
-            break;
-        default:
-            return;
+        case 6: o = {TObject::Pen, gdi::PS_SOLID, 0, 0, 0xFFFFFF}; break;
+        case 7: o = {TObject::Pen, gdi::PS_SOLID, 0, 0, 0}; break;
+        case 8: o = {TObject::Pen, gdi::PS_NULL, 0, 0, 0}; break;
+        default: return;
         }
         Apply(o);
     }
@@ -274,8 +260,7 @@ public:
             m_fontCharset = o.charset;
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     void MapMode(int mode)
@@ -345,10 +330,7 @@ public:
         else
             m_c.TextOut(x, y, text);
     }
-    bool Count()
-    {
-        return ++m_records <= m_limits.maxRecords;
-    }
+    bool Count() { return ++m_records <= m_limits.maxRecords; }
 
     TCanvas& m_c;
     const TRect* m_fit;
@@ -451,30 +433,14 @@ bool PlayWmf(const QByteArray& bytes, TPlayer& p)
             if (const uint32_t col = r.U(4); r.ok())
                 c.SetFontColor(col & 0xFFFFFF);
             break;
-        case 0x020B:
-            yx([&](int x, int y) { p.WindowOrg(x, y); });
-            break;
-        case 0x020C:
-            yx([&](int x, int y) { p.WindowExt(x, y); });
-            break;
-        case 0x020D:
-            yx([&](int x, int y) { p.ViewportOrg(x, y); });
-            break;
-        case 0x020E:
-            yx([&](int x, int y) { p.ViewportExt(x, y); });
-            break;
-        case 0x0213:
-            yx([&](int x, int y) { c.LineTo(x, y); });
-            break;
-        case 0x0214:
-            yx([&](int x, int y) { c.MoveTo(x, y); });
-            break;
-        case 0x001E:
-            p.SaveDC();
-            break;
-        case 0x0127:
-            p.RestoreDC();
-            break;
+        case 0x020B: yx([&](int x, int y) { p.WindowOrg(x, y); }); break;
+        case 0x020C: yx([&](int x, int y) { p.WindowExt(x, y); }); break;
+        case 0x020D: yx([&](int x, int y) { p.ViewportOrg(x, y); }); break;
+        case 0x020E: yx([&](int x, int y) { p.ViewportExt(x, y); }); break;
+        case 0x0213: yx([&](int x, int y) { c.LineTo(x, y); }); break;
+        case 0x0214: yx([&](int x, int y) { c.MoveTo(x, y); }); break;
+        case 0x001E: p.SaveDC(); break;
+        case 0x0127: p.RestoreDC(); break;
         case 0x012D:
             if (const int i = int(r.U(2)); r.ok())
                 p.Select(i);
@@ -626,8 +592,7 @@ bool PlayWmf(const QByteArray& bytes, TPlayer& p)
             p.Image(TRect(dx, dy, dx + dw, dy + dh), header, bits);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return true;
@@ -728,12 +693,8 @@ bool PlayEmf(const QByteArray& bytes, TPlayer& p)
                 c.IntersectClipRect(TRect(l, t, rt, b));
             break;
         }
-        case 33:
-            p.SaveDC();
-            break;
-        case 34:
-            p.RestoreDC();
-            break;
+        case 33: p.SaveDC(); break;
+        case 34: p.RestoreDC(); break;
         case 37:
             if (const uint32_t i = r.U(4); r.ok()) {
                 if (i & 0x80000000u)
@@ -868,7 +829,8 @@ bool PlayEmf(const QByteArray& bytes, TPlayer& p)
             if (!r.ok() || offBmi < 80 || offBits < 80 || uint64_t(offBmi) + cbBmi > size
                 || uint64_t(offBits) + cbBits > size)
                 break;
-            p.Image(TRect(xd, yd, xd + cx, yd + cy), QByteArray(rec + offBmi, cbBmi), QByteArray(rec + offBits, cbBits));
+            p.Image(TRect(xd, yd, xd + cx, yd + cy), QByteArray(rec + offBmi, cbBmi),
+                    QByteArray(rec + offBits, cbBits));
             break;
         }
         case 84: { // EXTTEXTOUTW
@@ -888,8 +850,7 @@ bool PlayEmf(const QByteArray& bytes, TPlayer& p)
             p.Text(x, y, text, int(options), TRect(l, t, rt, b));
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return true;
@@ -905,7 +866,8 @@ QSize TMetafileInfo::PixelSize() const
     if (enhanced)
         return QSize(int(std::max<int64_t>(1, w * 96 / 2540)), int(std::max<int64_t>(1, h * 96 / 2540)));
     if (placeable && unitsPerInch > 0)
-        return QSize(int(std::max<int64_t>(1, w * 96 / unitsPerInch)), int(std::max<int64_t>(1, h * 96 / unitsPerInch)));
+        return QSize(int(std::max<int64_t>(1, w * 96 / unitsPerInch)),
+                     int(std::max<int64_t>(1, h * 96 / unitsPerInch)));
     return {};
 }
 

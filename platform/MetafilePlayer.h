@@ -20,7 +20,7 @@ namespace qlx {
 
 struct TMetafileLimits {
     int64_t maxPixels = 16 * 1024 * 1024; // one embedded picture
-    int maxObjects = 4096;                // object table entries
+    int maxObjects = 4096; // object table entries
     int64_t maxRecords = 2'000'000;
     int maxSavedStates = 64;
     // Pens and fonts beyond these (logical units) are drawn at these sizes.
@@ -35,7 +35,7 @@ struct TMetafileInfo {
     // enhanced frame (hundredths of a millimetre), empty when unknown.
     TRect frame;
     int unitsPerInch = 0; // placeable only
-    TRect bounds;         // enhanced only: the drawing's device bounds
+    TRect bounds; // enhanced only: the drawing's device bounds
     // The picture's size in pixels at 96 pixels per inch (0 when unknown).
     QSize PixelSize() const;
 };

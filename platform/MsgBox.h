@@ -84,7 +84,11 @@ public:
     int Answer(const MsgBoxRequest& request) override;
 
     void Queue(int answer) { m_answers.push_back(answer); }
-    void Clear() { m_answers.clear(); m_asked.clear(); }
+    void Clear()
+    {
+        m_answers.clear();
+        m_asked.clear();
+    }
     const std::vector<MsgBoxRequest>& Asked() const { return m_asked; }
     // Optional hook that decides instead of the queue (returns 0 to fall back).
     std::function<int(const MsgBoxRequest&)> decide;

@@ -584,8 +584,8 @@ void PainterCanvas::DoDrawDocument(const TRect& r, const QTextDocument& doc, boo
     m_p->restore();
 }
 
-void PainterCanvas::DoDrawDocumentLines(const TRect& r, const QTextDocument& doc, int /*from*/, int /*to*/,
-                                        double top, double bottom)
+void PainterCanvas::DoDrawDocumentLines(const TRect& r, const QTextDocument& doc, int /*from*/, int /*to*/, double top,
+                                        double bottom)
 {
     const QPointF a = LPtoDPF(r.Left, r.Top), b = LPtoDPF(r.Right, r.Bottom);
     const QRectF target = QRectF(a, b).normalized();
@@ -628,7 +628,8 @@ void PainterCanvas::DoSmoothPolygon(const std::vector<TPoint>& points, TColor co
     m_p->restore();
 }
 
-void PainterCanvas::DoSmoothArc(const TRect& r, double startAngle, double sweepAngle, TColor color, int alpha, double width)
+void PainterCanvas::DoSmoothArc(const TRect& r, double startAngle, double sweepAngle, TColor color, int alpha,
+                                double width)
 {
     QPointF a = LPtoDPF(r.Left, r.Top), b = LPtoDPF(r.Right, r.Bottom);
     QRectF box = QRectF(a, b).normalized().translated(0.5, 0.5);
@@ -654,9 +655,11 @@ void PainterCanvas::DoSmoothArc(const TRect& r, double startAngle, double sweepA
         double e = parametric(startAngle + sweepAngle);
         double sweep = e - s;
         if (sweepAngle > 0)
-            while (sweep > 0) sweep -= 360;
+            while (sweep > 0)
+                sweep -= 360;
         else
-            while (sweep < 0) sweep += 360;
+            while (sweep < 0)
+                sweep += 360;
         QPainterPath path;
         path.arcMoveTo(box, s);
         path.arcTo(box, s, sweep);

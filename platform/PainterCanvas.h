@@ -62,7 +62,8 @@ protected:
     void DoDrawDocumentLines(const TRect& r, const QTextDocument& doc, int from, int to, double top,
                              double bottom) override;
     void DoSmoothPolygon(const std::vector<TPoint>& points, TColor color, int alpha, double width) override;
-    void DoSmoothArc(const TRect& r, double startAngle, double sweepAngle, TColor color, int alpha, double width) override;
+    void DoSmoothArc(const TRect& r, double startAngle, double sweepAngle, TColor color, int alpha,
+                     double width) override;
 
 private:
     struct DeviceFont {
@@ -71,7 +72,7 @@ private:
         std::shared_ptr<QFontMetricsF> metrics;
         double ascent = 0, descent = 0, leading = 0, average = 0, maxWidth = 0;
         double stretch = 1; // horizontal scale for unequal axis scales
-        int em = 1;         // character height in device pixels
+        int em = 1; // character height in device pixels
     };
     // The current font realized on the device; kept until font or scale change.
     const DeviceFont& MakeDeviceFont() const;

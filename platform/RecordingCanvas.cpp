@@ -182,7 +182,8 @@ void RecordingCanvas::DoSmoothPolygon(const std::vector<TPoint>& points, TColor 
     Add(QStringLiteral("SmoothPolygon %1 %2 %3 %4").arg(ColorText(color)).arg(alpha).arg(Num(width), Pts(points)));
 }
 
-void RecordingCanvas::DoSmoothArc(const TRect& r, double startAngle, double sweepAngle, TColor color, int alpha, double width)
+void RecordingCanvas::DoSmoothArc(const TRect& r, double startAngle, double sweepAngle, TColor color, int alpha,
+                                  double width)
 {
     Add(QStringLiteral("SmoothArc %1 %2 %3 %4 %5 %6")
             .arg(Rc(r), Num(startAngle), Num(sweepAngle), ColorText(color))

@@ -54,7 +54,8 @@ protected:
     void DoDrawDocumentLines(const TRect& r, const QTextDocument& doc, int from, int to, double top,
                              double bottom) override;
     void DoSmoothPolygon(const std::vector<TPoint>& points, TColor color, int alpha, double width) override;
-    void DoSmoothArc(const TRect& r, double startAngle, double sweepAngle, TColor color, int alpha, double width) override;
+    void DoSmoothArc(const TRect& r, double startAngle, double sweepAngle, TColor color, int alpha,
+                     double width) override;
 
 private:
     void Add(const QString& line) { m_log << line; }

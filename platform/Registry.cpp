@@ -64,8 +64,7 @@ QString Fold(const QString& s)
 
 QString RootName(HKEY root)
 {
-    return root == HKEY_LOCAL_MACHINE ? QStringLiteral("HKEY_LOCAL_MACHINE")
-                                      : QStringLiteral("HKEY_CURRENT_USER");
+    return root == HKEY_LOCAL_MACHINE ? QStringLiteral("HKEY_LOCAL_MACHINE") : QStringLiteral("HKEY_CURRENT_USER");
 }
 
 QStringList SplitPath(const QString& path)
@@ -305,7 +304,8 @@ struct ParsedFile {
 
 [[noreturn]] void ParseError(const QString& source, int line, const QString& what)
 {
-    throw ERegistryException(QStringLiteral("%1, line %2: %3").arg(QDir::toNativeSeparators(source)).arg(line).arg(what));
+    throw ERegistryException(
+        QStringLiteral("%1, line %2: %3").arg(QDir::toNativeSeparators(source)).arg(line).arg(what));
 }
 
 // UTF-16 (either byte order, found by its byte-order mark, or little-endian
@@ -316,7 +316,8 @@ QString DecodeText(const QByteArray& bytes, const QString& source)
         QStringDecoder dec(enc, QStringConverter::Flag::Stateless);
         QString s = dec(QByteArrayView(bytes.constData() + skip, bytes.size() - skip));
         if (dec.hasError())
-            throw ERegistryException(QStringLiteral("%1 is not a valid text file.").arg(QDir::toNativeSeparators(source)));
+            throw ERegistryException(
+                QStringLiteral("%1 is not a valid text file.").arg(QDir::toNativeSeparators(source)));
         if (s.startsWith(QChar(0xFEFF)))
             s.remove(0, 1);
         return s;
@@ -463,13 +464,15 @@ ParsedFile ParseText(const QString& text, const QString& source)
             qsizetype p = 0;
             QString str;
             if (!ParseQuoted(data, p, str) || !QStringView(data).mid(p).trimmed().isEmpty())
-                ParseError(source, lineNo, QStringLiteral("the string value is not closed by a quote at the end of the line."));
+                ParseError(source, lineNo,
+                           QStringLiteral("the string value is not closed by a quote at the end of the line."));
             v.type = REG_SZ;
             v.data = Utf16Z(str);
         } else if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
             uint32_t n = 0;
             if (!ParseHexNumber(QStringView(data).mid(6).trimmed(), n, 8))
-                ParseError(source, lineNo, QStringLiteral("the number after \"dword:\" is not one of 1 to 8 hexadecimal digits."));
+                ParseError(source, lineNo,
+                           QStringLiteral("the number after \"dword:\" is not one of 1 to 8 hexadecimal digits."));
             v.type = REG_DWORD;
             v.data = DwordBytes(n);
         } else if (data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
@@ -554,7 +557,8 @@ void AppendValue(QString& out, const RegValue& v)
         out += name + QStringLiteral("=dword:%1\n").arg(DwordOf(v.data), 8, 16, QLatin1Char('0'));
         return;
     }
-    QString line = name + (v.type == REG_BINARY ? QStringLiteral("=hex:") : QStringLiteral("=hex(%1):").arg(v.type, 0, 16));
+    QString line
+        = name + (v.type == REG_BINARY ? QStringLiteral("=hex:") : QStringLiteral("=hex(%1):").arg(v.type, 0, 16));
     static const char digits[] = "0123456789abcdef";
     const qsizetype n = v.data.size();
     qsizetype column = line.size();
@@ -626,11 +630,18 @@ FileId IdOf(const struct stat& st)
 
 class Fd {
 public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
+    explicit Fd(int fd = -1)
+        : m_fd(fd)
+    {
+    }
     ~Fd() { Reset(); }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    Fd(Fd&& other) noexcept
+        : m_fd(other.m_fd)
+    {
+        other.m_fd = -1;
+    }
     Fd& operator=(Fd&& other) noexcept
     {
         if (this != &other) {
@@ -676,14 +687,14 @@ std::map<QString, Hive>& Hives()
     return hives;
 }
 
-
 void LoadInto(RegKey& root, const QByteArray& bytes, const QString& path, HKEY hive)
 {
     const ParsedFile file = ParseText(DecodeText(bytes, path), path);
     const QString rootName = Fold(RootName(hive));
     for (const Section& sec : file.sections) {
         if (Fold(sec.rootName) != rootName)
-            ParseError(path, sec.line, QStringLiteral("the key \"%1\" does not belong to %2.").arg(sec.rootName, RootName(hive)));
+            ParseError(path, sec.line,
+                       QStringLiteral("the key \"%1\" does not belong to %2.").arg(sec.rootName, RootName(hive)));
         ApplySection(root, sec);
     }
 }
@@ -733,8 +744,7 @@ mode_t ModeOf(HKEY hive)
     return hive == HKEY_CURRENT_USER ? 0600 : 0644;
 }
 
-template <class F>
-auto ReadHive(HKEY hive, F&& f)
+template <class F> auto ReadHive(HKEY hive, F&& f)
 {
     const QString path = HivePath(hive);
     std::lock_guard<std::mutex> guard(g_mutex);
@@ -779,11 +789,14 @@ bool ModifyHive(HKEY hive, const std::function<bool(RegKey&)>& change)
         }();
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly))
-            throw ERegistryException(QStringLiteral("Cannot write the registry file %1: %2").arg(path, out.errorString()));
+            throw ERegistryException(
+                QStringLiteral("Cannot write the registry file %1: %2").arg(path, out.errorString()));
         if (::fchmod(out.handle(), mode) != 0)
-            throw ERegistryException(QStringLiteral("Cannot set the permissions of the registry file %1: %2").arg(path, SysError(errno)));
+            throw ERegistryException(
+                QStringLiteral("Cannot set the permissions of the registry file %1: %2").arg(path, SysError(errno)));
         if (out.write(bytes) != bytes.size() || !out.commit())
-            throw ERegistryException(QStringLiteral("Cannot write the registry file %1: %2").arg(path, out.errorString()));
+            throw ERegistryException(
+                QStringLiteral("Cannot write the registry file %1: %2").arg(path, out.errorString()));
         // Nobody else writes while the lock is held: the tree is the file's.
         Fd written(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
         struct stat st;
@@ -842,7 +855,8 @@ QString HivePath(HKEY root)
         const QString env = qEnvironmentVariable("QLX_USER_HIVE");
         if (!env.isEmpty())
             return env;
-        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/quorlex/user.reg");
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+            + QStringLiteral("/quorlex/user.reg");
     }
     const QString env = qEnvironmentVariable("QLX_MACHINE_HIVE");
     if (!env.isEmpty())
@@ -876,12 +890,11 @@ struct TRegistry::Impl {
     void RequireWrite(const QString& what) const
     {
         if (!(access & KEY_SET_VALUE) || keyReadOnly)
-            throw ERegistryException(QStringLiteral("The key \"%1\" is open for reading only: cannot change %2.")
-                                         .arg(CurrentName(), what));
+            throw ERegistryException(
+                QStringLiteral("The key \"%1\" is open for reading only: cannot change %2.").arg(CurrentName(), what));
     }
 
-    template <class F>
-    auto WithValue(const QString& name, F&& f) const
+    template <class F> auto WithValue(const QString& name, F&& f) const
     {
         const QStringList path = current;
         return ReadHive(root, [&](const RegKey& r) {
@@ -893,9 +906,11 @@ struct TRegistry::Impl {
     // A copy of the value; raises when it is missing.
     RegValue Get(const QString& name) const
     {
-        const auto v = WithValue(name, [](const RegValue* p) { return p ? std::optional<RegValue>(*p) : std::nullopt; });
+        const auto v
+            = WithValue(name, [](const RegValue* p) { return p ? std::optional<RegValue>(*p) : std::nullopt; });
         if (!v)
-            throw ERegistryException(QStringLiteral("The value \"%1\" does not exist in \"%2\".").arg(name, CurrentName()));
+            throw ERegistryException(
+                QStringLiteral("The value \"%1\" does not exist in \"%2\".").arg(name, CurrentName()));
         return *v;
     }
 
@@ -919,7 +934,8 @@ struct TRegistry::Impl {
     }
 };
 
-TRegistry::TRegistry(HKEY root, uint32_t access) : d(new Impl)
+TRegistry::TRegistry(HKEY root, uint32_t access)
+    : d(new Impl)
 {
     d->root = root;
     d->access = access;
@@ -1229,14 +1245,16 @@ void TRegistry::ExportKey(const QString& key, const QString& fileName) const
         QStringList stored;
         const RegKey* k = FindKey(r, path, &stored);
         if (!k)
-            throw ERegistryException(QStringLiteral("Cannot export \"%1\": the key does not exist.").arg(FullName(d->root, path)));
+            throw ERegistryException(
+                QStringLiteral("Cannot export \"%1\": the key does not exist.").arg(FullName(d->root, path)));
         QString text = HeaderText();
         AppendKey(text, FullName(d->root, stored), *k, true);
         return text.toUtf8();
     });
     QSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw ERegistryException(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(fileName), out.errorString()));
+        throw ERegistryException(
+            QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(fileName), out.errorString()));
 }
 
 void TRegistry::ImportKey(const QString& fileName, const QString& allowedRoot)
@@ -1246,13 +1264,16 @@ void TRegistry::ImportKey(const QString& fileName, const QString& allowedRoot)
                                      .arg(QDir::toNativeSeparators(fileName)));
     QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly))
-        throw ERegistryException(QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(fileName), in.errorString()));
+        throw ERegistryException(
+            QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(fileName), in.errorString()));
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        throw ERegistryException(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(fileName), in.errorString()));
+        throw ERegistryException(
+            QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(fileName), in.errorString()));
     const ParsedFile file = ParseText(DecodeText(bytes, fileName), fileName);
     if (!file.hasHeader)
-        throw ERegistryException(QStringLiteral("%1 is empty: it holds no registry keys.").arg(QDir::toNativeSeparators(fileName)));
+        throw ERegistryException(
+            QStringLiteral("%1 is empty: it holds no registry keys.").arg(QDir::toNativeSeparators(fileName)));
 
     // Every key must lie inside the allowed one; otherwise nothing is taken.
     const QStringList allowed = SplitPath(allowedRoot);

@@ -65,14 +65,14 @@ public:
     bool KeyExists(const QString& key) const;
     bool CreateKey(const QString& key);
     bool DeleteKey(const QString& key); // with every key below it
-    QStringList GetKeyNames() const;    // sub-keys of the open key, sorted
-    QStringList GetValueNames() const;  // values of the open key, in stored order
+    QStringList GetKeyNames() const; // sub-keys of the open key, sorted
+    QStringList GetValueNames() const; // values of the open key, in stored order
 
     // Values of the open key.
     bool ValueExists(const QString& name) const;
     bool DeleteValue(const QString& name);
     TRegDataType GetDataType(const QString& name) const; // rdUnknown when missing
-    int GetDataSize(const QString& name) const;          // -1 when missing
+    int GetDataSize(const QString& name) const; // -1 when missing
 
     QString ReadString(const QString& name) const; // string or expandable string; "" when missing
     void WriteString(const QString& name, const QString& value);

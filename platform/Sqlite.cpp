@@ -87,7 +87,8 @@ bool ESqliteError::Interrupted() const
 
 // ---- statements -------------------------------------------------------------
 
-TSqliteStmt::TSqliteStmt(TSqliteDb& db, const QString& sql) : m_db(&db)
+TSqliteStmt::TSqliteStmt(TSqliteDb& db, const QString& sql)
+    : m_db(&db)
 {
     const void* tail = nullptr;
     const int rc = sqlite3_prepare16_v2(db.Handle(), sql.utf16(), int(sql.size() * 2), &m_stmt, &tail);
@@ -113,7 +114,9 @@ TSqliteStmt::~TSqliteStmt()
         sqlite3_finalize(m_stmt);
 }
 
-TSqliteStmt::TSqliteStmt(TSqliteStmt&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt)
+TSqliteStmt::TSqliteStmt(TSqliteStmt&& other) noexcept
+    : m_db(other.m_db)
+    , m_stmt(other.m_stmt)
 {
     other.m_stmt = nullptr;
 }
@@ -165,12 +168,9 @@ TSqliteStmt& TSqliteStmt::BindValue(int index, const QVariant& value)
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::Bool:
-        return Bind(index, int64_t(value.toLongLong()));
-    case QMetaType::QDate:
-        return BindDate(index, value.toDate());
-    default:
-        return Bind(index, value.toString());
+    case QMetaType::Bool: return Bind(index, int64_t(value.toLongLong()));
+    case QMetaType::QDate: return BindDate(index, value.toDate());
+    default: return Bind(index, value.toString());
     }
 }
 
@@ -192,8 +192,7 @@ bool TSqliteStmt::Step()
 
 void TSqliteStmt::Exec()
 {
-    while (Step()) {
-    }
+    while (Step()) { }
     sqlite3_reset(m_stmt);
 }
 
@@ -269,7 +268,8 @@ QString TSqliteStmt::SQL() const
 
 // ---- connections --------------------------------------------------------------
 
-TSqliteDb::TSqliteDb(const QString& fileName, Open mode, int busyTimeoutMs) : m_fileName(fileName)
+TSqliteDb::TSqliteDb(const QString& fileName, Open mode, int busyTimeoutMs)
+    : m_fileName(fileName)
 {
     if (mode != Open::CreateIfMissing && !QFileInfo(fileName).isFile())
         throw ESqliteError(QStringLiteral("No se encuentra la base de datos \"%1\".").arg(fileName), SQLITE_CANTOPEN);
@@ -418,8 +418,8 @@ void TSqliteDb::CreateFunction(const QString& name, int argCount, TextFunction f
 {
     auto* data = new TFunctionData{std::move(fn)};
     const QByteArray n = name.toUtf8();
-    const int rc = sqlite3_create_function_v2(m_db, n.constData(), argCount, SQLITE_UTF16 | SQLITE_DETERMINISTIC,
-        data, &CallTextFunction, nullptr, nullptr, &DeleteFunctionData);
+    const int rc = sqlite3_create_function_v2(m_db, n.constData(), argCount, SQLITE_UTF16 | SQLITE_DETERMINISTIC, data,
+                                              &CallTextFunction, nullptr, nullptr, &DeleteFunctionData);
     if (rc != SQLITE_OK)
         Fail(rc, name);
 }
@@ -428,15 +428,15 @@ void TSqliteDb::RemoveFunction(const QString& name, int argCount)
 {
     const QByteArray n = name.toUtf8();
     sqlite3_create_function_v2(m_db, n.constData(), argCount, SQLITE_UTF16, nullptr, nullptr, nullptr, nullptr,
-        nullptr);
+                               nullptr);
 }
 
 void TSqliteDb::RegisterCaseFunctions()
 {
     CreateFunction(QStringLiteral("upper"), 1,
-        [](const QStringList& a) { return a[0].isNull() ? QString() : MapCase(a[0], true); });
+                   [](const QStringList& a) { return a[0].isNull() ? QString() : MapCase(a[0], true); });
     CreateFunction(QStringLiteral("lower"), 1,
-        [](const QStringList& a) { return a[0].isNull() ? QString() : MapCase(a[0], false); });
+                   [](const QStringList& a) { return a[0].isNull() ? QString() : MapCase(a[0], false); });
     const auto like = [](const QStringList& a) {
         // like(pattern, text[, escape]); NULL in, NULL out, as SQLite's own.
         if (a[0].isNull() || a[1].isNull() || (a.size() > 2 && a[2].isNull()))
@@ -455,7 +455,8 @@ void TSqliteDb::RegisterCaseFunctions()
 
 // ---- transactions -----------------------------------------------------------------
 
-TSqliteTransaction::TSqliteTransaction(TSqliteDb& db, bool immediate) : m_db(db)
+TSqliteTransaction::TSqliteTransaction(TSqliteDb& db, bool immediate)
+    : m_db(db)
 {
     m_db.Exec(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
 }

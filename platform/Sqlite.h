@@ -26,7 +26,11 @@ namespace qlx {
 // An error of the database driver; Code() is SQLite's extended result code.
 class ESqliteError : public Exception {
 public:
-    ESqliteError(const QString& message, int code) : Exception(message), m_code(code) {}
+    ESqliteError(const QString& message, int code)
+        : Exception(message)
+        , m_code(code)
+    {
+    }
     int Code() const { return m_code; }
     // The statement was stopped by Interrupt.
     bool Interrupted() const;
@@ -69,7 +73,7 @@ public:
     int ColumnCount() const;
     QString ColumnName(int col) const;
     bool IsNull(int col) const;
-    QString Text(int col) const;  // NULL gives a null QString
+    QString Text(int col) const; // NULL gives a null QString
     int64_t Int(int col) const;
     // A "yyyy-mm-dd" (optionally followed by a time) text; invalid otherwise.
     QDate Date(int col) const;

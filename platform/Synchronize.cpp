@@ -57,13 +57,16 @@ void PostWake()
             return;
         Q().wakePosted = true;
     }
-    QMetaObject::invokeMethod(app, [] {
-        {
-            std::lock_guard lock(Q().mutex);
-            Q().wakePosted = false;
-        }
-        RunPending();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            {
+                std::lock_guard lock(Q().mutex);
+                Q().wakePosted = false;
+            }
+            RunPending();
+        },
+        Qt::QueuedConnection);
 }
 
 void Enqueue(const std::shared_ptr<Call>& call)
@@ -137,8 +140,7 @@ bool CheckSynchronize(int timeoutMs)
         return false;
     if (timeoutMs > 0) {
         std::unique_lock lock(Q().mutex);
-        Q().arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [] { return !Q().calls.empty(); });
+        Q().arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return !Q().calls.empty(); });
     }
     return RunPending();
 }

@@ -50,7 +50,10 @@ void AppendWord(QByteArray& b, int v)
 }
 
 // A coordinate: signed 16 bits.
-void AppendCoord(QByteArray& b, int v) { AppendWord(b, std::clamp(v, -32768, 32767)); }
+void AppendCoord(QByteArray& b, int v)
+{
+    AppendWord(b, std::clamp(v, -32768, 32767));
+}
 
 void AppendDword(QByteArray& b, uint32_t v)
 {
@@ -60,7 +63,8 @@ void AppendDword(QByteArray& b, uint32_t v)
 
 } // namespace
 
-WmfCanvas::WmfCanvas(int width, int height) : MetafileCanvas(width, height, 0)
+WmfCanvas::WmfCanvas(int width, int height)
+    : MetafileCanvas(width, height, 0)
 {
     KeepBounds(false); // the header has no bounds
 }
@@ -69,13 +73,35 @@ qsizetype WmfCanvas::Begin(TRecordKind kind)
 {
     // The record function of each kind, in the order of TRecordKind; an
     // arc that goes on from a line is written as a line, an arc and a move.
-    static constexpr uint16_t kFunctions[] = {
-        META_SETMAPMODE, META_SETWINDOWORG, META_SETWINDOWEXT, META_SETVIEWPORTORG, META_SETVIEWPORTEXT,
-        META_SETTEXTALIGN, META_SETBKMODE, META_SETBKCOLOR, META_SETTEXTCOLOR, META_SETROP2, META_SAVEDC,
-        META_RESTOREDC, META_INTERSECTCLIPRECT, META_CREATEPENINDIRECT, META_CREATEBRUSHINDIRECT,
-        META_CREATEFONTINDIRECT, META_SELECTOBJECT, META_DELETEOBJECT, META_MOVETO, META_LINETO, META_POLYLINE,
-        META_POLYGON, META_RECTANGLE, META_ELLIPSE, META_ARC, META_ARC, META_PATBLT, META_EXTTEXTOUT,
-        META_STRETCHDIB};
+    static constexpr uint16_t kFunctions[] = {META_SETMAPMODE,
+                                              META_SETWINDOWORG,
+                                              META_SETWINDOWEXT,
+                                              META_SETVIEWPORTORG,
+                                              META_SETVIEWPORTEXT,
+                                              META_SETTEXTALIGN,
+                                              META_SETBKMODE,
+                                              META_SETBKCOLOR,
+                                              META_SETTEXTCOLOR,
+                                              META_SETROP2,
+                                              META_SAVEDC,
+                                              META_RESTOREDC,
+                                              META_INTERSECTCLIPRECT,
+                                              META_CREATEPENINDIRECT,
+                                              META_CREATEBRUSHINDIRECT,
+                                              META_CREATEFONTINDIRECT,
+                                              META_SELECTOBJECT,
+                                              META_DELETEOBJECT,
+                                              META_MOVETO,
+                                              META_LINETO,
+                                              META_POLYLINE,
+                                              META_POLYGON,
+                                              META_RECTANGLE,
+                                              META_ELLIPSE,
+                                              META_ARC,
+                                              META_ARC,
+                                              META_PATBLT,
+                                              META_EXTTEXTOUT,
+                                              META_STRETCHDIB};
     static_assert(std::size(kFunctions) == kRecordKinds);
     const qsizetype at = OutSize();
     Put32(0);
@@ -157,9 +183,7 @@ void WmfCanvas::WriteShape(const TRecord& r)
     switch (r.kind) {
     case K::IntersectClip:
     case K::Rectangle:
-    case K::Ellipse:
-        PutRect(r.rect);
-        break;
+    case K::Ellipse: PutRect(r.rect); break;
     case K::CreatePen:
         Put16(r.value);
         PutCoord(r.width);
@@ -208,8 +232,7 @@ void WmfCanvas::WriteShape(const TRecord& r)
         PutWords(MakeDib(*r.image));
         break;
     }
-    default:
-        break;
+    default: break;
     }
     End(at);
 }

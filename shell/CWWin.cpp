@@ -63,8 +63,8 @@ QByteArray EscapeNonBMP(const QByteArray& utf8)
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         const auto b = uchar(utf8[i]);
         if (b >= 0xF0 && b < 0xF8 && i + 3 < utf8.size()) {
-            const uint cp = (uint(b & 0x07) << 18) | (uint(uchar(utf8[i + 1]) & 0x3F) << 12) |
-                            (uint(uchar(utf8[i + 2]) & 0x3F) << 6) | uint(uchar(utf8[i + 3]) & 0x3F);
+            const uint cp = (uint(b & 0x07) << 18) | (uint(uchar(utf8[i + 1]) & 0x3F) << 12)
+                | (uint(uchar(utf8[i + 2]) & 0x3F) << 6) | uint(uchar(utf8[i + 3]) & 0x3F);
             out += "&#x" + QByteArray::number(cp, 16).toUpper().rightJustified(4, '0') + ";";
             i += 3;
             continue;
@@ -144,7 +144,9 @@ int ScreenDpi()
 // while they follow the grid as it scrolls.
 class TGridPage : public QWidget {
 public:
-    TGridPage(TGridControl* control, QScrollArea* scroll) : m_control(control), m_scroll(scroll)
+    TGridPage(TGridControl* control, QScrollArea* scroll)
+        : m_control(control)
+        , m_scroll(scroll)
     {
         setObjectName(QStringLiteral("GridPage"));
         connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
@@ -336,8 +338,8 @@ bool TCWWin::FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelta)
     const int step = WheelStep();
     const int sign = WheelDelta > 0 ? 1 : (WheelDelta < 0 ? -1 : 0);
     if (!Shift.testFlag(Qt::ControlModifier)) {
-        QScrollBar* bar =
-            Shift.testFlag(Qt::ShiftModifier) ? m_scroll->horizontalScrollBar() : m_scroll->verticalScrollBar();
+        QScrollBar* bar
+            = Shift.testFlag(Qt::ShiftModifier) ? m_scroll->horizontalScrollBar() : m_scroll->verticalScrollBar();
         bar->setValue(bar->value() - sign * step);
         return true;
     }
@@ -522,8 +524,8 @@ bool TCWWin::FileSave(bool Template)
 {
     const QString name = TheGrid->FName;
     const QString ext = UpperExt(name);
-    if (IsUntitledName(name) ||
-        (ext != QStringLiteral(".QLX") && ext != QStringLiteral(".CTM") && ext != QStringLiteral(".XML")))
+    if (IsUntitledName(name)
+        || (ext != QStringLiteral(".QLX") && ext != QStringLiteral(".CTM") && ext != QStringLiteral(".XML")))
         return Saveas1Click();
     const QFileInfo fi(name);
     if (fi.exists() && !fi.isWritable()) {
@@ -537,7 +539,8 @@ bool TCWWin::FileSave(bool Template)
             if (onDisk.isValid() && std::abs(onDisk.msecsTo(SavedTime)) > kSameTimeMs) {
                 if (MsgBox(QStringLiteral("El archivo ha cambiado en el disco- ¿Está seguro que desea "
                                           "sobreescribirlo con esta versión?"),
-                           kSaveCaption, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
+                           kSaveCaption, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION | MB_TASKMODAL)
+                    != IDYES)
                     return false;
             }
         }
@@ -682,9 +685,10 @@ void TCWWin::SaveasTem()
     const bool wasChanged = TheGrid->HasChanged();
     const QString oldName = TheGrid->FName;
     const bool existed = m_main->TemplateList.Contains(name);
-    if (existed &&
-        MsgBox(QStringLiteral("¿Está seeguro que desea reemplazar %1 con este archivo?").arg(name),
-               QStringLiteral("Guarda plantilla"), MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
+    if (existed
+        && MsgBox(QStringLiteral("¿Está seeguro que desea reemplazar %1 con este archivo?").arg(name),
+                  QStringLiteral("Guarda plantilla"), MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL)
+            != IDYES)
         return;
 
     TCWWin* target = this;
@@ -781,7 +785,8 @@ bool TCWWin::CanTerminateApp()
         return true;
     if (MsgBox(QStringLiteral("Usted está a la mitad de rellenar una grilla. ¿Desea cancelar el rellenado y "
                               "perder todos los cambios?"),
-               QStringLiteral("Cerrar Crucigrama"), MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
+               QStringLiteral("Cerrar Crucigrama"), MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL)
+        != IDYES)
         return false;
     // The engine is cancelled and waited for; only its own main-thread
     // calls run meanwhile, never user input.
@@ -804,9 +809,9 @@ bool TCWWin::FormCloseQuery()
         QString caption = windowTitle();
         if (caption.endsWith(QLatin1Char('*')))
             caption.chop(1);
-        const int answer = MsgBox(QStringLiteral("Desea guardar ") + caption + QStringLiteral("?"),
-                                  QStringLiteral("El rompecabezas ha cambiado"),
-                                  MB_YESNOCANCEL | MB_ICONQUESTION | MB_TASKMODAL);
+        const int answer
+            = MsgBox(QStringLiteral("Desea guardar ") + caption + QStringLiteral("?"),
+                     QStringLiteral("El rompecabezas ha cambiado"), MB_YESNOCANCEL | MB_ICONQUESTION | MB_TASKMODAL);
         if (answer == IDCANCEL)
             return false;
         // A save that did not happen (failed or cancelled) keeps the window:
@@ -831,7 +836,8 @@ void TCWWin::closeEvent(QCloseEvent* event)
     event->accept();
     QMdiSubWindow::closeEvent(event);
     if (m_main)
-        QMetaObject::invokeMethod(m_main, [main = m_main] { main->UpdateButtons(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_main, [main = m_main] { main->UpdateButtons(false); }, Qt::QueuedConnection);
 }
 
 bool TCWWin::eventFilter(QObject* watched, QEvent* event)
@@ -843,9 +849,10 @@ bool TCWWin::eventFilter(QObject* watched, QEvent* event)
     // The grid control edits the puzzle itself; the caption's changed mark
     // follows once the key or click has been handled.
     if (watched == Control && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonRelease))
-        QMetaObject::invokeMethod(this, [this] { UpdateCaption(); }, Qt::QueuedConnection);
-    if (m_copyrightLabel && watched == m_copyrightLabel && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        QMetaObject::invokeMethod(
+            this, [this] { UpdateCaption(); }, Qt::QueuedConnection);
+    if (m_copyrightLabel && watched == m_copyrightLabel && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         ChangeGridProperties(m_copyrightLabel);
         return true;
     }
@@ -857,8 +864,8 @@ bool TCWWin::eventFilter(QObject* watched, QEvent* event)
         if (delta.y() != 0)
             FormMouseWheel(wheel->modifiers(), delta.y());
         else if (delta.x() != 0) {
-            const bool keysDown = wheel->buttons() != Qt::NoButton ||
-                                  (wheel->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+            const bool keysDown
+                = wheel->buttons() != Qt::NoButton || (wheel->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
             // A wheel turned to the right scrolls right.
             HorizontalWheel(keysDown, -delta.x());
         }
@@ -871,8 +878,8 @@ void TCWWin::UpdateCaption()
 {
     if (m_hidden || !TheGrid)
         return;
-    QString caption = IsUntitledName(TheGrid->FName) ? QFileInfo(TheGrid->FName).fileName()
-                                                      : ShortenPathForDisplay(TheGrid->FName);
+    QString caption
+        = IsUntitledName(TheGrid->FName) ? QFileInfo(TheGrid->FName).fileName() : ShortenPathForDisplay(TheGrid->FName);
     if (TheGrid->HasChanged())
         caption += QLatin1Char('*');
     setWindowTitle(caption);
@@ -892,9 +899,13 @@ bool TCWWin::DefShowNumbers() const
     return m_main ? m_main->S.DefShowNumbers : true;
 }
 
-void TCWWin::SetDirectionButton(const QString&) {}
+void TCWWin::SetDirectionButton(const QString&)
+{
+}
 
-void TCWWin::SetLockPanel(const QString&, const QString&, int) {}
+void TCWWin::SetLockPanel(const QString&, const QString&, int)
+{
+}
 
 void TCWWin::CursorStatusChanged()
 {

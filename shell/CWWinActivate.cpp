@@ -92,21 +92,14 @@ void TCWWin::Refill(int wParam, int lParam)
 bool TCWWin::HandleMessage(int msg, int wParam, int lParam)
 {
     switch (msg) {
-    case UM_REFILL:
-        Refill(wParam, lParam);
-        return true;
-    case UM_AFTERACTIVATE:
-        AfterActivate();
-        return true;
-    case UM_ENABLEACTIVATE:
-        NotDoActivate = false;
-        return true;
+    case UM_REFILL: Refill(wParam, lParam); return true;
+    case UM_AFTERACTIVATE: AfterActivate(); return true;
+    case UM_ENABLEACTIVATE: NotDoActivate = false; return true;
     case UM_CLEARBACKGROUNDFILLER:
         if (TheGrid)
             TheGrid->ClearBackgroundFiller(false);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -28,7 +28,10 @@ namespace qlx {
 
 namespace {
 
-int TagOf(const QAction* a) { return a ? a->data().toInt() : 0; }
+int TagOf(const QAction* a)
+{
+    return a ? a->data().toInt() : 0;
+}
 
 void RedrawCursor(TGrid& g)
 {
@@ -63,7 +66,10 @@ void MarkChanged(TCWWin& w)
 
 } // namespace
 
-bool TCWWin::CheckEditView() { return TheGrid->CheckEditView(); }
+bool TCWWin::CheckEditView()
+{
+    return TheGrid->CheckEditView();
+}
 
 // ---------------------------------------------------------------- "&Editar"
 
@@ -96,7 +102,10 @@ void TCWWin::DelWMenClick(QAction*)
     UpdateCaption();
 }
 
-void TCWWin::SelWordClick(QAction*) { TheGrid->SelectWordAtCursor(); }
+void TCWWin::SelWordClick(QAction*)
+{
+    TheGrid->SelectWordAtCursor();
+}
 
 void TCWWin::SetThemeMenClick(QAction*)
 {
@@ -238,7 +247,10 @@ void TCWWin::SelKeyWordMenClick(QAction* Sender)
     });
 }
 
-void TCWWin::SelCornerTextMenClick(QAction*) { TheGrid->HasCustomNumbers(true); }
+void TCWWin::SelCornerTextMenClick(QAction*)
+{
+    TheGrid->HasCustomNumbers(true);
+}
 
 void TCWWin::MoveNumbersMenClick(QAction*)
 {
@@ -319,8 +331,9 @@ void TCWWin::LockSquareMenClick(QAction* Sender)
 {
     TGrid& g = *TheGrid;
     const int tag = TagOf(Sender);
-    const std::vector<TSquare*> squares =
-        tag == 0 ? g.SelectedSquares(true) : tag == 1 ? g.CurrentWordSquares(true) : g.NonLetterSquares();
+    const std::vector<TSquare*> squares = tag == 0 ? g.SelectedSquares(true)
+        : tag == 1                                 ? g.CurrentWordSquares(true)
+                                                   : g.NonLetterSquares();
     // The check as it was shown before this click.
     const bool wasChecked = Sender ? !Sender->isChecked() : false;
     for (TSquare* sq : squares) {
@@ -425,7 +438,8 @@ void TCWWin::DoClearLetters(QAction*)
     if (CheckEditView())
         return;
     if (MsgBox(QStringLiteral("¿Está seguro que desea borrar todas las letras y pistas de esta grilla?"),
-               QStringLiteral("Limpiar letras"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+               QStringLiteral("Limpiar letras"), MB_YESNO | MB_ICONQUESTION)
+        != IDYES)
         return;
     TheGrid->ClearBackgroundFiller(true);
     TheGrid->DeleteLetters(false);
@@ -438,7 +452,8 @@ void TCWWin::NonThemeDelMenClick(QAction*)
         return;
     if (MsgBox(QStringLiteral("¿Estás seguro de que quieres eliminar todas las letras y pistas de palabras que no son "
                               "de tema?"),
-               QStringLiteral("Eliminar palabra"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+               QStringLiteral("Eliminar palabra"), MB_YESNO | MB_ICONQUESTION)
+        != IDYES)
         return;
     TheGrid->ClearBackgroundFiller(true);
     TheGrid->DeleteLetters(true);
@@ -468,9 +483,15 @@ void RemoveAll(TCWWin& w, void (TGrid::*remove)())
 
 } // namespace
 
-void TCWWin::RemBlockMenClick(QAction*) { RemoveAll(*this, &TGrid::RemoveAllBlocks); }
+void TCWWin::RemBlockMenClick(QAction*)
+{
+    RemoveAll(*this, &TGrid::RemoveAllBlocks);
+}
 
-void TCWWin::DelBarsMenClick(QAction*) { RemoveAll(*this, &TGrid::DeleteBars); }
+void TCWWin::DelBarsMenClick(QAction*)
+{
+    RemoveAll(*this, &TGrid::DeleteBars);
+}
 
 void TCWWin::DelKeyWordsMenClick(QAction*)
 {
@@ -516,7 +537,10 @@ void TCWWin::CodeHintMenClick(QAction*)
         MarkChanged(*this);
 }
 
-void TCWWin::CheckSudokuMenClick(QAction*) { TheGrid->CheckSudoku(); }
+void TCWWin::CheckSudokuMenClick(QAction*)
+{
+    TheGrid->CheckSudoku();
+}
 
 // ---------------------------------------------------------------- "Palabras"
 

@@ -84,12 +84,15 @@ QSpinBox* Number(const char* name, int lo, int hi)
 
 // ---------------------------------------------------------------- new size
 
-TResizeDi::TResizeDi(QWidget* parent, TGrid* grid) : QDialog(parent), Grid(grid)
+TResizeDi::TResizeDi(QWidget* parent, TGrid* grid)
+    : QDialog(parent)
+    , Grid(grid)
 {
     setObjectName(QStringLiteral("ResizeDi"));
     setWindowTitle(QStringLiteral("Nuevo tamaño de rompecabezas"));
     auto* top = new QVBoxLayout(this);
-    auto* text = new QLabel(QStringLiteral("Esta función creará un nuevo rompecabezas usando parte de la grilla actual."));
+    auto* text
+        = new QLabel(QStringLiteral("Esta función creará un nuevo rompecabezas usando parte de la grilla actual."));
     text->setWordWrap(true);
     top->addWidget(text);
     auto* form = new QFormLayout;
@@ -178,7 +181,8 @@ void TCWWin::Resize1Click(QAction*)
     // settings; the copy is a backup, so the old puzzle stays changed.
     QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/XXXXXX.ctm"));
     if (!copy.open())
-        throw SimpleMessageException(QStringLiteral("No se pudo crear un archivo temporal: %1").arg(copy.errorString()));
+        throw SimpleMessageException(
+            QStringLiteral("No se pudo crear un archivo temporal: %1").arg(copy.errorString()));
     Save(copy, true);
     copy.close();
     TCWWin* nw = m_main->GetNewForm(-1, QPoint(r.NewW, r.NewH), copy.fileName());
@@ -194,7 +198,8 @@ void TCWWin::Resize1Click(QAction*)
 
 // ---------------------------------------------------------------- replace letters
 
-TReplaceLetDi::TReplaceLetDi(QWidget* parent) : QDialog(parent)
+TReplaceLetDi::TReplaceLetDi(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("ReplaceLetDi"));
     setWindowTitle(QStringLiteral("Sustituir Letras"));
@@ -250,7 +255,8 @@ void TCWWin::RepLetmenClick(QAction*)
 
 // ---------------------------------------------------------------- clues from a database
 
-TUseDataCluesDi::TUseDataCluesDi(QWidget* parent, const QStringList& names) : QDialog(parent)
+TUseDataCluesDi::TUseDataCluesDi(QWidget* parent, const QStringList& names)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("UseDataCluesDi"));
     setWindowTitle(QStringLiteral("Usar pistas de la base de datos"));
@@ -298,9 +304,15 @@ TUseDataCluesDi::TUseDataCluesDi(QWidget* parent, const QStringList& names) : QD
     connect(LaterThanCheck, &QCheckBox::toggled, this, [this] { LaterThanCheckClick(); });
 }
 
-void TUseDataCluesDi::DataNamesClick() { OKBtn->setEnabled(DataNames->currentItem() != nullptr); }
+void TUseDataCluesDi::DataNamesClick()
+{
+    OKBtn->setEnabled(DataNames->currentItem() != nullptr);
+}
 
-void TUseDataCluesDi::TagDateCheckClick() { ClueDate->setEnabled(TagDateCheck->isChecked()); }
+void TUseDataCluesDi::TagDateCheckClick()
+{
+    ClueDate->setEnabled(TagDateCheck->isChecked());
+}
 
 void TUseDataCluesDi::AvoidUsedCheckClick()
 {
@@ -331,8 +343,8 @@ void TCWWin::AddDataCluesMenClick(QAction*)
     TUseDataCluesDi d(this, m_main->GetDatabaseNames());
     // The puzzle's own database comes first to hand.
     if (TheGrid->Database) {
-        const auto found =
-            d.DataNames->findItems(m_main->DatabaseDisplayName(TheGrid->Database->GetFName()), Qt::MatchExactly);
+        const auto found
+            = d.DataNames->findItems(m_main->DatabaseDisplayName(TheGrid->Database->GetFName()), Qt::MatchExactly);
         if (!found.isEmpty())
             d.DataNames->setCurrentItem(found.first());
     }
@@ -351,7 +363,9 @@ void TCWWin::AddDataCluesMenClick(QAction*)
 
 // ---------------------------------------------------------------- custom code
 
-TCodeNumbersDi::TCodeNumbersDi(QWidget* parent, TGrid* grid) : QDialog(parent), ThisGrid(grid)
+TCodeNumbersDi::TCodeNumbersDi(QWidget* parent, TGrid* grid)
+    : QDialog(parent)
+    , ThisGrid(grid)
 {
     setObjectName(QStringLiteral("CodeNumbersDi"));
     setWindowTitle(QStringLiteral("Código personalizado"));
@@ -489,7 +503,8 @@ void TCWWin::CustomCodeMenClick(QAction*)
     TCodeNumbersDi d(this, &g);
     // Beside the puzzle window, inside its screen.
     QPoint at = mapToGlobal(QPoint(width(), 0));
-    if (QScreen* screen = QGuiApplication::screenAt(at) ? QGuiApplication::screenAt(at) : QGuiApplication::primaryScreen()) {
+    if (QScreen* screen
+        = QGuiApplication::screenAt(at) ? QGuiApplication::screenAt(at) : QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         const QSize size = d.sizeHint();
         at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
@@ -512,7 +527,8 @@ void TCWWin::CustomCodeMenClick(QAction*)
 
 // ---------------------------------------------------------------- alternate blocks
 
-TFillBlockDi::TFillBlockDi(QWidget* parent) : QDialog(parent)
+TFillBlockDi::TFillBlockDi(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("FillBlockDi"));
     setWindowTitle(QStringLiteral("Rellenar bloques"));

@@ -36,7 +36,7 @@ const QString kAutoFillCaption = QStringLiteral("AutoRellenado");
 // The words of the chosen lists (and the theme list), opened for the fill's
 // duration.
 TFillWordsFn SharedListWords(std::vector<std::shared_ptr<TWordList>> lists, std::shared_ptr<TWordList> theme,
-    int minScore)
+                             int minScore)
 {
     return [lists, theme, minScore](int len, TRandom& rng) {
         TWordListList l;
@@ -65,9 +65,10 @@ void SaveFillListChanges(TFillThread& f, const QString& themeFolder)
     try {
         bool yes = false;
         if (f.KillList.Count() > 0)
-            yes = MsgBox(f.ChangeList.Count() == 0 ? QStringLiteral("¿Eliminar permanentemente palabras ignoradas desde la lista")
-                                                   : QStringLiteral("¿Guardar cambios en la lista de palabras?"),
-                      kAutoFillCaption, MB_YESNO | MB_ICONQUESTION)
+            yes = MsgBox(f.ChangeList.Count() == 0
+                             ? QStringLiteral("¿Eliminar permanentemente palabras ignoradas desde la lista")
+                             : QStringLiteral("¿Guardar cambios en la lista de palabras?"),
+                         kAutoFillCaption, MB_YESNO | MB_ICONQUESTION)
                 == IDYES;
         for (const auto& l : f.TheLists) {
             if (yes)
@@ -92,15 +93,30 @@ void SaveFillListChanges(TFillThread& f, const QString& themeFolder)
 
 } // namespace
 
-QStringList TCWWin::FillWordListNames() const { return m_main ? m_main->WordLists : QStringList(); }
+QStringList TCWWin::FillWordListNames() const
+{
+    return m_main ? m_main->WordLists : QStringList();
+}
 
-QStringList TCWWin::ThemeListNames() const { return m_main ? m_main->ThemeLists : QStringList(); }
+QStringList TCWWin::ThemeListNames() const
+{
+    return m_main ? m_main->ThemeLists : QStringList();
+}
 
-QString TCWWin::ThemeListFolder() const { return m_main ? m_main->S.ThemeListDir : QString(); }
+QString TCWWin::ThemeListFolder() const
+{
+    return m_main ? m_main->S.ThemeListDir : QString();
+}
 
-void TCWWin::AutoFillMenuClick(QAction*) { SetUpFill(ProSettings(), TheGrid->FillSettings); }
+void TCWWin::AutoFillMenuClick(QAction*)
+{
+    SetUpFill(ProSettings(), TheGrid->FillSettings);
+}
 
-void TCWWin::DoFillGrid(QAction*) { DoFillGrid(false); }
+void TCWWin::DoFillGrid(QAction*)
+{
+    DoFillGrid(false);
+}
 
 static bool CursorOnLetter(TGrid& grid)
 {
@@ -109,8 +125,9 @@ static bool CursorOnLetter(TGrid& grid)
     const TSquare* sq = grid.Square((c.y() - 1) * grid.xmax() + c.x() - 1);
     if (sq && sq->IsLet())
         return true;
-    MsgBox(QStringLiteral("No puede rellenar palabras que empiecen desde un bloque o vacío\n\n. Haga click en un cuadrado "
-                          "en blanco e inténtelo nuevamente."),
+    MsgBox(
+        QStringLiteral("No puede rellenar palabras que empiecen desde un bloque o vacío\n\n. Haga click en un cuadrado "
+                       "en blanco e inténtelo nuevamente."),
         kAutoFillCaption, MB_OK | MB_ICONERROR);
     return false;
 }
@@ -171,11 +188,12 @@ void TCWWin::FillDialog(TGrid& grid, bool tryAgain)
         return;
     if (tryAgain)
         ShowHintOnce(QStringLiteral("Rellenar grilla"),
-            QStringLiteral("El programa no pudo rellenar la grilla.\n\nEsto puede suceder porque la grilla contiene "
-                           "palabras que son imposibles de rodear de rellenado o poque la grilla es simplemente muy "
-                           "difícil. Intente cambiar las palabras en la grilla, usando una lista de palabras más larga o "
-                           "cambie la grilla para que haya menos intersecciones de palabra."),
-            QStringLiteral("32"), 110);
+                     QStringLiteral(
+                         "El programa no pudo rellenar la grilla.\n\nEsto puede suceder porque la grilla contiene "
+                         "palabras que son imposibles de rodear de rellenado o poque la grilla es simplemente muy "
+                         "difícil. Intente cambiar las palabras en la grilla, usando una lista de palabras más larga o "
+                         "cambie la grilla para que haya menos intersecciones de palabra."),
+                     QStringLiteral("32"), 110);
     TAutoFillDi d(this, m_main->WordLists, m_main->ThemeLists, grid.FillSettings, tryAgain);
     if (d.exec() != QDialog::Accepted)
         return;
@@ -183,10 +201,11 @@ void TCWWin::FillDialog(TGrid& grid, bool tryAgain)
     grid.SetHasChanged(true);
     if (d.CheckBox1->isChecked())
         ProSettings().SaveBaseSettings = d.Settings;
-    StartFill({ d.ListIndex() }, d.ThemeIndex(), d.ThemeListIndex(), d.Settings);
+    StartFill({d.ListIndex()}, d.ThemeIndex(), d.ThemeListIndex(), d.Settings);
 }
 
-void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeListInd, const TAutoFillRec& FillSettings)
+void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeListInd,
+                       const TAutoFillRec& FillSettings)
 {
     if (!m_main || FillerState != TFillState::NoFill)
         return;
@@ -197,14 +216,15 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeL
     // alphabet makes that meaningless.
     if ((FillSettings.FillOpt & TAutoFillRec::FillOptPangram) != 0 && TheGrid
         && TheGrid->AlphabetW.simplified().remove(u' ').size() < 5) {
-        MsgBox(QStringLiteral("El alfabeto seleccionado en las Propiedades de Pista no\ncontienen suficientes letras para "
-                              "realizar un rellenado pangramático. \n\nPuedes cambia el alfabeto en Propiedades de Pista."),
-            QStringLiteral("Rellenar grilla"), MB_OK | MB_ICONERROR);
+        MsgBox(QStringLiteral(
+                   "El alfabeto seleccionado en las Propiedades de Pista no\ncontienen suficientes letras para "
+                   "realizar un rellenado pangramático. \n\nPuedes cambia el alfabeto en Propiedades de Pista."),
+               QStringLiteral("Rellenar grilla"), MB_OK | MB_ICONERROR);
         return;
     }
     if (ThemeInd != -1 && std::find(ListInd.begin(), ListInd.end(), ThemeInd) != ListInd.end()) {
         MsgBox(QStringLiteral("No puede usar una lista temática teniéndola como lista de palabras base"),
-            QStringLiteral("Rellenar grilla"), MB_OK | MB_ICONERROR);
+               QStringLiteral("Rellenar grilla"), MB_OK | MB_ICONERROR);
         return;
     }
     std::vector<std::shared_ptr<TWordList>> lists;
@@ -249,7 +269,7 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeL
     o.BackJump = !pro.ExhaustiveRecursion;
     o.LogScoring = (pro.FillFromOpts & qlx::LogScoring) != 0;
     Filler = std::make_unique<TAutoFill>(this, TFillGridDef::FromGrid(*TheGrid),
-        SharedListWords(lists, theme, FillSettings.MinScore), o);
+                                         SharedListWords(lists, theme, FillSettings.MinScore), o);
     Filler->TheLists = lists;
     Filler->ThemeList = theme;
     if (ThemeListInd >= 0 && ThemeListInd < ThemeListNames().size())
@@ -394,8 +414,8 @@ void TCWWin::FinishFilling(const TFillOutcome& outcome)
             TheGrid->SetHasChanged(true);
         }
         if (outcome.EndFillingCell >= 0)
-            TheGrid->SetCursorPos(QPoint(outcome.EndFillingCell % TheGrid->xmax() + 1,
-                outcome.EndFillingCell / TheGrid->xmax() + 1));
+            TheGrid->SetCursorPos(
+                QPoint(outcome.EndFillingCell % TheGrid->xmax() + 1, outcome.EndFillingCell / TheGrid->xmax() + 1));
         TheGrid->Filling = false;
         if (Control)
             Control->update();
@@ -440,7 +460,10 @@ void TCWWin::EndFilling()
         Qt::QueuedConnection);
 }
 
-void TCWWin::Beep() { QApplication::beep(); }
+void TCWWin::Beep()
+{
+    QApplication::beep();
+}
 
 void TCWWin::PostRefill(bool tryAgain)
 {
@@ -448,6 +471,9 @@ void TCWWin::PostRefill(bool tryAgain)
     PostMessage(UM_REFILL, 0, tryAgain ? 1 : 0);
 }
 
-void TCWWin::FillError(const QString& text) { MsgBox(text, kAutoFillCaption, MB_OK | MB_ICONERROR); }
+void TCWWin::FillError(const QString& text)
+{
+    MsgBox(text, kAutoFillCaption, MB_OK | MB_ICONERROR);
+}
 
 } // namespace qlx

@@ -35,8 +35,8 @@ void TCWWin::GridInsightMenClick(QAction*)
     TGridInsightDi* d = TGridInsightDi::Instance();
     if (!d) {
         TMain* main = m_main;
-        d = new TGridInsightDi(
-            main, GridInsightOptions(), [main](const TGridInsightOptions& o) { StoreGridInsightOptions(*main, o); });
+        d = new TGridInsightDi(main, GridInsightOptions(),
+                               [main](const TGridInsightOptions& o) { StoreGridInsightOptions(*main, o); });
         TGridInsightDi::SetInstance(d);
     }
     if (d->isVisible()) {

@@ -30,13 +30,13 @@ using THandler = void (TCWWin::*)(QAction*);
 // ending in ">" opens a submenu named by the line (its items name it as
 // their menu). A radio group other than 0 makes the item one of a group.
 struct TItemDef {
-    const char* menu;    // the menu or submenu the item goes into
-    const char* name;    // the item's object name
+    const char* menu; // the menu or submenu the item goes into
+    const char* name; // the item's object name
     const char* caption; // UTF-8
-    const char* key;     // shortcut, portable text
+    const char* key; // shortcut, portable text
     int tag;
     int group;
-    THandler handler;    // null: the command is not in the program yet
+    THandler handler; // null: the command is not in the program yet
 };
 
 constexpr int NoTag = 0;
@@ -222,13 +222,16 @@ const char* const kHiddenItems[] = {
 // The commands a running fill disables (the undo item stays: the grid
 // refuses it itself while filling).
 const char* const kFillDisabled[] = {
-    "ListUsageMenu", "AutoFillMenu", "AutoFindMenu", "EditClueMenu", "FillGridMenu", "AutoFindAny", "VocabMen",
-    "WordSearchMen", "WdStatMen", "KeywordMen", "CheckAccidMen", "ImportClueMen", "PuzWdScoreMen",
-    "ReviewCluesMenu", "AddPuzCluesMenu", "ClueFontMenu", "ResortMen", "LinkMenu", "DelCluesMen",
-    "AddDataCluesMen", "HiddenMen", "GridInsightMen",
+    "ListUsageMenu", "AutoFillMenu",    "AutoFindMenu",    "EditClueMenu",   "FillGridMenu",  "AutoFindAny",
+    "VocabMen",      "WordSearchMen",   "WdStatMen",       "KeywordMen",     "CheckAccidMen", "ImportClueMen",
+    "PuzWdScoreMen", "ReviewCluesMenu", "AddPuzCluesMenu", "ClueFontMenu",   "ResortMen",     "LinkMenu",
+    "DelCluesMen",   "AddDataCluesMen", "HiddenMen",       "GridInsightMen",
 };
 
-bool IsSeparator(const TItemDef& d) { return qstrcmp(d.caption, "-") == 0; }
+bool IsSeparator(const TItemDef& d)
+{
+    return qstrcmp(d.caption, "-") == 0;
+}
 
 bool IsSubmenu(const TItemDef& d)
 {
@@ -300,9 +303,9 @@ void TCWWin::CreateMenus()
         }
     }
     // Items that carry a check mark of their own.
-    for (const char* n : {"USCheck", "UKCheck", "TwoLetCheck", "CustomCheck", "SeqCodeMen", "LockSquareMen",
-                          "LockWordMen", "LockBlocksMen", "LockGridMen", "LockPatternMen", "LockBarsMen",
-                          "HideEditNumbersMen"})
+    for (const char* n :
+         {"USCheck", "UKCheck", "TwoLetCheck", "CustomCheck", "SeqCodeMen", "LockSquareMen", "LockWordMen",
+          "LockBlocksMen", "LockGridMen", "LockPatternMen", "LockBarsMen", "HideEditNumbersMen"})
         MenuItem(QString::fromLatin1(n))->setCheckable(true);
     MenuItem(QStringLiteral("NormSymMen"))->setChecked(true);
     MenuItem(QStringLiteral("CheckSudokuMen"))->setVisible(false);
@@ -311,8 +314,9 @@ void TCWWin::CreateMenus()
     MenuItem(QStringLiteral("a2"))->setVisible(false);
     MenuItem(QStringLiteral("VantrelMen"))->setStatusTip(QStringLiteral("Mostrar Vantrel Pro"));
     for (const char* n : {"DoAcMen", "DoDownMen"})
-        MenuItem(QString::fromLatin1(n))->setStatusTip(n[2] == 'A' ? QStringLiteral("Continuar esta palabra horizontalmente")
-                                                                   : QStringLiteral("Continuar esta palabra verticalmente"));
+        MenuItem(QString::fromLatin1(n))
+            ->setStatusTip(n[2] == 'A' ? QStringLiteral("Continuar esta palabra horizontalmente")
+                                       : QStringLiteral("Continuar esta palabra verticalmente"));
     struct THint {
         const char* name;
         const char* hint;
@@ -453,10 +457,22 @@ void TCWWin::SetMenuForFill(bool En)
 
 namespace {
 
-void SetVis(TCWWin* w, const char* name, bool on) { w->MenuItem(QString::fromLatin1(name))->setVisible(on); }
-void SetEn(TCWWin* w, const char* name, bool on) { w->MenuItem(QString::fromLatin1(name))->setEnabled(on); }
-void SetChk(TCWWin* w, const char* name, bool on) { w->MenuItem(QString::fromLatin1(name))->setChecked(on); }
-bool IsEn(TCWWin* w, const char* name) { return w->MenuItem(QString::fromLatin1(name))->isEnabled(); }
+void SetVis(TCWWin* w, const char* name, bool on)
+{
+    w->MenuItem(QString::fromLatin1(name))->setVisible(on);
+}
+void SetEn(TCWWin* w, const char* name, bool on)
+{
+    w->MenuItem(QString::fromLatin1(name))->setEnabled(on);
+}
+void SetChk(TCWWin* w, const char* name, bool on)
+{
+    w->MenuItem(QString::fromLatin1(name))->setChecked(on);
+}
+bool IsEn(TCWWin* w, const char* name)
+{
+    return w->MenuItem(QString::fromLatin1(name))->isEnabled();
+}
 
 } // namespace
 
@@ -495,8 +511,9 @@ void TCWWin::UpdateEditMenu()
         selLetter = selLetter || sq->IsNonBlankLetter();
     SetVis(this, "CopySelectedMen", selLetter);
     const TSquare* cur = g.CurSq();
-    SetVis(this, "MoveNumbersMen", (g.IsCoded() || g.HasClueSquares()) && IsEn(this, "Cut") &&
-                                       !(cur->TopLeftNumber().isEmpty() && cur->TopRightNumber().isEmpty()));
+    SetVis(this, "MoveNumbersMen",
+           (g.IsCoded() || g.HasClueSquares()) && IsEn(this, "Cut")
+               && !(cur->TopLeftNumber().isEmpty() && cur->TopRightNumber().isEmpty()));
     const QMimeData* clip = QApplication::clipboard()->mimeData();
     SetEn(this, "Pasteimage1", !g.LockedGrid && noFill && clip && clip->hasImage());
     const THistList* hist = g.HistList();

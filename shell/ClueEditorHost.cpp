@@ -12,7 +12,10 @@ namespace {
 
 class TMainClueEditHost : public IClueEditHost {
 public:
-    explicit TMainClueEditHost(TMain& main) : m_main(&main) {}
+    explicit TMainClueEditHost(TMain& main)
+        : m_main(&main)
+    {
+    }
 
     void SetEditor(TEditDi* editor) { m_editor = editor; }
 

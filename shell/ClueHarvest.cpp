@@ -95,7 +95,7 @@ bool TMain::ProcessFilesForClues(TClueDatabase* Database, QWidget* HostForm)
         std::unique_ptr<TCWWin> owned(form);
         QCoreApplication::processEvents();
         TClueDataList found = PuzzleClueRecords(CollectAllPuzzleClues(*form->TheGrid, !choice.PreserveFormats), date,
-            setCitation, choice.CitationValue);
+                                                setCitation, choice.CitationValue);
         for (auto& rec : found)
             records.push_back(std::move(rec));
     }
@@ -106,7 +106,7 @@ bool TMain::ProcessFilesForClues(TClueDatabase* Database, QWidget* HostForm)
     if (records.empty()) {
         progress->hide();
         MsgBoxWnd(owner, QStringLiteral("No existen pistas en el rompecabezas para agregar"), kHarvestCaption,
-            MB_OK | MB_ICONERROR);
+                  MB_OK | MB_ICONERROR);
         return false;
     }
     progress->NameTxt->setText(QStringLiteral("Fusión de pistas en base de datos..."));
@@ -118,7 +118,9 @@ bool TMain::ProcessFilesForClues(TClueDatabase* Database, QWidget* HostForm)
     progress->NameTxt->setText(QStringLiteral("Terminado - archivos contenían %1 pistas.").arg(merged));
     progress->CancelBut->setText(QStringLiteral("&OK"));
     progress->CancelBut->show();
-    progress->OnCancel = [p = progress.get()] { p->accept(); };
+    progress->OnCancel = [p = progress.get()] {
+        p->accept();
+    };
     ExecModal(*progress);
     return true;
 }

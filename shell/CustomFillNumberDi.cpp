@@ -10,7 +10,8 @@
 
 namespace qlx {
 
-TCustomFillNumberDi::TCustomFillNumberDi(QWidget* parent) : QDialog(parent)
+TCustomFillNumberDi::TCustomFillNumberDi(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("CustomFillNumberDi"));
     setWindowTitle(QStringLiteral("Llenar sin parar"));

@@ -64,8 +64,8 @@ QByteArray SudokuTemplateBytes()
 
 QStringList BuiltInTemplateNames()
 {
-    return {QStringLiteral("American"), QStringLiteral("Barred"),   QStringLiteral("Clues in squares"),
-            QStringLiteral("Coded"),    QStringLiteral("Shape"),    QStringLiteral("Standard"),
+    return {QStringLiteral("American"),   QStringLiteral("Barred"), QStringLiteral("Clues in squares"),
+            QStringLiteral("Coded"),      QStringLiteral("Shape"),  QStringLiteral("Standard"),
             QStringLiteral("Word Search")};
 }
 

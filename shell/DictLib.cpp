@@ -25,8 +25,7 @@ namespace {
 // Longest word the dictionary program hands back.
 constexpr int kMaxReplyLength = 255;
 
-template <typename Fn>
-Fn Entry(void* handle, const char* name)
+template <typename Fn> Fn Entry(void* handle, const char* name)
 {
     return reinterpret_cast<Fn>(dlsym(handle, name));
 }
@@ -34,8 +33,7 @@ Fn Entry(void* handle, const char* name)
 // Calls an entry that answers into a 256-byte buffer with a length byte and
 // returns the answer's bytes; the buffer is zeroed first, so an entry that
 // writes nothing answers nothing.
-template <typename Fn>
-QByteArray AskForAnswer(Fn fn, const QByteArray& word, int registration)
+template <typename Fn> QByteArray AskForAnswer(Fn fn, const QByteArray& word, int registration)
 {
     if (!fn || word.isEmpty() || word.size() > 255)
         return {};

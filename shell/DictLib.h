@@ -105,8 +105,8 @@ private:
     RegValueFn m_unregister = nullptr;
     LookupFn m_lookups[5] = {};
     // Shared with the queued deliveries, which may run after a release.
-    std::shared_ptr<std::function<void(const QString&)>> m_target =
-        std::make_shared<std::function<void(const QString&)>>();
+    std::shared_ptr<std::function<void(const QString&)>> m_target
+        = std::make_shared<std::function<void(const QString&)>>();
 };
 
 } // namespace qlx

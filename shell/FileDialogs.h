@@ -27,8 +27,8 @@ QList<TFileType> FileTypesFromFilter(const QString& filter);
 
 struct TOpenDialogRequest {
     QString title;
-    QString folder;             // starting folder
-    QString defaultExt;         // without "."
+    QString folder; // starting folder
+    QString defaultExt; // without "."
     QList<TFileType> fileTypes;
     bool multiSelect = false;
     // The extra box: its label and entries, and the entry chosen at start.
@@ -38,14 +38,14 @@ struct TOpenDialogRequest {
 };
 
 struct TOpenDialogResult {
-    QStringList files;      // absolute names, in the order chosen
+    QStringList files; // absolute names, in the order chosen
     int selectedIndex = -1; // entry of the extra box, -1 when none
 };
 
 struct TSaveDialogRequest {
     QString title;
     QString folder;
-    QString fileName;       // suggested name, without folder
+    QString fileName; // suggested name, without folder
     QString defaultExt;
     QList<TFileType> fileTypes;
 };

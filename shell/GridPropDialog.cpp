@@ -104,7 +104,8 @@ TGridPropDialog* TGridPropDialog::Instance(QWidget* owner)
     return g_dialog;
 }
 
-TGridPropDialog::TGridPropDialog(QWidget* parent) : QDialog(parent)
+TGridPropDialog::TGridPropDialog(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("GridPropDialog"));
     setWindowTitle(QStringLiteral("Propiedades de grilla"));
@@ -162,14 +163,15 @@ TGridPropDialog::TGridPropDialog(QWidget* parent) : QDialog(parent)
     auto* al = new QGridLayout(advanced);
     auto* sides = new QGroupBox;
     auto* sidesL = new QVBoxLayout(sides);
-    sidesL->addWidget(new QLabel(QStringLiteral("Estas configuraciones también se usarán para enumerar pistas por posición")));
+    sidesL->addWidget(
+        new QLabel(QStringLiteral("Estas configuraciones también se usarán para enumerar pistas por posición")));
     auto* colRow = new QHBoxLayout;
     auto* colBox = new QGroupBox(QStringLiteral("Columnas"));
     auto* colL = new QVBoxLayout(colBox);
     QList<QRadioButton*> made;
-    Columns = Radios(this, "Columns", colL,
-                     {QStringLiteral("&Números"), QStringLiteral("&Alfabéticamente"), QStringLiteral("Núme&ros romanos")},
-                     &made);
+    Columns = Radios(
+        this, "Columns", colL,
+        {QStringLiteral("&Números"), QStringLiteral("&Alfabéticamente"), QStringLiteral("Núme&ros romanos")}, &made);
     ColumnsRoman = made.last();
     made.clear();
     auto* rowBox = new QGroupBox(QStringLiteral("Filas"));
@@ -218,22 +220,25 @@ TGridPropDialog::TGridPropDialog(QWidget* parent) : QDialog(parent)
     ClueSqLines->setObjectName(QStringLiteral("ClueSqLines"));
     ClueSqLines->addItems(ClueSqLineEntries());
     ClueSqLines->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* matchAll = new QAction(QStringLiteral("Cambiar todos los cuadrados para que coincidan con este"), ClueSqLines);
+    auto* matchAll
+        = new QAction(QStringLiteral("Cambiar todos los cuadrados para que coincidan con este"), ClueSqLines);
     matchAll->setObjectName(QStringLiteral("Changeallsquarestomatchthis1"));
     ClueSqLines->addAction(matchAll);
     connect(matchAll, &QAction::triggered, this, [this] { Changeallsquarestomatchthis1Click(); });
     cl->addWidget(Labelled(QStringLiteral("Líneas &de cuadrados de pistas por defecto:"), ClueSqLines));
     cl->addWidget(Labelled(QStringLiteral("Medio línea %"), HalfPercent = Spin("HalfPercent", 5, 50)));
-    cl->addWidget(EvenVerticalSpacing = Check("EvenVerticalSpacing",
-                                              QStringLiteral("Espacio vertical independiente del contenido")));
+    cl->addWidget(EvenVerticalSpacing
+                  = Check("EvenVerticalSpacing", QStringLiteral("Espacio vertical independiente del contenido")));
     cl->addWidget(Labelled(QStringLiteral("Ancho de la línea divisoria de pistas (% del tamaño del cuadrado): "),
                            DividerWidth = Spin("DividerWidth", 1, 20)));
-    cl->addWidget(ClueSqLineWid = Check("ClueSqLineWid", QStringLiteral("D&ivisores de cuadrados de pistas de max. long")));
+    cl->addWidget(ClueSqLineWid
+                  = Check("ClueSqLineWid", QStringLiteral("D&ivisores de cuadrados de pistas de max. long")));
     cl->addWidget(ClueSqInSol = Check("ClueSqInSol", QStringLiteral("&Mostrar en solución")));
     auto* defBlock = new QGroupBox(QStringLiteral("Tipo de bloque por defecto"));
     DefBlockTypeBox = defBlock;
     auto* dbL = new QVBoxLayout(defBlock);
-    DefBlockType = Radios(this, "DefBlockType", dbL, {QStringLiteral("Bloque &normal"), QStringLiteral("&Bloque de pista")});
+    DefBlockType
+        = Radios(this, "DefBlockType", dbL, {QStringLiteral("Bloque &normal"), QStringLiteral("&Bloque de pista")});
     cl->addWidget(defBlock);
     Pages->addTab(clues, QStringLiteral("Cuadrados de pista"));
 
@@ -251,17 +256,20 @@ TGridPropDialog::TGridPropDialog(QWidget* parent) : QDialog(parent)
     ArrowGroup = new QWidget;
     auto* sizesForm = new QFormLayout(ArrowGroup);
     sizesForm->addRow(new QLabel(QStringLiteral("Las dimensiones se especifican como un % del tamaño del cuadro")));
-    sizesForm->addRow(QStringLiteral("&Longitud de línea flecha recta:"), StraightStartSp = Spin("StraightStartSp", 0, 50));
+    sizesForm->addRow(QStringLiteral("&Longitud de línea flecha recta:"),
+                      StraightStartSp = Spin("StraightStartSp", 0, 50));
     sizesForm->addRow(QStringLiteral("L&ongitud punta:"), HeadLenSp = Spin("HeadLenSp", 0, 50));
     sizesForm->addRow(QStringLiteral("&Ancho punta:"), HeadWidthSp = Spin("HeadWidthSp", 0, 50));
     sizesForm->addRow(QStringLiteral("Lo&ngitud inicial flecha curvada:"), BendStartSp = Spin("BendStartSp", 0, 50));
     sizesForm->addRow(QStringLiteral("Longi&tud final flecha curvada:"), BendEndSp = Spin("BendEndSp", 5, 50));
     sizesForm->addRow(QStringLiteral("An&cho línea:"), ArrowidthSp = Spin("ArrowidthSp", 0, 30));
-    sizesForm->addRow(QStringLiteral("Co&rrimiento lateral flecha curvada:"), SideOffsetSp = Spin("SideOffsetSp", 5, 50));
+    sizesForm->addRow(QStringLiteral("Co&rrimiento lateral flecha curvada:"),
+                      SideOffsetSp = Spin("SideOffsetSp", 5, 50));
     sizesForm->addRow(ContinueArrow = Check("ContinueArrow", QStringLiteral("&Usar para palabras continuadas")));
     agL->addWidget(ArrowGroup);
-    agL->addWidget(HideArrows = Check("HideArrows",
-                                      QStringLiteral("No mostrar flechas en los cuadrados de pistas (excepto al editar)")));
+    agL->addWidget(
+        HideArrows
+        = Check("HideArrows", QStringLiteral("No mostrar flechas en los cuadrados de pistas (excepto al editar)")));
     arL->addWidget(arrowGroup);
     Pages->addTab(arrows, QStringLiteral("Estilo Flecha"));
 
@@ -345,7 +353,8 @@ void TGridPropDialog::Changeallsquarestomatchthis1Click()
                     QStringLiteral("Esto cambiará la configuración de todos los cuadros de pistas en los crucigramas. "
                                    "Algunas pistas existentes pueden ya no caber en el cuadro y necesitarán edición. "
                                    "No se puede deshacer."),
-                    -1, QStringLiteral("ClueLinesChange"), HINT_CANCEL) == IDCANCEL)
+                    -1, QStringLiteral("ClueLinesChange"), HINT_CANCEL)
+        == IDCANCEL)
         return;
     TGrid& g = *AWin->TheGrid;
     const TClueSqLines l = ClueSqLinesOfEntry(ClueSqLines->currentItem()->text());
@@ -472,8 +481,7 @@ void TCWWin::SetGridProp(TGridPropDialog& D)
         g.NumFontColor = D.NumCol->SelectedColor();
     // The line colour shown for a default keyword colour stays the default
     // unless the user chose another.
-    if (D.KeyWordCombo->HasChoice() &&
-        !(D.KeyWordWasDefault && D.KeyWordCombo->SelectedColor() == D.KeyWordShown))
+    if (D.KeyWordCombo->HasChoice() && !(D.KeyWordWasDefault && D.KeyWordCombo->SelectedColor() == D.KeyWordShown))
         g.KeyWordColor = D.KeyWordCombo->SelectedColor();
     g.Numbering = TNumberingMethod(std::max(0, D.NumberingButs->checkedId()));
     g.PuzSize = *puz;
@@ -509,14 +517,14 @@ void TCWWin::SetGridProp(TGridPropDialog& D)
     // The sizes are shown only for custom arrows, so only those are read
     // back: the boxes keep another puzzle's values otherwise.
     if (g.ArrowStyle.Custom) {
-    g.ArrowStyle.StraightLen = D.StraightStartSp->value();
-    g.ArrowStyle.HeadLen = D.HeadLenSp->value();
-    g.ArrowStyle.HeadWidth = D.HeadWidthSp->value();
-    g.ArrowStyle.BendStart = D.BendStartSp->value();
-    g.ArrowStyle.BendEnd = D.BendEndSp->value();
-    g.ArrowStyle.LineWidth = D.ArrowidthSp->value();
-    g.ArrowStyle.BendSideOffset = D.SideOffsetSp->value();
-    g.ArrowStyle.ContinuedWords = D.ContinueArrow->isChecked();
+        g.ArrowStyle.StraightLen = D.StraightStartSp->value();
+        g.ArrowStyle.HeadLen = D.HeadLenSp->value();
+        g.ArrowStyle.HeadWidth = D.HeadWidthSp->value();
+        g.ArrowStyle.BendStart = D.BendStartSp->value();
+        g.ArrowStyle.BendEnd = D.BendEndSp->value();
+        g.ArrowStyle.LineWidth = D.ArrowidthSp->value();
+        g.ArrowStyle.BendSideOffset = D.SideOffsetSp->value();
+        g.ArrowStyle.ContinuedWords = D.ContinueArrow->isChecked();
     }
     g.ArrowStyle.Hidden = D.HideArrows->isChecked();
 

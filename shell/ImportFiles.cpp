@@ -60,7 +60,10 @@ constexpr qint64 kTextPuzzleReadLimit = 4 * 1024 * 1024;
 // The main window's import flags for the time of one import, put back on
 // every path.
 struct TImportScope {
-    explicit TImportScope(TMain& m) : main(m), nonQX(m.IsNonQXFormat), deferred(m.DeferNewWindowShow)
+    explicit TImportScope(TMain& m)
+        : main(m)
+        , nonQX(m.IsNonQXFormat)
+        , deferred(m.DeferNewWindowShow)
     {
         m.IsNonQXFormat = true;
         m.DeferNewWindowShow = true;
@@ -73,7 +76,6 @@ struct TImportScope {
     TMain& main;
     bool nonQX, deferred;
 };
-
 
 bool SideFits(double side)
 {
@@ -135,8 +137,8 @@ void TMain::ReadAcrossFile(const QString& FName, const QString& TemplateSel, boo
             bool ok = false;
             const QString digits = code.trimmed();
             const int key = digits.size() == 4 ? digits.toInt(&ok) : 0;
-            if (ok && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }) &&
-                puzzle.unlock_solution(key))
+            if (ok && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); })
+                && puzzle.unlock_solution(key))
                 break;
         }
     }
@@ -163,11 +165,12 @@ void TMain::ReadIPuzFile(const QString& FName, const QString& TemplateSel, bool 
     QJsonParseError err;
     const QJsonDocument json = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError || !json.isObject())
-        Refuse(QStringLiteral("Archivo iPuz dañado, incompleto o inválido (no se puede traducir a JSON)"), errorCaption);
+        Refuse(QStringLiteral("Archivo iPuz dañado, incompleto o inválido (no se puede traducir a JSON)"),
+               errorCaption);
     const QJsonObject doc = json.object();
     const QJsonValue kind = doc.value(QLatin1String("kind"));
-    const QString firstKind =
-        kind.isArray() && !kind.toArray().isEmpty() ? kind.toArray().first().toString() : QString();
+    const QString firstKind
+        = kind.isArray() && !kind.toArray().isEmpty() ? kind.toArray().first().toString() : QString();
     const bool sudoku = firstKind.contains(QLatin1String(kIPuzSudokuKind));
     QString tem = sudoku ? QStringLiteral("Sudoku") : TemplateSel;
     const QJsonValue dims = doc.value(QLatin1String("dimensions"));
@@ -255,25 +258,15 @@ void TMain::ReadTextPuzzleFile(const QString& FName, const QString& TemplateSel,
 
 void TMain::InstallForeignReaders()
 {
-    ForeignReader = [this](TForeignFormat format, const QString& fileName, const QString& templateSel,
-                           bool forSolve) -> TCWWin* {
+    ForeignReader
+        = [this](TForeignFormat format, const QString& fileName, const QString& templateSel, bool forSolve) -> TCWWin* {
         TCWWin* form = nullptr;
         switch (format) {
-        case TForeignFormat::Across:
-            ReadAcrossFile(fileName, templateSel, forSolve, form);
-            break;
-        case TForeignFormat::IPuz:
-            ReadIPuzFile(fileName, templateSel, forSolve, form);
-            break;
-        case TForeignFormat::Maestro:
-            ReadMaestroFile(fileName, templateSel, forSolve, form);
-            break;
-        case TForeignFormat::Crossdown:
-            ReadCrossdownFile(fileName, templateSel, forSolve, form);
-            break;
-        case TForeignFormat::TextPuzzle:
-            ReadTextPuzzleFile(fileName, templateSel, forSolve, form);
-            break;
+        case TForeignFormat::Across: ReadAcrossFile(fileName, templateSel, forSolve, form); break;
+        case TForeignFormat::IPuz: ReadIPuzFile(fileName, templateSel, forSolve, form); break;
+        case TForeignFormat::Maestro: ReadMaestroFile(fileName, templateSel, forSolve, form); break;
+        case TForeignFormat::Crossdown: ReadCrossdownFile(fileName, templateSel, forSolve, form); break;
+        case TForeignFormat::TextPuzzle: ReadTextPuzzleFile(fileName, templateSel, forSolve, form); break;
         default:
             Refuse(QStringLiteral("Esta versión no puede abrir archivos %1.")
                        .arg(QLatin1Char('.') + QFileInfo(fileName).suffix().toLower()),

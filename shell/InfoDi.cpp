@@ -32,7 +32,8 @@ QLineEdit* Edit(const char* name)
 
 } // namespace
 
-TInfoDi::TInfoDi(QWidget* parent) : QDialog(parent)
+TInfoDi::TInfoDi(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("InfoDi"));
     setWindowTitle(QStringLiteral("Información del rompecabezas"));

@@ -312,9 +312,7 @@ void TMain::DeferredStart()
             ++opened;
             if (!arg.endsWith(QStringLiteral(".puz"), Qt::CaseInsensitive)) {
                 const QString full = QFileInfo(arg).absoluteFilePath();
-                S.RecentFiles.removeIf([&](const QString& f) {
-                    return f == arg || NormalizePath(f) == full;
-                });
+                S.RecentFiles.removeIf([&](const QString& f) { return f == arg || NormalizePath(f) == full; });
             }
         }
         if (opened == 0) {

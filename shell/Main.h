@@ -46,8 +46,8 @@ enum class TForeignFormat { AppletXml, AppletScript, Across, Maestro, Crossdown,
 // A reader of a foreign format: builds one puzzle window from the named
 // template (the default one when empty) and returns it, or shows its own
 // message and raises EAbort.
-using TForeignReader = std::function<TCWWin*(TForeignFormat format, const QString& fileName,
-                                             const QString& templateSel, bool forSolve)>;
+using TForeignReader
+    = std::function<TCWWin*(TForeignFormat format, const QString& fileName, const QString& templateSel, bool forSolve)>;
 
 // The file types of the open dialog of puzzle files.
 QString OpenDialogFilter();
@@ -57,12 +57,12 @@ QString ShortenPathForDisplay(const QString& fileName);
 
 // What the entry hands to the main window's creation.
 struct TMainStart {
-    QString exeDir;            // program folder (install prefix), no trailing "/"
-    TStartLanguage language;   // of config.ini
-    TProductEnv productEnv;    // folders for a first start
+    QString exeDir; // program folder (install prefix), no trailing "/"
+    TStartLanguage language; // of config.ini
+    TProductEnv productEnv; // folders for a first start
     IStartupPorts* ports = nullptr;
-    QStringList args;          // command-line arguments, without the program
-    QPointer<QWidget> splash;  // shown since splashClock started
+    QStringList args; // command-line arguments, without the program
+    QPointer<QWidget> splash; // shown since splashClock started
     QElapsedTimer splashClock;
     int splashMinimumMs = 1200;
 };
@@ -137,8 +137,7 @@ public:
     // Opens a file holding the puzzle XML (".xml", ".qlxx") in a new window
     // made from a template. Everything is read and checked before the window
     // exists; a window whose puzzle fails to load is closed again.
-    void ReadAppletFile(const QString& FName, const QString& TemplateSel, bool JavaScript, bool Ctrl,
-                        TCWWin*& AForm);
+    void ReadAppletFile(const QString& FName, const QString& TemplateSel, bool JavaScript, bool Ctrl, TCWWin*& AForm);
     // A new untitled window from the named template (the default one when
     // the name is empty or unknown) at NewSize, named after FName.
     TCWWin* NewFormForImport(const QString& TemName, const QString& FName);
@@ -269,8 +268,8 @@ public:
     QString ProductKey;
     QString DefaultName;
     QString LanguageCode;
-    QStringList WordLists;   // display names, sorted case-insensitively
-    QStringList ThemeLists;  // theme-list names, sorted
+    QStringList WordLists; // display names, sorted case-insensitively
+    QStringList ThemeLists; // theme-list names, sorted
     int OpenNum = 0;
     bool NotInstalled = false;
     bool NoSaveSettings = false;

@@ -111,14 +111,38 @@ bool CopyItemVisible(const QString& item, const TCopyMenuGrid& g)
     const bool plain = !g.Sudoku && !g.WordSearch;
     const bool keyWordGrid = !g.WordSearch && g.KeyWords == 1;
     static const std::map<QString, std::function<bool(const TCopyMenuGrid&)>> rules = {
-        {QStringLiteral("Puzzle1"), [](const TCopyMenuGrid&) { return true; }},
-        {QStringLiteral("Solution1"), [](const TCopyMenuGrid&) { return true; }},
-        {QStringLiteral("Clues1"), [](const TCopyMenuGrid& k) { return k.HasClues; }},
-        {QStringLiteral("Answers1"), [](const TCopyMenuGrid& k) { return k.HasClues; }},
-        {QStringLiteral("Explanations1"), [](const TCopyMenuGrid& k) { return k.HasCitations; }},
-        {QStringLiteral("WordList1"), [](const TCopyMenuGrid& k) { return !k.Sudoku; }},
-        {QStringLiteral("PuzDescriptionCopyMen"), [](const TCopyMenuGrid& k) { return k.HasDescription; }},
-        {QStringLiteral("SolvingInstructionsCopyMen"), [](const TCopyMenuGrid& k) { return k.HasInstructions; }},
+        {QStringLiteral("Puzzle1"),
+         [](const TCopyMenuGrid&) {
+             return true;
+         }},
+        {QStringLiteral("Solution1"),
+         [](const TCopyMenuGrid&) {
+             return true;
+         }},
+        {QStringLiteral("Clues1"),
+         [](const TCopyMenuGrid& k) {
+             return k.HasClues;
+         }},
+        {QStringLiteral("Answers1"),
+         [](const TCopyMenuGrid& k) {
+             return k.HasClues;
+         }},
+        {QStringLiteral("Explanations1"),
+         [](const TCopyMenuGrid& k) {
+             return k.HasCitations;
+         }},
+        {QStringLiteral("WordList1"),
+         [](const TCopyMenuGrid& k) {
+             return !k.Sudoku;
+         }},
+        {QStringLiteral("PuzDescriptionCopyMen"),
+         [](const TCopyMenuGrid& k) {
+             return k.HasDescription;
+         }},
+        {QStringLiteral("SolvingInstructionsCopyMen"),
+         [](const TCopyMenuGrid& k) {
+             return k.HasInstructions;
+         }},
     };
     if (item == QStringLiteral("NumberedSolution1") || item == QStringLiteral("FillinWords1"))
         return plain;

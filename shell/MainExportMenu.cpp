@@ -49,7 +49,9 @@ void TMain::CreateExportMenu(QMenu* parent)
             TAppExportHost host(this);
             TAppWebExportPort port(this, &host);
             TWebStaticEnv env;
-            env.openRegistry = [this] { return Registry(); };
+            env.openRegistry = [this] {
+                return Registry();
+            };
             env.templateDir = S.TemplateDir;
             env.playerDir = QDir(ExeDir).filePath(QStringLiteral("QuorlexApp"));
             env.defaultTemplate = DefaultName;
@@ -85,9 +87,8 @@ void TMain::CreateExportMenu(QMenu* parent)
     connect(ExportFormatMenu, &QMenu::aboutToShow, this, &TMain::Exportformat1Click);
     QAction* bulk = parent->addAction(QStringLiteral("Exportar múltiples archivos..."));
     bulk->setObjectName(QStringLiteral("Bulkexportfiles1"));
-    connect(bulk, &QAction::triggered, this, [this] {
-        RunMenuCommand(QStringLiteral("Exportar"), [this] { Bulkexportfiles1Click(); });
-    });
+    connect(bulk, &QAction::triggered, this,
+            [this] { RunMenuCommand(QStringLiteral("Exportar"), [this] { Bulkexportfiles1Click(); }); });
     connect(parent, &QMenu::aboutToShow, this, [this] {
         TCWWin* w = ActiveCWWin();
         const bool enable = w && w->FillerState == TFillState::NoFill;
@@ -133,7 +134,8 @@ void TMain::Bulkexportfiles1Click()
     TAppExportHost host(this);
     TExportDi dialog(&host, this);
     dialog.SetMultipleExport([this](const QString& start) {
-        return ExecFolderDialog(this, TFolderDialogRequest{QStringLiteral("Carpeta para los archivos exportados"), start});
+        return ExecFolderDialog(this,
+                                TFolderDialogRequest{QStringLiteral("Carpeta para los archivos exportados"), start});
     });
     std::unique_ptr<TAbortPrintDi> progress;
     // Hidden windows and the hourglass end with the run, however it ends.
@@ -197,8 +199,8 @@ void TMain::Exportformat1Click()
 {
     TAppExportHost host(this);
     TExporter exporter(&host);
-    const std::vector<TExportMenuEntry> entries =
-        ExportMenuEntries(exporter.GetExportGroupsList(), exporter.GetExportFormatsList(), kExportMenuItems);
+    const std::vector<TExportMenuEntry> entries
+        = ExportMenuEntries(exporter.GetExportGroupsList(), exporter.GetExportFormatsList(), kExportMenuItems);
     const QList<QAction*> items = ExportFormatMenu->actions();
     for (int i = 0; i < items.size(); ++i) {
         QAction* a = items[i];

@@ -82,8 +82,7 @@ void TMain::CreateMenus()
 
     QMenu* window = menuBar()->addMenu(QStringLiteral("&Ventana"));
     window->setObjectName(QStringLiteral("WindowMenu"));
-    connect(AddItem(window, "Tile1", QStringLiteral("Mosaico lado a lado")), &QAction::triggered, this,
-            &TMain::DoTile);
+    connect(AddItem(window, "Tile1", QStringLiteral("Mosaico lado a lado")), &QAction::triggered, this, &TMain::DoTile);
     connect(AddItem(window, "Tiletoptobottom1", QStringLiteral("Mosaico arriba hacia abajo")), &QAction::triggered,
             this, &TMain::Tiletoptobottom1Click);
     connect(AddItem(window, "Cascade1", QStringLiteral("Cascada")), &QAction::triggered, this, &TMain::DoCascade);
@@ -175,12 +174,13 @@ void TMain::ZoomBy(bool in)
 
 void TMain::SaveTemplateHint(QWidget* owner)
 {
-    MsgBoxWnd(owner ? static_cast<void*>(owner) : static_cast<void*>(this),
-              QStringLiteral("Las configuraciones pueden ser guardadas para rompecabezas futuros usando \"plantillas\". "
-                             "Hacer un nuevo rompecabezas con una plantilla reutilizará las configuraciones guardadas "
-                             "en esa plantilla. \n\nVer \"Plantillas|Guardar como Plantilla\" en el menú Archivo o "
-                             "leer la ayuda en el tema Plantillas para más información"),
-              QStringLiteral("Guardar config"), MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+    MsgBoxWnd(
+        owner ? static_cast<void*>(owner) : static_cast<void*>(this),
+        QStringLiteral("Las configuraciones pueden ser guardadas para rompecabezas futuros usando \"plantillas\". "
+                       "Hacer un nuevo rompecabezas con una plantilla reutilizará las configuraciones guardadas "
+                       "en esa plantilla. \n\nVer \"Plantillas|Guardar como Plantilla\" en el menú Archivo o "
+                       "leer la ayuda en el tema Plantillas para más información"),
+        QStringLiteral("Guardar config"), MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
 }
 
 void TMain::ShowPuzzleMenus()
@@ -219,9 +219,8 @@ void TMain::UpdateFileCommands()
         return;
     TCWWin* active = ActiveCWWin();
     const bool enable = active && active->FillerState == TFillState::NoFill;
-    for (const char* name :
-         {"Save1", "Saveas1", "Saveastemplate1", "Applysettingsfromtemplate1", "Close1", "Information1", "Print1",
-          "Headers1"}) {
+    for (const char* name : {"Save1", "Saveas1", "Saveastemplate1", "Applysettingsfromtemplate1", "Close1",
+                             "Information1", "Print1", "Headers1"}) {
         if (QAction* a = FileMenu->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
             a->setEnabled(enable);
     }

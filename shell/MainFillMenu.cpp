@@ -44,8 +44,8 @@ void TMain::CreateFillMenus()
         const char* caption;
         int code;
     };
-    for (const Button& b : { Button{ "AcceptButton", "Aceptar", fcAccept }, Button{ "CancelButton", "Cancelar", fcCancel },
-             Button{ "PrevButton", "Anterior", fcPrevious }, Button{ "NextButton", "Siguiente", fcNext } }) {
+    for (const Button& b : {Button{"AcceptButton", "Aceptar", fcAccept}, Button{"CancelButton", "Cancelar", fcCancel},
+                            Button{"PrevButton", "Anterior", fcPrevious}, Button{"NextButton", "Siguiente", fcNext}}) {
         QAction* a = FillPanel->addAction(QString::fromUtf8(b.caption));
         a->setObjectName(QString::fromLatin1(b.name));
         const int code = b.code;
@@ -59,16 +59,16 @@ void TMain::CreateFillMenus()
         int code;
     };
     const std::vector<Item> items = {
-        { "NewOptionsItem", QStringLiteral("Rellenar con nuevas opciones..."), fcNewOptions },
-        { "HigherScoreItem", QStringLiteral("Nuevo rellenado con máximo puntaje"), fcHigherScore },
-        { "DeleteFillItem", QStringLiteral("Eliminar rellenado"), fcDeleteFill },
-        { "NextSmallItem", QStringLiteral("Próximos 10 a rellenar"), fcNextSmall },
-        { "NextLargeItem", QStringLiteral("Próximos 100 a rellenar"), fcNextLarge },
-        { "NextSmallBeginItem", QStringLiteral("10 desde el comienzo"), fcNextSmallBeginning },
-        { "NextLargeBeginItem", QStringLiteral("100 desde el comienzo"), fcNextLargeBeginning },
-        { "BestSmallItem", QStringLiteral("10 mejores puntuaciones"), fcBestSmall },
-        { "BestLargeItem", QStringLiteral("100 mejores puntuaciones"), fcBestLarge },
-        { "BestSmallBeginItem", QStringLiteral("10 mejores desde el principio"), fcBestSmallBeginning },
+        {"NewOptionsItem", QStringLiteral("Rellenar con nuevas opciones..."), fcNewOptions},
+        {"HigherScoreItem", QStringLiteral("Nuevo rellenado con máximo puntaje"), fcHigherScore},
+        {"DeleteFillItem", QStringLiteral("Eliminar rellenado"), fcDeleteFill},
+        {"NextSmallItem", QStringLiteral("Próximos 10 a rellenar"), fcNextSmall},
+        {"NextLargeItem", QStringLiteral("Próximos 100 a rellenar"), fcNextLarge},
+        {"NextSmallBeginItem", QStringLiteral("10 desde el comienzo"), fcNextSmallBeginning},
+        {"NextLargeBeginItem", QStringLiteral("100 desde el comienzo"), fcNextLargeBeginning},
+        {"BestSmallItem", QStringLiteral("10 mejores puntuaciones"), fcBestSmall},
+        {"BestLargeItem", QStringLiteral("100 mejores puntuaciones"), fcBestLarge},
+        {"BestSmallBeginItem", QStringLiteral("10 mejores desde el principio"), fcBestSmallBeginning},
     };
     for (const Item& it : items) {
         QAction* a = AddFillItem(refill, it.name, it.caption);

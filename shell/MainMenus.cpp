@@ -33,9 +33,8 @@ TToolBarState ToolBarState(const TToolBarInput& in)
 {
     TToolBarState s;
     const TFillState F = in.HasWindow ? in.F : TFillState::NoFill;
-    s.AcceptCaption = F == TFillState::FillQuery || (F == TFillState::Filling && in.Vocab)
-        ? QStringLiteral("Aceptar")
-        : QStringLiteral("Detener");
+    s.AcceptCaption = F == TFillState::FillQuery || (F == TFillState::Filling && in.Vocab) ? QStringLiteral("Aceptar")
+                                                                                           : QStringLiteral("Detener");
     s.FillPanelVisible = F != TFillState::NoFill;
     s.ActionsActive = s.FillPanelVisible;
     if (s.FillPanelVisible) {
@@ -99,8 +98,7 @@ const QString kHelpAddress = QStringLiteral("https://www.quorlex.com/ayuda/");
 const QString kTutorialAddress = QStringLiteral("https://www.quorlex.com/tutoriales");
 const QString kHomeAddress = QStringLiteral("https://www.quorlex.com");
 
-template <class T>
-T* Named(const QObject* root, const char* name)
+template <class T> T* Named(const QObject* root, const char* name)
 {
     return root->findChild<T*>(QString::fromLatin1(name));
 }
@@ -223,8 +221,7 @@ void TMain::Nonstopfilling1Click()
         del->setVisible(query && stored > 1);
     if (QAction* higher = Named<QAction>(refill, "HigherScoreItem")) {
         higher->setVisible(query && shown == stored);
-        higher->setEnabled(query && next && next->isEnabled() && shown != 0
-            && shownScore < f->GetBestPossibleScore());
+        higher->setEnabled(query && next && next->isEnabled() && shown != 0 && shownScore < f->GetBestPossibleScore());
     }
 }
 
@@ -310,9 +307,8 @@ void TMain::CreateHelpMenu()
     connect(add("Keyboard1", QStringLiteral("Teclado")), &QAction::triggered, this, [this] { ShowHelp(17); });
     connect(add("Mouse1", QStringLiteral("Ratón")), &QAction::triggered, this, [this] { ShowHelp(18); });
     QAction* pdf = add("PDFhelpfile1", QStringLiteral("Archivo de ayuda en PDF"));
-    connect(pdf, &QAction::triggered, this, [this] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(ExeDir + QStringLiteral("/Quorlex Help.pdf")));
-    });
+    connect(pdf, &QAction::triggered, this,
+            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(ExeDir + QStringLiteral("/Quorlex Help.pdf"))); });
     help->addSeparator();
     connect(add("Tutorials1", QStringLiteral("Tutoriales...")), &QAction::triggered, this,
             [] { OpenURL(kTutorialAddress, true); });

@@ -13,12 +13,12 @@
 namespace qlx {
 
 struct TToolBarInput {
-    bool HasWindow = false;          // a puzzle window is active
+    bool HasWindow = false; // a puzzle window is active
     TFillState F = TFillState::NoFill;
     // The running fill.
     bool Vocab = false;
     int FillShowingNum = 0;
-    int MaxFillNum = 0;              // INT32_MAX while still open-ended
+    int MaxFillNum = 0; // INT32_MAX while still open-ended
     bool FixedShape = false;
     // The active grid.
     bool Changed = false;
@@ -26,12 +26,12 @@ struct TToolBarInput {
     bool WordSearch = false;
     bool NumberedByLetter = false;
     bool CircleMode = false;
-    int View = 0;                    // 0 edit view, 1 puzzle view, 2 solution view
+    int View = 0; // 0 edit view, 1 puzzle view, 2 solution view
     bool ShowTabPanel = false;
 };
 
 struct TToolBarState {
-    QString AcceptCaption;           // "Aceptar" or "Detener"
+    QString AcceptCaption; // "Aceptar" or "Detener"
     bool FillPanelVisible = false;
     bool ActionsActive = false;
     // Fill panel (meaningful while it is visible).

@@ -31,7 +31,11 @@ namespace {
 // progress window and the puzzle windows' captions.
 class TShellPrintHost : public IPrintHost {
 public:
-    TShellPrintHost(TMain* main, TMainPrinting* printing) : m_main(main), m_printing(printing) {}
+    TShellPrintHost(TMain* main, TMainPrinting* printing)
+        : m_main(main)
+        , m_printing(printing)
+    {
+    }
     void StatusMsg(const QString& text) override { m_main->statusBar()->showMessage(text); }
     void ProcessMessages() override { QCoreApplication::processEvents(); }
     void EnableMainWindow(bool enable) override { m_main->setEnabled(enable); }
@@ -67,7 +71,10 @@ private:
 // The printing objects of the main window, made on first use and kept.
 class TMainPrinting : public QObject {
 public:
-    explicit TMainPrinting(TMain* main) : QObject(main), m_main(main), Host(main, this)
+    explicit TMainPrinting(TMain* main)
+        : QObject(main)
+        , m_main(main)
+        , Host(main, this)
     {
         // Without an installed printer pages are A4 whatever the locale says.
         if (QPrinterInfo::availablePrinters().isEmpty())
@@ -79,10 +86,18 @@ public:
     {
         if (!m_printDi) {
             TPrintDialogPorts ports;
-            ports.Registry = [this] { return m_main->Registry(); };
-            ports.ChangeHeaders = [this](QWidget* owner) { m_main->ChangeHeaders(owner); };
-            ports.PrinterSetup = [this](QWidget* owner) { m_main->Printersetup1Click(owner); };
-            ports.HasPrinter = [this] { return m_main->HasPrinter(); };
+            ports.Registry = [this] {
+                return m_main->Registry();
+            };
+            ports.ChangeHeaders = [this](QWidget* owner) {
+                m_main->ChangeHeaders(owner);
+            };
+            ports.PrinterSetup = [this](QWidget* owner) {
+                m_main->Printersetup1Click(owner);
+            };
+            ports.HasPrinter = [this] {
+                return m_main->HasPrinter();
+            };
             ports.Host = &Host;
             m_printDi = new TThePrintDi(m_main, Printer, std::move(ports));
         }

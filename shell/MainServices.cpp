@@ -136,11 +136,15 @@ TAddPuzCluesServices TMain::AddPuzCluesServices()
 {
     TAddPuzCluesServices s;
     s.Pool = this;
-    s.ReadInt = [this](const QString& name, int def) { return int(ReadRegInt(name, def)); };
-    s.WriteInt = [this](const QString& name, int value) { SaveRegInt(name, value); };
+    s.ReadInt = [this](const QString& name, int def) {
+        return int(ReadRegInt(name, def));
+    };
+    s.WriteInt = [this](const QString& name, int value) {
+        SaveRegInt(name, value);
+    };
     s.AskNewName = [](QWidget* owner) {
         return QInputDialog::getText(owner, QStringLiteral("Base De Datos De Pista"),
-            QStringLiteral("Nombre de base de datos:"));
+                                     QStringLiteral("Nombre de base de datos:"));
     };
     return s;
 }
@@ -151,7 +155,10 @@ namespace {
 
 class TMainGridFileHost : public IGridFileHost {
 public:
-    explicit TMainGridFileHost(TMain& main) : m_main(main) {}
+    explicit TMainGridFileHost(TMain& main)
+        : m_main(main)
+    {
+    }
 
     QStringList WordListNames() const override { return m_main.WordLists; }
     QString DefaultListName() const override { return m_main.DefaultName; }
@@ -285,7 +292,10 @@ namespace {
 
 class TMainCrashSource : public ICrashReportSource {
 public:
-    explicit TMainCrashSource(TMain& main) : m_main(main) {}
+    explicit TMainCrashSource(TMain& main)
+        : m_main(main)
+    {
+    }
 
     QString ReportFolder() override { return m_main.AppDataPath(); }
 

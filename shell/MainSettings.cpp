@@ -220,7 +220,7 @@ QByteArray PackGridInsight(const TGridInsightStored& g)
 {
     QByteArray b(17, '\0');
     const bool flags[9] = {g.Enabled, g.DuplicateWords, g.DuplicateSubStrings, g.Spelling, g.Forced,
-                           g.NoFit, g.NoIntersect, g.NoIntersects, g.FullFill};
+                           g.NoFit,   g.NoIntersect,    g.NoIntersects,        g.FullFill};
     for (int i = 0; i < 9; ++i)
         b[i] = flags[i] ? 1 : 0;
     PutInt(b, 9, g.Timeout);
@@ -233,14 +233,13 @@ bool UnpackGridInsight(const QByteArray& data, TGridInsightStored& g)
     if (data.size() != 17)
         return false;
     bool* flags[9] = {&g.Enabled, &g.DuplicateWords, &g.DuplicateSubStrings, &g.Spelling, &g.Forced,
-                      &g.NoFit, &g.NoIntersect, &g.NoIntersects, &g.FullFill};
+                      &g.NoFit,   &g.NoIntersect,    &g.NoIntersects,        &g.FullFill};
     for (int i = 0; i < 9; ++i)
         *flags[i] = data[i] != 0;
     g.Timeout = GetInt(data, 9);
     g.Reserved = GetInt(data, 13);
     return true;
 }
-
 
 void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
 {
@@ -399,7 +398,8 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     // rewritten as the current one.
     if (reg.ValueExists(QStringLiteral("Clue drop defaults"))) {
         try {
-            const QStringList old = reg.ReadString(QStringLiteral("Clue drop defaults")).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
+            const QStringList old = reg.ReadString(QStringLiteral("Clue drop defaults"))
+                                        .split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
             reg.WriteString(QStringLiteral("Clue drop items"), JoinCommaText(old, TCommaBlanks::Keep));
             reg.DeleteValue(QStringLiteral("Clue drop defaults"));
         } catch (const ERegistryException&) {
@@ -462,8 +462,8 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     }
 
     const QString columns = reg.ReadString(QStringLiteral("Clue Grid Columns"));
-    s.ExtraClueGridColumns =
-        columns.isEmpty() ? QStringList{DateFieldDisplayName()} : SplitCommaText(columns, TCommaBlanks::Keep);
+    s.ExtraClueGridColumns
+        = columns.isEmpty() ? QStringList{DateFieldDisplayName()} : SplitCommaText(columns, TCommaBlanks::Keep);
     s.ShowClueGridHeaders = ReadIntGuarded(reg, QStringLiteral("Clue Grid Headers"), 0) != 0;
     s.AllowClueGridEditing = ReadRegIntDef(reg, QStringLiteral("Clue Grid Editing"), 1);
     s.AllowClueGridTips = ReadRegIntDef(reg, QStringLiteral("Clue Grid hints"), 1);

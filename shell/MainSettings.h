@@ -36,7 +36,10 @@ struct TListAutoBackupOptions {
 
 enum TThemeColorOption : uint8_t { ThemeColBold = 1, ThemeColColored = 2 };
 // The bit of one answer kind in the stored "Uppercase answers" mask.
-constexpr uint8_t UpperCaseBit(TUpperCaseAnswer a) { return uint8_t(1u << int(a)); }
+constexpr uint8_t UpperCaseBit(TUpperCaseAnswer a)
+{
+    return uint8_t(1u << int(a));
+}
 
 // Fonts as stored: the font plus its pitch (0 default, 1 variable, 2 fixed).
 struct TStoredFont {
@@ -71,7 +74,7 @@ struct TMainSettings {
     uint32_t SelCol = kDefaultSelectionColor, SelColTxt = 0x80, SelKeyCol = 0xFF, StyleCheckCol = 0xFF00FF,
              ThemeFillCol = 0x808000, NewClueSqCol = 0xFF;
     uint8_t ThemeColorOptions = ThemeColBold | ThemeColColored;
-    std::array<uint32_t, 4> GridInsightColors{ 0x0000FF, 0xFF0000, 0xFF00FF, 0x008080 };
+    std::array<uint32_t, 4> GridInsightColors{0x0000FF, 0xFF0000, 0xFF00FF, 0x008080};
     std::array<int32_t, 4> PageSetup{2500, 2300, 2400, 2300}; // top, bottom, left, right
     int32_t DefDatClue = 0;
     bool MakeBackups = false;
@@ -124,10 +127,10 @@ struct TMainSettings {
 
 // What reading needs besides the key.
 struct TSettingsEnv {
-    QString exeDir;                                     // program folder, no trailing "/"
-    QString defaultName = QStringLiteral("Default");    // of config.ini
-    int ansiCodePage = 1252;                            // the system's ANSI code page
-    bool windows11 = false;                             // the newest system look
+    QString exeDir; // program folder, no trailing "/"
+    QString defaultName = QStringLiteral("Default"); // of config.ini
+    int ansiCodePage = 1252; // the system's ANSI code page
+    bool windows11 = false; // the newest system look
     // Loads the word lists of the list folder (and the theme lists) and
     // returns the names of the loaded lists; may raise.
     std::function<QStringList(const QString& listDir, const QString& themeListDir)> loadWordLists;

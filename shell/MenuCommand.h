@@ -7,8 +7,7 @@
 
 namespace qlx {
 
-template <class Fn>
-void RunMenuCommand(const QString& caption, Fn fn)
+template <class Fn> void RunMenuCommand(const QString& caption, Fn fn)
 {
     try {
         fn();

@@ -19,10 +19,17 @@ struct TScriptCharset {
 
 // Writing systems that have a character set of their own.
 constexpr TScriptCharset kScripts[] = {
-    {QFontDatabase::Latin, 0},       {QFontDatabase::Greek, 161},   {QFontDatabase::Cyrillic, 204},
-    {QFontDatabase::Hebrew, 177},    {QFontDatabase::Arabic, 178},  {QFontDatabase::Thai, 222},
-    {QFontDatabase::Vietnamese, 163}, {QFontDatabase::Japanese, 128}, {QFontDatabase::Korean, 129},
-    {QFontDatabase::SimplifiedChinese, 134}, {QFontDatabase::TraditionalChinese, 136},
+    {QFontDatabase::Latin, 0},
+    {QFontDatabase::Greek, 161},
+    {QFontDatabase::Cyrillic, 204},
+    {QFontDatabase::Hebrew, 177},
+    {QFontDatabase::Arabic, 178},
+    {QFontDatabase::Thai, 222},
+    {QFontDatabase::Vietnamese, 163},
+    {QFontDatabase::Japanese, 128},
+    {QFontDatabase::Korean, 129},
+    {QFontDatabase::SimplifiedChinese, 134},
+    {QFontDatabase::TraditionalChinese, 136},
     {QFontDatabase::Symbol, 2},
 };
 
@@ -45,7 +52,8 @@ QFontDatabase::WritingSystem TMyFontDialog::WritingSystemOf(uint8_t charset)
     return QFontDatabase::Latin;
 }
 
-TMyFontDialog::TMyFontDialog(QWidget* parent) : QDialog(parent)
+TMyFontDialog::TMyFontDialog(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("MyFontDialog"));
     setWindowTitle(QStringLiteral("Fuente"));
@@ -117,9 +125,8 @@ void TMyFontDialog::FillFaces()
 
 void TMyFontDialog::FillStyles()
 {
-    const QString keep = StyleList->currentItem()
-                             ? StyleList->currentItem()->text()
-                             : QFontDatabase::styleString(m_start.Font());
+    const QString keep
+        = StyleList->currentItem() ? StyleList->currentItem()->text() : QFontDatabase::styleString(m_start.Font());
     QSignalBlocker block(StyleList);
     StyleList->clear();
     if (FaceList->currentItem())

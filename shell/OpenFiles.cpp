@@ -44,8 +44,8 @@ const QString kOpenFilter = QStringLiteral(
 
 // The masks of the picture filter: such files dropped on a puzzle are
 // pictures for the grid, not puzzles.
-const QStringList kPictureExts = {QStringLiteral(".wmf"), QStringLiteral(".emf"), QStringLiteral(".bmp"),
-                                  QStringLiteral(".gif"), QStringLiteral(".png"), QStringLiteral(".jpg"),
+const QStringList kPictureExts = {QStringLiteral(".wmf"),  QStringLiteral(".emf"),  QStringLiteral(".bmp"),
+                                  QStringLiteral(".gif"),  QStringLiteral(".png"),  QStringLiteral(".jpg"),
                                   QStringLiteral(".jpeg"), QStringLiteral(".webp"), QStringLiteral(".svg")};
 
 QString LowerExt(const QString& name)
@@ -71,8 +71,8 @@ QString ShortenPathForDisplay(const QString& fileName)
     const QString name = QDir::fromNativeSeparators(fileName);
     const QFileInfo fi(name);
     const QString current = QDir::current().canonicalPath();
-    if (fi.absolutePath() == QDir::current().absolutePath() ||
-        (!current.isEmpty() && QFileInfo(fi.absolutePath()).canonicalFilePath() == current))
+    if (fi.absolutePath() == QDir::current().absolutePath()
+        || (!current.isEmpty() && QFileInfo(fi.absolutePath()).canonicalFilePath() == current))
         return fi.completeBaseName();
     const QString folder = fi.path();
     QString result = folder + QLatin1Char('/') + fi.completeBaseName();
@@ -136,8 +136,8 @@ void TMain::OpenFile(const QString& AName, bool AsTemplate, bool AsForOverlay, T
         foreign = TForeignFormat::TextPuzzle;
     else if (ext == QStringLiteral(".ipuz"))
         foreign = TForeignFormat::IPuz;
-    else if (ext != QStringLiteral(".qlx") && ext != QStringLiteral(".qx4") && ext != QStringLiteral(".bak") &&
-             ext != QStringLiteral(".ctm")) {
+    else if (ext != QStringLiteral(".qlx") && ext != QStringLiteral(".qx4") && ext != QStringLiteral(".bak")
+             && ext != QStringLiteral(".ctm")) {
         MsgBox(QStringLiteral("No es un archivo de crucigrama"), kOpenErrorCaption, MB_OK | MB_ICONERROR);
         throw EAbort();
     }
@@ -312,9 +312,9 @@ void TMain::LoadTemplateLists()
 void TMain::OpenFileTem(const QString& FName, const QString& TemplateSel, TCWWin*& AForm)
 {
     const QString ext = LowerExt(FName);
-    static const QStringList kForeign = {QStringLiteral(".puz"), QStringLiteral(".cmo"), QStringLiteral(".xwd"),
-                                         QStringLiteral(".txt"), QStringLiteral(".jpz"), QStringLiteral(".xml"),
-                                         QStringLiteral(".qlxx"), QStringLiteral(".ipuz")};
+    static const QStringList kForeign
+        = {QStringLiteral(".puz"), QStringLiteral(".cmo"), QStringLiteral(".xwd"),  QStringLiteral(".txt"),
+           QStringLiteral(".jpz"), QStringLiteral(".xml"), QStringLiteral(".qlxx"), QStringLiteral(".ipuz")};
     const int ix = TemplateSel.isEmpty() ? -1 : TemplateList.IndexOf(TemplateSel);
     if (ix >= 0 && !kForeign.contains(ext)) {
         OpenFileWithTemplate(FName, TemplateList.Template(ix).FileName, AForm);
@@ -390,9 +390,9 @@ void TMain::Open1Click()
     const std::optional<TOpenDialogResult> answer = ExecOpenDialog(this, r);
     if (!answer)
         return;
-    const QString templateSel =
-        answer->selectedIndex >= 0 && answer->selectedIndex < TemplateList.Count() ? TemplateList.Name(answer->selectedIndex)
-                                                                                  : QString();
+    const QString templateSel = answer->selectedIndex >= 0 && answer->selectedIndex < TemplateList.Count()
+        ? TemplateList.Name(answer->selectedIndex)
+        : QString();
     bool first = true;
     for (const QString& chosen : answer->files) {
         const QString file = QFileInfo(chosen).absoluteFilePath();
@@ -437,8 +437,7 @@ TCWWin* TMain::NewFormForImport(const QString& TemName, const QString& FName)
     return form;
 }
 
-void TMain::ReadAppletFile(const QString& FName, const QString& TemplateSel, bool JavaScript, bool Ctrl,
-                           TCWWin*& AForm)
+void TMain::ReadAppletFile(const QString& FName, const QString& TemplateSel, bool JavaScript, bool Ctrl, TCWWin*& AForm)
 {
     Q_UNUSED(JavaScript);
     Q_UNUSED(Ctrl);
@@ -570,8 +569,8 @@ void TMain::DoNewWindowStuff(TCWWin* AForm)
     if (windows.size() == 2) {
         // The untitled puzzle made at start disappears when the first file opens.
         TCWWin* other = windows.first() == AForm ? windows.last() : windows.first();
-        if (other->windowTitle() == UntitledName() && other->TheGrid && !other->TheGrid->HasChanged() &&
-            other->FillerState == TFillState::NoFill) {
+        if (other->windowTitle() == UntitledName() && other->TheGrid && !other->TheGrid->HasChanged()
+            && other->FillerState == TFillState::NoFill) {
             other->close();
         }
     }
@@ -617,7 +616,8 @@ void TMain::dropEvent(QDropEvent* event)
     }
     event->acceptProposedAction();
     // Opening may ask questions: the drop is released first.
-    QMetaObject::invokeMethod(this, [this, files] { DropFiles(files); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, files] { DropFiles(files); }, Qt::QueuedConnection);
 }
 
 void TMain::AddRecentFile(const QString& name)

@@ -23,23 +23,12 @@ bool EnsureFolder(const QString& folder)
 void CopyValue(const TRegistry& from, TRegistry& to, const QString& name)
 {
     switch (from.GetDataType(name)) {
-    case TRegDataType::rdString:
-        to.WriteString(name, from.ReadString(name));
-        break;
-    case TRegDataType::rdExpandString:
-        to.WriteExpandString(name, from.ReadExpandString(name));
-        break;
-    case TRegDataType::rdInteger:
-        to.WriteInteger(name, from.ReadInteger(name));
-        break;
-    case TRegDataType::rdBinary:
-        to.WriteBinary(name, from.ReadBinary(name));
-        break;
-    case TRegDataType::rdMultiString:
-        to.WriteMultiString(name, from.ReadMultiString(name));
-        break;
-    case TRegDataType::rdUnknown:
-        break;
+    case TRegDataType::rdString: to.WriteString(name, from.ReadString(name)); break;
+    case TRegDataType::rdExpandString: to.WriteExpandString(name, from.ReadExpandString(name)); break;
+    case TRegDataType::rdInteger: to.WriteInteger(name, from.ReadInteger(name)); break;
+    case TRegDataType::rdBinary: to.WriteBinary(name, from.ReadBinary(name)); break;
+    case TRegDataType::rdMultiString: to.WriteMultiString(name, from.ReadMultiString(name)); break;
+    case TRegDataType::rdUnknown: break;
     }
 }
 
@@ -158,7 +147,8 @@ void CopyMachineSettings(TRegistry& machine, TRegistry& user, const TProductEnv&
     const QString appData = AddBackslash(NormalizePath(env.appDataFolder));
     if (!appData.isEmpty()) {
         HourglassGuard hourglass;
-        const QString machineTemplates = WithoutSlash(NormalizePath(machine.ReadString(QStringLiteral("Template Dir"))));
+        const QString machineTemplates
+            = WithoutSlash(NormalizePath(machine.ReadString(QStringLiteral("Template Dir"))));
         QString dataFolder;
         if (machineTemplates.isEmpty() || !machineTemplates.startsWith(appData))
             dataFolder = appData + env.versionedTitle + QLatin1Char('/');
@@ -183,19 +173,22 @@ void CopyMachineSettings(TRegistry& machine, TRegistry& user, const TProductEnv&
                 for (const char* sub : {"Grids", "HTML", "Java"}) {
                     const QString dest = templates + QLatin1String(sub) + QLatin1Char('/');
                     if (EnsureFolder(dest))
-                        CopyMissingFiles(machineTemplates + QLatin1Char('/') + QLatin1String(sub) + QStringLiteral("/*"), dest);
+                        CopyMissingFiles(
+                            machineTemplates + QLatin1Char('/') + QLatin1String(sub) + QStringLiteral("/*"), dest);
                 }
                 const QString lookups = QStringLiteral("Búsqueda personalizada");
                 const QString lookupDest = dataFolder + lookups + QLatin1Char('/');
                 if (EnsureFolder(lookupDest))
-                    CopyMissingFiles(QFileInfo(machineTemplates).path() + QLatin1Char('/') + lookups + QStringLiteral("/*"),
-                                    lookupDest);
+                    CopyMissingFiles(QFileInfo(machineTemplates).path() + QLatin1Char('/') + lookups
+                                         + QStringLiteral("/*"),
+                                     lookupDest);
             }
 
             // Clue databases.
             const QString databases = dataFolder + QStringLiteral("Clue Databases/");
             if (EnsureFolder(databases)) {
-                const QString machineDb = WithoutSlash(NormalizePath(machine.ReadString(QStringLiteral("Database Dir"))));
+                const QString machineDb
+                    = WithoutSlash(NormalizePath(machine.ReadString(QStringLiteral("Database Dir"))));
                 if (!machineDb.isEmpty()) {
                     CopyMissingFiles(machineDb + QStringLiteral("/*.csv"), databases);
                     CopyMissingFiles(machineDb + QStringLiteral("/*.cluedatabase"), databases);
@@ -212,7 +205,8 @@ void CopyMachineSettings(TRegistry& machine, TRegistry& user, const TProductEnv&
             // Word lists and theme lists.
             const QString lists = dataFolder + QStringLiteral("Word Lists/");
             if (EnsureFolder(lists)) {
-                const QString machineLists = WithoutSlash(NormalizePath(machine.ReadString(QStringLiteral("List Dir"))));
+                const QString machineLists
+                    = WithoutSlash(NormalizePath(machine.ReadString(QStringLiteral("List Dir"))));
                 if (!machineLists.isEmpty())
                     CopyMissingFiles(machineLists + QStringLiteral("/*.lst"), lists);
                 user.WriteString(QStringLiteral("List Dir"), lists);

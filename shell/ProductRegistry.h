@@ -27,9 +27,9 @@ public:
 struct TProductEnv {
     QString productKey = QStringLiteral("\\Software\\Quorlex\\11");
     QString versionedTitle = QStringLiteral("Quorlex 11"); // name of the data folder
-    QString defaultName = QStringLiteral("Default");       // default clue database name
+    QString defaultName = QStringLiteral("Default"); // default clue database name
     QString documentsFolder; // the user's documents folder
-    QString appDataFolder;   // the user's application-data folder
+    QString appDataFolder; // the user's application-data folder
     // Called after the clue databases were copied (the splash is hidden there).
     std::function<void()> hideSplash;
     // Creates an empty clue database file; null until the clue database exists.

@@ -47,9 +47,9 @@ QString NumberedCopyName(int n)
 
 uint64_t SteadyTicks()
 {
-    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
+    return uint64_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 TRecovery::TRecovery(TMain& main, QTimer* timer, TTickClock clock)
@@ -186,8 +186,8 @@ void TRecovery::SaveRecoveryFiles()
         list.push_back(entry);
     }
 
-    const bool same = list.size() == LastBackupFiles.size()
-        && std::equal(list.begin(), list.end(), LastBackupFiles.begin());
+    const bool same
+        = list.size() == LastBackupFiles.size() && std::equal(list.begin(), list.end(), LastBackupFiles.begin());
     const QString listFile = ListFile();
     bool committed = true;
     if (list.empty()) {

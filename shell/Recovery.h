@@ -31,9 +31,9 @@ uint64_t SteadyTicks();
 
 // One line of the recovery list.
 struct TRecoveryEntry {
-    QString Name;       // the puzzle's file name (its untitled name when it has none)
-    QString CopyFile;   // the copy's file name, inside the settings folder
-    int Count = 0;      // the grid's change count when the copy was made
+    QString Name; // the puzzle's file name (its untitled name when it has none)
+    QString CopyFile; // the copy's file name, inside the settings folder
+    int Count = 0; // the grid's change count when the copy was made
     QPointer<TCWWin> Window;
 
     bool operator==(const TRecoveryEntry& o) const { return Name == o.Name && CopyFile == o.CopyFile; }

@@ -8,7 +8,8 @@
 namespace qlx {
 
 TSplash::TSplash(const QString& versionedTitle, QWidget* parent)
-    : QWidget(parent, parent ? Qt::WindowFlags(Qt::Widget) : Qt::WindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint))
+    : QWidget(parent,
+              parent ? Qt::WindowFlags(Qt::Widget) : Qt::WindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint))
 {
     setObjectName(QStringLiteral("AboutDi"));
     auto* layout = new QVBoxLayout(this);

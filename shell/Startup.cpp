@@ -65,7 +65,9 @@ int IStartupPorts::RunBatch(const QStringList& args)
     return 0;
 }
 
-void IStartupPorts::ApplyTheme(const QString&) {}
+void IStartupPorts::ApplyTheme(const QString&)
+{
+}
 void IStartupPorts::CreateClueEditor(TMain& main)
 {
     CreateMainClueEditor(main);
@@ -143,7 +145,9 @@ QStringList IStartupPorts::LoadWordLists(const QString& listDir)
     return main->LoadedListNames();
 }
 
-void IStartupPorts::FreeWordLists() {}
+void IStartupPorts::FreeWordLists()
+{
+}
 
 void IStartupPorts::Restart()
 {

@@ -11,7 +11,6 @@
 
 #include <optional>
 
-
 namespace qlx {
 
 class TMain;
@@ -33,8 +32,8 @@ void RequestRestart();
 bool RestartRequested();
 
 struct TStartupOptions {
-    QString exeDir;              // program folder; empty: the executable's folder
-    int splashMinimumMs = 1200;  // the splash stays at least this long
+    QString exeDir; // program folder; empty: the executable's folder
+    int splashMinimumMs = 1200; // the splash stays at least this long
 };
 
 class TStartup {

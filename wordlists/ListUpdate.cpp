@@ -20,11 +20,11 @@ namespace qlx {
 
 namespace {
 
-std::atomic<bool> g_running{ false };
+std::atomic<bool> g_running{false};
 
 struct TTaskState {
     Event Done;
-    std::atomic<bool> Cancelled{ false };
+    std::atomic<bool> Cancelled{false};
     std::exception_ptr Error;
 };
 
@@ -36,7 +36,7 @@ bool ListUpdateRunning()
 }
 
 void RunListUpdate(const std::function<void(const std::atomic<bool>& cancelled)>& proc,
-    const std::vector<TWordList*>& lists, IListUpdateUi& ui, TListUpdateClock clock)
+                   const std::vector<TWordList*>& lists, IListUpdateUi& ui, TListUpdateClock clock)
 {
     bool expected = false;
     if (!g_running.compare_exchange_strong(expected, true))
@@ -47,7 +47,9 @@ void RunListUpdate(const std::function<void(const std::atomic<bool>& cancelled)>
     if (!clock) {
         auto timer = std::make_shared<QElapsedTimer>();
         timer->start();
-        clock = [timer] { return timer->elapsed(); };
+        clock = [timer] {
+            return timer->elapsed();
+        };
     }
     const int64_t start = clock();
     for (TWordList* l : lists)
@@ -97,7 +99,8 @@ std::vector<TPastedWord> ParsePastedWords(const QString& text, int defaultScore,
     QSet<QString> seen;
     const QStringList lines = text.trimmed().split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     for (const QString& raw : lines) {
-        QString line = CleanPastedText(raw).trimmed().replace(u'_', u' ').replace(QStringLiteral("  "), QStringLiteral(" "));
+        QString line
+            = CleanPastedText(raw).trimmed().replace(u'_', u' ').replace(QStringLiteral("  "), QStringLiteral(" "));
         int score = defaultScore;
         const qsizetype semi = line.indexOf(u';');
         if (semi >= 0 && semi == line.size() - 1) {
@@ -121,7 +124,7 @@ std::vector<TPastedWord> ParsePastedWords(const QString& text, int defaultScore,
             || seen.contains(line))
             continue;
         seen.insert(line);
-        out.push_back({ line, std::clamp(score, 0, 100) });
+        out.push_back({line, std::clamp(score, 0, 100)});
     }
     return out;
 }

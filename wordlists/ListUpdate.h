@@ -44,7 +44,7 @@ constexpr int kListUpdateShowMs = 500;
 // of the task is raised again here. A second update while one runs is
 // refused with a message.
 void RunListUpdate(const std::function<void(const std::atomic<bool>& cancelled)>& proc,
-    const std::vector<TWordList*>& lists, IListUpdateUi& ui, TListUpdateClock clock = {});
+                   const std::vector<TWordList*>& lists, IListUpdateUi& ui, TListUpdateClock clock = {});
 
 // An update is running (the program does not close meanwhile).
 bool ListUpdateRunning();

@@ -10,7 +10,7 @@
 
 namespace qlx {
 
-std::atomic<int> DefaultFindMinScore{ 5 };
+std::atomic<int> DefaultFindMinScore{5};
 
 namespace {
 
@@ -23,11 +23,23 @@ const QString kVague = QStringLiteral("Search is too vague");
 bool IsOperatorChar(char16_t c)
 {
     switch (c) {
-    case u'?': case u'.': case u'*': case u'#': case u'@': case u'[': case u']': case u'^':
-    case u'\\': case u'(': case u')': case u'+': case u'{': case u'}': case u'$': case u'|':
-        return true;
-    default:
-        return false;
+    case u'?':
+    case u'.':
+    case u'*':
+    case u'#':
+    case u'@':
+    case u'[':
+    case u']':
+    case u'^':
+    case u'\\':
+    case u'(':
+    case u')':
+    case u'+':
+    case u'{':
+    case u'}':
+    case u'$':
+    case u'|': return true;
+    default: return false;
     }
 }
 
@@ -85,7 +97,7 @@ int DecodeUtf8(const uint8_t* b, int n, char16_t* out)
 bool TFoundWords::Contains(const QString& word) const
 {
     return std::any_of(Items.begin(), Items.end(),
-        [&](const TFoundWord& w) { return w.Word.compare(word, Qt::CaseInsensitive) == 0; });
+                       [&](const TFoundWord& w) { return w.Word.compare(word, Qt::CaseInsensitive) == 0; });
 }
 
 QStringList TFoundWords::Words() const
@@ -109,7 +121,7 @@ void TFoundWords::Sort()
     keyed.reserve(Items.size());
     if (EquivList) {
         for (TFoundWord& w : Items)
-            keyed.push_back({ qlx::UnPunctEquiv(EquivList->Map(), w.Word), &w });
+            keyed.push_back({qlx::UnPunctEquiv(EquivList->Map(), w.Word), &w});
         std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
             const int c = a.Key.compare(b.Key);
             return c != 0 ? c < 0 : a.W->Word < b.W->Word;
@@ -130,8 +142,8 @@ void TFoundWords::Sort()
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            const int c = plain ? Items[a].Word.compare(Items[b].Word, Qt::CaseInsensitive)
-                                : sortKeys[a].compare(sortKeys[b]);
+            const int c
+                = plain ? Items[a].Word.compare(Items[b].Word, Qt::CaseInsensitive) : sortKeys[a].compare(sortKeys[b]);
             return c != 0 ? c < 0 : Items[a].Word < Items[b].Word;
         });
         std::vector<TFoundWord> sorted;
@@ -150,8 +162,7 @@ void TFoundWords::Sort()
 
 void TFoundWords::AppendFrom(TFoundWords& other)
 {
-    Items.insert(Items.end(), std::make_move_iterator(other.Items.begin()),
-        std::make_move_iterator(other.Items.end()));
+    Items.insert(Items.end(), std::make_move_iterator(other.Items.begin()), std::make_move_iterator(other.Items.end()));
     other.Items.clear();
 }
 
@@ -161,10 +172,13 @@ bool IsRegExPattern(const QString& s)
 {
     for (QChar c : s) {
         switch (c.unicode()) {
-        case u'\\': case u'(': case u'+': case u'{': case u'$': case u'|':
-            return true;
-        default:
-            break;
+        case u'\\':
+        case u'(':
+        case u'+':
+        case u'{':
+        case u'$':
+        case u'|': return true;
+        default: break;
         }
     }
     return false;
@@ -299,8 +313,12 @@ int ValidateSearchPattern(const QString& s, void* owner, bool checkVague)
         }
         if (inBrackets) {
             switch (c.unicode()) {
-            case u'#': case u'*': case u'.': case u'?': case u'@': case u'[':
-                PatternError(owner, kInvalid);
+            case u'#':
+            case u'*':
+            case u'.':
+            case u'?':
+            case u'@':
+            case u'[': PatternError(owner, kInvalid);
             case u'^':
                 // Only as the set's first character: "[^AEIOU]".
                 if (i != open + 1)
@@ -311,8 +329,7 @@ int ValidateSearchPattern(const QString& s, void* owner, bool checkVague)
                     PatternError(owner, kInvalid); // an empty set
                 inBrackets = false;
                 break;
-            default:
-                break;
+            default: break;
             }
             continue;
         }
@@ -321,22 +338,24 @@ int ValidateSearchPattern(const QString& s, void* owner, bool checkVague)
             inBrackets = true;
             open = i;
             break;
-        case u']':
-            PatternError(owner, kInvalid);
+        case u']': PatternError(owner, kInvalid);
         case u'^':
             if (next.isNull())
                 PatternError(owner, kInvalid);
             switch (next.unicode()) {
-            case u'*': case u'.': case u'?': case u'#': case u'@': case u'^': case u']':
-                PatternError(owner, kInvalid);
-            default:
-                break;
+            case u'*':
+            case u'.':
+            case u'?':
+            case u'#':
+            case u'@':
+            case u'^':
+            case u']': PatternError(owner, kInvalid);
+            default: break;
             }
             if (IsSeparator(next))
                 PatternError(owner, kInvalid);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (inBrackets)
@@ -367,7 +386,9 @@ QString SquaresToPattern(const QStringList& squareTexts)
 // ---------------------------------------------------------------- TFinder
 
 TFinder::TFinder(const QString& pattern, TWordList* list, bool withPunct, bool caseSensitive, const QString& vowels)
-    : PunctSensitive(withPunct), CaseSensitive(caseSensitive), WordList(list)
+    : PunctSensitive(withPunct)
+    , CaseSensitive(caseSensitive)
+    , WordList(list)
 {
     const bool regEx = IsRegExPattern(pattern);
     Pat = regEx;
@@ -390,16 +411,17 @@ TFinder::TFinder(const QString& pattern, TWordList* list, bool withPunct, bool c
                 Pat = true;
                 ++MinLen;
                 break;
-            case u'*': case u']': case u'^':
-                Pat = true;
-                break;
-            case u'#': case u'@': case u'?': case u'.':
+            case u'*':
+            case u']':
+            case u'^': Pat = true; break;
+            case u'#':
+            case u'@':
+            case u'?':
+            case u'.':
                 Pat = true;
                 ++MinLen;
                 break;
-            default:
-                ++MinLen;
-                break;
+            default: ++MinLen; break;
             }
         }
         if (withPunct)
@@ -535,8 +557,9 @@ void TFinder::GetPatternOfLen(TFoundWords& target, int len, bool invert, int min
         uint32_t counter = 0;
         auto readRange = [&](const TStartEnd& range, const QByteArray& prefill) {
             const QByteArray data = WordList->ReadFrom(range);
-            const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()),
-                range.Pos1, len, prefill, [&](const uint8_t* form, int n, uint8_t score, uint32_t) {
+            const bool ok = DecodeRecords(
+                reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()), range.Pos1, len, prefill,
+                [&](const uint8_t* form, int n, uint8_t score, uint32_t) {
                     if ((++counter & 0xFFF) == 0 && WordList->WantsCancel.load(std::memory_order_relaxed))
                         throw EAbort();
                     int k = n;
@@ -563,7 +586,7 @@ void TFinder::GetPatternOfLen(TFoundWords& target, int len, bool invert, int min
             TStartEnd pending{};
             char16_t pendingFirst = 0;
             for (size_t i = 0; i < runs->size(); ++i) {
-                const TStartEnd run{ (*runs)[i].Offset, i + 1 < runs->size() ? (*runs)[i + 1].Offset : blockEnd };
+                const TStartEnd run{(*runs)[i].Offset, i + 1 < runs->size() ? (*runs)[i + 1].Offset : blockEnd};
                 if (!FirstUnitMayMatch((*runs)[i].Letter)) {
                     if (!pending.Empty())
                         readRange(pending, WordList->RunPrefix(QChar(pendingFirst)));
@@ -603,7 +626,7 @@ void TFinder::GetPatternOfLen(TFoundWords& target, int len, bool invert, int min
 }
 
 void TFinder::GetPatternMatches(TFoundWords& target, int minLen, int maxLen, bool invert, int minScore,
-    const TScoreSet& scores, bool sortByLen)
+                                const TScoreSet& scores, bool sortByLen)
 {
     WordList->OpenForRead(true);
     TFoundWords temp;
@@ -677,7 +700,7 @@ void TWordFinder::InitFinder(TWordList* list, const QString& searchSt, const QSt
 }
 
 void TWordFinder::GetSortedMatches(TWordList* list, TFoundWords& sortList, int min, int max,
-    const QStringList* customList, int maxToFind, bool sortByLen)
+                                   const QStringList* customList, int maxToFind, bool sortByLen)
 {
     sortList.Items.reserve(std::max<size_t>(sortList.Items.capacity(), 10000));
     if (customList)
@@ -702,7 +725,7 @@ bool TWordFinder::ListHasMatches(TWordList* list, int min, int max, const QStrin
 }
 
 void FindPatternWords(TWordList* list, const QString& pattern, TFoundWords& target, bool invert, int minScore,
-    const TScoreSet& scores, const QStringList* cl, const QString& vowels, int maxLen, int minLen)
+                      const TScoreSet& scores, const QStringList* cl, const QString& vowels, int maxLen, int minLen)
 {
     TWordFinder wf;
     wf.InitFinder(list, pattern, vowels);

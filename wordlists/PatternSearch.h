@@ -37,7 +37,10 @@ extern std::atomic<int> DefaultFindMinScore;
 // A search reached the number of matches it was asked for.
 class EMaxAdded : public Exception {
 public:
-    EMaxAdded() : Exception(QStringLiteral("Enough words found")) {}
+    EMaxAdded()
+        : Exception(QStringLiteral("Enough words found"))
+    {
+    }
 };
 
 // The words a search found, each with its score.
@@ -55,7 +58,7 @@ public:
     int Count() const { return int(Items.size()); }
     const QString& Word(int i) const { return Items.at(size_t(i)).Word; }
     int Score(int i) const { return Items.at(size_t(i)).Score; }
-    void Add(const QString& word, int score) { Items.push_back({ word, score }); }
+    void Add(const QString& word, int score) { Items.push_back({word, score}); }
     // Case-insensitive, as the find window's lists compare.
     bool Contains(const QString& word) const;
     QStringList Words() const;
@@ -118,7 +121,7 @@ public:
     // Reaching MaxToAdd or a cancel of the list ends the search quietly with
     // the matches so far; other errors reach the caller.
     void GetPatternMatches(TFoundWords& target, int minLen, int maxLen, bool invert, int minScore,
-        const TScoreSet& scores, bool sortByLen);
+                           const TScoreSet& scores, bool sortByLen);
     // One letter length; the caller holds the list open for reading.
     void GetPatternOfLen(TFoundWords& target, int len, bool invert, int minScore, const TScoreSet& scores);
 
@@ -144,12 +147,12 @@ public:
     // The matches of the lengths min..max, sorted alphabetically or, with
     // sortByLen, length by length. A non-zero maxToFind limits the count.
     void GetSortedMatches(TWordList* list, TFoundWords& sortList, int min, int max, const QStringList* customList,
-        int maxToFind, bool sortByLen);
+                          int maxToFind, bool sortByLen);
     bool ListHasMatches(TWordList* list, int min, int max, const QStringList* customList);
 };
 
 // One-call search with scored results (word followed by its score character).
 void FindPatternWords(TWordList* list, const QString& pattern, TFoundWords& target, bool invert, int minScore,
-    const TScoreSet& scores, const QStringList* cl, const QString& vowels, int maxLen, int minLen);
+                      const TScoreSet& scores, const QStringList* cl, const QString& vowels, int maxLen, int minLen);
 
 } // namespace qlx

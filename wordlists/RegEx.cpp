@@ -20,19 +20,20 @@ QString PcreMessage(int code)
 
 } // namespace
 
-TRegEx::TRegEx(const QString& pattern, bool caseless) : m_pattern(pattern)
+TRegEx::TRegEx(const QString& pattern, bool caseless)
+    : m_pattern(pattern)
 {
     int err = 0;
     PCRE2_SIZE offset = 0;
     uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
     if (caseless)
         options |= PCRE2_CASELESS;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()),
-        options, &err, &offset, nullptr);
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()), options,
+                                     &err, &offset, nullptr);
     if (!code)
         throw ERegExError(QStringLiteral("Invalid regular expression \"%1\": %2 at offset %3")
-                .arg(pattern, PcreMessage(err))
-                .arg(offset));
+                              .arg(pattern, PcreMessage(err))
+                              .arg(offset));
     m_code = code;
     m_jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
     m_data = pcre2_match_data_create_from_pattern(code, nullptr);
@@ -105,8 +106,8 @@ bool TRegEx::CanStartWith(char16_t u)
     auto* code = static_cast<pcre2_code*>(m_code);
     auto* data = static_cast<pcre2_match_data*>(m_data);
     auto* ctx = static_cast<pcre2_match_context*>(m_context);
-    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(&u), 1, 0, PCRE2_PARTIAL_HARD | PCRE2_NO_JIT,
-        data, ctx);
+    const int rc
+        = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(&u), 1, 0, PCRE2_PARTIAL_HARD | PCRE2_NO_JIT, data, ctx);
     // Only a plain "no match" rules the unit out; a limit or any other
     // failure keeps the words in the search.
     return rc != PCRE2_ERROR_NOMATCH;

@@ -80,7 +80,7 @@ bool Fits(const char16_t* comp, const QString& s, int k)
 
 // Black list of strings, keyed by case, merged with the database's.
 std::unique_ptr<TWideStrListLen> BlackWords(int len, const QStringList* blackList, IFillWordSource* blackListDatabase,
-    const TClueDateUsageOptions* clueDateOptions)
+                                            const TClueDateUsageOptions* clueDateOptions)
 {
     std::unique_ptr<TWideStrListLen> black;
     if (blackListDatabase)
@@ -103,9 +103,11 @@ public:
 };
 
 std::unique_ptr<TWideAutoWordList> TWideAutoWordList::CreateUnIndexed(int len, const TWordListList* lists,
-    IFillWordSource* database, int minScore, bool doRandom, bool noFormattedForms,
-    const TClueDateUsageOptions* clueDateOptions, TWideStrListLen* blackList, int maxDataClueLength,
-    TRegEx* patternFilter, TRandom* rng)
+                                                                      IFillWordSource* database, int minScore,
+                                                                      bool doRandom, bool noFormattedForms,
+                                                                      const TClueDateUsageOptions* clueDateOptions,
+                                                                      TWideStrListLen* blackList, int maxDataClueLength,
+                                                                      TRegEx* patternFilter, TRandom* rng)
 {
     std::unique_ptr<TWideAutoWordList> r = std::make_unique<TWideAutoWordListBuilder>();
     r->FWordLists = lists;
@@ -136,8 +138,8 @@ std::unique_ptr<TWideAutoWordList> TWideAutoWordList::CreateUnIndexed(int len, c
     return r;
 }
 
-std::unique_ptr<TWideAutoWordList> TWideAutoWordList::CreateFromFillOptions(int len, const TWordListList* lists,
-    IFillWordSource* database, int minScore, bool doRandom, bool noFormattedForms,
+std::unique_ptr<TWideAutoWordList> TWideAutoWordList::CreateFromFillOptions(
+    int len, const TWordListList* lists, IFillWordSource* database, int minScore, bool doRandom, bool noFormattedForms,
     const TClueDateUsageOptions* clueDateOptions, const QStringList* blackList, IFillWordSource* blackListDatabase,
     int maxDataClueLength, TRegEx* patternFilter, TRandom* rng)
 {
@@ -146,7 +148,7 @@ std::unique_ptr<TWideAutoWordList> TWideAutoWordList::CreateFromFillOptions(int 
     const TClueDateUsageOptions* mainOptions = blackListDatabase ? nullptr : clueDateOptions;
     auto black = BlackWords(len, blackList, blackListDatabase, clueDateOptions);
     auto r = CreateUnIndexed(len, lists, database, minScore, doRandom, noFormattedForms, mainOptions, black.get(),
-        maxDataClueLength, patternFilter, rng);
+                             maxDataClueLength, patternFilter, rng);
     r->SList->RemoveDuplicates(r->DoRandomize, RemNone, false);
     if (r->Count() > 0)
         r->GetWordStarts();
@@ -154,18 +156,19 @@ std::unique_ptr<TWideAutoWordList> TWideAutoWordList::CreateFromFillOptions(int 
 }
 
 std::unique_ptr<TWideAutoWordList> TWideAutoWordList::Create(int len, TWordList* list, int minScore, bool doRandom,
-    bool noFormattedForms)
+                                                             bool noFormattedForms)
 {
     auto lists = std::make_unique<TWordListList>();
     lists->push_back(list);
     auto r = CreateFromFillOptions(len, lists.get(), nullptr, minScore, doRandom, noFormattedForms, nullptr, nullptr,
-        nullptr, 0, nullptr);
+                                   nullptr, 0, nullptr);
     r->FWordLists = nullptr; // the temporary collection is gone
     return r;
 }
 
-std::unique_ptr<TWideAutoWordList> TWideAutoWordList::CreateFromList(int len, const QStringList& lines,
-    bool dataList, bool allowDups, TEquivSetting equiv, bool noFormattedForms)
+std::unique_ptr<TWideAutoWordList> TWideAutoWordList::CreateFromList(int len, const QStringList& lines, bool dataList,
+                                                                     bool allowDups, TEquivSetting equiv,
+                                                                     bool noFormattedForms)
 {
     std::unique_ptr<TWideAutoWordList> r = std::make_unique<TWideAutoWordListBuilder>();
     r->WordLen = len;
@@ -176,9 +179,7 @@ std::unique_ptr<TWideAutoWordList> TWideAutoWordList::CreateFromList(int len, co
         const QString word = dataList ? line.section(u',', 0, 0) : CleanListWord(line);
         QString key;
         switch (equiv) {
-        case eqAccents:
-            key = fold.Key(word);
-            break;
+        case eqAccents: key = fold.Key(word); break;
         case eqCase: {
             QString bare;
             bare.reserve(word.size());
@@ -188,9 +189,7 @@ std::unique_ptr<TWideAutoWordList> TWideAutoWordList::CreateFromList(int len, co
             key = locale.toUpper(bare);
             break;
         }
-        case eqNone:
-            key = word;
-            break;
+        case eqNone: key = word; break;
         }
         if (key.size() == len)
             r->SList->Add(key, word, 50);
@@ -204,13 +203,15 @@ std::unique_ptr<TWideAutoWordList> TWideAutoWordList::CreateFromList(int len, co
     return r;
 }
 
-std::unique_ptr<TWideAutoWordList> TWideAutoWordList::CreateWithTheme(int len, const TWordListList* lists,
-    TWordList* themeList, IFillWordSource* database, const TClueDateUsageOptions* clueDateOptions,
-    const QStringList* themeWords, int minScore, bool noFormattedForms, const QStringList* blackList,
-    IFillWordSource* blackListDatabase, int maxDataClueLength, TRegEx* patternFilter, TRandom* rng)
+std::unique_ptr<TWideAutoWordList>
+TWideAutoWordList::CreateWithTheme(int len, const TWordListList* lists, TWordList* themeList, IFillWordSource* database,
+                                   const TClueDateUsageOptions* clueDateOptions, const QStringList* themeWords,
+                                   int minScore, bool noFormattedForms, const QStringList* blackList,
+                                   IFillWordSource* blackListDatabase, int maxDataClueLength, TRegEx* patternFilter,
+                                   TRandom* rng)
 {
     auto r = CreateUnIndexed(len, lists, database, minScore, true, noFormattedForms, clueDateOptions, nullptr,
-        maxDataClueLength, nullptr, rng);
+                             maxDataClueLength, nullptr, rng);
     std::unique_ptr<TWideStrListLen> theme;
     if (themeWords && !themeWords->isEmpty())
         theme = std::move(CreateFromList(r->WordLen, *themeWords, false, false, eqCase, noFormattedForms)->SList);
@@ -292,7 +293,7 @@ bool TWideAutoWordList::FindMatches2(TTheFits& p, const QString& s, int totSet, 
         const char16_t* comp = SList->Item(i).Comp;
         if (!Fits(comp, s, k))
             return false;
-        p.F[size_t(p.NumFits++)] = { comp, uint8_t(WordLen), uint8_t(totSet) };
+        p.F[size_t(p.NumFits++)] = {comp, uint8_t(WordLen), uint8_t(totSet)};
         return p.NumFits >= maxFind;
     };
     bool full = false;
@@ -366,7 +367,8 @@ bool TWideAutoWordList::NarrowToPrefix(const QString& prefix, int& from, int& to
 }
 
 std::unique_ptr<TCharBits> TWideAutoWordList::GetScoresAndIntersectLetterBits(const QString& s, int crossPos,
-    TWideLetScoreArray& intScores, int minScoreToConsider)
+                                                                              TWideLetScoreArray& intScores,
+                                                                              int minScoreToConsider)
 {
     auto bits = std::make_unique<TCharBits>();
     int from = 0;
@@ -394,8 +396,8 @@ std::unique_ptr<TCharBits> TWideAutoWordList::GetScoresAndIntersectLetterBits(co
     return bits;
 }
 
-int TWideAutoWordList::GetBitMatches(const TBitsArray& intersectPat, const QString& s, TFoundWords& list,
-    int maxWords, const TWideLetScoreArrayArr& scores)
+int TWideAutoWordList::GetBitMatches(const TBitsArray& intersectPat, const QString& s, TFoundWords& list, int maxWords,
+                                     const TWideLetScoreArrayArr& scores)
 {
     int from = 0;
     int to = 0;
@@ -469,7 +471,7 @@ void TWideAutoWordList::MarkSubstringsUsed(const QStringList& l, TLastEnds& last
             if ((pos + m - 1) / WordLen == word) {
                 char16_t* last = store + word * WordLen + WordLen - 1;
                 if (*last != 0) {
-                    lastEnds.push_back({ last, *last });
+                    lastEnds.push_back({last, *last});
                     *last = 0;
                 }
             }

@@ -35,7 +35,8 @@ class IFillWordSource {
 public:
     virtual ~IFillWordSource() = default;
     virtual std::unique_ptr<TWideStrListLen> GetWStrList(int len, int maxDataClueLength, bool noFormattedForms,
-        const TClueDateUsageOptions* clueDateOptions) = 0;
+                                                         const TClueDateUsageOptions* clueDateOptions)
+        = 0;
 };
 
 // A set of bits over UTF-16 code units.
@@ -79,9 +80,9 @@ struct TPosInfoRec {
     int32_t TotScore = 0;
     int32_t NumWds = 0;
 };
-using TWideLetScoreArray = std::vector<TPosInfoRec>;       // by code unit
+using TWideLetScoreArray = std::vector<TPosInfoRec>; // by code unit
 using TWideLetScoreArrayArr = std::vector<TWideLetScoreArray>; // by word position
-using TBitsArray = std::vector<const TCharBits*>;           // by word position
+using TBitsArray = std::vector<const TCharBits*>; // by word position
 using TCharTally = std::array<int32_t, 65536>;
 
 struct TLastEnd {
@@ -98,26 +99,29 @@ public:
 
     // Without the first-letter index. The words come from the database when
     // one is given, else from the lists (a later list's entry wins).
-    static std::unique_ptr<TWideAutoWordList> CreateUnIndexed(int len, const TWordListList* lists,
-        IFillWordSource* database, int minScore, bool doRandom, bool noFormattedForms,
-        const TClueDateUsageOptions* clueDateOptions, TWideStrListLen* blackList, int maxDataClueLength,
-        TRegEx* patternFilter, TRandom* rng = nullptr);
+    static std::unique_ptr<TWideAutoWordList>
+    CreateUnIndexed(int len, const TWordListList* lists, IFillWordSource* database, int minScore, bool doRandom,
+                    bool noFormattedForms, const TClueDateUsageOptions* clueDateOptions, TWideStrListLen* blackList,
+                    int maxDataClueLength, TRegEx* patternFilter, TRandom* rng = nullptr);
     // The fill engines' constructor.
-    static std::unique_ptr<TWideAutoWordList> CreateFromFillOptions(int len, const TWordListList* lists,
-        IFillWordSource* database, int minScore, bool doRandom, bool noFormattedForms,
-        const TClueDateUsageOptions* clueDateOptions, const QStringList* blackList, IFillWordSource* blackListDatabase,
-        int maxDataClueLength, TRegEx* patternFilter, TRandom* rng = nullptr);
+    static std::unique_ptr<TWideAutoWordList>
+    CreateFromFillOptions(int len, const TWordListList* lists, IFillWordSource* database, int minScore, bool doRandom,
+                          bool noFormattedForms, const TClueDateUsageOptions* clueDateOptions,
+                          const QStringList* blackList, IFillWordSource* blackListDatabase, int maxDataClueLength,
+                          TRegEx* patternFilter, TRandom* rng = nullptr);
     // One word list, no database, no filters.
     static std::unique_ptr<TWideAutoWordList> Create(int len, TWordList* list, int minScore, bool doRandom,
-        bool noFormattedForms);
+                                                     bool noFormattedForms);
     // Words given as lines (with dataList, the text before the first comma).
     static std::unique_ptr<TWideAutoWordList> CreateFromList(int len, const QStringList& lines, bool dataList,
-        bool allowDups, TEquivSetting equiv, bool noFormattedForms);
+                                                             bool allowDups, TEquivSetting equiv,
+                                                             bool noFormattedForms);
     // Candidates plus theme words (from the strings, else from the theme list).
-    static std::unique_ptr<TWideAutoWordList> CreateWithTheme(int len, const TWordListList* lists, TWordList* themeList,
-        IFillWordSource* database, const TClueDateUsageOptions* clueDateOptions, const QStringList* themeWords,
-        int minScore, bool noFormattedForms, const QStringList* blackList, IFillWordSource* blackListDatabase,
-        int maxDataClueLength, TRegEx* patternFilter, TRandom* rng = nullptr);
+    static std::unique_ptr<TWideAutoWordList>
+    CreateWithTheme(int len, const TWordListList* lists, TWordList* themeList, IFillWordSource* database,
+                    const TClueDateUsageOptions* clueDateOptions, const QStringList* themeWords, int minScore,
+                    bool noFormattedForms, const QStringList* blackList, IFillWordSource* blackListDatabase,
+                    int maxDataClueLength, TRegEx* patternFilter, TRandom* rng = nullptr);
 
     const TWordListList* FWordLists = nullptr;
     bool DoRandomize = false;
@@ -144,9 +148,9 @@ public:
     // ranges this way.
     bool NarrowToPrefix(const QString& prefix, int& from, int& to) const;
     std::unique_ptr<TCharBits> GetScoresAndIntersectLetterBits(const QString& s, int crossPos,
-        TWideLetScoreArray& intScores, int minScoreToConsider);
+                                                               TWideLetScoreArray& intScores, int minScoreToConsider);
     int GetBitMatches(const TBitsArray& intersectPat, const QString& s, TFoundWords& list, int maxWords,
-        const TWideLetScoreArrayArr& scores);
+                      const TWideLetScoreArrayArr& scores);
     virtual void GetWordStarts();
     void AddLetterTallies(TCharTally& t) const;
     void MarkSubstringsUsed(const QStringList& l, TLastEnds& lastEnds);

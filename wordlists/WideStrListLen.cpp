@@ -104,7 +104,9 @@ bool IsMappedRebusChar(char16_t c, int& index)
 // Any length: list words stop at 50 letters, but black-listed entries read
 // along a grid of multi-letter squares may be longer.
 TWideStrListLen::TWideStrListLen(int aSize, int aDelta, int aLen, bool noFormattedForms)
-    : Delta(std::max(aDelta, 1)), Len(std::max(aLen, 1)), NoForms(noFormattedForms)
+    : Delta(std::max(aDelta, 1))
+    , Len(std::max(aLen, 1))
+    , NoForms(noFormattedForms)
 {
     m_items.resize(size_t(std::max(aSize, 0)));
     m_store.resize(m_items.size() * size_t(Len));
@@ -191,9 +193,8 @@ void TWideStrListLen::Sort()
     if (FCount < 2)
         return;
     const int n = Len;
-    std::sort(m_items.begin(), m_items.begin() + FCount, [n](const TUniStringRec2& a, const TUniStringRec2& b) {
-        return CompareLetters(a.Comp, b.Comp, n) < 0;
-    });
+    std::sort(m_items.begin(), m_items.begin() + FCount,
+              [n](const TUniStringRec2& a, const TUniStringRec2& b) { return CompareLetters(a.Comp, b.Comp, n) < 0; });
 }
 
 TUniStringRec2* TWideStrListLen::ItemForP(const char16_t* p)
@@ -404,7 +405,10 @@ void TWideStrListLen::RemapLetters(const TWideLetterMap& letMap)
 // ---------------------------------------------------------------- TStrListLen
 
 TStrListLen::TStrListLen(int aSize, int aDelta, int aLen, bool ownsForms)
-    : Size(std::max(aSize, 0)), Delta(std::max(aDelta, 1)), FOwnsForms(ownsForms), Len(std::clamp(aLen, 1, 50))
+    : Size(std::max(aSize, 0))
+    , Delta(std::max(aDelta, 1))
+    , FOwnsForms(ownsForms)
+    , Len(std::clamp(aLen, 1, 50))
 {
     m_forms.assign(size_t(Size), nullptr);
     m_store.assign(size_t(Size) * size_t(Len + 1), 0);
@@ -504,7 +508,7 @@ QString MultiReplace(TRegEx& expr, const QString& text, const TTwoWordStringList
 }
 
 void ApplyWordSubstitutions(std::array<TWideStrListLen*, 51>& lists, const std::array<bool, 51>& lengths,
-    const TTwoWordStringList& pairs, int8_t rebusScore, const std::atomic<int>& abort)
+                            const TTwoWordStringList& pairs, int8_t rebusScore, const std::atomic<int>& abort)
 {
     if (pairs.Count() == 0)
         return;
@@ -572,7 +576,7 @@ void ApplyWordSubstitutions(std::array<TWideStrListLen*, 51>& lists, const std::
             const int n = int(q - p);
             TUniStringRec2& e = l->Item(i);
             if (n >= 1 && n <= 50 && lengths[size_t(n)]) {
-                collectors[size_t(n)].push_back({ p, e.Form, e.Score });
+                collectors[size_t(n)].push_back({p, e.Form, e.Score});
             } else {
                 FreeForm(e.Form);
             }
@@ -636,30 +640,30 @@ std::unique_ptr<TWideStrListLen> GetWStrList(TWordList& list, int len, int aMin,
         std::vector<char16_t> key(size_t(lst::MaxFormBytes) * 2);
         if (!data.isEmpty()) {
             const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()),
-                list.LenRange(len).Pos1, len, {}, [&](const uint8_t* form, int n, uint8_t score, uint32_t) {
-                    if (aMin >= 0 ? score < aMin : score > -aMin)
-                        return true;
-                    const QString w = list.Decode(form, n);
-                    int k = 0;
-                    for (QChar c : w) {
-                        const char16_t m = map[c.unicode()];
-                        if (m != 0)
-                            key[size_t(k++)] = m;
-                    }
-                    if (k != len)
-                        return true; // not a word of this letter count under the map
-                    if (noFormattedForms)
-                        out->Add(key.data(), static_cast<const uint8_t*>(nullptr), score);
-                    else if (utf8) {
-                        uint8_t f[lst::MaxFormBytes + 1];
-                        f[0] = uint8_t(std::min(n, lst::MaxFormBytes));
-                        std::memcpy(f + 1, form, f[0]);
-                        out->Add(key.data(), f, score);
-                    }
-                    else
-                        out->Add(key.data(), w, score);
-                    return true;
-                });
+                                          list.LenRange(len).Pos1, len, {},
+                                          [&](const uint8_t* form, int n, uint8_t score, uint32_t) {
+                                              if (aMin >= 0 ? score < aMin : score > -aMin)
+                                                  return true;
+                                              const QString w = list.Decode(form, n);
+                                              int k = 0;
+                                              for (QChar c : w) {
+                                                  const char16_t m = map[c.unicode()];
+                                                  if (m != 0)
+                                                      key[size_t(k++)] = m;
+                                              }
+                                              if (k != len)
+                                                  return true; // not a word of this letter count under the map
+                                              if (noFormattedForms)
+                                                  out->Add(key.data(), static_cast<const uint8_t*>(nullptr), score);
+                                              else if (utf8) {
+                                                  uint8_t f[lst::MaxFormBytes + 1];
+                                                  f[0] = uint8_t(std::min(n, lst::MaxFormBytes));
+                                                  std::memcpy(f + 1, form, f[0]);
+                                                  out->Add(key.data(), f, score);
+                                              } else
+                                                  out->Add(key.data(), w, score);
+                                              return true;
+                                          });
             if (!ok)
                 throw SimpleMessageException(
                     QStringLiteral("La lista de palabras está incompleta o dañada:\n%1").arg(list.FileName));

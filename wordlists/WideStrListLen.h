@@ -166,7 +166,7 @@ QString MultiReplace(TRegEx& expr, const QString& text, const TTwoWordStringList
 // kept inside their band (0..100, or 101..201 for theme words). A non-zero
 // abort stops between lists.
 void ApplyWordSubstitutions(std::array<TWideStrListLen*, 51>& lists, const std::array<bool, 51>& lengths,
-    const TTwoWordStringList& pairs, int8_t rebusScore, const std::atomic<int>& abort);
+                            const TTwoWordStringList& pairs, int8_t rebusScore, const std::atomic<int>& abort);
 
 // The fill store of one length of a word list: keys under the list's letter
 // map, forms as UTF-8 (none with noFormattedForms), words with a score of at

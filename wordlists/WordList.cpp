@@ -24,7 +24,7 @@ namespace {
 // A small id per thread, never 0 (0 marks a free list).
 uintptr_t ThisThreadId()
 {
-    static std::atomic<uintptr_t> next{ 1 };
+    static std::atomic<uintptr_t> next{1};
     thread_local const uintptr_t id = next.fetch_add(1);
     return id;
 }
@@ -42,7 +42,8 @@ QDateTime FileDate(const QString& name)
 } // namespace
 
 TWordList::TWordList(const QString& fileName, TGetForm onGetForm)
-    : OnGetForm(std::move(onGetForm)), FileName(fileName)
+    : OnGetForm(std::move(onGetForm))
+    , FileName(fileName)
 {
     WideEquivLetMap.assign(65536, 0);
     Hold hold(*this);
@@ -237,8 +238,7 @@ void TWordList::ReadFile()
     if (IsUtf8()) {
         if (m_info.HasMap)
             WideEquivLetMap = m_info.WideMap;
-        else
-        {
+        else {
             const TWideLetterMap m = MakeWideCaseMapLocale(uint16_t(Locale), LCMAP_UPPERCASE, true);
             WideEquivLetMap.assign(m.Data().begin(), m.Data().end());
         }
@@ -248,7 +248,7 @@ void TWordList::ReadFile()
             std::copy_n(reinterpret_cast<const uint8_t*>(m_info.Map8.constData()), 256, EquivLetMap.begin());
         else
             MakeCaseMap(EquivLetMap, FontID, LCMAP_UPPERCASE);
-        SetWideEquivLetMapFromA(TPunctOptions{ puncBasic, {} });
+        SetWideEquivLetMapFromA(TPunctOptions{puncBasic, {}});
         // Ranges of every first byte: from the table when its runs ascend,
         // else from the runs as they lie in the block.
         for (int len = 1; len <= lst::MaxLen; ++len) {
@@ -263,7 +263,7 @@ void TWordList::ReadFile()
             auto& r = m_byteRanges[len];
             r.assign(256, TStartEnd{});
             for (int c = 32; c < 256; ++c)
-                r[c] = TStartEnd{ t[c - 32], t[c - 31] };
+                r[c] = TStartEnd{t[c - 32], t[c - 31]};
         }
     }
     Status = true;
@@ -272,7 +272,7 @@ void TWordList::ReadFile()
 void TWordList::ScanSingleByteRuns(QFile& f, int len)
 {
     const auto& t = m_info.Table[len];
-    const TStartEnd block{ t.front(), t.back() };
+    const TStartEnd block{t.front(), t.back()};
     auto& r = m_byteRanges[len];
     r.assign(256, TStartEnd{});
     m_scanned[len] = false;
@@ -285,16 +285,16 @@ void TWordList::ScanSingleByteRuns(QFile& f, int len)
     std::vector<std::pair<int, TStartEnd>> runs;
     int prevFirst = -1;
     const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), block.Size(), block.Pos1, len, {},
-        [&](const uint8_t* form, int, uint8_t, uint32_t scoreOffset) {
-            const uint32_t rec = scoreOffset - 1;
-            if (form[0] != prevFirst) {
-                if (!runs.empty())
-                    runs.back().second.Pos2 = rec;
-                runs.push_back({ form[0], TStartEnd{ rec, block.Pos2 } });
-                prevFirst = form[0];
-            }
-            return true;
-        });
+                                  [&](const uint8_t* form, int, uint8_t, uint32_t scoreOffset) {
+                                      const uint32_t rec = scoreOffset - 1;
+                                      if (form[0] != prevFirst) {
+                                          if (!runs.empty())
+                                              runs.back().second.Pos2 = rec;
+                                          runs.push_back({form[0], TStartEnd{rec, block.Pos2}});
+                                          prevFirst = form[0];
+                                      }
+                                      return true;
+                                  });
     if (!ok)
         Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
     // Runs in ascending byte order are what the file's table describes (a
@@ -308,12 +308,12 @@ void TWordList::ScanSingleByteRuns(QFile& f, int len)
         if (cur.Empty())
             cur = range;
         else // a byte in several runs (an unordered list): cover them all
-            cur = TStartEnd{ std::min(cur.Pos1, range.Pos1), std::max(cur.Pos2, range.Pos2) };
+            cur = TStartEnd{std::min(cur.Pos1, range.Pos1), std::max(cur.Pos2, range.Pos2)};
     }
     // Bytes without a run: an empty range at the block end.
     for (int c = 0; c < 256; ++c) {
         if (r[c].Empty())
-            r[c] = TStartEnd{ block.Pos2, block.Pos2 };
+            r[c] = TStartEnd{block.Pos2, block.Pos2};
     }
 }
 
@@ -352,7 +352,7 @@ void TWordList::SaveHeaders()
         try {
             for (int len = 1; len <= lst::MaxLen; ++len) {
                 ForEachInRange(LenRange(len), len, QChar(), [&](const QString& w, uint8_t score) {
-                    words.push_back({ w, score });
+                    words.push_back({w, score});
                     return true;
                 });
             }
@@ -413,9 +413,10 @@ void TWordList::QueryModify()
     // The read-only attribute, not the rights of the current user.
     if (!QFile::exists(FileName) || (QFile::permissions(FileName) & QFileDevice::WriteOwner))
         return;
-    const int r = MsgBoxWnd(OnGetForm ? OnGetForm() : nullptr,
-        QStringLiteral("El archivo es de solo lectura. ¿Modificar el atributo para poder modificarlo?"),
-        QStringLiteral("Listas de palabras"), MB_OKCANCEL | MB_ICONQUESTION);
+    const int r
+        = MsgBoxWnd(OnGetForm ? OnGetForm() : nullptr,
+                    QStringLiteral("El archivo es de solo lectura. ¿Modificar el atributo para poder modificarlo?"),
+                    QStringLiteral("Listas de palabras"), MB_OKCANCEL | MB_ICONQUESTION);
     if (r != IDOK)
         throw EAbort();
     QFile::setPermissions(FileName, QFile::permissions(FileName) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
@@ -510,7 +511,8 @@ const TKeepTables& KeepTables()
 // its own size, so that kept words take no more memory than they need.
 class TWordList::TRunDecoder {
 public:
-    explicit TRunDecoder(const TWordList& list) : m_list(list)
+    explicit TRunDecoder(const TWordList& list)
+        : m_list(list)
     {
 #ifdef QLX_WORD_DECODE_SSE
         m_shuffle = HasByteShuffle();
@@ -522,8 +524,7 @@ public:
     static constexpr int Room = lst::MaxFormBytes + 1 + 16;
 
     // Utf8: the list's encoding, fixed for a whole range.
-    template <bool Utf8>
-    [[gnu::always_inline]] void Decode(const uint8_t* b, int n, int firstChanged, QString& out)
+    template <bool Utf8> [[gnu::always_inline]] void Decode(const uint8_t* b, int n, int firstChanged, QString& out)
     {
         // Bytes past the previous word's end were never decoded here.
         int from = std::min(firstChanged, m_n);
@@ -531,8 +532,8 @@ public:
         if (direct && out.capacity() < Room)
             out.reserve(Room);
         // Not shared, so writable as it stands (data() would test that again).
-        char16_t* base = direct ? const_cast<char16_t*>(reinterpret_cast<const char16_t*>(out.constData()))
-                                : m_text.data();
+        char16_t* base
+            = direct ? const_cast<char16_t*>(reinterpret_cast<const char16_t*>(out.constData())) : m_text.data();
         int unit = from, k = n;
         if constexpr (Utf8) {
             // The change may fall inside a character, or after the lead byte
@@ -664,8 +665,8 @@ public:
         const unsigned lead = high & ~cont;
         // Lead bytes of three- and four-byte characters, bytes that never
         // begin one, and the overlong C0 and C1.
-        const __m128i otherV = _mm_or_si128(BytesFrom(v, 0xE0),
-            _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xFE))), _mm_set1_epi8(char(0xC0))));
+        const __m128i otherV = _mm_or_si128(
+            BytesFrom(v, 0xE0), _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xFE))), _mm_set1_epi8(char(0xC0))));
         const unsigned other = unsigned(_mm_movemask_epi8(otherV)) & mask;
         // Each lead byte followed by exactly one continuation byte, both
         // within these bytes.
@@ -684,16 +685,16 @@ public:
         // A character's unit is five bits of its lead byte and six of the
         // next: its low byte and high byte apart, at the lead's place.
         const __m128i joinedLow = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi8(0x03)), 6),
-            _mm_and_si128(next, _mm_set1_epi8(0x3F)));
+                                               _mm_and_si128(next, _mm_set1_epi8(0x3F)));
         const __m128i low = _mm_or_si128(_mm_andnot_si128(leadV, v), _mm_and_si128(leadV, joinedLow));
         const __m128i high = _mm_and_si128(leadV, _mm_srli_epi16(_mm_and_si128(v, _mm_set1_epi8(0x1C)), 2));
         // The units of every byte but the continuation bytes, moved together.
         const unsigned keep = ~cont & 0xFFFFu;
         const TKeepTables& t = KeepTables();
         const __m128i first = ShuffleBytes(_mm_unpacklo_epi8(low, high),
-            _mm_load_si128(reinterpret_cast<const __m128i*>(t.Order[keep & 0xFF])));
+                                           _mm_load_si128(reinterpret_cast<const __m128i*>(t.Order[keep & 0xFF])));
         const __m128i second = ShuffleBytes(_mm_unpackhi_epi8(low, high),
-            _mm_load_si128(reinterpret_cast<const __m128i*>(t.Order[keep >> 8])));
+                                            _mm_load_si128(reinterpret_cast<const __m128i*>(t.Order[keep >> 8])));
         const int firstCount = t.Count[keep & 0xFF];
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), first);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + firstCount), second);
@@ -741,8 +742,7 @@ public:
 
     // fn(word, score) for each word of a range of the list (of one first
     // character unless let is null); false from fn stops.
-    template <typename Fn>
-    static void ForEach(TWordList& l, const TStartEnd& range, int len, QChar let, Fn&& fn)
+    template <typename Fn> static void ForEach(TWordList& l, const TStartEnd& range, int len, QChar let, Fn&& fn)
     {
         const QByteArray data = l.ReadFrom(range);
         ForEachIn(l, reinterpret_cast<const uint8_t*>(data.constData()), range, len, let, fn);
@@ -767,7 +767,7 @@ public:
 private:
     template <bool Utf8, typename Fn>
     static bool EachRecord(TWordList& l, const uint8_t* data, const TStartEnd& range, int len, QChar let,
-        const QByteArray& prefill, Fn& fn)
+                           const QByteArray& prefill, Fn& fn)
     {
         // One string serves every word: decoding allocates only when a
         // caller kept the previous word.
@@ -775,18 +775,18 @@ private:
         w.reserve(Room);
         TRunDecoder decoder(l);
         return DecodeRecords(data, range.Size(), range.Pos1, len, prefill,
-            [&](const uint8_t* form, int n, uint8_t score, uint32_t, int firstChanged) {
-                decoder.Decode<Utf8>(form, n, firstChanged, w);
-                // Ranges of an unordered old list may hold other first characters.
-                if (!let.isNull() && (w.isEmpty() || std::as_const(w)[0] != let))
-                    return true;
-                return bool(fn(std::as_const(w), score));
-            });
+                             [&](const uint8_t* form, int n, uint8_t score, uint32_t, int firstChanged) {
+                                 decoder.Decode<Utf8>(form, n, firstChanged, w);
+                                 // Ranges of an unordered old list may hold other first characters.
+                                 if (!let.isNull() && (w.isEmpty() || std::as_const(w)[0] != let))
+                                     return true;
+                                 return bool(fn(std::as_const(w), score));
+                             });
     }
 
     const TWordList& m_list;
     bool m_shuffle = false;
-    int m_n = 0;     // bytes of the word last decoded
+    int m_n = 0; // bytes of the word last decoded
     int m_ascii = 0; // UTF-8: its bytes before this one are ASCII
     // Where a word is decoded when the caller kept the one before.
     std::array<char16_t, Room> m_text{};
@@ -827,10 +827,10 @@ TStartEnd TWordList::LenRange(int len) const
         const auto& runs = m_info.Runs[len];
         if (runs.empty())
             return {};
-        return { runs.front().Offset, m_info.BlockEnd[len] };
+        return {runs.front().Offset, m_info.BlockEnd[len]};
     }
     const auto& t = m_info.Table[len];
-    return { t.front(), t.back() };
+    return {t.front(), t.back()};
 }
 
 TStartEnd TWordList::LetRange(int len, QChar let) const
@@ -841,13 +841,13 @@ TStartEnd TWordList::LetRange(int len, QChar let) const
         const auto& runs = m_info.Runs[len];
         const uint32_t end = m_info.BlockEnd[len];
         const auto it = std::lower_bound(runs.begin(), runs.end(), let.unicode(),
-            [](const TLetStartDetail& r, char16_t c) { return r.Letter < c; });
+                                         [](const TLetStartDetail& r, char16_t c) { return r.Letter < c; });
         if (it == runs.end())
-            return { end, end };
+            return {end, end};
         if (it->Letter != let.unicode())
-            return { it->Offset, it->Offset };
+            return {it->Offset, it->Offset};
         const auto next = it + 1;
-        return { it->Offset, next == runs.end() ? end : next->Offset };
+        return {it->Offset, next == runs.end() ? end : next->Offset};
     }
     const uint8_t b = m_charToByte.empty() ? 0 : m_charToByte[let.unicode()];
     if (b < 32)
@@ -882,7 +882,7 @@ QByteArray TWordList::GetForWordStart(int len, QChar let)
 // ---------------------------------------------------------------- words
 
 void TWordList::ForEachInRange(const TStartEnd& range, int len, QChar let,
-    const std::function<bool(const QString&, uint8_t)>& fn)
+                               const std::function<bool(const QString&, uint8_t)>& fn)
 {
     TRunDecoder::ForEach(*this, range, len, let, fn);
 }
@@ -890,15 +890,12 @@ void TWordList::ForEachInRange(const TStartEnd& range, int len, QChar let,
 QString TWordList::FormatWord(const QString& form, uint8_t score, TScoreType type) const
 {
     switch (type) {
-    case NoScore:
-        return form;
+    case NoScore: return form;
     case AtEnd:
         // A score of 0 stays 0: the score character carries the score as is.
         return form + QChar(char16_t(score));
-    case EndTab:
-        return form + u'\t' + QString::number(score);
-    case EndSemiColon:
-        return form + u';' + QString::number(score);
+    case EndTab: return form + u'\t' + QString::number(score);
+    case EndSemiColon: return form + u';' + QString::number(score);
     }
     return form;
 }
@@ -916,22 +913,22 @@ std::array<bool, 256> AllowedScores(const TScoreSet& scores, int minScore)
 } // namespace
 
 void TWordList::GetAllWords(const TWordProc& proc, int len, QChar let, TScoreType scoreType, int minScore,
-    const TScoreSet& scores)
+                            const TScoreSet& scores)
 {
     GetAllWordsFilterScores(proc, len, let, scoreType, AllowedScores(scores, minScore));
 }
 
 void TWordList::GetAllWordsFilterScores(const TWordProc& proc, int len, QChar let, TScoreType scoreType,
-    const std::array<bool, 256>& allowed)
+                                        const std::array<bool, 256>& allowed)
 {
     const TStartEnd range = let.isNull() ? LenRange(len) : LetRange(len, let);
     const QByteArray data = ReadFrom(range);
     EachAllowedWord(reinterpret_cast<const uint8_t*>(data.constData()), data.isEmpty() ? TStartEnd{} : range, len, let,
-        scoreType, allowed, proc);
+                    scoreType, allowed, proc);
 }
 
 void TWordList::EachAllowedWord(const uint8_t* data, const TStartEnd& range, int len, QChar let, TScoreType scoreType,
-    const std::array<bool, 256>& allowed, const TWordProc& proc)
+                                const std::array<bool, 256>& allowed, const TWordProc& proc)
 {
     try {
         // The filter is inlined into the decoding loop: the caller's proc is
@@ -955,7 +952,7 @@ void TWordList::ForEachWord(const TWordProc& proc, const TScoreSet& scores, int 
     try {
         const int first = std::max(minLen, 1), last = std::min(maxLen, lst::MaxLen);
         // The blocks of every length asked for come in one read.
-        TStartEnd span{ UINT32_MAX, 0 };
+        TStartEnd span{UINT32_MAX, 0};
         for (int len = first; len <= last; ++len) {
             const TStartEnd r = LenRange(len);
             if (!r.Empty() && r.Pos1 != 0) {
@@ -972,7 +969,7 @@ void TWordList::ForEachWord(const TWordProc& proc, const TScoreSet& scores, int 
             if (r.Empty() || r.Pos1 == 0)
                 continue;
             EachAllowedWord(reinterpret_cast<const uint8_t*>(data.constData()) + (r.Pos1 - span.Pos1), r, len, QChar(),
-                NoScore, allowed, proc);
+                            NoScore, allowed, proc);
         }
     } catch (...) {
         CloseForRead(false);
@@ -1077,8 +1074,9 @@ int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
             int exact = -1;
             // Exact forms are compared as bytes; only a candidate that could
             // raise the best equivalent score is decoded.
-            const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()),
-                range.Pos1, len, prefill, [&](const uint8_t* f, int n, uint8_t score, uint32_t) {
+            const bool ok = DecodeRecords(
+                reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()), range.Pos1, len, prefill,
+                [&](const uint8_t* f, int n, uint8_t score, uint32_t) {
                     if (encodable && n == enc.size() && std::memcmp(f, enc.constData(), size_t(n)) == 0) {
                         exact = score;
                         return false;
@@ -1143,8 +1141,9 @@ void TWordList::ChangeWordScore(const QString& s, int score)
         Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
     const QByteArray prefill = RunPrefix(s[0]);
     bool found = false;
-    const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()), range.Pos1, len,
-        prefill, [&](const uint8_t* form, int n, uint8_t, uint32_t scoreOffset) {
+    const bool ok = DecodeRecords(
+        reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()), range.Pos1, len, prefill,
+        [&](const uint8_t* form, int n, uint8_t, uint32_t scoreOffset) {
             if (n == enc.size() && std::equal(form, form + n, reinterpret_cast<const uint8_t*>(enc.constData()))) {
                 data[scoreOffset - range.Pos1] = char(std::clamp(score, 0, 100));
                 found = true;
@@ -1272,8 +1271,8 @@ TWordListWriteCounts TWordList::WriteWords(const std::vector<TScoredWord>& words
         if (b.empty())
             continue;
         info.Present[len] = true;
-        const QByteArray block = EncodeBlock(b, len, pos, utf8, utf8 ? nullptr : &info.Table[len],
-            utf8 ? &info.Runs[len] : nullptr);
+        const QByteArray block
+            = EncodeBlock(b, len, pos, utf8, utf8 ? nullptr : &info.Table[len], utf8 ? &info.Runs[len] : nullptr);
         if (qint64(pos) + block.size() > qint64(UINT32_MAX) - (1 << 20))
             throw SimpleMessageException(QStringLiteral("La lista de palabras es demasiado grande."));
         body.append(block);

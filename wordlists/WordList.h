@@ -37,7 +37,7 @@ class IListWait;
 struct TMergeWordRec;
 struct TListReadFilter;
 enum TWordImportFilter : int;
-}
+} // namespace qlx
 
 namespace qlx {
 
@@ -64,7 +64,7 @@ struct TScoredWord {
 struct TWordListWriteCounts {
     uint32_t Written = 0;
     uint32_t Duplicates = 0; // a written form given more than once
-    uint32_t Rejected = 0;   // no letters, over 50 letters, a character the list does not allow
+    uint32_t Rejected = 0; // no letters, over 50 letters, a character the list does not allow
 };
 
 class TWordList {
@@ -83,15 +83,15 @@ public:
 
     QDateTime LastModifiedDate;
     uint32_t DataPos = 0;
-    std::atomic<bool> WantsCancel{ false };
+    std::atomic<bool> WantsCancel{false};
     TGetForm OnGetForm;
     uint32_t ReadID = 0;
     bool isFixedSorting = false;
     TLetterMapToWide EquivLetMapToWide{};
     TLetterMapToUTF8 CodeToUTF8{};
-    std::atomic<bool> HasChangedScore{ false };
+    std::atomic<bool> HasChangedScore{false};
     // Id of the thread that holds the list, 0 when free.
-    std::atomic<uintptr_t> CurrentFileLock{ 0 };
+    std::atomic<uintptr_t> CurrentFileLock{0};
     int FontID = 0;
     uint32_t Locale = 0;
     bool Status = false;
@@ -143,9 +143,9 @@ public:
     QByteArray GetForLen(int len);
     QByteArray GetForWordStart(int len, QChar let);
     void GetAllWords(const TWordProc& proc, int len, QChar let, TScoreType scoreType, int minScore,
-        const TScoreSet& scores = {});
+                     const TScoreSet& scores = {});
     void GetAllWordsFilterScores(const TWordProc& proc, int len, QChar let, TScoreType scoreType,
-        const std::array<bool, 256>& allowed);
+                                 const std::array<bool, 256>& allowed);
     void ForEachWord(const TWordProc& proc, const TScoreSet& scores, int minLen, int maxLen, int minScore);
     // Every word of the list (score character at the end) into `list`, lengths
     // 1 to 5 then 50 down to 6, only those beginning with `let` unless it is
@@ -171,16 +171,16 @@ public:
     // a temporary file beside it and renames that over the list while the
     // lock is held; on failure or cancel the list file stays as it was.
     std::unique_ptr<IListWait> WaitDi;
-    std::atomic<int> NumRemoved{ 0 }, NumDup{ 0 }, NumAdded{ 0 };
+    std::atomic<int> NumRemoved{0}, NumDup{0}, NumAdded{0};
 
     // Adds the scored words of addList and removes those of remList (either
     // may be null); equiv matches removals by letter key.
     void ChangeList(const TScoredWordStringList* addList, const TScoredWordStringList* remList, bool finishClose,
-        bool equiv, bool showWait, bool threadSafeCopy);
+                    bool equiv, bool showWait, bool threadSafeCopy);
     // Inside a rewrite: writes the block of one length (the current words
     // unless delCurrent, less rem, merged with add); returns its word count.
     int AddStringList(const std::vector<TScoredWord>* add, const std::vector<TScoredWord>* rem, int len,
-        const TMergeWordRec& opts, bool changeScOnly, bool delCurrent);
+                      const TMergeWordRec& opts, bool changeScOnly, bool delCurrent);
     // Removes every word that one of the lists holds.
     void RemoveFromList(const TWordListList& lists, bool equiv, bool closeWait, bool showWait);
     // Copies the file into the backup folder (before a change in place).
@@ -190,14 +190,14 @@ public:
 
     // ---- merges and text (WordListMerge.cpp)
     void MergeWordList(TWordList& l, const TMergeWordRec* opts, bool scoresOnly, const TListReadFilter* filters,
-        bool showWait, bool finishClose);
+                       bool showWait, bool finishClose);
     void MergeWordLists(const TWordListList& lists, const TMergeWordRec* opts, bool scoresOnly,
-        const TListReadFilter* filters, bool showWait, bool finishClose);
+                        const TListReadFilter* filters, bool showWait, bool finishClose);
     void MergeList(const QStringList& words, const TMergeWordRec& opts, int addScore, bool changeScOnly,
-        const QString& caption, bool disableDuplicates, bool showResult);
+                   const QString& caption, bool disableDuplicates, bool showResult);
     void MergeTextFile(const QStringList& files, int score, const TMergeWordRec& opts, bool scoresOnly,
-        std::optional<TEncoding> encoding, const QString& scoreSeparator, bool showWait, int minScore,
-        bool stripChars, TWordImportFilter importFilter, const QString& blockChars);
+                       std::optional<TEncoding> encoding, const QString& scoreSeparator, bool showWait, int minScore,
+                       bool stripChars, TWordImportFilter importFilter, const QString& blockChars);
     // Every word as a line (form, separator, score; only the form without a
     // separator), sorted; to the file, or to the clipboard when it is empty.
     void SaveToText(const QString& file, const QString& scoreSeparator, TEncoding encoding);
@@ -240,7 +240,8 @@ private:
     // only then.
     class Hold {
     public:
-        explicit Hold(TWordList& l) : m_l(l)
+        explicit Hold(TWordList& l)
+            : m_l(l)
         {
             if (!m_l.HeldByMe())
                 m_l.AcquireLock();
@@ -269,7 +270,7 @@ private:
     // Every word of the lists (those that pass the filters), by its letter
     // length in this list; words this list cannot hold are left out.
     void GatherWords(const TWordListList& lists, const TListReadFilter* filters,
-        std::array<std::vector<TScoredWord>, 51>& out);
+                     std::array<std::vector<TScoredWord>, 51>& out);
     // Per length the words of the given scored strings that this list can
     // hold (letter length 1..50, encodable).
     void Bucket(const TScoredWordStringList* src, std::array<std::vector<TScoredWord>, 51>& out, bool copy) const;
@@ -286,28 +287,28 @@ private:
     void ReplaceFileBytes(const QByteArray& bytes);
     void ReopenAfterReplace();
     void ForEachInRange(const TStartEnd& range, int len, QChar let,
-        const std::function<bool(const QString&, uint8_t)>& fn);
+                        const std::function<bool(const QString&, uint8_t)>& fn);
     QString FormatWord(const QString& form, uint8_t score, TScoreType type) const;
     // The words of a range whose bytes are at `data` (an empty range: none),
     // those with an allowed score handed to proc; a proc that raises
     // EStopAdding ends the range quietly.
     void EachAllowedWord(const uint8_t* data, const TStartEnd& range, int len, QChar let, TScoreType scoreType,
-        const std::array<bool, 256>& allowed, const TWordProc& proc);
+                         const std::array<bool, 256>& allowed, const TWordProc& proc);
 
     TLstInfo m_info;
     // Single-byte lists: per length the range of every first byte.
     std::array<std::vector<TStartEnd>, lst::MaxLen + 1> m_byteRanges;
     // Single-byte lengths whose runs the file's table cannot describe.
     std::array<bool, lst::MaxLen + 1> m_scanned{};
-    TLetterMapToWide m_byteChars{};       // single byte: the character of each byte
-    std::vector<uint8_t> m_charToByte;    // single byte: the byte of each character, 0 when none
+    TLetterMapToWide m_byteChars{}; // single byte: the character of each byte
+    std::vector<uint8_t> m_charToByte; // single byte: the byte of each character, 0 when none
     std::unique_ptr<QFile> m_file;
     bool m_wasRead = false;
 
     mutable std::mutex m_monitor;
     std::condition_variable m_free;
-    int m_depth = 0;         // opens of the holder
-    int m_holds = 0;         // internal holds (rewrites, score changes)
+    int m_depth = 0; // opens of the holder
+    int m_holds = 0; // internal holds (rewrites, score changes)
     bool m_leftLocked = false;
     std::unique_ptr<TRewrite> m_rw;
 };

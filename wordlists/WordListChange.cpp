@@ -59,13 +59,15 @@ struct TEntry {
 class TBlockMerge {
 public:
     TBlockMerge(TWordList& list, const TMergeWordRec& opts, bool changeScOnly)
-        : m_list(list), m_opts(opts), m_changeScOnly(changeScOnly)
+        : m_list(list)
+        , m_opts(opts)
+        , m_changeScOnly(changeScOnly)
     {
     }
 
     TEntry Make(const QString& form, uint8_t score) const
     {
-        TEntry e{ form, form, score };
+        TEntry e{form, form, score};
         if (!m_list.IsUtf8()) {
             QByteArray b;
             m_list.Encode(form, b);
@@ -76,11 +78,13 @@ public:
 
     static void SortUnique(std::vector<TEntry>& v)
     {
-        const auto less = [](const TEntry& a, const TEntry& b) { return a.Key < b.Key; };
+        const auto less = [](const TEntry& a, const TEntry& b) {
+            return a.Key < b.Key;
+        };
         if (!std::is_sorted(v.begin(), v.end(), less))
             std::stable_sort(v.begin(), v.end(), less);
         v.erase(std::unique(v.begin(), v.end(), [](const TEntry& a, const TEntry& b) { return a.Key == b.Key; }),
-            v.end());
+                v.end());
     }
 
     void Merge(std::vector<TEntry>& list, std::vector<TEntry>& in, bool adding)
@@ -155,7 +159,7 @@ private:
             std::vector<Pair> p;
             p.reserve(v.size());
             for (size_t k = 0; k < v.size(); ++k)
-                p.push_back({ m_list.UnPunctEquiv(v[k].Form), k });
+                p.push_back({m_list.UnPunctEquiv(v[k].Form), k});
             std::stable_sort(p.begin(), p.end(), [](const Pair& a, const Pair& b) { return a.Key < b.Key; });
             return p;
         };
@@ -395,10 +399,10 @@ void TWordList::CopyBlock(int len)
     const int64_t delta = int64_t(m_rw->Pos) - int64_t(range.Pos1);
     uint32_t count = 0;
     DecodeRecords(reinterpret_cast<const uint8_t*>(bytes.constData()), uint32_t(bytes.size()), range.Pos1, len, {},
-        [&](const uint8_t*, int, uint8_t, uint32_t) {
-            ++count;
-            return true;
-        });
+                  [&](const uint8_t*, int, uint8_t, uint32_t) {
+                      ++count;
+                      return true;
+                  });
     if (IsUtf8()) {
         info.Runs[size_t(len)] = m_info.Runs[size_t(len)];
         for (TLetStartDetail& r : info.Runs[size_t(len)])
@@ -424,18 +428,18 @@ void TWordList::ReadBlock(int len, std::vector<TScoredWord>& out)
     if (data.isEmpty())
         return;
     out.reserve(out.size() + data.size() / size_t(len + 2) + 1);
-    const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()),
-        range.Pos1, len, {}, [&](const uint8_t* form, int n, uint8_t score, uint32_t) {
-            out.push_back({ Decode(form, n), score });
-            return true;
-        });
+    const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()), range.Pos1,
+                                  len, {}, [&](const uint8_t* form, int n, uint8_t score, uint32_t) {
+                                      out.push_back({Decode(form, n), score});
+                                      return true;
+                                  });
     if (!ok)
         throw SimpleMessageException(
             QStringLiteral("La lista de palabras está incompleta o dañada.\n%1").arg(FileName));
 }
 
 int TWordList::AddStringList(const std::vector<TScoredWord>* add, const std::vector<TScoredWord>* rem, int len,
-    const TMergeWordRec& opts, bool changeScOnly, bool delCurrent)
+                             const TMergeWordRec& opts, bool changeScOnly, bool delCurrent)
 {
     if (!m_rw)
         throw SimpleMessageException(QStringLiteral("La lista de palabras no se está reescribiendo."));
@@ -507,7 +511,7 @@ int TWordList::AddStringList(const std::vector<TScoredWord>* add, const std::vec
     list.clear();
     TLstInfo& info = m_rw->Info;
     const QByteArray block = EncodeBlock(recs, len, m_rw->Pos, utf8, utf8 ? nullptr : &info.Table[size_t(len)],
-        utf8 ? &info.Runs[size_t(len)] : nullptr);
+                                         utf8 ? &info.Runs[size_t(len)] : nullptr);
     if (qint64(m_rw->Pos) + block.size() > qint64(UINT32_MAX) - (1 << 20)
         || (utf8 && info.Runs[size_t(len)].size() > 0xFFFF))
         throw SimpleMessageException(QStringLiteral("La lista de palabras es demasiado grande."));
@@ -543,12 +547,12 @@ void TWordList::Bucket(const TScoredWordStringList* src, std::array<std::vector<
         int len = 0;
         if (!Holdable(form, len))
             continue;
-        out[size_t(len)].push_back({ std::move(form), ClampScore(s.back().unicode()) });
+        out[size_t(len)].push_back({std::move(form), ClampScore(s.back().unicode())});
     }
 }
 
 void TWordList::GatherWords(const TWordListList& lists, const TListReadFilter* filters,
-    std::array<std::vector<TScoredWord>, 51>& out)
+                            std::array<std::vector<TScoredWord>, 51>& out)
 {
     for (TWordList* src : lists) {
         if (!src || src == this || !src->Status)
@@ -584,7 +588,7 @@ void TWordList::GatherWords(const TWordListList& lists, const TListReadFilter* f
 }
 
 void TWordList::ChangeList(const TScoredWordStringList* addList, const TScoredWordStringList* remList, bool finishClose,
-    bool equiv, bool showWait, bool threadSafeCopy)
+                           bool equiv, bool showWait, bool threadSafeCopy)
 {
     TMergeWordRec opts;
     opts.ChangeNew = true;

@@ -23,14 +23,14 @@ class TWordList;
 // with AllEquiv, a word with the same letter key) is merged in.
 struct TMergeWordRec {
     bool UseOriginalIfSame = false; // the existing entry stays
-    bool ChangeNew = false;         // the new entry (form and score) replaces it
-    bool SetToNotChangeBy = false;  // the existing entry gets SetToIfSame
-    int8_t ChangeBy = 0;            // added to the kept score, clamped to 0..100
+    bool ChangeNew = false; // the new entry (form and score) replaces it
+    bool SetToNotChangeBy = false; // the existing entry gets SetToIfSame
+    int8_t ChangeBy = 0; // added to the kept score, clamped to 0..100
     int8_t SetToIfSame = 0;
-    bool AllEquiv = false;          // match by letter key
-    bool UseNewForm = false;        // with AllEquiv: the kept entry takes the new form
-    bool UseFormCaseEqual = false;  // ...only when both forms agree in capitals
-    bool UseFormPuncEqual = false;  // ...only when both agree in spaces, hyphens, apostrophes
+    bool AllEquiv = false; // match by letter key
+    bool UseNewForm = false; // with AllEquiv: the kept entry takes the new form
+    bool UseFormCaseEqual = false; // ...only when both forms agree in capitals
+    bool UseFormPuncEqual = false; // ...only when both agree in spaces, hyphens, apostrophes
 };
 
 // Which words of a text file an import accepts.
@@ -82,8 +82,9 @@ void SetRewriteFaultHook(std::function<void(TRewriteStage, int len)> hook);
 // renamed over it only when everything succeeded; an existing OutFile that
 // is not a word list is never replaced.
 void MakeListFromTextFiles(const QStringList& files, const QString& outFile, int charset, TEquivSetting equiv,
-    int defaultScore, std::optional<TEncoding> encoding, const QString& scoreSeparator, const QString& info,
-    int minScore, TPunctSetting punctSetting, const QString& punctCustom, TWordImportFilter importFilter);
+                           int defaultScore, std::optional<TEncoding> encoding, const QString& scoreSeparator,
+                           const QString& info, int minScore, TPunctSetting punctSetting, const QString& punctCustom,
+                           TWordImportFilter importFilter);
 
 // The font charset of a "charset" option of the list conversion ("UTF8",
 // "Cyrillic", ...; case and hyphens ignored); raises "Invalid charset".

@@ -26,7 +26,10 @@ namespace {
 // Bounds-checked little-endian reader over bytes held in memory.
 class Cursor {
 public:
-    Cursor(const QByteArray& b) : m_b(b) {}
+    Cursor(const QByteArray& b)
+        : m_b(b)
+    {
+    }
     bool Has(qint64 n) const { return n >= 0 && m_pos + n <= m_b.size(); }
     qint64 Pos() const { return m_pos; }
     bool U8(uint8_t& v)
@@ -158,7 +161,9 @@ bool ReadLstInfo(QIODevice& dev, TLstInfo& info, bool& unknownId, QString& error
     }
     const bool utf8 = lst::IsUtf8Id(id);
     // Every offset of the index must lie inside the word blocks.
-    auto inBlocks = [&](uint32_t off) { return off >= lst::HeaderSize && off <= dataPos; };
+    auto inBlocks = [&](uint32_t off) {
+        return off >= lst::HeaderSize && off <= dataPos;
+    };
     for (int len = 1; len <= lst::MaxLen; ++len) {
         if (!info.Present[len])
             continue;
@@ -191,7 +196,7 @@ bool ReadLstInfo(QIODevice& dev, TLstInfo& info, bool& unknownId, QString& error
             info.Table[len] = TableFromUnformatted(e);
             if (info.Table[len].empty()) {
                 // Marked for a scan by the caller: keep block start and end.
-                info.Table[len] = { e[0], e[28] };
+                info.Table[len] = {e[0], e[28]};
             }
         } else {
             auto& t = info.Table[len];
@@ -282,7 +287,7 @@ std::vector<uint32_t> TableFromUnformatted(const std::array<uint32_t, 29>& e)
 }
 
 QByteArray EncodeBlock(const std::vector<TLstWord>& words, int L, uint32_t start, bool utf8,
-    std::vector<uint32_t>* table, std::vector<TLetStartDetail>* runs)
+                       std::vector<uint32_t>* table, std::vector<TLetStartDetail>* runs)
 {
     QByteArray out;
     out.reserve(qsizetype(words.size()) * (L + 4));
@@ -316,7 +321,7 @@ QByteArray EncodeBlock(const std::vector<TLstWord>& words, int L, uint32_t start
             out.append(w.Form.constData() + p - 1, n - p + 1);
         if (firstChanged) {
             if (utf8 && runs)
-                runs->push_back({ w.First, offset });
+                runs->push_back({w.First, offset});
             if (!utf8 && table && n > 0) {
                 const int b = uint8_t(w.Form[0]);
                 while (nextEntry <= b && nextEntry < 256)
@@ -341,7 +346,7 @@ QByteArray Utf8RunPrefix(char16_t first)
         return {};
     if (first >= 0xD800 && first <= 0xDBFF) {
         const char32_t u = 0x10000 + (char32_t(first - 0xD800) << 10);
-        const char b[2] = { char(0xF0 | (u >> 18)), char(0x80 | ((u >> 12) & 0x3F)) };
+        const char b[2] = {char(0xF0 | (u >> 18)), char(0x80 | ((u >> 12) & 0x3F))};
         return QByteArray(b, 2);
     }
     return QString(QChar(first)).toUtf8();

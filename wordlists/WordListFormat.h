@@ -20,15 +20,15 @@ namespace qlx {
 namespace lst {
 
 constexpr uint32_t IdUnformatted = 0x0E47CFFD; // single byte, letters only (read only)
-constexpr uint32_t IdSingleNew = 0x96F38C92;   // single byte, no map stored
-constexpr uint32_t IdSingle = 0x0DFC60B2;      // single byte, map and order flag
-constexpr uint32_t IdUtf8New = 0x0003DEC3;     // UTF-8, no words, no map stored
-constexpr uint32_t IdUtf8 = 0x00039C5C;        // UTF-8, block ends, map and order flag
+constexpr uint32_t IdSingleNew = 0x96F38C92; // single byte, no map stored
+constexpr uint32_t IdSingle = 0x0DFC60B2; // single byte, map and order flag
+constexpr uint32_t IdUtf8New = 0x0003DEC3; // UTF-8, no words, no map stored
+constexpr uint32_t IdUtf8 = 0x00039C5C; // UTF-8, block ends, map and order flag
 
-constexpr int MaxLen = 50;           // letter lengths 1..50
-constexpr int MaxFormBytes = 255;    // encoded form of one word
+constexpr int MaxLen = 50; // letter lengths 1..50
+constexpr int MaxFormBytes = 255; // encoded form of one word
 constexpr int MaxSharedPrefix = 126; // P (prefix + 1) must fit in seven bits
-constexpr int InfoTextBytes = 256;   // length byte + up to 255 bytes
+constexpr int InfoTextBytes = 256; // length byte + up to 255 bytes
 constexpr int SingleTableSize = 225; // byte values 32..256
 constexpr uint32_t DefaultLocale = 0x400;
 constexpr int HeaderSize = 12;
@@ -75,9 +75,9 @@ struct TLstInfo {
     std::array<std::vector<TLetStartDetail>, lst::MaxLen + 1> Runs;
     std::array<uint32_t, lst::MaxLen + 1> BlockEnd{};
     bool HasMap = false;
-    QByteArray Map8;                 // single byte: 256 entries
-    std::vector<char16_t> WideMap;   // UTF-8: 65,536 entries
-    bool Fixed = false;              // the order flag is "1"
+    QByteArray Map8; // single byte: 256 entries
+    std::vector<char16_t> WideMap; // UTF-8: 65,536 entries
+    bool Fixed = false; // the order flag is "1"
 };
 
 // Reads header and information block. Returns false with a message in
@@ -164,7 +164,7 @@ QByteArray Utf8RunPrefix(char16_t first);
 // `table` receives the 225 single-byte offsets (single byte) and `runs` the
 // UTF-8 runs.
 QByteArray EncodeBlock(const std::vector<TLstWord>& words, int L, uint32_t start, bool utf8,
-    std::vector<uint32_t>* table, std::vector<TLetStartDetail>* runs);
+                       std::vector<uint32_t>* table, std::vector<TLetStartDetail>* runs);
 
 // Cuts a description to 255 bytes without splitting a UTF-8 character.
 QByteArray CutInfoText(const QByteArray& bytes, bool utf8);

@@ -118,8 +118,7 @@ namespace {
 // Walks two words in step over the items a comparison looks at. `item`
 // returns the value compared for a character, or 0 to skip it. Two words
 // with no items at all cannot be ordered and raise the list-characters error.
-template <typename Item>
-int WalkCompare(const QString& s1, const QString& s2, int endSkip, Item item)
+template <typename Item> int WalkCompare(const QString& s1, const QString& s2, int endSkip, Item item)
 {
     const qsizetype n1 = s1.size() - endSkip;
     const qsizetype n2 = s2.size() - endSkip;
@@ -170,12 +169,12 @@ bool CompareBasicPunc(const char16_t* map, const QString& s1, const QString& s2,
     if (s1.size() <= endSkip || s2.size() <= endSkip)
         return s1.size() == s2.size();
     return WalkCompare(s1, s2, endSkip,
-               [map](char16_t c) -> char16_t {
-                   const char16_t m = map[c];
-                   if (m != 0)
-                       return m;
-                   return (c == u' ' || c == u'\'' || c == u'-') ? c : char16_t(0);
-               })
+                       [map](char16_t c) -> char16_t {
+                           const char16_t m = map[c];
+                           if (m != 0)
+                               return m;
+                           return (c == u' ' || c == u'\'' || c == u'-') ? c : char16_t(0);
+                       })
         == 0;
 }
 
@@ -198,8 +197,7 @@ void ApplyPunc(char16_t* map, const TPunctOptions& punc)
 
 namespace {
 
-template <typename Fn>
-void ForEachListChar(const char16_t* singleByteChars, Fn fn)
+template <typename Fn> void ForEachListChar(const char16_t* singleByteChars, Fn fn)
 {
     if (singleByteChars) {
         // Bytes in order; a code page maps each byte to one character.
@@ -406,15 +404,9 @@ std::vector<char16_t> BuildWideEquivMap(TEquivSetting equiv, const TPunctOptions
     const bool lettersOnly = punc.PunctSetting == puncAll;
     TWideLetterMap m;
     switch (equiv) {
-    case eqAccents:
-        m = MakeWideFoldMap(lettersOnly);
-        break;
-    case eqCase:
-        m = MakeWideCaseMap(0, LCMAP_UPPERCASE, lettersOnly);
-        break;
-    case eqNone:
-        m = InitWideLetterMap(lettersOnly);
-        break;
+    case eqAccents: m = MakeWideFoldMap(lettersOnly); break;
+    case eqCase: m = MakeWideCaseMap(0, LCMAP_UPPERCASE, lettersOnly); break;
+    case eqNone: m = InitWideLetterMap(lettersOnly); break;
     }
     std::vector<char16_t> map(m.Data().begin(), m.Data().end());
     if (punc.PunctSetting != puncAll)
@@ -428,12 +420,8 @@ void TWordList::SetEquiv(TEquivSetting equiv, const TPunctOptions& punc)
         WideEquivLetMap = BuildWideEquivMap(equiv, punc);
     } else {
         switch (equiv) {
-        case eqAccents:
-            MakeAccentFoldMap(EquivLetMap, FontID);
-            break;
-        case eqCase:
-            MakeCaseMap(EquivLetMap, FontID, LCMAP_UPPERCASE);
-            break;
+        case eqAccents: MakeAccentFoldMap(EquivLetMap, FontID); break;
+        case eqCase: MakeCaseMap(EquivLetMap, FontID, LCMAP_UPPERCASE); break;
         case eqNone:
             for (int i = 0; i < 256; ++i)
                 EquivLetMap[i] = uint8_t(i);
@@ -458,7 +446,7 @@ void TWordList::SetWideEquivLetMapFromA(const TPunctOptions& punc)
         wide[i] = 0;
     for (int b = 0; b < 32; ++b) {
         EquivLetMapToWide[b] = 0;
-        CodeToUTF8[b] = TUTF8Code{ 1, { char(b), 0, 0 } };
+        CodeToUTF8[b] = TUTF8Code{1, {char(b), 0, 0}};
     }
     for (int b = 32; b < 256; ++b) {
         const char16_t c = m_byteChars[b];
@@ -470,18 +458,10 @@ void TWordList::SetWideEquivLetMapFromA(const TPunctOptions& punc)
         const bool ws = IsWhiteSpace(c), ctrl = IsControlChar(c);
         bool ignored = EquivLetMap[b] == 0;
         switch (punc.PunctSetting) {
-        case puncAll:
-            ignored = ignored || ws || IsPunctuation(c) || ctrl;
-            break;
-        case puncNonAlphanumeric:
-            ignored = ignored || (!IsLetterChar(c) && !IsDigitChar(c));
-            break;
-        case puncCustom:
-            ignored = ignored || ws || ctrl || punc.Custom.contains(QChar(c));
-            break;
-        case puncBasic:
-            ignored = ignored || b == 32 || b == 39 || b == 45;
-            break;
+        case puncAll: ignored = ignored || ws || IsPunctuation(c) || ctrl; break;
+        case puncNonAlphanumeric: ignored = ignored || (!IsLetterChar(c) && !IsDigitChar(c)); break;
+        case puncCustom: ignored = ignored || ws || ctrl || punc.Custom.contains(QChar(c)); break;
+        case puncBasic: ignored = ignored || b == 32 || b == 39 || b == 45; break;
         }
         // A byte the code page leaves undefined must not claim the
         // character another byte stands for.
@@ -517,7 +497,7 @@ void TWordList::WriteCharSet()
         WideEquivLetMap.assign(m.Data().begin(), m.Data().end());
     } else {
         MakeCaseMap(EquivLetMap, FontID, LCMAP_UPPERCASE);
-        SetWideEquivLetMapFromA(TPunctOptions{ puncBasic, {} });
+        SetWideEquivLetMapFromA(TPunctOptions{puncBasic, {}});
     }
     SaveHeaders();
 }

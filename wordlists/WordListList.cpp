@@ -94,7 +94,7 @@ int TWordListNameList::IndexOf(const QString& name) const
 
 int TWordListNameList::Add(const QString& name, std::unique_ptr<TWordList> list)
 {
-    m_items.push_back(Item{ name, std::move(list), 0 });
+    m_items.push_back(Item{name, std::move(list), 0});
     return int(m_items.size()) - 1;
 }
 
@@ -102,7 +102,7 @@ int TWordListNameList::AddSorted(const QString& name, std::unique_ptr<TWordList>
 {
     auto at = std::find_if(m_items.begin(), m_items.end(),
                            [&](const Item& it) { return it.Name.compare(name, Qt::CaseInsensitive) > 0; });
-    at = m_items.insert(at, Item{ name, std::move(list), 0 });
+    at = m_items.insert(at, Item{name, std::move(list), 0});
     return int(at - m_items.begin());
 }
 
@@ -139,7 +139,7 @@ void TWordListNameList::AddOrIncObject(const QString& s)
     if (i >= 0)
         ++m_items[size_t(i)].Count;
     else
-        m_items.push_back(Item{ s, nullptr, 1 });
+        m_items.push_back(Item{s, nullptr, 1});
 }
 
 int TEquivWordStringList::CompareWords(const QString& a, const QString& b) const

@@ -56,8 +56,7 @@ bool PassesImportFilter(const TWordList& l, const QString& w, TWordImportFilter 
         const char16_t folded = QChar(m).toUpper().unicode();
         bool ok = true;
         switch (filter) {
-        case WordImp_Any:
-            break;
+        case WordImp_Any: break;
         case WordImp_Alphanumeric:
         case WordItem_LatinAlphanumeric:
             ok = c.isLetterOrNumber() && !c.isSymbol() && (filter == WordImp_Alphanumeric || IsLatin(u));
@@ -66,12 +65,8 @@ bool PassesImportFilter(const TWordList& l, const QString& w, TWordImportFilter 
         case WordItem_LatinAlphabetic:
             ok = c.isLetter() && !c.isSymbol() && (filter == WordImp_Alphabetic || IsLatin(u));
             break;
-        case WordItem_AZ:
-            ok = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
-            break;
-        case WordItem_AZEquiv:
-            ok = folded >= u'A' && folded <= u'Z';
-            break;
+        case WordItem_AZ: ok = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z'); break;
+        case WordItem_AZEquiv: ok = folded >= u'A' && folded <= u'Z'; break;
         case WordItem_AlphanumericEquiv:
             ok = (folded >= u'A' && folded <= u'Z') || (folded >= u'0' && folded <= u'9');
             break;
@@ -101,9 +96,14 @@ QStringView TrimBlank(QStringView s)
 class TTextImport {
 public:
     TTextImport(TWordList& list, int score, const QString& sep, int minScore, bool strip, TWordImportFilter filter,
-        const QString& blockChars)
-        : m_list(list), m_score(score), m_sep(sep), m_minScore(minScore), m_strip(strip), m_filter(filter),
-          m_block(blockChars)
+                const QString& blockChars)
+        : m_list(list)
+        , m_score(score)
+        , m_sep(sep)
+        , m_minScore(minScore)
+        , m_strip(strip)
+        , m_filter(filter)
+        , m_block(blockChars)
     {
     }
 
@@ -166,7 +166,7 @@ public:
         const int len = m_list.LetterLength(w);
         if (len < 1 || len > lst::MaxLen)
             return;
-        Words[size_t(len)].push_back({ std::move(w), score });
+        Words[size_t(len)].push_back({std::move(w), score});
     }
 
 private:
@@ -214,13 +214,13 @@ bool ValidUtf8(const QByteArray& b)
 // ---------------------------------------------------------------- merges
 
 void TWordList::MergeWordList(TWordList& l, const TMergeWordRec* opts, bool scoresOnly, const TListReadFilter* filters,
-    bool showWait, bool finishClose)
+                              bool showWait, bool finishClose)
 {
-    MergeWordLists(TWordListList{ &l }, opts, scoresOnly, filters, showWait, finishClose);
+    MergeWordLists(TWordListList{&l}, opts, scoresOnly, filters, showWait, finishClose);
 }
 
 void TWordList::MergeWordLists(const TWordListList& lists, const TMergeWordRec* opts, bool scoresOnly,
-    const TListReadFilter* filters, bool showWait, bool finishClose)
+                               const TListReadFilter* filters, bool showWait, bool finishClose)
 {
     QueryModify();
     ClearCounters(*this);
@@ -228,7 +228,7 @@ void TWordList::MergeWordLists(const TWordListList& lists, const TMergeWordRec* 
     const TMergeWordRec& o = opts ? *opts : none;
     if (showWait) {
         ShowWaitDi(lists.size() == 1 ? lists.front()->Name()
-                                      : QString::number(lists.size()) + QStringLiteral(" Listas de palabras"));
+                                     : QString::number(lists.size()) + QStringLiteral(" Listas de palabras"));
         if (WaitDi)
             WaitDi->Grey(IListWait::Removed);
     }
@@ -256,7 +256,7 @@ void TWordList::MergeWordLists(const TWordListList& lists, const TMergeWordRec* 
 }
 
 void TWordList::MergeList(const QStringList& words, const TMergeWordRec& opts, int addScore, bool changeScOnly,
-    const QString& caption, bool disableDuplicates, bool showResult)
+                          const QString& caption, bool disableDuplicates, bool showResult)
 {
     QueryModify();
     ClearCounters(*this);
@@ -275,7 +275,7 @@ void TWordList::MergeList(const QStringList& words, const TMergeWordRec& opts, i
     for (const QString& w : words) {
         int len = 0;
         if (Holdable(w, len))
-            adds[size_t(len)].push_back({ w, score });
+            adds[size_t(len)].push_back({w, score});
     }
     try {
         RunRewrite([&] {
@@ -299,8 +299,8 @@ void TWordList::MergeList(const QStringList& words, const TMergeWordRec& opts, i
 }
 
 void TWordList::MergeTextFile(const QStringList& files, int score, const TMergeWordRec& opts, bool scoresOnly,
-    std::optional<TEncoding> encoding, const QString& scoreSeparator, bool showWait, int minScore, bool stripChars,
-    TWordImportFilter importFilter, const QString& blockChars)
+                              std::optional<TEncoding> encoding, const QString& scoreSeparator, bool showWait,
+                              int minScore, bool stripChars, TWordImportFilter importFilter, const QString& blockChars)
 {
     QueryModify();
     ClearCounters(*this);
@@ -390,7 +390,7 @@ void TWordList::MergeTextFile(const QStringList& files, int score, const TMergeW
                     text = enc->Decode(chunk);
                 else if (utf8 || IsUtf8())
                     text = (utf8 && givenUtf) || ValidUtf8(chunk) ? QString::fromUtf8(chunk)
-                                                                   : TEncoding::AnsiEnc().Decode(chunk);
+                                                                  : TEncoding::AnsiEnc().Decode(chunk);
                 else if (enc && enc->kind == TEncoding::Ansi)
                     text = TEncoding::AnsiEnc().Decode(chunk);
                 else
@@ -477,8 +477,9 @@ void TWordList::SaveToText(const QString& file, const QString& scoreSeparator, T
 // ---------------------------------------------------------------- new lists
 
 void MakeListFromTextFiles(const QStringList& files, const QString& outFile, int charset, TEquivSetting equiv,
-    int defaultScore, std::optional<TEncoding> encoding, const QString& scoreSeparator, const QString& info,
-    int minScore, TPunctSetting punctSetting, const QString& punctCustom, TWordImportFilter importFilter)
+                           int defaultScore, std::optional<TEncoding> encoding, const QString& scoreSeparator,
+                           const QString& info, int minScore, TPunctSetting punctSetting, const QString& punctCustom,
+                           TWordImportFilter importFilter)
 {
     const QFileInfo out(outFile);
     QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
@@ -507,15 +508,14 @@ void MakeListFromTextFiles(const QStringList& files, const QString& outFile, int
         TWordList::MakeNew(tmp, info, charset);
         {
             TWordList l(tmp);
-            l.SetEquiv(equiv, TPunctOptions{ punctSetting, punctCustom });
+            l.SetEquiv(equiv, TPunctOptions{punctSetting, punctCustom});
             TMergeWordRec opts;
             opts.UseOriginalIfSame = true;
             l.MergeTextFile(files, defaultScore, opts, false, encoding, scoreSeparator, false, minScore, false,
-                importFilter, QString());
+                            importFilter, QString());
         }
         QFile::setPermissions(tmp, perms);
-        if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(out.absoluteFilePath()).constData())
-            != 0)
+        if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(out.absoluteFilePath()).constData()) != 0)
             throw SimpleMessageException(QStringLiteral("No se puede escribir la lista de palabras:\n%1").arg(outFile));
     } catch (...) {
         QFile::remove(tmp);
@@ -529,8 +529,8 @@ int ConvertListCharset(const QString& name)
     if (n == QStringLiteral("UTF8"))
         return kCharsetUTF8;
     static const std::pair<const char*, int> kNames[] = {
-        { "WEST EUROPEAN", 0 }, { "GREEK", 161 }, { "TURKISH", 162 }, { "EAST EUROPEAN", 238 },
-        { "CYRILLIC", 204 }, { "BALTIC", 186 },
+        {"WEST EUROPEAN", 0},   {"GREEK", 161},    {"TURKISH", 162},
+        {"EAST EUROPEAN", 238}, {"CYRILLIC", 204}, {"BALTIC", 186},
     };
     for (const auto& [text, charset] : kNames) {
         if (n == QLatin1String(text))
@@ -550,9 +550,9 @@ void ConvertList(const QJsonObject& options)
     const int filter = f.isBool() ? int(f.toBool()) : f.toInt(0);
     if (filter < 0 || filter >= kWordImportFilterCount)
         throw SimpleMessageException(QStringLiteral("Invalid character_filter"));
-    MakeListFromTextFiles({ infile }, outfile, charset, eqAccents,
-        options.value(QStringLiteral("default_score")).toInt(50), TEncoding::Utf8(),
-        options.value(QStringLiteral("score_separator")).toString(QStringLiteral(";")),
+    MakeListFromTextFiles(
+        {infile}, outfile, charset, eqAccents, options.value(QStringLiteral("default_score")).toInt(50),
+        TEncoding::Utf8(), options.value(QStringLiteral("score_separator")).toString(QStringLiteral(";")),
         options.value(QStringLiteral("info")).toString(), options.value(QStringLiteral("min_score")).toInt(0), puncAll,
         QString(), TWordImportFilter(filter));
 }

@@ -9,7 +9,10 @@
 namespace qlx {
 
 struct TWordList::TRewrite {
-    explicit TRewrite(const QString& fileName) : Out(fileName) {}
+    explicit TRewrite(const QString& fileName)
+        : Out(fileName)
+    {
+    }
     QSaveFile Out;
     TLstInfo Info;
     uint32_t Pos = lst::HeaderSize;

@@ -52,8 +52,9 @@ int main(int argc, char** argv)
         }
     }
     if (files.size() != 2) {
-        std::fprintf(stderr, "usage: qlx_mklst [--info text] [--score n] [--keep-enye] [--drop-possessives] "
-                             "<words.txt> <list.lst>\n");
+        std::fprintf(stderr,
+                     "usage: qlx_mklst [--info text] [--score n] [--keep-enye] [--drop-possessives] "
+                     "<words.txt> <list.lst>\n");
         return 2;
     }
     QFile in(files[0]);
@@ -68,12 +69,12 @@ int main(int argc, char** argv)
         const QString w = CleanListWord(ts.readLine());
         if (w.isEmpty() || (dropPossessives && w.endsWith(QLatin1String("'s"))))
             continue;
-        words.push_back({ w, score });
+        words.push_back({w, score});
     }
     try {
         TWordList::MakeNew(files[1], info, kCharsetUTF8);
         TWordList list(files[1]);
-        list.SetEquiv(eqAccents, TPunctOptions{ puncBasic, {} });
+        list.SetEquiv(eqAccents, TPunctOptions{puncBasic, {}});
         if (keepEnye) {
             list.WideEquivLetMap[u'Ñ'] = u'Ñ';
             list.WideEquivLetMap[u'ñ'] = u'Ñ';
@@ -81,7 +82,7 @@ int main(int argc, char** argv)
         }
         const TWordListWriteCounts c = list.WriteWords(words);
         std::printf("%s: %u words (%u repeated, %u left out)\n", qPrintable(files[1]), c.Written, c.Duplicates,
-            c.Rejected);
+                    c.Rejected);
     } catch (const Exception& e) {
         QFile::remove(files[1]);
         std::fprintf(stderr, "qlx_mklst: %s\n", e.what());

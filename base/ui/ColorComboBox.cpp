@@ -19,10 +19,22 @@ struct TNamedColor {
 };
 
 constexpr TNamedColor kNamed[17] = {
-    {0x000000, "Negro"},  {0x000080, "Marrón"}, {0x008000, "Verde"},      {0x008080, "Oliva"},
-    {0x800000, "Azul marino"}, {0x800080, "Púrpura"}, {0x808000, "Verde brillante"}, {0x808080, "Gris"},
-    {0xC0C0C0, "Plata"},  {0xE0E0E0, "Gris pálido"}, {0x0000FF, "Rojo"}, {0x00FF00, "Lima"},
-    {0x00FFFF, "Amarillo"}, {0xFF0000, "Azul"}, {0xFF00FF, "Fucsia"},     {0xFFFF00, "Agua"},
+    {0x000000, "Negro"},
+    {0x000080, "Marrón"},
+    {0x008000, "Verde"},
+    {0x008080, "Oliva"},
+    {0x800000, "Azul marino"},
+    {0x800080, "Púrpura"},
+    {0x808000, "Verde brillante"},
+    {0x808080, "Gris"},
+    {0xC0C0C0, "Plata"},
+    {0xE0E0E0, "Gris pálido"},
+    {0x0000FF, "Rojo"},
+    {0x00FF00, "Lima"},
+    {0x00FFFF, "Amarillo"},
+    {0xFF0000, "Azul"},
+    {0xFF00FF, "Fucsia"},
+    {0xFFFF00, "Agua"},
     {0xFFFFFF, "Blanco"},
 };
 
@@ -38,7 +50,8 @@ TColor FromQ(const QColor& c)
 
 } // namespace
 
-TColorComboBox::TColorComboBox(QWidget* parent) : QComboBox(parent)
+TColorComboBox::TColorComboBox(QWidget* parent)
+    : QComboBox(parent)
 {
     for (int i = 0; i < 17; ++i)
         m_slots[i] = kNamed[i].color;
@@ -147,7 +160,9 @@ void TColorComboBox::SetSelectedColor(TColor c)
             return;
         }
     }
-    auto rgb = [this](TColor x) { return (x == clDefault ? m_default : x) & 0xFFFFFF; };
+    auto rgb = [this](TColor x) {
+        return (x == clDefault ? m_default : x) & 0xFFFFFF;
+    };
     const bool comparable = c != clNone && (c != clDefault || m_default != clNone);
     if (comparable) {
         for (int i = n - 1; i >= 0; --i) {

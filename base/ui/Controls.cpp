@@ -30,7 +30,8 @@ QImage Stretched(const QImage& image, int width, int height)
 
 // ---- TUrlLabel -----------------------------------------------------------------
 
-TUrlLabel::TUrlLabel(QWidget* parent) : QLabel(parent)
+TUrlLabel::TUrlLabel(QWidget* parent)
+    : QLabel(parent)
 {
     setCursor(Qt::PointingHandCursor);
     QFont f = font();
@@ -78,7 +79,8 @@ void TUrlLabel::mouseReleaseEvent(QMouseEvent* e)
 
 // ---- TDPISpeedButton -----------------------------------------------------------------
 
-TDPISpeedButton::TDPISpeedButton(QWidget* parent) : QToolButton(parent)
+TDPISpeedButton::TDPISpeedButton(QWidget* parent)
+    : QToolButton(parent)
 {
     setAutoRaise(true);
 }
@@ -133,8 +135,8 @@ void TDPISpeedButton::ChangeScale(int m, int d, bool /*isDpiChange*/)
     } else if (d > 0 && m != d) {
         resize(size() * m / d);
     }
-    const bool highResFits = !m_highRes.isNull() && m_highRes.height() > 0 &&
-                             ((ScaleHighRes && m > 120) || (!ScaleHighRes && m > 191));
+    const bool highResFits
+        = !m_highRes.isNull() && m_highRes.height() > 0 && ((ScaleHighRes && m > 120) || (!ScaleHighRes && m > 191));
     if (highResFits) {
         if (!m_lowRes)
             m_lowRes = m_glyph;
@@ -174,7 +176,8 @@ void TDPISpeedButton::UpdateIcon()
 
 // ---- TDropDownSpeedButton ----------------------------------------------------------------
 
-TDropDownSpeedButton::TDropDownSpeedButton(QWidget* parent) : QToolButton(parent)
+TDropDownSpeedButton::TDropDownSpeedButton(QWidget* parent)
+    : QToolButton(parent)
 {
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setLayoutDirection(Qt::RightToLeft); // the glyph to the right of the caption
@@ -216,7 +219,10 @@ void DrawHalftone(QPainter& painter, const QRect& rect, const QImage& image)
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
-TDpiImage::TDpiImage(QWidget* parent) : QWidget(parent) {}
+TDpiImage::TDpiImage(QWidget* parent)
+    : QWidget(parent)
+{
+}
 
 void TDpiImage::SetPicture(const QImage& picture)
 {
@@ -234,7 +240,8 @@ void TDpiImage::paintEvent(QPaintEvent*)
 
 // ---- TIntNumberBox ------------------------------------------------------------------------------
 
-TIntNumberBox::TIntNumberBox(QWidget* parent) : QSpinBox(parent)
+TIntNumberBox::TIntNumberBox(QWidget* parent)
+    : QSpinBox(parent)
 {
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     connect(this, &QSpinBox::textChanged, this, &TIntNumberBox::TextChanged);
@@ -256,7 +263,8 @@ bool IsDarkStyle()
     return (0.2126 * c.red() + 0.7152 * c.green() + 0.0722 * c.blue()) / 255.0 < 0.5;
 }
 
-TActivityIndicator::TActivityIndicator(QWidget* parent) : QWidget(parent)
+TActivityIndicator::TActivityIndicator(QWidget* parent)
+    : QWidget(parent)
 {
     if (IsDarkStyle())
         m_color = Qt::white;
@@ -297,20 +305,25 @@ void TActivityIndicator::paintEvent(QPaintEvent*)
         c.setAlphaF(float(0.2 + 0.8 * ((i - m_frame + 8) % 8) / 7.0));
         p.setBrush(c);
         const double angle = i * M_PI / 4;
-        p.drawEllipse(QPointF(width() / 2.0 + (r - dot) * std::cos(angle), height() / 2.0 + (r - dot) * std::sin(angle)),
-                      dot, dot);
+        p.drawEllipse(
+            QPointF(width() / 2.0 + (r - dot) * std::cos(angle), height() / 2.0 + (r - dot) * std::sin(angle)), dot,
+            dot);
     }
 }
 
 // ---- TAlwaysEnabledForm ---------------------------------------------------------------------------------
 
-TAlwaysEnabledForm::TAlwaysEnabledForm(QWidget* parent) : QDialog(parent) {}
+TAlwaysEnabledForm::TAlwaysEnabledForm(QWidget* parent)
+    : QDialog(parent)
+{
+}
 
 void TAlwaysEnabledForm::changeEvent(QEvent* e)
 {
     QDialog::changeEvent(e);
     if (e->type() == QEvent::EnabledChange && !isEnabled())
-        QMetaObject::invokeMethod(this, [this] { setEnabled(true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { setEnabled(true); }, Qt::QueuedConnection);
 }
 
 // ---- Helpers ---------------------------------------------------------------------------------------------

@@ -16,7 +16,7 @@ struct FileDialogRequest {
     Kind kind = OpenFile;
     QWidget* owner = nullptr;
     QString title;
-    QString filter;        // "Name (*.ext)"
+    QString filter; // "Name (*.ext)"
     QString defaultSuffix; // without the dot
     QString directory;
     QString fileName;

@@ -13,7 +13,9 @@ constexpr int kMaxLabelWidth = 560;
 }
 
 THintForm::THintForm(const HintRequest& request, QWidget* parent)
-    : QDialog(parent ? parent : QApplication::activeWindow()), MsgID(request.msgBit), MsgString(request.msgKey)
+    : QDialog(parent ? parent : QApplication::activeWindow())
+    , MsgID(request.msgBit)
+    , MsgString(request.msgKey)
 {
     setObjectName(QStringLiteral("HintForm"));
     setWindowTitle(request.caption);

@@ -52,8 +52,8 @@ void GetSize(TSettingFile& settings, QWidget* form, const QString& name, const Q
             r.setWidth(form->width());
         form->setGeometry(r);
         for (int i = 0; i < panels.size(); ++i) {
-            const QString panelName =
-                i == 0 ? QStringLiteral("PP ") + name : QStringLiteral("PP%1 %2").arg(i).arg(name);
+            const QString panelName
+                = i == 0 ? QStringLiteral("PP ") + name : QStringLiteral("PP%1 %2").arg(i).arg(name);
             try {
                 if (const std::optional<QRect> pr = settings.ReadRect(panelName))
                     panels[i]->setGeometry(*pr);

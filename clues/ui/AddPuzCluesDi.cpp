@@ -44,7 +44,10 @@ int Scaled(const QWidget* w, int px96)
 } // namespace
 
 TAddPuzCluesDi::TAddPuzCluesDi(QWidget* owner, const TAddPuzCluesServices& services, TGrid* grid, bool forFiles)
-    : QDialog(owner), Grid(grid), ForFiles(forFiles), m_services(services)
+    : QDialog(owner)
+    , Grid(grid)
+    , ForFiles(forFiles)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("AddPuzCluesDi"));
     setWindowTitle(QStringLiteral("Agregar pistas a base de datos"));
@@ -98,8 +101,8 @@ TAddPuzCluesDi::TAddPuzCluesDi(QWidget* owner, const TAddPuzCluesServices& servi
     }
     // The duplicate test's citation option; its note, wrapped, is its caption.
     IgnoreCites = Named(new QCheckBox(ActionRadio), "IgnoreCites");
-    auto* ignoreNote =
-        new QLabel(QStringLiteral("La verificación de duplicados ignora las diferencias en la citación"), ActionRadio);
+    auto* ignoreNote = new QLabel(QStringLiteral("La verificación de duplicados ignora las diferencias en la citación"),
+                                  ActionRadio);
     ignoreNote->setWordWrap(true);
     ignoreNote->setBuddy(IgnoreCites);
     auto* ignoreRow = new QHBoxLayout;
@@ -123,7 +126,8 @@ TAddPuzCluesDi::TAddPuzCluesDi(QWidget* owner, const TAddPuzCluesServices& servi
     actions->addWidget(Cards);
     form->addWidget(ActionRadio);
 
-    PreserveFormats = Named(new QCheckBox(QStringLiteral("Preservar el formato de las pistas"), left), "PreserveFormats");
+    PreserveFormats
+        = Named(new QCheckBox(QStringLiteral("Preservar el formato de las pistas"), left), "PreserveFormats");
     PreserveFormats->setChecked(true);
     form->addWidget(PreserveFormats);
 
@@ -246,7 +250,7 @@ bool TAddPuzCluesDi::SelectDatabase(const QString& name)
     TClueDatabase* db = m_services.Pool->GetDatabase(file, true, true);
     if (!db) {
         MsgBoxWnd(this, QStringLiteral("No se puede abrir la base de datos \"%1\".").arg(name), kCaption,
-            MB_OK | MB_ICONERROR);
+                  MB_OK | MB_ICONERROR);
         return false;
     }
     if (m_borrowed)
@@ -297,7 +301,7 @@ void TAddPuzCluesDi::Button1Click()
             ok = false;
     if (!ok) {
         MsgBoxWnd(this, QStringLiteral("El nombre \"%1\" no es válido para una base de datos.").arg(name), kCaption,
-            MB_OK | MB_ICONERROR);
+                  MB_OK | MB_ICONERROR);
         return;
     }
     auto found = DataNames->findItems(name, Qt::MatchExactly);
@@ -461,8 +465,8 @@ TAddPuzCluesChoice TAddPuzCluesDi::Choice() const
     c.Action = TClueMergeAction(Action());
     c.IgnoreCites = IgnoreCites->isChecked();
     if (c.Action == cmaReplace && OnlyReplaceCheck->isChecked()) {
-        c.MatchFieldName =
-            ReplaceMatchCombo->currentIndex() <= 0 ? QStringLiteral("citation") : ReplaceMatchCombo->currentText();
+        c.MatchFieldName
+            = ReplaceMatchCombo->currentIndex() <= 0 ? QStringLiteral("citation") : ReplaceMatchCombo->currentText();
         c.MatchFieldValue = ReplaceMatchEdit->text().trimmed();
     }
     c.PreserveFormats = PreserveFormats->isChecked();
@@ -524,13 +528,13 @@ void TAddPuzCluesDi::RestoreGridDatabase()
 int MergeChosenClues(TClueDatabase& db, TClueDataList& records, const TAddPuzCluesChoice& choice)
 {
     const TClueMergeResult r = db.MergeClues(records, choice.Action, choice.IgnoreCites, choice.SetFieldname,
-        choice.FieldValue, choice.MatchFieldName, choice.MatchFieldValue);
+                                             choice.FieldValue, choice.MatchFieldName, choice.MatchFieldValue);
     if (!r.LongWords.isEmpty())
         MsgBox(QStringLiteral("No se agregaron %1 pistas cuyas respuestas tienen más de %2 letras:\n%3")
                    .arg(r.LongWords.size())
                    .arg(kMaxClueKeyLength)
                    .arg(r.LongWords.mid(0, 10).join(QStringLiteral(", "))),
-            kCaption, MB_OK | MB_ICONWARNING);
+               kCaption, MB_OK | MB_ICONWARNING);
     return int(records.size()) - int(r.LongWords.size());
 }
 
@@ -543,14 +547,14 @@ bool AddPuzzleCluesToDatabase(QWidget* owner, const TAddPuzCluesServices& servic
     }
     const TAddPuzCluesChoice choice = d.Choice();
     const std::vector<TPuzzleClue> clues = d.ChosenClues();
-    TClueDataList records =
-        PuzzleClueRecords(clues, choice.Date, choice.SetCites && choice.SetFieldname.isEmpty(), choice.CitationValue);
+    TClueDataList records
+        = PuzzleClueRecords(clues, choice.Date, choice.SetCites && choice.SetFieldname.isEmpty(), choice.CitationValue);
     // The same word and clue twice in one puzzle is stored once.
     ReduceClueDuplicates(records);
     if (records.empty()) {
         d.RestoreGridDatabase();
         MsgBoxWnd(owner, QStringLiteral("No existen pistas en el rompecabezas para agregar"), kCaption,
-            MB_OK | MB_ICONERROR);
+                  MB_OK | MB_ICONERROR);
         return false;
     }
     try {

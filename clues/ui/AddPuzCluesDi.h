@@ -41,11 +41,11 @@ struct TAddPuzCluesServices {
 
 // The choices of an accepted dialog, as the merge takes them.
 struct TAddPuzCluesChoice {
-    QDate Date;            // null: no date
+    QDate Date; // null: no date
     bool UseFileDate = false;
     bool SetCites = false;
     QString CitationValue; // for the citation ("Cita")
-    QString SetFieldname;  // a custom column to set, else empty
+    QString SetFieldname; // a custom column to set, else empty
     QString FieldValue;
     bool SetInPuzzle = false;
     TClueMergeAction Action = cmaUpdateDate;

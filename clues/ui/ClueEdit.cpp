@@ -82,8 +82,8 @@ TEditDi::~TEditDi()
         g_editor = nullptr;
 }
 
-QAction* TEditDi::AddCommand(QToolButton** button, const QString& name, const QString& hint,
-                             const QKeySequence& key, void (TEditDi::*handler)())
+QAction* TEditDi::AddCommand(QToolButton** button, const QString& name, const QString& hint, const QKeySequence& key,
+                             void (TEditDi::*handler)())
 {
     auto* action = new QAction(hint, this);
     action->setObjectName(name);
@@ -120,8 +120,8 @@ void TEditDi::BuildWindow()
               QKeySequence(Qt::CTRL | Qt::Key_P), &TEditDi::PreviousClue);
     addButton(QStringLiteral("NextBut"), QStringLiteral("▶"), QStringLiteral("Siguiente pista (Ctrl+N)"),
               QKeySequence(Qt::CTRL | Qt::Key_N), &TEditDi::NextClue);
-    AddCommand(nullptr, QStringLiteral("Void2"), QStringLiteral("Pista anterior"), QKeySequence(Qt::ALT | Qt::Key_Comma),
-               &TEditDi::PreviousClue);
+    AddCommand(nullptr, QStringLiteral("Void2"), QStringLiteral("Pista anterior"),
+               QKeySequence(Qt::ALT | Qt::Key_Comma), &TEditDi::PreviousClue);
     AddCommand(nullptr, QStringLiteral("Void1"), QStringLiteral("Siguiente Pista"),
                QKeySequence(Qt::ALT | Qt::Key_Period), &TEditDi::NextClue);
     addButton(QStringLiteral("DelBut"), QStringLiteral("✕"), QStringLiteral("Eliminar pista (Ctrl+Del)"),
@@ -138,8 +138,8 @@ void TEditDi::BuildWindow()
         bar->addWidget(b);
         return b;
     };
-    formatButton(QStringLiteral("BoldBut"), QStringLiteral("N"), QStringLiteral("Negrita (Ctrl+B)"), 0)->setStyleSheet(
-        QStringLiteral("font-weight: bold"));
+    formatButton(QStringLiteral("BoldBut"), QStringLiteral("N"), QStringLiteral("Negrita (Ctrl+B)"), 0)
+        ->setStyleSheet(QStringLiteral("font-weight: bold"));
     formatButton(QStringLiteral("ItalicBut"), QStringLiteral("K"), QStringLiteral("Cursiva (Ctrl+I)"), 1)
         ->setStyleSheet(QStringLiteral("font-style: italic"));
     formatButton(QStringLiteral("ULBut"), QStringLiteral("S"), QStringLiteral("Subrayar (Ctrl+U)"), 2)
@@ -337,8 +337,7 @@ void TEditDi::BuildWindow()
     VtlBut->setVisible(m_host->DictLoaded());
 }
 
-template <typename Fn>
-void TEditDi::Guarded(Fn fn)
+template <typename Fn> void TEditDi::Guarded(Fn fn)
 {
     try {
         fn();
@@ -569,7 +568,8 @@ void TEditDi::Finish(bool clueModified)
     DoingNew = false;
     // Stands in for the message the window posts to itself after a load:
     // the clue text takes the focus once the load has settled.
-    QMetaObject::invokeMethod(this, [this] { ClueText->setFocus(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { ClueText->setFocus(); }, Qt::QueuedConnection);
     UpdateTagDisplay();
     UpdateCharCount();
     StartCiteText = CiteText->currentText();
@@ -659,9 +659,8 @@ void TEditDi::SaveClue()
     clue->Tags = CurTags;
 
     const bool formatIsLength = clue->Format.isEmpty() || clue->Format == QString::number(UnformatWord.size());
-    if (!clue->Links && GetCluePlainText(*clue, grid).isEmpty() && clue->Citation.isEmpty()
-        && clue->Solution.isEmpty() && clue->CustomNumber.isEmpty() && formatIsLength && !clue->IsTheme
-        && clue->Tags.isEmpty())
+    if (!clue->Links && GetCluePlainText(*clue, grid).isEmpty() && clue->Citation.isEmpty() && clue->Solution.isEmpty()
+        && clue->CustomNumber.isEmpty() && formatIsLength && !clue->IsTheme && clue->Tags.isEmpty())
         GridSq->SetClue(Across, nullptr);
 
     const QString cite = CiteText->currentText();
@@ -935,7 +934,8 @@ void TEditDi::UpdateTagDisplay()
 {
     TagList->setText(TagsToText(CurTags));
     QPalette pal = TagButton->palette();
-    pal.setColor(QPalette::ButtonText, CurTheme ? ToQColor(TColor(m_host->ThemeFillCol())) : palette().color(QPalette::ButtonText));
+    pal.setColor(QPalette::ButtonText,
+                 CurTheme ? ToQColor(TColor(m_host->ThemeFillCol())) : palette().color(QPalette::ButtonText));
     TagButton->setPalette(pal);
 }
 

@@ -35,12 +35,12 @@ public:
     // "Clues by direc": Next and Previous run through one direction first.
     virtual bool CluesByDirec() const { return false; }
     virtual bool ShowCharCount() const { return false; }
-    virtual void SetShowCharCount(bool /*on*/) {}
+    virtual void SetShowCharCount(bool /*on*/) { }
     virtual bool NoCitationAdd() const { return false; }
     virtual QStringList ClueDropDefaults() const { return {}; }
-    virtual void SetClueDropDefaults(const QStringList& /*items*/) {}
+    virtual void SetClueDropDefaults(const QStringList& /*items*/) { }
     virtual QStringList UsedTags() const { return {}; }
-    virtual void SetUsedTags(const QStringList& /*tags*/) {}
+    virtual void SetUsedTags(const QStringList& /*tags*/) { }
     virtual uint32_t ThemeFillCol() const { return 0x808000; }
     // The dictionary library is loaded (its button and items are shown).
     virtual bool DictLoaded() const { return false; }
@@ -48,12 +48,12 @@ public:
     // receives its dictionary form when it has one.
     virtual QString DictWordFormat(const QString& /*answer*/, QString& /*form*/) { return {}; }
     // After a clue was loaded: the answer shown in a running dictionary.
-    virtual void DictClueLoaded(const QString& /*answer*/, bool /*redoSolution*/) {}
+    virtual void DictClueLoaded(const QString& /*answer*/, bool /*redoSolution*/) { }
     // Shows a word in the dictionary; with receive, words chosen there are
     // inserted into the clue until the editor hides.
-    virtual void DictLookup(const QString& /*word*/, bool /*receive*/) {}
+    virtual void DictLookup(const QString& /*word*/, bool /*receive*/) { }
     // The editor hides: the registration as receiver ends.
-    virtual void DictEditorHidden() {}
+    virtual void DictEditorHidden() { }
 };
 
 class TEditDi : public QDialog {
@@ -156,8 +156,7 @@ private:
     void SetLightColor(bool matches);
     void ToggleFormat(int which);
     // Runs a command; a refusal (EAbort) ends it quietly.
-    template <typename Fn>
-    void Guarded(Fn fn);
+    template <typename Fn> void Guarded(Fn fn);
     QString DirectionWord(bool across) const;
 
     IClueEditHost* m_host;

@@ -175,9 +175,9 @@ void TLinkWordsDi::SetWords(TGrid& grid, const TWordSlotIds* chainIds)
             const TClue* clue = sq->Clue(across);
             if (clue && clue->Links)
                 continue;
-            Words->addItem(MakeItem(sq->SlotId(across), grid.GetSolutionWord(sq->Pos(), across) + QStringLiteral(" (")
-                                                            + QString::number(j) + (across ? m_aText : m_dText)
-                                                            + QLatin1Char(')')));
+            Words->addItem(MakeItem(sq->SlotId(across),
+                                    grid.GetSolutionWord(sq->Pos(), across) + QStringLiteral(" (") + QString::number(j)
+                                        + (across ? m_aText : m_dText) + QLatin1Char(')')));
         }
     }
 
@@ -202,8 +202,9 @@ void TLinkWordsDi::SetWords(TGrid& grid, const TWordSlotIds* chainIds)
             TWordSlotId* id = chain[k];
             const QPoint p = id->Sq()->Pos();
             const QString answer = k == 0 ? grid.GetSolutionWord(p, id->Direc(), false, true) : ItemAnswer(*id);
-            LinkWords->addItem(MakeItem(id, answer + QStringLiteral(" (") + SlotDefaultNumber(*id)
-                                                + (id->Direc() ? m_aText : m_dText) + QLatin1Char(')')));
+            LinkWords->addItem(MakeItem(id,
+                                        answer + QStringLiteral(" (") + SlotDefaultNumber(*id)
+                                            + (id->Direc() ? m_aText : m_dText) + QLatin1Char(')')));
         }
         const TWordSlotId* head = chain.front();
         const TClue* headClue = head->Sq()->Clue(head->Direc());

@@ -13,7 +13,8 @@
 
 namespace qlx {
 
-TDataWaitDi::TDataWaitDi(QWidget* owner) : QDialog(owner)
+TDataWaitDi::TDataWaitDi(QWidget* owner)
+    : QDialog(owner)
 {
     setObjectName(QStringLiteral("DataWaitDi"));
     setWindowTitle(QStringLiteral("Base de datos de pista"));
@@ -65,7 +66,9 @@ void TDataWaitDi::Button1Click()
 }
 
 TfrmMerge::TfrmMerge(QWidget* owner, std::function<QStringList()> names, const QString& current)
-    : QDialog(owner), m_names(std::move(names)), m_current(current)
+    : QDialog(owner)
+    , m_names(std::move(names))
+    , m_current(current)
 {
     setObjectName(QStringLiteral("frmMerge"));
     setWindowTitle(QStringLiteral("Fusionar bases de datos"));
@@ -121,8 +124,7 @@ void TfrmMerge::btnMergeClick()
         accept();
 }
 
-bool RunDatabaseMerge(QWidget* owner, TClueDatabase& db, const QString& guestFile, bool ignoreCase,
-    bool ignoreOther)
+bool RunDatabaseMerge(QWidget* owner, TClueDatabase& db, const QString& guestFile, bool ignoreCase, bool ignoreOther)
 {
     TDataWaitDi wait(owner);
     try {

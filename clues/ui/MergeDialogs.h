@@ -64,7 +64,6 @@ private:
 
 // Merges the chosen database of the folder into db behind the wait window.
 // Errors are shown; the user's stop ends quietly. True when merged.
-bool RunDatabaseMerge(QWidget* owner, TClueDatabase& db, const QString& guestFile, bool ignoreCase,
-    bool ignoreOther);
+bool RunDatabaseMerge(QWidget* owner, TClueDatabase& db, const QString& guestFile, bool ignoreCase, bool ignoreOther);
 
 } // namespace qlx

@@ -30,7 +30,8 @@ QByteArray RtfOf(const QMimeData* source)
 
 } // namespace
 
-TQXRichEdit::TQXRichEdit(QWidget* parent) : QTextEdit(parent)
+TQXRichEdit::TQXRichEdit(QWidget* parent)
+    : QTextEdit(parent)
 {
     setAcceptRichText(true);
     setTabChangesFocus(true);
@@ -143,17 +144,10 @@ void TQXRichEdit::keyPressEvent(QKeyEvent* event)
         const QTextCharFormat f = SelectionFormat();
         QTextCharFormat change;
         switch (event->key()) {
-        case Qt::Key_B:
-            change.setFontWeight(f.fontWeight() >= QFont::DemiBold ? QFont::Normal : QFont::Bold);
-            break;
-        case Qt::Key_I:
-            change.setFontItalic(!f.fontItalic());
-            break;
-        case Qt::Key_U:
-            change.setFontUnderline(!f.fontUnderline());
-            break;
-        default:
-            break;
+        case Qt::Key_B: change.setFontWeight(f.fontWeight() >= QFont::DemiBold ? QFont::Normal : QFont::Bold); break;
+        case Qt::Key_I: change.setFontItalic(!f.fontItalic()); break;
+        case Qt::Key_U: change.setFontUnderline(!f.fontUnderline()); break;
+        default: break;
         }
         if (!change.properties().isEmpty()) {
             mergeCurrentCharFormat(change);

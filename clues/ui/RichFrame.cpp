@@ -33,7 +33,8 @@ QToolButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 
 } // namespace
 
-TRichEditFrame::TRichEditFrame(QWidget* parent) : QFrame(parent)
+TRichEditFrame::TRichEditFrame(QWidget* parent)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("RichEditFrame"));
     auto* layout = new QVBoxLayout(this);
@@ -57,9 +58,10 @@ TRichEditFrame::TRichEditFrame(QWidget* parent) : QFrame(parent)
                            [](QFont& f) { f.setItalic(true); });
     ULBut = MakeButton(ToolPanel, "ULBut", QStringLiteral("U"), QStringLiteral("Subrayar (Ctrl+U)"),
                        [](QFont& f) { f.setUnderline(true); });
-    SubScriptBut = MakeButton(ToolPanel, "SubScriptBut", QStringLiteral("x\u2082"), QStringLiteral("Subíndice"), nullptr);
-    SuperScriptbut =
-        MakeButton(ToolPanel, "SuperScriptbut", QStringLiteral("x\u00B2"), QStringLiteral("Superíndice"), nullptr);
+    SubScriptBut
+        = MakeButton(ToolPanel, "SubScriptBut", QStringLiteral("x\u2082"), QStringLiteral("Subíndice"), nullptr);
+    SuperScriptbut
+        = MakeButton(ToolPanel, "SuperScriptbut", QStringLiteral("x\u00B2"), QStringLiteral("Superíndice"), nullptr);
     for (QToolButton* b : {BoldBut, ItalicBut, ULBut, SubScriptBut, SuperScriptbut})
         tools->addWidget(b);
     top->addWidget(ToolPanel);
@@ -73,7 +75,8 @@ TRichEditFrame::TRichEditFrame(QWidget* parent) : QFrame(parent)
     ItalicBut->setProperty("tag", 1);
     ULBut->setProperty("tag", 2);
     for (QToolButton* b : {BoldBut, ItalicBut, ULBut})
-        connect(b, &QToolButton::clicked, this, [this, b](bool down) { BoldButClick(b->property("tag").toInt(), down); });
+        connect(b, &QToolButton::clicked, this,
+                [this, b](bool down) { BoldButClick(b->property("tag").toInt(), down); });
     connect(SubScriptBut, &QToolButton::clicked, this, &TRichEditFrame::SubScriptButClick);
     connect(SuperScriptbut, &QToolButton::clicked, this, &TRichEditFrame::SuperScriptbutClick);
     connect(ClueEdit, &QTextEdit::cursorPositionChanged, this, &TRichEditFrame::ClueEditSelectionChange);

@@ -38,14 +38,38 @@ namespace {
 const QString kCaption = QStringLiteral("Exportar");
 
 const char* const kPostScriptFonts[] = {
-    "AvantGarde-Book", "AvantGarde-BookOblique", "AvantGarde-Demi", "AvantGarde-DemiOblique",
-    "Bookman-Light", "Bookman-LightItalic", "Bookman-Demi", "Bookman-DemiItalic",
-    "Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique",
-    "Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
-    "Helvetica-Narrow", "Helvetica-Narrow-Bold", "Helvetica-Narrow-Oblique", "Helvetica-Narrow-BoldOblique",
-    "NewCenturySchlbk-Roman", "NewCenturySchlbk-Bold", "NewCenturySchlbk-Italic", "NewCenturySchlbk-BoldItalic",
-    "Palatino-Roman", "Palatino-Bold", "Palatino-Italic", "Palatino-BoldItalic",
-    "Times-Roman", "Times-Bold", "Times-BoldItalic", "Times-Italic",
+    "AvantGarde-Book",
+    "AvantGarde-BookOblique",
+    "AvantGarde-Demi",
+    "AvantGarde-DemiOblique",
+    "Bookman-Light",
+    "Bookman-LightItalic",
+    "Bookman-Demi",
+    "Bookman-DemiItalic",
+    "Courier",
+    "Courier-Bold",
+    "Courier-Oblique",
+    "Courier-BoldOblique",
+    "Helvetica",
+    "Helvetica-Bold",
+    "Helvetica-Oblique",
+    "Helvetica-BoldOblique",
+    "Helvetica-Narrow",
+    "Helvetica-Narrow-Bold",
+    "Helvetica-Narrow-Oblique",
+    "Helvetica-Narrow-BoldOblique",
+    "NewCenturySchlbk-Roman",
+    "NewCenturySchlbk-Bold",
+    "NewCenturySchlbk-Italic",
+    "NewCenturySchlbk-BoldItalic",
+    "Palatino-Roman",
+    "Palatino-Bold",
+    "Palatino-Italic",
+    "Palatino-BoldItalic",
+    "Times-Roman",
+    "Times-Bold",
+    "Times-BoldItalic",
+    "Times-Italic",
 };
 
 } // namespace
@@ -56,7 +80,8 @@ constexpr int kPicFormatGif = 4;
 class TRadioGroup : public QGroupBox {
 public:
     TRadioGroup(const QString& title, const QStringList& items, int columns, QWidget* parent = nullptr)
-        : QGroupBox(title, parent), m_group(new QButtonGroup(this))
+        : QGroupBox(title, parent)
+        , m_group(new QButtonGroup(this))
     {
         auto* grid = new QGridLayout(this);
         const int rows = (int(items.size()) + columns - 1) / columns;
@@ -81,13 +106,14 @@ private:
     QButtonGroup* m_group;
 };
 
-template <class T>
-T* TExportDi::Find(const char* name) const
+template <class T> T* TExportDi::Find(const char* name) const
 {
     return findChild<T*>(QLatin1String(name));
 }
 
-TExportDi::TExportDi(IExportHost* host, QWidget* parent) : QDialog(parent), m_host(host)
+TExportDi::TExportDi(IExportHost* host, QWidget* parent)
+    : QDialog(parent)
+    , m_host(host)
 {
     setObjectName(QStringLiteral("ExportDi"));
     setWindowTitle(QStringLiteral("Exportar rompecabezas"));
@@ -198,11 +224,11 @@ TExportDi::TExportDi(IExportHost* host, QWidget* parent) : QDialog(parent), m_ho
     grpButtons->addWidget(ExportGrpBut);
     grpButtons->addWidget(SaveGrpBut);
     g->addLayout(grpButtons, 4, 1);
-    auto* explain = new QLabel(
-        QStringLiteral("Si ha guardado múltiples formatos de exportación, puede seleccionar un lote y exportar todo a la "
-                       "vez.\n\nLos nombre de archivos a exportar se basan en el nombre de archivo seleccionado. La "
-                       "ambigüedad es eliminada con el texto luego del guión en el formato de exportación, por ejemplo. "
-                       "MiRompecabeza_Solution.png"));
+    auto* explain = new QLabel(QStringLiteral(
+        "Si ha guardado múltiples formatos de exportación, puede seleccionar un lote y exportar todo a la "
+        "vez.\n\nLos nombre de archivos a exportar se basan en el nombre de archivo seleccionado. La "
+        "ambigüedad es eliminada con el texto luego del guión en el formato de exportación, por ejemplo. "
+        "MiRompecabeza_Solution.png"));
     explain->setWordWrap(true);
     g->addWidget(explain, 5, 0, 1, 2);
 
@@ -423,8 +449,8 @@ QWidget* TExportDi::BuildPage(TExportFormat f)
     case ExfPicture: {
         auto* format = radios("PicFormat", QStringLiteral("Formato de archivo"),
                               {QStringLiteral("Mapa de &bits (bmp)"), QStringLiteral("&TIFF (tif)"),
-                               QStringLiteral("&PNG (png)"), QStringLiteral("&JPEG (jpg)"), QStringLiteral("&GIF (gif)"),
-                               QStringLiteral("&WebP (webp)")},
+                               QStringLiteral("&PNG (png)"), QStringLiteral("&JPEG (jpg)"),
+                               QStringLiteral("&GIF (gif)"), QStringLiteral("&WebP (webp)")},
                               0, 2);
         auto* target = new QButtonGroup(page);
         auto* byRes = radio("PicTargetRes", QStringLiteral("Solución:"), true, target);
@@ -459,7 +485,8 @@ QWidget* TExportDi::BuildPage(TExportFormat f)
     }
     case ExfMetafile:
         check("MetaUseLines", QStringLiteral("&Para mostrar en pantalla"), false);
-        radios("MetaType", QStringLiteral("Tipo"), {QStringLiteral("Mejorado (emf)"), QStringLiteral("Original (wmf)")}, 0);
+        radios("MetaType", QStringLiteral("Tipo"), {QStringLiteral("Mejorado (emf)"), QStringLiteral("Original (wmf)")},
+               0);
         break;
     case ExfEPS: {
         auto* kind = new QButtonGroup(page);
@@ -513,8 +540,7 @@ QWidget* TExportDi::BuildPage(TExportFormat f)
         check("ipuzRestrict", QStringLiteral("Restringir solución"), false);
         check("ipuzDelPics", QStringLiteral("Reemplazar imágenes con vacíos"), false);
         break;
-    default:
-        break;
+    default: break;
     }
     return page;
 }
@@ -842,7 +868,11 @@ void TExportDi::LoadSetting(const QString& name)
 {
     struct TLoading {
         TExportDi& d;
-        explicit TLoading(TExportDi& di) : d(di) { d.IsLoadingOptions = true; }
+        explicit TLoading(TExportDi& di)
+            : d(di)
+        {
+            d.IsLoadingOptions = true;
+        }
         ~TLoading() { d.IsLoadingOptions = false; }
     } loading(*this);
     OptionStrings = Exporter->LoadSetting(name);
@@ -863,15 +893,16 @@ void TExportDi::LoadSetting(const QString& name)
         if (!m_whatButtons->buttons().isEmpty())
             m_whatButtons->buttons().first()->setChecked(true);
         WhatClicked(nullptr);
-        throw EExportError(QStringLiteral("Selección no disponible para exportar formato de archivo ni tipo de rompecabezas"));
+        throw EExportError(
+            QStringLiteral("Selección no disponible para exportar formato de archivo ni tipo de rompecabezas"));
     }
     WhatClicked(nullptr);
     for (QWidget* c : m_pageOptions[size_t(f)]) {
         if (c->isHidden())
             continue;
         const QString key = c->objectName();
-        const QString value = OptionPresent(OptionStrings, key) ? OptionValue(OptionStrings, key)
-                                                                : OptionValue(DefaultValues, key);
+        const QString value
+            = OptionPresent(OptionStrings, key) ? OptionValue(OptionStrings, key) : OptionValue(DefaultValues, key);
         SetControlValue(c, value);
     }
     if (f == ExfPDFPrint)
@@ -889,9 +920,9 @@ void TExportDi::FileButClick()
 {
     BuildOptions();
     if (MultipleExport) {
-        const std::optional<QString> folder =
-            m_pickFolder ? m_pickFolder(FilesSaveFolder.isEmpty() && m_host ? m_host->ExportFolder() : FilesSaveFolder)
-                         : std::nullopt;
+        const std::optional<QString> folder = m_pickFolder
+            ? m_pickFolder(FilesSaveFolder.isEmpty() && m_host ? m_host->ExportFolder() : FilesSaveFolder)
+            : std::nullopt;
         if (folder && !folder->isEmpty()) {
             FilesSaveFolder = *folder;
             accept();
@@ -935,8 +966,9 @@ void TExportDi::SaveFormatClick()
     const QString name = NewFormatName->text().trimmed();
     CheckExportName(name);
     if (QFileInfo::exists(Exporter->ExportFileFileName(name))
-        && MsgBox(QStringLiteral("¿Sustituir formato de exportación existente?"), kCaption, MB_OKCANCEL | MB_ICONQUESTION)
-               != IDOK)
+        && MsgBox(QStringLiteral("¿Sustituir formato de exportación existente?"), kCaption,
+                  MB_OKCANCEL | MB_ICONQUESTION)
+            != IDOK)
         return;
     StoreSetting(name);
 }
@@ -1219,8 +1251,9 @@ bool TExportDi::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         if (watched == ExportFormatCombo) {
-            MsgBox(QStringLiteral("Para eliminar un formato de exportación guardado seleccione Grupos de Exportación, haga "
-                                  "click en formato de exportación y luego presione tecla borrar."),
+            MsgBox(QStringLiteral(
+                       "Para eliminar un formato de exportación guardado seleccione Grupos de Exportación, haga "
+                       "click en formato de exportación y luego presione tecla borrar."),
                    kCaption, MB_ICONINFORMATION);
             return true;
         }

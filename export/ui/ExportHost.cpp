@@ -64,7 +64,8 @@ void TAppExportHost::SaveXML(TGrid& grid, QIODevice& device, bool excludeSolutio
 {
     TCWWin* win = GetGridWindow(&grid);
     if (!win)
-        throw EExportError(QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
+        throw EExportError(
+            QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
     win->SaveXML(&device, false, excludeSolution, excludeCitation, 1);
 }
 

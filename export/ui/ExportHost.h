@@ -11,7 +11,10 @@ class TMain;
 
 class TAppExportHost : public IExportHost {
 public:
-    explicit TAppExportHost(TMain* main) : m_main(main) {}
+    explicit TAppExportHost(TMain* main)
+        : m_main(main)
+    {
+    }
 
     QString AskSaveFileName(const QString& filter, const QString& defaultExt, const QString& folder,
                             const QString& proposedName) override;

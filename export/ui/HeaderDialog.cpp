@@ -34,14 +34,22 @@ struct TFieldItem {
     int tag;
 };
 const TFieldItem kFieldItems[] = {
-    {"&Título (%T)", 0},          {"&Autor (%A)", 1},
-    {"Dere&chos de autor (%C)", 2}, {"&Descripción (%I)", 3},
-    {"&Instrucciones (%S)", 15},  {"N&ombre de archivo (%F)", 4},
-    {"Ruta y nombre (%&P)", 5},   {"Ancho del rompecabezas (%&W)", 6},
-    {"Altura de rompecabezas (%&H)", 7}, {"Año (%&Y)", 8},
-    {"&Mes (%M)", 9},             {"Día (%D)", 10},
-    {"Conteo de pa&labras (%N)", 11}, {"Conteo de blo&ques (%B)", 12},
-    {"Número de pá&gina (%G)", 13}, {"Clave/Palabra oculta (%&K)", 14},
+    {"&Título (%T)", 0},
+    {"&Autor (%A)", 1},
+    {"Dere&chos de autor (%C)", 2},
+    {"&Descripción (%I)", 3},
+    {"&Instrucciones (%S)", 15},
+    {"N&ombre de archivo (%F)", 4},
+    {"Ruta y nombre (%&P)", 5},
+    {"Ancho del rompecabezas (%&W)", 6},
+    {"Altura de rompecabezas (%&H)", 7},
+    {"Año (%&Y)", 8},
+    {"&Mes (%M)", 9},
+    {"Día (%D)", 10},
+    {"Conteo de pa&labras (%N)", 11},
+    {"Conteo de blo&ques (%B)", 12},
+    {"Número de pá&gina (%G)", 13},
+    {"Clave/Palabra oculta (%&K)", 14},
 };
 
 void LoadPart(TRichEditBase& edit, const QString& text)
@@ -65,7 +73,8 @@ QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text, 
 } // namespace
 
 TMainHeaderDi::TMainHeaderDi(QWidget* parent, const QString& settingsFile)
-    : QDialog(parent), m_settingsFile(settingsFile)
+    : QDialog(parent)
+    , m_settingsFile(settingsFile)
 {
     setObjectName(QStringLiteral("MainHeaderDi"));
     setWindowTitle(QStringLiteral("Encabezados de página"));

@@ -54,7 +54,9 @@ constexpr int kSolSepBit = 30;
 // ------------------------------------------------------------------ print dialog
 
 TThePrintDi::TThePrintDi(QWidget* parent, QPrinter& printer, TPrintDialogPorts ports)
-    : QDialog(parent), m_printer(printer), m_ports(std::move(ports))
+    : QDialog(parent)
+    , m_printer(printer)
+    , m_ports(std::move(ports))
 {
     setObjectName(QStringLiteral("ThePrintDi"));
     setWindowTitle(QStringLiteral("Imprimir"));
@@ -73,8 +75,8 @@ TThePrintDi::TThePrintDi(QWidget* parent, QPrinter& printer, TPrintDialogPorts p
     EachPage = Box(this, "EachPage", QStringLiteral("En &cada página"), false);
     HeaderBox = new QComboBox(this);
     HeaderBox->setObjectName(QStringLiteral("HeaderBox"));
-    HeaderBox->addItems({QStringLiteral("Encabezado A"), QStringLiteral("Encabezado B"),
-                         QStringLiteral("Primera página A, luego B")});
+    HeaderBox->addItems(
+        {QStringLiteral("Encabezado A"), QStringLiteral("Encabezado B"), QStringLiteral("Primera página A, luego B")});
     HeaderLabel = new QLabel(QStringLiteral("&Usar:"), this);
     HeaderLabel->setBuddy(HeaderBox);
     Dithered = Box(this, "Dithered", QStringLiteral("Usar &bloques picaditos"), false);
@@ -155,10 +157,10 @@ TThePrintDi::~TThePrintDi() = default;
 
 std::vector<std::pair<QCheckBox*, int>> TThePrintDi::Boxes() const
 {
-    return {{Puzzle, 4},        {Solution, 5},       {Clues, 6},           {NumSol, 7},     {WithAnswers, 8},
-            {Headers, 9},       {CodeGrid, 10},      {CodeSol, 11},        {FillIn, 12},    {SolSep, 13},
-            {EachPage, 14},     {Dithered, 17},      {SeparatePages, 18},  {Centred, 19},   {CodeGridVertical, 20},
-            {Explanations, 21}, {Tags, 22},          {Collate, 27}};
+    return {{Puzzle, 4},        {Solution, 5},  {Clues, 6},          {NumSol, 7},   {WithAnswers, 8},
+            {Headers, 9},       {CodeGrid, 10}, {CodeSol, 11},       {FillIn, 12},  {SolSep, 13},
+            {EachPage, 14},     {Dithered, 17}, {SeparatePages, 18}, {Centred, 19}, {CodeGridVertical, 20},
+            {Explanations, 21}, {Tags, 22},     {Collate, 27}};
 }
 
 bool TThePrintDi::IsVisibleBox(QCheckBox* box) const
@@ -331,9 +333,10 @@ void TThePrintDi::SaveButClick()
         reg->WriteBool(QStringLiteral("Def print tags"), Tags->isChecked());
     }
     const int choice = HeaderBox->currentIndex();
-    reg->WriteInteger(QStringLiteral("Header A"), choice == int(THeadOpt::HeadB) ? 0
-                                                  : choice == int(THeadOpt::HeadAthenB) ? 2
-                                                                                        : 1);
+    reg->WriteInteger(QStringLiteral("Header A"),
+                      choice == int(THeadOpt::HeadB)            ? 0
+                          : choice == int(THeadOpt::HeadAthenB) ? 2
+                                                                : 1);
 }
 
 void TThePrintDi::GetOptions(TPrintOptions& o) const
@@ -418,15 +421,17 @@ void TThePrintDi::OKBtnClick()
 // ------------------------------------------------------------------ page set-up
 
 TPageSetupDi::TPageSetupDi(QWidget* parent, TPageSetup values, std::function<void(const TPageSetup&)> store)
-    : QDialog(parent), Values(values), m_store(std::move(store))
+    : QDialog(parent)
+    , Values(values)
+    , m_store(std::move(store))
 {
     setObjectName(QStringLiteral("PageSetupDi"));
     setWindowTitle(QStringLiteral("Configurar Página"));
     auto* group = new QGroupBox(QStringLiteral("Márgenes"), this);
     auto* grid = new QGridLayout(group);
     const char* names[4] = {"TopEdit", "BottomEdit", "LeftEdit", "RightEdit"};
-    const QString captions[4] = {QStringLiteral("Superior:"), QStringLiteral("Inferior:"),
-                                 QStringLiteral("Izquierdo:"), QStringLiteral("Derecho:")};
+    const QString captions[4] = {QStringLiteral("Superior:"), QStringLiteral("Inferior:"), QStringLiteral("Izquierdo:"),
+                                 QStringLiteral("Derecho:")};
     for (int i = 0; i < 4; ++i) {
         Edits[i] = new QLineEdit(group);
         Edits[i]->setObjectName(QLatin1String(names[i]));
@@ -492,7 +497,8 @@ void TPageSetupDi::CheckValues()
 
 // ------------------------------------------------------------------ progress
 
-TAbortPrintDi::TAbortPrintDi(QWidget* parent) : QDialog(parent)
+TAbortPrintDi::TAbortPrintDi(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("AbortPrintDi"));
     setWindowTitle(QStringLiteral("Imprimir"));

@@ -19,7 +19,10 @@
 namespace qlx {
 
 TPrintPrevDi::TPrintPrevDi(QWidget* parent, QPrinter& printer, IPrintHost* host, bool printerInstalled)
-    : QDialog(parent), m_printer(printer), m_host(host), m_printerInstalled(printerInstalled)
+    : QDialog(parent)
+    , m_printer(printer)
+    , m_host(host)
+    , m_printerInstalled(printerInstalled)
 {
     setObjectName(QStringLiteral("PrintPrevDi"));
     setWindowTitle(QStringLiteral("Vista Previa"));

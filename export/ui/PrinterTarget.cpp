@@ -15,13 +15,15 @@
 
 namespace qlx {
 
-TPrinterTarget::TPrinterTarget(QPrinter& printer) : m_printer(printer)
+TPrinterTarget::TPrinterTarget(QPrinter& printer)
+    : m_printer(printer)
 {
     if (QPrinterInfo::availablePrinters().isEmpty())
         m_printer.setPageSize(QPageSize(QPageSize::A4));
 }
 
-TPrinterTarget::TPrinterTarget(QPrinter& printer, bool preview) : TPrinterTarget(printer)
+TPrinterTarget::TPrinterTarget(QPrinter& printer, bool preview)
+    : TPrinterTarget(printer)
 {
     m_preview = preview;
 }
@@ -91,7 +93,8 @@ void TPrinterTarget::BeginDoc(const QString& title)
 void TPrinterTarget::NewPage()
 {
     if (!m_printer.newPage())
-        throw SimpleMessageException(QStringLiteral("La impresora %1 no acepta más páginas.").arg(m_printer.printerName()));
+        throw SimpleMessageException(
+            QStringLiteral("La impresora %1 no acepta más páginas.").arg(m_printer.printerName()));
     MarkPrintableArea();
 }
 

@@ -39,7 +39,8 @@ TUnlockReply ExecUnlockPuzDialog(QWidget* owner, const QString& previousCode)
     return {TUnlockAnswer::Cancel, QString()};
 }
 
-TUnlockPuzDi::TUnlockPuzDi(QWidget* owner) : QDialog(owner)
+TUnlockPuzDi::TUnlockPuzDi(QWidget* owner)
+    : QDialog(owner)
 {
     setObjectName(QStringLiteral("UnlockPuzDi"));
     setWindowTitle(QStringLiteral("Desbloquear archivo .puz"));

@@ -18,7 +18,8 @@
 
 namespace qlx {
 
-TUploadDi::TUploadDi(QWidget* parent) : QDialog(parent)
+TUploadDi::TUploadDi(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("UploadDi"));
     setWindowTitle(QStringLiteral("Exportar A Web"));

@@ -27,7 +27,8 @@ namespace qlx {
 // ---- the port -----------------------------------------------------------------
 
 TAppWebExportPort::TAppWebExportPort(QWidget* parent, IExportHost* exportHost)
-    : m_parent(parent), m_exportHost(exportHost)
+    : m_parent(parent)
+    , m_exportHost(exportHost)
 {
 }
 
@@ -111,7 +112,8 @@ void TAppWebExportPort::WritePDF(TGrid& grid, const QString& fileName)
 
 // ---- "Exportación HTML" -------------------------------------------------------
 
-THTMLOptDi::THTMLOptDi(QWidget* parent) : QDialog(parent)
+THTMLOptDi::THTMLOptDi(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("HTMLOptDi"));
     setWindowTitle(QStringLiteral("Exportación HTML"));
@@ -171,7 +173,9 @@ constexpr int kIncludeBoxes = 5;
 
 } // namespace
 
-TExportWebStaticDi::TExportWebStaticDi(TWebStaticEnv env, QWidget* parent) : QDialog(parent), m_env(std::move(env))
+TExportWebStaticDi::TExportWebStaticDi(TWebStaticEnv env, QWidget* parent)
+    : QDialog(parent)
+    , m_env(std::move(env))
 {
     setObjectName(QStringLiteral("ExportWebStaticDi"));
     setWindowTitle(QStringLiteral("Exportación de página web"));
@@ -385,7 +389,7 @@ void TExportWebStaticDi::ExportClick()
             && MsgBox(QStringLiteral("¿Desea guardar esta carpeta como la carpeta por defecto para exportar "
                                      "páginas web?"),
                       QStringLiteral("Exportar"), MB_YESNO | MB_ICONQUESTION)
-                   == IDYES)
+                == IDYES)
             reg->WriteString(QStringLiteral("Web Folder"), folder);
         reg.reset();
         THTMExportOpts opts;

@@ -37,8 +37,9 @@ int RowNamed(const QStringList& names, const QString& name)
 } // namespace
 
 TAutoFillDi::TAutoFillDi(QWidget* parent, const QStringList& lists, const QStringList& themeLists,
-    const TAutoFillRec& settings, bool tryAgain)
-    : QDialog(parent), Settings(settings)
+                         const TAutoFillRec& settings, bool tryAgain)
+    : QDialog(parent)
+    , Settings(settings)
 {
     setObjectName(QStringLiteral("AutoFillDi"));
     setWindowTitle(tryAgain ? QStringLiteral("Rellenado de grilla: Ajuste no encontrado. ¿Desea intentarlo nuevamente?")
@@ -72,8 +73,12 @@ TAutoFillDi::TAutoFillDi(QWidget* parent, const QStringList& lists, const QStrin
     optBox->setObjectName(QStringLiteral("OptBox"));
     auto* optLayout = new QVBoxLayout(optBox);
     Opt = new QButtonGroup(this);
-    const QStringList optNames = { QStringLiteral("&Débil"), QStringLiteral("Má&s fuerte"), QStringLiteral("Má&ximo"),
-        QStringLiteral("&Palabras temáticas"), QStringLiteral("&Confiabilidad del rellenado"), QStringLiteral("&Ninguno") };
+    const QStringList optNames = {QStringLiteral("&Débil"),
+                                  QStringLiteral("Má&s fuerte"),
+                                  QStringLiteral("Má&ximo"),
+                                  QStringLiteral("&Palabras temáticas"),
+                                  QStringLiteral("&Confiabilidad del rellenado"),
+                                  QStringLiteral("&Ninguno")};
     for (int i = 0; i < optNames.size(); ++i) {
         auto* b = new QRadioButton(optNames[i]);
         b->setObjectName(QStringLiteral("Opt%1").arg(i));
@@ -93,7 +98,7 @@ TAutoFillDi::TAutoFillDi(QWidget* parent, const QStringList& lists, const QStrin
     ThemeList->addItems(lists);
     ThemeLevel = new QComboBox;
     ThemeLevel->setObjectName(QStringLiteral("ThemeLevel"));
-    ThemeLevel->addItems({ QStringLiteral("Leve"), QStringLiteral("Normal"), QStringLiteral("Máximo") });
+    ThemeLevel->addItems({QStringLiteral("Leve"), QStringLiteral("Normal"), QStringLiteral("Máximo")});
     ThemeLevel->setCurrentIndex(std::clamp(int(settings.ThemeFillLevel), 0, 2));
     themeLayout->addWidget(new QLabel(QStringLiteral("Listas temáticas:")));
     themeLayout->addWidget(ThemeListList);
@@ -157,19 +162,26 @@ void TAutoFillDi::ChangePan()
         Opt->button(OpStrong)->setChecked(true);
 }
 
-int TAutoFillDi::ListIndex() const { return TheLIsts->currentRow(); }
+int TAutoFillDi::ListIndex() const
+{
+    return TheLIsts->currentRow();
+}
 
-bool TAutoFillDi::ThemeChosen() const { return Opt->checkedId() == OpTheme; }
+bool TAutoFillDi::ThemeChosen() const
+{
+    return Opt->checkedId() == OpTheme;
+}
 
 int TAutoFillDi::ThemeIndex() const
 {
     return ThemeChosen() && ThemeList->currentItem() && ThemeList->currentItem()->isSelected() ? ThemeList->currentRow()
-                                                                                                : -1;
+                                                                                               : -1;
 }
 
 int TAutoFillDi::ThemeListIndex() const
 {
-    return ThemeChosen() && ThemeIndex() < 0 && ThemeListList->currentItem() && ThemeListList->currentItem()->isSelected()
+    return ThemeChosen() && ThemeIndex() < 0 && ThemeListList->currentItem()
+            && ThemeListList->currentItem()->isSelected()
         ? ThemeListList->currentRow()
         : -1;
 }
@@ -182,12 +194,12 @@ void TAutoFillDi::OKBtnClick()
     }
     if (ThemeChosen() && ThemeIndex() < 0 && ThemeListIndex() < 0) {
         MsgBox(QStringLiteral("Debe selec. una lista de palabras temáticas para optimizar las palabras temáticas."),
-            kCaption, MB_OK | MB_ICONERROR);
+               kCaption, MB_OK | MB_ICONERROR);
         return;
     }
     if (ThemeIndex() >= 0 && ThemeIndex() == ListIndex()) {
         MsgBox(QStringLiteral("No puede usar lista tanto para la lista de palabras base como la temática"), kCaption,
-            MB_OK | MB_ICONERROR);
+               MB_OK | MB_ICONERROR);
         return;
     }
     Settings.MinScore = MinScore->value();

@@ -21,8 +21,8 @@ public:
     // lists: the main window's word lists; themeLists: its theme lists;
     // settings: the grid's choices, which preselect the controls. tryAgain:
     // the caption of a fill that found nothing.
-    TAutoFillDi(QWidget* parent, const QStringList& lists, const QStringList& themeLists,
-        const TAutoFillRec& settings, bool tryAgain);
+    TAutoFillDi(QWidget* parent, const QStringList& lists, const QStringList& themeLists, const TAutoFillRec& settings,
+                bool tryAgain);
 
     QListWidget* TheLIsts = nullptr;
     QSpinBox* MinScore = nullptr;

@@ -36,8 +36,10 @@ QCheckBox* Box(QWidget* parent, const char* name, const QString& text)
 const QString kInsightCaption = QStringLiteral("Análisis de la grilla");
 
 TGridInsightDi::TGridInsightDi(QWidget* parent, const TGridInsightOptions& options,
-    std::function<void(const TGridInsightOptions&)> store)
-    : QDialog(parent, Qt::Tool), m_opts(options), m_store(std::move(store))
+                               std::function<void(const TGridInsightOptions&)> store)
+    : QDialog(parent, Qt::Tool)
+    , m_opts(options)
+    , m_store(std::move(store))
 {
     setObjectName(QStringLiteral("GridInsightDi"));
     setWindowTitle(kInsightCaption);
@@ -81,8 +83,8 @@ TGridInsightDi::TGridInsightDi(QWidget* parent, const TGridInsightOptions& optio
     layout->addWidget(GroupBox1);
 
     ShowOptions();
-    for (QCheckBox* b : { OnSwitch, DuplicateWords, Forced, DuplicateSubStrings, NoFit, NoIntersects, FullFill,
-             NoIntersect, WordsInList })
+    for (QCheckBox* b : {OnSwitch, DuplicateWords, Forced, DuplicateSubStrings, NoFit, NoIntersects, FullFill,
+                         NoIntersect, WordsInList})
         connect(b, &QCheckBox::toggled, this, [this] { CheckClick(); });
     connect(Timeout, &QSpinBox::valueChanged, this, [this] { TimeoutChangeValue(); });
     connect(OptBut, &QToolButton::clicked, this, [this] { OptButClick(); });
@@ -92,10 +94,14 @@ void TGridInsightDi::ShowOptions()
 {
     const QSignalBlocker b0(OnSwitch);
     OnSwitch->setChecked(m_opts.Enabled);
-    const std::pair<QCheckBox*, bool> boxes[] = { { DuplicateWords, m_opts.DuplicateWords },
-        { DuplicateSubStrings, m_opts.DuplicateSubStrings }, { WordsInList, m_opts.Spelling }, { Forced, m_opts.Forced },
-        { NoFit, m_opts.NoFit }, { NoIntersect, m_opts.NoIntersect }, { NoIntersects, m_opts.NoIntersects },
-        { FullFill, m_opts.FullFill } };
+    const std::pair<QCheckBox*, bool> boxes[] = {{DuplicateWords, m_opts.DuplicateWords},
+                                                 {DuplicateSubStrings, m_opts.DuplicateSubStrings},
+                                                 {WordsInList, m_opts.Spelling},
+                                                 {Forced, m_opts.Forced},
+                                                 {NoFit, m_opts.NoFit},
+                                                 {NoIntersect, m_opts.NoIntersect},
+                                                 {NoIntersects, m_opts.NoIntersects},
+                                                 {FullFill, m_opts.FullFill}};
     for (const auto& [box, on] : boxes) {
         const QSignalBlocker b(box);
         box->setChecked(on);
@@ -157,7 +163,7 @@ void TGridInsightDi::SetGrid(TGrid* grid, bool hasLists)
     if (m_opts.GridSettings)
         setWindowTitle(hasLists ? kInsightCaption
                                 : kInsightCaption + QStringLiteral(" (") + QStringLiteral("Sin lista de palabras")
-                                      + QStringLiteral(")"));
+                               + QStringLiteral(")"));
 }
 
 void TGridInsightDi::OptButClick()

@@ -26,7 +26,7 @@ public:
     // options: the stored choices the window starts from; store: keeps a
     // changed set of choices (the program's settings).
     TGridInsightDi(QWidget* parent, const TGridInsightOptions& options,
-        std::function<void(const TGridInsightOptions&)> store);
+                   std::function<void(const TGridInsightOptions&)> store);
 
     QToolButton* OptBut = nullptr;
     QCheckBox* OnSwitch = nullptr;

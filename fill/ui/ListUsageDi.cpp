@@ -21,8 +21,7 @@ namespace qlx {
 
 namespace {
 
-template <class T>
-T* Named(T* w, const char* name)
+template <class T> T* Named(T* w, const char* name)
 {
     w->setObjectName(QString::fromLatin1(name));
     return w;
@@ -37,7 +36,8 @@ QSpinBox* Number(const char* name, int lo, int hi)
 
 } // namespace
 
-TListUsageDi::TListUsageDi(QWidget* parent) : QDialog(parent)
+TListUsageDi::TListUsageDi(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("ListUsageDi"));
     setWindowTitle(QStringLiteral("Uso de lista de palabras"));
@@ -50,7 +50,7 @@ TListUsageDi::TListUsageDi(QWidget* parent) : QDialog(parent)
     auto* g = new QGridLayout(auto1);
     SrcList = Named(new QListWidget, "SrcList");
     DstList = Named(new QListWidget, "DstList");
-    for (QListWidget* l : { SrcList, DstList })
+    for (QListWidget* l : {SrcList, DstList})
         l->setSelectionMode(QAbstractItemView::ExtendedSelection);
     IncludeBtn = Named(new QPushButton(QStringLiteral(">")), "IncludeBtn");
     IncAllBtn = Named(new QPushButton(QStringLiteral(">>")), "IncAllBtn");
@@ -68,7 +68,8 @@ TListUsageDi::TListUsageDi(QWidget* parent) : QDialog(parent)
     g->addWidget(DstList, 1, 2);
     UseAll = Named(new QCheckBox(QStringLiteral("&Usar todo (Máx. 25)")), "UseAll");
     g->addWidget(UseAll, 2, 0);
-    EachPuzzleLists = Named(new QRadioButton(QStringLiteral("Cambiar listas para cada rompecabezas")), "EachPuzzleLists");
+    EachPuzzleLists
+        = Named(new QRadioButton(QStringLiteral("Cambiar listas para cada rompecabezas")), "EachPuzzleLists");
     AllPuzzleLists = Named(new QRadioButton(QStringLiteral("Cambiar listas para rompecabezas")), "AllPuzzleLists");
     EachPuzzleLists->setChecked(true);
     g->addWidget(EachPuzzleLists, 3, 0, 1, 3);
@@ -96,15 +97,16 @@ TListUsageDi::TListUsageDi(QWidget* parent) : QDialog(parent)
     GridInsightAutofill = Named(
         new QRadioButton(QStringLiteral("Usar opciones de Rellenar Grilla/Autorrellenado del rompecabezas activo")),
         "GridInsightAutofill");
-    GridInsightCustom = Named(new QRadioButton(QStringLiteral("Usar configuraciones globales fijas:")), "GridInsightCustom");
+    GridInsightCustom
+        = Named(new QRadioButton(QStringLiteral("Usar configuraciones globales fijas:")), "GridInsightCustom");
     GridInsightAutofill->setChecked(true);
     GridInsightList = Named(new QComboBox, "GridInsightList");
     GridInsightLab1 = Named(new QLabel(QStringLiteral("Lista de palabras:")), "GridInsightLab1");
     GridInsightScore = Number("GridInsightScore", 0, 100);
     GridInsightLab2 = Named(new QLabel(QStringLiteral("Puntaje &mín. de palabra:")), "GridInsightLab2");
     GridInsightSubstringLen = Number("GridInsightSubstringLen", 0, 50);
-    GridInsightSubstringLab = Named(new QLabel(QStringLiteral("E&vitar subsecuencias de longitud repetidas:")),
-        "GridInsightSubstringLab");
+    GridInsightSubstringLab
+        = Named(new QLabel(QStringLiteral("E&vitar subsecuencias de longitud repetidas:")), "GridInsightSubstringLab");
     ig->addWidget(GridInsightAutofill, 0, 0, 1, 2);
     ig->addWidget(GridInsightCustom, 1, 0, 1, 2);
     ig->addWidget(GridInsightLab1, 2, 0);
@@ -188,8 +190,8 @@ void TListUsageDi::SetButtons()
 void TListUsageDi::GridInsightCustomClick()
 {
     const bool custom = GridInsightCustom->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{ GridInsightList, GridInsightLab1, GridInsightScore,
-             GridInsightLab2 })
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{GridInsightList, GridInsightLab1, GridInsightScore, GridInsightLab2})
         w->setEnabled(custom);
 }
 
@@ -205,7 +207,7 @@ int TListUsageDi::GetFirstSelection(const QListWidget* list)
 void TListUsageDi::LimitMessage()
 {
     MsgBox(QStringLiteral("Número de listas limitadas a ") + QString::number(MaxLists), QStringLiteral("Error"),
-        MB_OK | MB_ICONERROR);
+           MB_OK | MB_ICONERROR);
 }
 
 void TListUsageDi::Move(QListWidget* from, QListWidget* to)

@@ -16,7 +16,8 @@
 
 namespace qlx {
 
-TGridControl::TGridControl(TGrid* grid, QWidget* parent) : QWidget(parent)
+TGridControl::TGridControl(TGrid* grid, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("Grid"));
     setFocusPolicy(Qt::StrongFocus);
@@ -306,8 +307,7 @@ TKeyCode TGridControl::KeyCodeOf(int qtKey)
     case Qt::Key_Down: return VK_DOWN;
     case Qt::Key_Insert: return VK_INSERT;
     case Qt::Key_Delete: return VK_DELETE;
-    default:
-        break;
+    default: break;
     }
     if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
         return TKeyCode(qtKey);

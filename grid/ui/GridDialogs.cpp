@@ -161,9 +161,11 @@ std::optional<IGridDialogs::TListUsageData> TGridDialogs::ListUsage(TGrid&, cons
     d.GridInsightSubstringLab->setVisible(false);
     if (s.GridInsightAutoFill) {
         d.GridInsightCustomClick();
-        d.GridInsightList->setCurrentIndex(std::max(0, d.GridInsightList->findText(data.DefaultList, Qt::MatchFixedString)));
+        d.GridInsightList->setCurrentIndex(
+            std::max(0, d.GridInsightList->findText(data.DefaultList, Qt::MatchFixedString)));
     } else {
-        d.GridInsightList->setCurrentIndex(std::max(0, d.GridInsightList->findText(s.GridInsightList, Qt::MatchFixedString)));
+        d.GridInsightList->setCurrentIndex(
+            std::max(0, d.GridInsightList->findText(s.GridInsightList, Qt::MatchFixedString)));
         d.GridInsightScore->setValue(s.GridInsightMinScore);
         d.GridInsightSubstringLen->setValue(s.GridInsightSubStringLength);
     }

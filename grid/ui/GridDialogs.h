@@ -13,7 +13,10 @@ namespace qlx {
 class TGridDialogs : public IGridDialogs {
 public:
     // parent: the window that owns the modal boxes (may be null).
-    explicit TGridDialogs(QWidget* parent) : m_parent(parent) {}
+    explicit TGridDialogs(QWidget* parent)
+        : m_parent(parent)
+    {
+    }
 
     // A modal wait ("WaitDi") with a "Cancelar" button ("CancelBtn"): work
     // runs on a pool thread; Esc or Cancel sets the flag work reads, and the

@@ -59,7 +59,8 @@ void SetGrey(QCheckBox* b)
 class TPreviewSquare : public QWidget {
 public:
     TPreviewSquare(const QString& name, std::function<void(TCanvas&, int, int)> paint, QWidget* parent)
-        : QWidget(parent), m_paint(std::move(paint))
+        : QWidget(parent)
+        , m_paint(std::move(paint))
     {
         setObjectName(name);
         setFixedSize(48, 48);
@@ -82,7 +83,8 @@ private:
 
 // ---------------------------------------------------------------- dialog
 
-TPropertyBox::TPropertyBox(QWidget* parent) : QDialog(parent)
+TPropertyBox::TPropertyBox(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("PropertyBox"));
     setWindowTitle(QStringLiteral("Prop. de cuadrados"));
@@ -286,7 +288,7 @@ TPropertyBox::TPropertyBox(QWidget* parent) : QDialog(parent)
     for (QCheckBox* b : findChildren<QCheckBox*>())
         connect(b, &QCheckBox::clicked, this, &TPropertyBox::RedrawPreviews);
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{LetButton, BlockButton, VoidButton, ClueButton,
-                                                                       ItalicButton, BoldButton, picBut})
+                                                                      ItalicButton, BoldButton, picBut})
         connect(b, &QAbstractButton::clicked, this, &TPropertyBox::RedrawPreviews);
     for (TColorComboBox* b : {ForegroundColor, BackgroundColor, CircleColor})
         connect(b, &QComboBox::activated, this, &TPropertyBox::RedrawPreviews);
@@ -480,10 +482,10 @@ void TPropertyBox::ChangeSqType(TBlock kind)
     m.SetModelKind(kind);
     for (QPushButton* b : {LetButton, BlockButton, VoidButton, ClueButton})
         b->setChecked(false);
-    (kind == TBlock::NonBlock ? LetButton
-     : kind == TBlock::Block  ? BlockButton
-     : kind == TBlock::Void   ? VoidButton
-                              : ClueButton)
+    (kind == TBlock::NonBlock    ? LetButton
+         : kind == TBlock::Block ? BlockButton
+         : kind == TBlock::Void  ? VoidButton
+                                 : ClueButton)
         ->setChecked(true);
     m.ChangedSqType = true;
     if (kind != TBlock::NonBlock) {
@@ -588,9 +590,9 @@ void TPropertyBox::picButClick()
     TOpenDialogRequest request;
     request.title = QStringLiteral("Insertar imagen");
     request.defaultExt = QStringLiteral("png");
-    request.fileTypes = FileTypesFromFilter(QStringLiteral(
-        "Cualquier archivo de imagen|*.wmf;*.emf;*.bmp;*.gif;*.png;*.jpg;*.jpeg;*.webp;*.svg|"
-        "Imagen|*.wmf;*.emf;*.svg|Mapa de bits|*.bmp"));
+    request.fileTypes = FileTypesFromFilter(
+        QStringLiteral("Cualquier archivo de imagen|*.wmf;*.emf;*.bmp;*.gif;*.png;*.jpg;*.jpeg;*.webp;*.svg|"
+                       "Imagen|*.wmf;*.emf;*.svg|Mapa de bits|*.bmp"));
     const auto chosen = ExecOpenDialog(this, request);
     if (!chosen || chosen->files.isEmpty())
         return;

@@ -52,8 +52,8 @@ struct {
     int index = -1;
 } s_lastPattern;
 
-const char* const kStyleNames[] = {"Standard", "American", "Vocab",    "Shape",  "Other",
-                                   "Sudoku",   "WordSearch", "Barred", "ClueSq", "Coded"};
+const char* const kStyleNames[]
+    = {"Standard", "American", "Vocab", "Shape", "Other", "Sudoku", "WordSearch", "Barred", "ClueSq", "Coded"};
 
 struct TBuiltIn {
     const char* caption;
@@ -178,8 +178,7 @@ void TStartWizDi::BuildFirstTab()
     m_temList->installEventFilter(this);
     m_temList->setContextMenuPolicy(Qt::CustomContextMenu);
     grid->addWidget(m_temList, 3, 1, 2, 2);
-    connect(m_temList, &QListWidget::currentRowChanged, this,
-            [this](int row) { m_otherTemBut->setEnabled(row >= 0); });
+    connect(m_temList, &QListWidget::currentRowChanged, this, [this](int row) { m_otherTemBut->setEnabled(row >= 0); });
     connect(m_temList, &QListWidget::itemDoubleClicked, this, [this] { StyleClick(0); });
     connect(m_temList, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (!m_temList->currentItem())
@@ -446,8 +445,8 @@ void TStartWizDi::BuildFillPage()
     auto* v = new QVBoxLayout(FillPage);
     auto* place = Button(FillPage, "PlaceWordsBut", QStringLiteral("Colocar las &palabras en mí"));
     connect(place, &QPushButton::clicked, this, &TStartWizDi::PlaceWordsClick);
-    m_autoPress = new QCheckBox(QStringLiteral("P&resionar automáticamente el botón superior la próxima vez"),
-                                FillPage);
+    m_autoPress
+        = new QCheckBox(QStringLiteral("P&resionar automáticamente el botón superior la próxima vez"), FillPage);
     m_autoPress->setObjectName(QStringLiteral("AutoPressCheck"));
     auto* autoFill = Button(FillPage, "AutoFillBut", QStringLiteral("A&utoRellenado  opc. por defecto"));
     connect(autoFill, &QPushButton::clicked, this, [this] { FillClick(false); });
@@ -586,8 +585,8 @@ QWidget* TStartWizDi::ActivePanel() const
 void TStartWizDi::showEvent(QShowEvent* event)
 {
     // A one-time hint still showing gives way to the wizard.
-    if (QWidget* hint = QApplication::activeModalWidget(); hint && hint != this
-        && hint->objectName() == QStringLiteral("HintForm")) {
+    if (QWidget* hint = QApplication::activeModalWidget();
+        hint && hint != this && hint->objectName() == QStringLiteral("HintForm")) {
         if (auto* d = qobject_cast<QDialog*>(hint))
             d->reject();
         QCoreApplication::processEvents();
@@ -772,8 +771,8 @@ void TStartWizDi::ShowPreview(QLabel* target, bool byWidth)
     TGrid* g = TheForm->TheGrid;
     QImage image;
     if (byWidth) {
-        const int res = std::max<int>(1, int(int64_t(target->width()) * 9 / 10 * 2540
-                                             / (int64_t(g->xmax()) * std::max(1, g->SolSize))));
+        const int res = std::max<int>(
+            1, int(int64_t(target->width()) * 9 / 10 * 2540 / (int64_t(g->xmax()) * std::max(1, g->SolSize))));
         image = g->GetBitmap(ExpSolution, res);
     } else {
         image = g->GetPreviewBitmap(target->height());
@@ -794,7 +793,8 @@ void TStartWizDi::StyleClick(int tag)
 {
     if (tag <= 0) {
         if (!m_temList->currentItem()) {
-            MsgBoxWnd(this, QStringLiteral("Seleccionar primero una plantilla de la lista y luego presione este botón."),
+            MsgBoxWnd(this,
+                      QStringLiteral("Seleccionar primero una plantilla de la lista y luego presione este botón."),
                       kNewPuzzle, MB_OK | MB_ICONINFORMATION);
             m_temList->setFocus();
             return;
@@ -902,8 +902,8 @@ void TStartWizDi::CustomSizeClick()
 
 void TStartWizDi::StartWithNewSize()
 {
-    const bool visible = MakeStyle == TMakeStyle::msVocab || MakeStyle == TMakeStyle::msShape
-                         || MakeStyle == TMakeStyle::msWordSearch;
+    const bool visible
+        = MakeStyle == TMakeStyle::msVocab || MakeStyle == TMakeStyle::msShape || MakeStyle == TMakeStyle::msWordSearch;
     try {
         Prepare(TemIndex(), visible);
     } catch (const EAbort&) {

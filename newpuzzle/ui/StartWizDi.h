@@ -36,7 +36,16 @@ class TCWWin;
 class TMain;
 
 enum class TMakeStyle : uint8_t {
-    msStandard, msAmerican, msVocab, msShape, msOther, msSudoku, msWordSearch, msBarred, msClueSq, msCoded
+    msStandard,
+    msAmerican,
+    msVocab,
+    msShape,
+    msOther,
+    msSudoku,
+    msWordSearch,
+    msBarred,
+    msClueSq,
+    msCoded
 };
 
 struct TStartButtonAction {
@@ -62,7 +71,13 @@ constexpr int WM_SUDOKU_FILL = 1620;
 class TPostedMessage : public QEvent {
 public:
     static QEvent::Type EventType();
-    TPostedMessage(int msg, int wParam, int lParam) : QEvent(EventType()), Msg(msg), WParam(wParam), LParam(lParam) {}
+    TPostedMessage(int msg, int wParam, int lParam)
+        : QEvent(EventType())
+        , Msg(msg)
+        , WParam(wParam)
+        , LParam(lParam)
+    {
+    }
     int Msg, WParam, LParam;
 };
 
@@ -125,8 +140,8 @@ public:
 
     // Pages (public for the shell and tests; found by object name too).
     QStackedWidget* Pages = nullptr;
-    QWidget *FirstTab = nullptr, *SizePage = nullptr, *GridPage = nullptr, *FillPage = nullptr,
-            *ShapePage = nullptr, *ShapeFillPage = nullptr;
+    QWidget *FirstTab = nullptr, *SizePage = nullptr, *GridPage = nullptr, *FillPage = nullptr, *ShapePage = nullptr,
+            *ShapeFillPage = nullptr;
     QCheckBox* ShowAgain = nullptr;
 
 protected:

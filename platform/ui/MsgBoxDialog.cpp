@@ -27,7 +27,7 @@ QMessageBox::StandardButton ToStandard(int id)
 int QtMsgBoxResponder::Answer(const MsgBoxRequest& request)
 {
     QMessageBox box(static_cast<QWidget*>(request.owner) ? static_cast<QWidget*>(request.owner)
-                                                          : QApplication::activeWindow());
+                                                         : QApplication::activeWindow());
     box.setWindowTitle(request.caption);
     box.setText(request.text);
     switch (request.flags & MB_ICONMASK) {

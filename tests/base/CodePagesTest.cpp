@@ -21,16 +21,22 @@ struct LocaleGuard {
     }
 };
 
-QString U(char16_t c) { return QString(QChar(c)); }
+QString U(char16_t c)
+{
+    return QString(QChar(c));
+}
 
 } // namespace
 
 TEST(CodePages, CharsetToCodePageTable)
 {
-    const struct { int charset; uint32_t codePage; } cases[] = {
-        {0, 1252}, {2, 1252}, {128, 932}, {129, 949}, {130, 1252}, {134, 936}, {136, 950}, {148, 936},
-        {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1252}, {186, 1257}, {204, 1251},
-        {222, 874}, {238, 1250}, {255, 1252},
+    const struct {
+        int charset;
+        uint32_t codePage;
+    } cases[] = {
+        {0, 1252},   {2, 1252},   {128, 932},  {129, 949},  {130, 1252}, {134, 936},
+        {136, 950},  {148, 936},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255},
+        {178, 1252}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {255, 1252},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FontCharsetToCodePage(c.charset), c.codePage) << c.charset;
@@ -41,7 +47,10 @@ TEST(CodePages, CharsetToCodePageTable)
 
 TEST(CodePages, CodePageToCharsetAndAnsiResolution)
 {
-    const struct { uint32_t codePage; int charset; } cases[] = {
+    const struct {
+        uint32_t codePage;
+        int charset;
+    } cases[] = {
         {1250, 238}, {1251, 204}, {1252, 0}, {1253, 161}, {1254, 162}, {1257, 186}, {932, 0}, {1255, 0},
     };
     for (const auto& c : cases)
@@ -59,22 +68,21 @@ TEST(CodePages, CodePageToCharsetAndAnsiResolution)
 
 TEST(CodePages, DecodesBytesPerCharset)
 {
-    const struct { int charset; uint8_t byte; char16_t expected; } cases[] = {
+    const struct {
+        int charset;
+        uint8_t byte;
+        char16_t expected;
+    } cases[] = {
         {204, 0xE9, 0x0439}, // Cyrillic small short i
         {161, 0xE9, 0x03B9}, // Greek small iota
-        {0, 0xE9, 0x00E9},
-        {238, 0xE9, 0x00E9},
-        {162, 0xDD, 0x0130},
-        {162, 0xFD, 0x0131},
-        {186, 0xE8, 0x010D},
-        {0, 0x80, 0x20AC},
-        {238, 0x80, 0x20AC},
-        {0, 0x81, 0x0081},   // unassigned in 1252, kept as the C1 control
+        {0, 0xE9, 0x00E9},   {238, 0xE9, 0x00E9}, {162, 0xDD, 0x0130}, {162, 0xFD, 0x0131}, {186, 0xE8, 0x010D},
+        {0, 0x80, 0x20AC},   {238, 0x80, 0x20AC}, {0, 0x81, 0x0081}, // unassigned in 1252, kept as the C1 control
         {177, 0xE0, 0x05D0}, // Hebrew alef
         {222, 0xA1, 0x0E01}, // Thai ko kai
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CharsetToString(QByteArray(1, char(c.byte)), c.charset), U(c.expected)) << c.charset << " " << int(c.byte);
+        EXPECT_EQ(CharsetToString(QByteArray(1, char(c.byte)), c.charset), U(c.expected))
+            << c.charset << " " << int(c.byte);
         EXPECT_EQ(CharsetCharToWide(c.byte, c.charset).unicode(), c.expected);
         EXPECT_EQ(WideCharToCharset(QChar(c.expected), c.charset), c.byte);
     }
@@ -82,13 +90,21 @@ TEST(CodePages, DecodesBytesPerCharset)
 
 TEST(CodePages, RoundTripsWhatTheCodePageHoldsAndSubstitutesTheRest)
 {
-    const struct { int charset; QString text; QByteArray bytes; } cases[] = {
-        {0, QStringLiteral("Café €5"), QByteArray("Caf\xE9 \x80" "5")},
+    const struct {
+        int charset;
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {0, QStringLiteral("Café €5"),
+         QByteArray("Caf\xE9 \x80"
+                    "5")},
         {238, QStringLiteral("Łódź"), QByteArray("\xA3\xF3\x64\x9F")},
         {204, QStringLiteral("Жизнь"), QByteArray("\xC6\xE8\xE7\xED\xFC")},
         {161, QStringLiteral("Ωμέγα"), QByteArray("\xD9\xEC\xDD\xE3\xE1")},
         {162, QStringLiteral("İğne"), QByteArray("\xDD\xF0ne")},
-        {186, QStringLiteral("Ūdens"), QByteArray("\xDB" "dens")},
+        {186, QStringLiteral("Ūdens"),
+         QByteArray("\xDB"
+                    "dens")},
         {kCharsetUTF8, QStringLiteral("é€𝄞"), QByteArray("\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E")},
         {128, QStringLiteral("日本"), QByteArray("\x93\xFA\x96\x7B")},
     };
@@ -146,7 +162,10 @@ TEST(CodePages, AnsiToWideAndAscii)
 
 TEST(CodePages, FindEncodableCharset)
 {
-    const struct { QString text; int expected; } cases[] = {
+    const struct {
+        QString text;
+        int expected;
+    } cases[] = {
         {QStringLiteral("Straße"), 0},
         {QStringLiteral("dağ"), 162},
         {QStringLiteral("Erdős"), 238},
@@ -163,7 +182,10 @@ TEST(CodePages, CharsetToLangID)
 {
     LocaleGuard guard;
     SetUserDefaultLangID(0x0C0A); // Spanish
-    const struct { int charset; uint16_t expected; } spanish[] = {
+    const struct {
+        int charset;
+        uint16_t expected;
+    } spanish[] = {
         {0, 0x400}, {1, 0x400}, {161, 8}, {162, 31}, {204, 25}, {186, 38}, {238, 5}, {222, 9},
     };
     for (const auto& c : spanish)
@@ -178,12 +200,15 @@ TEST(CodePages, CharsetToLangID)
 
 TEST(CodePages, ToASCIIChar)
 {
-    const struct { char16_t ch; bool ok; char ascii; } cases[] = {
-        {u'a', true, 'a'}, {u'Z', true, 'Z'}, {u'5', true, '5'}, {u'-', true, '-'},
-        {0x00E9, true, 'e'}, {0x00C9, true, 'E'}, {0x0119, true, 'e'}, {0x1EB9, true, 'e'},
-        {0x1EC7, true, 'e'}, {0x00F1, true, 'n'}, {0x0142, true, 'l'}, {0x00D8, true, 'O'},
-        {0x00C6, false, 0}, {0x00E6, false, 0}, {0x0152, false, 0}, {0x0153, false, 0}, {0x2122, false, 0},
-        {0x0436, false, 0}, {0x00DF, false, 0}, {0x20AC, false, 0},
+    const struct {
+        char16_t ch;
+        bool ok;
+        char ascii;
+    } cases[] = {
+        {u'a', true, 'a'},   {u'Z', true, 'Z'},   {u'5', true, '5'},   {u'-', true, '-'},   {0x00E9, true, 'e'},
+        {0x00C9, true, 'E'}, {0x0119, true, 'e'}, {0x1EB9, true, 'e'}, {0x1EC7, true, 'e'}, {0x00F1, true, 'n'},
+        {0x0142, true, 'l'}, {0x00D8, true, 'O'}, {0x00C6, false, 0},  {0x00E6, false, 0},  {0x0152, false, 0},
+        {0x0153, false, 0},  {0x2122, false, 0},  {0x0436, false, 0},  {0x00DF, false, 0},  {0x20AC, false, 0},
     };
     for (const auto& c : cases) {
         char a = 0;
@@ -240,7 +265,11 @@ TEST(CodePages, Case)
 
 TEST(CodePages, TitleCase)
 {
-    const struct { QString in; int skip; QString out; } cases[] = {
+    const struct {
+        QString in;
+        int skip;
+        QString out;
+    } cases[] = {
         {QStringLiteral("the lord of the rings"), 0, QStringLiteral("The Lord of the Rings")},
         {QStringLiteral("war and peace. and more"), 0, QStringLiteral("War and Peace. And More")},
         {QStringLiteral("o'neil"), 0, QStringLiteral("O'neil")},

@@ -47,9 +47,9 @@ TEST(GeneralProcs, AnsiReplaceAllFoldsOnlyAsciiAndDoesNotOverlap)
         bool matchCase;
         QByteArray expected;
     } cases[] = {
-        {"aaaa", "aa", "b", true, "bb"},            // no overlap
-        {"xAbyabz", "ab", "CD", false, "xCDyCDz"},  // same length, in place
-        {"xAbyabz", "ab", "Q", true, "xAbyQz"},     // shorter result
+        {"aaaa", "aa", "b", true, "bb"}, // no overlap
+        {"xAbyabz", "ab", "CD", false, "xCDyCDz"}, // same length, in place
+        {"xAbyabz", "ab", "Q", true, "xAbyQz"}, // shorter result
         {"\xe9t\xc9", "\xe9", "e", false, "et\xc9"}, // non-ASCII letters do not fold
         {"", "a", "b", false, ""},
         {"abc", "", "x", false, "abc"},
@@ -171,9 +171,9 @@ TEST(GeneralProcs, CommaTextJoinQuotesWhatItsReadingWouldLose)
 {
     const QStringList items = {"plain", "with, comma", "with \"quote\"", " padded ", "in side", ""};
     EXPECT_EQ(JoinCommaText(items, TCommaBlanks::Split),
-        "plain,\"with, comma\",\"with \"\"quote\"\"\",\" padded \",\"in side\",\"\"");
+              "plain,\"with, comma\",\"with \"\"quote\"\"\",\" padded \",\"in side\",\"\"");
     EXPECT_EQ(JoinCommaText(items, TCommaBlanks::Keep),
-        "plain,\"with, comma\",\"with \"\"quote\"\"\",\" padded \",in side,\"\"");
+              "plain,\"with, comma\",\"with \"\"quote\"\"\",\" padded \",in side,\"\"");
     for (TCommaBlanks b : {TCommaBlanks::Split, TCommaBlanks::Keep})
         EXPECT_EQ(SplitCommaText(JoinCommaText(items, b), b), items);
     EXPECT_TRUE(JoinCommaText({}, TCommaBlanks::Keep).isEmpty());
@@ -412,6 +412,6 @@ TEST(GeneralProcs, ScramblerRoundTripsOnlyWithTheSameKey)
     }
     const QString hex = ScrambleText("abc", 7);
     EXPECT_EQ(UnscrambleText(hex + "F", 7), "abc"); // trailing odd digit ignored
-    EXPECT_EQ(UnscrambleText("ZZ" + hex, 7), "");   // a bad pair empties the result
+    EXPECT_EQ(UnscrambleText("ZZ" + hex, 7), ""); // a bad pair empties the result
     EXPECT_NE(ScrambleText("aaaa", 7).left(2), ScrambleText("aaaa", 7).mid(2, 2)); // running key
 }

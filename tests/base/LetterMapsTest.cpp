@@ -37,10 +37,13 @@ TEST(LetterMaps, AccentFoldMap)
 {
     TLetterMap map{};
     MakeAccentFoldMap(map, 0);
-    const struct { uint8_t code; uint8_t expected; } cases[] = {
-        {0xE9, 'E'}, {0xC9, 'E'}, {0xC0, 'A'}, {0xE5, 'A'}, {0xF1, 'N'}, {0xE7, 'C'}, {0xD8, 'O'},
-        {0x9A, 'S'}, {0x9E, 'Z'}, {0xFF, 'Y'}, {'e', 'E'},
-        {0xC6, 0xC6}, {0xE6, 0xC6}, {0xDF, 0xDF}, {0x9C, 0x8C}, {0xFD, 0xDD}, {0xF0, 0xD0},
+    const struct {
+        uint8_t code;
+        uint8_t expected;
+    } cases[] = {
+        {0xE9, 'E'},  {0xC9, 'E'},  {0xC0, 'A'},  {0xE5, 'A'},  {0xF1, 'N'},  {0xE7, 'C'},
+        {0xD8, 'O'},  {0x9A, 'S'},  {0x9E, 'Z'},  {0xFF, 'Y'},  {'e', 'E'},   {0xC6, 0xC6},
+        {0xE6, 0xC6}, {0xDF, 0xDF}, {0x9C, 0x8C}, {0xFD, 0xDD}, {0xF0, 0xD0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(map[c.code], c.expected) << int(c.code);
@@ -99,10 +102,13 @@ TEST(LetterMaps, WideCaseMap)
 TEST(LetterMaps, WideFoldMap)
 {
     const TWideLetterMap fold = MakeWideFoldMap(true);
-    const struct { char16_t from; char16_t to; } cases[] = {
-        {0x00E9, u'E'}, {0x0119, u'E'}, {0x1EB9, u'E'}, {0x00C9, u'E'}, {u'e', u'E'}, {0x00F1, u'N'},
-        {0x0142, u'L'}, {0x00C6, 0x00C6}, {0x00E6, 0x00C6}, {0x0436, 0x0416}, {0x00DF, 0x00DF},
-        {u'-', 0}, {u' ', 0}, {u'5', u'5'},
+    const struct {
+        char16_t from;
+        char16_t to;
+    } cases[] = {
+        {0x00E9, u'E'},   {0x0119, u'E'}, {0x1EB9, u'E'},   {0x00C9, u'E'},   {u'e', u'E'},
+        {0x00F1, u'N'},   {0x0142, u'L'}, {0x00C6, 0x00C6}, {0x00E6, 0x00C6}, {0x0436, 0x0416},
+        {0x00DF, 0x00DF}, {u'-', 0},      {u' ', 0},        {u'5', u'5'},
     };
     for (const auto& c : cases)
         EXPECT_EQ(fold[c.from], c.to) << std::hex << int(c.from);
@@ -113,7 +119,11 @@ TEST(LetterMaps, WideFoldMap)
 TEST(LetterMaps, WordKeysAndLetterLengths)
 {
     const TWideLetterMap fold = MakeWideFoldMap(true);
-    const struct { QString word; QString key; int length; } cases[] = {
+    const struct {
+        QString word;
+        QString key;
+        int length;
+    } cases[] = {
         {QStringLiteral("Café au lait"), QStringLiteral("CAFEAULAIT"), 10},
         {QStringLiteral("o'clock"), QStringLiteral("OCLOCK"), 6},
         {QStringLiteral("Ærø-Øresund"), QStringLiteral("ÆROORESUND"), 10},
@@ -165,7 +175,11 @@ TEST(LetterMaps, TextHelpers)
 
 TEST(LetterMaps, SameWordLoose)
 {
-    const struct { QString a; QString b; bool same; } cases[] = {
+    const struct {
+        QString a;
+        QString b;
+        bool same;
+    } cases[] = {
         {QStringLiteral("Café au lait"), QStringLiteral("CAFE-AU-LAIT"), true},
         {QStringLiteral("cafe"), QStringLiteral("cafes"), false},
         {QStringLiteral("Łódź"), QStringLiteral("lodz"), true},
@@ -179,11 +193,21 @@ TEST(LetterMaps, SameWordLoose)
 
 TEST(LetterMaps, IsSearchPattern)
 {
-    const struct { QString word; bool pattern; } cases[] = {
-        {QStringLiteral("#"), false}, {QStringLiteral("#a"), true}, {QStringLiteral("*"), true},
-        {QStringLiteral("?"), true}, {QStringLiteral("@"), false}, {QStringLiteral("c?t"), true},
-        {QStringLiteral("a[bc]"), true}, {QStringLiteral("x\\y"), true}, {QStringLiteral("ab^"), true},
-        {QStringLiteral("cat"), false}, {QString(), false},
+    const struct {
+        QString word;
+        bool pattern;
+    } cases[] = {
+        {QStringLiteral("#"), false},
+        {QStringLiteral("#a"), true},
+        {QStringLiteral("*"), true},
+        {QStringLiteral("?"), true},
+        {QStringLiteral("@"), false},
+        {QStringLiteral("c?t"), true},
+        {QStringLiteral("a[bc]"), true},
+        {QStringLiteral("x\\y"), true},
+        {QStringLiteral("ab^"), true},
+        {QStringLiteral("cat"), false},
+        {QString(), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsSearchPattern(c.word), c.pattern) << c.word.toStdString();
@@ -191,7 +215,11 @@ TEST(LetterMaps, IsSearchPattern)
 
 TEST(LetterMaps, CleanListWord)
 {
-    const struct { QString in; int keepLast; QString out; } cases[] = {
+    const struct {
+        QString in;
+        int keepLast;
+        QString out;
+    } cases[] = {
         {QStringLiteral("ab\tcd"), 0, QStringLiteral("abcd")},
         {QStringLiteral("rock  'n' roll"), 0, QStringLiteral("rock 'n' roll")},
         {QStringLiteral("  lead and trail  "), 0, QStringLiteral("lead and trail")},

@@ -236,16 +236,14 @@ TEST(OSProcs, BatteryStateFromThePowerSupplyFolder)
 {
     struct Case {
         const char* mainsOnline; // nullptr: no mains entry
-        const char* capacity;    // nullptr: no battery
+        const char* capacity; // nullptr: no battery
         const char* status;
         int percent;
         bool below;
     } cases[] = {
-        {"0", "15", "Discharging", 20, true},
-        {"1", "15", "Charging", 20, false},
+        {"0", "15", "Discharging", 20, true},     {"1", "15", "Charging", 20, false},
         {"0", "20", "Discharging", 20, false}, // not below
-        {nullptr, "10", "Discharging", 20, true},
-        {nullptr, "10", "Full", 20, false},
+        {nullptr, "10", "Discharging", 20, true}, {nullptr, "10", "Full", 20, false},
         {"0", nullptr, nullptr, 20, false}, // no battery: power state unknown
     };
     for (const Case& c : cases) {
@@ -347,9 +345,9 @@ TEST(OSProcs, OpenURLAddsSchemeAndTag)
 TEST(OSProcs, OpenURLRefusesLocalAndOtherSchemes)
 {
     UrlRecorder rec;
-    for (const char* url : {"file:///etc/passwd", "/etc/passwd", "./page.htm", "\\\\server\\share", "..\\x",
-                            "ftp://example.com/f", "javascript:alert(1)", "smb://host/share", "", "   ",
-                            "https://", "mailto:"}) {
+    for (const char* url :
+         {"file:///etc/passwd", "/etc/passwd", "./page.htm", "\\\\server\\share", "..\\x", "ftp://example.com/f",
+          "javascript:alert(1)", "smb://host/share", "", "   ", "https://", "mailto:"}) {
         EXPECT_FALSE(OpenURL(url, false)) << url;
         EXPECT_FALSE(OpenURL(url, true)) << url;
     }

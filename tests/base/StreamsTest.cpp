@@ -21,7 +21,8 @@ QByteArray Written(const std::function<void(QIODevice&)>& write)
 
 // A stream over fixed bytes, positioned at the start.
 struct Reader {
-    explicit Reader(const QByteArray& bytes) : data(bytes)
+    explicit Reader(const QByteArray& bytes)
+        : data(bytes)
     {
         buf.setBuffer(&data);
         buf.open(QIODevice::ReadOnly);
@@ -71,7 +72,11 @@ TEST(SaveTable, EntryLayoutsOfEveryOverload)
     TSaveTable t;
     t.AddEntry(int32_t(1), 5);
     EXPECT_EQ(Written([&](QIODevice& s) { t.WriteToStream(s); }),
-              QByteArray("\x01\0\0\0" "\x05\0\0\0" "\x04\0\0\0" "\x01\0\0\0", 16));
+              QByteArray("\x01\0\0\0"
+                         "\x05\0\0\0"
+                         "\x04\0\0\0"
+                         "\x01\0\0\0",
+                         16));
 
     QBuffer mem;
     mem.open(QIODevice::ReadWrite);
@@ -86,7 +91,7 @@ TEST(SaveTable, EntryLayoutsOfEveryOverload)
     all.AddEntry(mem, 6);
     all.AddEntry(false, 3); // identifiers may repeat
     const std::vector<std::pair<int32_t, QByteArray>> expected = {
-        {1, "raw"}, {2, "Q"}, {3, QByteArray("\x01", 1)}, {4, QByteArray("\xFE\xFF\xFF\xFF", 4)},
+        {1, "raw"},      {2, "Q"},   {3, QByteArray("\x01", 1)}, {4, QByteArray("\xFE\xFF\xFF\xFF", 4)},
         {5, "\xC3\xA9"}, {6, "xyz"}, {3, QByteArray("\0", 1)},
     };
     const QByteArray bytes = Written([&](QIODevice& s) { all.WriteToStream(s); });
@@ -111,13 +116,17 @@ TEST(Streams, AnsiStringsAndLyingLengths)
 
     // A length far beyond the data raises before anything is allocated, and
     // the output keeps its value.
-    Reader lying(QByteArray("\xFF\xFF\xFF\x7F" "abc", 7));
+    Reader lying(QByteArray("\xFF\xFF\xFF\x7F"
+                            "abc",
+                            7));
     QByteArray out = "kept";
     EXPECT_THROW(ReadAnsiString(lying.buf, out), EReadError);
     EXPECT_EQ(out, QByteArray("kept"));
 
     // Zero or negative lengths read nothing more.
-    Reader negative(QByteArray("\xFF\xFF\xFF\xFF" "abc", 7));
+    Reader negative(QByteArray("\xFF\xFF\xFF\xFF"
+                               "abc",
+                               7));
     EXPECT_EQ(ReadAnsiString(negative.buf), QByteArray());
     EXPECT_EQ(negative.buf.pos(), 4);
 }
@@ -125,20 +134,31 @@ TEST(Streams, AnsiStringsAndLyingLengths)
 TEST(Streams, CharsetStrings)
 {
     const QByteArray utf8 = Written([](QIODevice& s) { WriteStringCS(s, QStringLiteral("Café"), kCharsetUTF8); });
-    EXPECT_EQ(utf8, QByteArray("\x05\0\0\0" "Caf\xC3\xA9", 9));
+    EXPECT_EQ(utf8,
+              QByteArray("\x05\0\0\0"
+                         "Caf\xC3\xA9",
+                         9));
     const QByteArray ansi = Written([](QIODevice& s) { WriteStringCS(s, QStringLiteral("Жук"), RUSSIAN_CHARSET); });
-    EXPECT_EQ(ansi, QByteArray("\x03\0\0\0" "\xC6\xF3\xEA", 7));
+    EXPECT_EQ(ansi,
+              QByteArray("\x03\0\0\0"
+                         "\xC6\xF3\xEA",
+                         7));
     Reader r(ansi);
     QString text;
     ReadStringCS(r.buf, RUSSIAN_CHARSET, text);
     EXPECT_EQ(text, QStringLiteral("Жук"));
 
-    Reader zero(QByteArray("\0\0\0\0" "rest", 8));
+    Reader zero(QByteArray("\0\0\0\0"
+                           "rest",
+                           8));
     text = QStringLiteral("old");
     ReadStringCS(zero.buf, 0, text);
     EXPECT_TRUE(text.isEmpty());
     EXPECT_EQ(zero.buf.pos(), 4);
-    ExpectEveryCutRaises(utf8, [](QIODevice& s) { QString t; ReadStringCS(s, kCharsetUTF8, t); });
+    ExpectEveryCutRaises(utf8, [](QIODevice& s) {
+        QString t;
+        ReadStringCS(s, kCharsetUTF8, t);
+    });
 }
 
 TEST(Streams, StringLists)
@@ -146,16 +166,26 @@ TEST(Streams, StringLists)
     EXPECT_EQ(Written([](QIODevice& s) { WriteStringList({}, s, 0); }), QByteArray("\0\0\0\0", 4));
     const QStringList list = {QStringLiteral("uno"), QString(), QStringLiteral("três")};
     const QByteArray bytes = Written([&](QIODevice& s) { WriteStringList(list, s, kCharsetUTF8); });
-    EXPECT_EQ(bytes, QByteArray("\x03\0\0\0" "\x03\0\0\0uno" "\0\0\0\0" "\x05\0\0\0tr\xC3\xAAs", 24));
+    EXPECT_EQ(bytes,
+              QByteArray("\x03\0\0\0"
+                         "\x03\0\0\0uno"
+                         "\0\0\0\0"
+                         "\x05\0\0\0tr\xC3\xAAs",
+                         24));
     Reader r(bytes);
     QStringList read = {QStringLiteral("cleared")};
     ReadStringList(read, r.buf, kCharsetUTF8);
     EXPECT_EQ(read, list);
-    ExpectEveryCutRaises(bytes, [](QIODevice& s) { QStringList l; ReadStringList(l, s, kCharsetUTF8); });
+    ExpectEveryCutRaises(bytes, [](QIODevice& s) {
+        QStringList l;
+        ReadStringList(l, s, kCharsetUTF8);
+    });
 
     // A count that the remaining bytes cannot hold raises at once; the list
     // keeps its strings.
-    Reader lying(QByteArray("\x00\x00\x00\x10" "\0\0\0\0", 8));
+    Reader lying(QByteArray("\x00\x00\x00\x10"
+                            "\0\0\0\0",
+                            8));
     QStringList kept = {QStringLiteral("kept")};
     EXPECT_THROW(ReadStringList(kept, lying.buf, 0), EReadError);
     EXPECT_EQ(kept, QStringList{QStringLiteral("kept")});
@@ -170,7 +200,11 @@ TEST(Streams, StringListCharsetAnsiUsesTheSystemCodePage)
     SetSystemAnsiCodePage(1250);
     const QByteArray bytes = Written([](QIODevice& s) { WriteStringList({QStringLiteral("Łódź")}, s, kCharsetAnsi); });
     SetSystemAnsiCodePage(saved);
-    EXPECT_EQ(bytes, QByteArray("\x01\0\0\0" "\x04\0\0\0" "\xA3\xF3\x64\x9F", 12));
+    EXPECT_EQ(bytes,
+              QByteArray("\x01\0\0\0"
+                         "\x04\0\0\0"
+                         "\xA3\xF3\x64\x9F",
+                         12));
 }
 
 TEST(Streams, FontRecords)
@@ -179,7 +213,14 @@ TEST(Streams, FontRecords)
     font.SetColor(0x00112233);
     font.SetCharset(238);
     const QByteArray bytes = Written([&](QIODevice& s) { WriteFontToStream(s, font); });
-    EXPECT_EQ(bytes, QByteArray("\x0B" "DejaVu Sans" "\x05" "\x33\x22\x11\x00" "\xEE\0\0\0" "\x0C\0\0\0", 25));
+    EXPECT_EQ(bytes,
+              QByteArray("\x0B"
+                         "DejaVu Sans"
+                         "\x05"
+                         "\x33\x22\x11\x00"
+                         "\xEE\0\0\0"
+                         "\x0C\0\0\0",
+                         25));
     Reader r(bytes);
     TFont read;
     ReadFontFromStream(r.buf, read);
@@ -188,7 +229,10 @@ TEST(Streams, FontRecords)
     EXPECT_EQ(read.Color(), font.Color());
     EXPECT_EQ(read.Charset(), 238);
     EXPECT_EQ(read.Size(), 12);
-    ExpectEveryCutRaises(bytes, [](QIODevice& s) { TFont f; ReadFontFromStream(s, f); });
+    ExpectEveryCutRaises(bytes, [](QIODevice& s) {
+        TFont f;
+        ReadFontFromStream(s, f);
+    });
 
     // A truncated record leaves the font as it was.
     Reader cut(bytes.left(20));
@@ -217,21 +261,39 @@ TEST(Streams, LongFontNamesAreCutBetweenCharacters)
 
 TEST(Streams, FontNamesCutInsideACharacterByOlderFilesLoseTheBrokenTail)
 {
-    QByteArray bytes("\x04" "ab\xC3\xA9" "\0" "\0\0\0\0" "\0\0\0\0" "\x0A\0\0\0", 18);
+    QByteArray bytes("\x04"
+                     "ab\xC3\xA9"
+                     "\0"
+                     "\0\0\0\0"
+                     "\0\0\0\0"
+                     "\x0A\0\0\0",
+                     18);
     bytes[0] = 3; // "ab" and the first byte of "é"
     bytes.remove(4, 1);
     Reader r(bytes);
     TFont f;
     ReadFontFromStream(r.buf, f);
     EXPECT_EQ(f.Name(), QStringLiteral("ab"));
-    Reader whole(QByteArray("\x04" "ab\xC3\xA9" "\0" "\0\0\0\0" "\0\0\0\0" "\x0A\0\0\0", 18));
+    Reader whole(QByteArray("\x04"
+                            "ab\xC3\xA9"
+                            "\0"
+                            "\0\0\0\0"
+                            "\0\0\0\0"
+                            "\x0A\0\0\0",
+                            18));
     ReadFontFromStream(whole.buf, f);
     EXPECT_EQ(f.Name(), QStringLiteral("abé"));
 }
 
 TEST(Streams, FontRecordWithImpossibleCharsetIsRejected)
 {
-    QByteArray bytes("\x01" "A" "\x00" "\0\0\0\0" "\x00\x01\0\0" "\x0A\0\0\0", 15);
+    QByteArray bytes("\x01"
+                     "A"
+                     "\x00"
+                     "\0\0\0\0"
+                     "\x00\x01\0\0"
+                     "\x0A\0\0\0",
+                     15);
     Reader r(bytes);
     TFont f;
     EXPECT_THROW(ReadFontFromStream(r.buf, f), EReadError);
@@ -239,12 +301,18 @@ TEST(Streams, FontRecordWithImpossibleCharsetIsRejected)
 
 TEST(Streams, AnsiStrToInt)
 {
-    const struct { const char* in; int32_t value; } good[] = {
+    const struct {
+        const char* in;
+        int32_t value;
+    } good[] = {
         {"0", 0}, {"42", 42}, {"  -17", -17}, {"+8", 8}, {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
     };
     for (const auto& c : good)
         EXPECT_EQ(AnsiStrToInt(c.in), c.value) << c.in;
-    const struct { const char* in; int position; } bad[] = {
+    const struct {
+        const char* in;
+        int position;
+    } bad[] = {
         {"", 1}, {"12a", 3}, {"x", 1}, {" 1 2", 3}, {"-", 2}, {"2147483648", 10},
     };
     for (const auto& c : bad) {
@@ -268,7 +336,11 @@ namespace {
 // A pipe-like stream: sequential, with no size known in advance.
 class PipeDevice : public QIODevice {
 public:
-    explicit PipeDevice(const QByteArray& data) : m_data(data) { open(QIODevice::ReadOnly); }
+    explicit PipeDevice(const QByteArray& data)
+        : m_data(data)
+    {
+        open(QIODevice::ReadOnly);
+    }
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return m_data.size() - m_pos + QIODevice::bytesAvailable(); }
 
@@ -294,9 +366,13 @@ TEST(Streams, SequentialStreamsThatEndEarlyRaise)
 {
     PipeDevice whole(QByteArray("\x03\0\0\0abc", 7));
     EXPECT_EQ(ReadAnsiString(whole), QByteArray("abc"));
-    PipeDevice lying(QByteArray("\xFF\xFF\xFF\x7F" "abc", 7));
+    PipeDevice lying(QByteArray("\xFF\xFF\xFF\x7F"
+                                "abc",
+                                7));
     EXPECT_THROW(ReadAnsiString(lying), EReadError);
-    PipeDevice shortCount(QByteArray("\x10\0\0\0" "\x01\0\0\0x", 9));
+    PipeDevice shortCount(QByteArray("\x10\0\0\0"
+                                     "\x01\0\0\0x",
+                                     9));
     QStringList l;
     EXPECT_THROW(ReadStringList(l, shortCount, kCharsetUTF8), EReadError);
     EXPECT_TRUE(l.isEmpty());

@@ -12,7 +12,10 @@ using namespace qlx;
 
 TEST(WordFormats, GetWordFormat)
 {
-    const struct { QString text; QString format; } cases[] = {
+    const struct {
+        QString text;
+        QString format;
+    } cases[] = {
         {QStringLiteral("ice-cream cone"), QStringLiteral("3-5,4")},
         {QStringLiteral("o'neil"), QStringLiteral("5")},
         {QStringLiteral("rock  roll"), QStringLiteral("4,0,4")},
@@ -28,7 +31,12 @@ TEST(WordFormats, GetWordFormat)
 TEST(WordFormats, ApplyWordFormat)
 {
     const QString unknown = QStringLiteral("CA") + QChar(kUnknownLetter);
-    const struct { QString answer; QString format; QString result; bool mismatch; } cases[] = {
+    const struct {
+        QString answer;
+        QString format;
+        QString result;
+        bool mismatch;
+    } cases[] = {
         {QStringLiteral("ICECREAMCONE"), QStringLiteral("3-5,4"), QStringLiteral("ICE-CREAM CONE"), false},
         {QStringLiteral("CATDOG"), QStringLiteral("3,4"), QStringLiteral("CAT DOG"), true},
         {QStringLiteral("CATDOGS"), QStringLiteral("3"), QStringLiteral("CATDOGS"), true},
@@ -72,14 +80,16 @@ TEST(WordFormats, MismatchIsPerCallAcrossThreads)
     std::thread bad([&] {
         for (int i = 0; i < 3000; ++i) {
             QString r;
-            if (!ApplyWordFormat(QStringLiteral("CATDOG"), QStringLiteral("3,4"), i == 0, r) || r != QStringLiteral("CAT DOG"))
+            if (!ApplyWordFormat(QStringLiteral("CATDOG"), QStringLiteral("3,4"), i == 0, r)
+                || r != QStringLiteral("CAT DOG"))
                 ++wrong;
         }
     });
     std::thread good([&] {
         for (int i = 0; i < 3000; ++i) {
             QString r;
-            if (ApplyWordFormat(QStringLiteral("ICECREAMCONE"), QStringLiteral("3-5,4"), true, r) || r != QStringLiteral("ICE-CREAM CONE"))
+            if (ApplyWordFormat(QStringLiteral("ICECREAMCONE"), QStringLiteral("3-5,4"), true, r)
+                || r != QStringLiteral("ICE-CREAM CONE"))
                 ++wrong;
         }
     });
@@ -88,8 +98,7 @@ TEST(WordFormats, MismatchIsPerCallAcrossThreads)
     EXPECT_EQ(wrong.load(), 0);
     // The worker's warning waits for the main thread.
     EXPECT_TRUE(test::MsgBoxes().Asked().empty());
-    while (CheckSynchronize(0)) {
-    }
+    while (CheckSynchronize(0)) { }
     EXPECT_EQ(test::MsgBoxes().Asked().size(), 1u);
 }
 
@@ -98,5 +107,6 @@ TEST(WordFormats, BlanksAndQuestionMarks)
     const QString withBlank = QStringLiteral("ca") + QChar(kUnknownLetter) + QStringLiteral("s");
     EXPECT_EQ(BlanksToQuestionMarks(withBlank), QStringLiteral("CA?S"));
     EXPECT_EQ(BlanksToQuestionMarks(QStringLiteral("cats")), QStringLiteral("cats"));
-    EXPECT_EQ(QuestionMarksToBlanks(QStringLiteral("CA?S")), QStringLiteral("CA") + QChar(kUnknownLetter) + QStringLiteral("S"));
+    EXPECT_EQ(QuestionMarksToBlanks(QStringLiteral("CA?S")),
+              QStringLiteral("CA") + QChar(kUnknownLetter) + QStringLiteral("S"));
 }

@@ -212,7 +212,8 @@ TEST(TwoWordStringList, InvalidLineLeavesTheListAsItWas)
             l.SetText(QString::fromUtf8(bad));
             ADD_FAILURE() << bad;
         } catch (const SimpleMessageException& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Mapa de letra no es válido. Cada línea debe tener la forma  ABC = D."));
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Mapa de letra no es válido. Cada línea debe tener la forma  ABC = D."));
         }
         EXPECT_EQ(l.Text(), QStringLiteral("A=B"));
     }

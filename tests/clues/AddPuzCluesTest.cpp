@@ -30,7 +30,10 @@ namespace {
 // The main window's pool in small: one object per file, counted borrows.
 class FakePool : public IClueDatabasePool {
 public:
-    explicit FakePool(QString dir) : m_dir(std::move(dir)) {}
+    explicit FakePool(QString dir)
+        : m_dir(std::move(dir))
+    {
+    }
     QString FullDataFilename(const QString& name) const override
     {
         return QDir(m_dir).filePath(name + QStringLiteral(".cluedatabase"));
@@ -78,9 +81,15 @@ struct AddCluesFixture : ::testing::Test {
         dir = TempDir();
         pool = std::make_unique<FakePool>(dir);
         services.Pool = pool.get();
-        services.ReadInt = [this](const QString& n, int def) { return stored.count(n) ? stored[n] : def; };
-        services.WriteInt = [this](const QString& n, int v) { stored[n] = v; };
-        services.AskNewName = [this](QWidget*) { return newName; };
+        services.ReadInt = [this](const QString& n, int def) {
+            return stored.count(n) ? stored[n] : def;
+        };
+        services.WriteInt = [this](const QString& n, int v) {
+            stored[n] = v;
+        };
+        services.AskNewName = [this](QWidget*) {
+            return newName;
+        };
         grid = std::make_unique<TGrid>(3, 3, &host);
         Paint(*grid, {"CAT", "#.#", "DOG"});
         grid->GetSq(1, 1)->GetMakeClue(true)->TextClue = QStringLiteral("Pet");
@@ -109,7 +118,7 @@ TEST_F(AddCluesFixture, CollectsWrittenCluesOfCompleteAnswers)
     EXPECT_EQ(clues[0].Clue, "Pet");
     EXPECT_EQ(clues[1].Word, "DOG");
     EXPECT_EQ(PlainTextOfRtf("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\b Caf\\'e9\\b0  au {\\i lait}\\par}"),
-        QStringLiteral("Café au lait"));
+              QStringLiteral("Café au lait"));
 }
 
 TEST_F(AddCluesFixture, NewDatabaseNamesAreChecked)
@@ -233,7 +242,12 @@ TEST_F(AddCluesFixture, PuzzleWithoutCluesSaysSo)
 
 TEST(MergeDialogs, FrmMergeOffersOtherDatabases)
 {
-    TfrmMerge m(nullptr, [] { return QStringList{"a", "Main", "b"}; }, QStringLiteral("main"));
+    TfrmMerge m(
+        nullptr,
+        [] {
+            return QStringList{"a", "Main", "b"};
+        },
+        QStringLiteral("main"));
     ASSERT_EQ(m.cbbSelectGDB->count(), 2);
     EXPECT_FALSE(m.btnMerge->isEnabled());
     EXPECT_TRUE(m.chkCase->isChecked());
@@ -248,9 +262,9 @@ TEST(MergeDialogs, WaitWindowButtonStopsTheMerge)
     TClueDatabase main(d + QStringLiteral("/main.cluedatabase"), true);
     {
         TClueDatabase guest(d + QStringLiteral("/guest.cluedatabase"), true);
-        guest.Con().Exec(QStringLiteral(
-            "with recursive n(i) as (select 1 union all select i+1 from n where i < 20000) "
-            "insert into tblClues (EQUIV,Word,Clue) select 'W'||i, 'w'||i, 'clue '||i from n"));
+        guest.Con().Exec(
+            QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < 20000) "
+                           "insert into tblClues (EQUIV,Word,Clue) select 'W'||i, 'w'||i, 'clue '||i from n"));
     }
     TDataWaitDi wait(nullptr);
     QTimer::singleShot(0, &wait, [&] { wait.Button1->click(); });

@@ -12,7 +12,8 @@ using namespace qlx::test;
 TEST_F(ClueDbTest, NewFileHoldsTheSchemaAndItsMode)
 {
     TSqliteDb& c = db->Con();
-    TSqliteStmt st = c.Prepare(QStringLiteral("select name, sql from sqlite_master where sql is not null order by name"));
+    TSqliteStmt st
+        = c.Prepare(QStringLiteral("select name, sql from sqlite_master where sql is not null order by name"));
     QMap<QString, QString> sql;
     while (st.Step())
         sql[st.Text(0)] = st.Text(1);
@@ -109,16 +110,15 @@ TEST_F(ClueDbTest, DatesAreStoredAsText)
     l.push_back(Rec("sun", "Our star", QDate(2024, 5, 31)));
     db->MergeClues(l, cmaUpdateDate, false);
     EXPECT_EQ(db->Con().ScalarText(QStringLiteral("select typeof(Date) || ' ' || Date from tblClues")),
-        "text 2024-05-31");
+              "text 2024-05-31");
     db->ChangeClueDates({db->Con().ScalarInt(QStringLiteral("select id from tblClues"))}, QDate(2025, 1, 2));
     EXPECT_EQ(db->Con().ScalarText(QStringLiteral("select typeof(Date) || ' ' || Date from tblClues")),
-        "text 2025-01-02");
+              "text 2025-01-02");
 }
 
 TEST_F(ClueDbTest, GetCluesOrder)
 {
-    Add({{"nice", "Pleasant", QDate(2020, 1, 1)}, {"Nice", "French city", QDate(2021, 1, 1)},
-        {"NICE", "Agreeable"}});
+    Add({{"nice", "Pleasant", QDate(2020, 1, 1)}, {"Nice", "French city", QDate(2021, 1, 1)}, {"NICE", "Agreeable"}});
     struct Case {
         TClueListOrder order;
         bool prefer;
@@ -151,9 +151,14 @@ TEST_F(ClueDbTest, GetCluesOrder)
 TEST_F(ClueDbTest, GetWStrListKeySets)
 {
     // CAT: undated and old; DOG: recent only; EMU: undated only; FOX: old and recent.
-    Add({{"cat", "Pet"}, {"Cat", "Feline", QDate(2020, 1, 1)}, {"dog", "Hound", QDate(2024, 6, 1)},
-        {"emu", "Bird"}, {"fox", "Sly one", QDate(2019, 1, 1)}, {"Fox", "Vixen's mate", QDate(2024, 7, 1)},
-        {"owl", "A long clue for the night bird"}, {"aardvark", "Too long"}});
+    Add({{"cat", "Pet"},
+         {"Cat", "Feline", QDate(2020, 1, 1)},
+         {"dog", "Hound", QDate(2024, 6, 1)},
+         {"emu", "Bird"},
+         {"fox", "Sly one", QDate(2019, 1, 1)},
+         {"Fox", "Vixen's mate", QDate(2024, 7, 1)},
+         {"owl", "A long clue for the night bird"},
+         {"aardvark", "Too long"}});
     const QDateTime cut(QDate(2024, 1, 1), QTime(0, 0));
     struct Case {
         const char* name;
@@ -168,7 +173,7 @@ TEST_F(ClueDbTest, GetWStrListKeySets)
         {"exclude any date", TClueDateUsageOptions{false, {}, true, {}, true, false}, 0, "CAT DOG FOX"},
         {"avoid any clue", TClueDateUsageOptions{false, {}, true, cut, false, true}, 0, "CAT EMU OWL"},
         {"avoid any clue needs AvoidUsed", TClueDateUsageOptions{false, {}, false, cut, false, true}, 0,
-            "CAT DOG EMU FOX OWL"},
+         "CAT DOG EMU FOX OWL"},
         {"avoid any clue with exclude", TClueDateUsageOptions{false, {}, true, cut, true, true}, 0, "DOG FOX"},
         {"short clues", std::nullopt, 10, "CAT DOG EMU FOX"},
     };
@@ -200,8 +205,11 @@ TEST_F(ClueDbTest, FillCandidatesComeFromTheDatabase)
     // The fill engines' candidate lists drawn from a database instead of
     // word lists: its answers of the slot length, less black-listed words
     // and answers whose clues were used lately.
-    Add({{"cat", "Pet"}, {"dog", "Hound", QDate(2024, 6, 1)}, {"emu", "Bird"}, {"Gnu", "Antelope"},
-        {"horse", "Steed"}});
+    Add({{"cat", "Pet"},
+         {"dog", "Hound", QDate(2024, 6, 1)},
+         {"emu", "Bird"},
+         {"Gnu", "Antelope"},
+         {"horse", "Steed"}});
     const QStringList black{QStringLiteral("emu")};
     const TClueDateUsageOptions avoidRecent{false, {}, true, QDateTime(QDate(2024, 1, 1), QTime(0, 0)), false, false};
     struct Case {
@@ -216,8 +224,8 @@ TEST_F(ClueDbTest, FillCandidatesComeFromTheDatabase)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto w = TWideAutoWordList::CreateFromFillOptions(
-            3, nullptr, db.get(), 0, false, false, c.options, c.black, nullptr, 0, nullptr);
+        auto w = TWideAutoWordList::CreateFromFillOptions(3, nullptr, db.get(), 0, false, false, c.options, c.black,
+                                                          nullptr, 0, nullptr);
         ASSERT_TRUE(w && w->SList);
         QStringList keys;
         for (int i = 0; i < w->SList->Count(); ++i)
@@ -244,7 +252,7 @@ TEST_F(ClueDbTest, CountEmptyWordsAndDates)
 TEST_F(ClueDbTest, InsertStatementQuotesCheckedNames)
 {
     EXPECT_EQ(db->InsertStatement({"equiv", "Word", "Clue", "Date", "Citation"}, "tblClues"),
-        "INSERT INTO \"tblClues\" (\"EQUIV\",\"Word\",\"Clue\",\"Date\",\"Citation\") values (?,?,?,?,?)");
+              "INSERT INTO \"tblClues\" (\"EQUIV\",\"Word\",\"Clue\",\"Date\",\"Citation\") values (?,?,?,?,?)");
     EXPECT_THROW(db->InsertStatement({"Word", "nope"}, "tblClues"), ESqliteError);
     db->Con().Exec(QStringLiteral("ALTER TABLE tblClues ADD \"a]b \"\"c\" TEXT"));
     EXPECT_EQ(db->CustomFieldNames(), QStringList{"a]b \"c"});

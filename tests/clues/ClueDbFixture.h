@@ -21,7 +21,7 @@ struct TClueRow {
 };
 
 inline std::unique_ptr<TClueData> Rec(const QString& word, const QString& clue, QDate date = {},
-    const QString& citation = {})
+                                      const QString& citation = {})
 {
     auto r = std::make_unique<TClueData>();
     r->Word = word;
@@ -52,14 +52,14 @@ protected:
         TSqliteDb& c = d.Con();
         for (const TClueRow& r : rows)
             c.Exec(QStringLiteral("insert into tblClues (EQUIV,Word,Clue,Date,Citation) values (?,?,?,?,?)"),
-                {d.IndexKeyStr(r.word), r.word, r.clue, r.date.isValid() ? QVariant(r.date) : QVariant(),
+                   {d.IndexKeyStr(r.word), r.word, r.clue, r.date.isValid() ? QVariant(r.date) : QVariant(),
                     r.citation.isEmpty() ? QVariant() : QVariant(r.citation)});
     }
     void Add(const std::vector<TClueRow>& rows) { Add(*db, rows); }
     int Count(const QString& where = QString())
     {
-        return int(db->Con().ScalarInt(QStringLiteral("select count(*) from tblClues") +
-                                       (where.isEmpty() ? QString() : QStringLiteral(" where ") + where)));
+        return int(db->Con().ScalarInt(QStringLiteral("select count(*) from tblClues")
+                                       + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where)));
     }
     static QByteArray Bytes(const QString& file)
     {

@@ -422,10 +422,8 @@ TEST(ClueEditor, CaseCommandsAndInsertingText)
         const char* after;
     } cases[] = {
         {"ABC DE FGH", 0, "Abc de fgh"}, // all upper case is lowered first
-        {"abc de fgh", 1, "Abc De Fgh"},
-        {"abc de fgh", 2, "ABC DE FGH"},
-        {"Abc De Fgh", 3, "abc de fgh"},
-        {"the end of days", 4, "The End of Days"},
+        {"abc de fgh", 1, "Abc De Fgh"}, {"abc de fgh", 2, "ABC DE FGH"},
+        {"Abc De Fgh", 3, "abc de fgh"}, {"the end of days", 4, "The End of Days"},
     };
     for (const auto& c : cases) {
         ed.TheLight->setText(c.before);

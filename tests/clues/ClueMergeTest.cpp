@@ -85,7 +85,8 @@ TEST_F(ClueDbTest, MergeActions)
 TEST_F(ClueDbTest, ReplaceNarrowedByAnEmptyCitation)
 {
     Add({{"sun", "Our star", {}, ""}, {"sun", "Our star", {}, "Kept"}});
-    db->Con().Exec(QStringLiteral("insert into tblClues (EQUIV,Word,Clue,Citation) values ('SUN','sun','Our star','')"));
+    db->Con().Exec(
+        QStringLiteral("insert into tblClues (EQUIV,Word,Clue,Citation) values ('SUN','sun','Our star','')"));
     db->MergeClues(List({{"sun", "Our star", d2, "New"}}), cmaReplace, true, {}, {}, QStringLiteral("citation"), {});
     EXPECT_EQ(Count("Citation='New' and Date='2022-02-02'"), 2);
     EXPECT_EQ(Count("Citation='Kept' and Date is null"), 1);
@@ -114,16 +115,17 @@ TEST_F(ClueDbTest, SetFieldAndHostileColumnNames)
         EXPECT_EQ(Count(TSqliteDb::QuoteName(set) + QStringLiteral(" = 'v''1'")), 1);
     }
     EXPECT_THROW(db->MergeClues(List({{"a", "b"}}), cmaUpdateDate, false, QStringLiteral("Clue"), "x"),
-        SimpleMessageException);
+                 SimpleMessageException);
     EXPECT_THROW(db->MergeClues(List({{"a", "b"}}), cmaReplace, false, {}, {}, QStringLiteral("nope; --"), "x"),
-        SimpleMessageException);
+                 SimpleMessageException);
     EXPECT_TRUE(db->Con().HasTable(QStringLiteral("tblClues")));
 }
 
 TEST_F(ClueDbTest, LongKeysAreReportedAndSkipped)
 {
     const QString longWord(51, u'a');
-    const auto r = db->MergeClues(List({{longWord, "Too long"}, {"--", "No letters"}, {"ok", "Fine"}}), cmaNewCopy, false);
+    const auto r
+        = db->MergeClues(List({{longWord, "Too long"}, {"--", "No letters"}, {"ok", "Fine"}}), cmaNewCopy, false);
     EXPECT_EQ(r.Added, 1);
     EXPECT_EQ(r.LongWords, QStringList{longWord});
 }
@@ -142,7 +144,8 @@ TEST_F(ClueDbTest, MergeDatabaseAddsMissingRows)
     // keyed under this database's map.
     EXPECT_EQ(db->ClueCount(), 3);
     EXPECT_EQ(db->Con().ScalarText(QStringLiteral("select EQUIV from tblClues where Word='new'")), "NEW");
-    EXPECT_EQ(db->Con().ScalarInt(QStringLiteral("select count(*) from pragma_database_list where name='_dbGuest'")), 0);
+    EXPECT_EQ(db->Con().ScalarInt(QStringLiteral("select count(*) from pragma_database_list where name='_dbGuest'")),
+              0);
     // Without ignoring case the written form counts.
     db->MergeDatabase(gf, nullptr, false, false);
     EXPECT_EQ(Count("Word='Sun'"), 1);
@@ -162,7 +165,8 @@ TEST_F(ClueDbTest, MergeDatabaseNewColumnsQuestion)
     MsgBoxes().Queue(IDCANCEL);
     EXPECT_THROW(db->MergeDatabase(gf, nullptr, false, false), EAbort);
     EXPECT_EQ(db->ClueCount(), 0);
-    EXPECT_EQ(db->Con().ScalarInt(QStringLiteral("select count(*) from pragma_database_list where name='_dbGuest'")), 0);
+    EXPECT_EQ(db->Con().ScalarInt(QStringLiteral("select count(*) from pragma_database_list where name='_dbGuest'")),
+              0);
 
     MsgBoxes().Queue(IDNO);
     db->MergeDatabase(gf, nullptr, false, false);
@@ -201,7 +205,8 @@ TEST_F(ClueDbTest, InterruptedMergeLeavesTheFileUntouched)
     db->Disconnect();
     EXPECT_EQ(Bytes(File(QStringLiteral("main"))), before);
     EXPECT_EQ(db->CustomFieldNames(), QStringList());
-    EXPECT_EQ(db->Con().ScalarInt(QStringLiteral("select count(*) from pragma_database_list where name='_dbGuest'")), 0);
+    EXPECT_EQ(db->Con().ScalarInt(QStringLiteral("select count(*) from pragma_database_list where name='_dbGuest'")),
+              0);
     // The same merge runs to its end afterwards.
     MsgBoxes().Queue(IDYES);
     db->MergeDatabase(gf, nullptr, false, false);

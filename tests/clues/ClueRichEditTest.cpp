@@ -32,15 +32,19 @@ protected:
         return c;
     }
 
-    QString Tagged(const TClue& c) const { return RTFToTaggedText(QString::fromLatin1(c.RTFClue), grid.ClueStartRTF, false); }
+    QString Tagged(const TClue& c) const
+    {
+        return RTFToTaggedText(QString::fromLatin1(c.RTFClue), grid.ClueStartRTF, false);
+    }
 
     TGrid grid{5, 5};
 };
 
 TEST_F(ClueRichEdit, FontListBuildsTheClueHead)
 {
-    EXPECT_EQ(grid.ClueStartRTF, QStringLiteral("{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}"
-                                                "{\\f1\\fnil\\fcharset204 Arial;}}"));
+    EXPECT_EQ(grid.ClueStartRTF,
+              QStringLiteral("{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}"
+                             "{\\f1\\fnil\\fcharset204 Arial;}}"));
 }
 
 // Clue fragments as the puzzle file keeps them load with their attributes and
@@ -52,9 +56,10 @@ TEST_F(ClueRichEdit, StoredFragmentsKeepTheirFormatting)
         QString plain;
         QString tagged;
     } cases[] = {
-        {"{\\viewkind4\\uc1\\pard\\lang3082\\f0\\fs20 Capital de \\i Per\\'fa\\i0\\par\r\n", QStringLiteral("Capital de Perú"),
-         QStringLiteral("Capital de <i>Perú</i>")},
-        {"{{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\f0\\fs20\\b H\\b0\\sub 2\\nosupersub O\\par\r\n",
+        {"{\\viewkind4\\uc1\\pard\\lang3082\\f0\\fs20 Capital de \\i Per\\'fa\\i0\\par\r\n",
+         QStringLiteral("Capital de Perú"), QStringLiteral("Capital de <i>Perú</i>")},
+        {"{{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\f0\\fs20\\b H\\b0\\sub 2\\nosupersub "
+         "O\\par\r\n",
          QStringLiteral("H2O"), QStringLiteral("<b>H</b><sub>2</sub>O")},
         {"{\\pard\\f1\\fs20 \\'e4\\'e0 \\ul x\\ulnone\\par", QStringLiteral("\u0434\u0430 x"),
          QStringLiteral("\u0434\u0430 <u>x</u>")},
@@ -143,10 +148,12 @@ TEST_F(ClueRichEdit, MergeKeepsFontTenApartFromFontOne)
     grid.ClueFontList = fonts;
     grid.ClueFontListChange();
     // Font 1 of the document is the grid's font 2; font 10 stays 10.
-    QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset0 F0;}{\\f1\\fnil\\fcharset0 F2;}{\\f2\\fnil\\fcharset0 F1;}"
-                     "{\\f3\\fnil\\fcharset0 F3;}{\\f4\\fnil\\fcharset0 F4;}{\\f5\\fnil\\fcharset0 F5;}{\\f6\\fnil\\fcharset0 F6;}"
-                     "{\\f7\\fnil\\fcharset0 F7;}{\\f8\\fnil\\fcharset0 F8;}{\\f9\\fnil\\fcharset0 F9;}{\\f10\\fnil\\fcharset0 F10;}}"
-                     "\\f1 a\\f10 b\\f2 c}";
+    QByteArray rtf
+        = "{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset0 F0;}{\\f1\\fnil\\fcharset0 F2;}{\\f2\\fnil\\fcharset0 F1;}"
+          "{\\f3\\fnil\\fcharset0 F3;}{\\f4\\fnil\\fcharset0 F4;}{\\f5\\fnil\\fcharset0 F5;}{\\f6\\fnil\\fcharset0 F6;}"
+          "{\\f7\\fnil\\fcharset0 F7;}{\\f8\\fnil\\fcharset0 F8;}{\\f9\\fnil\\fcharset0 F9;}{\\f10\\fnil\\fcharset0 "
+          "F10;}}"
+          "\\f1 a\\f10 b\\f2 c}";
     MergeClueFontTable(grid, rtf);
     EXPECT_EQ(rtf, QByteArray("{\\f2 a\\f10 b\\f1 c"));
     EXPECT_EQ(grid.ClueFontList.size(), 11);

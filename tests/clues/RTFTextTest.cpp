@@ -27,7 +27,10 @@ const QString kCyrillicTable = QStringLiteral(
 TEST(RTFToHTML, Cases)
 {
     const HtmlCase cases[] = {
-        {"bold then text", QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}}\\f0\\b Bold\\b0  text\\par}"), {}, false,
+        {"bold then text",
+         QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}}\\f0\\b Bold\\b0  text\\par}"),
+         {},
+         false,
          QStringLiteral("<b>Bold</b> text")},
         {"space moves behind the tag", QStringLiteral("\\b word \\b0"), {}, false, QStringLiteral("<b>word</b>")},
         {"byte in language 1033", QStringLiteral("\\'e9"), {}, false, QStringLiteral("é")},
@@ -39,29 +42,56 @@ TEST(RTFToHTML, Cases)
         {"negative unicode", QStringLiteral("\\u-3?"), {}, false, QString(QChar(0xFFFD))},
         {"u without digits is ignored", QStringLiteral("a\\u b"), {}, false, QStringLiteral("ab")},
         {"lang without digits is ignored", QStringLiteral("a\\lang\\'e9"), {}, false, QStringLiteral("aé")},
-        {"deflang without digits is ignored", QStringLiteral("\\b a\\deflang b"), {}, false, QStringLiteral("<b>ab</b>")},
+        {"deflang without digits is ignored",
+         QStringLiteral("\\b a\\deflang b"),
+         {},
+         false,
+         QStringLiteral("<b>ab</b>")},
         {"escaped less-than", QStringLiteral("a<b"), {}, false, QStringLiteral("a&lt;b")},
         {"paragraph keeps a line break", QStringLiteral("a\\par b"), {}, false, QStringLiteral("a\r\nb")},
         {"paragraph joined", QStringLiteral("a\\par b"), {}, true, QStringLiteral("ab")},
-        {"bold waits for the line break", QStringLiteral("\\b\\par text"), {}, false, QStringLiteral("\r\n<b>text</b>")},
+        {"bold waits for the line break",
+         QStringLiteral("\\b\\par text"),
+         {},
+         false,
+         QStringLiteral("\r\n<b>text</b>")},
         {"joined paragraph reopens tags", QStringLiteral("\\b a\\par b"), {}, true, QStringLiteral("<b>a</b><b>b</b>")},
-        {"semicolon after a word stays", QStringLiteral("\\i Hamlet\\i0; x"), {}, false, QStringLiteral("<i>Hamlet</i>; x")},
-        {"word name is letters only", QStringLiteral("\\rquote,x"), {}, false, QString(QChar(0x2019)) + QStringLiteral(",x")},
-        {"quote and dash words", QStringLiteral("\\lquote\\ldblquote\\endash\\emdash\\rdblquote"), {}, false,
+        {"semicolon after a word stays",
+         QStringLiteral("\\i Hamlet\\i0; x"),
+         {},
+         false,
+         QStringLiteral("<i>Hamlet</i>; x")},
+        {"word name is letters only",
+         QStringLiteral("\\rquote,x"),
+         {},
+         false,
+         QString(QChar(0x2019)) + QStringLiteral(",x")},
+        {"quote and dash words",
+         QStringLiteral("\\lquote\\ldblquote\\endash\\emdash\\rdblquote"),
+         {},
+         false,
          QString(QChar(0x2018)) + QChar(0x201C) + QChar(0x2013) + QChar(0x2014) + QChar(0x201D)},
         {"tab is a space", QStringLiteral("a\\tab b"), {}, false, QStringLiteral("a b")},
         {"starred group skipped", QStringLiteral("{\\*\\generator Riched20;}x"), {}, false, QStringLiteral("x")},
-        {"color table removed", QStringLiteral("{\\colortbl ;\\red0\\green0\\blue0;}\\cf1 x"), {}, false, QStringLiteral("x")},
+        {"color table removed",
+         QStringLiteral("{\\colortbl ;\\red0\\green0\\blue0;}\\cf1 x"),
+         {},
+         false,
+         QStringLiteral("x")},
         {"escaped braces", QStringLiteral("\\{a\\}\\\\"), {}, false, QStringLiteral("{a}\\")},
-        {"sub and super", QStringLiteral("H\\sub 2\\nosupersub O x\\super 2\\nosupersub"), {}, false,
+        {"sub and super",
+         QStringLiteral("H\\sub 2\\nosupersub O x\\super 2\\nosupersub"),
+         {},
+         false,
          QStringLiteral("H<sub>2</sub>O x<sup>2</sup>")},
         {"plain closes all", QStringLiteral("\\b\\i a\\plain b"), {}, false, QStringLiteral("<b><i>a</b></i>b")},
         {"ulnone closes underline", QStringLiteral("\\ul a\\ulnone b"), {}, false, QStringLiteral("<u>a</u>b")},
         {"unclosed tags are closed", QStringLiteral("\\b a"), {}, false, QStringLiteral("<b>a</b>")},
-        {"font charset from the font table", QStringLiteral("{\\pard\\f1\\'e4\\'e0\\f0 \\'e9\\par"), kCyrillicTable, false,
-         QString(QChar(0x0434)) + QChar(0x0430) + QStringLiteral("é")},
+        {"font charset from the font table", QStringLiteral("{\\pard\\f1\\'e4\\'e0\\f0 \\'e9\\par"), kCyrillicTable,
+         false, QString(QChar(0x0434)) + QChar(0x0430) + QStringLiteral("é")},
         {"font 1 is not font 10", QStringLiteral("\\f1\\'e9"),
-         QStringLiteral("{\\fonttbl{\\f10\\fnil\\fcharset204 A;}{\\f1\\fnil\\fcharset0 B;}}"), false, QStringLiteral("é")},
+         QStringLiteral("{\\fonttbl{\\f10\\fnil\\fcharset204 A;}{\\f1\\fnil\\fcharset0 B;}}"), false,
+         QStringLiteral("é")},
         {"empty", QString(), {}, false, QString()},
         {"cut escape ends the scan", QStringLiteral("a\\'e"), {}, false, QStringLiteral("a")},
         {"unclosed starred group", QStringLiteral("a{\\*\\x b"), {}, false, QStringLiteral("a")},
@@ -78,13 +108,15 @@ TEST(RTFToTaggedText, Cases)
         bool keep;
         QString tagged;
     } cases[] = {
-        {"bold italic nests italic outside", QStringLiteral("\\b\\i text\\b0\\i0"), false, QStringLiteral("<i><b>text</b></i>")},
+        {"bold italic nests italic outside", QStringLiteral("\\b\\i text\\b0\\i0"), false,
+         QStringLiteral("<i><b>text</b></i>")},
         {"unformatted keeps leading spaces", QStringLiteral("  a & b\\par"), false, QStringLiteral("  a &amp; b")},
         {"runs get complete tag sets", QStringLiteral("\\b a\\i b\\b0 c\\i0"), false,
          QStringLiteral("<b>a</b><i><b>b</b></i><i>c</i>")},
         {"joined paragraphs", QStringLiteral("\\b a\\par b\\b0"), false, QStringLiteral("<b>a</b><b>b</b>")},
         {"kept paragraphs", QStringLiteral("\\b a\\par b\\b0"), true, QStringLiteral("<b>a\r\nb</b>")},
-        {"the closing paragraph mark adds nothing", QStringLiteral("\\b a\\par\r\n}"), true, QStringLiteral("<b>a</b>")},
+        {"the closing paragraph mark adds nothing", QStringLiteral("\\b a\\par\r\n}"), true,
+         QStringLiteral("<b>a</b>")},
         {"semicolon survives", QStringLiteral("\\i Hamlet\\i0 ; x"), false, QStringLiteral("<i>Hamlet</i>; x")},
         {"nesting order", QStringLiteral("\\ul\\super\\b x"), false, QStringLiteral("<u><sup><b>x</b></sup></u>")},
     };
@@ -105,8 +137,10 @@ TEST(HTMLHelpers, Cases)
     EXPECT_EQ(PointSizeToHTMLSize(5), 1);
     EXPECT_EQ(PointSizeToHTMLSize(10), 3);
     EXPECT_EQ(PointSizeToHTMLSize(15), 5);
-    EXPECT_EQ(GetHTMLFontTag(QStringLiteral("Arial"), -3), QStringLiteral("<font face=\"Arial,Helvetica,Sans Serif\" size=\"3\">"));
-    EXPECT_EQ(GetHTMLFontTag(QStringLiteral("Times New Roman"), 12), QStringLiteral("<font face=\"Times New Roman,Times\" size=\"4\">"));
+    EXPECT_EQ(GetHTMLFontTag(QStringLiteral("Arial"), -3),
+              QStringLiteral("<font face=\"Arial,Helvetica,Sans Serif\" size=\"3\">"));
+    EXPECT_EQ(GetHTMLFontTag(QStringLiteral("Times New Roman"), 12),
+              QStringLiteral("<font face=\"Times New Roman,Times\" size=\"4\">"));
     EXPECT_EQ(GetWebFontName(QStringLiteral("arial")), QStringLiteral("arial"));
     EXPECT_EQ(XMLEscapeText(QStringLiteral("a<\"&>"), false), QStringLiteral("a&lt;\"&amp;&gt;"));
     EXPECT_EQ(XMLEscapeText(QStringLiteral("\""), true), QStringLiteral("&quot;"));
@@ -155,7 +189,8 @@ TEST(MarkupToRTF, Cases)
         {QStringLiteral("a &amp;quot; <br>"), true, QStringLiteral("a &amp;quot; <br>")},
         {QStringLiteral("<b>&amp;quot;</b>"), true, QStringLiteral("&quot;")},
         {QStringLiteral("<b>&lt;{</b>"), false, QStringLiteral("\\b <\\{\\b0 ")},
-        {QStringLiteral("<sub>a</sub><sup>b</sup>"), false, QStringLiteral("\\sub a\\nosupersub \\super b\\nosupersub ")},
+        {QStringLiteral("<sub>a</sub><sup>b</sup>"), false,
+         QStringLiteral("\\sub a\\nosupersub \\super b\\nosupersub ")},
         {QStringLiteral("<sub>a</sup>"), false, QStringLiteral("\\sub a\\nosupersub ")},
         {QStringLiteral("<u>a\r\nb</u>"), false, QStringLiteral("\\ul a\\par b\\ul0 ")},
         {QStringLiteral("<i>x"), false, QStringLiteral("\\i x")},
@@ -163,9 +198,11 @@ TEST(MarkupToRTF, Cases)
     };
     for (const Case& c : cases)
         EXPECT_EQ(MarkupToRTF(c.tagged, 1252, c.textOnly), c.result) << c.tagged.toStdString();
-    EXPECT_EQ(MarkupToRTFDocument(QStringLiteral("x<b>y</b>")), QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl}x\\b y\\b0 }"));
+    EXPECT_EQ(MarkupToRTFDocument(QStringLiteral("x<b>y</b>")),
+              QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl}x\\b y\\b0 }"));
     EXPECT_EQ(RTFDocumentWithFont(QStringLiteral("Arial"), 10, QStringLiteral("x")),
-              QStringLiteral("{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl{\\f0\\nil Arial;}}\\viewkind4\\uc1\\pard\\f0\\fs20 x}"));
+              QStringLiteral(
+                  "{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl{\\f0\\nil Arial;}}\\viewkind4\\uc1\\pard\\f0\\fs20 x}"));
 }
 
 QString XmlRoundTrip(const QString& tagged, std::string* xml = nullptr)
@@ -200,7 +237,8 @@ TEST(XMLRichText, WritesChainsAndReadsThemBack)
     EXPECT_EQ(XMLNodeToTaggedText(mixed.child("clue")), QStringLiteral("a <b>b</b> &amp; c"));
     // Indentation between elements is no text.
     pugi::xml_document indented;
-    ASSERT_TRUE(indented.load_string("<clue>\n  <span>a </span>\n  <b>b</b>\n</clue>", pugi::parse_default | pugi::parse_ws_pcdata));
+    ASSERT_TRUE(indented.load_string("<clue>\n  <span>a </span>\n  <b>b</b>\n</clue>",
+                                     pugi::parse_default | pugi::parse_ws_pcdata));
     EXPECT_EQ(XMLNodeToTaggedText(indented.child("clue")), QStringLiteral("a <b>b</b>"));
 }
 

@@ -57,7 +57,8 @@ TEST(RTFReader, Cases)
         QString described;
     } cases[] = {
         {"attributes and groups",
-         QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}}\\f0 a{\\b b{\\i c}}\\ul d\\ulnone e\\strike f\\strike0}"),
+         QStringLiteral(
+             "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}}\\f0 a{\\b b{\\i c}}\\ul d\\ulnone e\\strike f\\strike0}"),
          QStringLiteral("a/b|b/c|b|i/d|u/e/f|s")},
         {"plain resets", QStringLiteral("\\b\\i x\\plain y"), QStringLiteral("x|b|i/y")},
         {"sub and super", QStringLiteral("H\\sub 2\\nosupersub O\\super n"), QStringLiteral("H/2|sub/O/n|sup")},
@@ -66,14 +67,17 @@ TEST(RTFReader, Cases)
         {"unicode and substitutes", QStringLiteral("\\u8212\\'97\\uc2\\u945??x{\\uc0\\u946 y}"),
          QStringLiteral("\u2014\u03B1x\u03B2y")},
         {"quote words", QStringLiteral("\\lquote a\\rquote,\\emdash"), QStringLiteral("\u2018a\u2019,\u2014")},
-        {"starred and unknown destinations", QStringLiteral("{\\*\\generator x;}{\\stylesheet{\\s0 Normal;}}{\\info{\\title t}}a"),
-         QStringLiteral("a")},
-        {"table and picture keep text", QStringLiteral("\\trowd\\cellx100 a\\cell b\\cell\\row{\\pict\\pngblip 89504e47}c"),
+        {"starred and unknown destinations",
+         QStringLiteral("{\\*\\generator x;}{\\stylesheet{\\s0 Normal;}}{\\info{\\title t}}a"), QStringLiteral("a")},
+        {"table and picture keep text",
+         QStringLiteral("\\trowd\\cellx100 a\\cell b\\cell\\row{\\pict\\pngblip 89504e47}c"),
          QStringLiteral("a\tb\t/¶/c")},
-        {"field result kept", QStringLiteral("{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}}"), QStringLiteral("link")},
+        {"field result kept", QStringLiteral("{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}}"),
+         QStringLiteral("link")},
         {"damaged words are ignored", QStringLiteral("a\\u\\lang\\deflang b"), QStringLiteral("ab")},
         {"escaped characters", QStringLiteral("\\{\\}\\\\\\~"), QStringLiteral("{}\\\u00A0")},
-        {"code page of the font", QStringLiteral("{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 A;}}\\f1\\'e4\\f0\\'e4"),
+        {"code page of the font",
+         QStringLiteral("{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 A;}}\\f1\\'e4\\f0\\'e4"),
          QStringLiteral("\u0434/\u00E4")},
         {"language code page for charset 0", QStringLiteral("\\lang1049\\'e9"), QStringLiteral("\u0439")},
     };
@@ -91,8 +95,10 @@ TEST(RTFReader, PlainText)
 TEST(RTFReader, FontsSizesAndColours)
 {
     QTextDocument doc;
-    SetDocumentRTF(doc, QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset204 Times;}}"
-                                       "{\\colortbl ;\\red255\\green0\\blue0;}\\f0\\fs20 a\\f1\\fs31\\cf1 b}"));
+    SetDocumentRTF(
+        doc,
+        QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset204 Times;}}"
+                       "{\\colortbl ;\\red255\\green0\\blue0;}\\f0\\fs20 a\\f1\\fs31\\cf1 b}"));
     const QTextBlock b = doc.begin();
     auto it = b.begin();
     const QTextCharFormat a = it.fragment().charFormat();
@@ -111,10 +117,13 @@ TEST(RTFWriter, WritesTheDocumentForm)
 {
     QTextDocument doc;
     doc.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
-    SetDocumentRTF(doc, QStringLiteral("{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\\f0\\fs20 x \\b y\\b0 ; \\'e9}"));
-    EXPECT_EQ(DocumentToRTF(doc),
-              QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}"
-                             "{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\f0\\fs20 x \\b y\\b0 ; \\'E9\\par}"));
+    SetDocumentRTF(doc,
+                   QStringLiteral("{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\\f0\\fs20 x \\b y\\b0 ; \\'e9}"));
+    EXPECT_EQ(
+        DocumentToRTF(doc),
+        QStringLiteral(
+            "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}"
+            "{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\f0\\fs20 x \\b y\\b0 ; \\'E9\\par}"));
     // A part of the document, with a line break and a colour of its own.
     QTextDocument two;
     two.setDefaultFont(QFont(QStringLiteral("Arial"), 12));
@@ -144,8 +153,8 @@ TEST(RTFRoundTrip, TaggedTextThroughADocument)
     };
     for (const Case& c : cases) {
         const QString fragment = MarkupToRTF(c.tagged, c.codePage, false);
-        const QString rtf = c.head.isEmpty() ? RTFDocumentWithFont(QStringLiteral("Arial"), 10, fragment)
-                                             : c.head + fragment + u'}';
+        const QString rtf
+            = c.head.isEmpty() ? RTFDocumentWithFont(QStringLiteral("Arial"), 10, fragment) : c.head + fragment + u'}';
         QTextDocument doc;
         SetDocumentRTF(doc, rtf);
         const QString written = DocumentToRTF(doc);
@@ -168,7 +177,9 @@ TEST(RTFRoundTrip, ParagraphAlignment)
     EXPECT_EQ(doc.findBlockByNumber(1).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     EXPECT_EQ(doc.findBlockByNumber(2).blockFormat().alignment(), Qt::AlignRight);
     const QString rtf = DocumentToRTF(doc);
-    const auto at = [&](const char* s) { return rtf.indexOf(QLatin1String(s)); };
+    const auto at = [&](const char* s) {
+        return rtf.indexOf(QLatin1String(s));
+    };
     EXPECT_TRUE(at("\\qc ") >= 0 && at("\\qc ") < at("Centro") && at("Centro") < at("\\ql ")
                 && at("\\ql ") < at("Izquierda") && at("Izquierda") < at("\\qr "))
         << rtf.toStdString();

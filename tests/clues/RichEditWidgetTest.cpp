@@ -121,11 +121,13 @@ TEST(QXRichEdit, DarkStyleStoresBlackAndShowsTheStyleColours)
 
     TNoStyleRichEdit plain;
     plain.setPalette(DarkPalette());
-    plain.SetRTFText(QStringLiteral("{\\rtf1{\\colortbl ;\\red0\\green0\\blue0;\\red10\\green20\\blue30;}\\cf1 a\\cf2 b}"));
+    plain.SetRTFText(
+        QStringLiteral("{\\rtf1{\\colortbl ;\\red0\\green0\\blue0;\\red10\\green20\\blue30;}\\cf1 a\\cf2 b}"));
     EXPECT_EQ(FormatAt(plain, 0).foreground().color(), QColor(Qt::black));
     EXPECT_EQ(FormatAt(plain, 1).foreground().color(), QColor(10, 20, 30));
     const QString kept = plain.RTFText();
-    EXPECT_TRUE(kept.contains(QLatin1StringView("\\red0\\green0\\blue0;\\red10\\green20\\blue30;"))) << kept.toStdString();
+    EXPECT_TRUE(kept.contains(QLatin1StringView("\\red0\\green0\\blue0;\\red10\\green20\\blue30;")))
+        << kept.toStdString();
 }
 
 TEST(QXRichEdit, MarkupAndSnippets)
@@ -182,7 +184,8 @@ TEST(RichEditFrame, SnippetTextLoadsAfterTheEventAndButtonsFollowTheSelection)
     sub->click();
     EXPECT_EQ(FormatAt(*frame.ClueEdit, 2).verticalAlignment(), QTextCharFormat::AlignSubScript);
     EXPECT_EQ(frame.SnippetText(), QStringLiteral("<b>a </b><sub><b>b</b></sub>"));
-    EXPECT_EQ(frame.findChild<QToolButton*>(QStringLiteral("ItalicBut"))->toolTip(), QStringLiteral("Cursiva (Ctrl+I)"));
+    EXPECT_EQ(frame.findChild<QToolButton*>(QStringLiteral("ItalicBut"))->toolTip(),
+              QStringLiteral("Cursiva (Ctrl+I)"));
 }
 
 } // namespace

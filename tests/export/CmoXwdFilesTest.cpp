@@ -54,7 +54,10 @@ void ClueAll(TGrid& g)
             }
 }
 
-QString Row(const TGrid& g, int y) { return test::RowText(g, y); }
+QString Row(const TGrid& g, int y)
+{
+    return test::RowText(g, y);
+}
 
 void ExpectSameClues(const TGrid& a, const TGrid& b)
 {
@@ -93,9 +96,9 @@ TEST(CrossdownFile, GoldenBytesOfASmallPuzzle)
     auto g = Make({"CAT", "A#O", "BOW"});
     g->ClueProps.PrintFormat = 1;
     ClueAll(*g);
-    g->GetSq(1, 1)->Clue(true)->TextClue = QStringLiteral("Gato ");               // one blank dropped
-    g->GetSq(3, 1)->Clue(false)->TextClue = QString(70, QLatin1Char('x'));       // cut to 60 bytes
-    g->GetSq(1, 3)->SetClue(true, nullptr);                                       // no clue: empty text
+    g->GetSq(1, 1)->Clue(true)->TextClue = QStringLiteral("Gato "); // one blank dropped
+    g->GetSq(3, 1)->Clue(false)->TextClue = QString(70, QLatin1Char('x')); // cut to 60 bytes
+    g->GetSq(1, 3)->SetClue(true, nullptr); // no clue: empty text
     g->AuthorText = QStringLiteral("Núria");
     bool lost = true;
     const QByteArray b = CrossdownFileBytes(*g, lost);
@@ -107,11 +110,13 @@ TEST(CrossdownFile, GoldenBytesOfASmallPuzzle)
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r)
             want[2 + c * 23 + r] = cols[c][r];
-    want[1060] = 1;            // (1,1) across 1
-    want[1062] = 2;            // (1,1) down 2
+    want[1060] = 1; // (1,1) across 1
+    want[1062] = 2; // (1,1) down 2
     want[1060 + 2 * 92 + 2] = 3; // (3,1) down 3
-    want[1060 + 2 * 4] = 4;    // (1,3) across 4
-    auto put = [&](int at, const QByteArray& text) { want.replace(at, text.size() + 1, Short(text)); };
+    want[1060 + 2 * 4] = 4; // (1,3) across 4
+    auto put = [&](int at, const QByteArray& text) {
+        want.replace(at, text.size() + 1, Short(text));
+    };
     put(3176, "Gato (3)");
     put(3176 + 61, "Pista 2 \xF1 (3)");
     put(3176 + 2 * 61, QByteArray(60, 'x'));
@@ -175,16 +180,14 @@ TEST(CrossdownFile, RefusalsWriteNothing)
         std::function<void(TGrid&)> change;
         QString message;
     };
-    const QString squares = QStringLiteral("El crucigrama contiene tipos de cuadros no soportados por este formato de archivo");
-    const QString numbering =
-        QStringLiteral("La grilla utiliza un esquema de numeración no soportado por este formato de archivo");
+    const QString squares
+        = QStringLiteral("El crucigrama contiene tipos de cuadros no soportados por este formato de archivo");
+    const QString numbering
+        = QStringLiteral("La grilla utiliza un esquema de numeración no soportado por este formato de archivo");
     const std::vector<Case> cases = {
         {"bar", [](TGrid& g) { g.GetSq(2, 3)->SetLeftBar(true); }, squares},
         {"clue square", [](TGrid& g) { g.MakeClueSquare(g.GetSq(2, 2)); }, squares},
-        {"link",
-         [](TGrid& g) {
-             g.GetSq(1, 1)->Clue(true)->Links = std::make_unique<TLink>();
-         },
+        {"link", [](TGrid& g) { g.GetSq(1, 1)->Clue(true)->Links = std::make_unique<TLink>(); },
          QStringLiteral("El crucigrama contiene Vínculos no soportados por este formato de archivo")},
         {"numbering", [](TGrid& g) { g.Numbering = TNumberingMethod::Sequential; }, numbering},
         {"clue numbering", [](TGrid& g) { g.ClueProps.ClueNumbering = TClueNumbering::ClByPosition; }, numbering},
@@ -236,8 +239,9 @@ TEST(CrossdownFile, FormattedCluesWarnAfterTheFileIsWritten)
     ExportCrossdown(*g, {}, target);
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
     EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Exportar advertencia"));
-    EXPECT_EQ(MsgBoxes().Asked()[0].text, QStringLiteral("El crucigrama contiene pistas con formato o unicode.\n"
-                                                         "El formato se ha perdido en el crucigrama exportado."));
+    EXPECT_EQ(MsgBoxes().Asked()[0].text,
+              QStringLiteral("El crucigrama contiene pistas con formato o unicode.\n"
+                             "El formato se ha perdido en el crucigrama exportado."));
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const TCrossdownFile back = ReadCrossdown(f.readAll());
@@ -253,8 +257,8 @@ TEST(MaestroFile, GoldenBytesOfASmallPuzzle)
     g->AuthorText = QStringLiteral("Ánia");
     ClueAll(*g);
     const QByteArray b = MaestroFileBytes(*g, {QStringLiteral("MaestroCryptic=1")});
-    QByteArray want = Short("Crossword Maestro") + Short("") + Short("T") + Short("") + Short("\xC1nia") + Short("") +
-                      Short("") + Short("") + Short("");
+    QByteArray want = Short("Crossword Maestro") + Short("") + Short("T") + Short("") + Short("\xC1nia") + Short("")
+        + Short("") + Short("") + Short("");
     QByteArray type(24, '\0');
     type[0] = 1;
     want += type + Le32(2) + Le32(2) + QByteArray(8, '\0');
@@ -297,7 +301,8 @@ TEST(MaestroFile, RoundTripKeepsSquaresBarsTextsCluesAndLinks)
     tail->Clue(false)->Format.clear();
     g->GetSq(1, 3)->SetClue(true, nullptr);
 
-    const QByteArray bytes = MaestroFileBytes(*g, {QStringLiteral("MaestroCryptic=1"), QStringLiteral("MaestroBarred=1")});
+    const QByteArray bytes
+        = MaestroFileBytes(*g, {QStringLiteral("MaestroCryptic=1"), QStringLiteral("MaestroBarred=1")});
     const TMaestroFile f = ReadMaestro(bytes);
     TGrid back(5, 5);
     MaestroToGrid(f, back, false);

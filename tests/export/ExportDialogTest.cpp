@@ -25,10 +25,13 @@ namespace {
 
 class DialogHost : public IExportHost {
 public:
-    explicit DialogHost(const QString& dir) : m_dir(dir + u'/') {}
+    explicit DialogHost(const QString& dir)
+        : m_dir(dir + u'/')
+    {
+    }
     QString AskSaveFileName(const QString&, const QString&, const QString&, const QString&) override { return {}; }
     QString ExportFormatDir() const override { return m_dir; }
-    void SaveXML(TGrid&, QIODevice&, bool, bool) override {}
+    void SaveXML(TGrid&, QIODevice&, bool, bool) override { }
     bool HideObsolete() const override { return hideObsolete; }
     bool hideObsolete = false;
 
@@ -47,7 +50,14 @@ std::unique_ptr<TGrid> Grid(FakeHost& host, int w, int h)
 }
 
 struct Fixture {
-    Fixture(int w = 5, int h = 5) : dir(TempDir()), eh(dir), grid(Grid(host, w, h)), dlg(&eh) { dlg.Prepare(grid.get()); }
+    Fixture(int w = 5, int h = 5)
+        : dir(TempDir())
+        , eh(dir)
+        , grid(Grid(host, w, h))
+        , dlg(&eh)
+    {
+        dlg.Prepare(grid.get());
+    }
     template <class T> T* C(const char* name) const
     {
         T* t = dlg.findChild<T*>(QLatin1String(name));
@@ -126,8 +136,8 @@ TEST(ExportDialog, SizesAndFonts)
         int w, h;
         bool crossdown, across;
     };
-    for (const Case& c : {Case{13, 13, true, true}, Case{12, 12, false, true}, Case{13, 15, false, true},
-                          Case{40, 15, false, false}}) {
+    for (const Case& c :
+         {Case{13, 13, true, true}, Case{12, 12, false, true}, Case{13, 15, false, true}, Case{40, 15, false, false}}) {
         Fixture f(c.w, c.h);
         EXPECT_EQ(f.C<QLabel>("CrossdownMsg")->text(), c.crossdown ? QString() : QStringLiteral("Tamaño no soportado"))
             << c.w << "x" << c.h;
@@ -180,19 +190,22 @@ TEST(ExportDialog, SettingNamesAndWhats)
         FAIL();
     } catch (const EExportError& e) {
         EXPECT_EQ(e.Message(),
-                  QStringLiteral("Nombre no válido: no debe contener ningún caracter no permitido en los nombres de archivo."));
+                  QStringLiteral(
+                      "Nombre no válido: no debe contener ningún caracter no permitido en los nombres de archivo."));
     }
     EXPECT_TRUE(QDir(f.dir).entryList(QDir::Files).isEmpty());
 
     // A setting whose whats this puzzle does not offer.
-    f.dlg.Exporter->SaveSetting(QStringLiteral("Raro"), {QStringLiteral("format=Texto sin formato"),
-                                                          QStringLiteral("filter=Texto sin formato|*.txt"),
-                                                          QStringLiteral("Buscar palabras=1")});
+    f.dlg.Exporter->SaveSetting(QStringLiteral("Raro"),
+                                {QStringLiteral("format=Texto sin formato"),
+                                 QStringLiteral("filter=Texto sin formato|*.txt"),
+                                 QStringLiteral("Buscar palabras=1")});
     try {
         f.dlg.LoadSetting(QStringLiteral("Raro"));
         FAIL();
     } catch (const EExportError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Selección no disponible para exportar formato de archivo ni tipo de rompecabezas"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Selección no disponible para exportar formato de archivo ni tipo de rompecabezas"));
     }
     EXPECT_TRUE(f.C<QAbstractButton>("Puzzle")->isChecked());
     EXPECT_FALSE(f.dlg.IsLoadingOptions);

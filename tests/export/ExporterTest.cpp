@@ -28,7 +28,10 @@ namespace {
 
 class FakeExportHost : public IExportHost {
 public:
-    explicit FakeExportHost(const QString& dir) : m_dir(dir + u'/') {}
+    explicit FakeExportHost(const QString& dir)
+        : m_dir(dir + u'/')
+    {
+    }
     QString AskSaveFileName(const QString& filter, const QString&, const QString&, const QString&) override
     {
         asked << filter;
@@ -105,7 +108,8 @@ TEST(Exporter, FormatsAndWhatsByPuzzle)
     const std::vector<Case> cases = {
         {"crossword", [](TGrid&) {}, 0xFFF, ExfPlainTExt,
          bits({ExpPuzzle, ExpSolution, ExpClues, ExpFillIn, ExpAnswers, ExpWordList, ExpInfo})},
-        {"crossword pdf", [](TGrid&) {}, 0xFFF, ExfPDFPrint, bits({ExpPuzzle, ExpSolution, ExpNumSolution, ExpClues, ExpFillIn})},
+        {"crossword pdf", [](TGrid&) {}, 0xFFF, ExfPDFPrint,
+         bits({ExpPuzzle, ExpSolution, ExpNumSolution, ExpClues, ExpFillIn})},
         {"citations", [](TGrid& g) { g.GetSq(1, 1)->Clue(true)->Citation = QStringLiteral("x"); }, 0xFFF, ExfRichText,
          bits({ExpPuzzle, ExpSolution, ExpNumSolution, ExpClues, ExpFillIn, ExpAnswers, ExpCitations})},
         {"coded", [](TGrid& g) { g.Numbering = TNumberingMethod::ByLetter; }, 0x0FF, ExfPlainTExt,
@@ -183,7 +187,8 @@ TEST(Exporter, PlainTextOptions)
     e.TheGrid = g.get();
     // An empty block character gives "#", and a missing void character the block's.
     EXPECT_EQ(e.GetText(Opts({"Solución=1", "TxtBlockChar="})), QStringLiteral("CAT\r\nA#O\r\nBOW\r\n"));
-    EXPECT_EQ(e.GetText(Opts({"Solución=1", "TxtBlockChar=*x", "TxtVoidChar=."})), QStringLiteral("CAT\r\nA.O\r\nBOW\r\n"));
+    EXPECT_EQ(e.GetText(Opts({"Solución=1", "TxtBlockChar=*x", "TxtVoidChar=."})),
+              QStringLiteral("CAT\r\nA.O\r\nBOW\r\n"));
     // "^T." puts a tab and a full stop between number and clue.
     const QString clues = e.GetText(Opts({"Pistas=1", "TxtClueNum=^T."}));
     EXPECT_TRUE(clues.contains(QStringLiteral("1\t.Felino"))) << clues.toStdString();
@@ -296,7 +301,8 @@ TEST(Exporter, TargetsAndErrorPaths)
         e.ExportFileOptions(txt, QString(), dir + QStringLiteral("/Busy.qlx"));
         FAIL();
     } catch (const EExportError& err) {
-        EXPECT_EQ(err.Message(), QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
+        EXPECT_EQ(err.Message(),
+                  QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
     }
 
     // A failing export leaves the old file as it was.
@@ -333,8 +339,8 @@ TEST(Exporter, CrossdownAndMaestroFilesThroughTheDispatcher)
     TExporter e(&eh);
     e.TheGrid = g.get();
     const QStringList xwd = Opts({"format=Crossdown", "filter=Crossdown|*.xwd", "Datos de rompecabezas=1"});
-    const QStringList cmo =
-        Opts({"format=Maestro", "filter=Maestro|*.cmo", "Datos de rompecabezas=1", "MaestroRestrict=1"});
+    const QStringList cmo
+        = Opts({"format=Maestro", "filter=Maestro|*.cmo", "Datos de rompecabezas=1", "MaestroRestrict=1"});
     EXPECT_EQ(e.ExportFileOptions(xwd, QString(), dir + QStringLiteral("/s")), dir + QStringLiteral("/s.xwd"));
     EXPECT_EQ(e.ExportFileOptions(cmo, QString(), dir + QStringLiteral("/s")), dir + QStringLiteral("/s.cmo"));
     bool lost = false;
@@ -371,9 +377,9 @@ TEST(Exporter, XmlAndRtfFiles)
         Opts({"format=Rompecabezas XML", "filter=Rompecabezas XML|*.xml", "Datos de rompecabezas=1"}), QString(),
         dir + QStringLiteral("/x.qlx"));
     EXPECT_TRUE(ReadAll(xml).contains("rectangular-puzzle"));
-    const QString rtf = e.ExportFileOptions(
-        Opts({"format=Texto enriquecido", "filter=Texto enriquecido|*.rtf", "Pistas=1", "Respuestas=1", "RTFColumns=2"}),
-        QString(), dir + QStringLiteral("/x.qlx"));
+    const QString rtf = e.ExportFileOptions(Opts({"format=Texto enriquecido", "filter=Texto enriquecido|*.rtf",
+                                                  "Pistas=1", "Respuestas=1", "RTFColumns=2"}),
+                                            QString(), dir + QStringLiteral("/x.qlx"));
     const QByteArray bytes = ReadAll(rtf);
     EXPECT_TRUE(bytes.startsWith("{\\rtf1"));
     EXPECT_TRUE(bytes.contains("\\cols2\\colsx200"));
@@ -414,7 +420,9 @@ TEST_F(ExportGroups, FileNamesFollowTheSettingNames)
 {
     e->ExportGroup({QStringLiteral("PDF - Puzzle"), QStringLiteral("PDF - Solución"), QStringLiteral("Texto")},
                    dir + QStringLiteral("/out/Mi.pdf"));
-    EXPECT_EQ(Out(), (QStringList{QStringLiteral("Mi.txt"), QStringLiteral("Mi_Puzzle.pdf"), QStringLiteral("Mi_Solución.pdf")}));
+    EXPECT_EQ(
+        Out(),
+        (QStringList{QStringLiteral("Mi.txt"), QStringLiteral("Mi_Puzzle.pdf"), QStringLiteral("Mi_Solución.pdf")}));
     EXPECT_TRUE(ReadAll(dir + QStringLiteral("/out/Mi_Puzzle.pdf")).startsWith("%PDF"));
     EXPECT_FALSE(e->isGroup);
     EXPECT_TRUE(e->GroupNames.isEmpty());
@@ -428,7 +436,8 @@ TEST_F(ExportGroups, FileNamesFollowTheSettingNames)
 
 TEST_F(ExportGroups, ZippedGroupsWriteOneArchive)
 {
-    e->SaveGroup(QStringLiteral("Ambos"), {QStringLiteral("PDF - Puzzle"), QStringLiteral("PDF - Solución"), QStringLiteral("Zipped")});
+    e->SaveGroup(QStringLiteral("Ambos"),
+                 {QStringLiteral("PDF - Puzzle"), QStringLiteral("PDF - Solución"), QStringLiteral("Zipped")});
     e->ExportGroupFile(QStringLiteral("Ambos"), dir + QStringLiteral("/out/Mi.qlx"));
     EXPECT_EQ(Out(), QStringList{QStringLiteral("Mi.zip")});
     int err = 0;
@@ -471,12 +480,15 @@ TEST_F(ExportGroups, FailuresAndUnsafeNames)
 
 TEST_F(ExportGroups, SettingsListsAndDeletion)
 {
-    EXPECT_EQ(e->GetExportFormatsList(), (QStringList{QStringLiteral("PDF - Puzzle"), QStringLiteral("PDF - Solución"),
-                                                      QStringLiteral("Texto"), QStringLiteral("TXT - Puzzle")}));
-    e->SaveGroup(QStringLiteral("G1"), {QStringLiteral("Texto"), QStringLiteral("PDF - Puzzle"), QStringLiteral("texto")});
+    EXPECT_EQ(e->GetExportFormatsList(),
+              (QStringList{QStringLiteral("PDF - Puzzle"), QStringLiteral("PDF - Solución"), QStringLiteral("Texto"),
+                           QStringLiteral("TXT - Puzzle")}));
+    e->SaveGroup(QStringLiteral("G1"),
+                 {QStringLiteral("Texto"), QStringLiteral("PDF - Puzzle"), QStringLiteral("texto")});
     e->SaveGroup(QStringLiteral("G2"), {QStringLiteral("PDF - Puzzle")});
     e->DeleteFromGroups(QStringLiteral("TEXTO"));
-    EXPECT_EQ(e->LoadGroup(QStringLiteral("G1")), (QStringList{QStringLiteral("PDF - Puzzle"), QStringLiteral("texto")}));
+    EXPECT_EQ(e->LoadGroup(QStringLiteral("G1")),
+              (QStringList{QStringLiteral("PDF - Puzzle"), QStringLiteral("texto")}));
     EXPECT_EQ(e->LoadGroup(QStringLiteral("G2")), QStringList{QStringLiteral("PDF - Puzzle")});
     EXPECT_EQ(e->GetExportGroupsList(), (QStringList{QStringLiteral("G1"), QStringLiteral("G2")}));
 
@@ -486,7 +498,8 @@ TEST_F(ExportGroups, SettingsListsAndDeletion)
     e->SaveSetting(QStringLiteral("Ж"), Opts({"format=PDF", "RTFSeparator=Ж"}));
     EXPECT_EQ(ReadAll(e->ExportFileFileName(QStringLiteral("Ж"))),
               QByteArray("\xEF\xBB\xBF") + QStringLiteral("format=PDF\r\nRTFSeparator=Ж\r\n").toUtf8());
-    EXPECT_EQ(e->LoadSetting(QStringLiteral("Ж")), (QStringList{QStringLiteral("format=PDF"), QStringLiteral("RTFSeparator=Ж")}));
+    EXPECT_EQ(e->LoadSetting(QStringLiteral("Ж")),
+              (QStringList{QStringLiteral("format=PDF"), QStringLiteral("RTFSeparator=Ж")}));
 }
 
 } // namespace

@@ -164,7 +164,8 @@ TEST(ForeignWriters, OptionsAndRefusals)
     restricted.Load(AcrossFileBytes(*g, {QStringLiteral("AcRestrict=1"), QStringLiteral("AcDiagramless=1")}));
     EXPECT_EQ(restricted.solution_state, 2);
     EXPECT_EQ(restricted.puzzletype, 0x0401);
-    const QJsonObject noSolution = QJsonDocument::fromJson(IPuzFileBytes(*g, {QStringLiteral("ipuzRestrict=1")})).object();
+    const QJsonObject noSolution
+        = QJsonDocument::fromJson(IPuzFileBytes(*g, {QStringLiteral("ipuzRestrict=1")})).object();
     EXPECT_FALSE(noSolution.contains(QStringLiteral("solution")));
 
     // Bars have no place in a .puz file: refused, and the target is untouched.

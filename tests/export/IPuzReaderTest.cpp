@@ -35,7 +35,10 @@ std::unique_ptr<TGrid> Read(int w, int h, const char* json, bool sudoku = false)
     return g;
 }
 
-QString Row(const TGrid& g, int y) { return test::RowText(g, y, u'_'); }
+QString Row(const TGrid& g, int y)
+{
+    return test::RowText(g, y, u'_');
+}
 
 // 3 × 3: a void top right, a block in the middle.
 const char* const kSmall = R"({
@@ -107,7 +110,8 @@ TEST(IPuzReader, StylesBarsAndMarks)
 TEST(IPuzReader, BarsAreSetNotToggled)
 {
     // The same bar named from both sides stays on.
-    auto g = Read(2, 1, R"({"puzzle": [[{"cell": 0, "style": {"barred": "R"}}, {"cell": 0, "style": {"barred": "L"}}]]})");
+    auto g
+        = Read(2, 1, R"({"puzzle": [[{"cell": 0, "style": {"barred": "R"}}, {"cell": 0, "style": {"barred": "L"}}]]})");
     EXPECT_TRUE(g->GetSq(2, 1)->LeftBar());
 }
 
@@ -124,7 +128,8 @@ TEST(IPuzReader, ClueFormattingAndHeadings)
     ASSERT_NE(c, nullptr);
     EXPECT_FALSE(c->PlainText);
     const QString rtf = QString::fromLatin1(c->RTFClue);
-    EXPECT_TRUE(rtf.startsWith("{{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\f0\\fs")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.startsWith("{{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\f0\\fs"))
+        << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\i Gato\\i0  <3 \\b x\\b0  \\b \\i y\\i0 \\b0 \\par }\r\n")) << rtf.toStdString();
 }
 
@@ -180,7 +185,8 @@ TEST(IPuzReader, SudokuBoxesValuesAndCharset)
         QStringList values;
     };
     const std::vector<Case> cases = {
-        {16, R"({"puzzle": []})", 4, 4, [] {
+        {16, R"({"puzzle": []})", 4, 4,
+         [] {
              QStringList v;
              for (int i = 1; i <= 16; ++i)
                  v << QString::number(i);

@@ -25,12 +25,12 @@ QByteArray Hex(const char* h)
 // The pieces of a known settings file, in file order.
 struct TSetPieces {
     QByteArray item1 = Hex("02 01 c8000000 c0c0c000 ffff0000 ff000000");
-    QByteArray strings = Hex("09000000 687474703a2f2f612f"  // CodeBase "http://a/"
-                             "01000000 73"                  // SaveURL "s"
-                             "00000000"                     // SubmitURL
-                             "07000000 c2a14269656e21"      // "¡Bien!"
+    QByteArray strings = Hex("09000000 687474703a2f2f612f" // CodeBase "http://a/"
+                             "01000000 73" // SaveURL "s"
+                             "00000000" // SubmitURL
+                             "07000000 c2a14269656e21" // "¡Bien!"
                              "01000000 52 01000000 43 00000000 00000000 00000000 00000000 00000000"
-                             "00000000");                   // FinishedURL
+                             "00000000"); // FinishedURL
     QByteArray count = Hex("1a000000");
     QByteArray block = Hex("01 ff000000 0000ff00 00000000 56341200 00 03000000 01 01 00 00");
     QByteArray item10 = Hex("01000000 54 00000000 06000000 4cc3a170697a");
@@ -117,9 +117,9 @@ TEST(JavaSetFile, ShortBlockHasNoTitleCopyrightOrPencil)
     EXPECT_TRUE(p.TitleTem.isEmpty());
     EXPECT_TRUE(p.CopyrightTem.isEmpty());
     EXPECT_TRUE(p.ButCapts[7].isEmpty());
-    EXPECT_TRUE(p.LoadTimer);   // the 24th byte
+    EXPECT_TRUE(p.LoadTimer); // the 24th byte
     EXPECT_FALSE(p.NoPause);
-    EXPECT_EQ(p.SqSize, 25);    // what follows is read at its place
+    EXPECT_EQ(p.SqSize, 25); // what follows is read at its place
     EXPECT_EQ(p.PencilColor, 0x00FF00u);
 }
 
@@ -144,8 +144,10 @@ TEST(JavaSetFile, EveryTruncationReadsWholeValuesOrNone)
         SCOPED_TRACE(len);
         TJavaAppProps p;
         ASSERT_NO_THROW(ReadJavaSetFile(golden.left(len), p));
-        for (const auto& [got, want] : {std::pair{p.CodeBase, full.CodeBase}, {p.SaveURL, full.SaveURL},
-                                        {p.CompletionMessage, full.CompletionMessage}, {p.TitleTem, full.TitleTem},
+        for (const auto& [got, want] : {std::pair{p.CodeBase, full.CodeBase},
+                                        {p.SaveURL, full.SaveURL},
+                                        {p.CompletionMessage, full.CompletionMessage},
+                                        {p.TitleTem, full.TitleTem},
                                         {p.ButCapts[7], full.ButCapts[7]}})
             EXPECT_TRUE(got.isEmpty() || got == want) << got.toStdString();
         // Items 12 to 18 are optional: partly present ones keep reset values.
@@ -194,8 +196,8 @@ TEST(JavaSetFile, MalformedFiles)
 TEST(JavaSetFile, EnumerationsOutOfRangeTakeDefaults)
 {
     TSetPieces s;
-    s.item1[0] = 7;  // Layout
-    s.item1[1] = 9;  // Font
+    s.item1[0] = 7; // Layout
+    s.item1[1] = 9; // Font
     s.item11.replace(18, 4, Hex("05000000")); // JavaButtonLayout
     TJavaAppProps p;
     ReadJavaSetFile(s.All(), p);
@@ -210,8 +212,8 @@ class JavaRegistry : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        key = QStringLiteral("\\Software\\QlxWebTest\\") + QString::fromLatin1(
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        key = QStringLiteral("\\Software\\QlxWebTest\\")
+            + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
         reg.DeleteKey(key);
         src.PuzSize = 700;
         src.Columns = src.Rows = 15;
@@ -241,7 +243,7 @@ TEST_F(JavaRegistry, FreshUserGetsAllDefaults)
     EXPECT_EQ(p.ButCapts[0], QStringLiteral("Revelar"));
     EXPECT_EQ(p.ButCapts[1], QStringLiteral("Comprobación"));
     EXPECT_EQ(p.ButCapts[7], QStringLiteral("Lápiz"));
-    EXPECT_EQ(p.SqSize, 25);   // 700 × 92 div 2540
+    EXPECT_EQ(p.SqSize, 25); // 700 × 92 div 2540
     EXPECT_EQ(p.ClueSize, 11);
     EXPECT_EQ(c.Template, QStringLiteral("Default"));
     EXPECT_EQ(p.HTMOpts.Bits, 2);
@@ -253,8 +255,8 @@ TEST(JavaDefaults, SquareSize)
     struct Case {
         int puzSize, cols, rows, want;
     };
-    for (const Case& c : std::vector<Case>{{700, 15, 15, 25}, {700, 18, 15, 21}, {700, 15, 21, 21},
-                                           {200, 15, 15, 12}, {1000, 15, 15, 36}}) {
+    for (const Case& c : std::vector<Case>{
+             {700, 15, 15, 25}, {700, 18, 15, 21}, {700, 15, 21, 21}, {200, 15, 15, 12}, {1000, 15, 15, 36}}) {
         TJavaDefaultsSource s;
         s.PuzSize = c.puzSize;
         s.Columns = c.cols;
@@ -333,7 +335,7 @@ TEST_F(JavaRegistry, MissingValuesFallBackByGroup)
     EXPECT_EQ(d.Buttons, 0);
     EXPECT_EQ(d.Opts2, 9);
     EXPECT_EQ(d.ScrollWidth, 600);
-    EXPECT_EQ(d.ScrollCol, 0x42u);        // read before, not a default
+    EXPECT_EQ(d.ScrollCol, 0x42u); // read before, not a default
     EXPECT_EQ(d.CompletionMessage, kJavaCompletionMessage);
     EXPECT_EQ(d.ButCapts[7], QStringLiteral("Lápiz"));
 }

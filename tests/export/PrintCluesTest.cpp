@@ -151,10 +151,14 @@ TEST(PrintClues, LongLabelsHangAndShortOnesAlign)
     ASSERT_GE(hang, 0);
     ASSERT_GE(right, 0);
     // The long label at the margin, left-aligned; the short one right-aligned.
-    EXPECT_TRUE(page.mid(0, hang).filter(QStringLiteral("SetTextAlign")).last().startsWith(
-        QStringLiteral("SetTextAlign TA_LEFT")));
-    EXPECT_TRUE(page.mid(0, right).filter(QStringLiteral("SetTextAlign")).last().startsWith(
-        QStringLiteral("SetTextAlign TA_RIGHT")));
+    EXPECT_TRUE(page.mid(0, hang)
+                    .filter(QStringLiteral("SetTextAlign"))
+                    .last()
+                    .startsWith(QStringLiteral("SetTextAlign TA_LEFT")));
+    EXPECT_TRUE(page.mid(0, right)
+                    .filter(QStringLiteral("SetTextAlign"))
+                    .last()
+                    .startsWith(QStringLiteral("SetTextAlign TA_RIGHT")));
 }
 
 TEST(PrintClues, PrintFormats)
@@ -253,8 +257,8 @@ void NameCluesByAnswer(TGrid& g)
     for (int i = 0; i < g.xmaxymax(); ++i)
         for (bool across : {true, false})
             if (g.Square(i)->HasClueStartDirec(across))
-                g.Square(i)->GetMakeClue(across)->TextClue =
-                    QStringLiteral("c") + g.GetSolutionWord(g.Square(i)->Pos(), across, true);
+                g.Square(i)->GetMakeClue(across)->TextClue
+                    = QStringLiteral("c") + g.GetSolutionWord(g.Square(i)->Pos(), across, true);
 }
 
 TEST(PrintClues, ListsByLetterWithoutNumbersAndByDirection)

@@ -53,9 +53,8 @@ struct Band {
 
 std::vector<Band> Bands(const TRecordingTarget& t)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^DrawLines (-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+) [^\"]*\"(.*)\"$"),
-        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression re(QStringLiteral("^DrawLines (-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+) [^\"]*\"(.*)\"$"),
+                                       QRegularExpression::DotMatchesEverythingOption);
     std::vector<Band> out;
     for (int p = 0; p < t.PageCount(); ++p)
         for (const QString& line : t.Page(p)) {
@@ -74,7 +73,8 @@ struct Sheet {
     std::unique_ptr<TPrintout> printout;
 
     Sheet(int rows, int cols, int puzSize, int words = 0, int fontSize = 10)
-        : grid(std::make_unique<TGrid>(rows, cols)), printout(std::make_unique<TPrintout>(&host))
+        : grid(std::make_unique<TGrid>(rows, cols))
+        , printout(std::make_unique<TPrintout>(&host))
     {
         MakeClues(*grid, words, fontSize);
         grid->PuzSize = puzSize;
@@ -92,14 +92,14 @@ TEST(PrintColumns, GridPlacementAndTextBelowOrBeside)
         int rows, cols, puzSize, colNum;
         TPuzAlign align;
         bool fitToCols;
-        bool below;       // every column starts below the grid
+        bool below; // every column starts below the grid
         TPuzAlign placed; // the grid's alignment as printed
-        int cellSize;     // hundredths of a millimetre
+        int cellSize; // hundredths of a millimetre
     };
     const std::vector<Case> cases = {
         // 30 cells of 396 twips and a half are 12078 > 9240: cell 9240 / 30.5 = 303 twips.
-        {"too wide: shrunk, left, text below", 5, 30, 700, 2, TPuzAlign::prPuzLeft, false, true,
-         TPuzAlign::prPuzLeft, TwipsToHiMetric(303)},
+        {"too wide: shrunk, left, text below", 5, 30, 700, 2, TPuzAlign::prPuzLeft, false, true, TPuzAlign::prPuzLeft,
+         TwipsToHiMetric(303)},
         // 6138 twips > 9240 - 4420: cell 4820 / 15.5 = 311 twips, one column beside.
         {"right, too wide for the room: one column beside", 15, 15, 700, 2, TPuzAlign::prPuzright, false, false,
          TPuzAlign::prPuzright, TwipsToHiMetric(311)},
@@ -327,8 +327,9 @@ TEST(PrintColumns, PdfWordsSitInsideTheirColumns)
         else
             EXPECT_GT(pages.captured(1).toInt(), 1);
         const QString html = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-        static const QRegularExpression word(QStringLiteral(
-            "<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>(pista|palabra|Horizontal|Vertical)</word>"));
+        static const QRegularExpression word(
+            QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" "
+                           "xMax=\"([\\d.]+)\"[^>]*>(pista|palabra|Horizontal|Vertical)</word>"));
         const double pitch = TotW / 3 / 20.0, width = (TotW / 3 - 200) / 20.0, left = LeftMar / 20.0;
         int words = 0;
         std::set<int> used;

@@ -82,8 +82,12 @@ protected:
     std::unique_ptr<TThePrintDi> Dialog(TGrid& g)
     {
         TPrintDialogPorts ports;
-        ports.Registry = [] { return Key(); };
-        ports.HasPrinter = [] { return false; };
+        ports.Registry = [] {
+            return Key();
+        };
+        ports.HasPrinter = [] {
+            return false;
+        };
         ports.Host = &host;
         auto d = std::make_unique<TThePrintDi>(nullptr, printer, std::move(ports));
         d->TheGrid = &g;
@@ -268,7 +272,8 @@ TEST_F(PrintDialogs, PageSetupMargins)
         if (c.value < 0) {
             EXPECT_FALSE(storedCalled) << c.text.toStdString();
             ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u);
-            EXPECT_EQ(test::MsgBoxes().Asked()[0].text, QStringLiteral("Los valores para los márgenes deben menores a los 10cm"));
+            EXPECT_EQ(test::MsgBoxes().Asked()[0].text,
+                      QStringLiteral("Los valores para los márgenes deben menores a los 10cm"));
             EXPECT_EQ(d.Values[2], 2400);
         } else {
             EXPECT_TRUE(storedCalled) << c.text.toStdString();
@@ -280,7 +285,9 @@ TEST_F(PrintDialogs, PageSetupMargins)
 
 bool HasPdfInfo()
 {
-    return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("command -v pdfinfo >/dev/null")}) == 0;
+    return QProcess::execute(QStringLiteral("sh"),
+                             {QStringLiteral("-c"), QStringLiteral("command -v pdfinfo >/dev/null")})
+        == 0;
 }
 
 QString RunTool(const QString& program, const QStringList& args)
@@ -337,9 +344,9 @@ TEST_F(PrintDialogs, SavePdf)
         GTEST_SKIP() << "pdfinfo is not installed";
     const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QStringLiteral("A4"))) << info.toStdString();
-    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                                           QStringLiteral("-l"), QStringLiteral("1"), pdf,
-                                                           QStringLiteral("-")});
+    const QString text = RunTool(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                  pdf, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("Encabezado Mi rompecabezas página 1"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Pista"))) << text.toStdString();
 }

@@ -57,7 +57,11 @@ public:
 // A header band of a fixed height on the pages that get one.
 class HeaderPrintout : public TPrintout {
 public:
-    HeaderPrintout(IPrintHost* host, int height) : TPrintout(host), m_height(height) {}
+    HeaderPrintout(IPrintHost* host, int height)
+        : TPrintout(host)
+        , m_height(height)
+    {
+    }
     std::vector<int> headerPages;
 
 protected:

@@ -37,8 +37,8 @@ std::vector<TDrawn> Drawn(const TRecordingTarget& t, int page)
         const QRegularExpressionMatch m = re.match(line);
         if (m.hasMatch()) {
             const int y1 = -m.captured(2).toInt(), y2 = -m.captured(4).toInt();
-            out.push_back({m.captured(1).toInt(), std::min(y1, y2), m.captured(3).toInt(), std::max(y1, y2),
-                           m.captured(5)});
+            out.push_back(
+                {m.captured(1).toInt(), std::min(y1, y2), m.captured(3).toInt(), std::max(y1, y2), m.captured(5)});
         }
     }
     return out;
@@ -54,7 +54,8 @@ QStringList DrawnTexts(const TRecordingTarget& t, int page)
 
 QString Rtf(const QString& text)
 {
-    return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil DejaVu Sans;}}\\pard\\f0\\fs22 %1\\par}").arg(text);
+    return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil DejaVu Sans;}}\\pard\\f0\\fs22 %1\\par}")
+        .arg(text);
 }
 
 struct HeaderRun {
@@ -189,8 +190,7 @@ TEST(PrintHeaders, DefaultHeadersFile)
         QByteArray bytes;
     };
     for (const Case& c : {Case{"short list", QByteArray("\x01\0\0\0\x01\0\0\0a", 9)},
-                          Case{"cut", QByteArray("\x03\0\0\0\x05\0\0\0ab", 10)},
-                          Case{"empty file", QByteArray()}}) {
+                          Case{"cut", QByteArray("\x03\0\0\0\x05\0\0\0ab", 10)}, Case{"empty file", QByteArray()}}) {
         QFile w(file);
         ASSERT_TRUE(w.open(QIODevice::WriteOnly));
         w.write(c.bytes);

@@ -29,16 +29,16 @@ QString RunTool(const QString& program, const QStringList& args)
 
 int PageCount(const QString& file)
 {
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(RunTool(QStringLiteral("pdfinfo"), {file}));
+    const QRegularExpressionMatch m
+        = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(RunTool(QStringLiteral("pdfinfo"), {file}));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 QString PageText(const QString& file, int page)
 {
     return RunTool(QStringLiteral("pdftotext"),
-               {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                QString::number(page), file, QStringLiteral("-")});
+                   {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                    QString::number(page), file, QStringLiteral("-")});
 }
 
 // A 5 x 5 puzzle without blocks: across 1, 6, 7, 8, 9 and down 1 to 5.
@@ -51,8 +51,8 @@ void MakeCluedPuzzle(TGrid& g)
     for (int i = 0; i < g.xmaxymax(); ++i)
         for (bool across : {true, false})
             if (g.Square(i)->HasClueStartDirec(across))
-                g.Square(i)->GetMakeClue(across)->TextClue =
-                    QStringLiteral("%1 pista %2").arg(across ? "Horizontal" : "Vertical").arg(i + 1);
+                g.Square(i)->GetMakeClue(across)->TextClue
+                    = QStringLiteral("%1 pista %2").arg(across ? "Horizontal" : "Vertical").arg(i + 1);
 }
 
 TEST(PrintPdf, PagesAreA4WithTheirClues)
@@ -97,7 +97,8 @@ TEST(PrintPdf, ACentredGridHasItsNumbersMidPage)
     const QString file = test::TempDir() + QStringLiteral("/centred.pdf");
     p.WritePDF(g, file);
     const QString html = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>(\\d+)</word>"));
+    const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>(\\d+)</word>"));
     double minX = 1e9, maxX = -1e9;
     int numbers = 0;
     for (auto it = word.globalMatch(html); it.hasNext();) {
@@ -154,8 +155,7 @@ TEST(PrintPdf, TheOldFileStaysWhenTheRunFailsOrIsCancelled)
         test::PrintHost host;
         TPrintout p(&host);
         p.Opts = &o;
-        EXPECT_THROW(p.WritePDF(g, test::TempDir() + QStringLiteral("/no/such/folder/x.pdf")),
-                     SimpleMessageException);
+        EXPECT_THROW(p.WritePDF(g, test::TempDir() + QStringLiteral("/no/such/folder/x.pdf")), SimpleMessageException);
     }
 }
 
@@ -186,7 +186,9 @@ TEST(PrintPdf, ThePrinterTargetGivesTheSamePages)
         p.Print(g, target);
     }
     ASSERT_EQ(PageCount(printed), PageCount(direct));
-    auto words = [](const QString& text) { return text.simplified(); };
+    auto words = [](const QString& text) {
+        return text.simplified();
+    };
     for (int page = 1; page <= PageCount(direct); ++page)
         EXPECT_EQ(words(PageText(printed, page)), words(PageText(direct, page))) << page;
 }

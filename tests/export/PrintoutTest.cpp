@@ -97,10 +97,10 @@ TEST(PrintRun, AGridLargerThanThePageShrinksIntoTheRoomLeft)
         int columns, rows;
     };
     const std::vector<Case> cases = {
-        {2000, 0, false, 10, 20},   // too wide: 16300 / 10
-        {2000, 0, false, 5, 20},    // too tall: 24900 / 20
+        {2000, 0, false, 10, 20}, // too wide: 16300 / 10
+        {2000, 0, false, 5, 20}, // too tall: 24900 / 20
         {2000, 3000, false, 5, 20}, // below a header: (24900 - 3000) / 20
-        {2000, 3000, true, 5, 20},  // and a copyright line below the grid
+        {2000, 3000, true, 5, 20}, // and a copyright line below the grid
     };
     for (const Case& c : cases) {
         TGrid g(c.rows, c.columns);
@@ -212,7 +212,7 @@ TEST(PrintRun, TheVerticalCodeGridAddsThreeColumnsAndAdvancesOnce)
     EXPECT_EQ(code.CellSize, puz.CellSize);
     EXPECT_EQ(code.Top, puz.Top);
     EXPECT_EQ(code.Left, 6 * 700); // one empty cell after the grid
-    EXPECT_EQ(sol.Top, 8 * 700);   // advanced once, by the taller code grid
+    EXPECT_EQ(sol.Top, 8 * 700); // advanced once, by the taller code grid
 }
 
 TEST(PrintRun, AcrossAndDownGridsOnTwoPagesLeaveTheShownCells)

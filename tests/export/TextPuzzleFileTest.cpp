@@ -21,7 +21,10 @@ QStringList Lines(const char* text)
     return QString::fromUtf8(text).split(QLatin1Char('\n'));
 }
 
-QString Row(const TGrid& g, int y) { return test::RowText(g, y, u'.', true); }
+QString Row(const TGrid& g, int y)
+{
+    return test::RowText(g, y, u'.', true);
+}
 
 std::unique_ptr<TGrid> Open(const char* text)
 {
@@ -91,8 +94,8 @@ TEST(TextPuzzleFile, FilesWithoutAUsableGridAreRefused)
     std::string tall;
     for (int i = 0; i < 51; ++i)
         tall += "AB\n";
-    const std::vector<std::string> cases = {"", "AB\nCD\n", "AB\nCDE\nFG\nHIJ\n", "\n\n\n\n", wide + "\n" + wide + "\n" + wide,
-                                            tall, "<TITLE>\n"};
+    const std::vector<std::string> cases
+        = {"", "AB\nCD\n", "AB\nCDE\nFG\nHIJ\n", "\n\n\n\n", wide + "\n" + wide + "\n" + wide, tall, "<TITLE>\n"};
     for (const std::string& text : cases) {
         try {
             ParseTextPuzzle(Lines(text.c_str()));

@@ -49,7 +49,9 @@ TEST(UploadDi, DragRule)
     d.SetPage(QStringLiteral("/site/p.html"),
               {QStringLiteral("p.html"), QStringLiteral("p.js"), QStringLiteral("QuorlexApp")}, QString());
     std::vector<QStringList> drags;
-    d.StartDrag = [&](const QStringList& paths) { drags.push_back(paths); };
+    d.StartDrag = [&](const QStringList& paths) {
+        drags.push_back(paths);
+    };
     d.Files->item(1)->setSelected(true);
     d.DragPoint = QPoint(50, 50);
     struct Case {
@@ -70,8 +72,9 @@ TEST(UploadDi, DragRule)
         EXPECT_EQ(drags.size(), before + (c.starts ? 1 : 0));
     }
     ASSERT_FALSE(drags.empty());
-    EXPECT_EQ(drags.back(), (QStringList{QStringLiteral("/site/p.html"), QStringLiteral("/site/p.js"),
-                                         QStringLiteral("/site/QuorlexApp")}));
+    EXPECT_EQ(drags.back(),
+              (QStringList{QStringLiteral("/site/p.html"), QStringLiteral("/site/p.js"),
+                           QStringLiteral("/site/QuorlexApp")}));
     EXPECT_EQ(d.Files->selectedItems().size(), 3);
 }
 
@@ -80,7 +83,7 @@ protected:
     void SetUp() override
     {
         key = QStringLiteral("\\Software\\QlxWebTest\\Static")
-              + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+            + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
         TRegistry reg;
         reg.DeleteKey(key);
         grid = WebCrossword(host);

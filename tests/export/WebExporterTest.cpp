@@ -50,14 +50,12 @@ TEST_F(WebPage, TagLanguage)
         {"no tags: copied, copyright sign folded", nullptr, "<p>a &copy; © b</p>", "<p>a &copy; b</p>"},
         {"titled: IF kept, IFNO dropped", [](TGrid& g) { g.TitleText = QStringLiteral("T"); },
          "<QXIFTITLE>[<QXTITLE>]</QXIFTITLE><QXIFNOTITLE>none</QXIFNOTITLE>", "[T]"},
-        {"untitled: IFNO kept", nullptr, "<QXIFTITLE>[<QXTITLE>]</QXIFTITLE><QXIFNOTITLE>none</QXIFNOTITLE>",
-         "none"},
+        {"untitled: IFNO kept", nullptr, "<QXIFTITLE>[<QXTITLE>]</QXIFTITLE><QXIFNOTITLE>none</QXIFNOTITLE>", "none"},
         {"two sections of one name", [](TGrid& g) { g.TitleText = QStringLiteral("T"); },
          "<QXIFTITLE>a</QXIFTITLE>-<QXIFTITLE>b</QXIFTITLE>", "a-b"},
         {"different names nest", [](TGrid& g) { g.AuthorText = QStringLiteral("A"); },
          "<QXIFAUTHOR>x<QXIFTITLE>t</QXIFTITLE>y</QXIFAUTHOR>", "xy"},
-        {"title escaped", [](TGrid& g) { g.TitleText = QStringLiteral("a<b & c"); }, "<QXTITLE>",
-         "a&lt;b &amp; c"},
+        {"title escaped", [](TGrid& g) { g.TitleText = QStringLiteral("a<b & c"); }, "<QXTITLE>", "a&lt;b &amp; c"},
         {"adjacent tags", [](TGrid& g) { g.AuthorText = QStringLiteral("Z"); }, "<QXAUTHOR><QXAUTHOR>", "ZZ"},
         {"adjacent empty tags", nullptr, "[<QXAUTHOR><QXAUTHOR>]", "[]"},
         {"puzzle off: empty", nullptr, "[<QXPUZZLE>]", "[]"},
@@ -141,9 +139,9 @@ TEST_F(WebPage, PicturesComeInPairs)
     }
     EXPECT_TRUE(text.endsWith(QStringLiteral("|page_sol.png")));
     // Only one solution, under the "_sol" name, and the files are listed.
-    EXPECT_EQ(port.shownFiles, (QStringList{QStringLiteral("page.html"), QStringLiteral("page.png"),
-                                            QStringLiteral("page@2x.png"), QStringLiteral("page_sol.png"),
-                                            QStringLiteral("page_sol@2x.png")}));
+    EXPECT_EQ(port.shownFiles,
+              (QStringList{QStringLiteral("page.html"), QStringLiteral("page.png"), QStringLiteral("page@2x.png"),
+                           QStringLiteral("page_sol.png"), QStringLiteral("page_sol@2x.png")}));
     EXPECT_EQ(port.shownPage, page);
     EXPECT_EQ(port.shownHint, QStringLiteral("Puede arrastrar y soltar los archivos para copiarlos."));
     EXPECT_EQ(port.shownHelp, 5016);
@@ -167,7 +165,8 @@ TEST_F(WebPage, PdfByThePrintout)
 {
     THTMExportOpts o;
     o.DoPDF = true;
-    EXPECT_EQ(Run("<QXIFPDF><a href=\"<QXPDFURL>\">pdf</a></QXIFPDF>", o), QStringLiteral("<a href=\"page.pdf\">pdf</a>"));
+    EXPECT_EQ(Run("<QXIFPDF><a href=\"<QXPDFURL>\">pdf</a></QXIFPDF>", o),
+              QStringLiteral("<a href=\"page.pdf\">pdf</a>"));
     EXPECT_EQ(port.pdfs, QStringList{dir + QStringLiteral("/page.pdf")});
 }
 
@@ -246,7 +245,7 @@ TEST(WebPictures, PaletteByColourCount)
     const QString dir = TempDir();
     struct Case {
         int colours;
-        int depth;     // the PNG's bit depth
+        int depth; // the PNG's bit depth
         int colorType; // 3 palette, 2 RGB
     };
     for (const Case& c : std::vector<Case>{{2, 4, 3}, {16, 4, 3}, {17, 8, 3}, {255, 8, 3}, {300, 8, 2}}) {
@@ -307,7 +306,8 @@ TEST_F(WebPage, SaveDialogAndTemplateList)
     WriteTemplate(dir + QStringLiteral("/templates/html"), QStringLiteral("b.HTML"), "x");
     WriteTemplate(dir + QStringLiteral("/templates/html"), QStringLiteral("a.html"), "x");
     WriteTemplate(dir + QStringLiteral("/templates/html"), QStringLiteral("c.htm"), "x");
-    EXPECT_EQ(exporter->GetHTMTemplates(QStringLiteral("HTML")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(exporter->GetHTMTemplates(QStringLiteral("HTML")),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
 } // namespace

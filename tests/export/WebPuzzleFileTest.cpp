@@ -60,7 +60,12 @@ TEST_F(AppletFiles, PlayerSize)
     const std::vector<Case> cases = {
         {"grid only", nullptr, 62, 78},
         {"clues at the right", [](TJavaAppProps& p, TGrid&) { p.IntClues = true; }, 267, 78},
-        {"clues below", [](TJavaAppProps& p, TGrid&) { p.IntClues = true; p.Layout = 2; }, 62, 295},
+        {"clues below",
+         [](TJavaAppProps& p, TGrid&) {
+             p.IntClues = true;
+             p.Layout = 2;
+         },
+         62, 295},
         {"clues without written clues",
          [](TJavaAppProps& p, TGrid& g) {
              p.IntClues = true;
@@ -68,10 +73,24 @@ TEST_F(AppletFiles, PlayerSize)
                  g.GetSq(x, y)->Clue(a)->TextClue.clear();
          },
          62, 78},
-        {"graphical buttons left", [](TJavaAppProps& p, TGrid&) { p.Buttons = 1; p.GraphicalButtons = true; }, 150, 78},
-        {"wide caption", [](TJavaAppProps& p, TGrid&) { p.Buttons = 2; p.ButCapts[1] = QStringLiteral("Comprobar ya"); },
+        {"graphical buttons left",
+         [](TJavaAppProps& p, TGrid&) {
+             p.Buttons = 1;
+             p.GraphicalButtons = true;
+         },
+         150, 78},
+        {"wide caption",
+         [](TJavaAppProps& p, TGrid&) {
+             p.Buttons = 2;
+             p.ButCapts[1] = QStringLiteral("Comprobar ya");
+         },
          145, 78},
-        {"buttons below", [](TJavaAppProps& p, TGrid&) { p.Buttons = 1; p.JavaButtonLayout = 1; }, 62, 113},
+        {"buttons below",
+         [](TJavaAppProps& p, TGrid&) {
+             p.Buttons = 1;
+             p.JavaButtonLayout = 1;
+         },
+         62, 113},
         {"title and alphabet",
          [](TJavaAppProps& p, TGrid&) {
              p.TitleTem = QStringLiteral("T");
@@ -182,8 +201,10 @@ QByteArray DataFileXML(const QByteArray& js)
 
 TEST(AppletData, JavaScriptDataGolden)
 {
-    EXPECT_EQ(JavaScriptData("<?xml version=\"1.0\"?><a t=\"x\r\ny\">q\"b\\c\r\nd\ne\rf</a>"),
-              QByteArray("var CrosswordPuzzleData = \"<?xml version=\\\"1.0\\\"?><a t=\\\"xy\\\">q\\\"b\\\\cd&#10;e&#13;f</a>\";"));
+    EXPECT_EQ(
+        JavaScriptData("<?xml version=\"1.0\"?><a t=\"x\r\ny\">q\"b\\c\r\nd\ne\rf</a>"),
+        QByteArray(
+            "var CrosswordPuzzleData = \"<?xml version=\\\"1.0\\\"?><a t=\\\"xy\\\">q\\\"b\\\\cd&#10;e&#13;f</a>\";"));
 }
 
 TEST_F(AppletFiles, DataFileZippedAndPlainXML)
@@ -249,11 +270,12 @@ protected:
 TEST_F(AppletPage, ScriptBlock)
 {
     const QString text = Export();
-    EXPECT_EQ(text, QStringLiteral("<script src=\"QuorlexApp/jquery.js\"></script><script src=\"QuorlexApp/raphael.js\">"
-                                   "</script><script src=\"QuorlexApp/Quorlex.js\"></script><script src=\"p.js\"></script>"
-                                   "<script>\r\n$(function(){ $(\"#QuorlexPuz\").Quorlex(CrosswordPuzzleData,null,    "
-                                   "{SUBMITMETHOD:\"POST\",PROGRESS :  \"\" } );});</script>\r\n"
-                                   "<div id=\"QuorlexPuz\"></div>|j"));
+    EXPECT_EQ(text,
+              QStringLiteral("<script src=\"QuorlexApp/jquery.js\"></script><script src=\"QuorlexApp/raphael.js\">"
+                             "</script><script src=\"QuorlexApp/Quorlex.js\"></script><script src=\"p.js\"></script>"
+                             "<script>\r\n$(function(){ $(\"#QuorlexPuz\").Quorlex(CrosswordPuzzleData,null,    "
+                             "{SUBMITMETHOD:\"POST\",PROGRESS :  \"\" } );});</script>\r\n"
+                             "<div id=\"QuorlexPuz\"></div>|j"));
     EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/site/QuorlexApp/Quorlex.js")).isFile());
     EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/site/p.js")).isFile());
 
@@ -263,11 +285,11 @@ TEST_F(AppletPage, ScriptBlock)
         const char* wantBase;
         const char* wantSubmit;
     };
-    for (const Case& c : std::vector<Case>{
-             {"https://cdn.org/app", "https://a.org/s?x=\"1\"</script>", "https://cdn.org/app/",
-              "SUBMIT   :   \"https://a.org/s?x=\\\"1\\\"\\u003c/script>\","},
-             {"javascript:alert(1)//", "javascript:alert(1)", "", "SUBMIT   :   \"\","},
-             {"\" onerror=\"x", "send.php", "&quot; onerror=&quot;x/", "SUBMIT   :   \"send.php\","}}) {
+    for (const Case& c :
+         std::vector<Case>{{"https://cdn.org/app", "https://a.org/s?x=\"1\"</script>", "https://cdn.org/app/",
+                            "SUBMIT   :   \"https://a.org/s?x=\\\"1\\\"\\u003c/script>\","},
+                           {"javascript:alert(1)//", "javascript:alert(1)", "", "SUBMIT   :   \"\","},
+                           {"\" onerror=\"x", "send.php", "&quot; onerror=&quot;x/", "SUBMIT   :   \"send.php\","}}) {
         SCOPED_TRACE(c.codeBase);
         props.CodeBase = QString::fromUtf8(c.codeBase);
         props.SubmitURL = QString::fromUtf8(c.submit);
@@ -288,7 +310,8 @@ TEST_F(AppletPage, MissingPlayerIsReported)
     Export(false);
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
     EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(QStringLiteral("Quorlex.js")));
-    EXPECT_EQ(port.shownFiles, (QStringList{QStringLiteral("p.html"), QStringLiteral("p.js"), QStringLiteral("QuorlexApp")}));
+    EXPECT_EQ(port.shownFiles,
+              (QStringList{QStringLiteral("p.html"), QStringLiteral("p.js"), QStringLiteral("QuorlexApp")}));
 
     exporter->PlayerDir = dir + QStringLiteral("/nowhere/QuorlexApp");
     MsgBoxes().Clear();

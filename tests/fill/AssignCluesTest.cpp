@@ -25,25 +25,34 @@ public:
 // The frame's clue step needs no search: an engine that never runs.
 class NoSearch : public TFillThread {
 public:
-    NoSearch() : TFillThread(nullptr) {}
+    NoSearch()
+        : TFillThread(nullptr)
+    {
+    }
 
 protected:
-    void Execute() override {}
+    void Execute() override { }
 };
 
 // NOR across the top, TEN across the bottom, NAT and RAN down.
 struct CluedGrid {
     ChoiceHost host;
-    TGrid g{ 3, 3, &host };
-    std::vector<TFillOutcome::Word> shown = { { 1, 1, true, "NOR", false }, { 1, 3, true, "TEN", false },
-        { 1, 1, false, "NAT", false }, { 3, 1, false, "RAN", false } };
-    CluedGrid() { Paint(g, { "NOR", "A#A", "TEN" }); }
+    TGrid g{3, 3, &host};
+    std::vector<TFillOutcome::Word> shown = {{1, 1, true, "NOR", false},
+                                             {1, 3, true, "TEN", false},
+                                             {1, 1, false, "NAT", false},
+                                             {3, 1, false, "RAN", false}};
+    CluedGrid() { Paint(g, {"NOR", "A#A", "TEN"}); }
     TClue* Clue(int x, int y, bool across) { return g.GetSq(x, y)->Clue(across); }
 };
 
-const QStringList kLines = { "NAT,Upper case is another word", "nat,Gnat without its g", "nor,First nor clue",
-    "nor,Second nor clue,2024-01-02,Cite", "nor,Third nor clue", "ten,Only ten clue,,Source",
-    "tent,A longer word" };
+const QStringList kLines = {"NAT,Upper case is another word",
+                            "nat,Gnat without its g",
+                            "nor,First nor clue",
+                            "nor,Second nor clue,2024-01-02,Cite",
+                            "nor,Third nor clue",
+                            "ten,Only ten clue,,Source",
+                            "tent,A longer word"};
 
 } // namespace
 
@@ -53,7 +62,8 @@ TEST(AssignCluesFromList, TheChoiceTakesTheFirstOrTheLastOfTheWordsRun)
         TDefDatClue choice;
         const char* nor;
     };
-    for (const Case& c : { Case{ TDefDatClue::DcOldest, "First nor clue" }, Case{ TDefDatClue::DcNewest, "Third nor clue" } }) {
+    for (const Case& c :
+         {Case{TDefDatClue::DcOldest, "First nor clue"}, Case{TDefDatClue::DcNewest, "Third nor clue"}}) {
         CluedGrid cg;
         cg.host.choice = c.choice;
         NoSearch engine;
@@ -70,7 +80,8 @@ TEST(AssignCluesFromList, TheChoiceTakesTheFirstOrTheLastOfTheWordsRun)
         // The prefix is the exact word and a comma: "NAT," and "tent," are
         // other words.
         EXPECT_EQ(cg.Clue(1, 1, false)->TextClue, QStringLiteral("Gnat without its g"));
-        EXPECT_EQ(used, (QStringList{ QStringLiteral("nor,") + c.nor, "ten,Only ten clue,,Source", "nat,Gnat without its g" }));
+        EXPECT_EQ(used,
+                  (QStringList{QStringLiteral("nor,") + c.nor, "ten,Only ten clue,,Source", "nat,Gnat without its g"}));
     }
 }
 
@@ -93,7 +104,7 @@ TEST(AssignCluesFromList, RandomWithOneLineAlwaysTakesItAndAWordWithoutLinesKeep
         norClues.insert(cg.Clue(1, 1, true)->TextClue);
     }
     // Random picks within the run of three, and only there.
-    EXPECT_EQ(norClues, (std::set<QString>{ "First nor clue", "Second nor clue", "Third nor clue" }));
+    EXPECT_EQ(norClues, (std::set<QString>{"First nor clue", "Second nor clue", "Third nor clue"}));
     EXPECT_EQ(ran->TextClue, QStringLiteral("Kept clue"));
     // A format the clue had stays.
     EXPECT_EQ(nat->Format, QStringLiteral("1-2"));
@@ -103,7 +114,7 @@ TEST(AssignCluesFromList, AFormattedClueIsStoredAsRichTextInTheClueFont)
 {
     CluedGrid cg;
     NoSearch engine;
-    engine.AssignCluesFromList(cg.g, { cg.shown[0] }, { "nor,<i>Neither</i>'s partner" });
+    engine.AssignCluesFromList(cg.g, {cg.shown[0]}, {"nor,<i>Neither</i>'s partner"});
     const TClue* c = cg.Clue(1, 1, true);
     ASSERT_NE(c, nullptr);
     EXPECT_FALSE(c->PlainText);

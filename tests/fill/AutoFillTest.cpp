@@ -20,13 +20,13 @@ namespace {
 
 QStringList Words3()
 {
-    return { "CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR", "OAT", "ORE", "TOE",
-        "ART", "NET", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT", "ACT", "ARC", "ORC" };
+    return {"CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR", "OAT", "ORE", "TOE",
+            "ART", "NET", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT", "ACT", "ARC", "ORC"};
 }
 
 // Counts every fill the engine offers when the user keeps asking for the next.
 int EngineCount(const QStringList& rows, const QStringList& words, bool backJump, int64_t* nodes = nullptr,
-    int helperStartMs = TAutoFillOptions{}.HelperStartMs, bool logScoring = false)
+                int helperStartMs = TAutoFillOptions{}.HelperStartMs, bool logScoring = false)
 {
     HeadlessHost host;
     host.Answer = 0; // "show the last one?" - no
@@ -52,7 +52,7 @@ int EngineCount(const QStringList& rows, const QStringList& words, bool backJump
 
 TEST(AutoFill, FirstFillIsRepeatableGolden)
 {
-    const QStringList rows = { "...", ".#.", "..." };
+    const QStringList rows = {"...", ".#.", "..."};
     HeadlessHost host;
     TAutoFill f(&host, TFillGridDef::FromRows(rows), LinesFillWords(Words3()), {});
     f.Start();
@@ -75,7 +75,7 @@ TEST(AutoFill, FirstFillOfALargerGridIsRepeatableGolden)
     // 400 scored words over six letters for an open 5×5: few enough that the
     // search goes back (50 nodes for 10 slots), so the slot order, the
     // candidate order and back-jumping all shape the first fill.
-    const QStringList rows = { ".....", ".....", ".....", ".....", "....." };
+    const QStringList rows = {".....", ".....", ".....", ".....", "....."};
     const QStringList words = GeneratedWords5(11, 400, true);
     HeadlessHost host;
     TAutoFillOptions o;
@@ -97,12 +97,12 @@ TEST(AutoFill, FirstFillOfALargerGridIsRepeatableGolden)
 TEST(AutoFill, EveryFillOnceAgainstBruteForce)
 {
     const std::vector<QStringList> grids = {
-        { "...", ".#.", "..." },
-        { "...", "...", "..." },
-        { "C..", "...", "..#" },
-        { "...#", ".#..", "...." },
+        {"...", ".#.", "..."},
+        {"...", "...", "..."},
+        {"C..", "...", "..#"},
+        {"...#", ".#..", "...."},
     };
-    QStringList words = Words3() + QStringList{ "CART", "TEAR", "RATE", "NEAR", "EARN", "TONE", "NOTE", "CORE", "ACNE" };
+    QStringList words = Words3() + QStringList{"CART", "TEAR", "RATE", "NEAR", "EARN", "TONE", "NOTE", "CORE", "ACNE"};
     for (const QStringList& rows : grids) {
         SCOPED_TRACE(rows.join(u'/').toStdString());
         const int want = BruteCount(TFillGridDef::FromRows(rows), words);
@@ -120,8 +120,8 @@ TEST(AutoFill, EveryFillOnceAgainstBruteForce)
 // the grid is filled many times.
 TEST(AutoFill, EveryFillOnceWhenTheWorkersStartAtOnce)
 {
-    const QStringList rows = { "...", "...", "..." };
-    QStringList words = Words3() + QStringList{ "CART", "TEAR", "RATE", "NEAR", "EARN", "TONE", "NOTE", "CORE", "ACNE" };
+    const QStringList rows = {"...", "...", "..."};
+    QStringList words = Words3() + QStringList{"CART", "TEAR", "RATE", "NEAR", "EARN", "TONE", "NOTE", "CORE", "ACNE"};
     const int want = BruteCount(TFillGridDef::FromRows(rows), words);
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
@@ -132,7 +132,7 @@ TEST(AutoFill, EveryFillOnceWhenTheWorkersStartAtOnce)
 TEST(AutoFill, UnfillableGridEndsWithTheRefill)
 {
     HeadlessHost host;
-    TAutoFill f(&host, TFillGridDef::FromRows({ "QQQ", "...", "..." }), LinesFillWords(Words3()), {});
+    TAutoFill f(&host, TFillGridDef::FromRows({"QQQ", "...", "..."}), LinesFillWords(Words3()), {});
     f.Start();
     f.WaitFor();
     EXPECT_TRUE(host.Finished);
@@ -144,8 +144,7 @@ TEST(AutoFill, UnfillableGridEndsWithTheRefill)
 TEST(AutoFill, RepeatedWordsAreRefusedBeforeTheSearch)
 {
     HeadlessHost host;
-    TAutoFill f(&host, TFillGridDef::FromRows({ "...", ".#.", "..." }),
-        LinesFillWords({ "AAA", "BBB" }), {});
+    TAutoFill f(&host, TFillGridDef::FromRows({"...", ".#.", "..."}), LinesFillWords({"AAA", "BBB"}), {});
     f.Start();
     f.WaitFor();
     EXPECT_EQ(f.NothingToDo, TFail::FNoFitWithoutRepeats);
@@ -156,10 +155,10 @@ TEST(AutoFill, RepeatedWordsAreRefusedBeforeTheSearch)
 TEST(AutoFill, MinimumScoreIsHonoured)
 {
     HeadlessHost host;
-    TAutoFill f(&host, TFillGridDef::FromRows({ "..." }), LinesFillWords({ "CAT;10", "DOG;80" }, 50), {});
+    TAutoFill f(&host, TFillGridDef::FromRows({"..."}), LinesFillWords({"CAT;10", "DOG;80"}, 50), {});
     f.Start();
     ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
-    EXPECT_EQ(host.Row(TFillGridDef::FromRows({ "..." }), 0), QStringLiteral("DOG"));
+    EXPECT_EQ(host.Row(TFillGridDef::FromRows({"..."}), 0), QStringLiteral("DOG"));
     f.FillStateChange(fcAccept, false);
     f.WaitFor();
     EXPECT_EQ(host.Outcome.Words.at(0).Text, QStringLiteral("DOG"));
@@ -167,7 +166,7 @@ TEST(AutoFill, MinimumScoreIsHonoured)
 
 TEST(AutoFill, Commands)
 {
-    const QStringList rows = { "...", ".#.", "..." };
+    const QStringList rows = {"...", ".#.", "..."};
     const QStringList words = Words3();
     // Next, previous, delete, higher score, cancel.
     HeadlessHost host;
@@ -215,7 +214,7 @@ TEST(AutoFill, HigherScoreOffersOnlyBetterFills)
     for (const QString& w : Words3())
         words << QStringLiteral("%1;%2").arg(w).arg((s = (s * 37) % 100));
     HeadlessHost host;
-    TAutoFill f(&host, TFillGridDef::FromRows({ "...", ".#.", "..." }), LinesFillWords(words), {});
+    TAutoFill f(&host, TFillGridDef::FromRows({"...", ".#.", "..."}), LinesFillWords(words), {});
     f.Start();
     ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
     int last = f.PreviousFills.back().Score;
@@ -236,8 +235,8 @@ TEST(AutoFill, HigherScoreOffersOnlyBetterFills)
 TEST(AutoFill, CancelDuringTheSearchEndsQuietly)
 {
     HeadlessHost host;
-    TAutoFill f(&host, TFillGridDef::FromRows({ "......", "......", "......", "......", "......", "......" }),
-        LinesFillWords(Words3()), {});
+    TAutoFill f(&host, TFillGridDef::FromRows({"......", "......", "......", "......", "......", "......"}),
+                LinesFillWords(Words3()), {});
     f.FillStateChange(fcCancel, false);
     f.Start();
     f.WaitFor();
@@ -252,16 +251,15 @@ TEST(AutoFill, SeriesAndNewOptionsCommands)
         int code;
         bool beginning;
     };
-    for (const Case c : { Case{ fcNextLarge, false }, Case{ fcNextSmallBeginning, true },
-             Case{ fcNextLargeBeginning, true }, Case{ fcBestSmall, false }, Case{ fcBestLarge, false },
-             Case{ fcBestSmallBeginning, true } }) {
+    for (const Case c : {Case{fcNextLarge, false}, Case{fcNextSmallBeginning, true}, Case{fcNextLargeBeginning, true},
+                         Case{fcBestSmall, false}, Case{fcBestLarge, false}, Case{fcBestSmallBeginning, true}}) {
         SCOPED_TRACE(c.code);
         HeadlessHost host;
         host.Answer = 1; // show the last fill when the series runs out
         TAutoFillOptions o;
         o.RefillNumSmall = 3;
         o.RefillNumLarge = 5;
-        TAutoFill f(&host, TFillGridDef::FromRows({ "...", ".#.", "..." }), LinesFillWords(Words3()), o);
+        TAutoFill f(&host, TFillGridDef::FromRows({"...", ".#.", "..."}), LinesFillWords(Words3()), o);
         f.Start();
         ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
         host.Querying = false;
@@ -278,7 +276,7 @@ TEST(AutoFill, SeriesAndNewOptionsCommands)
     }
     // New options: the fill ends as cancelled and the dialog is offered again.
     HeadlessHost host;
-    TAutoFill f(&host, TFillGridDef::FromRows({ "...", ".#.", "..." }), LinesFillWords(Words3()), {});
+    TAutoFill f(&host, TFillGridDef::FromRows({"...", ".#.", "..."}), LinesFillWords(Words3()), {});
     f.Start();
     ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
     f.FillStateChange(fcNewOptions, false);
@@ -294,13 +292,13 @@ TEST(AutoFill, ThemeWordsArePlacedFirstWithTheirOwnScore)
     const struct {
         QStringList theme;
         const char* want;
-    } cases[] = { { { QStringLiteral("cat") }, "CAT" }, { { QStringLiteral("E-L-K") }, "ELK" }, { {}, "DOG" } };
+    } cases[] = {{{QStringLiteral("cat")}, "CAT"}, {{QStringLiteral("E-L-K")}, "ELK"}, {{}, "DOG"}};
     for (const auto& c : cases) {
         HeadlessHost host;
         TAutoFillOptions o;
         o.Optimise = OpTheme;
         o.ThemeWords = c.theme;
-        TAutoFill f(&host, TFillGridDef::FromRows({ "..." }), LinesFillWords({ "CAT;10", "DOG;80" }), o);
+        TAutoFill f(&host, TFillGridDef::FromRows({"..."}), LinesFillWords({"CAT;10", "DOG;80"}), o);
         f.Start();
         ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
         f.FillStateChange(fcAccept, false);
@@ -314,12 +312,12 @@ TEST(AutoFill, ThemeWordsArePlacedFirstWithTheirOwnScore)
 TEST(AutoFill, PatternFilterLeavesOutWhatItMatches)
 {
     // A wildcard pattern and a raw expression of the same meaning.
-    for (const QString& filter : { QStringLiteral("C*"), QStringLiteral("^C.+$") }) {
+    for (const QString& filter : {QStringLiteral("C*"), QStringLiteral("^C.+$")}) {
         SCOPED_TRACE(filter.toStdString());
         HeadlessHost host;
-        TFillGridDef g = TFillGridDef::FromRows({ "..." });
+        TFillGridDef g = TFillGridDef::FromRows({"..."});
         g.PatternFilter = filter;
-        TAutoFill f(&host, g, LinesFillWords({ "CAT;90", "COT;80", "DOG;10" }), {});
+        TAutoFill f(&host, g, LinesFillWords({"CAT;90", "COT;80", "DOG;10"}), {});
         f.Start();
         ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
         EXPECT_EQ(host.Row(g, 0), QStringLiteral("DOG"));
@@ -337,14 +335,14 @@ TEST(AutoFill, BrokenPatternFilterEndsTheStartWithItsReason)
         QString message;
     };
     const QString a30b = QString(30, u'A') + u'B';
-    for (const Case& c : { Case{ QStringLiteral("(A+"), QStringLiteral("..."), QStringLiteral("no es válido") },
-             // Catastrophic backtracking on the fixture word: the match limit ends it, never a hang.
-             Case{ QStringLiteral("(A+)+$"), QString(31, u'.'), QStringLiteral("demasiado complejo") } }) {
+    for (const Case& c : {Case{QStringLiteral("(A+"), QStringLiteral("..."), QStringLiteral("no es válido")},
+                          // Catastrophic backtracking on the fixture word: the match limit ends it, never a hang.
+                          Case{QStringLiteral("(A+)+$"), QString(31, u'.'), QStringLiteral("demasiado complejo")}}) {
         SCOPED_TRACE(c.filter.toStdString());
         HeadlessHost host;
-        TFillGridDef g = TFillGridDef::FromRows({ c.row });
+        TFillGridDef g = TFillGridDef::FromRows({c.row});
         g.PatternFilter = c.filter;
-        TAutoFill f(&host, g, LinesFillWords({ "CAT", a30b }), {});
+        TAutoFill f(&host, g, LinesFillWords({"CAT", a30b}), {});
         f.Start();
         f.WaitFor();
         ASSERT_TRUE(host.Finished);
@@ -365,7 +363,7 @@ TEST(AutoFill, AnErrorInTheEngineStillEndsTheFill)
     const TFillWordsFn broken = [](int, TRandom&) -> std::unique_ptr<TWideStrListLen> {
         throw std::runtime_error("list unreadable");
     };
-    TAutoFill f(&host, TFillGridDef::FromRows({ "...", ".#.", "..." }), broken, {});
+    TAutoFill f(&host, TFillGridDef::FromRows({"...", ".#.", "..."}), broken, {});
     f.Start();
     f.WaitFor();
     // The window leaves its fill state with its squares restored, and the
@@ -386,8 +384,8 @@ TEST(AutoFill, BestPossibleScoreTakesEachLengthsBestScores)
     };
     // Two 3-letter slots take 80 and 60; the 2-letter slots of the second
     // grid, more of them than words, take every word's score.
-    for (const Case& c : { Case{ { "...", "#.#", "#.#" }, { "CAT;10", "COT;60", "DOG;80", "TOT;40" }, 140 },
-             Case{ { "..", ".." }, { "AB;30", "CD;20", "AC;5" }, 55 } }) {
+    for (const Case& c : {Case{{"...", "#.#", "#.#"}, {"CAT;10", "COT;60", "DOG;80", "TOT;40"}, 140},
+                          Case{{"..", ".."}, {"AB;30", "CD;20", "AC;5"}, 55}}) {
         SCOPED_TRACE(c.rows.join(u'/').toStdString());
         TAutoFill f(nullptr, TFillGridDef::FromRows(c.rows), LinesFillWords(c.words), {});
         f.StartFilling();
@@ -442,7 +440,8 @@ std::vector<uint8_t> StoredChars(const TAutoFill& f, int ix)
 struct ShownFill {
     HeadlessHost host;
     TAutoFill f;
-    explicit ShownFill(const QStringList& words, TAutoFillOptions o = {}, const QStringList& rows = { "...", ".#.", "..." })
+    explicit ShownFill(const QStringList& words, TAutoFillOptions o = {},
+                       const QStringList& rows = {"...", ".#.", "..."})
         : f(&host, TFillGridDef::FromRows(rows), LinesFillWords(words), o)
     {
         f.Start();
@@ -512,7 +511,7 @@ TEST(AutoFill, DeletingAfterTheSearchRanOutLowersTheLastFill)
     // Two fills in all; the user asks past the second and is shown it again.
     HeadlessHost host;
     host.Answer = 1;
-    TAutoFill f(&host, TFillGridDef::FromRows({ "..." }), LinesFillWords({ "CAT;10", "DOG;80" }), {});
+    TAutoFill f(&host, TFillGridDef::FromRows({"..."}), LinesFillWords({"CAT;10", "DOG;80"}), {});
     f.Start();
     ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
     EXPECT_EQ(f.MaxFillNum.load(), INT32_MAX);
@@ -528,7 +527,7 @@ TEST(AutoFill, DeletingAfterTheSearchRanOutLowersTheLastFill)
     f.FillStateChange(fcDeleteFill, false);
     EXPECT_EQ(f.MaxFillNum.load(), 1);
     EXPECT_EQ(f.FillShowingNum.load(), 1);
-    EXPECT_EQ(host.Row(TFillGridDef::FromRows({ "..." }), 0), QStringLiteral("DOG"));
+    EXPECT_EQ(host.Row(TFillGridDef::FromRows({"..."}), 0), QStringLiteral("DOG"));
     f.FillStateChange(fcAccept, false);
     f.WaitFor();
     ASSERT_EQ(host.Outcome.Words.size(), 1u);
@@ -571,11 +570,11 @@ TEST(AutoFill, SeriesStoresEachFillAndWaitsOnTheLast)
 
 TEST(AutoFill, BestRunKeepsTheBestFillsInScoreOrder)
 {
-    const QStringList rows = { "...", ".#.", "..." };
+    const QStringList rows = {"...", ".#.", "..."};
     const QStringList words = ScoredWords3();
     const std::vector<int32_t> all = BruteScores(TFillGridDef::FromRows(rows), words);
     ASSERT_GE(all.size(), 6u);
-    for (const int code : { int(fcBestSmall), int(fcBestSmallBeginning) }) {
+    for (const int code : {int(fcBestSmall), int(fcBestSmallBeginning)}) {
         SCOPED_TRACE(code);
         TAutoFillOptions o;
         o.RefillNumSmall = 4;
@@ -650,7 +649,7 @@ TEST(AutoFill, StopDuringTheSearchShowsTheFillAndWaits)
             f->FillStateChange(fcAccept, false);
         }
     } host;
-    TAutoFill f(&host, TFillGridDef::FromRows({ "...", ".#.", "..." }), LinesFillWords(Words3()), {});
+    TAutoFill f(&host, TFillGridDef::FromRows({"...", ".#.", "..."}), LinesFillWords(Words3()), {});
     host.f = &f;
     f.Start();
     ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
@@ -677,14 +676,14 @@ TEST(AutoFill, BestAttemptIsOfferedWhenNoFillIsComplete)
 {
     // Every slot has words and every letter a crossing word, but the four
     // words of a fill would repeat one: only a partial fill exists.
-    const QStringList words = { "AB", "BA", "AA", "BB" };
-    for (const bool best : { true, false }) {
+    const QStringList words = {"AB", "BA", "AA", "BB"};
+    for (const bool best : {true, false}) {
         SCOPED_TRACE(best);
         HeadlessHost host;
         host.Answer = 1;
         TAutoFillOptions o;
         o.ShowBestAttempt = best;
-        TAutoFill f(&host, TFillGridDef::FromRows({ "..", ".." }), LinesFillWords(words), o);
+        TAutoFill f(&host, TFillGridDef::FromRows({"..", ".."}), LinesFillWords(words), o);
         f.Start();
         ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying || host.Finished; }));
         if (!best) {

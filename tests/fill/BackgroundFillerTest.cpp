@@ -43,7 +43,10 @@ struct Checked {
     std::unique_ptr<TBackgroundFiller> c;
     bool started = false;
 
-    explicit Checked(const std::vector<QString>& rows) : e(int(rows.size()), int(rows[0].size()), rows) {}
+    explicit Checked(const std::vector<QString>& rows)
+        : e(int(rows.size()), int(rows[0].size()), rows)
+    {
+    }
     ~Checked()
     {
         e->SetBackgroundFiller(nullptr);
@@ -55,7 +58,7 @@ struct Checked {
         c.reset();
         e.host.insight = o;
         c = std::make_unique<TBackgroundFiller>(*e.grid, o, LinesFillWords(words, minScore), QStringLiteral("test"),
-            minScore, cache ? cache : &ownCache);
+                                                minScore, cache ? cache : &ownCache);
         e->SetBackgroundFiller(c.get());
         started = false;
     }
@@ -112,19 +115,19 @@ TEST(BackgroundFiller, Defaults)
     EXPECT_TRUE(o.DuplicateWords && o.NoFit && o.NoIntersect && o.NoIntersects && o.FullFill);
     EXPECT_FALSE(o.DuplicateSubStrings || o.Spelling);
     EXPECT_EQ(o.Timeout, 4);
-    Checked k({ "..." });
-    k.Make({ "CAT" }, Opts(true));
+    Checked k({"..."});
+    k.Make({"CAT"}, Opts(true));
     EXPECT_EQ(k.c->MaxFillCount(), 20);
     EXPECT_EQ(k.c->TimeoutMs(), 4000);
     EXPECT_TRUE(k.c->NotRunning);
-    k.Make({ "CAT" }, Opts(false));
+    k.Make({"CAT"}, Opts(false));
     EXPECT_EQ(k.c->MaxFillCount(), 2);
 }
 
 TEST(BackgroundFiller, TimeLimitIsClamped)
 {
-    const std::pair<int, int> cases[] = { { 0, 1000 }, { -5, 1000 }, { 1, 1000 }, { 4, 4000 }, { 3600, 3600000 },
-        { 3601, 3600000 }, { INT_MAX, 3600000 } };
+    const std::pair<int, int> cases[]
+        = {{0, 1000}, {-5, 1000}, {1, 1000}, {4, 4000}, {3600, 3600000}, {3601, 3600000}, {INT_MAX, 3600000}};
     for (const auto& [seconds, ms] : cases)
         EXPECT_EQ(CheckerTimeoutMs(seconds), ms) << seconds;
 }
@@ -139,14 +142,14 @@ TEST(BackgroundFiller, SectionVerdictsAndForcedLetters)
         int fills;
     };
     const Case cases[] = {
-        { "one fill forces every open letter", { "CAT" }, true, "CAT", 1 },
-        { "two fills force their common letters", { "CAT", "COT" }, true, "C.T", 2 },
-        { "three fills, forced letters on: all counted", { "CAT", "COT", "CUT" }, true, "C.T", 3 },
-        { "forced letters off: the search stops at the second", { "CAT", "COT", "CUT" }, false, "...", 2 },
+        {"one fill forces every open letter", {"CAT"}, true, "CAT", 1},
+        {"two fills force their common letters", {"CAT", "COT"}, true, "C.T", 2},
+        {"three fills, forced letters on: all counted", {"CAT", "COT", "CUT"}, true, "C.T", 3},
+        {"forced letters off: the search stops at the second", {"CAT", "COT", "CUT"}, false, "...", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Checked k({ "...", "###" });
+        Checked k({"...", "###"});
         k.Make(c.words, Opts(c.forced));
         k.Pass();
         const std::vector<TGridSection> sections = k.c->Sections();
@@ -170,12 +173,16 @@ TEST(BackgroundFiller, Findings)
         TFail verdict;
     };
     const Case cases[] = {
-        { "repeated words", { "CAT", "###", "CAT" }, { "CAT" }, false, { kMsgDuplicate, kMsgDuplicate }, TFail::FUnknown },
-        { "words not in the list", { "CAT", "###", "DOG" }, { "DOG" }, true, { kMsgNotInList }, TFail::FUnknown },
-        { "a slot without a fit", { "Q..", "###" }, { "CAT" }, false, { kMsgNoMatch }, TFail::FNoFit },
-        { "crossings whose letters never agree", { ".X", "Y#" }, { "AX", "BY" }, false,
-            { kMsgNoIntersection, kMsgNoIntersection }, TFail::FNoFit },
-        { "no fill for the section", { "..", ".." }, { "AB", "BA" }, false, {}, TFail::FNoFit },
+        {"repeated words", {"CAT", "###", "CAT"}, {"CAT"}, false, {kMsgDuplicate, kMsgDuplicate}, TFail::FUnknown},
+        {"words not in the list", {"CAT", "###", "DOG"}, {"DOG"}, true, {kMsgNotInList}, TFail::FUnknown},
+        {"a slot without a fit", {"Q..", "###"}, {"CAT"}, false, {kMsgNoMatch}, TFail::FNoFit},
+        {"crossings whose letters never agree",
+         {".X", "Y#"},
+         {"AX", "BY"},
+         false,
+         {kMsgNoIntersection, kMsgNoIntersection},
+         TFail::FNoFit},
+        {"no fill for the section", {"..", ".."}, {"AB", "BA"}, false, {}, TFail::FNoFit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,16 +198,16 @@ TEST(BackgroundFiller, Findings)
 
 TEST(BackgroundFiller, CacheOfMoreThan10000IsEmptiedAfterTheLookup)
 {
-    for (const size_t extra : { size_t(9999), size_t(10000) }) {
+    for (const size_t extra : {size_t(9999), size_t(10000)}) {
         SCOPED_TRACE(extra);
-        Checked k({ "...", "###" });
-        k.Make({ "CAT", "COT" }, Opts());
+        Checked k({"...", "###"});
+        k.Make({"CAT", "COT"}, Opts());
         k.Pass();
         ASSERT_EQ(k.ownCache.Size(), 1u);
         ASSERT_EQ(k.c->SearchedSections(), 1);
         // The section's stored verdict is changed so that a lookup shows.
         const QByteArray signature = k.c->Sections()[0].Signature;
-        k.ownCache.Store(signature, { TFail::FNoFullFill, {} });
+        k.ownCache.Store(signature, {TFail::FNoFullFill, {}});
         for (size_t i = 0; i < extra; ++i)
             k.ownCache.Store(QByteArray::number(qulonglong(i)), {});
         k.Pass();
@@ -217,9 +224,9 @@ TEST(BackgroundFiller, ChangedMinimumScoreOrListsSearchAgain)
         int minScore;
         int searched;
     };
-    Checked k({ "...", "###" });
-    const QStringList words = { "CAT;50", "COT;60" };
-    for (const Case c : { Case{ 0, 1 }, Case{ 0, 0 }, Case{ 55, 1 }, Case{ 55, 0 } }) {
+    Checked k({"...", "###"});
+    const QStringList words = {"CAT;50", "COT;60"};
+    for (const Case c : {Case{0, 1}, Case{0, 0}, Case{55, 1}, Case{55, 0}}) {
         k.Make(words, Opts(), c.minScore, &cache);
         k.Pass();
         EXPECT_EQ(k.c->SearchedSections(), c.searched) << c.minScore;
@@ -234,8 +241,8 @@ TEST(BackgroundFiller, ChangedMinimumScoreOrListsSearchAgain)
 
 TEST(BackgroundFiller, StopAndEnd)
 {
-    Checked k({ "...", "###" });
-    k.Make({ "CAT" }, Opts());
+    Checked k({"...", "###"});
+    k.Make({"CAT"}, Opts());
     k.c->WaitStop(); // never started: at once
     EXPECT_TRUE(k.c->NotRunning);
     k.Pass();
@@ -249,22 +256,22 @@ TEST(BackgroundFiller, StopAndEnd)
 
 TEST(BackgroundFiller, TimeLimitNeverOverwritesACommand)
 {
-    for (const int command : { 1, 2 }) {
-        std::atomic<int> q{ command };
+    for (const int command : {1, 2}) {
+        std::atomic<int> q{command};
         TTimerThread::Tick(q);
         EXPECT_EQ(q.load(), command);
     }
-    std::atomic<int> q{ 0 };
+    std::atomic<int> q{0};
     TTimerThread::Tick(q);
     EXPECT_EQ(q.load(), TBackgroundFiller::QuitTimeLimit);
     // The thread itself: expiry sets the limit; finishing first does not.
-    std::atomic<int> expired{ 0 };
+    std::atomic<int> expired{0};
     {
         TTimerThread t(expired, 1);
         PumpOrDie([&] { return expired.load() == TBackgroundFiller::QuitTimeLimit; });
         t.FinishThreadExecution();
     }
-    std::atomic<int> finished{ 0 };
+    std::atomic<int> finished{0};
     {
         TTimerThread t(finished, 3600000);
         t.FinishThreadExecution();
@@ -283,11 +290,12 @@ TEST(BackgroundFiller, GridFreedWhileItsCheckerRunsEndsItFirst)
         host.insight.GridSettings = false;
         host.insight.WordList = QStringLiteral("list");
         auto grid = std::make_unique<TGrid>(5, 5, &host);
-        Paint(*grid, { "A....", ".....", ".....", ".....", "....." });
+        Paint(*grid, {"A....", ".....", ".....", ".....", "....."});
         grid->SetBackgroundFiller(nullptr);
         grid->SetBackgroundFillerFactory([](TGrid& g, int, const std::vector<TWordList*>&) {
             return std::make_unique<TBackgroundFiller>(g, g.Host()->GridInsightOptions(),
-                LinesFillWords({ "ABCDE", "AEIOU", "BCDFG" }), QStringLiteral("list"), 0);
+                                                       LinesFillWords({"ABCDE", "AEIOU", "BCDFG"}),
+                                                       QStringLiteral("list"), 0);
         });
         grid->ReStartBackgroundFiller();
         ASSERT_NE(grid->BackgroundFiller(), nullptr);
@@ -339,21 +347,22 @@ TEST(BackgroundFiller, RepeatedSubstringsAreMarkedOnTheirSquares)
         std::vector<QString> squares; // of the substring findings, sorted
     };
     const Case cases[] = {
-        { "a run of three in two words", { "CATS", "####", "SCAT" }, 3, true, { "1,1 2,1 3,1", "2,3 3,3 4,3" } },
-        { "overlapping runs make one stretch", { "CATS", "####", "SCAT" }, 2, true,
-            { "1,1 2,1 3,1", "2,3 3,3 4,3" } },
-        { "no run as long as asked", { "CATS", "####", "SCAT" }, 4, true, {} },
-        { "no length stored: the default run of four", { "CATSX", "#####", "SCATS" }, 0, true,
-            { "1,1 2,1 3,1 4,1", "2,3 3,3 4,3 5,3" } },
-        { "equal words are repeated words, not repeated runs", { "CAT", "###", "CAT" }, 2, true, {} },
-        { "unless repeated words are not reported", { "CAT", "###", "CAT" }, 2, false,
-            { "1,1 2,1 3,1", "1,3 2,3 3,3" } },
-        { "runs of a partial word count", { "CATS", "####", "CAT." }, 3, true, { "1,1 2,1 3,1", "1,3 2,3 3,3" } },
+        {"a run of three in two words", {"CATS", "####", "SCAT"}, 3, true, {"1,1 2,1 3,1", "2,3 3,3 4,3"}},
+        {"overlapping runs make one stretch", {"CATS", "####", "SCAT"}, 2, true, {"1,1 2,1 3,1", "2,3 3,3 4,3"}},
+        {"no run as long as asked", {"CATS", "####", "SCAT"}, 4, true, {}},
+        {"no length stored: the default run of four",
+         {"CATSX", "#####", "SCATS"},
+         0,
+         true,
+         {"1,1 2,1 3,1 4,1", "2,3 3,3 4,3 5,3"}},
+        {"equal words are repeated words, not repeated runs", {"CAT", "###", "CAT"}, 2, true, {}},
+        {"unless repeated words are not reported", {"CAT", "###", "CAT"}, 2, false, {"1,1 2,1 3,1", "1,3 2,3 3,3"}},
+        {"runs of a partial word count", {"CATS", "####", "CAT."}, 3, true, {"1,1 2,1 3,1", "1,3 2,3 3,3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Checked k(c.rows);
-        k.Make({ "CATS", "SCAT", "CAT", "CATSX", "SCATS" }, SubstringOpts(c.length, c.duplicateWords));
+        k.Make({"CATS", "SCAT", "CAT", "CATSX", "SCATS"}, SubstringOpts(c.length, c.duplicateWords));
         k.Pass();
         EXPECT_EQ(FindingSquares(k, kMsgSubString), c.squares);
         for (const TCheckerStatus& s : k.e.grid->GridSlotStatus()->Items) {
@@ -363,10 +372,10 @@ TEST(BackgroundFiller, RepeatedSubstringsAreMarkedOnTheirSquares)
         }
     }
     // Off, nothing is reported.
-    Checked k({ "CATS", "####", "SCAT" });
+    Checked k({"CATS", "####", "SCAT"});
     TGridInsightOptions o = SubstringOpts(3);
     o.DuplicateSubStrings = false;
-    k.Make({ "CATS", "SCAT" }, o);
+    k.Make({"CATS", "SCAT"}, o);
     k.Pass();
     EXPECT_TRUE(FindingSquares(k, kMsgSubString).empty());
 }
@@ -383,22 +392,22 @@ TEST(BackgroundFiller, SectionFillsAvoidRepeatedRunsAsTheSettingsSay)
         bool checks;
     };
     const Case cases[] = {
-        { "fixed settings, substrings on: only COT", false, false, true, "COT", true },
-        { "fixed settings, substrings off: both", false, true, false, "...", false },
-        { "puzzle settings with the fill's check: only COT", true, true, true, "COT", true },
-        { "puzzle settings without it: both", true, false, true, "...", false },
-        { "fill's check without the grid's runs: both", true, true, false, "...", true },
+        {"fixed settings, substrings on: only COT", false, false, true, "COT", true},
+        {"fixed settings, substrings off: both", false, true, false, "...", false},
+        {"puzzle settings with the fill's check: only COT", true, true, true, "COT", true},
+        {"puzzle settings without it: both", true, false, true, "...", false},
+        {"fill's check without the grid's runs: both", true, true, false, "...", true},
     };
     const TProFillSettings saved = ProSettings().ProFillSettings;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProSettings().ProFillSettings.FillFromOpts = c.fillCheck ? qlx::CheckSubStringDuplicates : 0;
         ProSettings().ProFillSettings.SubStringLength = 2;
-        Checked k({ "CAT", "###", "..." });
+        Checked k({"CAT", "###", "..."});
         TGridInsightOptions o = SubstringOpts(2);
         o.GridSettings = c.gridSettings;
         o.DuplicateSubStrings = c.duplicateSubStrings;
-        k.Make({ "CAT", "COT", "ATE" }, o);
+        k.Make({"CAT", "COT", "ATE"}, o);
         k.Pass();
         EXPECT_EQ(k.c->CheckSubStringDuplicates(), c.checks);
         EXPECT_EQ(k.ForcedRow(3), c.forced);
@@ -422,21 +431,37 @@ TEST(BackgroundFiller, CrossingChecks)
         // Each crossing of the top row agrees alone, but no word of it
         // starts with A and ends with D: the group fails in the first sweep,
         // and a section that cannot be filled forces no letters.
-        { "a slot no word of which suits both crossings", { "...", "Q#Z" }, { "ABC", "XBD", "AQ", "DZ" }, true,
-            { "1,1 2,1 3,1" }, TFail::FNoFit, "...", "..." },
-        { "reported only when asked", { "...", "Q#Z" }, { "ABC", "XBD", "AQ", "DZ" }, false, {}, TFail::FNoFit, "...",
-            "..." },
+        {"a slot no word of which suits both crossings",
+         {"...", "Q#Z"},
+         {"ABC", "XBD", "AQ", "DZ"},
+         true,
+         {"1,1 2,1 3,1"},
+         TFail::FNoFit,
+         "...",
+         "..."},
+        {"reported only when asked",
+         {"...", "Q#Z"},
+         {"ABC", "XBD", "AQ", "DZ"},
+         false,
+         {},
+         TFail::FNoFit,
+         "...",
+         "..."},
         // The bottom row outlives the first sweeps and fails only once the
         // down slots have narrowed to AXC and BXE: they fed the failure and
         // are the ones named.
-        { "a failure after the first sweeps names the slots that fed it", { ".QQ.", ".##.", "...." },
-            { "AQQB", "CZZD", "EZZE", "AXC", "AYD", "BXE", "BYF" }, true, { "1,1 1,2 1,3", "4,1 4,2 4,3" },
-            TFail::FNoFit, "....", "...." },
+        {"a failure after the first sweeps names the slots that fed it",
+         {".QQ.", ".##.", "...."},
+         {"AQQB", "CZZD", "EZZE", "AXC", "AYD", "BXE", "BYF"},
+         true,
+         {"1,1 1,2 1,3", "4,1 4,2 4,3"},
+         TFail::FNoFit,
+         "....",
+         "...."},
         // Narrowing succeeds: AB across and down leave BC for the rest, and
         // the letters it leaves are shown as forced (four slots, three
         // words: no fill without a repeat).
-        { "sweeps narrow to forced letters", { "A.", ".." }, { "AB", "BC", "CD" }, true, {}, TFail::FNoFit, ".B",
-            "BC" },
+        {"sweeps narrow to forced letters", {"A.", ".."}, {"AB", "BC", "CD"}, true, {}, TFail::FNoFit, ".B", "BC"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

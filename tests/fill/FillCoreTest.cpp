@@ -75,16 +75,16 @@ TEST(LetterMatcher, AgreesWithBruteForceInEveryMode)
     TAutoWordList l = RandomList(6, 3000, 12, 7);
     l.SetLastCode(5, 0); // a word in use never fits
     const std::vector<MatchCase> cases = {
-        { "fixed first letter", { { 0, { 3 } } }, 0, 0, 10000 },
-        { "fixed letters", { { 0, { 3 } }, { 4, { 7 } } }, 0, 17, 10000 },
-        { "middle letter set", { { 2, { 1, 2, 5, 9 } } }, 0, 100, 10000 },
-        { "wide set past sixteen", { { 3, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 } } }, 30, 5, 10000 },
-        { "sets everywhere", { { 0, { 1, 2, 3 } }, { 1, { 4, 5 } }, { 5, { 6, 7, 8 } } }, 0, 2999, 10000 },
-        { "only minimum score", {}, 90, 1234, 10000 },
-        { "small buffer pages", { { 1, { 2, 3 } } }, 0, 600, 37 },
-        { "unconstrained last", { { 5, { 1 } } }, 0, 0, 10000 },
+        {"fixed first letter", {{0, {3}}}, 0, 0, 10000},
+        {"fixed letters", {{0, {3}}, {4, {7}}}, 0, 17, 10000},
+        {"middle letter set", {{2, {1, 2, 5, 9}}}, 0, 100, 10000},
+        {"wide set past sixteen", {{3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}}, 30, 5, 10000},
+        {"sets everywhere", {{0, {1, 2, 3}}, {1, {4, 5}}, {5, {6, 7, 8}}}, 0, 2999, 10000},
+        {"only minimum score", {}, 90, 1234, 10000},
+        {"small buffer pages", {{1, {2, 3}}}, 0, 600, 37},
+        {"unconstrained last", {{5, {1}}}, 0, 0, 10000},
     };
-    for (bool sse : { false, true }) {
+    for (bool sse : {false, true}) {
         if (sse && !MatcherSseAvailable())
             continue;
         SetMatcherSse(sse);
@@ -157,7 +157,7 @@ TEST(LetterMatcher, EdgeCases)
     // Found-buffer pages: 45 fits, pages of 20.
     std::vector<std::vector<uint8_t>> recs;
     for (int i = 0; i < 60; ++i)
-        recs.push_back({ uint8_t(i < 45 ? 1 : 2), 3, 3 });
+        recs.push_back({uint8_t(i < 45 ? 1 : 2), 3, 3});
     TAutoWordList p;
     p.BuildFromRecords(3, recs, std::vector<uint8_t>(60, 50));
     TLetPattern one = AnyPattern(3, 3);
@@ -184,7 +184,7 @@ TEST(CandidateArrays, CodedRecordsIndexesAndTallies)
     wide.Add(QStringLiteral("BÉE"), QStringLiteral("bée"), 10);
     wide.Sort();
     std::vector<int64_t> tally(65536, 0);
-    for (const char* k : { "CAT", "ACE", "CAB" })
+    for (const char* k : {"CAT", "ACE", "CAB"})
         for (const char* c = k; *c; ++c)
             ++tally[uint8_t(*c)];
     TFillAlphabet alph;
@@ -230,8 +230,8 @@ namespace {
 
 QStringList SmallWords()
 {
-    return { "CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR", "OAT", "ORE",
-        "TOE", "ART", "NET", "TEN", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT" };
+    return {"CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR", "OAT", "ORE",
+            "TOE", "ART", "NET", "TEN", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT"};
 }
 
 std::unique_ptr<TAutoFill> Prepared(const QStringList& rows, const QStringList& words, bool backJump = true)
@@ -265,8 +265,8 @@ class WordSlots : public testing::TestWithParam<int> { };
 
 TEST_P(WordSlots, BeginRestoreLeavesEverySlotBitIdentical)
 {
-    auto f = GetParam() == 0 ? Prepared({ "...", ".#.", "..." }, SmallWords())
-                             : Prepared({ "...", "...", "..." }, DenseWords());
+    auto f = GetParam() == 0 ? Prepared({"...", ".#.", "..."}, SmallWords())
+                             : Prepared({"...", "...", "..."}, DenseWords());
     ASSERT_EQ(f->NothingToDo, TFail::FOK);
     TFillThreadData& d = *f->FData;
     const std::vector<TWordSlot> before = d.Slots;
@@ -286,7 +286,7 @@ TEST_P(WordSlots, BeginRestoreLeavesEverySlotBitIdentical)
             const int si = free[rng.Below(uint32_t(free.size()))];
             const size_t mark = d.Trail.size();
             d.BeginFill(si, k);
-            stack.push_back({ si, mark });
+            stack.push_back({si, mark});
             TWordSlot& s = d.Slots[size_t(si)];
             const int32_t rec = int32_t(s.Words.WordPs[rng.Below(uint32_t(s.Words.NumFound))]);
             TDepthSet conf;
@@ -335,16 +335,16 @@ TEST(DeadEnds, KeepsCombinationsWithinItsLimits)
     const uint64_t a = TDeadEnds::Key(3, 17), b = TDeadEnds::Key(5, 2), c = TDeadEnds::Key(3, 18);
     EXPECT_EQ(TDeadEnds::SlotOf(a), 3);
     EXPECT_EQ(TDeadEnds::RecOf(a), 17);
-    const uint64_t ab[] = { a, b };
+    const uint64_t ab[] = {a, b};
     ASSERT_TRUE(store.Add(ab, 2));
     // Found through each member, whole.
-    for (uint64_t k : { a, b }) {
+    for (uint64_t k : {a, b}) {
         std::vector<uint64_t> seen;
         EXPECT_TRUE(store.AnyWith(k, [&](const uint64_t* m, int n) {
             seen.assign(m, m + n);
             return true;
         }));
-        EXPECT_EQ(seen, (std::vector<uint64_t>{ a, b }));
+        EXPECT_EQ(seen, (std::vector<uint64_t>{a, b}));
     }
     EXPECT_FALSE(store.AnyWith(c, [](const uint64_t*, int) { return true; }));
     // Nothing to keep, or too many words to be worth it.
@@ -370,8 +370,8 @@ TEST(DeadEnds, KeepsCombinationsWithinItsLimits)
 TEST(FillThreadFrame, PauseResumeNeverLosesAWakeUp)
 {
     TPauseGate gate;
-    std::atomic<int> resumes{ 0 };
-    std::atomic<bool> done{ false };
+    std::atomic<int> resumes{0};
+    std::atomic<bool> done{false};
     const int cycles = 10000;
     std::thread engine([&] {
         for (int i = 0; i < cycles; ++i) {
@@ -409,9 +409,13 @@ namespace {
 // waits for the user's command, and then until it is cancelled.
 class PausingThread : public TFillThread {
 public:
-    explicit PausingThread(int cycles) : TFillThread(nullptr), m_cycles(cycles) {}
-    std::atomic<int> Announced{ 0 }; // pauses begun
-    std::atomic<int> Woken{ 0 };     // pauses ended by a command
+    explicit PausingThread(int cycles)
+        : TFillThread(nullptr)
+        , m_cycles(cycles)
+    {
+    }
+    std::atomic<int> Announced{0}; // pauses begun
+    std::atomic<int> Woken{0}; // pauses ended by a command
 
 protected:
     void Execute() override
@@ -449,8 +453,8 @@ TEST(FillThreadFrame, CommandsThroughTheFieldNeverLoseAWakeUp)
     f.Start();
     // Two threads share the commands: exactly one per pause, so a lost
     // wake-up leaves the thread waiting for good.
-    std::atomic<int> served{ 0 };
-    std::atomic<bool> stop{ false };
+    std::atomic<int> served{0};
+    std::atomic<bool> stop{false};
     auto commander = [&] {
         while (!stop) {
             int s = served.load();
@@ -479,7 +483,7 @@ TEST(FillThreadFrame, CommandsThroughTheFieldNeverLoseAWakeUp)
 
 TEST(FillThreadFrame, EnginesWithFixedSeedDrawTheSameStarts)
 {
-    const QStringList rows = { ".....", ".#.#.", ".....", ".#.#.", "....." };
+    const QStringList rows = {".....", ".#.#.", ".....", ".#.#.", "....."};
     const QStringList words = test::GeneratedWords5(5, 3000, false);
     auto starts = [&](bool randomise) {
         TAutoFillOptions o;

@@ -30,7 +30,8 @@ QString Picture(const HeadlessHost& host, const TFillGridDef& g)
 
 // The first fill the engine offers ("" when it ends without one); the fill
 // is then cancelled.
-QString FirstFill(const TFillGridDef& g, const QStringList& words, const TAutoFillOptions& o, HeadlessHost* out = nullptr)
+QString FirstFill(const TFillGridDef& g, const QStringList& words, const TAutoFillOptions& o,
+                  HeadlessHost* out = nullptr)
 {
     HeadlessHost local;
     HeadlessHost& host = out ? *out : local;
@@ -41,8 +42,7 @@ QString FirstFill(const TFillGridDef& g, const QStringList& words, const TAutoFi
     if (found)
         f.FillStateChange(fcCancel, false);
     f.WaitFor();
-    while (CheckSynchronize(0)) {
-    }
+    while (CheckSynchronize(0)) { }
     return pic;
 }
 
@@ -80,21 +80,21 @@ TEST(Lookahead, ScoresPerOptimisation)
     // One crossing whose letter 1 has 3 words (totals 0 and 7,500), one
     // whose letter 2 has 70,000 (more than 16 bits hold).
     std::vector<TLookaheadRow> rows(2);
-    rows[0][1] = { 7500, 3 };
-    rows[1][2] = { 0, 70000 };
-    const uint8_t letters[] = { 1, 2 };
-    const uint8_t blocked[] = { 1, 3 };
+    rows[0][1] = {7500, 3};
+    rows[1][2] = {0, 70000};
+    const uint8_t letters[] = {1, 2};
+    const uint8_t blocked[] = {1, 3};
     const struct {
         TOptimise opt;
         int64_t want;
     } cases[] = {
         // smallest count 3; the second smallest stays at its cap of 10,000
-        { OpReliability, 3070006 },
+        {OpReliability, 3070006},
         // 100 x 0 (the smaller total) x 7,500 / 10^6 = 0, raised to 1
-        { OpScore, 1 },
+        {OpScore, 1},
         // 75,000 + 70,003 + 1 x 10^6 + 1
-        { OpTheme, 1145004 },
-        { OpWeak, 1145004 },
+        {OpTheme, 1145004},
+        {OpWeak, 1145004},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.opt));
@@ -105,7 +105,7 @@ TEST(Lookahead, ScoresPerOptimisation)
         EXPECT_EQ(zero, 1);
     }
     // No open crossing: every usable candidate scores 1, so the order stays.
-    for (TOptimise opt : { OpReliability, OpScore, OpTheme })
+    for (TOptimise opt : {OpReliability, OpScore, OpTheme})
         EXPECT_EQ(LookaheadScore({}, letters, opt, 104, 0, nullptr), 1);
     // Totals of squared scores beyond 32 bits, and the rounding of MulDiv.
     rows[1][2].Total = int64_t(70000) * 100 * 100;
@@ -120,7 +120,7 @@ TEST(Lookahead, CrossingWithMoreThan65535WordsStillScoresAndIsPlaced)
 {
     // The 2-letter slot goes first; its crossing holds exactly 65,536 words
     // with its letter A, a count that 16 bits would hold as 0.
-    QStringList words = { QStringLiteral("AX"), QStringLiteral("AY") };
+    QStringList words = {QStringLiteral("AX"), QStringLiteral("AY")};
     const QString letters = QStringLiteral("BCDEFGHIJKLMNOPQ");
     for (int i = 0; i < 65536; ++i) {
         QString w = QStringLiteral("A");
@@ -128,8 +128,8 @@ TEST(Lookahead, CrossingWithMoreThan65535WordsStillScoresAndIsPlaced)
             w += letters[v % 16];
         words << w + QStringLiteral(";60");
     }
-    const TFillGridDef g = TFillGridDef::FromRows({ ".....", ".####" });
-    for (TOptimise opt : { OpReliability, OpScore, OpTheme }) {
+    const TFillGridDef g = TFillGridDef::FromRows({".....", ".####"});
+    for (TOptimise opt : {OpReliability, OpScore, OpTheme}) {
         SCOPED_TRACE(int(opt));
         const QString fill = FirstFill(g, words, Opts(opt));
         ASSERT_EQ(fill.size(), 11) << fill.toStdString();
@@ -142,18 +142,19 @@ TEST(Lookahead, CandidateLeavingItsCrossingMoreRoomGoesFirst)
 {
     // Both 2-letter words score the same; the crossing holds many words for
     // one first letter and a single one for the other.
-    const TFillGridDef g = TFillGridDef::FromRows({ "...", ".##" });
+    const TFillGridDef g = TFillGridDef::FromRows({"...", ".##"});
     const struct {
         const char* many;
         const char* want;
-    } cases[] = { { "A", "AZ" }, { "C", "CZ" } };
+    } cases[] = {{"A", "AZ"}, {"C", "CZ"}};
     for (const auto& c : cases) {
-        const QString many = QString::fromLatin1(c.many), few = many == u'A' ? QStringLiteral("C") : QStringLiteral("A");
-        QStringList words = { QStringLiteral("AZ"), QStringLiteral("CZ"), few + QStringLiteral("QQ") };
+        const QString many = QString::fromLatin1(c.many),
+                      few = many == u'A' ? QStringLiteral("C") : QStringLiteral("A");
+        QStringList words = {QStringLiteral("AZ"), QStringLiteral("CZ"), few + QStringLiteral("QQ")};
         for (QChar a : QStringLiteral("BDEFGHIJ"))
             for (QChar b : QStringLiteral("BDEFGHIJ"))
                 words << many + a + b;
-        for (TOptimise opt : { OpScore, OpTheme }) {
+        for (TOptimise opt : {OpScore, OpTheme}) {
             SCOPED_TRACE(std::string(c.many) + " " + std::to_string(int(opt)));
             const QString fill = FirstFill(g, words, Opts(opt));
             ASSERT_EQ(fill.size(), 7);
@@ -169,17 +170,14 @@ TEST(FillOptions, FoundBufferRanksByTheCrossingsTheCandidateCompletes)
     // (10). Ranking by score alone would take ABY; every optimisation but
     // "Ninguno" values a candidate by the crossings it completes and takes
     // ABX ("Débil" by its own choice, the others by their ranked buffer).
-    const TFillGridDef g = TFillGridDef::FromRows({ "AB.", "##Q" });
-    const QStringList words = { "ABX;20", "ABY;60", "XQ;90", "YQ;10" };
+    const TFillGridDef g = TFillGridDef::FromRows({"AB.", "##Q"});
+    const QStringList words = {"ABX;20", "ABY;60", "XQ;90", "YQ;10"};
     const struct {
         TOptimise opt;
         const char* want;
     } cases[] = {
-        { OpWeak, "ABX/##Q" },
-        { OpStrong, "ABX/##Q" },
-        { OpScore, "ABX/##Q" },
-        { OpTheme, "ABX/##Q" },
-        { OpReliability, "ABX/##Q" },
+        {OpWeak, "ABX/##Q"},  {OpStrong, "ABX/##Q"},      {OpScore, "ABX/##Q"},
+        {OpTheme, "ABX/##Q"}, {OpReliability, "ABX/##Q"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.opt));
@@ -206,8 +204,8 @@ TEST(FillOptions, WeakOrderIsRepeatedSelectionWithSwaps)
         }
         return ix;
     };
-    const std::vector<std::vector<int64_t>> fixed = { {}, { 7 }, { 0, 0, 0 }, { 1, 3, 3, 2, 3, 1 },
-        { 50, 50, 140, 50, 140, 90 } };
+    const std::vector<std::vector<int64_t>> fixed
+        = {{}, {7}, {0, 0, 0}, {1, 3, 3, 2, 3, 1}, {50, 50, 140, 50, 140, 90}};
     for (const auto& v : fixed)
         EXPECT_EQ(SelectionOrder(v), oneByOne(v));
     TRandom rng(7);
@@ -227,19 +225,14 @@ TEST(FillOptions, EachOptimisationSetsItsOrdering)
         int level;
         bool foundBuf, lookahead;
     } cases[] = {
-        { OpWeak, false, 1, false, false },
-        { OpStrong, false, 1, true, false },
-        { OpScore, false, 1, true, true },
-        { OpTheme, false, 0, true, false },
-        { OpTheme, false, 1, true, true },
-        { OpReliability, false, 1, true, true },
-        { OpNone, false, 1, false, false },
-        { OpNone, true, 1, true, false },
+        {OpWeak, false, 1, false, false}, {OpStrong, false, 1, true, false}, {OpScore, false, 1, true, true},
+        {OpTheme, false, 0, true, false}, {OpTheme, false, 1, true, true},   {OpReliability, false, 1, true, true},
+        {OpNone, false, 1, false, false}, {OpNone, true, 1, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.opt));
-        TAutoFill f(nullptr, TFillGridDef::FromRows({ "..." }), LinesFillWords({ "CAT", "DOG" }),
-            Opts(c.opt, c.pangram, c.level));
+        TAutoFill f(nullptr, TFillGridDef::FromRows({"..."}), LinesFillWords({"CAT", "DOG"}),
+                    Opts(c.opt, c.pangram, c.level));
         f.StartFilling();
         EXPECT_EQ(f.HasFoundBuf, c.foundBuf);
         EXPECT_EQ(f.DoLookahead, c.lookahead);
@@ -250,8 +243,8 @@ TEST(FillOptions, NoOptimisationTakesTheWordsInTheOrderFound)
 {
     // Without any ranking the word the scan finds first is placed first,
     // whatever its score; the default ranks by score.
-    const TFillGridDef g = TFillGridDef::FromRows({ "..." });
-    const QStringList words = { "CAT;1", "DOG;99", "EMU;50" };
+    const TFillGridDef g = TFillGridDef::FromRows({"..."});
+    const QStringList words = {"CAT;1", "DOG;99", "EMU;50"};
     TAutoFill probe(nullptr, g, LinesFillWords(words), Opts(OpNone));
     probe.StartFilling();
     const TWordSlot& s = probe.FData->Slots[0];
@@ -264,17 +257,17 @@ TEST(FillOptions, ThemeLevelMaximumFillsTheThemeSlotFirst)
 {
     // The down slot has one candidate, the across slot three, one of them a
     // theme word: only the strongest theme level starts with the theme slot.
-    const TFillGridDef g = TFillGridDef::FromRows({ "...", ".##" });
+    const TFillGridDef g = TFillGridDef::FromRows({"...", ".##"});
     const struct {
         int level;
         bool themeFirst;
         bool lookahead;
-    } cases[] = { { 0, false, false }, { 1, false, true }, { 2, true, true } };
+    } cases[] = {{0, false, false}, {1, false, true}, {2, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         TAutoFillOptions o = Opts(OpTheme, false, c.level);
-        o.ThemeWords = { QStringLiteral("EMU") };
-        TAutoFill f(nullptr, g, LinesFillWords({ "CAT;90", "COW;80", "EZ;50", "CZ;50" }), o);
+        o.ThemeWords = {QStringLiteral("EMU")};
+        TAutoFill f(nullptr, g, LinesFillWords({"CAT;90", "COW;80", "EZ;50", "CZ;50"}), o);
         f.StartFilling();
         ASSERT_EQ(f.NothingToDo, TFail::FOK);
         const TWordSlot& first = f.FData->Slots[size_t(f.FData->FindOrder[0])];
@@ -285,9 +278,9 @@ TEST(FillOptions, ThemeLevelMaximumFillsTheThemeSlotFirst)
 
 TEST(PangramFill, EveryFillUsesTheWholeAlphabet)
 {
-    TFillGridDef g = TFillGridDef::FromRows({ "..." });
+    TFillGridDef g = TFillGridDef::FromRows({"..."});
     g.Alphabet = QStringLiteral("ABC");
-    const QStringList words = { "AAB;90", "ABC;10", "CAB;50", "ABD;99" };
+    const QStringList words = {"AAB;90", "ABC;10", "CAB;50", "ABD;99"};
     EXPECT_EQ(FirstFill(g, words, Opts(OpStrong)), QStringLiteral("ABD"));
     // ABD has a letter outside the grid's alphabet, AAB lacks C.
     HeadlessHost host;
@@ -297,22 +290,23 @@ TEST(PangramFill, EveryFillUsesTheWholeAlphabet)
 
 TEST(PangramFill, AgreesWithBruteForceWithAndWithoutBackJumping)
 {
-    const QStringList words = { "CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR",
-        "OAT", "ORE", "TOE", "ART", "NET", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT", "ACT",
-        "ARC", "ORC" };
-    TFillGridDef g = TFillGridDef::FromRows({ "...", ".#.", "..." });
+    const QStringList words
+        = {"CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR", "OAT", "ORE", "TOE",
+           "ART", "NET", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT", "ACT", "ARC", "ORC"};
+    TFillGridDef g = TFillGridDef::FromRows({"...", ".#.", "..."});
     g.Alphabet = QStringLiteral("ACENORT");
     const int want = BruteCount(g, words, g.Alphabet);
     ASSERT_GT(want, 0);
-    for (bool backJump : { true, false }) {
-        for (TOptimise opt : { OpStrong, OpNone }) {
+    for (bool backJump : {true, false}) {
+        for (TOptimise opt : {OpStrong, OpNone}) {
             SCOPED_TRACE(std::to_string(backJump) + " " + std::to_string(int(opt)));
             TAutoFillOptions o = Opts(opt, true);
             o.BackJump = backJump;
             const std::vector<QString> fills = AllFills(g, words, o);
             for (const QString& fill : fills) {
-                EXPECT_TRUE(std::all_of(g.Alphabet.begin(), g.Alphabet.end(), [&](QChar ch) { return fill.contains(ch); }))
-                    << fill.toStdString();
+                EXPECT_TRUE(std::all_of(g.Alphabet.begin(), g.Alphabet.end(), [&](QChar ch) {
+                    return fill.contains(ch);
+                })) << fill.toStdString();
             }
             EXPECT_EQ(int(fills.size()), want);
         }
@@ -321,9 +315,9 @@ TEST(PangramFill, AgreesWithBruteForceWithAndWithoutBackJumping)
 
 TEST(PangramFill, MissingLettersAreAskedAbout)
 {
-    TFillGridDef g = TFillGridDef::FromRows({ "..." });
+    TFillGridDef g = TFillGridDef::FromRows({"..."});
     g.Alphabet = QStringLiteral("ABCZ");
-    const QStringList words = { "AAB;90", "CAB;50" };
+    const QStringList words = {"AAB;90", "CAB;50"};
     const QString ask = QStringLiteral("La lista de palabras no contiene todas las letras necesarias\npara un relleno "
                                        "pangramático, faltan estas letras: Z.\n\n¿Continuar usando el alfabeto "
                                        "reducido ABC?");
@@ -348,13 +342,13 @@ TEST(PangramFill, TalliesSaturateAndKeepTheThemeBand)
     // 250 and 255, and a word at 0; weights 3 and 4 for codes 1 and 2, added
     // once per distinct letter.
     TAutoWordList l;
-    l.BuildFromRecords(2, { { 1, 2 }, { 1, 1 }, { 1, 3 }, { 1, 2 }, { 2, 3 }, { 3, 3 } }, { 99, 100, 150, 250, 255, 0 });
+    l.BuildFromRecords(2, {{1, 2}, {1, 1}, {1, 3}, {1, 2}, {2, 3}, {3, 3}}, {99, 100, 150, 250, 255, 0});
     std::array<int32_t, 128> w{};
     w[1] = 3;
     w[2] = 4;
     l.SetTallyScores(w);
-    const std::vector<int> want = { 100, 100, 153, 255, 255, 0 };
-    const std::vector<bool> theme = { false, false, true, true, true, false };
+    const std::vector<int> want = {100, 100, 153, 255, 255, 0};
+    const std::vector<bool> theme = {false, false, true, true, true, false};
     for (int i = 0; i < l.Count; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(l.Score(i), want[size_t(i)]);
@@ -369,25 +363,26 @@ TEST(PangramFill, TalliesSaturateAndKeepTheThemeBand)
     l.ClearTallyScores();
     w[3] = 0;
     l.SetTallyScores(w);
-    const std::vector<int> cleared = { 7, 3, 104, 108, 105, 0 };
+    const std::vector<int> cleared = {7, 3, 104, 108, 105, 0};
     for (int i = 0; i < l.Count; ++i)
         EXPECT_EQ(l.Score(i), cleared[size_t(i)]) << i;
 }
 
 TEST(FillOptions, EveryOptimisationOffersEachFillOnceWithOneOrSeveralWorkers)
 {
-    const QStringList words = { "CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR",
-        "OAT", "ORE", "TOE", "ART", "NET", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT", "ACT",
-        "ARC", "ORC", "CART", "TEAR", "RATE", "NEAR", "EARN", "TONE", "NOTE", "CORE", "ACNE", "ONCE", "CONE", "TACO" };
-    const TFillGridDef g = TFillGridDef::FromRows({ "...", ".#.", "..." });
+    const QStringList words = {"CAT",  "CAR",  "COT",  "ACE",  "ARE",  "ATE",  "TEA",  "TEN",  "EAR",  "ERA",  "RAT",
+                               "TAR",  "OAT",  "ORE",  "TOE",  "ART",  "NET",  "ANT",  "RAN",  "NOR",  "ONE",  "EON",
+                               "ROT",  "TOR",  "CAN",  "CON",  "NAT",  "ACT",  "ARC",  "ORC",  "CART", "TEAR", "RATE",
+                               "NEAR", "EARN", "TONE", "NOTE", "CORE", "ACNE", "ONCE", "CONE", "TACO"};
+    const TFillGridDef g = TFillGridDef::FromRows({"...", ".#.", "..."});
     const int want = BruteCount(g, words);
     ASSERT_GT(want, 1);
     const struct {
         TOptimise opt;
         int level;
-    } cases[] = { { OpStrong, 1 }, { OpScore, 1 }, { OpTheme, 2 }, { OpReliability, 1 }, { OpNone, 1 } };
+    } cases[] = {{OpStrong, 1}, {OpScore, 1}, {OpTheme, 2}, {OpReliability, 1}, {OpNone, 1}};
     for (const auto& c : cases) {
-        for (int workers : { 1, 2, 4 }) {
+        for (int workers : {1, 2, 4}) {
             SCOPED_TRACE(std::to_string(int(c.opt)) + " " + std::to_string(workers));
             TAutoFillOptions o = Opts(c.opt, false, c.level);
             o.CPUOption = workers;

@@ -84,8 +84,7 @@ inline bool PumpUntil(TAutoFill& f, const std::function<bool()>& pred)
         if (pred())
             return true;
         if (f.Finished()) {
-            while (CheckSynchronize(0)) {
-            }
+            while (CheckSynchronize(0)) { }
             return pred();
         }
         CheckSynchronize(5);
@@ -96,7 +95,7 @@ inline bool PumpUntil(TAutoFill& f, const std::function<bool()>& pred)
 // Every fill of distinct words that fits, by brute force, as the letter of
 // every square, less those `accept` refuses.
 inline std::set<std::vector<QString>> BruteFills(const TFillGridDef& g, const QStringList& words,
-    const std::function<bool(const std::vector<QString>&)>& accept = {})
+                                                 const std::function<bool(const std::vector<QString>&)>& accept = {})
 {
     std::vector<QString> cells(g.Text.begin(), g.Text.end());
     std::vector<QString> used;
@@ -149,9 +148,9 @@ inline QStringList GeneratedWords5(uint32_t seed, int count, bool withScores)
 inline int BruteCount(const TFillGridDef& g, const QStringList& words, const QString& mustUse = QString())
 {
     return int(BruteFills(g, words, [&](const std::vector<QString>& cells) {
-        const QString all = QStringList(cells.begin(), cells.end()).join(QString());
-        return std::all_of(mustUse.begin(), mustUse.end(), [&](QChar ch) { return all.contains(ch); });
-    }).size());
+                   const QString all = QStringList(cells.begin(), cells.end()).join(QString());
+                   return std::all_of(mustUse.begin(), mustUse.end(), [&](QChar ch) { return all.contains(ch); });
+               }).size());
 }
 
 } // namespace qlx::test

@@ -34,7 +34,7 @@ public:
     std::vector<QString> Fills;
     TFillOutcome Outcome;
 
-    void FillStatus(const QString&) override {}
+    void FillStatus(const QString&) override { }
     void ShowFillLetters(const std::vector<std::pair<int, QString>>& cells) override
     {
         for (const auto& [i, t] : cells)
@@ -49,7 +49,7 @@ public:
             Filler->FillStateChange(fcNext, false);
         }
     }
-    void ResumeFillingDisplay(const QString&) override {}
+    void ResumeFillingDisplay(const QString&) override { }
     int FillMessage(const QString&, int, int) override { return 0; } // "show the last one?" - no
     void FinishFilling(const TFillOutcome& o) override
     {
@@ -82,8 +82,7 @@ void PumpOrDie(TAutoFill& f, const std::function<bool()>& pred, int limitMs = 10
     t.start();
     while (!pred()) {
         if (f.Finished() && !pred()) {
-            while (CheckSynchronize(0)) {
-            }
+            while (CheckSynchronize(0)) { }
             if (pred())
                 return;
         }
@@ -104,11 +103,11 @@ void EndOrDie(TAutoFill& f)
 
 QStringList Words3()
 {
-    return { "CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR", "OAT", "ORE", "TOE",
-        "ART", "NET", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT", "ACT", "ARC", "ORC" };
+    return {"CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR", "OAT", "ORE", "TOE",
+            "ART", "NET", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT", "ACT", "ARC", "ORC"};
 }
 
-const QStringList kOpen3 = { "...", "...", "..." };
+const QStringList kOpen3 = {"...", "...", "..."};
 
 TAutoFillOptions Workers(int n)
 {
@@ -156,7 +155,7 @@ private:
 // The words of length len over the letters given, every one of them.
 QStringList AllWords(const QString& letters, int len)
 {
-    QStringList out{ QString() };
+    QStringList out{QString()};
     for (int i = 0; i < len; ++i) {
         QStringList next;
         for (const QString& w : out)
@@ -174,7 +173,7 @@ using TCells = std::vector<QString>;
 // firstRestart: candidates before the search's first restart (0 as the
 // engine has it).
 std::set<TCells> SilentFills(const QStringList& rows, const QStringList& words, int n, int* duplicates,
-    int* used = nullptr, int64_t firstRestart = 0)
+                             int* used = nullptr, int64_t firstRestart = 0)
 {
     const TFillGridDef g = TFillGridDef::FromRows(rows);
     std::set<TCells> out;
@@ -219,19 +218,19 @@ TEST(ParallelFill, WorkerCountRules)
         int want;
     };
     const Case cases[] = {
-        { "five slots, automatic", 5, false, -2, 8, false, 1 },
-        { "six slots, automatic", 6, false, -2, 8, false, 7 },
-        { "many processors capped at 8", 40, false, -2, 16, false, 8 },
-        { "few processors not capped", 40, false, -2, 5, false, 4 },
-        { "one processor", 40, false, -2, 1, false, 1 },
-        { "pangram", 40, true, 4, 8, false, 1 },
-        { "battery below 20 %", 40, false, -2, 8, true, 1 },
-        { "battery with a fixed count", 40, false, 3, 8, true, 3 },
-        { "every processor", 40, false, -1, 12, false, 12 },
-        { "fixed count", 40, false, 3, 8, false, 3 },
-        { "zero or less is one", 40, false, -7, 8, false, 1 },
-        { "three slots, fixed count", 3, false, 4, 8, false, 1 },
-        { "four slots, fixed count", 4, false, 4, 8, false, 4 },
+        {"five slots, automatic", 5, false, -2, 8, false, 1},
+        {"six slots, automatic", 6, false, -2, 8, false, 7},
+        {"many processors capped at 8", 40, false, -2, 16, false, 8},
+        {"few processors not capped", 40, false, -2, 5, false, 4},
+        {"one processor", 40, false, -2, 1, false, 1},
+        {"pangram", 40, true, 4, 8, false, 1},
+        {"battery below 20 %", 40, false, -2, 8, true, 1},
+        {"battery with a fixed count", 40, false, 3, 8, true, 3},
+        {"every processor", 40, false, -1, 12, false, 12},
+        {"fixed count", 40, false, 3, 8, false, 3},
+        {"zero or less is one", 40, false, -7, 8, false, 1},
+        {"three slots, fixed count", 3, false, 4, 8, false, 1},
+        {"four slots, fixed count", 4, false, 4, 8, false, 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WorkerCount(c.numSlots, c.pangram, c.cpu, c.processors, c.battery), c.want) << c.name;
@@ -240,11 +239,11 @@ TEST(ParallelFill, WorkerCountRules)
 TEST(ParallelFill, MemoryBudgetIs64Bit)
 {
     constexpr uint64_t GiB = uint64_t(1) << 30;
-    EXPECT_EQ(MemoryLimitedWorkers(4, 0, 1000), 1);                 // no memory: one
-    EXPECT_EQ(MemoryLimitedWorkers(4, 2500000, 500000), 1);         // one clone only
-    EXPECT_EQ(MemoryLimitedWorkers(4, 3 * 1500000, 500000), 3);     // three fit
-    EXPECT_EQ(MemoryLimitedWorkers(7, 20 * GiB, 6 * GiB), 3);      // copies of 6 GiB each: three fit
-    EXPECT_EQ(MemoryLimitedWorkers(7, 20 * GiB, 100000000), 7);     // far above 4 GiB
+    EXPECT_EQ(MemoryLimitedWorkers(4, 0, 1000), 1); // no memory: one
+    EXPECT_EQ(MemoryLimitedWorkers(4, 2500000, 500000), 1); // one clone only
+    EXPECT_EQ(MemoryLimitedWorkers(4, 3 * 1500000, 500000), 3); // three fit
+    EXPECT_EQ(MemoryLimitedWorkers(7, 20 * GiB, 6 * GiB), 3); // copies of 6 GiB each: three fit
+    EXPECT_EQ(MemoryLimitedWorkers(7, 20 * GiB, 100000000), 7); // far above 4 GiB
 }
 
 TEST(ParallelFill, BatteryBelow20PercentRunsOneWorker)
@@ -262,8 +261,8 @@ TEST(ParallelFill, BatteryBelow20PercentRunsOneWorker)
     SetPowerSupplyRoot(root);
     int used = 0;
     TAutoFillOptions o = Workers(-2);
-    const QStringList rows = { "....", "....", "....", "...." }; // eight slots
-    TAutoFill f(nullptr, TFillGridDef::FromRows(rows), LinesFillWords({ "ABCD" }), o);
+    const QStringList rows = {"....", "....", "....", "...."}; // eight slots
+    TAutoFill f(nullptr, TFillGridDef::FromRows(rows), LinesFillWords({"ABCD"}), o);
     f.StartFilling();
     used = f.WorkerCount();
     SetPowerSupplyRoot(QStringLiteral("/sys/class/power_supply"));
@@ -285,7 +284,7 @@ TEST(ParallelFill, MemoryAndCandidatesLimitTheWorkers)
     first.NumFound = 1;
     EXPECT_EQ(CandidateLimitedWorkers(4, first), 4);
     // The same through a run, from what the start-up leaves.
-    const QStringList rows = { "...", ".#.", "..." };
+    const QStringList rows = {"...", ".#.", "..."};
     int want = 0;
     {
         TAutoFill probe(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(Words3()), Workers(8));
@@ -309,7 +308,7 @@ TEST(ParallelFill, MemoryAndCandidatesLimitTheWorkers)
         // 20 GiB free with 6 GiB in use: memory does not bound the workers,
         // the processor rule does (a 4 GiB address-space budget gave one).
         MemInfo m(20ull * 1024 * 1024, 6ull * 1024 * 1024);
-        for (const int cpu : { 4, -1 }) {
+        for (const int cpu : {4, -1}) {
             TAutoFill probe(nullptr, TFillGridDef::FromRows(kOpen3), LinesFillWords(Words3()), Workers(cpu));
             probe.StartFilling();
             ASSERT_EQ(probe.NothingToDo, TFail::FOK);
@@ -331,10 +330,10 @@ TEST(ParallelFill, MemoryAndCandidatesLimitTheWorkers)
 TEST(ParallelFill, SameFillsWithOneTwoAndFourWorkers)
 {
     const QStringList words = Words3()
-        + QStringList{ "CART", "TEAR", "RATE", "NEAR", "EARN", "TONE", "NOTE", "CORE", "ACNE", "ONCE", "CONE", "TACO" };
+        + QStringList{"CART", "TEAR", "RATE", "NEAR", "EARN", "TONE", "NOTE", "CORE", "ACNE", "ONCE", "CONE", "TACO"};
     // The last grid's first slot (down ER.) has one candidate: the workers
     // deal the candidates of a deeper slot.
-    for (const QStringList& rows : { kOpen3, QStringList{ "...", ".#.", "..." }, QStringList{ ".E.", ".R.", "..." } }) {
+    for (const QStringList& rows : {kOpen3, QStringList{"...", ".#.", "..."}, QStringList{".E.", ".R.", "..."}}) {
         SCOPED_TRACE(rows.join(u'/').toStdString());
         TAutoFill probe(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), Workers(1));
         probe.StartFilling();
@@ -342,7 +341,7 @@ TEST(ParallelFill, SameFillsWithOneTwoAndFourWorkers)
         const TWordArray first = probe.FData->Slots[size_t(probe.FData->FindOrder[0])].Words;
         ASSERT_GE(CandidateLimitedWorkers(4, first), 2);
         std::vector<std::set<QString>> sets;
-        for (int n : { 1, 2, 4 }) {
+        for (int n : {1, 2, 4}) {
             int used = 0;
             const std::vector<QString> fills = AllFills(rows, words, n, &used);
             const std::set<QString> unique(fills.begin(), fills.end());
@@ -362,7 +361,7 @@ TEST(ParallelFill, WorkerZeroAloneSearchesAsOneThread)
     // prunes by its own in-use marks as the one-thread search does by the
     // marks in the lists: the same steps to the first fill or to the proof.
     const QStringList words = Words3();
-    const std::vector<QStringList> grids = { kOpen3, { "...", ".#.", "..." }, { ".E.", ".R.", "..." } };
+    const std::vector<QStringList> grids = {kOpen3, {"...", ".#.", "..."}, {".E.", ".R.", "..."}};
     for (const QStringList& rows : grids) {
         SCOPED_TRACE(rows.join(u'/').toStdString());
         auto run = [&](int workers, int64_t* nodes) {
@@ -389,7 +388,7 @@ TEST(ParallelFill, AcceptingTheFillOfWorkerTwoEndsAllAndKeepsIt)
 {
     // Thousands of fills, asked for ten at a time: every worker searches
     // during a series, so the helpers soon show fills of their own.
-    const TFillGridDef g = TFillGridDef::FromRows({ "....", "....", "....", "...." });
+    const TFillGridDef g = TFillGridDef::FromRows({"....", "....", "....", "...."});
     WorkerHost host;
     host.Grid = &g;
     host.Hold = true;
@@ -433,10 +432,10 @@ TEST(ParallelFill, AcceptingTheFillOfWorkerTwoEndsAllAndKeepsIt)
 
 TEST(ParallelFill, CancelsAtRandomTimesNeverHang)
 {
-    const QStringList rows = { ".....", ".....", ".....", ".....", "....." };
+    const QStringList rows = {".....", ".....", ".....", ".....", "....."};
     QStringList words = Words3();
     for (const QString& a : Words3())
-        for (const char* b : { "S", "E", "D" })
+        for (const char* b : {"S", "E", "D"})
             words << a + a.left(1) + QLatin1String(b);
     const TFillWordsFn shared = LinesFillWords(words);
     const TFillGridDef g = TFillGridDef::FromRows(rows);
@@ -470,13 +469,13 @@ TEST(ParallelFill, SharedDepthsFindEveryFillOnce)
         QStringList words;
     };
     const Case cases[] = {
-        { "4x4, two letters", { "....", "....", "....", "...." }, AllWords(QStringLiteral("AB"), 4) },
-        { "3x3, three letters", kOpen3, AllWords(QStringLiteral("ABC"), 3) },
+        {"4x4, two letters", {"....", "....", "....", "...."}, AllWords(QStringLiteral("AB"), 4)},
+        {"3x3, three letters", kOpen3, AllWords(QStringLiteral("ABC"), 3)},
     };
     for (const Case& c : cases) {
         const std::set<TCells> want = test::BruteFills(TFillGridDef::FromRows(c.rows), c.words);
         ASSERT_GT(want.size(), 1000u) << c.name;
-        for (int n : { 1, 2, 4 }) {
+        for (int n : {1, 2, 4}) {
             int duplicates = 0, used = 0;
             const std::set<TCells> got = SilentFills(c.rows, c.words, n, &duplicates, &used);
             EXPECT_EQ(used, n) << c.name;
@@ -491,8 +490,8 @@ namespace {
 // What the engine made of small random lists: some grids fill, some cannot.
 struct TFamilyRun {
     int filled = 0, empty = 0;
-    int restarts = 0;      // restarts of the search, summed
-    size_t deadEnds = 0;   // dead ends kept by the searches, summed
+    int restarts = 0; // restarts of the search, summed
+    size_t deadEnds = 0; // dead ends kept by the searches, summed
 };
 
 // Fills grids from random lists with options o and checks each against
@@ -505,14 +504,14 @@ TFamilyRun RunFamilies(const TAutoFillOptions& o)
         int keep;
     };
     const Family families[] = {
-        { { "....", "....", "....", "...." }, AllWords(QStringLiteral("ABC"), 4), 14 },
-        { { "....", "....", "....", "...." }, AllWords(QStringLiteral("ABC"), 4), 22 },
-        { { ".....", ".#.#.", ".....", ".#.#.", "....." }, AllWords(QStringLiteral("ABC"), 5), 14 },
-        { { ".....", ".#.#.", ".....", ".#.#.", "....." }, AllWords(QStringLiteral("ABC"), 5), 22 },
+        {{"....", "....", "....", "...."}, AllWords(QStringLiteral("ABC"), 4), 14},
+        {{"....", "....", "....", "...."}, AllWords(QStringLiteral("ABC"), 4), 22},
+        {{".....", ".#.#.", ".....", ".#.#.", "....."}, AllWords(QStringLiteral("ABC"), 5), 14},
+        {{".....", ".#.#.", ".....", ".#.#.", "....."}, AllWords(QStringLiteral("ABC"), 5), 22},
         // Words of three lengths compete for the slots of each length.
-        { { "....", ".#..", "....", "..#." },
-            AllWords(QStringLiteral("AB"), 2) + AllWords(QStringLiteral("ABC"), 3) + AllWords(QStringLiteral("AB"), 4),
-            27 },
+        {{"....", ".#..", "....", "..#."},
+         AllWords(QStringLiteral("AB"), 2) + AllWords(QStringLiteral("ABC"), 3) + AllWords(QStringLiteral("AB"), 4),
+         27},
     };
     TFamilyRun run;
     for (const Family& fam : families) {
@@ -566,7 +565,7 @@ TEST(ParallelFill, RestartsAndDeadEndsFindAFillExactlyWhenOneExists)
     // with helpers joining the depths it shares. A dead end wrongly kept
     // would hide the only fills; a restart that lost the search's end would
     // never stop.
-    for (int n : { 1, 4 }) {
+    for (int n : {1, 4}) {
         SCOPED_TRACE(n);
         TAutoFillOptions o = Workers(n);
         o.FirstRestartNodes = 1;
@@ -591,18 +590,18 @@ TEST(ParallelFill, AWordInUseElsewhereDoesNotHideTheFills)
     // another slot held (it reads 0 there while in use) without blaming the
     // depth holding it: a back-jump then passed over that depth, and the
     // search ended with "no fill" although 43 fills exist.
-    const QStringList rows = { "....", ".#..", "....", "..#." };
+    const QStringList rows = {"....", ".#..", "....", "..#."};
     const QStringList words = QStringLiteral("BBC BAAA CCC AB BBA ACC AABA CAA CAB CBB BBBA ABA AAA BABB CBC BB ABBB "
                                              "BAAB BABA ABAA BCB BA AAC AAAB BBAA CCA BCA")
                                   .split(u' ');
     const std::set<TCells> want = test::BruteFills(TFillGridDef::FromRows(rows), words);
     ASSERT_EQ(want.size(), 43u);
-    for (int n : { 1, 3 }) {
+    for (int n : {1, 3}) {
         int duplicates = 0;
         EXPECT_TRUE(SilentFills(rows, words, n, &duplicates) == want) << n << " workers";
         EXPECT_EQ(duplicates, 0);
         // The first fill alone, with and without dead ends and restarts.
-        for (bool learn : { false, true }) {
+        for (bool learn : {false, true}) {
             TAutoFillOptions o = Workers(n);
             o.LearnDeadEnds = o.Restarts = learn;
             o.FirstRestartNodes = 1;
@@ -625,8 +624,8 @@ TEST(ParallelFill, EveryFillOnceAfterRestarts)
         int keep;
     };
     const Case cases[] = {
-        { { "....", "....", "....", "...." }, 3, 30 },
-        { { ".....", ".#.#.", ".....", ".#.#.", "....." }, 5, 40 },
+        {{"....", "....", "....", "...."}, 3, 30},
+        {{".....", ".#.#.", ".....", ".#.#.", "....."}, 5, 40},
     };
     for (const Case& c : cases) {
         std::mt19937 rng(c.seed);
@@ -635,7 +634,7 @@ TEST(ParallelFill, EveryFillOnceAfterRestarts)
         words = words.mid(0, c.keep);
         const std::set<TCells> want = test::BruteFills(TFillGridDef::FromRows(c.rows), words);
         ASSERT_GT(want.size(), 1u) << c.rows.join(u'/').toStdString();
-        for (int n : { 1, 4 }) {
+        for (int n : {1, 4}) {
             int duplicates = 0;
             const std::set<TCells> got = SilentFills(c.rows, words, n, &duplicates, nullptr, 1);
             EXPECT_EQ(duplicates, 0) << n;

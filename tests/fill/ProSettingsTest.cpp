@@ -73,14 +73,14 @@ TEST(ProSettings, ChangedValuesRoundTrip)
 {
     const QString file = test::TempDir() + QStringLiteral("/changed.ini");
     TProSettings s;
-    s.SaveBaseSettings = { 25, OpTheme, 3, FillOptPangram | FillOptThemeFile, "Inglés", "tema", "a;b", "pistas" };
-    s.ProFillSettings = { 512, 7, true, false, FillFromCursor | ManualShowAll, 4 };
+    s.SaveBaseSettings = {25, OpTheme, 3, FillOptPangram | FillOptThemeFile, "Inglés", "tema", "a;b", "pistas"};
+    s.ProFillSettings = {512, 7, true, false, FillFromCursor | ManualShowAll, 4};
     s.ScoreOptions.MinScoreLongest = 5;
     s.ScoreOptions.MinScoreSelected = -30;
-    s.ScoreOptions.MinScoreRanges = { "3-5=40", "6=50" };
-    s.FillTimeOptions = { 1, 2, 3, 4, 5 };
+    s.ScoreOptions.MinScoreRanges = {"3-5=40", "6=50"};
+    s.FillTimeOptions = {1, 2, 3, 4, 5};
     s.CPUOption = 3;
-    s.BlackListOpts = { true, "negra.cluedatabase", 45000.25, 14 };
+    s.BlackListOpts = {true, "negra.cluedatabase", 45000.25, 14};
     s.ReadWriteFile(file, true);
 
     const QString text = ReadText(file);
@@ -97,11 +97,11 @@ TEST(ProSettings, ChangedValuesRoundTrip)
     ExpectSame(read, s);
 
     // A shorter range list written over the file reads back as itself.
-    s.ScoreOptions.MinScoreRanges = { "7=60" };
+    s.ScoreOptions.MinScoreRanges = {"7=60"};
     s.ReadWriteFile(file, true);
     TProSettings again;
     again.ReadWriteFile(file, false);
-    EXPECT_EQ(again.ScoreOptions.MinScoreRanges, QStringList{ "7=60" });
+    EXPECT_EQ(again.ScoreOptions.MinScoreRanges, QStringList{"7=60"});
     EXPECT_FALSE(ReadText(file).contains("MinScoreRanges_2"));
 }
 
@@ -114,7 +114,7 @@ TEST(ProSettings, BlackListKeysOnlyWhenPresent)
         f.write("[]\nMinScore=33\nBlacklistOptions.Database=ignored.cluedatabase\n");
     }
     TProSettings s;
-    s.BlackListOpts = { true, "mine", 1.5, 2 };
+    s.BlackListOpts = {true, "mine", 1.5, 2};
     s.ReadWriteFile(file, false);
     EXPECT_EQ(s.SaveBaseSettings.MinScore, 33);
     EXPECT_EQ(s.BlackListOpts.BlackListDatabase, "mine");
@@ -125,7 +125,7 @@ TEST(ProSettings, BlackListKeysOnlyWhenPresent)
 
     // Date keys are read only with a database name.
     TProSettings w;
-    w.BlackListOpts = { true, "", 9.5, 9 };
+    w.BlackListOpts = {true, "", 9.5, 9};
     const QString file2 = test::TempDir() + QStringLiteral("/nodb.ini");
     w.ReadWriteFile(file2, true);
     EXPECT_FALSE(ReadText(file2).contains("SinceDate"));

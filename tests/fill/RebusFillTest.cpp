@@ -24,7 +24,7 @@ namespace {
 //   .  . .
 TFillGridDef QuRing()
 {
-    TFillGridDef g = TFillGridDef::FromRows({ "Q..", ".#.", ".#.", "..." });
+    TFillGridDef g = TFillGridDef::FromRows({"Q..", ".#.", ".#.", "..."});
     g.Text[0] = QStringLiteral("QU");
     g.CursorCell = 1;
     g.CursorAcross = true;
@@ -33,7 +33,7 @@ TFillGridDef QuRing()
 
 // QUIT across the top, QUAKE down the left, TOQUE down the right (its QU
 // lands in an open square), EYE across the bottom; the rest fits nowhere.
-const QStringList kQuWords = { "QUIT", "QUAKE", "TOQUE", "EYE", "ZEBRA", "TOTEM", "QUOTA" };
+const QStringList kQuWords = {"QUIT", "QUAKE", "TOQUE", "EYE", "ZEBRA", "TOTEM", "QUOTA"};
 
 struct FillRun {
     HeadlessHost host;
@@ -62,8 +62,9 @@ struct FillRun {
             for (int x = 0; x < g.W; ++x) {
                 const int i = y * g.W + x;
                 const QString t = !g.IsLetter[size_t(i)] ? QStringLiteral("#")
-                    : !g.Text[size_t(i)].isEmpty()      ? g.Text[size_t(i)]
-                                                         : host.Letters.count(i) ? host.Letters.at(i) : QString();
+                    : !g.Text[size_t(i)].isEmpty()       ? g.Text[size_t(i)]
+                    : host.Letters.count(i)              ? host.Letters.at(i)
+                                                         : QString();
                 r += t.isEmpty() ? QStringLiteral(".") : t;
                 r += u' ';
             }
@@ -88,7 +89,7 @@ TEST(RebusFill, WordsSpellingTheTextOutFitAndAreShownSpelledOut)
 {
     FillRun r(QuRing(), kQuWords);
     ASSERT_TRUE(r.AcceptFirst());
-    EXPECT_EQ(r.fill->RebusEquivWords, QStringList{ "QU" });
+    EXPECT_EQ(r.fill->RebusEquivWords, QStringList{"QU"});
     // The open square that TOQUE crosses shows and keeps the whole text.
     EXPECT_EQ(r.Grid(QuRing()), QStringLiteral("QU I T/A # O/K # QU/E Y E"));
     const TFillGridDef g = QuRing();
@@ -97,7 +98,7 @@ TEST(RebusFill, WordsSpellingTheTextOutFitAndAreShownSpelledOut)
         wroteQu |= cell == 2 * g.W + 2 && text == QStringLiteral("QU");
     EXPECT_TRUE(wroteQu);
     // The words reach the clue step spelled out.
-    EXPECT_EQ(WordsOf(r.host.Outcome), (QStringList{ "EYE", "QUAKE", "QUIT", "TOQUE" }));
+    EXPECT_EQ(WordsOf(r.host.Outcome), (QStringList{"EYE", "QUAKE", "QUIT", "TOQUE"}));
     EXPECT_TRUE(r.host.Messages.empty());
 }
 
@@ -118,7 +119,7 @@ TEST(RebusFill, ListsWithoutWrittenFormsSpellTheWordsFromTheirLetters)
     ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
     f.FillStateChange(fcAccept, false);
     f.WaitFor();
-    EXPECT_EQ(WordsOf(host.Outcome), (QStringList{ "EYE", "QUAKE", "QUIT", "TOQUE" }));
+    EXPECT_EQ(WordsOf(host.Outcome), (QStringList{"EYE", "QUAKE", "QUIT", "TOQUE"}));
 }
 
 TEST(RebusFill, WithoutAMatchingWordTheSlotHasNoFit)
@@ -139,9 +140,9 @@ TEST(RebusFill, TheRebusScoreIsAddedToWordsHoldingAText)
         const char* status;
     };
     // Three of the four words hold "QU"; every word scores 50 in the list.
-    for (const Case& c : { Case{ 0, "Rellenado no: 1.  Puntaje medio: 50.00" },
-             Case{ 10, "Rellenado no: 1.  Puntaje medio: 57.50" },
-             Case{ -20, "Rellenado no: 1.  Puntaje medio: 35.00" } }) {
+    for (const Case& c :
+         {Case{0, "Rellenado no: 1.  Puntaje medio: 50.00"}, Case{10, "Rellenado no: 1.  Puntaje medio: 57.50"},
+          Case{-20, "Rellenado no: 1.  Puntaje medio: 35.00"}}) {
         TFillGridDef g = QuRing();
         g.RebusScore = c.rebusScore;
         FillRun r(g, kQuWords);
@@ -155,22 +156,23 @@ TEST(RebusFill, MoreTextsThanCodesAreRefusedWithAMessage)
 {
     // n distinct two-letter texts and one open square in a row.
     auto grid = [](int n) {
-        TFillGridDef g = TFillGridDef::FromRows({ QString(n + 1, u'.') });
+        TFillGridDef g = TFillGridDef::FromRows({QString(n + 1, u'.')});
         for (int i = 0; i < n; ++i)
             g.Text[size_t(i)] = QStringLiteral("A") + QChar(char16_t(u'A' + i));
         g.CursorCell = n;
         return g;
     };
-    TAutoFill fits(nullptr, grid(22), LinesFillWords({ "AB" }), {});
+    TAutoFill fits(nullptr, grid(22), LinesFillWords({"AB"}), {});
     fits.StartFilling();
     EXPECT_EQ(fits.RebusEquivWords.size(), 22);
     EXPECT_TRUE(fits.StartError.isEmpty());
 
-    FillRun r(grid(23), { "AB" });
+    FillRun r(grid(23), {"AB"});
     EXPECT_FALSE(r.AcceptFirst());
-    EXPECT_EQ(r.host.Messages, std::vector<QString>{ QStringLiteral(
-                                   "La grilla contiene 23 textos distintos de varias letras. El rellenado "
-                                   "automático admite como máximo 22.") });
+    EXPECT_EQ(
+        r.host.Messages,
+        std::vector<QString>{QStringLiteral("La grilla contiene 23 textos distintos de varias letras. El rellenado "
+                                            "automático admite como máximo 22.")});
     // The user was told why: no offer to try the fill again.
     EXPECT_FALSE(r.host.Refill);
     EXPECT_FALSE(r.host.Outcome.Accepted);
@@ -193,7 +195,7 @@ TEST(RebusFill, MoreGridCharactersThanCodesAreRefused)
     rows[0][0] = u'.';
     TFillGridDef g = TFillGridDef::FromRows(rows);
     g.CursorCell = 0;
-    FillRun r(g, { rows[0] });
+    FillRun r(g, {rows[0]});
     EXPECT_FALSE(r.AcceptFirst());
     ASSERT_EQ(r.host.Messages.size(), 1u);
     EXPECT_TRUE(r.host.Messages[0].startsWith(QStringLiteral("La grilla usa 128 letras distintas")))
@@ -205,7 +207,7 @@ TEST(RebusFill, CheckerReadsATextAsItsFirstLetter)
     TAutoFillOptions o;
     o.RebusSquares = false;
     o.Silent = true;
-    TAutoFill f(nullptr, QuRing(), LinesFillWords({ "QIT", "QAKE", "TOTE", "EYE" }), o);
+    TAutoFill f(nullptr, QuRing(), LinesFillWords({"QIT", "QAKE", "TOTE", "EYE"}), o);
     f.StartFilling();
     EXPECT_TRUE(f.RebusEquivWords.isEmpty());
     EXPECT_EQ(f.NothingToDo, TFail::FOK);
@@ -215,7 +217,7 @@ TEST(RebusFill, MappingCodesBackToTexts)
 {
     TAutoFill f(nullptr, QuRing(), LinesFillWords(kQuWords), {});
     f.StartFilling();
-    ASSERT_EQ(f.RebusEquivWords, QStringList{ "QU" });
+    ASSERT_EQ(f.RebusEquivWords, QStringList{"QU"});
     EXPECT_EQ(f.RebusCode(QStringLiteral("qu")), char16_t(10));
     // A text that is no key reads as its first letter.
     EXPECT_EQ(f.RebusCode(QStringLiteral("th")), u'T');

@@ -39,7 +39,7 @@ bool NoRepeatedRuns(const TFillGridDef& g, const TCells& cells, int n)
                 r += cells[size_t(c[k])];
                 fixed = fixed && !g.Text[size_t(c[k])].isEmpty();
             }
-            runs[r].push_back({ i, fixed });
+            runs[r].push_back({i, fixed});
         }
     }
     for (const auto& [r, where] : runs) {
@@ -88,8 +88,8 @@ std::set<TCells> EngineFills(const TFillGridDef& g, const QStringList& words, in
 
 QStringList Words3()
 {
-    return { "CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR", "OAT", "ORE", "TOE",
-        "ART", "NET", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT", "ACT", "ARC", "ORC" };
+    return {"CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR", "OAT", "ORE", "TOE",
+            "ART", "NET", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT", "ACT", "ARC", "ORC"};
 }
 
 } // namespace
@@ -100,17 +100,17 @@ TEST(SubStringFill, EveryFillFoundIsEveryFillWithoutRepeatedRuns)
         QStringList rows;
         int n;
     };
-    const QStringList words =
-        Words3() + QStringList{ "CART", "TEAR", "RATE", "NEAR", "EARN", "TONE", "NOTE", "CORE", "ACNE", "TARN" };
+    const QStringList words
+        = Words3() + QStringList{"CART", "TEAR", "RATE", "NEAR", "EARN", "TONE", "NOTE", "CORE", "ACNE", "TARN"};
     const Case cases[] = {
-        { { "...", ".#.", "..." }, 2 },
-        { { "...", ".#.", "..." }, 3 },
-        { { "C..", "...", "..#" }, 2 },
-        { { "...#", ".#..", "...." }, 3 },
-        { { "...#", ".#..", "...." }, 2 },
+        {{"...", ".#.", "..."}, 2},
+        {{"...", ".#.", "..."}, 3},
+        {{"C..", "...", "..#"}, 2},
+        {{"...#", ".#..", "...."}, 3},
+        {{"...#", ".#..", "...."}, 2},
         // A run the setter placed in the grid refuses it elsewhere.
-        { { "CAT#", "####", "...." }, 2 },
-        { { "CAT#", "####", "...." }, 3 },
+        {{"CAT#", "####", "...."}, 2},
+        {{"CAT#", "####", "...."}, 3},
     };
     bool someRefused = false;
     for (const Case& c : cases) {
@@ -126,15 +126,15 @@ TEST(SubStringFill, EveryFillFoundIsEveryFillWithoutRepeatedRuns)
 
 TEST(SubStringFill, CheckOffKeepsRepeatedRuns)
 {
-    const TFillGridDef g = TFillGridDef::FromRows({ "CAT#", "####", "...." });
-    const QStringList words = { "CAT", "CATS", "SCAT", "BOAT" };
+    const TFillGridDef g = TFillGridDef::FromRows({"CAT#", "####", "...."});
+    const QStringList words = {"CAT", "CATS", "SCAT", "BOAT"};
     EXPECT_EQ(EngineFills(g, words, 0, true).size(), 3u);
     EXPECT_EQ(EngineFills(g, words, 3, true).size(), 1u); // only BOAT
 }
 
 TEST(SubStringFill, StoredLengthBelowTwoCountsTheDefaultRun)
 {
-    const std::pair<int, int> cases[] = { { 0, 4 }, { 1, 4 }, { -3, 4 }, { 2, 2 }, { 7, 7 }, { 99, kMaxFillWordLen } };
+    const std::pair<int, int> cases[] = {{0, 4}, {1, 4}, {-3, 4}, {2, 2}, {7, 7}, {99, kMaxFillWordLen}};
     for (const auto& [stored, run] : cases)
         EXPECT_EQ(SubStringRunLength(stored), run) << stored;
 }
@@ -144,8 +144,7 @@ TEST(SubStringFill, MappedRunsOfPartialWords)
     TAutoFillOptions o;
     o.CheckSubStringDuplicates = true;
     o.SubStringLength = 3;
-    TAutoFill f(nullptr, TFillGridDef::FromRows({ "AB.CDE.FGHI", "###########" }),
-        LinesFillWords({ "ABXCDEYFGHI" }), o);
+    TAutoFill f(nullptr, TFillGridDef::FromRows({"AB.CDE.FGHI", "###########"}), LinesFillWords({"ABXCDEYFGHI"}), o);
     f.StartFilling();
     ASSERT_EQ(f.SubStringLength, 3);
     ASSERT_EQ(f.GridStartSubstrings.size(), 1);
@@ -157,12 +156,12 @@ TEST(SubStringFill, MappedRunsOfPartialWords)
         return b;
     };
     const std::pair<QString, QString> cases[] = {
-        { QStringLiteral("AB"), QString() }, // shorter than the run: nothing
-        { QStringLiteral("ABC"), QStringLiteral("ABC|") },
-        { QStringLiteral("AB\aCDE\aFGHI"), QStringLiteral("CDE|FGHI|") },
-        { QStringLiteral("\a\aXYZ"), QString() }, // letters outside the alphabet end a run
+        {QStringLiteral("AB"), QString()}, // shorter than the run: nothing
+        {QStringLiteral("ABC"), QStringLiteral("ABC|")},
+        {QStringLiteral("AB\aCDE\aFGHI"), QStringLiteral("CDE|FGHI|")},
+        {QStringLiteral("\a\aXYZ"), QString()}, // letters outside the alphabet end a run
     };
     for (const auto& [word, runs] : cases)
-        EXPECT_EQ(f.MapSubstrings({ word }), codes(runs)) << word.toStdString();
-    EXPECT_EQ(f.MapSubstrings({ QStringLiteral("ABC"), QStringLiteral("DEF") }), codes(QStringLiteral("ABC|DEF|")));
+        EXPECT_EQ(f.MapSubstrings({word}), codes(runs)) << word.toStdString();
+    EXPECT_EQ(f.MapSubstrings({QStringLiteral("ABC"), QStringLiteral("DEF")}), codes(QStringLiteral("ABC|DEF|")));
 }

@@ -61,8 +61,9 @@ TEST(Symmetry, MaxSymOnAStoredNonSquareGridNeverWritesOutside)
     e->Sym = TSymmetry::MaxSym; // as a file or a resize may leave it
     EXPECT_EQ(e->EffectiveSymmetry(), TSymmetry::DualMirrorSym);
     EXPECT_EQ(e->SymmetryProc(e->GetSq(1, 2), &TGrid::PutBlock), 4);
-    EXPECT_EQ(e.Rows(), (std::vector<QString>{"..........", "#........#", "..........", "..........",
-                                              "#........#", ".........."}));
+    EXPECT_EQ(
+        e.Rows(),
+        (std::vector<QString>{"..........", "#........#", "..........", "..........", "#........#", ".........."}));
     EXPECT_TRUE(e->EdgeSq()->IsBlank());
     e->Sym = TSymmetry::DualSym;
     e->ChangeBarWithSymmetry(e->GetSq(3, 2), true);
@@ -106,7 +107,7 @@ TEST(Symmetry, BarPartners)
 
 TEST(Symmetry, SpaceBarBlockUnderEverySymmetryIsOneUndo)
 {
-    const TSymmetry syms[] = {TSymmetry::NoSym,  TSymmetry::NormSym,       TSymmetry::DualSym, TSymmetry::LeftRSym,
+    const TSymmetry syms[] = {TSymmetry::NoSym,   TSymmetry::NormSym,       TSymmetry::DualSym, TSymmetry::LeftRSym,
                               TSymmetry::TopBSym, TSymmetry::DualMirrorSym, TSymmetry::MaxSym};
     for (TSymmetry sym : syms) {
         EditGrid e(9, 9);

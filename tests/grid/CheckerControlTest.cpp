@@ -56,7 +56,11 @@ public:
         std::atomic<int> calls{0};
         std::atomic<int> takes{0};
     };
-    ThreadChecker(TGrid& g, Counters& c) : grid(g), counters(c) {}
+    ThreadChecker(TGrid& g, Counters& c)
+        : grid(g)
+        , counters(c)
+    {
+    }
     ~ThreadChecker() override
     {
         WantingQuit = QuitEnd;
@@ -138,7 +142,8 @@ TCheckerStatus Finding(int x, int y, int len, bool across, const QString& msg)
 struct CheckerGrid : EditGrid {
     int made = 0;
     ScriptedChecker* last = nullptr;
-    explicit CheckerGrid(const std::vector<QString>& rows) : EditGrid(int(rows.size()), int(rows[0].size()), rows)
+    explicit CheckerGrid(const std::vector<QString>& rows)
+        : EditGrid(int(rows.size()), int(rows[0].size()), rows)
     {
         grid->SetBackgroundFiller(nullptr);
         grid->SetBackgroundFillerFactory([this](TGrid&, int, const std::vector<TWordList*>&) {
@@ -156,7 +161,11 @@ struct CheckerGrid : EditGrid {
 namespace {
 struct ListGrid : CheckerGrid {
     ListedHost named;
-    explicit ListGrid(const std::vector<QString>& rows) : CheckerGrid(rows) { grid->SetHost(&named); }
+    explicit ListGrid(const std::vector<QString>& rows)
+        : CheckerGrid(rows)
+    {
+        grid->SetHost(&named);
+    }
 };
 } // namespace
 
@@ -211,7 +220,8 @@ TEST(CheckerControl, UnchangedFindingsRedrawNothingAndVanishedOnesTheirSquares)
     e->PutChar(QStringLiteral("A"), e->GetSq(2, 1));
     e->ChangeTimerTimer();
     ASSERT_NE(e.last, nullptr);
-    e.last->next.Items = {Finding(2, 1, 4, true, QStringLiteral("no fit")), Finding(1, 2, 2, false, QStringLiteral("x"))};
+    e.last->next.Items
+        = {Finding(2, 1, 4, true, QStringLiteral("no fit")), Finding(1, 2, 2, false, QStringLiteral("x"))};
     e->BackgroundFillerUpdate();
     ASSERT_NE(e->GridSlotStatus(), nullptr);
     EXPECT_EQ(e->GridSlotStatus()->Items.size(), 2u);
@@ -250,9 +260,8 @@ TEST(CheckerControl, PauseReturnsWhileTheCheckerWaitsInAMainThreadCall)
     EditGrid e(3, 3, {"A..", "...", "..."});
     e->SetBackgroundFiller(nullptr);
     e->SetHost(&host);
-    e->SetBackgroundFillerFactory([&](TGrid& g, int, const std::vector<TWordList*>&) {
-        return std::make_unique<ThreadChecker>(g, counters);
-    });
+    e->SetBackgroundFillerFactory(
+        [&](TGrid& g, int, const std::vector<TWordList*>&) { return std::make_unique<ThreadChecker>(g, counters); });
     e->ReStartBackgroundFiller();
     ASSERT_NE(e->BackgroundFiller(), nullptr);
     // The thread now sits in its synchronous call; nobody drains the queue
@@ -333,10 +342,9 @@ TEST(CheckerControl, StatusBarJoinsTheFindingsThroughTheCursorAndClearsOnlyItsOw
     e->PutChar(QStringLiteral("A"), e->GetSq(2, 1));
     e->ChangeTimerTimer();
     ASSERT_NE(e.last, nullptr);
-    e.last->next.Items = {Finding(2, 1, 4, true, QStringLiteral("sin ajuste")),
-                          Finding(3, 1, 3, false, QStringLiteral("repetida")),
-                          Finding(1, 2, 5, true, QStringLiteral("otra")),
-                          Finding(1, 2, 5, true, QStringLiteral("otra"))};
+    e.last->next.Items
+        = {Finding(2, 1, 4, true, QStringLiteral("sin ajuste")), Finding(3, 1, 3, false, QStringLiteral("repetida")),
+           Finding(1, 2, 5, true, QStringLiteral("otra")), Finding(1, 2, 5, true, QStringLiteral("otra"))};
     e->BackgroundFillerUpdate();
     const struct {
         QPoint cursor;
@@ -345,9 +353,9 @@ TEST(CheckerControl, StatusBarJoinsTheFindingsThroughTheCursorAndClearsOnlyItsOw
     } cases[] = {
         {{3, 1}, "", "sin ajuste; repetida"},
         {{2, 1}, "", "sin ajuste"},
-        {{1, 1}, "", ""},                     // a block: its own text goes
+        {{1, 1}, "", ""}, // a block: its own text goes
         {{3, 1}, "", "sin ajuste; repetida"},
-        {{5, 3}, "guardado", "guardado"},     // a message from elsewhere stays
+        {{5, 3}, "guardado", "guardado"}, // a message from elsewhere stays
         {{1, 2}, "", "otra"}, // the same text twice in a row shows once
     };
     for (const auto& c : cases) {
@@ -365,8 +373,8 @@ TEST(CheckerControl, StatusBarOfAWordSearchNamesTheKeywordsUnderTheCursor)
 {
     ListGrid e({".....", ".....", "....."});
     e->PuzzleStyle = TPuzzleStyle::pzWordSearch;
-    for (auto [word, from, to] : {std::tuple{"UNO", QPoint(1, 1), QPoint(3, 1)},
-                                  std::tuple{"DOS", QPoint(2, 1), QPoint(2, 3)}}) {
+    for (auto [word, from, to] :
+         {std::tuple{"UNO", QPoint(1, 1), QPoint(3, 1)}, std::tuple{"DOS", QPoint(2, 1), QPoint(2, 3)}}) {
         auto k = std::make_unique<TKeyWord>();
         k->KWord = QString::fromLatin1(word);
         k->StartP = from;
@@ -405,7 +413,8 @@ struct UsageAnswer : FakeDialogs {
 struct UsageCheckerGrid : CheckerGrid {
     UsageListHost usageHost;
     UsageAnswer answer;
-    explicit UsageCheckerGrid(const std::vector<QString>& rows) : CheckerGrid(rows)
+    explicit UsageCheckerGrid(const std::vector<QString>& rows)
+        : CheckerGrid(rows)
     {
         grid->SetHost(&usageHost);
         grid->SetDialogs(&answer);

@@ -305,7 +305,8 @@ TEST(ClueDialogs, ClueSquareEditorAndFormatDialogGoThroughThePort)
             ++squareEdits;
             return TClueSquareEdit{{QStringLiteral("New")}, 3, true, 0};
         }
-        void ClueFormat(TGrid&, const TClueFormatData& v, bool, const std::function<void(const TClueFormatData&)>& apply) override
+        void ClueFormat(TGrid&, const TClueFormatData& v, bool,
+                        const std::function<void(const TClueFormatData&)>& apply) override
         {
             seen = v;
             TClueFormatData d = v;

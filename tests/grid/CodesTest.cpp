@@ -90,10 +90,10 @@ TEST(LetterCode, OldCodeAsLettersAndItsRefusals)
     EXPECT_EQ(e->WorkoutSolution, (QStringList{"1=C", "2=A", "3=B"}));
     EXPECT_EQ(e->GetOldWorkoutSolution(), QStringLiteral("CAB"));
     const QStringList bad[] = {
-        {"1=C", "3=A", "2=B"},  // out of order
+        {"1=C", "3=A", "2=B"}, // out of order
         {"1=CA", "2=A", "3=B"}, // two characters
-        {"1=C", "2=A", "3=X"},  // not in the alphabet
-        {"1=C", "2=A"},         // too few
+        {"1=C", "2=A", "3=X"}, // not in the alphabet
+        {"1=C", "2=A"}, // too few
     };
     for (const QStringList& code : bad) {
         e->WorkoutSolution = code;

@@ -174,8 +174,17 @@ struct EditGrid {
     }
 };
 
-inline TShiftState Ctrl() { return {TShiftItem::ssCtrl}; }
-inline TShiftState Alt() { return {TShiftItem::ssAlt}; }
-inline TShiftState ShiftKey() { return {TShiftItem::ssShift}; }
+inline TShiftState Ctrl()
+{
+    return {TShiftItem::ssCtrl};
+}
+inline TShiftState Alt()
+{
+    return {TShiftItem::ssAlt};
+}
+inline TShiftState ShiftKey()
+{
+    return {TShiftItem::ssShift};
+}
 
 } // namespace qlx::test

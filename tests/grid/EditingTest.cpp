@@ -190,8 +190,8 @@ TEST(Modes, FillAndOtherViewsLeaveTheGridAlone)
         e->GridKeyPress(k);
     }
     using B = IGridHost::TFillButton;
-    EXPECT_EQ(e.host.buttons, (std::vector<B>{B::Previous, B::RefillFromStart, B::Cancel, B::Previous, B::Next,
-                                              B::Accept}));
+    EXPECT_EQ(e.host.buttons,
+              (std::vector<B>{B::Previous, B::RefillFromStart, B::Cancel, B::Previous, B::Next, B::Accept}));
     e.Click(2, 2);
     EXPECT_EQ(e.host.status, QStringLiteral("filling 42%"));
     EXPECT_EQ(e->CursorPos(), QPoint(1, 1));
@@ -224,7 +224,6 @@ TEST(Mouse, RightButtonOnALetterOnlyPlacesTheCursorWithoutTheSearchDialogs)
     e.Click(1, 1, {}, TMouseButton::mbRight);
     EXPECT_EQ(e.dialogs.calls, (std::vector<bool>{false}));
 }
-
 
 TEST(Mouse, CellAtPointClampsIntoTheGrid)
 {
@@ -361,11 +360,13 @@ TEST(Bars, PlacingOrRemovingABarRenumbersAtOnce)
         const char* how;
         std::function<void(EditGrid&)> toggle;
     } cases[] = {
-        {"Alt+Right", [](EditGrid& e) {
+        {"Alt+Right",
+         [](EditGrid& e) {
              e->SetCursorPos({2, 2});
              e.Key(VK_RIGHT, Alt());
          }},
-        {"double-click on the edge", [](EditGrid& e) {
+        {"double-click on the edge",
+         [](EditGrid& e) {
              const QPoint p = EditGrid::Pixel(2, 2, 19, 10);
              e->MouseDown(TMouseButton::mbLeft, {}, p.x(), p.y());
              e->MouseUp(TMouseButton::mbLeft, {}, p.x(), p.y());

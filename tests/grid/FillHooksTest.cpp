@@ -20,22 +20,22 @@ namespace {
 struct FillHooks : ::testing::Test {
     FakeHost host;
     FakeView view;
-    TGrid g{ 3, 3, &host, &view };
+    TGrid g{3, 3, &host, &view};
     void SetUp() override
     {
         MsgBoxes().Clear();
-        Paint(g, { "CA.", "#..", "..." });
+        Paint(g, {"CA.", "#..", "..."});
     }
 };
 
 TEST_F(FillHooks, BaseListFoundWithoutRegardToCase)
 {
-    host.fillLists = { QStringLiteral("Alpha"), QStringLiteral("Main"), QStringLiteral("Zeta") };
+    host.fillLists = {QStringLiteral("Alpha"), QStringLiteral("Main"), QStringLiteral("Zeta")};
     TAutoFillRec s;
     const struct {
         const char* base;
         std::vector<int> want;
-    } cases[] = { { "Main", { 1 } }, { "MAIN", { 1 } }, { "zeta", { 2 } }, { "Missing", {} }, { "", {} } };
+    } cases[] = {{"Main", {1}}, {"MAIN", {1}}, {"zeta", {2}}, {"Missing", {}}, {"", {}}};
     for (const auto& c : cases) {
         s.BaseList = QString::fromUtf8(c.base);
         EXPECT_EQ(g.FillListIndices(s), c.want) << c.base;
@@ -44,10 +44,10 @@ TEST_F(FillHooks, BaseListFoundWithoutRegardToCase)
 
 TEST_F(FillHooks, FillGridOpensTheDialogOnlyFromALetterSquareWithAListOpen)
 {
-    host.fillLists = { QStringLiteral("Main") };
+    host.fillLists = {QStringLiteral("Main")};
     g.SetCursorPos(QPoint(3, 1));
     g.FillGrid(true);
-    EXPECT_EQ(host.fillDialogs, std::vector<bool>{ true });
+    EXPECT_EQ(host.fillDialogs, std::vector<bool>{true});
     EXPECT_TRUE(MsgBoxes().Asked().empty());
 
     // No list open: the user is told, and nothing starts.
@@ -58,7 +58,7 @@ TEST_F(FillHooks, FillGridOpensTheDialogOnlyFromALetterSquareWithAListOpen)
     EXPECT_TRUE(MsgBoxes().Asked()[0].text.startsWith(QStringLiteral("No se puede encontrar lista de palabra")));
 
     // Outside the edit view the grid refuses before anything else.
-    host.fillLists = { QStringLiteral("Main") };
+    host.fillLists = {QStringLiteral("Main")};
     g.EditView = false;
     g.FillGrid(false);
     EXPECT_EQ(host.fillDialogs.size(), 1u);
@@ -72,11 +72,13 @@ TEST_F(FillHooks, ThemeWordsComeFromAPlainNameInTheThemeFolder)
     QFile f(dir + QStringLiteral("/Birds.txt"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     // UTF-8 with its mark; a line of separators alone is no word.
-    f.write("\xEF\xBB\xBF" "Robin\r\n\r\n - \r\nGr\xC3\xBA" "a\r\nblue tit\n");
+    f.write("\xEF\xBB\xBF"
+            "Robin\r\n\r\n - \r\nGr\xC3\xBA"
+            "a\r\nblue tit\n");
     f.close();
     host.themeFolder = dir;
-    host.themeLists = { QStringLiteral("Birds"), QStringLiteral("Gone"), QStringLiteral("../Birds"),
-        QStringLiteral("sub/Birds") };
+    host.themeLists
+        = {QStringLiteral("Birds"), QStringLiteral("Gone"), QStringLiteral("../Birds"), QStringLiteral("sub/Birds")};
 
     QString file = QStringLiteral("stale");
     EXPECT_EQ(g.LoadFillThemeWords(-1, file), nullptr);
@@ -84,12 +86,12 @@ TEST_F(FillHooks, ThemeWordsComeFromAPlainNameInTheThemeFolder)
 
     auto words = g.LoadFillThemeWords(0, file);
     ASSERT_NE(words, nullptr);
-    EXPECT_EQ(*words, (QStringList{ QStringLiteral("Robin"), QStringLiteral("Grúa"), QStringLiteral("blue tit") }));
+    EXPECT_EQ(*words, (QStringList{QStringLiteral("Robin"), QStringLiteral("Grúa"), QStringLiteral("blue tit")}));
     EXPECT_EQ(file, QDir(dir).filePath(QStringLiteral("Birds.txt")));
 
     // A missing file, a name that leaves the folder and an index outside
     // the lists raise; nothing is read.
-    for (int i : { 1, 2, 3, 4 })
+    for (int i : {1, 2, 3, 4})
         EXPECT_THROW(g.LoadFillThemeWords(i, file), Exception) << i;
 }
 

@@ -89,8 +89,8 @@ TEST(StyleCheck, IsolatedRegionsColourAllButTheLargest)
     const Case cases[] = {
         {"AB#CDE", 0, 2, {"1,1", "2,1"}},
         {"ABC#DEF", 0, 1, {"5,1", "6,1", "7,1"}}, // equal sizes: the second is coloured
-        {"ABCDEF", 4, 1, {"4,1", "5,1", "6,1"}},  // a bar separates too
-        {"ABCDE", 0, 0, {}},                      // one region
+        {"ABCDEF", 4, 1, {"4,1", "5,1", "6,1"}}, // a bar separates too
+        {"ABCDE", 0, 0, {}}, // one region
     };
     for (const Case& c : cases) {
         FakeHost host;
@@ -237,13 +237,10 @@ TEST(CheckDoneOK, LinkedNumberTextsMatchTheirChain)
         bool warns;
     };
     const Case cases[] = {
-        {"1/3", false},      // the default text
+        {"1/3", false}, // the default text
         {"1/3 down", false}, // other words, the same numbers
-        {"1, 3", false},
-        {"1", false}, // fewer numbers than slots
-        {"1/2", true},
-        {"1/3/5", true},
-        {"13", true},
+        {"1, 3", false},     {"1", false}, // fewer numbers than slots
+        {"1/2", true},       {"1/3/5", true}, {"13", true},
     };
     for (const Case& c : cases) {
         FakeHost host;

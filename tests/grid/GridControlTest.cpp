@@ -55,7 +55,9 @@ TEST(GridControl, ImmediateRedrawsReachTheBackBuffer)
     g.SetCellSizeForScreen(30);
     control.show();
     const int o = g.DrawOriginOffset();
-    auto inside = [&] { return qGray(control.BackBuffer().pixel(o + 3 * 30 + 15, o + 3 * 30 + 15)); };
+    auto inside = [&] {
+        return qGray(control.BackBuffer().pixel(o + 3 * 30 + 15, o + 3 * 30 + 15));
+    };
     EXPECT_GT(inside(), 200);
     // The model's redraw of one square after an edit repaints it at once.
     g.PutChar(QStringLiteral(" "), g.GetSq(4, 4));

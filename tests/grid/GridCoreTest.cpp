@@ -221,21 +221,23 @@ TEST(GridCore, EveryChangeOfKindOrLetterPausesTheCheckerFirst)
     TSquare* sq = g.GetSq(2, 1);
     // At each pause the square must still hold its previous state.
     QString seen;
-    checker.onPause = [&] { seen += sq->LetterTextOrBlank() + QString::number(int(sq->BlockType())) + "|"; };
+    checker.onPause = [&] {
+        seen += sq->LetterTextOrBlank() + QString::number(int(sq->BlockType())) + "|";
+    };
 
     struct Step {
         QString text;
         bool changes;
     };
     const Step steps[] = {
-        {"A", true},   // blank -> letter
-        {"A", false},  // same letter
-        {"B", true},   // letter -> other letter
-        {"BC", true},  // rebus
-        {" ", true},   // -> block
-        {" ", false},  // block again
-        {"D", true},   // block -> letter
-        {"", true},    // letter -> blank
+        {"A", true}, // blank -> letter
+        {"A", false}, // same letter
+        {"B", true}, // letter -> other letter
+        {"BC", true}, // rebus
+        {" ", true}, // -> block
+        {" ", false}, // block again
+        {"D", true}, // block -> letter
+        {"", true}, // letter -> blank
     };
     QString before = sq->LetterTextOrBlank() + QString::number(int(sq->BlockType())) + "|";
     for (const Step& s : steps) {

@@ -22,7 +22,10 @@ namespace {
 
 class FakeDatabase : public IGridClueDatabase {
 public:
-    explicit FakeDatabase(QString name = QString()) : name(std::move(name)) {}
+    explicit FakeDatabase(QString name = QString())
+        : name(std::move(name))
+    {
+    }
     QString GetFName() const override { return name; }
     int GetClues(const QString& word, std::vector<TGridClueRow>& out, bool) override
     {
@@ -113,7 +116,8 @@ TEST(DatabaseClues, CompleteAnswersWithCluesAreSkippedAndMessagesCount)
     EXPECT_EQ(g->GetSq(1, 1)->Clue(false)->TextClue, QStringLiteral("Feline"));
     EXPECT_EQ(g->GetSq(2, 1)->Clue(false)->TextClue, QStringLiteral("In the past"));
     EXPECT_EQ(g->GetSq(1, 1)->Clue(true)->GridString, QStringLiteral("CAT"));
-    EXPECT_EQ(MsgBoxes().Asked().back().text, QStringLiteral("4 pistas encontradas en la base de datos, 2 palabras sin pistas"));
+    EXPECT_EQ(MsgBoxes().Asked().back().text,
+              QStringLiteral("4 pistas encontradas en la base de datos, 2 palabras sin pistas"));
     EXPECT_EQ(MsgBoxes().Asked().back().caption, QStringLiteral("Base De Datos De Pista"));
     EXPECT_EQ(host.reviews, 1);
 
@@ -121,7 +125,8 @@ TEST(DatabaseClues, CompleteAnswersWithCluesAreSkippedAndMessagesCount)
     db.asked.clear();
     g->UseCluesFromDatabase(db, false, nullptr, nullptr);
     EXPECT_FALSE(db.asked.contains(QStringLiteral("cat")));
-    EXPECT_EQ(MsgBoxes().Asked().back().text, QStringLiteral("No se encontraron pistas coincidentes en la base de datos"));
+    EXPECT_EQ(MsgBoxes().Asked().back().text,
+              QStringLiteral("No se encontraron pistas coincidentes en la base de datos"));
 
     for (int x = 1; x <= 3; ++x)
         for (int y = 1; y <= 3; ++y)
@@ -195,8 +200,8 @@ TEST(DatabaseClues, DateFilterAndUsedClues)
     ClueHost host;
     auto g = Grid(&host);
     FakeDatabase db;
-    db.rows[QStringLiteral("CAT")] = {Row("1", "cat", "recent", limit.addDays(3)), Row("2", "cat", "old", limit.addDays(-30)),
-                                      Row("3", "cat", "never")};
+    db.rows[QStringLiteral("CAT")] = {Row("1", "cat", "recent", limit.addDays(3)),
+                                      Row("2", "cat", "old", limit.addDays(-30)), Row("3", "cat", "never")};
     db.rows[QStringLiteral("AGO")] = {Row("4", "ago", "recent only", limit.addDays(1))};
     TClueDateUsageOptions opts;
     opts.AvoidUsed = true;
@@ -253,7 +258,8 @@ TEST(DatabaseClues, ClueRowsFromClues)
     TClue target;
     SetRTFClue(r, target, 1252, 2, 11);
     EXPECT_FALSE(target.PlainText);
-    EXPECT_TRUE(target.RTFClue.startsWith("{{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\f2\\fs22 \\b Bold"));
+    EXPECT_TRUE(target.RTFClue.startsWith(
+        "{{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\f2\\fs22 \\b Bold"));
     EXPECT_TRUE(target.RTFClue.endsWith("\\par }\r\n"));
 }
 

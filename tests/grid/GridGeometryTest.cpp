@@ -16,7 +16,7 @@ struct WidthCase {
     int line, bar, border;
 };
 
-class CellWidths : public ::testing::TestWithParam<WidthCase> {};
+class CellWidths : public ::testing::TestWithParam<WidthCase> { };
 
 TEST_P(CellWidths, FollowTheDefaultRatios)
 {

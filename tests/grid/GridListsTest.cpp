@@ -318,9 +318,9 @@ TEST(Dialogs, DefaultWordListAsksWhenItIsNotOpen)
     const struct {
         const char* name;
         const char* defaultList;
-        int answer;          // to the message; 0: none expected
-        bool dialogAccepts;  // the usage dialog
-        const char* chosen;  // the default list the dialog leaves
+        int answer; // to the message; 0: none expected
+        bool dialogAccepts; // the usage dialog
+        const char* chosen; // the default list the dialog leaves
         bool found;
         std::vector<int> pages;
     } cases[] = {

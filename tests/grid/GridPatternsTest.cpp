@@ -30,9 +30,11 @@ QString Layout(const TGrid& g)
     for (int y = 1; y <= g.ymax(); ++y)
         for (int x = 1; x <= g.xmax(); ++x) {
             const TSquare* sq = g.GetSq(x, y);
-            s += sq->IsClueSquare() ? u'C' : sq->IsBlock() ? u'#' : sq->BlockType() == TBlock::Void ? u'v'
-                 : sq->IsBlank()    ? u'.'
-                                    : sq->WideLetter();
+            s += sq->IsClueSquare()               ? u'C'
+                : sq->IsBlock()                   ? u'#'
+                : sq->BlockType() == TBlock::Void ? u'v'
+                : sq->IsBlank()                   ? u'.'
+                                                  : sq->WideLetter();
             if (sq->TopBar())
                 s += u'^';
             if (sq->LeftBar())
@@ -120,7 +122,8 @@ TEST(UsePattern, KindsBarsAndClueSquares)
     g.PutChar(QStringLiteral(" "), g.GetSq(1, 1));
     // 0xC1 block with top and left bar; 0x23 clue square (record in Extra);
     // 0x02 void; 0x40 a letter square with a left bar.
-    const QByteArray data = QByteArray::fromHex("C1230200" "4000");
+    const QByteArray data = QByteArray::fromHex("C1230200"
+                                                "4000");
     g.UseGridPattern(Pattern(3, 2, data, ArrowRecord(TDirecClue::DClue)));
     EXPECT_EQ(Layout(g), QStringLiteral("#^<Cv..<."));
     EXPECT_TRUE(static_cast<TClueSquare*>(g.GetSq(2, 1))->Direcs().Has(TDirecClue::DClue));

@@ -14,9 +14,9 @@ TEST(GridProperties, PictureCellSizesReadFromTheMaskedText)
         std::optional<int> size;
     };
     const Case cases[] = {
-        {" 7.50 mm", 750}, {"07.50 mm", 750}, {"12.34 mm", 1234}, {" 7.5  mm", 750}, {" 1.00 mm", 100},
-        {" 0.99 mm", std::nullopt}, {"00.00 mm", std::nullopt}, {"  .   mm", std::nullopt}, {"", std::nullopt},
-        {"99.99 mm", 9999},
+        {" 7.50 mm", 750},  {"07.50 mm", 750},          {"12.34 mm", 1234},         {" 7.5  mm", 750},
+        {" 1.00 mm", 100},  {" 0.99 mm", std::nullopt}, {"00.00 mm", std::nullopt}, {"  .   mm", std::nullopt},
+        {"", std::nullopt}, {"99.99 mm", 9999},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParsePictureCellSize(QString::fromLatin1(c.text)), c.size) << c.text;
@@ -44,8 +44,8 @@ TEST(GridProperties, ClueSquareLineEntries)
         bool half;
         int index;
     };
-    for (const Case c : {Case{1, false, 0}, Case{5, false, 8}, Case{2, true, 3}, Case{10, false, 18},
-                         Case{0, false, 0}, Case{-3, true, 0}, Case{11, false, 18}, Case{10, true, 18}}) {
+    for (const Case c : {Case{1, false, 0}, Case{5, false, 8}, Case{2, true, 3}, Case{10, false, 18}, Case{0, false, 0},
+                         Case{-3, true, 0}, Case{11, false, 18}, Case{10, true, 18}}) {
         EXPECT_EQ(ClueSqLinesIndex(c.lines, c.half), c.index) << c.lines << " " << c.half;
     }
     struct Entry {

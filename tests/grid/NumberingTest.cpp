@@ -85,8 +85,9 @@ TEST(Numbering, StatusTextCountsBlocksAndWords)
 {
     FakeHost host;
     TGrid g(9, 9, &host);
-    Paint(g, {".......#.", ".........", ".......##", ".........", ".........", ".#.......", "#......#.",
-              ".......##", "#........"});
+    Paint(g,
+          {".......#.", ".........", ".......##", ".........", ".........", ".#.......", "#......#.", ".......##",
+           "#........"});
     g.UpdateNumbers();
     EXPECT_EQ(host.status, QStringLiteral("9 bloques (11.11%), 20 palabras"));
     host.status.clear();
@@ -154,8 +155,7 @@ TEST(Numbering, SlotNumberStringsJoinDefaultNumbers)
     g.ClueProps.DText = QLatin1Char('D');
     const TSquare* a = g.GetSq(1, 1);
     EXPECT_EQ(SlotIdsNumberString({a->SlotId(true)}), QStringLiteral("1"));
-    EXPECT_EQ(SlotIdsNumberString({g.GetSq(3, 1)->SlotId(false), g.GetSq(1, 3)->SlotId(false)}),
-              QStringLiteral("3/5"));
+    EXPECT_EQ(SlotIdsNumberString({g.GetSq(3, 1)->SlotId(false), g.GetSq(1, 3)->SlotId(false)}), QStringLiteral("3/5"));
     // Mixed directions name the direction of a square that starts both.
     EXPECT_EQ(SlotIdsNumberString({g.GetSq(3, 1)->SlotId(false), a->SlotId(true)}), QStringLiteral("3/1A"));
     EXPECT_EQ(SlotIdsNumberString({}), QString());

@@ -44,30 +44,42 @@ TEST(SquareProperties, ChangedPropertiesReachTheSelection)
         int circles; // squares with a circle afterwards
     };
     const Case cases[] = {
-        {"letters leave blocks", {"#.", ".A"}, {2, 1},
+        {"letters leave blocks",
+         {"#.", ".A"},
+         {2, 1},
          [](TPropSquare& m) {
              m.SetLetterText(QStringLiteral("X"));
              m.ChangedLetterText = true;
          },
-         {"#X", "XX"}, 0},
-        {"circle over blocks makes circled letter squares", {"##", "#."}, {2, 2},
+         {"#X", "XX"},
+         0},
+        {"circle over blocks makes circled letter squares",
+         {"##", "#."},
+         {2, 2},
          [](TPropSquare& m) {
              m.SetBackgroundShape(TBackgroundShape::shpCircle);
              m.ChangedSqType = m.ChangedShape = m.ChangedCircleCol = true;
          },
-         {"..", ".."}, 4},
-        {"void kind", {"A.", ".."}, {1, 1},
+         {"..", ".."},
+         4},
+        {"void kind",
+         {"A.", ".."},
+         {1, 1},
          [](TPropSquare& m) {
              m.SetModelKind(TBlock::Void);
              m.ChangedSqType = true;
          },
-         {"~~", "~~"}, 0},
-        {"clue-square kind", {"A#", ".."}, {1, 1},
+         {"~~", "~~"},
+         0},
+        {"clue-square kind",
+         {"A#", ".."},
+         {1, 1},
          [](TPropSquare& m) {
              m.SetModelKind(TBlock::ClueBlock);
              m.ChangedSqType = true;
          },
-         {"**", "**"}, 0},
+         {"**", "**"},
+         0},
     };
     for (const Case& c : cases) {
         EditGrid e(2, 2, c.grid);

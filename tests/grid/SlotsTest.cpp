@@ -64,8 +64,7 @@ TEST(Slots, BendMarksTurnTheWordWithLinksOnly)
     TGrid g(3, 3);
     Paint(g, {"AB#", "#C#", "#D#"});
     g.GetSq(2, 1)->SetLinkedDirec(false, true);
-    EXPECT_EQ(Positions(g.GetWordSquares({1, 1}, true, true)),
-              (std::vector<QPoint>{{1, 1}, {2, 1}, {2, 2}, {2, 3}}));
+    EXPECT_EQ(Positions(g.GetWordSquares({1, 1}, true, true)), (std::vector<QPoint>{{1, 1}, {2, 1}, {2, 2}, {2, 3}}));
     EXPECT_EQ(Positions(g.GetWordSquares({1, 1}, true, false)), (std::vector<QPoint>{{1, 1}, {2, 1}}));
     EXPECT_EQ(g.GetGridString({1, 1}, true), QStringLiteral("ABCD"));
     EXPECT_EQ(g.GetSlotLen({1, 1}, true), 2);
@@ -117,8 +116,7 @@ TEST(Slots, CorruptChainsRaiseTheMessageInsteadOfLooping)
     TGrid k(3, 3);
     Paint(k, {"AB#", "#..", "CDE"});
     Link(k, {1, 1}, true, {1, 2}, true);
-    EXPECT_EQ(Positions(k.GetWordSquares({1, 1}, true, true)),
-              (std::vector<QPoint>{{1, 1}, {2, 1}, {2, 2}, {3, 2}}));
+    EXPECT_EQ(Positions(k.GetWordSquares({1, 1}, true, true)), (std::vector<QPoint>{{1, 1}, {2, 1}, {2, 2}, {3, 2}}));
 }
 
 TEST(Slots, BufferIsNeverOverrun)
@@ -196,7 +194,8 @@ TEST(Slots, ArrowsOfClueSquaresNameTheirSlots)
         g.ClueSquareForSlot(g.GetSq(2, 1)->SlotId(false));
         FAIL() << "no error";
     } catch (const SimpleMessageException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Más de un cuadro de pista tiene una flecha para esta ranura de palabra"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Más de un cuadro de pista tiene una flecha para esta ranura de palabra"));
     }
 
     // Replacing a square rebuilds the lists: no id of a replaced square stays.

@@ -17,7 +17,8 @@ namespace {
 // A grid at a cell size with a recording canvas whose letter font has a
 // character height of 20 (letter height 24 on the recording metrics).
 struct Fixture {
-    explicit Fixture(int size = 3, int cell = 30, bool numbered = false) : g(size, size)
+    explicit Fixture(int size = 3, int cell = 30, bool numbered = false)
+        : g(size, size)
     {
         g.Numbered = numbered;
         g.SetCellSize(cell);
@@ -106,7 +107,8 @@ TEST(SquareDraw, LockedLettersAreBoldInTheEditView)
     sq->SetLocked(true);
     f.Draw(1, 1);
     const QStringList log = f.c.Log();
-    EXPECT_LT(log.indexOf("Font.Style 1"), log.indexOf(QRegularExpression("TextOut.*"))) << log.join('\n').toStdString();
+    EXPECT_LT(log.indexOf("Font.Style 1"), log.indexOf(QRegularExpression("TextOut.*")))
+        << log.join('\n').toStdString();
     EXPECT_EQ(f.c.Font().Style(), 0);
 }
 
@@ -205,7 +207,9 @@ TEST(SquareDraw, ClueSquareSpreadsThreeCluesWithTwoDividers)
     EXPECT_TRUE(texts[2].endsWith("\"c\""));
     EXPECT_EQ(f.c.Lines("LineTo").size(), 2);
     // The texts run downward and the dividers lie between them.
-    auto yOf = [](const QString& line) { return line.section(' ', 1, 1).section(',', 1, 1).toInt(); };
+    auto yOf = [](const QString& line) {
+        return line.section(' ', 1, 1).section(',', 1, 1).toInt();
+    };
     const QStringList lines = f.c.Lines("LineTo");
     EXPECT_LT(yOf(texts[0]), yOf(lines[0]));
     EXPECT_LT(yOf(lines[0]), yOf(texts[1]));

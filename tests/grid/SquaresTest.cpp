@@ -14,7 +14,10 @@
 using namespace qlx;
 
 namespace {
-QString Blank() { return QString(QChar(BlankLetter)); }
+QString Blank()
+{
+    return QString(QChar(BlankLetter));
+}
 } // namespace
 
 TEST(Square, NewSquareIsBlank)

@@ -77,13 +77,9 @@ void RandomEdits(TGrid& g, TRandom& rnd, int count)
         TSquare* sq = g.GetSq(x, y);
         switch (rnd.Below(9)) {
         case 0:
-        case 1:
-            g.PutChar(QStringLiteral(" "), sq);
-            break;
+        case 1: g.PutChar(QStringLiteral(" "), sq); break;
         case 2:
-        case 3:
-            g.PutChar(QString(QChar(u'A' + char16_t(rnd.Below(26)))), sq);
-            break;
+        case 3: g.PutChar(QString(QChar(u'A' + char16_t(rnd.Below(26)))), sq); break;
         case 4:
             sq->SetLeftBar(!sq->LeftBar());
             g.UpdateAttribs({x, y});

@@ -123,7 +123,8 @@ struct Script {
 
 class FakeSudoku : public TSudoku {
 public:
-    FakeSudoku(Script& s, int size) : m_s(s)
+    FakeSudoku(Script& s, int size)
+        : m_s(s)
     {
         Size = size;
         AllLets = size >= 32 ? 0xFFFFFFFFu : (1u << size) - 1;
@@ -146,7 +147,7 @@ public:
                     ThisFill[size_t(Index(c, r))] = m_s.solution[size_t(r - 1)][c - 1].unicode() - u'1';
         return FillCount == 1;
     }
-    void RandomHintsExisting(TSudOpt) override {}
+    void RandomHintsExisting(TSudOpt) override { }
     bool RemoveExtra(TSudOpt) override
     {
         const auto& rr = m_s.removeResults;
@@ -156,7 +157,7 @@ public:
         Sectors = sectors;
         return true;
     }
-    void SetFill() override {}
+    void SetFill() override { }
     void SetHints() override
     {
         AddHints.assign(size_t(Size * Size), false);
@@ -175,7 +176,8 @@ const std::vector<QString> kSolution{"1234", "3412", "2143", "4321"};
 struct SudokuFixture {
     Script script;
     EditGrid e;
-    explicit SudokuFixture(const std::vector<QString>& rows = {"....", "....", "....", "...."}) : e(4, 4)
+    explicit SudokuFixture(const std::vector<QString>& rows = {"....", "....", "....", "...."})
+        : e(4, 4)
     {
         script.solution = kSolution;
         e->AlphabetW = QStringLiteral("1234");
@@ -218,8 +220,7 @@ TEST(SudokuCheck, MessagesForEveryOutcome)
         {"none", 0, 0, 0, 0, "Imposible rellenar Sudoku"},
         {"very hard", 1, 1, 1, 1, unique + "\r\rRellenado muy difícil: requiere lógica multisímbolo extendida."},
         {"hard", 1, 0, 2, 1, unique + "\r\rRellenado difícil: requiere lógica simple multisímbolo."},
-        {"medium", 1, 0, 0, 3,
-         unique + "\r\rRellenado medio: requiere eliminar un sector y lógica de símbolo único."},
+        {"medium", 1, 0, 0, 3, unique + "\r\rRellenado medio: requiere eliminar un sector y lógica de símbolo único."},
         {"easy", 1, 0, 0, 0, unique + "\r\rRellenado fácil: sólo requiere lógica de símbolo único."},
     };
     for (const Case& c : cases) {
@@ -244,15 +245,18 @@ TEST(SudokuCheck, RefusalsBeforeTheSolver)
 {
     SudokuFixture noGivens(kSolution);
     noGivens.e->CheckSudoku();
-    EXPECT_EQ(noGivens.Texts(), std::vector<QString>{QStringLiteral(
-                                    "Ningún cuadrado está config. para ser visible en el rompecabezas (Prop. de cuadrados)")});
+    EXPECT_EQ(noGivens.Texts(),
+              std::vector<QString>{QStringLiteral(
+                  "Ningún cuadrado está config. para ser visible en el rompecabezas (Prop. de cuadrados)")});
     SudokuFixture badSymbol({"1X..", "....", "....", "...."});
     badSymbol.e->CheckSudoku();
-    EXPECT_EQ(badSymbol.Texts(), std::vector<QString>{QStringLiteral("La grilla contiene símbolos no válidos o faltantes")});
+    EXPECT_EQ(badSymbol.Texts(),
+              std::vector<QString>{QStringLiteral("La grilla contiene símbolos no válidos o faltantes")});
     SudokuFixture shortAlphabet;
     shortAlphabet.e->AlphabetW = QStringLiteral("123");
     shortAlphabet.e->CheckSudoku();
-    EXPECT_EQ(shortAlphabet.Texts(), std::vector<QString>{QStringLiteral("La grilla contiene símbolos no válidos o faltantes")});
+    EXPECT_EQ(shortAlphabet.Texts(),
+              std::vector<QString>{QStringLiteral("La grilla contiene símbolos no válidos o faltantes")});
     SudokuFixture noBars;
     noBars.e->DeleteBars();
     noBars.e->CheckSudoku();
@@ -269,8 +273,9 @@ TEST(SudokuCheck, MismatchesAreSelected)
     SudokuFixture f({"1234", "3412", "2143", "4312"});
     f.Visible({"1...", ".1..", "..1.", "...."});
     f.e->CheckSudoku();
-    EXPECT_EQ(f.Texts(), std::vector<QString>{QStringLiteral(
-                             "El rellenado es posible pero no coincide con los cuadrados no iniciales supuestos")});
+    EXPECT_EQ(f.Texts(),
+              std::vector<QString>{
+                  QStringLiteral("El rellenado es posible pero no coincide con los cuadrados no iniciales supuestos")});
     EXPECT_TRUE(f.e->GetSq(3, 4)->Selected());
     EXPECT_TRUE(f.e->GetSq(4, 4)->Selected());
     EXPECT_FALSE(f.e->GetSq(1, 4)->Selected());

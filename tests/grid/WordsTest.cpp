@@ -17,7 +17,10 @@ using qlx::test::EditGrid;
 
 namespace {
 
-QString Blanks(int n) { return QString(n, QChar(BlankLetter)); }
+QString Blanks(int n)
+{
+    return QString(n, QChar(BlankLetter));
+}
 
 // The temporary letter a square shows ("-" for none: empty or the blank code).
 QString Temp(const TSquare* sq)
@@ -311,9 +314,9 @@ TEST(WordFinder, PatternMatchTable)
     };
     const QString b = Blanks(1);
     const Case cases[] = {
-        {"CAT", "C" + b + "T", true},  {"CAT", "c" + b + "t", true}, {"CAT", "D" + b + "T", false},
-        {"CAT", "C@#", true},          {"CAT", "#@#", true},         {"CAT", "@@#", false},
-        {"CAT", "CAT" + b, true},      {"CAT", "CATS", false},       {"CAT", "CA", false},
+        {"CAT", "C" + b + "T", true}, {"CAT", "c" + b + "t", true}, {"CAT", "D" + b + "T", false},
+        {"CAT", "C@#", true},         {"CAT", "#@#", true},         {"CAT", "@@#", false},
+        {"CAT", "CAT" + b, true},     {"CAT", "CATS", false},       {"CAT", "CA", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WordMatchesPattern(c.w, c.pattern, vowels), c.fits) << c.pattern.toStdString();
@@ -326,8 +329,11 @@ TEST(GridChar, CharactersOutsideTheFontsCodePageBecomeQuestionMarks)
         int charset;
         char16_t in;
         char16_t want;
-    } cases[] = {{ANSI_CHARSET, u'Ñ', u'Ñ'}, {ANSI_CHARSET, u'Ж', u'?'}, {RUSSIAN_CHARSET, u'Ж', u'Ж'},
-                 {GREEK_CHARSET, u'Ñ', u'?'}, {GREEK_CHARSET, u'Ω', u'Ω'}};
+    } cases[] = {{ANSI_CHARSET, u'Ñ', u'Ñ'},
+                 {ANSI_CHARSET, u'Ж', u'?'},
+                 {RUSSIAN_CHARSET, u'Ж', u'Ж'},
+                 {GREEK_CHARSET, u'Ñ', u'?'},
+                 {GREEK_CHARSET, u'Ω', u'Ω'}};
     for (const auto& c : cases) {
         g.Font.SetCharset(uint8_t(c.charset));
         EXPECT_EQ(g.GridChar(QChar(c.in)), QChar(c.want)) << c.charset;

@@ -65,7 +65,7 @@ struct ListCase {
     TRichFormat format = TRichFormat::RTF;
 };
 
-class ClueListGolden : public ::testing::TestWithParam<ListCase> {};
+class ClueListGolden : public ::testing::TestWithParam<ListCase> { };
 
 TEST_P(ClueListGolden, MatchesGolden)
 {
@@ -207,7 +207,8 @@ TEST(ClueLists, NumberColumnWidensForThreeDigitNumbers)
     TFormattedOpts o;
     const QString list = wide->GetFormattedClues(ExpClues, o);
     // 540 twips scaled to 10 points, then the text indent in twips.
-    EXPECT_TRUE(list.contains(QStringLiteral("\\tqr\\tx450 \\tx449 \\li449 \\fi-449 "))) << list.left(300).toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("\\tqr\\tx450 \\tx449 \\li449 \\fi-449 ")))
+        << list.left(300).toStdString();
 
     auto g = MakeClueGrid(kSmall, &host);
     g->ClueProps.NumAlign = TClueNumAlign::numAlignRight;
@@ -236,7 +237,8 @@ TEST(ClueLists, ClueStartAddsAMissingClueFont)
     g->ClueFontList = {QStringLiteral("Arial;")};
     g->ClueFont = TFont(QStringLiteral("Arial"), 10);
     g->ClueFontListChange();
-    EXPECT_EQ(g->GetRTFClueStart(index), QStringLiteral("{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl{\\f0\\Arial;}}\\pard\\f0\\fs20"));
+    EXPECT_EQ(g->GetRTFClueStart(index),
+              QStringLiteral("{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl{\\f0\\Arial;}}\\pard\\f0\\fs20"));
     EXPECT_EQ(index, 0);
 }
 
@@ -260,14 +262,11 @@ TEST(ClueLists, HelperRules)
         const char* citation;
         const char* target;
     };
-    for (const LinkCase& c : {LinkCase{"www.ejemplo.es/a?b=1&c=2", "http://www.ejemplo.es/a?b=1&amp;c=2"},
-                              LinkCase{"https://x.org/p", "https://x.org/p"},
-                              LinkCase{"/pistas/uno.html", "/pistas/uno.html"},
-                              LinkCase{"javascript:alert(1)", ""},
-                              LinkCase{"JavaScript:alert(1)", ""},
-                              LinkCase{"file:///etc/passwd", ""},
-                              LinkCase{"see \"x\"", ""},
-                              LinkCase{"palabra", ""}})
+    for (const LinkCase& c :
+         {LinkCase{"www.ejemplo.es/a?b=1&c=2", "http://www.ejemplo.es/a?b=1&amp;c=2"},
+          LinkCase{"https://x.org/p", "https://x.org/p"}, LinkCase{"/pistas/uno.html", "/pistas/uno.html"},
+          LinkCase{"javascript:alert(1)", ""}, LinkCase{"JavaScript:alert(1)", ""}, LinkCase{"file:///etc/passwd", ""},
+          LinkCase{"see \"x\"", ""}, LinkCase{"palabra", ""}})
         EXPECT_EQ(HintLinkTarget(QString::fromUtf8(c.citation)), QString::fromUtf8(c.target)) << c.citation;
     // Wrapping breaks at spaces, never at hyphens or inside tags.
     EXPECT_EQ(WrapHTMLText(QStringLiteral("uno dos tres"), 5), QStringLiteral("uno \r\ndos \r\ntres"));
@@ -329,11 +328,11 @@ QString HostileList(TRichFormat format, TExportWhat what, bool byPosition)
 TEST(ClueLists, HostileTextsStayTextInHTML)
 {
     static const QRegularExpression tag(QStringLiteral("<(/?)([a-zA-Z]+)"));
-    const QStringList allowed = {QStringLiteral("p"),     QStringLiteral("br"), QStringLiteral("b"),
-                                 QStringLiteral("i"),     QStringLiteral("u"),  QStringLiteral("center"),
-                                 QStringLiteral("font"),  QStringLiteral("table"), QStringLiteral("tr"),
-                                 QStringLiteral("td"),    QStringLiteral("a"),  QStringLiteral("sub"),
-                                 QStringLiteral("sup")};
+    const QStringList allowed
+        = {QStringLiteral("p"),  QStringLiteral("br"),     QStringLiteral("b"),    QStringLiteral("i"),
+           QStringLiteral("u"),  QStringLiteral("center"), QStringLiteral("font"), QStringLiteral("table"),
+           QStringLiteral("tr"), QStringLiteral("td"),     QStringLiteral("a"),    QStringLiteral("sub"),
+           QStringLiteral("sup")};
     for (TExportWhat what : {ExpClues, ExpAnswers, ExpCitations}) {
         for (bool byPosition : {false, true}) {
             const QString html = HostileList(TRichFormat::HTML, what, byPosition);
@@ -361,7 +360,6 @@ TEST(ClueLists, HostileTextsStayTextInHTML)
         }
     }
 }
-
 
 // Lists with hostile texts, and Spanish and Cyrillic clues, as RTF documents
 // read by LibreOffice: every text comes back literally.
@@ -397,8 +395,11 @@ TEST(ClueLists, LibreOfficeReadsTheTextsLiterally)
     }
     QProcess lo;
     QStringList args = {QStringLiteral("-env:UserInstallation=file://") + dir + QStringLiteral("/profile"),
-                        QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
-                        QStringLiteral("--outdir"), dir};
+                        QStringLiteral("--headless"),
+                        QStringLiteral("--convert-to"),
+                        QStringLiteral("txt:Text (encoded):UTF8"),
+                        QStringLiteral("--outdir"),
+                        dir};
     args << files;
     lo.start(soffice, args);
     ASSERT_TRUE(lo.waitForFinished(120000));

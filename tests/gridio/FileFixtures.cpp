@@ -9,11 +9,11 @@ QByteArray LegacyHeaderAndSettings(int cols, int rows, const LegacyOptions& o)
 {
     Bytes f;
     f.Raw(QByteArray::fromHex("A544EF01")).I32(o.version).I32(o.version).I32(cols).I32(rows);
-    f.U8(1);                    // symmetry
-    f.I32(0x000080);            // grid colour
+    f.U8(1); // symmetry
+    f.I32(0x000080); // grid colour
     f.I32(70).I32(4).I32(25).I32(20);
     f.I32(800).I32(600).I32(125);
-    f.U8(0).U8(0);              // no bars, no blocks
+    f.U8(0).U8(0); // no bars, no blocks
     f.I32(int32_t(clNone)).I32(0);
     f.U8(1).U8(0).U8(0).U8(0).U8(0);
     f.Cp(QStringLiteral("Base")).Cp(QStringLiteral("Tema"));
@@ -22,13 +22,13 @@ QByteArray LegacyHeaderAndSettings(int cols, int rows, const LegacyOptions& o)
     // Fonts: name in code page 1252, charset 0.
     f.U8(5).Raw("Arial").U8(1).I32(0x0000FF).I32(0).I32(12);
     f.U8(7).Raw("Tahoma\xE9").U8(0).I32(0).I32(0).I32(10);
-    f.U8(1);                    // all lists
+    f.U8(1); // all lists
     f.I32(100).I32(200).U8(1).U8(1).U8(0).U8(1).U8(0).U8(2);
     f.Cp(o.acrossText).Cp(QStringLiteral("Verticales"));
-    f.U8(0).U8(0);              // normal clue numbering, normal numbering
+    f.U8(0).U8(0); // normal clue numbering, normal numbering
     f.U8('H').U8('V');
     f.Cp(QStringLiteral("Ver"));
-    f.I32(0);                   // no database
+    f.I32(0); // no database
     f.Cp(QStringLiteral("Rellenar"));
     if (o.version >= 5) {
         f.I32(1).Cp(QStringLiteral("Cabecera"));

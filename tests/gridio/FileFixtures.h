@@ -21,12 +21,12 @@ namespace qlx::test {
 class FakeGridHost : public IGridHost {
 public:
     bool DefShowNumbers() const override { return true; }
-    void SetDirectionButton(const QString&) override {}
-    void SetLockPanel(const QString&, const QString&, int) override {}
-    void CursorStatusChanged() override {}
+    void SetDirectionButton(const QString&) override { }
+    void SetLockPanel(const QString&, const QString&, int) override { }
+    void CursorStatusChanged() override { }
     void HideClueMenu() override { ++clueMenuHidden; }
-    void StatusMsg(const QString&) override {}
-    void ShowHintOnce(const QString&, const QString&, const QString&, int) override {}
+    void StatusMsg(const QString&) override { }
+    void ShowHintOnce(const QString&, const QString&, const QString&, int) override { }
     bool NoOrphaning() const override { return true; }
     bool VocabFillRunning() const override { return false; }
     int clueMenuHidden = 0;
@@ -63,13 +63,39 @@ public:
 // Little-endian byte building for hand-made files.
 class Bytes {
 public:
-    Bytes& I32(int32_t v) { PutInt32LE(b, v); return *this; }
-    Bytes& U8(int v) { b.append(char(v)); return *this; }
-    Bytes& U16(int v) { b.append(char(v & 0xFF)); b.append(char((v >> 8) & 0xFF)); return *this; }
-    Bytes& Raw(const QByteArray& r) { b += r; return *this; }
-    Bytes& Str(const QByteArray& s) { I32(int32_t(s.size())); b += s; return *this; }
+    Bytes& I32(int32_t v)
+    {
+        PutInt32LE(b, v);
+        return *this;
+    }
+    Bytes& U8(int v)
+    {
+        b.append(char(v));
+        return *this;
+    }
+    Bytes& U16(int v)
+    {
+        b.append(char(v & 0xFF));
+        b.append(char((v >> 8) & 0xFF));
+        return *this;
+    }
+    Bytes& Raw(const QByteArray& r)
+    {
+        b += r;
+        return *this;
+    }
+    Bytes& Str(const QByteArray& s)
+    {
+        I32(int32_t(s.size()));
+        b += s;
+        return *this;
+    }
     Bytes& Cp(const QString& s, int charset = 0) { return Str(StringToCharset(s, charset)); }
-    Bytes& Zeros(int n) { b.append(n, '\0'); return *this; }
+    Bytes& Zeros(int n)
+    {
+        b.append(n, '\0');
+        return *this;
+    }
     QByteArray b;
 };
 
@@ -98,7 +124,7 @@ std::unique_ptr<TGrid> MakeRichGrid(IGridHost* host);
 
 QByteArray SaveBytes(TGrid& g);
 // Reads a whole file into a new grid of the file's size.
-std::unique_ptr<TGrid> LoadBytes(const QByteArray& file, IGridHost* host = nullptr,
-                                 IGridFileHost* fileHost = nullptr, bool forSolve = false);
+std::unique_ptr<TGrid> LoadBytes(const QByteArray& file, IGridHost* host = nullptr, IGridFileHost* fileHost = nullptr,
+                                 bool forSolve = false);
 
 } // namespace qlx::test

@@ -70,9 +70,10 @@ TEST(GridLines, VoidsBreakTheRuns)
     const QStringList runs = LineRuns(g, c);
     // The left border starts below the void and the top border right of
     // it, the border pieces stop short of the void by the border only.
-    EXPECT_EQ(runs, (QStringList{"FillRect -7,33,1,128", "FillRect 40,0,41,121", "FillRect 80,0,81,121",
-                                 "FillRect 120,-7,128,128", "FillRect 33,-7,128,1", "FillRect 0,40,121,41",
-                                 "FillRect 0,80,121,81", "FillRect -7,120,128,128"}));
+    EXPECT_EQ(runs,
+              (QStringList{"FillRect -7,33,1,128", "FillRect 40,0,41,121", "FillRect 80,0,81,121",
+                           "FillRect 120,-7,128,128", "FillRect 33,-7,128,1", "FillRect 0,40,121,41",
+                           "FillRect 0,80,121,81", "FillRect -7,120,128,128"}));
 
     TGrid all(2, 2);
     all.ThickBorder = true;
@@ -140,7 +141,9 @@ TEST(GridSegments, OneWalkServesTheScreenAndPostScript)
     g.GetSq(2, 3)->SetTopBar(true);
     g.SetCellSize(40); // line 1, border 7, bar 8
     std::vector<TGridSegment> segs;
-    auto keep = [&](const TGridSegment& seg) { segs.push_back(seg); };
+    auto keep = [&](const TGridSegment& seg) {
+        segs.push_back(seg);
+    };
     EachGridSegment(g, keep);
     for (int x = 1; x <= 3; ++x)
         for (int y = 1; y <= 3; ++y) {
@@ -151,16 +154,12 @@ TEST(GridSegments, OneWalkServesTheScreenAndPostScript)
                 keep(BarSegment(g, sq, 40, true));
         }
     const std::vector<SegmentCase> want{
-        {TGridSegment::Border, true, TRect(-7, 33, 1, 128)},
-        {TGridSegment::Line, true, TRect(40, 0, 41, 121)},
-        {TGridSegment::Line, true, TRect(80, 0, 81, 121)},
-        {TGridSegment::Border, true, TRect(120, -7, 128, 128)},
-        {TGridSegment::Border, false, TRect(33, -7, 128, 1)},
-        {TGridSegment::Line, false, TRect(0, 40, 121, 41)},
-        {TGridSegment::Line, false, TRect(0, 80, 121, 81)},
-        {TGridSegment::Border, false, TRect(-7, 120, 128, 128)},
+        {TGridSegment::Border, true, TRect(-7, 33, 1, 128)},  {TGridSegment::Line, true, TRect(40, 0, 41, 121)},
+        {TGridSegment::Line, true, TRect(80, 0, 81, 121)},    {TGridSegment::Border, true, TRect(120, -7, 128, 128)},
+        {TGridSegment::Border, false, TRect(33, -7, 128, 1)}, {TGridSegment::Line, false, TRect(0, 40, 121, 41)},
+        {TGridSegment::Line, false, TRect(0, 80, 121, 81)},   {TGridSegment::Border, false, TRect(-7, 120, 128, 128)},
         {TGridSegment::Bar, false, TRect(40, 76, 80, 84)}, // above (2, 3)
-        {TGridSegment::Bar, true, TRect(76, 40, 84, 80)},  // left of (3, 2)
+        {TGridSegment::Bar, true, TRect(76, 40, 84, 80)}, // left of (3, 2)
     };
     ASSERT_EQ(segs.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
@@ -183,11 +182,8 @@ TEST(GridSegments, OneWalkServesTheScreenAndPostScript)
         EXPECT_TRUE(screen.Log().contains(
             QStringLiteral("FillRect %1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom)))
             << r.Left << "," << r.Top;
-        EXPECT_TRUE(eps.contains(QStringLiteral("%1 %2 %3 %4 b")
-                                     .arg(r.Bottom - r.Top)
-                                     .arg(r.Right - r.Left)
-                                     .arg(r.Left)
-                                     .arg(r.Top)))
+        EXPECT_TRUE(eps.contains(
+            QStringLiteral("%1 %2 %3 %4 b").arg(r.Bottom - r.Top).arg(r.Right - r.Left).arg(r.Left).arg(r.Top)))
             << r.Left << "," << r.Top;
     }
 
@@ -467,7 +463,9 @@ TEST(Pixels, LinesBlocksBarsAndBorderLandWhereTheGeometrySays)
     const QImage img = Render(g, 40, false); // line 1, bar 8, border 7
     ASSERT_EQ(img.width(), 5 * 40 + 1 + 14);
     const int o = g.DrawOriginOffset(); // 7
-    auto at = [&](int x, int y) { return img.pixel(o + x, o + y) & 0xFFFFFF; };
+    auto at = [&](int x, int y) {
+        return img.pixel(o + x, o + y) & 0xFFFFFF;
+    };
     // Thick border: from the picture's edge up to the first line.
     for (int x = 0; x < 8; ++x)
         EXPECT_EQ(img.pixel(x, 100) & 0xFFFFFF, 0u) << x;

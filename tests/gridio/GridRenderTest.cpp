@@ -42,11 +42,11 @@ TEST(GridPicture, CellSizeFromResolutionOrPixelWidth)
     struct Case {
         int cols, sizeHmm, res, pix, lines, cell;
     } cases[] = {
-        {15, 700, 300, -1, 4, 83},  // 300 x 700 / 2540 = 82.68, rounded
-        {15, 700, 96, -1, 4, 26},   // the screen
-        {15, 700, 0, 400, 4, 26},   // b = 1, (400 - 1) div 15
+        {15, 700, 300, -1, 4, 83}, // 300 x 700 / 2540 = 82.68, rounded
+        {15, 700, 96, -1, 4, 26}, // the screen
+        {15, 700, 0, 400, 4, 26}, // b = 1, (400 - 1) div 15
         {15, 700, 0, 4000, 4, 266}, // b = 266 x 4 div 100 = 10
-        {15, 700, 1, -1, 4, 1},     // never below one pixel
+        {15, 700, 1, -1, 4, 1}, // never below one pixel
     };
     for (const Case& c : cases) {
         TGrid g(c.cols, c.cols);

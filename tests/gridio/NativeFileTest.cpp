@@ -20,7 +20,10 @@ using namespace qlx::test;
 
 namespace {
 
-QByteArray Hex(const char* h) { return QByteArray::fromHex(h); }
+QByteArray Hex(const char* h)
+{
+    return QByteArray::fromHex(h);
+}
 
 // The tail of a 1 × 1 file: the square record and the picture count.
 QByteArray OneSquareTail(const QString& letter)
@@ -51,10 +54,24 @@ TEST(NativeFileGolden, HeaderAndSizeAtFixedOffsets)
 TEST(NativeFileGolden, LettersOfSquares)
 {
     // Empty: letter 07 00, no square tags (4 zero bytes), no pictures.
-    EXPECT_EQ(OneSquareTail(QString()).mid(2), Hex("0700" "00" "0000" "00" "00000000" "00000000"));
+    EXPECT_EQ(OneSquareTail(QString()).mid(2),
+              Hex("0700"
+                  "00"
+                  "0000"
+                  "00"
+                  "00000000"
+                  "00000000"));
     // "TH": the rebus mark 21 00 and square tag 1 with its UTF-8 bytes.
     EXPECT_EQ(OneSquareTail(QStringLiteral("TH")).mid(2),
-              Hex("2100" "00" "0000" "00" "01000000" "01000000" "02000000" "5448" "00000000"));
+              Hex("2100"
+                  "00"
+                  "0000"
+                  "00"
+                  "01000000"
+                  "01000000"
+                  "02000000"
+                  "5448"
+                  "00000000"));
 }
 
 TEST(NativeFileGolden, ThemeLevelDatabaseFieldAndLists)
@@ -76,14 +93,28 @@ TEST(NativeFileGolden, CustomNumbersAndClueFlags)
     g.GetNewNumbers();
     ASSERT_TRUE(g.GetSq(3, 2)->HasClueStartDirec(true));
     g.GetSq(3, 2)->GetMakeClue(true)->CustomNumber = QStringLiteral("7a");
-    EXPECT_EQ(g.GetCustomNumbersData(), Hex("03000000" "02000000" "01" "02000000" "3761"));
+    EXPECT_EQ(g.GetCustomNumbersData(),
+              Hex("03000000"
+                  "02000000"
+                  "01"
+                  "02000000"
+                  "3761"));
 
     TClue* theme = g.GetSq(1, 1)->GetMakeClue(true);
     theme->IsTheme = true;
     TClue* tagged = g.GetSq(1, 1)->GetMakeClue(false);
     tagged->Tags = QStringList{QStringLiteral("a"), QStringLiteral("b")};
-    EXPECT_EQ(g.GetClueFlagsData(), Hex("01000000" "01000000" "01" "0100"
-                                        "01000000" "01000000" "00" "0200" "03000000" "612C62"));
+    EXPECT_EQ(g.GetClueFlagsData(),
+              Hex("01000000"
+                  "01000000"
+                  "01"
+                  "0100"
+                  "01000000"
+                  "01000000"
+                  "00"
+                  "0200"
+                  "03000000"
+                  "612C62"));
     tagged->IsTheme = true;
     EXPECT_EQ(g.GetClueFlagsData().mid(13 + 9, 2), Hex("0300"));
 }
@@ -170,7 +201,8 @@ TEST(NativeFileRoundTrip, RichGridKeepsEverythingAndRewritesIdentically)
     // Saving re-checks keywords against the grid: a typed word still spelled
     // by the grid is kept.
     EXPECT_EQ(back->KeyWords[0]->KWord, QStringLiteral("AÉ"));
-    EXPECT_EQ(back->KeyWords[0]->GridString, QStringLiteral("A") + QString::fromUcs4(U"\U0001D538") + QStringLiteral("É"));
+    EXPECT_EQ(back->KeyWords[0]->GridString,
+              QStringLiteral("A") + QString::fromUcs4(U"\U0001D538") + QStringLiteral("É"));
 
     // The square's WebP stays WebP inside its exact container.
     ASSERT_TRUE(back->GetSq(7, 7)->BackgroundImage());
@@ -208,7 +240,8 @@ TEST(NativeFileArrows, StaleArrowsAreLeftOutOfTheFileAndKeptInTheGrid)
     // Once the edit is undone the arrows lead to words again and are written.
     g.Undo();
     back = ExpectLoads(SaveBytes(g));
-    EXPECT_EQ(static_cast<const TClueSquare*>(back->GetSq(1, 1))->Direcs(), (DirSet{TDirecClue::RClue, TDirecClue::DClue}));
+    EXPECT_EQ(static_cast<const TClueSquare*>(back->GetSq(1, 1))->Direcs(),
+              (DirSet{TDirecClue::RClue, TDirecClue::DClue}));
 }
 
 TEST(NativeFilePictures, LengthlessKindsBeforeOthersReadByTheirOwnLength)
@@ -262,7 +295,8 @@ TEST(NativeFileLegacy, Version9Fixture)
     f.U8(0).U8(0).U8(7).U8(3).U8(0).U8(0).U8(0);
     Bytes fractions;
     float r = 0.6f, l = 0.2f;
-    fractions.Raw(QByteArray(reinterpret_cast<const char*>(&r), 4)).Raw(QByteArray(reinterpret_cast<const char*>(&l), 4));
+    fractions.Raw(QByteArray(reinterpret_cast<const char*>(&r), 4))
+        .Raw(QByteArray(reinterpret_cast<const char*>(&l), 4));
     f.I32(1).I32(8).Str(fractions.b);
     f.U16(1 << 5).I32(-1).I32(1);
     f.I32(1).Cp(QStringLiteral("Pista"));
@@ -578,8 +612,8 @@ TEST(NativeFileSettings, WordListsDatabaseAndDefaultList)
     // Only a bare name inside the database folder is followed.
     g.Database = nullptr;
     g.WordLists = QStringList{QStringLiteral("Gone")};
-    for (const QString& stored : {QStringLiteral("../x.csv"), QStringLiteral("/etc/passwd"),
-                                  QStringLiteral("sub/../../y.csv")}) {
+    for (const QString& stored :
+         {QStringLiteral("../x.csv"), QStringLiteral("/etc/passwd"), QStringLiteral("sub/../../y.csv")}) {
         const QByteArray f0 = SaveBytes(g);
         const qint64 at = DatabaseFieldOffset(f0);
         Bytes name;
@@ -726,17 +760,40 @@ TEST(NativeFileCodes, EncodedListsTakeOnlyCompleteEntries)
     TClue* c = g.GetSq(1, 1)->GetMakeClue(true);
     TClue* d = g.GetSq(1, 1)->GetMakeClue(false);
     // One complete entry, then one whose text is cut short.
-    const QByteArray numbers = Hex("01000000" "01000000" "01" "01000000" "39"
-                                   "01000000" "01000000" "00" "05000000" "3132");
+    const QByteArray numbers = Hex("01000000"
+                                   "01000000"
+                                   "01"
+                                   "01000000"
+                                   "39"
+                                   "01000000"
+                                   "01000000"
+                                   "00"
+                                   "05000000"
+                                   "3132");
     g.SetCustomNumbersData(numbers);
     EXPECT_EQ(c->CustomNumber, QStringLiteral("9"));
     EXPECT_TRUE(d->CustomNumber.isEmpty());
     // A direction byte other than 0 or 1 and a slot outside the grid change nothing.
-    g.SetClueFlagsData(Hex("01000000" "01000000" "07" "0100" "63000000" "01000000" "01" "0100"
-                           "01000000" "01000000" "00" "03"));
+    g.SetClueFlagsData(Hex("01000000"
+                           "01000000"
+                           "07"
+                           "0100"
+                           "63000000"
+                           "01000000"
+                           "01"
+                           "0100"
+                           "01000000"
+                           "01000000"
+                           "00"
+                           "03"));
     EXPECT_FALSE(c->IsTheme);
     EXPECT_FALSE(d->IsTheme);
-    g.SetClueFlagsData(Hex("01000000" "01000000" "00" "0300" "03000000" "612C62"));
+    g.SetClueFlagsData(Hex("01000000"
+                           "01000000"
+                           "00"
+                           "0300"
+                           "03000000"
+                           "612C62"));
     EXPECT_TRUE(d->IsTheme);
     EXPECT_EQ(d->Tags, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }

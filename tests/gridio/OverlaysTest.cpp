@@ -432,7 +432,8 @@ TEST_F(CheckerLines, AClippedRepaintDrawsWhatTheWholePaintDrawsThere)
     };
     QImage whole, part;
     paint(whole, nullptr);
-    for (const QPoint cell : {QPoint(1, 1), QPoint(2, 2), QPoint(4, 3), QPoint(3, 5), QPoint(6, 6), QPoint(5, 1), QPoint(3, 2), QPoint(2, 3)}) {
+    for (const QPoint cell : {QPoint(1, 1), QPoint(2, 2), QPoint(4, 3), QPoint(3, 5), QPoint(6, 6), QPoint(5, 1),
+                              QPoint(3, 2), QPoint(2, 3)}) {
         const QRect clip(off + (cell.x() - 1) * cs - 2, off + (cell.y() - 1) * cs - 2, cs + 4, cs + 4);
         paint(part, &clip);
         int differing = 0;

@@ -165,9 +165,10 @@ bool RunProgram(const QString& program, const QStringList& args, int seconds = 1
 // LibreOffice with a profile of its own, so that runs never meet.
 bool Office(const QString& dir, const QString& to, const QString& file)
 {
-    return RunProgram(Reader("soffice"), {QStringLiteral("-env:UserInstallation=file://") + dir + QStringLiteral("/profile"),
-                                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), to,
-                                   QStringLiteral("--outdir"), dir, file});
+    return RunProgram(Reader("soffice"),
+                      {QStringLiteral("-env:UserInstallation=file://") + dir + QStringLiteral("/profile"),
+                       QStringLiteral("--headless"), QStringLiteral("--convert-to"), to, QStringLiteral("--outdir"),
+                       dir, file});
 }
 
 QStringList Options(const char* format, const char* ext, std::initializer_list<const char*> more)
@@ -245,8 +246,9 @@ TEST_F(PictureReaders, EpsThroughGhostscript)
     for (const char* kind : {"EPSBasicPS=1", "EPSAdvancedPS=1"}) {
         const QString eps = Export(Options("EPS", "eps", {kind}), QStringLiteral("g.eps"));
         const QString png = dir + QStringLiteral("/eps.png");
-        ASSERT_TRUE(RunProgram(gs, {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=png16m", "-r96",
-                                    "-sOutputFile=" + png, eps}))
+        ASSERT_TRUE(RunProgram(gs,
+                               {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=png16m", "-r96",
+                                "-sOutputFile=" + png, eps}))
             << kind;
         const QImage image(png);
         ASSERT_FALSE(image.isNull()) << kind;
@@ -301,7 +303,8 @@ TEST_F(PictureReaders, RtfDocumentThroughLibreOfficeToPdf)
     EXPECT_TRUE(out.contains(QStringLiteral("Vehículo")));
     // The picture on the page shows the grid, cell by cell and line by line.
     if (!Reader("pdftoppm").isEmpty()) {
-        ASSERT_TRUE(RunProgram(Reader("pdftoppm"), {"-r", "96", "-png", "-singlefile", dir + "/doc.pdf", dir + "/page"}));
+        ASSERT_TRUE(
+            RunProgram(Reader("pdftoppm"), {"-r", "96", "-png", "-singlefile", dir + "/doc.pdf", dir + "/page"}));
         const QImage page(dir + QStringLiteral("/page.png"));
         ASSERT_FALSE(page.isNull());
         const QImage grid = GridOnPage(page);

@@ -444,7 +444,9 @@ QImage ReferenceCubic(const QImage& source, int width, int height)
         double sum = 0;
         for (int j = int(std::floor(centre - support)) + 1; j <= centre + support; ++j) {
             const double x = std::fabs((j - centre) / widen);
-            const double w = x < 1 ? 1.5 * x * x * x - 2.5 * x * x + 1 : x < 2 ? -0.5 * x * x * x + 2.5 * x * x - 4 * x + 2 : 0;
+            const double w = x < 1 ? 1.5 * x * x * x - 2.5 * x * x + 1
+                : x < 2            ? -0.5 * x * x * x + 2.5 * x * x - 4 * x + 2
+                                   : 0;
             t.emplace_back(std::clamp(j, 0, srcLen - 1), w);
             sum += w;
         }
@@ -482,7 +484,9 @@ TEST(BitmapHelpers, CubicRescaleMatchesItsDefinitionWithinOneLevel)
     // to odd widths and to a single pixel.
     QImage src(37, 23, QImage::Format_ARGB32);
     uint32_t seed = 12345;
-    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0xFF; };
+    auto next = [&] {
+        return (seed = seed * 1103515245u + 12345u) >> 16 & 0xFF;
+    };
     for (int y = 0; y < src.height(); ++y)
         for (int x = 0; x < src.width(); ++x)
             src.setPixel(x, y, qRgba(int(next()), int(next()), int(next()), x % 5 == 0 ? int(next()) : 255));
@@ -505,10 +509,11 @@ TEST(BitmapHelpers, CubicRescaleMatchesItsDefinitionWithinOneLevel)
 
 TEST(SvgPictures, ExternalResourcesAreDropped)
 {
-    const QByteArray svg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">)svg"
-                           R"svg(<image xlink:href="file:///etc/passwd" width="5" height="5"/>)svg"
-                           R"svg(<image href="data:image/png;base64,AAAA" width="5" height="5"/>)svg"
-                           R"svg(<rect style="fill:url(http://evil/x.svg#a)" width="1" height="1"/></svg>)svg";
+    const QByteArray svg
+        = R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">)svg"
+          R"svg(<image xlink:href="file:///etc/passwd" width="5" height="5"/>)svg"
+          R"svg(<image href="data:image/png;base64,AAAA" width="5" height="5"/>)svg"
+          R"svg(<rect style="fill:url(http://evil/x.svg#a)" width="1" height="1"/></svg>)svg";
     const QByteArray clean = SvgWithoutExternalResources(svg);
     EXPECT_FALSE(clean.contains("file:///etc/passwd"));
     EXPECT_FALSE(clean.contains("http://evil"));

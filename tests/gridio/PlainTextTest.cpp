@@ -54,8 +54,7 @@ TEST(PlainText, TabExpansion)
     for (const Case& c : {Case{"\t1\tUno\n\t12\tDoce", " ", 0, "1 Uno\n12 Doce"},
                           Case{"\t1\tUno\n\t12\tDoce", "TB", 2, " 1\tUno\n12\tDoce"},
                           Case{"\t1\tUno\n\t102\tCiento", ". ", 3, "  1. Uno\n102. Ciento"},
-                          Case{"\t1/2\tVinculada", "tb", 4, " 1/2\tVinculada"},
-                          Case{"x\t\ty", ":", 0, "x:y"},
+                          Case{"\t1/2\tVinculada", "tb", 4, " 1/2\tVinculada"}, Case{"x\t\ty", ":", 0, "x:y"},
                           Case{"9.\tZ", " ", 3, "9. Z"}})
         EXPECT_EQ(ExpandPlainTextTabs(QString::fromLatin1(c.in), QString::fromLatin1(c.sep), c.width),
                   QString::fromLatin1(c.out))
@@ -88,7 +87,10 @@ TEST(PlainText, ClueListsAsText)
 
 // ---------------------------------------------------------------- import
 
-QStringList Lines(const char* text) { return QString::fromUtf8(text).split(u'\n'); }
+QStringList Lines(const char* text)
+{
+    return QString::fromUtf8(text).split(u'\n');
+}
 
 QString ClueOf(const TGrid& g, int x, int y, bool across)
 {
@@ -173,8 +175,9 @@ TEST(ClueImport, TooManyLinesWarn)
     auto g = MakeClueGrid(kSmall, &host);
     g->ImportClues(Lines("a\nb\nc\nd\n\nsobra"));
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
-    EXPECT_EQ(MsgBoxes().Asked()[0].text, QStringLiteral("Cuidado: el archivo de texto parece tener demasiadas líneas de "
-                                                          "pista - importar podría no ser correcto"));
+    EXPECT_EQ(MsgBoxes().Asked()[0].text,
+              QStringLiteral("Cuidado: el archivo de texto parece tener demasiadas líneas de "
+                             "pista - importar podría no ser correcto"));
     EXPECT_EQ(ClueOf(*g, 3, 1, false), QStringLiteral("d"));
     MsgBoxes().Clear();
     g->ImportClues(Lines("a\nb\nc\nd\n-"));

@@ -50,26 +50,28 @@ TEST(Eps, GoldenTextOfASmallGrid)
     QStringList lines = QString::fromLatin1(g.EPSText(ExpSolution, QString(), "Times-Roman")).split("\r\n");
     lines.removeAt(4); // the creation date
     const QStringList head = lines.mid(0, 13);
-    EXPECT_EQ(head, (QStringList{
-                        "%!PS-Adobe-3.0 EPSF-3.0",
-                        "%%Title: Tres",
-                        "%%BoundingBox: 20 20 79 79",
-                        "%%Creator: Quorlex",
-                        "%%DocumentNeededFonts: Times-Roman",
-                        "%%LanguageLevel: 2",
-                        "gsave 20.3933 78.6067 translate 0.194079 0.194079 scale 4 setlinewidth /c {closepath} def "
-                        "/f {fill} def /s {stroke} def /p {c gsave s grestore f} bind def",
-                        "/l {rlineto} bind def /t {lineto} def /sh {show} def /m {moveto} def /sw {stringwidth} def",
-                        "/a {add} def /n {h a m sh} bind def /b {m dup 0 l exch 0 exch l neg 0 l c f s} bind def "
-                        "/st {setrgbcolor} def",
-                        "/sf {findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} forall "
-                        "/Encoding ISOLatin1Encoding def currentdict end /F exch definefont} bind def",
-                        "/Times-Roman sf 75 scalefont setfont",
-                        "/cen {sw pop -2 div 1 add} bind def /cn {dup cen} bind def",
-                        "/rt {dup stringwidth pop neg} bind def",
-                    }));
-    EXPECT_EQ(lines[13], "gsave 0 0 m (X) true charpath flattenpath pathbbox exch pop sub 100 add 2 div /h exch def "
-                         "pop grestore");
+    EXPECT_EQ(head,
+              (QStringList{
+                  "%!PS-Adobe-3.0 EPSF-3.0",
+                  "%%Title: Tres",
+                  "%%BoundingBox: 20 20 79 79",
+                  "%%Creator: Quorlex",
+                  "%%DocumentNeededFonts: Times-Roman",
+                  "%%LanguageLevel: 2",
+                  "gsave 20.3933 78.6067 translate 0.194079 0.194079 scale 4 setlinewidth /c {closepath} def "
+                  "/f {fill} def /s {stroke} def /p {c gsave s grestore f} bind def",
+                  "/l {rlineto} bind def /t {lineto} def /sh {show} def /m {moveto} def /sw {stringwidth} def",
+                  "/a {add} def /n {h a m sh} bind def /b {m dup 0 l exch 0 exch l neg 0 l c f s} bind def "
+                  "/st {setrgbcolor} def",
+                  "/sf {findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} forall "
+                  "/Encoding ISOLatin1Encoding def currentdict end /F exch definefont} bind def",
+                  "/Times-Roman sf 75 scalefont setfont",
+                  "/cen {sw pop -2 div 1 add} bind def /cn {dup cen} bind def",
+                  "/rt {dup stringwidth pop neg} bind def",
+              }));
+    EXPECT_EQ(lines[13],
+              "gsave 0 0 m (X) true charpath flattenpath pathbbox exch pop sub 100 add 2 div /h exch def "
+              "pop grestore");
     EXPECT_EQ(lines[14], "/d {2 index cen add exch h add m sh} bind def") << "black only: no colour setting";
     EXPECT_TRUE(lines.join("\n").contains("(A)")) << "the letters are drawn";
     EXPECT_EQ(lines[lines.size() - 3], "grestore");
@@ -141,21 +143,39 @@ TEST(RtfDocument, OrderOfTheParts)
     } cases[] = {
         // Two columns, both pictures: frames, no shape; the solution after
         // the page break with one column.
-        {2, true, false, false, {ExpPuzzle, ExpSolution, ExpClues},
+        {2,
+         true,
+         false,
+         false,
+         {ExpPuzzle, ExpSolution, ExpClues},
          {"\\cols2\\colsx200", "{\\phmrg\\dfrmtxtx250\\pvpara\\nowrap{\\*\\shppict{\\pict\\emfblip", "Primera",
           "\\pard\\sect\\sbkpage\\cols1\\pard {\\phmrg", "\\wmetafile8"},
          {"\\shp{"}},
         // One picture in two columns of the latest format: a shape.
-        {2, true, false, true, {ExpPuzzle, ExpClues},
+        {2,
+         true,
+         false,
+         true,
+         {ExpPuzzle, ExpClues},
          {"{\\shp{\\*\\shpinst\\shpleft0\\shptop0", "\\shpwr2", "{\\sp{\\sn posh}{\\sv 3}}", "\\cols2", "Primera"},
          {"\\wmetafile8"}},
         // No columns: the puzzle, the solution, then the lists; an old-style
         // picture alone without the latest format.
-        {1, false, false, false, {ExpPuzzle, ExpSolution, ExpClues},
+        {1,
+         false,
+         false,
+         false,
+         {ExpPuzzle, ExpSolution, ExpClues},
          {"{{\\pict\\wmetafile8", "{{\\pict\\wmetafile8", "Primera"},
          {"\\cols", "\\emfblip", "{\\phmrg"}},
         // Lists below the grid, centred.
-        {2, false, true, false, {ExpPuzzle, ExpClues}, {"\\qc {{\\pict\\wmetafile8", "\\ql \\sect", "Primera"}, {"{\\phmrg"}},
+        {2,
+         false,
+         true,
+         false,
+         {ExpPuzzle, ExpClues},
+         {"\\qc {{\\pict\\wmetafile8", "\\ql \\sect", "Primera"},
+         {"{\\phmrg"}},
     };
     for (const Case& c : cases) {
         TRTFOpts o;
@@ -204,15 +224,18 @@ TEST(EnhancedMetafile, HeaderOfAGridPicture)
     // 2c + 3 x 700 - b with b = 28, c = 28: 2128, down to whole millimetres.
     EXPECT_EQ(pic.SizeHmm.cx, 2100);
     const QByteArray& b = pic.Bytes;
-    auto u32 = [&](int at) { return uint32_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 | uint32_t(uint8_t(b[at + 3])) << 24); };
+    auto u32 = [&](int at) {
+        return uint32_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16
+                        | uint32_t(uint8_t(b[at + 3])) << 24);
+    };
     const uint32_t X = 4 + 300, Y = 4 + 300; // f = 2 x 4 - 4, three cells
-    EXPECT_EQ(u32(16), X + 1);               // bounds right
-    EXPECT_EQ(u32(20), Y + 1);               // bounds bottom
-    EXPECT_EQ(u32(48), uint32_t(b.size()));  // true byte count
-    EXPECT_EQ(u32(72), X);                   // device size
+    EXPECT_EQ(u32(16), X + 1); // bounds right
+    EXPECT_EQ(u32(20), Y + 1); // bounds bottom
+    EXPECT_EQ(u32(48), uint32_t(b.size())); // true byte count
+    EXPECT_EQ(u32(72), X); // device size
     EXPECT_EQ(u32(76), Y + 1);
-    EXPECT_EQ(u32(80), 21u);                 // millimetres
-    EXPECT_EQ(u32(100), 21000u);             // micrometres
+    EXPECT_EQ(u32(80), 21u); // millimetres
+    EXPECT_EQ(u32(100), 21000u); // micrometres
     // The description: creator and title.
     EXPECT_TRUE(b.contains(QByteArray("Q\0u\0o\0r\0l\0e\0x\0\0\0", 16)));
     // The record count: header, records, end.
@@ -244,13 +267,9 @@ TEST(PageHeader, FieldsAreFilled)
         int page;
         const char* result;
     } cases[] = {
-        {"p%g.", 0, "p."},
-        {"p%G.", 4, "p4."},
-        {"%t", 1, "%N de todo"}, // a value is never expanded again
-        {"%%N %z %", 1, "%6 %z %"},
-        {"%y-%m-%d", 1, "2026-3-7"},
-        {"%w×%h", 1, "3×3"},
-        {"x", 1, "x"},
+        {"p%g.", 0, "p."},          {"p%G.", 4, "p4."},          {"%t", 1, "%N de todo"}, // a value is never expanded
+                                                                                          // again
+        {"%%N %z %", 1, "%6 %z %"}, {"%y-%m-%d", 1, "2026-3-7"}, {"%w×%h", 1, "3×3"},     {"x", 1, "x"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Fixed(g, QString::fromUtf8(c.text), c.page), QString::fromUtf8(c.result)) << c.text;

@@ -108,7 +108,8 @@ QStringList Snapshot(const TGrid& g)
                 const TClue* c = q->Clue(across);
                 if (!c || (!TClue::HasClue(c) && !c->Links && c->Solution.isEmpty()))
                     continue;
-                QString text = c->PlainText ? c->TextClue : RTFToHTML(CharsetToString(c->RTFClue, kCharsetAnsi), g.ClueStartRTF);
+                QString text
+                    = c->PlainText ? c->TextClue : RTFToHTML(CharsetToString(c->RTFClue, kCharsetAnsi), g.ClueStartRTF);
                 QString cl = QStringLiteral("clue %1,%2 %3 '%4' fmt %5 cite %6 sol %7 tags %8 theme %9")
                                  .arg(x)
                                  .arg(y)
@@ -518,35 +519,35 @@ TEST(XmlGolden, SmallPuzzle)
     c->Format = QStringLiteral("3");
     TGridXMLOptions o;
     o.CellSize = 30;
-    const QByteArray expected =
-        "<quorlex>\n"
-        "  <rectangular-puzzle xmlns=\"https://www.quorlex.com/xml/rectangular-puzzle\" alphabet=\"\">\n"
-        "    <metadata>\n"
-        "      <title>Mini</title>\n"
-        "      <creator />\n"
-        "      <copyright />\n"
-        "      <description />\n"
-        "    </metadata>\n"
-        "    <crossword>\n"
-        "      <grid width=\"3\" height=\"2\">\n"
-        "        <grid-look numbering-scheme=\"normal\" cell-size-in-pixels=\"30\" />\n"
-        "        <cell x=\"1\" y=\"1\" solution=\"S\" number=\"1\" />\n"
-        "        <cell x=\"1\" y=\"2\" solution=\"O\" number=\"3\" />\n"
-        "        <cell x=\"2\" y=\"1\" solution=\"I\" number=\"2\" />\n"
-        "        <cell x=\"2\" y=\"2\" solution=\"S\" />\n"
-        "        <cell x=\"3\" y=\"1\" type=\"block\" />\n"
-        "        <cell x=\"3\" y=\"2\" solution=\"O\" />\n"
-        "      </grid>\n"
-        "      <word id=\"1\" x=\"1-2\" y=\"1\" />\n"
-        "      <word id=\"2\" x=\"1-3\" y=\"2\" />\n"
-        "      <word id=\"3\" x=\"1\" y=\"1-2\" />\n"
-        "      <word id=\"4\" x=\"2\" y=\"1-2\" />\n"
-        "      <clues ordering=\"normal\">\n"
-        "        <clue word=\"2\" number=\"3\" format=\"3\">Animal</clue>\n"
-        "      </clues>\n"
-        "    </crossword>\n"
-        "  </rectangular-puzzle>\n"
-        "</quorlex>\n";
+    const QByteArray expected
+        = "<quorlex>\n"
+          "  <rectangular-puzzle xmlns=\"https://www.quorlex.com/xml/rectangular-puzzle\" alphabet=\"\">\n"
+          "    <metadata>\n"
+          "      <title>Mini</title>\n"
+          "      <creator />\n"
+          "      <copyright />\n"
+          "      <description />\n"
+          "    </metadata>\n"
+          "    <crossword>\n"
+          "      <grid width=\"3\" height=\"2\">\n"
+          "        <grid-look numbering-scheme=\"normal\" cell-size-in-pixels=\"30\" />\n"
+          "        <cell x=\"1\" y=\"1\" solution=\"S\" number=\"1\" />\n"
+          "        <cell x=\"1\" y=\"2\" solution=\"O\" number=\"3\" />\n"
+          "        <cell x=\"2\" y=\"1\" solution=\"I\" number=\"2\" />\n"
+          "        <cell x=\"2\" y=\"2\" solution=\"S\" />\n"
+          "        <cell x=\"3\" y=\"1\" type=\"block\" />\n"
+          "        <cell x=\"3\" y=\"2\" solution=\"O\" />\n"
+          "      </grid>\n"
+          "      <word id=\"1\" x=\"1-2\" y=\"1\" />\n"
+          "      <word id=\"2\" x=\"1-3\" y=\"2\" />\n"
+          "      <word id=\"3\" x=\"1\" y=\"1-2\" />\n"
+          "      <word id=\"4\" x=\"2\" y=\"1-2\" />\n"
+          "      <clues ordering=\"normal\">\n"
+          "        <clue word=\"2\" number=\"3\" format=\"3\">Animal</clue>\n"
+          "      </clues>\n"
+          "    </crossword>\n"
+          "  </rectangular-puzzle>\n"
+          "</quorlex>\n";
     EXPECT_EQ(WriteXML(g, o), expected);
 }
 
@@ -561,16 +562,26 @@ TEST(XmlReading, GridLookAndWordTables)
     const char* head = "<rectangular-puzzle><crossword><grid width=\"20\" height=\"5\">";
     const std::vector<Case> cases = {
         {"<grid-look><numbered-sides top=\"I,II,III\" left=\"A\"/></grid-look>",
-         [](const TGrid& g) { EXPECT_EQ(g.ColumnNumbering, TSideNumbering::SnNormal) << "20 columns"; }},
-        {"<grid-look clue-square-divider-width=\"1\"/>", [](const TGrid& g) { EXPECT_TRUE(g.FullLengthClueDividers); }},
+         [](const TGrid& g) {
+             EXPECT_EQ(g.ColumnNumbering, TSideNumbering::SnNormal) << "20 columns";
+         }},
+        {"<grid-look clue-square-divider-width=\"1\"/>",
+         [](const TGrid& g) {
+             EXPECT_TRUE(g.FullLengthClueDividers);
+         }},
         {"<grid-look clue-square-divider-width=\"0.7\"/>",
-         [](const TGrid& g) { EXPECT_FALSE(g.FullLengthClueDividers); }},
+         [](const TGrid& g) {
+             EXPECT_FALSE(g.FullLengthClueDividers);
+         }},
         {"<grid-look><arrows head-width=\"0.25\"/></grid-look>",
          [](const TGrid& g) {
              EXPECT_EQ(g.ArrowStyle.HeadWidth, 25);
              EXPECT_EQ(g.ArrowStyle.LineWidth, 2);
          }},
-        {"<grid-look numbering-scheme=\"none\"/>", [](const TGrid& g) { EXPECT_FALSE(g.Numbered); }},
+        {"<grid-look numbering-scheme=\"none\"/>",
+         [](const TGrid& g) {
+             EXPECT_FALSE(g.Numbered);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.look);
@@ -579,9 +590,9 @@ TEST(XmlReading, GridLookAndWordTables)
         c.check(g);
     }
     TGrid roman(5, 15);
-    roman.LoadFromXML(QString::fromLatin1(head).replace("20", "15") +
-                      "<grid-look><numbered-sides top=\"I,II\" left=\"1\"/></grid-look></grid></crossword>"
-                      "</rectangular-puzzle>");
+    roman.LoadFromXML(QString::fromLatin1(head).replace("20", "15")
+                      + "<grid-look><numbered-sides top=\"I,II\" left=\"1\"/></grid-look></grid></crossword>"
+                        "</rectangular-puzzle>");
     EXPECT_EQ(roman.ColumnNumbering, TSideNumbering::SnRoman);
 }
 
@@ -592,7 +603,8 @@ TEST(XmlReading, ClueFontLinesWordsAndNumbers)
         "<cell x=\"1\" y=\"1\" type=\"clue\" clue-font-lines=\"4.3\"><clue>A</clue></cell>"
         "<cell x=\"1\" y=\"2\" type=\"clue\" clue-font-lines=\"4.04\"><clue>B</clue></cell>"
         "<cell x=\"2\" y=\"3\" solution=\"A\" number=\"7a\"/><cell x=\"3\" y=\"3\" solution=\"B\"/>"
-        "<cell x=\"4\" y=\"3\" solution=\"C\"/><cell x=\"5\" y=\"3\" solution=\"D\"/><cell x=\"6\" y=\"3\" solution=\"E\"/>"
+        "<cell x=\"4\" y=\"3\" solution=\"C\"/><cell x=\"5\" y=\"3\" solution=\"D\"/><cell x=\"6\" y=\"3\" "
+        "solution=\"E\"/>"
         "<cell x=\"4\" y=\"2\" solution=\"Q\"/>"
         "<cell x=\"99\" y=\"1\" solution=\"Z\"/>"
         "</grid>"
@@ -619,13 +631,15 @@ TEST(XmlReading, ClueFontLinesWordsAndNumbers)
 TEST(XmlReading, BentWordFromTwoParts)
 {
     TGrid g(5, 3);
-    g.LoadFromXML(QStringLiteral(
-        "<rectangular-puzzle><crossword><grid width=\"3\" height=\"5\">"
-        "<cell x=\"1\" y=\"1\" solution=\"A\"/><cell x=\"2\" y=\"1\" solution=\"B\"/><cell x=\"3\" y=\"1\" solution=\"C\"/>"
-        "<cell x=\"3\" y=\"2\" solution=\"D\"/><cell x=\"3\" y=\"3\" solution=\"E\"/><cell x=\"3\" y=\"4\" solution=\"F\"/>"
-        "<cell x=\"3\" y=\"5\" solution=\"G\"/></grid>"
-        "<word id=\"1\"><cells x=\"1-3\" y=\"1\"/><cells x=\"3\" y=\"2-5\"/></word>"
-        "<clues><clue word=\"1\" number=\"1\">Siete</clue></clues></crossword></rectangular-puzzle>"));
+    g.LoadFromXML(
+        QStringLiteral("<rectangular-puzzle><crossword><grid width=\"3\" height=\"5\">"
+                       "<cell x=\"1\" y=\"1\" solution=\"A\"/><cell x=\"2\" y=\"1\" solution=\"B\"/><cell x=\"3\" "
+                       "y=\"1\" solution=\"C\"/>"
+                       "<cell x=\"3\" y=\"2\" solution=\"D\"/><cell x=\"3\" y=\"3\" solution=\"E\"/><cell x=\"3\" "
+                       "y=\"4\" solution=\"F\"/>"
+                       "<cell x=\"3\" y=\"5\" solution=\"G\"/></grid>"
+                       "<word id=\"1\"><cells x=\"1-3\" y=\"1\"/><cells x=\"3\" y=\"2-5\"/></word>"
+                       "<clues><clue word=\"1\" number=\"1\">Siete</clue></clues></crossword></rectangular-puzzle>"));
     EXPECT_TRUE(g.GetSq(3, 1)->GetLinkedDirec(false));
     ASSERT_NE(g.GetSq(1, 1)->Clue(true), nullptr);
     EXPECT_EQ(g.GetSq(1, 1)->Clue(true)->GridString, QStringLiteral("ABCDEFG"));
@@ -772,8 +786,8 @@ TEST(XmlWriting, ClueSquareCluesPairedWithTheirAnswers)
     std::vector<std::pair<QString, QString>> rows;
     for (const TClueRow& r : g->GetClueSquareClues())
         rows.push_back({r.Clue, r.Word});
-    const std::vector<std::pair<QString, QString>> expected = {
-        {"Astro", "sola"}, {"Sal", "ala"}, {"Curva", "arco"}, {"Lima", "lm"}};
+    const std::vector<std::pair<QString, QString>> expected
+        = {{"Astro", "sola"}, {"Sal", "ala"}, {"Curva", "arco"}, {"Lima", "lm"}};
     EXPECT_EQ(rows, expected);
     TGrid plain(2, 2);
     EXPECT_TRUE(plain.GetClueSquareClues().empty());
@@ -793,8 +807,9 @@ TEST(XmlWriting, AnswerLinesAndProgressString)
 TEST(XmlHostile, RefusedWithAMessageAndTheGridUnchanged)
 {
     const QByteArray head = "<?xml version=\"1.0\"?>";
-    const QByteArray puzzle = "<quorlex><rectangular-puzzle><crossword><grid width=\"3\" height=\"3\">"
-                              "<cell x=\"1\" y=\"1\" solution=\"Q\"/></grid></crossword></rectangular-puzzle></quorlex>";
+    const QByteArray puzzle
+        = "<quorlex><rectangular-puzzle><crossword><grid width=\"3\" height=\"3\">"
+          "<cell x=\"1\" y=\"1\" solution=\"Q\"/></grid></crossword></rectangular-puzzle></quorlex>";
     struct Case {
         const char* name;
         QByteArray text;
@@ -814,12 +829,13 @@ TEST(XmlHostile, RefusedWithAMessageAndTheGridUnchanged)
     const std::vector<Case> cases = {
         {"malformed", head + "<quorlex><rectangular-puzzle>", "no es un documento XML válido"},
         {"external entity",
-         head + "<!DOCTYPE quorlex [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" + puzzle.left(60) + "&x;" +
-             puzzle.mid(60),
+         head + "<!DOCTYPE quorlex [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" + puzzle.left(60) + "&x;"
+             + puzzle.mid(60),
          "DOCTYPE"},
         {"billion laughs",
-         head + "<!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;\">"
-                "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;\">]><lolz>&lol3;</lolz>",
+         head
+             + "<!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;\">"
+               "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;\">]><lolz>&lol3;</lolz>",
          "DOCTYPE"},
         {"huge file", huge, "demasiado grande"},
         {"long attribute", head + "<quorlex a=\"" + QByteArray(2 * 1024 * 1024, 'x') + "\"/>", "demasiado largo"},

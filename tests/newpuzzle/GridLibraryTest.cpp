@@ -119,7 +119,10 @@ TEST_F(GridLibraryTest, ClueSquareMakesExtraDataAndRoundTripsByteForByte)
     // Records in name order: "clue" before "plain".
     PutU16(want, 4);
     want += "clue";
-    want += Hex("0303") + Hex("230000" "008100" "000000");
+    want += Hex("0303")
+        + Hex("230000"
+              "008100"
+              "000000");
     want += char(1);
     QByteArray rec;
     PutU16(rec, uint16_t(1u << unsigned(TDirecClue::RClue)));
@@ -169,7 +172,7 @@ TEST_F(GridLibraryTest, OlderFormatLoadsCodedFractionsAndSavesAsNewFormatKeeping
     QByteArray rec;
     PutU16(rec, uint16_t(1u << unsigned(TDirecClue::RClue)));
     PutU32(rec, uint32_t(-1)); // right 0.25
-    PutU32(rec, 1);            // left 0.75
+    PutU32(rec, 1); // left 0.75
     PutU32(file, uint32_t(rec.size()));
     file += rec;
     WriteAll(Path("old.glb"), file);
@@ -373,7 +376,9 @@ TEST(PatternNameOrder, Table)
     };
     for (const Case& c : cases) {
         const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
-        auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+        auto sign = [](int v) {
+            return v < 0 ? -1 : v > 0 ? 1 : 0;
+        };
         EXPECT_EQ(sign(ComparePatternNames(a, b)), c.sign) << c.a << " vs " << c.b;
         EXPECT_EQ(sign(ComparePatternNames(b, a)), -c.sign) << c.b << " vs " << c.a;
     }

@@ -138,8 +138,7 @@ protected:
         return w;
     }
 
-    template <class T = QPushButton>
-    T* Find(TStartWizDi* w, const char* name)
+    template <class T = QPushButton> T* Find(TStartWizDi* w, const char* name)
     {
         T* c = w->findChild<T*>(QLatin1String(name));
         EXPECT_NE(c, nullptr) << name;
@@ -172,8 +171,15 @@ TEST(DefSudokuCharacters, Table)
     struct Case {
         int w;
         const char* want;
-    } cases[] = {{0, ""},  {4, "1234"}, {6, "123456"}, {9, "123456789"}, {10, "0123456789"}, {16, "0123456789ABCDEF"},
-                 {17, "ABCDEFGHIJKLMNOPQ"}, {20, "ABCDEFGHIJKLMNOPQRST"}, {28, "0123456789ABCDEFGHIJKLMNOPQR"}};
+    } cases[] = {{0, ""},
+                 {4, "1234"},
+                 {6, "123456"},
+                 {9, "123456789"},
+                 {10, "0123456789"},
+                 {16, "0123456789ABCDEF"},
+                 {17, "ABCDEFGHIJKLMNOPQ"},
+                 {20, "ABCDEFGHIJKLMNOPQRST"},
+                 {28, "0123456789ABCDEFGHIJKLMNOPQR"}};
     for (const Case& c : cases)
         EXPECT_EQ(TMain::DefSudokuCharacters(c.w), QString::fromLatin1(c.want)) << c.w;
 }
@@ -189,7 +195,8 @@ TEST(CustomSudokuForm, KeepsTheCountAndEnablesOkAtIt)
     QStringList lines;
     for (int i = 1; i <= 16; ++i)
         lines << QStringLiteral("w%1").arg(i);
-    form.SetLines(QStringList(lines) << "   " << "");
+    form.SetLines(QStringList(lines) << "   "
+                                     << "");
     EXPECT_TRUE(ok->isEnabled()) << "blank lines and lines of spaces do not count";
     form.SetLines(QStringList(lines) << "w17");
     EXPECT_EQ(form.Entries(), lines) << "a seventeenth entry is removed at once";

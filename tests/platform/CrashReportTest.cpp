@@ -105,7 +105,7 @@ TEST_F(CrashReportTest, AWorkerExceptionIsSentAsAPrivateReport)
     EXPECT_TRUE(asked[1].text.contains(QDir::toNativeSeparators(Zip())));
 
     ASSERT_TRUE(QFileInfo::exists(Zip()));
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(Zip()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     const auto entries = Unzip(Zip());

@@ -17,7 +17,10 @@ using namespace qlx;
 
 namespace {
 
-QByteArray Hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+QByteArray Hex(const char* text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
 
 TFont TextFont(int charset)
 {
@@ -59,9 +62,9 @@ void Drawing(TCanvas& c, bool withArcTo)
 
 QStringList DrawingLines(const QStringList& log)
 {
-    static const QStringList words = {"MoveTo", "LineTo", "Rectangle", "FillRect", "Ellipse", "Polygon",
-                                      "Polyline", "Arc", "ArcTo", "TextOut", "SetWindowOrg", "SetTextAlign",
-                                      "SetBkMode", "Pen.Mode"};
+    static const QStringList words
+        = {"MoveTo", "LineTo", "Rectangle", "FillRect",     "Ellipse",      "Polygon",   "Polyline",
+           "Arc",    "ArcTo",  "TextOut",   "SetWindowOrg", "SetTextAlign", "SetBkMode", "Pen.Mode"};
     QStringList out;
     for (const QString& l : log)
         if (words.contains(l.section(u' ', 0, 0)))
@@ -77,12 +80,13 @@ TEST(WmfCanvas, GoldenBytesOfALine)
     c.MoveTo(1, 2);
     c.SetPenColor(0x0000FF);
     c.LineTo(3, 4);
-    EXPECT_EQ(c.Bytes(), Hex("0100 0900 0003 22000000 0100 08000000 0000"
-                             "05000000 1402 0200 0100"                       // move to (1, 2)
-                             "08000000 FA02 0000 0100 0000 FF000000"         // pen: solid, 1, red
-                             "04000000 2D01 0000"                            // select slot 0
-                             "05000000 1302 0400 0300"                       // line to (3, 4)
-                             "03000000 0000"));
+    EXPECT_EQ(c.Bytes(),
+              Hex("0100 0900 0003 22000000 0100 08000000 0000"
+                  "05000000 1402 0200 0100" // move to (1, 2)
+                  "08000000 FA02 0000 0100 0000 FF000000" // pen: solid, 1, red
+                  "04000000 2D01 0000" // select slot 0
+                  "05000000 1302 0400 0300" // line to (3, 4)
+                  "03000000 0000"));
 }
 
 TEST(EmfCanvas, GoldenBytesOfALine)
@@ -91,18 +95,19 @@ TEST(EmfCanvas, GoldenBytesOfALine)
     c.MoveTo(1, 2);
     c.SetPenColor(0x0000FF);
     c.LineTo(3, 4);
-    EXPECT_EQ(c.Bytes(), Hex("01000000 6C000000"
-                             "01000000 02000000 03000000 04000000"           // bounds, inclusive
-                             "00000000 00000000 F4010000 2C010000"           // frame
-                             "20454D46 00000100 C8000000 06000000 0200 0000" // bytes 200, 6 records, 2 handles
-                             "00000000 00000000 00000000"
-                             "0A000000 0A000000 05000000 03000000"
-                             "00000000 00000000 00000000 88130000 B80B0000"
-                             "1B000000 10000000 01000000 02000000"           // move to
-                             "26000000 1C000000 01000000 00000000 01000000 00000000 FF000000"
-                             "25000000 0C000000 01000000"                    // select handle 1
-                             "36000000 10000000 03000000 04000000"           // line to
-                             "0E000000 14000000 00000000 10000000 14000000"));
+    EXPECT_EQ(c.Bytes(),
+              Hex("01000000 6C000000"
+                  "01000000 02000000 03000000 04000000" // bounds, inclusive
+                  "00000000 00000000 F4010000 2C010000" // frame
+                  "20454D46 00000100 C8000000 06000000 0200 0000" // bytes 200, 6 records, 2 handles
+                  "00000000 00000000 00000000"
+                  "0A000000 0A000000 05000000 03000000"
+                  "00000000 00000000 00000000 88130000 B80B0000"
+                  "1B000000 10000000 01000000 02000000" // move to
+                  "26000000 1C000000 01000000 00000000 01000000 00000000 FF000000"
+                  "25000000 0C000000 01000000" // select handle 1
+                  "36000000 10000000 03000000 04000000" // line to
+                  "0E000000 14000000 00000000 10000000 14000000"));
 }
 
 TEST(MetafileCanvas, ObjectsStayForReuseAndTakeTheLowestFreeSlot)
@@ -137,7 +142,9 @@ TEST(MetafileCanvas, ObjectsStayForReuseAndTakeTheLowestFreeSlot)
     QStringList expected = {"create", "select 0", "create", "select 1", "create", "select 2", "select 0"};
     for (int slot = 3; slot <= 8; ++slot)
         expected << "create" << QStringLiteral("select %1").arg(slot);
-    expected << "delete 2" << "create" << "select 2";
+    expected << "delete 2"
+             << "create"
+             << "select 2";
     EXPECT_EQ(records.join(", ").toStdString(), expected.join(", ").toStdString());
     EXPECT_EQ(uint8_t(b[10]), 9) << "one pen and eight brushes at most";
 }
@@ -159,7 +166,8 @@ TEST(MetafilePlayer, PlaybackLogsWhatDirectDrawingLogs)
         }
         RecordingCanvas played;
         ASSERT_TRUE(MetafilePlayer::Play(bytes, played)) << enhanced;
-        EXPECT_EQ(DrawingLines(played.Log()).join("\n").toStdString(), DrawingLines(direct.Log()).join("\n").toStdString())
+        EXPECT_EQ(DrawingLines(played.Log()).join("\n").toStdString(),
+                  DrawingLines(direct.Log()).join("\n").toStdString())
             << enhanced;
         // The text came back in the font's height and code page.
         EXPECT_EQ(played.Font().Size(), -30);

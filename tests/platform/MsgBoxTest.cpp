@@ -19,9 +19,14 @@ TEST(MsgBox, ResponderAnswersInOrderThenDefaults)
 
 TEST(MsgBox, DefaultButtonTable)
 {
-    struct Case { uint32_t flags; int expected; } cases[] = {
-        {MB_OK, IDOK}, {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
-        {MB_YESNO, IDYES}, {MB_YESNO | MB_DEFBUTTON2, IDNO},
+    struct Case {
+        uint32_t flags;
+        int expected;
+    } cases[] = {
+        {MB_OK, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_YESNO, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
         {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
         {MB_YESNO | MB_DEFBUTTON3, IDYES}, // out of range: first button
     };

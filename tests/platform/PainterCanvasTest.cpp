@@ -99,7 +99,8 @@ TEST(PainterCanvas, LineToLeavesOutTheEndPoint)
         {{30, 90}, {10, 70}, {11, 71}}, // diagonal back
     };
     for (const LineCase& lc : cases) {
-        SCOPED_TRACE(QStringLiteral("%1,%2 -> %3,%4").arg(lc.from.X).arg(lc.from.Y).arg(lc.to.X).arg(lc.to.Y).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1,%2 -> %3,%4").arg(lc.from.X).arg(lc.from.Y).arg(lc.to.X).arg(lc.to.Y).toStdString());
         QImage img = Render([&](TCanvas& c) {
             c.MoveTo(lc.from.X, lc.from.Y);
             c.LineTo(lc.to.X, lc.to.Y);
@@ -164,7 +165,11 @@ TEST(PainterCanvas, RectanglesExcludeRightAndBottom)
     });
     // FillRect 10..19 x 10..14
     EXPECT_EQ(InkCount(img, TRect(0, 0, 25, 25)), 50);
-    EXPECT_EQ(InkBox(Render([](TCanvas& c) { c.SetBrushColor(kRed); c.FillRect(TRect(10, 10, 20, 15)); })), TRect(10, 10, 20, 15));
+    EXPECT_EQ(InkBox(Render([](TCanvas& c) {
+                  c.SetBrushColor(kRed);
+                  c.FillRect(TRect(10, 10, 20, 15));
+              })),
+              TRect(10, 10, 20, 15));
     // Rectangle with a one-pixel pen: outline on 30 and 39, 10 and 19.
     EXPECT_EQ(At(img, 30, 10), kBlack);
     EXPECT_EQ(At(img, 39, 19), kBlack);
@@ -299,7 +304,7 @@ TEST(PainterCanvas, XorModeTwiceRestoresThePicture)
         c.LineTo(90, 10);
     }
     EXPECT_EQ(At(img, 20, 10), 0xFFFF00u); // red xor white = cyan
-    EXPECT_EQ(At(img, 70, 10), kBlack);    // white xor white
+    EXPECT_EQ(At(img, 70, 10), kBlack); // white xor white
     {
         PainterCanvas c(&img);
         c.SetPenMode(pmXor);
@@ -347,7 +352,7 @@ TEST(PainterCanvas, AnisotropicExtentsScale)
         c.SetWindowOrg(-20, -10);
         c.SetBrushColor(kBlack);
         c.FillRect(TRect(0, 0, 100, 40)); // device (5,5)-(30,25)
-        c.SetPenWidth(4);                 // 4 units = 1 device pixel across
+        c.SetPenWidth(4); // 4 units = 1 device pixel across
         c.MoveTo(0, 100);
         c.LineTo(100, 100);
     });
@@ -445,7 +450,7 @@ TEST(PainterCanvas, ArcToDrawsTheLineThenTheCounterclockwiseArc)
         end = c.PenPos();
     });
     EXPECT_EQ(end, TPoint(30, 10));
-    EXPECT_EQ(At(img, 5, 50), kBlack);  // the line to the arc's start
+    EXPECT_EQ(At(img, 5, 50), kBlack); // the line to the arc's start
     EXPECT_EQ(At(img, 50, 30), kBlack); // right half drawn
     EXPECT_EQ(At(img, 10, 30), kWhite); // left half not
     EXPECT_EQ(InkBox(img).Right, 51);
@@ -495,21 +500,25 @@ TEST(PainterCanvas, TextIsPlacedByItsAlignment)
     };
     const int x = 100, y = 60;
     const Case cases[] = {
-        {TA_LEFT | TA_TOP, [&](const TRect& b, const TTextMetric& tm) {
+        {TA_LEFT | TA_TOP,
+         [&](const TRect& b, const TTextMetric& tm) {
              EXPECT_NEAR(b.Left, x, 5);
              EXPECT_GE(b.Left, x);
              EXPECT_NEAR(b.Bottom, y + tm.tmAscent, 1); // "H" sits on the baseline
              EXPECT_GT(b.Top, y);
          }},
-        {TA_RIGHT | TA_TOP, [&](const TRect& b, const TTextMetric&) {
+        {TA_RIGHT | TA_TOP,
+         [&](const TRect& b, const TTextMetric&) {
              EXPECT_LE(b.Right, x);
              EXPECT_NEAR(b.Right, x, 5);
          }},
-        {TA_CENTER | TA_BASELINE, [&](const TRect& b, const TTextMetric&) {
+        {TA_CENTER | TA_BASELINE,
+         [&](const TRect& b, const TTextMetric&) {
              EXPECT_NEAR((b.Left + b.Right) / 2.0, x, 1.5);
              EXPECT_NEAR(b.Bottom, y, 1);
          }},
-        {TA_LEFT | TA_BOTTOM, [&](const TRect& b, const TTextMetric& tm) {
+        {TA_LEFT | TA_BOTTOM,
+         [&](const TRect& b, const TTextMetric& tm) {
              EXPECT_NEAR(b.Bottom, y - tm.tmDescent, 1);
          }},
     };

@@ -152,10 +152,10 @@ TEST(RecordingCanvas, ArcToEndsOnTheSecondRadial)
         TPoint end;
     };
     const Case cases[] = {
-        {{5, 100}, {5, -100}, {5, 0}},   // bottom to top
-        {{100, 5}, {-100, 5}, {0, 5}},   // right to left
+        {{5, 100}, {5, -100}, {5, 0}}, // bottom to top
+        {{100, 5}, {-100, 5}, {0, 5}}, // right to left
         {{100, 100}, {100, 5}, {10, 5}}, // to the right
-        {{0, 0}, {0, 0}, {1, 1}},        // equal radials: the whole ellipse, back at the start
+        {{0, 0}, {0, 0}, {1, 1}}, // equal radials: the whole ellipse, back at the start
     };
     for (const Case& tc : cases) {
         RecordingCanvas c;

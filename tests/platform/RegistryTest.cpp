@@ -44,7 +44,10 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
 // Sets an environment variable for one scope.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const QString& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    ScopedEnv(const char* name, const QString& value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
     {
         if (value.isNull())
             qunsetenv(name);
@@ -216,7 +219,8 @@ TEST_F(RegistryTest, TypedValuesAreStoredInTheExportFormatAndReadBack)
     ASSERT_TRUE(back.OpenKey(kProduct, false));
     EXPECT_EQ(back.ReadString(QStringLiteral("Install Root")), QStringLiteral("C:\\Quorlex\\"));
     EXPECT_EQ(back.ReadString(QString()), QStringLiteral("default value"));
-    EXPECT_EQ(back.ReadString(QStringLiteral("say \"hi\" \\ there")), QStringLiteral("quote \" and backslash \\ end\\"));
+    EXPECT_EQ(back.ReadString(QStringLiteral("say \"hi\" \\ there")),
+              QStringLiteral("quote \" and backslash \\ end\\"));
     EXPECT_EQ(back.ReadString(QStringLiteral("Multi line")), QStringLiteral("one\ntwo\r\nthree"));
     EXPECT_EQ(back.ReadString(QStringLiteral("Unicode ñ €")), QStringLiteral("Crucigrama — ñandú 𝄞"));
     EXPECT_EQ(back.ReadString(QStringLiteral("Empty")), QString());
@@ -267,17 +271,50 @@ TEST_F(RegistryTest, ReadingAMissingOrMistypedValueRaises)
         std::function<void()> read;
     };
     const Case cases[] = {
-        {"integer missing", [&] { reg.ReadInteger(QStringLiteral("None")); }},
-        {"integer from string", [&] { reg.ReadInteger(QStringLiteral("Text")); }},
-        {"integer from binary", [&] { reg.ReadInteger(QStringLiteral("Four bytes")); }},
-        {"bool missing", [&] { reg.ReadBool(QStringLiteral("None")); }},
-        {"string from integer", [&] { reg.ReadString(QStringLiteral("Number")); }},
-        {"float missing", [&] { reg.ReadFloat(QStringLiteral("None")); }},
-        {"float of 4 bytes", [&] { reg.ReadFloat(QStringLiteral("Four bytes")); }},
-        {"date from integer", [&] { reg.ReadDateTime(QStringLiteral("Number")); }},
-        {"binary missing", [&] { reg.ReadBinary(QStringLiteral("None")); }},
-        {"binary from string", [&] { reg.ReadBinary(QStringLiteral("Text")); }},
-        {"multi-string from string", [&] { reg.ReadMultiString(QStringLiteral("Text")); }},
+        {"integer missing",
+         [&] {
+             reg.ReadInteger(QStringLiteral("None"));
+         }},
+        {"integer from string",
+         [&] {
+             reg.ReadInteger(QStringLiteral("Text"));
+         }},
+        {"integer from binary",
+         [&] {
+             reg.ReadInteger(QStringLiteral("Four bytes"));
+         }},
+        {"bool missing",
+         [&] {
+             reg.ReadBool(QStringLiteral("None"));
+         }},
+        {"string from integer",
+         [&] {
+             reg.ReadString(QStringLiteral("Number"));
+         }},
+        {"float missing",
+         [&] {
+             reg.ReadFloat(QStringLiteral("None"));
+         }},
+        {"float of 4 bytes",
+         [&] {
+             reg.ReadFloat(QStringLiteral("Four bytes"));
+         }},
+        {"date from integer",
+         [&] {
+             reg.ReadDateTime(QStringLiteral("Number"));
+         }},
+        {"binary missing",
+         [&] {
+             reg.ReadBinary(QStringLiteral("None"));
+         }},
+        {"binary from string",
+         [&] {
+             reg.ReadBinary(QStringLiteral("Text"));
+         }},
+        {"multi-string from string",
+         [&] {
+             reg.ReadMultiString(QStringLiteral("Text"));
+         }},
     };
     for (const Case& c : cases)
         EXPECT_THROW(c.read(), ERegistryException) << c.what;
@@ -452,7 +489,8 @@ TEST_F(RegistryTest, ExportThenImportReproducesTheKeyInEveryEncoding)
         {"UTF-16LE with BOM", encode(QStringConverter::Utf16LE, true)},
         {"UTF-16BE with BOM", encode(QStringConverter::Utf16BE, true)},
         {"UTF-16LE without BOM", encode(QStringConverter::Utf16LE, false)},
-        {"UTF-16LE with CRLF", [&] {
+        {"UTF-16LE with CRLF",
+         [&] {
              QStringEncoder e(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
              return QByteArray(e(crlf));
          }()},
@@ -481,12 +519,13 @@ TEST_F(RegistryTest, ImportTakesDeletionsInsideTheAllowedKey)
     ASSERT_TRUE(reg.OpenKey(kProduct, false));
     reg.WriteInteger(QStringLiteral("Gone"), 1);
     const QString file = dir + QStringLiteral("/del.reg");
-    WriteBytes(file, "Windows Registry Editor Version 5.00\n\n"
-                     "[-HKEY_CURRENT_USER\\Software\\Quorlex\\11\\Old]\n\n"
-                     "; a comment\n"
-                     "[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n"
-                     "\"Gone\"=-\n"
-                     "\"Added\" = dword:FF\n");
+    WriteBytes(file,
+               "Windows Registry Editor Version 5.00\n\n"
+               "[-HKEY_CURRENT_USER\\Software\\Quorlex\\11\\Old]\n\n"
+               "; a comment\n"
+               "[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n"
+               "\"Gone\"=-\n"
+               "\"Added\" = dword:FF\n");
     reg.ImportKey(file, kProduct);
     EXPECT_FALSE(reg.KeyExists(kProduct + QStringLiteral("\\Old")));
     EXPECT_FALSE(reg.ValueExists(QStringLiteral("Gone")));
@@ -542,8 +581,10 @@ TEST_F(RegistryTest, MalformedFilesAreRefusedWithTheirLine)
         {"Windows Registry Editor Version 5.00\n\"v\"=\"x\"\n", "line 2"},
         {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11\n", "line 2"},
         {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"v\"=\"open\n", "line 3"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"v\"=dword:123456789\n", "line 3"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"v\"=hex:01,zz\n", "line 3"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"v\"=dword:123456789\n",
+         "line 3"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"v\"=hex:01,zz\n",
+         "line 3"},
         {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"v\"=hex:01,\\", "line 3"},
         {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"v\"=qword:1\n", "line 3"},
         {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"v\" \"x\"\n", "line 3"},
@@ -588,7 +629,8 @@ TEST_F(RegistryTest, ChangesMadeByOthersAreSeen)
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("n")), 1);
 
     // Replaced by another program...
-    WriteBytes(hive, "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"n\"=dword:2\n");
+    WriteBytes(hive,
+               "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"n\"=dword:2\n");
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("n")), 2);
     // ... or edited in place with the same length.
     {
@@ -681,7 +723,8 @@ TEST_F(RegistryTest, AWriterKilledMidWriteLeavesTheLastHiveReadable)
         timer.start();
         int seen = -1;
         while (timer.elapsed() < 30000) {
-            if (watch.OpenKey(kProduct + QStringLiteral("\\Test"), false) && watch.ValueExists(QStringLiteral("Counter")))
+            if (watch.OpenKey(kProduct + QStringLiteral("\\Test"), false)
+                && watch.ValueExists(QStringLiteral("Counter")))
                 seen = watch.ReadInteger(QStringLiteral("Counter"));
             if (seen >= 20 * (round + 1))
                 break;

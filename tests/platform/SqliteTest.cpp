@@ -140,7 +140,7 @@ TEST(Sqlite, InterruptStopsARunningStatementFromAnotherThread)
     db.Interrupt();
     EXPECT_THROW(db.Exec(QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c where x < "
                                         "100000) select count(*) from c")),
-        ESqliteError);
+                 ESqliteError);
     db.ClearInterrupt();
     EXPECT_EQ(db.ScalarInt(QStringLiteral("select 41+1")), 42);
 }
@@ -150,17 +150,24 @@ TEST(Sqlite, CaseFunctionsKnowEveryLetter)
     TSqliteDb db(NewDbFile(), TSqliteDb::Open::CreateIfMissing);
     db.RegisterCaseFunctions();
     EXPECT_EQ(db.ScalarText(QStringLiteral("select upper(?)"), {QStringLiteral("éclair ñandú-x")}),
-        QStringLiteral("ÉCLAIR ÑANDÚ-X"));
-    EXPECT_EQ(db.ScalarText(QStringLiteral("select lower(?)"), {QStringLiteral("ÉCLAIR Ω")}), QStringLiteral("éclair ω"));
+              QStringLiteral("ÉCLAIR ÑANDÚ-X"));
+    EXPECT_EQ(db.ScalarText(QStringLiteral("select lower(?)"), {QStringLiteral("ÉCLAIR Ω")}),
+              QStringLiteral("éclair ω"));
     EXPECT_TRUE(db.ScalarText(QStringLiteral("select upper(null)")).isNull());
     struct Case {
         const char* pattern;
         const char* text;
         bool match;
     } cases[] = {
-        {"%ÉCL%", "un éclair", true}, {"é_lair", "ÉCLAIR", true}, {"e%", "éclair", false},
-        {"a\\%b", "a%b", true},       {"a\\%b", "axb", false},    {"%", "", true},
-        {"_", "", false},             {"ab%cd", "abxxcdcd", true}, {"ab%cd", "abxxc", false},
+        {"%ÉCL%", "un éclair", true},
+        {"é_lair", "ÉCLAIR", true},
+        {"e%", "éclair", false},
+        {"a\\%b", "a%b", true},
+        {"a\\%b", "axb", false},
+        {"%", "", true},
+        {"_", "", false},
+        {"ab%cd", "abxxcdcd", true},
+        {"ab%cd", "abxxc", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);

@@ -35,7 +35,8 @@ TEST(Synchronize, RunsOnTheMainThreadWhileItWaitsInCheckSynchronize)
     std::atomic<bool> ranOnMain{false}, workerDone{false};
     bool userEventRan = false;
     // A posted event stands for user input: CheckSynchronize must not run it.
-    QMetaObject::invokeMethod(qApp, [&] { userEventRan = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { userEventRan = true; }, Qt::QueuedConnection);
 
     std::thread worker([&] {
         Synchronize([&] { ranOnMain = QThread::currentThread() == mainThread; });

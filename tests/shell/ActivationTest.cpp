@@ -265,9 +265,10 @@ TEST_F(ActivationTest, NonStopCaptionsFollowTheCounts)
     main.S.RefillNumSmall = 20;
     main.S.RefillNumLarge = 200;
     main.Nonstopfilling1Click();
-    EXPECT_EQ(captions(), (QStringList{"Próximos 20 a rellenar", "Próximos 200 a rellenar", "20 desde el comienzo",
-                                       "200 desde el comienzo", "20 mejores puntuaciones", "200 mejores puntuaciones",
-                                       "20 mejores desde el principio"}));
+    EXPECT_EQ(captions(),
+              (QStringList{"Próximos 20 a rellenar", "Próximos 200 a rellenar", "20 desde el comienzo",
+                           "200 desde el comienzo", "20 mejores puntuaciones", "200 mejores puntuaciones",
+                           "20 mejores desde el principio"}));
     // The patterns were taken once: new counts replace the old ones.
     main.S.RefillNumSmall = 5;
     main.Nonstopfilling1Click();

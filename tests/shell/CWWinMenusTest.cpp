@@ -50,7 +50,10 @@ std::ostream& operator<<(std::ostream& os, const Row& r)
               << r.tag;
 }
 
-Row Sep() { return Row{QStringLiteral("-"), QString(), QString(), 0}; }
+Row Sep()
+{
+    return Row{QStringLiteral("-"), QString(), QString(), 0};
+}
 
 std::vector<Row> Walk(const QMenu* menu)
 {
@@ -59,8 +62,8 @@ std::vector<Row> Walk(const QMenu* menu)
         if (a->isSeparator())
             rows.push_back(Sep());
         else
-            rows.push_back(Row{a->objectName(), a->text(), a->shortcut().toString(QKeySequence::PortableText),
-                               a->data().toInt()});
+            rows.push_back(
+                Row{a->objectName(), a->text(), a->shortcut().toString(QKeySequence::PortableText), a->data().toInt()});
     }
     return rows;
 }
@@ -139,11 +142,13 @@ TEST_F(MenusTest, MenusFollowTheTable)
     EXPECT_EQ(menus[3]->title(), "Pista");
 
     const std::vector<Row> edit = {
-        {"Undo1", "&Deshacer", "Alt+Backspace", 0}, Sep(),
+        {"Undo1", "&Deshacer", "Alt+Backspace", 0},
+        Sep(),
         {"CopySelectedMen", "Copiar letras seleccionadas", "", 0},
         {"EditWordSubmenu", "&Palabra actual", "", 0},
         {"DoAcMen", "Continuar palabra horizontalmente", "", 1},
-        {"DoDownMen", "Continuar palabra verticalmente", "", 0}, Sep(),
+        {"DoDownMen", "Continuar palabra verticalmente", "", 0},
+        Sep(),
         {"Squareproperties1", "P&rop. de cuadrados", "Alt+Return", 0},
         {"ChangecaseMen", "C&ambiar min/may", "Ctrl+Y", 0},
         {"InsCharMen", "I&nsertar carácter...", "", 0},
@@ -151,15 +156,20 @@ TEST_F(MenusTest, MenusFollowTheTable)
         {"SelSymSqMen", "Selec. cuadrados si&métricos", "Ctrl+M", 0},
         {"SelectAllMen", "Seleccionar Todo", "", 0},
         {"RepLetmen", "S&ustituir letras...", "", 0},
-        {"MoveNumbersMen", "Mover números a la derecha", "", 0}, Sep(),
+        {"MoveNumbersMen", "Mover números a la derecha", "", 0},
+        Sep(),
         {"Pasteimage1", "Pegar imagen...", "", 0},
         {"Insertimagefile1", "Insertar arc&hivo de imagen...", "", 0},
     };
     EXPECT_EQ(Walk(menus[0]), edit);
     const std::vector<Row> word = {
-        {"Cut", "Cor&tar", "Ctrl+X", 1}, {"Copy", "&Copiar", "Ctrl+C", 0}, {"Paste", "Pe&gar", "Ctrl+V", 0},
-        {"DeleteMenu", "E&liminar", "Shift+Del", 0}, {"DelWMen", "El&iminar de la lista", "Ctrl+D", 0},
-        {"SelWord", "&Selec. palabra", "Ctrl+L", 0}, {"SetThemeMen", "Marcar como tema", "Ctrl+Alt+T", 0},
+        {"Cut", "Cor&tar", "Ctrl+X", 1},
+        {"Copy", "&Copiar", "Ctrl+C", 0},
+        {"Paste", "Pe&gar", "Ctrl+V", 0},
+        {"DeleteMenu", "E&liminar", "Shift+Del", 0},
+        {"DelWMen", "El&iminar de la lista", "Ctrl+D", 0},
+        {"SelWord", "&Selec. palabra", "Ctrl+L", 0},
+        {"SetThemeMen", "Marcar como tema", "Ctrl+Alt+T", 0},
     };
     EXPECT_EQ(Walk(Item(w, "EditWordSubmenu")->menu()), word);
     const std::vector<Row> selectAll = {
@@ -179,20 +189,26 @@ TEST_F(MenusTest, MenusFollowTheTable)
     EXPECT_EQ(Walk(Item(w, "SelectAllMen")->menu()), selectAll);
 
     const std::vector<Row> grid = {
-        {"Properties1", "Pr&opiedades...", "", 0}, {"Font1", "&Fuente...", "", 0}, Sep(),
-        {"SymMenu", "Simetría", "", 0}, Sep(),
+        {"Properties1", "Pr&opiedades...", "", 0},
+        {"Font1", "&Fuente...", "", 0},
+        Sep(),
+        {"SymMenu", "Simetría", "", 0},
+        Sep(),
         {"Viewpuzzle1", "&Ver ", "", 0},
         {"Stylechecking1", "Revisión de estilo", "", 0},
-        {"LockSubMen", "Blo&quear", "", 0}, Sep(),
+        {"LockSubMen", "Blo&quear", "", 0},
+        Sep(),
         {"Gridlibrary1", "Biblioteca de grilla", "", 0},
         {"FlipMen", "Cambiar patrón", "", 0},
         {"GenPatternMen", "Generar patrón...", "", 0},
         {"FillBlocksMen", "Rellenar bloques alternos...", "", 0},
-        {"FillRandLetMen", "Rellenar letras al azar", "", 0}, Sep(),
+        {"FillRandLetMen", "Rellenar letras al azar", "", 0},
+        Sep(),
         {"Resize1", "Cambiar el tamaño...", "", 0},
         {"BarsRoundClues", "Agregar barras alrededor de las pistas", "", 0},
         {"RemoveBlanks1", "Convertir a forma/contorno", "", 0},
-        {"Deleteall1", "Eliminar todo", "", 0}, Sep(),
+        {"Deleteall1", "Eliminar todo", "", 0},
+        Sep(),
         {"NewCodeMen", "Generar código nuevo", "", 0},
         {"SeqCodeMen", "Usar código secuencial", "", 0},
         {"CustomCodeMen", "Código personalizado...", "", 0},
@@ -201,15 +217,18 @@ TEST_F(MenusTest, MenusFollowTheTable)
     };
     EXPECT_EQ(Walk(menus[1]), grid);
     const std::vector<Row> sym = {
-        {"NoSymMen", "Ninguno", "", 0}, {"NormSymMen", "No&rmal", "", 1}, {"DualSymMen", "Do&ble", "", 2},
-        {"LeftRSymMen", "I&zq./Der", "", 3}, {"TopBSymMen", "Arriba/aba&jo", "", 4},
-        {"DualMirrorSymMen", "Espejo dual", "", 5}, {"MaxSymMen", "Máximo", "", 6},
+        {"NoSymMen", "Ninguno", "", 0},         {"NormSymMen", "No&rmal", "", 1},
+        {"DualSymMen", "Do&ble", "", 2},        {"LeftRSymMen", "I&zq./Der", "", 3},
+        {"TopBSymMen", "Arriba/aba&jo", "", 4}, {"DualMirrorSymMen", "Espejo dual", "", 5},
+        {"MaxSymMen", "Máximo", "", 6},
     };
     EXPECT_EQ(Walk(Item(w, "SymMenu")->menu()), sym);
     EXPECT_TRUE(Item(w, "NormSymMen")->isChecked());
     const std::vector<Row> view = {
-        {"EditViewMen", "Para editar", "Ctrl+Alt+E", 0}, {"PuzViewMen", "Puzzle ", "Ctrl+Alt+P", 1},
-        {"SolViewMen", "Solución", "Ctrl+Alt+S", 2}, {"HideEditNumbersMen", "Ocultar números al editar", "", 0},
+        {"EditViewMen", "Para editar", "Ctrl+Alt+E", 0},
+        {"PuzViewMen", "Puzzle ", "Ctrl+Alt+P", 1},
+        {"SolViewMen", "Solución", "Ctrl+Alt+S", 2},
+        {"HideEditNumbersMen", "Ocultar números al editar", "", 0},
     };
     EXPECT_EQ(Walk(Item(w, "Viewpuzzle1")->menu()), view);
     const std::vector<Row> style = {
@@ -220,9 +239,9 @@ TEST_F(MenusTest, MenusFollowTheTable)
     };
     EXPECT_EQ(Walk(Item(w, "Stylechecking1")->menu()), style);
     const std::vector<Row> lock = {
-        {"LockSquareMen", "Cuadrado", "", 0}, {"LockWordMen", "Palabra", "", 1},
+        {"LockSquareMen", "Cuadrado", "", 0},           {"LockWordMen", "Palabra", "", 1},
         {"LockBlocksMen", "Bloquear cuadrados", "", 2}, {"LockGridMen", "Grilla", "", 0},
-        {"LockPatternMen", "Patrón de grilla", "", 0}, {"LockBarsMen", "Barras", "", 0},
+        {"LockPatternMen", "Patrón de grilla", "", 0},  {"LockBarsMen", "Barras", "", 0},
         {"UnlockMen", "Desbloquear todo", "", 0},
     };
     EXPECT_EQ(Walk(Item(w, "LockSubMen")->menu()), lock);
@@ -234,8 +253,11 @@ TEST_F(MenusTest, MenusFollowTheTable)
     };
     EXPECT_EQ(Walk(Item(w, "Gridlibrary1")->menu()), library);
     const std::vector<Row> deleteAll = {
-        {"DelLettersMen", "Letras", "", 0}, {"RemBlockMen", "Bloques", "", 0}, {"DelBarsMen", "Barras", "", 0},
-        {"DelKeyWordsMen", "Palabras clave", "", 0}, {"NonThemeDelMen", "Palabras no temáticas", "", 0},
+        {"DelLettersMen", "Letras", "", 0},
+        {"RemBlockMen", "Bloques", "", 0},
+        {"DelBarsMen", "Barras", "", 0},
+        {"DelKeyWordsMen", "Palabras clave", "", 0},
+        {"NonThemeDelMen", "Palabras no temáticas", "", 0},
     };
     EXPECT_EQ(Walk(Item(w, "Deleteall1")->menu()), deleteAll);
 
@@ -244,17 +266,22 @@ TEST_F(MenusTest, MenusFollowTheTable)
         {"AutoFindAny", "AutoBúsqueda (cualquier longitud)", "Ctrl+Shift+A", 1},
         {"a2", "a", "Alt+Shift+A", 2},
         {"AutoFillMenu", "AutoRellenado", "Ctrl+F", 0},
-        {"FillGridMenu", "Rellenar grilla...", "Ctrl+Shift+F", 0}, Sep(),
+        {"FillGridMenu", "Rellenar grilla...", "Ctrl+Shift+F", 0},
+        Sep(),
         {"VocabMen", "Crear puzzle de vocabulario...", "", 0},
-        {"WordSearchMen", "Crear sopa de letras...", "", 0}, Sep(),
+        {"WordSearchMen", "Crear sopa de letras...", "", 0},
+        Sep(),
         {"WdStatMen", "Palabras &y estadísticas de palabras...", "Ctrl+Shift+T", 1},
         {"KeywordMen", "Palabras clave...", "", 0},
         {"HiddenMen", "Palabra oculta (cuadrados no usados)...", "", 0},
-        {"CheckAccidMen", "Revisar palabras accidentales...", "", 3}, Sep(),
-        {"WordSearchClueFont", "Fuente...", "", 0}, Sep(),
+        {"CheckAccidMen", "Revisar palabras accidentales...", "", 3},
+        Sep(),
+        {"WordSearchClueFont", "Fuente...", "", 0},
+        Sep(),
         {"FindWord1", "Encontrar Palabra...", "", 0},
         {"Anagram1", "Anagrama...", "", 0},
-        {"VantrelMen", "&Vantrel...", "Ctrl+W", 0}, Sep(),
+        {"VantrelMen", "&Vantrel...", "Ctrl+W", 0},
+        Sep(),
         {"ListUsageMenu", "Cambiar uso de lista...", "", 0},
         {"GridInsightMen", "Análisis de la grilla...", "", 0},
         {"ViewEditScoreMen", "Ver/Editar palabras y puntuaciones...", "", 0},
@@ -271,18 +298,20 @@ TEST_F(MenusTest, MenusFollowTheTable)
         {"ReviewCluesMenu", "E&xaminar/editar pistas...", "Ctrl+R", 0},
         {"ClueGenMenu", "Generador de Pistas...", "", 0},
         {"LinkMenu", "Vincular pistas...", "", 0},
-        {"ResortMen", "Reordenar las pistas", "", 0}, Sep(),
-        {"ClueFontMenu", "Prop. de la pista...", "", 0}, Sep(),
+        {"ResortMen", "Reordenar las pistas", "", 0},
+        Sep(),
+        {"ClueFontMenu", "Prop. de la pista...", "", 0},
+        Sep(),
         {"AddDataCluesMen", "Usar pistas desde base de datos...", "", 0},
         {"AddPuzCluesMenu", "Agregar pistas de rompecabezas a BD...", "", 0},
-        {"Browseclues1", "Adm. de base de datos...", "", 0}, Sep(),
+        {"Browseclues1", "Adm. de base de datos...", "", 0},
+        Sep(),
         {"ImportClueMen", "Importar pistas para el puzzle...", "", 0},
         {"DelCluesMen", "Eliminar todas las pistas", "", 0},
     };
     EXPECT_EQ(Walk(menus[3]), clues);
 
-    const std::vector<Row> fill = {
-        {"StopMenu", "s", "Alt+S", 0}, {"a1", "a", "Alt+P", 0}, {"u1", "u", "Ctrl+Z", 0}};
+    const std::vector<Row> fill = {{"StopMenu", "s", "Alt+S", 0}, {"a1", "a", "Alt+P", 0}, {"u1", "u", "Ctrl+Z", 0}};
     EXPECT_EQ(Walk(w->FillMenu), fill);
 }
 
@@ -291,13 +320,10 @@ TEST_F(MenusTest, MenusFollowTheTable)
 TEST_F(MenusTest, HiddenItemsStayHidden)
 {
     const QStringList hidden = {
-        "InsCharMen",
-        "Gridlibrary1", "GenPatternMen",
-        "AutoFindMenu", "AutoFindAny", "a2", "VocabMen",
-        "WordSearchMen", "WdStatMen", "KeywordMen", "HiddenMen", "CheckAccidMen",
-        "FindWord1", "Anagram1", "ViewEditScoreMen", "PuzWdScoreMen", "WordListManager1",
-        "ReviewCluesMenu", "ClueGenMenu", "ClueFontMenu",
-        "Browseclues1",
+        "InsCharMen",  "Gridlibrary1",  "GenPatternMen",    "AutoFindMenu",  "AutoFindAny",      "a2",
+        "VocabMen",    "WordSearchMen", "WdStatMen",        "KeywordMen",    "HiddenMen",        "CheckAccidMen",
+        "FindWord1",   "Anagram1",      "ViewEditScoreMen", "PuzWdScoreMen", "WordListManager1", "ReviewCluesMenu",
+        "ClueGenMenu", "ClueFontMenu",  "Browseclues1",
     };
     EXPECT_EQ(TCWWin::HiddenMenuItems(), hidden);
     TCWWin* w = Open({"AB#", "C.D", "#EF"});
@@ -461,8 +487,9 @@ TEST_F(MenusTest, OpeningHandlersSetTheStates)
         TCWWin* w = nullptr;
         if (name == "sudoku" || name == "sudokusolver") {
             // Only whether a solver is installed matters to the menus.
-            SetSudokuFactory(name == "sudoku" ? TSudokuFactory()
-                                              : TSudokuFactory([](int, int, int) { return std::unique_ptr<TSudoku>(); }));
+            SetSudokuFactory(name == "sudoku" ? TSudokuFactory() : TSudokuFactory([](int, int, int) {
+                return std::unique_ptr<TSudoku>();
+            }));
             w = Open({"1..2", "....", "....", "...."});
             w->TheGrid->MakeSudokuGrid(2, 2);
             w->TheGrid->SetSudoku();

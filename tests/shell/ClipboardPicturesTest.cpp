@@ -188,8 +188,9 @@ TEST(ClipboardBetweenPrograms, ASecondProcessReadsPngAndSvg)
     QProcess child;
     child.setProcessEnvironment(childEnv);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(helper, {QStringLiteral("--gtest_filter=ClipboardPictures.ChildKeepsACopyForAnotherProgram"),
-                         QStringLiteral("--gtest_brief=1")});
+    child.start(helper,
+                {QStringLiteral("--gtest_filter=ClipboardPictures.ChildKeepsACopyForAnotherProgram"),
+                 QStringLiteral("--gtest_brief=1")});
     QByteArray said;
     QElapsedTimer t;
     t.start();

@@ -35,7 +35,10 @@ public:
         if (m_handle)
             dlclose(m_handle);
     }
-    QString Log() const { return QString::fromLatin1(reinterpret_cast<const char* (*)()>(dlsym(m_handle, "TestDictLog"))()); }
+    QString Log() const
+    {
+        return QString::fromLatin1(reinterpret_cast<const char* (*)()>(dlsym(m_handle, "TestDictLog"))());
+    }
     void SendWord(const char16_t* w, int len) const
     {
         reinterpret_cast<void (*)(const char16_t*, int)>(dlsym(m_handle, "TestDictSendWord"))(w, len);
@@ -53,7 +56,8 @@ TEST(DictLib, LoadsOnlyFromTheInstallFolderOrAnAbsoluteChoice)
     const QString prefix = TempDir();
     const QString chosen = QStringLiteral(QLX_TESTDICT_FULL);
     EXPECT_EQ(TDictLib::LibraryPath(prefix, QString()), QString()) << "nothing installed";
-    EXPECT_EQ(TDictLib::LibraryPath(prefix, QString::fromLatin1(kDictLibFileName)), QString()) << "a bare name is never searched";
+    EXPECT_EQ(TDictLib::LibraryPath(prefix, QString::fromLatin1(kDictLibFileName)), QString())
+        << "a bare name is never searched";
     EXPECT_EQ(TDictLib::LibraryPath(prefix, QStringLiteral("libs/x.so")), QString());
     EXPECT_EQ(TDictLib::LibraryPath(prefix, prefix + "/missing.so"), QString());
     EXPECT_EQ(TDictLib::LibraryPath(prefix, chosen), chosen);
@@ -73,7 +77,9 @@ TEST(DictLib, BindsRegistersAndUnregisters)
     QStringList words;
     {
         TDictLib lib;
-        lib.onWord = [&](const QString& w) { words << w; };
+        lib.onWord = [&](const QString& w) {
+            words << w;
+        };
         ASSERT_TRUE(lib.Bind(QStringLiteral(QLX_TESTDICT_FULL)));
         EXPECT_TRUE(lib.Loaded());
         EXPECT_TRUE(lib.HasWideSetWord());
@@ -92,7 +98,9 @@ TEST(DictLib, BindsRegistersAndUnregisters)
         QCoreApplication::processEvents();
         EXPECT_EQ(words, QStringList{"palabra"});
     }
-    EXPECT_EQ(probe.Log(), QStringLiteral("register;setW:casa:4242;tray:tren;tray:mesa;box:mesa:4242;tray:mesa;clue:4242;unregister:4242;"));
+    EXPECT_EQ(probe.Log(),
+              QStringLiteral(
+                  "register;setW:casa:4242;tray:tren;tray:mesa;box:mesa:4242;tray:mesa;clue:4242;unregister:4242;"));
 }
 
 TEST(DictLib, TheEightBitWordEntryIsTakenWhenTheWideOneIsMissing)
@@ -126,9 +134,9 @@ TEST(DictLib, TheDictionaryFormGivesTheFormatAndBadAnswersAreIgnored)
         const char* form;
     } cases[] = {
         {"ICECREAM", "3-5", "ice-cream"},
-        {"HOTDOG", "", ""},     // a form of another length
-        {"BROKEN", "", ""},     // not UTF-8
-        {"CONTROL", "", ""},    // a control character
+        {"HOTDOG", "", ""}, // a form of another length
+        {"BROKEN", "", ""}, // not UTF-8
+        {"CONTROL", "", ""}, // a control character
         {"ÑANDÚ", "4-1", "ñand-ú"}, // non-ASCII letters travel as UTF-8 both ways
     };
     for (const auto& c : cases) {

@@ -62,9 +62,15 @@ struct FillWindow {
     FillWindow()
     {
         test::MakeList(dir + QStringLiteral("/Prueba.lst"), kCharsetUTF8,
-            { { QStringLiteral("NOR"), 50 }, { QStringLiteral("TEN"), 50 }, { QStringLiteral("NAT"), 50 },
-                { QStringLiteral("RAN"), 50 }, { QStringLiteral("CAT"), 50 }, { QStringLiteral("TAR"), 50 },
-                { QStringLiteral("CAR"), 50 }, { QStringLiteral("RAT"), 50 }, { QStringLiteral("TEA"), 50 } });
+                       {{QStringLiteral("NOR"), 50},
+                        {QStringLiteral("TEN"), 50},
+                        {QStringLiteral("NAT"), 50},
+                        {QStringLiteral("RAN"), 50},
+                        {QStringLiteral("CAT"), 50},
+                        {QStringLiteral("TAR"), 50},
+                        {QStringLiteral("CAR"), 50},
+                        {QStringLiteral("RAT"), 50},
+                        {QStringLiteral("TEA"), 50}});
         main.S.ListDir = dir;
         main.SyncWordLists(dir);
         main.S.GridInsightOptions.Enabled = false;
@@ -76,7 +82,7 @@ struct FillWindow {
         TGrid& g = *w->TheGrid;
         g.FillSettings.BaseList = QStringLiteral("Prueba");
         g.PutChar(QStringLiteral(" "), g.GetSq(2, 2)); // the middle square is a block
-        g.SetCursorPos({ 1, 1 });
+        g.SetCursorPos({1, 1});
         g.HistList()->Clear();
         previous = SetMsgBoxResponder(&boxes);
     }
@@ -223,8 +229,10 @@ TEST(FillControl, ClosingTheWindowDuringAFillEndsTheEngineWithoutServingInput)
     EXPECT_FALSE(f.w->close());
     ASSERT_EQ(f.boxes.Asked().size(), 1u);
     EXPECT_EQ(f.boxes.Asked()[0].caption, QStringLiteral("Cerrar Crucigrama"));
-    EXPECT_EQ(f.boxes.Asked()[0].text,
-        QStringLiteral("Usted está a la mitad de rellenar una grilla. ¿Desea cancelar el rellenado y perder todos los cambios?"));
+    EXPECT_EQ(
+        f.boxes.Asked()[0].text,
+        QStringLiteral(
+            "Usted está a la mitad de rellenar una grilla. ¿Desea cancelar el rellenado y perder todos los cambios?"));
     EXPECT_EQ(f.w->FillerState, TFillState::FillQuery);
     ASSERT_NE(f.w->Filler, nullptr);
 
@@ -232,7 +240,8 @@ TEST(FillControl, ClosingTheWindowDuringAFillEndsTheEngineWithoutServingInput)
     // for, its own calls to the window run (the grid is cleared), the key
     // press does not.
     InputProbe probe;
-    QCoreApplication::postEvent(&probe, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    QCoreApplication::postEvent(&probe,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
     f.boxes.Queue(IDYES);
     EXPECT_TRUE(f.w->close());
     EXPECT_EQ(probe.keys, 0);
@@ -245,7 +254,10 @@ TEST(FillControl, ClosingTheWindowDuringAFillEndsTheEngineWithoutServingInput)
 
 namespace {
 
-QString Rows(TGrid& g) { return Row(g, 1) + u'/' + Row(g, 2) + u'/' + Row(g, 3); }
+QString Rows(TGrid& g)
+{
+    return Row(g, 1) + u'/' + Row(g, 2) + u'/' + Row(g, 3);
+}
 
 } // namespace
 
@@ -317,7 +329,7 @@ TEST(FillControl, FillTimeShowsMinutesAndSeconds)
     const struct {
         int seconds;
         const char* text;
-    } cases[] = { { 5, "0 : 05" }, { 65, "1 : 05" }, { 75, "1 : 15" }, { 600, "10 : 00" }, { 6001, "100 : 01" } };
+    } cases[] = {{5, "0 : 05"}, {65, "1 : 05"}, {75, "1 : 15"}, {600, "10 : 00"}, {6001, "100 : 01"}};
     for (const auto& c : cases) {
         f.w->FillTime = c.seconds;
         f.w->ShowFillTime();
@@ -389,8 +401,8 @@ TEST(FillControl, TheFirstStatusPanelFollowsTheActiveWindow)
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->text(), QStringLiteral("1 : 15"));
     // Another puzzle, not filling: its cursor's square.
-    TCWWin* other = OpenPaintedWindow(f.main, { "....", "...." });
-    other->TheGrid->SetCursorPos({ 3, 2 });
+    TCWWin* other = OpenPaintedWindow(f.main, {"....", "...."});
+    other->TheGrid->SetCursorPos({3, 2});
     f.main.MdiArea()->setActiveSubWindow(f.w);
     f.main.MdiArea()->setActiveSubWindow(other);
     EXPECT_EQ(panel->text(), QStringLiteral("3 : 2"));

@@ -49,11 +49,11 @@ TEST(GridInsightWindow, SwitchOnTypeAndSeeTheSlotReported)
 {
     const QString dir = test::TempDir();
     test::MakeList(dir + QStringLiteral("/Prueba.lst"), kCharsetUTF8,
-        { { QStringLiteral("CAT"), 50 }, { QStringLiteral("COT"), 50 }, { QStringLiteral("TEA"), 50 } });
+                   {{QStringLiteral("CAT"), 50}, {QStringLiteral("COT"), 50}, {QStringLiteral("TEA"), 50}});
     TMain main;
     main.S.ListDir = dir;
     ASSERT_TRUE(main.SyncWordLists(dir));
-    EXPECT_EQ(main.WordLists, QStringList{ QStringLiteral("Prueba") });
+    EXPECT_EQ(main.WordLists, QStringList{QStringLiteral("Prueba")});
     main.S.GridInsightOptions.Enabled = false;
     main.show();
     auto* w = new TCWWin(&main, 3, 2);
@@ -64,7 +64,7 @@ TEST(GridInsightWindow, SwitchOnTypeAndSeeTheSlotReported)
     g.FillSettings.BaseList = QStringLiteral("Prueba");
     for (int x = 1; x <= 3; ++x)
         g.PutChar(QStringLiteral(" "), g.GetSq(x, 2)); // a row of blocks
-    g.SetCursorPos({ 1, 1 });
+    g.SetCursorPos({1, 1});
     g.HistList()->Clear();
 
     w->MenuItem(QStringLiteral("GridInsightMen"))->trigger();
@@ -94,16 +94,16 @@ TEST(GridInsightWindow, SwitchOnTypeAndSeeTheSlotReported)
 TEST(GridInsightWindow, FollowsTheActivePuzzleAndForgetsAClosedOne)
 {
     const QString dir = test::TempDir();
-    test::MakeList(dir + QStringLiteral("/Prueba.lst"), kCharsetUTF8, { { QStringLiteral("CAT"), 50 } });
+    test::MakeList(dir + QStringLiteral("/Prueba.lst"), kCharsetUTF8, {{QStringLiteral("CAT"), 50}});
     TMain main;
     main.S.ListDir = dir;
     ASSERT_TRUE(main.SyncWordLists(dir));
     main.S.GridInsightOptions.Enabled = false;
     main.S.GridInsightAutoFill = true;
     main.show();
-    TCWWin* a = OpenPaintedWindow(main, { "...", "..." });
+    TCWWin* a = OpenPaintedWindow(main, {"...", "..."});
     a->TheGrid->FillSettings.BaseList = QStringLiteral("Prueba");
-    TCWWin* b = OpenPaintedWindow(main, { "...", "..." });
+    TCWWin* b = OpenPaintedWindow(main, {"...", "..."});
     b->TheGrid->FillSettings.BaseList = QStringLiteral("Nada");
     main.MdiArea()->setActiveSubWindow(a);
     QApplication::processEvents();
@@ -142,7 +142,7 @@ TEST(GridInsightWindow, ButtonOnlyForCrosswords)
 {
     TMain main;
     main.show();
-    TCWWin* w = OpenPaintedWindow(main, { "CAT", "ODD", "XYZ" });
+    TCWWin* w = OpenPaintedWindow(main, {"CAT", "ODD", "XYZ"});
     QAction* but = main.findChild<QAction*>(QStringLiteral("GridInsightBut"));
     ASSERT_NE(but, nullptr);
     main.SetToolBar(TFillState::NoFill);

@@ -99,26 +99,51 @@ struct Fields {
 
     static Fields Of(const TGrid& g)
     {
-        return Fields{g.FSizeRatios, g.DefBlockCol, g.FDefClueBackCol, g.GridColor, g.Font.Color(), g.NumFontColor,
-                      g.KeyWordColor, g.Numbering, g.PuzSize, g.SolSize, g.Zoom, g.ThickBorder, g.HideLines,
-                      g.ColumnNumbering, g.RowNumbering, g.NoBlocks, g.NoBars, g.NumberedSides, g.ItBlocks,
-                      g.ItBlockFrac, g.WordSearchLines, g.CopyrightSize, g.CopyrightSol, g.CopyrightBelowGrid,
-                      g.DefClueSqLines, g.DefHalfLines, g.HalfLinePercent, g.EvenVerticalSpacing,
-                      g.ClueSqDividerWidth, g.FullLengthClueDividers, g.ClueSquaresInSol, g.DefClueBlock(),
+        return Fields{g.FSizeRatios,
+                      g.DefBlockCol,
+                      g.FDefClueBackCol,
+                      g.GridColor,
+                      g.Font.Color(),
+                      g.NumFontColor,
+                      g.KeyWordColor,
+                      g.Numbering,
+                      g.PuzSize,
+                      g.SolSize,
+                      g.Zoom,
+                      g.ThickBorder,
+                      g.HideLines,
+                      g.ColumnNumbering,
+                      g.RowNumbering,
+                      g.NoBlocks,
+                      g.NoBars,
+                      g.NumberedSides,
+                      g.ItBlocks,
+                      g.ItBlockFrac,
+                      g.WordSearchLines,
+                      g.CopyrightSize,
+                      g.CopyrightSol,
+                      g.CopyrightBelowGrid,
+                      g.DefClueSqLines,
+                      g.DefHalfLines,
+                      g.HalfLinePercent,
+                      g.EvenVerticalSpacing,
+                      g.ClueSqDividerWidth,
+                      g.FullLengthClueDividers,
+                      g.ClueSquaresInSol,
+                      g.DefClueBlock(),
                       g.ArrowStyle};
     }
     bool operator==(const Fields& o) const
     {
-        return ratios.Letter == o.ratios.Letter && ratios.Lines == o.ratios.Lines && ratios.Number == o.ratios.Number &&
-               ratios.Bars == o.ratios.Bars && block == o.block && clueBack == o.clueBack && lines == o.lines &&
-               letters == o.letters && numbers == o.numbers && keywords == o.keywords && numbering == o.numbering &&
-               puz == o.puz && sol == o.sol && zoom == o.zoom && thick == o.thick && hideLines == o.hideLines &&
-               cols == o.cols && rows == o.rows && noBlocks == o.noBlocks && noBars == o.noBars && sides == o.sides &&
-               itBlocks == o.itBlocks && itFrac == o.itFrac && ws == o.ws && copySize == o.copySize &&
-               copySol == o.copySol && copyBelow == o.copyBelow && clueLines == o.clueLines && half == o.half &&
-               halfPercent == o.halfPercent && even == o.even && divider == o.divider &&
-               fullDividers == o.fullDividers && clueSqInSol == o.clueSqInSol && defClueBlock == o.defClueBlock &&
-               arrows == o.arrows;
+        return ratios.Letter == o.ratios.Letter && ratios.Lines == o.ratios.Lines && ratios.Number == o.ratios.Number
+            && ratios.Bars == o.ratios.Bars && block == o.block && clueBack == o.clueBack && lines == o.lines
+            && letters == o.letters && numbers == o.numbers && keywords == o.keywords && numbering == o.numbering
+            && puz == o.puz && sol == o.sol && zoom == o.zoom && thick == o.thick && hideLines == o.hideLines
+            && cols == o.cols && rows == o.rows && noBlocks == o.noBlocks && noBars == o.noBars && sides == o.sides
+            && itBlocks == o.itBlocks && itFrac == o.itFrac && ws == o.ws && copySize == o.copySize
+            && copySol == o.copySol && copyBelow == o.copyBelow && clueLines == o.clueLines && half == o.half
+            && halfPercent == o.halfPercent && even == o.even && divider == o.divider && fullDividers == o.fullDividers
+            && clueSqInSol == o.clueSqInSol && defClueBlock == o.defClueBlock && arrows == o.arrows;
     }
 };
 
@@ -131,8 +156,11 @@ TEST_F(GridPropTest, OkWithoutChangesKeepsEveryField)
         std::function<void(TGrid&)> apply;
     };
     const Setup setups[] = {
-        {"defaults", [](TGrid&) {}},
-        {"everything set", [](TGrid& g) {
+        {"defaults",
+         [](TGrid&) {
+         }},
+        {"everything set",
+         [](TGrid& g) {
              g.FSizeRatios = TGridSizeRec{60, 3, 12, 30};
              g.DefBlockCol = 0x808080;
              g.FDefClueBackCol = 0xE0E0E0;
@@ -229,7 +257,8 @@ TEST_F(GridPropTest, PictureSizesAndClueLinesAreReadBack)
                 d.PuzSizeBox->backspace();
                 EXPECT_EQ(d.PuzSizeBox->displayText(), QString::fromLatin1(c.puzText).replace(0, 1, QLatin1Char(' ')));
             }
-            d.ClueSqLines->setCurrentItem(d.ClueSqLines->findItems(QString::fromLatin1(c.clueLines), Qt::MatchExactly).first());
+            d.ClueSqLines->setCurrentItem(
+                d.ClueSqLines->findItems(QString::fromLatin1(c.clueLines), Qt::MatchExactly).first());
             return PressOK(d);
         });
         const TGrid& g = *w->TheGrid;

@@ -105,8 +105,9 @@ QString Row(const TGrid& g, int y)
     QString s;
     for (int x = 1; x <= g.xmax(); ++x) {
         const TSquare* sq = g.GetSq(x, y);
-        s += sq->BlockType() == TBlock::Void ? QStringLiteral(":") : sq->IsBlock() ? QStringLiteral("#")
-                                                                                   : sq->LetterText();
+        s += sq->BlockType() == TBlock::Void ? QStringLiteral(":")
+            : sq->IsBlock()                  ? QStringLiteral("#")
+                                             : sq->LetterText();
     }
     return s;
 }
@@ -279,8 +280,8 @@ TEST_F(ImportFilesTest, DamagedFilesOpenNothingAndLeaveTheOpenPuzzleAlone)
     w51.height = 1;
     w51.solution = w51.fill = QByteArray(51, 'A');
     const QByteArray wide = w51.tostring();
-    QByteArray deep = QByteArray(R"({"kind": ["http://ipuz.org/crossword#1"], "x": )") + QByteArray(2000, '[') +
-                      QByteArray(2000, ']') + "}";
+    QByteArray deep = QByteArray(R"({"kind": ["http://ipuz.org/crossword#1"], "x": )") + QByteArray(2000, '[')
+        + QByteArray(2000, ']') + "}";
     const QByteArray head = R"({"kind": ["http://ipuz.org/crossword#1"], )";
     const QString size = QStringLiteral("se admiten de 1 a 50");
     const QString json = QStringLiteral("no se puede traducir a JSON");
@@ -318,8 +319,8 @@ TEST_F(ImportFilesTest, DamagedFilesOpenNothingAndLeaveTheOpenPuzzleAlone)
         main->Open1Click();
         EXPECT_EQ(main->PuzzleWindows().size(), 1) << c.name;
         ASSERT_EQ(MsgBoxes().Asked().size(), 1u) << c.name;
-        EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(c.message)) << c.name << ": "
-                                                                    << MsgBoxes().Asked()[0].text.toStdString();
+        EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(c.message))
+            << c.name << ": " << MsgBoxes().Asked()[0].text.toStdString();
         EXPECT_FALSE(main->IsNonQXFormat) << c.name;
     }
     EXPECT_EQ(Row(*g, 1), QStringLiteral("CAT"));
@@ -435,9 +436,10 @@ TEST_F(ImportFilesTest, DamagedXwdCmoAndTextFilesOpenNothing)
 
 TEST_F(ImportFilesTest, OpensATextPuzzleWithItsClues)
 {
-    const QString file = Write("tres.txt", "\xEF\xBB\xBF<TITLE>\r\nTres\r\n<AUTHOR>\r\nBy Núria\r\n\r\n"
-                                            "CAT\r\nA#O\r\nBOW\r\n\r\nACROSS\r\n1 Felino\r\n3 Arco\r\n"
-                                            "DOWN\r\n1 Taxi\r\n2 Dedo\r\n");
+    const QString file = Write("tres.txt",
+                               "\xEF\xBB\xBF<TITLE>\r\nTres\r\n<AUTHOR>\r\nBy Núria\r\n\r\n"
+                               "CAT\r\nA#O\r\nBOW\r\n\r\nACROSS\r\n1 Felino\r\n3 Arco\r\n"
+                               "DOWN\r\n1 Taxi\r\n2 Dedo\r\n");
     TMain* main = Start({file});
     TGrid* g = OnlyGrid(main);
     ASSERT_NE(g, nullptr);

@@ -16,7 +16,7 @@ using namespace qlx;
 using namespace qlx::test;
 
 namespace {
-class ListUsageDefaults : public HiveTest {};
+class ListUsageDefaults : public HiveTest { };
 } // namespace
 
 TEST_F(ListUsageDefaults, SaveAsDefaultWritesTheRecordsByteForByte)
@@ -45,9 +45,11 @@ TEST_F(ListUsageDefaults, SaveAsDefaultWritesTheRecordsByteForByte)
     EXPECT_TRUE(shown);
     const std::unique_ptr<TRegistry> reg = main.Registry();
     ASSERT_TRUE(reg);
-    EXPECT_EQ(reg->ReadBinary(QStringLiteral("List Usage")).toHex(), QByteArray("070000000800000009000000"
-                                                                                  "0a000000"));
-    EXPECT_EQ(reg->ReadBinary(QStringLiteral("Spell data")).toHex(), QByteArray("0b00000004000000"
-                                                                                  "01000000"));
+    EXPECT_EQ(reg->ReadBinary(QStringLiteral("List Usage")).toHex(),
+              QByteArray("070000000800000009000000"
+                         "0a000000"));
+    EXPECT_EQ(reg->ReadBinary(QStringLiteral("Spell data")).toHex(),
+              QByteArray("0b00000004000000"
+                         "01000000"));
     EXPECT_TRUE(w->TheGrid->HasChanged());
 }

@@ -18,9 +18,20 @@ TEST(CopyMenu, ItemsPerPuzzleKind)
         g.HasClues = !sudoku && !wordSearch;
         return g;
     };
-    const char* const items[] = {"Puzzle1", "Solution1", "NumberedSolution1", "Clues1", "FillinWords1", "Answers1",
-                                 "Explanations1", "LetterGridMen", "LetterGridSolMenVert", "KeyWordGrid1",
-                                 "KeyWordGridsolution1", "WordList1", "CodeSolTxtMen", "PuzDescriptionCopyMen"};
+    const char* const items[] = {"Puzzle1",
+                                 "Solution1",
+                                 "NumberedSolution1",
+                                 "Clues1",
+                                 "FillinWords1",
+                                 "Answers1",
+                                 "Explanations1",
+                                 "LetterGridMen",
+                                 "LetterGridSolMenVert",
+                                 "KeyWordGrid1",
+                                 "KeyWordGridsolution1",
+                                 "WordList1",
+                                 "CodeSolTxtMen",
+                                 "PuzDescriptionCopyMen"};
     struct Case {
         const char* what;
         TCopyMenuGrid g;
@@ -66,8 +77,8 @@ TEST(ExportMenu, GroupsSeparatorAndSettings)
         const char* layout;
     };
     const Case cases[] = {
-        {9, 0, "ggggggggg"},  {9, 3, "gggggggggf"}, {10, 2, "gggggggggg"}, {3, 12, "ggg-ffffff"},
-        {0, 4, "ffff"},       {0, 0, ""},           {11, 0, "gggggggggg"},
+        {9, 0, "ggggggggg"}, {9, 3, "gggggggggf"}, {10, 2, "gggggggggg"}, {3, 12, "ggg-ffffff"},
+        {0, 4, "ffff"},      {0, 0, ""},           {11, 0, "gggggggggg"},
     };
     for (const Case& c : cases) {
         const auto entries = ExportMenuEntries(names("G", c.groups), names("F", c.formats), 10);

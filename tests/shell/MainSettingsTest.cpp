@@ -94,7 +94,8 @@ const std::vector<IntRow>& IntRows()
         {"AutoFind scores", 0, [](S s) { return s.AutoFindShowScores; }, 0, 1, 1},
         {"New at start up", 1, [](S s) { return s.ShowNewAtStart; }, 1, 0, 0},
         {"No URLs", 0, [](S s) { return s.NoURLs; }, 0, 1, 1},
-        {"Database formats", 0, [](S s) { return s.UseDatabaseWordFormat + 2 * s.PunctInsensitiveClueSorting; }, 0, 3, 3},
+        {"Database formats", 0, [](S s) { return s.UseDatabaseWordFormat + 2 * s.PunctInsensitiveClueSorting; }, 0, 3,
+         3},
         {"No orphan clues", 0, [](S s) { return s.NoOrphaning; }, 0, 1, 1},
         {"Edit with nums", 1, [](S s) { return s.DefShowNumbers; }, 1, 0, 0},
         {"British English", 0, [](S s) { return s.EnglishLanguage; }, 0, 1, 1},
@@ -344,14 +345,17 @@ TEST_F(SettingsTest, OlderValuesAreConverted)
     EXPECT_EQ(UnscrambleText(s.WebPassword, kWebPasswordKey), QStringLiteral("secret"));
     EXPECT_EQ(reg->ReadString("Web_password"), s.WebPassword);
     EXPECT_FALSE(reg->ValueExists("password"));
-    EXPECT_EQ(s.UppercaseAnswers, UpperCaseBit(TUpperCaseAnswer::UpperReview) | UpperCaseBit(TUpperCaseAnswer::UpperClueSq));
-    EXPECT_EQ(reg->ReadInteger("Uppercase answers"), UpperCaseBit(TUpperCaseAnswer::UpperReview) | UpperCaseBit(TUpperCaseAnswer::UpperClueSq));
+    EXPECT_EQ(s.UppercaseAnswers,
+              UpperCaseBit(TUpperCaseAnswer::UpperReview) | UpperCaseBit(TUpperCaseAnswer::UpperClueSq));
+    EXPECT_EQ(reg->ReadInteger("Uppercase answers"),
+              UpperCaseBit(TUpperCaseAnswer::UpperReview) | UpperCaseBit(TUpperCaseAnswer::UpperClueSq));
     EXPECT_FALSE(reg->ValueExists("Uppercase clue sq"));
     EXPECT_EQ(s.ClueDropDefaults, (QStringList{"uno", "dos, tres"}));
     EXPECT_FALSE(reg->ValueExists("Clue drop defaults"));
     const auto perms = QFile::permissions(HivePath(HKEY_CURRENT_USER));
     EXPECT_TRUE(perms & QFileDevice::ReadOwner);
-    EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+    EXPECT_FALSE(
+        perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther));
 }
 
 TEST_F(SettingsTest, ListsThatAreNotLoadedAreDropped)
@@ -404,10 +408,11 @@ TEST_F(SettingsTest, ShutDownWritesInItsOrder)
     ASSERT_TRUE(fresh.OpenKey(kProductKey + "\\Shutdown", true));
     WriteShutdownSettings(fresh, s);
     EXPECT_EQ(fresh.GetValueNames(),
-              (QStringList{"Edit with nums", "username", "Web_password", "domain", "Puzzle Dir", "HTML Ext",
-                           "Recent Files", "File_0", "File_1", "Shown hints", "Shown hint names", "Custom Colors",
-                           "Find by length", "Wrap off", "Wrap letters", "GridInsight options", "Refill small",
-                           "Refill large", "Show used words", "Used tags"}));
+              (QStringList{"Edit with nums", "username",     "Web_password",     "domain",
+                           "Puzzle Dir",     "HTML Ext",     "Recent Files",     "File_0",
+                           "File_1",         "Shown hints",  "Shown hint names", "Custom Colors",
+                           "Find by length", "Wrap off",     "Wrap letters",     "GridInsight options",
+                           "Refill small",   "Refill large", "Show used words",  "Used tags"}));
     EXPECT_EQ(fresh.ReadBinary("GridInsight options").size(), 17);
     EXPECT_EQ(fresh.ReadString("Shown hint names"), QStringLiteral("one,two"));
     EXPECT_EQ(QFile::permissions(HivePath(HKEY_CURRENT_USER)) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);

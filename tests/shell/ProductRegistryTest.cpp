@@ -19,8 +19,12 @@ protected:
         machineDir = Folder("machine");
         env.documentsFolder = Folder("docs") + "/";
         env.appDataFolder = Folder("appdata") + "/";
-        env.createEmptyClueDatabase = [this](const QString& f) { createdDatabases << f; };
-        env.hideSplash = [this] { ++splashHidden; };
+        env.createEmptyClueDatabase = [this](const QString& f) {
+            createdDatabases << f;
+        };
+        env.hideSplash = [this] {
+            ++splashHidden;
+        };
     }
 
     // The key and files the setup program leaves on the machine.

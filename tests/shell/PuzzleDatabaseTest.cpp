@@ -301,8 +301,8 @@ TEST_F(PuzzleDatabaseTest, TheDialogEnablesItsDatesAsTheChecksSay)
         bool avoid, later;
         bool laterEnabled, dateEnabled;
     };
-    for (const Case c : {Case{false, false, false, false}, Case{true, false, true, false},
-                         Case{true, true, true, true}, Case{false, true, false, false}}) {
+    for (const Case c : {Case{false, false, false, false}, Case{true, false, true, false}, Case{true, true, true, true},
+                         Case{false, true, false, false}}) {
         d.AvoidUsedCheck->setChecked(c.avoid);
         d.LaterThanCheck->setChecked(c.later);
         EXPECT_EQ(d.LaterThanCheck->isEnabled(), c.laterEnabled) << c.avoid << c.later;
@@ -350,7 +350,7 @@ protected:
     // A puzzle file with plain clues on its across answers (row → clue),
     // last written on the given day.
     QString CluedFile(const QString& name, const std::vector<QString>& rows, const std::map<int, QString>& clues,
-        const QDate& day)
+                      const QDate& day)
     {
         TCWWin* w = Window(rows);
         for (const auto& [row, text] : clues) {

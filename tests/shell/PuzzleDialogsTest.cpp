@@ -58,8 +58,7 @@ protected:
 
     TCWWin* Open(const std::vector<QString>& rows) { return OpenPaintedWindow(main, rows); }
 
-    template <class D>
-    static void Answer(std::function<int(D&)> f)
+    template <class D> static void Answer(std::function<int(D&)> f)
     {
         SetModalResponder([f](QDialog& d) { return f(dynamic_cast<D&>(d)); });
     }
@@ -75,9 +74,9 @@ std::vector<QString> Rows(const TGrid& g)
         for (int x = 1; x <= g.xmax(); ++x) {
             const TSquare* sq = g.GetSq(x, y);
             row += sq->BlockType() == TBlock::Void ? QStringLiteral("~")
-                   : sq->IsBlock()                  ? QStringLiteral("#")
-                   : sq->IsBlank()                  ? QStringLiteral(".")
-                                                    : sq->LetterText();
+                : sq->IsBlock()                    ? QStringLiteral("#")
+                : sq->IsBlank()                    ? QStringLiteral(".")
+                                                   : sq->LetterText();
         }
         rows.push_back(row);
     }
@@ -94,9 +93,9 @@ TEST_F(DialogsTest, ReplaceLettersEnablesOkAndReplacesThroughTheMenu)
         const char* now;
         bool grid, sol, ok;
     };
-    for (const Case c : {Case{"", "", true, true, false}, Case{"e", "ae", true, true, true},
-                         Case{"e", "E", true, false, true}, Case{"e", "e", true, true, false},
-                         Case{"e", "ae", false, false, false}, Case{" ", "x", false, true, true}}) {
+    for (const Case c :
+         {Case{"", "", true, true, false}, Case{"e", "ae", true, true, true}, Case{"e", "E", true, false, true},
+          Case{"e", "e", true, true, false}, Case{"e", "ae", false, false, false}, Case{" ", "x", false, true, true}}) {
         d.OldLet->setText(QString::fromLatin1(c.old));
         d.NewLet->setText(QString::fromLatin1(c.now));
         d.ChangeGrid->setChecked(c.grid);

@@ -222,9 +222,9 @@ TEST_F(ViewTest, CtrlWheelZoomsByFivePercentAndAtLeastOne)
         bool handled;
         int puzSize = 700;
     };
-    for (const Case c : {Case{100, 120, 105, true}, Case{100, -120, 95, true}, Case{200, 120, 210, true},
-                         Case{200, -120, 190, true}, Case{5, 120, 6, true}, Case{9, -120, 8, true, 3000},
-                         Case{497, 120, 522, true}, Case{498, 120, 498, true}}) {
+    for (const Case c :
+         {Case{100, 120, 105, true}, Case{100, -120, 95, true}, Case{200, 120, 210, true}, Case{200, -120, 190, true},
+          Case{5, 120, 6, true}, Case{9, -120, 8, true, 3000}, Case{497, 120, 522, true}, Case{498, 120, 498, true}}) {
         w->TheGrid->PuzSize = c.puzSize;
         w->SetZoom(c.from);
         w->WheelAccum = QPoint();
@@ -269,7 +269,8 @@ TEST_F(ViewTest, ArrowsToEachCornerKeepTheCursorInViewAtZoom200)
                           Leg{Qt::Key_Up, {1, 1}}}) {
         for (int i = 0; i < 25 && w->TheGrid->CursorPos() != leg.corner; ++i) {
             Press(w->Control, leg.key);
-            ASSERT_TRUE(CursorCellShown(w)) << "at " << w->TheGrid->CursorPos().x() << "," << w->TheGrid->CursorPos().y();
+            ASSERT_TRUE(CursorCellShown(w))
+                << "at " << w->TheGrid->CursorPos().x() << "," << w->TheGrid->CursorPos().y();
         }
         EXPECT_EQ(w->TheGrid->CursorPos(), leg.corner);
     }

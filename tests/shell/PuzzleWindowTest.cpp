@@ -79,8 +79,7 @@ public:
     }
 
 private:
-    template <class T>
-    static std::optional<T> Pop(std::deque<std::optional<T>>& q)
+    template <class T> static std::optional<T> Pop(std::deque<std::optional<T>>& q)
     {
         if (q.empty())
             return std::nullopt; // an unexpected dialog is cancelled
@@ -740,7 +739,8 @@ bool CursorCellShown(TCWWin* w)
     const TGrid& g = *w->TheGrid;
     const int cs = g.CellSize, off = g.DrawOriginOffset();
     const QPoint c = g.CursorPos();
-    const QRect cell(w->Control->mapTo(viewport, QPoint(off + (c.x() - 1) * cs, off + (c.y() - 1) * cs)), QSize(cs, cs));
+    const QRect cell(w->Control->mapTo(viewport, QPoint(off + (c.x() - 1) * cs, off + (c.y() - 1) * cs)),
+                     QSize(cs, cs));
     return viewport->rect().contains(cell);
 }
 
@@ -823,10 +823,10 @@ TEST_F(PuzzleWindowTest, NumberedSidesShowTheirLabelsAndTheCopyrightLine)
 {
     const QString labelled = puzzles + "/labels.qlx";
     WriteFile(labelled, GridFileBytes(6, 5, [](TGrid& g) {
-        g.NumberedSides = true;
-        g.CopyrightBelowGrid = true;
-        g.CopyText = QStringLiteral("© Ana 2026");
-    }));
+                  g.NumberedSides = true;
+                  g.CopyrightBelowGrid = true;
+                  g.CopyText = QStringLiteral("© Ana 2026");
+              }));
     const QString plain = puzzles + "/plain.qlx";
     WriteFile(plain, GridFileBytes(6, 5, [](TGrid&) {}));
     TMain* main = Start({labelled, plain});
@@ -967,8 +967,8 @@ QByteArray XmlPuzzleBytes(int w, int h, const QString& letters)
                           "<grid width=\"%1\" height=\"%2\">")
                .arg(w)
                .arg(h)
-               .toUtf8() +
-           cells + "</grid></crossword></rectangular-puzzle></quorlex>";
+               .toUtf8()
+        + cells + "</grid></crossword></rectangular-puzzle></quorlex>";
 }
 
 } // namespace

@@ -43,8 +43,11 @@ TEST(RebusFillWindow, AcceptWritesTheTextsBackAndSpellsTheWordsOut)
 {
     const QString dir = test::TempDir();
     test::MakeList(dir + QStringLiteral("/Prueba.lst"), kCharsetUTF8,
-        { { QStringLiteral("QUIT"), 50 }, { QStringLiteral("QUAKE"), 50 }, { QStringLiteral("TOQUE"), 50 },
-            { QStringLiteral("EYE"), 50 }, { QStringLiteral("ZEBRA"), 50 } });
+                   {{QStringLiteral("QUIT"), 50},
+                    {QStringLiteral("QUAKE"), 50},
+                    {QStringLiteral("TOQUE"), 50},
+                    {QStringLiteral("EYE"), 50},
+                    {QStringLiteral("ZEBRA"), 50}});
     TMain main;
     main.S.ListDir = dir;
     main.SyncWordLists(dir);
@@ -52,12 +55,12 @@ TEST(RebusFillWindow, AcceptWritesTheTextsBackAndSpellsTheWordsOut)
     main.show();
     TestMsgBoxResponder boxes;
     IMsgBoxResponder* previous = SetMsgBoxResponder(&boxes);
-    TCWWin* w = OpenPaintedWindow(main, { "...", ".#.", ".#.", "..." });
+    TCWWin* w = OpenPaintedWindow(main, {"...", ".#.", ".#.", "..."});
     TGrid& g = *w->TheGrid;
     g.FillSettings.BaseList = QStringLiteral("Prueba");
     // What the multi-letter entry writes into the top left square.
     g.PutChar(QStringLiteral("QU"), g.GetSq(1, 1));
-    g.SetCursorPos({ 2, 1 });
+    g.SetCursorPos({2, 1});
 
     w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
     PumpOrDie([&] { return w->FillerState == TFillState::FillQuery; });

@@ -57,10 +57,7 @@ protected:
             lines << QFileInfo(e.Name).fileName();
         return lines;
     }
-    QStringList CopyFiles() const
-    {
-        return QDir(data).entryList({"opened_files_*~.bak"}, QDir::Files, QDir::Name);
-    }
+    QStringList CopyFiles() const { return QDir(data).entryList({"opened_files_*~.bak"}, QDir::Files, QDir::Name); }
     // name → letter of square (5, 5) of each reopened puzzle, and whether
     // it is marked changed.
     QStringList Reopened(TMain* main) const
@@ -96,8 +93,8 @@ TEST_F(RecoveryTest, IdleAndTimerWriteOncePeriodPassed)
         bool written;
     };
     // One period (60 s) is not yet past; the timer waits for 1.5 periods.
-    const Step steps[] = {{60'000, false, false}, {1, false, true}, {60'001, true, false}, {29'999, true, false},
-                          {1, true, true}};
+    const Step steps[]
+        = {{60'000, false, false}, {1, false, true}, {60'001, true, false}, {29'999, true, false}, {1, true, true}};
     const uint64_t start = now;
     int writes = 0;
     for (const Step& s : steps) {

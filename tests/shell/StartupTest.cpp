@@ -72,7 +72,10 @@ public:
         log << "defTemplate";
         return templateResult;
     }
-    void ShowStartWizard(TMain& main) override { log << QStringLiteral("wizard") + (main.isVisible() ? "" : "(hidden)"); }
+    void ShowStartWizard(TMain& main) override
+    {
+        log << QStringLiteral("wizard") + (main.isVisible() ? "" : "(hidden)");
+    }
     QStringList LoadWordLists(const QString& listDir) override
     {
         log << "loadLists";
@@ -140,8 +143,9 @@ protected:
 TEST_F(StartupTest, StartsInTheFixedOrder)
 {
     auto startup = Start({});
-    EXPECT_EQ(ports.log, (QStringList{"theme:Dark", "loadLists", "clueEditor(hidden main)", "hideDictionary",
-                                      "recovery", "defTemplate", "wizard"}));
+    EXPECT_EQ(ports.log,
+              (QStringList{"theme:Dark", "loadLists", "clueEditor(hidden main)", "hideDictionary", "recovery",
+                           "defTemplate", "wizard"}));
     TMain* main = startup->Main();
     EXPECT_EQ(main->OpenNum, 1);
     EXPECT_EQ(main->WordLists, (QStringList{"Default", "extra"}));
@@ -168,16 +172,39 @@ TEST_F(StartupTest, DeferredStartCases)
         QString message;
     };
     const std::vector<Case> cases = {
-        {"files open in order", {"a.qlx", "b.qlx"}, 0, {}, TOpenResult::Opened, true,
-         {"hideDictionary", "recovery", "open:a.qlx", "open:b.qlx"}, ""},
-        {"an unreadable file stops the rest", {"a.qlx", "b.qlx"}, 0, {"a.qlx"}, TOpenResult::Opened, true,
-         {"hideDictionary", "recovery", "open:a.qlx", "defTemplate", "wizard"}, "No se pudo abrir a.qlx"},
-        {"recovery copies count as opened", {}, 2, {}, TOpenResult::Opened, true,
-         {"hideDictionary", "recovery"}, ""},
-        {"no wizard when not asked", {}, 0, {}, TOpenResult::Opened, false,
-         {"hideDictionary", "recovery", "defTemplate"}, ""},
-        {"a missing default template", {}, 0, {}, TOpenResult::Failed, false,
-         {"hideDictionary", "recovery", "defTemplate"}, "No se puede abrir la plantilla por defecto: Default"},
+        {"files open in order",
+         {"a.qlx", "b.qlx"},
+         0,
+         {},
+         TOpenResult::Opened,
+         true,
+         {"hideDictionary", "recovery", "open:a.qlx", "open:b.qlx"},
+         ""},
+        {"an unreadable file stops the rest",
+         {"a.qlx", "b.qlx"},
+         0,
+         {"a.qlx"},
+         TOpenResult::Opened,
+         true,
+         {"hideDictionary", "recovery", "open:a.qlx", "defTemplate", "wizard"},
+         "No se pudo abrir a.qlx"},
+        {"recovery copies count as opened", {}, 2, {}, TOpenResult::Opened, true, {"hideDictionary", "recovery"}, ""},
+        {"no wizard when not asked",
+         {},
+         0,
+         {},
+         TOpenResult::Opened,
+         false,
+         {"hideDictionary", "recovery", "defTemplate"},
+         ""},
+        {"a missing default template",
+         {},
+         0,
+         {},
+         TOpenResult::Failed,
+         false,
+         {"hideDictionary", "recovery", "defTemplate"},
+         "No se puede abrir la plantilla por defecto: Default"},
         {"shell command in lower case", {"-e", "x.qlx"}, 0, {}, TOpenResult::Opened, true, {"hideDictionary"}, ""},
         {"shell command in upper case", {"-E"}, 0, {}, TOpenResult::Opened, true, {"hideDictionary"}, ""},
         {"-C is a file name", {"-C"}, 0, {}, TOpenResult::Opened, true, {"hideDictionary", "recovery", "open:-C"}, ""},
@@ -205,8 +232,7 @@ TEST_F(StartupTest, DeferredStartCases)
             EXPECT_EQ(MsgBoxes().Asked().front().text, c.message);
         }
         const bool shellStart = IsShellCommandStart(c.args);
-        EXPECT_EQ(startup->Main()->PuzzleCommandsShown(),
-                  !shellStart && c.templateResult == TOpenResult::Opened);
+        EXPECT_EQ(startup->Main()->PuzzleCommandsShown(), !shellStart && c.templateResult == TOpenResult::Opened);
     }
 }
 
@@ -452,7 +478,7 @@ TEST(ToolkitTranslations, StandardButtonsSpeakTheEditionsLanguage)
     }
 }
 
-class StartSettingsTest : public StartedMainTest {};
+class StartSettingsTest : public StartedMainTest { };
 
 TEST_F(StartSettingsTest, NoURLsAndTheFindScoreTakeEffectAtStart)
 {

@@ -49,7 +49,7 @@ struct ThemeFill : ::testing::Test {
         test::MsgBoxes().Clear();
         const QString dir = test::TempDir();
         test::MakeList(dir + QStringLiteral("/Prueba.lst"), kCharsetUTF8,
-            { { QStringLiteral("CAT"), 20 }, { QStringLiteral("DOG"), 90 }, { QStringLiteral("EMU"), 40 } });
+                       {{QStringLiteral("CAT"), 20}, {QStringLiteral("DOG"), 90}, {QStringLiteral("EMU"), 40}});
         main.S.ListDir = dir;
         ASSERT_TRUE(main.SyncWordLists(dir));
         main.S.ThemeListDir = dir + QStringLiteral("/Themes");
@@ -59,7 +59,7 @@ struct ThemeFill : ::testing::Test {
         f.write("emu\r\n");
         f.close();
         main.ReadThemeLists();
-        ASSERT_EQ(main.ThemeLists, QStringList{ QStringLiteral("Animales") });
+        ASSERT_EQ(main.ThemeLists, QStringList{QStringLiteral("Animales")});
         main.S.GridInsightOptions.Enabled = false;
         main.show();
         w = new TCWWin(&main, 3, 2);
@@ -69,7 +69,7 @@ struct ThemeFill : ::testing::Test {
         TGrid& g = *w->TheGrid;
         for (int x = 1; x <= 3; ++x)
             g.PutChar(QStringLiteral(" "), g.GetSq(x, 2)); // one across slot
-        g.SetCursorPos({ 1, 1 });
+        g.SetCursorPos({1, 1});
         g.HistList()->Clear();
         g.FillSettings.BaseList = QStringLiteral("Prueba");
         g.FillSettings.OptType = OpTheme;
@@ -110,7 +110,7 @@ TEST_F(ThemeFill, AMissingThemeListIsReportedAndStartsNothing)
 {
     // A name from a puzzle file that is not in the theme folder (one that
     // points out of it is never in its listing).
-    for (const QString& name : { QStringLiteral("Aves"), QStringLiteral("../Prueba") }) {
+    for (const QString& name : {QStringLiteral("Aves"), QStringLiteral("../Prueba")}) {
         test::MsgBoxes().Clear();
         w->TheGrid->FillSettings.ThemeList = name;
         // The fill dialog that follows the message is cancelled.
@@ -136,7 +136,7 @@ TEST_F(ThemeFill, FillDialogChoicesReachTheEngine)
     const struct {
         bool pangram;
         const char* want;
-    } cases[] = { { false, "DOG" }, { true, "CAT" } };
+    } cases[] = {{false, "DOG"}, {true, "CAT"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pangram);
         bool answered = false;
@@ -208,7 +208,8 @@ TEST_F(ThemeFileAtEnd, RemovedWordsLeaveTheThemeFile)
     test::MsgBoxes().Queue(IDYES);
     FillAndAccept([](TAutoFill&) {});
     ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u);
-    EXPECT_EQ(test::MsgBoxes().Asked()[0].text, QStringLiteral("¿Eliminar permanentemente palabras ignoradas desde la lista"));
+    EXPECT_EQ(test::MsgBoxes().Asked()[0].text,
+              QStringLiteral("¿Eliminar permanentemente palabras ignoradas desde la lista"));
     EXPECT_EQ(test::MsgBoxes().Asked()[0].caption, QStringLiteral("AutoRellenado"));
     // Written back as UTF-8 with a mark; the other lines and breaks stay.
     EXPECT_EQ(ReadAll(file), QByteArray("\xEF\xBB\xBFKiwi\r\nOwl\r\n"));
@@ -269,7 +270,7 @@ TEST_F(ThemeFileAtEnd, AFailedWriteIsReportedAndKeepsTheFile)
     EXPECT_TRUE(test::MsgBoxes().Asked()[1].text.contains(QStringLiteral("Animales.txt")))
         << test::MsgBoxes().Asked()[1].text.toStdString();
     EXPECT_EQ(ReadAll(file), before);
-    EXPECT_EQ(QDir(main.S.ThemeListDir).entryList(QDir::Files), QStringList{ QStringLiteral("Animales.txt") });
+    EXPECT_EQ(QDir(main.S.ThemeListDir).entryList(QDir::Files), QStringList{QStringLiteral("Animales.txt")});
 }
 
 } // namespace

@@ -30,7 +30,8 @@ const QString kClue = QStringLiteral("<img src=x onerror=alert(1)> & \"c\"");
 // Serves the files of one folder and records every request.
 class TSiteServer {
 public:
-    explicit TSiteServer(const QString& root) : m_root(root)
+    explicit TSiteServer(const QString& root)
+        : m_root(root)
     {
         QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* s = m_server.nextPendingConnection())
@@ -59,8 +60,8 @@ private:
                 type = "text/javascript";
             else if (path.endsWith(QStringLiteral(".png")))
                 type = "image/png";
-            reply = "HTTP/1.0 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: "
-                    + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            reply = "HTTP/1.0 200 OK\r\nContent-Type: " + type
+                + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
         } else {
             reply = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         }
@@ -94,11 +95,17 @@ protected:
     // Runs the browser on a page of the site; the DOM or nothing.
     QString Browse(TSiteServer& server, const QString& page, const QString& screenshot = QString())
     {
-        QStringList args{QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                         QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
-                         QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
-                         QStringLiteral("--disable-extensions"), QStringLiteral("--hide-scrollbars"),
-                         QStringLiteral("--force-device-scale-factor=1"), QStringLiteral("--virtual-time-budget=4000"),
+        QStringList args{QStringLiteral("--headless"),
+                         QStringLiteral("--no-sandbox"),
+                         QStringLiteral("--disable-gpu"),
+                         QStringLiteral("--no-first-run"),
+                         QStringLiteral("--disable-background-networking"),
+                         QStringLiteral("--disable-component-update"),
+                         QStringLiteral("--disable-sync"),
+                         QStringLiteral("--disable-extensions"),
+                         QStringLiteral("--hide-scrollbars"),
+                         QStringLiteral("--force-device-scale-factor=1"),
+                         QStringLiteral("--virtual-time-budget=4000"),
                          QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1"),
                          QStringLiteral("--user-data-dir=") + TempDir() + QStringLiteral("/profile")};
         if (screenshot.isEmpty())
@@ -125,7 +132,8 @@ protected:
     void ExpectNoInjection(const QString& dom)
     {
         static const QRegularExpression tag(QStringLiteral("<([a-zA-Z][a-zA-Z0-9]*)([^>]*)>"));
-        static const QRegularExpression handler(QStringLiteral("\\son[a-z]+\\s*="), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression handler(QStringLiteral("\\son[a-z]+\\s*="),
+                                                QRegularExpression::CaseInsensitiveOption);
         for (auto it = tag.globalMatch(dom); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             EXPECT_FALSE(handler.match(m.captured(2)).hasMatch()) << m.captured(0).toStdString();
@@ -141,7 +149,8 @@ protected:
     void ExpectOnlyOwnFiles(const TSiteServer& server, const QStringList& files)
     {
         for (const QString& r : server.requests)
-            EXPECT_TRUE(r == u"/favicon.ico" || files.contains(r.mid(1)) || r.startsWith(QStringLiteral("/QuorlexApp/")))
+            EXPECT_TRUE(r == u"/favicon.ico" || files.contains(r.mid(1))
+                        || r.startsWith(QStringLiteral("/QuorlexApp/")))
                 << r.toStdString();
     }
 
@@ -161,13 +170,14 @@ TEST_F(BrowserPages, StaticPageShowsTextsAndTheGrid)
     o.HTMOpts.IncludeFont = true;
     o.HTMOpts.SmallSpace = true;
     o.HTMOpts.Bits = 3;
-    ex.ExportHTMLWithTemplate(templates + QStringLiteral("/HTML/Default.html"), site + QStringLiteral("/static.html"), o,
-                              false, false, false, false);
+    ex.ExportHTMLWithTemplate(templates + QStringLiteral("/HTML/Default.html"), site + QStringLiteral("/static.html"),
+                              o, false, false, false, false);
     const QStringList files = port.shownFiles;
     TSiteServer server(site);
     const QString dom = Browse(server, QStringLiteral("static.html"));
     ASSERT_FALSE(dom.isEmpty());
-    EXPECT_TRUE(dom.contains(QStringLiteral("<h1>&lt;script&gt;alert(\"t\")&lt;/script&gt; &amp; \"q\" javascript:x</h1>")))
+    EXPECT_TRUE(
+        dom.contains(QStringLiteral("<h1>&lt;script&gt;alert(\"t\")&lt;/script&gt; &amp; \"q\" javascript:x</h1>")))
         << dom.toStdString();
     // Clue lists wrap long lines at blanks.
     EXPECT_TRUE(dom.simplified().contains(QStringLiteral("&lt;img src=x onerror=alert(1)&gt; &amp; \"c\"")))
@@ -225,8 +235,9 @@ TEST_F(BrowserPages, InteractivePageRunsThePlayerOnItsData)
     TSiteServer server(site);
     const QString dom = Browse(server, QStringLiteral("play.html"));
     ASSERT_FALSE(dom.isEmpty());
-    EXPECT_TRUE(dom.contains(QStringLiteral("<p id=\"PlayerTitle\">&lt;script&gt;alert(\"t\")&lt;/script&gt; &amp; \"q\" "
-                                            "javascript:x</p>")))
+    EXPECT_TRUE(
+        dom.contains(QStringLiteral("<p id=\"PlayerTitle\">&lt;script&gt;alert(\"t\")&lt;/script&gt; &amp; \"q\" "
+                                    "javascript:x</p>")))
         << dom.toStdString();
     EXPECT_TRUE(dom.contains(QStringLiteral("<p id=\"PlayerCells\">9</p>"))) << dom.toStdString();
     EXPECT_TRUE(dom.contains(QStringLiteral("<p id=\"PlayerSubmit\"></p>"))) << dom.toStdString();

@@ -17,7 +17,8 @@ namespace qlx::test {
 
 // A new list at `path` with the given settings and words.
 inline std::unique_ptr<TWordList> MakeList(const QString& path, int charset, const std::vector<TScoredWord>& words,
-    TEquivSetting equiv = eqAccents, TPunctOptions punc = { puncBasic, {} }, const QString& info = QStringLiteral("prueba"))
+                                           TEquivSetting equiv = eqAccents, TPunctOptions punc = {puncBasic, {}},
+                                           const QString& info = QStringLiteral("prueba"))
 {
     TWordList::MakeNew(path, info, charset);
     auto l = std::make_unique<TWordList>(path);
@@ -51,7 +52,7 @@ inline void WriteBytes(const QString& path, const QByteArray& bytes)
 // the given records from offset 12 on, with these runs (offsets counted
 // from the block's start): for files an older writer stored differently.
 inline void WriteUtf8Block(const QString& path, int len, const QByteArray& block,
-    const std::vector<TLetStartDetail>& runs, uint32_t words)
+                           const std::vector<TLetStartDetail>& runs, uint32_t words)
 {
     TLstInfo info;
     info.Id = lst::IdUtf8;
@@ -60,9 +61,9 @@ inline void WriteUtf8Block(const QString& path, int len, const QByteArray& block
     info.NumWords = words;
     info.Present[size_t(len)] = true;
     for (const TLetStartDetail& r : runs)
-        info.Runs[size_t(len)].push_back({ r.Letter, lst::HeaderSize + r.Offset });
+        info.Runs[size_t(len)].push_back({r.Letter, lst::HeaderSize + r.Offset});
     info.BlockEnd[size_t(len)] = lst::HeaderSize + uint32_t(block.size());
-    info.WideMap = BuildWideEquivMap(eqCase, { puncBasic, {} });
+    info.WideMap = BuildWideEquivMap(eqCase, {puncBasic, {}});
     QByteArray bytes = EncodeHeader(lst::IdUtf8, 0x400, info.BlockEnd[size_t(len)]);
     bytes += block;
     bytes += EncodeInfo(info);

@@ -18,8 +18,8 @@
 
 using namespace qlx;
 using qlx::test::FileBytes;
-using qlx::test::TempFile;
 using qlx::test::MakeList;
+using qlx::test::TempFile;
 
 namespace {
 
@@ -28,7 +28,7 @@ struct FakeUi : IListUpdateUi {
     int64_t now = 0;
     int shows = 0, pumps = 0, inputPumps = 0;
     bool began = false, ended = false;
-    std::atomic<bool> cancel{ false };
+    std::atomic<bool> cancel{false};
     std::function<void()> onPump;
 
     void Begin() override { began = true; }
@@ -46,13 +46,14 @@ struct FakeUi : IListUpdateUi {
     void End() override { ended = true; }
     TListUpdateClock Clock()
     {
-        return [this] { return now; };
+        return [this] {
+            return now;
+        };
     }
 };
 
 // Waits (bounded) until pred holds.
-template <typename Pred>
-bool WaitUntil(Pred pred)
+template <typename Pred> bool WaitUntil(Pred pred)
 {
     for (int k = 0; k < 500 && !pred(); ++k)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -72,8 +73,10 @@ TEST(RunListUpdate, TheWaitWindowShowsOnlyAfterHalfASecondAndOnce)
     }
     {
         FakeUi ui;
-        std::atomic<int> seen{ 0 };
-        ui.onPump = [&] { seen = ui.pumps; };
+        std::atomic<int> seen{0};
+        ui.onPump = [&] {
+            seen = ui.pumps;
+        };
         // The task ends once the fake clock has passed one second.
         RunListUpdate([&](const std::atomic<bool>&) { WaitUntil([&] { return seen >= 26; }); }, {}, ui, ui.Clock());
         EXPECT_EQ(ui.shows, 1);
@@ -89,13 +92,13 @@ TEST(RunListUpdate, ACancelDuringTheSecondListLeavesTheThirdUntouched)
     std::vector<TWordList*> lists;
     std::vector<QByteArray> before;
     for (int k = 0; k < 3; ++k) {
-        owned.push_back(MakeList(TempFile(QStringLiteral("three%1.lst").arg(k)), kCharsetUTF8,
-            { { "casa", 50 }, { "perro", 20 } }));
+        owned.push_back(
+            MakeList(TempFile(QStringLiteral("three%1.lst").arg(k)), kCharsetUTF8, {{"casa", 50}, {"perro", 20}}));
         lists.push_back(owned.back().get());
         before.push_back(FileBytes(lists.back()->FileName));
     }
-    std::atomic<int> current{ -1 };
-    std::atomic<bool> inSecond{ false };
+    std::atomic<int> current{-1};
+    std::atomic<bool> inSecond{false};
     SetRewriteFaultHook([&](TRewriteStage stage, int) {
         if (stage == TRewriteStage::Block && current == 1 && !inSecond) {
             inSecond = true;
@@ -103,7 +106,9 @@ TEST(RunListUpdate, ACancelDuringTheSecondListLeavesTheThirdUntouched)
         }
     });
     FakeUi ui;
-    ui.onPump = [&] { ui.cancel = inSecond.load(); };
+    ui.onPump = [&] {
+        ui.cancel = inSecond.load();
+    };
     TScoredWordStringList add;
     add.AddWord(QStringLiteral("cosa") + QChar(char16_t(30)));
     RunListUpdate(
@@ -126,8 +131,8 @@ TEST(RunListUpdate, ATaskFailureReachesTheCallerAndASecondUpdateIsRefused)
 {
     FakeUi ui;
     try {
-        RunListUpdate([](const std::atomic<bool>&) { throw SimpleMessageException(QStringLiteral("disco lleno")); },
-            {}, ui, ui.Clock());
+        RunListUpdate([](const std::atomic<bool>&) { throw SimpleMessageException(QStringLiteral("disco lleno")); }, {},
+                      ui, ui.Clock());
         ADD_FAILURE() << "no exception";
     } catch (const SimpleMessageException& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("disco lleno"));
@@ -137,7 +142,7 @@ TEST(RunListUpdate, ATaskFailureReachesTheCallerAndASecondUpdateIsRefused)
 
     FakeUi outer, inner;
     bool refused = false, sawRunning = false;
-    std::atomic<bool> release{ false };
+    std::atomic<bool> release{false};
     outer.onPump = [&] {
         sawRunning = ListUpdateRunning();
         try {
@@ -148,7 +153,7 @@ TEST(RunListUpdate, ATaskFailureReachesTheCallerAndASecondUpdateIsRefused)
         release = true;
     };
     RunListUpdate([&](const std::atomic<bool>&) { WaitUntil([&] { return release.load(); }); }, {}, outer,
-        outer.Clock());
+                  outer.Clock());
     EXPECT_TRUE(sawRunning);
     EXPECT_TRUE(refused);
     EXPECT_FALSE(inner.began);
@@ -163,13 +168,13 @@ TEST(PastedWords, TableOfBatchRules)
         std::vector<TPastedWord> expect;
     };
     const std::vector<Case> cases = {
-        { "scores", "cat;70\ndog;\nemu;x", false, { { "cat", 70 }, { "dog", 50 }, { "emu;x", 50 } } },
-        { "once per batch", "sol\nsol\nSol", false, { { "sol", 50 }, { "Sol", 50 } } },
-        { "refused", QString(50, u'a') + "\na*b\na?b\nab?\n \n", false, { { "ab?", 50 } } },
-        { "49 letters with separators", QString(49, u'a') + "-b", false, {} },
-        { "underscores and spaces", "nueva__york;20", false, { { "nueva york", 20 } } },
-        { "score clamped", "alto;150\nbajo;-5", false, { { "alto", 100 }, { "bajo", 0 } } },
-        { "trimmed punctuation", "¡hola!;30", true, { { "hola", 30 } } },
+        {"scores", "cat;70\ndog;\nemu;x", false, {{"cat", 70}, {"dog", 50}, {"emu;x", 50}}},
+        {"once per batch", "sol\nsol\nSol", false, {{"sol", 50}, {"Sol", 50}}},
+        {"refused", QString(50, u'a') + "\na*b\na?b\nab?\n \n", false, {{"ab?", 50}}},
+        {"49 letters with separators", QString(49, u'a') + "-b", false, {}},
+        {"underscores and spaces", "nueva__york;20", false, {{"nueva york", 20}}},
+        {"score clamped", "alto;150\nbajo;-5", false, {{"alto", 100}, {"bajo", 0}}},
+        {"trimmed punctuation", "¡hola!;30", true, {{"hola", 30}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParsePastedWords(c.text, 50, c.trim), c.expect) << c.name;

@@ -15,11 +15,11 @@ const QString kVowels = QStringLiteral("[AEIOU]");
 std::vector<TScoredWord> FixtureWords()
 {
     return {
-        { "cat", 50 }, { "cot", 40 }, { "cut", 30 }, { "act", 50 }, { "ant", 50 }, { "eat", 50 }, { "tea", 50 },
-        { "ace", 3 }, { "cart", 50 }, { "cast", 50 }, { "bake", 50 }, { "cake", 50 }, { "late", 50 },
-        { "scotch", 50 }, { "sing", 50 }, { "string", 50 }, { "spring", 50 }, { "singing", 50 }, { "saying", 50 },
-        { "auto", 50 }, { "café", 50 }, { "O'Neil", 50 }, { "ice cream", 50 }, { "T-shirt", 50 },
-        { QString(30, QChar(u'a')) + u'c', 50 },
+        {"cat", 50},    {"cot", 40},    {"cut", 30},       {"act", 50},     {"ant", 50},
+        {"eat", 50},    {"tea", 50},    {"ace", 3},        {"cart", 50},    {"cast", 50},
+        {"bake", 50},   {"cake", 50},   {"late", 50},      {"scotch", 50},  {"sing", 50},
+        {"string", 50}, {"spring", 50}, {"singing", 50},   {"saying", 50},  {"auto", 50},
+        {"café", 50},   {"O'Neil", 50}, {"ice cream", 50}, {"T-shirt", 50}, {QString(30, QChar(u'a')) + u'c', 50},
     };
 }
 
@@ -50,35 +50,35 @@ struct Case {
 TEST_F(PatternSearch, PatternLanguageTable)
 {
     const std::vector<Case> cases = {
-        { "C?T", { "cat", "cot", "cut" } },
-        { "c?t", { "cat", "cot", "cut" } },
-        { "C.T", { "cat", "cot", "cut" } },
-        { "C*T", { "cart", "cast", "cat", "cot", "cut" } },
-        { "S*ING", { "saying", "sing", "singing", "spring", "string" } },
-        { "?A?E", { "bake", "café", "cake", "late" } },
-        { "[AEIOU]##", { "act", "ant" } },
-        { "@@*", { QString(30, QChar(u'a')) + u'c', "auto", "eat" } },
-        { "#@#", { "cat", "cot", "cut" } },
+        {"C?T", {"cat", "cot", "cut"}},
+        {"c?t", {"cat", "cot", "cut"}},
+        {"C.T", {"cat", "cot", "cut"}},
+        {"C*T", {"cart", "cast", "cat", "cot", "cut"}},
+        {"S*ING", {"saying", "sing", "singing", "spring", "string"}},
+        {"?A?E", {"bake", "café", "cake", "late"}},
+        {"[AEIOU]##", {"act", "ant"}},
+        {"@@*", {QString(30, QChar(u'a')) + u'c', "auto", "eat"}},
+        {"#@#", {"cat", "cot", "cut"}},
         // "[^...]" alone is the anchored one-letter wildcard, not an expression.
-        { "C[^A]T", { "cot", "cut" } },
-        { "^[A]??", { "cat", "cot", "cut", "eat", "tea" } },
-        { "C^AT", { "cot", "cut" } },
-        { "CAFE", { "café" } },
-        { "ONEIL", { "O'Neil" } },
-        { "O'NEIL", { "O'Neil" } },
-        { "ICE CREAM", { "ice cream" } },
-        { "ICECREAM", { "ice cream" } },
-        { "T-SHIRT", { "T-shirt" } },
-        { ";ICECREAM", {} },
-        { ";????????", {} },
-        { ";\?\?\?-\?\?\?\?\?", {} },
+        {"C[^A]T", {"cot", "cut"}},
+        {"^[A]??", {"cat", "cot", "cut", "eat", "tea"}},
+        {"C^AT", {"cot", "cut"}},
+        {"CAFE", {"café"}},
+        {"ONEIL", {"O'Neil"}},
+        {"O'NEIL", {"O'Neil"}},
+        {"ICE CREAM", {"ice cream"}},
+        {"ICECREAM", {"ice cream"}},
+        {"T-SHIRT", {"T-shirt"}},
+        {";ICECREAM", {}},
+        {";????????", {}},
+        {";\?\?\?-\?\?\?\?\?", {}},
         // Regular expressions: used as they stand, letters folded, escapes kept.
-        { "^S.*NG$", { "saying", "sing", "singing", "spring", "string" } },
-        { "OTCH$", { "scotch" } },
-        { "^c\\w\\w$", { "cat", "cot", "cut" } },
-        { "^(CAT|COT)$", { "cat", "cot" } },
-        { "\\C[AO]T", { "cat", "cot", "scotch" } },
-        { "^[^\\WAEIOU]{2}", { "scotch", "spring", "string", "T-shirt" } },
+        {"^S.*NG$", {"saying", "sing", "singing", "spring", "string"}},
+        {"OTCH$", {"scotch"}},
+        {"^c\\w\\w$", {"cat", "cot", "cut"}},
+        {"^(CAT|COT)$", {"cat", "cot"}},
+        {"\\C[AO]T", {"cat", "cot", "scotch"}},
+        {"^[^\\WAEIOU]{2}", {"scotch", "spring", "string", "T-shirt"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Find(QString::fromUtf8(c.pattern)), c.expected) << c.pattern;
@@ -89,7 +89,7 @@ TEST_F(PatternSearch, ScoresBelowTheDefaultMinimumAreLeftOut)
     DefaultFindMinScore = 5;
     EXPECT_EQ(Find("A?E"), QStringList{}); // "ace" scores 3
     DefaultFindMinScore = 0;
-    EXPECT_EQ(Find("A?E"), QStringList{ "ace" });
+    EXPECT_EQ(Find("A?E"), QStringList{"ace"});
     DefaultFindMinScore = 5;
 }
 
@@ -111,7 +111,7 @@ TEST_F(PatternSearch, InvertGivesEveryOtherWordOfTheSearchedLengths)
     TFoundWords found;
     wf.Finder->GetPatternMatches(found, 3, 3, true, 0, {}, false);
     found.Sort();
-    EXPECT_EQ(found.Words(), (QStringList{ "ace", "act", "ant", "eat", "tea" }));
+    EXPECT_EQ(found.Words(), (QStringList{"ace", "act", "ant", "eat", "tea"}));
 }
 
 TEST_F(PatternSearch, MaxToFindStopsAtThatCount)
@@ -130,21 +130,21 @@ TEST_F(PatternSearch, SortByLengthAppendsLengthByLength)
     wf.InitFinder(list.get(), "S*", kVowels);
     TFoundWords found;
     wf.GetSortedMatches(list.get(), found, 1, 50, nullptr, 0, true);
-    EXPECT_EQ(found.Words(), (QStringList{ "sing", "saying", "scotch", "spring", "string", "singing" }));
+    EXPECT_EQ(found.Words(), (QStringList{"sing", "saying", "scotch", "spring", "string", "singing"}));
 }
 
 TEST_F(PatternSearch, ScoredResultsAndCustomWords)
 {
     TFoundWords found;
-    const QStringList custom{ QStringLiteral("cab") + QChar(char16_t(70)), QStringLiteral("cub") + QChar(char16_t(2)),
-        QStringLiteral("cat") + QChar(char16_t(90)) };
+    const QStringList custom{QStringLiteral("cab") + QChar(char16_t(70)), QStringLiteral("cub") + QChar(char16_t(2)),
+                             QStringLiteral("cat") + QChar(char16_t(90))};
     FindPatternWords(list.get(), "C??", found, false, 5, {}, &custom, kVowels, 50, 1);
     found.Sort();
     QStringList words;
     for (const TFoundWord& w : found.Items)
         words << w.Word.chopped(1) + u'/' + QString::number(w.Word.back().unicode());
     // "cub" scores below the minimum; the scored form carries its score.
-    EXPECT_EQ(words, (QStringList{ "cab/70", "cat/50", "cat/90", "cot/40", "cut/30" }));
+    EXPECT_EQ(words, (QStringList{"cab/70", "cat/50", "cat/90", "cot/40", "cut/30"}));
 }
 
 TEST_F(PatternSearch, CustomWordsAlreadyFoundAreNotAddedTwice)
@@ -152,15 +152,15 @@ TEST_F(PatternSearch, CustomWordsAlreadyFoundAreNotAddedTwice)
     TWordFinder wf;
     wf.InitFinder(list.get(), "C?T", kVowels);
     TFoundWords found;
-    const QStringList custom{ "CAT", "cit" };
+    const QStringList custom{"CAT", "cit"};
     wf.GetSortedMatches(list.get(), found, 1, 50, &custom, 0, false);
-    EXPECT_EQ(found.Words(), (QStringList{ "cat", "cit", "cot", "cut" }));
+    EXPECT_EQ(found.Words(), (QStringList{"cat", "cit", "cot", "cut"}));
 }
 
 TEST(PatternSearchCase, ColonComparesAsWritten)
 {
     auto l = MakeList(test::TempDir() + QStringLiteral("/case.lst"), kCharsetUTF8,
-        { { "Rome", 50 }, { "ROME", 50 }, { "roam", 50 } }, eqCase);
+                      {{"Rome", 50}, {"ROME", 50}, {"roam", 50}}, eqCase);
     auto find = [&](const QString& p) {
         TWordFinder wf;
         wf.InitFinder(l.get(), p, kVowels);
@@ -168,9 +168,9 @@ TEST(PatternSearchCase, ColonComparesAsWritten)
         wf.GetSortedMatches(l.get(), found, 1, 50, nullptr, 0, false);
         return found.Words();
     };
-    EXPECT_EQ(find(":Rome"), QStringList{ "Rome" });
+    EXPECT_EQ(find(":Rome"), QStringList{"Rome"});
     EXPECT_EQ(find("rome").size(), 2);
-    EXPECT_EQ(find(":R@#e"), QStringList{ "Rome" });
+    EXPECT_EQ(find(":R@#e"), QStringList{"Rome"});
 }
 
 TEST(PatternSearchSingleByte, DecodesTheListsOwnCharacters)
@@ -178,7 +178,7 @@ TEST(PatternSearchSingleByte, DecodesTheListsOwnCharacters)
     // A single-byte list's words are read through its byte table: accented
     // letters come back as written and match as their base letters.
     auto l = MakeList(test::TempDir() + QStringLiteral("/ansi.lst"), 0,
-        { { "café", 50 }, { "cafe", 40 }, { "cake", 50 }, { "niño", 50 } });
+                      {{"café", 50}, {"cafe", 40}, {"cake", 50}, {"niño", 50}});
     auto find = [&](const QString& p) {
         TWordFinder wf;
         wf.InitFinder(l.get(), p, kVowels);
@@ -186,9 +186,9 @@ TEST(PatternSearchSingleByte, DecodesTheListsOwnCharacters)
         wf.GetSortedMatches(l.get(), found, 1, 50, nullptr, 0, false);
         return found.Words();
     };
-    EXPECT_EQ(find("CAF?"), (QStringList{ "cafe", "café" }));
-    EXPECT_EQ(find("?A?E"), (QStringList{ "cafe", "café", "cake" }));
-    EXPECT_EQ(find("NI?O"), QStringList{ "niño" });
+    EXPECT_EQ(find("CAF?"), (QStringList{"cafe", "café"}));
+    EXPECT_EQ(find("?A?E"), (QStringList{"cafe", "café", "cake"}));
+    EXPECT_EQ(find("NI?O"), QStringList{"niño"});
 }
 
 TEST_F(PatternSearch, RunawayExpressionReachesTheCaller)
@@ -216,20 +216,22 @@ TEST(PatternSearchRuns, ARunReadAloneStartsFromItsSharedBytes)
     // Runs of À, É and Ó, as an older writer stored them: É and Ó keep the
     // lead byte they share with the word before (P = 2). A pattern that can
     // only begin with one of them reads that run without the runs before it.
-    auto tail = [](const char16_t* w) { return QString::fromUtf16(w).toUtf8().mid(1); };
+    auto tail = [](const char16_t* w) {
+        return QString::fromUtf16(w).toUtf8().mid(1);
+    };
     const QByteArray block = QByteArray("\x81\x32\x03", 3) + QStringLiteral("ÀB").toUtf8()
         + QByteArray("\x82\x32\x03", 3) + tail(u"ÉA") + QByteArray("\x82\x32\x03", 3) + tail(u"ÓC");
     const QString path = test::TempDir() + QStringLiteral("/runs.lst");
-    test::WriteUtf8Block(path, 2, block, { { u'À', 0 }, { u'É', 6 }, { u'Ó', 11 } }, 3);
+    test::WriteUtf8Block(path, 2, block, {{u'À', 0}, {u'É', 6}, {u'Ó', 11}}, 3);
     TWordList list(path);
     ASSERT_TRUE(list.Status);
     const struct {
         const char16_t* pattern;
         QStringList expected;
     } cases[] = {
-        { u"É?", { QStringLiteral("ÉA") } },
-        { u"Ó?", { QStringLiteral("ÓC") } },
-        { u"??", { QStringLiteral("ÀB"), QStringLiteral("ÉA"), QStringLiteral("ÓC") } },
+        {u"É?", {QStringLiteral("ÉA")}},
+        {u"Ó?", {QStringLiteral("ÓC")}},
+        {u"??", {QStringLiteral("ÀB"), QStringLiteral("ÉA"), QStringLiteral("ÓC")}},
     };
     for (const auto& c : cases) {
         TWordFinder wf;
@@ -248,23 +250,23 @@ TEST(PatternValidation, InvalidAndVaguePatterns)
         const char* message; // nullptr: valid
     };
     const std::vector<V> cases = {
-        { "", false, "Search pattern is invalid" },
-        { "*", true, "Search is too vague" },
-        { "*", false, nullptr },
-        { "[AB", false, "Search pattern is invalid" },
-        { "AB^", false, "Search pattern is invalid" },
-        { "A^*", false, "Search pattern is invalid" },
-        { "A^?", false, "Search pattern is invalid" },
-        { "A]", false, "Search pattern is invalid" },
-        { "[A?]", false, "Search pattern is invalid" },
-        { "[A^B]", false, "Search pattern is invalid" },
-        { "[A B]", false, "Search pattern is invalid" },
-        { "A  B", false, "Search pattern is invalid" },
-        { "A-'B", false, "Search pattern is invalid" },
-        { "[]A", false, "Search pattern is invalid" },
-        { "C[^A]T", false, nullptr },
-        { "^[AB]T", false, nullptr },
-        { "ICE CREAM", false, nullptr },
+        {"", false, "Search pattern is invalid"},
+        {"*", true, "Search is too vague"},
+        {"*", false, nullptr},
+        {"[AB", false, "Search pattern is invalid"},
+        {"AB^", false, "Search pattern is invalid"},
+        {"A^*", false, "Search pattern is invalid"},
+        {"A^?", false, "Search pattern is invalid"},
+        {"A]", false, "Search pattern is invalid"},
+        {"[A?]", false, "Search pattern is invalid"},
+        {"[A^B]", false, "Search pattern is invalid"},
+        {"[A B]", false, "Search pattern is invalid"},
+        {"A  B", false, "Search pattern is invalid"},
+        {"A-'B", false, "Search pattern is invalid"},
+        {"[]A", false, "Search pattern is invalid"},
+        {"C[^A]T", false, nullptr},
+        {"^[AB]T", false, nullptr},
+        {"ICE CREAM", false, nullptr},
     };
     for (const V& c : cases) {
         test::MsgBoxes().Clear();
@@ -289,7 +291,7 @@ TEST(PatternHelpers, ExpressionDetectionAndConversion)
 {
     EXPECT_FALSE(IsRegExPattern("C[^A]T"));
     EXPECT_FALSE(IsRegExPattern("C?T*"));
-    for (const char* p : { "\\w", "(A)", "A+", "A{2}", "A$", "A|B" })
+    for (const char* p : {"\\w", "(A)", "A+", "A{2}", "A$", "A|B"})
         EXPECT_TRUE(IsRegExPattern(p)) << p;
     EXPECT_EQ(WildcardToRegEx("C?T*", false), "^C.T.*$");
     EXPECT_EQ(WildcardToRegEx("C?T*", true), "^C[^ \\-'\\.]T[^ \\-'\\.]*$");
@@ -309,13 +311,13 @@ TEST(PatternHelpers, KeyFormOfAnExpressionKeepsEscapes)
 
 TEST_F(PatternSearch, SquareTextsAreMatchedLiterally)
 {
-    EXPECT_EQ(SquaresToPattern({ "C", "", "T" }), "C?T");
-    const QString literal = SquaresToPattern({ "C", "*", "" });
+    EXPECT_EQ(SquaresToPattern({"C", "", "T"}), "C?T");
+    const QString literal = SquaresToPattern({"C", "*", ""});
     EXPECT_EQ(literal, "^C\\*.$");
     // The "*" typed into a square is a letter of the slot, not a wildcard.
     EXPECT_EQ(Find(literal), QStringList{});
-    EXPECT_EQ(Find(SquaresToPattern({ "C", "", "[" })), QStringList{});
-    EXPECT_EQ(Find(SquaresToPattern({ "C", "A", "" })), QStringList{ "cat" });
+    EXPECT_EQ(Find(SquaresToPattern({"C", "", "["})), QStringList{});
+    EXPECT_EQ(Find(SquaresToPattern({"C", "A", ""})), QStringList{"cat"});
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST(ShippedLists, EnglishHasNoPossessives)
 // and their long words.
 TEST(ShippedLists, EveryWordReadsAsAPlainDecode)
 {
-    for (const char* name : { "spanish.lst", "english.lst" }) {
+    for (const char* name : {"spanish.lst", "english.lst"}) {
         SCOPED_TRACE(name);
         const QString path = ShippedList(name);
         ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
@@ -66,10 +66,10 @@ TEST(ShippedLists, EveryWordReadsAsAPlainDecode)
         for (int len = 1; len <= lst::MaxLen; ++len) {
             const QByteArray data = l.GetForLen(len);
             ASSERT_TRUE(DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()),
-                l.LenRange(len).Pos1, len, {}, [&](const uint8_t* f, int n, uint8_t, uint32_t) {
-                    plain << l.Decode(f, n);
-                    return true;
-                }));
+                                      l.LenRange(len).Pos1, len, {}, [&](const uint8_t* f, int n, uint8_t, uint32_t) {
+                                          plain << l.Decode(f, n);
+                                          return true;
+                                      }));
         }
         l.CloseForRead(false);
         EXPECT_EQ(plain.size(), qsizetype(l.NumWords));

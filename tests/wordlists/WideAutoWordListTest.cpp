@@ -43,7 +43,7 @@ struct FakeSource : IFillWordSource {
     std::vector<bool> askedNoForms;
 
     std::unique_ptr<TWideStrListLen> GetWStrList(int len, int, bool noFormattedForms,
-        const TClueDateUsageOptions* clueDateOptions) override
+                                                 const TClueDateUsageOptions* clueDateOptions) override
     {
         askedOptions.push_back(clueDateOptions);
         askedNoForms.push_back(noFormattedForms);
@@ -61,25 +61,27 @@ struct TClueDateStandIn {
 
 TEST(WideAutoWordList, FromTextLines)
 {
-    auto l = TWideAutoWordList::CreateFromList(3,
-        { "cat,a pet", "dog,another", "horse,too long", "cat,again", "emu" }, true, false, eqCase, false);
-    EXPECT_EQ(Keys(*l), (QStringList{ "CAT", "DOG", "EMU" }));
+    auto l = TWideAutoWordList::CreateFromList(3, {"cat,a pet", "dog,another", "horse,too long", "cat,again", "emu"},
+                                               true, false, eqCase, false);
+    EXPECT_EQ(Keys(*l), (QStringList{"CAT", "DOG", "EMU"}));
     EXPECT_EQ(l->SList->Form(0), "cat");
     EXPECT_EQ(l->SList->Item(0).Score, 50);
 
-    auto dups = TWideAutoWordList::CreateFromList(4, { "Café", "cafe", "c-a-f-e", "bear" }, false, true, eqCase, true);
-    EXPECT_EQ(Keys(*dups), (QStringList{ "BEAR", "CAFE", "CAFE", "CAFÉ" }));
-    auto accents = TWideAutoWordList::CreateFromList(4, { "Café", "cafe" }, false, false, eqAccents, true);
-    EXPECT_EQ(Keys(*accents), QStringList{ "CAFE" });
-    auto none = TWideAutoWordList::CreateFromList(4, { "Café", "cafe" }, false, false, eqNone, true);
-    EXPECT_EQ(Keys(*none), (QStringList{ "Café", "cafe" }));
+    auto dups = TWideAutoWordList::CreateFromList(4, {"Café", "cafe", "c-a-f-e", "bear"}, false, true, eqCase, true);
+    EXPECT_EQ(Keys(*dups), (QStringList{"BEAR", "CAFE", "CAFE", "CAFÉ"}));
+    auto accents = TWideAutoWordList::CreateFromList(4, {"Café", "cafe"}, false, false, eqAccents, true);
+    EXPECT_EQ(Keys(*accents), QStringList{"CAFE"});
+    auto none = TWideAutoWordList::CreateFromList(4, {"Café", "cafe"}, false, false, eqNone, true);
+    EXPECT_EQ(Keys(*none), (QStringList{"Café", "cafe"}));
 }
 
 TEST(WideAutoWordList, FirstLetterIndex)
 {
-    auto l = TWideAutoWordList::CreateFromList(3, { "ant", "bee", "bat", "dog" }, false, false, eqCase, true);
+    auto l = TWideAutoWordList::CreateFromList(3, {"ant", "bee", "bat", "dog"}, false, false, eqCase, true);
     ASSERT_EQ(l->WordStarters.size(), 65537u);
-    auto range = [&](char16_t c) { return std::pair{ l->WordStarters[c].Pos1, l->WordStarters[c].Pos2 }; };
+    auto range = [&](char16_t c) {
+        return std::pair{l->WordStarters[c].Pos1, l->WordStarters[c].Pos2};
+    };
     EXPECT_EQ(range(u'A'), std::pair(0, 1));
     EXPECT_EQ(range(u'B'), std::pair(1, 3));
     EXPECT_EQ(range(u'C'), std::pair(3, 3));
@@ -91,15 +93,15 @@ TEST(WideAutoWordList, FirstLetterIndex)
 
 TEST(WideAutoWordList, FindMatches)
 {
-    auto l = TWideAutoWordList::CreateFromList(3, { "ant", "bee", "bat", "bit", "dog", "cot" }, false, false, eqCase,
-        true);
+    auto l
+        = TWideAutoWordList::CreateFromList(3, {"ant", "bee", "bat", "bit", "dog", "cot"}, false, false, eqCase, true);
     TRandom rng(7);
     l->Rng = &rng;
 
     // A one-entry range always starts at that entry.
     TTheFits p;
     EXPECT_TRUE(l->FindMatches2(p, Pat("A??"), 3, 15));
-    EXPECT_EQ(FitKeys(p, 3), QStringList{ "ANT" });
+    EXPECT_EQ(FitKeys(p, 3), QStringList{"ANT"});
     EXPECT_EQ(p.F[0].NumLinks, 3);
     EXPECT_EQ(p.F[0].Len, 3);
 
@@ -113,7 +115,7 @@ TEST(WideAutoWordList, FindMatches)
     EXPECT_TRUE(l->FindMatches2(q, Pat("??T"), 0, 15));
     QStringList keys = FitKeys(q, 3);
     keys.sort();
-    EXPECT_EQ(keys, (QStringList{ "ANT", "BAT", "BIT", "COT" }));
+    EXPECT_EQ(keys, (QStringList{"ANT", "BAT", "BIT", "COT"}));
 
     // The caller's limit; a full P takes nothing more.
     TTheFits r;
@@ -131,7 +133,7 @@ TEST(WideAutoWordList, FindMatches)
 
 TEST(WideAutoWordList, HasWordAndScore)
 {
-    auto l = TWideAutoWordList::CreateFromList(3, { "ant", "bee" }, false, false, eqCase, true);
+    auto l = TWideAutoWordList::CreateFromList(3, {"ant", "bee"}, false, false, eqCase, true);
     int score = 0;
     EXPECT_TRUE(l->HasWord(QStringLiteral("BEE"), score));
     EXPECT_EQ(score, 50);
@@ -142,18 +144,17 @@ TEST(WideAutoWordList, HasWordAndScore)
 
 TEST(WideAutoWordList, KeysAndPrefixesByBinarySearch)
 {
-    auto l = TWideAutoWordList::CreateFromList(4, { "bath", "bats", "cost", "ants", "zoom" }, false, false, eqCase,
-                                               true);
+    auto l = TWideAutoWordList::CreateFromList(4, {"bath", "bats", "cost", "ants", "zoom"}, false, false, eqCase, true);
     struct Case {
         const char* text;
         bool key;
         bool prefix;
     };
     const Case cases[] = {
-        { "ANTS", true, true }, { "BATS", true, true }, { "ZOOM", true, true }, // first, middle, last
-        { "BATT", false, false }, { "AAAA", false, false }, { "ZZZZ", false, false },
-        { "BAT", false, true }, { "B", false, true }, { "CO", false, true }, { "Z", false, true },
-        { "BB", false, false }, { "A", false, true }, { "", false, false }, { "BATHS", false, false },
+        {"ANTS", true, true},   {"BATS", true, true},   {"ZOOM", true, true}, // first, middle, last
+        {"BATT", false, false}, {"AAAA", false, false}, {"ZZZZ", false, false},  {"BAT", false, true},
+        {"B", false, true},     {"CO", false, true},    {"Z", false, true},      {"BB", false, false},
+        {"A", false, true},     {"", false, false},     {"BATHS", false, false},
     };
     for (const Case& c : cases) {
         const QString t = QString::fromLatin1(c.text);
@@ -165,7 +166,10 @@ TEST(WideAutoWordList, KeysAndPrefixesByBinarySearch)
     int from = 0;
     int to = l->Count();
     const std::pair<const char*, std::pair<int, int>> steps[] = {
-        { "B", { 1, 3 } }, { "BA", { 1, 3 } }, { "BAT", { 1, 3 } }, { "BATS", { 2, 3 } },
+        {"B", {1, 3}},
+        {"BA", {1, 3}},
+        {"BAT", {1, 3}},
+        {"BATS", {2, 3}},
     };
     for (const auto& [prefix, range] : steps) {
         EXPECT_TRUE(l->NarrowToPrefix(QString::fromLatin1(prefix), from, to)) << prefix;
@@ -183,11 +187,11 @@ TEST(WideAutoWordList, KeysAndPrefixesByBinarySearch)
 
 TEST(WideAutoWordList, LettersAtACrossing)
 {
-    auto l = TWideAutoWordList::CreateFromList(3, { "bat", "bet", "bit", "but", "bus" }, false, false, eqCase, true);
+    auto l = TWideAutoWordList::CreateFromList(3, {"bat", "bet", "bit", "but", "bus"}, false, false, eqCase, true);
     l->SList->Item(0).Score = 10; // BAT
     TWideLetScoreArray scores(65536);
     auto bits = l->GetScoresAndIntersectLetterBits(Pat("B?T"), 1, scores, 0);
-    for (char16_t c : { u'A', u'E', u'I', u'U' })
+    for (char16_t c : {u'A', u'E', u'I', u'U'})
         EXPECT_TRUE(bits->GetBit(c)) << char(c);
     EXPECT_FALSE(bits->GetBit(u'O'));
     EXPECT_EQ(scores[u'A'].NumWds, 1);
@@ -206,11 +210,11 @@ TEST(WideAutoWordList, LettersAtACrossing)
 
 TEST(WideAutoWordList, BitMatches)
 {
-    auto l = TWideAutoWordList::CreateFromList(3, { "bat", "bet", "bit", "bot", "cat" }, false, false, eqCase, false);
+    auto l = TWideAutoWordList::CreateFromList(3, {"bat", "bet", "bit", "bot", "cat"}, false, false, eqCase, false);
     TCharBits vowels(65536);
-    for (char16_t c : { u'E', u'I', u'O' })
+    for (char16_t c : {u'E', u'I', u'O'})
         vowels.SetBit(c, true);
-    const TBitsArray pat{ AllCharBits(), &vowels, AllCharBits() };
+    const TBitsArray pat{AllCharBits(), &vowels, AllCharBits()};
     TWideLetScoreArrayArr scores(3);
     scores[1].resize(65536);
     scores[1][u'I'].NumWds = 5;
@@ -218,21 +222,21 @@ TEST(WideAutoWordList, BitMatches)
 
     TFoundWords found;
     EXPECT_EQ(l->GetBitMatches(pat, Pat("B??"), found, 100, scores), 2);
-    EXPECT_EQ(found.Words(), (QStringList{ "bet", "bit", "bot" }));
+    EXPECT_EQ(found.Words(), (QStringList{"bet", "bit", "bot"}));
 
     TFoundWords one;
     EXPECT_EQ(l->GetBitMatches(pat, Pat("B??"), one, 1, scores), 0);
     EXPECT_EQ(one.Count(), 1);
 
     TFoundWords none;
-    const TBitsArray open{ AllCharBits(), AllCharBits(), AllCharBits() };
+    const TBitsArray open{AllCharBits(), AllCharBits(), AllCharBits()};
     EXPECT_EQ(l->GetBitMatches(open, Pat("???"), none, 100, {}), 0);
     EXPECT_EQ(none.Count(), 5);
 }
 
 TEST(WideAutoWordList, TalliesAndUsedMarks)
 {
-    auto l = TWideAutoWordList::CreateFromList(3, { "abc", "bca", "cab" }, false, false, eqCase, true);
+    auto l = TWideAutoWordList::CreateFromList(3, {"abc", "bca", "cab"}, false, false, eqCase, true);
     auto tally = std::make_unique<TCharTally>();
     tally->fill(0);
     l->AddLetterTallies(*tally);
@@ -241,14 +245,14 @@ TEST(WideAutoWordList, TalliesAndUsedMarks)
 
     TLastEnds ends;
     // "CA" lies inside "BCA" and "CAB"; the only "AC" runs across "BCA|CAB".
-    l->MarkSubstringsUsed({ "CA", "AC" }, ends);
+    l->MarkSubstringsUsed({"CA", "AC"}, ends);
     ASSERT_EQ(ends.size(), 2u);
     EXPECT_EQ(ends[0].C, u'A');
     EXPECT_EQ(ends[1].C, u'B');
     EXPECT_EQ(l->SList->Key(1), QString(QStringLiteral("BC")) + QChar(u'\0'));
     for (const TLastEnd& e : ends)
         *e.P = e.C;
-    EXPECT_EQ(Keys(*l), (QStringList{ "ABC", "BCA", "CAB" }));
+    EXPECT_EQ(Keys(*l), (QStringList{"ABC", "BCA", "CAB"}));
 }
 
 TEST(WideAutoWordList, CharBits)
@@ -273,9 +277,9 @@ protected:
     void SetUp() override
     {
         first = test::MakeList(test::TempDir() + QStringLiteral("/first.lst"), kCharsetUTF8,
-            { { "cat", 30 }, { "cot", 3 }, { "dog", 60 }, { "emu", 50 } });
-        second = test::MakeList(test::TempDir() + QStringLiteral("/second.lst"), kCharsetUTF8,
-            { { "cat", 80 }, { "ant", 40 } });
+                               {{"cat", 30}, {"cot", 3}, {"dog", 60}, {"emu", 50}});
+        second
+            = test::MakeList(test::TempDir() + QStringLiteral("/second.lst"), kCharsetUTF8, {{"cat", 80}, {"ant", 40}});
         lists.push_back(first.get());
         lists.push_back(second.get());
     }
@@ -288,29 +292,29 @@ protected:
 TEST_F(FromWordLists, LaterListsWinAndFiltersApply)
 {
     auto l = TWideAutoWordList::CreateFromFillOptions(3, &lists, nullptr, 10, false, false, nullptr, nullptr, nullptr,
-        0, nullptr);
-    EXPECT_EQ(Keys(*l), (QStringList{ "ANT", "CAT", "DOG", "EMU" }));
+                                                      0, nullptr);
+    EXPECT_EQ(Keys(*l), (QStringList{"ANT", "CAT", "DOG", "EMU"}));
     int score = 0;
     EXPECT_TRUE(l->HasWord(QStringLiteral("CAT"), score));
     EXPECT_EQ(score, 80);
 
     TRegEx filter(QStringLiteral("^D"));
-    const QStringList black{ "emu" };
+    const QStringList black{"emu"};
     auto filtered = TWideAutoWordList::CreateFromFillOptions(3, &lists, nullptr, 10, false, false, nullptr, &black,
-        nullptr, 0, &filter);
-    EXPECT_EQ(Keys(*filtered), (QStringList{ "ANT", "CAT" }));
+                                                             nullptr, 0, &filter);
+    EXPECT_EQ(Keys(*filtered), (QStringList{"ANT", "CAT"}));
 
     auto one = TWideAutoWordList::Create(3, first.get(), 0, false, false);
-    EXPECT_EQ(Keys(*one), (QStringList{ "CAT", "COT", "DOG", "EMU" }));
+    EXPECT_EQ(Keys(*one), (QStringList{"CAT", "COT", "DOG", "EMU"}));
     EXPECT_EQ(one->SList->Form(0), "cat");
 }
 
 TEST_F(FromWordLists, ThemeWordsCarryTheirMark)
 {
-    const QStringList theme{ "cat", "yak" };
+    const QStringList theme{"cat", "yak"};
     auto l = TWideAutoWordList::CreateWithTheme(3, &lists, nullptr, nullptr, nullptr, &theme, 10, false, nullptr,
-        nullptr, 0, nullptr);
-    EXPECT_EQ(Keys(*l), (QStringList{ "ANT", "CAT", "DOG", "EMU", "YAK" }));
+                                                nullptr, 0, nullptr);
+    EXPECT_EQ(Keys(*l), (QStringList{"ANT", "CAT", "DOG", "EMU", "YAK"}));
     int score = 0;
     EXPECT_TRUE(l->HasWord(QStringLiteral("CAT"), score));
     EXPECT_EQ(score, 151);
@@ -321,7 +325,7 @@ TEST_F(FromWordLists, ThemeWordsCarryTheirMark)
 
     // Without theme words the theme list gives them, with its own scores.
     auto fromList = TWideAutoWordList::CreateWithTheme(3, &lists, second.get(), nullptr, nullptr, nullptr, 10, false,
-        nullptr, nullptr, 0, nullptr);
+                                                       nullptr, nullptr, 0, nullptr);
     EXPECT_TRUE(fromList->HasWord(QStringLiteral("ANT"), score));
     EXPECT_EQ(score, 141);
 }
@@ -331,14 +335,14 @@ TEST_F(FromWordLists, ThemeListsShuffleWithTheGivenGenerator)
     // Forty words of one first letter: the theme path shuffles within it.
     std::vector<TScoredWord> many;
     for (int i = 0; i < 40; ++i)
-        many.push_back({ QStringLiteral("a%1%2").arg(QChar(u'a' + i / 20)).arg(QChar(u'a' + i % 20)), 50 });
+        many.push_back({QStringLiteral("a%1%2").arg(QChar(u'a' + i / 20)).arg(QChar(u'a' + i % 20)), 50});
     auto big = test::MakeList(test::TempDir() + QStringLiteral("/many.lst"), kCharsetUTF8, many);
-    TWordListList one{ big.get() };
-    const QStringList theme{ "yak" };
+    TWordListList one{big.get()};
+    const QStringList theme{"yak"};
     auto build = [&](uint32_t seed) {
         TRandom rng(seed);
         auto l = TWideAutoWordList::CreateWithTheme(3, &one, nullptr, nullptr, nullptr, &theme, 10, false, nullptr,
-            nullptr, 0, nullptr, &rng);
+                                                    nullptr, 0, nullptr, &rng);
         EXPECT_EQ(l->SList->Rng, &rng);
         l->SList->Rng = nullptr;
         l->Rng = nullptr;
@@ -358,16 +362,16 @@ TEST_F(FromWordLists, ThemeListsShuffleWithTheGivenGenerator)
 TEST(WideAutoWordListDatabase, WordsAndBlackListFromADatabase)
 {
     FakeSource db;
-    db.words = { "OWL", "BAT", "ELK" };
+    db.words = {"OWL", "BAT", "ELK"};
     FakeSource blackDb;
-    blackDb.words = { "BAT" };
+    blackDb.words = {"BAT"};
     TClueDateStandIn standIn;
     const auto* options = reinterpret_cast<const TClueDateUsageOptions*>(&standIn);
 
     // With a black-list database the date options only select the black list.
     auto l = TWideAutoWordList::CreateFromFillOptions(3, nullptr, &db, 0, false, false, options, nullptr, &blackDb, 0,
-        nullptr);
-    EXPECT_EQ(Keys(*l), (QStringList{ "ELK", "OWL" }));
+                                                      nullptr);
+    EXPECT_EQ(Keys(*l), (QStringList{"ELK", "OWL"}));
     ASSERT_EQ(db.askedOptions.size(), 1u);
     EXPECT_EQ(db.askedOptions[0], nullptr);
     ASSERT_EQ(blackDb.askedOptions.size(), 1u);
@@ -375,10 +379,10 @@ TEST(WideAutoWordListDatabase, WordsAndBlackListFromADatabase)
     EXPECT_TRUE(blackDb.askedNoForms[0]);
 
     // With a string black list only, they reach the candidates.
-    const QStringList black{ "owl" };
+    const QStringList black{"owl"};
     auto s = TWideAutoWordList::CreateFromFillOptions(3, nullptr, &db, 0, false, false, options, &black, nullptr, 0,
-        nullptr);
-    EXPECT_EQ(Keys(*s), (QStringList{ "BAT", "ELK" }));
+                                                      nullptr);
+    EXPECT_EQ(Keys(*s), (QStringList{"BAT", "ELK"}));
     EXPECT_EQ(db.askedOptions.back(), options);
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 // A sorted list of the given (key, form, score) entries.
 std::unique_ptr<TWideStrListLen> ListOf(int len, const std::vector<std::tuple<QString, QString, int>>& entries,
-    bool sort = true)
+                                        bool sort = true)
 {
     auto l = std::make_unique<TWideStrListLen>(2, 3, len, false);
     for (const auto& [key, form, score] : entries)
@@ -34,12 +34,12 @@ QStringList Dump(const TWideStrListLen& l)
 
 TEST(WideStrListLen, GrowingKeepsKeysWithTheirForms)
 {
-    auto l = ListOf(3, { { "CAT", "cat", 1 }, { "ANT", "ant", 2 }, { "BEE", "bee", 3 } });
+    auto l = ListOf(3, {{"CAT", "cat", 1}, {"ANT", "ant", 2}, {"BEE", "bee", 3}});
     // Growth after a sort must not pair a key with another entry's form.
     for (int i = 0; i < 10; ++i)
         l->Add(QStringLiteral("Z%1").arg(i).leftJustified(3, u'Z'), QStringLiteral("z%1").arg(i), uint8_t(i));
     EXPECT_EQ(l->Count(), 13);
-    EXPECT_EQ(Dump(*l).mid(0, 3), (QStringList{ "ANT/ant/2", "BEE/bee/3", "CAT/cat/1" }));
+    EXPECT_EQ(Dump(*l).mid(0, 3), (QStringList{"ANT/ant/2", "BEE/bee/3", "CAT/cat/1"}));
     EXPECT_EQ(l->Key(3), "Z0Z");
     EXPECT_EQ(l->Form(3), "z0");
 }
@@ -47,20 +47,19 @@ TEST(WideStrListLen, GrowingKeepsKeysWithTheirForms)
 TEST(WideStrListLen, MergeTakesAddedEntriesWithTheirRaisedScores)
 {
     auto empty = ListOf(3, {});
-    auto add = ListOf(3, { { "CAT", "cat", 40 }, { "DOG", "dog", 90 } });
+    auto add = ListOf(3, {{"CAT", "cat", 40}, {"DOG", "dog", 90}});
     empty->MergeList(add.get(), 101);
-    EXPECT_EQ(Dump(*empty), (QStringList{ "CAT/cat/141", "DOG/dog/191" }));
+    EXPECT_EQ(Dump(*empty), (QStringList{"CAT/cat/141", "DOG/dog/191"}));
     // The forms moved; the added list kept its keys.
     EXPECT_EQ(add->Form(0), QString());
     EXPECT_EQ(add->Key(0), "CAT");
 
-    auto own = ListOf(3, { { "ANT", "ant", 10 }, { "CAT", "Cat", 20 }, { "EMU", "emu", 30 } });
-    auto more = ListOf(3, { { "BEE", "bee", 5 }, { "CAT", "cat", 60 }, { "FOX", "fox", 7 } });
+    auto own = ListOf(3, {{"ANT", "ant", 10}, {"CAT", "Cat", 20}, {"EMU", "emu", 30}});
+    auto more = ListOf(3, {{"BEE", "bee", 5}, {"CAT", "cat", 60}, {"FOX", "fox", 7}});
     own->MergeList(more.get(), 1);
-    EXPECT_EQ(Dump(*own),
-        (QStringList{ "ANT/ant/10", "BEE/bee/6", "CAT/cat/61", "EMU/emu/30", "FOX/fox/8" }));
+    EXPECT_EQ(Dump(*own), (QStringList{"ANT/ant/10", "BEE/bee/6", "CAT/cat/61", "EMU/emu/30", "FOX/fox/8"}));
     // Byte addition wraps.
-    auto high = ListOf(3, { { "AAA", "a", 200 } });
+    auto high = ListOf(3, {{"AAA", "a", 200}});
     auto base = ListOf(3, {});
     base->MergeList(high.get(), 101);
     EXPECT_EQ(base->Item(0).Score, uint8_t(45));
@@ -68,24 +67,24 @@ TEST(WideStrListLen, MergeTakesAddedEntriesWithTheirRaisedScores)
 
 TEST(WideStrListLen, RemoveDuplicatesKeepsTheBestScoreAndPreferredCase)
 {
-    auto l = ListOf(3, { { "CAT", "first", 40 }, { "CAT", "second", 60 }, { "CAT", "third", 60 } }, false);
+    auto l = ListOf(3, {{"CAT", "first", 40}, {"CAT", "second", 60}, {"CAT", "third", 60}}, false);
     l->RemoveDuplicates(false, RemNone, false);
-    EXPECT_EQ(Dump(*l), QStringList{ "CAT/second/60" });
+    EXPECT_EQ(Dump(*l), QStringList{"CAT/second/60"});
 
-    for (const auto& order : { std::pair{ "Paris", "paris" }, std::pair{ "paris", "Paris" } }) {
-        auto upper = ListOf(5, { { "PARIS", order.first, 50 }, { "PARIS", order.second, 50 } }, false);
+    for (const auto& order : {std::pair{"Paris", "paris"}, std::pair{"paris", "Paris"}}) {
+        auto upper = ListOf(5, {{"PARIS", order.first, 50}, {"PARIS", order.second, 50}}, false);
         upper->RemoveDuplicates(false, RemPreferUpper, false);
-        EXPECT_EQ(Dump(*upper), QStringList{ "PARIS/Paris/50" });
-        auto lower = ListOf(5, { { "PARIS", order.first, 50 }, { "PARIS", order.second, 50 } }, false);
+        EXPECT_EQ(Dump(*upper), QStringList{"PARIS/Paris/50"});
+        auto lower = ListOf(5, {{"PARIS", order.first, 50}, {"PARIS", order.second, 50}}, false);
         lower->RemoveDuplicates(false, RemPreferLower, false);
-        EXPECT_EQ(Dump(*lower), QStringList{ "PARIS/paris/50" });
+        EXPECT_EQ(Dump(*lower), QStringList{"PARIS/paris/50"});
     }
 }
 
 TEST(WideStrListLen, ShufflingStaysInsideFirstLetterGroups)
 {
     std::vector<std::tuple<QString, QString, int>> entries;
-    for (QChar first : { u'A', u'B', u'C' })
+    for (QChar first : {u'A', u'B', u'C'})
         for (int i = 0; i < 8; ++i)
             entries.emplace_back(QString(first) + QChar(u'A' + i), QString(first).toLower() + QString::number(i), i);
     auto l = ListOf(2, entries);
@@ -108,25 +107,25 @@ TEST(WideStrListLen, ShufflingStaysInsideFirstLetterGroups)
 
 TEST(WideStrListLen, DeleteListRemovesEveryRepetition)
 {
-    auto l = ListOf(3, { { "ANT", "a", 1 }, { "CAT", "c1", 2 }, { "CAT", "c2", 3 }, { "DOG", "d", 4 } });
-    auto black = ListOf(3, { { "BEE", "", 0 }, { "CAT", "", 0 } });
+    auto l = ListOf(3, {{"ANT", "a", 1}, {"CAT", "c1", 2}, {"CAT", "c2", 3}, {"DOG", "d", 4}});
+    auto black = ListOf(3, {{"BEE", "", 0}, {"CAT", "", 0}});
     l->DeleteList(black.get());
-    EXPECT_EQ(Dump(*l), (QStringList{ "ANT/a/1", "DOG/d/4" }));
+    EXPECT_EQ(Dump(*l), (QStringList{"ANT/a/1", "DOG/d/4"}));
     l->DeleteList(nullptr);
     EXPECT_EQ(l->Count(), 2);
 }
 
 TEST(WideStrListLen, DeletePatternDropsMatchingKeys)
 {
-    auto l = ListOf(3, { { "ANT", "a", 1 }, { "CAT", "c", 2 }, { "COT", "o", 3 } });
+    auto l = ListOf(3, {{"ANT", "a", 1}, {"CAT", "c", 2}, {"COT", "o", 3}});
     TRegEx re(QStringLiteral("^C.T"));
     l->DeletePattern(re);
-    EXPECT_EQ(Dump(*l), QStringList{ "ANT/a/1" });
+    EXPECT_EQ(Dump(*l), QStringList{"ANT/a/1"});
 }
 
 TEST(WideStrListLen, RemapLettersKeepsUnmappedLetters)
 {
-    auto l = ListOf(2, { { "AB", "ab", 1 } });
+    auto l = ListOf(2, {{"AB", "ab", 1}});
     auto table = std::make_unique<TWideLetterMap::Table>();
     table->fill(0);
     (*table)[u'A'] = u'X';
@@ -136,7 +135,7 @@ TEST(WideStrListLen, RemapLettersKeepsUnmappedLetters)
 
 TEST(WideStrListLen, PositionsOutsideTheListGiveNothing)
 {
-    auto l = ListOf(3, { { "ANT", "ant", 1 }, { "CAT", "cat", 2 } });
+    auto l = ListOf(3, {{"ANT", "ant", 1}, {"CAT", "cat", 2}});
     l->Rebuild();
     const char16_t* store = l->CompStore();
     EXPECT_EQ(l->FormattedWd(store + 3), "cat");
@@ -184,7 +183,7 @@ struct Substitution : ::testing::Test {
     std::array<std::unique_ptr<TWideStrListLen>, 51> owned;
     std::array<TWideStrListLen*, 51> lists{};
     std::array<bool, 51> lengths{};
-    std::atomic<int> abort{ 0 };
+    std::atomic<int> abort{0};
 
     TWideStrListLen& L(int len)
     {
@@ -208,9 +207,9 @@ TEST_F(Substitution, RebusWordsMoveToTheirNewLengthWithTheRebusScore)
     TTwoWordStringList pairs;
     pairs.AddTwo(QStringLiteral("QU"), QString(QChar(char16_t(10))));
     ApplyWordSubstitutions(lists, lengths, pairs, 5, abort);
-    EXPECT_EQ(Dump(L(6)), QStringList{ "PLANET/planet/40" });
-    EXPECT_EQ(Dump(L(5)), QStringList{ QString(QChar(char16_t(10))) + "ARTZ/quartz/55" });
-    EXPECT_EQ(Dump(L(4)), (QStringList{ QString(QChar(char16_t(10))) + "EEN/queen/35", "ABCD/abcd/20" }));
+    EXPECT_EQ(Dump(L(6)), QStringList{"PLANET/planet/40"});
+    EXPECT_EQ(Dump(L(5)), QStringList{QString(QChar(char16_t(10))) + "ARTZ/quartz/55"});
+    EXPECT_EQ(Dump(L(4)), (QStringList{QString(QChar(char16_t(10))) + "EEN/queen/35", "ABCD/abcd/20"}));
 }
 
 TEST_F(Substitution, RebusScoreStaysInsideTheWordsBand)
@@ -253,8 +252,8 @@ TEST_F(Substitution, FindTextsAreQuoted)
     pairs.AddTwo(QStringLiteral("C+"), QStringLiteral("K"));
     pairs.AddTwo(QStringLiteral("PH"), QStringLiteral("F"));
     ApplyWordSubstitutions(lists, lengths, pairs, 0, abort);
-    EXPECT_EQ(Dump(L(4)), QStringList{ "CCAT/ccat/50" });
-    EXPECT_EQ(Dump(L(3)), QStringList{ "FAX/phax/50" });
+    EXPECT_EQ(Dump(L(4)), QStringList{"CCAT/ccat/50"});
+    EXPECT_EQ(Dump(L(3)), QStringList{"FAX/phax/50"});
 }
 
 TEST_F(Substitution, SinglePlainPairAndAbort)
@@ -274,9 +273,9 @@ TEST_F(Substitution, SinglePlainPairAndAbort)
 TEST(WideStrListLen, FillStoreFromAWordList)
 {
     auto l = test::MakeList(test::TempDir() + QStringLiteral("/store.lst"), kCharsetUTF8,
-        { { "café", 50 }, { "Cast", 10 }, { "O'Neil", 70 }, { "oneil", 20 }, { "dog", 90 } });
+                            {{"café", 50}, {"Cast", 10}, {"O'Neil", 70}, {"oneil", 20}, {"dog", 90}});
     auto s = GetWStrList(*l, 4, 20, false);
-    EXPECT_EQ(Dump(*s), QStringList{ "CAFE/café/50" });
+    EXPECT_EQ(Dump(*s), QStringList{"CAFE/café/50"});
     auto low = GetWStrList(*l, 4, -20, true);
     EXPECT_EQ(low->Count(), 1);
     EXPECT_EQ(low->Key(0), "CAST");
@@ -284,14 +283,14 @@ TEST(WideStrListLen, FillStoreFromAWordList)
     auto five = GetWStrList(*l, 5, 0, false);
     QStringList fives = Dump(*five);
     fives.sort();
-    EXPECT_EQ(fives, (QStringList{ "ONEIL/O'Neil/70", "ONEIL/oneil/20" }));
+    EXPECT_EQ(fives, (QStringList{"ONEIL/O'Neil/70", "ONEIL/oneil/20"}));
     EXPECT_EQ(GetWStrList(*l, 7, 0, false)->Count(), 0);
     EXPECT_EQ(l->OpenDepth(), 0);
 
     // A single-byte list gives the same keys and UTF-8 forms.
-    auto ansi = test::MakeList(test::TempDir() + QStringLiteral("/ansi.lst"), 0, { { "café", 50 } });
+    auto ansi = test::MakeList(test::TempDir() + QStringLiteral("/ansi.lst"), 0, {{"café", 50}});
     auto a = GetWStrList(*ansi, 4, 0, false);
-    EXPECT_EQ(Dump(*a), QStringList{ "CAFE/café/50" });
+    EXPECT_EQ(Dump(*a), QStringList{"CAFE/café/50"});
 }
 
 TEST(StrListLen, FormsByEntryPosition)

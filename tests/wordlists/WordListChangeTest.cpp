@@ -21,8 +21,8 @@
 
 using namespace qlx;
 using qlx::test::FileBytes;
-using qlx::test::TempFile;
 using qlx::test::MakeList;
+using qlx::test::TempFile;
 using qlx::test::Words;
 
 namespace {
@@ -51,11 +51,11 @@ QStringList FilesIn(const QString& dir)
 
 TEST(ChangeList, AddsNewWordsAndReplacesTheScoreOfADuplicate)
 {
-    auto l = MakeList(TempFile("add.lst"), kCharsetUTF8, { { "casa", 40 }, { "perro", 30 } });
-    const TScoredWordStringList add = Scored({ { "casa", 70 }, { "cosa", 0 }, { "árbol", 55 } });
+    auto l = MakeList(TempFile("add.lst"), kCharsetUTF8, {{"casa", 40}, {"perro", 30}});
+    const TScoredWordStringList add = Scored({{"casa", 70}, {"cosa", 0}, {"árbol", 55}});
     l->ChangeList(&add, nullptr, true, false, false, false);
-    EXPECT_EQ(Words(*l, 4), (QStringList{ "casa\t70", "cosa\t0" }));
-    EXPECT_EQ(Words(*l, 5), (QStringList{ "perro\t30", "árbol\t55" }));
+    EXPECT_EQ(Words(*l, 4), (QStringList{"casa\t70", "cosa\t0"}));
+    EXPECT_EQ(Words(*l, 5), (QStringList{"perro\t30", "árbol\t55"}));
     EXPECT_EQ(l->NumWords, 4u);
     EXPECT_EQ(l->NumDup, 1);
     EXPECT_EQ(l->NumAdded, 2);
@@ -64,46 +64,45 @@ TEST(ChangeList, AddsNewWordsAndReplacesTheScoreOfADuplicate)
 TEST(ChangeList, EquivalentRemovalTakesEveryFormOfTheKey)
 {
     auto l = MakeList(TempFile("equiv.lst"), kCharsetUTF8,
-        { { "New York", 50 }, { "new-york", 40 }, { "newt", 30 }, { "Newyorker", 20 } });
-    const TScoredWordStringList rem = Scored({ { "NEWYORK", 1 } });
+                      {{"New York", 50}, {"new-york", 40}, {"newt", 30}, {"Newyorker", 20}});
+    const TScoredWordStringList rem = Scored({{"NEWYORK", 1}});
     l->ChangeList(nullptr, &rem, true, true, false, false);
     EXPECT_EQ(Words(*l, 7), QStringList{});
-    EXPECT_EQ(Words(*l, 4), QStringList{ "newt\t30" });
+    EXPECT_EQ(Words(*l, 4), QStringList{"newt\t30"});
     EXPECT_EQ(l->NumRemoved, 2);
     // Without equivalence only the exact form goes.
-    auto m = MakeList(TempFile("exact.lst"), kCharsetUTF8, { { "New York", 50 }, { "new-york", 40 } });
-    const TScoredWordStringList rem2 = Scored({ { "new-york", 1 } });
+    auto m = MakeList(TempFile("exact.lst"), kCharsetUTF8, {{"New York", 50}, {"new-york", 40}});
+    const TScoredWordStringList rem2 = Scored({{"new-york", 1}});
     m->ChangeList(nullptr, &rem2, true, false, false, false);
-    EXPECT_EQ(Words(*m, 7), QStringList{ "New York\t50" });
+    EXPECT_EQ(Words(*m, 7), QStringList{"New York\t50"});
 }
 
 TEST(ChangeList, RemovingTheLastWordOfALengthClearsItsPresenceAndIndex)
 {
-    for (int charset : { kCharsetUTF8, 0 }) {
+    for (int charset : {kCharsetUTF8, 0}) {
         const QString path = TempFile(QStringLiteral("last%1.lst").arg(charset));
-        auto l = MakeList(path, charset, { { "sol", 50 }, { "luna", 40 } });
-        const TScoredWordStringList rem = Scored({ { "sol", 1 } });
+        auto l = MakeList(path, charset, {{"sol", 50}, {"luna", 40}});
+        const TScoredWordStringList rem = Scored({{"sol", 1}});
         l->ChangeList(nullptr, &rem, true, false, false, false);
         EXPECT_FALSE(l->HasLen(3)) << charset;
         EXPECT_TRUE(l->LenRange(3).Empty());
         TWordList fresh(path);
         EXPECT_FALSE(fresh.HasLen(3));
         EXPECT_EQ(fresh.NumWords, 1u);
-        EXPECT_EQ(Words(fresh, 4), QStringList{ "luna\t40" });
+        EXPECT_EQ(Words(fresh, 4), QStringList{"luna\t40"});
     }
 }
 
 TEST(ChangeList, UnchangedBlocksAreCopiedByteForByte)
 {
-    for (int charset : { kCharsetUTF8, 0 }) {
+    for (int charset : {kCharsetUTF8, 0}) {
         const QString path = TempFile(QStringLiteral("copy%1.lst").arg(charset));
-        auto l = MakeList(path, charset,
-            { { "ama", 10 }, { "asa", 20 }, { "oso", 30 }, { "casas", 40 }, { "perros", 50 } });
+        auto l = MakeList(path, charset, {{"ama", 10}, {"asa", 20}, {"oso", 30}, {"casas", 40}, {"perros", 50}});
         const TStartEnd r3 = l->LenRange(3);
         const QByteArray before = FileBytes(path).mid(r3.Pos1, r3.Size());
         const TStartEnd r6 = l->LenRange(6);
         const QByteArray six = FileBytes(path).mid(r6.Pos1, r6.Size());
-        const TScoredWordStringList add = Scored({ { "cosas", 60 } });
+        const TScoredWordStringList add = Scored({{"cosas", 60}});
         l->ChangeList(&add, nullptr, true, false, false, false);
         const TStartEnd n3 = l->LenRange(3);
         EXPECT_EQ(FileBytes(path).mid(n3.Pos1, n3.Size()), before) << charset;
@@ -112,8 +111,8 @@ TEST(ChangeList, UnchangedBlocksAreCopiedByteForByte)
         const TStartEnd n6 = l->LenRange(6);
         EXPECT_NE(n6.Pos1, r6.Pos1);
         EXPECT_EQ(FileBytes(path).mid(n6.Pos1, n6.Size()), six);
-        EXPECT_EQ(Words(*l, 6, QChar(u'p')), QStringList{ "perros\t50" });
-        EXPECT_EQ(Words(*l, 5), (QStringList{ "casas\t40", "cosas\t60" }));
+        EXPECT_EQ(Words(*l, 6, QChar(u'p')), QStringList{"perros\t50"});
+        EXPECT_EQ(Words(*l, 5), (QStringList{"casas\t40", "cosas\t60"}));
     }
 }
 
@@ -134,39 +133,105 @@ TEST(MergeOptions, TableOverTheOptionsOfBothMerges)
         return r;
     };
     const std::vector<Case> cases = {
-        { "new entry replaces", rec([](auto& r) { r.ChangeNew = true; }), false, { "Nueva York", "Caracas" },
-            { "Nueva York\t70", "nueva-york\t40", "Caracas\t70" }, 1 },
-        { "original kept", rec([](auto& r) { r.UseOriginalIfSame = true; }), false, { "Nueva York" },
-            { "Nueva York\t20", "nueva-york\t40" }, 1 },
-        { "original kept, score changed only", rec([](auto& r) { r.UseOriginalIfSame = true; r.ChangeBy = 5; }), true,
-            { "Nueva York", "Caracas" }, { "Nueva York\t25", "nueva-york\t40" }, 1 },
-        { "fixed score", rec([](auto& r) { r.SetToNotChangeBy = true; r.SetToIfSame = 90; }), false, { "Nueva York" },
-            { "Nueva York\t90", "nueva-york\t40" }, 1 },
-        { "change by clamps high", rec([](auto& r) { r.ChangeBy = 100; }), false, { "nueva-york" },
-            { "Nueva York\t20", "nueva-york\t100" }, 1 },
-        { "change by clamps low", rec([](auto& r) { r.ChangeBy = -50; }), false, { "nueva-york" },
-            { "Nueva York\t20", "nueva-york\t0" }, 1 },
-        { "by key: the first equivalent form matched", rec([](auto& r) { r.AllEquiv = true; r.SetToNotChangeBy = true; r.SetToIfSame = 60; }),
-            false, { "NUEVAYORK" }, { "Nueva York\t60", "nueva-york\t40" }, 1 },
-        { "by key: new form taken", rec([](auto& r) { r.AllEquiv = true; r.UseOriginalIfSame = true; r.UseNewForm = true; }),
-            false, { "Nueva-York" }, { "Nueva-York\t20", "nueva-york\t40" }, 1 },
-        { "by key: new form only with the same capitals",
-            rec([](auto& r) { r.AllEquiv = true; r.UseOriginalIfSame = true; r.UseNewForm = true; r.UseFormCaseEqual = true; }),
-            false, { "NUEVA-YORK" }, { "Nueva York\t20", "nueva-york\t40" }, 1 },
-        { "by key: new form only with the same punctuation",
-            rec([](auto& r) { r.AllEquiv = true; r.UseOriginalIfSame = true; r.UseNewForm = true; r.UseFormPuncEqual = true; }),
-            false, { "Nueva-York" }, { "Nueva York\t20", "nueva-york\t40" }, 1 },
-        { "scores only adds nothing", rec([](auto& r) { r.ChangeNew = true; }), true, { "Caracas" },
-            { "Nueva York\t20", "nueva-york\t40" }, 0 },
+        {"new entry replaces",
+         rec([](auto& r) { r.ChangeNew = true; }),
+         false,
+         {"Nueva York", "Caracas"},
+         {"Nueva York\t70", "nueva-york\t40", "Caracas\t70"},
+         1},
+        {"original kept",
+         rec([](auto& r) { r.UseOriginalIfSame = true; }),
+         false,
+         {"Nueva York"},
+         {"Nueva York\t20", "nueva-york\t40"},
+         1},
+        {"original kept, score changed only",
+         rec([](auto& r) {
+             r.UseOriginalIfSame = true;
+             r.ChangeBy = 5;
+         }),
+         true,
+         {"Nueva York", "Caracas"},
+         {"Nueva York\t25", "nueva-york\t40"},
+         1},
+        {"fixed score",
+         rec([](auto& r) {
+             r.SetToNotChangeBy = true;
+             r.SetToIfSame = 90;
+         }),
+         false,
+         {"Nueva York"},
+         {"Nueva York\t90", "nueva-york\t40"},
+         1},
+        {"change by clamps high",
+         rec([](auto& r) { r.ChangeBy = 100; }),
+         false,
+         {"nueva-york"},
+         {"Nueva York\t20", "nueva-york\t100"},
+         1},
+        {"change by clamps low",
+         rec([](auto& r) { r.ChangeBy = -50; }),
+         false,
+         {"nueva-york"},
+         {"Nueva York\t20", "nueva-york\t0"},
+         1},
+        {"by key: the first equivalent form matched",
+         rec([](auto& r) {
+             r.AllEquiv = true;
+             r.SetToNotChangeBy = true;
+             r.SetToIfSame = 60;
+         }),
+         false,
+         {"NUEVAYORK"},
+         {"Nueva York\t60", "nueva-york\t40"},
+         1},
+        {"by key: new form taken",
+         rec([](auto& r) {
+             r.AllEquiv = true;
+             r.UseOriginalIfSame = true;
+             r.UseNewForm = true;
+         }),
+         false,
+         {"Nueva-York"},
+         {"Nueva-York\t20", "nueva-york\t40"},
+         1},
+        {"by key: new form only with the same capitals",
+         rec([](auto& r) {
+             r.AllEquiv = true;
+             r.UseOriginalIfSame = true;
+             r.UseNewForm = true;
+             r.UseFormCaseEqual = true;
+         }),
+         false,
+         {"NUEVA-YORK"},
+         {"Nueva York\t20", "nueva-york\t40"},
+         1},
+        {"by key: new form only with the same punctuation",
+         rec([](auto& r) {
+             r.AllEquiv = true;
+             r.UseOriginalIfSame = true;
+             r.UseNewForm = true;
+             r.UseFormPuncEqual = true;
+         }),
+         false,
+         {"Nueva-York"},
+         {"Nueva York\t20", "nueva-york\t40"},
+         1},
+        {"scores only adds nothing",
+         rec([](auto& r) { r.ChangeNew = true; }),
+         true,
+         {"Caracas"},
+         {"Nueva York\t20", "nueva-york\t40"},
+         0},
     };
     int n = 0;
     for (const Case& c : cases) {
         auto l = MakeList(TempFile(QStringLiteral("opt%1.lst").arg(n++)), kCharsetUTF8,
-            { { "Nueva York", 20 }, { "nueva-york", 40 }, { "sol", 10 } });
+                          {{"Nueva York", 20}, {"nueva-york", 40}, {"sol", 10}});
         l->MergeList(c.merged, c.opts, 70, c.changeScOnly, QStringLiteral("Mezcla"), false, false);
         EXPECT_EQ(Words(*l, 9) + Words(*l, 7), c.expect) << c.name;
         EXPECT_EQ(l->NumDup, c.dups) << c.name;
-        EXPECT_EQ(Words(*l, 3), QStringList{ "sol\t10" }) << c.name;
+        EXPECT_EQ(Words(*l, 3), QStringList{"sol\t10"}) << c.name;
     }
 }
 
@@ -174,35 +239,35 @@ TEST(MergeList, BlocksByTheTargetListsLetterLength)
 {
     // The list ignores hyphens: "arco-iris" has 8 letters, not 9.
     auto l = MakeList(TempFile("len.lst"), kCharsetUTF8, {});
-    l->MergeList({ "arco-iris", "sol" }, TMergeWordRec{}, 30, false, QString(), false, false);
-    EXPECT_EQ(Words(*l, 8), QStringList{ "arco-iris\t30" });
+    l->MergeList({"arco-iris", "sol"}, TMergeWordRec{}, 30, false, QString(), false, false);
+    EXPECT_EQ(Words(*l, 8), QStringList{"arco-iris\t30"});
     EXPECT_TRUE(Words(*l, 9).isEmpty());
     EXPECT_EQ(l->GetWordScore(QStringLiteral("arco-iris")), 30);
 }
 
 TEST(MergeWordLists, AddsAnotherListsWordsAndRegroupsByThisListsMap)
 {
-    auto src = MakeList(TempFile("src.lst"), kCharsetUTF8, { { "arco-iris", 60 }, { "luna", 20 } });
-    auto dst = MakeList(TempFile("dst.lst"), kCharsetUTF8, { { "luna", 90 } }, eqAccents,
-        TPunctOptions{ puncCustom, QStringLiteral(" ") });
+    auto src = MakeList(TempFile("src.lst"), kCharsetUTF8, {{"arco-iris", 60}, {"luna", 20}});
+    auto dst = MakeList(TempFile("dst.lst"), kCharsetUTF8, {{"luna", 90}}, eqAccents,
+                        TPunctOptions{puncCustom, QStringLiteral(" ")});
     ASSERT_FALSE(src->MapAgrees(*dst));
     TMergeWordRec keep;
     keep.UseOriginalIfSame = true;
     dst->MergeWordList(*src, &keep, false, nullptr, false, true);
     // The hyphen counts in the target: nine letters there.
-    EXPECT_EQ(Words(*dst, 9), QStringList{ "arco-iris\t60" });
-    EXPECT_EQ(Words(*dst, 4), QStringList{ "luna\t90" });
+    EXPECT_EQ(Words(*dst, 9), QStringList{"arco-iris\t60"});
+    EXPECT_EQ(Words(*dst, 4), QStringList{"luna\t90"});
     EXPECT_EQ(dst->NumDup, 1);
 }
 
 TEST(RemoveFromList, RemovesTheWordsOfOtherLists)
 {
-    auto a = MakeList(TempFile("ra.lst"), kCharsetUTF8, { { "casa", 50 }, { "Sol", 20 }, { "perro", 30 } });
-    auto b = MakeList(TempFile("rb.lst"), kCharsetUTF8, { { "sol", 50 }, { "perro", 10 } });
-    a->RemoveFromList(TWordListList{ b.get() }, true, true, false);
+    auto a = MakeList(TempFile("ra.lst"), kCharsetUTF8, {{"casa", 50}, {"Sol", 20}, {"perro", 30}});
+    auto b = MakeList(TempFile("rb.lst"), kCharsetUTF8, {{"sol", 50}, {"perro", 10}});
+    a->RemoveFromList(TWordListList{b.get()}, true, true, false);
     EXPECT_EQ(Words(*a, 3), QStringList{});
     EXPECT_EQ(Words(*a, 5), QStringList{});
-    EXPECT_EQ(Words(*a, 4), QStringList{ "casa\t50" });
+    EXPECT_EQ(Words(*a, 4), QStringList{"casa\t50"});
 }
 
 TEST(Replacement, BackupIsCopiedFirstAndAFailedBackupNeverStopsTheChange)
@@ -210,10 +275,10 @@ TEST(Replacement, BackupIsCopiedFirstAndAFailedBackupNeverStopsTheChange)
     const QString dir = qlx::test::TempDir() + QStringLiteral("/bk");
     QDir().mkpath(dir + "/lists");
     const QString path = dir + "/lists/mia.lst";
-    auto l = MakeList(path, kCharsetUTF8, { { "casa", 50 } });
+    auto l = MakeList(path, kCharsetUTF8, {{"casa", 50}});
     const QByteArray old = FileBytes(path);
     SetListBackupFolder(dir + "/backups/");
-    const TScoredWordStringList add = Scored({ { "cosa", 10 } });
+    const TScoredWordStringList add = Scored({{"cosa", 10}});
     l->ChangeList(&add, nullptr, true, false, false, false);
     const QStringList backups = FilesIn(dir + "/backups");
     ASSERT_EQ(backups.size(), 1);
@@ -222,9 +287,9 @@ TEST(Replacement, BackupIsCopiedFirstAndAFailedBackupNeverStopsTheChange)
 
     // The backup folder is the list's own folder: no copy, the change goes on.
     SetListBackupFolder(dir + "/lists/");
-    const TScoredWordStringList add2 = Scored({ { "mesa", 20 } });
+    const TScoredWordStringList add2 = Scored({{"mesa", 20}});
     l->ChangeList(&add2, nullptr, true, false, false, false);
-    EXPECT_EQ(FilesIn(dir + "/lists"), QStringList{ "mia.lst" });
+    EXPECT_EQ(FilesIn(dir + "/lists"), QStringList{"mia.lst"});
     EXPECT_EQ(l->NumWords, 3u);
     SetListBackupFolder(QString());
 }
@@ -237,16 +302,16 @@ TEST(Replacement, AnyFailureLeavesTheListFileAsItWasWithoutTemporaries)
         bool cancel;
     };
     const std::vector<Case> cases = {
-        { "exception mid-block", TRewriteStage::Block, false },
-        { "cancel", TRewriteStage::Block, true },
-        { "failing write", TRewriteStage::Write, false },
-        { "failing rename", TRewriteStage::Rename, false },
+        {"exception mid-block", TRewriteStage::Block, false},
+        {"cancel", TRewriteStage::Block, true},
+        {"failing write", TRewriteStage::Write, false},
+        {"failing rename", TRewriteStage::Rename, false},
     };
     int n = 0;
     for (const Case& c : cases) {
         const QString dir = qlx::test::TempDir() + QStringLiteral("/fail%1").arg(n++);
         QDir().mkpath(dir);
-        auto l = MakeList(dir + "/l.lst", kCharsetUTF8, { { "casa", 50 }, { "sol", 20 }, { "perros", 30 } });
+        auto l = MakeList(dir + "/l.lst", kCharsetUTF8, {{"casa", 50}, {"sol", 20}, {"perros", 30}});
         const QByteArray before = FileBytes(dir + "/l.lst");
         TWordList* list = l.get();
         FaultHook hook([&](TRewriteStage stage, int len) {
@@ -257,27 +322,27 @@ TEST(Replacement, AnyFailureLeavesTheListFileAsItWasWithoutTemporaries)
             else
                 throw SimpleMessageException(QStringLiteral("disco lleno"));
         });
-        const TScoredWordStringList add = Scored({ { "cosa", 10 }, { "luz", 5 } });
+        const TScoredWordStringList add = Scored({{"cosa", 10}, {"luz", 5}});
         if (c.cancel)
             EXPECT_THROW(l->ChangeList(&add, nullptr, true, false, false, false), EAbort) << c.name;
         else
             EXPECT_THROW(l->ChangeList(&add, nullptr, true, false, false, false), SimpleMessageException) << c.name;
         EXPECT_EQ(FileBytes(dir + "/l.lst"), before) << c.name;
-        EXPECT_EQ(FilesIn(dir), QStringList{ "l.lst" }) << c.name;
+        EXPECT_EQ(FilesIn(dir), QStringList{"l.lst"}) << c.name;
         EXPECT_EQ(l->NumWords, 3u) << c.name;
-        EXPECT_EQ(Words(*l, 4), QStringList{ "casa\t50" }) << c.name;
+        EXPECT_EQ(Words(*l, 4), QStringList{"casa\t50"}) << c.name;
         EXPECT_FALSE(l->IsLocked()) << c.name;
     }
 }
 
 TEST(Replacement, AReaderDuringManyRewritesOnlySeesValidWords)
 {
-    auto l = MakeList(TempFile("busy.lst"), kCharsetUTF8, { { "casa", 50 }, { "perro", 30 } });
-    std::set<QString> valid = { "casa", "perro" };
+    auto l = MakeList(TempFile("busy.lst"), kCharsetUTF8, {{"casa", 50}, {"perro", 30}});
+    std::set<QString> valid = {"casa", "perro"};
     for (int k = 0; k < 100; ++k)
         valid.insert(QStringLiteral("p%1x").arg(k, 3, 10, QChar(u'0')));
-    std::atomic<bool> done{ false };
-    std::atomic<int> bad{ 0 }, reads{ 0 };
+    std::atomic<bool> done{false};
+    std::atomic<int> bad{0}, reads{0};
     std::thread reader([&] {
         while (!done) {
             try {
@@ -292,7 +357,7 @@ TEST(Replacement, AReaderDuringManyRewritesOnlySeesValidWords)
         }
     });
     for (int k = 0; k < 100; ++k) {
-        const TScoredWordStringList add = Scored({ { QStringLiteral("p%1x").arg(k, 3, 10, QChar(u'0')), 40 } });
+        const TScoredWordStringList add = Scored({{QStringLiteral("p%1x").arg(k, 3, 10, QChar(u'0')), 40}});
         l->ChangeList(&add, nullptr, true, false, false, false);
     }
     done = true;

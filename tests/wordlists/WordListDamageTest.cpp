@@ -54,8 +54,12 @@ TEST(WordListDamage, EveryCutAndAFlipAtEveryOffset)
     // A single-byte list of two lengths keeps the file small enough to try
     // every offset.
     MakeList(path, 0,
-             {{QStringLiteral("casa"), 50}, {QStringLiteral("cosa"), 40}, {QStringLiteral("pera"), 20},
-              {QStringLiteral("río"), 90}, {QStringLiteral("ola"), 10}, {QStringLiteral("año"), 0}});
+             {{QStringLiteral("casa"), 50},
+              {QStringLiteral("cosa"), 40},
+              {QStringLiteral("pera"), 20},
+              {QStringLiteral("río"), 90},
+              {QStringLiteral("ola"), 10},
+              {QStringLiteral("año"), 0}});
     const QByteArray good = FileBytes(path);
     ASSERT_GT(good.size(), 100);
 

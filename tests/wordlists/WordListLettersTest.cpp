@@ -18,7 +18,7 @@ QString TempFile(const QString& name)
     return QDir(qlx::test::TempDir()).filePath(name);
 }
 
-std::unique_ptr<TWordList> EmptyList(int charset, TEquivSetting equiv, TPunctOptions punc = { puncBasic, {} })
+std::unique_ptr<TWordList> EmptyList(int charset, TEquivSetting equiv, TPunctOptions punc = {puncBasic, {}})
 {
     return MakeList(TempFile(QStringLiteral("mapa.lst")), charset, {}, equiv, punc);
 }
@@ -27,7 +27,7 @@ std::unique_ptr<TWordList> EmptyList(int charset, TEquivSetting equiv, TPunctOpt
 
 TEST(WordListLetters, LetterLengthAndKeyIgnoreBasicPunctuation)
 {
-    for (int charset : { kCharsetUTF8, 0 }) {
+    for (int charset : {kCharsetUTF8, 0}) {
         auto l = EmptyList(charset, eqCase);
         EXPECT_EQ(l->LetterLength(QStringLiteral("rock-'n'-roll")), 9);
         EXPECT_EQ(l->UnPunctEquiv(QStringLiteral("rock-'n'-roll")), QStringLiteral("ROCKNROLL"));
@@ -52,12 +52,12 @@ TEST(WordListLetters, EquivalenceSettings)
         const char16_t* key;
     };
     const Case cases[] = {
-        { eqAccents, u"Ñandú", u"NANDU" },
-        { eqCase, u"Ñandú", u"ÑANDÚ" },
-        { eqNone, u"Ñandú", u"Ñandú" },
+        {eqAccents, u"Ñandú", u"NANDU"},
+        {eqCase, u"Ñandú", u"ÑANDÚ"},
+        {eqNone, u"Ñandú", u"Ñandú"},
     };
     for (const Case& c : cases) {
-        for (int charset : { kCharsetUTF8, 0 }) {
+        for (int charset : {kCharsetUTF8, 0}) {
             auto l = EmptyList(charset, c.equiv);
             EXPECT_EQ(l->UnPunctEquiv(QString::fromUtf16(c.word)), QString::fromUtf16(c.key))
                 << "setting " << c.equiv << " charset " << charset;
@@ -76,14 +76,10 @@ TEST(WordListLetters, CompareFunctions)
         bool sameBasicPunc;
     };
     const Case cases[] = {
-        { "New York", "new york", 0, false, true },
-        { "New-York", "New York", 0, true, false },
-        { "ABC", "ABD", -1, false, false },
-        { "ABD", "ABC", 1, false, false },
-        { "AB", "ABC", -1, false, false },
-        { "ABC", "AB", 1, false, false },
-        { "o'clock", "oclock", 0, true, false },
-        { "Rome", "ROME", 0, false, true },
+        {"New York", "new york", 0, false, true}, {"New-York", "New York", 0, true, false},
+        {"ABC", "ABD", -1, false, false},         {"ABD", "ABC", 1, false, false},
+        {"AB", "ABC", -1, false, false},          {"ABC", "AB", 1, false, false},
+        {"o'clock", "oclock", 0, true, false},    {"Rome", "ROME", 0, false, true},
     };
     for (const Case& c : cases) {
         const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
@@ -106,12 +102,12 @@ TEST(WordListLetters, CompareFunctions)
 TEST(WordListLetters, PunctuationSettingIsReadBackFromTheMap)
 {
     const TPunctOptions settings[] = {
-        { puncBasic, {} },
-        { puncAll, {} },
-        { puncNonAlphanumeric, {} },
-        { puncCustom, QStringLiteral("!'-.") },
+        {puncBasic, {}},
+        {puncAll, {}},
+        {puncNonAlphanumeric, {}},
+        {puncCustom, QStringLiteral("!'-.")},
     };
-    for (int charset : { kCharsetUTF8, 0 }) {
+    for (int charset : {kCharsetUTF8, 0}) {
         for (const TPunctOptions& p : settings) {
             auto l = EmptyList(charset, eqAccents, p);
             const TPunctOptions back = l->GetPunctSetting();
@@ -136,37 +132,44 @@ TEST(WordListLetters, EquivalentCharacters)
     EXPECT_FALSE(e.contains(u'A'));
     EXPECT_TRUE(l->GetEquivTo(QChar(u'-')).isEmpty());
     EXPECT_EQ(l->GetEquivEscaped(QStringLiteral("a\\b-c"), true), QStringLiteral("A\\b-C"));
-    EXPECT_EQ(l->GetEquivDecode(QByteArray("\x05" "caf\xc3\xa9", 6), kCharsetUTF8),
-        QStringLiteral("CAFE"));
+    EXPECT_EQ(l->GetEquivDecode(QByteArray("\x05"
+                                           "caf\xc3\xa9",
+                                           6),
+                                kCharsetUTF8),
+              QStringLiteral("CAFE"));
     auto strict = EmptyList(kCharsetUTF8, eqCase);
-    EXPECT_FALSE(l->MapAgrees(*EmptyList(kCharsetUTF8, eqAccents, { puncAll, {} })));
+    EXPECT_FALSE(l->MapAgrees(*EmptyList(kCharsetUTF8, eqAccents, {puncAll, {}})));
     EXPECT_TRUE(l->MapAgrees(*strict));
 }
 
 TEST(WordListLetters, WordClasses)
 {
     auto l = EmptyList(kCharsetUTF8, eqCase);
-    auto classes = [&](const char* w) { return l->WordClasses(QString::fromUtf8(w) + QChar(50)); };
+    auto classes = [&](const char* w) {
+        return l->WordClasses(QString::fromUtf8(w) + QChar(50));
+    };
     struct Case {
         const char* word;
         std::vector<TFormatFilter> in;
         std::vector<TFormatFilter> out;
     };
     const Case cases[] = {
-        { "casa", { FormSel_Lower, FormSel_SingeWord, FormSel_AZ, FormSel_AZEquiv, FormSel_Alphabetic },
-            { FormSel_Upper, FormSel_Mixed, FormSel_MultiWord } },
-        { "CASA", { FormSel_Upper }, { FormSel_Lower, FormSel_Capitalized } },
-        { "Nueva York", { FormSel_Initial, FormSel_MultiWord }, { FormSel_Capitalized, FormSel_SingeWord } },
-        { "Nueva york", { FormSel_Capitalized }, { FormSel_Initial } },
-        { "McDonald", { FormSel_Mixed }, { FormSel_Lower, FormSel_Upper } },
-        { "-pre", { Form_PrePostFix }, { FormSel_Hypenated } },
-        { "-a-b-", { Form_PrePostFix, FormSel_Hypenated }, {} },
-        { "o'clock", { FormSel_Apostrophe }, { FormSel_ExtraPunc } },
-        { "R2D2", { FormSel_Number, FormSel_AlphaNumericEquiv, FormSel_Alphanumeric },
-            { FormSel_AZEquiv, FormSel_Alphabetic } },
-        { "niño", { FormSel_Alphabetic }, { FormSel_AZ, FormSel_AZEquiv } },
-        { "дом", { FormSel_NonLatin }, { FormSel_AZ } },
-        { "a.b", { FormSel_ExtraPunc }, {} },
+        {"casa",
+         {FormSel_Lower, FormSel_SingeWord, FormSel_AZ, FormSel_AZEquiv, FormSel_Alphabetic},
+         {FormSel_Upper, FormSel_Mixed, FormSel_MultiWord}},
+        {"CASA", {FormSel_Upper}, {FormSel_Lower, FormSel_Capitalized}},
+        {"Nueva York", {FormSel_Initial, FormSel_MultiWord}, {FormSel_Capitalized, FormSel_SingeWord}},
+        {"Nueva york", {FormSel_Capitalized}, {FormSel_Initial}},
+        {"McDonald", {FormSel_Mixed}, {FormSel_Lower, FormSel_Upper}},
+        {"-pre", {Form_PrePostFix}, {FormSel_Hypenated}},
+        {"-a-b-", {Form_PrePostFix, FormSel_Hypenated}, {}},
+        {"o'clock", {FormSel_Apostrophe}, {FormSel_ExtraPunc}},
+        {"R2D2",
+         {FormSel_Number, FormSel_AlphaNumericEquiv, FormSel_Alphanumeric},
+         {FormSel_AZEquiv, FormSel_Alphabetic}},
+        {"niño", {FormSel_Alphabetic}, {FormSel_AZ, FormSel_AZEquiv}},
+        {"дом", {FormSel_NonLatin}, {FormSel_AZ}},
+        {"a.b", {FormSel_ExtraPunc}, {}},
     };
     for (const Case& c : cases) {
         const TFormatFilters f = classes(c.word);

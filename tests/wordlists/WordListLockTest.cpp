@@ -30,7 +30,7 @@ QString TempFile(const QString& name)
 std::unique_ptr<TWordList> SmallList(const QString& name)
 {
     return MakeList(TempFile(name), kCharsetUTF8,
-        { { QStringLiteral("casa"), 50 }, { QStringLiteral("cosa"), 40 }, { QStringLiteral("perro"), 30 } });
+                    {{QStringLiteral("casa"), 50}, {QStringLiteral("cosa"), 40}, {QStringLiteral("perro"), 30}});
 }
 
 } // namespace
@@ -47,7 +47,7 @@ TEST(WordListLock, NestedOpensKeepTheOuterReadersStream)
     EXPECT_EQ(l->GetForLen(4).size(), qsizetype(l->LenRange(4).Size()));
     QStringList words;
     l->GetAllWords([&](const QString& w) { words << w; }, 4, QChar(), NoScore, 0);
-    EXPECT_EQ(words, (QStringList{ "casa", "cosa" }));
+    EXPECT_EQ(words, (QStringList{"casa", "cosa"}));
     // Reading operations that open and close on their own nest as well.
     EXPECT_EQ(l->GetWordScore(QStringLiteral("perro")), 30);
     EXPECT_EQ(l->GetForLen(5).size(), qsizetype(l->LenRange(5).Size()));
@@ -64,7 +64,7 @@ TEST(WordListLock, ScoreChangeInsideAReadDoesNotBlockOrCloseIt)
     EXPECT_TRUE(l->IsLocked());
     QStringList words;
     l->GetAllWords([&](const QString& w) { words << w; }, 4, QChar(), EndTab, 0);
-    EXPECT_EQ(words, (QStringList{ "casa\t50", "cosa\t90" }));
+    EXPECT_EQ(words, (QStringList{"casa\t50", "cosa\t90"}));
     l->CloseForRead(false);
     EXPECT_FALSE(l->IsLocked());
 }
@@ -73,7 +73,7 @@ TEST(WordListLock, AWriterWaitsUntilTheReaderCloses)
 {
     auto l = SmallList(QStringLiteral("escritor.lst"));
     std::promise<void> opened, mayClose;
-    std::atomic<bool> readerClosed{ false };
+    std::atomic<bool> readerClosed{false};
     std::thread reader([&] {
         l->OpenForRead(true);
         opened.set_value();
@@ -81,7 +81,7 @@ TEST(WordListLock, AWriterWaitsUntilTheReaderCloses)
         // The writer must not have replaced the file under this reader.
         QStringList words;
         l->GetAllWords([&](const QString& w) { words << w; }, 4, QChar(), NoScore, 0);
-        EXPECT_EQ(words, (QStringList{ "casa", "cosa" }));
+        EXPECT_EQ(words, (QStringList{"casa", "cosa"}));
         readerClosed = true;
         l->CloseForRead(false);
     });
@@ -90,9 +90,9 @@ TEST(WordListLock, AWriterWaitsUntilTheReaderCloses)
     l->CloseForRead(false);
     EXPECT_TRUE(l->IsLocked());
 
-    std::atomic<bool> written{ false };
+    std::atomic<bool> written{false};
     std::thread writer([&] {
-        l->WriteWords({ { QStringLiteral("gato"), 70 } });
+        l->WriteWords({{QStringLiteral("gato"), 70}});
         EXPECT_TRUE(readerClosed.load());
         written = true;
     });
@@ -102,7 +102,7 @@ TEST(WordListLock, AWriterWaitsUntilTheReaderCloses)
     reader.join();
     writer.join();
     EXPECT_TRUE(written.load());
-    EXPECT_EQ(Words(*l, 4), QStringList{ "gato\t70" });
+    EXPECT_EQ(Words(*l, 4), QStringList{"gato\t70"});
 }
 
 TEST(WordListLock, FailedOpenReleasesTheLock)
@@ -123,8 +123,8 @@ TEST(WordListLock, CollectionsInOppositeOrdersNeverDeadlock)
             lists.CloseForRead();
         }
     };
-    auto f1 = std::async(std::launch::async, run, TWordListList{ a.get(), b.get() });
-    auto f2 = std::async(std::launch::async, run, TWordListList{ b.get(), a.get() });
+    auto f1 = std::async(std::launch::async, run, TWordListList{a.get(), b.get()});
+    auto f2 = std::async(std::launch::async, run, TWordListList{b.get(), a.get()});
     const bool done = f1.wait_for(std::chrono::seconds(120)) == std::future_status::ready
         && f2.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
     if (!done) {
@@ -142,7 +142,7 @@ TEST(WordListLock, CollectionOpenFailureReleasesWhatItTook)
     auto a = SmallList(QStringLiteral("uno.lst"));
     auto b = SmallList(QStringLiteral("dos.lst"));
     QFile::remove(b->FileName);
-    TWordListList lists{ a.get(), b.get() };
+    TWordListList lists{a.get(), b.get()};
     EXPECT_THROW(lists.OpenForRead(), SimpleMessageException);
     EXPECT_FALSE(a->IsLocked());
     EXPECT_FALSE(b->IsLocked());
@@ -151,12 +151,12 @@ TEST(WordListLock, CollectionOpenFailureReleasesWhatItTook)
 TEST(WordListCollections, ScoresAndTopScoringList)
 {
     auto a = MakeList(TempFile(QStringLiteral("x.lst")), kCharsetUTF8,
-        { { QStringLiteral("casa"), 60 }, { QStringLiteral("mesa"), 20 } });
+                      {{QStringLiteral("casa"), 60}, {QStringLiteral("mesa"), 20}});
     auto b = MakeList(TempFile(QStringLiteral("y.lst")), kCharsetUTF8,
-        { { QStringLiteral("casa"), 60 }, { QStringLiteral("mesa"), 80 } });
-    TWordListList lists{ a.get(), b.get() };
-    EXPECT_EQ(lists.ScoresForWord(QStringLiteral("mesa")), (std::vector<int>{ 20, 80 }));
-    EXPECT_EQ(lists.ScoresForWord(QStringLiteral("Casa")), (std::vector<int>{ -1, -1 }));
+                      {{QStringLiteral("casa"), 60}, {QStringLiteral("mesa"), 80}});
+    TWordListList lists{a.get(), b.get()};
+    EXPECT_EQ(lists.ScoresForWord(QStringLiteral("mesa")), (std::vector<int>{20, 80}));
+    EXPECT_EQ(lists.ScoresForWord(QStringLiteral("Casa")), (std::vector<int>{-1, -1}));
     int score = 0;
     EXPECT_EQ(lists.TopScoringList(QStringLiteral("casa"), score), a.get()); // a tie: the first
     EXPECT_EQ(score, 60);
@@ -171,7 +171,7 @@ TEST(WordListCollections, NameListOwnsAndHandsOutLists)
     TWordListNameList names;
     names.Add(QStringLiteral("Uno"), SmallList(QStringLiteral("n1.lst")));
     names.Add(QStringLiteral("Dos"), SmallList(QStringLiteral("n2.lst")));
-    const TWordListList picked = names.ListArray({ 1, 0 });
+    const TWordListList picked = names.ListArray({1, 0});
     ASSERT_EQ(picked.size(), 2u);
     EXPECT_EQ(picked[0], names.GetList(1));
     EXPECT_EQ(picked[1], names.GetList(0));
@@ -230,16 +230,18 @@ TEST(WordListCollections, EquivalenceOrderBreaksTiesOrdinally)
     auto l = MakeList(TempFile(QStringLiteral("eq.lst")), kCharsetUTF8, {}, eqCase);
     TEquivWordStringList s;
     s.TheList = l.get();
-    for (const char* w : { "Rome", "Paris", "ROME", "rome-" })
+    for (const char* w : {"Rome", "Paris", "ROME", "rome-"})
         s.AddWord(QString::fromUtf8(w));
     s.Sort();
-    EXPECT_EQ(s.AsArray(), (QStringList{ "Paris", "ROME", "Rome", "rome-" }));
+    EXPECT_EQ(s.AsArray(), (QStringList{"Paris", "ROME", "Rome", "rome-"}));
 
-    auto scored = MakeList(TempFile(QStringLiteral("eq2.lst")), kCharsetUTF8,
-        { { QStringLiteral("Rome"), 0 }, { QStringLiteral("ROME"), 50 }, { QStringLiteral("Ana"), 10 } }, eqCase);
+    auto scored
+        = MakeList(TempFile(QStringLiteral("eq2.lst")), kCharsetUTF8,
+                   {{QStringLiteral("Rome"), 0}, {QStringLiteral("ROME"), 50}, {QStringLiteral("Ana"), 10}}, eqCase);
     TScoredEquivWordStringList all;
     all.TheList = scored.get();
     scored->GetAllList(all, QChar(), {});
-    EXPECT_EQ(all.AsArray(), (QStringList{ QStringLiteral("Ana") + QChar(10), QStringLiteral("ROME") + QChar(50),
-                                 QStringLiteral("Rome") + QChar(0) }));
+    EXPECT_EQ(all.AsArray(),
+              (QStringList{QStringLiteral("Ana") + QChar(10), QStringLiteral("ROME") + QChar(50),
+                           QStringLiteral("Rome") + QChar(0)}));
 }

@@ -26,15 +26,15 @@ QString TempFile(const QString& name)
 std::unique_ptr<TWordList> Sample(int charset = kCharsetUTF8)
 {
     return MakeList(TempFile(QStringLiteral("muestra.lst")), charset,
-        {
-            { QStringLiteral("Roma"), 40 },
-            { QStringLiteral("ROMA"), 70 },
-            { QStringLiteral("rama"), 0 },
-            { QStringLiteral("remo"), 20 },
-            { QStringLiteral("sol"), 100 },
-            { QStringLiteral("Niño"), 55 },
-        },
-        eqCase);
+                    {
+                        {QStringLiteral("Roma"), 40},
+                        {QStringLiteral("ROMA"), 70},
+                        {QStringLiteral("rama"), 0},
+                        {QStringLiteral("remo"), 20},
+                        {QStringLiteral("sol"), 100},
+                        {QStringLiteral("Niño"), 55},
+                    },
+                    eqCase);
 }
 
 QStringList Collect(TWordList& l, int len, TScoreType type, int minScore, const TScoreSet& scores = {})
@@ -55,18 +55,18 @@ TEST(WordListRead, ScoreTypesAndAZeroScore)
     // A score of 0 stays 0 in the scored form.
     EXPECT_TRUE(atEnd.contains(QStringLiteral("rama") + QChar(0)));
     EXPECT_TRUE(atEnd.contains(QStringLiteral("ROMA") + QChar(70)));
-    EXPECT_EQ(Collect(*l, 3, EndSemiColon, 0), QStringList{ "sol;100" });
-    EXPECT_EQ(Collect(*l, 3, NoScore, 0), QStringList{ "sol" });
+    EXPECT_EQ(Collect(*l, 3, EndSemiColon, 0), QStringList{"sol;100"});
+    EXPECT_EQ(Collect(*l, 3, NoScore, 0), QStringList{"sol"});
 }
 
 TEST(WordListRead, ScoreFilters)
 {
     auto l = Sample();
-    EXPECT_EQ(Collect(*l, 4, NoScore, 40), (QStringList{ "Niño", "ROMA", "Roma" }));
+    EXPECT_EQ(Collect(*l, 4, NoScore, 40), (QStringList{"Niño", "ROMA", "Roma"}));
     TScoreSet set;
     set.set(0).set(20);
-    EXPECT_EQ(Collect(*l, 4, NoScore, 0, set), (QStringList{ "rama", "remo" }));
-    EXPECT_EQ(l->GetStrings({}, 1, 50, 50), (QStringList{ "sol", "Niño", "ROMA" }));
+    EXPECT_EQ(Collect(*l, 4, NoScore, 0, set), (QStringList{"rama", "remo"}));
+    EXPECT_EQ(l->GetStrings({}, 1, 50, 50), (QStringList{"sol", "Niño", "ROMA"}));
     EXPECT_EQ(l->GetStrings({}, 4, 4, 0).size(), 5);
 }
 
@@ -80,14 +80,14 @@ TEST(WordListRead, LengthAndFirstCharacter)
     EXPECT_TRUE(l->GetForLen(2).isEmpty());
     EXPECT_TRUE(l->GetForWordStart(4, QChar(u'x')).isEmpty());
     l->CloseForRead(false);
-    EXPECT_EQ(Words(*l, 4, QChar(u'r')), (QStringList{ "rama\t0", "remo\t20" }));
+    EXPECT_EQ(Words(*l, 4, QChar(u'r')), (QStringList{"rama\t0", "remo\t20"}));
     EXPECT_TRUE(l->HasStartLet(QChar(u'N')));
     EXPECT_FALSE(l->HasStartLet(QChar(u'n')));
 }
 
 TEST(WordListRead, ScoresOfWords)
 {
-    for (int charset : { kCharsetUTF8, 0 }) {
+    for (int charset : {kCharsetUTF8, 0}) {
         auto l = Sample(charset);
         EXPECT_EQ(l->GetWordScore(QStringLiteral("Roma")), 40);
         EXPECT_EQ(l->GetWordScore(QStringLiteral("rama")), 0);
@@ -105,7 +105,7 @@ TEST(WordListRead, ScoresOfWords)
 
 TEST(WordListRead, ScoreChangedInPlace)
 {
-    for (int charset : { kCharsetUTF8, 0 }) {
+    for (int charset : {kCharsetUTF8, 0}) {
         auto l = Sample(charset);
         const qint64 size = QFileInfo(l->FileName).size();
         l->ChangeWordScore(QStringLiteral("remo"), 85);
@@ -125,8 +125,10 @@ TEST(WordListRead, ScoreChangedInPlace)
 TEST(WordListRead, TallyAndAllListOrder)
 {
     auto l = MakeList(TempFile(QStringLiteral("orden.lst")), kCharsetUTF8,
-        { { QStringLiteral("a"), 10 }, { QStringLiteral("abcdef"), 10 }, { QStringLiteral("abcdefg"), 30 },
-            { QStringLiteral("abcde"), 30 } });
+                      {{QStringLiteral("a"), 10},
+                       {QStringLiteral("abcdef"), 10},
+                       {QStringLiteral("abcdefg"), 30},
+                       {QStringLiteral("abcde"), 30}});
     std::array<int, 101> tally{};
     std::array<int, 51> counts{};
     l->GetScoreTally(tally, counts);
@@ -137,10 +139,10 @@ TEST(WordListRead, TallyAndAllListOrder)
     // Lengths 1 to 5, then 50 down to 6.
     QStringList order;
     l->OpenForRead(true);
-    for (int len : { 1, 5, 7, 6 })
+    for (int len : {1, 5, 7, 6})
         l->GetAllWords([&](const QString& w) { order << w; }, len, QChar(), NoScore, 0);
     l->CloseForRead(false);
-    EXPECT_EQ(order, (QStringList{ "a", "abcde", "abcdefg", "abcdef" }));
+    EXPECT_EQ(order, (QStringList{"a", "abcde", "abcdefg", "abcdef"}));
 }
 
 TEST(WordListRead, EnumerationStopsQuietly)
@@ -187,23 +189,23 @@ TEST(WordListRead, ReadOnlyFileAsksBeforeAChange)
 // keeps each string.
 TEST(WordListRead, WordsSharingPartOfACharacterReadWhole)
 {
-    const QStringList words{ QStringLiteral("caña"), QStringLiteral("caño"), QStringLiteral("cañón"),
-        QStringLiteral("caé"), QStringLiteral("caá"), QStringLiteral("cab"), QStringLiteral("zzzz"),
-        QStringLiteral("über"), QStringLiteral("ü") };
+    const QStringList words{QStringLiteral("caña"), QStringLiteral("caño"), QStringLiteral("cañón"),
+                            QStringLiteral("caé"),  QStringLiteral("caá"),  QStringLiteral("cab"),
+                            QStringLiteral("zzzz"), QStringLiteral("über"), QStringLiteral("ü")};
     struct Case {
         int charset;
         QStringList extra;
     };
     const Case cases[] = {
-        { kCharsetUTF8, { QStringLiteral("a\U0001F600b"), QStringLiteral("a\U0001F601b"), QStringLiteral("a€c") } },
-        { 0, {} },
+        {kCharsetUTF8, {QStringLiteral("a\U0001F600b"), QStringLiteral("a\U0001F601b"), QStringLiteral("a€c")}},
+        {0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.charset);
         std::vector<TScoredWord> scored;
         QStringList all = words + c.extra;
         for (const QString& w : all)
-            scored.push_back({ w, 50 });
+            scored.push_back({w, 50});
         auto l = MakeList(TempFile(QStringLiteral("partial.lst")), c.charset, scored, eqNone);
         QStringList got = l->GetStrings({}, 1, 50, 0);
         got.sort();
@@ -218,9 +220,10 @@ TEST(WordListRead, WordsSharingPartOfACharacterReadWhole)
 // character, and cross the 16-byte steps (1 to 50 letters).
 TEST(WordListRead, ChangedBytesDecodeAsAPlainDecode)
 {
-    const QStringList pieces{ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("z"), QStringLiteral("é"),
-        QStringLiteral("è"), QStringLiteral("ñ"), QStringLiteral("€"), QStringLiteral("₭"),
-        QStringLiteral("\U0001F600"), QStringLiteral("\U0001F601") };
+    const QStringList pieces{QStringLiteral("a"),         QStringLiteral("b"), QStringLiteral("z"),
+                             QStringLiteral("é"),         QStringLiteral("è"), QStringLiteral("ñ"),
+                             QStringLiteral("€"),         QStringLiteral("₭"), QStringLiteral("\U0001F600"),
+                             QStringLiteral("\U0001F601")};
     TRandom r(2024);
     std::vector<TScoredWord> scored;
     for (int len = 1; len <= 50; ++len) {
@@ -240,7 +243,7 @@ TEST(WordListRead, ChangedBytesDecodeAsAPlainDecode)
                 if (w[at].isHighSurrogate() || w[at].isLowSurrogate())
                     continue;
                 w[at] = pieces[int(r.Below(8))][0];
-                scored.push_back({ w, int(r.Below(101)) });
+                scored.push_back({w, int(r.Below(101))});
             }
         }
     }
@@ -252,12 +255,12 @@ TEST(WordListRead, ChangedBytesDecodeAsAPlainDecode)
         QSet<QChar> firsts;
         const QByteArray data = l->GetForLen(len);
         ASSERT_TRUE(DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()),
-            l->LenRange(len).Pos1, len, {}, [&](const uint8_t* f, int n, uint8_t, uint32_t) {
-                plain << l->Decode(f, n);
-                if (!plain.back()[0].isSurrogate())
-                    firsts.insert(plain.back()[0]);
-                return true;
-            }));
+                                  l->LenRange(len).Pos1, len, {}, [&](const uint8_t* f, int n, uint8_t, uint32_t) {
+                                      plain << l->Decode(f, n);
+                                      if (!plain.back()[0].isSurrogate())
+                                          firsts.insert(plain.back()[0]);
+                                      return true;
+                                  }));
         // A caller that keeps each word and one that only looks at it.
         QStringList kept, looked;
         l->GetAllWords([&](const QString& w) { kept << w; }, len, QChar(), NoScore, 0);
@@ -287,23 +290,68 @@ TEST(WordListRead, ChangedBytesDecodeAsAPlainDecode)
 TEST(WordListRead, EveryDecodingPathGivesAPlainDecode)
 {
     const std::vector<std::vector<QByteArray>> sequences = {
-        { "abc", "ab\xc3\xb1", "ab\xc3\xb1" "d", "ab\xc3\xb1" "e", "xyz" },
-        { "\xc3\xb1" "aaa", "\xc3\xb1" "aab", "\xc3\xb1" "b", "o" },
-        { "aaaaaaaaaaaaaaaaaaaa\xc3\xb1", "aaaaaaaaaaaaaaaaaaaa\xc3\xb1" "b", "aaaaaaaaaaaaaaaaaaaa\xc3\xb3",
-            "aaaaaaaaaaaaaaaaaaab", "aaaaaaaaaaaaaaaaaaabcdefghijklmnopq\xc3\xa9" },
-        { "a\xc3\xb1\xe2\x82\xac" "x", "a\xc3\xb1\xe2\x82\xac" "y", "a\xc3\xb1\xf0\x9f\x98\x80",
-            "a\xc3\xb1\xf0\x9f\x98\x80" "z", "a\xc3\xb1\xf0\x9f\x98\x81", "a\xc3\xb1\xf0\x9f\x98\x81" },
-        { "ab\xc3", "ab\xc3\xb1", "ab\xc3\x84", "ab\xc3\x84" "cdefghijklmnopq", "ab\xc3\x84" "cdefghijklmnopr" },
-        { "a\xff" "b", "a\xff" "c", "ab", "a\xed\xa0\x80", "a\xed\xa0\x80" "b", "ac" },
+        {"abc", "ab\xc3\xb1",
+         "ab\xc3\xb1"
+         "d",
+         "ab\xc3\xb1"
+         "e",
+         "xyz"},
+        {"\xc3\xb1"
+         "aaa",
+         "\xc3\xb1"
+         "aab",
+         "\xc3\xb1"
+         "b",
+         "o"},
+        {"aaaaaaaaaaaaaaaaaaaa\xc3\xb1",
+         "aaaaaaaaaaaaaaaaaaaa\xc3\xb1"
+         "b",
+         "aaaaaaaaaaaaaaaaaaaa\xc3\xb3", "aaaaaaaaaaaaaaaaaaab", "aaaaaaaaaaaaaaaaaaabcdefghijklmnopq\xc3\xa9"},
+        {"a\xc3\xb1\xe2\x82\xac"
+         "x",
+         "a\xc3\xb1\xe2\x82\xac"
+         "y",
+         "a\xc3\xb1\xf0\x9f\x98\x80",
+         "a\xc3\xb1\xf0\x9f\x98\x80"
+         "z",
+         "a\xc3\xb1\xf0\x9f\x98\x81", "a\xc3\xb1\xf0\x9f\x98\x81"},
+        {"ab\xc3", "ab\xc3\xb1", "ab\xc3\x84",
+         "ab\xc3\x84"
+         "cdefghijklmnopq",
+         "ab\xc3\x84"
+         "cdefghijklmnopr"},
+        {"a\xff"
+         "b",
+         "a\xff"
+         "c",
+         "ab", "a\xed\xa0\x80",
+         "a\xed\xa0\x80"
+         "b",
+         "ac"},
         // Two-byte characters filling 16 bytes and more, one whose lead byte
         // ends a 16-byte step, and letters beyond Latin-1.
-        { "\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1" "a",
-            "\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xa9" "b",
-            "\xc3\xb1" "aaaaaaaaaaaaa\xc3\xa9" "b", "\xc3\xb1" "aaaaaaaaaaaaa\xc3\xa9\xc3\xb1",
-            "\xd0\xb4\xd0\xbe\xd0\xbc", "\xd0\xb4\xd1\x8b\xd0\xbc", "\xce\xb1\xce\xb2\xc4\x8d" "a\xc5\x82" },
+        {"\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1"
+         "a",
+         "\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xa9"
+         "b",
+         "\xc3\xb1"
+         "aaaaaaaaaaaaa\xc3\xa9"
+         "b",
+         "\xc3\xb1"
+         "aaaaaaaaaaaaa\xc3\xa9\xc3\xb1",
+         "\xd0\xb4\xd0\xbe\xd0\xbc", "\xd0\xb4\xd1\x8b\xd0\xbc",
+         "\xce\xb1\xce\xb2\xc4\x8d"
+         "a\xc5\x82"},
         // A change after a lead byte that the new bytes do not complete, a
         // continuation byte with no lead, the overlong C0 and C1.
-        { "ab\xc3\xb1", "ab\xc3" "x", "ab\xc3\xb1" "c", "ab\x80" "cd", "ab\xc0\x80", "ab\xc1\xbf", "abc" },
+        {"ab\xc3\xb1",
+         "ab\xc3"
+         "x",
+         "ab\xc3\xb1"
+         "c",
+         "ab\x80"
+         "cd",
+         "ab\xc0\x80", "ab\xc1\xbf", "abc"},
     };
     int seq = 0;
     for (const auto& words : sequences) {
@@ -312,7 +360,7 @@ TEST(WordListRead, EveryDecodingPathGivesAPlainDecode)
         QStringList plain;
         for (const QByteArray& bytes : words) {
             plain << QString::fromUtf8(bytes);
-            records.push_back({ bytes, char16_t('a'), 50 });
+            records.push_back({bytes, char16_t('a'), 50});
         }
         std::vector<TLetStartDetail> runs;
         const QByteArray block = EncodeBlock(records, 3, 0, true, nullptr, &runs);
@@ -325,12 +373,14 @@ TEST(WordListRead, EveryDecodingPathGivesAPlainDecode)
         l.OpenForRead(true);
         l.GetAllWords([&](const QString& w) { kept << w; }, 3, QChar(), NoScore, 0);
         l.GetAllWords([&](const QString& w) { looked << QString(w.constData(), w.size()); }, 3, QChar(), NoScore, 0);
-        l.GetAllWords([&](const QString& w) {
-            if (someKept.size() % 2 == 0)
-                someKept << w;
-            else
-                someKept << QString(w.constData(), w.size());
-        }, 3, QChar(), NoScore, 0);
+        l.GetAllWords(
+            [&](const QString& w) {
+                if (someKept.size() % 2 == 0)
+                    someKept << w;
+                else
+                    someKept << QString(w.constData(), w.size());
+            },
+            3, QChar(), NoScore, 0);
         l.CloseForRead(false);
         EXPECT_EQ(kept, plain);
         EXPECT_EQ(looked, plain);

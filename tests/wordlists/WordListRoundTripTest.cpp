@@ -39,7 +39,9 @@ struct Generated {
 Generated Generate(uint32_t seed, const QString& alphabet, int charset, int count)
 {
     TRandom r(seed);
-    auto letter = [&] { return alphabet[int(r.Below(uint32_t(alphabet.size())))]; };
+    auto letter = [&] {
+        return alphabet[int(r.Below(uint32_t(alphabet.size())))];
+    };
     std::vector<QString> stems;
     for (int i = 0; i < 40; ++i) {
         QString s;
@@ -65,7 +67,7 @@ Generated Generate(uint32_t seed, const QString& alphabet, int charset, int coun
         if (letters > 50)
             continue;
         const int score = int(r.Below(101));
-        g.words.push_back({ w, score });
+        g.words.push_back({w, score});
         if (seen.insert(w).second)
             raw[letters].emplace_back(w, score);
     }
@@ -75,9 +77,9 @@ Generated Generate(uint32_t seed, const QString& alphabet, int charset, int coun
                 return a.first < b.first;
             const QByteArray x = StringToCharset(a.first, charset), y = StringToCharset(b.first, charset);
             return std::lexicographical_compare(reinterpret_cast<const uint8_t*>(x.constData()),
-                reinterpret_cast<const uint8_t*>(x.constData()) + x.size(),
-                reinterpret_cast<const uint8_t*>(y.constData()),
-                reinterpret_cast<const uint8_t*>(y.constData()) + y.size());
+                                                reinterpret_cast<const uint8_t*>(x.constData()) + x.size(),
+                                                reinterpret_cast<const uint8_t*>(y.constData()),
+                                                reinterpret_cast<const uint8_t*>(y.constData()) + y.size());
         });
         for (const auto& [w, s] : ws)
             g.byLen[len] << w + u'\t' + QString::number(s);
@@ -94,10 +96,10 @@ QStringList RawRun(TWordList& l, int len, QChar c)
     const TStartEnd range = l.LetRange(len, c);
     const QByteArray prefill = l.IsUtf8() ? QString(c).toUtf8() : StringToCharset(QString(c), l.FontID);
     DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()), range.Pos1, len, prefill,
-        [&](const uint8_t* f, int n, uint8_t score, uint32_t) {
-            out << l.Decode(f, n) + u'\t' + QString::number(score);
-            return true;
-        });
+                  [&](const uint8_t* f, int n, uint8_t score, uint32_t) {
+                      out << l.Decode(f, n) + u'\t' + QString::number(score);
+                      return true;
+                  });
     return out;
 }
 
@@ -141,7 +143,7 @@ TEST(WordListRoundTrip, Utf8ListsKeepEveryWordAndScore)
     // É, Ö and À share their UTF-8 lead byte; あ is three bytes, so long
     // stems pass 127 bytes.
     const QString alphabet = QStringLiteral("ABCÉÖÀÑabcéöāあい");
-    for (uint32_t seed : { 1u, 2u, 3u }) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
         const Generated g = Generate(seed, alphabet, kCharsetUTF8, 3000);
         const QString path = TempFile(QStringLiteral("utf8.lst"));
         auto l = MakeList(path, kCharsetUTF8, g.words, eqNone);
@@ -178,12 +180,12 @@ TEST(WordListRoundTrip, WriterRejectsWhatAListCannotHold)
     TWordList::MakeNew(path, QString(), 0);
     TWordList l(path);
     const TWordListWriteCounts c = l.WriteWords({
-        { QStringLiteral("casa"), 50 },
-        { QStringLiteral("casa"), 90 },          // duplicate: the first score stays
-        { QStringLiteral("ж"), 50 },             // not in code page 1252
-        { QStringLiteral("--"), 50 },            // no letters
-        { QString(51, QChar(u'a')), 50 },        // 51 letters
-        { QStringLiteral("fin"), 250 },          // score clamped to 100
+        {QStringLiteral("casa"), 50},
+        {QStringLiteral("casa"), 90}, // duplicate: the first score stays
+        {QStringLiteral("ж"), 50}, // not in code page 1252
+        {QStringLiteral("--"), 50}, // no letters
+        {QString(51, QChar(u'a')), 50}, // 51 letters
+        {QStringLiteral("fin"), 250}, // score clamped to 100
     });
     EXPECT_EQ(c.Written, 2u);
     EXPECT_EQ(c.Duplicates, 1u);
@@ -196,7 +198,7 @@ namespace {
 
 // A file of one block, written by hand the way an older writer did.
 void WriteOldFile(const QString& path, uint32_t id, int32_t field, int len, const std::vector<TLstWord>& words,
-    bool utf8, const TLstInfo& extra)
+                  bool utf8, const TLstInfo& extra)
 {
     TLstInfo info = extra;
     info.Id = id;
@@ -227,22 +229,22 @@ TEST(WordListRoundTrip, OldSingleByteOrderByWesternCharactersIsFound)
     MakeCaseMap(map, 204, LCMAP_UPPERCASE);
     extra.Map8 = QByteArray(reinterpret_cast<const char*>(map.data()), 256);
     const QString path = TempFile(QStringLiteral("vieja.lst"));
-    WriteOldFile(path, lst::IdSingle, 204, 2, { { a, 0xC0, 30 }, { dj, 0x80, 40 } }, false, extra);
+    WriteOldFile(path, lst::IdSingle, 204, 2, {{a, 0xC0, 30}, {dj, 0x80, 40}}, false, extra);
 
     TWordList l(path);
     ASSERT_TRUE(l.Status);
-    EXPECT_EQ(Words(l, 2, QChar(0x0402)), QStringList{ QStringLiteral("ЂА\t40") });
-    EXPECT_EQ(Words(l, 2, QChar(0x0410)), QStringList{ QStringLiteral("АБ\t30") });
+    EXPECT_EQ(Words(l, 2, QChar(0x0402)), QStringList{QStringLiteral("ЂА\t40")});
+    EXPECT_EQ(Words(l, 2, QChar(0x0410)), QStringList{QStringLiteral("АБ\t30")});
     l.OpenForRead(true);
-    EXPECT_EQ(RawRun(l, 2, QChar(0x0402)), QStringList{ QStringLiteral("ЂА\t40") });
+    EXPECT_EQ(RawRun(l, 2, QChar(0x0402)), QStringList{QStringLiteral("ЂА\t40")});
     l.CloseForRead(false);
     EXPECT_EQ(l.GetWordScore(QStringLiteral("ЂА")), 40);
     // Stored again, the block is in byte order and its table finds both runs.
     l.SaveHeaders();
     TWordList again(path);
-    EXPECT_EQ(Words(again, 2), (QStringList{ QStringLiteral("ЂА\t40"), QStringLiteral("АБ\t30") }));
+    EXPECT_EQ(Words(again, 2), (QStringList{QStringLiteral("ЂА\t40"), QStringLiteral("АБ\t30")}));
     again.OpenForRead(true);
-    EXPECT_EQ(RawRun(again, 2, QChar(0x0402)), QStringList{ QStringLiteral("ЂА\t40") });
+    EXPECT_EQ(RawRun(again, 2, QChar(0x0402)), QStringList{QStringLiteral("ЂА\t40")});
     again.CloseForRead(false);
 }
 
@@ -250,15 +252,15 @@ TEST(WordListRoundTrip, OldUtf8RunSharingTheLeadByteIsRead)
 {
     // An older writer let the run of É keep the lead byte it shares with À
     // (P = 2); reading that run alone must still give É.
-    const QByteArray block = QByteArray("\x81\x0a\x03", 3) + QStringLiteral("ÀB").toUtf8() + QByteArray("\x82\x14\x03", 3)
-        + QStringLiteral("ÉA").toUtf8().mid(1);
+    const QByteArray block = QByteArray("\x81\x0a\x03", 3) + QStringLiteral("ÀB").toUtf8()
+        + QByteArray("\x82\x14\x03", 3) + QStringLiteral("ÉA").toUtf8().mid(1);
     const QString path = TempFile(QStringLiteral("prefijo.lst"));
-    qlx::test::WriteUtf8Block(path, 2, block, { { u'À', 0 }, { u'É', 6 } }, 2);
+    qlx::test::WriteUtf8Block(path, 2, block, {{u'À', 0}, {u'É', 6}}, 2);
 
     TWordList l(path);
     ASSERT_TRUE(l.Status);
-    EXPECT_EQ(Words(l, 2), (QStringList{ QStringLiteral("ÀB\t10"), QStringLiteral("ÉA\t20") }));
-    EXPECT_EQ(Words(l, 2, QChar(u'É')), QStringList{ QStringLiteral("ÉA\t20") });
+    EXPECT_EQ(Words(l, 2), (QStringList{QStringLiteral("ÀB\t10"), QStringLiteral("ÉA\t20")}));
+    EXPECT_EQ(Words(l, 2, QChar(u'É')), QStringList{QStringLiteral("ÉA\t20")});
     EXPECT_EQ(l.GetWordScore(QStringLiteral("ÉA")), 20);
 }
 
@@ -272,22 +274,22 @@ TEST(WordListRoundTrip, OldRunOfAFourByteCharacterStartsFromItsSharedBytes)
     const QByteArray ab = a.toUtf8(), bb = b.toUtf8();
     ASSERT_EQ(ab.left(2), bb.left(2));
     ASSERT_NE(ab[2], bb[2]);
-    const QByteArray block = QByteArray("\x81\x0a", 2) + char(ab.size()) + ab + QByteArray("\x83\x14", 2)
-        + char(bb.size()) + bb.mid(2);
-    const int len = LetterLength(BuildWideEquivMap(eqCase, { puncBasic, {} }).data(), b);
+    const QByteArray block
+        = QByteArray("\x81\x0a", 2) + char(ab.size()) + ab + QByteArray("\x83\x14", 2) + char(bb.size()) + bb.mid(2);
+    const int len = LetterLength(BuildWideEquivMap(eqCase, {puncBasic, {}}).data(), b);
     ASSERT_GT(len, 0);
     const QString path = TempFile(QStringLiteral("astral.lst"));
-    qlx::test::WriteUtf8Block(path, len, block, { { a[0].unicode(), 0 }, { b[0].unicode(), uint32_t(3 + ab.size()) } }, 2);
+    qlx::test::WriteUtf8Block(path, len, block, {{a[0].unicode(), 0}, {b[0].unicode(), uint32_t(3 + ab.size())}}, 2);
 
     TWordList l(path);
     ASSERT_TRUE(l.Status);
-    EXPECT_EQ(Words(l, len), (QStringList{ a + "\t10", b + "\t20" }));
-    EXPECT_EQ(Words(l, len, b[0]), QStringList{ b + "\t20" });
-    EXPECT_EQ(Words(l, len, a[0]), QStringList{ a + "\t10" });
+    EXPECT_EQ(Words(l, len), (QStringList{a + "\t10", b + "\t20"}));
+    EXPECT_EQ(Words(l, len, b[0]), QStringList{b + "\t20"});
+    EXPECT_EQ(Words(l, len, a[0]), QStringList{a + "\t10"});
     EXPECT_EQ(l.GetWordScore(b), 20);
     l.ChangeWordScore(b, 70);
     EXPECT_EQ(l.GetWordScore(b), 70);
-    EXPECT_EQ(Words(l, len), (QStringList{ a + "\t10", b + "\t70" }));
+    EXPECT_EQ(Words(l, len), (QStringList{a + "\t10", b + "\t70"}));
 }
 
 TEST(WordListRoundTrip, RunPrefixesAreTheBytesEveryWordOfTheRunBeginsWith)
@@ -299,7 +301,7 @@ TEST(WordListRoundTrip, RunPrefixesAreTheBytesEveryWordOfTheRunBeginsWith)
     // Each high half: the bytes shared by its first and last characters,
     // which differ in the third.
     for (char16_t h = 0xD800; h <= 0xDBFF; ++h) {
-        const QChar pair1[] = { QChar(h), QChar(char16_t(0xDC00)) }, pair2[] = { QChar(h), QChar(char16_t(0xDFFF)) };
+        const QChar pair1[] = {QChar(h), QChar(char16_t(0xDC00))}, pair2[] = {QChar(h), QChar(char16_t(0xDFFF))};
         const QByteArray first = QString(pair1, 2).toUtf8(), last = QString(pair2, 2).toUtf8();
         ASSERT_EQ(Utf8RunPrefix(h), first.left(2)) << int(h);
         ASSERT_EQ(last.left(2), first.left(2)) << int(h);
@@ -323,14 +325,14 @@ QByteArray U32s(std::initializer_list<uint32_t> values)
 void WriteLettersOnly(const QString& path, const QByteArray& block, const std::array<uint32_t, 29>& index, int words)
 {
     const uint32_t dataPos = 12 + uint32_t(block.size());
-    QByteArray b = U32s({ lst::IdUnformatted, 0, dataPos }) + block;
+    QByteArray b = U32s({lst::IdUnformatted, 0, dataPos}) + block;
     QByteArray info(256, '\0');
-    b += info + U32s({ uint32_t(words) });
+    b += info + U32s({uint32_t(words)});
     QByteArray present(50, '\0');
     present[2] = 1;
     b += present;
     for (uint32_t v : index)
-        b += U32s({ v });
+        b += U32s({v});
     qlx::test::WriteBytes(path, b);
 }
 
@@ -339,7 +341,13 @@ void WriteLettersOnly(const QString& path, const QByteArray& block, const std::a
 TEST(WordListRoundTrip, OldLettersOnlyFormat)
 {
     // ABC, ABD, BCD: every record is P, score and L - P + 1 letters.
-    const QByteArray block = QByteArray("\x01\x0a" "ABC" "\x03\x14" "D" "\x01\x1e" "BCD", 13);
+    const QByteArray block = QByteArray("\x01\x0a"
+                                        "ABC"
+                                        "\x03\x14"
+                                        "D"
+                                        "\x01\x1e"
+                                        "BCD",
+                                        13);
     const uint32_t a = 12, b = 12 + 8, end = 12 + 13;
     std::array<uint32_t, 29> index{};
     index[0] = a;
@@ -354,12 +362,15 @@ TEST(WordListRoundTrip, OldLettersOnlyFormat)
         ASSERT_TRUE(l.Status);
         EXPECT_TRUE(l.Unformatted);
         EXPECT_FALSE(l.isFixedSorting);
-        EXPECT_EQ(Words(l, 3), (QStringList{ "ABC\t10", "ABD\t20", "BCD\t30" }));
-        EXPECT_EQ(Words(l, 3, QChar(u'B')), QStringList{ "BCD\t30" });
+        EXPECT_EQ(Words(l, 3), (QStringList{"ABC\t10", "ABD\t20", "BCD\t30"}));
+        EXPECT_EQ(Words(l, 3, QChar(u'B')), QStringList{"BCD\t30"});
         EXPECT_TRUE(Words(l, 3, QChar(u'C')).isEmpty());
     }
     // A word before A: the table cannot be derived and is read from the runs.
-    const QByteArray block2 = QByteArray("\x01\x05" "9AB", 5) + block;
+    const QByteArray block2 = QByteArray("\x01\x05"
+                                         "9AB",
+                                         5)
+        + block;
     std::array<uint32_t, 29> index2{};
     index2[0] = 12;
     index2[1] = 12 + 5;
@@ -369,13 +380,13 @@ TEST(WordListRoundTrip, OldLettersOnlyFormat)
     WriteLettersOnly(path, block2, index2, 4);
     TWordList l(path);
     ASSERT_TRUE(l.Status);
-    EXPECT_EQ(Words(l, 3, QChar(u'9')), QStringList{ "9AB\t5" });
-    EXPECT_EQ(Words(l, 3, QChar(u'A')), (QStringList{ "ABC\t10", "ABD\t20" }));
+    EXPECT_EQ(Words(l, 3, QChar(u'9')), QStringList{"9AB\t5"});
+    EXPECT_EQ(Words(l, 3, QChar(u'A')), (QStringList{"ABC\t10", "ABD\t20"}));
     EXPECT_EQ(l.GetWordScore(QStringLiteral("BCD")), 30);
     // Stored again, the list is in the current single-byte format.
     l.SaveHeaders();
     TWordList again(path);
     EXPECT_EQ(again.ReadID, lst::IdSingle);
-    EXPECT_EQ(Words(again, 3), (QStringList{ "9AB\t5", "ABC\t10", "ABD\t20", "BCD\t30" }));
-    EXPECT_EQ(Words(again, 3, QChar(u'B')), QStringList{ "BCD\t30" });
+    EXPECT_EQ(Words(again, 3), (QStringList{"9AB\t5", "ABC\t10", "ABD\t20", "BCD\t30"}));
+    EXPECT_EQ(Words(again, 3, QChar(u'B')), QStringList{"BCD\t30"});
 }

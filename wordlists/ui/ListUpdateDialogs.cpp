@@ -99,7 +99,10 @@ QString WrapName(const QString& name)
 // The window side of a pool update.
 class TWaitUpdateUi : public IListUpdateUi {
 public:
-    explicit TWaitUpdateUi(TWaitUpdatingDi* di) : m_di(di) {}
+    explicit TWaitUpdateUi(TWaitUpdatingDi* di)
+        : m_di(di)
+    {
+    }
     void Begin() override
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -155,7 +158,9 @@ void InstallListWindows()
     });
 }
 
-TAddWaitDi::TAddWaitDi(QWidget* owner, TWordList& list) : QDialog(owner), WordLIst(&list)
+TAddWaitDi::TAddWaitDi(QWidget* owner, TWordList& list)
+    : QDialog(owner)
+    , WordLIst(&list)
 {
     setObjectName(QStringLiteral("AddWaitDi"));
     setWindowTitle(QStringLiteral("Changing Word List"));
@@ -174,8 +179,8 @@ TAddWaitDi::TAddWaitDi(QWidget* owner, TWordList& list) : QDialog(owner), WordLI
     NumDup = NamedLabel(QStringLiteral("NumDup"), QStringLiteral("0"), Bevel1);
     Label5 = NamedLabel(QStringLiteral("Label5"), QStringLiteral("Number of words removed:"), Bevel1);
     RemovedNumber = NamedLabel(QStringLiteral("RemovedNumber"), QStringLiteral("0"), Bevel1);
-    const QList<QLabel*> labels = { Label1, AddingFrom, Label2, WordLens, Label4, AddedNumber, Label3, NumDup, Label5,
-        RemovedNumber };
+    const QList<QLabel*> labels
+        = {Label1, AddingFrom, Label2, WordLens, Label4, AddedNumber, Label3, NumDup, Label5, RemovedNumber};
     for (int k = 0; k < labels.size(); ++k)
         g->addWidget(labels[k], k / 2, k % 2);
     OkBtn = NamedButton(QStringLiteral("OkBtn"), QStringLiteral("&OK"), this);
@@ -255,7 +260,8 @@ void TAddWaitDi::DoCancel()
 
 // ---------------------------------------------------------------- pool updates
 
-TWaitUpdatingDi::TWaitUpdatingDi(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TWaitUpdatingDi::TWaitUpdatingDi(QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("WaitUpdatingDi"));
     setWindowTitle(QStringLiteral("Administrador de Lista de Palabras"));
@@ -295,7 +301,7 @@ void TWaitUpdatingDi::keyPressEvent(QKeyEvent* e)
 }
 
 void RunListUpdate(const std::function<void(const std::atomic<bool>& cancelled)>& proc, QWidget* callerForm,
-    const TWordListList& lists, const QString& labelText)
+                   const TWordListList& lists, const QString& labelText)
 {
     TWaitUpdatingDi di(callerForm ? callerForm->parentWidget() : nullptr);
     if (!labelText.isEmpty())
@@ -309,7 +315,8 @@ void RunListUpdate(const std::function<void(const std::atomic<bool>& cancelled)>
 
 // ---------------------------------------------------------------- score
 
-TWdScoreDi::TWdScoreDi(QWidget* owner) : QDialog(owner)
+TWdScoreDi::TWdScoreDi(QWidget* owner)
+    : QDialog(owner)
 {
     setObjectName(QStringLiteral("WdScoreDi"));
     setWindowTitle(QStringLiteral("Puntaje de palabra"));
@@ -339,7 +346,8 @@ TWdScoreDi::TWdScoreDi(QWidget* owner) : QDialog(owner)
 
 // ---------------------------------------------------------------- add words
 
-TEditAddDi::TEditAddDi(QWidget* owner, const std::vector<TListChoice>& lists) : QDialog(owner)
+TEditAddDi::TEditAddDi(QWidget* owner, const std::vector<TListChoice>& lists)
+    : QDialog(owner)
 {
     setObjectName(QStringLiteral("EditAddDi"));
     setWindowTitle(QStringLiteral("Agregar palabras"));
@@ -371,7 +379,8 @@ TEditAddDi::TEditAddDi(QWidget* owner, const std::vector<TListChoice>& lists) : 
     l1->setBuddy(AddText);
     auto* l2 = new QLabel(QStringLiteral("&Puntaje"), this);
     l2->setBuddy(AddVal);
-    auto* l3 = new QLabel(QStringLiteral("Escribir cada palabra que desea agregar y presione Enter después de cada una"), this);
+    auto* l3 = new QLabel(
+        QStringLiteral("Escribir cada palabra que desea agregar y presione Enter después de cada una"), this);
     l3->setWordWrap(true);
     auto* l4 = new QLabel(QStringLiteral("Agregar a &lista(s):"), this);
     l4->setBuddy(AddLists);
@@ -496,7 +505,7 @@ void TEditAddDi::SelectAllClick()
 void TEditAddDi::UpdateButtons()
 {
     OKBtn->setEnabled(!AddLists->selectedItems().isEmpty()
-        && (TheWords->count() > 0 || !AddText->text().trimmed().isEmpty()));
+                      && (TheWords->count() > 0 || !AddText->text().trimmed().isEmpty()));
     ChangeScBut->setEnabled(TheWords->count() > 0);
 }
 
@@ -523,7 +532,8 @@ void TEditAddDi::OKBtnClick()
 
 // ---------------------------------------------------------------- remove words
 
-TRemoveWordsDi::TRemoveWordsDi(QWidget* owner, const std::vector<TListChoice>& lists) : QDialog(owner)
+TRemoveWordsDi::TRemoveWordsDi(QWidget* owner, const std::vector<TListChoice>& lists)
+    : QDialog(owner)
 {
     setObjectName(QStringLiteral("RemoveWordsDi"));
     setWindowTitle(QStringLiteral("Eliminar palabras"));
@@ -536,7 +546,8 @@ TRemoveWordsDi::TRemoveWordsDi(QWidget* owner, const std::vector<TListChoice>& l
     FillLists(Lists, lists);
     AllEquivalent = new QCheckBox(QStringLiteral("Tod&as las palabras equivalentes"), this);
     AllEquivalent->setObjectName(QStringLiteral("AllEquivalent"));
-    AllEquivalent->setToolTip(QStringLiteral("Eliminar palabras independientemente de mayúsculas y coincidencia de puntuación"));
+    AllEquivalent->setToolTip(
+        QStringLiteral("Eliminar palabras independientemente de mayúsculas y coincidencia de puntuación"));
     AllEquivalent->setChecked(true);
     OKBtn = NamedButton(QStringLiteral("OKBtn"), QStringLiteral("&OK"), this);
     OKBtn->setDefault(true);

@@ -86,7 +86,7 @@ protected:
 // Runs proc on the thread pool behind the wait window (caption and owner
 // from callerForm; labelText replaces the default label when not empty).
 void RunListUpdate(const std::function<void(const std::atomic<bool>& cancelled)>& proc, QWidget* callerForm,
-    const TWordListList& lists, const QString& labelText = QString());
+                   const TWordListList& lists, const QString& labelText = QString());
 
 // One score for many words.
 class TWdScoreDi : public QDialog {

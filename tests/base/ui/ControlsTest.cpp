@@ -264,7 +264,7 @@ TEST(HintForm, ControlsAndAnswers)
 TEST(HintForm, ALongParagraphWrapsAndKeepsItsButtonsInTheWindow)
 {
     const QString longText = QStringLiteral("Una frase larga sin saltos de línea. ").repeated(12).trimmed();
-    THintForm form(HintRequest{ "Consejo", longText, 0x4, "", HINT_CANCEL, 0 });
+    THintForm form(HintRequest{"Consejo", longText, 0x4, "", HINT_CANCEL, 0});
     auto* label = form.findChild<QLabel*>("Label1");
     auto* cancel = form.findChild<QPushButton*>("Cancel");
     auto* dontShow = form.findChild<QPushButton*>("Button2");

@@ -16,8 +16,8 @@ using namespace qlx::test;
 
 namespace {
 
-const QStringList kLists = { QStringLiteral("Big"), QStringLiteral("Main"), QStringLiteral("Names") };
-const QStringList kThemes = { QStringLiteral("Birds"), QStringLiteral("Rivers") };
+const QStringList kLists = {QStringLiteral("Big"), QStringLiteral("Main"), QStringLiteral("Names")};
+const QStringList kThemes = {QStringLiteral("Birds"), QStringLiteral("Rivers")};
 
 TAutoFillRec Base()
 {
@@ -67,8 +67,8 @@ TEST(AutoFillDi, ThemeChoicesThatCannotWorkKeepTheDialogOpen)
         int themeWordList; // -1: none chosen
         const char* message;
     } cases[] = {
-        { -1, "Debe selec. una lista de palabras temáticas para optimizar las palabras temáticas." },
-        { 1, "No puede usar lista tanto para la lista de palabras base como la temática" },
+        {-1, "Debe selec. una lista de palabras temáticas para optimizar las palabras temáticas."},
+        {1, "No puede usar lista tanto para la lista de palabras base como la temática"},
     };
     for (const auto& c : cases) {
         MsgBoxes().Clear();

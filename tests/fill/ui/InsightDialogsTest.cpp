@@ -30,7 +30,7 @@ namespace {
 // A checker that counts how the grid ends it.
 class CountingChecker : public TBackgroundFillerPort {
 public:
-    void WaitStop() override {}
+    void WaitStop() override { }
     bool WaitEnd() override
     {
         ++ends;
@@ -55,7 +55,7 @@ TGridInsightOptions FixedList()
 // A grid whose checkers come from a counting factory, and the window on it.
 struct InsightFixture {
     ListHost host;
-    EditGrid e{ 3, 3, { "A..", "...", "..." } };
+    EditGrid e{3, 3, {"A..", "...", "..."}};
     std::vector<TGridInsightOptions> stored;
     int made = 0;
     std::unique_ptr<TGridInsightDi> d;
@@ -176,14 +176,14 @@ TEST(GridInsightDi, CaptionTellsWhenThePuzzleHasNoList)
 TEST(ListUsageDi, ExcludeNeedsTwoSearchedLists)
 {
     TListUsageDi d(nullptr);
-    d.SrcList->addItems({ "A", "B" });
-    d.DstList->addItems({ "C" });
+    d.SrcList->addItems({"A", "B"});
+    d.DstList->addItems({"C"});
     d.SetButtons();
     EXPECT_FALSE(d.ExcludeBtn->isEnabled());
     EXPECT_TRUE(d.IncludeBtn->isEnabled());
     d.SrcList->item(0)->setSelected(true);
     d.IncludeBtnClick();
-    EXPECT_EQ(Rows(d.DstList), (QStringList{ "C", "A" }));
+    EXPECT_EQ(Rows(d.DstList), (QStringList{"C", "A"}));
     EXPECT_TRUE(d.ExcludeBtn->isEnabled());
     // The default list of word find follows the searched lists.
     EXPECT_EQ(d.DefList->count(), 2);
@@ -191,8 +191,8 @@ TEST(ListUsageDi, ExcludeNeedsTwoSearchedLists)
     d.DstList->clearSelection();
     d.DstList->item(0)->setSelected(true);
     d.ExcludeBtnClick();
-    EXPECT_EQ(Rows(d.DstList), (QStringList{ "A" }));
-    EXPECT_EQ(Rows(d.SrcList), (QStringList{ "B", "C" }));
+    EXPECT_EQ(Rows(d.DstList), (QStringList{"A"}));
+    EXPECT_EQ(Rows(d.SrcList), (QStringList{"B", "C"}));
     EXPECT_EQ(d.DefList->currentText(), QStringLiteral("A"));
     EXPECT_FALSE(d.ExcludeBtn->isEnabled());
 }
@@ -201,13 +201,13 @@ TEST(ListUsageDi, The26thListStaysWithAMessage)
 {
     TListUsageDi d(nullptr);
     d.DstList->addItems(Names(25));
-    d.SrcList->addItems({ "Extra" });
+    d.SrcList->addItems({"Extra"});
     d.UseAll->setChecked(true);
     d.SrcList->item(0)->setSelected(true);
     MsgBoxes().Queue(IDOK);
     d.IncludeBtnClick();
     EXPECT_EQ(d.DstList->count(), 25);
-    EXPECT_EQ(Rows(d.SrcList), (QStringList{ "Extra" }));
+    EXPECT_EQ(Rows(d.SrcList), (QStringList{"Extra"}));
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
     EXPECT_EQ(MsgBoxes().Asked()[0].text, QStringLiteral("Número de listas limitadas a 25"));
     EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Error"));
@@ -251,7 +251,7 @@ struct UsageHost : EditHost {
     std::optional<TListUsageSettings> ListUsageSettings() const override { return s; }
     void SetListUsageSettings(const TListUsageSettings& n, bool save) override
     {
-        stored.push_back({ n, save });
+        stored.push_back({n, save});
         s = n;
     }
 };
@@ -271,10 +271,10 @@ struct UsageDialogs : FakeDialogs {
 struct UsageGrid {
     UsageHost host;
     UsageDialogs dialogs;
-    EditGrid e{ 3, 3 };
+    EditGrid e{3, 3};
     UsageGrid()
     {
-        host.s.AllLists = { "A", "B", "C" };
+        host.s.AllLists = {"A", "B", "C"};
         e->SetHost(&host);
         e->SetDialogs(&dialogs);
     }
@@ -285,12 +285,12 @@ struct UsageGrid {
 TEST(ChangeListUsage, CancelChangesNothing)
 {
     UsageGrid g;
-    g.e->WordLists = { "B" };
+    g.e->WordLists = {"B"};
     EXPECT_FALSE(g.e->ChangeListUsage(2));
     EXPECT_EQ(g.dialogs.page, 2);
-    EXPECT_EQ(g.dialogs.seen.Searched, QStringList{ "B" });
+    EXPECT_EQ(g.dialogs.seen.Searched, QStringList{"B"});
     EXPECT_TRUE(g.host.stored.empty());
-    EXPECT_EQ(g.e->WordLists, QStringList{ "B" });
+    EXPECT_EQ(g.e->WordLists, QStringList{"B"});
 }
 
 TEST(ChangeListUsage, StoresWhatTheDialogHolds)
@@ -303,10 +303,10 @@ TEST(ChangeListUsage, StoresWhatTheDialogHolds)
         QStringList globalLists;
     };
     const Case cases[] = {
-        { "lists of this puzzle", false, false, { "A", "C" }, {} },
-        { "lists of every puzzle", true, false, { "A", "C" }, { "A", "C" } },
-        { "every list", false, true, {}, {} },
-        { "every list for every puzzle", true, true, {}, {} },
+        {"lists of this puzzle", false, false, {"A", "C"}, {}},
+        {"lists of every puzzle", true, false, {"A", "C"}, {"A", "C"}},
+        {"every list", false, true, {}, {}},
+        {"every list for every puzzle", true, true, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,7 +315,7 @@ TEST(ChangeListUsage, StoresWhatTheDialogHolds)
         a.Settings = g.host.s;
         a.Settings.GlobalListUsage = c.global;
         a.Settings.ListUsages.MinFindWordScore = 40;
-        a.Searched = { "A", "C" };
+        a.Searched = {"A", "C"};
         a.UseAll = c.useAll;
         a.DefaultList = QStringLiteral("C");
         a.SaveDefault = true;
@@ -339,11 +339,11 @@ TEST(ChangeListUsage, TheDialogIsFilledFromThePuzzle)
     EditGrid e(3, 3);
     TGridDialogs dialogs(nullptr);
     IGridDialogs::TListUsageData data;
-    data.Settings.AllLists = { "A", "B", "C", "D" };
+    data.Settings.AllLists = {"A", "B", "C", "D"};
     data.Settings.GridInsightAutoFill = false;
     data.Settings.GridInsightList = QStringLiteral("D");
     data.Settings.GridInsightMinScore = 30;
-    data.Searched = { "C", "A" };
+    data.Searched = {"C", "A"};
     data.DefaultList = QStringLiteral("A");
     QStringList src, dst;
     QString def, insightList;
@@ -363,8 +363,8 @@ TEST(ChangeListUsage, TheDialogIsFilledFromThePuzzle)
         d->accept();
     });
     const auto answer = dialogs.ListUsage(*e.grid, data, 2);
-    EXPECT_EQ(src, (QStringList{ "B", "D" }));
-    EXPECT_EQ(dst, (QStringList{ "C", "A" }));
+    EXPECT_EQ(src, (QStringList{"B", "D"}));
+    EXPECT_EQ(dst, (QStringList{"C", "A"}));
     EXPECT_EQ(def, QStringLiteral("A"));
     EXPECT_EQ(insightList, QStringLiteral("D"));
     EXPECT_EQ(page, 2);
@@ -372,5 +372,5 @@ TEST(ChangeListUsage, TheDialogIsFilledFromThePuzzle)
     EXPECT_TRUE(scoreEnabled);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->Settings.GridInsightMinScore, 45);
-    EXPECT_EQ(answer->Searched, (QStringList{ "C", "A" }));
+    EXPECT_EQ(answer->Searched, (QStringList{"C", "A"}));
 }

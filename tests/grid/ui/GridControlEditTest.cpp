@@ -68,7 +68,8 @@ struct ControlFixture {
     QPoint CellCentre(int col, int row) const
     {
         const int o = grid.DrawOriginOffset();
-        return QPoint(o + (col - 1) * grid.CellSize + grid.CellSize / 2, o + (row - 1) * grid.CellSize + grid.CellSize / 2);
+        return QPoint(o + (col - 1) * grid.CellSize + grid.CellSize / 2,
+                      o + (row - 1) * grid.CellSize + grid.CellSize / 2);
     }
     // What the immediate redraws left in the back buffer equals a repaint
     // of the whole grid.

@@ -16,7 +16,10 @@ namespace qlx {
 namespace {
 
 struct Shown {
-    explicit Shown(int n) : grid(n, n) {}
+    explicit Shown(int n)
+        : grid(n, n)
+    {
+    }
     void Show()
     {
         control = new TGridControl(&grid, &window);

@@ -84,7 +84,8 @@ TEST(PropertyBox, RebusWithoutPictureIsRefusedOnceThenCloses)
     Child<QPushButton>(box, "Button1")->click();
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
     EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Acertijo"));
-    EXPECT_TRUE(MsgBoxes().Asked()[0].text.startsWith(QStringLiteral("Cuadrados de acertijo deben tener imagen de fondo. \n\n")));
+    EXPECT_TRUE(MsgBoxes().Asked()[0].text.startsWith(
+        QStringLiteral("Cuadrados de acertijo deben tener imagen de fondo. \n\n")));
     EXPECT_TRUE(box.isVisible());
     EXPECT_FALSE(rebus->isChecked());
     Child<QPushButton>(box, "Button1")->click();
@@ -192,7 +193,8 @@ TEST(PropertyBox, PreviewsShowTheModelSquareInEachView)
             box.PaintEdit(canvas, 60, 60);
         const QStringList text = canvas.Lines(QStringLiteral("TextOut"));
         // "MUESTRA" with its top centre at the middle, less half its height.
-        EXPECT_EQ(text.contains(QStringLiteral("TextOut 30,24 \"MUESTRA\"")), c.muestra) << text.join(u'|').toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("TextOut 30,24 \"MUESTRA\"")), c.muestra)
+            << text.join(u'|').toStdString();
         // The grid's own view comes back.
         EXPECT_TRUE(grid.EditView);
         EXPECT_FALSE(grid.FPuzView || grid.SolutionView);

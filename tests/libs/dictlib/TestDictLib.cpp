@@ -70,8 +70,11 @@ std::string FormOf(const std::string& w)
         return "br\xff\xfeken";
     if (w == "control")
         return "con\x01trol";
-    if (w == "\xc3\xb1" "and\xc3\xba")
-        return "\xc3\xb1" "and-\xc3\xba";
+    if (w
+        == "\xc3\xb1"
+           "and\xc3\xba")
+        return "\xc3\xb1"
+               "and-\xc3\xba";
     return "";
 }
 
@@ -131,7 +134,15 @@ EXPORT void VtlEntry5(const unsigned char* word, unsigned char* answer, int regi
     else if (w == "control")
         Answer(answer, "3\x02");
 }
-EXPORT void VtlEntry6() {}
-EXPORT void VtlEntry7() {}
-EXPORT void VtlEntry17() {}
-EXPORT void VtlEntry27() {}
+EXPORT void VtlEntry6()
+{
+}
+EXPORT void VtlEntry7()
+{
+}
+EXPORT void VtlEntry17()
+{
+}
+EXPORT void VtlEntry27()
+{
+}

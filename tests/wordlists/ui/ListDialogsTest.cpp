@@ -32,17 +32,16 @@ struct ListsFixture : ::testing::Test {
     std::unique_ptr<TWordList> a, b;
     void SetUp() override
     {
-        a = MakeList(TempFile("dia.lst"), kCharsetUTF8, { { "casa", 40 }, { "New York", 30 } });
-        b = MakeList(TempFile("dib.lst"), kCharsetUTF8, { { "casa", 20 }, { "new-york", 10 } });
+        a = MakeList(TempFile("dia.lst"), kCharsetUTF8, {{"casa", 40}, {"New York", 30}});
+        b = MakeList(TempFile("dib.lst"), kCharsetUTF8, {{"casa", 20}, {"new-york", 10}});
         SetOpenListsProvider([this] {
-            return std::vector<TListChoice>{ { QStringLiteral("Uno"), a.get() }, { QStringLiteral("Dos"), b.get() } };
+            return std::vector<TListChoice>{{QStringLiteral("Uno"), a.get()}, {QStringLiteral("Dos"), b.get()}};
         });
     }
     void TearDown() override { SetOpenListsProvider({}); }
 };
 
-template <typename Di, typename Fn>
-void Answer(Fn fn)
+template <typename Di, typename Fn> void Answer(Fn fn)
 {
     QTimer::singleShot(0, [fn] {
         auto* d = qobject_cast<Di*>(QApplication::activeModalWidget());
@@ -70,9 +69,9 @@ TEST_F(ListsFixture, AddWordsTypedAndPastedGoToTheChosenLists)
         d.OKBtn->click();
     });
     EXPECT_TRUE(DoAddWords(nullptr, QString(), {}, QStringLiteral("Dos")));
-    EXPECT_EQ(Words(*b, 3), (QStringList{ "mar\t70", "sol\t70" }));
-    EXPECT_EQ(Words(*b, 4), (QStringList{ "casa\t5", "luna\t100" }));
-    EXPECT_EQ(Words(*b, 8), QStringList{ "estrella\t70" });
+    EXPECT_EQ(Words(*b, 3), (QStringList{"mar\t70", "sol\t70"}));
+    EXPECT_EQ(Words(*b, 4), (QStringList{"casa\t5", "luna\t100"}));
+    EXPECT_EQ(Words(*b, 8), QStringList{"estrella\t70"});
     EXPECT_EQ(Words(*a, 3), QStringList{}); // not chosen
 }
 
@@ -88,9 +87,9 @@ TEST_F(ListsFixture, AddWordsPrefillsAndChangesAllScores)
         d.ChangeScBut->click();
         d.OKBtn->click();
     });
-    EXPECT_TRUE(DoAddWords(nullptr, QString(), { QStringLiteral("rio"), QStringLiteral("mar") }, QString()));
-    EXPECT_EQ(Words(*a, 3), (QStringList{ "mar\t9", "rio\t9" }));
-    EXPECT_EQ(Words(*b, 3), (QStringList{ "mar\t9", "rio\t9" }));
+    EXPECT_TRUE(DoAddWords(nullptr, QString(), {QStringLiteral("rio"), QStringLiteral("mar")}, QString()));
+    EXPECT_EQ(Words(*a, 3), (QStringList{"mar\t9", "rio\t9"}));
+    EXPECT_EQ(Words(*b, 3), (QStringList{"mar\t9", "rio\t9"}));
 }
 
 TEST_F(ListsFixture, DecliningAReadOnlyListKeepsTheDialogOpen)
@@ -118,9 +117,9 @@ TEST_F(ListsFixture, RemoveWordsByEquivalenceFromThePreselectedList)
         EXPECT_TRUE(d.OKBtn->isEnabled());
         d.OKBtn->click();
     });
-    EXPECT_TRUE(DoRemoveWords(nullptr, QStringLiteral("Dos"), QString(), { QStringLiteral("NEW YORK") }));
+    EXPECT_TRUE(DoRemoveWords(nullptr, QStringLiteral("Dos"), QString(), {QStringLiteral("NEW YORK")}));
     EXPECT_EQ(Words(*b, 7), QStringList{});
-    EXPECT_EQ(Words(*a, 7), QStringList{ "New York\t30" });
+    EXPECT_EQ(Words(*a, 7), QStringList{"New York\t30"});
 
     // No words: nothing is touched and the answer is False.
     Answer<TRemoveWordsDi>([](TRemoveWordsDi& d) {
@@ -128,7 +127,7 @@ TEST_F(ListsFixture, RemoveWordsByEquivalenceFromThePreselectedList)
         d.CancelBtn->click();
     });
     EXPECT_FALSE(DoRemoveWords(nullptr, QStringLiteral("Uno"), QString(), {}));
-    EXPECT_EQ(Words(*a, 4), QStringList{ "casa\t40" });
+    EXPECT_EQ(Words(*a, 4), QStringList{"casa\t40"});
 }
 
 TEST_F(ListsFixture, ProgressWindowShowsCountsAndCancels)
