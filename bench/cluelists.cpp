@@ -2,8 +2,8 @@
 // their floor: escaping the same clue texts for RTF, and converting the
 // same RTF to HTML, one call per clue.
 
-#include "clues/RTFToHTML.h"
-#include "clues/RTFUtils.h"
+#include "richtext/RTFToHTML.h"
+#include "richtext/RTFUtils.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "gridio/ClueLists.h"

@@ -3,7 +3,7 @@
 #include "base/CodePages.h"
 #include "base/GeneralProcs.h"
 #include "base/LetterMaps.h"
-#include "clues/RTFUtils.h"
+#include "richtext/RTFUtils.h"
 #include "wordlists/WideStrListLen.h"
 
 #include <QFileInfo>

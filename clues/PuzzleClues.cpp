@@ -1,8 +1,8 @@
 #include "clues/PuzzleClues.h"
 
 #include "base/CodePages.h"
-#include "clues/RTFToHTML.h"
-#include "clues/RichDocument.h"
+#include "richtext/RTFToHTML.h"
+#include "richtext/RichDocument.h"
 #include "grid/Grid.h"
 
 #include <mutex>

@@ -1,28 +1,34 @@
-# Fails when a logic folder includes a widget header or when the logic
-# library links QtWidgets. Run by CTest as the "layering" test.
-set(logic_dirs base platform grid gridio wordlists fill clues newpuzzle export install)
+# What the build cannot see of the layers. Each library sees only the headers
+# of its own layer and those below, so an include of an upper folder does not
+# compile; but Qt's include root is on every path, so a logic folder could
+# still name a widget header as <QtWidgets/...>. This fails when a logic
+# folder includes a widget header in any form. Run by CTest as "layering";
+# with -DPLANT=1 it checks a planted widget include too and must fail.
+set(logic_dirs base platform richtext grid gridio wordlists fill clues newpuzzle export install)
 set(widget_headers "QtWidgets|QWidget|QDialog|QMainWindow|QMessageBox|QApplication[ >\"]|QLabel|QPushButton|QLineEdit|QComboBox|QFileDialog|QMdiArea|QAbstractButton|QListWidget|QTreeWidget|QTableWidget|QPrinter|QPrintDialog|QtPrintSupport")
 set(bad)
+set(checked)
 foreach(dir IN LISTS logic_dirs)
     file(GLOB files ${SOURCE_DIR}/${dir}/*.h ${SOURCE_DIR}/${dir}/*.cpp)
     foreach(f IN LISTS files)
         file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include")
         foreach(line IN LISTS lines)
-            if(line MATCHES "${widget_headers}")
-                list(APPEND bad "${f}: ${line}")
-            endif()
+            list(APPEND checked "${f}|${line}")
         endforeach()
     endforeach()
 endforeach()
-file(READ ${SOURCE_DIR}/CMakeLists.txt top)
-string(REGEX MATCH "qlx_library\\(qlx_logic[^)]*\\)" logic_decl "${top}")
-string(REGEX MATCH "qlx_library\\(qlx_base\n[^)]*\\)" base_decl "${top}")
-if(logic_decl MATCHES "Widgets|PrintSupport|qlx_ui|qlx_base_ui")
-    list(APPEND bad "qlx_logic links a widget library")
+if(PLANT)
+    list(APPEND checked "${SOURCE_DIR}/grid/Planted.cpp|#include <QtWidgets/QWidget>")
 endif()
-if(base_decl MATCHES "Widgets|PrintSupport")
-    list(APPEND bad "qlx_base links a widget library")
-endif()
+foreach(item IN LISTS checked)
+    string(FIND "${item}" "|" bar)
+    string(SUBSTRING "${item}" 0 ${bar} f)
+    math(EXPR from "${bar} + 1")
+    string(SUBSTRING "${item}" ${from} -1 line)
+    if(line MATCHES "${widget_headers}")
+        list(APPEND bad "${f}: ${line}")
+    endif()
+endforeach()
 if(bad)
     list(JOIN bad "\n" text)
     message(FATAL_ERROR "Widget code in logic:\n${text}")

@@ -1,3 +1,3 @@
 #pragma once
-#include "pch_ui.h"
+#include "pch_logic.h"
 #include <gtest/gtest.h>

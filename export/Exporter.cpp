@@ -9,7 +9,7 @@
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
 #include "base/Hints.h"
-#include "clues/RichEdit.h"
+#include "richtext/RichEdit.h"
 #include "export/CrossdownFile.h"
 #include "export/ForeignWriters.h"
 #include "export/MaestroFile.h"

@@ -83,6 +83,10 @@ public:
     virtual void SaveXML(TGrid& grid, QIODevice& device, bool excludeSolution, bool excludeCitation) = 0;
     // The print host of PDF printouts (null: the defaults).
     virtual IPrintHost* PrintHost() { return nullptr; }
+    // The grid properties of the grid's own puzzle window: an off-screen
+    // grid has none.
+    virtual bool HasGridProperties(const TGrid&) const { return false; }
+    virtual void ChangeGridProperties(TGrid&) { }
 };
 
 // Options are name=value lines; names compare without letter case.

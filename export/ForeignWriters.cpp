@@ -2,8 +2,8 @@
 
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
-#include "clues/ClueRichEdit.h"
-#include "clues/RTFToHTML.h"
+#include "grid/ClueRichEdit.h"
+#include "richtext/RTFToHTML.h"
 #include "export/IPuzReader.h"
 #include "export/PuzFile.h"
 #include "grid/Grid.h"

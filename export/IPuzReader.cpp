@@ -2,7 +2,7 @@
 
 #include "base/CodePages.h"
 #include "base/WordFormats.h"
-#include "clues/RTFUtils.h"
+#include "richtext/RTFUtils.h"
 #include "grid/Grid.h"
 #include "gridio/XmlPuzzle.h"
 #include "platform/MsgBox.h"

@@ -2,7 +2,7 @@
 
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
-#include "clues/ClueRichEdit.h"
+#include "grid/ClueRichEdit.h"
 #include "export/Exporter.h"
 #include "grid/Grid.h"
 #include "grid/History.h"

@@ -9,8 +9,8 @@
 
 #include "base/CodePages.h"
 #include "base/GeneralProcs.h"
-#include "clues/ClueRichEdit.h"
-#include "clues/RichEdit.h"
+#include "grid/ClueRichEdit.h"
+#include "richtext/RichEdit.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "platform/Canvas.h"

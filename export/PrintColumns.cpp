@@ -9,7 +9,7 @@
 #include "export/PrintText.h"
 
 #include "base/CodePages.h"
-#include "clues/RichDocument.h"
+#include "richtext/RichDocument.h"
 #include "grid/Grid.h"
 #include "gridio/ClueLists.h"
 #include "platform/Canvas.h"

@@ -7,8 +7,8 @@
 
 #include "base/CodePages.h"
 #include "base/Streams.h"
-#include "clues/RichDocument.h"
-#include "clues/RichEdit.h"
+#include "richtext/RichDocument.h"
+#include "richtext/RichEdit.h"
 #include "grid/Grid.h"
 #include "platform/Canvas.h"
 

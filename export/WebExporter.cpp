@@ -5,7 +5,7 @@
 
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
-#include "clues/RTFToHTML.h"
+#include "richtext/RTFToHTML.h"
 #include "grid/Grid.h"
 #include "gridio/ClueLists.h"
 #include "platform/MsgBox.h"

@@ -8,7 +8,7 @@
 #include "base/Hints.h"
 #include "base/Random.h"
 #include "base/WordFormats.h"
-#include "clues/LinkWords.h"
+#include "grid/LinkWords.h"
 #include "platform/MsgBox.h"
 
 #include <QMetaObject>

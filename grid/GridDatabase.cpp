@@ -9,7 +9,7 @@
 #include "base/Hourglass.h"
 #include "base/Random.h"
 #include "base/WordFormats.h"
-#include "clues/RTFToHTML.h"
+#include "richtext/RTFToHTML.h"
 #include "grid/GridErrors.h"
 #include "platform/MsgBox.h"
 

@@ -4,7 +4,7 @@
 // All y values are multiplied by the grid's PrintSgn, so the same code draws
 // on screen (y down) and on targets whose y axis points up.
 
-#include "clues/ArrowDraw.h"
+#include "grid/ArrowDraw.h"
 #include "grid/DrawSettings.h"
 #include "grid/Grid.h"
 #include "grid/GridSegments.h"

@@ -10,11 +10,11 @@
 
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
-#include "clues/ClueRichEdit.h"
-#include "clues/LinkWords.h"
-#include "clues/RTFLexer.h"
-#include "clues/RTFToHTML.h"
-#include "clues/RTFUtils.h"
+#include "grid/ClueRichEdit.h"
+#include "grid/LinkWords.h"
+#include "richtext/RTFLexer.h"
+#include "richtext/RTFToHTML.h"
+#include "richtext/RTFUtils.h"
 #include "grid/Grid.h"
 
 #include <QRegularExpression>

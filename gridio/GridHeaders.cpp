@@ -4,7 +4,7 @@
 #include "grid/Grid.h"
 
 #include "base/GeneralProcs.h"
-#include "clues/RichEdit.h"
+#include "richtext/RichEdit.h"
 #include "gridio/ClueLists.h"
 
 #include <QDate>

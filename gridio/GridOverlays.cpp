@@ -5,7 +5,7 @@
 // Drawing never changes the model: an arrow that no longer leads to a
 // fitting word is skipped here and pruned only when the puzzle is written.
 
-#include "clues/ArrowDraw.h"
+#include "grid/ArrowDraw.h"
 #include "grid/DrawSettings.h"
 #include "grid/Grid.h"
 

@@ -6,8 +6,8 @@
 
 #include "base/CodePages.h"
 #include "base/GeneralProcs.h"
-#include "clues/LinkWords.h"
-#include "clues/RTFToHTML.h"
+#include "grid/LinkWords.h"
+#include "richtext/RTFToHTML.h"
 #include "gridio/GridPictures.h"
 #include "gridio/XmlPuzzle.h"
 

@@ -7,7 +7,7 @@
 
 #include "base/Exceptions.h"
 #include "base/WordFormats.h"
-#include "clues/RichEdit.h"
+#include "richtext/RichEdit.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
 #include "platform/MsgBox.h"

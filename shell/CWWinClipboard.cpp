@@ -7,13 +7,13 @@
 #include "base/GeneralProcs.h"
 #include "base/Hourglass.h"
 #include "base/OSProcs.h"
-#include "clues/RichEdit.h"
+#include "richtext/RichEdit.h"
 #include "export/Exporter.h"
 #include "export/ui/ExportDialog.h"
-#include "export/ui/ExportHost.h"
+#include "shell/ExportHost.h"
 #include "grid/Grid.h"
 #include "gridio/PlainText.h"
-#include "shell/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 #include "shell/Main.h"
 
 #include <QAction>

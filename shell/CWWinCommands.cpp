@@ -11,7 +11,7 @@
 #include "grid/History.h"
 #include "grid/ui/GridControl.h"
 #include "platform/MsgBox.h"
-#include "shell/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 #include "shell/Main.h"
 #include "shell/MenuCommand.h"
 #include "shell/StyleCheckDi.h"

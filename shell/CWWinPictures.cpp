@@ -5,7 +5,7 @@
 #include "base/Exceptions.h"
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
-#include "shell/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 
 #include <QAction>
 

@@ -14,7 +14,7 @@
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
 #include "shell/CWWin.h"
-#include "shell/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 
 #include <QApplication>
 #include <QCoreApplication>

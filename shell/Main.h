@@ -8,6 +8,7 @@
 #include "shell/MainSettings.h"
 #include "shell/ProductRegistry.h"
 #include "shell/StartLanguage.h"
+#include "shell/StartWizardHost.h"
 #include "base/Templates.h"
 #include "clues/ClueDatabasePool.h"
 #include "grid/GridFileTypes.h"
@@ -255,6 +256,8 @@ public:
     void ShowPuzzleMenus();
 
     TTemplateList TemplateList;
+    // What the new-puzzle wizard asks of this window.
+    TMainWizardHost WizardHost{this};
     QPoint NewSize;
     bool MakeHiddenMDI = false;
     // Windows made while set are not shown yet (an import shows its window

@@ -4,9 +4,9 @@
 #include "shell/Main.h"
 
 #include "base/Exceptions.h"
-#include "clues/RTFToHTML.h"
-#include "clues/RTFUtils.h"
-#include "clues/RichEdit.h"
+#include "richtext/RTFToHTML.h"
+#include "richtext/RTFUtils.h"
+#include "richtext/RichEdit.h"
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
 #include "shell/CWWin.h"

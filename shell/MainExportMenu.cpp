@@ -5,12 +5,12 @@
 
 #include "export/Exporter.h"
 #include "export/ui/ExportDialog.h"
-#include "export/ui/ExportHost.h"
+#include "shell/ExportHost.h"
 #include "export/ui/PrintDialogs.h"
 #include "export/ui/WebExportDialogs.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
-#include "shell/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 #include "shell/MainMenus.h"
 #include "shell/MenuCommand.h"
 

@@ -7,7 +7,7 @@
 #include "shell/MenuCommand.h"
 
 #include "clues/ClueDatabase.h"
-#include "clues/RichDocument.h"
+#include "richtext/RichDocument.h"
 #include "clues/ui/AddPuzCluesDi.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
@@ -410,7 +410,7 @@ QStringList TMain::GetGridLibs() const
 void TMain::ShowStartWiz()
 {
     delete StartWizard();
-    auto* wizard = new TStartWizDi(this, this);
+    auto* wizard = new TStartWizDi(&WizardHost, this);
     wizard->setWindowFlag(Qt::Window);
     wizard->SetActivePanel(wizard->FirstTab);
     wizard->ShowAgain->blockSignals(true);
@@ -422,7 +422,7 @@ void TMain::ShowStartWiz()
 void TMain::RerunStartWiz(bool wordSearch, QPoint oldSize, int step)
 {
     delete StartWizard();
-    auto* wizard = new TStartWizDi(this, this);
+    auto* wizard = new TStartWizDi(&WizardHost, this);
     wizard->setWindowFlag(Qt::Window);
     wizard->ReRun(wordSearch, oldSize, step);
 }

@@ -13,7 +13,7 @@
 #include "gridio/XmlPuzzle.h"
 #include "platform/MsgBox.h"
 #include "shell/CWWin.h"
-#include "shell/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "shell/Startup.h"
 
-#include "clues/ClueRichEdit.h"
+#include "grid/ClueRichEdit.h"
 #include "clues/PuzzleClues.h"
 
 #include "platform/ui/MsgBoxDialog.h"

@@ -2,7 +2,7 @@
 
 #include "base/Hints.h"
 #include "base/WordFormats.h"
-#include "clues/LinkWords.h"
+#include "grid/LinkWords.h"
 #include "grid/Grid.h"
 #include "wordlists/WordListLetterMaps.h"
 

@@ -1,6 +1,6 @@
 #include "clues/ui/QXRichEdit.h"
 
-#include "clues/RichDocument.h"
+#include "richtext/RichDocument.h"
 
 #include <QApplication>
 #include <QClipboard>

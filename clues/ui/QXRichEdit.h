@@ -4,7 +4,7 @@
 // clue attributes) or plain text, never HTML. With nothing selected, copy
 // takes the whole text without trailing blanks and leaves the caret alone.
 
-#include "clues/RichEdit.h"
+#include "richtext/RichEdit.h"
 
 #include <QTextEdit>
 

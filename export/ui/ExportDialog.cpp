@@ -5,7 +5,6 @@
 #include "base/OSProcs.h"
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
-#include "shell/CWWin.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -262,8 +261,8 @@ TExportDi::TExportDi(IExportHost* host, QWidget* parent)
     connect(DefaultBut, &QPushButton::clicked, this, [this] { Run([this] { SaveDefaultClick(); }); });
     // The grid properties of the puzzle's window (an off-screen grid has none).
     connect(GridPropBut, &QPushButton::clicked, this, [this] {
-        if (TCWWin* w = GetGridWindow(TheGrid))
-            Run([w] { w->ChangeGridProperties(nullptr); });
+        if (TheGrid && m_host && m_host->HasGridProperties(*TheGrid))
+            Run([this] { m_host->ChangeGridProperties(*TheGrid); });
     });
     connect(CluePropBut, &QPushButton::clicked, this, [this] {
         if (TheGrid)
@@ -551,7 +550,7 @@ void TExportDi::Prepare(TGrid* grid)
 {
     TheGrid = grid;
     Exporter->TheGrid = grid;
-    GridPropBut->setEnabled(GetGridWindow(grid) != nullptr);
+    GridPropBut->setEnabled(m_host && m_host->HasGridProperties(*grid));
     Find<QComboBox>("PicRes")->setEditText(QString::number(m_screenDpi));
     DisabledFormats = TExportFormatSet();
     const int w = grid->xmax(), h = grid->ymax();

@@ -1,7 +1,7 @@
 #include "export/ui/HeaderDialog.h"
 
 #include "base/Exceptions.h"
-#include "clues/RichEdit.h"
+#include "richtext/RichEdit.h"
 #include "clues/ui/QXRichEdit.h"
 #include "export/Printout.h"
 #include "grid/Grid.h"

@@ -4,7 +4,7 @@
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
-#include "shell/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "platform/Canvas.h"
 #include "platform/PainterCanvas.h"
 #include "platform/MsgBox.h"
-#include "shell/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 
 #include "base/Exceptions.h"
 

@@ -3,7 +3,7 @@
 #include "base/OSProcs.h"
 #include "grid/Squares.h"
 #include "platform/MsgBox.h"
-#include "shell/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

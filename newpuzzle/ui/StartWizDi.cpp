@@ -11,8 +11,6 @@
 #include "grid/History.h"
 #include "newpuzzle/ui/CustomSudokuForm.h"
 #include "platform/MsgBox.h"
-#include "shell/CWWin.h"
-#include "shell/Main.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -116,9 +114,9 @@ TStartWizDi* StartWizard()
 
 // ---------------------------------------------------------------- creation
 
-TStartWizDi::TStartWizDi(TMain* main, QWidget* parent)
+TStartWizDi::TStartWizDi(IStartWizardHost* host, QWidget* parent)
     : QDialog(parent)
-    , m_main(main)
+    , m_host(host)
 {
     setObjectName(QStringLiteral("StartWizDi"));
     setWindowTitle(QStringLiteral("Crear Nuevo Rompecabezas"));
@@ -147,10 +145,10 @@ TStartWizDi::TStartWizDi(TMain* main, QWidget* parent)
 TStartWizDi::~TStartWizDi()
 {
     // A prepared window the setter never chose goes with the wizard.
-    if (TheForm && TheForm->IsTemporaryForm)
+    if (TheForm && m_host->IsTemporaryForm(TheForm))
         Discard();
-    if (m_main && m_main->MdiArea())
-        m_main->MdiArea()->update();
+    if (m_host)
+        m_host->RepaintWorkspace();
 }
 
 void TStartWizDi::BuildFirstTab()
@@ -204,37 +202,32 @@ void TStartWizDi::BuildFirstTab()
     auto* open = Button(FirstTab, "OpenBut", QStringLiteral("Abr&ir archivo existente..."));
     connect(open, &QPushButton::clicked, this, [this] {
         hide();
-        TMain* main = m_main;
+        IStartWizardHost* host = m_host;
         CloseWizard();
-        main->Open1Click();
+        host->OpenFile();
     });
     m_recentBut = Button(FirstTab, "RecentBut", QStringLiteral("A&rchivos recientes "));
     connect(m_recentBut, &QPushButton::clicked, this, [this] {
         QMenu menu(this);
-        const QStringList files = m_main->S.RecentFiles;
+        const QStringList files = m_host->RecentFiles();
         for (int i = 0; i < files.size(); ++i) {
-            QAction* a = menu.addAction(ShortenPathForDisplay(files[i]));
+            QAction* a = menu.addAction(files[i]);
             a->setData(i);
         }
         QAction* chosen = menu.exec(m_recentBut->mapToGlobal(QPoint(0, m_recentBut->height())));
         if (!chosen)
             return;
-        TMain* main = m_main;
+        IStartWizardHost* host = m_host;
         const int index = chosen->data().toInt();
         CloseWizard();
-        main->ReopenFile(index);
+        host->ReopenFile(index);
     });
     ShowAgain = new QCheckBox(QStringLiteral("Mostrar al inicio"), FirstTab);
     ShowAgain->setObjectName(QStringLiteral("ShowAgain"));
     connect(ShowAgain, &QCheckBox::toggled, this, [this](bool on) {
         if (m_filling)
             return;
-        m_main->S.ShowNewAtStart = on;
-        try {
-            m_main->SaveReg(QStringLiteral("New at start up"), on);
-        } catch (const std::exception&) {
-            // Kept for this run; written with the other settings at the end.
-        }
+        m_host->SetShowNewAtStart(on);
     });
     auto* close = Button(FirstTab, "CloseBut", QStringLiteral("Cerrar"));
     connect(close, &QPushButton::clicked, this, &TStartWizDi::CancelClick);
@@ -528,7 +521,7 @@ void TStartWizDi::ReadCustomButtons()
     const std::optional<QStringList>& config = LanguageSettings().ConfigList;
     if (!config)
         return;
-    const QString exeDir = m_main ? m_main->ExeDir : QCoreApplication::applicationDirPath();
+    const QString exeDir = m_host ? m_host->ExeDir() : QCoreApplication::applicationDirPath();
     for (int i = 1; i <= 9; ++i) {
         const QString n = QString::number(i);
         bool found = false;
@@ -592,28 +585,28 @@ void TStartWizDi::showEvent(QShowEvent* event)
         QCoreApplication::processEvents();
     }
     FillTemplateList();
-    m_recentBut->setEnabled(m_main && !m_main->S.RecentFiles.isEmpty());
+    m_recentBut->setEnabled(m_host && !m_host->RecentFiles().isEmpty());
     QDialog::showEvent(event);
 }
 
 void TStartWizDi::FillTemplateList()
 {
     m_temList->clear();
-    if (!m_main)
+    if (!m_host)
         return;
-    QStringList names = m_main->TemplateList.Names();
+    QStringList names = m_host->Templates().Names();
     QStringList skip;
     for (int i = 1; i <= 9; ++i)
         skip << ButtonActions[size_t(i)].Template;
-    skip << m_main->S.DefTemplate << LanguageSettings().DefaultName;
+    skip << m_host->DefaultTemplate() << LanguageSettings().DefaultName;
     names.removeIf([&](const QString& n) { return skip.contains(n, Qt::CaseInsensitive); });
     m_temList->addItems(names);
 }
 
 void TStartWizDi::hideEvent(QHideEvent* event)
 {
-    if (TheForm && TheForm->TheGrid)
-        TheForm->TheGrid->HistList()->HistOn = true;
+    if (TheForm && FormGrid())
+        FormGrid()->HistList()->HistOn = true;
     QDialog::hideEvent(event);
 }
 
@@ -636,10 +629,10 @@ bool TStartWizDi::eventFilter(QObject* watched, QEvent* event)
         }
         if (key == Qt::Key_Delete && m_temList->currentItem() && m_temList->count() > 1) {
             const QString name = m_temList->currentItem()->text();
-            const int ix = m_main->TemplateList.IndexOf(name);
-            if (ix >= 0 && DeleteToRecycleBin(this, m_main->TemplateList.Template(ix).FileName, false)) {
+            const int ix = m_host->Templates().IndexOf(name);
+            if (ix >= 0 && DeleteToRecycleBin(this, m_host->Templates().Template(ix).FileName, false)) {
                 const int row = m_temList->currentRow();
-                m_main->TemplateList.Remove(name);
+                m_host->Templates().Remove(name);
                 delete m_temList->takeItem(row);
                 m_temList->setCurrentRow(std::min(row, m_temList->count() - 1));
             }
@@ -681,12 +674,12 @@ bool TStartWizDi::eventFilter(QObject* watched, QEvent* event)
 
 int TStartWizDi::TemIndex() const
 {
-    return m_main->TemplateList.IndexOf(m_tem->currentText());
+    return m_host->Templates().IndexOf(m_tem->currentText());
 }
 
 QString TStartWizDi::LibraryFile(const QString& name) const
 {
-    return m_main->GridLibraryFile(name);
+    return m_host->GridLibraryFile(name);
 }
 
 QString TStartWizDi::ShapeLibraryFile() const
@@ -698,47 +691,35 @@ QString TStartWizDi::ShapeLibraryFile() const
 void TStartWizDi::SetHintBit(uint32_t bit)
 {
     SetHintsOffMask(HintsOffMask() | bit);
-    if (m_main)
-        m_main->S.ShownHints = HintsOffMask();
+    if (m_host)
+        m_host->SetShownHints(HintsOffMask());
 }
 
 void TStartWizDi::Prepare(int temIndex, bool visible)
 {
     Discard();
     LastTemIndex = temIndex;
-    if (temIndex < 0 || temIndex >= m_main->TemplateList.Count())
+    if (temIndex < 0 || temIndex >= m_host->Templates().Count())
         throw SimpleMessageException(QStringLiteral("No se encontró la plantilla ") + m_tem->currentText());
-    if (!visible)
-        m_main->MakeHiddenMDI = true;
-    struct Clear {
-        TMain* m;
-        ~Clear() { m->MakeHiddenMDI = false; }
-    } clear{m_main};
-    TheForm = m_main->GetNewForm(temIndex, NewSize, QString());
+    TheForm = m_host->NewForm(temIndex, NewSize, visible);
     if (!TheForm)
         throw EAbort();
-    if (visible) {
-        TheForm->SetWindowSizes();
-        m_main->MdiArea()->setActiveSubWindow(TheForm);
-    }
 }
 
 void TStartWizDi::Discard()
 {
     if (!TheForm)
         return;
-    TCWWin* form = TheForm;
+    QWidget* form = TheForm;
     TheForm = nullptr;
-    if (!form->IsTemporaryForm && m_main->OpenNum > 0)
-        --m_main->OpenNum;
-    delete form;
+    m_host->DiscardForm(form);
 }
 
 void TStartWizDi::ApplyCodedAlphabet()
 {
     if (MakeStyle != TMakeStyle::msCoded || !TheForm)
         return;
-    TGrid* g = TheForm->TheGrid;
+    TGrid* g = FormGrid();
     const QString alphabet = m_alphabet->text().trimmed().left(63);
     if (alphabet != g->AlphabetW)
         g->AlphabetW = alphabet;
@@ -753,12 +734,19 @@ void TStartWizDi::CloseWizard()
     deleteLater();
 }
 
-void TStartWizDi::QueueOnForm(std::function<void(TCWWin*)> fn)
+TGrid* TStartWizDi::FormGrid() const
 {
-    QPointer<TCWWin> form = TheForm;
-    QTimer::singleShot(0, m_main, [form, fn] {
+    return TheForm && m_host ? m_host->FormGrid(TheForm) : nullptr;
+}
+
+void TStartWizDi::QueueFill(bool throughDialog)
+{
+    QPointer<QWidget> form = TheForm;
+    IStartWizardHost* host = m_host;
+    // The wizard may be gone when the call runs; the host is not.
+    QTimer::singleShot(0, host->Context(), [form, host, throughDialog] {
         if (form)
-            fn(form);
+            host->FillForm(form, throughDialog);
     });
 }
 
@@ -768,7 +756,7 @@ void TStartWizDi::ShowPreview(QLabel* target, bool byWidth)
         target->clear();
         return;
     }
-    TGrid* g = TheForm->TheGrid;
+    TGrid* g = FormGrid();
     QImage image;
     if (byWidth) {
         const int res = std::max<int>(
@@ -807,7 +795,7 @@ void TStartWizDi::StyleClick(int tag)
     SetActivePanel(SizePage);
 
     m_tem->clear();
-    const QStringList names = m_main->TemplateList.Names();
+    const QStringList names = m_host->Templates().Names();
     m_tem->addItems(names);
     int ix = -1;
     for (int i = 0; i < names.size() && ix < 0; ++i)
@@ -815,7 +803,7 @@ void TStartWizDi::StyleClick(int tag)
             ix = i;
     if (ix < 0)
         for (int i = 0; i < names.size(); ++i)
-            if (names[i].compare(m_main->S.DefTemplate, Qt::CaseInsensitive) == 0)
+            if (names[i].compare(m_host->DefaultTemplate(), Qt::CaseInsensitive) == 0)
                 ix = i;
     m_tem->setCurrentIndex(ix >= 0 ? ix : (names.isEmpty() ? -1 : 0));
     TemClick();
@@ -825,7 +813,7 @@ void TStartWizDi::StyleClick(int tag)
         size = s_customSize.size;
     } else if (TemIndex() >= 0) {
         try {
-            size = m_main->TemplateList.Template(TemIndex()).GetDefSizes();
+            size = m_host->Templates().Template(TemIndex()).GetDefSizes();
         } catch (const std::exception&) {
             // An unreadable template offers the usual size.
         }
@@ -871,7 +859,7 @@ void TStartWizDi::TemClick()
         if (MakeStyle == TMakeStyle::msCoded && TemIndex() >= 0) {
             NewSize = QPoint(0, 0);
             Prepare(TemIndex(), false);
-            m_alphabet->setText(TheForm->TheGrid->AlphabetW);
+            m_alphabet->setText(FormGrid()->AlphabetW);
             Discard();
         }
     } catch (const std::exception&) {
@@ -912,7 +900,7 @@ void TStartWizDi::StartWithNewSize()
         MsgBoxWnd(this, ExceptionText(e), kNewPuzzle, MB_OK | MB_ICONERROR);
         return;
     }
-    TGrid* g = TheForm->TheGrid;
+    TGrid* g = FormGrid();
     switch (MakeStyle) {
     case TMakeStyle::msWordSearch:
         CloseWizard();
@@ -926,7 +914,7 @@ void TStartWizDi::StartWithNewSize()
         return;
     case TMakeStyle::msShape:
         if (HintsOffMask() & WizShapeClosesWizard) {
-            QTimer::singleShot(0, m_main, [] {
+            QTimer::singleShot(0, m_host->Context(), [] {
                 ShowHintDlg(QStringLiteral("Diseñar forma"),
                             QStringLiteral("Usar el ratón o las teclas de cursor para seleccionar los cuadrados que "
                                            "desea eliminar, luego presione Ctrl+Borrar para eliminarlos y darle "
@@ -954,7 +942,7 @@ void TStartWizDi::StartWithNewSize()
     // An open grid: on to the stored patterns of this size.
     g->HistList()->HistOn = false;
     m_gridLibs->clear();
-    const QStringList libs = m_main->GetGridLibs();
+    const QStringList libs = m_host->GridLibraries();
     m_gridLibs->addItems(libs);
     auto find = [&](const QString& name) {
         for (int i = 0; i < libs.size(); ++i)
@@ -993,7 +981,7 @@ void TStartWizDi::SudYChange()
     }
     m_sudSizeLabel->setText(QStringLiteral("(Grilla: %1x%1)").arg(side));
     m_sudOK->setEnabled(true);
-    const QString symbols = TMain::DefSudokuCharacters(side);
+    const QString symbols = m_host->DefSudokuCharacters(side);
     m_sudGen->setMaxLength(int(symbols.size()));
     m_sudGen->setText(symbols);
 }
@@ -1067,7 +1055,7 @@ void TStartWizDi::CheckSudoku(bool standard)
 
 void TStartWizDi::SetUpSudoku()
 {
-    TGrid* g = TheForm->TheGrid;
+    TGrid* g = FormGrid();
     int bx = 3, by = 3;
     QString symbols;
     const int side = NewSize.x();
@@ -1091,7 +1079,7 @@ void TStartWizDi::SetUpSudoku()
     g->AlphabetW = symbols.trimmed();
     g->SudokuStrings = CustomSudokuStrings;
     g->MakeSudokuGrid(bx, by);
-    m_main->MdiArea()->setActiveSubWindow(TheForm);
+    m_host->ActivateForm(TheForm);
     // The random fill needs the solver: without one the new sudoku stays
     // empty for the user to fill, and no fill is offered.
     if (SudokuFactory())
@@ -1153,7 +1141,7 @@ void TStartWizDi::GridLibsClick()
 {
     m_info->clear();
     if (TheForm && GridLibrary)
-        GridLibrary->UseItem(*TheForm->TheGrid, -1, false);
+        GridLibrary->UseItem(*FormGrid(), -1, false);
     SetGridLibrary();
     ShowPreview(m_preview, false);
     if (m_patNames->isEnabled())
@@ -1165,7 +1153,7 @@ void TStartWizDi::PatNamesChange()
     const QList<QListWidgetItem*> sel = m_patNames->selectedItems();
     LastGridIndex = sel.isEmpty() || !GridLibrary || GridLibrary->Patterns.Count() == 0 ? -1 : m_patNames->row(sel[0]);
     if (TheForm) {
-        TGrid* g = TheForm->TheGrid;
+        TGrid* g = FormGrid();
         try {
             if (GridLibrary)
                 GridLibrary->UseItem(*g, LastGridIndex, false);
@@ -1219,7 +1207,7 @@ void TStartWizDi::UseGridButClick()
         return;
     }
     if (LastGridIndex != -1 && GridLibrary)
-        GridLibrary->UseItem(*TheForm->TheGrid, LastGridIndex, false);
+        GridLibrary->UseItem(*FormGrid(), LastGridIndex, false);
     if (LastGridIndex >= 0 && !GridLib.isEmpty()) {
         s_lastPattern.lib = GridLib;
         s_lastPattern.index = LastGridIndex;
@@ -1253,7 +1241,7 @@ void TStartWizDi::PlaceWordsClick()
 void TStartWizDi::FillClick(bool customOptions)
 {
     if (TheForm) {
-        TGrid* g = TheForm->TheGrid;
+        TGrid* g = FormGrid();
         QPoint target;
         for (int y = 1; y <= g->ymax() && target.isNull(); ++y)
             for (int x = 1; x <= g->xmax() && target.isNull(); ++x)
@@ -1268,9 +1256,9 @@ void TStartWizDi::FillClick(bool customOptions)
     }
     hide();
     if (customOptions)
-        QueueOnForm([](TCWWin* w) { w->DoFillGrid(); });
+        QueueFill(false);
     else
-        QueueOnForm([](TCWWin* w) { w->AutoFillMenuClick(); });
+        QueueFill(true);
     CloseWizard();
 }
 
@@ -1314,13 +1302,13 @@ void TStartWizDi::ShapePatsClick()
     Discard();
     const TGridPattern* pat = GridLibrary->GetPat(LastGridIndex);
     NewSize = QPoint(pat->W, pat->H);
-    int ix = m_main->TemplateList.IndexOf(PlainOr(LanguageSettings().ShapeName, QStringLiteral("Shape")));
+    int ix = m_host->Templates().IndexOf(PlainOr(LanguageSettings().ShapeName, QStringLiteral("Shape")));
     if (ix < 0)
-        ix = m_main->TemplateList.IndexOf(m_main->S.DefTemplate);
+        ix = m_host->Templates().IndexOf(m_host->DefaultTemplate());
     try {
         Prepare(ix, false);
-        TheForm->TheGrid->SetSymmetry(TSymmetry::NoSym);
-        GridLibrary->UseItem(*TheForm->TheGrid, LastGridIndex, false);
+        FormGrid()->SetSymmetry(TSymmetry::NoSym);
+        GridLibrary->UseItem(*FormGrid(), LastGridIndex, false);
     } catch (const std::exception& e) {
         MsgBoxWnd(this, ExceptionText(e), kNewPuzzle, MB_OK | MB_ICONERROR);
         Discard();
@@ -1359,8 +1347,8 @@ void TStartWizDi::UseShapeButClick()
         return;
     try {
         Prepare(LastTemIndex, true);
-        TheForm->TheGrid->SetSymmetry(TSymmetry::NoSym);
-        GridLibrary->UseItem(*TheForm->TheGrid, LastGridIndex, false);
+        FormGrid()->SetSymmetry(TSymmetry::NoSym);
+        GridLibrary->UseItem(*FormGrid(), LastGridIndex, false);
     } catch (const std::exception& e) {
         MsgBoxWnd(this, ExceptionText(e), kNewPuzzle, MB_OK | MB_ICONERROR);
         return;
@@ -1384,13 +1372,14 @@ void TStartWizDi::ShapeVocabButClick(int tag)
 {
     if (m_dontAsk->isChecked())
         SetHintBit(WizShapeSkipsFillPage);
-    QPointer<TCWWin> form = TheForm;
+    QPointer<QWidget> form = TheForm;
+    TGrid* grid = FormGrid();
     CloseWizard();
-    if (!form)
+    if (!form || !grid)
         return;
-    form->TheGrid->SetSymmetry(TSymmetry::NoSym);
+    grid->SetSymmetry(TSymmetry::NoSym);
     if (tag == 1)
-        form->TheGrid->SetWordSearch();
+        grid->SetWordSearch();
     QCoreApplication::postEvent(form, new TPostedMessage(WM_START_VOCAB_FILL, 0, tag));
 }
 

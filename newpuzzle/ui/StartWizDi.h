@@ -7,6 +7,7 @@
 // and is free again whenever the wizard hides or closes.
 
 #include "newpuzzle/GridLibrary.h"
+#include "newpuzzle/ui/StartWizardHost.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -32,8 +33,6 @@ class QStackedWidget;
 
 namespace qlx {
 
-class TCWWin;
-class TMain;
 
 enum class TMakeStyle : uint8_t {
     msStandard,
@@ -84,7 +83,8 @@ public:
 class TStartWizDi : public QDialog {
     Q_OBJECT
 public:
-    explicit TStartWizDi(TMain* main, QWidget* parent = nullptr);
+    // host: the main window's services; it outlives the wizard.
+    explicit TStartWizDi(IStartWizardHost* host, QWidget* parent = nullptr);
     ~TStartWizDi() override;
 
     // ---- pages
@@ -130,7 +130,9 @@ public:
     TMakeStyle MakeStyle = TMakeStyle::msStandard;
     QPoint NewSize;
     QPoint LastSize;
-    QPointer<TCWWin> TheForm;
+    QPointer<QWidget> TheForm;
+    // The prepared window's grid; null without one.
+    TGrid* FormGrid() const;
     int LastTemIndex = -1;
     QStringList CustomSudokuStrings;
     bool DoneSizeWarning = false;
@@ -172,9 +174,10 @@ private:
     QString ShapeLibraryFile() const;
     // Runs fn on the new window once the wizard has closed, unless the
     // window was closed first.
-    void QueueOnForm(std::function<void(TCWWin*)> fn);
+    // Starts the prepared window's fill once the wizard has closed.
+    void QueueFill(bool throughDialog);
 
-    TMain* m_main;
+    IStartWizardHost* m_host;
     QListWidget* m_temList = nullptr;
     QPushButton* m_otherTemBut = nullptr;
     QPushButton* m_recentBut = nullptr;

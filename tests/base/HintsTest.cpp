@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>

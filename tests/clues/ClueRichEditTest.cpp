@@ -1,8 +1,8 @@
 // Clue text between a clue, the grid's clue font table and a rich edit.
 
-#include "clues/ClueRichEdit.h"
-#include "clues/RichEdit.h"
-#include "clues/RTFToHTML.h"
+#include "grid/ClueRichEdit.h"
+#include "richtext/RichEdit.h"
+#include "richtext/RTFToHTML.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 

@@ -1,9 +1,14 @@
-// Main of every test executable: an offscreen QApplication, isolated hives
+// Main of every test executable: an offscreen QGuiApplication (a
+// QApplication for widget tests), isolated hives
 // and settings folders, and the scripted message-box responder.
 
 #include "TestSupport.h"
 
+#ifdef QLX_TEST_WIDGETS
 #include <QApplication>
+#else
+#include <QGuiApplication>
+#endif
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,7 +42,12 @@ int main(int argc, char** argv)
         qputenv("QLX_MACHINE_HIVE", (home.path() + "/machine.reg").toUtf8());
     }
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef QLX_TEST_WIDGETS
     QApplication app(argc, argv);
+#else
+    // Logic tests paint and read the clipboard at most: no widgets.
+    QGuiApplication app(argc, argv);
+#endif
     qlx::SetMsgBoxResponder(&qlx::test::MsgBoxes());
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetResponder);
     return RUN_ALL_TESTS();

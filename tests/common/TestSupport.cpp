@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -20,16 +22,31 @@ QString TempDir()
     return dirs.back()->path();
 }
 
-// The checkout's folders are compiled into this file alone, so every other
-// test object is the same in every checkout and shared through ccache.
+// The checkout's folders reach the tests at run time, never as compiled-in
+// paths, so every test object is the same in every checkout and ccache
+// shares them.
+QString TestPath(const QString& key)
+{
+    const QString env = qEnvironmentVariable(("QLX_TEST_PATH_" + key.toUpper()).toLatin1().constData());
+    if (!env.isEmpty())
+        return env;
+    static const QSettings paths(QCoreApplication::applicationDirPath() + QStringLiteral("/qlx_test_paths.ini"),
+                                 QSettings::IniFormat);
+    const QString value = paths.value(key).toString();
+    if (value.isEmpty())
+        qFatal("No test path \"%s\": run the tests from the build folder or set QLX_TEST_PATH_%s",
+               qPrintable(key), qPrintable(key.toUpper()));
+    return value;
+}
+
 QString DataFile(const QString& name)
 {
-    return QDir(QStringLiteral(QLX_TEST_DATA_DIR)).filePath(name);
+    return QDir(TestPath(QStringLiteral("data"))).filePath(name);
 }
 
 QString BinaryFile(const QString& name)
 {
-    return QDir(QStringLiteral(QLX_TEST_BINARY_DIR)).filePath(name);
+    return QDir(TestPath(QStringLiteral("binary"))).filePath(name);
 }
 
 } // namespace qlx::test

@@ -18,5 +18,10 @@ QString TempDir();
 QString DataFile(const QString& name);
 // Path of a file under the build's tests folder.
 QString BinaryFile(const QString& name);
+// A path the build gives the tests by key ("data", "binary", "app",
+// "dict_full", "dict_ansi", "dict_notray"): from the environment variable
+// QLX_TEST_PATH_<KEY> when set, else from qlx_test_paths.ini beside the
+// test executable, which the build writes.
+QString TestPath(const QString& key);
 
 } // namespace qlx::test

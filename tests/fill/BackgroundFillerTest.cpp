@@ -7,7 +7,6 @@
 
 #include "fill/BackgroundFiller.h"
 #include "platform/Synchronize.h"
-#include "shell/MainSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "base/Exceptions.h"
 #include "base/Random.h"
-#include "clues/LinkWords.h"
+#include "grid/LinkWords.h"
 #include "grid/Grid.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "tests/gridio/ClueListFixtures.h"
 
-#include "clues/RTFToHTML.h"
+#include "richtext/RTFToHTML.h"
 #include "gridio/ClueLists.h"
 #include "gridio/PlainText.h"
 

@@ -3,7 +3,7 @@
 // lines, and the checker's slot lines.
 
 #include "base/PostScript.h"
-#include "clues/ArrowDraw.h"
+#include "grid/ArrowDraw.h"
 #include "grid/Grid.h"
 #include "platform/PainterCanvas.h"
 #include "platform/RecordingCanvas.h"

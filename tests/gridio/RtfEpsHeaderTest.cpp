@@ -3,7 +3,7 @@
 // page headers.
 
 #include "base/Exceptions.h"
-#include "clues/RichEdit.h"
+#include "richtext/RichEdit.h"
 #include "grid/Grid.h"
 #include "gridio/ClueLists.h"
 #include "tests/common/TestSupport.h"

@@ -7,7 +7,7 @@
 
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
-#include "clues/RTFToHTML.h"
+#include "richtext/RTFToHTML.h"
 #include "grid/Grid.h"
 #include "gridio/GridPictures.h"
 #include "gridio/XmlPuzzle.h"

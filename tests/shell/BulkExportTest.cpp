@@ -6,7 +6,7 @@
 #include "export/Exporter.h"
 #include "export/ui/ExportDialog.h"
 #include "shell/CWWin.h"
-#include "shell/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "grid/ui/GridControl.h"
 #include "shell/CWWin.h"
 #include "tests/shell/PuzzleWindowFixture.h"
-#include "shell/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 #include "shell/Main.h"
 #include "shell/StyleCheckDi.h"
 #include "tests/grid/GridFakes.h"
@@ -973,8 +973,8 @@ TEST_F(MenusTest, VantrelShowsTheWordAtTheCursor)
     TCWWin* w = Open({"CAT", "A.#", "TO#"});
     Opened(w, "WordsMenu");
     EXPECT_FALSE(Item(w, "VantrelMen")->isVisible()); // no dictionary library
-    ASSERT_TRUE(main.DictLib.Bind(QStringLiteral(QLX_TESTDICT_FULL)));
-    QLibrary probe(QStringLiteral(QLX_TESTDICT_FULL));
+    ASSERT_TRUE(main.DictLib.Bind(TestPath(QStringLiteral("dict_full"))));
+    QLibrary probe(TestPath(QStringLiteral("dict_full")));
     auto log = reinterpret_cast<const char* (*)()>(probe.resolve("TestDictLog"));
     auto clear = reinterpret_cast<void (*)()>(probe.resolve("TestDictClearLog"));
     ASSERT_TRUE(log && clear);

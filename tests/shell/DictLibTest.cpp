@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <dlfcn.h>
 
@@ -24,8 +25,8 @@ namespace {
 // Keeps a test library loaded and reads its call log.
 class LibProbe {
 public:
-    explicit LibProbe(const char* path)
-        : m_handle(dlopen(path, RTLD_NOW | RTLD_LOCAL))
+    explicit LibProbe(const QString& path)
+        : m_handle(dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL))
     {
         if (m_handle)
             reinterpret_cast<void (*)()>(dlsym(m_handle, "TestDictClearLog"))();
@@ -54,7 +55,7 @@ private:
 TEST(DictLib, LoadsOnlyFromTheInstallFolderOrAnAbsoluteChoice)
 {
     const QString prefix = TempDir();
-    const QString chosen = QStringLiteral(QLX_TESTDICT_FULL);
+    const QString chosen = TestPath(QStringLiteral("dict_full"));
     EXPECT_EQ(TDictLib::LibraryPath(prefix, QString()), QString()) << "nothing installed";
     EXPECT_EQ(TDictLib::LibraryPath(prefix, QString::fromLatin1(kDictLibFileName)), QString())
         << "a bare name is never searched";
@@ -72,7 +73,7 @@ TEST(DictLib, LoadsOnlyFromTheInstallFolderOrAnAbsoluteChoice)
 
 TEST(DictLib, BindsRegistersAndUnregisters)
 {
-    LibProbe probe(QLX_TESTDICT_FULL);
+    LibProbe probe(TestPath(QStringLiteral("dict_full")));
     ASSERT_TRUE(probe.Ok());
     QStringList words;
     {
@@ -80,7 +81,7 @@ TEST(DictLib, BindsRegistersAndUnregisters)
         lib.onWord = [&](const QString& w) {
             words << w;
         };
-        ASSERT_TRUE(lib.Bind(QStringLiteral(QLX_TESTDICT_FULL)));
+        ASSERT_TRUE(lib.Bind(TestPath(QStringLiteral("dict_full"))));
         EXPECT_TRUE(lib.Loaded());
         EXPECT_TRUE(lib.HasWideSetWord());
         EXPECT_EQ(lib.Registration(), 4242);
@@ -105,9 +106,9 @@ TEST(DictLib, BindsRegistersAndUnregisters)
 
 TEST(DictLib, TheEightBitWordEntryIsTakenWhenTheWideOneIsMissing)
 {
-    LibProbe probe(QLX_TESTDICT_ANSI);
+    LibProbe probe(TestPath(QStringLiteral("dict_ansi")));
     TDictLib lib;
-    ASSERT_TRUE(lib.Bind(QStringLiteral(QLX_TESTDICT_ANSI)));
+    ASSERT_TRUE(lib.Bind(TestPath(QStringLiteral("dict_ansi"))));
     EXPECT_FALSE(lib.HasWideSetWord());
     // Entry 5 answers the format in the ANSI code page.
     QString form;
@@ -125,9 +126,9 @@ TEST(DictLib, TheEightBitWordEntryIsTakenWhenTheWideOneIsMissing)
 
 TEST(DictLib, TheDictionaryFormGivesTheFormatAndBadAnswersAreIgnored)
 {
-    LibProbe probe(QLX_TESTDICT_FULL);
+    LibProbe probe(TestPath(QStringLiteral("dict_full")));
     TDictLib lib;
-    ASSERT_TRUE(lib.Bind(QStringLiteral(QLX_TESTDICT_FULL)));
+    ASSERT_TRUE(lib.Bind(TestPath(QStringLiteral("dict_full"))));
     const struct {
         const char* answer;
         const char* format;
@@ -153,9 +154,9 @@ TEST(DictLib, TheDictionaryFormGivesTheFormatAndBadAnswersAreIgnored)
 
 TEST(DictLib, ChosenWordsReachThePasteTargetOnlyWhileRegistered)
 {
-    LibProbe probe(QLX_TESTDICT_FULL);
+    LibProbe probe(TestPath(QStringLiteral("dict_full")));
     TDictLib lib;
-    ASSERT_TRUE(lib.Bind(QStringLiteral(QLX_TESTDICT_FULL)));
+    ASSERT_TRUE(lib.Bind(TestPath(QStringLiteral("dict_full"))));
     QStringList got;
     lib.SetVantrelPasteTarget([&](const QString& w) { got << w; });
     probe.SendWord(u"uno", 3);
@@ -170,9 +171,9 @@ TEST(DictLib, ChosenWordsReachThePasteTargetOnlyWhileRegistered)
 
 TEST(DictLib, ALibraryWithoutTheNamedEntriesCountsAsAbsent)
 {
-    LibProbe probe(QLX_TESTDICT_NOTRAY);
+    LibProbe probe(TestPath(QStringLiteral("dict_notray")));
     TDictLib lib;
-    EXPECT_FALSE(lib.Bind(QStringLiteral(QLX_TESTDICT_NOTRAY)));
+    EXPECT_FALSE(lib.Bind(TestPath(QStringLiteral("dict_notray"))));
     EXPECT_FALSE(lib.Loaded());
     EXPECT_EQ(probe.Log(), QString()) << "no registration with an incomplete library";
 }
@@ -221,7 +222,7 @@ TEST_F(DictStartTest, WithoutTheLibraryEveryDictionaryCommandIsHidden)
 TEST_F(DictStartTest, TheLibraryInTheInstallFolderIsBound)
 {
     const QString prog = Folder("prog");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QLX_TESTDICT_FULL), prog + "/" + kDictLibFileName));
+    ASSERT_TRUE(QFile::copy(TestPath(QStringLiteral("dict_full")), prog + "/" + kDictLibFileName));
     auto startup = Start(prog);
     EXPECT_TRUE(startup->Main()->DictLib.Loaded());
     EXPECT_EQ(ports.hidden, 0);
@@ -232,9 +233,9 @@ TEST_F(DictStartTest, TheLibraryTheUserChoseIsBound)
     {
         TRegistry reg(HKEY_CURRENT_USER);
         ASSERT_TRUE(reg.OpenKey(kProductKey, false));
-        reg.WriteString("Dictionary library", QStringLiteral(QLX_TESTDICT_FULL));
+        reg.WriteString("Dictionary library", TestPath(QStringLiteral("dict_full")));
     }
-    LibProbe probe(QLX_TESTDICT_FULL);
+    LibProbe probe(TestPath(QStringLiteral("dict_full")));
     auto startup = Start(Folder("prog"));
     EXPECT_TRUE(startup->Main()->DictLib.Loaded());
     EXPECT_EQ(ports.hidden, 0);
@@ -247,9 +248,9 @@ TEST_F(DictStartTest, TheClueEditorTakesChosenWordsFromItsButtonToItsHide)
     {
         TRegistry reg(HKEY_CURRENT_USER);
         ASSERT_TRUE(reg.OpenKey(kProductKey, false));
-        reg.WriteString("Dictionary library", QStringLiteral(QLX_TESTDICT_FULL));
+        reg.WriteString("Dictionary library", TestPath(QStringLiteral("dict_full")));
     }
-    LibProbe probe(QLX_TESTDICT_FULL);
+    LibProbe probe(TestPath(QStringLiteral("dict_full")));
     auto startup = Start(Folder("prog"));
     TEditDi* ed = ClueEditor();
     ASSERT_NE(ed, nullptr) << "the main window makes the one clue editor";

@@ -16,7 +16,7 @@
 #include "gridio/FileHeader.h"
 #include "shell/CWWin.h"
 #include "shell/DefaultTemplate.h"
-#include "shell/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
 

@@ -14,7 +14,7 @@
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
 #include "shell/CWWinDialogs.h"
-#include "shell/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 #include "shell/Main.h"
 #include "tests/grid/GridFakes.h"
 

@@ -10,7 +10,7 @@
 #include "tests/shell/PuzzleWindowFixture.h"
 #include "shell/CWWinDialogs.h"
 #include "shell/CustomFillNumberDi.h"
-#include "shell/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 #include "shell/InfoDi.h"
 #include "clues/ui/RichFrame.h"
 #include <QListWidget>

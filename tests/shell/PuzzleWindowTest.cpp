@@ -15,7 +15,7 @@
 #include "shell/CWWin.h"
 #include "gridio/ui/PasteDi.h"
 #include "shell/DefaultTemplate.h"
-#include "shell/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 #include "shell/InfoDi.h"
 #include "base/ui/ModalDialogs.h"
 #include "shell/Main.h"

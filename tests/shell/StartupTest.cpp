@@ -422,7 +422,7 @@ TEST(StartArguments, BatchModeConvertsWordFiles)
     const auto run = [&](const QStringList& args, const QByteArray& input, QByteArray* out = nullptr) {
         QProcess p;
         p.setProcessEnvironment(e);
-        p.start(QStringLiteral(QLX_APP_PATH), args);
+        p.start(TestPath(QStringLiteral("app")), args);
         p.write(input);
         p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(20000));

@@ -1,10 +1,10 @@
-#include "clues/RichEdit.h"
+#include "richtext/RichEdit.h"
 
 #include "base/CodePages.h"
 #include "base/GeneralProcs.h"
-#include "clues/RichDocument.h"
-#include "clues/RTFToHTML.h"
-#include "clues/RTFUtils.h"
+#include "richtext/RichDocument.h"
+#include "richtext/RTFToHTML.h"
+#include "richtext/RTFUtils.h"
 #include "platform/Canvas.h"
 
 #include <QClipboard>

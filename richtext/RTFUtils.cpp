@@ -1,4 +1,4 @@
-#include "clues/RTFUtils.h"
+#include "richtext/RTFUtils.h"
 
 #include "base/CodePages.h"
 #include "base/GeneralProcs.h"

@@ -1,4 +1,4 @@
-#include "clues/ArrowDraw.h"
+#include "grid/ArrowDraw.h"
 
 #include "grid/Grid.h"
 

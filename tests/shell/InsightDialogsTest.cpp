@@ -6,7 +6,7 @@
 
 #include "fill/ui/GridInsightDi.h"
 #include "fill/ui/ListUsageDi.h"
-#include "grid/ui/GridDialogs.h"
+#include "shell/GridDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Walks along chains of linked clues.
 
-#include "clues/LinkWords.h"
+#include "grid/LinkWords.h"
 
 #include "grid/Grid.h"
 #include "grid/GridErrors.h"

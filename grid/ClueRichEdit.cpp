@@ -1,8 +1,8 @@
-#include "clues/ClueRichEdit.h"
+#include "grid/ClueRichEdit.h"
 
 #include "base/CodePages.h"
-#include "clues/RichDocument.h"
-#include "clues/RichEdit.h"
+#include "richtext/RichDocument.h"
+#include "richtext/RichEdit.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "platform/Canvas.h"

@@ -1,9 +1,9 @@
-#include "clues/RichDocument.h"
+#include "richtext/RichDocument.h"
 
 #include "base/CodePages.h"
-#include "clues/RTFLexer.h"
-#include "clues/RTFToHTML.h"
-#include "clues/RTFUtils.h"
+#include "richtext/RTFLexer.h"
+#include "richtext/RTFToHTML.h"
+#include "richtext/RTFUtils.h"
 
 #include <QMap>
 #include <QTextBlock>

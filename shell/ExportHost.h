@@ -26,6 +26,8 @@ public:
     QString DefaultSettingName() const override;
     void SaveXML(TGrid& grid, QIODevice& device, bool excludeSolution, bool excludeCitation) override;
     IPrintHost* PrintHost() override;
+    bool HasGridProperties(const TGrid& grid) const override;
+    void ChangeGridProperties(TGrid& grid) override;
 
 private:
     TMain* m_main;

@@ -1,4 +1,4 @@
-#include "grid/ui/GridDialogs.h"
+#include "shell/GridDialogs.h"
 
 #include "gridio/ui/PasteDi.h"
 

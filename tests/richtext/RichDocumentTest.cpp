@@ -1,9 +1,9 @@
 // RTF into documents and back: the reader's attributes, the writer's form,
 // and round trips from tagged text through a document to tagged text.
 
-#include "clues/RichDocument.h"
-#include "clues/RTFToHTML.h"
-#include "clues/RTFUtils.h"
+#include "richtext/RichDocument.h"
+#include "richtext/RTFToHTML.h"
+#include "richtext/RTFUtils.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

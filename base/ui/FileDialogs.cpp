@@ -1,4 +1,4 @@
-#include "shell/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // Clue RTF to HTML and tagged text, tagged text to RTF, and the HTML and XML
 // helpers of clue text.
 
-#include "clues/RTFToHTML.h"
-#include "clues/RTFUtils.h"
+#include "richtext/RTFToHTML.h"
+#include "richtext/RTFUtils.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

@@ -1,6 +1,6 @@
 // The rich edit control and the rich text frame, headless.
 
-#include "clues/RTFToHTML.h"
+#include "richtext/RTFToHTML.h"
 #include "clues/ui/QXRichEdit.h"
 #include "clues/ui/RichFrame.h"
 

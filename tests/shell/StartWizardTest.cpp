@@ -274,7 +274,7 @@ TEST_F(StartWizardTest, EachStyleEndsAsItShould)
             EXPECT_EQ(w->ActivePanel()->objectName(), QString::fromLatin1(c.page)) << c.button;
             EXPECT_EQ(Windows(), windows) << "the prepared window is hidden: " << c.button;
             ASSERT_TRUE(w->TheForm);
-            EXPECT_EQ(QPoint(w->TheForm->TheGrid->xmax(), w->TheForm->TheGrid->ymax()), c.gridSize);
+            EXPECT_EQ(QPoint(w->FormGrid()->xmax(), w->FormGrid()->ymax()), c.gridSize);
             Click(w, "ByHandBut");
             Settle();
         }

@@ -1,8 +1,8 @@
-#include "export/ui/ExportHost.h"
+#include "shell/ExportHost.h"
 
 #include "base/Exceptions.h"
 #include "shell/CWWin.h"
-#include "shell/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 #include "shell/Main.h"
 
 #include <QApplication>
@@ -72,6 +72,17 @@ void TAppExportHost::SaveXML(TGrid& grid, QIODevice& device, bool excludeSolutio
 IPrintHost* TAppExportHost::PrintHost()
 {
     return m_main ? m_main->PrintHost() : nullptr;
+}
+
+bool TAppExportHost::HasGridProperties(const TGrid& grid) const
+{
+    return GetGridWindow(&grid) != nullptr;
+}
+
+void TAppExportHost::ChangeGridProperties(TGrid& grid)
+{
+    if (TCWWin* w = GetGridWindow(&grid))
+        w->ChangeGridProperties(nullptr);
 }
 
 } // namespace qlx

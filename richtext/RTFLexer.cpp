@@ -1,4 +1,4 @@
-#include "clues/RTFLexer.h"
+#include "richtext/RTFLexer.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 // The print dialog, the page set-up, the preview and the header editor,
 // headless.
 
-#include "clues/RichDocument.h"
+#include "richtext/RichDocument.h"
 #include "clues/ui/QXRichEdit.h"
 #include "export/ui/HeaderDialog.h"
 #include "export/ui/PrintDialogs.h"
@@ -9,7 +9,7 @@
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "platform/Registry.h"
-#include "shell/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 #include "tests/export/PrintFixtures.h"
 #include "TestSupport.h"
 

@@ -7,10 +7,10 @@
 
 #include "base/Exceptions.h"
 #include "base/Hints.h"
-#include "clues/ClueRichEdit.h"
+#include "grid/ClueRichEdit.h"
 #include "clues/ClueDatabase.h"
 #include "clues/ClueTags.h"
-#include "clues/LinkWords.h"
+#include "grid/LinkWords.h"
 #include "clues/PuzzleClues.h"
 #include "clues/ui/ClueEdit.h"
 #include "clues/ui/LinkWordsDi.h"

@@ -3,7 +3,7 @@
 
 #include "grid/Grid.h"
 #include "fill/ui/ListUsageDi.h"
-#include "grid/ui/GridDialogs.h"
+#include "shell/GridDialogs.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,8 +1,8 @@
-#include "clues/RTFToHTML.h"
+#include "richtext/RTFToHTML.h"
 
 #include "base/CodePages.h"
 #include "base/GeneralProcs.h"
-#include "clues/RTFLexer.h"
+#include "richtext/RTFLexer.h"
 
 #include <QMap>
 #include <QRegularExpression>

@@ -5,7 +5,7 @@
 
 #include "TestSupport.h"
 
-#include "grid/ui/GridDialogs.h"
+#include "shell/GridDialogs.h"
 #include "grid/ui/PropertyBox.h"
 #include "platform/RecordingCanvas.h"
 
