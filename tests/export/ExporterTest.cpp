@@ -57,7 +57,7 @@ private:
     QString m_dir;
 };
 
-std::unique_ptr<TGrid> Crossword(FakeHost& host)
+std::unique_ptr<TGrid> Crossword(FakeGridHost& host)
 {
     auto g = std::make_unique<TGrid>(3, 3, &host);
     Paint(*g, {QStringLiteral("CAT"), QStringLiteral("A#O"), QStringLiteral("BOW")});
@@ -91,7 +91,7 @@ QByteArray ReadAll(const QString& name)
 
 TEST(Exporter, FormatsAndWhatsByPuzzle)
 {
-    FakeHost host;
+    FakeGridHost host;
     struct Case {
         const char* name;
         std::function<void(TGrid&)> setup;
@@ -179,7 +179,7 @@ TEST(Exporter, NamesAndWhatErrors)
 
 TEST(Exporter, PlainTextOptions)
 {
-    FakeHost host;
+    FakeGridHost host;
     auto g = Crossword(host);
     g->PutChar(QString(), g->GetSq(2, 2));
     g->GetSq(2, 2)->SetBlockType(TBlock::Void);
@@ -247,7 +247,7 @@ TEST(Exporter, PrintOptionsFromTheList)
 
 TEST(Exporter, PlainTextBytesInThreeEncodings)
 {
-    FakeHost host;
+    FakeGridHost host;
     auto g = Crossword(host);
     FakeExportHost eh(TempDir());
     TExporter e(&eh);
@@ -277,7 +277,7 @@ TEST(Exporter, PlainTextBytesInThreeEncodings)
 
 TEST(Exporter, TargetsAndErrorPaths)
 {
-    FakeHost host;
+    FakeGridHost host;
     auto g = Crossword(host);
     const QString dir = TempDir();
     FakeExportHost eh(dir);
@@ -332,7 +332,7 @@ TEST(Exporter, TargetsAndErrorPaths)
 
 TEST(Exporter, CrossdownAndMaestroFilesThroughTheDispatcher)
 {
-    FakeHost host;
+    FakeGridHost host;
     auto g = Crossword(host);
     const QString dir = TempDir();
     FakeExportHost eh(dir);
@@ -367,7 +367,7 @@ TEST(Exporter, CrossdownAndMaestroFilesThroughTheDispatcher)
 
 TEST(Exporter, XmlAndRtfFiles)
 {
-    FakeHost host;
+    FakeGridHost host;
     auto g = Crossword(host);
     const QString dir = TempDir();
     FakeExportHost eh(dir);
@@ -409,7 +409,7 @@ protected:
     }
     QStringList Out() const { return QDir(dir + QStringLiteral("/out")).entryList(QDir::Files, QDir::Name); }
 
-    FakeHost host;
+    FakeGridHost host;
     std::unique_ptr<TGrid> grid;
     QString dir;
     std::unique_ptr<FakeExportHost> eh;

@@ -31,7 +31,7 @@ protected:
         exporter->ExportHTMLWithTemplate(tem, page, opts, false, false, false, silent);
         return ReadPage(page);
     }
-    FakeHost host;
+    FakeGridHost host;
     std::unique_ptr<TGrid> grid;
     FakeWebPort port;
     std::unique_ptr<TWebExporter> exporter;

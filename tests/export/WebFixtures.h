@@ -53,7 +53,7 @@ public:
 };
 
 // CAT / A#O / BOW with a clue on every slot.
-inline std::unique_ptr<TGrid> WebCrossword(FakeHost& host)
+inline std::unique_ptr<TGrid> WebCrossword(FakeGridHost& host)
 {
     auto g = std::make_unique<TGrid>(3, 3, &host);
     Paint(*g, {QStringLiteral("CAT"), QStringLiteral("A#O"), QStringLiteral("BOW")});

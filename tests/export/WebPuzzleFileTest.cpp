@@ -41,7 +41,7 @@ protected:
         doc = exporter->BuildAppletXML(upload, nullptr);
         return doc->child("quorlex-applet").child("applet-settings");
     }
-    FakeHost host;
+    FakeGridHost host;
     std::unique_ptr<TGrid> grid;
     FakeWebPort port;
     TJavaAppProps props;

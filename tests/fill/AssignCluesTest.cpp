@@ -16,12 +16,6 @@ using namespace qlx::test;
 
 namespace {
 
-class ChoiceHost : public FakeHost {
-public:
-    TDefDatClue DefDatClue() const override { return choice; }
-    TDefDatClue choice = TDefDatClue::DcOldest;
-};
-
 // The frame's clue step needs no search: an engine that never runs.
 class NoSearch : public TFillThread {
 public:
@@ -36,7 +30,7 @@ protected:
 
 // NOR across the top, TEN across the bottom, NAT and RAN down.
 struct CluedGrid {
-    ChoiceHost host;
+    FakeGridHost host;
     TGrid g{3, 3, &host};
     std::vector<TFillOutcome::Word> shown = {{1, 1, true, "NOR", false},
                                              {1, 3, true, "TEN", false},
@@ -65,7 +59,7 @@ TEST(AssignCluesFromList, TheChoiceTakesTheFirstOrTheLastOfTheWordsRun)
     for (const Case& c :
          {Case{TDefDatClue::DcOldest, "First nor clue"}, Case{TDefDatClue::DcNewest, "Third nor clue"}}) {
         CluedGrid cg;
-        cg.host.choice = c.choice;
+        cg.host.datClue = c.choice;
         NoSearch engine;
         QStringList used;
         engine.FUsedClues = &used;
@@ -88,7 +82,7 @@ TEST(AssignCluesFromList, TheChoiceTakesTheFirstOrTheLastOfTheWordsRun)
 TEST(AssignCluesFromList, RandomWithOneLineAlwaysTakesItAndAWordWithoutLinesKeepsItsClue)
 {
     CluedGrid cg;
-    cg.host.choice = TDefDatClue::DcRandom;
+    cg.host.datClue = TDefDatClue::DcRandom;
     TClue* ran = cg.g.GetSq(3, 1)->GetMakeClue(false);
     ran->PlainText = true;
     ran->TextClue = QStringLiteral("Kept clue");

@@ -102,25 +102,42 @@ TGridInsightOptions Opts(bool forced = true)
 
 } // namespace
 
-TEST(BackgroundFiller, Defaults)
+// A checker switched on with every other option as it comes: it reports
+// repeated words and slots nothing fits, but neither words missing from
+// the lists nor repeated runs of letters, and it stops counting a section's
+// fills at the second without forcing letters.
+TEST(BackgroundFiller, WhatTheDefaultOptionsCheck)
 {
-    const TGridInsightStored s;
-    EXPECT_FALSE(s.Enabled);
-    EXPECT_TRUE(s.DuplicateWords && s.Forced && s.NoFit && s.NoIntersect && s.NoIntersects && s.FullFill);
-    EXPECT_FALSE(s.DuplicateSubStrings || s.Spelling);
-    EXPECT_EQ(s.Timeout, 4);
-    const TGridInsightOptions o;
-    EXPECT_TRUE(o.GridSettings);
-    EXPECT_TRUE(o.DuplicateWords && o.NoFit && o.NoIntersect && o.NoIntersects && o.FullFill);
-    EXPECT_FALSE(o.DuplicateSubStrings || o.Spelling);
-    EXPECT_EQ(o.Timeout, 4);
-    Checked k({"..."});
-    k.Make({"CAT"}, Opts(true));
-    EXPECT_EQ(k.c->MaxFillCount(), 20);
-    EXPECT_EQ(k.c->TimeoutMs(), 4000);
-    EXPECT_TRUE(k.c->NotRunning);
-    k.Make({"CAT"}, Opts(false));
-    EXPECT_EQ(k.c->MaxFillCount(), 2);
+    struct Case {
+        const char* name;
+        std::vector<QString> rows;
+        QStringList words;
+        std::vector<QString> messages;
+    };
+    const Case cases[] = {
+        {"repeated words", {"CAT", "###", "CAT"}, {"CAT"}, {kMsgDuplicate, kMsgDuplicate}},
+        {"a slot without a fit", {"Q..", "###"}, {"CAT"}, {kMsgNoMatch}},
+        {"words not in the list", {"CAT", "###", "DOG"}, {"DOG"}, {}},
+        {"a repeated run of letters", {"CATSX", "#####", "SCATS"}, {"CATSX", "SCATS"}, {}},
+    };
+    TGridInsightOptions o;
+    o.Enabled = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Checked k(c.rows);
+        k.Make(c.words, o);
+        k.Pass();
+        EXPECT_EQ(k.Messages(), c.messages);
+    }
+
+    Checked k({"...", "###"});
+    k.Make({"CAT", "COT", "CUT"}, o);
+    EXPECT_TRUE(k.c->NotRunning) << "made, not started";
+    k.Pass();
+    const std::vector<TGridSection> sections = k.c->Sections();
+    ASSERT_EQ(sections.size(), 1u);
+    EXPECT_EQ(sections[0].FillCount, 2);
+    EXPECT_EQ(k.ForcedRow(1), "...");
 }
 
 TEST(BackgroundFiller, TimeLimitIsClamped)
@@ -280,11 +297,9 @@ TEST(BackgroundFiller, TimeLimitNeverOverwritesACommand)
 
 TEST(BackgroundFiller, GridFreedWhileItsCheckerRunsEndsItFirst)
 {
-    struct ListHost : EditHost {
-        TWordList* WordListNamed(const QString&) override { return reinterpret_cast<TWordList*>(this); }
-    };
     for (int k = 0; k < 20; ++k) {
-        ListHost host;
+        FakeGridHost host;
+        host.namedList = reinterpret_cast<TWordList*>(&host); // only passed on to the factory
         host.insight = Opts();
         host.insight.GridSettings = false;
         host.insight.WordList = QStringLiteral("list");

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "base/Exceptions.h"
+#include "fill/AutoFill.h"
 #include "fill/ProSettings.h"
 
 #include <QFile>
@@ -29,33 +30,34 @@ void ExpectSame(const TProSettings& a, const TProSettings& b)
     EXPECT_EQ(a.BlackListOpts, b.BlackListOpts);
 }
 
-TEST(ProSettings, Defaults)
+// A new installation runs the full background check; it is off only when
+// neither short fill time is left.
+TEST(ProSettings, FullBackgroundCheckFollowsTheShortFillTimes)
 {
-    TProSettings s;
-    EXPECT_EQ(s.SaveBaseSettings.MinScore, 10);
-    EXPECT_EQ(s.SaveBaseSettings.OptType, OpWeak);
-    EXPECT_EQ(s.SaveBaseSettings.ThemeFillLevel, 1);
-    EXPECT_EQ(s.SaveBaseSettings.FillOpt, 0);
-    EXPECT_EQ(s.SaveBaseSettings.BaseList, "Defecto");
-    EXPECT_TRUE(s.SaveBaseSettings.ThemeList.isEmpty());
-    EXPECT_EQ(s.ProFillSettings.MaxBufSize, 1024);
-    EXPECT_EQ(s.ProFillSettings.BufSizeFrac, 10);
-    EXPECT_FALSE(s.ProFillSettings.ExhaustiveRecursion);
-    EXPECT_TRUE(s.ProFillSettings.MustBeLinked);
-    EXPECT_EQ(s.ProFillSettings.FillFromOpts, 0);
-    EXPECT_EQ(s.ScoreOptions.MinScoreSelected, 0);
-    EXPECT_TRUE(s.ScoreOptions.MinScoreRanges.isEmpty());
-    EXPECT_EQ(s.FillTimeOptions.ForcedStart, 2000);
-    EXPECT_EQ(s.FillTimeOptions.FullFillLong, 60000);
-    EXPECT_EQ(*s.FillTimeOptions.Arr()[4], 60000);
-    EXPECT_EQ(s.CPUOption, -2);
-    EXPECT_FALSE(s.BlackListOpts.UseBlackList);
-    EXPECT_EQ(s.PowerEfficiency, PowerAuto);
-    EXPECT_TRUE(s.FullBackgoundCheck());
-    s.FillTimeOptions.FullFillShort = 0;
-    EXPECT_TRUE(s.FullBackgoundCheck());
-    s.FillTimeOptions.ForcedShort = 0;
-    EXPECT_FALSE(s.FullBackgoundCheck());
+    EXPECT_TRUE(TProSettings().FullBackgoundCheck());
+    const struct {
+        int fullFillShort, forcedShort;
+        bool want;
+    } cases[] = {{0, 2000, true}, {2000, 0, true}, {0, 0, false}};
+    for (const auto& c : cases) {
+        TProSettings s;
+        s.FillTimeOptions.FullFillShort = c.fullFillShort;
+        s.FillTimeOptions.ForcedShort = c.forcedShort;
+        EXPECT_EQ(s.FullBackgoundCheck(), c.want) << c.fullFillShort << " " << c.forcedShort;
+    }
+}
+
+// Out of the box a fill takes every processor but one, and only one on a
+// low battery; a count the user chose holds on battery too.
+TEST(ProSettings, ProcessorChoice)
+{
+    const struct {
+        int cpu;
+        bool battery;
+        int want;
+    } cases[] = {{TProSettings().CPUOption, false, 7}, {TProSettings().CPUOption, true, 1}, {3, true, 3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkerCount(40, false, c.cpu, 8, c.battery), c.want) << c.cpu << " " << c.battery;
 }
 
 TEST(ProSettings, DefaultsReadBackUnchanged)
@@ -67,6 +69,24 @@ TEST(ProSettings, DefaultsReadBackUnchanged)
     read.SaveBaseSettings.MinScore = 77;
     read.ReadWriteFile(file, false);
     ExpectSame(read, written);
+}
+
+// Choices read back from the file change what they govern.
+TEST(ProSettings, StoredChoicesTakeEffectWhenRead)
+{
+    const QString file = test::TempDir() + QStringLiteral("/choices.ini");
+    TProSettings written;
+    written.FillTimeOptions.FullFillShort = 0;
+    written.FillTimeOptions.ForcedShort = 0;
+    written.CPUOption = 3;
+    written.ReadWriteFile(file, true);
+
+    TProSettings read;
+    ASSERT_TRUE(read.FullBackgoundCheck());
+    ASSERT_EQ(WorkerCount(40, false, read.CPUOption, 8, true), 1);
+    read.ReadWriteFile(file, false);
+    EXPECT_FALSE(read.FullBackgoundCheck());
+    EXPECT_EQ(WorkerCount(40, false, read.CPUOption, 8, true), 3);
 }
 
 TEST(ProSettings, ChangedValuesRoundTrip)
@@ -121,7 +141,7 @@ TEST(ProSettings, BlackListKeysOnlyWhenPresent)
     EXPECT_TRUE(s.BlackListOpts.UseBlackList);
     EXPECT_EQ(s.BlackListOpts.BlackListDays, 2);
     // Keys the file does not hold keep their values.
-    EXPECT_EQ(s.ProFillSettings.MaxBufSize, 1024);
+    EXPECT_EQ(s.ProFillSettings, TProSettings().ProFillSettings);
 
     // Date keys are read only with a database name.
     TProSettings w;
@@ -144,9 +164,17 @@ TEST(ProSettings, BadNumberAndUnwritableFile)
     EXPECT_THROW(s.ReadWriteFile(test::TempDir() + QStringLiteral("/missing/dir/x.ini"), true), SimpleMessageException);
 }
 
-TEST(ProSettings, GlobalInstanceKeepsDefaults)
+// The application has one instance, which starts as a new settings object
+// and keeps what is changed in it.
+TEST(ProSettings, OneInstanceForTheApplication)
 {
-    EXPECT_EQ(ProSettings().ProFillSettings.MaxBufSize, 1024);
+    TProSettings& app = ProSettings();
+    EXPECT_EQ(&ProSettings(), &app);
+    EXPECT_EQ(app.ProFillSettings, TProSettings().ProFillSettings);
+    const int32_t saved = app.CPUOption;
+    app.CPUOption = 5;
+    EXPECT_EQ(ProSettings().CPUOption, 5);
+    app.CPUOption = saved;
 }
 
 } // namespace

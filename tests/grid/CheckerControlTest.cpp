@@ -114,15 +114,15 @@ public:
 };
 
 // A host whose checker options are on and name one list.
-struct ListedHost : EditHost {
-    ListedHost()
-    {
-        insight.Enabled = true;
-        insight.GridSettings = false;
-        insight.WordList = QStringLiteral("list");
-    }
-    TWordList* WordListNamed(const QString&) override { return reinterpret_cast<TWordList*>(this); }
-};
+// A host whose checker runs on one list of its own, which it has open (the
+// list is only passed on to the checker factories, never read).
+void ListOne(FakeGridHost& host)
+{
+    host.insight.Enabled = true;
+    host.insight.GridSettings = false;
+    host.insight.WordList = QStringLiteral("list");
+    host.namedList = reinterpret_cast<TWordList*>(&host);
+}
 
 TCheckerStatus Finding(int x, int y, int len, bool across, const QString& msg)
 {
@@ -160,10 +160,11 @@ struct CheckerGrid : EditGrid {
 // The checker needs a list to search: a host that names one.
 namespace {
 struct ListGrid : CheckerGrid {
-    ListedHost named;
+    FakeGridHost named;
     explicit ListGrid(const std::vector<QString>& rows)
         : CheckerGrid(rows)
     {
+        ListOne(named);
         grid->SetHost(&named);
     }
 };
@@ -255,7 +256,8 @@ TEST(CheckerControl, ReRunOnAnEmptyGridDropsFindings)
 
 TEST(CheckerControl, PauseReturnsWhileTheCheckerWaitsInAMainThreadCall)
 {
-    ListedHost host;
+    FakeGridHost host;
+    ListOne(host);
     ThreadChecker::Counters counters;
     EditGrid e(3, 3, {"A..", "...", "..."});
     e->SetBackgroundFiller(nullptr);
@@ -277,7 +279,8 @@ TEST(CheckerControl, PauseReturnsWhileTheCheckerWaitsInAMainThreadCall)
 
 TEST(CheckerControl, DestroyingDropsLateResults)
 {
-    ListedHost host;
+    FakeGridHost host;
+    ListOne(host);
     ThreadChecker::Counters counters;
     auto g = std::make_unique<TGrid>(2, 2, &host);
     Paint(*g, {"A.", ".."});
@@ -318,22 +321,19 @@ TEST(CheckerControl, ForcedLettersUndoInOneStep)
 
 TEST(CheckerControl, IndicatorColourFollowsTheVerdict)
 {
-    struct Host : EditHost {
-        void SetCheckerButtonColor(TColor c) override { color = c; }
-        TColor color = 0;
-    } host;
+    FakeGridHost host;
     TGrid g(2, 2, &host);
     Paint(g, {"..", ".#"});
     g.SetCursorPos({2, 2}); // not a letter square: the grid's verdict shows
     g.SetFillStatusIndicator(TFail::FOK);
-    EXPECT_EQ(host.color, 0x008000u);
+    EXPECT_EQ(host.checkerColor, 0x008000u);
     g.SetFillStatusIndicator(TFail::FUnknown);
-    EXPECT_EQ(host.color, 0x808080u);
+    EXPECT_EQ(host.checkerColor, 0x808080u);
     g.PutChar(QStringLiteral("A"), g.GetSq(1, 1));
     g.SetCursorPos({1, 1});
     g.GetSq(1, 1)->SetFillStatus(TFail::FNoFit);
     g.SetFillStatusIndicator(TFail::FOK); // the cursor square's own verdict shows
-    EXPECT_EQ(host.color, 0x000080u);
+    EXPECT_EQ(host.checkerColor, 0x000080u);
 }
 
 TEST(CheckerControl, StatusBarJoinsTheFindingsThroughTheCursorAndClearsOnlyItsOwn)
@@ -394,13 +394,7 @@ TEST(CheckerControl, StatusBarOfAWordSearchNamesTheKeywordsUnderTheCursor)
 
 namespace {
 
-// A host that keeps the usage settings, and a usage dialog that answers with
-// the settings a case gives.
-struct UsageListHost : ListedHost {
-    TListUsageSettings s;
-    std::optional<TListUsageSettings> ListUsageSettings() const override { return s; }
-    void SetListUsageSettings(const TListUsageSettings& n, bool) override { s = n; }
-};
+// A usage dialog that answers with the settings a case gives.
 struct UsageAnswer : FakeDialogs {
     TListUsageSettings next;
     std::optional<TListUsageData> ListUsage(TGrid&, const TListUsageData& d, int) override
@@ -411,11 +405,13 @@ struct UsageAnswer : FakeDialogs {
     }
 };
 struct UsageCheckerGrid : CheckerGrid {
-    UsageListHost usageHost;
+    FakeGridHost usageHost;
     UsageAnswer answer;
     explicit UsageCheckerGrid(const std::vector<QString>& rows)
         : CheckerGrid(rows)
     {
+        ListOne(usageHost);
+        usageHost.listUsage = TListUsageSettings{};
         grid->SetHost(&usageHost);
         grid->SetDialogs(&answer);
     }
@@ -450,7 +446,7 @@ TEST(CheckerControl, ListUsageRestartsTheCheckerOnceWhenWhatItReadsChanged)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UsageCheckerGrid e({"#..", "...", "..."});
-        e.usageHost.s = c.before;
+        e.usageHost.listUsage = c.before;
         e.answer.next = c.after;
         const int before = e.made;
         EXPECT_TRUE(e->ChangeListUsage(2));

@@ -17,7 +17,7 @@ using namespace qlx::test;
 
 namespace {
 
-std::unique_ptr<TGrid> Grid(FakeHost* host, const std::vector<QString>& rows)
+std::unique_ptr<TGrid> Grid(FakeGridHost* host, const std::vector<QString>& rows)
 {
     auto g = std::make_unique<TGrid>(int(rows.size()), int(rows[0].size()), host);
     Paint(*g, rows);
@@ -158,7 +158,7 @@ TEST(FillIns, HeadingsAndGroupsByLength)
 
 TEST(SeeTexts, FormatAndDefaultLinkTexts)
 {
-    FakeHost host;
+    FakeGridHost host;
     auto g = Grid(&host, {"CAT", "ARE", "TEN"});
     g->ClueProps.AcrossText = QStringLiteral("Horizontal");
     g->ClueProps.DownText = QStringLiteral("Vertical");
@@ -234,7 +234,7 @@ TEST(Bends, WordEndAndToggling)
 
 TEST(DeleteAllClues, NoKeepsClueSquareTextsAndTypedAnswers)
 {
-    FakeHost host;
+    FakeGridHost host;
     FakeView view;
     auto g = std::make_unique<TGrid>(2, 3, &host, &view);
     Paint(*g, {"*AB", "*CD"});

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace qlx;
-using qlx::test::FakeHost;
+using qlx::test::FakeGridHost;
 using qlx::test::Paint;
 
 TEST(Clue, EnumerationIsReadFromTheText)
@@ -133,7 +133,7 @@ TEST(Clue, LinkedChainsAndTheirNumbers)
 
 TEST(Clue, FixupDetachesAndReattachesClues)
 {
-    FakeHost host;
+    FakeGridHost host;
     TGrid g(1, 4, &host);
     Paint(g, {"CAT#"});
     TClue* clue = g.GetSq(1, 1)->GetMakeClue(true);

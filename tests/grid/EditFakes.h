@@ -1,7 +1,6 @@
 #pragma once
-// Fakes for the editing rules: a host that records fill buttons and keyword
-// commands, edit services that record what the grid asked of later parts,
-// and a grid fixture with screen geometry.
+// Fakes for the editing rules: edit services that record what the grid
+// asked of later parts, and a grid fixture with screen geometry.
 
 #include "GridFakes.h"
 
@@ -13,20 +12,6 @@
 #include <vector>
 
 namespace qlx::test {
-
-class EditHost : public FakeHost {
-public:
-    void PressFillButton(TFillButton b) override { buttons.push_back(b); }
-    QString FillEngineStatus() const override { return QStringLiteral("filling 42%"); }
-    bool RightDownToggle() const override { return rightDownToggle; }
-    void KeywordCommand(TKeyWord* k) override { keywordCommands.push_back(k); }
-    void ShowMainWindow() override { ++mainShown; }
-
-    std::vector<TFillButton> buttons;
-    bool rightDownToggle = false;
-    std::vector<TKeyWord*> keywordCommands;
-    int mainShown = 0;
-};
 
 class FakeEditServices : public IGridEditServices {
 public:
@@ -93,7 +78,7 @@ public:
 // border; every port installed.
 struct EditGrid {
     static constexpr int Cell = 20;
-    EditHost host;
+    FakeGridHost host;
     FakeView view;
     FakeEditServices services;
     FakeDialogs dialogs;

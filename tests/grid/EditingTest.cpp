@@ -180,6 +180,7 @@ TEST(Cursor, PasteWordWithCtrlShiftV)
 TEST(Modes, FillAndOtherViewsLeaveTheGridAlone)
 {
     EditGrid e(2, 2);
+    e.host.fillEngineStatus = QStringLiteral("filling 42%");
     e->Filling = true;
     EXPECT_FALSE(e.Key(VK_LEFT));
     EXPECT_FALSE(e.Key(VK_RIGHT, Alt()));

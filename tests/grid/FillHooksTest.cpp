@@ -10,7 +10,7 @@
 #include <QFile>
 
 using namespace qlx;
-using qlx::test::FakeHost;
+using qlx::test::FakeGridHost;
 using qlx::test::FakeView;
 using qlx::test::Paint;
 using namespace qlx::test;
@@ -18,7 +18,7 @@ using namespace qlx::test;
 namespace {
 
 struct FillHooks : ::testing::Test {
-    FakeHost host;
+    FakeGridHost host;
     FakeView view;
     TGrid g{3, 3, &host, &view};
     void SetUp() override

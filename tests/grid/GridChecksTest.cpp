@@ -13,7 +13,7 @@
 #include <set>
 
 using namespace qlx;
-using qlx::test::FakeHost;
+using qlx::test::FakeGridHost;
 using qlx::test::FakeView;
 using qlx::test::MsgBoxes;
 using qlx::test::Paint;
@@ -22,7 +22,7 @@ namespace {
 
 using I = TStyleCheckItem;
 
-std::unique_ptr<TGrid> MakeGrid(FakeHost& host, FakeView& view, const std::vector<QString>& rows)
+std::unique_ptr<TGrid> MakeGrid(FakeGridHost& host, FakeView& view, const std::vector<QString>& rows)
 {
     auto g = std::make_unique<TGrid>(int(rows.size()), int(rows[0].size()), &host, &view);
     Paint(*g, rows);
@@ -67,7 +67,7 @@ TEST(StyleCheck, TheFourRulesOnSmallGrids)
         {"two letters", twoLetters, TStyleCheck::Check_2, {"1,1", "2,1", "1,2", "2,2"}},
     };
     for (const Case& c : cases) {
-        FakeHost host;
+        FakeGridHost host;
         FakeView view;
         auto g = MakeGrid(host, view, c.rows);
         g->StyleCheck = c.style;
@@ -93,7 +93,7 @@ TEST(StyleCheck, IsolatedRegionsColourAllButTheLargest)
         {"ABCDE", 0, 0, {}}, // one region
     };
     for (const Case& c : cases) {
-        FakeHost host;
+        FakeGridHost host;
         FakeView view;
         auto g = MakeGrid(host, view, {c.row});
         if (c.barAt)
@@ -118,7 +118,7 @@ TEST(StyleCheck, RegionsOfALargeOpenGridNeedNoDeepRecursion)
 
 TEST(StyleCheck, RedrawsOnlySquaresWhoseColourChangedAndClearsItsMessage)
 {
-    FakeHost host;
+    FakeGridHost host;
     FakeView view;
     auto g = MakeGrid(host, view, {"ABC", "D#E", "FGH"});
     g->StyleCheck = TStyleCheck::Check_US;
@@ -184,7 +184,7 @@ TEST(Symmetry, HasBlockSymOnThePatternsCases)
 namespace {
 
 // A 3 × 3 open grid: 1 across/down, 2 and 3 down, 4 and 5 across.
-std::unique_ptr<TGrid> OpenGrid(FakeHost& host)
+std::unique_ptr<TGrid> OpenGrid(FakeGridHost& host)
 {
     auto g = std::make_unique<TGrid>(3, 3, &host);
     Paint(*g, {"CAT", "ARE", "TEN"});
@@ -216,7 +216,7 @@ void LinkOneAndThreeDown(TGrid& g, const QString& numberText)
 
 TEST(CheckDoneOK, UnwrittenCluesCancelMovesToTheFirstUnwrittenSlot)
 {
-    FakeHost host;
+    FakeGridHost host;
     auto g = OpenGrid(host);
     WriteClue(*g, 1, 1, true, QStringLiteral("Pet"));
     WriteClue(*g, 1, 1, false, QStringLiteral("Feline"));
@@ -243,7 +243,7 @@ TEST(CheckDoneOK, LinkedNumberTextsMatchTheirChain)
         {"1/2", true},       {"1/3/5", true}, {"13", true},
     };
     for (const Case& c : cases) {
-        FakeHost host;
+        FakeGridHost host;
         auto g = OpenGrid(host);
         for (int x = 1; x <= 3; ++x)
             WriteClue(*g, x, 1, false, QStringLiteral("clue"));
@@ -266,7 +266,7 @@ TEST(CheckDoneOK, LinkedNumberTextsMatchTheirChain)
 
 TEST(CharsetCheck, CyrillicClueTakesCharset204AndTheGridKeepsItsSet)
 {
-    FakeHost host;
+    FakeGridHost host;
     auto g = OpenGrid(host);
     g->ClueFont.SetCharset(0);
     g->Font.SetCharset(0);

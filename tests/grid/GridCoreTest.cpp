@@ -7,7 +7,7 @@
 
 using namespace qlx;
 using qlx::test::FakeChecker;
-using qlx::test::FakeHost;
+using qlx::test::FakeGridHost;
 using qlx::test::FakeView;
 using qlx::test::Marks;
 using qlx::test::Paint;
@@ -18,7 +18,7 @@ const QString kBlock = QStringLiteral(" ");
 
 TEST(GridCore, CreationDefaults)
 {
-    FakeHost host;
+    FakeGridHost host;
     FakeView view;
     TGrid g(2, 3, &host, &view);
     EXPECT_EQ(g.xmax(), 3);
@@ -408,7 +408,7 @@ TEST(GridCore, NonLetterSquareRemovesArrowsPointingThroughIt)
 TEST(GridCore, CursorMovesStayInsideAndSkipPictureVoids)
 {
     FakeView view;
-    FakeHost host;
+    FakeGridHost host;
     TGrid g(2, 3, &host, &view);
     g.SetCursorPos({3, 2});
     EXPECT_EQ(g.CursorPos(), QPoint(3, 2));
@@ -444,7 +444,7 @@ TEST(GridCore, CursorMovesStayInsideAndSkipPictureVoids)
 
 TEST(GridCore, ChangeDirecEndsTheUndoOperation)
 {
-    FakeHost host;
+    FakeGridHost host;
     TGrid g(2, 2, &host);
     g.PutChar(QStringLiteral("A"), g.GetSq(1, 1));
     EXPECT_FALSE(g.HistList()->EndOp());
@@ -519,7 +519,7 @@ TEST(GridCore, SelectAllTypeSelectsByKindAndFill)
 
 TEST(GridCore, UnlockAllClearsEveryLock)
 {
-    FakeHost host;
+    FakeGridHost host;
     FakeView view;
     TGrid g(2, 2, &host, &view);
     EXPECT_FALSE(g.HasLockedSquares());
@@ -578,7 +578,7 @@ TEST(GridCore, NoPortsInstalledIsSafe)
 
 TEST(GridCore, PuzzleKindsChangeOnce)
 {
-    FakeHost host;
+    FakeGridHost host;
     FakeView view;
     TGrid g(2, 2, &host, &view);
     g.OrigTemplate = QStringLiteral("Base");

@@ -70,16 +70,6 @@ public:
     std::vector<std::unique_ptr<FakeDatabase>> pool;
 };
 
-class ClueHost : public FakeHost {
-public:
-    TDefDatClue DefDatClue() const override { return choice; }
-    bool ShowRecentCluesFirst() const override { return newestFirst; }
-    void ShowReview(TGrid&) override { ++reviews; }
-    TDefDatClue choice = TDefDatClue::DcOldest;
-    bool newestFirst = false;
-    int reviews = 0;
-};
-
 TGridClueRow Row(const QString& id, const QString& word, const QString& clue, QDateTime date = {})
 {
     TGridClueRow r;
@@ -105,7 +95,7 @@ std::unique_ptr<TGrid> Grid(IGridHost* host)
 
 TEST(DatabaseClues, CompleteAnswersWithCluesAreSkippedAndMessagesCount)
 {
-    ClueHost host;
+    FakeGridHost host;
     auto g = Grid(&host);
     FakeDatabase db;
     db.rows[QStringLiteral("CAT")] = {Row("1", "cat", "Feline")};
@@ -141,7 +131,7 @@ TEST(DatabaseClues, CompleteAnswersWithCluesAreSkippedAndMessagesCount)
 
 TEST(DatabaseClues, IncompleteSlotsAreNotAskedAndAStaleAnswerIsReplaced)
 {
-    ClueHost host;
+    FakeGridHost host;
     auto g = Grid(&host);
     g->GetSq(3, 3)->SetLetterText(QString()); // TOE across and down become incomplete
     TClue* stale = g->GetSq(1, 1)->GetMakeClue(true);
@@ -172,8 +162,8 @@ TEST(DatabaseClues, OldestNewestAndSeededRandomRow)
         {TDefDatClue::DcNewest, true, "first"},
     };
     for (const Case& c : cases) {
-        ClueHost host;
-        host.choice = c.choice;
+        FakeGridHost host;
+        host.datClue = c.choice;
         host.newestFirst = c.newestFirst;
         auto g = Grid(&host);
         FakeDatabase db;
@@ -181,8 +171,8 @@ TEST(DatabaseClues, OldestNewestAndSeededRandomRow)
         g->UseCluesFromDatabase(db, true, nullptr, nullptr);
         EXPECT_EQ(g->GetSq(1, 1)->Clue(true)->TextClue, c.expected);
     }
-    ClueHost host;
-    host.choice = TDefDatClue::DcRandom;
+    FakeGridHost host;
+    host.datClue = TDefDatClue::DcRandom;
     auto g = Grid(&host);
     FakeDatabase db;
     db.rows[QStringLiteral("CAT")] = rows;
@@ -197,7 +187,7 @@ TEST(DatabaseClues, OldestNewestAndSeededRandomRow)
 TEST(DatabaseClues, DateFilterAndUsedClues)
 {
     const QDateTime limit(QDate(2026, 6, 1), QTime(0, 0));
-    ClueHost host;
+    FakeGridHost host;
     auto g = Grid(&host);
     FakeDatabase db;
     db.rows[QStringLiteral("CAT")] = {Row("1", "cat", "recent", limit.addDays(3)),
@@ -301,7 +291,7 @@ TEST(DatabaseAttach, BorrowedDatabaseIsReturnedAfterUse)
     const QString dir = TempDir();
     PoolHost pool;
     pool.dir = dir;
-    ClueHost host;
+    FakeGridHost host;
     auto g = Grid(&host);
     g->SetFileHost(&pool);
     g->UseCluesFromDatabase(QStringLiteral("Any.cluedatabase"), true, nullptr, nullptr);

@@ -2,6 +2,7 @@
 // Fakes of the ports the grid model calls, recording what it asked for.
 
 #include "grid/Grid.h"
+#include "tests/common/FakeGridHost.h"
 
 #include <QString>
 
@@ -67,63 +68,6 @@ public:
     std::vector<std::pair<Qt::Orientation, int>> scrolls;
     std::vector<QPoint> mouseMoves;
     int zooms = 0;
-};
-
-class FakeHost : public IGridHost {
-public:
-    bool DefShowNumbers() const override { return showNumbers; }
-    void SetDirectionButton(const QString& caption) override { direction = caption; }
-    void SetLockPanel(const QString& text, const QString& font, int size) override
-    {
-        lockText = text;
-        lockFont = font;
-        lockSize = size;
-    }
-    void CursorStatusChanged() override { ++statusUpdates; }
-    void HideClueMenu() override { ++clueMenuHidden; }
-    void StatusMsg(const QString& text) override { status = text; }
-    void ShowHintOnce(const QString& caption, const QString& text, const QString& key, int topic) override
-    {
-        hints.push_back(caption + QLatin1Char('|') + text + QLatin1Char('|') + key + QLatin1Char('|')
-                        + QString::number(topic));
-    }
-    bool NoOrphaning() const override { return noOrphaning; }
-    bool VocabFillRunning() const override { return false; }
-    QString StatusText() const override { return status; }
-    TGridInsightOptions GridInsightOptions() const override { return insight; }
-    void ReviewChanged(TGrid&) override { ++reviewUpdates; }
-    TGridWordSettings WordSettings() const override { return settings; }
-    void SetGlobalDefaultList(const QString& name) override { settings.GlobalDefaultList = name; }
-    const TWordListNameList* OpenWordLists() const override { return openLists; }
-    std::optional<QStringList> LoadBlackList() const override { return blackList; }
-    QStringList FillWordListNames() const override { return fillLists; }
-    QStringList ThemeListNames() const override { return themeLists; }
-    QString ThemeListFolder() const override { return themeFolder; }
-    void FillDialog(TGrid&, bool tryAgain) override { fillDialogs.push_back(tryAgain); }
-    void SetPositionPanel(const QString& text) override { position = text; }
-    void ChangedMarkToggled() override { ++markToggles; }
-
-    bool showNumbers = false;
-    TGridInsightOptions insight;
-    int reviewUpdates = 0;
-    QString direction;
-    QString lockText = QStringLiteral("unset");
-    QString lockFont;
-    int lockSize = -1;
-    int statusUpdates = 0;
-    QString status;
-    std::vector<QString> hints;
-    bool noOrphaning = false;
-    int clueMenuHidden = 0;
-    TGridWordSettings settings;
-    const TWordListNameList* openLists = nullptr;
-    std::optional<QStringList> blackList;
-    QStringList fillLists;
-    QStringList themeLists;
-    QString themeFolder;
-    std::vector<bool> fillDialogs;
-    QString position;
-    int markToggles = 0;
 };
 
 // Builds a grid from rows of text: '#' block, '.' blank letter square,

@@ -184,12 +184,6 @@ TEST(CellGeometry, LetterFontIsFourFifthsWithNumbers)
     EXPECT_EQ(g.LetterFontHeight(40), -30);
 }
 
-class ZoomHost : public test::FakeHost {
-public:
-    bool MakeHiddenMDI() const override { return hidden; }
-    bool hidden = false;
-};
-
 class ZoomView : public test::FakeView {
 public:
     void ZoomChanged() override { ++zooms; }
@@ -198,7 +192,7 @@ public:
 
 TEST(ScreenZoom, SetsTheCellSizeAndTellsTheView)
 {
-    ZoomHost host;
+    test::FakeGridHost host;
     ZoomView view;
     TGrid g(15, 15, &host, &view);
     g.ThickBorder = true;
@@ -208,7 +202,7 @@ TEST(ScreenZoom, SetsTheCellSizeAndTellsTheView)
     EXPECT_FALSE(g.CopyrightLabelShown);
 
     // Hidden windows keep the size they were created with.
-    host.hidden = true;
+    host.hiddenMdi = true;
     g.SetCellSizeForScreen(20);
     EXPECT_EQ(g.CellSize, 40);
     EXPECT_EQ(view.zooms, 1);

@@ -70,10 +70,6 @@ struct InfoDialogs : FakeDialogs {
     void Statistics(TGrid&, int page) override { statsPages.push_back(page); }
 };
 
-struct UsageHost : EditHost {
-    std::optional<TListUsageSettings> ListUsageSettings() const override { return TListUsageSettings{}; }
-};
-
 struct UsageDialogs : FakeDialogs {
     std::vector<int> pages;
     std::optional<TListUsageData> answer;
@@ -332,7 +328,8 @@ TEST(Dialogs, DefaultWordListAsksWhenItIsNotOpen)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        UsageHost host;
+        FakeGridHost host;
+        host.listUsage = TListUsageSettings{};
         host.openLists = &lists;
         UsageDialogs dialogs;
         EditGrid e(3, 3);

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace qlx;
-using qlx::test::FakeHost;
+using qlx::test::FakeGridHost;
 using qlx::test::FakeView;
 using qlx::test::Paint;
 
@@ -83,7 +83,7 @@ TEST(Numbering, CodedPuzzlesShowTheLettersCodes)
 
 TEST(Numbering, StatusTextCountsBlocksAndWords)
 {
-    FakeHost host;
+    FakeGridHost host;
     TGrid g(9, 9, &host);
     Paint(g,
           {".......#.", ".........", ".......##", ".........", ".........", ".#.......", "#......#.", ".......##",
@@ -98,7 +98,7 @@ TEST(Numbering, StatusTextCountsBlocksAndWords)
 
 TEST(Numbering, RenumberingRedrawsOnlyChangedSquares)
 {
-    FakeHost host;
+    FakeGridHost host;
     FakeView view;
     TGrid g(3, 3, &host, &view);
     g.UpdateNumbers();
@@ -114,7 +114,7 @@ TEST(Numbering, RenumberingRedrawsOnlyChangedSquares)
 
 TEST(Numbering, LinkedNumberTextsFollowOrWarn)
 {
-    FakeHost host;
+    FakeGridHost host;
     TGrid g(3, 3, &host);
     Paint(g, {"AB#", "###", "CDE"});
     TClue* head = g.GetSq(1, 1)->GetMakeClue(true);

@@ -77,7 +77,7 @@ TEST(KeyWordString, FarOffKeywordFromADamagedFileStaysBounded)
 
 TEST(FixupSolutionWords, KeywordsWhoseLettersChangedForgetTheirWord)
 {
-    test::FakeHost host;
+    test::FakeGridHost host;
     TGrid g(2, 4, &host);
     Paint(g, {"HOLA", "CASA"});
     TKeyWord& changed = AddStraight(g, {1, 1}, {4, 1}, "Hola");

@@ -14,13 +14,13 @@
 
 namespace qlx::test {
 
-class ClueHost : public FakeHost {
-public:
-    QString NoClueTxt() const override { return noClue; }
-    TUpperCaseAnswers UppercaseAnswers() const override { return upper; }
-    QString noClue = QStringLiteral("Ninguna pista");
-    TUpperCaseAnswers upper;
-};
+// A host with the main window's text for a missing clue.
+inline FakeGridHost ClueHost()
+{
+    FakeGridHost host;
+    host.noClueTxt = QStringLiteral("Ninguna pista");
+    return host;
+}
 
 inline void SetClue(TGrid& g, int x, int y, bool across, const QString& text, const QString& format = QString())
 {

@@ -70,7 +70,7 @@ class ClueListGolden : public ::testing::TestWithParam<ListCase> { };
 TEST_P(ClueListGolden, MatchesGolden)
 {
     const ListCase& c = GetParam();
-    ClueHost host;
+    FakeGridHost host = ClueHost();
     auto g = MakeClueGrid(c.rows, &host);
     TFormattedOpts o;
     o.AFormat = c.format;
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ClueLists, NumberColumnWidensForThreeDigitNumbers)
 {
-    ClueHost host;
+    FakeGridHost host = ClueHost();
     // Every column of the first row starts a down word: 120 numbers.
     auto wide = std::make_unique<TGrid>(2, 120, &host);
     wide->ClueFont = TFont(QStringLiteral("Arial"), 10);
@@ -217,7 +217,7 @@ TEST(ClueLists, NumberColumnWidensForThreeDigitNumbers)
 
 TEST(ClueLists, ClueStartAddsAMissingClueFont)
 {
-    ClueHost host;
+    FakeGridHost host = ClueHost();
     auto g = MakeClueGrid(kSmall, &host);
     g->ClueFont = TFont(QStringLiteral("Times{New}"), 11);
     g->ClueFont.SetCharset(204);
@@ -244,7 +244,7 @@ TEST(ClueLists, ClueStartAddsAMissingClueFont)
 
 TEST(ClueLists, FontSizesFollowTheClueFont)
 {
-    ClueHost host;
+    FakeGridHost host = ClueHost();
     auto g = MakeClueGrid(kSmall, &host);
     g->ClueFont.SetSize(12);
     SetRichClue(*g, 1, 1, true, QByteArrayLiteral("{\\pard\\f0\\fs20 a\\fs16 b \\\\fs30\\par}"));
@@ -286,8 +286,8 @@ const QString kHostile = QStringLiteral("{\\par} \"q\" <script>x</script> & %1 %
 
 QString HostileList(TRichFormat format, TExportWhat what, bool byPosition)
 {
-    ClueHost host;
-    host.noClue = QStringLiteral("NC") + kHostile;
+    FakeGridHost host = ClueHost();
+    host.noClueTxt = QStringLiteral("NC") + kHostile;
     auto g = MakeClueGrid(kRows, &host);
     g->ClueProps.AcrossText = QStringLiteral("AC") + kHostile;
     g->ClueProps.DownText = QStringLiteral("DN") + kHostile;
@@ -381,7 +381,7 @@ TEST(ClueLists, LibreOfficeReadsTheTextsLiterally)
     for (TExportWhat what : {ExpClues, ExpAnswers, ExpCitations})
         for (bool byPosition : {false, true})
             write(HostileList(TRichFormat::RTF, what, byPosition));
-    ClueHost host;
+    FakeGridHost host = ClueHost();
     auto g = MakeClueGrid(kSmall, &host);
     SetClue(*g, 1, 1, true, QStringLiteral("Señor de la colina"));
     SetClue(*g, 1, 3, true, QStringLiteral("Жук и ёж"));
@@ -436,7 +436,7 @@ TEST(ClueLists, LibreOfficeReadsTheTextsLiterally)
 
 TEST(ClueLists, SpanishAndCyrillicHTML)
 {
-    ClueHost host;
+    FakeGridHost host = ClueHost();
     auto g = MakeClueGrid(kSmall, &host);
     SetClue(*g, 1, 1, true, QStringLiteral("Señor de la colina"));
     SetClue(*g, 1, 3, true, QStringLiteral("Жук и ёж"));

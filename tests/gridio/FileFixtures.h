@@ -1,11 +1,12 @@
 #pragma once
-// Fixtures of the puzzle-file tests: fake main-window services, a builder of
+// Fixtures of the puzzle-file tests: a fake file host, a builder of
 // hand-made files in the older layouts, a parser that finds the tagged
 // section of a written file, and a richly filled grid.
 
 #include "base/CodePages.h"
 #include "base/Streams.h"
 #include "grid/Grid.h"
+#include "tests/common/FakeGridHost.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -17,20 +18,6 @@
 #include <vector>
 
 namespace qlx::test {
-
-class FakeGridHost : public IGridHost {
-public:
-    bool DefShowNumbers() const override { return true; }
-    void SetDirectionButton(const QString&) override { }
-    void SetLockPanel(const QString&, const QString&, int) override { }
-    void CursorStatusChanged() override { }
-    void HideClueMenu() override { ++clueMenuHidden; }
-    void StatusMsg(const QString&) override { }
-    void ShowHintOnce(const QString&, const QString&, const QString&, int) override { }
-    bool NoOrphaning() const override { return true; }
-    bool VocabFillRunning() const override { return false; }
-    int clueMenuHidden = 0;
-};
 
 class FakeFileHost : public IGridFileHost {
 public:

@@ -15,12 +15,6 @@ using namespace qlx::test;
 
 namespace {
 
-class ZoomHost : public FakeGridHost {
-public:
-    bool MakeHiddenMDI() const override { return hidden; }
-    bool hidden = false;
-};
-
 class ZoomView : public FakeView {
 public:
     void ZoomChanged() override { ++zooms; }
@@ -47,7 +41,7 @@ QByteArray FileWith(int puzSize, int zoom)
     return file;
 }
 
-std::unique_ptr<TGrid> Load(const QByteArray& file, ZoomHost& host, ZoomView& view)
+std::unique_ptr<TGrid> Load(const QByteArray& file, FakeGridHost& host, ZoomView& view)
 {
     FakeFileHost files;
     auto g = std::make_unique<TGrid>(3, 3, &host, &view);
@@ -70,7 +64,7 @@ TEST(NativeFileZoom, CellSizeIsTheRoundedScreenSizeOfThePrintedCell)
     // 96 pixels per inch: 7 mm at 150 % is 39.69 pixels, rounded to 40.
     for (const Case& c : {Case{700, 100, 26}, Case{700, 150, 40}, Case{1000, 200, 76}}) {
         SCOPED_TRACE(c.zoom);
-        ZoomHost host;
+        FakeGridHost host;
         ZoomView view;
         const auto g = Load(FileWith(c.puzSize, c.zoom), host, view);
         EXPECT_EQ(g->CellSize, c.cell);
@@ -83,7 +77,7 @@ TEST(NativeFileZoom, CellSizeIsTheRoundedScreenSizeOfThePrintedCell)
 
 TEST(NativeFileZoom, ZeroSizesStillGiveAUsableCell)
 {
-    ZoomHost host;
+    FakeGridHost host;
     ZoomView view;
     const auto g = Load(FileWith(0, 0), host, view);
     EXPECT_GE(g->CellSize, TGrid::MinCellSize);
@@ -93,9 +87,9 @@ TEST(NativeFileZoom, ZeroSizesStillGiveAUsableCell)
 
 TEST(NativeFileZoom, HiddenWindowsKeepTheirCellSize)
 {
-    ZoomHost host;
+    FakeGridHost host;
     ZoomView view;
-    host.hidden = true;
+    host.hiddenMdi = true;
     auto g = std::make_unique<TGrid>(3, 3, &host, &view);
     g->SetCellSize(30);
     QByteArray file = FileWith(700, 150);
@@ -114,7 +108,7 @@ TEST(NativeFileZoom, HiddenWindowsKeepTheirCellSize)
 
 TEST(NativeFileZoom, FailedLoadKeepsTheScreenCellSize)
 {
-    ZoomHost host;
+    FakeGridHost host;
     ZoomView view;
     TGrid g(3, 3, &host, &view);
     g.SetCellSizeForScreen(33);

@@ -16,7 +16,7 @@ const std::vector<QString> kSmall = {QStringLiteral("CAT"), QStringLiteral("A#O"
 
 TEST(PlainText, GridRowsWithBlocksAndMultiLetterSquares)
 {
-    ClueHost host;
+    FakeGridHost host = ClueHost();
     auto g = MakeClueGrid({QStringLiteral("A#."), QStringLiteral("~BC")}, &host);
     g->GetSq(3, 1)->SetLetterText(QStringLiteral("TH"));
     g->GetSq(2, 2)->SetPuzVisible(true);
@@ -32,7 +32,7 @@ TEST(PlainText, GridRowsWithBlocksAndMultiLetterSquares)
 
 TEST(PlainText, BarsCannotBeWritten)
 {
-    ClueHost host;
+    FakeGridHost host = ClueHost();
     auto g = MakeClueGrid(kSmall, &host);
     g->GetSq(2, 1)->SetLeftBar(true);
     TPlainTextOpts o;
@@ -63,7 +63,7 @@ TEST(PlainText, TabExpansion)
 
 TEST(PlainText, ClueListsAsText)
 {
-    ClueHost host;
+    FakeGridHost host = ClueHost();
     auto g = MakeClueGrid(kSmall, &host);
     SetClue(*g, 1, 1, true, QStringLiteral("Felino {x}"), QStringLiteral("3"));
     SetClue(*g, 1, 3, true, QStringLiteral("Arco"));
@@ -116,7 +116,7 @@ TEST(ClueImport, HeadingsNumbersAndSlots)
              Case{"Horizontales\nUno\nDos\nVerticales\nTres\nCuatro", "Uno", "Dos", "Tres", "Cuatro"},
          }) {
         MsgBoxes().Clear();
-        ClueHost host;
+        FakeGridHost host = ClueHost();
         auto g = MakeClueGrid(kSmall, &host);
         g->ImportClues(Lines(c.text));
         EXPECT_EQ(ClueOf(*g, 1, 1, true), QString::fromUtf8(c.a1)) << c.text;
@@ -129,7 +129,7 @@ TEST(ClueImport, HeadingsNumbersAndSlots)
 
 TEST(ClueImport, CarriesOverAnswerDataAndUndoesInOneStep)
 {
-    ClueHost host;
+    FakeGridHost host = ClueHost();
     auto g = MakeClueGrid({QStringLiteral("CA."), QStringLiteral("A#O"), QStringLiteral("BOW")}, &host);
     SetClue(*g, 1, 3, true, QStringLiteral("Viejo"), QStringLiteral("1,2"));
     TClue* old = g->GetSq(1, 3)->Clue(true);
@@ -155,7 +155,7 @@ TEST(ClueImport, CarriesOverAnswerDataAndUndoesInOneStep)
 
 TEST(ClueImport, TooFewLinesChangeNothing)
 {
-    ClueHost host;
+    FakeGridHost host = ClueHost();
     auto g = MakeClueGrid({QStringLiteral("CA."), QStringLiteral("A#O"), QStringLiteral("BOW")}, &host);
     SetClue(*g, 1, 1, true, QStringLiteral("Antes"));
     const int history = g->HistList()->HistPos();
@@ -171,7 +171,7 @@ TEST(ClueImport, TooFewLinesChangeNothing)
 
 TEST(ClueImport, TooManyLinesWarn)
 {
-    ClueHost host;
+    FakeGridHost host = ClueHost();
     auto g = MakeClueGrid(kSmall, &host);
     g->ImportClues(Lines("a\nb\nc\nd\n\nsobra"));
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
@@ -223,7 +223,7 @@ TEST(Paste, FitsTheWordIntoTheSelection)
              // A trailing line break is not part of the word.
              Case{"...C...", "ABC\r\n", false, TSymmetry::NoSym, "#ABC..."},
          }) {
-        ClueHost host;
+        FakeGridHost host = ClueHost();
         auto g = MakeClueGrid({QString::fromLatin1(c.row)}, &host);
         g->Sym = c.sym;
         SelectRun(*g, 1, 1, 7);
@@ -234,7 +234,7 @@ TEST(Paste, FitsTheWordIntoTheSelection)
 
 TEST(Paste, BarsInsteadOfBlocks)
 {
-    ClueHost host;
+    FakeGridHost host = ClueHost();
     auto g = MakeClueGrid({QStringLiteral("...X...")}, &host);
     g->NoBlocks = true;
     SelectRun(*g, 1, 1, 7);
@@ -245,7 +245,7 @@ TEST(Paste, BarsInsteadOfBlocks)
 
 TEST(Paste, InexactWordsGoToTheSlotAtTheCursor)
 {
-    ClueHost host;
+    FakeGridHost host = ClueHost();
     auto g = MakeClueGrid({QStringLiteral("....."), QStringLiteral("#...#")}, &host);
     g->SetCursorPos(QPoint(3, 1));
     SelectRun(*g, 1, 1, 5);
@@ -270,7 +270,7 @@ TEST(Paste, InexactWordsGoToTheSlotAtTheCursor)
 
 TEST(Paste, LockedGridTakesNothing)
 {
-    ClueHost host;
+    FakeGridHost host = ClueHost();
     auto g = MakeClueGrid({QStringLiteral("...")}, &host);
     g->LockedGrid = true;
     EXPECT_FALSE(g->Paste(QStringLiteral("ABC")));

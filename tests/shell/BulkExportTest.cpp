@@ -6,7 +6,7 @@
 #include "export/Exporter.h"
 #include "export/ui/ExportDialog.h"
 #include "shell/CWWin.h"
-#include "base/ui/FileDialogs.h"
+#include "ScriptedFileDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,41 +17,8 @@ using namespace qlx::test;
 
 namespace {
 
-class BulkDialogs : public IFileDialogResponder {
-public:
-    std::optional<TOpenDialogResult> Open(QWidget*, const TOpenDialogRequest& r) override
-    {
-        asked = r;
-        return files.isEmpty() ? std::nullopt : std::optional<TOpenDialogResult>(TOpenDialogResult{files, -1});
-    }
-    std::optional<QString> Save(QWidget*, const TSaveDialogRequest&) override { return std::nullopt; }
-    std::optional<TTemplateDialogResult> Template(QWidget*, const TTemplateDialogRequest&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> Folder(QWidget*, const TFolderDialogRequest&) override
-    {
-        ++foldersAsked;
-        return folder;
-    }
-    QStringList files;
-    std::optional<QString> folder;
-    TOpenDialogRequest asked;
-    int foldersAsked = 0;
-};
-
 class BulkExportTest : public StartedMainTest {
 protected:
-    void SetUp() override
-    {
-        StartedMainTest::SetUp();
-        previous = SetFileDialogResponder(&dialogs);
-    }
-    void TearDown() override
-    {
-        SetFileDialogResponder(previous);
-        StartedMainTest::TearDown();
-    }
     // Answers the export dialog when it shows: plain text, then the file
     // button (or cancel).
     void AnswerExportDialog(bool accept)
@@ -86,8 +53,7 @@ protected:
         return n;
     }
 
-    BulkDialogs dialogs;
-    IFileDialogResponder* previous = nullptr;
+    ScriptedFileDialogs dialogs;
     bool shownCopyButton = true;
     QString fileButtonText;
 };
@@ -99,13 +65,14 @@ TEST_F(BulkExportTest, ExportsEveryFileIntoTheChosenFolder)
     TMain* main = Start();
     ASSERT_NE(main, nullptr);
     const QString out = Folder("out");
-    dialogs.files = {puzzles + "/a.qlx", puzzles + "/b.qlx"};
-    dialogs.folder = out;
+    dialogs.ChooseFiles({puzzles + "/a.qlx", puzzles + "/b.qlx"});
+    dialogs.folders.push_back(out);
     const int before = HiddenWindows();
     AnswerExportDialog(true);
     main->findChild<QAction*>("Bulkexportfiles1")->trigger();
-    EXPECT_TRUE(dialogs.asked.multiSelect);
-    EXPECT_EQ(dialogs.foldersAsked, 1);
+    ASSERT_EQ(dialogs.openAsked.size(), 1);
+    EXPECT_TRUE(dialogs.openAsked[0].multiSelect);
+    EXPECT_EQ(dialogs.folderAsked.size(), 1);
     EXPECT_FALSE(shownCopyButton);
     EXPECT_EQ(fileButtonText, "Exportar...");
     EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), (QStringList{"a.txt", "b.txt"}));
@@ -119,7 +86,7 @@ TEST_F(BulkExportTest, HiddenModeEndsAfterACancelOrAnError)
 {
     TMain* main = Start();
     ASSERT_NE(main, nullptr);
-    dialogs.files = {puzzles + "/a.qlx"};
+    dialogs.ChooseFiles({puzzles + "/a.qlx"});
     AnswerExportDialog(false);
     main->findChild<QAction*>("Bulkexportfiles1")->trigger();
     EXPECT_FALSE(main->MakeHiddenMDI);
@@ -128,8 +95,8 @@ TEST_F(BulkExportTest, HiddenModeEndsAfterACancelOrAnError)
     // The second file is no puzzle: the first is exported, the error told,
     // and windows are made visible again afterwards.
     WriteFile(puzzles + "/broken.qlx", "not a puzzle");
-    dialogs.files = {puzzles + "/a.qlx", puzzles + "/broken.qlx"};
-    dialogs.folder = Folder("out");
+    dialogs.ChooseFiles({puzzles + "/a.qlx", puzzles + "/broken.qlx"});
+    dialogs.folders.push_back(Folder("out"));
     AnswerExportDialog(true);
     main->findChild<QAction*>("Bulkexportfiles1")->trigger();
     EXPECT_EQ(QDir(Folder("out")).entryList(QDir::Files), QStringList{"a.txt"});

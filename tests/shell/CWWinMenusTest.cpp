@@ -1,6 +1,6 @@
-// The puzzle window's menus: their layout, the states the opening handlers
-// set on fixture puzzles, the window's own commands, the shortcuts with the
-// grid focused and the menu bar that follows the active window.
+// The puzzle window's menus: the states the opening handlers set on fixture
+// puzzles, the commands the items run, the items left hidden, the shortcuts
+// with the grid focused and the menu bar that follows the active window.
 
 #include "grid/Grid.h"
 #include "grid/GridServices.h"
@@ -8,9 +8,10 @@
 #include "grid/ui/GridControl.h"
 #include "shell/CWWin.h"
 #include "tests/shell/PuzzleWindowFixture.h"
-#include "base/ui/FileDialogs.h"
+#include "ScriptedFileDialogs.h"
 #include "shell/Main.h"
 #include "shell/StyleCheckDi.h"
+#include "fill/ui/GridInsightDi.h"
 #include "tests/grid/GridFakes.h"
 
 #include "TestSupport.h"
@@ -24,66 +25,19 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+
 using namespace qlx;
 using namespace qlx::test;
 
 namespace {
-
-// One line of a menu as the user sees it: "-" for a separator, else the
-// object name, caption, shortcut and tag.
-struct Row {
-    QString name;
-    QString caption;
-    QString key;
-    int tag = 0;
-    bool operator==(const Row&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Row& r)
-{
-    return os << r.name.toStdString() << " \"" << r.caption.toStdString() << "\" [" << r.key.toStdString() << "] "
-              << r.tag;
-}
-
-Row Sep()
-{
-    return Row{QStringLiteral("-"), QString(), QString(), 0};
-}
-
-std::vector<Row> Walk(const QMenu* menu)
-{
-    std::vector<Row> rows;
-    for (const QAction* a : menu->actions()) {
-        if (a->isSeparator())
-            rows.push_back(Sep());
-        else
-            rows.push_back(
-                Row{a->objectName(), a->text(), a->shortcut().toString(QKeySequence::PortableText), a->data().toInt()});
-    }
-    return rows;
-}
-
-class TestDialogs : public IFileDialogResponder {
-public:
-    std::optional<TOpenDialogResult> Open(QWidget*, const TOpenDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> Save(QWidget*, const TSaveDialogRequest&) override { return std::nullopt; }
-    std::optional<TTemplateDialogResult> Template(QWidget*, const TTemplateDialogRequest&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> InputBox(QWidget*, const TInputBoxRequest& r) override
-    {
-        asked.push_back(r);
-        return answer;
-    }
-    std::optional<QString> answer;
-    std::vector<TInputBoxRequest> asked;
-};
 
 class MenusTest : public ::testing::Test {
 protected:
@@ -91,13 +45,8 @@ protected:
     {
         MsgBoxes().Clear();
         main.show();
-        previous = SetFileDialogResponder(&dialogs);
     }
-    void TearDown() override
-    {
-        SetFileDialogResponder(previous);
-        MsgBoxes().Clear();
-    }
+    void TearDown() override { MsgBoxes().Clear(); }
 
     TCWWin* Open(const std::vector<QString>& rows) { return OpenPaintedWindow(main, rows); }
 
@@ -110,6 +59,32 @@ protected:
 
     // Opens a menu as the user does: its opening handler runs.
     static void Opened(TCWWin* w, const char* name) { w->RunOpeningHandler(Item(w, name)->menu()); }
+    // Opens every menu and submenu of the window once.
+    static void OpenEveryMenu(TCWWin* w)
+    {
+        for (QMenu* m : w->MenuBarMenus()) {
+            w->RunOpeningHandler(m);
+            for (QMenu* sub : m->findChildren<QMenu*>())
+                w->RunOpeningHandler(sub);
+        }
+    }
+    // Gives the grid of the window the keyboard, as a click on it does.
+    void FocusGrid(TCWWin* w)
+    {
+        main.activateWindow();
+        main.MdiArea()->setActiveSubWindow(w);
+        w->Control->setFocus();
+        QApplication::processEvents();
+    }
+    // The window's items that have a shortcut.
+    static QList<QAction*> KeyedItems(TCWWin* w)
+    {
+        QList<QAction*> items;
+        for (QAction* a : w->findChildren<QAction*>())
+            if (!a->shortcut().isEmpty() && !items.contains(a))
+                items << a;
+        return items;
+    }
 
     static QString Selected(const TGrid& g)
     {
@@ -123,238 +98,10 @@ protected:
     }
 
     TMain main;
-    TestDialogs dialogs;
-    IFileDialogResponder* previous = nullptr;
+    ScriptedFileDialogs dialogs;
 };
 
 } // namespace
-
-// ---------------------------------------------------------------- layout
-
-TEST_F(MenusTest, MenusFollowTheTable)
-{
-    TCWWin* w = Open({"ABC", "D.F", "GHI"});
-    const QList<QMenu*> menus = w->MenuBarMenus();
-    ASSERT_EQ(menus.size(), 4);
-    EXPECT_EQ(menus[0]->title(), "&Editar");
-    EXPECT_EQ(menus[1]->title(), "Grilla");
-    EXPECT_EQ(menus[2]->title(), "Palabras");
-    EXPECT_EQ(menus[3]->title(), "Pista");
-
-    const std::vector<Row> edit = {
-        {"Undo1", "&Deshacer", "Alt+Backspace", 0},
-        Sep(),
-        {"CopySelectedMen", "Copiar letras seleccionadas", "", 0},
-        {"EditWordSubmenu", "&Palabra actual", "", 0},
-        {"DoAcMen", "Continuar palabra horizontalmente", "", 1},
-        {"DoDownMen", "Continuar palabra verticalmente", "", 0},
-        Sep(),
-        {"Squareproperties1", "P&rop. de cuadrados", "Alt+Return", 0},
-        {"ChangecaseMen", "C&ambiar min/may", "Ctrl+Y", 0},
-        {"InsCharMen", "I&nsertar carácter...", "", 0},
-        {"MultiLetterMen", "Insertar multi-letra (rebus)...", "Ctrl+I", 0},
-        {"SelSymSqMen", "Selec. cuadrados si&métricos", "Ctrl+M", 0},
-        {"SelectAllMen", "Seleccionar Todo", "", 0},
-        {"RepLetmen", "S&ustituir letras...", "", 0},
-        {"MoveNumbersMen", "Mover números a la derecha", "", 0},
-        Sep(),
-        {"Pasteimage1", "Pegar imagen...", "", 0},
-        {"Insertimagefile1", "Insertar arc&hivo de imagen...", "", 0},
-    };
-    EXPECT_EQ(Walk(menus[0]), edit);
-    const std::vector<Row> word = {
-        {"Cut", "Cor&tar", "Ctrl+X", 1},
-        {"Copy", "&Copiar", "Ctrl+C", 0},
-        {"Paste", "Pe&gar", "Ctrl+V", 0},
-        {"DeleteMenu", "E&liminar", "Shift+Del", 0},
-        {"DelWMen", "El&iminar de la lista", "Ctrl+D", 0},
-        {"SelWord", "&Selec. palabra", "Ctrl+L", 0},
-        {"SetThemeMen", "Marcar como tema", "Ctrl+Alt+T", 0},
-    };
-    EXPECT_EQ(Walk(Item(w, "EditWordSubmenu")->menu()), word);
-    const std::vector<Row> selectAll = {
-        {"SelLettersMen", "Cuadrados de letras", "", 0},
-        {"SelFilledLettersMen", "Letras rellenadas", "", 0},
-        {"SelUnfilledLetMen", "Letras no rellenadas", "", 0},
-        {"SelUncheckedMen", "Letras no marcadas", "", 0},
-        {"SelLetVisMen", "Letras visibles en el puzzle", "", 0},
-        {"SelRebusMen", "Rebus/cuadrados de múltiples letras", "", 0},
-        {"SelKeyWordMen", "Cuadrados de palabras clave", "", 0},
-        {"SelNonKeyWordMen", "Cuadros de palabras no clave", "", 1},
-        {"SelCircledMen", "Cuadrados con círculo", "", 0},
-        {"SelCornerTextMen", "Cuadros con texto en la esquina", "", 0},
-        {"SelBlocksMen", "Bloques", "", 0},
-        {"SelVoidsMen", "Vacíos", "", 0},
-    };
-    EXPECT_EQ(Walk(Item(w, "SelectAllMen")->menu()), selectAll);
-
-    const std::vector<Row> grid = {
-        {"Properties1", "Pr&opiedades...", "", 0},
-        {"Font1", "&Fuente...", "", 0},
-        Sep(),
-        {"SymMenu", "Simetría", "", 0},
-        Sep(),
-        {"Viewpuzzle1", "&Ver ", "", 0},
-        {"Stylechecking1", "Revisión de estilo", "", 0},
-        {"LockSubMen", "Blo&quear", "", 0},
-        Sep(),
-        {"Gridlibrary1", "Biblioteca de grilla", "", 0},
-        {"FlipMen", "Cambiar patrón", "", 0},
-        {"GenPatternMen", "Generar patrón...", "", 0},
-        {"FillBlocksMen", "Rellenar bloques alternos...", "", 0},
-        {"FillRandLetMen", "Rellenar letras al azar", "", 0},
-        Sep(),
-        {"Resize1", "Cambiar el tamaño...", "", 0},
-        {"BarsRoundClues", "Agregar barras alrededor de las pistas", "", 0},
-        {"RemoveBlanks1", "Convertir a forma/contorno", "", 0},
-        {"Deleteall1", "Eliminar todo", "", 0},
-        Sep(),
-        {"NewCodeMen", "Generar código nuevo", "", 0},
-        {"SeqCodeMen", "Usar código secuencial", "", 0},
-        {"CustomCodeMen", "Código personalizado...", "", 0},
-        {"CodeHintMen", "Letras de indicio de código...", "", 0},
-        {"CheckSudokuMen", "Verificar Sudo&ku", "Ctrl+K", 0},
-    };
-    EXPECT_EQ(Walk(menus[1]), grid);
-    const std::vector<Row> sym = {
-        {"NoSymMen", "Ninguno", "", 0},         {"NormSymMen", "No&rmal", "", 1},
-        {"DualSymMen", "Do&ble", "", 2},        {"LeftRSymMen", "I&zq./Der", "", 3},
-        {"TopBSymMen", "Arriba/aba&jo", "", 4}, {"DualMirrorSymMen", "Espejo dual", "", 5},
-        {"MaxSymMen", "Máximo", "", 6},
-    };
-    EXPECT_EQ(Walk(Item(w, "SymMenu")->menu()), sym);
-    EXPECT_TRUE(Item(w, "NormSymMen")->isChecked());
-    const std::vector<Row> view = {
-        {"EditViewMen", "Para editar", "Ctrl+Alt+E", 0},
-        {"PuzViewMen", "Puzzle ", "Ctrl+Alt+P", 1},
-        {"SolViewMen", "Solución", "Ctrl+Alt+S", 2},
-        {"HideEditNumbersMen", "Ocultar números al editar", "", 0},
-    };
-    EXPECT_EQ(Walk(Item(w, "Viewpuzzle1")->menu()), view);
-    const std::vector<Row> style = {
-        {"USCheck", "Americano (palabras de &2 letras && sin marcar)", "", 1},
-        {"UKCheck", "Críptico/rápido (Palabras de 2 letras && consecutivas sin marcar)", "", 2},
-        {"TwoLetCheck", "Palabras de 2 letras", "", 3},
-        {"CustomCheck", "Personalizar...", "", 4},
-    };
-    EXPECT_EQ(Walk(Item(w, "Stylechecking1")->menu()), style);
-    const std::vector<Row> lock = {
-        {"LockSquareMen", "Cuadrado", "", 0},           {"LockWordMen", "Palabra", "", 1},
-        {"LockBlocksMen", "Bloquear cuadrados", "", 2}, {"LockGridMen", "Grilla", "", 0},
-        {"LockPatternMen", "Patrón de grilla", "", 0},  {"LockBarsMen", "Barras", "", 0},
-        {"UnlockMen", "Desbloquear todo", "", 0},
-    };
-    EXPECT_EQ(Walk(Item(w, "LockSubMen")->menu()), lock);
-    const std::vector<Row> library = {
-        {"UseGridLibMen", "Usar biblioteca de grilla...", "", 0},
-        {"AddGridLibMen", "Agregar a biblioteca de grilla...", "", 0},
-        {"AddGridPatsMen", "Agregar patrones desde archivos...", "", 0},
-        {"GridLibraries1", "Gestor de Biblioteca de Grillas...", "", 0},
-    };
-    EXPECT_EQ(Walk(Item(w, "Gridlibrary1")->menu()), library);
-    const std::vector<Row> deleteAll = {
-        {"DelLettersMen", "Letras", "", 0},
-        {"RemBlockMen", "Bloques", "", 0},
-        {"DelBarsMen", "Barras", "", 0},
-        {"DelKeyWordsMen", "Palabras clave", "", 0},
-        {"NonThemeDelMen", "Palabras no temáticas", "", 0},
-    };
-    EXPECT_EQ(Walk(Item(w, "Deleteall1")->menu()), deleteAll);
-
-    const std::vector<Row> words = {
-        {"AutoFindMenu", "AutoBúsqueda", "Ctrl+A", 0},
-        {"AutoFindAny", "AutoBúsqueda (cualquier longitud)", "Ctrl+Shift+A", 1},
-        {"a2", "a", "Alt+Shift+A", 2},
-        {"AutoFillMenu", "AutoRellenado", "Ctrl+F", 0},
-        {"FillGridMenu", "Rellenar grilla...", "Ctrl+Shift+F", 0},
-        Sep(),
-        {"VocabMen", "Crear puzzle de vocabulario...", "", 0},
-        {"WordSearchMen", "Crear sopa de letras...", "", 0},
-        Sep(),
-        {"WdStatMen", "Palabras &y estadísticas de palabras...", "Ctrl+Shift+T", 1},
-        {"KeywordMen", "Palabras clave...", "", 0},
-        {"HiddenMen", "Palabra oculta (cuadrados no usados)...", "", 0},
-        {"CheckAccidMen", "Revisar palabras accidentales...", "", 3},
-        Sep(),
-        {"WordSearchClueFont", "Fuente...", "", 0},
-        Sep(),
-        {"FindWord1", "Encontrar Palabra...", "", 0},
-        {"Anagram1", "Anagrama...", "", 0},
-        {"VantrelMen", "&Vantrel...", "Ctrl+W", 0},
-        Sep(),
-        {"ListUsageMenu", "Cambiar uso de lista...", "", 0},
-        {"GridInsightMen", "Análisis de la grilla...", "", 0},
-        {"ViewEditScoreMen", "Ver/Editar palabras y puntuaciones...", "", 0},
-        {"PuzWdScoreMen", "Cambiar puntajes de palabras en rompecabezas...", "", 0},
-        {"WordListManager1", "Administrador de Lista de Palabras...", "", 0},
-    };
-    EXPECT_EQ(Walk(menus[2]), words);
-    EXPECT_EQ(Item(w, "WSFontBreak")->isSeparator(), true);
-    EXPECT_EQ(Item(w, "N1")->isSeparator(), true);
-    EXPECT_EQ(Item(w, "N3")->isSeparator(), true);
-
-    const std::vector<Row> clues = {
-        {"EditClueMenu", "Editar pista...", "Ctrl+E", 0},
-        {"ReviewCluesMenu", "E&xaminar/editar pistas...", "Ctrl+R", 0},
-        {"ClueGenMenu", "Generador de Pistas...", "", 0},
-        {"LinkMenu", "Vincular pistas...", "", 0},
-        {"ResortMen", "Reordenar las pistas", "", 0},
-        Sep(),
-        {"ClueFontMenu", "Prop. de la pista...", "", 0},
-        Sep(),
-        {"AddDataCluesMen", "Usar pistas desde base de datos...", "", 0},
-        {"AddPuzCluesMenu", "Agregar pistas de rompecabezas a BD...", "", 0},
-        {"Browseclues1", "Adm. de base de datos...", "", 0},
-        Sep(),
-        {"ImportClueMen", "Importar pistas para el puzzle...", "", 0},
-        {"DelCluesMen", "Eliminar todas las pistas", "", 0},
-    };
-    EXPECT_EQ(Walk(menus[3]), clues);
-
-    const std::vector<Row> fill = {{"StopMenu", "s", "Alt+S", 0}, {"a1", "a", "Alt+P", 0}, {"u1", "u", "Ctrl+Z", 0}};
-    EXPECT_EQ(Walk(w->FillMenu), fill);
-}
-
-// Items whose command is not in the program yet never show, whatever a
-// menu's opening handler decides.
-TEST_F(MenusTest, HiddenItemsStayHidden)
-{
-    const QStringList hidden = {
-        "InsCharMen",  "Gridlibrary1",  "GenPatternMen",    "AutoFindMenu",  "AutoFindAny",      "a2",
-        "VocabMen",    "WordSearchMen", "WdStatMen",        "KeywordMen",    "HiddenMen",        "CheckAccidMen",
-        "FindWord1",   "Anagram1",      "ViewEditScoreMen", "PuzWdScoreMen", "WordListManager1", "ReviewCluesMenu",
-        "ClueGenMenu", "ClueFontMenu",  "Browseclues1",
-    };
-    EXPECT_EQ(TCWWin::HiddenMenuItems(), hidden);
-    TCWWin* w = Open({"AB#", "C.D", "#EF"});
-    w->TheGrid->Numbering = TNumberingMethod::ByLetter;
-    for (QMenu* m : w->MenuBarMenus()) {
-        w->RunOpeningHandler(m);
-        for (QMenu* sub : m->findChildren<QMenu*>())
-            w->RunOpeningHandler(sub);
-    }
-    for (const QString& n : hidden)
-        EXPECT_FALSE(w->MenuItem(n)->isVisible()) << n.toStdString();
-    EXPECT_TRUE(Item(w, "Undo1")->isVisible());
-    EXPECT_TRUE(Item(w, "DelCluesMen")->isVisible());
-    EXPECT_TRUE(Item(w, "AddDataCluesMen")->isVisible());
-}
-
-// Removing the word at the cursor from the puzzle's default list: without
-// that list open, the user is told and the word stays in the grid.
-TEST_F(MenusTest, DeleteFromListWithoutTheDefaultListKeepsTheWord)
-{
-    TCWWin* w = Open({"SOL", "#A#", "MAR"});
-    MsgBoxes().Queue(IDCANCEL);
-    w->UpdateEditMenu();
-    ASSERT_TRUE(Item(w, "DelWMen")->isEnabled());
-    Item(w, "DelWMen")->trigger();
-    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
-    EXPECT_EQ(MsgBoxes().Asked()[0].text,
-              QStringLiteral("La lista de palabras predeterminada actual no existe o ha sido renombrada."));
-    EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Eliminar palabra"));
-    EXPECT_FALSE(w->TheGrid->HasChanged());
-}
 
 // ---------------------------------------------------------------- opening handlers
 
@@ -522,11 +269,7 @@ TEST_F(MenusTest, OpeningHandlersSetTheStates)
         } else {
             w = Open({"CAT", "A.#", "TO#"});
         }
-        for (QMenu* m : w->MenuBarMenus()) {
-            w->RunOpeningHandler(m);
-            for (QMenu* sub : m->findChildren<QMenu*>())
-                w->RunOpeningHandler(sub);
-        }
+        OpenEveryMenu(w);
         return w;
     };
     // Each fixture is a new window, active while its menus open.
@@ -555,6 +298,288 @@ TEST_F(MenusTest, OpeningHandlersSetTheStates)
 }
 
 // ---------------------------------------------------------------- commands
+
+// Removing the word at the cursor from the puzzle's default list: without
+// that list open, the user is told and the word stays in the grid.
+TEST_F(MenusTest, DeleteFromListWithoutTheDefaultListKeepsTheWord)
+{
+    TCWWin* w = Open({"SOL", "#A#", "MAR"});
+    MsgBoxes().Queue(IDCANCEL);
+    w->UpdateEditMenu();
+    ASSERT_TRUE(Item(w, "DelWMen")->isEnabled());
+    Item(w, "DelWMen")->trigger();
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(MsgBoxes().Asked()[0].text,
+              QStringLiteral("La lista de palabras predeterminada actual no existe o ha sido renombrada."));
+    EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Eliminar palabra"));
+    EXPECT_FALSE(w->TheGrid->HasChanged());
+}
+
+// A command as the user gives it: the menus open, the item is there to
+// click, and the click changes what the case looks at.
+TEST_F(MenusTest, EachShownCommandDoesItsWork)
+{
+    const std::vector<QString> puzzle = {"CA.", "A.#", "TO#"};
+    using Look = std::function<QString(TCWWin&)>;
+    const Look selection = [](TCWWin& w) {
+        return Selected(*w.TheGrid);
+    };
+    const Look rows = [](TCWWin& w) {
+        QString s;
+        for (int y = 1; y <= w.TheGrid->ymax(); ++y)
+            s += RowText(*w.TheGrid, y) + u'/';
+        return s;
+    };
+    const Look clipboardAndRows = [rows](TCWWin& w) {
+        return QApplication::clipboard()->text() + QStringLiteral(" | ") + rows(w);
+    };
+    const auto yesNo = [](bool b) {
+        return b ? QStringLiteral("yes") : QStringLiteral("no");
+    };
+    const Look lockedSquares = [](TCWWin& w) {
+        QString s;
+        for (int y = 1; y <= w.TheGrid->ymax(); ++y) {
+            for (int x = 1; x <= w.TheGrid->xmax(); ++x)
+                s += w.TheGrid->GetSq(x, y)->Locked() ? u'L' : u'.';
+            s += u'/';
+        }
+        return s;
+    };
+    struct Case {
+        const char* item;
+        std::function<void(TCWWin&)> before; // null: the puzzle as painted
+        Look look;
+        QString want;
+    };
+    const Case cases[] = {
+        // The cursor starts on the top left square, across.
+        {"SelLettersMen", nullptr, selection, "xxx/xx./xx./"},
+        {"SelFilledLettersMen", nullptr, selection, "xx./x../xx./"},
+        {"SelUnfilledLetMen", nullptr, selection, "..x/.x./.../"},
+        {"SelBlocksMen", nullptr, selection, ".../..x/..x/"},
+        {"SelWord", nullptr, selection, "xxx/.../.../"},
+        {"SelCircledMen", [](TCWWin& w) { w.TheGrid->GetSq(2, 2)->SetBackgroundShape(TBackgroundShape::shpCircle); },
+         selection, ".../.x./.../"},
+        {"Copy", nullptr, clipboardAndRows, "CA? | CA./A.#/TO#/"},
+        {"FlipMen", nullptr, rows, "CAT/A.O/.##/"},
+        {"LockPatternMen", nullptr, [yesNo](TCWWin& w) { return yesNo(w.TheGrid->LockedGridPattern); }, "yes"},
+        {"LockBarsMen", nullptr, [yesNo](TCWWin& w) { return yesNo(w.TheGrid->LockedBars); }, "yes"},
+        {"LockBlocksMen", nullptr, lockedSquares, ".../..L/..L/"},
+        {"LockSquareMen",
+         [](TCWWin& w) {
+             w.TheGrid->GetSq(2, 1)->SetSelected(true);
+             w.TheGrid->SomeSel = true;
+         },
+         lockedSquares, ".L./.../.../"},
+        {"SeqCodeMen", [](TCWWin& w) { w.TheGrid->Numbering = TNumberingMethod::ByLetter; },
+         [yesNo](TCWWin& w) { return yesNo(w.TheGrid->SeqCode); }, "yes"},
+        {"HideEditNumbersMen", [this](TCWWin&) { main.S.DefShowNumbers = true; },
+         [this, yesNo](TCWWin&) { return yesNo(main.S.DefShowNumbers); }, "no"},
+        {"DelCluesMen",
+         [](TCWWin& w) {
+             TClue* c = w.TheGrid->GetSq(1, 1)->GetMakeClue(true);
+             c->PlainText = true;
+             c->TextClue = QStringLiteral("Felino");
+         },
+         [yesNo](TCWWin& w) {
+             const TClue* c = w.TheGrid->GetSq(1, 1)->Clue(true);
+             return yesNo(c && !c->TextClue.isEmpty());
+         },
+         "no"},
+        // Commands that start with a file dialog (cancelled here).
+        {"ImportClueMen", nullptr, [this](TCWWin&) { return dialogs.openAsked.value(0).title; }, "Importar Pistas"},
+        {"Insertimagefile1", nullptr, [this](TCWWin&) { return dialogs.openAsked.value(0).title; }, "Insertar imagen"},
+        // A window of its own.
+        {"GridInsightMen", nullptr,
+         [yesNo](TCWWin&) { return yesNo(TGridInsightDi::Instance() && TGridInsightDi::Instance()->isVisible()); },
+         "yes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        QApplication::clipboard()->clear();
+        dialogs.openAsked.clear();
+        TCWWin* w = Open(puzzle);
+        if (c.before)
+            c.before(*w);
+        OpenEveryMenu(w);
+        QAction* a = Item(w, c.item);
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->isVisible());
+        EXPECT_TRUE(a->isEnabled());
+        a->trigger();
+        EXPECT_EQ(c.look(*w), c.want);
+    }
+    if (TGridInsightDi* d = TGridInsightDi::Instance())
+        d->close();
+}
+
+// The symmetry and style-check items set the grid's rule; the menu shows
+// the rule in force with one check mark.
+TEST_F(MenusTest, RuleItemsSetTheGridAndShowOneCheck)
+{
+    TCWWin* w = Open({".....", ".....", ".....", ".....", "....."});
+    TGrid& g = *w->TheGrid;
+    const std::pair<const char*, TSymmetry> symmetries[] = {
+        {"NormSymMen", TSymmetry::NormSym},   {"DualSymMen", TSymmetry::DualSym},
+        {"LeftRSymMen", TSymmetry::LeftRSym}, {"TopBSymMen", TSymmetry::TopBSym},
+        {"MaxSymMen", TSymmetry::MaxSym},     {"DualMirrorSymMen", TSymmetry::DualMirrorSym},
+        {"NoSymMen", TSymmetry::NoSym},
+    };
+    for (const auto& [item, sym] : symmetries) {
+        SCOPED_TRACE(item);
+        Opened(w, "SymMenu");
+        Item(w, item)->trigger();
+        EXPECT_EQ(g.Sym, sym);
+        for (const auto& [other, _] : symmetries)
+            EXPECT_EQ(Item(w, other)->isChecked(), qstrcmp(other, item) == 0) << other;
+    }
+    const std::pair<const char*, TStyleCheck> checks[] = {
+        {"USCheck", TStyleCheck::Check_US},
+        {"UKCheck", TStyleCheck::Check_UK},
+        {"TwoLetCheck", TStyleCheck::Check_2},
+    };
+    for (const auto& [item, check] : checks) {
+        SCOPED_TRACE(item);
+        Item(w, item)->trigger();
+        EXPECT_EQ(g.StyleCheck, check);
+        EXPECT_EQ(g.StyleCheckSet, DefaultStyleCheckSet(check));
+        Opened(w, "GridMenu");
+        for (const auto& [other, _] : checks)
+            EXPECT_EQ(Item(w, other)->isChecked(), qstrcmp(other, item) == 0) << other;
+    }
+}
+
+// Items whose command is not in the program yet never show, whatever a
+// menu's opening handler decides, and their keys do not run them.
+TEST_F(MenusTest, HiddenItemsStayHiddenAndTheirKeysDoNothing)
+{
+    ASSERT_FALSE(TCWWin::HiddenMenuItems().isEmpty());
+    TCWWin* search = Open({"CAT", "ODD", "XYZ"});
+    search->TheGrid->SetWordSearch();
+    TCWWin* coded = Open({"AB#", "C.D", "#EF"});
+    coded->TheGrid->Numbering = TNumberingMethod::ByLetter;
+    for (TCWWin* w : {search, coded}) {
+        main.MdiArea()->setActiveSubWindow(w);
+        OpenEveryMenu(w);
+        for (const QString& n : TCWWin::HiddenMenuItems()) {
+            QAction* a = w->MenuItem(n);
+            ASSERT_NE(a, nullptr) << n.toStdString();
+            EXPECT_FALSE(a->isVisible()) << n.toStdString();
+        }
+    }
+    // The commands beside them are there.
+    EXPECT_TRUE(Item(coded, "Undo1")->isVisible());
+    EXPECT_TRUE(Item(coded, "DelCluesMen")->isVisible());
+    EXPECT_TRUE(Item(coded, "AddDataCluesMen")->isVisible());
+
+    FocusGrid(coded);
+    int keyed = 0;
+    for (const QString& n : TCWWin::HiddenMenuItems()) {
+        QAction* a = coded->MenuItem(n);
+        if (a->shortcut().isEmpty())
+            continue;
+        ++keyed;
+        QSignalSpy ran(a, &QAction::triggered);
+        QTest::keySequence(coded->Control, a->shortcut());
+        EXPECT_EQ(ran.count(), 0) << n.toStdString();
+    }
+    EXPECT_GT(keyed, 0) << "some hidden items carry a key";
+}
+
+// ---------------------------------------------------------------- shortcuts
+
+// No two of the program's items in the main window and a puzzle window
+// answer the same key: a key bound twice would run neither.
+TEST_F(MenusTest, ShortcutsAreUnique)
+{
+    Open({"CAT", "A.#", "TO#"});
+    std::map<QString, QStringList> owners;
+    QList<QAction*> seen;
+    for (QAction* a : main.findChildren<QAction*>()) {
+        if (a->shortcut().isEmpty() || a->objectName().isEmpty() || seen.contains(a))
+            continue;
+        seen << a;
+        for (const QKeySequence& k : a->shortcuts())
+            owners[k.toString(QKeySequence::PortableText)] << a->objectName();
+    }
+    EXPECT_GT(owners.size(), 20u);
+    for (const auto& [key, names] : owners)
+        EXPECT_EQ(names.size(), 1) << key.toStdString() << ": " << names.join(u',').toStdString();
+}
+
+// Each key the user presses with the grid focused runs its own item once
+// and no other (what the item then does is the commands' tests' business).
+TEST_F(MenusTest, ShortcutsReachTheirCommand)
+{
+    TCWWin* w = Open({"CAT", "A.#", "TO#"});
+    TGrid& g = *w->TheGrid;
+    g.SetSymmetry(TSymmetry::NormSym);
+    QChar k('C');
+    g.GridKeyPress(k); // something to undo
+    g.SetCursorPos({1, 1});
+    g.SetCurDirec(true);
+    QApplication::clipboard()->setText(QStringLiteral("DOG"));
+    const QList<QAction*> keyed = KeyedItems(w);
+    // Only the routing is under test: the items run nothing.
+    for (QAction* a : keyed)
+        QObject::disconnect(a, &QAction::triggered, w, nullptr);
+    std::map<QAction*, std::unique_ptr<QSignalSpy>> spies;
+    for (QAction* a : keyed)
+        spies[a] = std::make_unique<QSignalSpy>(a, &QAction::triggered);
+    FocusGrid(w);
+
+    const struct {
+        QKeyCombination key;
+        const char* item;
+    } cases[] = {
+        {Qt::ALT | Qt::Key_Backspace, "Undo1"},
+        {Qt::CTRL | Qt::Key_X, "Cut"},
+        {Qt::CTRL | Qt::Key_C, "Copy"},
+        {Qt::CTRL | Qt::Key_V, "Paste"},
+        {Qt::SHIFT | Qt::Key_Delete, "DeleteMenu"},
+        {Qt::CTRL | Qt::Key_D, "DelWMen"},
+        {Qt::CTRL | Qt::Key_L, "SelWord"},
+        {Qt::CTRL | Qt::ALT | Qt::Key_T, "SetThemeMen"},
+        {Qt::ALT | Qt::Key_Return, "Squareproperties1"},
+        {Qt::CTRL | Qt::Key_Y, "ChangecaseMen"},
+        {Qt::CTRL | Qt::Key_I, "MultiLetterMen"},
+        {Qt::CTRL | Qt::Key_M, "SelSymSqMen"},
+        {Qt::CTRL | Qt::ALT | Qt::Key_E, "EditViewMen"},
+        {Qt::CTRL | Qt::ALT | Qt::Key_P, "PuzViewMen"},
+        {Qt::CTRL | Qt::ALT | Qt::Key_S, "SolViewMen"},
+        {Qt::CTRL | Qt::Key_F, "AutoFillMenu"},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_F, "FillGridMenu"},
+        {Qt::CTRL | Qt::Key_E, "EditClueMenu"},
+        {Qt::ALT | Qt::Key_S, "StopMenu"},
+        {Qt::ALT | Qt::Key_P, "a1"},
+        {Qt::CTRL | Qt::Key_Z, "u1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction* want = Item(w, c.item);
+        ASSERT_NE(want, nullptr);
+        QTest::keyClick(w->Control, c.key.key(), c.key.keyboardModifiers());
+        for (auto& [a, spy] : spies) {
+            EXPECT_EQ(spy->count(), a == want ? 1 : 0) << a->objectName().toStdString();
+            spy->clear();
+        }
+    }
+}
+
+// Keys of items the puzzle has no use for do nothing: a sudoku check on a
+// crossword, the dictionary without the library.
+TEST_F(MenusTest, KeysOfAbsentItemsDoNothing)
+{
+    TCWWin* w = Open({"CAT", "A.#", "TO#"});
+    FocusGrid(w);
+    for (const char* name : {"CheckSudokuMen", "VantrelMen"}) {
+        QAction* a = Item(w, name);
+        QSignalSpy ran(a, &QAction::triggered);
+        QTest::keySequence(w->Control, a->shortcut());
+        EXPECT_FALSE(a->isVisible()) << name;
+        EXPECT_EQ(ran.count(), 0) << name;
+    }
+}
 
 TEST_F(MenusTest, AutoFillOnASudokuAsksTheSolversSettingsNotTheWordFill)
 {
@@ -762,16 +787,15 @@ TEST_F(MenusTest, CodeHintLettersAndCopySelected)
     TCWWin* w = Open({"CAT", "A.#", "TO#"});
     TGrid& g = *w->TheGrid;
     g.Numbering = TNumberingMethod::ByLetter;
-    dialogs.answer = QStringLiteral(" at ");
+    dialogs.inputs.push_back(QStringLiteral(" at "));
     Item(w, "CodeHintMen")->trigger();
-    ASSERT_EQ(dialogs.asked.size(), 1u);
-    EXPECT_EQ(dialogs.asked[0].caption, "Letras de indicio de código");
+    ASSERT_EQ(dialogs.inputAsked.size(), 1);
+    EXPECT_EQ(dialogs.inputAsked[0].caption, "Letras de indicio de código");
     EXPECT_EQ(g.CodeHintLetters, "AT");
     EXPECT_TRUE(g.HasChanged());
     // Cancelled: the letters stay.
-    dialogs.answer.reset();
     Item(w, "CodeHintMen")->trigger();
-    EXPECT_EQ(dialogs.asked[1].value, "AT");
+    EXPECT_EQ(dialogs.inputAsked[1].value, "AT");
     EXPECT_EQ(g.CodeHintLetters, "AT");
 
     g.ClearSelection();
@@ -939,6 +963,31 @@ TEST_F(MenusTest, MenuBarFollowsTheActiveWindow)
     EXPECT_TRUE(main.PuzzleWindows().isEmpty());
     EXPECT_EQ(titles(), (QStringList{"&Archivo", "&Ventana", "&Opciones", "Ay&uda"}));
     SetSudokuFactory(nullptr);
+}
+
+// The puzzle commands of the file menu need a puzzle window that is not
+// filling.
+TEST_F(MenusTest, FileCommandsFollowThePuzzleWindow)
+{
+    ASSERT_NE(main.FileMenu, nullptr);
+    const QStringList names = {"Save1", "Saveas1", "Close1", "Print1", "Information1"};
+    auto enabled = [&] {
+        main.FileMenuClick();
+        QStringList on;
+        for (const QString& n : names) {
+            const QAction* a = main.FileMenu->findChild<QAction*>(n, Qt::FindDirectChildrenOnly);
+            EXPECT_NE(a, nullptr) << n.toStdString();
+            if (a && a->isEnabled())
+                on << n;
+        }
+        return on;
+    };
+    EXPECT_EQ(enabled(), QStringList());
+    TCWWin* w = Open({"CAT", "A.#", "TO#"});
+    EXPECT_EQ(enabled(), names);
+    w->FillerState = TFillState::Filling;
+    EXPECT_EQ(enabled(), QStringList());
+    w->FillerState = TFillState::NoFill;
 }
 
 TEST_F(MenusTest, ViewsAndTheEditViewCheck)

@@ -16,7 +16,7 @@
 #include "gridio/FileHeader.h"
 #include "shell/CWWin.h"
 #include "shell/DefaultTemplate.h"
-#include "base/ui/FileDialogs.h"
+#include "ScriptedFileDialogs.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
 
@@ -35,36 +35,6 @@ using namespace qlx;
 using namespace qlx::test;
 
 namespace {
-
-class ScriptedOpen : public IFileDialogResponder {
-public:
-    std::deque<TOpenDialogResult> opens;
-    QList<TOpenDialogRequest> asked;
-    std::optional<TOpenDialogResult> Open(QWidget*, const TOpenDialogRequest& r) override
-    {
-        asked << r;
-        if (opens.empty())
-            return std::nullopt;
-        auto v = opens.front();
-        opens.pop_front();
-        return v;
-    }
-    std::deque<QString> saves;
-    QList<TSaveDialogRequest> savesAsked;
-    std::optional<QString> Save(QWidget*, const TSaveDialogRequest& r) override
-    {
-        savesAsked << r;
-        if (saves.empty())
-            return std::nullopt;
-        auto v = saves.front();
-        saves.pop_front();
-        return v;
-    }
-    std::optional<TTemplateDialogResult> Template(QWidget*, const TTemplateDialogRequest&) override
-    {
-        return std::nullopt;
-    }
-};
 
 class ScriptedUnlock : public IUnlockPuzResponder {
 public:
@@ -129,12 +99,10 @@ protected:
         reg.WriteString("Puzzle Dir", puzzles);
         reg.WriteInteger("Use Count", 3);
         reg.WriteInteger("New at start up", 0);
-        previousDialogs = SetFileDialogResponder(&dialogs);
         previousUnlock = SetUnlockPuzResponder(&unlock);
     }
     void TearDown() override
     {
-        SetFileDialogResponder(previousDialogs);
         SetUnlockPuzResponder(previousUnlock);
         startup.reset();
     }
@@ -156,9 +124,8 @@ protected:
     }
 
     IStartupPorts ports;
-    ScriptedOpen dialogs;
+    ScriptedFileDialogs dialogs;
     ScriptedUnlock unlock;
-    IFileDialogResponder* previousDialogs = nullptr;
     IUnlockPuzResponder* previousUnlock = nullptr;
     std::unique_ptr<TStartup> startup;
     QString templates, puzzles;
@@ -220,7 +187,7 @@ TEST_F(ImportFilesTest, CancelledUnlockOpensNothing)
     TMain* main = Start();
     const int before = int(main->PuzzleWindows().size());
     unlock.replies = {{TUnlockAnswer::Cancel, {}}};
-    dialogs.opens.push_back({{Write("locked.puz", SmallPuz(true))}, -1});
+    dialogs.ChooseFiles({Write("locked.puz", SmallPuz(true))});
     main->Open1Click();
     EXPECT_EQ(main->PuzzleWindows().size(), before);
     EXPECT_TRUE(MsgBoxes().Asked().empty());
@@ -230,15 +197,14 @@ TEST_F(ImportFilesTest, CancelledUnlockOpensNothing)
 TEST_F(ImportFilesTest, OpenDialogOffersBothFormats)
 {
     TMain* main = Start();
-    dialogs.opens.push_back({{Write("a.ipuz", R"({"kind": ["http://ipuz.org/crossword#1"],
+    dialogs.ChooseFiles({Write("a.ipuz", R"({"kind": ["http://ipuz.org/crossword#1"],
         "dimensions": {"width": 2, "height": 1}, "puzzle": [[1, 0]], "solution": [["N", "O"]],
-        "clues": {"Across": [[1, "No"]]}})")},
-                             -1});
+        "clues": {"Across": [[1, "No"]]}})")});
     main->Open1Click();
     SettleEvents();
-    ASSERT_FALSE(dialogs.asked.isEmpty());
+    ASSERT_FALSE(dialogs.openAsked.isEmpty());
     QStringList masks;
-    for (const TFileType& t : dialogs.asked[0].fileTypes)
+    for (const TFileType& t : dialogs.openAsked[0].fileTypes)
         masks << t.masks;
     EXPECT_TRUE(masks.contains("*.puz"));
     EXPECT_TRUE(masks.contains("*.ipuz"));
@@ -315,7 +281,7 @@ TEST_F(ImportFilesTest, DamagedFilesOpenNothingAndLeaveTheOpenPuzzleAlone)
     ASSERT_NE(g, nullptr);
     for (const Case& c : cases) {
         MsgBoxes().Clear();
-        dialogs.opens.push_back({{Write(c.name, c.bytes)}, -1});
+        dialogs.ChooseFiles({Write(c.name, c.bytes)});
         main->Open1Click();
         EXPECT_EQ(main->PuzzleWindows().size(), 1) << c.name;
         ASSERT_EQ(MsgBoxes().Asked().size(), 1u) << c.name;
@@ -371,7 +337,7 @@ TEST_F(ImportFilesTest, OpensXwdAndCmoFilesFromTheCommandLineTheOpenDialogAndDro
     check(g, false);
     EXPECT_EQ(g->FName, xwd);
 
-    dialogs.opens.push_back({{cmo}, -1});
+    dialogs.ChooseFiles({cmo});
     main->Open1Click();
     SettleEvents();
     ASSERT_EQ(main->PuzzleWindows().size(), 2);
@@ -421,7 +387,7 @@ TEST_F(ImportFilesTest, DamagedXwdCmoAndTextFilesOpenNothing)
     ASSERT_NE(g, nullptr);
     for (const Case& c : cases) {
         MsgBoxes().Clear();
-        dialogs.opens.push_back({{Write(c.name, c.bytes)}, -1});
+        dialogs.ChooseFiles({Write(c.name, c.bytes)});
         main->Open1Click();
         EXPECT_EQ(main->PuzzleWindows().size(), 1) << c.name;
         ASSERT_EQ(MsgBoxes().Asked().size(), 1u) << c.name;

@@ -40,10 +40,6 @@ public:
     int ends = 0;
 };
 
-struct ListHost : EditHost {
-    TWordList* WordListNamed(const QString&) override { return reinterpret_cast<TWordList*>(this); }
-};
-
 TGridInsightOptions FixedList()
 {
     TGridInsightOptions o;
@@ -54,7 +50,7 @@ TGridInsightOptions FixedList()
 
 // A grid whose checkers come from a counting factory, and the window on it.
 struct InsightFixture {
-    ListHost host;
+    FakeGridHost host;
     EditGrid e{3, 3, {"A..", "...", "..."}};
     std::vector<TGridInsightOptions> stored;
     int made = 0;
@@ -62,6 +58,7 @@ struct InsightFixture {
     InsightFixture()
     {
         host.insight = FixedList();
+        host.namedList = reinterpret_cast<TWordList*>(&host); // only passed on to the factory
         e->SetHost(&host);
         e->SetBackgroundFiller(nullptr);
         e->SetBackgroundFillerFactory([this](TGrid&, int, const std::vector<TWordList*>&) {
@@ -245,17 +242,6 @@ TEST(ListUsageDi, FixedCheckerControlsFollowTheChoice)
 
 namespace {
 
-struct UsageHost : EditHost {
-    TListUsageSettings s;
-    std::vector<std::pair<TListUsageSettings, bool>> stored;
-    std::optional<TListUsageSettings> ListUsageSettings() const override { return s; }
-    void SetListUsageSettings(const TListUsageSettings& n, bool save) override
-    {
-        stored.push_back({n, save});
-        s = n;
-    }
-};
-
 struct UsageDialogs : FakeDialogs {
     std::optional<TListUsageData> answer;
     TListUsageData seen;
@@ -269,12 +255,13 @@ struct UsageDialogs : FakeDialogs {
 };
 
 struct UsageGrid {
-    UsageHost host;
+    FakeGridHost host;
     UsageDialogs dialogs;
     EditGrid e{3, 3};
     UsageGrid()
     {
-        host.s.AllLists = {"A", "B", "C"};
+        host.listUsage = TListUsageSettings{};
+        host.listUsage->AllLists = {"A", "B", "C"};
         e->SetHost(&host);
         e->SetDialogs(&dialogs);
     }
@@ -289,7 +276,7 @@ TEST(ChangeListUsage, CancelChangesNothing)
     EXPECT_FALSE(g.e->ChangeListUsage(2));
     EXPECT_EQ(g.dialogs.page, 2);
     EXPECT_EQ(g.dialogs.seen.Searched, QStringList{"B"});
-    EXPECT_TRUE(g.host.stored.empty());
+    EXPECT_TRUE(g.host.listUsageStored.empty());
     EXPECT_EQ(g.e->WordLists, QStringList{"B"});
 }
 
@@ -312,7 +299,7 @@ TEST(ChangeListUsage, StoresWhatTheDialogHolds)
         SCOPED_TRACE(c.name);
         UsageGrid g;
         IGridDialogs::TListUsageData a;
-        a.Settings = g.host.s;
+        a.Settings = *g.host.listUsage;
         a.Settings.GlobalListUsage = c.global;
         a.Settings.ListUsages.MinFindWordScore = 40;
         a.Searched = {"A", "C"};
@@ -321,10 +308,10 @@ TEST(ChangeListUsage, StoresWhatTheDialogHolds)
         a.SaveDefault = true;
         g.dialogs.answer = a;
         EXPECT_TRUE(g.e->ChangeListUsage(0));
-        ASSERT_EQ(g.host.stored.size(), 1u);
-        EXPECT_TRUE(g.host.stored[0].second);
-        EXPECT_EQ(g.host.stored[0].first.GlobalAutoFindLists, c.globalLists);
-        EXPECT_EQ(g.host.stored[0].first.ListUsages.MinFindWordScore, 40);
+        ASSERT_EQ(g.host.listUsageStored.size(), 1u);
+        EXPECT_TRUE(g.host.listUsageStored[0].second);
+        EXPECT_EQ(g.host.listUsageStored[0].first.GlobalAutoFindLists, c.globalLists);
+        EXPECT_EQ(g.host.listUsageStored[0].first.ListUsages.MinFindWordScore, 40);
         EXPECT_EQ(g.e->WordLists, c.wordLists);
         EXPECT_EQ(g.e->UseAllLists, c.useAll);
         EXPECT_TRUE(g.e->HasChanged());

@@ -14,7 +14,7 @@
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
 #include "shell/CWWinDialogs.h"
-#include "base/ui/FileDialogs.h"
+#include "ScriptedFileDialogs.h"
 #include "shell/Main.h"
 #include "tests/grid/GridFakes.h"
 
@@ -315,37 +315,9 @@ TEST_F(PuzzleDatabaseTest, TheDialogEnablesItsDatesAsTheChecksSay)
 
 namespace {
 
-// Answers the open dialog with the files given.
-class ChosenFiles : public IFileDialogResponder {
-public:
-    std::optional<TOpenDialogResult> Open(QWidget*, const TOpenDialogRequest& r) override
-    {
-        multi = r.multiSelect;
-        if (files.isEmpty())
-            return std::nullopt;
-        return TOpenDialogResult{files, -1};
-    }
-    std::optional<QString> Save(QWidget*, const TSaveDialogRequest&) override { return std::nullopt; }
-    std::optional<TTemplateDialogResult> Template(QWidget*, const TTemplateDialogRequest&) override
-    {
-        return std::nullopt;
-    }
-    QStringList files;
-    bool multi = false;
-};
-
 class HarvestTest : public PuzzleDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        PuzzleDatabaseTest::SetUp();
-        previous = SetFileDialogResponder(&chosen);
-    }
-    void TearDown() override
-    {
-        SetFileDialogResponder(previous);
-        PuzzleDatabaseTest::TearDown();
-    }
+    void SetUp() override { PuzzleDatabaseTest::SetUp(); }
 
     // A puzzle file with plain clues on its across answers (row → clue),
     // last written on the given day.
@@ -394,8 +366,7 @@ protected:
         });
     }
 
-    ChosenFiles chosen;
-    IFileDialogResponder* previous = nullptr;
+    ScriptedFileDialogs chosen;
     bool fileDateShown = false, listButtonShown = true;
     QString report;
 };
@@ -405,15 +376,16 @@ protected:
 TEST_F(HarvestTest, ManyFilesGoIntoOneDatabaseOneRowPerClueWithTheLatestFileDate)
 {
     const QDate older(2025, 1, 10), newer(2025, 6, 20);
-    chosen.files = {
+    chosen.ChooseFiles({
         CluedFile("a", kRows, {{1, "Feline"}, {3, "Canine"}}, older),
         CluedFile("b", kRows, {{1, "Feline"}}, newer),
         // An answer with an empty square gives nothing.
         CluedFile("c", {"CA.", "###", "DOG"}, {{1, "Unfinished"}, {3, "Canine"}}, older),
-    };
+    });
     AnswerHarvest(QStringLiteral("Cosecha"));
     EXPECT_TRUE(main->ProcessFilesForClues(nullptr, nullptr));
-    EXPECT_TRUE(chosen.multi);
+    ASSERT_EQ(chosen.openAsked.size(), 1);
+    EXPECT_TRUE(chosen.openAsked[0].multiSelect);
     EXPECT_TRUE(fileDateShown);
     EXPECT_FALSE(listButtonShown);
     EXPECT_EQ(report, "Terminado - archivos contenían 2 pistas.");
@@ -435,7 +407,7 @@ TEST_F(HarvestTest, ManyFilesGoIntoOneDatabaseOneRowPerClueWithTheLatestFileDate
 TEST_F(HarvestTest, NothingToAddCancelledAndUnreadableFiles)
 {
     // Files without clues: the message, and nothing merged.
-    chosen.files = {CluedFile("bare", kRows, {}, QDate(2025, 1, 1))};
+    chosen.ChooseFiles({CluedFile("bare", kRows, {}, QDate(2025, 1, 1))});
     MakeDb(QStringLiteral("Given"), {});
     TClueDatabase* given = main->GetDatabase(Db("Given"), true, false);
     ASSERT_NE(given, nullptr);
@@ -448,7 +420,6 @@ TEST_F(HarvestTest, NothingToAddCancelledAndUnreadableFiles)
     EXPECT_EQ(given->RefCount, 0) << "only the caller's borrow is left";
 
     // No files chosen: no dialog at all.
-    chosen.files.clear();
     SetModalResponder([](QDialog&) -> int {
         ADD_FAILURE() << "no dialog expected";
         return QDialog::Rejected;
@@ -456,7 +427,7 @@ TEST_F(HarvestTest, NothingToAddCancelledAndUnreadableFiles)
     EXPECT_FALSE(main->ProcessFilesForClues(given, nullptr));
 
     // A file that cannot be read ends the harvest; the window is itself again.
-    chosen.files = {puzzles + QStringLiteral("/missing.qlx")};
+    chosen.ChooseFiles({puzzles + QStringLiteral("/missing.qlx")});
     AnswerHarvest(QString());
     EXPECT_ANY_THROW(main->ProcessFilesForClues(given, nullptr));
     EXPECT_FALSE(main->MakeHiddenMDI);

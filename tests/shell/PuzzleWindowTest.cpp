@@ -4,6 +4,7 @@
 // header errors and the close query. Dialogs are answered by responders.
 
 #include "ShellFixture.h"
+#include "ScriptedFileDialogs.h"
 #include "base/Exceptions.h"
 #include "base/Hints.h"
 #include "clues/ui/ClueEdit.h"
@@ -15,7 +16,6 @@
 #include "shell/CWWin.h"
 #include "gridio/ui/PasteDi.h"
 #include "shell/DefaultTemplate.h"
-#include "base/ui/FileDialogs.h"
 #include "shell/InfoDi.h"
 #include "base/ui/ModalDialogs.h"
 #include "shell/Main.h"
@@ -52,43 +52,6 @@ using namespace qlx::test;
 
 namespace {
 
-// Answers the file dialogs from queues and records what was asked.
-class ScriptedDialogs : public IFileDialogResponder {
-public:
-    std::deque<std::optional<TOpenDialogResult>> opens;
-    std::deque<std::optional<QString>> saves;
-    std::deque<std::optional<TTemplateDialogResult>> templates;
-    QList<TOpenDialogRequest> openAsked;
-    QList<TSaveDialogRequest> saveAsked;
-    QList<TTemplateDialogRequest> templateAsked;
-
-    std::optional<TOpenDialogResult> Open(QWidget*, const TOpenDialogRequest& r) override
-    {
-        openAsked << r;
-        return Pop(opens);
-    }
-    std::optional<QString> Save(QWidget*, const TSaveDialogRequest& r) override
-    {
-        saveAsked << r;
-        return Pop(saves);
-    }
-    std::optional<TTemplateDialogResult> Template(QWidget*, const TTemplateDialogRequest& r) override
-    {
-        templateAsked << r;
-        return Pop(templates);
-    }
-
-private:
-    template <class T> static std::optional<T> Pop(std::deque<std::optional<T>>& q)
-    {
-        if (q.empty())
-            return std::nullopt; // an unexpected dialog is cancelled
-        auto v = q.front();
-        q.pop_front();
-        return v;
-    }
-};
-
 QString FirstRow(const TGrid& g, int n)
 {
     QString s;
@@ -123,11 +86,9 @@ protected:
         reg.WriteInteger("New at start up", 0);
         reg.WriteInteger("Make backups", 1);
         savedCwd = QDir::currentPath();
-        previous = SetFileDialogResponder(&dialogs);
     }
     void TearDown() override
     {
-        SetFileDialogResponder(previous);
         startup.reset();
         QDir::setCurrent(savedCwd);
     }
@@ -153,8 +114,7 @@ protected:
     }
 
     IStartupPorts ports;
-    ScriptedDialogs dialogs;
-    IFileDialogResponder* previous = nullptr;
+    ScriptedFileDialogs dialogs;
     std::unique_ptr<TStartup> startup;
     QString templates, puzzles, savedCwd;
 };

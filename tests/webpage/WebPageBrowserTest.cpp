@@ -155,7 +155,7 @@ protected:
     }
 
     QString chromium, site, templates;
-    FakeHost host;
+    FakeGridHost host;
     std::unique_ptr<TGrid> grid;
     FakeWebPort port;
 };

@@ -104,7 +104,7 @@ struct AddCluesFixture : ::testing::Test {
     TAddPuzCluesServices services;
     std::map<QString, int> stored;
     QString newName = QStringLiteral("nueva");
-    FakeHost host;
+    FakeGridHost host;
     std::unique_ptr<TGrid> grid;
 };
 

@@ -39,7 +39,7 @@ private:
     QString m_dir;
 };
 
-std::unique_ptr<TGrid> Grid(FakeHost& host, int w, int h)
+std::unique_ptr<TGrid> Grid(FakeGridHost& host, int w, int h)
 {
     auto g = std::make_unique<TGrid>(h, w, &host);
     g->Font = TFont(QStringLiteral("DejaVu Sans"), 10);
@@ -70,7 +70,7 @@ struct Fixture {
     }
     QString dir;
     DialogHost eh;
-    FakeHost host;
+    FakeGridHost host;
     std::unique_ptr<TGrid> grid;
     TExportDi dlg;
 };

@@ -9,7 +9,7 @@
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "platform/Registry.h"
-#include "base/ui/FileDialogs.h"
+#include "ScriptedFileDialogs.h"
 #include "tests/export/PrintFixtures.h"
 #include "TestSupport.h"
 
@@ -29,34 +29,12 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <deque>
-
 #include <gtest/gtest.h>
 
 namespace qlx {
 namespace {
 
 const QString kKey = QStringLiteral("Software\\QlxPrintTest");
-
-class SaveAnswers : public IFileDialogResponder {
-public:
-    std::deque<std::optional<QString>> saves;
-    int asked = 0;
-    std::optional<TOpenDialogResult> Open(QWidget*, const TOpenDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> Save(QWidget*, const TSaveDialogRequest&) override
-    {
-        ++asked;
-        if (saves.empty())
-            return std::nullopt;
-        auto s = saves.front();
-        saves.pop_front();
-        return s;
-    }
-    std::optional<TTemplateDialogResult> Template(QWidget*, const TTemplateDialogRequest&) override
-    {
-        return std::nullopt;
-    }
-};
 
 class PrintDialogs : public ::testing::Test {
 protected:
@@ -65,14 +43,9 @@ protected:
         root = test::TempDir();
         qputenv("QLX_USER_HIVE", QFile::encodeName(root + QStringLiteral("/user.reg")));
         qputenv("QLX_MACHINE_HIVE", QFile::encodeName(root + QStringLiteral("/machine.reg")));
-        previous = SetFileDialogResponder(&files);
         printer.setPageSize(QPageSize(QPageSize::A4));
     }
-    void TearDown() override
-    {
-        SetFileDialogResponder(previous);
-        QLocale::setDefault(QLocale::c());
-    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
     static std::unique_ptr<TRegistry> Key()
     {
         auto r = std::make_unique<TRegistry>(HKEY_CURRENT_USER);
@@ -107,8 +80,7 @@ protected:
     QString root;
     QPrinter printer;
     test::PrintHost host;
-    SaveAnswers files;
-    IFileDialogResponder* previous = nullptr;
+    test::ScriptedFileDialogs files;
 };
 
 TEST_F(PrintDialogs, KindsOfPuzzle)
@@ -311,7 +283,7 @@ TEST_F(PrintDialogs, SavePdf)
     // Cancel keeps the dialog open.
     d->show();
     d->PDFButClick();
-    EXPECT_EQ(files.asked, 1);
+    EXPECT_EQ(files.saveAsked.size(), 1);
     EXPECT_TRUE(d->isVisible());
 
     // A file that cannot be replaced is reported and stays.

@@ -114,7 +114,7 @@ protected:
         reg.OpenKey(key, true);
         reg.WriteInteger(name, v);
     }
-    FakeHost host;
+    FakeGridHost host;
     std::unique_ptr<TGrid> grid;
     FakeWebPort port;
     QString key, dir, ext = QStringLiteral(".html");
