@@ -1,7 +1,7 @@
 // The square-properties dialog: its interlocks, the "Acertijo" check on OK,
 // the remembered focus, and the whole command from a right click to undo.
 
-#include "../EditFakes.h"
+#include "tests/grid/EditFakes.h"
 
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 // The add-words and remove-words dialogs driven as a user would, and the
 // progress window of a list change.
 
-#include "../ListHelpers.h"
+#include "tests/wordlists/ListHelpers.h"
 #include "TestSupport.h"
 
 #include "base/CodePages.h"
