@@ -33,7 +33,6 @@ class QStackedWidget;
 
 namespace qlx {
 
-
 enum class TMakeStyle : uint8_t {
     msStandard,
     msAmerican,

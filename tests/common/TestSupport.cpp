@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include <QCoreApplication>
+#include <QFileInfo>
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -22,6 +22,17 @@ QString TempDir()
     return dirs.back()->path();
 }
 
+namespace {
+
+// Also asked before the application object exists (values of parameterised
+// tests), so not through QCoreApplication.
+QString ExecutableDir()
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+}
+
+} // namespace
+
 // The checkout's folders reach the tests at run time, never as compiled-in
 // paths, so every test object is the same in every checkout and ccache
 // shares them.
@@ -30,12 +41,11 @@ QString TestPath(const QString& key)
     const QString env = qEnvironmentVariable(("QLX_TEST_PATH_" + key.toUpper()).toLatin1().constData());
     if (!env.isEmpty())
         return env;
-    static const QSettings paths(QCoreApplication::applicationDirPath() + QStringLiteral("/qlx_test_paths.ini"),
-                                 QSettings::IniFormat);
+    static const QSettings paths(ExecutableDir() + QStringLiteral("/qlx_test_paths.ini"), QSettings::IniFormat);
     const QString value = paths.value(key).toString();
     if (value.isEmpty())
-        qFatal("No test path \"%s\": run the tests from the build folder or set QLX_TEST_PATH_%s",
-               qPrintable(key), qPrintable(key.toUpper()));
+        qFatal("No test path \"%s\": run the tests from the build folder or set QLX_TEST_PATH_%s", qPrintable(key),
+               qPrintable(key.toUpper()));
     return value;
 }
 

@@ -267,9 +267,14 @@ TEST(PageHeader, FieldsAreFilled)
         int page;
         const char* result;
     } cases[] = {
-        {"p%g.", 0, "p."},          {"p%G.", 4, "p4."},          {"%t", 1, "%N de todo"}, // a value is never expanded
-                                                                                          // again
-        {"%%N %z %", 1, "%6 %z %"}, {"%y-%m-%d", 1, "2026-3-7"}, {"%w×%h", 1, "3×3"},     {"x", 1, "x"},
+        {"p%g.", 0, "p."},
+        {"p%G.", 4, "p4."},
+        {"%t", 1, "%N de todo"}, // a value is never expanded
+                                 // again
+        {"%%N %z %", 1, "%6 %z %"},
+        {"%y-%m-%d", 1, "2026-3-7"},
+        {"%w×%h", 1, "3×3"},
+        {"x", 1, "x"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Fixed(g, QString::fromUtf8(c.text), c.page), QString::fromUtf8(c.result)) << c.text;
