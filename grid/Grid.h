@@ -906,6 +906,38 @@ private:
     void SaveSquare(QIODevice& S, const TSquare& sq, int charset) const;
     std::unique_ptr<TSquare> ReadSquare(QIODevice& S, int x, int y, TFileReadState& st);
     void PlaceReadSquares(std::vector<std::unique_ptr<TSquare>> squares, int pictureArrows);
+    // The steps of Read, in the order of the file's fields. Those of the
+    // settings are read only without NoSettings (or passed over by Skip...).
+    // Fields 3 to 25: symmetry, colours, sizes and zoom, labels, fill
+    // settings; the list names and alphabet wait in st for their code page.
+    void ReadGridSettings(QIODevice& S, TFileReadState& st);
+    // The letter and clue fonts; an older file's code pages come from them.
+    void ReadFonts(QIODevice& S, TFileReadState& st);
+    void ApplyListNamesAndAlphabet(const TFileReadState& st);
+    // Fields 28 and 29: all word lists, or the chosen ones this host knows.
+    void ReadWordListChoice(QIODevice& S, const TFileReadState& st);
+    // Fields 30 to 32: clue-list spacing and headings.
+    void ReadClueLayout(QIODevice& S, const TFileReadState& st);
+    // Fields 33 to 35, in every mode.
+    void ReadClueNumbering(QIODevice& S);
+    // From the direction letters to the tagged section (or, in version 4,
+    // the headers, block colours and locks).
+    void SkipPuzzleTexts(QIODevice& S, TFileReadState& st);
+    void ReadPuzzleTexts(QIODevice& S, TFileReadState& st);
+    void ReadDirectionLetters(QIODevice& S, const TFileReadState& st);
+    void TakeDatabaseNamed(const QString& stored);
+    void ReadVersion4Extras(QIODevice& S, TFileReadState& st);
+    // Field 43 of files before version 10.
+    void ReadOldTitles(QIODevice& S, const TFileReadState& st);
+    // A full read: the clue fonts, the letter code, every square and the
+    // pictures, then put into the grid.
+    void ReadSquaresAndPictures(QIODevice& S, TFileReadState& st);
+    QString ReadLetterCodeField(QIODevice& S, const TFileReadState& st);
+    std::vector<std::unique_ptr<TSquare>> ReadSquares(QIODevice& S, TFileReadState& st);
+    // Slots, answers' grid strings and the section's data on the placed squares.
+    void SettleReadSquares(const TFileReadState& st, const QString& seq);
+    // Side labels, the screen cell size at the file's zoom and the cursor.
+    void ApplyReadLayout();
 
 public:
     // --- end native file ---

@@ -69,7 +69,8 @@ public:
     // the border lines with a border, else over the outer border where the
     // block reaches the grid's edge (y times the grid's print sign).
     TRect GetPictRect(int cellSize, const TGrid& grid) const;
-    // The screen copy made for the screen cell size (once per zoom).
+    // Makes the screen copy for a cell size at once (a picture just placed);
+    // other copies are made where the picture is drawn, once per zoom.
     void SetPictSize(int cellSize, const TGrid& grid);
     bool Covers(int x, int y) const { return x >= ImageX && x < ImageX + ImageW && y >= ImageY && y < ImageY + ImageH; }
 };

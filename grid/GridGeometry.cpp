@@ -132,9 +132,9 @@ void TGrid::SetCellSizeForScreen(int size)
     if (m_host && m_host->MakeHiddenMDI())
         return;
     SetCellSize(size);
-    // Pictures placed on cells are rescaled once per zoom, not per paint.
-    for (auto& img : PasteImages)
-        img->SetPictSize(CellSize, *this);
+    // Pictures placed on cells are rescaled where they are drawn, once per
+    // zoom (their copies are kept by size): a zoom set by opening a file
+    // decodes no picture, damaged or not.
     if (CopyrightBelowGrid && !CopyText.isEmpty() && (CopyrightSol || FPuzView || EditView)) {
         TMeasureCanvas measure;
         CopyrightLabelShown = true;

@@ -600,6 +600,41 @@ void TGrid::PlaceReadSquares(std::vector<std::unique_ptr<TSquare>> squares, int 
     m_clueSqCount += pictureArrows;
 }
 
+namespace {
+
+// Fields 3 to 25 passed over: an overlay keeps the grid's own settings.
+void SkipGridSettings(QIODevice& S)
+{
+    ReadBytes(S, 48, "the grid settings");
+    ReadAnsiString(S);
+    ReadAnsiString(S);
+    ReadBytes(S, 7, "the fill settings");
+    ReadAnsiString(S);
+    ReadAnsiString(S);
+}
+
+// The pictures placed on cells, after the squares; pictureArrows counts
+// those with an arrow.
+std::vector<std::unique_ptr<TPasteImage>> ReadPictures(QIODevice& S, int& pictureArrows)
+{
+    const int32_t count = ReadInt32(S, "the number of pictures");
+    // Every picture record takes at least its 35 fixed bytes.
+    if (count < 0 || qint64(count) * 35 > RemainingBytes(S))
+        throw EReadError(QStringLiteral("The file announces more pictures than it holds."));
+    std::vector<std::unique_ptr<TPasteImage>> pictures;
+    pictureArrows = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        auto p = std::make_unique<TPasteImage>();
+        ReadPasteImage(S, *p);
+        if (p->Arrow != TDirecClue::NoDirec)
+            ++pictureArrows;
+        pictures.push_back(std::move(p));
+    }
+    return pictures;
+}
+
+} // namespace
+
 void TGrid::Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve)
 {
     TFileReadState st;
@@ -607,275 +642,324 @@ void TGrid::Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve)
     st.FullRead = FullRead;
     st.NoSettings = NoSettings;
     st.ForSolve = ForSolve;
-    const bool U = st.Unicode;
-    const bool apply = !NoSettings;
 
-    // Fields 3 to 25.
-    QByteArray baseList, themeList, defaultList, alphabet;
-    if (NoSettings) {
-        ReadBytes(S, 48, "the grid settings");
-        ReadAnsiString(S);
-        ReadAnsiString(S);
-        ReadBytes(S, 7, "the fill settings");
-        ReadAnsiString(S);
-        ReadAnsiString(S);
-    } else {
-        Sym = ReadEnum<TSymmetry>(S, "the symmetry");
-        GridColor = TColor(ReadInt32(S));
-        NumFontColor = GridColor;
-        FSizeRatios = *TGridSizeRec::FromBytes(ReadBytes(S, TGridSizeRec::StoredSize, "the grid sizes"));
-        // A size or zoom of 0 would make a cell of no pixels.
-        PuzSize = Clamp(ReadInt32(S), 10, 50000);
-        SolSize = Clamp(ReadInt32(S), 10, 50000);
-        Zoom = Clamp(ReadInt32(S), 10, 2000);
-        NoBars = ReadBool(S);
-        NoBlocks = ReadBool(S);
-        FDefClueBackCol = TColor(ReadInt32(S));
-        DefBlockCol = TColor(ReadInt32(S));
-        ThickBorder = ReadBool(S);
-        FDefClueBlock = ReadBool(S);
-        NumberedSides = ReadBool(S);
-        ColumnNumbering = ReadEnum<TSideNumbering>(S, "the column labels");
-        RowNumbering = ReadEnum<TSideNumbering>(S, "the row labels");
-        baseList = ReadAnsiString(S);
-        themeList = ReadAnsiString(S);
-        const QByteArray fill = ReadBytes(S, 7, "the fill settings");
-        FillSettings.MinScore = GetInt32LE(fill.constData());
-        FillSettings.OptType = uint8_t(fill[4]);
-        FillSettings.ThemeFillLevel = uint8_t(fill[5]) ^ 1;
-        FillSettings.FillOpt = uint8_t(fill[6]);
-        defaultList = ReadAnsiString(S);
-        alphabet = ReadAnsiString(S);
-    }
-    ReadFontRecord(S, U, apply, Font);
+    if (NoSettings)
+        SkipGridSettings(S);
+    else
+        ReadGridSettings(S, st);
+    ReadFonts(S, st);
+    if (!NoSettings)
+        ApplyListNamesAndAlphabet(st);
+    ReadWordListChoice(S, st);
+    ReadClueLayout(S, st);
+    ReadClueNumbering(S);
+    if (NoSettings)
+        SkipPuzzleTexts(S, st);
+    else
+        ReadPuzzleTexts(S, st);
+    if (Numbering == TNumberingMethod::NoNumbers || FDefClueBlock)
+        Numbered = false;
+    if (!st.Unicode)
+        ReadOldTitles(S, st);
+    if (FullRead)
+        ReadSquaresAndPictures(S, st);
+    if (AuthorText == QLatin1String("XXXXX"))
+        AuthorText.clear();
+    GetNewNumbers();
+}
+
+void TGrid::ReadGridSettings(QIODevice& S, TFileReadState& st)
+{
+    Sym = ReadEnum<TSymmetry>(S, "the symmetry");
+    GridColor = TColor(ReadInt32(S));
+    NumFontColor = GridColor;
+    FSizeRatios = *TGridSizeRec::FromBytes(ReadBytes(S, TGridSizeRec::StoredSize, "the grid sizes"));
+    // A size or zoom of 0 would make a cell of no pixels.
+    PuzSize = Clamp(ReadInt32(S), 10, 50000);
+    SolSize = Clamp(ReadInt32(S), 10, 50000);
+    Zoom = Clamp(ReadInt32(S), 10, 2000);
+    NoBars = ReadBool(S);
+    NoBlocks = ReadBool(S);
+    FDefClueBackCol = TColor(ReadInt32(S));
+    DefBlockCol = TColor(ReadInt32(S));
+    ThickBorder = ReadBool(S);
+    FDefClueBlock = ReadBool(S);
+    NumberedSides = ReadBool(S);
+    ColumnNumbering = ReadEnum<TSideNumbering>(S, "the column labels");
+    RowNumbering = ReadEnum<TSideNumbering>(S, "the row labels");
+    st.BaseList = ReadAnsiString(S);
+    st.ThemeList = ReadAnsiString(S);
+    const QByteArray fill = ReadBytes(S, 7, "the fill settings");
+    FillSettings.MinScore = GetInt32LE(fill.constData());
+    FillSettings.OptType = uint8_t(fill[4]);
+    FillSettings.ThemeFillLevel = uint8_t(fill[5]) ^ 1;
+    FillSettings.FillOpt = uint8_t(fill[6]);
+    st.DefaultList = ReadAnsiString(S);
+    st.Alphabet = ReadAnsiString(S);
+}
+
+void TGrid::ReadFonts(QIODevice& S, TFileReadState& st)
+{
+    const bool apply = !st.NoSettings;
+    ReadFontRecord(S, st.Unicode, apply, Font);
     if (apply)
         NumFontColor = Font.Color();
-    ReadFontRecord(S, U, apply, ClueFont);
-    if (!U) {
+    ReadFontRecord(S, st.Unicode, apply, ClueFont);
+    if (!st.Unicode) {
         st.GridCS = Font.Charset();
         st.ClueCS = ClueFont.Charset();
         st.SysCS = ResolveCharset(kCharsetAnsi);
     }
-    if (apply) {
-        auto listName = [&](const QByteArray& b) {
-            const QString name = CharsetToString(b, st.SysCS);
-            if (name == QLatin1String("Default") && m_fileHost)
-                return m_fileHost->DefaultListName();
-            return name;
-        };
-        AlphabetW = CharsetToString(alphabet, st.GridCS);
-        GenerateWorkoutSolution(); // a coded puzzle's stored code replaces it below
-        FDefaultList = listName(defaultList);
-        FillSettings.BaseList = listName(baseList);
-        FillSettings.ThemeList = CharsetToString(themeList, st.SysCS);
-    }
-    // Field 28, 29: the word lists.
+}
+
+void TGrid::ApplyListNamesAndAlphabet(const TFileReadState& st)
+{
+    auto listName = [&](const QByteArray& b) {
+        const QString name = CharsetToString(b, st.SysCS);
+        if (name == QLatin1String("Default") && m_fileHost)
+            return m_fileHost->DefaultListName();
+        return name;
+    };
+    AlphabetW = CharsetToString(st.Alphabet, st.GridCS);
+    GenerateWorkoutSolution(); // a coded puzzle's stored code replaces it below
+    FDefaultList = listName(st.DefaultList);
+    FillSettings.BaseList = listName(st.BaseList);
+    FillSettings.ThemeList = CharsetToString(st.ThemeList, st.SysCS);
+}
+
+void TGrid::ReadWordListChoice(QIODevice& S, const TFileReadState& st)
+{
+    const bool apply = !st.NoSettings;
     const bool useAll = ReadBool(S);
     if (apply)
         UseAllLists = useAll;
-    if (!useAll) {
-        const int32_t count = ReadInt32(S, "the number of word lists");
-        if (count > 0 && qint64(count) * 4 > RemainingBytes(S))
-            throw EReadError(QStringLiteral("The file announces more word lists than it holds."));
-        QStringList found;
-        const QStringList known = m_fileHost ? m_fileHost->WordListNames() : QStringList();
-        for (int32_t i = 0; i < count; ++i) {
-            const QByteArray raw = ReadAnsiString(S);
-            if (!apply)
-                continue;
-            const QByteArray cut = CutBytes(raw, kMaxListNameBytes, st.SysCS);
-            const QString name = CharsetToString(cut, st.SysCS);
-            for (const QString& k : known)
-                if (k.compare(name, Qt::CaseInsensitive) == 0) {
-                    found << k;
-                    break;
-                }
-        }
-        // No list is taken on the puzzle's behalf: an empty choice stays empty.
+    if (useAll) {
         if (apply)
-            WordLists = found;
-    } else if (apply) {
-        WordLists.clear();
+            WordLists.clear();
+        return;
     }
-    // Fields 30 to 32.
-    {
-        const QByteArray raw = ReadBytes(S, 14, "the clue layout");
-        const QString across = ReadStr(S, st.ClueCS);
-        const QString down = ReadStr(S, st.ClueCS);
-        if (apply) {
-            ClueProps.NumSpace = GetInt32LE(raw.constData());
-            ClueProps.BetweenSpace = GetInt32LE(raw.constData() + 4);
-            ClueProps.NumBold = raw[8] != 0;
-            ClueProps.NumAlign = EnumFromOrdinal<TClueNumAlign>(uint8_t(raw[9])).value_or(TClueNumAlign::numAlignNone);
-            ClueProps.NumPeriod = raw[10] != 0;
-            ClueProps.HeadStyle = uint8_t(raw[11]);
-            ClueProps.HeadCentred = raw[12] != 0;
-            ClueProps.PrintFormat = uint8_t(raw[13]);
-            ClueProps.AcrossText = across;
-            ClueProps.DownText = down;
-        }
+    const int32_t count = ReadInt32(S, "the number of word lists");
+    if (count > 0 && qint64(count) * 4 > RemainingBytes(S))
+        throw EReadError(QStringLiteral("The file announces more word lists than it holds."));
+    QStringList found;
+    const QStringList known = m_fileHost ? m_fileHost->WordListNames() : QStringList();
+    for (int32_t i = 0; i < count; ++i) {
+        const QByteArray raw = ReadAnsiString(S);
+        if (!apply)
+            continue;
+        const QByteArray cut = CutBytes(raw, kMaxListNameBytes, st.SysCS);
+        const QString name = CharsetToString(cut, st.SysCS);
+        for (const QString& k : known)
+            if (k.compare(name, Qt::CaseInsensitive) == 0) {
+                found << k;
+                break;
+            }
     }
-    // Fields 33 to 35, in every mode.
+    // No list is taken on the puzzle's behalf: an empty choice stays empty.
+    if (apply)
+        WordLists = found;
+}
+
+void TGrid::ReadClueLayout(QIODevice& S, const TFileReadState& st)
+{
+    const QByteArray raw = ReadBytes(S, 14, "the clue layout");
+    const QString across = ReadStr(S, st.ClueCS);
+    const QString down = ReadStr(S, st.ClueCS);
+    if (st.NoSettings)
+        return;
+    ClueProps.NumSpace = GetInt32LE(raw.constData());
+    ClueProps.BetweenSpace = GetInt32LE(raw.constData() + 4);
+    ClueProps.NumBold = raw[8] != 0;
+    ClueProps.NumAlign = EnumFromOrdinal<TClueNumAlign>(uint8_t(raw[9])).value_or(TClueNumAlign::numAlignNone);
+    ClueProps.NumPeriod = raw[10] != 0;
+    ClueProps.HeadStyle = uint8_t(raw[11]);
+    ClueProps.HeadCentred = raw[12] != 0;
+    ClueProps.PrintFormat = uint8_t(raw[13]);
+    ClueProps.AcrossText = across;
+    ClueProps.DownText = down;
+}
+
+void TGrid::ReadClueNumbering(QIODevice& S)
+{
     ClueProps.ClueNumbering = ReadEnum<TClueNumbering>(S, "the clue numbering");
     if (ClueProps.ClueNumbering == TClueNumbering::ClNumberless
         || ClueProps.ClueNumbering == TClueNumbering::ClRandomByDirec)
         UnNumberedClueKey = uint32_t(ReadInt32(S));
     Numbering = ReadEnum<TNumberingMethod>(S, "the numbering");
+}
 
-    if (NoSettings) {
-        ReadBytes(S, U ? 4 : 2, "the direction letters");
-        ReadAnsiString(S);
-        ReadAnsiString(S);
-        ReadAnsiString(S);
-        if (Fileformat >= 5) {
-            QStringList dropped;
-            ReadStringList(dropped, S, st.SysCS);
-            ReadInt32(S);
-            ReadGridTags(*this, S, st);
-        } else {
-            ReadAnsiString(S);
-        }
+void TGrid::SkipPuzzleTexts(QIODevice& S, TFileReadState& st)
+{
+    ReadBytes(S, st.Unicode ? 4 : 2, "the direction letters");
+    ReadAnsiString(S);
+    ReadAnsiString(S);
+    ReadAnsiString(S);
+    if (Fileformat >= 5) {
+        QStringList dropped;
+        ReadStringList(dropped, S, st.SysCS);
+        ReadInt32(S);
+        ReadGridTags(*this, S, st);
     } else {
-        if (U) {
-            const QByteArray b = ReadBytes(S, 4, "the direction letters");
-            ClueProps.AText = QChar(char16_t(uint8_t(b[0]) | (uint8_t(b[1]) << 8)));
-            ClueProps.DText = QChar(char16_t(uint8_t(b[2]) | (uint8_t(b[3]) << 8)));
-        } else {
-            const QByteArray b = ReadBytes(S, 2, "the direction letters");
-            ClueProps.AText = CharsetCharToWide(uint8_t(b[0]), st.ClueCS);
-            ClueProps.DText = CharsetCharToWide(uint8_t(b[1]), st.ClueCS);
-        }
-        ClueProps.SeeText = ReadStr(S, st.ClueCS);
-        const QString db = ReadStr(S, st.SysCS);
-        // The database the file names replaces the grid's: the grid's borrow
-        // goes back to the pool once the new one is taken (the same file is
-        // then never closed in between).
-        IGridClueDatabase* const previous = Database;
-        Database = nullptr;
-        if (!db.isEmpty() && m_fileHost) {
-            const QString file = DatabaseFileFromStored(db, m_fileHost->DatabaseDir());
-            if (!file.isEmpty())
-                Database = m_fileHost->GetDatabase(file);
-        }
-        if (previous && m_fileHost)
-            m_fileHost->FreeDatabase(previous);
-        FillinFormat = ReadStr(S, st.ClueCS);
-        if (Fileformat >= 5) {
-            ReadStringList(Headers, S, st.SysCS);
-            const int32_t locks = ReadInt32(S);
-            LockedGrid = locks & 1;
-            ItBlocks = locks & 2;
-            ReadGridTags(*this, S, st);
-        } else if (ReadInt32(S) != 0) {
-            ReadStringList(Headers, S, st.SysCS);
-            if (ReadInt32(S) != 0) {
-                const int32_t count = ReadInt32(S, "the number of colours");
-                if (count < 0 || qint64(count) * 4 > RemainingBytes(S))
-                    throw EReadError(QStringLiteral("The colour list announces more colours than the file holds."));
-                for (int32_t i = 0; i < count; ++i)
-                    st.V4Colors.push_back(TColor(ReadInt32(S)));
-                if (ReadInt32(S) != 0) {
-                    const int32_t locks = ReadInt32(S);
-                    LockedGrid = locks & 1;
-                    ItBlocks = locks & 2;
-                    ReadInt32(S);
-                    ReadAnsiString(S);
-                }
-            }
-        }
+        ReadAnsiString(S);
     }
-    if (Numbering == TNumberingMethod::NoNumbers || FDefClueBlock)
+}
+
+void TGrid::ReadPuzzleTexts(QIODevice& S, TFileReadState& st)
+{
+    ReadDirectionLetters(S, st);
+    ClueProps.SeeText = ReadStr(S, st.ClueCS);
+    TakeDatabaseNamed(ReadStr(S, st.SysCS));
+    FillinFormat = ReadStr(S, st.ClueCS);
+    if (Fileformat >= 5) {
+        ReadStringList(Headers, S, st.SysCS);
+        const int32_t locks = ReadInt32(S);
+        LockedGrid = locks & 1;
+        ItBlocks = locks & 2;
+        ReadGridTags(*this, S, st);
+    } else if (ReadInt32(S) != 0) {
+        ReadVersion4Extras(S, st);
+    }
+}
+
+void TGrid::ReadDirectionLetters(QIODevice& S, const TFileReadState& st)
+{
+    if (st.Unicode) {
+        const QByteArray b = ReadBytes(S, 4, "the direction letters");
+        ClueProps.AText = QChar(char16_t(uint8_t(b[0]) | (uint8_t(b[1]) << 8)));
+        ClueProps.DText = QChar(char16_t(uint8_t(b[2]) | (uint8_t(b[3]) << 8)));
+    } else {
+        const QByteArray b = ReadBytes(S, 2, "the direction letters");
+        ClueProps.AText = CharsetCharToWide(uint8_t(b[0]), st.ClueCS);
+        ClueProps.DText = CharsetCharToWide(uint8_t(b[1]), st.ClueCS);
+    }
+}
+
+void TGrid::TakeDatabaseNamed(const QString& stored)
+{
+    // The database the file names replaces the grid's: the grid's borrow
+    // goes back to the pool once the new one is taken (the same file is
+    // then never closed in between).
+    IGridClueDatabase* const previous = Database;
+    Database = nullptr;
+    if (!stored.isEmpty() && m_fileHost) {
+        const QString file = DatabaseFileFromStored(stored, m_fileHost->DatabaseDir());
+        if (!file.isEmpty())
+            Database = m_fileHost->GetDatabase(file);
+    }
+    if (previous && m_fileHost)
+        m_fileHost->FreeDatabase(previous);
+}
+
+void TGrid::ReadVersion4Extras(QIODevice& S, TFileReadState& st)
+{
+    ReadStringList(Headers, S, st.SysCS);
+    if (ReadInt32(S) == 0)
+        return;
+    const int32_t count = ReadInt32(S, "the number of colours");
+    if (count < 0 || qint64(count) * 4 > RemainingBytes(S))
+        throw EReadError(QStringLiteral("The colour list announces more colours than the file holds."));
+    for (int32_t i = 0; i < count; ++i)
+        st.V4Colors.push_back(TColor(ReadInt32(S)));
+    if (ReadInt32(S) != 0) {
+        const int32_t locks = ReadInt32(S);
+        LockedGrid = locks & 1;
+        ItBlocks = locks & 2;
+        ReadInt32(S);
+        ReadAnsiString(S);
+    }
+}
+
+void TGrid::ReadOldTitles(QIODevice& S, const TFileReadState& st)
+{
+    const int titleCS = st.TitlesUtf8 ? kCharsetUTF8 : st.ClueCS;
+    QString titles[4];
+    for (QString& t : titles)
+        t = ReadStr(S, titleCS);
+    if (st.TitleFromSection)
+        return;
+    QString* fields[4] = {&TitleText, &AuthorText, &CopyText, &DescriptText};
+    for (int i = 0; i < 4; ++i)
+        if (st.FullRead || fields[i]->isEmpty())
+            *fields[i] = titles[i];
+}
+
+void TGrid::ReadSquaresAndPictures(QIODevice& S, TFileReadState& st)
+{
+    ReadStringList(ClueFontList, S, st.SysCS);
+    ClueFontListChange();
+    const QString seq = Numbering == TNumberingMethod::ByLetter ? ReadLetterCodeField(S, st) : QString();
+    std::vector<std::unique_ptr<TSquare>> squares = ReadSquares(S, st);
+    // Pictures are read before anything is put into the grid.
+    int pictureArrows = 0;
+    std::vector<std::unique_ptr<TPasteImage>> pictures = ReadPictures(S, pictureArrows);
+
+    PlaceReadSquares(std::move(squares), pictureArrows);
+    PasteImages = std::move(pictures);
+    SettleReadSquares(st, seq);
+    if (!st.NoSettings)
+        ApplyReadLayout();
+}
+
+QString TGrid::ReadLetterCodeField(QIODevice& S, const TFileReadState& st)
+{
+    const QByteArray field = ReadBytes(S, 256, "the letter code");
+    const int n = uint8_t(field[0]);
+    const QString seq = CharsetToString(field.mid(1, n), st.GridCS);
+    if (!st.CodeFromSection)
+        SetOldWorkoutSolution(seq);
+    return seq;
+}
+
+std::vector<std::unique_ptr<TSquare>> TGrid::ReadSquares(QIODevice& S, TFileReadState& st)
+{
+    std::vector<std::unique_ptr<TSquare>> squares;
+    squares.reserve(size_t(xmaxymax()));
+    for (int y = 1; y <= m_ymax; ++y)
+        for (int x = 1; x <= m_xmax; ++x)
+            squares.push_back(ReadSquare(S, x, y, st));
+    return squares;
+}
+
+void TGrid::SettleReadSquares(const TFileReadState& st, const QString& seq)
+{
+    GetWordSlotsForClueSquares();
+    for (const auto& sq : m_squares)
+        for (bool across : {false, true})
+            if (TClue* c = sq->Clue(across))
+                c->GridString = GetGridString(sq->Pos(), across);
+    for (const auto& k : KeyWords)
+        if (!k->KWord.isEmpty())
+            k->GridString = KeyWordString(*k, true);
+    SeqCode = !st.CodeFromSection && Numbering == TNumberingMethod::ByLetter && seq == GetSeqCodeWorkoutAlias();
+
+    SetLinkTextsData(st.LinkTexts, st.ClueCS);
+    SetCustomNumbersData(st.CustomNumbers);
+    SetClueFlagsData(st.ClueFlags);
+    Numbered = m_host ? m_host->DefShowNumbers() : true;
+    if (Numbering == TNumberingMethod::NoNumbers && !HasCustomNumbers(false))
         Numbered = false;
+}
 
-    // Field 43: the titles of files older than version 10.
-    if (!U) {
-        const int titleCS = st.TitlesUtf8 ? kCharsetUTF8 : st.ClueCS;
-        QString titles[4];
-        for (QString& t : titles)
-            t = ReadStr(S, titleCS);
-        if (!st.TitleFromSection) {
-            QString* fields[4] = {&TitleText, &AuthorText, &CopyText, &DescriptText};
-            for (int i = 0; i < 4; ++i)
-                if (FullRead || fields[i]->isEmpty())
-                    *fields[i] = titles[i];
+void TGrid::ApplyReadLayout()
+{
+    if (ColumnNumbering == TSideNumbering::SnRoman && m_xmax > 16)
+        ColumnNumbering = TSideNumbering::SnNormal;
+    if (RowNumbering == TSideNumbering::SnRoman && m_ymax > 16)
+        RowNumbering = TSideNumbering::SnNormal;
+    // The printed size in hundredths of a millimetre at the zoom, in screen
+    // pixels, rounded to nearest; never a cell of no pixels.
+    const int ppi = m_fileHost ? m_fileHost->ScreenPixelsPerInch() : 96;
+    const int cell = std::max(1, int((qint64(ppi) * PuzSize * Zoom + 127000) / 254000));
+    SetCellSizeForScreen(cell);
+    // A hidden window keeps its cell size, but a grid that has none yet
+    // takes the file's: a cell of no pixels cannot be drawn.
+    if (CellSize < MinCellSize)
+        SetCellSize(cell);
+    for (const auto& sq : m_squares)
+        if (sq->BType != TBlock::PictureVoid) {
+            SetCursorPos(sq->Pos());
+            break;
         }
-    }
-
-    if (FullRead) {
-        ReadStringList(ClueFontList, S, st.SysCS);
-        ClueFontListChange();
-        QString seq;
-        if (Numbering == TNumberingMethod::ByLetter) {
-            const QByteArray field = ReadBytes(S, 256, "the letter code");
-            const int n = uint8_t(field[0]);
-            seq = CharsetToString(field.mid(1, n), st.GridCS);
-            if (!st.CodeFromSection)
-                SetOldWorkoutSolution(seq);
-        }
-        std::vector<std::unique_ptr<TSquare>> squares;
-        squares.reserve(size_t(xmaxymax()));
-        for (int y = 1; y <= m_ymax; ++y)
-            for (int x = 1; x <= m_xmax; ++x)
-                squares.push_back(ReadSquare(S, x, y, st));
-
-        // Pictures are read before anything is put into the grid.
-        const int32_t count = ReadInt32(S, "the number of pictures");
-        // Every picture record takes at least its 35 fixed bytes.
-        if (count < 0 || qint64(count) * 35 > RemainingBytes(S))
-            throw EReadError(QStringLiteral("The file announces more pictures than it holds."));
-        std::vector<std::unique_ptr<TPasteImage>> pictures;
-        int pictureArrows = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            auto p = std::make_unique<TPasteImage>();
-            ReadPasteImage(S, *p);
-            if (p->Arrow != TDirecClue::NoDirec)
-                ++pictureArrows;
-            pictures.push_back(std::move(p));
-        }
-
-        PlaceReadSquares(std::move(squares), pictureArrows);
-        PasteImages = std::move(pictures);
-        GetWordSlotsForClueSquares();
-        for (const auto& sq : m_squares)
-            for (bool across : {false, true})
-                if (TClue* c = sq->Clue(across))
-                    c->GridString = GetGridString(sq->Pos(), across);
-        for (const auto& k : KeyWords)
-            if (!k->KWord.isEmpty())
-                k->GridString = KeyWordString(*k, true);
-        SeqCode = !st.CodeFromSection && Numbering == TNumberingMethod::ByLetter && seq == GetSeqCodeWorkoutAlias();
-
-        SetLinkTextsData(st.LinkTexts, st.ClueCS);
-        SetCustomNumbersData(st.CustomNumbers);
-        SetClueFlagsData(st.ClueFlags);
-        Numbered = m_host ? m_host->DefShowNumbers() : true;
-        if (Numbering == TNumberingMethod::NoNumbers && !HasCustomNumbers(false))
-            Numbered = false;
-
-        if (!NoSettings) {
-            if (ColumnNumbering == TSideNumbering::SnRoman && m_xmax > 16)
-                ColumnNumbering = TSideNumbering::SnNormal;
-            if (RowNumbering == TSideNumbering::SnRoman && m_ymax > 16)
-                RowNumbering = TSideNumbering::SnNormal;
-            // The printed size in hundredths of a millimetre at the zoom, in
-            // screen pixels, rounded to nearest; never a cell of no pixels.
-            const int ppi = m_fileHost ? m_fileHost->ScreenPixelsPerInch() : 96;
-            const int cell = std::max(1, int((qint64(ppi) * PuzSize * Zoom + 127000) / 254000));
-            SetCellSizeForScreen(cell);
-            // A hidden window keeps its cell size, but a grid that has none
-            // yet takes the file's: a cell of no pixels cannot be drawn.
-            if (CellSize < MinCellSize)
-                SetCellSize(cell);
-            for (const auto& sq : m_squares)
-                if (sq->BType != TBlock::PictureVoid) {
-                    SetCursorPos(sq->Pos());
-                    break;
-                }
-        }
-    }
-    if (AuthorText == QLatin1String("XXXXX"))
-        AuthorText.clear();
-    GetNewNumbers();
 }
 
 void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)

@@ -20,6 +20,13 @@ struct TFileReadState {
     bool NoSettings = false;
     bool ForSolve = false;
 
+    // Names read with the settings, made text once the fonts that follow
+    // them give their code page.
+    QByteArray BaseList;
+    QByteArray ThemeList;
+    QByteArray DefaultList;
+    QByteArray Alphabet;
+
     // Results of the tagged section.
     bool TitleFromSection = false;
     bool TitlesUtf8 = false;

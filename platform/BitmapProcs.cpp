@@ -245,6 +245,52 @@ template <class F> void ForBands(int rows, qint64 workPerRow, F&& band)
     done.acquire(bands - 1);
 }
 
+// The largest shrink along one axis that the cubic filter makes by itself.
+// Its window, and the rows the first pass keeps, grow with the shrink: a
+// picture whose header claims millions of rows (a few damaged bytes of a
+// file) would otherwise cost gigabytes and minutes. Past it whole boxes of
+// pixels are averaged first; up to it the cubic alone decides every pixel.
+constexpr int MaxCubicShrink = 64;
+
+// The boxes of pixels that bring a length down to at most MaxCubicShrink
+// times its target (1: no reduction).
+int BoxFactor(int srcLen, int dstLen)
+{
+    const qint64 most = qint64(MaxCubicShrink) * dstLen;
+    return srcLen > most ? int((srcLen + most - 1) / most) : 1;
+}
+
+// The mean of each fx × fy box of a premultiplied ARGB picture (the boxes at
+// the right and bottom edges take what is left), rounded to nearest.
+QImage AverageBoxes(const QImage& src, int fx, int fy)
+{
+    const int sw = src.width(), sh = src.height();
+    const int w = (sw + fx - 1) / fx, h = (sh + fy - 1) / fy;
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return {};
+    std::vector<uint64_t> sums(size_t(w) * 4);
+    for (int by = 0; by < h; ++by) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int y0 = by * fy, y1 = std::min(sh, y0 + fy);
+        for (int y = y0; y < y1; ++y) {
+            const uchar* row = src.constScanLine(y);
+            for (int x = 0; x < sw; ++x) {
+                uint64_t* s = &sums[size_t(x / fx) * 4];
+                for (int c = 0; c < 4; ++c)
+                    s[c] += row[4 * x + c];
+            }
+        }
+        uchar* line = out.scanLine(by);
+        for (int bx = 0; bx < w; ++bx) {
+            const uint64_t n = uint64_t(std::min(sw, (bx + 1) * fx) - bx * fx) * uint64_t(y1 - y0);
+            for (int c = 0; c < 4; ++c)
+                line[4 * bx + c] = uchar((sums[size_t(bx) * 4 + size_t(c)] + n / 2) / n);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QImage ScaleBitmapWIC(const QImage& Source, int Width, int Height)
@@ -252,7 +298,13 @@ QImage ScaleBitmapWIC(const QImage& Source, int Width, int Height)
     // Sizes from damaged files are refused rather than allocated.
     if (Source.isNull() || Width <= 0 || Height <= 0 || Width > 32768 || Height > 32768)
         return {};
-    const QImage src = Source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage src = Source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int fx = BoxFactor(src.width(), Width), fy = BoxFactor(src.height(), Height);
+    if (fx > 1 || fy > 1) {
+        src = AverageBoxes(src, fx, fy);
+        if (src.isNull())
+            return {};
+    }
     const int sw = src.width(), sh = src.height();
     const TTaps tx = MakeTaps(sw, Width), ty = MakeTaps(sh, Height);
 

@@ -17,8 +17,11 @@ namespace qlx {
 void HalveBitmap(QImage& Dest, const QImage& Source);
 
 // Source rescaled to Width × Height with a separable Catmull–Rom cubic
-// filter (widened when shrinking, so that every source pixel counts). The
-// result is 32-bit premultiplied ARGB; null for an empty size or source.
+// filter (widened when shrinking, so that every source pixel counts). A
+// shrink by more than 64 times along an axis first averages whole boxes of
+// pixels, so the work stays near one pass over the source however tall or
+// wide it claims to be. The result is 32-bit premultiplied ARGB; null for an
+// empty size or source.
 QImage ScaleBitmapWIC(const QImage& Source, int Width, int Height);
 
 // A picture's bytes as a 24-bit bitmap of Width × Height: a vector picture

@@ -277,6 +277,30 @@ TEST(NativeFilePictures, UnknownKindAndLyingLengthsFail)
     }
 }
 
+TEST(NativeFilePictures, ReadingDecodesNoPictureNotEvenOneClaimingMillionsOfRows)
+{
+    FakeGridHost host;
+    auto rich = MakeRichGrid(&host);
+    QByteArray file = SaveBytes(*rich);
+    // The 3 × 3 bitmap of the rich grid claims 7,471,107 rows instead (the
+    // third byte of its height damaged, as in a seeded damage round).
+    const QByteArray bmp = EncodeImage(TestImage(3, 3, qRgb(9, 9, 9)), "bmp");
+    const qsizetype at = file.indexOf(bmp);
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(GetInt32LE(file.constData() + at + 22), 3);
+    file[at + 24] = char(0x72);
+    ASSERT_EQ(GetInt32LE(file.constData() + at + 22), 7471107);
+
+    const auto g = LoadBytes(file, &host);
+    // Opening the file sets the screen cell size but leaves every picture
+    // to be decoded and rescaled where it is drawn; the damaged one is kept
+    // as it came.
+    ASSERT_EQ(g->PasteImages.size(), 7u);
+    for (const auto& p : g->PasteImages)
+        EXPECT_TRUE(p->ImgRect.isNull()) << int(p->FilePicture().Kind);
+    EXPECT_EQ(g->PasteImages[2]->FilePicture().Data, file.mid(at, bmp.size()));
+}
+
 TEST(NativeFileLegacy, Version9Fixture)
 {
     LegacyOptions o;

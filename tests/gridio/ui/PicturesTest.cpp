@@ -429,6 +429,30 @@ TEST(BitmapHelpers, CubicRescaleKeepsFlatColourAndSize)
     EXPECT_GT(maxRed, 200);
 }
 
+TEST(BitmapHelpers, ExtremeShrinkAveragesEveryRow)
+{
+    // Black and white rows by turns, 400,000 of them, shrunk to two rows:
+    // every pixel is their mean grey, not one row picked out because each
+    // of the cubic's 1.6 million taps weighs too little to count.
+    QImage stripes(2, 400000, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(stripes.scanLine(y));
+        row[0] = row[1] = y % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    }
+    const QImage out = ScaleBitmapWIC(stripes, 2, 2);
+    ASSERT_EQ(out.size(), QSize(2, 2));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            EXPECT_NEAR(qRed(out.pixel(x, y)), 128, 2) << x << "," << y;
+            EXPECT_EQ(qAlpha(out.pixel(x, y)), 255);
+        }
+    // Across, too: one row of 400,000 pixels into three.
+    const QImage across = ScaleBitmapWIC(stripes.transformed(QTransform().rotate(90)), 3, 1);
+    ASSERT_EQ(across.size(), QSize(3, 1));
+    for (int x = 0; x < 3; ++x)
+        EXPECT_NEAR(qGreen(across.pixel(x, 0)), 128, 2) << x;
+}
+
 namespace {
 
 // The cubic rescale worked out in floating point, straight from its
