@@ -663,7 +663,67 @@ void TBackgroundFiller::TakeSubStringOptions(const TProFillSettings& pro)
     }
 }
 
-void TBackgroundFiller::Pass()
+namespace {
+
+// The grid slot that an engine slot stands for; -1 when none does.
+int GridSlotOf(const TFillGridDef& g, const TWordSlot& ws)
+{
+    for (size_t i = 0; i < g.Slots.size(); ++i) {
+        if (g.Slots[i].x == ws.xx && g.Slots[i].y == ws.yy && g.Slots[i].Horiz == ws.Horiz)
+            return int(i);
+    }
+    return -1;
+}
+
+// Each slot's letters (open squares as '.') and whether it is complete.
+std::vector<TSlotFacts> SlotFacts(const TFillGridDef& g)
+{
+    std::vector<TSlotFacts> facts(g.Slots.size());
+    for (size_t i = 0; i < g.Slots.size(); ++i) {
+        TSlotFacts& f = facts[i];
+        f.Complete = true;
+        for (int c : g.Slots[i].Cells) {
+            const QString& t = g.Text[size_t(c)];
+            if (IsOpen(t)) {
+                f.Complete = false;
+                f.Key += u'.';
+            } else {
+                f.Key += t.toUpper();
+            }
+        }
+    }
+    return facts;
+}
+
+} // namespace
+
+// What one pass knows of the grid while it examines it.
+struct TBackgroundFiller::TPass {
+    explicit TPass(const TFillGridDef& grid)
+        : Grid(grid)
+    {
+    }
+
+    const TFillGridDef& Grid;
+    std::vector<TSlotFacts> Facts;
+    // The grid slots through each square.
+    std::vector<std::vector<int>> ByCell;
+    std::vector<TGridSection> Sections;
+    // Per section: its engine, while the section is still open after the
+    // engine's start-up.
+    std::vector<std::unique_ptr<TAutoFill>> Engines;
+    // The letter each square is forced to (0 none), per grid index.
+    std::vector<char16_t> Forced;
+    bool AnyForced = false;
+    std::unique_ptr<TCheckerStatusList> Findings = std::make_unique<TCheckerStatusList>();
+};
+
+bool TBackgroundFiller::PassStopped() const
+{
+    return WantingQuit.load() != 0;
+}
+
+bool TBackgroundFiller::TakeGridState()
 {
     TFillGridDef def;
     bool gone = false;
@@ -686,7 +746,7 @@ void TBackgroundFiller::Pass()
         }
     });
     if (gone)
-        return;
+        return false;
     m_opts = opts;
     m_maxFillCount = m_opts.Forced ? 20 : 2;
     m_timeoutMs = CheckerTimeoutMs(m_opts.Timeout);
@@ -697,39 +757,25 @@ void TBackgroundFiller::Pass()
         m_def = std::move(def);
         m_sections.clear(); // they belong to the grid as it was
     }
-    const TFillGridDef& g = m_def;
-    TCheckerWords& words = *m_store;
-    auto findings = std::make_unique<TCheckerStatusList>();
-    auto stopped = [&] {
-        return WantingQuit.load() != 0;
-    };
+    return true;
+}
 
-    // Slot facts and complete words.
-    std::vector<TSlotFacts> facts(g.Slots.size());
-    for (size_t i = 0; i < g.Slots.size(); ++i) {
-        TSlotFacts& f = facts[i];
-        f.Complete = true;
-        for (int c : g.Slots[i].Cells) {
-            const QString& t = g.Text[size_t(c)];
-            if (IsOpen(t)) {
-                f.Complete = false;
-                f.Key += u'.';
-            } else {
-                f.Key += t.toUpper();
-            }
-        }
-    }
+void TBackgroundFiller::ReportWordFindings(TPass& pass) const
+{
+    const TFillGridDef& g = pass.Grid;
+    const std::vector<TSlotFacts>& facts = pass.Facts;
+    TCheckerStatusList& findings = *pass.Findings;
     // Words not in the lists.
-    if (m_opts.Spelling && !stopped()) {
+    if (m_opts.Spelling && !PassStopped()) {
         for (size_t i = 0; i < g.Slots.size(); ++i) {
-            if (facts[i].Complete && facts[i].Key.size() <= kMaxFillWordLen && !words.Contains(facts[i].Key)) {
+            if (facts[i].Complete && facts[i].Key.size() <= kMaxFillWordLen && !m_store->Contains(facts[i].Key)) {
                 TCheckerStatus f = MakeFinding(g, g.Slots[i], kMsgNotInList, m_opts.Colors[1]);
-                findings->Items.push_back(std::move(f));
+                findings.Items.push_back(std::move(f));
             }
         }
     }
     // Repeated complete words: every word of each group.
-    if (m_opts.DuplicateWords && !stopped()) {
+    if (m_opts.DuplicateWords && !PassStopped()) {
         std::map<QString, std::vector<size_t>> byWord;
         for (size_t i = 0; i < g.Slots.size(); ++i) {
             if (facts[i].Complete)
@@ -739,20 +785,25 @@ void TBackgroundFiller::Pass()
             if (where.size() < 2)
                 continue;
             for (size_t i : where)
-                findings->Items.push_back(MakeFinding(g, g.Slots[i], kMsgDuplicate, m_opts.Colors[0]));
+                findings.Items.push_back(MakeFinding(g, g.Slots[i], kMsgDuplicate, m_opts.Colors[0]));
         }
     }
-    if (m_opts.DuplicateSubStrings && !stopped())
+    if (m_opts.DuplicateSubStrings && !PassStopped())
         ReportRepeatedRuns(g, facts, SubStringRunLength(m_subLength), m_opts.DuplicateWords, m_opts.Colors[3],
-                           *findings);
+                           findings);
+}
 
-    // Sections: the slots joined through open squares.
-    std::vector<std::vector<int>> byCell(size_t(g.W * g.H));
+void TBackgroundFiller::FindSections(TPass& pass) const
+{
+    const TFillGridDef& g = pass.Grid;
+    std::vector<TSlotFacts>& facts = pass.Facts;
+    std::vector<std::vector<int>>& byCell = pass.ByCell;
+    std::vector<TGridSection>& sections = pass.Sections;
+    byCell.assign(size_t(g.W * g.H), {});
     for (size_t i = 0; i < g.Slots.size(); ++i) {
         for (int c : g.Slots[i].Cells)
             byCell[size_t(c)].push_back(int(i));
     }
-    std::vector<TGridSection> sections;
     for (size_t i = 0; i < g.Slots.size(); ++i) {
         if (facts[i].Complete || facts[i].Section >= 0)
             continue;
@@ -777,9 +828,14 @@ void TBackgroundFiller::Pass()
         s.OpenCells.assign(open.begin(), open.end());
         sections.push_back(std::move(s));
     }
+}
 
-    // Slots without a fit, and the letters each slot's candidates allow.
-    for (size_t i = 0; i < g.Slots.size() && !stopped(); ++i) {
+void TBackgroundFiller::MarkSlotsWithoutFit(TPass& pass) const
+{
+    const TFillGridDef& g = pass.Grid;
+    std::vector<TSlotFacts>& facts = pass.Facts;
+    std::vector<TGridSection>& sections = pass.Sections;
+    for (size_t i = 0; i < g.Slots.size() && !PassStopped(); ++i) {
         TSlotFacts& f = facts[i];
         if (f.Section < 0)
             continue;
@@ -789,7 +845,7 @@ void TBackgroundFiller::Pass()
             sections[size_t(f.Section)].Status = TFail::FLongWords;
             continue;
         }
-        const TWideStrListLen& w = words.Get(len);
+        const TWideStrListLen& w = m_store->Get(len);
         f.Letters.assign(size_t(len), {});
         int fits = 0;
         for (int k = 0; k < w.FCount; ++k) {
@@ -808,13 +864,18 @@ void TBackgroundFiller::Pass()
             sections[size_t(f.Section)].Status = TFail::FNoFit;
         }
     }
-    // Crossing pairs whose letter sets have nothing in common.
-    for (size_t c = 0; c < byCell.size() && !stopped(); ++c) {
+}
+
+void TBackgroundFiller::MarkDisjointCrossings(TPass& pass) const
+{
+    const TFillGridDef& g = pass.Grid;
+    const std::vector<std::vector<int>>& byCell = pass.ByCell;
+    for (size_t c = 0; c < byCell.size() && !PassStopped(); ++c) {
         if (byCell[c].size() != 2 || !IsOpen(g.Text[c]))
             continue;
         const int a = byCell[c][0], b = byCell[c][1];
-        TSlotFacts& fa = facts[size_t(a)];
-        TSlotFacts& fb = facts[size_t(b)];
+        TSlotFacts& fa = pass.Facts[size_t(a)];
+        TSlotFacts& fb = pass.Facts[size_t(b)];
         if (fa.Section < 0 || fa.Letters.empty() || fb.Letters.empty() || fa.Status == TFail::FNoFit
             || fb.Status == TFail::FNoFit)
             continue;
@@ -824,113 +885,130 @@ void TBackgroundFiller::Pass()
         const size_t pb = size_t(std::find(cellsB.begin(), cellsB.end(), int(c)) - cellsB.begin());
         if (!fa.Letters[pa].intersects(fb.Letters[pb])) {
             fa.Status = fb.Status = TFail::FNoIntersect;
-            sections[size_t(fa.Section)].Status = TFail::FNoIntersect;
+            pass.Sections[size_t(fa.Section)].Status = TFail::FNoIntersect;
         }
     }
+}
 
-    // Sections still open: the engine's start-up (candidates narrowed by
-    // their crossings, enough distinct words) and the letters it forces.
-    std::vector<std::unique_ptr<TAutoFill>> engines(sections.size());
-    std::vector<char16_t> forced(size_t(g.W * g.H), 0);
-    bool anyForced = false;
+void TBackgroundFiller::StartSectionEngines(TPass& pass)
+{
+    pass.Engines.resize(pass.Sections.size());
+    pass.Forced.assign(size_t(pass.Grid.W * pass.Grid.H), 0);
     const bool deeper = m_opts.Forced || m_opts.FullFill || m_opts.NoIntersect || m_opts.NoIntersects;
-    for (size_t si = 0; si < sections.size() && deeper && !stopped(); ++si) {
-        TGridSection& s = sections[si];
+    for (size_t si = 0; si < pass.Sections.size() && deeper && !PassStopped(); ++si) {
+        TGridSection& s = pass.Sections[si];
         if (s.Status != TFail::FUnknown)
             continue;
         bool ready = false;
-        engines[si] = SectionEngine(s, &ready);
-        TAutoFill& e = *engines[si];
+        pass.Engines[si] = SectionEngine(s, &ready);
+        TAutoFill& e = *pass.Engines[si];
         if (!ready) {
-            if (e.NothingToDo == TFail::FNoFitWithoutRepeats) {
-                s.Status = TFail::FNoFullFill;
-            } else if (e.FailedSlot >= 0 && e.FData) {
-                const TWordSlot& ws = e.FData->Slots[size_t(e.FailedSlot)];
-                for (size_t i = 0; i < g.Slots.size(); ++i) {
-                    if (g.Slots[i].x == ws.xx && g.Slots[i].y == ws.yy && g.Slots[i].Horiz == ws.Horiz) {
-                        facts[i].Status = e.FailedOnCrossings ? TFail::FNoIntersects : TFail::FNoFit;
-                        break;
-                    }
-                }
-                s.Status = e.FailedOnCrossings ? TFail::FNoIntersects : TFail::FNoFit;
-            } else {
-                s.Status = e.NothingToDo == TFail::FNoGaps ? TFail::FOK : TFail::FNoFit;
-            }
-            engines[si].reset();
+            RecordStartFailure(pass, s, e);
+            pass.Engines[si].reset();
             continue;
         }
-        if (m_checkSub) {
-            QStringList partial;
-            for (int gi : s.Slots) {
-                if (gi < e.GridStartSubstrings.size())
-                    partial << e.GridStartSubstrings[gi];
-            }
-            s.MappedSubstrings = e.MapSubstrings(partial);
-            // Without the repeated-substring check the grid's own runs do
-            // not bind the section's fills; repeats within them still do.
-            if (!m_opts.DuplicateSubStrings)
-                e.ClearStartSubstrings();
-        }
-        // The crossing check: its marks go to the grid's slots.
-        std::vector<TFail> crossing;
-        if (!CrossingCheck(*e.FData, crossing, stopped)) {
-            for (size_t k = 0; k < crossing.size(); ++k) {
-                if (crossing[k] == TFail::FUnknown)
-                    continue;
-                const TWordSlot& ws = e.FData->Slots[k];
-                for (size_t i = 0; i < g.Slots.size(); ++i) {
-                    if (g.Slots[i].x == ws.xx && g.Slots[i].y == ws.yy && g.Slots[i].Horiz == ws.Horiz) {
-                        facts[i].Status = crossing[k];
-                        if (s.Status == TFail::FUnknown)
-                            s.Status = crossing[k];
-                        break;
-                    }
-                }
-            }
-            if (s.Status == TFail::FUnknown)
-                s.Status = TFail::FNoIntersects;
-        } else if (!stopped()) {
-            // The most constrained slot of the narrowed section goes first.
-            std::vector<int>& order = e.FData->FindOrder;
-            auto best = std::min_element(order.begin(), order.end(), [&](int a, int b) {
-                return e.FData->Slots[size_t(a)].Words.NumFound < e.FData->Slots[size_t(b)].Words.NumFound;
-            });
-            std::rotate(order.begin(), best, best + 1);
-        }
+        if (m_checkSub)
+            TakeSectionSubstrings(s, e);
+        ApplyCrossingCheck(pass, s, e);
         // A section whose crossings cannot agree has no fill to force a
         // letter.
-        if (m_opts.Forced && s.Status == TFail::FUnknown) {
-            for (const TWordSlot& ws : e.FData->Slots) {
-                for (int p = 0; p < ws.SlotLen; ++p) {
-                    const int c = ws.Cells[size_t(p)];
-                    if (e.FData->CurrentGrid[size_t(c)] != kOpenCode || ws.Words.LetPattern[size_t(p)].Count() != 1)
-                        continue;
-                    for (int code = 1; code < 128; ++code) {
-                        if (ws.Words.LetPattern[size_t(p)].Has(code)) {
-                            forced[size_t(c)] = e.Alph.Char(uint8_t(code));
-                            anyForced = true;
-                            break;
-                        }
-                    }
+        if (m_opts.Forced && s.Status == TFail::FUnknown)
+            CollectForcedLetters(pass, e);
+    }
+}
+
+void TBackgroundFiller::RecordStartFailure(TPass& pass, TGridSection& s, const TAutoFill& e) const
+{
+    if (e.NothingToDo == TFail::FNoFitWithoutRepeats) {
+        s.Status = TFail::FNoFullFill;
+    } else if (e.FailedSlot >= 0 && e.FData) {
+        const int i = GridSlotOf(pass.Grid, e.FData->Slots[size_t(e.FailedSlot)]);
+        if (i >= 0)
+            pass.Facts[size_t(i)].Status = e.FailedOnCrossings ? TFail::FNoIntersects : TFail::FNoFit;
+        s.Status = e.FailedOnCrossings ? TFail::FNoIntersects : TFail::FNoFit;
+    } else {
+        s.Status = e.NothingToDo == TFail::FNoGaps ? TFail::FOK : TFail::FNoFit;
+    }
+}
+
+void TBackgroundFiller::TakeSectionSubstrings(TGridSection& s, TAutoFill& e) const
+{
+    QStringList partial;
+    for (int gi : s.Slots) {
+        if (gi < e.GridStartSubstrings.size())
+            partial << e.GridStartSubstrings[gi];
+    }
+    s.MappedSubstrings = e.MapSubstrings(partial);
+    // Without the repeated-substring check the grid's own runs do
+    // not bind the section's fills; repeats within them still do.
+    if (!m_opts.DuplicateSubStrings)
+        e.ClearStartSubstrings();
+}
+
+void TBackgroundFiller::ApplyCrossingCheck(TPass& pass, TGridSection& s, TAutoFill& e) const
+{
+    // The crossing check: its marks go to the grid's slots.
+    std::vector<TFail> crossing;
+    if (!CrossingCheck(*e.FData, crossing, [this] { return PassStopped(); })) {
+        for (size_t k = 0; k < crossing.size(); ++k) {
+            if (crossing[k] == TFail::FUnknown)
+                continue;
+            const int i = GridSlotOf(pass.Grid, e.FData->Slots[k]);
+            if (i >= 0) {
+                pass.Facts[size_t(i)].Status = crossing[k];
+                if (s.Status == TFail::FUnknown)
+                    s.Status = crossing[k];
+            }
+        }
+        if (s.Status == TFail::FUnknown)
+            s.Status = TFail::FNoIntersects;
+    } else if (!PassStopped()) {
+        // The most constrained slot of the narrowed section goes first.
+        std::vector<int>& order = e.FData->FindOrder;
+        auto best = std::min_element(order.begin(), order.end(), [&](int a, int b) {
+            return e.FData->Slots[size_t(a)].Words.NumFound < e.FData->Slots[size_t(b)].Words.NumFound;
+        });
+        std::rotate(order.begin(), best, best + 1);
+    }
+}
+
+void TBackgroundFiller::CollectForcedLetters(TPass& pass, const TAutoFill& e) const
+{
+    for (const TWordSlot& ws : e.FData->Slots) {
+        for (int p = 0; p < ws.SlotLen; ++p) {
+            const int c = ws.Cells[size_t(p)];
+            if (e.FData->CurrentGrid[size_t(c)] != kOpenCode || ws.Words.LetPattern[size_t(p)].Count() != 1)
+                continue;
+            for (int code = 1; code < 128; ++code) {
+                if (ws.Words.LetPattern[size_t(p)].Has(code)) {
+                    pass.Forced[size_t(c)] = e.Alph.Char(uint8_t(code));
+                    pass.AnyForced = true;
+                    break;
                 }
             }
         }
     }
-    // The slots that have no fit or whose crossings cannot agree.
+}
+
+void TBackgroundFiller::ReportUnfitSlots(TPass& pass) const
+{
+    const TFillGridDef& g = pass.Grid;
     for (size_t i = 0; i < g.Slots.size(); ++i) {
-        const TFail st = facts[i].Status;
+        const TFail st = pass.Facts[i].Status;
         const bool report = (st == TFail::FNoFit && m_opts.NoFit) || (st == TFail::FNoIntersect && m_opts.NoIntersect)
             || (st == TFail::FNoIntersects && m_opts.NoIntersects);
         if (report)
-            findings->Items.push_back(
+            pass.Findings->Items.push_back(
                 MakeFinding(g, g.Slots[i], st == TFail::FNoFit ? kMsgNoMatch : kMsgNoIntersection, m_opts.Colors[2]));
     }
+}
 
-    // Known sections come from the cache; the others are to do.
+std::vector<int> TBackgroundFiller::LookUpCachedSections(TPass& pass) const
+{
     std::vector<int> todo;
-    for (size_t si = 0; si < sections.size(); ++si) {
-        TGridSection& s = sections[si];
-        if (s.Status != TFail::FUnknown || !engines[si])
+    for (size_t si = 0; si < pass.Sections.size(); ++si) {
+        TGridSection& s = pass.Sections[si];
+        if (s.Status != TFail::FUnknown || !pass.Engines[si])
             continue;
         s.Signature = Signature(s);
         TSectionCache::Entry e;
@@ -938,50 +1016,85 @@ void TBackgroundFiller::Pass()
             if (m_opts.FullFill)
                 s.Status = e.Status;
             if (m_opts.Forced && !e.Forced.empty()) {
-                for (size_t c = 0; c < e.Forced.size() && c < forced.size(); ++c) {
+                for (size_t c = 0; c < e.Forced.size() && c < pass.Forced.size(); ++c) {
                     if (e.Forced[c]) {
-                        forced[c] = e.Forced[c];
-                        anyForced = true;
+                        pass.Forced[c] = e.Forced[c];
+                        pass.AnyForced = true;
                     }
                 }
             }
             s.Forced = e.Forced;
             s.Finished = true;
             s.Cached = true;
-            engines[si].reset();
+            pass.Engines[si].reset();
         } else {
             todo.push_back(int(si));
         }
     }
-    if (anyForced) {
+    return todo;
+}
+
+void TBackgroundFiller::PublishFindings(TPass& pass)
+{
+    const TFillGridDef& g = pass.Grid;
+    std::unique_ptr<TCheckerStatusList>& findings = pass.Findings;
+    if (pass.AnyForced) {
         findings->Forced.assign(size_t(g.W), std::vector<char16_t>(size_t(g.H), 0));
         for (int c = 0; c < g.W * g.H; ++c)
-            findings->Forced[size_t(c % g.W)][size_t(c / g.W)] = forced[size_t(c)];
+            findings->Forced[size_t(c % g.W)][size_t(c / g.W)] = pass.Forced[size_t(c)];
     }
     std::stable_sort(findings->Items.begin(), findings->Items.end(),
                      [](const TCheckerStatus& a, const TCheckerStatus& b) { return a.Slot.SlotLen > b.Slot.SlotLen; });
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_sections = std::move(sections);
+        m_sections = std::move(pass.Sections);
         m_findings = std::move(findings);
-        m_forced = forced;
+        m_forced = pass.Forced;
     }
     Synchronize([this] {
         if (!m_grid.Destroying)
             m_grid.BackgroundFillerUpdate();
     });
+}
+
+void TBackgroundFiller::SearchOpenSections(TPass& pass, const std::vector<int>& todo)
+{
+    std::vector<std::unique_ptr<TAutoFill>> run;
+    for (int si : todo)
+        run.push_back(std::move(pass.Engines[size_t(si)]));
+    pass.Engines.clear();
+    m_pending = std::move(run);
+    FullFillTest(todo);
+    m_pending.clear();
+}
+
+void TBackgroundFiller::Pass()
+{
+    if (!TakeGridState())
+        return;
+    TPass pass(m_def);
+    // Slot facts and complete words.
+    pass.Facts = SlotFacts(pass.Grid);
+    ReportWordFindings(pass);
+    // Sections: the slots joined through open squares.
+    FindSections(pass);
+    // Slots without a fit, and the letters each slot's candidates allow;
+    // crossing pairs whose letter sets have nothing in common.
+    MarkSlotsWithoutFit(pass);
+    MarkDisjointCrossings(pass);
+    // Sections still open: the engine's start-up (candidates narrowed by
+    // their crossings, enough distinct words) and the letters it forces.
+    StartSectionEngines(pass);
+    // The slots that have no fit or whose crossings cannot agree.
+    ReportUnfitSlots(pass);
+    // Known sections come from the cache; the others are to do.
+    const std::vector<int> todo = LookUpCachedSections(pass);
+    PublishFindings(pass);
     // An overfull cache is emptied after this pass has looked its sections up.
     m_cache->TrimIfFull();
 
-    if (!stopped() && !todo.empty() && m_opts.FullFill) {
-        std::vector<std::unique_ptr<TAutoFill>> run;
-        for (int si : todo)
-            run.push_back(std::move(engines[size_t(si)]));
-        engines.clear();
-        m_pending = std::move(run);
-        FullFillTest(todo);
-        m_pending.clear();
-    }
+    if (!PassStopped() && !todo.empty() && m_opts.FullFill)
+        SearchOpenSections(pass, todo);
 }
 
 void TBackgroundFiller::FullFillTest(std::vector<int> todo)

@@ -137,7 +137,37 @@ public:
 
 private:
     void Run();
+    // One pass over the grid, in the steps below; TPass holds what the
+    // pass knows of the grid while it examines it.
     void Pass();
+    struct TPass;
+    bool PassStopped() const;
+    // Takes the grid and the options as they stand now on the main thread;
+    // false when the grid is going.
+    bool TakeGridState();
+    // Words not in the lists, repeated words and repeated letter runs.
+    void ReportWordFindings(TPass& pass) const;
+    // The slots joined through open squares.
+    void FindSections(TPass& pass) const;
+    // Slots without a fit, and the letters each slot's candidates allow.
+    void MarkSlotsWithoutFit(TPass& pass) const;
+    // Crossing pairs whose letter sets have nothing in common.
+    void MarkDisjointCrossings(TPass& pass) const;
+    // The engine's start-up for each section still open, its crossing
+    // check and the letters it forces.
+    void StartSectionEngines(TPass& pass);
+    void RecordStartFailure(TPass& pass, TGridSection& s, const TAutoFill& e) const;
+    void TakeSectionSubstrings(TGridSection& s, TAutoFill& e) const;
+    void ApplyCrossingCheck(TPass& pass, TGridSection& s, TAutoFill& e) const;
+    void CollectForcedLetters(TPass& pass, const TAutoFill& e) const;
+    // The slots that have no fit or whose crossings cannot agree.
+    void ReportUnfitSlots(TPass& pass) const;
+    // Known sections take their verdicts from the cache; answers the others.
+    std::vector<int> LookUpCachedSections(TPass& pass) const;
+    // The sections, findings and forced letters go to the main thread.
+    void PublishFindings(TPass& pass);
+    // The full-fill test of the sections todo names.
+    void SearchOpenSections(TPass& pass, const std::vector<int>& todo);
     void FullFillTest(std::vector<int> todo);
     void SearchSection(TAutoFill& engine, int index);
     QByteArray Signature(const TGridSection& s) const;

@@ -741,6 +741,23 @@ private:
     void ShowWordFinder(const QString& searchText, bool fixedSelection, int maxLen);
     void ExtendSelection(const QPoint& from, const QPoint& to);
     void MoveCursorBy(int dx, int dy);
+    // The steps of KeyDown; those answering bool answer whether the key was
+    // handled (a locked grid or square refuses it).
+    void PressFillKey(TKeyCode key, bool alt);
+    void PasteClipboardWord();
+    void ClearSquareAtCursor();
+    bool BackspaceKey(bool withShift);
+    void ReturnKey(bool ctrl);
+    bool BlockKey(bool ctrl);
+    bool ArrowKey(TKeyCode key, bool alt, bool ctrl, bool withShift);
+    void ToggleBarBesideCursor(bool horizontal, bool forward);
+    void HomeEndKey(bool home, bool ctrl, bool withShift);
+    // After a cursor move: the undo step ends and the selection follows
+    // the cursor (extend) or goes.
+    void EndCursorMove(const QPoint& old, bool extend);
+    bool DeleteKey(bool alt, bool ctrl);
+    void DeleteAtSelectionOrCursor(bool keepBlocks);
+    void RemoveAtSelectionOrCursor();
     void Renumber() { UpdateNumbers(); }
     void NotifyChanged(bool noClueUpdate);
     void RedrawKeyWords();

@@ -77,188 +77,235 @@ void TGrid::KeyDown(TKeyCode& key, TShiftState shift)
 
     if (Filling) {
         // Fill commands only; the key goes on.
-        if (!m_host)
-            return;
-        if (key == VK_LEFT)
-            m_host->PressFillButton(IGridHost::TFillButton::Previous);
-        else if (key == VK_RIGHT)
-            m_host->PressFillButton(alt ? IGridHost::TFillButton::RefillFromStart : IGridHost::TFillButton::Next);
-        else if (key == VK_ESCAPE)
-            m_host->PressFillButton(IGridHost::TFillButton::Cancel);
+        PressFillKey(key, alt);
         return;
     }
     if (FPuzView || SolutionView)
         return;
 
-    const auto clearAtCursor = [this] {
-        TSquare* sq = CurSq();
-        if (!sq->IsLet())
-            SymmetryProc(sq, &TGrid::DeleteSq);
-        else {
-            PutChar(QString(QChar(BlankLetter)), sq);
-            SquareRedraw(CPos);
-        }
-    };
-
+    bool handled = false;
     switch (key) {
     case VK_Letter('V'):
-        if (ctrl && withShift && !LockedGrid && !CurSq()->Locked()) {
-            QString text = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->text() : QString();
-            qsizetype b = 0, e = text.size();
-            while (b < e && text[b].unicode() < 33)
-                ++b;
-            while (e > b && text[e - 1].unicode() < 33)
-                --e;
-            text = text.mid(b, e - b);
-            if (!text.isEmpty())
-                InsertWordAt(CPos, CurrentWordDirec(), text, true, QString(), false, false);
-            NotifyChanged(false);
-        }
+        if (ctrl && withShift && !LockedGrid && !CurSq()->Locked())
+            PasteClipboardWord();
         return; // inherited handling
-    case VK_BACK:
-        if (LockedGrid || CurSq()->Locked())
-            return;
-        clearAtCursor();
-        if (withShift)
-            AdvanceCursor();
-        else
-            MoveCursorBy(CurrentDirec ? -1 : 0, CurrentDirec ? 0 : -1);
-        Renumber();
-        key = 0;
-        return;
+    case VK_BACK: handled = BackspaceKey(withShift); break;
     case VK_TAB:
         ChangeDirec();
-        key = 0;
-        return;
+        handled = true;
+        break;
     case VK_RETURN:
-        if (ctrl && ForcedLettersOn()) {
-            FillForcedLetters();
-        } else if (CurrentDirec) {
-            SetCursorPos(QPoint(1, CPos.y() >= m_ymax ? 1 : CPos.y() + 1));
-        } else {
-            SetCursorPos(QPoint(CPos.x() >= m_xmax ? 1 : CPos.x() + 1, 1));
-        }
-        key = 0;
-        return;
-    case VK_SPACE:
-        if (LockedGrid || CurSq()->Locked() || LockedGridPattern)
-            return;
-        m_histList->SetEndOp(true);
-        SymmetryProc(CurSq(), ctrl ? SecondBlockProc : FirstBlockProc);
-        m_histList->SetEndOp(true);
-        AdvanceCursor();
-        ClearSelection();
-        Renumber();
-        key = 0;
-        return;
+        ReturnKey(ctrl);
+        handled = true;
+        break;
+    case VK_SPACE: handled = BlockKey(ctrl); break;
     case VK_PRIOR:
     case VK_NEXT:
         if (m_view)
             m_view->ScrollPage(key == VK_NEXT);
-        key = 0;
-        return;
+        handled = true;
+        break;
     case VK_LEFT:
     case VK_UP:
     case VK_RIGHT:
-    case VK_DOWN: {
-        const bool horizontal = key == VK_LEFT || key == VK_RIGHT;
-        const bool forward = key == VK_RIGHT || key == VK_DOWN;
-        const QPoint old = CPos;
-        if (alt) {
-            if (LockedGrid)
-                return;
-            if (horizontal) {
-                if (!forward && CPos.x() > 1)
-                    ChangeBarWithSymmetry(CurSq(), false);
-                else if (forward && CPos.x() < m_xmax)
-                    ChangeBarWithSymmetry(GetSq(CPos.x() + 1, CPos.y()), false);
-            } else {
-                if (!forward && CPos.y() > 1)
-                    ChangeBarWithSymmetry(CurSq(), true);
-                else if (forward && CPos.y() < m_ymax)
-                    ChangeBarWithSymmetry(GetSq(CPos.x(), CPos.y() + 1), true);
-            }
-            // A bar starts or ends words: the numbers follow at once.
-            Renumber();
-        } else if (ctrl) {
-            JumpWordStart(horizontal, forward);
-        } else if (forward && m_host && m_host->RightDownToggle() && CurrentDirec != horizontal) {
-            SetCurDirec(horizontal);
-        } else {
-            const int step = forward ? 1 : -1;
-            MoveCursorBy(horizontal ? step : 0, horizontal ? 0 : step);
-        }
-        m_histList->SetEndOp(true);
-        if (withShift)
-            ExtendSelection(old, CPos);
-        else
-            ClearSelection();
-        AltKeyUsed = alt;
-        key = 0;
-        return;
-    }
+    case VK_DOWN: handled = ArrowKey(key, alt, ctrl, withShift); break;
     case VK_HOME:
-    case VK_END: {
-        // Home and End: the first or last square of the line in the word
-        // direction; with Ctrl the first or last square of the grid.
-        const bool home = key == VK_HOME;
-        const QPoint old = CPos;
-        QPoint to = CPos;
-        if (ctrl)
-            to = home ? QPoint(1, 1) : QPoint(m_xmax, m_ymax);
-        else if (CurrentDirec)
-            to.setX(home ? 1 : m_xmax);
-        else
-            to.setY(home ? 1 : m_ymax);
-        SetCursorPos(to);
-        m_histList->SetEndOp(true);
-        if (withShift)
-            ExtendSelection(old, CPos);
-        else
-            ClearSelection();
-        key = 0;
-        return;
-    }
-    case VK_DELETE:
-        if (LockedGrid || CurSq()->Locked())
-            return;
-        m_histList->SetEndOp(true);
-        if (!ctrl) {
-            if (SomeSel) {
-                if (alt)
-                    ForAllSelected(&TGrid::DeleteNonBlockSq);
-                else
-                    DeleteSelectedSquaresSym();
-                if (m_view)
-                    m_view->RedrawAll();
-            } else {
-                clearAtCursor();
-            }
-        } else {
-            DontDrawLines = true;
-            const auto finish = [this] {
-                DontDrawLines = false;
-                ClearSlotStatus();
-                if (m_view)
-                    m_view->RedrawAll();
-            };
-            try {
-                if (SomeSel)
-                    RemoveSelectedSquaresSym();
-                else
-                    SymmetryProc(CurSq(), &TGrid::RemoveSquare);
-            } catch (...) {
-                finish();
-                throw;
-            }
-            finish();
-        }
-        m_histList->SetEndOp(true);
-        Renumber();
-        key = 0;
-        return;
+    case VK_END:
+        HomeEndKey(key == VK_HOME, ctrl, withShift);
+        handled = true;
+        break;
+    case VK_DELETE: handled = DeleteKey(alt, ctrl); break;
     default: return;
     }
+    if (handled)
+        key = 0;
+}
+
+void TGrid::PressFillKey(TKeyCode key, bool alt)
+{
+    if (!m_host)
+        return;
+    if (key == VK_LEFT)
+        m_host->PressFillButton(IGridHost::TFillButton::Previous);
+    else if (key == VK_RIGHT)
+        m_host->PressFillButton(alt ? IGridHost::TFillButton::RefillFromStart : IGridHost::TFillButton::Next);
+    else if (key == VK_ESCAPE)
+        m_host->PressFillButton(IGridHost::TFillButton::Cancel);
+}
+
+void TGrid::PasteClipboardWord()
+{
+    QString text = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->text() : QString();
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b].unicode() < 33)
+        ++b;
+    while (e > b && text[e - 1].unicode() < 33)
+        --e;
+    text = text.mid(b, e - b);
+    if (!text.isEmpty())
+        InsertWordAt(CPos, CurrentWordDirec(), text, true, QString(), false, false);
+    NotifyChanged(false);
+}
+
+void TGrid::ClearSquareAtCursor()
+{
+    TSquare* sq = CurSq();
+    if (!sq->IsLet())
+        SymmetryProc(sq, &TGrid::DeleteSq);
+    else {
+        PutChar(QString(QChar(BlankLetter)), sq);
+        SquareRedraw(CPos);
+    }
+}
+
+bool TGrid::BackspaceKey(bool withShift)
+{
+    if (LockedGrid || CurSq()->Locked())
+        return false;
+    ClearSquareAtCursor();
+    if (withShift)
+        AdvanceCursor();
+    else
+        MoveCursorBy(CurrentDirec ? -1 : 0, CurrentDirec ? 0 : -1);
+    Renumber();
+    return true;
+}
+
+void TGrid::ReturnKey(bool ctrl)
+{
+    if (ctrl && ForcedLettersOn()) {
+        FillForcedLetters();
+    } else if (CurrentDirec) {
+        SetCursorPos(QPoint(1, CPos.y() >= m_ymax ? 1 : CPos.y() + 1));
+    } else {
+        SetCursorPos(QPoint(CPos.x() >= m_xmax ? 1 : CPos.x() + 1, 1));
+    }
+}
+
+bool TGrid::BlockKey(bool ctrl)
+{
+    if (LockedGrid || CurSq()->Locked() || LockedGridPattern)
+        return false;
+    m_histList->SetEndOp(true);
+    SymmetryProc(CurSq(), ctrl ? SecondBlockProc : FirstBlockProc);
+    m_histList->SetEndOp(true);
+    AdvanceCursor();
+    ClearSelection();
+    Renumber();
+    return true;
+}
+
+bool TGrid::ArrowKey(TKeyCode key, bool alt, bool ctrl, bool withShift)
+{
+    const bool horizontal = key == VK_LEFT || key == VK_RIGHT;
+    const bool forward = key == VK_RIGHT || key == VK_DOWN;
+    const QPoint old = CPos;
+    if (alt) {
+        if (LockedGrid)
+            return false;
+        ToggleBarBesideCursor(horizontal, forward);
+    } else if (ctrl) {
+        JumpWordStart(horizontal, forward);
+    } else if (forward && m_host && m_host->RightDownToggle() && CurrentDirec != horizontal) {
+        SetCurDirec(horizontal);
+    } else {
+        const int step = forward ? 1 : -1;
+        MoveCursorBy(horizontal ? step : 0, horizontal ? 0 : step);
+    }
+    EndCursorMove(old, withShift);
+    AltKeyUsed = alt;
+    return true;
+}
+
+void TGrid::ToggleBarBesideCursor(bool horizontal, bool forward)
+{
+    if (horizontal) {
+        if (!forward && CPos.x() > 1)
+            ChangeBarWithSymmetry(CurSq(), false);
+        else if (forward && CPos.x() < m_xmax)
+            ChangeBarWithSymmetry(GetSq(CPos.x() + 1, CPos.y()), false);
+    } else {
+        if (!forward && CPos.y() > 1)
+            ChangeBarWithSymmetry(CurSq(), true);
+        else if (forward && CPos.y() < m_ymax)
+            ChangeBarWithSymmetry(GetSq(CPos.x(), CPos.y() + 1), true);
+    }
+    // A bar starts or ends words: the numbers follow at once.
+    Renumber();
+}
+
+void TGrid::HomeEndKey(bool home, bool ctrl, bool withShift)
+{
+    // Home and End: the first or last square of the line in the word
+    // direction; with Ctrl the first or last square of the grid.
+    const QPoint old = CPos;
+    QPoint to = CPos;
+    if (ctrl)
+        to = home ? QPoint(1, 1) : QPoint(m_xmax, m_ymax);
+    else if (CurrentDirec)
+        to.setX(home ? 1 : m_xmax);
+    else
+        to.setY(home ? 1 : m_ymax);
+    SetCursorPos(to);
+    EndCursorMove(old, withShift);
+}
+
+void TGrid::EndCursorMove(const QPoint& old, bool extend)
+{
+    m_histList->SetEndOp(true);
+    if (extend)
+        ExtendSelection(old, CPos);
+    else
+        ClearSelection();
+}
+
+bool TGrid::DeleteKey(bool alt, bool ctrl)
+{
+    if (LockedGrid || CurSq()->Locked())
+        return false;
+    m_histList->SetEndOp(true);
+    if (!ctrl)
+        DeleteAtSelectionOrCursor(alt);
+    else
+        RemoveAtSelectionOrCursor();
+    m_histList->SetEndOp(true);
+    Renumber();
+    return true;
+}
+
+void TGrid::DeleteAtSelectionOrCursor(bool keepBlocks)
+{
+    if (SomeSel) {
+        if (keepBlocks)
+            ForAllSelected(&TGrid::DeleteNonBlockSq);
+        else
+            DeleteSelectedSquaresSym();
+        if (m_view)
+            m_view->RedrawAll();
+    } else {
+        ClearSquareAtCursor();
+    }
+}
+
+void TGrid::RemoveAtSelectionOrCursor()
+{
+    DontDrawLines = true;
+    const auto finish = [this] {
+        DontDrawLines = false;
+        ClearSlotStatus();
+        if (m_view)
+            m_view->RedrawAll();
+    };
+    try {
+        if (SomeSel)
+            RemoveSelectedSquaresSym();
+        else
+            SymmetryProc(CurSq(), &TGrid::RemoveSquare);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
 }
 
 void TGrid::GridKeyPress(QChar& key)

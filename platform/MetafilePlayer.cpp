@@ -369,9 +369,26 @@ std::vector<TPoint> ReadPoints(TReader& r, int count, bool wide)
 
 // ---------------------------------------------------------------- old-style
 
-bool PlayWmf(const QByteArray& bytes, TPlayer& p)
+// Calls f(x, y) with a point stored y first, when it could be read.
+template <class F> void WithYX(TReader& r, F f)
 {
-    TReader all(bytes.constData(), bytes.size());
+    const int y = r.S16(), x = r.S16();
+    if (r.ok())
+        f(x, y);
+}
+
+// A rectangle stored bottom, right, top, left.
+TRect ReadWmfRect(TReader& r)
+{
+    const int b = r.S16(), rt = r.S16(), t = r.S16(), l = r.S16();
+    return TRect(l, t, rt, b);
+}
+
+// The header (after the placeable one, when there is one): false when it is
+// not an old-style metafile the player knows. Leaves the reader at the
+// first record.
+bool ReadWmfHeader(TReader& all, TPlayer& p)
+{
     qsizetype start = 0;
     if (all.U(4) == kPlaceableKey)
         start = 22;
@@ -385,7 +402,266 @@ bool PlayWmf(const QByteArray& bytes, TPlayer& p)
     if (!all.ok() || (type != 1 && type != 2) || headerWords != 9 || (version != 0x0300 && version != 0x0100))
         return false;
     p.SetTable(objects, 0);
+    return true;
+}
+
+// Records that set a mode, a colour or the text alignment; false for any
+// other record.
+bool PlayWmfModeRecord(uint16_t fn, TReader& r, TPlayer& p)
+{
     TCanvas& c = p.m_c;
+    switch (fn) {
+    case 0x0102: // SETBKMODE
+        if (const int m = int(r.U(2)); r.ok() && (m == TRANSPARENT || m == OPAQUE))
+            c.SetBkMode(m);
+        return true;
+    case 0x0103:
+        if (const int m = int(r.U(2)); r.ok() && m >= MM_TEXT && m <= MM_ANISOTROPIC && m != 7)
+            p.MapMode(m);
+        return true;
+    case 0x0104:
+        if (const int m = int(r.U(2)); r.ok())
+            c.SetPenMode(PenModeFromRop(m));
+        return true;
+    case 0x012E:
+        if (const unsigned a = r.U(2); r.ok())
+            c.SetTextAlign(a & 0x1F);
+        return true;
+    case 0x0201:
+        if (const uint32_t col = r.U(4); r.ok())
+            c.SetBkColor(col & 0xFFFFFF);
+        return true;
+    case 0x0209:
+        if (const uint32_t col = r.U(4); r.ok())
+            c.SetFontColor(col & 0xFFFFFF);
+        return true;
+    default: return false;
+    }
+}
+
+// Records of the window and viewport, the pen position and the saved
+// states; false for any other record.
+bool PlayWmfPositionRecord(uint16_t fn, TReader& r, TPlayer& p)
+{
+    TCanvas& c = p.m_c;
+    switch (fn) {
+    case 0x020B: WithYX(r, [&](int x, int y) { p.WindowOrg(x, y); }); return true;
+    case 0x020C: WithYX(r, [&](int x, int y) { p.WindowExt(x, y); }); return true;
+    case 0x020D: WithYX(r, [&](int x, int y) { p.ViewportOrg(x, y); }); return true;
+    case 0x020E: WithYX(r, [&](int x, int y) { p.ViewportExt(x, y); }); return true;
+    case 0x0213: WithYX(r, [&](int x, int y) { c.LineTo(x, y); }); return true;
+    case 0x0214: WithYX(r, [&](int x, int y) { c.MoveTo(x, y); }); return true;
+    case 0x001E: p.SaveDC(); return true;
+    case 0x0127: p.RestoreDC(); return true;
+    default: return false;
+    }
+}
+
+// A CREATEFONTINDIRECT record's font.
+TObject ReadWmfFont(TReader& r)
+{
+    TObject o;
+    o.kind = TObject::Font;
+    o.height = r.S16();
+    r.S16();
+    r.S16();
+    r.S16();
+    o.weight = int(r.U(2));
+    o.italic = r.B() != 0;
+    o.underline = r.B() != 0;
+    o.strike = r.B() != 0;
+    o.charset = r.B();
+    r.U(4);
+    const QByteArray face = r.Bytes(std::min<qsizetype>(32, r.Left()));
+    o.face = CharsetToString(face.left(face.indexOf('\0') < 0 ? face.size() : face.indexOf('\0')), o.charset);
+    return o;
+}
+
+// Records that create, select or delete objects; false for any other
+// record. Old metafiles leave the slot of a new object to the player.
+bool PlayWmfObjectRecord(uint16_t fn, TReader& r, TPlayer& p)
+{
+    switch (fn) {
+    case 0x012D:
+        if (const int i = int(r.U(2)); r.ok())
+            p.Select(i);
+        return true;
+    case 0x01F0:
+        if (const int i = int(r.U(2)); r.ok())
+            p.Delete(i);
+        return true;
+    case 0x02FA: { // CREATEPENINDIRECT
+        TObject o;
+        o.kind = TObject::Pen;
+        o.style = int(r.U(2));
+        o.width = r.S16();
+        r.S16();
+        o.color = r.U(4);
+        if (r.ok())
+            p.Create(p.FreeSlot(), o);
+        return true;
+    }
+    case 0x02FC: {
+        TObject o;
+        o.kind = TObject::Brush;
+        o.style = int(r.U(2));
+        o.color = r.U(4);
+        o.hatch = int(r.U(2));
+        if (r.ok())
+            p.Create(p.FreeSlot(), o);
+        return true;
+    }
+    case 0x02FB: {
+        const TObject o = ReadWmfFont(r);
+        // A font record with a short name part still takes its slot.
+        p.Create(p.FreeSlot(), o);
+        return true;
+    }
+    case 0x00F7: // CREATEPALETTE, and other objects: they take a slot
+    case 0x0142: // DIBCREATEPATTERNBRUSH
+    case 0x06FF: // CREATEREGION
+        p.Create(p.FreeSlot(), TObject{TObject::Brush, gdi::BS_NULL});
+        return true;
+    default: return false;
+    }
+}
+
+// Records that draw a shape or clip; false for any other record.
+bool PlayWmfShapeRecord(uint16_t fn, TReader& r, TCanvas& c)
+{
+    switch (fn) {
+    case 0x0324:
+    case 0x0325: {
+        const int n = int(r.U(2));
+        const std::vector<TPoint> pts = ReadPoints(r, n, false);
+        if (r.ok() && pts.size() >= 2) {
+            if (fn == 0x0324)
+                c.Polygon(pts);
+            else
+                c.Polyline(pts);
+        }
+        return true;
+    }
+    case 0x0416: {
+        const TRect rc = ReadWmfRect(r);
+        if (r.ok())
+            c.IntersectClipRect(rc);
+        return true;
+    }
+    case 0x041B:
+    case 0x0418: {
+        const TRect rc = ReadWmfRect(r);
+        if (r.ok()) {
+            if (fn == 0x041B)
+                c.Rectangle(rc);
+            else
+                c.Ellipse(rc);
+        }
+        return true;
+    }
+    case 0x0817: {
+        const int y2 = r.S16(), x2 = r.S16(), y1 = r.S16(), x1 = r.S16();
+        const TRect rc = ReadWmfRect(r);
+        if (r.ok())
+            c.Arc(rc.Left, rc.Top, rc.Right, rc.Bottom, x1, y1, x2, y2);
+        return true;
+    }
+    case 0x061D: { // PATBLT
+        r.U(4);
+        const int h = r.S16(), w = r.S16(), y = r.S16(), x = r.S16();
+        if (r.ok())
+            c.FillRect(TRect(x, y, x + w, y + h));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Records that write text; false for any other record.
+bool PlayWmfTextRecord(uint16_t fn, TReader& r, TPlayer& p)
+{
+    switch (fn) {
+    case 0x0521: { // TEXTOUT
+        const int n = int(r.U(2));
+        const QByteArray s = r.Bytes(n);
+        if (n % 2)
+            r.B();
+        const int y = r.S16(), x = r.S16();
+        if (r.ok())
+            p.Text(x, y, CharsetToString(s, p.m_fontCharset), 0, std::nullopt);
+        return true;
+    }
+    case 0x0A32: { // EXTTEXTOUT
+        const int y = r.S16(), x = r.S16();
+        const int n = int(r.U(2));
+        const int options = int(r.U(2));
+        std::optional<TRect> rc;
+        if (options & (gdi::ETO_CLIPPED | gdi::ETO_OPAQUE)) {
+            const int l = r.S16(), t = r.S16(), rt = r.S16(), b = r.S16();
+            rc = TRect(l, t, rt, b);
+        }
+        const QByteArray s = r.Bytes(n);
+        if (r.ok())
+            p.Text(x, y, CharsetToString(s, p.m_fontCharset), options, rc);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// A STRETCHDIB record: its bitmap, checked against the record's parameters
+// (params, paramBytes long), drawn into its destination.
+void PlayWmfStretchDib(TReader& r, const char* params, qsizetype paramBytes, TPlayer& p)
+{
+    r.U(4);
+    r.U(2);
+    r.S16();
+    r.S16();
+    r.S16();
+    r.S16();
+    const int dh = r.S16(), dw = r.S16(), dy = r.S16(), dx = r.S16();
+    if (!r.ok())
+        return;
+    const qsizetype dibAt = r.Pos();
+    TReader hdr(params + dibAt, paramBytes - dibAt);
+    const uint32_t hsize = hdr.U(4);
+    hdr.U(4);
+    hdr.U(4);
+    hdr.U(2);
+    const int bpp = int(hdr.U(2));
+    hdr.U(4 * 4);
+    uint32_t used = hdr.U(4);
+    if (!hdr.ok() || hsize < 40 || hsize > uint32_t(paramBytes))
+        return;
+    if (bpp <= 8 && (used == 0 || used > (1u << std::clamp(bpp, 0, 8))))
+        used = 1u << std::clamp(bpp, 0, 8);
+    const qsizetype headLen = qsizetype(hsize) + (bpp <= 8 ? qsizetype(used) * 4 : 0);
+    if (headLen > paramBytes - dibAt)
+        return;
+    const QByteArray header(params + dibAt, headLen);
+    const QByteArray bits(params + dibAt + headLen, paramBytes - dibAt - headLen);
+    p.Image(TRect(dx, dy, dx + dw, dy + dh), header, bits);
+}
+
+// One record, fn its function, its parameters paramBytes long at params.
+void PlayWmfRecord(uint16_t fn, const char* params, qsizetype paramBytes, TPlayer& p)
+{
+    TReader r(params, paramBytes);
+    if (fn == 0x0F43) { // STRETCHDIB
+        PlayWmfStretchDib(r, params, paramBytes, p);
+        return;
+    }
+    if (PlayWmfModeRecord(fn, r, p) || PlayWmfPositionRecord(fn, r, p) || PlayWmfObjectRecord(fn, r, p))
+        return;
+    if (!PlayWmfShapeRecord(fn, r, p.m_c))
+        PlayWmfTextRecord(fn, r, p);
+}
+
+bool PlayWmf(const QByteArray& bytes, TPlayer& p)
+{
+    TReader all(bytes.constData(), bytes.size());
+    if (!ReadWmfHeader(all, p))
+        return false;
     while (all.Left() >= 6) {
         const uint32_t words = all.U(4);
         const uint16_t fn = uint16_t(all.U(2));
@@ -398,211 +674,24 @@ bool PlayWmf(const QByteArray& bytes, TPlayer& p)
         all.Seek(at + paramBytes);
         if (fn == 0x0000)
             return true;
-        TReader r(bytes.constData() + at, paramBytes);
-        auto yx = [&](auto f) {
-            const int y = r.S16(), x = r.S16();
-            if (r.ok())
-                f(x, y);
-        };
-        auto rect = [&]() {
-            const int b = r.S16(), rt = r.S16(), t = r.S16(), l = r.S16();
-            return TRect(l, t, rt, b);
-        };
-        switch (fn) {
-        case 0x0102: // SETBKMODE
-            if (const int m = int(r.U(2)); r.ok() && (m == TRANSPARENT || m == OPAQUE))
-                c.SetBkMode(m);
-            break;
-        case 0x0103:
-            if (const int m = int(r.U(2)); r.ok() && m >= MM_TEXT && m <= MM_ANISOTROPIC && m != 7)
-                p.MapMode(m);
-            break;
-        case 0x0104:
-            if (const int m = int(r.U(2)); r.ok())
-                c.SetPenMode(PenModeFromRop(m));
-            break;
-        case 0x012E:
-            if (const unsigned a = r.U(2); r.ok())
-                c.SetTextAlign(a & 0x1F);
-            break;
-        case 0x0201:
-            if (const uint32_t col = r.U(4); r.ok())
-                c.SetBkColor(col & 0xFFFFFF);
-            break;
-        case 0x0209:
-            if (const uint32_t col = r.U(4); r.ok())
-                c.SetFontColor(col & 0xFFFFFF);
-            break;
-        case 0x020B: yx([&](int x, int y) { p.WindowOrg(x, y); }); break;
-        case 0x020C: yx([&](int x, int y) { p.WindowExt(x, y); }); break;
-        case 0x020D: yx([&](int x, int y) { p.ViewportOrg(x, y); }); break;
-        case 0x020E: yx([&](int x, int y) { p.ViewportExt(x, y); }); break;
-        case 0x0213: yx([&](int x, int y) { c.LineTo(x, y); }); break;
-        case 0x0214: yx([&](int x, int y) { c.MoveTo(x, y); }); break;
-        case 0x001E: p.SaveDC(); break;
-        case 0x0127: p.RestoreDC(); break;
-        case 0x012D:
-            if (const int i = int(r.U(2)); r.ok())
-                p.Select(i);
-            break;
-        case 0x01F0:
-            if (const int i = int(r.U(2)); r.ok())
-                p.Delete(i);
-            break;
-        case 0x02FA: { // CREATEPENINDIRECT
-            TObject o;
-            o.kind = TObject::Pen;
-            o.style = int(r.U(2));
-            o.width = r.S16();
-            r.S16();
-            o.color = r.U(4);
-            if (r.ok())
-                p.Create(p.FreeSlot(), o);
-            break;
-        }
-        case 0x02FC: {
-            TObject o;
-            o.kind = TObject::Brush;
-            o.style = int(r.U(2));
-            o.color = r.U(4);
-            o.hatch = int(r.U(2));
-            if (r.ok())
-                p.Create(p.FreeSlot(), o);
-            break;
-        }
-        case 0x02FB: {
-            TObject o;
-            o.kind = TObject::Font;
-            o.height = r.S16();
-            r.S16();
-            r.S16();
-            r.S16();
-            o.weight = int(r.U(2));
-            o.italic = r.B() != 0;
-            o.underline = r.B() != 0;
-            o.strike = r.B() != 0;
-            o.charset = r.B();
-            r.U(4);
-            const QByteArray face = r.Bytes(std::min<qsizetype>(32, r.Left()));
-            o.face = CharsetToString(face.left(face.indexOf('\0') < 0 ? face.size() : face.indexOf('\0')), o.charset);
-            // A font record with a short name part still takes its slot.
-            p.Create(p.FreeSlot(), o);
-            break;
-        }
-        case 0x00F7: // CREATEPALETTE, and other objects: they take a slot
-        case 0x0142: // DIBCREATEPATTERNBRUSH
-        case 0x06FF: // CREATEREGION
-            p.Create(p.FreeSlot(), TObject{TObject::Brush, gdi::BS_NULL});
-            break;
-        case 0x0324:
-        case 0x0325: {
-            const int n = int(r.U(2));
-            const std::vector<TPoint> pts = ReadPoints(r, n, false);
-            if (r.ok() && pts.size() >= 2) {
-                if (fn == 0x0324)
-                    c.Polygon(pts);
-                else
-                    c.Polyline(pts);
-            }
-            break;
-        }
-        case 0x0416: {
-            const TRect rc = rect();
-            if (r.ok())
-                c.IntersectClipRect(rc);
-            break;
-        }
-        case 0x041B:
-        case 0x0418: {
-            const TRect rc = rect();
-            if (r.ok()) {
-                if (fn == 0x041B)
-                    c.Rectangle(rc);
-                else
-                    c.Ellipse(rc);
-            }
-            break;
-        }
-        case 0x0817: {
-            const int y2 = r.S16(), x2 = r.S16(), y1 = r.S16(), x1 = r.S16();
-            const TRect rc = rect();
-            if (r.ok())
-                c.Arc(rc.Left, rc.Top, rc.Right, rc.Bottom, x1, y1, x2, y2);
-            break;
-        }
-        case 0x061D: { // PATBLT
-            r.U(4);
-            const int h = r.S16(), w = r.S16(), y = r.S16(), x = r.S16();
-            if (r.ok())
-                c.FillRect(TRect(x, y, x + w, y + h));
-            break;
-        }
-        case 0x0521: { // TEXTOUT
-            const int n = int(r.U(2));
-            const QByteArray s = r.Bytes(n);
-            if (n % 2)
-                r.B();
-            const int y = r.S16(), x = r.S16();
-            if (r.ok())
-                p.Text(x, y, CharsetToString(s, p.m_fontCharset), 0, std::nullopt);
-            break;
-        }
-        case 0x0A32: { // EXTTEXTOUT
-            const int y = r.S16(), x = r.S16();
-            const int n = int(r.U(2));
-            const int options = int(r.U(2));
-            std::optional<TRect> rc;
-            if (options & (gdi::ETO_CLIPPED | gdi::ETO_OPAQUE)) {
-                const int l = r.S16(), t = r.S16(), rt = r.S16(), b = r.S16();
-                rc = TRect(l, t, rt, b);
-            }
-            const QByteArray s = r.Bytes(n);
-            if (r.ok())
-                p.Text(x, y, CharsetToString(s, p.m_fontCharset), options, rc);
-            break;
-        }
-        case 0x0F43: { // STRETCHDIB
-            r.U(4);
-            r.U(2);
-            r.S16();
-            r.S16();
-            r.S16();
-            r.S16();
-            const int dh = r.S16(), dw = r.S16(), dy = r.S16(), dx = r.S16();
-            if (!r.ok())
-                break;
-            const qsizetype dibAt = r.Pos();
-            TReader hdr(bytes.constData() + at + dibAt, paramBytes - dibAt);
-            const uint32_t hsize = hdr.U(4);
-            hdr.U(4);
-            hdr.U(4);
-            hdr.U(2);
-            const int bpp = int(hdr.U(2));
-            hdr.U(4 * 4);
-            uint32_t used = hdr.U(4);
-            if (!hdr.ok() || hsize < 40 || hsize > uint32_t(paramBytes))
-                break;
-            if (bpp <= 8 && (used == 0 || used > (1u << std::clamp(bpp, 0, 8))))
-                used = 1u << std::clamp(bpp, 0, 8);
-            const qsizetype headLen = qsizetype(hsize) + (bpp <= 8 ? qsizetype(used) * 4 : 0);
-            if (headLen > paramBytes - dibAt)
-                break;
-            const QByteArray header(bytes.constData() + at + dibAt, headLen);
-            const QByteArray bits(bytes.constData() + at + dibAt + headLen, paramBytes - dibAt - headLen);
-            p.Image(TRect(dx, dy, dx + dw, dy + dh), header, bits);
-            break;
-        }
-        default: break;
-        }
+        PlayWmfRecord(fn, bytes.constData() + at, paramBytes, p);
     }
     return true;
 }
 
 // ---------------------------------------------------------------- enhanced
 
-bool PlayEmf(const QByteArray& bytes, TPlayer& p)
+// A rectangle whose right and bottom edges are inside it.
+TRect ReadInclusiveRect(TReader& r)
 {
-    TReader all(bytes.constData(), bytes.size());
+    const int l = r.S32(), t = r.S32(), rt = r.S32(), b = r.S32();
+    return TRect(l, t, rt + 1, b + 1);
+}
+
+// The header: false when it is not an enhanced metafile the player knows.
+// Leaves the reader at the first record.
+bool ReadEmfHeader(TReader& all, qsizetype total, TPlayer& p)
+{
     if (all.U(4) != 1)
         return false;
     const uint32_t headerSize = all.U(4);
@@ -613,11 +702,303 @@ bool PlayEmf(const QByteArray& bytes, TPlayer& p)
     all.U(4);
     all.U(4);
     const int handles = int(all.U(2));
-    if (!all.ok() || headerSize < 88 || headerSize % 4 || qsizetype(headerSize) > bytes.size())
+    if (!all.ok() || headerSize < 88 || headerSize % 4 || qsizetype(headerSize) > total)
         return false;
     p.SetTable(handles, 0);
-    TCanvas& c = p.m_c;
     all.Seek(headerSize);
+    return true;
+}
+
+// Records of the window and viewport, the mapping mode and the saved
+// states; false for any other record.
+bool PlayEmfMappingRecord(uint32_t type, TReader& r, TPlayer& p)
+{
+    switch (type) {
+    case 9:
+    case 10:
+    case 11:
+    case 12: {
+        const int x = r.S32(), y = r.S32();
+        if (!r.ok())
+            return true;
+        if (type == 9)
+            p.WindowExt(x, y);
+        else if (type == 10)
+            p.WindowOrg(x, y);
+        else if (type == 11)
+            p.ViewportExt(x, y);
+        else
+            p.ViewportOrg(x, y);
+        return true;
+    }
+    case 17:
+        if (const int m = r.S32(); r.ok() && m >= MM_TEXT && m <= MM_ANISOTROPIC && m != 7)
+            p.MapMode(m);
+        return true;
+    case 33: p.SaveDC(); return true;
+    case 34: p.RestoreDC(); return true;
+    default: return false;
+    }
+}
+
+// Records that set a mode, a colour or the text alignment; false for any
+// other record.
+bool PlayEmfModeRecord(uint32_t type, TReader& r, TCanvas& c)
+{
+    switch (type) {
+    case 18:
+        if (const int m = r.S32(); r.ok() && (m == TRANSPARENT || m == OPAQUE))
+            c.SetBkMode(m);
+        return true;
+    case 20:
+        if (const int m = r.S32(); r.ok())
+            c.SetPenMode(PenModeFromRop(m));
+        return true;
+    case 22:
+        if (const uint32_t a = r.U(4); r.ok())
+            c.SetTextAlign(a & 0x1F);
+        return true;
+    case 24:
+        if (const uint32_t col = r.U(4); r.ok())
+            c.SetFontColor(col & 0xFFFFFF);
+        return true;
+    case 25:
+        if (const uint32_t col = r.U(4); r.ok())
+            c.SetBkColor(col & 0xFFFFFF);
+        return true;
+    default: return false;
+    }
+}
+
+// An EXTCREATEFONTINDIRECTW record's font (the slot read before it); false
+// when the record is too short.
+bool ReadEmfFont(TReader& r, TObject& o)
+{
+    o.kind = TObject::Font;
+    o.height = r.S32();
+    r.S32();
+    r.S32();
+    r.S32();
+    o.weight = r.S32();
+    o.italic = r.B() != 0;
+    o.underline = r.B() != 0;
+    o.strike = r.B() != 0;
+    o.charset = r.B();
+    r.U(4);
+    const QByteArray face = r.Bytes(64);
+    if (!r.ok())
+        return false;
+    QString name;
+    for (int i = 0; i + 1 < face.size(); i += 2) {
+        const QChar ch(uint16_t(uint8_t(face[i]) | uint8_t(face[i + 1]) << 8));
+        if (ch.isNull())
+            break;
+        name += ch;
+    }
+    o.face = name;
+    return true;
+}
+
+// Records that create, select or delete objects in the slots they name;
+// false for any other record.
+bool PlayEmfObjectRecord(uint32_t type, TReader& r, TPlayer& p)
+{
+    switch (type) {
+    case 37:
+        if (const uint32_t i = r.U(4); r.ok()) {
+            if (i & 0x80000000u)
+                p.SelectStock(i);
+            else
+                p.Select(int(i));
+        }
+        return true;
+    case 40:
+        if (const uint32_t i = r.U(4); r.ok())
+            p.Delete(int(i));
+        return true;
+    case 38: {
+        const int slot = r.S32();
+        TObject o;
+        o.kind = TObject::Pen;
+        o.style = r.S32();
+        o.width = r.S32();
+        r.S32();
+        o.color = r.U(4);
+        if (r.ok())
+            p.Create(slot, o);
+        return true;
+    }
+    case 39: {
+        const int slot = r.S32();
+        TObject o;
+        o.kind = TObject::Brush;
+        o.style = r.S32();
+        o.color = r.U(4);
+        o.hatch = r.S32();
+        if (r.ok())
+            p.Create(slot, o);
+        return true;
+    }
+    case 82: {
+        const int slot = r.S32();
+        TObject o;
+        if (ReadEmfFont(r, o))
+            p.Create(slot, o);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Poly-line and polygon records, with 32-bit (2..4) or 16-bit (86..88)
+// points.
+void PlayEmfPoly(uint32_t type, TReader& r, TCanvas& c)
+{
+    r.U(16);
+    const uint32_t n = r.U(4);
+    const bool wide = type < 86;
+    if (!r.ok() || n > uint32_t(r.Left()))
+        return;
+    const std::vector<TPoint> pts = ReadPoints(r, int(n), wide);
+    if (!r.ok() || pts.size() < 2)
+        return;
+    if (type == 3 || type == 87)
+        c.Polyline(pts);
+    else if (type == 2 || type == 86)
+        c.Polygon(pts);
+    else {
+        // Poly-line-to: from the pen position.
+        for (const TPoint& pt : pts)
+            c.LineTo(pt.X, pt.Y);
+    }
+}
+
+// Records that move the pen, clip, or draw a line, a rectangle, an ellipse
+// or an arc; false for any other record.
+bool PlayEmfLineRecord(uint32_t type, TReader& r, TCanvas& c)
+{
+    switch (type) {
+    case 27:
+    case 54: {
+        const int x = r.S32(), y = r.S32();
+        if (r.ok()) {
+            if (type == 27)
+                c.MoveTo(x, y);
+            else
+                c.LineTo(x, y);
+        }
+        return true;
+    }
+    case 30: {
+        const int l = r.S32(), t = r.S32(), rt = r.S32(), b = r.S32();
+        if (r.ok())
+            c.IntersectClipRect(TRect(l, t, rt, b));
+        return true;
+    }
+    case 42:
+    case 43: {
+        const TRect rc = ReadInclusiveRect(r);
+        if (r.ok()) {
+            if (type == 43)
+                c.Rectangle(rc);
+            else
+                c.Ellipse(rc);
+        }
+        return true;
+    }
+    case 45:
+    case 55: {
+        const TRect rc = ReadInclusiveRect(r);
+        const int x1 = r.S32(), y1 = r.S32(), x2 = r.S32(), y2 = r.S32();
+        if (r.ok()) {
+            if (type == 45)
+                c.Arc(rc.Left, rc.Top, rc.Right, rc.Bottom, x1, y1, x2, y2);
+            else
+                c.ArcTo(rc.Left, rc.Top, rc.Right, rc.Bottom, x1, y1, x2, y2);
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// A BITBLT record without a source: a fill with the brush.
+void PlayEmfBitBlt(TReader& r, TCanvas& c)
+{
+    r.U(16);
+    const int x = r.S32(), y = r.S32(), w = r.S32(), h = r.S32();
+    const uint32_t rop = r.U(4);
+    r.U(8);
+    r.U(24);
+    r.U(8);
+    r.U(4);
+    const uint32_t cbBmi = r.U(4);
+    if (r.ok() && cbBmi == 0 && rop == gdi::PATCOPY)
+        c.FillRect(TRect(x, y, x + w, y + h));
+}
+
+// A STRETCHDIBITS record (rec, size bytes long): its bitmap, checked
+// against the record, drawn into its destination.
+void PlayEmfStretchDib(TReader& r, const char* rec, uint32_t size, TPlayer& p)
+{
+    r.U(16);
+    const int xd = r.S32(), yd = r.S32();
+    r.U(16);
+    const uint32_t offBmi = r.U(4), cbBmi = r.U(4), offBits = r.U(4), cbBits = r.U(4);
+    r.U(8);
+    const int cx = r.S32(), cy = r.S32();
+    if (!r.ok() || offBmi < 80 || offBits < 80 || uint64_t(offBmi) + cbBmi > size || uint64_t(offBits) + cbBits > size)
+        return;
+    p.Image(TRect(xd, yd, xd + cx, yd + cy), QByteArray(rec + offBmi, cbBmi), QByteArray(rec + offBits, cbBits));
+}
+
+// An EXTTEXTOUTW record (rec, size bytes long): its UTF-16 text, checked
+// against the record.
+void PlayEmfText(TReader& r, const char* rec, uint32_t size, TPlayer& p)
+{
+    r.U(16);
+    r.U(12);
+    const int x = r.S32(), y = r.S32();
+    const uint32_t n = r.U(4), offString = r.U(4), options = r.U(4);
+    const int l = r.S32(), t = r.S32(), rt = r.S32(), b = r.S32();
+    if (!r.ok() || offString < 76 || uint64_t(offString) + uint64_t(n) * 2 > size)
+        return;
+    QString text;
+    text.reserve(qsizetype(n));
+    for (uint32_t i = 0; i < n; ++i) {
+        const auto* s = reinterpret_cast<const uint8_t*>(rec + offString + 2 * i);
+        text += QChar(uint16_t(s[0] | s[1] << 8));
+    }
+    p.Text(x, y, text, int(options), TRect(l, t, rt, b));
+}
+
+// One record (rec, size bytes long, its type and size included).
+void PlayEmfRecord(uint32_t type, const char* rec, uint32_t size, TPlayer& p)
+{
+    TReader r(rec + 8, size - 8);
+    TCanvas& c = p.m_c;
+    switch (type) {
+    case 2:
+    case 3:
+    case 4:
+    case 86:
+    case 87:
+    case 88: PlayEmfPoly(type, r, c); return;
+    case 76: PlayEmfBitBlt(r, c); return;
+    case 81: PlayEmfStretchDib(r, rec, size, p); return;
+    case 84: PlayEmfText(r, rec, size, p); return;
+    default: break;
+    }
+    if (PlayEmfMappingRecord(type, r, p) || PlayEmfModeRecord(type, r, c) || PlayEmfObjectRecord(type, r, p))
+        return;
+    PlayEmfLineRecord(type, r, c);
+}
+
+bool PlayEmf(const QByteArray& bytes, TPlayer& p)
+{
+    TReader all(bytes.constData(), bytes.size());
+    if (!ReadEmfHeader(all, bytes.size(), p))
+        return false;
     while (all.Left() >= 8) {
         const qsizetype at = all.Pos();
         const uint32_t type = all.U(4), size = all.U(4);
@@ -628,230 +1009,7 @@ bool PlayEmf(const QByteArray& bytes, TPlayer& p)
         all.Seek(at + size);
         if (type == 14)
             return true;
-        const char* rec = bytes.constData() + at;
-        TReader r(rec + 8, size - 8);
-        auto incl = [&]() {
-            const int l = r.S32(), t = r.S32(), rt = r.S32(), b = r.S32();
-            return TRect(l, t, rt + 1, b + 1);
-        };
-        switch (type) {
-        case 9:
-        case 10:
-        case 11:
-        case 12: {
-            const int x = r.S32(), y = r.S32();
-            if (!r.ok())
-                break;
-            if (type == 9)
-                p.WindowExt(x, y);
-            else if (type == 10)
-                p.WindowOrg(x, y);
-            else if (type == 11)
-                p.ViewportExt(x, y);
-            else
-                p.ViewportOrg(x, y);
-            break;
-        }
-        case 17:
-            if (const int m = r.S32(); r.ok() && m >= MM_TEXT && m <= MM_ANISOTROPIC && m != 7)
-                p.MapMode(m);
-            break;
-        case 18:
-            if (const int m = r.S32(); r.ok() && (m == TRANSPARENT || m == OPAQUE))
-                c.SetBkMode(m);
-            break;
-        case 20:
-            if (const int m = r.S32(); r.ok())
-                c.SetPenMode(PenModeFromRop(m));
-            break;
-        case 22:
-            if (const uint32_t a = r.U(4); r.ok())
-                c.SetTextAlign(a & 0x1F);
-            break;
-        case 24:
-            if (const uint32_t col = r.U(4); r.ok())
-                c.SetFontColor(col & 0xFFFFFF);
-            break;
-        case 25:
-            if (const uint32_t col = r.U(4); r.ok())
-                c.SetBkColor(col & 0xFFFFFF);
-            break;
-        case 27:
-        case 54: {
-            const int x = r.S32(), y = r.S32();
-            if (r.ok()) {
-                if (type == 27)
-                    c.MoveTo(x, y);
-                else
-                    c.LineTo(x, y);
-            }
-            break;
-        }
-        case 30: {
-            const int l = r.S32(), t = r.S32(), rt = r.S32(), b = r.S32();
-            if (r.ok())
-                c.IntersectClipRect(TRect(l, t, rt, b));
-            break;
-        }
-        case 33: p.SaveDC(); break;
-        case 34: p.RestoreDC(); break;
-        case 37:
-            if (const uint32_t i = r.U(4); r.ok()) {
-                if (i & 0x80000000u)
-                    p.SelectStock(i);
-                else
-                    p.Select(int(i));
-            }
-            break;
-        case 40:
-            if (const uint32_t i = r.U(4); r.ok())
-                p.Delete(int(i));
-            break;
-        case 38: {
-            const int slot = r.S32();
-            TObject o;
-            o.kind = TObject::Pen;
-            o.style = r.S32();
-            o.width = r.S32();
-            r.S32();
-            o.color = r.U(4);
-            if (r.ok())
-                p.Create(slot, o);
-            break;
-        }
-        case 39: {
-            const int slot = r.S32();
-            TObject o;
-            o.kind = TObject::Brush;
-            o.style = r.S32();
-            o.color = r.U(4);
-            o.hatch = r.S32();
-            if (r.ok())
-                p.Create(slot, o);
-            break;
-        }
-        case 82: {
-            const int slot = r.S32();
-            TObject o;
-            o.kind = TObject::Font;
-            o.height = r.S32();
-            r.S32();
-            r.S32();
-            r.S32();
-            o.weight = r.S32();
-            o.italic = r.B() != 0;
-            o.underline = r.B() != 0;
-            o.strike = r.B() != 0;
-            o.charset = r.B();
-            r.U(4);
-            const QByteArray face = r.Bytes(64);
-            if (!r.ok())
-                break;
-            QString name;
-            for (int i = 0; i + 1 < face.size(); i += 2) {
-                const QChar ch(uint16_t(uint8_t(face[i]) | uint8_t(face[i + 1]) << 8));
-                if (ch.isNull())
-                    break;
-                name += ch;
-            }
-            o.face = name;
-            p.Create(slot, o);
-            break;
-        }
-        case 42:
-        case 43: {
-            const TRect rc = incl();
-            if (r.ok()) {
-                if (type == 43)
-                    c.Rectangle(rc);
-                else
-                    c.Ellipse(rc);
-            }
-            break;
-        }
-        case 45:
-        case 55: {
-            const TRect rc = incl();
-            const int x1 = r.S32(), y1 = r.S32(), x2 = r.S32(), y2 = r.S32();
-            if (r.ok()) {
-                if (type == 45)
-                    c.Arc(rc.Left, rc.Top, rc.Right, rc.Bottom, x1, y1, x2, y2);
-                else
-                    c.ArcTo(rc.Left, rc.Top, rc.Right, rc.Bottom, x1, y1, x2, y2);
-            }
-            break;
-        }
-        case 2:
-        case 3:
-        case 4:
-        case 86:
-        case 87:
-        case 88: {
-            r.U(16);
-            const uint32_t n = r.U(4);
-            const bool wide = type < 86;
-            if (!r.ok() || n > uint32_t(r.Left()))
-                break;
-            const std::vector<TPoint> pts = ReadPoints(r, int(n), wide);
-            if (!r.ok() || pts.size() < 2)
-                break;
-            if (type == 3 || type == 87)
-                c.Polyline(pts);
-            else if (type == 2 || type == 86)
-                c.Polygon(pts);
-            else {
-                // Poly-line-to: from the pen position.
-                for (const TPoint& pt : pts)
-                    c.LineTo(pt.X, pt.Y);
-            }
-            break;
-        }
-        case 76: { // BITBLT without a source: a fill with the brush
-            r.U(16);
-            const int x = r.S32(), y = r.S32(), w = r.S32(), h = r.S32();
-            const uint32_t rop = r.U(4);
-            r.U(8);
-            r.U(24);
-            r.U(8);
-            r.U(4);
-            const uint32_t cbBmi = r.U(4);
-            if (r.ok() && cbBmi == 0 && rop == gdi::PATCOPY)
-                c.FillRect(TRect(x, y, x + w, y + h));
-            break;
-        }
-        case 81: { // STRETCHDIBITS
-            r.U(16);
-            const int xd = r.S32(), yd = r.S32();
-            r.U(16);
-            const uint32_t offBmi = r.U(4), cbBmi = r.U(4), offBits = r.U(4), cbBits = r.U(4);
-            r.U(8);
-            const int cx = r.S32(), cy = r.S32();
-            if (!r.ok() || offBmi < 80 || offBits < 80 || uint64_t(offBmi) + cbBmi > size
-                || uint64_t(offBits) + cbBits > size)
-                break;
-            p.Image(TRect(xd, yd, xd + cx, yd + cy), QByteArray(rec + offBmi, cbBmi),
-                    QByteArray(rec + offBits, cbBits));
-            break;
-        }
-        case 84: { // EXTTEXTOUTW
-            r.U(16);
-            r.U(12);
-            const int x = r.S32(), y = r.S32();
-            const uint32_t n = r.U(4), offString = r.U(4), options = r.U(4);
-            const int l = r.S32(), t = r.S32(), rt = r.S32(), b = r.S32();
-            if (!r.ok() || offString < 76 || uint64_t(offString) + uint64_t(n) * 2 > size)
-                break;
-            QString text;
-            text.reserve(qsizetype(n));
-            for (uint32_t i = 0; i < n; ++i) {
-                const auto* s = reinterpret_cast<const uint8_t*>(rec + offString + 2 * i);
-                text += QChar(uint16_t(s[0] | s[1] << 8));
-            }
-            p.Text(x, y, text, int(options), TRect(l, t, rt, b));
-            break;
-        }
-        default: break;
-        }
+        PlayEmfRecord(type, bytes.constData() + at, size, p);
     }
     return true;
 }

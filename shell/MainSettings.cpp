@@ -241,10 +241,12 @@ bool UnpackGridInsight(const QByteArray& data, TGridInsightStored& g)
     return true;
 }
 
-void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
+namespace {
+
+// Web account; the plain password of older versions moves to the current
+// value and is deleted.
+void ReadWebAccount(TRegistry& reg, TMainSettings& s)
 {
-    // Web account; the plain password of older versions moves to the
-    // current value and is deleted.
     s.WebUsername = reg.ReadString(QStringLiteral("username"));
     if (!s.WebUsername.isEmpty()) {
         s.WebPassword = reg.ReadString(QStringLiteral("Web_password"));
@@ -264,9 +266,12 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
         }
     } catch (const ERegistryException&) {
     }
+}
 
-    s.ShowRecentCluesFirst = ReadIntGuarded(reg, QStringLiteral("Recent clues"), 0) == 1;
-    ReadFonts(reg, env, s);
+// The database folder, the custom colours and the word-finder, clue-square,
+// checker and refill options.
+void ReadGeneralOptions(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
+{
     s.DatabaseDir = NormalizePath(reg.ReadString(QStringLiteral("Database Dir")));
     if (s.DatabaseDir.isEmpty())
         s.DatabaseDir = env.exeDir + QLatin1Char('/');
@@ -298,6 +303,12 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     s.AutofindAlternatives = ReadRegIntDef(reg, QStringLiteral("Autofind Alternatives"), 0);
     s.ShowInfoOnOpen = ReadRegIntDef(reg, QStringLiteral("Info on open"), 0);
     s.ExportSameFolder = ReadRegIntDef(reg, QStringLiteral("Export same folder"), 0);
+}
+
+// The cursor and selection colours, the style-check, theme and clue-square
+// colours and those of the checker's findings.
+void ReadColours(TRegistry& reg, TMainSettings& s)
+{
     s.CursorColor = uint32_t(ReadRegIntDef(reg, QStringLiteral("Cursor Colour"), 255));
     s.PuzVisColor = uint32_t(ReadRegIntDef(reg, QStringLiteral("Puz vis col"), 0xFF0000));
     s.SmoothCursorDrawing = ReadRegIntDef(reg, QStringLiteral("Smooth Cursor"), 1);
@@ -311,10 +322,16 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     s.ThemeFillCol = uint32_t(ReadRegIntDef(reg, QStringLiteral("Theme slot"), 0x808000));
     s.NewClueSqCol = uint32_t(ReadRegIntDef(reg, QStringLiteral("New clue square color"), 0xFF));
     s.ThemeColorOptions = uint8_t(ReadRegIntDef(reg, QStringLiteral("Theme options"), 3) & 3);
+    QByteArray block;
     if (ReadBlock(reg, QStringLiteral("GridInsight colors"), 16, block)) {
         for (int i = 0; i < 4; ++i)
             s.GridInsightColors[i] = uint32_t(GetInt(block, i * 4));
     }
+}
+
+// Page margins, backups, the cursor toggle and the default character set.
+void ReadPageAndBackupOptions(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
+{
     s.PageSetup[0] = ReadRegIntDef(reg, QStringLiteral("Top Margin"), 2500);
     s.PageSetup[1] = ReadRegIntDef(reg, QStringLiteral("Bottom Margin"), 2300);
     s.PageSetup[2] = ReadRegIntDef(reg, QStringLiteral("Left Margin"), 2400);
@@ -327,6 +344,12 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     s.DefCharSet = ReadRegIntDef(reg, QStringLiteral("Def char set"), 1);
     if (s.DefCharSet == 1)
         s.DefCharSet = CodePageToCharset(uint32_t(env.ansiCodePage));
+}
+
+// How answers are ordered and written; the separate clue-square capitals of
+// older versions join the answers' value and are deleted.
+void ReadAnswerFormats(TRegistry& reg, TMainSettings& s)
+{
     s.ClueOrderByDirection = ReadRegIntDef(reg, QStringLiteral("Clues by direc"), 0) == 1;
     const int32_t vantrel = ReadRegIntDef(reg, QStringLiteral("Auto Vantrel format"), 1);
     s.VantrelAuto = vantrel & 1;
@@ -341,6 +364,12 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
         }
     } catch (const ERegistryException&) {
     }
+}
+
+// Intersection checks, start-up, links, clue databases, numbers, language
+// and the clue columns.
+void ReadClueOptions(TRegistry& reg, TMainSettings& s)
+{
     s.CheckIntersections = ReadRegIntDef(reg, QStringLiteral("Check Intersects"), 0);
     s.AutoFindShowScores = ReadRegIntDef(reg, QStringLiteral("AutoFind scores"), 0);
     s.ShowNewAtStart = ReadRegIntDef(reg, QStringLiteral("New at start up"), 1) == 1;
@@ -354,8 +383,11 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     s.ClueGutterRatio = ReadRegIntDef(reg, QStringLiteral("Clue Gutter"), 5);
     s.ClueWidthRatio = ReadRegIntDef(reg, QStringLiteral("Clue Width"), 50);
     s.ClueColumnSpace = ReadRegIntDef(reg, QStringLiteral("Column Space"), 6);
+}
 
-    // Recent files: a stored count never makes more than the list can hold.
+// Recent files: a stored count never makes more than the list can hold.
+void ReadRecentFiles(TRegistry& reg, TMainSettings& s)
+{
     s.RecentFiles.clear();
     const int32_t recent = ReadRegIntDef(reg, QStringLiteral("Recent Files"), 0);
     for (int32_t i = 0; i < recent && s.RecentFiles.size() < kMaxRecentFiles && i < 1000; ++i) {
@@ -363,7 +395,12 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
         if (!f.isEmpty())
             s.RecentFiles << f;
     }
+}
 
+// The lists' usage record and the spelling options.
+void ReadListUsageAndSpelling(TRegistry& reg, TMainSettings& s)
+{
+    QByteArray block;
     if (ReadBlock(reg, QStringLiteral("List Usage"), TListUsageRec::StoredSize, block)) {
         if (auto usage = TListUsageRec::FromBytes(block))
             s.ListUsages = *usage;
@@ -377,10 +414,12 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     s.SpellLocale = reg.ReadString(QStringLiteral("Spell Locale"));
     if (s.SpellLocale.isEmpty())
         s.SpellLocale = QLocale::system().uiLanguages().value(0);
+}
 
-    ReadFolders(reg, env, s);
-
-    // The word lists are loaded here, before the settings that name lists.
+// The word lists are loaded here, before the settings that name lists.
+// Answers the names of the lists loaded.
+QStringList LoadWordLists(const TSettingsEnv& env, const TMainSettings& s)
+{
     QStringList loaded;
     if (env.loadWordLists) {
         try {
@@ -390,12 +429,13 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
                    QStringLiteral("Listas de palabras"), MB_OK | MB_ICONERROR);
         }
     }
+    return loaded;
+}
 
-    s.DefX = std::clamp(ReadRegIntDef(reg, QStringLiteral("Def X"), 15), 1, kMaxDefGridSize);
-    s.DefY = std::clamp(ReadRegIntDef(reg, QStringLiteral("Def Y"), 15), 1, kMaxDefGridSize);
-
-    // Clue drop-down items; the one-per-line value of older versions is
-    // rewritten as the current one.
+// Clue drop-down items; the one-per-line value of older versions is
+// rewritten as the current one.
+void ReadClueDropItems(TRegistry& reg, TMainSettings& s)
+{
     if (reg.ValueExists(QStringLiteral("Clue drop defaults"))) {
         try {
             const QStringList old = reg.ReadString(QStringLiteral("Clue drop defaults"))
@@ -407,6 +447,12 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     }
     s.ClueDropDefaults = SplitCommaText(reg.ReadString(QStringLiteral("Clue drop items")), TCommaBlanks::Keep);
     s.NoCitationAdd = ReadRegIntDef(reg, QStringLiteral("Clue drop add"), 0) == 1;
+}
+
+// The vowels (a bracketed set), the anagram and spelling lists, the web
+// pages' extension and the hints already shown.
+void ReadWordToolOptions(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
+{
     QString vowels = reg.ReadString(QStringLiteral("Vowels"));
     if (vowels.isEmpty())
         vowels = DefaultVowels();
@@ -426,8 +472,11 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
         s.HTMLExtension = QStringLiteral(".html");
     s.ShownHints = uint32_t(ReadRegIntDef(reg, QStringLiteral("Shown hints"), 0));
     s.ShownHintNames = SplitCommaText(reg.ReadString(QStringLiteral("Shown hint names")), TCommaBlanks::Keep);
+}
 
-    // Global lists: only names of loaded lists are kept.
+// Global lists: only names of loaded lists are kept.
+void ReadGlobalLists(TRegistry& reg, const TSettingsEnv& env, const QStringList& loaded, TMainSettings& s)
+{
     s.GlobalDefaultList = env.defaultName;
     try {
         s.GlobalListUsage = reg.ReadBool(QStringLiteral("Use global lists"));
@@ -447,7 +496,12 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     }
     if (!Contains(loaded, s.GlobalDefaultList))
         s.GlobalDefaultList = env.defaultName;
+}
 
+// The checker's own list and limits, unless it follows the fill's; a list
+// that was not loaded gives way to the global default.
+void ReadGridInsightList(TRegistry& reg, const QStringList& loaded, TMainSettings& s)
+{
     try {
         s.GridInsightAutoFill = reg.ReadBool(QStringLiteral("GridInsight AutoFill"));
         if (!s.GridInsightAutoFill) {
@@ -460,7 +514,12 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     } catch (const ERegistryException&) {
         s.GridInsightAutoFill = true;
     }
+}
 
+// The clue grid's columns, headers, editing and hints, and the review
+// printout's options.
+void ReadClueGridAndReview(TRegistry& reg, TMainSettings& s)
+{
     const QString columns = reg.ReadString(QStringLiteral("Clue Grid Columns"));
     s.ExtraClueGridColumns
         = columns.isEmpty() ? QStringList{DateFieldDisplayName()} : SplitCommaText(columns, TCommaBlanks::Keep);
@@ -477,6 +536,31 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     if (s.ReviewTags != 0)
         s.ReviewTagColor = uint32_t(ReadRegIntDef(reg, QStringLiteral("Review tag color"), 0x3CB371));
     s.HideObsolete = ReadBoolGuarded(reg, QStringLiteral("Ocultar obsoleto"), true);
+}
+
+} // namespace
+
+void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
+{
+    ReadWebAccount(reg, s);
+    s.ShowRecentCluesFirst = ReadIntGuarded(reg, QStringLiteral("Recent clues"), 0) == 1;
+    ReadFonts(reg, env, s);
+    ReadGeneralOptions(reg, env, s);
+    ReadColours(reg, s);
+    ReadPageAndBackupOptions(reg, env, s);
+    ReadAnswerFormats(reg, s);
+    ReadClueOptions(reg, s);
+    ReadRecentFiles(reg, s);
+    ReadListUsageAndSpelling(reg, s);
+    ReadFolders(reg, env, s);
+    const QStringList loaded = LoadWordLists(env, s);
+    s.DefX = std::clamp(ReadRegIntDef(reg, QStringLiteral("Def X"), 15), 1, kMaxDefGridSize);
+    s.DefY = std::clamp(ReadRegIntDef(reg, QStringLiteral("Def Y"), 15), 1, kMaxDefGridSize);
+    ReadClueDropItems(reg, s);
+    ReadWordToolOptions(reg, env, s);
+    ReadGlobalLists(reg, env, loaded, s);
+    ReadGridInsightList(reg, loaded, s);
+    ReadClueGridAndReview(reg, s);
 }
 
 void WriteShutdownSettings(TRegistry& reg, const TMainSettings& s)

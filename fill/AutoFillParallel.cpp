@@ -1,0 +1,661 @@
+// The parallel search: how many workers a fill gets, the workers
+// (TParallelFill) and their helpers' start, the depths a busy worker shares
+// with idle ones, and the pause hand-shake by which one worker at a time
+// shows its fill while the others wait.
+
+#include "fill/AutoFill.h"
+
+#include "base/OSProcs.h"
+#include "fill/AutoFillInternal.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace qlx {
+
+using namespace autofill_internal;
+
+namespace {
+
+// Commands that end the whole fill. Any other command is meant for the
+// worker whose fill is shown (it clears it when it goes on), so a worker
+// waiting to show its own fill keeps it.
+bool EndingCommand(int c)
+{
+    return StopCommand(c) || c == fcAccept;
+}
+
+// The calling thread yields to the engine's other threads when processors
+// are short: worker 0 searches exactly as one thread would, and the helpers
+// take what the machine can spare instead of slowing it down.
+void LowerHelperThreadPriority()
+{
+    const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, tid);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, tid, std::min(now + 5, 19));
+}
+
+} // namespace
+
+int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors, bool batteryBelow20)
+{
+    if (pangram)
+        return 1;
+    int n;
+    if (cpuOption == -2) {
+        if (numToFill < 6 || batteryBelow20)
+            n = 1;
+        else {
+            n = std::max(1, processors - 1);
+            if (processors >= 6)
+                n = std::min(n, 8);
+        }
+    } else if (cpuOption == -1) {
+        n = std::max(1, processors);
+    } else {
+        n = cpuOption < 1 ? 1 : cpuOption;
+    }
+    return numToFill < 4 ? 1 : n;
+}
+
+int MemoryLimitedWorkers(int n, uint64_t available, uint64_t cloneBytes)
+{
+    const uint64_t each = cloneBytes + 1000000u;
+    const uint64_t fit = available / each;
+    return int(std::max<uint64_t>(1, std::min<uint64_t>(uint64_t(std::max(1, n)), fit)));
+}
+
+int CandidateLimitedWorkers(int n, const TWordArray& first)
+{
+    if (first.MightHaveMore || first.NumFound == 1)
+        return n;
+    return std::max(1, std::min(n, first.NumFound));
+}
+
+uint64_t TFillThreadData::MemoryBytes() const
+{
+    uint64_t n = sizeof(*this) + CurrentGrid.capacity() + FindOrder.capacity() * sizeof(int);
+    auto depthBytes = [](const TDepthSet&) {
+        return uint64_t(sizeof(TDepthSet)) + 16;
+    };
+    for (const TWordSlot& s : Slots) {
+        n += sizeof(TWordSlot) + s.Cells.capacity() * sizeof(int) + s.OrigIntersects.capacity() * sizeof(TSlotCross)
+            + s.Words.WordPs.capacity() * sizeof(uint32_t) + s.InterSct.capacity() * sizeof(int)
+            + s.FailedLets.capacity() * sizeof(std::array<uint8_t, 128>) + depthBytes(s.Expl)
+            + s.Counts.capacity() * sizeof(int32_t);
+    }
+    n += Trail.capacity() * sizeof(TTrailItem) + TrailWords.capacity() * sizeof(uint32_t)
+        + TrailSets.capacity() * sizeof(TLetterSet) + TrailExpl.capacity() * sizeof(uint64_t)
+        + TrailRemoved.capacity() * sizeof(uint32_t);
+    n += FailConf.capacity() * (sizeof(TDepthSet) + 16);
+    for (const std::vector<uint8_t>& u : InUse)
+        n += sizeof(u) + u.capacity();
+    return n;
+}
+
+int TAutoFill::WorkerCount() const
+{
+    return qlx::WorkerCount(NumToFill, m_opts.Pangram, m_opts.CPUOption, QThread::idealThreadCount(),
+                            IsBatteryBelow(20));
+}
+
+bool TAutoFill::RunSearch()
+{
+    m_lastDraw = TickMs();
+    FData->ClearTrail();
+    FData->ThreadIndex = 0;
+    FData->ThreadNum = 1;
+    FData->Nodes = 0;
+    m_active = FData.get();
+    m_markUsed = true;
+    m_workers.clear();
+    m_open.clear();
+    m_wantWork = false;
+    m_searchOver = false;
+    m_held = false;
+    IsPausing = 0;
+    m_headlessClaimed = false;
+
+    int n = WorkerCount();
+    n = CandidateLimitedWorkers(n, FData->Slots[size_t(FData->FindOrder[0])].Words);
+    // Memory decides: each further worker needs a copy of the search data,
+    // as large as the buffers the data holds now.
+    if (n > 1)
+        n = MemoryLimitedWorkers(n, GetAvailMemoryBytes(), FData->MemoryBytes());
+    LastWorkers = std::max(1, n);
+    if (n <= 1) {
+        SetThreadPowerThrottling(false);
+        const bool r = SearchFromTop(*FData);
+        Nodes += FData->Nodes;
+        return r;
+    }
+    FData->ThreadNum = n;
+    m_startGrid = FData->CurrentGrid;
+    for (int i = 0; i < n; ++i) {
+        m_workers.push_back(std::make_unique<TParallelFill>(this, i, i == 0 ? FData.get() : nullptr));
+        m_workers.back()->Frames.assign(size_t(NumToFill) + 1, {});
+    }
+    // Worker 0 searches alone at first, exactly as one thread would (marks
+    // in the shared lists, no copy of the data): most fills come within a
+    // few milliseconds, sooner than seven threads and their copies could
+    // start. Helpers that have not started count as paused and are not
+    // restarted.
+    for (size_t i = 1; i < m_workers.size(); ++i)
+        m_workers[i]->Sync.Paused.Set();
+    m_helpersPending = true;
+    m_searchStartMs = TickMs();
+    // Worker 0 searches on this thread, which has nothing else to do; it
+    // asks for the helpers once it has searched a while without an end.
+    m_workers[0]->Started = true;
+    m_workers[0]->Run();
+    if (m_helperStarter.joinable())
+        m_helperStarter.join();
+    bool result = false;
+    for (auto& w : m_workers) {
+        w->Join();
+        result = result || w->Results;
+        if (w->Data)
+            Nodes += w->Data->Nodes;
+    }
+    m_snapshot.reset();
+    m_open.clear();
+    if (result) {
+        // 2 only served to stop the other workers after an accepted fill.
+        int two = fcCancel;
+        WantingQuit.compare_exchange_strong(two, fcNone);
+    }
+    // The data of the fill shown stays as the engine's data.
+    TFillThreadData* active = ActiveData();
+    for (auto& w : m_workers) {
+        if (w->Data == active && w->OwnedData) {
+            FData.swap(w->OwnedData);
+            break;
+        }
+    }
+    m_workers.clear();
+    m_markUsed = true;
+    m_active = FData.get();
+    FData->InUse.clear();
+    FData->ThreadIndex = 0;
+    FData->ThreadNum = 1;
+    return result;
+}
+
+void TAutoFill::MarkInOwnData(TFillThreadData& d, int level)
+{
+    d.InUse.assign(size_t(kMaxFillWordLen) + 1, {});
+    for (int len = 0; len <= kMaxFillWordLen; ++len) {
+        if (Wds[size_t(len)])
+            d.InUse[size_t(len)].assign(size_t(Wds[size_t(len)]->Count), 0);
+    }
+    for (int i = 0; i < level; ++i) {
+        const TWordSlot& s = d.Slots[size_t(d.FindOrder[size_t(i)])];
+        if (s.WordP < 0)
+            continue;
+        s.Finder->SetLastCode(s.WordP, s.LastChar);
+        d.InUse[size_t(s.SlotLen)][size_t(s.WordP)] = 1;
+    }
+    m_markUsed = false;
+}
+
+namespace {
+
+// Takes every placed word out of the data: the slots open, the narrowings
+// undone, the grid letters as they were before the search.
+void ReturnToStart(TFillThreadData& d, const std::vector<uint8_t>& startGrid)
+{
+    d.RestoreCrossings(0);
+    for (size_t si = 0; si < d.Slots.size(); ++si) {
+        TWordSlot& s = d.Slots[si];
+        if (s.Filled)
+            d.EndFill(int(si));
+        if (s.WordP >= 0 && !d.InUse.empty())
+            d.InUse[size_t(s.SlotLen)][size_t(s.WordP)] = 0;
+        s.WordP = -1;
+    }
+    d.CurrentGrid = startGrid;
+    d.UndoTo = -1;
+    d.LastFailNum = 0;
+}
+
+// Lowers the depth a worker's search unwinds to.
+void LowerAbort(std::atomic<int>& abortTo, int level)
+{
+    int cur = abortTo.load();
+    while (level < cur && !abortTo.compare_exchange_weak(cur, level)) { }
+}
+
+} // namespace
+
+std::unique_ptr<TFillThreadData> TAutoFill::StartCopy(const TFillThreadData& d) const
+{
+    std::unique_ptr<TFillThreadData> c = d.Clone();
+    for (std::vector<uint8_t>& u : c->InUse)
+        std::fill(u.begin(), u.end(), uint8_t(0));
+    ReturnToStart(*c, m_startGrid);
+    c->ClearTrail();
+    c->RestartAt = std::numeric_limits<int64_t>::max();
+    c->Restarting = false;
+    c->Exhaustive = false;
+    return c;
+}
+
+void TAutoFill::RequestHelpers(bool start, TFillThreadData* d, int level)
+{
+    if (!m_helpersPending.exchange(false))
+        return;
+    if (start) {
+        // From here on worker 0 marks the words it places in its own data,
+        // and the helpers copy the data as it was before the search.
+        MarkInOwnData(*d, level);
+        m_snapshot = StartCopy(*d);
+        // From here on the helpers count as running: a worker that shows a
+        // fill waits until each has paused.
+        for (size_t i = 1; i < m_workers.size(); ++i) {
+            m_workers[i]->Sync.Paused.Reset();
+            m_workers[i]->Started.store(true, std::memory_order_release);
+        }
+        // A thread of its own starts them, so that worker 0 goes on at once.
+        m_helperStarter = std::thread([this] {
+            for (size_t i = 1; i < m_workers.size(); ++i)
+                m_workers[i]->Start();
+        });
+    }
+}
+
+size_t TAutoFill::TakeCandidate(TParallelFill& w, int level, size_t next)
+{
+    TParallelFill::TFrame& f = w.Frames[size_t(level)];
+    if (f.Shared)
+        return f.Shared->Next.fetch_add(1, std::memory_order_relaxed);
+    f.Next = next + 1;
+    return next;
+}
+
+bool TAutoFill::ShareDepth(TParallelFill& w, TFillThreadData& d, int level)
+{
+    // The shallowest depth first: it holds the most work. While back-jumps
+    // may cut the search short, only a depth that a search below did not
+    // jump over is shared: its other candidates will be searched anyway,
+    // whereas those of a depth still at its first candidate are often
+    // jumped over before they come.
+    const bool anyDepth = d.Exhaustive || !m_opts.BackJump;
+    for (int k = std::max(0, w.JoinLevel + 1); k <= level; ++k) {
+        TParallelFill::TFrame& f = w.Frames[size_t(k)];
+        if (f.Shared || !f.Cands || f.Next >= f.Cands->size() || !(f.Needed || anyDepth))
+            continue;
+        auto s = std::make_shared<TSharedLevel>();
+        s->Level = k;
+        s->FindOrder = d.FindOrder;
+        s->Weights.reserve(d.Slots.size());
+        for (const TWordSlot& slot : d.Slots)
+            s->Weights.push_back(slot.OrderWeight);
+        s->Words.reserve(size_t(k));
+        for (int i = 0; i < k; ++i)
+            s->Words.push_back(d.Slots[size_t(d.FindOrder[size_t(i)])].WordP);
+        s->Cands = *f.Cands;
+        s->Next = f.Next;
+        s->Conf.Resize(NumToFill);
+        s->JumpConf.Resize(NumToFill);
+        s->Members.push_back(&w);
+        f.Shared = s;
+        {
+            std::lock_guard<std::mutex> lock(m_openMutex);
+            m_open.push_back(std::move(s));
+        }
+        m_openCond.notify_all();
+        return true;
+    }
+    return false;
+}
+
+std::shared_ptr<TSharedLevel> TAutoFill::TakeOpenDepth(TParallelFill& w)
+{
+    std::lock_guard<std::mutex> lock(m_openMutex);
+    std::shared_ptr<TSharedLevel> best;
+    for (auto it = m_open.begin(); it != m_open.end();) {
+        const TSharedLevel& s = **it;
+        if (s.Jumped.load() || s.Next.load(std::memory_order_relaxed) >= s.Cands.size()) {
+            it = m_open.erase(it); // nothing left to take
+            continue;
+        }
+        if (!best || s.Level < best->Level)
+            best = *it;
+        ++it;
+    }
+    if (best) {
+        std::lock_guard<std::mutex> l(best->M);
+        if (best->Closed)
+            return nullptr;
+        best->Members.push_back(&w);
+    }
+    return best;
+}
+
+void TAutoFill::AbortMembers(TSharedLevel& s, const TParallelFill* except)
+{
+    for (TParallelFill* m : s.Members) {
+        if (m != except)
+            LowerAbort(m->AbortTo, s.Level);
+    }
+}
+
+bool TAutoFill::EndSharedDepth(TParallelFill& w, TFillThreadData& d, int level, TDepthSet& conf, bool early)
+{
+    std::shared_ptr<TSharedLevel> sp = std::move(w.Frames[size_t(level)].Shared);
+    TSharedLevel& s = *sp;
+    bool jumped = false;
+    {
+        std::unique_lock<std::mutex> lock(s.M);
+        while (!early && s.Members.size() > 1 && !s.Jumped.load()) {
+            if (EndingCommand(WantingQuit.load()) || (m_opts.StopFlag && m_opts.StopFlag->load() != 0)
+                || w.AbortTo.load() < level) {
+                early = true;
+                break;
+            }
+            lock.unlock();
+            if (IsPausing.load(std::memory_order_acquire) == 1)
+                PauseThread(d);
+            else if (m_held.load() && ActiveData() == &d)
+                ReleaseHeld(w);
+            lock.lock();
+            s.Left.wait_for(lock, std::chrono::milliseconds(1));
+        }
+        jumped = s.Jumped.load();
+        if (jumped) {
+            conf = s.JumpConf;
+        } else if (!early) {
+            conf |= s.Conf;
+            // A helper left before it had searched all it took, or found
+            // fills: its failures prove nothing, so no depth above is
+            // jumped over.
+            if (s.Incomplete) {
+                for (int k = 0; k < level; ++k)
+                    conf.Add(k);
+            }
+        } else {
+            // The depth ends early: the helpers in it end too.
+            AbortMembers(s, &w);
+        }
+        s.Closed = true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_openMutex);
+        m_open.erase(std::remove(m_open.begin(), m_open.end(), sp), m_open.end());
+    }
+    // The end aimed at this depth is served.
+    int here = level;
+    w.AbortTo.compare_exchange_strong(here, std::numeric_limits<int>::max());
+    return jumped;
+}
+
+void TAutoFill::LeaveSharedDepth(TParallelFill& w, TFillThreadData& d, const TDepthSet& conf, bool early)
+{
+    std::shared_ptr<TSharedLevel> sp = std::move(w.Frames[size_t(w.JoinLevel)].Shared);
+    TSharedLevel& s = *sp;
+    {
+        std::lock_guard<std::mutex> lock(s.M);
+        if (early || d.Exhaustive)
+            s.Incomplete = true;
+        else
+            s.Conf |= conf;
+        s.Members.erase(std::remove(s.Members.begin(), s.Members.end(), &w), s.Members.end());
+        // No other depth can end this worker's search now.
+        w.AbortTo.store(std::numeric_limits<int>::max());
+    }
+    s.Left.notify_all();
+}
+
+bool TAutoFill::JumpSharedDepth(TParallelFill& w, int level, const TDepthSet& child)
+{
+    TSharedLevel& s = *w.Frames[size_t(level)].Shared;
+    std::lock_guard<std::mutex> lock(s.M);
+    if (s.Closed || s.Jumped.load())
+        return false;
+    s.JumpConf = child;
+    s.Jumped.store(true);
+    AbortMembers(s, &w);
+    return true;
+}
+
+bool TAutoFill::Replay(TFillThreadData& d, const TSharedLevel& s)
+{
+    d.FindOrder = s.FindOrder;
+    for (size_t i = 0; i < s.Weights.size(); ++i)
+        d.Slots[i].OrderWeight = s.Weights[i];
+    TDepthSet fail;
+    fail.Resize(NumToFill);
+    for (int i = 0; i < s.Level; ++i) {
+        const int si = d.FindOrder[size_t(i)];
+        TWordSlot& slot = d.Slots[size_t(si)];
+        const int32_t rec = s.Words[size_t(i)];
+        const TAutoWordList& list = *slot.Finder;
+        d.BeginFill(si, i);
+        fail.Clear();
+        if (!d.CheckCrossings(si, rec, i, fail) || !d.Propagate(si, i, fail))
+            return false;
+        slot.WordP = rec;
+        slot.CurrentScore = list.Score(rec);
+        d.WriteWord(si, list.Rec(rec));
+        slot.LastChar = list.LastCode(rec);
+        d.InUse[size_t(slot.SlotLen)][size_t(rec)] = 1;
+    }
+    return true;
+}
+
+void TAutoFill::HelperLoop(TParallelFill& w)
+{
+    TFillThreadData& d = *w.Data;
+    while (!m_searchOver.load(std::memory_order_acquire)) {
+        if (EndingCommand(WantingQuit.load()) || (m_opts.StopFlag && m_opts.StopFlag->load() != 0))
+            break;
+        if (IsPausing.load(std::memory_order_acquire) == 1) {
+            PauseThread(d);
+            continue;
+        }
+        if (m_held.load() && ActiveData() == &d)
+            ReleaseHeld(w);
+        std::shared_ptr<TSharedLevel> s = TakeOpenDepth(w);
+        if (!s) {
+            // Ask the busy workers to share, and look again soon.
+            m_wantWork.store(true, std::memory_order_relaxed);
+            std::unique_lock<std::mutex> lock(m_openMutex);
+            m_openCond.wait_for(lock, std::chrono::milliseconds(1));
+            continue;
+        }
+        w.Busy = true;
+        w.JoinLevel = s->Level;
+        w.Frames[size_t(s->Level)].Shared = s;
+        bool stop = false;
+        if (Replay(d, *s))
+            stop = Search(d, s->Level);
+        else
+            LeaveSharedDepth(w, d, s->Conf, true);
+        w.JoinLevel = -1;
+        w.Busy = false;
+        if (stop) {
+            // An accepted fill: its words stay placed.
+            w.Results = true;
+            break;
+        }
+        ReturnToStart(d, m_startGrid);
+    }
+}
+
+bool TAutoFill::PauseThread(TFillThreadData& d)
+{
+    TWorkerSync& s = m_workers[size_t(d.ThreadIndex)]->Sync;
+    const uint64_t token = s.Sync.BeginPause();
+    s.Paused.Set();
+    s.Sync.WaitResume(token);
+    s.Paused.Reset();
+    return !EndingCommand(WantingQuit.load());
+}
+
+std::vector<bool> TAutoFill::WorkersWaiting() const
+{
+    std::vector<bool> out;
+    for (const auto& w : m_workers)
+        out.push_back(w->Sync.Paused.IsSet());
+    return out;
+}
+
+void TAutoFill::RestartAllThreads()
+{
+    m_held = false;
+    for (auto& w : m_workers) {
+        if (w->Started.load(std::memory_order_acquire) && !w->Sync.Finishing.load(std::memory_order_acquire)) {
+            // Cleared here, not when the worker wakes: a worker slow to wake
+            // (a helper yields to worker 0) would otherwise still look
+            // paused to the next worker that shows a fill, and run on
+            // while that fill is shown.
+            w->Sync.Paused.Reset();
+            w->Sync.Sync.Resume();
+        }
+    }
+}
+
+bool TAutoFill::TakeActiveRole(TFillThreadData& d)
+{
+    for (;;) {
+        int expected = 0;
+        if (IsPausing.compare_exchange_strong(expected, 1))
+            break;
+        // Another worker shows a fill: offer this one once it lets go.
+        if (!PauseThread(d))
+            return false;
+    }
+    for (auto& w : m_workers) {
+        if (w->Index != d.ThreadIndex)
+            w->Sync.Paused.Wait();
+    }
+    // The others stay paused until this worker lets them go on.
+    m_held = true;
+    IsPausing = 0;
+    if (ActiveData() != &d) {
+        ActiveData()->IsActive = false;
+        d.IsActive = true;
+        m_active = &d;
+        d.LastFailNum = NumToFill - 1;
+    }
+    return !EndingCommand(WantingQuit.load());
+}
+
+void TAutoFill::ReleaseHeld(TParallelFill& me)
+{
+    int expected = 0;
+    if (!IsPausing.compare_exchange_strong(expected, 1))
+        return; // another worker holds the flag and takes over
+    auto running = [](const TParallelFill& w) {
+        return w.Started.load(std::memory_order_acquire) && !w.Sync.Finishing.load(std::memory_order_acquire);
+    };
+    for (auto& w : m_workers) {
+        if (w.get() != &me && running(*w))
+            w->Sync.Paused.Wait();
+    }
+    IsPausing = 0;
+    if (!EndingCommand(WantingQuit.load())) {
+        // The progress shown moves to a worker that still searches.
+        for (auto& w : m_workers) {
+            if (w.get() == &me || !running(*w) || !w->Busy.load())
+                continue;
+            me.Data->IsActive = false;
+            w->Data->IsActive = true;
+            m_active = w->Data;
+            if (!m_opts.Silent)
+                FlushDraw(true);
+            break;
+        }
+    }
+    RestartAllThreads();
+}
+
+TParallelFill::TParallelFill(TAutoFill* owner, int index, TFillThreadData* data)
+    : Filler(owner)
+    , Index(index)
+    , Data(data)
+{
+}
+
+TParallelFill::~TParallelFill()
+{
+    Join();
+}
+
+void TParallelFill::Start()
+{
+    m_thread = std::thread([this] { Execute(); });
+}
+
+void TParallelFill::Join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void TParallelFill::Execute()
+{
+    TAutoFill& f = *Filler;
+    try {
+        if (Index == 0) {
+            Busy = true;
+            Results = f.SearchFromTop(*Data);
+        } else {
+            LowerHelperThreadPriority();
+            OwnedData = f.m_snapshot->Clone();
+            OwnedData->ThreadIndex = Index;
+            OwnedData->Nodes = 0;
+            OwnedData->IsActive = false;
+            Data = OwnedData.get();
+            f.HelperLoop(*this);
+        }
+    } catch (...) {
+        // The worker ends; the others are stopped so the fill ends too.
+        f.WantingQuit = fcCancel;
+        Results = false;
+    }
+    Busy = false;
+    if (Results) {
+        // An accepted fill: the other workers end.
+        int none = fcNone;
+        f.WantingQuit.compare_exchange_strong(none, fcCancel);
+    }
+    Sync.Finishing.store(true, std::memory_order_release);
+    Sync.Paused.Set();
+    if (Index == 0) {
+        // Worker 0's search has returned: every shared depth has ended (or
+        // the fill ends). Helpers that never started are not needed; the
+        // others leave their wait.
+        f.RequestHelpers(false);
+        f.m_searchOver.store(true, std::memory_order_release);
+        {
+            std::lock_guard<std::mutex> lock(f.m_openMutex);
+        }
+        f.m_openCond.notify_all();
+        f.RestartAllThreads();
+    } else if (f.WantingQuit.load() != fcNone) {
+        f.RestartAllThreads();
+    }
+}
+
+bool TAutoFill::EndFrame(TParallelFill* w, TFillThreadData& d, int level, TDepthSet& conf, bool early)
+{
+    if (!w || !w->Frames[size_t(level)].Shared)
+        return false;
+    if (level == w->JoinLevel) {
+        LeaveSharedDepth(*w, d, conf, early);
+        return false;
+    }
+    return EndSharedDepth(*w, d, level, conf, early);
+}
+
+} // namespace qlx

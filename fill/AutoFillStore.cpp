@@ -1,0 +1,510 @@
+// The store of fills: each fill found is scored and kept, shown through the
+// host while the engine waits for the user's command, browsed, deleted and
+// refilled from a depth; at the end of the search the fill shown becomes the
+// outcome.
+
+#include "fill/AutoFill.h"
+
+#include "fill/AutoFillInternal.h"
+#include "platform/Synchronize.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace qlx {
+
+using namespace autofill_internal;
+
+int32_t TAutoFill::ScoreFill(const TFillThreadData& d) const
+{
+    int32_t sum = 0;
+    for (const TWordSlot& s : d.Slots) {
+        if (s.WordP >= 0)
+            sum += s.Finder->ListScore(s.WordP);
+    }
+    return sum;
+}
+
+QString TAutoFill::FillStatusText(const TFillThreadData& d) const
+{
+    int total = 0;
+    for (const TWordSlot& s : d.Slots) {
+        if (s.WordP >= 0) {
+            const int sc = s.Finder->ListScore(s.WordP);
+            total += s.Finder->IsTheme(s.WordP) ? sc - 101 : sc;
+        }
+    }
+    const double avg = NumToFill ? double(total) / NumToFill : 0.0;
+    return QStringLiteral("Rellenado no: %u.  Puntaje medio: ") + QString::number(avg, 'f', 2);
+}
+
+bool TAutoFill::StoreFill(const TFillThreadData& d, int32_t score)
+{
+    TPreviousFill f;
+    f.Score = score;
+    f.Chars.reserve(FillCells.size());
+    for (int c : FillCells)
+        f.Chars.push_back(d.CurrentGrid[size_t(c)]);
+    f.Words.reserve(size_t(NumToFill));
+    for (const TWordSlot& s : d.Slots) {
+        f.Words.push_back(s.WordP);
+        if (s.WordP >= 0)
+            ++f.NumFills;
+    }
+    f.StatusText = FillStatusText(d);
+    std::lock_guard<std::mutex> lock(FillsMutex);
+    bool best = true;
+    if (ShowBestAttempt && !PreviousFills.empty()) {
+        // The deepest state so far, until a complete fill takes its place.
+        PreviousFills[0] = std::move(f);
+    } else if (TargetByScore) {
+        // A best-N run keeps its fills in ascending score order, the best
+        // last; once N are kept a better fill takes the place of one with
+        // the lowest score.
+        const int32_t target = TargetScore.load();
+        if (target != -1 && score < target)
+            return false;
+        const int first = std::clamp(TargetByScoreStartIndex.load(), 0, int(PreviousFills.size()));
+        int replace = -1;
+        int pos = first;
+        for (int i = first; i < int(PreviousFills.size()); ++i) {
+            if (PreviousFills[size_t(i)].Score == target)
+                replace = i;
+            if (PreviousFills[size_t(i)].Score <= score)
+                ++pos;
+        }
+        if (replace >= 0) {
+            PreviousFills.erase(PreviousFills.begin() + replace);
+            --pos;
+        }
+        PreviousFills.insert(PreviousFills.begin() + pos, std::move(f));
+        best = pos == int(PreviousFills.size()) - 1;
+        if (int(PreviousFills.size()) - 1 >= first + TargetRepeatFill.load())
+            TargetScore = PreviousFills[size_t(first)].Score;
+    } else {
+        PreviousFills.push_back(std::move(f));
+    }
+    FillShowingNum = int(PreviousFills.size());
+    StatusText = PreviousFills.back().StatusText;
+    return best;
+}
+
+void TAutoFill::ShowStoredWithoutWaiting(bool letters)
+{
+    if (!Host)
+        return;
+    IFillHost* host = Host;
+    const QString st = GetPanelStatusText();
+    if (!letters) {
+        Queue([host, st] { host->FillStatus(st); });
+        return;
+    }
+    const auto cells = FillLetters(FillShowingNum);
+    Synchronize([host, cells, st] {
+        host->ShowFillLetters(cells);
+        host->FillStatus(st);
+    });
+}
+
+bool TAutoFill::SetFilledState(TFillThreadData& d)
+{
+    if (d.UndoTo != -1)
+        return false;
+    const int32_t score = ScoreFill(d);
+    if (TargetScore != -1 && score <= TargetScore)
+        return false;
+    if (m_opts.OnFill) {
+        if (m_opts.OnFill(*this, d))
+            return true;
+        d.Exhaustive = true;
+        return false;
+    }
+    if (m_workers.size() > 1 && !Host) {
+        // Without a window the first fill found ends the search: the first
+        // worker to claim it wins at once, without waiting for the others
+        // to pause (they are stopped when it has ended).
+        if (m_headlessClaimed.exchange(true))
+            return false;
+        m_active = &d;
+    } else if (m_workers.size() > 1 && !TakeActiveRole(d)) {
+        return false;
+    }
+    ++m_complete;
+    if (TargetByScore) {
+        // A best-N run: each new best is shown and the run goes on without
+        // waiting, until no better fill can exist (or the search runs out,
+        // and the end of the search shows the best).
+        const bool isNew = WantingQuit.load() == fcNone && StoreFill(d, score);
+        ShowBestAttempt = false;
+        if (!m_opts.Silent)
+            FlushDraw(true);
+        if (TargetScore < GetBestPossibleScore()) {
+            ShowStoredWithoutWaiting(isNew);
+            if (TargetRepeatFillBeginning)
+                d.UndoTo = 0;
+            d.Exhaustive = d.UndoTo != 0;
+            RestartAllThreads();
+            return false;
+        }
+        TargetScore = -1;
+        TargetRepeatFill = 0;
+        TargetByScore = false;
+    } else {
+        StoreFill(d, score);
+        ShowBestAttempt = false;
+        if (!m_opts.Silent)
+            FlushDraw(true);
+        if (TargetRepeatFill > 0) {
+            // A series: each fill is shown and the search goes on without
+            // waiting; the last of the series is waited on.
+            --TargetRepeatFill;
+            ShowStoredWithoutWaiting(true);
+            if (TargetRepeatFillBeginning)
+                d.UndoTo = 0;
+            d.Exhaustive = d.UndoTo != 0;
+            // A series goes on with every worker.
+            RestartAllThreads();
+            return false;
+        }
+    }
+    if (!Host) {
+        // Headless without a host: the first fill is accepted.
+        WantingQuit = fcNone;
+        return true;
+    }
+    IFillHost* host = Host;
+    const bool beep = PreviousFills.size() == 1;
+    const uint64_t token = Pause.BeginPause();
+    const auto letters = FillLetters(FillShowingNum);
+    const QString st = GetPanelStatusText();
+    Synchronize([host, letters, st, beep] {
+        host->ShowFillLetters(letters);
+        if (beep && host->FillSeconds() > 5)
+            host->Beep();
+        host->ShowFillFound(st);
+    });
+    Pause.WaitResume(token);
+
+    int c = WantingQuit.load();
+    if (c == fcNone)
+        return true; // accepted
+    if (c == fcNext || c == fcHigherScore)
+        StatusText = QStringLiteral("Encontrar el próximo relleno...");
+    if (c >= fcBestSmall && c <= fcBestSmallBeginning) {
+        // The window set the run's targets; it starts from any score.
+        TargetScore = -1;
+        if (c == fcBestSmallBeginning)
+            d.UndoTo = 0;
+        c = fcNext;
+    } else if (c == fcHigherScore) {
+        TargetScore = score;
+        TargetByScore = false;
+        c = fcNext;
+    } else {
+        TargetScore = -1;
+        TargetByScore = false;
+    }
+    if (c == fcNextSmall || c == fcNextLarge)
+        c = fcNext;
+    if (c == fcNextSmallBeginning || c == fcNextLargeBeginning) {
+        d.UndoTo = 0;
+        c = fcNext;
+    }
+    if (c == fcRefillFrom) {
+        // Back to the depth asked for, with its next candidate.
+        const int to = RefillRequest.exchange(-1);
+        d.UndoTo = std::clamp(to, 0, std::max(0, NumToFill - 1));
+        StatusText = QStringLiteral("Encontrar el próximo relleno...");
+        c = fcNext;
+    }
+    if (c == fcNext && CtrlWithNext.exchange(false)) {
+        std::lock_guard<std::mutex> lock(FillsMutex);
+        const int ix = FillShowingNum - 1;
+        if (ix >= 0 && ix < int(PreviousFills.size())) {
+            PreviousFills.erase(PreviousFills.begin() + ix);
+            FillShowingNum = ix;
+        }
+    }
+    if (c == fcNext) {
+        WantingQuit = fcNone;
+        d.Exhaustive = d.UndoTo != 0;
+        // A best-N run and a restart from the first slot go on with every
+        // worker; a plain next fill keeps the others paused.
+        if (TargetByScore || d.UndoTo == 0)
+            RestartAllThreads();
+        const QString st2 = StatusText;
+        Synchronize([host, st2] { host->ResumeFillingDisplay(st2); });
+        return false;
+    }
+    WantingQuit = c;
+    return false;
+}
+
+std::vector<std::pair<int, QString>> TAutoFill::FillLetters(int ix) const
+{
+    std::vector<std::pair<int, QString>> out;
+    std::lock_guard<std::mutex> lock(FillsMutex);
+    if (ix < 1 || ix > int(PreviousFills.size()))
+        return out;
+    const TPreviousFill& f = PreviousFills[size_t(ix - 1)];
+    for (size_t k = 0; k < FillCells.size() && k < f.Chars.size(); ++k) {
+        const uint8_t code = f.Chars[k];
+        out.push_back({FillCells[k], CodeText(code)});
+    }
+    return out;
+}
+
+QString TAutoFill::GetFormattedWord(int len, int32_t rec) const
+{
+    const TAutoWordList* l = len >= 0 && len <= kMaxFillWordLen ? Wds[size_t(len)].get() : nullptr;
+    if (!l || rec < 0 || rec >= l->Count)
+        return QString();
+    if (!l->Form(rec).isEmpty())
+        return l->Form(rec);
+    QString s;
+    for (int p = 0; p < len; ++p)
+        s += QChar(Alph.Char(l->Rec(rec)[p]));
+    return MapRebusText(s);
+}
+
+void TAutoFill::ChangeFillShown(bool next)
+{
+    int n;
+    {
+        std::lock_guard<std::mutex> lock(FillsMutex);
+        n = int(PreviousFills.size());
+    }
+    if (n == 0)
+        return;
+    ChangeFillShownIndex(std::clamp(FillShowingNum + (next ? 1 : -1), 1, n));
+}
+
+void TAutoFill::ChangeFillShownIndex(int ix)
+{
+    {
+        std::lock_guard<std::mutex> lock(FillsMutex);
+        if (ix < 1 || ix > int(PreviousFills.size()))
+            return;
+        FillShowingNum = ix;
+        StatusText = PreviousFills[size_t(ix - 1)].StatusText;
+    }
+    if (Host) {
+        Host->ShowFillLetters(FillLetters(ix));
+        Host->FillStatus(GetPanelStatusText());
+    }
+}
+
+bool TAutoFill::DeleteFillShown()
+{
+    std::lock_guard<std::mutex> lock(FillsMutex);
+    const int ix = FillShowingNum - 1;
+    if (ix < 0 || ix >= int(PreviousFills.size()))
+        return false;
+    PreviousFills.erase(PreviousFills.begin() + ix);
+    FillShowingNum = ix;
+    // Once the search has ended, the last fill that may be shown moves down.
+    if (MaxFillNum != INT32_MAX)
+        MaxFillNum = int(PreviousFills.size());
+    return true;
+}
+
+int TAutoFill::StoredFills() const
+{
+    std::lock_guard<std::mutex> lock(FillsMutex);
+    return int(PreviousFills.size());
+}
+
+void TAutoFill::RefillFrom(int depth)
+{
+    // The engine applies it itself, at its next placement or, while a fill
+    // is shown, when it is resumed.
+    RefillRequest = std::max(0, depth);
+    if (EventSuspended())
+        Command(fcRefillFrom);
+}
+
+void TAutoFill::FillStateChange(int code, bool ctrl)
+{
+    const bool paused = EventSuspended();
+    const bool series = (code >= fcNextSmall && code <= fcNextLargeBeginning)
+        || (code >= fcBestSmall && code <= fcBestSmallBeginning);
+    if (series && TargetRepeatFill != 0) {
+        // A series command while a series runs ends the series.
+        TargetRepeatFill = 0;
+        TargetRepeatFillBeginning = false;
+        TargetByScore = false;
+        return;
+    }
+    TargetRepeatFill = 0;
+    TargetRepeatFillBeginning = false;
+    TargetByScore = false;
+    switch (code) {
+    case fcAccept: Command(paused ? fcNone : fcAccept); return;
+    case fcCancel: Command(fcCancel); return;
+    case fcNewOptions:
+        RefillAfterEnd = true;
+        Command(fcCancel);
+        return;
+    case fcPrevious:
+        // Served here alone: the engine stays as it is.
+        if (FillShowingNum <= 1)
+            return;
+        if (ctrl && DeleteFillShown())
+            ++FillShowingNum;
+        ChangeFillShown(false);
+        return;
+    case fcNext:
+    case fcDeleteFill: {
+        // Ctrl+next on an earlier fill deletes it and shows the following
+        // one without searching.
+        if (code == fcNext && ctrl && FillShowingNum < StoredFills())
+            code = fcDeleteFill;
+        if (code == fcDeleteFill && !DeleteFillShown())
+            return;
+        const int n = StoredFills();
+        if (FillShowingNum < n) {
+            ChangeFillShown(true);
+        } else if (code == fcNext) {
+            // The newest fill is shown: search for another.
+            if (paused) {
+                CtrlWithNext = ctrl;
+                Command(fcNext);
+            }
+        } else if (n > 0) {
+            // The newest fill was deleted: show the one before it.
+            ++FillShowingNum;
+            ChangeFillShown(false);
+        } else if (paused) {
+            // The only fill was deleted: search for another.
+            Command(fcNext);
+        }
+        return;
+    }
+    case fcHigherScore:
+        if (paused)
+            Command(fcHigherScore);
+        return;
+    default: break;
+    }
+    if (series) {
+        const bool large = code == fcNextLarge || code == fcNextLargeBeginning || code == fcBestLarge;
+        const int n = large ? m_opts.RefillNumLarge : m_opts.RefillNumSmall;
+        TargetRepeatFill = std::max(0, n - 1);
+        TargetByScore = code >= fcBestSmall;
+        TargetRepeatFillBeginning
+            = code == fcNextSmallBeginning || code == fcNextLargeBeginning || code == fcBestSmallBeginning;
+        // The fill shown belongs to a best-N run's fills.
+        TargetByScoreStartIndex = StoredFills() - 1;
+        if (paused)
+            Command(code);
+    }
+}
+
+void TAutoFill::BuildOutcome(bool accepted)
+{
+    Outcome = TFillOutcome{};
+    Outcome.EndFillingCell = EndFillingCell;
+    Outcome.Accepted = accepted;
+    Outcome.Cancelled = !accepted;
+    if (!accepted) {
+        for (int c : FillCells)
+            Outcome.Letters.push_back({c, QString()});
+        return;
+    }
+    std::lock_guard<std::mutex> lock(FillsMutex);
+    const int ix = FillShowingNum;
+    if (ix < 1 || ix > int(PreviousFills.size()))
+        return;
+    const TPreviousFill& f = PreviousFills[size_t(ix - 1)];
+    for (size_t k = 0; k < FillCells.size() && k < f.Chars.size(); ++k) {
+        const uint8_t code = f.Chars[k];
+        Outcome.Letters.push_back({FillCells[k], CodeText(code)});
+    }
+    for (size_t i = 0; i < FData->Slots.size() && i < f.Words.size(); ++i) {
+        const TWordSlot& s = FData->Slots[i];
+        if (f.Words[i] < 0)
+            continue;
+        Outcome.Words.push_back(
+            {s.xx, s.yy, s.Horiz, GetFormattedWord(s.SlotLen, f.Words[i]), s.Finder->IsTheme(f.Words[i])});
+    }
+}
+
+void TAutoFill::EndOfSearch()
+{
+    int stored;
+    bool firstComplete;
+    {
+        std::lock_guard<std::mutex> lock(FillsMutex);
+        stored = int(PreviousFills.size());
+        firstComplete = stored > 0 && PreviousFills[0].NumFills >= NumToFill;
+    }
+    int c = WantingQuit.load();
+    if (c == fcAccept && stored == 0) {
+        // Stop and keep with nothing complete: keep the words placed so far.
+        StoreFill(*FData, ScoreFill(*FData));
+        BuildOutcome(true);
+        return;
+    }
+    if (Suc && c == fcNone) {
+        BuildOutcome(true);
+        return;
+    }
+    if ((c != fcNone && c != fcAccept) || (c == fcNone && stored == 0)) {
+        if (c == fcNone)
+            NothingToDo = TFail::FNoFit;
+        BuildOutcome(false);
+        return;
+    }
+    // Stop and keep, or the search ran out after fills were kept: the fill
+    // is shown until the user accepts or cancels it. A series that ran out
+    // shows its last (a best-N run its best) without asking.
+    bool show = c == fcAccept || TargetRepeatFill > 0;
+    TargetRepeatFill = 0;
+    TargetByScore = false;
+    if (!Host) {
+        BuildOutcome(show);
+        return;
+    }
+    IFillHost* host = Host;
+    const auto ask = [host](const QString& text, int buttons) {
+        int answer = 0;
+        Synchronize([host, &answer, text, buttons] { answer = host->FillMessage(text, buttons, 1); });
+        return answer == 1;
+    };
+    if (!show && firstComplete)
+        show = ask(QStringLiteral("No se encontraron más rellenos. ¿Mostrar el último encontrado?"), 1);
+    if (!show && !firstComplete)
+        show = ask(QStringLiteral("No se encontró relleno completo. ¿Mostrar mejor esfuerzo?"), 2);
+    if (!show) {
+        BuildOutcome(false);
+        return;
+    }
+    MaxFillNum = stored;
+    const uint64_t token = Pause.BeginPause();
+    int ix;
+    {
+        std::lock_guard<std::mutex> lock(FillsMutex);
+        ix = std::clamp(FillShowingNum.load(), 1, stored);
+        FillShowingNum = ix;
+        StatusText = PreviousFills[size_t(ix - 1)].StatusText;
+    }
+    const auto letters = FillLetters(ix);
+    const QString st = GetPanelStatusText();
+    Synchronize([host, letters, st] {
+        host->ShowFillLetters(letters);
+        host->ShowFillFound(st);
+    });
+    Pause.WaitResume(token);
+    c = WantingQuit.load();
+    while (c != fcNone && c != fcAccept && !StopCommand(c)) {
+        // Only accept or cancel end the last fill shown.
+        const uint64_t t2 = Pause.BeginPause();
+        const QString st2 = GetPanelStatusText();
+        Synchronize([host, st2] { host->ShowFillFound(st2); });
+        Pause.WaitResume(t2);
+        c = WantingQuit.load();
+    }
+    BuildOutcome(c == fcNone || c == fcAccept);
+}
+
+} // namespace qlx
