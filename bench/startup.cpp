@@ -3,7 +3,7 @@
 // splash minimum).
 
 #include "shell/Main.h"
-#include "shell/MainSettings.h"
+#include "settings/MainSettings.h"
 #include "shell/Startup.h"
 
 #include <QApplication>

@@ -4,10 +4,10 @@
 // dictionary library. Its creation reads the settings and queues the
 // deferred start; its destruction writes the settings back.
 
-#include "shell/DictLib.h"
-#include "shell/MainSettings.h"
-#include "shell/ProductRegistry.h"
-#include "shell/StartLanguage.h"
+#include "platform/DictLib.h"
+#include "settings/MainSettings.h"
+#include "settings/ProductRegistry.h"
+#include "settings/StartLanguage.h"
 #include "shell/StartWizardHost.h"
 #include "base/Templates.h"
 #include "clues/ClueDatabasePool.h"

@@ -11,10 +11,10 @@
 #include "shell/CWWin.h"
 #include "shell/ClueEditorHost.h"
 #include "shell/Main.h"
-#include "shell/ProductRegistry.h"
+#include "settings/ProductRegistry.h"
 #include "shell/Recovery.h"
 #include "shell/Splash.h"
-#include "shell/StartLanguage.h"
+#include "settings/StartLanguage.h"
 #include "wordlists/WordListChange.h"
 
 #include <QApplication>

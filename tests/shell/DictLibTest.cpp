@@ -3,7 +3,7 @@
 // commands when it is absent.
 
 #include "ShellFixture.h"
-#include "shell/DictLib.h"
+#include "platform/DictLib.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
 #include "clues/ui/ClueEdit.h"

@@ -4,9 +4,9 @@
 
 #include "ShellFixture.h"
 #include "shell/Main.h"
-#include "shell/MainSettings.h"
+#include "settings/MainSettings.h"
 #include "base/GeneralProcs.h"
-#include "shell/ProductRegistry.h"
+#include "settings/ProductRegistry.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 // installation.
 
 #include "ShellFixture.h"
-#include "shell/ProductRegistry.h"
+#include "settings/ProductRegistry.h"
 #include "shell/Startup.h"
 
 using namespace qlx;

@@ -1,4 +1,4 @@
-#include "shell/ProductRegistry.h"
+#include "settings/ProductRegistry.h"
 
 #include "base/GeneralProcs.h"
 #include "base/OSProcs.h"

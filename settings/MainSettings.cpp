@@ -1,11 +1,11 @@
-#include "shell/MainSettings.h"
+#include "settings/MainSettings.h"
 
 #include "base/GeneralProcs.h"
 
 #include "base/CodePages.h"
 
 #include "platform/MsgBox.h"
-#include "shell/ProductRegistry.h"
+#include "settings/ProductRegistry.h"
 
 #include <QDir>
 #include <QGuiApplication>

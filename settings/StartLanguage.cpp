@@ -1,4 +1,4 @@
-#include "shell/StartLanguage.h"
+#include "settings/StartLanguage.h"
 
 #include "base/Language.h"
 

@@ -1,4 +1,4 @@
-#include "shell/DictLib.h"
+#include "platform/DictLib.h"
 
 #include <QCoreApplication>
 #include <QDir>
