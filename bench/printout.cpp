@@ -3,7 +3,7 @@
 // text document printed to a PDF writer; and the same puzzle fitted onto one
 // page in four text columns, set against its ordinary layout.
 
-#include "export/Printout.h"
+#include "print/Printout.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "platform/PainterCanvas.h"

@@ -13,7 +13,7 @@
 #include "export/CrossdownFile.h"
 #include "export/ForeignWriters.h"
 #include "export/MaestroFile.h"
-#include "export/Printout.h"
+#include "print/Printout.h"
 #include "grid/Grid.h"
 #include "gridio/ClueLists.h"
 #include "gridio/GridRender.h"

@@ -10,7 +10,7 @@
 #include "clues/ClueDatabase.h"
 #include "clues/PuzzleClues.h"
 #include "clues/ui/AddPuzCluesDi.h"
-#include "export/ui/PrintDialogs.h"
+#include "print/ui/PrintDialogs.h"
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
 #include "shell/CWWin.h"

@@ -6,7 +6,7 @@
 #include "export/Exporter.h"
 #include "export/ui/ExportDialog.h"
 #include "shell/ExportHost.h"
-#include "export/ui/PrintDialogs.h"
+#include "print/ui/PrintDialogs.h"
 #include "export/ui/WebExportDialogs.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"

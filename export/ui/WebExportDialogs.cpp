@@ -3,7 +3,7 @@
 #include "base/Exceptions.h"
 #include "base/Templates.h"
 #include "export/Exporter.h"
-#include "export/ui/PrintDialogs.h"
+#include "print/ui/PrintDialogs.h"
 #include "export/ui/UploadDi.h"
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"

@@ -7,7 +7,7 @@
 #include "export/MaestroFile.h"
 
 #include "base/Exceptions.h"
-#include "export/Printout.h"
+#include "print/Printout.h"
 #include "grid/Grid.h"
 #include "gridio/XmlPuzzle.h"
 #include "tests/grid/GridFakes.h"

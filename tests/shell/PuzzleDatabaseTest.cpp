@@ -9,7 +9,7 @@
 #include "base/ui/ModalDialogs.h"
 #include "clues/ClueDatabase.h"
 #include "clues/ui/AddPuzCluesDi.h"
-#include "export/ui/PrintDialogs.h"
+#include "print/ui/PrintDialogs.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"

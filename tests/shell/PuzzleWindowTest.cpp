@@ -9,7 +9,7 @@
 #include "base/Hints.h"
 #include "clues/ui/ClueEdit.h"
 #include "clues/ui/QXRichEdit.h"
-#include "export/ui/PrintDialogs.h"
+#include "print/ui/PrintDialogs.h"
 #include "grid/Grid.h"
 #include "grid/ui/GridControl.h"
 #include "gridio/FileHeader.h"

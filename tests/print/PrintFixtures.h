@@ -2,7 +2,7 @@
 // Small puzzles, a headless print host and a printout with a header band of
 // fixed height for the printout tests.
 
-#include "export/Printout.h"
+#include "print/Printout.h"
 #include "grid/Grid.h"
 #include "tests/grid/GridFakes.h"
 

@@ -5,8 +5,8 @@
 // the clue font and the space between clues shrink step by step until
 // everything fits on one page.
 
-#include "export/Printout.h"
-#include "export/PrintText.h"
+#include "print/Printout.h"
+#include "print/PrintText.h"
 
 #include "base/CodePages.h"
 #include "richtext/RichDocument.h"

@@ -1,6 +1,6 @@
 // The print run, the page model and the placement of grids on the page.
 
-#include "export/Printout.h"
+#include "print/Printout.h"
 
 #include "base/Language.h"
 #include "grid/Grid.h"

@@ -4,7 +4,7 @@
 // progress window of printer runs.
 
 #include "base/PuzzleTypes.h"
-#include "export/Printout.h"
+#include "print/Printout.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
 // The print run and the placement of grids, on the recording target.
 
-#include "export/Printout.h"
+#include "print/Printout.h"
 #include "grid/Grid.h"
 #include "platform/RecordingCanvas.h"
-#include "tests/export/PrintFixtures.h"
+#include "tests/print/PrintFixtures.h"
 
 #include <gtest/gtest.h>
 

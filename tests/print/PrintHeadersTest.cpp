@@ -1,8 +1,8 @@
 // Page headers on the recording target and the default headers' file.
 
-#include "export/Printout.h"
+#include "print/Printout.h"
 #include "grid/Grid.h"
-#include "tests/export/PrintFixtures.h"
+#include "tests/print/PrintFixtures.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,11 +1,11 @@
 // Puzzle sheets in text columns, on the recording target and in a PDF file.
 
-#include "export/Printout.h"
+#include "print/Printout.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "platform/RecordingCanvas.h"
 #include "tests/common/TestSupport.h"
-#include "tests/export/PrintFixtures.h"
+#include "tests/print/PrintFixtures.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -2,8 +2,8 @@
 // side, the main part below them, each a rich-text template whose "%" fields
 // the grid fills for the page. The default headers live in the settings file.
 
-#include "export/Printout.h"
-#include "export/PrintText.h"
+#include "print/Printout.h"
+#include "print/PrintText.h"
 
 #include "base/CodePages.h"
 #include "base/Streams.h"

@@ -1,9 +1,9 @@
-#include "export/ui/HeaderDialog.h"
+#include "print/ui/HeaderDialog.h"
 
 #include "base/Exceptions.h"
 #include "richtext/RichEdit.h"
 #include "clues/ui/QXRichEdit.h"
-#include "export/Printout.h"
+#include "print/Printout.h"
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
 

@@ -1,6 +1,6 @@
-#include "export/ui/PrintDialogs.h"
+#include "print/ui/PrintDialogs.h"
 
-#include "export/ui/PrintPreview.h"
+#include "print/ui/PrintPreview.h"
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"

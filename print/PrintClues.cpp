@@ -4,8 +4,8 @@
 // column continues in the next column or on a new page, at the clue that did
 // not fit.
 
-#include "export/Printout.h"
-#include "export/PrintText.h"
+#include "print/Printout.h"
+#include "print/PrintText.h"
 
 #include "base/CodePages.h"
 #include "base/GeneralProcs.h"

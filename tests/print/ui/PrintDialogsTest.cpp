@@ -3,14 +3,14 @@
 
 #include "richtext/RichDocument.h"
 #include "clues/ui/QXRichEdit.h"
-#include "export/ui/HeaderDialog.h"
-#include "export/ui/PrintDialogs.h"
-#include "export/ui/PrintPreview.h"
+#include "print/ui/HeaderDialog.h"
+#include "print/ui/PrintDialogs.h"
+#include "print/ui/PrintPreview.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "platform/Registry.h"
 #include "ScriptedFileDialogs.h"
-#include "tests/export/PrintFixtures.h"
+#include "tests/print/PrintFixtures.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 
 #include "base/Exceptions.h"
 #include "base/Language.h"
-#include "export/Printout.h"
+#include "print/Printout.h"
 #include "grid/Grid.h"
 #include "gridio/GridRender.h"
 #include "platform/MsgBox.h"

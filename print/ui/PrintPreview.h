@@ -3,7 +3,7 @@
 // zoom, a page strip and thumbnails of all pages; its "Imprimir" asks the
 // opener to print what it shows.
 
-#include "export/Printout.h"
+#include "print/Printout.h"
 
 #include <QDialog>
 

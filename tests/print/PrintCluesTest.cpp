@@ -1,9 +1,9 @@
 // Printed clue lists on the recording target.
 
-#include "export/Printout.h"
+#include "print/Printout.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
-#include "tests/export/PrintFixtures.h"
+#include "tests/print/PrintFixtures.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "export/ui/PrinterTarget.h"
+#include "print/ui/PrinterTarget.h"
 
 #include "platform/PainterCanvas.h"
 

@@ -1,12 +1,12 @@
 // PDF files of printouts, read back by poppler's pdfinfo and pdftotext; the
 // printer target on a QPrinter that writes a PDF file.
 
-#include "export/Printout.h"
-#include "export/ui/PrinterTarget.h"
+#include "print/Printout.h"
+#include "print/ui/PrinterTarget.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "tests/common/TestSupport.h"
-#include "tests/export/PrintFixtures.h"
+#include "tests/print/PrintFixtures.h"
 
 #include <QFile>
 #include <QPrinter>

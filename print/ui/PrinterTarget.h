@@ -2,7 +2,7 @@
 // The printer as a page target of the printout: QPrinter's printable area,
 // its copies and collation, its own cancel.
 
-#include "export/Printout.h"
+#include "print/Printout.h"
 
 #include <memory>
 

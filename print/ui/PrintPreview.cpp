@@ -1,6 +1,6 @@
-#include "export/ui/PrintPreview.h"
+#include "print/ui/PrintPreview.h"
 
-#include "export/ui/PrinterTarget.h"
+#include "print/ui/PrinterTarget.h"
 #include "platform/MsgBox.h"
 
 #include <QComboBox>
