@@ -3,7 +3,7 @@
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "grid/ClueRichEdit.h"
-#include "export/Exporter.h"
+#include "export/ExportOptions.h"
 #include "export/ForeignWarnings.h"
 #include "grid/Grid.h"
 #include "grid/History.h"

@@ -49,8 +49,6 @@ namespace qlx {
 
 namespace {
 
-const QString kCannotWrite
-    = QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa.");
 const QString kNotAvailable = QStringLiteral("Formato no disponible para este tipo de rompecabezas");
 const QString kBadExtension = QStringLiteral("Tipo de archivo no válido para exportar");
 
@@ -170,26 +168,6 @@ QString ExportFormatFilter(TExportFormat f)
     return ExportFormatName(f) + QStringLiteral("|*.") + ExportFormatExt(f);
 }
 
-QString OptionValue(const QStringList& options, const QString& name)
-{
-    return TExporter::GetValueDef(options, name, QString());
-}
-
-bool OptionPresent(const QStringList& options, const QString& name)
-{
-    for (const QString& line : options) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-bool OptionBool(const QStringList& options, const QString& name)
-{
-    return OptionValue(options, name) == QStringLiteral("1");
-}
-
 TExportFormat ExportFormatFromName(const QString& s)
 {
     for (int f = 0; f < ExportFormatCount; ++f)
@@ -233,7 +211,7 @@ void WriteExportFile(const QString& fileName, const QByteArray& bytes)
 {
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EExportError(kCannotWrite);
+        throw EExportError(CannotWriteExportMessage());
 }
 
 // ---------------------------------------------------------------- TExporter
@@ -246,12 +224,7 @@ TExporter::~TExporter() = default;
 
 QString TExporter::GetValueDef(const QStringList& options, const QString& name, const QString& def)
 {
-    for (const QString& line : options) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
-    }
-    return def;
+    return OptionValueDef(options, name, def);
 }
 
 TExportFormatSet TExporter::CanExportFormats() const
@@ -324,10 +297,10 @@ void TExporter::CheckReplaceable(const QString& fileName)
 {
     const QFileInfo fi(fileName);
     if (fi.exists() && (!fi.isFile() || !fi.isWritable()))
-        throw EExportError(kCannotWrite);
+        throw EExportError(CannotWriteExportMessage());
     const QFileInfo dir(fi.absolutePath());
     if (!dir.isDir() || !dir.isWritable())
-        throw EExportError(kCannotWrite);
+        throw EExportError(CannotWriteExportMessage());
 }
 
 void TExporter::ExportFormat(TExportFormat format, const QStringList& options, const QString& fileName)
@@ -578,7 +551,7 @@ QByteArray EncodeImage(const QImage& image, const char* format, int quality = -1
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, format, quality))
-        throw EExportError(kCannotWrite);
+        throw EExportError(CannotWriteExportMessage());
     return bytes;
 }
 
@@ -695,7 +668,7 @@ QByteArray TExporter::AdvancedEPSText(const QStringList& options)
         throw EExportError(QStringLiteral("Falta el conversor de PostScript (gs)"));
     QTemporaryDir work;
     if (!work.isValid())
-        throw EExportError(kCannotWrite);
+        throw EExportError(CannotWriteExportMessage());
     const QString pdf = work.filePath(QStringLiteral("picture.pdf"));
     const QString eps = work.filePath(QStringLiteral("picture.eps"));
     ExportPDF(options, pdf);
@@ -705,11 +678,11 @@ QByteArray TExporter::AdvancedEPSText(const QStringList& options)
                QStringLiteral("-sDEVICE=eps2write"), QStringLiteral("-sOutputFile=") + eps, pdf});
     if (!run.waitForFinished(120000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
         run.kill();
-        throw EExportError(kCannotWrite);
+        throw EExportError(CannotWriteExportMessage());
     }
     QFile made(eps);
     if (!made.open(QIODevice::ReadOnly))
-        throw EExportError(kCannotWrite);
+        throw EExportError(CannotWriteExportMessage());
     // Only the header comments are edited: the body may hold binary data.
     const QByteArray all = made.readAll();
     qsizetype end = all.indexOf("%%EndComments");
@@ -796,7 +769,7 @@ void TExporter::ExportPDF(const QStringList& options, const QString& fileName)
 void TExporter::ExportXML(const QStringList& options, const QString& fileName)
 {
     if (!m_host)
-        throw EExportError(kCannotWrite);
+        throw EExportError(CannotWriteExportMessage());
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     m_host->SaveXML(*TheGrid, buffer, OptionBool(options, QStringLiteral("XMLExcludeSolution")),

@@ -6,6 +6,7 @@
 // that run one after the other, optionally zipped.
 
 #include "base/PuzzleTypes.h"
+#include "export/ExportOptions.h"
 
 #include <QByteArray>
 #include <QString>
@@ -89,11 +90,6 @@ public:
     virtual void ChangeGridProperties(TGrid&) { }
 };
 
-// Options are name=value lines; names compare without letter case.
-QString OptionValue(const QStringList& options, const QString& name);
-bool OptionPresent(const QStringList& options, const QString& name);
-bool OptionBool(const QStringList& options, const QString& name);
-
 // The format of a name; EExportError "Formato de exportación no válido".
 TExportFormat ExportFormatFromName(const QString& s);
 // The lowest chosen what; EExportError "Unknown Export option".
@@ -163,10 +159,5 @@ private:
 
 // The printout options of a printable-PDF option list.
 TPrintOptions ExportPrintOptions(const QStringList& options);
-
-// Writes bytes through a temporary file that replaces the target only when
-// everything was written; a target that cannot be written raises
-// EExportError with the "cannot write" message.
-void WriteExportFile(const QString& fileName, const QByteArray& bytes);
 
 } // namespace qlx

@@ -1,0 +1,51 @@
+#include "export/ExportOptions.h"
+
+#include "base/Exceptions.h"
+
+#include <QSaveFile>
+
+namespace qlx {
+
+QString OptionValueDef(const QStringList& options, const QString& name, const QString& def)
+{
+    for (const QString& line : options) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return def;
+}
+
+QString OptionValue(const QStringList& options, const QString& name)
+{
+    return OptionValueDef(options, name, QString());
+}
+
+bool OptionPresent(const QStringList& options, const QString& name)
+{
+    for (const QString& line : options) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool OptionBool(const QStringList& options, const QString& name)
+{
+    return OptionValue(options, name) == QStringLiteral("1");
+}
+
+QString CannotWriteExportMessage()
+{
+    return QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa.");
+}
+
+void WriteExportFile(const QString& fileName, const QByteArray& bytes)
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw EExportError(CannotWriteExportMessage());
+}
+
+} // namespace qlx
