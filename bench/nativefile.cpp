@@ -3,10 +3,10 @@
 // The crossword is also loaded and saved alone, natively, as XML, as a .puz
 // file and as an iPuz file, so the formats compare in one run.
 
-#include "export/ForeignWriters.h"
-#include "export/IPuzReader.h"
-#include "export/PuzFile.h"
-#include "export/PuzImport.h"
+#include "formats/ForeignWriters.h"
+#include "formats/IPuzReader.h"
+#include "formats/PuzFile.h"
+#include "formats/PuzImport.h"
 #include "grid/Grid.h"
 #include "gridio/XmlPuzzle.h"
 

@@ -4,7 +4,7 @@
 # still name a widget header as <QtWidgets/...>. This fails when a logic
 # folder includes a widget header in any form. Run by CTest as "layering";
 # with -DPLANT=1 it checks a planted widget include too and must fail.
-set(logic_dirs base platform richtext grid gridio wordlists fill clues newpuzzle settings print export install)
+set(logic_dirs base platform richtext grid gridio wordlists fill clues newpuzzle settings print formats export install)
 set(widget_headers "QtWidgets|QWidget|QDialog|QMainWindow|QMessageBox|QApplication[ >\"]|QLabel|QPushButton|QLineEdit|QComboBox|QFileDialog|QMdiArea|QAbstractButton|QListWidget|QTreeWidget|QTableWidget|QPrinter|QPrintDialog|QtPrintSupport")
 set(bad)
 set(checked)

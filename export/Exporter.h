@@ -6,7 +6,7 @@
 // that run one after the other, optionally zipped.
 
 #include "base/PuzzleTypes.h"
-#include "export/ExportOptions.h"
+#include "formats/ExportOptions.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,8 +3,8 @@
 // error paths.
 
 #include "export/Exporter.h"
-#include "export/CrossdownFile.h"
-#include "export/MaestroFile.h"
+#include "formats/CrossdownFile.h"
+#include "formats/MaestroFile.h"
 
 #include "base/Exceptions.h"
 #include "print/Printout.h"

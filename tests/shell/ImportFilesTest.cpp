@@ -5,12 +5,12 @@
 // as it was.
 
 #include "ShellFixture.h"
-#include "export/CrossdownFile.h"
-#include "export/ForeignWriters.h"
-#include "export/MaestroFile.h"
-#include "export/PuzFile.h"
+#include "formats/CrossdownFile.h"
+#include "formats/ForeignWriters.h"
+#include "formats/MaestroFile.h"
+#include "formats/PuzFile.h"
 #include "export/ui/ExportDialog.h"
-#include "export/ui/UnlockPuzDi.h"
+#include "formats/ui/UnlockPuzDi.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
 #include "gridio/FileHeader.h"

@@ -4,7 +4,7 @@
 // (short rows, bars beyond the edge, zero box sizes, chains that loop).
 
 #include "TestSupport.h"
-#include "export/IPuzReader.h"
+#include "formats/IPuzReader.h"
 #include "grid/Grid.h"
 #include "tests/grid/GridFakes.h"
 

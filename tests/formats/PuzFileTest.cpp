@@ -6,7 +6,7 @@
 // The golden bytes were worked out apart from this program, by a short script
 // written from the format's public description.
 
-#include "export/PuzFile.h"
+#include "formats/PuzFile.h"
 
 #include <QtEndian>
 

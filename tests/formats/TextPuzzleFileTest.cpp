@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "base/Exceptions.h"
 #include "base/Random.h"
-#include "export/TextPuzzleFile.h"
+#include "formats/TextPuzzleFile.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
 #include "tests/grid/GridFakes.h"

@@ -1,4 +1,4 @@
-#include "export/PuzFile.h"
+#include "formats/PuzFile.h"
 
 #include "base/CodePages.h"
 #include "base/Streams.h"

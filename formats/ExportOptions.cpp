@@ -1,4 +1,4 @@
-#include "export/ExportOptions.h"
+#include "formats/ExportOptions.h"
 
 #include "base/Exceptions.h"
 

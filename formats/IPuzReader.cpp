@@ -1,4 +1,4 @@
-#include "export/IPuzReader.h"
+#include "formats/IPuzReader.h"
 
 #include "base/CodePages.h"
 #include "base/WordFormats.h"

@@ -1,9 +1,9 @@
-#include "export/MaestroFile.h"
+#include "formats/MaestroFile.h"
 
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "grid/ClueRichEdit.h"
-#include "export/ExportOptions.h"
+#include "formats/ExportOptions.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
 #include "gridio/FileHeader.h"

@@ -5,10 +5,10 @@
 
 #include "TestSupport.h"
 #include "base/Random.h"
-#include "export/ForeignWriters.h"
-#include "export/IPuzReader.h"
-#include "export/PuzFile.h"
-#include "export/PuzImport.h"
+#include "formats/ForeignWriters.h"
+#include "formats/IPuzReader.h"
+#include "formats/PuzFile.h"
+#include "formats/PuzImport.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
 

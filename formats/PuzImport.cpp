@@ -1,7 +1,7 @@
-#include "export/PuzImport.h"
+#include "formats/PuzImport.h"
 
 #include "base/CodePages.h"
-#include "export/PuzFile.h"
+#include "formats/PuzFile.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
 

@@ -1,10 +1,10 @@
-#include "export/CrossdownFile.h"
+#include "formats/CrossdownFile.h"
 
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "grid/ClueRichEdit.h"
-#include "export/ExportOptions.h"
-#include "export/ForeignWarnings.h"
+#include "formats/ExportOptions.h"
+#include "formats/ForeignWarnings.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
 

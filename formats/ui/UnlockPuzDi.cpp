@@ -1,4 +1,4 @@
-#include "export/ui/UnlockPuzDi.h"
+#include "formats/ui/UnlockPuzDi.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

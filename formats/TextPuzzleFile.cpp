@@ -1,4 +1,4 @@
-#include "export/TextPuzzleFile.h"
+#include "formats/TextPuzzleFile.h"
 
 #include "base/Exceptions.h"
 #include "grid/Grid.h"

@@ -1,4 +1,4 @@
-#include "export/ForeignWarnings.h"
+#include "formats/ForeignWarnings.h"
 
 #include "base/Exceptions.h"
 #include "platform/MsgBox.h"

@@ -1,11 +1,11 @@
-#include "export/ForeignWriters.h"
+#include "formats/ForeignWriters.h"
 
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "grid/ClueRichEdit.h"
 #include "richtext/RTFToHTML.h"
-#include "export/IPuzReader.h"
-#include "export/PuzFile.h"
+#include "formats/IPuzReader.h"
+#include "formats/PuzFile.h"
 #include "grid/Grid.h"
 #include "gridio/XmlPuzzle.h"
 
