@@ -14,7 +14,7 @@
 #include "base/ui/FileDialogs.h"
 #include "shell/Main.h"
 #include "shell/MenuCommand.h"
-#include "shell/StyleCheckDi.h"
+#include "grid/ui/StyleCheckDi.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "base/ui/ModalDialogs.h"
 #include "grid/Grid.h"
 #include "grid/ui/GridControl.h"
-#include "shell/MyFontDialog.h"
+#include "grid/ui/MyFontDialog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "clues/ui/LinkWordsDi.h"
 #include "fill/ui/ListUsageDi.h"
 #include "grid/ui/PropertyBox.h"
-#include "shell/InfoDi.h"
+#include "clues/ui/InfoDi.h"
 #include "base/ui/ModalDialogs.h"
 
 #include <QCheckBox>

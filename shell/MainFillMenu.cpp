@@ -7,7 +7,7 @@
 #include "fill/FillThread.h"
 #include "shell/CWWin.h"
 #include "shell/MainMenus.h"
-#include "shell/CustomFillNumberDi.h"
+#include "fill/ui/CustomFillNumberDi.h"
 #include "base/ui/ModalDialogs.h"
 
 #include <QGuiApplication>

@@ -10,7 +10,7 @@
 #include "tests/shell/PuzzleWindowFixture.h"
 #include "ScriptedFileDialogs.h"
 #include "shell/Main.h"
-#include "shell/StyleCheckDi.h"
+#include "grid/ui/StyleCheckDi.h"
 #include "fill/ui/GridInsightDi.h"
 #include "tests/grid/GridFakes.h"
 

@@ -9,9 +9,9 @@
 #include "shell/CWWin.h"
 #include "tests/shell/PuzzleWindowFixture.h"
 #include "shell/CWWinDialogs.h"
-#include "shell/CustomFillNumberDi.h"
+#include "fill/ui/CustomFillNumberDi.h"
 #include "base/ui/FileDialogs.h"
-#include "shell/InfoDi.h"
+#include "clues/ui/InfoDi.h"
 #include "clues/ui/RichFrame.h"
 #include <QListWidget>
 #include <QPlainTextEdit>

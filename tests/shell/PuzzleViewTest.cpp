@@ -10,7 +10,7 @@
 #include "shell/CWWin.h"
 #include "tests/shell/PuzzleWindowFixture.h"
 #include "shell/Main.h"
-#include "shell/MyFontDialog.h"
+#include "grid/ui/MyFontDialog.h"
 #include "tests/grid/GridFakes.h"
 
 #include "TestSupport.h"

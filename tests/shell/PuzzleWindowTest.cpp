@@ -16,7 +16,7 @@
 #include "shell/CWWin.h"
 #include "gridio/ui/PasteDi.h"
 #include "shell/DefaultTemplate.h"
-#include "shell/InfoDi.h"
+#include "clues/ui/InfoDi.h"
 #include "base/ui/ModalDialogs.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"

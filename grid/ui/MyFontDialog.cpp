@@ -1,4 +1,4 @@
-#include "shell/MyFontDialog.h"
+#include "grid/ui/MyFontDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

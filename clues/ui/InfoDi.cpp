@@ -1,4 +1,4 @@
-#include "shell/InfoDi.h"
+#include "clues/ui/InfoDi.h"
 
 #include "clues/ui/QXRichEdit.h"
 #include "clues/ui/RichFrame.h"

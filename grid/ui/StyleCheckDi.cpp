@@ -1,4 +1,4 @@
-#include "shell/StyleCheckDi.h"
+#include "grid/ui/StyleCheckDi.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "shell/CustomFillNumberDi.h"
+#include "fill/ui/CustomFillNumberDi.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
