@@ -7,8 +7,6 @@
 #include "gridio/FileHeader.h"
 #include "platform/MsgBox.h"
 #include "grid/PuzzleInfo.h"
-#include "shell/CWWin.h"
-#include "shell/Main.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -157,45 +155,6 @@ void TResizeDi::SelectSqs()
         Grid->View()->RedrawAll();
 }
 
-void TCWWin::Resize1Click(QAction*)
-{
-    TGrid& g = *TheGrid;
-    const QRect content = ResizeContentRect(g);
-    TResizeDi d(this, &g);
-    {
-        const QSignalBlocker b1(d.FromL), b2(d.FromT), b3(d.NewW), b4(d.NewH);
-        d.FromL->setValue(content.left());
-        d.FromT->setValue(content.top());
-        d.NewW->setValue(content.width());
-        d.NewH->setValue(content.height());
-    }
-    d.NewHChange();
-    if (g.IsWordSearch())
-        d.NewTypeLetters->setChecked(true);
-    const int result = ExecModal(d);
-    g.ClearSelection();
-    if (result != QDialog::Accepted || !m_main)
-        return;
-    const TResizeRequest r = d.Request();
-    // The new window reads a copy of the puzzle, so it has all its
-    // settings; the copy is a backup, so the old puzzle stays changed.
-    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/XXXXXX.ctm"));
-    if (!copy.open())
-        throw SimpleMessageException(
-            QStringLiteral("No se pudo crear un archivo temporal: %1").arg(copy.errorString()));
-    Save(copy, true);
-    copy.close();
-    TCWWin* nw = m_main->GetNewForm(-1, QPoint(r.NewW, r.NewH), copy.fileName());
-    if (!nw)
-        return;
-    CopyIntoResized(*nw->TheGrid, g, r);
-    nw->SetWindowSizes();
-    g.ClearSlotStatus();
-    if (nw->TheGrid->View())
-        nw->TheGrid->View()->RedrawAll();
-    UpdateCaption();
-}
-
 // ---------------------------------------------------------------- replace letters
 
 TReplaceLetDi::TReplaceLetDi(QWidget* parent)
@@ -238,19 +197,6 @@ TReplaceLetDi::TReplaceLetDi(QWidget* parent)
 void TReplaceLetDi::ChangeSolClick()
 {
     OKBtn->setEnabled((ChangeGrid->isChecked() || ChangeSol->isChecked()) && OldLet->text() != NewLet->text());
-}
-
-void TCWWin::RepLetmenClick(QAction*)
-{
-    TReplaceLetDi d(this);
-    QFont f = TheGrid->Font.Font();
-    f.setPointSize(std::max(9, d.font().pointSize()));
-    d.OldLet->setFont(f);
-    d.NewLet->setFont(f);
-    if (ExecModal(d) != QDialog::Accepted)
-        return;
-    ReplaceLetters(*TheGrid, d.OldLet->text(), d.NewLet->text(), d.ChangeGrid->isChecked(), d.ChangeSol->isChecked());
-    UpdateCaption();
 }
 
 // ---------------------------------------------------------------- clues from a database
@@ -334,31 +280,6 @@ TClueDateUsageOptions TUseDataCluesDi::DateOptions() const
     if (LaterThanCheck->isChecked())
         o.AvoidUsedDate = LaterThanDate->dateTime();
     return o;
-}
-
-void TCWWin::AddDataCluesMenClick(QAction*)
-{
-    if (!m_main || TheGrid->Filling)
-        return;
-    TUseDataCluesDi d(this, m_main->GetDatabaseNames());
-    // The puzzle's own database comes first to hand.
-    if (TheGrid->Database) {
-        const auto found
-            = d.DataNames->findItems(m_main->DatabaseDisplayName(TheGrid->Database->GetFName()), Qt::MatchExactly);
-        if (!found.isEmpty())
-            d.DataNames->setCurrentItem(found.first());
-    }
-    if (ExecModal(d) != QDialog::Accepted || !d.DataNames->currentItem())
-        return;
-    TheGrid->FixupSolutionWords(false, true);
-    const TClueDateUsageOptions options = d.DateOptions();
-    const QString file = m_main->FullDataFilename(d.DataNames->currentItem()->text());
-    TheGrid->UseCluesFromDatabase(file, false, nullptr, &options);
-    if (d.SetActive->isChecked())
-        TheGrid->SetDatabase(file, false);
-    TheGrid->SetHasChanged(true);
-    TheGrid->GridChanged(false);
-    UpdateCaption();
 }
 
 // ---------------------------------------------------------------- custom code
@@ -491,38 +412,9 @@ void TCodeNumbersDi::Button1Click()
         MsgBox(e.Message(), windowTitle(), MB_OK | MB_ICONERROR);
         return;
     }
-    if (auto* w = qobject_cast<TCWWin*>(parentWidget()))
-        w->UpdateCaption();
+    emit applied();
     if (ThisGrid->View())
         ThisGrid->View()->RedrawAll();
-}
-
-void TCWWin::CustomCodeMenClick(QAction*)
-{
-    TGrid& g = *TheGrid;
-    TCodeNumbersDi d(this, &g);
-    // Beside the puzzle window, inside its screen.
-    QPoint at = mapToGlobal(QPoint(width(), 0));
-    if (QScreen* screen
-        = QGuiApplication::screenAt(at) ? QGuiApplication::screenAt(at) : QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        const QSize size = d.sizeHint();
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
-        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
-    }
-    d.move(at);
-    QStringList code;
-    if (g.SeqCode)
-        g.GetSeqCodeSolution(code);
-    else
-        code = g.WorkoutSolution;
-    {
-        const QSignalBlocker block(d.Alphabet);
-        d.Alphabet->setText(g.AlphabetW);
-    }
-    d.SetRows(CodeRowsOf(code));
-    ExecModal(d);
-    UpdateCaption();
 }
 
 // ---------------------------------------------------------------- alternate blocks
@@ -562,28 +454,6 @@ TFillBlockDi::TFillBlockDi(QWidget* parent)
     top->addWidget(box);
 }
 
-void TCWWin::FillBlocksMenClick(QAction*)
-{
-    if (CheckEditView())
-        return;
-    TGrid& g = *TheGrid;
-    TFillBlockDi d(this);
-    d.GenBut->setEnabled(g.xmax() % 2 == 1 && g.ymax() % 2 == 1);
-    // The pattern generator is not in the program yet.
-    d.GenBut->setVisible(false);
-    if (ExecModal(d) == QDialog::Accepted && d.FillType >= 0)
-        FillAlternateBlocks(g, d.FillType);
-    g.UpdateNumbers();
-    g.HistList()->SetEndOp(true);
-    UpdateCaption();
-}
-
 // ---------------------------------------------------------------- information
-
-void TCWWin::ShowInfo(QWidget* owner)
-{
-    TheGrid->ShowInfo(owner);
-    UpdateCaption();
-}
 
 } // namespace qlx

@@ -99,6 +99,10 @@ public:
     // applied).
     void Button1Click();
 
+signals:
+    // The rows went into the grid.
+    void applied();
+
 private:
     bool m_filling = false;
 };

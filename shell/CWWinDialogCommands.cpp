@@ -1,0 +1,157 @@
+// The puzzle window's commands that open its small dialogs (new size,
+// letter replacement, clues from a database, custom code, alternate blocks,
+// information) and apply their answers to the grid.
+
+#include "shell/CWWin.h"
+#include "shell/CWWinDialogs.h"
+#include "shell/Main.h"
+
+#include "base/Exceptions.h"
+#include "base/ui/ModalDialogs.h"
+#include "grid/Grid.h"
+#include "grid/History.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTemporaryFile>
+
+#include <algorithm>
+
+namespace qlx {
+
+void TCWWin::Resize1Click(QAction*)
+{
+    TGrid& g = *TheGrid;
+    const QRect content = ResizeContentRect(g);
+    TResizeDi d(this, &g);
+    {
+        const QSignalBlocker b1(d.FromL), b2(d.FromT), b3(d.NewW), b4(d.NewH);
+        d.FromL->setValue(content.left());
+        d.FromT->setValue(content.top());
+        d.NewW->setValue(content.width());
+        d.NewH->setValue(content.height());
+    }
+    d.NewHChange();
+    if (g.IsWordSearch())
+        d.NewTypeLetters->setChecked(true);
+    const int result = ExecModal(d);
+    g.ClearSelection();
+    if (result != QDialog::Accepted || !m_main)
+        return;
+    const TResizeRequest r = d.Request();
+    // The new window reads a copy of the puzzle, so it has all its
+    // settings; the copy is a backup, so the old puzzle stays changed.
+    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/XXXXXX.ctm"));
+    if (!copy.open())
+        throw SimpleMessageException(
+            QStringLiteral("No se pudo crear un archivo temporal: %1").arg(copy.errorString()));
+    Save(copy, true);
+    copy.close();
+    TCWWin* nw = m_main->GetNewForm(-1, QPoint(r.NewW, r.NewH), copy.fileName());
+    if (!nw)
+        return;
+    CopyIntoResized(*nw->TheGrid, g, r);
+    nw->SetWindowSizes();
+    g.ClearSlotStatus();
+    if (nw->TheGrid->View())
+        nw->TheGrid->View()->RedrawAll();
+    UpdateCaption();
+}
+
+void TCWWin::RepLetmenClick(QAction*)
+{
+    TReplaceLetDi d(this);
+    QFont f = TheGrid->Font.Font();
+    f.setPointSize(std::max(9, d.font().pointSize()));
+    d.OldLet->setFont(f);
+    d.NewLet->setFont(f);
+    if (ExecModal(d) != QDialog::Accepted)
+        return;
+    ReplaceLetters(*TheGrid, d.OldLet->text(), d.NewLet->text(), d.ChangeGrid->isChecked(), d.ChangeSol->isChecked());
+    UpdateCaption();
+}
+
+void TCWWin::AddDataCluesMenClick(QAction*)
+{
+    if (!m_main || TheGrid->Filling)
+        return;
+    TUseDataCluesDi d(this, m_main->GetDatabaseNames());
+    // The puzzle's own database comes first to hand.
+    if (TheGrid->Database) {
+        const auto found
+            = d.DataNames->findItems(m_main->DatabaseDisplayName(TheGrid->Database->GetFName()), Qt::MatchExactly);
+        if (!found.isEmpty())
+            d.DataNames->setCurrentItem(found.first());
+    }
+    if (ExecModal(d) != QDialog::Accepted || !d.DataNames->currentItem())
+        return;
+    TheGrid->FixupSolutionWords(false, true);
+    const TClueDateUsageOptions options = d.DateOptions();
+    const QString file = m_main->FullDataFilename(d.DataNames->currentItem()->text());
+    TheGrid->UseCluesFromDatabase(file, false, nullptr, &options);
+    if (d.SetActive->isChecked())
+        TheGrid->SetDatabase(file, false);
+    TheGrid->SetHasChanged(true);
+    TheGrid->GridChanged(false);
+    UpdateCaption();
+}
+
+void TCWWin::CustomCodeMenClick(QAction*)
+{
+    TGrid& g = *TheGrid;
+    TCodeNumbersDi d(this, &g);
+    connect(&d, &TCodeNumbersDi::applied, this, [this] { UpdateCaption(); });
+    // Beside the puzzle window, inside its screen.
+    QPoint at = mapToGlobal(QPoint(width(), 0));
+    if (QScreen* screen
+        = QGuiApplication::screenAt(at) ? QGuiApplication::screenAt(at) : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize size = d.sizeHint();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+    }
+    d.move(at);
+    QStringList code;
+    if (g.SeqCode)
+        g.GetSeqCodeSolution(code);
+    else
+        code = g.WorkoutSolution;
+    {
+        const QSignalBlocker block(d.Alphabet);
+        d.Alphabet->setText(g.AlphabetW);
+    }
+    d.SetRows(CodeRowsOf(code));
+    ExecModal(d);
+    UpdateCaption();
+}
+
+void TCWWin::FillBlocksMenClick(QAction*)
+{
+    if (CheckEditView())
+        return;
+    TGrid& g = *TheGrid;
+    TFillBlockDi d(this);
+    d.GenBut->setEnabled(g.xmax() % 2 == 1 && g.ymax() % 2 == 1);
+    // The pattern generator is not in the program yet.
+    d.GenBut->setVisible(false);
+    if (ExecModal(d) == QDialog::Accepted && d.FillType >= 0)
+        FillAlternateBlocks(g, d.FillType);
+    g.UpdateNumbers();
+    g.HistList()->SetEndOp(true);
+    UpdateCaption();
+}
+
+void TCWWin::ShowInfo(QWidget* owner)
+{
+    TheGrid->ShowInfo(owner);
+    UpdateCaption();
+}
+
+} // namespace qlx
