@@ -4,6 +4,7 @@
 #include "base/OSProcs.h"
 #include "platform/MsgBox.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,11 +1,9 @@
 #pragma once
 // "Propiedades de grilla": the puzzle-wide look and behaviour of one grid.
 // One dialog serves the whole program; the puzzle window fills it from its
-// grid (TCWWin::ChangeGridProperties) and writes it back
-// (TCWWin::SetGridProp) on OK and "&Aplicar".
+// grid and writes it back on OK and "&Aplicar" (applyClicked).
 
 #include <QDialog>
-#include <QPointer>
 
 class QButtonGroup;
 class QCheckBox;
@@ -20,7 +18,6 @@ class QTabWidget;
 
 namespace qlx {
 
-class TCWWin;
 class TColorComboBox;
 class TGrid;
 
@@ -32,7 +29,7 @@ public:
     // The program's one dialog, made on first use (owner: the main window).
     static TGridPropDialog* Instance(QWidget* owner);
 
-    QPointer<TCWWin> AWin;
+    // The grid the dialog was last filled from.
     TGrid* LastGrid = nullptr;
     bool StartNumbered = false;
     // The keyword box shows the line colour while the grid has none of its own.
@@ -72,6 +69,14 @@ public:
     QCheckBox *ContinueArrow, *HideArrows;
     QWidget* ArrowGroup;
     QPushButton *OKBtn, *CancelBtn, *Button2, *Button3, *Button4, *Button5;
+
+signals:
+    // "&Aplicar" with valid sizes, "Fu&ente grilla...", "Derechos de
+    // autor...." and "¿Guardar config,?".
+    void applyClicked();
+    void fontClicked();
+    void infoClicked();
+    void saveTemplateHintClicked();
 
 private:
     void Changeallsquarestomatchthis1Click();
