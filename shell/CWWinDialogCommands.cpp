@@ -3,7 +3,7 @@
 // information) and apply their answers to the grid.
 
 #include "shell/CWWin.h"
-#include "shell/CWWinDialogs.h"
+#include "grid/ui/GridEditDialogs.h"
 #include "shell/Main.h"
 
 #include "base/Exceptions.h"

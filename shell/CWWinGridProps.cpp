@@ -2,7 +2,7 @@
 // one dialog from the window's grid and writes it back on OK and "&Aplicar".
 
 #include "shell/CWWin.h"
-#include "shell/GridPropDialog.h"
+#include "grid/ui/GridPropDialog.h"
 #include "shell/Main.h"
 
 #include "base/Hourglass.h"

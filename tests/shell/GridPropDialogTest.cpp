@@ -7,7 +7,7 @@
 #include "grid/History.h"
 #include "grid/ui/GridControl.h"
 #include "shell/CWWin.h"
-#include "shell/GridPropDialog.h"
+#include "grid/ui/GridPropDialog.h"
 #include "shell/Main.h"
 #include "tests/grid/GridFakes.h"
 

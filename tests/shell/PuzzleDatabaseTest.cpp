@@ -13,7 +13,7 @@
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
-#include "shell/CWWinDialogs.h"
+#include "grid/ui/GridEditDialogs.h"
 #include "ScriptedFileDialogs.h"
 #include "shell/Main.h"
 #include "tests/grid/GridFakes.h"

@@ -8,7 +8,7 @@
 #include "grid/History.h"
 #include "shell/CWWin.h"
 #include "tests/shell/PuzzleWindowFixture.h"
-#include "shell/CWWinDialogs.h"
+#include "grid/ui/GridEditDialogs.h"
 #include "fill/ui/CustomFillNumberDi.h"
 #include "base/ui/FileDialogs.h"
 #include "clues/ui/InfoDi.h"

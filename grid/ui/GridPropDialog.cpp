@@ -1,4 +1,4 @@
-#include "shell/GridPropDialog.h"
+#include "grid/ui/GridPropDialog.h"
 
 #include "base/Hints.h"
 #include "base/Hourglass.h"

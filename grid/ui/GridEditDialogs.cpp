@@ -1,4 +1,4 @@
-#include "shell/CWWinDialogs.h"
+#include "grid/ui/GridEditDialogs.h"
 
 #include "base/Exceptions.h"
 #include "base/ui/ModalDialogs.h"
