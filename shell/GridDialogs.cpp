@@ -7,6 +7,7 @@
 #include "fill/ui/ListUsageDi.h"
 #include "grid/ui/PropertyBox.h"
 #include "clues/ui/InfoDi.h"
+#include "base/ui/Bindings.h"
 #include "base/ui/ModalDialogs.h"
 
 #include <QCheckBox>
@@ -116,8 +117,8 @@ std::optional<IGridDialogs::TListUsageData> TGridDialogs::ListUsage(TGrid&, cons
 {
     TListUsageDi d(m_parent);
     const TListUsageSettings& s = data.Settings;
-    d.AllPuzzleLists->setChecked(s.GlobalListUsage);
-    d.EachPuzzleLists->setChecked(!s.GlobalListUsage);
+    // The entries of the lists and choices first: the table below picks
+    // among them.
     if (data.UseAll) {
         // Every list, the ones after the 25th back among the available,
         // moved from the last one backwards.
@@ -134,71 +135,69 @@ std::optional<IGridDialogs::TListUsageData> TGridDialogs::ListUsage(TGrid&, cons
         }
     }
     d.AnagList->addItems(s.AllLists);
-    d.AnagList->setCurrentIndex(std::max(0, d.AnagList->findText(s.AnagramList, Qt::MatchFixedString)));
     d.SpellList->addItems(s.AllLists);
-    d.SpellList->setCurrentIndex(std::max(0, d.SpellList->findText(s.SpellList, Qt::MatchFixedString)));
-    d.MinSpellScore->setValue(s.SpellRec.MinSpellScore);
-    d.MinSpellLen->setValue(s.SpellRec.MinSpellLen);
-    d.IgnoreUpper->setChecked(s.SpellRec.IgnoreUpper);
-    d.IgnoreCap->setChecked(s.SpellRec.IgnoreCap);
     d.DefList->addItems(d.Searched());
-    d.DefList->setCurrentIndex(std::max(0, d.DefList->findText(data.DefaultList, Qt::MatchFixedString)));
-    d.MinFindScore->setValue(s.ListUsages.MinFindWordScore);
-    d.MinAnagScore->setValue(s.ListUsages.MinAnagramScore);
-    d.MaxAnags->setValue(s.ListUsages.MaxWordsInAnag);
-    d.MaxNum->setValue(s.ListUsages.MaxFoundWords);
-    {
-        const QSignalBlocker b(d.UseAll);
-        d.UseAll->setChecked(data.UseAll);
-    }
-    d.CheckIntersects->setChecked(s.CheckIntersections);
-    d.ShowScores->setChecked(s.AutoFindShowScores);
-    d.GridInsightAutofill->setChecked(s.GridInsightAutoFill);
-    d.GridInsightCustom->setChecked(!s.GridInsightAutoFill);
     d.GridInsightList->addItems(s.AllLists);
     // The checker does not look for repeated substrings yet.
     d.GridInsightSubstringLen->setVisible(false);
     d.GridInsightSubstringLab->setVisible(false);
-    if (s.GridInsightAutoFill) {
-        d.GridInsightCustomClick();
-        d.GridInsightList->setCurrentIndex(
-            std::max(0, d.GridInsightList->findText(data.DefaultList, Qt::MatchFixedString)));
-    } else {
-        d.GridInsightList->setCurrentIndex(
-            std::max(0, d.GridInsightList->findText(s.GridInsightList, Qt::MatchFixedString)));
-        d.GridInsightScore->setValue(s.GridInsightMinScore);
-        d.GridInsightSubstringLen->setValue(s.GridInsightSubStringLength);
-    }
+
+    using TData = TListUsageData;
+    auto shownOnly = [](const TData&) { };
+    auto keep = [](TData&) { };
+    TBindings<TData> b;
+    b.Check(d.AllPuzzleLists, [](auto& m) -> auto& { return m.Settings.GlobalListUsage; });
+    b.Row([&d](const TData& m) { d.EachPuzzleLists->setChecked(!m.Settings.GlobalListUsage); }, keep);
+    b.Row(shownOnly, [&d](TData& m) { m.Searched = d.Searched(); });
+    b.Choice(d.AnagList, [](auto& m) -> auto& { return m.Settings.AnagramList; });
+    b.Choice(d.SpellList, [](auto& m) -> auto& { return m.Settings.SpellList; });
+    b.Spin(d.MinSpellScore, [](auto& m) -> auto& { return m.Settings.SpellRec.MinSpellScore; });
+    b.Spin(d.MinSpellLen, [](auto& m) -> auto& { return m.Settings.SpellRec.MinSpellLen; });
+    b.Check(d.IgnoreUpper, [](auto& m) -> auto& { return m.Settings.SpellRec.IgnoreUpper; });
+    b.Check(d.IgnoreCap, [](auto& m) -> auto& { return m.Settings.SpellRec.IgnoreCap; });
+    b.Choice(d.DefList, &TData::DefaultList);
+    b.Row(shownOnly, [&d](TData& m) { m.SaveDefault = d.SaveDefault->isChecked(); });
+    b.Spin(d.MinFindScore, [](auto& m) -> auto& { return m.Settings.ListUsages.MinFindWordScore; });
+    b.Spin(d.MinAnagScore, [](auto& m) -> auto& { return m.Settings.ListUsages.MinAnagramScore; });
+    b.Spin(d.MaxAnags, [](auto& m) -> auto& { return m.Settings.ListUsages.MaxWordsInAnag; });
+    b.Spin(d.MaxNum, [](auto& m) -> auto& { return m.Settings.ListUsages.MaxFoundWords; });
+    // Checking "use all" moves the lists: shown without its reaction.
+    b.Row(
+        [&d](const TData& m) {
+            const QSignalBlocker blocker(d.UseAll);
+            d.UseAll->setChecked(m.UseAll);
+        },
+        [&d](TData& m) { m.UseAll = d.UseAll->isChecked(); });
+    b.Check(d.CheckIntersects, [](auto& m) -> auto& { return m.Settings.CheckIntersections; });
+    b.Check(d.ShowScores, [](auto& m) -> auto& { return m.Settings.AutoFindShowScores; });
+    b.Check(d.GridInsightAutofill, [](auto& m) -> auto& { return m.Settings.GridInsightAutoFill; });
+    b.Row([&d](const TData& m) { d.GridInsightCustom->setChecked(!m.Settings.GridInsightAutoFill); }, keep);
+    // Following the fill settings, the checker reads the default list.
+    b.Only([](const TData& m) { return m.Settings.GridInsightAutoFill; },
+           [&](TBindings<TData>& c) {
+               c.Row(
+                   [&d](const TData& m) {
+                       d.GridInsightCustomClick();
+                       d.GridInsightList->setCurrentIndex(
+                           std::max(0, d.GridInsightList->findText(m.DefaultList, Qt::MatchFixedString)));
+                   },
+                   keep);
+           });
+    b.Only([](const TData& m) { return !m.Settings.GridInsightAutoFill; },
+           [&d](TBindings<TData>& c) {
+               c.Choice(d.GridInsightList, [](auto& m) -> auto& { return m.Settings.GridInsightList; });
+               c.Spin(d.GridInsightScore, [](auto& m) -> auto& { return m.Settings.GridInsightMinScore; });
+               c.Spin(d.GridInsightSubstringLen,
+                      [](auto& m) -> auto& { return m.Settings.GridInsightSubStringLength; });
+           });
+
+    b.Load(data);
     d.SetButtons();
     d.PageControl1->setCurrentIndex(std::clamp(page, 0, d.PageControl1->count() - 1));
     if (d.exec() != QDialog::Accepted)
         return std::nullopt;
-
     TListUsageData out = data;
-    TListUsageSettings& o = out.Settings;
-    o.GlobalListUsage = d.AllPuzzleLists->isChecked();
-    out.UseAll = d.UseAll->isChecked();
-    out.Searched = d.Searched();
-    out.DefaultList = d.DefList->currentText();
-    out.SaveDefault = d.SaveDefault->isChecked();
-    o.AnagramList = d.AnagList->currentText();
-    o.SpellList = d.SpellList->currentText();
-    o.CheckIntersections = d.CheckIntersects->isChecked();
-    o.AutoFindShowScores = d.ShowScores->isChecked();
-    o.ListUsages.MinFindWordScore = d.MinFindScore->value();
-    o.ListUsages.MinAnagramScore = d.MinAnagScore->value();
-    o.ListUsages.MaxWordsInAnag = d.MaxAnags->value();
-    o.ListUsages.MaxFoundWords = d.MaxNum->value();
-    o.SpellRec.MinSpellScore = d.MinSpellScore->value();
-    o.SpellRec.MinSpellLen = d.MinSpellLen->value();
-    o.SpellRec.IgnoreUpper = d.IgnoreUpper->isChecked();
-    o.SpellRec.IgnoreCap = d.IgnoreCap->isChecked();
-    o.GridInsightAutoFill = d.GridInsightAutofill->isChecked();
-    if (!o.GridInsightAutoFill) {
-        o.GridInsightList = d.GridInsightList->currentText();
-        o.GridInsightMinScore = d.GridInsightScore->value();
-        o.GridInsightSubStringLength = d.GridInsightSubstringLen->value();
-    }
+    b.Store(out);
     return out;
 }
 

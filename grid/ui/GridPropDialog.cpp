@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -278,7 +279,7 @@ TGridPropDialog::TGridPropDialog(QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(Button2, &QPushButton::clicked, this, [this] {
-        if (ParsePictureCellSize(PuzSizeBox->displayText()) && ParsePictureCellSize(SolSizeBox->displayText()))
+        if (SizesValid())
             emit applyClicked();
         else
             done(QDialog::Accepted); // shows the size message and stays
@@ -297,6 +298,131 @@ TGridPropDialog::TGridPropDialog(QWidget* parent)
     connect(ItBlockStyle, &QCheckBox::toggled, this, [this] { ItBlockStyleClick(); });
     connect(DefArrow, &QRadioButton::toggled, this, [this] { DefArrowClick(); });
     connect(CustomArrows, &QRadioButton::toggled, this, [this] { DefArrowClick(); });
+    BindControls();
+}
+
+void TGridPropDialog::BindControls()
+{
+    // A colour box stores its colour only when one is chosen.
+    auto colour = [this](TColorComboBox* box, auto field) {
+        m_bindings.Row([box, field](const TGrid& g) { box->SetSelectedColor(std::invoke(field, g)); },
+                       [box, field](TGrid& g) {
+                           if (box->HasChoice())
+                               std::invoke(field, g) = box->SelectedColor();
+                       });
+    };
+    auto cellSize = [this](QLineEdit* box, int TGrid::*field) {
+        m_bindings.Row([box, field](const TGrid& g) { box->setText(PictureCellSizeText(g.*field)); },
+                       [box, field](TGrid& g) {
+                           if (const std::optional<int> v = ParsePictureCellSize(box->displayText()))
+                               g.*field = *v;
+                       });
+    };
+    TBindings<TGrid>& b = m_bindings;
+    b.Spin(LetterSizeSpin, [](auto& g) -> auto& { return g.FSizeRatios.Letter; });
+    b.Spin(LineWidthSpin, [](auto& g) -> auto& { return g.FSizeRatios.Lines; });
+    b.Spin(BarWidthSpin, [](auto& g) -> auto& { return g.FSizeRatios.Bars; });
+    b.Spin(NumberSizeSpin, [](auto& g) -> auto& { return g.FSizeRatios.Number; });
+    colour(BlockColCombo, &TGrid::DefBlockCol);
+    colour(ClueSqCombo, &TGrid::FDefClueBackCol);
+    colour(ColCombo, &TGrid::GridColor);
+    b.Row([this](const TGrid& g) { LetCol->SetSelectedColor(g.Font.Color()); },
+          [this](TGrid& g) {
+              if (LetCol->HasChoice())
+                  g.Font.SetColor(LetCol->SelectedColor());
+          });
+    colour(NumCol, &TGrid::NumFontColor);
+    // The keyword box shows the line colour for a default keyword colour,
+    // which stays the default unless the user chooses another.
+    b.Row(
+        [this](const TGrid& g) {
+            KeyWordWasDefault = g.KeyWordColor == clDefault;
+            KeyWordCombo->SetSelectedColor(KeyWordWasDefault ? g.GridColor : g.KeyWordColor);
+            KeyWordShown = KeyWordCombo->SelectedColor();
+        },
+        [this](TGrid& g) {
+            if (KeyWordCombo->HasChoice() && !(KeyWordWasDefault && KeyWordCombo->SelectedColor() == KeyWordShown))
+                g.KeyWordColor = KeyWordCombo->SelectedColor();
+        });
+    b.Radio(NumberingButs, &TGrid::Numbering);
+    cellSize(PuzSizeBox, &TGrid::PuzSize);
+    cellSize(SolSizeBox, &TGrid::SolSize);
+    b.Spin(ZoomBox, &TGrid::Zoom);
+    b.Check(ThickBorderCheck, &TGrid::ThickBorder);
+    b.Check(noLines, &TGrid::HideLines);
+    b.Radio(Columns, &TGrid::ColumnNumbering);
+    b.Radio(Rows, &TGrid::RowNumbering);
+    b.Check(NoBlocksBox, &TGrid::NoBlocks, true);
+    b.Check(NoBarsBox, &TGrid::NoBars, true);
+    b.Check(NumberSides, &TGrid::NumberedSides);
+    b.Check(ItBlockStyle, &TGrid::ItBlocks);
+    b.Spin(ItBlockMar, &TGrid::ItBlockFrac);
+    b.Radio(WordSearchLines, &TGrid::WordSearchLines);
+    b.Check(CopyrightBelow, &TGrid::CopyrightBelowGrid);
+    b.Only([](const TGrid& g) { return g.CopyrightBelowGrid; },
+           [this](TBindings<TGrid>& c) {
+               c.Spin(CopyrightSize, &TGrid::CopyrightSize);
+               c.Check(CopyrightSolCheck, &TGrid::CopyrightSol);
+           });
+    b.Row([this](const TGrid& g) { ClueSqLines->setCurrentRow(ClueSqLinesIndex(g.DefClueSqLines, g.DefHalfLines)); },
+          [this](TGrid& g) {
+              if (QListWidgetItem* entry = ClueSqLines->currentItem()) {
+                  const TClueSqLines l = ClueSqLinesOfEntry(entry->text());
+                  g.DefHalfLines = l.half;
+                  g.DefClueSqLines = l.lines;
+              }
+          });
+    b.Spin(HalfPercent, &TGrid::HalfLinePercent);
+    b.Check(EvenVerticalSpacing, &TGrid::EvenVerticalSpacing);
+    b.Spin(DividerWidth, &TGrid::ClueSqDividerWidth);
+    b.Check(ClueSqLineWid, &TGrid::FullLengthClueDividers);
+    b.Check(ClueSqInSol, &TGrid::ClueSquaresInSol);
+    b.Row(
+        [this](const TGrid& g) {
+            if (QAbstractButton* button = DefBlockType->button(g.DefClueBlock() ? 1 : 0))
+                button->setChecked(true);
+        },
+        [this](TGrid& g) { g.SetDefClueBlock(DefBlockType->checkedId() == 1); });
+    b.Row([this](const TGrid& g) { (g.ArrowStyle.Custom ? CustomArrows : DefArrow)->setChecked(true); },
+          [this](TGrid& g) { g.ArrowStyle.Custom = CustomArrows->isChecked(); });
+    // The sizes are shown only for custom arrows, so only those are read
+    // back: the boxes keep another puzzle's values otherwise.
+    b.Only([](const TGrid& g) { return g.ArrowStyle.Custom; },
+           [this](TBindings<TGrid>& c) {
+               c.Spin(StraightStartSp, [](auto& g) -> auto& { return g.ArrowStyle.StraightLen; });
+               c.Spin(HeadLenSp, [](auto& g) -> auto& { return g.ArrowStyle.HeadLen; });
+               c.Spin(HeadWidthSp, [](auto& g) -> auto& { return g.ArrowStyle.HeadWidth; });
+               c.Spin(BendStartSp, [](auto& g) -> auto& { return g.ArrowStyle.BendStart; });
+               c.Spin(BendEndSp, [](auto& g) -> auto& { return g.ArrowStyle.BendEnd; });
+               c.Spin(ArrowidthSp, [](auto& g) -> auto& { return g.ArrowStyle.LineWidth; });
+               c.Spin(SideOffsetSp, [](auto& g) -> auto& { return g.ArrowStyle.BendSideOffset; });
+               c.Check(ContinueArrow, [](auto& g) -> auto& { return g.ArrowStyle.ContinuedWords; });
+           });
+    b.Check(HideArrows, [](auto& g) -> auto& { return g.ArrowStyle.Hidden; });
+}
+
+void TGridPropDialog::ShowGrid(TGrid& grid)
+{
+    LastGrid = &grid;
+    StartNumbered = grid.Numbered;
+    // Roman numerals only go to 16.
+    ColumnsRoman->setVisible(grid.xmax() <= 16);
+    RowsRoman->setVisible(grid.ymax() <= 16);
+    m_bindings.Load(grid);
+    ChangeBarsAllowed();
+    NoBlocksBoxClick();
+    ItBlockStyleClick();
+    DefArrowClick();
+}
+
+bool TGridPropDialog::SizesValid() const
+{
+    return ParsePictureCellSize(PuzSizeBox->displayText()) && ParsePictureCellSize(SolSizeBox->displayText());
+}
+
+void TGridPropDialog::StoreInto(TGrid& grid) const
+{
+    m_bindings.Store(grid);
 }
 
 void TGridPropDialog::ChangeBarsAllowed()

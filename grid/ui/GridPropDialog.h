@@ -3,6 +3,8 @@
 // One dialog serves the whole program; the puzzle window fills it from its
 // grid and writes it back on OK and "&Aplicar" (applyClicked).
 
+#include "base/ui/Bindings.h"
+
 #include <QDialog>
 
 class QButtonGroup;
@@ -35,6 +37,14 @@ public:
     // The keyword box shows the line colour while the grid has none of its own.
     bool KeyWordWasDefault = false;
     uint32_t KeyWordShown = 0;
+
+    // Shows the grid's settings (and remembers the grid as LastGrid).
+    void ShowGrid(TGrid& grid);
+    // Both picture cell sizes are at least 1.00 mm.
+    bool SizesValid() const;
+    // Writes the settings shown into the grid; the caller has checked
+    // SizesValid and renumbers and redraws.
+    void StoreInto(TGrid& grid) const;
 
     // Refuses a picture cell size below 1.00 mm (with a message).
     void done(int r) override;
@@ -80,6 +90,10 @@ signals:
 
 private:
     void Changeallsquarestomatchthis1Click();
+    // One row per control bound to a field of the grid.
+    void BindControls();
+
+    TBindings<TGrid> m_bindings;
 };
 
 } // namespace qlx
