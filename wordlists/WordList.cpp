@@ -11,6 +11,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -348,19 +349,15 @@ void TWordList::SaveHeaders()
         // store the list again, in order.
         std::vector<TScoredWord> words;
         words.reserve(NumWords);
-        OpenForRead(false);
-        try {
+        {
+            ReadLock lock(*this, false);
             for (int len = 1; len <= lst::MaxLen; ++len) {
                 ForEachInRange(LenRange(len), len, QChar(), [&](const QString& w, uint8_t score) {
                     words.push_back({w, score});
                     return true;
                 });
             }
-        } catch (...) {
-            CloseForRead(false);
-            throw;
         }
-        CloseForRead(false);
         WriteWords(words);
         return;
     }
@@ -948,34 +945,28 @@ void TWordList::EachAllowedWord(const uint8_t* data, const TStartEnd& range, int
 
 void TWordList::ForEachWord(const TWordProc& proc, const TScoreSet& scores, int minLen, int maxLen, int minScore)
 {
-    OpenForRead(true);
-    try {
-        const int first = std::max(minLen, 1), last = std::min(maxLen, lst::MaxLen);
-        // The blocks of every length asked for come in one read.
-        TStartEnd span{UINT32_MAX, 0};
-        for (int len = first; len <= last; ++len) {
-            const TStartEnd r = LenRange(len);
-            if (!r.Empty() && r.Pos1 != 0) {
-                span.Pos1 = std::min(span.Pos1, r.Pos1);
-                span.Pos2 = std::max(span.Pos2, r.Pos2);
-            }
+    ReadLock lock(*this, true);
+    const int first = std::max(minLen, 1), last = std::min(maxLen, lst::MaxLen);
+    // The blocks of every length asked for come in one read.
+    TStartEnd span{UINT32_MAX, 0};
+    for (int len = first; len <= last; ++len) {
+        const TStartEnd r = LenRange(len);
+        if (!r.Empty() && r.Pos1 != 0) {
+            span.Pos1 = std::min(span.Pos1, r.Pos1);
+            span.Pos2 = std::max(span.Pos2, r.Pos2);
         }
-        const QByteArray data = ReadFrom(span);
-        const std::array<bool, 256> allowed = AllowedScores(scores, minScore);
-        for (int len = first; len <= last && !data.isEmpty(); ++len) {
-            if (WantsCancel)
-                break;
-            const TStartEnd r = LenRange(len);
-            if (r.Empty() || r.Pos1 == 0)
-                continue;
-            EachAllowedWord(reinterpret_cast<const uint8_t*>(data.constData()) + (r.Pos1 - span.Pos1), r, len, QChar(),
-                            NoScore, allowed, proc);
-        }
-    } catch (...) {
-        CloseForRead(false);
-        throw;
     }
-    CloseForRead(false);
+    const QByteArray data = ReadFrom(span);
+    const std::array<bool, 256> allowed = AllowedScores(scores, minScore);
+    for (int len = first; len <= last && !data.isEmpty(); ++len) {
+        if (WantsCancel)
+            break;
+        const TStartEnd r = LenRange(len);
+        if (r.Empty() || r.Pos1 == 0)
+            continue;
+        EachAllowedWord(reinterpret_cast<const uint8_t*>(data.constData()) + (r.Pos1 - span.Pos1), r, len, QChar(),
+                        NoScore, allowed, proc);
+    }
 }
 
 QStringList TWordList::GetStrings(const TScoreSet& scores, int minLen, int maxLen, int minScore)
@@ -1003,25 +994,20 @@ constexpr std::array<int, 50> kAllListLengths = [] {
 
 void TWordList::GetAllList(TScoredEquivWordStringList& list, QChar let, const TScoreSet& scores, bool alreadyOpen)
 {
-    if (!alreadyOpen)
-        OpenForRead(true);
-    try {
+    {
+        std::optional<ReadLock> lock;
+        if (!alreadyOpen)
+            lock.emplace(*this, true);
         for (int len : kAllListLengths)
             GetAllWords([&](const QString& w) { list.AddWord(w); }, len, let, AtEnd, 0, scores);
-    } catch (...) {
-        if (!alreadyOpen)
-            CloseForRead(false);
-        throw;
     }
-    if (!alreadyOpen)
-        CloseForRead(false);
     list.Sort();
 }
 
 void TWordList::GetAllListEquiv(TScoredEquivWordStringList& list, QChar let, const TScoreSet& scores)
 {
-    OpenForRead(true);
-    try {
+    {
+        ReadLock lock(*this, true);
         const QString lets = let.isNull() ? QString() : GetEquivTo(let);
         for (int len : kAllListLengths) {
             if (let.isNull())
@@ -1029,11 +1015,7 @@ void TWordList::GetAllListEquiv(TScoredEquivWordStringList& list, QChar let, con
             for (QChar c : lets)
                 GetAllWords([&](const QString& w) { list.AddWord(w); }, len, c, AtEnd, 0, scores);
         }
-    } catch (...) {
-        CloseForRead(false);
-        throw;
     }
-    CloseForRead(false);
     list.Sort();
 }
 
@@ -1063,8 +1045,8 @@ int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
         canStop = canStop && c.unicode() < 0xE000;
     int best = -1;
     QString bestForm;
-    OpenForRead(true);
-    try {
+    {
+        ReadLock lock(*this, true);
         for (QChar c : firsts) {
             const TStartEnd range = LetRange(len, c);
             const QByteArray data = ReadFrom(range);
@@ -1098,16 +1080,11 @@ int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
             if (!ok)
                 Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
             if (exact >= 0) {
-                CloseForRead(false);
                 form = s;
                 return exact;
             }
         }
-    } catch (...) {
-        CloseForRead(false);
-        throw;
     }
-    CloseForRead(false);
     if (best >= 0)
         form = bestForm;
     return best;
@@ -1165,20 +1142,14 @@ void TWordList::GetScoreTally(std::array<int, 101>& tally, std::array<int, 51>& 
 {
     tally.fill(0);
     counts.fill(0);
-    OpenForRead(true);
-    try {
-        for (int len = 1; len <= lst::MaxLen; ++len) {
-            ForEachInRange(LenRange(len), len, QChar(), [&](const QString&, uint8_t score) {
-                ++tally[std::min<int>(score, 100)];
-                ++counts[len];
-                return true;
-            });
-        }
-    } catch (...) {
-        CloseForRead(false);
-        throw;
+    ReadLock lock(*this, true);
+    for (int len = 1; len <= lst::MaxLen; ++len) {
+        ForEachInRange(LenRange(len), len, QChar(), [&](const QString&, uint8_t score) {
+            ++tally[std::min<int>(score, 100)];
+            ++counts[len];
+            return true;
+        });
     }
-    CloseForRead(false);
 }
 
 bool TWordList::HasStartLet(QChar c) const
@@ -1194,27 +1165,21 @@ void TWordList::GetFormatCounts(TFormatFilterArray& counts, std::vector<int64_t>
 {
     counts.fill(0);
     lets.assign(65536, 0);
-    OpenForRead(true);
-    try {
-        for (int len = 1; len <= lst::MaxLen; ++len) {
-            if (WantsCancel)
-                throw EAbort();
-            ForEachInRange(LenRange(len), len, QChar(), [&](const QString& w, uint8_t score) {
-                const TFormatFilters classes = WordClasses(w + QChar(char16_t(score)));
-                for (int k = 0; k < kFormatFilterCount; ++k) {
-                    if (classes[k])
-                        ++counts[k];
-                }
-                for (QChar c : w)
-                    ++lets[c.unicode()];
-                return true;
-            });
-        }
-    } catch (...) {
-        CloseForRead(false);
-        throw;
+    ReadLock lock(*this, true);
+    for (int len = 1; len <= lst::MaxLen; ++len) {
+        if (WantsCancel)
+            throw EAbort();
+        ForEachInRange(LenRange(len), len, QChar(), [&](const QString& w, uint8_t score) {
+            const TFormatFilters classes = WordClasses(w + QChar(char16_t(score)));
+            for (int k = 0; k < kFormatFilterCount; ++k) {
+                if (classes[k])
+                    ++counts[k];
+            }
+            for (QChar c : w)
+                ++lets[c.unicode()];
+            return true;
+        });
     }
-    CloseForRead(false);
 }
 
 // ---------------------------------------------------------------- writing

@@ -122,6 +122,22 @@ public:
     void OpenForRead(bool checkModified = true);
     void OpenForWrite(bool checkModified = true);
     void CloseForRead(bool leaveLocked = false);
+    // The list open for reading for the guard's life: it is closed however
+    // the scope is left, by an exception too.
+    class ReadLock {
+    public:
+        explicit ReadLock(TWordList& l, bool checkModified = true)
+            : m_l(l)
+        {
+            m_l.OpenForRead(checkModified);
+        }
+        ~ReadLock() { m_l.CloseForRead(false); }
+        ReadLock(const ReadLock&) = delete;
+        ReadLock& operator=(const ReadLock&) = delete;
+
+    private:
+        TWordList& m_l;
+    };
     // Number of opens of the holding thread not yet closed (0 for others).
     int OpenDepth() const;
 

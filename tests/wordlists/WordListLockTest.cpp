@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -111,6 +112,45 @@ TEST(WordListLock, FailedOpenReleasesTheLock)
     QFile::remove(l->FileName);
     EXPECT_THROW(l->OpenForRead(false), SimpleMessageException);
     EXPECT_FALSE(l->IsLocked());
+}
+
+TEST(WordListLock, AReadThatFailsMidwayGivesTheListBack)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TWordList&)> read;
+    };
+    const Case cases[] = {
+        {"word callback throws",
+         [](TWordList& l) {
+             l.ForEachWord([](const QString&) { throw SimpleMessageException(QStringLiteral("parada")); }, {}, 1, 50, 0);
+         }},
+        {"format count cancelled",
+         [](TWordList& l) {
+             l.CancelChange();
+             TFormatFilterArray counts;
+             std::vector<int64_t> lets;
+             l.GetFormatCounts(counts, lets);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool nested : {false, true}) {
+            auto l = SmallList(QStringLiteral("fallo.lst"));
+            if (nested)
+                l->OpenForRead(true);
+            EXPECT_ANY_THROW(c.read(*l)) << c.name;
+            l->ClearCancel();
+            // An outer reader keeps its open; otherwise the lock is free.
+            EXPECT_EQ(l->OpenDepth(), nested ? 1 : 0) << c.name;
+            EXPECT_EQ(l->IsLocked(), nested) << c.name;
+            if (nested)
+                l->CloseForRead(false);
+            // Another thread can read the list at once.
+            auto other = std::async(std::launch::async, [&] { return l->GetWordScore(QStringLiteral("perro")); });
+            ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready) << c.name;
+            EXPECT_EQ(other.get(), 30) << c.name;
+        }
+    }
 }
 
 TEST(WordListLock, CollectionsInOppositeOrdersNeverDeadlock)
