@@ -34,7 +34,6 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QDate>
 #include <QProcess>
 #include <QStandardPaths>
@@ -205,13 +204,6 @@ TExportWhat ActualGridWhat(TExportWhat w)
     case ExpKeyWordgridSol: return ExpSolution;
     default: return w;
     }
-}
-
-void WriteExportFile(const QString& fileName, const QByteArray& bytes)
-{
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EExportError(CannotWriteExportMessage());
 }
 
 // ---------------------------------------------------------------- TExporter
