@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QTabWidget>
 
-
 namespace qlx {
 
 namespace {

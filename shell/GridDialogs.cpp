@@ -143,24 +143,22 @@ std::optional<IGridDialogs::TListUsageData> TGridDialogs::ListUsage(TGrid&, cons
     d.GridInsightSubstringLab->setVisible(false);
 
     using TData = TListUsageData;
-    auto shownOnly = [](const TData&) { };
-    auto keep = [](TData&) { };
     TBindings<TData> b;
-    b.Check(d.AllPuzzleLists, [](auto& m) -> auto& { return m.Settings.GlobalListUsage; });
-    b.Row([&d](const TData& m) { d.EachPuzzleLists->setChecked(!m.Settings.GlobalListUsage); }, keep);
-    b.Row(shownOnly, [&d](TData& m) { m.Searched = d.Searched(); });
-    b.Choice(d.AnagList, [](auto& m) -> auto& { return m.Settings.AnagramList; });
-    b.Choice(d.SpellList, [](auto& m) -> auto& { return m.Settings.SpellList; });
-    b.Spin(d.MinSpellScore, [](auto& m) -> auto& { return m.Settings.SpellRec.MinSpellScore; });
-    b.Spin(d.MinSpellLen, [](auto& m) -> auto& { return m.Settings.SpellRec.MinSpellLen; });
-    b.Check(d.IgnoreUpper, [](auto& m) -> auto& { return m.Settings.SpellRec.IgnoreUpper; });
-    b.Check(d.IgnoreCap, [](auto& m) -> auto& { return m.Settings.SpellRec.IgnoreCap; });
+    b.Check(d.AllPuzzleLists, [](auto& m) { return &m.Settings.GlobalListUsage; });
+    b.Row([&d](const TData& m) { d.EachPuzzleLists->setChecked(!m.Settings.GlobalListUsage); }, nullptr);
+    b.Row(nullptr, [&d](TData& m) { m.Searched = d.Searched(); });
+    b.Choice(d.AnagList, [](auto& m) { return &m.Settings.AnagramList; });
+    b.Choice(d.SpellList, [](auto& m) { return &m.Settings.SpellList; });
+    b.Spin(d.MinSpellScore, [](auto& m) { return &m.Settings.SpellRec.MinSpellScore; });
+    b.Spin(d.MinSpellLen, [](auto& m) { return &m.Settings.SpellRec.MinSpellLen; });
+    b.Check(d.IgnoreUpper, [](auto& m) { return &m.Settings.SpellRec.IgnoreUpper; });
+    b.Check(d.IgnoreCap, [](auto& m) { return &m.Settings.SpellRec.IgnoreCap; });
     b.Choice(d.DefList, &TData::DefaultList);
-    b.Row(shownOnly, [&d](TData& m) { m.SaveDefault = d.SaveDefault->isChecked(); });
-    b.Spin(d.MinFindScore, [](auto& m) -> auto& { return m.Settings.ListUsages.MinFindWordScore; });
-    b.Spin(d.MinAnagScore, [](auto& m) -> auto& { return m.Settings.ListUsages.MinAnagramScore; });
-    b.Spin(d.MaxAnags, [](auto& m) -> auto& { return m.Settings.ListUsages.MaxWordsInAnag; });
-    b.Spin(d.MaxNum, [](auto& m) -> auto& { return m.Settings.ListUsages.MaxFoundWords; });
+    b.Row(nullptr, [&d](TData& m) { m.SaveDefault = d.SaveDefault->isChecked(); });
+    b.Spin(d.MinFindScore, [](auto& m) { return &m.Settings.ListUsages.MinFindWordScore; });
+    b.Spin(d.MinAnagScore, [](auto& m) { return &m.Settings.ListUsages.MinAnagramScore; });
+    b.Spin(d.MaxAnags, [](auto& m) { return &m.Settings.ListUsages.MaxWordsInAnag; });
+    b.Spin(d.MaxNum, [](auto& m) { return &m.Settings.ListUsages.MaxFoundWords; });
     // Checking "use all" moves the lists: shown without its reaction.
     b.Row(
         [&d](const TData& m) {
@@ -168,10 +166,10 @@ std::optional<IGridDialogs::TListUsageData> TGridDialogs::ListUsage(TGrid&, cons
             d.UseAll->setChecked(m.UseAll);
         },
         [&d](TData& m) { m.UseAll = d.UseAll->isChecked(); });
-    b.Check(d.CheckIntersects, [](auto& m) -> auto& { return m.Settings.CheckIntersections; });
-    b.Check(d.ShowScores, [](auto& m) -> auto& { return m.Settings.AutoFindShowScores; });
-    b.Check(d.GridInsightAutofill, [](auto& m) -> auto& { return m.Settings.GridInsightAutoFill; });
-    b.Row([&d](const TData& m) { d.GridInsightCustom->setChecked(!m.Settings.GridInsightAutoFill); }, keep);
+    b.Check(d.CheckIntersects, [](auto& m) { return &m.Settings.CheckIntersections; });
+    b.Check(d.ShowScores, [](auto& m) { return &m.Settings.AutoFindShowScores; });
+    b.Check(d.GridInsightAutofill, [](auto& m) { return &m.Settings.GridInsightAutoFill; });
+    b.Row([&d](const TData& m) { d.GridInsightCustom->setChecked(!m.Settings.GridInsightAutoFill); }, nullptr);
     // Following the fill settings, the checker reads the default list.
     b.Only([](const TData& m) { return m.Settings.GridInsightAutoFill; },
            [&](TBindings<TData>& c) {
@@ -181,14 +179,13 @@ std::optional<IGridDialogs::TListUsageData> TGridDialogs::ListUsage(TGrid&, cons
                        d.GridInsightList->setCurrentIndex(
                            std::max(0, d.GridInsightList->findText(m.DefaultList, Qt::MatchFixedString)));
                    },
-                   keep);
+                   nullptr);
            });
     b.Only([](const TData& m) { return !m.Settings.GridInsightAutoFill; },
            [&d](TBindings<TData>& c) {
-               c.Choice(d.GridInsightList, [](auto& m) -> auto& { return m.Settings.GridInsightList; });
-               c.Spin(d.GridInsightScore, [](auto& m) -> auto& { return m.Settings.GridInsightMinScore; });
-               c.Spin(d.GridInsightSubstringLen,
-                      [](auto& m) -> auto& { return m.Settings.GridInsightSubStringLength; });
+               c.Choice(d.GridInsightList, [](auto& m) { return &m.Settings.GridInsightList; });
+               c.Spin(d.GridInsightScore, [](auto& m) { return &m.Settings.GridInsightMinScore; });
+               c.Spin(d.GridInsightSubstringLen, [](auto& m) { return &m.Settings.GridInsightSubStringLength; });
            });
 
     b.Load(data);

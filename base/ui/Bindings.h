@@ -5,8 +5,8 @@
 // the rows, and a control cannot be filled but forgotten on the way back.
 //
 // A field is named by a member pointer (&TModel::Zoom) or by a function from
-// the model to a reference to the field, written for const and non-const
-// models alike: [](auto& m) -> auto& { return m.Arrow.HeadLen; }.
+// the model to the field's address, written for const and non-const models
+// alike: [](auto& m) { return &m.Arrow.HeadLen; }.
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -21,15 +21,15 @@
 
 namespace qlx {
 
-template <class M>
-class TBindings {
+template <class M> class TBindings {
 public:
     using TLoad = std::function<void(const M&)>;
     using TStore = std::function<void(M&)>;
     using TWhen = std::function<bool(const M&)>;
 
     // A row of its own: what the model shows in the control, and what the
-    // control gives the model.
+    // control gives the model; an empty one of the two (nullptr) leaves the
+    // row to show only, or to store only.
     TBindings& Row(TLoad load, TStore store)
     {
         m_rows.push_back({std::move(load), std::move(store), m_when});
@@ -37,45 +37,41 @@ public:
     }
 
     // A spin box and a number.
-    template <class F>
-    TBindings& Spin(QSpinBox* box, F field)
+    template <class F> TBindings& Spin(QSpinBox* box, F field)
     {
-        return Row([box, field](const M& m) { box->setValue(int(std::invoke(field, m))); },
-                   [box, field](M& m) { Assign(std::invoke(field, m), box->value()); });
+        return Row([box, field](const M& m) { box->setValue(int(Field(field, m))); },
+                   [box, field](M& m) { Assign(Field(field, m), box->value()); });
     }
 
     // A check box (or any checkable button) and a flag; inverted, the box
     // is checked while the flag is off.
-    template <class F>
-    TBindings& Check(QAbstractButton* box, F field, bool inverted = false)
+    template <class F> TBindings& Check(QAbstractButton* box, F field, bool inverted = false)
     {
-        return Row([box, field, inverted](const M& m) { box->setChecked(bool(std::invoke(field, m)) != inverted); },
-                   [box, field, inverted](M& m) { Assign(std::invoke(field, m), box->isChecked() != inverted); });
+        return Row([box, field, inverted](const M& m) { box->setChecked(bool(Field(field, m)) != inverted); },
+                   [box, field, inverted](M& m) { Assign(Field(field, m), box->isChecked() != inverted); });
     }
 
     // A group of radio buttons whose ids are the values of a number or an
     // enumeration; no button checked reads as 0.
-    template <class F>
-    TBindings& Radio(QButtonGroup* group, F field)
+    template <class F> TBindings& Radio(QButtonGroup* group, F field)
     {
         return Row(
             [group, field](const M& m) {
-                if (QAbstractButton* b = group->button(int(std::invoke(field, m))))
+                if (QAbstractButton* b = group->button(int(Field(field, m))))
                     b->setChecked(true);
             },
-            [group, field](M& m) { Assign(std::invoke(field, m), std::max(0, group->checkedId())); });
+            [group, field](M& m) { Assign(Field(field, m), std::max(0, group->checkedId())); });
     }
 
     // A combo box of names and a text: the entry of that name (in any letter
     // case) is shown, the first when none has it; the entry shown is stored.
-    template <class F>
-    TBindings& Choice(QComboBox* box, F field)
+    template <class F> TBindings& Choice(QComboBox* box, F field)
     {
         return Row(
             [box, field](const M& m) {
-                box->setCurrentIndex(std::max(0, box->findText(std::invoke(field, m), Qt::MatchFixedString)));
+                box->setCurrentIndex(std::max(0, box->findText(Field(field, m), Qt::MatchFixedString)));
             },
-            [box, field](M& m) { std::invoke(field, m) = box->currentText(); });
+            [box, field](M& m) { Field(field, m) = box->currentText(); });
     }
 
     // The rows that `rows` adds take part only while `when` holds for the
@@ -93,14 +89,14 @@ public:
     void Load(const M& m) const
     {
         for (const TRow& r : m_rows)
-            if (!r.when || r.when(m))
+            if (r.load && (!r.when || r.when(m)))
                 r.load(m);
     }
 
     void Store(M& m) const
     {
         for (const TRow& r : m_rows)
-            if (!r.when || r.when(m))
+            if (r.store && (!r.when || r.when(m)))
                 r.store(m);
     }
 
@@ -111,11 +107,7 @@ private:
         TWhen when;
     };
 
-    template <class T, class V>
-    static void Assign(T& to, V value)
-    {
-        to = static_cast<std::remove_cvref_t<T>>(value);
-    }
+    template <class T, class V> static void Assign(T& to, V value) { to = static_cast<std::remove_cvref_t<T>>(value); }
 
     std::vector<TRow> m_rows;
     TWhen m_when;

@@ -304,11 +304,11 @@ TGridPropDialog::TGridPropDialog(QWidget* parent)
 void TGridPropDialog::BindControls()
 {
     // A colour box stores its colour only when one is chosen.
-    auto colour = [this](TColorComboBox* box, auto field) {
-        m_bindings.Row([box, field](const TGrid& g) { box->SetSelectedColor(std::invoke(field, g)); },
+    auto colour = [this](TColorComboBox* box, TColor TGrid::*field) {
+        m_bindings.Row([box, field](const TGrid& g) { box->SetSelectedColor(g.*field); },
                        [box, field](TGrid& g) {
                            if (box->HasChoice())
-                               std::invoke(field, g) = box->SelectedColor();
+                               g.*field = box->SelectedColor();
                        });
     };
     auto cellSize = [this](QLineEdit* box, int TGrid::*field) {
@@ -319,10 +319,10 @@ void TGridPropDialog::BindControls()
                        });
     };
     TBindings<TGrid>& b = m_bindings;
-    b.Spin(LetterSizeSpin, [](auto& g) -> auto& { return g.FSizeRatios.Letter; });
-    b.Spin(LineWidthSpin, [](auto& g) -> auto& { return g.FSizeRatios.Lines; });
-    b.Spin(BarWidthSpin, [](auto& g) -> auto& { return g.FSizeRatios.Bars; });
-    b.Spin(NumberSizeSpin, [](auto& g) -> auto& { return g.FSizeRatios.Number; });
+    b.Spin(LetterSizeSpin, [](auto& g) { return &g.FSizeRatios.Letter; });
+    b.Spin(LineWidthSpin, [](auto& g) { return &g.FSizeRatios.Lines; });
+    b.Spin(BarWidthSpin, [](auto& g) { return &g.FSizeRatios.Bars; });
+    b.Spin(NumberSizeSpin, [](auto& g) { return &g.FSizeRatios.Number; });
     colour(BlockColCombo, &TGrid::DefBlockCol);
     colour(ClueSqCombo, &TGrid::FDefClueBackCol);
     colour(ColCombo, &TGrid::GridColor);
@@ -389,16 +389,16 @@ void TGridPropDialog::BindControls()
     // back: the boxes keep another puzzle's values otherwise.
     b.Only([](const TGrid& g) { return g.ArrowStyle.Custom; },
            [this](TBindings<TGrid>& c) {
-               c.Spin(StraightStartSp, [](auto& g) -> auto& { return g.ArrowStyle.StraightLen; });
-               c.Spin(HeadLenSp, [](auto& g) -> auto& { return g.ArrowStyle.HeadLen; });
-               c.Spin(HeadWidthSp, [](auto& g) -> auto& { return g.ArrowStyle.HeadWidth; });
-               c.Spin(BendStartSp, [](auto& g) -> auto& { return g.ArrowStyle.BendStart; });
-               c.Spin(BendEndSp, [](auto& g) -> auto& { return g.ArrowStyle.BendEnd; });
-               c.Spin(ArrowidthSp, [](auto& g) -> auto& { return g.ArrowStyle.LineWidth; });
-               c.Spin(SideOffsetSp, [](auto& g) -> auto& { return g.ArrowStyle.BendSideOffset; });
-               c.Check(ContinueArrow, [](auto& g) -> auto& { return g.ArrowStyle.ContinuedWords; });
+               c.Spin(StraightStartSp, [](auto& g) { return &g.ArrowStyle.StraightLen; });
+               c.Spin(HeadLenSp, [](auto& g) { return &g.ArrowStyle.HeadLen; });
+               c.Spin(HeadWidthSp, [](auto& g) { return &g.ArrowStyle.HeadWidth; });
+               c.Spin(BendStartSp, [](auto& g) { return &g.ArrowStyle.BendStart; });
+               c.Spin(BendEndSp, [](auto& g) { return &g.ArrowStyle.BendEnd; });
+               c.Spin(ArrowidthSp, [](auto& g) { return &g.ArrowStyle.LineWidth; });
+               c.Spin(SideOffsetSp, [](auto& g) { return &g.ArrowStyle.BendSideOffset; });
+               c.Check(ContinueArrow, [](auto& g) { return &g.ArrowStyle.ContinuedWords; });
            });
-    b.Check(HideArrows, [](auto& g) -> auto& { return g.ArrowStyle.Hidden; });
+    b.Check(HideArrows, [](auto& g) { return &g.ArrowStyle.Hidden; });
 }
 
 void TGridPropDialog::ShowGrid(TGrid& grid)

@@ -123,7 +123,8 @@ TEST(WordListLock, AReadThatFailsMidwayGivesTheListBack)
     const Case cases[] = {
         {"word callback throws",
          [](TWordList& l) {
-             l.ForEachWord([](const QString&) { throw SimpleMessageException(QStringLiteral("parada")); }, {}, 1, 50, 0);
+             l.ForEachWord([](const QString&) { throw SimpleMessageException(QStringLiteral("parada")); }, {}, 1, 50,
+                           0);
          }},
         {"format count cancelled",
          [](TWordList& l) {

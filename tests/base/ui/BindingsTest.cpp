@@ -55,7 +55,7 @@ struct Dialog {
             .Choice(list, &TModel::List)
             .Check(custom, &TModel::Custom)
             .Only([](const TModel& m) { return m.Custom; },
-                  [this](TBindings<TModel>& c) { c.Spin(length, [](auto& m) -> auto& { return m.Arrow.Length; }); });
+                  [this](TBindings<TModel>& c) { c.Spin(length, [](auto& m) { return &m.Arrow.Length; }); });
     }
 };
 
