@@ -107,6 +107,15 @@ private:
         TWhen when;
     };
 
+    // The field itself, of a const model for loading, of a model for storing.
+    template <class F, class Model> static decltype(auto) Field(const F& field, Model& m)
+    {
+        if constexpr (std::is_member_object_pointer_v<F>)
+            return (m.*field);
+        else
+            return *field(m);
+    }
+
     template <class T, class V> static void Assign(T& to, V value) { to = static_cast<std::remove_cvref_t<T>>(value); }
 
     std::vector<TRow> m_rows;
