@@ -21,6 +21,7 @@
 #include <QTemporaryFile>
 
 #include <atomic>
+#include <malloc.h>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -442,6 +443,13 @@ uint64_t GetAvailMemoryBytes()
     if (it == info.end())
         it = info.find("MemFree:");
     return it == info.end() ? 0 : it->second;
+}
+
+void ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 uint64_t GetTotalMemory()
