@@ -452,6 +452,20 @@ void ReturnFreedMemory()
 #endif
 }
 
+void KeepFreedMemorySmall()
+{
+#if defined(__GLIBC__)
+    // The allocator raises both thresholds after a large block is freed, and
+    // then keeps up to 64 MB free at the top of each thread's arena, out of
+    // reach of malloc_trim; fixed thresholds keep that at 1 MB.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 20);
+    });
+#endif
+}
+
 uint64_t GetTotalMemory()
 {
     const std::map<QByteArray, uint64_t> info = ReadMemInfo();

@@ -101,6 +101,9 @@ uint64_t GetAvailMemoryBytes();
 // Hands the memory the program has freed back to the system (the allocator
 // otherwise keeps it for the threads that freed it).
 void ReturnFreedMemory();
+// From here on, memory that threads free goes back to the system soon
+// instead of staying with each thread's allocator (set once).
+void KeepFreedMemorySmall();
 
 // ---- Windows ---------------------------------------------------------------
 

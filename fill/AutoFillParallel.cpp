@@ -152,6 +152,9 @@ bool TAutoFill::RunSearch()
         EndSearchMemory();
         return r;
     }
+    // The helpers' copies are freed on threads of their own: their memory
+    // must not stay with those threads' allocators.
+    KeepFreedMemorySmall();
     m_workersCharged = uint64_t(n - 1) * dataBytes;
     m_memory.Force(m_workersCharged);
     FData->ThreadNum = n;
