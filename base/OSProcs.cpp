@@ -21,6 +21,7 @@
 #include <QTemporaryFile>
 
 #include <atomic>
+#include <malloc.h>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -442,6 +443,27 @@ uint64_t GetAvailMemoryBytes()
     if (it == info.end())
         it = info.find("MemFree:");
     return it == info.end() ? 0 : it->second;
+}
+
+void ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+void KeepFreedMemorySmall()
+{
+#if defined(__GLIBC__)
+    // The allocator raises both thresholds after a large block is freed, and
+    // then keeps up to 64 MB free at the top of each thread's arena, out of
+    // reach of malloc_trim; fixed thresholds keep that at 1 MB.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 20);
+    });
+#endif
 }
 
 uint64_t GetTotalMemory()

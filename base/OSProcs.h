@@ -98,6 +98,12 @@ uint64_t GetTotalMemory();
 // Available physical memory in bytes as the system reports it (no cap): the
 // budget of work that grows with the machine, such as parallel fill workers.
 uint64_t GetAvailMemoryBytes();
+// Hands the memory the program has freed back to the system (the allocator
+// otherwise keeps it for the threads that freed it).
+void ReturnFreedMemory();
+// From here on, memory that threads free goes back to the system soon
+// instead of staying with each thread's allocator (set once).
+void KeepFreedMemorySmall();
 
 // ---- Windows ---------------------------------------------------------------
 

@@ -3,7 +3,9 @@
 // file (one word a line), on the given number of search threads (default
 // one; 0 = every processor), with the given optimisation (0 "Débil", the
 // default, to 5 "Ninguno", as the fill dialog numbers them). Prints one line:
-// "<grid> <words> <ms> <nodes> filled|nofill|stopped <workers> <start-up ms>".
+// "<grid> <words> <ms> <nodes> filled|nofill|stopped <workers> <start-up ms>
+// <resident kB before> <resident kB after>": the resident memory once the
+// grid and the list are read, and once the engine has ended.
 // QLX_NO_DEAD_ENDS=1 and QLX_NO_RESTARTS=1 in the environment turn off the
 // search's dead-end store and its restarts, for comparison.
 // Usage: bench_fillgrid GRID LIST [seconds] [workers] [optimisation]
@@ -18,6 +20,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 #include <thread>
 
 using namespace qlx;
@@ -37,6 +41,19 @@ QStringList ReadLines(const QString& path)
             out << line;
     }
     return out;
+}
+
+// The resident memory of this process in kB (VmRSS), 0 when unknown.
+long long ResidentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
 }
 
 } // namespace
@@ -64,7 +81,9 @@ int main(int argc, char** argv)
     o.LearnDeadEnds = qEnvironmentVariableIntValue("QLX_NO_DEAD_ENDS") == 0;
     o.Restarts = qEnvironmentVariableIntValue("QLX_NO_RESTARTS") == 0;
     o.Optimise = TOptimise(std::clamp(args.size() > 5 ? args[5].toInt() : 0, 0, int(OpNone)));
-    TAutoFill f(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
+    const long long residentBefore = ResidentKb();
+    auto engine = std::make_unique<TAutoFill>(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
+    TAutoFill& f = *engine;
     QElapsedTimer t;
     t.start();
     bool done = false;
@@ -82,9 +101,10 @@ int main(int argc, char** argv)
     done = true;
     watchdog.join();
     const char* result = filled ? "filled" : f.WantingQuit == fcCancel ? "stopped" : "nofill";
-    std::printf("%s %d %lld %lld %s %d %lld\n", qPrintable(QFileInfo(args[1]).baseName()), int(words.size()),
-                static_cast<long long>(t.elapsed()), static_cast<long long>(f.Nodes.load()), result, f.LastWorkers,
-                static_cast<long long>(startMs));
+    const long long ms = t.elapsed();
+    const long long nodes = f.Nodes.load();
+    const int used = f.LastWorkers;
+    std::vector<QString> fillRows;
     if (filled) {
         // The fill itself, row by row.
         const TFillGridDef g = TFillGridDef::FromRows(rows);
@@ -97,8 +117,13 @@ int main(int argc, char** argv)
                     : c == kOpenCode || c == 0 ? QChar(u'.')
                                                : QChar(f.Alph.Char(c));
             }
-            std::fprintf(stderr, "%s\n", qPrintable(line));
+            fillRows.push_back(line);
         }
     }
+    engine.reset();
+    std::printf("%s %d %lld %lld %s %d %lld %lld %lld\n", qPrintable(QFileInfo(args[1]).baseName()), int(words.size()),
+                ms, nodes, result, used, static_cast<long long>(startMs), residentBefore, ResidentKb());
+    for (const QString& line : fillRows)
+        std::fprintf(stderr, "%s\n", qPrintable(line));
     return 0;
 }

@@ -153,6 +153,9 @@ TAutoFill::~TAutoFill()
         Pause.Resume();
         WaitFor();
     }
+    // The data's dead ends count against m_memory, which goes first.
+    if (FData)
+        FData->DeadEnds.SetMemory(nullptr);
 }
 
 void TAutoFill::ShowStartStatus()
@@ -662,9 +665,29 @@ void TAutoFill::FlushDraw(bool force)
     if (!force && now - m_lastDraw <= 50)
         return;
     m_lastDraw = now;
-    IFillHost* host = Host;
+    // At most one drawing waits for the main thread: a newer one replaces
+    // its letters instead of queueing behind it, so a window slower to paint
+    // than the search is to move never falls behind (nor gathers copies of
+    // the grid) and stays free for the user's keys.
     auto letters = CurrentLetters();
-    Queue([host, letters] { host->ShowFillLetters(letters); });
+    const std::shared_ptr<TPendingDraw> pending = m_pendingDraw;
+    {
+        std::lock_guard<std::mutex> lock(pending->M);
+        pending->Letters = std::move(letters);
+        if (pending->Queued)
+            return;
+        pending->Queued = true;
+    }
+    IFillHost* host = Host;
+    Queue([host, pending] {
+        std::vector<std::pair<int, QString>> cells;
+        {
+            std::lock_guard<std::mutex> lock(pending->M);
+            cells.swap(pending->Letters);
+            pending->Queued = false;
+        }
+        host->ShowFillLetters(cells);
+    });
 }
 
 bool TAutoFill::Search(TFillThreadData& d, int level)

@@ -10,6 +10,7 @@
 #include "grid/Squares.h"
 #include "base/Random.h"
 #include "fill/FillAlphabet.h"
+#include "fill/FillMemory.h"
 #include "fill/FillThread.h"
 #include "fill/LetterMatcher.h"
 #include "fill/ProSettings.h"
@@ -360,6 +361,8 @@ public:
     int WorkerCount() const;
     // The workers the last RunSearch used.
     int LastWorkers = 1;
+    // The memory of the search: its cap and what the growing stores hold.
+    const TFillMemory& Memory() const { return m_memory; }
     // The pause flag: 1 while one worker pauses all others.
     std::atomic<int> IsPausing{0};
     // Lets every paused worker go on.
@@ -470,6 +473,14 @@ private:
     std::vector<std::pair<int, QString>> CurrentLetters() const;
     QString FillStatusText(const TFillThreadData& d) const;
     void EndOfSearch();
+    // Frees what only the search needed and hands it back to the system.
+    void EndSearchMemory();
+    TFillMemory m_memory;
+    uint64_t m_workersCharged = 0; // the helpers' copies
+    // The stored fills as counted against the fill's memory; RecountFills
+    // (FillsMutex held) brings the count up to date after a change.
+    uint64_t m_fillsCharged = 0;
+    void RecountFills();
     void BuildOutcome(bool accepted);
     bool ConsistencyPass();
     bool CheckDistinctWords();
@@ -582,6 +593,14 @@ private:
     std::thread m_helperStarter;
     int64_t m_searchStartMs = 0;
     int64_t m_lastDraw = 0;
+    // The letters of the drawing queued for the main thread and not yet
+    // shown (shared with the queued call, which may run after the engine).
+    struct TPendingDraw {
+        std::mutex M;
+        std::vector<std::pair<int, QString>> Letters;
+        bool Queued = false;
+    };
+    std::shared_ptr<TPendingDraw> m_pendingDraw = std::make_shared<TPendingDraw>();
     bool m_drawnAny = false;
     int m_startSlot = -1;
     int m_complete = 0; // number of complete fills found

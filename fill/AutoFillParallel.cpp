@@ -125,19 +125,38 @@ bool TAutoFill::RunSearch()
     IsPausing = 0;
     m_headlessClaimed = false;
 
+    // The fill's memory: its cap from the machine's available memory and
+    // the grid's search data; the dead ends of every worker count against it.
+    const uint64_t available = GetAvailMemoryBytes();
+    const uint64_t dataBytes = FData->MemoryBytes();
+    m_memory.Reset(TFillMemory::CapFor(available, dataBytes));
+    FData->DeadEnds.SetMemory(&m_memory);
+    {
+        std::lock_guard<std::mutex> lock(FillsMutex);
+        m_fillsCharged = 0;
+        RecountFills();
+    }
+
     int n = WorkerCount();
     n = CandidateLimitedWorkers(n, FData->Slots[size_t(FData->FindOrder[0])].Words);
     // Memory decides: each further worker needs a copy of the search data,
-    // as large as the buffers the data holds now.
+    // as large as the buffers the data holds now, within what the machine
+    // has and within the fill's cap.
     if (n > 1)
-        n = MemoryLimitedWorkers(n, GetAvailMemoryBytes(), FData->MemoryBytes());
+        n = MemoryLimitedWorkers(n, std::min(available, m_memory.Cap()), dataBytes);
     LastWorkers = std::max(1, n);
     if (n <= 1) {
         SetThreadPowerThrottling(false);
         const bool r = SearchFromTop(*FData);
         Nodes += FData->Nodes;
+        EndSearchMemory();
         return r;
     }
+    // The helpers' copies are freed on threads of their own: their memory
+    // must not stay with those threads' allocators.
+    KeepFreedMemorySmall();
+    m_workersCharged = uint64_t(n - 1) * dataBytes;
+    m_memory.Force(m_workersCharged);
     FData->ThreadNum = n;
     m_startGrid = FData->CurrentGrid;
     for (int i = 0; i < n; ++i) {
@@ -187,7 +206,38 @@ bool TAutoFill::RunSearch()
     FData->InUse.clear();
     FData->ThreadIndex = 0;
     FData->ThreadNum = 1;
+    EndSearchMemory();
     return result;
+}
+
+void TAutoFill::EndSearchMemory()
+{
+    // What only the search needed goes: the saved narrowings (the fill kept
+    // is in the stored fills and the slots) and the helpers' copies; the
+    // memory they held goes back to the system, not to this thread's
+    // allocator (for a search that held enough to matter: the checker runs
+    // many small ones). The rest goes with the engine; so do the word lists,
+    // which count for a fill of the user's (not for the checker's many
+    // engines, where a trim each time would cost more than it gives).
+    uint64_t held = FData->MemoryBytes() + m_memory.Used();
+    if (!m_opts.OnFill) {
+        for (int len = 0; len <= kMaxFillWordLen; ++len) {
+            if (Wds[size_t(len)])
+                held += uint64_t(Wds[size_t(len)]->Count) * (2 * uint64_t(len) + 32);
+        }
+    }
+    FData->ClearTrail();
+    FData->Trail.shrink_to_fit();
+    FData->TrailWords.shrink_to_fit();
+    FData->TrailSets.shrink_to_fit();
+    FData->TrailExpl.shrink_to_fit();
+    FData->TrailRemoved.shrink_to_fit();
+    m_memory.Give(m_workersCharged);
+    m_workersCharged = 0;
+    if (held >= (uint64_t(8) << 20)) {
+        ReturnFreedMemory();
+        m_returnMemory.Wanted = true;
+    }
 }
 
 void TAutoFill::MarkInOwnData(TFillThreadData& d, int level)

@@ -38,6 +38,29 @@ QString TAutoFill::FillStatusText(const TFillThreadData& d) const
     return QStringLiteral("Rellenado no: %u.  Puntaje medio: ") + QString::number(avg, 'f', 2);
 }
 
+namespace {
+
+// What a stored fill holds.
+uint64_t FillBytes(const TPreviousFill& f)
+{
+    return sizeof(TPreviousFill) + f.Chars.capacity() + f.Words.capacity() * sizeof(int32_t)
+        + uint64_t(f.StatusText.capacity()) * sizeof(char16_t);
+}
+
+} // namespace
+
+void TAutoFill::RecountFills()
+{
+    uint64_t total = 0;
+    for (const TPreviousFill& f : PreviousFills)
+        total += FillBytes(f);
+    if (total > m_fillsCharged)
+        m_memory.Force(total - m_fillsCharged);
+    else
+        m_memory.Give(m_fillsCharged - total);
+    m_fillsCharged = total;
+}
+
 bool TAutoFill::StoreFill(const TFillThreadData& d, int32_t score)
 {
     TPreviousFill f;
@@ -81,9 +104,15 @@ bool TAutoFill::StoreFill(const TFillThreadData& d, int32_t score)
         best = pos == int(PreviousFills.size()) - 1;
         if (int(PreviousFills.size()) - 1 >= first + TargetRepeatFill.load())
             TargetScore = PreviousFills[size_t(first)].Score;
+    } else if (!PreviousFills.empty() && !m_memory.Fits(FillBytes(f))) {
+        // No room in the fill's memory for one more: the fills stop piling
+        // up, each new one takes the place of the newest kept.
+        m_memory.SetDegraded();
+        PreviousFills.back() = std::move(f);
     } else {
         PreviousFills.push_back(std::move(f));
     }
+    RecountFills();
     FillShowingNum = int(PreviousFills.size());
     StatusText = PreviousFills.back().StatusText;
     return best;
@@ -222,6 +251,7 @@ bool TAutoFill::SetFilledState(TFillThreadData& d)
         const int ix = FillShowingNum - 1;
         if (ix >= 0 && ix < int(PreviousFills.size())) {
             PreviousFills.erase(PreviousFills.begin() + ix);
+            RecountFills();
             FillShowingNum = ix;
         }
     }
@@ -301,6 +331,7 @@ bool TAutoFill::DeleteFillShown()
     if (ix < 0 || ix >= int(PreviousFills.size()))
         return false;
     PreviousFills.erase(PreviousFills.begin() + ix);
+    RecountFills();
     FillShowingNum = ix;
     // Once the search has ended, the last fill that may be shown moves down.
     if (MaxFillNum != INT32_MAX)

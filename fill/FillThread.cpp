@@ -4,6 +4,7 @@
 
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
+#include "base/OSProcs.h"
 #include "base/Random.h"
 #include "clues/ClueData.h"
 #include "grid/Clue.h"
@@ -63,6 +64,12 @@ TFillThread::~TFillThread()
         Pause.Resume();
         WaitFor();
     }
+}
+
+TFillThread::TReturnMemory::~TReturnMemory()
+{
+    if (Wanted)
+        ReturnFreedMemory();
 }
 
 void TFillThread::Start()

@@ -124,6 +124,17 @@ public:
 };
 
 class TFillThread {
+    // Declared first, so gone last: once an engine whose search held much
+    // memory has freed everything (its lists too), the memory goes back to
+    // the system instead of staying with the allocator.
+    struct TReturnMemory {
+        bool Wanted = false;
+        ~TReturnMemory();
+    };
+
+protected:
+    TReturnMemory m_returnMemory;
+
 public:
     explicit TFillThread(IFillHost* host);
     virtual ~TFillThread();

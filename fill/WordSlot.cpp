@@ -16,13 +16,31 @@ int TDepthSet::Max() const
 
 bool TDeadEnds::Add(const uint64_t* keys, int n)
 {
-    if (n <= 0 || n > kMaxWords || m_members.size() + size_t(n) > kMaxMembers)
+    if (m_gaveUp || n <= 0 || n > kMaxWords || m_members.size() + size_t(n) > kMaxMembers)
         return false;
+    const size_t keysBefore = m_index.size();
     const uint32_t id = uint32_t(m_starts.size());
     m_starts.push_back(uint32_t(m_members.size()));
     m_members.insert(m_members.end(), keys, keys + n);
     for (int i = 0; i < n; ++i)
         m_index[keys[i]].push_back(id);
+    if (m_memory) {
+        // What the combination costs: its members, its start, an index
+        // entry per member and, per word new to the index, the entry's node,
+        // bucket and list (about 96 bytes with the allocator's overhead).
+        const uint64_t bytes = uint64_t(n) * (sizeof(uint64_t) + sizeof(uint32_t)) + sizeof(uint32_t)
+            + uint64_t(m_index.size() - keysBefore) * 96;
+        if (!m_memory->Take(bytes)) {
+            // No room left in the fill's memory: the store gives up what it
+            // learnt rather than grow; the search proves those dead ends
+            // again when it meets them.
+            Clear();
+            m_gaveUp = true;
+            m_memory->SetDegraded();
+            return false;
+        }
+        m_charged += bytes;
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 // trail mark restores every slot bit for bit.
 
 #include "fill/AutoWordList.h"
+#include "fill/FillMemory.h"
 
 #include <algorithm>
 #include <array>
@@ -115,27 +116,65 @@ public:
     static constexpr size_t kMaxMembers = size_t(1) << 18;
 
     TDeadEnds() = default;
+    ~TDeadEnds() { Clear(); }
     // Each search thread keeps its own: a copy of a thread's data (for a
-    // helper) starts with none, rather than paying for the whole store.
-    TDeadEnds(const TDeadEnds&) { }
+    // helper) starts with none, rather than paying for the whole store, and
+    // counts against the same fill's memory.
+    TDeadEnds(const TDeadEnds& o)
+        : m_memory(o.m_memory)
+    {
+    }
     TDeadEnds& operator=(const TDeadEnds& o)
     {
-        if (this != &o)
+        if (this != &o) {
             Clear();
+            m_memory = o.m_memory;
+            m_gaveUp = false;
+        }
         return *this;
     }
-    TDeadEnds(TDeadEnds&&) = default;
-    TDeadEnds& operator=(TDeadEnds&&) = default;
+    TDeadEnds(TDeadEnds&& o) noexcept { *this = std::move(o); }
+    TDeadEnds& operator=(TDeadEnds&& o) noexcept
+    {
+        if (this != &o) {
+            Clear();
+            m_members = std::move(o.m_members);
+            m_starts = std::move(o.m_starts);
+            m_index = std::move(o.m_index);
+            m_memory = o.m_memory;
+            m_charged = o.m_charged;
+            m_gaveUp = o.m_gaveUp;
+            o.m_members.clear();
+            o.m_starts.clear();
+            o.m_index.clear();
+            o.m_charged = 0;
+        }
+        return *this;
+    }
 
+    // The fill's memory the store counts against (null: no cap).
+    void SetMemory(TFillMemory* memory)
+    {
+        Clear();
+        m_memory = memory;
+        m_gaveUp = false;
+    }
+    // Drops every combination kept (and the memory they held).
     void Clear()
     {
-        m_members.clear();
-        m_starts.clear();
-        m_index.clear();
+        m_members = {};
+        m_starts = {};
+        m_index = {};
+        if (m_memory && m_charged)
+            m_memory->Give(m_charged);
+        m_charged = 0;
     }
     size_t Count() const { return m_starts.size(); }
-    // Keeps the combination (n keys); false when it is too large or the
-    // store is full.
+    // The store found no room in the fill's memory: it dropped what it held
+    // and records nothing more.
+    bool GaveUp() const { return m_gaveUp; }
+    // Keeps the combination (n keys); false when it is too large, the store
+    // is full or the fill's memory has no room for it.
     bool Add(const uint64_t* keys, int n);
     // Calls f(members, count) for each combination holding key, until f
     // answers true; answers whether one did.
@@ -160,6 +199,9 @@ private:
     std::vector<uint64_t> m_members;
     std::vector<uint32_t> m_starts;
     std::unordered_map<uint64_t, std::vector<uint32_t>> m_index;
+    TFillMemory* m_memory = nullptr;
+    uint64_t m_charged = 0; // bytes counted against m_memory
+    bool m_gaveUp = false;
 };
 
 // What one search thread changes while it fills.

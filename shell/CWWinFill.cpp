@@ -349,9 +349,14 @@ void TCWWin::ShowFillLetters(const std::vector<std::pair<int, QString>>& cells)
 {
     if (!TheGrid)
         return;
+    // The engine sends every square of the fill; only those whose letters
+    // changed are painted again, so a large grid costs what the search moved.
+    const auto shown = [](const QString& t) {
+        return t.size() == 1 && t[0] == QChar(BlankLetter) ? QString() : t;
+    };
     for (const auto& [i, text] : cells) {
         TSquare* sq = TheGrid->Square(i);
-        if (!sq || !sq->IsLet())
+        if (!sq || !sq->IsLet() || shown(sq->LetterText()) == shown(text))
             continue;
         sq->SetLetterText(text.isEmpty() ? QString(QChar(BlankLetter)) : text);
         TheGrid->RedrawSquareFully(*sq);
