@@ -5,6 +5,7 @@
 
 #include "export/Exporter.h"
 
+#include "base/CheckedFile.h"
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
@@ -34,7 +35,6 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QDate>
 #include <QProcess>
 #include <QStandardPaths>
@@ -231,9 +231,9 @@ TExportWhat ActualGridWhat(TExportWhat w)
 
 void WriteExportFile(const QString& fileName, const QByteArray& bytes)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EExportError(kCannotWrite);
+    QString reason;
+    if (!WriteFileChecked(fileName, bytes, &reason))
+        throw EExportError(kCannotWrite + QStringLiteral("\n\n(%1)").arg(reason));
 }
 
 // ---------------------------------------------------------------- TExporter
