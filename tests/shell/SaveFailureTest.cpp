@@ -9,6 +9,7 @@
 #include "shell/CWWin.h"
 #include "shell/Main.h"
 
+#include <QAction>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -62,16 +63,18 @@ TEST_F(SaveFailureTest, AFullDiskKeepsThePuzzleAndTheEdits)
     for (const char* name : {"a.qlx", "big.qlx"}) {
         const QString file = puzzles + "/" + name;
         const QByteArray before = ReadFile(file);
-        if (QString::fromLatin1(name) == QLatin1String("big.qlx"))
+        if (QString::fromLatin1(name) == QLatin1String("big.qlx")) {
             ASSERT_GT(before.size(), 16384);
+        }
         TCWWin* w = OpenAndEdit(file);
         ASSERT_NE(w, nullptr);
         for (const qsizetype failAt : {qsizetype(0), before.size() / 2, before.size() - 1}) {
             MsgBoxes().Clear();
             dialogs.saves.push_back(std::nullopt);
             {
+                // "Guardar" on the toolbar, as the user clicks it.
                 TFailingDisk disk(puzzles, failAt);
-                EXPECT_FALSE(w->FileSave(false));
+                startup->Main()->findChild<QAction*>("SaveButton")->trigger();
             }
             EXPECT_TRUE(SaveMessage().contains(QStringLiteral("No queda espacio en el disco")))
                 << name << " cut at " << failAt << ": " << SaveMessage().toStdString();

@@ -48,8 +48,9 @@ TEST(WordListWriteFailure, HeaderAndWordRewritesKeepTheList)
         const std::vector<TScoredWord> words = SixLetterWords(count);
         auto l = MakeList(path, kCharsetUTF8, words);
         const long long size = QFileInfo(path).size();
-        if (count == 5000)
+        if (count == 5000) {
             ASSERT_GT(size, 16384);
+        }
         const std::vector<long long> cuts{0, size / 2, size - 1};
 
         ExpectFullDiskKeeps(
