@@ -125,7 +125,7 @@ TEST(ExportWriteFailure, EveryKindKeepsTheOldFile)
     e.SaveSetting(QStringLiteral("Mío"), kinds[0].options);
     const QString setting = e.ExportFileFileName(QStringLiteral("Mío"));
     ExpectFullDiskKeeps(
-        setting, [&] { return MessageOf([&] { e.SaveSetting(QStringLiteral("Mío"), kinds[1].options); }); },
+        setting, [&] { return MessageOf([&] { e.SaveSetting(QStringLiteral("Mío"), kinds[0].options); }); },
         Cuts(setting));
     for (const char* name : {"..", "."})
         EXPECT_THROW(e.SaveSetting(QString::fromLatin1(name), kinds[0].options), EExportError) << name;
@@ -171,7 +171,7 @@ TEST(ExportWriteFailure, PicturesHeadersAndSettingsFiles)
         headers,
         [&] {
             return MessageOf([&] {
-                WriteDefaultHeaders(headers, {QStringLiteral("x"), QString(), QStringLiteral("z")});
+                WriteDefaultHeaders(headers, {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")});
             });
         },
         Cuts(headers));

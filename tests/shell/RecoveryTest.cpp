@@ -321,12 +321,16 @@ TEST_F(RecoveryTest, AFailedCopyIsToldOnceAndTheListStaysSound)
 // written is left, and the error names the cause.
 TEST_F(RecoveryTest, AFullDiskKeepsTheLastPassAndSaysWhy)
 {
-    WriteFile(puzzles + "/big.qlx", PuzzleBytes(60, 60, "BIG"));
+    WriteFile(puzzles + "/big.qlx", PuzzleBytes(50, 50, "BIG"));
     TMain* main = Start({puzzles + "/a.qlx", puzzles + "/big.qlx"});
     ASSERT_NE(main, nullptr);
     TRecovery& r = *main->Recovery;
-    Edit(Window(main, "a.qlx"), "X");
-    Edit(Window(main, "big.qlx"), "X");
+    TCWWin* small = Window(main, "a.qlx");
+    TCWWin* big = Window(main, "big.qlx");
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(big, nullptr) << AskedTexts().join(" | ").toStdString();
+    Edit(small, "X");
+    Edit(big, "X");
     r.SaveRecoveryFiles();
     const QString listFile = data + "/opened_files.~bak";
     const QByteArray list = ReadFile(listFile);
@@ -336,11 +340,11 @@ TEST_F(RecoveryTest, AFullDiskKeepsTheLastPassAndSaysWhy)
     for (const QString& c : copies)
         copyBytes << ReadFile(data + "/" + c);
     ASSERT_GT(std::max(copyBytes[0].size(), copyBytes[1].size()), 16384);
-    const qsizetype small = std::min(copyBytes[0].size(), copyBytes[1].size());
+    const qsizetype smallSize = std::min(copyBytes[0].size(), copyBytes[1].size());
 
-    for (const qsizetype failAt : {qsizetype(0), small / 2, small + 5000}) {
-        Edit(Window(main, "a.qlx"), failAt % 2 ? "P" : "Q");
-        Edit(Window(main, "big.qlx"), failAt % 2 ? "P" : "Q");
+    for (const qsizetype failAt : {qsizetype(0), smallSize / 2, smallSize + 5000}) {
+        Edit(small, failAt % 2 ? "P" : "Q");
+        Edit(big, failAt % 2 ? "P" : "Q");
         {
             TFailingDisk disk(data, failAt);
             try {

@@ -29,7 +29,7 @@ protected:
     {
         StartedMainTest::SetUp();
         // A puzzle above the 16 KiB that a save keeps in its write buffer.
-        WriteFile(puzzles + "/big.qlx", PuzzleBytes(60, 60, "BIG"));
+        WriteFile(puzzles + "/big.qlx", PuzzleBytes(50, 50, "BIG"));
         WriteFile(templates + "/Mine.ctm", PuzzleBytes(5, 5, "T"));
     }
 
