@@ -1,6 +1,7 @@
 #include "base/GeneralProcs.h"
 #include "base/OSProcs.h"
 
+#include "base/CheckedFile.h"
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "platform/Locale.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -65,14 +65,12 @@ QByteArray ReadWholeFile(const QString& fileName)
 
 void WriteWholeFile(const QString& fileName, const QByteArray& bytes)
 {
-    QSaveFile f(fileName);
+    TCheckedSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         throw SimpleMessageException(
             QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), f.errorString()));
-    // A short write (a full disk, a file-size limit) can leave the buffer
-    // flushed without an error: the size on disk decides before the old
-    // file is replaced.
-    if (f.write(bytes) != bytes.size() || !f.flush() || f.size() != bytes.size() || !f.commit())
+    f.write(bytes); // a failed write fails the commit
+    if (!f.commit())
         throw SimpleMessageException(
             QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), f.errorString()));
 }
@@ -428,10 +426,12 @@ QString RemoveBackslash(const QString& path)
 
 bool IsValidFileName(const QString& name)
 {
-    if (name.isEmpty())
+    // "." and ".." name folders, not files: with an extension added they
+    // would make a hidden file of dots.
+    if (name.isEmpty() || name == u"." || name == u"..")
         return false;
     for (QChar c : name) {
-        if (QStringView(u"<>|\"\\/:*?").contains(c))
+        if (QStringView(u"<>|\"\\/:*?").contains(c) || c.unicode() < 0x20)
             return false;
     }
     return true;

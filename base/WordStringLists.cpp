@@ -1,12 +1,12 @@
 #include "base/WordStringLists.h"
 
+#include "base/CheckedFile.h"
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "platform/Locale.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -522,7 +522,7 @@ void TTwoWordStringList::SaveToMappingFile(const QString& fileName) const
     QString text;
     for (const TStringRec& r : m_items)
         text += r.Comp + u'=' + r.Form + QStringLiteral("\r\n");
-    QSaveFile file(fileName);
+    TCheckedSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(StringToCharset(text, kCharsetAnsi)) < 0 || !file.commit())
         throw SimpleMessageException(
             QStringLiteral("No se puede escribir el archivo \"%1\". %2").arg(fileName, file.errorString()));

@@ -3,6 +3,7 @@
 
 #include "export/JavaAppProps.h"
 
+#include "base/CheckedFile.h"
 #include "base/Exceptions.h"
 #include "base/Templates.h"
 #include "platform/Registry.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -572,9 +572,10 @@ QString JavaSetFileName(const QString& templateDir, const QString& name, const Q
 
 void WriteJavaSetFile(const QString& fileName, const TJavaAppProps& p)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(JavaSetFileBytes(p)) < 0 || !f.commit())
-        throw SimpleMessageException(QStringLiteral("No se puede escribir el archivo ") + fileName);
+    QString reason;
+    if (!WriteFileChecked(fileName, JavaSetFileBytes(p), &reason))
+        throw SimpleMessageException(QStringLiteral("No se puede escribir el archivo ") + fileName
+                                     + QStringLiteral("\n\n(%1)").arg(reason));
 }
 
 bool LoadJavaSetFile(const QString& fileName, TJavaAppProps& p)

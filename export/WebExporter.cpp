@@ -3,6 +3,7 @@
 
 #include "export/WebExporter.h"
 
+#include "base/CheckedFile.h"
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
 #include "richtext/RTFToHTML.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <gif_lib.h>
@@ -614,12 +614,21 @@ struct TPngJob {
     QImage rgb;
     bool indexed = false;
     int depth = 8;
-    FILE* f = nullptr;
+    QByteArray* out = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::vector<png_byte> row;
     std::vector<png_color> palette;
 };
+
+void PngWrite(png_structp png, png_bytep data, size_t length)
+{
+    static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), qsizetype(length));
+}
+
+void PngFlush(png_structp)
+{
+}
 
 bool RunPng(TPngJob* job)
 {
@@ -636,7 +645,7 @@ bool RunPng(TPngJob* job)
         return false;
     }
     const QImage& image = *job->image;
-    png_init_io(job->png, job->f);
+    png_set_write_fn(job->png, job->out, PngWrite, PngFlush);
     png_set_IHDR(job->png, job->info, png_uint_32(image.width()), png_uint_32(image.height()), job->depth,
                  job->indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -681,22 +690,25 @@ void WritePNG(const QImage& image, const QString& fileName)
     if (!job.indexed)
         job.rgb = image.convertToFormat(QImage::Format_RGB888);
     job.depth = job.indexed && image.colorCount() <= 16 ? 4 : 8;
-    const QString tmp = fileName + QStringLiteral(".part");
-    job.f = fopen(QFile::encodeName(tmp).constData(), "wb");
-    if (!job.f)
+    // Made in memory and written whole: a failed write leaves the old file.
+    QByteArray bytes;
+    job.out = &bytes;
+    if (!RunPng(&job))
         throw EExportError(fail);
-    const bool written = RunPng(&job);
-    const bool closed = fclose(job.f) == 0;
-    if (!written || !closed) {
-        QFile::remove(tmp);
-        throw EExportError(fail);
-    }
-    QFile::remove(fileName);
-    if (!QFile::rename(tmp, fileName)) {
-        QFile::remove(tmp);
-        throw EExportError(fail);
-    }
+    QString reason;
+    if (!WriteFileChecked(fileName, bytes, &reason))
+        throw EExportError(fail + QStringLiteral("\n\n(%1)").arg(reason));
 }
+
+namespace {
+
+int GifWrite(GifFileType* gif, const GifByteType* data, int length)
+{
+    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
+    return length;
+}
+
+} // namespace
 
 void SaveBitmapAsGIF(QImage& bitmap, const QString& fileName)
 {
@@ -717,9 +729,9 @@ void SaveBitmapAsGIF(QImage& bitmap, const QString& fileName)
         const QRgb c = i < img.colorCount() ? img.color(i) : qRgb(0, 0, 0);
         map->Colors[i] = GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))};
     }
-    const QString tmp = fileName + QStringLiteral(".part");
+    QByteArray bytes;
     int error = 0;
-    GifFileType* gif = EGifOpenFileName(QFile::encodeName(tmp).constData(), false, &error);
+    GifFileType* gif = EGifOpen(&bytes, GifWrite, &error);
     bool ok = gif != nullptr;
     if (ok) {
         EGifSetGifVersion(gif, true);
@@ -731,10 +743,12 @@ void SaveBitmapAsGIF(QImage& bitmap, const QString& fileName)
             ok = false;
     }
     GifFreeMapObject(map);
-    if (!ok || (QFile::exists(fileName) && !QFile::remove(fileName)) || !QFile::rename(tmp, fileName)) {
-        QFile::remove(tmp);
+    if (!ok)
         throw EExportError(QStringLiteral("No se puede escribir el archivo ") + fileName);
-    }
+    QString reason;
+    if (!WriteFileChecked(fileName, bytes, &reason))
+        throw EExportError(QStringLiteral("No se puede escribir el archivo ") + fileName
+                           + QStringLiteral("\n\n(%1)").arg(reason));
 }
 
 void SaveWebPicture(QImage& bitmap, const QString& fileName)

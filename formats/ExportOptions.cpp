@@ -1,8 +1,7 @@
 #include "formats/ExportOptions.h"
 
+#include "base/CheckedFile.h"
 #include "base/Exceptions.h"
-
-#include <QSaveFile>
 
 namespace qlx {
 
@@ -43,9 +42,9 @@ QString CannotWriteExportMessage()
 
 void WriteExportFile(const QString& fileName, const QByteArray& bytes)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EExportError(CannotWriteExportMessage());
+    QString reason;
+    if (!WriteFileChecked(fileName, bytes, &reason))
+        throw EExportError(CannotWriteExportMessage() + QStringLiteral("\n\n(%1)").arg(reason));
 }
 
 } // namespace qlx

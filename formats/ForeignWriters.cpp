@@ -1,5 +1,6 @@
 #include "formats/ForeignWriters.h"
 
+#include "base/CheckedFile.h"
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "grid/ClueRichEdit.h"
@@ -13,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace qlx {
 
@@ -30,7 +30,7 @@ bool Option(const QStringList& options, const char* name)
 
 void WriteTarget(const QString& fileName, const QByteArray& bytes)
 {
-    QSaveFile f(fileName);
+    TCheckedSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw SimpleMessageException(QStringLiteral("No se pudo guardar el archivo %1.\n\n(%2)")
                                          .arg(QDir::toNativeSeparators(fileName), f.errorString()));

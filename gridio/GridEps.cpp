@@ -4,6 +4,7 @@
 
 #include "grid/Grid.h"
 
+#include "base/CheckedFile.h"
 #include "base/CodePages.h"
 #include "base/Language.h"
 #include "base/PostScript.h"
@@ -12,7 +13,6 @@
 
 #include <QDate>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -54,11 +54,11 @@ QByteArray TGrid::EPSText(TExportWhat A, const QString& F, const QString& FontS)
     if (!F.isEmpty()) {
         // Written beside the target and moved over it: a target that cannot
         // be replaced stays as it was.
-        QSaveFile file(F);
-        file.setDirectWriteFallback(false);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        QString reason;
+        if (!WriteFileChecked(F, text, &reason))
             throw EExportError(
-                QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
+                QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa.\n\n(%1)")
+                    .arg(reason));
     }
     return text;
 }

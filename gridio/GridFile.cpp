@@ -5,6 +5,7 @@
 // every square was read, and LoadFromStream puts a grid whose read failed
 // back to what it was, so a damaged file never leaves a half-read puzzle.
 
+#include "base/CheckedFile.h"
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "base/Streams.h"
@@ -17,7 +18,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -422,7 +422,7 @@ void TGrid::SaveToFile(const QString& fileName, bool ForBackup)
         buf.open(QIODevice::WriteOnly);
         SaveToStream(buf, ForBackup);
     }
-    QSaveFile f(fileName);
+    TCheckedSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw SimpleMessageException(QStringLiteral("No se pudo guardar el archivo %1.\n\n(%2)")
                                          .arg(QDir::toNativeSeparators(fileName), f.errorString()));

@@ -1,5 +1,6 @@
 #include "newpuzzle/GridLibrary.h"
 
+#include "base/CheckedFile.h"
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "base/Hourglass.h"
@@ -11,7 +12,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -472,7 +472,7 @@ QByteArray TGridLibrary::ToBytes() const
 void TGridLibrary::SaveToFile()
 {
     const QByteArray out = ToBytes();
-    QSaveFile file(F);
+    TCheckedSaveFile file(F);
     if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
         throw EInOutError(QStringLiteral("No se pudo guardar la biblioteca de grilla ") + F + QStringLiteral(": ")
                           + file.errorString());

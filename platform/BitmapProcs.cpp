@@ -1,5 +1,7 @@
 #include "platform/BitmapProcs.h"
 
+#include "base/CheckedFile.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
@@ -403,9 +405,13 @@ QImage ResizedBitmapCopy(const QImage& Graphic, int Width, int Height)
 
 bool SaveBitmapAsWebP(const QImage& Bitmap, const QString& FileName, int Quality)
 {
-    QImageWriter writer(FileName, "webp");
+    // Made in memory and written whole: a failed write leaves the old file.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "webp");
     writer.setQuality(std::clamp(Quality, 0, 100));
-    return writer.write(Bitmap);
+    return writer.write(Bitmap) && WriteFileChecked(FileName, bytes);
 }
 
 } // namespace qlx

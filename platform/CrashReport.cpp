@@ -1,4 +1,5 @@
 #include "platform/CrashReport.h"
+#include "base/CheckedFile.h"
 
 #include "base/Exceptions.h"
 #include "base/OSProcs.h"
@@ -48,20 +49,28 @@ void WritePrivateFile(const QString& path, const QByteArray& bytes)
     const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         throw SimpleMessageException(QStringLiteral("No se pudo escribir %1.").arg(QDir::toNativeSeparators(path)));
-    bool ok = ::fchmod(fd, 0600) == 0;
+    int err = 0;
+    const auto check = [&err](bool done) {
+        if (!done && !err)
+            err = errno ? errno : -1;
+        return done;
+    };
+    bool ok = check(::fchmod(fd, 0600) == 0);
     qsizetype done = 0;
     while (ok && done < bytes.size()) {
+        errno = 0;
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n <= 0)
+        if (!check(n > 0))
             ok = false;
         else
             done += n;
     }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(tmp.constData(), QFile::encodeName(path).constData()) != 0) {
+    ok = check(::fsync(fd) == 0) && ok;
+    ok = check(::close(fd) == 0) && ok;
+    if (!ok || !check(::rename(tmp.constData(), QFile::encodeName(path).constData()) == 0)) {
         ::unlink(tmp.constData());
-        throw SimpleMessageException(QStringLiteral("No se pudo escribir %1.").arg(QDir::toNativeSeparators(path)));
+        throw SimpleMessageException(
+            QStringLiteral("No se pudo escribir %1.\n\n(%2)").arg(QDir::toNativeSeparators(path), WriteErrorText(err)));
     }
 }
 

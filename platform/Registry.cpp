@@ -1,10 +1,10 @@
 #include "platform/Registry.h"
+#include "base/CheckedFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -787,14 +787,15 @@ bool ModifyHive(HKEY hive, const std::function<bool(RegKey&)>& change)
             AppendKey(text, RootName(hive), h.root, false);
             return text.toUtf8();
         }();
-        QSaveFile out(path);
+        TCheckedSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly))
             throw ERegistryException(
                 QStringLiteral("Cannot write the registry file %1: %2").arg(path, out.errorString()));
         if (::fchmod(out.handle(), mode) != 0)
             throw ERegistryException(
                 QStringLiteral("Cannot set the permissions of the registry file %1: %2").arg(path, SysError(errno)));
-        if (out.write(bytes) != bytes.size() || !out.commit())
+        out.write(bytes); // a failed write fails the commit
+        if (!out.commit())
             throw ERegistryException(
                 QStringLiteral("Cannot write the registry file %1: %2").arg(path, out.errorString()));
         // Nobody else writes while the lock is held: the tree is the file's.
@@ -1251,7 +1252,7 @@ void TRegistry::ExportKey(const QString& key, const QString& fileName) const
         AppendKey(text, FullName(d->root, stored), *k, true);
         return text.toUtf8();
     });
-    QSaveFile out(fileName);
+    TCheckedSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         throw ERegistryException(
             QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(fileName), out.errorString()));

@@ -1,6 +1,7 @@
 // The puzzle as a PDF file with the user's print settings, written by the
 // printout: the file is made beside the target and then put in its place.
 
+#include "base/CheckedFile.h"
 #include "base/Exceptions.h"
 #include "base/Language.h"
 #include "print/Printout.h"
@@ -11,7 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -84,10 +84,10 @@ void TGrid::GetPDFFile(const QString& FName)
         if (made.open(QIODevice::ReadOnly))
             bytes = made.readAll();
     }
-    QSaveFile file(FName);
-    file.setDirectWriteFallback(false);
-    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        MsgBox(cannotWrite, ExportCaption(), MB_OK | MB_ICONERROR);
+    QString reason;
+    if (bytes.isEmpty() || !WriteFileChecked(FName, bytes, &reason)) {
+        MsgBox(reason.isEmpty() ? cannotWrite : cannotWrite + QStringLiteral("\n\n(%1)").arg(reason), ExportCaption(),
+               MB_OK | MB_ICONERROR);
         throw EAbort();
     }
 }

@@ -5,6 +5,7 @@
 #include "print/Printout.h"
 #include "print/PrintText.h"
 
+#include "base/CheckedFile.h"
 #include "base/CodePages.h"
 #include "base/Streams.h"
 #include "richtext/RichDocument.h"
@@ -15,7 +16,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -41,7 +41,7 @@ QStringList ReadDefaultHeaders(const QString& fileName)
 
 void WriteDefaultHeaders(const QString& fileName, const QStringList& headers)
 {
-    QSaveFile file(fileName);
+    TCheckedSaveFile file(fileName);
     if (file.open(QIODevice::WriteOnly)) {
         WriteStringList(headers, file, kCharsetAnsi);
         if (file.commit())

@@ -2,6 +2,7 @@
 
 #include "print/Printout.h"
 
+#include "base/CheckedFile.h"
 #include "base/Language.h"
 #include "grid/Grid.h"
 #include "platform/Canvas.h"
@@ -12,7 +13,6 @@
 #include <QImage>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <exception>
@@ -81,7 +81,7 @@ const QStringList& TRecordingTarget::Page(int i) const
 // ------------------------------------------------------------------ PDF target
 
 struct TPdfTarget::Impl {
-    QSaveFile file;
+    TCheckedSaveFile file;
     std::unique_ptr<QPdfWriter> writer;
     std::unique_ptr<PainterCanvas> canvas;
 };

@@ -4,6 +4,7 @@
 
 #include "fill/AutoFill.h"
 
+#include "base/CheckedFile.h"
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
 #include "base/Hints.h"
@@ -34,7 +35,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -488,7 +488,7 @@ void TCWWin::SaveTemporary(const QString& Filename)
         buf.open(QIODevice::WriteOnly);
         Save(buf, true);
     }
-    QSaveFile f(Filename);
+    TCheckedSaveFile f(Filename);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw EWriteError(QStringLiteral("No se pudo guardar el archivo %1.\n\n(%2)")
                               .arg(QDir::toNativeSeparators(Filename), f.errorString()));
@@ -499,7 +499,7 @@ bool TCWWin::WriteFile(const QString& fileName, const QByteArray& bytes)
     // The new file is complete in a temporary file before anything moves;
     // the backup is a copy of the old file, replaced on every save; the
     // rename then puts the new file in place, so the puzzle is always on disk.
-    QSaveFile f(fileName);
+    TCheckedSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         throw EWriteError(QStringLiteral("No se pudo guardar el archivo %1.\n\n(%2)")
                               .arg(QDir::toNativeSeparators(fileName), f.errorString()));
@@ -507,7 +507,7 @@ bool TCWWin::WriteFile(const QString& fileName, const QByteArray& bytes)
         const QFileInfo fi(fileName);
         const QString bak = fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".BAK"));
         QFile old(fileName);
-        QSaveFile backup(bak);
+        TCheckedSaveFile backup(bak);
         if (old.open(QIODevice::ReadOnly) && backup.open(QIODevice::WriteOnly)) {
             const QByteArray oldBytes = old.readAll();
             if (backup.write(oldBytes) == oldBytes.size())

@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "base/CheckedFile.h"
 #include "grid/ClueRichEdit.h"
 #include "clues/PuzzleClues.h"
 
@@ -285,6 +286,9 @@ int TStartup::End(int loopResult)
 
 int RunQlx(int argc, char** argv)
 {
+    // A save past the file-size limit fails with a message instead of
+    // ending the program with the user's edits.
+    IgnoreFileSizeSignal();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

@@ -1,5 +1,6 @@
 #include "wordlists/WordList.h"
 
+#include "base/CheckedFile.h"
 #include "base/CodePages.h"
 #include "platform/MsgBox.h"
 #include "wordlists/WordListChange.h"
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <optional>
@@ -166,7 +166,7 @@ void TWordList::MakeNew(const QString& fileName, const QString& listInfo, int ch
 {
     const bool utf8 = charset == kCharsetUTF8;
     const QByteArray info = utf8 ? listInfo.toUtf8() : StringToCharset(listInfo, charset);
-    QSaveFile f(fileName);
+    TCheckedSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         Fail(fileName, QStringLiteral("No se puede crear la lista de palabras (%1).").arg(f.errorString()));
     f.write(EncodeNewList(utf8, charset, info));
@@ -320,7 +320,7 @@ void TWordList::ScanSingleByteRuns(QFile& f, int len)
 
 void TWordList::ReplaceFileBytes(const QByteArray& bytes)
 {
-    QSaveFile f(FileName);
+    TCheckedSaveFile f(FileName);
     if (!f.open(QIODevice::WriteOnly))
         Fail(FileName, QStringLiteral("No se puede escribir la lista de palabras (%1).").arg(f.errorString()));
     f.write(bytes);

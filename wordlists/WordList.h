@@ -27,7 +27,6 @@
 #include <vector>
 
 class QFile;
-class QSaveFile;
 
 namespace qlx {
 class TScoredEquivWordStringList;

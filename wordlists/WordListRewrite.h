@@ -4,7 +4,7 @@
 
 #include "wordlists/WordList.h"
 
-#include <QSaveFile>
+#include "base/CheckedFile.h"
 
 namespace qlx {
 
@@ -13,7 +13,7 @@ struct TWordList::TRewrite {
         : Out(fileName)
     {
     }
-    QSaveFile Out;
+    TCheckedSaveFile Out;
     TLstInfo Info;
     uint32_t Pos = lst::HeaderSize;
 };

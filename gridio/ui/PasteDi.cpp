@@ -1,5 +1,6 @@
 #include "gridio/ui/PasteDi.h"
 
+#include "base/CheckedFile.h"
 #include "base/OSProcs.h"
 #include "grid/Squares.h"
 #include "platform/MsgBox.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -245,10 +245,10 @@ void TPasteDi::ExportClick()
     const std::optional<QString> name = ExecSaveDialog(this, request);
     if (!name)
         return;
-    QSaveFile file(*name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_data.PictureData) != m_data.PictureData.size()
-        || !file.commit())
-        MsgBox(QStringLiteral("No se puede escribir el archivo %1").arg(*name), QStringLiteral("Imagen"), MB_ICONERROR);
+    QString reason;
+    if (!WriteFileChecked(*name, m_data.PictureData, &reason))
+        MsgBox(QStringLiteral("No se puede escribir el archivo %1\n\n(%2)").arg(*name, reason),
+               QStringLiteral("Imagen"), MB_ICONERROR);
 }
 
 bool TPasteDi::eventFilter(QObject* watched, QEvent* event)

@@ -228,6 +228,12 @@ TEST(GeneralProcs, PathHelpers)
     EXPECT_FALSE(IsValidFileName(""));
     for (QChar c : QStringLiteral("<>|\"\\/:*?"))
         EXPECT_FALSE(IsValidFileName(QStringLiteral("a") + c)) << int(c.unicode());
+    // Folder names and control characters are no file names; other dots are.
+    for (const char* name : {".", "..", "a\nb", "tab\there"})
+        EXPECT_FALSE(IsValidFileName(QString::fromUtf8(name))) << name;
+    EXPECT_FALSE(IsValidFileName(QStringLiteral("a") + QChar(0) + QStringLiteral("b")));
+    for (const char* name : {"...", ".hidden", "v1.2", "a..b"})
+        EXPECT_TRUE(IsValidFileName(QString::fromUtf8(name))) << name;
 }
 
 TEST(GeneralProcs, CreateDirIfMissingMakesOneLevelOnly)

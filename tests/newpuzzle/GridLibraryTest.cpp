@@ -1,6 +1,7 @@
 // Grid-pattern libraries: the file's bytes, older files, damaged files, the
 // pattern-name order, adding, deleting and applying patterns.
 
+#include "FailingDisk.h"
 #include "TestSupport.h"
 
 #include "base/Exceptions.h"
@@ -420,4 +421,25 @@ TEST(PatternNameOrder, RandomNamesSortAndAreFound)
             ASSERT_TRUE(i == 0 || ComparePatternNames(list.Name(i - 1), n) < 0);
         }
     }
+}
+
+// A library saved on a full disk stays as it was, and the error says why.
+TEST_F(GridLibraryTest, AFullDiskKeepsTheLibrary)
+{
+    TGridLibrary lib(Path("full.glb"));
+    TGrid plain(13, 13);
+    ASSERT_TRUE(lib.Add(QStringLiteral("first"), plain, false));
+    lib.SaveToFile();
+    const long long size = QFileInfo(lib.F).size();
+    ExpectFullDiskKeeps(lib.F,
+                        [&] {
+                            lib.Add(QStringLiteral("second"), plain, false);
+                            try {
+                                lib.SaveToFile();
+                            } catch (const std::exception& e) {
+                                return ExceptionText(e);
+                            }
+                            return QString();
+                        },
+                        {0, size / 2, size - 1});
 }

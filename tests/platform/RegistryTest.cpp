@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include "FailingDisk.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -619,6 +620,39 @@ TEST_F(RegistryTest, ACorruptHiveIsReportedAndNeverOverwritten)
     WriteBytes(hive, "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"v\"=hex:0f\n");
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software"), false));
     EXPECT_EQ(reg.ReadBinary(QStringLiteral("v")), QByteArray("\x0f"));
+}
+
+// A write that does not reach the disk whole fails with the cause and
+// leaves every setting of the user in the hive, for a hive below and above
+// the 16 KiB that stay in the write buffer.
+TEST_F(RegistryTest, AFullDiskFailsTheWriteAndKeepsTheHive)
+{
+    for (const int blob : {100, 30000}) {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kProduct, true));
+        reg.WriteBinary(QStringLiteral("Big"), QByteArray(blob, 'x'));
+        reg.WriteString(QStringLiteral("Name"), QStringLiteral("old"));
+        const QByteArray before = ReadBytes(hive);
+        ASSERT_GT(before.size(), blob);
+        const QStringList files = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+        for (const qsizetype failAt : {qsizetype(0), before.size() / 2, before.size() - 1}) {
+            TFailingDisk disk(dir, failAt);
+            try {
+                reg.WriteString(QStringLiteral("Name"), QStringLiteral("new value"));
+                ADD_FAILURE() << "no error at byte " << failAt;
+            } catch (const ERegistryException& e) {
+                EXPECT_TRUE(e.Message().endsWith(QStringLiteral("No queda espacio en el disco"))) << e.what();
+            }
+            EXPECT_GT(disk.Disarm(), 0);
+            EXPECT_EQ(ReadBytes(hive), before) << "hive of " << before.size() << " bytes, cut at " << failAt;
+        }
+        // Nothing of the failed change stays behind, in this reader or another.
+        EXPECT_EQ(reg.ReadString(QStringLiteral("Name")), QStringLiteral("old"));
+        TRegistry other;
+        ASSERT_TRUE(other.OpenKey(kProduct, false));
+        EXPECT_EQ(other.ReadString(QStringLiteral("Name")), QStringLiteral("old"));
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), files) << "no temporary file is left";
+    }
 }
 
 TEST_F(RegistryTest, ChangesMadeByOthersAreSeen)

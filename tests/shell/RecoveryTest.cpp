@@ -1,13 +1,17 @@
 // Crash recovery on a clock of the test's own: when copies are written, what
 // the list names, how a crash at any moment comes back, and old lists.
 
+#include "FailingDisk.h"
 #include "ShellFixture.h"
+#include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
 #include "shell/CWWin.h"
 #include "shell/Recovery.h"
 
 #include <QDirIterator>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -310,6 +314,52 @@ TEST_F(RecoveryTest, AFailedCopyIsToldOnceAndTheListStaysSound)
     r.Idle();
     EXPECT_NE(r.LastBackupFiles.front().CopyFile, copies.front());
     EXPECT_EQ(CopyFiles().size(), 1);
+}
+
+// A disk that fills up during a pass, for copies below and above 16 KiB:
+// the copies and the list of the last pass stay as they were, nothing half
+// written is left, and the error names the cause.
+TEST_F(RecoveryTest, AFullDiskKeepsTheLastPassAndSaysWhy)
+{
+    WriteFile(puzzles + "/big.qlx", PuzzleBytes(50, 50, "BIG"));
+    TMain* main = Start({puzzles + "/a.qlx", puzzles + "/big.qlx"});
+    ASSERT_NE(main, nullptr);
+    TRecovery& r = *main->Recovery;
+    TCWWin* small = Window(main, "a.qlx");
+    TCWWin* big = Window(main, "big.qlx");
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(big, nullptr) << AskedTexts().join(" | ").toStdString();
+    Edit(small, "X");
+    Edit(big, "X");
+    r.SaveRecoveryFiles();
+    const QString listFile = data + "/opened_files.~bak";
+    const QByteArray list = ReadFile(listFile);
+    const QStringList copies = CopyFiles();
+    ASSERT_EQ(copies.size(), 2);
+    QList<QByteArray> copyBytes;
+    for (const QString& c : copies)
+        copyBytes << ReadFile(data + "/" + c);
+    ASSERT_GT(std::max(copyBytes[0].size(), copyBytes[1].size()), 16384);
+    const qsizetype smallSize = std::min(copyBytes[0].size(), copyBytes[1].size());
+
+    for (const qsizetype failAt : {qsizetype(0), smallSize / 2, smallSize + 5000}) {
+        Edit(small, failAt % 2 ? "P" : "Q");
+        Edit(big, failAt % 2 ? "P" : "Q");
+        {
+            TFailingDisk disk(data, failAt);
+            try {
+                r.SaveRecoveryFiles();
+                ADD_FAILURE() << "no error with the disk full at " << failAt;
+            } catch (const std::exception& e) {
+                EXPECT_TRUE(ExceptionText(e).contains(QStringLiteral("No queda espacio en el disco")))
+                    << ExceptionText(e).toStdString();
+            }
+        }
+        EXPECT_EQ(ReadFile(listFile), list) << "cut at " << failAt;
+        EXPECT_EQ(CopyFiles(), copies) << "cut at " << failAt;
+        for (int i = 0; i < copies.size(); ++i)
+            EXPECT_EQ(ReadFile(data + "/" + copies[i]), copyBytes[i]) << copies[i].toStdString();
+    }
 }
 
 TEST_F(RecoveryTest, ClosingWritesTheLastPassEvenWithPeriodZero)

@@ -1,0 +1,54 @@
+#pragma once
+// The one way the program replaces a file: everything is written to a
+// temporary file beside the target, and the target is replaced only when
+// every write and the final flush reached the disk. A full disk, a quota, a
+// file-size limit or a read-only file system leaves the old file as it was
+// and names the cause.
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+
+namespace qlx {
+
+// The text naming why a write failed, from the system's error number:
+// "No queda espacio en el disco" for a full disk, the system's own message
+// for the rest. Never an empty or "unknown" text.
+QString WriteErrorText(int err);
+
+// Makes a write past the file-size limit fail with EFBIG instead of ending
+// the process, so the user keeps the window and the edits. Safe to call
+// more than once.
+void IgnoreFileSizeSignal();
+
+// A QSaveFile that checks every byte. Qt's own commit renames the temporary
+// file even when its last buffered block could not be written; this one
+// flushes, compares the size on disk with what was written and syncs before
+// it renames. Use it where a QSaveFile would be used (as a QIODevice for
+// streams and writers); after a failed commit() errorString() names the
+// cause (WriteErrorText).
+class TCheckedSaveFile : public QSaveFile {
+public:
+    explicit TCheckedSaveFile(const QString& fileName = QString());
+    ~TCheckedSaveFile() override;
+
+    bool open(OpenMode mode) override;
+    // Replaces the target only when the whole file is on disk; otherwise the
+    // temporary file goes and the target stays untouched.
+    bool commit();
+
+protected:
+    qint64 writeData(const char* data, qint64 len) override;
+
+private:
+    void Fail(int err);
+
+    qint64 m_end = 0; // the end of the data written so far
+    int m_error = 0; // the first failure's error number (-1: no number)
+};
+
+// Writes bytes as the whole content of fileName through TCheckedSaveFile;
+// false with the cause in *reason when the file could not be replaced.
+bool WriteFileChecked(const QString& fileName, const QByteArray& bytes, QString* reason = nullptr);
+
+} // namespace qlx

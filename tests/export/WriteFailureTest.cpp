@@ -1,0 +1,186 @@
+// Every kind of export, the web pictures, print headers, template settings
+// and saved export settings on a disk that fills up: the old file stays byte
+// for byte and the error names the cause.
+
+#include "FailingDisk.h"
+#include "TestSupport.h"
+#include "base/Exceptions.h"
+#include "export/Exporter.h"
+#include "export/JavaAppProps.h"
+#include "export/Printout.h"
+#include "export/WebExporter.h"
+#include "grid/Grid.h"
+#include "gridio/XmlPuzzle.h"
+#include "tests/grid/GridFakes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+#include <pugixml.hpp>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace qlx::test {
+namespace {
+
+class NoAskExportHost : public IExportHost {
+public:
+    explicit NoAskExportHost(const QString& dir)
+        : m_dir(dir + u'/')
+    {
+    }
+    QString AskSaveFileName(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    QString ExportFormatDir() const override { return m_dir; }
+    void SaveXML(TGrid& grid, QIODevice& device, bool excludeSolution, bool) override
+    {
+        pugi::xml_document doc;
+        pugi::xml_node top = doc.append_child("quorlex");
+        TGridXMLOptions o;
+        o.IncludeSolution = !excludeSolution;
+        QString err;
+        grid.GetXML(top, o, err);
+        std::ostringstream s;
+        doc.save(s);
+        device.write(QByteArray::fromStdString(s.str()));
+    }
+
+private:
+    QString m_dir;
+};
+
+QString MessageOf(const std::function<void()>& write)
+{
+    try {
+        write();
+    } catch (const std::exception& e) {
+        return ExceptionText(e);
+    }
+    return QString();
+}
+
+std::vector<long long> Cuts(const QString& file)
+{
+    const long long size = QFileInfo(file).size();
+    return {0, size / 2, size - 1};
+}
+
+QStringList Opts(std::initializer_list<const char*> lines)
+{
+    QStringList l;
+    for (const char* s : lines)
+        l << QString::fromUtf8(s);
+    return l;
+}
+
+} // namespace
+
+TEST(ExportWriteFailure, EveryKindKeepsTheOldFile)
+{
+    FakeGridHost host;
+    TGrid g(9, 9, &host);
+    Paint(g,
+          {"CAT#DOGS.", "A#O......", "BOW......", ".........", "....#....", ".........", ".........", ".........",
+           "........."});
+    g.GetNewNumbers();
+    g.ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g.Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g.TitleText = QStringLiteral("Título");
+    const QString dir = TempDir();
+    QDir().mkpath(dir + QStringLiteral("/Exports"));
+    NoAskExportHost eh(dir + QStringLiteral("/Exports"));
+    TExporter e(&eh);
+    e.TheGrid = &g;
+    struct Kind {
+        const char* name;
+        QStringList options;
+    };
+    const std::vector<Kind> kinds = {
+        {"text", Opts({"format=Texto sin formato", "filter=Texto sin formato|*.txt", "Solución=1"})},
+        {"rich text", Opts({"format=Texto enriquecido", "filter=Texto enriquecido|*.rtf", "Puzzle=1"})},
+        {"PDF", Opts({"format=PDF", "filter=PDF|*.pdf", "Puzzle=1"})},
+        {"picture", Opts({"format=Imagen", "filter=PNG|*.png", "Puzzle=1"})},
+        {"bitmap", Opts({"format=Imagen", "filter=BMP|*.bmp", "Puzzle=1"})},
+        {"EPS", Opts({"format=EPS", "filter=EPS|*.eps", "Puzzle=1"})},
+        {"metafile", Opts({"format=Metarchivo", "filter=Metarchivo|*.emf", "Puzzle=1"})},
+        {"XML", Opts({"format=Rompecabezas XML", "filter=Rompecabezas XML|*.xml", "Datos de rompecabezas=1"})},
+        {"Across Lite", Opts({"format=Across Lite (puz)", "filter=Across Lite|*.puz", "Datos de rompecabezas=1"})},
+        {"ipuz", Opts({"format=ipuz", "filter=ipuz|*.ipuz", "Datos de rompecabezas=1"})},
+        {"Crossdown", Opts({"format=Crossdown", "filter=Crossdown|*.xwd", "Datos de rompecabezas=1"})},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const QString target
+            = dir + QStringLiteral("/out_") + QString::fromLatin1(k.name).replace(u' ', u'_') + QStringLiteral(".qlx");
+        QString file;
+        ASSERT_NO_THROW(file = e.ExportFileOptions(k.options, QString(), target));
+        ASSERT_TRUE(QFileInfo(file).size() > 0);
+        ExpectFullDiskKeeps(
+            file, [&] { return MessageOf([&] { e.ExportFileOptions(k.options, QString(), target); }); }, Cuts(file));
+    }
+
+    // A saved export setting, and a setting name that is no file name.
+    e.SaveSetting(QStringLiteral("Mío"), kinds[0].options);
+    const QString setting = e.ExportFileFileName(QStringLiteral("Mío"));
+    ExpectFullDiskKeeps(
+        setting, [&] { return MessageOf([&] { e.SaveSetting(QStringLiteral("Mío"), kinds[0].options); }); },
+        Cuts(setting));
+    for (const char* name : {"..", "."})
+        EXPECT_THROW(e.SaveSetting(QString::fromLatin1(name), kinds[0].options), EExportError) << name;
+    EXPECT_EQ(QDir(dir + QStringLiteral("/Exports")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Mío.exp")});
+}
+
+// The web pictures (below and above 16 KiB), print headers and template
+// settings files.
+TEST(ExportWriteFailure, PicturesHeadersAndSettingsFiles)
+{
+    const QString dir = TempDir();
+    for (const int side : {40, 400}) {
+        QImage image(side, side, QImage::Format_RGB32);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                image.setPixel(x, y, qRgb((x * 37) & 255, (y * 91) & 255, (x * y) & 255));
+        const QString png = dir + QStringLiteral("/p%1.png").arg(side);
+        const QString gif = dir + QStringLiteral("/p%1.gif").arg(side);
+        WritePNG(image, png);
+        QImage forGif = image;
+        SaveBitmapAsGIF(forGif, gif);
+        if (side == 400) {
+            ASSERT_GT(QFileInfo(png).size(), 16384);
+            ASSERT_GT(QFileInfo(gif).size(), 16384);
+        }
+        ExpectFullDiskKeeps(
+            png, [&] { return MessageOf([&] { WritePNG(image, png); }); }, Cuts(png));
+        ExpectFullDiskKeeps(
+            gif,
+            [&] {
+                return MessageOf([&] {
+                    QImage copy = image;
+                    SaveBitmapAsGIF(copy, gif);
+                });
+            },
+            Cuts(gif));
+    }
+
+    const QString headers = dir + QStringLiteral("/settings.bin");
+    WriteDefaultHeaders(headers, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    ExpectFullDiskKeeps(
+        headers,
+        [&] {
+            return MessageOf([&] {
+                WriteDefaultHeaders(headers, {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")});
+            });
+        },
+        Cuts(headers));
+
+    const QString set = dir + QStringLiteral("/Mine.set");
+    TJavaAppProps props;
+    WriteJavaSetFile(set, props);
+    ExpectFullDiskKeeps(
+        set, [&] { return MessageOf([&] { WriteJavaSetFile(set, props); }); }, Cuts(set));
+}
+
+} // namespace qlx::test
