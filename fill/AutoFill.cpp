@@ -687,6 +687,13 @@ void TAutoFill::FlushDraw(bool force)
     IFillHost* host = Host;
     auto letters = CurrentLetters();
     Queue([host, letters] { host->ShowFillLetters(letters); });
+    // A long search shows that it works: the words tried so far.
+    if (!force && now - m_lastStatus >= 500) {
+        m_lastStatus = now;
+        const QString st
+            = QStringLiteral("%1 (%2 palabras probadas)").arg(GetPanelStatusText()).arg(ActiveData()->Nodes);
+        Queue([host, st] { host->FillStatus(st); });
+    }
 }
 
 bool TAutoFill::Search(TFillThreadData& d, int level)

@@ -559,6 +559,7 @@ private:
     std::thread m_helperStarter;
     int64_t m_searchStartMs = 0;
     int64_t m_lastDraw = 0;
+    int64_t m_lastStatus = 0;
     bool m_drawnAny = false;
     int m_startSlot = -1;
     int m_complete = 0; // number of complete fills found

@@ -12,9 +12,10 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <mutex>
 
-#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -32,18 +33,63 @@ bool EndingCommand(int c)
     return StopCommand(c) || c == fcAccept;
 }
 
-// The calling thread runs only on processors nothing else wants: worker 0
-// searches exactly as one thread would, and the helpers take what the
-// machine can spare instead of slowing it (or the user's other work) down.
-// Where the idle class is refused, the lowest priority is taken instead.
+// The calling thread yields to the engine's other threads when processors
+// are short: worker 0 searches exactly as one thread would.
 void LowerHelperThreadPriority()
 {
-    sched_param p{};
-    p.sched_priority = 0;
-    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &p) == 0)
-        return;
     const auto tid = static_cast<id_t>(syscall(SYS_gettid));
-    setpriority(PRIO_PROCESS, tid, 19);
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, tid);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, tid, std::min(now + 5, 19));
+}
+
+// Busy and idle time of each processor this process may run on, from
+// /proc/stat; empty where it cannot be read.
+std::vector<std::pair<uint64_t, uint64_t>> CpuTimes()
+{
+    std::vector<std::pair<uint64_t, uint64_t>> out;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0)
+        return out;
+    std::FILE* f = std::fopen("/proc/stat", "r");
+    if (!f)
+        return out;
+    char line[512];
+    while (std::fgets(line, sizeof(line), f)) {
+        int cpu = -1;
+        unsigned long long v[8] = {};
+        if (std::sscanf(line, "cpu%d %llu %llu %llu %llu %llu %llu %llu %llu", &cpu, &v[0], &v[1], &v[2], &v[3], &v[4],
+                        &v[5], &v[6], &v[7])
+                < 5
+            || cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &set))
+            continue;
+        const uint64_t idle = v[3] + v[4];
+        const uint64_t busy = v[0] + v[1] + v[2] + v[5] + v[6] + v[7];
+        out.push_back({busy, idle});
+    }
+    std::fclose(f);
+    return out;
+}
+
+// The processors that stayed idle between two readings, counted in whole
+// processors; -1 when the readings cannot tell.
+int SpareProcessors(const std::vector<std::pair<uint64_t, uint64_t>>& a,
+                    const std::vector<std::pair<uint64_t, uint64_t>>& b)
+{
+    if (a.empty() || a.size() != b.size())
+        return -1;
+    double spare = 0;
+    bool any = false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const uint64_t busy = b[i].first - a[i].first, idle = b[i].second - a[i].second;
+        if (busy + idle == 0)
+            continue;
+        any = true;
+        spare += double(idle) / double(busy + idle);
+    }
+    return any ? int(spare + 0.25) : -1;
 }
 
 } // namespace
@@ -113,6 +159,7 @@ int TAutoFill::WorkerCount() const
 bool TAutoFill::RunSearch()
 {
     m_lastDraw = TickMs();
+    m_lastStatus = m_lastDraw;
     FData->ClearTrail();
     FData->ThreadIndex = 0;
     FData->ThreadNum = 1;
@@ -168,7 +215,11 @@ bool TAutoFill::RunSearch()
     // Most fills come within a few milliseconds, sooner than the helpers and
     // their copies could start: they start once worker 0 has searched a
     // while alone, on a thread of their own so that it goes on at once.
+    // Helpers run only on processors that the rest of the machine leaves
+    // idle meanwhile: on a busy machine they would slow worker 0 (and the
+    // user's other work) down more than they help.
     m_helperStarter = std::thread([this] {
+        const auto before = m_opts.HelperStartMs > 0 ? CpuTimes() : decltype(CpuTimes()){};
         {
             std::unique_lock<std::mutex> lock(m_openMutex);
             m_openCond.wait_for(lock, std::chrono::milliseconds(std::max(0, m_opts.HelperStartMs)),
@@ -178,8 +229,13 @@ bool TAutoFill::RunSearch()
                 return;
             }
         }
-        for (size_t i = 1; i < m_workers.size(); ++i)
-            m_workers[i]->Start();
+        int helpers = int(m_workers.size()) - 1;
+        const int spare = SpareProcessors(before, before.empty() ? before : CpuTimes());
+        if (spare >= 0)
+            helpers = std::min(helpers, spare);
+        m_runningHelpers = helpers;
+        for (int i = 1; i <= helpers; ++i)
+            m_workers[size_t(i)]->Start();
     });
     // Worker 0 searches on this thread, which has nothing else to do.
     m_workers[0]->Run();

@@ -76,24 +76,26 @@ TRun RunOnce(const QStringList& rows, const TFillWordsFn& words, int cpu)
 struct TGridCase {
     QString Name;
     QStringList Rows;
+    int Runs; // runs per number of workers
 };
 
 // Grids that take one worker thousands of steps: the 15x15 benchmark grids
-// and the American 15x15 of the grid library with a "Q" typed in its first
-// square.
+// (us15a, the hard one, takes one worker seconds: fewer runs) and the
+// American 15x15 "72-Palabra, 191-Letras" of the grid library with a "Q"
+// typed in its first square (no fill from this list: a proof).
 std::vector<TGridCase> HardGrids()
 {
     std::vector<TGridCase> out;
     const QDir bench(test::TestPath(QStringLiteral("bench_grids")));
-    for (const char* name : {"us15a", "us15b"}) {
+    for (const auto& [name, runs] : {std::pair{"us15b", 20}, std::pair{"us15a", 3}}) {
         const QStringList rows = ReadLines(bench.filePath(QString::fromLatin1(name) + QStringLiteral(".txt")));
         if (!rows.isEmpty())
-            out.push_back({QString::fromLatin1(name), rows});
+            out.push_back({QString::fromLatin1(name), rows, runs});
     }
-    QStringList q = ReadLines(test::DataFile(QStringLiteral("fill/american15-68.txt")));
+    QStringList q = ReadLines(test::DataFile(QStringLiteral("fill/american15-72.txt")));
     if (!q.isEmpty()) {
         q[0][0] = u'Q';
-        out.push_back({QStringLiteral("american15 with Q"), q});
+        out.push_back({QStringLiteral("american15 with Q"), q, 20});
     }
     return out;
 }
@@ -108,7 +110,6 @@ TEST(ParallelFillGrids, EveryWorkerNeverTakesMoreStepsPerWorkerThanOneAndFindsTh
     const std::vector<TGridCase> grids = HardGrids();
     ASSERT_EQ(grids.size(), 3u) << "the benchmark grids are missing";
     const TFillWordsFn list = LinesFillWords(words);
-    constexpr int kRuns = 20;
     for (const TGridCase& g : grids) {
         SCOPED_TRACE(g.Name.toStdString());
         const TRun one = RunOnce(g.Rows, list, 1);
@@ -118,7 +119,7 @@ TEST(ParallelFillGrids, EveryWorkerNeverTakesMoreStepsPerWorkerThanOneAndFindsTh
         // two or every worker, and every worker's share of the steps stays
         // within twice what one worker takes alone.
         for (const int cpu : {1, 2, -1}) {
-            for (int k = 0; k < kRuns; ++k) {
+            for (int k = 0; k < g.Runs; ++k) {
                 const TRun r = RunOnce(g.Rows, list, cpu);
                 ASSERT_EQ(r.Fill, one.Fill) << "workers " << cpu << ", run " << k;
                 if (cpu == 1) {
