@@ -156,9 +156,6 @@ std::optional<IGridDialogs::TListUsageData> TGridDialogs::ListUsage(TGrid&, cons
     d.GridInsightAutofill->setChecked(s.GridInsightAutoFill);
     d.GridInsightCustom->setChecked(!s.GridInsightAutoFill);
     d.GridInsightList->addItems(s.AllLists);
-    // The checker does not look for repeated substrings yet.
-    d.GridInsightSubstringLen->setVisible(false);
-    d.GridInsightSubstringLab->setVisible(false);
     if (s.GridInsightAutoFill) {
         d.GridInsightCustomClick();
         d.GridInsightList->setCurrentIndex(
