@@ -1,7 +1,9 @@
 #!/bin/sh
 # Parallel fill: time to the first fill of each benchmark grid, and to the
 # proof that the unfillable variants have no fill, on one search thread and
-# on every processor. Speed-up = one-thread time / all-thread time.
+# on every processor this process may use (run it under taskset to give it
+# a set of cores): median and worst of RUNS runs each. Speed-up = one-thread
+# median / all-thread median.
 #
 #   bench/parallel_fill.sh [LIST]
 #
@@ -28,32 +30,41 @@ if [ -z "$LIST" ]; then
     fi
 fi
 
-# The fastest of REPEAT runs (default 3) of a grid on the given workers; a
-# run over 2 s is not repeated.
-REPEAT=${REPEAT:-3}
-best() {
-    b=""
+# RUNS runs (default 10) of a grid on the given workers: prints the median
+# and the worst time in ms, the result of the runs ("filled", "nofill",
+# "stopped", or "mixed" when they differ) and the workers used.
+RUNS=${RUNS:-10}
+runs() {
+    times="" results="" workers=""
     i=0
-    while [ "$i" -lt "$REPEAT" ]; do
+    while [ "$i" -lt "$RUNS" ]; do
         r=$("$BUILD/bench/bench_fillgrid" "$1" "$LIST" "$LIMIT" "$2" 2>/dev/null || echo "- - - - error $2")
-        ms=$(echo "$r" | cut -d' ' -f3)
-        if [ -z "$b" ] || { [ "$ms" != "-" ] && [ "$ms" -lt "$(echo "$b" | cut -d' ' -f3)" ]; }; then b=$r; fi
-        [ "$ms" = "-" ] || [ "$ms" -gt 2000 ] && break
+        times="$times $(echo "$r" | cut -d' ' -f3)"
+        results="$results $(echo "$r" | cut -d' ' -f5)"
+        workers=$(echo "$r" | cut -d' ' -f6)
         i=$((i + 1))
     done
-    echo "$b"
+    med=$(echo "$times" | tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+    worst=$(echo "$times" | tr ' ' '\n' | grep -v '^$' | sort -n | tail -1)
+    res=$(echo "$results" | tr ' ' '\n' | grep -v '^$' | sort -u)
+    [ "$(echo "$res" | wc -l)" -eq 1 ] || res=mixed
+    echo "$med $worst $res $workers"
 }
 
 CORES=$(nproc)
-printf 'cores: %s   list: %s (%s words)\n' "$CORES" "$(basename "$LIST")" "$(wc -l <"$LIST")"
-printf '%-14s %10s %-8s %10s %-8s %7s %8s %6s\n' grid one_ms one all_ms all workers speedup load
+printf 'cores: %s   list: %s (%s words)   runs: %s\n' "$CORES" "$(basename "$LIST")" "$(wc -l <"$LIST")" "$RUNS"
+printf '%-14s %8s %8s %-7s %8s %8s %-7s %7s %8s %6s\n' grid one_med one_max one all_med all_max all workers speedup load
 for grid in "$GRIDS_DIR"/open5.txt "$GRIDS_DIR"/mini7.txt "$GRIDS_DIR"/us11.txt "$GRIDS_DIR"/us15b.txt \
     "$GRIDS_DIR"/us15a.txt "$ROOT"/bench/grids/*-nofill.txt; do
     [ -r "$grid" ] || continue
     load=$(cut -d' ' -f1 /proc/loadavg)
-    one=$(best "$grid" 1) all=$(best "$grid" 0)
-    oms=$(echo "$one" | cut -d' ' -f3) ores=$(echo "$one" | cut -d' ' -f5)
-    ams=$(echo "$all" | cut -d' ' -f3) ares=$(echo "$all" | cut -d' ' -f5) aw=$(echo "$all" | cut -d' ' -f6)
-    speed=$(awk -v a="$oms" -v b="$ams" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
-    printf '%-14s %10s %-8s %10s %-8s %7s %8s %6s\n' "$(basename "$grid" .txt)" "$oms" "$ores" "$ams" "$ares" "$aw" "$speed" "$load"
+    one=$(runs "$grid" 1)
+    all=$(runs "$grid" 0)
+    set -- $one
+    omed=$1 omax=$2 ores=$3
+    set -- $all
+    amed=$1 amax=$2 ares=$3 aw=$4
+    speed=$(awk -v a="$omed" -v b="$amed" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
+    printf '%-14s %8s %8s %-7s %8s %8s %-7s %7s %8s %6s\n' "$(basename "$grid" .txt)" "$omed" "$omax" "$ores" \
+        "$amed" "$amax" "$ares" "$aw" "$speed" "$load"
 done

@@ -5,7 +5,6 @@
 
 #include "export/Exporter.h"
 
-#include "base/CheckedFile.h"
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"

@@ -178,10 +178,14 @@ void TAutoFill::ShowStartStatus()
         msg = StartError;
     StatusText = status;
     Synchronize([host, status, msg] {
+        host->FillStartDone();
         host->FillStatus(status);
         if (!msg.isEmpty())
             host->FillMessage(msg, 0, 3);
     });
+    // The hint waits for the user; the search does not wait for it.
+    if (NothingToDo == TFail::FOK && StartError.isEmpty() && WantingQuit == fcNone && !m_opts.Silent)
+        Queue([host] { host->FillSearchStarts(); });
 }
 
 void TAutoFill::CompilePatternFilter()
@@ -540,9 +544,27 @@ bool TAutoFill::CheckDistinctWords()
             return false;
         };
         if (!assign(0)) {
-            EndFillingCell = FData->Slots[size_t(group.front())].Cells.front();
-            FailRepeatMsg
-                = QStringLiteral("No es posible rellenar sin repetir al menos una palabra de longitud %1").arg(len);
+            // A word that two slots of the group both need is named.
+            int named = -1;
+            for (size_t k = 0; k < group.size() && named < 0; ++k) {
+                const TWordArray& wk = FData->Slots[size_t(group[k])].Words;
+                for (size_t j = 0; j < group.size() && named < 0; ++j) {
+                    const TWordArray& wj = FData->Slots[size_t(group[j])].Words;
+                    if (j != k && wk.NumFound == 1 && wj.NumFound == 1 && wk.WordPs[0] == wj.WordPs[0])
+                        named = group[k];
+                }
+            }
+            EndFillingCell = FData->Slots[size_t(named >= 0 ? named : group.front())].Cells.front();
+            if (named >= 0) {
+                const QString word = GetFormattedWord(len, int32_t(FData->Slots[size_t(named)].Words.WordPs[0]));
+                FailRepeatMsg = QStringLiteral("No es posible rellenar sin usar \"%1\" más de una vez. Si desea "
+                                               "repetir una palabra, introdúzcala manualmente antes de rellenar "
+                                               "alrededor.")
+                                    .arg(word);
+            } else {
+                FailRepeatMsg
+                    = QStringLiteral("No es posible rellenar sin repetir al menos una palabra de longitud %1").arg(len);
+            }
             NothingToDo = TFail::FNoFitWithoutRepeats;
             return false;
         }
@@ -670,6 +692,14 @@ void TAutoFill::FlushDraw(bool force)
     // than the search is to move never falls behind (nor gathers copies of
     // the grid) and stays free for the user's keys.
     auto letters = CurrentLetters();
+    IFillHost* host = Host;
+    // A long search shows that it works: the words tried so far.
+    if (!force && now - m_lastStatus >= 500) {
+        m_lastStatus = now;
+        const QString st
+            = QStringLiteral("%1 (%2 palabras probadas)").arg(GetPanelStatusText()).arg(ActiveData()->Nodes);
+        Queue([host, st] { host->FillStatus(st); });
+    }
     const std::shared_ptr<TPendingDraw> pending = m_pendingDraw;
     {
         std::lock_guard<std::mutex> lock(pending->M);
@@ -678,7 +708,6 @@ void TAutoFill::FlushDraw(bool force)
             return;
         pending->Queued = true;
     }
-    IFillHost* host = Host;
     Queue([host, pending] {
         std::vector<std::pair<int, QString>> cells;
         {
@@ -704,8 +733,9 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
     // The candidates as they stand, in the order of the chosen optimisation
     // (by default best score first, the scan order within one score).
     TAutoWordList& list = *slot.Finder;
+    // Worker 0 searches as one thread; helpers deal with shared depths.
     const bool parallel = m_workers.size() > 1;
-    TParallelFill* const w = parallel ? m_workers[size_t(d.ThreadIndex)].get() : nullptr;
+    TParallelFill* const w = parallel && d.ThreadIndex != 0 ? m_workers[size_t(d.ThreadIndex)].get() : nullptr;
     // A helper's first depth takes the candidates its owner shared, in the
     // owner's order.
     const bool joined = w && level == w->JoinLevel;
@@ -732,10 +762,13 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
     auto nextIndex = [&](size_t from) {
         return w ? TakeCandidate(*w, level, from) : from;
     };
-    // Another worker ended a shared depth at or above this one, or the
-    // search unwinds to start again.
+    // Another worker ended a shared depth at or above this one, the search
+    // unwinds to start again, the helpers end (a fill exists) or they
+    // proved that none does.
     auto aborted = [&] {
-        return d.Restarting || (w && w->AbortTo.load(std::memory_order_relaxed) <= level);
+        if (w)
+            return w->AbortTo.load(std::memory_order_relaxed) <= level || m_helpersStop.load(std::memory_order_relaxed);
+        return d.Restarting || (parallel && m_proven.load(std::memory_order_relaxed));
     };
 
     // Dead ends are kept only while a failure below means that no fill
@@ -753,11 +786,6 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
     size_t ci = nextIndex(0);
     for (; ci < cands.size(); ci = nextIndex(ci + 1)) {
         const int32_t rec = int32_t(cands[ci]);
-        if (parallel && IsPausing.load(std::memory_order_acquire) == 1)
-            PauseThread(d);
-        if (parallel && d.ThreadIndex == 0 && (d.Nodes & 15) == 0 && m_helpersPending.load(std::memory_order_relaxed)
-            && TickMs() - m_searchStartMs >= m_opts.HelperStartMs)
-            RequestHelpers(true, &d, level);
         const int cmd = WantingQuit.load(std::memory_order_relaxed);
         if (StopCommand(cmd) || cmd == fcAccept)
             break;
@@ -821,7 +849,12 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
         bool stop = false;
         bool jump = false;
         if (last) {
-            if (!m_opts.Pangram || PangramComplete(d)) {
+            if (w) {
+                // A helper's fill proves the grid fillable: the proof the
+                // helpers look for cannot exist, and worker 0 finds the fill
+                // it shows by itself.
+                m_helpersStop = true;
+            } else if (!m_opts.Pangram || PangramComplete(d)) {
                 stop = SetFilledState(d);
             } else {
                 // A letter is missing: every depth may be to blame.

@@ -176,19 +176,9 @@ int OpenCrossings(const TFillThreadData& d, const TWordSlot& s);
 // in that order.
 std::vector<uint32_t> SelectionOrder(const std::vector<int64_t>& value);
 
-// The pause hand-shake of one search thread of a parallel fill: Paused is
-// set while the thread waits (or once it has finished), Sync lets it go on.
-// Sync counts generations, so a release that comes before the wait is never
-// lost.
-struct TWorkerSync {
-    Event Paused;
-    TPauseGate Sync;
-    std::atomic<bool> Finishing{false};
-};
-
 class TParallelFill;
 
-// A depth of one worker's search whose untried candidates other workers
+// A depth of one helper's search whose untried candidates other helpers
 // may take. The worker that shared it (the owner) goes on taking them too;
 // a helper joins by placing the same words above the depth in its own copy
 // of the search data. Every candidate is taken by exactly one worker. The
@@ -221,10 +211,14 @@ struct TSharedLevel {
     bool Closed = false;
 };
 
-// One search thread of a parallel fill. Worker 0 searches the engine's data
-// from the first depth; every other worker makes its copy of the untouched
-// data on its own thread and then takes the candidates that the busy
-// workers share, so an idle worker always has the largest piece left.
+// One search thread of a parallel fill. Worker 0 searches the engine's
+// data exactly as a single thread would: its fills are the ones shown, in
+// the same order whatever the number of workers. The other workers (the
+// helpers) only look for the proof that no fill exists: each copies the
+// untouched data and takes first-slot candidates one at a time, and a busy
+// helper shares a depth of its search with an idle one. A fill a helper
+// meets proves the grid fillable: the helpers end and worker 0 goes on
+// alone.
 class TParallelFill {
 public:
     // data: the engine's data (worker 0); otherwise null, and the worker
@@ -238,14 +232,11 @@ public:
 
     TAutoFill* Filler;
     const int Index;
-    // Written by the worker's own thread before its first pause; read by the
-    // others only after they waited for that pause (or after Join).
+    // Written by the worker's own thread before it searches; read by the
+    // others only after Join.
     TFillThreadData* Data;
     std::unique_ptr<TFillThreadData> OwnedData; // null for the engine's own data
     bool Results = false;
-    TWorkerSync Sync;
-    // Worker 0 starts at once, the others when worker 0 asks for them.
-    std::atomic<bool> Started{false};
 
     // ---- the worker's own thread only
     // Per depth of its search: the candidates the depth takes, the index of
@@ -263,9 +254,6 @@ public:
     // Set by other workers: the depths from this one down end at once (a
     // shared depth at it was back-jumped over or closed); INT_MAX none.
     std::atomic<int> AbortTo{std::numeric_limits<int>::max()};
-    // The worker searches: worker 0 until its search returns, a helper
-    // while it works in a shared depth.
-    std::atomic<bool> Busy{false};
 
 private:
     void Execute();
@@ -363,16 +351,12 @@ public:
     int LastWorkers = 1;
     // The memory of the search: its cap and what the growing stores hold.
     const TFillMemory& Memory() const { return m_memory; }
-    // The pause flag: 1 while one worker pauses all others.
-    std::atomic<int> IsPausing{0};
-    // Lets every paused worker go on.
-    void RestartAllThreads();
+    // The helpers of a parallel search proved that no fill exists.
+    bool ProvenByHelpers() const { return m_proven.load(); }
+    // The helpers still searching (0 once they ended).
+    int RunningHelpers() const { return m_runningHelpers.load(); }
     // The data whose progress is drawn and whose fills are shown.
     TFillThreadData* ActiveData() const { return m_active.load(std::memory_order_acquire); }
-    // While a fill of a parallel search is shown: the worker that found it,
-    // and per worker whether it waits (paused or finished).
-    int ActiveWorker() const { return ActiveData() ? ActiveData()->ThreadIndex : 0; }
-    std::vector<bool> WorkersWaiting() const;
 
     // ---- main thread, while the engine pauses on a shown fill
     void ChangeFillShown(bool next);
@@ -458,11 +442,6 @@ private:
     int64_t SlotDifficulty(const TWordSlot& s, int blanks) const;
     void PlaceWord(TFillThreadData& d, int level);
     bool SetFilledState(TFillThreadData& d);
-    // Takes the pause flag for d, pausing while another worker holds it;
-    // false when a command that ends the fill arrived meanwhile.
-    bool TakeActiveRole(TFillThreadData& d);
-    // A worker pauses until released; false when the fill is ending.
-    bool PauseThread(TFillThreadData& d);
     // Keeps the fill of d; false when a best-N run left it out or it is not
     // the best of the run.
     bool StoreFill(const TFillThreadData& d, int32_t score);
@@ -531,16 +510,22 @@ private:
     // Words in use are marked in the shared candidate lists only while one
     // thread searches; workers look them up in their own data instead.
     bool m_markUsed = true;
-    // A parallel search without a window: the first fill is claimed.
-    std::atomic<bool> m_headlessClaimed{false};
-    // ---- sharing the search among the workers
-    // The shared depths whose candidates helpers may still take.
+    // ---- sharing the proof among the helpers
+    // The shared depths whose candidates helpers may still take, and the
+    // helpers working in one (both guarded by m_openMutex).
     std::mutex m_openMutex;
     std::condition_variable m_openCond;
     std::vector<std::shared_ptr<TSharedLevel>> m_open;
-    // An idle helper asks the busy workers to share a depth.
+    int m_busyHelpers = 0;
+    // An idle helper asks the busy ones to share a depth.
     std::atomic<bool> m_wantWork{false};
-    std::atomic<bool> m_searchOver{false};
+    // The helpers end: a fill exists, the search is over or a command ends
+    // the fill.
+    std::atomic<bool> m_helpersStop{false};
+    // Every candidate of the first slot was searched by the helpers without
+    // a fill: worker 0 ends its search.
+    std::atomic<bool> m_proven{false};
+    std::atomic<int> m_runningHelpers{0};
     // The grid letters before the search (a helper's data returns to them
     // between shared depths).
     std::vector<uint8_t> m_startGrid;
@@ -563,33 +548,25 @@ private:
     // Ends every worker's search in the depth from `level` down.
     static void AbortMembers(TSharedLevel& s, const TParallelFill* except);
     // A helper between shared depths: takes the shallowest one with
-    // candidates left and searches it.
+    // candidates left and searches it; with none left and no helper busy,
+    // the proof is complete.
     void HelperLoop(TParallelFill& w);
     std::shared_ptr<TSharedLevel> TakeOpenDepth(TParallelFill& w);
     // Places the words above the shared depth in a helper's data; false
     // when they do not fit (the data is then taken back to the start).
     bool Replay(TFillThreadData& d, const TSharedLevel& s);
-    // The untouched search data from the engine's data in mid-search.
+    // The untouched search data from the engine's data.
     std::unique_ptr<TFillThreadData> StartCopy(const TFillThreadData& d) const;
     // Worker 0 switches from marks in the shared lists to marks in its own
     // data (the words placed at depths above level keep theirs).
     void MarkInOwnData(TFillThreadData& d, int level);
-    // Before a worker whose data is shown waits or idles while the others
-    // wait for it (a fill was shown and it went on alone): another worker
-    // takes the active role and all go on.
-    void ReleaseHeld(TParallelFill& me);
-    // Set while the other workers stay paused for the one whose fill is
-    // shown; RestartAllThreads clears it.
-    std::atomic<bool> m_held{false};
+    // Ends the helpers and waits for them (worker 0's thread).
+    void StopHelpers();
     std::vector<std::unique_ptr<TParallelFill>> m_workers;
-    // The untouched search data, made when the helpers start and copied by
-    // each of them.
+    // The untouched search data, copied by each helper.
     std::unique_ptr<TFillThreadData> m_snapshot;
     std::atomic<TFillThreadData*> m_active{nullptr};
-    // The helpers' start: pending until worker 0 asks (start: true) or ends
-    // without needing them (false).
-    void RequestHelpers(bool start, TFillThreadData* d = nullptr, int level = 0);
-    std::atomic<bool> m_helpersPending{false};
+    // Starts the helpers once worker 0 has searched a while alone.
     std::thread m_helperStarter;
     int64_t m_searchStartMs = 0;
     int64_t m_lastDraw = 0;
@@ -601,6 +578,7 @@ private:
         bool Queued = false;
     };
     std::shared_ptr<TPendingDraw> m_pendingDraw = std::make_shared<TPendingDraw>();
+    int64_t m_lastStatus = 0;
     bool m_drawnAny = false;
     int m_startSlot = -1;
     int m_complete = 0; // number of complete fills found

@@ -1,7 +1,8 @@
 // The parallel search: how many workers a fill gets, the workers
-// (TParallelFill) and their helpers' start, the depths a busy worker shares
-// with idle ones, and the pause hand-shake by which one worker at a time
-// shows its fill while the others wait.
+// (TParallelFill) and their helpers' start, and the depths a busy helper
+// shares with idle ones. Worker 0 searches as one thread would and alone
+// shows fills; the helpers together prove, when it is so, that no fill
+// exists.
 
 #include "fill/AutoFill.h"
 
@@ -12,8 +13,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -24,17 +27,14 @@ using namespace autofill_internal;
 
 namespace {
 
-// Commands that end the whole fill. Any other command is meant for the
-// worker whose fill is shown (it clears it when it goes on), so a worker
-// waiting to show its own fill keeps it.
+// Commands that end the whole fill.
 bool EndingCommand(int c)
 {
     return StopCommand(c) || c == fcAccept;
 }
 
 // The calling thread yields to the engine's other threads when processors
-// are short: worker 0 searches exactly as one thread would, and the helpers
-// take what the machine can spare instead of slowing it down.
+// are short: worker 0 searches exactly as one thread would.
 void LowerHelperThreadPriority()
 {
     const auto tid = static_cast<id_t>(syscall(SYS_gettid));
@@ -42,6 +42,54 @@ void LowerHelperThreadPriority()
     const int now = getpriority(PRIO_PROCESS, tid);
     if (errno == 0)
         setpriority(PRIO_PROCESS, tid, std::min(now + 5, 19));
+}
+
+// Busy and idle time of each processor this process may run on, from
+// /proc/stat; empty where it cannot be read.
+std::vector<std::pair<uint64_t, uint64_t>> CpuTimes()
+{
+    std::vector<std::pair<uint64_t, uint64_t>> out;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0)
+        return out;
+    std::FILE* f = std::fopen("/proc/stat", "r");
+    if (!f)
+        return out;
+    char line[512];
+    while (std::fgets(line, sizeof(line), f)) {
+        int cpu = -1;
+        unsigned long long v[8] = {};
+        if (std::sscanf(line, "cpu%d %llu %llu %llu %llu %llu %llu %llu %llu", &cpu, &v[0], &v[1], &v[2], &v[3], &v[4],
+                        &v[5], &v[6], &v[7])
+                < 5
+            || cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &set))
+            continue;
+        const uint64_t idle = v[3] + v[4];
+        const uint64_t busy = v[0] + v[1] + v[2] + v[5] + v[6] + v[7];
+        out.push_back({busy, idle});
+    }
+    std::fclose(f);
+    return out;
+}
+
+// The processors that stayed idle between two readings, counted in whole
+// processors; -1 when the readings cannot tell.
+int SpareProcessors(const std::vector<std::pair<uint64_t, uint64_t>>& a,
+                    const std::vector<std::pair<uint64_t, uint64_t>>& b)
+{
+    if (a.empty() || a.size() != b.size())
+        return -1;
+    double spare = 0;
+    bool any = false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const uint64_t busy = b[i].first - a[i].first, idle = b[i].second - a[i].second;
+        if (busy + idle == 0)
+            continue;
+        any = true;
+        spare += double(idle) / double(busy + idle);
+    }
+    return any ? int(spare + 0.25) : -1;
 }
 
 } // namespace
@@ -111,6 +159,7 @@ int TAutoFill::WorkerCount() const
 bool TAutoFill::RunSearch()
 {
     m_lastDraw = TickMs();
+    m_lastStatus = m_lastDraw;
     FData->ClearTrail();
     FData->ThreadIndex = 0;
     FData->ThreadNum = 1;
@@ -119,11 +168,10 @@ bool TAutoFill::RunSearch()
     m_markUsed = true;
     m_workers.clear();
     m_open.clear();
+    m_busyHelpers = 0;
     m_wantWork = false;
-    m_searchOver = false;
-    m_held = false;
-    IsPausing = 0;
-    m_headlessClaimed = false;
+    m_helpersStop = false;
+    m_proven = false;
 
     // The fill's memory: its cap from the machine's available memory and
     // the grid's search data; the dead ends of every worker count against it.
@@ -159,47 +207,65 @@ bool TAutoFill::RunSearch()
     m_memory.Force(m_workersCharged);
     FData->ThreadNum = n;
     m_startGrid = FData->CurrentGrid;
+    // Worker 0 marks the words it places in its own data, so that the
+    // shared lists stay unmarked for the helpers; it takes the same steps as
+    // with the marks in the lists.
+    MarkInOwnData(*FData, 0);
+    m_snapshot = StartCopy(*FData);
     for (int i = 0; i < n; ++i) {
         m_workers.push_back(std::make_unique<TParallelFill>(this, i, i == 0 ? FData.get() : nullptr));
         m_workers.back()->Frames.assign(size_t(NumToFill) + 1, {});
     }
-    // Worker 0 searches alone at first, exactly as one thread would (marks
-    // in the shared lists, no copy of the data): most fills come within a
-    // few milliseconds, sooner than seven threads and their copies could
-    // start. Helpers that have not started count as paused and are not
-    // restarted.
-    for (size_t i = 1; i < m_workers.size(); ++i)
-        m_workers[i]->Sync.Paused.Set();
-    m_helpersPending = true;
+    // The helpers' first work: the first slot's candidates, one at a time.
+    {
+        auto root = std::make_shared<TSharedLevel>();
+        root->Level = 0;
+        root->FindOrder = FData->FindOrder;
+        for (const TWordSlot& slot : FData->Slots)
+            root->Weights.push_back(slot.OrderWeight);
+        const TWordArray& first = FData->Slots[size_t(FData->FindOrder[0])].Words;
+        root->Cands.assign(first.WordPs.begin(), first.WordPs.begin() + first.NumFound);
+        root->Conf.Resize(NumToFill);
+        root->JumpConf.Resize(NumToFill);
+        m_open.push_back(std::move(root));
+    }
     m_searchStartMs = TickMs();
-    // Worker 0 searches on this thread, which has nothing else to do; it
-    // asks for the helpers once it has searched a while without an end.
-    m_workers[0]->Started = true;
+    m_runningHelpers = n - 1;
+    // Most fills come within a few milliseconds, sooner than the helpers and
+    // their copies could start: they start once worker 0 has searched a
+    // while alone, on a thread of their own so that it goes on at once.
+    // Helpers run only on processors that the rest of the machine leaves
+    // idle meanwhile: on a busy machine they would slow worker 0 (and the
+    // user's other work) down more than they help.
+    m_helperStarter = std::thread([this] {
+        const auto before = m_opts.HelperStartMs > 0 ? CpuTimes() : decltype(CpuTimes()){};
+        {
+            std::unique_lock<std::mutex> lock(m_openMutex);
+            m_openCond.wait_for(lock, std::chrono::milliseconds(std::max(0, m_opts.HelperStartMs)),
+                                [this] { return m_helpersStop.load(); });
+            if (m_helpersStop.load()) {
+                m_runningHelpers = 0;
+                return;
+            }
+        }
+        int helpers = int(m_workers.size()) - 1;
+        const int spare = SpareProcessors(before, before.empty() ? before : CpuTimes());
+        if (spare >= 0)
+            helpers = std::min(helpers, spare);
+        m_runningHelpers = helpers;
+        for (int i = 1; i <= helpers; ++i)
+            m_workers[size_t(i)]->Start();
+    });
+    // Worker 0 searches on this thread, which has nothing else to do.
     m_workers[0]->Run();
-    if (m_helperStarter.joinable())
-        m_helperStarter.join();
-    bool result = false;
+    StopHelpers();
+    bool result = m_workers[0]->Results;
     for (auto& w : m_workers) {
-        w->Join();
-        result = result || w->Results;
         if (w->Data)
             Nodes += w->Data->Nodes;
     }
     m_snapshot.reset();
     m_open.clear();
-    if (result) {
-        // 2 only served to stop the other workers after an accepted fill.
-        int two = fcCancel;
-        WantingQuit.compare_exchange_strong(two, fcNone);
-    }
-    // The data of the fill shown stays as the engine's data.
-    TFillThreadData* active = ActiveData();
-    for (auto& w : m_workers) {
-        if (w->Data == active && w->OwnedData) {
-            FData.swap(w->OwnedData);
-            break;
-        }
-    }
     m_workers.clear();
     m_markUsed = true;
     m_active = FData.get();
@@ -238,6 +304,22 @@ void TAutoFill::EndSearchMemory()
         ReturnFreedMemory();
         m_returnMemory.Wanted = true;
     }
+}
+
+void TAutoFill::StopHelpers()
+{
+    if (m_workers.size() <= 1)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_openMutex);
+        m_helpersStop = true;
+    }
+    m_openCond.notify_all();
+    if (m_helperStarter.joinable())
+        m_helperStarter.join();
+    for (size_t i = 1; i < m_workers.size(); ++i)
+        m_workers[i]->Join();
+    m_runningHelpers = 0;
 }
 
 void TAutoFill::MarkInOwnData(TFillThreadData& d, int level)
@@ -297,29 +379,6 @@ std::unique_ptr<TFillThreadData> TAutoFill::StartCopy(const TFillThreadData& d) 
     c->Restarting = false;
     c->Exhaustive = false;
     return c;
-}
-
-void TAutoFill::RequestHelpers(bool start, TFillThreadData* d, int level)
-{
-    if (!m_helpersPending.exchange(false))
-        return;
-    if (start) {
-        // From here on worker 0 marks the words it places in its own data,
-        // and the helpers copy the data as it was before the search.
-        MarkInOwnData(*d, level);
-        m_snapshot = StartCopy(*d);
-        // From here on the helpers count as running: a worker that shows a
-        // fill waits until each has paused.
-        for (size_t i = 1; i < m_workers.size(); ++i) {
-            m_workers[i]->Sync.Paused.Reset();
-            m_workers[i]->Started.store(true, std::memory_order_release);
-        }
-        // A thread of its own starts them, so that worker 0 goes on at once.
-        m_helperStarter = std::thread([this] {
-            for (size_t i = 1; i < m_workers.size(); ++i)
-                m_workers[i]->Start();
-        });
-    }
 }
 
 size_t TAutoFill::TakeCandidate(TParallelFill& w, int level, size_t next)
@@ -387,6 +446,7 @@ std::shared_ptr<TSharedLevel> TAutoFill::TakeOpenDepth(TParallelFill& w)
         if (best->Closed)
             return nullptr;
         best->Members.push_back(&w);
+        ++m_busyHelpers;
     }
     return best;
 }
@@ -399,7 +459,7 @@ void TAutoFill::AbortMembers(TSharedLevel& s, const TParallelFill* except)
     }
 }
 
-bool TAutoFill::EndSharedDepth(TParallelFill& w, TFillThreadData& d, int level, TDepthSet& conf, bool early)
+bool TAutoFill::EndSharedDepth(TParallelFill& w, TFillThreadData&, int level, TDepthSet& conf, bool early)
 {
     std::shared_ptr<TSharedLevel> sp = std::move(w.Frames[size_t(level)].Shared);
     TSharedLevel& s = *sp;
@@ -408,16 +468,10 @@ bool TAutoFill::EndSharedDepth(TParallelFill& w, TFillThreadData& d, int level, 
         std::unique_lock<std::mutex> lock(s.M);
         while (!early && s.Members.size() > 1 && !s.Jumped.load()) {
             if (EndingCommand(WantingQuit.load()) || (m_opts.StopFlag && m_opts.StopFlag->load() != 0)
-                || w.AbortTo.load() < level) {
+                || w.AbortTo.load() < level || m_helpersStop.load()) {
                 early = true;
                 break;
             }
-            lock.unlock();
-            if (IsPausing.load(std::memory_order_acquire) == 1)
-                PauseThread(d);
-            else if (m_held.load() && ActiveData() == &d)
-                ReleaseHeld(w);
-            lock.lock();
             s.Left.wait_for(lock, std::chrono::milliseconds(1));
         }
         jumped = s.Jumped.load();
@@ -505,128 +559,44 @@ bool TAutoFill::Replay(TFillThreadData& d, const TSharedLevel& s)
 void TAutoFill::HelperLoop(TParallelFill& w)
 {
     TFillThreadData& d = *w.Data;
-    while (!m_searchOver.load(std::memory_order_acquire)) {
-        if (EndingCommand(WantingQuit.load()) || (m_opts.StopFlag && m_opts.StopFlag->load() != 0))
+    for (;;) {
+        if (m_helpersStop.load(std::memory_order_acquire) || EndingCommand(WantingQuit.load())
+            || (m_opts.StopFlag && m_opts.StopFlag->load() != 0))
             break;
-        if (IsPausing.load(std::memory_order_acquire) == 1) {
-            PauseThread(d);
-            continue;
-        }
-        if (m_held.load() && ActiveData() == &d)
-            ReleaseHeld(w);
         std::shared_ptr<TSharedLevel> s = TakeOpenDepth(w);
         if (!s) {
-            // Ask the busy workers to share, and look again soon.
-            m_wantWork.store(true, std::memory_order_relaxed);
             std::unique_lock<std::mutex> lock(m_openMutex);
+            // Nothing left to take and nobody searching: every candidate of
+            // the first slot was searched without a fill (a helper that met
+            // one, or a search cut short, stopped the helpers first).
+            const bool takeable = std::any_of(m_open.begin(), m_open.end(), [](const auto& l) {
+                return !l->Jumped.load() && l->Next.load(std::memory_order_relaxed) < l->Cands.size();
+            });
+            if (m_busyHelpers == 0 && !takeable) {
+                if (!m_helpersStop.load() && !EndingCommand(WantingQuit.load())
+                    && !(m_opts.StopFlag && m_opts.StopFlag->load() != 0))
+                    m_proven = true;
+                break;
+            }
+            // Ask the busy helpers to share, and look again soon.
+            m_wantWork.store(true, std::memory_order_relaxed);
             m_openCond.wait_for(lock, std::chrono::milliseconds(1));
             continue;
         }
-        w.Busy = true;
         w.JoinLevel = s->Level;
         w.Frames[size_t(s->Level)].Shared = s;
-        bool stop = false;
         if (Replay(d, *s))
-            stop = Search(d, s->Level);
+            Search(d, s->Level);
         else
             LeaveSharedDepth(w, d, s->Conf, true);
         w.JoinLevel = -1;
-        w.Busy = false;
-        if (stop) {
-            // An accepted fill: its words stay placed.
-            w.Results = true;
-            break;
-        }
         ReturnToStart(d, m_startGrid);
-    }
-}
-
-bool TAutoFill::PauseThread(TFillThreadData& d)
-{
-    TWorkerSync& s = m_workers[size_t(d.ThreadIndex)]->Sync;
-    const uint64_t token = s.Sync.BeginPause();
-    s.Paused.Set();
-    s.Sync.WaitResume(token);
-    s.Paused.Reset();
-    return !EndingCommand(WantingQuit.load());
-}
-
-std::vector<bool> TAutoFill::WorkersWaiting() const
-{
-    std::vector<bool> out;
-    for (const auto& w : m_workers)
-        out.push_back(w->Sync.Paused.IsSet());
-    return out;
-}
-
-void TAutoFill::RestartAllThreads()
-{
-    m_held = false;
-    for (auto& w : m_workers) {
-        if (w->Started.load(std::memory_order_acquire) && !w->Sync.Finishing.load(std::memory_order_acquire)) {
-            // Cleared here, not when the worker wakes: a worker slow to wake
-            // (a helper yields to worker 0) would otherwise still look
-            // paused to the next worker that shows a fill, and run on
-            // while that fill is shown.
-            w->Sync.Paused.Reset();
-            w->Sync.Sync.Resume();
+        {
+            std::lock_guard<std::mutex> lock(m_openMutex);
+            --m_busyHelpers;
         }
+        m_openCond.notify_all();
     }
-}
-
-bool TAutoFill::TakeActiveRole(TFillThreadData& d)
-{
-    for (;;) {
-        int expected = 0;
-        if (IsPausing.compare_exchange_strong(expected, 1))
-            break;
-        // Another worker shows a fill: offer this one once it lets go.
-        if (!PauseThread(d))
-            return false;
-    }
-    for (auto& w : m_workers) {
-        if (w->Index != d.ThreadIndex)
-            w->Sync.Paused.Wait();
-    }
-    // The others stay paused until this worker lets them go on.
-    m_held = true;
-    IsPausing = 0;
-    if (ActiveData() != &d) {
-        ActiveData()->IsActive = false;
-        d.IsActive = true;
-        m_active = &d;
-        d.LastFailNum = NumToFill - 1;
-    }
-    return !EndingCommand(WantingQuit.load());
-}
-
-void TAutoFill::ReleaseHeld(TParallelFill& me)
-{
-    int expected = 0;
-    if (!IsPausing.compare_exchange_strong(expected, 1))
-        return; // another worker holds the flag and takes over
-    auto running = [](const TParallelFill& w) {
-        return w.Started.load(std::memory_order_acquire) && !w.Sync.Finishing.load(std::memory_order_acquire);
-    };
-    for (auto& w : m_workers) {
-        if (w.get() != &me && running(*w))
-            w->Sync.Paused.Wait();
-    }
-    IsPausing = 0;
-    if (!EndingCommand(WantingQuit.load())) {
-        // The progress shown moves to a worker that still searches.
-        for (auto& w : m_workers) {
-            if (w.get() == &me || !running(*w) || !w->Busy.load())
-                continue;
-            me.Data->IsActive = false;
-            w->Data->IsActive = true;
-            m_active = w->Data;
-            if (!m_opts.Silent)
-                FlushDraw(true);
-            break;
-        }
-    }
-    RestartAllThreads();
 }
 
 TParallelFill::TParallelFill(TAutoFill* owner, int index, TFillThreadData* data)
@@ -657,7 +627,6 @@ void TParallelFill::Execute()
     TAutoFill& f = *Filler;
     try {
         if (Index == 0) {
-            Busy = true;
             Results = f.SearchFromTop(*Data);
         } else {
             LowerHelperThreadPriority();
@@ -673,27 +642,10 @@ void TParallelFill::Execute()
         f.WantingQuit = fcCancel;
         Results = false;
     }
-    Busy = false;
-    if (Results) {
-        // An accepted fill: the other workers end.
-        int none = fcNone;
-        f.WantingQuit.compare_exchange_strong(none, fcCancel);
-    }
-    Sync.Finishing.store(true, std::memory_order_release);
-    Sync.Paused.Set();
-    if (Index == 0) {
-        // Worker 0's search has returned: every shared depth has ended (or
-        // the fill ends). Helpers that never started are not needed; the
-        // others leave their wait.
-        f.RequestHelpers(false);
-        f.m_searchOver.store(true, std::memory_order_release);
-        {
-            std::lock_guard<std::mutex> lock(f.m_openMutex);
-        }
+    if (Index != 0) {
+        --f.m_runningHelpers;
+        // A proof ends worker 0's search; a helper's end wakes the others.
         f.m_openCond.notify_all();
-        f.RestartAllThreads();
-    } else if (f.WantingQuit.load() != fcNone) {
-        f.RestartAllThreads();
     }
 }
 

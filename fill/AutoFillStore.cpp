@@ -137,6 +137,9 @@ void TAutoFill::ShowStoredWithoutWaiting(bool letters)
 
 bool TAutoFill::SetFilledState(TFillThreadData& d)
 {
+    // A fill exists: the helpers, which look only for the proof that none
+    // does, end; worker 0 goes on alone, as one thread would.
+    StopHelpers();
     if (d.UndoTo != -1)
         return false;
     const int32_t score = ScoreFill(d);
@@ -146,16 +149,6 @@ bool TAutoFill::SetFilledState(TFillThreadData& d)
         if (m_opts.OnFill(*this, d))
             return true;
         d.Exhaustive = true;
-        return false;
-    }
-    if (m_workers.size() > 1 && !Host) {
-        // Without a window the first fill found ends the search: the first
-        // worker to claim it wins at once, without waiting for the others
-        // to pause (they are stopped when it has ended).
-        if (m_headlessClaimed.exchange(true))
-            return false;
-        m_active = &d;
-    } else if (m_workers.size() > 1 && !TakeActiveRole(d)) {
         return false;
     }
     ++m_complete;
@@ -172,7 +165,6 @@ bool TAutoFill::SetFilledState(TFillThreadData& d)
             if (TargetRepeatFillBeginning)
                 d.UndoTo = 0;
             d.Exhaustive = d.UndoTo != 0;
-            RestartAllThreads();
             return false;
         }
         TargetScore = -1;
@@ -191,8 +183,6 @@ bool TAutoFill::SetFilledState(TFillThreadData& d)
             if (TargetRepeatFillBeginning)
                 d.UndoTo = 0;
             d.Exhaustive = d.UndoTo != 0;
-            // A series goes on with every worker.
-            RestartAllThreads();
             return false;
         }
     }
@@ -258,10 +248,6 @@ bool TAutoFill::SetFilledState(TFillThreadData& d)
     if (c == fcNext) {
         WantingQuit = fcNone;
         d.Exhaustive = d.UndoTo != 0;
-        // A best-N run and a restart from the first slot go on with every
-        // worker; a plain next fill keeps the others paused.
-        if (TargetByScore || d.UndoTo == 0)
-            RestartAllThreads();
         const QString st2 = StatusText;
         Synchronize([host, st2] { host->ResumeFillingDisplay(st2); });
         return false;

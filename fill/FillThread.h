@@ -121,6 +121,9 @@ public:
     virtual void PostRefill(bool tryAgain) { (void)tryAgain; }
     // An unexpected error of the engine thread.
     virtual void FillError(const QString& text) { (void)text; }
+    // The start-up has ended (the busy cursor goes), and the search begins.
+    virtual void FillStartDone() { }
+    virtual void FillSearchStarts() { }
 };
 
 class TFillThread {

@@ -193,6 +193,10 @@ public:
     // it once its thread has ended.
     std::unique_ptr<TAutoFill> Filler;
     QTimer* FillTimer = nullptr;
+    // The grid showed its numbers before the fill (they are hidden while it
+    // runs), and the name of the fill's first list.
+    bool FillOrigNumbered = false;
+    QString FillListName;
     // "AutoRellenado": a fill with the puzzle's stored choices.
     void AutoFillMenuClick(QAction* Sender = nullptr);
     // "Rellenar grilla...": the fill dialog, then the fill.
@@ -234,6 +238,8 @@ public:
     void Beep() override;
     void PostRefill(bool tryAgain) override;
     void FillError(const QString& text) override;
+    void FillStartDone() override;
+    void FillSearchStarts() override;
 
     // ---- menus (CWWinMenus.cpp): "&Editar", "Grilla", "Palabras" and
     // "Pista", which the main window shows after its File menu while this

@@ -5,6 +5,7 @@
 #include "shell/CWWin.h"
 
 #include "base/Exceptions.h"
+#include "base/WordFormats.h"
 #include "fill/AutoFill.h"
 #include "fill/ProSettings.h"
 #include "fill/ThemeTextFile.h"
@@ -146,7 +147,11 @@ void TCWWin::SetUpFill(const TProSettings& Settings, const TAutoFillRec& FillSet
         return;
     const std::vector<int> ind = TheGrid->FillListIndices(FillSettings);
     if (ind.empty()) {
-        MissingList(FillSettings.MultiLists.isEmpty() ? FillSettings.BaseList : FillSettings.MultiLists);
+        // A puzzle that names no list yet has none missing: the dialog
+        // offers the default list.
+        const QString name = FillSettings.MultiLists.isEmpty() ? FillSettings.BaseList : FillSettings.MultiLists;
+        if (!name.isEmpty())
+            MissingList(name);
         DoFillGrid(false);
         return;
     }
@@ -194,7 +199,10 @@ void TCWWin::FillDialog(TGrid& grid, bool tryAgain)
                          "difícil. Intente cambiar las palabras en la grilla, usando una lista de palabras más larga o "
                          "cambie la grilla para que haya menos intersecciones de palabra."),
                      QStringLiteral("32"), 110);
-    TAutoFillDi d(this, m_main->WordLists, m_main->ThemeLists, grid.FillSettings, tryAgain);
+    TAutoFillRec settings = grid.FillSettings;
+    if (settings.BaseList.isEmpty())
+        settings.BaseList = grid.GetDefaultList();
+    TAutoFillDi d(this, m_main->WordLists, m_main->ThemeLists, settings, tryAgain);
     if (d.exec() != QDialog::Accepted)
         return;
     grid.FillSettings = d.Settings;
@@ -274,6 +282,14 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeL
     Filler->ThemeList = theme;
     if (ThemeListInd >= 0 && ThemeListInd < ThemeListNames().size())
         Filler->ThemeListTextFile = ThemeListNames()[ThemeListInd];
+    FillListName = m_main->WordLists.value(ListInd.front());
+    // The fill's letters show larger without the numbers.
+    FillOrigNumbered = TheGrid->Numbered;
+    if (FillOrigNumbered) {
+        TheGrid->Numbered = false;
+        if (IGridView* view = TheGrid->View())
+            view->RedrawAll();
+    }
     FillerState = TFillState::Filling;
     SetMenuForFill(false);
     FillTime = 0;
@@ -406,18 +422,32 @@ void TCWWin::FinishFilling(const TFillOutcome& outcome)
                 if (TSquare* sq = TheGrid->Square(i); sq && sq->IsLet() && !text.isEmpty())
                     TheGrid->PutChar(text, sq);
             }
+            // A clue whose slot now spells another word leaves it as an
+            // orphan under its old answer; an orphan whose word came back
+            // returns to its slot.
+            TheGrid->FixupSolutionWords(false, false);
             for (const TFillOutcome::Word& w : outcome.Words) {
                 TSquare* sq = TheGrid->Square((w.y - 1) * TheGrid->xmax() + w.x - 1);
                 if (!sq)
                     continue;
+                const QString gs = TheGrid->GetGridString(sq->Pos(), w.Across);
+                if (TClue* old = sq->Clue(w.Across); old && old->GridString != gs)
+                    TheGrid->DetachClue(sq, w.Across);
                 if (TClue* clue = sq->GetMakeClue(w.Across)) {
                     clue->Solution = w.Text;
+                    clue->GridString = gs;
                     clue->IsTheme = w.Theme;
+                    const QString format = GetWordFormat(w.Text);
+                    clue->Format = format.isEmpty() ? QString::number(gs.size()) : format;
                 }
             }
             TheGrid->FixupSolutionWords(false, true);
             TheGrid->SetHasChanged(true);
         }
+        // The list of the fill is the puzzle's last fill list, unless the
+        // user cancelled it.
+        if (Filler && Filler->WantingQuit.load() != fcCancel && !FillListName.isEmpty())
+            TheGrid->LastFillList = FillListName;
         if (outcome.EndFillingCell >= 0)
             TheGrid->SetCursorPos(
                 QPoint(outcome.EndFillingCell % TheGrid->xmax() + 1, outcome.EndFillingCell / TheGrid->xmax() + 1));
@@ -440,6 +470,10 @@ void TCWWin::EndFilling()
     SetMenuForFill(true);
     if (m_main)
         m_main->statusBar()->clearMessage();
+    if (TheGrid && FillOrigNumbered) {
+        TheGrid->Numbered = true;
+        FillOrigNumbered = false;
+    }
     if (TheGrid) {
         // The theme marks of the fill go, the grid's own checks run again
         // and, after the change timer, its checker.
@@ -479,6 +513,24 @@ void TCWWin::PostRefill(bool tryAgain)
 void TCWWin::FillError(const QString& text)
 {
     MsgBox(text, kAutoFillCaption, MB_OK | MB_ICONERROR);
+}
+
+void TCWWin::FillStartDone()
+{
+    unsetCursor();
+    if (Control)
+        Control->unsetCursor();
+}
+
+void TCWWin::FillSearchStarts()
+{
+    if (FillerState == TFillState::NoFill)
+        return;
+    ShowHintOnceBit(
+        QStringLiteral("Rellenar grilla"),
+        QStringLiteral("El programa rellenará las palabras en la grilla.\n\n Use los botones de la barra de "
+                       "herramientas para detener el rellenado o aceptarlo apenas termine."),
+        16, 110);
 }
 
 } // namespace qlx

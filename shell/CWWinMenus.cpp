@@ -9,6 +9,7 @@
 #include "grid/Grid.h"
 #include "grid/GridServices.h"
 #include "grid/History.h"
+#include "grid/ui/GridControl.h"
 #include "shell/Main.h"
 
 #include <QAction>
@@ -450,7 +451,17 @@ void TCWWin::SetMenuForFill(bool En)
     }
     for (QAction* a : items)
         if (a)
-            a->setEnabled(En);
+            a->setEnabled(En); // The busy cursor while the engine starts (it restores the arrow when
+    // its start-up ends).
+    if (En) {
+        unsetCursor();
+        if (Control)
+            Control->unsetCursor();
+    } else {
+        setCursor(Qt::WaitCursor);
+        if (Control)
+            Control->setCursor(Qt::WaitCursor);
+    }
 }
 
 // ---------------------------------------------------------------- opening handlers

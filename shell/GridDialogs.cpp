@@ -138,10 +138,6 @@ std::optional<IGridDialogs::TListUsageData> TGridDialogs::ListUsage(TGrid&, cons
     d.SpellList->addItems(s.AllLists);
     d.DefList->addItems(d.Searched());
     d.GridInsightList->addItems(s.AllLists);
-    // The checker does not look for repeated substrings yet.
-    d.GridInsightSubstringLen->setVisible(false);
-    d.GridInsightSubstringLab->setVisible(false);
-
     using TData = TListUsageData;
     TBindings<TData> b;
     b.Check(d.AllPuzzleLists, [](auto& m) { return &m.Settings.GlobalListUsage; });

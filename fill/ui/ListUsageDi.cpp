@@ -107,6 +107,9 @@ TListUsageDi::TListUsageDi(QWidget* parent)
     GridInsightSubstringLen = Number("GridInsightSubstringLen", 0, 50);
     GridInsightSubstringLab
         = Named(new QLabel(QStringLiteral("E&vitar subsecuencias de longitud repetidas:")), "GridInsightSubstringLab");
+    // The mnemonics of the labels move to their boxes.
+    GridInsightLab2->setBuddy(GridInsightScore);
+    GridInsightSubstringLab->setBuddy(GridInsightSubstringLen);
     ig->addWidget(GridInsightAutofill, 0, 0, 1, 2);
     ig->addWidget(GridInsightCustom, 1, 0, 1, 2);
     ig->addWidget(GridInsightLab1, 2, 0);
@@ -191,7 +194,8 @@ void TListUsageDi::GridInsightCustomClick()
 {
     const bool custom = GridInsightCustom->isChecked();
     for (QWidget* w :
-         std::initializer_list<QWidget*>{GridInsightList, GridInsightLab1, GridInsightScore, GridInsightLab2})
+         std::initializer_list<QWidget*>{GridInsightList, GridInsightLab1, GridInsightScore, GridInsightLab2,
+                                         GridInsightSubstringLen, GridInsightSubstringLab})
         w->setEnabled(custom);
 }
 

@@ -384,10 +384,11 @@ TEST(ParallelFill, WorkerZeroAloneSearchesAsOneThread)
     }
 }
 
-TEST(ParallelFill, AcceptingTheFillOfWorkerTwoEndsAllAndKeepsIt)
+TEST(ParallelFill, AcceptingAFillOfSeveralWorkersEndsAllAndKeepsIt)
 {
-    // Thousands of fills, asked for ten at a time: every worker searches
-    // during a series, so the helpers soon show fills of their own.
+    // Thousands of fills, asked for ten at a time with three workers: the
+    // fills shown are worker 0's, the helpers have ended once a fill exists,
+    // and the fill accepted stays on the grid.
     const TFillGridDef g = TFillGridDef::FromRows({"....", "....", "....", "...."});
     WorkerHost host;
     host.Grid = &g;
@@ -395,30 +396,18 @@ TEST(ParallelFill, AcceptingTheFillOfWorkerTwoEndsAllAndKeepsIt)
     TAutoFill f(&host, g, LinesFillWords(AllWords(QStringLiteral("AB"), 4)), Workers(3));
     host.Filler = &f;
     f.Start();
-    bool found = false;
-    for (int k = 0; k < 600 && !found; ++k) {
+    for (int k = 0; k < 3; ++k) {
         PumpOrDie(f, [&] { return host.Querying || host.Finished; });
-        ASSERT_FALSE(host.Finished) << "worker 2 never showed a fill";
-        if (f.ActiveWorker() == 2) {
-            found = true;
-            break;
-        }
+        ASSERT_FALSE(host.Finished);
+        EXPECT_EQ(f.RunningHelpers(), 0);
+        ASSERT_NE(f.ActiveData(), nullptr);
+        EXPECT_EQ(f.ActiveData()->ThreadIndex, 0);
         host.Querying = false;
         f.FillStateChange(fcNextSmall, false);
     }
-    ASSERT_TRUE(found);
-    // The others wait while the fill is shown: each stops at its next step,
-    // which on a busy machine can come a little after the fill is shown.
-    std::vector<bool> waiting = f.WorkersWaiting();
-    QElapsedTimer t;
-    t.start();
-    while (waiting.size() == 3u && !(waiting[0] && waiting[1]) && t.elapsed() < 5000) {
-        QThread::msleep(2);
-        waiting = f.WorkersWaiting();
-    }
-    ASSERT_EQ(waiting.size(), 3u);
-    EXPECT_TRUE(waiting[0]);
-    EXPECT_TRUE(waiting[1]);
+    PumpOrDie(f, [&] { return host.Querying || host.Finished; });
+    ASSERT_FALSE(host.Finished);
+    EXPECT_EQ(f.LastWorkers, 3);
     const QString shown = host.Fills.back();
     f.FillStateChange(fcAccept, false);
     EndOrDie(f);
@@ -428,6 +417,33 @@ TEST(ParallelFill, AcceptingTheFillOfWorkerTwoEndsAllAndKeepsIt)
     for (const auto& [cell, text] : host.Outcome.Letters)
         host.Letters[cell] = text;
     EXPECT_EQ(host.Picture(), shown);
+}
+
+TEST(ParallelFill, HelpersProveThatNoFillExistsWhileWorkerZeroSearches)
+{
+    // Worker 0 restarts after every candidate, so its proof is slow; the
+    // helpers search the first slot's candidates once each and end the
+    // search first. A grid with fills is never "proved" empty.
+    const QStringList rows = {".....", ".#.#.", ".....", ".#.#.", "....."};
+    QStringList words = AllWords(QStringLiteral("ABC"), 5);
+    std::mt19937 rng(7);
+    std::shuffle(words.begin(), words.end(), rng);
+    for (const int keep : {14, 40}) {
+        const QStringList some = words.mid(0, keep);
+        const bool fillable = !test::BruteFills(TFillGridDef::FromRows(rows), some).empty();
+        TAutoFillOptions o = Workers(4);
+        o.FirstRestartNodes = 1;
+        TAutoFill f(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(some), o);
+        f.StartFilling();
+        if (f.NothingToDo != TFail::FOK) {
+            EXPECT_FALSE(fillable) << keep;
+            continue;
+        }
+        EXPECT_EQ(f.RunSearch(), fillable) << keep;
+        if (fillable) {
+            EXPECT_FALSE(f.ProvenByHelpers()) << keep;
+        }
+    }
 }
 
 TEST(ParallelFill, CancelsAtRandomTimesNeverHang)

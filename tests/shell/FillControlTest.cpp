@@ -10,6 +10,7 @@
 
 #include "fill/AutoFill.h"
 #include "fill/ProSettings.h"
+#include "base/Hints.h"
 #include "fill/ui/AutoFillDi.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
@@ -41,6 +42,16 @@ using namespace qlx;
 using namespace qlx::test;
 
 namespace {
+
+// The fill's one-time hint would add a box to every fill of the shell
+// tests, which count the boxes they meet: it is off in this program, and
+// the test of the hint turns it on.
+class FillHintOff : public ::testing::Environment {
+public:
+    void SetUp() override { SetHintsOffMask(HintsOffMask() | 16); }
+};
+[[maybe_unused]] const ::testing::Environment* const kFillHintOff
+    = ::testing::AddGlobalTestEnvironment(new FillHintOff);
 
 QString Row(TGrid& g, int y)
 {
@@ -124,6 +135,75 @@ TEST(FillControl, StartBrowseAndAcceptFromThePanel)
     ASSERT_NE(clue, nullptr);
     EXPECT_EQ(clue->Solution, Row(g, 1));
     EXPECT_TRUE(g.HasChanged());
+}
+
+TEST(FillControl, AcceptingAFillKeepsTheCluesOfItsSlots)
+{
+    // Row 1 held CAT with a clue and lost its middle letter: the fill can
+    // only put CAT back, and the clue stays on its slot. Row 3 held RAT with
+    // a clue and was emptied: the fill cannot write RAT there again (no
+    // down word ends in T?T), and the clue waits among the orphans under
+    // RAT, never under the new word.
+    FillWindow f;
+    TGrid& g = *f.w->TheGrid;
+    const QString blank = QString(QChar(BlankLetter));
+    auto clueOn = [&](int y, const QString& word, const QString& text) {
+        for (int x = 1; x <= 3; ++x)
+            g.GetSq(x, y)->SetLetterText(word.mid(x - 1, 1));
+        TClue* c = g.GetSq(1, y)->GetMakeClue(true);
+        c->TextClue = text;
+        c->Solution = word;
+        c->GridString = word;
+    };
+    clueOn(1, QStringLiteral("CAT"), QStringLiteral("Felino"));
+    clueOn(3, QStringLiteral("RAT"), QStringLiteral("Roedor"));
+    g.GetSq(2, 1)->SetLetterText(blank);
+    auto fillFrom = [&](QPoint cursor) {
+        g.SetCursorPos(cursor);
+        f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+        PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; });
+        f.Panel("AcceptButton")->trigger();
+        PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
+    };
+    // The fill shows its one-time hint when the search begins.
+    const uint32_t hints = HintsOffMask();
+    SetHintsOffMask(hints & ~uint32_t(16));
+    fillFrom({2, 1});
+    SetHintsOffMask(hints);
+    ASSERT_EQ(Row(g, 1), QStringLiteral("CAT"));
+    const TClue* top = g.GetSq(1, 1)->Clue(true);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->TextClue, QStringLiteral("Felino"));
+    EXPECT_EQ(top->Solution, QStringLiteral("CAT"));
+    EXPECT_EQ(top->Format, QStringLiteral("3"));
+    ASSERT_EQ(f.boxes.Asked().size(), 1u);
+    EXPECT_EQ(f.boxes.Asked()[0].caption, QStringLiteral("Rellenar grilla"));
+    // The puzzle remembers the list it was filled from.
+    EXPECT_EQ(g.LastFillList, QStringLiteral("Prueba"));
+
+    for (int x = 1; x <= 3; ++x)
+        g.GetSq(x, 3)->SetLetterText(blank);
+    g.GetSq(1, 2)->SetLetterText(blank);
+    g.GetSq(3, 2)->SetLetterText(blank);
+    fillFrom({1, 3});
+    const QString bottomWord = Row(g, 3);
+    ASSERT_EQ(bottomWord.count(u'.'), 0);
+    ASSERT_NE(bottomWord, QStringLiteral("RAT"));
+    const TClue* bottom = g.GetSq(1, 3)->Clue(true);
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_EQ(bottom->Solution, bottomWord);
+    EXPECT_EQ(bottom->Format, QStringLiteral("3"));
+    EXPECT_TRUE(bottom->TextClue.isEmpty()) << bottom->TextClue.toStdString();
+    bool orphan = false;
+    for (const auto& o : g.OrphanClues()) {
+        if (o->TextClue == QStringLiteral("Roedor")) {
+            EXPECT_EQ(o->Solution, QStringLiteral("RAT"));
+            orphan = true;
+        }
+    }
+    EXPECT_TRUE(orphan) << "the clue of RAT was lost";
+    // Row 1 kept its clue through the second fill too.
+    EXPECT_EQ(g.GetSq(1, 1)->Clue(true)->TextClue, QStringLiteral("Felino"));
 }
 
 TEST(FillControl, CancelFromThePanelLeavesTheGridAsItWas)

@@ -335,7 +335,8 @@ TEST(ChangeListUsage, TheDialogIsFilledFromThePuzzle)
     QStringList src, dst;
     QString def, insightList;
     int page = -1;
-    bool substringShown = true, scoreEnabled = false;
+    bool substringShown = false, scoreEnabled = false;
+    QString scoreLabel;
     QTimer::singleShot(0, [&] {
         auto* d = qobject_cast<TListUsageDi*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
@@ -345,6 +346,7 @@ TEST(ChangeListUsage, TheDialogIsFilledFromThePuzzle)
         insightList = d->GridInsightList->currentText();
         page = d->PageControl1->currentIndex();
         substringShown = d->GridInsightSubstringLen->isVisibleTo(d);
+        scoreLabel = d->GridInsightLab2->buddy() ? QStringLiteral("buddy") : QString();
         scoreEnabled = d->GridInsightScore->isEnabled();
         d->GridInsightScore->setValue(45);
         d->accept();
@@ -355,7 +357,10 @@ TEST(ChangeListUsage, TheDialogIsFilledFromThePuzzle)
     EXPECT_EQ(def, QStringLiteral("A"));
     EXPECT_EQ(insightList, QStringLiteral("D"));
     EXPECT_EQ(page, 2);
-    EXPECT_FALSE(substringShown);
+    // The checker reads the run length: its box is offered; the label's
+    // "&" is a mnemonic of the score box, not a letter of its text.
+    EXPECT_TRUE(substringShown);
+    EXPECT_EQ(scoreLabel, QStringLiteral("buddy"));
     EXPECT_TRUE(scoreEnabled);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->Settings.GridInsightMinScore, 45);
