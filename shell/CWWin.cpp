@@ -538,7 +538,7 @@ bool TCWWin::FileSave(bool Template)
             const QDateTime onDisk = fi.lastModified();
             if (onDisk.isValid() && std::abs(onDisk.msecsTo(SavedTime)) > kSameTimeMs) {
                 if (MsgBox(QStringLiteral("El archivo ha cambiado en el disco- ¿Está seguro que desea "
-                                          "sobreescribirlo con esta versión?"),
+                                          "sobrescribirlo con esta versión?"),
                            kSaveCaption, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION | MB_TASKMODAL)
                     != IDYES)
                     return false;
@@ -686,7 +686,7 @@ void TCWWin::SaveasTem()
     const QString oldName = TheGrid->FName;
     const bool existed = m_main->TemplateList.Contains(name);
     if (existed
-        && MsgBox(QStringLiteral("¿Está seeguro que desea reemplazar %1 con este archivo?").arg(name),
+        && MsgBox(QStringLiteral("¿Está seguro de que desea reemplazar %1 con este archivo?").arg(name),
                   QStringLiteral("Guarda plantilla"), MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL)
             != IDYES)
         return;
@@ -810,7 +810,7 @@ bool TCWWin::FormCloseQuery()
         if (caption.endsWith(QLatin1Char('*')))
             caption.chop(1);
         const int answer
-            = MsgBox(QStringLiteral("Desea guardar ") + caption + QStringLiteral("?"),
+            = MsgBox(QStringLiteral("¿Desea guardar ") + caption + QStringLiteral("?"),
                      QStringLiteral("El rompecabezas ha cambiado"), MB_YESNOCANCEL | MB_ICONQUESTION | MB_TASKMODAL);
         if (answer == IDCANCEL)
             return false;

@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <QProcess>
 
@@ -179,6 +180,16 @@ bool InstallToolkitTranslations(const QString& languageCode)
     return true;
 }
 
+bool ApplyProgramLocale(const QString& languageCode)
+{
+    const QString lang = languageCode.left(2).toLower();
+    const QLocale locale(lang);
+    if (lang.isEmpty() || locale.language() == QLocale::C)
+        return false;
+    QLocale::setDefault(locale);
+    return true;
+}
+
 bool IsBatchStart(const QStringList& args)
 {
     return !args.isEmpty() && args.first() == QStringLiteral("-c");
@@ -229,6 +240,7 @@ std::optional<int> TStartup::Begin()
 {
     const TStartLanguage language = ReadStartLanguage(m_options.exeDir);
     InstallToolkitTranslations(language.languageCode);
+    ApplyProgramLocale(language.languageCode);
 
     // The stored visual style, read only when this user already has a key.
     try {

@@ -1003,7 +1003,7 @@ TEST_F(MenusTest, ViewsAndTheEditViewCheck)
     // Commands that change the grid say why they do nothing.
     Item(w, "FillRandLetMen")->trigger();
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
-    EXPECT_EQ(MsgBoxes().Asked()[0].caption, "Editar rompecebezas");
+    EXPECT_EQ(MsgBoxes().Asked()[0].caption, "Editar rompecabezas");
     EXPECT_TRUE(g.GetSq(3, 1)->IsBlank());
     Item(w, "SolViewMen")->trigger();
     EXPECT_TRUE(g.SolutionView);
