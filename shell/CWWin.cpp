@@ -208,6 +208,14 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
         TheGrid->SetFileHost(main->GridFileHost());
     // The paste command (Ctrl+V) is an item of the window's Edit menu.
     CreateMenus();
+    // The toolkit's window menu closes a sub-window with Ctrl+W as well;
+    // that key belongs to the dictionary item of the "Palabras" menu.
+    const QKeySequence dictionaryKey = MenuItem(QStringLiteral("VantrelMen"))->shortcut();
+    for (QAction* a : actions()) {
+        QList<QKeySequence> keys = a->shortcuts();
+        if (keys.removeAll(dictionaryKey) > 0)
+            a->setShortcuts(keys);
+    }
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("GridScroll"));
     m_scroll->setBackgroundRole(QPalette::Base);
@@ -243,6 +251,22 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
     // window's clue menu (CWWinMenus.cpp).
     if (m_main)
         connect(this, &TCWWin::fillStateChanged, m_main, &TMain::UpdateFillPanel);
+}
+
+QSize TCWWin::sizeHint() const
+{
+    const QSize base = QMdiSubWindow::sizeHint();
+    if (!Control || !m_scroll || !m_page)
+        return base;
+    // The frame and title bar: what the sub-window adds to its widget.
+    const QSize decoration = base - m_scroll->sizeHint();
+    const int frame = 2 * m_scroll->frameWidth();
+    const QSize grid = Control->sizeHint().isValid() ? Control->sizeHint() : Control->size();
+    const QSize page = (grid + QSize(2 * CWMargin, 2 * CWMargin)).expandedTo(m_page->sizeHint());
+    QSize want = decoration + page + QSize(frame, frame);
+    if (QMdiArea* area = mdiArea())
+        want = want.boundedTo(area->viewport()->size());
+    return want.expandedTo(minimumSizeHint());
 }
 
 TCWWin::~TCWWin()

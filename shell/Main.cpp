@@ -15,6 +15,7 @@
 #include "shell/Recovery.h"
 #include "shell/StartupPorts.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -68,9 +69,11 @@ TMain::TMain(QWidget* parent)
     CreateOptionsMenu();
     CreateHelpMenu();
     // Activation runs for a puzzle window that becomes the working one.
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
-        if (auto* cw = qobject_cast<TCWWin*>(w))
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if (auto* cw = qobject_cast<TCWWin*>(w)) {
+            m_working = cw;
             cw->DoActivate();
+        }
     });
     setAcceptDrops(true);
     InstallForeignReaders();
@@ -371,7 +374,24 @@ bool TMain::event(QEvent* event)
         FHasModal = true;
     else if (event->type() == QEvent::WindowUnblocked)
         FHasModal = false;
-    return QMainWindow::event(event);
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        ReactivateWorkingWindow();
+    return handled;
+}
+
+void TMain::ReactivateWorkingWindow()
+{
+    // Back from a dialog the area activates no window by itself, so the
+    // puzzle's keys would wait for a click on the grid. The keyboard goes
+    // back to the puzzle unless a control of the main window has it.
+    if (!m_mdi || m_mdi->activeSubWindow() || !m_working || m_working->isHidden()
+        || !m_mdi->subWindowList().contains(m_working.data()))
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == this && !m_mdi->isAncestorOf(focus) && focus != m_mdi)
+        return;
+    m_mdi->setActiveSubWindow(m_working.data());
 }
 
 bool TMain::QueryEndSession()

@@ -382,6 +382,7 @@ protected:
 
 private:
     void ShowOpenError(const QString& fileName);
+    void ReactivateWorkingWindow();
     void ZoomBy(bool in);
     void FinishSplash();
     void CreateMenus();
@@ -392,6 +393,10 @@ private:
     QList<QAction*> m_recentItems;
     QAction* m_recentBar = nullptr;
     QPointer<TCWWin> m_menuWindow; // whose menus the menu bar shows
+    // The puzzle window activated last: it stays the working one while a
+    // dialog or another top-level window has the activation, and becomes
+    // active again when the main window does.
+    QPointer<TCWWin> m_working;
 
     QMdiArea* m_mdi = nullptr;
     TMainStart m_start;

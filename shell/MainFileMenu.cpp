@@ -195,10 +195,13 @@ void TMain::ShowPuzzleMenus()
     if (m_menuWindow) {
         for (QMenu* m : m_menuWindow->MenuBarMenus())
             menuBar()->removeAction(m->menuAction());
+        for (QAction* a : m_menuWindow->WindowKeyItems())
+            removeAction(a);
     }
     m_menuWindow = w;
     if (!w)
         return;
+    addActions(w->WindowKeyItems());
     // After "&Archivo": before the menu that follows it.
     const QList<QAction*> bar = menuBar()->actions();
     const qsizetype at = bar.indexOf(FileMenu->menuAction());

@@ -105,6 +105,10 @@ TCWWin* TMain::ActiveCWWin() const
         return nullptr;
     if (auto* w = qobject_cast<TCWWin*>(m_mdi->activeSubWindow()))
         return w;
+    // While a dialog is (or was just) in front, the area has no active
+    // window; the working one still takes the commands and their keys.
+    if (m_working && m_mdi->subWindowList().contains(m_working.data()))
+        return m_working.data();
     // Before the main window is shown no sub-window is active yet.
     const QList<TCWWin*> windows = PuzzleWindows();
     return windows.size() == 1 ? windows.first() : nullptr;
