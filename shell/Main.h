@@ -199,9 +199,12 @@ public:
     void Close1Click();
     void Exit1Click();
     void FileMenuClick();
+    // The "&Ventana" menu's list of the open puzzles (it opens).
+    void UpdateWindowList();
     // Enables the File menu's puzzle commands for the active puzzle window.
     void UpdateFileCommands();
     QMenu* FileMenu = nullptr;
+    QMenu* WindowMenu1 = nullptr;
 
     // ---- fill commands (MainFillMenu.cpp): the fill panel whose buttons
     // pass their command codes to the active puzzle window.
