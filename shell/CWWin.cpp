@@ -488,7 +488,13 @@ void TCWWin::SetWindowSizes()
         const int wantH = std::min(std::max(m_main->height(), h + extraH + 5), work.height() - frameH);
         m_main->resize(wantW, wantH);
     }
-    const bool maximize = windows.size() <= 1 || (windows.size() > 1 && windows.at(1)->isMaximized());
+    // Maximized like the window that was in front before this one.
+    TCWWin* front = nullptr;
+    for (QMdiSubWindow* w : area->subWindowList(QMdiArea::StackingOrder)) {
+        if (auto* cw = qobject_cast<TCWWin*>(w); cw && cw != this && !cw->isHidden())
+            front = cw;
+    }
+    const bool maximize = windows.size() <= 1 || (front && front->isMaximized());
     if (maximize) {
         showMaximized();
     } else {

@@ -6,6 +6,7 @@
 #include "clues/ClueDatabase.h"
 #include "platform/CrashReport.h"
 #include "fill/BackgroundFiller.h"
+#include "grid/ui/GridControl.h"
 #include "platform/MsgBox.h"
 #include "wordlists/ListUpdate.h"
 #include "wordlists/PatternSearch.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QThread>
@@ -76,6 +78,9 @@ TMain::TMain(QWidget* parent)
         }
     });
     setAcceptDrops(true);
+    // Keys pressed anywhere in this window find the puzzle's menu items in
+    // their current state, not only keys pressed on the grid.
+    qApp->installEventFilter(this);
     InstallForeignReaders();
     // Puzzle windows give their grids checkers of the fill subsystem.
     SetBackgroundFillerFactory(MakeBackgroundFillerFactory());
@@ -378,6 +383,28 @@ bool TMain::event(QEvent* event)
     if (event->type() == QEvent::WindowActivate)
         ReactivateWorkingWindow();
     return handled;
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
+        && static_cast<QWidget*>(watched)->isModal()) {
+        // When a modal dialog closes, the window system does not always give
+        // the activation back (without a window manager it never does):
+        // without it no key of the menus would act until a click.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && !QApplication::activeModalWidget() && !QApplication::activeWindow())
+                activateWindow();
+        });
+    }
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        TCWWin* puzzle = w->window() == this ? ActiveCWWin() : nullptr;
+        // The grid's own filter has run already for keys pressed on it.
+        if (puzzle && w != puzzle->Control)
+            puzzle->RefreshShortcutItem(QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()));
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMain::ReactivateWorkingWindow()

@@ -897,16 +897,21 @@ TEST_F(MenusTest, WindowKeysWorkAfterADialogClosedWhateverHasTheFocus)
     ASSERT_NE(save, nullptr);
     QSignalSpy saved(save, &QAction::triggered);
 
-    // A dialog takes the activation and gives it back.
+    // A modal dialog takes the activation; once it has closed, the main
+    // window has it again without a click.
     {
         QDialog d(&main);
+        d.setWindowModality(Qt::ApplicationModal);
         d.show();
         d.activateWindow();
         QApplication::processEvents();
+        ASSERT_NE(QApplication::activeWindow(), &main);
         d.close();
     }
-    main.activateWindow();
+    QApplication::setActiveWindow(nullptr); // the window system gave it to no one
     QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &main);
     ASSERT_EQ(main.ActiveCWWin(), w);
 
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &main;
@@ -920,7 +925,8 @@ TEST_F(MenusTest, WindowKeysWorkAfterADialogClosedWhateverHasTheFocus)
     main.statusBar()->setFocus();
     QApplication::processEvents();
     g.SetCursorPos({2, 2});
-    g.GridKeyPress(QChar(u'E'));
+    QChar typed(u'E');
+    g.GridKeyPress(typed);
     ASSERT_EQ(g.GetSq(2, 2)->LetterText(), "E");
     QTest::keyClick(main.statusBar(), Qt::Key_Z, Qt::ControlModifier); // the hidden fill menu's undo
     EXPECT_TRUE(g.GetSq(2, 2)->IsBlank()) << "Ctrl+Z undoes in the working puzzle";

@@ -118,8 +118,11 @@ TEST_F(ClipboardPictures, WordListIsOfferedAndCopiesTheWords)
     QApplication::clipboard()->setText(QStringLiteral("old"));
     Item("WordList1")->trigger();
     const QStringList words = QApplication::clipboard()->text().split(QLatin1Char('\n'));
-    for (const char* word : {"CAT", "RAT", "CAR", "TOT"})
-        EXPECT_TRUE(words.contains(QLatin1String(word))) << word << " in " << words.join(u'|').toStdString();
+    // Every slot a line, an open square a "?".
+    EXPECT_EQ(words.size(), 9) << words.join(u'|').toStdString();
+    for (const char* word : {"CAT", "RAT", "CAR?D", "TOT?G"})
+        EXPECT_TRUE(words.contains(QLatin1String(word), Qt::CaseInsensitive))
+            << word << " in " << words.join(u'|').toStdString();
     w->TheGrid->PuzzleStyle = TPuzzleStyle::pzSudoku;
     EXPECT_FALSE(Visible("WordList1"));
 }
