@@ -209,7 +209,8 @@ TGridPropDialog::TGridPropDialog(QWidget* parent)
     auto* copyright = new QGroupBox(QStringLiteral("Copyright"));
     auto* copyL = new QVBoxLayout(copyright);
     copyL->addWidget(CopyrightBelow = Check("CopyrightBelow", QStringLiteral("Copyright bajo la grilla")));
-    copyL->addWidget(Labelled(QStringLiteral("Tamaño % de cuadrados:"), CopyrightSize = Spin("CopyrightSize", 10, 80, 34)));
+    copyL->addWidget(
+        Labelled(QStringLiteral("Tamaño % de cuadrados:"), CopyrightSize = Spin("CopyrightSize", 10, 80, 34)));
     copyL->addWidget(CopyrightSolCheck = Check("CopyrightSolCheck", QStringLiteral("Puzzle y solución")));
     Button5 = new QPushButton(QStringLiteral("Derechos de autor...."));
     Button5->setObjectName(QStringLiteral("Button5"));
@@ -270,7 +271,8 @@ TGridPropDialog::TGridPropDialog(QWidget* parent)
                       StraightStartSp = Spin("StraightStartSp", 0, 50, 10));
     sizesForm->addRow(QStringLiteral("L&ongitud punta:"), HeadLenSp = Spin("HeadLenSp", 0, 50, 10));
     sizesForm->addRow(QStringLiteral("&Ancho punta:"), HeadWidthSp = Spin("HeadWidthSp", 0, 50, 10));
-    sizesForm->addRow(QStringLiteral("Lo&ngitud inicial flecha curvada:"), BendStartSp = Spin("BendStartSp", 0, 50, 20));
+    sizesForm->addRow(QStringLiteral("Lo&ngitud inicial flecha curvada:"),
+                      BendStartSp = Spin("BendStartSp", 0, 50, 20));
     sizesForm->addRow(QStringLiteral("Longi&tud final flecha curvada:"), BendEndSp = Spin("BendEndSp", 5, 50, 10));
     sizesForm->addRow(QStringLiteral("An&cho línea:"), ArrowidthSp = Spin("ArrowidthSp", 0, 30, 2));
     sizesForm->addRow(QStringLiteral("Co&rrimiento lateral flecha curvada:"),

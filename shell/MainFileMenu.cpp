@@ -237,7 +237,8 @@ void TMain::UpdateWindowList()
         // A "&" of the caption is text, not an access key.
         QString caption = w->windowTitle();
         caption.replace(QLatin1Char('&'), QLatin1String("&&"));
-        QAction* item = WindowMenu1->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(QString::number(i + 1), caption) : caption);
+        QAction* item
+            = WindowMenu1->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(QString::number(i + 1), caption) : caption);
         item->setObjectName(QStringLiteral("WindowItem%1").arg(i + 1));
         item->setProperty("windowListItem", true);
         item->setCheckable(true);

@@ -474,7 +474,8 @@ void TMain::ReadAppletFile(const QString& FName, const QString& TemplateSel, boo
         refuse(e.Message());
     }
     if (!doc.document_element())
-        refuse(QStringLiteral("Existe un problema con el archivo, posiblemente se trate de un carácter inconsistente."));
+        refuse(
+            QStringLiteral("Existe un problema con el archivo, posiblemente se trate de un carácter inconsistente."));
     const pugi::xml_node puzzle = XMLFindElement(doc.document_element(), "rectangular-puzzle");
     const pugi::xml_node gridNode = puzzle ? XMLFindElement(puzzle, "grid") : pugi::xml_node();
     if (!puzzle || !gridNode)

@@ -163,6 +163,25 @@ IStartupPorts& DefaultStartupPorts()
 
 // ---- entry ----------------------------------------------------------------
 
+namespace {
+
+// The toolkit's file-type names ("Folder", "File") moved to a context of
+// their own that the installed translations do not know yet; their texts
+// are still there under the file dialog's context.
+class TToolkitTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override
+    {
+        QString t = QTranslator::translate(context, sourceText, disambiguation, n);
+        if (t.isEmpty() && qstrcmp(context, "QAbstractFileIconProvider") == 0)
+            t = QTranslator::translate("QFileDialog", sourceText, disambiguation, n);
+        return t;
+    }
+};
+
+} // namespace
+
 bool InstallToolkitTranslations(const QString& languageCode)
 {
     // The toolkit's own dialogs and buttons (file dialogs, Yes/No, OK)
@@ -171,7 +190,7 @@ bool InstallToolkitTranslations(const QString& languageCode)
     const QString lang = languageCode.left(2).toLower();
     if (lang.isEmpty() || lang == QStringLiteral("en") || !QCoreApplication::instance())
         return false;
-    auto* translator = new QTranslator(QCoreApplication::instance());
+    auto* translator = new TToolkitTranslator(QCoreApplication::instance());
     if (!translator->load(QStringLiteral("qtbase_") + lang, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;

@@ -329,11 +329,10 @@ TEST(GridChar, GivesTheByteOfTheFontsCodePageOrAQuestionMark)
         int charset;
         char16_t in;
         uint8_t want;
-    } cases[] = {{ANSI_CHARSET, u'A', 'A'},          {ANSI_CHARSET, u'Ñ', 0xD1},
-                 {ANSI_CHARSET, u'Ж', '?'},          {RUSSIAN_CHARSET, u'Ж', 0xC6},
-                 {RUSSIAN_CHARSET, u'я', 0xFF},      {GREEK_CHARSET, u'Ñ', '?'},
-                 {GREEK_CHARSET, u'Ω', 0xD9},        {EASTEUROPE_CHARSET, u'Ł', 0xA3},
-                 {ANSI_CHARSET, QChar(0x20AC).unicode(), 0x80}};
+    } cases[] = {
+        {ANSI_CHARSET, u'A', 'A'},     {ANSI_CHARSET, u'Ñ', 0xD1},       {ANSI_CHARSET, u'Ж', '?'},
+        {RUSSIAN_CHARSET, u'Ж', 0xC6}, {RUSSIAN_CHARSET, u'я', 0xFF},    {GREEK_CHARSET, u'Ñ', '?'},
+        {GREEK_CHARSET, u'Ω', 0xD9},   {EASTEUROPE_CHARSET, u'Ł', 0xA3}, {ANSI_CHARSET, QChar(0x20AC).unicode(), 0x80}};
     for (const auto& c : cases) {
         g.Font.SetCharset(uint8_t(c.charset));
         EXPECT_EQ(int(g.GridChar(QChar(c.in))), int(c.want)) << c.charset << " U+" << std::hex << int(c.in);

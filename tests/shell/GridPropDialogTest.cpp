@@ -392,10 +392,10 @@ TEST_F(GridPropTest, BoxesShowTheirDesignDefaultsWhereTheGridGivesNone)
     const struct {
         const char* box;
         int value;
-    } defaults[] = {{"LetterSizeSpin", 76}, {"LineWidthSpin", 5},    {"BarWidthSpin", 15}, {"NumberSizeSpin", 34},
+    } defaults[] = {{"LetterSizeSpin", 76}, {"LineWidthSpin", 5},    {"BarWidthSpin", 15},  {"NumberSizeSpin", 34},
                     {"ZoomBox", 100},       {"ItBlockMar", 1},       {"CopyrightSize", 34}, {"HalfPercent", 30},
-                    {"DividerWidth", 2},    {"StraightStartSp", 10}, {"HeadLenSp", 10},    {"HeadWidthSp", 10},
-                    {"BendStartSp", 20},    {"BendEndSp", 10},       {"ArrowidthSp", 2},   {"SideOffsetSp", 10}};
+                    {"DividerWidth", 2},    {"StraightStartSp", 10}, {"HeadLenSp", 10},     {"HeadWidthSp", 10},
+                    {"BendStartSp", 20},    {"BendEndSp", 10},       {"ArrowidthSp", 2},    {"SideOffsetSp", 10}};
     for (const auto& c : defaults) {
         auto* box = fresh.findChild<QSpinBox*>(QLatin1String(c.box));
         ASSERT_NE(box, nullptr) << c.box;

@@ -474,6 +474,9 @@ TEST(ToolkitTranslations, StandardButtonsSpeakTheEditionsLanguage)
         EXPECT_EQ(box.addButton(QMessageBox::Yes)->text(), QStringLiteral("&Sí"));
         EXPECT_EQ(box.addButton(QMessageBox::No)->text(), QStringLiteral("&No"));
     }
+    // The file dialog's type column names a folder in Spanish too.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+              QStringLiteral("Carpeta"));
     // The other tests of this program expect the untranslated toolkit.
     for (QTranslator* t : translators()) {
         if (!before.contains(t)) {
