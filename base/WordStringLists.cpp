@@ -511,7 +511,7 @@ void TTwoWordStringList::SetText(const QString& text)
         const QString first = eq < 0 ? QString() : line.left(eq).trimmed();
         if (first.isEmpty())
             throw SimpleMessageException(
-                QStringLiteral("Mapa de letra no es válido. Cada línea debe tener la forma  ABC = D."));
+                QStringLiteral("Mapa de letra no es válido. Cada línea debe tener la forma ABC = D."));
         parsed.AddTwo(first, line.mid(eq + 1).trimmed());
     }
     m_items = std::move(parsed.m_items);

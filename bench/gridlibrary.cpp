@@ -35,7 +35,7 @@ struct Fixture {
             for (int k = 0; k < 225; ++k)
                 if (rng.Below(6) == 0)
                     pat->Data[k] = char(PatKindBlock);
-            lib.Patterns.Append(QStringLiteral("%1-Palabra, %2-Letras").arg(60 + int(rng.Below(30))).arg(i),
+            lib.Patterns.Append(QStringLiteral("%1 palabras, %2 letras").arg(60 + int(rng.Below(30))).arg(i),
                                 std::move(pat));
         }
         lib.Patterns.Sort();

@@ -175,7 +175,7 @@ void TClueDatabase::MergeDatabase(const QString& guestFile, IMergeWait* wait, bo
         QCoreApplication::processEvents();
         const int answer = MsgBox(
             QStringLiteral("La base de datos fusionada tiene campos (%1) que no están presentes en la base de datos "
-                           "principal\r\r¿Te gustaría añadir estos campos?")
+                           "principal.\r\r¿Te gustaría añadir estos campos?")
                 .arg(newCols.join(u',').trimmed()),
             QStringLiteral("Confirmar"), MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL)

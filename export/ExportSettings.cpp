@@ -72,7 +72,7 @@ void CheckExportName(const QString& name)
 {
     if (!IsValidFileName(name))
         throw EExportError(QStringLiteral(
-            "Nombre no válido: no debe contener ningún caracter no permitido en los nombres de archivo."));
+            "Nombre no válido: no debe contener ningún carácter no permitido en los nombres de archivo."));
 }
 
 QString TExporter::ExportFileFileName(const QString& name) const

@@ -241,7 +241,7 @@ bool TWebExporter::ConfirmReplace(const QString& fileName, const QString& pageNa
 {
     if (Silent || QFileInfo::exists(pageName) || !QFileInfo::exists(fileName))
         return true;
-    const int r = MsgBox(QStringLiteral("El archivo  %1 ya existe. ¿Desea reemplazarlo?").arg(fileName), kExportCaption,
+    const int r = MsgBox(QStringLiteral("El archivo %1 ya existe. ¿Desea reemplazarlo?").arg(fileName), kExportCaption,
                          MB_YESNO | MB_ICONQUESTION);
     if (r != IDYES)
         throw EAbort();

@@ -17,7 +17,7 @@ bool UpdateThemeTextFile(const QString& folder, const QString& name, const TScor
     // puzzle file rewrite any text file.
     if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QStringLiteral(".."))
         || QFileInfo(name).isAbsolute())
-        throw SimpleMessageException(QStringLiteral("No se puede encontrar lista de palabra: ") + name);
+        throw SimpleMessageException(QStringLiteral("No se puede encontrar lista de palabras: ") + name);
     const QString file = QDir(folder).filePath(name + QStringLiteral(".txt"));
     const QString text = LoadTextFile(file);
     const QString eol = text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");

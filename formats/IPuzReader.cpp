@@ -465,7 +465,7 @@ void TIPuzReader::Report()
 {
     if (unknown.isEmpty())
         return;
-    MsgBox(QStringLiteral("iPuz contiene caracteristicas desconocidas (etiquetas mostradas ha continuación) que han "
+    MsgBox(QStringLiteral("iPuz contiene características desconocidas (etiquetas mostradas a continuación) que han "
                           "sido ignoradas:\n\n")
                + unknown.join(QLatin1Char(',')).trimmed(),
            QStringLiteral("iPuz"), MB_OK | MB_ICONINFORMATION);

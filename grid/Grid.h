@@ -289,9 +289,9 @@ public:
     // global, else the puzzle's own.
     QString GetDefaultList() const;
     void SetDefaultList(const QString& name);
-    // c as the grid font's code page holds it: "?" when it has no such
-    // character.
-    QChar GridChar(QChar c) const;
+    // c as a byte of the grid font's code page: "?" when the code page has
+    // no such character.
+    uint8_t GridChar(QChar c) const;
 
     // ---- auto-find (GridWords.cpp)
     // Finds a word for the slot at the cursor: the suggestion dialog for a
@@ -331,6 +331,8 @@ public:
     void SetHiddenLetters(const QString& value);
     // The letter squares no keyword covers, in reading order.
     std::vector<TSquare*> UncoveredLetterSquares() const;
+    // How many letter squares no keyword covers.
+    int UnCircledSquares() const;
     // Runs of letters in the eight directions that are words of the black
     // list or of the open list named listName (scoring at most maxScore),
     // and in a word search second occurrences of keywords. False when none

@@ -282,7 +282,7 @@ void TGrid::CheckDoneOK(bool alwaysShowMessages)
     if (!alwaysShowMessages && crossword && ClueSqCount() == 0 && UnwrittenClues(false) > 0) {
         const int answer
             = ShowHintDlg(kDoneCaption,
-                          QStringLiteral("Existen pistas no escritas\r\rPuede escribir pistas usando las opciones "
+                          QStringLiteral("Existen pistas no escritas.\r\rPuede escribir pistas usando las opciones "
                                          "del menú Pista."),
                           0x40000, QString(), HINT_CANCEL);
         if (answer == IDCANCEL) {

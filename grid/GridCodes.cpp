@@ -270,6 +270,11 @@ std::vector<TSquare*> TGrid::UncoveredLetterSquares() const
     return squares;
 }
 
+int TGrid::UnCircledSquares() const
+{
+    return int(UncoveredLetterSquares().size());
+}
+
 QString TGrid::GetHiddenLetters(bool doSel, bool tempB)
 {
     if (doSel)
@@ -319,7 +324,7 @@ bool TGrid::CalcAccidental(bool useBlacklist, const QString& listName, std::vect
         const int index = open ? open->IndexOf(listName) : -1;
         list = index >= 0 ? open->GetList(index) : nullptr;
         if (!list) {
-            MsgBox(QStringLiteral("No se puede abrir lista de palabra para corrección ortográfica"),
+            MsgBox(QStringLiteral("No se puede abrir la lista de palabras para la corrección ortográfica."),
                    QStringLiteral("Ortografía"), MB_ICONERROR);
             return false;
         }

@@ -82,14 +82,14 @@ void TGrid::FillGrid(bool tryAgainTit)
     const QPoint c = CursorPos();
     const TSquare* sq = Square((c.y() - 1) * xmax() + c.x() - 1);
     if (!sq || !sq->IsLet()) {
-        MsgBox(QStringLiteral("No puede rellenar palabras que empiecen desde un bloque o vacío\r\r. Haga click en un "
+        MsgBox(QStringLiteral("No puede rellenar palabras que empiecen desde un bloque o vacío.\r\rHaga clic en un "
                               "cuadrado en blanco e inténtelo nuevamente."),
                QStringLiteral("Rellenar"), MB_OK | MB_ICONERROR);
         return;
     }
     // A dialog without a list to choose could start nothing.
     if (!m_host || m_host->FillWordListNames().isEmpty()) {
-        MsgBox(QStringLiteral("No se puede encontrar lista de palabra: ") + FillSettings.BaseList,
+        MsgBox(QStringLiteral("No se puede encontrar lista de palabras: ") + FillSettings.BaseList,
                QStringLiteral("Rellenar grilla"), MB_OK | MB_ICONERROR);
         return;
     }
@@ -113,13 +113,13 @@ std::unique_ptr<QStringList> TGrid::LoadFillThemeWords(int themeListInd, QString
         return nullptr;
     const QStringList names = m_host ? m_host->ThemeListNames() : QStringList();
     if (themeListInd < 0 || themeListInd >= names.size())
-        throw EFOpenError(QStringLiteral("No se puede encontrar lista de palabra: %1").arg(themeListInd));
+        throw EFOpenError(QStringLiteral("No se puede encontrar lista de palabras: %1").arg(themeListInd));
     // The name comes from the folder's listing or from a puzzle file: only a
     // plain name inside the theme-list folder is read.
     const QString name = names[themeListInd];
     if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QStringLiteral(".."))
         || QFileInfo(name).isAbsolute())
-        throw EFOpenError(QStringLiteral("No se puede encontrar lista de palabra: ") + name);
+        throw EFOpenError(QStringLiteral("No se puede encontrar lista de palabras: ") + name);
     const QString folder = m_host->ThemeListFolder();
     themeListFile = QDir(folder).filePath(name + QStringLiteral(".txt"));
     const QString text = LoadTextFile(themeListFile);

@@ -382,7 +382,7 @@ void TGrid::WMRandomSudoku(bool fillSolution)
         m_host->ShowHintOnceBit(
             Caption(),
             QStringLiteral("Para mostrar letras iniciales en el rompecabezas:\r\r"
-                           "1. Seleccionar cuadrados presionando Ctrl y hacer click con ratón\r\r"
+                           "1. Seleccionar cuadrados presionando Ctrl y hacer clic con el ratón.\r\r"
                            "2. Usar Propiedades de Cuadrados (menú Editar o barra de herramientas) para config. "
                            "\"Letras visibles en rompecabezas\"\r\r"
                            "Después de configurar las letras de inicio deberá consultar si tiene una única solución "

@@ -35,9 +35,9 @@ bool TGrid::CheckEditView()
 {
     if (EditView)
         return false;
-    MsgBox(QStringLiteral("No puede editar la grilla en la vista de rompecabezas o solución.\r Haga click en Editar "
+    MsgBox(QStringLiteral("No puede editar la grilla en la vista de rompecabezas o solución.\rHaga clic en Editar "
                           "en la barra de herramientas para regresar al modo de edición."),
-           QStringLiteral("Editar rompecebezas"), MB_OK | MB_ICONERROR);
+           QStringLiteral("Editar rompecabezas"), MB_OK | MB_ICONERROR);
     return true;
 }
 

@@ -166,9 +166,9 @@ QString TGrid::GetDefaultList() const
     return FDefaultList;
 }
 
-QChar TGrid::GridChar(QChar c) const
+uint8_t TGrid::GridChar(QChar c) const
 {
-    return CanEncode(QString(c), Font.Charset()) ? c : QChar(u'?');
+    return WideCharToCharset(c, Font.Charset());
 }
 
 void TGrid::SetDefaultList(const QString& name)

@@ -38,7 +38,7 @@ QString ExportCaption()
 
 QString NoMemoryText()
 {
-    return QStringLiteral("No hay suficiente memoria para completar la operación a esa resolución .\r\rIntente reducir "
+    return QStringLiteral("No hay suficiente memoria para completar la operación a esa resolución.\r\rIntente reducir "
                           "el tamaño de la grilla o resolución, desactive el antialiasing o expórtelo a un archivo.");
 }
 

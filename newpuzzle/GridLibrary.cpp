@@ -38,7 +38,7 @@ QString InvalidGridLibraryText()
 
 QString DefaultNameTemplateText()
 {
-    return QStringLiteral("%W-Palabra, %C-Letras");
+    return QStringLiteral("%W palabras, %C letras");
 }
 
 // ---------------------------------------------------------------- name order

@@ -208,6 +208,14 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
         TheGrid->SetFileHost(main->GridFileHost());
     // The paste command (Ctrl+V) is an item of the window's Edit menu.
     CreateMenus();
+    // The toolkit's window menu closes a sub-window with Ctrl+W as well;
+    // that key belongs to the dictionary item of the "Palabras" menu.
+    const QKeySequence dictionaryKey = MenuItem(QStringLiteral("VantrelMen"))->shortcut();
+    for (QAction* a : actions()) {
+        QList<QKeySequence> keys = a->shortcuts();
+        if (keys.removeAll(dictionaryKey) > 0)
+            a->setShortcuts(keys);
+    }
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("GridScroll"));
     m_scroll->setBackgroundRole(QPalette::Base);
@@ -243,6 +251,22 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
     // window's clue menu (CWWinMenus.cpp).
     if (m_main)
         connect(this, &TCWWin::fillStateChanged, m_main, &TMain::UpdateFillPanel);
+}
+
+QSize TCWWin::sizeHint() const
+{
+    const QSize base = QMdiSubWindow::sizeHint();
+    if (!Control || !m_scroll || !m_page)
+        return base;
+    // The frame and title bar: what the sub-window adds to its widget.
+    const QSize decoration = base - m_scroll->sizeHint();
+    const int frame = 2 * m_scroll->frameWidth();
+    const QSize grid = Control->sizeHint().isValid() ? Control->sizeHint() : Control->size();
+    const QSize page = (grid + QSize(2 * CWMargin, 2 * CWMargin)).expandedTo(m_page->sizeHint());
+    QSize want = decoration + page + QSize(frame, frame);
+    if (QMdiArea* area = mdiArea())
+        want = want.boundedTo(area->viewport()->size());
+    return want.expandedTo(minimumSizeHint());
 }
 
 TCWWin::~TCWWin()
@@ -464,7 +488,13 @@ void TCWWin::SetWindowSizes()
         const int wantH = std::min(std::max(m_main->height(), h + extraH + 5), work.height() - frameH);
         m_main->resize(wantW, wantH);
     }
-    const bool maximize = windows.size() <= 1 || (windows.size() > 1 && windows.at(1)->isMaximized());
+    // Maximized like the window that was in front before this one.
+    TCWWin* front = nullptr;
+    for (QMdiSubWindow* w : area->subWindowList(QMdiArea::StackingOrder)) {
+        if (auto* cw = qobject_cast<TCWWin*>(w); cw && cw != this && !cw->isHidden())
+            front = cw;
+    }
+    const bool maximize = windows.size() <= 1 || (front && front->isMaximized());
     if (maximize) {
         showMaximized();
     } else {
@@ -538,7 +568,7 @@ bool TCWWin::FileSave(bool Template)
             const QDateTime onDisk = fi.lastModified();
             if (onDisk.isValid() && std::abs(onDisk.msecsTo(SavedTime)) > kSameTimeMs) {
                 if (MsgBox(QStringLiteral("El archivo ha cambiado en el disco- ¿Está seguro que desea "
-                                          "sobreescribirlo con esta versión?"),
+                                          "sobrescribirlo con esta versión?"),
                            kSaveCaption, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION | MB_TASKMODAL)
                     != IDYES)
                     return false;
@@ -686,7 +716,7 @@ void TCWWin::SaveasTem()
     const QString oldName = TheGrid->FName;
     const bool existed = m_main->TemplateList.Contains(name);
     if (existed
-        && MsgBox(QStringLiteral("¿Está seeguro que desea reemplazar %1 con este archivo?").arg(name),
+        && MsgBox(QStringLiteral("¿Está seguro de que desea reemplazar %1 con este archivo?").arg(name),
                   QStringLiteral("Guarda plantilla"), MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL)
             != IDYES)
         return;
@@ -810,7 +840,7 @@ bool TCWWin::FormCloseQuery()
         if (caption.endsWith(QLatin1Char('*')))
             caption.chop(1);
         const int answer
-            = MsgBox(QStringLiteral("Desea guardar ") + caption + QStringLiteral("?"),
+            = MsgBox(QStringLiteral("¿Desea guardar ") + caption + QStringLiteral("?"),
                      QStringLiteral("El rompecabezas ha cambiado"), MB_YESNOCANCEL | MB_ICONQUESTION | MB_TASKMODAL);
         if (answer == IDCANCEL)
             return false;

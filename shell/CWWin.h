@@ -55,6 +55,9 @@ public:
     // Gives the grid's clue database back to the main window's pool (the
     // window closes, or the main window ends before its windows).
     void ReleaseDatabase();
+    // The whole grid with its margins and the window's frame, within the
+    // MDI area: the size cascading and a new window not maximized take.
+    QSize sizeHint() const override;
 
     TGrid* TheGrid = nullptr;
     TGridControl* Control = nullptr;
@@ -252,6 +255,8 @@ public:
     QMenu* FillMenu = nullptr;
     // The four menus of the menu bar, in their order.
     QList<QMenu*> MenuBarMenus() const;
+    // The items of the hidden fill menu, whose keys the main window carries.
+    QList<QAction*> WindowKeyItems() const;
     // A menu item by its object name (null when there is none).
     QAction* MenuItem(const QString& name) const;
     // Items whose command is not in the program yet: never shown.

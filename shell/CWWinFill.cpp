@@ -55,7 +55,7 @@ QString FillTimeText(int seconds)
 
 void MissingList(const QString& name)
 {
-    MsgBox(QStringLiteral("No se puede encontrar lista de palabra: ") + name, kAutoFillCaption, MB_OK | MB_ICONERROR);
+    MsgBox(QStringLiteral("No se puede encontrar lista de palabras: ") + name, kAutoFillCaption, MB_OK | MB_ICONERROR);
 }
 
 // The end of a fill: the words the user removed or rescored while it ran
@@ -127,7 +127,7 @@ static bool CursorOnLetter(TGrid& grid)
     if (sq && sq->IsLet())
         return true;
     MsgBox(
-        QStringLiteral("No puede rellenar palabras que empiecen desde un bloque o vacío\n\n. Haga click en un cuadrado "
+        QStringLiteral("No puede rellenar palabras que empiecen desde un bloque o vacío.\n\nHaga clic en un cuadrado "
                        "en blanco e inténtelo nuevamente."),
         kAutoFillCaption, MB_OK | MB_ICONERROR);
     return false;
@@ -195,7 +195,7 @@ void TCWWin::FillDialog(TGrid& grid, bool tryAgain)
         ShowHintOnce(QStringLiteral("Rellenar grilla"),
                      QStringLiteral(
                          "El programa no pudo rellenar la grilla.\n\nEsto puede suceder porque la grilla contiene "
-                         "palabras que son imposibles de rodear de rellenado o poque la grilla es simplemente muy "
+                         "palabras que son imposibles de rodear de rellenado o porque la grilla es simplemente muy "
                          "difícil. Intente cambiar las palabras en la grilla, usando una lista de palabras más larga o "
                          "cambie la grilla para que haya menos intersecciones de palabra."),
                      QStringLiteral("32"), 110);

@@ -338,18 +338,22 @@ void TCWWin::CreateMenus()
         connect(m, &QMenu::aboutToShow, this, [this, m] { RunOpeningHandler(m); });
     }
 
-    // The fill shortcuts act while the focus is in this window; the menu
-    // itself is never shown.
-    for (QAction* a : FillMenu->actions()) {
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-    }
+    // The menu itself is never shown and a hidden menu fires no shortcut:
+    // the main window carries these items while this is its working puzzle
+    // (TMain::ShowPuzzleMenus), so the keys act wherever the focus is.
+    for (QAction* a : FillMenu->actions())
+        a->setShortcutContext(Qt::WindowShortcut);
     ApplyFixedStates();
 }
 
 QList<QMenu*> TCWWin::MenuBarMenus() const
 {
     return {EditMenu, GridMenu, WordsMenu, ClueMenu};
+}
+
+QList<QAction*> TCWWin::WindowKeyItems() const
+{
+    return FillMenu ? FillMenu->actions() : QList<QAction*>();
 }
 
 QAction* TCWWin::MenuItem(const QString& name) const

@@ -6,6 +6,7 @@
 #include "clues/ClueDatabase.h"
 #include "platform/CrashReport.h"
 #include "fill/BackgroundFiller.h"
+#include "grid/ui/GridControl.h"
 #include "platform/MsgBox.h"
 #include "wordlists/ListUpdate.h"
 #include "wordlists/PatternSearch.h"
@@ -15,6 +16,7 @@
 #include "shell/Recovery.h"
 #include "shell/StartupPorts.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -22,6 +24,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QThread>
@@ -68,11 +71,16 @@ TMain::TMain(QWidget* parent)
     CreateOptionsMenu();
     CreateHelpMenu();
     // Activation runs for a puzzle window that becomes the working one.
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
-        if (auto* cw = qobject_cast<TCWWin*>(w))
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if (auto* cw = qobject_cast<TCWWin*>(w)) {
+            m_working = cw;
             cw->DoActivate();
+        }
     });
     setAcceptDrops(true);
+    // Keys pressed anywhere in this window find the puzzle's menu items in
+    // their current state, not only keys pressed on the grid.
+    qApp->installEventFilter(this);
     InstallForeignReaders();
     // Puzzle windows give their grids checkers of the fill subsystem.
     SetBackgroundFillerFactory(MakeBackgroundFillerFactory());
@@ -371,7 +379,46 @@ bool TMain::event(QEvent* event)
         FHasModal = true;
     else if (event->type() == QEvent::WindowUnblocked)
         FHasModal = false;
-    return QMainWindow::event(event);
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        ReactivateWorkingWindow();
+    return handled;
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
+        && static_cast<QWidget*>(watched)->isModal()) {
+        // When a modal dialog closes, the window system does not always give
+        // the activation back (without a window manager it never does):
+        // without it no key of the menus would act until a click.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && !QApplication::activeModalWidget() && !QApplication::activeWindow())
+                activateWindow();
+        });
+    }
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        TCWWin* puzzle = w->window() == this ? ActiveCWWin() : nullptr;
+        // The grid's own filter has run already for keys pressed on it.
+        if (puzzle && w != puzzle->Control)
+            puzzle->RefreshShortcutItem(QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMain::ReactivateWorkingWindow()
+{
+    // Back from a dialog the area activates no window by itself, so the
+    // puzzle's keys would wait for a click on the grid. The keyboard goes
+    // back to the puzzle unless a control of the main window has it.
+    if (!m_mdi || m_mdi->activeSubWindow() || !m_working || m_working->isHidden()
+        || !m_mdi->subWindowList().contains(m_working.data()))
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == this && !m_mdi->isAncestorOf(focus) && focus != m_mdi)
+        return;
+    m_mdi->setActiveSubWindow(m_working.data());
 }
 
 bool TMain::QueryEndSession()

@@ -199,9 +199,12 @@ public:
     void Close1Click();
     void Exit1Click();
     void FileMenuClick();
+    // The "&Ventana" menu's list of the open puzzles (it opens).
+    void UpdateWindowList();
     // Enables the File menu's puzzle commands for the active puzzle window.
     void UpdateFileCommands();
     QMenu* FileMenu = nullptr;
+    QMenu* WindowMenu1 = nullptr;
 
     // ---- fill commands (MainFillMenu.cpp): the fill panel whose buttons
     // pass their command codes to the active puzzle window.
@@ -377,11 +380,13 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     void ShowOpenError(const QString& fileName);
+    void ReactivateWorkingWindow();
     void ZoomBy(bool in);
     void FinishSplash();
     void CreateMenus();
@@ -392,6 +397,10 @@ private:
     QList<QAction*> m_recentItems;
     QAction* m_recentBar = nullptr;
     QPointer<TCWWin> m_menuWindow; // whose menus the menu bar shows
+    // The puzzle window activated last: it stays the working one while a
+    // dialog or another top-level window has the activation, and becomes
+    // active again when the main window does.
+    QPointer<TCWWin> m_working;
 
     QMdiArea* m_mdi = nullptr;
     TMainStart m_start;

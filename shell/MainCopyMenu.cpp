@@ -31,6 +31,12 @@ struct TCopyItem {
     int tag; // -1: handled without a form of its own
 };
 
+// Items of tag -1 that have a command: the others are not offered.
+bool HasOwnCommand(const QString& name)
+{
+    return name == QLatin1String("WordList1");
+}
+
 // Every item of the submenu in its order; the items whose form cannot be
 // made yet stay hidden.
 const TCopyItem kCopyItems[] = {
@@ -69,7 +75,7 @@ void TMain::CreateCopyMenu(QMenu* parent)
             connect(a, &QAction::triggered, this, [this, tag] { CopyInfoClick(tag); });
         else if (tag >= 0)
             connect(a, &QAction::triggered, this, [this, tag] { Puzzle1Click(tag); });
-        else if (qstrcmp(item.name, "WordList1") == 0)
+        else if (HasOwnCommand(QLatin1String(item.name)))
             connect(a, &QAction::triggered, this, &TMain::WordList1Click);
     }
     connect(CopyMenu, &QMenu::aboutToShow, this, &TMain::Copytoclipboard1Click);
@@ -100,7 +106,8 @@ void TMain::Copytoclipboard1Click()
         const int tag = a->data().toInt();
         bool visible = g && CopyItemVisible(a->objectName(), kind);
         // A form the puzzle window cannot make yet is not offered.
-        if (tag < 0 || (tag <= ExpKeyWordgridSol && !TCWWin::ClipboardCopyBuilt(tag)))
+        if ((tag < 0 && !HasOwnCommand(a->objectName()))
+            || (tag >= 0 && tag <= ExpKeyWordgridSol && !TCWWin::ClipboardCopyBuilt(tag)))
             visible = false;
         a->setVisible(visible);
     }

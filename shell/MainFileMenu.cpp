@@ -88,6 +88,9 @@ void TMain::CreateMenus()
     connect(AddItem(window, "Cascade1", QStringLiteral("Cascada")), &QAction::triggered, this, &TMain::DoCascade);
     connect(AddItem(window, "Arrange1", QStringLiteral("Organizar iconos")), &QAction::triggered, this,
             &TMain::DoArrange);
+    // The open puzzles follow the arrangement items, the working one ticked.
+    WindowMenu1 = window;
+    connect(window, &QMenu::aboutToShow, this, &TMain::UpdateWindowList);
 
     QToolBar* bar = addToolBar(QStringLiteral("Herramientas"));
     bar->setObjectName(QStringLiteral("ToolBar1"));
@@ -195,16 +198,60 @@ void TMain::ShowPuzzleMenus()
     if (m_menuWindow) {
         for (QMenu* m : m_menuWindow->MenuBarMenus())
             menuBar()->removeAction(m->menuAction());
+        for (QAction* a : m_menuWindow->WindowKeyItems())
+            removeAction(a);
     }
     m_menuWindow = w;
     if (!w)
         return;
+    addActions(w->WindowKeyItems());
     // After "&Archivo": before the menu that follows it.
     const QList<QAction*> bar = menuBar()->actions();
     const qsizetype at = bar.indexOf(FileMenu->menuAction());
     QAction* before = at >= 0 && at + 1 < bar.size() ? bar[at + 1] : nullptr;
     for (QMenu* m : w->MenuBarMenus())
         menuBar()->insertAction(before, m->menuAction());
+}
+
+void TMain::UpdateWindowList()
+{
+    if (!WindowMenu1)
+        return;
+    for (QAction* a : WindowMenu1->actions()) {
+        if (a->property("windowListItem").toBool()) {
+            WindowMenu1->removeAction(a);
+            a->deleteLater();
+        }
+    }
+    QList<TCWWin*> windows;
+    for (TCWWin* w : PuzzleWindows())
+        if (!w->isHidden())
+            windows << w;
+    if (windows.isEmpty())
+        return;
+    QAction* bar = WindowMenu1->addSeparator();
+    bar->setProperty("windowListItem", true);
+    TCWWin* active = ActiveCWWin();
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        TCWWin* w = windows[i];
+        // A "&" of the caption is text, not an access key.
+        QString caption = w->windowTitle();
+        caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+        QAction* item
+            = WindowMenu1->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(QString::number(i + 1), caption) : caption);
+        item->setObjectName(QStringLiteral("WindowItem%1").arg(i + 1));
+        item->setProperty("windowListItem", true);
+        item->setCheckable(true);
+        item->setChecked(w == active);
+        QPointer<TCWWin> target(w);
+        connect(item, &QAction::triggered, this, [this, target] {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            m_mdi->setActiveSubWindow(target.data());
+        });
+    }
 }
 
 void TMain::FileMenuClick()

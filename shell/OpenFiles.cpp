@@ -105,6 +105,10 @@ TCWWin* TMain::ActiveCWWin() const
         return nullptr;
     if (auto* w = qobject_cast<TCWWin*>(m_mdi->activeSubWindow()))
         return w;
+    // While a dialog is (or was just) in front, the area has no active
+    // window; the working one still takes the commands and their keys.
+    if (m_working && m_mdi->subWindowList().contains(m_working.data()))
+        return m_working.data();
     // Before the main window is shown no sub-window is active yet.
     const QList<TCWWin*> windows = PuzzleWindows();
     return windows.size() == 1 ? windows.first() : nullptr;
@@ -470,7 +474,8 @@ void TMain::ReadAppletFile(const QString& FName, const QString& TemplateSel, boo
         refuse(e.Message());
     }
     if (!doc.document_element())
-        refuse(QStringLiteral("Existe un problema con el archivo, posiblemente se trate de un caracter inconsistente"));
+        refuse(
+            QStringLiteral("Existe un problema con el archivo, posiblemente se trate de un carácter inconsistente."));
     const pugi::xml_node puzzle = XMLFindElement(doc.document_element(), "rectangular-puzzle");
     const pugi::xml_node gridNode = puzzle ? XMLFindElement(puzzle, "grid") : pugi::xml_node();
     if (!puzzle || !gridNode)

@@ -250,6 +250,19 @@ std::vector<TRecoveryEntry> TRecovery::ReadList(const QString& listFile)
     return result;
 }
 
+void TRecovery::KeepUntitledNumber(const QString& name)
+{
+    // A restored untitled puzzle keeps its number: the next new puzzle
+    // counts on from it rather than taking the same name again.
+    if (!IsUntitledName(name))
+        return;
+    const QString file = QFileInfo(name).fileName();
+    const QString digits = file.mid(file.indexOf(UntitledName()) + UntitledName().size());
+    bool ok = false;
+    const int n = digits.toInt(&ok);
+    m_main.OpenNum = std::max(m_main.OpenNum, ok ? n : 1);
+}
+
 int TRecovery::Restore()
 {
     const QString listFile = ListFile();
@@ -267,6 +280,7 @@ int TRecovery::Restore()
             if (!form)
                 break;
             form->TheGrid->FName = e.Name;
+            KeepUntitledNumber(e.Name);
             form->TheGrid->SetHasChanged(true);
             form->UpdateCaption();
             m_main.RemoveRecentFile(e.Name);

@@ -78,6 +78,7 @@ public:
 private:
     int64_t Period() const;
     QString FreshCopyName() const;
+    void KeepUntitledNumber(const QString& name);
     uint64_t Now() const { return m_clock(); }
 
     TMain& m_main;

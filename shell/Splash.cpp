@@ -20,7 +20,8 @@ TSplash::TSplash(const QString& versionedTitle, QWidget* parent)
     f.setBold(true);
     title->setFont(f);
     title->setAlignment(Qt::AlignCenter);
-    auto* version = new QLabel(QStringLiteral("Versión 11"), this);
+    // The same version as the about box: the splash is that box.
+    auto* version = new QLabel(QStringLiteral("Versión: ") + QLatin1String(TAboutDi::kVersion), this);
     version->setObjectName(QStringLiteral("VersionLabel"));
     version->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);

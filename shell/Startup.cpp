@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <QProcess>
 
@@ -163,6 +164,25 @@ IStartupPorts& DefaultStartupPorts()
 
 // ---- entry ----------------------------------------------------------------
 
+namespace {
+
+// The toolkit's file-type names ("Folder", "File") moved to a context of
+// their own that the installed translations do not know yet; their texts
+// are still there under the file dialog's context.
+class TToolkitTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override
+    {
+        QString t = QTranslator::translate(context, sourceText, disambiguation, n);
+        if (t.isEmpty() && qstrcmp(context, "QAbstractFileIconProvider") == 0)
+            t = QTranslator::translate("QFileDialog", sourceText, disambiguation, n);
+        return t;
+    }
+};
+
+} // namespace
+
 bool InstallToolkitTranslations(const QString& languageCode)
 {
     // The toolkit's own dialogs and buttons (file dialogs, Yes/No, OK)
@@ -171,12 +191,22 @@ bool InstallToolkitTranslations(const QString& languageCode)
     const QString lang = languageCode.left(2).toLower();
     if (lang.isEmpty() || lang == QStringLiteral("en") || !QCoreApplication::instance())
         return false;
-    auto* translator = new QTranslator(QCoreApplication::instance());
+    auto* translator = new TToolkitTranslator(QCoreApplication::instance());
     if (!translator->load(QStringLiteral("qtbase_") + lang, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
     }
     QCoreApplication::installTranslator(translator);
+    return true;
+}
+
+bool ApplyProgramLocale(const QString& languageCode)
+{
+    const QString lang = languageCode.left(2).toLower();
+    const QLocale locale(lang);
+    if (lang.isEmpty() || locale.language() == QLocale::C)
+        return false;
+    QLocale::setDefault(locale);
     return true;
 }
 
@@ -230,6 +260,7 @@ std::optional<int> TStartup::Begin()
 {
     const TStartLanguage language = ReadStartLanguage(m_options.exeDir);
     InstallToolkitTranslations(language.languageCode);
+    ApplyProgramLocale(language.languageCode);
 
     // The stored visual style, read only when this user already has a key.
     try {

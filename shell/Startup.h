@@ -24,10 +24,14 @@ bool IsShellCommandStart(const QStringList& args);
 // folder (the flags stay as they are).
 QStringList AbsoluteFileArgs(QStringList args);
 
-// Asks for a restart once the message loop has ended.
 // Loads the toolkit's translations for a language code of config.ini;
 // false when there are none (English, or the package is missing).
 bool InstallToolkitTranslations(const QString& languageCode);
+// Makes the language of config.ini the default locale, so that the
+// toolkit's widgets (file dialogs, date boxes, calendars) name months and
+// days in the program's language; false for a code no locale knows.
+bool ApplyProgramLocale(const QString& languageCode);
+// Asks for a restart once the message loop has ended.
 void RequestRestart();
 bool RestartRequested();
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -345,6 +346,11 @@ void SetSymbolGlyph(QAbstractButton* button, const QString& kind)
         throw SimpleMessageException(QStringLiteral("Unknown button type"));
     button->setIcon(QIcon());
     button->setText(text);
+}
+
+void ShowDayMonthYear(QDateTimeEdit* box)
+{
+    box->setDisplayFormat(QStringLiteral("d MMM yyyy"));
 }
 
 } // namespace qlx

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QDateTimeEdit;
 class QPainter;
 
 namespace qlx {
@@ -166,5 +167,9 @@ void EnableGroup(QWidget* group, bool enabled);
 // Gives an options ("options") or search ("find") button its symbol; any
 // other kind raises SimpleMessageException "Unknown button type".
 void SetSymbolGlyph(QAbstractButton* button, const QString& kind);
+
+// Date boxes show the day, the month's short name in the program's
+// language and the year ("14 dic 2026"), never a time of day.
+void ShowDayMonthYear(QDateTimeEdit* box);
 
 } // namespace qlx

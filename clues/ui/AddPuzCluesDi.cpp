@@ -1,6 +1,7 @@
 #include "clues/ui/AddPuzCluesDi.h"
 
 #include "base/Exceptions.h"
+#include "base/ui/Controls.h"
 #include "clues/ClueDatabasePool.h"
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
@@ -74,6 +75,7 @@ TAddPuzCluesDi::TAddPuzCluesDi(QWidget* owner, const TAddPuzCluesServices& servi
     UseDate = Named(new QCheckBox(QStringLiteral("&Estampar fecha en pistas:"), left), "UseDate");
     DatePicker = Named(new QDateEdit(QDate::currentDate(), left), "DatePicker");
     DatePicker->setCalendarPopup(true);
+    ShowDayMonthYear(DatePicker);
     dateRow->addWidget(UseDate);
     dateRow->addWidget(DatePicker);
     form->addLayout(dateRow);

@@ -50,7 +50,11 @@ TInfoDi::TInfoDi(QWidget* parent)
     Label7 = new QLabel(QStringLiteral("<a href=\"#\">Insertar símbolo ©</a>"));
     Label7->setObjectName(QStringLiteral("Label7"));
     copyRow->addWidget(Label7);
-    il->addRow(QStringLiteral("Dere&chos de autor:"), copyRow);
+    // A row holding a layout gets no buddy of its own: without one the
+    // label would show its access-key marker as text.
+    auto* copyLabel = new QLabel(QStringLiteral("Dere&chos de autor:"));
+    copyLabel->setBuddy(Copy);
+    il->addRow(copyLabel, copyRow);
     Description = new QPlainTextEdit;
     Description->setObjectName(QStringLiteral("Description"));
     Description->installEventFilter(this);

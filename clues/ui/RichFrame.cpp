@@ -70,6 +70,8 @@ TRichEditFrame::TRichEditFrame(QWidget* parent)
     ClueEdit = new TQXRichEdit(this);
     ClueEdit->setObjectName(QStringLiteral("ClueEdit"));
     layout->addWidget(ClueEdit, 1);
+    // The caption's access key (when it has one) leads into the text.
+    Caption->setBuddy(ClueEdit);
 
     BoldBut->setProperty("tag", 0);
     ItalicBut->setProperty("tag", 1);

@@ -157,7 +157,7 @@ TExportDi::TExportDi(IExportHost* host, QWidget* parent)
     for (int f = 0; f < ExportFormatCount; ++f)
         Formats->Button(f)->setObjectName(QStringLiteral("Format%1").arg(f));
     middle->addWidget(Formats);
-    WhatExport = new QGroupBox(QStringLiteral("Quée exportar"));
+    WhatExport = new QGroupBox(QStringLiteral("Qué exportar"));
     WhatExport->setObjectName(QStringLiteral("WhatExport"));
     new QVBoxLayout(WhatExport);
     m_whatButtons = new QButtonGroup(this);
@@ -467,7 +467,7 @@ QWidget* TExportDi::BuildPage(TExportFormat f)
         auto* colours = new QComboBox;
         colours->setObjectName(QStringLiteral("PicColors"));
         colours->addItems({QStringLiteral("Monócromo"), QStringLiteral("16 colores"), QStringLiteral("256 colores"),
-                           QStringLiteral("16 milliones de colores")});
+                           QStringLiteral("16 millones de colores")});
         colours->setCurrentIndex(3);
         AddOption(page, colours, QStringLiteral("C&olores"));
         check("PicAntiAlias", QStringLiteral("&Anti-aliasing (texto liso)"), true);
@@ -1252,7 +1252,7 @@ bool TExportDi::eventFilter(QObject* watched, QEvent* event)
         if (watched == ExportFormatCombo) {
             MsgBox(QStringLiteral(
                        "Para eliminar un formato de exportación guardado seleccione Grupos de Exportación, haga "
-                       "click en formato de exportación y luego presione tecla borrar."),
+                       "clic en formato de exportación y luego presione tecla borrar."),
                    kCaption, MB_ICONINFORMATION);
             return true;
         }

@@ -41,8 +41,8 @@ TUploadDi::TUploadDi(QWidget* parent)
     JavaHint = new QLabel(this);
     JavaHint->setObjectName(QStringLiteral("JavaHint"));
     layout->addWidget(JavaHint);
-    auto* view = new QLabel(QStringLiteral("Haga click en Ver Página para ver el sitio web. Cuando suba la página web "
-                                           "asegúrese de copiar  todos los archivos."),
+    auto* view = new QLabel(QStringLiteral("Haga clic en Ver Página para ver el sitio web. Cuando suba la página web "
+                                           "asegúrese de copiar todos los archivos."),
                             this);
     view->setObjectName(QStringLiteral("Label3"));
     view->setWordWrap(true);

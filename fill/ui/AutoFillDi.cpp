@@ -189,7 +189,7 @@ int TAutoFillDi::ThemeListIndex() const
 void TAutoFillDi::OKBtnClick()
 {
     if (ListIndex() < 0) {
-        MsgBox(QStringLiteral("No se puede encontrar lista de palabra: "), kCaption, MB_OK | MB_ICONERROR);
+        MsgBox(QStringLiteral("No se puede encontrar lista de palabras: "), kCaption, MB_OK | MB_ICONERROR);
         return;
     }
     if (ThemeChosen() && ThemeIndex() < 0 && ThemeListIndex() < 0) {

@@ -105,10 +105,9 @@ TListUsageDi::TListUsageDi(QWidget* parent)
     GridInsightScore = Number("GridInsightScore", 0, 100);
     GridInsightLab2 = Named(new QLabel(QStringLiteral("Puntaje &mín. de palabra:")), "GridInsightLab2");
     GridInsightSubstringLen = Number("GridInsightSubstringLen", 0, 50);
+    GridInsightLab2->setBuddy(GridInsightScore);
     GridInsightSubstringLab
         = Named(new QLabel(QStringLiteral("E&vitar subsecuencias de longitud repetidas:")), "GridInsightSubstringLab");
-    // The mnemonics of the labels move to their boxes.
-    GridInsightLab2->setBuddy(GridInsightScore);
     GridInsightSubstringLab->setBuddy(GridInsightSubstringLen);
     ig->addWidget(GridInsightAutofill, 0, 0, 1, 2);
     ig->addWidget(GridInsightCustom, 1, 0, 1, 2);

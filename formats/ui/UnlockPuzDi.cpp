@@ -45,13 +45,13 @@ TUnlockPuzDi::TUnlockPuzDi(QWidget* owner)
     setObjectName(QStringLiteral("UnlockPuzDi"));
     setWindowTitle(QStringLiteral("Desbloquear archivo .puz"));
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(QStringLiteral("La solucción del rompecabezas está desordenada. Introduzca el código si "
-                                           "desea desbloquearla ."),
+    auto* text = new QLabel(QStringLiteral("La solución del rompecabezas está desordenada. Introduzca el código si "
+                                           "desea desbloquearla."),
                             this);
     text->setWordWrap(true);
     layout->addWidget(text);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("codigo de 4 digitos:"), this));
+    row->addWidget(new QLabel(QStringLiteral("Código de 4 dígitos:"), this));
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("Code"));
     // Four required digits, blanks shown as "_".

@@ -1,6 +1,7 @@
 #include "grid/ui/GridEditDialogs.h"
 
 #include "base/Exceptions.h"
+#include "base/ui/Controls.h"
 #include "base/ui/ModalDialogs.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
@@ -226,6 +227,7 @@ TUseDataCluesDi::TUseDataCluesDi(QWidget* parent, const QStringList& names)
     ClueDate = new QDateTimeEdit(QDateTime::currentDateTime());
     ClueDate->setObjectName(QStringLiteral("ClueDate"));
     ClueDate->setCalendarPopup(true);
+    ShowDayMonthYear(ClueDate);
     ClueDate->setEnabled(false);
     AvoidUsedCheck = new QCheckBox(QStringLiteral("Evitar pistas etiquetadas con fecha "));
     AvoidUsedCheck->setObjectName(QStringLiteral("AvoidUsedCheck"));
@@ -235,6 +237,7 @@ TUseDataCluesDi::TUseDataCluesDi(QWidget* parent, const QStringList& names)
     LaterThanDate = new QDateTimeEdit(QDateTime::currentDateTime().addMonths(-6));
     LaterThanDate->setObjectName(QStringLiteral("LaterThanDate"));
     LaterThanDate->setCalendarPopup(true);
+    ShowDayMonthYear(LaterThanDate);
     LaterThanDate->setEnabled(false);
     grid->addWidget(TagDateCheck, 0, 0);
     grid->addWidget(ClueDate, 0, 1);

@@ -33,12 +33,16 @@ namespace {
 
 QPointer<TGridPropDialog> g_dialog;
 
-QSpinBox* Spin(const char* name, int lo, int hi, int step = 1)
+// A number box showing its design default until a grid's value replaces
+// it: boxes the dialog fills only for some grids (the copyright size, the
+// arrow sizes) show that default for the others.
+QSpinBox* Spin(const char* name, int lo, int hi, int def, int step = 1)
 {
     auto* s = new QSpinBox;
     s->setObjectName(QLatin1String(name));
     s->setRange(lo, hi);
     s->setSingleStep(step);
+    s->setValue(def);
     return s;
 }
 
@@ -107,10 +111,10 @@ TGridPropDialog::TGridPropDialog(QWidget* parent)
     auto* sl = new QGridLayout(standard);
     auto* sizes = new QGroupBox(QStringLiteral("Tamaño % de cuadrados"));
     auto* sizesL = new QFormLayout(sizes);
-    sizesL->addRow(QStringLiteral("&Letras:"), LetterSizeSpin = Spin("LetterSizeSpin", 10, 95));
-    sizesL->addRow(QStringLiteral("Lí&neas:"), LineWidthSpin = Spin("LineWidthSpin", 1, 20));
-    sizesL->addRow(QStringLiteral("&Barras/borde:"), BarWidthSpin = Spin("BarWidthSpin", 1, 45));
-    sizesL->addRow(QStringLiteral("Nú&meros:"), NumberSizeSpin = Spin("NumberSizeSpin", 10, 50));
+    sizesL->addRow(QStringLiteral("&Letras:"), LetterSizeSpin = Spin("LetterSizeSpin", 10, 95, 76));
+    sizesL->addRow(QStringLiteral("Lí&neas:"), LineWidthSpin = Spin("LineWidthSpin", 1, 20, 5));
+    sizesL->addRow(QStringLiteral("&Barras/borde:"), BarWidthSpin = Spin("BarWidthSpin", 1, 45, 15));
+    sizesL->addRow(QStringLiteral("Nú&meros:"), NumberSizeSpin = Spin("NumberSizeSpin", 10, 50, 34));
     auto* colours = new QGroupBox(QStringLiteral("Colores"));
     auto* coloursL = new QFormLayout(colours);
     coloursL->addRow(QStringLiteral("Bl&oques:"), BlockColCombo = ColorBox("BlockColCombo"));
@@ -120,6 +124,9 @@ TGridPropDialog::TGridPropDialog(QWidget* parent)
     coloursL->addRow(QStringLiteral("Números:"), NumCol = ColorBox("NumCol"));
     coloursL->addRow(QStringLiteral("&Palabras clave:"), KeyWordCombo = ColorBox("KeyWordCombo"));
     ClueSqCombo->SetHasNone(true);
+    for (TColorComboBox* c : {BlockColCombo, ColCombo, LetCol, NumCol, KeyWordCombo})
+        c->SetSelectedColor(0x000000); // black
+    ClueSqCombo->SetSelectedColor(0x000080); // maroon
     auto* numbering = new QGroupBox(QStringLiteral("Numeración"));
     auto* numberingL = new QVBoxLayout(numbering);
     NumberingButs = Radios(this, "NumberingButs", numberingL,
@@ -136,7 +143,7 @@ TGridPropDialog::TGridPropDialog(QWidget* parent)
     };
     cellL->addRow(QStringLiteral("P&uzzle:"), PuzSizeBox = sizeBox("PuzSizeBox"));
     cellL->addRow(QStringLiteral("Solución:"), SolSizeBox = sizeBox("SolSizeBox"));
-    cellL->addRow(QStringLiteral("&Zoom %:"), ZoomBox = Spin("ZoomBox", 5, 999, 5));
+    cellL->addRow(QStringLiteral("&Zoom %:"), ZoomBox = Spin("ZoomBox", 5, 999, 100, 5));
     auto* lines = new QGroupBox(QStringLiteral("Líneas de grilla"));
     auto* linesL = new QVBoxLayout(lines);
     linesL->addWidget(ThickBorderCheck = Check("ThickBorderCheck", QStringLiteral("Bor&de grueso")));
@@ -177,12 +184,14 @@ TGridPropDialog::TGridPropDialog(QWidget* parent)
     auto* dblL = new QVBoxLayout(dbl);
     dblL->addWidget(NoBlocksBox = Check("NoBlocksBox", QStringLiteral("&Permitir bloques")));
     dblL->addWidget(NoBarsBox = Check("NoBarsBox", QStringLiteral("Permitir &barras")));
+    NoBlocksBox->setChecked(true);
+    NoBarsBox->setChecked(true);
     auto* blockStyle = new QGroupBox(QStringLiteral("Estilo de bloque"));
     auto* bsL = new QHBoxLayout(blockStyle);
     bsL->addWidget(ItBlockStyle = Check("ItBlockStyle", QStringLiteral("Bloques est&ilo italiano")));
     ItBlockMarLabel = new QLabel(QStringLiteral("Mar&gen %"));
     bsL->addWidget(ItBlockMarLabel);
-    bsL->addWidget(ItBlockMar = Spin("ItBlockMar", 1, 45));
+    bsL->addWidget(ItBlockMar = Spin("ItBlockMar", 1, 45, 1));
     ItBlockMarLabel->setBuddy(ItBlockMar);
     auto* ws = new QGroupBox(QStringLiteral("Palabras de sopa de letras"));
     auto* wsL = new QVBoxLayout(ws);
@@ -190,7 +199,8 @@ TGridPropDialog::TGridPropDialog(QWidget* parent)
     auto* copyright = new QGroupBox(QStringLiteral("Copyright"));
     auto* copyL = new QVBoxLayout(copyright);
     copyL->addWidget(CopyrightBelow = Check("CopyrightBelow", QStringLiteral("Copyright bajo la grilla")));
-    copyL->addWidget(Labelled(QStringLiteral("Tamaño % de cuadrados:"), CopyrightSize = Spin("CopyrightSize", 10, 80)));
+    copyL->addWidget(
+        Labelled(QStringLiteral("Tamaño % de cuadrados:"), CopyrightSize = Spin("CopyrightSize", 10, 80, 34)));
     copyL->addWidget(CopyrightSolCheck = Check("CopyrightSolCheck", QStringLiteral("Puzzle y solución")));
     Button5 = new QPushButton(QStringLiteral("Derechos de autor...."));
     Button5->setObjectName(QStringLiteral("Button5"));
@@ -209,6 +219,7 @@ TGridPropDialog::TGridPropDialog(QWidget* parent)
     ClueSqLines = new QListWidget;
     ClueSqLines->setObjectName(QStringLiteral("ClueSqLines"));
     ClueSqLines->addItems(ClueSqLineEntries());
+    ClueSqLines->setCurrentRow(ClueSqLinesIndex(5, false));
     ClueSqLines->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* matchAll
         = new QAction(QStringLiteral("Cambiar todos los cuadrados para que coincidan con este"), ClueSqLines);
@@ -216,11 +227,11 @@ TGridPropDialog::TGridPropDialog(QWidget* parent)
     ClueSqLines->addAction(matchAll);
     connect(matchAll, &QAction::triggered, this, [this] { Changeallsquarestomatchthis1Click(); });
     cl->addWidget(Labelled(QStringLiteral("Líneas &de cuadrados de pistas por defecto:"), ClueSqLines));
-    cl->addWidget(Labelled(QStringLiteral("Medio línea %"), HalfPercent = Spin("HalfPercent", 5, 50)));
+    cl->addWidget(Labelled(QStringLiteral("Medio línea %"), HalfPercent = Spin("HalfPercent", 5, 50, 30)));
     cl->addWidget(EvenVerticalSpacing
                   = Check("EvenVerticalSpacing", QStringLiteral("Espacio vertical independiente del contenido")));
     cl->addWidget(Labelled(QStringLiteral("Ancho de la línea divisoria de pistas (% del tamaño del cuadrado): "),
-                           DividerWidth = Spin("DividerWidth", 1, 20)));
+                           DividerWidth = Spin("DividerWidth", 1, 20, 2)));
     cl->addWidget(ClueSqLineWid
                   = Check("ClueSqLineWid", QStringLiteral("D&ivisores de cuadrados de pistas de max. long")));
     cl->addWidget(ClueSqInSol = Check("ClueSqInSol", QStringLiteral("&Mostrar en solución")));
@@ -247,14 +258,15 @@ TGridPropDialog::TGridPropDialog(QWidget* parent)
     auto* sizesForm = new QFormLayout(ArrowGroup);
     sizesForm->addRow(new QLabel(QStringLiteral("Las dimensiones se especifican como un % del tamaño del cuadro")));
     sizesForm->addRow(QStringLiteral("&Longitud de línea flecha recta:"),
-                      StraightStartSp = Spin("StraightStartSp", 0, 50));
-    sizesForm->addRow(QStringLiteral("L&ongitud punta:"), HeadLenSp = Spin("HeadLenSp", 0, 50));
-    sizesForm->addRow(QStringLiteral("&Ancho punta:"), HeadWidthSp = Spin("HeadWidthSp", 0, 50));
-    sizesForm->addRow(QStringLiteral("Lo&ngitud inicial flecha curvada:"), BendStartSp = Spin("BendStartSp", 0, 50));
-    sizesForm->addRow(QStringLiteral("Longi&tud final flecha curvada:"), BendEndSp = Spin("BendEndSp", 5, 50));
-    sizesForm->addRow(QStringLiteral("An&cho línea:"), ArrowidthSp = Spin("ArrowidthSp", 0, 30));
+                      StraightStartSp = Spin("StraightStartSp", 0, 50, 10));
+    sizesForm->addRow(QStringLiteral("L&ongitud punta:"), HeadLenSp = Spin("HeadLenSp", 0, 50, 10));
+    sizesForm->addRow(QStringLiteral("&Ancho punta:"), HeadWidthSp = Spin("HeadWidthSp", 0, 50, 10));
+    sizesForm->addRow(QStringLiteral("Lo&ngitud inicial flecha curvada:"),
+                      BendStartSp = Spin("BendStartSp", 0, 50, 20));
+    sizesForm->addRow(QStringLiteral("Longi&tud final flecha curvada:"), BendEndSp = Spin("BendEndSp", 5, 50, 10));
+    sizesForm->addRow(QStringLiteral("An&cho línea:"), ArrowidthSp = Spin("ArrowidthSp", 0, 30, 2));
     sizesForm->addRow(QStringLiteral("Co&rrimiento lateral flecha curvada:"),
-                      SideOffsetSp = Spin("SideOffsetSp", 5, 50));
+                      SideOffsetSp = Spin("SideOffsetSp", 5, 50, 10));
     sizesForm->addRow(ContinueArrow = Check("ContinueArrow", QStringLiteral("&Usar para palabras continuadas")));
     agL->addWidget(ArrowGroup);
     agL->addWidget(
@@ -331,7 +343,19 @@ void TGridPropDialog::BindControls()
               if (LetCol->HasChoice())
                   g.Font.SetColor(LetCol->SelectedColor());
           });
-    colour(NumCol, &TGrid::NumFontColor);
+    // Numbers without a colour of their own are drawn in the letters': the
+    // box shows that colour, which stays the default unless the user
+    // chooses another.
+    b.Row(
+        [this](const TGrid& g) {
+            NumWasDefault = g.NumFontColor == clNone || g.NumFontColor == clDefault;
+            NumCol->SetSelectedColor(NumWasDefault ? g.Font.Color() : g.NumFontColor);
+            NumShown = NumCol->SelectedColor();
+        },
+        [this](TGrid& g) {
+            if (NumCol->HasChoice() && !(NumWasDefault && NumCol->SelectedColor() == NumShown))
+                g.NumFontColor = NumCol->SelectedColor();
+        });
     // The keyword box shows the line colour for a default keyword colour,
     // which stays the default unless the user chooses another.
     b.Row(

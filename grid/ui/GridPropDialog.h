@@ -35,6 +35,8 @@ public:
     TGrid* LastGrid = nullptr;
     bool StartNumbered = false;
     // The keyword box shows the line colour while the grid has none of its own.
+    bool NumWasDefault = false;
+    uint32_t NumShown = 0;
     bool KeyWordWasDefault = false;
     uint32_t KeyWordShown = 0;
 

@@ -441,7 +441,7 @@ void TStartWizDi::BuildFillPage()
     m_autoPress
         = new QCheckBox(QStringLiteral("P&resionar automáticamente el botón superior la próxima vez"), FillPage);
     m_autoPress->setObjectName(QStringLiteral("AutoPressCheck"));
-    auto* autoFill = Button(FillPage, "AutoFillBut", QStringLiteral("A&utoRellenado  opc. por defecto"));
+    auto* autoFill = Button(FillPage, "AutoFillBut", QStringLiteral("A&utoRellenado opc. por defecto"));
     connect(autoFill, &QPushButton::clicked, this, [this] { FillClick(false); });
     auto* custom = Button(FillPage, "CustomFillBut", QStringLiteral("&Opciones Personalizadas"));
     connect(custom, &QPushButton::clicked, this, [this] { FillClick(true); });

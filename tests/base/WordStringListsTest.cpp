@@ -213,7 +213,7 @@ TEST(TwoWordStringList, InvalidLineLeavesTheListAsItWas)
             ADD_FAILURE() << bad;
         } catch (const SimpleMessageException& e) {
             EXPECT_EQ(e.Message(),
-                      QStringLiteral("Mapa de letra no es válido. Cada línea debe tener la forma  ABC = D."));
+                      QStringLiteral("Mapa de letra no es válido. Cada línea debe tener la forma ABC = D."));
         }
         EXPECT_EQ(l.Text(), QStringLiteral("A=B"));
     }

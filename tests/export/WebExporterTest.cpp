@@ -156,7 +156,7 @@ TEST_F(WebPage, ExistingPictureIsReplacedOnlyWhenTheUserSaysSo)
     EXPECT_THROW(Run("<QXPUZZLE>", o, false), EAbort);
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
     EXPECT_EQ(MsgBoxes().Asked()[0].text,
-              QStringLiteral("El archivo  %1 ya existe. ¿Desea reemplazarlo?").arg(dir + QStringLiteral("/page.png")));
+              QStringLiteral("El archivo %1 ya existe. ¿Desea reemplazarlo?").arg(dir + QStringLiteral("/page.png")));
     EXPECT_EQ(ReadBytes(dir + QStringLiteral("/page.png")), QByteArray("old"));
     EXPECT_FALSE(QFileInfo::exists(page));
 }

@@ -136,6 +136,24 @@ TEST(HiddenLetters, UncoveredSquaresSpellTheMessage)
     EXPECT_EQ(e->GetHiddenLetters2(), QStringLiteral("UKY"));
 }
 
+TEST(HiddenLetters, UnCircledSquaresCountsTheLetterSquaresNoKeywordCovers)
+{
+    EditGrid e(3, 3, {"CAT", "XYZ", "Q#R"});
+    EXPECT_EQ(e->UnCircledSquares(), 8); // no keyword: every letter square, not the block
+    auto across = std::make_unique<TKeyWord>();
+    across->StartP = {1, 1};
+    across->EndP = {3, 1};
+    e->KeyWords.push_back(std::move(across));
+    EXPECT_EQ(e->UnCircledSquares(), 5);
+    // A diagonal shares its first square with the row: counted once.
+    auto diagonal = std::make_unique<TKeyWord>();
+    diagonal->StartP = {1, 1};
+    diagonal->EndP = {3, 3};
+    e->KeyWords.push_back(std::move(diagonal));
+    EXPECT_EQ(e->UnCircledSquares(), 3);
+    EXPECT_EQ(e->GetHiddenLetters2(), QStringLiteral("XZQ"));
+}
+
 namespace {
 
 // A word list written by the test, open under the name "Test".
@@ -197,7 +215,7 @@ TEST(Accidental, WordListWordsUpToAScore)
     EXPECT_FALSE(e->CalcAccidental(false, QStringLiteral("Nope"), &words, 50));
     const auto& asked = qlx::test::MsgBoxes().Asked();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, QStringLiteral("No se puede abrir lista de palabra para corrección ortográfica"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("No se puede abrir la lista de palabras para la corrección ortográfica."));
     EXPECT_EQ(asked[0].caption, QStringLiteral("Ortografía"));
 }
 

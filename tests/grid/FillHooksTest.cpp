@@ -55,7 +55,7 @@ TEST_F(FillHooks, FillGridOpensTheDialogOnlyFromALetterSquareWithAListOpen)
     g.FillGrid(false);
     EXPECT_EQ(host.fillDialogs.size(), 1u);
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
-    EXPECT_TRUE(MsgBoxes().Asked()[0].text.startsWith(QStringLiteral("No se puede encontrar lista de palabra")));
+    EXPECT_TRUE(MsgBoxes().Asked()[0].text.startsWith(QStringLiteral("No se puede encontrar lista de palabras")));
 
     // Outside the edit view the grid refuses before anything else.
     host.fillLists = {QStringLiteral("Main")};

@@ -261,9 +261,9 @@ TEST(Views, EditingOutsideTheEditViewIsRefusedWithOneMessage)
     g.ChangePuzView(1);
     EXPECT_TRUE(g.CheckEditView());
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
-    EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Editar rompecebezas"));
+    EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Editar rompecabezas"));
     EXPECT_EQ(MsgBoxes().Asked()[0].text,
-              QStringLiteral("No puede editar la grilla en la vista de rompecabezas o solución.\r Haga click en "
+              QStringLiteral("No puede editar la grilla en la vista de rompecabezas o solución.\rHaga clic en "
                              "Editar en la barra de herramientas para regresar al modo de edición."));
     g.ChangePuzView(2);
     EXPECT_TRUE(g.CheckEditView());

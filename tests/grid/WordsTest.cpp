@@ -322,20 +322,19 @@ TEST(WordFinder, PatternMatchTable)
         EXPECT_EQ(WordMatchesPattern(c.w, c.pattern, vowels), c.fits) << c.pattern.toStdString();
 }
 
-TEST(GridChar, CharactersOutsideTheFontsCodePageBecomeQuestionMarks)
+TEST(GridChar, GivesTheByteOfTheFontsCodePageOrAQuestionMark)
 {
     TGrid g(2, 2);
     const struct {
         int charset;
         char16_t in;
-        char16_t want;
-    } cases[] = {{ANSI_CHARSET, u'Ñ', u'Ñ'},
-                 {ANSI_CHARSET, u'Ж', u'?'},
-                 {RUSSIAN_CHARSET, u'Ж', u'Ж'},
-                 {GREEK_CHARSET, u'Ñ', u'?'},
-                 {GREEK_CHARSET, u'Ω', u'Ω'}};
+        uint8_t want;
+    } cases[] = {
+        {ANSI_CHARSET, u'A', 'A'},     {ANSI_CHARSET, u'Ñ', 0xD1},       {ANSI_CHARSET, u'Ж', '?'},
+        {RUSSIAN_CHARSET, u'Ж', 0xC6}, {RUSSIAN_CHARSET, u'я', 0xFF},    {GREEK_CHARSET, u'Ñ', '?'},
+        {GREEK_CHARSET, u'Ω', 0xD9},   {EASTEUROPE_CHARSET, u'Ł', 0xA3}, {ANSI_CHARSET, QChar(0x20AC).unicode(), 0x80}};
     for (const auto& c : cases) {
         g.Font.SetCharset(uint8_t(c.charset));
-        EXPECT_EQ(g.GridChar(QChar(c.in)), QChar(c.want)) << c.charset;
+        EXPECT_EQ(int(g.GridChar(QChar(c.in))), int(c.want)) << c.charset << " U+" << std::hex << int(c.in);
     }
 }

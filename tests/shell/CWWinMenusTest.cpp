@@ -28,6 +28,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QDialog>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -884,6 +886,73 @@ TEST_F(MenusTest, ShortcutsWithTheGridFocused)
     EXPECT_EQ(g.CursorPos(), QPoint(3, 1));
 }
 
+TEST_F(MenusTest, WindowKeysWorkAfterADialogClosedWhateverHasTheFocus)
+{
+    TCWWin* first = Open({"CAT", "A.#", "TO#"});
+    TCWWin* w = Open({"DOG", "O.#", "GO#"});
+    (void)first;
+    FocusGrid(w);
+    TGrid& g = *w->TheGrid;
+    auto* save = main.FileMenu->findChild<QAction*>(QStringLiteral("Save1"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(save, nullptr);
+    QSignalSpy saved(save, &QAction::triggered);
+
+    // A modal dialog takes the activation; once it has closed, the main
+    // window has it again without a click.
+    {
+        QDialog d(&main);
+        d.setWindowModality(Qt::ApplicationModal);
+        d.show();
+        d.activateWindow();
+        QApplication::processEvents();
+        ASSERT_NE(QApplication::activeWindow(), &main);
+        d.close();
+    }
+    QApplication::setActiveWindow(nullptr); // the window system gave it to no one
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &main);
+    ASSERT_EQ(main.ActiveCWWin(), w);
+
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &main;
+    QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saved.count(), 1) << "Ctrl+S saves the working puzzle";
+    saved.clear();
+
+    // The focus on a control of the main window, not on the grid.
+    main.MdiArea()->setFocus();
+    main.statusBar()->setFocusPolicy(Qt::StrongFocus);
+    main.statusBar()->setFocus();
+    QApplication::processEvents();
+    g.SetCursorPos({2, 2});
+    QChar typed(u'E');
+    g.GridKeyPress(typed);
+    ASSERT_EQ(g.GetSq(2, 2)->LetterText(), "E");
+    QTest::keyClick(main.statusBar(), Qt::Key_Z, Qt::ControlModifier); // the hidden fill menu's undo
+    EXPECT_TRUE(g.GetSq(2, 2)->IsBlank()) << "Ctrl+Z undoes in the working puzzle";
+    QTest::keyClick(main.statusBar(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saved.count(), 1);
+    QTest::keyClick(main.statusBar(), Qt::Key_Escape);
+    for (TCWWin* x : main.PuzzleWindows())
+        x->TheGrid->SetHasChanged(false);
+}
+
+TEST_F(MenusTest, CtrlWBelongsToTheDictionaryItemOnly)
+{
+    TCWWin* w = Open({"CAT", "A.#", "TO#"});
+    const QKeySequence key(Qt::CTRL | Qt::Key_W);
+    QStringList holders;
+    for (QAction* a : main.findChildren<QAction*>())
+        if (a->shortcuts().contains(key))
+            holders << a->objectName();
+    EXPECT_EQ(holders, QStringList{"VantrelMen"});
+    // Without the dictionary the key closes nothing.
+    FocusGrid(w);
+    QTest::keyClick(w->Control, Qt::Key_W, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(main.PuzzleWindows().size(), 1);
+}
+
 TEST_F(MenusTest, CtrlShiftVPastesAWordIntoTheSlotAndUndoRestoresIt)
 {
     TCWWin* w = Open({"........#", "........."});
@@ -914,6 +983,43 @@ TEST_F(MenusTest, CtrlShiftVPastesAWordIntoTheSlotAndUndoRestoresIt)
 }
 
 // ---------------------------------------------------------------- menu bar
+
+TEST_F(MenusTest, WindowMenuListsThePuzzlesAndCascadeKeepsTheirSize)
+{
+    const std::vector<QString> rows(11, QStringLiteral("..........."));
+    TCWWin* a = Open(rows);
+    a->setWindowTitle(QStringLiteral("Uno & dos"));
+    TCWWin* b = Open(rows);
+    b->setWindowTitle(QStringLiteral("Tres"));
+    main.MdiArea()->setActiveSubWindow(b);
+    emit main.WindowMenu1->aboutToShow();
+    QList<QAction*> items;
+    for (QAction* x : main.WindowMenu1->actions())
+        if (x->objectName().startsWith(QLatin1String("WindowItem")))
+            items << x;
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("&1 Uno && dos"));
+    EXPECT_TRUE(items[0]->isVisible());
+    EXPECT_FALSE(items[0]->isChecked());
+    EXPECT_TRUE(items[1]->isChecked());
+    items[0]->trigger();
+    EXPECT_EQ(main.ActiveCWWin(), a);
+    emit main.WindowMenu1->aboutToShow(); // built again, not added to
+    int listed = 0;
+    for (QAction* x : main.WindowMenu1->actions())
+        listed += x->objectName().startsWith(QLatin1String("WindowItem"));
+    EXPECT_EQ(listed, 2);
+
+    // "Cascada": each window still shows its whole grid.
+    main.findChild<QAction*>(QStringLiteral("Cascade1"))->trigger();
+    QApplication::processEvents();
+    for (TCWWin* w : {a, b}) {
+        const QSize grid = w->Control->size();
+        EXPECT_GE(w->width(), grid.width()) << w->windowTitle().toStdString();
+        EXPECT_GE(w->height(), grid.height()) << w->windowTitle().toStdString();
+    }
+    EXPECT_NE(a->pos(), b->pos());
+}
 
 TEST_F(MenusTest, MenuBarFollowsTheActiveWindow)
 {
@@ -1003,7 +1109,7 @@ TEST_F(MenusTest, ViewsAndTheEditViewCheck)
     // Commands that change the grid say why they do nothing.
     Item(w, "FillRandLetMen")->trigger();
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
-    EXPECT_EQ(MsgBoxes().Asked()[0].caption, "Editar rompecebezas");
+    EXPECT_EQ(MsgBoxes().Asked()[0].caption, "Editar rompecabezas");
     EXPECT_TRUE(g.GetSq(3, 1)->IsBlank());
     Item(w, "SolViewMen")->trigger();
     EXPECT_TRUE(g.SolutionView);

@@ -110,6 +110,23 @@ TEST_F(ClipboardPictures, PictureItemsFollowThePuzzle)
     EXPECT_FALSE(Visible("NumberedSolution1"));
 }
 
+TEST_F(ClipboardPictures, WordListIsOfferedAndCopiesTheWords)
+{
+    TCWWin* w = Open({"CAT#.", "A#O..", "RAT#S", ".#...", "DOG.."});
+    ASSERT_TRUE(Visible("WordList1"));
+    EXPECT_FALSE(Visible("CodeSolTxtMen")) << "an item without its command is not offered";
+    QApplication::clipboard()->setText(QStringLiteral("old"));
+    Item("WordList1")->trigger();
+    const QStringList words = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+    // Every slot a line, an open square a "?".
+    EXPECT_EQ(words.size(), 9) << words.join(u'|').toStdString();
+    for (const char* word : {"CAT", "RAT", "CAR?D", "TOT?G"})
+        EXPECT_TRUE(words.contains(QLatin1String(word), Qt::CaseInsensitive))
+            << word << " in " << words.join(u'|').toStdString();
+    w->TheGrid->PuzzleStyle = TPuzzleStyle::pzSudoku;
+    EXPECT_FALSE(Visible("WordList1"));
+}
+
 TEST_F(ClipboardPictures, PuzzleGoesAsPngAndSvgTogether)
 {
     TCWWin* w = Open(kGrid);

@@ -385,3 +385,68 @@ TEST_F(GridPropTest, KeywordColourShowsTheLineColourUntilChosen)
     });
     EXPECT_EQ(g.KeyWordColor, 0x0000FFu);
 }
+
+TEST_F(GridPropTest, BoxesShowTheirDesignDefaultsWhereTheGridGivesNone)
+{
+    TGridPropDialog fresh(nullptr);
+    const struct {
+        const char* box;
+        int value;
+    } defaults[] = {{"LetterSizeSpin", 76}, {"LineWidthSpin", 5},    {"BarWidthSpin", 15},  {"NumberSizeSpin", 34},
+                    {"ZoomBox", 100},       {"ItBlockMar", 1},       {"CopyrightSize", 34}, {"HalfPercent", 30},
+                    {"DividerWidth", 2},    {"StraightStartSp", 10}, {"HeadLenSp", 10},     {"HeadWidthSp", 10},
+                    {"BendStartSp", 20},    {"BendEndSp", 10},       {"ArrowidthSp", 2},    {"SideOffsetSp", 10}};
+    for (const auto& c : defaults) {
+        auto* box = fresh.findChild<QSpinBox*>(QLatin1String(c.box));
+        ASSERT_NE(box, nullptr) << c.box;
+        EXPECT_EQ(box->value(), c.value) << c.box;
+    }
+    EXPECT_EQ(fresh.ClueSqLines->currentItem()->text(), QStringLiteral("5"));
+    EXPECT_TRUE(fresh.NoBlocksBox->isChecked());
+    EXPECT_TRUE(fresh.NoBarsBox->isChecked());
+    EXPECT_EQ(fresh.ClueSqCombo->SelectedColor(), 0x000080u);
+
+    // A grid without the copyright line and with the default arrows: the
+    // boxes it does not fill keep their defaults, and choosing custom
+    // arrows stores those, not arrows of no size.
+    TCWWin* w = OpenBlank(5, 5);
+    TGrid& g = *w->TheGrid;
+    g.CopyrightBelowGrid = false;
+    g.ArrowStyle = TArrowStyle();
+    Properties(w, [](TGridPropDialog& d) {
+        EXPECT_EQ(d.CopyrightSize->value(), 34);
+        d.CustomArrows->click();
+        EXPECT_TRUE(d.StraightStartSp->isEnabled());
+        EXPECT_EQ(d.HeadLenSp->value(), 10);
+        return PressOK(d);
+    });
+    EXPECT_TRUE(g.ArrowStyle.Custom);
+    EXPECT_EQ(g.ArrowStyle.StraightLen, 10);
+    EXPECT_EQ(g.ArrowStyle.HeadLen, 10);
+    EXPECT_EQ(g.ArrowStyle.HeadWidth, 10);
+    EXPECT_EQ(g.ArrowStyle.BendStart, 20);
+    EXPECT_EQ(g.ArrowStyle.BendEnd, 10);
+    EXPECT_EQ(g.ArrowStyle.LineWidth, 2);
+    EXPECT_EQ(g.ArrowStyle.BendSideOffset, 10);
+}
+
+TEST_F(GridPropTest, NumbersColourShowsTheLettersColourWhenTheGridHasNone)
+{
+    TCWWin* w = OpenBlank(5, 5);
+    TGrid& g = *w->TheGrid;
+    for (const TColor none : {clDefault, clNone}) {
+        g.NumFontColor = none;
+        g.Font.SetColor(0x008000);
+        Properties(w, [](TGridPropDialog& d) {
+            EXPECT_TRUE(d.NumCol->HasChoice()) << "the box is never empty";
+            EXPECT_EQ(d.NumCol->SelectedColor(), 0x008000u);
+            return PressOK(d);
+        });
+        EXPECT_EQ(g.NumFontColor, none) << "unchanged, the numbers follow the letters";
+    }
+    Properties(w, [](TGridPropDialog& d) {
+        d.NumCol->SetSelectedColor(0x0000FF);
+        return PressOK(d);
+    });
+    EXPECT_EQ(g.NumFontColor, 0x0000FFu);
+}

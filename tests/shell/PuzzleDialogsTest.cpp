@@ -12,6 +12,8 @@
 #include "fill/ui/CustomFillNumberDi.h"
 #include "base/ui/FileDialogs.h"
 #include "clues/ui/InfoDi.h"
+#include "grid/ui/GridPropDialog.h"
+#include "fill/ui/ListUsageDi.h"
 #include "clues/ui/RichFrame.h"
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -322,6 +324,34 @@ TEST_F(DialogsTest, InformationFromTheGridPropertiesHidesTheCopyrightBox)
     });
     w->MenuItem("Properties1")->trigger();
     EXPECT_TRUE(hidden);
+}
+
+namespace {
+
+// Labels that would print their access-key marker: a plain label shows "&"
+// as an underlined letter only when it has a buddy to move the focus to.
+QStringList LabelsShowingAmpersands(const QWidget& root)
+{
+    QStringList shown;
+    for (const QLabel* l : root.findChildren<QLabel*>()) {
+        const QString t = l->text();
+        const bool marker = QString(t).replace(QLatin1String("&&"), QString()).contains(u'&');
+        if (marker && !l->buddy() && !Qt::mightBeRichText(t))
+            shown << t;
+    }
+    return shown;
+}
+
+} // namespace
+
+TEST(DialogLabels, NoLabelShowsAnAmpersand)
+{
+    TInfoDi info(nullptr);
+    EXPECT_EQ(LabelsShowingAmpersands(info), QStringList());
+    TListUsageDi usage(nullptr);
+    EXPECT_EQ(LabelsShowingAmpersands(usage), QStringList());
+    TGridPropDialog props(nullptr);
+    EXPECT_EQ(LabelsShowingAmpersands(props), QStringList());
 }
 
 TEST(TextFileDialog, EncodingBoxEntries)

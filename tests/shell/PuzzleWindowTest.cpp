@@ -514,7 +514,7 @@ TEST_F(PuzzleWindowTest, CloseQueryKeepsTheWindowUnlessThePuzzleIsSavedOrGivenUp
     MsgBoxes().Queue(IDCANCEL);
     EXPECT_FALSE(w->close());
     EXPECT_EQ(MsgBoxes().Asked().back().caption, QStringLiteral("El rompecabezas ha cambiado"));
-    EXPECT_EQ(MsgBoxes().Asked().back().text, QStringLiteral("Desea guardar Sin título?"));
+    EXPECT_EQ(MsgBoxes().Asked().back().text, QStringLiteral("¿Desea guardar Sin título?"));
 
     // Yes, but Save As is cancelled: the puzzle is not on disk, the window stays.
     MsgBoxes().Queue(IDYES);

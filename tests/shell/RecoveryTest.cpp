@@ -219,6 +219,35 @@ TEST_F(RecoveryTest, ACrashBringsThePuzzlesBackUnderTheirNames)
     EXPECT_EQ(CopyFiles(), copies);
 }
 
+TEST_F(RecoveryTest, NewPuzzlesCountOnFromTheRestoredUntitledOnes)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->PuzzleWindows().size(), 1);
+    Edit(main->PuzzleWindows().first(), "S"); // the start's "Sin título"
+    TCWWin* u = nullptr;
+    main->OpenDefTemplate(u);
+    ASSERT_NE(u, nullptr);
+    u->TheGrid->FName = UntitledName() + "4";
+    Edit(u, "U");
+    main->Recovery->SaveRecoveryFiles();
+    Crash();
+
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(Reopened(main), (QStringList{"Sin título4=U*", "Sin título=S*"}));
+    // The restored puzzles are the working ones: no new untitled one in front.
+    ASSERT_NE(main->ActiveCWWin(), nullptr);
+    EXPECT_TRUE(main->ActiveCWWin()->TheGrid->HasChanged());
+    QStringList names;
+    for (int i = 0; i < 2; ++i) {
+        TCWWin* w = main->GetNewForm(0, QPoint(0, 0), QString());
+        ASSERT_NE(w, nullptr);
+        names << w->TheGrid->FName;
+    }
+    EXPECT_EQ(names, (QStringList{"Sin título5", "Sin título6"}));
+}
+
 TEST_F(RecoveryTest, ACrashBetweenCopyAndListKeepsEachPuzzleItsName)
 {
     TMain* main = Start({puzzles + "/a.qlx", puzzles + "/b.qlx"});

@@ -6,6 +6,8 @@
 #include "base/PuzzleTypes.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
+#include "shell/Splash.h"
+#include "grid/ui/GridEditDialogs.h"
 #include "wordlists/PatternSearch.h"
 #include "wordlists/WordList.h"
 
@@ -23,6 +25,9 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QTranslator>
+#include <QDateTimeEdit>
+#include <QLocale>
+#include <QLabel>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -469,6 +474,9 @@ TEST(ToolkitTranslations, StandardButtonsSpeakTheEditionsLanguage)
         EXPECT_EQ(box.addButton(QMessageBox::Yes)->text(), QStringLiteral("&Sí"));
         EXPECT_EQ(box.addButton(QMessageBox::No)->text(), QStringLiteral("&No"));
     }
+    // The file dialog's type column names a folder in Spanish too.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+              QStringLiteral("Carpeta"));
     // The other tests of this program expect the untranslated toolkit.
     for (QTranslator* t : translators()) {
         if (!before.contains(t)) {
@@ -476,6 +484,32 @@ TEST(ToolkitTranslations, StandardButtonsSpeakTheEditionsLanguage)
             delete t;
         }
     }
+}
+
+TEST(ProgramLocale, DateBoxesOfTheDialogsSpeakTheProgramsLanguage)
+{
+    const QLocale saved;
+    ASSERT_TRUE(ApplyProgramLocale(QStringLiteral("ES")));
+    EXPECT_EQ(QLocale().language(), QLocale::Spanish);
+    EXPECT_EQ(QLocale().monthName(12), QStringLiteral("diciembre"));
+    TUseDataCluesDi d(nullptr, {QStringLiteral("Pistas")});
+    d.ClueDate->setDate(QDate(2026, 12, 14));
+    EXPECT_EQ(d.ClueDate->text(), QStringLiteral("14 dic 2026"));
+    EXPECT_FALSE(ApplyProgramLocale(QStringLiteral("zz")));
+    EXPECT_EQ(QLocale().language(), QLocale::Spanish) << "an unknown code keeps the locale";
+    QLocale::setDefault(saved);
+}
+
+TEST(AboutBox, SplashAndAboutBoxGiveOneVersion)
+{
+    TSplash splash(QStringLiteral("Quorlex 11"));
+    TAboutDi about(QStringLiteral("Quorlex 11"));
+    about.show();
+    const auto* shown = splash.findChild<QLabel*>(QStringLiteral("VersionLabel"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(about.VersionLab->text(), QStringLiteral("Versión: 11.35"));
+    EXPECT_EQ(shown->text(), about.VersionLab->text());
+    about.close();
 }
 
 class StartSettingsTest : public StartedMainTest { };

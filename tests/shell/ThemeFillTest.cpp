@@ -122,7 +122,7 @@ TEST_F(ThemeFill, AMissingThemeListIsReportedAndStartsNothing)
         EXPECT_EQ(w->FillerState, TFillState::NoFill);
         EXPECT_EQ(w->Filler, nullptr);
         ASSERT_FALSE(test::MsgBoxes().Asked().empty());
-        EXPECT_EQ(test::MsgBoxes().Asked()[0].text, QStringLiteral("No se puede encontrar lista de palabra: ") + name);
+        EXPECT_EQ(test::MsgBoxes().Asked()[0].text, QStringLiteral("No se puede encontrar lista de palabras: ") + name);
         EXPECT_TRUE(Row().isEmpty()) << Row().toStdString(); // the squares stay open
     }
 }
@@ -240,7 +240,7 @@ TEST_F(ThemeFileAtEnd, AFileOutsideTheFolderIsRefused)
         f.ThemeListTextFile = QStringLiteral("../Fuera");
     });
     ASSERT_EQ(test::MsgBoxes().Asked().size(), 2u);
-    EXPECT_EQ(test::MsgBoxes().Asked()[1].text, QStringLiteral("No se puede encontrar lista de palabra: ../Fuera"));
+    EXPECT_EQ(test::MsgBoxes().Asked()[1].text, QStringLiteral("No se puede encontrar lista de palabras: ../Fuera"));
     EXPECT_EQ(ReadAll(outside), QByteArray("emu\r\n"));
 }
 

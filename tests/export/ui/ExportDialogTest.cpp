@@ -191,7 +191,7 @@ TEST(ExportDialog, SettingNamesAndWhats)
     } catch (const EExportError& e) {
         EXPECT_EQ(e.Message(),
                   QStringLiteral(
-                      "Nombre no válido: no debe contener ningún caracter no permitido en los nombres de archivo."));
+                      "Nombre no válido: no debe contener ningún carácter no permitido en los nombres de archivo."));
     }
     EXPECT_TRUE(QDir(f.dir).entryList(QDir::Files).isEmpty());
 
