@@ -170,6 +170,11 @@ QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options, TAcrossResul
         if (!ScramblableSolution(p.solution))
             throw SimpleMessageException(
                 QStringLiteral("La solución solo puede cifrarse cuando cada casilla tiene una letra de la A a la Z."));
+        // The format keeps the texts of multi-letter squares apart and
+        // never scrambles them: they would give the solution away.
+        if (hasRebus)
+            throw SimpleMessageException(QStringLiteral(
+                "La solución no puede cifrarse: el formato .puz guarda sin cifrar las casillas de varias letras."));
         // Four digits, none of them zero: a zero digit would leave its
         // rotation step out and weaken the scramble.
         int key = 0;

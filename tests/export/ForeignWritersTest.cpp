@@ -289,6 +289,10 @@ TEST(ForeignWriters, PuzScrambledSolutionUnlocksWithTheKeyShown)
     EXPECT_THROW(ExportAcross(*g, {QStringLiteral("AcScrambleSolution=1")}, other), SimpleMessageException);
     EXPECT_FALSE(QFile::exists(other));
     EXPECT_TRUE(MsgBoxes().Asked().empty());
+    // Nor can the texts of multi-letter squares, which the format stores
+    // apart: a scrambled file would still give them away.
+    g->GetSq(2, 1)->SetLetterText(QStringLiteral("AB"));
+    EXPECT_THROW(AcrossFileBytes(*g, {QStringLiteral("AcScrambleSolution=1")}), SimpleMessageException);
 }
 
 TEST(ForeignWriters, PuzWarnsWhenClueFormattingIsLost)
