@@ -160,7 +160,12 @@ void TScripter::TextOutRT(int left, int top, const QByteArray& s)
 
 void TScripter::CharOut(int x, int y, char c)
 {
-    Add(TextCommand(QByteArray(1, c), QStringLiteral(" %1 %2 d").arg(y).arg(x)));
+    CharOut(x, y, QByteArray(1, c));
+}
+
+void TScripter::CharOut(int x, int y, const QByteArray& s)
+{
+    Add(TextCommand(s, QStringLiteral(" %1 %2 d").arg(y).arg(x)));
 }
 
 void TScripter::SetFont(int size)

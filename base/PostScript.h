@@ -49,7 +49,11 @@ public:
     void TextOutC(int left, int top, const QByteArray& s);
     void TextOutR(int left, int top, const QByteArray& s);
     void TextOutRT(int left, int top, const QByteArray& s);
+    // Centred on x and, through the prologue's "d", set on the baseline
+    // that centres a capital letter vertically above y (the cell's bottom
+    // line); a text of several letters is centred as a whole.
     void CharOut(int x, int y, char c);
+    void CharOut(int x, int y, const QByteArray& s);
     void SetFont(int size);
     void SetLineWidth(int width);
     void GSave();

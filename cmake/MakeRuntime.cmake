@@ -42,8 +42,15 @@ foreach(l IN LISTS lists)
         file(COPY "${l}" DESTINATION "${data}/Word Lists")
     endif()
 endforeach()
-if(NOT EXISTS "${data}/settings.bin")
-    file(WRITE "${data}/settings.bin" "")
+# The settings file with the default page headers; one the user saved
+# headers into is kept, an empty one (from before headers were shipped) is
+# replaced.
+set(settings_size 0)
+if(EXISTS "${data}/settings.bin")
+    file(SIZE "${data}/settings.bin" settings_size)
+endif()
+if(settings_size EQUAL 0)
+    file(COPY_FILE "${SOURCE_DIR}/data/settings.bin" "${data}/settings.bin")
 endif()
 
 # The user's folders of a run: documents inside the runtime folder, so that

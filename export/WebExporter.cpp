@@ -289,7 +289,16 @@ QString TWebExporter::GridClueColumns(const THTMExportOpts& opts, const QString&
     fo.OnlyDirec = -1;
     fo.CluePeriod = opts.HTMOpts.OneParaClues ? TCluePeriodOpt::cluePeriodAdd : TCluePeriodOpt::cluePeriodUnchanged;
     const QString list = g.GetFormattedClues(g.IsWordSearch() ? ExpFillIn : ExpClues, fo);
-    QStringList lines = list.split(QStringLiteral("\r\n"));
+    // One entry per clue (or heading): a long clue text is wrapped over
+    // several lines, each broken after a blank, and a column must never
+    // end inside it.
+    QStringList lines;
+    for (const QString& line : list.split(QStringLiteral("\r\n"))) {
+        if (!lines.isEmpty() && (lines.last().endsWith(u' ') || lines.last().endsWith(u'\t')))
+            lines.last() += QStringLiteral("\r\n") + line;
+        else
+            lines << line;
+    }
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     const int n = int(lines.size());

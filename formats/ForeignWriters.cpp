@@ -3,12 +3,15 @@
 #include "base/CheckedFile.h"
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
+#include "base/Random.h"
 #include "grid/ClueRichEdit.h"
 #include "richtext/RTFToHTML.h"
+#include "formats/ForeignWarnings.h"
 #include "formats/IPuzReader.h"
 #include "formats/PuzFile.h"
 #include "grid/Grid.h"
 #include "gridio/XmlPuzzle.h"
+#include "platform/MsgBox.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -36,35 +39,52 @@ void WriteTarget(const QString& fileName, const QByteArray& bytes)
                                          .arg(QDir::toNativeSeparators(fileName), f.errorString()));
 }
 
-[[noreturn]] void RefuseNumbering()
+[[noreturn]] void RefuseForeignNumbering()
 {
     throw SimpleMessageException(
         QStringLiteral("La grilla utiliza un esquema de numeración no soportado por este formato de archivo"));
 }
 
-// The clue's text without formatting, with its enumeration in brackets as
-// the readers take it back.
-QString PlainClue(TGrid& grid, TClue* clue)
+// The clue's text without formatting, followed by its word format where the
+// puzzle's printout prints it; lost is set when a formatted clue went out
+// as plain text.
+QString PlainClue(TGrid& grid, TClue* clue, bool& lost)
 {
     if (!clue)
         return QString();
     QString text = GetCluePlainText(*clue, grid);
+    if (!clue->PlainText && TClue::HasClue(clue))
+        lost = true;
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (!clue->Format.isEmpty() && !text.isEmpty())
-        text += QStringLiteral(" (") + clue->Format + QLatin1Char(')');
+    if (!text.isEmpty())
+        grid.AddClueFormat(*clue, text);
     return text;
+}
+
+// The solution can be locked only when every letter square holds one letter
+// of A to Z: the format's scrambling shifts within that alphabet, and any
+// other character would not come back when the solver unlocks it.
+bool ScramblableSolution(const QByteArray& solution)
+{
+    for (const char c : solution)
+        if (c != '.' && c != ':' && (c < 'A' || c > 'Z'))
+            return false;
+    return true;
 }
 
 } // namespace
 
 // ---------------------------------------------------------------- .puz
 
-QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options)
+QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options, TAcrossResult* result)
 {
+    TAcrossResult local;
+    TAcrossResult& out = result ? *result : local;
+    out = TAcrossResult();
     const int w = grid.xmax(), h = grid.ymax();
     if (grid.IsCoded() || grid.HasClueSquares() || grid.HasBars())
-        RefuseNumbering();
+        RefuseForeignNumbering();
     grid.UpdateNumbers();
 
     // The text, and with it the version: 1.3 when code page 1252 holds it.
@@ -76,7 +96,7 @@ QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options)
         TSquare* sq = grid.Square(i);
         for (const bool across : {true, false})
             if (sq->IsLet() && sq->HasStart(across))
-                clues << PlainClue(grid, sq->Clue(across));
+                clues << PlainClue(grid, sq->Clue(across), out.FormattingLost);
     }
     QStringList allText = clues;
     allText << title << grid.AuthorText << grid.CopyText << grid.DescriptText;
@@ -136,7 +156,7 @@ QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options)
     // grid starts where the format's numbering starts one.
     TDefaultClueNumbering numbering(p.solution, clues, w, h);
     if (numbering.across.size() + numbering.down.size() != size_t(clues.size()))
-        RefuseNumbering();
+        RefuseForeignNumbering();
     if (hasRebus) {
         QString table;
         for (qsizetype k = 0; k < rebusValues.size(); ++k)
@@ -146,6 +166,23 @@ QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options)
     }
     if (hasMarkup)
         p.SetExtension("GEXT", gext);
+    if (Option(options, "AcScrambleSolution")) {
+        if (!ScramblableSolution(p.solution))
+            throw SimpleMessageException(
+                QStringLiteral("La solución solo puede cifrarse cuando cada casilla tiene una letra de la A a la Z."));
+        // The format keeps the texts of multi-letter squares apart and
+        // never scrambles them: they would give the solution away.
+        if (hasRebus)
+            throw SimpleMessageException(QStringLiteral(
+                "La solución no puede cifrarse: el formato .puz guarda sin cifrar las casillas de varias letras."));
+        // Four digits, none of them zero: a zero digit would leave its
+        // rotation step out and weaken the scramble.
+        int key = 0;
+        for (int i = 0; i < 4; ++i)
+            key = key * 10 + 1 + int(GlobalRandom().Below(9));
+        p.lock_solution(key);
+        out.Key = key;
+    }
     if (Option(options, "AcRestrict"))
         p.solution_state |= 2;
     if (Option(options, "AcDiagramless"))
@@ -155,7 +192,15 @@ QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options)
 
 void ExportAcross(TGrid& grid, const QStringList& options, const QString& fileName)
 {
-    WriteTarget(fileName, AcrossFileBytes(grid, options));
+    TAcrossResult result;
+    WriteTarget(fileName, AcrossFileBytes(grid, options, &result));
+    if (result.Key)
+        MsgBox(QStringLiteral("La solución está cifrada con la clave %1.\r\rAnote la clave: sin ella nadie puede ver "
+                              "ni comprobar la solución del archivo.")
+                   .arg(result.Key),
+               QStringLiteral("Exportar"), MB_OK | MB_ICONINFORMATION);
+    if (result.FormattingLost)
+        WarnFormattingLost();
 }
 
 // ---------------------------------------------------------------- iPuz
@@ -209,7 +254,7 @@ QByteArray IPuzFileBytes(TGrid& grid, const QStringList& options)
 {
     const int w = grid.xmax(), h = grid.ymax();
     if (grid.IsCoded() || grid.HasClueSquares())
-        RefuseNumbering();
+        RefuseForeignNumbering();
     const bool sudoku = grid.IsSudoku();
     const bool restrict = Option(options, "ipuzRestrict");
     const bool noPictures = Option(options, "ipuzDelPics");

@@ -14,10 +14,21 @@ namespace qlx {
 
 class TGrid;
 
-// Options: "AcRestrict=1" marks the solution as not to be shown,
-// "AcDiagramless=1" asks the solver's program for a diagramless puzzle.
-// Text that code page 1252 holds gives a version 1.3 file, else 2.0.
-QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options);
+// What a .puz export leaves the user to know.
+struct TAcrossResult {
+    int Key = 0; // the four-digit key of a scrambled solution, else 0
+    bool FormattingLost = false; // formatted clues went out as plain text
+};
+
+// Options: "AcScrambleSolution=1" locks the solution with a new four-digit
+// key (every letter square must hold one letter A to Z), "AcRestrict=1"
+// marks the solution as not to be shown, "AcDiagramless=1" asks the
+// solver's program for a diagramless puzzle. A clue carries its word format
+// where the puzzle's printout prints it. Text that code page 1252 holds
+// gives a version 1.3 file, else 2.0.
+QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options, TAcrossResult* result = nullptr);
+// Writes the file, then tells the user the key of a scrambled solution and
+// warns when clue formatting was lost.
 void ExportAcross(TGrid& grid, const QStringList& options, const QString& fileName);
 
 // Options: "ipuzRestrict=1" leaves the solution out.

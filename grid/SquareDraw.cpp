@@ -569,7 +569,10 @@ void TSquare::DrawPS(int cellSize, TScripter& ps)
             ps.SetRGB(HasColour(FColor) ? FColor : g.Font.Color());
             if (ps.FontString != oldFont)
                 ps.SetFont(ps.CurFontSize);
-            ps.TextOutC(x, y, PsText(g, text));
+            // y is the cell's bottom line; the prologue's "d" raises the
+            // baseline so that the letter sits in the middle of the cell
+            // (of the part below the number band when numbers are shown).
+            ps.CharOut(x, y, PsText(g, text));
             if (ps.FontString != oldFont) {
                 ps.FontString = oldFont;
                 ps.SetFont(ps.CurFontSize);

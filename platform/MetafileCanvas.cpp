@@ -74,6 +74,27 @@ TMeasured& Measured(const TCanvas& c)
     return measured.back();
 }
 
+// The metrics of a font whose height is given in the picture's logical
+// units, in the same units: measured at that many pixels on a plain canvas,
+// so that no mapping of the picture (a placeable metafile's is not known
+// while drawing) bends them.
+TTextMetric PlainMetrics(const TFont& font, int height)
+{
+    struct TPlain {
+        QImage image{8, 8, QImage::Format_RGB32};
+        std::unique_ptr<PainterCanvas> canvas;
+    };
+    thread_local TPlain plain;
+    if (!plain.canvas) {
+        plain.image.setDotsPerMeterX(3780); // 96 pixels per inch
+        plain.image.setDotsPerMeterY(3780);
+        plain.canvas = std::make_unique<PainterCanvas>(&plain.image);
+    }
+    plain.canvas->SetFont(font);
+    plain.canvas->SetFontHeight(height);
+    return plain.canvas->GetTextMetrics();
+}
+
 void PutLE(QByteArray& b, uint32_t v, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
@@ -183,7 +204,12 @@ void MetafileCanvas::WriteState(TRecordKind kind)
     case K::WindowExt: r.size = WindowExt(); break;
     case K::ViewportExt: r.size = ViewportExt(); break;
     case K::TextAlign:
-        r.value = int(TextAlign() & ~TA_UPDATECP); // the canvas resolves the position itself
+        // The canvas resolves the position itself, and text goes out on its
+        // baseline (see DoTextOut).
+        r.value = int(TextAlign() & ~TA_UPDATECP);
+        if ((r.value & TA_BASELINE) != TA_BASELINE)
+            r.value = (r.value & ~int(TA_BASELINE)) | int(TA_BASELINE);
+        m_alignWritten = true;
         break;
     case K::BkMode: r.value = BkMode(); break;
     case K::BkColor: r.color = Rgb(BkColor()); break;
@@ -540,6 +566,19 @@ void MetafileCanvas::DoTextOut(int x, int y, const QString& text, const TRect* c
     SyncFont();
     const TSize ext = TextExtent(text);
     AddBounds(TRect(x - ext.cx, y - ext.cy, x + ext.cx, y + ext.cy));
+    // A reader places text aligned on its top or bottom by the ascent or
+    // descent of the font it finds, which may not be the font measured
+    // here: the text would move within its cell. On its baseline it falls
+    // where the drawing put it, so the reference point moves by the ascent
+    // (descent) measured here, along the device's downward direction.
+    const unsigned vertical = TextAlign() & TA_BASELINE;
+    if (vertical != TA_BASELINE) {
+        if (!m_alignWritten)
+            WriteState(TRecordKind::TextAlign);
+        const TTextMetric tm = PlainMetrics(Font(), FontHeight());
+        const int down = LPtoDP(TPoint(0, 1000)).Y >= LPtoDP(TPoint(0, 0)).Y ? 1 : -1;
+        y += vertical == TA_BOTTOM ? -down * tm.tmDescent : down * tm.tmAscent;
+    }
     TRecord r{TRecordKind::Text};
     r.point = TPoint(x, y);
     r.text = &text;

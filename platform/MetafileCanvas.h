@@ -5,7 +5,9 @@
 // The canvas keeps what both formats share: the object slot table, which
 // pen, brush and font are selected, the drawing calls, and text measuring;
 // a format only encodes records (Write). Mapping, text alignment and
-// background changes become records at once; pen, brush, font and text
+// background changes become records at once (text alignment always with
+// the baseline: the canvas moves a top- or bottom-aligned text by the
+// ascent or descent it measured); pen, brush, font and text
 // colour are written lazily, just before the first drawing that uses them:
 // an object is created, selected, and the one it replaces deleted, so each
 // kind holds one object slot at a time. FillRect is a pattern fill with the
@@ -234,6 +236,7 @@ private:
     std::optional<TColor> m_textColor;
     int m_rop = gdi::R2_COPYPEN;
     bool m_clipSaved = false;
+    bool m_alignWritten = false; // a text alignment record stands in the picture
     bool m_keepBounds = true;
     std::optional<TRect> m_bounds;
     std::unique_ptr<QImage> m_measureImage;

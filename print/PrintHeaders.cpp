@@ -51,6 +51,21 @@ void WriteDefaultHeaders(const QString& fileName, const QStringList& headers)
                                      .arg(QFileInfo(fileName).fileName(), file.errorString()));
 }
 
+QStringList ShippedDefaultHeaders()
+{
+    const QString start = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard");
+    return {start + QStringLiteral("\\f0\\fs24\\b %T\\par}"),
+            start + QStringLiteral("\\qr\\f0\\fs20 P\\'e1gina %G\\par}"), QString()};
+}
+
+QByteArray ShippedSettingsFileBytes()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteStringList(ShippedDefaultHeaders(), buffer, kCharsetAnsi);
+    return buffer.data();
+}
+
 namespace {
 
 // One header part loaded as rich text (plain text when it is no RTF),

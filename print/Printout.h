@@ -304,6 +304,11 @@ int KeepCluesWhole(const QString& text, int pos, int b);
 QStringList ReadDefaultHeaders(const QString& fileName);
 // Writes the list through a temporary file; raises SimpleMessageException.
 void WriteDefaultHeaders(const QString& fileName, const QStringList& headers);
+// The default headers the program ships: the title at the top left, the
+// page number at the top right, no main part.
+QStringList ShippedDefaultHeaders();
+// The settings file holding them, as shipped.
+QByteArray ShippedSettingsFileBytes();
 
 // Hundredths of a millimetre and twips, with 64-bit intermediates.
 inline int HiMetricToTwips(int64_t x)

@@ -27,6 +27,7 @@
 #include <QEventLoop>
 #include <QInputDialog>
 #include <QProcess>
+#include <QStatusBar>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -145,6 +146,9 @@ TAddPuzCluesServices TMain::AddPuzCluesServices()
     s.AskNewName = [](QWidget* owner) {
         return QInputDialog::getText(owner, QStringLiteral("Base De Datos De Pista"),
                                      QStringLiteral("Nombre de base de datos:"));
+    };
+    s.Status = [this](const QString& text) {
+        statusBar()->showMessage(text);
     };
     return s;
 }

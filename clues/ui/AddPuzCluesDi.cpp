@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -548,6 +549,24 @@ bool AddPuzzleCluesToDatabase(QWidget* owner, const TAddPuzCluesServices& servic
         return false;
     }
     const TAddPuzCluesChoice choice = d.Choice();
+    // The status line tells what runs until the clues are stored, however
+    // the work ends.
+    struct TStatusLine {
+        const TAddPuzCluesServices& s;
+        explicit TStatusLine(const TAddPuzCluesServices& services)
+            : s(services)
+        {
+            if (s.Status) {
+                s.Status(QStringLiteral("Agregando pistas... "));
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+        }
+        ~TStatusLine()
+        {
+            if (s.Status)
+                s.Status(QString());
+        }
+    } statusLine(services);
     const std::vector<TPuzzleClue> clues = d.ChosenClues();
     TClueDataList records
         = PuzzleClueRecords(clues, choice.Date, choice.SetCites && choice.SetFieldname.isEmpty(), choice.CitationValue);

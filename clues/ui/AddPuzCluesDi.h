@@ -37,6 +37,9 @@ struct TAddPuzCluesServices {
     std::function<void(const QString& name, int value)> WriteInt;
     // The name typed for "&Nuevo..." (empty: cancelled).
     std::function<QString(QWidget* owner)> AskNewName;
+    // The main window's status line while the clues are stored (an empty
+    // text clears it).
+    std::function<void(const QString& text)> Status;
 };
 
 // The choices of an accepted dialog, as the merge takes them.

@@ -517,7 +517,6 @@ QWidget* TExportDi::BuildPage(TExportFormat f)
     }
     case ExfAcross:
         check("AcScrambleSolution", QStringLiteral("Cifrar solución"), false);
-        check("AcDisablePrintout", QStringLiteral("Inhabilitar impreso"), false);
         check("AcRestrict", QStringLiteral("Restringir solución"), false);
         check("AcDiagramless", QStringLiteral("Resolver como crucigrama blanco"), false);
         AcMsg = new QLabel;

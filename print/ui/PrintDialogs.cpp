@@ -105,6 +105,7 @@ TThePrintDi::TThePrintDi(QWidget* parent, QPrinter& printer, TPrintDialogPorts p
     PDFBut->setText(QStringLiteral("Guardar PDF..."));
     QPushButton* preview = Button(this, "PreviewBut", QStringLiteral("Vista Previa..."));
     QPushButton* save = Button(this, "SaveBut", QStringLiteral("Guardar opciones"));
+    QPushButton* info = Button(this, "InfoBut", QStringLiteral("Título/Autor..."));
     ForReviewBut = Button(this, "ForReviewBut", QStringLiteral("Configurar revisión"));
 
     auto* what = new QGroupBox(this);
@@ -125,7 +126,7 @@ TThePrintDi::TThePrintDi(QWidget* parent, QPrinter& printer, TPrintDialogPorts p
     copies->addWidget(CopyNum);
     copies->addWidget(Collate);
     auto* buttons = new QVBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{OKBtn, cancel, setup, PDFBut, preview, save, ForReviewBut})
+    for (QWidget* w : std::initializer_list<QWidget*>{OKBtn, cancel, setup, PDFBut, preview, save, info, ForReviewBut})
         buttons->addWidget(w);
     buttons->addStretch();
     auto* left = new QVBoxLayout;
@@ -150,6 +151,7 @@ TThePrintDi::TThePrintDi(QWidget* parent, QPrinter& printer, TPrintDialogPorts p
     connect(PDFBut, &QToolButton::clicked, this, &TThePrintDi::PDFButClick);
     connect(preview, &QPushButton::clicked, this, &TThePrintDi::Button3Click);
     connect(save, &QPushButton::clicked, this, &TThePrintDi::SaveButClick);
+    connect(info, &QPushButton::clicked, this, &TThePrintDi::InfoButClick);
     connect(ForReviewBut, &QPushButton::clicked, this, &TThePrintDi::ForReviewClick);
 }
 
@@ -293,6 +295,13 @@ void TThePrintDi::DoPrintSetup()
     if (m_ports.PrinterSetup)
         m_ports.PrinterSetup(this);
     Collate->setEnabled(m_printer.supportsMultipleCopies());
+}
+
+void TThePrintDi::InfoButClick()
+{
+    // Title, author and the other texts that headers and the printout show.
+    if (TheGrid)
+        TheGrid->ShowInfo(this);
 }
 
 void TThePrintDi::HeaderButClick()

@@ -61,6 +61,7 @@ public:
     void SeparatePagesClick();
     void DoPrintSetup();
     void HeaderButClick();
+    void InfoButClick();
     void ForReviewClick();
     void SaveButClick();
     void PDFButClick();

@@ -2,8 +2,9 @@
 // the image readers, EPS by Ghostscript, EMF and placeable WMF by
 // LibreOffice, and the RTF document's PDF by LibreOffice and the PDF tools.
 // Each picture must show the same cells as the drawing of the grid: blocks,
-// letters and empty squares in the same places, and its lines where the
-// drawing has them, to a pixel at the picture's size. A test whose reader is not
+// letters and empty squares in the same places, its lines where the
+// drawing has them, to a pixel at the picture's size, and each letter where
+// the drawing sets it in its cell. A test whose reader is not
 // installed is skipped and says so.
 
 #include "export/Exporter.h"
@@ -21,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace qlx {
 namespace {
 
@@ -30,7 +33,10 @@ void Fill(TGrid& g)
 {
     test::Paint(g, kRows);
     g.UpdateNumbers();
-    g.Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+    // The letter font of a new puzzle, which the readers here replace by
+    // fonts of other metrics: the letters must still fall where the drawing
+    // puts them.
+    g.Font = TFont(QStringLiteral("Arial"), 10);
     test::SetClue(g, 1, 1, true, QStringLiteral("Felino doméstico"));
     test::SetClue(g, 1, 1, false, QStringLiteral("Vehículo"));
 }
@@ -110,6 +116,50 @@ void ExpectLinesMatch(const QImage& picture, const QImage& drawing, const char* 
         ASSERT_EQ(got.size(), want.size()) << what << (columns ? " columns" : " rows");
         for (size_t i = 0; i < got.size(); ++i)
             EXPECT_NEAR(got[i], want[i] * scale, 1.0) << what << (columns ? " column line " : " row line ") << i;
+    }
+}
+
+// Where the letter of each cell falls: the centre of the ink inside the
+// cell, away from its lines, as fractions of the cell (0.5, 0.5 is the
+// middle); cells without ink give none. The grid spans the picture.
+std::map<int, QPointF> LetterCentres(const QImage& source, int cols, int rows)
+{
+    const QImage img = Inked(source);
+    std::map<int, QPointF> out;
+    const double a = double(img.width()) / cols, b = double(img.height()) / rows;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            // A tenth of the cell on each side holds the lines.
+            const int x0 = int(x * a + a / 10), x1 = int((x + 1) * a - a / 10);
+            const int y0 = int(y * b + b / 10), y1 = int((y + 1) * b - b / 10);
+            int l = x1, t = y1, r = -1, btm = -1, dark = 0;
+            for (int py = y0; py < y1; ++py)
+                for (int px = x0; px < x1; ++px)
+                    if (qGray(img.pixel(px, py)) < 128) {
+                        ++dark;
+                        l = std::min(l, px);
+                        r = std::max(r, px);
+                        t = std::min(t, py);
+                        btm = std::max(btm, py);
+                    }
+            // A block fills its cell: no letter to place.
+            if (r < 0 || dark * 10 > (x1 - x0) * (y1 - y0) * 8)
+                continue;
+            out[y * cols + x] = QPointF(((l + r + 1) / 2.0 - x * a) / a, ((t + btm + 1) / 2.0 - y * b) / b);
+        }
+    return out;
+}
+
+// Every letter where the drawing puts it, to a tenth of a cell, and none
+// touching the cell's lines.
+void ExpectLettersMatch(const QImage& picture, const QImage& drawing, const char* what)
+{
+    const std::map<int, QPointF> got = LetterCentres(picture, 5, 5), want = LetterCentres(drawing, 5, 5);
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (const auto& [cell, centre] : want) {
+        ASSERT_TRUE(got.count(cell)) << what << " cell " << cell;
+        EXPECT_NEAR(got.at(cell).x(), centre.x(), 0.1) << what << " letter of cell " << cell << " across";
+        EXPECT_NEAR(got.at(cell).y(), centre.y(), 0.1) << what << " letter of cell " << cell << " down";
     }
 }
 
@@ -219,6 +269,7 @@ TEST_F(PictureReaders, BitmapFilesThroughTheImageReaders)
         ASSERT_FALSE(image.isNull()) << ext;
         EXPECT_EQ(Cells(image, 5, 5), expected) << ext;
         ExpectLinesMatch(image, drawing, ext);
+        ExpectLettersMatch(image, drawing, ext);
     }
     // The resolution fields: 300 dots per inch is 11811 pixels per metre.
     const QString bmp = Export(Options("Imagen", "bmp", {"PicRes=300"}), QStringLiteral("r.bmp"));
@@ -254,6 +305,7 @@ TEST_F(PictureReaders, EpsThroughGhostscript)
         ASSERT_FALSE(image.isNull()) << kind;
         EXPECT_EQ(Cells(image, 5, 5), expected) << kind;
         ExpectLinesMatch(image, drawing, kind);
+        ExpectLettersMatch(image, drawing, kind);
         QFile f(eps);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = f.readAll().split('\n');
@@ -278,6 +330,7 @@ TEST_F(PictureReaders, MetafilesThroughLibreOffice)
         ASSERT_FALSE(image.isNull()) << ext;
         EXPECT_EQ(Cells(image, 5, 5), expected) << ext;
         ExpectLinesMatch(image, drawing, ext);
+        ExpectLettersMatch(image, drawing, ext);
         QFile::remove(dir + QStringLiteral("/m.png"));
     }
 }
@@ -311,6 +364,7 @@ TEST_F(PictureReaders, RtfDocumentThroughLibreOfficeToPdf)
         ASSERT_FALSE(grid.isNull()) << "no grid on the page";
         EXPECT_EQ(Cells(grid, 5, 5), expected);
         ExpectLinesMatch(grid, drawing, "rtf");
+        ExpectLettersMatch(grid, drawing, "rtf");
     }
 }
 

@@ -191,6 +191,38 @@ TEST_F(WebPage, ClueListsAndColumnLayoutCloseWhatTheyOpen)
     }
 }
 
+TEST_F(WebPage, ColumnLayoutBreaksBetweenCluesOnly)
+{
+    // Clues long enough to wrap over several lines of the page's source.
+    const QStringList words
+        = {QStringLiteral("Alfa"), QStringLiteral("Bravo"), QStringLiteral("Charlie"), QStringLiteral("Delta")};
+    int k = 0;
+    for (int i = 0; i < grid->xmaxymax(); ++i)
+        for (const bool across : {true, false})
+            if (TClue* clue = grid->Square(i)->Clue(across)) {
+                const QString w = words[k++ % words.size()];
+                clue->TextClue = w + QStringLiteral("inicio ") + QStringLiteral("palabra ").repeated(12) + w
+                    + QStringLiteral("final");
+            }
+    for (const TClueNumAlign align : {TClueNumAlign::numAlignNone, TClueNumAlign::numAlignRight})
+        for (int columns : {2, 3, 4}) {
+            SCOPED_TRACE(columns);
+            grid->ClueProps.NumAlign = align;
+            THTMExportOpts o;
+            o.DoGridClueColumns = true;
+            o.ColumnNum = columns;
+            const QString text = Run("<QXGRIDCLUECOLUMNS>", o);
+            // Each column starts a cell of a given width.
+            const QStringList cells = text.split(QStringLiteral("<td width="));
+            ASSERT_GE(cells.size(), columns + 1);
+            for (const QString& w : words) {
+                const QString first = w + QStringLiteral("inicio"), last = w + QStringLiteral("final");
+                for (const QString& cell : cells)
+                    EXPECT_EQ(cell.count(first), cell.count(last)) << w.toStdString() << "\n" << text.toStdString();
+            }
+        }
+}
+
 TEST_F(WebPage, StylesCarryTheFontAsASafeCSSString)
 {
     grid->ClueFont = TFont(QStringLiteral("Evil</style><script>x{};\\"), 12);

@@ -11,6 +11,9 @@
 #include "formats/PuzImport.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
+#include "tests/grid/GridFakes.h"
+
+#include <QRegularExpression>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -63,6 +66,8 @@ std::unique_ptr<TGrid> Sample(bool bars, const QString& title = QStringLiteral("
             }
     if (!bars)
         g->GetSq(1, 3)->Clue(true)->Format = QStringLiteral("3,2");
+    // Word formats travel in a .puz clue only where the printout shows them.
+    g->ClueProps.PrintFormat = 1;
     return g;
 }
 
@@ -192,6 +197,122 @@ TEST(ForeignWriters, OptionsAndRefusals)
     QFile written(target);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), AcrossFileBytes(*g, {}));
+}
+
+// CAT / A#O / BOW, titled, with a clue and a word format on every slot.
+static std::unique_ptr<TGrid> Small()
+{
+    auto g = std::make_unique<TGrid>(3, 3);
+    Paint(*g, {QStringLiteral("CAT"), QStringLiteral("A#O"), QStringLiteral("BOW")});
+    g->GetNewNumbers();
+    g->TitleText = QStringLiteral("Prueba");
+    g->AuthorText = QStringLiteral("Ana");
+    g->CopyText = QStringLiteral("© 2026");
+    const struct {
+        int x, y;
+        bool across;
+        const char* text;
+    } clues[] = {{1, 1, true, "Felino"}, {1, 1, false, "Taxi"}, {3, 1, false, "Remolcar"}, {1, 3, true, "Arco"}};
+    for (const auto& c : clues) {
+        TClue* clue = g->GetSq(c.x, c.y)->GetMakeClue(c.across);
+        clue->TextClue = QString::fromUtf8(c.text);
+        clue->Format = QStringLiteral("3");
+    }
+    return g;
+}
+
+TEST(ForeignWriters, PuzOfAPlainPuzzleIsTheFormatsFileToTheByte)
+{
+    // Header, checksums, grid, texts and clues as the format lays them out;
+    // no clue carries "(3)", since the printout prints no word formats.
+    const QByteArray golden("\xcf\x3f\x41\x43\x52\x4f\x53\x53\x26\x44\x4f\x57\x4e\x00\x00\x52"
+                            "\x49\xdc\x11\x42\x13\x89\xa6\x33\x31\x2e\x33\x00\x00\x00\x00\x00"
+                            "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x03\x03\x04\x00"
+                            "\x01\x00\x00\x00\x43\x41\x54\x41\x2e\x4f\x42\x4f\x57\x2d\x2d\x2d"
+                            "\x2d\x2e\x2d\x2d\x2d\x2d\x50\x72\x75\x65\x62\x61\x00\x41\x6e\x61"
+                            "\x00\xa9\x20\x32\x30\x32\x36\x00\x46\x65\x6c\x69\x6e\x6f\x00\x54"
+                            "\x61\x78\x69\x00\x52\x65\x6d\x6f\x6c\x63\x61\x72\x00\x41\x72\x63"
+                            "\x6f\x00\x00",
+                            115);
+    auto g = Small();
+    EXPECT_EQ(AcrossFileBytes(*g, {}).toHex(' ').toStdString(), golden.toHex(' ').toStdString());
+}
+
+TEST(ForeignWriters, PuzCluesCarryTheWordFormatWherePrinted)
+{
+    struct Case {
+        uint8_t printFormat;
+        const char* format;
+        const char* clue;
+    };
+    for (const Case& c : {Case{0, "3", "Felino"}, Case{0, "2,1", "Felino"}, Case{1, "3", "Felino (3)"},
+                          Case{2, "3", "Felino"}, Case{2, "2,1", "Felino (2,1)"}}) {
+        auto g = Small();
+        g->ClueProps.PrintFormat = c.printFormat;
+        g->GetSq(1, 1)->Clue(true)->Format = QString::fromLatin1(c.format);
+        TPuzzle p;
+        p.Load(AcrossFileBytes(*g, {}));
+        ASSERT_EQ(p.clues.size(), 4);
+        EXPECT_EQ(p.clues[0], QString::fromLatin1(c.clue)) << int(c.printFormat) << " " << c.format;
+    }
+}
+
+TEST(ForeignWriters, PuzScrambledSolutionUnlocksWithTheKeyShown)
+{
+    auto g = Small();
+    const QString target = TempDir() + QStringLiteral("/s.puz");
+    MsgBoxes().Clear();
+    ExportAcross(*g, {QStringLiteral("AcScrambleSolution=1")}, target);
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    const QString said = MsgBoxes().Asked()[0].text;
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("clave ([1-9]{4})\\.")).match(said);
+    ASSERT_TRUE(m.hasMatch()) << said.toStdString();
+    const int key = m.captured(1).toInt();
+
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    TPuzzle p;
+    p.Load(f.readAll());
+    EXPECT_EQ(p.solution_state, 4);
+    EXPECT_NE(p.scrambled_cksum, 0);
+    EXPECT_NE(p.solution, QByteArray("CATA.OBOW")) << "the solution is not in the clear";
+    EXPECT_EQ(p.solution[4], '.');
+    EXPECT_FALSE(p.unlock_solution(key == 1111 ? 2222 : 1111));
+    ASSERT_TRUE(p.unlock_solution(key));
+    EXPECT_EQ(p.solution, QByteArray("CATA.OBOW"));
+
+    // A letter outside A to Z cannot be scrambled and brought back: refused,
+    // with the target untouched.
+    g->GetSq(2, 1)->SetLetterText(QStringLiteral("Ñ"));
+    const QString other = TempDir() + QStringLiteral("/n.puz");
+    MsgBoxes().Clear();
+    EXPECT_THROW(ExportAcross(*g, {QStringLiteral("AcScrambleSolution=1")}, other), SimpleMessageException);
+    EXPECT_FALSE(QFile::exists(other));
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
+    // Nor can the texts of multi-letter squares, which the format stores
+    // apart: a scrambled file would still give them away.
+    g->GetSq(2, 1)->SetLetterText(QStringLiteral("AB"));
+    EXPECT_THROW(AcrossFileBytes(*g, {QStringLiteral("AcScrambleSolution=1")}), SimpleMessageException);
+}
+
+TEST(ForeignWriters, PuzWarnsWhenClueFormattingIsLost)
+{
+    auto g = Small();
+    const QString target = TempDir() + QStringLiteral("/w.puz");
+    MsgBoxes().Clear();
+    ExportAcross(*g, {}, target);
+    EXPECT_TRUE(MsgBoxes().Asked().empty()) << "plain clues: nothing to say";
+    TClue* c = g->GetSq(1, 1)->Clue(true);
+    c->PlainText = false;
+    c->RTFClue = "{\\rtf1 {\\b Negrita}}";
+    ExportAcross(*g, {}, target);
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Exportar advertencia"));
+    TPuzzle p;
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    p.Load(f.readAll());
+    EXPECT_EQ(p.clues[0], QStringLiteral("Negrita"));
 }
 
 TEST(ForeignWriters, SeededMutationsNeverCrashTheReaders)

@@ -9,6 +9,7 @@
 #include "platform/RecordingCanvas.h"
 #include "platform/WmfCanvas.h"
 
+#include <QImage>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,32 @@ void Drawing(TCanvas& c, bool withArcTo)
     c.TextOut(100, 200, QStringLiteral("Año"));
     c.SetPenMode(pmNop);
     c.LineTo(0, 0);
+}
+
+// The ascent of a font at a height in pixels.
+int Ascent(const TFont& font, int height)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    PainterCanvas c(&image);
+    c.SetFont(font);
+    c.SetFontHeight(height);
+    return c.GetTextMetrics().tmAscent;
+}
+
+// What a metafile holds of a drawing: text aligned on its top is written on
+// its baseline, one ascent lower, so that a reader whose font has another
+// ascent still sets the letters where the drawing put them.
+QStringList OnBaseline(QStringList log, int ascent)
+{
+    for (QString& l : log) {
+        if (l == QStringLiteral("SetTextAlign TA_CENTER|TA_TOP"))
+            l = QStringLiteral("SetTextAlign TA_CENTER|TA_BASELINE");
+        if (l.startsWith(QStringLiteral("TextOut 100,200 ")))
+            l.replace(QStringLiteral("TextOut 100,200 "), QStringLiteral("TextOut 100,%1 ").arg(200 + ascent));
+    }
+    return log;
 }
 
 QStringList DrawingLines(const QStringList& log)
@@ -167,7 +194,7 @@ TEST(MetafilePlayer, PlaybackLogsWhatDirectDrawingLogs)
         RecordingCanvas played;
         ASSERT_TRUE(MetafilePlayer::Play(bytes, played)) << enhanced;
         EXPECT_EQ(DrawingLines(played.Log()).join("\n").toStdString(),
-                  DrawingLines(direct.Log()).join("\n").toStdString())
+                  OnBaseline(DrawingLines(direct.Log()), Ascent(TextFont(0), -30)).join("\n").toStdString())
             << enhanced;
         // The text came back in the font's height and code page.
         EXPECT_EQ(played.Font().Size(), -30);
@@ -204,10 +231,13 @@ TEST(MetafileCanvas, TextInTheFontsCodePageOrUtf16)
     emf.SetFont(TextFont(204));
     emf.TextOut(1, 1, text);
     EXPECT_TRUE(emf.Bytes().contains(QByteArray("\x14\x04\x30\x04", 4))) << "UTF-16";
+    // Written on the baseline: one ascent below the top the drawing gave.
+    const int ascent = Ascent(TextFont(204), wmf.FontHeight());
     for (const QByteArray& bytes : {w, emf.Bytes()}) {
         RecordingCanvas played;
         MetafilePlayer::Play(bytes, played);
-        EXPECT_EQ(played.Lines("TextOut").value(0), "TextOut 1,1 \"Да\"");
+        EXPECT_EQ(played.Lines("TextOut").value(0), QStringLiteral("TextOut 1,%1 \"Да\"").arg(1 + ascent));
+        EXPECT_EQ(played.Lines("SetTextAlign").value(0), QStringLiteral("SetTextAlign TA_LEFT|TA_BASELINE"));
     }
 }
 

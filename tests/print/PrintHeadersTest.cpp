@@ -121,6 +121,38 @@ TEST(PrintHeaders, SourcesSetsAndFields)
     }
 }
 
+TEST(PrintHeaders, ShippedDefaultsPrintTitleAndPageNumber)
+{
+    TGrid g(5, 5);
+    test::MakeLetters(g);
+    g.TitleText = QStringLiteral("Mi crucigrama");
+    g.PuzSize = g.SolSize = 1500;
+    HeaderRun r;
+    r.host.defaults = ShippedDefaultHeaders();
+    r.o.PrintSol = true;
+    r.o.SeparatePages = true;
+    r.o.HeadersEachPage = true;
+    r.target = std::make_unique<TRecordingTarget>(QSize(21000, 29700), false);
+    r.Print(g);
+    ASSERT_EQ(r.target->PageCount(), 2);
+    for (int page = 0; page < 2; ++page) {
+        const std::vector<TDrawn> drawn = Drawn(*r.target, page);
+        ASSERT_EQ(drawn.size(), 2u) << "page " << page + 1;
+        EXPECT_EQ(drawn[0].text, QStringLiteral("Mi crucigrama"));
+        EXPECT_EQ(drawn[1].text, QStringLiteral("Página %1").arg(page + 1));
+        // Title on the left half, page number on the right.
+        EXPECT_LT(drawn[0].left, drawn[1].left);
+    }
+    // The shipped settings file holds exactly these headers.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("settings.bin"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ShippedSettingsFileBytes());
+    f.close();
+    EXPECT_EQ(ReadDefaultHeaders(file), ShippedDefaultHeaders());
+}
+
 TEST(PrintHeaders, BandGeometry)
 {
     TGrid g(5, 5);

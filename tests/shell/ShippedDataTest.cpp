@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include "export/Printout.h"
 #include "grid/Grid.h"
 #include "newpuzzle/GridLibrary.h"
 #include "newpuzzle/ShippedLibraries.h"
@@ -33,6 +34,15 @@ void ExpectShipped(const QString& path, const QByteArray& bytes)
 }
 
 } // namespace
+
+TEST(ShippedData, SettingsFileHoldsTheDefaultHeaders)
+{
+    ExpectShipped(kData + QStringLiteral("../settings.bin"), ShippedSettingsFileBytes());
+    const QStringList headers = ReadDefaultHeaders(kData + QStringLiteral("../settings.bin"));
+    ASSERT_EQ(headers.size(), 3);
+    EXPECT_TRUE(headers[0].contains(QStringLiteral("%T")));
+    EXPECT_TRUE(headers[1].contains(QStringLiteral("%G")));
+}
 
 TEST(ShippedData, TemplatesAreWhatOurWriterMakes)
 {

@@ -90,6 +90,9 @@ struct AddCluesFixture : ::testing::Test {
         services.AskNewName = [this](QWidget*) {
             return newName;
         };
+        services.Status = [this](const QString& text) {
+            statusLine << text;
+        };
         grid = std::make_unique<TGrid>(3, 3, &host);
         Paint(*grid, {"CAT", "#.#", "DOG"});
         grid->GetSq(1, 1)->GetMakeClue(true)->TextClue = QStringLiteral("Pet");
@@ -103,6 +106,7 @@ struct AddCluesFixture : ::testing::Test {
     std::unique_ptr<FakePool> pool;
     TAddPuzCluesServices services;
     std::map<QString, int> stored;
+    QStringList statusLine; // every text the status line showed
     QString newName = QStringLiteral("nueva");
     FakeGridHost host;
     std::unique_ptr<TGrid> grid;
@@ -207,6 +211,8 @@ TEST_F(AddCluesFixture, StoresThePuzzleCluesAndKeepsTheGridsDatabase)
     EXPECT_FALSE(grid->HasChanged());
     EXPECT_EQ(stored[QStringLiteral("AddPuzCluesAction")], int(cmaNewCopy));
     EXPECT_EQ(target->RefCount, 0); // the dialog's borrow was given back
+    // The status line says what runs and is cleared at the end.
+    EXPECT_EQ(statusLine, (QStringList{QStringLiteral("Agregando pistas... "), QString()}));
 }
 
 TEST_F(AddCluesFixture, GridWithoutDatabaseKeepsTheChosenOne)
@@ -221,6 +227,7 @@ TEST_F(AddCluesFixture, GridWithoutDatabaseKeepsTheChosenOne)
     ASSERT_NE(grid->Database, nullptr);
     EXPECT_EQ(grid->Database->GetFName(), pool->FullDataFilename(newName));
     EXPECT_TRUE(stored.empty()); // nothing stored after a cancel
+    EXPECT_TRUE(statusLine.isEmpty());
 }
 
 TEST_F(AddCluesFixture, PuzzleWithoutCluesSaysSo)
@@ -238,6 +245,7 @@ TEST_F(AddCluesFixture, PuzzleWithoutCluesSaysSo)
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
     EXPECT_EQ(MsgBoxes().Asked()[0].text, "No existen pistas en el rompecabezas para agregar");
     EXPECT_EQ(MsgBoxes().Asked()[0].caption, "Base De Datos De Pista");
+    EXPECT_EQ(statusLine, (QStringList{QStringLiteral("Agregando pistas... "), QString()}));
 }
 
 TEST(MergeDialogs, FrmMergeOffersOtherDatabases)

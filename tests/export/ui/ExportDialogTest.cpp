@@ -130,6 +130,21 @@ TEST(ExportDialog, ControlRules)
     EXPECT_FALSE(f.C<QCheckBox>("RTFWrap")->isEnabled());
 }
 
+TEST(ExportDialog, AcrossLiteOffersOnlyWhatTheWriterDoes)
+{
+    // The .puz format has no place for a ban on printing: no such box.
+    Fixture f;
+    f.dlg.SelectFormat(ExfAcross);
+    for (const char* name : {"AcScrambleSolution", "AcRestrict", "AcDiagramless"})
+        EXPECT_NE(f.dlg.findChild<QCheckBox*>(QLatin1String(name)), nullptr) << name;
+    EXPECT_EQ(f.dlg.findChild<QCheckBox*>(QStringLiteral("AcDisablePrintout")), nullptr);
+    QStringList captions;
+    for (const QCheckBox* box : f.dlg.findChildren<QCheckBox*>())
+        captions << box->text();
+    EXPECT_FALSE(captions.contains(QStringLiteral("Inhabilitar impreso")));
+    EXPECT_TRUE(captions.contains(QStringLiteral("Cifrar solución")));
+}
+
 TEST(ExportDialog, SizesAndFonts)
 {
     struct Case {

@@ -8,6 +8,8 @@
 #include "print/ui/PrintPreview.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
+#include "grid/GridPorts.h"
+#include "grid/PuzzleInfo.h"
 #include "platform/Registry.h"
 #include "ScriptedFileDialogs.h"
 #include "tests/print/PrintFixtures.h"
@@ -179,6 +181,38 @@ TEST_F(PrintDialogs, ControlRulesAndOptions)
     TPrintOptions preview;
     d->GetOptions(preview);
     EXPECT_EQ(preview.CopyNum, 1);
+}
+
+TEST_F(PrintDialogs, TitleAuthorButtonEditsThePuzzleInformation)
+{
+    // The grid's information dialog, answered with a new title and author.
+    struct InfoDialogs : IGridDialogs {
+        bool PuzzleInformation(TGrid&, TPuzzleInfo& info, QObject* owner) override
+        {
+            this->owner = owner;
+            ++shown;
+            info.Title = QStringLiteral("Nuevo título");
+            info.Author = QStringLiteral("Otra autora");
+            return true;
+        }
+        QObject* owner = nullptr;
+        int shown = 0;
+    } dialogs;
+    TGrid g(5, 5);
+    MakeCluedPuzzle(g);
+    g.SetDialogs(&dialogs);
+    g.SetHasChanged(false);
+    auto d = Dialog(g);
+    auto* info = d->findChild<QPushButton*>(QStringLiteral("InfoBut"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->text(), QStringLiteral("Título/Autor..."));
+    info->click();
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(dialogs.owner, d.get());
+    EXPECT_EQ(g.TitleText, QStringLiteral("Nuevo título"));
+    EXPECT_EQ(g.AuthorText, QStringLiteral("Otra autora"));
+    EXPECT_TRUE(g.HasChanged());
+    g.SetDialogs(nullptr);
 }
 
 TEST_F(PrintDialogs, StoredDefaults)
