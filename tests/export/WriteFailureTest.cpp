@@ -7,7 +7,7 @@
 #include "base/Exceptions.h"
 #include "export/Exporter.h"
 #include "export/JavaAppProps.h"
-#include "export/Printout.h"
+#include "print/Printout.h"
 #include "export/WebExporter.h"
 #include "grid/Grid.h"
 #include "gridio/XmlPuzzle.h"

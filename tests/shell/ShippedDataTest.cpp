@@ -3,7 +3,7 @@
 
 #include "TestSupport.h"
 
-#include "export/Printout.h"
+#include "print/Printout.h"
 #include "grid/Grid.h"
 #include "newpuzzle/GridLibrary.h"
 #include "newpuzzle/ShippedLibraries.h"
