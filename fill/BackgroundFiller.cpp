@@ -10,11 +10,12 @@
 
 #include <QCryptographicHash>
 #include <QSet>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <system_error>
+#include <thread>
 
 namespace qlx {
 
@@ -1100,22 +1101,31 @@ void TBackgroundFiller::Pass()
 void TBackgroundFiller::FullFillTest(std::vector<int> todo)
 {
     TTimerThread timer(WantingQuit, m_timeoutMs);
-    std::atomic<int> remaining{int(todo.size())};
-    Event done;
-    for (size_t k = 0; k < todo.size(); ++k) {
-        TAutoFill* engine = m_pending[k].get();
-        const int index = todo[k];
-        QThreadPool::globalInstance()->start([this, engine, index, &remaining, &done] {
+    // Threads of our own rather than the toolkit's shared pool: a pass never
+    // waits behind somebody else's work, and every hand-over is one the
+    // thread checker can follow.
+    std::atomic<size_t> next{0};
+    const auto work = [this, &todo, &next] {
+        for (size_t k = next.fetch_add(1); k < todo.size(); k = next.fetch_add(1)) {
             try {
-                SearchSection(*engine, index);
+                SearchSection(*m_pending[k], todo[k]);
             } catch (...) {
                 // A section that cannot be searched stays unknown.
             }
-            if (remaining.fetch_sub(1) == 1)
-                done.Set();
-        });
+        }
+    };
+    const size_t threads = std::min<size_t>(todo.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    pool.reserve(threads);
+    try {
+        for (size_t t = 1; t < threads; ++t)
+            pool.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Out of threads: the ones started, and this one, do all the work.
     }
-    done.Wait();
+    work();
+    for (std::thread& t : pool)
+        t.join();
     timer.FinishThreadExecution();
     int limit = QuitTimeLimit;
     WantingQuit.compare_exchange_strong(limit, 0);
