@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QSettings>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -57,6 +58,15 @@ QString DataFile(const QString& name)
 QString BinaryFile(const QString& name)
 {
     return QDir(TestPath(QStringLiteral("binary"))).filePath(name);
+}
+
+QString RunTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace qlx::test

@@ -4,6 +4,7 @@
 #include "platform/MsgBox.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qlx::test {
 
@@ -23,5 +24,9 @@ QString BinaryFile(const QString& name);
 // QLX_TEST_PATH_<KEY> when set, else from qlx_test_paths.ini beside the
 // test executable, which the build writes.
 QString TestPath(const QString& key);
+
+// The standard output of a program run to its end (20 s at most), or a
+// text naming the failure, which no test expects.
+QString RunTool(const QString& program, const QStringList& args);
 
 } // namespace qlx::test

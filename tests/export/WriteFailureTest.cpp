@@ -67,7 +67,7 @@ std::vector<long long> Cuts(const QString& file)
     return {0, size / 2, size - 1};
 }
 
-QStringList Opts(std::initializer_list<const char*> lines)
+QStringList OptionLines(std::initializer_list<const char*> lines)
 {
     QStringList l;
     for (const char* s : lines)
@@ -98,17 +98,17 @@ TEST(ExportWriteFailure, EveryKindKeepsTheOldFile)
         QStringList options;
     };
     const std::vector<Kind> kinds = {
-        {"text", Opts({"format=Texto sin formato", "filter=Texto sin formato|*.txt", "Solución=1"})},
-        {"rich text", Opts({"format=Texto enriquecido", "filter=Texto enriquecido|*.rtf", "Puzzle=1"})},
-        {"PDF", Opts({"format=PDF", "filter=PDF|*.pdf", "Puzzle=1"})},
-        {"picture", Opts({"format=Imagen", "filter=PNG|*.png", "Puzzle=1"})},
-        {"bitmap", Opts({"format=Imagen", "filter=BMP|*.bmp", "Puzzle=1"})},
-        {"EPS", Opts({"format=EPS", "filter=EPS|*.eps", "Puzzle=1"})},
-        {"metafile", Opts({"format=Metarchivo", "filter=Metarchivo|*.emf", "Puzzle=1"})},
-        {"XML", Opts({"format=Rompecabezas XML", "filter=Rompecabezas XML|*.xml", "Datos de rompecabezas=1"})},
-        {"Across Lite", Opts({"format=Across Lite (puz)", "filter=Across Lite|*.puz", "Datos de rompecabezas=1"})},
-        {"ipuz", Opts({"format=ipuz", "filter=ipuz|*.ipuz", "Datos de rompecabezas=1"})},
-        {"Crossdown", Opts({"format=Crossdown", "filter=Crossdown|*.xwd", "Datos de rompecabezas=1"})},
+        {"text", OptionLines({"format=Texto sin formato", "filter=Texto sin formato|*.txt", "Solución=1"})},
+        {"rich text", OptionLines({"format=Texto enriquecido", "filter=Texto enriquecido|*.rtf", "Puzzle=1"})},
+        {"PDF", OptionLines({"format=PDF", "filter=PDF|*.pdf", "Puzzle=1"})},
+        {"picture", OptionLines({"format=Imagen", "filter=PNG|*.png", "Puzzle=1"})},
+        {"bitmap", OptionLines({"format=Imagen", "filter=BMP|*.bmp", "Puzzle=1"})},
+        {"EPS", OptionLines({"format=EPS", "filter=EPS|*.eps", "Puzzle=1"})},
+        {"metafile", OptionLines({"format=Metarchivo", "filter=Metarchivo|*.emf", "Puzzle=1"})},
+        {"XML", OptionLines({"format=Rompecabezas XML", "filter=Rompecabezas XML|*.xml", "Datos de rompecabezas=1"})},
+        {"Across Lite", OptionLines({"format=Across Lite (puz)", "filter=Across Lite|*.puz", "Datos de rompecabezas=1"})},
+        {"ipuz", OptionLines({"format=ipuz", "filter=ipuz|*.ipuz", "Datos de rompecabezas=1"})},
+        {"Crossdown", OptionLines({"format=Crossdown", "filter=Crossdown|*.xwd", "Datos de rompecabezas=1"})},
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);

@@ -18,11 +18,7 @@ using namespace qlx::test;
 
 namespace {
 
-QStringList Words3()
-{
-    return {"CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR", "OAT", "ORE", "TOE",
-            "ART", "NET", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT", "ACT", "ARC", "ORC"};
-}
+using qlx::test::Words3;
 
 // Counts every fill the engine offers when the user keeps asking for the next.
 int EngineCount(const QStringList& rows, const QStringList& words, bool backJump, int64_t* nodes = nullptr,

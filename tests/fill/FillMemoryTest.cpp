@@ -46,18 +46,7 @@ private:
 };
 
 // Every word of length len over the letters.
-QStringList AllWords(const QString& letters, int len)
-{
-    QStringList out{QString()};
-    for (int i = 0; i < len; ++i) {
-        QStringList next;
-        for (const QString& w : out)
-            for (QChar c : letters)
-                next << w + c;
-        out = next;
-    }
-    return out;
-}
+using qlx::test::AllWords;
 
 } // namespace
 

@@ -153,4 +153,25 @@ inline int BruteCount(const TFillGridDef& g, const QStringList& words, const QSt
                }).size());
 }
 
+// Three-letter words enough to fill small open grids many ways.
+inline QStringList Words3()
+{
+    return {"CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR", "OAT", "ORE", "TOE",
+            "ART", "NET", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT", "ACT", "ARC", "ORC"};
+}
+
+// Every word of the given length over the given letters.
+inline QStringList AllWords(const QString& letters, int len)
+{
+    QStringList out{QString()};
+    for (int i = 0; i < len; ++i) {
+        QStringList next;
+        for (const QString& w : out)
+            for (QChar c : letters)
+                next << w + c;
+        out = next;
+    }
+    return out;
+}
+
 } // namespace qlx::test

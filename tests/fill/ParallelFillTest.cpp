@@ -101,11 +101,7 @@ void EndOrDie(TAutoFill& f)
     f.WaitFor();
 }
 
-QStringList Words3()
-{
-    return {"CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR", "OAT", "ORE", "TOE",
-            "ART", "NET", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT", "ACT", "ARC", "ORC"};
-}
+using qlx::test::Words3;
 
 const QStringList kOpen3 = {"...", "...", "..."};
 
@@ -153,18 +149,7 @@ private:
 };
 
 // The words of length len over the letters given, every one of them.
-QStringList AllWords(const QString& letters, int len)
-{
-    QStringList out{QString()};
-    for (int i = 0; i < len; ++i) {
-        QStringList next;
-        for (const QString& w : out)
-            for (QChar c : letters)
-                next << w + c;
-        out = next;
-    }
-    return out;
-}
+using qlx::test::AllWords;
 
 using TCells = std::vector<QString>;
 

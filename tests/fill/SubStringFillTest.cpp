@@ -86,11 +86,7 @@ std::set<TCells> EngineFills(const TFillGridDef& g, const QStringList& words, in
     return out;
 }
 
-QStringList Words3()
-{
-    return {"CAT", "CAR", "COT", "ACE", "ARE", "ATE", "TEA", "TEN", "EAR", "ERA", "RAT", "TAR", "OAT", "ORE", "TOE",
-            "ART", "NET", "ANT", "RAN", "NOR", "ONE", "EON", "ROT", "TOR", "CAN", "CON", "NAT", "ACT", "ARC", "ORC"};
-}
+using qlx::test::Words3;
 
 } // namespace
 

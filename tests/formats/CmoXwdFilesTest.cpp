@@ -54,7 +54,7 @@ void ClueAll(TGrid& g)
             }
 }
 
-QString Row(const TGrid& g, int y)
+QString CmoRow(const TGrid& g, int y)
 {
     return test::RowText(g, y);
 }
@@ -138,7 +138,7 @@ TEST(CrossdownFile, RoundTripKeepsLettersBlocksCluesAndAuthor)
     EXPECT_TRUE(back.HistList()->HistOn);
     const char* rows[5] = {"HEART", "O###A", "PAR.S", "E###K", "SIDES"}; // the void comes back a block
     for (int y = 1; y <= 5; ++y)
-        EXPECT_EQ(Row(back, y), QString::fromLatin1(rows[y - 1])) << y;
+        EXPECT_EQ(CmoRow(back, y), QString::fromLatin1(rows[y - 1])) << y;
     EXPECT_EQ(back.AuthorText, QStringLiteral("Autora"));
     // The void cut no word, so the slots and their clues are the same.
     ExpectSameClues(*g, back);
@@ -146,7 +146,7 @@ TEST(CrossdownFile, RoundTripKeepsLettersBlocksCluesAndAuthor)
     // Opened for solving: letters unknown, blocks stay.
     TGrid solve(5, 5);
     CrossdownToGrid(f, solve, true);
-    EXPECT_EQ(Row(solve, 2), QStringLiteral("?###?"));
+    EXPECT_EQ(CmoRow(solve, 2), QStringLiteral("?###?"));
 }
 
 TEST(CrossdownFile, LongLayoutIsReadWithItsLongerTexts)
@@ -165,8 +165,8 @@ TEST(CrossdownFile, LongLayoutIsReadWithItsLongerTexts)
     const TCrossdownFile f = ReadCrossdown(b);
     TGrid back(2, 2);
     CrossdownToGrid(f, back, false);
-    EXPECT_EQ(Row(back, 1), QStringLiteral("NO"));
-    EXPECT_EQ(Row(back, 2), QStringLiteral("ON"));
+    EXPECT_EQ(CmoRow(back, 1), QStringLiteral("NO"));
+    EXPECT_EQ(CmoRow(back, 2), QStringLiteral("ON"));
     ASSERT_NE(back.GetSq(1, 1)->Clue(true), nullptr);
     EXPECT_EQ(back.GetSq(1, 1)->Clue(true)->TextClue, QString(80, QLatin1Char('y')));
     EXPECT_EQ(back.GetSq(1, 1)->Clue(false)->TextClue, QStringLiteral("Dos"));
@@ -309,7 +309,7 @@ TEST(MaestroFile, RoundTripKeepsSquaresBarsTextsCluesAndLinks)
     back.GetNewNumbers();
     EXPECT_TRUE(back.HistList()->HistOn);
     for (int y = 1; y <= 5; ++y)
-        EXPECT_EQ(Row(back, y), Row(*g, y)) << y;
+        EXPECT_EQ(CmoRow(back, y), CmoRow(*g, y)) << y;
     for (int i = 0; i < 25; ++i) {
         EXPECT_EQ(back.Square(i)->LeftBar(), g->Square(i)->LeftBar()) << i;
         EXPECT_EQ(back.Square(i)->TopBar(), g->Square(i)->TopBar()) << i;
@@ -340,9 +340,9 @@ TEST(MaestroFile, OptionsLeaveOutTheSolutionAndTheEnumerations)
     TGrid a(3, 3), b(3, 3);
     MaestroToGrid(ReadMaestro(plain), a, false);
     MaestroToGrid(ReadMaestro(restricted), b, false);
-    EXPECT_EQ(Row(a, 1), QStringLiteral("CAT"));
-    EXPECT_EQ(Row(b, 1), QStringLiteral("..."));
-    EXPECT_EQ(Row(b, 2), QStringLiteral(".#."));
+    EXPECT_EQ(CmoRow(a, 1), QStringLiteral("CAT"));
+    EXPECT_EQ(CmoRow(b, 1), QStringLiteral("..."));
+    EXPECT_EQ(CmoRow(b, 2), QStringLiteral(".#."));
     ASSERT_NE(a.GetSq(1, 1)->Clue(true), nullptr);
     EXPECT_EQ(a.GetSq(1, 1)->Clue(true)->TextClue, QStringLiteral("Pista 1 ñ"));
     EXPECT_TRUE(a.GetSq(1, 1)->Clue(true)->Format.isEmpty()) << "enumerations only for cryptic puzzles";
@@ -350,7 +350,7 @@ TEST(MaestroFile, OptionsLeaveOutTheSolutionAndTheEnumerations)
     // Opened for solving: letters unknown, blocks stay.
     TGrid solve(3, 3);
     MaestroToGrid(ReadMaestro(plain), solve, true);
-    EXPECT_EQ(Row(solve, 2), QStringLiteral("?#?"));
+    EXPECT_EQ(CmoRow(solve, 2), QStringLiteral("?#?"));
 }
 
 TEST(MaestroFile, ChainsOfLinkedCluesFromTheText)
@@ -464,7 +464,7 @@ TEST(CmoXwdFiles, DamagedFilesAreRefusedOrReadWithinTheirBytes)
                 const TMaestroFile f = ReadMaestro(c.bytes);
                 TGrid back(f.height, f.width);
                 MaestroToGrid(f, back, false);
-                EXPECT_EQ(Row(back, 1), QStringLiteral("CAT"));
+                EXPECT_EQ(CmoRow(back, 1), QStringLiteral("CAT"));
             }
             continue;
         }

@@ -35,7 +35,7 @@ std::unique_ptr<TGrid> Read(int w, int h, const char* json, bool sudoku = false)
     return g;
 }
 
-QString Row(const TGrid& g, int y)
+QString IPuzRow(const TGrid& g, int y)
 {
     return test::RowText(g, y, u'_');
 }
@@ -53,9 +53,9 @@ const char* const kSmall = R"({
 TEST(IPuzReader, CellsNumbersAndClues)
 {
     auto g = Read(3, 3, kSmall);
-    EXPECT_EQ(Row(*g, 1), QStringLiteral("CA:"));
-    EXPECT_EQ(Row(*g, 2), QStringLiteral("A#E"));
-    EXPECT_EQ(Row(*g, 3), QStringLiteral("BED"));
+    EXPECT_EQ(IPuzRow(*g, 1), QStringLiteral("CA:"));
+    EXPECT_EQ(IPuzRow(*g, 2), QStringLiteral("A#E"));
+    EXPECT_EQ(IPuzRow(*g, 3), QStringLiteral("BED"));
     EXPECT_EQ(g->GetSq(1, 1)->TopLeftNumber(), QStringLiteral("1"));
     ASSERT_NE(g->GetSq(1, 1)->Clue(true), nullptr);
     EXPECT_EQ(g->GetSq(1, 1)->Clue(true)->TextClue, QStringLiteral("Pista uno"));
@@ -171,8 +171,8 @@ TEST(IPuzReader, ContinuedCluesSkipLoopsAndUnknownNumbers)
 TEST(IPuzReader, ShortRowsAndMissingPartsStayPlain)
 {
     auto g = Read(3, 3, R"({"puzzle": [[1], "row", [0, 0, 0, 0]], "solution": [["A", "BC"]]})");
-    EXPECT_EQ(Row(*g, 1), QStringLiteral("ABC_"));
-    EXPECT_EQ(Row(*g, 2), QStringLiteral("___"));
+    EXPECT_EQ(IPuzRow(*g, 1), QStringLiteral("ABC_"));
+    EXPECT_EQ(IPuzRow(*g, 2), QStringLiteral("___"));
     EXPECT_TRUE(g->GetSq(2, 1)->IsRebus());
 }
 
@@ -209,7 +209,7 @@ TEST(IPuzReader, SudokuBoxesValuesAndCharset)
     EXPECT_EQ(g->AlphabetW, QStringLiteral("ABCD"));
     EXPECT_TRUE(g->GetSq(1, 1)->PuzVisible());
     EXPECT_FALSE(g->GetSq(2, 1)->PuzVisible());
-    EXPECT_EQ(Row(*g, 1), QStringLiteral("1234"));
+    EXPECT_EQ(IPuzRow(*g, 1), QStringLiteral("1234"));
 }
 
 TEST(IPuzReader, HTMLDecoding)

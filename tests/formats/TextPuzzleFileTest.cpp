@@ -21,7 +21,7 @@ QStringList Lines(const char* text)
     return QString::fromUtf8(text).split(QLatin1Char('\n'));
 }
 
-QString Row(const TGrid& g, int y)
+QString TextRow(const TGrid& g, int y)
 {
     return test::RowText(g, y, u'.', true);
 }
@@ -43,9 +43,9 @@ TEST(TextPuzzleFile, SectionsGridAndClues)
     ASSERT_EQ(g->xmax(), 3);
     ASSERT_EQ(g->ymax(), 3);
     EXPECT_TRUE(g->HistList()->HistOn);
-    EXPECT_EQ(Row(*g, 1), QStringLiteral("|CA|AT"));
-    EXPECT_EQ(Row(*g, 2), QStringLiteral("A#O"));
-    EXPECT_EQ(Row(*g, 3), QStringLiteral("BOW"));
+    EXPECT_EQ(TextRow(*g, 1), QStringLiteral("|CA|AT"));
+    EXPECT_EQ(TextRow(*g, 2), QStringLiteral("A#O"));
+    EXPECT_EQ(TextRow(*g, 3), QStringLiteral("BOW"));
     EXPECT_EQ(g->TitleText, QStringLiteral("Tres por tres"));
     EXPECT_EQ(g->AuthorText, QStringLiteral("Ana"));
     EXPECT_EQ(g->CopyText, QStringLiteral("(c) 2026"));

@@ -294,14 +294,7 @@ TEST(PrintColumns, GridFieldsComeBackAfterAnErrorOrACancel)
     }
 }
 
-QString RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return QStringLiteral("<%1 failed>").arg(program);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using test::RunTool;
 
 TEST(PrintColumns, PdfWordsSitInsideTheirColumns)
 {

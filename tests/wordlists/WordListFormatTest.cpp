@@ -19,10 +19,7 @@ using qlx::test::WriteBytes;
 
 namespace {
 
-QString TempFile(const QString& name)
-{
-    return QDir(qlx::test::TempDir()).filePath(name);
-}
+using qlx::test::TempFile;
 
 uint32_t U32At(const QByteArray& b, qsizetype pos)
 {

@@ -13,10 +13,7 @@ using qlx::test::MakeList;
 
 namespace {
 
-QString TempFile(const QString& name)
-{
-    return QDir(qlx::test::TempDir()).filePath(name);
-}
+using qlx::test::TempFile;
 
 std::unique_ptr<TWordList> EmptyList(int charset, TEquivSetting equiv, TPunctOptions punc = {puncBasic, {}})
 {

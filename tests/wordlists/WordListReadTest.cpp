@@ -18,10 +18,7 @@ using qlx::test::Words;
 
 namespace {
 
-QString TempFile(const QString& name)
-{
-    return QDir(qlx::test::TempDir()).filePath(name);
-}
+using qlx::test::TempFile;
 
 std::unique_ptr<TWordList> Sample(int charset = kCharsetUTF8)
 {

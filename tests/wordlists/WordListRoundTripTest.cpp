@@ -23,10 +23,7 @@ using qlx::test::Words;
 
 namespace {
 
-QString TempFile(const QString& name)
-{
-    return QDir(qlx::test::TempDir()).filePath(name);
-}
+using qlx::test::TempFile;
 
 struct Generated {
     std::vector<TScoredWord> words;

@@ -296,13 +296,7 @@ bool HasPdfInfo()
         == 0;
 }
 
-QString RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using test::RunTool;
 
 TEST_F(PrintDialogs, SavePdf)
 {
