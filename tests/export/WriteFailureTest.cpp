@@ -106,7 +106,8 @@ TEST(ExportWriteFailure, EveryKindKeepsTheOldFile)
         {"EPS", OptionLines({"format=EPS", "filter=EPS|*.eps", "Puzzle=1"})},
         {"metafile", OptionLines({"format=Metarchivo", "filter=Metarchivo|*.emf", "Puzzle=1"})},
         {"XML", OptionLines({"format=Rompecabezas XML", "filter=Rompecabezas XML|*.xml", "Datos de rompecabezas=1"})},
-        {"Across Lite", OptionLines({"format=Across Lite (puz)", "filter=Across Lite|*.puz", "Datos de rompecabezas=1"})},
+        {"Across Lite",
+         OptionLines({"format=Across Lite (puz)", "filter=Across Lite|*.puz", "Datos de rompecabezas=1"})},
         {"ipuz", OptionLines({"format=ipuz", "filter=ipuz|*.ipuz", "Datos de rompecabezas=1"})},
         {"Crossdown", OptionLines({"format=Crossdown", "filter=Crossdown|*.xwd", "Datos de rompecabezas=1"})},
     };
