@@ -693,29 +693,35 @@ void TAutoFill::FlushDraw(bool force)
     // the grid) and stays free for the user's keys.
     auto letters = CurrentLetters();
     IFillHost* host = Host;
-    // A long search shows that it works: the words tried so far.
+    // A long search shows that it works: the words tried so far, carried
+    // by the same waiting drawing.
+    QString status;
     if (!force && now - m_lastStatus >= 500) {
         m_lastStatus = now;
-        const QString st
-            = QStringLiteral("%1 (%2 palabras probadas)").arg(GetPanelStatusText()).arg(ActiveData()->Nodes);
-        Queue([host, st] { host->FillStatus(st); });
+        status = QStringLiteral("%1 (%2 palabras probadas)").arg(GetPanelStatusText()).arg(ActiveData()->Nodes);
     }
     const std::shared_ptr<TPendingDraw> pending = m_pendingDraw;
     {
         std::lock_guard<std::mutex> lock(pending->M);
         pending->Letters = std::move(letters);
+        if (!status.isEmpty())
+            pending->Status = std::move(status);
         if (pending->Queued)
             return;
         pending->Queued = true;
     }
     Queue([host, pending] {
         std::vector<std::pair<int, QString>> cells;
+        QString st;
         {
             std::lock_guard<std::mutex> lock(pending->M);
             cells.swap(pending->Letters);
+            st.swap(pending->Status);
             pending->Queued = false;
         }
         host->ShowFillLetters(cells);
+        if (!st.isEmpty())
+            host->FillStatus(st);
     });
 }
 

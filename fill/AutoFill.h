@@ -575,6 +575,7 @@ private:
     struct TPendingDraw {
         std::mutex M;
         std::vector<std::pair<int, QString>> Letters;
+        QString Status; // the words tried, when due
         bool Queued = false;
     };
     std::shared_ptr<TPendingDraw> m_pendingDraw = std::make_shared<TPendingDraw>();
