@@ -807,7 +807,11 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
         // candidates is shared.
         if (w && m_wantWork.load(std::memory_order_relaxed) && m_wantWork.exchange(false))
             ShareDepth(*w, d, level);
+        if (w && d.Nodes >= m_leadNodes.load(std::memory_order_relaxed) && !WaitForLead(*w, d, level))
+            break;
         ++d.Nodes;
+        if (parallel && !w)
+            m_leadNodes.store(d.Nodes, std::memory_order_relaxed);
         if (list.LastCode(rec) == 0) {
             const int h = DepthHolding(d, &list, rec, level);
             if (h >= 0)

@@ -526,6 +526,15 @@ private:
     // a fill: worker 0 ends its search.
     std::atomic<bool> m_proven{false};
     std::atomic<int> m_runningHelpers{0};
+    // The steps worker 0 has taken in this search. No helper takes more
+    // steps than it: the helpers are there to end a search with no fill
+    // sooner, and one that outran worker 0 would spend more work than the
+    // one thread's whole search while worker 0 finds its fill alone.
+    std::atomic<int64_t> m_leadNodes{0};
+    // A helper that has caught up with worker 0's steps waits for it; false
+    // when its search is to end instead (the helpers end, its depth ended,
+    // or a command ends the fill).
+    bool WaitForLead(const TParallelFill& w, const TFillThreadData& d, int level);
     // The grid letters before the search (a helper's data returns to them
     // between shared depths).
     std::vector<uint8_t> m_startGrid;

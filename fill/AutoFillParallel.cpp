@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -172,6 +174,7 @@ bool TAutoFill::RunSearch()
     m_wantWork = false;
     m_helpersStop = false;
     m_proven = false;
+    m_leadNodes = 0;
 
     // The fill's memory: its cap from the machine's available memory and
     // the grid's search data; the dead ends of every worker count against it.
@@ -597,6 +600,17 @@ void TAutoFill::HelperLoop(TParallelFill& w)
         }
         m_openCond.notify_all();
     }
+}
+
+bool TAutoFill::WaitForLead(const TParallelFill& w, const TFillThreadData& d, int level)
+{
+    while (d.Nodes >= m_leadNodes.load(std::memory_order_relaxed)) {
+        if (m_helpersStop.load(std::memory_order_acquire) || w.AbortTo.load(std::memory_order_relaxed) <= level
+            || EndingCommand(WantingQuit.load()) || (m_opts.StopFlag && m_opts.StopFlag->load() != 0))
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
 }
 
 TParallelFill::TParallelFill(TAutoFill* owner, int index, TFillThreadData* data)

@@ -54,6 +54,9 @@ TRun RunOnce(const QStringList& rows, const TFillWordsFn& words, int cpu)
     TAutoFillOptions o;
     o.Silent = true;
     o.CPUOption = cpu;
+    // Every helper starts with the search, whatever else the machine runs:
+    // the most steps they can add.
+    o.HelperStartMs = 0;
     TAutoFill f(nullptr, TFillGridDef::FromRows(rows), words, o);
     f.StartFilling();
     TRun r;
@@ -77,12 +80,6 @@ struct TGridCase {
     QString Name;
     QStringList Rows;
     int Runs; // runs per number of workers
-    // Whether every worker's share of the steps is held to twice one
-    // worker's. Not yet on us15a: with an idle machine its proving helpers
-    // sometimes take up to five times the steps of the one worker that
-    // finds the fill (worker 0's own search, and so the fill and its time,
-    // stay those of one thread).
-    bool StepsBounded = true;
 };
 
 // Grids that take one worker thousands of steps: copies of the 15x15 benchmark grids
@@ -102,7 +99,7 @@ std::vector<TGridCase> HardGrids()
         const QStringList rows
             = ReadLines(test::DataFile(QStringLiteral("fill/") + QString::fromLatin1(name) + QStringLiteral(".txt")));
         if (!rows.isEmpty())
-            out.push_back({QString::fromLatin1(name), rows, runs, QByteArray(name) != "us15a"});
+            out.push_back({QString::fromLatin1(name), rows, runs});
     }
     QStringList q = ReadLines(test::DataFile(QStringLiteral("fill/american15-72.txt")));
     if (!q.isEmpty()) {
@@ -141,10 +138,8 @@ TEST(ParallelFillGrids, EveryWorkerNeverTakesMoreStepsPerWorkerThanOneAndFindsTh
                 if (cpu == 1) {
                     ASSERT_EQ(r.Nodes, one.Nodes) << "run " << k;
                 }
-                if (g.StepsBounded) {
-                    ASSERT_LE(r.Nodes, 2 * one.Nodes * std::max(1, r.Workers))
-                        << r.Workers << " workers, run " << k << ": " << r.Nodes << " steps against " << one.Nodes;
-                }
+                ASSERT_LE(r.Nodes, 2 * one.Nodes * std::max(1, r.Workers))
+                    << r.Workers << " workers, run " << k << ": " << r.Nodes << " steps against " << one.Nodes;
             }
         }
     }
