@@ -42,6 +42,25 @@ QString MapCase(const QString& s, bool upper)
     return out;
 }
 
+// A collation over the UTF-8 texts of the file: code units compared under
+// the upper-case map, the shorter text first when one starts the other.
+// (Registered for UTF-8, it replaces SQLite's own NOCASE, which a UTF-16
+// registration would not.)
+int CompareNoCase(void*, int lenA, const void* a, int lenB, const void* b)
+{
+    const TWideLetterMap& map = CaseTable(true);
+    const QString sa = QString::fromUtf8(static_cast<const char*>(a), lenA);
+    const QString sb = QString::fromUtf8(static_cast<const char*>(b), lenB);
+    const qsizetype n = std::min(sa.size(), sb.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = map.Map(sa[i]).unicode();
+        const char16_t cb = map.Map(sb[i]).unicode();
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return sa.size() == sb.size() ? 0 : sa.size() < sb.size() ? -1 : 1;
+}
+
 struct TFunctionData {
     TSqliteDb::TextFunction fn;
 };
@@ -451,6 +470,11 @@ void TSqliteDb::RegisterCaseFunctions()
     };
     CreateFunction(QStringLiteral("like"), 2, like);
     CreateFunction(QStringLiteral("like"), 3, like);
+    // NOCASE of SQLite folds ASCII only; ours compares every letter under
+    // its upper-case form, so "élan" sorts beside "Élan" and not after "z".
+    const int rc = sqlite3_create_collation_v2(m_db, "NOCASE", SQLITE_UTF8, nullptr, &CompareNoCase, nullptr);
+    if (rc != SQLITE_OK)
+        Fail(rc, QStringLiteral("NOCASE"));
 }
 
 // ---- transactions -----------------------------------------------------------------
