@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -164,6 +165,9 @@ TClueDatabaseManager::TClueDatabaseManager(QWidget* owner)
         });
     }
     FilterActions[0]->setChecked(true);
+    // The order comparisons are offered for dates only.
+    FilterActions[dfLessThan]->setVisible(false);
+    FilterActions[dfGreaterThan]->setVisible(false);
     FilterBut->setMenu(FilterMenu);
     CountLabel = new QLabel(FilterPanel);
     CountLabel->setObjectName(QStringLiteral("CountLabel"));
@@ -267,13 +271,16 @@ TClueDatabaseManager::TClueDatabaseManager(QWidget* owner)
     connect(DBGrid, &QTableView::doubleClicked, this, &TClueDatabaseManager::EditClueClick);
     connect(DBGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TClueDatabaseManager::HeaderClicked);
     connect(DBGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) {
-        // The user sized a column: every width is kept.
+        // The user sized a column (dragging it): every width is kept.
+        if (!(QApplication::mouseButtons() & Qt::LeftButton))
+            return;
         auto* header = DBGrid->horizontalHeader();
         m_widths.clear();
         for (int c = 0; c < header->count(); ++c)
             m_widths << header->sectionSize(c);
     });
     ReadColumnWidths();
+    DBGrid->installEventFilter(this);
     connect(DBGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         const QModelIndex i = DBGrid->indexAt(p);
         if (!i.isValid())
@@ -313,6 +320,23 @@ void TClueDatabaseManager::closeEvent(QCloseEvent* event)
 {
     FilterTimer->stop();
     QDialog::closeEvent(event);
+}
+
+bool TClueDatabaseManager::eventFilter(QObject* object, QEvent* event)
+{
+    // Down on the last row appends a new one, stored once its word is typed.
+    if (object == DBGrid && event->type() == QEvent::KeyPress && FClueDatabase && m_model->IsActive()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QModelIndex cur = DBGrid->currentIndex();
+        if (key->key() == Qt::Key_Down && !m_model->canFetchMore(QModelIndex())
+            && (!cur.isValid() || cur.row() == m_model->rowCount() - 1)
+            && (m_model->rowCount() == 0 || m_model->RowId(m_model->rowCount() - 1) != 0)) {
+            m_model->insertRows(m_model->rowCount(), 1);
+            DBGrid->setCurrentIndex(m_model->index(m_model->rowCount() - 1, 2));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(object, event);
 }
 
 void TClueDatabaseManager::ReportError(const std::exception& e)

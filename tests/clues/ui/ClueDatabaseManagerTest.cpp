@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -123,6 +124,25 @@ TEST_F(ManagerTest, OpensTheGridsDatabaseAndCounts)
     EXPECT_EQ(manager->CountLabel->text(), QStringLiteral("Pistas coincidentes: 2"));
     Filter("", dfExact, "x");
     EXPECT_EQ(MsgBoxes().Asked().back().text, QStringLiteral("¡Seleccione un campo para filtrar!"));
+}
+
+TEST_F(ManagerTest, DownOnTheLastRowAppendsARowStoredOnceItHasAWord)
+{
+    manager->Model()->FetchAll();
+    const int last = manager->Model()->rowCount() - 1;
+    manager->DBGrid->setCurrentIndex(manager->Model()->index(last, 3));
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(manager->DBGrid, &down);
+    ASSERT_EQ(manager->Model()->rowCount(), last + 2);
+    EXPECT_EQ(Rows(), 4);
+    QApplication::sendEvent(manager->DBGrid, &down); // no second blank row
+    EXPECT_EQ(manager->Model()->rowCount(), last + 2);
+    EXPECT_FALSE(manager->Model()->setData(manager->Model()->index(last + 1, 2), QStringLiteral("?!")));
+    ASSERT_TRUE(manager->Model()->setData(manager->Model()->index(last + 1, 2), QStringLiteral("owl")));
+    ASSERT_TRUE(manager->Model()->setData(manager->Model()->index(last + 1, 3), QStringLiteral("Hooter")));
+    EXPECT_EQ(Rows("EQUIV='OWL' and Clue='Hooter'"), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(manager->CountLabel->text(), QStringLiteral("Total de pistas: 5"));
 }
 
 TEST_F(ManagerTest, AMissingDatabaseHidesTheView)
