@@ -4,7 +4,9 @@
 // count and every row read through the window's table model, against the
 // sqlite3 shell running the same statements (values written in) in the same
 // run. Each measure repeats the view five times; the counter "ratio" is the
-// model's time over the shell's (target: at most 1.5).
+// model's time over the shell's (target: at most 1.5), "cpu_ratio" the same
+// for processor time (this thread's against the shell process's), which a
+// loaded machine disturbs less.
 
 #include "base/Random.h"
 #include "clues/ClueDatabase.h"
@@ -22,6 +24,9 @@
 #include "BenchMain.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <ctime>
 
 using namespace qlx;
 
@@ -103,6 +108,21 @@ struct Fixture {
     }
 };
 
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Processor time of the child processes that ended so far.
+double ChildrenCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 Fixture& F()
 {
     static Fixture f;
@@ -133,11 +153,12 @@ void BM_View(benchmark::State& state)
     }
     TClueTableModel model;
     model.SetDatabase(f.db.get());
-    double modelMs = 0, shellMs = 0;
+    double modelMs = 0, shellMs = 0, modelCpu = 0, shellCpu = 0;
     int64_t rows = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        const double cpu0 = ThreadCpuMs();
         for (int i = 0; i < kRepeats; ++i) {
             const int64_t n = f.db->Con().ScalarInt(q.CountSQL(), q.Values);
             model.SetQuery(q.SelectSQL(), q.Values);
@@ -147,6 +168,8 @@ void BM_View(benchmark::State& state)
             rows = n;
         }
         modelMs += t.nsecsElapsed() / 1e6;
+        modelCpu += ThreadCpuMs() - cpu0;
+        const double child0 = ChildrenCpuMs();
         t.restart();
         QProcess p;
         p.setStandardInputFile(script);
@@ -157,11 +180,13 @@ void BM_View(benchmark::State& state)
             break;
         }
         shellMs += t.nsecsElapsed() / 1e6;
+        shellCpu += ChildrenCpuMs() - child0;
     }
     state.counters["rows"] = double(rows);
     state.counters["model_ms"] = modelMs / double(state.iterations());
     state.counters["shell_ms"] = shellMs / double(state.iterations());
     state.counters["ratio"] = shellMs > 0 ? modelMs / shellMs : 0;
+    state.counters["cpu_ratio"] = shellCpu > 0 ? modelCpu / shellCpu : 0;
 }
 BENCHMARK(BM_View)->DenseRange(0, 4)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
