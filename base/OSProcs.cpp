@@ -540,6 +540,22 @@ bool OpenURL(const QString& url, bool addTag)
     return QDesktopServices::openUrl(u);
 }
 
+bool OpenLocalFolder(const QString& folder)
+{
+    const QFileInfo fi(folder);
+    if (folder.isEmpty() || !fi.isDir())
+        return false;
+    const QUrl u = QUrl::fromLocalFile(fi.absoluteFilePath());
+    UrlOpener opener;
+    {
+        QMutexLocker lock(&g_lock);
+        opener = g_urlOpener;
+    }
+    if (opener)
+        return opener(u);
+    return QDesktopServices::openUrl(u);
+}
+
 bool OpenLocalPage(const QString& fileName)
 {
     const QFileInfo fi(fileName);

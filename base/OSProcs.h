@@ -126,6 +126,9 @@ bool OpenURL(const QString& url, bool addTag = false);
 // through the same opener; refused (false) for anything but an existing
 // regular file.
 bool OpenLocalPage(const QString& fileName);
+// Opens an existing folder in the file browser through the same opener;
+// refused (false) for anything but a folder.
+bool OpenLocalFolder(const QString& folder);
 
 // The address after the scheme and tag steps, or an empty URL when it would
 // be refused.

@@ -137,6 +137,38 @@ void TClueData::SetCSVText(const QString& line)
     }
 }
 
+QString ItaliciseQuotedTitles(const QString& clue)
+{
+    static const QRegularExpression doubleQuoted(QStringLiteral("(\\s|^)\"([^\"]+)\""));
+    static const QRegularExpression singleQuoted(QStringLiteral("\\B'([^']+)'\\B"));
+    QString s = clue;
+    s.replace(doubleQuoted, QStringLiteral("\\1<i>\\2</i>"));
+    if (s == clue)
+        s.replace(singleQuoted, QStringLiteral("<i>\\1</i>"));
+    return s;
+}
+
+bool HasQuotedTitles(const QString& clue)
+{
+    return clue.count(u'"') > 1 || clue.count(u'\'') > 1;
+}
+
+QString ClueToCSVLine(const TGrid& grid, const QString& answer, const TClue& clue, const QDateTime& date,
+                      const QString& citation)
+{
+    if (answer.contains(u'?'))
+        return QString();
+    const auto row = grid.ClueToClueData(answer, clue, false, date);
+    if (!row)
+        return QString();
+    TClueData d;
+    d.Word = row->Word;
+    d.Clue = row->Clue;
+    d.Date = row->Date.date();
+    d.Citation = citation.isEmpty() ? row->Citation : citation == QStringLiteral(" ") ? QString() : citation;
+    return d.CSVText();
+}
+
 QString TaggedToPlainText(const QString& tagged)
 {
     if (!tagged.contains(u'<') || !tagged.contains(u'>'))

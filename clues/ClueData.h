@@ -48,6 +48,20 @@ using TClueDataList = std::vector<std::unique_ptr<TClueData>>;
 // Ordinal comparison of word, then clue, then citation.
 int CompareClueData(const TClueData& a, const TClueData& b);
 
+// A clue with its quoted titles in italic tags: double-quoted parts after a
+// space or at the start, or, when there are none, single-quoted parts
+// between non-word characters, lose their quotes.
+QString ItaliciseQuotedTitles(const QString& clue);
+// True when the clue has more than one double or more than one single quote.
+bool HasQuotedTitles(const QString& clue);
+
+class TGrid;
+// A slot's clue as a CSV line (word, clue, date, citation): empty while the
+// answer has an unfilled square ("?") or the slot has no clue. A citation of
+// a single space counts as none.
+QString ClueToCSVLine(const TGrid& grid, const QString& answer, const TClue& clue, const QDateTime& date,
+                      const QString& citation);
+
 // Tagged clue text without its tags, entities decoded.
 QString TaggedToPlainText(const QString& tagged);
 

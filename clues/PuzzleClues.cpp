@@ -56,7 +56,10 @@ std::vector<TPuzzleClue> CollectPuzzleClues(const TGrid& grid, bool plainText)
                 TPuzzleClue c;
                 c.Pos = QPoint(x, y);
                 c.Across = across;
-                c.Word = word;
+                // The answer as the puzzle prints it: its printed form, else
+                // the letters in small letters shaped by the word format.
+                const auto row = grid.ClueToClueData(word, *clue, true, QDateTime());
+                c.Word = row ? row->Word : word;
                 if (clue->PlainText || clue->RTFClue.isEmpty())
                     c.Clue = clue->TextClue;
                 else if (converter)

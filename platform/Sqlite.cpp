@@ -42,6 +42,25 @@ QString MapCase(const QString& s, bool upper)
     return out;
 }
 
+// A collation over the UTF-8 texts of the file: code units compared under
+// the upper-case map, the shorter text first when one starts the other.
+// (Registered for UTF-8, it replaces SQLite's own NOCASE, which a UTF-16
+// registration would not.)
+int CompareNoCase(void*, int lenA, const void* a, int lenB, const void* b)
+{
+    const TWideLetterMap& map = CaseTable(true);
+    const QString sa = QString::fromUtf8(static_cast<const char*>(a), lenA);
+    const QString sb = QString::fromUtf8(static_cast<const char*>(b), lenB);
+    const qsizetype n = std::min(sa.size(), sb.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = map.Map(sa[i]).unicode();
+        const char16_t cb = map.Map(sb[i]).unicode();
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return sa.size() == sb.size() ? 0 : sa.size() < sb.size() ? -1 : 1;
+}
+
 struct TFunctionData {
     TSqliteDb::TextFunction fn;
 };
@@ -71,6 +90,99 @@ void CallTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     } catch (const std::exception& e) {
         sqlite3_result_error(ctx, e.what(), -1);
     }
+}
+
+// One code point of UTF-8 text at i (advanced past it); a broken sequence
+// gives its first byte.
+char32_t NextUtf8(const unsigned char* s, qsizetype n, qsizetype& i)
+{
+    const unsigned char c = s[i++];
+    if (c < 0x80)
+        return c;
+    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    char32_t cp = more == 3 ? c & 0x07 : more == 2 ? c & 0x0F : c & 0x1F;
+    if (more == 0 || i + more > n)
+        return c;
+    for (; more > 0; --more)
+        cp = (cp << 6) | (s[i++] & 0x3F);
+    return cp;
+}
+
+// A code point under the upper-case map (ASCII without a table look-up).
+char32_t FoldUpper(char32_t c)
+{
+    if (c < 0x80)
+        return c >= 'a' && c <= 'z' ? c - 32 : c;
+    if (c < 0x10000)
+        return CaseTable(true).Map(QChar(char16_t(c))).unicode();
+    return c;
+}
+
+// SqlLike over UTF-8 text, so that a filter over every row of a table needs
+// no conversion of the stored text.
+bool LikeUtf8(const unsigned char* pat, qsizetype pn, const unsigned char* txt, qsizetype tn, char32_t escape)
+{
+    qsizetype p = 0, t = 0;
+    qsizetype starP = -1, starT = 0;
+    while (t < tn) {
+        if (p < pn) {
+            qsizetype q = p;
+            char32_t pc = NextUtf8(pat, pn, q);
+            bool literal = false;
+            if (escape != 0 && pc == escape && q < pn) {
+                pc = NextUtf8(pat, pn, q);
+                literal = true;
+            }
+            if (!literal && pc == U'%') {
+                starP = p = q;
+                starT = t;
+                continue;
+            }
+            qsizetype u = t;
+            const char32_t tc = NextUtf8(txt, tn, u);
+            if ((!literal && pc == U'_') || FoldUpper(pc) == FoldUpper(tc)) {
+                p = q;
+                t = u;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        p = starP;
+        NextUtf8(txt, tn, starT);
+        t = starT;
+    }
+    while (p < pn && pat[p] == '%' && escape != U'%')
+        ++p;
+    return p == pn;
+}
+
+// like(pattern, text[, escape]) on the values' own UTF-8 text, without
+// copies: the manager's filters run it on every row of a table.
+void CallLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    // NULL in, NULL out, as SQLite's own.
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    char32_t esc = 0;
+    if (argc > 2) {
+        const auto* e = sqlite3_value_text(argv[2]);
+        const qsizetype en = sqlite3_value_bytes(argv[2]);
+        qsizetype i = 0;
+        esc = en > 0 ? NextUtf8(e, en, i) : 0;
+        if (en == 0 || i != en) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+    }
+    const unsigned char* p = sqlite3_value_text(argv[0]);
+    const qsizetype pn = sqlite3_value_bytes(argv[0]);
+    const unsigned char* t = sqlite3_value_text(argv[1]);
+    const qsizetype tn = sqlite3_value_bytes(argv[1]);
+    sqlite3_result_int(ctx, LikeUtf8(p, pn, t, tn, esc) ? 1 : 0);
 }
 
 void DeleteFunctionData(void* p)
@@ -437,20 +549,17 @@ void TSqliteDb::RegisterCaseFunctions()
                    [](const QStringList& a) { return a[0].isNull() ? QString() : MapCase(a[0], true); });
     CreateFunction(QStringLiteral("lower"), 1,
                    [](const QStringList& a) { return a[0].isNull() ? QString() : MapCase(a[0], false); });
-    const auto like = [](const QStringList& a) {
-        // like(pattern, text[, escape]); NULL in, NULL out, as SQLite's own.
-        if (a[0].isNull() || a[1].isNull() || (a.size() > 2 && a[2].isNull()))
-            return QString();
-        QChar esc;
-        if (a.size() > 2) {
-            if (a[2].size() != 1)
-                throw ESqliteError(QStringLiteral("ESCAPE expression must be a single character"), SQLITE_ERROR);
-            esc = a[2][0];
-        }
-        return SqlLike(a[0], a[1], esc) ? QStringLiteral("1") : QStringLiteral("0");
-    };
-    CreateFunction(QStringLiteral("like"), 2, like);
-    CreateFunction(QStringLiteral("like"), 3, like);
+    for (int args : {2, 3}) {
+        const int rc = sqlite3_create_function_v2(m_db, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                  &CallLike, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            Fail(rc, QStringLiteral("like"));
+    }
+    // NOCASE of SQLite folds ASCII only; ours compares every letter under
+    // its upper-case form, so "élan" sorts beside "Élan" and not after "z".
+    const int rc = sqlite3_create_collation_v2(m_db, "NOCASE", SQLITE_UTF8, nullptr, &CompareNoCase, nullptr);
+    if (rc != SQLITE_OK)
+        Fail(rc, QStringLiteral("NOCASE"));
 }
 
 // ---- transactions -----------------------------------------------------------------

@@ -135,7 +135,8 @@ public:
     using TextFunction = std::function<QString(const QStringList& args)>;
     void CreateFunction(const QString& name, int argCount, TextFunction fn);
     void RemoveFunction(const QString& name, int argCount);
-    // upper(), lower() and like() that know every letter, not only ASCII.
+    // upper(), lower(), like() and the NOCASE collation that know every
+    // letter, not only ASCII.
     void RegisterCaseFunctions();
 
     // Raises the connection's current error with a context.

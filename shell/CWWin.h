@@ -351,6 +351,8 @@ public:
     void ImportClueMenClick(QAction* Sender);
     void ResortMenClick(QAction* Sender = nullptr);
     void AddPuzCluesMenuClick(QAction* Sender = nullptr);
+    // "Adm. de base de datos...": the manager window on this puzzle's database.
+    void Browseclues1Click(QAction* Sender = nullptr);
     // "Usar pistas desde base de datos...": unclued answers take clues from
     // a chosen database, which may become the puzzle's own.
     void AddDataCluesMenClick(QAction* Sender = nullptr);

@@ -179,7 +179,7 @@ const TItemDef kItems[] = {
     {"ClueMenu", "ClueSep2", "-", "", NoTag, 0, nullptr},
     {"ClueMenu", "AddDataCluesMen", "Usar pistas desde base de datos...", "", NoTag, 0, &TCWWin::AddDataCluesMenClick},
     {"ClueMenu", "AddPuzCluesMenu", "Agregar pistas de rompecabezas a BD...", "", NoTag, 0, &TCWWin::AddPuzCluesMenuClick},
-    {"ClueMenu", "Browseclues1", "Adm. de base de datos...", "", NoTag, 0, nullptr},
+    {"ClueMenu", "Browseclues1", "Adm. de base de datos...", "", NoTag, 0, &TCWWin::Browseclues1Click},
     {"ClueMenu", "ClueSep3", "-", "", NoTag, 0, nullptr},
     {"ClueMenu", "ImportClueMen", "Importar pistas para el puzzle...", "", NoTag, 0, &TCWWin::ImportClueMenClick},
     {"ClueMenu", "DelCluesMen", "Eliminar todas las pistas", "", NoTag, 0, &TCWWin::DelCluesMenClick},
@@ -216,7 +216,6 @@ const char* const kHiddenItems[] = {
     "ReviewCluesMenu",    // clue review window
     "ClueGenMenu",        // clue assistant
     "ClueFontMenu",       // clue format dialog
-    "Browseclues1",       // clue-database manager
 };
 // clang-format on
 

@@ -168,6 +168,8 @@ TEST(Sqlite, CaseFunctionsKnowEveryLetter)
         {"_", "", false},
         {"ab%cd", "abxxcdcd", true},
         {"ab%cd", "abxxc", false},
+        {"_x", "😀x", true}, // one character outside the 16-bit plane
+        {"%ñ%", "ÑANDÚ", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);

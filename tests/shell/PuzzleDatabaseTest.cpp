@@ -9,6 +9,7 @@
 #include "base/ui/ModalDialogs.h"
 #include "clues/ClueDatabase.h"
 #include "clues/ui/AddPuzCluesDi.h"
+#include "clues/ui/ClueDatabaseManager.h"
 #include "print/ui/PrintDialogs.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
@@ -21,7 +22,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
@@ -434,5 +437,37 @@ TEST_F(HarvestTest, NothingToAddCancelledAndUnreadableFiles)
     EXPECT_TRUE(main->isEnabled());
     EXPECT_EQ(given->RefCount, 0);
     main->FreeDatabase(given);
+    EXPECT_TRUE(main->Databases.empty());
+}
+
+TEST_F(PuzzleDatabaseTest, TheManagerOpensOnThePuzzlesDatabaseAndItsDeletionReachesThePuzzle)
+{
+    MakeDb(QStringLiteral("Mis pistas"), {{"cat", "Feline"}, {"dog", "Canine"}});
+    MakeDb(QStringLiteral("Otra"), {{"elk", "Deer"}});
+    TCWWin* w = Window(kRows);
+    w->TheGrid->SetDatabase(main->FullDataFilename(QStringLiteral("Mis pistas")), false);
+    QAction* item = w->MenuItem("Browseclues1");
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(TCWWin::HiddenMenuItems().contains(QStringLiteral("Browseclues1")));
+    item->trigger();
+    QPointer<TClueDatabaseManager> manager = TClueDatabaseManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->cbbSelectDB->currentText(), "Mis pistas");
+    EXPECT_EQ(manager->CountLabel->text(), "Total de pistas: 2");
+    EXPECT_EQ(manager->ClueDatabase(), w->TheGrid->Database) << "one object from the pool";
+    QStringList listed;
+    for (int i = 0; i < manager->cbbSelectDB->count(); ++i)
+        listed << manager->cbbSelectDB->itemText(i);
+    EXPECT_EQ(listed, (QStringList{"Mis pistas", "Otra"}));
+
+    // Moved to the trash: the puzzle that named it keeps no database.
+    MsgBoxes().Queue(IDYES);
+    MsgBoxes().Queue(IDYES);
+    manager->DelDataMenClick();
+    EXPECT_FALSE(QFileInfo::exists(Db("Mis pistas")));
+    EXPECT_EQ(w->TheGrid->Database, nullptr);
+    manager->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(manager.isNull());
     EXPECT_TRUE(main->Databases.empty());
 }

@@ -118,11 +118,36 @@ TEST_F(AddCluesFixture, CollectsWrittenCluesOfCompleteAnswers)
 {
     const auto clues = CollectPuzzleClues(*grid, true);
     ASSERT_EQ(clues.size(), 2u); // A?O has an empty square
-    EXPECT_EQ(clues[0].Word, "CAT");
+    EXPECT_EQ(clues[0].Word, "cat");
     EXPECT_EQ(clues[0].Clue, "Pet");
-    EXPECT_EQ(clues[1].Word, "DOG");
+    EXPECT_EQ(clues[1].Word, "dog");
     EXPECT_EQ(PlainTextOfRtf("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\b Caf\\'e9\\b0  au {\\i lait}\\par}"),
               QStringLiteral("Café au lait"));
+}
+
+TEST_F(AddCluesFixture, StoredAnswersAreThePrintedWords)
+{
+    // The answer as printed: the word format shapes the small letters, a
+    // printed answer stays as typed.
+    struct Case {
+        const char* format;
+        const char* solution;
+        const char* word;
+    } cases[] = {
+        {"3,5", "", "ice cream"}, {"3-5", "", "ice-cream"}, {"", "", "icecream"}, {"3,5", "Ice Cream!", "Ice Cream!"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        TGrid g(2, 8, &host);
+        Paint(g, {"ICECREAM", "ABCDEFGH"});
+        g.UpdateNumbers();
+        TClue* clue = g.GetSq(1, 1)->GetMakeClue(true);
+        clue->TextClue = QStringLiteral("Cold");
+        clue->Format = QString::fromUtf8(c.format);
+        clue->Solution = QString::fromUtf8(c.solution);
+        const auto clues = CollectPuzzleClues(g, true);
+        ASSERT_EQ(clues.size(), 1u);
+        EXPECT_EQ(clues[0].Word, QString::fromUtf8(c.word));
+    }
 }
 
 TEST_F(AddCluesFixture, NewDatabaseNamesAreChecked)
@@ -183,7 +208,7 @@ TEST_F(AddCluesFixture, OptionRules)
     d.CluesList->topLevelItem(1)->setCheckState(0, Qt::Checked);
     EXPECT_TRUE(d.OKBtn->isEnabled());
     ASSERT_EQ(d.ChosenClues().size(), 1u);
-    EXPECT_EQ(d.ChosenClues()[0].Word, "DOG");
+    EXPECT_EQ(d.ChosenClues()[0].Word, "dog");
 }
 
 TEST_F(AddCluesFixture, StoresThePuzzleCluesAndKeepsTheGridsDatabase)

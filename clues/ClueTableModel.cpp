@@ -1,0 +1,425 @@
+#include "clues/ClueTableModel.h"
+
+#include "clues/ClueDatabase.h"
+#include "clues/ClueFieldNames.h"
+
+namespace qlx {
+
+namespace {
+
+const QString kTable = QStringLiteral("tblClues");
+
+} // namespace
+
+TClueTableModel::TClueTableModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+TClueTableModel::~TClueTableModel() = default;
+
+void TClueTableModel::SetDatabase(TClueDatabase* db)
+{
+    Close();
+    m_db = db;
+}
+
+void TClueTableModel::Close()
+{
+    beginResetModel();
+    m_stmt.reset();
+    m_rows.clear();
+    m_fields.clear();
+    m_sql.clear();
+    m_values.clear();
+    m_wordCol = m_equivCol = m_dateCol = -1;
+    endResetModel();
+}
+
+void TClueTableModel::SetQuery(const QString& sql, const QVariantList& values)
+{
+    beginResetModel();
+    m_stmt.reset();
+    m_rows.clear();
+    m_fields.clear();
+    m_sql.clear();
+    m_values.clear();
+    m_wordCol = m_equivCol = m_dateCol = -1;
+    try {
+        if (!m_db)
+            throw ESqliteError(QStringLiteral("No hay base de datos abierta."), 1);
+        auto st = std::make_unique<TSqliteStmt>(m_db->Con(), sql);
+        for (int i = 0; i < values.size(); ++i)
+            st->BindValue(i + 1, values[i]);
+        for (int c = 0; c < st->ColumnCount(); ++c)
+            m_fields << st->ColumnName(c);
+        m_sql = sql;
+        m_values = values;
+        m_wordCol = FieldIndex(QStringLiteral("Word"));
+        m_equivCol = FieldIndex(QStringLiteral("EQUIV"));
+        m_dateCol = FieldIndex(QStringLiteral("Date"));
+        m_stmt = std::move(st);
+        ReadRows(kBatch);
+    } catch (...) {
+        m_stmt.reset();
+        m_rows.clear();
+        m_fields.clear();
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void TClueTableModel::Refresh()
+{
+    if (!IsActive())
+        return;
+    const QString sql = m_sql;
+    const QVariantList values = m_values;
+    SetQuery(sql, values);
+}
+
+void TClueTableModel::ReadRows(int max)
+{
+    if (!m_stmt)
+        return;
+    const int cols = int(m_fields.size());
+    for (int n = 0; max < 0 || n < max; ++n) {
+        if (!m_stmt->Step()) {
+            m_stmt.reset();
+            return;
+        }
+        Row r;
+        r.id = m_stmt->Int(0);
+        r.v.resize(size_t(cols));
+        for (int c = 0; c < cols; ++c) {
+            if (m_stmt->IsNull(c))
+                continue;
+            if (c == m_dateCol)
+                r.v[size_t(c)] = m_stmt->Date(c);
+            else if (c == 0)
+                r.v[size_t(c)] = qlonglong(r.id);
+            else
+                r.v[size_t(c)] = m_stmt->Text(c);
+        }
+        m_rows.push_back(std::move(r));
+    }
+}
+
+void TClueTableModel::FinishReading()
+{
+    ReadIntoView(-1);
+}
+
+void TClueTableModel::FetchAll()
+{
+    FinishReading();
+}
+
+bool TClueTableModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_stmt != nullptr;
+}
+
+void TClueTableModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid())
+        ReadIntoView(kBatch);
+}
+
+void TClueTableModel::ReadIntoView(int max)
+{
+    if (!m_stmt)
+        return;
+    const size_t had = m_rows.size();
+    ReadRows(max);
+    if (m_rows.size() == had)
+        return;
+    std::vector<Row> added(std::make_move_iterator(m_rows.begin() + qsizetype(had)),
+                           std::make_move_iterator(m_rows.end()));
+    m_rows.resize(had);
+    beginInsertRows(QModelIndex(), int(had), int(had + added.size()) - 1);
+    for (Row& r : added)
+        m_rows.push_back(std::move(r));
+    endInsertRows();
+}
+
+int TClueTableModel::FieldIndex(const QString& name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int64_t TClueTableModel::RowId(int row) const
+{
+    return row >= 0 && size_t(row) < m_rows.size() ? m_rows[size_t(row)].id : 0;
+}
+
+int TClueTableModel::RowOfId(int64_t id) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].id == id)
+            return int(i);
+    return -1;
+}
+
+QVariant TClueTableModel::Value(int row, const QString& field) const
+{
+    const int c = FieldIndex(field);
+    if (c < 0 || row < 0 || size_t(row) >= m_rows.size())
+        return QVariant();
+    return m_rows[size_t(row)].v[size_t(c)];
+}
+
+std::unique_ptr<TClueData> TClueTableModel::Record(int row) const
+{
+    if (row < 0 || size_t(row) >= m_rows.size())
+        return nullptr;
+    auto r = std::make_unique<TClueData>();
+    r->ID = m_rows[size_t(row)].id;
+    r->Word = Value(row, QStringLiteral("Word")).toString();
+    r->Clue = Value(row, QStringLiteral("Clue")).toString();
+    r->Citation = Value(row, QStringLiteral("Citation")).toString();
+    r->Date = Value(row, QStringLiteral("Date")).toDate();
+    if (m_fields.size() > 6) {
+        QStringList others;
+        for (int c = 6; c < m_fields.size(); ++c)
+            others << m_fields[c] + u'=' + m_rows[size_t(row)].v[size_t(c)].toString();
+        r->OtherVals = others;
+    }
+    return r;
+}
+
+bool TClueTableModel::HasKey(const Row& r) const
+{
+    return m_equivCol >= 0 && !r.v[size_t(m_equivCol)].toString().trimmed().isEmpty();
+}
+
+QVariant TClueTableModel::ValueToStore(int col, const QVariant& value) const
+{
+    if (value.isNull() || !value.isValid())
+        return QVariant();
+    if (col == m_dateCol) {
+        const QDate d = value.toDate();
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    return value.toString();
+}
+
+void TClueTableModel::InsertRow(Row& r)
+{
+    QStringList names, marks;
+    QVariantList values;
+    TSqliteDb& db = m_db->Con();
+    for (int c = 1; c < m_fields.size(); ++c) {
+        if (!r.v[size_t(c)].isValid())
+            continue;
+        names << db.QuoteIdent(kTable, m_fields[c]);
+        marks << QStringLiteral("?");
+        values << r.v[size_t(c)];
+    }
+    db.Exec(QStringLiteral("insert into tblClues (%1) values (%2)").arg(names.join(u','), marks.join(u',')), values);
+    r.id = db.LastInsertRowId();
+    r.v[0] = qlonglong(r.id);
+}
+
+void TClueTableModel::UpdateCell(Row& r, int col, const QVariant& value)
+{
+    TSqliteDb& db = m_db->Con();
+    db.Exec(QStringLiteral("update tblClues set %1 = ? where id = ?").arg(db.QuoteIdent(kTable, m_fields[col])),
+            {value, qlonglong(r.id)});
+}
+
+int TClueTableModel::SaveRow(int row, const std::map<QString, QVariant>& values)
+{
+    m_lastError.clear();
+    if (!IsActive())
+        return -1;
+    FinishReading();
+    Row r;
+    const bool adding = row < 0 || size_t(row) >= m_rows.size();
+    if (!adding)
+        r = m_rows[size_t(row)];
+    else
+        r.v.resize(size_t(m_fields.size()));
+    for (const auto& [name, value] : values) {
+        const int c = FieldIndex(name);
+        if (c <= 0)
+            continue;
+        r.v[size_t(c)] = ValueToStore(c, value);
+    }
+    if (m_wordCol >= 0 && m_equivCol >= 0) {
+        const QString key = m_db->IndexKeyStr(r.v[size_t(m_wordCol)].toString());
+        if (key.isEmpty()) {
+            m_lastError = QStringLiteral("La palabra no puede estar vacía");
+            return -1;
+        }
+        r.v[size_t(m_equivCol)] = key;
+    }
+    TSqliteDb& db = m_db->Con();
+    if (r.id == 0) {
+        InsertRow(r);
+    } else {
+        QStringList sets;
+        QVariantList vals;
+        for (int c = 1; c < m_fields.size(); ++c) {
+            sets << db.QuoteIdent(kTable, m_fields[c]) + QStringLiteral(" = ?");
+            vals << r.v[size_t(c)];
+        }
+        vals << qlonglong(r.id);
+        db.Exec(QStringLiteral("update tblClues set %1 where id = ?").arg(sets.join(u',')), vals);
+    }
+    if (adding) {
+        row = int(m_rows.size());
+        beginInsertRows(QModelIndex(), row, row);
+        m_rows.push_back(std::move(r));
+        endInsertRows();
+    } else {
+        m_rows[size_t(row)] = std::move(r);
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
+    emit Edited();
+    return row;
+}
+
+void TClueTableModel::DeleteRow(int row)
+{
+    if (row < 0 || size_t(row) >= m_rows.size())
+        return;
+    FinishReading();
+    if (m_rows[size_t(row)].id != 0)
+        m_db->Con().Exec(QStringLiteral("delete from tblClues where id = ?"), {qlonglong(m_rows[size_t(row)].id)});
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+    emit Edited();
+}
+
+int TClueTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int TClueTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
+
+QVariant TClueTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || size_t(index.row()) >= m_rows.size() || index.column() >= m_fields.size())
+        return QVariant();
+    const QVariant& v = m_rows[size_t(index.row())].v[size_t(index.column())];
+    switch (role) {
+    case Qt::DisplayRole:
+        if (index.column() == m_dateCol) {
+            TClueData d;
+            d.Date = v.toDate();
+            return d.DisplayDate();
+        }
+        return v.toString();
+    case Qt::EditRole:
+        if (index.column() == m_dateCol)
+            return v.isValid() ? v : QVariant(QDate());
+        return v.toString();
+    default: return QVariant();
+    }
+}
+
+bool TClueTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    m_lastError.clear();
+    if (role != Qt::EditRole || !index.isValid() || size_t(index.row()) >= m_rows.size() || !IsActive())
+        return false;
+    const int c = index.column();
+    if (c == 0 || c == m_equivCol)
+        return false;
+    FinishReading();
+    Row& r = m_rows[size_t(index.row())];
+    const QVariant stored = ValueToStore(c, value);
+    if (c == m_wordCol) {
+        const QString key = m_db->IndexKeyStr(stored.toString());
+        if (key.isEmpty()) {
+            m_lastError = QStringLiteral("La palabra no puede estar vacía");
+            emit EditRefused(m_lastError);
+            return false;
+        }
+        r.v[size_t(c)] = stored;
+        if (m_equivCol >= 0)
+            r.v[size_t(m_equivCol)] = key;
+        if (r.id == 0) {
+            InsertRow(r);
+        } else {
+            TSqliteDb& db = m_db->Con();
+            db.Exec(QStringLiteral("update tblClues set %1 = ?, %2 = ? where id = ?")
+                        .arg(db.QuoteIdent(kTable, m_fields[c]), db.QuoteIdent(kTable, QStringLiteral("EQUIV"))),
+                    {stored, key, qlonglong(r.id)});
+        }
+        emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+        emit Edited();
+        return true;
+    }
+    if (!HasKey(r)) {
+        // A value beside an answer without a key has no row to go to.
+        r.v[size_t(c)] = QVariant();
+        emit dataChanged(index, index);
+        return false;
+    }
+    UpdateCell(r, c, stored);
+    r.v[size_t(c)] = stored;
+    emit dataChanged(index, index);
+    emit Edited();
+    return true;
+}
+
+QVariant TClueTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    return section >= 0 && section < m_fields.size() ? FieldDisplayName(m_fields[section]) : QVariant();
+}
+
+Qt::ItemFlags TClueTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const int c = index.column();
+    if (c == 0 || c == m_equivCol || size_t(index.row()) >= m_rows.size())
+        return f;
+    if (c == m_wordCol || HasKey(m_rows[size_t(index.row())]))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TClueTableModel::insertRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || count <= 0 || !IsActive())
+        return false;
+    FinishReading();
+    (void)row;
+    const int first = int(m_rows.size());
+    beginInsertRows(QModelIndex(), first, first + count - 1);
+    for (int i = 0; i < count; ++i) {
+        Row r;
+        r.v.resize(size_t(m_fields.size()));
+        m_rows.push_back(std::move(r));
+    }
+    endInsertRows();
+    return true;
+}
+
+bool TClueTableModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || size_t(row + count) > m_rows.size())
+        return false;
+    for (int i = row + count - 1; i >= row; --i)
+        DeleteRow(i);
+    return true;
+}
+
+} // namespace qlx

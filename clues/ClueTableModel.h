@@ -1,0 +1,107 @@
+#pragma once
+// The rows of one select over tblClues as an editable table: rows arrive in
+// batches as a view scrolls, every edit is written at once to the row of its
+// id, an edited answer gets its lookup key with it, and a new row reaches
+// the table only once its answer has a key.
+
+#include "clues/ClueData.h"
+
+#include <QAbstractTableModel>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace qlx {
+
+class TClueDatabase;
+class TSqliteStmt;
+
+class TClueTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TClueTableModel(QObject* parent = nullptr);
+    ~TClueTableModel() override;
+
+    // Forgets the rows; the database is borrowed, not owned.
+    void SetDatabase(TClueDatabase* db);
+    TClueDatabase* Database() const { return m_db; }
+
+    // Runs a select of whole rows of tblClues (its first column the id),
+    // the values bound to its "?" in order. Raises the driver's error.
+    void SetQuery(const QString& sql, const QVariantList& values = {});
+    const QString& SQL() const { return m_sql; }
+    const QVariantList& Values() const { return m_values; }
+    bool IsActive() const { return m_db && !m_sql.isEmpty(); }
+    // Runs the query again (rows edited elsewhere come back as stored).
+    void Refresh();
+    // Drops the rows and the query.
+    void Close();
+    // Reads the rows not read yet.
+    void FetchAll();
+
+    const QStringList& FieldNames() const { return m_fields; }
+    // The column of a name (ASCII case ignored), -1 when absent.
+    int FieldIndex(const QString& name) const;
+    int64_t RowId(int row) const;
+    QVariant Value(int row, const QString& field) const;
+    // The row as a record: Word, Clue, Date and Citation, the values of the
+    // columns after the sixth as name=value lines.
+    std::unique_ptr<TClueData> Record(int row) const;
+    // The row of an id among the rows read, -1 when absent.
+    int RowOfId(int64_t id) const;
+
+    // Writes a whole row (values by column name); row -1 appends a new one.
+    // The Word value must give a key. Returns the row, -1 on refusal (see
+    // LastError); driver errors are raised.
+    int SaveRow(int row, const std::map<QString, QVariant>& values);
+    // Deletes the row from the table and the view.
+    void DeleteRow(int row);
+    // The reason of the last refused edit.
+    const QString& LastError() const { return m_lastError; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    // New rows go to the end, held in the view until their answer has a key.
+    bool insertRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+
+    static constexpr int kBatch = 256;
+
+signals:
+    // A value reached the table (or a row left it).
+    void Edited();
+    // An edit was refused; the text says why.
+    void EditRefused(const QString& message);
+
+private:
+    struct Row {
+        int64_t id = 0; // 0: not in the table yet
+        std::vector<QVariant> v;
+    };
+    void ReadRows(int max);
+    void FinishReading();
+    void ReadIntoView(int max); // max < 0: every row left
+    bool HasKey(const Row& r) const;
+    void InsertRow(Row& r);
+    void UpdateCell(Row& r, int col, const QVariant& value);
+    QVariant ValueToStore(int col, const QVariant& value) const;
+
+    TClueDatabase* m_db = nullptr;
+    QString m_sql;
+    QVariantList m_values;
+    QStringList m_fields;
+    int m_wordCol = -1, m_equivCol = -1, m_dateCol = -1;
+    std::vector<Row> m_rows;
+    std::unique_ptr<TSqliteStmt> m_stmt; // while rows are left to read
+    QString m_lastError;
+};
+
+} // namespace qlx

@@ -1,0 +1,369 @@
+#include "clues/ClueTextFiles.h"
+
+#include "base/CheckedFile.h"
+#include "base/CodePages.h"
+#include "base/Exceptions.h"
+#include "base/Font.h"
+#include "base/GeneralProcs.h"
+#include "base/Streams.h"
+#include "clues/ClueDatabase.h"
+#include "clues/ClueFieldNames.h"
+#include "platform/Locale.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <filesystem>
+
+namespace qlx {
+
+namespace {
+
+constexpr int kMaxBadLines = 100;
+constexpr int kProgressMs = 50;
+
+TEncoding EncodingOf(int codePage)
+{
+    switch (codePage) {
+    case 0: return TEncoding::FromCodePage(SystemAnsiCodePage());
+    case 1200: return TEncoding::Utf16LE();
+    case 1201: return TEncoding::Utf16BE();
+    case 65001: return TEncoding::Utf8();
+    default: return TEncoding::FromCodePage(uint32_t(codePage));
+    }
+}
+
+// The file's text after its byte-order mark, in the encoding the mark names
+// or else in the given code page.
+QString ReadText(const QString& fileName, int codePage, qint64 maxBytes = -1)
+{
+    int preamble = 0;
+    TEncoding enc = DetectFileEncoding(fileName, preamble);
+    if (preamble == 0)
+        enc = EncodingOf(codePage);
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw SimpleMessageException(QStringLiteral("No se puede abrir el archivo %1").arg(fileName));
+    f.seek(preamble);
+    QByteArray bytes = maxBytes < 0 ? f.readAll() : f.read(maxBytes);
+    if (maxBytes >= 0 && (enc.kind == TEncoding::UTF16LE || enc.kind == TEncoding::UTF16BE) && bytes.size() % 2)
+        bytes.chop(1);
+    return enc.Decode(bytes);
+}
+
+QStringList Lines(const QString& text)
+{
+    QStringList lines = text.split(u'\n');
+    for (QString& l : lines)
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+class TTicker {
+public:
+    explicit TTicker(IClueFileProgress* p)
+        : m_p(p)
+    {
+        m_timer.start();
+    }
+    // Reports now and then; raises EAbort when the user stopped.
+    void Step(qint64 done, qint64 total)
+    {
+        if (!m_p || (!m_first && m_timer.elapsed() < kProgressMs))
+            return;
+        m_first = false;
+        m_timer.restart();
+        m_p->Progress(done, total);
+        if (m_p->Aborted())
+            throw EAbort();
+    }
+
+private:
+    IClueFileProgress* m_p;
+    QElapsedTimer m_timer;
+    bool m_first = true;
+};
+
+bool IsStandard(const QString& name)
+{
+    for (const char* s : {"Word", "Clue", "Date", "Citation"})
+        if (name.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QStringList SplitClueLine(const QString& line, QChar delimiter)
+{
+    QStringList fields;
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (true) {
+        QString field;
+        if (i < n && line[i] == u'"') {
+            ++i;
+            while (i < n) {
+                if (line[i] == u'"') {
+                    if (i + 1 < n && line[i + 1] == u'"') {
+                        field += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += line[i++];
+            }
+            // Text after the closing quote belongs to the field.
+            while (i < n && line[i] != delimiter)
+                field += line[i++];
+        } else {
+            while (i < n && line[i] != delimiter)
+                field += line[i++];
+        }
+        fields << field;
+        if (i >= n)
+            break;
+        ++i; // the delimiter; a final one leaves an empty last field
+    }
+    return fields;
+}
+
+QString QuoteClueField(const QString& field, QChar delimiter)
+{
+    bool quote = false;
+    for (QChar c : field)
+        if (c == u'"' || c == delimiter || c == u' ' || c.unicode() < 32) {
+            quote = true;
+            break;
+        }
+    if (!quote)
+        return field;
+    QString s = field;
+    s.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + s + u'"';
+}
+
+void ImportClueTextFile(const QString& textFile, const QString& dbFile, IClueFileProgress* progress,
+                        const TClueImportOptions& options, QStringList* badLines)
+{
+    const QString text = ReadText(textFile, options.CodePage);
+    const QStringList lines = Lines(text);
+
+    QStringList columns = options.Columns.isEmpty() ? QStringList{QStringLiteral("Word"), QStringLiteral("Clue"),
+                                                                  QStringLiteral("Date"), QStringLiteral("Citation")}
+                                                    : options.Columns;
+    DisplayToFieldNames(columns);
+    auto position = [&](const char* name) {
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    const int wordPos = position("Word"), cluePos = position("Clue"), datePos = position("Date");
+    if (wordPos < 0 || cluePos < 0)
+        throw SimpleMessageException(QStringLiteral("Faltan las columnas Palabra y Pista"));
+
+    // The rows go to a temporary file beside the target, which replaces the
+    // target only at the end.
+    const QFileInfo target(dbFile);
+    QString tmpName;
+    {
+        QTemporaryFile tmp(QDir(target.absolutePath()).filePath(QStringLiteral("import-XXXXXX.tmp")));
+        if (!tmp.open())
+            throw SimpleMessageException(QStringLiteral("No se puede crear el archivo %1").arg(tmp.fileName()));
+        tmpName = tmp.fileName();
+    } // removed again: SQLite makes the file
+    TClueDatabase keys(QString(), false, options.Indexing);
+    try {
+        {
+            TSqliteDb db(tmpName, TSqliteDb::Open::CreateIfMissing);
+            TSqliteTransaction tr(db);
+            db.Exec(kCreateCluesTableSQL);
+            for (const QString& c : columns)
+                if (!IsStandard(c))
+                    db.Exec(QStringLiteral("ALTER TABLE tblClues ADD %1 TEXT").arg(TSqliteDb::QuoteName(c)));
+            QStringList names{QStringLiteral("\"EQUIV\"")}, marks{QStringLiteral("?")};
+            for (const QString& c : columns) {
+                names << db.QuoteIdent(QStringLiteral("tblClues"), c);
+                marks << QStringLiteral("?");
+            }
+            TSqliteStmt insert = db.Prepare(
+                QStringLiteral("INSERT INTO \"tblClues\" (%1) values (%2)").arg(names.join(u','), marks.join(u',')));
+            TTicker ticker(progress);
+            qint64 done = 0;
+            const qint64 total = text.size();
+            for (int lineNo = 1; lineNo <= lines.size(); ++lineNo) {
+                const QString& line = lines[lineNo - 1];
+                done += line.size() + 1;
+                ticker.Step(done, total);
+                if (lineNo == 1 && options.HasHeaders)
+                    continue;
+                if (line.trimmed().isEmpty())
+                    continue;
+                try {
+                    if (line.count(u'"') % 2 != 0)
+                        throw SimpleMessageException(QStringLiteral("comillas"));
+                    QStringList fields = SplitClueLine(line, options.Delimiter);
+                    while (!fields.isEmpty() && fields.last().trimmed().isEmpty())
+                        fields.removeLast();
+                    if (fields.size() <= std::max(wordPos, cluePos) || fields[wordPos].trimmed().isEmpty()
+                        || fields[cluePos].trimmed().isEmpty())
+                        continue;
+                    const QString key = keys.IndexKeyStr(fields[wordPos]);
+                    if (key.isEmpty())
+                        continue;
+                    if (key.size() > kMaxClueKeyLength)
+                        throw SimpleMessageException(QStringLiteral("clave larga"));
+                    insert.Reset();
+                    insert.ClearBindings();
+                    insert.Bind(1, key);
+                    for (int p = 0; p < columns.size(); ++p) {
+                        const QString f = p < fields.size() ? fields[p].trimmed() : QString();
+                        if (f.isEmpty()) {
+                            insert.BindNull(p + 2);
+                        } else if (p == datePos) {
+                            QDate d;
+                            if (f.size() == 10 && f[4] == u'-')
+                                d = ISOStrToDate(f); // a part that is no number fails the line
+                            else
+                                d = ReadUserDate(f);
+                            insert.BindDate(p + 2, d);
+                        } else if (p == wordPos) {
+                            insert.Bind(p + 2, CleanPastedText(f));
+                        } else {
+                            insert.Bind(p + 2, f);
+                        }
+                    }
+                    insert.Exec();
+                } catch (const EAbort&) {
+                    throw;
+                } catch (const std::exception&) {
+                    if (badLines && badLines->size() < kMaxBadLines)
+                        badLines->append(QStringLiteral("Línea %1: %2").arg(lineNo).arg(line));
+                }
+            }
+            db.Exec(kCreateCluesIndexSQL);
+            if (options.Indexing != eqAccents) {
+                db.Exec(kCreateSettingsSQL);
+                db.Exec(QStringLiteral("replace into settings values (?,?)"),
+                        {QStringLiteral("indexing"), QString::number(int(options.Indexing))});
+            }
+            tr.Commit();
+        }
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path(tmpName.toStdString()),
+                                std::filesystem::path(target.absoluteFilePath().toStdString()), ec);
+        if (ec)
+            throw SimpleMessageException(QStringLiteral("No se pudo reemplazar el archivo %1: %2")
+                                             .arg(dbFile, QString::fromStdString(ec.message())));
+    } catch (...) {
+        QFile::remove(tmpName);
+        QFile::remove(tmpName + QStringLiteral("-journal"));
+        throw;
+    }
+}
+
+void ExportClueTextFile(TClueDatabase& db, const QString& fileName, const QStringList& columns,
+                        TClueExportEncoding encoding, IClueFileProgress* progress)
+{
+    TSqliteDb& con = db.Con();
+    QStringList quoted;
+    int dateCol = -1;
+    for (int i = 0; i < columns.size(); ++i) {
+        quoted << con.QuoteIdent(QStringLiteral("tblClues"), columns[i]);
+        if (columns[i].compare(QStringLiteral("Date"), Qt::CaseInsensitive) == 0)
+            dateCol = i;
+    }
+    if (quoted.isEmpty())
+        throw SimpleMessageException(QStringLiteral("No hay columnas para exportar"));
+    const QChar sep
+        = QFileInfo(fileName).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0 ? u'\t' : u',';
+    const qint64 total = con.ScalarInt(QStringLiteral("select count (*) from tblClues"));
+    TSqliteStmt st = con.Prepare(QStringLiteral("select %1 from tblClues").arg(quoted.join(u',')));
+    QString out;
+    TTicker ticker(progress);
+    qint64 done = 0;
+    while (st.Step()) {
+        QStringList fields;
+        for (int c = 0; c < quoted.size(); ++c) {
+            if (c == dateCol)
+                fields << (st.IsNull(c) ? QString() : DateToISOStr(st.Date(c)));
+            else
+                fields << QuoteClueField(st.Text(c), sep);
+        }
+        out += fields.size() == 1 && fields[0].isEmpty() ? QStringLiteral("\"\"") : fields.join(sep);
+        out += QStringLiteral("\r\n");
+        ticker.Step(++done, total);
+    }
+    TEncoding enc = TEncoding::Utf8();
+    if (encoding == TClueExportEncoding::Utf16)
+        enc = TEncoding::Utf16LE();
+    else if (encoding == TClueExportEncoding::Ansi)
+        enc = TEncoding::FromCodePage(SystemAnsiCodePage());
+    SaveTextFile(fileName, out, enc);
+}
+
+std::vector<QStringList> PreviewClueTextFile(const QString& fileName, int codePage, QChar& delimiter, bool hasHeaders,
+                                             bool guess)
+{
+    // 31 lines of clues are far below this.
+    const QStringList lines = Lines(ReadText(fileName, codePage, 256 * 1024)).mid(0, 31);
+    std::vector<QStringList> rows;
+    bool first = true;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i == 0 && hasHeaders)
+            continue;
+        const QString& line = lines[i];
+        if (line.trimmed().isEmpty())
+            continue;
+        if (first && guess) {
+            for (QChar d : {QChar(u'\t'), QChar(u';'), QChar(u',')})
+                if (line.contains(d) && SplitClueLine(line, d).size() > 1) {
+                    delimiter = d;
+                    break;
+                }
+        }
+        first = false;
+        if (delimiter.isNull())
+            delimiter = u',';
+        const QStringList fields = SplitClueLine(line, delimiter);
+        if (fields.size() > 1 && !line.trimmed().isEmpty())
+            rows.push_back(fields);
+    }
+    return rows;
+}
+
+bool GetOldDatabaseCharsets(const QString& fileName, int& charset1, int& charset2)
+{
+    const QFileInfo fi(fileName);
+    QFile f(QDir(fi.absolutePath()).filePath(fi.completeBaseName() + QStringLiteral(".~ix")));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QDataStream s(&f);
+    s.setByteOrder(QDataStream::LittleEndian);
+    qint32 marker = 0;
+    s >> marker;
+    if (s.status() != QDataStream::Ok || marker != -1)
+        return false;
+    try {
+        TFont a, b;
+        ReadFontFromStream(f, a);
+        ReadFontFromStream(f, b);
+        charset1 = a.Charset();
+        charset2 = b.Charset();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace qlx

@@ -1,0 +1,147 @@
+#pragma once
+// "Adm. base de datos de pista": one clue database at a time in an editable
+// grid, filtered by an answer pattern and one column condition, counted and
+// sorted, with the database commands of its menu (columns, indexing,
+// matching deletes, clean-up, merge, harvest, folders, the clue-square
+// limit). One window at a time; closing frees it.
+
+#include "clues/ClueFilter.h"
+
+#include <QDialog>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QTimer;
+class QToolButton;
+
+namespace qlx {
+
+class TClueDatabase;
+class TClueTableModel;
+
+class TClueDatabaseManager : public QDialog {
+    Q_OBJECT
+public:
+    explicit TClueDatabaseManager(QWidget* owner);
+    ~TClueDatabaseManager() override;
+
+    // The open window, or null.
+    static TClueDatabaseManager* Instance();
+    // Creates the window on first use.
+    static TClueDatabaseManager* Show(QWidget* owner, const QString& gridDatabase);
+
+    TClueDatabase* ClueDatabase() const { return FClueDatabase; }
+    TClueTableModel* Model() const { return m_model; }
+    TDataFilterType FilterType = dfExact;
+    QString CountQuery;
+    int NumCluesShown = 0;
+
+    // Refills the database list, keeping the shown entry.
+    void FillDatabaseCombo();
+    // Opens the database named by the combo's text.
+    void cbbSelectDBSelect();
+    // Selects and opens the database of a puzzle's grid (a file name).
+    void SetGridDatabase(const QString& fileName);
+    void SetDatabaseFont(const QFont& font);
+    void DoUpdateFilter();
+    void UpdateCount();
+    void RefreshData();
+    void SetFilterType(TDataFilterType type);
+
+    // Commands.
+    void btnNewClick();
+    void OpenConvertClick();
+    void ExportMenClick();
+    void DelDataMenClick();
+    void AddColMenClick();
+    void DelColMenClick();
+    void IndexingMenClick();
+    void DeleteMatchingCluesMenClick();
+    void OptimizeMenClick();
+    void MergeMenClick();
+    void AddFromFilesMenClick();
+    void BrowseMenClick();
+    void ChangeFolderMenClick();
+    void ResetFolderMenClick();
+    void Maximumcluesquarecluelength1Click();
+    void AddClueClick();
+    void EditClueClick();
+    void DeleteClueClick();
+    void ItaliciseClick();
+    void FilterButClick();
+    void pmMenuPopup();
+
+    QComboBox* cbbSelectDB;
+    QPushButton* btnNew;
+    QToolButton* MenuBut;
+    QMenu* pmMenu;
+    QWidget* FilterPanel;
+    QLineEdit* WordEdit;
+    QComboBox* FilterField;
+    QLineEdit* FilterEdit;
+    QToolButton* FilterBut;
+    QMenu* FilterMenu;
+    QAction* FilterActions[10];
+    QLabel* CountLabel;
+    QTableView* DBGrid;
+    QPushButton* AddBut;
+    QPushButton* EditBut;
+    QPushButton* DelBut;
+    QPushButton* CloseBut;
+    QMenu* PopMenu;
+    QAction* PopDelete;
+    QAction* PopItalic;
+    QTimer* FilterTimer;
+    // Menu entries.
+    QAction* OpenConvertMen;
+    QAction* ExportMen;
+    QAction* AddColMen;
+    QAction* DelColMen;
+    QAction* DeleteMatchingMen;
+    QAction* MergeMen;
+    QAction* AddFromFilesMen;
+    QAction* IndexingMen;
+    QAction* CleanupMen;
+    QAction* DelDataMen;
+    QAction* BrowseMen;
+    QAction* ChangeFolderMen;
+    QAction* ResetFolderMen;
+    QAction* MaxLengthMen;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    QString DatabasePath(const QString& text) const;
+    void CloseDatabase();
+    void ShowFullView();
+    void SetNoDatabase();
+    void FilterFieldChanged();
+    void HeaderClicked(int logical);
+    void BeginColumnUpdate();
+    void EndColumnUpdate();
+    void ShowColumns();
+    void ReadColumnWidths();
+    void SaveColumnWidths();
+    void AfterRowEdit(int row);
+    void ReportError(const std::exception& e);
+
+    TClueDatabase* FClueDatabase = nullptr;
+    TClueTableModel* m_model;
+    QString m_sortField;
+    bool m_sortDesc = false;
+    bool m_filtered = false;
+    bool m_regMatches = false;
+    qint64 m_lastChangeTime = 0;
+    TClueFilterQuery m_lastFilter;
+    QList<int> m_widths; // chosen by the user, in pixels
+};
+
+} // namespace qlx

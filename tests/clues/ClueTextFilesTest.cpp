@@ -1,0 +1,198 @@
+#include "clues/ClueTextFiles.h"
+#include "platform/Locale.h"
+
+#include "ClueDbFixture.h"
+
+#include <QDir>
+#include <QLocale>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+class TStopAt : public IClueFileProgress {
+public:
+    void Progress(qint64, qint64) override { ++calls; }
+    bool Aborted() override { return stop; }
+    int calls = 0;
+    bool stop = false;
+};
+
+class ClueFilesTest : public ClueDbTest {
+protected:
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString f = dir + u'/' + name;
+        QFile file(f);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return f;
+    }
+    // Rows of an imported database, as "word|clue|date|citation".
+    static QStringList Rows(const QString& dbFile, const QString& extra = QString())
+    {
+        TSqliteDb con(dbFile, TSqliteDb::Open::Existing);
+        QStringList out;
+        TSqliteStmt st = con.Prepare(QStringLiteral("select EQUIV || '|' || Word || '|' || Clue || '|' || "
+                                                    "ifnull(Date,'NULL') || '|' || ifnull(Citation,'NULL')%1 "
+                                                    "from tblClues order by id")
+                                         .arg(extra));
+        while (st.Step())
+            out << st.Text(0);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(ClueFilesTest, HeaderLineIsSkippedOnlyWhenAsked)
+{
+    const QString txt = Write("h.csv", "Word,Clue\ncat,Pet\n");
+    for (bool headers : {true, false}) {
+        SCOPED_TRACE(headers);
+        const QString out = File(headers ? "with" : "without");
+        TClueImportOptions o;
+        o.HasHeaders = headers;
+        ImportClueTextFile(txt, out, nullptr, o, nullptr);
+        EXPECT_EQ(Rows(out),
+                  headers ? QStringList{"CAT|cat|Pet|NULL|NULL"}
+                          : (QStringList{"WORD|Word|Clue|NULL|NULL", "CAT|cat|Pet|NULL|NULL"}));
+    }
+}
+
+TEST_F(ClueFilesTest, BadLinesAreListedUpToAHundred)
+{
+    QByteArray bytes = "cat,Pet\n";
+    for (int i = 0; i < 120; ++i)
+        bytes += "odd,\"quote\n";
+    bytes += "dog,\"Hound, loyal\"\n,no word\nelk,\n--,only punctuation\n";
+    bytes += QByteArray("long,") + QByteArray(60, 'x') + "\n";
+    bytes.replace("long,", QByteArray(60, 'a') + ",");
+    const QString txt = Write("bad.csv", bytes);
+    QStringList bad;
+    ImportClueTextFile(txt, File("bad"), nullptr, TClueImportOptions{}, &bad);
+    ASSERT_EQ(bad.size(), 100);
+    EXPECT_EQ(bad.first(), QStringLiteral("Línea 2: odd,\"quote"));
+    EXPECT_EQ(bad.last(), QStringLiteral("Línea 101: odd,\"quote"));
+    EXPECT_EQ(Rows(File("bad")), (QStringList{"CAT|cat|Pet|NULL|NULL", "DOG|dog|Hound, loyal|NULL|NULL"}));
+}
+
+TEST_F(ClueFilesTest, DatesInIsoAndShortFormAndCustomColumns)
+{
+    const QString shortDate = QLocale().toString(QDate(2021, 3, 9), QLocale::ShortFormat);
+    const QString txt = Write("d.txt",
+                              QStringLiteral("cat\tPet\t2023-07-04\tBook\tA\n"
+                                             "dog\tHound\t%1\t\tB\n"
+                                             "elk\tDeer\tyesterday\tX\n"
+                                             "owl\tBird\t2023-xx-04\tY\n")
+                                  .arg(shortDate)
+                                  .toUtf8());
+    TClueImportOptions o;
+    o.Delimiter = u'\t';
+    o.CodePage = 65001;
+    o.Columns = QStringList{"Palabra", "Pista", "Fecha", "Cita", "Source"};
+    QStringList bad;
+    ImportClueTextFile(txt, File("dates"), nullptr, o, &bad);
+    EXPECT_EQ(
+        Rows(File("dates"), QStringLiteral(" || '|' || ifnull(Source,'NULL')")),
+        (QStringList{"CAT|cat|Pet|2023-07-04|Book|A", "DOG|dog|Hound|2021-03-09|NULL|B", "ELK|elk|Deer|NULL|X|NULL"}));
+    EXPECT_EQ(bad, QStringList{"Línea 4: owl\tBird\t2023-xx-04\tY"});
+}
+
+TEST_F(ClueFilesTest, PreviewGuessesTabsFirst)
+{
+    const QString txt = Write("p.txt", "Palabra\tPista\ncat\tPet, small\n\n   \nsolo\ndog\tHound; barker\n");
+    QChar delimiter;
+    auto rows = PreviewClueTextFile(txt, 65001, delimiter, true, true);
+    EXPECT_EQ(delimiter, QChar(u'\t'));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (QStringList{"cat", "Pet, small"}));
+    const QString semi = Write("s.txt", "cat;Pet, small\n");
+    delimiter = u',';
+    rows = PreviewClueTextFile(semi, 65001, delimiter, false, true);
+    EXPECT_EQ(delimiter, QChar(u';'));
+}
+
+TEST_F(ClueFilesTest, SplittingFollowsTheQuotes)
+{
+    EXPECT_EQ(SplitClueLine(QStringLiteral("a,\"b,c\",\"d \"\"e\"\"\","), u','),
+              (QStringList{"a", "b,c", "d \"e\"", ""}));
+    EXPECT_EQ(SplitClueLine(QStringLiteral("\"x\"y,z"), u','), (QStringList{"xy", "z"}));
+    EXPECT_EQ(QuoteClueField(QStringLiteral("a b"), u','), QStringLiteral("\"a b\""));
+    EXPECT_EQ(QuoteClueField(QStringLiteral("a\tb"), u','), QStringLiteral("\"a\tb\""));
+    EXPECT_EQ(QuoteClueField(QStringLiteral("a;b"), u','), QStringLiteral("a;b"));
+}
+
+TEST_F(ClueFilesTest, ExportWritesGoldenBytesPerEncoding)
+{
+    SetSystemAnsiCodePage(1252);
+    Add({{"ice cream", "Cold \"treat\"", QDate(2023, 7, 4), "Src"}, {"café", "Bar", {}, ""}});
+    const QStringList cols{"Word", "Clue", "Date", "Citation"};
+    const QString wide = QStringLiteral("\"ice cream\",\"Cold \"\"treat\"\"\",2023-07-04,Src\r\ncafé,Bar,,\r\n");
+    const auto Utf16 = [](const QString& s) {
+        return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+    };
+    struct Case {
+        const char* file;
+        TClueExportEncoding enc;
+        QByteArray bytes;
+    } cases[] = {
+        {"clues.csv", TClueExportEncoding::Utf8,
+         QByteArray("\xEF\xBB\xBF\"ice cream\",\"Cold \"\"treat\"\"\",2023-07-04,Src\r\ncaf\xC3\xA9,Bar,,\r\n")},
+        {"clues.TXT", TClueExportEncoding::Utf8,
+         QByteArray("\xEF\xBB\xBF\"ice cream\"\t\"Cold \"\"treat\"\"\"\t2023-07-04\tSrc\r\ncaf\xC3\xA9\tBar\t\t\r\n")},
+        {"ansi.csv", TClueExportEncoding::Ansi,
+         QByteArray("\"ice cream\",\"Cold \"\"treat\"\"\",2023-07-04,Src\r\ncaf\xE9,Bar,,\r\n")},
+        {"wide.csv", TClueExportEncoding::Utf16, QByteArray("\xFF\xFE") + Utf16(wide)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString out = dir + u'/' + QString::fromLatin1(c.file);
+        ExportClueTextFile(*db, out, cols, c.enc, nullptr);
+        EXPECT_EQ(Bytes(out), c.bytes);
+    }
+    // A single column whose value is empty is written as two quotes.
+    db->Con().Exec(QStringLiteral("update tblClues set Citation = ''"));
+    ExportClueTextFile(*db, dir + QStringLiteral("/cites.csv"), {"Citation"}, TClueExportEncoding::Ansi, nullptr);
+    EXPECT_EQ(Bytes(dir + QStringLiteral("/cites.csv")), QByteArray("\"\"\r\n\"\"\r\n"));
+}
+
+TEST_F(ClueFilesTest, ExportThenImportKeepsEveryColumn)
+{
+    db->Con().Exec(QStringLiteral("ALTER TABLE tblClues ADD \"Fuente\" TEXT"));
+    Add({{"ice cream", "Cold, \"sweet\"", QDate(2023, 7, 4), "Src"}, {"café", "Bar", {}, ""}});
+    db->Con().Exec(QStringLiteral("update tblClues set Fuente = 'F' || id"));
+    const QString out = dir + QStringLiteral("/round.txt");
+    ExportClueTextFile(*db, out, {"Word", "Clue", "Date", "Citation", "Fuente"}, TClueExportEncoding::Utf16, nullptr);
+    TClueImportOptions o;
+    o.Delimiter = u'\t';
+    o.Columns = QStringList{"Palabra", "Pista", "Fecha", "Cita", "Fuente"};
+    QStringList bad;
+    ImportClueTextFile(out, File("round"), nullptr, o, &bad);
+    EXPECT_TRUE(bad.isEmpty());
+    const QString extra = QStringLiteral(" || '|' || ifnull(Fuente,'NULL')");
+    EXPECT_EQ(Rows(File("round"), extra), Rows(File("main"), extra));
+}
+
+TEST_F(ClueFilesTest, AStoppedOrFailedImportLeavesTheOldFile)
+{
+    Add({{"cat", "Pet"}});
+    db.reset();
+    const QByteArray before = Bytes(File("main"));
+    const QString txt = Write("new.csv", "dog,Hound\nelk,Deer\n");
+    TStopAt stop;
+    stop.stop = true;
+    EXPECT_THROW(ImportClueTextFile(txt, File("main"), &stop, TClueImportOptions{}, nullptr), EAbort);
+    EXPECT_EQ(Bytes(File("main")), before);
+    EXPECT_THROW(
+        ImportClueTextFile(dir + QStringLiteral("/missing.csv"), File("main"), nullptr, TClueImportOptions{}, nullptr),
+        SimpleMessageException);
+    EXPECT_EQ(Bytes(File("main")), before);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).filter(QStringLiteral("import-")), QStringList());
+    // A finished import replaces it.
+    stop.stop = false;
+    ImportClueTextFile(txt, File("main"), &stop, TClueImportOptions{}, nullptr);
+    EXPECT_GE(stop.calls, 1);
+    EXPECT_EQ(Rows(File("main")).size(), 2);
+}
