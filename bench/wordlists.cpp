@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -139,6 +140,70 @@ void BM_WcLinesOfTheSameWords(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kWords);
 }
 BENCHMARK(BM_WcLinesOfTheSameWords)->Unit(benchmark::kMillisecond);
+
+// A puzzle's answers scored in a list, as the word-score editor does: each
+// round 200 new answers in capitals (as many as a 21 x 21 grid has), a tenth
+// of them absent from the list, looked up with equivalent matching and
+// exactly in the list's spelling; beside them the same look-ups in a QHash of
+// the list (by written form, and by letter key computed per query), in the
+// same run. The counters give the time per word divided by the hash's.
+void BM_PuzzleAnswerScores(benchmark::State& state)
+{
+    Fixture& f = F();
+    TWordList l(f.listPath);
+    QHash<QString, int> byForm, byKey;
+    for (const QString& w : f.words) {
+        const int sc = l.GetWordScore(w);
+        byForm.insert(w, sc);
+        byKey.insert(l.UnPunctEquiv(w), sc);
+    }
+    TRandom r(99);
+    double equivNs = 0, exactNs = 0, hashEquivNs = 0, hashExactNs = 0;
+    int64_t lookups = 0;
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+    };
+    for (auto _ : state) {
+        std::vector<QString> exact, capitals;
+        for (int i = 0; i < 200; ++i) {
+            QString w = f.words[r.Below(uint32_t(f.words.size()))];
+            if (i % 10 == 0)
+                w += u'q'; // absent (a longer word of the same start)
+            exact.push_back(w);
+            capitals.push_back(w.toUpper());
+        }
+        int64_t sum = 0;
+        QString form;
+        double t0 = now();
+        l.OpenForRead(false);
+        for (const QString& w : capitals)
+            sum += l.GetWordScore(w, true, form);
+        double t1 = now();
+        for (const QString& w : exact)
+            sum += l.GetWordScore(w);
+        l.CloseForRead(false);
+        double t2 = now();
+        for (const QString& w : capitals)
+            sum += byKey.value(l.UnPunctEquiv(w), -1);
+        double t3 = now();
+        for (const QString& w : exact)
+            sum += byForm.value(w, -1);
+        double t4 = now();
+        equivNs += t1 - t0;
+        exactNs += t2 - t1;
+        hashEquivNs += t3 - t2;
+        hashExactNs += t4 - t3;
+        lookups += 200;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["equiv_ns_per_word"] = equivNs / double(lookups);
+    state.counters["exact_ns_per_word"] = exactNs / double(lookups);
+    state.counters["equiv_over_hash"] = hashEquivNs > 0 ? equivNs / hashEquivNs : 0;
+    state.counters["exact_over_hash"] = hashExactNs > 0 ? exactNs / hashExactNs : 0;
+}
+BENCHMARK(BM_PuzzleAnswerScores)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 double ThreadCpuMs()
 {

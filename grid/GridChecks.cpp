@@ -504,20 +504,8 @@ void TGrid::ViewEditScores()
     if (m_fileHost)
         data.Lists = m_fileHost->WordListNames();
     const QString wanted = LastFillList.isEmpty() ? FDefaultList : LastFillList;
-    data.SelectedList = int(data.Lists.indexOf(wanted));
-    // The answers, compared without regard to case, adjacent repeats dropped.
-    QStringList answers;
-    for (const auto& sq : m_squares)
-        for (bool across : {false, true})
-            if (sq->HasStart(across)) {
-                const QString w = GetRebusWordFrom(sq->Pos(), across, true);
-                if (!w.contains(QChar(BlankLetter)))
-                    answers << w;
-            }
-    answers.sort(Qt::CaseInsensitive);
-    for (const QString& a : answers)
-        if (data.Answers.isEmpty() || data.Answers.back().compare(a, Qt::CaseInsensitive) != 0)
-            data.Answers << a;
+    data.SelectedList = int(data.Lists.indexOf(wanted, 0));
+    data.Words = GetWordList(true);
     m_dialogs->WordScores(*this, data);
 }
 

@@ -254,12 +254,14 @@ struct TClueFormatData {
     bool SaveAsDefault = false;
 };
 
-// The word-score dialog's content: list names (the selected one first) and
-// the puzzle's answers.
+class TWordSlotId;
+
+// The word-score dialog's content: list names, the one to choose, and the
+// puzzle's whole words with their slots (null for a word-search key word).
 struct TWordScoresData {
     QStringList Lists;
     int SelectedList = -1;
-    QStringList Answers;
+    std::vector<std::pair<QString, TWordSlotId*>> Words;
 };
 
 // One call per dialog that a grid operation opens; each returns plain data.

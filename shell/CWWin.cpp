@@ -200,6 +200,14 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
     TheGrid = new TGrid(GridH, GridW, this, nullptr, this);
     TheGrid->SetBackgroundFillerFactory(BackgroundFillerFactory());
     m_dialogs = std::make_unique<TGridDialogs>(this);
+    if (main) {
+        m_dialogs->LookupWord = [main](const QString& word) {
+            main->DictLib.LookupInVantrel(word, false);
+        };
+        m_dialogs->CanLookup = [main] {
+            return main->DictLib.Loaded();
+        };
+    }
     TheGrid->SetDialogs(m_dialogs.get());
     TheGrid->SetEditServices(this);
     // Opening and saving reach the word lists and clue databases through the

@@ -340,6 +340,8 @@ public:
     void CodeHintMenClick(QAction* Sender = nullptr);
     void CheckSudokuMenClick(QAction* Sender = nullptr);
     void VantrelMenClick(QAction* Sender = nullptr);
+    void ViewEditScoreMenClick(QAction* Sender = nullptr);
+    void PuzWdScoreMenClick(QAction* Sender = nullptr);
     // Shows or closes the grid-insight window for this puzzle.
     void GridInsightMenClick(QAction* Sender = nullptr);
     // "Cambiar uso de lista...": the word-list usage dialog.

@@ -164,8 +164,8 @@ const TItemDef kItems[] = {
     {"WordsMenu", "WordsSep3", "-", "", NoTag, 0, nullptr},
     {"WordsMenu", "ListUsageMenu", "Cambiar uso de lista...", "", NoTag, 0, &TCWWin::ListUsageMenuClick},
     {"WordsMenu", "GridInsightMen", "Análisis de la grilla...", "", NoTag, 0, &TCWWin::GridInsightMenClick},
-    {"WordsMenu", "ViewEditScoreMen", "Ver/Editar palabras y puntuaciones...", "", NoTag, 0, nullptr},
-    {"WordsMenu", "PuzWdScoreMen", "Cambiar puntajes de palabras en rompecabezas...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "ViewEditScoreMen", "Ver/Editar palabras y puntuaciones...", "", NoTag, 0, &TCWWin::ViewEditScoreMenClick},
+    {"WordsMenu", "PuzWdScoreMen", "Cambiar puntajes de palabras en rompecabezas...", "", NoTag, 0, &TCWWin::PuzWdScoreMenClick},
     {"WordsMenu", "WordListManager1", "Administrador de Lista de Palabras...", "", NoTag, 0, nullptr},
 
     // "Pista"
@@ -210,8 +210,6 @@ const char* const kHiddenItems[] = {
     "CheckAccidMen",      // statistics window, accidental words
     "FindWord1",          // word finder
     "Anagram1",           // anagram window
-    "ViewEditScoreMen",   // word-score dialog
-    "PuzWdScoreMen",      // puzzle word scores dialog
     "WordListManager1",   // word-list manager
     "ReviewCluesMenu",    // clue review window
     "ClueGenMenu",        // clue assistant

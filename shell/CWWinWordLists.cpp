@@ -6,7 +6,10 @@
 #include "base/Exceptions.h"
 #include "base/WordStringLists.h"
 #include "grid/Grid.h"
+#include "shell/GridDialogs.h"
+#include "shell/Main.h"
 #include "wordlists/WordList.h"
+#include "wordlists/ui/WordScoresDialogs.h"
 
 namespace qlx {
 
@@ -30,6 +33,20 @@ bool TCWWin::RemoveFromDefaultWordList(TGrid& grid, const QString& word)
         return false;
     }
     return true;
+}
+
+void TCWWin::ViewEditScoreMenClick(QAction*)
+{
+    if (TheGrid)
+        TheGrid->ViewEditScores();
+}
+
+void TCWWin::PuzWdScoreMenClick(QAction*)
+{
+    if (!TheGrid)
+        return;
+    TGridScorePuzzle puzzle(*TheGrid);
+    ChangePuzWordScores(this, &puzzle, QString(), {});
 }
 
 } // namespace qlx

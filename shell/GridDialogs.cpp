@@ -7,6 +7,8 @@
 #include "fill/ui/ListUsageDi.h"
 #include "grid/ui/PropertyBox.h"
 #include "clues/ui/InfoDi.h"
+#include "grid/Grid.h"
+#include "wordlists/ui/WordScoresDialogs.h"
 #include "base/ui/Bindings.h"
 #include "base/ui/ModalDialogs.h"
 
@@ -70,6 +72,66 @@ void TGridDialogs::RunWithWait(TGrid& /*grid*/, const QString& text,
     });
     wait.exec();
     finished.get(); // after a cancel: until work has read the flag and ended
+}
+
+QStringList TGridScorePuzzle::Answers(bool unformatted) const
+{
+    std::vector<std::pair<QString, const void*>> words;
+    m_grid.GetPuzWdStrings(words, unformatted, ExpDefault);
+    QStringList out;
+    for (const auto& w : words)
+        out << w.first;
+    return out;
+}
+
+QString TGridScorePuzzle::LastFillList() const
+{
+    return m_grid.LastFillList;
+}
+
+QString TGridScorePuzzle::DefaultList() const
+{
+    return m_grid.FDefaultList;
+}
+
+void TGridScorePuzzle::SelectSlots(const std::vector<const void*>& ids)
+{
+    m_grid.ClearSelection();
+    for (const void* s : ids)
+        if (s) {
+            const auto& id = *static_cast<const TWordSlotId*>(s);
+            m_grid.SelectWord(id, false);
+            for (TSquare* sq : m_grid.GetWordSquares(id, false))
+                m_grid.RedrawSquareFully(*sq);
+        }
+}
+
+void TGridScorePuzzle::SetAnswer(const void* slot, const QString& answer, const QString& format)
+{
+    const auto* id = static_cast<const TWordSlotId*>(slot);
+    TClue* clue = id->Sq()->GetMakeClue(id->Direc());
+    if (clue->Solution == answer && clue->Format == format)
+        return;
+    clue->Solution = answer;
+    clue->Format = format;
+    m_grid.SetHasChanged(true);
+}
+
+void TGridDialogs::WordScores(TGrid& grid, const TWordScoresData& data)
+{
+    TGridScorePuzzle puzzle(grid);
+    TWordScoresEditDi di(m_parent, OpenWordLists(), &puzzle);
+    di.LookupWord = LookupWord;
+    di.CanLookup = CanLookup;
+    for (const auto& [word, slot] : data.Words)
+        di.AddRow(word, slot);
+    const QString chosen = data.Lists.value(data.SelectedList);
+    for (int i = 0; i < int(di.Edit.WordListInfo.size()); ++i)
+        if (!chosen.isEmpty() && di.Edit.WordListInfo[size_t(i)].Name.compare(chosen, Qt::CaseInsensitive) == 0) {
+            di.WordListsClick(i);
+            break;
+        }
+    di.exec();
 }
 
 void TGridDialogs::ClueEditor(TGrid& grid)

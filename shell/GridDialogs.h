@@ -4,11 +4,29 @@
 // cancelled (the port's defaults).
 
 #include "grid/GridPorts.h"
+#include "wordlists/WordScores.h"
 
 #include <QPointer>
 #include <QWidget>
 
 namespace qlx {
+
+// A puzzle as the word-score dialogs see it.
+class TGridScorePuzzle : public IScorePuzzle {
+public:
+    explicit TGridScorePuzzle(TGrid& grid)
+        : m_grid(grid)
+    {
+    }
+    QStringList Answers(bool unformatted) const override;
+    QString LastFillList() const override;
+    QString DefaultList() const override;
+    void SelectSlots(const std::vector<const void*>& ids) override;
+    void SetAnswer(const void* slot, const QString& answer, const QString& format) override;
+
+private:
+    TGrid& m_grid;
+};
 
 class TGridDialogs : public IGridDialogs {
 public:
@@ -37,6 +55,12 @@ public:
     // "Información del rompecabezas"; the copyright box only when the
     // puzzle's own window owns it.
     bool PuzzleInformation(TGrid& grid, TPuzzleInfo& info, QObject* owner) override;
+    // "Ver/Editar puntuaciones de palabras" on the puzzle's words.
+    void WordScores(TGrid& grid, const TWordScoresData& data) override;
+
+    // The dictionary program's look-up, for the word-score dialog.
+    std::function<void(const QString&)> LookupWord;
+    std::function<bool()> CanLookup;
 
 private:
     QPointer<QWidget> m_parent;

@@ -158,6 +158,14 @@ void TMain::DoOnCreate(TMainStart start)
     // Replaced word lists are copied here; list changes show their progress.
     SetListBackupFolder(S.ListBackupDir);
     InstallListWindows();
+    // The list dialogs offer the loaded lists, as they are at each opening.
+    SetOpenListsProvider([this] {
+        std::vector<TListChoice> lists;
+        for (int i = 0; i < LoadedLists.Count(); ++i)
+            if (TWordList* l = LoadedLists.GetList(i))
+                lists.push_back({LoadedLists.Name(i), l});
+        return lists;
+    });
     SetClueListOrder({S.ShowRecentCluesFirst, S.PunctInsensitiveClueSorting});
     reg->CloseKey();
     reg.reset();
@@ -195,6 +203,14 @@ void TMain::ApplyMainSettings()
 
 void TMain::FirstRunSetup()
 {
+    // An English installation ships one list for every variant, its scores
+    // marked per variant: the chosen variant's scores are set once. The
+    // rewrite replaces the list whole, so a failure leaves it as shipped.
+    if (LanguageCode.compare(QStringLiteral("EN"), Qt::CaseInsensitive) == 0) {
+        const int at = LoadedLists.IndexOf(DefaultName);
+        if (TWordList* l = at >= 0 ? LoadedLists.GetList(at) : nullptr)
+            l->ChangeInstallScores(S.EnglishLanguage);
+    }
     // The count marks the first-run work as done.
     SaveRegInt(QStringLiteral("Use Count"), 1);
     S.UseCount = 1;

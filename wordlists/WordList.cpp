@@ -1045,6 +1045,59 @@ int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
         canStop = canStop && c.unicode() < 0xE000;
     int best = -1;
     QString bestForm;
+    // Whether a stored form has the letter key, read from its bytes: no
+    // string is built for the many forms that differ early.
+    const char16_t* map = Map();
+    const char16_t* key16 = reinterpret_cast<const char16_t*>(key.utf16());
+    const auto keyMatches = [&](const uint8_t* f, int n) {
+        int k = 0;
+        const auto unit = [&](char16_t u) {
+            const char16_t m = map[u];
+            if (m == 0)
+                return true;
+            return k < len && key16[k++] == m;
+        };
+        if (!IsUtf8()) {
+            for (int i = 0; i < n; ++i)
+                if (!unit(m_byteChars[f[i]]))
+                    return false;
+            return k == len;
+        }
+        for (int i = 0; i < n;) {
+            const uint8_t b = f[i];
+            char32_t cp;
+            int extra;
+            if (b < 0x80) {
+                cp = b;
+                extra = 0;
+            } else if ((b & 0xE0) == 0xC0) {
+                cp = b & 0x1F;
+                extra = 1;
+            } else if ((b & 0xF0) == 0xE0) {
+                cp = b & 0x0F;
+                extra = 2;
+            } else if ((b & 0xF8) == 0xF0) {
+                cp = b & 0x07;
+                extra = 3;
+            } else {
+                return UnPunctEquiv(Decode(f, n)) == key; // not well formed: as decoding reads it
+            }
+            for (int e = 1; e <= extra; ++e) {
+                if (i + e >= n || (f[i + e] & 0xC0) != 0x80)
+                    return UnPunctEquiv(Decode(f, n)) == key;
+                cp = (cp << 6) | (f[i + e] & 0x3F);
+            }
+            i += extra + 1;
+            if (cp >= 0x10000) {
+                cp -= 0x10000;
+                if (!unit(char16_t(0xD800 + (cp >> 10))) || !unit(char16_t(0xDC00 + (cp & 0x3FF))))
+                    return false;
+            } else if (!unit(char16_t(cp))) {
+                return false;
+            }
+        }
+        return k == len;
+    };
     {
         ReadLock lock(*this, true);
         for (QChar c : firsts) {
@@ -1068,12 +1121,9 @@ int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
                         if (c > 0 || (c == 0 && n > enc.size()))
                             return false;
                     }
-                    if (equiv && int(score) > best) {
-                        const QString w = Decode(f, n);
-                        if (UnPunctEquiv(w) == key) {
-                            best = score;
-                            bestForm = w;
-                        }
+                    if (equiv && int(score) > best && keyMatches(f, n)) {
+                        best = score;
+                        bestForm = Decode(f, n);
                     }
                     return true;
                 });
@@ -1090,15 +1140,15 @@ int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
     return best;
 }
 
-void TWordList::ChangeWordScore(const QString& s, int score)
+bool TWordList::ChangeWordScore(const QString& s, int score)
 {
     if (!Status)
-        return;
+        return false;
     const QString key = UnPunctEquiv(s);
     const int len = int(key.size());
     QByteArray enc;
     if (len < 1 || len > lst::MaxLen || LetterLength(s) != len || !Encode(s, enc))
-        return;
+        return false;
     // A reader of this thread keeps its own stream; the change goes through
     // a stream of its own under the same lock.
     Hold hold(*this);
@@ -1107,7 +1157,7 @@ void TWordList::ChangeWordScore(const QString& s, int score)
     HasChangedScore = true;
     const TStartEnd range = LetRange(len, s[0]);
     if (range.Empty())
-        return;
+        return false;
     QFile f(FileName);
     if (!f.open(QIODevice::ReadWrite))
         Fail(FileName, QStringLiteral("No se puede abrir la lista de palabras (%1).").arg(f.errorString()));
@@ -1131,11 +1181,12 @@ void TWordList::ChangeWordScore(const QString& s, int score)
     if (!ok)
         Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
     if (!found)
-        return;
+        return false;
     if (!f.seek(range.Pos1) || f.write(data) != data.size() || !f.flush())
         Fail(FileName, QStringLiteral("No se puede escribir la lista de palabras (%1).").arg(f.errorString()));
     f.close();
     LastModifiedDate = FileDate(FileName);
+    return true;
 }
 
 void TWordList::GetScoreTally(std::array<int, 101>& tally, std::array<int, 51>& counts)

@@ -171,7 +171,8 @@ public:
     QStringList GetStrings(const TScoreSet& scores, int minLen, int maxLen, int minScore);
     int GetWordScore(const QString& s);
     int GetWordScore(const QString& s, bool equiv, QString& form);
-    void ChangeWordScore(const QString& s, int score);
+    // Scores the written form s in place; false when the list lacks it.
+    bool ChangeWordScore(const QString& s, int score);
     void GetScoreTally(std::array<int, 101>& tally, std::array<int, 51>& counts);
     bool HasStartLet(QChar c) const;
     void GetFormatCounts(TFormatFilterArray& counts, std::vector<int64_t>& lets);
@@ -202,6 +203,16 @@ public:
     void BackupCurrent();
     void ShowWaitDi(const QString& name);
     void FinishWait(bool closeOnFinish);
+
+    // ---- whole-list score changes (WordListTransform.cpp)
+    // Every score: with change, plus aVal; else with scale 1, aVal for the
+    // scores ofVal (every score when ofVal is -1); else scaled and rounded
+    // to a multiple of round. Asks first when the file is read-only.
+    void ChangeScores(bool change, int aVal, int ofVal, int round, double scale);
+    // The scores of a freshly installed English list for the variant 0 (US),
+    // 1 (British), 2 (Canadian) or 3 (Australian); false when the list could
+    // not be rewritten (it stays as it was).
+    bool ChangeInstallScores(int englishLanguage);
 
     // ---- merges and text (WordListMerge.cpp)
     void MergeWordList(TWordList& l, const TMergeWordRec* opts, bool scoresOnly, const TListReadFilter* filters,
@@ -279,6 +290,8 @@ private:
     // Runs blocks() between opening a temporary beside the list and putting
     // it in place; cleans up and re-reads the list on any failure.
     void RunRewrite(const std::function<void()>& blocks);
+    // Rewrites the list with every score s replaced by score(s).
+    void RescoreAll(const std::function<int(int)>& score);
     void CopyBlock(int len);
     void BackupBeforeReplace(uint32_t oldCount);
     void ReadBlock(int len, std::vector<TScoredWord>& out);
@@ -327,6 +340,11 @@ private:
     bool m_leftLocked = false;
     std::unique_ptr<TRewrite> m_rw;
 };
+
+// One score after ChangeScores' change, and an installed list's stored
+// score for an English variant.
+int ChangedScore(int s, bool change, int aVal, int ofVal, int round, double scale);
+int InstallScore(int b, int variant);
 
 // Builds the letter map of a UTF-8 list for an equivalence and punctuation.
 std::vector<char16_t> BuildWideEquivMap(TEquivSetting equiv, const TPunctOptions& punc);

@@ -68,6 +68,8 @@ struct InfoDialogs : FakeDialogs {
         return accept;
     }
     void Statistics(TGrid&, int page) override { statsPages.push_back(page); }
+    std::optional<TWordScoresData> scores;
+    void WordScores(TGrid&, const TWordScoresData& data) override { scores = data; }
 };
 
 struct UsageDialogs : FakeDialogs {
@@ -287,6 +289,21 @@ TEST(Dialogs, InformationAppliedOnOkOnly)
     EXPECT_EQ(e->TitleText, QStringLiteral("Nuevo título"));
     EXPECT_EQ(e->DescriptText, QStringLiteral("con blancos"));
     EXPECT_TRUE(e->HasChanged());
+}
+
+TEST(Dialogs, WordScoresGetTheWholeWordsWithTheirSlots)
+{
+    EditGrid e(3, 3, {"CAT", "A.E", "BEE"});
+    e->GetNewNumbers();
+    InfoDialogs d;
+    e->SetDialogs(&d);
+    e->ViewEditScores();
+    ASSERT_TRUE(d.scores);
+    QStringList texts;
+    for (const auto& w : d.scores->Words)
+        texts << w.first;
+    EXPECT_EQ(texts, (QStringList{"bee", "cab", "cat", "tee"}));
+    EXPECT_EQ(d.scores->Words[1].second, e->GetSq(1, 1)->SlotId(false));
 }
 
 TEST(Dialogs, StatisticsOpenOnlyInTheEditView)

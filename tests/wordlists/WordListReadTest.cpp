@@ -108,7 +108,7 @@ TEST(WordListRead, ScoreChangedInPlace)
         l->ChangeWordScore(QStringLiteral("remo"), 85);
         l->ChangeWordScore(QStringLiteral("Niño"), 0);
         l->ChangeWordScore(QStringLiteral("sol"), 300);
-        l->ChangeWordScore(QStringLiteral("nada"), 10); // absent: nothing happens
+        EXPECT_FALSE(l->ChangeWordScore(QStringLiteral("nada"), 10)); // absent: nothing happens
         EXPECT_TRUE(l->HasChangedScore);
         EXPECT_EQ(QFileInfo(l->FileName).size(), size);
         TWordList again(l->FileName);

@@ -611,11 +611,16 @@ void SetOpenListsProvider(TOpenListsProvider provider)
     g_openLists = std::move(provider);
 }
 
+std::vector<TListChoice> OpenWordLists()
+{
+    return g_openLists ? g_openLists() : std::vector<TListChoice>{};
+}
+
 namespace {
 
 std::vector<TListChoice> OpenLists()
 {
-    return g_openLists ? g_openLists() : std::vector<TListChoice>{};
+    return OpenWordLists();
 }
 
 int IndexOfName(const std::vector<TListChoice>& lists, const QString& name)

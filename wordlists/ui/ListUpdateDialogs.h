@@ -161,6 +161,8 @@ public:
 // The open word lists the dialogs offer (the main window installs them).
 using TOpenListsProvider = std::function<std::vector<TListChoice>()>;
 void SetOpenListsProvider(TOpenListsProvider provider);
+// The open word lists as the provider gives them (none without one).
+std::vector<TListChoice> OpenWordLists();
 
 // Adds words to lists the user chooses; True when confirmed and run.
 bool DoAddWords(QWidget* owner, const QString& text, const QStringList& words, const QString& listName);
