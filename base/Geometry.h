@@ -14,6 +14,17 @@
 
 namespace qlx {
 
+// QRect's right and bottom are inclusive; these set them from exclusive
+// ends, as TRect keeps them.
+inline void SetRightSide(QRect& r, int v)
+{
+    r.setRight(v - 1);
+}
+inline void SetBottomSide(QRect& r, int v)
+{
+    r.setBottom(v - 1);
+}
+
 struct TPoint {
     int X = 0;
     int Y = 0;

@@ -54,24 +54,47 @@ qint64 RemainingBytes(const QIODevice& stream)
     return std::max<qint64>(stream.size() - stream.pos(), 0);
 }
 
+namespace {
+
+void WriteRaw(QIODevice& stream, const char* data, qint64 n)
+{
+    if (stream.write(data, n) != n)
+        throw EWriteError(QStringLiteral("Could not write to the stream: %1").arg(stream.errorString()));
+}
+
+// Fixed-size fields (a byte, a number) are read into the caller's buffer:
+// a puzzle file is mostly such fields, and an allocation for each one made
+// reading it several times slower.
+void ReadExact(QIODevice& stream, char* out, qint64 n, const char* what)
+{
+    qint64 got = 0;
+    while (got < n) {
+        const qint64 r = stream.read(out + got, n - got);
+        if (r < 0 || (r == 0 && (!stream.isSequential() || !stream.waitForReadyRead(0))))
+            Truncated(what, n, got);
+        got += r;
+    }
+}
+
+} // namespace
+
 void WriteBytes(QIODevice& stream, const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return;
-    if (stream.write(bytes) != bytes.size())
-        throw EWriteError(QStringLiteral("Could not write to the stream: %1").arg(stream.errorString()));
+    if (!bytes.isEmpty())
+        WriteRaw(stream, bytes.constData(), bytes.size());
 }
 
 void WriteByte(QIODevice& stream, uint8_t value)
 {
-    WriteBytes(stream, QByteArray(1, char(value)));
+    const char c = char(value);
+    WriteRaw(stream, &c, 1);
 }
 
 void WriteInt32(QIODevice& stream, int32_t value)
 {
     char b[4];
     qToLittleEndian<int32_t>(value, b);
-    WriteBytes(stream, QByteArray(b, 4));
+    WriteRaw(stream, b, 4);
 }
 
 QByteArray ReadBytes(QIODevice& stream, qint64 n, const char* what)
@@ -99,13 +122,16 @@ QByteArray ReadBytes(QIODevice& stream, qint64 n, const char* what)
 
 uint8_t ReadByte(QIODevice& stream, const char* what)
 {
-    return uint8_t(ReadBytes(stream, 1, what)[0]);
+    char c = 0;
+    ReadExact(stream, &c, 1, what);
+    return uint8_t(c);
 }
 
 int32_t ReadInt32(QIODevice& stream, const char* what)
 {
-    const QByteArray b = ReadBytes(stream, 4, what);
-    return qFromLittleEndian<int32_t>(b.constData());
+    char b[4];
+    ReadExact(stream, b, 4, what);
+    return qFromLittleEndian<int32_t>(b);
 }
 
 void WriteAnsiString(QIODevice& stream, const QByteArray& s)

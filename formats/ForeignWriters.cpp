@@ -6,6 +6,7 @@
 #include "base/Random.h"
 #include "grid/ClueRichEdit.h"
 #include "richtext/RTFToHTML.h"
+#include "formats/ExportOptions.h"
 #include "formats/ForeignWarnings.h"
 #include "formats/IPuzReader.h"
 #include "formats/PuzFile.h"
@@ -21,15 +22,6 @@
 namespace qlx {
 
 namespace {
-
-bool Option(const QStringList& options, const char* name)
-{
-    const QString prefix = QString::fromLatin1(name) + QLatin1Char('=');
-    for (const QString& line : options)
-        if (line.startsWith(prefix, Qt::CaseInsensitive))
-            return line.mid(prefix.size()) == QLatin1String("1");
-    return false;
-}
 
 void WriteTarget(const QString& fileName, const QByteArray& bytes)
 {
@@ -166,7 +158,7 @@ QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options, TAcrossResul
     }
     if (hasMarkup)
         p.SetExtension("GEXT", gext);
-    if (Option(options, "AcScrambleSolution")) {
+    if (OptionBool(options, QStringLiteral("AcScrambleSolution"))) {
         if (!ScramblableSolution(p.solution))
             throw SimpleMessageException(
                 QStringLiteral("La solución solo puede cifrarse cuando cada casilla tiene una letra de la A a la Z."));
@@ -183,9 +175,9 @@ QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options, TAcrossResul
         p.lock_solution(key);
         out.Key = key;
     }
-    if (Option(options, "AcRestrict"))
+    if (OptionBool(options, QStringLiteral("AcRestrict")))
         p.solution_state |= 2;
-    if (Option(options, "AcDiagramless"))
+    if (OptionBool(options, QStringLiteral("AcDiagramless")))
         p.puzzletype = 0x0401;
     return p.tostring();
 }
@@ -256,8 +248,8 @@ QByteArray IPuzFileBytes(TGrid& grid, const QStringList& options)
     if (grid.IsCoded() || grid.HasClueSquares())
         RefuseForeignNumbering();
     const bool sudoku = grid.IsSudoku();
-    const bool restrict = Option(options, "ipuzRestrict");
-    const bool noPictures = Option(options, "ipuzDelPics");
+    const bool restrict = OptionBool(options, QStringLiteral("ipuzRestrict"));
+    const bool noPictures = OptionBool(options, QStringLiteral("ipuzDelPics"));
     if (!sudoku)
         grid.UpdateNumbers();
 

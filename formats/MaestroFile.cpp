@@ -38,11 +38,6 @@ void Put32(QByteArray& b, uint32_t v)
         b += char((v >> (8 * i)) & 0xFF);
 }
 
-bool Option(const QStringList& options, const char* name)
-{
-    return OptionBool(options, QString::fromLatin1(name));
-}
-
 // The number the grid's normal numbering gives a start square: the readers
 // find a linked slot by it.
 int NormalNumber(const TGrid& grid, const TSquare* target)
@@ -219,9 +214,9 @@ void BuildChain(TGrid& grid, TSquare* headSq, bool headAcross, TClue* head, cons
 
 QByteArray MaestroFileBytes(TGrid& grid, const QStringList& options)
 {
-    const bool restrict = Option(options, "MaestroRestrict");
-    const bool cryptic = Option(options, "MaestroCryptic");
-    const bool barred = Option(options, "MaestroBarred");
+    const bool restrict = OptionBool(options, QStringLiteral("MaestroRestrict"));
+    const bool cryptic = OptionBool(options, QStringLiteral("MaestroCryptic"));
+    const bool barred = OptionBool(options, QStringLiteral("MaestroBarred"));
     const int w = grid.xmax(), h = grid.ymax();
 
     QByteArray b;

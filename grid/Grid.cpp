@@ -18,16 +18,6 @@ int BendMarkCount(const TSquare& sq)
     return (sq.GetLinkedDirec(true) ? 1 : 0) + (sq.GetLinkedDirec(false) ? 1 : 0);
 }
 
-// GDI-style rectangle sides: right and bottom are exclusive.
-void SetRightSide(QRect& r, int v)
-{
-    r.setRight(v - 1);
-}
-void SetBottomSide(QRect& r, int v)
-{
-    r.setBottom(v - 1);
-}
-
 } // namespace
 
 TGrid::TGrid(int height, int width, IGridHost* host, IGridView* view, QObject* parent)

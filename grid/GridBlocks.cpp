@@ -45,16 +45,6 @@ bool IsVoidKind(const TSquare* sq)
     return sq->BlockType() == TBlock::Void || sq->BlockType() == TBlock::PictureVoid;
 }
 
-// GDI-style sides: right and bottom are exclusive.
-void SetRightSide(QRect& r, int v)
-{
-    r.setRight(v - 1);
-}
-void SetBottomSide(QRect& r, int v)
-{
-    r.setBottom(v - 1);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- symmetry

@@ -16,7 +16,7 @@ namespace qlx {
 
 namespace {
 
-IFileDialogResponder* g_responder = nullptr;
+IFileDialogResponder* g_fileDialogResponder = nullptr;
 
 QStringList NameFilters(const QList<TFileType>& types)
 {
@@ -117,15 +117,15 @@ QList<TFileType> FileTypesFromFilter(const QString& filter)
 
 IFileDialogResponder* SetFileDialogResponder(IFileDialogResponder* responder)
 {
-    IFileDialogResponder* old = g_responder;
-    g_responder = responder;
+    IFileDialogResponder* old = g_fileDialogResponder;
+    g_fileDialogResponder = responder;
     return old;
 }
 
 std::optional<TOpenDialogResult> ExecOpenDialog(QWidget* parent, const TOpenDialogRequest& request)
 {
-    if (g_responder)
-        return g_responder->Open(parent, request);
+    if (g_fileDialogResponder)
+        return g_fileDialogResponder->Open(parent, request);
     TOpenWithTemplateDialog dlg(parent, request);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
@@ -176,8 +176,8 @@ std::optional<TEncoding> CustomEncoding(const TOpenDialogResult& result)
 
 std::optional<QString> ExecSaveDialog(QWidget* parent, const TSaveDialogRequest& request)
 {
-    if (g_responder)
-        return g_responder->Save(parent, request);
+    if (g_fileDialogResponder)
+        return g_fileDialogResponder->Save(parent, request);
     QFileDialog dlg(parent, request.title, request.folder);
     dlg.setObjectName(QStringLiteral("SaveDialog"));
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -203,8 +203,8 @@ std::optional<QString> ExecSaveDialog(QWidget* parent, const TSaveDialogRequest&
 
 std::optional<TTemplateDialogResult> ExecTemplateDialog(QWidget* parent, const TTemplateDialogRequest& request)
 {
-    if (g_responder)
-        return g_responder->Template(parent, request);
+    if (g_fileDialogResponder)
+        return g_fileDialogResponder->Template(parent, request);
     TTemplateDi dlg(parent, request);
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -214,8 +214,8 @@ std::optional<TTemplateDialogResult> ExecTemplateDialog(QWidget* parent, const T
 
 std::optional<QString> ExecFolderDialog(QWidget* parent, const TFolderDialogRequest& request)
 {
-    if (g_responder)
-        return g_responder->Folder(parent, request);
+    if (g_fileDialogResponder)
+        return g_fileDialogResponder->Folder(parent, request);
     const QString folder = QFileDialog::getExistingDirectory(parent, request.title, request.folder);
     if (folder.isEmpty())
         return std::nullopt;
@@ -224,8 +224,8 @@ std::optional<QString> ExecFolderDialog(QWidget* parent, const TFolderDialogRequ
 
 QString ExecInputBox(QWidget* parent, const TInputBoxRequest& request)
 {
-    if (g_responder)
-        return g_responder->InputBox(parent, request).value_or(request.value);
+    if (g_fileDialogResponder)
+        return g_fileDialogResponder->InputBox(parent, request).value_or(request.value);
     QInputDialog dlg(parent);
     dlg.setObjectName(QStringLiteral("InputBox"));
     dlg.setWindowTitle(request.caption);

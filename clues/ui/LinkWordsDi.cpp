@@ -20,7 +20,7 @@
 namespace qlx {
 
 namespace {
-const QString kCaption = QStringLiteral("Vincular Pistas");
+const QString kLinkCaption = QStringLiteral("Vincular Pistas");
 constexpr int kSlotRole = Qt::UserRole + 1;
 } // namespace
 
@@ -28,7 +28,7 @@ TLinkWordsDi::TLinkWordsDi(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("LinkWordsDi"));
-    setWindowTitle(kCaption);
+    setWindowTitle(kLinkCaption);
 
     auto* srcLabel = new QLabel(QStringLiteral("Palabras sin vínculo disponibles"));
     srcLabel->setObjectName(QStringLiteral("SrcLabel"));
@@ -396,7 +396,7 @@ void TLinkWordsDi::SetLinks(bool fromOK)
     headClue->Solution = PreviewTxt->text().trimmed();
     headClue->DefaultNumber = headClue->Links->NumberText == SlotIdsNumberString(ids);
     if (!headClue->DefaultNumber)
-        ShowHintDlg(kCaption, LinkNumberHintText(), 1024, QString(), HINT_OK, 29);
+        ShowHintDlg(kLinkCaption, LinkNumberHintText(), 1024, QString(), HINT_OK, 29);
     HasChanged = true;
     StartSlots.clear();
     if (fromOK) {

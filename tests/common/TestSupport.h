@@ -6,7 +6,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace qlx::test {
+
+// Under ThreadSanitizer code runs ten to twenty times slower: tests that
+// repeat a threaded run many times to shake out timing repeat it fewer times
+// there (each hand-over is still watched on every run).
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitized = true;
+#else
+constexpr bool kThreadSanitized = false;
+#endif
+constexpr int Repeats(int plain)
+{
+    return kThreadSanitized ? std::max(1, plain / 10) : plain;
+}
 
 // The message-box responder installed by the test main; cleared before
 // every test.

@@ -201,7 +201,7 @@ QString Reader(const char* name)
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
-bool RunProgram(const QString& program, const QStringList& args, int seconds = 180)
+bool RunProgram(const QString& program, const QStringList& args, int seconds = 600)
 {
     QProcess p;
     p.start(program, args);

@@ -443,7 +443,7 @@ TEST(ParallelFill, CancelsAtRandomTimesNeverHang)
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> delay(0, 1500);
     const int workers = std::max(2, std::min(4, QThread::idealThreadCount()));
-    for (int k = 0; k < 1000; ++k) {
+    for (int k = 0; k < test::Repeats(1000); ++k) {
         WorkerHost host;
         host.Grid = &g;
         TAutoFill f(&host, g, shared, Workers(workers));
@@ -517,7 +517,7 @@ TFamilyRun RunFamilies(const TAutoFillOptions& o)
     TFamilyRun run;
     for (const Family& fam : families) {
         const TFillGridDef g = TFillGridDef::FromRows(fam.rows);
-        for (uint32_t seed = 1; seed <= 15; ++seed) {
+        for (uint32_t seed = 1; seed <= (test::kThreadSanitized ? 5u : 15u); ++seed) {
             std::mt19937 rng(seed);
             QStringList words = fam.all;
             std::shuffle(words.begin(), words.end(), rng);

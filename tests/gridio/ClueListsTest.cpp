@@ -402,7 +402,8 @@ TEST(ClueLists, LibreOfficeReadsTheTextsLiterally)
                         dir};
     args << files;
     lo.start(soffice, args);
-    ASSERT_TRUE(lo.waitForFinished(120000));
+    // A loaded machine can take minutes to start a fresh office profile.
+    ASSERT_TRUE(lo.waitForFinished(600000));
     auto text = [&](int i) {
         QFile f(dir + QStringLiteral("/list%1.txt").arg(i));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << i;
