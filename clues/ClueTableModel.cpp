@@ -7,7 +7,7 @@ namespace qlx {
 
 namespace {
 
-const QString kTable = QStringLiteral("tblClues");
+const QString kModelTable = QStringLiteral("tblClues");
 
 } // namespace
 
@@ -216,7 +216,7 @@ void TClueTableModel::InsertRow(Row& r)
     for (int c = 1; c < m_fields.size(); ++c) {
         if (!r.v[size_t(c)].isValid())
             continue;
-        names << db.QuoteIdent(kTable, m_fields[c]);
+        names << db.QuoteIdent(kModelTable, m_fields[c]);
         marks << QStringLiteral("?");
         values << r.v[size_t(c)];
     }
@@ -228,7 +228,7 @@ void TClueTableModel::InsertRow(Row& r)
 void TClueTableModel::UpdateCell(Row& r, int col, const QVariant& value)
 {
     TSqliteDb& db = m_db->Con();
-    db.Exec(QStringLiteral("update tblClues set %1 = ? where id = ?").arg(db.QuoteIdent(kTable, m_fields[col])),
+    db.Exec(QStringLiteral("update tblClues set %1 = ? where id = ?").arg(db.QuoteIdent(kModelTable, m_fields[col])),
             {value, qlonglong(r.id)});
 }
 
@@ -265,7 +265,7 @@ int TClueTableModel::SaveRow(int row, const std::map<QString, QVariant>& values)
         QStringList sets;
         QVariantList vals;
         for (int c = 1; c < m_fields.size(); ++c) {
-            sets << db.QuoteIdent(kTable, m_fields[c]) + QStringLiteral(" = ?");
+            sets << db.QuoteIdent(kModelTable, m_fields[c]) + QStringLiteral(" = ?");
             vals << r.v[size_t(c)];
         }
         vals << qlonglong(r.id);
@@ -354,7 +354,7 @@ bool TClueTableModel::setData(const QModelIndex& index, const QVariant& value, i
         } else {
             TSqliteDb& db = m_db->Con();
             db.Exec(QStringLiteral("update tblClues set %1 = ?, %2 = ? where id = ?")
-                        .arg(db.QuoteIdent(kTable, m_fields[c]), db.QuoteIdent(kTable, QStringLiteral("EQUIV"))),
+                        .arg(db.QuoteIdent(kModelTable, m_fields[c]), db.QuoteIdent(kModelTable, QStringLiteral("EQUIV"))),
                     {stored, key, qlonglong(r.id)});
         }
         emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
