@@ -620,6 +620,9 @@ void TClueSqDi::SetBox(const TClueSquare& square)
         else
             l->move(br.left() - kSpin - 6 - l->width(), br.center().y() - l->height() / 2);
     }
+    // A side's height is offered beside its middle arrow only.
+    LeftUpDown->setVisible(shown.Has(D::LClue));
+    RightUpDown->setVisible(shown.Has(D::RClue));
     // The stored arrows are pressed, hidden buttons too: an arrow whose
     // answer is gone is kept and written back.
     const DirSet direcs = square.Direcs();

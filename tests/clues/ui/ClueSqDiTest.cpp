@@ -128,6 +128,8 @@ TEST(ClueSqEditor, OkWritesThePressedArrowsAndKeepsHiddenOnes)
     Editor e(*g, 1, 1);
     EXPECT_TRUE(e.Button("DownClue")->isChecked());
     EXPECT_TRUE(e.Button("LeftClue")->isHidden());
+    EXPECT_TRUE(e.di.LeftUpDown->isHidden());
+    EXPECT_FALSE(e.di.RightUpDown->isHidden());
     // The bottom row is one group; the right side's ends another.
     e.Button("DownRight")->click();
     EXPECT_FALSE(e.Button("DownClue")->isChecked());
