@@ -700,7 +700,7 @@ void TClueSqDi::ArrowClicked(TDirecClue a)
                 m_buttons[o].Label->setStyleSheet(QString());
                 m_buttons[o].Label->setVisible(!m_buttons[o].Word.Word.isEmpty()
                                                && !m_buttons[o].Word.Word.contains(QLatin1Char('?'))
-                                               && m_buttons[o].Button->isVisible());
+                                               && !m_buttons[o].Button->isHidden());
             }
     auto colour = [](QLabel* l, const QColor& c) {
         l->setStyleSheet(QStringLiteral("color: %1").arg(c.name()));

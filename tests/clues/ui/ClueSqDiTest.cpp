@@ -149,6 +149,30 @@ TEST(ClueSqEditor, TheOnlyArrowIsPressedForTheSetter)
     EXPECT_EQ(e.di.Result().Direcs.Bits(), DirSet{D::RClue}.Bits());
 }
 
+TEST(ClueSqEditor, AWordWithAnotherArrowIsTakenOnlyAfterTheQuestion)
+{
+    // (2, 2) already points up-right at AB.
+    auto g = SqEditorGrid({"*AB", ".*."});
+    ClueSqAt(*g, 2, 2).SetDirecs({D::URight});
+    Editor e(*g, 1, 1);
+    TDPISpeedButton* b = e.Button("RightClue");
+    QLabel* label = e.di.findChild<QLabel*>(QStringLiteral("WordRightClue"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("AB"));
+    EXPECT_TRUE(label->font().strikeOut());
+    ASSERT_TRUE(b->isChecked()); // the only arrow, pressed before showing: no question
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
+    b->click();
+    MsgBoxes().Queue(IDCANCEL);
+    b->click();
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(MsgBoxes().Asked()[0].text, QStringLiteral("La palabra ya tiene una flecha de otra casilla de pista"));
+    EXPECT_FALSE(b->isChecked());
+    MsgBoxes().Queue(IDOK);
+    b->click();
+    EXPECT_TRUE(b->isChecked());
+}
+
 TEST(ClueSqEditor, SideArrowHeightsOpenClampedAndComeBackUnlessMoved)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
