@@ -76,4 +76,54 @@ void DrawArrowRight(TArrowMetrics& M, int X, int Y, bool WithStem, bool Bent)
     DrawArrow(M, X, Y, WithStem, Bent, 1, 0);
 }
 
+void ClampCornerArrowMetrics(TArrowMetrics& M)
+{
+    M.LineWidth = std::min(M.LineWidth, 3);
+    M.HeadLen = std::min(M.HeadLen, M.CellSize / 8);
+}
+
+void DrawCornerArrow(TArrowMetrics& M, TDiagClue Arrow, int H)
+{
+    const int D = M.DiagLen;
+    auto leg = [&](int x0, int y0, int x1, int y1) {
+        M.MoveToProc(x0, y0);
+        M.LineToProc(x1, y1);
+    };
+    switch (Arrow) {
+    case TDiagClue::DiagUpRight:
+    case TDiagClue::DiagRightUp:
+        leg(0, H, D, H - D);
+        if (Arrow == TDiagClue::DiagUpRight)
+            DrawArrowRight(M, D, H - D, true, true);
+        else
+            DrawArrowUp(M, D, H - D, true, true);
+        break;
+    case TDiagClue::DiagUpLeft:
+    case TDiagClue::DiagLeftUp:
+        leg(H, H, H - D, H - D);
+        if (Arrow == TDiagClue::DiagUpLeft)
+            DrawArrowLeft(M, H - D, H - D, true, true);
+        else
+            DrawArrowUp(M, H - D, H - D, true, true);
+        break;
+    case TDiagClue::DiagDownRight:
+    case TDiagClue::DiagRightDown:
+        leg(0, 0, D, D);
+        if (Arrow == TDiagClue::DiagDownRight)
+            DrawArrowRight(M, D, D, true, true);
+        else
+            DrawArrowDown(M, D, D, true, true);
+        break;
+    case TDiagClue::DiagDownLeft:
+    case TDiagClue::DiagLeftdown:
+        leg(H, 0, H - D, D);
+        if (Arrow == TDiagClue::DiagDownLeft)
+            DrawArrowLeft(M, H - D, D, true, true);
+        else
+            DrawArrowDown(M, H - D, D, true, true);
+        break;
+    case TDiagClue::DiagReserved: break;
+    }
+}
+
 } // namespace qlx

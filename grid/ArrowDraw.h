@@ -7,6 +7,7 @@
 // arrow allocates nothing.
 
 #include "base/Geometry.h"
+#include "base/PuzzleTypes.h"
 
 #include <array>
 #include <functional>
@@ -42,5 +43,13 @@ void DrawArrowUp(TArrowMetrics& M, int X, int Y, bool WithStem, bool Bent);
 void DrawArrowDown(TArrowMetrics& M, int X, int Y, bool WithStem, bool Bent);
 void DrawArrowLeft(TArrowMetrics& M, int X, int Y, bool WithStem, bool Bent);
 void DrawArrowRight(TArrowMetrics& M, int X, int Y, bool WithStem, bool Bent);
+
+// A corner arrow in a box H pixels square that sits outside one corner of
+// the clue square: the diagonal leg from the corner touching the square,
+// then the head along the answer's direction. The pen is narrowed to 3 and
+// the head to an eighth of the cell first (the caller takes M.LineWidth as
+// its pen width afterwards); DiagReserved draws nothing.
+void ClampCornerArrowMetrics(TArrowMetrics& M);
+void DrawCornerArrow(TArrowMetrics& M, TDiagClue Arrow, int H);
 
 } // namespace qlx

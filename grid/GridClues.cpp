@@ -179,7 +179,15 @@ void TGrid::EditClue()
             clueSq->SetClueLines(edit->Lines);
             clueSq->SetMaxLines(edit->MaxLines);
             clueSq->SetHalfLines(edit->HalfLines);
+            clueSq->SetDirecs(edit->Direcs);
+            clueSq->SetDiagDirecs(edit->DiagDirecs);
+            clueSq->SetLeftRaiseFraction(edit->LeftRaiseFraction);
+            clueSq->SetRightRaiseFraction(edit->RightRaiseFraction);
+            GetWordSlotsForClueSquares();
+            // The arrows reach into the neighbours: the block around the
+            // square is drawn again with them, and the keywords over it.
             RedrawAround(clueSq->Pos());
+            RedrawKeyWords();
             if (m_view)
                 m_view->DrawCursor();
             if (const int step = edit->NextDirec) {

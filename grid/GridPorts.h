@@ -220,12 +220,17 @@ public:
     virtual void SetCluePrintout(const TCluePrintoutRec& /*rec*/, bool /*saveAsDefault*/) { }
 };
 
-// The clue-square editor's result: the lines, the layout and where to go on
-// (+1 next clue square, -1 previous, 0 stay).
+// The clue-square editor's result: the lines, the layout, the arrows with
+// the side arrows' heights, and where to go on (+1 next clue square, -1
+// previous, 0 stay).
 struct TClueSquareEdit {
     QStringList Lines;
     int MaxLines = 5;
     bool HalfLines = false;
+    DirSet Direcs;
+    TDiagSet DiagDirecs;
+    float LeftRaiseFraction = 0.5f;
+    float RightRaiseFraction = 0.5f;
     int NextDirec = 0;
 };
 

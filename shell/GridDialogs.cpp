@@ -3,6 +3,7 @@
 #include "gridio/ui/PasteDi.h"
 
 #include "clues/ui/ClueEdit.h"
+#include "clues/ui/ClueSqDi.h"
 #include "clues/ui/LinkWordsDi.h"
 #include "fill/ui/ListUsageDi.h"
 #include "grid/ui/PropertyBox.h"
@@ -11,6 +12,7 @@
 #include "wordlists/ui/WordScoresDialogs.h"
 #include "base/ui/Bindings.h"
 #include "base/ui/ModalDialogs.h"
+#include "shell/Main.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -138,6 +140,44 @@ void TGridDialogs::ClueEditor(TGrid& grid)
 {
     if (TEditDi* editor = qlx::ClueEditor())
         editor->EditGrid(grid);
+}
+
+namespace {
+
+// The clue-square editor's view of the main window's settings.
+class TMainClueSqHost : public IClueSqHost {
+public:
+    TUpperCaseAnswers UppercaseAnswers() const override
+    {
+        const TMain* m = MainForm();
+        return m ? TUpperCaseAnswers::FromMask(m->S.UppercaseAnswers) : TUpperCaseAnswers();
+    }
+    bool ClueSqWrapOff() const override { return MainForm() && MainForm()->S.ClueSqWrapOff; }
+    void SetClueSqWrapOff(bool on) override
+    {
+        if (TMain* m = MainForm())
+            m->S.ClueSqWrapOff = on;
+    }
+    bool ClueSqWrapAll() const override { return MainForm() && MainForm()->S.ClueSqWrapAll; }
+    void SetClueSqWrapAll(bool on) override
+    {
+        if (TMain* m = MainForm())
+            m->S.ClueSqWrapAll = on;
+    }
+};
+
+} // namespace
+
+std::optional<TClueSquareEdit> TGridDialogs::ClueSquareEditor(TGrid& grid, const TClueSquare& sq)
+{
+    TMainClueSqHost host;
+    QWidget* owner = MainForm() ? static_cast<QWidget*>(MainForm()) : m_parent.data();
+    TClueSqDi editor(owner, &host);
+    editor.SetHostGrid(&grid);
+    editor.SetBox(sq);
+    if (editor.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return editor.Result();
 }
 
 bool TGridDialogs::LinkClues(TGrid& grid)

@@ -43,6 +43,8 @@ public:
                      const std::function<void(const std::atomic<bool>& cancel)>& work) override;
     // The program's one clue editor on the slot at the cursor.
     void ClueEditor(TGrid& grid) override;
+    // "Editor de cuadrado de pista" on a clue square.
+    std::optional<TClueSquareEdit> ClueSquareEditor(TGrid& grid, const TClueSquare& sq) override;
     // "Vincular Pistas" on the grid's selection.
     bool LinkClues(TGrid& grid) override;
     // "Prop. de cuadrados" on the cursor square and the selection.

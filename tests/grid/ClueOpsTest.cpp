@@ -303,7 +303,14 @@ TEST(ClueDialogs, ClueSquareEditorAndFormatDialogGoThroughThePort)
         std::optional<TClueSquareEdit> ClueSquareEditor(TGrid&, const TClueSquare&) override
         {
             ++squareEdits;
-            return TClueSquareEdit{{QStringLiteral("New")}, 3, true, 0};
+            TClueSquareEdit e;
+            e.Lines = {QStringLiteral("New")};
+            e.MaxLines = 3;
+            e.HalfLines = true;
+            e.Direcs = {TDirecClue::RClue, TDirecClue::DiagArrows};
+            e.DiagDirecs = {TDiagClue::DiagDownRight};
+            e.RightRaiseFraction = 0.3f;
+            return e;
         }
         void ClueFormat(TGrid&, const TClueFormatData& v, bool,
                         const std::function<void(const TClueFormatData&)>& apply) override
@@ -326,6 +333,11 @@ TEST(ClueDialogs, ClueSquareEditorAndFormatDialogGoThroughThePort)
     const auto* cs = static_cast<const TClueSquare*>(e->GetSq(1, 1));
     EXPECT_EQ(cs->ClueLines(), QStringList{QStringLiteral("New")});
     EXPECT_EQ(cs->MaxLines(), 3);
+    EXPECT_TRUE(cs->HalfLines());
+    EXPECT_EQ(cs->Direcs(), (DirSet{TDirecClue::RClue, TDirecClue::DiagArrows}));
+    EXPECT_EQ(cs->DiagDirecs(), TDiagSet{TDiagClue::DiagDownRight});
+    EXPECT_FLOAT_EQ(cs->RightRaiseFraction(), 0.3f);
+    EXPECT_FLOAT_EQ(cs->LeftRaiseFraction(), 0.5f);
     EXPECT_TRUE(e->HasChanged());
 
     e->AlphabetW = QStringLiteral("ABC");

@@ -111,6 +111,48 @@ TEST(ArrowRoutines, StemsHeadsAndTheVerticalSign)
     EXPECT_EQ(c.Log(), (QStringList{"MoveTo 10,20", "LineTo 10,24", Poly({{6, 24}, {14, 24}, {10, 34}})}));
 }
 
+TEST(CornerArrows, LegThenHeadWithPenAndHeadClamped)
+{
+    TGrid g(3, 3);
+    TArrowStyle wide = CustomStyle();
+    wide.LineWidth = 20; // 8 pixels at 40: narrowed to 3
+    g.ArrowStyle = wide;
+    TArrowMetrics M;
+    InitArrowMetrics(M, g, 40); // diagonal 13, bend end 4, head half-width 4, head 10
+    ClampCornerArrowMetrics(M);
+    EXPECT_EQ(M.LineWidth, 3);
+    EXPECT_EQ(M.HeadLen, 5); // an eighth of the cell
+    RecordingCanvas c;
+    Hook(M, c);
+    const int H = 20;
+    struct Case {
+        G type;
+        QStringList want;
+    };
+    const Case cases[] = {
+        {G::DiagUpRight,
+         {"MoveTo 0,20", "LineTo 13,7", "MoveTo 13,7", "LineTo 17,7", Poly({{17, 3}, {17, 11}, {22, 7}})}},
+        {G::DiagRightUp,
+         {"MoveTo 0,20", "LineTo 13,7", "MoveTo 13,7", "LineTo 13,3", Poly({{9, 3}, {17, 3}, {13, -2}})}},
+        {G::DiagUpLeft, {"MoveTo 20,20", "LineTo 7,7", "MoveTo 7,7", "LineTo 3,7", Poly({{3, 3}, {3, 11}, {-2, 7}})}},
+        {G::DiagLeftUp, {"MoveTo 20,20", "LineTo 7,7", "MoveTo 7,7", "LineTo 7,3", Poly({{3, 3}, {11, 3}, {7, -2}})}},
+        {G::DiagDownRight,
+         {"MoveTo 0,0", "LineTo 13,13", "MoveTo 13,13", "LineTo 17,13", Poly({{17, 9}, {17, 17}, {22, 13}})}},
+        {G::DiagRightDown,
+         {"MoveTo 0,0", "LineTo 13,13", "MoveTo 13,13", "LineTo 13,17", Poly({{9, 17}, {17, 17}, {13, 22}})}},
+        {G::DiagDownLeft,
+         {"MoveTo 20,0", "LineTo 7,13", "MoveTo 7,13", "LineTo 3,13", Poly({{3, 9}, {3, 17}, {-2, 13}})}},
+        {G::DiagLeftdown,
+         {"MoveTo 20,0", "LineTo 7,13", "MoveTo 7,13", "LineTo 7,17", Poly({{3, 17}, {11, 17}, {7, 22}})}},
+        {G::DiagReserved, {}},
+    };
+    for (const Case& k : cases) {
+        c.ClearLog();
+        DrawCornerArrow(M, k.type, H);
+        EXPECT_EQ(c.Log(), k.want) << int(k.type);
+    }
+}
+
 class ClueSquareArrows : public ::testing::Test {
 protected:
     void SetUp() override { test::Paint(g, {".....", ".....", "..*..", ".....", "....."}); }

@@ -1,0 +1,86 @@
+// The clue-square editor from a puzzle window: "Editar pista" on a clue
+// square opens it, OK stores the arrows, heights and text, "Siguiente pista"
+// goes on to the next clue square, and Cancel leaves a square as it was.
+
+#include "base/ui/Controls.h"
+#include "clues/ui/ClueSqDi.h"
+#include "clues/ui/QXRichEdit.h"
+#include "grid/Squares.h"
+#include "shell/CWWin.h"
+#include "tests/shell/PuzzleWindowFixture.h"
+#include "tests/shell/ShellFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+class ClueSquareEditorShell : public HiveTest { };
+} // namespace
+
+TEST_F(ClueSquareEditorShell, EditClueStoresTheSquareAndGoesOn)
+{
+    MakeUserKey();
+    TMain main;
+    main.show();
+    TCWWin* w = OpenPaintedWindow(main, {"*...", "....", "*...", "...."});
+    TGrid& g = *w->TheGrid;
+    auto& first = static_cast<TClueSquare&>(*g.GetSq(1, 1));
+    auto& second = static_cast<TClueSquare&>(*g.GetSq(1, 3));
+    second.SetClueLines({QStringLiteral("VIEJA")});
+    second.SetDirecs({TDirecClue::RClue});
+
+    // The first editor: two arrows, the right one raised, text; then on to
+    // the next square, whose editor is cancelled after changes.
+    std::vector<QPoint> opened;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<TClueSqDi*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible() || !d->Square())
+            return;
+        opened.push_back(d->Square()->Pos());
+        if (opened.size() == 1) {
+            d->ArrowButton(TDirecClue::RClue)->click();
+            d->ArrowButton(TDirecClue::DClue)->click();
+            d->RightUpDown->setValue(35);
+            d->Memo1->selectAll();
+            QTest::keyClicks(d->Memo1, QStringLiteral("NUEVA"));
+            d->NextBut->click();
+        } else {
+            d->ArrowButton(TDirecClue::RClue)->click();
+            QTest::keyClicks(d->Memo1, QStringLiteral("XYZ"));
+            d->Button2->click();
+        }
+    });
+    answer.start();
+    QAction* edit = nullptr;
+    for (QAction* a : main.findChildren<QAction*>(QStringLiteral("EditClueMenu")))
+        edit = a;
+    for (QAction* a : w->findChildren<QAction*>(QStringLiteral("EditClueMenu")))
+        edit = a;
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+    edit->trigger();
+    PumpOrDie([&] { return opened.size() == 2 && !QApplication::activeModalWidget(); }, "the second editor");
+    answer.stop();
+
+    EXPECT_EQ(opened, (std::vector<QPoint>{{1, 1}, {1, 3}}));
+    EXPECT_EQ(first.ClueLines(), QStringList{QStringLiteral("NUEVA")});
+    EXPECT_EQ(first.Direcs().Bits(), (DirSet{TDirecClue::RClue, TDirecClue::DClue}.Bits()));
+    EXPECT_EQ(first.RightRaiseFraction(), 0.65f);
+    EXPECT_EQ(first.LeftRaiseFraction(), 0.5f);
+    EXPECT_TRUE(g.HasChanged());
+    // Cancel: the second square as it was.
+    EXPECT_EQ(second.ClueLines(), QStringList{QStringLiteral("VIEJA")});
+    EXPECT_EQ(second.Direcs().Bits(), DirSet{TDirecClue::RClue}.Bits());
+}
