@@ -188,8 +188,7 @@ void TVocabFiller::LoadWordLists()
             m_wds[size_t(len)] = TVocabWordList::Make(len, {}, false, &m_rng);
     }
     const int64_t t = TotWords;
-    BestPosNumLinks
-        = int(std::min<int64_t>({sumLinks / 2, (t / 2) * (t / 2 + t % 2), int64_t(xmax) * int64_t(ymax)}));
+    BestPosNumLinks = int(std::min<int64_t>({sumLinks / 2, (t / 2) * (t / 2 + t % 2), int64_t(xmax) * int64_t(ymax)}));
 }
 
 void TVocabFiller::SetUpBoard()
@@ -379,7 +378,9 @@ bool TVocabFiller::FixedShapeFill()
         bool any = false;
         int i = 0;
         while (i < slot.Len) {
-            const auto at = [&](int k) { return m_shape[size_t((slot.Y + k * dy) * xmax + slot.X + k * dx)]; };
+            const auto at = [&](int k) {
+                return m_shape[size_t((slot.Y + k * dy) * xmax + slot.X + k * dx)];
+            };
             if (!IsLetter(at(i))) {
                 ++i;
                 continue;
@@ -579,7 +580,8 @@ bool TVocabFiller::TryFreeSquares(int Depth, bool acrossFirst)
             for (int di = 0; di < 2; ++di) {
                 const bool D = di == 0 ? acrossFirst : !acrossFirst;
                 if (!AllowMustFill
-                    && (IsLetter(ChAt(x + 1, y + 1)) || (D ? IsLetter(ChAt(x + 1, y - 1)) : IsLetter(ChAt(x - 1, y + 1)))))
+                    && (IsLetter(ChAt(x + 1, y + 1))
+                        || (D ? IsLetter(ChAt(x + 1, y - 1)) : IsLetter(ChAt(x - 1, y + 1)))))
                     continue;
                 const int maxA = D ? MaxPos.x() : MaxPos.y();
                 bool recomputed = false;
@@ -710,7 +712,9 @@ bool TVocabFiller::FindFitsFrom(int X, int Y, bool D, int pos, char16_t e, bool 
     // X, Y: the start square S; pos: the square to cover, along D.
     const int s = D ? X : Y;
     const int fixed = D ? Y : X;
-    const auto at = [&](int a) { return D ? ChAt(a, fixed) : ChAt(fixed, a); };
+    const auto at = [&](int a) {
+        return D ? ChAt(a, fixed) : ChAt(fixed, a);
+    };
     TTheFits& fits = Sq(X, Y).Fits[D ? 1 : 0];
     fits.NumFits = 0;
     const int minA = D ? MinPos.x() : MinPos.y();
@@ -768,10 +772,11 @@ void TVocabFiller::UpdateFits(int X, int Y, bool OnlyHere, bool Direc)
     const int fixed = D ? Y : X;
     const int minA = D ? MinPos.x() : MinPos.y();
     const int maxA = D ? MaxPos.x() : MaxPos.y();
-    const auto at = [&](int a) { return D ? ChAt(a, fixed) : ChAt(fixed, a); };
+    const auto at = [&](int a) {
+        return D ? ChAt(a, fixed) : ChAt(fixed, a);
+    };
     const char16_t e = at(pos);
-    const bool must
-        = IsLetter(e) && ((pos > minA && IsLetter(at(pos - 1))) || (pos < maxA && IsLetter(at(pos + 1))));
+    const bool must = IsLetter(e) && ((pos > minA && IsLetter(at(pos - 1))) || (pos < maxA && IsLetter(at(pos + 1))));
     if (must && !AllowMustFill) {
         NoFits = true;
         return;
@@ -807,8 +812,7 @@ int TVocabFiller::InsertWord(bool Direc, int X, int Depth, char16_t* W, int Len,
         for (int i = 0; i < Len; ++i) {
             const int sx = X + i * dx;
             const int sy = Y + i * dy;
-            if (ChAt(sx, sy) == kVocabEmpty
-                && (IsLetter(ChAt(sx - dy, sy - dx)) || IsLetter(ChAt(sx + dy, sy + dx))))
+            if (ChAt(sx, sy) == kVocabEmpty && (IsLetter(ChAt(sx - dy, sy - dx)) || IsLetter(ChAt(sx + dy, sy + dx))))
                 return i + 1;
         }
     }
@@ -865,8 +869,8 @@ int TVocabFiller::InsertWord(bool Direc, int X, int Depth, char16_t* W, int Len,
         UpdateFits(p.x(), p.y(), false, Direc);
         const QPoint beyond = k == 0 ? p - step : p + step;
         const int along = Direc ? beyond.x() : beyond.y();
-        const bool inside = k == 0 ? along >= (Direc ? MinPos.x() : MinPos.y())
-                                   : along <= (Direc ? MaxPos.x() : MaxPos.y());
+        const bool inside
+            = k == 0 ? along >= (Direc ? MinPos.x() : MinPos.y()) : along <= (Direc ? MaxPos.x() : MaxPos.y());
         if (inside && InBoard(beyond.x(), beyond.y()))
             UpdateFits(beyond.x(), beyond.y(), false, !Direc);
     }

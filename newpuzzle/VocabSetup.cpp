@@ -120,9 +120,9 @@ bool LoadVocabFillValues(TRegistry& reg, const QString& productKey, TVocabFillVa
         return false;
     }
     r.VocabSubWords = reg.ValueExists(QStringLiteral("Vocab sub words"))
-                          && reg.GetDataType(QStringLiteral("Vocab sub words")) == TRegDataType::rdInteger
-                      ? reg.ReadInteger(QStringLiteral("Vocab sub words"))
-                      : 0;
+            && reg.GetDataType(QStringLiteral("Vocab sub words")) == TRegDataType::rdInteger
+        ? reg.ReadInteger(QStringLiteral("Vocab sub words"))
+        : 0;
     v = r;
     try {
         v.WordPlacement = uint32_t(reg.ReadInteger(QStringLiteral("Word placement")));
@@ -150,8 +150,9 @@ bool LoadVocabFillValues(TRegistry& reg, const QString& productKey, TVocabFillVa
 
 void TUsedWordFile::Add(const QString& word)
 {
-    const auto it = std::lower_bound(Words.begin(), Words.end(), word,
-                                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    const auto it = std::lower_bound(Words.begin(), Words.end(), word, [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     if (it != Words.end() && it->compare(word, Qt::CaseInsensitive) == 0)
         return;
     Words.insert(it, word);
@@ -160,8 +161,9 @@ void TUsedWordFile::Add(const QString& word)
 
 bool TUsedWordFile::Contains(const QString& word) const
 {
-    const auto it = std::lower_bound(Words.begin(), Words.end(), word,
-                                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    const auto it = std::lower_bound(Words.begin(), Words.end(), word, [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     return it != Words.end() && it->compare(word, Qt::CaseInsensitive) == 0;
 }
 

@@ -58,7 +58,8 @@ TGridScan Scan(const TGrid& g)
 
 bool NewGridQuestion(QWidget* owner)
 {
-    return MsgBoxWnd(owner, QStringLiteral("Crear un nuevo rompecabezas eliminará la actual grilla.\n ¿Desea continuar?"),
+    return MsgBoxWnd(owner,
+                     QStringLiteral("Crear un nuevo rompecabezas eliminará la actual grilla.\n ¿Desea continuar?"),
                      QStringLiteral("Rellenar"), MB_YESNO | MB_ICONQUESTION)
         == IDYES;
 }
@@ -241,6 +242,9 @@ bool TCWWin::FillWindowActive() const
 
 void TCWWin::FillHistoryChanged()
 {
+    // The fill time is the time until the first layout showed.
+    if (FillTimer)
+        FillTimer->stop();
     emit fillStateChanged();
 }
 

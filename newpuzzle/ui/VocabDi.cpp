@@ -75,8 +75,9 @@ public:
             && m_d->ThemeLists->currentIndex() >= 0) {
             const QString name = m_d->ThemeLists->currentText();
             const std::optional<QString> path = ThemeListPath(m_d->ThemeListDir, name);
-            if (path && MsgBoxWnd(m_d, QStringLiteral("¿Enviar \"%1\" a la papelera?").arg(name), kVocabFillCaption,
-                                  MB_YESNO | MB_ICONQUESTION)
+            if (path
+                && MsgBoxWnd(m_d, QStringLiteral("¿Enviar \"%1\" a la papelera?").arg(name), kVocabFillCaption,
+                             MB_YESNO | MB_ICONQUESTION)
                     == IDYES
                 && QFile::moveToTrash(*path)) {
                 m_d->ThemeLists->removeItem(m_d->ThemeLists->currentIndex());
@@ -208,8 +209,8 @@ void TVocabDi::BuildWordsPage()
     m_sortItem = ActionMenu->addAction(QStringLiteral("Ordenar alfabéticamente"), this, &TVocabDi::SortList);
     m_removeUsedItem = ActionMenu->addAction(QStringLiteral("Eliminar palabras usadas en los últimos rellenos"), this,
                                              &TVocabDi::RemoveUsedWords);
-    m_resetUsedItem = ActionMenu->addAction(QStringLiteral("Restablecer palabras usadas"), this,
-                                            &TVocabDi::ResetUsedWords);
+    m_resetUsedItem
+        = ActionMenu->addAction(QStringLiteral("Restablecer palabras usadas"), this, &TVocabDi::ResetUsedWords);
     for (QAction* a : ActionMenu->actions())
         a->setObjectName(a->text());
     connect(ActionMenu, &QMenu::aboutToShow, this, &TVocabDi::UpdateActionMenu);
@@ -251,10 +252,10 @@ void TVocabDi::BuildWordListPage()
 void TVocabDi::BuildVocabOptsPage()
 {
     QWidget* p = VocabOptsPage;
-    SqTypes = Named(new TRadioGroup(QStringLiteral("Cuadrados circundantes"),
-                                    {QStringLiteral("&Bloques (cuadrados negros)"), QStringLiteral("&Vacíos (da contorno)")},
-                                    0, p),
-                    "SqTypes");
+    SqTypes = Named(
+        new TRadioGroup(QStringLiteral("Cuadrados circundantes"),
+                        {QStringLiteral("&Bloques (cuadrados negros)"), QStringLiteral("&Vacíos (da contorno)")}, 0, p),
+        "SqTypes");
     AllowMust = Named(new TRadioGroup(QStringLiteral("Permitir palabras paralelas adyacentes"),
                                       {QStringLiteral("&Siempre"), QStringLiteral("&Nunca"),
                                        QStringLiteral("N&o con listas de palabras")},
@@ -274,8 +275,8 @@ void TVocabDi::BuildVocabOptsPage()
     AvoidUsedCheck = Check("AvoidUsedCheck", QStringLiteral("Evitar pistas etiquetadas con fecha "), false, p);
     LaterThanCheck = Check("LaterThanCheck", QStringLiteral("Más tarde que:"), false, p);
     LaterThanDate = Named(new QDateEdit(QDate::currentDate().addMonths(-6), p), "LaterThanDate");
-    for (QWidget* w : std::initializer_list<QWidget*>{TagDateCheck, ClueDate, AvoidUsedCheck, LaterThanCheck,
-                                                       LaterThanDate})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{TagDateCheck, ClueDate, AvoidUsedCheck, LaterThanCheck, LaterThanDate})
         w->setVisible(false);
     connect(VocabCheckSubstrings, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
     connect(TagDateCheck, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
@@ -524,10 +525,11 @@ bool TVocabDi::OKBtnClick()
         const bool subWords = WordSearchMode() ? AvoidSubwords->isChecked() : AvoidVocabSubwords->isChecked();
         if (subWords) {
             if (const auto pair = FindSubWordPair(WdStrs, EquivLetsVocab->ItemIndex())) {
-                const QString text = QStringLiteral("La lista de palabras incluye subcadenas como \"%1\" y \"%2\". Solo "
-                                                    "se usará una a menos que cambies la configuración de "
-                                                    "sub-palabras en la pestaña de opciones.")
-                                         .arg(pair->first, pair->second);
+                const QString text
+                    = QStringLiteral("La lista de palabras incluye subcadenas como \"%1\" y \"%2\". Solo "
+                                     "se usará una a menos que cambies la configuración de "
+                                     "sub-palabras en la pestaña de opciones.")
+                          .arg(pair->first, pair->second);
                 if (ShowHintDlg(kVocabFillCaption, text, kSubWordHintBit, QString(), HINT_CANCEL) == IDCANCEL) {
                     WdStrs.clear();
                     return false;

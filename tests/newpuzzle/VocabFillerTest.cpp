@@ -32,6 +32,11 @@ public:
     static void NextTry(TVocabFiller& f) { ++f.FillTry; }
     static void ApplyRequests(TVocabFiller& f) { f.ApplyPendingRequests(); }
     static TBestFill Best(const TVocabFiller& f) { return f.BestFill; }
+    static void TryLimits(TVocabFiller& f, int poor, int num)
+    {
+        f.MaxToTryPoor = poor;
+        f.MaxToTryNum = num;
+    }
     static char16_t* Entry(TVocabFiller& f, const QString& key)
     {
         TWideAutoWordList* l = f.Words(int(key.size()));
@@ -235,15 +240,14 @@ TEST_P(VocabKeys, TypedWordsMergeByTheirKeys)
     EXPECT_EQ(f.TotWords, c.words_expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, VocabKeys,
-    ::testing::Values(TKeyCase{"hyphen", {"ab-c", "abc", "gato"}, eqCase, 2},
-                      TKeyCase{"spaces", {"Gran Bretaña", "granbretaña"}, eqCase, 1},
-                      TKeyCase{"accents_removed", {"Café", "cafe", "gato"}, eqAccents, 2},
-                      TKeyCase{"accents_kept", {"Café", "cafe", "gato"}, eqCase, 3},
-                      TKeyCase{"case_kept", {"Gato", "gato"}, eqNone, 2},
-                      TKeyCase{"soft_hyphen", {QStringLiteral("ga\u00ADto"), "gato"}, eqCase, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, VocabKeys,
+                         ::testing::Values(TKeyCase{"hyphen", {"ab-c", "abc", "gato"}, eqCase, 2},
+                                           TKeyCase{"spaces", {"Gran Bretaña", "granbretaña"}, eqCase, 1},
+                                           TKeyCase{"accents_removed", {"Café", "cafe", "gato"}, eqAccents, 2},
+                                           TKeyCase{"accents_kept", {"Café", "cafe", "gato"}, eqCase, 3},
+                                           TKeyCase{"case_kept", {"Gato", "gato"}, eqNone, 2},
+                                           TKeyCase{"soft_hyphen", {QStringLiteral("ga\u00ADto"), "gato"}, eqCase, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VocabFiller, NoUsableWordsGiveTheNoWordsMessage)
 {
@@ -373,6 +377,43 @@ TEST(VocabDisplay, NextOnTheLatestResumesFromAnEmptyBest)
     EXPECT_EQ(TVocabFillerAccess::Best(f).NumLinks, 0);
 }
 
+TEST(VocabFiller, GivingUpATryNeverOverwritesTheUsersCommand)
+{
+    for (const int32_t before : {int32_t(fcNone), int32_t(fcAccept), int32_t(fcCancel)}) {
+        SCOPED_TRACE(before);
+        TGrid grid(7, 7);
+        TVocabHost host;
+        TVocabFiller f(&host, &grid, TypedWords({"gato", "toro", "oso"}));
+        f.Prepare();
+        TVocabFillerAccess::TryLimits(f, 1, 1);
+        f.WantingQuit = before;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(f.InsertWord(true, 0, 0, TVocabFillerAccess::Entry(f, "GATO"), 4, 0), 0);
+            f.UnInsertWord(0);
+        }
+        EXPECT_EQ(f.WantingQuit.load(), before == fcNone ? int32_t(fcTimeLimit) : before);
+    }
+}
+
+TEST(VocabDisplay, WordsUsedAreReadOnlyWhileTheEngineStandsStill)
+{
+    TGrid grid(7, 7);
+    TVocabHost host;
+    TVocabFiller f(&host, &grid, TypedWords({"gato", "toro", "oso", "rata"}));
+    f.Prepare();
+    ASSERT_EQ(f.InsertWord(true, 0, 0, TVocabFillerAccess::Entry(f, "GATO"), 4, 0), 0);
+    TVocabFillerAccess::NextTry(f);
+    TVocabFillerAccess::Show(f, 1);
+    // The engine is neither paused nor ended: the request waits for it.
+    f.ShowWordsUsed();
+    EXPECT_EQ(host.WordsUsedCalls, 0);
+    TVocabFillerAccess::ApplyRequests(f);
+    ASSERT_EQ(host.WordsUsedCalls, 1);
+    EXPECT_EQ(host.Used, QStringList({"gato"}));
+    EXPECT_TRUE(host.UnusedShown);
+    EXPECT_EQ(host.Unused, QStringList({"oso", "rata", "toro"}));
+}
+
 TEST(VocabDisplay, CancelReopensTheSetUpButANewSizeDoesNot)
 {
     for (const bool newSize : {false, true}) {
@@ -425,8 +466,8 @@ TEST(VocabDisplay, ClueLinesBecomeClues)
 {
     TGrid grid(7, 7);
     TVocabHost host;
-    TVocabFillOptions o = TypedWords({"gato,Felino doméstico", "toro,Macho bovino", "oso,Plantígrado",
-                                      "rata,Roedor", "pato,Ave acuática", "loro,Ave que habla"});
+    TVocabFillOptions o = TypedWords({"gato,Felino doméstico", "toro,Macho bovino", "oso,Plantígrado", "rata,Roedor",
+                                      "pato,Ave acuática", "loro,Ave que habla"});
     o.IsDatabase = true;
     QStringList used;
     o.UsedClues = &used;

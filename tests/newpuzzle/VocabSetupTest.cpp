@@ -41,24 +41,27 @@ TEST_P(MakeWordListTable, KeepsTheLinesAsTyped)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, MakeWordListTable,
-    ::testing::Values(
-        TWordListCase{"soft_hyphen_does_not_count", {QStringLiteral("a\u00ADb"), QStringLiteral("a\u00AD")}, 15,
-                      {QStringLiteral("a\u00ADb")}},
-        TWordListCase{"next_line_and_nbsp_are_space",
-                      {QStringLiteral("x\u0085"), QStringLiteral("y\u00A0z"), QStringLiteral("\u00A0q\u00A0")},
-                      15,
-                      {QStringLiteral("y\u00A0z")}},
-        TWordListCase{"limits", {"ab", "abcde", "abcdef", "a"}, 5, {"ab", "abcde"}},
-        TWordListCase{"sorted_case_insensitive_ties_by_case", {"beta", "Alfa", "alfa", "Beta"}, 15,
-                      {"Alfa", "alfa", "Beta", "beta"}},
-        TWordListCase{"equal_neighbours_go", {"gato", "perro", "gato"}, 15, {"gato", "perro"}},
-        TWordListCase{"punctuation_counts_nothing", {"a-b", "--", "ab-c"}, 3, {"a-b", "ab-c"}}),
+    ::testing::Values(TWordListCase{"soft_hyphen_does_not_count",
+                                    {QStringLiteral("a\u00ADb"), QStringLiteral("a\u00AD")},
+                                    15,
+                                    {QStringLiteral("a\u00ADb")}},
+                      TWordListCase{
+                          "next_line_and_nbsp_are_space",
+                          {QStringLiteral("x\u0085"), QStringLiteral("y\u00A0z"), QStringLiteral("\u00A0q\u00A0")},
+                          15,
+                          {QStringLiteral("y\u00A0z")}},
+                      TWordListCase{"limits", {"ab", "abcde", "abcdef", "a"}, 5, {"ab", "abcde"}},
+                      TWordListCase{"sorted_case_insensitive_ties_by_case",
+                                    {"beta", "Alfa", "alfa", "Beta"},
+                                    15,
+                                    {"Alfa", "alfa", "Beta", "beta"}},
+                      TWordListCase{"equal_neighbours_go", {"gato", "perro", "gato"}, 15, {"gato", "perro"}},
+                      TWordListCase{"punctuation_counts_nothing", {"a-b", "--", "ab-c"}, 3, {"a-b", "ab-c"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MakeWordList, TextIsTrimmedAndSplitIntoLines)
 {
-    EXPECT_EQ(MakeWordList(QStringLiteral("\n  gato\r\nperro\n\noso  \n"), 15),
-              QStringList({"gato", "oso", "perro"}));
+    EXPECT_EQ(MakeWordList(QStringLiteral("\n  gato\r\nperro\n\noso  \n"), 15), QStringList({"gato", "oso", "perro"}));
 }
 
 struct TSubWordCase {
@@ -88,9 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
     Pairs, SubWords,
     ::testing::Values(
         TSubWordCase{"gato_gatos", {"perro", "gatos", "gato"}, 1, std::make_pair(QString("GATO"), QString("GATOS"))},
-        TSubWordCase{"bretana", {"Bretaña", "Gran Bretaña", "Francia"}, 1,
+        TSubWordCase{"bretana",
+                     {"Bretaña", "Gran Bretaña", "Francia"},
+                     1,
                      std::make_pair(QString("BRETAÑA"), QString("GRANBRETAÑA"))},
-        TSubWordCase{"bretana_without_accents", {"Bretaña", "Gran Bretaña"}, 0,
+        TSubWordCase{"bretana_without_accents",
+                     {"Bretaña", "Gran Bretaña"},
+                     0,
                      std::make_pair(QString("BRETANA"), QString("GRANBRETANA"))},
         TSubWordCase{"three_in_four", {"sol", "sola", "mar"}, 1, std::make_pair(QString("SOL"), QString("SOLA"))},
         TSubWordCase{"three_in_seven", {"sol", "soldado", "mar"}, 1, std::nullopt},
@@ -206,7 +213,9 @@ TEST(UsedWordFile, OldEncodingKeptWhileEveryWordFits)
     EXPECT_EQ(u.Words, QStringList({QStringLiteral("CAFÉ"), "GATO"}));
     u.Add(QStringLiteral("ÑANDÚ"));
     SaveUsedWordFile(path, u);
-    EXPECT_EQ(ReadBytes(path), QByteArray("CAF\xC9\r\nGATO\r\n\xD1" "AND\xDA\r\n"));
+    EXPECT_EQ(ReadBytes(path),
+              QByteArray("CAF\xC9\r\nGATO\r\n\xD1"
+                         "AND\xDA\r\n"));
     // A word the old encoding cannot hold: UTF-8 with a byte-order mark.
     u.Add(QStringLiteral("ŁÓDŹ"));
     SaveUsedWordFile(path, u);
