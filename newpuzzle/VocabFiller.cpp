@@ -579,6 +579,11 @@ bool TVocabFiller::TryFreeSquares(int Depth, bool acrossFirst)
                 continue;
             for (int di = 0; di < 2; ++di) {
                 const bool D = di == 0 ? acrossFirst : !acrossFirst;
+                // Most squares hold no fit of this link count: looked at
+                // before anything else.
+                const TTheFits& ready = Sq(x, y).Fits[D ? 1 : 0];
+                if (ready.NumFits == 0 || ready.F[0].NumLinks < t)
+                    continue;
                 if (!AllowMustFill
                     && (IsLetter(ChAt(x + 1, y + 1))
                         || (D ? IsLetter(ChAt(x + 1, y - 1)) : IsLetter(ChAt(x - 1, y + 1)))))
@@ -701,11 +706,6 @@ bool TVocabFiller::Refused(const char16_t* w, int len, int depth) const
 }
 
 // ---------------------------------------------------------------- board
-
-char16_t TVocabFiller::ChAt(int x, int y)
-{
-    return InBoard(x, y) ? Sq(x, y).Ch : kVocabStop;
-}
 
 bool TVocabFiller::FindFitsFrom(int X, int Y, bool D, int pos, char16_t e, bool onlyStart)
 {

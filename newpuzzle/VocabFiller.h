@@ -194,7 +194,7 @@ private:
     // of them covers it.
     bool FindFitsFrom(int X, int Y, bool D, int pos, char16_t e, bool onlyStart);
     // The code of a square; outside the board a stop.
-    char16_t ChAt(int x, int y);
+    char16_t ChAt(int x, int y) { return InBoard(x, y) ? Sq(x, y).Ch : kVocabStop; }
     int CountMustFills(int Depth, const QPoint& mustPoint);
     int BestLinksAvailable();
     bool Refused(const char16_t* w, int len, int depth) const;
