@@ -375,7 +375,7 @@ public:
     // Passes a command from the puzzle window (codes of TFillCommand);
     // ctrl: the Ctrl key was down with it. Returns false when the window
     // should do nothing further.
-    void FillStateChange(int code, bool ctrl);
+    void FillStateChange(int code, bool ctrl) override;
     // The letters of stored fill ix (1-based) as (grid index, text).
     std::vector<std::pair<int, QString>> FillLetters(int ix) const;
     // The raw score sum (theme words at list score + 101) of the placed

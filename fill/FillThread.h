@@ -124,6 +124,27 @@ public:
     // The start-up has ended (the busy cursor goes), and the search begins.
     virtual void FillStartDone() { }
     virtual void FillSearchStarts() { }
+
+    // ---- free-form fills (vocabulary and word search)
+    // The puzzle window is the main window's active one.
+    virtual bool FillWindowActive() const { return true; }
+    // A fill was stored or the shown fill moved: the fill panel's buttons
+    // follow the history.
+    virtual void FillHistoryChanged() { }
+    // The words-used window with the words of the shown fill and, when
+    // given, the candidates left out; onlyIfVisible: a refresh that leaves a
+    // hidden window hidden.
+    virtual void ShowWordsUsedWindow(const QStringList& used, const QStringList* unused, bool onlyIfVisible)
+    {
+        (void)used;
+        (void)unused;
+        (void)onlyIfVisible;
+    }
+    // The statistics window, when shown, reads the grid again.
+    virtual void RefreshFillStats() { }
+    // The end of a free-form fill: the window leaves its fill state; with
+    // reopenSetup the set-up dialog of the fill is offered again.
+    virtual void FreeFormFillEnded(bool reopenSetup) { (void)reopenSetup; }
 };
 
 class TFillThread {
@@ -160,6 +181,15 @@ public:
     void ResumeEvent() { Pause.Resume(); }
     // Writes a command and wakes the engine.
     void Command(int32_t code);
+    // A command of the puzzle window's fill panel (codes of TFillCommand);
+    // ctrl: the Ctrl key was down with it.
+    virtual void FillStateChange(int code, bool ctrl) { (void)ctrl, Command(code); }
+    // The words-used window for the fill shown.
+    virtual void ShowWordsUsed() { }
+    // A vocabulary or word-search engine, and whether it keeps the grid's
+    // shape.
+    bool Vocab = false;
+    bool FixedShape = false;
 
     // ---- history (written by the engine, read by the main thread only
     // while the engine pauses or waits in a synchronous call)

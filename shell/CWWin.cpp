@@ -1065,8 +1065,7 @@ bool TCWWin::RightDownToggle() const
 
 bool TCWWin::VocabFillRunning() const
 {
-    // Fill engines are not part of this window yet.
-    return false;
+    return Filler && Filler->Vocab;
 }
 
 TColor TCWWin::StyleCheckCol() const

@@ -34,6 +34,7 @@ class TGridPropDialog;
 class TMain;
 class TAutoFill;
 class TProSettings;
+class TVocabDi;
 
 enum class TFillType : uint8_t { fillVocab, fillWordSearch };
 
@@ -41,6 +42,7 @@ enum class TFillType : uint8_t { fillVocab, fillWordSearch };
 // the handler that posts them has returned.
 constexpr int UM_REFILL = 1610;
 constexpr int UM_AFTERACTIVATE = 1612;
+constexpr int UM_MAKEVOCAB = 1615;
 constexpr int UM_ENABLEACTIVATE = 1616;
 constexpr int UM_CLEARBACKGROUNDFILLER = 1626;
 
@@ -192,9 +194,12 @@ public:
     void ExportSettingGroup(const QString& groupFile, const QString& fileName);
 
     // ---- fill control (CWWinFill.cpp)
-    // The running fill engine (null when none); the window owns it and frees
-    // it once its thread has ended.
-    std::unique_ptr<TAutoFill> Filler;
+    // The running fill engine (null when none): the automatic filler or a
+    // vocabulary filler. The window owns it and frees it once its thread has
+    // ended.
+    std::unique_ptr<TFillThread> Filler;
+    // The running automatic filler, or null.
+    TAutoFill* AutoFiller() const;
     QTimer* FillTimer = nullptr;
     // The grid showed its numbers before the fill (they are hidden while it
     // runs), and the name of the fill's first list.
@@ -243,6 +248,26 @@ public:
     void FillError(const QString& text) override;
     void FillStartDone() override;
     void FillSearchStarts() override;
+    bool FillWindowActive() const override;
+    void FillHistoryChanged() override;
+    void ShowWordsUsedWindow(const QStringList& used, const QStringList* unused, bool onlyIfVisible) override;
+    void FreeFormFillEnded(bool reopenSetup) override;
+
+    // ---- vocabulary puzzles (CWWinVocab.cpp)
+    // "Crear puzzle de vocabulario...": the set-up dialog, then the fill;
+    // without a sender (a restart or the wizard's request) the dialog opens
+    // on the grid as it is.
+    void VocabMenClick(QAction* Sender = nullptr);
+    // A fill cancelled for a new size hands over to the main window, which
+    // opens the wizard at the new size.
+    bool NewSizeOnEnd = false;
+    // The set-up dialog of vocabulary puzzles, made and its stored defaults
+    // read on first use.
+    TVocabDi* GetVocabDialog();
+    // The words an accepted vocabulary fill used, and the used-word file
+    // of its source.
+    QStringList m_vocabFilledWords;
+    QString m_vocabUsedWordsFile;
 
     // ---- menus (CWWinMenus.cpp): "&Editar", "Grilla", "Palabras" and
     // "Pista", which the main window shows after its File menu while this

@@ -87,6 +87,8 @@ void TCWWin::Refill(int wParam, int lParam)
     }
     if (wParam == 0)
         DoFillGrid(lParam != 0);
+    else if (LastFillType == TFillType::fillVocab)
+        VocabMenClick(nullptr);
 }
 
 bool TCWWin::HandleMessage(int msg, int wParam, int lParam)
@@ -94,6 +96,11 @@ bool TCWWin::HandleMessage(int msg, int wParam, int lParam)
     switch (msg) {
     case UM_REFILL: Refill(wParam, lParam); return true;
     case UM_AFTERACTIVATE: AfterActivate(); return true;
+    case UM_MAKEVOCAB:
+        // Word searches are not built yet: their request does nothing.
+        if (lParam != 1)
+            VocabMenClick(nullptr);
+        return true;
     case UM_ENABLEACTIVATE: NotDoActivate = false; return true;
     case UM_CLEARBACKGROUNDFILLER:
         if (TheGrid)

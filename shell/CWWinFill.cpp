@@ -15,6 +15,7 @@
 #include "grid/GridServices.h"
 #include "grid/History.h"
 #include "grid/ui/GridControl.h"
+#include "newpuzzle/VocabFiller.h"
 #include "platform/MsgBox.h"
 #include "shell/Main.h"
 #include "wordlists/WordList.h"
@@ -276,12 +277,13 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeL
     o.ShowBestAttempt = (pro.FillFromOpts & qlx::ShowBestAttempt) != 0;
     o.BackJump = !pro.ExhaustiveRecursion;
     o.LogScoring = (pro.FillFromOpts & qlx::LogScoring) != 0;
-    Filler = std::make_unique<TAutoFill>(this, TFillGridDef::FromGrid(*TheGrid),
-                                         SharedListWords(lists, theme, FillSettings.MinScore), o);
-    Filler->TheLists = lists;
-    Filler->ThemeList = theme;
+    auto filler = std::make_unique<TAutoFill>(this, TFillGridDef::FromGrid(*TheGrid),
+                                              SharedListWords(lists, theme, FillSettings.MinScore), o);
+    filler->TheLists = lists;
+    filler->ThemeList = theme;
     if (ThemeListInd >= 0 && ThemeListInd < ThemeListNames().size())
-        Filler->ThemeListTextFile = ThemeListNames()[ThemeListInd];
+        filler->ThemeListTextFile = ThemeListNames()[ThemeListInd];
+    Filler = std::move(filler);
     FillListName = m_main->WordLists.value(ListInd.front());
     // The fill's letters show larger without the numbers.
     FillOrigNumbered = TheGrid->Numbered;
@@ -310,10 +312,23 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeL
     Filler->Start();
 }
 
+TAutoFill* TCWWin::AutoFiller() const
+{
+    return dynamic_cast<TAutoFill*>(Filler.get());
+}
+
 void TCWWin::FillStateChange(int AQuit, bool ctrl)
 {
     if (!Filler || Filler->Finished())
         return;
+    if (AQuit == fcNewOptions && Filler->Vocab) {
+        // A new size: the fill ends as a cancel and the main window opens
+        // the wizard at the new size instead of the set-up dialog.
+        if (auto* v = dynamic_cast<TVocabFiller*>(Filler.get()))
+            v->ChangingSize = true;
+        NewSizeOnEnd = true;
+        AQuit = fcCancel;
+    }
     Filler->FillStateChange(AQuit, ctrl);
     // Browsing moves the shown fill: the panel's buttons follow it.
     emit fillStateChanged();
@@ -321,8 +336,8 @@ void TCWWin::FillStateChange(int AQuit, bool ctrl)
 
 void TCWWin::RefillFromBeginning()
 {
-    if (Filler && !Filler->Finished())
-        Filler->RefillFrom(0);
+    if (TAutoFill* f = AutoFiller(); f && !f->Finished())
+        f->RefillFrom(0);
 }
 
 void TCWWin::ShowFillTime()

@@ -148,7 +148,7 @@ const TItemDef kItems[] = {
     {"WordsMenu", "AutoFillMenu", "AutoRellenado", "Ctrl+F", NoTag, 0, &TCWWin::AutoFillMenuClick},
     {"WordsMenu", "FillGridMenu", "Rellenar grilla...", "Shift+Ctrl+F", NoTag, 0, &TCWWin::DoFillGrid},
     {"WordsMenu", "WordsSep1", "-", "", NoTag, 0, nullptr},
-    {"WordsMenu", "VocabMen", "Crear puzzle de vocabulario...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "VocabMen", "Crear puzzle de vocabulario...", "", NoTag, 0, &TCWWin::VocabMenClick},
     {"WordsMenu", "WordSearchMen", "Crear sopa de letras...", "", NoTag, 0, nullptr},
     {"WordsMenu", "WordsSep2", "-", "", NoTag, 0, nullptr},
     {"WordsMenu", "WdStatMen", "Palabras &y estadísticas de palabras...", "Shift+Ctrl+T", 1, 0, nullptr},
@@ -202,7 +202,6 @@ const char* const kHiddenItems[] = {
     "AutoFindMenu",       // suggestion and word-finder windows
     "AutoFindAny",        // suggestion and word-finder windows
     "a2",                 // suggestion and word-finder windows
-    "VocabMen",           // vocabulary fill
     "WordSearchMen",      // word-search fill
     "WdStatMen",          // statistics window
     "KeywordMen",         // keyword dialog

@@ -12,6 +12,7 @@
 #include "wordlists/PatternSearch.h"
 #include "wordlists/WordListChange.h"
 #include "wordlists/ui/ListUpdateDialogs.h"
+#include "newpuzzle/ui/StartWizDi.h"
 #include "shell/CWWin.h"
 #include "shell/Recovery.h"
 #include "shell/StartupPorts.h"
@@ -395,6 +396,11 @@ bool TMain::event(QEvent* event)
         FHasModal = true;
     else if (event->type() == QEvent::WindowUnblocked)
         FHasModal = false;
+    if (event->type() == TPostedMessage::EventType()) {
+        if (static_cast<TPostedMessage*>(event)->Msg == UM_REFILL)
+            RerunVocabWizard();
+        return true;
+    }
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::WindowActivate)
         ReactivateWorkingWindow();

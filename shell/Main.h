@@ -184,6 +184,19 @@ public:
     // Message 1610: the wizard again on the vocabulary or word-search style
     // at the old grid's size plus step (kept within 1..50).
     void RerunStartWiz(bool wordSearch, QPoint oldSize, int step);
+    // The size change asked for the next vocabulary fill (squares added to
+    // both sides), and that one is under way.
+    int NextVocabSizeChange = 0;
+    bool NextVocabSizeChanging = false;
+    // A vocabulary fill ended for a new size: message 1610 reopens the
+    // wizard at the active puzzle's size plus the change.
+    void NewSizeFill();
+    void RerunVocabWizard();
+    // The fill panel's size items (tag: squares added, 0 the wizard at the
+    // same size), its size button and its words-used button.
+    void ChangeSizeMenClick(int tag);
+    void SizeChangeButClick();
+    void WordsUsedButClick();
     // The default symbols of a sudoku of W symbols.
     static QString DefSudokuCharacters(int W);
     // Grid-pattern libraries: the file of a library name, and the names of

@@ -5,6 +5,7 @@
 #include "shell/Main.h"
 
 #include "fill/FillThread.h"
+#include "grid/Grid.h"
 #include "shell/CWWin.h"
 #include "shell/MainMenus.h"
 #include "fill/ui/CustomFillNumberDi.h"
@@ -84,6 +85,32 @@ void TMain::CreateFillMenus()
     connect(customize, &QAction::triggered, this, &TMain::CustomizeBestMenClick);
     // The counts in the captions follow the settings.
     connect(refill, &QMenu::aboutToShow, this, &TMain::Nonstopfilling1Click);
+    // Vocabulary fills: the words used, and a new size.
+    QAction* words = FillPanel->addAction(QStringLiteral("Palabras usadas"));
+    words->setObjectName(QStringLiteral("WordsUsedBut"));
+    connect(words, &QAction::triggered, this, &TMain::WordsUsedButClick);
+    auto* sizes = new QMenu(QStringLiteral("Tamaño"), FillPanel);
+    sizes->setObjectName(QStringLiteral("VocabFillPopup"));
+    struct SizeItem {
+        const char* name;
+        QString caption;
+        int tag;
+    };
+    for (const SizeItem& it : {SizeItem{"ChangeSizeMen", QStringLiteral("Cambiar tamaño..."), 0},
+                               SizeItem{"TwoInc", QStringLiteral("Dos cuadrados más largo"), 2},
+                               SizeItem{"TwoDec", QStringLiteral("Dos cuadrados más pequeño"), -2}}) {
+        QAction* a = AddFillItem(sizes, it.name, it.caption);
+        const int tag = it.tag;
+        connect(a, &QAction::triggered, this, [this, tag] { ChangeSizeMenClick(tag); });
+    }
+    connect(sizes, &QMenu::aboutToShow, this, &TMain::SizeChangeButClick);
+    QAction* size = FillPanel->addAction(QStringLiteral("Tamaño"));
+    size->setObjectName(QStringLiteral("SizeChangeBut"));
+    size->setMenu(sizes);
+    if (auto* tb = qobject_cast<QToolButton*>(FillPanel->widgetForAction(size)))
+        tb->setPopupMode(QToolButton::InstantPopup);
+    words->setVisible(false);
+    size->setVisible(false);
     QAction* more = FillPanel->addAction(QStringLiteral("Más"));
     more->setObjectName(QStringLiteral("RefillButton"));
     more->setMenu(refill);
@@ -120,6 +147,41 @@ void TMain::CustomizeBestMenClick()
     TCustomFillNumberDi::KeepAtLeastTwo(d.LargeNumber);
     S.RefillNumSmall = d.SmallNumber->value();
     S.RefillNumLarge = d.LargeNumber->value();
+}
+
+void TMain::ChangeSizeMenClick(int tag)
+{
+    TCWWin* w = ActiveCWWin();
+    if (!w || !w->Filler || !w->Filler->Vocab)
+        return;
+    NextVocabSizeChange = tag;
+    NextVocabSizeChanging = true;
+    w->FillStateChange(fcNewOptions, true);
+}
+
+void TMain::SizeChangeButClick()
+{
+    TCWWin* w = ActiveCWWin();
+    QMenu* sizes = FillPanel ? FillPanel->findChild<QMenu*>(QStringLiteral("VocabFillPopup")) : nullptr;
+    if (!w || !sizes || !w->TheGrid)
+        return;
+    const bool vocab = w->FillerState != TFillState::NoFill && w->Filler && w->Filler->Vocab;
+    const int larger = std::max(w->TheGrid->xmax(), w->TheGrid->ymax());
+    const int smaller = std::min(w->TheGrid->xmax(), w->TheGrid->ymax());
+    for (QAction* a : sizes->actions()) {
+        if (a->objectName() == QLatin1String("TwoInc"))
+            a->setEnabled(vocab && larger < 53);
+        else if (a->objectName() == QLatin1String("TwoDec"))
+            a->setEnabled(vocab && smaller > 5);
+        else
+            a->setEnabled(vocab);
+    }
+}
+
+void TMain::WordsUsedButClick()
+{
+    if (TCWWin* w = ActiveCWWin(); w && w->Filler)
+        w->Filler->ShowWordsUsed();
 }
 
 void TMain::UpdateFillPanel()

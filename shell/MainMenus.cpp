@@ -139,6 +139,8 @@ void TMain::SetToolBar(TFillState F)
         if (w->Filler) {
             in.FillShowingNum = w->Filler->FillShowingNum.load(std::memory_order_relaxed);
             in.MaxFillNum = w->Filler->MaxFillNum.load(std::memory_order_relaxed);
+            in.Vocab = w->Filler->Vocab;
+            in.FixedShape = w->Filler->FixedShape;
         }
         in.Changed = g.HasChanged();
         in.Sudoku = g.IsSudoku();
@@ -157,6 +159,8 @@ void TMain::SetToolBar(TFillState F)
             SetShown(Named<QAction>(FillPanel, "NextButton"), s.NextVisible, s.NextEnabled);
             SetShown(Named<QAction>(FillPanel, "RefillButton"), s.RefillAutoFillVisible, s.RefillAutoFillEnabled);
             SetShown(Named<QAction>(FillPanel, "FromBeginMen"), true, s.RefillAutoFillEnabled);
+            SetShown(Named<QAction>(FillPanel, "WordsUsedBut"), s.WordsUsedVisible);
+            SetShown(Named<QAction>(FillPanel, "SizeChangeBut"), s.SizeChangeVisible);
         }
     }
     if (s.GridButtonsSet) {
@@ -205,7 +209,7 @@ void TMain::Nonstopfilling1Click()
     // Deleting needs another fill to show; a better fill is offered only on
     // the newest fill and while a better score can exist at all.
     TCWWin* w = ActiveCWWin();
-    TAutoFill* f = w ? w->Filler.get() : nullptr;
+    TAutoFill* f = w ? w->AutoFiller() : nullptr;
     const bool query = f && w->FillerState == TFillState::FillQuery;
     int stored = 0;
     int32_t shownScore = -1;

@@ -423,6 +423,28 @@ void TMain::ShowStartWiz()
     wizard->show();
 }
 
+void TMain::NewSizeFill()
+{
+    QCoreApplication::postEvent(this, new TPostedMessage(UM_REFILL, 0, 0));
+}
+
+void TMain::RerunVocabWizard()
+{
+    TCWWin* old = ActiveCWWin();
+    if (!old || !old->TheGrid)
+        return;
+    const QPoint size(old->TheGrid->xmax(), old->TheGrid->ymax());
+    const int step = NextVocabSizeChange;
+    RerunStartWiz(old->LastFillType == TFillType::fillWordSearch, size, step);
+    // The wizard made the puzzle again at its new size: the old window goes
+    // without a question.
+    if (step != 0 && ActiveCWWin() != old && PuzzleWindows().contains(old)) {
+        old->TheGrid->SetHasChanged(false);
+        old->NoSaveConfirmed = true;
+        old->close();
+    }
+}
+
 void TMain::RerunStartWiz(bool wordSearch, QPoint oldSize, int step)
 {
     delete StartWizard();

@@ -239,7 +239,7 @@ TEST(FillControl, RefillMenuOffersDeleteAndABetterFillOnlyWhereTheyCanWork)
     // shown already has the best score a fill can reach.
     EXPECT_FALSE(del->isVisible());
     EXPECT_TRUE(higher->isVisible());
-    EXPECT_EQ(f.w->Filler->GetBestPossibleScore(), 4 * 50);
+    EXPECT_EQ(f.w->AutoFiller()->GetBestPossibleScore(), 4 * 50);
     EXPECT_FALSE(higher->isEnabled());
 
     f.Panel("NextButton")->trigger();
@@ -390,7 +390,7 @@ TEST(FillControl, EscapeCancelsAndAltRightRefillsFromTheBeginning)
     // word there.
     QTest::keyClick(f.w->Control, Qt::Key_Right, Qt::AltModifier);
     PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery && f.w->Filler->FillShowingNum.load() == 2; });
-    const TAutoFill& e = *f.w->Filler;
+    const TAutoFill& e = *f.w->AutoFiller();
     const int slot = e.FData->FindOrder[0];
     EXPECT_NE(e.PreviousFills[0].Words[size_t(slot)], e.PreviousFills[1].Words[size_t(slot)]);
 
@@ -462,9 +462,9 @@ TEST(FillControl, AdvancedFillSettingsReachTheEngine)
     f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
     ProSettings().ProFillSettings = saved;
     ASSERT_NE(f.w->Filler, nullptr);
-    EXPECT_TRUE(f.w->Filler->Options().FillFromCursor);
-    EXPECT_TRUE(f.w->Filler->Options().ShowBestAttempt);
-    EXPECT_FALSE(f.w->Filler->Options().BackJump);
+    EXPECT_TRUE(f.w->AutoFiller()->Options().FillFromCursor);
+    EXPECT_TRUE(f.w->AutoFiller()->Options().ShowBestAttempt);
+    EXPECT_FALSE(f.w->AutoFiller()->Options().BackJump);
     PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; });
     f.Panel("CancelButton")->trigger();
     PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });

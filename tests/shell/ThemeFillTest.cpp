@@ -92,8 +92,8 @@ TEST_F(ThemeFill, AutoFillPlacesTheThemeWordFirstAndAcceptsIt)
     w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
     ASSERT_NE(w->FillerState, TFillState::NoFill);
     ASSERT_NE(w->Filler, nullptr);
-    EXPECT_EQ(w->Filler->Options().Optimise, OpTheme);
-    EXPECT_EQ(w->Filler->Options().ThemeFillLevel, 2);
+    EXPECT_EQ(w->AutoFiller()->Options().Optimise, OpTheme);
+    EXPECT_EQ(w->AutoFiller()->Options().ThemeFillLevel, 2);
     PumpOrDie([&] { return w->FillerState == TFillState::FillQuery; });
     EXPECT_EQ(Row(), QStringLiteral("EMU")); // DOG scores more, but EMU is the theme
     w->FillStateChange(fcAccept, false);
@@ -156,8 +156,8 @@ TEST_F(ThemeFill, FillDialogChoicesReachTheEngine)
         EXPECT_EQ(w->TheGrid->FillSettings.OptType, OpStrong);
         EXPECT_EQ((w->TheGrid->FillSettings.FillOpt & TAutoFillRec::FillOptPangram) != 0, c.pangram);
         ASSERT_NE(w->Filler, nullptr);
-        EXPECT_EQ(w->Filler->Options().Optimise, OpStrong);
-        EXPECT_EQ(w->Filler->Options().Pangram, c.pangram);
+        EXPECT_EQ(w->AutoFiller()->Options().Optimise, OpStrong);
+        EXPECT_EQ(w->AutoFiller()->Options().Pangram, c.pangram);
         PumpOrDie([&] { return w->FillerState == TFillState::FillQuery; });
         EXPECT_EQ(Row(), QString::fromLatin1(c.want));
         w->FillStateChange(fcCancel, false);
@@ -197,7 +197,7 @@ struct ThemeFileAtEnd : ThemeFill {
         PumpOrDie([&] { return w->FillerState == TFillState::FillQuery; });
         EXPECT_EQ(w->Filler->ThemeListTextFile, QStringLiteral("Animales"));
         w->Filler->KillList.Add(QStringLiteral("EMU") + QChar(40));
-        during(*w->Filler);
+        during(*w->AutoFiller());
         w->FillStateChange(fcAccept, false);
         PumpOrDie([&] { return w->FillerState == TFillState::NoFill && !w->Filler; });
     }

@@ -1,0 +1,266 @@
+#pragma once
+// The fill engine of vocabulary puzzles. It lays as many words of a set as
+// it can into a grid of the window's size as a linked crossword (every word
+// after the first crosses one already placed), and hands each better layout
+// to the main thread, where the user browses the layouts found, asks for
+// more, accepts one or cancels. Free form: only the layout's bounding box is
+// limited to the grid; squares without a letter become blocks or voids.
+// Fixed shape: the grid's shape and letters stay, words go into the
+// remaining letter squares.
+//
+// The search runs on a board twice the grid's size in each direction, so the
+// first word, always laid across from (0, 0), leaves room on every side. Each
+// board square keeps up to 15 ready candidate words per direction that start
+// there and cross a placed letter; only the squares whose line changed are
+// looked at again.
+//
+// The main-thread side (drawing and storing fills, browsing them, the end of
+// a fill, the words-used lists) is in VocabFillDisplay.cpp; everything there
+// runs inside a synchronous call or on the main thread itself.
+
+#include "fill/FillThread.h"
+#include "wordlists/WideAutoWordList.h"
+#include "wordlists/WordListLetterMaps.h"
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qlx {
+
+class IGridClueDatabase;
+struct TClueDateUsageOptions;
+
+// Board codes: 7 empty; 8..19 a stop (8: the frame or a square beside the
+// end of one word, each further word end adds one; 14: a non-letter square
+// of a fixed shape); 20 and above a letter (its key code).
+constexpr char16_t kVocabEmpty = 7;
+constexpr char16_t kVocabStop = 8;
+constexpr char16_t kVocabShapeStop = 14;
+constexpr char16_t kVocabFirstLetter = 20;
+
+struct TFillSq {
+    char16_t Ch = kVocabEmpty;
+    char16_t OrigCh = 0; // fixed shape: the letter the grid held (0 none)
+    std::array<TTheFits, 2> Fits{}; // 0 down, 1 across
+};
+
+struct TInsertedRec {
+    char16_t* W = nullptr; // the word's letters in its candidate list
+    QPoint Pt;
+    int L = 0;
+    bool Direc = true; // across
+    QPoint PrevMax, PrevMin;
+    char16_t LastChar = 0; // the first letter while the word is marked used
+    std::u16string OldStr; // board codes under the word before it came
+    std::u16string CurStr; // the word
+    int32_t Tries = 0;
+    // Entries of the must-cross list before the placement.
+    int32_t NumMustFills = 0;
+    bool EndedNoFits = false;
+    // The squares before and after the word took a word end from it.
+    std::array<bool, 2> EndInc{};
+};
+
+// A slot of a fixed shape: its first square (0-based) and length.
+struct TFixedSlot {
+    int X = 0, Y = 0;
+    bool Across = true;
+    int Len = 0;
+};
+
+struct TPointAndDirec {
+    QPoint P;
+    bool Direc = true;
+};
+
+struct TBestFill {
+    int32_t NumWords = 0;
+    int32_t NumLinks = 0;
+};
+
+// One stored layout: a character per grid square in row-major order (0 the
+// square is left alone, 7 no letter, else the letter), its words and its
+// status text ("%u" stands for the fill's number).
+struct TVocabPrevFill {
+    QString Chars;
+    struct Word {
+        int Col = 1, Row = 1; // 1-based grid position
+        bool Across = true;
+        QString Form; // the written form
+    };
+    std::vector<Word> Fills;
+    int NumFills = 0;
+    QString StatusText;
+};
+
+// What the puzzle window hands to a new engine.
+struct TVocabFillOptions {
+    // Typed words, or clue lines "word,clue,..." when IsDatabase is set.
+    QStringList Strings;
+    // The words of word lists or a clue database instead (when given).
+    std::vector<std::shared_ptr<TWordList>> Lists;
+    IFillWordSource* Database = nullptr;
+    IGridClueDatabase* ClueDatabase = nullptr;
+    const TClueDateUsageOptions* ClueDateOptions = nullptr;
+    int MinScore = 0;
+    int MinLen = 2;
+    bool IsDatabase = false;
+    bool FixedShape = false;
+    bool AllowDups = false;
+    bool AllowMustFill = false; // adjacent parallel words allowed
+    bool UseVoids = false;
+    TEquivSetting Equiv = eqCase;
+    // Words used in earlier vocabulary puzzles: an accepted fill adds its
+    // words. Used clue lines: the clues an accepted fill took.
+    QStringList* FilledWords = nullptr;
+    QStringList* UsedClues = nullptr;
+    // The name of the first word list, for the grid's last fill list.
+    QString FirstListName;
+    uint32_t Seed = kFillSeed;
+    bool CheckSubStringDuplicates = false;
+    int SubStringLength = 4;
+    bool CheckSubWords = false;
+};
+
+class TVocabFiller : public TFillThread {
+public:
+    // The engine for a grid of the window: grid is read while it is made
+    // (its size, and in a fixed shape its squares) and written only on the
+    // main thread.
+    TVocabFiller(IFillHost* host, TGrid* grid, TVocabFillOptions options);
+    ~TVocabFiller() override;
+
+    // ---- the window's commands (main thread)
+    void FillStateChange(int code, bool ctrl) override;
+    void ShowWordsUsed() override;
+    // Shows the previous (Next false) or next stored fill; next on the
+    // latest makes the engine search on from an empty best.
+    void ChangeFillShown(bool Next);
+    // Drops the fill shown (its number moves back by one).
+    void DeleteShownFill();
+    // Set by the window when the user asked for a new size: the cancel that
+    // follows does not reopen the set-up dialog.
+    std::atomic<bool> ChangingSize{false};
+
+    // ---- what the main thread reads
+    const std::vector<TVocabPrevFill>& StoredFills() const { return m_fills; }
+    int TotWords = 0;
+    bool DrawFlipped = false;
+    bool UseVoids = false;
+    int MinLen = 2;
+    int MaxHasLen = 0;
+    int BestPosNumLinks = 0;
+
+    // ---- the search, open to the benchmarks
+    // The board square (x, y); x in 1 - xmax .. xmax, y in -ymax .. ymax.
+    TFillSq& Sq(int x, int y) { return m_squares[size_t((y + ymax) * 2 * xmax + x + xmax - 1)]; }
+    // Places a word (Len letters at W, a candidate entry) across (Direc) or
+    // down from (X, Y) as the word of search depth Depth. 0 on success (the
+    // caller then checks NoFits), else the 1-based offset of the square that
+    // refused it.
+    int InsertWord(bool Direc, int X, int Depth, char16_t* W, int Len, int Y);
+    void UnInsertWord(int Depth);
+    // The candidate list of a length (never null for 2..50).
+    TWideAutoWordList* Words(int len) { return m_wds[size_t(len)].get(); }
+    // Builds the candidate lists and the board, ready for a search.
+    void Prepare();
+    bool NoFits = false;
+    int xmax = 0, ymax = 0;
+
+protected:
+    void Execute() override;
+
+private:
+    friend class TVocabFillerAccess;
+    // ---- engine thread
+    void LoadWordLists();
+    void SetUpBoard();
+    bool FreeFormFill();
+    bool FixedShapeFill();
+    bool FillFrom(int Depth);
+    bool TryFitsFromMustFill(int Depth);
+    bool TryFreeSquares(int Depth, bool acrossFirst);
+    void UpdateFits(int X, int Y, bool OnlyHere, bool Direc);
+    // The fits of direction D (true across) of the start square (X, Y);
+    // pos: the square along D they should cover, e its code. True when one
+    // of them covers it.
+    bool FindFitsFrom(int X, int Y, bool D, int pos, char16_t e, bool onlyStart);
+    // The code of a square; outside the board a stop.
+    char16_t ChAt(int x, int y) { return InBoard(x, y) ? Sq(x, y).Ch : kVocabStop; }
+    int CountMustFills(int Depth, const QPoint& mustPoint);
+    int BestLinksAvailable();
+    bool Refused(const char16_t* w, int len, int depth) const;
+    bool WaitForUser();
+    void StartTry();
+    void NewBestFill(int NumWords);
+    void ApplyPendingRequests();
+    bool CommandPending() const { return WantingQuit.load() != fcNone && WantingQuit.load() != fcTimeLimit; }
+    // The given-up mark goes only over "no command", never over the user's.
+    void GiveUpTry();
+    void ClearGiveUp();
+    bool IsLetter(char16_t c) const { return c >= kVocabFirstLetter; }
+    bool IsStop(char16_t c) const { return c >= kVocabStop && c < kVocabFirstLetter; }
+    bool InBoard(int x, int y) const { return x >= 1 - xmax && x <= xmax && y >= -ymax && y <= ymax; }
+    uint32_t Random(uint32_t n) { return m_rng.Below(n); }
+    QString KeyOf(const QString& word) const;
+    void NoWordsMessage();
+
+    // ---- main thread (VocabFillDisplay.cpp)
+    void ShowFill();
+    void ClearFill();
+    void DrawChars(const QString& chars, bool redrawBlocks);
+    void EndFill();
+    void AcceptFill();
+    void PrepareGrid();
+    void AddFilledWords();
+    QStringList UsedWordForms() const;
+    void ShowWordsUsedNow(bool onlyIfVisible);
+    QString GetFormattedWord(int Len, const char16_t* P);
+
+    TGrid* TheGrid = nullptr;
+    TVocabFillOptions m_opts;
+    int xmaxymax = 0;
+    int MaxDim = 0;
+    std::array<std::unique_ptr<TWideAutoWordList>, 51> m_wds;
+    std::vector<TFillSq> m_squares;
+    QPoint Max, Min, MinPos, MaxPos;
+    std::vector<TInsertedRec> InsertedWords;
+    std::vector<TPointAndDirec> MustFillList;
+    int TotLinks = 0;
+    int MustFilled = 0;
+    bool AfterFirstAllowMustFill = false;
+    bool AllowMustFill = false;
+    int MustAdded = 0;
+    int LastNumLets = 0;
+    TBestFill BestFill;
+    int FillTry = -1;
+    int LastFillTry = -1;
+    int MaxToTryNum = 100;
+    int MaxToTryPoor = 40;
+    // Runs of letters a fixed shape already holds, placed as fixed words.
+    std::deque<std::u16string> m_fixedRuns;
+    std::vector<TVocabPrevFill::Word> m_fixedWords;
+    // A fixed shape as read from the grid (per square 7, 14 or a letter
+    // key) and its slots, across before down square by square.
+    std::vector<char16_t> m_shape;
+    std::vector<TFixedSlot> m_slots;
+    TRandom m_rng;
+    bool m_prepared = false;
+    // Requests of the main thread that the engine applies where it stands:
+    // an empty best after "next" on the latest fill, and the words-used
+    // window (which reads the candidate lists the engine marks).
+    std::atomic<bool> m_resetBest{false};
+    std::atomic<bool> m_wordsUsedWanted{false};
+    // The stored fills (main thread only).
+    std::vector<TVocabPrevFill> m_fills;
+};
+
+} // namespace qlx

@@ -1,0 +1,168 @@
+#pragma once
+// The set-up dialog of vocabulary and word-search puzzles: what the puzzle
+// is built from (typed words, optionally kept as a theme list, or a main word
+// list) and how, the stored defaults ("Vocab Fill"), and the words earlier
+// fills used. One instance lives for the program's run, hidden between uses.
+// The companion TVocabDeleteDi asks what to do with a grid that already holds
+// letters or blocks.
+
+#include "newpuzzle/VocabSetup.h"
+
+#include <QDateEdit>
+#include <QDialog>
+#include <QGroupBox>
+
+#include <map>
+#include <optional>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace qlx {
+
+class TGrid;
+
+// A titled group of radio buttons read and set by index.
+class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    TRadioGroup(const QString& title, const QStringList& items, int index, QWidget* parent);
+    int ItemIndex() const;
+    void SetItemIndex(int i);
+    QRadioButton* Button(int i) const;
+
+signals:
+    void clicked(int index);
+
+private:
+    QButtonGroup* m_group;
+};
+
+class TVocabDi : public QDialog {
+    Q_OBJECT
+public:
+    // Page indices of the tab widget.
+    enum { WordsTab = 0, CluesTab = 1, WordListTab = 2, VocabOptsTab = 3, WordSearchOptsTab = 4 };
+
+    explicit TVocabDi(QWidget* parent = nullptr);
+    ~TVocabDi() override;
+
+    // ---- set by the caller
+    // The product key of the settings, the theme-list folder and the
+    // settings folder.
+    QString ProductKey;
+    QString ThemeListDir;
+    QString FilledWordsFile;
+    // The longest word that fits (the grid's longer side).
+    int MaxDim = 15;
+    QString DefCheckList;
+    QString hiddenWord;
+
+    // ---- controls
+    QTabWidget* Tabs = nullptr;
+    QWidget *WordsPage = nullptr, *CluesPage = nullptr, *WordListPage = nullptr, *VocabOptsPage = nullptr,
+            *WordSearchOptsPage = nullptr;
+    QPlainTextEdit* Strs = nullptr;
+    QComboBox* ThemeLists = nullptr;
+    QCheckBox* SaveTheme = nullptr;
+    QPushButton* ListActWords = nullptr;
+    QMenu* ActionMenu = nullptr;
+    QListWidget* Lists = nullptr;
+    QSpinBox *MinLen = nullptr, *MinScore = nullptr;
+    TRadioGroup *SqTypes = nullptr, *AllowMust = nullptr, *EquivLetsVocab = nullptr, *EquivLetsWS = nullptr;
+    QCheckBox *AvoidVocabSubwords = nullptr, *VocabCheckSubstrings = nullptr;
+    QSpinBox* VocabSubStringLen = nullptr;
+    QCheckBox *TagDateCheck = nullptr, *AvoidUsedCheck = nullptr, *LaterThanCheck = nullptr;
+    QDateEdit *ClueDate = nullptr, *LaterThanDate = nullptr;
+    QCheckBox *PlaceDiag = nullptr, *PlaceBack = nullptr, *PlaceOverlap = nullptr, *MustLink = nullptr;
+    QCheckBox *AvoidSubwords = nullptr, *WSCheckSubStrings = nullptr, *AvoidRepeats = nullptr;
+    QSpinBox *WSSubStringLen = nullptr, *LimitNumber = nullptr, *MaxCheckScore = nullptr;
+    QCheckBox *CheckAccidental = nullptr, *BlackListList = nullptr;
+    QComboBox* CheckWordList = nullptr;
+    QLineEdit* Alph = nullptr;
+    QPushButton *OKBut = nullptr, *CancelBut = nullptr, *Savebut = nullptr;
+
+    // ---- what OK hands over
+    QStringList WdStrs;
+    // The word-search options page is the one offered.
+    bool WordSearchMode() const;
+    // Switches between the vocabulary and the word-search options.
+    void SetWordSearchMode(bool on);
+
+    // The values of the controls, and the controls from values (the
+    // restore of the stored defaults).
+    TVocabFillValues GetValues() const;
+    void SetValues(const TVocabFillValues& v);
+    // "&Guardar opciones".
+    void SavebutClick();
+    // Reads the stored defaults, when there are any.
+    void LoadSettings();
+    // "Construir rompecabezas": true when the dialog may close with OK
+    // (also run without showing the dialog after a size change).
+    bool OKBtnClick();
+    // The page-change rule for OK and the focus.
+    void TabsChange();
+    // The active page's index (the options pages count as 3).
+    int ActivePage() const;
+    void SetActivePage(int page);
+
+    // ---- theme lists and used words
+    void SetThemeListNames(const QStringList& names);
+    void ThemeListsClick();
+    void SaveAsThemeList();
+    void SaveThemeChanges();
+    void LoadFromFile();
+    void ClearList();
+    void SortList();
+    void RemoveUsedWords();
+    void ResetUsedWords();
+    // The used-word file of the current source, its words (loaded once per
+    // file), whether it holds any, and the words of an accepted fill added
+    // to it (written at once).
+    QString UsedWordsFileName() const;
+    TUsedWordFile& FilledWordsOf(const QString& fileName);
+    bool HasFilledWords();
+    void AddFilledWords(const QString& fileName, const QStringList& words);
+    // Empties the cached list of the file and deletes the file.
+    void ClearUsed(const QString& fileName);
+    bool WordsChanged = false;
+
+private:
+    void BuildWordsPage();
+    void BuildWordListPage();
+    void BuildVocabOptsPage();
+    void BuildWordSearchOptsPage();
+    void UpdateActionMenu();
+    void UpdateEnabling();
+    bool m_alphEdited = false;
+    bool m_settingAlph = false;
+    std::map<QString, TUsedWordFile> m_filled;
+    QAction *m_clearItem = nullptr, *m_saveAsItem = nullptr, *m_saveChangesItem = nullptr, *m_loadItem = nullptr,
+            *m_sortItem = nullptr, *m_removeUsedItem = nullptr, *m_resetUsedItem = nullptr;
+};
+
+// "La grilla ya contiene letras o bloques.": result 1 (go on, the grid as
+// the chosen button left it) or 2 (cancel).
+class TVocabDeleteDi : public QDialog {
+    Q_OBJECT
+public:
+    explicit TVocabDeleteDi(TGrid* grid, QWidget* parent = nullptr);
+    TGrid* Grid;
+    QPushButton *CancelBut, *KeepBut, *DelLettersBut, *DelLettersBlocksBut, *DelAllBut;
+};
+
+// "Debe escribir..." and the other messages of the dialog use this caption.
+extern const QString kVocabFillCaption;
+
+} // namespace qlx

@@ -1,0 +1,289 @@
+// Vocabulary puzzles in the puzzle window: the set-up dialog (one for the
+// program's run), the grid prepared for a new layout, the engine started
+// with the dialog's choices, and the end of its fill.
+
+#include "shell/CWWin.h"
+
+#include "base/Exceptions.h"
+#include "base/Hints.h"
+#include "base/ui/ModalDialogs.h"
+#include "grid/Grid.h"
+#include "grid/History.h"
+#include "grid/ui/GridControl.h"
+#include "newpuzzle/VocabFiller.h"
+#include "newpuzzle/ui/VocabDi.h"
+#include "newpuzzle/ui/WordsUsedDi.h"
+#include "platform/MsgBox.h"
+#include "shell/Main.h"
+#include "wordlists/WordList.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace qlx {
+
+namespace {
+
+QPointer<TVocabDi> g_vocabDi;
+// The puzzle window whose fill last came from the dialog.
+QPointer<TCWWin> g_lastFill;
+
+struct TGridScan {
+    bool HasLetters = false, HasBars = false, FixedShape = false, HasBlocks = false, HasBlank = false;
+};
+
+TGridScan Scan(const TGrid& g)
+{
+    TGridScan s;
+    for (int i = 0; i < g.xmaxymax(); ++i) {
+        const TSquare* sq = g.Square(i);
+        if (!sq)
+            continue;
+        s.HasLetters |= sq->IsNonBlankLetter();
+        s.HasBlank |= sq->IsBlank();
+        s.HasBlocks |= sq->IsBlock();
+        s.FixedShape |= sq->BlockType() == TBlock::Void || sq->BlockType() == TBlock::PictureVoid;
+    }
+    s.HasBars = g.HasBars();
+    return s;
+}
+
+bool NewGridQuestion(QWidget* owner)
+{
+    return MsgBoxWnd(owner,
+                     QStringLiteral("Crear un nuevo rompecabezas eliminará la actual grilla.\n ¿Desea continuar?"),
+                     QStringLiteral("Rellenar"), MB_YESNO | MB_ICONQUESTION)
+        == IDYES;
+}
+
+void DeleteBars(TGrid& g)
+{
+    g.DeleteSet(TRemoveSet{TRemoveType::RemBars});
+}
+
+} // namespace
+
+TVocabDi* TCWWin::GetVocabDialog()
+{
+    if (!g_vocabDi) {
+        auto* d = new TVocabDi(nullptr);
+        // The dialog lives for the program's run; its used words are written
+        // when it goes.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, d, &QObject::deleteLater);
+        if (m_main) {
+            d->ProductKey = m_main->ProductKey;
+            d->ThemeListDir = m_main->S.ThemeListDir;
+            d->FilledWordsFile = m_main->AppDataPath() + QStringLiteral("FilledWords.txt");
+            d->DefCheckList = m_main->DefaultName.isEmpty() ? QStringLiteral("Default") : m_main->DefaultName;
+            d->SetThemeListNames(m_main->ThemeLists);
+        }
+        d->LoadSettings();
+        g_vocabDi = d;
+    }
+    return g_vocabDi.data();
+}
+
+void TCWWin::VocabMenClick(QAction* Sender)
+{
+    if (!TheGrid || !m_main || FillerState != TFillState::NoFill || TheGrid->CheckEditView())
+        return;
+    TGrid& g = *TheGrid;
+    g.ClearSelection();
+    TGridScan scan = Scan(g);
+    bool fixedShape = scan.FixedShape;
+    LastFillType = TFillType::fillVocab;
+    if (Sender) {
+        bool remake = false;
+        if (LastVocabFill == 1 && !scan.HasBlank && (scan.HasLetters || fixedShape || scan.HasBlocks))
+            remake = true;
+        else if (scan.HasBlank) {
+            if (scan.HasLetters || scan.HasBlocks) {
+                TVocabDeleteDi d(&g, this);
+                d.DelLettersBut->setEnabled(scan.HasLetters);
+                if (ExecModal(d) != 1)
+                    return;
+                DeleteBars(g);
+                scan = Scan(g);
+                fixedShape = fixedShape || scan.HasLetters || scan.HasBlocks;
+            } else if (scan.HasBars) {
+                if (!NewGridQuestion(this))
+                    return;
+                DeleteBars(g);
+            }
+        } else
+            remake = true;
+        if (remake) {
+            if (g_vocabDi && g_lastFill == this) {
+                if (!NewGridQuestion(this))
+                    return;
+            } else {
+                // Only a new grid is offered: taking the words of this one
+                // comes later.
+                TVocabDeleteDi d(&g, this);
+                d.KeepBut->setVisible(false);
+                d.DelLettersBut->setVisible(false);
+                d.DelLettersBlocksBut->setVisible(false);
+                if (ExecModal(d) != 1)
+                    return;
+            }
+            DeleteBars(g);
+            fixedShape = false;
+            g.DeleteAll();
+            if (IGridView* view = g.View())
+                view->RedrawAll();
+        }
+    }
+    if (!g.PasteImages.empty())
+        fixedShape = true;
+    TVocabDi* d = GetVocabDialog();
+    d->SetWordSearchMode(false);
+    d->SetThemeListNames(m_main->ThemeLists);
+    const int row = d->Lists->currentRow();
+    d->Lists->clear();
+    d->Lists->addItems(m_main->WordLists);
+    d->Lists->setCurrentRow(row < d->Lists->count() ? row : -1);
+    d->MaxDim = std::max(g.xmax(), g.ymax());
+    d->Strs->setFont(m_main->S.WordListFont.font.Font());
+    d->TabsChange();
+    d->SqTypes->setEnabled(!fixedShape);
+    if (fixedShape)
+        d->SqTypes->SetItemIndex(0);
+    const bool nextChanging = m_main->NextVocabSizeChanging;
+    m_main->NextVocabSizeChanging = false;
+    if (m_main->NextVocabSizeChange != 0) {
+        m_main->NextVocabSizeChange = 0;
+        if (!d->OKBtnClick())
+            return;
+    } else if (ExecModal(*d) != QDialog::Accepted)
+        return;
+    g_lastFill = this;
+    TVocabFillOptions o;
+    const int page = d->Tabs->currentIndex();
+    if (page == TVocabDi::WordListTab) {
+        const int i = d->Lists->currentRow();
+        if (i < 0 || i >= m_main->WordLists.size())
+            return;
+        try {
+            o.Lists.push_back(
+                std::make_shared<TWordList>(m_main->S.ListDir + QLatin1Char('/') + m_main->WordLists[i] + ".lst"));
+        } catch (const std::exception& e) {
+            MsgBox(ExceptionText(e), QStringLiteral("Rellenar"), MB_OK | MB_ICONERROR);
+            return;
+        }
+        o.FirstListName = m_main->WordLists[i];
+    } else if (page == TVocabDi::WordsTab)
+        o.Strings = d->WdStrs;
+    else
+        return;
+    o.MinScore = d->MinScore->value();
+    o.MinLen = d->MinLen->value();
+    o.UseVoids = d->SqTypes->ItemIndex() == 1;
+    o.AllowMustFill
+        = d->AllowMust->ItemIndex() == 0 || (page != TVocabDi::WordListTab && d->AllowMust->ItemIndex() == 2);
+    o.FixedShape = fixedShape;
+    o.AllowDups = false;
+    const int equiv = d->EquivLetsVocab->ItemIndex();
+    o.Equiv = equiv == 0 ? eqAccents : equiv == 2 ? eqNone : eqCase;
+    m_vocabFilledWords.clear();
+    o.FilledWords = &m_vocabFilledWords;
+    m_vocabUsedWordsFile = d->UsedWordsFileName();
+    o.CheckSubStringDuplicates = d->VocabCheckSubstrings->isChecked();
+    o.SubStringLength = d->VocabSubStringLen->value();
+    o.CheckSubWords = d->AvoidVocabSubwords->isChecked();
+    o.Seed = m_main->RandomizedFill ? uint32_t(QDateTime::currentMSecsSinceEpoch()) : kFillSeed;
+    g.SetSymmetry(TSymmetry::NoSym);
+    if (!g.ClearBackgroundFiller(false))
+        return;
+    Filler = std::make_unique<TVocabFiller>(this, TheGrid, std::move(o));
+    FillerState = TFillState::Filling;
+    SetMenuForFill(false);
+    FillTime = 0;
+    if (!FillTimer) {
+        FillTimer = new QTimer(this);
+        FillTimer->setObjectName(QStringLiteral("FillTimer"));
+        FillTimer->setInterval(1000);
+        connect(FillTimer, &QTimer::timeout, this, [this] {
+            ++FillTime;
+            if (m_main && m_main->ActiveCWWin() == this)
+                ShowFillTime();
+        });
+    }
+    FillTimer->start();
+    ShowFillTime();
+    LastVocabFill = fixedShape ? 2 : 1;
+    m_main->SetToolBar(FillerState);
+    emit fillStateChanged();
+    if (THistList* h = g.HistList())
+        h->SetEndOp(true);
+    Filler->Start();
+    if (!nextChanging)
+        ShowHintOnceBit(QStringLiteral("Crear rompecabezas"),
+                        QStringLiteral("El programa tratara de que entren en la grilla la mayor cantidad de palabras. "
+                                       "Cuando esté satisfecho con el resultado presione el botón Aceptar en la barra "
+                                       "de herramientas. \n\nSi desea usar más palabras haga click en el botoón "
+                                       "Tamaño para cambiar a una grilla más grande."),
+                        1, 320);
+}
+
+// ---- IFillHost: free-form fills
+
+bool TCWWin::FillWindowActive() const
+{
+    return m_main && m_main->ActiveCWWin() == this;
+}
+
+void TCWWin::FillHistoryChanged()
+{
+    // The fill time is the time until the first layout showed.
+    if (FillTimer)
+        FillTimer->stop();
+    emit fillStateChanged();
+}
+
+void TCWWin::ShowWordsUsedWindow(const QStringList& used, const QStringList* unused, bool onlyIfVisible)
+{
+    TWordsUsedDi* d = TWordsUsedDi::Instance();
+    if (onlyIfVisible && (!d || !d->isVisible()))
+        return;
+    if (!d) {
+        d = TWordsUsedDi::GetInstance(m_main);
+        if (m_main) {
+            d->UsedList->setFont(m_main->S.WordListFont.font.Font());
+            d->UnusedList->setFont(m_main->S.WordListFont.font.Font());
+        }
+    }
+    d->SetWords(used, unused);
+    d->ShowAligned();
+}
+
+void TCWWin::FreeFormFillEnded(bool reopenSetup)
+{
+    EndFilling();
+    TWordsUsedDi::FreeInstance();
+    if (TheGrid) {
+        TheGrid->GetNewNumbers();
+        if (IGridView* view = TheGrid->View())
+            view->RedrawAll();
+    }
+    // The words of an accepted fill are kept at once, so that no later
+    // failure loses them.
+    if (!m_vocabFilledWords.isEmpty() && g_vocabDi)
+        g_vocabDi->AddFilledWords(m_vocabUsedWordsFile, m_vocabFilledWords);
+    m_vocabFilledWords.clear();
+    if (NewSizeOnEnd) {
+        NewSizeOnEnd = false;
+        if (m_main)
+            m_main->NewSizeFill();
+    } else if (reopenSetup)
+        PostMessage(UM_REFILL, 1, 1);
+}
+
+} // namespace qlx
