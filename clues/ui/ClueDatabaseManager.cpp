@@ -55,7 +55,7 @@ namespace {
 
 QPointer<TClueDatabaseManager> g_manager;
 
-const QString kCaption = QStringLiteral("Adm. base de datos de pista");
+const QString kManagerCaption = QStringLiteral("Adm. base de datos de pista");
 const QString kExtension = QStringLiteral(".cluedatabase");
 
 // A combo box that refills its list before it drops down.
@@ -107,7 +107,7 @@ TClueDatabaseManager::TClueDatabaseManager(QWidget* owner)
     : QDialog(owner)
 {
     setObjectName(QStringLiteral("ClueDatabaseManager"));
-    setWindowTitle(kCaption);
+    setWindowTitle(kManagerCaption);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     resize(760, 520);
@@ -293,7 +293,7 @@ TClueDatabaseManager::TClueDatabaseManager(QWidget* owner)
     connect(m_model, &TClueTableModel::Edited, this,
             [this] { QTimer::singleShot(0, this, &TClueDatabaseManager::UpdateCount); });
     connect(m_model, &TClueTableModel::EditRefused, this, [this](const QString& m) {
-        MsgBoxWnd(this, QStringLiteral("Editar Pista: ") + m, kCaption, MB_OK | MB_ICONERROR);
+        MsgBoxWnd(this, QStringLiteral("Editar Pista: ") + m, kManagerCaption, MB_OK | MB_ICONERROR);
     });
     connect(qApp, &QApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (!FClueDatabase)
@@ -343,7 +343,7 @@ void TClueDatabaseManager::ReportError(const std::exception& e)
 {
     if (dynamic_cast<const EAbort*>(&e))
         return;
-    MsgBoxWnd(this, QString::fromUtf8(e.what()), kCaption, MB_OK | MB_ICONERROR);
+    MsgBoxWnd(this, QString::fromUtf8(e.what()), kManagerCaption, MB_OK | MB_ICONERROR);
 }
 
 QString TClueDatabaseManager::DatabasePath(const QString& text) const
@@ -424,7 +424,7 @@ void TClueDatabaseManager::cbbSelectDBSelect()
     } catch (const std::exception& e) {
         SetNoDatabase();
         cbbSelectDB->setCurrentIndex(-1);
-        MsgBoxWnd(this, QStringLiteral("No se pudo abrir la base de datos\n\n") + QString::fromUtf8(e.what()), kCaption,
+        MsgBoxWnd(this, QStringLiteral("No se pudo abrir la base de datos\n\n") + QString::fromUtf8(e.what()), kManagerCaption,
                   MB_OK | MB_ICONERROR);
     }
     UpdateCount();
@@ -563,7 +563,7 @@ void TClueDatabaseManager::FilterFieldChanged()
 void TClueDatabaseManager::FilterButClick()
 {
     if (FilterField->currentText().isEmpty() && !FilterEdit->text().trimmed().isEmpty()) {
-        MsgBoxWnd(this, QStringLiteral("¡Seleccione un campo para filtrar!"), kCaption, MB_OK | MB_ICONERROR);
+        MsgBoxWnd(this, QStringLiteral("¡Seleccione un campo para filtrar!"), kManagerCaption, MB_OK | MB_ICONERROR);
         return;
     }
     DoUpdateFilter();
@@ -817,7 +817,7 @@ void TClueDatabaseManager::OpenConvertClick()
                 target = folder.filePath(name + kExtension);
                 if (!QFileInfo::exists(target))
                     break;
-                if (MsgBoxWnd(this, QStringLiteral("La base de datos ya existe, ¿desea sobrescribirla?"), kCaption,
+                if (MsgBoxWnd(this, QStringLiteral("La base de datos ya existe, ¿desea sobrescribirla?"), kManagerCaption,
                               MB_YESNO | MB_ICONWARNING)
                     == IDYES)
                     break;
@@ -855,7 +855,7 @@ void TClueDatabaseManager::OpenConvertClick()
             }
             host->DatabasesChanged();
         } else if (QFileInfo(fi.absolutePath()) != QFileInfo(folder.absolutePath())) {
-            if (MsgBoxWnd(this, QStringLiteral("¿Copiar esta base de datos a su carpeta de bases de datos?"), kCaption,
+            if (MsgBoxWnd(this, QStringLiteral("¿Copiar esta base de datos a su carpeta de bases de datos?"), kManagerCaption,
                           MB_OKCANCEL | MB_ICONQUESTION)
                 != IDOK) {
                 UpdateCount();
@@ -868,7 +868,7 @@ void TClueDatabaseManager::OpenConvertClick()
                               .arg(file, folder.absolutePath(),
                                    QFileInfo::exists(copy) ? QStringLiteral("the file exists")
                                                            : QStringLiteral("the copy failed")),
-                          kCaption, MB_OK | MB_ICONERROR);
+                          kManagerCaption, MB_OK | MB_ICONERROR);
                 UpdateCount();
                 return;
             }
@@ -927,7 +927,7 @@ void TClueDatabaseManager::DelDataMenClick()
     IClueDbHost* host = ClueDbHost();
     if (!host || !FClueDatabase)
         return;
-    if (MsgBoxWnd(this, QStringLiteral("¿Realmente desea eliminar la base de datos seleccionada?"), kCaption,
+    if (MsgBoxWnd(this, QStringLiteral("¿Realmente desea eliminar la base de datos seleccionada?"), kManagerCaption,
                   MB_YESNO | MB_ICONQUESTION)
         != IDYES)
         return;
@@ -970,7 +970,7 @@ void TClueDatabaseManager::DelColMenClick()
                       QStringLiteral("Esto eliminará todos los datos de la base de datos en la columna %1, ¿quieres "
                                      "continuar?")
                           .arg(d.Text()),
-                      kCaption, MB_YESNO | MB_ICONQUESTION)
+                      kManagerCaption, MB_YESNO | MB_ICONQUESTION)
             != IDYES)
             return;
         BeginColumnUpdate();
@@ -1011,7 +1011,7 @@ void TClueDatabaseManager::DeleteMatchingCluesMenClick()
         return;
     if (MsgBoxWnd(this,
                   QStringLiteral("Esto eliminará todas las pistas que coincidan con tu filtro, ¿quieres continuar?"),
-                  kCaption, MB_YESNO | MB_ICONQUESTION)
+                  kManagerCaption, MB_YESNO | MB_ICONQUESTION)
         != IDYES)
         return;
     try {
@@ -1105,7 +1105,7 @@ void TClueDatabaseManager::ChangeFolderMenClick()
                                  "mueve los archivos de base de datos de la carpeta actual.\r\r(Si deseas transferir "
                                  "archivos a la nueva carpeta, usa Explorar Carpeta para abrirla y copiar los "
                                  "archivos que desees.)"),
-                  kCaption, MB_OKCANCEL | MB_ICONQUESTION)
+                  kManagerCaption, MB_OKCANCEL | MB_ICONQUESTION)
         != IDOK)
         return;
     const auto chosen
