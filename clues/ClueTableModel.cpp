@@ -353,9 +353,10 @@ bool TClueTableModel::setData(const QModelIndex& index, const QVariant& value, i
             InsertRow(r);
         } else {
             TSqliteDb& db = m_db->Con();
-            db.Exec(QStringLiteral("update tblClues set %1 = ?, %2 = ? where id = ?")
-                        .arg(db.QuoteIdent(kModelTable, m_fields[c]), db.QuoteIdent(kModelTable, QStringLiteral("EQUIV"))),
-                    {stored, key, qlonglong(r.id)});
+            db.Exec(
+                QStringLiteral("update tblClues set %1 = ?, %2 = ? where id = ?")
+                    .arg(db.QuoteIdent(kModelTable, m_fields[c]), db.QuoteIdent(kModelTable, QStringLiteral("EQUIV"))),
+                {stored, key, qlonglong(r.id)});
         }
         emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
         emit Edited();

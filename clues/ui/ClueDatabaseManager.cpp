@@ -424,8 +424,8 @@ void TClueDatabaseManager::cbbSelectDBSelect()
     } catch (const std::exception& e) {
         SetNoDatabase();
         cbbSelectDB->setCurrentIndex(-1);
-        MsgBoxWnd(this, QStringLiteral("No se pudo abrir la base de datos\n\n") + QString::fromUtf8(e.what()), kManagerCaption,
-                  MB_OK | MB_ICONERROR);
+        MsgBoxWnd(this, QStringLiteral("No se pudo abrir la base de datos\n\n") + QString::fromUtf8(e.what()),
+                  kManagerCaption, MB_OK | MB_ICONERROR);
     }
     UpdateCount();
 }
@@ -817,8 +817,8 @@ void TClueDatabaseManager::OpenConvertClick()
                 target = folder.filePath(name + kExtension);
                 if (!QFileInfo::exists(target))
                     break;
-                if (MsgBoxWnd(this, QStringLiteral("La base de datos ya existe, ¿desea sobrescribirla?"), kManagerCaption,
-                              MB_YESNO | MB_ICONWARNING)
+                if (MsgBoxWnd(this, QStringLiteral("La base de datos ya existe, ¿desea sobrescribirla?"),
+                              kManagerCaption, MB_YESNO | MB_ICONWARNING)
                     == IDYES)
                     break;
                 name = ExecInputBox(this, {QStringLiteral("Nuevo DB"), QStringLiteral("Nuevo nombre: "), name})
@@ -855,8 +855,8 @@ void TClueDatabaseManager::OpenConvertClick()
             }
             host->DatabasesChanged();
         } else if (QFileInfo(fi.absolutePath()) != QFileInfo(folder.absolutePath())) {
-            if (MsgBoxWnd(this, QStringLiteral("¿Copiar esta base de datos a su carpeta de bases de datos?"), kManagerCaption,
-                          MB_OKCANCEL | MB_ICONQUESTION)
+            if (MsgBoxWnd(this, QStringLiteral("¿Copiar esta base de datos a su carpeta de bases de datos?"),
+                          kManagerCaption, MB_OKCANCEL | MB_ICONQUESTION)
                 != IDOK) {
                 UpdateCount();
                 return;
