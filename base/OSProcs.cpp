@@ -523,13 +523,11 @@ QUrl URLToOpen(const QString& url, bool addTag)
     return u;
 }
 
-bool OpenURL(const QString& url, bool addTag)
+namespace {
+
+// Through the opener a test installed, else the desktop's.
+bool OpenThroughOpener(const QUrl& u)
 {
-    if (NoURLs())
-        return false;
-    const QUrl u = URLToOpen(url, addTag);
-    if (u.isEmpty())
-        return false;
     UrlOpener opener;
     {
         QMutexLocker lock(&g_lock);
@@ -538,6 +536,18 @@ bool OpenURL(const QString& url, bool addTag)
     if (opener)
         return opener(u);
     return QDesktopServices::openUrl(u);
+}
+
+} // namespace
+
+bool OpenURL(const QString& url, bool addTag)
+{
+    if (NoURLs())
+        return false;
+    const QUrl u = URLToOpen(url, addTag);
+    if (u.isEmpty())
+        return false;
+    return OpenThroughOpener(u);
 }
 
 bool OpenLocalFolder(const QString& folder)
@@ -546,14 +556,7 @@ bool OpenLocalFolder(const QString& folder)
     if (folder.isEmpty() || !fi.isDir())
         return false;
     const QUrl u = QUrl::fromLocalFile(fi.absoluteFilePath());
-    UrlOpener opener;
-    {
-        QMutexLocker lock(&g_lock);
-        opener = g_urlOpener;
-    }
-    if (opener)
-        return opener(u);
-    return QDesktopServices::openUrl(u);
+    return OpenThroughOpener(u);
 }
 
 bool OpenLocalPage(const QString& fileName)
@@ -562,14 +565,7 @@ bool OpenLocalPage(const QString& fileName)
     if (fileName.isEmpty() || !fi.isFile())
         return false;
     const QUrl u = QUrl::fromLocalFile(fi.absoluteFilePath());
-    UrlOpener opener;
-    {
-        QMutexLocker lock(&g_lock);
-        opener = g_urlOpener;
-    }
-    if (opener)
-        return opener(u);
-    return QDesktopServices::openUrl(u);
+    return OpenThroughOpener(u);
 }
 
 UrlOpener SetUrlOpener(UrlOpener opener)

@@ -223,6 +223,7 @@ public:
     void EndFilling();
     // The fill time ("m : ss") in the first panel of the status bar.
     void ShowFillTime();
+    void StartFillClock();
     // The running fill goes back to its first slot and on with the next
     // word there.
     void RefillFromBeginning();

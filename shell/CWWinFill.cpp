@@ -292,21 +292,7 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeL
         if (IGridView* view = TheGrid->View())
             view->RedrawAll();
     }
-    FillerState = TFillState::Filling;
-    SetMenuForFill(false);
-    FillTime = 0;
-    if (!FillTimer) {
-        FillTimer = new QTimer(this);
-        FillTimer->setObjectName(QStringLiteral("FillTimer"));
-        FillTimer->setInterval(1000);
-        connect(FillTimer, &QTimer::timeout, this, [this] {
-            ++FillTime;
-            if (m_main && m_main->ActiveCWWin() == this)
-                ShowFillTime();
-        });
-    }
-    FillTimer->start();
-    ShowFillTime();
+    StartFillClock();
     emit fillStateChanged();
     FillStatus(QStringLiteral("Escanear listas de palabras..."));
     Filler->Start();
@@ -338,6 +324,26 @@ void TCWWin::RefillFromBeginning()
 {
     if (TAutoFill* f = AutoFiller(); f && !f->Finished())
         f->RefillFrom(0);
+}
+
+// A fill is running: the menus follow and the clock counts its seconds.
+void TCWWin::StartFillClock()
+{
+    FillerState = TFillState::Filling;
+    SetMenuForFill(false);
+    FillTime = 0;
+    if (!FillTimer) {
+        FillTimer = new QTimer(this);
+        FillTimer->setObjectName(QStringLiteral("FillTimer"));
+        FillTimer->setInterval(1000);
+        connect(FillTimer, &QTimer::timeout, this, [this] {
+            ++FillTime;
+            if (m_main && m_main->ActiveCWWin() == this)
+                ShowFillTime();
+        });
+    }
+    FillTimer->start();
+    ShowFillTime();
 }
 
 void TCWWin::ShowFillTime()

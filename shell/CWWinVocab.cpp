@@ -203,21 +203,7 @@ void TCWWin::VocabMenClick(QAction* Sender)
     if (!g.ClearBackgroundFiller(false))
         return;
     Filler = std::make_unique<TVocabFiller>(this, TheGrid, std::move(o));
-    FillerState = TFillState::Filling;
-    SetMenuForFill(false);
-    FillTime = 0;
-    if (!FillTimer) {
-        FillTimer = new QTimer(this);
-        FillTimer->setObjectName(QStringLiteral("FillTimer"));
-        FillTimer->setInterval(1000);
-        connect(FillTimer, &QTimer::timeout, this, [this] {
-            ++FillTime;
-            if (m_main && m_main->ActiveCWWin() == this)
-                ShowFillTime();
-        });
-    }
-    FillTimer->start();
-    ShowFillTime();
+    StartFillClock();
     LastVocabFill = fixedShape ? 2 : 1;
     m_main->SetToolBar(FillerState);
     emit fillStateChanged();

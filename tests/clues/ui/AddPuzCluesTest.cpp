@@ -2,6 +2,7 @@
 #include "clues/ui/AddPuzCluesDi.h"
 #include "clues/ui/MergeDialogs.h"
 #include "grid/Grid.h"
+#include "tests/clues/ui/FakeClueDbHost.h"
 #include "tests/grid/GridFakes.h"
 
 #include "TestSupport.h"
@@ -28,52 +29,7 @@ using namespace qlx::test;
 namespace {
 
 // The main window's pool in small: one object per file, counted borrows.
-class FakePool : public IClueDatabasePool {
-public:
-    explicit FakePool(QString dir)
-        : m_dir(std::move(dir))
-    {
-    }
-    QString FullDataFilename(const QString& name) const override
-    {
-        return QDir(m_dir).filePath(name + QStringLiteral(".cluedatabase"));
-    }
-    TClueDatabase* GetDatabase(const QString& file, bool, bool create) override
-    {
-        auto it = dbs.find(file);
-        if (it != dbs.end()) {
-            ++it->second->RefCount;
-            return it->second.get();
-        }
-        if (!create && !QFile::exists(file))
-            return nullptr;
-        return (dbs[file] = std::make_unique<TClueDatabase>(file, true)).get();
-    }
-    void FreeDatabase(TClueDatabase* db) override
-    {
-        if (db->RefCount > 0) {
-            --db->RefCount;
-            return;
-        }
-        ++freed;
-        dbs.erase(db->FName());
-    }
-    QStringList GetDatabaseNames() const override
-    {
-        QStringList names;
-        for (const QFileInfo& f : QDir(m_dir).entryInfoList({QStringLiteral("*.cluedatabase")}, QDir::Files))
-            names << f.completeBaseName();
-        names.sort();
-        return names;
-    }
-    QString DatabaseDisplayName(const QString& file) const override { return QFileInfo(file).completeBaseName(); }
-
-    std::map<QString, std::unique_ptr<TClueDatabase>> dbs;
-    int freed = 0;
-
-private:
-    QString m_dir;
-};
+using FakePool = TFakeDbPool;
 
 struct AddCluesFixture : ::testing::Test {
     void SetUp() override

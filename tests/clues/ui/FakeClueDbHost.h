@@ -41,6 +41,7 @@ public:
             --db->RefCount;
             return;
         }
+        ++freed;
         dbs.erase(db->FName());
     }
     QStringList GetDatabaseNames() const override
@@ -59,6 +60,7 @@ public:
     }
 
     std::map<QString, std::unique_ptr<TClueDatabase>> dbs;
+    int freed = 0; // databases closed for good
 
 private:
     QString m_dir;
