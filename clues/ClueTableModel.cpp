@@ -24,27 +24,27 @@ void TClueTableModel::SetDatabase(TClueDatabase* db)
     m_db = db;
 }
 
-void TClueTableModel::Close()
+void TClueTableModel::Forget()
 {
-    beginResetModel();
     m_stmt.reset();
     m_rows.clear();
     m_fields.clear();
     m_sql.clear();
     m_values.clear();
     m_wordCol = m_equivCol = m_dateCol = -1;
+}
+
+void TClueTableModel::Close()
+{
+    beginResetModel();
+    Forget();
     endResetModel();
 }
 
 void TClueTableModel::SetQuery(const QString& sql, const QVariantList& values)
 {
     beginResetModel();
-    m_stmt.reset();
-    m_rows.clear();
-    m_fields.clear();
-    m_sql.clear();
-    m_values.clear();
-    m_wordCol = m_equivCol = m_dateCol = -1;
+    Forget();
     try {
         if (!m_db)
             throw ESqliteError(QStringLiteral("No hay base de datos abierta."), 1);

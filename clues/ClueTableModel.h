@@ -82,6 +82,8 @@ signals:
     void EditRefused(const QString& message);
 
 private:
+    // Drops the query, its rows and the columns it found (inside a reset).
+    void Forget();
     struct Row {
         int64_t id = 0; // 0: not in the table yet
         std::vector<QVariant> v;
