@@ -66,7 +66,8 @@ TGrid::TGrid(int height, int width, IGridHost* host, IGridView* view, QObject* p
 TGrid::~TGrid()
 {
     // Late calls of an ending checker find the grid going and change nothing.
-    // A checker installed from outside belongs to whoever installed it.FileState().Destroying = true;
+    // A checker installed from outside belongs to whoever installed it.
+    FileState().Destroying = true;
     if (m_ownedFiller)
         ClearBackgroundFiller(false);
     m_backgroundFiller = nullptr;

@@ -48,7 +48,8 @@ void TGrid::SetCellSize(int size)
     if (Layout().LineWidth <= 0)
         Layout().LineWidth = 1;
     // A line ratio above the bar ratio would make the border thinner than a
-    // line: it then adds nothing.Layout().BorderWidth = ThickBorder ? std::max(0, BarWidth - LineWidth) : 0;
+    // line: it then adds nothing.
+    Layout().BorderWidth = Look().ThickBorder ? std::max(0, Layout().BarWidth - Layout().LineWidth) : 0;
 
     const int left = (Layout().LineWidth + 1) / 2;
     const int right = Look().UseLines ? Layout().CellSize - 1 : Layout().CellSize - Layout().LineWidth / 2;

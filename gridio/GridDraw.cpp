@@ -232,7 +232,8 @@ void TGrid::DrawPicture(TCanvas& canvas, TDrawTarget target)
     const TPoint base = canvas.WindowOrg();
     const bool oldNoClip = Layout().NoClip, oldWindow = Layout().IsWindow;
     // The whole grid, unless the caller set a clip: a picture drawn in bands
-    // draws only the squares that reach the band.Layout().NoClip = !canvas.HasClip();
+    // draws only the squares that reach the band.
+    Layout().NoClip = !canvas.HasClip();
     Layout().IsWindow = false;
     canvas.SetFont(Look().Font);
     canvas.SetFontHeight(LetterFontHeight(Layout().CellSize));

@@ -1016,7 +1016,8 @@ void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
         failure = QString::fromUtf8(e.what());
     }
 
-    // The snapshot starts after the grid size, so it is read as a body.Texts().TitleText.clear();
+    // The snapshot starts after the grid size, so it is read as a body.
+    Texts().TitleText.clear();
     Texts().AuthorText.clear();
     Texts().CopyText.clear();
     Texts().DescriptText.clear();

@@ -1,6 +1,6 @@
 #pragma once
 // A dialog's controls bound to the fields of a model, one row per control:
-// how the control shows its field and how the field is read back.Fill().Filling
+// how the control shows its field and how the field is read back. Filling
 // the dialog and storing its answers are then one loop each, in the order of
 // the rows, and a control cannot be filled but forgotten on the way back.
 //
