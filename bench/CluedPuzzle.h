@@ -17,8 +17,8 @@ namespace qlx::bench {
 inline int MakeCluedPuzzle(TGrid& g, const QString& clueStem, int maxClues = INT_MAX,
                            const std::function<void(const QString&, TSquare*, bool)>& onClue = {})
 {
-    g.Font = TFont(QStringLiteral("DejaVu Sans"), 10);
-    g.ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g.Look().Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g.ClueSettings().ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
     for (int y = 1; y <= g.ymax(); ++y)
         for (int x = 1; x <= g.xmax(); ++x) {
             TSquare* sq = g.GetSq(x, y);

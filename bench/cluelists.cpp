@@ -21,11 +21,11 @@ struct Puzzle {
     explicit Puzzle(int n)
         : g(n, n)
     {
-        g.ClueFont = qlx::TFont(QStringLiteral("DejaVu Sans"), 10);
-        g.ClueFont.SetCharset(0);
-        g.ClueProps.AcrossText = QStringLiteral("Horizontales");
-        g.ClueProps.DownText = QStringLiteral("Verticales");
-        g.ClueProps.PrintFormat = 1;
+        g.ClueSettings().ClueFont = qlx::TFont(QStringLiteral("DejaVu Sans"), 10);
+        g.ClueSettings().ClueFont.SetCharset(0);
+        g.ClueSettings().ClueProps.AcrossText = QStringLiteral("Horizontales");
+        g.ClueSettings().ClueProps.DownText = QStringLiteral("Verticales");
+        g.ClueSettings().ClueProps.PrintFormat = 1;
         for (int y = 1; y <= n; ++y)
             for (int x = 1; x <= n; ++x) {
                 qlx::TSquare* sq = g.GetSq(x, y);

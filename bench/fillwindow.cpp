@@ -101,7 +101,7 @@ int main(int argc, char** argv)
                 g.PutChar(QStringLiteral(" "), g.GetSq(x, y));
     g.SetCursorPos({1, 1});
     g.HistList()->Clear();
-    g.FillSettings.BaseList = list.completeBaseName();
+    g.Fill().FillSettings.BaseList = list.completeBaseName();
     // The window settles first (its checker looks at the new grid).
     QElapsedTimer settle;
     settle.start();

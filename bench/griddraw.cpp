@@ -37,8 +37,8 @@ void Fill(qlx::TGrid& g)
     g.GetSq(n / 2, n / 2)->SetLeftBar(true);
     g.GetSq(n / 2, n / 2 + 1)->SetTopBar(true);
     g.GetSq(n, 1)->SetBlockType(qlx::TBlock::Void);
-    g.ThickBorder = true;
-    g.Font = qlx::TFont(QStringLiteral("DejaVu Sans"), 10);
+    g.Look().ThickBorder = true;
+    g.Look().Font = qlx::TFont(QStringLiteral("DejaVu Sans"), 10);
 }
 
 struct Target {
@@ -51,8 +51,8 @@ struct Target {
     }
     void Prepare(qlx::TCanvas& c) const
     {
-        c.SetFont(g.Font);
-        c.SetFontHeight(g.LetterFontHeight(g.CellSize));
+        c.SetFont(g.Look().Font);
+        c.SetFontHeight(g.LetterFontHeight(g.Layout().CellSize));
     }
     qlx::TGrid g;
     QImage image;
@@ -102,7 +102,7 @@ void BM_OneCellRepaint(benchmark::State& state)
 {
     Target t(int(state.range(0)), int(state.range(1)));
     t.image.fill(Qt::white);
-    const int cs = t.g.CellSize, off = t.g.DrawOriginOffset();
+    const int cs = t.g.Layout().CellSize, off = t.g.DrawOriginOffset();
     const int n = t.g.xmax();
     int i = 0;
     for (auto _ : state) {

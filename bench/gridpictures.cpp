@@ -25,8 +25,8 @@ void Fill(qlx::TGrid& g)
                 g.PutChar(QString(QChar(u'A' + (x * 5 + y * 3) % 26)), sq);
         }
     g.UpdateNumbers();
-    g.ThickBorder = true;
-    g.Font = qlx::TFont(QStringLiteral("DejaVu Sans"), 10);
+    g.Look().ThickBorder = true;
+    g.Look().Font = qlx::TFont(QStringLiteral("DejaVu Sans"), 10);
     g.SetCellSize(26);
 }
 
@@ -60,20 +60,21 @@ void BM_RecordingCanvas(benchmark::State& state)
     qlx::TGrid g(21, 21);
     Fill(g);
     for (auto _ : state) {
-        const int cell = g.CellSize;
-        const bool window = g.IsWindow, puz = g.FPuzView, sol = g.SolutionView, edit = g.EditView;
-        g.IsWindow = false;
-        g.FPuzView = false;
-        g.SolutionView = true;
-        g.EditView = false;
+        const int cell = g.Layout().CellSize;
+        const bool window = g.Layout().IsWindow, puz = g.ViewState().FPuzView, sol = g.ViewState().SolutionView,
+                   edit = g.ViewState().EditView;
+        g.Layout().IsWindow = false;
+        g.ViewState().FPuzView = false;
+        g.ViewState().SolutionView = true;
+        g.ViewState().EditView = false;
         g.SetCellSize(100);
         qlx::RecordingCanvas canvas(2200, 2200);
         g.DrawPicture(canvas, qlx::TGrid::TDrawTarget::Bitmap);
         benchmark::DoNotOptimize(canvas.Log().size());
-        g.IsWindow = window;
-        g.FPuzView = puz;
-        g.SolutionView = sol;
-        g.EditView = edit;
+        g.Layout().IsWindow = window;
+        g.ViewState().FPuzView = puz;
+        g.ViewState().SolutionView = sol;
+        g.ViewState().EditView = edit;
         g.SetCellSize(cell);
     }
 }

@@ -28,14 +28,14 @@ struct Target {
         // needed: the arrows, bend marks and pictures are the overlays here.
         for (int y = 3; y <= 30; y += 6)
             g->GetSq(3, y)->SetLinkedDirec(false, true);
-        g->Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+        g->Look().Font = TFont(QStringLiteral("DejaVu Sans"), 10);
         g->SetCellSizeForScreen(30);
         image = QImage(g->GridPixelWidth(), g->GridPixelHeight(), QImage::Format_RGB32);
     }
     void Paint(TCanvas& c, bool overlays)
     {
-        c.SetFont(g->Font);
-        c.SetFontHeight(g->LetterFontHeight(g->CellSize));
+        c.SetFont(g->Look().Font);
+        c.SetFontHeight(g->LetterFontHeight(g->Layout().CellSize));
         c.SetBkMode(TRANSPARENT);
         c.SetTextAlign(TA_CENTER | TA_TOP);
         if (overlays) {
@@ -51,7 +51,7 @@ struct Target {
     // clip, as the control repaints them.
     void Step(bool overlays, int i)
     {
-        const int n = g->xmax(), cs = g->CellSize, off = g->DrawOriginOffset();
+        const int n = g->xmax(), cs = g->Layout().CellSize, off = g->DrawOriginOffset();
         const QPoint from(2 + i % (n - 2), 2 + (i / (n - 2)) % (n - 2));
         for (const QPoint p : {from, from + QPoint(1, 0)}) {
             PainterCanvas c(&image);

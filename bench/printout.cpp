@@ -26,8 +26,8 @@ struct Puzzle {
     Puzzle()
         : g(21, 21)
     {
-        g.ClueProps.AcrossText = QStringLiteral("Horizontales");
-        g.ClueProps.DownText = QStringLiteral("Verticales");
+        g.ClueSettings().ClueProps.AcrossText = QStringLiteral("Horizontales");
+        g.ClueSettings().ClueProps.DownText = QStringLiteral("Verticales");
         clues = qlx::bench::MakeCluedPuzzle(g, QStringLiteral("Pista número %1 con algunas palabras de más"), 160,
                                             [this](const QString& clue, qlx::TSquare* sq, bool across) {
                                                 text += clue + QStringLiteral("    ")
@@ -82,10 +82,10 @@ void BM_FloorGridAndDocument(benchmark::State& state)
             qlx::PainterCanvas c(&pdf);
             c.SetMapMode(qlx::MM_HIMETRIC);
             c.SetWindowOrg(-2400, 2500);
-            p.g.PrintSgn = -1;
-            p.g.NoClip = true;
+            p.g.Layout().PrintSgn = -1;
+            p.g.Layout().NoClip = true;
             p.g.SetCellSize(700);
-            c.SetFont(p.g.Font);
+            c.SetFont(p.g.Look().Font);
             c.SetFontHeight(p.g.LetterFontHeight(700));
             p.g.Draw(&c, [&](const qlx::TRect& r) { c.FillRect(r); });
             p.g.DrawSquares(c);

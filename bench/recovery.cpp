@@ -39,7 +39,7 @@ struct Fixture {
             for (int y = 1; y <= g.ymax(); ++y)
                 for (int x = 1; x <= g.xmax(); ++x)
                     g.PutChar(QString(QChar(u'A' + (x * 7 + y * 3 + i) % 26)), g.GetSq(x, y));
-            g.FName = QStringLiteral("/puzzles/p%1.qlx").arg(i);
+            g.FileState().FName = QStringLiteral("/puzzles/p%1.qlx").arg(i);
             g.SetHasChanged(true);
             windows.push_back(w);
         }

@@ -25,9 +25,9 @@ std::unique_ptr<qlx::TGrid> MakeGrid(int size)
     for (int i = 0; i < g->xmaxymax(); ++i)
         if (g->Square(i)->IsLet() && i % 3 == 0)
             g->Square(i)->SetLetterText(QStringLiteral("E"));
-    g->StyleCheck = qlx::TStyleCheck::Check_Custom;
-    g->StyleCheckSet = qlx::TStyleCheckSet{TStyleCheckItem::CkUnchecked, TStyleCheckItem::CkConsecutiveUnchecked,
-                                           TStyleCheckItem::CkTwoLet, TStyleCheckItem::CkIsolated};
+    g->Fill().StyleCheck = qlx::TStyleCheck::Check_Custom;
+    g->Fill().StyleCheckSet = qlx::TStyleCheckSet{TStyleCheckItem::CkUnchecked, TStyleCheckItem::CkConsecutiveUnchecked,
+                                                  TStyleCheckItem::CkTwoLet, TStyleCheckItem::CkIsolated};
     return g;
 }
 

@@ -21,7 +21,7 @@ struct Puzzle {
     Puzzle()
         : g(21, 21)
     {
-        g.TitleText = QStringLiteral("Crucigrama de prueba");
+        g.Texts().TitleText = QStringLiteral("Crucigrama de prueba");
         clues = qlx::bench::MakeCluedPuzzle(g, QStringLiteral("Pista número %1 con algunas palabras"));
     }
     qlx::TGrid g;

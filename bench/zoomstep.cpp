@@ -41,7 +41,7 @@ struct Window {
                     g.PutChar(QString(QChar(u'A' + (x * 5 + y * 3) % 26)), g.GetSq(x, y));
             }
         g.GetNewNumbers();
-        g.PuzSize = 700;
+        g.Look().PuzSize = 700;
         w->SetZoom(200);
         QApplication::processEvents();
     }
@@ -69,7 +69,7 @@ void BM_WheelZoomStep(benchmark::State& state)
         QApplication::processEvents();
         delta = -delta; // 200 → 210 → 200
     }
-    state.counters["cell"] = win.w->TheGrid->CellSize;
+    state.counters["cell"] = win.w->TheGrid->Layout().CellSize;
 }
 BENCHMARK(BM_WheelZoomStep)->Unit(benchmark::kMillisecond);
 
@@ -85,7 +85,7 @@ void BM_FullRepaintAtNewSize(benchmark::State& state)
         win.w->update();
         QApplication::processEvents();
     }
-    state.counters["cell"] = win.w->TheGrid->CellSize;
+    state.counters["cell"] = win.w->TheGrid->Layout().CellSize;
     win.w->SetZoom(200);
 }
 BENCHMARK(BM_FullRepaintAtNewSize)->Unit(benchmark::kMillisecond);
@@ -104,8 +104,8 @@ void PaintPart(benchmark::State& state, bool whole)
         canvas.SetClipRect(qlx::TRect(0, 0, part.width(), part.height()));
         canvas.SetBrushColor(qlx::clSysWindow);
         canvas.FillRect(qlx::TRect(0, 0, part.width(), part.height()));
-        canvas.SetFont(g.Font);
-        canvas.SetFontHeight(g.LetterFontHeight(g.CellSize));
+        canvas.SetFont(g.Look().Font);
+        canvas.SetFontHeight(g.LetterFontHeight(g.Layout().CellSize));
         canvas.SetWindowOrg(part.x(), part.y());
         g.Paint(canvas, false);
         benchmark::DoNotOptimize(image.constBits());

@@ -63,11 +63,13 @@ std::vector<TPuzzleClue> CollectPuzzleClues(const TGrid& grid, bool plainText)
                 if (clue->PlainText || clue->RTFClue.isEmpty())
                     c.Clue = clue->TextClue;
                 else if (converter)
-                    c.Clue = converter(clue->RTFClue, grid.ClueStartRTF, plainText);
+                    c.Clue = converter(clue->RTFClue, grid.ClueSettings().ClueStartRTF, plainText);
                 else if (plainText)
-                    c.Clue = PlainTextOfRtf(StringToCharset(grid.ClueStartRTF, kCharsetAnsi) + clue->RTFClue.mid(1));
+                    c.Clue = PlainTextOfRtf(StringToCharset(grid.ClueSettings().ClueStartRTF, kCharsetAnsi)
+                                            + clue->RTFClue.mid(1));
                 else
-                    c.Clue = RTFToTaggedText(CharsetToString(clue->RTFClue, kCharsetAnsi), grid.ClueStartRTF, false);
+                    c.Clue = RTFToTaggedText(CharsetToString(clue->RTFClue, kCharsetAnsi),
+                                             grid.ClueSettings().ClueStartRTF, false);
                 c.Clue = c.Clue.trimmed();
                 c.Citation = clue->Citation;
                 out.push_back(std::move(c));

@@ -229,7 +229,7 @@ TExportFormatSet TExporter::CanExportFormats() const
             s.Include(ExfIPuz);
     } else {
         s = TExportFormatSet::All();
-        const bool coded = g.Numbering == TNumberingMethod::ByLetter;
+        const bool coded = g.ClueSettings().Numbering == TNumberingMethod::ByLetter;
         if (coded || g.HasClueSquares() || !g.PasteImages.empty()) {
             s.Exclude(ExfAcross);
             s.Exclude(ExfMaestro);
@@ -253,7 +253,7 @@ TExportWhats TExporter::CanExportWhats(TExportFormat f) const
     const TGrid& g = *TheGrid;
     const uint32_t mask = ExportFormatWhatMask(f).Bits();
     uint32_t keep;
-    const bool coded = g.Numbering == TNumberingMethod::ByLetter;
+    const bool coded = g.ClueSettings().Numbering == TNumberingMethod::ByLetter;
     if (coded)
         keep = Whats({ExpPuzzle, ExpSolution, ExpNumSolution, ExpFillIn, ExpLetterGrid, ExpLetterGridSol,
                       ExpLetterGridVert, ExpLetterGridSolVert, ExpKeyWordGrid, ExpKeyWordgridSol, ExpWordList, ExpData,
@@ -320,7 +320,8 @@ QString TExporter::SaveFileName(const QString& filter)
 {
     const qsizetype star = filter.indexOf(QStringLiteral("*."));
     const QString defaultExt = star < 0 ? QString() : filter.mid(star + 2).section(u'|', 0, 0);
-    const QString baseName = TheGrid->FName.isEmpty() ? QStringLiteral("Sin título") : TheGrid->FName;
+    const QString baseName
+        = TheGrid->FileState().FName.isEmpty() ? QStringLiteral("Sin título") : TheGrid->FileState().FName;
     const QFileInfo base(baseName);
     QString folder = m_host ? m_host->ExportFolder() : QString();
     const bool same = m_host && m_host->ExportSameFolder();
@@ -453,9 +454,10 @@ QString TExporter::GetText(const QStringList& options)
     if (whats.Has(ExpInfo)) {
         const QString crlf = QStringLiteral("\r\n");
         const TGrid& g = *TheGrid;
-        text = QStringLiteral("<TITLE>") + crlf + g.TitleText + crlf + QStringLiteral("<AUTHOR>") + crlf + g.AuthorText
-            + crlf + QStringLiteral("<COPYRIGHT>") + crlf + g.CopyText + crlf + QStringLiteral("<DESCRIPTION>") + crlf
-            + g.DescriptText + crlf + QStringLiteral("<BODY>") + crlf + text;
+        text = QStringLiteral("<TITLE>") + crlf + g.Texts().TitleText + crlf + QStringLiteral("<AUTHOR>") + crlf
+            + g.Texts().AuthorText + crlf + QStringLiteral("<COPYRIGHT>") + crlf + g.Texts().CopyText + crlf
+            + QStringLiteral("<DESCRIPTION>") + crlf + g.Texts().DescriptText + crlf + QStringLiteral("<BODY>") + crlf
+            + text;
     }
     return text;
 }
@@ -626,15 +628,15 @@ void TExporter::ExportMetafile(const QStringList& options, const QString& fileNa
     const TExportWhat what = OptionsToWhat(options);
     struct Lines {
         TGrid& g;
-        ~Lines() { g.UseLines = false; }
+        ~Lines() { g.Look().UseLines = false; }
     } lines{g};
-    g.UseLines = OptionBool(options, QStringLiteral("MetaUseLines"));
+    g.Look().UseLines = OptionBool(options, QStringLiteral("MetaUseLines"));
     if (fileName.isEmpty()) {
         auto clip = std::make_unique<QMimeData>();
         if (what >= ExpLetterGrid && what <= ExpKeyWordgridSol) {
             // The separate grid always draws its lines on the clipboard.
             TPictureSource source = PictureSource(g, what);
-            source.grid->UseLines = true;
+            source.grid->Look().UseLines = true;
             source.grid->CopyMetafile(*clip, source.what);
         } else {
             g.CopyMetafile(*clip, what);
@@ -690,7 +692,7 @@ QByteArray TExporter::AdvancedEPSText(const QStringList& options)
             || lines[i].startsWith("%%CreationDate:"))
             lines.removeAt(i);
     QList<QByteArray> ours;
-    const QString title = TheGrid->TitleText.simplified();
+    const QString title = TheGrid->Texts().TitleText.simplified();
     if (!title.isEmpty())
         ours << StringToCharset(QStringLiteral("%%Title: ") + title, 0);
     ours << StringToCharset(QStringLiteral("%%Creator: ") + LanguageSettings().ProgNameRoot + QStringLiteral(" 11"), 0);
@@ -745,7 +747,7 @@ void TExporter::ExportPDF(const QStringList& options, const QString& fileName)
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter pdf(&buffer);
-        pdf.setTitle(g.TitleText);
+        pdf.setTitle(g.Texts().TitleText);
         pdf.setCreator(LanguageSettings().ProgNameRoot + QStringLiteral(" 11"));
         pdf.setResolution(2540);
         // One page of the picture's own size, the picture at its origin.

@@ -306,7 +306,7 @@ QString TWebExporter::GridClueColumns(const THTMExportOpts& opts, const QString&
     // not fit beside a grid.
     const int c = std::clamp(int(opts.ColumnNum), 2, 5);
     QString open, close;
-    if (g.ClueProps.NumAlign != TClueNumAlign::numAlignNone) {
+    if (g.ClueSettings().ClueProps.NumAlign != TClueNumAlign::numAlignNone) {
         open = QStringLiteral("<table cellspacing=\"0\" border=\"0\" cellpadding=\"0\" class=\"Clues\">");
         close = QStringLiteral("</table>");
     }
@@ -392,25 +392,25 @@ void TWebExporter::ExportHTMLWithTemplate(const QString& Tem, const QString& FNa
         end.progress = true;
         ThePort->ProcessMessages();
     }
-    const bool coded = g.Numbering == TNumberingMethod::ByLetter;
+    const bool coded = g.ClueSettings().Numbering == TNumberingMethod::ByLetter;
     const TJavaAppProps* props = JavaAppProps;
     ResolveConditions(page, QStringLiteral("GRIDCLUECOLUMNS"), !IsApplet && opts.DoGridClueColumns);
-    ResolveConditions(page, QStringLiteral("TITLE"), !g.TitleText.isEmpty());
-    ResolveConditions(page, QStringLiteral("AUTHOR"), !g.AuthorText.isEmpty());
-    ResolveConditions(page, QStringLiteral("COPYRIGHT"), !g.CopyText.isEmpty());
-    ResolveConditions(page, QStringLiteral("DESCRIPTION"), !g.DescriptText.isEmpty());
+    ResolveConditions(page, QStringLiteral("TITLE"), !g.Texts().TitleText.isEmpty());
+    ResolveConditions(page, QStringLiteral("AUTHOR"), !g.Texts().AuthorText.isEmpty());
+    ResolveConditions(page, QStringLiteral("COPYRIGHT"), !g.Texts().CopyText.isEmpty());
+    ResolveConditions(page, QStringLiteral("DESCRIPTION"), !g.Texts().DescriptText.isEmpty());
     ResolveConditions(page, QStringLiteral("SOLUTION"), opts.DoSol || opts.DoNumSol);
     ResolveConditions(page, QStringLiteral("PDF"), opts.DoPDF);
     ResolveConditions(page, QStringLiteral("PUZZLE"), !IsApplet && opts.DoPuz);
     ResolveConditions(page, QStringLiteral("CLUES"), opts.DoTextClues && (IsApplet || !coded));
     ResolveConditions(page, QStringLiteral("CODED"), coded);
     ResolveConditions(page, QStringLiteral("HASACROSSDOWN"),
-                      g.ClueProps.ClueNumbering == TClueNumbering::ClNormal
-                          || g.ClueProps.ClueNumbering == TClueNumbering::ClByPosition);
+                      g.ClueSettings().ClueProps.ClueNumbering == TClueNumbering::ClNormal
+                          || g.ClueSettings().ClueProps.ClueNumbering == TClueNumbering::ClByPosition);
     ResolveConditions(page, QStringLiteral("JAVA"), IsApplet);
     ResolveConditions(page, QStringLiteral("BUTTONS"), IsApplet && props && props->Buttons != 0);
 
-    int fontSize = g.ClueFont.Size();
+    int fontSize = g.ClueSettings().ClueFont.Size();
     if ((opts.DoTextClues || opts.DoGridClueColumns) && g.GetNumClues(true, false) + g.GetNumClues(false, false) > 100)
         fontSize -= 3;
     Replace(page, QStringLiteral("FONT"), QString());
@@ -419,12 +419,13 @@ void TWebExporter::ExportHTMLWithTemplate(const QString& Tem, const QString& FNa
     if (opts.HTMOpts.IncludeFont)
         styles = QStringLiteral("<style type=\"text/css\">\r\n<!--\r\nBODY, .Clues, .GridClues { font-size: ")
             + QString::number(fontSize) + QStringLiteral("pt; font-family: ")
-            + CSSFontFamily(GetWebFontName(g.ClueFont.Name())) + QStringLiteral("; }\r\n-->\r\n</style>");
+            + CSSFontFamily(GetWebFontName(g.ClueSettings().ClueFont.Name()))
+            + QStringLiteral("; }\r\n-->\r\n</style>");
     Replace(page, QStringLiteral("STYLES"), styles);
-    Replace(page, QStringLiteral("TITLE"), TextToHTML(g.TitleText));
-    Replace(page, QStringLiteral("AUTHOR"), TextToHTML(g.AuthorText));
-    Replace(page, QStringLiteral("COPYRIGHT"), TextToHTML(g.CopyText));
-    Replace(page, QStringLiteral("DESCRIPTION"), TextToHTML(g.DescriptText));
+    Replace(page, QStringLiteral("TITLE"), TextToHTML(g.Texts().TitleText));
+    Replace(page, QStringLiteral("AUTHOR"), TextToHTML(g.Texts().AuthorText));
+    Replace(page, QStringLiteral("COPYRIGHT"), TextToHTML(g.Texts().CopyText));
+    Replace(page, QStringLiteral("DESCRIPTION"), TextToHTML(g.Texts().DescriptText));
     page.replace(QStringLiteral("&copy; ©"), QStringLiteral("&copy;"));
 
     TFormattedOpts fo;
@@ -446,7 +447,7 @@ void TWebExporter::ExportHTMLWithTemplate(const QString& Tem, const QString& FNa
         Replace(page, QStringLiteral("DOWNCLUES"), g.IsWordSearch() ? QString() : clueList(0));
     if (page.contains(QStringLiteral("<QXCLUES>"))) {
         QString v = clueList(-1);
-        if (g.ClueProps.NumAlign != TClueNumAlign::numAlignNone)
+        if (g.ClueSettings().ClueProps.NumAlign != TClueNumAlign::numAlignNone)
             v = QStringLiteral("<table cellspacing=0 border=0 cellpadding=0 class=\"Clues\">") + v
                 + QStringLiteral("</table>");
         Replace(page, QStringLiteral("CLUES"), v);
@@ -535,8 +536,8 @@ bool TWebExporter::GetHTMLName(QString& AName, const QString& InitDir, bool js)
 {
     const QString ext = js ? QStringLiteral("js") : HTMLExtension.mid(1).toLower();
     QString proposed;
-    if (!TheGrid->FName.isEmpty())
-        proposed = WebSafe(QFileInfo(TheGrid->FName).completeBaseName()) + u'.' + ext;
+    if (!TheGrid->FileState().FName.isEmpty())
+        proposed = WebSafe(QFileInfo(TheGrid->FileState().FName).completeBaseName()) + u'.' + ext;
     const QString filter = js ? QStringLiteral("Archivo de applet JS (*.js)|*.js")
                               : QStringLiteral("Archivo HTML (*.html;*.htm)|*.html;*.htm");
     if (!ThePort)

@@ -127,16 +127,16 @@ void TWebExporter::CalcAppletSize()
     const int sq = p.SqSize;
     int w = g.xmax() * sq + 2;
     int h = g.ymax() * sq + 2;
-    if (g.ThickBorder) {
+    if (g.Look().ThickBorder) {
         w += 4;
         h += 4;
     }
-    if (g.NumberedSides) {
+    if (g.Look().NumberedSides) {
         w += sq;
         h += sq;
     }
     int t = 16;
-    if (g.Numbering == TNumberingMethod::ByLetter)
+    if (g.ClueSettings().Numbering == TNumberingMethod::ByLetter)
         t += sq + 3;
     if (p.ShowAlphabet)
         t += 28;
@@ -198,7 +198,7 @@ std::unique_ptr<pugi::xml_document> TWebExporter::BuildAppletXML(bool IsWebPub, 
         Attr(set, "scroll-width", AppGridWidth);
         Attr(set, "scroll-height", AppGridHeight);
     }
-    const bool coded = g.Numbering == TNumberingMethod::ByLetter;
+    const bool coded = g.ClueSettings().Numbering == TNumberingMethod::ByLetter;
     if (coded || p.ShowAlphabet)
         Attr(set, "show-alphabet", true);
     if (p.ShowAlphabet)
@@ -210,7 +210,7 @@ std::unique_ptr<pugi::xml_document> TWebExporter::BuildAppletXML(bool IsWebPub, 
     ColAttr(set, "cursor-color", p.GridSqCol);
     if (p.ShowWrongLets)
         ColAttr(set, "wrong-letter-color", p.ShowWrongCol);
-    const TColor keyCol = g.KeyWordColor == clDefault ? g.GridColor : g.KeyWordColor;
+    const TColor keyCol = g.WordSearch().KeyWordColor == clDefault ? g.Look().GridColor : g.WordSearch().KeyWordColor;
     ColAttr(set, "selected-cells-color", g.IsWordSearch() ? keyCol : p.GridWordCol);
     Attr(set, "hide-numbers", !p.NumVisible);
     if (p.SkipExisting)
@@ -229,14 +229,14 @@ std::unique_ptr<pugi::xml_document> TWebExporter::BuildAppletXML(bool IsWebPub, 
         Attr(c, "width", int(p.ClueWidth));
         Attr(c, "gutter", int(p.ClueGutter));
         ColAttr(c, "selection-color", p.ClueSelCol);
-        Attr(c, "bold-numbers", g.ClueProps.NumBold);
-        Attr(c, "right-align-numbers", g.ClueProps.NumAlign == TClueNumAlign::numAlignRight);
-        if (g.ClueProps.NumAlign == TClueNumAlign::numAlignLeft)
+        Attr(c, "bold-numbers", g.ClueSettings().ClueProps.NumBold);
+        Attr(c, "right-align-numbers", g.ClueSettings().ClueProps.NumAlign == TClueNumAlign::numAlignRight);
+        if (g.ClueSettings().ClueProps.NumAlign == TClueNumAlign::numAlignLeft)
             Attr(c, "clue-indent-align", true);
-        Attr(c, "period-with-numbers", g.ClueProps.NumPeriod);
+        Attr(c, "period-with-numbers", g.ClueSettings().ClueProps.NumPeriod);
         if (p.ClueCol != 0)
             ColAttr(c, "color", p.ClueCol);
-        if (g.ClueProps.HeadCentred)
+        if (g.ClueSettings().ClueProps.HeadCentred)
             Attr(c, "heading-centered", true);
         if (hints && p.URLCol != 0xFF0000)
             ColAttr(c, "url-color", p.URLCol);
@@ -276,8 +276,8 @@ std::unique_ptr<pugi::xml_document> TWebExporter::BuildAppletXML(bool IsWebPub, 
     if (!p.TitleTem.isEmpty())
         set.append_child("title").append_child(pugi::node_pcdata).set_value(p.TitleTem.toUtf8().constData());
     QString copyright = p.CopyrightTem;
-    if (copyright.isEmpty() && g.CopyrightBelowGrid)
-        copyright = g.CopyText;
+    if (copyright.isEmpty() && g.Look().CopyrightBelowGrid)
+        copyright = g.Texts().CopyText;
     if (!copyright.isEmpty())
         set.append_child("copyright").append_child(pugi::node_pcdata).set_value(copyright.toUtf8().constData());
     if ((p.Buttons >> JbTimer) & 1) {

@@ -550,7 +550,7 @@ TFail TBackgroundFiller::GetStatus() const
                                              : TFail::FOK;
     // Each square shows its section's verdict; a square two disagreeing
     // sections share stays unknown.
-    if (m_grid.Destroying || m_def.W != m_grid.xmax() || m_def.H != m_grid.ymax())
+    if (m_grid.FileState().Destroying || m_def.W != m_grid.xmax() || m_def.H != m_grid.ymax())
         return verdict;
     const int cells = m_def.W * m_def.H;
     std::vector<TFail> mark(size_t(cells), TFail::FUnknown);
@@ -731,7 +731,7 @@ bool TBackgroundFiller::TakeGridState()
     TGridInsightOptions opts = m_opts;
     TProFillSettings pro;
     Synchronize([&] {
-        gone = m_grid.Destroying;
+        gone = m_grid.FileState().Destroying;
         if (gone)
             return;
         def = TFillGridDef::FromGrid(m_grid);
@@ -1053,7 +1053,7 @@ void TBackgroundFiller::PublishFindings(TPass& pass)
         m_forced = pass.Forced;
     }
     Synchronize([this] {
-        if (!m_grid.Destroying)
+        if (!m_grid.FileState().Destroying)
             m_grid.BackgroundFillerUpdate();
     });
 }
@@ -1212,7 +1212,7 @@ void TBackgroundFiller::SearchSection(TAutoFill& engine, int index)
                     s.Cached = true;
             }
         }
-        if (m_grid.Destroying || m_grid.BackgroundFiller() != this)
+        if (m_grid.FileState().Destroying || m_grid.BackgroundFiller() != this)
             return;
         if (m_opts.Forced && !entry.Forced.empty()) {
             TCheckerStatusList* status = m_grid.GridSlotStatus();
@@ -1253,7 +1253,7 @@ TCheckerTheme FindTheme(const TGrid& grid)
 {
     TCheckerTheme t;
     IGridHost* host = grid.Host();
-    const TAutoFillRec& fs = grid.FillSettings;
+    const TAutoFillRec& fs = grid.Fill().FillSettings;
     if (!host || fs.OptType != TAutoFillRec::OpThemeWords || fs.ThemeList.isEmpty())
         return t;
     if (fs.FillOpt & TAutoFillRec::FillOptThemeListFile) {

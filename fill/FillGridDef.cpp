@@ -86,7 +86,7 @@ TFillGridDef TFillGridDef::FromGrid(const TGrid& grid)
     const QPoint c = grid.CursorPos();
     g.CursorCell = (c.y() - 1) * g.W + c.x() - 1;
     g.CursorAcross = grid.CurDirec();
-    const QString alphabet = grid.AlphabetW.simplified().remove(u' ');
+    const QString alphabet = grid.Kind().AlphabetW.simplified().remove(u' ');
     if (!alphabet.isEmpty())
         g.Alphabet = alphabet.toUpper();
     return g;

@@ -114,7 +114,7 @@ void TFillThread::Command(int32_t code)
 void TFillThread::AssignCluesFromList(TGrid& grid, const std::vector<TFillOutcome::Word>& shownSlots,
                                       const QStringList& lines)
 {
-    const uint32_t codePage = FontCharsetToCodePage(grid.ClueFont.Charset());
+    const uint32_t codePage = FontCharsetToCodePage(grid.ClueSettings().ClueFont.Charset());
     const int fontIndex = ClueFontIndex(grid);
     const TDefDatClue choice = grid.Host() ? grid.Host()->DefDatClue() : TDefDatClue::DcOldest;
     for (const TFillOutcome::Word& s : shownSlots) {
@@ -143,7 +143,7 @@ void TFillThread::AssignCluesFromList(TGrid& grid, const std::vector<TFillOutcom
             continue;
         if (clue->Format.isEmpty())
             clue->Format = QString::number(grid.GetGridString(pos, s.Across).size());
-        record.SetRTFClue(*clue, codePage, grid.ClueFont.Size(), fontIndex);
+        record.SetRTFClue(*clue, codePage, grid.ClueSettings().ClueFont.Size(), fontIndex);
         clue->Citation = record.Citation;
     }
 }

@@ -71,7 +71,8 @@ QString SlotText(TGrid& grid, TClue* clue, bool& lost)
 QByteArray CrossdownFileBytes(TGrid& grid, bool& FormattingLost)
 {
     FormattingLost = false;
-    if (grid.ClueProps.ClueNumbering != TClueNumbering::ClNormal || grid.Numbering != TNumberingMethod::Normal)
+    if (grid.ClueSettings().ClueProps.ClueNumbering != TClueNumbering::ClNormal
+        || grid.ClueSettings().Numbering != TNumberingMethod::Normal)
         RefuseNumbering();
     const int size = grid.xmax();
     if (grid.ymax() != size || size > kCrossdownMaxSide)
@@ -120,7 +121,7 @@ QByteArray CrossdownFileBytes(TGrid& grid, bool& FormattingLost)
                 ++n;
             }
         }
-    PutText(b, kShortAuthorAt, kShortClueSize - 1, grid.AuthorText);
+    PutText(b, kShortAuthorAt, kShortClueSize - 1, grid.Texts().AuthorText);
     return b;
 }
 
@@ -177,7 +178,7 @@ void CrossdownToGrid(const TCrossdownFile& file, TGrid& grid, bool EmptyGrid)
                     grid.PutChar(c, sq);
             }
     }
-    grid.AuthorText = file.author;
+    grid.Texts().AuthorText = file.author;
 
     int next = 0;
     for (int i = 0; i < grid.xmaxymax(); ++i) {

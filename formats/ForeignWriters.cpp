@@ -80,9 +80,9 @@ QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options, TAcrossResul
     grid.UpdateNumbers();
 
     // The text, and with it the version: 1.3 when code page 1252 holds it.
-    QString title = grid.TitleText;
-    if (!grid.Instructions.isEmpty())
-        title += QStringLiteral(" Note: ") + grid.Instructions;
+    QString title = grid.Texts().TitleText;
+    if (!grid.Texts().Instructions.isEmpty())
+        title += QStringLiteral(" Note: ") + grid.Texts().Instructions;
     QStringList clues;
     for (int i = 0; i < w * h; ++i) {
         TSquare* sq = grid.Square(i);
@@ -91,7 +91,7 @@ QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options, TAcrossResul
                 clues << PlainClue(grid, sq->Clue(across), out.FormattingLost);
     }
     QStringList allText = clues;
-    allText << title << grid.AuthorText << grid.CopyText << grid.DescriptText;
+    allText << title << grid.Texts().AuthorText << grid.Texts().CopyText << grid.Texts().DescriptText;
     QString rebusText;
     bool utf8 = false;
     for (const QString& t : allText)
@@ -102,9 +102,9 @@ QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options, TAcrossResul
     p.width = w;
     p.height = h;
     p.title = p.Encode(title);
-    p.author = p.Encode(grid.AuthorText);
-    p.copyright = p.Encode(grid.CopyText);
-    p.notes = p.Encode(grid.DescriptText);
+    p.author = p.Encode(grid.Texts().AuthorText);
+    p.copyright = p.Encode(grid.Texts().CopyText);
+    p.notes = p.Encode(grid.Texts().DescriptText);
     p.clues = clues;
 
     QByteArray grbs(w * h, '\0'), gext(w * h, '\0');
@@ -234,7 +234,7 @@ QString HTMLText(const QString& text)
 QString MetaValue(const TGrid& g, const QString& name)
 {
     const QString prefix = name + QLatin1Char('=');
-    for (const QString& line : g.MetaData)
+    for (const QString& line : g.Texts().MetaData)
         if (line.startsWith(prefix))
             return line.mid(prefix.size());
     return QString();
@@ -262,11 +262,11 @@ QByteArray IPuzFileBytes(TGrid& grid, const QStringList& options)
         if (!value.isEmpty())
             doc.insert(QString::fromLatin1(name), value);
     };
-    text("title", HTMLText(grid.TitleText));
-    text("author", HTMLText(grid.AuthorText));
-    text("copyright", grid.CopyText);
-    text("intro", grid.Instructions);
-    text("notes", HTMLText(grid.DescriptText));
+    text("title", HTMLText(grid.Texts().TitleText));
+    text("author", HTMLText(grid.Texts().AuthorText));
+    text("copyright", grid.Texts().CopyText);
+    text("intro", grid.Texts().Instructions);
+    text("notes", HTMLText(grid.Texts().DescriptText));
     text("date", MetaValue(grid, QStringLiteral("date")));
     text("uniqueid", MetaValue(grid, QStringLiteral("identifier")));
     text("editor", HTMLText(MetaValue(grid, QStringLiteral("editor"))));
@@ -274,10 +274,10 @@ QByteArray IPuzFileBytes(TGrid& grid, const QStringList& options)
     doc.insert(QStringLiteral("block"), QStringLiteral("#"));
     doc.insert(QStringLiteral("empty"), QStringLiteral("0"));
     if (sudoku) {
-        if (!grid.AlphabetW.isEmpty())
-            doc.insert(QStringLiteral("charset"), grid.AlphabetW);
-        if (!grid.SudokuStrings.isEmpty())
-            doc.insert(QStringLiteral("values"), QJsonArray::fromStringList(grid.SudokuStrings));
+        if (!grid.Kind().AlphabetW.isEmpty())
+            doc.insert(QStringLiteral("charset"), grid.Kind().AlphabetW);
+        if (!grid.Kind().SudokuStrings.isEmpty())
+            doc.insert(QStringLiteral("values"), QJsonArray::fromStringList(grid.Kind().SudokuStrings));
         int bw = 0, bh = 0;
         grid.GetSudokuBoxSize(bw, bh);
         doc.insert(QStringLiteral("boxes"), QJsonObject{{QStringLiteral("width"), bw}, {QStringLiteral("height"), bh}});
@@ -357,7 +357,7 @@ QByteArray IPuzFileBytes(TGrid& grid, const QStringList& options)
                     continue;
                 QString body = clue->PlainText
                     ? HTMLText(clue->TextClue)
-                    : RTFToTaggedText(QString::fromLatin1(clue->RTFClue), grid.ClueStartRTF, false);
+                    : RTFToTaggedText(QString::fromLatin1(clue->RTFClue), grid.ClueSettings().ClueStartRTF, false);
                 QJsonObject entry{{QStringLiteral("number"), NumberValue(sq->TopLeftNumber())},
                                   {QStringLiteral("clue"), body}};
                 if (!clue->Format.isEmpty())
@@ -373,8 +373,8 @@ QByteArray IPuzFileBytes(TGrid& grid, const QStringList& options)
                                      : QString::fromLatin1(base) + QLatin1Char(':') + heading;
         };
         doc.insert(QStringLiteral("clues"),
-                   QJsonObject{{name("Across", grid.ClueProps.AcrossText), lists[0]},
-                               {name("Down", grid.ClueProps.DownText), lists[1]}});
+                   QJsonObject{{name("Across", grid.ClueSettings().ClueProps.AcrossText), lists[0]},
+                               {name("Down", grid.ClueSettings().ClueProps.DownText), lists[1]}});
     }
     return QJsonDocument(doc).toJson(QJsonDocument::Compact);
 }

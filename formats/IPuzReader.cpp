@@ -108,8 +108,8 @@ void TIPuzReader::Run()
         if (value.isEmpty())
             return;
         const QString prefix = name + QLatin1Char('=');
-        g.MetaData.removeIf([&](const QString& line) { return line.startsWith(prefix); });
-        g.MetaData << prefix + value;
+        g.Texts().MetaData.removeIf([&](const QString& line) { return line.startsWith(prefix); });
+        g.Texts().MetaData << prefix + value;
     };
     meta(QStringLiteral("date"), IPuzText(doc.value(QLatin1String("date"))));
     meta(QStringLiteral("identifier"), IPuzText(doc.value(QLatin1String("uniqueid"))));
@@ -129,30 +129,30 @@ void TIPuzReader::Run()
 
 void TIPuzReader::Texts()
 {
-    g.AuthorText = IPuzHTMLToText(IPuzText(doc.value(QLatin1String("author"))), false);
-    g.TitleText = IPuzHTMLToText(IPuzText(doc.value(QLatin1String("title"))), false);
-    g.CopyText = IPuzText(doc.value(QLatin1String("copyright")));
-    g.Instructions = ToCRLF(IPuzHTMLToText(IPuzText(doc.value(QLatin1String("intro"))), true));
-    g.DescriptText = ToCRLF(IPuzHTMLToText(IPuzText(doc.value(QLatin1String("notes"))), false));
+    g.Texts().AuthorText = IPuzHTMLToText(IPuzText(doc.value(QLatin1String("author"))), false);
+    g.Texts().TitleText = IPuzHTMLToText(IPuzText(doc.value(QLatin1String("title"))), false);
+    g.Texts().CopyText = IPuzText(doc.value(QLatin1String("copyright")));
+    g.Texts().Instructions = ToCRLF(IPuzHTMLToText(IPuzText(doc.value(QLatin1String("intro"))), true));
+    g.Texts().DescriptText = ToCRLF(IPuzHTMLToText(IPuzText(doc.value(QLatin1String("notes"))), false));
 }
 
 void TIPuzReader::Sudoku()
 {
     g.SetSudoku();
-    g.ThickBorder = true;
-    g.NoBars = true;
+    g.Look().ThickBorder = true;
+    g.EditRules().NoBars = true;
     const QJsonValue charset = doc.value(QLatin1String("charset"));
     if (!IPuzText(charset).isEmpty())
-        g.AlphabetW = IPuzText(charset);
+        g.Kind().AlphabetW = IPuzText(charset);
     const QJsonValue values = doc.value(QLatin1String("values"));
     if (values.isArray())
         for (const QJsonValue& v : values.toArray())
-            g.SudokuStrings << IPuzText(v);
+            g.Kind().SudokuStrings << IPuzText(v);
     const int w = g.xmax();
     int box = w == 4 ? 2 : w == 16 ? 4 : 3;
     if (w == 16 && !values.isArray() && charset.isUndefined())
         for (int i = 1; i <= 16; ++i)
-            g.SudokuStrings << QString::number(i);
+            g.Kind().SudokuStrings << QString::number(i);
     int bw = box, bh = box;
     const QJsonValue boxes = doc.value(QLatin1String("boxes"));
     if (boxes.isObject()) {
@@ -331,11 +331,13 @@ void TIPuzReader::Clues()
             const bool across = i == 0;
             const qsizetype colon = names[i].indexOf(QLatin1Char(':'));
             if (colon >= 0)
-                (across ? g.ClueProps.AcrossText : g.ClueProps.DownText) = names[i].mid(colon + 1);
+                (across ? g.ClueSettings().ClueProps.AcrossText : g.ClueSettings().ClueProps.DownText)
+                    = names[i].mid(colon + 1);
             ClueList(o.value(names[i]), across);
         }
     }
-    g.ClueFontList = QStringList{QStringLiteral("fnil ") + g.ClueFont.Name() + QLatin1Char(';')};
+    g.ClueSettings().ClueFontList
+        = QStringList{QStringLiteral("fnil ") + g.ClueSettings().ClueFont.Name() + QLatin1Char(';')};
     g.ClueFontListChange();
     for (int i = 0; i < g.xmaxymax(); ++i) {
         TSquare* sq = g.Square(i);
@@ -351,7 +353,7 @@ void TIPuzReader::ClueList(const QJsonValue& list, bool across)
 {
     if (!list.isArray())
         return;
-    const uint32_t codePage = CharsetCodePage(g.ClueFont.Charset());
+    const uint32_t codePage = CharsetCodePage(g.ClueSettings().ClueFont.Charset());
     for (const QJsonValue& entry : list.toArray()) {
         IPuzCollectUnknown(entry, unknown);
         QString n, text;
@@ -373,7 +375,8 @@ void TIPuzReader::ClueList(const QJsonValue& list, bool across)
         if (!sq)
             continue;
         auto clue = std::make_unique<TClue>();
-        if (g.ClueProps.ClueNumbering == TClueNumbering::ClNormal && n != g.ClueNumberStr(sq->GridIndex()))
+        if (g.ClueSettings().ClueProps.ClueNumbering == TClueNumbering::ClNormal
+            && n != g.ClueNumberStr(sq->GridIndex()))
             clue->CustomNumber = n;
         if (obj.value(QLatin1String("continued")).isArray()) {
             clue->Links = std::make_unique<TLink>();
@@ -401,7 +404,8 @@ void TIPuzReader::ClueList(const QJsonValue& list, bool across)
                 body = ReplaceNoCase(body, QString::fromLatin1(from), QString::fromLatin1(to));
             const QString rtf
                 = QStringLiteral("{{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\f0\\fs")
-                + QString::number(2 * g.ClueFont.Size()) + QLatin1Char(' ') + body + QStringLiteral("\\par }\r\n");
+                + QString::number(2 * g.ClueSettings().ClueFont.Size()) + QLatin1Char(' ') + body
+                + QStringLiteral("\\par }\r\n");
             clue->PlainText = false;
             clue->RTFClue = rtf.toLatin1();
         }

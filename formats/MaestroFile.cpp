@@ -222,10 +222,10 @@ QByteArray MaestroFileBytes(TGrid& grid, const QStringList& options)
     QByteArray b;
     PutShort(b, QString::fromLatin1(kProgramName));
     PutShort(b, QString());
-    PutShort(b, grid.TitleText);
-    PutShort(b, grid.CopyText);
-    PutShort(b, grid.AuthorText);
-    PutShort(b, grid.DescriptText);
+    PutShort(b, grid.Texts().TitleText);
+    PutShort(b, grid.Texts().CopyText);
+    PutShort(b, grid.Texts().AuthorText);
+    PutShort(b, grid.Texts().DescriptText);
     for (int i = 0; i < 3; ++i)
         PutShort(b, QString());
     QByteArray type(kTypeBytes, '\0');
@@ -351,10 +351,10 @@ void MaestroToGrid(const TMaestroFile& file, TGrid& grid, bool EmptyGrid)
                     grid.ChangeTopBar(false, grid.GetSq(x, y + 1), nullptr);
             }
     }
-    grid.TitleText = file.title;
-    grid.AuthorText = file.author;
-    grid.CopyText = file.copyright;
-    grid.DescriptText = file.notes;
+    grid.Texts().TitleText = file.title;
+    grid.Texts().AuthorText = file.author;
+    grid.Texts().CopyText = file.copyright;
+    grid.Texts().DescriptText = file.notes;
 
     int next = 0;
     for (const bool across : {true, false})

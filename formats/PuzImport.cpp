@@ -41,13 +41,13 @@ void PuzzleToGrid(TPuzzle& puzzle, TGrid& grid, bool EmptyGrid, bool LengthsAsFo
     QString title = puzzle.Decode(puzzle.title);
     const qsizetype note = title.indexOf(QLatin1String("Note:"));
     if (note >= 0) {
-        grid.Instructions = title.mid(note + 5).trimmed();
+        grid.Texts().Instructions = title.mid(note + 5).trimmed();
         title = title.left(note).trimmed();
     }
-    grid.TitleText = title;
-    grid.AuthorText = puzzle.Decode(puzzle.author);
-    grid.CopyText = puzzle.Decode(puzzle.copyright);
-    grid.DescriptText = puzzle.Decode(puzzle.notes);
+    grid.Texts().TitleText = title;
+    grid.Texts().AuthorText = puzzle.Decode(puzzle.author);
+    grid.Texts().CopyText = puzzle.Decode(puzzle.copyright);
+    grid.Texts().DescriptText = puzzle.Decode(puzzle.notes);
 
     if (puzzle.has_markup()) {
         const TMarkup& m = puzzle.markup();

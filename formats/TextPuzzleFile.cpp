@@ -100,9 +100,9 @@ void TextPuzzleToGrid(const TTextPuzzle& puzzle, TGrid& grid)
         return;
     THistOff off(*grid.HistList());
     if (!puzzle.title.isEmpty() || !puzzle.author.isEmpty() || !puzzle.copyright.isEmpty()) {
-        grid.TitleText = puzzle.title;
-        grid.AuthorText = puzzle.author;
-        grid.CopyText = puzzle.copyright;
+        grid.Texts().TitleText = puzzle.title;
+        grid.Texts().AuthorText = puzzle.author;
+        grid.Texts().CopyText = puzzle.copyright;
     }
     for (int y = 1; y <= puzzle.height; ++y) {
         const std::vector<TTextCell>& row = puzzle.rows[size_t(y - 1)];
@@ -121,7 +121,7 @@ void TextPuzzleToGrid(const TTextPuzzle& puzzle, TGrid& grid)
 
     qsizetype heading = -1;
     for (qsizetype i = 0; i < puzzle.after.size() && heading < 0; ++i)
-        if (IsHeadingLine(puzzle.after[i], QStringLiteral("ACROSS"), grid.ClueProps.AcrossText))
+        if (IsHeadingLine(puzzle.after[i], QStringLiteral("ACROSS"), grid.ClueSettings().ClueProps.AcrossText))
             heading = i;
     if (heading < 0)
         return;

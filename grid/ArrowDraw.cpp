@@ -12,9 +12,9 @@ void InitArrowMetrics(TArrowMetrics& M, const TGrid& Grid, int CellSize)
     const int C = CellSize;
     M.Grid = &Grid;
     M.CellSize = C;
-    const TArrowStyle& S = Grid.ArrowStyle;
+    const TArrowStyle& S = Grid.Look().ArrowStyle;
     if (!S.Custom) {
-        M.LineWidth = C * Grid.FSizeRatios.Lines / 100;
+        M.LineWidth = C * Grid.Look().FSizeRatios.Lines / 100;
         M.HeadHalfWidth = C / 15;
         M.HeadLen = C / 4;
         M.BendStart = C / 2;
@@ -41,7 +41,7 @@ namespace {
 // dx, dy: the arrow's direction (dy already in screen sense, times Sign).
 void DrawArrow(TArrowMetrics& M, int X, int Y, bool WithStem, bool Bent, int dx, int dy)
 {
-    const bool custom = M.Grid && M.Grid->ArrowStyle.Custom;
+    const bool custom = M.Grid && M.Grid->Look().ArrowStyle.Custom;
     if (WithStem || custom) {
         const int L = Bent ? M.BendEnd : M.StraightLen;
         M.MoveToProc(X, Y);

@@ -117,7 +117,7 @@ void ClueToRichEdit(TClue& clue, TRichEditBase& edit, TGrid& grid, const TFont* 
         }
         return;
     }
-    const QByteArray doc = StringToCharset(grid.ClueStartRTF, kCharsetAnsi) + clue.RTFClue.mid(1);
+    const QByteArray doc = StringToCharset(grid.ClueSettings().ClueStartRTF, kCharsetAnsi) + clue.RTFClue.mid(1);
     if (edit.StreamReplaceSel) {
         QTextCursor c = edit.TextCursor();
         InsertRTF(c, CharsetToString(doc, kCharsetAnsi));
@@ -125,7 +125,7 @@ void ClueToRichEdit(TClue& clue, TRichEditBase& edit, TGrid& grid, const TFont* 
     } else {
         edit.SetAnsiRTF(doc);
     }
-    if (useFont.Size() != grid.ClueFont.Size() && useFont.Size() > 0) {
+    if (useFont.Size() != grid.ClueSettings().ClueFont.Size() && useFont.Size() > 0) {
         edit.SelectAll();
         edit.MergeSelectionFormat(SizeFormat(useFont.Size()));
     }
@@ -151,16 +151,17 @@ void RichEditToClue(TClue& clue, TRichEditBase& edit, TGrid& grid, const TFont* 
         return;
     }
     edit.SelectAll();
-    const TFont compare = edit.IsNoStyleEdit() ? grid.ClueFont : grid.GetScreenClueFont();
+    const TFont compare = edit.IsNoStyleEdit() ? grid.ClueSettings().ClueFont : grid.GetScreenClueFont();
     if (IsPlainClueFormatting(edit, compare)) {
         clue.PlainText = true;
         clue.TextClue = text;
         clue.RTFClue.clear();
         return;
     }
-    const bool resize = font && font->Size() != grid.ClueFont.Size() && grid.ClueFont.Size() > 0;
+    const bool resize
+        = font && font->Size() != grid.ClueSettings().ClueFont.Size() && grid.ClueSettings().ClueFont.Size() > 0;
     if (resize)
-        edit.MergeSelectionFormat(SizeFormat(grid.ClueFont.Size()));
+        edit.MergeSelectionFormat(SizeFormat(grid.ClueSettings().ClueFont.Size()));
     QByteArray rtf = GetRichEditAnsiRTF(edit);
     MergeClueFontTable(grid, rtf);
     clue.RTFClue = rtf;
@@ -216,10 +217,10 @@ void MergeClueFontTable(TGrid& grid, QByteArray& rtf)
                 const qsizetype second = entry.indexOf('\\', 1);
                 if (digits && second >= 0) {
                     const QString text = CharsetToString(entry.mid(second + 1), kCharsetAnsi);
-                    qsizetype index = grid.ClueFontList.indexOf(text);
+                    qsizetype index = grid.ClueSettings().ClueFontList.indexOf(text);
                     if (index < 0) {
-                        grid.ClueFontList.append(text);
-                        index = grid.ClueFontList.size() - 1;
+                        grid.ClueSettings().ClueFontList.append(text);
+                        index = grid.ClueSettings().ClueFontList.size() - 1;
                         listChanged = true;
                     }
                     mapping.insert(number, int(index));
@@ -277,7 +278,7 @@ QString ClueRtfToText(const QByteArray& rtfClue, const QString& clueStartRtf, bo
 void TrimClueEnd(TClue& clue, TGrid& grid)
 {
     TRichTextBuffer buffer;
-    ClueToRichEdit(clue, buffer, grid, &grid.ClueFont, false);
+    ClueToRichEdit(clue, buffer, grid, &grid.ClueSettings().ClueFont, false);
     if (DeleteTrailingBlanks(buffer))
         RichEditToClue(clue, buffer, grid, nullptr);
 }

@@ -175,7 +175,7 @@ QRect ResizeContentRect(const TGrid& g)
     const int w = g.xmax(), h = g.ymax();
     auto counts = [&g](int x, int y) {
         const TSquare* sq = g.GetSq(x, y);
-        return g.SomeSel ? sq->Selected() : !IsVoidSquare(sq);
+        return g.Input().SomeSel ? sq->Selected() : !IsVoidSquare(sq);
     };
     auto rowCounts = [&](int y) {
         for (int x = 1; x <= w; ++x)
@@ -228,7 +228,7 @@ bool ResizeNeedsNewSquares(const TGrid& g, const TResizeRequest& r)
 
 void CopyIntoResized(TGrid& ng, const TGrid& old, const TResizeRequest& r)
 {
-    ng.OrigTemplate = old.OrigTemplate;
+    ng.FileState().OrigTemplate = old.FileState().OrigTemplate;
     ng.DeleteAllClues(false);
     for (int y = 1; y <= ng.ymax(); ++y)
         for (int x = 1; x <= ng.xmax(); ++x)
@@ -419,16 +419,16 @@ void ApplyCode(TGrid& g, const TCodeRows& rows, const QString& alphabet)
 {
     if (const std::optional<QString> fault = CheckCodeRows(rows))
         throw SimpleMessageException(*fault);
-    g.AlphabetW = alphabet.trimmed();
-    if (CodeRowLines(rows) == g.WorkoutSolution)
+    g.Kind().AlphabetW = alphabet.trimmed();
+    if (CodeRowLines(rows) == g.Kind().WorkoutSolution)
         return;
     QStringList lines;
     for (const TCodeRow& r : rows) {
         if (!r.Name.trimmed().isEmpty())
             lines << r.Name.trimmed() + QLatin1Char('=') + r.Value.trimmed();
     }
-    g.WorkoutSolution = lines;
-    g.SeqCode = false;
+    g.Kind().WorkoutSolution = lines;
+    g.Kind().SeqCode = false;
     g.UpdateNumbers();
     g.SetHasChanged(true);
 }

@@ -25,20 +25,22 @@ TGrid::TGrid(int height, int width, IGridHost* host, IGridView* view, QObject* p
     , m_view(view)
     , m_host(host)
 {
+    m_input.FirstBlockProc = &TGrid::PutBlock;
+    m_input.SecondBlockProc = &TGrid::InsertClueSq;
     if (width < 1 || height < 1)
         throw std::invalid_argument("A grid needs at least one column and one row");
 
-    Numbered = m_host ? m_host->DefShowNumbers() : true;
-    FillinFormat = QStringLiteral("%u letra de palabra(s)");
-    UnNumberedClueKey = GlobalRandom().Below(0x1000000);
-    GridColor = m_view ? m_view->WindowTextColor() : clBlack;
+    ClueSettings().Numbered = m_host ? m_host->DefShowNumbers() : true;
+    ClueSettings().FillinFormat = QStringLiteral("%u letra de palabra(s)");
+    ClueSettings().UnNumberedClueKey = GlobalRandom().Below(0x1000000);
+    Look().GridColor = m_view ? m_view->WindowTextColor() : clBlack;
 
     m_xmax = width;
     m_ymax = height;
     m_squares.reserve(size_t(width) * size_t(height));
     for (int y = 1; y <= height; ++y)
         for (int x = 1; x <= width; ++x)
-            m_squares.push_back(std::make_unique<TSquare>(this, CellSize, y, x));
+            m_squares.push_back(std::make_unique<TSquare>(this, Layout().CellSize, y, x));
     // An empty grid has one slot per row and column, when they are long
     // enough to form a word.
     for (auto& sq : m_squares) {
@@ -46,7 +48,7 @@ TGrid::TGrid(int height, int width, IGridHost* host, IGridView* view, QObject* p
         sq->SetStart(false, ComputeStart(sq->X(), sq->Y(), false));
     }
 
-    m_edgeSq = std::make_unique<TSquare>(this, CellSize, 0, 0);
+    m_edgeSq = std::make_unique<TSquare>(this, Layout().CellSize, 0, 0);
     m_edgeSq->MakeReadOnly();
     m_histList = std::make_unique<THistList>(this);
 }
@@ -55,7 +57,7 @@ TGrid::~TGrid()
 {
     // Late calls of an ending checker find the grid going and change nothing.
     // A checker installed from outside belongs to whoever installed it.
-    Destroying = true;
+    FileState().Destroying = true;
     if (m_ownedFiller)
         ClearBackgroundFiller(false);
     m_backgroundFiller = nullptr;
@@ -123,7 +125,7 @@ TSquare* TGrid::MakePlainSquare(TSquare* sq)
     if (!sq || !IsPlaced(*sq))
         return sq;
     PauseBackgroundFiller();
-    auto plain = std::make_unique<TSquare>(this, CellSize, sq->Y(), sq->X());
+    auto plain = std::make_unique<TSquare>(this, Layout().CellSize, sq->Y(), sq->X());
     plain->SetEqual(*sq);
     if (plain->BackColor() == clDefault)
         plain->SetBackColor(clNone);
@@ -136,7 +138,7 @@ void TGrid::UnRemoveSquare(TSquare* sq)
 {
     if (!sq || !IsPlaced(*sq))
         return;
-    const int c = CellSize, lw = LineWidth;
+    const int c = Layout().CellSize, lw = Layout().LineWidth;
     const int x = sq->X(), y = sq->Y();
     QRect r = sq->DrawRect();
     if (!sq->LeftBar()) {
@@ -182,7 +184,7 @@ void TGrid::UnRemoveSquare(TSquare* sq)
         SetBottomSide(r, c * y - lw / 2);
     }
     sq->SetDrawRect(r);
-    if (!DontDrawLines)
+    if (!Look().DontDrawLines)
         RedrawAround(sq->Pos());
 }
 
@@ -195,7 +197,7 @@ void TGrid::SetCursorPos(const QPoint& p)
     if (IsInGrid(p) && GetSq(p.x(), p.y())->BlockType() != TBlock::PictureVoid)
         CPos = p;
     ScrollToCursor();
-    MouseJustDown = false;
+    Input().MouseJustDown = false;
     if (m_view)
         m_view->DrawCursor();
     if (m_host)
@@ -204,14 +206,15 @@ void TGrid::SetCursorPos(const QPoint& p)
 
 void TGrid::ScrollToCursor()
 {
-    if (!m_view || CellSize <= 0)
+    if (!m_view || Layout().CellSize <= 0)
         return;
-    const QRect cell(CellSize * (CPos.x() - 1), CellSize * (CPos.y() - 1), CellSize, CellSize);
+    const QRect cell(Layout().CellSize * (CPos.x() - 1), Layout().CellSize * (CPos.y() - 1), Layout().CellSize,
+                     Layout().CellSize);
     IGridView::TScrollState s;
     if (!m_view->ScrollState(cell, s))
         return;
     auto afterScroll = [&] {
-        if (MouseJustDown)
+        if (Input().MouseJustDown)
             m_view->MoveMouseTo(cell.center());
     };
     const int top = s.CellRect.top() - s.Margin;
@@ -220,7 +223,7 @@ void TGrid::ScrollToCursor()
         m_view->SetScrollPos(Qt::Vertical, s.VertPos + top);
         afterScroll();
     } else if (bottom > s.ClientHeight - s.Margin) {
-        m_view->SetScrollPos(Qt::Vertical, (CPos.y() - s.ClientHeight / CellSize) * CellSize);
+        m_view->SetScrollPos(Qt::Vertical, (CPos.y() - s.ClientHeight / Layout().CellSize) * Layout().CellSize);
         afterScroll();
     }
     const int left = s.CellRect.left() - s.Margin;
@@ -229,7 +232,7 @@ void TGrid::ScrollToCursor()
         m_view->SetScrollPos(Qt::Horizontal, s.HorzPos + left);
         afterScroll();
     } else if (right > s.ClientWidth - s.Margin) {
-        m_view->SetScrollPos(Qt::Horizontal, (CPos.x() - s.ClientWidth / CellSize) * CellSize);
+        m_view->SetScrollPos(Qt::Horizontal, (CPos.x() - s.ClientWidth / Layout().CellSize) * Layout().CellSize);
         afterScroll();
     }
 }
@@ -295,7 +298,7 @@ void TGrid::PauseBackgroundFiller()
 
 void TGrid::PutChar(uint8_t code, TSquare* sq)
 {
-    const QString text = CharsetToString(QByteArray(1, char(code)), Font.Charset());
+    const QString text = CharsetToString(QByteArray(1, char(code)), Look().Font.Charset());
     if (text.isEmpty())
         return;
     PutChar(text.left(1), sq);
@@ -309,7 +312,7 @@ void TGrid::PutChar(const QString& text, TSquare* sq)
         return;
     if (sq->Locked())
         return;
-    if (LockedGridPattern && (!sq->IsLet() || text == QLatin1String(" ")))
+    if (EditRules().LockedGridPattern && (!sq->IsLet() || text == QLatin1String(" ")))
         return;
     AddHist(*sq);
     if (sq->BlockType() == TBlock::ClueBlock) {
@@ -336,7 +339,7 @@ void TGrid::PutCharUnchecked(const QString& text, TSquare* sq)
         PauseBackgroundFiller();
         sq->SetBlockType(TBlock::NonBlock);
         UnRemoveSquare(sq);
-        if (!DontDrawLines && m_view)
+        if (!Look().DontDrawLines && m_view)
             m_view->RedrawAll();
     }
     if (!wantBlock) {
@@ -366,13 +369,13 @@ bool TGrid::ComputeStart(int x, int y, bool across) const
         return false; // the run begins further back
     // The run must reach MinWdLen squares before a non-letter, a bar or the edge.
     int len = 1;
-    for (int k = 1; len < MinWdLen; ++k) {
+    for (int k = 1; len < Fill().MinWdLen; ++k) {
         const int nx = x + k * dx, ny = y + k * dy;
         if (!IsInGrid(nx, ny) || GetSq(nx, ny)->WordEnd(across))
             break;
         ++len;
     }
-    return len >= MinWdLen;
+    return len >= Fill().MinWdLen;
 }
 
 void TGrid::RefreshStartMark(int x, int y, bool across)
@@ -392,7 +395,7 @@ void TGrid::UpdateAttribs(const QPoint& p)
     // two-letter minimum words) the square after, so a change at S can move
     // only the marks of its direct neighbours. Longer minimum lengths reach
     // further along the run.
-    const int reach = std::max(1, MinWdLen - 1);
+    const int reach = std::max(1, Fill().MinWdLen - 1);
     for (int d = -reach; d <= 1; ++d) {
         RefreshStartMark(x + d, y, true);
         RefreshStartMark(x, y + d, false);
@@ -402,7 +405,7 @@ void TGrid::UpdateAttribs(const QPoint& p)
 void TGrid::RemoveArrowsThrough(int x, int y)
 {
     using D = TDirecClue;
-    const bool m2 = MinWdLen == 2;
+    const bool m2 = Fill().MinWdLen == 2;
     struct Rule {
         int dx, dy;
         DirSet arrows;
@@ -496,7 +499,7 @@ void TGrid::SelectAllType(TBlock kind, bool filled, bool unfilled)
 {
     for (auto& sq : m_squares)
         sq->SetSelected(false);
-    SomeSel = false;
+    Input().SomeSel = false;
     TSquare* last = nullptr;
     for (auto& sq : m_squares) {
         if (sq->BlockType() != kind)
@@ -508,7 +511,7 @@ void TGrid::SelectAllType(TBlock kind, bool filled, bool unfilled)
         last = sq.get();
     }
     if (last) {
-        SomeSel = true;
+        Input().SomeSel = true;
         SetCursorPos(last->Pos());
     } else if (m_view) {
         m_view->DrawCursor();
@@ -525,18 +528,18 @@ void TGrid::AllVisibleInPuz(bool visible)
 
 void TGrid::SetWordSearch()
 {
-    Sym = TSymmetry::NoSym;
+    EditRules().Sym = TSymmetry::NoSym;
     AllVisibleInPuz(true);
-    KeyWordsInSol = true;
-    KeyWordsInPuz = false;
-    DrawCircleMode = true;
-    if (PuzzleStyle == TPuzzleStyle::pzWordSearch)
+    WordSearch().KeyWordsInSol = true;
+    WordSearch().KeyWordsInPuz = false;
+    WordSearch().DrawCircleMode = true;
+    if (Kind().PuzzleStyle == TPuzzleStyle::pzWordSearch)
         return;
-    OrigTemplate += QStringLiteral(" (Sopa De Letras)");
-    PuzzleStyle = TPuzzleStyle::pzWordSearch;
-    Numbering = TNumberingMethod::NoNumbers;
-    Numbered = false;
-    HideLines = true;
+    FileState().OrigTemplate += QStringLiteral(" (Sopa De Letras)");
+    Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    ClueSettings().Numbering = TNumberingMethod::NoNumbers;
+    ClueSettings().Numbered = false;
+    Look().HideLines = true;
     GetNewNumbers();
     if (m_view)
         m_view->ApplyZoom();
@@ -546,16 +549,16 @@ void TGrid::SetWordSearch()
 
 void TGrid::SetSudoku()
 {
-    Sym = TSymmetry::NoSym;
+    EditRules().Sym = TSymmetry::NoSym;
     AllVisibleInPuz(false);
-    DrawCircleMode = false;
-    if (PuzzleStyle == TPuzzleStyle::pzSudoku)
+    WordSearch().DrawCircleMode = false;
+    if (Kind().PuzzleStyle == TPuzzleStyle::pzSudoku)
         return;
-    OrigTemplate += QStringLiteral(" (Sudoku)");
-    PuzzleStyle = TPuzzleStyle::pzSudoku;
-    Numbering = TNumberingMethod::NoNumbers;
-    Numbered = false;
-    HideLines = false;
+    FileState().OrigTemplate += QStringLiteral(" (Sudoku)");
+    Kind().PuzzleStyle = TPuzzleStyle::pzSudoku;
+    ClueSettings().Numbering = TNumberingMethod::NoNumbers;
+    ClueSettings().Numbered = false;
+    Look().HideLines = false;
     if (m_host)
         m_host->HideClueMenu();
 }
@@ -572,9 +575,9 @@ bool TGrid::HasLockedSquares() const
 
 void TGrid::UnlockAll()
 {
-    LockedGrid = false;
-    LockedBars = false;
-    LockedGridPattern = false;
+    EditRules().LockedGrid = false;
+    EditRules().LockedBars = false;
+    EditRules().LockedGridPattern = false;
     for (auto& sq : m_squares) {
         if (sq->Locked()) {
             sq->SetLocked(false);
@@ -589,7 +592,7 @@ void TGrid::UpdateLockedIcon()
 {
     if (!m_host)
         return;
-    if (LockedGrid)
+    if (EditRules().LockedGrid)
         m_host->SetLockPanel(QStringLiteral("\u26BF"), QStringLiteral("Arial"), 14);
     else
         m_host->SetLockPanel(QString(), QString(), 0);
@@ -605,7 +608,7 @@ void TGrid::SetHasChanged(bool changed)
         return;
     // Only ever counts up: a copy made before a save and an edit after it
     // must never look alike to the recovery writer.
-    ++HasChangedCount;
+    ++FileState().HasChangedCount;
     if (m_host)
         m_host->GridMarkedChanged();
 }

@@ -24,6 +24,7 @@
 #include "grid/GridXmlTypes.h"
 #include "grid/GridPorts.h"
 #include "grid/GridServices.h"
+#include "grid/GridState.h"
 #include "grid/Keywords.h"
 #include "grid/Squares.h"
 
@@ -56,9 +57,6 @@ class TCanvas;
 class TRichEditBase;
 class TScripter;
 struct TFileReadState; // native file
-
-enum class TWordSearchLines : uint8_t { WdsCircled = 0, WdsLined = 1 };
-enum class TSecondaryGridAlign : uint8_t { PrimaryGrid = 0, SecondaryBelow = 1, SecondaryBeside = 2 };
 
 class THistList;
 class TWordList;
@@ -545,7 +543,7 @@ public:
     // cancelled (and restarts the checker when its lists changed). True
     // unless cancelled.
     bool ChangeListUsage(int page);
-    bool FillRunning() const { return Filling || FillerState != TFillState::NoFill; }
+    bool FillRunning() const { return Fill().Filling || Fill().FillerState != TFillState::NoFill; }
 
     // --- grid checks and style check (GridChecks.cpp) ---
     void CheckStatusColors();
@@ -563,7 +561,7 @@ public:
     bool HasCitations() const;
     bool HasRebus() const;
     bool HasLinkedClues() const;
-    bool IsCoded() const { return Numbering == TNumberingMethod::ByLetter; }
+    bool IsCoded() const { return ClueSettings().Numbering == TNumberingMethod::ByLetter; }
     QString UsedLetters(bool onlyIncomplete) const;
     QStringList UsedRebus(bool onlyIncomplete) const;
     QString CodeSolutionText() const;
@@ -704,7 +702,7 @@ public:
     void DeleteSq(TSquare* sq);
     void DeleteNonBlockSq(TSquare* sq);
     void RemoveSquare(TSquare* sq);
-    bool DefClueBlock() const { return FDefClueBlock; }
+    bool DefClueBlock() const { return ClueSettings().FDefClueBlock; }
     void SetDefClueBlock(bool clueFirst);
 
     // Bulk and deletion commands.
@@ -728,18 +726,10 @@ public:
     void ForceChangeClueSqLines();
     void ShowProperties(bool multiLetter);
 
-    TChangeSqProc FirstBlockProc = &TGrid::PutBlock;
-    TChangeSqProc SecondBlockProc = &TGrid::InsertClueSq;
-    QPoint MousePos;
-    TShiftState MouseShiftState;
-    bool FButtonDown = false;
-    // The bent keyword being built, or the copy of a selected bent keyword.
-    TKeyWord SelKeyWord;
-
 private:
-    bool EditBlocked() const { return Filling || FPuzView || SolutionView; }
+    bool EditBlocked() const { return Fill().Filling || ViewState().FPuzView || ViewState().SolutionView; }
     // True (after the edit services' message) outside the edit view.
-    bool EditViewRefused() { return m_editServices ? m_editServices->CheckEditView(*this) : !EditView; }
+    bool EditViewRefused() { return m_editServices ? m_editServices->CheckEditView(*this) : !ViewState().EditView; }
     void ShowWordFinder(const QString& searchText, bool fixedSelection, int maxLen);
     void ExtendSelection(const QPoint& from, const QPoint& to);
     void MoveCursorBy(int dx, int dy);
@@ -774,107 +764,35 @@ private:
 public:
     // --- end editing ---
 
-    // ---- settings and content (the design's fields)
-    QString FName;
-    int CellSize = 0;
-    TSymmetry Sym = TSymmetry::NoSym;
-    QPoint SelStart;
-    bool FPuzView = false;
-    TGridSizeRec FSizeRatios{75, 4, 24, 20};
-    bool MouseJustDown = false;
-    TColor FDefClueBackCol = clNone;
-    int DefFonIndex = -1;
-    bool FDefClueBlock = false;
-    QString FDefaultList;
-    bool AltKeyUsed = false;
-    int MinWdLen = 2; // 1 when one-letter words form slots
-    int HasChangedCount = 0;
-    int AHeight = 0;
-    uint32_t UnNumberedClueKey = 0;
-    bool ThickBorder = false;
-    TAutoFillRec FillSettings;
-    QString TitleText, AuthorText, CopyText, DescriptText;
-    QStringList MetaData, CustomMetaData;
-    QString Instructions;
-    QString AlphabetW;
-    bool DitherBlocks = false;
-    bool SolutionView = false;
-    bool EditView = true;
-    QStringList WorkoutSolution;
-    TColor GridColor = clBlack;
-    QStringList ClueFontList;
-    QString ClueStartRTF;
-    TFont ClueFont;
+    // ---- settings and state, one value struct per concern (GridState.h)
+    TGridLook& Look() { return m_look; }
+    const TGridLook& Look() const { return m_look; }
+    TGridLayout& Layout() { return m_layout; }
+    const TGridLayout& Layout() const { return m_layout; }
+    TGridFillSettings& Fill() { return m_fill; }
+    const TGridFillSettings& Fill() const { return m_fill; }
+    TGridClueSettings& ClueSettings() { return m_clueSettings; }
+    const TGridClueSettings& ClueSettings() const { return m_clueSettings; }
+    TGridTexts& Texts() { return m_texts; }
+    const TGridTexts& Texts() const { return m_texts; }
+    TGridWordSearch& WordSearch() { return m_wordSearch; }
+    const TGridWordSearch& WordSearch() const { return m_wordSearch; }
+    TGridKind& Kind() { return m_kind; }
+    const TGridKind& Kind() const { return m_kind; }
+    TGridFileState& FileState() { return m_fileState; }
+    const TGridFileState& FileState() const { return m_fileState; }
+    TGridEditRules& EditRules() { return m_editRules; }
+    const TGridEditRules& EditRules() const { return m_editRules; }
+    TGridViewState& ViewState() { return m_viewState; }
+    const TGridViewState& ViewState() const { return m_viewState; }
+    TGridInputState& Input() { return m_input; }
+    const TGridInputState& Input() const { return m_input; }
+
     // Rebuilds ClueStartRTF (and DefFonIndex) after ClueFontList changed.
     void ClueFontListChange();
     // The clue font as shown on screen: under a custom style (the palette's
     // text not black or its base not white) it takes the style's text colour.
     TFont GetScreenClueFont() const;
-    TFont Font;
-    TColor DefBlockCol = 0;
-    bool MustDrawClueBack = false;
-    bool IsWindow = true;
-    bool NoClip = false;
-    bool SomeSel = false;
-    bool NoBars = false;
-    bool NoBlocks = false;
-    TNumberingMethod Numbering = TNumberingMethod::Normal;
-    int SolSize = 700;
-    int PuzSize = 700;
-    int Zoom = 100;
-    TWordSearchLines WordSearchLines = TWordSearchLines::WdsCircled;
-    int LineWidth = 0;
-    int BarWidth = 0;
-    bool NumberedSides = false;
-    TSideNumbering ColumnNumbering = TSideNumbering::SnNormal;
-    TSideNumbering RowNumbering = TSideNumbering::SnNormal;
-    int CopyrightSize = 35;
-    bool CopyrightSol = false;
-    bool CopyrightBelowGrid = false;
-    QRect DrawRect; // cell (1, 1) on the canvas
-    bool Filling = false;
-    int PrintSgn = 1;
-    bool Numbered = true;
-    TCluePropRec ClueProps;
-    IGridClueDatabase* Database = nullptr;
-    QString FillinFormat;
-    bool SeqCode = false;
-    bool DontDrawLines = false;
-    QStringList Headers;
-    QString DefFName;
-    bool UseLines = false;
-    bool LockedGrid = false;
-    bool LockedBars = false;
-    bool LockedGridPattern = false;
-    int BorderWidth = 0;
-    bool ItBlocks = false;
-    int Fileformat = 0;
-    int ItBlockFrac = 12;
-    TColor NumFontColor = clDefault;
-    bool FullLengthClueDividers = false;
-    int ClueSqDividerWidth = 2;
-    int DefClueSqLines = 5;
-    bool DefHalfLines = false;
-    int HalfLinePercent = 30;
-    bool EvenVerticalSpacing = false;
-    QString CodeHintLetters;
-    QString OrigTemplate;
-    bool DrawCircleMode = false;
-    bool HideLines = false;
-    bool KeyWordsInSol = true;
-    bool KeyWordsInPuz = false;
-    TColor KeyWordColor = clDefault;
-    bool ClueSquaresInSol = false;
-    TSecondaryGridAlign IsSecondaryGrid = TSecondaryGridAlign::PrimaryGrid;
-    QString lastHiddenWord, LastHiddenLetters;
-    TPuzzleStyle PuzzleStyle = TPuzzleStyle::pzCrossword;
-    QStringList SudokuStrings;
-    QString NotepadText;
-    TFail CurrentFillStatus = TFail::FUnknown;
-    bool UseAllLists = false;
-    QStringList WordLists;
-    QString LastFillList;
-    bool Destroying = false;
 
     // --- native file ---
     // The program's own puzzle file: a 12-byte header, then the body.
@@ -911,12 +829,9 @@ public:
     bool IsVersion10Compatible() const;
     bool HasPictureURLs() const;
     bool HasBackgroundPictures() const;
-    bool IsWordSearch() const { return PuzzleStyle == TPuzzleStyle::pzWordSearch; }
-    bool IsSudoku() const { return PuzzleStyle == TPuzzleStyle::pzSudoku; }
+    bool IsWordSearch() const { return Kind().PuzzleStyle == TPuzzleStyle::pzWordSearch; }
+    bool IsSudoku() const { return Kind().PuzzleStyle == TPuzzleStyle::pzSudoku; }
 
-    TStyleCheck StyleCheck = TStyleCheck::Check_none;
-    TStyleCheckSet StyleCheckSet;
-    TArrowStyle ArrowStyle;
     std::vector<std::unique_ptr<TKeyWord>> KeyWords;
     // Pictures placed over cells, in their stacking order.
     std::vector<std::unique_ptr<TPasteImage>> PasteImages;
@@ -1009,7 +924,7 @@ public:
     // The fill state as the web puzzle reads it.
     QString GetJavaProgressString() const;
 
-    bool NoSmallLetters() const { return Numbering == TNumberingMethod::NoNumbers; }
+    bool NoSmallLetters() const { return ClueSettings().Numbering == TNumberingMethod::NoNumbers; }
 
     // --- views (GridViews.cpp) ---
     // 0 edit, 1 puzzle, 2 solution: the view flags, numbers and the picture.
@@ -1059,12 +974,12 @@ public:
     // The screen zoom (property SqSize): cell size, control size, letter
     // font and copyright line, told to the view.
     void SetCellSizeForScreen(int size);
-    int SqSize() const { return CellSize; }
+    int SqSize() const { return Layout().CellSize; }
     // The grid's picture size: the cells plus the lines and thick border.
-    int GridPixelWidth() const { return m_xmax * CellSize + LineWidth + 2 * BorderWidth; }
-    int GridPixelHeight() const { return m_ymax * CellSize + LineWidth + 2 * BorderWidth; }
+    int GridPixelWidth() const { return m_xmax * Layout().CellSize + Layout().LineWidth + 2 * Layout().BorderWidth; }
+    int GridPixelHeight() const { return m_ymax * Layout().CellSize + Layout().LineWidth + 2 * Layout().BorderWidth; }
     // How far grid coordinate 0 lies inside the picture's top-left corner.
-    int DrawOriginOffset() const { return BorderWidth + LineWidth / 2; }
+    int DrawOriginOffset() const { return Layout().BorderWidth + Layout().LineWidth / 2; }
     // Moves the canvas's viewport origin so that the outer edge of the
     // border falls on the target's edge.
     void SetDrawOrigin(TCanvas& canvas) const;
@@ -1183,13 +1098,6 @@ public:
     std::unique_ptr<TGrid> GetLetterGrid(bool vertical) const;
     std::unique_ptr<TGrid> GetKeyWordGrid() const;
 
-    // The puzzle window's fill state (no cursor while a fill runs or shows).
-    TFillState FillerState = TFillState::NoFill;
-    // The screen has shown a copyright line (the label of the window).
-    bool CopyrightLabelShown = false;
-    // Its character height at the current zoom.
-    int CopyrightLabelHeight = 0;
-
 private:
     friend class TSquare;
     // Puts a square into the array at its own index and returns the one it
@@ -1230,6 +1138,17 @@ private:
     bool FHasChanged = false;
     QPoint CPos{1, 1};
     bool CurrentDirec = true;
+    TGridLook m_look;
+    TGridLayout m_layout;
+    TGridFillSettings m_fill;
+    TGridClueSettings m_clueSettings;
+    TGridTexts m_texts;
+    TGridWordSearch m_wordSearch;
+    TGridKind m_kind;
+    TGridFileState m_fileState;
+    TGridEditRules m_editRules;
+    TGridViewState m_viewState;
+    TGridInputState m_input;
 };
 
 // Writes a database row's clue into a clue: plain text, or the row's RTF in

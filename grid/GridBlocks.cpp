@@ -51,8 +51,8 @@ bool IsVoidKind(const TSquare* sq)
 
 void TGrid::SetSymmetry(TSymmetry sym)
 {
-    Sym = sym;
-    Sym = EffectiveSymmetry();
+    EditRules().Sym = sym;
+    EditRules().Sym = EffectiveSymmetry();
 }
 
 TSymmetry TGrid::EffectiveSymmetry() const
@@ -60,12 +60,12 @@ TSymmetry TGrid::EffectiveSymmetry() const
     // The quarter turns and the diagonal mirrors map a non-square grid
     // outside itself; what remains of the setting is kept.
     if (m_xmax != m_ymax) {
-        if (Sym == TSymmetry::DualSym)
+        if (EditRules().Sym == TSymmetry::DualSym)
             return TSymmetry::NormSym;
-        if (Sym == TSymmetry::MaxSym)
+        if (EditRules().Sym == TSymmetry::MaxSym)
             return TSymmetry::DualMirrorSym;
     }
-    return Sym;
+    return EditRules().Sym;
 }
 
 std::vector<QPoint> TGrid::SymmetryPartners(const QPoint& p) const
@@ -189,7 +189,7 @@ void TGrid::ChangeTopBar(bool redraw, TSquare* sq, const TSquare* notEq)
 
 void TGrid::ToggleBar(TSquare* sq, bool top, bool redraw, const TSquare* notEq)
 {
-    if (!sq || sq == notEq || LockedBars || !IsPlaced(*sq))
+    if (!sq || sq == notEq || EditRules().LockedBars || !IsPlaced(*sq))
         return;
     PauseBackgroundFiller();
     if (top) {
@@ -221,7 +221,7 @@ void TGrid::ToggleBar(TSquare* sq, bool top, bool redraw, const TSquare* notEq)
 
 void TGrid::ApplyBarGeometry(TSquare* sq, bool top)
 {
-    const int c = CellSize, lw = LineWidth, bw = BarWidth;
+    const int c = Layout().CellSize, lw = Layout().LineWidth, bw = Layout().BarWidth;
     const int x = sq->X(), y = sq->Y();
     QRect r = sq->DrawRect();
     if (!top) {
@@ -252,7 +252,7 @@ void TGrid::ApplyBarGeometry(TSquare* sq, bool top)
 
 void TGrid::ApplyVoidGeometry(TSquare* sq)
 {
-    const int c = CellSize, lw = LineWidth, bw = BarWidth, border = BorderWidth;
+    const int c = Layout().CellSize, lw = Layout().LineWidth, bw = Layout().BarWidth, border = Layout().BorderWidth;
     const int x = sq->X(), y = sq->Y();
     QRect r = sq->DrawRect();
     // Left and top sides.
@@ -300,7 +300,7 @@ void TGrid::ApplyVoidGeometry(TSquare* sq)
 
 void TGrid::PutBlock(TSquare* sq)
 {
-    if (!sq || sq->Locked() || LockedGridPattern || !IsPlaced(*sq))
+    if (!sq || sq->Locked() || EditRules().LockedGridPattern || !IsPlaced(*sq))
         return;
     const QPoint p = sq->Pos();
     PutChar(QStringLiteral(" "), sq);
@@ -324,7 +324,7 @@ void TGrid::DeleteNonBlockSq(TSquare* sq)
 
 void TGrid::RemoveSquare(TSquare* sq)
 {
-    if (!sq || !IsPlaced(*sq) || sq->BlockType() == TBlock::Void || sq->Locked() || LockedGridPattern)
+    if (!sq || !IsPlaced(*sq) || sq->BlockType() == TBlock::Void || sq->Locked() || EditRules().LockedGridPattern)
         return;
     AddHist(*sq);
     if (sq->IsClueSquare())
@@ -334,15 +334,15 @@ void TGrid::RemoveSquare(TSquare* sq)
     sq->SetBlockType(TBlock::Void);
     ApplyVoidGeometry(sq);
     UpdateAttribs(sq->Pos());
-    if (!DontDrawLines)
+    if (!Look().DontDrawLines)
         RedrawAround(sq->Pos());
 }
 
 void TGrid::SetDefClueBlock(bool clueFirst)
 {
-    FDefClueBlock = clueFirst;
-    FirstBlockProc = clueFirst ? &TGrid::InsertClueSq : &TGrid::PutBlock;
-    SecondBlockProc = clueFirst ? &TGrid::PutBlock : &TGrid::InsertClueSq;
+    ClueSettings().FDefClueBlock = clueFirst;
+    Input().FirstBlockProc = clueFirst ? &TGrid::InsertClueSq : &TGrid::PutBlock;
+    Input().SecondBlockProc = clueFirst ? &TGrid::PutBlock : &TGrid::InsertClueSq;
 }
 
 // ---------------------------------------------------------------- selected squares
@@ -377,7 +377,7 @@ void TGrid::RemoveSelectedSquaresSym()
 
 void TGrid::DeleteWord(bool fromList)
 {
-    if (LockedGrid || !CurSq()->IsLet())
+    if (EditRules().LockedGrid || !CurSq()->IsLet())
         return;
     bool direc = CurrentDirec;
     if (GetSlotLen(CPos, direc) < 2)
@@ -403,7 +403,7 @@ void TGrid::DeleteWord(bool fromList)
     m_histList->SetEndOp(true);
     if (!squares.empty())
         SetCursorPos(squares.front()->Pos());
-    if (Numbering == TNumberingMethod::ByLetter)
+    if (ClueSettings().Numbering == TNumberingMethod::ByLetter)
         Renumber();
     NotifyChanged(false);
 }
@@ -474,7 +474,7 @@ void TGrid::DeleteLetters(bool nonTheme)
     m_histList->SetEndOp(true);
     if (m_view)
         m_view->DrawCursor();
-    if (Numbering == TNumberingMethod::ByLetter)
+    if (ClueSettings().Numbering == TNumberingMethod::ByLetter)
         Renumber();
     else
         NotifyChanged(true);
@@ -501,26 +501,26 @@ void TGrid::DeleteAll()
 {
     DeleteSet({TRemoveType::RemBlocks, TRemoveType::RemBars, TRemoveType::RemLetters, TRemoveType::RemVoids});
     KeyWords.clear();
-    SelKeyWord.Npoints = 0;
+    Input().SelKeyWord.Npoints = 0;
 }
 
 void TGrid::RemoveAllVoids()
 {
-    const bool old = DontDrawLines;
-    DontDrawLines = true;
+    const bool old = Look().DontDrawLines;
+    Look().DontDrawLines = true;
     for (int i = 0; i < xmaxymax(); ++i) {
         TSquare* sq = m_squares[size_t(i)].get();
         if (sq->BlockType() == TBlock::Void)
             PutChar(QString(QChar(BlankLetter)), sq);
     }
-    DontDrawLines = old;
+    Look().DontDrawLines = old;
 }
 
 void TGrid::RemoveAllBlocks()
 {
     for (int i = 0; i < xmaxymax(); ++i) {
         TSquare* sq = m_squares[size_t(i)].get();
-        if ((!sq->IsBlock() && !sq->IsClueSquare()) || sq->Locked() || LockedGridPattern)
+        if ((!sq->IsBlock() && !sq->IsClueSquare()) || sq->Locked() || EditRules().LockedGridPattern)
             continue;
         const QPoint p = sq->Pos();
         sq->SetBlockColor(clDefault);
@@ -536,7 +536,7 @@ void TGrid::RemoveAllBlocks()
 
 void TGrid::DeleteBars()
 {
-    if (LockedBars)
+    if (EditRules().LockedBars)
         return;
     for (int i = 0; i < xmaxymax(); ++i)
         if (m_squares[size_t(i)]->TopBar())
@@ -551,13 +551,13 @@ void TGrid::RemoveBlanks(bool doBlocks)
     if (EditViewRefused())
         return;
     m_histList->SetEndOp(true);
-    DontDrawLines = true;
+    Look().DontDrawLines = true;
     for (int i = 0; i < xmaxymax(); ++i) {
         TSquare* sq = m_squares[size_t(i)].get();
         if (sq->IsBlank() || (doBlocks && sq->IsBlock()))
             RemoveSquare(sq);
     }
-    DontDrawLines = false;
+    Look().DontDrawLines = false;
     GetNewNumbers();
     ClearSlotStatus();
     if (m_view)
@@ -585,7 +585,7 @@ void TGrid::BarsRoundCluesSquares()
                 ChangeTopBar(false, sq, nullptr);
         }
     }
-    ThickBorder = true;
+    Look().ThickBorder = true;
     if (m_view) {
         m_view->ApplyZoom();
         m_view->RedrawAll();
@@ -661,13 +661,13 @@ void TGrid::FlipPattern()
         std::swap(image->ImageX, image->ImageY);
         std::swap(image->ImageW, image->ImageH);
     }
-    SelKeyWord.Npoints = 0;
-    std::swap(ColumnNumbering, RowNumbering);
+    Input().SelKeyWord.Npoints = 0;
+    std::swap(Look().ColumnNumbering, Look().RowNumbering);
     CPos = QPoint(1, 1);
     SetCursorPos(QPoint(1, 1));
     // The control takes the transposed size; the squares their rectangles.
-    if (CellSize >= MinCellSize)
-        SetCellSizeForScreen(CellSize);
+    if (Layout().CellSize >= MinCellSize)
+        SetCellSizeForScreen(Layout().CellSize);
     GetNewNumbers();
     ClearSlotStatus();
     if (m_view)
@@ -692,7 +692,7 @@ bool TGrid::HasEdgeVoids() const
 void TGrid::InsertSquare()
 {
     const int start = CPos.x() + m_xmax * (CPos.y() - 1) - 1;
-    if (LockedGrid || LockedGridPattern)
+    if (EditRules().LockedGrid || EditRules().LockedGridPattern)
         return;
     // A locked square after the cursor would be overwritten by its
     // predecessor.
@@ -720,8 +720,8 @@ void TGrid::ForceChangeClueSqLines()
     for (auto& sq : m_squares) {
         if (!sq->IsClueSquare())
             continue;
-        sq->SetHalfLines(DefHalfLines);
-        sq->SetMaxLines(DefClueSqLines);
+        sq->SetHalfLines(Look().DefHalfLines);
+        sq->SetMaxLines(Look().DefClueSqLines);
     }
     if (m_view)
         m_view->RedrawAll();
@@ -731,7 +731,7 @@ void TGrid::ShowProperties(bool multiLetter)
 {
     if (EditViewRefused())
         return;
-    const bool wasNumbered = Numbered;
+    const bool wasNumbered = ClueSettings().Numbered;
     if (!m_dialogs)
         return;
     TSquare* cur = CurSq();
@@ -806,13 +806,13 @@ void TGrid::ShowProperties(bool multiLetter)
     if (model->ChangedSqType && m_view)
         m_view->RedrawAll();
 
-    const bool shown = (Numbering != TNumberingMethod::NoNumbers || HasCustomNumbers(false))
+    const bool shown = (ClueSettings().Numbering != TNumberingMethod::NoNumbers || HasCustomNumbers(false))
         && (!m_host || m_host->DefShowNumbers());
     if (shown == wasNumbered) {
         Renumber();
         NotifyChanged(false);
     } else {
-        Numbered = shown;
+        ClueSettings().Numbered = shown;
         Renumber();
         if (m_view)
             m_view->ApplyZoom();

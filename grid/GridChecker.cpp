@@ -130,7 +130,7 @@ void TGrid::ReStartBackgroundFiller()
     int minScore = 0;
     if (opts.GridSettings) {
         lists = m_host->PuzzleFillLists(*this);
-        minScore = FillSettings.MinScore;
+        minScore = Fill().FillSettings.MinScore;
     } else if (TWordList* list = m_host->WordListNamed(opts.WordList)) {
         lists.push_back(list);
         minScore = opts.MinScore;
@@ -179,14 +179,14 @@ void TGrid::ReRunBackgroundFiller()
 
 void TGrid::BackgroundFillResultUpdate()
 {
-    if (Destroying || !m_backgroundFiller)
+    if (FileState().Destroying || !m_backgroundFiller)
         return;
     SetFillStatusIndicator(m_backgroundFiller->GetStatus());
 }
 
 void TGrid::BackgroundFillerUpdate()
 {
-    if (Destroying || !m_backgroundFiller)
+    if (FileState().Destroying || !m_backgroundFiller)
         return;
     BackgroundFillResultUpdate();
     std::unique_ptr<TCheckerStatusList> fresh = m_backgroundFiller->TakeFindings();
@@ -231,7 +231,7 @@ void TGrid::BackgroundFillerUpdate()
 
 void TGrid::SetFillStatusIndicator(TFail verdict)
 {
-    CurrentFillStatus = verdict;
+    Fill().CurrentFillStatus = verdict;
     TFail shown = verdict;
     const TSquare* sq = CurSq();
     if (sq->IsLet() && (sq->IsBlank() || sq->FillStatus() != TFail::FUnknown))
@@ -258,7 +258,7 @@ void TGrid::SetGridStatusForced()
                 any = true;
             }
         }
-    if (any && EditView && !FPuzView && !SolutionView && !FillRunning())
+    if (any && ViewState().EditView && !ViewState().FPuzView && !ViewState().SolutionView && !FillRunning())
         RedrawChangedSquares(changed, false);
 }
 

@@ -109,7 +109,7 @@ void TGrid::CheckStatusColors()
     if (FillRunning())
         return;
     using I = TStyleCheckItem;
-    const TStyleCheckSet set = StyleCheckSet;
+    const TStyleCheckSet set = Fill().StyleCheckSet;
     std::vector<int> regions;
     const int mainRegion = set.Has(I::CkIsolated) ? GetRegions(regions) : 0;
     const TColor col = m_host ? m_host->StyleCheckCol() : TColor(0xFF00FF);
@@ -231,9 +231,9 @@ TSymmetrySet TGrid::HasBlockSym() const
 void TGrid::SetOneLetterWords(bool allowed)
 {
     const int wanted = allowed ? 1 : 2;
-    if (MinWdLen == wanted)
+    if (Fill().MinWdLen == wanted)
         return;
-    MinWdLen = wanted;
+    Fill().MinWdLen = wanted;
     for (auto& sq : m_squares)
         UpdateAttribs(sq->Pos());
 }
@@ -269,7 +269,7 @@ void TGrid::CheckDoneOK(bool alwaysShowMessages)
         pugi::xml_node top = doc.append_child("quorlex");
         top.append_attribute("xmlns").set_value(kXMLQuorlexNamespace);
         TGridXMLOptions options;
-        options.CellSize = CellSize;
+        options.CellSize = Layout().CellSize;
         QString err;
         GetXML(top, options, err);
         ClearXMLNodes();
@@ -278,7 +278,8 @@ void TGrid::CheckDoneOK(bool alwaysShowMessages)
         if (!alwaysShowMessages)
             ClearSelection();
     }
-    const bool crossword = PuzzleStyle == TPuzzleStyle::pzCrossword && Numbering != TNumberingMethod::ByLetter;
+    const bool crossword
+        = Kind().PuzzleStyle == TPuzzleStyle::pzCrossword && ClueSettings().Numbering != TNumberingMethod::ByLetter;
     if (!alwaysShowMessages && crossword && ClueSqCount() == 0 && UnwrittenClues(false) > 0) {
         const int answer
             = ShowHintDlg(kDoneCaption,
@@ -301,7 +302,7 @@ void TGrid::CheckDoneOK(bool alwaysShowMessages)
             throw EAbort();
         }
     }
-    if (!crossword || SomeSel)
+    if (!crossword || Input().SomeSel)
         return;
     for (const auto& sq : m_squares) {
         for (bool across : {false, true}) {
@@ -350,7 +351,8 @@ bool TGrid::CheckCharsetCompatible()
             }
         }
     }
-    clueText += ClueProps.AcrossText + ClueProps.DownText + ClueProps.AText + ClueProps.DText + ClueProps.SeeText;
+    clueText += ClueSettings().ClueProps.AcrossText + ClueSettings().ClueProps.DownText + ClueSettings().ClueProps.AText
+        + ClueSettings().ClueProps.DText + ClueSettings().ClueProps.SeeText;
 
     static constexpr int kCandidates[] = {0, 161, 162, 238, 186, 204};
     auto findCharset = [](const QString& text) {
@@ -359,23 +361,23 @@ bool TGrid::CheckCharsetCompatible()
                 return cs;
         return -1;
     };
-    int clueCharset = ClueFont.Charset();
+    int clueCharset = ClueSettings().ClueFont.Charset();
     if (!CanEncode(clueText, clueCharset)) {
         clueCharset = findCharset(clueText);
         if (clueCharset < 0)
             return false;
     }
-    ClueFont.SetCharset(clueCharset);
+    ClueSettings().ClueFont.SetCharset(clueCharset);
     int gridCharset = 0;
     if (!gridText.isEmpty()) {
-        gridCharset = Font.Charset();
+        gridCharset = Look().Font.Charset();
         if (gridCharset <= 1 || !CanEncode(gridText, gridCharset)) {
             gridCharset = findCharset(gridText);
             if (gridCharset < 0)
                 return false;
         }
     }
-    Font.SetCharset(gridCharset);
+    Look().Font.SetCharset(gridCharset);
     for (const auto& sq : m_squares) {
         if (!sq->IsNonBlankLetter())
             continue;
@@ -383,13 +385,14 @@ bool TGrid::CheckCharsetCompatible()
         if (StringToCharset(t, gridCharset).size() != t.size())
             return false;
     }
-    QString texts = TitleText + AuthorText + CopyText + DescriptText + Instructions + AlphabetW + FillinFormat
-        + CodeHintLetters + OrigTemplate + lastHiddenWord + LastHiddenLetters;
+    QString texts = Texts().TitleText + Texts().AuthorText + Texts().CopyText + Texts().DescriptText
+        + Texts().Instructions + Kind().AlphabetW + ClueSettings().FillinFormat + Kind().CodeHintLetters
+        + FileState().OrigTemplate + WordSearch().lastHiddenWord + WordSearch().LastHiddenLetters;
     for (const auto& k : KeyWords)
         texts += k->KWord;
     if (!CanEncode(texts, gridCharset))
         return false;
-    const QString names = FillSettings.BaseList + FillSettings.ThemeList + FDefaultList;
+    const QString names = Fill().FillSettings.BaseList + Fill().FillSettings.ThemeList + Fill().FDefaultList;
     return CanEncode(names, ResolveCharset(-1));
 }
 
@@ -399,7 +402,7 @@ bool TGrid::HasClues() const
 {
     if (IsSudoku() || IsWordSearch())
         return false;
-    if (ClueSqCount() > 0 || Numbering == TNumberingMethod::ByLetter)
+    if (ClueSqCount() > 0 || ClueSettings().Numbering == TNumberingMethod::ByLetter)
         return GetTotClues(true) != UnwrittenClues(false);
     return true;
 }
@@ -487,12 +490,12 @@ QStringList TGrid::UsedRebus(bool onlyIncomplete) const
 
 QString TGrid::CodeSolutionText() const
 {
-    return WorkoutSolution.join(QStringLiteral("\r\n")).trimmed();
+    return Kind().WorkoutSolution.join(QStringLiteral("\r\n")).trimmed();
 }
 
 void TGrid::UpdateNotepad(const QString& text)
 {
-    NotepadText = text;
+    Texts().NotepadText = text;
     SetHasChanged(true);
 }
 
@@ -503,7 +506,7 @@ void TGrid::ViewEditScores()
     TWordScoresData data;
     if (m_fileHost)
         data.Lists = m_fileHost->WordListNames();
-    const QString wanted = LastFillList.isEmpty() ? FDefaultList : LastFillList;
+    const QString wanted = Fill().LastFillList.isEmpty() ? Fill().FDefaultList : Fill().LastFillList;
     data.SelectedList = int(data.Lists.indexOf(wanted, 0));
     data.Words = GetWordList(true);
     m_dialogs->WordScores(*this, data);

@@ -34,15 +34,16 @@ QString SafeFontEntry(const QString& entry)
 void TGrid::ClueFontListChange()
 {
     QString head = QStringLiteral("{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl");
-    for (qsizetype i = 0; i < ClueFontList.size(); ++i)
-        head += QStringLiteral("{\\f") + QString::number(i) + u'\\' + SafeFontEntry(ClueFontList[i]) + u'}';
+    for (qsizetype i = 0; i < ClueSettings().ClueFontList.size(); ++i)
+        head += QStringLiteral("{\\f") + QString::number(i) + u'\\' + SafeFontEntry(ClueSettings().ClueFontList[i])
+            + u'}';
     head += u'}';
-    ClueStartRTF = head;
-    DefFonIndex = -1;
-    const QString own = ClueFont.Name() + u';';
-    for (qsizetype i = ClueFontList.size() - 1; i >= 0; --i) {
-        if (ClueFontList[i] == own) {
-            DefFonIndex = int(i);
+    ClueSettings().ClueStartRTF = head;
+    ClueSettings().DefFonIndex = -1;
+    const QString own = ClueSettings().ClueFont.Name() + u';';
+    for (qsizetype i = ClueSettings().ClueFontList.size() - 1; i >= 0; --i) {
+        if (ClueSettings().ClueFontList[i] == own) {
+            ClueSettings().DefFonIndex = int(i);
             break;
         }
     }
@@ -50,7 +51,7 @@ void TGrid::ClueFontListChange()
 
 TFont TGrid::GetScreenClueFont() const
 {
-    TFont font = ClueFont;
+    TFont font = ClueSettings().ClueFont;
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         const QPalette p = QGuiApplication::palette();
         const QColor text = p.color(QPalette::Text);

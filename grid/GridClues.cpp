@@ -129,7 +129,7 @@ template <class Fn> void ForEachAnswerStart(const TGrid& g, Fn fn)
 
 bool EditRefused(TGrid& g)
 {
-    return g.EditServices() ? g.EditServices()->CheckEditView(g) : !g.EditView;
+    return g.EditServices() ? g.EditServices()->CheckEditView(g) : !g.ViewState().EditView;
 }
 
 } // namespace
@@ -277,14 +277,14 @@ std::vector<TGrid::TClueListItem> TGrid::GetUnnumberedClues(const bool* direc) c
     // The puzzle's own key fixes the order, so the same file always gives
     // the same lists; down lists use the key plus 100. A generator of its
     // own leaves the shared one alone.
-    TRandom random(UnNumberedClueKey + (direc && !*direc ? 100u : 0u));
+    TRandom random(ClueSettings().UnNumberedClueKey + (direc && !*direc ? 100u : 0u));
     std::vector<TClueListItem> left = GetLetterClues(false, direc);
     std::vector<TClueListItem> result;
     result.reserve(left.size());
     for (int k = 0; !left.empty(); ++k) {
         const size_t r = random.Below(uint32_t(left.size()));
         TClueListItem item = left[r];
-        item.Text = LetterLabel(k, AlphabetW);
+        item.Text = LetterLabel(k, Kind().AlphabetW);
         result.push_back(item);
         left.erase(left.begin() + std::ptrdiff_t(r));
     }
@@ -313,11 +313,11 @@ void TGrid::SetFillIns(TFillInArr& wds, TExportCase aCase) const
 
 QString TGrid::GetFillInNumStr(int i, bool singular) const
 {
-    if (FillinFormat.isEmpty())
+    if (ClueSettings().FillinFormat.isEmpty())
         return QString();
     // The format comes from files and users: only its one number
     // placeholder is replaced, every other "%" stays as written.
-    QString s = FillinFormat;
+    QString s = ClueSettings().FillinFormat;
     const qsizetype at = s.indexOf(QStringLiteral("%u"));
     if (at >= 0)
         s.replace(at, 2, QString::number(i));
@@ -355,7 +355,7 @@ void TGrid::GetPuzWdStrings(std::vector<std::pair<QString, const void*>>& list, 
 
 void TGrid::SetDefaultClueLinkTexts()
 {
-    if (ClueProps.ClueNumbering != TClueNumbering::ClNormal)
+    if (ClueSettings().ClueProps.ClueNumbering != TClueNumbering::ClNormal)
         return;
     for (bool d : {true, false}) {
         QPoint head(0, 0);
@@ -411,7 +411,7 @@ void TGrid::ChangeClueFormats(bool fromReview)
     if (!m_dialogs)
         return;
     TClueFormatData d;
-    const TCluePropRec& p = ClueProps;
+    const TCluePropRec& p = ClueSettings().ClueProps;
     d.NumSpace = p.NumSpace / 1000.0;
     d.BetweenSpace = p.BetweenSpace / 1000.0;
     d.BoldNum = p.NumBold;
@@ -419,7 +419,7 @@ void TGrid::ChangeClueFormats(bool fromReview)
     d.AlignLeft = p.NumAlign != TClueNumAlign::numAlignNone;
     d.PeriodNum = p.NumPeriod;
     d.HideNum = p.NumAlign == TClueNumAlign::numAlignHide;
-    d.OneLets = MinWdLen == 1;
+    d.OneLets = Fill().MinWdLen == 1;
     d.AcText = p.AcrossText;
     d.DnText = p.DownText;
     d.Bold = p.HeadStyle & HeadBold;
@@ -433,8 +433,8 @@ void TGrid::ChangeClueFormats(bool fromReview)
     d.ATxt = p.AText.isNull() ? QString() : QString(p.AText);
     d.DTxt = p.DText.isNull() ? QString() : QString(p.DText);
     d.LinkTxt = p.SeeText;
-    d.AlphabetTxt = AlphabetW;
-    d.FillInText = FillinFormat;
+    d.AlphabetTxt = Kind().AlphabetW;
+    d.FillInText = ClueSettings().FillinFormat;
     if (m_host) {
         const TCluePrintoutRec r = m_host->CluePrintout();
         d.ColumnSpace = r.ColumnSpace;
@@ -449,8 +449,8 @@ void TGrid::ApplyClueFormats(const TClueFormatData& d)
     auto thousandths = [](double v) {
         return std::clamp(int(std::lround(v * 1000)), 0, TCluePropRec::MaxSpace);
     };
-    TCluePropRec& p = ClueProps;
-    FillinFormat = d.FillInText;
+    TCluePropRec& p = ClueSettings().ClueProps;
+    ClueSettings().FillinFormat = d.FillInText;
     SetHasChanged(true);
     p.NumSpace = thousandths(d.NumSpace);
     p.BetweenSpace = thousandths(d.BetweenSpace);
@@ -474,8 +474,8 @@ void TGrid::ApplyClueFormats(const TClueFormatData& d)
     SetOneLetterWords(d.OneLets);
     // An empty alphabet would leave letter labels nothing to count with.
     const QString alphabet = d.AlphabetTxt.trimmed();
-    if (!alphabet.isEmpty() && alphabet != AlphabetW)
-        AlphabetW = alphabet;
+    if (!alphabet.isEmpty() && alphabet != Kind().AlphabetW)
+        Kind().AlphabetW = alphabet;
     UpdateNumbers();
     if (m_host)
         m_host->SetCluePrintout(TCluePrintoutRec{d.GutterWidth, d.ClueWidth, d.ColumnSpace}, d.SaveAsDefault);
@@ -483,7 +483,7 @@ void TGrid::ApplyClueFormats(const TClueFormatData& d)
 
 void TGrid::LinkClues()
 {
-    if (ClueProps.ClueNumbering == TClueNumbering::ClByPosition) {
+    if (ClueSettings().ClueProps.ClueNumbering == TClueNumbering::ClByPosition) {
         MsgBox(QStringLiteral("No puede vincular pistas donde estén numeradas por posición"), kLinkCaption,
                MB_ICONERROR);
         return;

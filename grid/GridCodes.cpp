@@ -168,8 +168,8 @@ private:
 
 void TGrid::GenerateWorkoutSolution()
 {
-    WorkoutSolution.clear();
-    if (AlphabetW.isEmpty())
+    Kind().WorkoutSolution.clear();
+    if (Kind().AlphabetW.isEmpty())
         return;
     QStringList black;
     if (m_host) {
@@ -182,12 +182,12 @@ void TGrid::GenerateWorkoutSolution()
     }
     TRandom& rng = GlobalRandom();
     for (int draw = 1;; ++draw) {
-        WorkoutSolution.clear();
-        QString s = AlphabetW;
+        Kind().WorkoutSolution.clear();
+        QString s = Kind().AlphabetW;
         QString t;
-        for (int i = 1; i <= AlphabetW.size(); ++i) {
+        for (int i = 1; i <= Kind().AlphabetW.size(); ++i) {
             const qsizetype r = qsizetype(rng.Below(uint32_t(s.size())));
-            WorkoutSolution << CodePair(i, QString(s[r]));
+            Kind().WorkoutSolution << CodePair(i, QString(s[r]));
             t += s[r];
             s.remove(r, 1);
         }
@@ -207,14 +207,15 @@ void TGrid::GenerateWorkoutSolution()
 
 QString TGrid::GetOldWorkoutSolution() const
 {
-    if (Numbering != TNumberingMethod::ByLetter || WorkoutSolution.size() != AlphabetW.size())
+    if (ClueSettings().Numbering != TNumberingMethod::ByLetter
+        || Kind().WorkoutSolution.size() != Kind().AlphabetW.size())
         return QString();
     QString result;
-    for (qsizetype i = 0; i < WorkoutSolution.size(); ++i) {
-        const QString& pair = WorkoutSolution[i];
+    for (qsizetype i = 0; i < Kind().WorkoutSolution.size(); ++i) {
+        const QString& pair = Kind().WorkoutSolution[i];
         const qsizetype eq = pair.indexOf(QLatin1Char('='));
         const QString value = eq < 0 ? QString() : pair.mid(eq + 1);
-        if (eq < 0 || pair.left(eq) != QString::number(i + 1) || value.size() != 1 || !AlphabetW.contains(value))
+        if (eq < 0 || pair.left(eq) != QString::number(i + 1) || value.size() != 1 || !Kind().AlphabetW.contains(value))
             return QString();
         result += value;
     }
@@ -223,9 +224,9 @@ QString TGrid::GetOldWorkoutSolution() const
 
 void TGrid::SetOldWorkoutSolution(const QString& s)
 {
-    WorkoutSolution.clear();
+    Kind().WorkoutSolution.clear();
     for (qsizetype i = 0; i < s.size(); ++i)
-        WorkoutSolution << CodePair(int(i) + 1, QString(s[i]));
+        Kind().WorkoutSolution << CodePair(int(i) + 1, QString(s[i]));
 }
 
 void TGrid::GetSeqCodeSolution(QStringList& w) const
@@ -248,7 +249,7 @@ QString TGrid::GetSeqCodeWorkoutAlias() const
     for (const QString& pair : std::as_const(pairs))
         result += pair.mid(pair.indexOf(QLatin1Char('=')) + 1);
     const QString used = result;
-    for (QChar c : AlphabetW)
+    for (QChar c : Kind().AlphabetW)
         if (!used.contains(c))
             result += c;
     return result;
@@ -288,16 +289,16 @@ QString TGrid::GetHiddenLetters(bool doSel, bool tempB)
             sq->SetTempBold(1);
         if (doSel) {
             SelectSquare(sq);
-            SomeSel = true;
+            Input().SomeSel = true;
         }
     }
-    return letters == LastHiddenLetters ? lastHiddenWord : letters;
+    return letters == WordSearch().LastHiddenLetters ? WordSearch().lastHiddenWord : letters;
 }
 
 void TGrid::SetHiddenLetters(const QString& value)
 {
     const QString letters = UserUpperCase(StripSeparators(value));
-    LastHiddenLetters = letters;
+    WordSearch().LastHiddenLetters = letters;
     qsizetype k = 0;
     for (TSquare* sq : UncoveredLetterSquares()) {
         if (k >= letters.size()) {
@@ -308,7 +309,7 @@ void TGrid::SetHiddenLetters(const QString& value)
         }
         PutChar(QString(letters[k++]), sq);
     }
-    lastHiddenWord = value.trimmed();
+    WordSearch().lastHiddenWord = value.trimmed();
     if (m_view)
         m_view->RedrawAll();
 }
@@ -473,9 +474,9 @@ void TGrid::ToggleCase(TSquare* sq)
 void TGrid::ToggleIsThemeWord()
 {
     bool across = CurrentDirec;
-    if (GetSlotLen(CPos, across) < MinWdLen) {
+    if (GetSlotLen(CPos, across) < Fill().MinWdLen) {
         across = !across;
-        if (GetSlotLen(CPos, across) < MinWdLen)
+        if (GetSlotLen(CPos, across) < Fill().MinWdLen)
             return;
     }
     FixupSolutionWords(false, true);

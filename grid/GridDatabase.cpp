@@ -60,7 +60,8 @@ private:
 
 int ClueFontIndex(const TGrid& g)
 {
-    const qsizetype i = g.ClueFontList.indexOf(QStringLiteral("fnil ") + g.ClueFont.Name() + QLatin1Char(';'));
+    const qsizetype i = g.ClueSettings().ClueFontList.indexOf(QStringLiteral("fnil ") + g.ClueSettings().ClueFont.Name()
+                                                              + QLatin1Char(';'));
     return i < 0 ? 0 : int(i);
 }
 
@@ -82,17 +83,17 @@ QString TGrid::FullDataFilename(const QString& name) const
 void TGrid::SetDatabase(const QString& fileName, bool create)
 {
     const QString full = FullDataFilename(fileName);
-    if (Database && !full.isEmpty() && SameFile(Database->GetFName(), full))
+    if (ClueSettings().Database && !full.isEmpty() && SameFile(ClueSettings().Database->GetFName(), full))
         return;
-    if (Database) {
+    if (ClueSettings().Database) {
         if (m_fileHost)
-            m_fileHost->FreeDatabase(Database);
-        Database = nullptr;
+            m_fileHost->FreeDatabase(ClueSettings().Database);
+        ClueSettings().Database = nullptr;
     }
     if (full.isEmpty() || !m_fileHost || (!create && !QFileInfo::exists(full)))
         return;
-    Database = m_fileHost->LendDatabase(full, create);
-    if (Database)
+    ClueSettings().Database = m_fileHost->LendDatabase(full, create);
+    if (ClueSettings().Database)
         SetHasChanged(true);
 }
 
@@ -108,7 +109,8 @@ std::optional<TGridClueRow> TGrid::ClueToClueData(const QString& answer, const T
         // The fragment read in the default character set with the grid's
         // font table; its first line break only ends the first paragraph.
         const QString rtf = CharsetToString(clue.RTFClue, 1);
-        row.Clue = StripMarkupTags(RTFToTaggedText(rtf, ClueStartRTF.isEmpty() ? rtf : ClueStartRTF, true));
+        row.Clue = StripMarkupTags(
+            RTFToTaggedText(rtf, ClueSettings().ClueStartRTF.isEmpty() ? rtf : ClueSettings().ClueStartRTF, true));
         const qsizetype br = row.Clue.indexOf(QStringLiteral("\r\n"));
         if (br >= 0)
             row.Clue.remove(br, 2);
@@ -156,7 +158,7 @@ void TGrid::UseCluesFromDatabase(IGridClueDatabase& db, bool silent, QStringList
             THourglassScope() { BeginHourglass(saved); }
             ~THourglassScope() { EndHourglass(saved); }
         } hourglass;
-        const uint32_t codePage = FontCharsetToCodePage(ClueFont.Charset());
+        const uint32_t codePage = FontCharsetToCodePage(ClueSettings().ClueFont.Charset());
         const int fontIndex = ClueFontIndex(*this);
         const TDefDatClue choice = m_host ? m_host->DefDatClue() : TDefDatClue::DcOldest;
         const bool newestFirst = m_host && m_host->ShowRecentCluesFirst();
@@ -204,7 +206,7 @@ void TGrid::UseCluesFromDatabase(IGridClueDatabase& db, bool silent, QStringList
                 const bool newAnswer = clue->GridString != g || clue->Solution.isEmpty() || databaseFormat;
                 if (newAnswer)
                     clue->Solution = row->Word;
-                SetRTFClue(*row, *clue, codePage, fontIndex, ClueFont.Size());
+                SetRTFClue(*row, *clue, codePage, fontIndex, ClueSettings().ClueFont.Size());
                 if (newAnswer)
                     clue->Format = GetWordFormat(clue->Solution);
                 clue->GridString = g;
@@ -236,7 +238,7 @@ void TGrid::UseCluesFromDatabase(IGridClueDatabase& db, bool silent, QStringList
 
 QString TGrid::FormatSeeText(const QString& number, bool targetAcross, bool ownAcross) const
 {
-    QString part = ClueProps.SeeText;
+    QString part = ClueSettings().ClueProps.SeeText;
     const qsizetype bar = part.indexOf(QLatin1Char('|'));
     if (bar >= 0)
         part = targetAcross ? part.left(bar) : part.mid(bar + 1);
@@ -247,7 +249,8 @@ QString TGrid::FormatSeeText(const QString& number, bool targetAcross, bool ownA
         return part.replace(at, 2, number);
     QString result = part + QLatin1Char(' ') + number;
     if (targetAcross != ownAcross)
-        result += QLatin1Char(' ') + (targetAcross ? ClueProps.AcrossText : ClueProps.DownText);
+        result += QLatin1Char(' ')
+            + (targetAcross ? ClueSettings().ClueProps.AcrossText : ClueSettings().ClueProps.DownText);
     return result;
 }
 

@@ -42,7 +42,7 @@ void TGrid::NotifyChanged(bool noClueUpdate)
 
 void TGrid::RedrawKeyWords()
 {
-    if (m_view && (!KeyWords.empty() || SelKeyWord.Npoints > 0))
+    if (m_view && (!KeyWords.empty() || Input().SelKeyWord.Npoints > 0))
         m_view->RedrawAll();
 }
 
@@ -53,16 +53,16 @@ void TGrid::MoveCursorBy(int dx, int dy)
 
 void TGrid::ExtendSelection(const QPoint& from, const QPoint& to)
 {
-    if (SelStart.x() == 0) {
-        SelStart = from;
-        SomeSel = true;
+    if (Input().SelStart.x() == 0) {
+        Input().SelStart = from;
+        Input().SomeSel = true;
         // The anchor square belongs to the rectangle it spans.
         SqAt(from)->SetSelected(true);
         UpdateSelectionRect(true, to, from);
         return;
     }
     UpdateSelectionRect(false, from, to);
-    SomeSel = true;
+    Input().SomeSel = true;
     UpdateSelectionRect(true, to, from);
 }
 
@@ -70,23 +70,23 @@ void TGrid::ExtendSelection(const QPoint& from, const QPoint& to)
 
 void TGrid::KeyDown(TKeyCode& key, TShiftState shift)
 {
-    AltKeyUsed = false;
+    Input().AltKeyUsed = false;
     const bool alt = shift.Has(TShiftItem::ssAlt);
     const bool ctrl = shift.Has(TShiftItem::ssCtrl);
     const bool withShift = shift.Has(TShiftItem::ssShift);
 
-    if (Filling) {
+    if (Fill().Filling) {
         // Fill commands only; the key goes on.
         PressFillKey(key, alt);
         return;
     }
-    if (FPuzView || SolutionView)
+    if (ViewState().FPuzView || ViewState().SolutionView)
         return;
 
     bool handled = false;
     switch (key) {
     case VK_Letter('V'):
-        if (ctrl && withShift && !LockedGrid && !CurSq()->Locked())
+        if (ctrl && withShift && !EditRules().LockedGrid && !CurSq()->Locked())
             PasteClipboardWord();
         return; // inherited handling
     case VK_BACK: handled = BackspaceKey(withShift); break;
@@ -160,7 +160,7 @@ void TGrid::ClearSquareAtCursor()
 
 bool TGrid::BackspaceKey(bool withShift)
 {
-    if (LockedGrid || CurSq()->Locked())
+    if (EditRules().LockedGrid || CurSq()->Locked())
         return false;
     ClearSquareAtCursor();
     if (withShift)
@@ -184,10 +184,10 @@ void TGrid::ReturnKey(bool ctrl)
 
 bool TGrid::BlockKey(bool ctrl)
 {
-    if (LockedGrid || CurSq()->Locked() || LockedGridPattern)
+    if (EditRules().LockedGrid || CurSq()->Locked() || EditRules().LockedGridPattern)
         return false;
     m_histList->SetEndOp(true);
-    SymmetryProc(CurSq(), ctrl ? SecondBlockProc : FirstBlockProc);
+    SymmetryProc(CurSq(), ctrl ? Input().SecondBlockProc : Input().FirstBlockProc);
     m_histList->SetEndOp(true);
     AdvanceCursor();
     ClearSelection();
@@ -201,7 +201,7 @@ bool TGrid::ArrowKey(TKeyCode key, bool alt, bool ctrl, bool withShift)
     const bool forward = key == VK_RIGHT || key == VK_DOWN;
     const QPoint old = CPos;
     if (alt) {
-        if (LockedGrid)
+        if (EditRules().LockedGrid)
             return false;
         ToggleBarBesideCursor(horizontal, forward);
     } else if (ctrl) {
@@ -213,7 +213,7 @@ bool TGrid::ArrowKey(TKeyCode key, bool alt, bool ctrl, bool withShift)
         MoveCursorBy(horizontal ? step : 0, horizontal ? 0 : step);
     }
     EndCursorMove(old, withShift);
-    AltKeyUsed = alt;
+    Input().AltKeyUsed = alt;
     return true;
 }
 
@@ -261,7 +261,7 @@ void TGrid::EndCursorMove(const QPoint& old, bool extend)
 
 bool TGrid::DeleteKey(bool alt, bool ctrl)
 {
-    if (LockedGrid || CurSq()->Locked())
+    if (EditRules().LockedGrid || CurSq()->Locked())
         return false;
     m_histList->SetEndOp(true);
     if (!ctrl)
@@ -275,7 +275,7 @@ bool TGrid::DeleteKey(bool alt, bool ctrl)
 
 void TGrid::DeleteAtSelectionOrCursor(bool keepBlocks)
 {
-    if (SomeSel) {
+    if (Input().SomeSel) {
         if (keepBlocks)
             ForAllSelected(&TGrid::DeleteNonBlockSq);
         else
@@ -289,15 +289,15 @@ void TGrid::DeleteAtSelectionOrCursor(bool keepBlocks)
 
 void TGrid::RemoveAtSelectionOrCursor()
 {
-    DontDrawLines = true;
+    Look().DontDrawLines = true;
     const auto finish = [this] {
-        DontDrawLines = false;
+        Look().DontDrawLines = false;
         ClearSlotStatus();
         if (m_view)
             m_view->RedrawAll();
     };
     try {
-        if (SomeSel)
+        if (Input().SomeSel)
             RemoveSelectedSquaresSym();
         else
             SymmetryProc(CurSq(), &TGrid::RemoveSquare);
@@ -310,11 +310,11 @@ void TGrid::RemoveAtSelectionOrCursor()
 
 void TGrid::GridKeyPress(QChar& key)
 {
-    if (AltKeyUsed) {
+    if (Input().AltKeyUsed) {
         key = QChar(0);
         return;
     }
-    if (Filling) {
+    if (Fill().Filling) {
         if (!m_host)
             return;
         if (key == QLatin1Char(',') || key == QLatin1Char('<'))
@@ -325,15 +325,15 @@ void TGrid::GridKeyPress(QChar& key)
             m_host->PressFillButton(IGridHost::TFillButton::Accept);
         return;
     }
-    if (FPuzView || SolutionView || key == QLatin1Char(' ') || !IsCharKind(CurSq()))
+    if (ViewState().FPuzView || ViewState().SolutionView || key == QLatin1Char(' ') || !IsCharKind(CurSq()))
         return;
     if (key.unicode() < 32) {
         ClearSelection();
         return;
     }
-    if (LockedGrid)
+    if (EditRules().LockedGrid)
         return;
-    const QString upper = CaseMapText(QString(key), CharsetToLangID(Font.Charset()), LCMAP_UPPERCASE);
+    const QString upper = CaseMapText(QString(key), CharsetToLangID(Look().Font.Charset()), LCMAP_UPPERCASE);
     PutChar(upper.left(1), CurSq());
     SquareRedraw(CPos);
     AdvanceCursor();
@@ -343,19 +343,19 @@ void TGrid::GridKeyPress(QChar& key)
 
 void TGrid::KeyUp(TKeyCode& key, TShiftState /*shift*/)
 {
-    if (key != VK_CONTROL || !DrawCircleMode || SelKeyWord.Npoints < 1)
+    if (key != VK_CONTROL || !WordSearch().DrawCircleMode || Input().SelKeyWord.Npoints < 1)
         return;
     auto kw = std::make_unique<TKeyWord>();
-    kw->Npoints = SelKeyWord.Npoints;
-    kw->Points = SelKeyWord.Points;
-    if (KeyWords.empty() && PuzzleStyle != TPuzzleStyle::pzWordSearch) {
-        KeyWordsInPuz = true;
-        KeyWordsInSol = false;
+    kw->Npoints = Input().SelKeyWord.Npoints;
+    kw->Points = Input().SelKeyWord.Points;
+    if (KeyWords.empty() && Kind().PuzzleStyle != TPuzzleStyle::pzWordSearch) {
+        WordSearch().KeyWordsInPuz = true;
+        WordSearch().KeyWordsInSol = false;
     }
     SetHasChanged(true);
     TKeyWord* added = kw.get();
     KeyWords.push_back(std::move(kw));
-    SelKeyWord.Npoints = 0;
+    Input().SelKeyWord.Npoints = 0;
     RedrawKeyWords();
     if (m_host)
         m_host->KeywordCommand(added);
@@ -397,7 +397,7 @@ void TGrid::Undo()
 {
     if (EditViewRefused())
         return;
-    if (Filling)
+    if (Fill().Filling)
         return;
     ClearSelection();
     m_histList->Undo();
@@ -408,10 +408,10 @@ void TGrid::Undo()
 
 QPoint TGrid::CellAtPoint(int x, int y) const
 {
-    if (CellSize <= 0)
+    if (Layout().CellSize <= 0)
         return QPoint(1, 1);
     const auto cell = [this](int v, int max) {
-        const int q = (v - BorderWidth - LineWidth / 2) / CellSize; // truncates toward zero
+        const int q = (v - Layout().BorderWidth - Layout().LineWidth / 2) / Layout().CellSize; // truncates toward zero
         if (q < 0)
             return 1;
         return std::min(q + 1, max);
@@ -421,16 +421,16 @@ QPoint TGrid::CellAtPoint(int x, int y) const
 
 void TGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (Filling) {
+    if (Fill().Filling) {
         if (m_host)
             m_host->StatusMsg(m_host->FillEngineStatus());
         return;
     }
-    if (FPuzView || SolutionView)
+    if (ViewState().FPuzView || ViewState().SolutionView)
         return;
     m_histList->SetEndOp(true);
-    MouseShiftState = shift;
-    MouseJustDown = true;
+    Input().MouseShiftState = shift;
+    Input().MouseJustDown = true;
     const bool alt = shift.Has(TShiftItem::ssAlt);
     const bool ctrl = shift.Has(TShiftItem::ssCtrl);
     const bool withShift = shift.Has(TShiftItem::ssShift);
@@ -446,29 +446,29 @@ void TGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
         return;
     }
 
-    const int offset = BorderWidth + LineWidth / 2;
-    MousePos = QPoint(x - offset, y - offset);
-    FButtonDown = true;
+    const int offset = Layout().BorderWidth + Layout().LineWidth / 2;
+    Input().MousePos = QPoint(x - offset, y - offset);
+    Input().FButtonDown = true;
     const QPoint old = CPos;
     SetCursorPos(CellAtPoint(x, y));
     if (ctrl) {
-        if (DrawCircleMode) {
+        if (WordSearch().DrawCircleMode) {
             if (CurSq()->IsLet())
                 ToggleKeyWordPoint(CPos);
         } else {
-            if (SelStart.x() == 0)
+            if (Input().SelStart.x() == 0)
                 SqAt(old)->SetSelected(true);
             CurSq()->SetSelected(!CurSq()->Selected());
-            SomeSel = true;
-            SelStart = CPos;
+            Input().SomeSel = true;
+            Input().SelStart = CPos;
         }
     } else if (!withShift) {
         ClearSelection();
-    } else if (DrawCircleMode) {
+    } else if (WordSearch().DrawCircleMode) {
         if (m_host)
             m_host->StatusMsg(QString());
         if (CurSq()->IsLet()) {
-            SelStart = CPos;
+            Input().SelStart = CPos;
             if (m_view)
                 m_view->RedrawAll();
         }
@@ -479,49 +479,50 @@ void TGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 
 void TGrid::MouseMove(TShiftState shift, int x, int y)
 {
-    if (!FButtonDown || MouseJustDown || Filling || FPuzView || SolutionView)
+    if (!Input().FButtonDown || Input().MouseJustDown || Fill().Filling || ViewState().FPuzView
+        || ViewState().SolutionView)
         return;
     const QPoint n = CellAtPoint(x, y);
     if (n == CPos) {
-        if (!SomeSel) {
-            const int offset = BorderWidth + LineWidth / 2;
-            const double half = CellSize * 0.5;
-            if (CurrentDirec && (y - offset) - MousePos.y() > half)
+        if (!Input().SomeSel) {
+            const int offset = Layout().BorderWidth + Layout().LineWidth / 2;
+            const double half = Layout().CellSize * 0.5;
+            if (CurrentDirec && (y - offset) - Input().MousePos.y() > half)
                 SetCurDirec(false);
-            else if (!CurrentDirec && (x - offset) - MousePos.x() > half)
+            else if (!CurrentDirec && (x - offset) - Input().MousePos.x() > half)
                 SetCurDirec(true);
         }
     } else if (SqAt(n)->BlockType() == TBlock::PictureVoid) {
         return;
     } else if (shift.Has(TShiftItem::ssCtrl)) {
-        if (SelStart.x() == 0)
+        if (Input().SelStart.x() == 0)
             CurSq()->SetSelected(true);
         SetCursorPos(n);
         SqAt(n)->SetSelected(true);
-        SomeSel = true;
-        SelStart = n;
+        Input().SomeSel = true;
+        Input().SelStart = n;
     } else {
-        if (SelStart.x() == 0) {
-            SelStart = CPos;
+        if (Input().SelStart.x() == 0) {
+            Input().SelStart = CPos;
             // The square where the drag began belongs to the rectangle.
-            if (!DrawCircleMode)
+            if (!WordSearch().DrawCircleMode)
                 CurSq()->SetSelected(true);
         }
         const QPoint old = CPos;
-        SomeSel = !DrawCircleMode;
-        if (!DrawCircleMode) {
+        Input().SomeSel = !WordSearch().DrawCircleMode;
+        if (!WordSearch().DrawCircleMode) {
             SetCursorPos(n);
             ExtendSelection(old, n);
-        } else if (!LockedGrid) {
-            const int dx = n.x() - SelStart.x(), dy = n.y() - SelStart.y();
+        } else if (!EditRules().LockedGrid) {
+            const int dx = n.x() - Input().SelStart.x(), dy = n.y() - Input().SelStart.y();
             const bool straight = dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy);
             if (straight && SqAt(n)->IsLet()) {
                 SetCursorPos(n);
                 if (m_view) {
-                    const QRect cells = CellRect(SelStart, old);
+                    const QRect cells = CellRect(Input().SelStart, old);
                     m_view->RedrawCells(QRect(cells.topLeft(), cells.bottomRight() + QPoint(1, 1))
                                         & QRect(1, 1, m_xmax, m_ymax));
-                    m_view->RedrawCells(CellRect(SelStart, n)); // the keyword being drawn
+                    m_view->RedrawCells(CellRect(Input().SelStart, n)); // the keyword being drawn
                 }
                 return;
             }
@@ -533,29 +534,30 @@ void TGrid::MouseMove(TShiftState shift, int x, int y)
 
 void TGrid::MouseUp(TMouseButton /*button*/, TShiftState /*shift*/, int /*x*/, int /*y*/)
 {
-    FButtonDown = false;
-    if (!DrawCircleMode)
+    Input().FButtonDown = false;
+    if (!WordSearch().DrawCircleMode)
         return;
-    if (SelStart.x() == 0 || CPos == SelStart || !CurSq()->IsLet() || LockedGrid) {
-        SelStart = QPoint(0, 0);
+    if (Input().SelStart.x() == 0 || CPos == Input().SelStart || !CurSq()->IsLet() || EditRules().LockedGrid) {
+        Input().SelStart = QPoint(0, 0);
         return;
     }
     const auto same = [this](const std::unique_ptr<TKeyWord>& k) {
         return !k->IsBent()
-            && ((k->StartP == SelStart && k->EndP == CPos) || (k->StartP == CPos && k->EndP == SelStart));
+            && ((k->StartP == Input().SelStart && k->EndP == CPos)
+                || (k->StartP == CPos && k->EndP == Input().SelStart));
     };
     auto it = std::find_if(KeyWords.begin(), KeyWords.end(), same);
     if (it != KeyWords.end()) {
         KeyWords.erase(it);
         if (m_host)
             m_host->StatusMsg(QString());
-        SelStart = QPoint(0, 0);
+        Input().SelStart = QPoint(0, 0);
         if (m_view)
             m_view->RedrawAll();
         return;
     }
     auto kw = std::make_unique<TKeyWord>();
-    kw->StartP = SelStart;
+    kw->StartP = Input().SelStart;
     kw->EndP = CPos;
     TKeyWord* added = kw.get();
     KeyWords.push_back(std::move(kw));
@@ -565,17 +567,17 @@ void TGrid::MouseUp(TMouseButton /*button*/, TShiftState /*shift*/, int /*x*/, i
     NotifyChanged(false);
     if (m_view)
         m_view->RedrawAll();
-    SelStart = QPoint(0, 0);
+    Input().SelStart = QPoint(0, 0);
 }
 
 void TGrid::ApplyEdgeRule(bool vertical)
 {
-    const int half = CellSize / 2;
-    const int m = vertical ? MousePos.x() : MousePos.y();
+    const int half = Layout().CellSize / 2;
+    const int m = vertical ? Input().MousePos.x() : Input().MousePos.y();
     const int max = vertical ? m_xmax : m_ymax;
-    if (m < half || m > CellSize * max - half)
+    if (m < half || m > Layout().CellSize * max - half)
         return;
-    const int r = m % CellSize;
+    const int r = m % Layout().CellSize;
     TSquare* sq = CurSq();
     if (r > half)
         sq = vertical ? GetSq(CPos.x() + 1, CPos.y()) : GetSq(CPos.x(), CPos.y() + 1);
@@ -586,36 +588,37 @@ void TGrid::ApplyEdgeRule(bool vertical)
 
 void TGrid::GridDblClick()
 {
-    if (Filling || FPuzView || SolutionView) {
+    if (Fill().Filling || ViewState().FPuzView || ViewState().SolutionView) {
         m_histList->SetEndOp(true);
         Renumber();
         return;
     }
-    if (LockedGrid || (DrawCircleMode && SelKeyWord.Npoints > 0) || CellSize <= 0)
+    if (EditRules().LockedGrid || (WordSearch().DrawCircleMode && Input().SelKeyWord.Npoints > 0)
+        || Layout().CellSize <= 0)
         return;
-    const int c = CellSize;
-    const int rx = MousePos.x() % c, ry = MousePos.y() % c;
-    if (NoBlocks) {
+    const int c = Layout().CellSize;
+    const int rx = Input().MousePos.x() % c, ry = Input().MousePos.y() % c;
+    if (EditRules().NoBlocks) {
         const int dy = std::min(ry, c - ry), dx = std::min(rx, c - rx);
         ApplyEdgeRule(dy > dx);
         return;
     }
-    const int h = BarWidth / 2 + 1;
-    if (!NoBars) {
-        if ((rx < h || c - rx < h) && MousePos.x() > h && MousePos.x() < c * m_xmax - h) {
+    const int h = Layout().BarWidth / 2 + 1;
+    if (!EditRules().NoBars) {
+        if ((rx < h || c - rx < h) && Input().MousePos.x() > h && Input().MousePos.x() < c * m_xmax - h) {
             ApplyEdgeRule(true);
             return;
         }
-        if ((ry < h || c - ry < h) && MousePos.y() > h && MousePos.y() < c * m_ymax - h) {
+        if ((ry < h || c - ry < h) && Input().MousePos.y() > h && Input().MousePos.y() < c * m_ymax - h) {
             ApplyEdgeRule(false);
             return;
         }
     }
-    if (LockedGridPattern)
+    if (EditRules().LockedGridPattern)
         return;
-    TChangeSqProc action = MouseShiftState.Has(TShiftItem::ssAlt) ? SecondBlockProc
-        : CurSq()->IsLet()                                        ? FirstBlockProc
-                                                                  : &TGrid::DeleteSq;
+    TChangeSqProc action = Input().MouseShiftState.Has(TShiftItem::ssAlt) ? Input().SecondBlockProc
+        : CurSq()->IsLet()                                                ? Input().FirstBlockProc
+                                                                          : &TGrid::DeleteSq;
     m_histList->SetEndOp(true);
     SymmetryProc(CurSq(), action);
     m_histList->SetEndOp(true);
@@ -626,8 +629,8 @@ void TGrid::GridDblClick()
 
 void TGrid::UpdateSelectionRect(bool value, const QPoint& p1, const QPoint& p2)
 {
-    const QRect a = CellRect(SelStart, p1);
-    const QRect b = CellRect(SelStart, p2);
+    const QRect a = CellRect(Input().SelStart, p1);
+    const QRect b = CellRect(Input().SelStart, p2);
     const QRect both = a & b;
     for (int y = a.top(); y <= a.bottom(); ++y)
         for (int x = a.left(); x <= a.right(); ++x)
@@ -641,10 +644,10 @@ void TGrid::ClearSelection()
 {
     if (!KeyWords.empty())
         SelectKeyWord(nullptr);
-    if (!SomeSel)
+    if (!Input().SomeSel)
         return;
-    SomeSel = false;
-    SelStart = QPoint(0, 0);
+    Input().SomeSel = false;
+    Input().SelStart = QPoint(0, 0);
     for (auto& sq : m_squares)
         if (sq->Selected() || sq->SelectedSelected())
             DeselectSquare(sq.get());
@@ -668,7 +671,7 @@ void TGrid::DeselectSquare(TSquare* sq)
 void TGrid::SelectWordAt(const QPoint& p, bool across, bool withLinks)
 {
     const std::vector<TSquare*> squares = GetWordSquares(p, across, withLinks);
-    SomeSel = !squares.empty();
+    Input().SomeSel = !squares.empty();
     for (TSquare* sq : squares)
         sq->SetSelected(true);
 }
@@ -683,7 +686,7 @@ void TGrid::SelectWord(const TWordSlotId& id, bool withLinks)
 {
     const std::vector<TSquare*> squares = GetWordSquares(id, withLinks);
     if (!squares.empty())
-        SomeSel = true;
+        Input().SomeSel = true;
     for (TSquare* sq : squares)
         sq->SetSelected(true);
 }
@@ -775,7 +778,7 @@ void TGrid::SelectLetter(const QString& s)
     ClearSelection();
     for (auto& sq : m_squares) {
         if (sq->IsLet() && sq->LetterText() == s) {
-            SomeSel = true;
+            Input().SomeSel = true;
             sq->SetSelected(true);
         }
     }
@@ -786,13 +789,13 @@ void TGrid::SelectCodeHintLetters()
     ClearSelection();
     TSquare* last = nullptr;
     for (auto& sq : m_squares) {
-        if (sq->IsNonBlankLetter() && CodeHintLetters.contains(sq->WideLetter())) {
+        if (sq->IsNonBlankLetter() && Kind().CodeHintLetters.contains(sq->WideLetter())) {
             sq->SetSelected(true);
             last = sq.get();
         }
     }
     if (last) {
-        SomeSel = true;
+        Input().SomeSel = true;
         SetCursorPos(last->Pos());
     }
     if (m_view)
@@ -802,13 +805,13 @@ void TGrid::SelectCodeHintLetters()
 void TGrid::SelectKeyWord(const TKeyWord* k)
 {
     if (!k) {
-        SelKeyWord.Npoints = 0;
-        SelStart = QPoint(0, 0);
+        Input().SelKeyWord.Npoints = 0;
+        Input().SelStart = QPoint(0, 0);
     } else if (k->IsBent()) {
-        SelKeyWord.Npoints = k->Npoints;
-        SelKeyWord.Points = k->Points;
+        Input().SelKeyWord.Npoints = k->Npoints;
+        Input().SelKeyWord.Points = k->Points;
     } else {
-        SelStart = k->StartP;
+        Input().SelStart = k->StartP;
         SetCursorPos(k->EndP);
     }
     RedrawKeyWords();
@@ -816,23 +819,23 @@ void TGrid::SelectKeyWord(const TKeyWord* k)
 
 void TGrid::ToggleKeyWordPoint(const QPoint& p)
 {
-    const int n = std::clamp(SelKeyWord.Npoints, 0, TKeyWord::MaxPoints);
-    auto& pts = SelKeyWord.Points;
+    const int n = std::clamp(Input().SelKeyWord.Npoints, 0, TKeyWord::MaxPoints);
+    auto& pts = Input().SelKeyWord.Points;
     auto end = pts.begin() + n;
     auto it = std::find(pts.begin(), end, p);
     if (it != end) {
         std::copy(it + 1, end, it);
-        SelKeyWord.Npoints = n - 1;
+        Input().SelKeyWord.Npoints = n - 1;
     } else if (n < TKeyWord::MaxPoints) {
         pts[size_t(n)] = p;
-        SelKeyWord.Npoints = n + 1;
+        Input().SelKeyWord.Npoints = n + 1;
         if (m_view)
             m_view->RedrawAll();
     } else {
         return;
     }
     if (m_host)
-        m_host->StatusMsg(KeyWordStatus(KeyWordString(SelKeyWord, false)));
+        m_host->StatusMsg(KeyWordStatus(KeyWordString(Input().SelKeyWord, false)));
 }
 
 void TGrid::ForAll(TChangeSqProc m)

@@ -40,20 +40,20 @@ private:
 void TGrid::SetCellSize(int size)
 {
     size = std::max(size, MinCellSize);
-    CellSize = size;
-    LineWidth = int(int64_t(size) * FSizeRatios.Lines / 100);
-    BarWidth = int(int64_t(size) * FSizeRatios.Bars / 100);
-    if (BarWidth < 2)
-        BarWidth = 2;
-    if (LineWidth <= 0)
-        LineWidth = 1;
+    Layout().CellSize = size;
+    Layout().LineWidth = int(int64_t(size) * Look().FSizeRatios.Lines / 100);
+    Layout().BarWidth = int(int64_t(size) * Look().FSizeRatios.Bars / 100);
+    if (Layout().BarWidth < 2)
+        Layout().BarWidth = 2;
+    if (Layout().LineWidth <= 0)
+        Layout().LineWidth = 1;
     // A line ratio above the bar ratio would make the border thinner than a
     // line: it then adds nothing.
-    BorderWidth = ThickBorder ? std::max(0, BarWidth - LineWidth) : 0;
+    Layout().BorderWidth = Look().ThickBorder ? std::max(0, Layout().BarWidth - Layout().LineWidth) : 0;
 
-    const int left = (LineWidth + 1) / 2;
-    const int right = UseLines ? CellSize - 1 : CellSize - LineWidth / 2;
-    DrawRect = TRect(left, left * PrintSgn, right, PrintSgn * right).ToQRect();
+    const int left = (Layout().LineWidth + 1) / 2;
+    const int right = Look().UseLines ? Layout().CellSize - 1 : Layout().CellSize - Layout().LineWidth / 2;
+    Layout().DrawRect = TRect(left, left * Layout().PrintSgn, right, Layout().PrintSgn * right).ToQRect();
 
     for (auto& sq : m_squares)
         LayoutSquareRect(*sq);
@@ -63,15 +63,15 @@ void TGrid::LayoutSquareRect(TSquare& sq)
 {
     if (sq.IsReadOnly())
         return;
-    const int cs = CellSize, s = PrintSgn;
+    const int cs = Layout().CellSize, s = Layout().PrintSgn;
     const int x = sq.X(), y = sq.Y();
     const bool isVoid = IsVoidKind(sq);
 
     sq.m_size = cs;
-    TRect r = TRect::FromQRect(DrawRect).Translated(cs * (x - 1), s * cs * (y - 1));
+    TRect r = TRect::FromQRect(Layout().DrawRect).Translated(cs * (x - 1), s * cs * (y - 1));
 
     if (sq.TopBar()) {
-        r.Top = (cs * (y - 1) + (BarWidth + 1) / 2) * s;
+        r.Top = (cs * (y - 1) + (Layout().BarWidth + 1) / 2) * s;
     } else if (y >= 2 && isVoid && IsVoidKind(*GetSq(x, y - 1))) {
         r.Top = s * cs * (y - 1);
         TSquare* above = GetSq(x, y - 1);
@@ -79,11 +79,11 @@ void TGrid::LayoutSquareRect(TSquare& sq)
         a.Bottom = r.Top;
         above->SetGdiRect(a);
     } else if (y == 1 && isVoid) {
-        r.Top = s * -BorderWidth;
+        r.Top = s * -Layout().BorderWidth;
     }
 
     if (sq.LeftBar()) {
-        r.Left = cs * (x - 1) + (BarWidth + 1) / 2;
+        r.Left = cs * (x - 1) + (Layout().BarWidth + 1) / 2;
     } else if (x >= 2 && isVoid && IsVoidKind(*GetSq(x - 1, y))) {
         r.Left = cs * (x - 1);
         TSquare* left = GetSq(x - 1, y);
@@ -91,36 +91,36 @@ void TGrid::LayoutSquareRect(TSquare& sq)
         l.Right = r.Left;
         left->SetGdiRect(l);
     } else if (x == 1 && isVoid) {
-        r.Left = -BorderWidth;
+        r.Left = -Layout().BorderWidth;
     }
 
     if (x < m_xmax && GetSq(x + 1, y)->LeftBar())
-        r.Right = cs * x - BarWidth / 2;
+        r.Right = cs * x - Layout().BarWidth / 2;
     else if (x == m_xmax && isVoid)
-        r.Right += BorderWidth + LineWidth;
+        r.Right += Layout().BorderWidth + Layout().LineWidth;
 
     if (y < m_ymax && GetSq(x, y + 1)->TopBar())
-        r.Bottom = (cs * y - BarWidth / 2) * s;
+        r.Bottom = (cs * y - Layout().BarWidth / 2) * s;
     else if (y == m_ymax && isVoid)
-        r.Bottom += (BorderWidth + LineWidth) * s;
+        r.Bottom += (Layout().BorderWidth + Layout().LineWidth) * s;
 
     sq.SetGdiRect(r);
 }
 
 int TGrid::LetterFontHeight(int cellSize) const
 {
-    if (Numbered && !NoSmallLetters())
-        return -(4 * FSizeRatios.Letter * cellSize) / 500;
-    return -(FSizeRatios.Letter * cellSize) / 100;
+    if (ClueSettings().Numbered && !NoSmallLetters())
+        return -(4 * Look().FSizeRatios.Letter * cellSize) / 500;
+    return -(Look().FSizeRatios.Letter * cellSize) / 100;
 }
 
 int TGrid::CopyrightFontHeight(int cellSize, TCanvas& measure) const
 {
-    int h = std::max(1, cellSize * CopyrightSize / 100);
-    measure.SetFont(Font);
+    int h = std::max(1, cellSize * Look().CopyrightSize / 100);
+    measure.SetFont(Look().Font);
     measure.SetFontHeight(-h);
     const int gridWidth = m_xmax * cellSize;
-    while (h > 3 && measure.TextWidth(CopyText) >= gridWidth) {
+    while (h > 3 && measure.TextWidth(Texts().CopyText) >= gridWidth) {
         --h;
         measure.SetFontHeight(-h);
     }
@@ -135,12 +135,13 @@ void TGrid::SetCellSizeForScreen(int size)
     // Pictures placed on cells are rescaled where they are drawn, once per
     // zoom (their copies are kept by size): a zoom set by opening a file
     // decodes no picture, damaged or not.
-    if (CopyrightBelowGrid && !CopyText.isEmpty() && (CopyrightSol || FPuzView || EditView)) {
+    if (Look().CopyrightBelowGrid && !Texts().CopyText.isEmpty()
+        && (Look().CopyrightSol || ViewState().FPuzView || ViewState().EditView)) {
         TMeasureCanvas measure;
-        CopyrightLabelShown = true;
-        CopyrightLabelHeight = CopyrightFontHeight(CellSize, measure.Canvas());
+        Layout().CopyrightLabelShown = true;
+        Layout().CopyrightLabelHeight = CopyrightFontHeight(Layout().CellSize, measure.Canvas());
     } else {
-        CopyrightLabelShown = false;
+        Layout().CopyrightLabelShown = false;
     }
     if (m_view)
         m_view->ZoomChanged();
@@ -169,14 +170,14 @@ int TGrid::GetBarOffset() const
 {
     for (const auto& sq : m_squares)
         if ((sq->TopBar() || sq->LeftBar()) && sq->HasAClueStart())
-            return BarWidth / 2;
-    const int half = LineWidth / 2;
+            return Layout().BarWidth / 2;
+    const int half = Layout().LineWidth / 2;
     return half == 0 ? 1 : half;
 }
 
 int TGrid::GetCopyrightBelowSpace(int cellSize) const
 {
-    return 4 * cellSize * CopyrightSize / 300 + cellSize * CopyrightSize / 500 + 1;
+    return 4 * cellSize * Look().CopyrightSize / 300 + cellSize * Look().CopyrightSize / 500 + 1;
 }
 
 } // namespace qlx

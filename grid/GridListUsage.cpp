@@ -16,12 +16,12 @@ bool TGrid::ChangeListUsage(int page)
         return false;
     IGridDialogs::TListUsageData data;
     data.Settings = *settings;
-    bool useAll = UseAllLists;
+    bool useAll = Fill().UseAllLists;
     if (settings->GlobalListUsage)
         useAll = settings->GlobalAutoFindLists.isEmpty();
     data.UseAll = useAll;
     data.Searched
-        = useAll ? settings->AllLists : (settings->GlobalListUsage ? settings->GlobalAutoFindLists : WordLists);
+        = useAll ? settings->AllLists : (settings->GlobalListUsage ? settings->GlobalAutoFindLists : Fill().WordLists);
     data.DefaultList = GetDefaultList();
     const std::optional<IGridDialogs::TListUsageData> answer = m_dialogs->ListUsage(*this, data, page);
     if (!answer)
@@ -29,14 +29,14 @@ bool TGrid::ChangeListUsage(int page)
 
     TListUsageSettings out = answer->Settings;
     SetHasChanged(true);
-    UseAllLists = answer->UseAll;
+    Fill().UseAllLists = answer->UseAll;
     out.GlobalAutoFindLists.clear();
     if (out.GlobalListUsage) {
-        if (!UseAllLists)
+        if (!Fill().UseAllLists)
             out.GlobalAutoFindLists = answer->Searched;
-        WordLists = out.GlobalAutoFindLists;
+        Fill().WordLists = out.GlobalAutoFindLists;
     } else {
-        WordLists = UseAllLists ? QStringList() : answer->Searched;
+        Fill().WordLists = Fill().UseAllLists ? QStringList() : answer->Searched;
     }
     m_host->SetListUsageSettings(out, answer->SaveDefault);
     SetDefaultList(answer->DefaultList);

@@ -89,7 +89,7 @@ void TGrid::FillGrid(bool tryAgainTit)
     }
     // A dialog without a list to choose could start nothing.
     if (!m_host || m_host->FillWordListNames().isEmpty()) {
-        MsgBox(QStringLiteral("No se puede encontrar lista de palabras: ") + FillSettings.BaseList,
+        MsgBox(QStringLiteral("No se puede encontrar lista de palabras: ") + Fill().FillSettings.BaseList,
                QStringLiteral("Rellenar grilla"), MB_OK | MB_ICONERROR);
         return;
     }

@@ -12,12 +12,12 @@ void TGrid::GetNewNumbers()
     for (auto& sq : m_squares)
         sq->SetNumberChanged(false);
     int c = 0;
-    if (Numbering == TNumberingMethod::ByLetter)
+    if (ClueSettings().Numbering == TNumberingMethod::ByLetter)
         BuildCodeLetterDict();
     for (auto& owned : m_squares) {
         TSquare* sq = owned.get();
         const bool custom = sq->CustomNumber();
-        switch (Numbering) {
+        switch (ClueSettings().Numbering) {
         case TNumberingMethod::Normal:
             if (sq->HasAClueStart()) {
                 ++c; // a custom number keeps its text but uses up the number
@@ -45,10 +45,10 @@ void TGrid::GetNewNumbers()
 
 const QHash<QString, QString>& TGrid::BuildCodeLetterDict()
 {
-    if (SeqCode)
-        GetSeqCodeSolution(WorkoutSolution); // numbers in the order the letters first appear
+    if (Kind().SeqCode)
+        GetSeqCodeSolution(Kind().WorkoutSolution); // numbers in the order the letters first appear
     FCodeLetterDict.clear();
-    for (const QString& line : WorkoutSolution) {
+    for (const QString& line : Kind().WorkoutSolution) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)
             continue;
@@ -110,7 +110,7 @@ void TGrid::UpdateNumbers()
 
 void TGrid::UpdateStatusBlocks(int blocks)
 {
-    if (Filling || PuzzleStyle != TPuzzleStyle::pzCrossword || !m_host)
+    if (Fill().Filling || Kind().PuzzleStyle != TPuzzleStyle::pzCrossword || !m_host)
         return;
     const double percent = 100.0 * blocks / xmaxymax();
     m_host->StatusMsg(QStringLiteral("%1 bloques (%2%), %3 palabras")
@@ -135,7 +135,7 @@ bool TGrid::HasCustomNumbers(bool select)
         last = sq.get();
     }
     if (last) {
-        SomeSel = true;
+        Input().SomeSel = true;
         SetCursorPos(last->Pos());
     }
     return last != nullptr;
@@ -153,7 +153,8 @@ void TGrid::SetFileLoadedState()
 
 void TGrid::UpdateThemeMarks()
 {
-    if (FPuzView || SolutionView || PuzzleStyle != TPuzzleStyle::pzCrossword || !IsWindow)
+    if (ViewState().FPuzView || ViewState().SolutionView || Kind().PuzzleStyle != TPuzzleStyle::pzCrossword
+        || !Layout().IsWindow)
         return;
     if (m_host && m_host->VocabFillRunning())
         return;

@@ -59,25 +59,25 @@ void TGrid::UseGridPattern(const TPatternLayout& pattern)
         need += size;
     }
 
-    const TSymmetry oldSym = Sym;
-    const bool oldDontDraw = DontDrawLines;
+    const TSymmetry oldSym = EditRules().Sym;
+    const bool oldDontDraw = Look().DontDrawLines;
     struct Restore {
         TGrid* g;
         TSymmetry sym;
         bool dontDraw;
         ~Restore()
         {
-            g->Sym = sym;
-            g->DontDrawLines = dontDraw;
+            g->EditRules().Sym = sym;
+            g->Look().DontDrawLines = dontDraw;
         }
     } restore{this, oldSym, oldDontDraw};
 
-    DontDrawLines = true;
+    Look().DontDrawLines = true;
     RemoveAllBlocks();
     DeleteBars();
     RemoveAllVoids();
     DeleteLetters(false);
-    Sym = TSymmetry::NoSym;
+    EditRules().Sym = TSymmetry::NoSym;
 
     QByteArray extra = pattern.Extra;
     QBuffer buf(&extra);
@@ -162,7 +162,7 @@ QString TGrid::GridPatternStringFromFormat(const QString& format, int number) co
         from = at + group.size();
     }
     if (const qsizetype at = s.indexOf(QLatin1String("%F")); at >= 0) {
-        QString name = FName;
+        QString name = FileState().FName;
         const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
         name = name.mid(slash + 1);
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));

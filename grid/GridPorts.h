@@ -92,7 +92,7 @@ public:
     virtual void ApplyZoom() = 0;
     // The grid took a new screen cell size: the control takes the grid's
     // picture size (TGrid::GridPixelWidth/Height) and the window shows or
-    // hides the copyright line (TGrid::CopyrightLabelShown).
+    // hides the copyright line (the grid's Layout().CopyrightLabelShown).
     virtual void ZoomChanged() { }
     // The screen's window-text colour (the default grid colour).
     virtual TColor WindowTextColor() const = 0;

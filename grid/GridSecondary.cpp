@@ -14,18 +14,18 @@ std::unique_ptr<TGrid> MakeSecondary(const TGrid& from, int height, int width, T
                                      TNumberingMethod numbering)
 {
     auto g = std::make_unique<TGrid>(height, width, from.Host());
-    g->ThickBorder = from.ThickBorder;
-    g->GridColor = from.GridColor;
-    g->NumFontColor = from.NumFontColor;
-    g->DefBlockCol = from.DefBlockCol;
-    g->FSizeRatios = from.FSizeRatios;
-    g->ClueProps = from.ClueProps;
-    g->Font = from.Font;
-    g->PuzSize = from.PuzSize;
-    g->SolSize = from.SolSize;
-    g->IsSecondaryGrid = align;
-    g->Numbering = numbering;
-    g->SetCellSize(from.CellSize);
+    g->Look().ThickBorder = from.Look().ThickBorder;
+    g->Look().GridColor = from.Look().GridColor;
+    g->Look().NumFontColor = from.Look().NumFontColor;
+    g->Look().DefBlockCol = from.Look().DefBlockCol;
+    g->Look().FSizeRatios = from.Look().FSizeRatios;
+    g->ClueSettings().ClueProps = from.ClueSettings().ClueProps;
+    g->Look().Font = from.Look().Font;
+    g->Look().PuzSize = from.Look().PuzSize;
+    g->Look().SolSize = from.Look().SolSize;
+    g->Kind().IsSecondaryGrid = align;
+    g->ClueSettings().Numbering = numbering;
+    g->SetCellSize(from.Layout().CellSize);
     return g;
 }
 
@@ -33,12 +33,12 @@ std::unique_ptr<TGrid> MakeSecondary(const TGrid& from, int height, int width, T
 
 std::unique_ptr<TGrid> TGrid::GetLetterGrid(bool vertical) const
 {
-    const int n = int(WorkoutSolution.size());
+    const int n = int(Kind().WorkoutSolution.size());
     const int h = std::max(1, (n + 1) / 2);
     auto g = vertical ? MakeSecondary(*this, h, 2, TSecondaryGridAlign::SecondaryBeside, TNumberingMethod::Sequential)
                       : MakeSecondary(*this, 2, h, TSecondaryGridAlign::SecondaryBelow, TNumberingMethod::Sequential);
     for (int i = 0; i < n; ++i) {
-        const QString& line = WorkoutSolution[i];
+        const QString& line = Kind().WorkoutSolution[i];
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         const QString number = eq < 0 ? line : line.left(eq);
         const QString letter = eq < 0 ? QString() : line.mid(eq + 1);
@@ -51,7 +51,7 @@ std::unique_ptr<TGrid> TGrid::GetLetterGrid(bool vertical) const
             }
         if (used && !letter.isEmpty()) {
             sq->SetLetterText(letter);
-            sq->SetPuzVisible(CodeHintLetters.contains(letter));
+            sq->SetPuzVisible(Kind().CodeHintLetters.contains(letter));
         }
         sq->SetTopLeftNumber(number);
         sq->SetCustomNumber(true);

@@ -6,9 +6,9 @@ namespace qlx {
 
 void EachGridSegment(const TGrid& g, const TGridSegmentFn& fn)
 {
-    const int cs = g.CellSize, lo = g.LineWidth / 2, hi = (g.LineWidth + 1) / 2;
-    const int bw = g.BorderWidth, s = g.PrintSgn, xmax = g.xmax(), ymax = g.ymax();
-    const bool thick = g.ThickBorder, hide = g.HideLines;
+    const int cs = g.Layout().CellSize, lo = g.Layout().LineWidth / 2, hi = (g.Layout().LineWidth + 1) / 2;
+    const int bw = g.Layout().BorderWidth, s = g.Layout().PrintSgn, xmax = g.xmax(), ymax = g.ymax();
+    const bool thick = g.Look().ThickBorder, hide = g.Look().HideLines;
     auto drawsLine = [&](int x, int y) {
         return g.GetSq(x, y)->DrawLine();
     };
@@ -68,7 +68,7 @@ void EachGridSegment(const TGrid& g, const TGridSegmentFn& fn)
 
 TGridSegment BarSegment(const TGrid& g, const TSquare& sq, int cellSize, bool top)
 {
-    const int lo = g.BarWidth / 2, hi = (g.BarWidth + 1) / 2, s = g.PrintSgn;
+    const int lo = g.Layout().BarWidth / 2, hi = (g.Layout().BarWidth + 1) / 2, s = g.Layout().PrintSgn;
     TGridSegment seg;
     seg.Kind = TGridSegment::Bar;
     seg.Vertical = !top;

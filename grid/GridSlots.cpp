@@ -213,7 +213,7 @@ std::optional<TSlotTarget> TGrid::DiagArrowSlotStart(const QPoint& c, TDiagClue 
 
 bool TGrid::ArrowValid(const QPoint& c, TDirecClue arrow) const
 {
-    const int X = c.x(), Y = c.y(), m = MinWdLen;
+    const int X = c.x(), Y = c.y(), m = Fill().MinWdLen;
     auto starts = [&](int x, int y, bool across) {
         return IsInGrid(x, y) && GetSq(x, y)->HasStart(across);
     };
@@ -246,7 +246,7 @@ bool TGrid::ArrowValid(const QPoint& c, TDirecClue arrow) const
 
 TDiagSet TGrid::DiagArrowCandidates(const QPoint& c) const
 {
-    const int x = c.x(), y = c.y(), m = MinWdLen;
+    const int x = c.x(), y = c.y(), m = Fill().MinWdLen;
     auto mark = [&](int cx, int cy, bool across) {
         return GetSq(cx, cy)->HasStart(across);
     };

@@ -65,8 +65,8 @@ int TGrid::HintLetters() const
 
 bool TGrid::IsFillIn() const
 {
-    return PuzzleStyle == TPuzzleStyle::pzCrossword && Numbering == TNumberingMethod::NoNumbers && WrittenClues() == 0
-        && !HasClueSquares();
+    return Kind().PuzzleStyle == TPuzzleStyle::pzCrossword && ClueSettings().Numbering == TNumberingMethod::NoNumbers
+        && WrittenClues() == 0 && !HasClueSquares();
 }
 
 namespace {
@@ -115,9 +115,9 @@ const TSudokuFactory& SudokuFactory()
 
 int TGrid::SudokuSymbol(const QString& text) const
 {
-    const qsizetype i = !SudokuStrings.isEmpty() ? SudokuStrings.indexOf(text)
-        : text.size() == 1                       ? AlphabetW.indexOf(text[0])
-                                                 : -1;
+    const qsizetype i = !Kind().SudokuStrings.isEmpty() ? Kind().SudokuStrings.indexOf(text)
+        : text.size() == 1                              ? Kind().AlphabetW.indexOf(text[0])
+                                                        : -1;
     return i >= 0 && i < m_xmax ? int(i) : -1;
 }
 
@@ -125,9 +125,9 @@ QString TGrid::SudokuSymbolText(int symbol) const
 {
     if (symbol < 0 || symbol >= m_xmax)
         return QString();
-    if (!SudokuStrings.isEmpty())
-        return symbol < SudokuStrings.size() ? SudokuStrings[symbol] : QString();
-    return symbol < AlphabetW.size() ? QString(AlphabetW[symbol]) : QString();
+    if (!Kind().SudokuStrings.isEmpty())
+        return symbol < Kind().SudokuStrings.size() ? Kind().SudokuStrings[symbol] : QString();
+    return symbol < Kind().AlphabetW.size() ? QString(Kind().AlphabetW[symbol]) : QString();
 }
 
 namespace {
@@ -229,11 +229,11 @@ void TGrid::CheckSudoku()
             if (!want.isEmpty() && want != sq->LetterText()) {
                 sq->SetSelected(true);
                 SquareRedraw(sq->Pos());
-                SomeSel = true;
+                Input().SomeSel = true;
             }
         }
     }
-    if (SomeSel) {
+    if (Input().SomeSel) {
         Tell(QStringLiteral("El rellenado es posible pero no coincide con los cuadrados no iniciales supuestos"),
              MB_ICONERROR);
     } else if (hasBlanks) {

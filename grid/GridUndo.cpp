@@ -31,7 +31,7 @@ TClueSquare* TGrid::MakeClueSquare(TSquare* sq)
     if (sq->IsClueSquare())
         return static_cast<TClueSquare*>(sq);
     PauseBackgroundFiller();
-    auto cs = std::make_unique<TClueSquare>(this, CellSize, sq->Y(), sq->X());
+    auto cs = std::make_unique<TClueSquare>(this, Layout().CellSize, sq->Y(), sq->X());
     cs->SetEqual(*sq);
     cs->SetDrawRect(sq->DrawRect());
     sq->FSelected = false;
@@ -107,7 +107,7 @@ void TGrid::RestoreVoid(TSquare* sq)
     // The void meets its void neighbours without gaps, as when it was made.
     ApplyVoidGeometry(sq);
     UpdateAttribs(sq->Pos());
-    if (!DontDrawLines)
+    if (!Look().DontDrawLines)
         RedrawAround(sq->Pos());
 }
 

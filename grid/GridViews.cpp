@@ -15,25 +15,26 @@ namespace qlx {
 
 void TGrid::ChangePuzView(int AView)
 {
-    FPuzView = AView == 1;
-    SolutionView = AView == 2;
-    EditView = AView == 0;
+    ViewState().FPuzView = AView == 1;
+    ViewState().SolutionView = AView == 2;
+    ViewState().EditView = AView == 0;
     SetShowNumbers();
     ClearSelection();
-    SetCellSizeForScreen(CellSize);
+    SetCellSizeForScreen(Layout().CellSize);
     if (m_view)
         m_view->RedrawAll();
 }
 
 void TGrid::SetShowNumbers()
 {
-    const bool shown = FPuzView || (!SolutionView && (!m_host || m_host->DefShowNumbers()));
-    Numbered = shown && (Numbering != TNumberingMethod::NoNumbers || HasCustomNumbers(false));
+    const bool shown = ViewState().FPuzView || (!ViewState().SolutionView && (!m_host || m_host->DefShowNumbers()));
+    ClueSettings().Numbered
+        = shown && (ClueSettings().Numbering != TNumberingMethod::NoNumbers || HasCustomNumbers(false));
 }
 
 bool TGrid::CheckEditView()
 {
-    if (EditView)
+    if (ViewState().EditView)
         return false;
     MsgBox(QStringLiteral("No puede editar la grilla en la vista de rompecabezas o solución.\rHaga clic en Editar "
                           "en la barra de herramientas para regresar al modo de edición."),
@@ -46,7 +47,7 @@ void TGrid::UpdateStatus()
     if (!m_host)
         return;
     m_host->SetPositionPanel(QStringLiteral("%1 : %2").arg(CPos.x()).arg(CPos.y()));
-    if (IsWordSearch() && SelStart.x() == 0) {
+    if (IsWordSearch() && Input().SelStart.x() == 0) {
         QStringList covering;
         for (const auto& k : KeyWords)
             if (k->HasSquare(CPos))
@@ -74,7 +75,7 @@ void TGrid::UpdateStatus()
             m_host->StatusMsg(QString());
         m_slotStatus->LastStatusMsg = text;
     }
-    SetFillStatusIndicator(CurrentFillStatus);
+    SetFillStatusIndicator(Fill().CurrentFillStatus);
 }
 
 QString UntitledName()
@@ -100,12 +101,13 @@ QString WithoutExtension(const QString& path)
 
 QString TGrid::BaseName() const
 {
-    return WithoutExtension(FName.contains(UntitledName()) ? DefFName : FName);
+    return WithoutExtension(FileState().FName.contains(UntitledName()) ? FileState().DefFName : FileState().FName);
 }
 
 QString TGrid::ModifiedTxt() const
 {
-    return !HasChanged() && !FName.contains(UntitledName()) ? QStringLiteral(" (sin modificar)") : QString();
+    return !HasChanged() && !FileState().FName.contains(UntitledName()) ? QStringLiteral(" (sin modificar)")
+                                                                        : QString();
 }
 
 void TGrid::ShowStats(int page)

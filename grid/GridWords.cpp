@@ -43,7 +43,7 @@ void TGrid::InsertWordAt(QPoint p, bool across, const QString& s, bool draw, con
             g.m_histList->SetEndOp(true);
             if (draw && g.m_view)
                 g.m_view->DrawCursor();
-            if (g.Numbering == TNumberingMethod::ByLetter)
+            if (g.ClueSettings().Numbering == TNumberingMethod::ByLetter)
                 g.UpdateNumbers();
         }
     } finish{*this, draw};
@@ -80,11 +80,11 @@ void TGrid::InsertWordAt(QPoint p, bool across, const QString& s, bool draw, con
     }
     if (!w.contains(QLatin1Char('?')) && !w.contains(QChar(BlankLetter)))
         SetSlotSolution(first, across, themeWord, s);
-    if (insertBlock && IsInGrid(p) && Sym == TSymmetry::NoSym && SqAt(p)->IsBlank()) {
-        if (NoBlocks)
+    if (insertBlock && IsInGrid(p) && EditRules().Sym == TSymmetry::NoSym && SqAt(p)->IsBlank()) {
+        if (EditRules().NoBlocks)
             ChangeBarWithSymmetry(SqAt(p), !across);
         else
-            (this->*FirstBlockProc)(SqAt(p));
+            (this->*Input().FirstBlockProc)(SqAt(p));
     }
 }
 
@@ -163,17 +163,17 @@ QString TGrid::GetDefaultList() const
         if (s.GlobalListUsage)
             return s.GlobalDefaultList;
     }
-    return FDefaultList;
+    return Fill().FDefaultList;
 }
 
 uint8_t TGrid::GridChar(QChar c) const
 {
-    return WideCharToCharset(c, Font.Charset());
+    return WideCharToCharset(c, Look().Font.Charset());
 }
 
 void TGrid::SetDefaultList(const QString& name)
 {
-    FDefaultList = name;
+    Fill().FDefaultList = name;
     if (m_host && m_host->WordSettings().GlobalListUsage)
         m_host->SetGlobalDefaultList(name);
 }
@@ -281,7 +281,7 @@ int TGrid::FirstWLIndexFromCharset(int charset) const
     if (!open)
         return -1;
     if (charset == -1)
-        charset = Font.Charset();
+        charset = Look().Font.Charset();
     const int def = open->IndexOf(GetDefaultList());
     if (charset == 0)
         return def;
@@ -296,16 +296,16 @@ int TGrid::FirstWLIndexFromCharset(int charset) const
 TGrid::TAutoFindLists TGrid::FillAutoFindLists()
 {
     TAutoFindLists result;
-    WordLists.clear();
+    Fill().WordLists.clear();
     const TWordListNameList* open = m_host ? m_host->OpenWordLists() : nullptr;
     for (int i = 0; open && i < open->Count() && result.Names.size() < kMaxAutoFindLists; ++i) {
         TWordList* list = open->GetList(i);
-        if (!list || !ListCharsetFits(list->FontID, Font.Charset()))
+        if (!list || !ListCharsetFits(list->FontID, Look().Font.Charset()))
             continue;
         result.Names << open->Name(i);
         result.Lists.push_back(list);
     }
-    WordLists = result.Names;
+    Fill().WordLists = result.Names;
     return result;
 }
 
@@ -313,21 +313,21 @@ TGrid::TAutoFindLists TGrid::UpdateWordListsForAutoFind()
 {
     const TGridWordSettings settings = m_host ? m_host->WordSettings() : TGridWordSettings();
     if (settings.GlobalListUsage) {
-        UseAllLists = false;
-        WordLists = settings.GlobalAutoFindLists;
+        Fill().UseAllLists = false;
+        Fill().WordLists = settings.GlobalAutoFindLists;
     }
-    if (WordLists.isEmpty())
-        UseAllLists = true;
-    if (UseAllLists)
+    if (Fill().WordLists.isEmpty())
+        Fill().UseAllLists = true;
+    if (Fill().UseAllLists)
         return FillAutoFindLists();
     const TWordListNameList* open = m_host ? m_host->OpenWordLists() : nullptr;
     TAutoFindLists result;
-    for (qsizetype i = WordLists.size() - 1; i >= 0; --i) {
-        const int index = open ? open->IndexOf(WordLists[i]) : -1;
+    for (qsizetype i = Fill().WordLists.size() - 1; i >= 0; --i) {
+        const int index = open ? open->IndexOf(Fill().WordLists[i]) : -1;
         if (index < 0)
-            WordLists.removeAt(i);
+            Fill().WordLists.removeAt(i);
     }
-    for (const QString& name : std::as_const(WordLists)) {
+    for (const QString& name : std::as_const(Fill().WordLists)) {
         result.Names << name;
         result.Lists.push_back(open->GetList(open->IndexOf(name)));
     }
@@ -483,7 +483,7 @@ void TGrid::AutoFind(bool across, TAutoFindOpt varLength)
 
 void TGrid::FindWordMatchesClick(const QStringList* selectedKeys, bool fixedSelection)
 {
-    if (!Filling) {
+    if (!Fill().Filling) {
         if (fixedSelection) {
             ClearTempStatus(true);
         } else {
@@ -491,7 +491,7 @@ void TGrid::FindWordMatchesClick(const QStringList* selectedKeys, bool fixedSele
             ClearSelection();
         }
     }
-    if (LockedGrid || !selectedKeys || selectedKeys->size() != 1)
+    if (EditRules().LockedGrid || !selectedKeys || selectedKeys->size() != 1)
         return;
     const QString w = selectedKeys->first();
     if (w.isEmpty())
@@ -552,7 +552,7 @@ void TGrid::FindWordMatchesClick(const QStringList* selectedKeys, bool fixedSele
         if (open(sq)) {
             show(sq, QString(w[k]));
             sq->SetSelected(true);
-            SomeSel = true;
+            Input().SomeSel = true;
             ++k;
         } else {
             k += std::max<qsizetype>(1, sq->LetterText().size());

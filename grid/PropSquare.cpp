@@ -10,7 +10,7 @@
 namespace qlx {
 
 TPropSquare::TPropSquare(TGrid* grid)
-    : TSquare(grid, grid ? grid->CellSize : 0, 1, 1)
+    : TSquare(grid, grid ? grid->Layout().CellSize : 0, 1, 1)
 {
 }
 
@@ -117,12 +117,12 @@ void TPropSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
     }
     const TGrid& g = *Grid();
     const bool format = WantFormat();
-    TColor back = BackColor() != clDefault && format ? BackColor() : g.FDefClueBackCol;
+    TColor back = BackColor() != clDefault && format ? BackColor() : g.Look().FDefClueBackCol;
     if (back == clNone || back == clDefault)
         back = clSysWindow;
-    TColor text = ForeColor() != clDefault && format ? ForeColor() : g.Font.Color();
+    TColor text = ForeColor() != clDefault && format ? ForeColor() : g.Look().Font.Color();
     if (text == clNone || text == clDefault)
-        text = g.Font.Color();
+        text = g.Look().Font.Color();
     const TRect rect = GdiRect();
     const TGridImage* pic = BackgroundImage();
     if (pic && !pic->IsEmpty() && format) {
@@ -135,7 +135,7 @@ void TPropSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
         canvas.SetBrushColor(back);
         canvas.FillRect(rect);
     }
-    if ((g.SolutionView && !g.ClueSquaresInSol) || (g.FPuzView && BlankInPuz()))
+    if ((g.ViewState().SolutionView && !g.Look().ClueSquaresInSol) || (g.ViewState().FPuzView && BlankInPuz()))
         return;
     canvas.SetBkMode(TRANSPARENT);
     canvas.SetFontColor(text);
@@ -154,31 +154,32 @@ void TPropSquare::DrawPreview(TCanvas& canvas, int width, int height, bool solut
     // them and gives them back however the drawing ends.
     struct TViewGuard {
         TGrid& g;
-        bool edit = g.EditView, puz = g.FPuzView, sol = g.SolutionView, numbered = g.Numbered;
+        bool edit = g.ViewState().EditView, puz = g.ViewState().FPuzView, sol = g.ViewState().SolutionView,
+             numbered = g.ClueSettings().Numbered;
         ~TViewGuard()
         {
-            g.EditView = edit;
-            g.FPuzView = puz;
-            g.SolutionView = sol;
-            g.Numbered = numbered;
+            g.ViewState().EditView = edit;
+            g.ViewState().FPuzView = puz;
+            g.ViewState().SolutionView = sol;
+            g.ClueSettings().Numbered = numbered;
         }
     } guard{*g};
-    const int cs = std::max(1, g->CellSize);
+    const int cs = std::max(1, g->Layout().CellSize);
     SetGdiRect(TRect(1, 1, width, height));
-    TFont font = g->Font;
+    TFont font = g->Look().Font;
     if (solution) {
         canvas.SetFont(font);
-        canvas.SetFontHeight(-(g->FSizeRatios.Letter * cs / 100) * width / cs);
+        canvas.SetFontHeight(-(g->Look().FSizeRatios.Letter * cs / 100) * width / cs);
     } else {
         const int size = font.Size() * width / cs;
         font.SetSize(size != 0 ? size : (font.Size() < 0 ? -1 : 1));
         canvas.SetFont(font);
     }
-    g->EditView = false;
-    g->FPuzView = !solution;
-    g->SolutionView = solution;
+    g->ViewState().EditView = false;
+    g->ViewState().FPuzView = !solution;
+    g->ViewState().SolutionView = solution;
     if (solution)
-        g->Numbered = false;
+        g->ClueSettings().Numbered = false;
     DrawFully(width, canvas);
     if (!solution)
         DrawNumber(width, canvas);

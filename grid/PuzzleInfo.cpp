@@ -36,42 +36,42 @@ void SetMetaValue(QStringList& list, const QString& name, const QString& value)
 TPuzzleInfo PuzzleInfoOf(const TGrid& g)
 {
     TPuzzleInfo info;
-    info.Title = g.TitleText;
-    info.Author = g.AuthorText;
-    info.Copy = g.CopyText;
-    info.Description = g.DescriptText;
-    info.Instructions = g.Instructions;
-    info.FileName = g.FName;
-    info.TemplateName = g.OrigTemplate;
-    info.Date = MetaValue(g.MetaData, QStringLiteral("date"));
-    info.Identifier = MetaValue(g.MetaData, QStringLiteral("identifier"));
-    info.Editor = MetaValue(g.MetaData, QStringLiteral("editor"));
-    info.Publisher = MetaValue(g.MetaData, QStringLiteral("publisher"));
-    info.Rights = MetaValue(g.MetaData, QStringLiteral("rights"));
-    info.Custom = g.CustomMetaData;
-    info.CopyrightBelow = g.CopyrightBelowGrid;
-    info.FolderButton = !g.FName.isEmpty() && !g.FName.contains(QStringLiteral("Sin título"));
-    info.Font = g.ClueFont.Font();
+    info.Title = g.Texts().TitleText;
+    info.Author = g.Texts().AuthorText;
+    info.Copy = g.Texts().CopyText;
+    info.Description = g.Texts().DescriptText;
+    info.Instructions = g.Texts().Instructions;
+    info.FileName = g.FileState().FName;
+    info.TemplateName = g.FileState().OrigTemplate;
+    info.Date = MetaValue(g.Texts().MetaData, QStringLiteral("date"));
+    info.Identifier = MetaValue(g.Texts().MetaData, QStringLiteral("identifier"));
+    info.Editor = MetaValue(g.Texts().MetaData, QStringLiteral("editor"));
+    info.Publisher = MetaValue(g.Texts().MetaData, QStringLiteral("publisher"));
+    info.Rights = MetaValue(g.Texts().MetaData, QStringLiteral("rights"));
+    info.Custom = g.Texts().CustomMetaData;
+    info.CopyrightBelow = g.Look().CopyrightBelowGrid;
+    info.FolderButton = !g.FileState().FName.isEmpty() && !g.FileState().FName.contains(QStringLiteral("Sin título"));
+    info.Font = g.ClueSettings().ClueFont.Font();
     return info;
 }
 
 void ApplyPuzzleInfo(TGrid& g, const TPuzzleInfo& info)
 {
     g.SetHasChanged(true);
-    g.TitleText = info.Title;
-    g.AuthorText = info.Author;
-    g.CopyText = info.Copy;
-    g.DescriptText = info.Description.trimmed();
-    g.Instructions = info.Instructions.trimmed();
-    SetMetaValue(g.MetaData, QStringLiteral("date"), info.Date);
-    SetMetaValue(g.MetaData, QStringLiteral("identifier"), info.Identifier);
-    SetMetaValue(g.MetaData, QStringLiteral("editor"), info.Editor);
-    SetMetaValue(g.MetaData, QStringLiteral("publisher"), info.Publisher);
-    SetMetaValue(g.MetaData, QStringLiteral("rights"), info.Rights);
-    g.CustomMetaData = info.Custom;
-    if (g.CopyrightBelowGrid || info.CopyrightBelow) {
-        g.CopyrightBelowGrid = info.CopyrightBelow;
-        g.SetCellSizeForScreen(g.CellSize);
+    g.Texts().TitleText = info.Title;
+    g.Texts().AuthorText = info.Author;
+    g.Texts().CopyText = info.Copy;
+    g.Texts().DescriptText = info.Description.trimmed();
+    g.Texts().Instructions = info.Instructions.trimmed();
+    SetMetaValue(g.Texts().MetaData, QStringLiteral("date"), info.Date);
+    SetMetaValue(g.Texts().MetaData, QStringLiteral("identifier"), info.Identifier);
+    SetMetaValue(g.Texts().MetaData, QStringLiteral("editor"), info.Editor);
+    SetMetaValue(g.Texts().MetaData, QStringLiteral("publisher"), info.Publisher);
+    SetMetaValue(g.Texts().MetaData, QStringLiteral("rights"), info.Rights);
+    g.Texts().CustomMetaData = info.Custom;
+    if (g.Look().CopyrightBelowGrid || info.CopyrightBelow) {
+        g.Look().CopyrightBelowGrid = info.CopyrightBelow;
+        g.SetCellSizeForScreen(g.Layout().CellSize);
     }
 }
 

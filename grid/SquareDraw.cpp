@@ -91,7 +91,7 @@ bool ShrinkToCell(TCanvas& canvas, const QString& text, int cellSize, int factor
 
 QByteArray PsText(const TGrid& g, const QString& text)
 {
-    return StringToCharset(text, g.Font.Charset());
+    return StringToCharset(text, g.Look().Font.Charset());
 }
 
 } // namespace
@@ -102,9 +102,9 @@ bool TSquare::WantFormat() const
 {
     if (!FGrid)
         return true;
-    if (FGrid->SolutionView && !FFormattedSol)
+    if (FGrid->ViewState().SolutionView && !FFormattedSol)
         return false;
-    if (FGrid->FPuzView && FNoPuzFormat)
+    if (FGrid->ViewState().FPuzView && FNoPuzFormat)
         return false;
     return true;
 }
@@ -113,11 +113,11 @@ bool TSquare::HasVisibleNumber() const
 {
     if (!FGrid || BType != TBlock::NonBlock)
         return false;
-    if (FGrid->FPuzView && FBlankInPuz)
+    if (FGrid->ViewState().FPuzView && FBlankInPuz)
         return false;
-    if (FGrid->SolutionView && !FGrid->Numbered)
+    if (FGrid->ViewState().SolutionView && !FGrid->ClueSettings().Numbered)
         return false;
-    return (FGrid->Numbered && !FTopLeftNumber.isEmpty()) || !FTopRightNumber.isEmpty();
+    return (FGrid->ClueSettings().Numbered && !FTopLeftNumber.isEmpty()) || !FTopRightNumber.isEmpty();
 }
 
 // ---------------------------------------------------------------- canvas
@@ -128,14 +128,14 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
         return;
     TGrid& g = *FGrid;
     const auto& set = GridDrawSettings();
-    const int cs = cellSize, s = g.PrintSgn;
+    const int cs = cellSize, s = g.Layout().PrintSgn;
     const int x = X(), y = Y();
     const TRect rect = GdiRect();
 
-    if (BType == TBlock::NonBlock || (g.FPuzView && FBlankInPuz && BType != TBlock::Void)) {
+    if (BType == TBlock::NonBlock || (g.ViewState().FPuzView && FBlankInPuz && BType != TBlock::Void)) {
         const int oldHeight = canvas.FontHeight();
         QString text = m_tempStatus != QString(QChar(BlankLetter)) ? m_tempStatus : LetterText();
-        if (m_rebus && (g.FPuzView || g.SolutionView))
+        if (m_rebus && (g.ViewState().FPuzView || g.ViewState().SolutionView))
             text.clear();
         int lh = letterHeight;
         if (text.size() > 1 && ShrinkToCell(canvas, text, cs, 8, 10))
@@ -143,7 +143,7 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
 
         int tx = (x - 1) * cs + cs / 2;
         int ty;
-        if (!g.Numbered || g.NoSmallLetters()) {
+        if (!g.ClueSettings().Numbered || g.NoSmallLetters()) {
             ty = ((y - 1) * cs + (cs - lh) / 2) * s;
         } else {
             if (text.size() == 1)
@@ -169,17 +169,17 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
                 else if (!picture && HasColour(BkColor))
                     SolidFill(canvas, rect, BkColor);
                 if (FBackgroundShape == TBackgroundShape::shpCircle) {
-                    canvas.SetPenColor(HasColour(FCircleColor) ? FCircleColor : g.GridColor);
-                    canvas.SetPenWidth(g.LineWidth);
-                    DrawBackgroundCircle(canvas, g.IsWindow && set.SmoothCursorDrawing);
+                    canvas.SetPenColor(HasColour(FCircleColor) ? FCircleColor : g.Look().GridColor);
+                    canvas.SetPenWidth(g.Layout().LineWidth);
+                    DrawBackgroundCircle(canvas, g.Layout().IsWindow && set.SmoothCursorDrawing);
                     canvas.SetPenWidth(1);
-                    canvas.SetPenColor(g.GridColor);
+                    canvas.SetPenColor(g.Look().GridColor);
                 }
             }
         }
 
         const bool blank = text.isEmpty() || text == QString(QChar(BlankLetter));
-        if (m_forcedStatus != 0 && blank && !FSelected && g.EditView && !m_forcedStatusText.isEmpty()) {
+        if (m_forcedStatus != 0 && blank && !FSelected && g.ViewState().EditView && !m_forcedStatusText.isEmpty()) {
             // The checker's forced letter, in grey.
             const TColor oldColour = canvas.Font().Color();
             const int h = canvas.FontHeight();
@@ -195,14 +195,14 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
             canvas.TextOut(tx, fy, m_forcedStatusText);
             canvas.SetFontHeight(h);
             canvas.SetFontColor(oldColour);
-        } else if (!blank && !(g.FPuzView && FBlankInPuz) && (!g.FPuzView || PuzVisible())) {
-            const bool givenInWindow = PuzVisible() && g.EditView && g.IsWindow;
+        } else if (!blank && !(g.ViewState().FPuzView && FBlankInPuz) && (!g.ViewState().FPuzView || PuzVisible())) {
+            const bool givenInWindow = PuzVisible() && g.ViewState().EditView && g.Layout().IsWindow;
             // Theme words are marked except while a vocabulary fill shows
             // its own colours (it sets TempBold on the squares it shows).
             m_lastThemeDrawn = false;
             const bool theme = !FSelected && m_tempBold == 0 && HasThemeClue();
             const bool special = FSelected || m_tempBold != 0 || (CustomDraw() && WantFormat())
-                || (g.EditView && FLocked && WantFormat()) || givenInWindow || theme;
+                || (g.ViewState().EditView && FLocked && WantFormat()) || givenInWindow || theme;
             const TColor oldColour = canvas.Font().Color();
             const uint8_t oldStyle = canvas.Font().Style();
             if (special) {
@@ -215,7 +215,7 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
                         canvas.SetFontColor(set.SelColTxt);
                 } else {
                     uint8_t style = oldStyle & ~(fsBold | fsItalic);
-                    if (IsB || (FLocked && g.EditView))
+                    if (IsB || (FLocked && g.ViewState().EditView))
                         style |= fsBold;
                     if (IsI)
                         style |= fsItalic;
@@ -245,9 +245,9 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
         } else if (BType == TBlock::Void) {
             colour = StatusColor() != clNone ? StatusColor() : HasColour(BkColor) ? BkColor : clSysWindow;
         } else {
-            colour = (CustomDraw() && WantFormat() && BlockCol != clDefault) ? BlockCol : g.DefBlockCol;
+            colour = (CustomDraw() && WantFormat() && BlockCol != clDefault) ? BlockCol : g.Look().DefBlockCol;
         }
-        if (colour == 0 && g.DitherBlocks)
+        if (colour == 0 && g.Look().DitherBlocks)
             colour = GreyText;
         const bool picture = FBackgroundImage && !FBackgroundImage->IsEmpty();
         if (FSelected || BType == TBlock::Block || HasColour(BkColor) || picture) {
@@ -255,12 +255,12 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
                 DrawCellPicture(*FBackgroundImage, canvas, rect);
             } else {
                 TRect r = rect;
-                if (BType == TBlock::Block && g.ItBlocks) {
-                    const int inset = cs * g.ItBlockFrac / 100 + g.LineWidth / 2;
+                if (BType == TBlock::Block && g.Look().ItBlocks) {
+                    const int inset = cs * g.Look().ItBlockFrac / 100 + g.Layout().LineWidth / 2;
                     r = TRect(r.Left + inset, r.Top + inset * s, r.Right - inset, r.Bottom - inset * s);
                 }
                 const TBrushStyle oldStyle = canvas.BrushStyle();
-                const bool hatch = BType == TBlock::Block && g.DitherBlocks && g.DefBlockCol != 0;
+                const bool hatch = BType == TBlock::Block && g.Look().DitherBlocks && g.Look().DefBlockCol != 0;
                 canvas.SetBrushStyle(hatch ? bsDiagCross : bsSolid);
                 canvas.SetBrushColor(colour);
                 canvas.FillRect(r);
@@ -269,8 +269,8 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
         }
     }
 
-    if (IsVoidKind(BType) && g.ThickBorder) {
-        canvas.SetBrushColor(g.GridColor);
+    if (IsVoidKind(BType) && g.Look().ThickBorder) {
+        canvas.SetBrushColor(g.Look().GridColor);
         const TBrushStyle oldStyle = canvas.BrushStyle();
         canvas.SetBrushStyle(bsSolid);
         EachVoidBorder([&](const TRect& r) { canvas.FillRect(r); });
@@ -288,15 +288,15 @@ void TSquare::DrawNumber(int cellSize, TCanvas& canvas)
     if (!FGrid || !HasVisibleNumber())
         return;
     TGrid& g = *FGrid;
-    const int cs = cellSize, s = g.PrintSgn;
+    const int cs = cellSize, s = g.Layout().PrintSgn;
     const int oldHeight = canvas.FontHeight();
     const TColor oldColour = canvas.Font().Color();
-    canvas.SetFontColor(HasColour(g.NumFontColor) ? g.NumFontColor : g.Font.Color());
-    canvas.SetFontHeight(std::max(1, cs * g.FSizeRatios.Number / 100));
+    canvas.SetFontColor(HasColour(g.Look().NumFontColor) ? g.Look().NumFontColor : g.Look().Font.Color());
+    canvas.SetFontHeight(std::max(1, cs * g.Look().FSizeRatios.Number / 100));
     canvas.SetBkMode(TRANSPARENT);
     const int bo = g.GetBarOffset();
     const int ny = (bo + (Y() - 1) * cs) * s;
-    if (g.Numbered && !FTopLeftNumber.isEmpty()) {
+    if (g.ClueSettings().Numbered && !FTopLeftNumber.isEmpty()) {
         canvas.SetTextAlign(TA_LEFT | TA_TOP);
         canvas.TextOut(bo + (X() - 1) * cs + cs / 10, ny, FTopLeftNumber);
     }
@@ -312,13 +312,13 @@ void TSquare::DrawNumber(int cellSize, TCanvas& canvas)
 void TSquare::DrawLeftBar(int cellSize, TCanvas& canvas)
 {
     if (FGrid)
-        SolidFill(canvas, BarSegment(*FGrid, *this, cellSize, false).Rect, FGrid->GridColor);
+        SolidFill(canvas, BarSegment(*FGrid, *this, cellSize, false).Rect, FGrid->Look().GridColor);
 }
 
 void TSquare::DrawTopBar(int cellSize, TCanvas& canvas)
 {
     if (FGrid)
-        SolidFill(canvas, BarSegment(*FGrid, *this, cellSize, true).Rect, FGrid->GridColor);
+        SolidFill(canvas, BarSegment(*FGrid, *this, cellSize, true).Rect, FGrid->Look().GridColor);
 }
 
 void TSquare::DrawBackgroundCircle(TCanvas& canvas, bool smooth)
@@ -328,7 +328,9 @@ void TSquare::DrawBackgroundCircle(TCanvas& canvas, bool smooth)
     // The arc leaves free the corner where a number stands: from 200° to
     // 310° (clockwise from the x axis) for a top-left number, 290° to 310°
     // for a top-right one only.
-    const double freeSweep = !number ? 0 : (FGrid && FGrid->Numbered && !FTopLeftNumber.isEmpty()) ? 110 : 20;
+    const double freeSweep = !number                                             ? 0
+        : (FGrid && FGrid->ClueSettings().Numbered && !FTopLeftNumber.isEmpty()) ? 110
+                                                                                 : 20;
     if (smooth) {
         canvas.SmoothArc(r, freeSweep == 0 ? 0 : 310, 360 - freeSweep, canvas.PenColor(), 255,
                          std::max(1, canvas.PenWidth()));
@@ -358,8 +360,8 @@ void TSquare::DrawLinkArrow(int cellSize, TArrowMetrics& ops, bool across) const
 {
     if (!FGrid)
         return;
-    const int a = cellSize, S = FGrid->PrintSgn, col = X(), row = Y();
-    const TArrowStyle& st = FGrid->ArrowStyle;
+    const int a = cellSize, S = FGrid->Layout().PrintSgn, col = X(), row = Y();
+    const TArrowStyle& st = FGrid->Look().ArrowStyle;
     auto head = [&](int x, int y, int w, int h) {
         if (across)
             ops.HeadPoints = {TPoint(x, y - w), TPoint(x, y + w), TPoint(x + h, y)};
@@ -445,7 +447,7 @@ void TSquare::DrawFully(int cellSize, TCanvas& canvas)
     canvas.SetTextAlign(TA_CENTER | TA_TOP);
     const bool shown = HasVisibleNumber() || PuzVisible()
         || (WantFormat() && (FBackgroundShape != TBackgroundShape::shpNone || FBackgroundImage));
-    if (FGrid->FPuzView && !shown)
+    if (FGrid->ViewState().FPuzView && !shown)
         return;
     Draw(cellSize, FGrid->SafeTextHeight(canvas), canvas);
 }
@@ -458,7 +460,7 @@ void TSquare::DrawSelChar(int cellSize, int letterHeight, bool redraw, const QSt
     if (newText == m_tempStatus && !redraw)
         return;
     const auto& set = GridDrawSettings();
-    const int cs = cellSize, s = FGrid->PrintSgn;
+    const int cs = cellSize, s = FGrid->Layout().PrintSgn;
     if (m_selectedSelected) {
         SolidFill(canvas, GdiRect(), set.SelCol);
         m_selectedSelected = false;
@@ -493,7 +495,7 @@ void TSquare::EachVoidBorder(const std::function<void(const TRect&)>& callback) 
     if (!FGrid || !IsVoidKind(BType))
         return;
     const TGrid& g = *FGrid;
-    const int cs = g.CellSize, s = g.PrintSgn, bw = g.BorderWidth, lw = g.LineWidth;
+    const int cs = g.Layout().CellSize, s = g.Layout().PrintSgn, bw = g.Layout().BorderWidth, lw = g.Layout().LineWidth;
     const int lo = lw / 2, hi = (lw + 1) / 2;
     const int x = X(), y = Y();
     const int L = (x - 1) * cs, T = (y - 1) * cs, R = x * cs, B = y * cs;
@@ -509,9 +511,9 @@ void TSquare::EachVoidBorder(const std::function<void(const TRect&)>& callback) 
     // With hidden lines the strip also covers the line it stands beside, so
     // the outline is as thick as a bar; along the side it then reaches half a
     // line further where the side is not at the grid's edge.
-    const int out = g.HideLines ? lw : 0;
-    const int extT = g.HideLines && y > 1 ? hi : 0, extB = g.HideLines && y < g.ymax() ? hi : 0;
-    const int extL = g.HideLines && x > 1 ? hi : 0, extR = g.HideLines && x < g.xmax() ? hi : 0;
+    const int out = g.Look().HideLines ? lw : 0;
+    const int extT = g.Look().HideLines && y > 1 ? hi : 0, extB = g.Look().HideLines && y < g.ymax() ? hi : 0;
+    const int extL = g.Look().HideLines && x > 1 ? hi : 0, extR = g.Look().HideLines && x < g.xmax() ? hi : 0;
     if (bw <= 0 && out == 0)
         return;
     if (solid(x - 1, y))
@@ -543,16 +545,16 @@ void TSquare::DrawPS(int cellSize, TScripter& ps)
     if (!FGrid || BType == TBlock::PictureVoid)
         return;
     TGrid& g = *FGrid;
-    const int cs = cellSize, s = g.PrintSgn;
+    const int cs = cellSize, s = g.Layout().PrintSgn;
     const TRect r = GdiRect();
     if (BType == TBlock::NonBlock) {
         int x = (X() - 1) * cs + cs / 2;
-        if (g.Numbered && !g.NoSmallLetters())
+        if (g.ClueSettings().Numbered && !g.NoSmallLetters())
             x += cs / 12;
         const int y = cs * Y() * s;
         if (WantFormat() && CustomDraw()) {
             if (FBackgroundShape == TBackgroundShape::shpCircle) {
-                ps.SetRGB(HasColour(FCircleColor) ? FCircleColor : g.GridColor);
+                ps.SetRGB(HasColour(FCircleColor) ? FCircleColor : g.Look().GridColor);
                 DrawBackgroundCirclePS(ps);
             } else if (HasColour(BkColor)) {
                 ps.SetRGB(BkColor);
@@ -560,13 +562,13 @@ void TSquare::DrawPS(int cellSize, TScripter& ps)
             }
         }
         const QString text = LetterText();
-        const bool shown = !text.isEmpty() && (!g.FPuzView || (PuzVisible() && !FBlankInPuz));
+        const bool shown = !text.isEmpty() && (!g.ViewState().FPuzView || (PuzVisible() && !FBlankInPuz));
         if (shown) {
             const QString oldFont = ps.FontString;
             if (!ps.IsNotPlainFont && (IsB || IsI))
                 ps.FontString = oldFont + (IsB ? QStringLiteral("-Bold") : QString())
                     + (IsI ? (IsB ? QStringLiteral("Italic") : QStringLiteral("-Italic")) : QString());
-            ps.SetRGB(HasColour(FColor) ? FColor : g.Font.Color());
+            ps.SetRGB(HasColour(FColor) ? FColor : g.Look().Font.Color());
             if (ps.FontString != oldFont)
                 ps.SetFont(ps.CurFontSize);
             // y is the cell's bottom line; the prologue's "d" raises the
@@ -579,10 +581,10 @@ void TSquare::DrawPS(int cellSize, TScripter& ps)
             }
         }
     } else if (BType == TBlock::Block) {
-        ps.SetRGB((CustomDraw() && WantFormat() && BlockCol != clDefault) ? BlockCol : g.DefBlockCol);
+        ps.SetRGB((CustomDraw() && WantFormat() && BlockCol != clDefault) ? BlockCol : g.Look().DefBlockCol);
         TRect b = r;
-        if (g.ItBlocks) {
-            const int inset = cs * g.ItBlockFrac / 100 + g.LineWidth / 2;
+        if (g.Look().ItBlocks) {
+            const int inset = cs * g.Look().ItBlockFrac / 100 + g.Layout().LineWidth / 2;
             b = TRect(b.Left + inset, b.Top + inset * s, b.Right - inset, b.Bottom - inset * s);
         }
         ps.DrawRect(b.Left, b.Top, b.Right, b.Bottom);
@@ -590,8 +592,8 @@ void TSquare::DrawPS(int cellSize, TScripter& ps)
         ps.SetRGB(BkColor);
         ps.DrawRect(r.Left, r.Top, r.Right, r.Bottom);
     }
-    if (IsVoidKind(BType) && g.ThickBorder) {
-        ps.SetRGB(g.GridColor);
+    if (IsVoidKind(BType) && g.Look().ThickBorder) {
+        ps.SetRGB(g.Look().GridColor);
         EachVoidBorder([&](const TRect& v) { ps.DrawRect(v.Left, v.Top, v.Right, v.Bottom); });
     }
     if (FLeftBar)
@@ -605,9 +607,9 @@ void TSquare::DrawNumberPS(int cellSize, TScripter& ps)
     if (!FGrid || !HasVisibleNumber())
         return;
     TGrid& g = *FGrid;
-    const int cs = cellSize, s = g.PrintSgn, bo = g.GetBarOffset();
+    const int cs = cellSize, s = g.Layout().PrintSgn, bo = g.GetBarOffset();
     const int y = (bo + (Y() - 1) * cs + cs / 15) * s;
-    if (g.Numbered && !FTopLeftNumber.isEmpty())
+    if (g.ClueSettings().Numbered && !FTopLeftNumber.isEmpty())
         ps.TextOut(bo + (X() - 1) * cs + cs / 12, y, PsText(g, FTopLeftNumber));
     if (!FTopRightNumber.isEmpty())
         ps.TextOutR(X() * cs - bo - cs / 12, y, PsText(g, FTopRightNumber));
@@ -618,7 +620,7 @@ void TSquare::DrawLeftBarPS(int cellSize, TScripter& ps)
     if (!FGrid)
         return;
     const TRect r = BarSegment(*FGrid, *this, cellSize, false).Rect;
-    ps.SetRGB(FGrid->GridColor);
+    ps.SetRGB(FGrid->Look().GridColor);
     ps.DrawRect(r.Left, r.Top, r.Right, r.Bottom);
 }
 
@@ -627,7 +629,7 @@ void TSquare::DrawTopBarPS(int cellSize, TScripter& ps)
     if (!FGrid)
         return;
     const TRect r = BarSegment(*FGrid, *this, cellSize, true).Rect;
-    ps.SetRGB(FGrid->GridColor);
+    ps.SetRGB(FGrid->Look().GridColor);
     ps.DrawRect(r.Left, r.Top, r.Right, r.Bottom);
 }
 
@@ -635,7 +637,7 @@ void TSquare::DrawBackgroundCirclePS(TScripter& ps)
 {
     const QRect r = GdiRect().ToQRect();
     if (HasVisibleNumber())
-        ps.ArcCorner(r, FGrid && FGrid->Numbered && !FTopLeftNumber.isEmpty());
+        ps.ArcCorner(r, FGrid && FGrid->ClueSettings().Numbered && !FTopLeftNumber.isEmpty());
     else
         ps.Ellipse(r);
 }
@@ -687,7 +689,7 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
         return;
     TGrid& g = *Grid();
     const auto& set = GridDrawSettings();
-    const int cs = cellSize, s = g.PrintSgn;
+    const int cs = cellSize, s = g.Layout().PrintSgn;
     const TRect rect = GdiRect();
     const TColor oldColour = canvas.Font().Color();
     TColor textColour = oldColour;
@@ -702,8 +704,8 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
         if (pic && !pic->IsEmpty()) {
             DrawCellPicture(*pic, canvas, rect);
         } else {
-            TColor back = BackColor() == clDefault ? g.FDefClueBackCol : BackColor();
-            if (back == clNone && g.IsWindow)
+            TColor back = BackColor() == clDefault ? g.Look().FDefClueBackCol : BackColor();
+            if (back == clNone && g.Layout().IsWindow)
                 back = clSysWindow;
             if (back != clNone && back != clDefault)
                 SolidFill(canvas, rect, back);
@@ -712,13 +714,15 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
             textColour = ForeColor();
             ownColour = true;
         }
-    } else if (HasColour(g.FDefClueBackCol)) {
-        SolidFill(canvas, rect, g.FDefClueBackCol);
+    } else if (HasColour(g.Look().FDefClueBackCol)) {
+        SolidFill(canvas, rect, g.Look().FDefClueBackCol);
     }
 
-    const bool showText = !(g.SolutionView && !g.ClueSquaresInSol) && !(g.FPuzView && BlankInPuz());
+    const bool showText
+        = !(g.ViewState().SolutionView && !g.Look().ClueSquaresInSol) && !(g.ViewState().FPuzView && BlankInPuz());
     if (showText && !AClueLines.isEmpty()) {
-        if (!ownColour && g.EditView && AClueLines.size() == 1 && AClueLines.front() == QLatin1String("Pista"))
+        if (!ownColour && g.ViewState().EditView && AClueLines.size() == 1
+            && AClueLines.front() == QLatin1String("Pista"))
             textColour = set.NewClueSqCol;
         const TRect n = rect.Normalized();
         const int H = n.Height();
@@ -729,8 +733,8 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
         for (const QString& l : AClueLines)
             if (IsDivider(l, false))
                 ++d;
-        const int inset = g.FullLengthClueDividers ? 0 : cs / 7;
-        const int half = HalfLines() ? g.HalfLinePercent : 0;
+        const int inset = g.Look().FullLengthClueDividers ? 0 : cs / 7;
+        const int half = HalfLines() ? g.Look().HalfLinePercent : 0;
         const int maxLines = std::max(1, MaxLines());
         int h = std::max(1, 100 * H / (maxLines * 100 + half));
         const int W = n.Width() - cs / 100;
@@ -761,7 +765,7 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
         // ones; even spacing takes the font's cell for every line instead.
         const TTextMetric tm = canvas.GetTextMetrics();
         auto reach = [&](const QString& line, bool up) {
-            if (g.EvenVerticalSpacing)
+            if (g.Look().EvenVerticalSpacing)
                 return up ? tm.tmAscent : tm.tmDescent;
             int ascent = 0, descent = 0;
             canvas.GlyphExtents(line, ascent, descent);
@@ -787,11 +791,11 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
                 // Divider k between clue k-1 and clue k.
                 const int dy = topAbs + F * int(k) / (d + 1) + above;
                 canvas.SetPenColor(textColour);
-                canvas.SetPenWidth(std::max(1, cs * g.ClueSqDividerWidth / 100));
+                canvas.SetPenWidth(std::max(1, cs * g.Look().ClueSqDividerWidth / 100));
                 canvas.MoveTo(n.Left + inset - 1, dy * s);
                 canvas.LineTo(n.Right - inset, dy * s);
                 canvas.SetPenWidth(1);
-                canvas.SetPenColor(g.GridColor);
+                canvas.SetPenColor(g.Look().GridColor);
             }
             const int start = topAbs + F * (2 * int(k) + 1) / (2 * d + 2) + above;
             int base = start + firstAscents[k];
@@ -813,10 +817,10 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
 
 void TClueSquare::DrawFully(int cellSize, TCanvas& canvas)
 {
-    if (!Grid() || Grid()->SolutionView)
+    if (!Grid() || Grid()->ViewState().SolutionView)
         return;
-    if (!Selected() && !(CustomDraw() && WantFormat()) && !Grid()->MustDrawClueBack) {
-        TColor back = BackColor() == clDefault ? Grid()->FDefClueBackCol : BackColor();
+    if (!Selected() && !(CustomDraw() && WantFormat()) && !Grid()->Look().MustDrawClueBack) {
+        TColor back = BackColor() == clDefault ? Grid()->Look().FDefClueBackCol : BackColor();
         if (!HasColour(back))
             back = clSysWindow;
         SolidFill(canvas, GdiRect(), back);
@@ -829,31 +833,31 @@ void TClueSquare::DrawPS(int cellSize, TScripter& ps)
     if (!Grid())
         return;
     TGrid& g = *Grid();
-    const int cs = cellSize, s = g.PrintSgn;
+    const int cs = cellSize, s = g.Layout().PrintSgn;
     const TRect r = GdiRect();
     ps.GSave();
     if (CustomDraw() && WantFormat()) {
-        const TColor back = BackColor() == clDefault ? g.FDefClueBackCol : BackColor();
+        const TColor back = BackColor() == clDefault ? g.Look().FDefClueBackCol : BackColor();
         if (HasColour(back) && back != clWhite) {
             ps.SetRGB(back);
             ps.DrawRect(r.Left, r.Top, r.Right, r.Bottom);
         }
-        ps.SetRGB(HasColour(ForeColor()) ? ForeColor() : g.Font.Color());
+        ps.SetRGB(HasColour(ForeColor()) ? ForeColor() : g.Look().Font.Color());
     } else {
-        if (HasColour(g.FDefClueBackCol)) {
-            ps.SetRGB(g.FDefClueBackCol);
+        if (HasColour(g.Look().FDefClueBackCol)) {
+            ps.SetRGB(g.Look().FDefClueBackCol);
             ps.DrawRect(r.Left, r.Top, r.Right, r.Bottom);
         }
-        ps.SetRGB(g.Font.Color());
+        ps.SetRGB(g.Look().Font.Color());
     }
-    if (!(g.SolutionView && !g.ClueSquaresInSol) && !(g.FPuzView && BlankInPuz())) {
+    if (!(g.ViewState().SolutionView && !g.Look().ClueSquaresInSol) && !(g.ViewState().FPuzView && BlankInPuz())) {
         const int maxLines = std::max(1, MaxLines());
         const int a = std::max(1, std::abs(r.Height()) / maxLines);
         int textLines = 0, dividers = 0;
         for (const QString& l : AClueLines)
             IsDivider(l, false) ? ++dividers : ++textLines;
         const int offset = ((maxLines - textLines) * a + a / 5 * dividers) / 2 - 3;
-        const int inset = g.FullLengthClueDividers ? 0 : cs / 7;
+        const int inset = g.Look().FullLengthClueDividers ? 0 : cs / 7;
         const int top = (cs * (Y() - 1)) * s;
         const int cx = (r.Left + r.Right) / 2;
         ps.SetFont(a);

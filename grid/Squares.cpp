@@ -133,7 +133,7 @@ QString SlotIdsNumberString(const TWordSlotIds& ids)
         s += QLatin1Char('/') + SlotDefaultNumber(*id);
         const TSquare* sq = id->Sq();
         if (mixed && sq->HasStart(true) && sq->HasStart(false) && sq->Grid()) {
-            const TCluePropRec& props = sq->Grid()->ClueProps;
+            const TCluePropRec& props = sq->Grid()->ClueSettings().ClueProps;
             s += id->Direc() ? props.AText : props.DText;
         }
     }
@@ -147,8 +147,8 @@ TSquare::TSquare(TGrid* grid, int cellSize, int y, int x)
     , m_size(cellSize)
 {
     if (grid) {
-        m_maxLines = grid->DefClueSqLines;
-        m_halfLines = grid->DefHalfLines;
+        m_maxLines = grid->Look().DefClueSqLines;
+        m_halfLines = grid->Look().DefHalfLines;
     }
     MoveTo(x, y);
     SlotIds[0] = std::make_unique<TWordSlotId>(this, false);
@@ -162,7 +162,7 @@ void TSquare::MoveTo(int x, int y)
     if (!Writable())
         return;
     m_pos = QPoint(x, y);
-    const QRect base = FGrid ? FGrid->DrawRect : QRect();
+    const QRect base = FGrid ? FGrid->Layout().DrawRect : QRect();
     m_drawRect = base.translated(m_size * (x - 1), m_size * (y - 1));
     m_gridIndex = FGrid ? x + (y - 1) * FGrid->xmax() - 1 : 0;
 }
@@ -419,7 +419,7 @@ void TSquare::SetBlankInPuz(bool on)
 
 TColor TSquare::StatusColor() const
 {
-    return FGrid && FGrid->IsWindow ? FStatusColor : clNone;
+    return FGrid && FGrid->Layout().IsWindow ? FStatusColor : clNone;
 }
 
 void TSquare::SetStatusColor(TColor c)
@@ -711,8 +711,8 @@ bool TSquare::IsPartThemeWord(bool across) const
 
 bool TSquare::HasThemeClue() const
 {
-    if (!FGrid || FGrid->FPuzView || FGrid->SolutionView || FGrid->PuzzleStyle != TPuzzleStyle::pzCrossword
-        || !FGrid->IsWindow)
+    if (!FGrid || FGrid->ViewState().FPuzView || FGrid->ViewState().SolutionView
+        || FGrid->Kind().PuzzleStyle != TPuzzleStyle::pzCrossword || !FGrid->Layout().IsWindow)
         return false;
     return IsPartThemeWord(true) || IsPartThemeWord(false);
 }

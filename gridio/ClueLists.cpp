@@ -306,16 +306,16 @@ TClueListWriter::TClueListWriter(TGrid& grid, TExportWhat aCopy, const TFormatte
     : g(grid)
     , o(opts)
     , copy(aCopy == ExpSearchWords ? ExpFillIn : aCopy)
-    , props(grid.ClueProps)
+    , props(grid.ClueSettings().ClueProps)
 {
     html = o.AFormat == TRichFormat::HTML;
-    cp = CharsetCodePage(g.ClueFont.Charset());
-    size = std::max(1, g.ClueFont.Size());
-    const uint8_t style = g.ClueFont.Style();
+    cp = CharsetCodePage(g.ClueSettings().ClueFont.Charset());
+    size = std::max(1, g.ClueSettings().ClueFont.Size());
+    const uint8_t style = g.ClueSettings().ClueFont.Style();
     clueBold = style & fsBold;
     clueItalic = style & fsItalic;
     clueUl = style & fsUnderline;
-    coloured = (g.ClueFont.Color() & 0xFFFFFF) != 0;
+    coloured = (g.ClueSettings().ClueFont.Color() & 0xFFFFFF) != 0;
     answersList = copy == ExpAnswers || copy == ExpCitations;
     upperExport = g.Host() && g.Host()->UppercaseAnswers().Has(TUpperCaseAnswer::UpperExport);
 
@@ -330,7 +330,7 @@ TClueListWriter::TClueListWriter(TGrid& grid, TExportWhat aCopy, const TFormatte
     if (html) {
         paraEnd = QStringLiteral("<p />\r\n");
         if (o.FonIndex == 1) {
-            fontTag = GetHTMLFontTag(SafeFontName(g.ClueFont.Name()), g.ClueFont.Size());
+            fontTag = GetHTMLFontTag(SafeFontName(g.ClueSettings().ClueFont.Name()), g.ClueSettings().ClueFont.Size());
             fontEnd = QStringLiteral("</font>");
         }
         entrySep = oneParaSep ? Conv(o.ClueSep)
@@ -377,7 +377,8 @@ TClueListWriter::TClueListWriter(TGrid& grid, TExportWhat aCopy, const TFormatte
     paraStart = QStringLiteral("\\widctlpar\\sa") + QString::number(Twips(props.BetweenSpace)) + u' ';
     if (aligned) {
         const bool roman = props.ClueNumbering == TClueNumbering::ClByPosition
-            && (g.RowNumbering == TSideNumbering::SnRoman || g.ColumnNumbering == TSideNumbering::SnRoman);
+            && (g.Look().RowNumbering == TSideNumbering::SnRoman
+                || g.Look().ColumnNumbering == TSideNumbering::SnRoman);
         const int w = g.GetMaxClueNum() > 99 || roman ? 540 : 360;
         const QString t = QString::number(Twips(int64_t(w) * 127 * size / 864 + props.NumSpace));
         const QString indent = QStringLiteral(" \\li") + t + QStringLiteral(" \\fi-") + t + u' ';
@@ -617,7 +618,7 @@ QString TClueListWriter::RichRTF(const QString& stored, const QString& enumerati
     // Stored clues come from files: anything beyond the clue dialect goes
     // through the RTF reader first and comes back as plain formatting.
     if (!IsClueRTFDialect(r)) {
-        const QString tagged = RTFToTaggedText(r, g.ClueStartRTF, false);
+        const QString tagged = RTFToTaggedText(r, g.ClueSettings().ClueStartRTF, false);
         const QString markup = MarkupToRTF(tagged, cp, false);
         const QString text = markup == tagged ? RTFEscapeText(HTMLUnescapeBasic(tagged), cp, false) : markup;
         r = QStringLiteral("{") + text + QStringLiteral("\\par}");
@@ -683,7 +684,8 @@ QString TClueListWriter::ClueBody(TClue* clue, const TSquare& sq, bool across, Q
             rtf.remove(m.capturedStart(), 1);
     }
     if (html) {
-        QString h = WrapHTMLText(RTFToHTML(rtf, g.ClueStartRTF, true), 35) + Conv(enumeration + answerPart);
+        QString h
+            = WrapHTMLText(RTFToHTML(rtf, g.ClueSettings().ClueStartRTF, true), 35) + Conv(enumeration + answerPart);
         if (o.HTMOpts && (o.HTMOpts->Bits & HTMLHintLinksBit)) {
             const QString target = HintLinkTarget(clue->Citation);
             if (!target.isEmpty())
@@ -818,23 +820,25 @@ QString TGrid::GetFormattedClues(TExportWhat aCopy, const TFormattedOpts& opts)
 
 QString TGrid::GetRTFClueStart(int& fonIndex) const
 {
-    fonIndex = DefFonIndex;
-    const int cs = ClueFont.Charset();
+    fonIndex = ClueSettings().DefFonIndex;
+    const int cs = ClueSettings().ClueFont.Charset();
     const QString charsetPart
         = cs == 0 || cs == 1 ? QStringLiteral(" ") : QStringLiteral("\\fcharset") + QString::number(cs) + u' ';
     QString start;
-    if (DefFonIndex == -1) {
-        const QString base = ClueStartRTF.isEmpty() ? QStringLiteral("{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl")
-                                                    : ClueStartRTF.chopped(1);
-        start = base + QStringLiteral("{\\f") + QString::number(ClueFontList.size()) + QStringLiteral("\\nil")
-            + charsetPart + SafeFontName(ClueFont.Name()) + QStringLiteral(";}}");
-        fonIndex = int(ClueFontList.size());
+    if (ClueSettings().DefFonIndex == -1) {
+        const QString base = ClueSettings().ClueStartRTF.isEmpty()
+            ? QStringLiteral("{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl")
+            : ClueSettings().ClueStartRTF.chopped(1);
+        start = base + QStringLiteral("{\\f") + QString::number(ClueSettings().ClueFontList.size())
+            + QStringLiteral("\\nil") + charsetPart + SafeFontName(ClueSettings().ClueFont.Name())
+            + QStringLiteral(";}}");
+        fonIndex = int(ClueSettings().ClueFontList.size());
     } else {
-        start = ClueStartRTF;
+        start = ClueSettings().ClueStartRTF;
     }
     start += QStringLiteral("\\pard\\f") + QString::number(fonIndex) + QStringLiteral("\\fs")
-        + QString::number(2 * std::max(1, ClueFont.Size()));
-    const uint32_t c = ClueFont.Color() & 0xFFFFFF;
+        + QString::number(2 * std::max(1, ClueSettings().ClueFont.Size()));
+    const uint32_t c = ClueSettings().ClueFont.Color() & 0xFFFFFF;
     if (c != 0) {
         const QString table = QStringLiteral("{\\colortbl ;\\red") + QString::number(c & 0xFF)
             + QStringLiteral("\\green") + QString::number((c >> 8) & 0xFF) + QStringLiteral("\\blue")
@@ -849,20 +853,20 @@ QString TGrid::GetRTFClueStart(int& fonIndex) const
 
 int TGrid::CurrentFontIndex()
 {
-    const QString entry = QStringLiteral("fnil ") + SafeFontName(ClueFont.Name()) + u';';
-    qsizetype i = ClueFontList.indexOf(entry);
+    const QString entry = QStringLiteral("fnil ") + SafeFontName(ClueSettings().ClueFont.Name()) + u';';
+    qsizetype i = ClueSettings().ClueFontList.indexOf(entry);
     if (i < 0) {
-        ClueFontList << entry;
+        ClueSettings().ClueFontList << entry;
         ClueFontListChange();
-        i = ClueFontList.size() - 1;
+        i = ClueSettings().ClueFontList.size() - 1;
     }
     return int(i);
 }
 
 QString TGrid::ClueRTFWithFontSizes(const QString& rtf) const
 {
-    const QString size = QString::number(2 * std::max(1, ClueFont.Size()));
-    const bool coloured = (ClueFont.Color() & 0xFFFFFF) != 0;
+    const QString size = QString::number(2 * std::max(1, ClueSettings().ClueFont.Size()));
+    const bool coloured = (ClueSettings().ClueFont.Color() & 0xFFFFFF) != 0;
     return RewriteWords(
         rtf, [&](QStringView name, QStringView param, const QString&, bool& dropSpace) -> std::optional<QString> {
             if (name != u"fs" || param.isEmpty())
@@ -896,9 +900,9 @@ bool TGrid::HasFormattedClues() const
 
 void TGrid::AddClueFormat(const TClue& clue, QString& text) const
 {
-    if (ClueProps.PrintFormat == 0 || clue.Format.isEmpty())
+    if (ClueSettings().ClueProps.PrintFormat == 0 || clue.Format.isEmpty())
         return;
-    if (ClueProps.PrintFormat == 2 && IsAllDigits(clue.Format))
+    if (ClueSettings().ClueProps.PrintFormat == 2 && IsAllDigits(clue.Format))
         return;
     text += QStringLiteral(" (") + clue.Format + u')';
 }

@@ -11,22 +11,22 @@ namespace qlx {
 
 QImage TGrid::GetPreviewBitmap(int imageHeight)
 {
-    const TColor oldBack = FDefClueBackCol;
-    const bool oldInSol = ClueSquaresInSol;
-    FDefClueBackCol = 0x808080;
-    ClueSquaresInSol = true;
+    const TColor oldBack = Look().FDefClueBackCol;
+    const bool oldInSol = Look().ClueSquaresInSol;
+    Look().FDefClueBackCol = 0x808080;
+    Look().ClueSquaresInSol = true;
     struct Restore {
         TGrid* g;
         TColor back;
         bool inSol;
         ~Restore()
         {
-            g->FDefClueBackCol = back;
-            g->ClueSquaresInSol = inSol;
+            g->Look().FDefClueBackCol = back;
+            g->Look().ClueSquaresInSol = inSol;
         }
     } restore{this, oldBack, oldInSol};
     const int usable = std::max(1, imageHeight - 6);
-    const int res = std::max(1, int(int64_t(usable) * 2540 / (int64_t(MaxDim()) * std::max(1, SolSize))));
+    const int res = std::max(1, int(int64_t(usable) * 2540 / (int64_t(MaxDim()) * std::max(1, Look().SolSize))));
     return GetBitmap(ExpSolution, res, -1, false, TColorDepth::cd24bit);
 }
 

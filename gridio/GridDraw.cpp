@@ -45,13 +45,13 @@ QString AlphabetLabel(const QString& alphabet, int num)
 
 void TGrid::Draw(TCanvas* canvas, const TFillRectFn& fillRect)
 {
-    const bool pen = UseLines && canvas;
+    const bool pen = Look().UseLines && canvas;
     if (canvas) {
-        if (UseLines) {
-            canvas->SetPenColor(GridColor);
-            canvas->SetPenWidth(FSizeRatios.Lines > 1 ? LineWidth : 0);
+        if (Look().UseLines) {
+            canvas->SetPenColor(Look().GridColor);
+            canvas->SetPenWidth(Look().FSizeRatios.Lines > 1 ? Layout().LineWidth : 0);
         } else {
-            canvas->SetBrushColor(GridColor);
+            canvas->SetBrushColor(Look().GridColor);
             canvas->SetBrushStyle(bsSolid);
         }
     }
@@ -69,27 +69,27 @@ void TGrid::Draw(TCanvas* canvas, const TFillRectFn& fillRect)
 void TGrid::DrawSquares(TCanvas& canvas)
 {
     const auto& set = GridDrawSettings();
-    canvas.SetPenColor(GridColor);
-    if (DitherBlocks && DefBlockCol != 0)
+    canvas.SetPenColor(Look().GridColor);
+    if (Look().DitherBlocks && Look().DefBlockCol != 0)
         canvas.SetBrushStyle(bsDiagCross);
     canvas.SetTextAlign(set.MetaCentreCanvas ? (TA_LEFT | TA_TOP) : (TA_CENTER | TA_TOP));
-    AHeight = SafeTextHeight(canvas);
+    Layout().AHeight = SafeTextHeight(canvas);
     canvas.SetBkMode(TRANSPARENT);
-    const int cs = std::max(CellSize, 1);
-    if (NoClip) {
+    const int cs = std::max(Layout().CellSize, 1);
+    if (Layout().NoClip) {
         for (auto& sq : m_squares)
-            sq->Draw(CellSize, AHeight, canvas);
+            sq->Draw(Layout().CellSize, Layout().AHeight, canvas);
     } else {
         TRect clip = canvas.ClipRect();
-        if (PrintSgn < 0)
+        if (Layout().PrintSgn < 0)
             clip = TRect(clip.Left, -clip.Bottom, clip.Right, -clip.Top);
         const int x0 = std::max(1, clip.Left / cs + 1), x1 = std::min(m_xmax, (clip.Right - 2) / cs + 1);
         const int y0 = std::max(1, clip.Top / cs + 1), y1 = std::min(m_ymax, (clip.Bottom - 2) / cs + 1);
         for (int x = x0; x <= x1; ++x)
             for (int y = y0; y <= y1; ++y)
-                GetSq(x, y)->Draw(CellSize, AHeight, canvas);
+                GetSq(x, y)->Draw(Layout().CellSize, Layout().AHeight, canvas);
     }
-    if (DitherBlocks)
+    if (Look().DitherBlocks)
         canvas.SetBrushStyle(bsSolid);
 }
 
@@ -98,20 +98,20 @@ void TGrid::Paint(TCanvas& canvas, bool focused)
     SetDrawOrigin(canvas);
     Draw(&canvas, [&](const TRect& r) { canvas.FillRect(r); });
     DrawSquares(canvas);
-    if (ClueSqCount() > 0 && (ClueSquaresInSol || !SolutionView))
+    if (ClueSqCount() > 0 && (Look().ClueSquaresInSol || !ViewState().SolutionView))
         DrawClueSquareArrows(&canvas, nullptr, nullptr);
     DrawCircledWords(canvas);
     DrawGridSlotStatus(canvas, QRect());
     DrawImages(canvas);
-    if (FillerState == TFillState::NoFill && (!CurSq()->Selected() || focused))
+    if (Fill().FillerState == TFillState::NoFill && (!CurSq()->Selected() || focused))
         DrawCur(canvas, true, false);
 }
 
 std::vector<TPoint> TGrid::CursorPolygon(int x, int y, bool across) const
 {
-    const int cs = CellSize;
+    const int cs = Layout().CellSize;
     const int L = (x - 1) * cs, T = (y - 1) * cs, R = x * cs, B = y * cs;
-    const int e8 = cs / 8, e4 = cs / 4, hc = (cs + 1) / 2, hl = (LineWidth + 1) / 2;
+    const int e8 = cs / 8, e4 = cs / 4, hc = (cs + 1) / 2, hl = (Layout().LineWidth + 1) / 2;
     if (!across)
         return {{L + e8, T + e8},     {R - e8, T + e8}, {R - e8, B - e4},
                 {R - hc, B - hl - 1}, {L + e8, B - e4}, {L + e8, T + e8}};
@@ -122,9 +122,9 @@ std::vector<TPoint> TGrid::CursorPolygon(int x, int y, bool across) const
 void TGrid::DrawCur(TCanvas& canvas, bool positive, bool clueSqArrows)
 {
     TSquare* sq = CurSq();
-    if (sq->BlockType() == TBlock::PictureVoid || FPuzView || SolutionView)
+    if (sq->BlockType() == TBlock::PictureVoid || ViewState().FPuzView || ViewState().SolutionView)
         return;
-    if (DrawCircleMode && SelStart.x() != 0 && SelStart != CPos)
+    if (WordSearch().DrawCircleMode && Input().SelStart.x() != 0 && Input().SelStart != CPos)
         return;
     const auto& set = GridDrawSettings();
     canvas.SetPenWidth(1);
@@ -134,48 +134,48 @@ void TGrid::DrawCur(TCanvas& canvas, bool positive, bool clueSqArrows)
         TColor colour;
         if (sq->BlockType() == TBlock::Block) {
             const bool light = sq->BlockColor() == 0xE0E0E0
-                || (sq->BlockColor() == clDefault && DefBlockCol == 0xE0E0E0) || ItBlocks;
+                || (sq->BlockColor() == clDefault && Look().DefBlockCol == 0xE0E0E0) || Look().ItBlocks;
             colour = light ? set.CursorColour : clSysWindow;
         } else {
             colour = (sq->BlockType() == TBlock::NonBlock && sq->BackColor() == set.CursorColour) ? sq->ForeColor()
                                                                                                   : set.CursorColour;
             if (colour == clDefault || colour == clNone)
-                colour = Font.Color();
+                colour = Look().Font.Color();
         }
         const auto poly = CursorPolygon(CPos.x(), CPos.y(), CurrentDirec);
         if (set.SmoothCursorDrawing) {
-            canvas.SmoothPolygon(poly, colour, 200, std::max(1.0, CellSize / 40.0));
+            canvas.SmoothPolygon(poly, colour, 200, std::max(1.0, Layout().CellSize / 40.0));
         } else {
             canvas.SetPenColor(colour);
             canvas.Polyline(poly);
         }
     } else {
-        if (ThickBorder) {
+        if (Look().ThickBorder) {
             for (int y = CPos.y() - 1; y <= CPos.y() + 1; ++y)
                 for (int x = CPos.x() - 1; x <= CPos.x() + 1; ++x)
                     if (IsInGrid(x, y))
-                        GetSq(x, y)->DrawFully(CellSize, canvas);
+                        GetSq(x, y)->DrawFully(Layout().CellSize, canvas);
         } else {
-            sq->DrawFully(CellSize, canvas);
+            sq->DrawFully(Layout().CellSize, canvas);
             TSquare* right = GetSq(CPos.x() + 1, CPos.y());
             if (IsInGrid(CPos.x() + 1, CPos.y()) && right->LeftBar())
-                right->DrawLeftBar(CellSize, canvas);
+                right->DrawLeftBar(Layout().CellSize, canvas);
             TSquare* below = GetSq(CPos.x(), CPos.y() + 1);
             if (IsInGrid(CPos.x(), CPos.y() + 1) && below->TopBar())
-                below->DrawTopBar(CellSize, canvas);
+                below->DrawTopBar(Layout().CellSize, canvas);
         }
         DrawSquareOverlays(canvas, CPos, true);
     }
-    canvas.SetPenColor(GridColor);
+    canvas.SetPenColor(Look().GridColor);
 }
 
 QString TGrid::SideNumber(bool direc, int num) const
 {
-    const TSideNumbering mode = direc ? ColumnNumbering : RowNumbering;
+    const TSideNumbering mode = direc ? Look().ColumnNumbering : Look().RowNumbering;
     if (mode == TSideNumbering::SnAlphabet) {
         // An alphabet too short to spell the label gives way to A-Z, and a
         // label beyond two letters of A-Z to its number.
-        QString label = AlphabetLabel(AlphabetW, num);
+        QString label = AlphabetLabel(Kind().AlphabetW, num);
         if (label.isEmpty())
             label = AlphabetLabel(LatinAlphabet, num);
         if (!label.isEmpty())
@@ -188,12 +188,13 @@ QString TGrid::SideNumber(bool direc, int num) const
 
 void TGrid::DrawSideNumbers(TCanvas& canvas, int x, int y)
 {
-    const int cs = CellSize, s = PrintSgn;
+    const int cs = Layout().CellSize, s = Layout().PrintSgn;
     canvas.SetBkMode(TRANSPARENT);
-    canvas.SetFont(Font);
-    if (IsWindow && GridDrawSettings().StyleLabelColor != clNone)
+    canvas.SetFont(Look().Font);
+    if (Layout().IsWindow && GridDrawSettings().StyleLabelColor != clNone)
         canvas.SetFontColor(GridDrawSettings().StyleLabelColor);
-    const bool roman = ColumnNumbering == TSideNumbering::SnRoman || RowNumbering == TSideNumbering::SnRoman;
+    const bool roman
+        = Look().ColumnNumbering == TSideNumbering::SnRoman || Look().RowNumbering == TSideNumbering::SnRoman;
     const int h = std::max(1, roman ? cs * 8 / 17 : cs * 8 / 14);
     canvas.SetFontHeight(h);
     canvas.SetTextAlign(TA_BOTTOM | TA_CENTER);
@@ -207,35 +208,35 @@ void TGrid::DrawSideNumbers(TCanvas& canvas, int x, int y)
 
 void TGrid::DrawCopyright(TCanvas& canvas)
 {
-    if (!CopyrightLabelShown || CopyText.isEmpty())
+    if (!Layout().CopyrightLabelShown || Texts().CopyText.isEmpty())
         return;
-    const int cs = CellSize;
+    const int cs = Layout().CellSize;
     canvas.SetBkMode(TRANSPARENT);
-    canvas.SetFont(Font);
+    canvas.SetFont(Look().Font);
     canvas.SetTextAlign(TA_TOP | TA_RIGHT);
     // Measured on a screen-like raster target, as the label on screen is.
     QImage image(8, 8, QImage::Format_RGB32);
     PainterCanvas measure(&image);
     const int h = CopyrightFontHeight(cs, measure);
     canvas.SetFontHeight(-h);
-    const int off = LineWidth + 2 * BorderWidth;
+    const int off = Layout().LineWidth + 2 * Layout().BorderWidth;
     const int d = std::min(cs / 14, h / 5);
-    canvas.TextOut(m_xmax * cs + off - 1, (m_ymax * cs + off + d) * PrintSgn, CopyText);
+    canvas.TextOut(m_xmax * cs + off - 1, (m_ymax * cs + off + d) * Layout().PrintSgn, Texts().CopyText);
     canvas.SetTextAlign(TA_CENTER | TA_TOP);
 }
 
 void TGrid::DrawPicture(TCanvas& canvas, TDrawTarget target)
 {
-    const int s = PrintSgn, off = DrawOriginOffset();
-    const int labels = NumberedSides ? CellSize : 0;
+    const int s = Layout().PrintSgn, off = DrawOriginOffset();
+    const int labels = Look().NumberedSides ? Layout().CellSize : 0;
     const TPoint base = canvas.WindowOrg();
-    const bool oldNoClip = NoClip, oldWindow = IsWindow;
+    const bool oldNoClip = Layout().NoClip, oldWindow = Layout().IsWindow;
     // The whole grid, unless the caller set a clip: a picture drawn in bands
     // draws only the squares that reach the band.
-    NoClip = !canvas.HasClip();
-    IsWindow = false;
-    canvas.SetFont(Font);
-    canvas.SetFontHeight(LetterFontHeight(CellSize));
+    Layout().NoClip = !canvas.HasClip();
+    Layout().IsWindow = false;
+    canvas.SetFont(Look().Font);
+    canvas.SetFontHeight(LetterFontHeight(Layout().CellSize));
     canvas.SetWindowOrg(base.X - off - labels, base.Y - (off + labels) * s);
     auto lines = [&] {
         Draw(&canvas, [&](const TRect& r) { canvas.FillRect(r); });
@@ -247,38 +248,39 @@ void TGrid::DrawPicture(TCanvas& canvas, TDrawTarget target)
         DrawSquares(canvas);
         lines();
     }
-    if (ClueSqCount() > 0 && (ClueSquaresInSol || !SolutionView))
+    if (ClueSqCount() > 0 && (Look().ClueSquaresInSol || !ViewState().SolutionView))
         DrawClueSquareArrows(&canvas, nullptr, nullptr);
     DrawCircledWords(canvas);
     DrawImages(canvas);
     canvas.SetWindowOrg(base.X - labels, base.Y - labels * s);
     DrawCopyright(canvas);
     canvas.SetWindowOrg(base.X, base.Y);
-    if (NumberedSides)
+    if (Look().NumberedSides)
         DrawSideNumbers(canvas, 0, 0);
-    NoClip = oldNoClip;
-    IsWindow = oldWindow;
+    Layout().NoClip = oldNoClip;
+    Layout().IsWindow = oldWindow;
 }
 
 void TGrid::DrawPS(TScripter& ps)
 {
-    ps.SetRGB(GridColor);
+    ps.SetRGB(Look().GridColor);
     for (auto& sq : m_squares)
-        sq->DrawPS(CellSize, ps);
-    ps.SetRGB(GridColor);
+        sq->DrawPS(Layout().CellSize, ps);
+    ps.SetRGB(Look().GridColor);
     Draw(nullptr, [&](const TRect& r) { ps.DrawRect(r.Left, r.Top, r.Right, r.Bottom); });
-    if (Numbered && !NoSmallLetters()) {
-        ps.SetRGB((NumFontColor != clDefault && NumFontColor != clNone) ? NumFontColor : Font.Color());
-        ps.SetFont(std::max(1, CellSize * FSizeRatios.Number / 100));
+    if (ClueSettings().Numbered && !NoSmallLetters()) {
+        ps.SetRGB((Look().NumFontColor != clDefault && Look().NumFontColor != clNone) ? Look().NumFontColor
+                                                                                      : Look().Font.Color());
+        ps.SetFont(std::max(1, Layout().CellSize * Look().FSizeRatios.Number / 100));
         // The numbers' own cap height for the "n" procedure.
         ps.L->append(
             QStringLiteral("0 0 m (X) true charpath flattenpath pathbbox exch pop sub /h exch def pop newpath"));
         for (auto& sq : m_squares)
-            sq->DrawNumberPS(CellSize, ps);
+            sq->DrawNumberPS(Layout().CellSize, ps);
     }
-    if (ClueSqCount() > 0 && !SolutionView)
+    if (ClueSqCount() > 0 && !ViewState().SolutionView)
         DrawClueSquareArrows(nullptr, &ps, nullptr);
-    if (NumberedSides)
+    if (Look().NumberedSides)
         DrawSideNumbersPS(ps);
 }
 
@@ -286,13 +288,14 @@ void TGrid::DrawSideNumbersPS(TScripter& ps)
 {
     // The same places as on a canvas, with the origin moved one cell left
     // and one cell up (y runs up in PostScript, so rows go down as negative).
-    const int cs = CellSize;
-    const bool roman = ColumnNumbering == TSideNumbering::SnRoman || RowNumbering == TSideNumbering::SnRoman;
+    const int cs = Layout().CellSize;
+    const bool roman
+        = Look().ColumnNumbering == TSideNumbering::SnRoman || Look().RowNumbering == TSideNumbering::SnRoman;
     const int h = std::max(1, roman ? cs * 8 / 17 : cs * 8 / 14);
     ps.L->append(QStringLiteral("%1 %2 translate").arg(-cs).arg(cs));
-    ps.SetRGB(GridColor);
+    ps.SetRGB(Look().GridColor);
     ps.SetFont(h);
-    const int charset = Font.Charset();
+    const int charset = Look().Font.Charset();
     for (int n = 1; n <= m_xmax; ++n)
         ps.TextOutC(n * cs + cs / 2, -(cs - cs / 6), StringToCharset(SideNumber(true, n), charset));
     for (int n = 1; n <= m_ymax; ++n)

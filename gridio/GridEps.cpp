@@ -50,7 +50,7 @@ QString Num(double v)
 QByteArray TGrid::EPSText(TExportWhat A, const QString& F, const QString& FontS)
 {
     TPictureSource source = PictureSource(*this, A);
-    const QByteArray text = source.grid->EPSPicture(source.what, TitleText, SafeFontName(FontS));
+    const QByteArray text = source.grid->EPSPicture(source.what, Texts().TitleText, SafeFontName(FontS));
     if (!F.isEmpty()) {
         // Written beside the target and moved over it: a target that cannot
         // be replaced stays as it was.
@@ -86,12 +86,12 @@ QByteArray TGrid::EPSPicture(TExportWhat A, const QString& title, const QString&
     L << QStringLiteral("%%DocumentNeededFonts: ") + fontName;
     L << QStringLiteral("%%LanguageLevel: 2");
 
-    PrintSgn = -1;
+    Layout().PrintSgn = -1;
     SetCellSize(100);
-    const int lines = FSizeRatios.Lines;
-    const int b = ThickBorder ? std::max(2, FSizeRatios.Bars) : lines;
+    const int lines = Look().FSizeRatios.Lines;
+    const int b = Look().ThickBorder ? std::max(2, Look().FSizeRatios.Bars) : lines;
     const int c = 2 * b - lines;
-    const int o = ThickBorder ? b - (lines + 1) / 2 : lines / 2;
+    const int o = Look().ThickBorder ? b - (lines + 1) / 2 : lines / 2;
     const double o1 = o * p / 100;
     const int labels = scope.Sides ? 1 : 0;
     L << QStringLiteral("gsave ") + Num(p * labels + 20 + o1) + u' ' + Num(p * ymax() + 20 - o1)
@@ -107,15 +107,15 @@ QByteArray TGrid::EPSPicture(TExportWhat A, const QString& title, const QString&
 
     TScripter ps(&L);
     ps.FontString = u'/' + fontName;
-    const bool small = Numbered && !NoSmallLetters();
-    ps.SetFont(small ? FSizeRatios.Letter * 4 / 5 : FSizeRatios.Letter);
+    const bool small = ClueSettings().Numbered && !NoSmallLetters();
+    ps.SetFont(small ? Look().FSizeRatios.Letter * 4 / 5 : Look().FSizeRatios.Letter);
     L << QStringLiteral("/cen {sw pop -2 div 1 add} bind def /cn {dup cen} bind def");
     L << QStringLiteral("/rt {dup stringwidth pop neg} bind def");
     L << QStringLiteral("gsave 0 0 m (X) true charpath flattenpath pathbbox exch pop sub ")
             + QString::number(small ? 80 : 100) + QStringLiteral(" add 2 div /h exch def pop grestore");
     L << QStringLiteral("/d {2 index cen add exch h add m sh} bind def");
     const qsizetype dLine = L.size() - 1;
-    ps.SetRGB(Font.Color());
+    ps.SetRGB(Look().Font.Color());
     DrawPS(ps);
     L << QStringLiteral("grestore") << QStringLiteral("%%EndDocument");
     if (!ps.HasColors)

@@ -305,63 +305,64 @@ void TGrid::Save(QIODevice& S, bool /*AsBackup*/)
 {
     FixupSolutionWords(false, true);
     const int cs = kCharsetUTF8;
-    Fileformat = kNativeFileVersion;
+    FileState().Fileformat = kNativeFileVersion;
 
     WriteInt32(S, m_xmax);
     WriteInt32(S, m_ymax);
-    WriteByte(S, uint8_t(Sym));
-    WriteInt32(S, int32_t(GridColor));
-    WriteBytes(S, FSizeRatios.ToBytes());
-    WriteInt32(S, PuzSize);
-    WriteInt32(S, SolSize);
-    WriteInt32(S, Zoom);
-    WriteBool(S, NoBars);
-    WriteBool(S, NoBlocks);
-    WriteInt32(S, int32_t(FDefClueBackCol));
-    WriteInt32(S, int32_t(DefBlockCol));
-    WriteBool(S, ThickBorder);
-    WriteBool(S, FDefClueBlock);
-    WriteBool(S, NumberedSides);
-    WriteByte(S, uint8_t(ColumnNumbering));
-    WriteByte(S, uint8_t(RowNumbering));
-    WriteStringCS(S, FillSettings.BaseList, cs);
-    WriteStringCS(S, FillSettings.ThemeList, cs);
-    WriteInt32(S, FillSettings.MinScore);
-    WriteByte(S, FillSettings.OptType);
-    WriteByte(S, FillSettings.ThemeFillLevel ^ 1);
-    WriteByte(S, FillSettings.FillOpt);
+    WriteByte(S, uint8_t(EditRules().Sym));
+    WriteInt32(S, int32_t(Look().GridColor));
+    WriteBytes(S, Look().FSizeRatios.ToBytes());
+    WriteInt32(S, Look().PuzSize);
+    WriteInt32(S, Look().SolSize);
+    WriteInt32(S, Look().Zoom);
+    WriteBool(S, EditRules().NoBars);
+    WriteBool(S, EditRules().NoBlocks);
+    WriteInt32(S, int32_t(Look().FDefClueBackCol));
+    WriteInt32(S, int32_t(Look().DefBlockCol));
+    WriteBool(S, Look().ThickBorder);
+    WriteBool(S, ClueSettings().FDefClueBlock);
+    WriteBool(S, Look().NumberedSides);
+    WriteByte(S, uint8_t(Look().ColumnNumbering));
+    WriteByte(S, uint8_t(Look().RowNumbering));
+    WriteStringCS(S, Fill().FillSettings.BaseList, cs);
+    WriteStringCS(S, Fill().FillSettings.ThemeList, cs);
+    WriteInt32(S, Fill().FillSettings.MinScore);
+    WriteByte(S, Fill().FillSettings.OptType);
+    WriteByte(S, Fill().FillSettings.ThemeFillLevel ^ 1);
+    WriteByte(S, Fill().FillSettings.FillOpt);
     const QString globalList = m_fileHost ? m_fileHost->GlobalDefaultList() : QString();
-    WriteStringCS(S, globalList.isEmpty() ? FDefaultList : globalList, cs);
-    WriteStringCS(S, AlphabetW, cs);
-    WriteFontToStream(S, Font);
-    WriteFontToStream(S, ClueFont);
-    WriteBool(S, UseAllLists);
-    if (!UseAllLists)
-        WriteStringList(WordLists, S, cs);
-    WriteInt32(S, ClueProps.NumSpace);
-    WriteInt32(S, ClueProps.BetweenSpace);
-    WriteBool(S, ClueProps.NumBold);
-    WriteByte(S, uint8_t(ClueProps.NumAlign));
-    WriteBool(S, ClueProps.NumPeriod);
-    WriteByte(S, ClueProps.HeadStyle);
-    WriteBool(S, ClueProps.HeadCentred);
-    WriteByte(S, ClueProps.PrintFormat);
-    WriteStringCS(S, ClueProps.AcrossText, cs);
-    WriteStringCS(S, ClueProps.DownText, cs);
-    WriteByte(S, uint8_t(ClueProps.ClueNumbering));
-    if (ClueProps.ClueNumbering == TClueNumbering::ClNumberless
-        || ClueProps.ClueNumbering == TClueNumbering::ClRandomByDirec)
-        WriteInt32(S, int32_t(UnNumberedClueKey));
-    WriteByte(S, uint8_t(Numbering));
-    for (QChar ch : {ClueProps.AText, ClueProps.DText}) {
+    WriteStringCS(S, globalList.isEmpty() ? Fill().FDefaultList : globalList, cs);
+    WriteStringCS(S, Kind().AlphabetW, cs);
+    WriteFontToStream(S, Look().Font);
+    WriteFontToStream(S, ClueSettings().ClueFont);
+    WriteBool(S, Fill().UseAllLists);
+    if (!Fill().UseAllLists)
+        WriteStringList(Fill().WordLists, S, cs);
+    WriteInt32(S, ClueSettings().ClueProps.NumSpace);
+    WriteInt32(S, ClueSettings().ClueProps.BetweenSpace);
+    WriteBool(S, ClueSettings().ClueProps.NumBold);
+    WriteByte(S, uint8_t(ClueSettings().ClueProps.NumAlign));
+    WriteBool(S, ClueSettings().ClueProps.NumPeriod);
+    WriteByte(S, ClueSettings().ClueProps.HeadStyle);
+    WriteBool(S, ClueSettings().ClueProps.HeadCentred);
+    WriteByte(S, ClueSettings().ClueProps.PrintFormat);
+    WriteStringCS(S, ClueSettings().ClueProps.AcrossText, cs);
+    WriteStringCS(S, ClueSettings().ClueProps.DownText, cs);
+    WriteByte(S, uint8_t(ClueSettings().ClueProps.ClueNumbering));
+    if (ClueSettings().ClueProps.ClueNumbering == TClueNumbering::ClNumberless
+        || ClueSettings().ClueProps.ClueNumbering == TClueNumbering::ClRandomByDirec)
+        WriteInt32(S, int32_t(ClueSettings().UnNumberedClueKey));
+    WriteByte(S, uint8_t(ClueSettings().Numbering));
+    for (QChar ch : {ClueSettings().ClueProps.AText, ClueSettings().ClueProps.DText}) {
         const char16_t u = ch.unicode();
         char b[2] = {char(u & 0xFF), char(u >> 8)};
         WriteBytes(S, QByteArray(b, 2));
     }
-    WriteStringCS(S, ClueProps.SeeText, cs);
+    WriteStringCS(S, ClueSettings().ClueProps.SeeText, cs);
     QString dbName;
-    if (Database && m_fileHost) {
-        const QString full = ReplaceExtension(m_fileHost->DatabaseFileName(Database), QStringLiteral(".csv"));
+    if (ClueSettings().Database && m_fileHost) {
+        const QString full
+            = ReplaceExtension(m_fileHost->DatabaseFileName(ClueSettings().Database), QStringLiteral(".csv"));
         const QFileInfo fi(full);
         const bool inFolder = QDir::cleanPath(fi.absolutePath())
                                   .compare(QDir::cleanPath(QFileInfo(m_fileHost->DatabaseDir()).absoluteFilePath()),
@@ -370,29 +371,29 @@ void TGrid::Save(QIODevice& S, bool /*AsBackup*/)
         dbName = inFolder ? fi.fileName() : full;
     }
     WriteStringCS(S, dbName, cs);
-    WriteStringCS(S, FillinFormat, cs);
-    WriteStringList(Headers, S, cs);
-    WriteInt32(S, (LockedGrid ? 1 : 0) | (ItBlocks ? 2 : 0));
+    WriteStringCS(S, ClueSettings().FillinFormat, cs);
+    WriteStringList(Texts().Headers, S, cs);
+    WriteInt32(S, (EditRules().LockedGrid ? 1 : 0) | (Look().ItBlocks ? 2 : 0));
 
     // The letter code: the sequence field holds at most 255 bytes of single
     // letters; any other code travels in the section.
     TFileWriteState st;
     QByteArray seq;
-    if (Numbering == TNumberingMethod::ByLetter) {
-        if (SeqCode)
+    if (ClueSettings().Numbering == TNumberingMethod::ByLetter) {
+        if (Kind().SeqCode)
             BuildCodeLetterDict(); // the code follows the grid's letters
         // The whole alphabet in code order: a code that is no such sequence
         // travels in the section.
-        const QString code = SeqCode ? GetSeqCodeWorkoutAlias() : GetOldWorkoutSolution();
+        const QString code = Kind().SeqCode ? GetSeqCodeWorkoutAlias() : GetOldWorkoutSolution();
         seq = StringToCharset(code, cs);
         if (code.isEmpty() || seq.size() > 255) {
-            st.CodeInSection = !WorkoutSolution.isEmpty();
+            st.CodeInSection = !Kind().WorkoutSolution.isEmpty();
             seq = CutUtf8(seq, 255);
         }
     }
     WriteGridTags(*this, S, st);
-    WriteStringList(ClueFontList, S, cs);
-    if (Numbering == TNumberingMethod::ByLetter) {
+    WriteStringList(ClueSettings().ClueFontList, S, cs);
+    if (ClueSettings().Numbering == TNumberingMethod::ByLetter) {
         QByteArray field(256, '\0');
         field[0] = char(seq.size());
         std::copy(seq.begin(), seq.end(), field.begin() + 1);
@@ -407,7 +408,7 @@ void TGrid::Save(QIODevice& S, bool /*AsBackup*/)
 
 void TGrid::SaveToStream(QIODevice& S, bool ForBackup)
 {
-    Fileformat = kNativeFileVersion;
+    FileState().Fileformat = kNativeFileVersion;
     WriteFileHeader(S);
     Save(S, ForBackup);
 }
@@ -445,8 +446,9 @@ std::unique_ptr<TSquare> TGrid::ReadSquare(QIODevice& S, int x, int y, TFileRead
         letter = b == 7 ? BlankLetter : CharsetCharToWide(b, st.GridCS).unicode();
     }
     const TBlock kind = ReadEnum<TBlock>(S, "a square kind");
-    std::unique_ptr<TSquare> sq = kind == TBlock::ClueBlock ? std::make_unique<TClueSquare>(this, CellSize, y, x)
-                                                            : std::make_unique<TSquare>(this, CellSize, y, x);
+    std::unique_ptr<TSquare> sq = kind == TBlock::ClueBlock
+        ? std::make_unique<TClueSquare>(this, Layout().CellSize, y, x)
+        : std::make_unique<TSquare>(this, Layout().CellSize, y, x);
     // A square of the file has 5 lines and no half lines unless its entries
     // say otherwise: the writer leaves exactly those values out, whatever
     // the defaults of the grid that reads it.
@@ -463,7 +465,7 @@ std::unique_ptr<TSquare> TGrid::ReadSquare(QIODevice& S, int x, int y, TFileRead
     sq->FTopBar = ReadBool(S);
     sq->FAtt = TDirSet::FromMask(ReadByte(S, "a square"));
     if (prop.Has(TSquarePropItem::CustomDraw)) {
-        if (Fileformat <= 4) {
+        if (FileState().Fileformat <= 4) {
             const QByteArray raw = ReadBytes(S, 14, "a square format");
             sq->IsI = raw[0] != 0;
             sq->IsB = raw[1] != 0;
@@ -486,12 +488,12 @@ std::unique_ptr<TSquare> TGrid::ReadSquare(QIODevice& S, int x, int y, TFileRead
         sq->FLetterText = QString(QChar(letter));
     }
     if (prop.Has(TSquarePropItem::HorzClue))
-        sq->TheClues[1] = ReadClue(S, Fileformat, st);
+        sq->TheClues[1] = ReadClue(S, FileState().Fileformat, st);
     if (prop.Has(TSquarePropItem::VertClue))
-        sq->TheClues[0] = ReadClue(S, Fileformat, st);
+        sq->TheClues[0] = ReadClue(S, FileState().Fileformat, st);
 
     st.PendingFractions.clear();
-    if (Fileformat >= 5) {
+    if (FileState().Fileformat >= 5) {
         const int32_t count = ReadInt32(S, "the number of square entries");
         if (count > kMaxSquareTags)
             throw EAbort(QStringLiteral("Operación abortada"));
@@ -638,7 +640,7 @@ std::vector<std::unique_ptr<TPasteImage>> ReadPictures(QIODevice& S, int& pictur
 void TGrid::Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve)
 {
     TFileReadState st;
-    st.Unicode = Fileformat >= 10;
+    st.Unicode = FileState().Fileformat >= 10;
     st.FullRead = FullRead;
     st.NoSettings = NoSettings;
     st.ForSolve = ForSolve;
@@ -657,43 +659,43 @@ void TGrid::Read(QIODevice& S, bool FullRead, bool NoSettings, bool ForSolve)
         SkipPuzzleTexts(S, st);
     else
         ReadPuzzleTexts(S, st);
-    if (Numbering == TNumberingMethod::NoNumbers || FDefClueBlock)
-        Numbered = false;
+    if (ClueSettings().Numbering == TNumberingMethod::NoNumbers || ClueSettings().FDefClueBlock)
+        ClueSettings().Numbered = false;
     if (!st.Unicode)
         ReadOldTitles(S, st);
     if (FullRead)
         ReadSquaresAndPictures(S, st);
-    if (AuthorText == QLatin1String("XXXXX"))
-        AuthorText.clear();
+    if (Texts().AuthorText == QLatin1String("XXXXX"))
+        Texts().AuthorText.clear();
     GetNewNumbers();
 }
 
 void TGrid::ReadGridSettings(QIODevice& S, TFileReadState& st)
 {
-    Sym = ReadEnum<TSymmetry>(S, "the symmetry");
-    GridColor = TColor(ReadInt32(S));
-    NumFontColor = GridColor;
-    FSizeRatios = *TGridSizeRec::FromBytes(ReadBytes(S, TGridSizeRec::StoredSize, "the grid sizes"));
+    EditRules().Sym = ReadEnum<TSymmetry>(S, "the symmetry");
+    Look().GridColor = TColor(ReadInt32(S));
+    Look().NumFontColor = Look().GridColor;
+    Look().FSizeRatios = *TGridSizeRec::FromBytes(ReadBytes(S, TGridSizeRec::StoredSize, "the grid sizes"));
     // A size or zoom of 0 would make a cell of no pixels.
-    PuzSize = Clamp(ReadInt32(S), 10, 50000);
-    SolSize = Clamp(ReadInt32(S), 10, 50000);
-    Zoom = Clamp(ReadInt32(S), 10, 2000);
-    NoBars = ReadBool(S);
-    NoBlocks = ReadBool(S);
-    FDefClueBackCol = TColor(ReadInt32(S));
-    DefBlockCol = TColor(ReadInt32(S));
-    ThickBorder = ReadBool(S);
-    FDefClueBlock = ReadBool(S);
-    NumberedSides = ReadBool(S);
-    ColumnNumbering = ReadEnum<TSideNumbering>(S, "the column labels");
-    RowNumbering = ReadEnum<TSideNumbering>(S, "the row labels");
+    Look().PuzSize = Clamp(ReadInt32(S), 10, 50000);
+    Look().SolSize = Clamp(ReadInt32(S), 10, 50000);
+    Look().Zoom = Clamp(ReadInt32(S), 10, 2000);
+    EditRules().NoBars = ReadBool(S);
+    EditRules().NoBlocks = ReadBool(S);
+    Look().FDefClueBackCol = TColor(ReadInt32(S));
+    Look().DefBlockCol = TColor(ReadInt32(S));
+    Look().ThickBorder = ReadBool(S);
+    ClueSettings().FDefClueBlock = ReadBool(S);
+    Look().NumberedSides = ReadBool(S);
+    Look().ColumnNumbering = ReadEnum<TSideNumbering>(S, "the column labels");
+    Look().RowNumbering = ReadEnum<TSideNumbering>(S, "the row labels");
     st.BaseList = ReadAnsiString(S);
     st.ThemeList = ReadAnsiString(S);
     const QByteArray fill = ReadBytes(S, 7, "the fill settings");
-    FillSettings.MinScore = GetInt32LE(fill.constData());
-    FillSettings.OptType = uint8_t(fill[4]);
-    FillSettings.ThemeFillLevel = uint8_t(fill[5]) ^ 1;
-    FillSettings.FillOpt = uint8_t(fill[6]);
+    Fill().FillSettings.MinScore = GetInt32LE(fill.constData());
+    Fill().FillSettings.OptType = uint8_t(fill[4]);
+    Fill().FillSettings.ThemeFillLevel = uint8_t(fill[5]) ^ 1;
+    Fill().FillSettings.FillOpt = uint8_t(fill[6]);
     st.DefaultList = ReadAnsiString(S);
     st.Alphabet = ReadAnsiString(S);
 }
@@ -701,13 +703,13 @@ void TGrid::ReadGridSettings(QIODevice& S, TFileReadState& st)
 void TGrid::ReadFonts(QIODevice& S, TFileReadState& st)
 {
     const bool apply = !st.NoSettings;
-    ReadFontRecord(S, st.Unicode, apply, Font);
+    ReadFontRecord(S, st.Unicode, apply, Look().Font);
     if (apply)
-        NumFontColor = Font.Color();
-    ReadFontRecord(S, st.Unicode, apply, ClueFont);
+        Look().NumFontColor = Look().Font.Color();
+    ReadFontRecord(S, st.Unicode, apply, ClueSettings().ClueFont);
     if (!st.Unicode) {
-        st.GridCS = Font.Charset();
-        st.ClueCS = ClueFont.Charset();
+        st.GridCS = Look().Font.Charset();
+        st.ClueCS = ClueSettings().ClueFont.Charset();
         st.SysCS = ResolveCharset(kCharsetAnsi);
     }
 }
@@ -720,11 +722,11 @@ void TGrid::ApplyListNamesAndAlphabet(const TFileReadState& st)
             return m_fileHost->DefaultListName();
         return name;
     };
-    AlphabetW = CharsetToString(st.Alphabet, st.GridCS);
+    Kind().AlphabetW = CharsetToString(st.Alphabet, st.GridCS);
     GenerateWorkoutSolution(); // a coded puzzle's stored code replaces it below
-    FDefaultList = listName(st.DefaultList);
-    FillSettings.BaseList = listName(st.BaseList);
-    FillSettings.ThemeList = CharsetToString(st.ThemeList, st.SysCS);
+    Fill().FDefaultList = listName(st.DefaultList);
+    Fill().FillSettings.BaseList = listName(st.BaseList);
+    Fill().FillSettings.ThemeList = CharsetToString(st.ThemeList, st.SysCS);
 }
 
 void TGrid::ReadWordListChoice(QIODevice& S, const TFileReadState& st)
@@ -732,10 +734,10 @@ void TGrid::ReadWordListChoice(QIODevice& S, const TFileReadState& st)
     const bool apply = !st.NoSettings;
     const bool useAll = ReadBool(S);
     if (apply)
-        UseAllLists = useAll;
+        Fill().UseAllLists = useAll;
     if (useAll) {
         if (apply)
-            WordLists.clear();
+            Fill().WordLists.clear();
         return;
     }
     const int32_t count = ReadInt32(S, "the number of word lists");
@@ -757,7 +759,7 @@ void TGrid::ReadWordListChoice(QIODevice& S, const TFileReadState& st)
     }
     // No list is taken on the puzzle's behalf: an empty choice stays empty.
     if (apply)
-        WordLists = found;
+        Fill().WordLists = found;
 }
 
 void TGrid::ReadClueLayout(QIODevice& S, const TFileReadState& st)
@@ -767,25 +769,26 @@ void TGrid::ReadClueLayout(QIODevice& S, const TFileReadState& st)
     const QString down = ReadStr(S, st.ClueCS);
     if (st.NoSettings)
         return;
-    ClueProps.NumSpace = GetInt32LE(raw.constData());
-    ClueProps.BetweenSpace = GetInt32LE(raw.constData() + 4);
-    ClueProps.NumBold = raw[8] != 0;
-    ClueProps.NumAlign = EnumFromOrdinal<TClueNumAlign>(uint8_t(raw[9])).value_or(TClueNumAlign::numAlignNone);
-    ClueProps.NumPeriod = raw[10] != 0;
-    ClueProps.HeadStyle = uint8_t(raw[11]);
-    ClueProps.HeadCentred = raw[12] != 0;
-    ClueProps.PrintFormat = uint8_t(raw[13]);
-    ClueProps.AcrossText = across;
-    ClueProps.DownText = down;
+    ClueSettings().ClueProps.NumSpace = GetInt32LE(raw.constData());
+    ClueSettings().ClueProps.BetweenSpace = GetInt32LE(raw.constData() + 4);
+    ClueSettings().ClueProps.NumBold = raw[8] != 0;
+    ClueSettings().ClueProps.NumAlign
+        = EnumFromOrdinal<TClueNumAlign>(uint8_t(raw[9])).value_or(TClueNumAlign::numAlignNone);
+    ClueSettings().ClueProps.NumPeriod = raw[10] != 0;
+    ClueSettings().ClueProps.HeadStyle = uint8_t(raw[11]);
+    ClueSettings().ClueProps.HeadCentred = raw[12] != 0;
+    ClueSettings().ClueProps.PrintFormat = uint8_t(raw[13]);
+    ClueSettings().ClueProps.AcrossText = across;
+    ClueSettings().ClueProps.DownText = down;
 }
 
 void TGrid::ReadClueNumbering(QIODevice& S)
 {
-    ClueProps.ClueNumbering = ReadEnum<TClueNumbering>(S, "the clue numbering");
-    if (ClueProps.ClueNumbering == TClueNumbering::ClNumberless
-        || ClueProps.ClueNumbering == TClueNumbering::ClRandomByDirec)
-        UnNumberedClueKey = uint32_t(ReadInt32(S));
-    Numbering = ReadEnum<TNumberingMethod>(S, "the numbering");
+    ClueSettings().ClueProps.ClueNumbering = ReadEnum<TClueNumbering>(S, "the clue numbering");
+    if (ClueSettings().ClueProps.ClueNumbering == TClueNumbering::ClNumberless
+        || ClueSettings().ClueProps.ClueNumbering == TClueNumbering::ClRandomByDirec)
+        ClueSettings().UnNumberedClueKey = uint32_t(ReadInt32(S));
+    ClueSettings().Numbering = ReadEnum<TNumberingMethod>(S, "the numbering");
 }
 
 void TGrid::SkipPuzzleTexts(QIODevice& S, TFileReadState& st)
@@ -794,7 +797,7 @@ void TGrid::SkipPuzzleTexts(QIODevice& S, TFileReadState& st)
     ReadAnsiString(S);
     ReadAnsiString(S);
     ReadAnsiString(S);
-    if (Fileformat >= 5) {
+    if (FileState().Fileformat >= 5) {
         QStringList dropped;
         ReadStringList(dropped, S, st.SysCS);
         ReadInt32(S);
@@ -807,14 +810,14 @@ void TGrid::SkipPuzzleTexts(QIODevice& S, TFileReadState& st)
 void TGrid::ReadPuzzleTexts(QIODevice& S, TFileReadState& st)
 {
     ReadDirectionLetters(S, st);
-    ClueProps.SeeText = ReadStr(S, st.ClueCS);
+    ClueSettings().ClueProps.SeeText = ReadStr(S, st.ClueCS);
     TakeDatabaseNamed(ReadStr(S, st.SysCS));
-    FillinFormat = ReadStr(S, st.ClueCS);
-    if (Fileformat >= 5) {
-        ReadStringList(Headers, S, st.SysCS);
+    ClueSettings().FillinFormat = ReadStr(S, st.ClueCS);
+    if (FileState().Fileformat >= 5) {
+        ReadStringList(Texts().Headers, S, st.SysCS);
         const int32_t locks = ReadInt32(S);
-        LockedGrid = locks & 1;
-        ItBlocks = locks & 2;
+        EditRules().LockedGrid = locks & 1;
+        Look().ItBlocks = locks & 2;
         ReadGridTags(*this, S, st);
     } else if (ReadInt32(S) != 0) {
         ReadVersion4Extras(S, st);
@@ -825,12 +828,12 @@ void TGrid::ReadDirectionLetters(QIODevice& S, const TFileReadState& st)
 {
     if (st.Unicode) {
         const QByteArray b = ReadBytes(S, 4, "the direction letters");
-        ClueProps.AText = QChar(char16_t(uint8_t(b[0]) | (uint8_t(b[1]) << 8)));
-        ClueProps.DText = QChar(char16_t(uint8_t(b[2]) | (uint8_t(b[3]) << 8)));
+        ClueSettings().ClueProps.AText = QChar(char16_t(uint8_t(b[0]) | (uint8_t(b[1]) << 8)));
+        ClueSettings().ClueProps.DText = QChar(char16_t(uint8_t(b[2]) | (uint8_t(b[3]) << 8)));
     } else {
         const QByteArray b = ReadBytes(S, 2, "the direction letters");
-        ClueProps.AText = CharsetCharToWide(uint8_t(b[0]), st.ClueCS);
-        ClueProps.DText = CharsetCharToWide(uint8_t(b[1]), st.ClueCS);
+        ClueSettings().ClueProps.AText = CharsetCharToWide(uint8_t(b[0]), st.ClueCS);
+        ClueSettings().ClueProps.DText = CharsetCharToWide(uint8_t(b[1]), st.ClueCS);
     }
 }
 
@@ -839,12 +842,12 @@ void TGrid::TakeDatabaseNamed(const QString& stored)
     // The database the file names replaces the grid's: the grid's borrow
     // goes back to the pool once the new one is taken (the same file is
     // then never closed in between).
-    IGridClueDatabase* const previous = Database;
-    Database = nullptr;
+    IGridClueDatabase* const previous = ClueSettings().Database;
+    ClueSettings().Database = nullptr;
     if (!stored.isEmpty() && m_fileHost) {
         const QString file = DatabaseFileFromStored(stored, m_fileHost->DatabaseDir());
         if (!file.isEmpty())
-            Database = m_fileHost->GetDatabase(file);
+            ClueSettings().Database = m_fileHost->GetDatabase(file);
     }
     if (previous && m_fileHost)
         m_fileHost->FreeDatabase(previous);
@@ -852,7 +855,7 @@ void TGrid::TakeDatabaseNamed(const QString& stored)
 
 void TGrid::ReadVersion4Extras(QIODevice& S, TFileReadState& st)
 {
-    ReadStringList(Headers, S, st.SysCS);
+    ReadStringList(Texts().Headers, S, st.SysCS);
     if (ReadInt32(S) == 0)
         return;
     const int32_t count = ReadInt32(S, "the number of colours");
@@ -862,8 +865,8 @@ void TGrid::ReadVersion4Extras(QIODevice& S, TFileReadState& st)
         st.V4Colors.push_back(TColor(ReadInt32(S)));
     if (ReadInt32(S) != 0) {
         const int32_t locks = ReadInt32(S);
-        LockedGrid = locks & 1;
-        ItBlocks = locks & 2;
+        EditRules().LockedGrid = locks & 1;
+        Look().ItBlocks = locks & 2;
         ReadInt32(S);
         ReadAnsiString(S);
     }
@@ -877,7 +880,7 @@ void TGrid::ReadOldTitles(QIODevice& S, const TFileReadState& st)
         t = ReadStr(S, titleCS);
     if (st.TitleFromSection)
         return;
-    QString* fields[4] = {&TitleText, &AuthorText, &CopyText, &DescriptText};
+    QString* fields[4] = {&Texts().TitleText, &Texts().AuthorText, &Texts().CopyText, &Texts().DescriptText};
     for (int i = 0; i < 4; ++i)
         if (st.FullRead || fields[i]->isEmpty())
             *fields[i] = titles[i];
@@ -885,9 +888,9 @@ void TGrid::ReadOldTitles(QIODevice& S, const TFileReadState& st)
 
 void TGrid::ReadSquaresAndPictures(QIODevice& S, TFileReadState& st)
 {
-    ReadStringList(ClueFontList, S, st.SysCS);
+    ReadStringList(ClueSettings().ClueFontList, S, st.SysCS);
     ClueFontListChange();
-    const QString seq = Numbering == TNumberingMethod::ByLetter ? ReadLetterCodeField(S, st) : QString();
+    const QString seq = ClueSettings().Numbering == TNumberingMethod::ByLetter ? ReadLetterCodeField(S, st) : QString();
     std::vector<std::unique_ptr<TSquare>> squares = ReadSquares(S, st);
     // Pictures are read before anything is put into the grid.
     int pictureArrows = 0;
@@ -930,30 +933,31 @@ void TGrid::SettleReadSquares(const TFileReadState& st, const QString& seq)
     for (const auto& k : KeyWords)
         if (!k->KWord.isEmpty())
             k->GridString = KeyWordString(*k, true);
-    SeqCode = !st.CodeFromSection && Numbering == TNumberingMethod::ByLetter && seq == GetSeqCodeWorkoutAlias();
+    Kind().SeqCode = !st.CodeFromSection && ClueSettings().Numbering == TNumberingMethod::ByLetter
+        && seq == GetSeqCodeWorkoutAlias();
 
     SetLinkTextsData(st.LinkTexts, st.ClueCS);
     SetCustomNumbersData(st.CustomNumbers);
     SetClueFlagsData(st.ClueFlags);
-    Numbered = m_host ? m_host->DefShowNumbers() : true;
-    if (Numbering == TNumberingMethod::NoNumbers && !HasCustomNumbers(false))
-        Numbered = false;
+    ClueSettings().Numbered = m_host ? m_host->DefShowNumbers() : true;
+    if (ClueSettings().Numbering == TNumberingMethod::NoNumbers && !HasCustomNumbers(false))
+        ClueSettings().Numbered = false;
 }
 
 void TGrid::ApplyReadLayout()
 {
-    if (ColumnNumbering == TSideNumbering::SnRoman && m_xmax > 16)
-        ColumnNumbering = TSideNumbering::SnNormal;
-    if (RowNumbering == TSideNumbering::SnRoman && m_ymax > 16)
-        RowNumbering = TSideNumbering::SnNormal;
+    if (Look().ColumnNumbering == TSideNumbering::SnRoman && m_xmax > 16)
+        Look().ColumnNumbering = TSideNumbering::SnNormal;
+    if (Look().RowNumbering == TSideNumbering::SnRoman && m_ymax > 16)
+        Look().RowNumbering = TSideNumbering::SnNormal;
     // The printed size in hundredths of a millimetre at the zoom, in screen
     // pixels, rounded to nearest; never a cell of no pixels.
     const int ppi = m_fileHost ? m_fileHost->ScreenPixelsPerInch() : 96;
-    const int cell = std::max(1, int((qint64(ppi) * PuzSize * Zoom + 127000) / 254000));
+    const int cell = std::max(1, int((qint64(ppi) * Look().PuzSize * Look().Zoom + 127000) / 254000));
     SetCellSizeForScreen(cell);
     // A hidden window keeps its cell size, but a grid that has none yet
     // takes the file's: a cell of no pixels cannot be drawn.
-    if (CellSize < MinCellSize)
+    if (Layout().CellSize < MinCellSize)
         SetCellSize(cell);
     for (const auto& sq : m_squares)
         if (sq->BType != TBlock::PictureVoid) {
@@ -976,19 +980,19 @@ void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
         buf.open(QIODevice::WriteOnly);
         Save(buf, true);
     }
-    const int oldFormat = Fileformat;
+    const int oldFormat = FileState().Fileformat;
     const bool oldChanged = FHasChanged;
-    const bool oldNumbered = Numbered;
-    const int oldCellSize = CellSize;
+    const bool oldNumbered = ClueSettings().Numbered;
+    const int oldCellSize = Layout().CellSize;
     const QPoint oldCursor = CPos;
-    IGridClueDatabase* const oldDatabase = Database;
+    IGridClueDatabase* const oldDatabase = ClueSettings().Database;
     // A read that replaces the database gives the old one back to the pool;
     // one more borrow keeps it alive for a failed read to put back.
     IGridClueDatabase* const keep = m_fileHost && oldDatabase
         ? m_fileHost->LendDatabase(m_fileHost->DatabaseFileName(oldDatabase), false)
         : nullptr;
-    const QStringList oldLists = WordLists;
-    const QString oldDefaultList = FDefaultList;
+    const QStringList oldLists = Fill().WordLists;
+    const QString oldDefaultList = Fill().FDefaultList;
 
     // A full read replaces every square and forgets the squares kept for
     // undo; a failed one must give them back with the grid.
@@ -997,7 +1001,7 @@ void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
 
     QString failure;
     try {
-        Fileformat = header.Version;
+        FileState().Fileformat = header.Version;
         Read(S, fullRead, NoSettings, ForSolve);
         if (!fullRead)
             m_deletedSquares = std::move(keptForUndo);
@@ -1013,19 +1017,19 @@ void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
     }
 
     // The snapshot starts after the grid size, so it is read as a body.
-    TitleText.clear();
-    AuthorText.clear();
-    CopyText.clear();
-    DescriptText.clear();
-    CustomMetaData.clear();
-    NotepadText.clear();
+    Texts().TitleText.clear();
+    Texts().AuthorText.clear();
+    Texts().CopyText.clear();
+    Texts().DescriptText.clear();
+    Texts().CustomMetaData.clear();
+    Texts().NotepadText.clear();
     KeyWords.clear();
     QBuffer buf(&snapshot);
     buf.open(QIODevice::ReadOnly);
     buf.seek(8);
-    Fileformat = kNativeFileVersion;
+    FileState().Fileformat = kNativeFileVersion;
     // What the failed read borrowed, if it got as far as the database.
-    IGridClueDatabase* const partial = Database;
+    IGridClueDatabase* const partial = ClueSettings().Database;
     IGridFileHost* const host = m_fileHost;
     m_fileHost = nullptr; // no host look-ups: the lists and database are put back below
     try {
@@ -1036,16 +1040,16 @@ void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
     }
     m_fileHost = host;
     m_deletedSquares = std::move(keptForUndo);
-    Fileformat = oldFormat;
+    FileState().Fileformat = oldFormat;
     FHasChanged = oldChanged;
-    Numbered = oldNumbered;
+    ClueSettings().Numbered = oldNumbered;
     // The snapshot was read at the zoom it stores; the screen keeps the
     // cell size it showed.
     if (oldCellSize >= MinCellSize)
         SetCellSizeForScreen(oldCellSize);
     else
-        CellSize = oldCellSize;
-    Database = oldDatabase;
+        Layout().CellSize = oldCellSize;
+    ClueSettings().Database = oldDatabase;
     if (partial != oldDatabase) {
         // The read gave the old database back and took another: that one
         // goes back; the kept borrow is now the grid's own (without one the
@@ -1053,12 +1057,12 @@ void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
         if (partial && host)
             host->FreeDatabase(partial);
         if (!keep && host && oldDatabase)
-            Database = nullptr;
+            ClueSettings().Database = nullptr;
     } else if (keep) {
         host->FreeDatabase(keep);
     }
-    WordLists = oldLists;
-    FDefaultList = oldDefaultList;
+    Fill().WordLists = oldLists;
+    Fill().FDefaultList = oldDefaultList;
     SetCursorPos(oldCursor);
 
     MsgBox(OpenFailedMessage(failure), OpenPuzzleCaption(), MB_OK | MB_ICONERROR);

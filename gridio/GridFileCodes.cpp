@@ -262,7 +262,7 @@ bool TGrid::IsVersion10Compatible() const
     auto pngOrJpeg = [](const TGridImage& img) {
         return img.FilePicture().Kind == TPictureKind::PNG || img.FilePicture().Kind == TPictureKind::JPEG;
     };
-    if (ClueProps.ClueNumbering == TClueNumbering::ClRandomByDirec)
+    if (ClueSettings().ClueProps.ClueNumbering == TClueNumbering::ClRandomByDirec)
         return false;
     for (int i = 0; i < xmaxymax(); ++i) {
         const TSquare* sq = Square(i);
@@ -287,12 +287,13 @@ bool TGrid::IsVersion10Compatible() const
 
 bool TGrid::UsesVersion10Features() const
 {
-    return ArrowStyle.Hidden || LockedBars || HasLockedSquares() || !SudokuStrings.isEmpty() || !NotepadText.isEmpty();
+    return Look().ArrowStyle.Hidden || EditRules().LockedBars || HasLockedSquares() || !Kind().SudokuStrings.isEmpty()
+        || !Texts().NotepadText.isEmpty();
 }
 
 bool TGrid::UsesVersion11Features() const
 {
-    if (Sym == TSymmetry::DualMirrorSym || Sym == TSymmetry::MaxSym)
+    if (EditRules().Sym == TSymmetry::DualMirrorSym || EditRules().Sym == TSymmetry::MaxSym)
         return true;
     for (int i = 0; i < xmaxymax(); ++i) {
         const TSquare* sq = Square(i);

@@ -127,11 +127,11 @@ int32_t ChooseVersionNotice(const TGrid& g, const TFileWriteState& st)
         return 1004;
     if (!g.IsVersion10Compatible())
         return 1003;
-    if (g.HideLines || !g.KeyWords.empty() || g.HasBackgroundPictures())
+    if (g.Look().HideLines || !g.KeyWords.empty() || g.HasBackgroundPictures())
         return 1002;
     if (HasCustomOrTopRightNumbers(g))
         return 1001;
-    if (g.MinWdLen == 1)
+    if (g.Fill().MinWdLen == 1)
         return 1000;
     return 0;
 }
@@ -142,81 +142,81 @@ void WriteGridTags(const TGrid& g, QIODevice& S, const TFileWriteState& st)
 {
     const int cs = kCharsetUTF8; // the writer always writes version 10
     TSaveTable t;
-    t.AddEntry(char(g.ItBlockFrac & 0xFF), 1);
-    t.AddEntry(char(g.StyleCheck == TStyleCheck::Check_Custom ? 0 : Ord(g.StyleCheck)), 2);
-    if (g.NumFontColor != g.Font.Color())
-        t.AddEntry(Decimal(int32_t(g.NumFontColor)), 3);
+    t.AddEntry(char(g.Look().ItBlockFrac & 0xFF), 1);
+    t.AddEntry(char(g.Fill().StyleCheck == TStyleCheck::Check_Custom ? 0 : Ord(g.Fill().StyleCheck)), 2);
+    if (g.Look().NumFontColor != g.Look().Font.Color())
+        t.AddEntry(Decimal(int32_t(g.Look().NumFontColor)), 3);
     if (const int32_t notice = ChooseVersionNotice(g, st))
         t.AddEntry(VersionNoticeText(notice), notice);
-    if (g.FullLengthClueDividers)
+    if (g.Look().FullLengthClueDividers)
         t.AddEntry(true, 4);
-    if (g.DefClueSqLines != 5)
-        t.AddEntry(char(g.DefClueSqLines & 0xFF), 5);
-    if (g.Numbering == TNumberingMethod::ByLetter && !g.CodeHintLetters.isEmpty())
-        t.AddEntry(StringToCharset(g.CodeHintLetters, cs), 6);
-    t.AddEntry(StringToCharset(g.OrigTemplate, cs), 7);
-    t.AddEntry(g.HideLines, 8);
-    t.AddEntry(g.DrawCircleMode, 9);
+    if (g.Look().DefClueSqLines != 5)
+        t.AddEntry(char(g.Look().DefClueSqLines & 0xFF), 5);
+    if (g.ClueSettings().Numbering == TNumberingMethod::ByLetter && !g.Kind().CodeHintLetters.isEmpty())
+        t.AddEntry(StringToCharset(g.Kind().CodeHintLetters, cs), 6);
+    t.AddEntry(StringToCharset(g.FileState().OrigTemplate, cs), 7);
+    t.AddEntry(g.Look().HideLines, 8);
+    t.AddEntry(g.WordSearch().DrawCircleMode, 9);
     if (!g.KeyWords.empty())
         t.AddEntry(g.GetKeyWordsData(cs), 10);
-    t.AddEntry(g.KeyWordsInPuz, 11);
-    t.AddEntry(g.KeyWordsInSol, 12);
-    t.AddEntry(Decimal(int32_t(g.KeyWordColor)), 13);
-    t.AddEntry(JoinLines(g.MetaData), 14);
-    t.AddEntry(JoinLines(g.CustomMetaData), 15);
+    t.AddEntry(g.WordSearch().KeyWordsInPuz, 11);
+    t.AddEntry(g.WordSearch().KeyWordsInSol, 12);
+    t.AddEntry(Decimal(int32_t(g.WordSearch().KeyWordColor)), 13);
+    t.AddEntry(JoinLines(g.Texts().MetaData), 14);
+    t.AddEntry(JoinLines(g.Texts().CustomMetaData), 15);
     if (g.IsWordSearch()) {
-        t.AddEntry(StringToCharset(g.lastHiddenWord, cs), 16);
-        t.AddEntry(StringToCharset(g.LastHiddenLetters, cs), 17);
+        t.AddEntry(StringToCharset(g.WordSearch().lastHiddenWord, cs), 16);
+        t.AddEntry(StringToCharset(g.WordSearch().LastHiddenLetters, cs), 17);
     }
-    if (g.ClueSquaresInSol)
+    if (g.Look().ClueSquaresInSol)
         t.AddEntry(true, 18);
-    t.AddEntry(g.TitleText, 19);
-    t.AddEntry(g.AuthorText, 20);
-    t.AddEntry(g.CopyText, 21);
-    t.AddEntry(g.DescriptText, 22);
-    t.AddEntry(char(Ord(g.PuzzleStyle)), 23);
-    t.AddEntry(g.ArrowStyle.Custom, 24);
-    if (g.ArrowStyle.Custom)
-        t.AddEntry(g.ArrowStyle.ToBytes(), 25);
-    t.AddEntry(char(Ord(g.WordSearchLines)), 26);
-    t.AddEntry(g.Instructions, 27);
+    t.AddEntry(g.Texts().TitleText, 19);
+    t.AddEntry(g.Texts().AuthorText, 20);
+    t.AddEntry(g.Texts().CopyText, 21);
+    t.AddEntry(g.Texts().DescriptText, 22);
+    t.AddEntry(char(Ord(g.Kind().PuzzleStyle)), 23);
+    t.AddEntry(g.Look().ArrowStyle.Custom, 24);
+    if (g.Look().ArrowStyle.Custom)
+        t.AddEntry(g.Look().ArrowStyle.ToBytes(), 25);
+    t.AddEntry(char(Ord(g.WordSearch().WordSearchLines)), 26);
+    t.AddEntry(g.Texts().Instructions, 27);
     const QByteArray linkTexts = g.GetLinkTextsData(cs);
     if (!linkTexts.isEmpty())
         t.AddEntry(linkTexts, 28);
     t.AddEntry(g.GetCustomNumbersData(), 29);
-    t.AddEntry(g.ArrowStyle.Hidden, 30);
-    if (g.LockedBars)
+    t.AddEntry(g.Look().ArrowStyle.Hidden, 30);
+    if (g.EditRules().LockedBars)
         t.AddEntry(true, 31);
-    if (!g.SudokuStrings.isEmpty())
-        t.AddEntry(g.SudokuStrings.join(QLatin1String("\r\n")), 32);
-    if (!g.NotepadText.isEmpty())
-        t.AddEntry(g.NotepadText, 33);
-    if (!g.FillSettings.MultiLists.isEmpty())
-        t.AddEntry(g.FillSettings.MultiLists, 34);
-    if (!g.FillSettings.Database.isEmpty())
-        t.AddEntry(g.FillSettings.Database, 35);
-    if (g.DefHalfLines)
+    if (!g.Kind().SudokuStrings.isEmpty())
+        t.AddEntry(g.Kind().SudokuStrings.join(QLatin1String("\r\n")), 32);
+    if (!g.Texts().NotepadText.isEmpty())
+        t.AddEntry(g.Texts().NotepadText, 33);
+    if (!g.Fill().FillSettings.MultiLists.isEmpty())
+        t.AddEntry(g.Fill().FillSettings.MultiLists, 34);
+    if (!g.Fill().FillSettings.Database.isEmpty())
+        t.AddEntry(g.Fill().FillSettings.Database, 35);
+    if (g.Look().DefHalfLines)
         t.AddEntry(true, 36);
-    t.AddEntry(char(g.HalfLinePercent & 0xFF), 37);
-    if (g.StyleCheck == TStyleCheck::Check_Custom)
-        t.AddEntry(int32_t(g.StyleCheckSet.Bits()), 38);
-    t.AddEntry(g.EvenVerticalSpacing, 39);
+    t.AddEntry(char(g.Look().HalfLinePercent & 0xFF), 37);
+    if (g.Fill().StyleCheck == TStyleCheck::Check_Custom)
+        t.AddEntry(int32_t(g.Fill().StyleCheckSet.Bits()), 38);
+    t.AddEntry(g.Look().EvenVerticalSpacing, 39);
     if (g.HasThemeOrTaggedClues())
         t.AddEntry(g.GetClueFlagsData(), 40);
     if (st.CodeInSection)
-        t.AddEntry(JoinCommaText(g.WorkoutSolution, TCommaBlanks::Split), 41);
-    if (g.CopyrightBelowGrid) {
+        t.AddEntry(JoinCommaText(g.Kind().WorkoutSolution, TCommaBlanks::Split), 41);
+    if (g.Look().CopyrightBelowGrid) {
         t.AddEntry(true, 42);
-        t.AddEntry(char(g.CopyrightSize & 0xFF), 43);
-        t.AddEntry(g.CopyrightSol, 44);
+        t.AddEntry(char(g.Look().CopyrightSize & 0xFF), 43);
+        t.AddEntry(g.Look().CopyrightSol, 44);
     }
-    if (g.ClueSqDividerWidth != 2)
-        t.AddEntry(char(g.ClueSqDividerWidth & 0xFF), 45);
-    if (g.LockedGridPattern)
+    if (g.Look().ClueSqDividerWidth != 2)
+        t.AddEntry(char(g.Look().ClueSqDividerWidth & 0xFF), 45);
+    if (g.EditRules().LockedGridPattern)
         t.AddEntry(true, 46);
     // The version notice is one of many and may be taken by a higher one:
     // the setting itself travels under its own id as well.
-    if (g.MinWdLen == 1)
+    if (g.Fill().MinWdLen == 1)
         t.AddEntry(true, kTagOneLetterWords);
     if (g.UsesVersion11Features())
         t.AddEntry(SettingsLossText(QStringLiteral("11")), 2001);
@@ -271,24 +271,24 @@ void ReadGridTags(TGrid& g, QIODevice& S, TFileReadState& st)
     const bool normal = !st.NoSettings;
     if (normal) {
         // An absent entry means the value its writer leaves out.
-        g.FullLengthClueDividers = false;
-        g.DefClueSqLines = 5;
-        g.DefHalfLines = false;
-        g.HalfLinePercent = 30;
-        g.ClueSqDividerWidth = 2;
-        g.CodeHintLetters.clear();
-        g.ClueSquaresInSol = false;
-        g.ArrowStyle = TArrowStyle();
-        g.LockedBars = false;
-        g.SudokuStrings.clear();
-        g.FillSettings.MultiLists.clear();
-        g.FillSettings.Database.clear();
-        g.CopyrightBelowGrid = false;
-        g.CopyrightSize = 35;
-        g.CopyrightSol = false;
-        g.LockedGridPattern = false;
-        g.MinWdLen = 2;
-        g.NumFontColor = g.Font.Color();
+        g.Look().FullLengthClueDividers = false;
+        g.Look().DefClueSqLines = 5;
+        g.Look().DefHalfLines = false;
+        g.Look().HalfLinePercent = 30;
+        g.Look().ClueSqDividerWidth = 2;
+        g.Kind().CodeHintLetters.clear();
+        g.Look().ClueSquaresInSol = false;
+        g.Look().ArrowStyle = TArrowStyle();
+        g.EditRules().LockedBars = false;
+        g.Kind().SudokuStrings.clear();
+        g.Fill().FillSettings.MultiLists.clear();
+        g.Fill().FillSettings.Database.clear();
+        g.Look().CopyrightBelowGrid = false;
+        g.Look().CopyrightSize = 35;
+        g.Look().CopyrightSol = false;
+        g.EditRules().LockedGridPattern = false;
+        g.Fill().MinWdLen = 2;
+        g.Look().NumFontColor = g.Look().Font.Color();
     }
     const std::vector<TEntry> entries = ReadEntries(S);
     ApplyNotices(entries);
@@ -301,17 +301,17 @@ void ReadGridTags(TGrid& g, QIODevice& S, TFileReadState& st)
         // Entries applied in both modes.
         switch (e.ID) {
         case 15:
-            if (st.NoSettings || g.CustomMetaData.join(QLatin1Char('\n')).trimmed().isEmpty())
-                g.CustomMetaData = SplitLines(utf8);
+            if (st.NoSettings || g.Texts().CustomMetaData.join(QLatin1Char('\n')).trimmed().isEmpty())
+                g.Texts().CustomMetaData = SplitLines(utf8);
             continue;
         case 19:
         case 20:
         case 21:
         case 22: {
-            QString* field = e.ID == 19 ? &g.TitleText
-                : e.ID == 20            ? &g.AuthorText
-                : e.ID == 21            ? &g.CopyText
-                                        : &g.DescriptText;
+            QString* field = e.ID == 19 ? &g.Texts().TitleText
+                : e.ID == 20            ? &g.Texts().AuthorText
+                : e.ID == 21            ? &g.Texts().CopyText
+                                        : &g.Texts().DescriptText;
             if (st.NoSettings || field->isEmpty())
                 *field = utf8;
             if (e.ID == 19)
@@ -321,16 +321,17 @@ void ReadGridTags(TGrid& g, QIODevice& S, TFileReadState& st)
         case 23:
             if (hasByte)
                 if (auto style = EnumFromOrdinal<TPuzzleStyle>(b))
-                    g.PuzzleStyle = *style;
+                    g.Kind().PuzzleStyle = *style;
             continue;
         case 33: {
             bool keep = false;
-            if (!st.NoSettings && !g.NotepadText.isEmpty()) {
-                const QString plain = g.FileHost() ? g.FileHost()->PlainTextOfRich(g.NotepadText) : g.NotepadText;
+            if (!st.NoSettings && !g.Texts().NotepadText.isEmpty()) {
+                const QString plain
+                    = g.FileHost() ? g.FileHost()->PlainTextOfRich(g.Texts().NotepadText) : g.Texts().NotepadText;
                 keep = !plain.trimmed().isEmpty();
             }
             if (!keep)
-                g.NotepadText = utf8;
+                g.Texts().NotepadText = utf8;
             continue;
         }
         default: break;
@@ -338,12 +339,12 @@ void ReadGridTags(TGrid& g, QIODevice& S, TFileReadState& st)
         if (st.FullRead) {
             switch (e.ID) {
             case 10: g.SetKeyWordsData(v, st.GridCS); continue;
-            case 27: g.Instructions = utf8; continue;
+            case 27: g.Texts().Instructions = utf8; continue;
             case 28: st.LinkTexts = v; continue;
             case 29: st.CustomNumbers = v; continue;
             case 40: st.ClueFlags = v; continue;
             case 41:
-                g.WorkoutSolution = SplitCommaText(utf8, TCommaBlanks::Split);
+                g.Kind().WorkoutSolution = SplitCommaText(utf8, TCommaBlanks::Split);
                 st.CodeFromSection = true;
                 continue;
             default: break;
@@ -354,121 +355,121 @@ void ReadGridTags(TGrid& g, QIODevice& S, TFileReadState& st)
         switch (e.ID) {
         case 1:
             if (hasByte)
-                g.ItBlockFrac = b;
+                g.Look().ItBlockFrac = b;
             break;
         case 2:
             if (hasByte)
                 if (auto sc = EnumFromOrdinal<TStyleCheck>(b)) {
-                    g.StyleCheck = *sc;
-                    g.StyleCheckSet = DefaultStyleCheckSet(*sc);
+                    g.Fill().StyleCheck = *sc;
+                    g.Fill().StyleCheckSet = DefaultStyleCheckSet(*sc);
                 }
             break;
-        case 3: g.NumFontColor = TColor(AnsiStrToInt(v)); break;
-        case 4: g.FullLengthClueDividers = true; break;
+        case 3: g.Look().NumFontColor = TColor(AnsiStrToInt(v)); break;
+        case 4: g.Look().FullLengthClueDividers = true; break;
         case 5:
             if (hasByte)
-                g.DefClueSqLines = b;
+                g.Look().DefClueSqLines = b;
             break;
-        case 6: g.CodeHintLetters = CharsetToString(v, st.GridCS); break;
+        case 6: g.Kind().CodeHintLetters = CharsetToString(v, st.GridCS); break;
         case 7: {
-            g.OrigTemplate = CharsetToString(v, st.SysCS);
-            const QString upper = g.OrigTemplate.toUpper();
+            g.FileState().OrigTemplate = CharsetToString(v, st.SysCS);
+            const QString upper = g.FileState().OrigTemplate.toUpper();
             if (upper.contains(QStringLiteral("SOPA DE LETRAS")))
-                g.PuzzleStyle = TPuzzleStyle::pzWordSearch;
+                g.Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
             else if (upper.contains(QStringLiteral("SUDOKU")))
-                g.PuzzleStyle = TPuzzleStyle::pzSudoku;
+                g.Kind().PuzzleStyle = TPuzzleStyle::pzSudoku;
             break;
         }
         case 8:
             if (hasByte)
-                g.HideLines = b != 0;
+                g.Look().HideLines = b != 0;
             break;
         case 9:
             if (hasByte)
-                g.DrawCircleMode = b != 0;
+                g.WordSearch().DrawCircleMode = b != 0;
             break;
         case 11:
             if (hasByte)
-                g.KeyWordsInPuz = b != 0;
+                g.WordSearch().KeyWordsInPuz = b != 0;
             break;
         case 12:
             if (hasByte)
-                g.KeyWordsInSol = b != 0;
+                g.WordSearch().KeyWordsInSol = b != 0;
             break;
-        case 13: g.KeyWordColor = TColor(AnsiStrToInt(v)); break;
+        case 13: g.WordSearch().KeyWordColor = TColor(AnsiStrToInt(v)); break;
         case 14:
-            g.MetaData = SplitLines(utf8);
+            g.Texts().MetaData = SplitLines(utf8);
             st.TitlesUtf8 = true;
             break;
-        case 16: g.lastHiddenWord = CharsetToString(v, st.GridCS); break;
-        case 17: g.LastHiddenLetters = CharsetToString(v, st.GridCS); break;
-        case 18: g.ClueSquaresInSol = true; break;
+        case 16: g.WordSearch().lastHiddenWord = CharsetToString(v, st.GridCS); break;
+        case 17: g.WordSearch().LastHiddenLetters = CharsetToString(v, st.GridCS); break;
+        case 18: g.Look().ClueSquaresInSol = true; break;
         case 24:
             if (hasByte)
-                g.ArrowStyle.Custom = b != 0;
+                g.Look().ArrowStyle.Custom = b != 0;
             break;
         case 25:
             if (auto a = TArrowStyle::FromBytes(v))
-                g.ArrowStyle = *a;
+                g.Look().ArrowStyle = *a;
             break;
         case 26:
             if (hasByte)
-                g.WordSearchLines = b == 1 ? TWordSearchLines::WdsLined : TWordSearchLines::WdsCircled;
+                g.WordSearch().WordSearchLines = b == 1 ? TWordSearchLines::WdsLined : TWordSearchLines::WdsCircled;
             break;
         case 30:
             if (hasByte)
-                g.ArrowStyle.Hidden = b != 0;
+                g.Look().ArrowStyle.Hidden = b != 0;
             break;
         case 31:
             if (hasByte)
-                g.LockedBars = b != 0;
+                g.EditRules().LockedBars = b != 0;
             break;
-        case 32: g.SudokuStrings = SplitLines(utf8); break;
-        case 34: g.FillSettings.MultiLists = utf8; break;
-        case 35: g.FillSettings.Database = utf8; break;
+        case 32: g.Kind().SudokuStrings = SplitLines(utf8); break;
+        case 34: g.Fill().FillSettings.MultiLists = utf8; break;
+        case 35: g.Fill().FillSettings.Database = utf8; break;
         case 36:
             if (hasByte)
-                g.DefHalfLines = b != 0;
+                g.Look().DefHalfLines = b != 0;
             break;
         case 37:
             if (hasByte)
-                g.HalfLinePercent = b;
+                g.Look().HalfLinePercent = b;
             break;
         case 38:
             if (hasByte) {
-                g.StyleCheck = TStyleCheck::Check_Custom;
-                g.StyleCheckSet = TStyleCheckSet::FromMask(b);
+                g.Fill().StyleCheck = TStyleCheck::Check_Custom;
+                g.Fill().StyleCheckSet = TStyleCheckSet::FromMask(b);
             }
             break;
         case 39:
             if (hasByte)
-                g.EvenVerticalSpacing = b != 0;
+                g.Look().EvenVerticalSpacing = b != 0;
             break;
         case 42:
             if (hasByte)
-                g.CopyrightBelowGrid = b != 0;
+                g.Look().CopyrightBelowGrid = b != 0;
             break;
         case 43:
             if (hasByte)
-                g.CopyrightSize = b;
+                g.Look().CopyrightSize = b;
             break;
         case 44:
             if (hasByte)
-                g.CopyrightSol = b != 0;
+                g.Look().CopyrightSol = b != 0;
             break;
         case 45:
             if (hasByte)
-                g.ClueSqDividerWidth = b;
+                g.Look().ClueSqDividerWidth = b;
             break;
         case 46:
             if (hasByte)
-                g.LockedGridPattern = b != 0;
+                g.EditRules().LockedGridPattern = b != 0;
             break;
         case kTagOneLetterWords:
             if (hasByte && b != 0)
-                g.MinWdLen = 1;
+                g.Fill().MinWdLen = 1;
             break;
-        case 1000: g.MinWdLen = 1; break;
+        case 1000: g.Fill().MinWdLen = 1; break;
         default: break;
         }
     }

@@ -26,18 +26,18 @@ bool TGrid::HeaderFieldText(QChar letter, int PageNum, QString& value, bool& mar
     markup = false;
     const QDate today = g_headerDate.isValid() ? g_headerDate : QDate::currentDate();
     switch (letter.toUpper().unicode()) {
-    case u'T': value = TitleText; break;
-    case u'A': value = AuthorText; break;
-    case u'C': value = CopyText; break;
-    case u'I': value = DescriptText; break;
+    case u'T': value = Texts().TitleText; break;
+    case u'A': value = Texts().AuthorText; break;
+    case u'C': value = Texts().CopyText; break;
+    case u'I': value = Texts().DescriptText; break;
     case u'S':
         // Instructions come from puzzle files: tagged text goes through the
         // markup converter (text and formatting only), anything else is text.
-        markup = Instructions.contains(QLatin1Char('<'));
-        value = markup ? Instructions : HTMLUnescape(Instructions);
+        markup = Texts().Instructions.contains(QLatin1Char('<'));
+        value = markup ? Texts().Instructions : HTMLUnescape(Texts().Instructions);
         break;
-    case u'F': value = QFileInfo(FName).fileName(); break;
-    case u'P': value = FName; break;
+    case u'F': value = QFileInfo(FileState().FName).fileName(); break;
+    case u'P': value = FileState().FName; break;
     case u'W': value = QString::number(xmax()); break;
     case u'H': value = QString::number(ymax()); break;
     case u'Y': value = QString::number(today.year()); break;

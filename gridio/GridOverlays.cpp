@@ -45,7 +45,7 @@ bool Meets(const TRect& a, const TRect& b)
 
 std::optional<TRect> TGrid::OverlayClip(const TCanvas& canvas) const
 {
-    if (NoClip || !canvas.HasClip())
+    if (Layout().NoClip || !canvas.HasClip())
         return std::nullopt;
     return canvas.ClipRect().Normalized();
 }
@@ -53,8 +53,9 @@ std::optional<TRect> TGrid::OverlayClip(const TCanvas& canvas) const
 TRect TGrid::OverlayCellRange(const TRect& clip, int reach) const
 {
     // Back from drawing coordinates (y times PrintSgn) to columns and rows.
-    const int cs = std::max(CellSize, 1);
-    const int top = PrintSgn < 0 ? -clip.Bottom : clip.Top, bottom = PrintSgn < 0 ? -clip.Top : clip.Bottom;
+    const int cs = std::max(Layout().CellSize, 1);
+    const int top = Layout().PrintSgn < 0 ? -clip.Bottom : clip.Top,
+              bottom = Layout().PrintSgn < 0 ? -clip.Top : clip.Bottom;
     return TRect(std::max(1, FloorDiv(clip.Left - reach, cs) + 1), std::max(1, FloorDiv(top - reach, cs) + 1),
                  std::min(m_xmax, FloorDiv(clip.Right + reach, cs) + 1),
                  std::min(m_ymax, FloorDiv(bottom + reach, cs) + 1));
@@ -66,10 +67,10 @@ int TGrid::ArrowReach(const TArrowMetrics& M) const
     // longest first leg, then a stem, a head and its half width, and the pen.
     int reach
         = std::max({M.StraightLen, M.BendStart, M.DiagLen}) + M.BendEnd + M.HeadLen + M.HeadHalfWidth + M.LineWidth + 2;
-    const int a = CellSize;
-    if (ArrowStyle.Custom && ArrowStyle.ContinuedWords) {
+    const int a = Layout().CellSize;
+    if (Look().ArrowStyle.Custom && Look().ArrowStyle.ContinuedWords) {
         // The bend marks of custom styles are sized by the style too.
-        const TArrowStyle& st = ArrowStyle;
+        const TArrowStyle& st = Look().ArrowStyle;
         reach = std::max(reach,
                          std::max(3, a * st.StraightLen / 100) + std::max(1, a * st.HeadWidth / 200)
                              + std::max(3, a * st.HeadLen / 100) + std::max(3, a * st.BendSideOffset / 100)
@@ -82,21 +83,21 @@ TRect TGrid::CellDrawRect(int x, int y) const
 {
     if (IsInGrid(x, y))
         return GetSq(x, y)->GdiRect();
-    const int cs = CellSize, s = PrintSgn;
+    const int cs = Layout().CellSize, s = Layout().PrintSgn;
     return TRect(cs * (x - 1), s * cs * (y - 1), cs * x, s * cs * y);
 }
 
 void TGrid::DrawClueSquareArrows(TCanvas* canvas, TScripter* scripter, const TSquare* forSq)
 {
     TArrowMetrics M;
-    InitArrowMetrics(M, *this, CellSize);
-    M.Sign = PrintSgn;
+    InitArrowMetrics(M, *this, Layout().CellSize);
+    M.Sign = Layout().PrintSgn;
     // One buffer for every head, so that drawing an arrow allocates nothing.
     std::vector<TPoint> head(3);
     QList<QPoint> headPS(3);
     if (canvas) {
-        canvas->SetPenColor(GridColor);
-        canvas->SetBrushColor(GridColor);
+        canvas->SetPenColor(Look().GridColor);
+        canvas->SetBrushColor(Look().GridColor);
         canvas->SetBrushStyle(bsSolid);
         canvas->SetPenWidth(M.LineWidth);
         M.MoveToProc = [canvas](int x, int y) {
@@ -110,7 +111,7 @@ void TGrid::DrawClueSquareArrows(TCanvas* canvas, TScripter* scripter, const TSq
             canvas->Polygon(head);
         };
     } else if (scripter) {
-        scripter->SetRGB(GridColor);
+        scripter->SetRGB(Look().GridColor);
         M.MoveToProc = [scripter](int x, int y) {
             scripter->MoveTo(x, y);
         };
@@ -125,7 +126,7 @@ void TGrid::DrawClueSquareArrows(TCanvas* canvas, TScripter* scripter, const TSq
     } else {
         return;
     }
-    const bool hideClueArrows = ArrowStyle.Hidden && (FPuzView || SolutionView);
+    const bool hideClueArrows = Look().ArrowStyle.Hidden && (ViewState().FPuzView || ViewState().SolutionView);
     // A repaint through a clip draws the arrows of the squares whose reach
     // meets it, and tests the validity of those alone.
     const std::optional<TRect> clip = canvas ? OverlayClip(*canvas) : std::nullopt;
@@ -138,9 +139,9 @@ void TGrid::DrawClueSquareArrows(TCanvas* canvas, TScripter* scripter, const TSq
                 continue;
             if (!sq.IsClueSquare()) {
                 if (sq.GetLinkedDirec(true))
-                    sq.DrawLinkArrow(CellSize, M, true);
+                    sq.DrawLinkArrow(Layout().CellSize, M, true);
                 else if (sq.GetLinkedDirec(false))
-                    sq.DrawLinkArrow(CellSize, M, false);
+                    sq.DrawLinkArrow(Layout().CellSize, M, false);
                 continue;
             }
             if (hideClueArrows)
@@ -168,7 +169,7 @@ void TGrid::DrawSquareArrows(const QPoint& pos, DirSet direcs, TDiagSet diags, f
 {
     using D = TDirecClue;
     using G = TDiagClue;
-    const int X = pos.x(), Y = pos.y(), CS = CellSize, S = PrintSgn;
+    const int X = pos.x(), Y = pos.y(), CS = Layout().CellSize, S = Layout().PrintSgn;
     const TRect own = CellDrawRect(X, Y);
     const int L = own.Left, T = own.Top, R = own.Right, B = own.Bottom;
     const int BS = M.BendStart, BO = M.BendSideOffset, DL = M.DiagLen;
@@ -251,15 +252,15 @@ void TGrid::DrawSquareArrows(const QPoint& pos, DirSet direcs, TDiagSet diags, f
 
 TColor TGrid::KeyWordColorUsed() const
 {
-    return KeyWordColor == clDefault ? GridColor : KeyWordColor;
+    return WordSearch().KeyWordColor == clDefault ? Look().GridColor : WordSearch().KeyWordColor;
 }
 
 bool TGrid::KeyWordsShown() const
 {
-    if (FPuzView)
-        return KeyWordsInPuz;
-    if (SolutionView)
-        return KeyWordsInSol;
+    if (ViewState().FPuzView)
+        return WordSearch().KeyWordsInPuz;
+    if (ViewState().SolutionView)
+        return WordSearch().KeyWordsInSol;
     return true;
 }
 
@@ -280,7 +281,7 @@ TRect TGrid::KeyWordBounds(const TKeyWord& k) const
         add(k.EndP);
     }
     // The outline is inset, but its pen and the radial offsets may stray.
-    return Grown(r, LineWidth + 2);
+    return Grown(r, Layout().LineWidth + 2);
 }
 
 void TGrid::DrawCircledWords(TCanvas& canvas)
@@ -294,7 +295,7 @@ void TGrid::DrawCircledWords(TCanvas& canvas)
                     DrawKeyWord(canvas, *k);
     }
     DrawKeyWordInProgress(canvas);
-    canvas.SetPenColor(GridColor);
+    canvas.SetPenColor(Look().GridColor);
 }
 
 void TGrid::DrawKeyWord(TCanvas& canvas, const TKeyWord& k)
@@ -303,7 +304,7 @@ void TGrid::DrawKeyWord(TCanvas& canvas, const TKeyWord& k)
         DrawBentKeyWord(canvas, k);
         return;
     }
-    const bool selected = k.Selected && IsWindow;
+    const bool selected = k.Selected && Layout().IsWindow;
     const TColor old = canvas.PenColor();
     if (selected)
         canvas.SetPenColor(GridDrawSettings().SelKeyCol);
@@ -315,16 +316,16 @@ void TGrid::DrawKeyWord(TCanvas& canvas, const TKeyWord& k)
 void TGrid::DrawCircledWord(TCanvas& canvas, const QPoint& s, const QPoint& e)
 {
     const int dX = Sign(s.x() - e.x()), dY = Sign(s.y() - e.y());
-    const int CS = CellSize, S = PrintSgn, g = CS * S;
-    canvas.SetPenWidth(LineWidth);
-    if (WordSearchLines == TWordSearchLines::WdsLined) {
+    const int CS = Layout().CellSize, S = Layout().PrintSgn, g = CS * S;
+    canvas.SetPenWidth(Layout().LineWidth);
+    if (WordSearch().WordSearchLines == TWordSearchLines::WdsLined) {
         canvas.MoveTo((s.x() - 1) * CS + CS / 2, (s.y() - 1) * g + g / 2);
         canvas.LineTo((e.x() - 1) * CS + CS / 2, (e.y() - 1) * g + g / 2);
         return;
     }
-    int l = LineWidth + 1;
-    if (HideLines)
-        l = ThickBorder ? (LineWidth + 1) / 2 : 0;
+    int l = Layout().LineWidth + 1;
+    if (Look().HideLines)
+        l = Look().ThickBorder ? (Layout().LineWidth + 1) / 2 : 0;
     const int u = l / 2;
     auto ellipse = [&](const QPoint& c) {
         const TRect r = CellDrawRect(c.x(), c.y());
@@ -359,8 +360,8 @@ void TGrid::DrawCircledWord(TCanvas& canvas, const QPoint& s, const QPoint& e)
 void TGrid::DrawBentKeyWord(TCanvas& canvas, const TKeyWord& k)
 {
     canvas.SetBrushStyle(bsClear);
-    canvas.SetPenWidth(LineWidth);
-    const bool smooth = IsWindow && GridDrawSettings().SmoothCursorDrawing;
+    canvas.SetPenWidth(Layout().LineWidth);
+    const bool smooth = Layout().IsWindow && GridDrawSettings().SmoothCursorDrawing;
     for (int i = 0; i < std::min(k.Npoints, TKeyWord::MaxPoints); ++i)
         if (IsInGrid(k.Points[size_t(i)]))
             SqAt(k.Points[size_t(i)])->DrawBackgroundCircle(canvas, smooth);
@@ -369,16 +370,16 @@ void TGrid::DrawBentKeyWord(TCanvas& canvas, const TKeyWord& k)
 
 void TGrid::DrawKeyWordInProgress(TCanvas& canvas)
 {
-    if (!IsWindow || !DrawCircleMode)
+    if (!Layout().IsWindow || !WordSearch().DrawCircleMode)
         return;
     const TColor old = canvas.PenColor();
-    if (SelStart.x() != 0 && SelStart != CPos) {
+    if (Input().SelStart.x() != 0 && Input().SelStart != CPos) {
         canvas.SetPenColor(GridDrawSettings().SelKeyCol);
-        DrawCircledWord(canvas, SelStart, CPos);
+        DrawCircledWord(canvas, Input().SelStart, CPos);
     }
-    if (SelKeyWord.Npoints > 0) {
+    if (Input().SelKeyWord.Npoints > 0) {
         canvas.SetPenColor(GridDrawSettings().SelKeyCol);
-        DrawBentKeyWord(canvas, SelKeyWord);
+        DrawBentKeyWord(canvas, Input().SelKeyWord);
     }
     canvas.SetPenColor(old);
 }
@@ -401,14 +402,15 @@ void TGrid::DrawSquareOverlays(TCanvas& canvas, const QPoint& p, bool grow)
     DrawKeyWordInProgress(canvas);
     const int g = grow ? 1 : 0;
     DrawGridSlotStatus(canvas, QRect(QPoint(p.x() - g, p.y() - g), QPoint(p.x() + g, p.y() + g)));
-    canvas.SetPenColor(GridColor);
+    canvas.SetPenColor(Look().GridColor);
 }
 
 // ---------------------------------------------------------------- checker
 
 void TGrid::DrawGridSlotStatus(TCanvas& canvas, const QRect& cells)
 {
-    if (FPuzView || SolutionView || Filling || !m_slotStatus || m_slotStatus->Items.empty())
+    if (ViewState().FPuzView || ViewState().SolutionView || Fill().Filling || !m_slotStatus
+        || m_slotStatus->Items.empty())
         return;
     const auto& items = m_slotStatus->Items;
     const bool whole = cells.left() == 0;
@@ -416,7 +418,7 @@ void TGrid::DrawGridSlotStatus(TCanvas& canvas, const QRect& cells)
     const std::optional<TRect> clip = whole ? OverlayClip(canvas) : std::nullopt;
     std::vector<bool> marked(items.size(), false);
     bool any = false;
-    const int LW = LineWidth;
+    const int LW = Layout().LineWidth;
     auto draw = [&](size_t i) {
         marked[i] = true;
         if (!any)
@@ -456,8 +458,8 @@ void TGrid::DrawGridSlotStatus(TCanvas& canvas, const QRect& cells)
                 draw(j);
     }
     if (any) {
-        canvas.SetPenWidth(LineWidth);
-        canvas.SetPenColor(GridColor);
+        canvas.SetPenWidth(Layout().LineWidth);
+        canvas.SetPenColor(Look().GridColor);
     }
 }
 

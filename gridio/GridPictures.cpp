@@ -305,7 +305,8 @@ void SetArrowFromItem(TPasteImage& img, int item)
 
 TRect TPasteImage::GetPictRect(int cellSize, const TGrid& grid) const
 {
-    const int CS = cellSize, lo = grid.LineWidth / 2, hi = (grid.LineWidth + 1) / 2, BW = grid.BorderWidth;
+    const int CS = cellSize, lo = grid.Layout().LineWidth / 2, hi = (grid.Layout().LineWidth + 1) / 2,
+              BW = grid.Layout().BorderWidth;
     int l = CS * (ImageX - 1), t = CS * (ImageY - 1);
     int r = l + CS * ImageW, b = t + CS * ImageH;
     if (Border) {
@@ -324,7 +325,7 @@ TRect TPasteImage::GetPictRect(int cellSize, const TGrid& grid) const
         if (ImageY == 1)
             t -= lo + BW;
     }
-    return TRect(l, t * grid.PrintSgn, r, b * grid.PrintSgn);
+    return TRect(l, t * grid.Layout().PrintSgn, r, b * grid.Layout().PrintSgn);
 }
 
 void TPasteImage::SetPictSize(int cellSize, const TGrid& grid)
@@ -378,7 +379,7 @@ void TGrid::PasteImage(const QString& name)
         d.Top = CPos.y();
         // Sized at its natural pixel size at 100 % zoom; never a division
         // by a cell of no pixels.
-        const int cellAt100 = std::max(1, CellSize * 100 / std::max(1, Zoom));
+        const int cellAt100 = std::max(1, Layout().CellSize * 100 / std::max(1, Look().Zoom));
         const QSize size = PictureSize(img->FilePicture());
         d.Width = (std::max(1, size.width()) - 1) / cellAt100 + 1;
         d.Height = (std::max(1, size.height()) - 1) / cellAt100 + 1;
@@ -442,7 +443,7 @@ bool TGrid::PlaceImage(const IGridDialogs::TPasteImageData& d, TPasteImage* img)
     img->ImageW = block.width();
     img->ImageH = block.height();
     img->URL = d.Link.trimmed();
-    img->SetPictSize(CellSize, *this);
+    img->SetPictSize(Layout().CellSize, *this);
 
     ClearSelection();
     PauseBackgroundFiller();
@@ -498,13 +499,13 @@ void TGrid::SetPatternFromPicture(const QImage& picture)
     RemoveBlanks(true);
     if (picture.width() != m_xmax || picture.height() != m_ymax)
         return;
-    const bool old = DontDrawLines;
-    DontDrawLines = true;
+    const bool old = Look().DontDrawLines;
+    Look().DontDrawLines = true;
     for (int y = 1; y <= m_ymax; ++y)
         for (int x = 1; x <= m_xmax; ++x)
             if ((picture.pixel(x - 1, y - 1) & 0xFFFFFF) == 0)
                 PutChar(QString(QChar(BlankLetter)), GetSq(x, y));
-    DontDrawLines = old;
+    Look().DontDrawLines = old;
     GetNewNumbers();
     if (m_view)
         m_view->RedrawAll();
@@ -616,16 +617,17 @@ void TGrid::DeleteImage(TPasteImage* img)
 
 void TGrid::DrawPictBorder(TCanvas& canvas, const TPasteImage& img)
 {
-    const int CS = CellSize, lo = LineWidth / 2, hi = (LineWidth + 1) / 2, BW = BorderWidth, S = PrintSgn;
+    const int CS = Layout().CellSize, lo = Layout().LineWidth / 2, hi = (Layout().LineWidth + 1) / 2,
+              BW = Layout().BorderWidth, S = Layout().PrintSgn;
     const int x0 = CS * (img.ImageX - 1), x1 = CS * (img.ImageX + img.ImageW - 1);
     const int y0 = CS * (img.ImageY - 1), y1 = CS * (img.ImageY + img.ImageH - 1);
     const bool firstCol = img.ImageX == 1, lastCol = img.ImageX + img.ImageW - 1 >= m_xmax;
     const bool firstRow = img.ImageY == 1, lastRow = img.ImageY + img.ImageH - 1 >= m_ymax;
-    const bool thick = ThickBorder;
+    const bool thick = Look().ThickBorder;
     const TColor oldColour = canvas.BrushColor();
     const TBrushStyle oldStyle = canvas.BrushStyle();
     canvas.SetBrushStyle(bsSolid);
-    canvas.SetBrushColor(GridColor);
+    canvas.SetBrushColor(Look().GridColor);
     auto fill = [&](int l, int t, int r, int b) {
         canvas.FillRect(TRect(l, t * S, r, b * S));
     };
@@ -651,15 +653,15 @@ void TGrid::DrawPictBorder(TCanvas& canvas, const TPasteImage& img)
 void TGrid::DrawImages(TCanvas& canvas)
 {
     for (const auto& img : PasteImages) {
-        if (SolutionView && !FPuzView && !img->VisibleInSolution)
+        if (ViewState().SolutionView && !ViewState().FPuzView && !img->VisibleInSolution)
             continue;
-        const TRect r = img->GetPictRect(CellSize, *this);
+        const TRect r = img->GetPictRect(Layout().CellSize, *this);
         const TRect device = canvas.LPtoDP(r).Normalized();
         const QSize size(device.Width(), device.Height());
         // A repaint of a few cells leaves the pictures elsewhere alone.
         if (canvas.HasClip() && !device.ToQRect().intersects(canvas.LPtoDP(canvas.ClipRect()).Normalized().ToQRect()))
             continue;
-        if (IsWindow) {
+        if (Layout().IsWindow) {
             // The copy made for this zoom.
             const QImage& shown = img->ShownCopy(size);
             if (!shown.isNull())
@@ -682,7 +684,7 @@ TPasteImage* TGrid::PictureAt(int x, int y) const
 {
     const int off = DrawOriginOffset();
     for (auto it = PasteImages.rbegin(); it != PasteImages.rend(); ++it) {
-        const TRect r = (*it)->GetPictRect(CellSize, *this).Normalized();
+        const TRect r = (*it)->GetPictRect(Layout().CellSize, *this).Normalized();
         if (x - off >= r.Left && x - off < r.Right && y - off >= r.Top && y - off < r.Bottom)
             return it->get();
     }

@@ -44,56 +44,57 @@ QString NoMemoryText()
 
 TRenderScope::TRenderScope(TGrid& g, TExportWhat copy)
     : m_grid(g)
-    , m_ratios(g.FSizeRatios)
-    , m_fontStyle(g.Font.Style())
-    , m_cellSize(g.CellSize)
-    , m_printSgn(g.PrintSgn)
-    , m_aHeight(g.AHeight)
-    , m_puzView(g.FPuzView)
-    , m_solView(g.SolutionView)
-    , m_editView(g.EditView)
-    , m_numbered(g.Numbered)
-    , m_sides(g.NumberedSides)
-    , m_label(g.CopyrightLabelShown)
-    , m_window(g.IsWindow)
-    , m_noClip(g.NoClip)
+    , m_ratios(g.Look().FSizeRatios)
+    , m_fontStyle(g.Look().Font.Style())
+    , m_cellSize(g.Layout().CellSize)
+    , m_printSgn(g.Layout().PrintSgn)
+    , m_aHeight(g.Layout().AHeight)
+    , m_puzView(g.ViewState().FPuzView)
+    , m_solView(g.ViewState().SolutionView)
+    , m_editView(g.ViewState().EditView)
+    , m_numbered(g.ClueSettings().Numbered)
+    , m_sides(g.Look().NumberedSides)
+    , m_label(g.Layout().CopyrightLabelShown)
+    , m_window(g.Layout().IsWindow)
+    , m_noClip(g.Layout().NoClip)
 {
     Puzzle = copy == ExpPuzzle;
     const bool numbers = Puzzle || copy == ExpNumSolution;
-    Sides = g.NumberedSides && numbers;
-    Copyright = g.CopyrightBelowGrid && !g.CopyText.isEmpty() && (g.CopyrightSol || Puzzle);
+    Sides = g.Look().NumberedSides && numbers;
+    Copyright = g.Look().CopyrightBelowGrid && !g.Texts().CopyText.isEmpty() && (g.Look().CopyrightSol || Puzzle);
     Cols = g.xmax() + (Sides ? 1 : 0);
     Rows = g.ymax() + (Sides ? 1 : 0);
-    SizeHmm = std::max(1, Puzzle ? g.PuzSize : g.SolSize);
-    if (g.UseLines)
-        g.FSizeRatios.Lines = 1;
-    g.IsWindow = false;
-    g.NoClip = true;
-    g.FPuzView = Puzzle;
-    g.SolutionView = copy == ExpSolution || copy == ExpNumSolution;
-    g.EditView = false;
-    g.Numbered = numbers && (g.Numbering != TNumberingMethod::NoNumbers || g.HasCustomNumbers(false));
-    g.NumberedSides = Sides;
-    g.CopyrightLabelShown = Copyright;
-    g.PrintSgn = 1;
+    SizeHmm = std::max(1, Puzzle ? g.Look().PuzSize : g.Look().SolSize);
+    if (g.Look().UseLines)
+        g.Look().FSizeRatios.Lines = 1;
+    g.Layout().IsWindow = false;
+    g.Layout().NoClip = true;
+    g.ViewState().FPuzView = Puzzle;
+    g.ViewState().SolutionView = copy == ExpSolution || copy == ExpNumSolution;
+    g.ViewState().EditView = false;
+    g.ClueSettings().Numbered
+        = numbers && (g.ClueSettings().Numbering != TNumberingMethod::NoNumbers || g.HasCustomNumbers(false));
+    g.Look().NumberedSides = Sides;
+    g.Layout().CopyrightLabelShown = Copyright;
+    g.Layout().PrintSgn = 1;
 }
 
 TRenderScope::~TRenderScope()
 {
     TGrid& g = m_grid;
-    g.FSizeRatios = m_ratios;
-    g.Font.SetStyle(m_fontStyle);
-    g.FPuzView = m_puzView;
-    g.SolutionView = m_solView;
-    g.EditView = m_editView;
-    g.Numbered = m_numbered;
-    g.NumberedSides = m_sides;
-    g.CopyrightLabelShown = m_label;
-    g.IsWindow = m_window;
-    g.NoClip = m_noClip;
-    g.PrintSgn = m_printSgn;
+    g.Look().FSizeRatios = m_ratios;
+    g.Look().Font.SetStyle(m_fontStyle);
+    g.ViewState().FPuzView = m_puzView;
+    g.ViewState().SolutionView = m_solView;
+    g.ViewState().EditView = m_editView;
+    g.ClueSettings().Numbered = m_numbered;
+    g.Look().NumberedSides = m_sides;
+    g.Layout().CopyrightLabelShown = m_label;
+    g.Layout().IsWindow = m_window;
+    g.Layout().NoClip = m_noClip;
+    g.Layout().PrintSgn = m_printSgn;
     g.SetCellSize(m_cellSize);
-    g.AHeight = m_aHeight;
+    g.Layout().AHeight = m_aHeight;
 }
 
 TPictureSource PictureSource(TGrid& g, TExportWhat copy)
@@ -118,7 +119,7 @@ TPictureSource PictureSource(TGrid& g, TExportWhat copy)
     }
     if (!s.temp)
         throw EExportError(QStringLiteral("Formato no disponible para este tipo de rompecabezas"));
-    s.temp->UseLines = g.UseLines;
+    s.temp->Look().UseLines = g.Look().UseLines;
     s.grid = s.temp.get();
     return s;
 }
@@ -149,8 +150,8 @@ QImage NewPicture(int64_t width, int64_t height, QImage::Format format, bool whi
 // the lines and border, the label column and row, the copyright line.
 QSize PictureSize(const TGrid& g, const TRenderScope& scope)
 {
-    const int labels = scope.Sides ? g.CellSize : 0;
-    const int copy = scope.Copyright ? g.GetCopyrightBelowSpace(g.CellSize) : 0;
+    const int labels = scope.Sides ? g.Layout().CellSize : 0;
+    const int copy = scope.Copyright ? g.GetCopyrightBelowSpace(g.Layout().CellSize) : 0;
     return QSize(g.GridPixelWidth() + labels, g.GridPixelHeight() + labels + copy);
 }
 
@@ -219,7 +220,7 @@ void DrawReduced(TGrid& g, QImage& out, int f)
 {
     // What a square draws beyond its cell (bars, the border), so that
     // squares just outside a band still draw their share of it.
-    const int margin = g.LineWidth + g.BarWidth + 2 * g.BorderWidth + 2;
+    const int margin = g.Layout().LineWidth + g.Layout().BarWidth + 2 * g.Layout().BorderWidth + 2;
     // Bands of some 24 MB: large enough that few squares are drawn twice
     // (those that straddle two bands), small enough that the memory of one
     // call serves the next.
@@ -255,7 +256,7 @@ int TGrid::PictureCellSize(int cols, int sizeHmm, int Res, int PixSize) const
     if (PixSize < 1) {
         a = int(std::lround(double(Res) * sizeHmm / 2540.0));
     } else {
-        const int b = std::max(1, (PixSize / std::max(1, cols)) * FSizeRatios.Lines / 100);
+        const int b = std::max(1, (PixSize / std::max(1, cols)) * Look().FSizeRatios.Lines / 100);
         a = (PixSize - b) / std::max(1, cols);
     }
     return std::max(1, a);
@@ -279,11 +280,11 @@ QImage TGrid::GetPicture(TExportWhat ACopy, int PixSize, int Res, bool AntiAlias
     const int f = uint64_t(cells) * 36 < GetTotalMemory() ? 3 : 2;
     const int big = a * f;
     // Thin letters vanish when scaled down: they are drawn bold.
-    if (a < 16 || (Numbered && a * FSizeRatios.Number / 100 < 10))
-        Font.SetStyle(Font.Style() | fsBold);
+    if (a < 16 || (ClueSettings().Numbered && a * Look().FSizeRatios.Number / 100 < 10))
+        Look().Font.SetStyle(Look().Font.Style() | fsBold);
     SetCellSize(big);
-    if (LineWidth < f) {
-        FSizeRatios.Lines = (big + 100 * f - 1) / big;
+    if (Layout().LineWidth < f) {
+        Look().FSizeRatios.Lines = (big + 100 * f - 1) / big;
         SetCellSize(big);
     }
     const QSize large = PictureSize(*this, scope);
@@ -347,7 +348,7 @@ QByteArray TGrid::GetSvgPicture(TExportWhat ACopy)
     svg.setOutputDevice(&buffer);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle(TitleText);
+    svg.setTitle(Texts().TitleText);
     svg.setDescription(QStringLiteral("Quorlex"));
     {
         PainterCanvas canvas(&svg);
@@ -361,20 +362,20 @@ TEmfPicture TGrid::GetMetafilePicture(TExportWhat ACopy)
     TRenderScope scope(*this, ACopy);
     const int S = scope.SizeHmm;
     const int a = std::max(1, ScreenPixelsPerInch() * S / 2540);
-    const int b = std::max(1, S * FSizeRatios.Lines / 100);
-    const int c = ThickBorder ? std::max(2, S * FSizeRatios.Bars / 100) : b;
+    const int b = std::max(1, S * Look().FSizeRatios.Lines / 100);
+    const int c = Look().ThickBorder ? std::max(2, S * Look().FSizeRatios.Bars / 100) : b;
     TEmfPicture pic;
     pic.SizeHmm = TSize{(2 * c + scope.Cols * S - b) / 100 * 100, (2 * c + scope.Rows * S - b) / 100 * 100};
     // The drawing at 100 units per cell.
-    const int e = std::max(1, FSizeRatios.Lines);
-    int f = ThickBorder ? std::max(2, FSizeRatios.Bars) : e;
+    const int e = std::max(1, Look().FSizeRatios.Lines);
+    int f = Look().ThickBorder ? std::max(2, Look().FSizeRatios.Bars) : e;
     f = 2 * f - e;
-    if (UseLines && a < 50)
+    if (Look().UseLines && a < 50)
         f += 100 / a;
     const int g = scope.Copyright ? GetCopyrightBelowSpace(100) : 0;
     const int X = f + scope.Cols * 100, Y = f + scope.Rows * 100 + g;
     SetCellSize(100);
-    EmfCanvas canvas(X, Y, pic.SizeHmm, QStringLiteral("Quorlex"), TitleText);
+    EmfCanvas canvas(X, Y, pic.SizeHmm, QStringLiteral("Quorlex"), Texts().TitleText);
     EmfCanvas::THeaderFix fix;
     fix.bounds = TRect(0, 0, X + 1, Y + 1);
     fix.device = TSize{X, Y + 1};
@@ -399,10 +400,10 @@ TOldMetaFile TGrid::GetOldMetaFilePicture(TExportWhat ACopy)
     TRenderScope scope(*this, ACopy);
     const int S = scope.SizeHmm;
     const int a = std::max(1, int(std::lround(double(ScreenPixelsPerInch()) * S / 2540.0)));
-    const int l = std::max(1, FSizeRatios.Lines);
-    const int w = ThickBorder ? std::max(2, FSizeRatios.Bars) : l;
+    const int l = std::max(1, Look().FSizeRatios.Lines);
+    const int w = Look().ThickBorder ? std::max(2, Look().FSizeRatios.Bars) : l;
     int c = 2 * w - l;
-    if (UseLines && a < 50)
+    if (Look().UseLines && a < 50)
         c += 100 / a;
     const int e = scope.Copyright ? GetCopyrightBelowSpace(100) : 0;
     const int X = c + scope.Cols * 100, Y = c + scope.Rows * 100 + e;
@@ -414,12 +415,12 @@ TOldMetaFile TGrid::GetOldMetaFilePicture(TExportWhat ACopy)
     TOldMetaFile pic;
     pic.Bits = canvas.Bytes();
     // The extents in hundredths of a millimetre.
-    const int o = std::max(1, S * FSizeRatios.Lines / 100);
-    const int r = ThickBorder ? std::max(2, S * FSizeRatios.Bars / 100) : o;
+    const int o = std::max(1, S * Look().FSizeRatios.Lines / 100);
+    const int r = Look().ThickBorder ? std::max(2, S * Look().FSizeRatios.Bars / 100) : o;
     const int copy = scope.Copyright ? GetCopyrightBelowSpace(S) : 0;
     pic.XExt = scope.Cols * S + o / 2 + (o + 1) / 2 + 2 * r - 2 * o;
     pic.YExt = scope.Rows * S + o / 2 + (o + 1) / 2 + 2 * r - 2 * o + copy;
-    if (LineWidth == 1 && a < 50) {
+    if (Layout().LineWidth == 1 && a < 50) {
         pic.XExt += S / a;
         pic.YExt += S / a;
     }

@@ -135,13 +135,14 @@ void TXmlReader::Read(const pugi::xml_node& root)
 {
     QString alphabet = XMLAttrText(root, "alphabet");
     // Meta data: own names are compared whole.
-    grid.MetaData.clear();
-    grid.CustomMetaData.clear();
+    grid.Texts().MetaData.clear();
+    grid.Texts().CustomMetaData.clear();
     const pugi::xml_node md = XMLChild(root, "metadata");
-    grid.AuthorText = XMLNodeText(XMLChild(md, "creator")).trimmed();
-    grid.TitleText = XMLNodeText(XMLChild(md, "title")).trimmed();
-    grid.DescriptText = SetLineBreaks(XMLNodeText(XMLChild(md, "description")), QStringLiteral("\r\n")).trimmed();
-    grid.CopyText = XMLNodeText(XMLChild(md, "copyright"));
+    grid.Texts().AuthorText = XMLNodeText(XMLChild(md, "creator")).trimmed();
+    grid.Texts().TitleText = XMLNodeText(XMLChild(md, "title")).trimmed();
+    grid.Texts().DescriptText
+        = SetLineBreaks(XMLNodeText(XMLChild(md, "description")), QStringLiteral("\r\n")).trimmed();
+    grid.Texts().CopyText = XMLNodeText(XMLChild(md, "copyright"));
     static const QStringList kKnown = {QStringLiteral("editor"), QStringLiteral("rights"), QStringLiteral("date"),
                                        QStringLiteral("publisher"), QStringLiteral("identifier")};
     static const QStringList kOwn = {QStringLiteral("title"), QStringLiteral("copyright"), QStringLiteral("creator"),
@@ -163,12 +164,12 @@ void TXmlReader::Read(const pugi::xml_node& root)
             continue;
         const QString name = QString::fromUtf8(XMLLocalName(c));
         if (kKnown.contains(name))
-            setEntry(grid.MetaData, name, XMLNodeText(c));
+            setEntry(grid.Texts().MetaData, name, XMLNodeText(c));
         else if (!kOwn.contains(name))
-            setEntry(grid.CustomMetaData, name, XMLNodeText(c).trimmed());
+            setEntry(grid.Texts().CustomMetaData, name, XMLNodeText(c).trimmed());
     }
     if (const pugi::xml_node ins = XMLChild(root, "instructions"))
-        grid.Instructions = SetLineBreaks(XMLNodeToTaggedText(ins).trimmed(), QStringLiteral("\r\n"));
+        grid.Texts().Instructions = SetLineBreaks(XMLNodeToTaggedText(ins).trimmed(), QStringLiteral("\r\n"));
 
     pugi::xml_node kind, gridNode;
     std::vector<pugi::xml_node> clueLists;
@@ -196,7 +197,7 @@ void TXmlReader::Read(const pugi::xml_node& root)
     words = Children(kind, "word");
     if (alphabet.isEmpty())
         alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    grid.AlphabetW = alphabet;
+    grid.Kind().AlphabetW = alphabet;
     ReadGridLook(XMLChild(gridNode, "grid-look"));
 
     if (!grid.IsWordSearch())
@@ -216,7 +217,7 @@ void TXmlReader::Read(const pugi::xml_node& root)
     const std::vector<pugi::xml_node> cells = Children(gridNode, "cell");
     for (const pugi::xml_node& c : cells)
         solutions += XMLAttrText(c, "solution");
-    grid.Font.SetCharset(uint8_t(std::max(0, FindEncodableCharset(solutions, 0))));
+    grid.Look().Font.SetCharset(uint8_t(std::max(0, FindEncodableCharset(solutions, 0))));
     for (const pugi::xml_node& c : cells)
         ReadCell(c);
     grid.GetNewNumbers();
@@ -232,13 +233,14 @@ void TXmlReader::Read(const pugi::xml_node& root)
                 sq->SetTopLeftNumber(number);
                 sq->SetCustomNumber(true);
                 if (!number.isEmpty())
-                    grid.Numbered = true;
+                    grid.ClueSettings().Numbered = true;
             }
             sq->SetTopRightNumber(XMLAttrText(cell, "top-right-number"));
             ReadArrows(sq, cell);
         }
 
-    grid.ClueFontList = QStringList{QStringLiteral("fnil ") + grid.ClueFont.Name() + QLatin1Char(';')};
+    grid.ClueSettings().ClueFontList
+        = QStringList{QStringLiteral("fnil ") + grid.ClueSettings().ClueFont.Name() + QLatin1Char(';')};
     grid.ClueFontListChange();
     QString clueText;
     const std::vector<pugi::xml_node> textLists = grid.IsWordSearch() ? Children(kind, "clues") : clueLists;
@@ -247,7 +249,7 @@ void TXmlReader::Read(const pugi::xml_node& root)
             if (XMLIsTextElement(c))
                 clueText += XMLNodeText(c);
     if (!textLists.empty())
-        grid.ClueFont.SetCharset(uint8_t(std::max(0, FindEncodableCharset(clueText, 0))));
+        grid.ClueSettings().ClueFont.SetCharset(uint8_t(std::max(0, FindEncodableCharset(clueText, 0))));
 
     grid.KeyWords.clear();
     if (!words.empty())
@@ -264,20 +266,20 @@ void TXmlReader::Read(const pugi::xml_node& root)
                     text = XMLNodeText(title);
                 } else {
                     if (i == 0)
-                        grid.ClueProps.HeadStyle = 0;
+                        grid.ClueSettings().ClueProps.HeadStyle = 0;
                     pugi::xml_node n = title;
                     while (n.first_child() && n.first_child().type() == pugi::node_element) {
                         n = n.first_child();
                         if (i == 0 && XMLNameIs(n, "b"))
-                            grid.ClueProps.HeadStyle |= HeadBold;
+                            grid.ClueSettings().ClueProps.HeadStyle |= HeadBold;
                         if (i == 0 && XMLNameIs(n, "i"))
-                            grid.ClueProps.HeadStyle |= HeadItalic;
+                            grid.ClueSettings().ClueProps.HeadStyle |= HeadItalic;
                     }
                     text = XMLNodeText(n);
                 }
                 if (text.isEmpty())
                     continue; // a title without text keeps the template's
-                (i == 0 ? grid.ClueProps.AcrossText : grid.ClueProps.DownText) = text;
+                (i == 0 ? grid.ClueSettings().ClueProps.AcrossText : grid.ClueSettings().ClueProps.DownText) = text;
             }
         }
         // The first word of each id, found without a scan per clue.
@@ -290,17 +292,17 @@ void TXmlReader::Read(const pugi::xml_node& root)
         for (const pugi::xml_node& list : clueLists) {
             try {
                 if (XMLAttrBool(list, "hide-numbers"))
-                    grid.ClueProps.NumAlign = TClueNumAlign::numAlignHide;
+                    grid.ClueSettings().ClueProps.NumAlign = TClueNumAlign::numAlignHide;
             } catch (const EConvertError&) {
             }
             const QString ordering = XMLAttrText(list, "ordering");
             if (ordering == QLatin1String("random"))
-                grid.ClueProps.ClueNumbering
+                grid.ClueSettings().ClueProps.ClueNumbering
                     = clueLists.size() == 1 ? TClueNumbering::ClNumberless : TClueNumbering::ClRandomByDirec;
             else if (ordering == QLatin1String("alphabetical"))
-                grid.ClueProps.ClueNumbering = TClueNumbering::ClByLetter;
-            else if (ordering == QLatin1String("by-position") || (ordering.isEmpty() && grid.NumberedSides))
-                grid.ClueProps.ClueNumbering = TClueNumbering::ClByPosition;
+                grid.ClueSettings().ClueProps.ClueNumbering = TClueNumbering::ClByLetter;
+            else if (ordering == QLatin1String("by-position") || (ordering.isEmpty() && grid.Look().NumberedSides))
+                grid.ClueSettings().ClueProps.ClueNumbering = TClueNumbering::ClByPosition;
             auto wordFor = [&](const pugi::xml_node& clue) -> int {
                 const auto it = wordIndex.find(XMLAttrText(clue, "word"));
                 return it == wordIndex.end() ? -1 : it.value();
@@ -335,40 +337,40 @@ void TXmlReader::ReadGridLook(const pugi::xml_node& look)
 {
     if (!look)
         return;
-    grid.ItBlocks = XMLAttrBool(look, "italian-style");
+    grid.Look().ItBlocks = XMLAttrBool(look, "italian-style");
     if (XMLAttrBool(look, "bars-in-collocations"))
         noCellBars = true;
-    grid.ThickBorder = XMLAttrBool(look, "thick-border");
+    grid.Look().ThickBorder = XMLAttrBool(look, "thick-border");
     if (!grid.IsSudoku() && !grid.IsWordSearch()) {
-        grid.Numbering = XMLToNumbering(XMLAttrText(look, "numbering-scheme"));
-        if (grid.Numbering == TNumberingMethod::NoNumbers)
-            grid.Numbered = false;
+        grid.ClueSettings().Numbering = XMLToNumbering(XMLAttrText(look, "numbering-scheme"));
+        if (grid.ClueSettings().Numbering == TNumberingMethod::NoNumbers)
+            grid.ClueSettings().Numbered = false;
     }
-    grid.GridColor = XMLToColor(XMLAttrText(look, "grid-line-color"), 0);
-    grid.DefBlockCol = XMLToColor(XMLAttrText(look, "block-color"), 0);
-    grid.FDefClueBackCol = XMLToColor(XMLAttrText(look, "clue-background-color"), clNone);
-    grid.Font.SetColor(XMLToColor(XMLAttrText(look, "font-color"), 0));
-    grid.NumFontColor = XMLToColor(XMLAttrText(look, "number-color"), 0);
+    grid.Look().GridColor = XMLToColor(XMLAttrText(look, "grid-line-color"), 0);
+    grid.Look().DefBlockCol = XMLToColor(XMLAttrText(look, "block-color"), 0);
+    grid.Look().FDefClueBackCol = XMLToColor(XMLAttrText(look, "clue-background-color"), clNone);
+    grid.Look().Font.SetColor(XMLToColor(XMLAttrText(look, "font-color"), 0));
+    grid.Look().NumFontColor = XMLToColor(XMLAttrText(look, "number-color"), 0);
     if (XMLHasAttr(look, "clue-square-divider-width"))
-        grid.FullLengthClueDividers = XMLAttrNumber(look, "clue-square-divider-width") > 0.9;
+        grid.Look().FullLengthClueDividers = XMLAttrNumber(look, "clue-square-divider-width") > 0.9;
     if (const pugi::xml_node ns = XMLChild(look, "numbered-sides")) {
         const QString top = XMLAttrText(ns, "top");
         if (!top.isEmpty()) {
-            grid.NumberedSides = true;
+            grid.Look().NumberedSides = true;
             const QString left = XMLAttrText(ns, "left");
             auto style = [&](const QString& labels, int count) {
                 if (labels.startsWith(QLatin1Char('I')))
                     return count > 16 ? TSideNumbering::SnNormal : TSideNumbering::SnRoman;
-                if (!labels.isEmpty() && !grid.AlphabetW.isEmpty() && labels[0] == grid.AlphabetW[0])
+                if (!labels.isEmpty() && !grid.Kind().AlphabetW.isEmpty() && labels[0] == grid.Kind().AlphabetW[0])
                     return TSideNumbering::SnAlphabet;
                 return TSideNumbering::SnNormal;
             };
-            grid.ColumnNumbering = style(top, grid.xmax());
-            grid.RowNumbering = style(left, grid.ymax());
+            grid.Look().ColumnNumbering = style(top, grid.xmax());
+            grid.Look().RowNumbering = style(left, grid.ymax());
         }
     }
     if (const pugi::xml_node a = XMLChild(look, "arrows")) {
-        TArrowStyle& s = grid.ArrowStyle;
+        TArrowStyle& s = grid.Look().ArrowStyle;
         s.Custom = true;
         auto set = [&](const char* name, int32_t& field) {
             if (XMLHasAttr(a, name)) {
@@ -390,7 +392,7 @@ void TXmlReader::ReadGridLook(const pugi::xml_node& look)
     }
     const int cs = XMLAttrInt(look, "cell-size-in-pixels");
     if (cs > 0 && cs <= 10000)
-        grid.PuzSize = cs * 2540 / 96;
+        grid.Look().PuzSize = cs * 2540 / 96;
 }
 
 bool TXmlReader::FirstPart(const pugi::xml_node& word, TPart& part, std::vector<pugi::xml_node>& rest) const
@@ -596,7 +598,7 @@ void TXmlReader::ReadArrows(TSquare* t, const pugi::xml_node& cell)
 {
     for (const pugi::xml_node& a : Children(cell, "arrow")) {
         if (XMLAttrBool(a, "continue-word")) {
-            grid.ArrowStyle.ContinuedWords = true;
+            grid.Look().ArrowStyle.ContinuedWords = true;
             continue;
         }
         const QString from = XMLAttrText(a, "from"), to = XMLAttrText(a, "to");
@@ -723,17 +725,17 @@ void TXmlReader::ReadClue(const pugi::xml_node& word, const pugi::xml_node& clue
         c->TextClue = XMLNodeText(clue);
     } else {
         c->PlainText = false;
-        const int cs = grid.ClueFont.Charset();
+        const int cs = grid.ClueSettings().ClueFont.Charset();
         QString body;
         for (pugi::xml_node n = clue.first_child(); n; n = n.next_sibling())
             body += NodeRTF(n, cs);
-        const int size = std::max(1, int(grid.ClueFont.Size())) * 2;
+        const int size = std::max(1, int(grid.ClueSettings().ClueFont.Size())) * 2;
         c->RTFClue
             = StringToCharset(QStringLiteral("{{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\f0\\fs")
                                   + QString::number(size) + QLatin1Char(' ') + body + QStringLiteral("\\par }\r\n"),
                               cs);
     }
-    if (grid.ClueProps.ClueNumbering == TClueNumbering::ClNormal) {
+    if (grid.ClueSettings().ClueProps.ClueNumbering == TClueNumbering::ClNormal) {
         const QString number = XMLAttrText(clue, "number");
         if (number != grid.ClueNumberStr(s->GridIndex()))
             c->CustomNumber = number;
@@ -879,16 +881,16 @@ void TGrid::LoadFromXML(const pugi::xml_node& puzzle)
 {
     const bool histOn = m_histList->HistOn;
     m_histList->HistOn = false;
-    DontDrawLines = true;
-    const bool lockedPattern = LockedGridPattern;
-    LockedGridPattern = false;
+    Look().DontDrawLines = true;
+    const bool lockedPattern = EditRules().LockedGridPattern;
+    EditRules().LockedGridPattern = false;
     UnlockAll();
     auto table = std::make_shared<TXMLNodeTable>();
     m_xmlNodes = table;
     auto restore = [&] {
         m_histList->HistOn = histOn;
-        DontDrawLines = false;
-        LockedGridPattern = lockedPattern;
+        Look().DontDrawLines = false;
+        EditRules().LockedGridPattern = lockedPattern;
         ClearXMLNodes();
         if (m_view)
             m_view->RedrawAll();

@@ -196,16 +196,16 @@ void TXmlWriter::Write(pugi::xml_node& parent)
         sol->clear();
     pugi::xml_node root = parent.append_child("rectangular-puzzle");
     root.append_attribute("xmlns").set_value(kXMLPuzzleNamespace);
-    XMLSetAttr(root, "alphabet", grid.AlphabetW);
+    XMLSetAttr(root, "alphabet", grid.Kind().AlphabetW);
     WriteMetadata(root);
-    if (!grid.Instructions.isEmpty()) {
+    if (!grid.Texts().Instructions.isEmpty()) {
         pugi::xml_node ins = root.append_child("instructions");
-        SetXMLNodeRichText(SetLineBreaks(grid.Instructions, QStringLiteral("\n")), ins);
+        SetXMLNodeRichText(SetLineBreaks(grid.Texts().Instructions, QStringLiteral("\n")), ins);
     }
-    const char* kindName = grid.IsSudoku()             ? "sudoku"
-        : grid.IsWordSearch()                          ? "word-search"
-        : grid.Numbering == TNumberingMethod::ByLetter ? "coded"
-                                                       : "crossword";
+    const char* kindName = grid.IsSudoku()                            ? "sudoku"
+        : grid.IsWordSearch()                                         ? "word-search"
+        : grid.ClueSettings().Numbering == TNumberingMethod::ByLetter ? "coded"
+                                                                      : "crossword";
     pugi::xml_node kind = root.append_child(kindName);
     if (grid.IsSudoku()) {
         int w = 0, h = 0;
@@ -253,7 +253,7 @@ void TXmlWriter::Write(pugi::xml_node& parent)
         TSquare* sq = grid.Square(i);
         if (sq->IsClueSquare()) {
             WriteClueSquare(static_cast<TClueSquare*>(sq));
-        } else if (grid.ArrowStyle.Custom && grid.ArrowStyle.ContinuedWords) {
+        } else if (grid.Look().ArrowStyle.Custom && grid.Look().ArrowStyle.ContinuedWords) {
             pugi::xml_node cell = table.Cells[size_t(i)];
             if (!cell)
                 continue;
@@ -275,10 +275,10 @@ void TXmlWriter::Write(pugi::xml_node& parent)
         }
     }
     WriteKeywords(kind);
-    if (!grid.IsSudoku() && !grid.IsWordSearch() && grid.Numbering != TNumberingMethod::ByLetter
+    if (!grid.IsSudoku() && !grid.IsWordSearch() && grid.ClueSettings().Numbering != TNumberingMethod::ByLetter
         && grid.WrittenClues() > 0)
         WriteClueLists(kind);
-    if (!grid.IsSudoku() && !grid.IsWordSearch() && grid.Numbering != TNumberingMethod::ByLetter)
+    if (!grid.IsSudoku() && !grid.IsWordSearch() && grid.ClueSettings().Numbering != TNumberingMethod::ByLetter)
         MarkUnclued();
 }
 
@@ -289,10 +289,10 @@ void TXmlWriter::WriteMetadata(pugi::xml_node& root)
         pugi::xml_node n = md.append_child(name);
         XMLSetText(n, value);
     };
-    text("title", grid.TitleText);
-    text("creator", grid.AuthorText);
-    text("copyright", grid.CopyText);
-    text("description", SetLineBreaks(grid.DescriptText, QStringLiteral("\n")));
+    text("title", grid.Texts().TitleText);
+    text("creator", grid.Texts().AuthorText);
+    text("copyright", grid.Texts().CopyText);
+    text("description", SetLineBreaks(grid.Texts().DescriptText, QStringLiteral("\n")));
     static const QStringList kOwn = {QStringLiteral("title"), QStringLiteral("copyright"), QStringLiteral("creator"),
                                      QStringLiteral("description")};
     // Keys become element names: only whole names of their own, and only
@@ -307,38 +307,38 @@ void TXmlWriter::WriteMetadata(pugi::xml_node& root)
             return;
         text(name.toUtf8().constData(), value);
     };
-    for (const QString& line : grid.MetaData)
+    for (const QString& line : grid.Texts().MetaData)
         entry(line, false);
-    for (const QString& line : grid.CustomMetaData)
+    for (const QString& line : grid.Texts().CustomMetaData)
         entry(line, true);
 }
 
 void TXmlWriter::WriteGridLook(pugi::xml_node& gridNode)
 {
     pugi::xml_node look = gridNode.append_child("grid-look");
-    if (grid.ItBlocks)
+    if (grid.Look().ItBlocks)
         XMLSetBoolAttr(look, "italian-style", true);
     if (barSep)
         XMLSetBoolAttr(look, "bars-in-collocations", true);
-    if (grid.ThickBorder)
+    if (grid.Look().ThickBorder)
         XMLSetBoolAttr(look, "thick-border", true);
-    XMLSetAttr(look, "numbering-scheme", NumberingToXML(grid.Numbering));
+    XMLSetAttr(look, "numbering-scheme", NumberingToXML(grid.ClueSettings().Numbering));
     if (opt.CellSize != 0)
         XMLSetAttr(look, "cell-size-in-pixels", opt.CellSize);
-    if (grid.GridColor != 0)
-        SetColorAttr(look, "grid-line-color", grid.GridColor);
-    if (grid.DefBlockCol != 0)
-        SetColorAttr(look, "block-color", grid.DefBlockCol);
-    if (grid.Font.Color() != 0)
-        SetColorAttr(look, "font-color", grid.Font.Color());
-    if (grid.NumFontColor != 0)
-        SetColorAttr(look, "number-color", grid.NumFontColor);
+    if (grid.Look().GridColor != 0)
+        SetColorAttr(look, "grid-line-color", grid.Look().GridColor);
+    if (grid.Look().DefBlockCol != 0)
+        SetColorAttr(look, "block-color", grid.Look().DefBlockCol);
+    if (grid.Look().Font.Color() != 0)
+        SetColorAttr(look, "font-color", grid.Look().Font.Color());
+    if (grid.Look().NumFontColor != 0)
+        SetColorAttr(look, "number-color", grid.Look().NumFontColor);
     if (grid.HasClueSquares()) {
-        SetColorAttr(look, "clue-background-color", grid.FDefClueBackCol);
+        SetColorAttr(look, "clue-background-color", grid.Look().FDefClueBackCol);
         XMLSetAttr(look, "clue-square-divider-width",
-                   grid.FullLengthClueDividers ? QStringLiteral("1") : QStringLiteral("0.7"));
+                   grid.Look().FullLengthClueDividers ? QStringLiteral("1") : QStringLiteral("0.7"));
     }
-    if (grid.NumberedSides) {
+    if (grid.Look().NumberedSides) {
         QStringList top, left;
         for (int x = 1; x <= grid.xmax(); ++x)
             top << grid.SideNumber(true, x);
@@ -348,8 +348,8 @@ void TXmlWriter::WriteGridLook(pugi::xml_node& gridNode)
         XMLSetAttr(ns, "top", top.join(QLatin1Char(',')));
         XMLSetAttr(ns, "left", left.join(QLatin1Char(',')));
     }
-    if (grid.ArrowStyle.Custom) {
-        const TArrowStyle& a = grid.ArrowStyle;
+    if (grid.Look().ArrowStyle.Custom) {
+        const TArrowStyle& a = grid.Look().ArrowStyle;
         pugi::xml_node an = look.append_child("arrows");
         XMLSetNumberAttr(an, "stem", a.StraightLen / 100.0);
         XMLSetNumberAttr(an, "head-width", a.HeadWidth / 100.0);
@@ -524,7 +524,7 @@ void TXmlWriter::WriteClueSquare(TClueSquare* q)
     }
     if (n > 0) {
         if (q->HalfLines())
-            XMLSetNumberAttr(cell, "clue-font-lines", q->MaxLines() + grid.HalfLinePercent / 100.0);
+            XMLSetNumberAttr(cell, "clue-font-lines", q->MaxLines() + grid.Look().HalfLinePercent / 100.0);
         else
             XMLSetAttr(cell, "clue-font-lines", q->MaxLines());
     }
@@ -622,7 +622,7 @@ void TXmlWriter::WriteClueSquare(TClueSquare* q)
         default: break;
         }
         pugi::xml_node target = CellOf(t->Pos);
-        if (target && !grid.ArrowStyle.Hidden) {
+        if (target && !grid.Look().ArrowStyle.Hidden) {
             QString from, to;
             ArrowToXML(a, from, to);
             pugi::xml_node an = target.append_child("arrow");
@@ -647,7 +647,7 @@ void TXmlWriter::WriteClueSquare(TClueSquare* q)
         else if (di >= 4 && di <= 7 && !lastRow)
             give(n, word);
         pugi::xml_node target = CellOf(t->Pos);
-        if (target && !grid.ArrowStyle.Hidden) {
+        if (target && !grid.Look().ArrowStyle.Hidden) {
             QString from, to;
             DiagArrowToXML(d, from, to);
             if (from.isEmpty())
@@ -663,13 +663,13 @@ void TXmlWriter::WriteClueSquare(TClueSquare* q)
             unlinked = true;
     if (unlinked) {
         q->SetSelected(true);
-        grid.SomeSel = true;
+        grid.Input().SomeSel = true;
         if (err.isEmpty() || err.contains(kMoreArrowsThanClues))
             err = kClueSqNotLinked;
     }
     if (linked > n) {
         q->SetSelected(true);
-        grid.SomeSel = true;
+        grid.Input().SomeSel = true;
         if (err.isEmpty())
             err = kMoreArrowsThanClues;
     }
@@ -701,7 +701,7 @@ void TXmlWriter::WriteKeywords(pugi::xml_node& kind)
             }
             if (!ws) {
                 XMLSetBoolAttr(w, "keyword", true);
-                if (grid.KeyWordsInPuz)
+                if (grid.WordSearch().KeyWordsInPuz)
                     for (int i = 0; i < grid.xmaxymax(); ++i) {
                         TSquare* sq = grid.Square(i);
                         pugi::xml_node cell = table.Cells[size_t(i)];
@@ -739,7 +739,7 @@ void TXmlWriter::WriteClue(pugi::xml_node& container, TSquare* sq, bool across, 
     const TClue* clue = sq->Clue(across);
     if (!clue)
         return;
-    const TCluePropRec& cp = grid.ClueProps;
+    const TCluePropRec& cp = grid.ClueSettings().ClueProps;
     const bool hide = cp.NumAlign == TClueNumAlign::numAlignHide;
     const bool writeWord = opt.IncludeSolution
         || ((cp.ClueNumbering == TClueNumbering::ClNormal || cp.ClueNumbering == TClueNumbering::ClByPosition)
@@ -784,14 +784,15 @@ void TXmlWriter::WriteClue(pugi::xml_node& container, TSquare* sq, bool across, 
         XMLSetText(c, clue->TextClue);
     else
         // The clue's RTF is 8-bit text; the shared head holds its font table.
-        SetXMLNodeRichText(RTFToHTML(CharsetToString(clue->RTFClue, kCharsetAnsi), grid.ClueStartRTF), c);
+        SetXMLNodeRichText(RTFToHTML(CharsetToString(clue->RTFClue, kCharsetAnsi), grid.ClueSettings().ClueStartRTF),
+                           c);
     if (clue->HasTags() && opt.IncludeSolution)
         XMLSetAttr(c, "tags", clue->CommaTag());
 }
 
 void TXmlWriter::WriteClueLists(pugi::xml_node& kind)
 {
-    const TCluePropRec& cp = grid.ClueProps;
+    const TCluePropRec& cp = grid.ClueSettings().ClueProps;
     const bool hide = cp.NumAlign == TClueNumAlign::numAlignHide;
     auto container = [&](const char* ordering) {
         pugi::xml_node c = kind.append_child("clues");
@@ -898,7 +899,7 @@ void TXmlWriter::MarkUnclued()
         const QStringList lines = static_cast<TClueSquare*>(sq)->ClueLines();
         if (lines.size() == 1 && lines.front().trimmed() == QLatin1String("Pista")) {
             opt.HasUnclued = true;
-            grid.SomeSel = true;
+            grid.Input().SomeSel = true;
             sq->SetSelected(true);
         }
     }
@@ -908,7 +909,7 @@ void TXmlWriter::MarkUnclued()
 
 bool TGrid::IsXMLFile() const
 {
-    const QString name = FName;
+    const QString name = FileState().FName;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || name.indexOf(QLatin1Char('/'), dot) >= 0)
         return false;
@@ -952,9 +953,9 @@ std::vector<TClueRow> TGrid::GetClueSquareClues()
     pugi::xml_document doc;
     pugi::xml_node top = doc.append_child("quorlex");
     QString err;
-    const bool wasSel = SomeSel;
+    const bool wasSel = Input().SomeSel;
     GetXML(top, o, err);
-    SomeSel = wasSel;
+    Input().SomeSel = wasSel;
     const pugi::xml_node puzzle = XMLChild(top, "rectangular-puzzle");
     pugi::xml_node kind;
     for (pugi::xml_node k = puzzle.first_child(); k; k = k.next_sibling())

@@ -40,12 +40,12 @@ class TAlignRightScope {
 public:
     explicit TAlignRightScope(TGrid& g)
         : m_g(g)
-        , m_saved(g.ClueProps.NumAlign)
+        , m_saved(g.ClueSettings().ClueProps.NumAlign)
     {
         if (m_saved != TClueNumAlign::numAlignHide)
-            g.ClueProps.NumAlign = TClueNumAlign::numAlignRight;
+            g.ClueSettings().ClueProps.NumAlign = TClueNumAlign::numAlignRight;
     }
-    ~TAlignRightScope() { m_g.ClueProps.NumAlign = m_saved; }
+    ~TAlignRightScope() { m_g.ClueSettings().ClueProps.NumAlign = m_saved; }
     TAlignRightScope(const TAlignRightScope&) = delete;
     TAlignRightScope& operator=(const TAlignRightScope&) = delete;
 
@@ -173,14 +173,14 @@ QString TGrid::PlainTextClueList(TExportWhat aCopy, const TPlainTextOpts& opts, 
     fo.NoPara = opts.OnePara;
     if (opts.OnePara)
         fo.ClueSep = opts.OneParaClueSep;
-    if (ClueProps.ClueNumbering == TClueNumbering::ClByPosition) {
+    if (ClueSettings().ClueProps.ClueNumbering == TClueNumbering::ClByPosition) {
         fo.ClueLineSeparator = opts.ClueLineSep;
         if (opts.ClueLineSep.trimmed().isEmpty())
             fo.CluePeriod = TCluePeriodOpt::cluePeriodAdd;
     }
     const QString doc = start + GetFormattedClues(aCopy, fo) + QStringLiteral("\\par\\par}");
     TRichTextBuffer edit;
-    edit.SetAnsiRTF(StringToCharset(doc, ClueFont.Charset()));
+    edit.SetAnsiRTF(StringToCharset(doc, ClueSettings().ClueFont.Charset()));
     QString text = ExpandPlainTextTabs(TrimRightControls(edit.Text()), opts.ClueNumTxt, numWidth);
     // The lists keep a number and its clue together with a no-break space;
     // a text file has ordinary ones.
@@ -272,7 +272,7 @@ QByteArray TGrid::ClueListRTFDocument(TExportWhat aCopy)
     const QString start = GetRTFClueStart(fonIndex);
     TFormattedOpts fo;
     fo.FonIndex = fonIndex;
-    return StringToCharset(start + GetFormattedClues(aCopy, fo) + u'}', ClueFont.Charset());
+    return StringToCharset(start + GetFormattedClues(aCopy, fo) + u'}', ClueSettings().ClueFont.Charset());
 }
 
 void TGrid::CopyClues(TExportWhat aCopy)
@@ -296,7 +296,7 @@ void TGrid::ImportClues(QStringList L)
         bool bracketed = false;
         if (!L.isEmpty()) {
             bracketed = L.first().toUpper().contains(QStringLiteral("<ACROSS>"));
-            if (IsHeadingLine(L.first(), QStringLiteral("ACROSS"), ClueProps.AcrossText)) {
+            if (IsHeadingLine(L.first(), QStringLiteral("ACROSS"), ClueSettings().ClueProps.AcrossText)) {
                 L.removeFirst();
                 RemoveEmptyTop(L);
             }
@@ -305,7 +305,7 @@ void TGrid::ImportClues(QStringList L)
         // position) by columns.
         auto slotsOf = [this](bool across) {
             std::vector<TSquare*> list;
-            const bool byColumns = !across && ClueProps.ClueNumbering == TClueNumbering::ClByPosition;
+            const bool byColumns = !across && ClueSettings().ClueProps.ClueNumbering == TClueNumbering::ClByPosition;
             if (byColumns) {
                 for (int x = 1; x <= xmax(); ++x)
                     for (int y = 1; y <= ymax(); ++y)
@@ -346,9 +346,10 @@ void TGrid::ImportClues(QStringList L)
         take(acrossSlots, true);
         RemoveEmptyTop(L);
         if (!L.isEmpty()) {
-            const bool down = bracketed ? L.first().toUpper().contains(QStringLiteral("<DOWN>"))
+            const bool down = bracketed
+                ? L.first().toUpper().contains(QStringLiteral("<DOWN>"))
                     && IsHeadingLine(L.first(), QStringLiteral("<DOWN>"), QString())
-                                        : IsHeadingLine(L.first(), QStringLiteral("DOWN"), ClueProps.DownText);
+                : IsHeadingLine(L.first(), QStringLiteral("DOWN"), ClueSettings().ClueProps.DownText);
             if (down) {
                 L.removeFirst();
                 RemoveEmptyTop(L);
@@ -415,7 +416,7 @@ void TGrid::ImportClues(QStringList L)
 
 bool TGrid::Paste(const QString& pasteString)
 {
-    if (LockedGrid)
+    if (EditRules().LockedGrid)
         return false;
     bool written = false;
     try {
@@ -444,13 +445,13 @@ bool TGrid::Paste(const QString& pasteString)
                         const QPoint at = start + step * int(off);
                         InsertWordAt(at, across, text, true, QString(), false, false);
                         const QPoint before = at - step;
-                        if (Sym == TSymmetry::NoSym && IsInGrid(before) && SqAt(before)->IsLet()) {
-                            if (NoBlocks) {
+                        if (EditRules().Sym == TSymmetry::NoSym && IsInGrid(before) && SqAt(before)->IsLet()) {
+                            if (EditRules().NoBlocks) {
                                 TSquare* first = SqAt(at);
                                 if (across ? !first->LeftBar() : !first->TopBar())
                                     ChangeBarWithSymmetry(first, !across);
                             } else if (SqAt(before)->IsBlank()) {
-                                (this->*FirstBlockProc)(SqAt(before));
+                                (this->*Input().FirstBlockProc)(SqAt(before));
                             }
                         }
                         m_histList->SetEndOp(true);

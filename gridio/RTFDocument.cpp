@@ -135,7 +135,7 @@ QByteArray TGrid::GetRTFText(TExportWhats whatToDo, const TRTFOpts& opts)
     if (tail >= 0 && tail >= text.size() - 12)
         text.remove(tail, 10);
     text += u'}';
-    return StringToCharset(text, ClueFont.Charset());
+    return StringToCharset(text, ClueSettings().ClueFont.Charset());
 }
 
 } // namespace qlx

@@ -114,7 +114,7 @@ struct TPrintout::ClueRun {
         , G(*p.TheGrid)
         , answers(withAnswers)
         , fillIn(fill)
-        , props(p.TheGrid->ClueProps)
+        , props(p.TheGrid->ClueSettings().ClueProps)
         , doc(*edit.Document())
     {
     }
@@ -160,12 +160,12 @@ struct TPrintout::ClueRun {
 
     void Start()
     {
-        const int fontSize = std::max(1, G.ClueFont.Size());
+        const int fontSize = std::max(1, G.ClueSettings().ClueFont.Size());
         if (P.LengthPrinted == 1 // the marker of a finished list: its page is taken
             || P.MaxPrintLen - P.LengthPrinted < fontSize * 10000 / 72
             || (P.Opts->SeparatePages && P.LengthPrinted != int(P.HeaderPrinted)))
             P.NewPage();
-        clueFont = G.ClueFont;
+        clueFont = G.ClueSettings().ClueFont;
         clueFont.SetSize(fontSize);
         labelFont = clueFont;
         labelFont.SetStyle(props.NumBold ? uint8_t(clueFont.Style() | fsBold) : uint8_t(clueFont.Style() & ~fsBold));
@@ -176,7 +176,8 @@ struct TPrintout::ClueRun {
         joinRow = props.ClueNumbering == TClueNumbering::ClByPosition && !answers;
         PrepareClueFont();
         const bool roman = props.ClueNumbering == TClueNumbering::ClByPosition
-            && (G.RowNumbering == TSideNumbering::SnRoman || G.ColumnNumbering == TSideNumbering::SnRoman);
+            && (G.Look().RowNumbering == TSideNumbering::SnRoman
+                || G.Look().ColumnNumbering == TSideNumbering::SnRoman);
         const QString sample = roman  ? QStringLiteral("XVII.")
             : G.GetMaxClueNum() < 100 ? QStringLiteral("99.")
                                       : QStringLiteral("199.");
@@ -580,7 +581,7 @@ struct TPrintout::ClueRun {
 
 void TPrintout::PrintClues(bool withAnswers, bool fillIn)
 {
-    const TClueNumbering numbering = TheGrid->ClueProps.ClueNumbering;
+    const TClueNumbering numbering = TheGrid->ClueSettings().ClueProps.ClueNumbering;
     ClueRun run(*this, withAnswers && !fillIn, fillIn);
     run.Start();
     try {

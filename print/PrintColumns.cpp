@@ -122,29 +122,29 @@ struct TPrintout::ColumnRun {
         : P(p)
         , G(*p.TheGrid)
         , O(*p.Opts)
-        , savedPuzSize(G.PuzSize)
-        , savedFontSize(G.ClueFont.Size())
-        , savedBetween(G.ClueProps.BetweenSpace)
-        , savedNumAlign(G.ClueProps.NumAlign)
+        , savedPuzSize(G.Look().PuzSize)
+        , savedFontSize(G.ClueSettings().ClueFont.Size())
+        , savedBetween(G.ClueSettings().ClueProps.BetweenSpace)
+        , savedNumAlign(G.ClueSettings().ClueProps.NumAlign)
         , savedChanged(G.HasChanged())
     {
         pitch = P.TotW / O.ColNum;
         colWidth = pitch - Gutter;
-        cell = HiMetricToTwips(G.PuzSize);
-        cellHi = G.PuzSize;
+        cell = HiMetricToTwips(G.Look().PuzSize);
+        cellHi = G.Look().PuzSize;
         below = O.CluesBelow;
         align = O.PuzAlign;
-        mayShrink = O.PrintPuz && G.PuzSize > MinCell;
-        const bool roman = G.RowNumbering == TSideNumbering::SnRoman;
-        sideFactor = G.NumberedSides ? (roman ? 1.0 : 0.7) : 0.0;
+        mayShrink = O.PrintPuz && G.Look().PuzSize > MinCell;
+        const bool roman = G.Look().RowNumbering == TSideNumbering::SnRoman;
+        sideFactor = G.Look().NumberedSides ? (roman ? 1.0 : 0.7) : 0.0;
     }
 
     ~ColumnRun()
     {
-        G.PuzSize = savedPuzSize;
-        G.ClueFont.SetSize(savedFontSize);
-        G.ClueProps.BetweenSpace = savedBetween;
-        G.ClueProps.NumAlign = savedNumAlign;
+        G.Look().PuzSize = savedPuzSize;
+        G.ClueSettings().ClueFont.SetSize(savedFontSize);
+        G.ClueSettings().ClueProps.BetweenSpace = savedBetween;
+        G.ClueSettings().ClueProps.NumAlign = savedNumAlign;
         if (G.HasChanged() != savedChanged)
             G.SetHasChanged(savedChanged);
     }
@@ -163,8 +163,8 @@ struct TPrintout::ColumnRun {
         TRTFOpts opts;
         opts.NumColumns = 1;
         const QByteArray rtf = G.GetRTFText({O.FillIn ? ExpFillIn : ExpClues}, opts);
-        SetDocumentRTF(doc, CharsetToString(rtf, G.ClueFont.Charset()));
-        PrepareDocument(doc, G.ClueFont, colWidth);
+        SetDocumentRTF(doc, CharsetToString(rtf, G.ClueSettings().ClueFont.Charset()));
+        PrepareDocument(doc, G.ClueSettings().ClueFont, colWidth);
         text = DocumentText(doc);
         len = int(text.size());
         // The document always ends in a paragraph of its own; a trailing
@@ -179,12 +179,12 @@ struct TPrintout::ColumnRun {
     {
         const int rows = G.ymax(), cols = G.xmax();
         extra = 0.5;
-        if (G.CopyrightBelowGrid && !G.CopyText.isEmpty() && cell > 0) {
+        if (G.Look().CopyrightBelowGrid && !G.Texts().CopyText.isEmpty() && cell > 0) {
             const int hi = TwipsToHiMetric(cell);
             extra = std::max(0.5, double(G.GetCopyrightBelowSpace(hi)) / std::max(1, hi) + 0.2);
         }
-        gridHeight = rows * cell + RoundEven(extra * cell) + (G.NumberedSides ? cell : 0);
-        gridWidth = cols * cell + cell / 2 + (G.NumberedSides ? cell : 0);
+        gridHeight = rows * cell + RoundEven(extra * cell) + (G.Look().NumberedSides ? cell : 0);
+        gridWidth = cols * cell + cell / 2 + (G.Look().NumberedSides ? cell : 0);
     }
 
     void FitGridToPage()
@@ -293,9 +293,9 @@ struct TPrintout::ColumnRun {
 
     void ShrinkClueFont()
     {
-        const int size = G.ClueFont.Size() - 1;
-        G.ClueFont.SetSize(size);
-        int& between = G.ClueProps.BetweenSpace;
+        const int size = G.ClueSettings().ClueFont.Size() - 1;
+        G.ClueSettings().ClueFont.SetSize(size);
+        int& between = G.ClueSettings().ClueProps.BetweenSpace;
         if (size < 10 && savedBetween > between)
             between = std::max(savedBetween, 100);
         else if (size >= 10 && savedBetween > between)
@@ -306,8 +306,8 @@ struct TPrintout::ColumnRun {
     bool Shrink()
     {
         const int fitted = Fitted();
-        const int font = G.ClueFont.Size();
-        int& between = G.ClueProps.BetweenSpace;
+        const int font = G.ClueSettings().ClueFont.Size();
+        int& between = G.ClueSettings().ClueProps.BetweenSpace;
         const bool keepGrid = (below || align != TPuzAlign::prPuzLeft) && fitted >= len / 2 && font >= 9;
         if (mayShrink && !keepGrid) {
             cellHi = cell == Twips(cellHi) ? cellHi : TwipsToHiMetric(cell);
@@ -320,7 +320,7 @@ struct TPrintout::ColumnRun {
             align = TPuzAlign::prPuzright;
         } else if (fitted < len / 3) {
             between /= 2;
-            G.ClueFont.SetSize(font < 10 ? 8 : font * 4 / 5);
+            G.ClueSettings().ClueFont.SetSize(font < 10 ? 8 : font * 4 / 5);
         } else if (font > 10 && between < 100) {
             ShrinkClueFont();
         } else if (fitted > len * 4 / 5 && between > 20) {
@@ -357,8 +357,8 @@ struct TPrintout::ColumnRun {
         if (!fits) {
             cell = Twips(savedPuzSize);
             cellHi = savedPuzSize;
-            G.ClueFont.SetSize(savedFontSize);
-            G.ClueProps.BetweenSpace = savedBetween;
+            G.ClueSettings().ClueFont.SetSize(savedFontSize);
+            G.ClueSettings().ClueProps.BetweenSpace = savedBetween;
             below = O.CluesBelow;
             align = O.PuzAlign;
             FitGridToPage();
@@ -377,10 +377,10 @@ struct TPrintout::ColumnRun {
         if (below && align == TPuzAlign::prPuzright)
             align = TPuzAlign::prPuzLeft;
         // A cell that came from hundredths goes back exactly, not rounded down.
-        G.PuzSize = std::max(1, cell == Twips(cellHi) ? cellHi : TwipsToHiMetric(cell));
-        P.ColumnFit.CellSize = G.PuzSize;
-        P.ColumnFit.FontSize = G.ClueFont.Size();
-        P.ColumnFit.BetweenSpace = G.ClueProps.BetweenSpace;
+        G.Look().PuzSize = std::max(1, cell == Twips(cellHi) ? cellHi : TwipsToHiMetric(cell));
+        P.ColumnFit.CellSize = G.Look().PuzSize;
+        P.ColumnFit.FontSize = G.ClueSettings().ClueFont.Size();
+        P.ColumnFit.BetweenSpace = G.ClueSettings().ClueProps.BetweenSpace;
         P.ColumnFit.Below = below;
         P.ColumnFit.Align = align;
         if (O.PrintPuz)

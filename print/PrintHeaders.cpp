@@ -86,7 +86,7 @@ void LoadPart(TRichTextBuffer& edit, const QString& text, const TGrid& grid, int
 
 void TPrintout::PrintHeaders(int pageNumber)
 {
-    const QStringList& source = TheGrid->Headers.isEmpty() ? Host().DefaultHeaders() : TheGrid->Headers;
+    const QStringList& source = TheGrid->Texts().Headers.isEmpty() ? Host().DefaultHeaders() : TheGrid->Texts().Headers;
     const bool useB = HeaderOpt == THeadOpt::HeadB || (HeaderOpt == THeadOpt::HeadAthenB && pageNumber > 1);
     const int first = useB && source.size() > 3 ? 3 : 0;
 

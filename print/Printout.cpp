@@ -151,9 +151,9 @@ void TPdfTarget::Abort()
 
 QString IPrintHost::WindowCaption(const TGrid& grid) const
 {
-    if (!grid.TitleText.isEmpty())
-        return grid.TitleText;
-    return QFileInfo(grid.FName).fileName();
+    if (!grid.Texts().TitleText.isEmpty())
+        return grid.Texts().TitleText;
+    return QFileInfo(grid.FileState().FName).fileName();
 }
 
 std::unique_ptr<TGrid> IPrintHost::GetLetterGrid(TGrid& grid, bool vertical)
@@ -231,8 +231,8 @@ void TPrintout::Print(TGrid& grid, TPageTarget& target)
     Host().EnableMainWindow(false);
 
     // Everything the run changes on the grid, restored on every path.
-    const int oldSign = grid.PrintSgn;
-    const bool oldNoClip = grid.NoClip, oldDither = grid.DitherBlocks;
+    const int oldSign = grid.Layout().PrintSgn;
+    const bool oldNoClip = grid.Layout().NoClip, oldDither = grid.Look().DitherBlocks;
     IGridView* const oldView = grid.View();
     std::vector<bool> shown;
     for (int i = 0; i < grid.xmaxymax(); ++i)
@@ -254,16 +254,16 @@ void TPrintout::Print(TGrid& grid, TPageTarget& target)
             passes = copies;
         SetPageSize(); // refuses margins without room before anything is written
         CheckColumns();
-        target.BeginDoc(target.IsPrinter() ? caption : grid.TitleText);
+        target.BeginDoc(target.IsPrinter() ? caption : grid.Texts().TitleText);
         docBegun = true;
 
-        grid.PrintSgn = -1;
+        grid.Layout().PrintSgn = -1;
         grid.SetView(nullptr); // no screen redraws while the grid is in print state
-        grid.NoClip = true;
+        grid.Layout().NoClip = true;
         for (int pass = 0; pass < passes; ++pass) {
             PageNumber = 0;
             IsFirst = true;
-            grid.DitherBlocks = Opts->Dithered;
+            grid.Look().DitherBlocks = Opts->Dithered;
             SetPageSize();
             NewPage();
             Pump();
@@ -280,7 +280,7 @@ void TPrintout::Print(TGrid& grid, TPageTarget& target)
                 PrintGrid(true, Opts->NumSol, align, grid, Opts->CodeSol, false, 0, 0);
             }
             LengthPrinted = 1;
-            grid.DitherBlocks = oldDither;
+            grid.Look().DitherBlocks = oldDither;
             Pump();
         }
     } catch (const EPrintAbort&) {
@@ -289,9 +289,9 @@ void TPrintout::Print(TGrid& grid, TPageTarget& target)
         error = std::current_exception();
     }
 
-    grid.NoClip = oldNoClip;
-    grid.PrintSgn = oldSign;
-    grid.DitherBlocks = oldDither;
+    grid.Layout().NoClip = oldNoClip;
+    grid.Layout().PrintSgn = oldSign;
+    grid.Look().DitherBlocks = oldDither;
     grid.SetView(oldView);
     for (int i = 0; i < grid.xmaxymax() && i < int(shown.size()); ++i)
         if (grid.Square(i)->PuzVisible() != shown[size_t(i)])
@@ -429,25 +429,26 @@ void TPrintout::SetGridOrigin(int d)
 void TPrintout::PrintGrid(bool sol, bool numbered, TPuzAlign align, TGrid& grid, bool codeGrid, bool vertical,
                           int aSize, int offset)
 {
-    const bool sides = grid.NumberedSides && (numbered || !sol);
-    const bool byLetter = grid.Numbering == TNumberingMethod::ByLetter;
+    const bool sides = grid.Look().NumberedSides && (numbered || !sol);
+    const bool byLetter = grid.ClueSettings().Numbering == TNumberingMethod::ByLetter;
     const bool codeBeside = codeGrid && vertical && byLetter;
     int cols = grid.xmax() + (sides ? 1 : 0);
     int rows = grid.ymax() + (sides ? 1 : 0);
-    const bool hasCopyright = grid.CopyrightBelowGrid && !grid.CopyText.isEmpty() && (grid.CopyrightSol || !sol);
+    const bool hasCopyright
+        = grid.Look().CopyrightBelowGrid && !grid.Texts().CopyText.isEmpty() && (grid.Look().CopyrightSol || !sol);
     auto copySpace = [&](int cs) {
         return hasCopyright ? grid.GetCopyrightBelowSpace(cs) : 0;
     };
     if (codeBeside) {
         cols += 3;
-        rows = std::max(rows, (int(grid.WorkoutSolution.size()) + 1) / 2);
+        rows = std::max(rows, (int(grid.Kind().WorkoutSolution.size()) + 1) / 2);
     }
     int cellSize = aSize;
     if (aSize == 0) {
         if ((Opts->SeparatePages || (sol && Opts->SolSeparate))
-            && grid.IsSecondaryGrid == TSecondaryGridAlign::PrimaryGrid && LengthPrinted != int(HeaderPrinted))
+            && grid.Kind().IsSecondaryGrid == TSecondaryGridAlign::PrimaryGrid && LengthPrinted != int(HeaderPrinted))
             NewPage();
-        cellSize = std::max(1, sol ? grid.SolSize : grid.PuzSize);
+        cellSize = std::max(1, sol ? grid.Look().SolSize : grid.Look().PuzSize);
         if (LengthPrinted > MaxPrintLen - 1000)
             NewPage();
         const int blockHeight = copySpace(cellSize) + cellSize * rows;
@@ -484,29 +485,31 @@ void TPrintout::PrintGrid(bool sol, bool numbered, TPuzAlign align, TGrid& grid,
                           LengthPrinted, cols, rows});
     TCanvas& canvas = *PrintCanvas;
     const TPoint base = canvas.WindowOrg();
-    const int oldCellSize = grid.CellSize;
-    const bool oldPuzView = grid.FPuzView, oldSolView = grid.SolutionView, oldNumbered = grid.Numbered;
-    const bool oldLabel = grid.CopyrightLabelShown;
-    grid.IsWindow = false;
+    const int oldCellSize = grid.Layout().CellSize;
+    const bool oldPuzView = grid.ViewState().FPuzView, oldSolView = grid.ViewState().SolutionView,
+               oldNumbered = grid.ClueSettings().Numbered;
+    const bool oldLabel = grid.Layout().CopyrightLabelShown;
+    grid.Layout().IsWindow = false;
     auto restore = [&] {
-        grid.PrintSgn = 1;
-        grid.IsWindow = true;
+        grid.Layout().PrintSgn = 1;
+        grid.Layout().IsWindow = true;
         grid.SetCellSize(oldCellSize);
-        grid.CellSize = oldCellSize;
-        grid.FPuzView = oldPuzView;
-        grid.SolutionView = oldSolView;
-        grid.Numbered = oldNumbered;
-        grid.CopyrightLabelShown = oldLabel;
-        grid.PrintSgn = -1;
+        grid.Layout().CellSize = oldCellSize;
+        grid.ViewState().FPuzView = oldPuzView;
+        grid.ViewState().SolutionView = oldSolView;
+        grid.ClueSettings().Numbered = oldNumbered;
+        grid.Layout().CopyrightLabelShown = oldLabel;
+        grid.Layout().PrintSgn = -1;
     };
     try {
-        grid.Numbered = numbered && (grid.Numbering != TNumberingMethod::NoNumbers || grid.HasCustomNumbers(false));
+        grid.ClueSettings().Numbered = numbered
+            && (grid.ClueSettings().Numbering != TNumberingMethod::NoNumbers || grid.HasCustomNumbers(false));
         grid.SetCellSize(cellSize);
-        grid.FPuzView = !sol;
-        grid.SolutionView = sol;
-        canvas.SetFont(grid.Font);
-        canvas.SetFontHeight(grid.LetterFontHeight(grid.CellSize));
-        const int cs = grid.CellSize;
+        grid.ViewState().FPuzView = !sol;
+        grid.ViewState().SolutionView = sol;
+        canvas.SetFont(grid.Look().Font);
+        canvas.SetFontHeight(grid.LetterFontHeight(grid.Layout().CellSize));
+        const int cs = grid.Layout().CellSize;
         const int shift = sides ? cs : 0;
         if (sides || offset != 0)
             canvas.SetWindowOrg(base.X - offset - shift, base.Y + shift);
@@ -515,7 +518,7 @@ void TPrintout::PrintGrid(bool sol, bool numbered, TPuzAlign align, TGrid& grid,
         // Clue-square arrows, circled words and cell pictures are drawn here
         // by their own modules.
         if (copySpace(cs) > 0) {
-            grid.CopyrightLabelShown = true;
+            grid.Layout().CopyrightLabelShown = true;
             grid.DrawCopyright(canvas);
         }
         if (sides) {
@@ -535,8 +538,8 @@ void TPrintout::PrintGrid(bool sol, bool numbered, TPuzAlign align, TGrid& grid,
         // The letter grid beside the puzzle, one empty cell apart; the pair
         // advances the page once.
         if (auto letters = Host().GetLetterGrid(grid, true)) {
-            letters->PrintSgn = -1;
-            letters->NoClip = true;
+            letters->Layout().PrintSgn = -1;
+            letters->Layout().NoClip = true;
             PrintGrid(sol, true, align, *letters, false, false, cellSize, offset + (cols - 2) * cellSize);
         }
         if (aSize == 0)
@@ -546,8 +549,8 @@ void TPrintout::PrintGrid(bool sol, bool numbered, TPuzAlign align, TGrid& grid,
         PrintKeyWordGrid(sol, align);
     if (codeGrid && byLetter && !vertical) {
         if (auto letters = Host().GetLetterGrid(grid, false)) {
-            letters->PrintSgn = -1;
-            letters->NoClip = true;
+            letters->Layout().PrintSgn = -1;
+            letters->Layout().NoClip = true;
             PrintGrid(sol, true, align, *letters, false, false, 0, 0);
         }
     }
@@ -558,8 +561,8 @@ void TPrintout::PrintKeyWordGrid(bool sol, TPuzAlign align)
     auto keys = Host().GetKeyWordGrid(*TheGrid);
     if (!keys)
         return;
-    keys->PrintSgn = -1;
-    keys->NoClip = true;
+    keys->Layout().PrintSgn = -1;
+    keys->Layout().NoClip = true;
     PrintGrid(sol, true, align, *keys, false, false, 0, 0);
 }
 
@@ -568,15 +571,15 @@ void TPrintout::PrintKeyWordGrid(bool sol, TPuzAlign align)
 void TPrintout::WritePDF(TGrid& grid, const QString& fileName, QSize page)
 {
     TheGrid = &grid;
-    const TWordSearchLines oldLines = grid.WordSearchLines;
+    const TWordSearchLines oldLines = grid.WordSearch().WordSearchLines;
     TPdfTarget target(fileName, page);
     try {
         Print(grid, target);
     } catch (...) {
-        grid.WordSearchLines = oldLines;
+        grid.WordSearch().WordSearchLines = oldLines;
         throw;
     }
-    grid.WordSearchLines = oldLines;
+    grid.WordSearch().WordSearchLines = oldLines;
 }
 
 } // namespace qlx

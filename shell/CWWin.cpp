@@ -110,14 +110,14 @@ void ClearGridContent(TGrid& g)
 
 void ClearGridMeta(TGrid& g)
 {
-    g.TitleText.clear();
-    g.AuthorText.clear();
-    g.CopyText.clear();
-    g.DescriptText.clear();
-    g.MetaData.clear();
-    g.NotepadText.clear();
-    g.CustomMetaData.clear();
-    g.Instructions.clear();
+    g.Texts().TitleText.clear();
+    g.Texts().AuthorText.clear();
+    g.Texts().CopyText.clear();
+    g.Texts().DescriptText.clear();
+    g.Texts().MetaData.clear();
+    g.Texts().NotepadText.clear();
+    g.Texts().CustomMetaData.clear();
+    g.Texts().Instructions.clear();
 }
 
 bool HasContent(const TGrid& g)
@@ -157,7 +157,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         TGrid* grid = m_control->Grid();
-        if (!grid || !grid->NumberedSides || grid->CellSize <= 0)
+        if (!grid || !grid->Look().NumberedSides || grid->Layout().CellSize <= 0)
             return;
         QPainter painter(this);
         PainterCanvas canvas(&painter);
@@ -165,7 +165,7 @@ protected:
         const int sy = m_scroll->verticalScrollBar()->value();
         // The labels are laid out for a grid one cell right of and below
         // their origin; the scroll positions keep them at the window's edges.
-        const int off = grid->DrawOriginOffset() - grid->CellSize;
+        const int off = grid->DrawOriginOffset() - grid->Layout().CellSize;
         const QPoint at = m_control->mapTo(this, QPoint(off, off));
         canvas.SetViewportOrg(at.x() + sx, at.y() + sy);
         grid->DrawSideNumbers(canvas, sx, sy);
@@ -292,7 +292,7 @@ TCWWin::~TCWWin()
     if (TheGrid) {
         // The checker reads the window's lists: it ends while they live.
         TheGrid->ClearBackgroundFiller(false);
-        TheGrid->Destroying = true;
+        TheGrid->FileState().Destroying = true;
         TheGrid->SetDialogs(nullptr);
         TheGrid->SetEditServices(nullptr);
     }
@@ -300,11 +300,11 @@ TCWWin::~TCWWin()
 
 void TCWWin::ReleaseDatabase()
 {
-    if (!TheGrid || !TheGrid->Database)
+    if (!TheGrid || !TheGrid->ClueSettings().Database)
         return;
     if (IGridFileHost* host = TheGrid->FileHost())
-        host->FreeDatabase(TheGrid->Database);
-    TheGrid->Database = nullptr;
+        host->FreeDatabase(TheGrid->ClueSettings().Database);
+    TheGrid->ClueSettings().Database = nullptr;
 }
 
 int TCWWin::ZoomCellSize(int Z, int puzSize)
@@ -314,15 +314,15 @@ int TCWWin::ZoomCellSize(int Z, int puzSize)
 
 void TCWWin::SetZoom(int Z)
 {
-    TheGrid->Zoom = Z;
+    TheGrid->Look().Zoom = Z;
     const int dpi = ScreenDpi();
-    const int cell = ZoomCellSize(Z, TheGrid->PuzSize);
-    CWMargin = TheGrid->NumberedSides ? cell : int(std::lround(15.0 * dpi / 96));
+    const int cell = ZoomCellSize(Z, TheGrid->Look().PuzSize);
+    CWMargin = TheGrid->Look().NumberedSides ? cell : int(std::lround(15.0 * dpi / 96));
     SetPageMargins(CWMargin);
     TheGrid->SetCellSizeForScreen(cell);
     TheGrid->SetCursorPos(TheGrid->CursorPos());
     // The control repainted itself; the page only holds the side labels.
-    if (m_page && TheGrid->NumberedSides)
+    if (m_page && TheGrid->Look().NumberedSides)
         m_page->update();
     // The copyright line follows the new cell size through the control's
     // zoom signal.
@@ -331,12 +331,12 @@ void TCWWin::SetZoom(int Z)
 
 bool TCWWin::ZoomInAllowed() const
 {
-    return TheGrid && TheGrid->Zoom < 498 && TheGrid->CellSize < 300;
+    return TheGrid && TheGrid->Look().Zoom < 498 && TheGrid->Layout().CellSize < 300;
 }
 
 bool TCWWin::ZoomOutAllowed() const
 {
-    return TheGrid && TheGrid->Zoom > 10 && TheGrid->CellSize > 5;
+    return TheGrid && TheGrid->Look().Zoom > 10 && TheGrid->Layout().CellSize > 5;
 }
 
 void TCWWin::CheckZoomButtons()
@@ -352,7 +352,7 @@ QScrollArea* TCWWin::GridScrollArea() const
 
 int TCWWin::WheelStep() const
 {
-    return std::min(int(std::lround(15.0 * ScreenDpi() / 96)), TheGrid ? TheGrid->CellSize : 0);
+    return std::min(int(std::lround(15.0 * ScreenDpi() / 96)), TheGrid ? TheGrid->Layout().CellSize : 0);
 }
 
 void TCWWin::ScrollToTopLeft()
@@ -377,14 +377,14 @@ bool TCWWin::FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelta)
     }
     if (FillerState != TFillState::NoFill)
         return false;
-    const int Z = TheGrid->Zoom;
+    const int Z = TheGrid->Look().Zoom;
     // Each step changes the zoom by 5 per cent, and by at least one: small
     // zooms would otherwise round back to where they were. Forwards it stops
     // where the zoom-in button stops.
     if (WheelDelta > 0 && ZoomInAllowed()) {
         ScrollToTopLeft();
         SetZoom(std::max(Z + 1, int(std::lround(Z * 1.05))));
-    } else if (WheelDelta <= 0 && TheGrid->CellSize > 5) {
+    } else if (WheelDelta <= 0 && TheGrid->Layout().CellSize > 5) {
         ScrollToTopLeft();
         SetZoom(std::max(1, std::min(Z - 1, int(std::lround(Z * 0.95)))));
     }
@@ -419,7 +419,7 @@ void TCWWin::UpdateCopyrightLabel()
     if (!TheGrid || !Control)
         return;
     int bottom = CWMargin;
-    if (TheGrid->CopyrightLabelShown) {
+    if (TheGrid->Layout().CopyrightLabelShown) {
         if (!m_copyrightLabel) {
             m_copyrightLabel = new QLabel;
             m_copyrightLabel->setObjectName(QStringLiteral("CopyrightLabel"));
@@ -431,19 +431,19 @@ void TCWWin::UpdateCopyrightLabel()
             if (auto* boxLayout = qobject_cast<QVBoxLayout*>(Control->parentWidget()->layout()))
                 boxLayout->addWidget(m_copyrightLabel, 0, Qt::AlignRight | Qt::AlignTop);
         }
-        const int size = TheGrid->CellSize;
-        const int h = std::max(1, TheGrid->CopyrightLabelHeight);
-        QFont font = TheGrid->Font.Font();
+        const int size = TheGrid->Layout().CellSize;
+        const int h = std::max(1, TheGrid->Layout().CopyrightLabelHeight);
+        QFont font = TheGrid->Look().Font.Font();
         font.setPixelSize(h);
         m_copyrightLabel->setFont(font);
-        if (const TColor c = TheGrid->Font.Color(); c != clNone && c != clDefault) {
+        if (const TColor c = TheGrid->Look().Font.Color(); c != clNone && c != clDefault) {
             QPalette pal = m_copyrightLabel->palette();
             pal.setColor(QPalette::WindowText, ToQColor(c));
             m_copyrightLabel->setPalette(pal);
         }
-        m_copyrightLabel->setText(TheGrid->CopyText);
+        m_copyrightLabel->setText(TheGrid->Texts().CopyText);
         if (auto* boxLayout = qobject_cast<QVBoxLayout*>(Control->parentWidget()->layout()))
-            boxLayout->setSpacing(std::min(size * TheGrid->CopyrightSize / 500, size / 14));
+            boxLayout->setSpacing(std::min(size * TheGrid->Look().CopyrightSize / 500, size / 14));
         m_copyrightLabel->show();
         bottom = h / 5 + std::max(CWMargin, h + h / 5);
     } else if (m_copyrightLabel) {
@@ -473,7 +473,7 @@ void TCWWin::SetWindowSizes()
 {
     if (m_hidden || !m_main)
         return;
-    SetZoom(TheGrid->Zoom > 0 ? TheGrid->Zoom : 100);
+    SetZoom(TheGrid->Look().Zoom > 0 ? TheGrid->Look().Zoom : 100);
     QMdiArea* area = m_main->MdiArea();
     if (mdiArea() != area)
         area->addSubWindow(this);
@@ -513,7 +513,7 @@ void TCWWin::SetWindowSizes()
 
 void TCWWin::Save(QIODevice& S, bool ForBackup)
 {
-    TheGrid->Fileformat = kNativeFileVersion;
+    TheGrid->FileState().Fileformat = kNativeFileVersion;
     WriteFileHeader(S);
     TheGrid->Save(S, ForBackup);
 }
@@ -560,7 +560,7 @@ bool TCWWin::WriteFile(const QString& fileName, const QByteArray& bytes)
 
 bool TCWWin::FileSave(bool Template)
 {
-    const QString name = TheGrid->FName;
+    const QString name = TheGrid->FileState().FName;
     const QString ext = UpperExt(name);
     if (IsUntitledName(name)
         || (ext != QStringLiteral(".QLX") && ext != QStringLiteral(".CTM") && ext != QStringLiteral(".XML")))
@@ -619,7 +619,7 @@ void TCWWin::SaveXML(QIODevice* S, bool NoErr, bool ExcludeSolution, bool Exclud
     top.append_attribute("xmlns").set_value(kXMLQuorlexNamespace);
     TGridXMLOptions o;
     const int ppi = ScreenPixelsPerInch(m_main ? m_main->screen() : nullptr);
-    o.CellSize = ppi > 0 ? TheGrid->CellSize * 96 / ppi : TheGrid->CellSize;
+    o.CellSize = ppi > 0 ? TheGrid->Layout().CellSize * 96 / ppi : TheGrid->Layout().CellSize;
     o.IncludeSolution = !ExcludeSolution;
     o.IncludeCitations = o.WithURLHints = !ExcludeCitation;
     o.BarSeparators = false;
@@ -658,9 +658,9 @@ bool TCWWin::Saveas1Click()
     r.fileTypes = {TFileType{QStringLiteral("Quorlex"), {QStringLiteral("*.qlx")}},
                    TFileType{QStringLiteral("Rompecabezas XML"), {QStringLiteral("*.xml")}}};
     QString remembered;
-    const QString oldName = TheGrid->FName;
+    const QString oldName = TheGrid->FileState().FName;
     if (IsUntitledName(oldName)) {
-        r.fileName = TheGrid->DefFName;
+        r.fileName = TheGrid->FileState().DefFName;
         r.folder = QDir::currentPath();
     } else {
         const QFileInfo fi(oldName);
@@ -680,21 +680,21 @@ bool TCWWin::Saveas1Click()
     try {
         if (name != oldName)
             SavedTime = QDateTime();
-        TheGrid->FName = name;
+        TheGrid->FileState().FName = name;
         saved = FileSave(false);
         const QString folder = QFileInfo(name).absolutePath();
         if (saved && (remembered.isEmpty() || remembered.toUpper() != folder.toUpper()))
             QDir::setCurrent(folder);
     } catch (...) {
-        TheGrid->FName = oldName;
+        TheGrid->FileState().FName = oldName;
         SavedTime = oldTime;
         if (m_main)
             m_main->SetRecentsMenu();
         throw;
     }
-    if (!saved && TheGrid->FName == name) {
+    if (!saved && TheGrid->FileState().FName == name) {
         // Nothing was written under the new name: the puzzle keeps its own.
-        TheGrid->FName = oldName;
+        TheGrid->FileState().FName = oldName;
         SavedTime = oldTime;
     }
     if (m_main)
@@ -721,7 +721,7 @@ void TCWWin::SaveasTem()
         return;
     }
     const bool wasChanged = TheGrid->HasChanged();
-    const QString oldName = TheGrid->FName;
+    const QString oldName = TheGrid->FileState().FName;
     const bool existed = m_main->TemplateList.Contains(name);
     if (existed
         && MsgBox(QStringLiteral("¿Está seguro de que desea reemplazar %1 con este archivo?").arg(name),
@@ -732,7 +732,7 @@ void TCWWin::SaveasTem()
     TCWWin* target = this;
     TCWWin* copy = nullptr;
     auto finish = [&] {
-        TheGrid->FName = oldName;
+        TheGrid->FileState().FName = oldName;
         delete copy;
         if (wasChanged)
             TheGrid->SetHasChanged(true);
@@ -763,7 +763,7 @@ void TCWWin::SaveasTem()
                 ClearGridMeta(*copy->TheGrid);
         }
         const QString file = QDir(m_main->S.TemplateDir).filePath(name + QStringLiteral(".ctm"));
-        target->TheGrid->FName = file;
+        target->TheGrid->FileState().FName = file;
         if (target->FileSave(true)) {
             m_main->TemplateList.Add(name, file);
         }
@@ -792,7 +792,7 @@ void TCWWin::ApplyTem()
     const QString temName = m_main->TemplateList.Name(ix);
     const QString temFile = m_main->TemplateList.Template(ix).FileName;
     const QString oldCaption = windowTitle();
-    const QString oldName = TheGrid->FName;
+    const QString oldName = TheGrid->FileState().FName;
     const QDateTime oldTime = SavedTime;
     try {
         // The puzzle goes through a private temporary file and is read back
@@ -804,12 +804,12 @@ void TCWWin::ApplyTem()
         tmp.flush();
         TCWWin* self = this;
         m_main->OpenFileWithTemplate(tmp.fileName(), temFile, self);
-        TheGrid->OrigTemplate = temName;
+        TheGrid->FileState().OrigTemplate = temName;
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
         MsgBox(ExceptionText(e), r.caption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
     }
-    TheGrid->FName = oldName;
+    TheGrid->FileState().FName = oldName;
     SavedTime = oldTime;
     setWindowTitle(oldCaption);
     TheGrid->SetHasChanged(true);
@@ -859,8 +859,8 @@ bool TCWWin::FormCloseQuery()
         NoSaveConfirmed = true;
     }
     NotDoActivate = true;
-    if (m_main && !IsUntitledName(TheGrid->FName) && !IsTemporaryForm)
-        m_main->AddRecentFile(TheGrid->FName);
+    if (m_main && !IsUntitledName(TheGrid->FileState().FName) && !IsTemporaryForm)
+        m_main->AddRecentFile(TheGrid->FileState().FName);
     return true;
 }
 
@@ -916,8 +916,8 @@ void TCWWin::UpdateCaption()
 {
     if (m_hidden || !TheGrid)
         return;
-    QString caption
-        = IsUntitledName(TheGrid->FName) ? QFileInfo(TheGrid->FName).fileName() : ShortenPathForDisplay(TheGrid->FName);
+    QString caption = IsUntitledName(TheGrid->FileState().FName) ? QFileInfo(TheGrid->FileState().FName).fileName()
+                                                                 : ShortenPathForDisplay(TheGrid->FileState().FName);
     if (TheGrid->HasChanged())
         caption += QLatin1Char('*');
     setWindowTitle(caption);
@@ -1119,7 +1119,7 @@ const TWordListNameList* TCWWin::OpenWordLists() const
 std::vector<TWordList*> TCWWin::PuzzleFillLists(const TGrid& grid)
 {
     std::vector<TWordList*> out;
-    if (TWordList* l = WordListNamed(grid.FillSettings.BaseList))
+    if (TWordList* l = WordListNamed(grid.Fill().FillSettings.BaseList))
         out.push_back(l);
     return out;
 }

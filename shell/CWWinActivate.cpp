@@ -58,11 +58,11 @@ void TCWWin::AfterActivate()
     m_main->SetToolBar(FillerState);
     // The grid-insight window follows the working puzzle.
     if (TGridInsightDi* d = TGridInsightDi::Instance())
-        d->SetGrid(TheGrid, !TheGrid->FillListIndices(TheGrid->FillSettings).empty());
+        d->SetGrid(TheGrid, !TheGrid->FillListIndices(TheGrid->Fill().FillSettings).empty());
     const QList<TCWWin*> windows = m_main->PuzzleWindows();
     if (windows.size() > 1) {
         for (TCWWin* w : windows) {
-            if (w != this && w->TheGrid && !w->TheGrid->Destroying)
+            if (w != this && w->TheGrid && !w->TheGrid->FileState().Destroying)
                 w->PostMessage(UM_CLEARBACKGROUNDFILLER, 0, 0);
         }
     }

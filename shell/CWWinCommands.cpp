@@ -53,7 +53,7 @@ void ClearAndSelect(TGrid& g, const std::function<bool(const TSquare&)>& pick)
         if (sq->IsLet() && pick(*sq))
             sq->SetSelected(true);
     }
-    g.SomeSel = true;
+    g.Input().SomeSel = true;
     RedrawCursor(g);
 }
 
@@ -163,7 +163,7 @@ void TCWWin::SelSymSqMenClick(QAction*)
     }
     g.ClearSelection();
     g.SymmetryProc(cur, &TGrid::SelectSquare);
-    g.SomeSel = true;
+    g.Input().SomeSel = true;
     RedrawCursor(g);
 }
 
@@ -196,7 +196,7 @@ void TCWWin::SelUncheckedMenClick(QAction*)
         }
     }
     if (last) {
-        g.SomeSel = true;
+        g.Input().SomeSel = true;
         g.SetCursorPos(last->Pos());
     } else {
         RedrawCursor(g);
@@ -225,7 +225,7 @@ void TCWWin::SelRebusMenClick(QAction*)
         TSquare* sq = g.Square(i);
         if (sq->IsLet() && sq->IsRebus()) {
             sq->SetSelected(true);
-            g.SomeSel = true;
+            g.Input().SomeSel = true;
             g.SetCursorPos(sq->Pos());
             return;
         }
@@ -295,7 +295,7 @@ void TCWWin::DoChangeSym(QAction* Sender)
             TSquare* partner = g.SqAt(p);
             if (partner->BlockType() != sq->BlockType() && partner->BlockType() != TBlock::PictureVoid) {
                 partner->SetSelected(true);
-                g.SomeSel = true;
+                g.Input().SomeSel = true;
             }
         }
     }
@@ -308,20 +308,20 @@ void TCWWin::TwoLetCheckClick(QAction* Sender)
     // The item's check mark reads as it will be after this click.
     const bool checked = Sender ? Sender->isChecked() : true;
     if (tag == int(TStyleCheck::Check_Custom)) {
-        TStyleCheckDi d(this, g.StyleCheckSet);
+        TStyleCheckDi d(this, g.Fill().StyleCheckSet);
         if (d.exec() != QDialog::Accepted) {
             if (Sender)
                 Sender->setChecked(!checked);
             return;
         }
-        g.StyleCheckSet = d.Checked();
-        g.StyleCheck = g.StyleCheckSet.Empty() ? TStyleCheck::Check_none : TStyleCheck::Check_Custom;
+        g.Fill().StyleCheckSet = d.Checked();
+        g.Fill().StyleCheck = g.Fill().StyleCheckSet.Empty() ? TStyleCheck::Check_none : TStyleCheck::Check_Custom;
     } else if (checked) {
-        g.StyleCheck = TStyleCheck(tag);
-        g.StyleCheckSet = DefaultStyleCheckSet(g.StyleCheck);
+        g.Fill().StyleCheck = TStyleCheck(tag);
+        g.Fill().StyleCheckSet = DefaultStyleCheckSet(g.Fill().StyleCheck);
     } else {
-        g.StyleCheck = TStyleCheck::Check_none;
-        g.StyleCheckSet = TStyleCheckSet();
+        g.Fill().StyleCheck = TStyleCheck::Check_none;
+        g.Fill().StyleCheckSet = TStyleCheckSet();
     }
     MarkChanged(*this);
     g.CheckStatusColors();
@@ -346,21 +346,21 @@ void TCWWin::LockSquareMenClick(QAction* Sender)
 
 void TCWWin::LockGridMenClick(QAction*)
 {
-    TheGrid->LockedGrid = !TheGrid->LockedGrid;
+    TheGrid->EditRules().LockedGrid = !TheGrid->EditRules().LockedGrid;
     TheGrid->UpdateLockedIcon();
     MarkChanged(*this);
 }
 
 void TCWWin::LockPatternMenClick(QAction*)
 {
-    TheGrid->LockedGridPattern = !TheGrid->LockedGridPattern;
+    TheGrid->EditRules().LockedGridPattern = !TheGrid->EditRules().LockedGridPattern;
     TheGrid->UpdateLockedIcon();
     MarkChanged(*this);
 }
 
 void TCWWin::LockBarsMenClick(QAction*)
 {
-    TheGrid->LockedBars = !TheGrid->LockedBars;
+    TheGrid->EditRules().LockedBars = !TheGrid->EditRules().LockedBars;
     MarkChanged(*this);
 }
 
@@ -375,7 +375,7 @@ void TCWWin::SetPuzzleView(QAction* Sender)
     TheGrid->ChangePuzView(TagOf(Sender));
     // Editing commands wait for the edit view.
     for (QAction* a : EditMenu->actions())
-        a->setEnabled(TheGrid->EditView);
+        a->setEnabled(TheGrid->ViewState().EditView);
     Control->update();
 }
 
@@ -384,7 +384,7 @@ void TCWWin::HideEditNumbersMenClick(QAction*)
     if (!m_main)
         return;
     m_main->S.DefShowNumbers = !m_main->S.DefShowNumbers;
-    TheGrid->ChangePuzView(TheGrid->FPuzView ? 1 : TheGrid->SolutionView ? 2 : 0);
+    TheGrid->ChangePuzView(TheGrid->ViewState().FPuzView ? 1 : TheGrid->ViewState().SolutionView ? 2 : 0);
     Control->update();
 }
 
@@ -399,7 +399,7 @@ void TCWWin::FillRandLetMenClick(QAction*)
     if (CheckEditView())
         return;
     TGrid& g = *TheGrid;
-    const QString alphabet = g.AlphabetW;
+    const QString alphabet = g.Kind().AlphabetW;
     if (THistList* h = g.HistList())
         h->SetEndOp(true);
     Randomize();
@@ -412,7 +412,7 @@ void TCWWin::FillRandLetMenClick(QAction*)
     }
     if (THistList* h = g.HistList())
         h->SetEndOp(true);
-    if (g.Numbering == TNumberingMethod::ByLetter)
+    if (g.ClueSettings().Numbering == TNumberingMethod::ByLetter)
         g.UpdateNumbers();
     g.GridChanged(false);
     Repaint(g);
@@ -506,7 +506,7 @@ void TCWWin::NewCodeMenClick(QAction*)
     g.GenerateWorkoutSolution();
     MarkChanged(*this);
     g.GetNewNumbers();
-    if (g.Numbered)
+    if (g.ClueSettings().Numbered)
         Repaint(g);
 }
 
@@ -515,25 +515,25 @@ void TCWWin::SeqCodeMenClick(QAction* Sender)
     TGrid& g = *TheGrid;
     MarkChanged(*this);
     // A checkable item has inverted its check already.
-    g.SeqCode = Sender ? Sender->isChecked() : !g.SeqCode;
+    g.Kind().SeqCode = Sender ? Sender->isChecked() : !g.Kind().SeqCode;
     g.GetNewNumbers();
-    if (g.Numbered)
+    if (g.ClueSettings().Numbered)
         Repaint(g);
 }
 
 void TCWWin::CodeHintMenClick(QAction*)
 {
     TGrid& g = *TheGrid;
-    const QString before = g.CodeHintLetters;
+    const QString before = g.Kind().CodeHintLetters;
     g.SelectCodeHintLetters();
     TInputBoxRequest r;
     r.caption = QStringLiteral("Letras de indicio de código");
     r.prompt = r.caption;
     r.value = before;
     const QString answer = ExecInputBox(this, r);
-    g.CodeHintLetters = QLocale().toUpper(answer.trimmed());
+    g.Kind().CodeHintLetters = QLocale().toUpper(answer.trimmed());
     g.SelectCodeHintLetters();
-    if (g.CodeHintLetters != before)
+    if (g.Kind().CodeHintLetters != before)
         MarkChanged(*this);
 }
 
@@ -598,14 +598,14 @@ void TCWWin::LinkMenuClick(QAction*)
 
 void TCWWin::ResortMenClick(QAction*)
 {
-    TheGrid->UnNumberedClueKey = GlobalRandom().Below(1u << 24);
+    TheGrid->ClueSettings().UnNumberedClueKey = GlobalRandom().Below(1u << 24);
     MarkChanged(*this);
     TheGrid->GridChanged(false);
 }
 
 void TCWWin::AddPuzCluesMenuClick(QAction*)
 {
-    if (!m_main || TheGrid->Filling)
+    if (!m_main || TheGrid->Fill().Filling)
         return;
     TheGrid->FixupSolutionWords(false, true);
     AddPuzzleCluesToDatabase(this, m_main->AddPuzCluesServices(), *TheGrid);

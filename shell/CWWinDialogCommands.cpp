@@ -68,7 +68,7 @@ void TCWWin::Resize1Click(QAction*)
 void TCWWin::RepLetmenClick(QAction*)
 {
     TReplaceLetDi d(this);
-    QFont f = TheGrid->Font.Font();
+    QFont f = TheGrid->Look().Font.Font();
     f.setPointSize(std::max(9, d.font().pointSize()));
     d.OldLet->setFont(f);
     d.NewLet->setFont(f);
@@ -80,13 +80,13 @@ void TCWWin::RepLetmenClick(QAction*)
 
 void TCWWin::AddDataCluesMenClick(QAction*)
 {
-    if (!m_main || TheGrid->Filling)
+    if (!m_main || TheGrid->Fill().Filling)
         return;
     TUseDataCluesDi d(this, m_main->GetDatabaseNames());
     // The puzzle's own database comes first to hand.
-    if (TheGrid->Database) {
-        const auto found
-            = d.DataNames->findItems(m_main->DatabaseDisplayName(TheGrid->Database->GetFName()), Qt::MatchExactly);
+    if (TheGrid->ClueSettings().Database) {
+        const auto found = d.DataNames->findItems(
+            m_main->DatabaseDisplayName(TheGrid->ClueSettings().Database->GetFName()), Qt::MatchExactly);
         if (!found.isEmpty())
             d.DataNames->setCurrentItem(found.first());
     }
@@ -119,13 +119,13 @@ void TCWWin::CustomCodeMenClick(QAction*)
     }
     d.move(at);
     QStringList code;
-    if (g.SeqCode)
+    if (g.Kind().SeqCode)
         g.GetSeqCodeSolution(code);
     else
-        code = g.WorkoutSolution;
+        code = g.Kind().WorkoutSolution;
     {
         const QSignalBlocker block(d.Alphabet);
-        d.Alphabet->setText(g.AlphabetW);
+        d.Alphabet->setText(g.Kind().AlphabetW);
     }
     d.SetRows(CodeRowsOf(code));
     ExecModal(d);

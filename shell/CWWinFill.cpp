@@ -112,7 +112,7 @@ QString TCWWin::ThemeListFolder() const
 
 void TCWWin::AutoFillMenuClick(QAction*)
 {
-    SetUpFill(ProSettings(), TheGrid->FillSettings);
+    SetUpFill(ProSettings(), TheGrid->Fill().FillSettings);
 }
 
 void TCWWin::DoFillGrid(QAction*)
@@ -200,13 +200,13 @@ void TCWWin::FillDialog(TGrid& grid, bool tryAgain)
                          "difícil. Intente cambiar las palabras en la grilla, usando una lista de palabras más larga o "
                          "cambie la grilla para que haya menos intersecciones de palabra."),
                      QStringLiteral("32"), 110);
-    TAutoFillRec settings = grid.FillSettings;
+    TAutoFillRec settings = grid.Fill().FillSettings;
     if (settings.BaseList.isEmpty())
         settings.BaseList = grid.GetDefaultList();
     TAutoFillDi d(this, m_main->WordLists, m_main->ThemeLists, settings, tryAgain);
     if (d.exec() != QDialog::Accepted)
         return;
-    grid.FillSettings = d.Settings;
+    grid.Fill().FillSettings = d.Settings;
     grid.SetHasChanged(true);
     if (d.CheckBox1->isChecked())
         ProSettings().SaveBaseSettings = d.Settings;
@@ -224,7 +224,7 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeL
     // A pangram fill must use every letter of the alphabet; too short an
     // alphabet makes that meaningless.
     if ((FillSettings.FillOpt & TAutoFillRec::FillOptPangram) != 0 && TheGrid
-        && TheGrid->AlphabetW.simplified().remove(u' ').size() < 5) {
+        && TheGrid->Kind().AlphabetW.simplified().remove(u' ').size() < 5) {
         MsgBox(QStringLiteral(
                    "El alfabeto seleccionado en las Propiedades de Pista no\ncontienen suficientes letras para "
                    "realizar un rellenado pangramático. \n\nPuedes cambia el alfabeto en Propiedades de Pista."),
@@ -286,9 +286,9 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeL
     Filler = std::move(filler);
     FillListName = m_main->WordLists.value(ListInd.front());
     // The fill's letters show larger without the numbers.
-    FillOrigNumbered = TheGrid->Numbered;
+    FillOrigNumbered = TheGrid->ClueSettings().Numbered;
     if (FillOrigNumbered) {
-        TheGrid->Numbered = false;
+        TheGrid->ClueSettings().Numbered = false;
         if (IGridView* view = TheGrid->View())
             view->RedrawAll();
     }
@@ -468,11 +468,11 @@ void TCWWin::FinishFilling(const TFillOutcome& outcome)
         // The list of the fill is the puzzle's last fill list, unless the
         // user cancelled it.
         if (Filler && Filler->WantingQuit.load() != fcCancel && !FillListName.isEmpty())
-            TheGrid->LastFillList = FillListName;
+            TheGrid->Fill().LastFillList = FillListName;
         if (outcome.EndFillingCell >= 0)
             TheGrid->SetCursorPos(
                 QPoint(outcome.EndFillingCell % TheGrid->xmax() + 1, outcome.EndFillingCell / TheGrid->xmax() + 1));
-        TheGrid->Filling = false;
+        TheGrid->Fill().Filling = false;
         if (Control)
             Control->update();
     }
@@ -492,7 +492,7 @@ void TCWWin::EndFilling()
     if (m_main)
         m_main->statusBar()->clearMessage();
     if (TheGrid && FillOrigNumbered) {
-        TheGrid->Numbered = true;
+        TheGrid->ClueSettings().Numbered = true;
         FillOrigNumbered = false;
     }
     if (TheGrid) {

@@ -56,7 +56,7 @@ void TCWWin::SetGridProp(TGridPropDialog& D)
 
     g.SetShowNumbers();
     g.UpdateNumbers();
-    SetZoom(g.Zoom);
+    SetZoom(g.Look().Zoom);
     UpdateCopyrightLabel();
     UpdateCaption();
 }

@@ -440,7 +440,7 @@ void TCWWin::ApplyFixedStates()
 void TCWWin::SetMenuForFill(bool En)
 {
     if (TheGrid)
-        TheGrid->Filling = !En;
+        TheGrid->Fill().Filling = !En;
     QList<QAction*> items;
     for (const char* n : kFillDisabled)
         items << MenuItem(QString::fromLatin1(n));
@@ -492,31 +492,31 @@ void TCWWin::UpdateEditMenu()
     TGrid& g = *TheGrid;
     const bool A = IsActiveForm();
     const bool noFill = FillerState == TFillState::NoFill;
-    const bool views = g.FPuzView || g.SolutionView;
+    const bool views = g.ViewState().FPuzView || g.ViewState().SolutionView;
     const bool onLetter = g.CurSq()->IsLet();
     const bool copyEn = noFill && !views && onLetter && A;
     SetEn(this, "Copy", copyEn);
-    SetEn(this, "Cut", copyEn && !g.LockedGrid);
-    SetEn(this, "DeleteMenu", copyEn && !g.LockedGrid);
+    SetEn(this, "Cut", copyEn && !g.EditRules().LockedGrid);
+    SetEn(this, "DeleteMenu", copyEn && !g.EditRules().LockedGrid);
     SetEn(this, "SelWord", copyEn);
     SetEn(this, "DelWMen", copyEn);
     SetEn(this, "ChangecaseMen", IsEn(this, "DeleteMenu"));
     SetVis(this, "SelectAllMen", noFill && A);
-    SetVis(this, "SelSymSqMen", noFill && !views && g.Sym != TSymmetry::NoSym);
+    SetVis(this, "SelSymSqMen", noFill && !views && g.EditRules().Sym != TSymmetry::NoSym);
     const bool kinds = !g.IsSudoku() && !g.IsWordSearch();
     SetVis(this, "EditWordSubmenu", kinds);
     SetEn(this, "EditWordSubmenu", noFill && onLetter);
     {
         bool direc = g.CurDirec();
-        if (g.GetSlotLen(g.CursorPos(), direc) < g.MinWdLen)
+        if (g.GetSlotLen(g.CursorPos(), direc) < g.Fill().MinWdLen)
             direc = !direc;
         const QString word = g.GetWordFromW(g.CursorPos(), direc, true);
         const QAction* sub = MenuItem(QStringLiteral("EditWordSubmenu"));
         SetEn(this, "SetThemeMen", sub->isEnabled() && sub->isVisible() && !word.contains(QChar(BlankLetter)));
     }
-    SetVis(this, "InsCharMen", noFill && onLetter && !g.LockedGrid);
-    SetVis(this, "MultiLetterMen", noFill && onLetter && !g.LockedGrid);
-    SetVis(this, "RepLetmen", noFill && !g.LockedGrid);
+    SetVis(this, "InsCharMen", noFill && onLetter && !g.EditRules().LockedGrid);
+    SetVis(this, "MultiLetterMen", noFill && onLetter && !g.EditRules().LockedGrid);
+    SetVis(this, "RepLetmen", noFill && !g.EditRules().LockedGrid);
     bool selLetter = false;
     for (const TSquare* sq : g.SelectedSquares(false))
         selLetter = selLetter || sq->IsNonBlankLetter();
@@ -526,9 +526,9 @@ void TCWWin::UpdateEditMenu()
            (g.IsCoded() || g.HasClueSquares()) && IsEn(this, "Cut")
                && !(cur->TopLeftNumber().isEmpty() && cur->TopRightNumber().isEmpty()));
     const QMimeData* clip = QApplication::clipboard()->mimeData();
-    SetEn(this, "Pasteimage1", !g.LockedGrid && noFill && clip && clip->hasImage());
+    SetEn(this, "Pasteimage1", !g.EditRules().LockedGrid && noFill && clip && clip->hasImage());
     const THistList* hist = g.HistList();
-    SetEn(this, "Undo1", hist && hist->HistPos() >= 0 && noFill && !g.LockedGrid && A);
+    SetEn(this, "Undo1", hist && hist->HistPos() >= 0 && noFill && !g.EditRules().LockedGrid && A);
     SetEn(this, "Paste", clip && clip->hasText() && IsEn(this, "Copy") && noFill);
     const bool B = noFill && kinds && onLetter;
     SetVis(this, "DoDownMen", B && g.CurDirec() && g.CursorPos().y() < g.ymax());
@@ -587,20 +587,20 @@ void TCWWin::GridMenuClick()
 {
     TGrid& g = *TheGrid;
     const bool F = FillerState == TFillState::NoFill;
-    const bool L = g.Numbering == TNumberingMethod::ByLetter;
+    const bool L = g.ClueSettings().Numbering == TNumberingMethod::ByLetter;
     SetVis(this, "NewCodeMen", F && L);
     for (const char* n : {"SeqCodeMen", "CodeHintMen", "CustomCodeMen", "N3"})
         SetVis(this, n, L);
     SetVis(this, "BarsRoundClues", g.HasClueSquares());
     if (L) {
-        SetChk(this, "CustomCodeMen", !g.SeqCode && g.GetOldWorkoutSolution().isEmpty());
-        SetChk(this, "SeqCodeMen", g.SeqCode);
-        SetEn(this, "NewCodeMen", !g.SeqCode && F);
+        SetChk(this, "CustomCodeMen", !g.Kind().SeqCode && g.GetOldWorkoutSolution().isEmpty());
+        SetChk(this, "SeqCodeMen", g.Kind().SeqCode);
+        SetEn(this, "NewCodeMen", !g.Kind().SeqCode && F);
     }
-    SetChk(this, "USCheck", g.StyleCheck == TStyleCheck::Check_US);
-    SetChk(this, "UKCheck", g.StyleCheck == TStyleCheck::Check_UK);
-    SetChk(this, "TwoLetCheck", g.StyleCheck == TStyleCheck::Check_2);
-    SetChk(this, "CustomCheck", g.StyleCheck == TStyleCheck::Check_Custom);
+    SetChk(this, "USCheck", g.Fill().StyleCheck == TStyleCheck::Check_US);
+    SetChk(this, "UKCheck", g.Fill().StyleCheck == TStyleCheck::Check_UK);
+    SetChk(this, "TwoLetCheck", g.Fill().StyleCheck == TStyleCheck::Check_2);
+    SetChk(this, "CustomCheck", g.Fill().StyleCheck == TStyleCheck::Check_Custom);
     // Checking needs the solver; without one installed the item (and its
     // key) stays away rather than doing nothing.
     SetVis(this, "CheckSudokuMen", g.IsSudoku() && SudokuFactory());
@@ -618,7 +618,7 @@ void TCWWin::GridMenuClick()
     const bool N = !g.IsWordSearch() && !g.IsSudoku();
     for (const char* n : {"SymMenu", "Stylechecking1", "Gridlibrary1", "GenPatternMen"})
         SetVis(this, n, N);
-    SetVis(this, "FillBlocksMen", N && g.StyleCheck != TStyleCheck::Check_US);
+    SetVis(this, "FillBlocksMen", N && g.Fill().StyleCheck != TStyleCheck::Check_US);
     SetVis(this, "FlipMen", g.xmax() != g.ymax() || anyContent || !g.KeyWords.empty());
 }
 
@@ -686,7 +686,7 @@ void TCWWin::WordsMenuClick()
 void TCWWin::ClueMenuClick()
 {
     TGrid& g = *TheGrid;
-    const TClueNumbering n = g.ClueProps.ClueNumbering;
+    const TClueNumbering n = g.ClueSettings().ClueProps.ClueNumbering;
     SetVis(this, "ResortMen", n == TClueNumbering::ClNumberless || n == TClueNumbering::ClRandomByDirec);
     g.FixupSolutionWords(true, false);
     const int U = g.UnwrittenClues(true);
@@ -699,17 +699,17 @@ void TCWWin::ClueMenuClick()
 void TCWWin::Viewpuzzle1Click()
 {
     const TGrid& g = *TheGrid;
-    SetChk(this, "EditViewMen", !g.FPuzView && !g.SolutionView);
-    SetChk(this, "PuzViewMen", g.FPuzView);
-    SetChk(this, "SolViewMen", g.SolutionView);
+    SetChk(this, "EditViewMen", !g.ViewState().FPuzView && !g.ViewState().SolutionView);
+    SetChk(this, "PuzViewMen", g.ViewState().FPuzView);
+    SetChk(this, "SolViewMen", g.ViewState().SolutionView);
     SetChk(this, "HideEditNumbersMen", !DefShowNumbers());
 }
 
 void TCWWin::LockSubMenClick()
 {
     TGrid& g = *TheGrid;
-    SetChk(this, "LockGridMen", g.LockedGrid);
-    SetChk(this, "LockPatternMen", g.LockedGridPattern);
+    SetChk(this, "LockGridMen", g.EditRules().LockedGrid);
+    SetChk(this, "LockPatternMen", g.EditRules().LockedGridPattern);
     bool all = true;
     for (const TSquare* sq : g.SelectedSquares(true))
         all = all && sq->Locked();
@@ -732,9 +732,9 @@ void TCWWin::LockSubMenClick()
             locked = locked && sq->Locked();
         SetChk(this, "LockBlocksMen", locked);
     }
-    SetVis(this, "LockBarsMen", !g.IsWordSearch() && !g.IsSudoku() && !g.NoBars);
-    SetChk(this, "LockBarsMen", g.LockedBars);
-    SetEn(this, "UnlockMen", g.LockedBars || g.LockedGrid || g.HasLockedSquares());
+    SetVis(this, "LockBarsMen", !g.IsWordSearch() && !g.IsSudoku() && !g.EditRules().NoBars);
+    SetChk(this, "LockBarsMen", g.EditRules().LockedBars);
+    SetEn(this, "UnlockMen", g.EditRules().LockedBars || g.EditRules().LockedGrid || g.HasLockedSquares());
 }
 
 } // namespace qlx

@@ -41,18 +41,18 @@ void TCWWin::CopyWord(QAction* Sender)
 
 void TCWWin::SetGridFont(const TFont& font)
 {
-    TheGrid->Font = font;
+    TheGrid->Look().Font = font;
     // The letter heights and the copyright line follow the new face.
-    TheGrid->SetCellSizeForScreen(TheGrid->CellSize);
+    TheGrid->SetCellSizeForScreen(TheGrid->Layout().CellSize);
 }
 
 void TCWWin::Font1Click(QAction*)
 {
     TMyFontDialog dialog(this);
-    dialog.SetFont(TheGrid->Font);
+    dialog.SetFont(TheGrid->Look().Font);
     connect(&dialog, &TMyFontDialog::applied, this, [this, &dialog] {
         TFont f = dialog.SelectedFont();
-        f.SetSize(TheGrid->Font.Size());
+        f.SetSize(TheGrid->Look().Font.Size());
         SetGridFont(f);
         // Applied changes are changes of the puzzle: they are saved.
         TheGrid->SetHasChanged(true);
@@ -70,15 +70,15 @@ void TCWWin::WordSearchClueFontClick(QAction*)
     QFontDialog dialog(this);
     dialog.setObjectName(QStringLiteral("ClueFontDialog"));
     dialog.setOption(QFontDialog::DontUseNativeDialog);
-    dialog.setCurrentFont(TheGrid->ClueFont.Font());
+    dialog.setCurrentFont(TheGrid->ClueSettings().ClueFont.Font());
     if (ExecModal(dialog) != QDialog::Accepted)
         return;
     const QFont chosen = dialog.currentFont();
-    TFont f = TheGrid->ClueFont;
+    TFont f = TheGrid->ClueSettings().ClueFont;
     f.Font() = chosen;
     // The clue list of a word search is set from 4 to 36 points.
     f.SetSize(std::clamp(chosen.pointSize() > 0 ? chosen.pointSize() : f.Size(), 4, 36));
-    TheGrid->ClueFont = f;
+    TheGrid->ClueSettings().ClueFont = f;
     TheGrid->FixClueFontSizes();
     // The clue font is stored with the puzzle.
     TheGrid->SetHasChanged(true);

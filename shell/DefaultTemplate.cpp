@@ -15,10 +15,10 @@ namespace {
 // is the same on every build.
 void SetFixedValues(TGrid& grid)
 {
-    grid.UnNumberedClueKey = 0;
-    grid.CellSize = 25;
-    grid.FName.clear();
-    grid.Fileformat = kNativeFileVersion;
+    grid.ClueSettings().UnNumberedClueKey = 0;
+    grid.Layout().CellSize = 25;
+    grid.FileState().FName.clear();
+    grid.FileState().Fileformat = kNativeFileVersion;
 }
 
 QByteArray WriteTemplate(TGrid& grid)
@@ -36,7 +36,7 @@ QByteArray TemplateBytes(int side, const std::function<void(TGrid&)>& setUp)
     TGrid grid(side, side);
     SetFixedValues(grid);
     // A crossword's blocks usually keep the half-turn symmetry.
-    grid.Sym = TSymmetry::NormSym;
+    grid.EditRules().Sym = TSymmetry::NormSym;
     if (setUp)
         setUp(grid);
     return WriteTemplate(grid);
@@ -54,10 +54,10 @@ QByteArray SudokuTemplateBytes()
     TGrid grid(kSudokuTemplateSide, kSudokuTemplateSide);
     SetFixedValues(grid);
     grid.SetSudoku();
-    grid.OrigTemplate.clear();
-    grid.ThickBorder = true;
-    grid.NoBars = true;
-    grid.AlphabetW = QStringLiteral("123456789");
+    grid.FileState().OrigTemplate.clear();
+    grid.Look().ThickBorder = true;
+    grid.EditRules().NoBars = true;
+    grid.Kind().AlphabetW = QStringLiteral("123456789");
     grid.MakeSudokuGrid(3, 3);
     return WriteTemplate(grid);
 }
@@ -74,24 +74,24 @@ QByteArray BuiltInTemplateBytes(const QString& name)
     if (name == QStringLiteral("American") || name == QStringLiteral("Standard"))
         return TemplateBytes(15, {});
     if (name == QStringLiteral("Barred"))
-        return TemplateBytes(13, [](TGrid& g) { g.NoBlocks = true; });
+        return TemplateBytes(13, [](TGrid& g) { g.EditRules().NoBlocks = true; });
     if (name == QStringLiteral("Clues in squares"))
         return TemplateBytes(11, [](TGrid& g) {
             // Arrow words: a block key makes a clue square; no symmetry.
             g.SetDefClueBlock(true);
-            g.Sym = TSymmetry::NoSym;
+            g.EditRules().Sym = TSymmetry::NoSym;
         });
     if (name == QStringLiteral("Coded"))
         return TemplateBytes(15, [](TGrid& g) {
-            g.Numbering = TNumberingMethod::ByLetter;
-            g.AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+            g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
+            g.Kind().AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
         });
     if (name == QStringLiteral("Shape"))
-        return TemplateBytes(15, [](TGrid& g) { g.Sym = TSymmetry::NoSym; });
+        return TemplateBytes(15, [](TGrid& g) { g.EditRules().Sym = TSymmetry::NoSym; });
     if (name == QStringLiteral("Word Search"))
         return TemplateBytes(15, [](TGrid& g) {
             g.SetWordSearch();
-            g.Sym = TSymmetry::NoSym;
+            g.EditRules().Sym = TSymmetry::NoSym;
         });
     return QByteArray();
 }

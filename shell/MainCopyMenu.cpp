@@ -99,8 +99,8 @@ void TMain::Copytoclipboard1Click()
         kind.HasClues = g->HasClues();
         kind.HasCitations = g->HasCitations();
         kind.KeyWords = int(g->KeyWords.size());
-        kind.HasDescription = !g->DescriptText.isEmpty();
-        kind.HasInstructions = !g->Instructions.isEmpty();
+        kind.HasDescription = !g->Texts().DescriptText.isEmpty();
+        kind.HasInstructions = !g->Texts().Instructions.isEmpty();
     }
     for (QAction* a : CopyMenu->actions()) {
         const int tag = a->data().toInt();
@@ -185,10 +185,10 @@ void TMain::CopyInfoClick(int tag)
     const TGrid& g = *w->TheGrid;
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (tag == 13) {
-        clipboard->setText(g.DescriptText);
+        clipboard->setText(g.Texts().DescriptText);
         return;
     }
-    const QString& s = g.Instructions;
+    const QString& s = g.Texts().Instructions;
     if (s.contains(u'<'))
         CopyRTFToClipboard(MarkupToRTFDocument(s).toLatin1(), HTMLUnescapeBasic(StripMarkupTags(s)));
     else

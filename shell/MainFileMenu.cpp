@@ -171,8 +171,8 @@ void TMain::ZoomBy(bool in)
     if (!w || !w->TheGrid || !(in ? w->ZoomInAllowed() : w->ZoomOutAllowed()))
         return;
     w->ScrollToTopLeft();
-    w->SetZoom(ZoomStep(w->TheGrid->Zoom, in));
-    statusBar()->showMessage(QStringLiteral("Zoom: %1%").arg(w->TheGrid->Zoom));
+    w->SetZoom(ZoomStep(w->TheGrid->Look().Zoom, in));
+    statusBar()->showMessage(QStringLiteral("Zoom: %1%").arg(w->TheGrid->Look().Zoom));
 }
 
 void TMain::SaveTemplateHint(QWidget* owner)

@@ -146,8 +146,8 @@ void TMain::SetToolBar(TFillState F)
         in.Sudoku = g.IsSudoku();
         in.WordSearch = g.IsWordSearch();
         in.NumberedByLetter = g.IsCoded();
-        in.CircleMode = g.DrawCircleMode;
-        in.View = g.FPuzView ? 1 : g.SolutionView ? 2 : 0;
+        in.CircleMode = g.WordSearch().DrawCircleMode;
+        in.View = g.ViewState().FPuzView ? 1 : g.ViewState().SolutionView ? 2 : 0;
     }
     const TToolBarState s = ToolBarState(in);
     if (FillPanel) {

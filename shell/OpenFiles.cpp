@@ -176,7 +176,7 @@ void TMain::OpenFile(const QString& AName, bool AsTemplate, bool AsForOverlay, T
     if (!AForm)
         return;
     if (AsTemplate) {
-        AForm->TheGrid->UnNumberedClueKey = GlobalRandom().Below(0x1000000);
+        AForm->TheGrid->ClueSettings().UnNumberedClueKey = GlobalRandom().Below(0x1000000);
     } else if (!MakeHiddenMDI) {
         SetOpenedCaption(AForm, name, ctrl, ShiftHeld());
         AForm->SavedTime = QFileInfo(name).lastModified();
@@ -187,12 +187,12 @@ void TMain::OpenFile(const QString& AName, bool AsTemplate, bool AsForOverlay, T
 void TMain::SetOpenedCaption(TCWWin* win, const QString& name, bool ctrl, bool shift)
 {
     TGrid* g = win->TheGrid;
-    g->FName = QFileInfo(name).absoluteFilePath();
+    g->FileState().FName = QFileInfo(name).absoluteFilePath();
     if (shift)
-        g->FPuzView = true;
+        g->ViewState().FPuzView = true;
     if (ctrl) {
         // An untitled copy of the file.
-        g->FName = UntitledName() + QString::number(OpenNum);
+        g->FileState().FName = UntitledName() + QString::number(OpenNum);
         win->SavedTime = QDateTime();
     }
     win->UpdateCaption();
@@ -235,7 +235,7 @@ void TMain::ReadFrom(QIODevice& S, bool AsTemplate, bool AsForOverlay, TCWWin*& 
             made = new TCWWin(this, fullRead ? columns : NewSize.x(), fullRead ? rows : NewSize.y());
             AForm = made;
         }
-        AForm->TheGrid->Fileformat = header.Version;
+        AForm->TheGrid->FileState().Fileformat = header.Version;
         AForm->TheGrid->Read(S, fullRead, AsForOverlay, ForSolve);
         if (MakeHiddenMDI)
             AForm->IsTemporaryForm = true;
@@ -258,7 +258,7 @@ void TMain::ReadFrom(QIODevice& S, bool AsTemplate, bool AsForOverlay, TCWWin*& 
             sb.open(QIODevice::ReadOnly);
             sb.seek(20);
             try {
-                AForm->TheGrid->Fileformat = kNativeFileVersion;
+                AForm->TheGrid->FileState().Fileformat = kNativeFileVersion;
                 AForm->TheGrid->Read(sb, true, false, false);
                 AForm->TheGrid->SetHasChanged(wasChanged);
             } catch (const std::exception&) {
@@ -269,7 +269,7 @@ void TMain::ReadFrom(QIODevice& S, bool AsTemplate, bool AsForOverlay, TCWWin*& 
     }
     if (AForm && !AsForOverlay && !MakeHiddenMDI && !DeferNewWindowShow)
         DoNewWindowStuff(AForm);
-    if (AForm && !MakeHiddenMDI && AForm->TheGrid->LockedGrid)
+    if (AForm && !MakeHiddenMDI && AForm->TheGrid->EditRules().LockedGrid)
         ShowHintDlg(kOpenCaption,
                     QStringLiteral("La grilla está bloqueada así que no puede editarla. \r\rPara habilitar la "
                                    "edición seleccione Trabar Grilla en el menú Grilla."),
@@ -287,10 +287,10 @@ TCWWin* TMain::GetNewForm(int Ix, QPoint Size, const QString& AFile)
     if (!MakeHiddenMDI)
         ++OpenNum;
     TGrid* g = form->TheGrid;
-    g->FName = UntitledName() + QString::number(OpenNum);
-    g->OrigTemplate = AFile.isEmpty() ? TemplateList.Name(Ix) : QString();
-    if (g->PuzzleStyle == TPuzzleStyle::pzWordSearch)
-        g->DrawCircleMode = true;
+    g->FileState().FName = UntitledName() + QString::number(OpenNum);
+    g->FileState().OrigTemplate = AFile.isEmpty() ? TemplateList.Name(Ix) : QString();
+    if (g->Kind().PuzzleStyle == TPuzzleStyle::pzWordSearch)
+        g->WordSearch().DrawCircleMode = true;
     g->SetFileLoadedState();
     form->UpdateCaption();
     return form;
@@ -305,7 +305,7 @@ void TMain::OpenDefTemplate(TCWWin*& AForm)
     AForm = nullptr;
     OpenFile(TemplateList.Template(ix).FileName, true, false, AForm);
     if (AForm)
-        AForm->TheGrid->OrigTemplate = TemplateList.Name(ix);
+        AForm->TheGrid->FileState().OrigTemplate = TemplateList.Name(ix);
 }
 
 void TMain::LoadTemplateLists()
@@ -323,7 +323,7 @@ void TMain::OpenFileTem(const QString& FName, const QString& TemplateSel, TCWWin
     if (ix >= 0 && !kForeign.contains(ext)) {
         OpenFileWithTemplate(FName, TemplateList.Template(ix).FileName, AForm);
         if (AForm)
-            AForm->TheGrid->OrigTemplate = TemplateList.Name(ix);
+            AForm->TheGrid->FileState().OrigTemplate = TemplateList.Name(ix);
     } else {
         OpenFile(FName, false, false, AForm, TemplateSel);
     }
@@ -338,8 +338,8 @@ void TMain::OpenFileWithTemplate(const QString& FName, const QString& TemName, T
         return;
     NewSize.setX(0);
     TGrid* g = AForm->TheGrid;
-    const TNumberingMethod numbering = g->Numbering;
-    const auto clueNumbering = g->ClueProps.ClueNumbering;
+    const TNumberingMethod numbering = g->ClueSettings().Numbering;
+    const auto clueNumbering = g->ClueSettings().ClueProps.ClueNumbering;
     try {
         // The template's size never matches NewSize now: only its settings are read.
         OpenFile(TemName, true, false, AForm);
@@ -350,8 +350,8 @@ void TMain::OpenFileWithTemplate(const QString& FName, const QString& TemName, T
         }
         throw;
     }
-    g->Numbering = numbering;
-    g->ClueProps.ClueNumbering = clueNumbering;
+    g->ClueSettings().Numbering = numbering;
+    g->ClueSettings().ClueProps.ClueNumbering = clueNumbering;
     g->UpdateNumbers();
     if (!given && !MakeHiddenMDI)
         DoNewWindowStuff(AForm);
@@ -360,7 +360,7 @@ void TMain::OpenFileWithTemplate(const QString& FName, const QString& TemName, T
 bool TMain::AskOpenCopy(const QString& fileName)
 {
     for (TCWWin* w : PuzzleWindows()) {
-        if (w->TheGrid->FName != fileName)
+        if (w->TheGrid->FileState().FName != fileName)
             continue;
         const int answer = ShowHintDlg(kOpenCaption,
                                        QStringLiteral("El archivo %1 ya está abierto, ¿desea abrir otra copia?")
@@ -434,8 +434,8 @@ TCWWin* TMain::NewFormForImport(const QString& TemName, const QString& FName)
     OpenFile(TemplateList.Template(ix).FileName, true, false, form);
     if (!form)
         throw EAbort();
-    form->TheGrid->OrigTemplate = TemplateList.Name(ix);
-    form->TheGrid->FName = QFileInfo(FName).absoluteFilePath();
+    form->TheGrid->FileState().OrigTemplate = TemplateList.Name(ix);
+    form->TheGrid->FileState().FName = QFileInfo(FName).absoluteFilePath();
     if (!MakeHiddenMDI)
         form->UpdateCaption();
     return form;
@@ -513,7 +513,7 @@ void TMain::ReadAppletFile(const QString& FName, const QString& TemplateSel, boo
         NewSize = QPoint(width, height);
         form = NewFormForImport(tem, FName);
         form->TheGrid->LoadFromXML(puzzle);
-        if (TemplateSel.isEmpty() && form->TheGrid->StyleCheck == TStyleCheck::Check_US) {
+        if (TemplateSel.isEmpty() && form->TheGrid->Fill().StyleCheck == TStyleCheck::Check_US) {
             int oneLetter = 0;
             TGrid* g = form->TheGrid;
             for (int i = 0; i < g->xmaxymax(); ++i)
@@ -521,8 +521,8 @@ void TMain::ReadAppletFile(const QString& FName, const QString& TemplateSel, boo
                     if (g->Square(i)->IsLet() && g->GetSlotLen(g->Square(i)->Pos(), across) == 1)
                         ++oneLetter;
             if (oneLetter > 3) {
-                g->StyleCheck = TStyleCheck::Check_none;
-                g->StyleCheckSet = TStyleCheckSet();
+                g->Fill().StyleCheck = TStyleCheck::Check_none;
+                g->Fill().StyleCheckSet = TStyleCheckSet();
             }
         }
     } catch (const EAbort&) {
@@ -557,10 +557,10 @@ void TMain::FinishImportedGrid(TCWWin* Win)
 {
     if (!Win)
         return;
-    Win->TheGrid->Numbering = TNumberingMethod::Normal;
+    Win->TheGrid->ClueSettings().Numbering = TNumberingMethod::Normal;
     Win->TheGrid->UpdateNumbers();
     if (ShiftHeld())
-        Win->TheGrid->FPuzView = true;
+        Win->TheGrid->ViewState().FPuzView = true;
 }
 
 void TMain::DoNewWindowStuff(TCWWin* AForm)

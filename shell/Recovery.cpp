@@ -157,7 +157,7 @@ void TRecovery::SaveRecoveryFiles()
         TCWWin* w = windows[i];
         if (w->IsTemporaryForm || !w->TheGrid || !w->TheGrid->HasChanged() || w->NoSaveConfirmed)
             continue;
-        TRecoveryEntry entry{w->TheGrid->FName, QString(), w->TheGrid->HasChangedCount, w};
+        TRecoveryEntry entry{w->TheGrid->FileState().FName, QString(), w->TheGrid->FileState().HasChangedCount, w};
         const TRecoveryEntry* old = nullptr;
         for (const TRecoveryEntry& e : LastBackupFiles) {
             if (e.Window == w) {
@@ -279,13 +279,13 @@ int TRecovery::Restore()
             m_main.OpenFile(copy, false, false, form);
             if (!form)
                 break;
-            form->TheGrid->FName = e.Name;
+            form->TheGrid->FileState().FName = e.Name;
             KeepUntitledNumber(e.Name);
             form->TheGrid->SetHasChanged(true);
             form->UpdateCaption();
             m_main.RemoveRecentFile(e.Name);
             m_main.RemoveRecentFile(QFileInfo(copy).absoluteFilePath());
-            e.Count = form->TheGrid->HasChangedCount;
+            e.Count = form->TheGrid->FileState().HasChangedCount;
             e.Window = form;
             LastBackupFiles.push_back(e);
             ++opened;

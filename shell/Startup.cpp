@@ -128,7 +128,7 @@ TOpenResult IStartupPorts::OpenDefTemplate(TMain& main)
     }
     if (!form)
         return TOpenResult::Failed;
-    form->TheGrid->FName = UntitledName();
+    form->TheGrid->FileState().FName = UntitledName();
     form->UpdateCaption();
     return TOpenResult::Opened;
 }

@@ -54,9 +54,9 @@ TAddPuzCluesDi::TAddPuzCluesDi(QWidget* owner, const TAddPuzCluesServices& servi
     setObjectName(QStringLiteral("AddPuzCluesDi"));
     setWindowTitle(QStringLiteral("Agregar pistas a base de datos"));
     if (Grid) {
-        m_gridOriginal = Grid->Database;
+        m_gridOriginal = Grid->ClueSettings().Database;
         m_gridOriginalChanged = Grid->HasChanged();
-        Database = dynamic_cast<TClueDatabase*>(Grid->Database);
+        Database = dynamic_cast<TClueDatabase*>(Grid->ClueSettings().Database);
     }
 
     auto* left = new QWidget(this);
@@ -261,7 +261,7 @@ bool TAddPuzCluesDi::SelectDatabase(const QString& name)
     m_borrowed = db;
     Database = db;
     if (Grid)
-        Grid->Database = db;
+        Grid->ClueSettings().Database = db;
     FillFieldCombos();
     UpdateOK();
     return true;
@@ -515,8 +515,8 @@ void TAddPuzCluesDi::RestoreGridDatabase()
     }
     if (m_gridOriginal) {
         // The grid keeps its own borrow; the dialog's is given back.
-        if (Grid->Database != m_gridOriginal) {
-            Grid->Database = m_gridOriginal;
+        if (Grid->ClueSettings().Database != m_gridOriginal) {
+            Grid->ClueSettings().Database = m_gridOriginal;
             Grid->SetHasChanged(m_gridOriginalChanged);
         }
         if (m_borrowed && m_services.Pool)

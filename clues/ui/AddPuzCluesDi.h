@@ -134,7 +134,7 @@ private:
 
     TAddPuzCluesServices m_services;
     // The grid's own database, whatever kind of database object it is.
-    decltype(TGrid::Database) m_gridOriginal = nullptr;
+    decltype(TGridClueSettings::Database) m_gridOriginal = nullptr;
     bool m_gridOriginalChanged = false;
     TClueDatabase* m_borrowed = nullptr;
     bool m_restored = false;

@@ -393,7 +393,7 @@ void TEditDi::SetGrid(TGrid* grid)
         throw EAbort();
     }
 
-    TFont answerFont = grid->Font;
+    TFont answerFont = grid->Look().Font;
     answerFont.SetSize(10);
     QFont lightFont = answerFont.Font();
     lightFont.setPointSize(10);
@@ -403,7 +403,7 @@ void TEditDi::SetGrid(TGrid* grid)
     OrigGridPos = pos;
     auto complete = [&](bool across) {
         const std::vector<TSquare*> squares = grid->GetWordSquares(pos, across, false);
-        if (int(squares.size()) < std::max(grid->MinWdLen, 1))
+        if (int(squares.size()) < std::max(grid->Fill().MinWdLen, 1))
             return false;
         for (const TSquare* sq : squares)
             if (sq->IsBlank())
@@ -464,7 +464,7 @@ bool TEditDi::Editable(const TSquare* sq, bool across) const
     if (!sq->IsLet() || !sq->HasClueStartDirec(across))
         return false;
     const std::vector<TSquare*> squares = FGrid->GetWordSquares(sq->Pos(), across, false);
-    if (int(squares.size()) < std::max(FGrid->MinWdLen, 1))
+    if (int(squares.size()) < std::max(FGrid->Fill().MinWdLen, 1))
         return false;
     for (const TSquare* s : squares)
         if (s->IsBlank())
@@ -556,7 +556,7 @@ void TEditDi::SetClue(bool CheckTabs, bool RedoSolution)
     else
         number = grid.ClueNumberStr(GridSqPos);
     NumberEdit->setText(number);
-    const bool normal = grid.ClueProps.ClueNumbering == TClueNumbering::ClNormal;
+    const bool normal = grid.ClueSettings().ClueProps.ClueNumbering == TClueNumbering::ClNormal;
     NumberEdit->setVisible(normal);
     NumberLabel->setVisible(normal);
     setWindowTitle(QStringLiteral("Editar Pista: ") + number + QLatin1Char(' ') + DirectionWord(Across));
@@ -859,7 +859,7 @@ void TEditDi::EditLinks()
 {
     if (!FGrid || !GridSq)
         return;
-    if (FGrid->ClueProps.ClueNumbering == TClueNumbering::ClByPosition) {
+    if (FGrid->ClueSettings().ClueProps.ClueNumbering == TClueNumbering::ClByPosition) {
         MsgBox(QStringLiteral("No puede vincular pistas donde estén numeradas por posición"),
                QStringLiteral("Vincular Pistas"), MB_ICONERROR);
         return;

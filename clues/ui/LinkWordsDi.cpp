@@ -154,8 +154,8 @@ QString TLinkWordsDi::ItemAnswer(const TWordSlotId& id) const
 void TLinkWordsDi::SetWords(TGrid& grid, const TWordSlotIds* chainIds)
 {
     TheGrid = &grid;
-    m_aText = grid.ClueProps.AText.isNull() ? QLatin1Char('A') : grid.ClueProps.AText;
-    m_dText = grid.ClueProps.DText.isNull() ? QLatin1Char('D') : grid.ClueProps.DText;
+    m_aText = grid.ClueSettings().ClueProps.AText.isNull() ? QLatin1Char('A') : grid.ClueSettings().ClueProps.AText;
+    m_dText = grid.ClueSettings().ClueProps.DText.isNull() ? QLatin1Char('D') : grid.ClueSettings().ClueProps.DText;
     Words->clear();
     LinkWords->clear();
     StartSlots.clear();

@@ -562,7 +562,8 @@ void TExportDi::Prepare(TGrid* grid)
         DisabledFormats.Include(ExfAcross);
         AcMsg->setText(QStringLiteral("Tamaño no soportado"));
     }
-    const bool byPosition = grid->HasClues() && grid->ClueProps.ClueNumbering == TClueNumbering::ClByPosition;
+    const bool byPosition
+        = grid->HasClues() && grid->ClueSettings().ClueProps.ClueNumbering == TClueNumbering::ClByPosition;
     for (const char* name : {"RTFClueLineSeparator", "RTFClueLineSeparatorLabel", "RTFEndCluePeriods",
                              "TxtClueLineSeparator", "TxtClueLineSeparatorLabel"})
         Find<QWidget>(name)->setVisible(byPosition);
@@ -620,11 +621,11 @@ void TExportDi::Prepare(TGrid* grid)
     bool bent = false;
     for (int i = 0; i < grid->xmaxymax() && !bent; ++i)
         bent = grid->Square(i)->GetLinkedDirec(true) || grid->Square(i)->GetLinkedDirec(false);
-    const int charset = grid->Font.Charset();
+    const int charset = grid->Look().Font.Charset();
     BasicEPSCapable = grid->PasteImages.empty() && !bent && !grid->IsWordSearch() && (charset == 0 || charset == 1);
     Find<QRadioButton>("EPSBasicPS")->setEnabled(BasicEPSCapable);
     EPSRules();
-    const QString fontName = grid->Font.Name();
+    const QString fontName = grid->Look().Font.Name();
     int fontIndex = 12;
     if (fontName.contains(QStringLiteral("Roman")))
         fontIndex = 28;
@@ -636,9 +637,9 @@ void TExportDi::Prepare(TGrid* grid)
         fontIndex = 0;
     else if (fontName.contains(QStringLiteral("alatino")) || fontName.contains(QStringLiteral("tiqua")))
         fontIndex = 24;
-    if (grid->Font.Style() & fsBold)
+    if (grid->Look().Font.Style() & fsBold)
         fontIndex += 1;
-    if (grid->Font.Style() & fsItalic)
+    if (grid->Look().Font.Style() & fsItalic)
         fontIndex += 2;
     Find<QComboBox>("EPSFont")->setCurrentIndex(fontIndex);
     if (first >= 0)

@@ -312,7 +312,7 @@ void TExportWebStaticDi::Initial(TGrid* grid)
     if (reg && reg->GetDataType(QStringLiteral("HTML col size")) == TRegDataType::rdInteger)
         // The spin box keeps the value within 2 to 5.
         NumCols->setValue(reg->ReadInteger(QStringLiteral("HTML col size")));
-    if (grid->Numbering == TNumberingMethod::ByLetter)
+    if (grid->ClueSettings().Numbering == TNumberingMethod::ByLetter)
         HTMClues->setText(QStringLiteral("Grilla de código"));
     if (!grid->HasClues() && !grid->IsWordSearch()) {
         Cols->setChecked(false);

@@ -39,8 +39,8 @@ void TGridControl::SetGrid(TGrid* grid)
     if (!m_grid)
         return;
     m_grid->SetView(this);
-    if (m_grid->CellSize < TGrid::MinCellSize)
-        m_grid->SetCellSizeForScreen(m_grid->CellSize);
+    if (m_grid->Layout().CellSize < TGrid::MinCellSize)
+        m_grid->SetCellSizeForScreen(m_grid->Layout().CellSize);
     else
         ZoomChanged();
 }
@@ -51,9 +51,9 @@ void TGridControl::ZoomChanged()
         return;
     setFixedSize(m_grid->GridPixelWidth(), m_grid->GridPixelHeight());
     // Arrow clicks on the scroll bars move by one cell.
-    if (QAbstractScrollArea* area = ScrollArea(); area && m_grid->CellSize > 0) {
-        area->horizontalScrollBar()->setSingleStep(m_grid->CellSize);
-        area->verticalScrollBar()->setSingleStep(m_grid->CellSize);
+    if (QAbstractScrollArea* area = ScrollArea(); area && m_grid->Layout().CellSize > 0) {
+        area->horizontalScrollBar()->setSingleStep(m_grid->Layout().CellSize);
+        area->verticalScrollBar()->setSingleStep(m_grid->Layout().CellSize);
     }
     RedrawAll();
     emit zoomChanged();
@@ -95,8 +95,8 @@ void TGridControl::EnsureBuffer()
 
 void TGridControl::PrepareCanvas(TCanvas& canvas) const
 {
-    canvas.SetFont(m_grid->Font);
-    canvas.SetFontHeight(m_grid->LetterFontHeight(m_grid->CellSize));
+    canvas.SetFont(m_grid->Look().Font);
+    canvas.SetFontHeight(m_grid->LetterFontHeight(m_grid->Layout().CellSize));
     canvas.SetBkMode(TRANSPARENT);
     canvas.SetTextAlign(TA_CENTER | TA_TOP);
     // The buffer starts at the first pixel shown, not at the control's edge.
@@ -135,15 +135,15 @@ void TGridControl::RedrawAll()
     // to paint; EnsureBuffer paints everything shown into a fresh buffer.
     m_buffer = QImage();
     m_bufRect = QRect();
-    if (m_grid->CellSize > 0)
+    if (m_grid->Layout().CellSize > 0)
         EnsureBuffer();
     update();
 }
 
 QRect TGridControl::CellsToPixels(const QRect& cells) const
 {
-    const int cs = m_grid->CellSize, off = m_grid->DrawOriginOffset();
-    const int margin = m_grid->BarWidth + m_grid->LineWidth + m_grid->BorderWidth;
+    const int cs = m_grid->Layout().CellSize, off = m_grid->DrawOriginOffset();
+    const int margin = m_grid->Layout().BarWidth + m_grid->Layout().LineWidth + m_grid->Layout().BorderWidth;
     const QRect r(off + (cells.left() - 1) * cs - margin, off + (cells.top() - 1) * cs - margin,
                   cells.width() * cs + 2 * margin, cells.height() * cs + 2 * margin);
     return r & rect();
@@ -174,7 +174,7 @@ void TGridControl::EraseCursor()
 
 void TGridControl::DrawCursor()
 {
-    if (!m_grid || m_grid->FillerState != TFillState::NoFill)
+    if (!m_grid || m_grid->Fill().FillerState != TFillState::NoFill)
         return;
     if (m_grid->CurSq()->Selected() && !hasFocus())
         return;
@@ -244,7 +244,7 @@ void TGridControl::MoveMouseTo(const QPoint& gridPoint)
 void TGridControl::ApplyZoom()
 {
     if (m_grid)
-        m_grid->SetCellSizeForScreen(m_grid->CellSize);
+        m_grid->SetCellSizeForScreen(m_grid->Layout().CellSize);
 }
 
 TColor TGridControl::WindowTextColor() const
@@ -254,7 +254,7 @@ TColor TGridControl::WindowTextColor() const
 
 void TGridControl::paintEvent(QPaintEvent* event)
 {
-    if (m_grid && m_grid->CellSize > 0)
+    if (m_grid && m_grid->Layout().CellSize > 0)
         EnsureBuffer();
     QPainter p(this);
     for (const QRect& r : event->region()) {
@@ -370,8 +370,8 @@ void TGridControl::keyPressEvent(QKeyEvent* event)
             m_grid->GridKeyPress(ch);
             consumed = true;
         }
-    } else if (m_grid->AltKeyUsed) {
-        m_grid->AltKeyUsed = false; // the character Alt+arrow would deliver
+    } else if (m_grid->Input().AltKeyUsed) {
+        m_grid->Input().AltKeyUsed = false; // the character Alt+arrow would deliver
     }
     if (consumed)
         event->accept();

@@ -151,7 +151,7 @@ void TResizeDi::SelectSqs()
     for (int y = kept.top(); y <= kept.bottom(); ++y)
         for (int x = kept.left(); x <= kept.right(); ++x)
             Grid->GetSq(x, y)->SetSelected(true);
-    Grid->SomeSel = !kept.isEmpty();
+    Grid->Input().SomeSel = !kept.isEmpty();
     if (Grid->View())
         Grid->View()->RedrawAll();
 }

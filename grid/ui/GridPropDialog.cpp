@@ -316,119 +316,124 @@ TGridPropDialog::TGridPropDialog(QWidget* parent)
 void TGridPropDialog::BindControls()
 {
     // A colour box stores its colour only when one is chosen.
-    auto colour = [this](TColorComboBox* box, TColor TGrid::*field) {
-        m_bindings.Row([box, field](const TGrid& g) { box->SetSelectedColor(g.*field); },
+    auto colour = [this](TColorComboBox* box, TColor TGridLook::*field) {
+        m_bindings.Row([box, field](const TGrid& g) { box->SetSelectedColor(g.Look().*field); },
                        [box, field](TGrid& g) {
                            if (box->HasChoice())
-                               g.*field = box->SelectedColor();
+                               g.Look().*field = box->SelectedColor();
                        });
     };
-    auto cellSize = [this](QLineEdit* box, int TGrid::*field) {
-        m_bindings.Row([box, field](const TGrid& g) { box->setText(PictureCellSizeText(g.*field)); },
+    auto cellSize = [this](QLineEdit* box, int TGridLook::*field) {
+        m_bindings.Row([box, field](const TGrid& g) { box->setText(PictureCellSizeText(g.Look().*field)); },
                        [box, field](TGrid& g) {
                            if (const std::optional<int> v = ParsePictureCellSize(box->displayText()))
-                               g.*field = *v;
+                               g.Look().*field = *v;
                        });
     };
     TBindings<TGrid>& b = m_bindings;
-    b.Spin(LetterSizeSpin, [](auto& g) { return &g.FSizeRatios.Letter; });
-    b.Spin(LineWidthSpin, [](auto& g) { return &g.FSizeRatios.Lines; });
-    b.Spin(BarWidthSpin, [](auto& g) { return &g.FSizeRatios.Bars; });
-    b.Spin(NumberSizeSpin, [](auto& g) { return &g.FSizeRatios.Number; });
-    colour(BlockColCombo, &TGrid::DefBlockCol);
-    colour(ClueSqCombo, &TGrid::FDefClueBackCol);
-    colour(ColCombo, &TGrid::GridColor);
-    b.Row([this](const TGrid& g) { LetCol->SetSelectedColor(g.Font.Color()); },
+    b.Spin(LetterSizeSpin, [](auto& g) { return &g.Look().FSizeRatios.Letter; });
+    b.Spin(LineWidthSpin, [](auto& g) { return &g.Look().FSizeRatios.Lines; });
+    b.Spin(BarWidthSpin, [](auto& g) { return &g.Look().FSizeRatios.Bars; });
+    b.Spin(NumberSizeSpin, [](auto& g) { return &g.Look().FSizeRatios.Number; });
+    colour(BlockColCombo, &TGridLook::DefBlockCol);
+    colour(ClueSqCombo, &TGridLook::FDefClueBackCol);
+    colour(ColCombo, &TGridLook::GridColor);
+    b.Row([this](const TGrid& g) { LetCol->SetSelectedColor(g.Look().Font.Color()); },
           [this](TGrid& g) {
               if (LetCol->HasChoice())
-                  g.Font.SetColor(LetCol->SelectedColor());
+                  g.Look().Font.SetColor(LetCol->SelectedColor());
           });
     // Numbers without a colour of their own are drawn in the letters': the
     // box shows that colour, which stays the default unless the user
     // chooses another.
     b.Row(
         [this](const TGrid& g) {
-            NumWasDefault = g.NumFontColor == clNone || g.NumFontColor == clDefault;
-            NumCol->SetSelectedColor(NumWasDefault ? g.Font.Color() : g.NumFontColor);
+            NumWasDefault = g.Look().NumFontColor == clNone || g.Look().NumFontColor == clDefault;
+            NumCol->SetSelectedColor(NumWasDefault ? g.Look().Font.Color() : g.Look().NumFontColor);
             NumShown = NumCol->SelectedColor();
         },
         [this](TGrid& g) {
             if (NumCol->HasChoice() && !(NumWasDefault && NumCol->SelectedColor() == NumShown))
-                g.NumFontColor = NumCol->SelectedColor();
+                g.Look().NumFontColor = NumCol->SelectedColor();
         });
     // The keyword box shows the line colour for a default keyword colour,
     // which stays the default unless the user chooses another.
     b.Row(
         [this](const TGrid& g) {
-            KeyWordWasDefault = g.KeyWordColor == clDefault;
-            KeyWordCombo->SetSelectedColor(KeyWordWasDefault ? g.GridColor : g.KeyWordColor);
+            KeyWordWasDefault = g.WordSearch().KeyWordColor == clDefault;
+            KeyWordCombo->SetSelectedColor(KeyWordWasDefault ? g.Look().GridColor : g.WordSearch().KeyWordColor);
             KeyWordShown = KeyWordCombo->SelectedColor();
         },
         [this](TGrid& g) {
             if (KeyWordCombo->HasChoice() && !(KeyWordWasDefault && KeyWordCombo->SelectedColor() == KeyWordShown))
-                g.KeyWordColor = KeyWordCombo->SelectedColor();
+                g.WordSearch().KeyWordColor = KeyWordCombo->SelectedColor();
         });
-    b.Radio(NumberingButs, &TGrid::Numbering);
-    cellSize(PuzSizeBox, &TGrid::PuzSize);
-    cellSize(SolSizeBox, &TGrid::SolSize);
-    b.Spin(ZoomBox, &TGrid::Zoom);
-    b.Check(ThickBorderCheck, &TGrid::ThickBorder);
-    b.Check(noLines, &TGrid::HideLines);
-    b.Radio(Columns, &TGrid::ColumnNumbering);
-    b.Radio(Rows, &TGrid::RowNumbering);
-    b.Check(NoBlocksBox, &TGrid::NoBlocks, true);
-    b.Check(NoBarsBox, &TGrid::NoBars, true);
-    b.Check(NumberSides, &TGrid::NumberedSides);
-    b.Check(ItBlockStyle, &TGrid::ItBlocks);
-    b.Spin(ItBlockMar, &TGrid::ItBlockFrac);
-    b.Radio(WordSearchLines, &TGrid::WordSearchLines);
-    b.Check(CopyrightBelow, &TGrid::CopyrightBelowGrid);
-    b.Only([](const TGrid& g) { return g.CopyrightBelowGrid; },
+    b.Radio(NumberingButs, [](auto& g) { return &g.ClueSettings().Numbering; });
+    cellSize(PuzSizeBox, &TGridLook::PuzSize);
+    cellSize(SolSizeBox, &TGridLook::SolSize);
+    b.Spin(ZoomBox, [](auto& g) { return &g.Look().Zoom; });
+    b.Check(ThickBorderCheck, [](auto& g) { return &g.Look().ThickBorder; });
+    b.Check(noLines, [](auto& g) { return &g.Look().HideLines; });
+    b.Radio(Columns, [](auto& g) { return &g.Look().ColumnNumbering; });
+    b.Radio(Rows, [](auto& g) { return &g.Look().RowNumbering; });
+    b.Check(
+        NoBlocksBox, [](auto& g) { return &g.EditRules().NoBlocks; }, true);
+    b.Check(
+        NoBarsBox, [](auto& g) { return &g.EditRules().NoBars; }, true);
+    b.Check(NumberSides, [](auto& g) { return &g.Look().NumberedSides; });
+    b.Check(ItBlockStyle, [](auto& g) { return &g.Look().ItBlocks; });
+    b.Spin(ItBlockMar, [](auto& g) { return &g.Look().ItBlockFrac; });
+    b.Radio(WordSearchLines, [](auto& g) { return &g.WordSearch().WordSearchLines; });
+    b.Check(CopyrightBelow, [](auto& g) { return &g.Look().CopyrightBelowGrid; });
+    b.Only([](const TGrid& g) { return g.Look().CopyrightBelowGrid; },
            [this](TBindings<TGrid>& c) {
-               c.Spin(CopyrightSize, &TGrid::CopyrightSize);
-               c.Check(CopyrightSolCheck, &TGrid::CopyrightSol);
+               c.Spin(CopyrightSize, [](auto& g) { return &g.Look().CopyrightSize; });
+               c.Check(CopyrightSolCheck, [](auto& g) { return &g.Look().CopyrightSol; });
            });
-    b.Row([this](const TGrid& g) { ClueSqLines->setCurrentRow(ClueSqLinesIndex(g.DefClueSqLines, g.DefHalfLines)); },
-          [this](TGrid& g) {
-              if (QListWidgetItem* entry = ClueSqLines->currentItem()) {
-                  const TClueSqLines l = ClueSqLinesOfEntry(entry->text());
-                  g.DefHalfLines = l.half;
-                  g.DefClueSqLines = l.lines;
-              }
-          });
-    b.Spin(HalfPercent, &TGrid::HalfLinePercent);
-    b.Check(EvenVerticalSpacing, &TGrid::EvenVerticalSpacing);
-    b.Spin(DividerWidth, &TGrid::ClueSqDividerWidth);
-    b.Check(ClueSqLineWid, &TGrid::FullLengthClueDividers);
-    b.Check(ClueSqInSol, &TGrid::ClueSquaresInSol);
+    b.Row(
+        [this](const TGrid& g) {
+            ClueSqLines->setCurrentRow(ClueSqLinesIndex(g.Look().DefClueSqLines, g.Look().DefHalfLines));
+        },
+        [this](TGrid& g) {
+            if (QListWidgetItem* entry = ClueSqLines->currentItem()) {
+                const TClueSqLines l = ClueSqLinesOfEntry(entry->text());
+                g.Look().DefHalfLines = l.half;
+                g.Look().DefClueSqLines = l.lines;
+            }
+        });
+    b.Spin(HalfPercent, [](auto& g) { return &g.Look().HalfLinePercent; });
+    b.Check(EvenVerticalSpacing, [](auto& g) { return &g.Look().EvenVerticalSpacing; });
+    b.Spin(DividerWidth, [](auto& g) { return &g.Look().ClueSqDividerWidth; });
+    b.Check(ClueSqLineWid, [](auto& g) { return &g.Look().FullLengthClueDividers; });
+    b.Check(ClueSqInSol, [](auto& g) { return &g.Look().ClueSquaresInSol; });
     b.Row(
         [this](const TGrid& g) {
             if (QAbstractButton* button = DefBlockType->button(g.DefClueBlock() ? 1 : 0))
                 button->setChecked(true);
         },
         [this](TGrid& g) { g.SetDefClueBlock(DefBlockType->checkedId() == 1); });
-    b.Row([this](const TGrid& g) { (g.ArrowStyle.Custom ? CustomArrows : DefArrow)->setChecked(true); },
-          [this](TGrid& g) { g.ArrowStyle.Custom = CustomArrows->isChecked(); });
+    b.Row([this](const TGrid& g) { (g.Look().ArrowStyle.Custom ? CustomArrows : DefArrow)->setChecked(true); },
+          [this](TGrid& g) { g.Look().ArrowStyle.Custom = CustomArrows->isChecked(); });
     // The sizes are shown only for custom arrows, so only those are read
     // back: the boxes keep another puzzle's values otherwise.
-    b.Only([](const TGrid& g) { return g.ArrowStyle.Custom; },
+    b.Only([](const TGrid& g) { return g.Look().ArrowStyle.Custom; },
            [this](TBindings<TGrid>& c) {
-               c.Spin(StraightStartSp, [](auto& g) { return &g.ArrowStyle.StraightLen; });
-               c.Spin(HeadLenSp, [](auto& g) { return &g.ArrowStyle.HeadLen; });
-               c.Spin(HeadWidthSp, [](auto& g) { return &g.ArrowStyle.HeadWidth; });
-               c.Spin(BendStartSp, [](auto& g) { return &g.ArrowStyle.BendStart; });
-               c.Spin(BendEndSp, [](auto& g) { return &g.ArrowStyle.BendEnd; });
-               c.Spin(ArrowidthSp, [](auto& g) { return &g.ArrowStyle.LineWidth; });
-               c.Spin(SideOffsetSp, [](auto& g) { return &g.ArrowStyle.BendSideOffset; });
-               c.Check(ContinueArrow, [](auto& g) { return &g.ArrowStyle.ContinuedWords; });
+               c.Spin(StraightStartSp, [](auto& g) { return &g.Look().ArrowStyle.StraightLen; });
+               c.Spin(HeadLenSp, [](auto& g) { return &g.Look().ArrowStyle.HeadLen; });
+               c.Spin(HeadWidthSp, [](auto& g) { return &g.Look().ArrowStyle.HeadWidth; });
+               c.Spin(BendStartSp, [](auto& g) { return &g.Look().ArrowStyle.BendStart; });
+               c.Spin(BendEndSp, [](auto& g) { return &g.Look().ArrowStyle.BendEnd; });
+               c.Spin(ArrowidthSp, [](auto& g) { return &g.Look().ArrowStyle.LineWidth; });
+               c.Spin(SideOffsetSp, [](auto& g) { return &g.Look().ArrowStyle.BendSideOffset; });
+               c.Check(ContinueArrow, [](auto& g) { return &g.Look().ArrowStyle.ContinuedWords; });
            });
-    b.Check(HideArrows, [](auto& g) { return &g.ArrowStyle.Hidden; });
+    b.Check(HideArrows, [](auto& g) { return &g.Look().ArrowStyle.Hidden; });
 }
 
 void TGridPropDialog::ShowGrid(TGrid& grid)
 {
     LastGrid = &grid;
-    StartNumbered = grid.Numbered;
+    StartNumbered = grid.ClueSettings().Numbered;
     // Roman numerals only go to 16.
     ColumnsRoman->setVisible(grid.xmax() <= 16);
     RowsRoman->setVisible(grid.ymax() <= 16);
@@ -488,8 +493,8 @@ void TGridPropDialog::Changeallsquarestomatchthis1Click()
         return;
     TGrid& g = *LastGrid;
     const TClueSqLines l = ClueSqLinesOfEntry(ClueSqLines->currentItem()->text());
-    g.DefHalfLines = l.half;
-    g.DefClueSqLines = l.lines;
+    g.Look().DefHalfLines = l.half;
+    g.Look().DefClueSqLines = l.lines;
     g.ForceChangeClueSqLines();
 }
 

@@ -338,11 +338,12 @@ void TPropertyBox::SetSq(const TSquare& s, TGrid& grid)
 {
     m_grid = &grid;
     // The edits show the puzzle's letters in the grid's own font.
-    QFont font = grid.Font.Font();
+    QFont font = grid.Look().Font.Font();
     font.setPointSize(10);
     for (QLineEdit* e : {LetText, RightNum, LeftNum})
         e->setFont(font);
-    const QString frame = QStringLiteral("QFrame { border: 1px solid %1; }").arg(ToQColor(grid.GridColor).name());
+    const QString frame
+        = QStringLiteral("QFrame { border: 1px solid %1; }").arg(ToQColor(grid.Look().GridColor).name());
     for (const char* name : {"Shape1", "Shape2"})
         if (auto* f = findChild<QFrame*>(QLatin1String(name)))
             f->setStyleSheet(frame);
@@ -429,12 +430,12 @@ void TPropertyBox::SelectAllLetters()
 void TPropertyBox::SetColorBoxesForKind()
 {
     const TBlock kind = m_viewSq->SqType();
-    const TColor fontColor = m_grid->Font.Color();
-    const TColor foreDefault = kind == TBlock::Block ? m_grid->DefBlockCol : fontColor;
+    const TColor fontColor = m_grid->Look().Font.Color();
+    const TColor foreDefault = kind == TBlock::Block ? m_grid->Look().DefBlockCol : fontColor;
     ForegroundColor->SetEntries(false, kind != TBlock::Void, foreDefault);
     if (kind != TBlock::Void)
         ForegroundColor->SetSelected(clDefault);
-    BackgroundColor->SetEntries(true, kind == TBlock::ClueBlock, m_grid->FDefClueBackCol);
+    BackgroundColor->SetEntries(true, kind == TBlock::ClueBlock, m_grid->Look().FDefClueBackCol);
     BackgroundColor->SetSelected(kind == TBlock::ClueBlock ? clDefault : clNone);
     CircleColor->SetEntries(false, true, fontColor);
     CircleColor->SetSelected(clDefault);
@@ -476,8 +477,8 @@ void TPropertyBox::SetControlsFromModel()
 void TPropertyBox::ChangeSqType(TBlock kind)
 {
     TPropSquare& m = *m_viewSq;
-    m.SetBlockColor(m_grid->DefBlockCol);
-    m.SetForeColor(m_grid->Font.Color());
+    m.SetBlockColor(m_grid->Look().DefBlockCol);
+    m.SetForeColor(m_grid->Look().Font.Color());
     m.SetBackColor(clNone);
     m.SetModelKind(kind);
     for (QPushButton* b : {LetButton, BlockButton, VoidButton, ClueButton})

@@ -721,8 +721,8 @@ void TStartWizDi::ApplyCodedAlphabet()
         return;
     TGrid* g = FormGrid();
     const QString alphabet = m_alphabet->text().trimmed().left(63);
-    if (alphabet != g->AlphabetW)
-        g->AlphabetW = alphabet;
+    if (alphabet != g->Kind().AlphabetW)
+        g->Kind().AlphabetW = alphabet;
     g->GenerateWorkoutSolution();
 }
 
@@ -760,7 +760,7 @@ void TStartWizDi::ShowPreview(QLabel* target, bool byWidth)
     QImage image;
     if (byWidth) {
         const int res = std::max<int>(
-            1, int(int64_t(target->width()) * 9 / 10 * 2540 / (int64_t(g->xmax()) * std::max(1, g->SolSize))));
+            1, int(int64_t(target->width()) * 9 / 10 * 2540 / (int64_t(g->xmax()) * std::max(1, g->Look().SolSize))));
         image = g->GetBitmap(ExpSolution, res);
     } else {
         image = g->GetPreviewBitmap(target->height());
@@ -859,7 +859,7 @@ void TStartWizDi::TemClick()
         if (MakeStyle == TMakeStyle::msCoded && TemIndex() >= 0) {
             NewSize = QPoint(0, 0);
             Prepare(TemIndex(), false);
-            m_alphabet->setText(FormGrid()->AlphabetW);
+            m_alphabet->setText(FormGrid()->Kind().AlphabetW);
             Discard();
         }
     } catch (const std::exception&) {
@@ -1076,8 +1076,8 @@ void TStartWizDi::SetUpSudoku()
     }
     if (!g->IsSudoku())
         g->SetSudoku();
-    g->AlphabetW = symbols.trimmed();
-    g->SudokuStrings = CustomSudokuStrings;
+    g->Kind().AlphabetW = symbols.trimmed();
+    g->Kind().SudokuStrings = CustomSudokuStrings;
     g->MakeSudokuGrid(bx, by);
     m_host->ActivateForm(TheForm);
     // The random fill needs the solver: without one the new sudoku stays

@@ -248,7 +248,7 @@ void TMainHeaderDi::SetGrid(TGrid* grid, bool useB)
     if (grid == AGrid && tab == PuzTabs->currentIndex() && !MustReset)
         return;
     AGrid = grid;
-    const QStringList& source = grid && !grid->Headers.isEmpty() ? grid->Headers : DefL;
+    const QStringList& source = grid && !grid->Texts().Headers.isEmpty() ? grid->Texts().Headers : DefL;
     {
         const QSignalBlocker blockTabs(PuzTabs);
         const QSignalBlocker blockSame(SameHeads);
@@ -404,7 +404,7 @@ QStringList TMainHeaderDi::ComposeHeaders() const
 void TMainHeaderDi::Button1Click()
 {
     if (AGrid) {
-        AGrid->Headers = ComposeHeaders();
+        AGrid->Texts().Headers = ComposeHeaders();
         AGrid->SetHasChanged(true);
     }
     MustReset = false;
@@ -426,7 +426,7 @@ void TMainHeaderDi::Button4Click()
 {
     MustReset = true;
     if (AGrid) {
-        AGrid->Headers.clear();
+        AGrid->Texts().Headers.clear();
         AGrid->SetHasChanged(true);
     }
     accept();

@@ -378,8 +378,8 @@ void TThePrintDi::PDFButClick()
     request.title = QStringLiteral("Guardar PDF");
     request.defaultExt = QStringLiteral("pdf");
     request.fileTypes = {TFileType{QStringLiteral("PDF"), {QStringLiteral("*.pdf")}}};
-    if (TheGrid && !TheGrid->FName.isEmpty()) {
-        const QFileInfo info(TheGrid->FName);
+    if (TheGrid && !TheGrid->FileState().FName.isEmpty()) {
+        const QFileInfo info(TheGrid->FileState().FName);
         request.folder = info.absolutePath();
         request.fileName = info.completeBaseName() + QStringLiteral(".pdf");
     }

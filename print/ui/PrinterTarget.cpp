@@ -122,14 +122,14 @@ bool TPrinterTarget::Aborted() const
 
 void WritePreview(TPrintout& printout, TGrid& grid, QPrinter& printer)
 {
-    const int oldCellSize = grid.CellSize;
-    const bool oldLines = grid.UseLines;
-    if (!grid.ThickBorder)
-        grid.UseLines = true;
+    const int oldCellSize = grid.Layout().CellSize;
+    const bool oldLines = grid.Look().UseLines;
+    if (!grid.Look().ThickBorder)
+        grid.Look().UseLines = true;
     TPrinterTarget target(printer, true);
     auto restore = [&] {
-        if (grid.UseLines != oldLines) {
-            grid.UseLines = oldLines;
+        if (grid.Look().UseLines != oldLines) {
+            grid.Look().UseLines = oldLines;
             grid.SetCellSizeForScreen(oldCellSize);
         }
     };

@@ -18,8 +18,9 @@ class ClueRichEdit : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        grid.ClueFont = TFont(QStringLiteral("Arial"), 10);
-        grid.ClueFontList = {QStringLiteral("fnil\\fcharset0 Arial;"), QStringLiteral("fnil\\fcharset204 Arial;")};
+        grid.ClueSettings().ClueFont = TFont(QStringLiteral("Arial"), 10);
+        grid.ClueSettings().ClueFontList
+            = {QStringLiteral("fnil\\fcharset0 Arial;"), QStringLiteral("fnil\\fcharset204 Arial;")};
         grid.ClueFontListChange();
         grid.SetHasChanged(false);
     }
@@ -34,7 +35,7 @@ protected:
 
     QString Tagged(const TClue& c) const
     {
-        return RTFToTaggedText(QString::fromLatin1(c.RTFClue), grid.ClueStartRTF, false);
+        return RTFToTaggedText(QString::fromLatin1(c.RTFClue), grid.ClueSettings().ClueStartRTF, false);
     }
 
     TGrid grid{5, 5};
@@ -42,7 +43,7 @@ protected:
 
 TEST_F(ClueRichEdit, FontListBuildsTheClueHead)
 {
-    EXPECT_EQ(grid.ClueStartRTF,
+    EXPECT_EQ(grid.ClueSettings().ClueStartRTF,
               QStringLiteral("{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}"
                              "{\\f1\\fnil\\fcharset204 Arial;}}"));
 }
@@ -78,7 +79,7 @@ TEST_F(ClueRichEdit, StoredFragmentsKeepTheirFormatting)
         EXPECT_FALSE(clue.RTFClue.contains("\\fonttbl")) << c.rtf;
         EXPECT_EQ(Tagged(clue), c.tagged) << clue.RTFClue.constData();
         EXPECT_EQ(GetCluePlainText(clue, grid), c.plain);
-        EXPECT_EQ(grid.ClueFontList.size(), 2) << "no new fonts: " << clue.RTFClue.constData();
+        EXPECT_EQ(grid.ClueSettings().ClueFontList.size(), 2) << "no new fonts: " << clue.RTFClue.constData();
     }
     EXPECT_TRUE(grid.HasChanged());
 }
@@ -129,15 +130,15 @@ TEST_F(ClueRichEdit, PlainClues)
 
 TEST_F(ClueRichEdit, MergeAddsAndRenumbersFonts)
 {
-    grid.ClueFontList = {QStringLiteral("fnil\\fcharset2 Symbol;")};
+    grid.ClueSettings().ClueFontList = {QStringLiteral("fnil\\fcharset2 Symbol;")};
     grid.ClueFontListChange();
     QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset2 Symbol;}}"
                      "\\pard\\f0\\fs20 a\\f1 b\\f0 c\\fs24\\par}";
     MergeClueFontTable(grid, rtf);
-    EXPECT_EQ(grid.ClueFontList,
+    EXPECT_EQ(grid.ClueSettings().ClueFontList,
               (QStringList{QStringLiteral("fnil\\fcharset2 Symbol;"), QStringLiteral("fnil\\fcharset0 Arial;")}));
     EXPECT_EQ(rtf, QByteArray("{\\pard\\f1\\fs20 a\\f0 b\\f1 c\\fs24\\par"));
-    EXPECT_TRUE(grid.ClueStartRTF.contains(QLatin1StringView("{\\f1\\fnil\\fcharset0 Arial;}")));
+    EXPECT_TRUE(grid.ClueSettings().ClueStartRTF.contains(QLatin1StringView("{\\f1\\fnil\\fcharset0 Arial;}")));
 }
 
 TEST_F(ClueRichEdit, MergeKeepsFontTenApartFromFontOne)
@@ -145,7 +146,7 @@ TEST_F(ClueRichEdit, MergeKeepsFontTenApartFromFontOne)
     QStringList fonts;
     for (int i = 0; i <= 10; ++i)
         fonts << QStringLiteral("fnil\\fcharset0 F%1;").arg(i);
-    grid.ClueFontList = fonts;
+    grid.ClueSettings().ClueFontList = fonts;
     grid.ClueFontListChange();
     // Font 1 of the document is the grid's font 2; font 10 stays 10.
     QByteArray rtf
@@ -156,7 +157,7 @@ TEST_F(ClueRichEdit, MergeKeepsFontTenApartFromFontOne)
           "\\f1 a\\f10 b\\f2 c}";
     MergeClueFontTable(grid, rtf);
     EXPECT_EQ(rtf, QByteArray("{\\f2 a\\f10 b\\f1 c"));
-    EXPECT_EQ(grid.ClueFontList.size(), 11);
+    EXPECT_EQ(grid.ClueSettings().ClueFontList.size(), 11);
 }
 
 TEST_F(ClueRichEdit, SuffixAndTrimming)

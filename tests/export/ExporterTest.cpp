@@ -62,12 +62,12 @@ std::unique_ptr<TGrid> Crossword(FakeGridHost& host)
     auto g = std::make_unique<TGrid>(3, 3, &host);
     Paint(*g, {QStringLiteral("CAT"), QStringLiteral("A#O"), QStringLiteral("BOW")});
     g->GetNewNumbers();
-    g->ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
-    g->Font = TFont(QStringLiteral("DejaVu Sans"), 10);
-    g->TitleText = QStringLiteral("Título");
-    g->AuthorText = QStringLiteral("Autora");
-    g->CopyText = QStringLiteral("(c) 2026");
-    g->DescriptText = QStringLiteral("Pequeño");
+    g->ClueSettings().ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g->Look().Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g->Texts().TitleText = QStringLiteral("Título");
+    g->Texts().AuthorText = QStringLiteral("Autora");
+    g->Texts().CopyText = QStringLiteral("(c) 2026");
+    g->Texts().DescriptText = QStringLiteral("Pequeño");
     TClue* c = g->GetSq(1, 1)->GetMakeClue(true);
     c->TextClue = QStringLiteral("Felino");
     return g;
@@ -112,9 +112,9 @@ TEST(Exporter, FormatsAndWhatsByPuzzle)
          bits({ExpPuzzle, ExpSolution, ExpNumSolution, ExpClues, ExpFillIn})},
         {"citations", [](TGrid& g) { g.GetSq(1, 1)->Clue(true)->Citation = QStringLiteral("x"); }, 0xFFF, ExfRichText,
          bits({ExpPuzzle, ExpSolution, ExpNumSolution, ExpClues, ExpFillIn, ExpAnswers, ExpCitations})},
-        {"coded", [](TGrid& g) { g.Numbering = TNumberingMethod::ByLetter; }, 0x0FF, ExfPlainTExt,
+        {"coded", [](TGrid& g) { g.ClueSettings().Numbering = TNumberingMethod::ByLetter; }, 0x0FF, ExfPlainTExt,
          bits({ExpSolution, ExpFillIn, ExpLetterGridSol, ExpWordList, ExpInfo})},
-        {"coded pdf", [](TGrid& g) { g.Numbering = TNumberingMethod::ByLetter; }, 0x0FF, ExfPDFPrint,
+        {"coded pdf", [](TGrid& g) { g.ClueSettings().Numbering = TNumberingMethod::ByLetter; }, 0x0FF, ExfPDFPrint,
          bits({ExpPuzzle, ExpSolution, ExpNumSolution, ExpFillIn, ExpLetterGrid, ExpLetterGridSol, ExpLetterGridVert})},
         {"clue squares without written clues",
          [](TGrid& g) {
@@ -124,9 +124,9 @@ TEST(Exporter, FormatsAndWhatsByPuzzle)
              g.GetNewNumbers();
          },
          0x0FF, ExfRichText, bits({ExpPuzzle, ExpSolution, ExpNumSolution, ExpFillIn, ExpAnswers})},
-        {"word search", [](TGrid& g) { g.PuzzleStyle = TPuzzleStyle::pzWordSearch; }, 0x0FF, ExfPlainTExt,
+        {"word search", [](TGrid& g) { g.Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch; }, 0x0FF, ExfPlainTExt,
          bits({ExpPuzzle, ExpSearchWords, ExpInfo})},
-        {"sudoku", [](TGrid& g) { g.PuzzleStyle = TPuzzleStyle::pzSudoku; }, 0x8FF, ExfXML, bits({ExpData})},
+        {"sudoku", [](TGrid& g) { g.Kind().PuzzleStyle = TPuzzleStyle::pzSudoku; }, 0x8FF, ExfXML, bits({ExpData})},
         {"one keyword", [](TGrid& g) { g.KeyWords.push_back(std::make_unique<TKeyWord>()); }, 0xFFF, ExfPicture,
          bits({ExpPuzzle, ExpSolution, ExpNumSolution, ExpKeyWordGrid, ExpKeyWordgridSol})},
         {"two keywords",
@@ -319,7 +319,7 @@ TEST(Exporter, TargetsAndErrorPaths)
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/Other.")));
 
     // Formats the puzzle does not allow, and writers this program lacks.
-    g->PuzzleStyle = TPuzzleStyle::pzSudoku;
+    g->Kind().PuzzleStyle = TPuzzleStyle::pzSudoku;
     try {
         e.ExportFileOptions(Opts({"format=Crossdown", "filter=Crossdown|*.xwd", "Datos de rompecabezas=1"}), QString(),
                             dir + QStringLiteral("/s.xwd"));
@@ -327,7 +327,7 @@ TEST(Exporter, TargetsAndErrorPaths)
     } catch (const EExportError& err) {
         EXPECT_EQ(err.Message(), QStringLiteral("Formato no disponible para este tipo de rompecabezas"));
     }
-    g->PuzzleStyle = TPuzzleStyle::pzCrossword;
+    g->Kind().PuzzleStyle = TPuzzleStyle::pzCrossword;
 }
 
 TEST(Exporter, CrossdownAndMaestroFilesThroughTheDispatcher)
@@ -360,7 +360,7 @@ TEST(Exporter, CrossdownAndMaestroFilesThroughTheDispatcher)
     EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/Busy.cmo")).isDir());
 
     // A coded puzzle leaves out both formats.
-    g->Numbering = TNumberingMethod::ByLetter;
+    g->ClueSettings().Numbering = TNumberingMethod::ByLetter;
     EXPECT_THROW(e.ExportFileOptions(xwd, QString(), dir + QStringLiteral("/c")), EExportError);
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/c.xwd")));
 }

@@ -36,7 +36,7 @@ void Fill(TGrid& g)
     // The letter font of a new puzzle, which the readers here replace by
     // fonts of other metrics: the letters must still fall where the drawing
     // puts them.
-    g.Font = TFont(QStringLiteral("Arial"), 10);
+    g.Look().Font = TFont(QStringLiteral("Arial"), 10);
     test::SetClue(g, 1, 1, true, QStringLiteral("Felino doméstico"));
     test::SetClue(g, 1, 1, false, QStringLiteral("Vehículo"));
 }
@@ -292,7 +292,7 @@ TEST_F(PictureReaders, EpsThroughGhostscript)
     const QString gs = Reader("gs");
     if (gs.isEmpty())
         GTEST_SKIP() << "Ghostscript (gs) is not installed: EPS not checked";
-    g.TitleText = QStringLiteral("Cinco");
+    g.Texts().TitleText = QStringLiteral("Cinco");
     // Basic EPS written here, and general EPS through the converter.
     for (const char* kind : {"EPSBasicPS=1", "EPSAdvancedPS=1"}) {
         const QString eps = Export(Options("EPS", "eps", {kind}), QStringLiteral("g.eps"));

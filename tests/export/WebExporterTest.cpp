@@ -48,21 +48,23 @@ TEST_F(WebPage, TagLanguage)
     };
     const std::vector<Case> cases = {
         {"no tags: copied, copyright sign folded", nullptr, "<p>a &copy; © b</p>", "<p>a &copy; b</p>"},
-        {"titled: IF kept, IFNO dropped", [](TGrid& g) { g.TitleText = QStringLiteral("T"); },
+        {"titled: IF kept, IFNO dropped", [](TGrid& g) { g.Texts().TitleText = QStringLiteral("T"); },
          "<QXIFTITLE>[<QXTITLE>]</QXIFTITLE><QXIFNOTITLE>none</QXIFNOTITLE>", "[T]"},
         {"untitled: IFNO kept", nullptr, "<QXIFTITLE>[<QXTITLE>]</QXIFTITLE><QXIFNOTITLE>none</QXIFNOTITLE>", "none"},
-        {"two sections of one name", [](TGrid& g) { g.TitleText = QStringLiteral("T"); },
+        {"two sections of one name", [](TGrid& g) { g.Texts().TitleText = QStringLiteral("T"); },
          "<QXIFTITLE>a</QXIFTITLE>-<QXIFTITLE>b</QXIFTITLE>", "a-b"},
-        {"different names nest", [](TGrid& g) { g.AuthorText = QStringLiteral("A"); },
+        {"different names nest", [](TGrid& g) { g.Texts().AuthorText = QStringLiteral("A"); },
          "<QXIFAUTHOR>x<QXIFTITLE>t</QXIFTITLE>y</QXIFAUTHOR>", "xy"},
-        {"title escaped", [](TGrid& g) { g.TitleText = QStringLiteral("a<b & c"); }, "<QXTITLE>", "a&lt;b &amp; c"},
-        {"adjacent tags", [](TGrid& g) { g.AuthorText = QStringLiteral("Z"); }, "<QXAUTHOR><QXAUTHOR>", "ZZ"},
+        {"title escaped", [](TGrid& g) { g.Texts().TitleText = QStringLiteral("a<b & c"); }, "<QXTITLE>",
+         "a&lt;b &amp; c"},
+        {"adjacent tags", [](TGrid& g) { g.Texts().AuthorText = QStringLiteral("Z"); }, "<QXAUTHOR><QXAUTHOR>", "ZZ"},
         {"adjacent empty tags", nullptr, "[<QXAUTHOR><QXAUTHOR>]", "[]"},
         {"puzzle off: empty", nullptr, "[<QXPUZZLE>]", "[]"},
         {"charset and root", nullptr, "<QXCLUECHARSET>|<QXFILEROOT>", "utf-8|page"},
         {"font tags vanish", nullptr, "<QXFONT>x<QXENDFONT>", "x"},
         {"static page is not interactive", nullptr, "<QXIFJAVA>j</QXIFJAVA><QXIFNOJAVA>s</QXIFNOJAVA>", "s"},
-        {"coded", [](TGrid& g) { g.Numbering = TNumberingMethod::ByLetter; }, "<QXIFCODED>c</QXIFCODED>", "c"},
+        {"coded", [](TGrid& g) { g.ClueSettings().Numbering = TNumberingMethod::ByLetter; }, "<QXIFCODED>c</QXIFCODED>",
+         "c"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,7 +79,7 @@ TEST_F(WebPage, TagLanguage)
 
 TEST_F(WebPage, PageIsUtf8WithMarkAndUtf8TemplatesStayUtf8)
 {
-    grid->TitleText = QStringLiteral("Año");
+    grid->Texts().TitleText = QStringLiteral("Año");
     // No byte-order mark, valid UTF-8: read as UTF-8.
     EXPECT_EQ(Run("Niño <QXTITLE>"), QStringLiteral("Niño Año"));
     EXPECT_TRUE(ReadBytes(page).startsWith("\xEF\xBB\xBF"));
@@ -87,7 +89,7 @@ TEST_F(WebPage, PageIsUtf8WithMarkAndUtf8TemplatesStayUtf8)
 
 TEST_F(WebPage, MalformedTemplatesStopWithTheirMessage)
 {
-    grid->TitleText = QStringLiteral("T");
+    grid->Texts().TitleText = QStringLiteral("T");
     struct Case {
         const char* templ;
         const char* message;
@@ -172,7 +174,7 @@ TEST_F(WebPage, PdfByThePrintout)
 
 TEST_F(WebPage, ClueListsAndColumnLayoutCloseWhatTheyOpen)
 {
-    grid->ClueProps.NumAlign = TClueNumAlign::numAlignRight;
+    grid->ClueSettings().ClueProps.NumAlign = TClueNumAlign::numAlignRight;
     for (int columns : {0, 1, 2, 3, 5, 9}) {
         SCOPED_TRACE(columns);
         THTMExportOpts o;
@@ -207,7 +209,7 @@ TEST_F(WebPage, ColumnLayoutBreaksBetweenCluesOnly)
     for (const TClueNumAlign align : {TClueNumAlign::numAlignNone, TClueNumAlign::numAlignRight})
         for (int columns : {2, 3, 4}) {
             SCOPED_TRACE(columns);
-            grid->ClueProps.NumAlign = align;
+            grid->ClueSettings().ClueProps.NumAlign = align;
             THTMExportOpts o;
             o.DoGridClueColumns = true;
             o.ColumnNum = columns;
@@ -225,7 +227,7 @@ TEST_F(WebPage, ColumnLayoutBreaksBetweenCluesOnly)
 
 TEST_F(WebPage, StylesCarryTheFontAsASafeCSSString)
 {
-    grid->ClueFont = TFont(QStringLiteral("Evil</style><script>x{};\\"), 12);
+    grid->ClueSettings().ClueFont = TFont(QStringLiteral("Evil</style><script>x{};\\"), 12);
     THTMExportOpts o;
     o.HTMOpts.IncludeFont = true;
     const QString text = Run("<QXSTYLES>", o);
@@ -320,7 +322,7 @@ TEST(WebPictures, GifWithItsColours)
 
 TEST_F(WebPage, SaveDialogAndTemplateList)
 {
-    grid->FName = QStringLiteral("/x/Año Nuevo+(1).qlx");
+    grid->FileState().FName = QStringLiteral("/x/Año Nuevo+(1).qlx");
     port.saveAnswer = dir + QStringLiteral("/out.htm");
     QString name;
     ASSERT_TRUE(exporter->GetHTMLName(name, QStringLiteral("/web"), false));

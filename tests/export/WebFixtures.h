@@ -58,8 +58,8 @@ inline std::unique_ptr<TGrid> WebCrossword(FakeGridHost& host)
     auto g = std::make_unique<TGrid>(3, 3, &host);
     Paint(*g, {QStringLiteral("CAT"), QStringLiteral("A#O"), QStringLiteral("BOW")});
     g->GetNewNumbers();
-    g->ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
-    g->Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g->ClueSettings().ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g->Look().Font = TFont(QStringLiteral("DejaVu Sans"), 10);
     const struct {
         int x, y;
         bool across;

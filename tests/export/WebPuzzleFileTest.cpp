@@ -97,8 +97,8 @@ TEST_F(AppletFiles, PlayerSize)
              p.ShowAlphabet = true;
          },
          62, 123},
-        {"coded", [](TJavaAppProps&, TGrid& g) { g.Numbering = TNumberingMethod::ByLetter; }, 62, 101},
-        {"thick border", [](TJavaAppProps&, TGrid& g) { g.ThickBorder = true; }, 66, 82},
+        {"coded", [](TJavaAppProps&, TGrid& g) { g.ClueSettings().Numbering = TNumberingMethod::ByLetter; }, 62, 101},
+        {"thick border", [](TJavaAppProps&, TGrid& g) { g.Look().ThickBorder = true; }, 66, 82},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +174,7 @@ TEST_F(AppletFiles, SettingsDocument)
 
 TEST_F(AppletFiles, CodedPuzzleShowsAlphabetWithoutClues)
 {
-    grid->Numbering = TNumberingMethod::ByLetter;
+    grid->ClueSettings().Numbering = TNumberingMethod::ByLetter;
     props.IntClues = true;
     const pugi::xml_node s = Settings();
     EXPECT_STREQ(s.attribute("show-alphabet").value(), "true");

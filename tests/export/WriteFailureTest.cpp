@@ -85,9 +85,9 @@ TEST(ExportWriteFailure, EveryKindKeepsTheOldFile)
           {"CAT#DOGS.", "A#O......", "BOW......", ".........", "....#....", ".........", ".........", ".........",
            "........."});
     g.GetNewNumbers();
-    g.ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
-    g.Font = TFont(QStringLiteral("DejaVu Sans"), 10);
-    g.TitleText = QStringLiteral("Título");
+    g.ClueSettings().ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g.Look().Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g.Texts().TitleText = QStringLiteral("Título");
     const QString dir = TempDir();
     QDir().mkpath(dir + QStringLiteral("/Exports"));
     NoAskExportHost eh(dir + QStringLiteral("/Exports"));

@@ -113,6 +113,6 @@ TEST(AssignCluesFromList, AFormattedClueIsStoredAsRichTextInTheClueFont)
     ASSERT_NE(c, nullptr);
     EXPECT_FALSE(c->PlainText);
     EXPECT_TRUE(c->RTFClue.contains("\\i")) << c->RTFClue.constData();
-    EXPECT_TRUE(c->RTFClue.contains("\\fs" + QByteArray::number(2 * cg.g.ClueFont.Size())));
+    EXPECT_TRUE(c->RTFClue.contains("\\fs" + QByteArray::number(2 * cg.g.ClueSettings().ClueFont.Size())));
     EXPECT_EQ(c->TextClue, QStringLiteral("Neither's partner"));
 }

@@ -94,12 +94,12 @@ QByteArray Le32(uint32_t v)
 TEST(CrossdownFile, GoldenBytesOfASmallPuzzle)
 {
     auto g = Make({"CAT", "A#O", "BOW"});
-    g->ClueProps.PrintFormat = 1;
+    g->ClueSettings().ClueProps.PrintFormat = 1;
     ClueAll(*g);
     g->GetSq(1, 1)->Clue(true)->TextClue = QStringLiteral("Gato "); // one blank dropped
     g->GetSq(3, 1)->Clue(false)->TextClue = QString(70, QLatin1Char('x')); // cut to 60 bytes
     g->GetSq(1, 3)->SetClue(true, nullptr); // no clue: empty text
-    g->AuthorText = QStringLiteral("Núria");
+    g->Texts().AuthorText = QStringLiteral("Núria");
     bool lost = true;
     const QByteArray b = CrossdownFileBytes(*g, lost);
     EXPECT_FALSE(lost);
@@ -128,8 +128,8 @@ TEST(CrossdownFile, RoundTripKeepsLettersBlocksCluesAndAuthor)
 {
     auto g = Make({"HEART", "O#:#A", "PAR.S", "E###K", "SIDES"});
     ClueAll(*g);
-    g->ClueProps.PrintFormat = 1;
-    g->AuthorText = QStringLiteral("Autora");
+    g->ClueSettings().ClueProps.PrintFormat = 1;
+    g->Texts().AuthorText = QStringLiteral("Autora");
     bool lost = false;
     const TCrossdownFile f = ReadCrossdown(CrossdownFileBytes(*g, lost));
     EXPECT_EQ(f.size, 5);
@@ -139,7 +139,7 @@ TEST(CrossdownFile, RoundTripKeepsLettersBlocksCluesAndAuthor)
     const char* rows[5] = {"HEART", "O###A", "PAR.S", "E###K", "SIDES"}; // the void comes back a block
     for (int y = 1; y <= 5; ++y)
         EXPECT_EQ(CmoRow(back, y), QString::fromLatin1(rows[y - 1])) << y;
-    EXPECT_EQ(back.AuthorText, QStringLiteral("Autora"));
+    EXPECT_EQ(back.Texts().AuthorText, QStringLiteral("Autora"));
     // The void cut no word, so the slots and their clues are the same.
     ExpectSameClues(*g, back);
 
@@ -170,7 +170,7 @@ TEST(CrossdownFile, LongLayoutIsReadWithItsLongerTexts)
     ASSERT_NE(back.GetSq(1, 1)->Clue(true), nullptr);
     EXPECT_EQ(back.GetSq(1, 1)->Clue(true)->TextClue, QString(80, QLatin1Char('y')));
     EXPECT_EQ(back.GetSq(1, 1)->Clue(false)->TextClue, QStringLiteral("Dos"));
-    EXPECT_EQ(back.AuthorText, QStringLiteral("Ana"));
+    EXPECT_EQ(back.Texts().AuthorText, QStringLiteral("Ana"));
 }
 
 TEST(CrossdownFile, RefusalsWriteNothing)
@@ -189,8 +189,9 @@ TEST(CrossdownFile, RefusalsWriteNothing)
         {"clue square", [](TGrid& g) { g.MakeClueSquare(g.GetSq(2, 2)); }, squares},
         {"link", [](TGrid& g) { g.GetSq(1, 1)->Clue(true)->Links = std::make_unique<TLink>(); },
          QStringLiteral("El crucigrama contiene Vínculos no soportados por este formato de archivo")},
-        {"numbering", [](TGrid& g) { g.Numbering = TNumberingMethod::Sequential; }, numbering},
-        {"clue numbering", [](TGrid& g) { g.ClueProps.ClueNumbering = TClueNumbering::ClByPosition; }, numbering},
+        {"numbering", [](TGrid& g) { g.ClueSettings().Numbering = TNumberingMethod::Sequential; }, numbering},
+        {"clue numbering", [](TGrid& g) { g.ClueSettings().ClueProps.ClueNumbering = TClueNumbering::ClByPosition; },
+         numbering},
     };
     const QString target = TempDir() + QStringLiteral("/x.xwd");
     for (const Case& c : cases) {
@@ -253,8 +254,8 @@ TEST(CrossdownFile, FormattedCluesWarnAfterTheFileIsWritten)
 TEST(MaestroFile, GoldenBytesOfASmallPuzzle)
 {
     auto g = Make({"AB", "C:"});
-    g->TitleText = QStringLiteral("T");
-    g->AuthorText = QStringLiteral("Ánia");
+    g->Texts().TitleText = QStringLiteral("T");
+    g->Texts().AuthorText = QStringLiteral("Ánia");
     ClueAll(*g);
     const QByteArray b = MaestroFileBytes(*g, {QStringLiteral("MaestroCryptic=1")});
     QByteArray want = Short("Crossword Maestro") + Short("") + Short("T") + Short("") + Short("\xC1nia") + Short("")
@@ -284,10 +285,10 @@ TEST(MaestroFile, RoundTripKeepsSquaresBarsTextsCluesAndLinks)
     g->UpdateAttribs(QPoint(5, 4));
     g->GetNewNumbers();
     ClueAll(*g);
-    g->TitleText = QStringLiteral("Título");
-    g->AuthorText = QStringLiteral("Autor");
-    g->CopyText = QStringLiteral("© 2026");
-    g->DescriptText = QStringLiteral("Notas");
+    g->Texts().TitleText = QStringLiteral("Título");
+    g->Texts().AuthorText = QStringLiteral("Autor");
+    g->Texts().CopyText = QStringLiteral("© 2026");
+    g->Texts().DescriptText = QStringLiteral("Notas");
     TSquare* head = g->GetSq(1, 1);
     TSquare* tail = g->GetSq(5, 1);
     ASSERT_TRUE(tail->HasStart(false));
@@ -314,10 +315,10 @@ TEST(MaestroFile, RoundTripKeepsSquaresBarsTextsCluesAndLinks)
         EXPECT_EQ(back.Square(i)->LeftBar(), g->Square(i)->LeftBar()) << i;
         EXPECT_EQ(back.Square(i)->TopBar(), g->Square(i)->TopBar()) << i;
     }
-    EXPECT_EQ(back.TitleText, g->TitleText);
-    EXPECT_EQ(back.AuthorText, g->AuthorText);
-    EXPECT_EQ(back.CopyText, g->CopyText);
-    EXPECT_EQ(back.DescriptText, g->DescriptText);
+    EXPECT_EQ(back.Texts().TitleText, g->Texts().TitleText);
+    EXPECT_EQ(back.Texts().AuthorText, g->Texts().AuthorText);
+    EXPECT_EQ(back.Texts().CopyText, g->Texts().CopyText);
+    EXPECT_EQ(back.Texts().DescriptText, g->Texts().DescriptText);
     ExpectSameClues(*g, back);
     const TClue* h = back.GetSq(1, 1)->Clue(true);
     ASSERT_TRUE(h->Links);

@@ -51,11 +51,11 @@ std::unique_ptr<TGrid> Sample(bool bars, const QString& title = QStringLiteral("
         g->UpdateAttribs(QPoint(4, 3));
     }
     g->GetNewNumbers();
-    g->TitleText = title;
-    g->Instructions = QStringLiteral("Lea con calma");
-    g->AuthorText = QStringLiteral("Núria");
-    g->CopyText = QStringLiteral("© 2026");
-    g->DescriptText = QStringLiteral("Notas del autor");
+    g->Texts().TitleText = title;
+    g->Texts().Instructions = QStringLiteral("Lea con calma");
+    g->Texts().AuthorText = QStringLiteral("Núria");
+    g->Texts().CopyText = QStringLiteral("© 2026");
+    g->Texts().DescriptText = QStringLiteral("Notas del autor");
     int n = 0;
     for (int i = 0; i < g->xmaxymax(); ++i)
         for (const bool across : {true, false})
@@ -67,7 +67,7 @@ std::unique_ptr<TGrid> Sample(bool bars, const QString& title = QStringLiteral("
     if (!bars)
         g->GetSq(1, 3)->Clue(true)->Format = QStringLiteral("3,2");
     // Word formats travel in a .puz clue only where the printout shows them.
-    g->ClueProps.PrintFormat = 1;
+    g->ClueSettings().ClueProps.PrintFormat = 1;
     return g;
 }
 
@@ -98,11 +98,11 @@ void ExpectSame(const TGrid& a, const TGrid& b, bool bars)
             }
         }
     }
-    EXPECT_EQ(a.TitleText, b.TitleText);
-    EXPECT_EQ(a.Instructions, b.Instructions);
-    EXPECT_EQ(a.AuthorText, b.AuthorText);
-    EXPECT_EQ(a.CopyText, b.CopyText);
-    EXPECT_EQ(a.DescriptText, b.DescriptText);
+    EXPECT_EQ(a.Texts().TitleText, b.Texts().TitleText);
+    EXPECT_EQ(a.Texts().Instructions, b.Texts().Instructions);
+    EXPECT_EQ(a.Texts().AuthorText, b.Texts().AuthorText);
+    EXPECT_EQ(a.Texts().CopyText, b.Texts().CopyText);
+    EXPECT_EQ(a.Texts().DescriptText, b.Texts().DescriptText);
 }
 
 } // namespace
@@ -205,9 +205,9 @@ static std::unique_ptr<TGrid> Small()
     auto g = std::make_unique<TGrid>(3, 3);
     Paint(*g, {QStringLiteral("CAT"), QStringLiteral("A#O"), QStringLiteral("BOW")});
     g->GetNewNumbers();
-    g->TitleText = QStringLiteral("Prueba");
-    g->AuthorText = QStringLiteral("Ana");
-    g->CopyText = QStringLiteral("© 2026");
+    g->Texts().TitleText = QStringLiteral("Prueba");
+    g->Texts().AuthorText = QStringLiteral("Ana");
+    g->Texts().CopyText = QStringLiteral("© 2026");
     const struct {
         int x, y;
         bool across;
@@ -248,7 +248,7 @@ TEST(ForeignWriters, PuzCluesCarryTheWordFormatWherePrinted)
     for (const Case& c : {Case{0, "3", "Felino"}, Case{0, "2,1", "Felino"}, Case{1, "3", "Felino (3)"},
                           Case{2, "3", "Felino"}, Case{2, "2,1", "Felino (2,1)"}}) {
         auto g = Small();
-        g->ClueProps.PrintFormat = c.printFormat;
+        g->ClueSettings().ClueProps.PrintFormat = c.printFormat;
         g->GetSq(1, 1)->Clue(true)->Format = QString::fromLatin1(c.format);
         TPuzzle p;
         p.Load(AcrossFileBytes(*g, {}));

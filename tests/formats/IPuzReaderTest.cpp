@@ -122,8 +122,8 @@ TEST(IPuzReader, ClueFormattingAndHeadings)
       "clues": {"Across:Horizontales": [[1, "<i>Gato</i> &lt;3 <em>x</em> <strong>y</strong>"]],
                 "Down:Verticales": []}
     })");
-    EXPECT_EQ(g->ClueProps.AcrossText, QStringLiteral("Horizontales"));
-    EXPECT_EQ(g->ClueProps.DownText, QStringLiteral("Verticales"));
+    EXPECT_EQ(g->ClueSettings().ClueProps.AcrossText, QStringLiteral("Horizontales"));
+    EXPECT_EQ(g->ClueSettings().ClueProps.DownText, QStringLiteral("Verticales"));
     const TClue* c = g->GetSq(1, 1)->Clue(true);
     ASSERT_NE(c, nullptr);
     EXPECT_FALSE(c->PlainText);
@@ -202,11 +202,11 @@ TEST(IPuzReader, SudokuBoxesValuesAndCharset)
         g->GetSudokuBoxSize(w, h);
         EXPECT_EQ(w, c.boxW) << c.json;
         EXPECT_EQ(h, c.boxH) << c.json;
-        EXPECT_EQ(g->SudokuStrings, c.values) << c.json;
-        EXPECT_TRUE(g->ThickBorder);
+        EXPECT_EQ(g->Kind().SudokuStrings, c.values) << c.json;
+        EXPECT_TRUE(g->Look().ThickBorder);
     }
     auto g = Read(4, 4, R"({"charset": "ABCD", "puzzle": [[1, 0, 0, 0]], "solution": [[1, 2, 3, 4]]})", true);
-    EXPECT_EQ(g->AlphabetW, QStringLiteral("ABCD"));
+    EXPECT_EQ(g->Kind().AlphabetW, QStringLiteral("ABCD"));
     EXPECT_TRUE(g->GetSq(1, 1)->PuzVisible());
     EXPECT_FALSE(g->GetSq(2, 1)->PuzVisible());
     EXPECT_EQ(IPuzRow(*g, 1), QStringLiteral("1234"));
@@ -240,11 +240,11 @@ TEST(IPuzReader, TextsAndMetadata)
     auto g = Read(1, 1, R"({"title": "T&iacute;tulo", "author": "Ana", "copyright": "&copy; 2026",
         "intro": "L&iacute;nea<br>&lt;b&gt;", "notes": "a\nb", "date": "1/2/2026", "uniqueid": 7,
         "publisher": "P&amp;Q", "puzzle": [[0]]})");
-    EXPECT_EQ(g->TitleText, QStringLiteral("Título"));
-    EXPECT_EQ(g->CopyText, QStringLiteral("&copy; 2026")) << "the copyright is taken as it stands";
-    EXPECT_EQ(g->Instructions, QStringLiteral("Línea\r\n&lt;b&gt;"));
-    EXPECT_EQ(g->DescriptText, QStringLiteral("a\r\nb"));
-    EXPECT_TRUE(g->MetaData.contains(QStringLiteral("identifier=7")));
-    EXPECT_TRUE(g->MetaData.contains(QStringLiteral("publisher=P&Q")));
-    EXPECT_TRUE(g->MetaData.contains(QStringLiteral("date=1/2/2026")));
+    EXPECT_EQ(g->Texts().TitleText, QStringLiteral("Título"));
+    EXPECT_EQ(g->Texts().CopyText, QStringLiteral("&copy; 2026")) << "the copyright is taken as it stands";
+    EXPECT_EQ(g->Texts().Instructions, QStringLiteral("Línea\r\n&lt;b&gt;"));
+    EXPECT_EQ(g->Texts().DescriptText, QStringLiteral("a\r\nb"));
+    EXPECT_TRUE(g->Texts().MetaData.contains(QStringLiteral("identifier=7")));
+    EXPECT_TRUE(g->Texts().MetaData.contains(QStringLiteral("publisher=P&Q")));
+    EXPECT_TRUE(g->Texts().MetaData.contains(QStringLiteral("date=1/2/2026")));
 }

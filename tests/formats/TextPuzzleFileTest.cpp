@@ -46,9 +46,9 @@ TEST(TextPuzzleFile, SectionsGridAndClues)
     EXPECT_EQ(TextRow(*g, 1), QStringLiteral("|CA|AT"));
     EXPECT_EQ(TextRow(*g, 2), QStringLiteral("A#O"));
     EXPECT_EQ(TextRow(*g, 3), QStringLiteral("BOW"));
-    EXPECT_EQ(g->TitleText, QStringLiteral("Tres por tres"));
-    EXPECT_EQ(g->AuthorText, QStringLiteral("Ana"));
-    EXPECT_EQ(g->CopyText, QStringLiteral("(c) 2026"));
+    EXPECT_EQ(g->Texts().TitleText, QStringLiteral("Tres por tres"));
+    EXPECT_EQ(g->Texts().AuthorText, QStringLiteral("Ana"));
+    EXPECT_EQ(g->Texts().CopyText, QStringLiteral("(c) 2026"));
     ASSERT_NE(g->GetSq(1, 3)->Clue(true), nullptr);
     EXPECT_EQ(g->GetSq(1, 3)->Clue(true)->TextClue, QStringLiteral("Reverencia"));
     ASSERT_NE(g->GetSq(3, 1)->Clue(false), nullptr);

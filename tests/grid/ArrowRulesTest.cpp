@@ -32,7 +32,7 @@ TEST_P(ArrowValidity, FollowsTheWordRules)
     const ArrowCase& c = GetParam();
     TGrid g(int(c.rows.size()), int(c.rows[0].size()));
     g.SetOneLetterWords(c.minLen == 1);
-    ASSERT_EQ(g.MinWdLen, c.minLen);
+    ASSERT_EQ(g.Fill().MinWdLen, c.minLen);
     test::Paint(g, c.rows);
     ASSERT_TRUE(g.GetSq(c.clue.x(), c.clue.y())->IsClueSquare());
     EXPECT_EQ(g.ArrowValid(c.clue, c.arrow), c.valid) << c.name;

@@ -57,15 +57,15 @@ TEST(Symmetry, MaxSymOnAStoredNonSquareGridNeverWritesOutside)
 {
     EditGrid e(6, 10);
     e->SetSymmetry(TSymmetry::DualSym);
-    EXPECT_EQ(e->Sym, TSymmetry::NormSym);
-    e->Sym = TSymmetry::MaxSym; // as a file or a resize may leave it
+    EXPECT_EQ(e->EditRules().Sym, TSymmetry::NormSym);
+    e->EditRules().Sym = TSymmetry::MaxSym; // as a file or a resize may leave it
     EXPECT_EQ(e->EffectiveSymmetry(), TSymmetry::DualMirrorSym);
     EXPECT_EQ(e->SymmetryProc(e->GetSq(1, 2), &TGrid::PutBlock), 4);
     EXPECT_EQ(
         e.Rows(),
         (std::vector<QString>{"..........", "#........#", "..........", "..........", "#........#", ".........."}));
     EXPECT_TRUE(e->EdgeSq()->IsBlank());
-    e->Sym = TSymmetry::DualSym;
+    e->EditRules().Sym = TSymmetry::DualSym;
     e->ChangeBarWithSymmetry(e->GetSq(3, 2), true);
     EXPECT_TRUE(e->GetSq(3, 2)->TopBar());
     EXPECT_TRUE(e->GetSq(8, 6)->TopBar());
@@ -148,10 +148,10 @@ TEST(Symmetry, LockedPartnersAndLocksRefuseSilently)
     EXPECT_FALSE(e.Key(VK_BACK));
     EXPECT_FALSE(e.Key(VK_DELETE));
     e->SetCursorPos({2, 2});
-    e->LockedGridPattern = true;
+    e->EditRules().LockedGridPattern = true;
     EXPECT_FALSE(e.Key(VK_SPACE));
-    e->LockedGridPattern = false;
-    e->LockedGrid = true;
+    e->EditRules().LockedGridPattern = false;
+    e->EditRules().LockedGrid = true;
     EXPECT_FALSE(e.Key(VK_SPACE));
     EXPECT_FALSE(e.Key(VK_LEFT, Alt()));
     e.Type(QStringLiteral("x"));
@@ -186,7 +186,7 @@ TEST(Symmetry, ClueSquaresAndVoidsWithSymmetry)
     EXPECT_TRUE(e.Key(VK_DELETE, Ctrl()));
     EXPECT_EQ(e->GetSq(1, 1)->BlockType(), TBlock::Void);
     EXPECT_EQ(e->GetSq(5, 5)->BlockType(), TBlock::Void);
-    EXPECT_FALSE(e->DontDrawLines);
+    EXPECT_FALSE(e->Look().DontDrawLines);
     EXPECT_EQ(e->GridSlotStatus(), nullptr);
     e.UndoOp();
     EXPECT_TRUE(e->GetSq(1, 1)->IsClueSquare());
@@ -209,7 +209,7 @@ TEST(Bars, AltArrowsToggleInnerEdgesOnly)
     e->SetCursorPos({2, 1});
     EXPECT_TRUE(e.Key(VK_LEFT, Alt()));
     EXPECT_TRUE(e->GetSq(2, 1)->LeftBar());
-    EXPECT_TRUE(e->AltKeyUsed);
+    EXPECT_TRUE(e->Input().AltKeyUsed);
     QChar swallowed = QLatin1Char('a');
     e->GridKeyPress(swallowed);
     EXPECT_EQ(swallowed, QChar(0));
@@ -221,11 +221,11 @@ TEST(Bars, AltArrowsToggleInnerEdgesOnly)
     EXPECT_TRUE(e->GetSq(2, 2)->TopBar());
     const int entries = e->HistList()->HistPos();
     e->GetSq(3, 3)->SetSelected(true);
-    e->SomeSel = true;
+    e->Input().SomeSel = true;
     EXPECT_TRUE(e.Key(VK_UP, Alt())); // row 1: the border never gets a bar
     EXPECT_EQ(e->HistList()->HistPos(), entries);
     EXPECT_TRUE(e->HistList()->EndOp());
-    EXPECT_FALSE(e->SomeSel);
+    EXPECT_FALSE(e->Input().SomeSel);
     EXPECT_FALSE(e->GetSq(3, 3)->Selected());
 
     // A bar change pauses the checker and is undone.
@@ -238,7 +238,7 @@ TEST(Bars, AltArrowsToggleInnerEdgesOnly)
     e.UndoOp();
     EXPECT_FALSE(e->GetSq(4, 4)->TopBar());
 
-    e->LockedBars = true;
+    e->EditRules().LockedBars = true;
     e.Key(VK_UP, Alt());
     EXPECT_FALSE(e->GetSq(4, 4)->TopBar());
 }
@@ -263,7 +263,7 @@ TEST(Bars, DrawRectanglesFollowBarsAndVoids)
     e->RemoveSquare(e->GetSq(1, 1));
     e->GetSq(2, 1)->SetLocked(true);
     e->RemoveSquare(e->GetSq(2, 1));
-    e->LockedGridPattern = true;
+    e->EditRules().LockedGridPattern = true;
     e->RemoveSquare(e->GetSq(3, 1));
     EXPECT_EQ(e->HistList()->HistPos(), entries);
     EXPECT_EQ(e.Rows()[0], QStringLiteral("~.."));
@@ -306,7 +306,7 @@ TEST(DeleteWord, FromTheListRefusesBlanksAndNeedsAList)
 
     // Nothing on a locked grid or off a letter square.
     EditGrid g(1, 3, {"AB#"});
-    g->LockedGrid = true;
+    g->EditRules().LockedGrid = true;
     g->DeleteWord(false);
     EXPECT_EQ(g.Rows()[0], QStringLiteral("AB#"));
 }
@@ -369,7 +369,7 @@ TEST(RemoveBlanks, VoidsBlanksAndRepaintsEvenWhenNothingChanges)
     EditGrid f(2, 2, {"A.", "#D"});
     f->RemoveBlanks(true);
     EXPECT_EQ(f.Rows(), (std::vector<QString>{"A~", "~D"}));
-    f->FPuzView = true;
+    f->ViewState().FPuzView = true;
     f->RemoveBlanks(true);
     EXPECT_EQ(f.services.editViewRefusals, 1);
 }
@@ -387,7 +387,7 @@ TEST(FlipPattern, TransposesKeepsSlotIdsAndSwapsDirectionFlags)
     TWordSlotId* downId = sq->SlotId(false);
     sq->SetLinkedDirec(true, true); // a bend mark with its no-number bit
     const QString oldRow1 = e->GetWordFromW({1, 1}, true, false);
-    e->ColumnNumbering = TSideNumbering::SnRoman;
+    e->Look().ColumnNumbering = TSideNumbering::SnRoman;
 
     e->FlipPattern();
     EXPECT_EQ(e->xmax(), 10);
@@ -403,7 +403,7 @@ TEST(FlipPattern, TransposesKeepsSlotIdsAndSwapsDirectionFlags)
     EXPECT_FALSE(sq->GetLinkedDirec(true));
     EXPECT_TRUE(sq->DontNumber(false));
     EXPECT_FALSE(sq->DontNumber(true));
-    EXPECT_EQ(e->RowNumbering, TSideNumbering::SnRoman);
+    EXPECT_EQ(e->Look().RowNumbering, TSideNumbering::SnRoman);
     EXPECT_EQ(e->HistList()->HistPos(), -1);
     EXPECT_TRUE(e->HasChanged());
     EXPECT_EQ(e->CursorPos(), QPoint(1, 1));
@@ -472,5 +472,5 @@ TEST(Blocks, HasEdgeVoidsAndBarsRoundClueSquares)
     EXPECT_TRUE(f->GetSq(2, 2)->TopBar());
     EXPECT_TRUE(f->GetSq(3, 2)->LeftBar());
     EXPECT_TRUE(f->GetSq(2, 3)->TopBar());
-    EXPECT_TRUE(f->ThickBorder);
+    EXPECT_TRUE(f->Look().ThickBorder);
 }

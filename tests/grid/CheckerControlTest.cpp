@@ -199,7 +199,7 @@ TEST(CheckerControl, DisabledOptionsOnlyStyleCheck)
 {
     ListGrid e({"AB#", "CD#", "###"});
     e.named.insight.Enabled = false;
-    e->StyleCheckSet = DefaultStyleCheckSet(TStyleCheck::Check_2);
+    e->Fill().StyleCheckSet = DefaultStyleCheckSet(TStyleCheck::Check_2);
     e->GridChanged(false);
     e->ChangeTimerTimer();
     EXPECT_EQ(e.made, 0);
@@ -372,7 +372,7 @@ TEST(CheckerControl, StatusBarJoinsTheFindingsThroughTheCursorAndClearsOnlyItsOw
 TEST(CheckerControl, StatusBarOfAWordSearchNamesTheKeywordsUnderTheCursor)
 {
     ListGrid e({".....", ".....", "....."});
-    e->PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    e->Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
     for (auto [word, from, to] :
          {std::tuple{"UNO", QPoint(1, 1), QPoint(3, 1)}, std::tuple{"DOS", QPoint(2, 1), QPoint(2, 3)}}) {
         auto k = std::make_unique<TKeyWord>();

@@ -89,8 +89,8 @@ TEST(LetterClues, SortedByWholeAnswerButOnlyFirstLettersReturned)
 TEST(UnnumberedClues, RepeatsItsOrderAndDownDiffers)
 {
     auto g = Grid(nullptr, {"ABCDEF", "GHIJKL", "MNOPQR", "STUVWX", "YZABCD", "EFGHIJ"});
-    g->UnNumberedClueKey = 0x123456;
-    g->AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    g->ClueSettings().UnNumberedClueKey = 0x123456;
+    g->Kind().AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     const bool across = true, down = false;
     auto order = [&](const bool* d) {
         std::vector<int> idx;
@@ -141,7 +141,7 @@ TEST(FillIns, HeadingsAndGroupsByLength)
     };
     TGrid g(1, 1);
     for (const Case& c : cases) {
-        g.FillinFormat = c.format;
+        g.ClueSettings().FillinFormat = c.format;
         EXPECT_EQ(g.GetFillInNumStr(c.n, c.singular), c.expected) << c.format.toStdString();
     }
 
@@ -160,8 +160,8 @@ TEST(SeeTexts, FormatAndDefaultLinkTexts)
 {
     FakeGridHost host;
     auto g = Grid(&host, {"CAT", "ARE", "TEN"});
-    g->ClueProps.AcrossText = QStringLiteral("Horizontal");
-    g->ClueProps.DownText = QStringLiteral("Vertical");
+    g->ClueSettings().ClueProps.AcrossText = QStringLiteral("Horizontal");
+    g->ClueSettings().ClueProps.DownText = QStringLiteral("Vertical");
     struct Case {
         QString see;
         bool target, own;
@@ -175,11 +175,11 @@ TEST(SeeTexts, FormatAndDefaultLinkTexts)
         {"100% %s %d", true, true, "100% 12 %d"},
     };
     for (const Case& c : cases) {
-        g->ClueProps.SeeText = c.see;
+        g->ClueSettings().ClueProps.SeeText = c.see;
         EXPECT_EQ(g->FormatSeeText(QStringLiteral("12"), c.target, c.own), c.expected) << c.see.toStdString();
     }
 
-    g->ClueProps.SeeText = QStringLiteral("Ver");
+    g->ClueSettings().ClueProps.SeeText = QStringLiteral("Ver");
     Chain(*g, {{{1, 1}, true}, {{3, 1}, false}});
     g->SetDefaultClueLinkTexts();
     EXPECT_EQ(g->GetSq(3, 1)->Clue(false)->Links->LinkText, QStringLiteral("Ver 1 Horizontal"));
@@ -340,11 +340,11 @@ TEST(ClueDialogs, ClueSquareEditorAndFormatDialogGoThroughThePort)
     EXPECT_FLOAT_EQ(cs->LeftRaiseFraction(), 0.5f);
     EXPECT_TRUE(e->HasChanged());
 
-    e->AlphabetW = QStringLiteral("ABC");
-    e->ClueProps.NumSpace = 500;
+    e->Kind().AlphabetW = QStringLiteral("ABC");
+    e->ClueSettings().ClueProps.NumSpace = 500;
     e->ChangeClueFormats(false);
     EXPECT_DOUBLE_EQ(dialogs.seen.NumSpace, 0.5);
-    EXPECT_EQ(e->AlphabetW, QStringLiteral("ABC")); // an empty alphabet keeps the old one
-    EXPECT_EQ(e->ClueProps.NumAlign, TClueNumAlign::numAlignHide);
-    EXPECT_EQ(e->ClueProps.NumSpace, 250);
+    EXPECT_EQ(e->Kind().AlphabetW, QStringLiteral("ABC")); // an empty alphabet keeps the old one
+    EXPECT_EQ(e->ClueSettings().ClueProps.NumAlign, TClueNumAlign::numAlignHide);
+    EXPECT_EQ(e->ClueSettings().ClueProps.NumSpace, 250);
 }

@@ -33,14 +33,14 @@ QString CodeLetters(const TGrid& g)
 {
     QString t;
     std::set<QChar> seen;
-    for (qsizetype i = 0; i < g.WorkoutSolution.size(); ++i) {
-        const QString& pair = g.WorkoutSolution[i];
+    for (qsizetype i = 0; i < g.Kind().WorkoutSolution.size(); ++i) {
+        const QString& pair = g.Kind().WorkoutSolution[i];
         if (!pair.startsWith(QString::number(i + 1) + QLatin1Char('=')) || pair.size() != pair.indexOf('=') + 2)
             return {};
         t += pair.back();
         seen.insert(pair.back());
     }
-    return int(seen.size()) == g.AlphabetW.size() ? t : QString();
+    return int(seen.size()) == g.Kind().AlphabetW.size() ? t : QString();
 }
 
 } // namespace
@@ -48,7 +48,7 @@ QString CodeLetters(const TGrid& g)
 TEST(LetterCode, SeededCodesArePermutationsThatAvoidTheBlackList)
 {
     EditGrid e(1, 1);
-    e->AlphabetW = kAlphabet;
+    e->Kind().AlphabetW = kAlphabet;
     // One-letter entries are in every code and cannot be avoided.
     e.host.blackList = QStringList{QStringLiteral("A"), QStringLiteral(" ab "), QStringLiteral("ba")};
     for (uint32_t seed : {1u, 7u, 12345u, 0xDEADBEEFu}) {
@@ -72,22 +72,22 @@ TEST(LetterCode, SeededCodesArePermutationsThatAvoidTheBlackList)
 TEST(LetterCode, ABlackListEveryCodeSpellsStillEnds)
 {
     EditGrid e(1, 1);
-    e->AlphabetW = QStringLiteral("AB");
+    e->Kind().AlphabetW = QStringLiteral("AB");
     e.host.blackList = QStringList{QStringLiteral("AB"), QStringLiteral("BA")};
     e->GenerateWorkoutSolution();
     EXPECT_EQ(CodeLetters(*e.grid).size(), 2); // the last draw stands
-    e->AlphabetW.clear();
+    e->Kind().AlphabetW.clear();
     e->GenerateWorkoutSolution();
-    EXPECT_TRUE(e->WorkoutSolution.isEmpty());
+    EXPECT_TRUE(e->Kind().WorkoutSolution.isEmpty());
 }
 
 TEST(LetterCode, OldCodeAsLettersAndItsRefusals)
 {
     EditGrid e(1, 1);
-    e->AlphabetW = QStringLiteral("ABC");
-    e->Numbering = TNumberingMethod::ByLetter;
+    e->Kind().AlphabetW = QStringLiteral("ABC");
+    e->ClueSettings().Numbering = TNumberingMethod::ByLetter;
     e->SetOldWorkoutSolution(QStringLiteral("CAB"));
-    EXPECT_EQ(e->WorkoutSolution, (QStringList{"1=C", "2=A", "3=B"}));
+    EXPECT_EQ(e->Kind().WorkoutSolution, (QStringList{"1=C", "2=A", "3=B"}));
     EXPECT_EQ(e->GetOldWorkoutSolution(), QStringLiteral("CAB"));
     const QStringList bad[] = {
         {"1=C", "3=A", "2=B"}, // out of order
@@ -96,18 +96,18 @@ TEST(LetterCode, OldCodeAsLettersAndItsRefusals)
         {"1=C", "2=A"}, // too few
     };
     for (const QStringList& code : bad) {
-        e->WorkoutSolution = code;
+        e->Kind().WorkoutSolution = code;
         EXPECT_TRUE(e->GetOldWorkoutSolution().isEmpty()) << code.join(',').toStdString();
     }
-    e->WorkoutSolution = QStringList{"1=C", "2=A", "3=B"};
-    e->Numbering = TNumberingMethod::Normal;
+    e->Kind().WorkoutSolution = QStringList{"1=C", "2=A", "3=B"};
+    e->ClueSettings().Numbering = TNumberingMethod::Normal;
     EXPECT_TRUE(e->GetOldWorkoutSolution().isEmpty());
 }
 
 TEST(LetterCode, SequentialAliasContinuesWithTheRestOfTheAlphabet)
 {
     EditGrid e(2, 3, {"CAT", "TA#"});
-    e->AlphabetW = kAlphabet;
+    e->Kind().AlphabetW = kAlphabet;
     QStringList pairs;
     e->GetSeqCodeSolution(pairs);
     EXPECT_EQ(pairs, (QStringList{"1=C", "2=A", "3=T"}));
@@ -127,12 +127,12 @@ TEST(HiddenLetters, UncoveredSquaresSpellTheMessage)
     EXPECT_EQ(e->GetSq(2, 1)->TempBold(), 0);
     e->SetHiddenLetters(QStringLiteral(" o-k, y!"));
     EXPECT_EQ(e.Rows()[1], QStringLiteral("OKY"));
-    EXPECT_EQ(e->lastHiddenWord, QStringLiteral("o-k, y!"));
+    EXPECT_EQ(e->WordSearch().lastHiddenWord, QStringLiteral("o-k, y!"));
     EXPECT_EQ(e->GetHiddenLetters2(), QStringLiteral("o-k, y!"));
     // Too few letters: the rest keep theirs and the message stays.
     e->SetHiddenLetters(QStringLiteral("U"));
     EXPECT_EQ(e.Rows()[1], QStringLiteral("UKY"));
-    EXPECT_EQ(e->lastHiddenWord, QStringLiteral("o-k, y!"));
+    EXPECT_EQ(e->WordSearch().lastHiddenWord, QStringLiteral("o-k, y!"));
     EXPECT_EQ(e->GetHiddenLetters2(), QStringLiteral("UKY"));
 }
 
@@ -222,7 +222,7 @@ TEST(Accidental, WordListWordsUpToAScore)
 TEST(Accidental, WordSearchSkipsTheKeywordItselfAndFindsASecondOccurrence)
 {
     EditGrid e(3, 4, {"CATX", "XXXX", "TACX"});
-    e->PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    e->Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
     auto k = std::make_unique<TKeyWord>();
     k->StartP = {1, 1};
     k->EndP = {3, 1};
@@ -238,7 +238,7 @@ TEST(Accidental, RunsLongerThanAnyWordAreSearchedSafely)
     EditGrid e(1, 30);
     for (int x = 1; x <= 30; ++x)
         e->GetSq(x, 1)->SetLetterText(QStringLiteral("AB"));
-    e->PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    e->Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
     auto k = std::make_unique<TKeyWord>();
     k->StartP = {1, 1};
     k->EndP = {1, 1};

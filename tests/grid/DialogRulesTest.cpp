@@ -149,7 +149,7 @@ TEST(ResizeContent, RectangleOfWhatCounts)
         Paint(g, c.rows);
         for (const QPoint& p : c.selected)
             g.GetSq(p.x(), p.y())->SetSelected(true);
-        g.SomeSel = !c.selected.empty();
+        g.Input().SomeSel = !c.selected.empty();
         EXPECT_EQ(ResizeContentRect(g), c.rect) << c.what;
     }
 }
@@ -254,15 +254,15 @@ TEST(CustomCode, RowsChecksAndInverseMap)
 TEST(CustomCode, ApplyWritesTheCodeOrLeavesTheGrid)
 {
     TGrid g(2, 2);
-    g.AlphabetW = QStringLiteral("AB");
-    g.WorkoutSolution = QStringList{"1=A", "2=B"};
-    g.SeqCode = true;
+    g.Kind().AlphabetW = QStringLiteral("AB");
+    g.Kind().WorkoutSolution = QStringList{"1=A", "2=B"};
+    g.Kind().SeqCode = true;
     EXPECT_THROW(ApplyCode(g, CodeRowsOf({"1=A", "2=A"}), "ABC"), SimpleMessageException);
-    EXPECT_EQ(g.AlphabetW, "AB");
-    EXPECT_TRUE(g.SeqCode);
+    EXPECT_EQ(g.Kind().AlphabetW, "AB");
+    EXPECT_TRUE(g.Kind().SeqCode);
 
     ApplyCode(g, CodeRowsOf({"1=B", " 2 = A "}), " ABC ");
-    EXPECT_EQ(g.AlphabetW, "ABC");
-    EXPECT_EQ(g.WorkoutSolution, (QStringList{"1=B", "2=A"}));
-    EXPECT_FALSE(g.SeqCode);
+    EXPECT_EQ(g.Kind().AlphabetW, "ABC");
+    EXPECT_EQ(g.Kind().WorkoutSolution, (QStringList{"1=B", "2=A"}));
+    EXPECT_FALSE(g.Kind().SeqCode);
 }

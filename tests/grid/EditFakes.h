@@ -17,7 +17,7 @@ class FakeEditServices : public IGridEditServices {
 public:
     bool CheckEditView(TGrid& g) override
     {
-        if (g.EditView && !g.FPuzView && !g.SolutionView)
+        if (g.ViewState().EditView && !g.ViewState().FPuzView && !g.ViewState().SolutionView)
             return false;
         ++editViewRefusals;
         return true;
@@ -88,10 +88,10 @@ struct EditGrid {
     EditGrid(int rows, int cols, const std::vector<QString>& pattern = {})
     {
         grid = std::make_unique<TGrid>(rows, cols, &host, &view);
-        grid->CellSize = Cell;
-        grid->LineWidth = 1;
-        grid->BarWidth = 3;
-        grid->BorderWidth = 2;
+        grid->Layout().CellSize = Cell;
+        grid->Layout().LineWidth = 1;
+        grid->Layout().BarWidth = 3;
+        grid->Layout().BorderWidth = 2;
         grid->SetEditServices(&services);
         grid->SetDialogs(&dialogs);
         if (!pattern.empty())

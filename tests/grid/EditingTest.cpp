@@ -40,10 +40,10 @@ TEST(Typing, LettersAdvanceInTheWordDirectionAndUpperCase)
     // A control character clears the selection and writes nothing.
     e->SetCursorPos({3, 3});
     e->SelectWordAt({3, 3}, true, false);
-    ASSERT_TRUE(e->SomeSel);
+    ASSERT_TRUE(e->Input().SomeSel);
     QChar ctl(8);
     e->GridKeyPress(ctl);
-    EXPECT_FALSE(e->SomeSel);
+    EXPECT_FALSE(e->Input().SomeSel);
     EXPECT_TRUE(e->GetSq(3, 3)->IsBlank());
 }
 
@@ -80,7 +80,7 @@ TEST(Typing, DeleteWithASelection)
     e->SetSymmetry(TSymmetry::NormSym);
     for (QPoint p : {QPoint(1, 1), QPoint(3, 1)}) {
         e->GetSq(p.x(), p.y())->SetSelected(true);
-        e->SomeSel = true;
+        e->Input().SomeSel = true;
     }
     EXPECT_TRUE(e.Key(VK_DELETE, Alt())); // letters only
     EXPECT_EQ(e.Rows(), (std::vector<QString>{".B#", "...", "#CD"}));
@@ -181,7 +181,7 @@ TEST(Modes, FillAndOtherViewsLeaveTheGridAlone)
 {
     EditGrid e(2, 2);
     e.host.fillEngineStatus = QStringLiteral("filling 42%");
-    e->Filling = true;
+    e->Fill().Filling = true;
     EXPECT_FALSE(e.Key(VK_LEFT));
     EXPECT_FALSE(e.Key(VK_RIGHT, Alt()));
     EXPECT_FALSE(e.Key(VK_ESCAPE));
@@ -199,8 +199,8 @@ TEST(Modes, FillAndOtherViewsLeaveTheGridAlone)
     e->Undo();
     EXPECT_TRUE(e->GetSq(1, 1)->IsBlank());
 
-    e->Filling = false;
-    e->SolutionView = true;
+    e->Fill().Filling = false;
+    e->ViewState().SolutionView = true;
     EXPECT_FALSE(e.Key(VK_SPACE));
     e.Type(QStringLiteral("a"));
     e.Click(2, 2);
@@ -241,7 +241,7 @@ TEST(Mouse, ClicksAndDragsSelect)
     EditGrid e(4, 4);
     e.Click(2, 2);
     EXPECT_EQ(e->CursorPos(), QPoint(2, 2));
-    EXPECT_FALSE(e->SomeSel);
+    EXPECT_FALSE(e->Input().SomeSel);
 
     // Shift-click spans a rectangle from the old cursor.
     e.Click(3, 4, ShiftKey());
@@ -341,11 +341,11 @@ TEST(DoubleClick, EdgesToggleBarsAndCentresApplyTheBlockAction)
     EXPECT_TRUE(e->GetSq(2, 1)->IsBlank());
     EXPECT_TRUE(e->GetSq(4, 5)->IsBlank());
 
-    e->LockedGridPattern = true;
+    e->EditRules().LockedGridPattern = true;
     dbl(EditGrid::Pixel(3, 3));
     EXPECT_TRUE(e->GetSq(3, 3)->IsBlank());
-    e->LockedGridPattern = false;
-    e->LockedGrid = true;
+    e->EditRules().LockedGridPattern = false;
+    e->EditRules().LockedGrid = true;
     dbl(EditGrid::Pixel(3, 3));
     dbl(EditGrid::Pixel(2, 2, 19, 10));
     EXPECT_TRUE(e->GetSq(3, 3)->IsBlank());
@@ -403,7 +403,7 @@ TEST(Bars, PlacingOrRemovingABarRenumbersAtOnce)
 TEST(DoubleClick, GridsWithoutBlocksTakeTheNearestEdge)
 {
     EditGrid e(3, 3);
-    e->NoBlocks = true;
+    e->EditRules().NoBlocks = true;
     e->MouseDown(TMouseButton::mbLeft, {}, EditGrid::Pixel(2, 2, 8, 2).x(), EditGrid::Pixel(2, 2, 8, 2).y());
     e->GridDblClick();
     EXPECT_TRUE(e->GetSq(2, 2)->TopBar());
@@ -431,14 +431,14 @@ TEST(Selection, WordsLettersAndSelectedWord)
     e->ClearSelection();
     for (QPoint p : {QPoint(3, 1), QPoint(4, 2), QPoint(3, 2), QPoint(3, 3)})
         e->GetSq(p.x(), p.y())->SetSelected(true);
-    e->SomeSel = true;
+    e->Input().SomeSel = true;
     EXPECT_EQ(e->SelectedWord({3, 2}, start, across), QStringLiteral("TAR"));
     EXPECT_EQ(start, QPoint(3, 1));
     EXPECT_FALSE(across);
 
     e->SelectLetter(QStringLiteral("A"));
     EXPECT_EQ(e->SelectedSquares(false).size(), 2u);
-    e->CodeHintLetters = QStringLiteral("OW");
+    e->Kind().CodeHintLetters = QStringLiteral("OW");
     e->SelectCodeHintLetters();
     EXPECT_EQ(e->SelectedSquares(false).size(), 2u);
     EXPECT_EQ(e->CursorPos(), QPoint(1, 3));
@@ -447,7 +447,7 @@ TEST(Selection, WordsLettersAndSelectedWord)
     // A blank in the slot counts as selected only with OnlyBlanks.
     e->ClearSelection();
     e->GetSq(2, 2)->SetSelected(true);
-    e->SomeSel = true;
+    e->Input().SomeSel = true;
     EXPECT_FALSE(e->IsSlotSelected({2, 1}, false, false));
     e->GetSq(2, 3)->SetSelected(true);
     e->GetSq(2, 4)->SetSelected(true);
@@ -458,8 +458,8 @@ TEST(Selection, WordsLettersAndSelectedWord)
 TEST(Keywords, StraightKeywordsDrawnAndDeletedByDragging)
 {
     EditGrid e(5, 5, {"ABCDE", "FGHIJ", "KLMNO", "PQRST", "UVWXY"});
-    e->DrawCircleMode = true;
-    e->PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    e->WordSearch().DrawCircleMode = true;
+    e->Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
     const auto drag = [&](QPoint from, std::vector<QPoint> via) {
         const QPoint a = EditGrid::Pixel(from.x(), from.y());
         e->MouseDown(TMouseButton::mbLeft, ShiftKey(), a.x(), a.y());
@@ -476,7 +476,7 @@ TEST(Keywords, StraightKeywordsDrawnAndDeletedByDragging)
     EXPECT_EQ(e->KeyWords[0]->EndP, QPoint(3, 3)); // (3, 2) is off the diagonal
     EXPECT_EQ(e.host.status, QStringLiteral("Palabra clave: AGM"));
     EXPECT_TRUE(e->HasChanged());
-    EXPECT_EQ(e->SelStart.x(), 0);
+    EXPECT_EQ(e->Input().SelStart.x(), 0);
 
     drag({2, 2}, {}); // released on the start: nothing
     EXPECT_EQ(e->KeyWords.size(), 1u);
@@ -485,7 +485,7 @@ TEST(Keywords, StraightKeywordsDrawnAndDeletedByDragging)
     EXPECT_TRUE(e->KeyWords.empty());
     EXPECT_EQ(e.host.status, QString());
 
-    e->LockedGrid = true;
+    e->EditRules().LockedGrid = true;
     drag({1, 1}, {{1, 3}});
     EXPECT_TRUE(e->KeyWords.empty());
 }
@@ -493,31 +493,31 @@ TEST(Keywords, StraightKeywordsDrawnAndDeletedByDragging)
 TEST(Keywords, BentKeywordsByCtrlClicks)
 {
     EditGrid e(8, 8);
-    e->DrawCircleMode = true;
+    e->WordSearch().DrawCircleMode = true;
     e.Click(1, 1, Ctrl());
     e.Click(2, 1, Ctrl());
     e.Click(2, 2, Ctrl());
     e.Click(2, 1, Ctrl()); // a point again: removed
-    EXPECT_EQ(e->SelKeyWord.Npoints, 2);
-    EXPECT_EQ(e->SelKeyWord.Points[1], QPoint(2, 2));
+    EXPECT_EQ(e->Input().SelKeyWord.Npoints, 2);
+    EXPECT_EQ(e->Input().SelKeyWord.Points[1], QPoint(2, 2));
     TKeyCode ctrl = VK_CONTROL;
     e->KeyUp(ctrl, {});
     ASSERT_EQ(e->KeyWords.size(), 1u);
     EXPECT_EQ(e->KeyWords[0]->Npoints, 2);
-    EXPECT_EQ(e->SelKeyWord.Npoints, 0);
-    EXPECT_TRUE(e->KeyWordsInPuz); // the first keyword of a crossword
-    EXPECT_FALSE(e->KeyWordsInSol);
+    EXPECT_EQ(e->Input().SelKeyWord.Npoints, 0);
+    EXPECT_TRUE(e->WordSearch().KeyWordsInPuz); // the first keyword of a crossword
+    EXPECT_FALSE(e->WordSearch().KeyWordsInSol);
     EXPECT_EQ(e.host.keywordCommands, (std::vector<TKeyWord*>{e->KeyWords[0].get()}));
 
     // At most 50 points.
     for (int i = 0; i < 51; ++i)
         e->ToggleKeyWordPoint(QPoint(i % 8 + 1, i / 8 + 1));
-    EXPECT_EQ(e->SelKeyWord.Npoints, TKeyWord::MaxPoints);
+    EXPECT_EQ(e->Input().SelKeyWord.Npoints, TKeyWord::MaxPoints);
     // A double-click does nothing while a bent keyword is being built.
     e->GridDblClick();
     EXPECT_TRUE(e->GetSq(2, 7)->IsBlank());
     e->SelectKeyWord(nullptr);
-    EXPECT_EQ(e->SelKeyWord.Npoints, 0);
+    EXPECT_EQ(e->Input().SelKeyWord.Npoints, 0);
 }
 
 TEST(Keywords, FlipMovesKeywordsAndPictures)

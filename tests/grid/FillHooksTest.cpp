@@ -59,7 +59,7 @@ TEST_F(FillHooks, FillGridOpensTheDialogOnlyFromALetterSquareWithAListOpen)
 
     // Outside the edit view the grid refuses before anything else.
     host.fillLists = {QStringLiteral("Main")};
-    g.EditView = false;
+    g.ViewState().EditView = false;
     g.FillGrid(false);
     EXPECT_EQ(host.fillDialogs.size(), 1u);
     EXPECT_EQ(MsgBoxes().Asked().size(), 2u);

@@ -70,8 +70,8 @@ TEST(StyleCheck, TheFourRulesOnSmallGrids)
         FakeGridHost host;
         FakeView view;
         auto g = MakeGrid(host, view, c.rows);
-        g->StyleCheck = c.style;
-        g->StyleCheckSet = DefaultStyleCheckSet(c.style);
+        g->Fill().StyleCheck = c.style;
+        g->Fill().StyleCheckSet = DefaultStyleCheckSet(c.style);
         g->CheckStatusColors();
         EXPECT_EQ(Coloured(*g), c.coloured) << c.name;
         EXPECT_EQ(host.status.isEmpty(), c.coloured.empty()) << c.name;
@@ -98,8 +98,8 @@ TEST(StyleCheck, IsolatedRegionsColourAllButTheLargest)
         auto g = MakeGrid(host, view, {c.row});
         if (c.barAt)
             g->GetSq(c.barAt, 1)->SetLeftBar(true);
-        g->StyleCheck = TStyleCheck::Check_Custom;
-        g->StyleCheckSet = TStyleCheckSet{I::CkIsolated};
+        g->Fill().StyleCheck = TStyleCheck::Check_Custom;
+        g->Fill().StyleCheckSet = TStyleCheckSet{I::CkIsolated};
         std::vector<int> regions;
         EXPECT_EQ(g->GetRegions(regions), c.main) << c.row.toStdString();
         g->CheckStatusColors();
@@ -121,21 +121,21 @@ TEST(StyleCheck, RedrawsOnlySquaresWhoseColourChangedAndClearsItsMessage)
     FakeGridHost host;
     FakeView view;
     auto g = MakeGrid(host, view, {"ABC", "D#E", "FGH"});
-    g->StyleCheck = TStyleCheck::Check_US;
-    g->StyleCheckSet = DefaultStyleCheckSet(TStyleCheck::Check_US);
+    g->Fill().StyleCheck = TStyleCheck::Check_US;
+    g->Fill().StyleCheckSet = DefaultStyleCheckSet(TStyleCheck::Check_US);
     g->CheckStatusColors();
     EXPECT_EQ(view.redrawn.size(), 4u);
     EXPECT_EQ(host.status, QStringLiteral("Violaciones resaltadas de estilo de grilla (Opción menú grilla)"));
     view.redrawn.clear();
     g->CheckStatusColors();
     EXPECT_TRUE(view.redrawn.empty());
-    g->StyleCheckSet = {};
+    g->Fill().StyleCheckSet = {};
     g->CheckStatusColors();
     EXPECT_EQ(view.redrawn.size(), 4u);
     EXPECT_TRUE(host.status.isEmpty());
     // Nothing while a fill runs.
-    g->StyleCheckSet = DefaultStyleCheckSet(TStyleCheck::Check_US);
-    g->FillerState = TFillState::Filling;
+    g->Fill().StyleCheckSet = DefaultStyleCheckSet(TStyleCheck::Check_US);
+    g->Fill().FillerState = TFillState::Filling;
     g->CheckStatusColors();
     EXPECT_TRUE(Coloured(*g).empty());
 }
@@ -268,12 +268,12 @@ TEST(CharsetCheck, CyrillicClueTakesCharset204AndTheGridKeepsItsSet)
 {
     FakeGridHost host;
     auto g = OpenGrid(host);
-    g->ClueFont.SetCharset(0);
-    g->Font.SetCharset(0);
+    g->ClueSettings().ClueFont.SetCharset(0);
+    g->Look().Font.SetCharset(0);
     WriteClue(*g, 1, 1, true, QStringLiteral("Кошка"));
     EXPECT_TRUE(g->CheckCharsetCompatible());
-    EXPECT_EQ(g->ClueFont.Charset(), 204);
-    EXPECT_EQ(g->Font.Charset(), 0);
+    EXPECT_EQ(g->ClueSettings().ClueFont.Charset(), 204);
+    EXPECT_EQ(g->Look().Font.Charset(), 0);
 
     // A grid letter that no single-byte set holds together with the others.
     g->PutChar(QStringLiteral("Ж"), g->GetSq(2, 2));

@@ -25,22 +25,22 @@ TEST(GridCore, CreationDefaults)
     EXPECT_EQ(g.ymax(), 2);
     EXPECT_EQ(g.xmaxymax(), 6);
     EXPECT_EQ(g.MaxDim(), 3);
-    EXPECT_FALSE(g.Numbered); // from the host
-    EXPECT_EQ(g.GridColor, 0x123456u);
+    EXPECT_FALSE(g.ClueSettings().Numbered); // from the host
+    EXPECT_EQ(g.Look().GridColor, 0x123456u);
     EXPECT_EQ(g.CursorPos(), QPoint(1, 1));
     EXPECT_TRUE(g.CurDirec());
-    EXPECT_EQ(g.MinWdLen, 2);
-    EXPECT_EQ(g.FSizeRatios, (TGridSizeRec{75, 4, 24, 20}));
-    EXPECT_EQ(g.PuzSize, 700);
-    EXPECT_EQ(g.FillinFormat, QStringLiteral("%u letra de palabra(s)"));
-    EXPECT_LT(g.UnNumberedClueKey, 0x1000000u);
-    EXPECT_EQ(g.CurrentFillStatus, TFail::FUnknown);
-    EXPECT_TRUE(g.EditView);
+    EXPECT_EQ(g.Fill().MinWdLen, 2);
+    EXPECT_EQ(g.Look().FSizeRatios, (TGridSizeRec{75, 4, 24, 20}));
+    EXPECT_EQ(g.Look().PuzSize, 700);
+    EXPECT_EQ(g.ClueSettings().FillinFormat, QStringLiteral("%u letra de palabra(s)"));
+    EXPECT_LT(g.ClueSettings().UnNumberedClueKey, 0x1000000u);
+    EXPECT_EQ(g.Fill().CurrentFillStatus, TFail::FUnknown);
+    EXPECT_TRUE(g.ViewState().EditView);
     EXPECT_EQ(g.ClueSqCount(), 0);
 
     TGrid offScreen(1, 1);
-    EXPECT_TRUE(offScreen.Numbered);
-    EXPECT_EQ(offScreen.GridColor, clBlack);
+    EXPECT_TRUE(offScreen.ClueSettings().Numbered);
+    EXPECT_EQ(offScreen.Look().GridColor, clBlack);
     EXPECT_THROW(TGrid(0, 3), std::invalid_argument);
     EXPECT_THROW(TGrid(3, -1), std::invalid_argument);
 }
@@ -160,12 +160,12 @@ TEST(GridCore, PutCharWritesLettersAndBlocks)
     EXPECT_TRUE(sq->IsBlank());
 
     // 8-bit characters are read in the grid font's character set.
-    g.Font.SetCharset(0);
+    g.Look().Font.SetCharset(0);
     g.PutChar(uint8_t('C'), sq);
     EXPECT_EQ(sq->LetterText(), QStringLiteral("C"));
     g.PutChar(uint8_t(0xD1), sq);
     EXPECT_EQ(sq->LetterText(), QStringLiteral("\u00D1"));
-    g.Font.SetCharset(204); // Cyrillic
+    g.Look().Font.SetCharset(204); // Cyrillic
     g.PutChar(uint8_t(0xD1), sq);
     EXPECT_EQ(sq->LetterText(), QStringLiteral("\u0421"));
 }
@@ -204,7 +204,7 @@ TEST(GridCore, LockedPatternAllowsOnlyLettersInLetterSquares)
 {
     TGrid g(1, 3);
     Paint(g, {"A#."});
-    g.LockedGridPattern = true;
+    g.EditRules().LockedGridPattern = true;
     g.PutChar(QStringLiteral("Z"), g.GetSq(3, 1));
     EXPECT_EQ(g.GetSq(3, 1)->LetterText(), QStringLiteral("Z"));
     g.PutChar(kBlock, g.GetSq(1, 1));
@@ -360,10 +360,10 @@ TEST(GridCore, BlockInARowMarksTheRunsAfterIt)
 TEST(GridCore, OneLetterWordsFormSlots)
 {
     TGrid g(3, 3);
-    g.MinWdLen = 1;
+    g.Fill().MinWdLen = 1;
     Paint(g, {"#.#", ".#.", "#.#"});
     EXPECT_EQ(Marks(g), (std::vector<QString>{"-B-", "B-B", "-B-"}));
-    g.MinWdLen = 2;
+    g.Fill().MinWdLen = 2;
     g.PutChar(kBlock, g.GetSq(2, 1));
     g.PutChar(QStringLiteral("A"), g.GetSq(2, 1));
     EXPECT_EQ(Marks(g)[0], QStringLiteral("---"));
@@ -472,18 +472,18 @@ TEST(GridCore, CursorScrollsIntoView)
 {
     FakeView view;
     TGrid g(10, 10, nullptr, &view);
-    g.CellSize = 20;
+    g.Layout().CellSize = 20;
     view.scrolling = true;
     view.scroll.ClientWidth = 100;
     view.scroll.ClientHeight = 100;
     view.scroll.Margin = 5;
-    g.MouseJustDown = true;
+    g.Input().MouseJustDown = true;
     g.SetCursorPos({8, 2});
     // Column 8 lies right of the window: the position puts it in view.
     ASSERT_EQ(view.scrolls.size(), 1u);
     EXPECT_EQ(view.scrolls[0], std::make_pair(Qt::Horizontal, (8 - 100 / 20) * 20));
     EXPECT_EQ(view.mouseMoves.size(), 1u);
-    EXPECT_FALSE(g.MouseJustDown);
+    EXPECT_FALSE(g.Input().MouseJustDown);
     // Back to column 1: the window scrolls left by the hidden amount.
     view.scrolls.clear();
     g.SetCursorPos({1, 2});
@@ -501,14 +501,14 @@ TEST(GridCore, SelectAllTypeSelectsByKindAndFill)
     EXPECT_TRUE(g.GetSq(1, 1)->Selected());
     EXPECT_TRUE(g.GetSq(2, 2)->Selected());
     EXPECT_FALSE(g.GetSq(2, 1)->Selected());
-    EXPECT_TRUE(g.SomeSel);
+    EXPECT_TRUE(g.Input().SomeSel);
     EXPECT_EQ(g.CursorPos(), QPoint(2, 2));
     g.SelectAllType(TBlock::NonBlock, false, true);
     EXPECT_FALSE(g.GetSq(1, 1)->Selected());
     EXPECT_TRUE(g.GetSq(2, 1)->Selected());
     EXPECT_EQ(g.CursorPos(), QPoint(1, 2));
     g.SelectAllType(TBlock::Void, false, false);
-    EXPECT_FALSE(g.SomeSel);
+    EXPECT_FALSE(g.Input().SomeSel);
     EXPECT_FALSE(g.GetSq(2, 1)->Selected());
 
     g.SelectSquare(g.GetSq(3, 1));
@@ -524,15 +524,15 @@ TEST(GridCore, UnlockAllClearsEveryLock)
     TGrid g(2, 2, &host, &view);
     EXPECT_FALSE(g.HasLockedSquares());
     g.GetSq(2, 2)->SetLocked(true);
-    g.LockedGrid = true;
-    g.LockedBars = true;
-    g.LockedGridPattern = true;
+    g.EditRules().LockedGrid = true;
+    g.EditRules().LockedBars = true;
+    g.EditRules().LockedGridPattern = true;
     EXPECT_TRUE(g.HasLockedSquares());
     g.UpdateLockedIcon();
     EXPECT_EQ(host.lockText, QStringLiteral("⚿"));
     view.redrawn.clear();
     g.UnlockAll();
-    EXPECT_FALSE(g.LockedGrid || g.LockedBars || g.LockedGridPattern);
+    EXPECT_FALSE(g.EditRules().LockedGrid || g.EditRules().LockedBars || g.EditRules().LockedGridPattern);
     EXPECT_FALSE(g.HasLockedSquares());
     EXPECT_TRUE(g.HasChanged());
     EXPECT_TRUE(host.lockText.isEmpty());
@@ -581,26 +581,27 @@ TEST(GridCore, PuzzleKindsChangeOnce)
     FakeGridHost host;
     FakeView view;
     TGrid g(2, 2, &host, &view);
-    g.OrigTemplate = QStringLiteral("Base");
-    g.Sym = TSymmetry::NormSym;
+    g.FileState().OrigTemplate = QStringLiteral("Base");
+    g.EditRules().Sym = TSymmetry::NormSym;
     g.GetNewNumbers();
     g.SetWordSearch();
-    EXPECT_EQ(g.PuzzleStyle, TPuzzleStyle::pzWordSearch);
-    EXPECT_EQ(g.OrigTemplate, QStringLiteral("Base (Sopa De Letras)"));
-    EXPECT_EQ(g.Sym, TSymmetry::NoSym);
+    EXPECT_EQ(g.Kind().PuzzleStyle, TPuzzleStyle::pzWordSearch);
+    EXPECT_EQ(g.FileState().OrigTemplate, QStringLiteral("Base (Sopa De Letras)"));
+    EXPECT_EQ(g.EditRules().Sym, TSymmetry::NoSym);
     EXPECT_TRUE(g.GetSq(2, 2)->PuzVisible());
     EXPECT_TRUE(g.GetSq(1, 1)->TopLeftNumber().isEmpty());
-    EXPECT_FALSE(g.Numbered);
-    EXPECT_TRUE(g.HideLines && g.DrawCircleMode && g.KeyWordsInSol && !g.KeyWordsInPuz);
+    EXPECT_FALSE(g.ClueSettings().Numbered);
+    EXPECT_TRUE(g.Look().HideLines && g.WordSearch().DrawCircleMode && g.WordSearch().KeyWordsInSol
+                && !g.WordSearch().KeyWordsInPuz);
     EXPECT_EQ(view.zooms, 1);
     EXPECT_EQ(host.clueMenuHidden, 1);
     g.SetWordSearch(); // already one: the template name is not extended again
-    EXPECT_EQ(g.OrigTemplate, QStringLiteral("Base (Sopa De Letras)"));
+    EXPECT_EQ(g.FileState().OrigTemplate, QStringLiteral("Base (Sopa De Letras)"));
 
     g.SetSudoku();
-    EXPECT_EQ(g.PuzzleStyle, TPuzzleStyle::pzSudoku);
-    EXPECT_EQ(g.OrigTemplate, QStringLiteral("Base (Sopa De Letras) (Sudoku)"));
+    EXPECT_EQ(g.Kind().PuzzleStyle, TPuzzleStyle::pzSudoku);
+    EXPECT_EQ(g.FileState().OrigTemplate, QStringLiteral("Base (Sopa De Letras) (Sudoku)"));
     EXPECT_FALSE(g.GetSq(2, 2)->PuzVisible());
-    EXPECT_FALSE(g.HideLines || g.DrawCircleMode);
+    EXPECT_FALSE(g.Look().HideLines || g.WordSearch().DrawCircleMode);
     EXPECT_EQ(host.clueMenuHidden, 2);
 }

@@ -263,7 +263,7 @@ TEST(DatabaseAttach, OneFileUnderTwoSpellingsAndBareNames)
     g.SetFileHost(&pool);
 
     g.SetDatabase(QStringLiteral("Clues.cluedatabase"), false);
-    ASSERT_NE(g.Database, nullptr);
+    ASSERT_NE(g.ClueSettings().Database, nullptr);
     EXPECT_EQ(pool.lent, QStringList{dir + QStringLiteral("/Clues.cluedatabase")});
     EXPECT_TRUE(g.HasChanged());
     g.SetHasChanged(false);
@@ -275,14 +275,14 @@ TEST(DatabaseAttach, OneFileUnderTwoSpellingsAndBareNames)
 
     // Names differ by case on this system: another file.
     g.SetDatabase(QStringLiteral("clues.cluedatabase"), false);
-    EXPECT_EQ(g.Database, nullptr); // missing and not created: detached
+    EXPECT_EQ(g.ClueSettings().Database, nullptr); // missing and not created: detached
     EXPECT_EQ(pool.freed, 1);
     EXPECT_EQ(pool.lent.size(), 1);
 
     g.SetDatabase(QStringLiteral("New.cluedatabase"), true);
     EXPECT_EQ(pool.lent.back(), dir + QStringLiteral("/New.cluedatabase +create"));
     g.SetDatabase(QStringLiteral(".."), true);
-    EXPECT_EQ(g.Database, nullptr);
+    EXPECT_EQ(g.ClueSettings().Database, nullptr);
     EXPECT_EQ(pool.lent.size(), 2);
 }
 

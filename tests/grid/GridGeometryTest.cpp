@@ -22,15 +22,15 @@ TEST_P(CellWidths, FollowTheDefaultRatios)
 {
     const WidthCase c = GetParam();
     TGrid g(15, 15);
-    g.ThickBorder = c.thick;
+    g.Look().ThickBorder = c.thick;
     g.SetCellSize(c.cell);
-    EXPECT_EQ(g.CellSize, c.cell);
-    EXPECT_EQ(g.LineWidth, c.line);
-    EXPECT_EQ(g.BarWidth, c.bar);
-    EXPECT_EQ(g.BorderWidth, c.border);
+    EXPECT_EQ(g.Layout().CellSize, c.cell);
+    EXPECT_EQ(g.Layout().LineWidth, c.line);
+    EXPECT_EQ(g.Layout().BarWidth, c.bar);
+    EXPECT_EQ(g.Layout().BorderWidth, c.border);
     // The thick border is exactly as wide as a bar.
     if (c.thick) {
-        EXPECT_EQ(g.LineWidth + g.BorderWidth, g.BarWidth);
+        EXPECT_EQ(g.Layout().LineWidth + g.Layout().BorderWidth, g.Layout().BarWidth);
     }
 }
 
@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CellWidths,
 TEST(CellGeometry, FifteenColumnsAtFortyAreSixHundredFifteenWide)
 {
     TGrid g(15, 15);
-    g.ThickBorder = true;
+    g.Look().ThickBorder = true;
     g.SetCellSize(40);
     EXPECT_EQ(g.GridPixelWidth(), 615);
     EXPECT_EQ(g.GridPixelHeight(), 615);
@@ -54,9 +54,9 @@ TEST(CellGeometry, ZeroCellSizeKeepsASmallMinimum)
     TGrid g(3, 3);
     for (int size : {0, -5, 1}) {
         g.SetCellSize(size);
-        EXPECT_EQ(g.CellSize, TGrid::MinCellSize) << size;
-        EXPECT_GE(g.LineWidth, 1);
-        EXPECT_GE(g.BarWidth, 2);
+        EXPECT_EQ(g.Layout().CellSize, TGrid::MinCellSize) << size;
+        EXPECT_GE(g.Layout().LineWidth, 1);
+        EXPECT_GE(g.Layout().BarWidth, 2);
         EXPECT_FALSE(g.GetSq(2, 2)->GdiRect().IsEmpty());
     }
 }
@@ -64,36 +64,36 @@ TEST(CellGeometry, ZeroCellSizeKeepsASmallMinimum)
 TEST(CellGeometry, LineRatiosAboveTheBarRatioGiveNoNegativeBorder)
 {
     TGrid g(3, 3);
-    g.ThickBorder = true;
-    g.FSizeRatios.Lines = 30;
-    g.FSizeRatios.Bars = 20;
+    g.Look().ThickBorder = true;
+    g.Look().FSizeRatios.Lines = 30;
+    g.Look().FSizeRatios.Bars = 20;
     g.SetCellSize(40);
-    EXPECT_EQ(g.LineWidth, 12);
-    EXPECT_EQ(g.BarWidth, 8);
-    EXPECT_EQ(g.BorderWidth, 0);
+    EXPECT_EQ(g.Layout().LineWidth, 12);
+    EXPECT_EQ(g.Layout().BarWidth, 8);
+    EXPECT_EQ(g.Layout().BorderWidth, 0);
 }
 
 TEST(CellGeometry, LineRatioZeroStillGivesOnePixel)
 {
     TGrid g(3, 3);
-    g.FSizeRatios.Lines = 0;
+    g.Look().FSizeRatios.Lines = 0;
     g.SetCellSize(40);
-    EXPECT_EQ(g.LineWidth, 1);
+    EXPECT_EQ(g.Layout().LineWidth, 1);
 }
 
 TEST(CellGeometry, SquareRectanglesSitInsideTheirLines)
 {
     TGrid g(4, 4);
     g.SetCellSize(40); // line 1: left (1 + 1) div 2 = 1, right 40 - 0
-    EXPECT_EQ(TRect::FromQRect(g.DrawRect), TRect(1, 1, 40, 40));
+    EXPECT_EQ(TRect::FromQRect(g.Layout().DrawRect), TRect(1, 1, 40, 40));
     EXPECT_EQ(g.GetSq(2, 3)->GdiRect(), TRect(41, 81, 80, 120));
     EXPECT_EQ(g.GetSq(2, 3)->Size(), 40);
 
-    g.FSizeRatios.Lines = 10; // line 4: 2 on each side
+    g.Look().FSizeRatios.Lines = 10; // line 4: 2 on each side
     g.SetCellSize(40);
     EXPECT_EQ(g.GetSq(1, 1)->GdiRect(), TRect(2, 2, 38, 38));
 
-    g.UseLines = true; // pen strokes: right edge one before the next line
+    g.Look().UseLines = true; // pen strokes: right edge one before the next line
     g.SetCellSize(40);
     EXPECT_EQ(g.GetSq(1, 1)->GdiRect(), TRect(2, 2, 39, 39));
 }
@@ -101,19 +101,19 @@ TEST(CellGeometry, SquareRectanglesSitInsideTheirLines)
 TEST(CellGeometry, BarsMoveTheEdgesByHalfABar)
 {
     TGrid g(3, 3);
-    g.FSizeRatios.Bars = 25; // bar 10 at cell 40 ... odd widths round apart
+    g.Look().FSizeRatios.Bars = 25; // bar 10 at cell 40 ... odd widths round apart
     g.GetSq(2, 1)->SetLeftBar(true);
     g.GetSq(1, 3)->SetTopBar(true);
     g.SetCellSize(42); // bar 10
-    EXPECT_EQ(g.BarWidth, 10);
+    EXPECT_EQ(g.Layout().BarWidth, 10);
     EXPECT_EQ(g.GetSq(2, 1)->GdiRect().Left, 42 + 5);
     EXPECT_EQ(g.GetSq(1, 1)->GdiRect().Right, 42 - 5);
     EXPECT_EQ(g.GetSq(1, 3)->GdiRect().Top, 84 + 5);
     EXPECT_EQ(g.GetSq(1, 2)->GdiRect().Bottom, 84 - 5);
 
-    g.FSizeRatios.Bars = 22; // bar 9: 5 inside the right square, 4 before the line
+    g.Look().FSizeRatios.Bars = 22; // bar 9: 5 inside the right square, 4 before the line
     g.SetCellSize(42);
-    EXPECT_EQ(g.BarWidth, 9);
+    EXPECT_EQ(g.Layout().BarWidth, 9);
     EXPECT_EQ(g.GetSq(2, 1)->GdiRect().Left, 42 + 5);
     EXPECT_EQ(g.GetSq(1, 1)->GdiRect().Right, 42 - 4);
 }
@@ -121,7 +121,7 @@ TEST(CellGeometry, BarsMoveTheEdgesByHalfABar)
 TEST(CellGeometry, AdjacentVoidsShareAnEdgeAndCoverTheBorder)
 {
     TGrid g(3, 3);
-    g.ThickBorder = true;
+    g.Look().ThickBorder = true;
     test::Paint(g, {"..~", "..~", "..."});
     g.SetCellSize(40); // line 1, bar 8, border 7
     const TRect top = g.GetSq(3, 1)->GdiRect();
@@ -134,7 +134,7 @@ TEST(CellGeometry, AdjacentVoidsShareAnEdgeAndCoverTheBorder)
     EXPECT_EQ(below.Right, 120 + 7 + 1);
     // A void at the first column reaches over the left border.
     TGrid h(2, 2);
-    h.ThickBorder = true;
+    h.Look().ThickBorder = true;
     test::Paint(h, {"~.", ".."});
     h.SetCellSize(40);
     EXPECT_EQ(h.GetSq(1, 1)->GdiRect().Left, -7);
@@ -143,7 +143,7 @@ TEST(CellGeometry, AdjacentVoidsShareAnEdgeAndCoverTheBorder)
 TEST(CellGeometry, PrintSignMinusOneMakesEveryYNegative)
 {
     TGrid g(3, 3);
-    g.PrintSgn = -1;
+    g.Layout().PrintSgn = -1;
     g.GetSq(2, 2)->SetTopBar(true);
     g.SetCellSize(40);
     for (int y = 1; y <= 3; ++y)
@@ -161,26 +161,26 @@ TEST(CellGeometry, BarOffsetAndCopyrightSpace)
     TGrid g(3, 3);
     g.SetCellSize(40);
     EXPECT_EQ(g.GetBarOffset(), 1); // line 1: half is 0, so 1
-    g.FSizeRatios.Lines = 10;
+    g.Look().FSizeRatios.Lines = 10;
     g.SetCellSize(40);
     EXPECT_EQ(g.GetBarOffset(), 2);
     // A bar on a square that starts a numbered slot.
     g.GetSq(2, 1)->SetLeftBar(true);
     g.UpdateAttribs({2, 1});
     ASSERT_TRUE(g.GetSq(2, 1)->HasAClueStart());
-    EXPECT_EQ(g.GetBarOffset(), g.BarWidth / 2);
+    EXPECT_EQ(g.GetBarOffset(), g.Layout().BarWidth / 2);
     EXPECT_EQ(g.GetCopyrightBelowSpace(40), 4 * 40 * 35 / 300 + 40 * 35 / 500 + 1);
 }
 
 TEST(CellGeometry, LetterFontIsFourFifthsWithNumbers)
 {
     TGrid g(3, 3);
-    g.Numbered = true;
+    g.ClueSettings().Numbered = true;
     EXPECT_EQ(g.LetterFontHeight(40), -(4 * 75 * 40) / 500);
-    g.Numbered = false;
+    g.ClueSettings().Numbered = false;
     EXPECT_EQ(g.LetterFontHeight(40), -30);
-    g.Numbered = true;
-    g.Numbering = TNumberingMethod::NoNumbers;
+    g.ClueSettings().Numbered = true;
+    g.ClueSettings().Numbering = TNumberingMethod::NoNumbers;
     EXPECT_EQ(g.LetterFontHeight(40), -30);
 }
 
@@ -195,16 +195,16 @@ TEST(ScreenZoom, SetsTheCellSizeAndTellsTheView)
     test::FakeGridHost host;
     ZoomView view;
     TGrid g(15, 15, &host, &view);
-    g.ThickBorder = true;
+    g.Look().ThickBorder = true;
     g.SetCellSizeForScreen(40);
     EXPECT_EQ(g.SqSize(), 40);
     EXPECT_EQ(view.zooms, 1);
-    EXPECT_FALSE(g.CopyrightLabelShown);
+    EXPECT_FALSE(g.Layout().CopyrightLabelShown);
 
     // Hidden windows keep the size they were created with.
     host.hiddenMdi = true;
     g.SetCellSizeForScreen(20);
-    EXPECT_EQ(g.CellSize, 40);
+    EXPECT_EQ(g.Layout().CellSize, 40);
     EXPECT_EQ(view.zooms, 1);
 }
 
@@ -212,21 +212,21 @@ TEST(ScreenZoom, ACopyrightTooWideShrinksTheLabelNoFurtherThanThree)
 {
     ZoomView view;
     TGrid g(3, 3, nullptr, &view);
-    g.CopyrightBelowGrid = true;
-    g.CopyText = QStringLiteral("© short");
+    g.Look().CopyrightBelowGrid = true;
+    g.Texts().CopyText = QStringLiteral("© short");
     g.SetCellSizeForScreen(100);
-    EXPECT_TRUE(g.CopyrightLabelShown);
-    EXPECT_EQ(g.CopyrightLabelHeight, 35);
+    EXPECT_TRUE(g.Layout().CopyrightLabelShown);
+    EXPECT_EQ(g.Layout().CopyrightLabelHeight, 35);
 
-    g.CopyText = QString(400, QLatin1Char('W'));
+    g.Texts().CopyText = QString(400, QLatin1Char('W'));
     g.SetCellSizeForScreen(100);
-    EXPECT_EQ(g.CopyrightLabelHeight, 3);
+    EXPECT_EQ(g.Layout().CopyrightLabelHeight, 3);
 
     // Not shown in the solution view unless asked for.
-    g.EditView = false;
-    g.SolutionView = true;
+    g.ViewState().EditView = false;
+    g.ViewState().SolutionView = true;
     g.SetCellSizeForScreen(100);
-    EXPECT_FALSE(g.CopyrightLabelShown);
+    EXPECT_FALSE(g.Layout().CopyrightLabelShown);
 }
 
 TEST(CellGeometry, SafeTextHeightFromTheCanvasMetrics)

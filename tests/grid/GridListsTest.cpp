@@ -119,7 +119,7 @@ TEST(GridQueries, ProgressStringsOfWordSearches)
     };
     for (const auto& c : cases) {
         TGrid g(8, 8);
-        g.PuzzleStyle = TPuzzleStyle::pzWordSearch;
+        g.Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
         if (c.bent)
             g.KeyWords.push_back(Bent());
         if (c.straight) {
@@ -172,7 +172,7 @@ TEST(GridQueries, WordListsAreSortedAndWholeOnlyDropsIncompleteWords)
     EXPECT_EQ(e->GetWordListString(true), QStringLiteral("bee\ncab\ncat\ntee"));
 
     TGrid search(5, 5);
-    search.PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    search.Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
     EXPECT_EQ(search.GetWordListString(false), QString());
 }
 
@@ -180,19 +180,19 @@ TEST(ChangedMark, CountsEditsAndSavingShowsUnmodified)
 {
     EditGrid e(3, 3);
     const QString file = QDir(TempDir()).filePath(QStringLiteral("marca.qlx"));
-    e->FName = file;
+    e->FileState().FName = file;
     EXPECT_EQ(e->ModifiedTxt(), QStringLiteral(" (sin modificar)"));
-    const int before = e->HasChangedCount;
+    const int before = e->FileState().HasChangedCount;
     const int toggles = e.host.markToggles;
     e.Type(QStringLiteral("A"));
-    const int afterOne = e->HasChangedCount;
+    const int afterOne = e->FileState().HasChangedCount;
     EXPECT_GT(afterOne, before);
     e.Type(QStringLiteral("B"));
-    EXPECT_GT(e->HasChangedCount, afterOne);
+    EXPECT_GT(e->FileState().HasChangedCount, afterOne);
     EXPECT_TRUE(e->HasChanged());
     EXPECT_EQ(e.host.markToggles, toggles + 1); // the mark flips once
     EXPECT_EQ(e->ModifiedTxt(), QString());
-    const int beforeSave = e->HasChangedCount;
+    const int beforeSave = e->FileState().HasChangedCount;
 
     e->SaveToFile(file, false);
     EXPECT_FALSE(e->HasChanged());
@@ -201,9 +201,9 @@ TEST(ChangedMark, CountsEditsAndSavingShowsUnmodified)
     // A copy taken before the save never looks like the puzzle after one
     // more edit: the count goes on.
     e.Type(QStringLiteral("C"));
-    EXPECT_GT(e->HasChangedCount, beforeSave);
+    EXPECT_GT(e->FileState().HasChangedCount, beforeSave);
 
-    e->FName = QStringLiteral("Sin título3");
+    e->FileState().FName = QStringLiteral("Sin título3");
     e->SetHasChanged(false);
     EXPECT_EQ(e->ModifiedTxt(), QString());
 }
@@ -221,8 +221,8 @@ TEST(ChangedMark, BaseNameOfSavedAndUntitledPuzzles)
         {"/home/u/Sin título2", "/home/u/Plantilla.qlx", "/home/u/Plantilla"},
     };
     for (const auto& c : cases) {
-        g.FName = QString::fromUtf8(c.name);
-        g.DefFName = QString::fromUtf8(c.def);
+        g.FileState().FName = QString::fromUtf8(c.name);
+        g.FileState().DefFName = QString::fromUtf8(c.def);
         EXPECT_EQ(g.BaseName(), QString::fromUtf8(c.want)) << c.name;
     }
 }
@@ -244,13 +244,13 @@ TEST(Views, FlagsAndNumbersOfEachView)
     for (const auto& c : cases) {
         EditGrid e(3, 3);
         e.host.showNumbers = c.defShow;
-        e->Numbering = c.numbering;
+        e->ClueSettings().Numbering = c.numbering;
         e->ChangePuzView(c.view);
         SCOPED_TRACE(c.view);
-        EXPECT_EQ(e->EditView, c.edit);
-        EXPECT_EQ(e->FPuzView, c.puz);
-        EXPECT_EQ(e->SolutionView, c.sol);
-        EXPECT_EQ(e->Numbered, c.numbered);
+        EXPECT_EQ(e->ViewState().EditView, c.edit);
+        EXPECT_EQ(e->ViewState().FPuzView, c.puz);
+        EXPECT_EQ(e->ViewState().SolutionView, c.sol);
+        EXPECT_EQ(e->ClueSettings().Numbered, c.numbered);
     }
 }
 
@@ -278,16 +278,16 @@ TEST(Dialogs, InformationAppliedOnOkOnly)
     EditGrid e(3, 3);
     InfoDialogs d;
     e->SetDialogs(&d);
-    e->TitleText = QStringLiteral("Viejo");
+    e->Texts().TitleText = QStringLiteral("Viejo");
     e->ShowInfo();
     EXPECT_EQ(d.seen.Title, QStringLiteral("Viejo"));
-    EXPECT_EQ(e->TitleText, QStringLiteral("Viejo"));
+    EXPECT_EQ(e->Texts().TitleText, QStringLiteral("Viejo"));
     EXPECT_FALSE(e->HasChanged());
 
     d.accept = true;
     e->ShowInfo();
-    EXPECT_EQ(e->TitleText, QStringLiteral("Nuevo título"));
-    EXPECT_EQ(e->DescriptText, QStringLiteral("con blancos"));
+    EXPECT_EQ(e->Texts().TitleText, QStringLiteral("Nuevo título"));
+    EXPECT_EQ(e->Texts().DescriptText, QStringLiteral("con blancos"));
     EXPECT_TRUE(e->HasChanged());
 }
 

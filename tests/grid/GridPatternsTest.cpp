@@ -91,7 +91,7 @@ TEST(SlotLengths, CountsAndSummaries)
 TEST(PatternNames, TemplatesExpand)
 {
     auto g = HoleGrid();
-    g->FName = QStringLiteral("/home/u/Rompecabezas/mi.puzzle.qlx");
+    g->FileState().FName = QStringLiteral("/home/u/Rompecabezas/mi.puzzle.qlx");
     struct Case {
         const char* format;
         const char* want;
@@ -127,7 +127,7 @@ TEST(UsePattern, KindsBarsAndClueSquares)
     g.UseGridPattern(Pattern(3, 2, data, ArrowRecord(TDirecClue::DClue)));
     EXPECT_EQ(Layout(g), QStringLiteral("#^<Cv..<."));
     EXPECT_TRUE(static_cast<TClueSquare*>(g.GetSq(2, 1))->Direcs().Has(TDirecClue::DClue));
-    EXPECT_EQ(g.Sym, TSymmetry::NormSym);
+    EXPECT_EQ(g.EditRules().Sym, TSymmetry::NormSym);
 }
 
 TEST(UsePattern, PatternsThatDoNotFitLeaveTheGridUntouched)

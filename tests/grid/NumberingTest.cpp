@@ -44,10 +44,10 @@ TEST(Numbering, CustomNumbersKeepTheirText)
     g.GetSq(2, 1)->SetCustomNumber(true);
     g.GetNewNumbers();
     EXPECT_EQ(Numbers(g)[0], QStringLiteral("1 A 3"));
-    g.Numbering = TNumberingMethod::Sequential;
+    g.ClueSettings().Numbering = TNumberingMethod::Sequential;
     g.GetNewNumbers();
     EXPECT_EQ(Numbers(g), (std::vector<QString>{"1 A 2", "3 4 5", "6 7 8"}));
-    g.Numbering = TNumberingMethod::NoNumbers;
+    g.ClueSettings().Numbering = TNumberingMethod::NoNumbers;
     g.GetNewNumbers();
     EXPECT_EQ(Numbers(g), (std::vector<QString>{". A .", ". . .", ". . ."}));
     EXPECT_TRUE(g.HasCustomNumbers(false));
@@ -69,16 +69,16 @@ TEST(Numbering, CodedPuzzlesShowTheLettersCodes)
 {
     TGrid g(1, 4);
     Paint(g, {"ET.E"});
-    g.Numbering = TNumberingMethod::ByLetter;
-    g.WorkoutSolution = QStringList{"1=E", "2=T"};
+    g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
+    g.Kind().WorkoutSolution = QStringList{"1=E", "2=T"};
     g.GetNewNumbers();
     EXPECT_EQ(Numbers(g)[0], QStringLiteral("1 2 . 1"));
     // Codes in the order the letters first appear.
     g.PutChar(QStringLiteral("T"), g.GetSq(1, 1));
-    g.SeqCode = true;
+    g.Kind().SeqCode = true;
     g.GetNewNumbers();
     EXPECT_EQ(Numbers(g)[0], QStringLiteral("1 1 . 2"));
-    EXPECT_EQ(g.WorkoutSolution, (QStringList{"1=T", "2=E"}));
+    EXPECT_EQ(g.Kind().WorkoutSolution, (QStringList{"1=T", "2=E"}));
 }
 
 TEST(Numbering, StatusTextCountsBlocksAndWords)
@@ -91,7 +91,7 @@ TEST(Numbering, StatusTextCountsBlocksAndWords)
     g.UpdateNumbers();
     EXPECT_EQ(host.status, QStringLiteral("9 bloques (11.11%), 20 palabras"));
     host.status.clear();
-    g.Filling = true;
+    g.Fill().Filling = true;
     g.UpdateStatusBlocks(9);
     EXPECT_TRUE(host.status.isEmpty());
 }
@@ -151,8 +151,8 @@ TEST(Numbering, LinkedNumberTextsFollowOrWarn)
 TEST(Numbering, SlotNumberStringsJoinDefaultNumbers)
 {
     TGrid g(3, 3);
-    g.ClueProps.AText = QLatin1Char('A');
-    g.ClueProps.DText = QLatin1Char('D');
+    g.ClueSettings().ClueProps.AText = QLatin1Char('A');
+    g.ClueSettings().ClueProps.DText = QLatin1Char('D');
     const TSquare* a = g.GetSq(1, 1);
     EXPECT_EQ(SlotIdsNumberString({a->SlotId(true)}), QStringLiteral("1"));
     EXPECT_EQ(SlotIdsNumberString({g.GetSq(3, 1)->SlotId(false), g.GetSq(1, 3)->SlotId(false)}), QStringLiteral("3/5"));

@@ -155,7 +155,7 @@ TEST(SquareProperties, CursorSquareWithoutSelectionTakesEveryProperty)
 TEST(SquareProperties, RefusedOutsideTheEditView)
 {
     EditGrid e(1, 2, {"#."});
-    e->EditView = false;
+    e->ViewState().EditView = false;
     e->ShowProperties(false);
     EXPECT_TRUE(e.dialogs.calls.empty());
     EXPECT_EQ(e.services.editViewRefusals, 1);

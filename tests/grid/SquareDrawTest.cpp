@@ -20,13 +20,13 @@ struct Fixture {
     explicit Fixture(int size = 3, int cell = 30, bool numbered = false)
         : g(size, size)
     {
-        g.Numbered = numbered;
+        g.ClueSettings().Numbered = numbered;
         g.SetCellSize(cell);
         c.SetFontHeight(-20);
         c.SetTextAlign(TA_CENTER | TA_TOP);
         c.ClearLog();
     }
-    void Draw(int x, int y) { g.GetSq(x, y)->Draw(g.CellSize, g.SafeTextHeight(c), c); }
+    void Draw(int x, int y) { g.GetSq(x, y)->Draw(g.Layout().CellSize, g.SafeTextHeight(c), c); }
     TGrid g;
     RecordingCanvas c;
 };
@@ -66,8 +66,8 @@ TEST(SquareDraw, PuzzleViewShowsOnlyGivenLettersButKeepsNumbers)
     TSquare* a = f.g.GetSq(1, 1);
     a->SetLetterText(QStringLiteral("A"));
     a->SetTopLeftNumber(QStringLiteral("1"));
-    f.g.FPuzView = true;
-    f.g.EditView = false;
+    f.g.ViewState().FPuzView = true;
+    f.g.ViewState().EditView = false;
     f.Draw(1, 1);
     EXPECT_EQ(f.c.Lines("TextOut"), QStringList{"TextOut 4,1 \"1\""});
 
@@ -123,7 +123,7 @@ TEST(SquareDraw, ThemeWordsAreColouredAndBold)
     EXPECT_TRUE(log.contains("Font.Style 1"));
     EXPECT_TRUE(f.g.GetSq(2, 1)->LastThemeDrawn());
     // Not marked off screen.
-    f.g.IsWindow = false;
+    f.g.Layout().IsWindow = false;
     f.c.ClearLog();
     f.Draw(2, 1);
     EXPECT_FALSE(f.c.Log().contains("Font.Color $808000"));
@@ -145,7 +145,7 @@ TEST(SquareDraw, BlocksBarsAndLightBlocks)
     // A light block in a 100-pixel cell: 12 % plus half a line (4) inset.
     Fixture big(3, 100);
     test::Paint(big.g, {"#..", "...", "..."});
-    big.g.ItBlocks = true;
+    big.g.Look().ItBlocks = true;
     big.g.SetCellSize(100);
     big.Draw(1, 1);
     EXPECT_EQ(big.c.Lines("FillRect"), QStringList{"FillRect 16,16,84,84"});
@@ -167,7 +167,7 @@ TEST(SquareDraw, SelectedSquaresFillWithTheSelectionColours)
 TEST(SquareDraw, VoidOutlineFacesItsNonVoidNeighbours)
 {
     TGrid g(3, 3);
-    g.ThickBorder = true;
+    g.Look().ThickBorder = true;
     test::Paint(g, {"..~", "...", "~~~"});
     g.SetCellSize(40); // line 1 (lo 0, hi 1), border 7
     std::vector<TRect> rects;
@@ -177,7 +177,7 @@ TEST(SquareDraw, VoidOutlineFacesItsNonVoidNeighbours)
     // A void between voids with a solid diagonal: one corner square.
     rects.clear();
     TGrid h(2, 2);
-    h.ThickBorder = true;
+    h.Look().ThickBorder = true;
     test::Paint(h, {".~", "~~"});
     h.SetCellSize(40);
     h.GetSq(2, 2)->EachVoidBorder([&](const TRect& r) { rects.push_back(r); });
@@ -238,7 +238,7 @@ TEST(SquareDraw, CircleLeavesTheNumberCornerFree)
     TSquare* sq = f.g.GetSq(2, 2);
     sq->SetSqProp(TSquareProp{TSquarePropItem::CustomDraw});
     sq->SetBackgroundShape(TBackgroundShape::shpCircle);
-    f.g.IsWindow = true;
+    f.g.Layout().IsWindow = true;
     f.Draw(2, 2);
     ASSERT_EQ(f.c.Lines("SmoothArc").size(), 1);
     EXPECT_TRUE(f.c.Lines("SmoothArc").first().startsWith("SmoothArc 31,31,60,60 0 360 "));
@@ -247,7 +247,7 @@ TEST(SquareDraw, CircleLeavesTheNumberCornerFree)
     f.Draw(2, 2);
     EXPECT_TRUE(f.c.Lines("SmoothArc").first().startsWith("SmoothArc 31,31,60,60 310 250 "));
     // Off screen: plain arcs.
-    f.g.IsWindow = false;
+    f.g.Layout().IsWindow = false;
     f.c.ClearLog();
     f.Draw(2, 2);
     EXPECT_EQ(f.c.Lines("Arc").size(), 1);
@@ -282,7 +282,7 @@ TEST(SquareDraw, FillStatusTextAndForcedLetters)
     EXPECT_TRUE(f.c.Log().contains("Font.Color $808080"));
     ASSERT_EQ(f.c.Lines("TextOut").size(), 1);
     EXPECT_TRUE(f.c.Lines("TextOut").first().endsWith("\"Q\""));
-    f.g.EditView = false;
+    f.g.ViewState().EditView = false;
     f.c.ClearLog();
     f.Draw(1, 1);
     EXPECT_TRUE(f.c.Lines("TextOut").isEmpty());
@@ -292,7 +292,7 @@ TEST(SquareDraw, PostScriptBlocksAndLetters)
 {
     TGrid g(2, 2);
     test::Paint(g, {"#A", ".."});
-    g.PrintSgn = -1;
+    g.Layout().PrintSgn = -1;
     g.SetCellSize(40);
     QStringList lines;
     TScripter ps(&lines);

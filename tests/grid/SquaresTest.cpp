@@ -122,7 +122,7 @@ TEST(Square, FormattingWritesFollowTheKind)
 
     other->SetStatusColor(0x0000FF);
     EXPECT_EQ(other->StatusColor(), 0x0000FFu);
-    g.IsWindow = false;
+    g.Layout().IsWindow = false;
     EXPECT_EQ(other->StatusColor(), clNone);
 }
 

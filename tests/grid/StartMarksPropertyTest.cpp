@@ -119,7 +119,7 @@ TEST(StartMarksProperty, LocalUpdatesEqualARecomputation)
         for (int round = 0; round < 40; ++round) {
             const int w = int(rnd.Below(7)) + 1, h = int(rnd.Below(7)) + 1;
             TGrid g(h, w);
-            g.MinWdLen = minLen;
+            g.Fill().MinWdLen = minLen;
             // A new grid's marks are those of MinWdLen 2; with one-letter
             // words, every square that begins a run also starts a slot, so
             // bring the fresh grid in line square by square first.

@@ -180,7 +180,7 @@ struct SudokuFixture {
         : e(4, 4)
     {
         script.solution = kSolution;
-        e->AlphabetW = QStringLiteral("1234");
+        e->Kind().AlphabetW = QStringLiteral("1234");
         e->SetSudoku();
         e->MakeSudokuGrid(2, 2);
         qlx::test::Paint(*e.grid, rows);
@@ -253,7 +253,7 @@ TEST(SudokuCheck, RefusalsBeforeTheSolver)
     EXPECT_EQ(badSymbol.Texts(),
               std::vector<QString>{QStringLiteral("La grilla contiene símbolos no válidos o faltantes")});
     SudokuFixture shortAlphabet;
-    shortAlphabet.e->AlphabetW = QStringLiteral("123");
+    shortAlphabet.e->Kind().AlphabetW = QStringLiteral("123");
     shortAlphabet.e->CheckSudoku();
     EXPECT_EQ(shortAlphabet.Texts(),
               std::vector<QString>{QStringLiteral("La grilla contiene símbolos no válidos o faltantes")});
@@ -263,7 +263,7 @@ TEST(SudokuCheck, RefusalsBeforeTheSolver)
     EXPECT_EQ(noBars.Texts(), std::vector<QString>{QStringLiteral("Grilla Sudoku no válida")});
     EXPECT_EQ(noBars.script.fills, 0);
     SudokuFixture crossword;
-    crossword.e->PuzzleStyle = TPuzzleStyle::pzCrossword;
+    crossword.e->Kind().PuzzleStyle = TPuzzleStyle::pzCrossword;
     crossword.e->CheckSudoku();
     EXPECT_TRUE(crossword.Texts().empty());
 }
@@ -317,7 +317,7 @@ TEST(SudokuGenerate, DifficultyChoicesFollowTheSize)
 {
     for (const auto& [size, box, choices] : {std::tuple{9, 3, 4}, std::tuple{6, 3, 3}, std::tuple{4, 2, 2}}) {
         EditGrid e(size, size);
-        e->AlphabetW = QStringLiteral("123456789");
+        e->Kind().AlphabetW = QStringLiteral("123456789");
         e->SetSudoku();
         e->MakeSudokuGrid(box, size / box);
         Script script;
@@ -398,12 +398,12 @@ TEST(SudokuGenerate, PartlyFilledGridsKeepTheirLettersAsGivens)
 TEST(PuzzleKinds, FillInAndHintLetters)
 {
     EditGrid e(1, 3, {"CAT"});
-    e->Numbering = TNumberingMethod::NoNumbers;
+    e->ClueSettings().Numbering = TNumberingMethod::NoNumbers;
     EXPECT_TRUE(e->IsFillIn());
     e->GetSq(1, 1)->GetMakeClue(true)->TextClue = QStringLiteral("Pet");
     EXPECT_FALSE(e->IsFillIn()); // a written clue
     e->GetSq(1, 1)->Clue(true)->TextClue.clear();
-    e->Numbering = TNumberingMethod::Normal;
+    e->ClueSettings().Numbering = TNumberingMethod::Normal;
     EXPECT_FALSE(e->IsFillIn());
     EXPECT_EQ(e->HintLetters(), 0);
     e->GetSq(2, 1)->SetPuzVisible(true);

@@ -91,7 +91,7 @@ TEST(Undo, RestoresLockedSquaresToo)
     g.HistList()->SetEndOp(true);
     g.PutChar(QStringLiteral("B"), g.GetSq(1, 1));
     g.GetSq(1, 1)->SetLocked(true);
-    g.LockedGridPattern = true;
+    g.EditRules().LockedGridPattern = true;
     g.HistList()->Undo();
     EXPECT_EQ(g.GetSq(1, 1)->LetterText(), QStringLiteral("A"));
     EXPECT_EQ(g.HistList()->HistPos(), 0);

@@ -134,7 +134,7 @@ TEST(InsertWord, IncompleteWordsStoreNoAnswerAndInsertBlockEndsTheWord)
     EXPECT_EQ(e.Rows(), (std::vector<QString>{"C.T#.."}));
     EXPECT_EQ(e->GetSq(1, 1)->Clue(true), nullptr);
     EditGrid bars(1, 6);
-    bars->NoBlocks = true;
+    bars->EditRules().NoBlocks = true;
     bars->InsertWordAt({1, 1}, true, QStringLiteral("cat"), false, QString(), true, true);
     EXPECT_TRUE(bars->GetSq(4, 1)->LeftBar());
     EXPECT_TRUE(bars->GetSq(1, 1)->Clue(true)->IsTheme);
@@ -251,8 +251,8 @@ TEST(AutoFind, RefusalsAndTheFinderFromTheDialog)
     EXPECT_TRUE(one.dialogs.autoFinds.empty());
 
     EditGrid view(1, 3);
-    view->EditView = false;
-    view->FPuzView = true;
+    view->ViewState().EditView = false;
+    view->ViewState().FPuzView = true;
     view->AutoFind(true, TAutoFindOpt::AutoFindFit);
     EXPECT_EQ(view.services.editViewRefusals, 1);
     EXPECT_TRUE(view.dialogs.autoFinds.empty());
@@ -334,7 +334,7 @@ TEST(GridChar, GivesTheByteOfTheFontsCodePageOrAQuestionMark)
         {RUSSIAN_CHARSET, u'Ж', 0xC6}, {RUSSIAN_CHARSET, u'я', 0xFF},    {GREEK_CHARSET, u'Ñ', '?'},
         {GREEK_CHARSET, u'Ω', 0xD9},   {EASTEUROPE_CHARSET, u'Ł', 0xA3}, {ANSI_CHARSET, QChar(0x20AC).unicode(), 0x80}};
     for (const auto& c : cases) {
-        g.Font.SetCharset(uint8_t(c.charset));
+        g.Look().Font.SetCharset(uint8_t(c.charset));
         EXPECT_EQ(int(g.GridChar(QChar(c.in))), int(c.want)) << c.charset << " U+" << std::hex << int(c.in);
     }
 }

@@ -43,13 +43,13 @@ inline void SetRichClue(TGrid& g, int x, int y, bool across, const QByteArray& r
 inline std::unique_ptr<TGrid> MakeClueGrid(const std::vector<QString>& rows, IGridHost* host)
 {
     auto g = std::make_unique<TGrid>(int(rows.size()), int(rows[0].size()), host);
-    g->ClueFont = TFont(QStringLiteral("Arial"), 10);
-    g->ClueFont.SetCharset(0);
-    g->ClueFontList = {QStringLiteral("fnil\\fcharset0 Arial;")};
+    g->ClueSettings().ClueFont = TFont(QStringLiteral("Arial"), 10);
+    g->ClueSettings().ClueFont.SetCharset(0);
+    g->ClueSettings().ClueFontList = {QStringLiteral("fnil\\fcharset0 Arial;")};
     g->ClueFontListChange();
-    g->ClueProps.AcrossText = QStringLiteral("Horizontales");
-    g->ClueProps.DownText = QStringLiteral("Verticales");
-    g->ClueProps.SeeText = QStringLiteral("Ver %s");
+    g->ClueSettings().ClueProps.AcrossText = QStringLiteral("Horizontales");
+    g->ClueSettings().ClueProps.DownText = QStringLiteral("Verticales");
+    g->ClueSettings().ClueProps.SeeText = QStringLiteral("Ver %s");
     Paint(*g, rows);
     g->GetNewNumbers();
     return g;

@@ -88,20 +88,20 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"normal_right.rtf", kSmall,
                  [](TGrid& g, TFormattedOpts&) {
                      SmallClues(g);
-                     g.ClueProps.NumAlign = TClueNumAlign::numAlignRight;
-                     g.ClueProps.NumBold = true;
-                     g.ClueProps.NumPeriod = true;
-                     g.ClueProps.PrintFormat = 1;
-                     g.ClueProps.BetweenSpace = 100;
-                     g.ClueProps.HeadStyle = HeadBold;
+                     g.ClueSettings().ClueProps.NumAlign = TClueNumAlign::numAlignRight;
+                     g.ClueSettings().ClueProps.NumBold = true;
+                     g.ClueSettings().ClueProps.NumPeriod = true;
+                     g.ClueSettings().ClueProps.PrintFormat = 1;
+                     g.ClueSettings().ClueProps.BetweenSpace = 100;
+                     g.ClueSettings().ClueProps.HeadStyle = HeadBold;
                  }},
         ListCase{"normal_right.html", kSmall,
                  [](TGrid& g, TFormattedOpts&) {
                      SmallClues(g);
-                     g.ClueProps.NumAlign = TClueNumAlign::numAlignRight;
-                     g.ClueProps.NumBold = true;
-                     g.ClueProps.PrintFormat = 1;
-                     g.ClueProps.HeadCentred = true;
+                     g.ClueSettings().ClueProps.NumAlign = TClueNumAlign::numAlignRight;
+                     g.ClueSettings().ClueProps.NumBold = true;
+                     g.ClueSettings().ClueProps.PrintFormat = 1;
+                     g.ClueSettings().ClueProps.HeadCentred = true;
                  },
                  ExpClues, TRichFormat::HTML},
         ListCase{"plain_hints.html", kSmall,
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"nopara.rtf", kSmall,
                  [](TGrid& g, TFormattedOpts& o) {
                      SmallClues(g);
-                     g.ClueProps.NumAlign = TClueNumAlign::numAlignRight;
+                     g.ClueSettings().ClueProps.NumAlign = TClueNumAlign::numAlignRight;
                      o.NoPara = true;
                  }},
         ListCase{"nopara.html", kSmall,
@@ -127,28 +127,28 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"byposition.rtf", kRows,
                  [](TGrid& g, TFormattedOpts& o) {
                      RowClues(g);
-                     g.ClueProps.ClueNumbering = TClueNumbering::ClByPosition;
-                     g.ClueProps.NumAlign = TClueNumAlign::numAlignLeft;
-                     g.ColumnNumbering = TSideNumbering::SnAlphabet;
+                     g.ClueSettings().ClueProps.ClueNumbering = TClueNumbering::ClByPosition;
+                     g.ClueSettings().ClueProps.NumAlign = TClueNumAlign::numAlignLeft;
+                     g.Look().ColumnNumbering = TSideNumbering::SnAlphabet;
                      o.CluePeriod = TCluePeriodOpt::cluePeriodAdd;
                  }},
         ListCase{"byposition.html", kRows,
                  [](TGrid& g, TFormattedOpts& o) {
                      RowClues(g);
-                     g.ClueProps.ClueNumbering = TClueNumbering::ClByPosition;
+                     g.ClueSettings().ClueProps.ClueNumbering = TClueNumbering::ClByPosition;
                      o.ClueLineSeparator = QStringLiteral(" / ");
                  },
                  ExpClues, TRichFormat::HTML},
         ListCase{"byletter.rtf", kSmall,
                  [](TGrid& g, TFormattedOpts&) {
                      SmallClues(g);
-                     g.ClueProps.ClueNumbering = TClueNumbering::ClByLetter;
+                     g.ClueSettings().ClueProps.ClueNumbering = TClueNumbering::ClByLetter;
                  }},
         ListCase{"numberless.html", kSmall,
                  [](TGrid& g, TFormattedOpts&) {
                      SmallClues(g);
-                     g.UnNumberedClueKey = 7;
-                     g.ClueProps.ClueNumbering = TClueNumbering::ClNumberless;
+                     g.ClueSettings().UnNumberedClueKey = 7;
+                     g.ClueSettings().ClueProps.ClueNumbering = TClueNumbering::ClNumberless;
                  },
                  ExpClues, TRichFormat::HTML},
         ListCase{"see.rtf", kSmall,
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                    "\\deflang3082\\pard\\plain\\f0\\fs24\\cf1 Rojo \\cf0 "
                                                    "{\\i cursiva}\\par\r\n}"));
                      SetRichClue(g, 1, 3, true, QByteArrayLiteral("{\\pard\\f0\\fs20\\b Sin fin}"));
-                     g.ClueProps.PrintFormat = 1;
+                     g.ClueSettings().ClueProps.PrintFormat = 1;
                      g.GetSq(1, 3)->Clue(true)->Format = QStringLiteral("3");
                      o.WithAnswerStr = QStringLiteral(" = ");
                  }},
@@ -200,9 +200,9 @@ TEST(ClueLists, NumberColumnWidensForThreeDigitNumbers)
     FakeGridHost host = ClueHost();
     // Every column of the first row starts a down word: 120 numbers.
     auto wide = std::make_unique<TGrid>(2, 120, &host);
-    wide->ClueFont = TFont(QStringLiteral("Arial"), 10);
+    wide->ClueSettings().ClueFont = TFont(QStringLiteral("Arial"), 10);
     wide->GetNewNumbers();
-    wide->ClueProps.NumAlign = TClueNumAlign::numAlignRight;
+    wide->ClueSettings().ClueProps.NumAlign = TClueNumAlign::numAlignRight;
     ASSERT_GT(wide->GetMaxClueNum(), 99);
     TFormattedOpts o;
     const QString list = wide->GetFormattedClues(ExpClues, o);
@@ -211,7 +211,7 @@ TEST(ClueLists, NumberColumnWidensForThreeDigitNumbers)
         << list.left(300).toStdString();
 
     auto g = MakeClueGrid(kSmall, &host);
-    g->ClueProps.NumAlign = TClueNumAlign::numAlignRight;
+    g->ClueSettings().ClueProps.NumAlign = TClueNumAlign::numAlignRight;
     EXPECT_TRUE(g->GetFormattedClues(ExpClues, o).contains(QStringLiteral("\\tqr\\tx300 \\tx299 ")));
 }
 
@@ -219,8 +219,8 @@ TEST(ClueLists, ClueStartAddsAMissingClueFont)
 {
     FakeGridHost host = ClueHost();
     auto g = MakeClueGrid(kSmall, &host);
-    g->ClueFont = TFont(QStringLiteral("Times{New}"), 11);
-    g->ClueFont.SetCharset(204);
+    g->ClueSettings().ClueFont = TFont(QStringLiteral("Times{New}"), 11);
+    g->ClueSettings().ClueFont.SetCharset(204);
     g->ClueFontListChange();
     int index = -1;
     EXPECT_EQ(g->GetRTFClueStart(index),
@@ -228,14 +228,14 @@ TEST(ClueLists, ClueStartAddsAMissingClueFont)
                              "{\\f1\\nil\\fcharset204 TimesNew;}}\\pard\\f1\\fs22"));
     EXPECT_EQ(index, 1);
 
-    g->ClueFont.SetColor(0x0000FF); // red
+    g->ClueSettings().ClueFont.SetColor(0x0000FF); // red
     EXPECT_TRUE(g->GetRTFClueStart(index).startsWith(
         QStringLiteral("{\\rtf1\\ansi\\deff0\\deftab720{\\colortbl ;\\red255\\green0\\blue0;}{\\fonttbl")));
     EXPECT_TRUE(g->GetRTFClueStart(index).endsWith(QStringLiteral("\\fs22\\cf1")));
 
     // A clue font already in the table is used where it stands.
-    g->ClueFontList = {QStringLiteral("Arial;")};
-    g->ClueFont = TFont(QStringLiteral("Arial"), 10);
+    g->ClueSettings().ClueFontList = {QStringLiteral("Arial;")};
+    g->ClueSettings().ClueFont = TFont(QStringLiteral("Arial"), 10);
     g->ClueFontListChange();
     EXPECT_EQ(g->GetRTFClueStart(index),
               QStringLiteral("{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl{\\f0\\Arial;}}\\pard\\f0\\fs20"));
@@ -246,7 +246,7 @@ TEST(ClueLists, FontSizesFollowTheClueFont)
 {
     FakeGridHost host = ClueHost();
     auto g = MakeClueGrid(kSmall, &host);
-    g->ClueFont.SetSize(12);
+    g->ClueSettings().ClueFont.SetSize(12);
     SetRichClue(*g, 1, 1, true, QByteArrayLiteral("{\\pard\\f0\\fs20 a\\fs16 b \\\\fs30\\par}"));
     g->FixClueFontSizes();
     EXPECT_EQ(g->GetSq(1, 1)->Clue(true)->RTFClue, QByteArrayLiteral("{\\pard\\f0\\fs24 a\\fs24 b \\\\fs30\\par}"));
@@ -289,11 +289,11 @@ QString HostileList(TRichFormat format, TExportWhat what, bool byPosition)
     FakeGridHost host = ClueHost();
     host.noClueTxt = QStringLiteral("NC") + kHostile;
     auto g = MakeClueGrid(kRows, &host);
-    g->ClueProps.AcrossText = QStringLiteral("AC") + kHostile;
-    g->ClueProps.DownText = QStringLiteral("DN") + kHostile;
-    g->ClueProps.PrintFormat = 1;
-    g->ClueProps.ClueNumbering = byPosition ? TClueNumbering::ClByPosition : TClueNumbering::ClNormal;
-    g->ClueProps.SeeText = QStringLiteral("SE") + kHostile;
+    g->ClueSettings().ClueProps.AcrossText = QStringLiteral("AC") + kHostile;
+    g->ClueSettings().ClueProps.DownText = QStringLiteral("DN") + kHostile;
+    g->ClueSettings().ClueProps.PrintFormat = 1;
+    g->ClueSettings().ClueProps.ClueNumbering = byPosition ? TClueNumbering::ClByPosition : TClueNumbering::ClNormal;
+    g->ClueSettings().ClueProps.SeeText = QStringLiteral("SE") + kHostile;
     SetClue(*g, 1, 1, true, QStringLiteral("CL") + kHostile, QStringLiteral("2"));
     g->GetSq(1, 1)->Clue(true)->Citation = QStringLiteral("javascript:alert(1)");
     g->GetSq(1, 1)->Clue(true)->CustomNumber = QStringLiteral("N{") + kHostile;
@@ -309,8 +309,8 @@ QString HostileList(TRichFormat format, TExportWhat what, bool byPosition)
     tail->Links->PreviousPos = QPoint(1, 1);
     tail->Links->PreviousDirec = true;
     tail->Links->LinkText = QStringLiteral("LT") + kHostile;
-    g->ClueFont = TFont(QStringLiteral("Evil\"}{\\f9 <b>&"), 10);
-    g->ClueFontList << QStringLiteral("fnil\\fcharset0 Bad}{\\field x;");
+    g->ClueSettings().ClueFont = TFont(QStringLiteral("Evil\"}{\\f9 <b>&"), 10);
+    g->ClueSettings().ClueFontList << QStringLiteral("fnil\\fcharset0 Bad}{\\field x;");
     g->ClueFontListChange();
     TFormattedOpts o;
     o.AFormat = format;
@@ -386,7 +386,7 @@ TEST(ClueLists, LibreOfficeReadsTheTextsLiterally)
     SetClue(*g, 1, 1, true, QStringLiteral("Señor de la colina"));
     SetClue(*g, 1, 3, true, QStringLiteral("Жук и ёж"));
     for (int charset : {0, 204}) {
-        g->ClueFont.SetCharset(uint8_t(charset));
+        g->ClueSettings().ClueFont.SetCharset(uint8_t(charset));
         int index = 0;
         const QString start = g->GetRTFClueStart(index);
         TFormattedOpts o;

@@ -47,7 +47,7 @@ TEST(GridLines, APlainGridIsOneRunPerLine)
 TEST(GridLines, ThickBorderOverlapsAtTheCorners)
 {
     TGrid g(15, 15);
-    g.ThickBorder = true;
+    g.Look().ThickBorder = true;
     g.SetCellSize(40); // line 1, border 7
     RecordingCanvas c;
     const QStringList runs = LineRuns(g, c);
@@ -63,7 +63,7 @@ TEST(GridLines, ThickBorderOverlapsAtTheCorners)
 TEST(GridLines, VoidsBreakTheRuns)
 {
     TGrid g(3, 3);
-    g.ThickBorder = true;
+    g.Look().ThickBorder = true;
     test::Paint(g, {"~..", "...", "..."});
     g.SetCellSize(40);
     RecordingCanvas c;
@@ -76,7 +76,7 @@ TEST(GridLines, VoidsBreakTheRuns)
                            "FillRect 0,80,121,81", "FillRect -7,120,128,128"}));
 
     TGrid all(2, 2);
-    all.ThickBorder = true;
+    all.Look().ThickBorder = true;
     test::Paint(all, {"~~", "~~"});
     all.SetCellSize(40);
     EXPECT_TRUE(LineRuns(all, c).isEmpty());
@@ -85,11 +85,11 @@ TEST(GridLines, VoidsBreakTheRuns)
 TEST(GridLines, HiddenLinesLeaveOnlyTheBorder)
 {
     TGrid g(5, 5);
-    g.HideLines = true;
+    g.Look().HideLines = true;
     g.SetCellSize(30);
     RecordingCanvas c;
     EXPECT_TRUE(LineRuns(g, c).isEmpty());
-    g.ThickBorder = true;
+    g.Look().ThickBorder = true;
     g.SetCellSize(30);
     EXPECT_EQ(LineRuns(g, c).size(), 4);
 }
@@ -97,8 +97,8 @@ TEST(GridLines, HiddenLinesLeaveOnlyTheBorder)
 TEST(GridLines, PenStrokesAndTheirWidths)
 {
     TGrid g(2, 2);
-    g.UseLines = true;
-    g.FSizeRatios.Lines = 1;
+    g.Look().UseLines = true;
+    g.Look().FSizeRatios.Lines = 1;
     g.SetCellSize(30);
     RecordingCanvas c;
     c.SetPenWidth(5);
@@ -107,7 +107,7 @@ TEST(GridLines, PenStrokesAndTheirWidths)
     ASSERT_EQ(runs.size(), 12);
     EXPECT_EQ(runs[0], "MoveTo 0,0");
     EXPECT_EQ(runs[1], "LineTo 0,61");
-    g.FSizeRatios.Lines = 10;
+    g.Look().FSizeRatios.Lines = 10;
     g.SetCellSize(30);
     LineRuns(g, c);
     EXPECT_EQ(c.PenWidth(), 3);
@@ -116,7 +116,7 @@ TEST(GridLines, PenStrokesAndTheirWidths)
 TEST(GridLines, YAxisUpNegatesEveryY)
 {
     TGrid g(2, 2);
-    g.PrintSgn = -1;
+    g.Layout().PrintSgn = -1;
     g.SetCellSize(30);
     RecordingCanvas c;
     const QStringList runs = LineRuns(g, c);
@@ -135,7 +135,7 @@ TEST(GridSegments, OneWalkServesTheScreenAndPostScript)
     // A void in the corner, thick border, a bar left of (3, 2) and one
     // above (2, 3).
     TGrid g(3, 3);
-    g.ThickBorder = true;
+    g.Look().ThickBorder = true;
     test::Paint(g, {"~..", "...", "..."});
     g.GetSq(3, 2)->SetLeftBar(true);
     g.GetSq(2, 3)->SetTopBar(true);
@@ -188,7 +188,7 @@ TEST(GridSegments, OneWalkServesTheScreenAndPostScript)
     }
 
     // With the y axis up every y turns, the bars' too.
-    g.PrintSgn = -1;
+    g.Layout().PrintSgn = -1;
     EXPECT_EQ(BarSegment(g, *g.GetSq(3, 2), 40, false).Rect, TRect(76, -40, 84, -80));
     EXPECT_EQ(BarSegment(g, *g.GetSq(2, 3), 40, true).Rect, TRect(40, -76, 80, -84));
 }
@@ -228,18 +228,18 @@ TEST(Cursor, ColourAndWhenItIsDrawn)
     EXPECT_TRUE(c.Log().contains("Pen.Color $0000FF"));
 
     // Not in the puzzle view, nor while a fill runs (screen paint).
-    g.FPuzView = true;
+    g.ViewState().FPuzView = true;
     c.ClearLog();
     g.DrawCur(c, true, false);
     EXPECT_TRUE(c.Lines("Polyline").isEmpty());
-    g.FPuzView = false;
-    g.FillerState = TFillState::Filling;
+    g.ViewState().FPuzView = false;
+    g.Fill().FillerState = TFillState::Filling;
     c.ClearLog();
     g.Paint(c, true);
     EXPECT_TRUE(c.Lines("Polyline").isEmpty());
 
     // Smooth: alpha 200, width cell / 40 at least 1.
-    g.FillerState = TFillState::NoFill;
+    g.Fill().FillerState = TFillState::NoFill;
     set.SmoothCursorDrawing = true;
     c.ClearLog();
     g.DrawCur(c, true, false);
@@ -293,9 +293,9 @@ TEST(SideLabels, NumbersLettersAndRomanNumerals)
     };
     TGrid g(3, 3);
     for (const auto& c : cases) {
-        g.ColumnNumbering = c.mode;
-        g.RowNumbering = TSideNumbering::SnNormal;
-        g.AlphabetW = c.alphabet;
+        g.Look().ColumnNumbering = c.mode;
+        g.Look().RowNumbering = TSideNumbering::SnNormal;
+        g.Kind().AlphabetW = c.alphabet;
         EXPECT_EQ(g.SideNumber(true, c.num), c.label) << c.alphabet.toStdString() << " " << c.num;
         EXPECT_EQ(g.SideNumber(false, c.num), QString::number(c.num));
     }
@@ -304,7 +304,7 @@ TEST(SideLabels, NumbersLettersAndRomanNumerals)
 TEST(SideLabels, PlacedOneCellOutsideTheGrid)
 {
     TGrid g(16, 16);
-    g.ColumnNumbering = TSideNumbering::SnRoman;
+    g.Look().ColumnNumbering = TSideNumbering::SnRoman;
     g.SetCellSize(34);
     RecordingCanvas c;
     g.DrawSideNumbers(c, 0, 0);
@@ -319,14 +319,14 @@ TEST(SideLabels, PlacedOneCellOutsideTheGrid)
 TEST(SideLabels, EpsPictureCarriesThemInTheGridFontsCharacterSet)
 {
     TGrid g(2, 3);
-    g.ColumnNumbering = TSideNumbering::SnAlphabet;
+    g.Look().ColumnNumbering = TSideNumbering::SnAlphabet;
     g.SetCellSize(100);
     QStringList plain;
     TScripter a(&plain);
     g.DrawPS(a);
     EXPECT_TRUE(plain.filter(QStringLiteral(" cn ")).isEmpty()) << "no labels without numbered sides";
 
-    g.NumberedSides = true;
+    g.Look().NumberedSides = true;
     QStringList eps;
     TScripter ps(&eps);
     g.DrawPS(ps);
@@ -346,24 +346,24 @@ TEST(SideLabels, EpsPictureCarriesThemInTheGridFontsCharacterSet)
 TEST(Copyright, ShrinksToHeightThreeAndSitsBelowTheGrid)
 {
     TGrid g(3, 3);
-    g.ThickBorder = true;
-    g.CopyrightBelowGrid = true;
-    g.CopyText = QStringLiteral("(c) me");
+    g.Look().ThickBorder = true;
+    g.Look().CopyrightBelowGrid = true;
+    g.Texts().CopyText = QStringLiteral("(c) me");
     g.SetCellSizeForScreen(40);
-    ASSERT_TRUE(g.CopyrightLabelShown);
+    ASSERT_TRUE(g.Layout().CopyrightLabelShown);
     RecordingCanvas c;
     g.DrawCopyright(c);
     // h = 14; off = 1 + 14; d = min(40 div 14, 14 div 5) = 2.
     EXPECT_TRUE(c.Log().contains("Font.Height -14"));
     EXPECT_EQ(c.Lines("TextOut"), QStringList{"TextOut 134,137 \"(c) me\""});
 
-    g.CopyText = QString(300, QLatin1Char('M'));
+    g.Texts().CopyText = QString(300, QLatin1Char('M'));
     g.SetCellSizeForScreen(40);
     c.ClearLog();
     g.DrawCopyright(c);
     EXPECT_TRUE(c.Log().contains("Font.Height -3"));
 
-    g.CopyrightLabelShown = false;
+    g.Layout().CopyrightLabelShown = false;
     c.ClearLog();
     g.DrawCopyright(c);
     EXPECT_TRUE(c.Lines("TextOut").isEmpty());
@@ -373,7 +373,7 @@ TEST(DrawSquares, OnlySquaresInTheClipAreDrawn)
 {
     TGrid g(5, 5);
     test::Paint(g, {"ABCDE", "FGHIJ", "KLMNO", "PQRST", "UVWXY"});
-    g.Numbered = false;
+    g.ClueSettings().Numbered = false;
     g.SetCellSize(30);
     RecordingCanvas c;
     c.SetClipRect(TRect(31, 31, 89, 60)); // cells (2,2) and (3,2)
@@ -382,7 +382,7 @@ TEST(DrawSquares, OnlySquaresInTheClipAreDrawn)
     ASSERT_EQ(texts.size(), 2);
     EXPECT_TRUE(texts[0].endsWith("\"G\""));
     EXPECT_TRUE(texts[1].endsWith("\"H\""));
-    g.NoClip = true;
+    g.Layout().NoClip = true;
     c.ClearLog();
     g.DrawSquares(c);
     EXPECT_EQ(c.Lines("TextOut").size(), 25);
@@ -419,7 +419,7 @@ TEST(Layers, ScreenAndPageDrawLinesFirstBitmapsSquaresFirst)
     g.DrawPicture(bitmap, TGrid::TDrawTarget::Bitmap);
     EXPECT_GT(bitmap.Log().indexOf(lineRun), bitmap.Log().indexOf(block));
     EXPECT_EQ(bitmap.WindowOrg(), TPoint(0, 0));
-    EXPECT_TRUE(g.IsWindow); // restored
+    EXPECT_TRUE(g.Layout().IsWindow); // restored
 
     // EPS: squares, then lines, then numbers.
     QStringList eps;
@@ -438,12 +438,12 @@ void MakePuzzle(TGrid& g)
     g.GetSq(1, 1)->SetTopLeftNumber("1");
     g.GetSq(2, 1)->SetTopLeftNumber("2");
     g.GetSq(5, 2)->SetTopLeftNumber("3");
-    g.Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g.Look().Font = TFont(QStringLiteral("DejaVu Sans"), 10);
 }
 
 QImage Render(TGrid& g, int cell, bool yUp)
 {
-    g.PrintSgn = yUp ? -1 : 1;
+    g.Layout().PrintSgn = yUp ? -1 : 1;
     g.SetCellSize(cell);
     QImage img(g.GridPixelWidth(), g.GridPixelHeight(), QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -458,7 +458,7 @@ QImage Render(TGrid& g, int cell, bool yUp)
 TEST(Pixels, LinesBlocksBarsAndBorderLandWhereTheGeometrySays)
 {
     TGrid g(5, 5);
-    g.ThickBorder = true;
+    g.Look().ThickBorder = true;
     MakePuzzle(g);
     const QImage img = Render(g, 40, false); // line 1, bar 8, border 7
     ASSERT_EQ(img.width(), 5 * 40 + 1 + 14);
@@ -499,14 +499,14 @@ TEST(Pixels, LinesBlocksBarsAndBorderLandWhereTheGeometrySays)
 TEST(Pixels, YAxisUpGivesTheSamePicture)
 {
     TGrid g(5, 5);
-    g.ThickBorder = true;
+    g.Look().ThickBorder = true;
     test::Paint(g, {"...#~", ".....", "..#..", ".....", "#...."});
     g.GetSq(3, 2)->SetLeftBar(true);
     g.GetSq(2, 4)->SetTopBar(true);
     const QImage down = Render(g, 30, false);
     QImage up(down.size(), QImage::Format_RGB32);
     {
-        g.PrintSgn = -1;
+        g.Layout().PrintSgn = -1;
         g.SetCellSize(30);
         up.fill(Qt::white);
         PainterCanvas c(&up);
@@ -534,8 +534,8 @@ TEST(Pixels, LettersStayUprightWithTheYAxisUp)
 {
     TGrid g(3, 3);
     test::Paint(g, {"T..", ".L.", "..."});
-    g.Numbered = false;
-    g.Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g.ClueSettings().Numbered = false;
+    g.Look().Font = TFont(QStringLiteral("DejaVu Sans"), 10);
     const QImage down = Render(g, 60, false);
     const QImage up = Render(g, 60, true);
     const int off = g.DrawOriginOffset();
@@ -555,8 +555,8 @@ TEST(Pixels, PdfPageWithTheYAxisUp)
 {
     TGrid g(15, 15);
     MakePuzzle(g);
-    g.CopyrightBelowGrid = true;
-    g.CopyText = QStringLiteral("(c) Quorlex");
+    g.Look().CopyrightBelowGrid = true;
+    g.Texts().CopyText = QStringLiteral("(c) Quorlex");
     g.SetCellSizeForScreen(30);
     const QString file = test::TempDir() + QStringLiteral("/grid.pdf");
     {
@@ -564,7 +564,7 @@ TEST(Pixels, PdfPageWithTheYAxisUp)
         pdf.setResolution(300);
         PainterCanvas c(&pdf);
         c.SetYAxisUp(true);
-        g.PrintSgn = -1;
+        g.Layout().PrintSgn = -1;
         g.SetCellSize(100);
         g.DrawPicture(c, TGrid::TDrawTarget::PrintedPage);
     }
@@ -596,9 +596,9 @@ TEST(Pixels, ClueSquareTextIsCentredByItsGlyphs)
     for (bool even : {false, true}) {
         SCOPED_TRACE(even);
         TGrid g(1, 2);
-        g.Font = TFont(QStringLiteral("DejaVu Sans"), 10);
-        g.ClueFont = g.Font;
-        g.EvenVerticalSpacing = even;
+        g.Look().Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+        g.ClueSettings().ClueFont = g.Look().Font;
+        g.Look().EvenVerticalSpacing = even;
         TClueSquare* q = g.MakeClueSquare(g.GetSq(1, 1));
         // One line of two short letters: large type, where the font's cell
         // and the glyphs' own reach differ by several pixels.

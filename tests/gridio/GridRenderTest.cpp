@@ -25,9 +25,10 @@ namespace {
 // The grid fields a renderer changes, for comparing before and after.
 auto State(const TGrid& g)
 {
-    return std::make_tuple(g.CellSize, g.LineWidth, g.BorderWidth, g.FPuzView, g.SolutionView, g.EditView, g.Numbered,
-                           g.NumberedSides, g.IsWindow, g.NoClip, g.PrintSgn, g.FSizeRatios.Lines, g.Font.Style(),
-                           g.CopyrightLabelShown);
+    return std::make_tuple(g.Layout().CellSize, g.Layout().LineWidth, g.Layout().BorderWidth, g.ViewState().FPuzView,
+                           g.ViewState().SolutionView, g.ViewState().EditView, g.ClueSettings().Numbered,
+                           g.Look().NumberedSides, g.Layout().IsWindow, g.Layout().NoClip, g.Layout().PrintSgn,
+                           g.Look().FSizeRatios.Lines, g.Look().Font.Style(), g.Layout().CopyrightLabelShown);
 }
 
 void Fill5(TGrid& g)
@@ -50,11 +51,11 @@ TEST(GridPicture, CellSizeFromResolutionOrPixelWidth)
     };
     for (const Case& c : cases) {
         TGrid g(c.cols, c.cols);
-        g.FSizeRatios.Lines = c.lines;
+        g.Look().FSizeRatios.Lines = c.lines;
         EXPECT_EQ(g.PictureCellSize(c.cols, c.sizeHmm, c.res, c.pix), c.cell) << c.res << " " << c.pix;
     }
     TGrid g(15, 15);
-    g.PuzSize = 700;
+    g.Look().PuzSize = 700;
     const QImage image = g.GetBitmap(ExpPuzzle, 300);
     EXPECT_EQ(image.width(), 15 * 83 + 83 * 4 / 100);
     EXPECT_EQ(image.format(), QImage::Format_RGB888);
@@ -86,7 +87,7 @@ TEST(GridPicture, ColourDepths)
 {
     TGrid g(5, 5);
     Fill5(g);
-    g.DefBlockCol = 0x0000C0; // a red block among black and white
+    g.Look().DefBlockCol = 0x0000C0; // a red block among black and white
     const QImage mono = g.GetBitmap(ExpSolution, 100, -1, true, TColorDepth::cdMonochrome);
     EXPECT_EQ(mono.format(), QImage::Format_Mono);
     const QImage c16 = g.GetBitmap(ExpSolution, 100, -1, true, TColorDepth::cd16);
@@ -111,10 +112,10 @@ TEST(GridPicture, StateIsRestoredAfterSuccessErrorAndMemoryMessage)
 {
     TGrid g(5, 5);
     Fill5(g);
-    g.UseLines = true;
-    g.NumberedSides = true;
-    g.CopyText = "(c) Q";
-    g.CopyrightBelowGrid = true;
+    g.Look().UseLines = true;
+    g.Look().NumberedSides = true;
+    g.Texts().CopyText = "(c) Q";
+    g.Look().CopyrightBelowGrid = true;
     const auto before = State(g);
     EXPECT_FALSE(g.GetBitmap(ExpPuzzle, 300, -1, true).isNull());
     EXPECT_EQ(State(g), before);
@@ -143,9 +144,9 @@ TEST(GridPicture, SideLabelsAndCopyrightEnlargeThePuzzleOnly)
 {
     TGrid g(5, 5);
     Fill5(g);
-    g.NumberedSides = true;
-    g.CopyText = "(c) Q";
-    g.CopyrightBelowGrid = true;
+    g.Look().NumberedSides = true;
+    g.Texts().CopyText = "(c) Q";
+    g.Look().CopyrightBelowGrid = true;
     const int a = 26; // 96 dpi, 7 mm
     const QImage puzzle = g.GetBitmap(ExpPuzzle, 96);
     const QImage solution = g.GetBitmap(ExpSolution, 96);
@@ -159,8 +160,8 @@ TEST(GridPicture, LetterAndKeywordGridsAreDrawnByTheirOwnGrids)
 {
     TGrid g(5, 5);
     Fill5(g);
-    g.Numbering = TNumberingMethod::ByLetter;
-    g.WorkoutSolution = QStringList{"1=C", "2=A", "3=T", "4=R", "5=O"};
+    g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
+    g.Kind().WorkoutSolution = QStringList{"1=C", "2=A", "3=T", "4=R", "5=O"};
     const int a = 26;
     const QImage across = g.GetBitmap(ExpLetterGrid, 96);
     EXPECT_EQ(across.width(), 3 * a + 1);
@@ -200,7 +201,7 @@ TEST(GridPicture, NeedForAnEnhancedMetafile)
     test::Paint(clue, {"*..", "...", "..."});
     EXPECT_TRUE(clue.HasEmf());
     TGrid search(3, 3);
-    search.PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    search.Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
     EXPECT_TRUE(search.HasEmf());
 }
 

@@ -77,11 +77,11 @@ TEST(NativeFileGolden, LettersOfSquares)
 TEST(NativeFileGolden, ThemeLevelDatabaseFieldAndLists)
 {
     TGrid g(3, 3);
-    g.FillSettings.ThemeFillLevel = 0;
+    g.Fill().FillSettings.ThemeFillLevel = 0;
     QByteArray file = SaveBytes(g);
     EXPECT_EQ(uint8_t(file[81]), 0x01);
     EXPECT_EQ(file.mid(DatabaseFieldOffset(file), 4), Hex("00000000"));
-    g.FillSettings.ThemeFillLevel = 3;
+    g.Fill().FillSettings.ThemeFillLevel = 3;
     file = SaveBytes(g);
     EXPECT_EQ(uint8_t(file[81]), 0x02);
 }
@@ -129,15 +129,15 @@ TEST(NativeFileGolden, StyleCheckCustomAndDefaultsLeftOut)
     for (const auto& it : items)
         EXPECT_FALSE((it.ID >= 1008 && it.ID <= 1999) || (it.ID >= 2002 && it.ID <= 2999)) << it.ID;
 
-    g.StyleCheck = TStyleCheck::Check_Custom;
-    g.StyleCheckSet = TStyleCheckSet{TStyleCheckItem::CkUnchecked, TStyleCheckItem::CkIsolated};
+    g.Fill().StyleCheck = TStyleCheck::Check_Custom;
+    g.Fill().StyleCheckSet = TStyleCheckSet{TStyleCheckItem::CkUnchecked, TStyleCheckItem::CkIsolated};
     const QByteArray file = SaveBytes(g);
     items = SectionOf(file);
     EXPECT_EQ(*Entry(items, 2), Hex("00"));
     EXPECT_EQ(*Entry(items, 38), Hex("09000000"));
     auto back = ExpectLoads(file);
-    EXPECT_EQ(back->StyleCheck, TStyleCheck::Check_Custom);
-    EXPECT_EQ(back->StyleCheckSet, g.StyleCheckSet);
+    EXPECT_EQ(back->Fill().StyleCheck, TStyleCheck::Check_Custom);
+    EXPECT_EQ(back->Fill().StyleCheckSet, g.Fill().StyleCheckSet);
 }
 
 TEST(NativeFileRoundTrip, RichGridKeepsEverythingAndRewritesIdentically)
@@ -156,15 +156,15 @@ TEST(NativeFileRoundTrip, RichGridKeepsEverythingAndRewritesIdentically)
             break;
         }
 
-    EXPECT_EQ(back->TitleText, g->TitleText);
-    EXPECT_EQ(back->MetaData, g->MetaData);
-    EXPECT_EQ(back->Font.Name(), QStringLiteral("Fuente Ñ Ü"));
-    EXPECT_EQ(back->NumFontColor, 0x445566u);
-    EXPECT_EQ(back->Sym, TSymmetry::MaxSym);
-    EXPECT_EQ(back->ArrowStyle, g->ArrowStyle);
-    EXPECT_EQ(back->ClueSqDividerWidth, 3);
-    EXPECT_EQ(back->DefClueSqLines, 4);
-    EXPECT_EQ(back->MinWdLen, 1);
+    EXPECT_EQ(back->Texts().TitleText, g->Texts().TitleText);
+    EXPECT_EQ(back->Texts().MetaData, g->Texts().MetaData);
+    EXPECT_EQ(back->Look().Font.Name(), QStringLiteral("Fuente Ñ Ü"));
+    EXPECT_EQ(back->Look().NumFontColor, 0x445566u);
+    EXPECT_EQ(back->EditRules().Sym, TSymmetry::MaxSym);
+    EXPECT_EQ(back->Look().ArrowStyle, g->Look().ArrowStyle);
+    EXPECT_EQ(back->Look().ClueSqDividerWidth, 3);
+    EXPECT_EQ(back->Look().DefClueSqLines, 4);
+    EXPECT_EQ(back->Fill().MinWdLen, 1);
     EXPECT_EQ(back->GetSq(2, 1)->LetterText(), QStringLiteral("TH"));
     EXPECT_EQ(back->GetSq(1, 2)->LetterText(), QString::fromUcs4(U"\U0001D538"));
     EXPECT_EQ(back->GetSq(1, 3)->LetterText(), QStringLiteral("É"));
@@ -336,13 +336,13 @@ TEST(NativeFileLegacy, Version9Fixture)
     EXPECT_FLOAT_EQ(cs->RightRaiseFraction(), 0.6f);
     EXPECT_FLOAT_EQ(cs->LeftRaiseFraction(), 0.2f);
     EXPECT_EQ(cs->ClueLines(), QStringList{QStringLiteral("Pista")});
-    EXPECT_EQ(g->TitleText, QStringLiteral("Título"));
-    EXPECT_EQ(g->ClueProps.AText, QChar(u'H'));
-    EXPECT_EQ(g->ClueFont.Name(), QStringLiteral("Tahomaé"));
-    EXPECT_EQ(g->MinWdLen, 1);
-    EXPECT_TRUE(g->LockedGrid);
-    EXPECT_EQ(g->FillSettings.ThemeFillLevel, 3);
-    EXPECT_EQ(g->Headers, QStringList{QStringLiteral("Cabecera")});
+    EXPECT_EQ(g->Texts().TitleText, QStringLiteral("Título"));
+    EXPECT_EQ(g->ClueSettings().ClueProps.AText, QChar(u'H'));
+    EXPECT_EQ(g->ClueSettings().ClueFont.Name(), QStringLiteral("Tahomaé"));
+    EXPECT_EQ(g->Fill().MinWdLen, 1);
+    EXPECT_TRUE(g->EditRules().LockedGrid);
+    EXPECT_EQ(g->Fill().FillSettings.ThemeFillLevel, 3);
+    EXPECT_EQ(g->Texts().Headers, QStringList{QStringLiteral("Cabecera")});
     // Written again it is a version 10 file that reads the same.
     auto again = ExpectLoads(SaveBytes(*g));
     EXPECT_EQ(again->GetSq(1, 1)->Clue(true)->TextClue, QStringLiteral("Café"));
@@ -388,8 +388,8 @@ TEST(NativeFileLegacy, Version4Fixture)
     EXPECT_EQ(g->GetSq(3, 1)->LetterText(), QStringLiteral("Z"));
     EXPECT_EQ(g->GetSq(3, 1)->Clue(true)->TextClue, QStringLiteral("Pista"));
     EXPECT_TRUE(g->GetSq(3, 1)->Clue(true)->Solution.isEmpty());
-    EXPECT_EQ(g->Headers, QStringList{QStringLiteral("Cabecera")});
-    EXPECT_EQ(g->AuthorText, QStringLiteral("Autor"));
+    EXPECT_EQ(g->Texts().Headers, QStringList{QStringLiteral("Cabecera")});
+    EXPECT_EQ(g->Texts().AuthorText, QStringLiteral("Autor"));
 }
 
 TEST(NativeFileHeader, VersionsAndMagic)
@@ -475,7 +475,7 @@ TEST(NativeFileNotices, NewerNoticeRefusesOtherNoticeInformsUnknownSkipped)
 TEST(NativeFileNotices, VersionNoticeChoiceAndOneLetterWords)
 {
     TGrid g(4, 4);
-    g.MinWdLen = 1;
+    g.Fill().MinWdLen = 1;
     auto items = SectionOf(SaveBytes(g));
     EXPECT_EQ(*Entry(items, 1000), VersionNoticeText(1000).toUtf8());
     EXPECT_EQ(items[3].ID, 1000); // right after tag 3
@@ -485,11 +485,11 @@ TEST(NativeFileNotices, VersionNoticeChoiceAndOneLetterWords)
     items = SectionOf(file);
     EXPECT_TRUE(Entry(items, 1001));
     EXPECT_FALSE(Entry(items, 1000));
-    EXPECT_EQ(ExpectLoads(file)->MinWdLen, 1);
+    EXPECT_EQ(ExpectLoads(file)->Fill().MinWdLen, 1);
     // Settings-loss notices.
-    g.LockedBars = true;
+    g.EditRules().LockedBars = true;
     EXPECT_EQ(*Entry(SectionOf(SaveBytes(g)), 2000), SettingsLossText(QStringLiteral("10")).toUtf8());
-    g.Sym = TSymmetry::DualMirrorSym;
+    g.EditRules().Sym = TSymmetry::DualMirrorSym;
     items = SectionOf(SaveBytes(g));
     EXPECT_TRUE(Entry(items, 2001));
     EXPECT_FALSE(Entry(items, 2000));
@@ -539,16 +539,16 @@ TEST(NativeFileModes, OverlayTakesTitlesNotSettings)
     auto src = MakeRichGrid(&host);
     const QByteArray file = SaveBytes(*src);
     TGrid target(8, 9);
-    target.TitleText = QStringLiteral("Viejo");
-    target.ClueSqDividerWidth = 5;
+    target.Texts().TitleText = QStringLiteral("Viejo");
+    target.Look().ClueSqDividerWidth = 5;
     QByteArray copy = file;
     QBuffer buf(&copy);
     buf.open(QIODevice::ReadOnly);
     target.LoadFromStream(buf, true, false);
-    EXPECT_EQ(target.TitleText, src->TitleText);
-    EXPECT_EQ(target.NotepadText, src->NotepadText);
-    EXPECT_EQ(target.ClueSqDividerWidth, 5);
-    EXPECT_NE(target.Sym, TSymmetry::MaxSym);
+    EXPECT_EQ(target.Texts().TitleText, src->Texts().TitleText);
+    EXPECT_EQ(target.Texts().NotepadText, src->Texts().NotepadText);
+    EXPECT_EQ(target.Look().ClueSqDividerWidth, 5);
+    EXPECT_NE(target.EditRules().Sym, TSymmetry::MaxSym);
     EXPECT_EQ(target.GetSq(2, 1)->LetterText(), QStringLiteral("TH"));
 }
 
@@ -562,7 +562,7 @@ TEST(NativeFileModes, OtherSizeReadsSettingsOnly)
     buf.open(QIODevice::ReadOnly);
     target.LoadFromStream(buf);
     EXPECT_EQ(target.xmax(), 3);
-    EXPECT_EQ(target.Sym, TSymmetry::MaxSym);
+    EXPECT_EQ(target.EditRules().Sym, TSymmetry::MaxSym);
     EXPECT_TRUE(target.GetSq(1, 1)->IsBlank());
     EXPECT_TRUE(target.KeyWords.empty());
 }
@@ -572,14 +572,14 @@ TEST(NativeFileSettings, DividerWidthAndAbsentValuesReset)
     TGrid g(2, 2);
     const QByteArray plain = SaveBytes(g);
     TGrid target(2, 2);
-    target.ClueSqDividerWidth = 6;
-    target.DefClueSqLines = 2;
+    target.Look().ClueSqDividerWidth = 6;
+    target.Look().DefClueSqLines = 2;
     QByteArray copy = plain;
     QBuffer buf(&copy);
     buf.open(QIODevice::ReadOnly);
     target.LoadFromStream(buf);
-    EXPECT_EQ(target.ClueSqDividerWidth, 2);
-    EXPECT_EQ(target.DefClueSqLines, 5);
+    EXPECT_EQ(target.Look().ClueSqDividerWidth, 2);
+    EXPECT_EQ(target.Look().DefClueSqLines, 5);
 }
 
 TEST(NativeFileSettings, ZeroCellSizesAreClamped)
@@ -588,24 +588,24 @@ TEST(NativeFileSettings, ZeroCellSizesAreClamped)
     QByteArray file = SaveBytes(g);
     file.replace(41, 12, QByteArray(12, '\0')); // PuzSize, SolSize, Zoom
     auto back = ExpectLoads(file);
-    EXPECT_GT(back->PuzSize, 0);
-    EXPECT_GT(back->SolSize, 0);
-    EXPECT_GT(back->Zoom, 0);
-    EXPECT_GT(back->CellSize, 0);
+    EXPECT_GT(back->Look().PuzSize, 0);
+    EXPECT_GT(back->Look().SolSize, 0);
+    EXPECT_GT(back->Look().Zoom, 0);
+    EXPECT_GT(back->Layout().CellSize, 0);
 }
 
 TEST(NativeFileSettings, RomanLabelsOfWideGridsAndTemplateNames)
 {
     TGrid g(2, 17);
-    g.ColumnNumbering = TSideNumbering::SnRoman;
-    g.RowNumbering = TSideNumbering::SnRoman;
-    g.OrigTemplate = QStringLiteral("Mi SUDOKU grande");
+    g.Look().ColumnNumbering = TSideNumbering::SnRoman;
+    g.Look().RowNumbering = TSideNumbering::SnRoman;
+    g.FileState().OrigTemplate = QStringLiteral("Mi SUDOKU grande");
     QByteArray file = SaveBytes(g);
     auto back = ExpectLoads(file);
-    EXPECT_EQ(back->ColumnNumbering, TSideNumbering::SnNormal);
-    EXPECT_EQ(back->RowNumbering, TSideNumbering::SnRoman);
+    EXPECT_EQ(back->Look().ColumnNumbering, TSideNumbering::SnNormal);
+    EXPECT_EQ(back->Look().RowNumbering, TSideNumbering::SnRoman);
     // Tag 23 (the style) follows tag 7 and wins; without it the name decides.
-    EXPECT_EQ(back->PuzzleStyle, TPuzzleStyle::pzCrossword);
+    EXPECT_EQ(back->Kind().PuzzleStyle, TPuzzleStyle::pzCrossword);
 }
 
 TEST(NativeFileSettings, WordListsDatabaseAndDefaultList)
@@ -619,9 +619,9 @@ TEST(NativeFileSettings, WordListsDatabaseAndDefaultList)
 
     TGrid g(2, 2);
     g.SetFileHost(&files);
-    g.UseAllLists = false;
-    g.WordLists = QStringList{QStringLiteral("English"), QStringLiteral("Gone")};
-    g.Database = db;
+    g.Fill().UseAllLists = false;
+    g.Fill().WordLists = QStringList{QStringLiteral("English"), QStringLiteral("Gone")};
+    g.ClueSettings().Database = db;
     const QByteArray file = SaveBytes(g);
     QByteArray copy = file;
     QBuffer s(&copy);
@@ -630,12 +630,12 @@ TEST(NativeFileSettings, WordListsDatabaseAndDefaultList)
     EXPECT_EQ(ReadAnsiString(s), QByteArray("pistas.csv"));
 
     auto back = ExpectLoads(file, &files);
-    EXPECT_EQ(back->WordLists, QStringList{QStringLiteral("English")});
-    EXPECT_EQ(back->Database, db);
+    EXPECT_EQ(back->Fill().WordLists, QStringList{QStringLiteral("English")});
+    EXPECT_EQ(back->ClueSettings().Database, db);
 
     // Only a bare name inside the database folder is followed.
-    g.Database = nullptr;
-    g.WordLists = QStringList{QStringLiteral("Gone")};
+    g.ClueSettings().Database = nullptr;
+    g.Fill().WordLists = QStringList{QStringLiteral("Gone")};
     for (const QString& stored :
          {QStringLiteral("../x.csv"), QStringLiteral("/etc/passwd"), QStringLiteral("sub/../../y.csv")}) {
         const QByteArray f0 = SaveBytes(g);
@@ -646,10 +646,10 @@ TEST(NativeFileSettings, WordListsDatabaseAndDefaultList)
         f1.replace(at, 4, name.b);
         files.requested.clear();
         auto r = ExpectLoads(f1, &files);
-        EXPECT_EQ(r->Database, nullptr) << stored.toStdString();
+        EXPECT_EQ(r->ClueSettings().Database, nullptr) << stored.toStdString();
         EXPECT_TRUE(files.requested.empty()) << stored.toStdString();
         // No list known: the choice stays empty rather than taking one.
-        EXPECT_TRUE(r->WordLists.isEmpty());
+        EXPECT_TRUE(r->Fill().WordLists.isEmpty());
     }
 }
 
@@ -729,15 +729,15 @@ TEST(NativeFileCodes, LetterCodeInSequenceFieldOrSection)
     };
     for (const Case& c : cases) {
         TGrid g(3, 3);
-        g.Numbering = TNumberingMethod::ByLetter;
-        g.AlphabetW = QStringLiteral("AÑ");
-        g.WorkoutSolution = c.code;
+        g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
+        g.Kind().AlphabetW = QStringLiteral("AÑ");
+        g.Kind().WorkoutSolution = c.code;
         const QByteArray file = SaveBytes(g);
         const auto items = SectionOf(file);
         EXPECT_EQ(bool(Entry(items, 41)), c.inSection);
         EXPECT_EQ(bool(Entry(items, 1004)), c.inSection);
         auto back = ExpectLoads(file);
-        EXPECT_EQ(back->WorkoutSolution, c.code);
+        EXPECT_EQ(back->Kind().WorkoutSolution, c.code);
     }
 }
 
@@ -758,9 +758,9 @@ TEST(NativeFileCodes, SequenceFieldHoldsTheWholeAlphabetInCodeOrder)
         g.PutChar(QStringLiteral("C"), g.GetSq(1, 1));
         g.PutChar(QStringLiteral("A"), g.GetSq(2, 1));
         g.PutChar(QStringLiteral("T"), g.GetSq(3, 1));
-        g.Numbering = TNumberingMethod::ByLetter;
-        g.AlphabetW = alphabet;
-        g.SeqCode = c.seqCode;
+        g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
+        g.Kind().AlphabetW = alphabet;
+        g.Kind().SeqCode = c.seqCode;
         if (!c.seqCode)
             g.SetOldWorkoutSolution(c.code);
         const QByteArray file = SaveBytes(g);
@@ -771,7 +771,7 @@ TEST(NativeFileCodes, SequenceFieldHoldsTheWholeAlphabetInCodeOrder)
         EXPECT_FALSE(bool(Entry(SectionOf(file), 41)));
         FakeFileHost files;
         auto back = ExpectLoads(file, &files);
-        EXPECT_EQ(back->SeqCode, c.seqCode);
+        EXPECT_EQ(back->Kind().SeqCode, c.seqCode);
         EXPECT_EQ(c.seqCode ? back->GetSeqCodeWorkoutAlias() : back->GetOldWorkoutSolution(), c.field);
         EXPECT_TRUE(SaveBytes(*back).contains(field)) << c.seqCode;
     }
@@ -828,10 +828,10 @@ TEST(NativeFileSettings, LongWordListNameLookedUpByItsFirst50Bytes)
     const QString name50 = QString(50, u'L');
     files.lists = QStringList{name50};
     TGrid g(2, 2);
-    g.UseAllLists = false;
-    g.WordLists = QStringList{name50 + QString(10, u'x')};
+    g.Fill().UseAllLists = false;
+    g.Fill().WordLists = QStringList{name50 + QString(10, u'x')};
     auto back = ExpectLoads(SaveBytes(g), &files);
-    EXPECT_EQ(back->WordLists, QStringList{name50});
+    EXPECT_EQ(back->Fill().WordLists, QStringList{name50});
 }
 
 // A writer elsewhere may cut a font name at its byte limit inside a
@@ -841,7 +841,7 @@ TEST(NativeFileSettings, FontNameCutInsideACharacterDropsIt)
 {
     FakeGridHost host;
     TGrid g(3, 3, &host);
-    g.Font.SetName(QStringLiteral("Fuenteé"));
+    g.Look().Font.SetName(QStringLiteral("Fuenteé"));
     QByteArray file = SaveBytes(g);
     const QByteArray whole = QStringLiteral("Fuenteé").toUtf8();
     const qsizetype at = file.indexOf(whole);
@@ -850,5 +850,5 @@ TEST(NativeFileSettings, FontNameCutInsideACharacterDropsIt)
     file.replace(at, whole.size(), QByteArray("Fuentex\xC3", 8));
     auto back = LoadBytes(file);
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->Font.Name(), QStringLiteral("Fuentex"));
+    EXPECT_EQ(back->Look().Font.Name(), QStringLiteral("Fuentex"));
 }

@@ -27,8 +27,8 @@ constexpr int kPuzSizeOffset = 12 + 8 + 1 + 4 + 16;
 QByteArray FileWith(int puzSize, int zoom)
 {
     TGrid g(3, 3);
-    g.PuzSize = 700;
-    g.Zoom = 100;
+    g.Look().PuzSize = 700;
+    g.Look().Zoom = 100;
     QByteArray file = SaveBytes(g);
     EXPECT_EQ(GetInt32LE(file.constData() + kPuzSizeOffset), 700);
     EXPECT_EQ(GetInt32LE(file.constData() + kPuzSizeOffset + 8), 100);
@@ -67,10 +67,10 @@ TEST(NativeFileZoom, CellSizeIsTheRoundedScreenSizeOfThePrintedCell)
         FakeGridHost host;
         ZoomView view;
         const auto g = Load(FileWith(c.puzSize, c.zoom), host, view);
-        EXPECT_EQ(g->CellSize, c.cell);
+        EXPECT_EQ(g->Layout().CellSize, c.cell);
         // The widths and square rectangles follow, and the view resizes.
-        EXPECT_EQ(g->BarWidth, c.cell * 20 / 100);
-        EXPECT_EQ(g->GetSq(2, 2)->DrawRect().left(), g->DrawRect.left() + c.cell);
+        EXPECT_EQ(g->Layout().BarWidth, c.cell * 20 / 100);
+        EXPECT_EQ(g->GetSq(2, 2)->DrawRect().left(), g->Layout().DrawRect.left() + c.cell);
         EXPECT_EQ(view.zooms, 1);
     }
 }
@@ -80,8 +80,8 @@ TEST(NativeFileZoom, ZeroSizesStillGiveAUsableCell)
     FakeGridHost host;
     ZoomView view;
     const auto g = Load(FileWith(0, 0), host, view);
-    EXPECT_GE(g->CellSize, TGrid::MinCellSize);
-    EXPECT_GE(g->LineWidth, 1);
+    EXPECT_GE(g->Layout().CellSize, TGrid::MinCellSize);
+    EXPECT_GE(g->Layout().LineWidth, 1);
     EXPECT_GT(g->GridPixelWidth(), 0);
 }
 
@@ -96,13 +96,13 @@ TEST(NativeFileZoom, HiddenWindowsKeepTheirCellSize)
     QBuffer buf(&file);
     buf.open(QIODevice::ReadOnly);
     g->LoadFromStream(buf);
-    EXPECT_EQ(g->CellSize, 30);
+    EXPECT_EQ(g->Layout().CellSize, 30);
     EXPECT_EQ(view.zooms, 0);
 
     // A hidden grid not laid out yet takes the file's size, never none.
     const auto fresh = Load(file, host, view);
-    EXPECT_EQ(fresh->CellSize, 40);
-    EXPECT_EQ(fresh->BarWidth, 8);
+    EXPECT_EQ(fresh->Layout().CellSize, 40);
+    EXPECT_EQ(fresh->Layout().BarWidth, 8);
     EXPECT_EQ(view.zooms, 0);
 }
 
@@ -112,13 +112,13 @@ TEST(NativeFileZoom, FailedLoadKeepsTheScreenCellSize)
     ZoomView view;
     TGrid g(3, 3, &host, &view);
     g.SetCellSizeForScreen(33);
-    const int bar = g.BarWidth;
+    const int bar = g.Layout().BarWidth;
     QByteArray file = FileWith(700, 150);
     file.truncate(file.size() - 3);
     QBuffer buf(&file);
     buf.open(QIODevice::ReadOnly);
     EXPECT_THROW(g.LoadFromStream(buf), EAbort);
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
-    EXPECT_EQ(g.CellSize, 33);
-    EXPECT_EQ(g.BarWidth, bar);
+    EXPECT_EQ(g.Layout().CellSize, 33);
+    EXPECT_EQ(g.Layout().BarWidth, bar);
 }

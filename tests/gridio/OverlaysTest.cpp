@@ -61,8 +61,8 @@ TEST(ArrowMetrics, FromTheStyleAndCellSize)
     };
     for (const Case& c : cases) {
         TGrid g(3, 3);
-        g.ArrowStyle = c.style;
-        g.FSizeRatios.Lines = c.lines;
+        g.Look().ArrowStyle = c.style;
+        g.Look().FSizeRatios.Lines = c.lines;
         TArrowMetrics M;
         InitArrowMetrics(M, g, c.cell);
         const std::array<int, 8> got{M.LineWidth, M.HeadHalfWidth, M.HeadLen,     M.BendStart,
@@ -103,7 +103,7 @@ TEST(ArrowRoutines, StemsHeadsAndTheVerticalSign)
               (QStringList{Poly({{8, -20}, {12, -20}, {10, -13}}), "MoveTo 10,-20", "LineTo 13,-20",
                            Poly({{13, -22}, {13, -18}, {20, -20}})}));
     // A custom style always draws the stem.
-    g.ArrowStyle = CustomStyle();
+    g.Look().ArrowStyle = CustomStyle();
     InitArrowMetrics(M, g, 40);
     M.Sign = 1;
     c.ClearLog();
@@ -160,8 +160,8 @@ protected:
     {
         c.ClearLog();
         TArrowMetrics M;
-        InitArrowMetrics(M, g, g.CellSize);
-        M.Sign = g.PrintSgn;
+        InitArrowMetrics(M, g, g.Layout().CellSize);
+        M.Sign = g.Layout().PrintSgn;
         Hook(M, c);
         g.DrawSquareArrows({3, 3}, direcs, diags, 0.5f, 0.5f, M);
         return c.Lines("Polygon");
@@ -211,7 +211,7 @@ TEST_F(ClueSquareArrows, AllTwelveArrowsAndTheDiagonalsFirstOfEachPair)
 
 TEST_F(ClueSquareArrows, CustomStyleDrawsStraightStems)
 {
-    g.ArrowStyle = CustomStyle();
+    g.Look().ArrowStyle = CustomStyle();
     g.SetCellSize(30); // stem 3, head 7, half-width 3
     const int up = g.CellDrawRect(3, 2).Bottom;
     const QStringList polys = Draw(DirSet{D::UClue}, TDiagSet{});
@@ -221,7 +221,7 @@ TEST_F(ClueSquareArrows, CustomStyleDrawsStraightStems)
 
 TEST_F(ClueSquareArrows, MirroredForAnUpwardYAxis)
 {
-    g.PrintSgn = -1;
+    g.Layout().PrintSgn = -1;
     g.SetCellSize(30);
     const int up = g.CellDrawRect(3, 2).Bottom;
     ASSERT_LT(up, 0);
@@ -241,11 +241,11 @@ TEST(ClueArrowsHidden, HiddenInPuzzleAndSolutionButNotTheBendMarks)
     static_cast<TClueSquare*>(g.GetSq(1, 1))->SetDirecs(DirSet{D::RClue});
     g.GetSq(3, 2)->SetLinkedDirec(true, true);
     g.SetCellSize(30);
-    g.ArrowStyle.Hidden = true;
+    g.Look().ArrowStyle.Hidden = true;
     RecordingCanvas c;
     for (int view : {0, 1, 2}) {
-        g.FPuzView = view == 1;
-        g.SolutionView = view == 2;
+        g.ViewState().FPuzView = view == 1;
+        g.ViewState().SolutionView = view == 2;
         c.ClearLog();
         g.DrawClueSquareArrows(&c, nullptr, nullptr);
         EXPECT_EQ(c.Lines("Polygon").size(), view == 0 ? 2 : 1) << view;
@@ -257,7 +257,7 @@ TEST(EpsArrows, DrawnThroughTheWriterForThePuzzleOnly)
     TGrid g(3, 4);
     test::Paint(g, {"*...", "....", "...."});
     static_cast<TClueSquare*>(g.GetSq(1, 1))->SetDirecs(DirSet{D::RClue});
-    g.PrintSgn = -1;
+    g.Layout().PrintSgn = -1;
     g.SetCellSize(30);
     QStringList lines;
     TScripter ps(&lines);
@@ -266,7 +266,7 @@ TEST(EpsArrows, DrawnThroughTheWriterForThePuzzleOnly)
     const QString head = QStringLiteral("%1 -17 m %1 -13 t %2 -15 t p").arg(x).arg(x + 7);
     EXPECT_TRUE(lines.contains(head)) << lines.join('\n').toStdString();
     lines.clear();
-    g.SolutionView = true;
+    g.ViewState().SolutionView = true;
     g.DrawPS(ps);
     EXPECT_FALSE(lines.contains(head));
 }
@@ -274,9 +274,9 @@ TEST(EpsArrows, DrawnThroughTheWriterForThePuzzleOnly)
 TEST(LinkArrow, CustomStyleDrawsAnL)
 {
     TGrid g(4, 4);
-    g.ArrowStyle = CustomStyle();
-    g.ArrowStyle.StraightLen = 20;
-    g.ArrowStyle.ContinuedWords = true;
+    g.Look().ArrowStyle = CustomStyle();
+    g.Look().ArrowStyle.StraightLen = 20;
+    g.Look().ArrowStyle.ContinuedWords = true;
     g.SetCellSize(30);
     TArrowMetrics M;
     RecordingCanvas c;
@@ -347,7 +347,7 @@ TEST_F(KeywordMarks, CapsuleIsThreeArcsTheFirstUnderTheNopPen)
 
 TEST_F(KeywordMarks, LinedStyleIsOneLineBetweenTheCentres)
 {
-    g.WordSearchLines = TWordSearchLines::WdsLined;
+    g.WordSearch().WordSearchLines = TWordSearchLines::WdsLined;
     g.DrawCircledWords(c);
     EXPECT_TRUE(c.Log().contains("MoveTo 45,135"));
     EXPECT_TRUE(c.Log().contains("LineTo 165,135"));
@@ -356,11 +356,11 @@ TEST_F(KeywordMarks, LinedStyleIsOneLineBetweenTheCentres)
 
 TEST_F(KeywordMarks, ShownByViewAndColour)
 {
-    g.KeyWordColor = 0x00FF00;
-    g.FPuzView = true;
+    g.WordSearch().KeyWordColor = 0x00FF00;
+    g.ViewState().FPuzView = true;
     g.DrawCircledWords(c);
     EXPECT_TRUE(c.Lines("ArcTo").isEmpty()); // not in the puzzle by default
-    g.KeyWordsInPuz = true;
+    g.WordSearch().KeyWordsInPuz = true;
     g.DrawCircledWords(c);
     EXPECT_EQ(c.Lines("ArcTo").size(), 3);
     EXPECT_TRUE(c.Log().contains("Pen.Color $00FF00"));
@@ -405,7 +405,7 @@ protected:
 TEST_F(CheckerLines, AcrossAlongTheBottomDownAlongTheRightInset)
 {
     g.DrawGridSlotStatus(c, QRect());
-    const int LW = g.LineWidth;
+    const int LW = g.Layout().LineWidth;
     const TRect a0 = g.CellDrawRect(1, 2), a1 = g.CellDrawRect(4, 2);
     const TRect d0 = g.CellDrawRect(5, 5), d1 = g.CellDrawRect(5, 6);
     const QStringList lines = c.Lines("MoveTo") + c.Lines("LineTo");
@@ -416,7 +416,7 @@ TEST_F(CheckerLines, AcrossAlongTheBottomDownAlongTheRightInset)
     EXPECT_EQ(c.Lines("MoveTo").size(), 3);
     // Nothing in the puzzle view.
     c.ClearLog();
-    g.FPuzView = true;
+    g.ViewState().FPuzView = true;
     g.DrawGridSlotStatus(c, QRect());
     EXPECT_TRUE(c.Log().isEmpty());
 }
@@ -440,9 +440,9 @@ TEST_F(CheckerLines, APartialRedrawKeepsOverlapsInListOrder)
 // keyword outlines and the checker's lines.
 TEST_F(CheckerLines, AClippedRepaintDrawsWhatTheWholePaintDrawsThere)
 {
-    g.ArrowStyle = CustomStyle();
-    g.ArrowStyle.BendStart = 90;
-    g.ArrowStyle.BendEnd = 200; // stems two cells long
+    g.Look().ArrowStyle = CustomStyle();
+    g.Look().ArrowStyle.BendStart = 90;
+    g.Look().ArrowStyle.BendEnd = 200; // stems two cells long
     test::Paint(g, {"*.....", "......", "..*...", "......", "......", ".....*"});
     static_cast<TClueSquare*>(g.GetSq(1, 1))->SetDirecs(DirSet{D::RClue, D::DClue, D::RDown, D::DRight});
     static_cast<TClueSquare*>(g.GetSq(3, 3))->SetDirecs(DirSet{D::LUp, D::URight, D::RDown, D::DLeft, D::UClue});
@@ -461,7 +461,7 @@ TEST_F(CheckerLines, AClippedRepaintDrawsWhatTheWholePaintDrawsThere)
     g.UpdateNumbers();
     g.SetCellSize(30); // the squares made above take their rectangles
 
-    const int off = g.DrawOriginOffset(), cs = g.CellSize;
+    const int off = g.DrawOriginOffset(), cs = g.Layout().CellSize;
     const QSize size(g.GridPixelWidth(), g.GridPixelHeight());
     auto paint = [&](QImage& img, const QRect* clip) {
         img = QImage(size, QImage::Format_RGB32);
@@ -469,7 +469,7 @@ TEST_F(CheckerLines, AClippedRepaintDrawsWhatTheWholePaintDrawsThere)
         PainterCanvas pc(&img);
         if (clip)
             pc.SetClipRect(TRect::FromQRect(*clip));
-        pc.SetFont(g.Font);
+        pc.SetFont(g.Look().Font);
         g.Paint(pc, true);
     };
     QImage whole, part;

@@ -68,8 +68,8 @@ TEST(PlainText, ClueListsAsText)
     SetClue(*g, 1, 1, true, QStringLiteral("Felino {x}"), QStringLiteral("3"));
     SetClue(*g, 1, 3, true, QStringLiteral("Arco"));
     SetClue(*g, 1, 1, false, QStringLiteral("Taxi"));
-    g->ClueProps.NumPeriod = true;
-    g->ClueProps.PrintFormat = 1;
+    g->ClueSettings().ClueProps.NumPeriod = true;
+    g->ClueSettings().ClueProps.PrintFormat = 1;
     TPlainTextOpts o;
     o.AlignRight = true;
     o.ClueNumTxt = QStringLiteral("TB");
@@ -78,7 +78,7 @@ TEST(PlainText, ClueListsAsText)
     EXPECT_EQ(g->GetPlainText(TExportWhats{ExpClues}, o).toStdString(),
               std::string("Horizontales\r\n1.\tFelino {x} (3)\tCAT\r\n3.\tArco\tBOW\r\n\r\n"
                           "Verticales\r\n1.\tTaxi\tCAB\r\n2.\tNinguna pista\tTOW"));
-    g->ClueProps.NumPeriod = false;
+    g->ClueSettings().ClueProps.NumPeriod = false;
     o.WithAnswers = false;
     o.ClueNumTxt = QStringLiteral(" ");
     EXPECT_EQ(g->GetPlainText(TExportWhats{ExpAnswers}, o).toStdString(),
@@ -200,7 +200,7 @@ void SelectRun(TGrid& g, int y, int x1, int x2)
 {
     for (int x = x1; x <= x2; ++x)
         g.GetSq(x, y)->SetSelected(true);
-    g.SomeSel = true;
+    g.Input().SomeSel = true;
     g.SetCursorPos(QPoint(x1, y));
 }
 
@@ -225,7 +225,7 @@ TEST(Paste, FitsTheWordIntoTheSelection)
          }) {
         FakeGridHost host = ClueHost();
         auto g = MakeClueGrid({QString::fromLatin1(c.row)}, &host);
-        g->Sym = c.sym;
+        g->EditRules().Sym = c.sym;
         SelectRun(*g, 1, 1, 7);
         EXPECT_TRUE(g->Paste(QString::fromLatin1(c.text))) << c.row;
         EXPECT_EQ(Row(*g, 1), QString::fromLatin1(c.after)) << c.row << " " << c.text;
@@ -236,7 +236,7 @@ TEST(Paste, BarsInsteadOfBlocks)
 {
     FakeGridHost host = ClueHost();
     auto g = MakeClueGrid({QStringLiteral("...X...")}, &host);
-    g->NoBlocks = true;
+    g->EditRules().NoBlocks = true;
     SelectRun(*g, 1, 1, 7);
     EXPECT_TRUE(g->Paste(QStringLiteral("XY")));
     EXPECT_EQ(Row(*g, 1), QStringLiteral("...XY.."));
@@ -272,7 +272,7 @@ TEST(Paste, LockedGridTakesNothing)
 {
     FakeGridHost host = ClueHost();
     auto g = MakeClueGrid({QStringLiteral("...")}, &host);
-    g->LockedGrid = true;
+    g->EditRules().LockedGrid = true;
     EXPECT_FALSE(g->Paste(QStringLiteral("ABC")));
     EXPECT_EQ(Row(*g, 1), QStringLiteral("..."));
 }

@@ -42,8 +42,8 @@ TEST(ReadIntoOpenGrid, ClueSquareLinesAreTheFilesNotTheReadersDefaults)
     const QByteArray file = SaveBytes(g);
 
     TGrid reader(3, 3);
-    reader.DefClueSqLines = 3;
-    reader.DefHalfLines = true;
+    reader.Look().DefClueSqLines = 3;
+    reader.Look().DefHalfLines = true;
     ReadInto(reader, file);
     ASSERT_TRUE(reader.GetSq(1, 1)->IsClueSquare());
     EXPECT_EQ(reader.GetSq(1, 1)->MaxLines(), 5);
@@ -99,7 +99,7 @@ TEST(ReadIntoOpenGrid, UndoOfAVoidRestoresItsGeometry)
     // exactly that picture.
     for (const bool thick : {false, true}) {
         TGrid g(4, 4);
-        g.ThickBorder = thick;
+        g.Look().ThickBorder = thick;
         g.SetCellSize(40);
         g.RemoveSquare(g.GetSq(1, 1));
         g.RemoveSquare(g.GetSq(2, 1));

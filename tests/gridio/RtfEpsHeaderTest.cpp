@@ -32,7 +32,7 @@ void Fill3(TGrid& g)
 TEST(Eps, HeaderAndBoundingBox)
 {
     TGrid g(15, 15);
-    g.PuzSize = 700; // 396 twips, 19.8 points a cell, 297 points in all
+    g.Look().PuzSize = 700; // 396 twips, 19.8 points a cell, 297 points in all
     const QStringList lines = QString::fromLatin1(g.EPSText(ExpPuzzle, QString(), QString())).split("\r\n");
     EXPECT_EQ(lines[0], "%!PS-Adobe-3.0 EPSF-3.0");
     EXPECT_EQ(lines[1], "%%BoundingBox: 20 20 317 317") << "no title line without a title";
@@ -46,7 +46,7 @@ TEST(Eps, GoldenTextOfASmallGrid)
 {
     TGrid g(3, 3);
     Fill3(g);
-    g.TitleText = "Tres";
+    g.Texts().TitleText = "Tres";
     QStringList lines = QString::fromLatin1(g.EPSText(ExpSolution, QString(), "Times-Roman")).split("\r\n");
     lines.removeAt(4); // the creation date
     const QStringList head = lines.mid(0, 13);
@@ -90,7 +90,7 @@ TEST(Eps, TitleAndFontCannotBreakOutOfTheirPlaces)
         {"Ok", "Font/Name", "%%Title: Ok", "/Helvetica sf"},
     };
     for (const Case& c : cases) {
-        g.TitleText = c.title;
+        g.Texts().TitleText = c.title;
         const QString eps = QString::fromLatin1(g.EPSText(ExpPuzzle, QString(), c.font));
         const QStringList lines = eps.split("\r\n");
         EXPECT_EQ(lines[1], c.titleLine);
@@ -219,7 +219,7 @@ TEST(EnhancedMetafile, HeaderOfAGridPicture)
 {
     TGrid g(3, 3);
     Fill3(g);
-    g.SolSize = 700;
+    g.Look().SolSize = 700;
     const TEmfPicture pic = g.GetMetaFile(ExpSolution);
     // 2c + 3 x 700 - b with b = 28, c = 28: 2128, down to whole millimetres.
     EXPECT_EQ(pic.SizeHmm.cx, 2100);
@@ -260,7 +260,7 @@ TEST(PageHeader, FieldsAreFilled)
     TGrid g(3, 3);
     Fill3(g);
     test::SetClue(g, 1, 1, true, "Uno");
-    g.TitleText = "%N de todo";
+    g.Texts().TitleText = "%N de todo";
     SetHeaderDate(QDate(2026, 3, 7));
     struct Case {
         const char* text;
@@ -284,7 +284,7 @@ TEST(PageHeader, FieldsAreFilled)
 TEST(PageHeader, InstructionsWithMarkupBecomeRichText)
 {
     TGrid g(3, 3);
-    g.Instructions = "Lea <b>todo</b> &amp; resuelva";
+    g.Texts().Instructions = "Lea <b>todo</b> &amp; resuelva";
     TRichTextBuffer edit;
     edit.SetPlainContent("[%S]");
     g.FixHeader(edit, 1);

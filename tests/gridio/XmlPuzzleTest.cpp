@@ -39,31 +39,39 @@ QByteArray WriteXML(TGrid& g, TGridXMLOptions o = {}, QString* errOut = nullptr)
 QStringList Snapshot(const TGrid& g)
 {
     QStringList s;
-    s << "title " + g.TitleText << "author " + g.AuthorText << "copy " + g.CopyText << "desc " + g.DescriptText
-      << "meta " + g.MetaData.join('|') << "custom " + g.CustomMetaData.join('|') << "instr " + g.Instructions
-      << "alphabet " + g.AlphabetW << QStringLiteral("numbering %1 %2").arg(int(g.Numbering)).arg(g.Numbered)
-      << QStringLiteral("style %1 it %2 thick %3").arg(int(g.PuzzleStyle)).arg(g.ItBlocks).arg(g.ThickBorder)
+    s << "title " + g.Texts().TitleText << "author " + g.Texts().AuthorText << "copy " + g.Texts().CopyText
+      << "desc " + g.Texts().DescriptText << "meta " + g.Texts().MetaData.join('|')
+      << "custom " + g.Texts().CustomMetaData.join('|') << "instr " + g.Texts().Instructions
+      << "alphabet " + g.Kind().AlphabetW
+      << QStringLiteral("numbering %1 %2").arg(int(g.ClueSettings().Numbering)).arg(g.ClueSettings().Numbered)
+      << QStringLiteral("style %1 it %2 thick %3")
+             .arg(int(g.Kind().PuzzleStyle))
+             .arg(g.Look().ItBlocks)
+             .arg(g.Look().ThickBorder)
       // A default number colour is written as none and read back as black.
       << QStringLiteral("colours %1 %2 %3 %4")
-             .arg(g.GridColor)
-             .arg(g.DefBlockCol)
-             .arg(g.Font.Color())
-             .arg(g.NumFontColor == clDefault ? 0 : g.NumFontColor)
-      << QStringLiteral("sides %1 %2 %3").arg(g.NumberedSides).arg(int(g.ColumnNumbering)).arg(int(g.RowNumbering))
+             .arg(g.Look().GridColor)
+             .arg(g.Look().DefBlockCol)
+             .arg(g.Look().Font.Color())
+             .arg(g.Look().NumFontColor == clDefault ? 0 : g.Look().NumFontColor)
+      << QStringLiteral("sides %1 %2 %3")
+             .arg(g.Look().NumberedSides)
+             .arg(int(g.Look().ColumnNumbering))
+             .arg(int(g.Look().RowNumbering))
       << QStringLiteral("arrows %1 %2 %3 %4 %5 %6 %7")
-             .arg(g.ArrowStyle.Custom)
-             .arg(g.ArrowStyle.StraightLen)
-             .arg(g.ArrowStyle.HeadWidth)
-             .arg(g.ArrowStyle.HeadLen)
-             .arg(g.ArrowStyle.BendStart)
-             .arg(g.ArrowStyle.BendEnd)
-             .arg(g.ArrowStyle.BendSideOffset)
+             .arg(g.Look().ArrowStyle.Custom)
+             .arg(g.Look().ArrowStyle.StraightLen)
+             .arg(g.Look().ArrowStyle.HeadWidth)
+             .arg(g.Look().ArrowStyle.HeadLen)
+             .arg(g.Look().ArrowStyle.BendStart)
+             .arg(g.Look().ArrowStyle.BendEnd)
+             .arg(g.Look().ArrowStyle.BendSideOffset)
       << QStringLiteral("clues %1 %2 %3 %4 %5")
-             .arg(int(g.ClueProps.ClueNumbering))
-             .arg(int(g.ClueProps.NumAlign))
-             .arg(g.ClueProps.AcrossText, g.ClueProps.DownText)
-             .arg(g.ClueProps.HeadStyle)
-      << QStringLiteral("minlen %1").arg(g.MinWdLen);
+             .arg(int(g.ClueSettings().ClueProps.ClueNumbering))
+             .arg(int(g.ClueSettings().ClueProps.NumAlign))
+             .arg(g.ClueSettings().ClueProps.AcrossText, g.ClueSettings().ClueProps.DownText)
+             .arg(g.ClueSettings().ClueProps.HeadStyle)
+      << QStringLiteral("minlen %1").arg(g.Fill().MinWdLen);
     for (int y = 1; y <= g.ymax(); ++y)
         for (int x = 1; x <= g.xmax(); ++x) {
             const TSquare* q = g.GetSq(x, y);
@@ -108,8 +116,9 @@ QStringList Snapshot(const TGrid& g)
                 const TClue* c = q->Clue(across);
                 if (!c || (!TClue::HasClue(c) && !c->Links && c->Solution.isEmpty()))
                     continue;
-                QString text
-                    = c->PlainText ? c->TextClue : RTFToHTML(CharsetToString(c->RTFClue, kCharsetAnsi), g.ClueStartRTF);
+                QString text = c->PlainText
+                    ? c->TextClue
+                    : RTFToHTML(CharsetToString(c->RTFClue, kCharsetAnsi), g.ClueSettings().ClueStartRTF);
                 QString cl = QStringLiteral("clue %1,%2 %3 '%4' fmt %5 cite %6 sol %7 tags %8 theme %9")
                                  .arg(x)
                                  .arg(y)
@@ -165,16 +174,16 @@ void Letters(TGrid& g, int y, const QString& row)
 std::unique_ptr<TGrid> Crossword()
 {
     auto g = std::make_unique<TGrid>(5, 7);
-    g->TitleText = QStringLiteral("Título ñ");
-    g->AuthorText = QStringLiteral("Ana");
-    g->CopyText = QStringLiteral("© 2026");
-    g->DescriptText = QStringLiteral("Línea uno\r\nLínea dos");
-    g->MetaData = QStringList{QStringLiteral("publisher=Diario"), QStringLiteral("rights=Todos")};
-    g->CustomMetaData = QStringList{QStringLiteral("tema=Ríos")};
-    g->Instructions = QStringLiteral("Resuelva todo");
-    g->ThickBorder = true;
-    g->GridColor = 0x102030;
-    g->NumFontColor = 0x0000FF;
+    g->Texts().TitleText = QStringLiteral("Título ñ");
+    g->Texts().AuthorText = QStringLiteral("Ana");
+    g->Texts().CopyText = QStringLiteral("© 2026");
+    g->Texts().DescriptText = QStringLiteral("Línea uno\r\nLínea dos");
+    g->Texts().MetaData = QStringList{QStringLiteral("publisher=Diario"), QStringLiteral("rights=Todos")};
+    g->Texts().CustomMetaData = QStringList{QStringLiteral("tema=Ríos")};
+    g->Texts().Instructions = QStringLiteral("Resuelva todo");
+    g->Look().ThickBorder = true;
+    g->Look().GridColor = 0x102030;
+    g->Look().NumFontColor = 0x0000FF;
     Letters(*g, 1, "SOL#MAR");
     Letters(*g, 2, "O#ALA#I");
     Letters(*g, 3, "LUNA#TO");
@@ -256,10 +265,10 @@ std::unique_ptr<TGrid> ArrowWords()
     TGridImage pic;
     pic.SetFilePicture(TPictureKind::PNG, EncodeImage(TestImage(6, 4, qRgb(200, 0, 0)), "png"));
     g->GetSq(3, 3)->SetBackgroundImage(&pic);
-    g->ArrowStyle.Custom = true;
-    g->ArrowStyle.HeadWidth = 25;
-    g->ArrowStyle.StraightLen = 40;
-    g->ArrowStyle.LineWidth = 2;
+    g->Look().ArrowStyle.Custom = true;
+    g->Look().ArrowStyle.HeadWidth = 25;
+    g->Look().ArrowStyle.StraightLen = 40;
+    g->Look().ArrowStyle.LineWidth = 2;
     return g;
 }
 
@@ -274,8 +283,8 @@ TRound RoundTrip(TGrid& original, TGridXMLOptions o = {})
 {
     TRound r;
     // An empty alphabet reads back as A to Z.
-    if (original.AlphabetW.isEmpty())
-        original.AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    if (original.Kind().AlphabetW.isEmpty())
+        original.Kind().AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     std::unique_ptr<TGrid> native = LoadBytes(SaveBytes(original), nullptr, nullptr, false);
     r.before = Snapshot(*native);
     r.xml1 = WriteXML(*native, o);
@@ -384,7 +393,7 @@ TEST(XmlConverters, XmlFileNames)
     };
     for (const Case& c : {Case{"/a/p.xml", true}, Case{"/a/p.XML", true}, Case{"/a/p.Qlxx", true},
                           Case{"/a/p.qlx", false}, Case{"/a.xml/p", false}}) {
-        g.FName = QString::fromLatin1(c.name);
+        g.FileState().FName = QString::fromLatin1(c.name);
         EXPECT_EQ(g.IsXMLFile(), c.xml) << c.name;
     }
 }
@@ -436,7 +445,7 @@ TEST(XmlRoundTrip, CodedPuzzle)
     Letters(*g, 1, "CASA");
     Letters(*g, 2, "A#LO");
     Letters(*g, 3, "ROTA");
-    g->Numbering = TNumberingMethod::ByLetter;
+    g->ClueSettings().Numbering = TNumberingMethod::ByLetter;
     g->GetNewNumbers();
     g->GetSq(1, 1)->SetPuzVisible(true);
     const TRound r = RoundTrip(*g);
@@ -479,7 +488,7 @@ TEST(XmlRoundTrip, Sudoku)
     auto g = std::make_unique<TGrid>(6, 6);
     g->SetSudoku();
     g->MakeSudokuGrid(3, 2);
-    g->AlphabetW = QStringLiteral("123456");
+    g->Kind().AlphabetW = QStringLiteral("123456");
     for (int x = 1; x <= 6; ++x)
         g->PutChar(QString::number((x + 2) % 6 + 1), g->GetSq(x, 1));
     g->GetSq(1, 1)->SetPuzVisible(true);
@@ -512,7 +521,7 @@ TEST(XmlGolden, SmallPuzzle)
     TGrid g(2, 3);
     Letters(g, 1, "SI#");
     Letters(g, 2, "OSO");
-    g.TitleText = QStringLiteral("Mini");
+    g.Texts().TitleText = QStringLiteral("Mini");
     g.GetNewNumbers();
     TClue* c = g.GetSq(1, 2)->GetMakeClue(true);
     c->TextClue = QStringLiteral("Animal");
@@ -563,24 +572,24 @@ TEST(XmlReading, GridLookAndWordTables)
     const std::vector<Case> cases = {
         {"<grid-look><numbered-sides top=\"I,II,III\" left=\"A\"/></grid-look>",
          [](const TGrid& g) {
-             EXPECT_EQ(g.ColumnNumbering, TSideNumbering::SnNormal) << "20 columns";
+             EXPECT_EQ(g.Look().ColumnNumbering, TSideNumbering::SnNormal) << "20 columns";
          }},
         {"<grid-look clue-square-divider-width=\"1\"/>",
          [](const TGrid& g) {
-             EXPECT_TRUE(g.FullLengthClueDividers);
+             EXPECT_TRUE(g.Look().FullLengthClueDividers);
          }},
         {"<grid-look clue-square-divider-width=\"0.7\"/>",
          [](const TGrid& g) {
-             EXPECT_FALSE(g.FullLengthClueDividers);
+             EXPECT_FALSE(g.Look().FullLengthClueDividers);
          }},
         {"<grid-look><arrows head-width=\"0.25\"/></grid-look>",
          [](const TGrid& g) {
-             EXPECT_EQ(g.ArrowStyle.HeadWidth, 25);
-             EXPECT_EQ(g.ArrowStyle.LineWidth, 2);
+             EXPECT_EQ(g.Look().ArrowStyle.HeadWidth, 25);
+             EXPECT_EQ(g.Look().ArrowStyle.LineWidth, 2);
          }},
         {"<grid-look numbering-scheme=\"none\"/>",
          [](const TGrid& g) {
-             EXPECT_FALSE(g.Numbered);
+             EXPECT_FALSE(g.ClueSettings().Numbered);
          }},
     };
     for (const Case& c : cases) {
@@ -593,7 +602,7 @@ TEST(XmlReading, GridLookAndWordTables)
     roman.LoadFromXML(QString::fromLatin1(head).replace("20", "15")
                       + "<grid-look><numbered-sides top=\"I,II\" left=\"1\"/></grid-look></grid></crossword>"
                         "</rectangular-puzzle>");
-    EXPECT_EQ(roman.ColumnNumbering, TSideNumbering::SnRoman);
+    EXPECT_EQ(roman.Look().ColumnNumbering, TSideNumbering::SnRoman);
 }
 
 TEST(XmlReading, ClueFontLinesWordsAndNumbers)
@@ -624,7 +633,7 @@ TEST(XmlReading, ClueFontLinesWordsAndNumbers)
     EXPECT_TRUE(g.GetSq(2, 3)->CustomNumber());
     ASSERT_NE(g.GetSq(2, 3)->Clue(true), nullptr);
     EXPECT_EQ(g.GetSq(2, 3)->Clue(true)->Format, QStringLiteral("5")) << "absent format: the slot's length";
-    EXPECT_EQ(g.MinWdLen, 1) << "a word of x 4-4 turns on one-letter words";
+    EXPECT_EQ(g.Fill().MinWdLen, 1) << "a word of x 4-4 turns on one-letter words";
     EXPECT_EQ(g.EdgeSq()->LetterText(), QString()) << "a cell outside the grid is skipped";
 }
 
@@ -652,7 +661,7 @@ TEST(XmlReading, ClueListOrderings)
         g->LoadFromXML(QStringLiteral("<rectangular-puzzle><crossword><grid width=\"2\" height=\"1\"/>%1</crossword>"
                                       "</rectangular-puzzle>")
                            .arg(QLatin1String(lists)));
-        return g->ClueProps.ClueNumbering;
+        return g->ClueSettings().ClueProps.ClueNumbering;
     };
     EXPECT_EQ(read("<clues ordering=\"random\"/><clues ordering=\"random\"/>"), TClueNumbering::ClRandomByDirec);
     EXPECT_EQ(read("<clues ordering=\"random\"/>"), TClueNumbering::ClNumberless);
@@ -675,7 +684,7 @@ TEST(XmlWriting, EdgeCases)
 {
     TGrid g(1, 5);
     Letters(g, 1, "PARIS");
-    g.GridColor = 0;
+    g.Look().GridColor = 0;
     g.GetNewNumbers();
     TClue* c = g.GetSq(1, 1)->GetMakeClue(true);
     c->TextClue = QStringLiteral("Capital");
@@ -693,8 +702,8 @@ TEST(XmlWriting, EdgeCases)
     EXPECT_FALSE(xml.contains("background-color")) << "none and default are no colours";
     EXPECT_FALSE(xml.contains("ffff1f"));
 
-    g.MetaData = QStringList{QStringLiteral("publisherx=1"), QStringLiteral("bad name=2"), QStringLiteral("<x>=3"),
-                             QStringLiteral("title=4")};
+    g.Texts().MetaData = QStringList{QStringLiteral("publisherx=1"), QStringLiteral("bad name=2"),
+                                     QStringLiteral("<x>=3"), QStringLiteral("title=4")};
     xml = WriteXML(g);
     EXPECT_TRUE(xml.contains("<publisherx>1</publisherx>"));
     EXPECT_FALSE(xml.contains(">2<"));

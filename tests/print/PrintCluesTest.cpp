@@ -33,9 +33,9 @@ QStringList Texts(const TRecordingTarget& t, const QString& kind)
 void MakePuzzle(TGrid& g)
 {
     test::MakeLetters(g);
-    g.ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
-    g.ClueProps.AcrossText = QStringLiteral("Horizontales");
-    g.ClueProps.DownText = QStringLiteral("Verticales");
+    g.ClueSettings().ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g.ClueSettings().ClueProps.AcrossText = QStringLiteral("Horizontales");
+    g.ClueSettings().ClueProps.DownText = QStringLiteral("Verticales");
 }
 
 TClue& ClueAt(TGrid& g, int x, int y, bool across)
@@ -67,7 +67,7 @@ TEST(PrintClues, MissingAndEmptyClues)
     MakePuzzle(g);
     ClueAt(g, 1, 1, true).TextClue = QStringLiteral("Primera");
     ClueAt(g, 1, 2, true).Format = QStringLiteral("5,3"); // no text, a format
-    g.ClueProps.PrintFormat = 1;
+    g.ClueSettings().ClueProps.PrintFormat = 1;
     ListRun r;
     r.host.noClue = QStringLiteral("(falta)");
     r.Print(g);
@@ -119,7 +119,7 @@ TEST(PrintClues, ByPositionRowsAreJoined)
     ClueAt(g, 1, 1, true).TextClue = QStringLiteral("Uno");
     ClueAt(g, 4, 1, true).TextClue = QStringLiteral("Dos");
     ClueAt(g, 1, 2, true).TextClue = QStringLiteral("Tres");
-    g.ClueProps.ClueNumbering = TClueNumbering::ClByPosition;
+    g.ClueSettings().ClueProps.ClueNumbering = TClueNumbering::ClByPosition;
     ListRun r;
     r.Print(g);
     EXPECT_EQ(r.text.mid(0, 2), (QStringList{"Uno. Dos", "Tres"}));
@@ -137,7 +137,7 @@ TEST(PrintClues, LongLabelsHangAndShortOnesAlign)
     MakePuzzle(g);
     ClueAt(g, 1, 1, true).CustomNumber = QStringLiteral("XVII 3"); // four characters or more
     ClueAt(g, 1, 2, true).TextClue = QStringLiteral("Corta");
-    g.ClueProps.NumAlign = TClueNumAlign::numAlignRight;
+    g.ClueSettings().ClueProps.NumAlign = TClueNumAlign::numAlignRight;
     ListRun r;
     r.Print(g);
     const QStringList& page = r.target.Page(0);
@@ -176,7 +176,7 @@ TEST(PrintClues, PrintFormats)
         TClue& b = ClueAt(g, 1, 2, true);
         b.TextClue = QStringLiteral("Dos");
         b.Format = QStringLiteral("2,3");
-        g.ClueProps.PrintFormat = uint8_t(c.format);
+        g.ClueSettings().ClueProps.PrintFormat = uint8_t(c.format);
         ListRun r;
         r.Print(g);
         EXPECT_EQ(r.text.value(0), c.first) << c.format;
@@ -187,10 +187,10 @@ TEST(PrintClues, PrintFormats)
 // 29 x 29: fifteen rows of ten two-letter across entries between block rows.
 void MakeManyClues(TGrid& g)
 {
-    g.Font = TFont(QStringLiteral("DejaVu Sans"), 10);
-    g.ClueFont = TFont(QStringLiteral("DejaVu Sans"), 14);
-    g.ClueProps.AcrossText = QStringLiteral("Horizontales");
-    g.ClueProps.DownText = QStringLiteral("Verticales");
+    g.Look().Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g.ClueSettings().ClueFont = TFont(QStringLiteral("DejaVu Sans"), 14);
+    g.ClueSettings().ClueProps.AcrossText = QStringLiteral("Horizontales");
+    g.ClueSettings().ClueProps.DownText = QStringLiteral("Verticales");
     for (int y = 1; y <= 29; ++y)
         for (int x = 1; x <= 29; ++x) {
             TSquare* sq = g.GetSq(x, y);
@@ -276,7 +276,7 @@ TEST(PrintClues, ListsByLetterWithoutNumbersAndByDirection)
         TGrid g(5, 5);
         MakePuzzle(g);
         NameCluesByAnswer(g);
-        g.ClueProps.ClueNumbering = c.numbering;
+        g.ClueSettings().ClueProps.ClueNumbering = c.numbering;
         ListRun r;
         r.Print(g, c.answers);
         const QStringList clues = r.text.filter(QRegularExpression(QStringLiteral("^c[A-Z]{5}$")));
@@ -320,8 +320,8 @@ TEST(PrintClues, WordSearchKeywordsWithoutHeadings)
 {
     TGrid g(5, 5);
     MakePuzzle(g);
-    g.PuzzleStyle = TPuzzleStyle::pzWordSearch;
-    g.FillinFormat = QStringLiteral("%u letras");
+    g.Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    g.ClueSettings().FillinFormat = QStringLiteral("%u letras");
     for (const char* w : {"SOL", "MAR"}) {
         auto k = std::make_unique<TKeyWord>();
         k->KWord = QString::fromLatin1(w);
@@ -346,7 +346,7 @@ TEST(PrintClues, FillInListsByLength)
         MakePuzzle(g);
         g.PutChar(QStringLiteral(" "), g.GetSq(4, 1)); // row 1: "ABC" and a single letter
         g.GetNewNumbers();
-        g.FillinFormat = QStringLiteral("%u letras");
+        g.ClueSettings().FillinFormat = QStringLiteral("%u letras");
         ListRun r;
         r.o.FillIn = true;
         if (upper)
@@ -386,7 +386,7 @@ TEST(PrintClues, CancelInsideTheListEndsQuietly)
     };
     EXPECT_NO_THROW(p.Print(g, r.target));
     EXPECT_TRUE(r.target.WasAborted());
-    EXPECT_EQ(g.PrintSgn, 1);
+    EXPECT_EQ(g.Layout().PrintSgn, 1);
 }
 
 } // namespace

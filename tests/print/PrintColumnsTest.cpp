@@ -28,10 +28,10 @@ constexpr int LeftMar = 1360;
 void MakeClues(TGrid& g, int words = 0, int fontSize = 10)
 {
     test::MakeLetters(g);
-    g.ClueFont = TFont(QStringLiteral("DejaVu Sans"), fontSize);
-    g.ClueProps.AcrossText = QStringLiteral("Horizontales");
-    g.ClueProps.DownText = QStringLiteral("Verticales");
-    g.ClueProps.BetweenSpace = 100;
+    g.ClueSettings().ClueFont = TFont(QStringLiteral("DejaVu Sans"), fontSize);
+    g.ClueSettings().ClueProps.AcrossText = QStringLiteral("Horizontales");
+    g.ClueSettings().ClueProps.DownText = QStringLiteral("Verticales");
+    g.ClueSettings().ClueProps.BetweenSpace = 100;
     for (int i = 0; i < g.xmaxymax(); ++i)
         for (bool across : {true, false})
             if (g.Square(i)->HasClueStartDirec(across)) {
@@ -77,7 +77,7 @@ struct Sheet {
         , printout(std::make_unique<TPrintout>(&host))
     {
         MakeClues(*grid, words, fontSize);
-        grid->PuzSize = puzSize;
+        grid->Look().PuzSize = puzSize;
         opts.PrintPuz = opts.Clues = true;
         opts.ColNum = 2;
         printout->Opts = &opts;
@@ -150,7 +150,7 @@ TEST(PrintColumns, GridPlacementAndTextBelowOrBeside)
         EXPECT_TRUE(all.startsWith(QStringLiteral("Horizontales"))) << all.toStdString();
         EXPECT_EQ(all.count(QStringLiteral("pista")), r.grid->xmax() + r.grid->ymax());
         // The grid's fields come back.
-        EXPECT_EQ(r.grid->PuzSize, c.puzSize);
+        EXPECT_EQ(r.grid->Look().PuzSize, c.puzSize);
     }
 }
 
@@ -189,9 +189,9 @@ TEST(PrintColumns, OnePageFitting)
             EXPECT_EQ(fit.CellSize, plain.printout->ColumnFit.CellSize); // placed, never fitted
             EXPECT_EQ(fit.BetweenSpace, 100);
         }
-        EXPECT_EQ(r.grid->PuzSize, 1000);
-        EXPECT_EQ(r.grid->ClueFont.Size(), 14);
-        EXPECT_EQ(r.grid->ClueProps.BetweenSpace, 100);
+        EXPECT_EQ(r.grid->Look().PuzSize, 1000);
+        EXPECT_EQ(r.grid->ClueSettings().ClueFont.Size(), 14);
+        EXPECT_EQ(r.grid->ClueSettings().ClueProps.BetweenSpace, 100);
         EXPECT_FALSE(r.grid->HasChanged());
     }
 }
@@ -208,7 +208,7 @@ TEST(PrintColumns, AGridCellNeverShrinksUnder5mm)
         const int cell = r.printout->Placements.front().CellSize;
         EXPECT_GE(cell, 500) << words;
         shrunk = shrunk || cell < 1500;
-        EXPECT_EQ(r.grid->PuzSize, 1500);
+        EXPECT_EQ(r.grid->Look().PuzSize, 1500);
     }
     EXPECT_TRUE(shrunk);
 }
@@ -273,7 +273,7 @@ TEST(PrintColumns, GridFieldsComeBackAfterAnErrorOrACancel)
         Sheet r(15, 15, 1000, 60, 14);
         r.opts.Onepage = true;
         r.opts.PuzAlign = TPuzAlign::prPuzright;
-        r.grid->ClueProps.NumAlign = TClueNumAlign::numAlignRight;
+        r.grid->ClueSettings().ClueProps.NumAlign = TClueNumAlign::numAlignRight;
         r.grid->SetHasChanged(true);
         if (cancel)
             r.host.onProcess = [&] {
@@ -286,10 +286,10 @@ TEST(PrintColumns, GridFieldsComeBackAfterAnErrorOrACancel)
             EXPECT_NO_THROW(r.Print());
         else
             EXPECT_THROW(r.Print(), SimpleMessageException);
-        EXPECT_EQ(r.grid->PuzSize, 1000);
-        EXPECT_EQ(r.grid->ClueFont.Size(), 14);
-        EXPECT_EQ(r.grid->ClueProps.BetweenSpace, 100);
-        EXPECT_EQ(r.grid->ClueProps.NumAlign, TClueNumAlign::numAlignRight);
+        EXPECT_EQ(r.grid->Look().PuzSize, 1000);
+        EXPECT_EQ(r.grid->ClueSettings().ClueFont.Size(), 14);
+        EXPECT_EQ(r.grid->ClueSettings().ClueProps.BetweenSpace, 100);
+        EXPECT_EQ(r.grid->ClueSettings().ClueProps.NumAlign, TClueNumAlign::numAlignRight);
         EXPECT_TRUE(r.grid->HasChanged());
     }
 }

@@ -14,7 +14,7 @@ namespace qlx::test {
 // Every square a letter A, B, C... with normal numbers.
 inline void MakeLetters(TGrid& g)
 {
-    g.Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g.Look().Font = TFont(QStringLiteral("DejaVu Sans"), 10);
     for (int i = 0; i < g.xmaxymax(); ++i)
         g.Square(i)->SetLetterText(QString(QChar(u'A' + i % 26)));
     g.GetNewNumbers();

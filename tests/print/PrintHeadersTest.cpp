@@ -102,10 +102,10 @@ TEST(PrintHeaders, SourcesSetsAndFields)
     for (const Case& c : cases) {
         TGrid g(5, 5);
         test::MakeLetters(g);
-        g.TitleText = QStringLiteral("Título");
-        g.AuthorText = QStringLiteral("Autora");
-        g.PuzSize = g.SolSize = 1500;
-        g.Headers = c.puzzle;
+        g.Texts().TitleText = QStringLiteral("Título");
+        g.Texts().AuthorText = QStringLiteral("Autora");
+        g.Look().PuzSize = g.Look().SolSize = 1500;
+        g.Texts().Headers = c.puzzle;
         HeaderRun r;
         r.host.defaults = c.defaults;
         r.o.HeaderB = uint8_t(c.choice);
@@ -125,8 +125,8 @@ TEST(PrintHeaders, ShippedDefaultsPrintTitleAndPageNumber)
 {
     TGrid g(5, 5);
     test::MakeLetters(g);
-    g.TitleText = QStringLiteral("Mi crucigrama");
-    g.PuzSize = g.SolSize = 1500;
+    g.Texts().TitleText = QStringLiteral("Mi crucigrama");
+    g.Look().PuzSize = g.Look().SolSize = 1500;
     HeaderRun r;
     r.host.defaults = ShippedDefaultHeaders();
     r.o.PrintSol = true;
@@ -157,7 +157,7 @@ TEST(PrintHeaders, BandGeometry)
 {
     TGrid g(5, 5);
     test::MakeLetters(g);
-    g.Headers = {Rtf("Izquierda"), Rtf("Derecha"), Rtf("Principal")};
+    g.Texts().Headers = {Rtf("Izquierda"), Rtf("Derecha"), Rtf("Principal")};
     HeaderRun r;
     r.Print(g);
     const std::vector<TDrawn> d = Drawn(*r.target, 0);
@@ -184,7 +184,7 @@ TEST(PrintHeaders, EmptyPartsTakeNoRoomAndHugeOnesAreClipped)
 {
     TGrid g(5, 5);
     test::MakeLetters(g);
-    g.Headers = {QString(), QString(), QString()};
+    g.Texts().Headers = {QString(), QString(), QString()};
     HeaderRun r;
     r.Print(g);
     EXPECT_TRUE(Drawn(*r.target, 0).empty());
@@ -193,7 +193,7 @@ TEST(PrintHeaders, EmptyPartsTakeNoRoomAndHugeOnesAreClipped)
     QString huge;
     for (int i = 0; i < 400; ++i)
         huge += QStringLiteral("línea %1\\par ").arg(i);
-    g.Headers = {QString(), QString(), Rtf(huge)};
+    g.Texts().Headers = {QString(), QString(), Rtf(huge)};
     HeaderRun big;
     big.o.HeadersEachPage = true;
     big.o.PrintSol = true;

@@ -33,7 +33,7 @@ TEST(PrintRun, AGridMovesToANewPageUnlessOnlyTheHeaderIsThere)
     for (const Case& c : cases) {
         TGrid g(10, 10);
         test::MakeLetters(g);
-        g.PuzSize = g.SolSize = 1500;
+        g.Look().PuzSize = g.Look().SolSize = 1500;
         PrintHost host;
         HeaderPrintout p(&host, 2000);
         TPrintOptions o;
@@ -105,9 +105,9 @@ TEST(PrintRun, AGridLargerThanThePageShrinksIntoTheRoomLeft)
     for (const Case& c : cases) {
         TGrid g(c.rows, c.columns);
         test::MakeLetters(g);
-        g.PuzSize = c.cell;
-        g.CopyrightBelowGrid = c.copyright;
-        g.CopyText = c.copyright ? QStringLiteral("(c) Quorlex") : QString();
+        g.Look().PuzSize = c.cell;
+        g.Look().CopyrightBelowGrid = c.copyright;
+        g.Texts().CopyText = c.copyright ? QStringLiteral("(c) Quorlex") : QString();
         PrintHost host;
         HeaderPrintout p(&host, c.header);
         TPrintOptions o;
@@ -170,7 +170,7 @@ TEST(PrintRun, NumberedSidesAddARowAndAColumn)
     for (const Case& c : {Case{true, 6}, Case{false, 5}}) {
         TGrid g(5, 5);
         test::MakeLetters(g);
-        g.NumberedSides = true;
+        g.Look().NumberedSides = true;
         PrintHost host;
         TPrintout p(&host);
         TPrintOptions o;
@@ -194,8 +194,8 @@ TEST(PrintRun, TheVerticalCodeGridAddsThreeColumnsAndAdvancesOnce)
 {
     TGrid g(5, 5);
     test::MakeLetters(g);
-    g.Numbering = TNumberingMethod::ByLetter;
-    g.WorkoutSolution = test::Code(14); // 7 rows beside a 5-row grid
+    g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
+    g.Kind().WorkoutSolution = test::Code(14); // 7 rows beside a 5-row grid
     PrintHost host;
     TPrintout p(&host);
     TPrintOptions o;
@@ -296,7 +296,7 @@ TEST(PrintRun, CancelAndFailureLeaveTheGridAsBefore)
         test::FakeView view;
         g.SetView(&view);
         g.SetCellSize(33);
-        g.NoClip = false;
+        g.Layout().NoClip = false;
         PrintHost host;
         TPrintout p(&host);
         TPrintOptions o;
@@ -318,14 +318,14 @@ TEST(PrintRun, CancelAndFailureLeaveTheGridAsBefore)
         EXPECT_EQ(p.Placements.size(), 1u);
         EXPECT_TRUE(target.WasAborted());
         EXPECT_FALSE(target.Ended());
-        EXPECT_EQ(g.PrintSgn, 1);
-        EXPECT_FALSE(g.NoClip);
-        EXPECT_FALSE(g.DitherBlocks);
-        EXPECT_EQ(g.CellSize, 33);
+        EXPECT_EQ(g.Layout().PrintSgn, 1);
+        EXPECT_FALSE(g.Layout().NoClip);
+        EXPECT_FALSE(g.Look().DitherBlocks);
+        EXPECT_EQ(g.Layout().CellSize, 33);
         EXPECT_EQ(g.View(), &view);
-        EXPECT_TRUE(g.IsWindow);
-        EXPECT_FALSE(g.FPuzView);
-        EXPECT_FALSE(g.SolutionView);
+        EXPECT_TRUE(g.Layout().IsWindow);
+        EXPECT_FALSE(g.ViewState().FPuzView);
+        EXPECT_FALSE(g.ViewState().SolutionView);
         EXPECT_TRUE(host.enabled);
         EXPECT_EQ(host.status, QString());
         EXPECT_GE(view.fullRedraws, 1);
@@ -359,7 +359,7 @@ TEST(PrintRun, MarginsWithoutRoomAndColumnsAreRefused)
         TRecordingTarget target;
         EXPECT_THROW(p.Print(g, target), SimpleMessageException);
         EXPECT_EQ(target.PageCount(), 0);
-        EXPECT_EQ(g.PrintSgn, 1);
+        EXPECT_EQ(g.Layout().PrintSgn, 1);
     }
 }
 

@@ -247,16 +247,16 @@ TEST_F(MenusTest, OpeningHandlersSetTheStates)
             w->TheGrid->SetWordSearch();
         } else if (name == "coded") {
             w = Open({"CAT", "A.O", "TOE"});
-            w->TheGrid->Numbering = TNumberingMethod::ByLetter;
-            w->TheGrid->SeqCode = true;
+            w->TheGrid->ClueSettings().Numbering = TNumberingMethod::ByLetter;
+            w->TheGrid->Kind().SeqCode = true;
         } else if (name == "locked") {
             w = Open({"CAT", "A.#", "TOE"});
-            w->TheGrid->LockedGrid = true;
+            w->TheGrid->EditRules().LockedGrid = true;
             w->TheGrid->GetSq(1, 1)->SetLocked(true);
         } else if (name == "puzview") {
             w = Open({"CAT", "A.#", "TOE"});
-            w->TheGrid->FPuzView = true;
-            w->TheGrid->EditView = false;
+            w->TheGrid->ViewState().FPuzView = true;
+            w->TheGrid->ViewState().EditView = false;
         } else if (name == "typed") {
             w = Open({"...", "...", "..."});
             w->TheGrid->SetSymmetry(TSymmetry::NormSym);
@@ -265,7 +265,7 @@ TEST_F(MenusTest, OpeningHandlersSetTheStates)
             w->TheGrid->GetSq(1, 1)->SetSelected(true);
         } else if (name == "filling") {
             w = Open({"CAT", "A.#", "TOE"});
-            w->TheGrid->Numbering = TNumberingMethod::ByLetter;
+            w->TheGrid->ClueSettings().Numbering = TNumberingMethod::ByLetter;
             w->FillerState = TFillState::Filling;
             w->SetMenuForFill(false);
         } else {
@@ -364,17 +364,18 @@ TEST_F(MenusTest, EachShownCommandDoesItsWork)
          selection, ".../.x./.../"},
         {"Copy", nullptr, clipboardAndRows, "CA? | CA./A.#/TO#/"},
         {"FlipMen", nullptr, rows, "CAT/A.O/.##/"},
-        {"LockPatternMen", nullptr, [yesNo](TCWWin& w) { return yesNo(w.TheGrid->LockedGridPattern); }, "yes"},
-        {"LockBarsMen", nullptr, [yesNo](TCWWin& w) { return yesNo(w.TheGrid->LockedBars); }, "yes"},
+        {"LockPatternMen", nullptr, [yesNo](TCWWin& w) { return yesNo(w.TheGrid->EditRules().LockedGridPattern); },
+         "yes"},
+        {"LockBarsMen", nullptr, [yesNo](TCWWin& w) { return yesNo(w.TheGrid->EditRules().LockedBars); }, "yes"},
         {"LockBlocksMen", nullptr, lockedSquares, ".../..L/..L/"},
         {"LockSquareMen",
          [](TCWWin& w) {
              w.TheGrid->GetSq(2, 1)->SetSelected(true);
-             w.TheGrid->SomeSel = true;
+             w.TheGrid->Input().SomeSel = true;
          },
          lockedSquares, ".L./.../.../"},
-        {"SeqCodeMen", [](TCWWin& w) { w.TheGrid->Numbering = TNumberingMethod::ByLetter; },
-         [yesNo](TCWWin& w) { return yesNo(w.TheGrid->SeqCode); }, "yes"},
+        {"SeqCodeMen", [](TCWWin& w) { w.TheGrid->ClueSettings().Numbering = TNumberingMethod::ByLetter; },
+         [yesNo](TCWWin& w) { return yesNo(w.TheGrid->Kind().SeqCode); }, "yes"},
         {"HideEditNumbersMen", [this](TCWWin&) { main.S.DefShowNumbers = true; },
          [this, yesNo](TCWWin&) { return yesNo(main.S.DefShowNumbers); }, "no"},
         {"DelCluesMen",
@@ -431,7 +432,7 @@ TEST_F(MenusTest, RuleItemsSetTheGridAndShowOneCheck)
         SCOPED_TRACE(item);
         Opened(w, "SymMenu");
         Item(w, item)->trigger();
-        EXPECT_EQ(g.Sym, sym);
+        EXPECT_EQ(g.EditRules().Sym, sym);
         for (const auto& [other, _] : symmetries)
             EXPECT_EQ(Item(w, other)->isChecked(), qstrcmp(other, item) == 0) << other;
     }
@@ -443,8 +444,8 @@ TEST_F(MenusTest, RuleItemsSetTheGridAndShowOneCheck)
     for (const auto& [item, check] : checks) {
         SCOPED_TRACE(item);
         Item(w, item)->trigger();
-        EXPECT_EQ(g.StyleCheck, check);
-        EXPECT_EQ(g.StyleCheckSet, DefaultStyleCheckSet(check));
+        EXPECT_EQ(g.Fill().StyleCheck, check);
+        EXPECT_EQ(g.Fill().StyleCheckSet, DefaultStyleCheckSet(check));
         Opened(w, "GridMenu");
         for (const auto& [other, _] : checks)
             EXPECT_EQ(Item(w, other)->isChecked(), qstrcmp(other, item) == 0) << other;
@@ -459,7 +460,7 @@ TEST_F(MenusTest, HiddenItemsStayHiddenAndTheirKeysDoNothing)
     TCWWin* search = Open({"CAT", "ODD", "XYZ"});
     search->TheGrid->SetWordSearch();
     TCWWin* coded = Open({"AB#", "C.D", "#EF"});
-    coded->TheGrid->Numbering = TNumberingMethod::ByLetter;
+    coded->TheGrid->ClueSettings().Numbering = TNumberingMethod::ByLetter;
     for (TCWWin* w : {search, coded}) {
         main.MdiArea()->setActiveSubWindow(w);
         OpenEveryMenu(w);
@@ -598,7 +599,7 @@ TEST_F(MenusTest, AutoFillOnASudokuAsksTheSolversSettingsNotTheWordFill)
     TCWWin* w = Open({"1..2", "....", "....", "...."});
     w->TheGrid->MakeSudokuGrid(2, 2);
     w->TheGrid->SetSudoku();
-    w->TheGrid->AlphabetW = QStringLiteral("1234");
+    w->TheGrid->Kind().AlphabetW = QStringLiteral("1234");
     IGridDialogs* const windowDialogs = w->TheGrid->Dialogs();
     w->TheGrid->SetDialogs(&sudokuDialogs);
     Opened(w, "WordsMenu");
@@ -634,7 +635,7 @@ TEST_F(MenusTest, RebusSelectsTheFirstAndUncheckedSelectsAll)
     TCWWin* crossed = Open({"AB", "CD"});
     crossed->TheGrid->SetCursorPos({2, 1});
     crossed->TheGrid->GetSq(1, 1)->SetSelected(true);
-    crossed->TheGrid->SomeSel = true;
+    crossed->TheGrid->Input().SomeSel = true;
     Item(crossed, "SelUncheckedMen")->trigger();
     EXPECT_EQ(Selected(*crossed->TheGrid), "../../");
     EXPECT_EQ(crossed->TheGrid->CursorPos(), QPoint(2, 1));
@@ -645,7 +646,7 @@ TEST_F(MenusTest, MaximumSymmetryShowsTheBreakingSquares)
     // Blocks mirrored left-right only.
     TCWWin* w = Open({"#...#", ".....", ".....", ".....", "....."});
     Item(w, "MaxSymMen")->trigger();
-    EXPECT_EQ(w->TheGrid->Sym, TSymmetry::MaxSym);
+    EXPECT_EQ(w->TheGrid->EditRules().Sym, TSymmetry::MaxSym);
     EXPECT_EQ(Selected(*w->TheGrid), "x...x/...../...../...../x...x/");
     EXPECT_TRUE(w->TheGrid->HasChanged());
     // The same grid under the left-right mirror breaks nothing.
@@ -657,8 +658,8 @@ TEST_F(MenusTest, CustomStyleCheck)
 {
     TCWWin* w = Open({"CAT", "A.#", "TO#"});
     TGrid& g = *w->TheGrid;
-    g.StyleCheck = TStyleCheck::Check_2;
-    g.StyleCheckSet = DefaultStyleCheckSet(TStyleCheck::Check_2);
+    g.Fill().StyleCheck = TStyleCheck::Check_2;
+    g.Fill().StyleCheckSet = DefaultStyleCheckSet(TStyleCheck::Check_2);
     Opened(w, "GridMenu");
     QAction* custom = Item(w, "CustomCheck");
     ASSERT_FALSE(custom->isChecked());
@@ -675,7 +676,7 @@ TEST_F(MenusTest, CustomStyleCheck)
     });
     custom->trigger();
     EXPECT_FALSE(custom->isChecked());
-    EXPECT_EQ(g.StyleCheck, TStyleCheck::Check_2);
+    EXPECT_EQ(g.Fill().StyleCheck, TStyleCheck::Check_2);
     EXPECT_FALSE(g.HasChanged());
 
     // OK with two boxes: a custom check of those rules.
@@ -686,8 +687,8 @@ TEST_F(MenusTest, CustomStyleCheck)
         d->OKBtn->click();
     });
     custom->trigger();
-    EXPECT_EQ(g.StyleCheck, TStyleCheck::Check_Custom);
-    EXPECT_EQ(g.StyleCheckSet, (TStyleCheckSet{TStyleCheckItem::CkTwoLet, TStyleCheckItem::CkIsolated}));
+    EXPECT_EQ(g.Fill().StyleCheck, TStyleCheck::Check_Custom);
+    EXPECT_EQ(g.Fill().StyleCheckSet, (TStyleCheckSet{TStyleCheckItem::CkTwoLet, TStyleCheckItem::CkIsolated}));
 
     // OK with no box: the check is off.
     QTimer::singleShot(0, [] {
@@ -698,18 +699,18 @@ TEST_F(MenusTest, CustomStyleCheck)
         d->OKBtn->click();
     });
     custom->trigger();
-    EXPECT_EQ(g.StyleCheck, TStyleCheck::Check_none);
-    EXPECT_TRUE(g.StyleCheckSet.Empty());
+    EXPECT_EQ(g.Fill().StyleCheck, TStyleCheck::Check_none);
+    EXPECT_TRUE(g.Fill().StyleCheckSet.Empty());
     Opened(w, "GridMenu");
     EXPECT_FALSE(custom->isChecked());
 
     // A named check: on with its rules, off again on the second click.
     QAction* us = Item(w, "USCheck");
     us->trigger();
-    EXPECT_EQ(g.StyleCheck, TStyleCheck::Check_US);
-    EXPECT_EQ(g.StyleCheckSet, DefaultStyleCheckSet(TStyleCheck::Check_US));
+    EXPECT_EQ(g.Fill().StyleCheck, TStyleCheck::Check_US);
+    EXPECT_EQ(g.Fill().StyleCheckSet, DefaultStyleCheckSet(TStyleCheck::Check_US));
     us->trigger();
-    EXPECT_EQ(g.StyleCheck, TStyleCheck::Check_none);
+    EXPECT_EQ(g.Fill().StyleCheck, TStyleCheck::Check_none);
 }
 
 TEST_F(MenusTest, MoveNumbersRightAndBack)
@@ -720,7 +721,7 @@ TEST_F(MenusTest, MoveNumbersRightAndBack)
     g.GetSq(2, 1)->SetTopLeftNumber(QStringLiteral("2"));
     g.GetSq(1, 1)->SetSelected(true);
     g.GetSq(2, 1)->SetSelected(true);
-    g.SomeSel = true;
+    g.Input().SomeSel = true;
     Item(w, "MoveNumbersMen")->trigger();
     EXPECT_EQ(g.GetSq(1, 1)->TopRightNumber(), "1");
     EXPECT_EQ(g.GetSq(1, 1)->TopLeftNumber(), "");
@@ -740,12 +741,12 @@ TEST_F(MenusTest, WordsMenuDuringAFillKeepsAutoFillDisabled)
     TCWWin* w = Open({"CAT", "A.#", "TO#"});
     w->FillerState = TFillState::Filling;
     w->SetMenuForFill(false);
-    EXPECT_TRUE(w->TheGrid->Filling);
+    EXPECT_TRUE(w->TheGrid->Fill().Filling);
     Opened(w, "WordsMenu");
     EXPECT_FALSE(Item(w, "AutoFillMenu")->isEnabled());
     w->FillerState = TFillState::NoFill;
     w->SetMenuForFill(true);
-    EXPECT_FALSE(w->TheGrid->Filling);
+    EXPECT_FALSE(w->TheGrid->Fill().Filling);
     Opened(w, "WordsMenu");
     EXPECT_TRUE(Item(w, "AutoFillMenu")->isEnabled());
 }
@@ -763,10 +764,10 @@ TEST_F(MenusTest, LocksAndDeletions)
     Item(w, "LockWordMen")->trigger();
     EXPECT_FALSE(g.GetSq(2, 1)->Locked());
     Item(w, "LockGridMen")->trigger();
-    EXPECT_TRUE(g.LockedGrid);
+    EXPECT_TRUE(g.EditRules().LockedGrid);
     Opened(w, "LockSubMen");
     Item(w, "UnlockMen")->trigger();
-    EXPECT_FALSE(g.LockedGrid);
+    EXPECT_FALSE(g.EditRules().LockedGrid);
 
     // Deleting all letters asks first.
     MsgBoxes().Queue(IDNO);
@@ -788,22 +789,22 @@ TEST_F(MenusTest, CodeHintLettersAndCopySelected)
 {
     TCWWin* w = Open({"CAT", "A.#", "TO#"});
     TGrid& g = *w->TheGrid;
-    g.Numbering = TNumberingMethod::ByLetter;
+    g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
     dialogs.inputs.push_back(QStringLiteral(" at "));
     Item(w, "CodeHintMen")->trigger();
     ASSERT_EQ(dialogs.inputAsked.size(), 1);
     EXPECT_EQ(dialogs.inputAsked[0].caption, "Letras de indicio de código");
-    EXPECT_EQ(g.CodeHintLetters, "AT");
+    EXPECT_EQ(g.Kind().CodeHintLetters, "AT");
     EXPECT_TRUE(g.HasChanged());
     // Cancelled: the letters stay.
     Item(w, "CodeHintMen")->trigger();
     EXPECT_EQ(dialogs.inputAsked[1].value, "AT");
-    EXPECT_EQ(g.CodeHintLetters, "AT");
+    EXPECT_EQ(g.Kind().CodeHintLetters, "AT");
 
     g.ClearSelection();
     for (QPoint p : {QPoint(1, 1), QPoint(2, 2), QPoint(3, 2), QPoint(2, 1)})
         g.GetSq(p.x(), p.y())->SetSelected(true);
-    g.SomeSel = true;
+    g.Input().SomeSel = true;
     Item(w, "CopySelectedMen")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "CA?");
 }
@@ -832,10 +833,10 @@ TEST_F(MenusTest, TypedWordUndoesInOneStep)
     // Locked grid and a running fill leave it disabled.
     QChar k('X');
     g.GridKeyPress(k);
-    g.LockedGrid = true;
+    g.EditRules().LockedGrid = true;
     Opened(w, "EditMenu");
     EXPECT_FALSE(Item(w, "Undo1")->isEnabled());
-    g.LockedGrid = false;
+    g.EditRules().LockedGrid = false;
     w->FillerState = TFillState::Filling;
     Opened(w, "EditMenu");
     EXPECT_FALSE(Item(w, "Undo1")->isEnabled());
@@ -1101,8 +1102,8 @@ TEST_F(MenusTest, ViewsAndTheEditViewCheck)
     TCWWin* w = Open({"CA.", "A.#", "TO#"});
     TGrid& g = *w->TheGrid;
     Item(w, "PuzViewMen")->trigger();
-    EXPECT_TRUE(g.FPuzView);
-    EXPECT_FALSE(g.EditView);
+    EXPECT_TRUE(g.ViewState().FPuzView);
+    EXPECT_FALSE(g.ViewState().EditView);
     EXPECT_FALSE(Item(w, "SelSymSqMen")->isEnabled());
     Opened(w, "Viewpuzzle1");
     EXPECT_TRUE(Item(w, "PuzViewMen")->isChecked());
@@ -1112,12 +1113,12 @@ TEST_F(MenusTest, ViewsAndTheEditViewCheck)
     EXPECT_EQ(MsgBoxes().Asked()[0].caption, "Editar rompecabezas");
     EXPECT_TRUE(g.GetSq(3, 1)->IsBlank());
     Item(w, "SolViewMen")->trigger();
-    EXPECT_TRUE(g.SolutionView);
-    EXPECT_FALSE(g.Numbered);
+    EXPECT_TRUE(g.ViewState().SolutionView);
+    EXPECT_FALSE(g.ClueSettings().Numbered);
     Item(w, "EditViewMen")->trigger();
-    EXPECT_TRUE(g.EditView);
+    EXPECT_TRUE(g.ViewState().EditView);
     EXPECT_TRUE(Item(w, "SelSymSqMen")->isEnabled());
-    g.AlphabetW = QStringLiteral("Z");
+    g.Kind().AlphabetW = QStringLiteral("Z");
     Item(w, "FillRandLetMen")->trigger();
     EXPECT_EQ(g.GetSq(3, 1)->LetterText(), "Z");
     EXPECT_EQ(g.GetSq(2, 2)->LetterText(), "Z");

@@ -103,10 +103,10 @@ TEST_F(ClipboardPictures, PictureItemsFollowThePuzzle)
     EXPECT_TRUE(Visible("NumberedSolution1"));
     EXPECT_FALSE(Visible("LetterGridMen"));
     EXPECT_FALSE(Visible("KeyWordGrid1"));
-    g.Numbering = TNumberingMethod::ByLetter;
+    g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
     for (const char* name : {"LetterGridMen", "LetterGridSolMen", "LetterGridMenVert", "LetterGridSolMenVert"})
         EXPECT_TRUE(Visible(name)) << name;
-    g.PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    g.Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
     EXPECT_FALSE(Visible("NumberedSolution1"));
 }
 
@@ -123,14 +123,14 @@ TEST_F(ClipboardPictures, WordListIsOfferedAndCopiesTheWords)
     for (const char* word : {"CAT", "RAT", "CAR?D", "TOT?G"})
         EXPECT_TRUE(words.contains(QLatin1String(word), Qt::CaseInsensitive))
             << word << " in " << words.join(u'|').toStdString();
-    w->TheGrid->PuzzleStyle = TPuzzleStyle::pzSudoku;
+    w->TheGrid->Kind().PuzzleStyle = TPuzzleStyle::pzSudoku;
     EXPECT_FALSE(Visible("WordList1"));
 }
 
 TEST_F(ClipboardPictures, PuzzleGoesAsPngAndSvgTogether)
 {
     TCWWin* w = Open(kGrid);
-    const int cellBefore = w->TheGrid->CellSize;
+    const int cellBefore = w->TheGrid->Layout().CellSize;
     QApplication::clipboard()->setText(QStringLiteral("old"));
     main.Copytoclipboard1Click();
     Item("Puzzle1")->trigger();
@@ -146,7 +146,7 @@ TEST_F(ClipboardPictures, PuzzleGoesAsPngAndSvgTogether)
     EXPECT_LT(qGray(png.pixel(3 * a + a / 2, a / 2)), 64);
     EXPECT_GT(qGray(png.pixel(4 * a + a / 2, a / 2)), 192);
     ExpectTheGrid(Rendered(data->data("image/svg+xml")), "svg");
-    EXPECT_EQ(w->TheGrid->CellSize, cellBefore);
+    EXPECT_EQ(w->TheGrid->Layout().CellSize, cellBefore);
 }
 
 // The child of the test below: copies "Puzzle" through the menu on the

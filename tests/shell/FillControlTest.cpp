@@ -91,7 +91,7 @@ struct FillWindow {
         w->show();
         main.MdiArea()->setActiveSubWindow(w);
         TGrid& g = *w->TheGrid;
-        g.FillSettings.BaseList = QStringLiteral("Prueba");
+        g.Fill().FillSettings.BaseList = QStringLiteral("Prueba");
         g.PutChar(QStringLiteral(" "), g.GetSq(2, 2)); // the middle square is a block
         g.SetCursorPos({1, 1});
         g.HistList()->Clear();
@@ -179,7 +179,7 @@ TEST(FillControl, AcceptingAFillKeepsTheCluesOfItsSlots)
     ASSERT_EQ(f.boxes.Asked().size(), 1u);
     EXPECT_EQ(f.boxes.Asked()[0].caption, QStringLiteral("Rellenar grilla"));
     // The puzzle remembers the list it was filled from.
-    EXPECT_EQ(g.LastFillList, QStringLiteral("Prueba"));
+    EXPECT_EQ(g.Fill().LastFillList, QStringLiteral("Prueba"));
 
     for (int x = 1; x <= 3; ++x)
         g.GetSq(x, 3)->SetLetterText(blank);
@@ -426,8 +426,8 @@ TEST(FillControl, PangramFillNeedsAnAlphabetOfFiveLetters)
 {
     FillWindow f;
     TGrid& g = *f.w->TheGrid;
-    g.AlphabetW = QStringLiteral("ABCD");
-    g.FillSettings.FillOpt |= TAutoFillRec::FillOptPangram;
+    g.Kind().AlphabetW = QStringLiteral("ABCD");
+    g.Fill().FillSettings.FillOpt |= TAutoFillRec::FillOptPangram;
     f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
     ASSERT_EQ(f.boxes.Asked().size(), 1u);
     EXPECT_EQ(f.boxes.Asked()[0].caption, QStringLiteral("Rellenar grilla"));

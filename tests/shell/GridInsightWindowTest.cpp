@@ -61,7 +61,7 @@ TEST(GridInsightWindow, SwitchOnTypeAndSeeTheSlotReported)
     w->show();
     main.MdiArea()->setActiveSubWindow(w);
     TGrid& g = *w->TheGrid;
-    g.FillSettings.BaseList = QStringLiteral("Prueba");
+    g.Fill().FillSettings.BaseList = QStringLiteral("Prueba");
     for (int x = 1; x <= 3; ++x)
         g.PutChar(QStringLiteral(" "), g.GetSq(x, 2)); // a row of blocks
     g.SetCursorPos({1, 1});
@@ -102,9 +102,9 @@ TEST(GridInsightWindow, FollowsTheActivePuzzleAndForgetsAClosedOne)
     main.S.GridInsightAutoFill = true;
     main.show();
     TCWWin* a = OpenPaintedWindow(main, {"...", "..."});
-    a->TheGrid->FillSettings.BaseList = QStringLiteral("Prueba");
+    a->TheGrid->Fill().FillSettings.BaseList = QStringLiteral("Prueba");
     TCWWin* b = OpenPaintedWindow(main, {"...", "..."});
-    b->TheGrid->FillSettings.BaseList = QStringLiteral("Nada");
+    b->TheGrid->Fill().FillSettings.BaseList = QStringLiteral("Nada");
     main.MdiArea()->setActiveSubWindow(a);
     QApplication::processEvents();
 

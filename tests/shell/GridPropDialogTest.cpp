@@ -53,7 +53,7 @@ protected:
         main.MdiArea()->addSubWindow(w);
         w->show();
         main.MdiArea()->setActiveSubWindow(w);
-        w->TheGrid->PuzSize = 700;
+        w->TheGrid->Look().PuzSize = 700;
         w->SetZoom(100);
         w->TheGrid->SetHasChanged(false);
         QApplication::processEvents();
@@ -99,39 +99,39 @@ struct Fields {
 
     static Fields Of(const TGrid& g)
     {
-        return Fields{g.FSizeRatios,
-                      g.DefBlockCol,
-                      g.FDefClueBackCol,
-                      g.GridColor,
-                      g.Font.Color(),
-                      g.NumFontColor,
-                      g.KeyWordColor,
-                      g.Numbering,
-                      g.PuzSize,
-                      g.SolSize,
-                      g.Zoom,
-                      g.ThickBorder,
-                      g.HideLines,
-                      g.ColumnNumbering,
-                      g.RowNumbering,
-                      g.NoBlocks,
-                      g.NoBars,
-                      g.NumberedSides,
-                      g.ItBlocks,
-                      g.ItBlockFrac,
-                      g.WordSearchLines,
-                      g.CopyrightSize,
-                      g.CopyrightSol,
-                      g.CopyrightBelowGrid,
-                      g.DefClueSqLines,
-                      g.DefHalfLines,
-                      g.HalfLinePercent,
-                      g.EvenVerticalSpacing,
-                      g.ClueSqDividerWidth,
-                      g.FullLengthClueDividers,
-                      g.ClueSquaresInSol,
+        return Fields{g.Look().FSizeRatios,
+                      g.Look().DefBlockCol,
+                      g.Look().FDefClueBackCol,
+                      g.Look().GridColor,
+                      g.Look().Font.Color(),
+                      g.Look().NumFontColor,
+                      g.WordSearch().KeyWordColor,
+                      g.ClueSettings().Numbering,
+                      g.Look().PuzSize,
+                      g.Look().SolSize,
+                      g.Look().Zoom,
+                      g.Look().ThickBorder,
+                      g.Look().HideLines,
+                      g.Look().ColumnNumbering,
+                      g.Look().RowNumbering,
+                      g.EditRules().NoBlocks,
+                      g.EditRules().NoBars,
+                      g.Look().NumberedSides,
+                      g.Look().ItBlocks,
+                      g.Look().ItBlockFrac,
+                      g.WordSearch().WordSearchLines,
+                      g.Look().CopyrightSize,
+                      g.Look().CopyrightSol,
+                      g.Look().CopyrightBelowGrid,
+                      g.Look().DefClueSqLines,
+                      g.Look().DefHalfLines,
+                      g.Look().HalfLinePercent,
+                      g.Look().EvenVerticalSpacing,
+                      g.Look().ClueSqDividerWidth,
+                      g.Look().FullLengthClueDividers,
+                      g.Look().ClueSquaresInSol,
                       g.DefClueBlock(),
-                      g.ArrowStyle};
+                      g.Look().ArrowStyle};
     }
     bool operator==(const Fields& o) const
     {
@@ -161,38 +161,38 @@ TEST_F(GridPropTest, OkWithoutChangesKeepsEveryField)
          }},
         {"everything set",
          [](TGrid& g) {
-             g.FSizeRatios = TGridSizeRec{60, 3, 12, 30};
-             g.DefBlockCol = 0x808080;
-             g.FDefClueBackCol = 0xE0E0E0;
-             g.GridColor = 0x800000;
-             g.Font.SetColor(0x0000FF);
-             g.NumFontColor = 0x008000;
-             g.KeyWordColor = 0xFF00FF;
-             g.Numbering = TNumberingMethod::Sequential;
-             g.PuzSize = 750;
-             g.SolSize = 420;
-             g.Zoom = 150;
-             g.ThickBorder = true;
-             g.HideLines = true;
-             g.ColumnNumbering = TSideNumbering::SnRoman;
-             g.RowNumbering = TSideNumbering::SnAlphabet;
-             g.NoBars = true;
-             g.NumberedSides = true;
-             g.ItBlocks = true;
-             g.ItBlockFrac = 20;
-             g.WordSearchLines = TWordSearchLines::WdsLined;
-             g.CopyrightBelowGrid = true;
-             g.CopyrightSize = 50;
-             g.CopyrightSol = true;
-             g.DefClueSqLines = 3;
-             g.DefHalfLines = true;
-             g.HalfLinePercent = 40;
-             g.EvenVerticalSpacing = true;
-             g.ClueSqDividerWidth = 5;
-             g.FullLengthClueDividers = true;
-             g.ClueSquaresInSol = true;
+             g.Look().FSizeRatios = TGridSizeRec{60, 3, 12, 30};
+             g.Look().DefBlockCol = 0x808080;
+             g.Look().FDefClueBackCol = 0xE0E0E0;
+             g.Look().GridColor = 0x800000;
+             g.Look().Font.SetColor(0x0000FF);
+             g.Look().NumFontColor = 0x008000;
+             g.WordSearch().KeyWordColor = 0xFF00FF;
+             g.ClueSettings().Numbering = TNumberingMethod::Sequential;
+             g.Look().PuzSize = 750;
+             g.Look().SolSize = 420;
+             g.Look().Zoom = 150;
+             g.Look().ThickBorder = true;
+             g.Look().HideLines = true;
+             g.Look().ColumnNumbering = TSideNumbering::SnRoman;
+             g.Look().RowNumbering = TSideNumbering::SnAlphabet;
+             g.EditRules().NoBars = true;
+             g.Look().NumberedSides = true;
+             g.Look().ItBlocks = true;
+             g.Look().ItBlockFrac = 20;
+             g.WordSearch().WordSearchLines = TWordSearchLines::WdsLined;
+             g.Look().CopyrightBelowGrid = true;
+             g.Look().CopyrightSize = 50;
+             g.Look().CopyrightSol = true;
+             g.Look().DefClueSqLines = 3;
+             g.Look().DefHalfLines = true;
+             g.Look().HalfLinePercent = 40;
+             g.Look().EvenVerticalSpacing = true;
+             g.Look().ClueSqDividerWidth = 5;
+             g.Look().FullLengthClueDividers = true;
+             g.Look().ClueSquaresInSol = true;
              g.SetDefClueBlock(true);
-             g.ArrowStyle = TArrowStyle{true, 12, 11, 9, 3, 21, 14, 8, true, true};
+             g.Look().ArrowStyle = TArrowStyle{true, 12, 11, 9, 3, 21, 14, 8, true, true};
          }},
     };
     for (const Setup& s : setups) {
@@ -205,7 +205,7 @@ TEST_F(GridPropTest, OkWithoutChangesKeepsEveryField)
         EXPECT_TRUE(Fields::Of(g) == before) << s.what;
         EXPECT_TRUE(g.HasChanged()) << s.what;
         EXPECT_EQ(g.CursorPos(), QPoint(1, 1)) << s.what;
-        EXPECT_EQ(g.CellSize, TCWWin::ZoomCellSize(g.Zoom, g.PuzSize)) << s.what;
+        EXPECT_EQ(g.Layout().CellSize, TCWWin::ZoomCellSize(g.Look().Zoom, g.Look().PuzSize)) << s.what;
     }
 }
 
@@ -218,7 +218,7 @@ TEST_F(GridPropTest, CancelChangesNothingAndApplyWritesAtOnce)
         d.CancelBtn->click();
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(g.Zoom, 100);
+    EXPECT_EQ(g.Look().Zoom, 100);
     EXPECT_FALSE(g.HasChanged());
 
     Properties(w, [&g](TGridPropDialog& d) {
@@ -226,13 +226,13 @@ TEST_F(GridPropTest, CancelChangesNothingAndApplyWritesAtOnce)
         d.ThickBorderCheck->setChecked(true);
         d.Button2->click();
         EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(g.Zoom, 150);
-        EXPECT_TRUE(g.ThickBorder);
+        EXPECT_EQ(g.Look().Zoom, 150);
+        EXPECT_TRUE(g.Look().ThickBorder);
         d.CancelBtn->click();
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(g.Zoom, 150);
-    EXPECT_EQ(g.CellSize, TCWWin::ZoomCellSize(150, 700));
+    EXPECT_EQ(g.Look().Zoom, 150);
+    EXPECT_EQ(g.Layout().CellSize, TCWWin::ZoomCellSize(150, 700));
     EXPECT_TRUE(g.HasChanged());
 }
 
@@ -262,9 +262,9 @@ TEST_F(GridPropTest, PictureSizesAndClueLinesAreReadBack)
             return PressOK(d);
         });
         const TGrid& g = *w->TheGrid;
-        EXPECT_EQ(g.PuzSize, c.puz) << c.puzText;
-        EXPECT_EQ(g.DefClueSqLines, c.lines) << c.clueLines;
-        EXPECT_EQ(g.DefHalfLines, c.half) << c.clueLines;
+        EXPECT_EQ(g.Look().PuzSize, c.puz) << c.puzText;
+        EXPECT_EQ(g.Look().DefClueSqLines, c.lines) << c.clueLines;
+        EXPECT_EQ(g.Look().DefHalfLines, c.half) << c.clueLines;
     }
 }
 
@@ -284,15 +284,15 @@ TEST_F(GridPropTest, TooSmallPictureSizesAreRefusedAndLineCountsClamped)
         d.CancelBtn->click();
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(g.PuzSize, 700);
-    EXPECT_EQ(g.SolSize, 700);
+    EXPECT_EQ(g.Look().PuzSize, 700);
+    EXPECT_EQ(g.Look().SolSize, 700);
     EXPECT_EQ(MsgBoxes().Asked().size(), 2u);
 
     // A stored line count outside 1 to 10 shows (and stores) the nearest.
     for (const auto& c : {std::pair{0, 1}, std::pair{14, 10}}) {
-        g.DefClueSqLines = c.first;
+        g.Look().DefClueSqLines = c.first;
         Properties(w, PressOK);
-        EXPECT_EQ(g.DefClueSqLines, c.second) << c.first;
+        EXPECT_EQ(g.Look().DefClueSqLines, c.second) << c.first;
     }
 }
 
@@ -328,9 +328,9 @@ TEST_F(GridPropTest, EnablingRules)
         EXPECT_TRUE(d.HeadLenSp->isEnabled());
         return PressOK(d);
     });
-    EXPECT_TRUE(w->TheGrid->NoBars);
-    EXPECT_FALSE(w->TheGrid->NoBlocks);
-    EXPECT_TRUE(w->TheGrid->ArrowStyle.Custom);
+    EXPECT_TRUE(w->TheGrid->EditRules().NoBars);
+    EXPECT_FALSE(w->TheGrid->EditRules().NoBlocks);
+    EXPECT_TRUE(w->TheGrid->Look().ArrowStyle.Custom);
 
     TCWWin* small = OpenBlank(16, 17);
     Properties(small, [](TGridPropDialog& d) {
@@ -344,8 +344,8 @@ TEST_F(GridPropTest, CopyrightLineOpensTheAdvancedPageAndZoomApplies)
 {
     TCWWin* w = OpenBlank(6, 5);
     TGrid& g = *w->TheGrid;
-    g.CopyrightBelowGrid = true;
-    g.CopyText = QStringLiteral("© Ana");
+    g.Look().CopyrightBelowGrid = true;
+    g.Texts().CopyText = QStringLiteral("© Ana");
     w->SetZoom(100);
     QApplication::processEvents();
     auto* label = w->findChild<QLabel*>(QStringLiteral("CopyrightLabel"));
@@ -364,26 +364,26 @@ TEST_F(GridPropTest, CopyrightLineOpensTheAdvancedPageAndZoomApplies)
     QCoreApplication::sendEvent(label, &press);
     QCoreApplication::sendEvent(label, &release);
     EXPECT_EQ(page, 1);
-    EXPECT_EQ(g.Zoom, 150);
-    EXPECT_EQ(g.CellSize, TCWWin::ZoomCellSize(150, 700));
+    EXPECT_EQ(g.Look().Zoom, 150);
+    EXPECT_EQ(g.Layout().CellSize, TCWWin::ZoomCellSize(150, 700));
 }
 
 TEST_F(GridPropTest, KeywordColourShowsTheLineColourUntilChosen)
 {
     TCWWin* w = OpenBlank(5, 5);
     TGrid& g = *w->TheGrid;
-    g.GridColor = 0x800000;
-    g.KeyWordColor = clDefault;
+    g.Look().GridColor = 0x800000;
+    g.WordSearch().KeyWordColor = clDefault;
     Properties(w, [](TGridPropDialog& d) {
         EXPECT_EQ(d.KeyWordCombo->SelectedColor(), 0x800000u);
         return PressOK(d);
     });
-    EXPECT_EQ(g.KeyWordColor, clDefault);
+    EXPECT_EQ(g.WordSearch().KeyWordColor, clDefault);
     Properties(w, [](TGridPropDialog& d) {
         d.KeyWordCombo->SetSelectedColor(0x0000FF);
         return PressOK(d);
     });
-    EXPECT_EQ(g.KeyWordColor, 0x0000FFu);
+    EXPECT_EQ(g.WordSearch().KeyWordColor, 0x0000FFu);
 }
 
 TEST_F(GridPropTest, BoxesShowTheirDesignDefaultsWhereTheGridGivesNone)
@@ -411,8 +411,8 @@ TEST_F(GridPropTest, BoxesShowTheirDesignDefaultsWhereTheGridGivesNone)
     // arrows stores those, not arrows of no size.
     TCWWin* w = OpenBlank(5, 5);
     TGrid& g = *w->TheGrid;
-    g.CopyrightBelowGrid = false;
-    g.ArrowStyle = TArrowStyle();
+    g.Look().CopyrightBelowGrid = false;
+    g.Look().ArrowStyle = TArrowStyle();
     Properties(w, [](TGridPropDialog& d) {
         EXPECT_EQ(d.CopyrightSize->value(), 34);
         d.CustomArrows->click();
@@ -420,14 +420,14 @@ TEST_F(GridPropTest, BoxesShowTheirDesignDefaultsWhereTheGridGivesNone)
         EXPECT_EQ(d.HeadLenSp->value(), 10);
         return PressOK(d);
     });
-    EXPECT_TRUE(g.ArrowStyle.Custom);
-    EXPECT_EQ(g.ArrowStyle.StraightLen, 10);
-    EXPECT_EQ(g.ArrowStyle.HeadLen, 10);
-    EXPECT_EQ(g.ArrowStyle.HeadWidth, 10);
-    EXPECT_EQ(g.ArrowStyle.BendStart, 20);
-    EXPECT_EQ(g.ArrowStyle.BendEnd, 10);
-    EXPECT_EQ(g.ArrowStyle.LineWidth, 2);
-    EXPECT_EQ(g.ArrowStyle.BendSideOffset, 10);
+    EXPECT_TRUE(g.Look().ArrowStyle.Custom);
+    EXPECT_EQ(g.Look().ArrowStyle.StraightLen, 10);
+    EXPECT_EQ(g.Look().ArrowStyle.HeadLen, 10);
+    EXPECT_EQ(g.Look().ArrowStyle.HeadWidth, 10);
+    EXPECT_EQ(g.Look().ArrowStyle.BendStart, 20);
+    EXPECT_EQ(g.Look().ArrowStyle.BendEnd, 10);
+    EXPECT_EQ(g.Look().ArrowStyle.LineWidth, 2);
+    EXPECT_EQ(g.Look().ArrowStyle.BendSideOffset, 10);
 }
 
 TEST_F(GridPropTest, NumbersColourShowsTheLettersColourWhenTheGridHasNone)
@@ -435,18 +435,18 @@ TEST_F(GridPropTest, NumbersColourShowsTheLettersColourWhenTheGridHasNone)
     TCWWin* w = OpenBlank(5, 5);
     TGrid& g = *w->TheGrid;
     for (const TColor none : {clDefault, clNone}) {
-        g.NumFontColor = none;
-        g.Font.SetColor(0x008000);
+        g.Look().NumFontColor = none;
+        g.Look().Font.SetColor(0x008000);
         Properties(w, [](TGridPropDialog& d) {
             EXPECT_TRUE(d.NumCol->HasChoice()) << "the box is never empty";
             EXPECT_EQ(d.NumCol->SelectedColor(), 0x008000u);
             return PressOK(d);
         });
-        EXPECT_EQ(g.NumFontColor, none) << "unchanged, the numbers follow the letters";
+        EXPECT_EQ(g.Look().NumFontColor, none) << "unchanged, the numbers follow the letters";
     }
     Properties(w, [](TGridPropDialog& d) {
         d.NumCol->SetSelectedColor(0x0000FF);
         return PressOK(d);
     });
-    EXPECT_EQ(g.NumFontColor, 0x0000FFu);
+    EXPECT_EQ(g.Look().NumFontColor, 0x0000FFu);
 }

@@ -142,13 +142,13 @@ TEST_F(ImportFilesTest, OpensAPuzFileFromTheCommandLine)
     EXPECT_EQ(Row(*g, 1), QStringLiteral("CAT"));
     EXPECT_EQ(Row(*g, 2), QStringLiteral("A#E"));
     EXPECT_EQ(Row(*g, 3), QStringLiteral("BEDOG"));
-    EXPECT_EQ(g->TitleText, QStringLiteral("Prueba"));
-    EXPECT_EQ(g->Instructions, QStringLiteral("Lea despacio"));
+    EXPECT_EQ(g->Texts().TitleText, QStringLiteral("Prueba"));
+    EXPECT_EQ(g->Texts().Instructions, QStringLiteral("Lea despacio"));
     EXPECT_EQ(g->GetSq(1, 1)->BackgroundShape(), TBackgroundShape::shpCircle);
     ASSERT_NE(g->GetSq(1, 3)->Clue(true), nullptr);
     EXPECT_EQ(g->GetSq(1, 3)->Clue(true)->TextClue, QStringLiteral("Cama"));
     EXPECT_EQ(g->GetSq(1, 3)->Clue(true)->Solution, QStringLiteral("BEDOG"));
-    EXPECT_EQ(g->FName, file);
+    EXPECT_EQ(g->FileState().FName, file);
     EXPECT_FALSE(g->HasChanged());
     EXPECT_TRUE(g->HistList()->HistOn);
     EXPECT_TRUE(MsgBoxes().Asked().empty()) << AskedTexts().join("|").toStdString();
@@ -223,7 +223,7 @@ TEST_F(ImportFilesTest, IPuzSudokuWithoutDimensionsOpensFromTheSudokuTemplate)
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->xmax(), 9);
     EXPECT_TRUE(g->IsSudoku());
-    EXPECT_EQ(g->OrigTemplate, QStringLiteral("Sudoku"));
+    EXPECT_EQ(g->FileState().OrigTemplate, QStringLiteral("Sudoku"));
     EXPECT_EQ(Row(*g, 1), QStringLiteral("512346789"));
     EXPECT_TRUE(g->GetSq(1, 1)->PuzVisible());
     int w = 0, h = 0;
@@ -303,8 +303,8 @@ std::unique_ptr<TGrid> SmallCrossword()
             g->PutChar(rows[y - 1][x - 1] == '#' ? QStringLiteral(" ") : QString(QLatin1Char(rows[y - 1][x - 1])),
                        g->GetSq(x, y));
     g->GetNewNumbers();
-    g->TitleText = QStringLiteral("Tres");
-    g->AuthorText = QStringLiteral("Autora");
+    g->Texts().TitleText = QStringLiteral("Tres");
+    g->Texts().AuthorText = QStringLiteral("Autora");
     int n = 0;
     for (int i = 0; i < 9; ++i)
         for (const bool across : {true, false})
@@ -326,8 +326,8 @@ TEST_F(ImportFilesTest, OpensXwdAndCmoFilesFromTheCommandLineTheOpenDialogAndDro
         EXPECT_EQ(Row(*g, 1), QStringLiteral("CAT"));
         EXPECT_EQ(Row(*g, 2), QStringLiteral("A#O"));
         EXPECT_EQ(Row(*g, 3), QStringLiteral("BOW"));
-        EXPECT_EQ(g->AuthorText, QStringLiteral("Autora"));
-        EXPECT_EQ(g->TitleText, withTitle ? QStringLiteral("Tres") : QString());
+        EXPECT_EQ(g->Texts().AuthorText, QStringLiteral("Autora"));
+        EXPECT_EQ(g->Texts().TitleText, withTitle ? QStringLiteral("Tres") : QString());
         ASSERT_NE(g->GetSq(3, 1)->Clue(false), nullptr);
         EXPECT_EQ(g->GetSq(3, 1)->Clue(false)->TextClue, QStringLiteral("Pista 3"));
         EXPECT_EQ(g->GetSq(3, 1)->TopLeftNumber(), QStringLiteral("2"));
@@ -335,7 +335,7 @@ TEST_F(ImportFilesTest, OpensXwdAndCmoFilesFromTheCommandLineTheOpenDialogAndDro
         EXPECT_TRUE(g->HistList()->HistOn);
     };
     check(g, false);
-    EXPECT_EQ(g->FName, xwd);
+    EXPECT_EQ(g->FileState().FName, xwd);
 
     dialogs.ChooseFiles({cmo});
     main->Open1Click();
@@ -343,7 +343,7 @@ TEST_F(ImportFilesTest, OpensXwdAndCmoFilesFromTheCommandLineTheOpenDialogAndDro
     ASSERT_EQ(main->PuzzleWindows().size(), 2);
     TCWWin* opened = main->ActiveCWWin();
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->TheGrid->FName, cmo);
+    EXPECT_EQ(opened->TheGrid->FileState().FName, cmo);
     check(opened->TheGrid, true);
 
     main->DropFiles({Write("dropped.xwd", CrossdownFileBytes(*src, lost))});
@@ -410,11 +410,11 @@ TEST_F(ImportFilesTest, OpensATextPuzzleWithItsClues)
     TGrid* g = OnlyGrid(main);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(Row(*g, 2), QStringLiteral("A#O"));
-    EXPECT_EQ(g->TitleText, QStringLiteral("Tres"));
-    EXPECT_EQ(g->AuthorText, QStringLiteral("Núria"));
+    EXPECT_EQ(g->Texts().TitleText, QStringLiteral("Tres"));
+    EXPECT_EQ(g->Texts().AuthorText, QStringLiteral("Núria"));
     ASSERT_NE(g->GetSq(3, 1)->Clue(false), nullptr);
     EXPECT_EQ(g->GetSq(3, 1)->Clue(false)->TextClue, QStringLiteral("Dedo"));
-    EXPECT_EQ(g->FName, file);
+    EXPECT_EQ(g->FileState().FName, file);
     EXPECT_FALSE(g->HasChanged());
     EXPECT_TRUE(MsgBoxes().Asked().empty()) << AskedTexts().join("|").toStdString();
 }
@@ -433,7 +433,7 @@ TEST_F(ImportFilesTest, ExportedXwdAndCmoFilesOpenAgain)
         for (const bool across : {true, false})
             if (src->Square(i)->IsLet() && src->Square(i)->HasStart(across))
                 src->Square(i)->GetMakeClue(across)->TextClue = QStringLiteral("Pista %1").arg(++n);
-    src->AuthorText = QStringLiteral("Autora");
+    src->Texts().AuthorText = QStringLiteral("Autora");
     bool lost = false;
     const QString file = Write("once.xwd", CrossdownFileBytes(*src, lost));
     TMain* main = Start({file});
@@ -466,7 +466,7 @@ TEST_F(ImportFilesTest, ExportedXwdAndCmoFilesOpenAgain)
         TGrid* g = form->TheGrid;
         for (int y = 1; y <= 11; ++y)
             EXPECT_EQ(Row(*g, y), Row(*src, y)) << y;
-        EXPECT_EQ(g->AuthorText, QStringLiteral("Autora"));
+        EXPECT_EQ(g->Texts().AuthorText, QStringLiteral("Autora"));
         ASSERT_NE(g->GetSq(11, 1)->Clue(false), nullptr);
         EXPECT_EQ(g->GetSq(11, 1)->Clue(false)->TextClue, src->GetSq(11, 1)->Clue(false)->TextClue);
         form->close();

@@ -272,12 +272,12 @@ struct UsageGrid {
 TEST(ChangeListUsage, CancelChangesNothing)
 {
     UsageGrid g;
-    g.e->WordLists = {"B"};
+    g.e->Fill().WordLists = {"B"};
     EXPECT_FALSE(g.e->ChangeListUsage(2));
     EXPECT_EQ(g.dialogs.page, 2);
     EXPECT_EQ(g.dialogs.seen.Searched, QStringList{"B"});
     EXPECT_TRUE(g.host.listUsageStored.empty());
-    EXPECT_EQ(g.e->WordLists, QStringList{"B"});
+    EXPECT_EQ(g.e->Fill().WordLists, QStringList{"B"});
 }
 
 TEST(ChangeListUsage, StoresWhatTheDialogHolds)
@@ -312,8 +312,8 @@ TEST(ChangeListUsage, StoresWhatTheDialogHolds)
         EXPECT_TRUE(g.host.listUsageStored[0].second);
         EXPECT_EQ(g.host.listUsageStored[0].first.GlobalAutoFindLists, c.globalLists);
         EXPECT_EQ(g.host.listUsageStored[0].first.ListUsages.MinFindWordScore, 40);
-        EXPECT_EQ(g.e->WordLists, c.wordLists);
-        EXPECT_EQ(g.e->UseAllLists, c.useAll);
+        EXPECT_EQ(g.e->Fill().WordLists, c.wordLists);
+        EXPECT_EQ(g.e->Fill().UseAllLists, c.useAll);
         EXPECT_TRUE(g.e->HasChanged());
         if (!c.global) {
             EXPECT_EQ(g.e->GetDefaultList(), QStringLiteral("C"));

@@ -155,15 +155,15 @@ TEST(PropertyBox, RightClickBlockLetterCircleOkThenUndo)
 TEST(PropertyBox, PreviewsShowTheModelSquareInEachView)
 {
     TGrid grid(2, 2);
-    grid.CellSize = 30;
-    grid.Font.SetSize(-20);
-    grid.FSizeRatios.Letter = 75;
+    grid.Layout().CellSize = 30;
+    grid.Look().Font.SetSize(-20);
+    grid.Look().FSizeRatios.Letter = 75;
     grid.GetSq(1, 1)->SetLetterText(QStringLiteral("Q"));
     grid.GetNewNumbers();
     TPropertyBox box(nullptr);
     box.SetSq(*grid.GetSq(1, 1), grid);
     // The letter edits take the grid's font at 10 points.
-    EXPECT_EQ(Child<QLineEdit>(box, "LetText")->font().family(), grid.Font.Font().family());
+    EXPECT_EQ(Child<QLineEdit>(box, "LetText")->font().family(), grid.Look().Font.Font().family());
     EXPECT_EQ(Child<QLineEdit>(box, "LetText")->font().pointSize(), 10);
     EXPECT_EQ(Child<QLineEdit>(box, "RightNum")->font().pointSize(), 10);
 
@@ -183,7 +183,7 @@ TEST(PropertyBox, PreviewsShowTheModelSquareInEachView)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        grid.ClueSquaresInSol = c.clueInSol;
+        grid.Look().ClueSquaresInSol = c.clueInSol;
         Child<QPushButton>(box, c.kindButton)->click();
         box.ViewSq().SetBlankInPuz(c.blankInPuz);
         RecordingCanvas canvas;
@@ -196,8 +196,8 @@ TEST(PropertyBox, PreviewsShowTheModelSquareInEachView)
         EXPECT_EQ(text.contains(QStringLiteral("TextOut 30,24 \"MUESTRA\"")), c.muestra)
             << text.join(u'|').toStdString();
         // The grid's own view comes back.
-        EXPECT_TRUE(grid.EditView);
-        EXPECT_FALSE(grid.FPuzView || grid.SolutionView);
+        EXPECT_TRUE(grid.ViewState().EditView);
+        EXPECT_FALSE(grid.ViewState().FPuzView || grid.ViewState().SolutionView);
     }
     // A letter square shows its letter in both previews, the solution at
     // the letter ratio of the preview's width.

@@ -128,12 +128,12 @@ TEST_F(PuzzleDatabaseTest, APuzzleOpensWithTheDatabaseItNamesAndGivesItBackOnClo
 
     TCWWin* a = OpenPuzzle(file);
     ASSERT_NE(a, nullptr);
-    ASSERT_NE(a->TheGrid->Database, nullptr);
-    EXPECT_EQ(a->TheGrid->Database->GetFName(), QFileInfo(Db("Mis pistas")).canonicalFilePath());
+    ASSERT_NE(a->TheGrid->ClueSettings().Database, nullptr);
+    EXPECT_EQ(a->TheGrid->ClueSettings().Database->GetFName(), QFileInfo(Db("Mis pistas")).canonicalFilePath());
     // A second puzzle naming the same file shares the open database.
     TCWWin* b = OpenPuzzle(file);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->TheGrid->Database, a->TheGrid->Database);
+    EXPECT_EQ(b->TheGrid->ClueSettings().Database, a->TheGrid->ClueSettings().Database);
     EXPECT_EQ(main->Databases.size(), 1u);
 
     // Saved again, the puzzle still names it.
@@ -149,7 +149,7 @@ TEST_F(PuzzleDatabaseTest, APuzzleOpensWithTheDatabaseItNamesAndGivesItBackOnClo
     EXPECT_TRUE(main->Databases.empty());
     TCWWin* c = OpenPuzzle(file);
     ASSERT_NE(c, nullptr);
-    EXPECT_NE(c->TheGrid->Database, nullptr);
+    EXPECT_NE(c->TheGrid->ClueSettings().Database, nullptr);
     EXPECT_TRUE(MsgBoxes().Asked().empty());
 }
 
@@ -172,8 +172,8 @@ TEST_F(PuzzleDatabaseTest, ReadingIntoAnOpenPuzzleSwapsItsDatabaseAndAFailedRead
     QBuffer in(const_cast<QByteArray*>(&otherBytes));
     in.open(QIODevice::ReadOnly);
     main->ReadFrom(in, false, false, w, false);
-    ASSERT_NE(w->TheGrid->Database, nullptr);
-    EXPECT_EQ(w->TheGrid->Database->GetFName(), QFileInfo(Db("Otra")).canonicalFilePath());
+    ASSERT_NE(w->TheGrid->ClueSettings().Database, nullptr);
+    EXPECT_EQ(w->TheGrid->ClueSettings().Database->GetFName(), QFileInfo(Db("Otra")).canonicalFilePath());
     ASSERT_EQ(main->Databases.size(), 1u);
     TClueDatabase* otra = main->Databases.begin()->second.get();
     EXPECT_EQ(otra->RefCount, 0);
@@ -194,7 +194,7 @@ TEST_F(PuzzleDatabaseTest, ReadingIntoAnOpenPuzzleSwapsItsDatabaseAndAFailedRead
             EXPECT_THROW(w->TheGrid->LoadFromStream(bad), EAbort);
         ASSERT_EQ(main->Databases.size(), 1u);
         otra = main->Databases.begin()->second.get();
-        EXPECT_EQ(w->TheGrid->Database, otra);
+        EXPECT_EQ(w->TheGrid->ClueSettings().Database, otra);
         EXPECT_EQ(otra->FName(), QFileInfo(Db("Otra")).canonicalFilePath());
         EXPECT_EQ(otra->RefCount, 0);
     }
@@ -210,7 +210,7 @@ TEST_F(PuzzleDatabaseTest, AMissingDatabaseLeavesThePuzzleWithoutOneAndIsNeverCr
 
     TCWWin* w = OpenPuzzle(file);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->TheGrid->Database, nullptr);
+    EXPECT_EQ(w->TheGrid->ClueSettings().Database, nullptr);
     EXPECT_FALSE(QFile::exists(Db("Gone")));
     EXPECT_TRUE(main->Databases.empty());
     EXPECT_TRUE(MsgBoxes().Asked().empty()) << "the puzzle opens quietly";
@@ -223,10 +223,10 @@ TEST_F(PuzzleDatabaseTest, AMissingDatabaseLeavesThePuzzleWithoutOneAndIsNeverCr
     }
     TCWWin* j = OpenPuzzle(file);
     ASSERT_NE(j, nullptr);
-    if (j->TheGrid->Database) {
+    if (j->TheGrid->ClueSettings().Database) {
         // Opening is lazy: the first query tells; the file is untouched.
         std::vector<TGridClueRow> rows;
-        EXPECT_ANY_THROW(j->TheGrid->Database->GetClues(QStringLiteral("cat"), rows, false));
+        EXPECT_ANY_THROW(j->TheGrid->ClueSettings().Database->GetClues(QStringLiteral("cat"), rows, false));
     }
     QFile check(Db("Gone"));
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
@@ -239,7 +239,7 @@ TEST_F(PuzzleDatabaseTest, UnCluedAnswersTakeCluesFromThePuzzlesDatabaseThroughT
     MakeDb(QStringLiteral("Otra"), {{"cat", "Other feline"}});
     TCWWin* w = OpenPuzzle(PuzzleFile(QStringLiteral("p"), kRows, QStringLiteral("Mis pistas")));
     ASSERT_NE(w, nullptr);
-    TClueDatabase* own = dynamic_cast<TClueDatabase*>(w->TheGrid->Database);
+    TClueDatabase* own = dynamic_cast<TClueDatabase*>(w->TheGrid->ClueSettings().Database);
     ASSERT_NE(own, nullptr);
 
     QStringList listed;
@@ -285,8 +285,8 @@ TEST_F(PuzzleDatabaseTest, UnCluedAnswersTakeCluesFromThePuzzlesDatabaseThroughT
     MsgBoxes().Clear();
     MsgBoxes().Queue(IDOK);
     w->MenuItem("AddDataCluesMen")->trigger();
-    ASSERT_NE(w->TheGrid->Database, nullptr);
-    EXPECT_EQ(w->TheGrid->Database->GetFName(), QFileInfo(Db("Otra")).canonicalFilePath());
+    ASSERT_NE(w->TheGrid->ClueSettings().Database, nullptr);
+    EXPECT_EQ(w->TheGrid->ClueSettings().Database->GetFName(), QFileInfo(Db("Otra")).canonicalFilePath());
     EXPECT_EQ(w->TheGrid->GetSq(1, 1)->Clue(true)->TextClue, "Feline");
     EXPECT_EQ(main->Databases.size(), 1u) << "the first database went back to the pool";
 }

@@ -166,10 +166,10 @@ TEST_F(DialogsTest, CustomCodeChecksRowsShowsTheInverseMapAndApplies)
 {
     TCWWin* w = Open({"ab", "ba"});
     TGrid& g = *w->TheGrid;
-    g.Numbering = TNumberingMethod::ByLetter;
-    g.AlphabetW = QStringLiteral("AB");
-    g.WorkoutSolution = QStringList{"1=A", "2=B"};
-    g.SeqCode = false;
+    g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
+    g.Kind().AlphabetW = QStringLiteral("AB");
+    g.Kind().WorkoutSolution = QStringList{"1=A", "2=B"};
+    g.Kind().SeqCode = false;
     Answer<TCodeNumbersDi>([](TCodeNumbersDi& d) {
         EXPECT_EQ(d.Alphabet->text(), "AB");
         EXPECT_EQ(CodeRowLines(d.Rows()), (QStringList{"1=A", "2=B"}));
@@ -191,8 +191,8 @@ TEST_F(DialogsTest, CustomCodeChecksRowsShowsTheInverseMapAndApplies)
     w->MenuItem("CustomCodeMen")->trigger();
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
     EXPECT_EQ(MsgBoxes().Asked()[0].text, "Letra de código duplicada: A");
-    EXPECT_EQ(g.AlphabetW, "ABÑ");
-    EXPECT_EQ(g.WorkoutSolution, (QStringList{"1=B", "2=A", "3=Ñ"}));
+    EXPECT_EQ(g.Kind().AlphabetW, "ABÑ");
+    EXPECT_EQ(g.Kind().WorkoutSolution, (QStringList{"1=B", "2=A", "3=Ñ"}));
     EXPECT_TRUE(g.HasChanged());
 }
 
@@ -256,11 +256,11 @@ TEST_F(DialogsTest, InformationShowsAndWritesBackThePuzzlesTexts)
 {
     TCWWin* w = Open({"ab", "cd"});
     TGrid& g = *w->TheGrid;
-    g.TitleText = QStringLiteral("Título");
-    g.CopyText = QStringLiteral("Ana");
-    g.Instructions = QStringLiteral("Resuelva");
-    g.MetaData = QStringList{"date=2026-12-13", "editor=Eva"};
-    g.CustomMetaData = QStringList{"tema=mar"};
+    g.Texts().TitleText = QStringLiteral("Título");
+    g.Texts().CopyText = QStringLiteral("Ana");
+    g.Texts().Instructions = QStringLiteral("Resuelva");
+    g.Texts().MetaData = QStringList{"date=2026-12-13", "editor=Eva"};
+    g.Texts().CustomMetaData = QStringList{"tema=mar"};
     g.SetHasChanged(false);
 
     // Cancel keeps everything.
@@ -269,7 +269,7 @@ TEST_F(DialogsTest, InformationShowsAndWritesBackThePuzzlesTexts)
         return int(QDialog::Rejected);
     });
     main.findChild<QAction*>("Information1")->trigger();
-    EXPECT_EQ(g.TitleText, "Título");
+    EXPECT_EQ(g.Texts().TitleText, "Título");
     EXPECT_FALSE(g.HasChanged());
 
     Answer<TInfoDi>([](TInfoDi& d) {
@@ -299,13 +299,13 @@ TEST_F(DialogsTest, InformationShowsAndWritesBackThePuzzlesTexts)
     });
     main.findChild<QAction*>("Information1")->trigger();
     EXPECT_TRUE(g.HasChanged());
-    EXPECT_EQ(g.CopyText, "Ana©");
-    EXPECT_EQ(g.DescriptText, "Una descripción");
-    EXPECT_EQ(g.Instructions, "Resuelva");
-    EXPECT_EQ(g.MetaData, (QStringList{"date=2026-12-13", "publisher=Diario"}));
-    EXPECT_EQ(g.CustomMetaData, (QStringList{"tema=río", "nivel=fácil"}));
-    EXPECT_TRUE(g.CopyrightBelowGrid);
-    EXPECT_TRUE(g.CopyrightLabelShown);
+    EXPECT_EQ(g.Texts().CopyText, "Ana©");
+    EXPECT_EQ(g.Texts().DescriptText, "Una descripción");
+    EXPECT_EQ(g.Texts().Instructions, "Resuelva");
+    EXPECT_EQ(g.Texts().MetaData, (QStringList{"date=2026-12-13", "publisher=Diario"}));
+    EXPECT_EQ(g.Texts().CustomMetaData, (QStringList{"tema=río", "nivel=fácil"}));
+    EXPECT_TRUE(g.Look().CopyrightBelowGrid);
+    EXPECT_TRUE(g.Layout().CopyrightLabelShown);
 }
 
 TEST_F(DialogsTest, InformationFromTheGridPropertiesHidesTheCopyrightBox)

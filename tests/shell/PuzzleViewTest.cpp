@@ -77,7 +77,7 @@ protected:
     {
         QWidget* viewport = w->GridScrollArea()->viewport();
         const TGrid& g = *w->TheGrid;
-        const int cs = g.CellSize, off = g.DrawOriginOffset();
+        const int cs = g.Layout().CellSize, off = g.DrawOriginOffset();
         const QPoint c = g.CursorPos();
         const QRect cell(w->Control->mapTo(viewport, QPoint(off + (c.x() - 1) * cs, off + (c.y() - 1) * cs)),
                          QSize(cs, cs));
@@ -116,10 +116,10 @@ TEST_F(ViewTest, ZoomGivesTheCellSizeOfThePuzzleSizeOnTheScreen)
     }
 
     TCWWin* w = OpenBlank(5, 5);
-    w->TheGrid->PuzSize = 700;
+    w->TheGrid->Look().PuzSize = 700;
     w->SetZoom(150);
-    EXPECT_EQ(w->TheGrid->Zoom, 150);
-    EXPECT_EQ(w->TheGrid->CellSize, TCWWin::ZoomCellSize(150, 700));
+    EXPECT_EQ(w->TheGrid->Look().Zoom, 150);
+    EXPECT_EQ(w->TheGrid->Layout().CellSize, TCWWin::ZoomCellSize(150, 700));
     EXPECT_EQ(w->Control->width(), w->TheGrid->GridPixelWidth());
 }
 
@@ -136,17 +136,19 @@ TEST_F(ViewTest, ZoomButtonsFollowTheLimits)
     for (const Case c : {Case{100, 700, true, true}, Case{10, 3000, true, false}, Case{11, 3000, true, true},
                          Case{498, 700, false, true}, Case{497, 100, true, true}, Case{100, five, true, false},
                          Case{100, big, false, true}}) {
-        w->TheGrid->PuzSize = c.puzSize;
+        w->TheGrid->Look().PuzSize = c.puzSize;
         w->SetZoom(c.zoom);
-        EXPECT_EQ(main.ZoomIn->isEnabled(), c.in) << c.zoom << " " << c.puzSize << " cell " << w->TheGrid->CellSize;
-        EXPECT_EQ(main.ZoomOut->isEnabled(), c.out) << c.zoom << " " << c.puzSize << " cell " << w->TheGrid->CellSize;
+        EXPECT_EQ(main.ZoomIn->isEnabled(), c.in)
+            << c.zoom << " " << c.puzSize << " cell " << w->TheGrid->Layout().CellSize;
+        EXPECT_EQ(main.ZoomOut->isEnabled(), c.out)
+            << c.zoom << " " << c.puzSize << " cell " << w->TheGrid->Layout().CellSize;
     }
 }
 
 TEST_F(ViewTest, ZoomButtonsHalveAndDoubleAndTellTheZoom)
 {
     TCWWin* w = OpenBlank(5, 5);
-    w->TheGrid->PuzSize = 700;
+    w->TheGrid->Look().PuzSize = 700;
     w->SetZoom(100);
     struct Case {
         bool in;
@@ -156,7 +158,7 @@ TEST_F(ViewTest, ZoomButtonsHalveAndDoubleAndTellTheZoom)
                          Case{true, 25, 50}, Case{true, 100, 200}}) {
         w->SetZoom(c.from);
         (c.in ? main.ZoomIn : main.ZoomOut)->trigger();
-        EXPECT_EQ(w->TheGrid->Zoom, c.to) << c.from;
+        EXPECT_EQ(w->TheGrid->Look().Zoom, c.to) << c.from;
         EXPECT_EQ(main.statusBar()->currentMessage(), QStringLiteral("Zoom: %1%").arg(c.to));
     }
     w->SetZoom(50);
@@ -164,7 +166,7 @@ TEST_F(ViewTest, ZoomButtonsHalveAndDoubleAndTellTheZoom)
     EXPECT_EQ(main.statusBar()->currentMessage(), QStringLiteral("Zoom: 25%"));
     // Scrolled away first: a zoom starts at the top left.
     w = OpenBlank(20, 20);
-    w->TheGrid->PuzSize = 700;
+    w->TheGrid->Look().PuzSize = 700;
     w->SetZoom(400);
     Settle();
     VBar(w)->setValue(VBar(w)->maximum());
@@ -177,11 +179,11 @@ TEST_F(ViewTest, WheelScrollsByItsStepOnceEnoughHasTurned)
 {
     main.resize(420, 360);
     TCWWin* w = OpenBlank(21, 21);
-    w->TheGrid->PuzSize = 700;
+    w->TheGrid->Look().PuzSize = 700;
     w->SetZoom(200);
     Settle();
     const int step = w->WheelStep();
-    ASSERT_EQ(step, std::min(MulDiv(15, ScreenPixelsPerInch(), 96), w->TheGrid->CellSize));
+    ASSERT_EQ(step, std::min(MulDiv(15, ScreenPixelsPerInch(), 96), w->TheGrid->Layout().CellSize));
     VBar(w)->setValue(200);
 
     struct Case {
@@ -209,14 +211,14 @@ TEST_F(ViewTest, WheelScrollsByItsStepOnceEnoughHasTurned)
         for (int i = 0; i < c.events; ++i)
             Wheel(w, c.angle, c.mods, c.buttons);
         EXPECT_EQ(QPoint(HBar(w)->value(), VBar(w)->value()) - before, c.moved * step) << c.what;
-        EXPECT_EQ(w->TheGrid->Zoom, 200) << c.what;
+        EXPECT_EQ(w->TheGrid->Look().Zoom, 200) << c.what;
     }
 }
 
 TEST_F(ViewTest, CtrlWheelZoomsByFivePercentAndAtLeastOne)
 {
     TCWWin* w = OpenBlank(5, 5);
-    w->TheGrid->PuzSize = 700;
+    w->TheGrid->Look().PuzSize = 700;
     struct Case {
         int from, delta, to;
         bool handled;
@@ -225,39 +227,39 @@ TEST_F(ViewTest, CtrlWheelZoomsByFivePercentAndAtLeastOne)
     for (const Case c :
          {Case{100, 120, 105, true}, Case{100, -120, 95, true}, Case{200, 120, 210, true}, Case{200, -120, 190, true},
           Case{5, 120, 6, true}, Case{9, -120, 8, true, 3000}, Case{497, 120, 522, true}, Case{498, 120, 498, true}}) {
-        w->TheGrid->PuzSize = c.puzSize;
+        w->TheGrid->Look().PuzSize = c.puzSize;
         w->SetZoom(c.from);
         w->WheelAccum = QPoint();
         EXPECT_EQ(w->FormMouseWheel(Qt::ControlModifier, c.delta), c.handled) << c.from;
-        EXPECT_EQ(w->TheGrid->Zoom, c.to) << c.from << " " << c.delta;
+        EXPECT_EQ(w->TheGrid->Look().Zoom, c.to) << c.from << " " << c.delta;
     }
     // Backwards at a cell of 5 pixels or less nothing changes.
     const int tiny = 5 * 254000 / (ScreenPixelsPerInch() * 100);
-    w->TheGrid->PuzSize = tiny;
+    w->TheGrid->Look().PuzSize = tiny;
     w->SetZoom(100);
-    ASSERT_LE(w->TheGrid->CellSize, 5);
+    ASSERT_LE(w->TheGrid->Layout().CellSize, 5);
     EXPECT_TRUE(w->FormMouseWheel(Qt::ControlModifier, -120));
-    EXPECT_EQ(w->TheGrid->Zoom, 100);
+    EXPECT_EQ(w->TheGrid->Look().Zoom, 100);
 
     // During a fill the zoom stays and the event is left to others.
-    w->TheGrid->PuzSize = 700;
+    w->TheGrid->Look().PuzSize = 700;
     w->SetZoom(100);
     w->FillerState = TFillState::Filling;
     EXPECT_FALSE(w->FormMouseWheel(Qt::ControlModifier, 120));
-    EXPECT_EQ(w->TheGrid->Zoom, 100);
+    EXPECT_EQ(w->TheGrid->Look().Zoom, 100);
     w->FillerState = TFillState::NoFill;
 
     // Through the viewport, as the mouse sends it.
     Wheel(w, {0, 120}, Qt::ControlModifier);
-    EXPECT_EQ(w->TheGrid->Zoom, 105);
-    EXPECT_EQ(w->TheGrid->CellSize, TCWWin::ZoomCellSize(105, 700));
+    EXPECT_EQ(w->TheGrid->Look().Zoom, 105);
+    EXPECT_EQ(w->TheGrid->Layout().CellSize, TCWWin::ZoomCellSize(105, 700));
 }
 
 TEST_F(ViewTest, ArrowsToEachCornerKeepTheCursorInViewAtZoom200)
 {
     main.resize(420, 360);
     TCWWin* w = OpenBlank(21, 21);
-    w->TheGrid->PuzSize = 700;
+    w->TheGrid->Look().PuzSize = 700;
     w->SetZoom(200);
     Settle();
     ASSERT_GT(w->Control->width(), w->GridScrollArea()->viewport()->width());
@@ -282,7 +284,7 @@ TEST_F(ViewTest, OnlyTheShownPartIsBufferedAndScrolledPartsArePainted)
     std::vector<QString> rows(30, QString(30, QLatin1Char('.')));
     rows[29][29] = QLatin1Char('#');
     TCWWin* w = Open(rows);
-    w->TheGrid->PuzSize = 700;
+    w->TheGrid->Look().PuzSize = 700;
     w->SetZoom(400);
     Settle();
     QWidget* viewport = w->GridScrollArea()->viewport();
@@ -295,7 +297,7 @@ TEST_F(ViewTest, OnlyTheShownPartIsBufferedAndScrolledPartsArePainted)
     VBar(w)->setValue(VBar(w)->maximum());
     Settle();
     const TGrid& g = *w->TheGrid;
-    const int cs = g.CellSize, off = g.DrawOriginOffset();
+    const int cs = g.Layout().CellSize, off = g.DrawOriginOffset();
     const QPoint centre = w->Control->mapTo(viewport, QPoint(off + 29 * cs + cs / 2, off + 29 * cs + cs / 2));
     ASSERT_TRUE(viewport->rect().contains(centre));
     const QImage shown = viewport->grab().toImage();
@@ -343,8 +345,8 @@ TEST_F(ViewTest, GridFontKeepsItsSizeAndApplyMarksThePuzzleChanged)
 {
     TCWWin* w = OpenBlank(5, 5);
     TGrid& g = *w->TheGrid;
-    g.Font = TFont(QStringLiteral("DejaVu Sans"), 20);
-    g.Font.SetColor(0x0000FF);
+    g.Look().Font = TFont(QStringLiteral("DejaVu Sans"), 20);
+    g.Look().Font.SetColor(0x0000FF);
 
     // Cancel after Apply: the applied face stays and the puzzle is changed.
     SetModalResponder([](QDialog& d) {
@@ -356,9 +358,9 @@ TEST_F(ViewTest, GridFontKeepsItsSizeAndApplyMarksThePuzzleChanged)
         return int(QDialog::Rejected);
     });
     w->MenuItem(QStringLiteral("Font1"))->trigger();
-    EXPECT_EQ(g.Font.Name(), QStringLiteral("DejaVu Serif"));
-    EXPECT_EQ(g.Font.Size(), 20);
-    EXPECT_EQ(g.Font.Color(), 0x0000FFu);
+    EXPECT_EQ(g.Look().Font.Name(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(g.Look().Font.Size(), 20);
+    EXPECT_EQ(g.Look().Font.Color(), 0x0000FFu);
     EXPECT_TRUE(g.HasChanged());
 
     // OK with a bold style.
@@ -373,15 +375,15 @@ TEST_F(ViewTest, GridFontKeepsItsSizeAndApplyMarksThePuzzleChanged)
         return int(QDialog::Accepted);
     });
     w->MenuItem(QStringLiteral("Font1"))->trigger();
-    EXPECT_EQ(g.Font.Name(), QStringLiteral("DejaVu Sans"));
-    EXPECT_EQ(g.Font.Size(), 20);
+    EXPECT_EQ(g.Look().Font.Name(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(g.Look().Font.Size(), 20);
     EXPECT_TRUE(g.HasChanged());
 
     // Cancel alone changes nothing.
     g.SetHasChanged(false);
     SetModalResponder([](QDialog&) { return int(QDialog::Rejected); });
     w->MenuItem(QStringLiteral("Font1"))->trigger();
-    EXPECT_EQ(g.Font.Name(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(g.Look().Font.Name(), QStringLiteral("DejaVu Sans"));
     EXPECT_FALSE(g.HasChanged());
 }
 
@@ -402,14 +404,14 @@ TEST_F(ViewTest, WordSearchClueFontIsKeptBetweenFourAndThirtySixPoints)
             return int(QDialog::Accepted);
         });
         w->WordSearchClueFontClick();
-        EXPECT_EQ(g.ClueFont.Size(), c.stored) << c.chosen;
-        EXPECT_EQ(g.ClueFont.Name(), QStringLiteral("DejaVu Sans"));
+        EXPECT_EQ(g.ClueSettings().ClueFont.Size(), c.stored) << c.chosen;
+        EXPECT_EQ(g.ClueSettings().ClueFont.Name(), QStringLiteral("DejaVu Sans"));
         EXPECT_TRUE(g.HasChanged());
     }
     SetModalResponder([](QDialog&) { return int(QDialog::Rejected); });
     g.SetHasChanged(false);
     w->WordSearchClueFontClick();
-    EXPECT_EQ(g.ClueFont.Size(), 36);
+    EXPECT_EQ(g.ClueSettings().ClueFont.Size(), 36);
     EXPECT_FALSE(g.HasChanged());
 }
 

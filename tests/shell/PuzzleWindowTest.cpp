@@ -155,7 +155,7 @@ TEST_F(PuzzleWindowTest, StartsWithAnUntitledPuzzleOfTheDefaultTemplate)
     EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("Sin título"));
     EXPECT_EQ(windows[0]->TheGrid->xmax(), 15);
     EXPECT_EQ(windows[0]->TheGrid->ymax(), 15);
-    EXPECT_EQ(windows[0]->TheGrid->OrigTemplate, QStringLiteral("Default"));
+    EXPECT_EQ(windows[0]->TheGrid->FileState().OrigTemplate, QStringLiteral("Default"));
     EXPECT_NE(windows[0]->findChild<QWidget*>("Grid"), nullptr);
     EXPECT_EQ(main->OpenNum, 1);
     EXPECT_TRUE(MsgBoxes().Asked().empty());
@@ -169,7 +169,7 @@ TEST_F(PuzzleWindowTest, OpensFilesNamedOnTheCommandLine)
     ASSERT_NE(main, nullptr);
     const QList<TCWWin*> windows = main->PuzzleWindows();
     ASSERT_EQ(windows.size(), 1) << "no untitled puzzle beside an opened file";
-    EXPECT_EQ(windows[0]->TheGrid->FName, file);
+    EXPECT_EQ(windows[0]->TheGrid->FileState().FName, file);
     EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("one"));
     EXPECT_EQ(windows[0]->TheGrid->xmax(), 7);
     EXPECT_EQ(FirstRow(*windows[0]->TheGrid, 4), QStringLiteral("HOLA"));
@@ -237,8 +237,8 @@ TEST_F(PuzzleWindowTest, OpenWithTemplateTakesTheTemplatesSettingsAndKeepsTheGri
     TGrid* g = windows[0]->TheGrid;
     EXPECT_EQ(g->xmax(), 6) << "the template's size is not taken";
     EXPECT_EQ(FirstRow(*g, 2), QStringLiteral("AB"));
-    EXPECT_EQ(g->OrigTemplate, QStringLiteral("Small"));
-    EXPECT_EQ(g->FName, a);
+    EXPECT_EQ(g->FileState().OrigTemplate, QStringLiteral("Small"));
+    EXPECT_EQ(g->FileState().FName, a);
 }
 
 TEST_F(PuzzleWindowTest, HeaderErrorsGiveTheirMessagesAndOpenNothing)
@@ -298,7 +298,7 @@ TEST_F(PuzzleWindowTest, EmptyFileOpensTheDefaultTemplateUnderItsName)
     const QList<TCWWin*> windows = main->PuzzleWindows();
     ASSERT_EQ(windows.size(), 1);
     EXPECT_EQ(windows[0]->TheGrid->xmax(), 15);
-    EXPECT_EQ(windows[0]->TheGrid->FName, file);
+    EXPECT_EQ(windows[0]->TheGrid->FileState().FName, file);
     EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("empty"));
 }
 
@@ -401,7 +401,7 @@ TEST_F(PuzzleWindowTest, SaveAsNamesTheUntitledPuzzleAndAFailedSaveKeepsTheOldNa
 {
     TMain* main = Start();
     TCWWin* w = main->PuzzleWindows().first();
-    w->TheGrid->DefFName = "Mi puzzle";
+    w->TheGrid->FileState().DefFName = "Mi puzzle";
     w->TheGrid->PutChar("Q", w->TheGrid->GetSq(1, 1));
 
     // Cancelled: nothing changes.
@@ -410,20 +410,20 @@ TEST_F(PuzzleWindowTest, SaveAsNamesTheUntitledPuzzleAndAFailedSaveKeepsTheOldNa
     ASSERT_EQ(dialogs.saveAsked.size(), 1);
     EXPECT_EQ(dialogs.saveAsked[0].fileName, QStringLiteral("Mi puzzle"));
     EXPECT_EQ(dialogs.saveAsked[0].title, QStringLiteral("Guardar Como"));
-    EXPECT_EQ(w->TheGrid->FName, QStringLiteral("Sin título"));
+    EXPECT_EQ(w->TheGrid->FileState().FName, QStringLiteral("Sin título"));
 
     // A folder that does not exist: the error, then Save As again (cancelled).
     dialogs.saves.push_back(puzzles + "/missing/x.qlx");
     dialogs.saves.push_back(std::nullopt);
     EXPECT_FALSE(w->Saveas1Click());
-    EXPECT_EQ(w->TheGrid->FName, QStringLiteral("Sin título"));
+    EXPECT_EQ(w->TheGrid->FileState().FName, QStringLiteral("Sin título"));
     EXPECT_TRUE(w->TheGrid->HasChanged());
     EXPECT_EQ(MsgBoxes().Asked().size(), 1u);
 
     // A name without extension gets ".qlx".
     dialogs.saves.push_back(puzzles + "/named");
     EXPECT_TRUE(w->Saveas1Click());
-    EXPECT_EQ(w->TheGrid->FName, puzzles + "/named.qlx");
+    EXPECT_EQ(w->TheGrid->FileState().FName, puzzles + "/named.qlx");
     EXPECT_EQ(w->windowTitle(), QStringLiteral("named"));
     EXPECT_FALSE(w->TheGrid->HasChanged());
     EXPECT_EQ(ReadFile(puzzles + "/named.qlx").left(4), QByteArray::fromHex("a544ef01"));
@@ -452,16 +452,16 @@ TEST_F(PuzzleWindowTest, SaveAsTemplateWritesATemplateAndClearsOnlyTheCopy)
     EXPECT_EQ(TTemplate(templates + "/Empty.ctm").GetDefSizes(), QPoint(6, 5));
     // The puzzle itself keeps everything, its name and its changed state.
     EXPECT_EQ(FirstRow(*w->TheGrid, 4), QStringLiteral("ABCD"));
-    EXPECT_EQ(w->TheGrid->TitleText, QStringLiteral("Title"));
-    EXPECT_EQ(w->TheGrid->FName, file);
+    EXPECT_EQ(w->TheGrid->Texts().TitleText, QStringLiteral("Title"));
+    EXPECT_EQ(w->TheGrid->FileState().FName, file);
     EXPECT_TRUE(w->TheGrid->HasChanged());
     EXPECT_EQ(main->PuzzleWindows().size(), 1) << "the hidden copy is gone";
 
     TCWWin* t = main->GetNewForm(main->TemplateList.IndexOf("Empty"), QPoint(0, 0), QString());
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(FirstRow(*t->TheGrid, 4), QString());
-    EXPECT_EQ(t->TheGrid->TitleText, QString());
-    EXPECT_EQ(t->TheGrid->OrigTemplate, QStringLiteral("Empty"));
+    EXPECT_EQ(t->TheGrid->Texts().TitleText, QString());
+    EXPECT_EQ(t->TheGrid->FileState().OrigTemplate, QStringLiteral("Empty"));
     EXPECT_TRUE(t->windowTitle().startsWith(QStringLiteral("Sin título")));
 
     // Without clearing, and replacing the name: the question, then the file.
@@ -489,7 +489,7 @@ TEST_F(PuzzleWindowTest, ApplyingABadTemplateKeepsTheWindowItsNameAndCaption)
     Settle();
     ASSERT_EQ(main->PuzzleWindows().size(), 1);
     EXPECT_EQ(main->PuzzleWindows().first(), w);
-    EXPECT_EQ(w->TheGrid->FName, file);
+    EXPECT_EQ(w->TheGrid->FileState().FName, file);
     EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("k")));
     EXPECT_EQ(FirstRow(*w->TheGrid, 4), QStringLiteral("KEEP"));
     EXPECT_TRUE(AskedTexts().join("|").contains("Archivo Quorlex no válido"));
@@ -498,8 +498,8 @@ TEST_F(PuzzleWindowTest, ApplyingABadTemplateKeepsTheWindowItsNameAndCaption)
     MsgBoxes().Clear();
     dialogs.templates.push_back(TTemplateDialogResult{"Small", false, false});
     w->ApplyTem();
-    EXPECT_EQ(w->TheGrid->OrigTemplate, QStringLiteral("Small"));
-    EXPECT_EQ(w->TheGrid->FName, file);
+    EXPECT_EQ(w->TheGrid->FileState().OrigTemplate, QStringLiteral("Small"));
+    EXPECT_EQ(w->TheGrid->FileState().FName, file);
     EXPECT_EQ(FirstRow(*w->TheGrid, 4), QStringLiteral("KEEP"));
     EXPECT_TRUE(w->TheGrid->HasChanged());
     EXPECT_TRUE(MsgBoxes().Asked().empty());
@@ -582,7 +582,7 @@ TEST_F(PuzzleWindowTest, ADroppedPictureIsPlacedThroughTheDialogAndDeletedByDoub
     EXPECT_EQ(caption, "Pegar imagen desde el portapapeles");
     ASSERT_EQ(g.PasteImages.size(), 1u);
     const TPasteImage& p = *g.PasteImages[0];
-    const int cell = std::max(1, g.CellSize * 100 / g.Zoom);
+    const int cell = std::max(1, g.Layout().CellSize * 100 / g.Look().Zoom);
     const int w0 = std::min((61 - 1) / cell + 1, g.xmax() - 1), h0 = std::min((30 - 1) / cell + 1, g.ymax() - 1);
     EXPECT_EQ(QRect(p.ImageX, p.ImageY, p.ImageW, p.ImageH), QRect(2, 2, w0, h0));
     EXPECT_EQ(g.GetSq(2, 2)->BlockType(), TBlock::PictureVoid);
@@ -595,7 +595,8 @@ TEST_F(PuzzleWindowTest, ADroppedPictureIsPlacedThroughTheDialogAndDeletedByDoub
         d->findChild<QPushButton*>("DeleteButton")->click();
     });
     const int o = g.DrawOriginOffset();
-    const QPoint at(o + g.CellSize + g.CellSize / 2, o + g.CellSize + g.CellSize / 2);
+    const QPoint at(o + g.Layout().CellSize + g.Layout().CellSize / 2,
+                    o + g.Layout().CellSize + g.Layout().CellSize / 2);
     QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), QPointF(w->Control->mapToGlobal(at)), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w->Control, &dbl);
@@ -612,7 +613,7 @@ TEST_F(PuzzleWindowTest, FileNamesOfTheCommandLineAreTakenFromTheStartingFolder)
     WriteFile(puzzles + "/rel.qlx", PuzzleBytes(5, 5, "R"));
     TMain* main = Start(AbsoluteFileArgs({"rel.qlx"}));
     ASSERT_EQ(main->PuzzleWindows().size(), 1);
-    EXPECT_EQ(main->PuzzleWindows()[0]->TheGrid->FName, puzzles + "/rel.qlx");
+    EXPECT_EQ(main->PuzzleWindows()[0]->TheGrid->FileState().FName, puzzles + "/rel.qlx");
 }
 
 TEST(RecentFilesDisplay, ShortFormOfNames)
@@ -639,8 +640,8 @@ TEST_F(PuzzleWindowTest, StyleCheckColoursATypedTwoLetterWordAfterTheWait)
     // two-letter slot.
     TGrid stored(3, 4);
     stored.PutChar(QStringLiteral(" "), stored.GetSq(3, 1));
-    stored.StyleCheck = TStyleCheck::Check_US;
-    stored.StyleCheckSet = DefaultStyleCheckSet(TStyleCheck::Check_US);
+    stored.Fill().StyleCheck = TStyleCheck::Check_US;
+    stored.Fill().StyleCheckSet = DefaultStyleCheckSet(TStyleCheck::Check_US);
     const QString file = puzzles + "/style.qlx";
     WriteFile(file, GridBytes(stored));
 
@@ -649,7 +650,7 @@ TEST_F(PuzzleWindowTest, StyleCheckColoursATypedTwoLetterWordAfterTheWait)
     ASSERT_EQ(main->PuzzleWindows().size(), 1);
     TCWWin* win = main->PuzzleWindows()[0];
     TGrid* g = win->TheGrid;
-    ASSERT_EQ(g->StyleCheck, TStyleCheck::Check_US);
+    ASSERT_EQ(g->Fill().StyleCheck, TStyleCheck::Check_US);
     QWidget* control = win->findChild<QWidget*>("Grid");
     ASSERT_NE(control, nullptr);
     g->SetCursorPos({1, 1});
@@ -697,7 +698,7 @@ bool CursorCellShown(TCWWin* w)
         return false;
     QWidget* viewport = area->viewport();
     const TGrid& g = *w->TheGrid;
-    const int cs = g.CellSize, off = g.DrawOriginOffset();
+    const int cs = g.Layout().CellSize, off = g.DrawOriginOffset();
     const QPoint c = g.CursorPos();
     const QRect cell(w->Control->mapTo(viewport, QPoint(off + (c.x() - 1) * cs, off + (c.y() - 1) * cs)),
                      QSize(cs, cs));
@@ -717,8 +718,8 @@ TEST_F(PuzzleWindowTest, TypingAndArrowsKeepTheCursorInViewOnALargeGrid)
     ASSERT_GT(w->Control->width(), 420) << "the grid must not fit";
     auto* area = w->findChild<QScrollArea*>(QStringLiteral("GridScroll"));
     ASSERT_TRUE(area);
-    EXPECT_EQ(area->horizontalScrollBar()->singleStep(), w->TheGrid->CellSize);
-    EXPECT_EQ(area->verticalScrollBar()->singleStep(), w->TheGrid->CellSize);
+    EXPECT_EQ(area->horizontalScrollBar()->singleStep(), w->TheGrid->Layout().CellSize);
+    EXPECT_EQ(area->verticalScrollBar()->singleStep(), w->TheGrid->Layout().CellSize);
 
     for (int i = 0; i < 24; ++i) {
         Press(w->Control, Qt::Key_A, QStringLiteral("a"));
@@ -783,9 +784,9 @@ TEST_F(PuzzleWindowTest, NumberedSidesShowTheirLabelsAndTheCopyrightLine)
 {
     const QString labelled = puzzles + "/labels.qlx";
     WriteFile(labelled, GridFileBytes(6, 5, [](TGrid& g) {
-                  g.NumberedSides = true;
-                  g.CopyrightBelowGrid = true;
-                  g.CopyText = QStringLiteral("© Ana 2026");
+                  g.Look().NumberedSides = true;
+                  g.Look().CopyrightBelowGrid = true;
+                  g.Texts().CopyText = QStringLiteral("© Ana 2026");
               }));
     const QString plain = puzzles + "/plain.qlx";
     WriteFile(plain, GridFileBytes(6, 5, [](TGrid&) {}));
@@ -947,7 +948,7 @@ TEST_F(PuzzleWindowTest, XmlFilesOpenFromTheCommandLineTheDialogAndADrop)
     EXPECT_EQ(g->xmax(), 6);
     EXPECT_EQ(FirstRow(*g, 3), QStringLiteral("ABC"));
     EXPECT_FALSE(g->HasChanged());
-    EXPECT_EQ(g->FName, lower);
+    EXPECT_EQ(g->FileState().FName, lower);
 
     dialogs.opens.push_back(TOpenDialogResult{{upper}, -1});
     main->Open1Click();
@@ -1009,7 +1010,7 @@ TEST_F(PuzzleWindowTest, SaveAsXmlThenReopenGivesTheSamePuzzle)
     g->PutChar(QStringLiteral("S"), g->GetSq(1, 1));
     g->PutChar(QStringLiteral("O"), g->GetSq(2, 1));
     g->PutChar(QStringLiteral(" "), g->GetSq(3, 1));
-    g->TitleText = QString::fromUcs4(U"Cara \U0001F600");
+    g->Texts().TitleText = QString::fromUcs4(U"Cara \U0001F600");
     g->GetNewNumbers();
     TClue* c = g->GetSq(1, 1)->GetMakeClue(true);
     c->TextClue = QStringLiteral("Astro");
@@ -1035,7 +1036,7 @@ TEST_F(PuzzleWindowTest, SaveAsXmlThenReopenGivesTheSamePuzzle)
     main->OpenFile(file, false, false, form);
     ASSERT_NE(form, nullptr);
     TGrid* r = form->TheGrid;
-    EXPECT_EQ(r->TitleText, QString::fromUcs4(U"Cara \U0001F600"));
+    EXPECT_EQ(r->Texts().TitleText, QString::fromUcs4(U"Cara \U0001F600"));
     EXPECT_EQ(FirstRow(*r, 2), QStringLiteral("SO"));
     EXPECT_TRUE(r->GetSq(3, 1)->IsBlock());
     EXPECT_EQ(r->GetSq(4, 1)->LetterText(), QStringLiteral("L"));

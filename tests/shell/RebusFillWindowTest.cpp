@@ -57,7 +57,7 @@ TEST(RebusFillWindow, AcceptWritesTheTextsBackAndSpellsTheWordsOut)
     IMsgBoxResponder* previous = SetMsgBoxResponder(&boxes);
     TCWWin* w = OpenPaintedWindow(main, {"...", ".#.", ".#.", "..."});
     TGrid& g = *w->TheGrid;
-    g.FillSettings.BaseList = QStringLiteral("Prueba");
+    g.Fill().FillSettings.BaseList = QStringLiteral("Prueba");
     // What the multi-letter entry writes into the top left square.
     g.PutChar(QStringLiteral("QU"), g.GetSq(1, 1));
     g.SetCursorPos({2, 1});

@@ -47,7 +47,7 @@ protected:
     TCWWin* Window(TMain* main, const QString& name) const
     {
         for (TCWWin* w : main->PuzzleWindows())
-            if (QFileInfo(w->TheGrid->FName).fileName() == name)
+            if (QFileInfo(w->TheGrid->FileState().FName).fileName() == name)
                 return w;
         return nullptr;
     }
@@ -68,7 +68,7 @@ protected:
     {
         QStringList r;
         for (TCWWin* w : main->PuzzleWindows())
-            r << QFileInfo(w->TheGrid->FName).fileName() + "=" + w->TheGrid->GetSq(1, 1)->LetterText()
+            r << QFileInfo(w->TheGrid->FileState().FName).fileName() + "=" + w->TheGrid->GetSq(1, 1)->LetterText()
                     + w->TheGrid->GetSq(5, 5)->LetterText() + (w->TheGrid->HasChanged() ? "*" : "");
         r.sort();
         return r;
@@ -201,7 +201,7 @@ TEST_F(RecoveryTest, ACrashBringsThePuzzlesBackUnderTheirNames)
     TCWWin* u = nullptr;
     main->OpenDefTemplate(u);
     ASSERT_NE(u, nullptr);
-    u->TheGrid->FName = UntitledName() + "2";
+    u->TheGrid->FileState().FName = UntitledName() + "2";
     Edit(u, "U");
     main->Recovery->SaveRecoveryFiles();
     // Edits after the last copy are lost by the crash.
@@ -228,7 +228,7 @@ TEST_F(RecoveryTest, NewPuzzlesCountOnFromTheRestoredUntitledOnes)
     TCWWin* u = nullptr;
     main->OpenDefTemplate(u);
     ASSERT_NE(u, nullptr);
-    u->TheGrid->FName = UntitledName() + "4";
+    u->TheGrid->FileState().FName = UntitledName() + "4";
     Edit(u, "U");
     main->Recovery->SaveRecoveryFiles();
     Crash();
@@ -243,7 +243,7 @@ TEST_F(RecoveryTest, NewPuzzlesCountOnFromTheRestoredUntitledOnes)
     for (int i = 0; i < 2; ++i) {
         TCWWin* w = main->GetNewForm(0, QPoint(0, 0), QString());
         ASSERT_NE(w, nullptr);
-        names << w->TheGrid->FName;
+        names << w->TheGrid->FileState().FName;
     }
     EXPECT_EQ(names, (QStringList{"Sin título5", "Sin título6"}));
 }
@@ -302,7 +302,7 @@ TEST_F(RecoveryTest, NewListsAreUtf8AndNameTheirCopies)
     TMain* main = Start();
     ASSERT_NE(main, nullptr);
     TCWWin* w = main->PuzzleWindows().front();
-    w->TheGrid->FName = puzzles + "/Ωμέγα\tcopia.qlx";
+    w->TheGrid->FileState().FName = puzzles + "/Ωμέγα\tcopia.qlx";
     Edit(w, "W");
     main->Recovery->SaveRecoveryFiles();
     const QByteArray bytes = ReadFile(data + "/opened_files.~bak");

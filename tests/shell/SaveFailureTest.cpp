@@ -100,7 +100,7 @@ TEST_F(SaveFailureTest, AFullDiskKeepsTheTemplate)
     const QByteArray before = ReadFile(file);
     TCWWin* w = OpenAndEdit(puzzles + "/a.qlx");
     ASSERT_NE(w, nullptr);
-    w->TheGrid->FName = file; // as "Guardar como plantilla" names it
+    w->TheGrid->FileState().FName = file; // as "Guardar como plantilla" names it
     {
         TFailingDisk disk(templates, before.size() / 2);
         EXPECT_FALSE(w->FileSave(true));

@@ -69,7 +69,7 @@ inline QByteArray GridBytes(TGrid& g)
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
     WriteFileHeader(buf);
-    g.Fileformat = kNativeFileVersion;
+    g.FileState().Fileformat = kNativeFileVersion;
     g.Save(buf, true);
     return bytes;
 }
@@ -80,7 +80,7 @@ inline QByteArray PuzzleBytes(int w, int h, const QString& letters, const QStrin
     TGrid g(h, w);
     for (int i = 0; i < letters.size() && i < w; ++i)
         g.PutChar(letters.mid(i, 1), g.GetSq(i + 1, 1));
-    g.TitleText = title;
+    g.Texts().TitleText = title;
     return GridBytes(g);
 }
 

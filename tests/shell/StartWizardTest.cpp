@@ -288,10 +288,10 @@ TEST_F(StartWizardTest, EachStyleEndsAsItShould)
         }
         if (QString::fromLatin1(c.button) == "StyleBut6") {
             EXPECT_TRUE(g->IsSudoku());
-            EXPECT_EQ(g->AlphabetW, QStringLiteral("123456789"));
+            EXPECT_EQ(g->Kind().AlphabetW, QStringLiteral("123456789"));
         }
         if (QString::fromLatin1(c.button) == "StyleBut9") {
-            EXPECT_EQ(g->WorkoutSolution.size(), 26) << "a coded puzzle draws its code";
+            EXPECT_EQ(g->Kind().WorkoutSolution.size(), 26) << "a coded puzzle draws its code";
         }
     }
 }
@@ -555,7 +555,7 @@ TEST_F(StartWizardTest, SudokuSymbolOffersAndChecks)
     EXPECT_EQ(StartWizard(), nullptr);
     TGrid* g = main->ActiveCWWin()->TheGrid;
     EXPECT_EQ(g->xmax(), 6);
-    EXPECT_EQ(g->AlphabetW, QStringLiteral("123456"));
+    EXPECT_EQ(g->Kind().AlphabetW, QStringLiteral("123456"));
     int bw = 0, bh = 0;
     EXPECT_TRUE(g->GetSudokuBoxSize(bw, bh));
     EXPECT_EQ(QPoint(bw, bh), QPoint(3, 2));

@@ -71,9 +71,9 @@ struct ThemeFill : ::testing::Test {
             g.PutChar(QStringLiteral(" "), g.GetSq(x, 2)); // one across slot
         g.SetCursorPos({1, 1});
         g.HistList()->Clear();
-        g.FillSettings.BaseList = QStringLiteral("Prueba");
-        g.FillSettings.OptType = OpTheme;
-        g.FillSettings.FillOpt = TAutoFillRec::FillOptThemeListFile;
+        g.Fill().FillSettings.BaseList = QStringLiteral("Prueba");
+        g.Fill().FillSettings.OptType = OpTheme;
+        g.Fill().FillSettings.FillOpt = TAutoFillRec::FillOptThemeListFile;
     }
 
     QString Row() const
@@ -87,8 +87,8 @@ struct ThemeFill : ::testing::Test {
 
 TEST_F(ThemeFill, AutoFillPlacesTheThemeWordFirstAndAcceptsIt)
 {
-    w->TheGrid->FillSettings.ThemeList = QStringLiteral("Animales");
-    w->TheGrid->FillSettings.ThemeFillLevel = 2;
+    w->TheGrid->Fill().FillSettings.ThemeList = QStringLiteral("Animales");
+    w->TheGrid->Fill().FillSettings.ThemeFillLevel = 2;
     w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
     ASSERT_NE(w->FillerState, TFillState::NoFill);
     ASSERT_NE(w->Filler, nullptr);
@@ -112,7 +112,7 @@ TEST_F(ThemeFill, AMissingThemeListIsReportedAndStartsNothing)
     // points out of it is never in its listing).
     for (const QString& name : {QStringLiteral("Aves"), QStringLiteral("../Prueba")}) {
         test::MsgBoxes().Clear();
-        w->TheGrid->FillSettings.ThemeList = name;
+        w->TheGrid->Fill().FillSettings.ThemeList = name;
         // The fill dialog that follows the message is cancelled.
         QTimer::singleShot(0, [] {
             if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
@@ -132,7 +132,7 @@ TEST_F(ThemeFill, FillDialogChoicesReachTheEngine)
     // No word has X or Z: the user keeps the alphabet C, A, T, and a
     // pangram fill must place CAT, although DOG scores more. (An alphabet
     // of fewer than five letters is refused for a pangram fill.)
-    w->TheGrid->AlphabetW = QStringLiteral("CATXZ");
+    w->TheGrid->Kind().AlphabetW = QStringLiteral("CATXZ");
     const struct {
         bool pangram;
         const char* want;
@@ -153,8 +153,8 @@ TEST_F(ThemeFill, FillDialogChoicesReachTheEngine)
             test::MsgBoxes().Queue(IDOK);
         w->MenuItem(QStringLiteral("FillGridMenu"))->trigger();
         ASSERT_TRUE(answered);
-        EXPECT_EQ(w->TheGrid->FillSettings.OptType, OpStrong);
-        EXPECT_EQ((w->TheGrid->FillSettings.FillOpt & TAutoFillRec::FillOptPangram) != 0, c.pangram);
+        EXPECT_EQ(w->TheGrid->Fill().FillSettings.OptType, OpStrong);
+        EXPECT_EQ((w->TheGrid->Fill().FillSettings.FillOpt & TAutoFillRec::FillOptPangram) != 0, c.pangram);
         ASSERT_NE(w->Filler, nullptr);
         EXPECT_EQ(w->AutoFiller()->Options().Optimise, OpStrong);
         EXPECT_EQ(w->AutoFiller()->Options().Pangram, c.pangram);
@@ -185,7 +185,7 @@ struct ThemeFileAtEnd : ThemeFill {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("Kiwi\r\nemu\r\nOwl\r\n");
         f.close();
-        w->TheGrid->FillSettings.ThemeList = QStringLiteral("Animales");
+        w->TheGrid->Fill().FillSettings.ThemeList = QStringLiteral("Animales");
     }
 
     // Fills, sets the words the user removed meanwhile, accepts with the
@@ -283,7 +283,7 @@ TEST_F(ThemeFill, GridInsightCountsTheThemeWordsOfThePuzzle)
     f.close();
     main.ReadThemeLists();
     TGrid& g = *w->TheGrid;
-    g.FillSettings.ThemeList = QStringLiteral("Aves");
+    g.Fill().FillSettings.ThemeList = QStringLiteral("Aves");
     main.S.GridInsightOptions.Enabled = true;
     QChar key(u'K');
     g.GridKeyPress(key);
@@ -296,7 +296,7 @@ TEST_F(ThemeFill, GridInsightCountsTheThemeWordsOfThePuzzle)
     };
     PumpOrDie([&] { return forced(2) == u'E' && forced(3) == u'A'; }, "the checker");
     // Without theme words the slot has no word at all.
-    g.FillSettings.OptType = OpWeak;
+    g.Fill().FillSettings.OptType = OpWeak;
     g.ReStartBackgroundFiller();
     PumpOrDie(
         [&] {

@@ -80,13 +80,13 @@ protected:
         if (chromium.isEmpty())
             GTEST_SKIP() << "chromium is not installed (scripts/setup installs it): browser checks skipped";
         grid = WebCrossword(host);
-        grid->TitleText = kTitle;
-        grid->AuthorText = QStringLiteral("A & B <b>");
-        grid->DescriptText = QStringLiteral("línea uno\rlínea dos");
+        grid->Texts().TitleText = kTitle;
+        grid->Texts().AuthorText = QStringLiteral("A & B <b>");
+        grid->Texts().DescriptText = QStringLiteral("línea uno\rlínea dos");
         grid->GetSq(1, 1)->Clue(true)->TextClue = kClue;
         grid->GetSq(1, 1)->Clue(true)->Citation = QStringLiteral("javascript:alert(document.cookie)");
         grid->GetSq(1, 3)->Clue(true)->Citation = QStringLiteral("\" onmouseover=\"alert(1)");
-        grid->ClueFont = TFont(QStringLiteral("Sans</style><script>alert(1)</script>"), 11);
+        grid->ClueSettings().ClueFont = TFont(QStringLiteral("Sans</style><script>alert(1)</script>"), 11);
         site = TempDir() + QStringLiteral("/site");
         QDir().mkpath(site);
         templates = qlx::test::DataFile(QStringLiteral("../../data/Templates"));

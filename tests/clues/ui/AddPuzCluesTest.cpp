@@ -123,7 +123,7 @@ TEST_F(AddCluesFixture, NewDatabaseNamesAreChecked)
     d.Button1Click();
     ASSERT_NE(d.Database, nullptr);
     EXPECT_TRUE(QFile::exists(QDir(dir).filePath(QStringLiteral("nueva.cluedatabase"))));
-    EXPECT_EQ(grid->Database, d.Database);
+    EXPECT_EQ(grid->ClueSettings().Database, d.Database);
     EXPECT_TRUE(d.OKBtn->isEnabled());
     EXPECT_EQ(d.SetField->count(), 1);
     EXPECT_EQ(d.SetField->itemText(0), "Cita");
@@ -171,14 +171,14 @@ TEST_F(AddCluesFixture, StoresThePuzzleCluesAndKeepsTheGridsDatabase)
 {
     // The grid has its own database; the clues go to another one.
     TClueDatabase* own = pool->GetDatabase(pool->FullDataFilename(QStringLiteral("own")), true, true);
-    grid->Database = own;
+    grid->ClueSettings().Database = own;
     TClueDatabase* target = pool->GetDatabase(pool->FullDataFilename(QStringLiteral("target")), true, true);
     target->Con().Exec(QStringLiteral("ALTER TABLE tblClues ADD Source TEXT"));
     QTimer::singleShot(0, [&] {
         auto* d = qobject_cast<TAddPuzCluesDi*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         d->DataNames->setCurrentItem(d->DataNames->findItems(QStringLiteral("target"), Qt::MatchExactly).first());
-        EXPECT_EQ(grid->Database, target);
+        EXPECT_EQ(grid->ClueSettings().Database, target);
         d->SetField->setCurrentIndex(1);
         d->CiteTxt->setText(QStringLiteral("weekly"));
         d->CiteTxtChange();
@@ -188,7 +188,7 @@ TEST_F(AddCluesFixture, StoresThePuzzleCluesAndKeepsTheGridsDatabase)
     EXPECT_TRUE(AddPuzzleCluesToDatabase(nullptr, services, *grid));
     EXPECT_EQ(target->ClueCount(), 2);
     EXPECT_EQ(target->Con().ScalarInt(QStringLiteral("select count(*) from tblClues where Source='weekly'")), 2);
-    EXPECT_EQ(grid->Database, own);
+    EXPECT_EQ(grid->ClueSettings().Database, own);
     EXPECT_FALSE(grid->HasChanged());
     EXPECT_EQ(stored[QStringLiteral("AddPuzCluesAction")], int(cmaNewCopy));
     EXPECT_EQ(target->RefCount, 0); // the dialog's borrow was given back
@@ -205,8 +205,8 @@ TEST_F(AddCluesFixture, GridWithoutDatabaseKeepsTheChosenOne)
         d->CancelBtn->click();
     });
     EXPECT_FALSE(AddPuzzleCluesToDatabase(nullptr, services, *grid));
-    ASSERT_NE(grid->Database, nullptr);
-    EXPECT_EQ(grid->Database->GetFName(), pool->FullDataFilename(newName));
+    ASSERT_NE(grid->ClueSettings().Database, nullptr);
+    EXPECT_EQ(grid->ClueSettings().Database->GetFName(), pool->FullDataFilename(newName));
     EXPECT_TRUE(stored.empty()); // nothing stored after a cancel
     EXPECT_TRUE(statusLine.isEmpty());
 }
@@ -290,7 +290,7 @@ TEST_F(AddCluesFixture, ClueSquareCluesAreStoredToo)
         d->OKBtn->click();
     });
     ASSERT_TRUE(AddPuzzleCluesToDatabase(nullptr, services, arrow));
-    auto* db = dynamic_cast<TClueDatabase*>(arrow.Database);
+    auto* db = dynamic_cast<TClueDatabase*>(arrow.ClueSettings().Database);
     ASSERT_NE(db, nullptr);
     TClueDataList rows;
     ASSERT_EQ(db->GetClues(QStringLiteral("cat"), rows, false), 1);

@@ -314,8 +314,8 @@ TEST(ClueEditor, AnEditedClueSurvivesTheNativeFile)
 
     // Clue records read the formatting through the rich edit.
     const TClue& clue = *copy.GetSq(1, 1)->Clue(true);
-    EXPECT_EQ(ClueRtfToText(clue.RTFClue, copy.ClueStartRTF, false), "Saludo <i>informal</i>");
-    EXPECT_EQ(ClueRtfToText(clue.RTFClue, copy.ClueStartRTF, true), "Saludo informal");
+    EXPECT_EQ(ClueRtfToText(clue.RTFClue, copy.ClueSettings().ClueStartRTF, false), "Saludo <i>informal</i>");
+    EXPECT_EQ(ClueRtfToText(clue.RTFClue, copy.ClueSettings().ClueStartRTF, true), "Saludo informal");
     SetClueRtfConverter(ClueRtfToText);
     const std::vector<TPuzzleClue> records = CollectPuzzleClues(copy, false);
     SetClueRtfConverter(nullptr);
@@ -358,8 +358,8 @@ TEST(ClueEditor, AFormattedClueKeepsItsMarksThroughAClueDatabase)
     const TClue* taken = other->GetSq(1, 1)->Clue(true);
     ASSERT_TRUE(TClue::HasClue(taken));
     EXPECT_FALSE(taken->PlainText);
-    EXPECT_EQ(ClueRtfToText(taken->RTFClue, other->ClueStartRTF, false), "Saludo <i>a &amp; b</i>");
-    EXPECT_EQ(ClueRtfToText(taken->RTFClue, other->ClueStartRTF, true), "Saludo a & b");
+    EXPECT_EQ(ClueRtfToText(taken->RTFClue, other->ClueSettings().ClueStartRTF, false), "Saludo <i>a &amp; b</i>");
+    EXPECT_EQ(ClueRtfToText(taken->RTFClue, other->ClueSettings().ClueStartRTF, true), "Saludo a & b");
     TEditDi again;
     Open(again, *other, {1, 1}, true);
     EXPECT_EQ(again.ClueText->toPlainText(), "Saludo a & b");
@@ -385,7 +385,7 @@ TEST(ClueEditor, AFormattedClueKeepsItsMarksThroughAClueDatabase)
 TEST(ClueEditor, LinkingIsRefusedWhenCluesAreNumberedByPosition)
 {
     auto g = MakeGrid(kSquare);
-    g->ClueProps.ClueNumbering = TClueNumbering::ClByPosition;
+    g->ClueSettings().ClueProps.ClueNumbering = TClueNumbering::ClByPosition;
     TEditDi ed;
     Open(ed, *g, {1, 1}, true);
     ed.EditLinks();
@@ -494,8 +494,8 @@ void Select(QListWidget* list, const QStringList& texts)
 TEST(LinkWords, OneAndFiveAcrossGetTheDefaultNumberTextAndNoHint)
 {
     auto g = MakeGrid(kSquare);
-    g->ClueProps.AText = 'A';
-    g->ClueProps.DText = 'D';
+    g->ClueSettings().ClueProps.AText = 'A';
+    g->ClueSettings().ClueProps.DText = 'D';
     TLinkWordsDi d;
     d.SetWords(*g, nullptr);
     Select(d.Words, {"abcd (1A)", "efgh (5A)"});

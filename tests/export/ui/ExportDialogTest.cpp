@@ -42,8 +42,8 @@ private:
 std::unique_ptr<TGrid> Grid(FakeGridHost& host, int w, int h)
 {
     auto g = std::make_unique<TGrid>(h, w, &host);
-    g->Font = TFont(QStringLiteral("DejaVu Sans"), 10);
-    g->ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g->Look().Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g->ClueSettings().ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
     g->GetNewNumbers();
     g->Square(0)->GetMakeClue(true)->TextClue = QStringLiteral("Pista");
     return g;
@@ -165,7 +165,7 @@ TEST(ExportDialog, SizesAndFonts)
         EXPECT_TRUE(f.C<QAbstractButton>("FileBut")->isEnabled()) << c.w << "x" << c.h;
     }
     Fixture f;
-    f.grid->Font = TFont(QStringLiteral("Times New Roman"), 12, fsBold);
+    f.grid->Look().Font = TFont(QStringLiteral("Times New Roman"), 12, fsBold);
     f.dlg.Prepare(f.grid.get());
     EXPECT_EQ(f.C<QComboBox>("EPSFont")->currentIndex(), 29);
     EXPECT_EQ(f.C<QComboBox>("EPSFont")->currentText(), QStringLiteral("Times-Bold"));

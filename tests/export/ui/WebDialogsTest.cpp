@@ -199,7 +199,7 @@ TEST_F(StaticDialog, SaveAndExport)
     // Cols (bit 5), IncludeFont (6), SmallSpace (7).
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("Web page export")), (1 << 5) | (1 << 6) | (1 << 7));
 
-    grid->TitleText = QStringLiteral("Mi título");
+    grid->Texts().TitleText = QStringLiteral("Mi título");
     port.saveAnswer = dir + QStringLiteral("/out/page.html");
     QDir().mkpath(dir + QStringLiteral("/out"));
     MsgBoxes().Queue(IDYES);

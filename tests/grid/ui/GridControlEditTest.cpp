@@ -68,8 +68,8 @@ struct ControlFixture {
     QPoint CellCentre(int col, int row) const
     {
         const int o = grid.DrawOriginOffset();
-        return QPoint(o + (col - 1) * grid.CellSize + grid.CellSize / 2,
-                      o + (row - 1) * grid.CellSize + grid.CellSize / 2);
+        return QPoint(o + (col - 1) * grid.Layout().CellSize + grid.Layout().CellSize / 2,
+                      o + (row - 1) * grid.Layout().CellSize + grid.Layout().CellSize / 2);
     }
     // What the immediate redraws left in the back buffer equals a repaint
     // of the whole grid.
@@ -85,7 +85,7 @@ struct ControlFixture {
                     diff |= QRect(x, y, 1, 1);
         if (!diff.isEmpty())
             ADD_FAILURE() << "repaint differs in " << diff.x() << "," << diff.y() << " " << diff.width() << "x"
-                          << diff.height() << " cell size " << grid.CellSize;
+                          << diff.height() << " cell size " << grid.Layout().CellSize;
         return diff.isEmpty();
     }
 };

@@ -43,7 +43,7 @@ TEST(GridControlOverlays, ArrowWordGridShowsItsArrows)
     Shown s(4);
     test::Paint(s.grid, {"*...", "....", "....", "...."});
     static_cast<TClueSquare*>(s.grid.GetSq(1, 1))->SetDirecs(DirSet{TDirecClue::RClue});
-    s.grid.GridColor = 0x0000FF; // red arrows
+    s.grid.Look().GridColor = 0x0000FF; // red arrows
     s.Show();
     // The head points into cell (2,1) at half height: just right of the line.
     const int x = s.grid.CellDrawRect(2, 1).Left + 2;
@@ -61,7 +61,7 @@ TEST(GridControlOverlays, WordSearchShowsItsKeywordOutline)
     k->StartP = {2, 3};
     k->EndP = {5, 3};
     s.grid.KeyWords.push_back(std::move(k));
-    s.grid.KeyWordColor = 0x00FF00;
+    s.grid.WordSearch().KeyWordColor = 0x00FF00;
     s.Show();
     // The top line of the capsule runs between the ends' top points.
     bool green = false;

@@ -17,7 +17,7 @@ namespace {
 TEST(GridControl, ShowsTheGridAtItsZoom)
 {
     TGrid g(15, 15);
-    g.ThickBorder = true;
+    g.Look().ThickBorder = true;
     test::Paint(g, {"#", ".A"});
     g.GetSq(5, 5)->SetLeftBar(true);
     g.GetSq(7, 7)->SetTopBar(true);

@@ -224,14 +224,14 @@ TEST(PastePicture, NaturalSizeAtFullZoomAndNeverADivisionByZero)
     EXPECT_EQ(dialogs.asked[0].Caption, "Pegar imagen desde el portapapeles");
     EXPECT_TRUE(g.PasteImages.empty()); // cancelled
 
-    g.Zoom = 5000; // a cell of 0 pixels at 100 %
+    g.Look().Zoom = 5000; // a cell of 0 pixels at 100 %
     g.SetCursorPos({8, 1});
     g.PasteImage(file);
     EXPECT_EQ(dialogs.asked[1].Width, 3); // cut to the columns left
     EXPECT_EQ(dialogs.asked[1].MaxWidth, 3);
 
     // A selection gives the block.
-    g.Zoom = 100;
+    g.Look().Zoom = 100;
     g.ClearSelection();
     for (int x = 2; x <= 4; ++x)
         for (int y = 3; y <= 4; ++y)
@@ -258,9 +258,9 @@ TEST(PastePicture, NaturalSizeAtFullZoomAndNeverADivisionByZero)
 TEST(PictureRect, EdgesWithAndWithoutBorder)
 {
     TGrid g(5, 5);
-    g.ThickBorder = true;
+    g.Look().ThickBorder = true;
     g.SetCellSize(40);
-    const int lo = g.LineWidth / 2, hi = (g.LineWidth + 1) / 2, BW = g.BorderWidth;
+    const int lo = g.Layout().LineWidth / 2, hi = (g.LineWidth + 1) / 2, BW = g.Layout().BorderWidth;
     ASSERT_GT(BW, 0);
     TPasteImage p;
     p.ImageX = 1;
@@ -275,7 +275,7 @@ TEST(PictureRect, EdgesWithAndWithoutBorder)
     p.Border = false;
     p.ImageX = 4;
     p.ImageY = 5;
-    g.PrintSgn = -1;
+    g.Layout().PrintSgn = -1;
     EXPECT_EQ(p.GetPictRect(40, g), TRect(120, -160, 200 + hi + BW, -(200 + hi + BW)));
 }
 
@@ -283,7 +283,7 @@ TEST(PictureBorder, GridLinesAroundTheBlock)
 {
     TGrid g(5, 5);
     g.SetCellSize(40); // line 2: lo 1, hi 1
-    const int lo = g.LineWidth / 2, hi = (g.LineWidth + 1) / 2;
+    const int lo = g.Layout().LineWidth / 2, hi = (g.LineWidth + 1) / 2;
     TPasteImage p;
     p.ImageX = 2;
     p.ImageY = 2;
@@ -298,14 +298,14 @@ TEST(PictureBorder, GridLinesAroundTheBlock)
               (QStringList{rc(40 - lo, 40 - lo, 40 + hi, 80 + hi), rc(120 - lo, 40 - lo, 120 + hi, 80 + hi),
                            rc(40 - lo, 40 - lo, 120 + hi, 40 + hi), rc(40 - lo, 80 - lo, 120 + hi, 80 + hi)}));
     // With a thick border, pieces at the grid's edge reach over it.
-    g.ThickBorder = true;
+    g.Look().ThickBorder = true;
     g.SetCellSize(40);
     p.ImageX = 1;
     c.ClearLog();
     g.DrawPictBorder(c, p);
     EXPECT_EQ(c.Lines("FillRect").first(),
-              rc(-(g.LineWidth / 2) - g.BorderWidth, 40 - g.LineWidth / 2, (g.LineWidth + 1) / 2,
-                 80 + (g.LineWidth + 1) / 2));
+              rc(-(g.Layout().LineWidth / 2) - g.Layout().BorderWidth, 40 - g.Layout().LineWidth / 2,
+                 (g.Layout().LineWidth + 1) / 2, 80 + (g.Layout().LineWidth + 1) / 2));
 }
 
 TEST(PictureRenderings, SolutionLeavesOutHiddenPictures)
@@ -317,17 +317,17 @@ TEST(PictureRenderings, SolutionLeavesOutHiddenPictures)
     shown->VisibleInSolution = true;
     shown->Border = true;
     RecordingCanvas c;
-    g.IsWindow = false;
+    g.Layout().IsWindow = false;
     g.DrawImages(c);
     EXPECT_EQ(c.Lines("StretchDraw").size(), 2);
     c.ClearLog();
-    g.SolutionView = true;
+    g.ViewState().SolutionView = true;
     g.DrawImages(c);
     EXPECT_EQ(c.Lines("StretchDraw").size(), 1);
     EXPECT_EQ(c.Lines("FillRect").size(), 4); // its border
     // In the puzzle view every picture shows.
     c.ClearLog();
-    g.FPuzView = true;
+    g.ViewState().FPuzView = true;
     g.DrawImages(c);
     EXPECT_EQ(c.Lines("StretchDraw").size(), 2);
 }

@@ -72,7 +72,7 @@ protected:
     static void MakeCluedPuzzle(TGrid& g)
     {
         test::MakeLetters(g);
-        g.ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
+        g.ClueSettings().ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
         for (int i = 0; i < g.xmaxymax(); ++i)
             for (bool across : {true, false})
                 if (g.Square(i)->HasClueStartDirec(across))
@@ -97,19 +97,19 @@ TEST_F(PrintDialogs, KindsOfPuzzle)
         {"code puzzle without clues",
          [](TGrid& g) {
              test::MakeLetters(g);
-             g.Numbering = TNumberingMethod::ByLetter;
+             g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
          },
          false, false, false, true, true, true},
         {"word search",
          [](TGrid& g) {
              MakeCluedPuzzle(g);
-             g.PuzzleStyle = TPuzzleStyle::pzWordSearch;
+             g.Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
          },
          false, false, true, false, false, false},
         {"code puzzle",
          [](TGrid& g) {
              MakeCluedPuzzle(g);
-             g.Numbering = TNumberingMethod::ByLetter;
+             g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
          },
          false, true, false, true, true, true},
         {"one bent keyword",
@@ -209,8 +209,8 @@ TEST_F(PrintDialogs, TitleAuthorButtonEditsThePuzzleInformation)
     info->click();
     EXPECT_EQ(dialogs.shown, 1);
     EXPECT_EQ(dialogs.owner, d.get());
-    EXPECT_EQ(g.TitleText, QStringLiteral("Nuevo título"));
-    EXPECT_EQ(g.AuthorText, QStringLiteral("Otra autora"));
+    EXPECT_EQ(g.Texts().TitleText, QStringLiteral("Nuevo título"));
+    EXPECT_EQ(g.Texts().AuthorText, QStringLiteral("Otra autora"));
     EXPECT_TRUE(g.HasChanged());
     g.SetDialogs(nullptr);
 }
@@ -302,8 +302,8 @@ TEST_F(PrintDialogs, SavePdf)
 {
     TGrid g(5, 5);
     MakeCluedPuzzle(g);
-    g.TitleText = QStringLiteral("Mi rompecabezas");
-    g.Headers = {QString(), QString(), QStringLiteral("Encabezado %T página %G")};
+    g.Texts().TitleText = QStringLiteral("Mi rompecabezas");
+    g.Texts().Headers = {QString(), QString(), QStringLiteral("Encabezado %T página %G")};
     auto d = Dialog(g);
     d->HeaderBox->setCurrentIndex(0);
     d->EachPage->setChecked(true);
@@ -378,7 +378,7 @@ TEST_F(PrintDialogs, PreviewPagesTabsAndNoPrinter)
         QCoreApplication::processEvents();
         EXPECT_GT(d.PageNavigator->height(), 0); // the page strip shows
     }
-    EXPECT_EQ(g.PrintSgn, 1);
+    EXPECT_EQ(g.Layout().PrintSgn, 1);
 }
 
 TEST_F(PrintDialogs, PreviewErrorIsShownThenTheWindowCloses)
@@ -413,9 +413,9 @@ TEST_F(PrintDialogs, HeaderEditorStoresSixHeadersAFirst)
         d.QXRichEdit3->SetPlainContent(QStringLiteral("Solo B"));
         d.PuzTabs->setCurrentIndex(editTab);
         d.Button1Click();
-        ASSERT_EQ(g.Headers.size(), 6) << editTab;
-        EXPECT_EQ(RTFToPlainText(g.Headers[2]), QStringLiteral("Común")) << editTab;
-        EXPECT_EQ(RTFToPlainText(g.Headers[5]), QStringLiteral("Solo B")) << editTab;
+        ASSERT_EQ(g.Texts().Headers.size(), 6) << editTab;
+        EXPECT_EQ(RTFToPlainText(g.Texts().Headers[2]), QStringLiteral("Común")) << editTab;
+        EXPECT_EQ(RTFToPlainText(g.Texts().Headers[5]), QStringLiteral("Solo B")) << editTab;
         EXPECT_TRUE(g.HasChanged());
 
         // Reopened on B it shows set B, and the sets stay apart.
@@ -449,10 +449,10 @@ TEST_F(PrintDialogs, HeaderEditorDefaultsAndFields)
     ASSERT_EQ(d.DefL.size(), 3);
     EXPECT_EQ(RTFToPlainText(d.DefL[0]), QStringLiteral("Página %G"));
     EXPECT_TRUE(d.DefL[0].contains(QStringLiteral("\\qc"))); // the alignment survives the file
-    g.Headers = {QStringLiteral("x"), QString(), QString()};
+    g.Texts().Headers = {QStringLiteral("x"), QString(), QString()};
     d.SetGrid(&g, false);
     d.Button4Click(); // use the defaults
-    EXPECT_TRUE(g.Headers.isEmpty());
+    EXPECT_TRUE(g.Texts().Headers.isEmpty());
 }
 
 } // namespace
@@ -465,7 +465,7 @@ TEST_F(PrintDialogs, ProgressWindowCancelsTheRunningPrintout)
 {
     TGrid g(29, 29);
     test::MakeLetters(g);
-    g.ClueFont = TFont(QStringLiteral("DejaVu Sans"), 14);
+    g.ClueSettings().ClueFont = TFont(QStringLiteral("DejaVu Sans"), 14);
     for (int i = 0; i < g.xmaxymax(); ++i)
         if (g.Square(i)->HasClueStartDirec(true))
             g.Square(i)->GetMakeClue(true)->TextClue = QStringLiteral("Pista");

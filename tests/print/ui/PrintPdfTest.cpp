@@ -38,9 +38,9 @@ QString PageText(const QString& file, int page)
 void MakeCluedPuzzle(TGrid& g)
 {
     test::MakeLetters(g);
-    g.ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
-    g.ClueProps.AcrossText = QStringLiteral("Horizontales");
-    g.ClueProps.DownText = QStringLiteral("Verticales");
+    g.ClueSettings().ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g.ClueSettings().ClueProps.AcrossText = QStringLiteral("Horizontales");
+    g.ClueSettings().ClueProps.DownText = QStringLiteral("Verticales");
     for (int i = 0; i < g.xmaxymax(); ++i)
         for (bool across : {true, false})
             if (g.Square(i)->HasClueStartDirec(across))
@@ -52,7 +52,7 @@ TEST(PrintPdf, PagesAreA4WithTheirClues)
 {
     TGrid g(5, 5);
     MakeCluedPuzzle(g);
-    g.TitleText = QStringLiteral("Prueba");
+    g.Texts().TitleText = QStringLiteral("Prueba");
     test::PrintHost host;
     TPrintout p(&host);
     TPrintOptions o;
