@@ -48,7 +48,7 @@ QString TrimRightBlanks(const QString& s)
 DirSet ShownArrowButtons(const TGrid& g, const QPoint& pos)
 {
     const int x = pos.x(), y = pos.y();
-    const int minLen = g.MinWdLen;
+    const int minLen = g.Fill().MinWdLen;
     DirSet shown;
     auto sq = [&](int sx, int sy) {
         return g.GetSq(sx, sy);
@@ -452,16 +452,16 @@ int GetFontScale(TGrid& grid, const QPoint& pos, const QStringList& lines, int m
         ~TCellSizeGuard()
         {
             g.SetCellSize(old);
-            g.CellSize = old; // also a size below the smallest cell (not laid out yet)
+            g.Layout().CellSize = old; // also a size below the smallest cell (not laid out yet)
         }
-    } guard{grid, grid.CellSize};
+    } guard{grid, grid.Layout().CellSize};
     grid.SetCellSize(1000);
     const QRect r = sq->GdiRect().Normalized().ToQRect();
-    const int W = r.width() - grid.CellSize / 100;
+    const int W = r.width() - grid.Layout().CellSize / 100;
     const int H = r.height();
-    const int p = halfLines ? grid.HalfLinePercent : 0;
+    const int p = halfLines ? grid.Look().HalfLinePercent : 0;
     int a = 100 * H / (p + std::max(1, maxLines) * 100);
-    QFont f = grid.Font.Font();
+    QFont f = grid.Look().Font.Font();
     f.setPixelSize(std::max(1, a));
     const int first = QFontMetrics(f).height();
     const QChar special(0x200A);

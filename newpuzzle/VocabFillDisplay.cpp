@@ -333,7 +333,7 @@ void TVocabFiller::AcceptFill()
         }
     }
     if (!m_opts.Lists.empty())
-        g.LastFillList = m_opts.FirstListName;
+        g.Fill().LastFillList = m_opts.FirstListName;
     AddFilledWords();
     g.SetHasChanged(true);
 }

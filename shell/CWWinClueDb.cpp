@@ -11,7 +11,8 @@ void TCWWin::Browseclues1Click(QAction*)
     if (!m_main)
         return;
     InstallMainClueDbHost(*m_main);
-    const QString file = TheGrid && TheGrid->Database ? TheGrid->Database->GetFName() : QString();
+    const QString file
+        = TheGrid && TheGrid->ClueSettings().Database ? TheGrid->ClueSettings().Database->GetFName() : QString();
     TClueDatabaseManager::Show(m_main, file);
 }
 

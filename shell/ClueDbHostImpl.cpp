@@ -102,7 +102,7 @@ public:
         // A puzzle whose database file is gone keeps no database.
         for (TCWWin* w : m_main.PuzzleWindows()) {
             TGrid* grid = w->TheGrid;
-            if (grid && grid->Database && !QFileInfo::exists(grid->Database->GetFName()))
+            if (grid && grid->ClueSettings().Database && !QFileInfo::exists(grid->ClueSettings().Database->GetFName()))
                 grid->SetDatabase(QString(), false);
         }
     }

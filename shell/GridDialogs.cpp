@@ -88,12 +88,12 @@ QStringList TGridScorePuzzle::Answers(bool unformatted) const
 
 QString TGridScorePuzzle::LastFillList() const
 {
-    return m_grid.LastFillList;
+    return m_grid.Fill().LastFillList;
 }
 
 QString TGridScorePuzzle::DefaultList() const
 {
-    return m_grid.FDefaultList;
+    return m_grid.Fill().FDefaultList;
 }
 
 void TGridScorePuzzle::SelectSlots(const std::vector<const void*>& ids)

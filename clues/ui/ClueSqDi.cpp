@@ -431,8 +431,8 @@ TClueSqDi::TClueSqDi(QWidget* parent, IClueSqHost* host)
         if (!AHostGrid)
             return;
         const TClueSqLines l = ClueSqLinesOfEntry(SqLines->currentText());
-        AHostGrid->DefHalfLines = l.half;
-        AHostGrid->DefClueSqLines = l.lines;
+        AHostGrid->Look().DefHalfLines = l.half;
+        AHostGrid->Look().DefClueSqLines = l.lines;
         // The grid changed now, whether or not the editor ends with OK.
         AHostGrid->SetHasChanged(true);
     });
@@ -450,8 +450,8 @@ TClueSqDi::TClueSqDi(QWidget* parent, IClueSqHost* host)
             == IDCANCEL)
             return;
         const TClueSqLines l = ClueSqLinesOfEntry(SqLines->currentText());
-        AHostGrid->DefHalfLines = l.half;
-        AHostGrid->DefClueSqLines = l.lines;
+        AHostGrid->Look().DefHalfLines = l.half;
+        AHostGrid->Look().DefClueSqLines = l.lines;
         AHostGrid->ForceChangeClueSqLines();
         AHostGrid->SetHasChanged(true);
     });
@@ -487,7 +487,7 @@ void TClueSqDi::SetHostGrid(TGrid* grid)
 {
     AHostGrid = grid;
     if (grid)
-        DisplayFont = grid->Font.Font();
+        DisplayFont = grid->Look().Font.Font();
 }
 
 // ---------------------------------------------------------------- arrows
@@ -583,7 +583,7 @@ void TClueSqDi::SetBox(const TClueSquare& square)
     if (!g)
         return;
     g->GetWordSlotsForClueSquares();
-    DisplayFont = g->Font.Font();
+    DisplayFont = g->Look().Font.Font();
     const QPoint pos = square.Pos();
     const DirSet shown = ShownArrowButtons(*g, pos);
 
@@ -645,8 +645,9 @@ void TClueSqDi::SetBox(const TClueSquare& square)
     }
 
     DisplayText = DisplayTextOf(square.ClueLines());
-    const TClueSqLines l = DisplayText != kNewClueText ? ClampedClueSqLines(square.MaxLines(), square.HalfLines())
-                                                       : ClampedClueSqLines(g->DefClueSqLines, g->DefHalfLines);
+    const TClueSqLines l = DisplayText != kNewClueText
+        ? ClampedClueSqLines(square.MaxLines(), square.HalfLines())
+        : ClampedClueSqLines(g->Look().DefClueSqLines, g->Look().DefHalfLines);
     MaxLines = l.lines;
     HalfLines = l.half;
     {
@@ -664,7 +665,7 @@ void TClueSqDi::SetBox(const TClueSquare& square)
         back = square.BackColor();
     }
     if (back == clDefault || !square.CustomDraw())
-        back = g->FDefClueBackCol;
+        back = g->Look().FDefClueBackCol;
     if (back != clNone && back != clDefault)
         sp.setColor(QPalette::Window, ToQColor(back));
     TheSquare->setPalette(sp);
@@ -883,7 +884,7 @@ bool TClueSqDi::UpperClueSq() const
 
 void TClueSqDi::PrepareTextArea()
 {
-    const int halfPercent = AHostGrid ? AHostGrid->HalfLinePercent : 30;
+    const int halfPercent = AHostGrid ? AHostGrid->Look().HalfLinePercent : 30;
     const TFullSizeLayout full = FitDisplayFont(DisplayFont, TheSquare->height(), MaxLines, HalfLines, halfPercent);
     FittingFontHeight = full.FontHeight;
     FittingWidth = std::min(full.FittingWidth, TheSquare->width() - 6);
@@ -971,7 +972,7 @@ void TClueSqDi::ConvertDividers(bool force)
     const bool was = m_inChange;
     m_inChange = true;
     const QString divider
-        = DividerText(DisplayFont, LineSpecial, FittingWidth, AHostGrid && AHostGrid->FullLengthClueDividers);
+        = DividerText(DisplayFont, LineSpecial, FittingWidth, AHostGrid && AHostGrid->Look().FullLengthClueDividers);
     const int lineHeight = std::max(1, QFontMetrics(DisplayFont).height() / 4);
     for (QTextBlock b = doc->begin().next(); b.isValid(); b = b.next()) {
         const bool dash = b.text() == QLatin1String("-");
@@ -1182,7 +1183,7 @@ void TClueSqDi::SqLinesChange()
     const TClueSqLines l = ClueSqLinesOfEntry(SqLines->currentText());
     HalfLines = l.half;
     MaxLines = l.lines;
-    DisplayFont = AHostGrid ? AHostGrid->Font.Font() : DisplayFont;
+    DisplayFont = AHostGrid ? AHostGrid->Look().Font.Font() : DisplayFont;
     PrepareTextArea();
     SetWrapping(true);
     SetMemoText(text);

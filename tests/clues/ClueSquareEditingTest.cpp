@@ -26,7 +26,7 @@ using G = TDiagClue;
 std::unique_ptr<TGrid> ClueSqGrid(const std::vector<QString>& rows, int minLen = 2)
 {
     auto g = std::make_unique<TGrid>(int(rows.size()), int(rows[0].size()));
-    g->MinWdLen = minLen;
+    g->Fill().MinWdLen = minLen;
     test::Paint(*g, rows);
     g->UpdateNumbers();
     return g;
@@ -309,11 +309,11 @@ TEST(ClueSqFitting, FontScaleRestoresTheCellSize)
     auto g = ClueSqGrid({"*..", "...", "..."});
     g->SetCellSize(37);
     EXPECT_EQ(GetFontScale(*g, {1, 1}, {QStringLiteral("UNO")}, 5, false), 100);
-    EXPECT_EQ(g->CellSize, 37);
+    EXPECT_EQ(g->Layout().CellSize, 37);
     const int s = GetFontScale(*g, {1, 1}, {QStringLiteral("UNA PISTA MUY MUY LARGA")}, 3, true);
     EXPECT_LT(s, 100);
     EXPECT_GT(s, 0);
-    EXPECT_EQ(g->CellSize, 37);
+    EXPECT_EQ(g->Layout().CellSize, 37);
 }
 
 } // namespace

@@ -116,7 +116,7 @@ TEST(CornerArrows, LegThenHeadWithPenAndHeadClamped)
     TGrid g(3, 3);
     TArrowStyle wide = CustomStyle();
     wide.LineWidth = 20; // 8 pixels at 40: narrowed to 3
-    g.ArrowStyle = wide;
+    g.Look().ArrowStyle = wide;
     TArrowMetrics M;
     InitArrowMetrics(M, g, 40); // diagonal 13, bend end 4, head half-width 4, head 10
     ClampCornerArrowMetrics(M);

@@ -454,7 +454,7 @@ TEST_F(PuzzleDatabaseTest, TheManagerOpensOnThePuzzlesDatabaseAndItsDeletionReac
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->cbbSelectDB->currentText(), "Mis pistas");
     EXPECT_EQ(manager->CountLabel->text(), "Total de pistas: 2");
-    EXPECT_EQ(manager->ClueDatabase(), w->TheGrid->Database) << "one object from the pool";
+    EXPECT_EQ(manager->ClueDatabase(), w->TheGrid->ClueSettings().Database) << "one object from the pool";
     QStringList listed;
     for (int i = 0; i < manager->cbbSelectDB->count(); ++i)
         listed << manager->cbbSelectDB->itemText(i);
@@ -465,7 +465,7 @@ TEST_F(PuzzleDatabaseTest, TheManagerOpensOnThePuzzlesDatabaseAndItsDeletionReac
     MsgBoxes().Queue(IDYES);
     manager->DelDataMenClick();
     EXPECT_FALSE(QFileInfo::exists(Db("Mis pistas")));
-    EXPECT_EQ(w->TheGrid->Database, nullptr);
+    EXPECT_EQ(w->TheGrid->ClueSettings().Database, nullptr);
     manager->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(manager.isNull());

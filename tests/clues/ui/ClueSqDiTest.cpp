@@ -295,8 +295,8 @@ TEST(ClueSqEditor, StoredCornerArrowsOpenShown)
 TEST(ClueSqEditorText, ANewSquareOpensWithTheDefaultsAndThePlaceholderSelected)
 {
     auto g = SqEditorGrid({"*..", "...", "..."});
-    g->DefClueSqLines = 3;
-    g->DefHalfLines = true;
+    g->Look().DefClueSqLines = 3;
+    g->Look().DefHalfLines = true;
     ClueSqAt(*g, 1, 1).SetClueLines({QStringLiteral("Pista")});
     Editor e(*g, 1, 1);
     EXPECT_EQ(e.di.SqLines->currentText(), QStringLiteral("3.5"));
@@ -477,8 +477,8 @@ TEST(ClueSqEditorText, TheLinesMenuChangesTheGridAtOnceAndMarksIt)
     Editor e(*g, 1, 1);
     e.di.SqLines->setCurrentText(QStringLiteral("2.5"));
     e.di.findChild<QAction*>(QStringLiteral("SetDefaultLines1"))->trigger();
-    EXPECT_EQ(g->DefClueSqLines, 2);
-    EXPECT_TRUE(g->DefHalfLines);
+    EXPECT_EQ(g->Look().DefClueSqLines, 2);
+    EXPECT_TRUE(g->Look().DefHalfLines);
     EXPECT_TRUE(g->HasChanged());
 
     g->SetHasChanged(false);
@@ -488,14 +488,14 @@ TEST(ClueSqEditorText, TheLinesMenuChangesTheGridAtOnceAndMarksIt)
     MsgBoxes().Queue(IDCANCEL);
     e.di.findChild<QAction*>(QStringLiteral("ChangeAllLines1"))->trigger();
     EXPECT_EQ(ClueSqAt(*g, 3, 1).MaxLines(), other);
-    EXPECT_EQ(g->DefClueSqLines, 2);
+    EXPECT_EQ(g->Look().DefClueSqLines, 2);
     EXPECT_FALSE(g->HasChanged());
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
     EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Líneas de fuente del cuadro de pista"));
 
     MsgBoxes().Queue(IDOK);
     e.di.findChild<QAction*>(QStringLiteral("ChangeAllLines1"))->trigger();
-    EXPECT_EQ(g->DefClueSqLines, 4);
+    EXPECT_EQ(g->Look().DefClueSqLines, 4);
     EXPECT_EQ(ClueSqAt(*g, 3, 1).MaxLines(), 4);
     EXPECT_EQ(ClueSqAt(*g, 1, 3).MaxLines(), 4);
     EXPECT_TRUE(g->HasChanged());

@@ -260,7 +260,7 @@ TEST(PictureRect, EdgesWithAndWithoutBorder)
     TGrid g(5, 5);
     g.Look().ThickBorder = true;
     g.SetCellSize(40);
-    const int lo = g.Layout().LineWidth / 2, hi = (g.LineWidth + 1) / 2, BW = g.Layout().BorderWidth;
+    const int lo = g.Layout().LineWidth / 2, hi = (g.Layout().LineWidth + 1) / 2, BW = g.Layout().BorderWidth;
     ASSERT_GT(BW, 0);
     TPasteImage p;
     p.ImageX = 1;
@@ -283,7 +283,7 @@ TEST(PictureBorder, GridLinesAroundTheBlock)
 {
     TGrid g(5, 5);
     g.SetCellSize(40); // line 2: lo 1, hi 1
-    const int lo = g.Layout().LineWidth / 2, hi = (g.LineWidth + 1) / 2;
+    const int lo = g.Layout().LineWidth / 2, hi = (g.Layout().LineWidth + 1) / 2;
     TPasteImage p;
     p.ImageX = 2;
     p.ImageY = 2;
