@@ -19,6 +19,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -48,6 +50,19 @@ bool StartProgram(const QString& program)
     if (::geteuid() == 0)
         return false;
     return RunProgram(program, {}, false, false);
+}
+
+// The toolkit's own buttons (Yes, No) in the edition's language.
+void InstallSetupTranslations(const QString& languageCode)
+{
+    const QString lang = languageCode.left(2).toLower();
+    if (lang.isEmpty() || lang == QStringLiteral("en") || !QCoreApplication::instance())
+        return;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_") + lang, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 QLabel* WrappedLabel(const QString& text, QWidget* parent)
@@ -568,11 +583,16 @@ int RunSetup(const QString& programPath, const QStringList& args)
     switch (route.job) {
     case TSetupJob::Uninstall:
         InitLanguageSettings(QDir::fromNativeSeparators(route.folder));
+        InstallSetupTranslations(LanguageSettings().LanguageCode);
         return Uninstall(route.folder, ownFolder);
-    case TSetupJob::UninstallLauncher: return StartUninstall(program.absoluteFilePath(), route.silent);
+    case TSetupJob::UninstallLauncher:
+        InitLanguageSettings(ownFolder);
+        InstallSetupTranslations(LanguageSettings().LanguageCode);
+        return StartUninstall(program.absoluteFilePath(), route.silent);
     case TSetupJob::Install: break;
     }
     InitLanguageSettings(ownFolder);
+    InstallSetupTranslations(LanguageSettings().LanguageCode);
     UseMachineHiveIn(MachineInstallFolder());
     TMainInstallDi wizard(ownFolder);
     if (route.silent) {
