@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "install/SetupStart.h"
+#include "install/SetupState.h"
 #include "install/ui/MainInstallDi.h"
 
 #include <QDir>
@@ -57,6 +58,8 @@ TSetupRoot::TSetupRoot()
     qunsetenv("sfxcmd");
     // Other users' programs on the test machine are not ours to wait for.
     SetRunningCheck([] { return false; });
+    SetSetupSilent(false);
+    SetSetupFailed(false);
     WriteTestFile(config + QStringLiteral("/user-dirs.dirs"),
                   "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
 
