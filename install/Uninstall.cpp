@@ -61,25 +61,6 @@ int Ask(const QString& text)
     return SetupBox(text, kUninstallCaption, MB_YESNO | MB_ICONQUESTION);
 }
 
-// A hive that holds no key is removed with its lock file.
-void RemoveHiveIfEmpty(HKEY root)
-{
-    const QString hive = HivePath(root);
-    QFile f(hive);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QString text = QString::fromUtf8(f.readAll());
-    f.close();
-    for (const QString& line : text.split(u'\n')) {
-        if (line.trimmed().startsWith(u'['))
-            return;
-    }
-    QFile::remove(hive);
-    QFile::remove(hive + QStringLiteral(".lock"));
-    // The folder was made to hold the hive.
-    QDir().rmdir(QFileInfo(hive).path());
-}
-
 // Removes the key and then its parents down to stop while they are empty.
 void DeleteKeyAndEmptyParents(TRegistry& reg, const QString& key, int levels)
 {
@@ -125,6 +106,24 @@ void RemoveShortcuts(const QString& name, const QString& root)
 }
 
 } // namespace
+
+void RemoveHiveIfEmpty(HKEY root)
+{
+    const QString hive = HivePath(root);
+    QFile f(hive);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    for (const QString& line : text.split(u'\n')) {
+        if (line.trimmed().startsWith(u'['))
+            return;
+    }
+    QFile::remove(hive);
+    QFile::remove(hive + QStringLiteral(".lock"));
+    // The folder was made to hold the hive.
+    QDir().rmdir(QFileInfo(hive).path());
+}
 
 void DeleteTree(const QString& folder, const QString& mask, bool recursive)
 {

@@ -22,6 +22,10 @@ void RemoveFolderFiles(const QString& folder);
 // Deletes the key with every key below it.
 void DeleteRegKeyTree(TRegistry& reg, const QString& key);
 
+// Removes a hive file that holds no key, with its lock file and its folder
+// when that is then empty (the probe of the machine hive leaves such a file).
+void RemoveHiveIfEmpty(HKEY root);
+
 // The launcher: unless silent it asks first; then it starts the program
 // itself again with "-uninsttmp" ("-uninstsilent" when silent) and its own
 // folder, waits, and returns that run's exit status.

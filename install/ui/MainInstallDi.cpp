@@ -315,6 +315,7 @@ TMainInstallDi::TMainInstallDi(const QString& sourceFolder, QWidget* parent)
     }
     m_dirEdit->clear();
     SetDefaultDir();
+    m_userLanguage = UserLanguageName();
     m_okBtn->setText(QStringLiteral("Instalar"));
     ShowPage(TPage::Dir);
 }
@@ -366,7 +367,6 @@ void TMainInstallDi::SetDefaultDir()
 void TMainInstallDi::OKBtnClick()
 {
     SetDefaultDir();
-    m_userLanguage = UserLanguageName();
     const TLanguageSettings& lang = LanguageSettings();
     if (lang.LanguageCode == QStringLiteral("EN") && !m_userLanguage.isEmpty()) {
         SetupBox(QStringLiteral("The program fully supports ") + m_userLanguage
@@ -595,11 +595,14 @@ int RunSetup(const QString& programPath, const QStringList& args)
     InstallSetupTranslations(LanguageSettings().LanguageCode);
     UseMachineHiveIn(MachineInstallFolder());
     TMainInstallDi wizard(ownFolder);
-    if (route.silent) {
-        wizard.OKBtnClick();
-    } else {
+    // The welcome page is never shown: its Next runs at once, and in a
+    // silent run every page after it does the same.
+    wizard.OKBtnClick();
+    if (!route.silent)
         wizard.exec();
-    }
+    // The test of the machine hive's rights leaves an empty hive behind
+    // when nothing was installed there.
+    RemoveHiveIfEmpty(HKEY_LOCAL_MACHINE);
     return SetupFailed() ? 1 : 0;
 }
 

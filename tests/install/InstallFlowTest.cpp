@@ -20,6 +20,7 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QStandardPaths>
 
@@ -412,4 +413,74 @@ TEST(SetupFlow, TheRealProgramInstallsSilentlyAndFailsLoudly)
     EXPECT_NE(p.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(broken.UserInstall() + QStringLiteral("/qlx")));
     EXPECT_FALSE(QFileInfo::exists(broken.userHive));
+}
+
+TEST(SetupFlow, TheEnglishEditionAsksForTheVarietyOfEnglish)
+{
+    TSetupRoot r;
+    StarterGuard starter;
+    SetSetupSilent(false);
+    WriteTestFile(r.source + QStringLiteral("/config.ini"), "ProgNameRoot=Quorlex\nLanguage=EN\nLangName=English\n");
+    WriteTestFile(r.source + QStringLiteral("/Basic American.lst"), "american list\n");
+    WriteTestFile(r.source + QStringLiteral("/American.ctm"), "american template\n");
+    InitLanguageSettings(r.source);
+    TMainInstallDi wizard(r.source);
+    auto* pages = wizard.findChild<QStackedWidget*>(QStringLiteral("Pages"));
+    auto* ok = wizard.findChild<QPushButton*>(QStringLiteral("OKBtn"));
+    ok->click();
+    ASSERT_EQ(pages->currentWidget()->objectName(), QStringLiteral("EngTab"));
+    EXPECT_TRUE(wizard.findChild<QRadioButton*>(QStringLiteral("UKEng"))->isChecked());
+    wizard.findChild<QRadioButton*>(QStringLiteral("UsEng"))->setChecked(true);
+    ok->click();
+    EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("IconTab"));
+
+    const QString data = r.UserData();
+    EXPECT_EQ(ReadTestFile(data + QStringLiteral("/Word Lists/Basic English.lst")), QByteArray("american list\n"));
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/Word Lists/Basic American.lst")));
+    EXPECT_EQ(ReadTestFile(data + QStringLiteral("/Templates/Default.ctm")), QByteArray("american template\n"));
+    TRegistry reg(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("\\Software\\Quorlex\\11")));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("British English")), 0);
+    EXPECT_EQ(reg.ReadString(QStringLiteral("DefListLang")), QStringLiteral("English"));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Lookup Count")), 4);
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Lookup2")), QStringLiteral("GROUPIND.TXT"));
+    // The same edition installed again with the British variety drops the
+    // American list.
+    TSetupRoot again;
+    WriteTestFile(again.source + QStringLiteral("/config.ini"), "Language=EN\n");
+    WriteTestFile(again.source + QStringLiteral("/Basic American.lst"), "american list\n");
+    InitLanguageSettings(again.source);
+    TMainInstallDi british(again.source);
+    british.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    british.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    EXPECT_EQ(ReadTestFile(again.UserData() + QStringLiteral("/Word Lists/Basic English.lst")),
+              QByteArray("basic list\n"));
+    EXPECT_FALSE(QFileInfo::exists(again.UserData() + QStringLiteral("/Word Lists/Basic American.lst")));
+}
+
+TEST(SetupFlow, AnEarlierInstallForAllUsersTicksTheBox)
+{
+    const struct {
+        const char* key;
+        bool author;
+        bool ticked;
+    } cases[] = {{"\\Software\\Quorlex\\11", false, true},
+                 {"\\Software\\Quorlex\\10", true, true},
+                 {"\\Software\\Quorlex\\9", false, false},
+                 {"\\Software\\Other\\11", true, false}};
+    for (const auto& c : cases) {
+        TSetupRoot r;
+        InitLanguageSettings(r.source);
+        {
+            TRegistry machine(HKEY_LOCAL_MACHINE);
+            ASSERT_TRUE(machine.OpenKey(QString::fromLatin1(c.key), true));
+            if (c.author)
+                machine.WriteString(QStringLiteral("Author"), QStringLiteral("someone"));
+        }
+        TMainInstallDi wizard(r.source);
+        EXPECT_EQ(wizard.findChild<QCheckBox*>(QStringLiteral("AllUsers"))->isChecked(), c.ticked) << c.key;
+        EXPECT_EQ(wizard.findChild<QLineEdit*>(QStringLiteral("DirEdit"))->text(),
+                  c.ticked ? r.MachineInstall() : r.UserInstall())
+            << c.key;
+    }
 }
