@@ -452,6 +452,9 @@ void TMainInstallDi::StartInstall()
     m_okBtn->setEnabled(false);
     m_back.CopyFiles();
     m_okBtn->setEnabled(true);
+    // A cancel confirmed while the files were copied ends the run here.
+    if (m_closed)
+        return;
     if (LanguageSettings().LanguageCode == QStringLiteral("EN") && m_back.MainProgramInstalled())
         ShowLanguagePage();
     else
@@ -541,6 +544,7 @@ void TMainInstallDi::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    m_closed = true;
     event->accept();
     QDialog::closeEvent(event);
 }

@@ -82,6 +82,7 @@ private:
     TPage m_page = TPage::Dir;
     bool m_finished = false;
     bool m_askClose = true;
+    bool m_closed = false; // the user confirmed a cancel
     QString m_userLanguage;
 
     QStackedWidget* m_pages = nullptr;

@@ -10,6 +10,7 @@
 #include "base/Language.h"
 #include "install/XdgFiles.h"
 #include "install/ui/MainInstallDi.h"
+#include "base/ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -483,4 +485,50 @@ TEST(SetupFlow, AnEarlierInstallForAllUsersTicksTheBox)
                   c.ticked ? r.MachineInstall() : r.UserInstall())
             << c.key;
     }
+}
+
+TEST(SetupFlow, BrowsingForAFolderAddsTheProductFolder)
+{
+    TSetupRoot r;
+    InitLanguageSettings(r.source);
+    TMainInstallDi wizard(r.source);
+    QString title;
+    QString start;
+    FileDialogResponder old = SetFileDialogResponder([&](const FileDialogRequest& q) -> std::optional<QString> {
+        title = q.title;
+        start = q.directory;
+        return r.root + QStringLiteral("/opt");
+    });
+    wizard.findChild<QPushButton*>(QStringLiteral("BrowseBtn"))->click();
+    SetFileDialogResponder(std::move(old));
+    EXPECT_EQ(title, QStringLiteral("Instalar carpeta"));
+    EXPECT_EQ(start, r.UserInstall());
+    EXPECT_EQ(wizard.findChild<QLineEdit*>(QStringLiteral("DirEdit"))->text(),
+              r.root + QStringLiteral("/opt/Quorlex 11"));
+}
+
+TEST(SetupFlow, ACancelDuringTheCopyEndsTheRun)
+{
+    TSetupRoot r;
+    StarterGuard starter;
+    SetSetupSilent(false);
+    InitLanguageSettings(r.source);
+    TMainInstallDi wizard(r.source);
+    wizard.show();
+    // The user cancels while the first file is copied and confirms.
+    MsgBoxes().decide = [&](const MsgBoxRequest& q) {
+        return q.text == QStringLiteral("¿Está seguro que quiere cancelar la instalación?") ? IDYES : IDOK;
+    };
+    bool asked = false;
+    QTimer::singleShot(0, &wizard, [&] {
+        asked = true;
+        wizard.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+    });
+    wizard.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(wizard.findChild<QStackedWidget*>(QStringLiteral("Pages"))->currentWidget()->objectName(),
+              QStringLiteral("WaitTab"));
+    EXPECT_TRUE(starter.started.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(r.desktop + QStringLiteral("/Quorlex 11.desktop")));
 }
