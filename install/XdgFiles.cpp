@@ -2,6 +2,7 @@
 
 #include "base/CheckedFile.h"
 #include "base/Exceptions.h"
+#include "base/Language.h"
 #include "base/OSProcs.h"
 
 #include <QDir>
@@ -286,7 +287,8 @@ void RegisterFileTypes(const TXdgTarget& target, const QString& languageCode, co
     // command line.
     const QStringList types = {PuzzleMimeType(), OldPuzzleMimeType(), jpzType};
     QString entry = QStringLiteral("[Desktop Entry]\nType=Application\n");
-    entry += QStringLiteral("Name=") + DesktopValue(comment) + u'\n';
+    entry += QStringLiteral("Name=") + DesktopValue(LanguageSettings().VersionedTitle) + u'\n';
+    entry += QStringLiteral("Comment=") + DesktopValue(comment) + u'\n';
     entry += QStringLiteral("Exec=") + DesktopExecArg(mainProgram) + QStringLiteral(" %F\n");
     entry += QStringLiteral("MimeType=") + types.join(u';') + QStringLiteral(";\n");
     entry += QStringLiteral("NoDisplay=true\nTerminal=false\n");
