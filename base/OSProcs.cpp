@@ -109,7 +109,16 @@ QString GetSpecialFolder(int index)
     case 15: break;
     case 16: folder = QStringLiteral("/etc/xdg/autostart"); break;
     case 17:
-    case 18: folder = QStringLiteral("/usr/share/applications"); break;
+    case 18: {
+        // The programs of every user: the first shared data folder, where a
+        // machine-wide install puts its entries.
+        const QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+        QString first = dirs.section(u':', 0, 0, QString::SectionSkipEmpty);
+        if (first.isEmpty())
+            first = QStringLiteral("/usr/local/share");
+        folder = QDir::cleanPath(first) + QStringLiteral("/applications");
+        break;
+    }
     case 19: folder = QStringLiteral("/opt"); break;
     case 20: folder = QFileInfo(QDir::tempPath()).canonicalFilePath(); break;
     case 21: break;

@@ -1,9 +1,6 @@
-#include <cstdio>
+#include "install/ui/MainInstallDi.h"
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
-    std::puts("Usage: install [-s1]\n"
-              "  (no argument)  install Quorlex, or uninstall when started from an installed copy\n"
-              "  -s1            uninstall silently");
-    return 0;
+    return qlx::SetupMain(argc, argv);
 }

@@ -364,3 +364,14 @@ TEST(OSProcs, NoURLsFlagOpensNothing)
     EXPECT_TRUE(OpenURL("https://example.com", false));
     EXPECT_EQ(rec.opened.size(), 1u);
 }
+
+TEST(OSProcs, CommonProgramsLieInTheFirstSharedDataFolder)
+{
+    const QByteArray old = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", "/srv/share/:/usr/share");
+    EXPECT_EQ(GetSpecialFolder(17), QStringLiteral("/srv/share/applications/"));
+    EXPECT_EQ(GetSpecialFolder(18), QStringLiteral("/srv/share/applications/"));
+    qputenv("XDG_DATA_DIRS", "");
+    EXPECT_EQ(GetSpecialFolder(17), QStringLiteral("/usr/local/share/applications/"));
+    qputenv("XDG_DATA_DIRS", old);
+}

@@ -1,0 +1,698 @@
+#include "install/Back.h"
+
+#include "base/Exceptions.h"
+#include "base/FileDigest.h"
+#include "base/Language.h"
+#include "base/OSProcs.h"
+#include "install/SetupState.h"
+#include "install/XdgFiles.h"
+#include "platform/MsgBox.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <sys/statvfs.h>
+#include <zip.h>
+
+namespace qlx {
+
+namespace {
+
+// A failure of one file, with the step it happened in.
+struct TStepError {
+    int step;
+    QString message;
+};
+
+const QStringList kIndicatorLists
+    = {QStringLiteral("GROUPIND"), QStringLiteral("LETIND"), QStringLiteral("OTHERIND"), QStringLiteral("ANAGINDS")};
+const QString kLookupFolder = QStringLiteral("Búsqueda personalizada");
+
+// Extensions that are recorded in the installed-files list.
+const QStringList kRecorded
+    = {QStringLiteral("QLX"), QStringLiteral("LST"), QStringLiteral("CSV"), QStringLiteral("CLUEDATABASE"),
+       QStringLiteral("TXT"), QStringLiteral("CTM"), QStringLiteral("GLB")};
+// Files of these extensions are replaced without a question.
+const QStringList kAlwaysReplaced = {
+    QStringLiteral("LST"), QStringLiteral("EXE"), QStringLiteral("ZIP"), QStringLiteral("OTF"), QStringLiteral("INI"),
+    QStringLiteral("BMP"), QStringLiteral("CNT"), QStringLiteral("CHM"), QStringLiteral("DLL"), QStringLiteral("PDF")};
+
+QString Md5Of(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+int NameMaxOf(const QString& folder)
+{
+    struct statvfs st { };
+    if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0 || st.f_namemax == 0)
+        return 255;
+    return static_cast<int>(std::min<unsigned long>(st.f_namemax, 255));
+}
+
+bool MakeFolder(const QString& folder)
+{
+    return QDir().mkpath(folder) && QFileInfo(folder).isDir();
+}
+
+} // namespace
+
+QByteArray Unscramble(const QByteArray& bytes)
+{
+    QByteArray out = bytes;
+    for (char& c : out)
+        c = static_cast<char>(static_cast<uint8_t>(c) ^ kScrambleByte);
+    return out;
+}
+
+QString ShortTargetName(const QString& target, int maxNameLength)
+{
+    if (maxNameLength >= 37)
+        return target;
+    const QFileInfo info(target);
+    const QString name = info.fileName();
+    QString shortName;
+    for (const QChar c : name) {
+        if (c == u'.')
+            break;
+        if (c == u' ')
+            continue;
+        shortName += c;
+        if (shortName.size() == 8)
+            break;
+    }
+    const QString ext = info.suffix();
+    if (!ext.isEmpty())
+        shortName += u'.' + ext;
+    return info.path() + u'/' + shortName;
+}
+
+QString UserLanguageName()
+{
+    switch (QLocale::system().language()) {
+    case QLocale::Danish: return QStringLiteral("Danish");
+    case QLocale::German: return QStringLiteral("German");
+    case QLocale::Spanish: return QStringLiteral("Spanish");
+    case QLocale::French: return QStringLiteral("French");
+    case QLocale::Hungarian: return QStringLiteral("Hungarian");
+    case QLocale::Icelandic: return QStringLiteral("Icelandic");
+    case QLocale::Italian: return QStringLiteral("Italian");
+    case QLocale::Dutch: return QStringLiteral("Dutch");
+    case QLocale::NorwegianBokmal:
+    case QLocale::NorwegianNynorsk: return QStringLiteral("Norwegian");
+    case QLocale::Polish: return QStringLiteral("Polish");
+    case QLocale::Portuguese: return QStringLiteral("Portuguese");
+    case QLocale::Romanian: return QStringLiteral("Romanian");
+    case QLocale::Russian: return QStringLiteral("Russian");
+    case QLocale::Slovak: return QStringLiteral("Slovak");
+    case QLocale::Swedish: return QStringLiteral("Swedish");
+    default: return {};
+    }
+}
+
+TBack::TBack(IBackUi* ui)
+    : m_ui(ui)
+{
+}
+
+QString TBack::TemplateFolder() const
+{
+    return DataFolder + TemplateDirName;
+}
+
+QString TBack::ListFolder() const
+{
+    return DataFolder + ListDirName;
+}
+
+QString TBack::MainProgram() const
+{
+    return InstallFolder + MainProgramName();
+}
+
+QString TBack::InstName() const
+{
+    return LanguageSettings().VersionedTitle;
+}
+
+bool TBack::MainProgramInstalled() const
+{
+    const QFileInfo info(MainProgram());
+    return !InstallFolder.isEmpty() && info.isFile() && info.isExecutable();
+}
+
+void TBack::FormsDone(const QString& sourceFolder)
+{
+    try {
+        BytesCopied = 0;
+        SourceFolder = QDir::cleanPath(QDir::fromNativeSeparators(sourceFolder));
+        FNameLength = NameMaxOf(QDir::currentPath());
+        m_silentInstall = SetupSilent();
+    } catch (const std::exception& e) {
+        SetupBox(QStringLiteral("Error al instalar: ") + QString::fromUtf8(e.what()), QStringLiteral("Instalar"),
+                 MB_OK | MB_ICONERROR);
+    }
+}
+
+void TBack::LoadInstalledFiles()
+{
+    if (m_installedLoaded)
+        return;
+    m_installedLoaded = true;
+    QFile f(InstallFolder + QStringLiteral("install_files.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString l = line.trimmed();
+        if (l.contains(u'='))
+            InstalledFiles << l;
+    }
+}
+
+QString TBack::RecordedDigest(const QString& target) const
+{
+    for (const QString& line : InstalledFiles) {
+        const qsizetype eq = line.lastIndexOf(u'=');
+        if (line.left(eq) == target)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+void TBack::Record(const QString& target, const QString& digest)
+{
+    for (qsizetype i = 0; i < InstalledFiles.size(); ++i) {
+        if (InstalledFiles[i].left(InstalledFiles[i].lastIndexOf(u'=')) == target) {
+            InstalledFiles[i] = target + u'=' + digest;
+            return;
+        }
+    }
+    InstalledFiles << target + u'=' + digest;
+}
+
+bool TBack::MakeFolders()
+{
+    // Folders, with their parents.
+    const QString templates = TemplateFolder();
+    const QString lists = ListFolder();
+    const QStringList folders = {
+        PuzzleFolder,
+        templates,
+        lists,
+        templates + QStringLiteral("/Java"),
+        templates + QStringLiteral("/HTML"),
+        templates + QStringLiteral("/Grids"),
+        DataFolder + kLookupFolder,
+        PuzzleFolder + QStringLiteral("/Web"),
+        lists + QStringLiteral("/Themes"),
+        DataFolder + QStringLiteral("Clue Databases"),
+    };
+    for (const QString& folder : folders) {
+        if (!MakeFolder(folder)) {
+            SetupBox(QStringLiteral("No se pudo crear la carpeta %1").arg(folder), QStringLiteral("Instalar"),
+                     MB_OK | MB_ICONERROR);
+            return false;
+        }
+    }
+
+    return true;
+}
+
+void TBack::CopyFiles()
+{
+    if (!MakeFolders())
+        return;
+    CopyAllFiles();
+
+    if (!MainProgramInstalled()) {
+        SetupBox(QStringLiteral("No se pudo instalar %1. No se registra el programa ni se crean accesos "
+                                "directos.")
+                     .arg(MainProgram()),
+                 QStringLiteral("Instalar"), MB_OK | MB_ICONERROR);
+        return;
+    }
+
+    try {
+        WriteProductKey();
+    } catch (const std::exception& e) {
+        SetupBox(QStringLiteral("Error al instalar: ") + QString::fromUtf8(e.what()), QStringLiteral("Instalar"),
+                 MB_OK | MB_ICONERROR);
+        return;
+    }
+    WriteUninstallEntry();
+    RegisterTypes();
+    ResetUseCount();
+}
+
+void TBack::CopyTree(const QString& from, const QString& to)
+{
+    MakeFolder(to);
+    QDir src(from);
+    for (const QFileInfo& info :
+         src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
+        const QString target = to + u'/' + info.fileName();
+        if (info.isDir())
+            CopyTree(info.filePath(), target);
+        else
+            CopyFileForce(info.filePath(), target);
+    }
+}
+
+void TBack::CopyAllFiles()
+{
+    const QString app = SourceFolder + QStringLiteral("/QuorlexApp");
+    if (QFileInfo(app).isDir() && !QFileInfo(app).isSymLink())
+        CopyTree(app, InstallFolder + QStringLiteral("QuorlexApp"));
+
+    const QFileInfoList files = QDir(SourceFolder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    if (files.isEmpty()) {
+        SetupBox(QStringLiteral("Error copying files from ") + SourceFolder, QStringLiteral("Instalar"),
+                 MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        return;
+    }
+    for (const QFileInfo& f : files)
+        InstallFile(f.filePath());
+}
+
+void TBack::InstallFile(const QString& source)
+{
+    int step = 0;
+    QString target;
+    try {
+        LoadInstalledFiles();
+        step = 1;
+        const QFileInfo info(source);
+        const QString name = info.fileName();
+        const qsizetype dot = name.lastIndexOf(u'.');
+        if (dot <= 0) {
+            // Programs without extension go to the install folder; the
+            // setup itself and anything else without extension stay.
+            if (name == SetupProgramName() || !info.isExecutable())
+                return;
+        }
+        const QString upperName = name.toUpper();
+        if (upperName == QStringLiteral("INSTALL.EXE") || upperName == QStringLiteral("INST.EX_")
+            || upperName == QStringLiteral("FILES.TXT") || upperName == QStringLiteral("NONENG.ZIP"))
+            return;
+        QString ext = dot > 0 ? name.mid(dot + 1).toUpper() : QString();
+        const bool scrambled = ext.endsWith(u'_');
+        if (scrambled)
+            ext.chop(1);
+        const QString base = dot > 0 ? name.left(dot) : name;
+        const QString lowerExt = ext.toLower();
+
+        if (ext == QStringLiteral("CTM"))
+            target = TemplateFolder() + u'/' + base + QStringLiteral(".ctm");
+        else if (ext == QStringLiteral("QLX"))
+            target = PuzzleFolder + u'/' + base + QStringLiteral(".qlx");
+        else if (ext == QStringLiteral("LST"))
+            target = ListFolder() + u'/' + base + QStringLiteral(".lst");
+        else if ((ext == QStringLiteral("HTML") || ext == QStringLiteral("SET")) && base.startsWith(u'J'))
+            target = TemplateFolder() + QStringLiteral("/Java/") + base.mid(1) + u'.' + lowerExt;
+        else if (ext == QStringLiteral("HTML") || ext == QStringLiteral("SET"))
+            target = TemplateFolder() + QStringLiteral("/HTML/") + base + u'.' + lowerExt;
+        else if (ext == QStringLiteral("GLB"))
+            target = TemplateFolder() + QStringLiteral("/Grids/") + base + QStringLiteral(".glb");
+        else if (ext == QStringLiteral("CSV"))
+            target = DataFolder + QStringLiteral("Clue Databases/") + base + QStringLiteral(".csv");
+        else if (ext == QStringLiteral("CLUEDATABASE"))
+            target = DataFolder + QStringLiteral("Clue Databases/") + base + QStringLiteral(".cluedatabase");
+        else if (ext == QStringLiteral("BIN"))
+            target = DataFolder + base + QStringLiteral(".bin");
+        else if (ext == QStringLiteral("TXT") && kIndicatorLists.contains(base.toUpper()))
+            target = DataFolder + kLookupFolder + u'/' + base + QStringLiteral(".txt");
+        else if (ext == QStringLiteral("TXT") && base.toUpper() != QStringLiteral("UKACD")
+                 && base.toUpper() != QStringLiteral("README") && base.toUpper() != QStringLiteral("HISTORY"))
+            target = ListFolder() + QStringLiteral("/Themes/") + base + QStringLiteral(".txt");
+        else
+            target = InstallFolder + (scrambled ? name.left(name.size() - 1) : name);
+
+        // The bytes to install and their digest: of the file as installed,
+        // also for a scrambled one.
+        QByteArray content;
+        QString digest;
+        if (scrambled) {
+            QFile in(source);
+            if (!in.open(QIODevice::ReadOnly))
+                throw SimpleMessageException(in.errorString());
+            content = Unscramble(in.readAll());
+            digest = Md5Of(content);
+        } else {
+            digest = FileMD5(source);
+            if (digest.isEmpty())
+                throw SimpleMessageException(QStringLiteral("No se puede leer el archivo"));
+        }
+        auto sameAsTarget = [&] {
+            return GetFileSize(target) == (scrambled ? content.size() : info.size()) && FileMD5(target) == digest;
+        };
+
+        if (ext == QStringLiteral("LST")) {
+            step = 2;
+            const bool isDefault = base == QStringLiteral("Default");
+            step = 4;
+            if (isDefault && RecordedDigest(target) == digest)
+                return;
+            if (QFileInfo::exists(target) && !sameAsTarget()) {
+                step = 5;
+                int answer = kReplaceListRename;
+                if (!m_silentInstall && m_ui)
+                    answer = m_ui->AskReplaceList(
+                        QStringLiteral("Lista de palabras \"%1\" ya existe. ¿Desea remplazarla?").arg(base));
+                step = 6;
+                if (answer == kReplaceListNo)
+                    return;
+                if (answer == kReplaceListRename) {
+                    step = 7;
+                    const QString old = ListFolder() + u'/' + base + QStringLiteral("_old.lst");
+                    QFile::remove(old);
+                    if (!QFile::rename(target, old))
+                        throw SimpleMessageException(QStringLiteral("No se pudo renombrar %1").arg(target));
+                }
+            }
+            if (isDefault)
+                NewDefaultList = true;
+        } else if (!kAlwaysReplaced.contains(ext) && base != QStringLiteral("ReadMe")
+                   && base != QStringLiteral("History")) {
+            step = 8;
+            step = 9;
+            if (QFileInfo::exists(target)) {
+                step = 10;
+                if (NoToAll || ext == QStringLiteral("SET"))
+                    return;
+                if (!YesToAll && !m_silentInstall) {
+                    if (sameAsTarget())
+                        return;
+                    step = 11;
+                    int answer = kReplaceYes;
+                    if (m_ui)
+                        answer = m_ui->AskReplace(QStringLiteral("El archivo  %1 ya existe. ¿Desea reemplazarlo?")
+                                                      .arg(base + u'.' + lowerExt));
+                    step = 12;
+                    if (answer == kReplaceYesToAll)
+                        YesToAll = true;
+                    if (answer == kReplaceNoToAll)
+                        NoToAll = true;
+                    if (answer == kReplaceNo || answer == kReplaceNoToAll)
+                        return;
+                }
+            }
+        }
+
+        step = 13;
+        if (m_ui)
+            m_ui->ShowFile(QFileInfo(target).fileName().toUpper());
+        step = 14;
+        if (kRecorded.contains(ext))
+            Record(target, digest);
+        const QString written = ShortTargetName(target, FNameLength);
+        if (scrambled) {
+            step = 16;
+            step = 17;
+            QFile::setPermissions(written, QFile::permissions(written) | QFileDevice::WriteOwner);
+            QSaveFile out(written);
+            if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
+                throw SimpleMessageException(out.errorString());
+            QFile stamp(written);
+            if (stamp.open(QIODevice::ReadWrite))
+                stamp.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
+            step = 18;
+        } else {
+            if (!CopyFileForce(source, written))
+                throw SimpleMessageException(QStringLiteral("No se pudo copiar el archivo"));
+            step = 15;
+        }
+        if (dot <= 0)
+            QFile::setPermissions(written,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                      | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                      | QFileDevice::ExeOther);
+        BytesCopied += info.size();
+        step = 19;
+        if (m_ui)
+            m_ui->ShowProgress(static_cast<int>(std::min<int64_t>(200, BytesCopied * 200 / kTotalBytes)));
+    } catch (const std::exception& e) {
+        SetupBox(QStringLiteral("An error occurred copying ") + source + QStringLiteral(".\n\nError code:")
+                     + QString::number(step) + QStringLiteral(", directory:") + target + QStringLiteral("\n\n")
+                     + QString::fromUtf8(e.what()),
+                 QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+    }
+}
+
+void TBack::SaveInstalledFiles()
+{
+    if (InstallFolder.isEmpty() || InstalledFiles.isEmpty())
+        return;
+    QSaveFile out(InstallFolder + QStringLiteral("install_files.txt"));
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    out.write((InstalledFiles.join(u'\n') + u'\n').toUtf8());
+    out.commit();
+}
+
+void TBack::WriteProductKey()
+{
+    const TLanguageSettings& lang = LanguageSettings();
+    TRegistry reg(MainRegKey);
+    if (!reg.OpenKey(lang.ProductRegKey, true))
+        throw SimpleMessageException(QStringLiteral("No se pudo crear la clave ") + lang.ProductRegKey);
+    const bool english = lang.LanguageCode == QStringLiteral("EN");
+    reg.WriteString(QStringLiteral("List Dir"), ListFolder());
+    reg.WriteString(QStringLiteral("Template Dir"), TemplateFolder());
+    reg.WriteString(QStringLiteral("Settings File"), DataFolder + QStringLiteral("settings.bin"));
+    reg.WriteString(QStringLiteral("Anagram List"), lang.DefaultName);
+    reg.WriteString(QStringLiteral("No Clue text"), QStringLiteral("Ninguna pista"));
+    reg.WriteString(QStringLiteral("Def Template"), lang.DefaultName);
+    reg.WriteInteger(QStringLiteral("Lookup Count"), english ? 4 : 0);
+    if (english) {
+        const std::pair<const char*, const char*> lookups[] = {{"Letter Indicators", "LETIND.TXT"},
+                                                               {"Anagram Indicators", "ANAGINDS.TXT"},
+                                                               {"Group Indicators", "GROUPIND.TXT"},
+                                                               {"Other Indicators", "OTHERIND.TXT"}};
+        for (int i = 0; i < 4; ++i) {
+            reg.WriteString(QStringLiteral("Lookup Capt%1").arg(i), QString::fromLatin1(lookups[i].first));
+            reg.WriteString(QStringLiteral("Lookup%1").arg(i), QString::fromLatin1(lookups[i].second));
+        }
+    }
+    reg.WriteString(QStringLiteral("Puzzle Dir"), PuzzleFolder);
+    reg.WriteString(QStringLiteral("Web Folder"), PuzzleFolder + QStringLiteral("/Web/"));
+    reg.WriteString(QStringLiteral("Java Folder"), PuzzleFolder + QStringLiteral("/Web/"));
+    reg.WriteString(QStringLiteral("Database Dir"), DataFolder + QStringLiteral("Clue Databases/"));
+    reg.WriteString(QStringLiteral("InstallRoot"), InstallFolder);
+    SaveInstalledFiles();
+    if (AllUsers)
+        reg.WriteString(QStringLiteral("IsUpgrade"), QStringLiteral("0"));
+}
+
+void TBack::WriteUninstallEntry()
+{
+    try {
+        const QString key = QStringLiteral("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + InstName();
+        TRegistry reg(MainRegKey);
+        reg.DeleteKey(key);
+        if (!reg.OpenKey(key, true))
+            return;
+        // Quoted as QProcess::splitCommand reads it back.
+        QString path = InstallFolder + UninstallProgramName();
+        path.replace(u'"', QStringLiteral("\"\"\""));
+        QString command = u'"' + path + u'"';
+        if (m_silentInstall)
+            command += QStringLiteral(" -s1");
+        reg.WriteString(QStringLiteral("DisplayName"), InstName());
+        reg.WriteString(QStringLiteral("UninstallString"), command);
+        reg.WriteString(QStringLiteral("InstallLocation"), InstallFolder);
+        reg.WriteInteger(QStringLiteral("VersionMajor"), 11);
+        reg.WriteInteger(QStringLiteral("VersionMinor"), 3);
+        reg.WriteString(QStringLiteral("Publisher"), QStringLiteral("Vantrel Software"));
+        reg.WriteString(QStringLiteral("URLInfoAbout"), QStringLiteral("https://www.quorlex.com/"));
+        reg.WriteString(QStringLiteral("DisplayIcon"), MainProgram());
+    } catch (const std::exception&) {
+        // An account without the rights writes no entry.
+    }
+}
+
+void TBack::RegisterTypes()
+{
+    try {
+        RegisterFileTypes(XdgTargetFor(AllUsers), LanguageSettings().LanguageCode, MainProgram());
+    } catch (const std::exception&) {
+        // An account without the rights registers none or part of the types.
+    }
+}
+
+void TBack::ResetUseCount()
+{
+    if (!NewDefaultList)
+        return;
+    try {
+        TRegistry reg(MainRegKey);
+        if (reg.OpenKey(LanguageSettings().ProductRegKey, false))
+            reg.WriteInteger(QStringLiteral("Use Count"), 0);
+    } catch (const std::exception&) {
+    }
+}
+
+void TBack::ChangeLists(int variety)
+{
+    if (!MainProgramInstalled())
+        return;
+    TRegistry reg(MainRegKey);
+    if (reg.OpenKey(LanguageSettings().ProductRegKey, true))
+        reg.WriteInteger(QStringLiteral("British English"), variety);
+    const QString lists = ListFolder() + u'/';
+    if (variety != 0) {
+        QFile::remove(lists + QStringLiteral("Basic American.lst"));
+        return;
+    }
+    const QString templates = TemplateFolder() + u'/';
+    if (QFileInfo::exists(templates + QStringLiteral("American.ctm")))
+        CopyFileForce(templates + QStringLiteral("American.ctm"), templates + QStringLiteral("Default.ctm"));
+    if (QFileInfo::exists(lists + QStringLiteral("Basic American.lst"))) {
+        QFile::remove(lists + QStringLiteral("Basic English.lst"));
+        QFile::rename(lists + QStringLiteral("Basic American.lst"), lists + QStringLiteral("Basic English.lst"));
+    }
+}
+
+void TBack::InstallLang(const QString& language, bool asDefault)
+{
+    const QString archive = SourceFolder + QStringLiteral("/noneng.zip");
+    if (language.isEmpty() || !QFileInfo(archive).isFile())
+        return;
+    const QString lists = ListFolder() + u'/';
+    int err = 0;
+    zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
+    if (!zip)
+        throw SimpleMessageException(QStringLiteral("No se puede abrir %1").arg(archive));
+    // The list goes to a temporary name first: a failed extraction leaves
+    // every list as it was.
+    QTemporaryFile temp(lists + QStringLiteral("langXXXXXX.tmp"));
+    bool ok = false;
+    const QByteArray entry = (language + QStringLiteral(".lst")).toUtf8();
+    const zip_int64_t index = zip_name_locate(zip, entry.constData(), ZIP_FL_NOCASE | ZIP_FL_NODIR);
+    if (index >= 0 && temp.open()) {
+        if (zip_file_t* zf = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0)) {
+            char buffer[65536];
+            zip_int64_t n = 0;
+            ok = true;
+            while ((n = zip_fread(zf, buffer, sizeof buffer)) > 0) {
+                if (temp.write(buffer, n) != n) {
+                    ok = false;
+                    break;
+                }
+            }
+            if (n < 0)
+                ok = false;
+            zip_fclose(zf);
+        }
+        ok = ok && temp.flush();
+    }
+    zip_close(zip);
+    if (!ok)
+        throw SimpleMessageException(
+            QStringLiteral("No se pudo extraer %1 de %2").arg(QString::fromUtf8(entry), archive));
+    temp.close();
+
+    QString final = lists + language + QStringLiteral(".lst");
+    if (asDefault) {
+        const QString def = lists + QStringLiteral("Default.lst");
+        if (QFileInfo::exists(lists + QStringLiteral("English.lst")))
+            QFile::remove(def);
+        else
+            QFile::rename(def, lists + QStringLiteral("English.lst"));
+        final = def;
+    }
+    QFile::remove(final);
+    if (!QFile::rename(temp.fileName(), final))
+        throw SimpleMessageException(QStringLiteral("No se pudo escribir %1").arg(final));
+    temp.setAutoRemove(false);
+    QFile::setPermissions(
+        final, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+void TBack::WriteDefListLang(const QString& language)
+{
+    if (!MainProgramInstalled())
+        return;
+    TRegistry reg(MainRegKey);
+    if (reg.OpenKey(LanguageSettings().ProductRegKey, true))
+        reg.WriteString(QStringLiteral("DefListLang"), language);
+}
+
+namespace {
+
+// Removes the shortcut of name in folder; false when it is there and stays.
+bool RemoveShortcutIn(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return true;
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".desktop"));
+    if (!QFileInfo(file).exists() && !QFileInfo(file).isSymLink())
+        return true;
+    return QFile::remove(file);
+}
+
+} // namespace
+
+void TBack::initDoIcons()
+{
+    QuickLDir.clear(); // no quick-launch bar on these desktops
+    const QString name = InstName();
+    const QString root = LanguageSettings().ProgNameRoot;
+    auto programsOf = [&](int index) {
+        const QString programs = GetSpecialFolder(index);
+        RemoveShortcutIn(programs, name);
+        // The product folder of an older setup and our own.
+        for (const QString& product : {root, name}) {
+            RemoveShortcutIn(programs + product, name);
+            if (!programs.isEmpty())
+                QDir(programs).rmdir(product);
+        }
+    };
+    programsOf(3);
+    RemoveShortcutIn(GetSpecialFolder(0), name);
+    RemoveShortcutIn(GetSpecialFolder(9), name);
+    if (CanWriteMachineKey()) {
+        programsOf(17);
+        RemoveShortcutIn(GetSpecialFolder(15), name);
+        RemoveShortcutIn(GetSpecialFolder(18), name);
+    }
+}
+
+void TBack::DoMakeIcons(const QList<int>& tags)
+{
+    MakeIcons(InstName(), tags);
+}
+
+void TBack::MakeIcons(const QString& name, const QList<int>& tags)
+{
+    if (!MainProgramInstalled())
+        return;
+    const QString program = MainProgram();
+    for (const int tag : tags) {
+        QString folder;
+        switch (tag) {
+        case 1: folder = GetSpecialFolder(AllUsers ? 15 : 0); break;
+        case 5: folder = GetSpecialFolder(AllUsers ? 17 : 3); break;
+        case 8: folder = GetSpecialFolder(AllUsers ? 18 : 9); break;
+        case -1: folder = GetSpecialFolder(AllUsers ? 17 : 3) + name; break;
+        default: continue;
+        }
+        if (folder.isEmpty())
+            continue;
+        // The menu folders are made when missing; a missing desktop is not.
+        if (tag != 1)
+            QDir().mkpath(folder);
+        WriteShortcut(folder, name, program);
+    }
+}
+
+} // namespace qlx

@@ -1,0 +1,125 @@
+#pragma once
+// The worker of an install: copies the files of the setup's own folder to
+// where the program expects them, records the data files with their digests
+// in "install_files.txt", writes the product key, the uninstall entry and
+// the file types, adapts the word lists to the language, and makes the
+// shortcuts. The wizard (install/ui) sets the folders and drives it; the
+// questions and the progress reach the wizard through IBackUi.
+
+#include "platform/Registry.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace qlx {
+
+// Answers of the two replace questions.
+constexpr int kReplaceListYes = 6;
+constexpr int kReplaceListNo = 7;
+constexpr int kReplaceListRename = 1;
+constexpr int kReplaceYes = 1;
+constexpr int kReplaceNo = 5;
+constexpr int kReplaceYesToAll = 6;
+constexpr int kReplaceNoToAll = 7;
+
+class IBackUi {
+public:
+    virtual ~IBackUi() = default;
+    // "Sustituir Lista": kReplaceListYes, kReplaceListNo or kReplaceListRename.
+    virtual int AskReplaceList(const QString& text) = 0;
+    // "Instalar": kReplaceYes, kReplaceNo, kReplaceYesToAll or kReplaceNoToAll.
+    virtual int AskReplace(const QString& text) = 0;
+    // The file being copied, and the progress from 0 to 200.
+    virtual void ShowFile(const QString& name) = 0;
+    virtual void ShowProgress(int position) = 0;
+};
+
+// The one-byte scramble of files stored with a final "_" in their extension.
+constexpr uint8_t kScrambleByte = 0x5A;
+QByteArray Unscramble(const QByteArray& bytes);
+
+// The target name on a volume whose names are at most maxNameLength long:
+// as it is from 37 on, else at most 8 characters of the name (blanks and
+// dots skipped, stopping at the first dot) and the extension.
+QString ShortTargetName(const QString& target, int maxNameLength);
+
+// The user's language by the primary language of the interface language
+// (English names, as the word-list archive names its lists), or empty.
+QString UserLanguageName();
+
+class TBack {
+public:
+    explicit TBack(IBackUi* ui = nullptr);
+
+    // Set by the wizard. Folders end with "/" except the puzzle folder.
+    QString InstallFolder;
+    QString DataFolder;
+    QString PuzzleFolder;
+    QString TemplateDirName = QStringLiteral("Templates");
+    QString ListDirName = QStringLiteral("Word Lists");
+    HKEY MainRegKey = HKEY_CURRENT_USER;
+    bool AllUsers = false;
+
+    // State of the run.
+    QString SourceFolder;
+    bool NoToAll = false;
+    bool YesToAll = false;
+    bool NewDefaultList = false;
+    int FNameLength = 255;
+    int64_t BytesCopied = 0;
+    static constexpr int64_t kTotalBytes = 10000000;
+    QString QuickLDir;
+    // Lines "target=digest" of the installed data files.
+    QStringList InstalledFiles;
+
+    QString TemplateFolder() const;
+    QString ListFolder() const;
+    QString MainProgram() const;
+    QString InstName() const;
+    // The main program lies in the install folder, ready to run.
+    bool MainProgramInstalled() const;
+
+    // Prepares the run with the setup's own folder.
+    void FormsDone(const QString& sourceFolder);
+    // Folders, files, then the product key, uninstall entry and file types.
+    // Without the main program installed no key, type or shortcut is made.
+    void CopyFiles();
+    // The puzzle, template, list, look-up and database folders, with their
+    // parents; false (after a message) when one cannot be made.
+    bool MakeFolders();
+    void CopyAllFiles();
+    void InstallFile(const QString& source);
+    void SaveInstalledFiles();
+
+    // The language page: English variety (0 American, 1 British, 2
+    // Canadian, 3 Australian) and a list of the user's language.
+    void ChangeLists(int variety);
+    void InstallLang(const QString& language, bool asDefault);
+    void WriteDefListLang(const QString& language);
+
+    // Shortcuts: old ones removed when the page shows, ticked ones made.
+    void initDoIcons();
+    void DoMakeIcons(const QList<int>& tags);
+
+private:
+    void WriteProductKey();
+    void WriteUninstallEntry();
+    void RegisterTypes();
+    void ResetUseCount();
+    void LoadInstalledFiles();
+    QString RecordedDigest(const QString& target) const;
+    void Record(const QString& target, const QString& digest);
+    void CopyTree(const QString& from, const QString& to);
+    void MakeIcons(const QString& name, const QList<int>& tags);
+
+    IBackUi* m_ui;
+    bool m_installedLoaded = false;
+    bool m_silentInstall = false;
+};
+
+} // namespace qlx

@@ -1,0 +1,446 @@
+#include "install/Uninstall.h"
+
+#include "base/FileDigest.h"
+#include "base/Language.h"
+#include "base/OSProcs.h"
+#include "install/SetupState.h"
+#include "install/XdgFiles.h"
+#include "platform/MsgBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace qlx {
+
+namespace {
+
+const QString kUninstallCaption = QStringLiteral("Desinstalar Quorlex");
+const QString kUninstallKeyBase = QStringLiteral("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
+
+QString Clean(const QString& path)
+{
+    return path.isEmpty() ? QString() : QDir::cleanPath(QDir::fromNativeSeparators(path));
+}
+
+// The folder as the file system names it: links resolved when it exists.
+QString Canonical(const QString& folder)
+{
+    const QString c = QFileInfo(folder).canonicalFilePath();
+    return c.isEmpty() ? Clean(folder) : c;
+}
+
+bool IsUnder(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty() || !QDir::isAbsolutePath(path))
+        return false;
+    const QString f = Clean(folder);
+    return Clean(path).startsWith(f == QStringLiteral("/") ? f : f + u'/');
+}
+
+void RemoveDirIfEmpty(const QString& folder)
+{
+    if (!folder.isEmpty() && !QFileInfo(folder).isSymLink())
+        QDir().rmdir(folder);
+}
+
+bool DeleteOne(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QFile::remove(path);
+    if (QFile::remove(path))
+        return true;
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+    return QFile::remove(path);
+}
+
+int Ask(const QString& text)
+{
+    return SetupBox(text, kUninstallCaption, MB_YESNO | MB_ICONQUESTION);
+}
+
+// Removes the key and then its parents down to stop while they are empty.
+void DeleteKeyAndEmptyParents(TRegistry& reg, const QString& key, int levels)
+{
+    DeleteRegKeyTree(reg, key);
+    QString parent = key;
+    for (int i = 0; i < levels; ++i) {
+        parent = parent.left(parent.lastIndexOf(u'\\'));
+        if (parent.isEmpty() || !reg.OpenKeyReadOnly(parent))
+            return;
+        const bool empty = reg.GetKeyNames().isEmpty() && reg.GetValueNames().isEmpty();
+        reg.CloseKey();
+        if (!empty)
+            return;
+        reg.DeleteKey(parent);
+    }
+}
+
+void RemoveShortcuts(const QString& name, const QString& root)
+{
+    auto remove = [&](const QString& folder) {
+        if (folder.isEmpty())
+            return;
+        DeleteOne(QDir(folder).filePath(name + QStringLiteral(".desktop")));
+    };
+    auto programs = [&](int index) {
+        const QString folder = GetSpecialFolder(index);
+        remove(folder);
+        if (folder.isEmpty())
+            return;
+        for (const QString& product : {root, name}) {
+            remove(folder + product);
+            RemoveDirIfEmpty(folder + product);
+        }
+    };
+    programs(3);
+    remove(GetSpecialFolder(0));
+    remove(GetSpecialFolder(9));
+    if (CanWriteMachineKey()) {
+        programs(17);
+        remove(GetSpecialFolder(15));
+        remove(GetSpecialFolder(18));
+    }
+}
+
+} // namespace
+
+void RemoveHiveIfEmpty(HKEY root)
+{
+    const QString hive = HivePath(root);
+    QFile f(hive);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    for (const QString& line : text.split(u'\n')) {
+        if (line.trimmed().startsWith(u'['))
+            return;
+    }
+    QFile::remove(hive);
+    QFile::remove(hive + QStringLiteral(".lock"));
+    // The folder was made to hold the hive.
+    QDir().rmdir(QFileInfo(hive).path());
+}
+
+void DeleteTree(const QString& folder, const QString& mask, bool recursive)
+{
+    const QFileInfo top(folder);
+    if (!top.isDir() || top.isSymLink())
+        return;
+    QDir dir(folder);
+    for (const QString& f : dir.entryList({mask}, QDir::Files | QDir::Hidden | QDir::System))
+        DeleteOne(dir.filePath(f));
+    if (!recursive)
+        return;
+    for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (sub.isSymLink()) {
+            // A link to a folder is removed as a link; what it names stays.
+            QFile::remove(sub.filePath());
+            continue;
+        }
+        DeleteTree(sub.filePath(), mask, true);
+        dir.rmdir(sub.fileName());
+    }
+}
+
+bool DeleteFilesByMask(const QString& mask)
+{
+    const QString m = QDir::fromNativeSeparators(mask);
+    const qsizetype slash = m.lastIndexOf(u'/');
+    const QString folder = slash >= 0 ? m.left(slash + 1) : QStringLiteral("./");
+    QDir dir(folder);
+    bool ok = true;
+    for (const QString& f : dir.entryList({m.mid(slash + 1)}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (ok)
+            ok = DeleteOne(dir.filePath(f));
+    }
+    return ok;
+}
+
+void RemoveFolderFiles(const QString& folder)
+{
+    if (QFileInfo(folder).isSymLink())
+        return;
+    DeleteFilesByMask(folder + QStringLiteral("/*"));
+    RemoveDirIfEmpty(folder);
+}
+
+void DeleteRegKeyTree(TRegistry& reg, const QString& key)
+{
+    if (!reg.OpenKeyReadOnly(key))
+        return;
+    const QStringList names = reg.GetKeyNames();
+    reg.CloseKey();
+    for (const QString& n : names)
+        DeleteRegKeyTree(reg, key + u'\\' + n);
+    reg.DeleteKey(key);
+}
+
+int StartUninstall(const QString& programPath, bool silent)
+{
+    if (!silent
+        && SetupBox(QStringLiteral("Esto eliminará el Quorlex. \n\n¿Desea continuar?"), kUninstallCaption,
+                    MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL)
+            != IDYES)
+        return 0;
+    const QString folder = QFileInfo(programPath).absolutePath() + u'/';
+    return QProcess::execute(programPath,
+                             {silent ? QStringLiteral("-uninstsilent") : QStringLiteral("-uninsttmp"), folder});
+}
+
+int Uninstall(const QString& folder, const QString& ownFolder)
+{
+    const TLanguageSettings& lang = LanguageSettings();
+    const bool silent = SetupSilent();
+
+    // The product key: the user's, else the machine's.
+    TRegistry reg(HKEY_CURRENT_USER);
+    bool machine = false;
+    if (!reg.OpenKeyReadOnly(lang.ProductRegKey)) {
+        reg.SetRootKey(HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKeyReadOnly(lang.ProductRegKey)) {
+            SetupBox(QStringLiteral("Parece que ya está desinstalado."), kUninstallCaption, MB_OK | MB_ICONERROR);
+            return 1;
+        }
+        machine = true;
+    }
+    const QString installRootValue = Clean(reg.ReadString(QStringLiteral("InstallRoot")));
+    const QString listDir = Clean(reg.ReadString(QStringLiteral("List Dir")));
+    const QString templateDir = Clean(reg.ReadString(QStringLiteral("Template Dir")));
+    const QString settingsFile = Clean(reg.ReadString(QStringLiteral("Settings File")));
+    const QString databaseDir = Clean(reg.ReadString(QStringLiteral("Database Dir")));
+    const QString puzzleDir = Clean(reg.ReadString(QStringLiteral("Puzzle Dir")));
+    reg.CloseKey();
+
+    // Only the installation this uninstaller belongs to is removed.
+    if (installRootValue.isEmpty() || !QDir::isAbsolutePath(installRootValue)
+        || Canonical(installRootValue) != Canonical(ownFolder) || Canonical(folder) != Canonical(ownFolder)
+        || !QFileInfo(installRootValue).isDir()) {
+        SetupBox(QStringLiteral("La carpeta de instalación «%1» no es la de este desinstalador (%2). No se ha "
+                                "eliminado nada.")
+                     .arg(installRootValue, Clean(ownFolder)),
+                 kUninstallCaption, MB_OK | MB_ICONERROR);
+        return 1;
+    }
+    const QString root = installRootValue;
+    const QString dataFolder = templateDir.isEmpty() ? QString() : QFileInfo(templateDir).path();
+
+    // Installed files still as installed.
+    {
+        const QString listFile = root + QStringLiteral("/install_files.txt");
+        QFile f(listFile);
+        if (f.open(QIODevice::ReadOnly)) {
+            QString text = QString::fromUtf8(f.readAll());
+            f.close();
+            if (text.startsWith(QChar(0xFEFF)))
+                text.remove(0, 1);
+            for (const QString& raw : text.split(u'\n', Qt::SkipEmptyParts)) {
+                const QString line = raw.trimmed();
+                const qsizetype eq = line.lastIndexOf(u'=');
+                if (eq <= 0)
+                    continue;
+                const QString path = Clean(line.left(eq));
+                if (!IsUnder(path, root) && !IsUnder(path, dataFolder) && !IsUnder(path, puzzleDir))
+                    continue;
+                const QFileInfo info(path);
+                if (!info.isFile() || info.isSymLink())
+                    continue;
+                if (FileMD5(path) == line.mid(eq + 1))
+                    DeleteOne(path);
+            }
+            QFile::remove(listFile);
+        }
+    }
+
+    // Word lists: the user's lists only after Yes.
+    if (!listDir.isEmpty() && QFileInfo(listDir).isDir()) {
+        if (!silent && Ask(QStringLiteral("¿Desea eliminar todas sus listas de palabras?")) == IDYES) {
+            DeleteFilesByMask(listDir + u'/' + lang.DefaultName + QStringLiteral(".LST"));
+            DeleteFilesByMask(listDir + QStringLiteral("/Basic English.LST"));
+            DeleteFilesByMask(listDir + QStringLiteral("/*.LST"));
+            DeleteFilesByMask(listDir + QStringLiteral("/Themes/*.TXT"));
+            if (QFileInfo(listDir + QStringLiteral("/Backups")).isDir())
+                DeleteFilesByMask(listDir + QStringLiteral("/Backups/*.lst"));
+        }
+        RemoveDirIfEmpty(listDir + QStringLiteral("/Themes"));
+        RemoveDirIfEmpty(listDir + QStringLiteral("/Backups"));
+        RemoveDirIfEmpty(listDir);
+    }
+
+    // Templates.
+    if (!templateDir.isEmpty() && QFileInfo(templateDir).isDir() && !QFileInfo(templateDir).isSymLink()) {
+        DeleteFilesByMask(templateDir + QStringLiteral("/*.CTM"));
+        DeleteFilesByMask(templateDir + QStringLiteral("/Grids/*.GLB"));
+        DeleteFilesByMask(templateDir + QStringLiteral("/Java/*.HTML"));
+        DeleteFilesByMask(templateDir + QStringLiteral("/Java/*.SET"));
+        DeleteFilesByMask(templateDir + QStringLiteral("/HTML/*.HTML"));
+        DeleteFilesByMask(templateDir + QStringLiteral("/Fill Settings/*"));
+        for (const char* sub : {"HTML", "Grids", "Java", "Fill Settings"})
+            RemoveDirIfEmpty(templateDir + u'/' + QLatin1String(sub));
+        RemoveDirIfEmpty(templateDir);
+    }
+
+    // Settings.
+    if (!settingsFile.isEmpty()) {
+        DeleteOne(settingsFile);
+        const QString settingsFolder = QFileInfo(settingsFile).path();
+        DeleteOne(settingsFolder + QStringLiteral("/iconcache.bin"));
+        const QString lookups = settingsFolder + QStringLiteral("/Búsqueda personalizada");
+        DeleteFilesByMask(lookups + QStringLiteral("/*.txt"));
+        DeleteFilesByMask(settingsFolder + QStringLiteral("/*.~bak"));
+        RemoveDirIfEmpty(lookups);
+        DeleteFilesByMask(settingsFolder + QStringLiteral("/Exports/*"));
+        RemoveDirIfEmpty(settingsFolder + QStringLiteral("/Exports"));
+        RemoveDirIfEmpty(settingsFolder);
+    }
+
+    // Puzzles: the blank ones go, the user's only after Yes.
+    QStringList puzzleFolders;
+    if (!puzzleDir.isEmpty())
+        puzzleFolders << puzzleDir;
+    if (!puzzleFolders.contains(root + QStringLiteral("/Rompecabezas")))
+        puzzleFolders << root + QStringLiteral("/Rompecabezas");
+    for (const QString& puzzles : puzzleFolders) {
+        if (!QFileInfo(puzzles).isDir() || QFileInfo(puzzles).isSymLink())
+            continue;
+        DeleteFilesByMask(puzzles + QStringLiteral("/Blank*.qlx"));
+        const bool others = !QDir(puzzles).entryList({QStringLiteral("*.qlx")}, QDir::Files).isEmpty();
+        if (others && !silent && Ask(QStringLiteral("¿Desea eliminar todos sus rompecabezas?")) == IDYES) {
+            DeleteFilesByMask(puzzles + QStringLiteral("/*.qlx"));
+            DeleteFilesByMask(puzzles + QStringLiteral("/Web/*"));
+        }
+        RemoveDirIfEmpty(puzzles + QStringLiteral("/Web"));
+        RemoveDirIfEmpty(puzzles);
+    }
+    RemoveDirIfEmpty(root + QStringLiteral("/Puzzles/Web"));
+    RemoveDirIfEmpty(root + QStringLiteral("/Puzzles"));
+    const QString documents = GetSpecialFolder(4);
+    if (!documents.isEmpty()) {
+        RemoveDirIfEmpty(documents + QStringLiteral("Rompecabezas/Web"));
+        RemoveDirIfEmpty(documents + QStringLiteral("Rompecabezas"));
+    }
+
+    // The web player.
+    DeleteTree(root + QStringLiteral("/QuorlexApp"), QStringLiteral("*"), true);
+    RemoveDirIfEmpty(root + QStringLiteral("/QuorlexApp"));
+
+    // Clue databases: empty ones and the indexes go; the user's only after
+    // Yes, and never in a silent removal.
+    if (!databaseDir.isEmpty() && QFileInfo(databaseDir).isDir() && !QFileInfo(databaseDir).isSymLink()) {
+        QDir dbs(databaseDir);
+        int answer = 0;
+        for (const QString& name : dbs.entryList({QStringLiteral("*.cluedatabase")}, QDir::Files, QDir::Name)) {
+            const QString path = dbs.filePath(name);
+            DeleteOne(dbs.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".~ix")));
+            if (GetFileSize(path) == 0 || answer == IDYES) {
+                DeleteOne(path);
+                continue;
+            }
+            if (silent || answer == IDNO)
+                continue;
+            answer = Ask(QStringLiteral("¿Desea eliminar su base de datos de pistas?"));
+            if (answer == IDYES)
+                DeleteOne(path);
+        }
+        RemoveDirIfEmpty(databaseDir);
+        RemoveDirIfEmpty(QFileInfo(databaseDir).path());
+    }
+
+    // The program files; the hives that lie here wait for the registry.
+    const QStringList hives = {Clean(HivePath(HKEY_CURRENT_USER)), Clean(HivePath(HKEY_LOCAL_MACHINE))};
+    {
+        QDir rootDir(root);
+        for (const QString& f : rootDir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            const QString path = Clean(rootDir.filePath(f));
+            bool isHive = false;
+            for (const QString& h : hives)
+                isHive = isHive || path == h || path == h + QStringLiteral(".lock");
+            if (!isHive)
+                DeleteOne(path);
+        }
+    }
+
+    // Registry, shortcuts and the uninstall entry.
+    const bool canWriteMachine = CanWriteMachineKey();
+    bool allUsersInstall = machine;
+    {
+        TRegistry r(machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER);
+        DeleteRegKeyTree(r, lang.ProductRegKey);
+        for (const QString& k : {lang.BaseRegKey, QStringLiteral("\\Software\\Tamsel")}) {
+            if (r.OpenKeyReadOnly(k)) {
+                const bool empty = r.GetKeyNames().isEmpty();
+                r.CloseKey();
+                if (empty)
+                    r.DeleteKey(k);
+            }
+        }
+    }
+    if (!machine && canWriteMachine) {
+        // A user's copy of an all-users installation: the machine's key of
+        // the same folder goes too, and so does the data kept there.
+        TRegistry m(HKEY_LOCAL_MACHINE);
+        if (m.OpenKeyReadOnly(lang.ProductRegKey)) {
+            const QString machineRoot = Clean(m.ReadString(QStringLiteral("InstallRoot")));
+            m.CloseKey();
+            if (!machineRoot.isEmpty() && Canonical(machineRoot) == Canonical(root)) {
+                allUsersInstall = true;
+                for (const char* sub :
+                     {"Word Lists/Themes", "Word Lists/Backups", "Word Lists", "Clue Databases",
+                      "Búsqueda personalizada", "Templates/Grids", "Templates/HTML", "Templates/Java", "Templates"})
+                    RemoveFolderFiles(root + u'/' + QString::fromUtf8(sub));
+                DeleteRegKeyTree(m, lang.ProductRegKey);
+                if (m.OpenKeyReadOnly(lang.BaseRegKey)) {
+                    const bool empty = m.GetKeyNames().isEmpty();
+                    m.CloseKey();
+                    if (empty)
+                        m.DeleteKey(lang.BaseRegKey);
+                }
+            }
+        }
+    }
+    RemoveShortcuts(lang.VersionedTitle, lang.ProgNameRoot);
+    {
+        const QString entry = kUninstallKeyBase + u'\\' + lang.VersionedTitle;
+        if (canWriteMachine) {
+            TRegistry m(HKEY_LOCAL_MACHINE);
+            DeleteKeyAndEmptyParents(m, entry, 5);
+        }
+        TRegistry u(HKEY_CURRENT_USER);
+        DeleteKeyAndEmptyParents(u, entry, 5);
+    }
+    {
+        TRegistry r(HKEY_CURRENT_USER);
+        for (const HKEY h : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+            if (h == HKEY_LOCAL_MACHINE && !canWriteMachine)
+                continue;
+            r.SetRootKey(h);
+            if (r.OpenKeyReadOnly(QStringLiteral("\\Software"))) {
+                const bool empty = r.GetKeyNames().isEmpty() && r.GetValueNames().isEmpty();
+                r.CloseKey();
+                if (empty)
+                    r.DeleteKey(QStringLiteral("\\Software"));
+            }
+        }
+    }
+
+    // File types where they were written.
+    RemoveFileTypes(XdgTargetFor(false), lang.LanguageCode);
+    if (allUsersInstall && canWriteMachine)
+        RemoveFileTypes(XdgTargetFor(true), lang.LanguageCode);
+
+    RemoveHiveIfEmpty(HKEY_LOCAL_MACHINE);
+    RemoveHiveIfEmpty(HKEY_CURRENT_USER);
+
+    QDir::setCurrent(QFileInfo(root).path());
+    RemoveDirIfEmpty(root);
+
+    if (!silent)
+        SetupBox(QStringLiteral("Desintalación completa."), kUninstallCaption,
+                 MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+    return SetupFailed() ? 1 : 0;
+}
+
+} // namespace qlx
