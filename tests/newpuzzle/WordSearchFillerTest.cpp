@@ -10,6 +10,7 @@
 #include "clues/ClueDatabase.h"
 #include "grid/Grid.h"
 #include "grid/Keywords.h"
+#include "newpuzzle/KeywordCase.h"
 #include "newpuzzle/WordSearchFiller.h"
 #include "platform/Synchronize.h"
 
@@ -505,3 +506,25 @@ TEST(WordSearchGrid, LetterGridAndKeywordListRules)
 }
 
 } // namespace
+
+TEST(KeywordCase, TagsChangeTheWrittenForm)
+{
+    struct Case {
+        int tag;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "el ÁRBOL de ñandú", "El árbol de ñandú"},
+        {1, "el ÁRBOL de ñandú", "El Árbol De Ñandú"},
+        {2, "el ÁRBOL de ñandú", "EL ÁRBOL DE ÑANDÚ"},
+        {3, "el ÁRBOL de ñandú", "el árbol de ñandú"},
+        {4, "ÑU", "Ñu"},
+        {5, "  dos  espacios", "  Dos  Espacios"},
+        {6, "mixed Case", "MIXED CASE"},
+        {7, "MIXED Case", "mixed case"},
+        {1, "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeywordCaseChange(QString::fromUtf8(c.text), c.tag), QString::fromUtf8(c.expected)) << c.tag;
+}
