@@ -102,11 +102,14 @@ bool TGridDF::canFit(const QString& word, QPoint P, TDirection dir) const
     const int L = int(word.size());
     if (L == 0 || !Inside(P) || !Inside(P + s * (L - 1)))
         return false;
-    QPoint q = P;
-    for (int i = 0; i < L; ++i, q += s) {
-        const char16_t c = getChar(q);
-        if (c == kWSBlocked || (c != kWSEmpty && c != word[i].unicode()))
-            return false;
+    // Cells are stored column by column: one step is dx columns and dy rows.
+    const int stride = s.x() * dim.y() + s.y();
+    const char16_t* cell = Grid.data() + (P.x() * dim.y() + P.y());
+    const char16_t* w = reinterpret_cast<const char16_t*>(word.constData());
+    for (int i = 0; i < L; ++i, cell += stride) {
+        const char16_t c = *cell;
+        if (c != kWSEmpty && c != w[i])
+            return false; // a blocked cell never equals a letter
     }
     return true;
 }
@@ -508,7 +511,9 @@ bool TWordSearchFiller::generate(int depth)
                 continue;
             for (int di = 0; di < nd; ++di) {
                 const TDirection d = dirs[size_t(di)];
-                for (int wi = depth; wi <= upper; ++wi) {
+                // The window of 500 candidates: beyond the first depths it
+                // starts at a random place, so a large source costs no more.
+                for (int wi = start; wi <= upper; ++wi) {
                     const QString& key = wordStrs[size_t(words[size_t(wi)])];
                     if (!Grid.canFit(key, P, d))
                         continue;
@@ -634,18 +639,40 @@ void TWordSearchFiller::NewBestFill(int NumWords)
 
 // ---------------------------------------------------------------- accidental words
 
-char16_t TWordSearchFiller::CheckKey(char16_t c) const
+char16_t TWordSearchFiller::CheckKey(char16_t c)
 {
     if (c <= kWSBlocked)
         return c;
-    const QString key = KeyOf(QString(QChar(c)));
-    return key.size() == 1 ? key[0].unicode() : c;
+    // The letters' keys are worked out once each: the check asks for them
+    // many times per layout.
+    if (m_keyCache.empty())
+        m_keyCache.assign(65536, 0);
+    char16_t& k = m_keyCache[c];
+    if (k == 0) {
+        const QString key = KeyOf(QString(QChar(c)));
+        k = key.size() == 1 && key[0].unicode() > kWSBlocked ? key[0].unicode() : c;
+    }
+    return k;
+}
+
+void TWordSearchFiller::IndexCheckLists()
+{
+    m_checkKeys.clear();
+    for (int len = 3; len <= MaxCheckLen; ++len) {
+        const TWideAutoWordList* l = CheckWordLists[size_t(len)].get();
+        for (int i = 0; l && l->SList && i < l->Count(); ++i) {
+            const QString key = l->SList->Key(i);
+            m_checkKeys.insert(key);
+            QString back = key;
+            std::reverse(back.begin(), back.end());
+            m_checkBackKeys.insert(back);
+        }
+    }
 }
 
 bool TWordSearchFiller::RunIsWord(const QString& run) const
 {
-    const int len = int(run.size());
-    if (CheckAccidentBlacklist && len <= 50 && CheckWordLists[size_t(len)] && CheckWordLists[size_t(len)]->HasKey(run))
+    if (CheckAccidentBlacklist && m_checkKeys.contains(run))
         return true;
     return CheckAccidentRepeat && WordList.hasWord(run);
 }
@@ -666,13 +693,15 @@ bool TWordSearchFiller::HasAccidentalWords()
                     continue;
                 for (int d = 0; d < 8; ++d) {
                     const QPoint s = DirectionStep(TDirection(d));
-                    QString run(QChar(at(P)));
+                    std::array<char16_t, 8> run{};
+                    int n = 0;
+                    run[size_t(n++)] = at(P);
                     QPoint q = P + s;
-                    while (int(run.size()) < MaxCheckLen && Grid.Inside(q) && at(q) > kWSBlocked) {
-                        run += QChar(at(q));
+                    while (n < MaxCheckLen && Grid.Inside(q) && at(q) > kWSBlocked) {
+                        run[size_t(n++)] = at(q);
                         q += s;
-                        if (run.size() >= 3 && RunIsWord(run)
-                            && !WordList.isContainedInDirection(int(run.size()), P, TDirection(d)))
+                        if (n >= 3 && RunIsWord(QString::fromRawData(reinterpret_cast<const QChar*>(run.data()), n))
+                            && !WordList.isContainedInDirection(n, P, TDirection(d)))
                             return true;
                     }
                 }
@@ -719,6 +748,8 @@ bool TWordSearchFiller::CellMakesWord(int x, int y)
         return CheckKey(Checkedgrid[size_t(q.x() * rows + q.y())]);
     };
     const QPoint P(x, y);
+    std::array<char16_t, 16> line{};
+    std::array<char16_t, 8> back{};
     for (const TDirection d : {northEast, east, southEast, south}) {
         const QPoint s = DirectionStep(d);
         // The letters through the cell on this line, at most MaxCheckLen - 1
@@ -729,17 +760,22 @@ bool TWordSearchFiller::CellMakesWord(int x, int y)
         int after = 0;
         while (after < MaxCheckLen - 1 && key(P + s * (after + 1)) > kWSBlocked)
             ++after;
-        QString line;
+        int n = 0;
         for (int i = -before; i <= after; ++i)
-            line += QChar(key(P + s * i));
+            line[size_t(n++)] = key(P + s * i);
         const int here = before;
         for (int len = 3; len <= MaxCheckLen; ++len) {
-            for (int from = std::max(0, here - len + 1); from <= here && from + len <= line.size(); ++from) {
-                const QString run = line.mid(from, len);
-                QString back = run;
-                std::reverse(back.begin(), back.end());
-                if (RunIsWord(run) || RunIsWord(back))
+            for (int from = std::max(0, here - len + 1); from <= here && from + len <= n; ++from) {
+                const QString run = QString::fromRawData(reinterpret_cast<const QChar*>(line.data() + from), len);
+                // Read backwards: the black list's reversed keys answer at once.
+                if (RunIsWord(run) || (CheckAccidentBlacklist && m_checkBackKeys.contains(run)))
                     return true;
+                if (CheckAccidentRepeat) {
+                    for (int i = 0; i < len; ++i)
+                        back[size_t(i)] = line[size_t(from + len - 1 - i)];
+                    if (WordList.hasWord(QString::fromRawData(reinterpret_cast<const QChar*>(back.data()), len)))
+                        return true;
+                }
             }
         }
     }
@@ -800,6 +836,7 @@ void TWordSearchFiller::Execute()
             SetAllowedDirections();
             if (CheckAccidentRepeat && MaxCheckLen == 0)
                 MaxCheckLen = std::min(6, std::max(Grid.dim.x(), Grid.dim.y()));
+            IndexCheckLists();
             MaxToTryNum = 50;
             WSStartTime = WSNowMs();
             WarnedHardTarget = false;

@@ -16,6 +16,7 @@
 #include "newpuzzle/VocabFiller.h"
 
 #include <QPoint>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -210,8 +211,12 @@ private:
     bool Pending() const { return WantingQuit.load() != fcNone; }
     // The black list or the placed words hold the run.
     bool RunIsWord(const QString& run) const;
+    // The check lists' keys in one hashed set, for the many look-ups.
+    void IndexCheckLists();
+    QSet<QString> m_checkKeys, m_checkBackKeys;
     bool CellMakesWord(int x, int y);
-    char16_t CheckKey(char16_t c) const;
+    char16_t CheckKey(char16_t c);
+    std::vector<char16_t> m_keyCache;
     void ShowHardTargetHint();
     void NoWordsFitMessage();
     void DrawStoredFill(const TWordSearchPreviousFill& f, bool withStatus);
