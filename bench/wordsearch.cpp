@@ -122,6 +122,7 @@ void BM_WordSearch20WordsBlackListCost(benchmark::State& state)
     }
     const QStringList source = Words().Pool.mid(0, 60);
     std::vector<double> with, without;
+    int64_t attemptsWith = 0, attemptsWithout = 0;
     for (auto _ : state) {
         for (uint32_t seed = 1; seed <= 15; ++seed) {
             for (const bool check : {false, true}) {
@@ -140,6 +141,7 @@ void BM_WordSearch20WordsBlackListCost(benchmark::State& state)
                 const double ms = RunToPause(f, host, 60000);
                 if (ms >= 0)
                     (check ? with : without).push_back(ms);
+                (check ? attemptsWith : attemptsWithout) += f.Attempts.load();
             }
         }
     }
@@ -148,8 +150,9 @@ void BM_WordSearch20WordsBlackListCost(benchmark::State& state)
     state.counters["without_ms"] = b;
     state.counters["ratio"] = b > 0 ? a / b : 0;
     std::printf("20-word layout: median %.2f ms with the black-list check, %.2f ms without, ratio %.2f (goal <= "
-                "1.5); %zu and %zu runs reached it\n",
-                a, b, b > 0 ? a / b : 0.0, with.size(), without.size());
+                "1.5); %zu and %zu runs reached it, after %lld and %lld attempts in all\n",
+                a, b, b > 0 ? a / b : 0.0, with.size(), without.size(), static_cast<long long>(attemptsWith),
+                static_cast<long long>(attemptsWithout));
 }
 BENCHMARK(BM_WordSearch20WordsBlackListCost)->Iterations(1)->Unit(benchmark::kMillisecond);
 

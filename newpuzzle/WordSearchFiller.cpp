@@ -658,21 +658,88 @@ char16_t TWordSearchFiller::CheckKey(char16_t c)
 void TWordSearchFiller::IndexCheckLists()
 {
     m_checkKeys.clear();
+    m_checkBackKeys.clear();
+    m_charCode.assign(65536, 0);
+    m_codeSlots.clear();
+    QStringList keys;
+    int codes = 0;
     for (int len = 3; len <= MaxCheckLen; ++len) {
         const TWideAutoWordList* l = CheckWordLists[size_t(len)].get();
         for (int i = 0; l && l->SList && i < l->Count(); ++i) {
             const QString key = l->SList->Key(i);
-            m_checkKeys.insert(key);
-            QString back = key;
-            std::reverse(back.begin(), back.end());
-            m_checkBackKeys.insert(back);
+            keys << key;
+            for (const QChar c : key) {
+                if (m_charCode[c.unicode()] == 0 && codes < 255)
+                    m_charCode[c.unicode()] = uint8_t(++codes);
+                else if (m_charCode[c.unicode()] == 0)
+                    codes = 256;
+            }
         }
     }
+    // Up to 255 letters: a run of up to 7 letters packs into one number, and
+    // the look-ups need no string at all. Otherwise the keys are hashed as
+    // strings.
+    m_packed = codes <= 255;
+    if (m_packed) {
+        size_t size = 16;
+        while (size < size_t(keys.size()) * 4)
+            size *= 2;
+        m_codeSlots.assign(size, 0);
+        for (const QString& key : keys) {
+            const uint64_t v = PackRun(reinterpret_cast<const char16_t*>(key.constData()), int(key.size()), false);
+            size_t i = SlotOf(v);
+            while (m_codeSlots[i] != 0 && m_codeSlots[i] != v)
+                i = (i + 1) & (m_codeSlots.size() - 1);
+            m_codeSlots[i] = v;
+        }
+        return;
+    }
+    for (const QString& key : keys) {
+        m_checkKeys.insert(key);
+        QString back = key;
+        std::reverse(back.begin(), back.end());
+        m_checkBackKeys.insert(back);
+    }
+}
+
+uint64_t TWordSearchFiller::PackRun(const char16_t* p, int len, bool backwards) const
+{
+    uint64_t v = uint64_t(len);
+    for (int i = 0; i < len; ++i) {
+        const uint8_t k = m_charCode[backwards ? p[len - 1 - i] : p[i]];
+        if (k == 0)
+            return 0; // a letter no black-listed word has
+        v = (v << 8) | k;
+    }
+    return v;
+}
+
+size_t TWordSearchFiller::SlotOf(uint64_t v) const
+{
+    return size_t((v * 0x9E3779B97F4A7C15ull) >> 20) & (m_codeSlots.size() - 1);
+}
+
+bool TWordSearchFiller::BlackRun(const char16_t* p, int len, bool backwards) const
+{
+    if (!CheckAccidentBlacklist || len > 7)
+        return false;
+    if (m_packed) {
+        const uint64_t v = PackRun(p, len, backwards);
+        if (v == 0)
+            return false;
+        for (size_t i = SlotOf(v); m_codeSlots[i] != 0; i = (i + 1) & (m_codeSlots.size() - 1)) {
+            if (m_codeSlots[i] == v)
+                return true;
+        }
+        return false;
+    }
+    const QString run = QString::fromRawData(reinterpret_cast<const QChar*>(p), len);
+    return backwards ? m_checkBackKeys.contains(run) : m_checkKeys.contains(run);
 }
 
 bool TWordSearchFiller::RunIsWord(const QString& run) const
 {
-    if (CheckAccidentBlacklist && m_checkKeys.contains(run))
+    if (BlackRun(reinterpret_cast<const char16_t*>(run.constData()), int(run.size()), false))
         return true;
     return CheckAccidentRepeat && WordList.hasWord(run);
 }
@@ -767,8 +834,7 @@ bool TWordSearchFiller::CellMakesWord(int x, int y)
         for (int len = 3; len <= MaxCheckLen; ++len) {
             for (int from = std::max(0, here - len + 1); from <= here && from + len <= n; ++from) {
                 const QString run = QString::fromRawData(reinterpret_cast<const QChar*>(line.data() + from), len);
-                // Read backwards: the black list's reversed keys answer at once.
-                if (RunIsWord(run) || (CheckAccidentBlacklist && m_checkBackKeys.contains(run)))
+                if (RunIsWord(run) || BlackRun(line.data() + from, len, true))
                     return true;
                 if (CheckAccidentRepeat) {
                     for (int i = 0; i < len; ++i)

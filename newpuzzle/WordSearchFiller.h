@@ -214,6 +214,14 @@ private:
     // The check lists' keys in one hashed set, for the many look-ups.
     void IndexCheckLists();
     QSet<QString> m_checkKeys, m_checkBackKeys;
+    // The same keys packed into numbers (one small code per letter) in an
+    // open-addressing table, when the letters are few enough.
+    bool BlackRun(const char16_t* p, int len, bool backwards) const;
+    uint64_t PackRun(const char16_t* p, int len, bool backwards) const;
+    size_t SlotOf(uint64_t v) const;
+    std::vector<uint8_t> m_charCode;
+    std::vector<uint64_t> m_codeSlots;
+    bool m_packed = false;
     bool CellMakesWord(int x, int y);
     char16_t CheckKey(char16_t c);
     std::vector<char16_t> m_keyCache;
