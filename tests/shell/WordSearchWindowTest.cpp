@@ -305,3 +305,22 @@ TEST_F(WordSearchWindow, HiddenLettersNeedTheSameLetterCount)
     EXPECT_EQ(g.GetHiddenLetters(false, false), QStringLiteral("ho-la!"));
     EXPECT_TRUE(g.HasChanged());
 }
+
+TEST_F(WordSearchWindow, AcceptIsOffUntilTheFirstLayout)
+{
+    // An engine not started yet: nothing shown.
+    w->LastFillType = TFillType::fillWordSearch;
+    TWordSearchOptions o;
+    o.Strings = kWSTypedWords.split(u'\n', Qt::SkipEmptyParts);
+    auto* f = new TWordSearchFiller(w, w->TheGrid, o);
+    w->Filler.reset(f);
+    w->FillerState = TFillState::Filling;
+    main.SetToolBar(w->FillerState);
+    ASSERT_NE(Accept(), nullptr);
+    EXPECT_FALSE(Accept()->isEnabled());
+    f->FillShowingNum.store(1);
+    main.SetToolBar(w->FillerState);
+    EXPECT_TRUE(Accept()->isEnabled());
+    w->Filler.reset();
+    w->FillerState = TFillState::NoFill;
+}
