@@ -217,7 +217,7 @@ void TVocabFiller::FillStateChange(int code, bool ctrl)
         break;
     case fcNext:
     case fcDeleteFill:
-        if (code == fcNext && ctrl && FillShowingNum.load() != int(m_fills.size()))
+        if (code == fcNext && ctrl && FillShowingNum.load() != StoredFillCount())
             code = fcDeleteFill;
         if (code == fcDeleteFill)
             DeleteShownFill();

@@ -143,9 +143,9 @@ public:
     void ShowWordsUsed() override;
     // Shows the previous (Next false) or next stored fill; next on the
     // latest makes the engine search on from an empty best.
-    void ChangeFillShown(bool Next);
+    virtual void ChangeFillShown(bool Next);
     // Drops the fill shown (its number moves back by one).
-    void DeleteShownFill();
+    virtual void DeleteShownFill();
     // Set by the window when the user asked for a new size: the cancel that
     // follows does not reopen the set-up dialog.
     std::atomic<bool> ChangingSize{false};
@@ -177,6 +177,15 @@ public:
 
 protected:
     void Execute() override;
+    // ---- main thread (VocabFillDisplay.cpp); the word-search engine has
+    // its own layouts and history
+    virtual void ShowFill();
+    virtual void ClearFill();
+    virtual int StoredFillCount() const { return int(m_fills.size()); }
+    virtual void AddFilledWords();
+    void EndFill();
+    TBestFill BestFill;
+    int LastNumLets = 0;
 
 private:
     friend class TVocabFillerAccess;
@@ -214,13 +223,9 @@ private:
     void NoWordsMessage();
 
     // ---- main thread (VocabFillDisplay.cpp)
-    void ShowFill();
-    void ClearFill();
     void DrawChars(const QString& chars, bool redrawBlocks);
-    void EndFill();
     void AcceptFill();
     void PrepareGrid();
-    void AddFilledWords();
     QStringList UsedWordForms() const;
     void ShowWordsUsedNow(bool onlyIfVisible);
     QString GetFormattedWord(int Len, const char16_t* P);
@@ -239,8 +244,6 @@ private:
     bool AfterFirstAllowMustFill = false;
     bool AllowMustFill = false;
     int MustAdded = 0;
-    int LastNumLets = 0;
-    TBestFill BestFill;
     int FillTry = -1;
     int LastFillTry = -1;
     int MaxToTryNum = 100;

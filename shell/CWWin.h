@@ -259,6 +259,14 @@ public:
     // without a sender (a restart or the wizard's request) the dialog opens
     // on the grid as it is.
     void VocabMenClick(QAction* Sender = nullptr);
+    // "Crear sopa de letras...": the set-up dialog in its word-search form,
+    // then the fill.
+    void WordSearchMenClick(QAction* Sender = nullptr);
+    // "Palabras clave..." (also the grid's new keyword, selected in the
+    // dialog) and "Palabra oculta (cuadrados no usados)..." (CWWinWordSearch.cpp).
+    void KeywordMenClick(QAction* Sender = nullptr);
+    void KeywordCommand(TKeyWord* keyword) override;
+    void HiddenMenClick(QAction* Sender = nullptr);
     // A fill cancelled for a new size hands over to the main window, which
     // opens the wizard at the new size.
     bool NewSizeOnEnd = false;

@@ -87,7 +87,9 @@ void TCWWin::Refill(int wParam, int lParam)
     }
     if (wParam == 0)
         DoFillGrid(lParam != 0);
-    else if (LastFillType == TFillType::fillVocab)
+    else if (LastFillType == TFillType::fillWordSearch)
+        WordSearchMenClick(nullptr);
+    else
         VocabMenClick(nullptr);
 }
 
@@ -97,8 +99,9 @@ bool TCWWin::HandleMessage(int msg, int wParam, int lParam)
     case UM_REFILL: Refill(wParam, lParam); return true;
     case UM_AFTERACTIVATE: AfterActivate(); return true;
     case UM_MAKEVOCAB:
-        // Word searches are not built yet: their request does nothing.
-        if (lParam != 1)
+        if (lParam == 1)
+            WordSearchMenClick(nullptr);
+        else
             VocabMenClick(nullptr);
         return true;
     case UM_ENABLEACTIVATE: NotDoActivate = false; return true;

@@ -149,11 +149,11 @@ const TItemDef kItems[] = {
     {"WordsMenu", "FillGridMenu", "Rellenar grilla...", "Shift+Ctrl+F", NoTag, 0, &TCWWin::DoFillGrid},
     {"WordsMenu", "WordsSep1", "-", "", NoTag, 0, nullptr},
     {"WordsMenu", "VocabMen", "Crear puzzle de vocabulario...", "", NoTag, 0, &TCWWin::VocabMenClick},
-    {"WordsMenu", "WordSearchMen", "Crear sopa de letras...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "WordSearchMen", "Crear sopa de letras...", "", NoTag, 0, &TCWWin::WordSearchMenClick},
     {"WordsMenu", "WordsSep2", "-", "", NoTag, 0, nullptr},
     {"WordsMenu", "WdStatMen", "Palabras &y estadísticas de palabras...", "Shift+Ctrl+T", 1, 0, nullptr},
-    {"WordsMenu", "KeywordMen", "Palabras clave...", "", NoTag, 0, nullptr},
-    {"WordsMenu", "HiddenMen", "Palabra oculta (cuadrados no usados)...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "KeywordMen", "Palabras clave...", "", NoTag, 0, &TCWWin::KeywordMenClick},
+    {"WordsMenu", "HiddenMen", "Palabra oculta (cuadrados no usados)...", "", NoTag, 0, &TCWWin::HiddenMenClick},
     {"WordsMenu", "CheckAccidMen", "Revisar palabras accidentales...", "", 3, 0, nullptr},
     {"WordsMenu", "WSFontBreak", "-", "", NoTag, 0, nullptr},
     {"WordsMenu", "WordSearchClueFont", "Fuente...", "", NoTag, 0, &TCWWin::WordSearchClueFontClick},
@@ -202,10 +202,7 @@ const char* const kHiddenItems[] = {
     "AutoFindMenu",       // suggestion and word-finder windows
     "AutoFindAny",        // suggestion and word-finder windows
     "a2",                 // suggestion and word-finder windows
-    "WordSearchMen",      // word-search fill
     "WdStatMen",          // statistics window
-    "KeywordMen",         // keyword dialog
-    "HiddenMen",          // hidden-word dialog
     "CheckAccidMen",      // statistics window, accidental words
     "FindWord1",          // word finder
     "Anagram1",           // anagram window

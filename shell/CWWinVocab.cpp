@@ -6,11 +6,14 @@
 
 #include "base/Exceptions.h"
 #include "base/Hints.h"
+#include "base/CodePages.h"
+#include "base/LetterMaps.h"
 #include "base/ui/ModalDialogs.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
 #include "grid/ui/GridControl.h"
 #include "newpuzzle/VocabFiller.h"
+#include "newpuzzle/WordSearchFiller.h"
 #include "newpuzzle/ui/VocabDi.h"
 #include "newpuzzle/ui/WordsUsedDi.h"
 #include "platform/MsgBox.h"
@@ -19,7 +22,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -217,6 +223,157 @@ void TCWWin::VocabMenClick(QAction* Sender)
                                        "de herramientas. \n\nSi desea usar más palabras haga click en el botoón "
                                        "Tamaño para cambiar a una grilla más grande."),
                         1, 320);
+}
+
+void TCWWin::WordSearchMenClick(QAction* Sender)
+{
+    (void)Sender;
+    if (!TheGrid || !m_main || FillerState != TFillState::NoFill || TheGrid->CheckEditView())
+        return;
+    TGrid& g = *TheGrid;
+    LastFillType = TFillType::fillWordSearch;
+    g.ClearSelection();
+    const TGridScan scan = Scan(g);
+    const bool fixedShape = scan.FixedShape;
+    if (!scan.HasBlank) {
+        if (!NewGridQuestion(this))
+            return;
+        g.KeyWords.clear();
+        g.DeleteSet(TRemoveSet{TRemoveType::RemLetters});
+        if (IGridView* view = g.View())
+            view->RedrawAll();
+    }
+    TVocabDi* d = GetVocabDialog();
+    if (d->Tabs->currentIndex() == TVocabDi::CluesTab || d->Tabs->currentIndex() == TVocabDi::VocabOptsTab)
+        d->Tabs->setCurrentIndex(TVocabDi::WordsTab);
+    d->SetWordSearchMode(true);
+    QFont alphFont = g.Look().Font.Font();
+    alphFont.setPointSize(9);
+    d->Alph->setFont(alphFont);
+    if (d->Alph->text().isEmpty())
+        d->SetDefaultAlphabet(g.Kind().AlphabetW);
+    d->HiddenFont = g.Look().Font.Font();
+    d->BlackListFile = m_main->BlackListFile();
+    d->Tabs->setCurrentIndex(TVocabDi::WordsTab);
+    // The black list may be a main word list.
+    const int checkIndex = d->CheckWordList->currentIndex();
+    d->CheckWordList->clear();
+    d->CheckWordList->addItems(m_main->WordLists);
+    if (checkIndex >= 0 && checkIndex < d->CheckWordList->count())
+        d->CheckWordList->setCurrentIndex(checkIndex);
+    else
+        d->CheckWordList->setCurrentIndex(d->CheckWordList->findText(d->DefCheckList));
+    if (d->CheckWordList->currentIndex() < 0)
+        d->BlackListList->setChecked(false);
+    // Word lists of fewer than 300,000 words: a larger one only slows the
+    // search.
+    d->Lists->clear();
+    for (const QString& name : m_main->WordLists) {
+        try {
+            const TWordList list(m_main->S.ListDir + QLatin1Char('/') + name + ".lst");
+            if (list.NumWords < 300000)
+                d->Lists->addItem(name);
+        } catch (const std::exception&) {
+            // An unreadable list is not offered.
+        }
+    }
+    d->Lists->setCurrentRow(-1);
+    d->MaxDim = std::max(g.xmax(), g.ymax());
+    d->Strs->setFont(m_main->S.WordListFont.font.Font());
+    d->TabsChange();
+    const bool nextChanging = m_main->NextVocabSizeChanging;
+    m_main->NextVocabSizeChanging = false;
+    if (m_main->NextVocabSizeChange != 0) {
+        m_main->NextVocabSizeChange = 0;
+        if (!d->OKBtnClick())
+            return;
+    } else {
+        if (g.WordSearch().lastHiddenWord.isEmpty() && !nextChanging)
+            d->hiddenWord.clear();
+        if (ExecModal(*d) != QDialog::Accepted)
+            return;
+    }
+    g_lastFill = this;
+    TWordSearchOptions o;
+    const int page = d->Tabs->currentIndex();
+    if (page == TVocabDi::WordListTab) {
+        const QListWidgetItem* item = d->Lists->currentItem();
+        if (!item)
+            return;
+        try {
+            o.List = std::make_shared<TWordList>(m_main->S.ListDir + QLatin1Char('/') + item->text() + ".lst");
+        } catch (const std::exception& e) {
+            MsgBox(ExceptionText(e), QStringLiteral("Rellenar"), MB_OK | MB_ICONERROR);
+            return;
+        }
+    } else if (page == TVocabDi::WordsTab)
+        o.Strings = d->WdStrs;
+    else
+        return;
+    if (!g.ClearBackgroundFiller(false))
+        return;
+    g.SetWordSearch();
+    g.Kind().AlphabetW = d->Alph->text().trimmed();
+    o.MinScore = d->MinScore->value();
+    o.MinLen = d->MinLen->value();
+    const int equiv = d->EquivLetsWS->ItemIndex();
+    o.Equiv = equiv == 0 ? eqAccents : equiv == 2 ? eqNone : eqCase;
+    m_vocabFilledWords.clear();
+    o.FilledWords = &m_vocabFilledWords;
+    m_vocabUsedWordsFile = d->UsedWordsFileName();
+    auto f = std::make_unique<TWordSearchFiller>(this, TheGrid, std::move(o));
+    f->FixedShape = fixedShape;
+    const QString target = UserUpperCase(StripSeparators(d->hiddenWord));
+    f->UnusedTarget = target;
+    f->FormattedHiddenWord = d->hiddenWord;
+    f->CheckLeftovers = !target.isEmpty();
+    f->MinUnused = g.xmaxymax();
+    g.WordSearch().lastHiddenWord = d->hiddenWord;
+    g.WordSearch().LastHiddenLetters = target;
+    f->bDiagonal = d->PlaceDiag->isChecked();
+    f->bBackward = d->PlaceBack->isChecked();
+    f->bOverlap = d->PlaceOverlap->isChecked();
+    f->LinkedWords = d->MustLink->isChecked();
+    f->CheckSubWords = d->AvoidSubwords->isChecked();
+    f->CheckSubStringDuplicates = d->WSCheckSubStrings->isChecked();
+    f->SubStringLength = d->WSSubStringLen->value();
+    f->WordLimit = d->LimitNumber->value();
+    f->CheckAccidentBlacklist = d->CheckAccidental->isChecked();
+    if (f->CheckAccidentBlacklist) {
+        if (d->BlackListList->isChecked()) {
+            try {
+                TWordList list(m_main->S.ListDir + QLatin1Char('/') + d->CheckWordList->currentText() + ".lst");
+                f->SetCheckList(list, d->MaxCheckScore->value());
+            } catch (const std::exception&) {
+                MsgBox(QStringLiteral("No se puede abrir lista de palabra para corrección ortográfica"),
+                       QStringLiteral("Ortografía"), MB_OK | MB_ICONERROR);
+                f->CheckAccidentBlacklist = false;
+            }
+        } else if (QFileInfo::exists(m_main->BlackListFile())) {
+            try {
+                f->SetBlackList(m_main->LoadBlackList());
+            } catch (const std::exception& e) {
+                MsgBox(ExceptionText(e), QStringLiteral("Rellenar"), MB_OK | MB_ICONERROR);
+                f->CheckAccidentBlacklist = false;
+            }
+        }
+    }
+    f->CheckAccidentRepeat = d->AvoidRepeats->isChecked();
+    Filler = std::move(f);
+    StartFillClock();
+    LastVocabFill = 2;
+    m_main->SetToolBar(FillerState);
+    emit fillStateChanged();
+    if (THistList* h = g.HistList())
+        h->SetEndOp(true);
+    Filler->Start();
+    if (!nextChanging)
+        ShowHintOnceBit(QStringLiteral("Crear puzzle de vocabulario"),
+                        QStringLiteral("El programa tratara de que entren en la grilla la mayor cantidad de palabras. "
+                                       "Cuando esté satisfecho con el resultado presione el botón Aceptar en la barra "
+                                       "de herramientas. \n\nSi desea usar más palabras haga click en el botoón "
+                                       "Tamaño para cambiar a una grilla más grande."),
+                        1, 8000);
 }
 
 // ---- IFillHost: free-form fills

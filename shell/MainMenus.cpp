@@ -152,8 +152,12 @@ void TMain::SetToolBar(TFillState F)
     const TToolBarState s = ToolBarState(in);
     if (FillPanel) {
         FillPanel->setVisible(s.FillPanelVisible);
-        if (QAction* a = Named<QAction>(FillPanel, "AcceptButton"))
+        if (QAction* a = Named<QAction>(FillPanel, "AcceptButton")) {
             a->setText(s.AcceptCaption);
+            // A word search has nothing to accept before its first layout.
+            a->setEnabled(!(in.HasWindow && w->Filler && w->LastFillType == TFillType::fillWordSearch
+                            && w->Filler->FillShowingNum.load(std::memory_order_relaxed) == 0));
+        }
         if (s.FillPanelVisible) {
             SetShown(Named<QAction>(FillPanel, "PrevButton"), s.PrevVisible, s.PrevEnabled);
             SetShown(Named<QAction>(FillPanel, "NextButton"), s.NextVisible, s.NextEnabled);

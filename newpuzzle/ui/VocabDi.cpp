@@ -4,8 +4,11 @@
 #include "base/Exceptions.h"
 #include "base/Hints.h"
 #include "base/LetterMaps.h"
+#include "base/OSProcs.h"
 #include "base/ui/FileDialogs.h"
+#include "base/ui/ModalDialogs.h"
 #include "grid/Grid.h"
+#include "newpuzzle/ui/KeyWordDi.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 
@@ -157,6 +160,9 @@ TVocabDi::TVocabDi(QWidget* parent)
     OKBut->setDefault(true);
     CancelBut = Named(new QPushButton(QStringLiteral("Cancelar"), this), "CancelBut");
     Savebut = Named(new QPushButton(QStringLiteral("&Guardar opciones"), this), "Savebut");
+    HiddenPhrase = Named(new QPushButton(QStringLiteral("Pala&bra/frase oculta..."), this), "HiddenPhrase");
+    HiddenPhrase->setVisible(false);
+    connect(HiddenPhrase, &QPushButton::clicked, this, &TVocabDi::HiddenPhraseClick);
     connect(OKBut, &QPushButton::clicked, this, [this] {
         if (OKBtnClick())
             accept();
@@ -166,6 +172,7 @@ TVocabDi::TVocabDi(QWidget* parent)
     connect(Tabs, &QTabWidget::currentChanged, this, [this] { TabsChange(); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Savebut);
+    buttons->addWidget(HiddenPhrase);
     buttons->addStretch();
     buttons->addWidget(OKBut);
     buttons->addWidget(CancelBut);
@@ -348,6 +355,12 @@ void TVocabDi::BuildWordSearchOptsPage()
     black->addWidget(new QLabel(QStringLiteral("Puntaje máximo en uso:"), p));
     black->addWidget(MaxCheckScore);
     v->addLayout(black);
+    Button1 = Named(new QPushButton(QStringLiteral("Editar lista negra..."), p), "Button1");
+    connect(Button1, &QPushButton::clicked, this, &TVocabDi::Button1Click);
+    auto* edit = new QHBoxLayout;
+    edit->addWidget(Button1);
+    edit->addStretch();
+    v->addLayout(edit);
     v->addWidget(new QLabel(QStringLiteral("Rellenar cuadrados no usados con letras aleatorias desde:"), p));
     v->addWidget(Alph);
     v->addWidget(EquivLetsWS);
@@ -372,8 +385,35 @@ bool TVocabDi::WordSearchMode() const
     return Tabs->isTabVisible(WordSearchOptsTab);
 }
 
+void TVocabDi::HiddenPhraseClick()
+{
+    THiddenWordMakeDi d(this);
+    QFont f = HiddenFont;
+    f.setPointSize(10);
+    d.Letters->setFont(f);
+    d.Letters->setPlainText(hiddenWord);
+    if (ExecModal(d) == QDialog::Accepted)
+        hiddenWord = d.Letters->toPlainText();
+}
+
+void TVocabDi::Button1Click()
+{
+    if (!OpenLocalPage(BlackListFile))
+        MsgBoxWnd(this, QStringLiteral("Lista negra no encontrada. Buscar Blacklist.txt en carpeta Word Lists\\Themes."),
+                  kVocabFillCaption, MB_OK | MB_ICONERROR);
+}
+
+void TVocabDi::SetDefaultAlphabet(const QString& text)
+{
+    m_settingAlph = true;
+    Alph->setText(text);
+    m_settingAlph = false;
+    m_alphEdited = false;
+}
+
 void TVocabDi::SetWordSearchMode(bool on)
 {
+    HiddenPhrase->setVisible(on);
     Tabs->setTabVisible(VocabOptsTab, !on);
     Tabs->setTabVisible(WordSearchOptsTab, on);
     setWindowTitle(on ? QStringLiteral("Crear sopa de letras") : QStringLiteral("Crear puzzle de vocabulario"));

@@ -10,6 +10,7 @@
 
 #include <QDateEdit>
 #include <QDialog>
+#include <QFont>
 #include <QGroupBox>
 
 #include <map>
@@ -92,6 +93,13 @@ public:
     QComboBox* CheckWordList = nullptr;
     QLineEdit* Alph = nullptr;
     QPushButton *OKBut = nullptr, *CancelBut = nullptr, *Savebut = nullptr;
+    // "Pala&bra/frase oculta..." (word searches only) and "Editar lista
+    // negra...".
+    QPushButton *HiddenPhrase = nullptr, *Button1 = nullptr;
+    // The font of the active grid, for the hidden phrase.
+    QFont HiddenFont;
+    // The black-list file that "Editar lista negra..." opens.
+    QString BlackListFile;
 
     // ---- what OK hands over
     QStringList WdStrs;
@@ -99,6 +107,12 @@ public:
     bool WordSearchMode() const;
     // Switches between the vocabulary and the word-search options.
     void SetWordSearchMode(bool on);
+    // The hidden phrase's dialog; OK keeps its text in hiddenWord.
+    void HiddenPhraseClick();
+    // Opens the black-list file with the desktop's opener.
+    void Button1Click();
+    // The alphabet box's text, as a default (not an edit of the user's).
+    void SetDefaultAlphabet(const QString& text);
 
     // The values of the controls, and the controls from values (the
     // restore of the stored defaults).

@@ -1,0 +1,265 @@
+#pragma once
+// The fill engine of word searches. It lays as many words as it can along
+// straight lines of the grid's letter squares (two, four or eight
+// directions, crossing or overlapping as allowed), keeps the letters the grid
+// already holds, and shows every layout that holds more words than the best
+// so far. The unused squares then take either the letters of a hidden phrase,
+// in reading order, or random letters of the grid's alphabet; optionally no
+// black-listed word, and no second copy of a placed word, may appear by
+// accident. Placed words become the grid's keywords.
+//
+// The engine shares the vocabulary engine's fill history, its end of fill and
+// its words-used window, but keeps its own letter grid and word store. The
+// grid and the windows are touched only inside synchronous calls to the main
+// thread.
+
+#include "newpuzzle/VocabFiller.h"
+
+#include <QPoint>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace qlx {
+
+class TWordList;
+
+// Directions, in this order; opposite directions differ by 4.
+enum TDirection : int { northEast, east, southEast, south, southWest, west, northWest, north };
+// The step (column, row) of a direction; rows grow downwards.
+QPoint DirectionStep(TDirection d);
+
+// Cell codes of the letter grid.
+constexpr char16_t kWSEmpty = 0;
+constexpr char16_t kWSBlocked = 1;
+
+// The letter grid of a word search: codes by 0-based column, then row.
+class TGridDF {
+public:
+    void gridCreate(QPoint P);
+    // Size, cells and counters of G (not its shared-cell counts).
+    void copyGrid(const TGridDF& G);
+    void putGridChar(char16_t c, QPoint P);
+    char16_t getChar(QPoint P) const { return Grid[size_t(P.x() * dim.y() + P.y())]; }
+    int getNumOfChar() const { return numOfChar; }
+    int getNumOfWords() const { return words; }
+    int getDimensionX() const { return dim.x(); }
+    int getDimensionY() const { return dim.y(); }
+    int getNumOfLinks() const { return links; }
+    void removeChar(QPoint P);
+    bool Inside(QPoint P) const { return P.x() >= 0 && P.y() >= 0 && P.x() < dim.x() && P.y() < dim.y(); }
+    bool canFit(const QString& word, QPoint P, TDirection dir) const;
+    void putWord(const QString& word, QPoint P, TDirection dir);
+    void removeWord(const QString& word, QPoint P, TDirection dir);
+    // The word with its letter number shift (0-based) on P; raise "Wrong
+    // shift!" when shift is not below the word's length.
+    bool canFitShift(const QString& word, QPoint P, TDirection dir, int shift) const;
+    QPoint putShiftWord(const QString& word, QPoint P, TDirection dir, int shift);
+    QPoint getStartPointShift(const QString& word, QPoint P, TDirection dir, int shift) const;
+    // Cell number (ix + offset) mod the number of squares, row by row.
+    QPoint PointAt(int ix, int offset) const;
+    void addLink(QPoint P);
+    void removeLink(QPoint P);
+    bool isLinked(QPoint P) const { return linkList[size_t(P.x() * dim.y() + P.y())] > 0; }
+    int numSquares = 0;
+    // The letter cells that are not blocked.
+    int EmptyCells() const;
+
+    QPoint dim;
+    std::vector<char16_t> Grid;
+    int words = 0;
+    int numOfChar = 0;
+    int links = 0;
+    // Per cell: how many words beyond the first use it.
+    std::vector<int> linkList;
+};
+
+// One placed word: its first and last cells (0-based) and its index in the
+// engine's word store.
+struct TKwdDF {
+    QPoint startPoint, endPoint;
+    int word = -1;
+};
+
+class TKwdList {
+public:
+    // Needs the word store to read a keyword's letters.
+    explicit TKwdList(const std::vector<QString>* keys = nullptr)
+        : m_keys(keys)
+    {
+    }
+    void clearList() { list.clear(); }
+    void copy(const TKwdList& L) { list = L.list; }
+    int getLength() const { return int(list.size()); }
+    void add(const TKwdDF& K) { list.push_back(K); }
+    void removeKwd(const TKwdDF& K);
+    const TKwdDF& getKwd(int i) const { return list[size_t(i)]; }
+    bool hasWord(const QString& w) const;
+    // Raises "Wrong points passed, possibly two points with same value!"
+    // when the entry's ends are equal.
+    TDirection getWordDirection(int i) const;
+    QPoint getCharacterPoint(int i, int a) const;
+    // A run of L cells from P along dir lies inside a keyword on that line.
+    bool isContainedInDirection(int L, QPoint P, TDirection dir) const;
+    // A word of L cells from P along dir shares cells with a keyword on that
+    // line.
+    bool isInOverlapDirection(int L, QPoint P, TDirection dir) const;
+
+    std::vector<TKwdDF> list;
+
+private:
+    // The entry's line holds the cells of P along dir; its span as the
+    // positions along dir of its two ends, and P's position.
+    bool OnLine(const TKwdDF& k, QPoint P, TDirection dir, int& a, int& b, int& p) const;
+    const std::vector<QString>* m_keys;
+};
+
+// One stored layout: a character per grid square in row-major order (0 a
+// square left alone, 7 a blank letter square, else the letter), its words
+// and its status text.
+struct TWordSearchPreviousFill {
+    QString Chars;
+    struct Word {
+        QPoint Start, End; // 0-based cells
+        QString Key, Form;
+    };
+    std::vector<Word> KeyWords;
+    int NumFills = 0;
+    QString StatusText;
+};
+
+// What the puzzle window hands to a new engine.
+struct TWordSearchOptions {
+    QStringList Strings; // typed words, when no list is given
+    std::shared_ptr<TWordList> List;
+    int MinScore = 0;
+    int MinLen = 2;
+    TEquivSetting Equiv = eqCase;
+    QStringList* FilledWords = nullptr;
+    // The generator's start: the clock when 0 (fills are not repeatable).
+    uint32_t Seed = 0;
+};
+
+class TWordSearchFiller : public TVocabFiller {
+public:
+    TWordSearchFiller(IFillHost* host, TGrid* grid, TWordSearchOptions options);
+    ~TWordSearchFiller() override;
+
+    // ---- set by the window before the start
+    QString UnusedTarget; // the phrase's letters, upper-cased, no separators
+    QString FormattedHiddenWord;
+    bool CheckLeftovers = false;
+    int MinUnused = 0;
+    bool bDiagonal = true, bBackward = false, bOverlap = false, LinkedWords = false;
+    int WordLimit = 100;
+    bool CheckAccidentBlacklist = false, CheckAccidentRepeat = false;
+    bool CheckSubWords = false;
+    bool CheckSubStringDuplicates = true;
+    int SubStringLength = 4;
+    // A main word list as the black list: its words of 3 to 6 letters with a
+    // score of at most maxScore; false when the list cannot be read (the
+    // message is shown and the check goes off).
+    bool SetCheckList(TWordList& list, int maxScore);
+    // The lines of the black-list file, keyed like the words.
+    void SetBlackList(const QStringList& lines);
+
+    // ---- the window's commands (main thread)
+    void ChangeFillShown(bool Next) override;
+    void ShowWordsUsed() override;
+
+    // ---- read by the main thread and the tests
+    const std::vector<TWordSearchPreviousFill>& StoredWSFills() const { return m_wsFills; }
+    int StartKeyWordCount = 0;
+    int MaxCheckLen = 0;
+    // Layouts tried (an attempt ends after MaxToTryNum placements).
+    std::atomic<int64_t> Attempts{0};
+    // The working grid with its unused cells filled, as last checked.
+    const std::vector<char16_t>& CheckedGrid() const { return Checkedgrid; }
+    const TGridDF& WorkGrid() const { return Grid; }
+    const std::vector<QString>& Keys() const { return wordStrs; }
+
+    // ---- the search, open to the benchmarks and tests
+    // Loads the words (main thread or the engine's start).
+    void LoadWords();
+    // One attempt from depth 0: shuffle, then the search.
+    void RunAttempt();
+    // The words of the current layout.
+    const TKwdList& Placed() const { return WordList; }
+    bool HasAccidentalWords();
+    void SetAllowedDirections();
+
+protected:
+    void Execute() override;
+    void ShowFill() override;
+    void ClearFill() override;
+    void DeleteShownFill() override;
+    int StoredFillCount() const override { return int(m_wsFills.size()); }
+    void AddFilledWords() override;
+
+private:
+    bool generate(int depth);
+    bool PlaceAndRecurse(int depth, int wi, QPoint start, TDirection dir, bool unlinked, bool& result);
+    bool PassesDuplicateChecks(const QString& key) const;
+    void ShuffleWords();
+    void NewBestFill(int NumWords);
+    void ApplyResets();
+    bool Pending() const { return WantingQuit.load() != fcNone; }
+    // The black list or the placed words hold the run.
+    bool RunIsWord(const QString& run) const;
+    // The check lists' keys in one hashed set, for the many look-ups.
+    void IndexCheckLists();
+    QSet<QString> m_checkKeys, m_checkBackKeys;
+    // The same keys packed into numbers (one small code per letter) in an
+    // open-addressing table, when the letters are few enough.
+    bool BlackRun(const char16_t* p, int len, bool backwards) const;
+    uint64_t PackRun(const char16_t* p, int len, bool backwards) const;
+    size_t SlotOf(uint64_t v) const;
+    std::vector<uint8_t> m_charCode;
+    std::vector<uint64_t> m_codeSlots;
+    bool m_packed = false;
+    bool CellMakesWord(int x, int y);
+    char16_t CheckKey(char16_t c);
+    std::vector<char16_t> m_keyCache;
+    void ShowHardTargetHint();
+    void NoWordsFitMessage();
+    void DrawStoredFill(const TWordSearchPreviousFill& f, bool withStatus);
+    void ShowWordsUsedNow(bool onlyIfVisible);
+    void SetGridKeyWords(const std::vector<TWordSearchPreviousFill::Word>& words);
+    QString KeyOf(const QString& line) const;
+    uint32_t Rnd(uint32_t n) { return m_wsRng.Below(n); }
+
+    TGrid* m_grid = nullptr;
+    TWordSearchOptions m_wso;
+    TGridDF Grid, mainGrid;
+    std::vector<QString> wordStrs, FormStrs;
+    TKwdList WordList{&wordStrs};
+    std::vector<int> words; // indices into wordStrs, placed words first
+    int maxWords = 0;
+    int MaxToTryNum = 50;
+    int Tries = 0;
+    int64_t WSStartTime = 0;
+    bool WarnedHardTarget = false;
+    std::vector<char16_t> Checkedgrid;
+    bool m_checkedFilled = false;
+    int max_direction = 1;
+    std::array<TDirection, 8> direction{};
+    std::array<std::unique_ptr<TWideAutoWordList>, 51> CheckWordLists;
+    bool m_givenLetters = false;
+    QStringList m_sourceLines;
+    // The grid strings of the keywords the grid held before, keyed.
+    QStringList m_earlierKeys;
+    TRandom m_wsRng;
+    int m_wsFillTry = 0, m_wsLastFillTry = -1;
+    TBestFill m_wsBest;
+    std::atomic<bool> m_wsReset{false};
+    std::vector<TWordSearchPreviousFill> m_wsFills;
+    // The letters of the alphabet for unused squares.
+    QString m_alphabet;
+};
+
+} // namespace qlx
