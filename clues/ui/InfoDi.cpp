@@ -113,7 +113,7 @@ TInfoDi::TInfoDi(QWidget* parent)
     auto* box = new QDialogButtonBox;
     StatBut = box->addButton(QStringLiteral("E&stadísticas..."), QDialogButtonBox::ActionRole);
     StatBut->setObjectName(QStringLiteral("StatBut"));
-    // The statistics window is not in the program yet.
+    // Shown by an owner that can open the statistics window.
     StatBut->setVisible(false);
     OKBtn = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
