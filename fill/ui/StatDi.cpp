@@ -242,24 +242,30 @@ TStatDi::TStatDi(QWidget* parent, TStatDiServices services)
     connect(m_timer, &QTimer::timeout, this, &TStatDi::ClearHighlight);
 
     resize(520, 480);
-    if (m_services.Registry)
-        if (std::unique_ptr<TRegistry> reg = m_services.Registry()) {
+    // Settings that cannot be read leave the defaults.
+    try {
+        if (std::unique_ptr<TRegistry> reg = m_services.Registry ? m_services.Registry() : nullptr) {
             const int order = ReadRegIntDef(*reg, QStringLiteral("Freq sort order"), 0);
             SortByFrequency = TLetterSortOrder(std::clamp(order, 0, 2));
             TSettingFile sf(reg.get());
             qlx::GetSize(sf, this, QStringLiteral("Stats"));
         }
+    } catch (const std::exception&) {
+    }
 }
 
 TStatDi::~TStatDi()
 {
     ClearHighlight();
-    if (m_services.Registry)
-        if (std::unique_ptr<TRegistry> reg = m_services.Registry()) {
+    // A destructor throws nothing: settings that cannot be written are lost.
+    try {
+        if (std::unique_ptr<TRegistry> reg = m_services.Registry ? m_services.Registry() : nullptr) {
             reg->WriteInteger(QStringLiteral("Freq sort order"), int(SortByFrequency));
             TSettingFile sf(reg.get());
             qlx::SaveSize(sf, this, QStringLiteral("Stats"));
         }
+    } catch (const std::exception&) {
+    }
 }
 
 QLabel* TStatDi::Value(const char* name) const
