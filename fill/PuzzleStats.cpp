@@ -192,6 +192,7 @@ TPuzzleStats GetStats(TGrid& g, TLetterSortOrder order, const TShownFillWord& sh
             else if (sq->BlockType() == TBlock::Void || sq->BlockType() == TBlock::PictureVoid)
                 ++s.Voids;
 
+            QString clueTexts[2]; // [across]
             for (bool across : {false, true}) {
                 if (!sq->HasStart(across))
                     continue;
@@ -202,9 +203,10 @@ TPuzzleStats GetStats(TGrid& g, TLetterSortOrder order, const TShownFillWord& sh
                     AddCount(tags, t);
                 if (clue->IsTheme)
                     ++s.Theme;
-                if (TClue::HasClue(clue) && !clue->IsContinuation()) {
-                    const int n = int(GetCluePlainText(*clue, g).trimmed().size());
-                    (across ? s.ClueCharsAcross : s.ClueCharsDown) += n;
+                if (TClue::HasClue(clue)) {
+                    clueTexts[across] = GetCluePlainText(*clue, g).trimmed();
+                    if (!clue->IsContinuation())
+                        (across ? s.ClueCharsAcross : s.ClueCharsDown) += int(clueTexts[across].size());
                 }
             }
             if (s.IsWordSearch)
@@ -224,6 +226,8 @@ TPuzzleStats GetStats(TGrid& g, TLetterSortOrder order, const TShownFillWord& sh
                 if (clue) {
                     row.Tags = clue->Tags;
                     row.Theme = clue->IsTheme;
+                    row.ClueText = clueTexts[across];
+                    row.ClueLinked = clue->Links != nullptr;
                 }
                 row.Text = g.GetSolutionWord(p, across);
                 const bool blank = plain.contains(QChar(BlankLetter));
@@ -280,6 +284,9 @@ TPuzzleStats GetStats(TGrid& g, TLetterSortOrder order, const TShownFillWord& sh
 
     // Letters, in code order.
     const QString& alphabet = g.Kind().AlphabetW;
+    std::vector<uint8_t> inAlphabet(65536, 0);
+    for (QChar c : alphabet)
+        inAlphabet[c.unicode()] = 1;
     std::vector<TStatBarRow> byFrequency;
     QString letterSummary;
     s.Pangram = true;
@@ -287,7 +294,7 @@ TPuzzleStats GetStats(TGrid& g, TLetterSortOrder order, const TShownFillWord& sh
         const QChar c{char16_t(code)};
         const int n = letterCounts[size_t(code)];
         if (n == 0) {
-            if (alphabet.contains(c)) {
+            if (inAlphabet[size_t(code)]) {
                 s.UnusedLetters += c;
                 s.Pangram = false;
             }
@@ -298,7 +305,7 @@ TPuzzleStats GetStats(TGrid& g, TLetterSortOrder order, const TShownFillWord& sh
             s.LetterRows.push_back({QString(c), n});
         byFrequency.push_back({QString(c), n});
         letterSummary += QString(c) + QLatin1Char(':') + QString::number(n) + QLatin1Char(' ');
-        if (!alphabet.contains(c))
+        if (!inAlphabet[size_t(code)])
             s.Pangram = false;
     }
     if (s.UsedLetters.isEmpty())

@@ -41,6 +41,8 @@ struct TStatWordRow {
     int Length = 0; // squares
     QStringList Tags; // of the slot's clue
     bool Theme = false; // the slot's clue is marked as theme
+    QString ClueText; // the clue's plain text, trimmed (empty without text)
+    bool ClueLinked = false; // the clue takes part in a link chain
     bool HasBlank() const;
 };
 

@@ -5,7 +5,6 @@
 #include "fill/SimilarWords.h"
 
 #include "grid/Clue.h"
-#include "grid/ClueRichEdit.h"
 #include "grid/Grid.h"
 #include "grid/Squares.h"
 #include "wordlists/WideAutoWordList.h"
@@ -15,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -24,8 +24,10 @@ namespace {
 
 const QString kClueKey = QStringLiteral("CL:");
 
+// A key is a view into a word's text or into the store of built keys, so
+// that the stretches of a word need no copies.
 struct TSimKey {
-    QString Key;
+    QStringView Key;
     int Word = 0;
 };
 
@@ -63,8 +65,9 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
 {
     const bool wordSearch = g.IsWordSearch();
     const QChar blank(BlankLetter);
-    std::vector<TSimWord> words;
-    words.reserve(rows.size() * 2);
+    // Stable addresses: keys view the words' texts.
+    std::deque<TSimWord> words;
+    std::deque<QString> built; // reversed words and clue keys
     for (const TStatWordRow& r : rows) {
         if (wordSearch) {
             if (r.Text.contains(QLatin1Char('?')))
@@ -81,17 +84,18 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
         const int n = int(w.size());
         if (!w.contains(blank)) {
             if (n == 2 || n > 3)
-                keys.push_back({w, int(i)});
+                keys.push_back({QStringView(w), int(i)});
             if (wordSearch) {
                 QString rev(w);
                 std::reverse(rev.begin(), rev.end());
-                keys.push_back({rev, int(i)});
+                built.push_back(rev);
+                keys.push_back({QStringView(built.back()), int(i)});
             }
         }
         const int top = n == 3 ? 3 : n - 1;
         for (int k = 3; k <= top; ++k)
             for (int p = 0; p + k <= n; ++p) {
-                const QString part = w.mid(p, k);
+                const QStringView part = QStringView(w).mid(p, k);
                 if (!part.contains(blank))
                     keys.push_back({part, int(i)});
             }
@@ -102,8 +106,13 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
         std::vector<TSimKey> clueWords;
         std::vector<int> answers;
         auto addClueKey = [&](const QString& key, int word) {
-            keys.push_back({key, word});
+            built.push_back(key);
+            keys.push_back({QStringView(built.back()), word});
             clueKeys.insert(key);
+        };
+        auto addKnownKey = [&](const QString& key, int word) {
+            built.push_back(key);
+            keys.push_back({QStringView(built.back()), word});
         };
         for (const TStatWordRow& r : rows) {
             if (r.Text.contains(QLatin1Char('?')) || r.HasBlank())
@@ -111,15 +120,17 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
             const int t = int(words.size());
             words.push_back({r.Text.toUpper(), {TSimRef::Slot, r.Pos, r.Across, -1}});
             answers.push_back(t);
-            TClue* clue = g.GetSq(r.Pos.x(), r.Pos.y())->Clue(r.Across);
-            if (!TClue::HasClue(clue) || clue->Links)
+            // The clue's plain text as the statistics read it.
+            if (r.ClueLinked)
                 continue;
-            const QString text = GetCluePlainText(*clue, g).trimmed();
+            const QString& text = r.ClueText;
             if (text.size() <= 2)
                 continue;
             addClueKey(kClueKey + text.toUpper(), t);
-            for (const QString& run : SimRuns(text))
-                clueWords.push_back({run.toUpper(), t});
+            for (const QString& run : SimRuns(text)) {
+                built.push_back(run.toUpper());
+                clueWords.push_back({QStringView(built.back()), t});
+            }
         }
         for (int y = 1; y <= g.ymax(); ++y)
             for (int x = 1; x <= g.xmax(); ++x) {
@@ -142,7 +153,8 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
                 for (const QString& run : SimRuns(all)) {
                     const int w = int(words.size());
                     words.push_back({run, ref});
-                    clueWords.push_back({run.toUpper(), w});
+                    built.push_back(run.toUpper());
+                    clueWords.push_back({QStringView(built.back()), w});
                 }
             }
         std::stable_sort(clueWords.begin(), clueWords.end(),
@@ -151,22 +163,22 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
             const QString a = words[size_t(t)].Text;
             const QString key = kClueKey + a;
             if (!clueKeys.contains(key)) {
-                auto it = std::lower_bound(clueWords.begin(), clueWords.end(), a,
-                                           [](const TSimKey& k, const QString& v) { return k.Key < v; });
+                auto it = std::lower_bound(clueWords.begin(), clueWords.end(), QStringView(a),
+                                           [](const TSimKey& k, QStringView v) { return k.Key < v; });
                 if (it != clueWords.end() && it->Key == a) {
                     addClueKey(key, t);
                     for (; it != clueWords.end() && it->Key == a; ++it)
-                        keys.push_back({key, it->Word});
+                        addKnownKey(key, it->Word);
                 }
             } else
-                keys.push_back({key, t});
+                addKnownKey(key, t);
             const QStringList parts = a.split(QRegularExpression(QStringLiteral("[ -]")));
             for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
                 QString part = parts[i];
                 part.remove(QLatin1Char('\''));
                 const QString partKey = kClueKey + part;
                 if (part.size() > 2 && clueKeys.contains(partKey))
-                    keys.push_back({partKey, t});
+                    addKnownKey(partKey, t);
             }
         }
     }
@@ -184,7 +196,7 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
         while (j < keys.size() && keys[j].Key == keys[i].Key)
             ++j;
         if (j - i >= 2) {
-            const QString& key = keys[i].Key;
+            const QString key = keys[i].Key.toString();
             QString text = words[size_t(keys[i].Word)].Text;
             if (key.startsWith(kClueKey))
                 text = QStringLiteral("Pista: ") + text;
