@@ -18,7 +18,6 @@
 #include "platform/MsgBox.h"
 #include "platform/PainterCanvas.h"
 #include "base/ui/FileDialogs.h"
-#include "fill/ui/StatDi.h"
 #include "shell/Main.h"
 #include "wordlists/WordList.h"
 
@@ -290,9 +289,6 @@ TCWWin::~TCWWin()
         Control->SetGrid(nullptr);
     }
     ReleaseDatabase();
-    if (TheGrid && m_main)
-        if (TStatDi* d = m_main->StatDialog())
-            d->DetachGrid(TheGrid);
     if (TheGrid) {
         // The checker reads the window's lists: it ends while they live.
         TheGrid->ClearBackgroundFiller(false);

@@ -17,16 +17,29 @@ void TCWWin::WdStatMenClick(QAction* Sender)
     TheGrid->ShowStats(tag);
 }
 
+namespace {
+
+// The statistics window, while the main window is whole (a puzzle window
+// that goes with the main window finds none; the window itself forgets a
+// grid that is freed).
+TStatDi* OpenStatDialog()
+{
+    TMain* m = MainForm();
+    return m ? m->StatDialog() : nullptr;
+}
+
+} // namespace
+
 void TCWWin::UpdateStatistics(TGrid& grid)
 {
-    TStatDi* d = m_main ? m_main->StatDialog() : nullptr;
+    TStatDi* d = OpenStatDialog();
     if (d && !grid.Fill().Filling)
         d->GetStats(&grid, -1);
 }
 
 void TCWWin::RefreshFillStats()
 {
-    TStatDi* d = m_main ? m_main->StatDialog() : nullptr;
+    TStatDi* d = OpenStatDialog();
     if (d && d->isVisible())
         d->GetStats(TheGrid, -1);
 }
