@@ -307,6 +307,8 @@ void TAutoFill::ChangeFillShownIndex(int ix)
     if (Host) {
         Host->ShowFillLetters(FillLetters(ix));
         Host->FillStatus(GetPanelStatusText());
+        // The statistics describe the fill on show.
+        Host->RefreshFillStats();
     }
 }
 

@@ -163,6 +163,7 @@ public:
     bool UppercaseFillIns() const override;
     void DictionaryClueCommand() override;
     TCluePrintoutRec CluePrintout() const override;
+    void UpdateStatistics(TGrid& grid) override;
     void SetCluePrintout(const TCluePrintoutRec& rec, bool saveAsDefault) override;
     void ShowHintOnceBit(const QString& caption, const QString& text, int32_t hintBit, int helpTopic) override;
     TGridWordSettings WordSettings() const override;
@@ -238,6 +239,7 @@ public:
 
     // ---- IFillHost
     void FillStatus(const QString& text) override;
+    void RefreshFillStats() override;
     void ShowFillLetters(const std::vector<std::pair<int, QString>>& cells) override;
     void ShowFillFound(const QString& status) override;
     void ResumeFillingDisplay(const QString& status) override;
@@ -378,6 +380,9 @@ public:
     void PuzWdScoreMenClick(QAction* Sender = nullptr);
     // Shows or closes the grid-insight window for this puzzle.
     void GridInsightMenClick(QAction* Sender = nullptr);
+    // "Palabras &y estadísticas de palabras..." and "Revisar palabras
+    // accidentales...": the statistics window at the page of the item's tag.
+    void WdStatMenClick(QAction* Sender = nullptr);
     // "Cambiar uso de lista...": the word-list usage dialog.
     void ListUsageMenuClick(QAction* Sender = nullptr);
     void EditClueMenuClick(QAction* Sender = nullptr);

@@ -406,6 +406,8 @@ void TCWWin::ShowFillFound(const QString& status)
         FillTimer->stop();
     FillerState = TFillState::FillQuery;
     FillStatus(status);
+    // The statistics describe the fill on show.
+    RefreshFillStats();
     emit fillStateChanged();
 }
 

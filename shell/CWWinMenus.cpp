@@ -151,10 +151,10 @@ const TItemDef kItems[] = {
     {"WordsMenu", "VocabMen", "Crear puzzle de vocabulario...", "", NoTag, 0, &TCWWin::VocabMenClick},
     {"WordsMenu", "WordSearchMen", "Crear sopa de letras...", "", NoTag, 0, &TCWWin::WordSearchMenClick},
     {"WordsMenu", "WordsSep2", "-", "", NoTag, 0, nullptr},
-    {"WordsMenu", "WdStatMen", "Palabras &y estadísticas de palabras...", "Shift+Ctrl+T", 1, 0, nullptr},
+    {"WordsMenu", "WdStatMen", "Palabras &y estadísticas de palabras...", "Shift+Ctrl+T", 1, 0, &TCWWin::WdStatMenClick},
     {"WordsMenu", "KeywordMen", "Palabras clave...", "", NoTag, 0, &TCWWin::KeywordMenClick},
     {"WordsMenu", "HiddenMen", "Palabra oculta (cuadrados no usados)...", "", NoTag, 0, &TCWWin::HiddenMenClick},
-    {"WordsMenu", "CheckAccidMen", "Revisar palabras accidentales...", "", 3, 0, nullptr},
+    {"WordsMenu", "CheckAccidMen", "Revisar palabras accidentales...", "", 3, 0, &TCWWin::WdStatMenClick},
     {"WordsMenu", "WSFontBreak", "-", "", NoTag, 0, nullptr},
     {"WordsMenu", "WordSearchClueFont", "Fuente...", "", NoTag, 0, &TCWWin::WordSearchClueFontClick},
     {"WordsMenu", "N1", "-", "", NoTag, 0, nullptr},
@@ -202,8 +202,6 @@ const char* const kHiddenItems[] = {
     "AutoFindMenu",       // suggestion and word-finder windows
     "AutoFindAny",        // suggestion and word-finder windows
     "a2",                 // suggestion and word-finder windows
-    "WdStatMen",          // statistics window
-    "CheckAccidMen",      // statistics window, accidental words
     "FindWord1",          // word finder
     "Anagram1",           // anagram window
     "WordListManager1",   // word-list manager

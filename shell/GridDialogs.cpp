@@ -136,6 +136,12 @@ void TGridDialogs::WordScores(TGrid& grid, const TWordScoresData& data)
     di.exec();
 }
 
+void TGridDialogs::Statistics(TGrid& grid, int page)
+{
+    if (TMain* m = MainForm())
+        m->ShowStatistics(grid, page);
+}
+
 void TGridDialogs::ClueEditor(TGrid& grid)
 {
     if (TEditDi* editor = qlx::ClueEditor())
@@ -296,12 +302,14 @@ std::optional<IGridDialogs::TListUsageData> TGridDialogs::ListUsage(TGrid&, cons
     return out;
 }
 
-bool TGridDialogs::PuzzleInformation(TGrid&, TPuzzleInfo& info, QObject* owner)
+bool TGridDialogs::PuzzleInformation(TGrid& grid, TPuzzleInfo& info, QObject* owner)
 {
     auto* ownerWidget = qobject_cast<QWidget*>(owner);
     TInfoDi d(ownerWidget ? ownerWidget : m_parent.data());
     info.ShowCopyrightBox = !ownerWidget || ownerWidget == m_parent;
     d.SetInfo(info);
+    d.StatBut->setVisible(true);
+    QObject::connect(d.StatBut, &QPushButton::clicked, &d, [&grid] { grid.ShowStats(0); });
     if (ExecModal(d) != QDialog::Accepted)
         return false;
     d.GetInfo(info);

@@ -1,5 +1,7 @@
 #include "shell/Main.h"
 
+#include "fill/ui/StatDi.h"
+
 #include "base/Hints.h"
 #include "base/OSProcs.h"
 #include "base/Random.h"
@@ -90,6 +92,9 @@ TMain::TMain(QWidget* parent)
 
 TMain::~TMain()
 {
+    // The statistics window saves its settings through this window's
+    // registry: it goes while the registry is there.
+    delete m_statDi.data();
     // Puzzle windows outlive this body (children go last): their clue
     // databases go back to the pool while it exists.
     for (TCWWin* w : findChildren<TCWWin*>())

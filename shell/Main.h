@@ -38,6 +38,8 @@ class TCWWin;
 class TRecovery;
 class ICrashReportSource;
 class TMainPrinting;
+class TStatDi;
+class TGrid;
 class IPrintHost;
 struct TAddPuzCluesServices;
 
@@ -197,6 +199,16 @@ public:
     void ChangeSizeMenClick(int tag);
     void SizeChangeButClick();
     void WordsUsedButClick();
+    // "Revisar palabras similares...": the statistics of the active puzzle
+    // on the similar-words page.
+    void CheckSimMenClick();
+    // The program's one statistics window (null until opened).
+    TStatDi* StatDialog() const;
+    // Opens it (made on first use) on page for grid.
+    void ShowStatistics(TGrid& grid, int page);
+    // Opens the black-list file for editing: only that regular file, made
+    // empty when missing; a failure is told.
+    void EditBlackList();
     // The default symbols of a sudoku of W symbols.
     static QString DefSudokuCharacters(int W);
     // Grid-pattern libraries: the file of a library name, and the names of
@@ -414,6 +426,7 @@ private:
     // dialog or another top-level window has the activation, and becomes
     // active again when the main window does.
     QPointer<TCWWin> m_working;
+    QPointer<TStatDi> m_statDi;
 
     QMdiArea* m_mdi = nullptr;
     TMainStart m_start;

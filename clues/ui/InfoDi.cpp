@@ -114,7 +114,7 @@ TInfoDi::TInfoDi(QWidget* parent)
     auto* box = OkCancelButtons(this, OKBtn, CancelBtn);
     StatBut = box->addButton(QStringLiteral("E&stadísticas..."), QDialogButtonBox::ActionRole);
     StatBut->setObjectName(QStringLiteral("StatBut"));
-    // The statistics window is not in the program yet.
+    // Shown by an owner that can open the statistics window.
     StatBut->setVisible(false);
     auto* top = new QVBoxLayout(this);
     top->addWidget(Pages);

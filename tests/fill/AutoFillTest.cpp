@@ -174,8 +174,10 @@ TEST(AutoFill, Commands)
     ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
     EXPECT_EQ(f.PreviousFills.size(), 2u);
     EXPECT_EQ(f.FillShowingNum.load(), 2);
+    const int refreshes = host.StatsRefreshes;
     f.FillStateChange(fcPrevious, false); // served by the main thread alone
     EXPECT_EQ(f.FillShowingNum.load(), 1);
+    EXPECT_EQ(host.StatsRefreshes, refreshes + 1); // the statistics follow the fill shown
     EXPECT_TRUE(f.EventSuspended());
     f.FillStateChange(fcNext, false); // an earlier fill shown: just browse
     EXPECT_EQ(f.FillShowingNum.load(), 2);

@@ -56,6 +56,8 @@ public:
         Querying = false;
     }
     void PostRefill(bool) override { Refill = true; }
+    void RefreshFillStats() override { ++StatsRefreshes; }
+    int StatsRefreshes = 0;
     void FillError(const QString& text) override { Errors.push_back(text); }
     std::vector<QString> Errors;
 
