@@ -9,10 +9,10 @@
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${QLX_BUILD_DIR:-$ROOT/build}
-LIST=${1:-$BUILD/bench-lists/english-words.txt}
+. "$ROOT/bench/lists.sh"
+LIST=${1:-$(english_words_list "$BUILD/bench-lists")}
 AN=$(command -v an || echo /usr/games/an)
 [ -x "$AN" ] || { echo "an is not installed (apt-get install an)" >&2; exit 1; }
-[ -s "$LIST" ] || { echo "no list $LIST: run bench/fill_compare.sh once to fetch it" >&2; exit 1; }
 
 "$ROOT/scripts/build" --target bench_anagrams >/dev/null
 SAMPLES=$(mktemp)

@@ -17,6 +17,7 @@
 #include "shell/MenuCommand.h"
 #include "grid/ui/StyleCheckDi.h"
 
+#include <QComboBox>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>

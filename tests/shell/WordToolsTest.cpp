@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -119,7 +120,11 @@ TEST_F(WordToolsTest, ShiftCtrlAAndShiftAltAOpenTheFinderOnTheSlot)
     finder->close();
     QApplication::processEvents();
 
+    // The window's own keys act while the main window is the active one.
+    main.activateWindow();
+    main.MdiArea()->setActiveSubWindow(w);
     w->Control->setFocus();
+    QApplication::processEvents();
     QTest::keyClick(w->Control, Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier);
     finder = main.GetWordFindDi();
     EXPECT_TRUE(finder->isVisible());

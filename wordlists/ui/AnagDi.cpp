@@ -109,6 +109,12 @@ TAnagDi::TAnagDi(IWordToolsHost& host, QWidget* parent)
     connect(TheFinds, &QListWidget::itemDoubleClicked, this, &TAnagDi::InsertWord);
     connect(InsertButton, &QPushButton::clicked, this, &TAnagDi::InsertWord);
     connect(Button1, &QPushButton::clicked, this, &QWidget::close);
+    // Esc closes the window, as its close button does.
+    auto* escape = new QAction(this);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    escape->setShortcutContext(Qt::WindowShortcut);
+    connect(escape, &QAction::triggered, this, &QWidget::close);
+    addAction(escape);
     connect(TheFinds, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         UpdateMenu();
         POpupSave->popup(TheFinds->viewport()->mapToGlobal(at));

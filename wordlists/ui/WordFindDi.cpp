@@ -218,6 +218,12 @@ TWordFindDiQX::TWordFindDiQX(IWordToolsHost& host, QWidget* parent)
     });
     connect(CopyButton, &QPushButton::clicked, this, &TWordFindDiQX::CopyButtonClick);
     connect(CloseBut, &QPushButton::clicked, this, &QWidget::close);
+    // Esc closes the window, as its close button does.
+    auto* escape = new QAction(this);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    escape->setShortcutContext(Qt::WindowShortcut);
+    connect(escape, &QAction::triggered, this, &QWidget::close);
+    addAction(escape);
     resize(520, 420);
 }
 
