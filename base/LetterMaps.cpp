@@ -308,4 +308,11 @@ QString SortLetters(const QString& word)
     return out;
 }
 
+bool VowelLettersValid(const QString& letters)
+{
+    static const QString kRefused = QStringLiteral(" #*,-?@[]^\\");
+    return !letters.isEmpty()
+        && std::none_of(letters.begin(), letters.end(), [](QChar c) { return kRefused.contains(c); });
+}
+
 } // namespace qlx

@@ -85,6 +85,10 @@ QString StripSeparators(const QString& text);
 QString CleanListWord(const QString& text, int keepLast = 0);
 bool IsSearchPattern(const QString& word);
 QString SortLetters(const QString& word);
+// The letters a vowel set ("@", and "#" as its complement) may hold: not
+// empty, and none of space # * , - ? @ [ ] ^ \ (a backslash would escape the
+// set's closing bracket and break every pattern that uses the set).
+bool VowelLettersValid(const QString& letters);
 
 // White space, punctuation (the soft hyphen counts) or a control character.
 bool IsSpacePunctOrControl(QChar ch);

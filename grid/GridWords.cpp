@@ -440,7 +440,9 @@ void TGrid::AutoFind(bool across, TAutoFindOpt varLength)
                 for (size_t j = 0; j < crossing.size(); ++j) {
                     const TSquare* c = crossing[j];
                     if (c == sq) {
-                        lock.Pos = int(j) + 1;
+                        // A letter position in the crossing's text, which
+                        // spells multi-letter squares out.
+                        lock.Pos = int(lock.Text.size()) + 1;
                         if (settings.AutofindAlternatives) {
                             lock.Text += QChar(BlankLetter);
                             continue;

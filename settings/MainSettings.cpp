@@ -3,6 +3,7 @@
 #include "base/GeneralProcs.h"
 
 #include "base/CodePages.h"
+#include "base/LetterMaps.h"
 
 #include "platform/MsgBox.h"
 #include "settings/ProductRegistry.h"
@@ -454,12 +455,14 @@ void ReadClueDropItems(TRegistry& reg, TMainSettings& s)
 void ReadWordToolOptions(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
 {
     QString vowels = reg.ReadString(QStringLiteral("Vowels"));
-    if (vowels.isEmpty())
+    if (vowels.startsWith(QLatin1Char('[')))
+        vowels.remove(0, 1);
+    if (vowels.endsWith(QLatin1Char(']')))
+        vowels.chop(1);
+    // A stored set that would break the patterns gives the default.
+    if (!VowelLettersValid(vowels))
         vowels = DefaultVowels();
-    if (!vowels.startsWith(QLatin1Char('[')))
-        vowels.prepend(QLatin1Char('['));
-    if (!vowels.endsWith(QLatin1Char(']')))
-        vowels.append(QLatin1Char(']'));
+    vowels = QLatin1Char('[') + vowels + QLatin1Char(']');
     s.Vowels = vowels;
     s.AnagramList = reg.ReadString(QStringLiteral("Anagram List"));
     if (s.AnagramList.isEmpty())

@@ -376,6 +376,14 @@ public:
     void CodeHintMenClick(QAction* Sender = nullptr);
     void CheckSudokuMenClick(QAction* Sender = nullptr);
     void VantrelMenClick(QAction* Sender = nullptr);
+    // "AutoBúsqueda" and its variants: the grid's auto-find in the typing
+    // direction with the item's tag (0 fitting, 1 any length, 2 up to the
+    // trailing blanks).
+    void AutoFindClick(QAction* Sender);
+    // "Encontrar Palabra...": the main window's find-word window.
+    void FindWordClick(QAction* Sender = nullptr);
+    // "Anagrama...": the anagram window with the focus in its word box.
+    void Anagram1Click(QAction* Sender = nullptr);
     void ViewEditScoreMenClick(QAction* Sender = nullptr);
     void PuzWdScoreMenClick(QAction* Sender = nullptr);
     // Shows or closes the grid-insight window for this puzzle.

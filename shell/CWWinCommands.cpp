@@ -4,6 +4,7 @@
 // hand over to the grid; each marks the puzzle changed where it changes it.
 
 #include "shell/CWWin.h"
+#include "wordlists/ui/AnagDi.h"
 
 #include "base/Random.h"
 #include "clues/ui/AddPuzCluesDi.h"
@@ -16,6 +17,7 @@
 #include "shell/MenuCommand.h"
 #include "grid/ui/StyleCheckDi.h"
 
+#include <QComboBox>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -543,6 +545,32 @@ void TCWWin::CheckSudokuMenClick(QAction*)
 }
 
 // ---------------------------------------------------------------- "Palabras"
+
+void TCWWin::AutoFindClick(QAction* Sender)
+{
+    if (!TheGrid || FillerState != TFillState::NoFill)
+        return;
+    const int tag = Sender ? Sender->data().toInt() : 0;
+    const TAutoFindOpt opt = tag == 1 ? TAutoFindOpt::AutoFindAny
+        : tag == 2                    ? TAutoFindOpt::AutoFindAnyMax
+                                      : TAutoFindOpt::AutoFindFit;
+    TheGrid->AutoFind(TheGrid->CurDirec(), opt);
+}
+
+void TCWWin::FindWordClick(QAction*)
+{
+    if (m_main)
+        m_main->FindWord1Click();
+}
+
+void TCWWin::Anagram1Click(QAction*)
+{
+    if (!m_main)
+        return;
+    TAnagDi* d = m_main->GetAnagDi();
+    d->ShowBeside();
+    d->AnagWord->setFocus();
+}
 
 void TCWWin::VantrelMenClick(QAction*)
 {

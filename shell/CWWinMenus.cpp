@@ -142,9 +142,8 @@ const TItemDef kItems[] = {
     {"GridMenu", "CheckSudokuMen", "Verificar Sudo&ku", "Ctrl+K", NoTag, 0, &TCWWin::CheckSudokuMenClick},
 
     // "Palabras"
-    {"WordsMenu", "AutoFindMenu", "AutoBúsqueda", "Ctrl+A", 0, 0, nullptr},
-    {"WordsMenu", "AutoFindAny", "AutoBúsqueda (cualquier longitud)", "Shift+Ctrl+A", 1, 0, nullptr},
-    {"WordsMenu", "a2", "a", "Shift+Alt+A", 2, 0, nullptr},
+    {"WordsMenu", "AutoFindMenu", "AutoBúsqueda", "Ctrl+A", 0, 0, &TCWWin::AutoFindClick},
+    {"WordsMenu", "AutoFindAny", "AutoBúsqueda (cualquier longitud)", "Shift+Ctrl+A", 1, 0, &TCWWin::AutoFindClick},
     {"WordsMenu", "AutoFillMenu", "AutoRellenado", "Ctrl+F", NoTag, 0, &TCWWin::AutoFillMenuClick},
     {"WordsMenu", "FillGridMenu", "Rellenar grilla...", "Shift+Ctrl+F", NoTag, 0, &TCWWin::DoFillGrid},
     {"WordsMenu", "WordsSep1", "-", "", NoTag, 0, nullptr},
@@ -158,8 +157,8 @@ const TItemDef kItems[] = {
     {"WordsMenu", "WSFontBreak", "-", "", NoTag, 0, nullptr},
     {"WordsMenu", "WordSearchClueFont", "Fuente...", "", NoTag, 0, &TCWWin::WordSearchClueFontClick},
     {"WordsMenu", "N1", "-", "", NoTag, 0, nullptr},
-    {"WordsMenu", "FindWord1", "Encontrar Palabra...", "", NoTag, 0, nullptr},
-    {"WordsMenu", "Anagram1", "Anagrama...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "FindWord1", "Encontrar Palabra...", "", NoTag, 0, &TCWWin::FindWordClick},
+    {"WordsMenu", "Anagram1", "Anagrama...", "", NoTag, 0, &TCWWin::Anagram1Click},
     {"WordsMenu", "VantrelMen", "&Vantrel...", "Ctrl+W", NoTag, 0, &TCWWin::VantrelMenClick},
     {"WordsMenu", "WordsSep3", "-", "", NoTag, 0, nullptr},
     {"WordsMenu", "ListUsageMenu", "Cambiar uso de lista...", "", NoTag, 0, &TCWWin::ListUsageMenuClick},
@@ -188,6 +187,9 @@ const TItemDef kItems[] = {
     {"FillMenu", "StopMenu", "s", "Alt+S", NoTag, 0, &TCWWin::a1Click},
     {"FillMenu", "a1", "a", "Alt+P", NoTag, 0, &TCWWin::a1Click},
     {"FillMenu", "u1", "u", "Ctrl+Z", NoTag, 0, &TCWWin::Undo},
+    // Shift+Alt+A: auto-find up to the trailing blanks. It is no item of a
+    // shown menu, as hidden items take no shortcut.
+    {"FillMenu", "a2", "a", "Shift+Alt+A", 2, 0, &TCWWin::AutoFindClick},
 };
 // clang-format on
 
@@ -199,11 +201,6 @@ const char* const kHiddenItems[] = {
     "InsCharMen",         // insert-character window
     "Gridlibrary1",       // grid libraries
     "GenPatternMen",      // pattern generator
-    "AutoFindMenu",       // suggestion and word-finder windows
-    "AutoFindAny",        // suggestion and word-finder windows
-    "a2",                 // suggestion and word-finder windows
-    "FindWord1",          // word finder
-    "Anagram1",           // anagram window
     "WordListManager1",   // word-list manager
     "ReviewCluesMenu",    // clue review window
     "ClueGenMenu",        // clue assistant
@@ -303,7 +300,6 @@ void TCWWin::CreateMenus()
     MenuItem(QStringLiteral("CheckSudokuMen"))->setVisible(false);
     MenuItem(QStringLiteral("WordSearchClueFont"))->setVisible(false);
     MenuItem(QStringLiteral("WSFontBreak"))->setVisible(false);
-    MenuItem(QStringLiteral("a2"))->setVisible(false);
     MenuItem(QStringLiteral("VantrelMen"))->setStatusTip(QStringLiteral("Mostrar Vantrel Pro"));
     for (const char* n : {"DoAcMen", "DoDownMen"})
         MenuItem(QString::fromLatin1(n))

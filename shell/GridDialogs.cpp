@@ -1,4 +1,5 @@
 #include "shell/GridDialogs.h"
+#include "shell/WordTools.h"
 
 #include "gridio/ui/PasteDi.h"
 
@@ -140,6 +141,16 @@ void TGridDialogs::Statistics(TGrid& grid, int page)
 {
     if (TMain* m = MainForm())
         m->ShowStatistics(grid, page);
+}
+
+IGridDialogs::TAutoFindResult TGridDialogs::AutoFindMatch(TGrid& grid, const TAutoFindRequest& request)
+{
+    return AutoFindFor(grid, request);
+}
+
+void TGridDialogs::ShowWordFind(TGrid& grid, const TWordFindRequest& request)
+{
+    ShowWordFindFor(grid, request.SearchText, request.FixedSelection, request.OnShowTabIndex, request.MaxWordLen);
 }
 
 void TGridDialogs::ClueEditor(TGrid& grid)

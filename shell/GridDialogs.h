@@ -41,6 +41,12 @@ public:
     // wait returns once work has ended. An exception of work is raised here.
     void RunWithWait(TGrid& grid, const QString& text,
                      const std::function<void(const std::atomic<bool>& cancel)>& work) override;
+    // The suggestion and find-word windows are there.
+    bool HasWordSearchDialogs() const override { return true; }
+    // The main window's suggestion window for the slot.
+    TAutoFindResult AutoFindMatch(TGrid& grid, const TAutoFindRequest& request) override;
+    // The main window's find-word window on this grid, searching at once.
+    void ShowWordFind(TGrid& grid, const TWordFindRequest& request) override;
     // The program's one clue editor on the slot at the cursor.
     void ClueEditor(TGrid& grid) override;
     // "Editor de cuadrado de pista" on a clue square.

@@ -1,4 +1,7 @@
 #include "shell/Main.h"
+#include "wordlists/ui/AnagDi.h"
+#include "wordlists/ui/AutoFindDi.h"
+#include "wordlists/ui/WordFindDi.h"
 
 #include "fill/ui/StatDi.h"
 
@@ -505,6 +508,11 @@ void TMain::DoOnDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
+    // The word tools write their pending list changes while the lists and
+    // this window's services are still there.
+    delete m_wordFindDi;
+    delete m_autoFindDi;
+    delete m_anagDi;
     if (!m_created || NotInstalled)
         return;
     DictLib.Unbind();

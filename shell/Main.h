@@ -13,6 +13,7 @@
 #include "clues/ClueDatabasePool.h"
 #include "grid/GridFileTypes.h"
 #include "wordlists/WordListList.h"
+#include "wordlists/WordToolsHost.h"
 
 #include <QElapsedTimer>
 #include <QPoint>
@@ -40,6 +41,9 @@ class ICrashReportSource;
 class TMainPrinting;
 class TStatDi;
 class TGrid;
+class TWordFindDiQX;
+class TAutoFindDi;
+class TAnagDi;
 class IPrintHost;
 struct TAddPuzCluesServices;
 
@@ -398,6 +402,24 @@ public:
     // The printout's services of the main window (settings, progress).
     IPrintHost* PrintHost();
 
+    // ---- word tools (WordTools.cpp): the find-word window, created on
+    // first use and freed when closed; its length limits are reset whenever
+    // it is asked for while hidden.
+    IWordToolsHost& WordToolsHost();
+    TWordFindDiQX* GetWordFindDi();
+    // "Encontrar Palabra...": with a puzzle, the window works for its grid
+    // (a letter square at the cursor, no clue editor open) and starts on
+    // its default list.
+    void FindWord1Click();
+    QMenu* MainWordsMenu = nullptr;
+    // The suggestion window for the slot at a grid's cursor, created once.
+    TAutoFindDi* GetAutoFindDi();
+    // The anagram window, created once and kept; its options are the first
+    // puzzle's list usage.
+    TAnagDi* GetAnagDi();
+    // "Anagramas...".
+    void ShowAnag();
+
 signals:
     // Emitted when the main window was made visible by the deferred start.
     void startFinished();
@@ -436,6 +458,10 @@ private:
     bool m_started = false;
     bool m_puzzleCommandsShown = true;
     TMainPrinting* m_printing = nullptr; // a child object
+    std::unique_ptr<IWordToolsHost> m_wordToolsHost;
+    QPointer<TWordFindDiQX> m_wordFindDi;
+    QPointer<TAutoFindDi> m_autoFindDi;
+    QPointer<TAnagDi> m_anagDi;
     void CreatePrintItems();
 };
 

@@ -80,6 +80,16 @@ void TMain::CreateMenus()
 
     CreateFillMenus();
 
+    // Without a puzzle the word tools stay reachable from a menu of their
+    // own; a puzzle window brings its "Palabras" menu with them.
+    MainWordsMenu = menuBar()->addMenu(QStringLiteral("Palabras"));
+    MainWordsMenu->setObjectName(QStringLiteral("MainWordsMenu"));
+    MainWordsMenu->menuAction()->setObjectName(QStringLiteral("MainWordsMenu"));
+    connect(AddItem(MainWordsMenu, "MainFindWordMen", QStringLiteral("Encontrar Palabra...")), &QAction::triggered,
+            this, &TMain::FindWord1Click);
+    connect(AddItem(MainWordsMenu, "MainAnagramMen", QStringLiteral("Anagramas...")), &QAction::triggered, this,
+            &TMain::ShowAnag);
+
     QMenu* window = menuBar()->addMenu(QStringLiteral("&Ventana"));
     window->setObjectName(QStringLiteral("WindowMenu"));
     connect(AddItem(window, "Tile1", QStringLiteral("Mosaico lado a lado")), &QAction::triggered, this, &TMain::DoTile);
@@ -119,6 +129,15 @@ void TMain::CreateMenus()
     });
     connect(m_mdi, &QMdiArea::subWindowActivated, editClue,
             [editClue, clueGrid] { editClue->setEnabled(clueGrid() != nullptr); });
+    // The grid's auto-find on the slot at the cursor, in the typing
+    // direction and fitting its length.
+    QAction* find = bar->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QStringLiteral("AutoBúsqueda"));
+    find->setObjectName(QStringLiteral("FindButton"));
+    connect(find, &QAction::triggered, this, [this] {
+        TCWWin* win = ActiveCWWin();
+        if (win && win->TheGrid && win->FillerState == TFillState::NoFill)
+            win->TheGrid->AutoFind(win->TheGrid->CurDirec(), TAutoFindOpt::AutoFindFit);
+    });
     QAction* insight = bar->addAction(QStringLiteral("Análisis de la grilla"));
     insight->setObjectName(QStringLiteral("GridInsightBut"));
     connect(insight, &QAction::triggered, this, &TMain::GridInsightButClick);
@@ -193,6 +212,8 @@ void TMain::ShowPuzzleMenus()
     TCWWin* w = ActiveCWWin();
     if (w && w->MakeHiddenMDI())
         w = nullptr; // a window made only for export or conversion
+    if (MainWordsMenu)
+        MainWordsMenu->menuAction()->setVisible(!w);
     if (w == m_menuWindow)
         return;
     if (m_menuWindow) {

@@ -244,6 +244,18 @@ TEST(AutoFind, SuggestionDialogGetsTemplateAndCrossingsAndInsertsTheChoice)
     EXPECT_EQ(e.dialogs.autoFinds[1].Interlocks[1].Text, Blanks(1) + "A" + Blanks(1));
 }
 
+TEST(AutoFind, ACrossingPositionCountsTheLettersOfMultiLetterSquares)
+{
+    EditGrid e(3, 3, {"...", "...", "..."});
+    e->GetSq(2, 1)->SetLetterText(QStringLiteral("TH"));
+    e->SetCursorPos({1, 2});
+    e->AutoFind(true, TAutoFindOpt::AutoFindFit);
+    ASSERT_EQ(e.dialogs.autoFinds.size(), 1u);
+    const auto& lock = e.dialogs.autoFinds[0].Interlocks[1];
+    EXPECT_EQ(lock.Text, QStringLiteral("TH") + Blanks(2));
+    EXPECT_EQ(lock.Pos, 3); // the letter after T and H, not the second square
+}
+
 TEST(AutoFind, RefusalsAndTheFinderFromTheDialog)
 {
     EditGrid one(1, 1);

@@ -1031,7 +1031,8 @@ TEST_F(MenusTest, MenuBarFollowsTheActiveWindow)
                 t << a->text();
         return t;
     };
-    EXPECT_EQ(titles(), (QStringList{"&Archivo", "&Ventana", "&Opciones", "Ay&uda"}));
+    // Without a puzzle the word tools have a menu of their own.
+    EXPECT_EQ(titles(), (QStringList{"&Archivo", "Palabras", "&Ventana", "&Opciones", "Ay&uda"}));
     TCWWin* cross = Open({"CAT", "A.#", "TO#"});
     EXPECT_EQ(titles(),
               (QStringList{"&Archivo", "&Editar", "Grilla", "Palabras", "Pista", "&Ventana", "&Opciones", "Ay&uda"}));
@@ -1068,7 +1069,8 @@ TEST_F(MenusTest, MenuBarFollowsTheActiveWindow)
         QApplication::processEvents();
     }
     EXPECT_TRUE(main.PuzzleWindows().isEmpty());
-    EXPECT_EQ(titles(), (QStringList{"&Archivo", "&Ventana", "&Opciones", "Ay&uda"}));
+    // Without a puzzle the word tools have a menu of their own.
+    EXPECT_EQ(titles(), (QStringList{"&Archivo", "Palabras", "&Ventana", "&Opciones", "Ay&uda"}));
     SetSudokuFactory(nullptr);
 }
 

@@ -234,6 +234,20 @@ TEST_F(SettingsTest, StoredFoldersAreReadWithEitherSeparator)
     EXPECT_EQ(s.Vowels, QStringLiteral("[AEIOU]"));
 }
 
+TEST_F(SettingsTest, StoredVowelsThatWouldBreakThePatternsGiveTheDefault)
+{
+    const QString def = "[" + DefaultVowels() + "]";
+    struct Case {
+        const char* stored;
+        QString read;
+    };
+    for (const Case& c : {Case{"AEIOUY", "[AEIOUY]"}, Case{"[AEIOU", "[AEIOU]"}, Case{"[AEI\\]", def},
+                          Case{"AE IOU", def}, Case{"[]", def}, Case{"A@", def}}) {
+        reg->WriteString("Vowels", QString::fromUtf8(c.stored));
+        EXPECT_EQ(Read().Vowels, c.read) << c.stored;
+    }
+}
+
 TEST_F(SettingsTest, ReviewColoursAreReadOnlyWhenTheirOptionIsOn)
 {
     reg->WriteInteger("Review cites", 0);

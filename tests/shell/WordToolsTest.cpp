@@ -1,0 +1,142 @@
+// The word tools as the program offers them: the main window's own menu
+// without a puzzle, the suggestion window on Ctrl+A whose pick lands in the
+// slot, the find-word window on Shift+Ctrl+A and Shift+Alt+A, and the
+// anagram window over the program's anagram list.
+
+#include "tests/shell/PuzzleWindowFixture.h"
+#include "tests/wordlists/ListHelpers.h"
+
+#include "TestSupport.h"
+#include "grid/ui/GridControl.h"
+#include "wordlists/ui/AnagDi.h"
+#include "wordlists/ui/AutoFindDi.h"
+#include "wordlists/ui/WordFindDi.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+class WordToolsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MsgBoxes().Clear();
+        const QString dir = TempDir();
+        main.S.ListDir = dir;
+        main.S.AnagramList = QStringLiteral("palabras");
+        main.S.ListUsages.MaxWordsInAnag = 2;
+        main.LoadedLists.AddSorted(
+            QStringLiteral("palabras"),
+            MakeList(
+                dir + "/palabras.lst", kCharsetUTF8,
+                {{"CAT", 50}, {"COT", 50}, {"CUT", 60}, {"ACT", 50}, {"TO", 50}, {"AT", 50}, {"A", 50}, {"C", 50}}));
+        main.WordLists << QStringLiteral("palabras");
+        main.show();
+    }
+    void TearDown() override { MsgBoxes().Clear(); }
+
+    QAction* MainItem(const char* name) { return main.findChild<QAction*>(QString::fromLatin1(name)); }
+
+    TMain main;
+};
+
+TEST_F(WordToolsTest, WithoutAPuzzleTheMainWindowOffersTheFinderAndTheAnagrams)
+{
+    QAction* find = MainItem("MainFindWordMen");
+    QAction* anag = MainItem("MainAnagramMen");
+    ASSERT_NE(find, nullptr);
+    ASSERT_NE(anag, nullptr);
+    EXPECT_TRUE(main.MainWordsMenu->menuAction()->isVisible());
+    find->trigger();
+    TWordFindDiQX* finder = main.GetWordFindDi();
+    EXPECT_TRUE(finder->isVisible());
+    EXPECT_EQ(finder->TheGrid(), nullptr);
+    finder->SearchText->setText(QStringLiteral("C?T"));
+    finder->FindButClick(0);
+    EXPECT_EQ(finder->MatchList.Words(), (QStringList{"CAT", "COT", "CUT"}));
+
+    anag->trigger();
+    TAnagDi* anagrams = main.GetAnagDi();
+    EXPECT_TRUE(anagrams->isVisible());
+    anagrams->SetNewWord(QStringLiteral("tca"));
+    PumpOrDie([&] { return anagrams->AFinder && anagrams->AFinder->isFinished(); }, "the anagram search");
+    for (int i = 0; i < 5; ++i) {
+        CheckSynchronize(0);
+        QApplication::processEvents();
+    }
+    QStringList lines;
+    for (int i = 0; i < anagrams->TheFinds->count(); ++i)
+        lines << anagrams->TheFinds->item(i)->text();
+    EXPECT_EQ(lines, (QStringList{"ACT", "CAT", "AT C"}));
+
+    // A puzzle brings its own "Palabras" menu.
+    OpenPaintedWindow(main, {"C.T"});
+    EXPECT_FALSE(main.MainWordsMenu->menuAction()->isVisible());
+}
+
+TEST_F(WordToolsTest, CtrlAPicksASuggestionIntoTheSlot)
+{
+    TCWWin* w = OpenPaintedWindow(main, {"C.T", "#.#"});
+    w->Control->setFocus();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TAutoFindDi*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        shown = true;
+        QStringList rows;
+        for (int i = 0; i < d->MatchList->model()->rowCount(); ++i)
+            rows << d->MatchList->model()->index(i, 0).data().toString();
+        EXPECT_EQ(rows, (QStringList{"CAT", "COT", "CUT"}));
+        d->MatchList->setCurrentIndex(d->MatchList->model()->index(2, 0));
+        d->OkBtn->click();
+    });
+    QTest::keyClick(w->Control, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(RowText(*w->TheGrid, 1), QStringLiteral("CUT"));
+}
+
+TEST_F(WordToolsTest, ShiftCtrlAAndShiftAltAOpenTheFinderOnTheSlot)
+{
+    TCWWin* w = OpenPaintedWindow(main, {"C.T.."});
+    w->Control->setFocus();
+    QTest::keyClick(w->Control, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    TWordFindDiQX* finder = main.GetWordFindDi();
+    EXPECT_TRUE(finder->isVisible());
+    EXPECT_TRUE(finder->SearchWord().startsWith(QStringLiteral("\\^C")));
+    finder->close();
+    QApplication::processEvents();
+
+    // The window's own keys act while the main window is the active one.
+    main.activateWindow();
+    main.MdiArea()->setActiveSubWindow(w);
+    w->Control->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(w->Control, Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier);
+    finder = main.GetWordFindDi();
+    EXPECT_TRUE(finder->isVisible());
+    EXPECT_EQ(finder->SearchWord(), QStringLiteral("C?T*"));
+    EXPECT_EQ(finder->MatchList.Words(), (QStringList{"CAT", "COT", "CUT"}));
+    // A match put in goes into the slot and the window closes.
+    finder->Matches->setCurrentIndex(finder->Matches->model()->index(1, 0));
+    finder->Matches->selectionModel()->select(finder->Matches->model()->index(1, 0),
+                                              QItemSelectionModel::ClearAndSelect);
+    ASSERT_NE(finder->TheGrid(), nullptr);
+    finder->CopyButton->click();
+    EXPECT_EQ(RowText(*w->TheGrid, 1).left(3), QStringLiteral("COT"));
+}
+
+} // namespace
