@@ -12,6 +12,7 @@
 #include "wordlists/ui/AutoFindDi.h"
 #include "wordlists/ui/WordFindDi.h"
 
+#include <QMenu>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
