@@ -1097,7 +1097,25 @@ int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
         return -1;
     QByteArray enc;
     const bool encodable = Encode(s, enc);
-    const QString firsts = equiv ? GetEquivTo(key[0]) : QString(s[0]);
+    // The first characters to search: those of the length's runs that
+    // compare as the key's first letter (never a scan of every character).
+    QString firsts;
+    if (!equiv) {
+        firsts = QString(s[0]);
+    } else {
+        const char16_t m = Map()[key[0].unicode()];
+        if (m != 0 && IsUtf8()) {
+            for (const TLetStartDetail& r : m_info.Runs[size_t(len)])
+                if (Map()[r.Letter] == m)
+                    firsts += QChar(r.Letter);
+        } else if (m != 0) {
+            for (int b = 32; b < 256; ++b)
+                if (m_byteChars[size_t(b)] >= 0x20 && Map()[m_byteChars[size_t(b)]] == m
+                    && m_charToByte[m_byteChars[size_t(b)]] == b)
+                    firsts += QChar(m_byteChars[size_t(b)]);
+            std::sort(firsts.begin(), firsts.end());
+        }
+    }
     // In an ordered UTF-8 list the bytes of the forms ascend as their UTF-16
     // code units do, as long as the word has no unit from U+E000 up (where
     // surrogate pairs would order differently): the exact search may stop

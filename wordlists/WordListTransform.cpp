@@ -447,19 +447,26 @@ void TWordList::ConvertCharset(int newSet)
             != IDYES)
         throw EAbort();
     const TPunctOptions punc = GetPunctSetting();
-    RunRewrite([&] {
-        std::vector<TScoredWord> all = ReadAllWords();
-        AdoptCharset(newSet, punc);
-        // Letter lengths follow the new map.
-        TLenBuckets buckets;
-        for (TScoredWord& w : all) {
-            int len = 0;
-            if (Holdable(w.Form, len))
-                buckets[size_t(len)].push_back(std::move(w));
-        }
-        all.clear();
-        WriteBuckets(buckets, false);
-    });
+    ShowWaitDi(Name());
+    try {
+        RunRewrite([&] {
+            std::vector<TScoredWord> all = ReadAllWords();
+            AdoptCharset(newSet, punc);
+            // Letter lengths follow the new map.
+            TLenBuckets buckets;
+            for (TScoredWord& w : all) {
+                int len = 0;
+                if (Holdable(w.Form, len))
+                    buckets[size_t(len)].push_back(std::move(w));
+            }
+            all.clear();
+            WriteBuckets(buckets, false);
+        });
+    } catch (...) {
+        FinishWait(true);
+        throw;
+    }
+    FinishWait(true);
 }
 
 } // namespace qlx

@@ -263,9 +263,13 @@ TMergeDi::TMergeDi(QWidget* owner, const QStringList& listNames)
 {
     setWindowTitle(QStringLiteral("Fusionar Listas de Palabras"));
     auto* layout = new QVBoxLayout(this);
+    CaptionText = SmallNamed(new QLabel(QStringLiteral("&Selec. las listas de palabra que desea fusionar "), this),
+                             "CaptionText");
     Lists = SmallNamed(new QListWidget(this), "Lists");
+    CaptionText->setBuddy(Lists);
     Lists->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Lists->addItems(listNames);
+    layout->addWidget(CaptionText);
     layout->addWidget(Lists);
     auto* byRow = new QHBoxLayout;
     auto* byLabel = new QLabel(QStringLiteral("&Cambiar el puntaje de palabras agregadas por"), this);

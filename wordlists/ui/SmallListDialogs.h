@@ -79,6 +79,8 @@ class TMergeDi : public QDialog {
 public:
     TMergeDi(QWidget* owner, const QStringList& listNames);
 
+    // The prompt above the lists (the caller may add the target's name).
+    QLabel* CaptionText;
     QListWidget* Lists;
     QSpinBox* ChangeBy;
     QRadioButton* Button2;
