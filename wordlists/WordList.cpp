@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -102,7 +105,9 @@ int TWordList::OpenDepth() const
 void TWordList::OpenStream(bool write)
 {
     auto f = std::make_unique<QFile>(FileName);
-    if (!f->open(write ? QIODevice::ReadWrite : QIODevice::ReadOnly))
+    // Ranges are read whole, each in one call: a buffer would only copy a
+    // larger chunk around every small read of a look-up.
+    if (!f->open((write ? QIODevice::ReadWrite : QIODevice::ReadOnly) | QIODevice::Unbuffered))
         Fail(FileName, QStringLiteral("No se puede abrir la lista de palabras (%1).").arg(f->errorString()));
     m_file = std::move(f);
 }
@@ -121,9 +126,9 @@ void TWordList::Open(bool checkModified, bool forWrite)
 {
     const bool mine = HeldByMe();
     if (mine && m_file && (!forWrite || m_file->isWritable())) {
-        // Re-entry of the holder: the outer reader keeps its stream.
+        // Re-entry of the holder: the outer reader keeps its stream (every
+        // read says where it reads).
         ++m_depth;
-        m_file->seek(0);
         return;
     }
     if (!mine)
@@ -869,10 +874,25 @@ QByteArray TWordList::ReadFrom(const TStartEnd& range)
         return {};
     if (!m_file || !HeldByMe())
         throw SimpleMessageException(QStringLiteral("La lista de palabras no está abierta para leer."));
-    if (qint64(range.Pos2) > m_file->size() || !m_file->seek(range.Pos1))
-        Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
-    QByteArray data = m_file->read(range.Size());
-    if (data.size() != qsizetype(range.Size()))
+    // One positioned read: a score look-up reads a few records, and each
+    // system call more would cost as much as decoding them. A range past
+    // the file's end reads short.
+    QByteArray data(qsizetype(range.Size()), Qt::Uninitialized);
+    qint64 got = 0;
+    const int fd = m_file->handle();
+    if (fd >= 0) {
+        while (got < data.size()) {
+            const ssize_t n = ::pread(fd, data.data() + got, size_t(data.size() - got), off_t(range.Pos1) + got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+    } else if (m_file->seek(range.Pos1)) {
+        got = m_file->read(data.data(), data.size());
+    }
+    if (got != data.size())
         Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
     return data;
 }
