@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <new>
+#include <vector>
 
 namespace qlx {
 
@@ -90,6 +91,32 @@ bool TRegEx::Find(const char16_t* s, size_t n, size_t start, size_t& mStart, siz
     mStart = ov[0];
     mEnd = ov[1];
     return true;
+}
+
+QString TRegEx::ReplaceAll(const QString& s, const QString& replacement)
+{
+    auto* code = static_cast<pcre2_code*>(m_code);
+    auto* ctx = static_cast<pcre2_match_context*>(m_context);
+    static const char16_t empty = 0;
+    const auto subject = s.isEmpty() ? reinterpret_cast<PCRE2_SPTR>(&empty) : reinterpret_cast<PCRE2_SPTR>(s.utf16());
+    const auto rep = replacement.isEmpty() ? reinterpret_cast<PCRE2_SPTR>(&empty)
+                                           : reinterpret_cast<PCRE2_SPTR>(replacement.utf16());
+    std::vector<char16_t> out(size_t(s.size() + replacement.size()) * 2 + 16);
+    for (;;) {
+        PCRE2_SIZE outLen = out.size();
+        const int rc = pcre2_substitute(
+            code, subject, PCRE2_SIZE(s.size()), 0, PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH, nullptr,
+            ctx, rep, PCRE2_SIZE(replacement.size()), reinterpret_cast<PCRE2_UCHAR*>(out.data()), &outLen);
+        if (rc >= 0)
+            return QString::fromUtf16(out.data(), qsizetype(outLen));
+        if (rc == PCRE2_ERROR_NOMEMORY && outLen > out.size()) {
+            out.resize(outLen);
+            continue;
+        }
+        if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT)
+            throw ERegExLimit(QStringLiteral("Search pattern is too complex: %1").arg(PcreMessage(rc)));
+        throw ERegExError(QStringLiteral("Invalid replacement \"%1\": %2").arg(replacement, PcreMessage(rc)));
+    }
 }
 
 bool TRegEx::IsAnchored() const

@@ -43,6 +43,10 @@ public:
     bool Match(QStringView s) { return Match(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())); }
     // The first match at or after `start`: its bounds [mStart, mEnd).
     bool Find(const char16_t* s, size_t n, size_t start, size_t& mStart, size_t& mEnd);
+    // s with every match replaced by `replacement`, in which "$1", "${1}"
+    // and so on stand for the groups and "$$" for a dollar sign; raises
+    // ERegExError for a replacement that names no group.
+    QString ReplaceAll(const QString& s, const QString& replacement);
     // True when the expression is anchored at the start of the subject.
     bool IsAnchored() const;
     // For an anchored expression: false only when no subject beginning with

@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -102,7 +105,9 @@ int TWordList::OpenDepth() const
 void TWordList::OpenStream(bool write)
 {
     auto f = std::make_unique<QFile>(FileName);
-    if (!f->open(write ? QIODevice::ReadWrite : QIODevice::ReadOnly))
+    // Ranges are read whole, each in one call: a buffer would only copy a
+    // larger chunk around every small read of a look-up.
+    if (!f->open((write ? QIODevice::ReadWrite : QIODevice::ReadOnly) | QIODevice::Unbuffered))
         Fail(FileName, QStringLiteral("No se puede abrir la lista de palabras (%1).").arg(f->errorString()));
     m_file = std::move(f);
 }
@@ -121,9 +126,9 @@ void TWordList::Open(bool checkModified, bool forWrite)
 {
     const bool mine = HeldByMe();
     if (mine && m_file && (!forWrite || m_file->isWritable())) {
-        // Re-entry of the holder: the outer reader keeps its stream.
+        // Re-entry of the holder: the outer reader keeps its stream (every
+        // read says where it reads).
         ++m_depth;
-        m_file->seek(0);
         return;
     }
     if (!mine)
@@ -185,6 +190,24 @@ void TWordList::ReloadFromDisk()
     ReadFile();
 }
 
+void TWordList::SetByteTables()
+{
+    if (IsUtf8()) {
+        m_charToByte.clear();
+        return;
+    }
+    MakeLetterMapToWide(m_byteChars, FontID);
+    m_charToByte.assign(65536, 0);
+    for (int b = 255; b >= 1; --b) {
+        const char16_t c = m_byteChars[b];
+        // Bytes the code page leaves undefined decode to "?" or U+FFFD;
+        // they must not capture those characters.
+        if ((c == u'?' && b != '?') || c == 0xFFFD)
+            continue;
+        m_charToByte[c] = uint8_t(b);
+    }
+}
+
 const char16_t* TWordList::SingleByteChars() const
 {
     return IsUtf8() ? nullptr : m_byteChars.data();
@@ -192,6 +215,7 @@ const char16_t* TWordList::SingleByteChars() const
 
 void TWordList::ReadFile()
 {
+    m_restarts.clear();
     for (auto& r : m_byteRanges)
         r.clear();
     m_info = TLstInfo();
@@ -216,21 +240,13 @@ void TWordList::ReadFile()
     if (lst::IsUtf8Id(id)) {
         FontID = kCharsetUTF8;
         Locale = uint32_t(m_info.CharsetOrLocale);
+        m_charToByte.clear();
     } else {
         FontID = m_info.CharsetOrLocale == 1 ? 0 : m_info.CharsetOrLocale;
         if (FontID < 0 || FontID > 255)
             Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
         Locale = CharsetToLangID(FontID);
-        MakeLetterMapToWide(m_byteChars, FontID);
-        m_charToByte.assign(65536, 0);
-        for (int b = 255; b >= 1; --b) {
-            const char16_t c = m_byteChars[b];
-            // Bytes the code page leaves undefined decode to "?" or U+FFFD;
-            // they must not capture those characters.
-            if ((c == u'?' && b != '?') || c == 0xFFFD)
-                continue;
-            m_charToByte[c] = uint8_t(b);
-        }
+        SetByteTables();
     }
     DataPos = m_info.DataPos;
     NumWords = m_info.NumWords;
@@ -858,10 +874,25 @@ QByteArray TWordList::ReadFrom(const TStartEnd& range)
         return {};
     if (!m_file || !HeldByMe())
         throw SimpleMessageException(QStringLiteral("La lista de palabras no está abierta para leer."));
-    if (qint64(range.Pos2) > m_file->size() || !m_file->seek(range.Pos1))
-        Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
-    QByteArray data = m_file->read(range.Size());
-    if (data.size() != qsizetype(range.Size()))
+    // One positioned read: a score look-up reads a few records, and each
+    // system call more would cost as much as decoding them. A range past
+    // the file's end reads short.
+    QByteArray data(qsizetype(range.Size()), Qt::Uninitialized);
+    qint64 got = 0;
+    const int fd = m_file->handle();
+    if (fd >= 0) {
+        while (got < data.size()) {
+            const ssize_t n = ::pread(fd, data.data() + got, size_t(data.size() - got), off_t(range.Pos1) + got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+    } else if (m_file->seek(range.Pos1)) {
+        got = m_file->read(data.data(), data.size());
+    }
+    if (got != data.size())
         Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
     return data;
 }
@@ -1019,6 +1050,57 @@ void TWordList::GetAllListEquiv(TScoredEquivWordStringList& list, QChar let, con
     list.Sort();
 }
 
+const TWordList::TRunRestarts& TWordList::RunRestarts(const TStartEnd& range, int len, QChar first,
+                                                      const QByteArray* read)
+{
+    const auto found = m_restarts.find(range.Pos1);
+    if (found != m_restarts.end() && found->second.End == range.Pos2)
+        return found->second;
+    const QByteArray data = read ? *read : ReadFrom(range);
+    TRunRestarts r;
+    r.End = range.Pos2;
+    const QByteArray prefill = RunPrefix(first);
+    uint8_t prev[lst::MaxFormBytes + 1] = {};
+    int prevBytes = int(std::min<qsizetype>(prefill.size(), lst::MaxFormBytes));
+    int prevN = len;
+    std::memcpy(prev, prefill.constData(), size_t(prevBytes));
+    int k = 0;
+    const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()), range.Pos1,
+                                  len, prefill, [&](const uint8_t* f, int n, uint8_t, uint32_t at) {
+                                      if (k++ % TRunRestarts::kRestartEvery == 0) {
+                                          r.At.push_back(at - 1); // the record starts before its score
+                                          r.PrevPos.push_back(uint32_t(r.Bytes.size()));
+                                          r.PrevBytes.push_back(uint8_t(prevBytes));
+                                          r.PrevN.push_back(uint8_t(prevN));
+                                          r.Bytes.append(reinterpret_cast<const char*>(prev), prevBytes);
+                                          r.WordPos.push_back(uint32_t(r.Bytes.size()));
+                                          r.WordLen.push_back(uint8_t(n));
+                                          r.Bytes.append(reinterpret_cast<const char*>(f), n);
+                                      }
+                                      std::memcpy(prev, f, size_t(n));
+                                      prevBytes = prevN = n;
+                                      return true;
+                                  });
+    if (!ok)
+        Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
+    // What each segment's words share: the common bytes of its first word
+    // and the next segment's first word (or the run's last word), cut back
+    // to a whole character.
+    for (int s = 0; s < r.Count(); ++s) {
+        const uint8_t* a = r.Word(s);
+        const int an = r.WordLen[size_t(s)];
+        const uint8_t* b = s + 1 < r.Count() ? r.Word(s + 1) : prev;
+        const int bn = s + 1 < r.Count() ? r.WordLen[size_t(s + 1)] : prevBytes;
+        int c = 0;
+        while (c < an && c < bn && a[c] == b[c])
+            ++c;
+        while (c > 0 && c < an && (a[c] & 0xC0) == 0x80)
+            --c;
+        r.Shared.push_back(uint8_t(c));
+    }
+    return m_restarts[range.Pos1] = std::move(r);
+}
+
 int TWordList::GetWordScore(const QString& s)
 {
     QString form;
@@ -1035,7 +1117,25 @@ int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
         return -1;
     QByteArray enc;
     const bool encodable = Encode(s, enc);
-    const QString firsts = equiv ? GetEquivTo(key[0]) : QString(s[0]);
+    // The first characters to search: those of the length's runs that
+    // compare as the key's first letter (never a scan of every character).
+    QString firsts;
+    if (!equiv) {
+        firsts = QString(s[0]);
+    } else {
+        const char16_t m = Map()[key[0].unicode()];
+        if (m != 0 && IsUtf8()) {
+            for (const TLetStartDetail& r : m_info.Runs[size_t(len)])
+                if (Map()[r.Letter] == m)
+                    firsts += QChar(r.Letter);
+        } else if (m != 0) {
+            for (int b = 32; b < 256; ++b)
+                if (m_byteChars[size_t(b)] >= 0x20 && Map()[m_byteChars[size_t(b)]] == m
+                    && m_charToByte[m_byteChars[size_t(b)]] == b)
+                    firsts += QChar(m_byteChars[size_t(b)]);
+            std::sort(firsts.begin(), firsts.end());
+        }
+    }
     // In an ordered UTF-8 list the bytes of the forms ascend as their UTF-16
     // code units do, as long as the word has no unit from U+E000 up (where
     // surrogate pairs would order differently): the exact search may stop
@@ -1049,7 +1149,9 @@ int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
     // string is built for the many forms that differ early.
     const char16_t* map = Map();
     const char16_t* key16 = reinterpret_cast<const char16_t*>(key.utf16());
-    const auto keyMatches = [&](const uint8_t* f, int n) {
+    // whole: the form's letters are the key; else: they begin it (a
+    // prefix that is not well formed may begin anything).
+    const auto keyCheck = [&](const uint8_t* f, int n, bool whole) {
         int k = 0;
         const auto unit = [&](char16_t u) {
             const char16_t m = map[u];
@@ -1061,7 +1163,7 @@ int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
             for (int i = 0; i < n; ++i)
                 if (!unit(m_byteChars[f[i]]))
                     return false;
-            return k == len;
+            return !whole || k == len;
         }
         for (int i = 0; i < n;) {
             const uint8_t b = f[i];
@@ -1080,11 +1182,12 @@ int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
                 cp = b & 0x07;
                 extra = 3;
             } else {
-                return UnPunctEquiv(Decode(f, n)) == key; // not well formed: as decoding reads it
+                // not well formed: as decoding reads it
+                return !whole || UnPunctEquiv(Decode(f, n)) == key;
             }
             for (int e = 1; e <= extra; ++e) {
                 if (i + e >= n || (f[i + e] & 0xC0) != 0x80)
-                    return UnPunctEquiv(Decode(f, n)) == key;
+                    return !whole || UnPunctEquiv(Decode(f, n)) == key;
                 cp = (cp << 6) | (f[i + e] & 0x3F);
             }
             i += extra + 1;
@@ -1096,37 +1199,78 @@ int TWordList::GetWordScore(const QString& s, bool equiv, QString& form)
                 return false;
             }
         }
-        return k == len;
+        return !whole || k == len;
+    };
+    // Ordered UTF-8 runs are searched from restart points: the exact form
+    // by halving, equivalent forms only in the segments whose shared
+    // beginning can begin the key.
+    const bool ordered = IsUtf8() && isFixedSorting && !Unformatted;
+    bool halving = ordered && !equiv && encodable;
+    for (QChar c : s)
+        halving = halving && c.unicode() < 0xD800;
+    const auto* encBytes = reinterpret_cast<const uint8_t*>(enc.constData());
+    const auto compareEnc = [&](const uint8_t* f, int n) {
+        const int c = std::memcmp(f, encBytes, size_t(std::min<qsizetype>(n, enc.size())));
+        return c != 0 ? c : n - int(enc.size());
     };
     {
         ReadLock lock(*this, true);
         for (QChar c : firsts) {
             const TStartEnd range = LetRange(len, c);
-            const QByteArray data = ReadFrom(range);
-            if (data.isEmpty())
+            if (range.Pos1 == 0 || range.Empty())
                 continue;
-            const QByteArray prefill = RunPrefix(c);
             int exact = -1;
             // Exact forms are compared as bytes; only a candidate that could
             // raise the best equivalent score is decoded.
-            const bool ok = DecodeRecords(
-                reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()), range.Pos1, len, prefill,
-                [&](const uint8_t* f, int n, uint8_t score, uint32_t) {
-                    if (encodable && n == enc.size() && std::memcmp(f, enc.constData(), size_t(n)) == 0) {
-                        exact = score;
-                        return false;
-                    }
-                    if (canStop) {
-                        const int c = std::memcmp(f, enc.constData(), size_t(std::min<qsizetype>(n, enc.size())));
-                        if (c > 0 || (c == 0 && n > enc.size()))
-                            return false;
-                    }
-                    if (equiv && int(score) > best && keyMatches(f, n)) {
-                        best = score;
-                        bestForm = Decode(f, n);
-                    }
-                    return true;
-                });
+            const auto visit = [&](const uint8_t* f, int n, uint8_t score, uint32_t) {
+                if (encodable && n == enc.size() && std::memcmp(f, encBytes, size_t(n)) == 0) {
+                    exact = score;
+                    return false;
+                }
+                if (canStop && compareEnc(f, n) > 0)
+                    return false;
+                if (equiv && int(score) > best && keyCheck(f, n, true)) {
+                    best = score;
+                    bestForm = Decode(f, n);
+                }
+                return true;
+            };
+            bool ok = true;
+            if (halving) {
+                const TRunRestarts& r = RunRestarts(range, len, c, nullptr);
+                // The last segment whose first word is not above the form.
+                int lo = 0, hi = r.Count();
+                while (lo < hi) {
+                    const int mid = (lo + hi) / 2;
+                    if (compareEnc(r.Word(mid), r.WordLen[size_t(mid)]) <= 0)
+                        lo = mid + 1;
+                    else
+                        hi = mid;
+                }
+                const int seg = lo - 1;
+                if (seg >= 0) {
+                    const uint32_t to = seg + 1 < r.Count() ? r.At[size_t(seg + 1)] : range.Pos2;
+                    const QByteArray part = ReadFrom({r.At[size_t(seg)], to});
+                    ok = DecodeRecords(reinterpret_cast<const uint8_t*>(part.constData()), uint32_t(part.size()),
+                                       r.At[size_t(seg)], r.PrevN[size_t(seg)], r.Prev(seg), visit);
+                }
+            } else if (ordered && equiv) {
+                const QByteArray data = ReadFrom(range);
+                const TRunRestarts& r = RunRestarts(range, len, c, &data);
+                const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
+                for (int seg = 0; seg < r.Count() && ok && exact < 0; ++seg) {
+                    if (!keyCheck(r.Word(seg), r.Shared[size_t(seg)], false))
+                        continue;
+                    const uint32_t from = r.At[size_t(seg)];
+                    const uint32_t to = seg + 1 < r.Count() ? r.At[size_t(seg + 1)] : range.Pos2;
+                    ok = DecodeRecords(bytes + (from - range.Pos1), to - from, from, r.PrevN[size_t(seg)], r.Prev(seg),
+                                       visit);
+                }
+            } else {
+                const QByteArray data = ReadFrom(range);
+                ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()),
+                                   range.Pos1, len, RunPrefix(c), visit);
+            }
             if (!ok)
                 Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
             if (exact >= 0) {

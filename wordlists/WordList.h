@@ -8,11 +8,13 @@
 #include "base/Exceptions.h"
 #include "base/LetterMaps.h"
 #include "base/GeneralProcs.h"
+#include "wordlists/WideStrListLen.h"
 #include "wordlists/WordListFormat.h"
 #include "wordlists/WordListLetterMaps.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QFile;
@@ -58,6 +61,34 @@ struct TScoredWord {
     QString Form;
     int Score = 0;
 };
+
+// How ChangeCase changes the capitals of each written form.
+enum TChangeCase { Case_NoChange, Case_lower, Case_Upper, Case_first, Case_Initial, Case_Title, Case_Equiv };
+
+// The changes ChangeCase makes to each written form before it changes the
+// capitals, in this order of fields (the order they are applied in).
+struct TWordCleanOptions {
+    bool RemExtraPunct = false; // control characters, odd white space and punctuation
+    bool RemAllPunct = false; // also spaces, apostrophes, hyphens and full stops
+    bool ChangeDashes = false; // the dashes become "-"
+    bool RemoveHyphen = false;
+    bool RemoveQuotes = false; // double quotes around the whole word
+    bool SmartQuotes = false; // straight double quotes become curly ones in pairs
+    bool MapIJ = false; // "ij" becomes one letter
+    bool SplitAE = false; // ligatures become two letters
+    bool StripAccents = false;
+    bool Any() const
+    {
+        return RemExtraPunct || RemAllPunct || ChangeDashes || RemoveHyphen || RemoveQuotes || SmartQuotes || MapIJ
+            || SplitAE || StripAccents;
+    }
+};
+// One written form changed by the options (no score character).
+QString CleanWordForm(const QString& form, const TWordCleanOptions& o);
+
+// A scored word (written form followed by the score character) in, the
+// scored word it becomes out.
+using TChangeWordProc = std::function<QString(const QString&)>;
 
 // What a rewrite from words in memory did.
 struct TWordListWriteCounts {
@@ -214,6 +245,28 @@ public:
     // not be rewritten (it stays as it was).
     bool ChangeInstallScores(int englishLanguage);
 
+    // ---- whole-list rewrites (WordListTransform.cpp). Each asks first when
+    // the file is read-only and replaces the list whole, or not at all.
+    // New capitals (and, with unPunct, only the characters that are
+    // letters) after the cleaning options; remDup keeps one written form of
+    // each letter key. Words move to the block of their new letter length.
+    void ChangeCase(TChangeCase c, bool unPunct, TRemDupWord remDup, const TWordCleanOptions& clean);
+    // Every scored word replaced by what proc returns.
+    void ChangeEachWord(const TChangeWordProc& proc);
+    // Written forms replaced by the dictionary's (form to new form); scores kept.
+    void ChangePunctDict(const QHash<QString, QString>& dict);
+    // Keeps the words that match the search pattern (or, with notPattern,
+    // those that do not); with inRep, every match of that expression in a
+    // kept word is replaced by outRep ("$1" the first group).
+    void FilterWithPattern(const QString& pat, const QString& vowels, bool notPattern, const QString& inRep,
+                           const QString& outRep);
+    // The list in another character set (kCharsetUTF8 for UTF-8), with its
+    // description, punctuation setting and letter equivalences. Words the new
+    // set cannot hold are counted first and lost only when the user agrees.
+    void ConvertCharset(int newSet);
+    // The words of the list that the character set newSet cannot hold.
+    int CountUnencodable(int newSet);
+
     // ---- merges and text (WordListMerge.cpp)
     void MergeWordList(TWordList& l, const TMergeWordRec* opts, bool scoresOnly, const TListReadFilter* filters,
                        bool showWait, bool finishClose);
@@ -292,6 +345,14 @@ private:
     void RunRewrite(const std::function<void()>& blocks);
     // Rewrites the list with every score s replaced by score(s).
     void RescoreAll(const std::function<int(int)>& score);
+    // Inside a rewrite: every word of every length.
+    std::vector<TScoredWord> ReadAllWords();
+    // Inside a rewrite: writes each length from its words (empty: removed).
+    void WriteBuckets(std::array<std::vector<TScoredWord>, lst::MaxLen + 1>& buckets, bool sortUnique);
+    // Inside a rewrite: the list takes the character set newSet and its
+    // letter equivalences from the maps it had.
+    void AdoptCharset(int newSet, const TPunctOptions& punc);
+    void SetByteTables();
     void CopyBlock(int len);
     void BackupBeforeReplace(uint32_t oldCount);
     void ReadBlock(int len, std::vector<TScoredWord>& out);
@@ -322,6 +383,33 @@ private:
     // EStopAdding ends the range quietly.
     void EachAllowedWord(const uint8_t* data, const TStartEnd& range, int len, QChar let, TScoreType scoreType,
                          const std::array<bool, 256>& allowed, const TWordProc& proc);
+
+    // Restart points of an ordered UTF-8 run, made on its first score
+    // look-up: every kRestartEvery records, where the record starts, the
+    // word before it (to decode from there), the record's own word (to
+    // search by) and how many of its bytes, whole characters, every word up
+    // to the next restart shares (the run's last word bounds the last).
+    struct TRunRestarts {
+        static constexpr int kRestartEvery = 8;
+        std::vector<uint32_t> At;
+        std::vector<uint32_t> PrevPos, WordPos; // into Bytes
+        std::vector<uint8_t> PrevBytes, PrevN, WordLen, Shared;
+        QByteArray Bytes;
+        uint32_t End = 0;
+        int Count() const { return int(At.size()); }
+        QByteArray Prev(int s) const
+        {
+            return QByteArray::fromRawData(Bytes.constData() + PrevPos[size_t(s)], PrevBytes[size_t(s)]);
+        }
+        const uint8_t* Word(int s) const
+        {
+            return reinterpret_cast<const uint8_t*>(Bytes.constData()) + WordPos[size_t(s)];
+        }
+    };
+    // data: the run's bytes when already read.
+    const TRunRestarts& RunRestarts(const TStartEnd& range, int len, QChar first, const QByteArray* data);
+    // By the run's file offset; emptied whenever the file is read anew.
+    std::unordered_map<uint32_t, TRunRestarts> m_restarts;
 
     TLstInfo m_info;
     // Single-byte lists: per length the range of every first byte.

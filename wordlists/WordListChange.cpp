@@ -303,15 +303,17 @@ void TWordList::RunRewrite(const std::function<void()>& blocks)
         info.Fixed = true;
         blocks();
         CheckCancel();
+        // A change of character set is made by the blocks themselves.
+        const bool utf8Out = IsUtf8();
         info.DataPos = m_rw->Pos;
-        if (utf8)
+        if (utf8Out)
             info.WideMap = WideEquivLetMap;
         else
             info.Map8 = QByteArray(reinterpret_cast<const char*>(EquivLetMap.data()), 256);
         m_rw->Out.write(EncodeInfo(info));
         info.WideMap.clear();
         m_rw->Out.seek(0);
-        m_rw->Out.write(EncodeHeader(info.Id, utf8 ? int32_t(Locale) : FontID, info.DataPos));
+        m_rw->Out.write(EncodeHeader(info.Id, utf8Out ? int32_t(Locale) : FontID, info.DataPos));
         Fault(TRewriteStage::Write, 0);
         if (m_rw->Out.error() != QFileDevice::NoError)
             FailWrite(FileName, m_rw->Out.errorString());

@@ -366,6 +366,35 @@ TEST_F(StartupTest, FirstRunMarksTheUseCount)
     EXPECT_EQ(startup->Main()->ReadRegInt("Use Count", 0), 1);
 }
 
+TEST_F(StartupTest, FirstEnglishStartSetsTheVariantsScoresOnce)
+{
+    // The shipped list marks its scores per English variant: the first start
+    // sets them for the chosen variant (here the United States), later starts
+    // leave them alone.
+    {
+        TWordList l(lists + "/Default.lst");
+        l.WriteWords({{"cat", 53}, {"colour", 58}, {"ute", 80}});
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+        reg.WriteInteger("Use Count", 0);
+        reg.WriteInteger("British English", 0);
+    }
+    const auto scores = [&] {
+        TWordList l(lists + "/Default.lst");
+        return std::vector<int>{l.GetWordScore("cat"), l.GetWordScore("colour"), l.GetWordScore("ute")};
+    };
+    {
+        auto startup = Start({});
+        startup->End(0);
+    }
+    EXPECT_EQ(scores(), (std::vector<int>{50, 3, 3}));
+    {
+        auto startup = Start({});
+        startup->End(0);
+    }
+    EXPECT_EQ(scores(), (std::vector<int>{50, 3, 3}));
+}
+
 TEST_F(StartupTest, RegistryHelpersOpenTheKeyAnew)
 {
     auto startup = Start({});

@@ -385,3 +385,50 @@ TEST(WordListRead, EveryDecodingPathGivesAPlainDecode)
         EXPECT_EQ(l.GetStrings({}, 1, 50, 0), plain);
     }
 }
+
+// Runs long enough to have many restart points: every word, exact and in
+// capitals, against a search through all of them; forms absent before,
+// between and after the stored ones; the same after the list is rewritten.
+TEST(WordListRead, LongRunsLookUpLikeAFullSearch)
+{
+    TRandom r(7);
+    const QString letters = QStringLiteral("abcdeñóz-");
+    std::vector<TScoredWord> words;
+    QSet<QString> seen;
+    while (words.size() < 700) {
+        QString w = QStringLiteral("c");
+        for (int i = 0; i < 4; ++i)
+            w += letters[int(r.Below(uint32_t(letters.size())))];
+        if (w.endsWith(u'-') || w.count(u'-') > 1 || seen.contains(w))
+            continue;
+        seen.insert(w);
+        words.push_back({w, int(r.Below(101))});
+    }
+    auto l = MakeList(TempFile(QStringLiteral("largo.lst")), kCharsetUTF8, words, eqAccents);
+    const auto check = [&](int bump) {
+        for (const TScoredWord& w : words) {
+            ASSERT_EQ(l->GetWordScore(w.Form), std::min(w.Score + bump, 100)) << w.Form.toStdString();
+            // The best score among the forms of the same letters.
+            const QString key = l->UnPunctEquiv(w.Form);
+            int best = -1;
+            for (const TScoredWord& o : words)
+                if (l->UnPunctEquiv(o.Form) == key)
+                    best = std::max(best, std::min(o.Score + bump, 100));
+            QString form;
+            const QString caps = w.Form.toUpper(); // never stored: the list has no capitals
+            ASSERT_EQ(l->GetWordScore(caps, true, form), best) << caps.toStdString();
+            EXPECT_EQ(l->UnPunctEquiv(form), key);
+        }
+        for (const char* absent : {"caaaa", "c-aaa", "cbbbq", "czzzz", "czzzzz", "cñzzó", "cá", "b"}) {
+            const QString a = QString::fromUtf8(absent);
+            if (seen.contains(a))
+                continue;
+            QString form;
+            EXPECT_EQ(l->GetWordScore(a), -1) << absent;
+            EXPECT_EQ(l->GetWordScore(QStringLiteral("CQ") + a.mid(2), true, form), -1) << absent;
+        }
+    };
+    check(0);
+    l->ChangeScores(true, 5, -1, 1, 1.0);
+    check(5);
+}
