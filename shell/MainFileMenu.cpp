@@ -119,6 +119,14 @@ void TMain::CreateMenus()
     });
     connect(m_mdi, &QMdiArea::subWindowActivated, editClue,
             [editClue, clueGrid] { editClue->setEnabled(clueGrid() != nullptr); });
+    ReviewBut = bar->addAction(QStringLiteral("Examinar/editar pistas"));
+    ReviewBut->setObjectName(QStringLiteral("ReviewBut"));
+    connect(ReviewBut, &QAction::triggered, this, [this, clueGrid] {
+        if (TCWWin* win = clueGrid())
+            win->ReviewCluesMenuClick();
+    });
+    connect(m_mdi, &QMdiArea::subWindowActivated, ReviewBut,
+            [this, clueGrid] { ReviewBut->setEnabled(clueGrid() != nullptr); });
     QAction* insight = bar->addAction(QStringLiteral("Análisis de la grilla"));
     insight->setObjectName(QStringLiteral("GridInsightBut"));
     connect(insight, &QAction::triggered, this, &TMain::GridInsightButClick);
