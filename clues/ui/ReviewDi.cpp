@@ -468,6 +468,9 @@ void TReviewDi::Rebuild()
     EnableButtons();
     const bool closeNow = m_wantCancel;
     m_wantCancel = false;
+    // The first editable row takes the focus when no row has it.
+    if (!aborted && m_currentEdit && isActiveWindow() && !CurrentRowFocused())
+        m_currentEdit->setFocus();
     emit Rebuilt();
     if (closeNow)
         QTimer::singleShot(0, this, &QWidget::close);
@@ -736,6 +739,12 @@ QWidget* TReviewDi::CurrentRow() const
         && std::find(m_revObjects.begin(), m_revObjects.end(), f) != m_revObjects.end())
         return f;
     return m_currentEdit;
+}
+
+bool TReviewDi::CurrentRowFocused() const
+{
+    QWidget* f = QApplication::focusWidget();
+    return f && std::find(m_revObjects.begin(), m_revObjects.end(), f) != m_revObjects.end();
 }
 
 void TReviewDi::SaveCurrent()
@@ -1386,6 +1395,10 @@ void TReviewDi::keyPressEvent(QKeyEvent* event)
     }
     if (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_F) {
         FindClick();
+        return;
+    }
+    if (event->key() == Qt::Key_F7 && SpellBut) {
+        SpellBut->trigger();
         return;
     }
     QDialog::keyPressEvent(event);

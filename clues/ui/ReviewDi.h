@@ -227,6 +227,7 @@ private:
     void FindClosed();
     void Fail(const QString& text, const QString& caption);
     TReviewEdit* EditOf(QWidget* row) const;
+    bool CurrentRowFocused() const;
 
     IReviewHost* m_host;
     IReviewHost m_noHost;

@@ -110,7 +110,7 @@ const std::vector<IntRow>& IntRows()
         {"Clue Grid Editing", 1, [](S s) { return s.AllowClueGridEditing; }, 1, 0, 0},
         {"Clue Grid hints", 1, [](S s) { return s.AllowClueGridTips; }, 1, 0, 0},
         {"Review cites", 0, [](S s) { return s.ReviewCitations; }, 0, 2, 2},
-        {"Review spacing", 0, [](S s) { return s.ReviewSpacing; }, 0, 3, 3},
+        {"Review spacing", 0, [](S s) { return s.ReviewSpacing; }, 0, 1, 1},
         {"Review fontsize", 0, [](S s) { return s.ReviewFontSize; }, 0, 12, 12},
         {"Review tags", 1, [](S s) { return s.ReviewTags; }, 1, 1, 1},
         {"Review answer pos", 55, [](S s) { return s.ReviewClueAnswerSpacing; }, 55, 60, 60},

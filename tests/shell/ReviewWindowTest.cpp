@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -220,8 +221,10 @@ TEST_F(ReviewWindowTest, NewPuzzleClueListsShowBothHeadingsInLibreOffice)
     const qsizetype down = text.indexOf(QStringLiteral("Verticales"));
     ASSERT_GE(across, 0) << text.toStdString();
     ASSERT_GT(down, across) << text.toStdString();
-    EXPECT_GT(text.indexOf(QStringLiteral("1. Primera horizontal")), across) << text.toStdString();
-    EXPECT_GT(text.indexOf(QStringLiteral("1. Primera vertical")), down) << text.toStdString();
+    EXPECT_GT(text.indexOf(QRegularExpression(QStringLiteral("1\\.[\\s\\x{00A0}]+Primera horizontal"))), across)
+        << text.toStdString();
+    EXPECT_GT(text.indexOf(QRegularExpression(QStringLiteral("1\\.[\\s\\x{00A0}]+Primera vertical"))), down)
+        << text.toStdString();
     // Unclued answers print the text for a missing clue.
     EXPECT_TRUE(text.contains(QStringLiteral("Ninguna pista"))) << text.toStdString();
 }
