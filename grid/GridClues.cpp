@@ -474,8 +474,14 @@ void TGrid::ApplyClueFormats(const TClueFormatData& d)
     SetOneLetterWords(d.OneLets);
     // An empty alphabet would leave letter labels nothing to count with.
     const QString alphabet = d.AlphabetTxt.trimmed();
-    if (!alphabet.isEmpty() && alphabet != Kind().AlphabetW)
+    if (!alphabet.isEmpty() && alphabet != Kind().AlphabetW) {
         Kind().AlphabetW = alphabet;
+        // The code was drawn from the old letters.
+        if (IsCoded()) {
+            GenerateWorkoutSolution();
+            GetNewNumbers();
+        }
+    }
     UpdateNumbers();
     if (m_host)
         m_host->SetCluePrintout(TCluePrintoutRec{d.GutterWidth, d.ClueWidth, d.ColumnSpace}, d.SaveAsDefault);

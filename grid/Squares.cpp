@@ -134,7 +134,9 @@ QString SlotIdsNumberString(const TWordSlotIds& ids)
         const TSquare* sq = id->Sq();
         if (mixed && sq->HasStart(true) && sq->HasStart(false) && sq->Grid()) {
             const TCluePropRec& props = sq->Grid()->ClueSettings().ClueProps;
-            s += id->Direc() ? props.AText : props.DText;
+            // An unset letter falls back to A and D, as the link dialog shows.
+            const QChar letter = id->Direc() ? props.AText : props.DText;
+            s += !letter.isNull() ? letter : id->Direc() ? QLatin1Char('A') : QLatin1Char('D');
         }
     }
     return s;

@@ -136,7 +136,10 @@ void ReadFolders(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
         if (s.GridLibraryDir.isEmpty())
             s.GridLibraryDir = s.TemplateDir + QStringLiteral("/Grids");
         s.DefTemplate = env.defaultName;
-        s.NoClueTxt = reg.ReadString(QStringLiteral("No Clue text"));
+        // Unset, a clue without text prints as "Ninguna pista"; an empty
+        // value the user stored prints nothing.
+        s.NoClueTxt = reg.ValueExists(QStringLiteral("No Clue text")) ? reg.ReadString(QStringLiteral("No Clue text"))
+                                                                      : QStringLiteral("Ninguna pista");
     } catch (const ERegistryException&) {
         failed = true;
     }
@@ -529,13 +532,20 @@ void ReadClueGridAndReview(TRegistry& reg, TMainSettings& s)
     s.ShowClueGridHeaders = ReadIntGuarded(reg, QStringLiteral("Clue Grid Headers"), 0) != 0;
     s.AllowClueGridEditing = ReadRegIntDef(reg, QStringLiteral("Clue Grid Editing"), 1);
     s.AllowClueGridTips = ReadRegIntDef(reg, QStringLiteral("Clue Grid hints"), 1);
-    s.ReviewCitations = ReadRegIntDef(reg, QStringLiteral("Review cites"), 0);
+    // The review options hold only what their dialog can set.
+    auto inRange = [&reg](const QString& name, int def, int lo, int hi) {
+        const int v = ReadRegIntDef(reg, name, def);
+        return v < lo || v > hi ? def : v;
+    };
+    s.ReviewCitations = inRange(QStringLiteral("Review cites"), 0, 0, 2);
     if (s.ReviewCitations != 0)
         s.ReviewCitationColor = uint32_t(ReadRegIntDef(reg, QStringLiteral("Review cite color"), 0x808080));
-    s.ReviewSpacing = ReadRegIntDef(reg, QStringLiteral("Review spacing"), 0);
-    s.ReviewFontSize = ReadRegIntDef(reg, QStringLiteral("Review fontsize"), 0);
-    s.ReviewTags = ReadRegIntDef(reg, QStringLiteral("Review tags"), 1);
-    s.ReviewClueAnswerSpacing = ReadRegIntDef(reg, QStringLiteral("Review answer pos"), 55);
+    s.ReviewSpacing = inRange(QStringLiteral("Review spacing"), 0, 0, 1);
+    s.ReviewFontSize = inRange(QStringLiteral("Review fontsize"), 0, 0, 24);
+    if (s.ReviewFontSize != 0 && s.ReviewFontSize < 8)
+        s.ReviewFontSize = 0;
+    s.ReviewTags = inRange(QStringLiteral("Review tags"), 1, 0, 1);
+    s.ReviewClueAnswerSpacing = inRange(QStringLiteral("Review answer pos"), 55, 40, 80);
     if (s.ReviewTags != 0)
         s.ReviewTagColor = uint32_t(ReadRegIntDef(reg, QStringLiteral("Review tag color"), 0x3CB371));
     s.HideObsolete = ReadBoolGuarded(reg, QStringLiteral("Ocultar obsoleto"), true);

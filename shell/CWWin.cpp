@@ -5,6 +5,7 @@
 #include "fill/AutoFill.h"
 
 #include "base/CheckedFile.h"
+#include "clues/ui/ReviewDi.h"
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
 #include "base/Hints.h"
@@ -289,6 +290,8 @@ TCWWin::~TCWWin()
         Control->SetGrid(nullptr);
     }
     ReleaseDatabase();
+    if (TReviewDi* review = ReviewWindow())
+        review->GridClosing(TheGrid);
     if (TheGrid) {
         // The checker reads the window's lists: it ends while they live.
         TheGrid->ClearBackgroundFiller(false);

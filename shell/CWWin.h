@@ -157,6 +157,9 @@ public:
     // Stores changed grid-insight choices in the program's settings.
     static void StoreGridInsightOptions(TMain& main, const TGridInsightOptions& o);
     bool GridWindowVisible() const override;
+    // The review window (shell/CWWinReview.cpp).
+    void ReviewChanged(TGrid& grid) override;
+    void ShowReview(TGrid& grid) override;
     TDefDatClue DefDatClue() const override;
     bool ShowRecentCluesFirst() const override;
     bool UseDatabaseWordFormat() const override;
@@ -395,6 +398,8 @@ public:
     void ListUsageMenuClick(QAction* Sender = nullptr);
     void EditClueMenuClick(QAction* Sender = nullptr);
     void LinkMenuClick(QAction* Sender = nullptr);
+    void ReviewCluesMenuClick(QAction* Sender = nullptr);
+    void ClueFontMenuClick(QAction* Sender = nullptr);
     // The menu items of the paste and clue-import commands.
     void DoPaste(QAction* Sender);
     void ImportClueMenClick(QAction* Sender);

@@ -6,6 +6,7 @@
 #include "shell/CWWin.h"
 
 #include "fill/AutoFill.h"
+#include "clues/ui/ReviewDi.h"
 #include "fill/ui/GridInsightDi.h"
 #include "grid/Grid.h"
 #include "newpuzzle/ui/StartWizDi.h"
@@ -59,6 +60,9 @@ void TCWWin::AfterActivate()
     // The grid-insight window follows the working puzzle.
     if (TGridInsightDi* d = TGridInsightDi::Instance())
         d->SetGrid(TheGrid, !TheGrid->FillListIndices(TheGrid->Fill().FillSettings).empty());
+    // So does the review window.
+    if (TReviewDi* review = ReviewWindow(); review && review->Grid() != TheGrid)
+        review->DoUpdate(TheGrid);
     const QList<TCWWin*> windows = m_main->PuzzleWindows();
     if (windows.size() > 1) {
         for (TCWWin* w : windows) {

@@ -169,12 +169,12 @@ const TItemDef kItems[] = {
 
     // "Pista"
     {"ClueMenu", "EditClueMenu", "Editar pista...", "Ctrl+E", NoTag, 0, &TCWWin::EditClueMenuClick},
-    {"ClueMenu", "ReviewCluesMenu", "E&xaminar/editar pistas...", "Ctrl+R", NoTag, 0, nullptr},
+    {"ClueMenu", "ReviewCluesMenu", "E&xaminar/editar pistas...", "Ctrl+R", NoTag, 0, &TCWWin::ReviewCluesMenuClick},
     {"ClueMenu", "ClueGenMenu", "Generador de Pistas...", "", NoTag, 0, nullptr},
     {"ClueMenu", "LinkMenu", "Vincular pistas...", "", NoTag, 0, &TCWWin::LinkMenuClick},
     {"ClueMenu", "ResortMen", "Reordenar las pistas", "", NoTag, 0, &TCWWin::ResortMenClick},
     {"ClueMenu", "ClueSep1", "-", "", NoTag, 0, nullptr},
-    {"ClueMenu", "ClueFontMenu", "Prop. de la pista...", "", NoTag, 0, nullptr},
+    {"ClueMenu", "ClueFontMenu", "Prop. de la pista...", "", NoTag, 0, &TCWWin::ClueFontMenuClick},
     {"ClueMenu", "ClueSep2", "-", "", NoTag, 0, nullptr},
     {"ClueMenu", "AddDataCluesMen", "Usar pistas desde base de datos...", "", NoTag, 0, &TCWWin::AddDataCluesMenClick},
     {"ClueMenu", "AddPuzCluesMenu", "Agregar pistas de rompecabezas a BD...", "", NoTag, 0, &TCWWin::AddPuzCluesMenuClick},
@@ -202,9 +202,7 @@ const char* const kHiddenItems[] = {
     "Gridlibrary1",       // grid libraries
     "GenPatternMen",      // pattern generator
     "WordListManager1",   // word-list manager
-    "ReviewCluesMenu",    // clue review window
     "ClueGenMenu",        // clue assistant
-    "ClueFontMenu",       // clue format dialog
 };
 // clang-format on
 

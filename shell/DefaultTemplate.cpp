@@ -31,10 +31,28 @@ QByteArray WriteTemplate(TGrid& grid)
     return bytes;
 }
 
+// The clue lists of a new crossword: bold headings, direction letters,
+// bold numbers with a period, and the gaps around them.
+void SetClueListLayout(TGrid& grid)
+{
+    TCluePropRec& p = grid.ClueSettings().ClueProps;
+    p.AcrossText = QStringLiteral("Horizontales");
+    p.DownText = QStringLiteral("Verticales");
+    p.HeadStyle = HeadBold;
+    p.AText = QLatin1Char('H');
+    p.DText = QLatin1Char('V');
+    p.SeeText = QStringLiteral("Ver");
+    p.NumBold = true;
+    p.NumPeriod = true;
+    p.NumSpace = 200; // hundredths of a millimetre
+    p.BetweenSpace = 100;
+}
+
 QByteArray TemplateBytes(int side, const std::function<void(TGrid&)>& setUp)
 {
     TGrid grid(side, side);
     SetFixedValues(grid);
+    SetClueListLayout(grid);
     // A crossword's blocks usually keep the half-turn symmetry.
     grid.EditRules().Sym = TSymmetry::NormSym;
     if (setUp)

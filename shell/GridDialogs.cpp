@@ -4,7 +4,9 @@
 #include "gridio/ui/PasteDi.h"
 
 #include "clues/ui/ClueEdit.h"
+#include "clues/ui/CluePropDi.h"
 #include "clues/ui/ClueSqDi.h"
+#include "clues/ui/ReviewDi.h"
 #include "clues/ui/LinkWordsDi.h"
 #include "fill/ui/ListUsageDi.h"
 #include "grid/ui/PropertyBox.h"
@@ -197,6 +199,23 @@ std::optional<TClueSquareEdit> TGridDialogs::ClueSquareEditor(TGrid& grid, const
     return editor.Result();
 }
 
+void TGridDialogs::ClueFormat(TGrid& grid, const TClueFormatData& values, bool fromReview,
+                              const std::function<void(const TClueFormatData&)>& apply)
+{
+    QWidget* owner = m_parent;
+    if (fromReview && ReviewWindow())
+        owner = ReviewWindow();
+    TCluePropDi dialog(owner, &grid, fromReview);
+    dialog.SetValues(values);
+    dialog.Apply = apply;
+    if (MainForm())
+        dialog.SaveTemplateHint = [](QWidget* w) {
+            if (TMain* m = MainForm())
+                m->SaveTemplateHint(w);
+        };
+    ExecModal(dialog);
+}
+
 bool TGridDialogs::LinkClues(TGrid& grid)
 {
     TLinkWordsDi dialog(m_parent);
@@ -306,8 +325,23 @@ std::optional<IGridDialogs::TListUsageData> TGridDialogs::ListUsage(TGrid&, cons
     b.Load(data);
     d.SetButtons();
     d.PageControl1->setCurrentIndex(std::clamp(page, 0, d.PageControl1->count() - 1));
+    // The suggestion language is the program's, not the puzzle's.
+    TMain* main = MainForm();
+    if (main && d.SuggestLanguage->count() > 0) {
+        QString locale = main->S.SpellLocale;
+        locale.replace(u'-', u'_');
+        int at = d.SuggestLanguage->findText(locale, Qt::MatchFixedString);
+        if (at < 0)
+            at = d.SuggestLanguage->findText(locale.section(u'_', 0, 0), Qt::MatchStartsWith);
+        d.SuggestLanguage->setCurrentIndex(std::max(0, at));
+    }
     if (d.exec() != QDialog::Accepted)
         return std::nullopt;
+    if (main && d.SuggestLanguage->count() > 0 && d.SuggestLanguage->currentText() != main->S.SpellLocale) {
+        main->S.SpellLocale = d.SuggestLanguage->currentText();
+        if (std::unique_ptr<TRegistry> reg = main->Registry())
+            reg->WriteString(QStringLiteral("Spell Locale"), main->S.SpellLocale);
+    }
     TListUsageData out = data;
     b.Store(out);
     return out;

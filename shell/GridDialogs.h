@@ -53,6 +53,10 @@ public:
     std::optional<TClueSquareEdit> ClueSquareEditor(TGrid& grid, const TClueSquare& sq) override;
     // "Vincular Pistas" on the grid's selection.
     bool LinkClues(TGrid& grid) override;
+    // "Prop. de la pista": from the review window it is owned by that
+    // window and applies without closing.
+    void ClueFormat(TGrid& grid, const TClueFormatData& values, bool fromReview,
+                    const std::function<void(const TClueFormatData&)>& apply) override;
     // "Prop. de cuadrados" on the cursor square and the selection.
     std::unique_ptr<TPropSquare> SquareProperties(TGrid& grid, const TSquare& cursorSq, const TPropMixed& mixed,
                                                   bool multiLetter) override;

@@ -9,6 +9,7 @@
 #include "base/OSProcs.h"
 #include "base/Random.h"
 #include "clues/ClueDatabase.h"
+#include "clues/ui/ReviewDi.h"
 #include "platform/CrashReport.h"
 #include "fill/BackgroundFiller.h"
 #include "grid/ui/GridControl.h"
@@ -306,6 +307,10 @@ void TMain::UpdateButtons(bool enable)
     if (m_mdi && m_mdi->subWindowList().size() > 1)
         return;
     m_puzzleCommandsShown = enable;
+    // The last puzzle went: its review window goes too.
+    if (!enable)
+        if (TReviewDi* review = ReviewWindow())
+            review->close();
 }
 
 void TMain::ShowOpenError(const QString& fileName)

@@ -247,6 +247,7 @@ public:
     // ---- zoom buttons of the tool bar (MainFileMenu.cpp)
     QAction* ZoomIn = nullptr;
     QAction* ZoomOut = nullptr;
+    QAction* ReviewBut = nullptr;
     void ZoomInClick();
     void ZoomOutClick();
     void SetZoomButtons(bool zoomIn, bool zoomOut);

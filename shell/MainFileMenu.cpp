@@ -138,6 +138,14 @@ void TMain::CreateMenus()
         if (win && win->TheGrid && win->FillerState == TFillState::NoFill)
             win->TheGrid->AutoFind(win->TheGrid->CurDirec(), TAutoFindOpt::AutoFindFit);
     });
+    ReviewBut = bar->addAction(QStringLiteral("Examinar/editar pistas"));
+    ReviewBut->setObjectName(QStringLiteral("ReviewBut"));
+    connect(ReviewBut, &QAction::triggered, this, [this, clueGrid] {
+        if (TCWWin* win = clueGrid())
+            win->ReviewCluesMenuClick();
+    });
+    connect(m_mdi, &QMdiArea::subWindowActivated, ReviewBut,
+            [this, clueGrid] { ReviewBut->setEnabled(clueGrid() != nullptr); });
     QAction* insight = bar->addAction(QStringLiteral("Análisis de la grilla"));
     insight->setObjectName(QStringLiteral("GridInsightBut"));
     connect(insight, &QAction::triggered, this, &TMain::GridInsightButClick);

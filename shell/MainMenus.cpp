@@ -172,6 +172,8 @@ void TMain::SetToolBar(TFillState F)
             ColourSaveButton(s.SaveColor == kSaveChangedColor);
             if (QAction* a = Named<QAction>(bar, "EditClueButton"))
                 a->setEnabled(s.EditClueEnabled);
+            if (QAction* a = Named<QAction>(bar, "ReviewBut"))
+                a->setEnabled(s.ReviewEnabled);
             if (QAction* a = Named<QAction>(bar, "FindButton"))
                 SetShown(a, s.FindVisible, s.FindEnabled);
             if (QAction* a = Named<QAction>(bar, "GridInsightBut"))

@@ -678,8 +678,11 @@ void TEditDi::SaveClue()
     StartCiteText = cite;
     StartTheme = CurTheme;
     StartTags = CurTags;
-    if (grid.Host())
+    if (grid.Host()) {
+        if (!ReviewOpen)
+            grid.Host()->ReviewChanged(grid);
         grid.Host()->UpdateStatistics(grid);
+    }
 }
 
 void TEditDi::NextClue()

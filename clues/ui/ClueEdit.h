@@ -75,6 +75,10 @@ public:
     // The grid's edit-clue command: SetGrid, then the modal window.
     void EditGrid(TGrid& grid);
 
+    // Set while the review window runs the editor: the window rebuilds
+    // itself afterwards, so saving does not ask it to.
+    bool ReviewOpen = false;
+
     // Commands of the buttons and keys.
     void NextClue();
     void PreviousClue();

@@ -1,5 +1,7 @@
 #include "fill/ui/ListUsageDi.h"
 
+#include "platform/Spelling.h"
+
 #include "platform/MsgBox.h"
 
 #include <QCheckBox>
@@ -154,10 +156,11 @@ TListUsageDi::TListUsageDi(QWidget* parent)
     sf->addRow(IgnoreCap);
     sf->addRow(SuggestName, SuggestLanguage);
     PageControl1->addTab(spell, QStringLiteral("Ortografía"));
-    // The suggestion language comes from a spell checker this program does
-    // not have yet.
-    SuggestLanguage->setVisible(false);
-    SuggestName->setVisible(false);
+    // The languages of the installed spelling dictionaries; the choice is
+    // shown only when there is one.
+    SuggestLanguage->addItems(GetSpellCheckerLanguages());
+    SuggestLanguage->setVisible(SuggestLanguage->count() > 0);
+    SuggestName->setVisible(SuggestLanguage->count() > 0);
 
     SaveDefault = Named(new QCheckBox(QStringLiteral("Guardar como predeterminado")), "SaveDefault");
     layout->addWidget(SaveDefault);

@@ -374,3 +374,36 @@ TEST(SlotToggles, ThemeMarkIsAChangeAndCaseFlips)
     e->ToggleCase(e->GetSq(2, 1));
     EXPECT_EQ(e->GetSq(2, 1)->LetterText(), QStringLiteral("A"));
 }
+
+TEST(LetterCode, ANewAlphabetFromTheClueFormatsDrawsANewCode)
+{
+    struct Dialogs : IGridDialogs {
+        void ClueFormat(TGrid&, const TClueFormatData& v, bool,
+                        const std::function<void(const TClueFormatData&)>& apply) override
+        {
+            TClueFormatData d = v;
+            d.AlphabetTxt = alphabet;
+            d.ATxt = QStringLiteral("A");
+            d.DTxt = QStringLiteral("D");
+            apply(d);
+        }
+        QString alphabet;
+    } dialogs;
+    EditGrid e(1, 1);
+    e->SetDialogs(&dialogs);
+    e->ClueSettings().Numbering = TNumberingMethod::ByLetter;
+    e->Kind().AlphabetW = kAlphabet;
+    e->GenerateWorkoutSolution();
+    const QString before = CodeLetters(*e.grid);
+    ASSERT_EQ(before.size(), 26);
+    // The same alphabet keeps the code.
+    dialogs.alphabet = kAlphabet;
+    e->ChangeClueFormats(false);
+    EXPECT_EQ(CodeLetters(*e.grid), before);
+    // A new one draws the code from its letters.
+    dialogs.alphabet = QStringLiteral("ABCDEFGHIJKLMNÑOPQRSTUVWXYZ");
+    e->ChangeClueFormats(false);
+    const QString after = CodeLetters(*e.grid);
+    EXPECT_EQ(after.size(), 27);
+    EXPECT_TRUE(after.contains(QChar(u'Ñ')));
+}

@@ -159,4 +159,9 @@ TEST(Numbering, SlotNumberStringsJoinDefaultNumbers)
     // Mixed directions name the direction of a square that starts both.
     EXPECT_EQ(SlotIdsNumberString({g.GetSq(3, 1)->SlotId(false), a->SlotId(true)}), QStringLiteral("3/1A"));
     EXPECT_EQ(SlotIdsNumberString({}), QString());
+    // Unset letters fall back to A and D, never a NUL character.
+    g.ClueSettings().ClueProps.AText = QChar();
+    g.ClueSettings().ClueProps.DText = QChar();
+    EXPECT_EQ(SlotIdsNumberString({g.GetSq(3, 1)->SlotId(false), a->SlotId(true)}), QStringLiteral("3/1A"));
+    EXPECT_EQ(SlotIdsNumberString({a->SlotId(true), a->SlotId(false)}), QStringLiteral("1/1D"));
 }

@@ -110,7 +110,7 @@ const std::vector<IntRow>& IntRows()
         {"Clue Grid Editing", 1, [](S s) { return s.AllowClueGridEditing; }, 1, 0, 0},
         {"Clue Grid hints", 1, [](S s) { return s.AllowClueGridTips; }, 1, 0, 0},
         {"Review cites", 0, [](S s) { return s.ReviewCitations; }, 0, 2, 2},
-        {"Review spacing", 0, [](S s) { return s.ReviewSpacing; }, 0, 3, 3},
+        {"Review spacing", 0, [](S s) { return s.ReviewSpacing; }, 0, 1, 1},
         {"Review fontsize", 0, [](S s) { return s.ReviewFontSize; }, 0, 12, 12},
         {"Review tags", 1, [](S s) { return s.ReviewTags; }, 1, 1, 1},
         {"Review answer pos", 55, [](S s) { return s.ReviewClueAnswerSpacing; }, 55, 60, 60},
@@ -258,6 +258,46 @@ TEST_F(SettingsTest, ReviewColoursAreReadOnlyWhenTheirOptionIsOn)
     reg->WriteInteger("Review cites", 1);
     reg->WriteInteger("Review cite color", 0x10);
     EXPECT_EQ(Read().ReviewCitationColor, 0x10u);
+}
+
+TEST_F(SettingsTest, ReviewValuesOutsideTheirOptionsGiveTheDefaults)
+{
+    struct Case {
+        const char* name;
+        int stored;
+        int read;
+    };
+    const Case cases[] = {
+        {"Review cites", 2, 2},       {"Review cites", 3, 0},        {"Review cites", -1, 0},
+        {"Review spacing", 1, 1},     {"Review spacing", 7, 0},      {"Review fontsize", 0, 0},
+        {"Review fontsize", 8, 8},    {"Review fontsize", 24, 24},   {"Review fontsize", 5, 0},
+        {"Review fontsize", 99, 0},   {"Review answer pos", 40, 40}, {"Review answer pos", 80, 80},
+        {"Review answer pos", 0, 55}, {"Review answer pos", 81, 55}, {"Review tags", 5, 1},
+    };
+    for (const Case& c : cases) {
+        reg->WriteInteger(QString::fromLatin1(c.name), c.stored);
+        const TMainSettings s = Read();
+        const QString n = QString::fromLatin1(c.name);
+        const int got = n == QLatin1String("Review cites") ? s.ReviewCitations
+            : n == QLatin1String("Review spacing")         ? s.ReviewSpacing
+            : n == QLatin1String("Review fontsize")        ? s.ReviewFontSize
+            : n == QLatin1String("Review tags")            ? s.ReviewTags
+                                                           : s.ReviewClueAnswerSpacing;
+        EXPECT_EQ(got, c.read) << c.name << " " << c.stored;
+        reg->DeleteValue(n);
+    }
+}
+
+TEST_F(SettingsTest, UnsetNoClueTextPrintsTheDefault)
+{
+    // Folders read without a fallback.
+    reg->WriteString("List Dir", "/l");
+    reg->WriteString("Settings File", "/s/settings.bin");
+    reg->WriteString("Template Dir", "/t");
+    reg->DeleteValue("No Clue text");
+    EXPECT_EQ(Read().NoClueTxt, QStringLiteral("Ninguna pista"));
+    reg->WriteString("No Clue text", QString());
+    EXPECT_EQ(Read().NoClueTxt, QString());
 }
 
 TEST_F(SettingsTest, AutoBackupMinutesDoNotOverflow)

@@ -1,0 +1,230 @@
+// The review window in the running program: opened by its menu item and
+// tool button, kept on the working puzzle, left when the puzzle closes and
+// closed with the last one; the clue-list properties from the clue menu;
+// the headings of a new puzzle's clue lists as LibreOffice reads them.
+
+#include "ShellFixture.h"
+
+#include "base/ui/ModalDialogs.h"
+#include "clues/ui/CluePropDi.h"
+#include "clues/ui/ReviewDi.h"
+#include "grid/Clue.h"
+#include "grid/Grid.h"
+#include "grid/Squares.h"
+#include "gridio/ClueLists.h"
+#include "shell/CWWin.h"
+#include "shell/DefaultTemplate.h"
+#include "tests/grid/GridFakes.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+class ReviewWindowTest : public StartedMainTest {
+protected:
+    void SetUp() override
+    {
+        StartedMainTest::SetUp();
+        MsgBoxes().Clear();
+        main = Start();
+        ASSERT_NE(main, nullptr);
+        for (TCWWin* w : main->PuzzleWindows())
+            delete w;
+        SettleEvents();
+    }
+    void TearDown() override
+    {
+        SetModalResponder(nullptr);
+        if (TReviewDi* r = ReviewWindow())
+            delete r;
+        MsgBoxes().Clear();
+        StartedMainTest::TearDown();
+    }
+
+    TCWWin* Window(const std::vector<QString>& rows)
+    {
+        auto* w = new TCWWin(main, int(rows[0].size()), int(rows.size()));
+        main->MdiArea()->addSubWindow(w);
+        w->show();
+        Paint(*w->TheGrid, rows);
+        w->TheGrid->UpdateNumbers();
+        w->TheGrid->SetCursorPos({1, 1});
+        w->TheGrid->SetHasChanged(false);
+        main->MdiArea()->setActiveSubWindow(w);
+        return w;
+    }
+
+    static bool WaitRebuilt(TReviewDi* r)
+    {
+        return QTest::qWaitFor([r] { return r->RebuildCount() > 0 && !r->Updating() && !r->UpdateTimer()->isActive(); },
+                               5000);
+    }
+
+    TMain* main = nullptr;
+};
+
+} // namespace
+
+TEST_F(ReviewWindowTest, MenuItemAndToolButtonOpenTheWindowOnThePuzzle)
+{
+    TCWWin* w = Window({"CAT", "###", "DOG"});
+    w->TheGrid->GetSq(1, 1)->GetMakeClue(true)->TextClue = QStringLiteral("Felino");
+    QAction* item = w->MenuItem("ReviewCluesMenu");
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(TCWWin::HiddenMenuItems().contains(QStringLiteral("ReviewCluesMenu")));
+    EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+    item->trigger();
+    QPointer<TReviewDi> r = ReviewWindow();
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_EQ(r->Grid(), w->TheGrid);
+    ASSERT_TRUE(WaitRebuilt(r));
+    ASSERT_EQ(r->RowEdits().size(), 2u);
+    EXPECT_EQ(r->RowEdits().front()->Text(), QStringLiteral("Felino"));
+    ASSERT_NE(r->SpellBut, nullptr);
+
+    // The tool button reaches the same window.
+    r->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.isNull(); }, 2000));
+    auto* button = main->findChild<QAction*>(QStringLiteral("ReviewBut"));
+    ASSERT_NE(button, nullptr);
+    button->trigger();
+    ASSERT_NE(ReviewWindow(), nullptr);
+    EXPECT_EQ(ReviewWindow()->Grid(), w->TheGrid);
+}
+
+TEST_F(ReviewWindowTest, FollowsTheActivePuzzleAndLeavesAClosedOne)
+{
+    TCWWin* a = Window({"CAT", "###", "DOG"});
+    a->MenuItem("ReviewCluesMenu")->trigger();
+    QPointer<TReviewDi> r = ReviewWindow();
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(WaitRebuilt(r));
+    TCWWin* b = Window({"ELK", "###", "EMU"});
+    main->MdiArea()->setActiveSubWindow(b);
+    b->DoActivate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r->Grid() == b->TheGrid; }, 3000));
+    ASSERT_TRUE(WaitRebuilt(r));
+
+    // An edit of the puzzle refreshes the window.
+    const int before = r->RebuildCount();
+    b->TheGrid->GridChanged(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r->RebuildCount() > before; }, 3000));
+
+    // The puzzle goes: the window keeps no rows of it, and follows the
+    // puzzle that is active then.
+    delete b;
+    ASSERT_FALSE(r.isNull());
+    EXPECT_EQ(r->Grid(), nullptr);
+    EXPECT_TRUE(r->RowEdits().empty());
+    SettleEvents();
+    main->MdiArea()->setActiveSubWindow(a);
+    a->DoActivate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r->Grid() == a->TheGrid; }, 3000));
+
+    // The last puzzle goes: the window closes.
+    delete a;
+    main->UpdateButtons(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r.isNull(); }, 3000));
+}
+
+TEST_F(ReviewWindowTest, UsingDatabaseCluesWithMissesOpensTheWindow)
+{
+    TCWWin* w = Window({"CAT", "###", "DOG"});
+    w->ShowReview(*w->TheGrid);
+    ASSERT_NE(ReviewWindow(), nullptr);
+    EXPECT_EQ(ReviewWindow()->Grid(), w->TheGrid);
+}
+
+TEST_F(ReviewWindowTest, CluePropertiesFromTheClueMenu)
+{
+    TCWWin* w = Window({"CAT", "###", "DOG"});
+    QAction* item = w->MenuItem("ClueFontMenu");
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(TCWWin::HiddenMenuItems().contains(QStringLiteral("ClueFontMenu")));
+    QString secondButton;
+    SetModalResponder([&](QDialog& d) {
+        auto& p = dynamic_cast<TCluePropDi&>(d);
+        secondButton = p.CancelBtn->text();
+        p.AcText->setText(QStringLiteral("Across"));
+        p.ATxt->setText(QStringLiteral("A"));
+        p.DTxt->setText(QStringLiteral("D"));
+        p.OKBtn->click();
+        return p.result();
+    });
+    item->trigger();
+    EXPECT_EQ(secondButton, QStringLiteral("Cancelar"));
+    EXPECT_EQ(w->TheGrid->ClueSettings().ClueProps.AcrossText, QStringLiteral("Across"));
+    EXPECT_EQ(w->TheGrid->ClueSettings().ClueProps.AText, QChar(u'A'));
+    EXPECT_TRUE(w->TheGrid->HasChanged());
+
+    // "Cancelar" leaves the puzzle as it was.
+    w->TheGrid->SetHasChanged(false);
+    SetModalResponder([&](QDialog& d) {
+        auto& p = dynamic_cast<TCluePropDi&>(d);
+        p.AcText->setText(QStringLiteral("Otra"));
+        p.CancelBtn->click();
+        return p.result();
+    });
+    item->trigger();
+    EXPECT_EQ(w->TheGrid->ClueSettings().ClueProps.AcrossText, QStringLiteral("Across"));
+    EXPECT_FALSE(w->TheGrid->HasChanged());
+}
+
+TEST_F(ReviewWindowTest, NewPuzzleClueListsShowBothHeadingsInLibreOffice)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed (scripts/setup installs it)";
+    // A puzzle made from the shipped default template.
+    const QString file = puzzles + QStringLiteral("/new.qlx");
+    WriteFile(file, DefaultTemplateBytes());
+    TCWWin* w = nullptr;
+    main->OpenFile(file, false, false, w);
+    ASSERT_NE(w, nullptr);
+    TGrid& g = *w->TheGrid;
+    EXPECT_EQ(g.ClueSettings().ClueProps.AText, QChar(u'H'));
+    EXPECT_EQ(g.ClueSettings().ClueProps.DText, QChar(u'V'));
+    EXPECT_EQ(g.ClueSettings().ClueProps.SeeText, QStringLiteral("Ver"));
+    for (int x = 1; x <= g.xmax(); ++x)
+        for (int y = 1; y <= g.ymax(); ++y)
+            g.PutChar(QString(QChar(u'A' + (x + y) % 26)), g.GetSq(x, y));
+    g.UpdateNumbers();
+    g.GetSq(1, 1)->GetMakeClue(true)->TextClue = QStringLiteral("Primera horizontal");
+    g.GetSq(1, 1)->GetMakeClue(false)->TextClue = QStringLiteral("Primera vertical");
+    TRTFOpts o;
+    o.LatestFormat = true;
+    const QByteArray rtf = g.GetRTFText({ExpClues}, o);
+    const QString dir = TempDir();
+    WriteFile(dir + QStringLiteral("/clues.rtf"), rtf);
+    QProcess lo;
+    lo.start(soffice,
+             {QStringLiteral("-env:UserInstallation=file://") + dir + QStringLiteral("/profile"),
+              QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
+              QStringLiteral("--outdir"), dir, dir + QStringLiteral("/clues.rtf")});
+    ASSERT_TRUE(lo.waitForFinished(600000));
+    const QString text = QString::fromUtf8(ReadFile(dir + QStringLiteral("/clues.txt")));
+    const qsizetype across = text.indexOf(QStringLiteral("Horizontales"));
+    const qsizetype down = text.indexOf(QStringLiteral("Verticales"));
+    ASSERT_GE(across, 0) << text.toStdString();
+    ASSERT_GT(down, across) << text.toStdString();
+    EXPECT_GT(text.indexOf(QRegularExpression(QStringLiteral("1\\.[\\s\\x{00A0}]+Primera horizontal"))), across)
+        << text.toStdString();
+    EXPECT_GT(text.indexOf(QRegularExpression(QStringLiteral("1\\.[\\s\\x{00A0}]+Primera vertical"))), down)
+        << text.toStdString();
+    // Unclued answers print the text for a missing clue.
+    EXPECT_TRUE(text.contains(QStringLiteral("Ninguna pista"))) << text.toStdString();
+}
