@@ -9,6 +9,7 @@
 #include "shell/CWWin.h"
 #include "wordlists/ui/ListUpdateDialogs.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 

@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "tests/shell/PuzzleWindowFixture.h"
+#include "tests/shell/ShellFixture.h"
 
 #include "base/Hints.h"
 #include "base/ui/ModalDialogs.h"
