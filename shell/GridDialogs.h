@@ -59,6 +59,8 @@ public:
     bool PuzzleInformation(TGrid& grid, TPuzzleInfo& info, QObject* owner) override;
     // "Ver/Editar puntuaciones de palabras" on the puzzle's words.
     void WordScores(TGrid& grid, const TWordScoresData& data) override;
+    // "Rellenado Sudoku" with the first difficultyChoices difficulties.
+    std::optional<TSudokuFillChoice> SudokuFillSettings(TGrid& grid, int difficultyChoices) override;
 
     // The dictionary program's look-up, for the word-score dialog.
     std::function<void(const QString&)> LookupWord;
