@@ -16,28 +16,12 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${QLX_BUILD_DIR:-$ROOT/build}
 LIMIT=${LIMIT:-60}
 LISTS_DIR="$BUILD/bench-lists"
-mkdir -p "$LISTS_DIR"
+. "$ROOT/bench/lists.sh"
 
 "$ROOT/scripts/build" --target bench_fillgrid >/dev/null
 
 if [ -z "${QLX_FILL_LISTS:-}" ]; then
-    if [ ! -s "$LISTS_DIR/wamerican.txt" ]; then
-        [ -r /usr/share/dict/american-english ] || sudo apt-get install -y -qq wamerican >/dev/null
-        LC_ALL=C grep -E '^[a-z]+$' /usr/share/dict/american-english | sort -u >"$LISTS_DIR/wamerican.txt"
-    fi
-    if [ ! -s "$LISTS_DIR/english-words.txt" ]; then
-        tmp=$(mktemp -d)
-        (cd "$tmp" && npm pack --silent an-array-of-english-words >/dev/null && tar xzf an-array-of-english-words-*.tgz)
-        python3 - "$tmp/package" "$LISTS_DIR/english-words.txt" <<'PY'
-import json, os, re, sys
-pkg, out = sys.argv[1], sys.argv[2]
-src = next(os.path.join(pkg, f) for f in ("index.json", "words.json") if os.path.exists(os.path.join(pkg, f)))
-words = sorted({w for w in json.load(open(src)) if re.fullmatch(r"[a-z]+", w)})
-open(out, "w").write("\n".join(words) + "\n")
-PY
-        rm -rf "$tmp"
-    fi
-    QLX_FILL_LISTS="$LISTS_DIR/wamerican.txt $LISTS_DIR/english-words.txt"
+    QLX_FILL_LISTS="$(wamerican_list "$LISTS_DIR") $(english_words_list "$LISTS_DIR")"
 fi
 
 if [ $# -eq 0 ]; then

@@ -23,21 +23,10 @@ LIMIT=${LIMIT:-300}
 MEMLIMIT=${MEMLIMIT:-6000000000}
 GRIDS_DIR=${QLX_BENCH_GRIDS:-$ROOT/../shared/bench-grids}
 LISTS_DIR="$BUILD/bench-lists"
-mkdir -p "$LISTS_DIR"
+. "$ROOT/bench/lists.sh"
 [ -n "${NOBUILD:-}" ] || "$ROOT/scripts/build" -j2 --target bench_fillgrid bench_fillwindow qlx_mklst >/dev/null
 
-if [ ! -s "$LISTS_DIR/english-words.txt" ]; then
-    tmp=$(mktemp -d)
-    (cd "$tmp" && npm pack --silent an-array-of-english-words >/dev/null && tar xzf an-array-of-english-words-*.tgz)
-    python3 - "$tmp/package" "$LISTS_DIR/english-words.txt" <<'PY'
-import json, os, re, sys
-pkg, out = sys.argv[1], sys.argv[2]
-src = next(os.path.join(pkg, f) for f in ("index.json", "words.json") if os.path.exists(os.path.join(pkg, f)))
-words = sorted({w for w in json.load(open(src)) if re.fullmatch(r"[a-z]+", w)})
-open(out, "w").write("\n".join(words) + "\n")
-PY
-    rm -rf "$tmp"
-fi
+english_words_list "$LISTS_DIR" >/dev/null
 BIG="$LISTS_DIR/words500k.txt"
 [ -s "$BIG" ] || python3 "$ROOT/bench/large_wordlist.py" "$LISTS_DIR/english-words.txt" "$BIG" 500000
 GRID50="$LISTS_DIR/grid50.txt"

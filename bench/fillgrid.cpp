@@ -12,6 +12,8 @@
 
 #include "fill/AutoFill.h"
 
+#include "Resident.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,19 +45,6 @@ QStringList ReadLines(const QString& path)
     return out;
 }
 
-// The resident memory of this process in kB (VmRSS), 0 when unknown.
-long long ResidentKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -81,7 +70,7 @@ int main(int argc, char** argv)
     o.LearnDeadEnds = qEnvironmentVariableIntValue("QLX_NO_DEAD_ENDS") == 0;
     o.Restarts = qEnvironmentVariableIntValue("QLX_NO_RESTARTS") == 0;
     o.Optimise = TOptimise(std::clamp(args.size() > 5 ? args[5].toInt() : 0, 0, int(OpNone)));
-    const long long residentBefore = ResidentKb();
+    const long long residentBefore = qlx::bench::ResidentKb();
     auto engine = std::make_unique<TAutoFill>(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
     TAutoFill& f = *engine;
     QElapsedTimer t;
@@ -122,7 +111,7 @@ int main(int argc, char** argv)
     }
     engine.reset();
     std::printf("%s %d %lld %lld %s %d %lld %lld %lld\n", qPrintable(QFileInfo(args[1]).baseName()), int(words.size()),
-                ms, nodes, result, used, static_cast<long long>(startMs), residentBefore, ResidentKb());
+                ms, nodes, result, used, static_cast<long long>(startMs), residentBefore, qlx::bench::ResidentKb());
     for (const QString& line : fillRows)
         std::fprintf(stderr, "%s\n", qPrintable(line));
     return 0;

@@ -14,6 +14,8 @@
 #include "shell/CWWin.h"
 #include "shell/Main.h"
 
+#include "Resident.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,18 +33,6 @@
 using namespace qlx;
 
 namespace {
-
-long long ResidentKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
 
 // Every box the fill may ask is answered "no" / "cancel".
 class NoResponder : public IMsgBoxResponder {
@@ -108,7 +98,7 @@ int main(int argc, char** argv)
     while (settle.elapsed() < 3000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
 
-    const long long before = ResidentKb();
+    const long long before = qlx::bench::ResidentKb();
     std::printf("resident before the fill: %lld kB\n", before);
     QElapsedTimer clock;
     clock.start();
@@ -123,7 +113,7 @@ int main(int argc, char** argv)
         const qint64 ms = clock.elapsed() - asked;
         worst = std::max(worst, ms);
         std::printf("%6.1f s  menu %5lld ms  resident %lld kB\n", double(clock.elapsed()) / 1000.0,
-                    static_cast<long long>(ms), ResidentKb());
+                    static_cast<long long>(ms), qlx::bench::ResidentKb());
         std::fflush(stdout);
         asked = -1;
         QTimer::singleShot(0, menu, [menu] { menu->hide(); });
@@ -160,9 +150,9 @@ int main(int argc, char** argv)
                 return;
             gone->stop();
             std::printf("slowest menu: %lld ms\nresident once the fill ended: %lld kB (before: %lld kB)\n",
-                        static_cast<long long>(worst), ResidentKb(), before);
+                        static_cast<long long>(worst), qlx::bench::ResidentKb(), before);
             QTimer::singleShot(5000, &main, [&] {
-                std::printf("resident 5 s later: %lld kB\n", ResidentKb());
+                std::printf("resident 5 s later: %lld kB\n", qlx::bench::ResidentKb());
                 app.quit();
             });
         });

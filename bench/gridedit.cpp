@@ -26,14 +26,10 @@ void SetUpGrid(qlx::TGrid& g)
     g.HistList()->Clear();
 }
 
-void BM_KeystrokeToRedrawnSquare(benchmark::State& state)
+// Each iteration types one letter on a letter square, the squares spread
+// over the 25 x 25 grid; only the keystroke is timed.
+void TypeAcrossTheGrid(benchmark::State& state, qlx::TGrid& g)
 {
-    qlx::TGrid g(25, 25);
-    SetUpGrid(g);
-    qlx::TGridControl control(&g);
-    g.SetCellSizeForScreen(int(state.range(0)));
-    control.show();
-    QApplication::processEvents();
     const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     int i = 0;
     for (auto _ : state) {
@@ -50,6 +46,17 @@ void BM_KeystrokeToRedrawnSquare(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_KeystrokeToRedrawnSquare(benchmark::State& state)
+{
+    qlx::TGrid g(25, 25);
+    SetUpGrid(g);
+    qlx::TGridControl control(&g);
+    g.SetCellSizeForScreen(int(state.range(0)));
+    control.show();
+    QApplication::processEvents();
+    TypeAcrossTheGrid(state, g);
+}
 BENCHMARK(BM_KeystrokeToRedrawnSquare)->Arg(20)->Arg(40)->Unit(benchmark::kMicrosecond);
 
 // The model alone: the same keystroke with no widget attached.
@@ -57,20 +64,7 @@ void BM_KeystrokeModelOnly(benchmark::State& state)
 {
     qlx::TGrid g(25, 25);
     SetUpGrid(g);
-    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    int i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        int index = int((uint64_t(i) * 7919u) % 625u);
-        while (!g.Square(index)->IsLet())
-            index = (index + 1) % 625;
-        g.SetCursorPos(g.Square(index)->Pos());
-        state.ResumeTiming();
-        QChar key = letters[i % 26];
-        g.GridKeyPress(key);
-        ++i;
-    }
-    state.SetItemsProcessed(state.iterations());
+    TypeAcrossTheGrid(state, g);
 }
 BENCHMARK(BM_KeystrokeModelOnly)->Unit(benchmark::kMicrosecond);
 

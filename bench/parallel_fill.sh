@@ -22,12 +22,8 @@ GRIDS_DIR=${QLX_BENCH_GRIDS:-$ROOT/../shared/bench-grids}
 
 LIST=${1:-}
 if [ -z "$LIST" ]; then
-    LIST="$BUILD/bench-lists/wamerican.txt"
-    if [ ! -s "$LIST" ]; then
-        mkdir -p "$BUILD/bench-lists"
-        [ -r /usr/share/dict/american-english ] || sudo apt-get install -y -qq wamerican >/dev/null
-        LC_ALL=C grep -E '^[a-z]+$' /usr/share/dict/american-english | sort -u >"$LIST"
-    fi
+    . "$ROOT/bench/lists.sh"
+    LIST=$(wamerican_list "$BUILD/bench-lists")
 fi
 
 # RUNS runs (default 10) of a grid on the given workers: prints the median

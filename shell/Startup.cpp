@@ -210,6 +210,31 @@ bool ApplyProgramLocale(const QString& languageCode)
     return true;
 }
 
+bool ApplyToolkitTimeLocale(const QString& languageCode)
+{
+    const QString lang = languageCode.left(2).toLower();
+    const QLocale locale(lang);
+    if (lang.isEmpty() || locale.language() == QLocale::C || !qEnvironmentVariableIsEmpty("LC_ALL"))
+        return false;
+    // The variable stands only while the toolkit reads it: the C library
+    // reads the same environment when the application object is made, and a
+    // time locale it has not installed would drop it to plain ASCII for
+    // every category.
+    const bool had = qEnvironmentVariableIsSet("LC_TIME");
+    const QByteArray saved = qgetenv("LC_TIME");
+    qputenv("LC_TIME", (locale.name() + QStringLiteral(".UTF-8")).toLatin1());
+    // The system locale's language stays the environment's; only its dates
+    // follow the time category.
+    const QDate probe(2026, 12, 14);
+    const bool taken
+        = QLocale::system().toString(probe, QLocale::LongFormat) == locale.toString(probe, QLocale::LongFormat);
+    if (had)
+        qputenv("LC_TIME", saved);
+    else
+        qunsetenv("LC_TIME");
+    return taken;
+}
+
 bool IsBatchStart(const QStringList& args)
 {
     return !args.isEmpty() && args.first() == QStringLiteral("-c");
@@ -330,6 +355,10 @@ int RunQlx(int argc, char** argv)
         return ports.RunBatch(args.mid(1));
     }
     args = AbsoluteFileArgs(args);
+    // Before the application object exists: the toolkit reads the locale of
+    // its file dialogs' dates then. The executable's folder holds config.ini.
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    ApplyToolkitTimeLocale(ReadStartLanguage(QFileInfo(exe).absolutePath()).languageCode);
     TGuardedApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorlex"));
     InstallQtMsgBoxResponder();

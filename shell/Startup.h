@@ -31,6 +31,13 @@ bool InstallToolkitTranslations(const QString& languageCode);
 // toolkit's widgets (file dialogs, date boxes, calendars) name months and
 // days in the program's language; false for a code no locale knows.
 bool ApplyProgramLocale(const QString& languageCode);
+// The toolkit's file dialogs write their dates in the system locale, which
+// it reads from the environment once: called before the application object
+// exists, makes the language of config.ini that locale's time category
+// (LC_TIME, the environment left as it was). False for a code no locale
+// knows, when LC_ALL forces one locale for everything, or when the toolkit
+// had already read its locale.
+bool ApplyToolkitTimeLocale(const QString& languageCode);
 // Asks for a restart once the message loop has ended.
 void RequestRestart();
 bool RestartRequested();

@@ -12,6 +12,8 @@
 #include <optional>
 
 class QAbstractButton;
+class QDialogButtonBox;
+class QPushButton;
 class QDateTimeEdit;
 class QPainter;
 
@@ -171,5 +173,9 @@ void SetSymbolGlyph(QAbstractButton* button, const QString& kind);
 // Date boxes show the day, the month's short name in the program's
 // language and the year ("14 dic 2026"), never a time of day.
 void ShowDayMonthYear(QDateTimeEdit* box);
+
+// The "OK" (default) and "Cancelar" buttons of a dialog, named OKBtn and
+// CancelBtn, accepting and rejecting it; other buttons join the box.
+QDialogButtonBox* OkCancelButtons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel);
 
 } // namespace qlx

@@ -1,4 +1,5 @@
 #include "clues/ui/InfoDi.h"
+#include "base/ui/Controls.h"
 
 #include "clues/ui/QXRichEdit.h"
 #include "clues/ui/RichFrame.h"
@@ -110,18 +111,11 @@ TInfoDi::TInfoDi(QWidget* parent)
     fl->addStretch(1);
     Pages->addTab(file, QStringLiteral("Archivo"));
 
-    auto* box = new QDialogButtonBox;
+    auto* box = OkCancelButtons(this, OKBtn, CancelBtn);
     StatBut = box->addButton(QStringLiteral("E&stadísticas..."), QDialogButtonBox::ActionRole);
     StatBut->setObjectName(QStringLiteral("StatBut"));
     // The statistics window is not in the program yet.
     StatBut->setVisible(false);
-    OKBtn = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = box->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* top = new QVBoxLayout(this);
     top->addWidget(Pages);
     top->addWidget(box);

@@ -1,4 +1,5 @@
 #include "fill/ui/CustomFillNumberDi.h"
+#include "base/ui/Controls.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -29,14 +30,7 @@ TCustomFillNumberDi::TCustomFillNumberDi(QWidget* parent)
     LargeNumber->setValue(100);
     form->addRow(QStringLiteral("Número pequeño (predeterminado 10):"), SmallNumber);
     form->addRow(QStringLiteral("Número grande (por defecto 100):"), LargeNumber);
-    auto* box = new QDialogButtonBox;
-    OKBtn = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = box->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* box = OkCancelButtons(this, OKBtn, CancelBtn);
     auto* top = new QVBoxLayout(this);
     top->addLayout(form);
     top->addWidget(box);

@@ -38,19 +38,6 @@ namespace qlx {
 
 namespace {
 
-QDialogButtonBox* OkCancel(QDialog* d, QPushButton*& ok, QPushButton*& cancel)
-{
-    auto* box = new QDialogButtonBox;
-    ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    cancel = box->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    return box;
-}
-
 // A small grid with the blocks a fill button makes.
 QIcon FillPatternIcon(int tag)
 {
@@ -118,7 +105,7 @@ TResizeDi::TResizeDi(QWidget* parent, TGrid* grid)
     NewTypeVoids->setChecked(true);
     kind->setEnabled(false);
     top->addWidget(kind);
-    top->addWidget(OkCancel(this, OKBtn, CancelBtn));
+    top->addWidget(OkCancelButtons(this, OKBtn, CancelBtn));
     for (QSpinBox* s : {NewW, NewH, FromL, FromT, NewL, NewT})
         connect(s, &QSpinBox::valueChanged, this, [this] { NewHChange(); });
 }
@@ -187,7 +174,7 @@ TReplaceLetDi::TReplaceLetDi(QWidget* parent)
                                            "respuestas no. No puede deshacer esta acción."));
     note->setWordWrap(true);
     top->addWidget(note);
-    top->addWidget(OkCancel(this, OKBtn, CancelBtn));
+    top->addWidget(OkCancelButtons(this, OKBtn, CancelBtn));
     OKBtn->setEnabled(false);
     connect(OldLet, &QLineEdit::textChanged, this, [this] { ChangeSolClick(); });
     connect(NewLet, &QLineEdit::textChanged, this, [this] { ChangeSolClick(); });
@@ -245,7 +232,7 @@ TUseDataCluesDi::TUseDataCluesDi(QWidget* parent, const QStringList& names)
     grid->addWidget(LaterThanCheck, 2, 0);
     grid->addWidget(LaterThanDate, 2, 1);
     top->addWidget(usage);
-    top->addWidget(OkCancel(this, OKBtn, CancelBtn));
+    top->addWidget(OkCancelButtons(this, OKBtn, CancelBtn));
     OKBtn->setEnabled(false);
     connect(DataNames, &QListWidget::currentRowChanged, this, [this] { DataNamesClick(); });
     connect(TagDateCheck, &QCheckBox::toggled, this, [this] { TagDateCheckClick(); });

@@ -1,4 +1,5 @@
 #include "grid/ui/GridPropDialog.h"
+#include "base/ui/Controls.h"
 
 #include "base/Hints.h"
 #include "base/Hourglass.h"
@@ -276,20 +277,13 @@ TGridPropDialog::TGridPropDialog(QWidget* parent)
     Pages->addTab(arrows, QStringLiteral("Estilo Flecha"));
 
     // ---- buttons
-    auto* buttons = new QDialogButtonBox;
-    OKBtn = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    auto* buttons = OkCancelButtons(this, OKBtn, CancelBtn);
     Button2 = buttons->addButton(QStringLiteral("&Aplicar"), QDialogButtonBox::ApplyRole);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button3 = buttons->addButton(QStringLiteral("Fu&ente grilla..."), QDialogButtonBox::ActionRole);
     Button3->setObjectName(QStringLiteral("Button3"));
     Button4 = buttons->addButton(QStringLiteral("¿Guardar config,?"), QDialogButtonBox::HelpRole);
     Button4->setObjectName(QStringLiteral("Button4"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(Button2, &QPushButton::clicked, this, [this] {
         if (SizesValid())
             emit applyClicked();

@@ -1,4 +1,5 @@
 #include "grid/ui/MyFontDialog.h"
+#include "base/ui/Controls.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -87,16 +88,9 @@ TMyFontDialog::TMyFontDialog(QWidget* parent)
     grid->addWidget(ScriptBox, 3, 0);
     grid->addWidget(Sample, 2, 1, 2, 1);
 
-    auto* buttons = new QDialogButtonBox;
-    OKBtn = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    auto* buttons = OkCancelButtons(this, OKBtn, CancelBtn);
     ApplyBtn = buttons->addButton(QStringLiteral("Aplicar"), QDialogButtonBox::ApplyRole);
     ApplyBtn->setObjectName(QStringLiteral("ApplyBtn"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ApplyBtn, &QPushButton::clicked, this, &TMyFontDialog::applied);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

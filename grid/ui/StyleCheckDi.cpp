@@ -1,4 +1,5 @@
 #include "grid/ui/StyleCheckDi.h"
+#include "base/ui/Controls.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -25,15 +26,8 @@ TStyleCheckDi::TStyleCheckDi(QWidget* owner, TStyleCheckSet current)
         TStyleCheckItem::CkConsecutiveUnchecked);
     box(CkTwoLet, "CkTwoLet", QStringLiteral("Palabras de dos letras"), TStyleCheckItem::CkTwoLet);
     box(CkIsolated, "CkIsolated", QStringLiteral("Regiones aisladas"), TStyleCheckItem::CkIsolated);
-    auto* buttons = new QDialogButtonBox(this);
-    OKBtn = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    auto* buttons = OkCancelButtons(this, OKBtn, CancelBtn);
     lay->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 TStyleCheckSet TStyleCheckDi::Checked() const

@@ -42,6 +42,7 @@ int main(int argc, char** argv)
         qputenv("QLX_MACHINE_HIVE", (home.path() + "/machine.reg").toUtf8());
     }
     ::testing::InitGoogleTest(&argc, argv);
+    qlx::test::RunBeforeApplicationSteps();
 #ifdef QLX_TEST_WIDGETS
     QApplication app(argc, argv);
 #else

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace qlx::test {
 
@@ -14,6 +15,28 @@ TestMsgBoxResponder& MsgBoxes()
 {
     static TestMsgBoxResponder responder;
     return responder;
+}
+
+namespace {
+
+std::vector<void (*)()>& BeforeApplicationSteps()
+{
+    static std::vector<void (*)()> steps;
+    return steps;
+}
+
+} // namespace
+
+bool BeforeApplication(void (*step)())
+{
+    BeforeApplicationSteps().push_back(step);
+    return true;
+}
+
+void RunBeforeApplicationSteps()
+{
+    for (auto step : BeforeApplicationSteps())
+        step();
 }
 
 QString TempDir()

@@ -44,4 +44,11 @@ QString TestPath(const QString& key);
 // text naming the failure, which no test expects.
 QString RunTool(const QString& program, const QStringList& args);
 
+// Work that must be done before the application object exists (the toolkit
+// reads the environment's locale when it is made): a test file registers a
+// step at static initialisation, and the shared main runs the steps first.
+// Returns true, so that a file can register through a constant.
+bool BeforeApplication(void (*step)());
+void RunBeforeApplicationSteps();
+
 } // namespace qlx::test

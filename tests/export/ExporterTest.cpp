@@ -11,6 +11,7 @@
 #include "grid/Grid.h"
 #include "gridio/XmlPuzzle.h"
 #include "tests/grid/GridFakes.h"
+#include "FakeExportHost.h"
 
 #include "TestSupport.h"
 
@@ -26,37 +27,6 @@
 namespace qlx::test {
 namespace {
 
-class FakeExportHost : public IExportHost {
-public:
-    explicit FakeExportHost(const QString& dir)
-        : m_dir(dir + u'/')
-    {
-    }
-    QString AskSaveFileName(const QString& filter, const QString&, const QString&, const QString&) override
-    {
-        asked << filter;
-        return answer;
-    }
-    QString ExportFormatDir() const override { return m_dir; }
-    void SaveXML(TGrid& grid, QIODevice& device, bool excludeSolution, bool) override
-    {
-        pugi::xml_document doc;
-        pugi::xml_node top = doc.append_child("quorlex");
-        TGridXMLOptions o;
-        o.IncludeSolution = !excludeSolution;
-        QString err;
-        grid.GetXML(top, o, err);
-        std::ostringstream s;
-        doc.save(s);
-        device.write(QByteArray::fromStdString(s.str()));
-    }
-    QString answer;
-    QStringList asked;
-
-private:
-    QString m_dir;
-};
-
 std::unique_ptr<TGrid> Crossword(FakeGridHost& host)
 {
     auto g = std::make_unique<TGrid>(3, 3, &host);
@@ -71,14 +41,6 @@ std::unique_ptr<TGrid> Crossword(FakeGridHost& host)
     TClue* c = g->GetSq(1, 1)->GetMakeClue(true);
     c->TextClue = QStringLiteral("Felino");
     return g;
-}
-
-QStringList Opts(std::initializer_list<const char*> lines)
-{
-    QStringList l;
-    for (const char* s : lines)
-        l << QString::fromUtf8(s);
-    return l;
 }
 
 QByteArray ReadAll(const QString& name)
@@ -162,9 +124,9 @@ TEST(Exporter, NamesAndWhatErrors)
     } catch (const EExportError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Formato de exportación no válido"));
     }
-    EXPECT_EQ(OptionsToWhat(Opts({"format=PDF", "Pistas=1", "solución=1"})), ExpSolution);
+    EXPECT_EQ(OptionsToWhat(OptionLines({"format=PDF", "Pistas=1", "solución=1"})), ExpSolution);
     try {
-        OptionsToWhat(Opts({"Pistas=0"}));
+        OptionsToWhat(OptionLines({"Pistas=0"}));
         FAIL();
     } catch (const EExportError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Unknown Export option"));
@@ -173,8 +135,10 @@ TEST(Exporter, NamesAndWhatErrors)
     EXPECT_EQ(ActualGridWhat(ExpKeyWordgridSol), ExpSolution);
     EXPECT_EQ(ActualGridWhat(ExpKeyWordGrid), ExpPuzzle);
     EXPECT_EQ(ActualGridWhat(ExpClues), ExpClues);
-    EXPECT_EQ(TExporter::GetValueDef(Opts({"A=1"}), QStringLiteral("a"), QStringLiteral("d")), QStringLiteral("1"));
-    EXPECT_EQ(TExporter::GetValueDef(Opts({"A=1"}), QStringLiteral("b"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(TExporter::GetValueDef(OptionLines({"A=1"}), QStringLiteral("a"), QStringLiteral("d")),
+              QStringLiteral("1"));
+    EXPECT_EQ(TExporter::GetValueDef(OptionLines({"A=1"}), QStringLiteral("b"), QStringLiteral("d")),
+              QStringLiteral("d"));
 }
 
 TEST(Exporter, PlainTextOptions)
@@ -186,11 +150,11 @@ TEST(Exporter, PlainTextOptions)
     TExporter e(nullptr);
     e.TheGrid = g.get();
     // An empty block character gives "#", and a missing void character the block's.
-    EXPECT_EQ(e.GetText(Opts({"Solución=1", "TxtBlockChar="})), QStringLiteral("CAT\r\nA#O\r\nBOW\r\n"));
-    EXPECT_EQ(e.GetText(Opts({"Solución=1", "TxtBlockChar=*x", "TxtVoidChar=."})),
+    EXPECT_EQ(e.GetText(OptionLines({"Solución=1", "TxtBlockChar="})), QStringLiteral("CAT\r\nA#O\r\nBOW\r\n"));
+    EXPECT_EQ(e.GetText(OptionLines({"Solución=1", "TxtBlockChar=*x", "TxtVoidChar=."})),
               QStringLiteral("CAT\r\nA.O\r\nBOW\r\n"));
     // "^T." puts a tab and a full stop between number and clue.
-    const QString clues = e.GetText(Opts({"Pistas=1", "TxtClueNum=^T."}));
+    const QString clues = e.GetText(OptionLines({"Pistas=1", "TxtClueNum=^T."}));
     EXPECT_TRUE(clues.contains(QStringLiteral("1\t.Felino"))) << clues.toStdString();
 }
 
@@ -202,19 +166,19 @@ TEST(Exporter, PrintOptionsFromTheList)
         std::function<void(const TPrintOptions&)> check;
     };
     const std::vector<Case> cases = {
-        {"older setting, two columns", Opts({"Puzzle=1", "Solución=1", "Pistas=1", "PDFColumns=2"}),
+        {"older setting, two columns", OptionLines({"Puzzle=1", "Solución=1", "Pistas=1", "PDFColumns=2"}),
          [](const TPrintOptions& p) {
              EXPECT_FALSE(p.SeparatePages);
              EXPECT_TRUE(p.SolSeparate);
              EXPECT_EQ(p.ColNum, 2);
              EXPECT_EQ(p.PuzAlign, TPuzAlign::prPuzright);
          }},
-        {"separate pages given", Opts({"Pistas=1", "PDFColumns=2", "PDFSeparatePages=0"}),
+        {"separate pages given", OptionLines({"Pistas=1", "PDFColumns=2", "PDFSeparatePages=0"}),
          [](const TPrintOptions& p) {
              EXPECT_FALSE(p.SolSeparate);
              EXPECT_FALSE(p.SeparatePages);
          }},
-        {"puzzle only", Opts({"Puzzle=1", "PDFColumns=3", "PDFPageFit=1"}),
+        {"puzzle only", OptionLines({"Puzzle=1", "PDFColumns=3", "PDFPageFit=1"}),
          [](const TPrintOptions& p) {
              EXPECT_EQ(p.ColNum, 1);
              EXPECT_FALSE(p.Onepage);
@@ -223,13 +187,14 @@ TEST(Exporter, PrintOptionsFromTheList)
              EXPECT_TRUE(p.PrintPuz);
              EXPECT_EQ(p.CopyNum, 1);
          }},
-        {"centred", Opts({"Puzzle=1", "PDFCentred=1", "PDFHeaderB=1"}),
+        {"centred", OptionLines({"Puzzle=1", "PDFCentred=1", "PDFHeaderB=1"}),
          [](const TPrintOptions& p) {
              EXPECT_EQ(p.PuzAlign, TPuzAlign::prPuzCentre);
              EXPECT_EQ(p.HeaderB, uint8_t(THeadOpt::HeadB));
          }},
         {"numbered solution and code grids",
-         Opts({"Solución numerada=1", "Grilla de código vertical=1", "Código de solución=1", "Buscar palabras=1"}),
+         OptionLines(
+             {"Solución numerada=1", "Grilla de código vertical=1", "Código de solución=1", "Buscar palabras=1"}),
          [](const TPrintOptions& p) {
              EXPECT_TRUE(p.NumSol);
              EXPECT_TRUE(p.PrintSol);
@@ -266,8 +231,8 @@ TEST(Exporter, PlainTextBytesInThreeEncodings)
     for (const Case& c : {Case{"0", QByteArray(body.toLatin1())}, Case{"1", QByteArray("\xEF\xBB\xBF") + body.toUtf8()},
                           Case{"2", utf16}}) {
         const QString file = TempDir() + QStringLiteral("/p") + QString::fromLatin1(c.charset) + QStringLiteral(".txt");
-        e.ExportText(Opts({"format=Texto sin formato", "Solución=1", "Info. del rompecabezas=1",
-                           (std::string("TxtCharSet=") + c.charset).c_str()}),
+        e.ExportText(OptionLines({"format=Texto sin formato", "Solución=1", "Info. del rompecabezas=1",
+                                  (std::string("TxtCharSet=") + c.charset).c_str()}),
                      file);
         EXPECT_EQ(ReadAll(file), c.bytes) << c.charset;
     }
@@ -283,7 +248,7 @@ TEST(Exporter, TargetsAndErrorPaths)
     FakeExportHost eh(dir);
     TExporter e(&eh);
     e.TheGrid = g.get();
-    const QStringList txt = Opts({"format=Texto sin formato", "filter=Texto sin formato|*.txt", "Solución=1"});
+    const QStringList txt = OptionLines({"format=Texto sin formato", "filter=Texto sin formato|*.txt", "Solución=1"});
 
     // A given name takes the filter's extension.
     EXPECT_EQ(e.ExportFileOptions(txt, QString(), dir + QStringLiteral("/Mi.qlx")), dir + QStringLiteral("/Mi.txt"));
@@ -312,8 +277,8 @@ TEST(Exporter, TargetsAndErrorPaths)
     g->GetSq(2, 1)->SetLeftBar(false);
 
     // A filter extension that is not a plain extension writes nothing.
-    EXPECT_THROW(e.ExportFileOptions(Opts({"format=Texto sin formato", "filter=x|*./../a", "Solución=1"}), QString(),
-                                     dir + QStringLiteral("/Other.qlx")),
+    EXPECT_THROW(e.ExportFileOptions(OptionLines({"format=Texto sin formato", "filter=x|*./../a", "Solución=1"}),
+                                     QString(), dir + QStringLiteral("/Other.qlx")),
                  EExportError);
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/a")));
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/Other.")));
@@ -321,8 +286,8 @@ TEST(Exporter, TargetsAndErrorPaths)
     // Formats the puzzle does not allow, and writers this program lacks.
     g->Kind().PuzzleStyle = TPuzzleStyle::pzSudoku;
     try {
-        e.ExportFileOptions(Opts({"format=Crossdown", "filter=Crossdown|*.xwd", "Datos de rompecabezas=1"}), QString(),
-                            dir + QStringLiteral("/s.xwd"));
+        e.ExportFileOptions(OptionLines({"format=Crossdown", "filter=Crossdown|*.xwd", "Datos de rompecabezas=1"}),
+                            QString(), dir + QStringLiteral("/s.xwd"));
         FAIL();
     } catch (const EExportError& err) {
         EXPECT_EQ(err.Message(), QStringLiteral("Formato no disponible para este tipo de rompecabezas"));
@@ -338,9 +303,9 @@ TEST(Exporter, CrossdownAndMaestroFilesThroughTheDispatcher)
     FakeExportHost eh(dir);
     TExporter e(&eh);
     e.TheGrid = g.get();
-    const QStringList xwd = Opts({"format=Crossdown", "filter=Crossdown|*.xwd", "Datos de rompecabezas=1"});
+    const QStringList xwd = OptionLines({"format=Crossdown", "filter=Crossdown|*.xwd", "Datos de rompecabezas=1"});
     const QStringList cmo
-        = Opts({"format=Maestro", "filter=Maestro|*.cmo", "Datos de rompecabezas=1", "MaestroRestrict=1"});
+        = OptionLines({"format=Maestro", "filter=Maestro|*.cmo", "Datos de rompecabezas=1", "MaestroRestrict=1"});
     EXPECT_EQ(e.ExportFileOptions(xwd, QString(), dir + QStringLiteral("/s")), dir + QStringLiteral("/s.xwd"));
     EXPECT_EQ(e.ExportFileOptions(cmo, QString(), dir + QStringLiteral("/s")), dir + QStringLiteral("/s.cmo"));
     bool lost = false;
@@ -374,11 +339,11 @@ TEST(Exporter, XmlAndRtfFiles)
     TExporter e(&eh);
     e.TheGrid = g.get();
     const QString xml = e.ExportFileOptions(
-        Opts({"format=Rompecabezas XML", "filter=Rompecabezas XML|*.xml", "Datos de rompecabezas=1"}), QString(),
+        OptionLines({"format=Rompecabezas XML", "filter=Rompecabezas XML|*.xml", "Datos de rompecabezas=1"}), QString(),
         dir + QStringLiteral("/x.qlx"));
     EXPECT_TRUE(ReadAll(xml).contains("rectangular-puzzle"));
-    const QString rtf = e.ExportFileOptions(Opts({"format=Texto enriquecido", "filter=Texto enriquecido|*.rtf",
-                                                  "Pistas=1", "Respuestas=1", "RTFColumns=2"}),
+    const QString rtf = e.ExportFileOptions(OptionLines({"format=Texto enriquecido", "filter=Texto enriquecido|*.rtf",
+                                                         "Pistas=1", "Respuestas=1", "RTFColumns=2"}),
                                             QString(), dir + QStringLiteral("/x.qlx"));
     const QByteArray bytes = ReadAll(rtf);
     EXPECT_TRUE(bytes.startsWith("{\\rtf1"));
@@ -400,12 +365,12 @@ protected:
         eh = std::make_unique<FakeExportHost>(dir + QStringLiteral("/Exports"));
         e = std::make_unique<TExporter>(eh.get());
         e->TheGrid = grid.get();
-        e->SaveSetting(QStringLiteral("PDF - Puzzle"), Opts({"format=PDF", "filter=PDF|*.pdf", "Puzzle=1"}));
-        e->SaveSetting(QStringLiteral("PDF - Solución"), Opts({"format=PDF", "filter=PDF|*.pdf", "Solución=1"}));
+        e->SaveSetting(QStringLiteral("PDF - Puzzle"), OptionLines({"format=PDF", "filter=PDF|*.pdf", "Puzzle=1"}));
+        e->SaveSetting(QStringLiteral("PDF - Solución"), OptionLines({"format=PDF", "filter=PDF|*.pdf", "Solución=1"}));
         e->SaveSetting(QStringLiteral("TXT - Puzzle"),
-                       Opts({"format=Texto sin formato", "filter=Texto sin formato|*.txt", "Puzzle=1"}));
+                       OptionLines({"format=Texto sin formato", "filter=Texto sin formato|*.txt", "Puzzle=1"}));
         e->SaveSetting(QStringLiteral("Texto"),
-                       Opts({"format=Texto sin formato", "filter=Texto sin formato|*.txt", "Solución=1"}));
+                       OptionLines({"format=Texto sin formato", "filter=Texto sin formato|*.txt", "Solución=1"}));
     }
     QStringList Out() const { return QDir(dir + QStringLiteral("/out")).entryList(QDir::Files, QDir::Name); }
 
@@ -473,7 +438,7 @@ TEST_F(ExportGroups, FailuresAndUnsafeNames)
                      EExportError)
             << line;
     }
-    EXPECT_THROW(e->SaveSetting(QStringLiteral("Malo - ..\\x"), Opts({"format=PDF"})), EExportError);
+    EXPECT_THROW(e->SaveSetting(QStringLiteral("Malo - ..\\x"), OptionLines({"format=PDF"})), EExportError);
     EXPECT_EQ(Out(), QStringList{QStringLiteral("F.txt")});
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/x.txt")));
 }
@@ -493,9 +458,9 @@ TEST_F(ExportGroups, SettingsListsAndDeletion)
     EXPECT_EQ(e->GetExportGroupsList(), (QStringList{QStringLiteral("G1"), QStringLiteral("G2")}));
 
     // The ANSI code page when the text fits, else UTF-8 with its mark.
-    e->SaveSetting(QStringLiteral("Ñ"), Opts({"format=PDF", "RTFSeparator=á"}));
+    e->SaveSetting(QStringLiteral("Ñ"), OptionLines({"format=PDF", "RTFSeparator=á"}));
     EXPECT_EQ(ReadAll(e->ExportFileFileName(QStringLiteral("Ñ"))), QByteArray("format=PDF\r\nRTFSeparator=\xE1\r\n"));
-    e->SaveSetting(QStringLiteral("Ж"), Opts({"format=PDF", "RTFSeparator=Ж"}));
+    e->SaveSetting(QStringLiteral("Ж"), OptionLines({"format=PDF", "RTFSeparator=Ж"}));
     EXPECT_EQ(ReadAll(e->ExportFileFileName(QStringLiteral("Ж"))),
               QByteArray("\xEF\xBB\xBF") + QStringLiteral("format=PDF\r\nRTFSeparator=Ж\r\n").toUtf8());
     EXPECT_EQ(e->LoadSetting(QStringLiteral("Ж")),

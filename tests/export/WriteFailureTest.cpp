@@ -12,6 +12,7 @@
 #include "grid/Grid.h"
 #include "gridio/XmlPuzzle.h"
 #include "tests/grid/GridFakes.h"
+#include "FakeExportHost.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,31 +26,6 @@
 
 namespace qlx::test {
 namespace {
-
-class NoAskExportHost : public IExportHost {
-public:
-    explicit NoAskExportHost(const QString& dir)
-        : m_dir(dir + u'/')
-    {
-    }
-    QString AskSaveFileName(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    QString ExportFormatDir() const override { return m_dir; }
-    void SaveXML(TGrid& grid, QIODevice& device, bool excludeSolution, bool) override
-    {
-        pugi::xml_document doc;
-        pugi::xml_node top = doc.append_child("quorlex");
-        TGridXMLOptions o;
-        o.IncludeSolution = !excludeSolution;
-        QString err;
-        grid.GetXML(top, o, err);
-        std::ostringstream s;
-        doc.save(s);
-        device.write(QByteArray::fromStdString(s.str()));
-    }
-
-private:
-    QString m_dir;
-};
 
 QString MessageOf(const std::function<void()>& write)
 {
@@ -67,14 +43,6 @@ std::vector<long long> Cuts(const QString& file)
     return {0, size / 2, size - 1};
 }
 
-QStringList OptionLines(std::initializer_list<const char*> lines)
-{
-    QStringList l;
-    for (const char* s : lines)
-        l << QString::fromUtf8(s);
-    return l;
-}
-
 } // namespace
 
 TEST(ExportWriteFailure, EveryKindKeepsTheOldFile)
@@ -90,7 +58,7 @@ TEST(ExportWriteFailure, EveryKindKeepsTheOldFile)
     g.Texts().TitleText = QStringLiteral("Título");
     const QString dir = TempDir();
     QDir().mkpath(dir + QStringLiteral("/Exports"));
-    NoAskExportHost eh(dir + QStringLiteral("/Exports"));
+    FakeExportHost eh(dir + QStringLiteral("/Exports"));
     TExporter e(&eh);
     e.TheGrid = &g;
     struct Kind {

@@ -26,6 +26,10 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QDateTimeEdit>
+#include <QFileSystemModel>
+#include <QSignalSpy>
+
+#include <clocale>
 #include <QLocale>
 #include <QLabel>
 
@@ -498,6 +502,76 @@ TEST(ProgramLocale, DateBoxesOfTheDialogsSpeakTheProgramsLanguage)
     EXPECT_FALSE(ApplyProgramLocale(QStringLiteral("zz")));
     EXPECT_EQ(QLocale().language(), QLocale::Spanish) << "an unknown code keeps the locale";
     QLocale::setDefault(saved);
+}
+
+// The child run of the test below asks, before its application object
+// exists, for the language its parent names.
+bool g_childTimeLocaleTaken = false;
+[[maybe_unused]] const bool kChildTimeLocaleStep = BeforeApplication([] {
+    const QString code = qEnvironmentVariable("QLX_TIME_LOCALE_CHILD");
+    if (!code.isEmpty())
+        g_childTimeLocaleTaken = ApplyToolkitTimeLocale(code);
+});
+
+TEST(ToolkitTimeLocale, ChildShowsFileDatesInTheProgramsLanguage)
+{
+    if (qEnvironmentVariableIsEmpty("QLX_TIME_LOCALE_CHILD"))
+        GTEST_SKIP() << "run as the child of FileDialogDatesFollowTheProgramsLanguage";
+    EXPECT_TRUE(g_childTimeLocaleTaken);
+    EXPECT_FALSE(qEnvironmentVariableIsSet("LC_TIME")) << "the environment is left as it was";
+    EXPECT_EQ(QByteArray(std::setlocale(LC_CTYPE, nullptr)), qgetenv("QLX_PARENT_CTYPE"))
+        << "the C library keeps the character set it was started with";
+
+    const QString dir = TempDir();
+    QFile file(dir + QStringLiteral("/a.cwp"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QDateTime when(QDate(2026, 12, 14), QTime(13, 5));
+    ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    file.close();
+    QFileSystemModel model;
+    QSignalSpy loaded(&model, &QFileSystemModel::directoryLoaded);
+    model.setRootPath(dir);
+    ASSERT_TRUE(loaded.wait(10000));
+    const QModelIndex date = model.index(file.fileName()).siblingAtColumn(3);
+    EXPECT_EQ(date.data().toString(), QLocale(QLocale::Spanish, QLocale::Spain).toString(when, QLocale::ShortFormat));
+    EXPECT_NE(date.data().toString(), QLocale::c().toString(when, QLocale::ShortFormat));
+}
+
+TEST(ToolkitTimeLocale, FileDialogDatesFollowTheProgramsLanguage)
+{
+    if (!qEnvironmentVariableIsEmpty("LC_ALL"))
+        GTEST_SKIP() << "LC_ALL forces one locale for everything";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LC_TIME"));
+    env.insert(QStringLiteral("QLX_TIME_LOCALE_CHILD"), QStringLiteral("ES"));
+    env.insert(QStringLiteral("QLX_PARENT_CTYPE"), QString::fromLatin1(std::setlocale(LC_CTYPE, nullptr)));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(qEnvironmentVariable("QLX_TEST_HELPER", QCoreApplication::applicationFilePath()),
+                {QStringLiteral("--gtest_filter=ToolkitTimeLocale.ChildShowsFileDatesInTheProgramsLanguage")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray out = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+TEST(ToolkitTimeLocale, UnknownCodesAForcedLocaleOrALateCallChangeNothing)
+{
+    const bool had = qEnvironmentVariableIsSet("LC_TIME");
+    const QByteArray saved = qgetenv("LC_TIME");
+    const QByteArray savedAll = qgetenv("LC_ALL");
+    for (const char* code : {"", "zz"})
+        EXPECT_FALSE(ApplyToolkitTimeLocale(QString::fromLatin1(code))) << code;
+    qputenv("LC_ALL", "C.UTF-8");
+    EXPECT_FALSE(ApplyToolkitTimeLocale(QStringLiteral("ES"))) << "LC_ALL wins";
+    qunsetenv("LC_ALL");
+    // Here the toolkit has read its locale already.
+    EXPECT_FALSE(ApplyToolkitTimeLocale(QStringLiteral("ES")));
+    if (!savedAll.isEmpty())
+        qputenv("LC_ALL", savedAll);
+    EXPECT_EQ(qEnvironmentVariableIsSet("LC_TIME"), had);
+    EXPECT_EQ(qgetenv("LC_TIME"), saved);
 }
 
 TEST(AboutBox, SplashAndAboutBoxGiveOneVersion)
