@@ -447,7 +447,9 @@ void TGridGeneratorDi::DrawLengthBars()
         QPalette pal = bar->palette();
         pal.setColor(QPalette::Window, QColor(kLenBarColor));
         bar->setPalette(pal);
-        const int room = LengthBox->viewport()->width() - bar->x();
+        // The bar stays inside the box (no sideways scrolling).
+        const int margin = m_lengthRows->layout() ? m_lengthRows->layout()->contentsMargins().right() + 2 : 2;
+        const int room = LengthBox->viewport()->width() - bar->x() - margin;
         const int width = std::max(bar->fontMetrics().horizontalAdvance(bar->text()) + 4,
                                    int(std::lround(double(room) * count / (most + 1))));
         bar->setFixedWidth(std::max(1, width));
