@@ -692,6 +692,9 @@ public:
     // The partner cells of a cell, in the fixed order, inside the grid and
     // without repeats (the cell itself excluded).
     std::vector<QPoint> SymmetryPartners(const QPoint& p) const;
+    // The same under the symmetry sym instead of the grid's own; it reads
+    // only the grid's size.
+    std::vector<QPoint> SymmetryPartners(const QPoint& p, TSymmetry sym) const;
     int SymmetryProc(TSquare* sq, TChangeSqProc action);
     void ChangeBarWithSymmetry(TSquare* sq, bool top);
     void ChangeLeftBar(bool redraw, TSquare* sq, const TSquare* notEq);

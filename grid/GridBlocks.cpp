@@ -70,7 +70,16 @@ TSymmetry TGrid::EffectiveSymmetry() const
 
 std::vector<QPoint> TGrid::SymmetryPartners(const QPoint& p) const
 {
-    const auto ops = OpsOf(EffectiveSymmetry());
+    return SymmetryPartners(p, EditRules().Sym);
+}
+
+std::vector<QPoint> TGrid::SymmetryPartners(const QPoint& p, TSymmetry sym) const
+{
+    if (m_xmax != m_ymax && sym == TSymmetry::DualSym)
+        sym = TSymmetry::NormSym;
+    else if (m_xmax != m_ymax && sym == TSymmetry::MaxSym)
+        sym = TSymmetry::DualMirrorSym;
+    const auto ops = OpsOf(sym);
     const int X = p.x(), Y = p.y();
     const QPoint images[OpCount] = {
         {m_xmax - X + 1, m_ymax - Y + 1},

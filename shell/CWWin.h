@@ -298,6 +298,8 @@ public:
     QList<QAction*> WindowKeyItems() const;
     // A menu item by its object name (null when there is none).
     QAction* MenuItem(const QString& name) const;
+    // The menu item runs a command of its own (its table line has a handler).
+    static bool HasMenuHandler(const QString& name);
     // Items whose command is not in the program yet: never shown.
     static const QStringList& HiddenMenuItems();
     // Runs the opening handler of a menu or submenu, as opening it does.
@@ -432,6 +434,10 @@ public:
     void CustomCodeMenClick(QAction* Sender = nullptr);
     // "Rellenar bloques alternos...".
     void FillBlocksMenClick(QAction* Sender = nullptr);
+    // "Generar patrón...": the block-pattern generator dialog on the grid.
+    void GenPatternMenClick(QAction* Sender = nullptr);
+    // The same, asking for the cryptic style (from the block-fill dialog).
+    void GenPattern(bool wantCryptic);
     // "Información del rompecabezas" for this grid (owner: this window when
     // null; another owner hides the copyright box).
     void ShowInfo(QWidget* owner = nullptr);

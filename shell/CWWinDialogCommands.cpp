@@ -3,6 +3,9 @@
 // information) and apply their answers to the grid.
 
 #include "shell/CWWin.h"
+
+#include "base/ui/WindowProcs.h"
+#include "newpuzzle/ui/GridGeneratorDi.h"
 #include "grid/ui/GridEditDialogs.h"
 #include "shell/Main.h"
 
@@ -20,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QToolBar>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -139,12 +143,53 @@ void TCWWin::FillBlocksMenClick(QAction*)
     TGrid& g = *TheGrid;
     TFillBlockDi d(this);
     d.GenBut->setEnabled(g.xmax() % 2 == 1 && g.ymax() % 2 == 1);
-    // The pattern generator is not in the program yet.
-    d.GenBut->setVisible(false);
-    if (ExecModal(d) == QDialog::Accepted && d.FillType >= 0)
+    const bool accepted = ExecModal(d) == QDialog::Accepted;
+    if (accepted && d.FillType < 0) {
+        GenPattern(true);
+        return;
+    }
+    if (accepted)
         FillAlternateBlocks(g, d.FillType);
     g.UpdateNumbers();
     g.HistList()->SetEndOp(true);
+    UpdateCaption();
+}
+
+void TCWWin::GenPatternMenClick(QAction*)
+{
+    GenPattern(false);
+}
+
+void TCWWin::GenPattern(bool wantCryptic)
+{
+    if (CheckEditView())
+        return;
+    TGrid& g = *TheGrid;
+    TGridGeneratorDi d(
+        nullptr, [this] { return m_main ? m_main->ReadRegString(QStringLiteral("Grid Generator")) : QString(); },
+        [this](const QString& text) {
+            if (m_main)
+                m_main->SaveRegString(QStringLiteral("Grid Generator"), text);
+        });
+    if (QAction* add = MenuItem(QStringLiteral("AddGridLibMen"));
+        add && HasMenuHandler(QStringLiteral("AddGridLibMen")))
+        d.AddToLibrary = [add] {
+            add->trigger();
+        };
+    std::vector<TGridGeneratorDi::TSymItem> items;
+    if (QAction* menu = MenuItem(QStringLiteral("SymMenu")); menu && menu->menu())
+        for (QAction* a : menu->menu()->actions())
+            items.push_back({a->text(), TSymmetry(a->data().toInt())});
+    d.SetGrid(g, wantCryptic, items);
+    // At the main window's right edge, a tool bar and a half below its top.
+    if (m_main) {
+        const QRect frame = m_main->frameGeometry();
+        d.adjustSize();
+        const QToolBar* bar = m_main->findChild<QToolBar*>();
+        d.move(frame.left() + frame.width(), frame.top() + 3 * (bar ? bar->height() : 0) / 2);
+    }
+    FitFormToMonitor(&d);
+    ExecModal(d);
     UpdateCaption();
 }
 

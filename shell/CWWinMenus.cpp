@@ -121,7 +121,7 @@ const TItemDef kItems[] = {
     {"Gridlibrary1", "AddGridPatsMen", "Agregar patrones desde archivos...", "", NoTag, 0, nullptr},
     {"Gridlibrary1", "GridLibraries1", "Gestor de Biblioteca de Grillas...", "", NoTag, 0, nullptr},
     {"GridMenu", "FlipMen", "Cambiar patrón", "", NoTag, 0, &TCWWin::FlipMenClick},
-    {"GridMenu", "GenPatternMen", "Generar patrón...", "", NoTag, 0, nullptr},
+    {"GridMenu", "GenPatternMen", "Generar patrón...", "", NoTag, 0, &TCWWin::GenPatternMenClick},
     {"GridMenu", "FillBlocksMen", "Rellenar bloques alternos...", "", NoTag, 0, &TCWWin::FillBlocksMenClick},
     {"GridMenu", "FillRandLetMen", "Rellenar letras al azar", "", NoTag, 0, &TCWWin::FillRandLetMenClick},
     {"GridMenu", "GridSep4", "-", "", NoTag, 0, nullptr},
@@ -200,7 +200,6 @@ const TItemDef kItems[] = {
 const char* const kHiddenItems[] = {
     "InsCharMen",         // insert-character window
     "Gridlibrary1",       // grid libraries
-    "GenPatternMen",      // pattern generator
     "WordListManager1",   // word-list manager
     "ClueGenMenu",        // clue assistant
 };
@@ -339,6 +338,14 @@ QList<QMenu*> TCWWin::MenuBarMenus() const
 QList<QAction*> TCWWin::WindowKeyItems() const
 {
     return FillMenu ? FillMenu->actions() : QList<QAction*>();
+}
+
+bool TCWWin::HasMenuHandler(const QString& name)
+{
+    for (const TItemDef& d : kItems)
+        if (name == QLatin1String(d.name))
+            return d.handler != nullptr;
+    return false;
 }
 
 QAction* TCWWin::MenuItem(const QString& name) const

@@ -16,6 +16,7 @@
 #include "base/ui/Bindings.h"
 #include "base/ui/ModalDialogs.h"
 #include "shell/Main.h"
+#include "newpuzzle/ui/SudokuFillForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,6 +78,20 @@ void TGridDialogs::RunWithWait(TGrid& /*grid*/, const QString& text,
     });
     wait.exec();
     finished.get(); // after a cancel: until work has read the flag and ended
+}
+
+std::optional<IGridDialogs::TSudokuFillChoice> TGridDialogs::SudokuFillSettings(TGrid& /*grid*/, int difficultyChoices)
+{
+    TSudokuFillForm form(m_parent);
+    form.KeepDifficulties(difficultyChoices);
+    const int result = ExecModal(form);
+    if (result != TSudokuFillForm::ResultOK && result != TSudokuFillForm::ResultFillOnly)
+        return std::nullopt;
+    TSudokuFillChoice choice;
+    choice.FillOnly = result == TSudokuFillForm::ResultFillOnly;
+    choice.Symmetric = form.SymmetryIndex() != 0;
+    choice.Difficulty = form.DifficultyIndex();
+    return choice;
 }
 
 QStringList TGridScorePuzzle::Answers(bool unformatted) const

@@ -71,6 +71,8 @@ public:
     void WordScores(TGrid& grid, const TWordScoresData& data) override;
     // The program's one statistics window at page.
     void Statistics(TGrid& grid, int page) override;
+    // "Rellenado Sudoku" with the first difficultyChoices difficulties.
+    std::optional<TSudokuFillChoice> SudokuFillSettings(TGrid& grid, int difficultyChoices) override;
 
     // The dictionary program's look-up, for the word-score dialog.
     std::function<void(const QString&)> LookupWord;

@@ -149,4 +149,15 @@ void TMainWizardHost::FillForm(QWidget* form, bool throughDialog)
         w->DoFillGrid();
 }
 
+void TMainWizardHost::BlockPatternCommand(QWidget* form, bool generator)
+{
+    TCWWin* w = Form(form);
+    if (!w)
+        return;
+    if (generator)
+        w->GenPatternMenClick();
+    else
+        w->FillBlocksMenClick();
+}
+
 } // namespace qlx

@@ -33,6 +33,7 @@ public:
     void ActivateForm(QWidget* form) override;
     void DiscardForm(QWidget* form) override;
     void FillForm(QWidget* form, bool throughDialog) override;
+    void BlockPatternCommand(QWidget* form, bool generator) override;
 
 private:
     TMain* m_main;

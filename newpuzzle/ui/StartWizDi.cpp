@@ -407,6 +407,8 @@ void TStartWizDi::BuildGridPage()
     connect(m_useGrid, &QPushButton::clicked, this, &TStartWizDi::UseGridButClick);
     auto* byHand = Button(GridPage, "ByHandBut", QStringLiteral("&Diseñar mi propia grilla"));
     connect(byHand, &QPushButton::clicked, this, &TStartWizDi::ByHandButClick);
+    m_fillBlock = Button(GridPage, "FillBlockBut", QStringLiteral("&Rellenar bloques..."));
+    connect(m_fillBlock, &QPushButton::clicked, this, &TStartWizDi::FillBlockButClick);
     auto* back = Button(GridPage, "GridBackBut", QStringLiteral("&Atrás"));
     connect(back, &QPushButton::clicked, this, [this] {
         Discard();
@@ -428,6 +430,7 @@ void TStartWizDi::BuildGridPage()
     g->addWidget(m_useGrid, 1, 0);
     g->addWidget(byHand, 1, 1);
     g->addWidget(back, 2, 0, Qt::AlignLeft);
+    g->addWidget(m_fillBlock, 2, 1);
     Pages->addWidget(GridPage);
 }
 
@@ -964,6 +967,11 @@ void TStartWizDi::StartWithNewSize()
     }
     m_gridLibs->setCurrentIndex(ix);
     SetGridLibrary();
+    // Blocks laid by the generator or the block filler, where the grid
+    // takes blocks at all.
+    m_fillBlock->setVisible(MakeStyle != TMakeStyle::msClueSq && !g->EditRules().NoBlocks);
+    const bool generator = MakeStyle == TMakeStyle::msAmerican || (g->xmax() % 2 == 1 && g->ymax() % 2 == 1);
+    m_fillBlock->setText(generator ? QStringLiteral("Generar patrón...") : QStringLiteral("&Rellenar bloques..."));
     SetActivePanel(GridPage);
     if (m_patNames->isEnabled())
         m_patNames->setFocus();
@@ -1229,6 +1237,28 @@ void TStartWizDi::ByHandButClick()
     }
     ApplyCodedAlphabet();
     CloseWizard();
+}
+
+void TStartWizDi::FillBlockButClick()
+{
+    const bool generator = m_fillBlock->text() == QStringLiteral("Generar patrón...");
+    hide();
+    try {
+        Prepare(LastTemIndex, true);
+    } catch (const std::exception& e) {
+        MsgBoxWnd(this, ExceptionText(e), kNewPuzzle, MB_OK | MB_ICONERROR);
+        return;
+    }
+    ApplyCodedAlphabet();
+    QPointer<QWidget> form = TheForm;
+    IStartWizardHost* host = m_host;
+    CloseWizard();
+    // The command runs once the wizard has gone.
+    if (form)
+        QTimer::singleShot(0, form, [host, form, generator] {
+            if (form)
+                host->BlockPatternCommand(form, generator);
+        });
 }
 
 void TStartWizDi::PlaceWordsClick()

@@ -111,6 +111,8 @@ public:
     void DeletePattern();
     void UseGridButClick();
     void ByHandButClick();
+    // "Generar patrón..." or "&Rellenar bloques..." on the grid page.
+    void FillBlockButClick();
     void FillClick(bool customOptions);
     void PlaceWordsClick();
     void ShapeButClick();
@@ -207,6 +209,7 @@ private:
     QLabel* m_preview = nullptr;
     QLabel* m_info = nullptr;
     QPushButton* m_useGrid = nullptr;
+    QPushButton* m_fillBlock = nullptr;
     QCheckBox* m_autoPress = nullptr;
     QListWidget* m_shapePats = nullptr;
     QLabel* m_shapePreview = nullptr;

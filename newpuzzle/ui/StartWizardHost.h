@@ -51,6 +51,8 @@ public:
     virtual void DiscardForm(QWidget* form) = 0;
     // The automatic fill of the window: at once, or through its dialog.
     virtual void FillForm(QWidget* form, bool throughDialog) = 0;
+    // The window's block-pattern generator (generator) or block filler.
+    virtual void BlockPatternCommand(QWidget* form, bool generator) = 0;
 };
 
 } // namespace qlx

@@ -119,7 +119,7 @@ TEST_F(DialogsTest, ReplaceLettersEnablesOkAndReplacesThroughTheMenu)
     EXPECT_TRUE(w->TheGrid->HasChanged());
 }
 
-TEST_F(DialogsTest, AlternateBlocksFromEachStartAndTheGeneratorHidden)
+TEST_F(DialogsTest, AlternateBlocksFromEachStartAndTheGeneratorOffered)
 {
     struct Case {
         int button;
@@ -128,7 +128,7 @@ TEST_F(DialogsTest, AlternateBlocksFromEachStartAndTheGeneratorHidden)
     for (const Case c : {Case{0, 64}, Case{3, 49}, Case{-1, 0}}) {
         TCWWin* w = Open(std::vector<QString>(15, QString(15, '.')));
         Answer<TFillBlockDi>([c](TFillBlockDi& d) {
-            EXPECT_TRUE(d.GenBut->isHidden());
+            EXPECT_FALSE(d.GenBut->isHidden());
             EXPECT_TRUE(d.GenBut->isEnabled()); // 15 × 15: both odd
             if (c.button < 0) {
                 d.CancelBtn->click();

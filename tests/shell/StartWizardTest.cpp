@@ -12,6 +12,8 @@
 #include "newpuzzle/ShippedLibraries.h"
 #include "grid/GridServices.h"
 #include "newpuzzle/ui/CustomSudokuForm.h"
+#include "newpuzzle/ui/GridGeneratorDi.h"
+#include "base/ui/ModalDialogs.h"
 #include "newpuzzle/ui/StartWizDi.h"
 #include "shell/CWWin.h"
 #include "shell/DefaultTemplate.h"
@@ -252,8 +254,8 @@ TEST_F(StartWizardTest, EachStyleEndsAsItShould)
         {"StyleBut2", "Size15", "GridPage", {}, {15, 15}},
         {"StyleBut3", "Size11", nullptr, {"1615/0"}, {11, 11}},
         {"StyleBut5", "Size17", nullptr, {"1615/1"}, {17, 17}},
-        // No sudoku solver is installed: the new sudoku gets no random fill.
-        {"StyleBut6", nullptr, nullptr, {}, {9, 9}},
+        // The solver is installed: the new sudoku is sent its random fill.
+        {"StyleBut6", nullptr, nullptr, {"1620/0"}, {9, 9}},
         {"StyleBut7", "Size11", "GridPage", {}, {11, 11}},
         {"StyleBut8", "Size13", "GridPage", {}, {13, 13}},
         {"StyleBut9", "Size15", "GridPage", {}, {15, 15}},
@@ -615,4 +617,34 @@ TEST_F(StartWizardTest, RerunClampsTheSizeAndStartsAtOnce)
     TGrid* g = main->ActiveCWWin()->TheGrid;
     EXPECT_EQ(QPoint(g->xmax(), g->ymax()), QPoint(50, 50));
     EXPECT_EQ(Posted(), (QStringList{"1615/1"}));
+}
+
+TEST_F(StartWizardTest, GridPageOpensThePatternGeneratorOnTheNewWindow)
+{
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    TStartWizDi* w = OpenWizard();
+    Click(w, "StyleBut2");
+    Click(w, "Size15");
+    Settle();
+    ASSERT_EQ(w->ActivePanel(), w->GridPage);
+    QPushButton* button = Find(w, "FillBlockBut");
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_EQ(button->text(), QStringLiteral("Generar patrón..."));
+    const int windows = Windows();
+    TGrid* asked = nullptr;
+    SetModalResponder([&](QDialog& d) {
+        if (auto* gen = dynamic_cast<TGridGeneratorDi*>(&d)) {
+            asked = main->ActiveCWWin()->TheGrid;
+            EXPECT_FALSE(gen->Cryptic->isChecked());
+        }
+        return int(QDialog::Rejected);
+    });
+    button->click();
+    Settle();
+    SetModalResponder(nullptr);
+    EXPECT_EQ(StartWizard(), nullptr);
+    ASSERT_EQ(Windows(), windows + 1);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(QPoint(asked->xmax(), asked->ymax()), QPoint(15, 15));
 }
