@@ -64,17 +64,20 @@ void TGrid::Draw(TCanvas* canvas, const TFillRectFn& fillRect)
         const int m = Layout().LineWidth + 1;
         clip = TRect(c.Left - m, c.Top - m, c.Right + m, c.Bottom + m);
     }
-    EachGridSegment(*this, [&](const TGridSegment& seg) {
-        if (clip && clip->Intersected(seg.Rect.Normalized()).IsEmpty())
-            return;
-        // A pen strokes the thin lines; the thick border is always filled.
-        if (pen && seg.Kind == TGridSegment::Line) {
-            canvas->MoveTo(seg.From.X, seg.From.Y);
-            canvas->LineTo(seg.To.X, seg.To.Y);
-        } else {
-            fillRect(seg.Rect);
-        }
-    });
+    EachGridSegment(
+        *this,
+        [&](const TGridSegment& seg) {
+            if (clip && clip->Intersected(seg.Rect.Normalized()).IsEmpty())
+                return;
+            // A pen strokes the thin lines; the thick border is always filled.
+            if (pen && seg.Kind == TGridSegment::Line) {
+                canvas->MoveTo(seg.From.X, seg.From.Y);
+                canvas->LineTo(seg.To.X, seg.To.Y);
+            } else {
+                fillRect(seg.Rect);
+            }
+        },
+        clip ? &*clip : nullptr);
 }
 
 void TGrid::DrawSquares(TCanvas& canvas)

@@ -128,6 +128,34 @@ TEST_F(PaintCacheFixture, NumberColourAndSizeChangesDrawTheNewLook)
     EXPECT_EQ(PaintGrid(g, 40, true), plain);
 }
 
+// A keystroke repaints a few cells through a clip: whatever lines and
+// squares it leaves out, the clip shows what the full paint shows there.
+TEST_F(PaintCacheFixture, AClippedRepaintShowsWhatTheFullPaintShows)
+{
+    g.Look().ThickBorder = true;
+    g.SetCellSize(33);
+    const QImage full = PaintGrid(g, 33, true);
+    const int cs = g.Layout().CellSize, off = g.DrawOriginOffset();
+    const int margin = g.Layout().BarWidth + g.Layout().LineWidth + g.Layout().BorderWidth;
+    for (const QPoint cell : {QPoint(1, 1), QPoint(4, 3), QPoint(7, 7), QPoint(6, 2), QPoint(5, 1)}) {
+        const QRect r = QRect(off + (cell.x() - 1) * cs - margin, off + (cell.y() - 1) * cs - margin, cs + 2 * margin,
+                              cs + 2 * margin)
+            & full.rect();
+        QImage img(full.size(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            PainterCanvas c(&img);
+            c.SetClipRect(TRect::FromQRect(r));
+            c.SetBrushColor(0xFFFFFF);
+            c.FillRect(TRect::FromQRect(r));
+            c.SetFont(g.Look().Font);
+            c.SetFontHeight(g.LetterFontHeight(cs));
+            g.Paint(c, true);
+        }
+        EXPECT_EQ(img.copy(r), full.copy(r)) << "cell " << cell.x() << "," << cell.y();
+    }
+}
+
 // Text is measured the same with and without the kept fonts: widths and
 // glyph extents decide where letters and clue lines go.
 TEST(PaintCacheMeasures, WidthsAndExtentsAgree)
