@@ -1,5 +1,6 @@
 #include "base/Font.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qlx {
@@ -18,7 +19,9 @@ TFont::TFont(const QString& name, int sizePoints, uint8_t styles)
 
 void TFont::SetSize(int size)
 {
-    m_size = size == 0 ? 10 : size;
+    // A size read from a damaged file is held to what a font can be: any
+    // larger and the pixel sizes worked out from it overflow.
+    m_size = size == 0 ? 10 : std::clamp(size, -kMaxFontSize, kMaxFontSize);
     if (m_size > 0)
         m_font.setPointSize(m_size);
     else

@@ -19,7 +19,9 @@ public:
 
     QString Name() const { return m_font.family(); }
     void SetName(const QString& name) { m_font.setFamily(name); }
-    // Size in points; a negative size is a character height in pixels.
+    // Size in points; a negative size is a character height in pixels. Set
+    // sizes are held within kMaxFontSize either way.
+    static constexpr int kMaxFontSize = 1000;
     int Size() const { return m_size; }
     void SetSize(int size);
     // Height in pixels at the given resolution (positive = cell height).

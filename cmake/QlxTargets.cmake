@@ -54,8 +54,10 @@ function(qlx_batched_sources target)
     endforeach()
     target_include_directories(${target} PRIVATE ${root}/src)
     # A helper in an unnamed namespace is local to its batch as it was to its
-    # file; the compiler cannot tell an included source from a header.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    # file; GCC cannot tell an included source from a header.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 function(qlx_warnings target)

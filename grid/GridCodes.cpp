@@ -134,13 +134,20 @@ private:
                 // The range shares the parent's letters: its entries are in
                 // order of the letter at Depth.
                 const char16_t* column = list.SList->CompStore() + p.Depth;
-                const auto letter = [&](int32_t i) {
-                    return column[size_t(i) * size_t(r.Len)];
+                // The first entry of [lo, hi) whose letter is not before
+                // the bound (hi when all are).
+                const auto firstPast = [&](int32_t lo, int32_t hi, auto before) {
+                    while (lo < hi) {
+                        const int32_t mid = lo + (hi - lo) / 2;
+                        if (before(column[size_t(mid) * size_t(r.Len)]))
+                            lo = mid + 1;
+                        else
+                            hi = mid;
+                    }
+                    return lo;
                 };
-                from = *std::ranges::partition_point(std::views::iota(from, to),
-                                                     [&](int32_t i) { return letter(i) < c; });
-                to = *std::ranges::partition_point(std::views::iota(from, to),
-                                                   [&](int32_t i) { return letter(i) <= c; });
+                from = firstPast(from, to, [&](char16_t l) { return l < c; });
+                to = firstPast(from, to, [&](char16_t l) { return l <= c; });
             }
             if (from >= to)
                 continue;

@@ -241,6 +241,29 @@ TEST(Streams, FontRecords)
     EXPECT_EQ(untouched.Name(), QStringLiteral("Kept"));
 }
 
+TEST(Streams, FontSizesOfDamagedRecordsAreHeldToAFontsSize)
+{
+    const struct {
+        int32_t stored;
+        int size;
+    } cases[] = {{INT32_MIN, -TFont::kMaxFontSize},
+                 {INT32_MAX, TFont::kMaxFontSize},
+                 {-5000, -TFont::kMaxFontSize},
+                 {0, 10},
+                 {-12, -12},
+                 {72, 72}};
+    for (const auto& c : cases) {
+        QByteArray bytes("\x04Sans\x00\0\0\0\0\0\0\0\0", 14);
+        bytes.append(reinterpret_cast<const char*>(&c.stored), 4);
+        Reader r(bytes);
+        TFont read;
+        ReadFontFromStream(r.buf, read);
+        EXPECT_EQ(read.Size(), c.size) << c.stored;
+        EXPECT_GT(read.Height(96), 0) << c.stored;
+        EXPECT_LE(read.Height(600), TFont::kMaxFontSize * 600 / 72 + 1) << c.stored;
+    }
+}
+
 TEST(Streams, LongFontNamesAreCutBetweenCharacters)
 {
     // 254 ASCII bytes and then "é": byte 255 would fall inside the é.

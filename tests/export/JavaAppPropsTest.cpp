@@ -358,4 +358,29 @@ TEST(JavaSetFile, SetFileOnlyForListedTemplatesInOneFolder)
 }
 
 } // namespace
+// The fuzzer's seeds and the inputs it found faults with (a string length
+// running past the end of the file): each reads or is refused with the
+// program's own message, and what reads writes back to a record that reads
+// the same.
+TEST(JavaSetFile, FuzzCorpusReadsOrIsRefusedAndRewritesStably)
+{
+    const QDir dir(DataFile(QStringLiteral("../fuzz/corpus/JavaSet")));
+    const QStringList files = dir.entryList(QDir::Files);
+    ASSERT_GE(files.size(), 2);
+    for (const QString& name : files) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        TJavaAppProps p;
+        try {
+            ReadJavaSetFile(f.readAll(), p);
+        } catch (const SimpleMessageException&) {
+            continue;
+        }
+        const QByteArray once = JavaSetFileBytes(p);
+        TJavaAppProps again;
+        ReadJavaSetFile(once, again);
+        EXPECT_EQ(JavaSetFileBytes(again), once) << name.toStdString();
+    }
+}
+
 } // namespace qlx::test

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace qlx;
 using namespace qlx::test;
 
@@ -851,4 +853,32 @@ TEST(NativeFileSettings, FontNameCutInsideACharacterDropsIt)
     auto back = LoadBytes(file);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->Look().Font.Name(), QStringLiteral("Fuentex"));
+}
+
+// The files the fuzzer found faults with, and its seeds: each reads whole or
+// is refused with the program's own message, and what reads writes a file
+// that reads back to the same bytes. A font size of a damaged record is held
+// to a font's size (its pixel height once overflowed).
+TEST(NativeFileFuzzCorpus, EveryInputReadsOrIsRefusedAndWhatReadsRewritesStably)
+{
+    const QDir dir(DataFile(QStringLiteral("../fuzz/corpus/NativeFile")));
+    const QStringList files = dir.entryList(QDir::Files);
+    ASSERT_GE(files.size(), 3);
+    int read = 0;
+    for (const QString& name : files) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        std::unique_ptr<TGrid> g;
+        try {
+            g = LoadBytes(f.readAll());
+        } catch (const Exception&) {
+            continue;
+        }
+        ++read;
+        for (const TFont* font : {&g->Look().Font, &g->ClueSettings().ClueFont})
+            EXPECT_LE(std::abs(int64_t(font->Size())), TFont::kMaxFontSize) << name.toStdString();
+        const QByteArray once = SaveBytes(*g);
+        EXPECT_EQ(SaveBytes(*LoadBytes(once)), once) << name.toStdString();
+    }
+    EXPECT_GE(read, 3) << "the seeds the program wrote read";
 }
