@@ -1,6 +1,8 @@
 // Painting a filled crossword on a QImage, as the screen's back buffer is
 // painted: the whole grid, and one square's repaint through a clip of one
-// cell (what the model's immediate redraw after an edit costs).
+// cell (what the model's immediate redraw after an edit costs). The full
+// paint runs with the kept fonts and shaped text and without them (the
+// last argument), so both figures come from the same run.
 
 #include "grid/Grid.h"
 #include "platform/PainterCanvas.h"
@@ -58,16 +60,32 @@ struct Target {
     QImage image;
 };
 
+// Switches the text cache for one benchmark and back on at its end.
+class TextCacheSwitch {
+public:
+    explicit TextCacheSwitch(bool on) { qlx::PainterCanvas::SetTextCacheEnabled(on); }
+    ~TextCacheSwitch() { qlx::PainterCanvas::SetTextCacheEnabled(true); }
+    TextCacheSwitch(const TextCacheSwitch&) = delete;
+    TextCacheSwitch& operator=(const TextCacheSwitch&) = delete;
+};
+
 void BM_FullPaint(benchmark::State& state)
 {
+    const bool cache = state.range(2) != 0;
+    const TextCacheSwitch sw(cache);
     Target t(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
+        // Clearing the picture is the harness's, not the grid's: on the
+        // largest pictures it would hide the paint behind memory traffic.
+        state.PauseTiming();
         t.image.fill(Qt::white);
+        state.ResumeTiming();
         qlx::PainterCanvas c(&t.image);
         t.Prepare(c);
         t.g.Paint(c, true);
     }
     state.SetItemsProcessed(state.iterations() * t.g.xmaxymax());
+    state.SetLabel(cache ? "cache on" : "cache off");
 }
 
 // The 30 x 30 grid with and without five 1-megapixel pictures on cells: the
@@ -125,9 +143,18 @@ void Sizes(benchmark::internal::Benchmark* b)
             b->Args({n, cell});
 }
 
+// Each size with the cache off, then on.
+void SizesWithCache(benchmark::internal::Benchmark* b)
+{
+    for (int n : {15, 25, 50})
+        for (int cell : {30, 60})
+            for (int cache : {0, 1})
+                b->Args({n, cell, cache});
+}
+
 } // namespace
 
-BENCHMARK(BM_FullPaint)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullPaint)->Apply(SizesWithCache)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneCellRepaint)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullPaintPictures)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

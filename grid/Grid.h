@@ -992,6 +992,25 @@ public:
     int SafeTextHeight(const TCanvas& canvas) const;
     // The distance a number keeps from the cell edge.
     int GetBarOffset() const;
+    // Holds GetBarOffset's answer while one pass draws the squares: the
+    // answer looks at every square, and every number drawn asks for it.
+    class TBarOffsetPass {
+    public:
+        explicit TBarOffsetPass(const TGrid& g)
+            : m_grid(g)
+            , m_outer(g.m_passBarOffset)
+        {
+            if (m_outer < 0)
+                g.m_passBarOffset = g.GetBarOffset();
+        }
+        ~TBarOffsetPass() { m_grid.m_passBarOffset = m_outer; }
+        TBarOffsetPass(const TBarOffsetPass&) = delete;
+        TBarOffsetPass& operator=(const TBarOffsetPass&) = delete;
+
+    private:
+        const TGrid& m_grid;
+        int m_outer;
+    };
     // The height reserved below the grid for the copyright line.
     int GetCopyrightBelowSpace(int cellSize) const;
     // The copyright font's character height at a cell size: shrinks while
@@ -1131,6 +1150,7 @@ private:
 
     int m_xmax = 0;
     int m_ymax = 0;
+    mutable int m_passBarOffset = -1; // set while a TBarOffsetPass lasts
     std::vector<std::unique_ptr<TSquare>> m_squares;
     std::unique_ptr<TSquare> m_edgeSq;
     std::vector<std::unique_ptr<TSquare>> m_deletedSquares;

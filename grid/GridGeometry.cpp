@@ -168,6 +168,8 @@ int TGrid::SafeTextHeight(const TCanvas& canvas) const
 
 int TGrid::GetBarOffset() const
 {
+    if (m_passBarOffset >= 0)
+        return m_passBarOffset;
     for (const auto& sq : m_squares)
         if ((sq->TopBar() || sq->LeftBar()) && sq->HasAClueStart())
             return Layout().BarWidth / 2;

@@ -2,12 +2,22 @@
 
 #include "grid/Grid.h"
 
+#include <algorithm>
+
 namespace qlx {
 
-void EachGridSegment(const TGrid& g, const TGridSegmentFn& fn)
+void EachGridSegment(const TGrid& g, const TGridSegmentFn& fn, const TRect* area)
 {
     const int cs = g.Layout().CellSize, lo = g.Layout().LineWidth / 2, hi = (g.Layout().LineWidth + 1) / 2;
     const int bw = g.Layout().BorderWidth, s = g.Layout().PrintSgn, xmax = g.xmax(), ymax = g.ymax();
+    // Whether line i (at i cells) can reach into the area across its width,
+    // its border included.
+    auto reaches = [&](int i, int from, int to, int sign) {
+        if (!area)
+            return true;
+        const int a = (i * cs - lo - bw) * sign, b = (i * cs + hi + bw) * sign;
+        return std::max(a, b) >= from && std::min(a, b) <= to;
+    };
     const bool thick = g.Look().ThickBorder, hide = g.Look().HideLines;
     auto drawsLine = [&](int x, int y) {
         return g.GetSq(x, y)->DrawLine();
@@ -21,6 +31,8 @@ void EachGridSegment(const TGrid& g, const TGridSegmentFn& fn)
         return (i >= 1 && drawsLine(i, r)) || (i < xmax && drawsLine(i + 1, r));
     };
     for (int i = 0; i <= xmax; ++i) {
+        if (!reaches(i, area ? area->Left : 0, area ? area->Right : 0, 1))
+            continue;
         for (int r = 1; r <= ymax;) {
             if (!vNeeds(i, r)) {
                 ++r;
@@ -45,6 +57,8 @@ void EachGridSegment(const TGrid& g, const TGridSegmentFn& fn)
         return (k >= 1 && drawsLine(c, k)) || (k < ymax && drawsLine(c, k + 1));
     };
     for (int k = 0; k <= ymax; ++k) {
+        if (!reaches(k, area ? area->Top : 0, area ? area->Bottom : 0, s))
+            continue;
         for (int c = 1; c <= xmax;) {
             if (!hNeeds(k, c)) {
                 ++c;

@@ -32,8 +32,10 @@ using TGridSegmentFn = std::function<void(const TGridSegment&)>;
 // The runs of the grid lines and the thick border at the grid's cell size:
 // vertical lines left to right, each from the top down, then horizontal ones
 // from the top. A line breaks where no square beside it draws lines (voids);
-// hidden lines leave only the thick border.
-void EachGridSegment(const TGrid& g, const TGridSegmentFn& fn);
+// hidden lines leave only the thick border. With an area (logical units,
+// normalized) the lines that cannot reach into it are not walked; the runs
+// of the others are the same as without one.
+void EachGridSegment(const TGrid& g, const TGridSegmentFn& fn, const TRect* area = nullptr);
 
 // The bar on a square's left (or top) edge at a cell size, centred on the
 // edge. Bars are drawn with their square (a square redrawn alone, as under

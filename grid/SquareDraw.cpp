@@ -89,6 +89,12 @@ bool ShrinkToCell(TCanvas& canvas, const QString& text, int cellSize, int factor
     return true;
 }
 
+// The one-character blank, compared without building a string for it.
+bool IsBlankMark(const QString& text)
+{
+    return text.size() == 1 && text.front().unicode() == BlankLetter;
+}
+
 QByteArray PsText(const TGrid& g, const QString& text)
 {
     return StringToCharset(text, g.Look().Font.Charset());
@@ -134,7 +140,7 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
 
     if (BType == TBlock::NonBlock || (g.ViewState().FPuzView && FBlankInPuz && BType != TBlock::Void)) {
         const int oldHeight = canvas.FontHeight();
-        QString text = m_tempStatus != QString(QChar(BlankLetter)) ? m_tempStatus : LetterText();
+        QString text = !IsBlankMark(m_tempStatus) ? m_tempStatus : LetterText();
         if (m_rebus && (g.ViewState().FPuzView || g.ViewState().SolutionView))
             text.clear();
         int lh = letterHeight;
@@ -178,7 +184,7 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
             }
         }
 
-        const bool blank = text.isEmpty() || text == QString(QChar(BlankLetter));
+        const bool blank = text.isEmpty() || IsBlankMark(text);
         if (m_forcedStatus != 0 && blank && !FSelected && g.ViewState().EditView && !m_forcedStatusText.isEmpty()) {
             // The checker's forced letter, in grey.
             const TColor oldColour = canvas.Font().Color();
@@ -471,7 +477,7 @@ void TSquare::DrawSelChar(int cellSize, int letterHeight, bool redraw, const QSt
     SolidFill(canvas, GdiRect(), FSelected ? set.SelCol : clSysWindow);
     if (m_tempBold != 0)
         canvas.SetFontColor(set.ThemeFillCol);
-    if (newText != QString(QChar(BlankLetter))) {
+    if (!IsBlankMark(newText)) {
         const int oldHeight = canvas.FontHeight();
         int lh = letterHeight;
         if (newText.size() > 1 && ShrinkToCell(canvas, newText, cs, 8, 10))

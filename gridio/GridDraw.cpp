@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace qlx {
 
@@ -55,15 +56,28 @@ void TGrid::Draw(TCanvas* canvas, const TFillRectFn& fillRect)
             canvas->SetBrushStyle(bsSolid);
         }
     }
-    EachGridSegment(*this, [&](const TGridSegment& seg) {
-        // A pen strokes the thin lines; the thick border is always filled.
-        if (pen && seg.Kind == TGridSegment::Line) {
-            canvas->MoveTo(seg.From.X, seg.From.Y);
-            canvas->LineTo(seg.To.X, seg.To.Y);
-        } else {
-            fillRect(seg.Rect);
-        }
-    });
+    // A repaint of a few cells (a keystroke) draws only the lines that
+    // reach into its clip, widened by a line for the pen's round ends.
+    std::optional<TRect> clip;
+    if (canvas && canvas->HasClip()) {
+        const TRect c = canvas->ClipRect();
+        const int m = Layout().LineWidth + 1;
+        clip = TRect(c.Left - m, c.Top - m, c.Right + m, c.Bottom + m);
+    }
+    EachGridSegment(
+        *this,
+        [&](const TGridSegment& seg) {
+            if (clip && clip->Intersected(seg.Rect.Normalized()).IsEmpty())
+                return;
+            // A pen strokes the thin lines; the thick border is always filled.
+            if (pen && seg.Kind == TGridSegment::Line) {
+                canvas->MoveTo(seg.From.X, seg.From.Y);
+                canvas->LineTo(seg.To.X, seg.To.Y);
+            } else {
+                fillRect(seg.Rect);
+            }
+        },
+        clip ? &*clip : nullptr);
 }
 
 void TGrid::DrawSquares(TCanvas& canvas)
@@ -76,6 +90,7 @@ void TGrid::DrawSquares(TCanvas& canvas)
     Layout().AHeight = SafeTextHeight(canvas);
     canvas.SetBkMode(TRANSPARENT);
     const int cs = std::max(Layout().CellSize, 1);
+    const TBarOffsetPass pass(*this);
     if (Layout().NoClip) {
         for (auto& sq : m_squares)
             sq->Draw(Layout().CellSize, Layout().AHeight, canvas);
@@ -150,6 +165,7 @@ void TGrid::DrawCur(TCanvas& canvas, bool positive, bool clueSqArrows)
             canvas.Polyline(poly);
         }
     } else {
+        const TBarOffsetPass pass(*this);
         if (Look().ThickBorder) {
             for (int y = CPos.y() - 1; y <= CPos.y() + 1; ++y)
                 for (int x = CPos.x() - 1; x <= CPos.x() + 1; ++x)
@@ -263,6 +279,7 @@ void TGrid::DrawPicture(TCanvas& canvas, TDrawTarget target)
 
 void TGrid::DrawPS(TScripter& ps)
 {
+    const TBarOffsetPass pass(*this);
     ps.SetRGB(Look().GridColor);
     for (auto& sq : m_squares)
         sq->DrawPS(Layout().CellSize, ps);

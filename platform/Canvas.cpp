@@ -127,7 +127,8 @@ void TCanvas::SetPenColor(TColor c)
     if (c == m_penColor)
         return;
     m_penColor = c;
-    StateChanged(QStringLiteral("Pen.Color ") + ColorText(c));
+    if (RecordsState())
+        StateChanged(QStringLiteral("Pen.Color ") + ColorText(c));
 }
 
 void TCanvas::SetPenWidth(int w)
@@ -136,7 +137,8 @@ void TCanvas::SetPenWidth(int w)
     if (w == m_penWidth)
         return;
     m_penWidth = w;
-    StateChanged(QStringLiteral("Pen.Width %1").arg(w));
+    if (RecordsState())
+        StateChanged(QStringLiteral("Pen.Width %1").arg(w));
 }
 
 void TCanvas::SetPenStyle(TPenStyle s)
@@ -144,7 +146,8 @@ void TCanvas::SetPenStyle(TPenStyle s)
     if (s == m_penStyle)
         return;
     m_penStyle = s;
-    StateChanged(QStringLiteral("Pen.Style ") + PenStyleName(s));
+    if (RecordsState())
+        StateChanged(QStringLiteral("Pen.Style ") + PenStyleName(s));
 }
 
 void TCanvas::SetPenMode(TPenMode m)
@@ -152,7 +155,8 @@ void TCanvas::SetPenMode(TPenMode m)
     if (m == m_penMode)
         return;
     m_penMode = m;
-    StateChanged(QStringLiteral("Pen.Mode ") + PenModeName(m));
+    if (RecordsState())
+        StateChanged(QStringLiteral("Pen.Mode ") + PenModeName(m));
 }
 
 void TCanvas::SetBrushColor(TColor c)
@@ -160,7 +164,8 @@ void TCanvas::SetBrushColor(TColor c)
     if (c == m_brushColor)
         return;
     m_brushColor = c;
-    StateChanged(QStringLiteral("Brush.Color ") + ColorText(c));
+    if (RecordsState())
+        StateChanged(QStringLiteral("Brush.Color ") + ColorText(c));
 }
 
 void TCanvas::SetBrushStyle(TBrushStyle s)
@@ -168,7 +173,8 @@ void TCanvas::SetBrushStyle(TBrushStyle s)
     if (s == m_brushStyle)
         return;
     m_brushStyle = s;
-    StateChanged(QStringLiteral("Brush.Style ") + BrushStyleName(s));
+    if (RecordsState())
+        StateChanged(QStringLiteral("Brush.Style ") + BrushStyleName(s));
 }
 
 void TCanvas::SetFont(const TFont& f)
@@ -176,11 +182,12 @@ void TCanvas::SetFont(const TFont& f)
     if (f == m_font)
         return;
     m_font = f;
-    StateChanged(QStringLiteral("Font \"%1\",%2,%3,%4")
-                     .arg(f.Name())
-                     .arg(f.Size())
-                     .arg(int(f.Style()))
-                     .arg(ColorText(f.Color())));
+    if (RecordsState())
+        StateChanged(QStringLiteral("Font \"%1\",%2,%3,%4")
+                         .arg(f.Name())
+                         .arg(f.Size())
+                         .arg(int(f.Style()))
+                         .arg(ColorText(f.Color())));
 }
 
 int TCanvas::FontHeight() const
@@ -202,7 +209,8 @@ void TCanvas::SetFontHeight(int h)
     if (m_font.Size() == -charHeight)
         return;
     m_font.SetSize(-charHeight);
-    StateChanged(QStringLiteral("Font.Height %1").arg(-charHeight));
+    if (RecordsState())
+        StateChanged(QStringLiteral("Font.Height %1").arg(-charHeight));
 }
 
 int TCanvas::FontCharHeight() const
@@ -215,7 +223,8 @@ void TCanvas::SetFontColor(TColor c)
     if (c == m_font.Color())
         return;
     m_font.SetColor(c);
-    StateChanged(QStringLiteral("Font.Color ") + ColorText(c));
+    if (RecordsState())
+        StateChanged(QStringLiteral("Font.Color ") + ColorText(c));
 }
 
 void TCanvas::SetFontStyle(uint8_t styles)
@@ -223,7 +232,8 @@ void TCanvas::SetFontStyle(uint8_t styles)
     if (styles == m_font.Style())
         return;
     m_font.SetStyle(styles);
-    StateChanged(QStringLiteral("Font.Style %1").arg(int(styles)));
+    if (RecordsState())
+        StateChanged(QStringLiteral("Font.Style %1").arg(int(styles)));
 }
 
 unsigned TCanvas::SetTextAlign(unsigned align)
@@ -231,7 +241,8 @@ unsigned TCanvas::SetTextAlign(unsigned align)
     unsigned old = m_textAlign;
     if (align != old) {
         m_textAlign = align;
-        StateChanged(QStringLiteral("SetTextAlign ") + TextAlignName(align));
+        if (RecordsState())
+            StateChanged(QStringLiteral("SetTextAlign ") + TextAlignName(align));
     }
     return old;
 }
@@ -243,8 +254,9 @@ int TCanvas::SetBkMode(int mode)
         return 0;
     if (mode != old) {
         m_bkMode = mode;
-        StateChanged(mode == TRANSPARENT ? QStringLiteral("SetBkMode TRANSPARENT")
-                                         : QStringLiteral("SetBkMode OPAQUE"));
+        if (RecordsState())
+            StateChanged(mode == TRANSPARENT ? QStringLiteral("SetBkMode TRANSPARENT")
+                                             : QStringLiteral("SetBkMode OPAQUE"));
     }
     return old;
 }
@@ -254,7 +266,8 @@ TColor TCanvas::SetBkColor(TColor c)
     TColor old = m_bkColor;
     if (c != old) {
         m_bkColor = c;
-        StateChanged(QStringLiteral("SetBkColor ") + ColorText(c));
+        if (RecordsState())
+            StateChanged(QStringLiteral("SetBkColor ") + ColorText(c));
     }
     return old;
 }
@@ -268,7 +281,8 @@ int TCanvas::SetMapMode(int mode)
         return 0;
     if (mode != old) {
         m_mapMode = mode;
-        StateChanged(QStringLiteral("SetMapMode %1").arg(mode));
+        if (RecordsState())
+            StateChanged(QStringLiteral("SetMapMode %1").arg(mode));
     }
     return old;
 }
@@ -278,7 +292,8 @@ TPoint TCanvas::SetWindowOrg(int x, int y)
     TPoint old = m_windowOrg;
     if (old != TPoint(x, y)) {
         m_windowOrg = {x, y};
-        StateChanged(QStringLiteral("SetWindowOrg %1,%2").arg(x).arg(y));
+        if (RecordsState())
+            StateChanged(QStringLiteral("SetWindowOrg %1,%2").arg(x).arg(y));
     }
     return old;
 }
@@ -288,7 +303,8 @@ TPoint TCanvas::SetViewportOrg(int x, int y)
     TPoint old = m_viewportOrg;
     if (old != TPoint(x, y)) {
         m_viewportOrg = {x, y};
-        StateChanged(QStringLiteral("SetViewportOrg %1,%2").arg(x).arg(y));
+        if (RecordsState())
+            StateChanged(QStringLiteral("SetViewportOrg %1,%2").arg(x).arg(y));
     }
     return old;
 }
@@ -318,7 +334,8 @@ TSize TCanvas::SetWindowExt(int cx, int cy)
         return old;
     if (m_windowExt != TSize{cx, cy}) {
         m_windowExt = {cx, cy};
-        StateChanged(QStringLiteral("SetWindowExt %1,%2").arg(cx).arg(cy));
+        if (RecordsState())
+            StateChanged(QStringLiteral("SetWindowExt %1,%2").arg(cx).arg(cy));
     }
     return old;
 }
@@ -330,7 +347,8 @@ TSize TCanvas::SetViewportExt(int cx, int cy)
         return old;
     if (m_viewportExt != TSize{cx, cy}) {
         m_viewportExt = {cx, cy};
-        StateChanged(QStringLiteral("SetViewportExt %1,%2").arg(cx).arg(cy));
+        if (RecordsState())
+            StateChanged(QStringLiteral("SetViewportExt %1,%2").arg(cx).arg(cy));
     }
     return old;
 }
@@ -340,7 +358,8 @@ void TCanvas::SetYAxisUp(bool up)
     if (up == m_yUp)
         return;
     m_yUp = up;
-    StateChanged(up ? QStringLiteral("YAxisUp 1") : QStringLiteral("YAxisUp 0"));
+    if (RecordsState())
+        StateChanged(up ? QStringLiteral("YAxisUp 1") : QStringLiteral("YAxisUp 0"));
 }
 
 double TCanvas::ScaleX() const
@@ -405,11 +424,12 @@ TRect TCanvas::ClipRect() const
 void TCanvas::SetClipRect(const TRect& logical)
 {
     m_clip = LPtoDP(logical).Intersected(DeviceBounds());
-    StateChanged(QStringLiteral("SetClipRect %1,%2,%3,%4")
-                     .arg(logical.Left)
-                     .arg(logical.Top)
-                     .arg(logical.Right)
-                     .arg(logical.Bottom));
+    if (RecordsState())
+        StateChanged(QStringLiteral("SetClipRect %1,%2,%3,%4")
+                         .arg(logical.Left)
+                         .arg(logical.Top)
+                         .arg(logical.Right)
+                         .arg(logical.Bottom));
     ClipChanged();
 }
 
@@ -417,11 +437,12 @@ void TCanvas::IntersectClipRect(const TRect& logical)
 {
     TRect current = m_clip ? *m_clip : DeviceBounds();
     m_clip = LPtoDP(logical).Intersected(current);
-    StateChanged(QStringLiteral("IntersectClipRect %1,%2,%3,%4")
-                     .arg(logical.Left)
-                     .arg(logical.Top)
-                     .arg(logical.Right)
-                     .arg(logical.Bottom));
+    if (RecordsState())
+        StateChanged(QStringLiteral("IntersectClipRect %1,%2,%3,%4")
+                         .arg(logical.Left)
+                         .arg(logical.Top)
+                         .arg(logical.Right)
+                         .arg(logical.Bottom));
     ClipChanged();
 }
 
@@ -430,7 +451,8 @@ void TCanvas::SelectNoClip()
     if (!m_clip)
         return;
     m_clip.reset();
-    StateChanged(QStringLiteral("SelectNoClip"));
+    if (RecordsState())
+        StateChanged(QStringLiteral("SelectNoClip"));
     ClipChanged();
 }
 

@@ -267,6 +267,9 @@ protected:
     // Notification of every change of drawing state, as text ("Pen.Color
     // $0000FF"); only the recording back end is interested.
     virtual void StateChanged(const QString&) { }
+    // Whether StateChanged wants to hear: the text is built only then, so
+    // a paint on a plain target makes no string per state change.
+    virtual bool RecordsState() const { return false; }
     virtual void ClipChanged() { }
 
     virtual void DoLine(TPoint from, TPoint to) = 0;

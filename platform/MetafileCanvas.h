@@ -161,6 +161,7 @@ protected:
 
     int CellToCharHeight(int cellHeight) const override;
     void StateChanged(const QString& line) override;
+    bool RecordsState() const override { return true; }
     void ClipChanged() override;
 
     void DoLine(TPoint from, TPoint to) override;

@@ -4,11 +4,14 @@
 #include <QTextDocument>
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QTextLayout>
 
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 #include <numbers>
@@ -71,7 +74,66 @@ Qt::BrushStyle HatchPattern(TBrushStyle s)
     }
 }
 
+// Strings longer than this, or holding control characters, are shaped on
+// every draw: the grid's letters, numbers and clue-square lines are short.
+constexpr qsizetype kShapedTextLength = 32;
+constexpr size_t kKeptFonts = 64;
+constexpr qsizetype kShapedPerFont = 4096;
+
+std::atomic<bool> textCacheOn{true};
+
+bool Cacheable(const QString& text)
+{
+    if (text.isEmpty() || text.size() > kShapedTextLength)
+        return false;
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; });
+}
+
 } // namespace
+
+struct PainterCanvas::ShapedText {
+    QList<QGlyphRun> runs;
+    QPointF origin; // puts the pen at (0, 0) on the baseline
+    double advance = 0;
+    std::optional<QRectF> ink;
+};
+
+// The fonts kept for the raster canvases of one thread, and the ratio of
+// each font's cell to its em (what a positive font height converts with).
+struct TextCacheStore {
+    std::vector<std::shared_ptr<const PainterCanvas::DeviceFont>> fonts;
+    struct CellRatio {
+        QFont font;
+        int dpi;
+        double cellPerEm;
+    };
+    std::vector<CellRatio> ratios;
+
+    static TextCacheStore& Get()
+    {
+        thread_local TextCacheStore store;
+        return store;
+    }
+};
+
+void PainterCanvas::SetTextCacheEnabled(bool on)
+{
+    textCacheOn = on;
+    if (!on)
+        DropTextCache();
+}
+
+bool PainterCanvas::TextCacheEnabled()
+{
+    return textCacheOn;
+}
+
+void PainterCanvas::DropTextCache()
+{
+    TextCacheStore& store = TextCacheStore::Get();
+    store.fonts.clear();
+    store.ratios.clear();
+}
 
 PainterCanvas::PainterCanvas(QPaintDevice* device)
     : m_own(std::make_unique<QPainter>(device))
@@ -80,6 +142,7 @@ PainterCanvas::PainterCanvas(QPaintDevice* device)
     if (!m_p->isActive())
         throw std::runtime_error("The picture cannot be drawn: the target could not be opened for painting.");
     m_raster = m_p->paintEngine() && m_p->paintEngine()->type() == QPaintEngine::Raster;
+    m_dpi = m_p->device()->logicalDpiY();
     m_p->setRenderHint(QPainter::Antialiasing, false);
     m_p->setRenderHint(QPainter::TextAntialiasing, true);
 }
@@ -90,6 +153,7 @@ PainterCanvas::PainterCanvas(QPainter* painter)
     if (!m_p || !m_p->isActive())
         throw std::runtime_error("The picture cannot be drawn: the painter is not active.");
     m_raster = m_p->paintEngine() && m_p->paintEngine()->type() == QPaintEngine::Raster;
+    m_dpi = m_p->device()->logicalDpiY();
     m_p->save();
     m_p->setRenderHint(QPainter::Antialiasing, false);
     m_p->setRenderHint(QPainter::TextAntialiasing, true);
@@ -139,24 +203,77 @@ const PainterCanvas::DeviceFont& PainterCanvas::MakeDeviceFont() const
     // measurements that the drawing code makes assume.
     int em = std::max(1, RoundHalfUp(FontCharHeight() * sy));
     double stretch = sx / sy;
-    if (m_fontCache && m_fontCache->em == em && m_fontCache->stretch == stretch && m_fontCache->source == Font())
+    const QFont& source = Font().Font();
+    if (m_fontCache && m_fontCache->Matches(source, em, stretch, m_dpi))
         return *m_fontCache;
-    DeviceFont f;
-    f.source = Font();
-    f.em = em;
-    f.stretch = stretch;
-    f.font = Font().Font();
-    f.font.setPixelSize(f.em);
-    f.font.setStyleStrategy(QFont::PreferAntialias);
-    f.metrics = std::make_shared<QFontMetricsF>(f.font, m_p->device());
-    const QFontMetricsF& fm = *f.metrics;
-    f.ascent = std::round(fm.ascent());
-    f.descent = std::round(fm.descent());
-    f.leading = std::max(0.0, std::round(fm.leading()));
-    f.average = fm.averageCharWidth() * f.stretch;
-    f.maxWidth = fm.maxWidth() * f.stretch;
+    const bool keep = m_raster && TextCacheEnabled();
+    TextCacheStore* store = keep ? &TextCacheStore::Get() : nullptr;
+    if (store) {
+        for (const auto& kept : store->fonts)
+            if (kept->Matches(source, em, stretch, m_dpi)) {
+                m_fontCache = kept;
+                return *m_fontCache;
+            }
+    }
+    auto f = std::make_shared<DeviceFont>();
+    f->source = source;
+    f->dpi = m_dpi;
+    f->em = em;
+    f->stretch = stretch;
+    f->font = source;
+    f->font.setPixelSize(f->em);
+    f->font.setStyleStrategy(QFont::PreferAntialias);
+    f->metrics = std::make_shared<QFontMetricsF>(f->font, m_p->device());
+    const QFontMetricsF& fm = *f->metrics;
+    f->ascent = std::round(fm.ascent());
+    f->descent = std::round(fm.descent());
+    f->leading = std::max(0.0, std::round(fm.leading()));
+    f->average = fm.averageCharWidth() * f->stretch;
+    f->maxWidth = fm.maxWidth() * f->stretch;
+    if (store) {
+        f->shaped = std::make_shared<QHash<QString, ShapedText>>();
+        if (store->fonts.size() >= kKeptFonts)
+            store->fonts.clear();
+        store->fonts.push_back(f);
+    }
     m_fontCache = std::move(f);
     return *m_fontCache;
+}
+
+PainterCanvas::ShapedText* PainterCanvas::Shaped(const DeviceFont& f, const QString& text) const
+{
+    if (!f.shaped || !Cacheable(text))
+        return nullptr;
+    QHash<QString, ShapedText>& kept = *f.shaped;
+    const auto it = kept.find(text);
+    if (it != kept.end())
+        return &*it;
+    if (kept.size() >= kShapedPerFont)
+        kept.clear();
+    ShapedText shaped;
+    shaped.advance = f.metrics->horizontalAdvance(text);
+    // Laid out as the painter lays out a line of text: the font resolved on
+    // the device, left to right, one line that never wraps.
+    QTextLayout layout(text, QFont(f.font, m_p->device()), m_p->device());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return nullptr;
+    shaped.origin = QPointF(-line.x(), -(line.y() + line.ascent()));
+    shaped.runs = layout.glyphRuns();
+    return &*kept.insert(text, std::move(shaped));
+}
+
+double PainterCanvas::Advance(const DeviceFont& f, const QString& text) const
+{
+    if (const ShapedText* shaped = Shaped(f, text))
+        return shaped->advance;
+    return f.metrics->horizontalAdvance(text);
 }
 
 TTextMetric PainterCanvas::GetTextMetrics() const
@@ -179,13 +296,16 @@ int PainterCanvas::TextWidth(const QString& text) const
     if (text.isEmpty())
         return 0;
     const DeviceFont& f = MakeDeviceFont();
-    return RoundHalfUp(f.metrics->horizontalAdvance(text) * f.stretch / std::abs(ScaleX()));
+    return RoundHalfUp(Advance(f, text) * f.stretch / std::abs(ScaleX()));
 }
 
 void PainterCanvas::GlyphExtents(const QString& text, int& ascent, int& descent) const
 {
     const DeviceFont& f = MakeDeviceFont();
-    const QRectF ink = f.metrics->tightBoundingRect(text);
+    ShapedText* shaped = Shaped(f, text);
+    if (shaped && !shaped->ink)
+        shaped->ink = f.metrics->tightBoundingRect(text);
+    const QRectF ink = shaped ? *shaped->ink : f.metrics->tightBoundingRect(text);
     if (text.isEmpty() || ink.isEmpty()) {
         ascent = descent = 0;
         return;
@@ -198,10 +318,27 @@ void PainterCanvas::GlyphExtents(const QString& text, int& ascent, int& descent)
 int PainterCanvas::CellToCharHeight(int cellHeight) const
 {
     // The font's cell (ascent + descent) in proportion to its em.
-    QFont probe = Font().Font();
-    probe.setPixelSize(1000);
-    QFontMetricsF fm(probe, m_p->device());
-    double cell = fm.ascent() + fm.descent();
+    const QFont& source = Font().Font();
+    TextCacheStore* store = m_raster && TextCacheEnabled() ? &TextCacheStore::Get() : nullptr;
+    double cell = -1;
+    if (store) {
+        for (const auto& r : store->ratios)
+            if (r.dpi == m_dpi && r.font == source) {
+                cell = r.cellPerEm;
+                break;
+            }
+    }
+    if (cell < 0) {
+        QFont probe = source;
+        probe.setPixelSize(1000);
+        QFontMetricsF fm(probe, m_p->device());
+        cell = fm.ascent() + fm.descent();
+        if (store) {
+            if (store->ratios.size() >= kKeptFonts)
+                store->ratios.clear();
+            store->ratios.push_back({source, m_dpi, cell});
+        }
+    }
     if (cell <= 0)
         return cellHeight;
     return std::max(1, RoundHalfUp(cellHeight * 1000.0 / cell));
@@ -497,8 +634,11 @@ void PainterCanvas::DoArc(const ArcSpec& arc, std::optional<TPoint> lineFrom)
 
 void PainterCanvas::DoTextOut(int x, int y, const QString& text, const TRect* clip)
 {
-    const DeviceFont f = MakeDeviceFont();
-    double width = f.metrics->horizontalAdvance(text) * f.stretch;
+    // Held here: measuring below may realize another font on this canvas.
+    const std::shared_ptr<const DeviceFont> held = (MakeDeviceFont(), m_fontCache);
+    const DeviceFont& f = *held;
+    ShapedText* shaped = Shaped(f, text);
+    double width = (shaped ? shaped->advance : f.metrics->horizontalAdvance(text)) * f.stretch;
     QPoint ref = LPtoDP(TPoint(x, y)).ToQPoint();
     unsigned align = TextAlign();
     double left = ref.x();
@@ -530,6 +670,10 @@ void PainterCanvas::DoTextOut(int x, int y, const QString& text, const TRect* cl
         if (m_raster && f.em * std::sqrt(std::abs(m_p->worldTransform().determinant())) >= kOutlineTextPixels) {
             m_p->setRenderHint(QPainter::Antialiasing, true);
             m_p->fillPath(TextOutline(f.font, text), ToQColor(Font().Color()));
+        } else if (shaped) {
+            m_p->setPen(ToQColor(Font().Color()));
+            for (const QGlyphRun& run : shaped->runs)
+                m_p->drawGlyphRun(shaped->origin, run);
         } else {
             m_p->setFont(f.font);
             m_p->setPen(ToQColor(Font().Color()));

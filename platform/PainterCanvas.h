@@ -14,6 +14,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 
 #include <memory>
@@ -36,6 +37,18 @@ public:
     ~PainterCanvas() override;
 
     QPainter* Painter() const { return m_p; }
+
+    // Fonts realized on a device and the shaped text of every short string
+    // drawn with them, kept across canvases for raster targets: a grid
+    // draws the same letters and numbers at the same few sizes on every
+    // paint. Entries are keyed by everything that changes the glyphs (font,
+    // pixel size, stretch, resolution), so a zoom or a font change can never
+    // show stale letters. Vector targets (PDF, SVG, printers) always draw
+    // real text. Switching it off makes every canvas measure and shape anew.
+    static void SetTextCacheEnabled(bool on);
+    static bool TextCacheEnabled();
+    // Forgets the kept fonts and shaped text of the calling thread.
+    static void DropTextCache();
 
     TTextMetric GetTextMetrics() const override;
     int TextWidth(const QString& text) const override;
@@ -66,16 +79,29 @@ protected:
                      double width) override;
 
 private:
+    struct ShapedText;
     struct DeviceFont {
-        TFont source; // what it was made from, with em and stretch
+        QFont source; // what it was made from, with em, stretch and resolution
+        int dpi = 0;
         QFont font;
         std::shared_ptr<QFontMetricsF> metrics;
         double ascent = 0, descent = 0, leading = 0, average = 0, maxWidth = 0;
         double stretch = 1; // horizontal scale for unequal axis scales
         int em = 1; // character height in device pixels
+        // Shaped strings, only for fonts kept in the shared cache.
+        std::shared_ptr<QHash<QString, ShapedText>> shaped;
+        bool Matches(const QFont& src, int emPx, double str, int res) const
+        {
+            return em == emPx && stretch == str && dpi == res && source == src;
+        }
     };
+    friend struct TextCacheStore;
     // The current font realized on the device; kept until font or scale change.
     const DeviceFont& MakeDeviceFont() const;
+    // The text shaped in the current font, when the shared cache serves this
+    // canvas; null otherwise.
+    ShapedText* Shaped(const DeviceFont& f, const QString& text) const;
+    double Advance(const DeviceFont& f, const QString& text) const;
 
     int DevicePenWidth() const;
     bool PenDraws() const;
@@ -94,7 +120,8 @@ private:
     QPainter* m_p = nullptr;
     std::unique_ptr<QPainter> m_own;
     bool m_raster = false;
-    mutable std::optional<DeviceFont> m_fontCache;
+    int m_dpi = 0;
+    mutable std::shared_ptr<const DeviceFont> m_fontCache;
 };
 
 } // namespace qlx

@@ -37,6 +37,7 @@ public:
 protected:
     int CellToCharHeight(int cellHeight) const override;
     void StateChanged(const QString& line) override;
+    bool RecordsState() const override { return true; }
 
     void DoMoveTo(TPoint p) override;
     void DoLine(TPoint from, TPoint to) override;
