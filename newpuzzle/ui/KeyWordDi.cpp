@@ -54,7 +54,7 @@ TKeyWordDi::TKeyWordDi(TGrid* grid, QWidget* parent)
     CircPuz = KwNamed(new QCheckBox(QStringLiteral("Círculo en rompecabezas"), this), "CircPuz");
     CircSol = KwNamed(new QCheckBox(QStringLiteral("Círculo en solución"), this), "CircSol");
     CapsMen = KwNamed(new QMenu(this), "CapsMen");
-    const char* const items[] = {"Capitalizar",  "Mayúscula iniciales",       "Mayúsucula",     "Minúsculas",
+    const char* const items[] = {"Capitalizar",      "Mayúscula iniciales",        "Mayúsucula",     "Minúsculas",
                                  "Capitalizar todo", "Todas mayúsculas iniciales", "Todo mayúscula", "Todo minúsculas"};
     for (int tag = 0; tag < 8; ++tag) {
         QAction* a = CapsMen->addAction(QString::fromUtf8(items[tag]));
@@ -227,10 +227,11 @@ THiddenWordMakeDi::THiddenWordMakeDi(QWidget* parent)
 {
     setObjectName(QStringLiteral("HiddenWordMakeDi"));
     setWindowTitle(QStringLiteral("Cuadrados no usados"));
-    auto* text = new QLabel(QStringLiteral("Fijar una palabra/frase oculta donde los cuadrados que no sean parte de una "
-                                           "búsqueda de palabras, usen las letras de abajo. Si su palabra/frase es muy "
-                                           "corta será muy difícil rellenar la grilla."),
-                            this);
+    auto* text
+        = new QLabel(QStringLiteral("Fijar una palabra/frase oculta donde los cuadrados que no sean parte de una "
+                                    "búsqueda de palabras, usen las letras de abajo. Si su palabra/frase es muy "
+                                    "corta será muy difícil rellenar la grilla."),
+                     this);
     text->setWordWrap(true);
     Letters = KwNamed(new QPlainTextEdit(this), "Letters");
     LetCount = KwNamed(new QLabel(QStringLiteral("0"), this), "LetCount");

@@ -399,7 +399,8 @@ void TVocabDi::HiddenPhraseClick()
 void TVocabDi::Button1Click()
 {
     if (!OpenLocalPage(BlackListFile))
-        MsgBoxWnd(this, QStringLiteral("Lista negra no encontrada. Buscar Blacklist.txt en carpeta Word Lists\\Themes."),
+        MsgBoxWnd(this,
+                  QStringLiteral("Lista negra no encontrada. Buscar Blacklist.txt en carpeta Word Lists\\Themes."),
                   kVocabFillCaption, MB_OK | MB_ICONERROR);
 }
 

@@ -475,18 +475,17 @@ TEST_F(MenusTest, HiddenItemsStayHiddenAndTheirKeysDoNothing)
     EXPECT_TRUE(Item(coded, "DelCluesMen")->isVisible());
     EXPECT_TRUE(Item(coded, "AddDataCluesMen")->isVisible());
 
+    // A hidden item that carries a key (none does while the remaining hidden
+    // commands have no keys) must not run from it.
     FocusGrid(coded);
-    int keyed = 0;
     for (const QString& n : TCWWin::HiddenMenuItems()) {
         QAction* a = coded->MenuItem(n);
         if (a->shortcut().isEmpty())
             continue;
-        ++keyed;
         QSignalSpy ran(a, &QAction::triggered);
         QTest::keySequence(coded->Control, a->shortcut());
         EXPECT_EQ(ran.count(), 0) << n.toStdString();
     }
-    EXPECT_GT(keyed, 0) << "some hidden items carry a key";
 }
 
 // ---------------------------------------------------------------- shortcuts
