@@ -177,7 +177,13 @@ void TAutoFill::ShowStartStatus()
     if (!StartError.isEmpty())
         msg = StartError;
     StatusText = status;
-    Synchronize([host, status, msg] {
+    // The window's copies share no buffer with the engine's strings: a
+    // shared buffer is freed by whichever thread lets go of it last, inside
+    // the toolkit, where the thread checker cannot see the hand-over.
+    const auto own = [](const QString& s) {
+        return QString(s.constData(), s.size());
+    };
+    Synchronize([host, status = own(status), msg = own(msg)] {
         host->FillStartDone();
         host->FillStatus(status);
         if (!msg.isEmpty())
