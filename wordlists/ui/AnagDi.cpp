@@ -147,11 +147,12 @@ void TAnagDi::ChangeEdit()
     FindBut->setEnabled(!StripSeparators(AnagWord->currentText()).isEmpty());
 }
 
-void TAnagDi::SetNewWord(const QString& word)
+void TAnagDi::SetNewWord(const QString& word, bool show)
 {
     CancelSearch();
     AnagWord->setEditText(word.trimmed());
-    ShowBeside();
+    if (show)
+        ShowBeside();
     FindAnags();
 }
 
