@@ -34,6 +34,8 @@ class QTimer;
 
 namespace qlx {
 
+class ICharMapHost;
+
 class IStartupPorts;
 class TCWWin;
 class TRecovery;
@@ -465,6 +467,7 @@ private:
     QPointer<TWordFindDiQX> m_wordFindDi;
     QPointer<TAutoFindDi> m_autoFindDi;
     QPointer<TAnagDi> m_anagDi;
+    std::unique_ptr<ICharMapHost> m_charMapHost;
     void CreatePrintItems();
 };
 
