@@ -16,7 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QScrollArea>
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 
 #include "BenchMain.h"
@@ -65,7 +65,7 @@ struct ReviewFixture {
 void BM_ReviewRebuild(benchmark::State& state)
 {
     ReviewFixture f;
-    const int width = f.window->RowEdits().empty() ? 300 : f.window->RowEdits().front()->width();
+    const int width = f.window->RightWidth() > 0 ? f.window->RightWidth() : 300;
     double windowMs = 0;
     double floorMs = 0;
     int64_t windowRows = 0;
@@ -75,7 +75,7 @@ void BM_ReviewRebuild(benchmark::State& state)
         t.start();
         f.window->SetGrid(&f.grid);
         windowMs += t.nsecsElapsed() / 1e6;
-        windowRows += int64_t(f.window->RowEdits().size());
+        windowRows += int64_t(f.window->RowCount());
         t.restart();
         floorRows += f.LoadFloor(width);
         floorMs += t.nsecsElapsed() / 1e6;
