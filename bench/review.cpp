@@ -4,7 +4,8 @@
 // the clue column's width, alternating in each repetition; the counters
 // give both rates in rows per second and "ratio" the window's rate over the
 // floor's (target: at least 1/15). "page_down": Page Down with its painting
-// against a repaint of the same window ("ratio", target: at most 2).
+// against a repaint of the same window, rows included ("ratio", target: at
+// most 2).
 
 #include "CluedPuzzle.h"
 #include "clues/ui/ReviewDi.h"
@@ -105,6 +106,9 @@ void BM_ReviewPageDown(benchmark::State& state)
         f.window->repaint();
         pageMs += t.nsecsElapsed() / 1e6;
         t.restart();
+        // The rows are an opaque child: a repaint of the window alone leaves
+        // them out, so they are marked for painting as the scroll marks them.
+        f.window->Scroller()->viewport()->update();
         f.window->repaint();
         repaintMs += t.nsecsElapsed() / 1e6;
     }

@@ -943,6 +943,9 @@ TReviewEdit* TReviewDi::EditRow(int row, bool focus)
         m_editor->Row = row;
         PlaceEditors();
         m_view->viewport()->update();
+        // A focused editor changes rows without a new focus: the grid follows.
+        if (m_editor->hasFocus())
+            RowEntered(m_editor);
     }
     if (focus) {
         m_editor->setFocus();
