@@ -418,6 +418,8 @@ public:
     // The anagram window, created once and kept; its options are the first
     // puzzle's list usage.
     TAnagDi* GetAnagDi();
+    // The anagram window exists and is shown.
+    bool AnagDiOpen() const;
     // "Anagramas...".
     void ShowAnag();
 
