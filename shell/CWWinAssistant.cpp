@@ -8,6 +8,7 @@
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
+#include "shell/AssistantHost.h"
 #include "shell/Main.h"
 
 namespace qlx {
@@ -45,6 +46,11 @@ private:
 };
 
 } // namespace
+
+std::unique_ptr<IAssistantHost> MakeAssistantHost(TMain& main)
+{
+    return std::make_unique<TMainAssistantHost>(main);
+}
 
 void TCWWin::ClueGenMenuClick(QAction*)
 {

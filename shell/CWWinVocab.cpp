@@ -4,6 +4,8 @@
 
 #include "shell/CWWin.h"
 #include "clues/ui/CharMapDi.h"
+#include "shell/AssistantHost.h"
+#include "clues/ui/ThemeGenerator.h"
 
 #include "base/Exceptions.h"
 #include "base/Hints.h"
@@ -91,6 +93,26 @@ TVocabDi* TCWWin::GetVocabDialog()
             d->FilledWordsFile = m_main->AppDataPath() + QStringLiteral("FilledWords.txt");
             d->DefCheckList = m_main->DefaultName.isEmpty() ? QStringLiteral("Default") : m_main->DefaultName;
             d->SetThemeListNames(m_main->ThemeLists);
+            d->GenerateThemeWords
+                = [d, main = QPointer<TMain>(m_main)](int maxLen, QString& theme, QString& words, int& chosenMaxLen) {
+                      if (!main)
+                          return false;
+                      const std::unique_ptr<IAssistantHost> host = MakeAssistantHost(*main);
+                      if (AssistantAddress(*host).isEmpty()) {
+                          MsgBox(AssistantNotConfiguredText(), d->windowTitle(), MB_ICONWARNING);
+                          return false;
+                      }
+                      TThemeListGenDi gen(*host, d);
+                      gen.MaxLen->setMaximum(std::max(4, maxLen));
+                      gen.MaxLen->setValue(maxLen);
+                      gen.Theme->setPlainText(theme);
+                      if (ExecModal(gen) != QDialog::Accepted)
+                          return false;
+                      theme = gen.Theme->toPlainText().trimmed();
+                      words = gen.WordList;
+                      chosenMaxLen = gen.MaxLen->value();
+                      return true;
+                  };
         }
         d->LoadSettings();
         g_vocabDi = d;

@@ -208,6 +208,8 @@ void TVocabDi::BuildWordsPage()
     SaveTheme = Check("SaveTheme", QStringLiteral("Guardar cambio&s"), false, WordsPage);
     SaveTheme->setEnabled(false);
     ListActWords = Named(new QPushButton(QStringLiteral("&Acción"), WordsPage), "ListActWords");
+    GenListButton = Named(new QPushButton(QStringLiteral("Generar lista..."), WordsPage), "GenListButton");
+    connect(GenListButton, &QPushButton::clicked, this, &TVocabDi::GenListButtonClick);
     ActionMenu = Named(new QMenu(this), "ActionMenu");
     m_clearItem = ActionMenu->addAction(QStringLiteral("Borrar lista"), this, &TVocabDi::ClearList);
     m_saveAsItem = ActionMenu->addAction(QStringLiteral("Guardar como..."), this, &TVocabDi::SaveAsThemeList);
@@ -233,6 +235,7 @@ void TVocabDi::BuildWordsPage()
     top->addWidget(new QLabel(QStringLiteral("Lista temática:"), WordsPage));
     top->addWidget(ThemeLists, 1);
     top->addWidget(SaveTheme);
+    top->addWidget(GenListButton);
     top->addWidget(ListActWords);
     auto* v = new QVBoxLayout(WordsPage);
     v->addLayout(top);
@@ -364,6 +367,13 @@ void TVocabDi::BuildWordSearchOptsPage()
     v->addWidget(new QLabel(QStringLiteral("Rellenar cuadrados no usados con letras aleatorias desde:"), p));
     v->addWidget(Alph);
     v->addWidget(EquivLetsWS);
+}
+
+void TVocabDi::showEvent(QShowEvent* e)
+{
+    // The caller gives the generator after making the dialog.
+    GenListButton->setVisible(bool(GenerateThemeWords));
+    QDialog::showEvent(e);
 }
 
 void TVocabDi::UpdateEnabling()
@@ -707,6 +717,29 @@ void TVocabDi::ClearList()
     SaveTheme->setEnabled(false);
     ThemeLists->setCurrentIndex(-1);
     WordsChanged = false;
+    Strs->setFocus();
+}
+
+void TVocabDi::GenListButtonClick()
+{
+    if (!GenerateThemeWords)
+        return;
+    if (!Strs->toPlainText().trimmed().isEmpty()
+        && MsgBox(QStringLiteral("¿Borrar lista actual? Haga clic en No para agregar a las palabras existentes."),
+                  windowTitle(), MB_YESNO | MB_ICONQUESTION)
+            == IDYES)
+        ClearList();
+    QString theme = m_lastTheme, words;
+    int chosen = MaxDim;
+    if (!GenerateThemeWords(MaxDim, theme, words, chosen))
+        return;
+    m_lastTheme = theme;
+    QStringList lines = MakeWordList(words, chosen);
+    const QString typed = Strs->toPlainText().trimmed();
+    if (!typed.isEmpty())
+        lines = typed.split(u'\n') + lines;
+    Strs->setPlainText(lines.join(u'\n'));
+    SortList();
     Strs->setFocus();
 }
 

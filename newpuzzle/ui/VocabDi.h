@@ -10,6 +10,8 @@
 
 #include <QDateEdit>
 #include <QDialog>
+
+#include <functional>
 #include <QFont>
 #include <QGroupBox>
 
@@ -78,6 +80,12 @@ public:
     QComboBox* ThemeLists = nullptr;
     QCheckBox* SaveTheme = nullptr;
     QPushButton* ListActWords = nullptr;
+    QPushButton* GenListButton = nullptr;
+    // The theme-word generator, given the longest length and the last
+    // description: false when cancelled, else the description, the words
+    // (a word a line) and the length chosen. Unset: the button is hidden.
+    std::function<bool(int maxLen, QString& theme, QString& words, int& chosenMaxLen)> GenerateThemeWords;
+    void GenListButtonClick();
     QMenu* ActionMenu = nullptr;
     QListWidget* Lists = nullptr;
     QSpinBox *MinLen = nullptr, *MinScore = nullptr;
@@ -152,6 +160,9 @@ public:
     void ClearUsed(const QString& fileName);
     bool WordsChanged = false;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void BuildWordsPage();
     void BuildWordListPage();
@@ -160,6 +171,8 @@ private:
     void UpdateActionMenu();
     void UpdateEnabling();
     bool m_alphEdited = false;
+    // The description the theme-word generator was given last in this run.
+    QString m_lastTheme;
     bool m_settingAlph = false;
     std::map<QString, TUsedWordFile> m_filled;
     QAction *m_clearItem = nullptr, *m_saveAsItem = nullptr, *m_saveChangesItem = nullptr, *m_loadItem = nullptr,

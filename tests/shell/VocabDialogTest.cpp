@@ -214,3 +214,42 @@ TEST_F(VocabDialog, DeleteDialogButtonsActOnTheGrid)
 }
 
 } // namespace
+
+TEST_F(VocabDialog, GeneratedThemeWordsAreFilteredAndMergedIntoTheWords)
+{
+    auto d = Make();
+    d->show();
+    EXPECT_FALSE(d->GenListButton->isVisible()) << "no generator, no button";
+
+    int askedMax = 0;
+    QString givenTheme;
+    d->GenerateThemeWords = [&](int maxLen, QString& theme, QString& words, int& chosen) {
+        askedMax = maxLen;
+        givenTheme = theme;
+        theme = QStringLiteral("rivers");
+        words = QStringLiteral("Nile\nAmazon\nMississippi\nX\nnile");
+        chosen = 8;
+        return true;
+    };
+    d->MaxDim = 11;
+    d->hide();
+    d->show();
+    EXPECT_TRUE(d->GenListButton->isVisible());
+    d->Strs->setPlainText(QStringLiteral("Danube"));
+    MsgBoxes().Clear();
+    MsgBoxes().Queue(IDNO);
+    d->GenListButton->click();
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(MsgBoxes().Asked()[0].text,
+              QStringLiteral("¿Borrar lista actual? Haga clic en No para agregar a las palabras existentes."));
+    EXPECT_EQ(askedMax, 11);
+    // Too long for the length chosen, and too short: left out.
+    EXPECT_EQ(d->Strs->toPlainText(), QStringLiteral("Amazon\nDanube\nNile\nnile"));
+
+    // Yes clears first; the last description comes back.
+    MsgBoxes().Queue(IDYES);
+    d->GenListButton->click();
+    EXPECT_EQ(givenTheme, QStringLiteral("rivers"));
+    EXPECT_EQ(d->Strs->toPlainText(), QStringLiteral("Amazon\nNile\nnile"));
+    MsgBoxes().Clear();
+}

@@ -7,6 +7,7 @@
 #include "tests/grid/GridFakes.h"
 
 #include "clues/ui/ClueAssist.h"
+#include "clues/ui/ThemeGenerator.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "grid/Squares.h"
@@ -18,7 +19,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -213,6 +216,28 @@ TEST_F(ClueAssistTest, WithoutAnAddressNothingIsSent)
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
     EXPECT_EQ(MsgBoxes().Asked()[0].text, AssistantNotConfiguredText());
     EXPECT_TRUE(service.Bodies.empty());
+}
+
+TEST_F(ClueAssistTest, ThemeWordsAreAskedForWithTheChosenCountAndLength)
+{
+    TThemeListGenDi d(host);
+    d.show();
+    EXPECT_FALSE(d.GenerateBut->isEnabled()) << "an empty theme";
+    d.Theme->setPlainText(QStringLiteral("  ríos de Europa "));
+    EXPECT_TRUE(d.GenerateBut->isEnabled());
+    d.MaxLen->setValue(15);
+    service.Reply = R"({"content":"Danubio\nRin","user_tokens":5,"used_tokens":1})";
+    d.GenerateBut->click();
+    WaitFor([&] { return d.result() == QDialog::Accepted; });
+    EXPECT_EQ(d.WordList, QStringLiteral("Danubio\nRin"));
+    ASSERT_EQ(service.Bodies.size(), 1u);
+    const QJsonObject body = QJsonDocument::fromJson(service.Bodies[0]).object();
+    EXPECT_EQ(body.value("QX_task").toString(), QStringLiteral("Theme"));
+    const QJsonArray messages = body.value("messages").toArray();
+    EXPECT_EQ(messages[1].toObject().value("content").toString(), QStringLiteral("ríos de Europa"));
+    const QString system = messages[0].toObject().value("content").toString();
+    EXPECT_TRUE(system.contains(QStringLiteral("a list of 30 lines")));
+    EXPECT_TRUE(system.contains(QStringLiteral("excluding spaces/punctuation: 15.")));
 }
 
 } // namespace
