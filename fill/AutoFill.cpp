@@ -76,51 +76,68 @@ TFillWordsFn LinesFillWords(const QStringList& lines, int minScore)
     };
     auto byLen = std::make_shared<std::vector<std::vector<Entry>>>();
     auto once = std::make_shared<std::once_flag>();
-    // The word of a line (before any ";score") and, with key, its key: its
-    // letters upper-cased. Answers the key's length.
-    auto split = [](const QString& line, QString* word, QString* key) {
-        const qsizetype semi = line.indexOf(u';');
-        *word = (semi < 0 ? line : line.left(semi)).trimmed();
-        // Most lines are plain letters: upper-cased at once.
-        const bool plain = std::all_of(word->begin(), word->end(),
-                                       [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
-        if (plain) {
-            if (key)
-                *key = word->toUpper();
-            return word->size();
+    // Where a line's ";score" starts, or -1 (a plain scan: most lines are
+    // a few letters, read once per length).
+    auto semiOf = [](const QString& line) {
+        const char16_t* p = reinterpret_cast<const char16_t*>(line.utf16());
+        for (qsizetype i = 0, n = line.size(); i < n; ++i) {
+            if (p[i] == u';')
+                return i;
         }
-        QString k;
-        k.reserve(word->size());
-        for (QChar c : *word) {
-            if (c.isLetter())
-                k += c.toUpper();
-        }
-        if (key)
-            *key = k;
-        return k.size();
+        return qsizetype(-1);
     };
-    return [lines, minScore, byLen, once, split](int len, TRandom& rng) {
+    // The word of a line: the text before any ";score", trimmed.
+    auto wordOf = [semiOf](const QString& line) {
+        const qsizetype semi = semiOf(line);
+        return (semi < 0 ? QStringView(line) : QStringView(line).left(semi)).trimmed();
+    };
+    // Most lines are plain letters: their key is the word upper-cased.
+    auto plain = [](QStringView word) {
+        return std::all_of(word.begin(), word.end(),
+                           [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
+    };
+    // The key of a word, its letters upper-cased, into key; answers its
+    // length. A large list is read without a string made per line.
+    auto keyOf = [plain](QStringView word, std::u16string& key) {
+        key.clear();
+        if (plain(word)) {
+            for (QChar c : word)
+                key.push_back(c >= u'a' ? char16_t(c.unicode() - (u'a' - u'A')) : c.unicode());
+            return int(key.size());
+        }
+        for (QChar c : word) {
+            if (c.isLetter())
+                key.push_back(c.toUpper().unicode());
+        }
+        return int(key.size());
+    };
+    return [lines, minScore, byLen, once, semiOf, wordOf, keyOf, plain](int len, TRandom& rng) {
         std::call_once(*once, [&] {
             byLen->assign(size_t(kMaxFillWordLen) + 1, {});
-            QString word;
+            std::u16string key;
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 const QString& line = lines[i];
-                const qsizetype semi = line.indexOf(u';');
+                const qsizetype semi = semiOf(line);
                 const int score = semi < 0 ? 50 : QStringView(line).mid(semi + 1).toInt();
                 if (score < minScore)
                     continue;
-                const qsizetype n = split(line, &word, nullptr);
+                const QStringView word = (semi < 0 ? QStringView(line) : QStringView(line).left(semi)).trimmed();
+                const int n = plain(word) ? int(word.size()) : keyOf(word, key);
                 if (n >= 1 && n <= kMaxFillWordLen)
                     (*byLen)[size_t(n)].push_back({i, uint8_t(std::clamp(score, 0, 201))});
             }
         });
-        auto out = std::make_unique<TWideStrListLen>(64, 500, len, false);
+        const std::vector<Entry>* entries = len >= 1 && len <= kMaxFillWordLen ? &(*byLen)[size_t(len)] : nullptr;
+        // Room for every word of the length at once: growing a large list
+        // step by step would copy it many times over.
+        auto out = std::make_unique<TWideStrListLen>(entries ? int(entries->size()) : 0, 500, len, false);
         out->Rng = &rng;
-        if (len >= 1 && len <= kMaxFillWordLen) {
-            QString word, key;
-            for (const Entry& e : (*byLen)[size_t(len)]) {
-                split(lines[e.Line], &word, &key);
-                out->Add(key, word, e.Score);
+        if (entries) {
+            std::u16string key;
+            for (const Entry& e : *entries) {
+                const QStringView word = wordOf(lines[e.Line]);
+                if (keyOf(word, key) == len)
+                    out->Add(key.c_str(), word, e.Score);
             }
         }
         out->Sort();

@@ -28,6 +28,19 @@ TFormPtr FormFromBytes(const char* bytes, int n)
 
 TFormPtr MakeForm(const QString& s)
 {
+    return MakeForm(QStringView(s));
+}
+
+TFormPtr MakeForm(QStringView s)
+{
+    // Most written forms are plain ASCII: copied without a UTF-8 buffer.
+    if (s.size() <= 255 && std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        auto* f = new uint8_t[size_t(s.size()) + 1];
+        f[0] = uint8_t(s.size());
+        for (qsizetype i = 0; i < s.size(); ++i)
+            f[i + 1] = uint8_t(s[i].unicode());
+        return f;
+    }
     QByteArray u = s.toUtf8();
     if (u.size() > 255) {
         qsizetype cut = 255;
@@ -181,6 +194,13 @@ void TWideStrListLen::Add(const char16_t* comp, const QString& form, uint8_t sco
     ++FCount;
 }
 
+void TWideStrListLen::Add(const char16_t* comp, QStringView form, uint8_t score)
+{
+    TUniStringRec2& r = PutKey(comp, score);
+    r.Form = NoForms ? nullptr : MakeForm(form);
+    ++FCount;
+}
+
 void TWideStrListLen::Add(const QString& key, const QString& form, uint8_t score)
 {
     if (key.size() != Len)
@@ -193,8 +213,13 @@ void TWideStrListLen::Sort()
     if (FCount < 2)
         return;
     const int n = Len;
-    std::sort(m_items.begin(), m_items.begin() + FCount,
-              [n](const TUniStringRec2& a, const TUniStringRec2& b) { return CompareLetters(a.Comp, b.Comp, n) < 0; });
+    const auto less = [n](const TUniStringRec2& a, const TUniStringRec2& b) {
+        return CompareLetters(a.Comp, b.Comp, n) < 0;
+    };
+    // Lists mostly come in order already: one pass tells.
+    if (std::is_sorted(m_items.begin(), m_items.begin() + FCount, less))
+        return;
+    std::sort(m_items.begin(), m_items.begin() + FCount, less);
 }
 
 TUniStringRec2* TWideStrListLen::ItemForP(const char16_t* p)

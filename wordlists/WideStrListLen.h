@@ -39,6 +39,7 @@ enum TRemDupWord { RemNone, RemPreferLower, RemPreferUpper };
 // A new length-prefixed form from text (UTF-8, cut to 255 bytes without
 // splitting a character) or from another form; FreeForm takes nil.
 TFormPtr MakeForm(const QString& s);
+TFormPtr MakeForm(QStringView s);
 TFormPtr CopyForm(const uint8_t* form);
 void FreeForm(TFormPtr form);
 QString FormText(const uint8_t* form);
@@ -73,6 +74,7 @@ public:
     // the list keeps no forms).
     void Add(const char16_t* comp, const uint8_t* form, uint8_t score);
     void Add(const char16_t* comp, const QString& form, uint8_t score);
+    void Add(const char16_t* comp, QStringView form, uint8_t score);
     void Add(const QString& key, const QString& form, uint8_t score);
 
     // Orders the entries by key (equal keys in no defined order).

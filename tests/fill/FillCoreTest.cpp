@@ -207,6 +207,38 @@ TEST(CandidateArrays, CodedRecordsIndexesAndTallies)
     EXPECT_EQ(l.Letters[2][2], alph.Code(u'T'));
 }
 
+// A text list read for the fill: each length gets its words with their keys
+// (letters upper-cased, anything else dropped), written forms and scores,
+// in the order of the keys' character codes, without the words below the
+// minimum score.
+TEST(CandidateArrays, TextListLinesBecomeKeysFormsAndScores)
+{
+    const QStringList lines{QStringLiteral("zebra;70"), QStringLiteral("  apple  "), QStringLiteral("O'Brien;80"),
+                            QStringLiteral("ñandú;60"), QStringLiteral("crane;5"),   QStringLiteral("Mary Ann;55"),
+                            QStringLiteral("bread"),    QStringLiteral("Apple;90"),  QStringLiteral("x"),
+                            QStringLiteral("   ;40"),   QStringLiteral("")};
+    const TFillWordsFn words = LinesFillWords(lines, 10);
+    TRandom rng(1);
+    const auto entries = [&](int len) {
+        QStringList out;
+        const std::unique_ptr<TWideStrListLen> l = words(len, rng);
+        for (int i = 0; i < l->FCount; ++i)
+            out << l->Key(i) + u'/' + l->Form(i) + u'/' + QString::number(l->Item(i).Score);
+        return out;
+    };
+    // "crane" is under the minimum score; "apple" and "Apple" are one key:
+    // the better score stays.
+    EXPECT_EQ(entries(5),
+              (QStringList{QStringLiteral("APPLE/Apple/90"), QStringLiteral("BREAD/bread/50"),
+                           QStringLiteral("ZEBRA/zebra/70"), QStringLiteral("ÑANDÚ/ñandú/60")}));
+    EXPECT_EQ(entries(6), QStringList{QStringLiteral("OBRIEN/O'Brien/80")});
+    EXPECT_EQ(entries(7), QStringList{QStringLiteral("MARYANN/Mary Ann/55")});
+    EXPECT_EQ(entries(1), QStringList{QStringLiteral("X/x/50")});
+    EXPECT_TRUE(entries(2).isEmpty());
+    EXPECT_TRUE(entries(0).isEmpty());
+    EXPECT_TRUE(entries(kMaxFillWordLen + 1).isEmpty());
+}
+
 TEST(FillAlphabet, HoldsAtMost127Codes)
 {
     std::vector<int64_t> tally(65536, 0);
