@@ -83,6 +83,14 @@ public:
     // How dictionaries and pages are reached.
     virtual IDictLookupPort& DictPort();
     virtual QFont DatabaseFont() const { return {}; }
+    // The word tools of the main window (its anagram and find-word windows)
+    // exist; without them their buttons are hidden.
+    virtual bool HasWordTools() const { return false; }
+    // Gives a word to the anagram window: opened for it, or with onlyIfOpen
+    // only when it is already open.
+    virtual void ShowAnagrams(const QString& /*word*/, bool /*onlyIfOpen*/) { }
+    // The main window's find-word command.
+    virtual void FindWords() { }
 };
 
 class TEditDi : public QDialog {
@@ -122,6 +130,14 @@ public:
     void FormatTextExit();
     void InsertChar(ushort ansiCode);
     void VtlButClick();
+    void AnagClick();
+    // Opens the character map beside the editor, typing into the clue.
+    void InsertCharacter1Click();
+    void FindWords();
+    // The word the look-up commands take: the selection of the answer box
+    // or of the clue text when it has the focus, else the whole answer; with
+    // SelectAnswer the answer box is then focused and selected.
+    QString GetLookupWord(bool SelectAnswer);
     // The case commands of the answer and number boxes (tag: 0 first letter
     // upper, 1 initials, 2 upper, 3 lower, 4 title case, 5 dictionary).
     void Capitalize1Click(QLineEdit* box, int tag);
@@ -132,9 +148,6 @@ public:
     // Hides the dictionary button (no dictionary library).
     void HideDictionaryCommands();
 
-    // Look-ups: the word to look up (the selected answer or clue text, else
-    // the answer); with selectAnswer the answer is selected afterwards.
-    QString GetLookupWord(bool selectAnswer);
     // The clue database's clues of text.
     void LookupDatabase(const QString& text);
     void UseButtonClick();
@@ -195,6 +208,8 @@ public:
     std::vector<QToolButton*> DictButtons;
     TDictAnswerDi* DictAnswer = nullptr;
     QString CacheFile;
+    QToolButton* AnagBut = nullptr;
+    QToolButton* PatternBut = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

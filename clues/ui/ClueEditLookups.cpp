@@ -189,22 +189,6 @@ void TEditDi::BuildLookups(QHBoxLayout* bar, QVBoxLayout* layout)
     UpdateDatabaseControls();
 }
 
-QString TEditDi::GetLookupWord(bool selectAnswer)
-{
-    QString word;
-    if (TheLight->hasFocus() && TheLight->hasSelectedText())
-        word = TheLight->selectedText();
-    else if (ClueText->hasFocus() && ClueText->textCursor().hasSelection())
-        word = ClueText->textCursor().selectedText();
-    else
-        word = TheLight->text();
-    if (selectAnswer) {
-        TheLight->selectAll();
-        TheLight->setFocus();
-    }
-    return word.trimmed();
-}
-
 // ---------------------------------------------------------------------------
 // Database panel.
 
@@ -514,7 +498,7 @@ void TEditDi::DoDictLookup(int index)
     if (!Dicts || index < 0 || index >= Dicts->Count())
         return;
     TDict& d = *(*Dicts)[index];
-    const QString word = GetLookupWord(d.Keys.contains(QStringLiteral("HOTKEY")));
+    const QString word = GetLookupWord(d.Keys.contains(QStringLiteral("HOTKEY"))).trimmed();
     if (word.isEmpty())
         return;
     QPointer<TEditDi> self(this);
