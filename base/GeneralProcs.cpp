@@ -598,6 +598,12 @@ bool IsURLOrRelativePath(const QString& s)
 {
     if (IsURL(s))
         return true;
+    // A command line whose first word is a program ("/usr/bin/dict %s") is
+    // no page, though it begins like a path.
+    const QString first = s.section(u' ', 0, 0, QString::SectionSkipEmpty);
+    const QFileInfo program(first);
+    if (!first.isEmpty() && program.isFile() && program.isExecutable())
+        return false;
     for (const char* p : {"./", ".\\", "/", "\\", "../", "..\\"}) {
         if (s.startsWith(QLatin1StringView(p)))
             return true;

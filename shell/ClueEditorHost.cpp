@@ -2,10 +2,14 @@
 
 #include "base/GeneralProcs.h"
 #include "clues/ui/ClueEdit.h"
+#include "platform/Registry.h"
 #include "shell/Main.h"
+#include "wordlists/DictLookup.h"
 #include "wordlists/ui/AnagDi.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -86,6 +90,44 @@ public:
         m_main->DictLib.ClueCommand();
     }
 
+    void ReadDicts(TDictList& list) override
+    {
+        if (!m_main)
+            return;
+        auto reg = m_main->Registry();
+        if (reg->OpenKey(QStringLiteral("Dicts"), true))
+            list.ReadFromReg(*reg);
+    }
+    bool NoURLs() const override { return m_main && m_main->S.NoURLs; }
+    QString WebLookupTemplate() const override
+    {
+        const QString t = m_main ? m_main->ReadRegString(QStringLiteral("Def Web Lookup")) : QString();
+        return t.isEmpty() ? QString::fromLatin1(kDefWebLookup) : t;
+    }
+    QList<QPair<QString, QString>> CustomLookups() const override
+    {
+        QList<QPair<QString, QString>> out;
+        if (!m_main)
+            return out;
+        // The custom look-up folder lies beside the templates folder.
+        const QString folder = QDir(QDir(m_main->S.TemplateDir).absoluteFilePath(QStringLiteral("..")))
+                                   .filePath(QStringLiteral("Custom lookup"));
+        const int count = m_main->ReadRegInt(QStringLiteral("Lookup Count"), 0);
+        for (int i = 0; i < count; ++i) {
+            QString file = m_main->ReadRegString(QStringLiteral("Lookup%1").arg(i));
+            if (file.isEmpty())
+                continue;
+            if (!file.contains(u'/') && !file.contains(u'\\'))
+                file = QDir(folder).filePath(file);
+            out.append({file, m_main->ReadRegString(QStringLiteral("Lookup Capt%1").arg(i))});
+        }
+        return out;
+    }
+    QString IconCacheFile() const override
+    {
+        return m_main ? QDir(m_main->AppDataPath()).filePath(QStringLiteral("iconcache_v10.bin")) : QString();
+    }
+    QFont DatabaseFont() const override { return m_main ? m_main->S.DatabaseFont.font.Font() : QFont(); }
     bool HasWordTools() const override { return bool(m_main); }
     void ShowAnagrams(const QString& word, bool onlyIfOpen) override
     {

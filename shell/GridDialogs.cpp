@@ -198,6 +198,13 @@ public:
         if (TMain* m = MainForm())
             m->S.ClueSqWrapAll = on;
     }
+    QStringList DatabaseNames() const override { return MainForm() ? MainForm()->GetDatabaseNames() : QStringList(); }
+    QString DatabaseDisplayName(const QString& fileName) const override
+    {
+        return MainForm() ? MainForm()->DatabaseDisplayName(fileName) : fileName;
+    }
+    QFont DatabaseFont() const override { return MainForm() ? MainForm()->S.DatabaseFont.font.Font() : QFont(); }
+    int ClueSqMaxDataClue() const override { return MainForm() ? MainForm()->S.ClueSqMaxDataClue : 0; }
 };
 
 } // namespace

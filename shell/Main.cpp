@@ -16,6 +16,7 @@
 #include "fill/BackgroundFiller.h"
 #include "grid/ui/GridControl.h"
 #include "platform/MsgBox.h"
+#include "wordlists/DictDetect.h"
 #include "wordlists/ListUpdate.h"
 #include "wordlists/PatternSearch.h"
 #include "wordlists/WordListChange.h"
@@ -256,6 +257,14 @@ void TMain::FirstRunSetup()
         const int at = LoadedLists.IndexOf(DefaultName);
         if (TWordList* l = at >= 0 ? LoadedLists.GetList(at) : nullptr)
             l->ChangeInstallScores(S.EnglishLanguage);
+    }
+    // The dictionary programs already installed get their entries; a
+    // failure leaves the list as it was and does not stop the start.
+    try {
+        auto reg = Registry();
+        if (reg->OpenKey(QStringLiteral("Dicts"), true))
+            DetectInstalledDicts(*reg);
+    } catch (const std::exception&) {
     }
     // The count marks the first-run work as done.
     SaveRegInt(QStringLiteral("Use Count"), 1);

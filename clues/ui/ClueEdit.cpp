@@ -16,6 +16,8 @@
 #include "grid/Grid.h"
 #include "platform/Canvas.h"
 #include "platform/MsgBox.h"
+#include "clues/ui/DictAnswerDi.h"
+#include "wordlists/DictLookup.h"
 #include "wordlists/WordListLetterMaps.h"
 
 #include <QAction>
@@ -342,7 +344,8 @@ void TEditDi::BuildWindow()
     layout->addLayout(grid);
     layout->addLayout(bottom);
     layout->addLayout(buttons);
-    resize(520, 300);
+    BuildLookups(bar, layout);
+    resize(560, 480);
 
     const bool count = m_host->ShowCharCount();
     m_showCount->setChecked(count);
@@ -590,6 +593,9 @@ void TEditDi::Finish(bool clueModified)
     FormatText->setModified(false);
     TheLight->setModified(false);
     NumberEdit->setModified(false);
+    // The clue database's clues of the answer, after every load.
+    DatLookup->setText(TheLight->text().trimmed());
+    LookupDatabase(DatLookup->text());
     Changing = false;
 }
 
@@ -908,6 +914,11 @@ void TEditDi::EditLinks()
 
 void TEditDi::OkButClick()
 {
+    // Enter in the look-up text looks it up.
+    if (DatLookup->hasFocus()) {
+        GoButClick();
+        return;
+    }
     Guarded([&] {
         FormatTextExit();
         SaveClue();
@@ -1125,6 +1136,9 @@ bool TEditDi::eventFilter(QObject* watched, QEvent* event)
     if (watched == FormatText) {
         if (event->type() == QEvent::FocusIn)
             FormatTextEnter();
+    } else if (watched == CiteText->lineEdit() && event->type() == QEvent::MouseButtonDblClick) {
+        Guarded([&] { CiteTextDblClick(); });
+        return true;
     } else if (watched == ClueText && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // The clue is one line: Enter is the window's OK.
@@ -1194,6 +1208,9 @@ void TEditDi::showEvent(QShowEvent* event)
 
 void TEditDi::hideEvent(QHideEvent* event)
 {
+    // A look-up still waiting for its program gives up.
+    CancelDictLookups();
+    DictAnswer->hide();
     m_host->DictEditorHidden();
     if (FGrid && !OrigGridPos.isNull() && FGrid->IsInGrid(OrigGridPos))
         FGrid->SetCursorPos(OrigGridPos);

@@ -9,22 +9,37 @@
 #include "base/Font.h"
 
 #include <QDialog>
+#include <QFont>
+#include <QPair>
 #include <QPoint>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 class QAction;
 class QComboBox;
+class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
 class QTabBar;
 class QToolButton;
 
 namespace qlx {
 
+class IDictLookupPort;
+class TClueGridFrame;
+class TDictAnswerDi;
+class TDictList;
 class TGrid;
 class TQXRichEdit;
 class TSquare;
+
+// The maker's web look-up of a word ("Def Web Lookup" when none is set).
+extern const char* const kDefWebLookup;
 
 // What the editor needs of the main window: settings it reads and writes
 // and the maker's dictionary program. The defaults stand for "no main
@@ -54,6 +69,20 @@ public:
     virtual void DictLookup(const QString& /*word*/, bool /*receive*/) { }
     // The editor hides: the registration as receiver ends.
     virtual void DictEditorHidden() { }
+
+    // Look-ups. The dictionary entries (registry "Dicts").
+    virtual void ReadDicts(TDictList& /*list*/) { }
+    // "No URLs": web look-ups are off.
+    virtual bool NoURLs() const { return false; }
+    // "Def Web Lookup": the address of the web search, "%s" for the word.
+    virtual QString WebLookupTemplate() const { return QString::fromLatin1(kDefWebLookup); }
+    // The custom look-up files (with their folder) and their captions.
+    virtual QList<QPair<QString, QString>> CustomLookups() const { return {}; }
+    // The program-icon cache of the dictionary buttons (empty: none).
+    virtual QString IconCacheFile() const { return {}; }
+    // How dictionaries and pages are reached.
+    virtual IDictLookupPort& DictPort();
+    virtual QFont DatabaseFont() const { return {}; }
     // The word tools of the main window (its anagram and find-word windows)
     // exist; without them their buttons are hidden.
     virtual bool HasWordTools() const { return false; }
@@ -119,6 +148,24 @@ public:
     // Hides the dictionary button (no dictionary library).
     void HideDictionaryCommands();
 
+    // The clue database's clues of text.
+    void LookupDatabase(const QString& text);
+    void UseButtonClick();
+    void GoButClick();
+    // The dictionary buttons, from the registry; with cache the icons come
+    // from the icon cache when it holds them.
+    void SetDictButtons(bool cache);
+    void DeleteDictButs();
+    void SaveIconCache();
+    void ClearIconCache();
+    void DoDictLookup(int index);
+    void URLButClick();
+    void IndButClick();
+    // Custom look-up menu i (built on first use).
+    QMenu* ShowInds(int index, bool popup = true);
+    void CiteTextDblClick();
+    int LookupMenusBuilt() const;
+
     // State (see the window's description).
     TGrid* FGrid = nullptr;
     TSquare* GridSq = nullptr;
@@ -146,6 +193,21 @@ public:
     QToolButton* TagButton = nullptr;
     QLabel* TagList = nullptr;
     QToolButton* VtlBut = nullptr;
+    // Look-up controls.
+    QToolButton* URLBut = nullptr;
+    QToolButton* IndBut = nullptr;
+    QMenu* IndMenu = nullptr;
+    QMenu* VoidMenu = nullptr; // "Vacío": the shortcut menu's custom look-ups
+    QLineEdit* DatLookup = nullptr;
+    QPushButton* GoBut = nullptr;
+    TClueGridFrame* ClueFrame = nullptr;
+    QPushButton* UseButton = nullptr;
+    QLabel* DatNum = nullptr;
+    QLabel* ClueLab2 = nullptr;
+    std::unique_ptr<TDictList> Dicts;
+    std::vector<QToolButton*> DictButtons;
+    TDictAnswerDi* DictAnswer = nullptr;
+    QString CacheFile;
     QToolButton* AnagBut = nullptr;
     QToolButton* PatternBut = nullptr;
 
@@ -158,6 +220,12 @@ protected:
 
 private:
     void BuildWindow();
+    void BuildLookups(QHBoxLayout* bar, QVBoxLayout* layout);
+    void UpdateDatabaseControls();
+    void UpdateDatNum();
+    void ShowDictAnswer(const QString& name, const QString& answer);
+    bool ReadIconCache(const QString& file);
+    void BuildCustomLookups();
     void ShowCapsMenu(QLineEdit* box, const QPoint& at);
     QAction* AddCommand(QToolButton** button, const QString& name, const QString& hint, const QKeySequence& key,
                         void (TEditDi::*handler)());
@@ -186,6 +254,13 @@ private:
     QMenu* m_tagPopup = nullptr;
     QAction* m_showCount = nullptr;
     bool m_vtlHidden = false;
+    QHBoxLayout* m_dictBar = nullptr;
+    struct TLookupFile {
+        QString File, Caption;
+        std::unique_ptr<QMenu> Menu;
+    };
+    std::vector<TLookupFile> m_lookupFiles;
+    std::vector<int> m_lookupHistory;
 };
 
 // The one clue editor of the program (null before the main window made it).

@@ -1,5 +1,8 @@
 #include "clues/ui/ClueSqDi.h"
+#include "clues/ClueDatabase.h"
+#include "clues/ui/ClueGridFrame.h"
 
+#include "base/Exceptions.h"
 #include "base/Hints.h"
 #include "base/ui/Controls.h"
 #include "clues/ui/QXRichEdit.h"
@@ -12,6 +15,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -24,6 +28,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTableView>
 #include <QLocale>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -402,7 +407,44 @@ TClueSqDi::TClueSqDi(QWidget* parent, IClueSqHost* host)
     row->addWidget(NextBut);
     row->addWidget(OKBtn);
     row->addWidget(Button2);
+
+    // The clue database's clues of the answer of the arrow pressed.
+    auto* datRow = new QHBoxLayout;
+    DatName = new QComboBox(this);
+    DatName->setObjectName(QStringLiteral("DatName"));
+    DatName->setToolTip(QStringLiteral("Base de datos de pistas"));
+    connect(DatName, &QComboBox::activated, this, [this] { DatNameClick(); });
+    UseButton = new QPushButton(QStringLiteral("&Usar Pista"), this);
+    UseButton->setObjectName(QStringLiteral("UseButton"));
+    UseButton->setAutoDefault(false);
+    UseButton->setEnabled(false);
+    connect(UseButton, &QPushButton::clicked, this, [this] { UseButtonClick(); });
+    datRow->addWidget(DatName, 1);
+    datRow->addWidget(UseButton);
+    ClueFrame = new TClueGridFrame(this);
+    ClueFrame->setObjectName(QStringLiteral("ClueFrame"));
+    ClueFrame->setMinimumHeight(100);
+    ClueFrame->hide();
+    ClueFrame->MaxLengthMen->setVisible(true);
+    ClueFrame->MaxClueLength = m_host->ClueSqMaxDataClue();
+    ClueFrame->OnUpdateEdited = [this] {
+        const QString last = LastLookup;
+        LookupClue(last);
+    };
+    connect(ClueFrame, &TClueGridFrame::ClueChosen, this, [this] { UseButtonClick(); });
+    if (const QFont f = m_host->DatabaseFont(); !f.family().isEmpty())
+        ClueFrame->SetFont(f);
+    main->addWidget(ClueFrame, 1);
+    main->addLayout(datRow);
     main->addLayout(row);
+    auto* grid = new QAction(this);
+    grid->setObjectName(QStringLiteral("FocusClueFrame"));
+    grid->setShortcut(QKeySequence(Qt::ALT | Qt::Key_D));
+    connect(grid, &QAction::triggered, this, [this] {
+        if (ClueFrame->isVisible() && ClueFrame->Count > 0)
+            ClueFrame->DBGrid->setFocus();
+    });
+    addAction(grid);
 
     // The pop-up menu with the keys of going on.
     auto addKeyAction = [this](const char* name, const QString& text, const QKeySequence& key, int tag) {
@@ -683,6 +725,70 @@ void TClueSqDi::SetBox(const TClueSquare& square)
             if (square.DiagDirecs().Has(TDiagClue(d)))
                 MakeCornerArrow(TDiagClue(d));
     AddCornerBut->setVisible(!g->GetDiagArrowList(pos).empty());
+
+    // The databases to choose from, the grid's own selected.
+    const QSignalBlocker block(DatName);
+    DatName->clear();
+    for (const QString& name : m_host->DatabaseNames())
+        DatName->addItem(m_host->DatabaseDisplayName(name), name);
+    if (const IGridClueDatabase* db = g->ClueSettings().Database) {
+        const QString own = QFileInfo(db->GetFName()).completeBaseName();
+        int at = DatName->findData(own);
+        if (at < 0) {
+            DatName->addItem(m_host->DatabaseDisplayName(own), own);
+            at = DatName->count() - 1;
+        }
+        DatName->setCurrentIndex(at);
+    } else {
+        DatName->setCurrentIndex(-1);
+    }
+    for (auto& [a, b] : m_buttons)
+        b.Label->installEventFilter(this);
+    if (!LastLookup.isEmpty())
+        LookupClue(LastLookup);
+}
+
+void TClueSqDi::LookupClue(const QString& s)
+{
+    if (s.contains(QLatin1Char('?')))
+        return;
+    LastLookup = s;
+    auto* db = AHostGrid ? dynamic_cast<TClueDatabase*>(AHostGrid->ClueSettings().Database) : nullptr;
+    if (!db || s.trimmed().isEmpty()) {
+        ClueFrame->hide();
+        UseButton->setEnabled(false);
+        return;
+    }
+    ClueFrame->show();
+    ClueFrame->LookupWord(s, db, 0, true);
+    UseButton->setEnabled(ClueFrame->Count > 0);
+}
+
+void TClueSqDi::UseButtonClick()
+{
+    const TClueData* clue = ClueFrame->CurrentClueData();
+    if (!clue || !UseButton->isEnabled())
+        return;
+    QString text = clue->AsPlainText();
+    if (UpperClueSq())
+        text = QLocale().toUpper(text);
+    QTextCursor c = Memo1->textCursor();
+    c.insertText(text);
+    Memo1->setTextCursor(c);
+    Memo1->setFocus();
+}
+
+void TClueSqDi::DatNameClick()
+{
+    if (!AHostGrid || DatName->currentIndex() < 0)
+        return;
+    try {
+        AHostGrid->SetDatabase(DatName->currentData().toString(), false);
+    } catch (const SimpleMessageException& e) {
+        MsgBox(e.Message(), QStringLiteral("Error"), MB_ICONERROR);
+        return;
+    }
+    LookupClue(LastLookup);
 }
 
 void TClueSqDi::ArrowClicked(TDirecClue a)
@@ -710,6 +816,12 @@ void TClueSqDi::ArrowClicked(TDirecClue a)
         for (TDirecClue o : GroupOf(a))
             colour(m_buttons[o].Label, ButTextColor);
     colour(b.Label, down ? HighlightColor : ButTextColor);
+    if (down) {
+        if (Shown)
+            LookupClue(b.Word.Solution);
+        else if (LastLookup.isEmpty())
+            LastLookup = b.Word.Solution;
+    }
     if (b.Word.Word.contains(QLatin1Char('?')))
         b.Label->setVisible(down);
     if (IsLeft(a) || IsRight(a))
@@ -739,7 +851,10 @@ void TClueSqDi::MakeCornerArrow(TDiagClue d)
             if (p.D == d) {
                 c->WordLabel->setText(p.Word);
                 c->WordLabel->setToolTip(p.SolutionWord);
+                if (!Shown && LastLookup.isEmpty() && !p.SolutionWord.contains(QLatin1Char('?')))
+                    LastLookup = p.SolutionWord;
             }
+    c->WordLabel->installEventFilter(this);
     c->WordLabel->setStyleSheet(QStringLiteral("color: %1").arg(HighlightColor.name()));
     c->WordLabel->adjustSize();
     PlaceCornerArrow(*c);
@@ -814,6 +929,13 @@ TClueSquareEdit TClueSqDi::Result() const
 
 bool TClueSqDi::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (auto* label = qobject_cast<QLabel*>(watched);
+            label && !label->toolTip().isEmpty() && label != wordwrap && label != Scale) {
+            LookupClue(label->toolTip());
+            return true;
+        }
+    }
     if (watched == Memo1 && event->type() == QEvent::KeyPress)
         return MemoKey(static_cast<QKeyEvent*>(event));
     if ((watched == wordwrap || watched == Scale) && event->type() == QEvent::MouseButtonRelease

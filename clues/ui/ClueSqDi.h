@@ -27,6 +27,7 @@ class QTextDocument;
 
 namespace qlx {
 
+class TClueGridFrame;
 class TClueSquare;
 class TDPISpeedButton;
 class TQXRichEdit;
@@ -43,6 +44,13 @@ public:
     // "Envolver letras" (a word may be split) rather than "Envolver palabras".
     virtual bool ClueSqWrapAll() const { return false; }
     virtual void SetClueSqWrapAll(bool /*on*/) { }
+    // The clue databases to choose from (file names without folder) and the
+    // name shown for one.
+    virtual QStringList DatabaseNames() const { return {}; }
+    virtual QString DatabaseDisplayName(const QString& fileName) const { return fileName; }
+    virtual QFont DatabaseFont() const { return {}; }
+    // The longest database clue offered for a clue square (0: any).
+    virtual int ClueSqMaxDataClue() const { return 0; }
 };
 
 // Colours of every corner arrow: enabled and disabled.
@@ -129,6 +137,17 @@ public:
     void SqLinesChange();
     // Flips wrapping as a click on "envolver" does.
     void WordWrapClick();
+
+    // The clue database's clues of an answer (nothing for one with "?").
+    void LookupClue(const QString& s);
+    QString LastLookup;
+    // The chosen database clue, as plain text, in place of the selection.
+    void UseButtonClick();
+    // The grid takes the chosen database; the answer is looked up again.
+    void DatNameClick();
+    TClueGridFrame* ClueFrame = nullptr;
+    QComboBox* DatName = nullptr;
+    QPushButton* UseButton = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

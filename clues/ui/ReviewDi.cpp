@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTimer>

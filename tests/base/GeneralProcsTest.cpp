@@ -366,6 +366,11 @@ TEST(GeneralProcs, UrlTests)
     for (const char* s : {"./a", ".\\a", "/a", "\\a", "../a", "..\\a"})
         EXPECT_TRUE(IsURLOrRelativePath(s)) << s;
     EXPECT_FALSE(IsURLOrRelativePath("a/b"));
+    // A program with its arguments is no page; a page file is one.
+    EXPECT_FALSE(IsURLOrRelativePath("/bin/sh %s"));
+    EXPECT_FALSE(IsURLOrRelativePath("/bin/sh"));
+    EXPECT_TRUE(IsURLOrRelativePath("/bin/no-such-program %s"));
+    EXPECT_TRUE(IsURLOrRelativePath("/etc/passwd"));
 }
 
 TEST(GeneralProcs, AddURLScheme)

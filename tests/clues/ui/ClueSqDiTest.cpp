@@ -9,7 +9,9 @@
 
 #include "base/Hints.h"
 #include "base/ui/Controls.h"
+#include "clues/ui/ClueGridFrame.h"
 #include "clues/ui/ClueSqDi.h"
+#include "tests/clues/ClueDbFixture.h"
 #include "clues/ui/QXRichEdit.h"
 #include "grid/Squares.h"
 
@@ -547,3 +549,92 @@ TEST(ClueSqEditor, PreviousNextAndCloseEndLikeOk)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The clue database look-up of the answer an arrow leads to.
+
+namespace {
+
+class ClueSqLookup : public ClueDbTest { };
+
+// The square at (1, 1) leads across into CAS and down (on its right) into
+// CRO; the database knows CAS.
+std::unique_ptr<TGrid> LookupSqGrid()
+{
+    return SqEditorGrid({"*CAS", "ORAR", "LOTE"});
+}
+
+class DbSqHost : public SqHost {
+public:
+    QStringList DatabaseNames() const override { return names; }
+    QStringList names;
+};
+
+} // namespace
+
+TEST_F(ClueSqLookup, ThePressedArrowsAnswerIsLookedUp)
+{
+    Add({{"cas", "Casa corta"}, {"cas", "Hogar breve"}, {"cro", "Sin pistas no"}});
+    auto g = LookupSqGrid();
+    g->ClueSettings().Database = db.get();
+    {
+        Editor e(*g, 1, 1);
+        // Nothing pressed yet: nothing looked up.
+        EXPECT_TRUE(e.di.ClueFrame->isHidden());
+        EXPECT_FALSE(e.di.UseButton->isEnabled());
+        e.di.ArrowButton(D::RClue)->click();
+        EXPECT_EQ(e.di.LastLookup, QStringLiteral("cas"));
+        EXPECT_FALSE(e.di.ClueFrame->isHidden());
+        EXPECT_EQ(e.di.ClueFrame->Count, 2);
+        ASSERT_TRUE(e.di.UseButton->isEnabled());
+        const QString chosen = e.di.ClueFrame->CurrentClueData()->AsPlainText();
+        e.di.Memo1->selectAll();
+        e.di.UseButton->click();
+        EXPECT_EQ(e.di.Memo1->toPlainText(), chosen);
+    }
+    // A stored arrow's answer is looked up when the editor opens.
+    ClueSqAt(*g, 1, 1).SetDirecs({D::RDown});
+    {
+        Editor e(*g, 1, 1);
+        EXPECT_EQ(e.di.LastLookup, QStringLiteral("cro"));
+        EXPECT_EQ(e.di.ClueFrame->Count, 1);
+        // A word label's double-click looks its answer up.
+        QLabel* label = nullptr;
+        for (QLabel* l : e.di.findChildren<QLabel*>())
+            if (l->toolTip() == QStringLiteral("cas"))
+                label = l;
+        ASSERT_NE(label, nullptr);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), label->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &dbl);
+        EXPECT_EQ(e.di.LastLookup, QStringLiteral("cas"));
+        EXPECT_EQ(e.di.ClueFrame->Count, 2);
+    }
+    g->ClueSettings().Database = nullptr;
+}
+
+TEST_F(ClueSqLookup, WithoutADatabaseOrWithUnknownLettersNothingIsListed)
+{
+    auto g = LookupSqGrid();
+    Editor e(*g, 1, 1);
+    e.di.ArrowButton(D::RClue)->click();
+    EXPECT_TRUE(e.di.ClueFrame->isHidden());
+    EXPECT_FALSE(e.di.UseButton->isEnabled());
+    g->ClueSettings().Database = db.get();
+    e.di.LookupClue(QStringLiteral("C?S"));
+    EXPECT_TRUE(e.di.ClueFrame->isHidden());
+    EXPECT_EQ(e.di.LastLookup, QStringLiteral("cas"));
+    g->ClueSettings().Database = nullptr;
+}
+
+TEST_F(ClueSqLookup, TheDatabaseListShowsTheGridsOwn)
+{
+    auto g = LookupSqGrid();
+    g->ClueSettings().Database = db.get();
+    DbSqHost host;
+    host.names = {QStringLiteral("alfa"), QStringLiteral("beta")};
+    Editor e(*g, 1, 1, false, &host);
+    ASSERT_EQ(e.di.DatName->count(), 3);
+    EXPECT_EQ(e.di.DatName->currentText(), QStringLiteral("main"));
+    g->ClueSettings().Database = nullptr;
+}

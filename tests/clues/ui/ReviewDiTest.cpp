@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 

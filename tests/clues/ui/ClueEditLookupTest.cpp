@@ -1,0 +1,425 @@
+// The clue editor's look-ups, headless: the clue database panel, custom
+// look-up menus, the web search, the citation's double-click, the
+// dictionary buttons with their icon cache and a program's answer.
+
+#include "TestSupport.h"
+#include "tests/clues/ClueDbFixture.h"
+#include "tests/grid/GridFakes.h"
+
+#include "clues/ui/ClueEdit.h"
+#include "clues/ui/ClueGridFrame.h"
+#include "clues/ui/DictAnswerDi.h"
+#include "clues/ui/QXRichEdit.h"
+#include "grid/Grid.h"
+#include "wordlists/DictLookup.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+// Pages and programs are only recorded; a program's answer is given.
+class TEditorDictPort : public IDictLookupPort {
+public:
+    void OpenURL(const QString& url) override { Urls << url; }
+    bool CanType() const override { return Typing; }
+    TWindow FindWindow(const QString&, bool) override { return 0; }
+    void RestoreWindow(TWindow) override { }
+    void TypeKeys(TWindow, const QString&) override { }
+    void SetClipboard(const QString&) override { }
+    bool StartProgram(const QString& program, const QStringList& args, const QString&) override
+    {
+        Started << (QStringList{program} + args).join(u'|');
+        return true;
+    }
+    void RunForAnswer(const QString& program, const QStringList& args, const QString&,
+                      std::function<void(bool, const QString&)> done) override
+    {
+        Started << (QStringList{program} + args).join(u'|');
+        done(true, Answer);
+    }
+    void After(int, std::function<void()>) override { }
+    void ShowError(const QString& text) override { Errors << text; }
+    bool Typing = false;
+    QString Answer;
+    QStringList Urls, Started, Errors;
+};
+
+class TLookupHost : public IClueEditHost {
+public:
+    void ReadDicts(TDictList& list) override
+    {
+        for (const TDict& d : Entries)
+            list.Items.push_back(std::make_unique<TDict>(d));
+    }
+    bool NoURLs() const override { return NoUrls; }
+    QList<QPair<QString, QString>> CustomLookups() const override { return Lookups; }
+    QString IconCacheFile() const override { return Cache; }
+    IDictLookupPort& DictPort() override { return Port; }
+    std::vector<TDict> Entries;
+    bool NoUrls = false;
+    QList<QPair<QString, QString>> Lookups;
+    QString Cache;
+    TEditorDictPort Port;
+};
+
+std::unique_ptr<TGrid> LookupGrid()
+{
+    auto g = std::make_unique<TGrid>(3, 4);
+    Paint(*g, {"CASA", "ORAR", "LOTE"});
+    g->UpdateNumbers();
+    g->SetHasChanged(false);
+    return g;
+}
+
+void OpenAcross(TEditDi& ed, TGrid& g)
+{
+    g.SetCursorPos(QPoint(1, 1));
+    g.SetCurDirec(true);
+    ed.SetGrid(&g);
+}
+
+QString Exe()
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+TDict Entry(const QString& name, const QString& command)
+{
+    TDict d(name, Exe(), command);
+    return d;
+}
+
+QToolButton* DictButton(TEditDi& ed, int i)
+{
+    return ed.findChild<QToolButton*>(QStringLiteral("DictBut%1").arg(i));
+}
+
+} // namespace
+
+class ClueEditDatabase : public ClueDbTest { };
+
+TEST_F(ClueEditDatabase, TheAnswersCluesAreListedAfterEveryLoad)
+{
+    Add({{"casa", "Hogar", QDate(2020, 1, 1), "Dicc."},
+         {"casa", "<i>Vivienda</i>", QDate(2021, 1, 1)},
+         {"orar", "Rezar"}});
+    auto g = LookupGrid();
+    g->ClueSettings().Database = db.get();
+    TLookupHost host;
+    TEditDi ed(nullptr, &host);
+    OpenAcross(ed, *g);
+    EXPECT_FALSE(ed.ClueFrame->isHidden());
+    EXPECT_EQ(ed.DatLookup->text(), QStringLiteral("casa"));
+    EXPECT_EQ(ed.DatNum->text(), QStringLiteral("2 pistas en la base de datos"));
+    EXPECT_TRUE(ed.UseButton->isEnabled());
+    EXPECT_FALSE(ed.GoBut->isEnabled());
+
+    // "Usar Pista": the clue with its formatting, and its citation.
+    const TClueData* current = ed.ClueFrame->CurrentClueData();
+    ASSERT_NE(current, nullptr);
+    ed.UseButtonClick();
+    EXPECT_EQ(ed.ClueText->Text(), current->AsPlainText());
+    if (!current->Citation.isEmpty()) {
+        EXPECT_EQ(ed.CiteText->currentText(), current->Citation);
+    }
+    EXPECT_TRUE(ed.ClueText->document()->isModified());
+
+    // Another word typed into the look-up text.
+    ed.DatLookup->setText(QStringLiteral("orar"));
+    emit ed.DatLookup->textEdited(QStringLiteral("orar"));
+    EXPECT_TRUE(ed.GoBut->isEnabled());
+    ed.GoBut->click();
+    EXPECT_EQ(ed.DatNum->text(), QStringLiteral("1 pista en base de datos"));
+    ed.DatLookup->setText(QStringLiteral("nada"));
+    ed.GoButClick();
+    EXPECT_EQ(ed.DatNum->text(), QStringLiteral("Ningúna pista en base de datos"));
+    EXPECT_FALSE(ed.UseButton->isEnabled());
+    g->ClueSettings().Database = nullptr;
+}
+
+TEST(ClueEditLookups, WithoutADatabaseThePanelIsOff)
+{
+    auto g = LookupGrid();
+    TLookupHost host;
+    TEditDi ed(nullptr, &host);
+    OpenAcross(ed, *g);
+    EXPECT_TRUE(ed.ClueFrame->isHidden());
+    EXPECT_FALSE(ed.DatLookup->isEnabled());
+    EXPECT_FALSE(ed.UseButton->isEnabled());
+}
+
+TEST(ClueEditLookups, ACustomLookupFileBuildsItsMenu)
+{
+    const QString file = TempDir() + QStringLiteral("/indicadores.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("MENU Anagramas\ndesorden\tmezclado\nroto\n");
+    }
+    auto g = LookupGrid();
+    TLookupHost host;
+    host.Lookups = {{file, QStringLiteral("&Indicadores")}};
+    TEditDi ed(nullptr, &host);
+    OpenAcross(ed, *g);
+    EXPECT_TRUE(ed.IndBut->isEnabled());
+    // One item each in the button's menu and in "Vacío", the latter with Ctrl and the marked letter.
+    ASSERT_EQ(ed.IndMenu->actions().size(), 1);
+    QAction* voidItem = ed.VoidMenu->findChild<QAction*>(QStringLiteral("Lookup0"));
+    ASSERT_NE(voidItem, nullptr);
+    EXPECT_EQ(voidItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
+
+    QMenu* menu = ed.ShowInds(0, false);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    QMenu* group = menu->actions()[0]->menu();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), QStringLiteral("Anagramas"));
+    ASSERT_EQ(group->actions().size(), 2);
+    ed.ClueText->Clear();
+    group->actions()[1]->trigger();
+    EXPECT_EQ(ed.ClueText->Text(), QStringLiteral("Roto"));
+    ed.ClueText->Clear();
+    group->actions()[0]->trigger();
+    EXPECT_EQ(ed.ClueText->Text(), QStringLiteral("Mezclado"));
+}
+
+TEST(ClueEditLookups, OnlyTheLastThreeMenusAreKept)
+{
+    TLookupHost host;
+    for (int i = 0; i < 4; ++i) {
+        const QString file = TempDir() + QStringLiteral("/lista%1.txt").arg(i);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("uno\ndos\n");
+        host.Lookups.append({file, QStringLiteral("Lista %1").arg(i)});
+    }
+    host.Lookups.append({TempDir() + QStringLiteral("/missing.txt"), QStringLiteral("Falta")});
+    TEditDi ed(nullptr, &host);
+    for (int i = 0; i < 4; ++i)
+        ed.ShowInds(i, false);
+    EXPECT_EQ(ed.LookupMenusBuilt(), 3);
+    // The first was dropped and is built again on use.
+    ed.ShowInds(0, false);
+    EXPECT_EQ(ed.LookupMenusBuilt(), 3);
+    EXPECT_THROW(ed.ShowInds(4, false), SimpleMessageException);
+}
+
+TEST(ClueEditLookups, WebSearchAndCitation)
+{
+    auto g = LookupGrid();
+    TLookupHost host;
+    TEditDi ed(nullptr, &host);
+    OpenAcross(ed, *g);
+    ed.TheLight->setText(QStringLiteral("cañón"));
+    ed.URLButClick();
+    ASSERT_EQ(host.Port.Urls.size(), 1);
+    EXPECT_TRUE(host.Port.Urls[0].endsWith(QStringLiteral("lookup.pl?ca%c3%b1%c3%b3n")));
+    EXPECT_EQ(ed.findChild<QAction*>(QStringLiteral("URLBut"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
+
+    // A web address opens; a document opens after a question; a program,
+    // a script or a launcher never.
+    host.Port.Urls.clear();
+    ed.CiteText->setEditText(QStringLiteral("https://es.wikipedia.org/wiki/Casa"));
+    ed.CiteTextDblClick();
+    EXPECT_EQ(host.Port.Urls, QStringList{QStringLiteral("https://es.wikipedia.org/wiki/Casa")});
+
+    const QString doc = TempDir() + QStringLiteral("/fuente.txt");
+    const QString script = TempDir() + QStringLiteral("/fuente.sh");
+    const QString launcher = TempDir() + QStringLiteral("/fuente.desktop");
+    for (const QString& f : {doc, script, launcher}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    host.Port.Urls.clear();
+    MsgBoxes().Queue(IDNO);
+    ed.CiteText->setEditText(doc);
+    ed.CiteTextDblClick();
+    EXPECT_TRUE(host.Port.Urls.isEmpty());
+    EXPECT_EQ(MsgBoxes().Asked().size(), 1u);
+    MsgBoxes().Queue(IDYES);
+    ed.CiteTextDblClick();
+    EXPECT_EQ(host.Port.Urls, QStringList{QUrl::fromLocalFile(doc).toString()});
+    MsgBoxes().Clear();
+    for (const QString& f : {script, launcher, Exe()}) {
+        ed.CiteText->setEditText(f);
+        ed.CiteTextDblClick();
+    }
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
+    EXPECT_EQ(host.Port.Urls.size(), 1);
+
+    // No URLs: the web search is off.
+    TLookupHost off;
+    off.NoUrls = true;
+    TEditDi ed2(nullptr, &off);
+    EXPECT_FALSE(ed2.URLBut->isEnabled());
+}
+
+TEST(ClueEditLookups, OneButtonPerEntryThatCanBeReached)
+{
+    TLookupHost host;
+    host.Entries.push_back(Entry(QStringLiteral("RAE"), QStringLiteral("https://dle.rae.es/%s")));
+    TDict answer = Entry(QStringLiteral("WordNet"), Exe() + QStringLiteral(" %s"));
+    answer.DictAnswer = true;
+    host.Entries.push_back(answer);
+    TDict keys = Entry(QStringLiteral("Teclas"), Exe());
+    keys.Keys = QStringLiteral("^v{ENTER}");
+    host.Entries.push_back(keys);
+    TDict dde = Entry(QStringLiteral("Conversación"), Exe());
+    dde.DDEService = QStringLiteral("DIC");
+    host.Entries.push_back(dde);
+
+    for (bool typing : {false, true}) {
+        host.Port.Typing = typing;
+        TEditDi ed(nullptr, &host);
+        ASSERT_EQ(ed.DictButtons.size(), 4u);
+        EXPECT_FALSE(DictButton(ed, 0)->isHidden());
+        EXPECT_EQ(DictButton(ed, 0)->toolTip(), QStringLiteral("Buscar en RAE"));
+        EXPECT_FALSE(DictButton(ed, 1)->isHidden());
+        EXPECT_EQ(DictButton(ed, 2)->isHidden(), !typing);
+        EXPECT_TRUE(DictButton(ed, 3)->isHidden());
+        EXPECT_FALSE(DictButton(ed, 1)->icon().isNull());
+    }
+    host.NoUrls = true;
+    TEditDi ed(nullptr, &host);
+    EXPECT_TRUE(DictButton(ed, 0)->isHidden());
+}
+
+TEST(ClueEditLookups, AProgramsAnswerGoesIntoTheClue)
+{
+    auto g = LookupGrid();
+    TLookupHost host;
+    TDict answer = Entry(QStringLiteral("WordNet"), Exe() + QStringLiteral(" -d wn %s"));
+    answer.DictAnswer = true;
+    host.Entries.push_back(answer);
+    host.Entries.push_back(Entry(QStringLiteral("RAE"), QStringLiteral("https://dle.rae.es/%s")));
+    host.Port.Answer = QStringLiteral("casa\n  n. 1: a dwelling\n  that serves as living quarters\n");
+    TEditDi ed(nullptr, &host);
+    OpenAcross(ed, *g);
+    ed.show();
+    ed.ClueText->Clear();
+    DictButton(ed, 0)->click();
+    EXPECT_EQ(host.Port.Started, QStringList{Exe() + QStringLiteral("|-d|wn|casa")});
+    ASSERT_TRUE(ed.DictAnswer->isVisible());
+    EXPECT_EQ(ed.DictAnswer->windowTitle(), QStringLiteral("WordNet"));
+    EXPECT_EQ(ed.DictAnswer->AnswerText->toPlainText(), host.Port.Answer);
+    // Two lines chosen: one line in the clue.
+    QTextCursor c(ed.DictAnswer->AnswerText->document()->findBlockByNumber(1));
+    c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    ed.DictAnswer->AnswerText->setTextCursor(c);
+    ed.DictAnswer->InsertBut->click();
+    EXPECT_EQ(ed.ClueText->Text(), QStringLiteral("N. 1: a dwelling that serves as living quarters"));
+    // The web entry: its address with the answer.
+    DictButton(ed, 1)->click();
+    EXPECT_EQ(host.Port.Urls, QStringList{QStringLiteral("https://dle.rae.es/casa")});
+    // Hiding the editor hides the answer too.
+    ed.hide();
+    EXPECT_FALSE(ed.DictAnswer->isVisible());
+}
+
+namespace {
+
+// A cache as the editor writes it: the count, then per program entry two
+// glyphs, each a length and a BMP file.
+QByteArray IconCache(quint32 count, const std::vector<QColor>& colours)
+{
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s << count;
+    for (const QColor& c : colours) {
+        for (int size : {16, 32}) {
+            QImage img(size, size, QImage::Format_RGB32);
+            img.fill(c);
+            QByteArray bmp;
+            QBuffer b(&bmp);
+            b.open(QIODevice::WriteOnly);
+            img.save(&b, "BMP");
+            s << quint32(bmp.size());
+            s.writeRawData(bmp.constData(), int(bmp.size()));
+        }
+    }
+    return out;
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QColor IconColour(QToolButton* b)
+{
+    return b->icon().pixmap(16, 16).toImage().pixelColor(8, 8);
+}
+
+} // namespace
+
+TEST(ClueEditLookups, TheIconCacheRoundTripsAndADamagedOneIsRebuilt)
+{
+    TLookupHost host;
+    host.Cache = TempDir() + QStringLiteral("/iconcache_v10.bin");
+    QFile::remove(host.Cache);
+    host.Entries.push_back(Entry(QStringLiteral("Uno"), Exe()));
+    host.Entries.push_back(Entry(QStringLiteral("RAE"), QStringLiteral("https://dle.rae.es/%s")));
+    host.Entries.push_back(Entry(QStringLiteral("Dos"), Exe()));
+    {
+        TEditDi ed(nullptr, &host);
+    }
+    const QByteArray built = ReadBytes(host.Cache);
+    ASSERT_FALSE(built.isEmpty());
+    {
+        // Read back: the same glyphs, the file untouched.
+        TEditDi ed(nullptr, &host);
+        ed.SaveIconCache();
+        EXPECT_EQ(ReadBytes(host.Cache), built);
+    }
+
+    // A cache of the right count is used as it stands.
+    const QByteArray red = IconCache(3, {Qt::red, Qt::red});
+    WriteBytes(host.Cache, red);
+    {
+        TEditDi ed(nullptr, &host);
+        EXPECT_EQ(IconColour(DictButton(ed, 0)), QColor(Qt::red));
+        EXPECT_EQ(IconColour(DictButton(ed, 2)), QColor(Qt::red));
+    }
+    // Damaged caches: cut short, one byte too long, a wrong count, a length
+    // past the end. Each is rebuilt from the programs.
+    QByteArray pastEnd = red;
+    pastEnd[4] = char(0xFF);
+    pastEnd[5] = char(0xFF);
+    for (const QByteArray& bad :
+         {red.left(red.size() - 1), red + QByteArray(1, '\0'), IconCache(2, {Qt::red}), pastEnd, QByteArray("\x03")}) {
+        WriteBytes(host.Cache, bad);
+        TEditDi ed(nullptr, &host);
+        EXPECT_NE(IconColour(DictButton(ed, 0)), QColor(Qt::red));
+        EXPECT_EQ(ReadBytes(host.Cache), built);
+    }
+    // No entries: no cache.
+    host.Entries.clear();
+    TEditDi ed(nullptr, &host);
+    EXPECT_FALSE(QFile::exists(host.Cache));
+}
