@@ -353,7 +353,7 @@ void TEditDi::BuildWindow()
     VtlBut->setVisible(m_host->DictLoaded());
 }
 
-template <typename Fn> void TEditDi::Guarded(Fn fn)
+void TEditDi::Guarded(const std::function<void()>& fn)
 {
     try {
         fn();

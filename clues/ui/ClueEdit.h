@@ -9,6 +9,8 @@
 #include "base/Font.h"
 
 #include <QDialog>
+
+#include <functional>
 #include <QFont>
 #include <QPair>
 #include <QPoint>
@@ -246,7 +248,7 @@ private:
     void SetLightColor(bool matches);
     void ToggleFormat(int which);
     // Runs a command; a refusal (EAbort) ends it quietly.
-    template <typename Fn> void Guarded(Fn fn);
+    void Guarded(const std::function<void()>& fn);
     QString DirectionWord(bool across) const;
 
     IClueEditHost* m_host;

@@ -113,7 +113,7 @@ void TEditDi::BuildLookups(QHBoxLayout* bar, QVBoxLayout* layout)
 {
     QAction* web = AddCommand(&URLBut, QStringLiteral("URLBut"), QStringLiteral("Buscar palabra en la web (Ctrl+H)"),
                               QKeySequence(Qt::CTRL | Qt::Key_H), &TEditDi::URLButClick);
-    web->setText(QStringLiteral("🌐"));
+    web->setText(QStringLiteral("Web"));
     bar->addWidget(URLBut);
     QAction* custom = AddCommand(&IndBut, QStringLiteral("IndBut"), QStringLiteral("Bú&squeda Personalizada..."),
                                  QKeySequence(Qt::CTRL | Qt::Key_L), &TEditDi::IndButClick);
