@@ -1,4 +1,6 @@
 #include "clues/ui/ClueEdit.h"
+#include "base/ui/WindowProcs.h"
+#include "clues/ui/CharMapDi.h"
 
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
@@ -32,6 +34,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -168,6 +171,9 @@ void TEditDi::BuildWindow()
     m_showCount->setObjectName(QStringLiteral("ShowCharCountMen"));
     m_showCount->setCheckable(true);
     connect(m_showCount, &QAction::triggered, this, [this] { ShowCharCountMenClick(); });
+    optionsMenu->addAction(AddCommand(nullptr, QStringLiteral("InsertCharacter1"),
+                                      QStringLiteral("Insertar caracter..."), QKeySequence(Qt::CTRL | Qt::Key_S),
+                                      &TEditDi::InsertCharacter1Click));
     options->setMenu(optionsMenu);
     bar->addWidget(options);
     bar->addStretch();
@@ -1068,6 +1074,29 @@ void TEditDi::VtlButClick()
 void TEditDi::AnagClick()
 {
     m_host->ShowAnagrams(GetLookupWord(false), false);
+}
+
+void TEditDi::InsertCharacter1Click()
+{
+    TCharMapDi* map = GetCharMapDi();
+    TFont font;
+    font.Font() = ClueText->font();
+    if (FGrid)
+        font.SetCharset(FGrid->Look().Font.Charset());
+    map->SetNewFont(font);
+    map->InsertLet = [self = QPointer<TEditDi>(this)](QChar c) {
+        if (self && self->isVisible())
+            self->InsertText(QString(c));
+    };
+    // At the editor's right when it fits on the work area.
+    map->adjustSize();
+    const QRect frame = frameGeometry();
+    if (const QScreen* s = screen()) {
+        const QPoint at(frame.right() + 1, frame.top());
+        if (at.x() + map->frameGeometry().width() <= s->availableGeometry().right())
+            map->move(at);
+    }
+    ShowBesideModal(map);
 }
 
 void TEditDi::FindWords()

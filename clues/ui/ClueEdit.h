@@ -102,6 +102,8 @@ public:
     void InsertChar(ushort ansiCode);
     void VtlButClick();
     void AnagClick();
+    // Opens the character map beside the editor, typing into the clue.
+    void InsertCharacter1Click();
     void FindWords();
     // The word the look-up commands take: the selection of the answer box
     // or of the clue text when it has the focus, else the whole answer; with

@@ -29,6 +29,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
+#include <QSpinBox>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
