@@ -20,6 +20,7 @@
 #include "wordlists/WordList.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -34,6 +35,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -750,5 +752,48 @@ TEST_F(ReviewDiTest, SpellingStartsAfreshWhenTheOptionsChangeTheList)
     EXPECT_EQ(Words(*host.first, 5), QStringList{QStringLiteral("perro\t50")});
     ASSERT_FALSE(MsgBoxes().Asked().empty());
     EXPECT_EQ(MsgBoxes().Asked().back().text, QStringLiteral("Revisión ortográfica completada"));
+    CloseReview(w);
+}
+
+TEST_F(ReviewDiTest, ClicksOnTheRowsReachTheirCommands)
+{
+    auto g = ReviewDiGrid({"ABCD", "EF.H", "IJKL", "####"});
+    g->GetSq(1, 3)->GetMakeClue(true)->Tags = QStringList{QStringLiteral("animales")};
+    g->GetSq(1, 3)->GetMakeClue(true)->Citation = QStringLiteral("<b>nota</b>");
+    QPointer<TReviewDi> w = OpenReview(*g);
+    QWidget* rows = w->Scroller()->viewport();
+    const int off = w->Scroller()->verticalScrollBar()->value();
+    auto answerAt = [&](int row) {
+        return QPoint(w->AnswerLeft() + 2, w->Line(row).Y + 2 - off);
+    };
+    // Row 2 is the slot IJKL, row 1 the incomplete EF.H.
+    ASSERT_EQ(w->Line(2).SqPos, QPoint(1, 3));
+    QTest::mouseClick(rows, Qt::LeftButton, {}, answerAt(2));
+    EXPECT_EQ(w->Editor()->Row, 2);
+    // A click on a clue puts the editor there.
+    QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(w->LeftPos() + 2, w->Line(0).Y + 2 - off));
+    EXPECT_EQ(w->Editor()->Row, 0);
+    // Editing an incomplete word is refused.
+    QTest::mouseDClick(rows, Qt::LeftButton, {}, answerAt(1));
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(MsgBoxes().Asked()[0].text, QStringLiteral("Sólo puede editar pistas para palabras completas"));
+    // The tag line opens the tag dialog on the row's clue.
+    ASSERT_EQ(w->Line(2).Tags, QStringLiteral("animales"));
+    QStringList shown;
+    TModalResponder previous = SetModalResponder([&](QDialog& d) {
+        shown << QString::fromLatin1(d.metaObject()->className());
+        return int(QDialog::Rejected);
+    });
+    const TReviewLine& l = w->Line(2);
+    QTest::mouseClick(rows, Qt::LeftButton, {},
+                      QPoint(w->AnswerLeft() + 2, l.Y + l.AnswerLines * w->LineHeight() + 4 - off));
+    SetModalResponder(previous);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("qlx::TTagForm")});
+    // The citation shows over the answer as the text it is.
+    EXPECT_EQ(l.Hint, QStringLiteral("<b>nota</b>"));
+    QHelpEvent tip(QEvent::ToolTip, answerAt(2), rows->mapToGlobal(answerAt(2)));
+    QApplication::sendEvent(rows, &tip);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("&lt;b&gt;nota&lt;/b&gt;"));
+    QToolTip::hideText();
     CloseReview(w);
 }
