@@ -61,7 +61,7 @@ const TItemDef kItems[] = {
     {"EditMenu", "EditSep2", "-", "", NoTag, 0, nullptr},
     {"EditMenu", "Squareproperties1", "P&rop. de cuadrados", "Alt+Return", NoTag, 0, &TCWWin::Squareproperties1Click},
     {"EditMenu", "ChangecaseMen", "C&ambiar min/may", "Ctrl+Y", NoTag, 0, &TCWWin::ChangecaseMenClick},
-    {"EditMenu", "InsCharMen", "I&nsertar carácter...", "", NoTag, 0, nullptr},
+    {"EditMenu", "InsCharMen", "I&nsertar carácter...", "", NoTag, 0, &TCWWin::InsCharMenClick},
     {"EditMenu", "MultiLetterMen", "Insertar multi-letra (rebus)...", "Ctrl+I", NoTag, 0, &TCWWin::InsertMultiLetter},
     {"EditMenu", "SelSymSqMen", "Selec. cuadrados si&métricos", "Ctrl+M", NoTag, 0, &TCWWin::SelSymSqMenClick},
     {"EditMenu", "SelectAllMen", "Seleccionar Todo>", "", NoTag, 0, nullptr},
@@ -116,10 +116,10 @@ const TItemDef kItems[] = {
     {"LockSubMen", "UnlockMen", "Desbloquear todo", "", NoTag, 0, &TCWWin::UnlockMenClick},
     {"GridMenu", "GridSep3", "-", "", NoTag, 0, nullptr},
     {"GridMenu", "Gridlibrary1", "Biblioteca de grilla>", "", NoTag, 0, nullptr},
-    {"Gridlibrary1", "UseGridLibMen", "Usar biblioteca de grilla...", "", NoTag, 0, nullptr},
-    {"Gridlibrary1", "AddGridLibMen", "Agregar a biblioteca de grilla...", "", NoTag, 0, nullptr},
-    {"Gridlibrary1", "AddGridPatsMen", "Agregar patrones desde archivos...", "", NoTag, 0, nullptr},
-    {"Gridlibrary1", "GridLibraries1", "Gestor de Biblioteca de Grillas...", "", NoTag, 0, nullptr},
+    {"Gridlibrary1", "UseGridLibMen", "Usar biblioteca de grilla...", "", NoTag, 0, &TCWWin::DoUseGridLib},
+    {"Gridlibrary1", "AddGridLibMen", "Agregar a biblioteca de grilla...", "", NoTag, 0, &TCWWin::AddGridLibClick},
+    {"Gridlibrary1", "AddGridPatsMen", "Agregar patrones desde archivos...", "", NoTag, 0, &TCWWin::AddGridPatsClick},
+    {"Gridlibrary1", "GridLibraries1", "Gestor de Biblioteca de Grillas...", "", NoTag, 0, &TCWWin::GridLibraries1Click},
     {"GridMenu", "FlipMen", "Cambiar patrón", "", NoTag, 0, &TCWWin::FlipMenClick},
     {"GridMenu", "GenPatternMen", "Generar patrón...", "", NoTag, 0, &TCWWin::GenPatternMenClick},
     {"GridMenu", "FillBlocksMen", "Rellenar bloques alternos...", "", NoTag, 0, &TCWWin::FillBlocksMenClick},
@@ -198,8 +198,6 @@ const TItemDef kItems[] = {
 // here (and gives its table line a handler).
 // clang-format off
 const char* const kHiddenItems[] = {
-    "InsCharMen",         // insert-character window
-    "Gridlibrary1",       // grid libraries
     "WordListManager1",   // word-list manager
     "ClueGenMenu",        // clue assistant
 };

@@ -4,6 +4,7 @@
 #include "clues/ui/ReviewDi.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
+#include "clues/ui/CharMapDi.h"
 #include "shell/Main.h"
 
 #include <QApplication>
@@ -77,6 +78,12 @@ public:
     TSpellRec SpellSettings() const override { return MainForm() ? MainForm()->S.SpellRec : TSpellRec(); }
     QString SpellLocale() const override { return MainForm() ? MainForm()->S.SpellLocale : QString(); }
     bool SpellOptions(TGrid& grid) override { return grid.ChangeListUsage(5); }
+    bool CanLookUp() const override { return MainForm() && MainForm()->DictLib.Loaded(); }
+    void LookUp(const QString& word) override
+    {
+        if (TMain* m = MainForm())
+            m->DictLib.LookupInVantrel(word, false);
+    }
     QStringList UsedTags() const override { return MainForm() ? MainForm()->S.UsedTagList : QStringList(); }
     void SetUsedTags(const QStringList& tags) override
     {
@@ -120,6 +127,7 @@ void TCWWin::ReviewCluesMenuClick(QAction*)
         SetReviewWindow(review);
     }
     QApplication::restoreOverrideCursor();
+    FreeCharMapDi();
     review->SetGrid(TheGrid);
     review->show();
     review->raise();

@@ -34,12 +34,16 @@ class QTimer;
 
 namespace qlx {
 
+class ICharMapHost;
+
 class IStartupPorts;
 class TCWWin;
 class TRecovery;
 class ICrashReportSource;
 class TMainPrinting;
 class TStatDi;
+class TGridLibraryDi;
+class IGridLibraryHost;
 class TGrid;
 class TWordFindDiQX;
 class TAutoFindDi;
@@ -363,6 +367,14 @@ public:
     // one preselected) with the "Agregar pistas" dialog's choices; true
     // when clues were merged. An unreadable file ends it with its error.
     bool ProcessFilesForClues(TClueDatabase* Database, QWidget* HostForm);
+    // The patterns of many puzzle files (chosen, or FromFolder all of a
+    // folder tree) added to one library, LibName preselected. Returns the
+    // library that received patterns, empty when none did.
+    QString AddPatternsFromPuzzleFiles(const QString& LibName, bool FromFolder);
+    // The grid-library manager: one at a time, made on first use.
+    void ShowGridLibraryManager();
+    QPointer<TGridLibraryDi> GridLibraryManager;
+    std::shared_ptr<IGridLibraryHost> GridLibraryHost;
     std::unique_ptr<IGridFileHost> GridFileHostImpl;
 
     // ---- "Copiar al portapapeles" (MainCopyMenu.cpp)
@@ -426,6 +438,8 @@ public:
     // The anagram window, created once and kept; its options are the first
     // puzzle's list usage.
     TAnagDi* GetAnagDi();
+    // The anagram window exists and is shown.
+    bool AnagDiOpen() const;
     // "Anagramas...".
     void ShowAnag();
 
@@ -471,6 +485,7 @@ private:
     QPointer<TWordFindDiQX> m_wordFindDi;
     QPointer<TAutoFindDi> m_autoFindDi;
     QPointer<TAnagDi> m_anagDi;
+    std::unique_ptr<ICharMapHost> m_charMapHost;
     void CreatePrintItems();
 };
 
