@@ -265,6 +265,7 @@ public:
     // on the grid as it is.
     void VocabMenClick(QAction* Sender = nullptr);
     void InsCharMenClick(QAction* Sender = nullptr);
+    void ClueGenMenuClick(QAction* Sender = nullptr);
     // "Crear sopa de letras...": the set-up dialog in its word-search form,
     // then the fill.
     void WordSearchMenClick(QAction* Sender = nullptr);

@@ -20,6 +20,7 @@
 #include "platform/MsgBox.h"
 #include "print/ui/PrintDialogs.h"
 
+#include <QCheckBox>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>

@@ -170,7 +170,7 @@ const TItemDef kItems[] = {
     // "Pista"
     {"ClueMenu", "EditClueMenu", "Editar pista...", "Ctrl+E", NoTag, 0, &TCWWin::EditClueMenuClick},
     {"ClueMenu", "ReviewCluesMenu", "E&xaminar/editar pistas...", "Ctrl+R", NoTag, 0, &TCWWin::ReviewCluesMenuClick},
-    {"ClueMenu", "ClueGenMenu", "Generador de Pistas...", "", NoTag, 0, nullptr},
+    {"ClueMenu", "ClueGenMenu", "Generador de Pistas...", "", NoTag, 0, &TCWWin::ClueGenMenuClick},
     {"ClueMenu", "LinkMenu", "Vincular pistas...", "", NoTag, 0, &TCWWin::LinkMenuClick},
     {"ClueMenu", "ResortMen", "Reordenar las pistas", "", NoTag, 0, &TCWWin::ResortMenClick},
     {"ClueMenu", "ClueSep1", "-", "", NoTag, 0, nullptr},
@@ -199,7 +199,6 @@ const TItemDef kItems[] = {
 // clang-format off
 const char* const kHiddenItems[] = {
     "WordListManager1",   // word-list manager
-    "ClueGenMenu",        // clue assistant
 };
 // clang-format on
 
