@@ -88,6 +88,10 @@ public:
     // grid has none.
     virtual bool HasGridProperties(const TGrid&) const { return false; }
     virtual void ChangeGridProperties(TGrid&) { }
+    // The worksheet through the word processor: whether one is installed,
+    // and the worksheet dialog opened on it for the grid's puzzle window.
+    virtual bool HasWordProcessor() const { return false; }
+    virtual void OpenWorksheet(TGrid&) { }
 };
 
 // The format of a name; EExportError "Formato de exportación no válido".

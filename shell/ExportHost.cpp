@@ -85,4 +85,15 @@ void TAppExportHost::ChangeGridProperties(TGrid& grid)
         w->ChangeGridProperties(nullptr);
 }
 
+bool TAppExportHost::HasWordProcessor() const
+{
+    return m_main && m_main->HasMSWord();
+}
+
+void TAppExportHost::OpenWorksheet(TGrid& grid)
+{
+    if (TCWWin* w = GetGridWindow(&grid))
+        m_main->OpenWorksheet(w, true);
+}
+
 } // namespace qlx

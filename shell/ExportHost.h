@@ -28,6 +28,8 @@ public:
     IPrintHost* PrintHost() override;
     bool HasGridProperties(const TGrid& grid) const override;
     void ChangeGridProperties(TGrid& grid) override;
+    bool HasWordProcessor() const override;
+    void OpenWorksheet(TGrid& grid) override;
 
 private:
     TMain* m_main;

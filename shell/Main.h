@@ -411,6 +411,14 @@ public:
     void Pagesetup1Click();
     void Printersetup1Click(QWidget* owner = nullptr);
     bool HasPrinter() const;
+    // "&Imprimir/Exportar hoja de trabajo...": the worksheet dialog for the
+    // active puzzle (codes and sudokus get the print dialog). OpenWorksheet
+    // opens it for a window, with the word processor chosen when asked.
+    void WordPrintMenClick();
+    void OpenWorksheet(TCWWin* w, bool defWordProcessor);
+    // Whether the worksheet's word processor (LibreOffice) is installed;
+    // looked up once per run.
+    bool HasMSWord() const;
     TMainPrinting& Printing();
     // The printout's services of the main window (settings, progress).
     IPrintHost* PrintHost();

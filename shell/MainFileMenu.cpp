@@ -300,6 +300,10 @@ void TMain::UpdateFileCommands()
         if (QAction* a = FileMenu->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
             a->setEnabled(enable);
     }
+    if (QAction* a = FileMenu->findChild<QAction*>(QStringLiteral("WordPrintMen"), Qt::FindDirectChildrenOnly)) {
+        const TGrid* g = enable ? active->TheGrid : nullptr;
+        a->setVisible(g && !g->IsCoded() && !g->IsSudoku() && (g->HasClues() || g->IsWordSearch()));
+    }
 }
 
 void TMain::Save1Click()

@@ -5,6 +5,8 @@
 #include "shell/Main.h"
 
 #include "base/Exceptions.h"
+#include "export/LibreOffice.h"
+#include "export/ui/WordPrintDi.h"
 #include "print/Printout.h"
 #include "print/ui/HeaderDialog.h"
 #include "print/ui/PrintDialogs.h"
@@ -186,6 +188,8 @@ void TMain::CreatePrintItems()
     QAction* print = add("Print1", QStringLiteral("Imprimir/PDF para revisión..."));
     print->setShortcut(QKeySequence::Print);
     connect(print, &QAction::triggered, this, &TMain::Print1Click);
+    connect(add("WordPrintMen", QStringLiteral("&Imprimir/Exportar hoja de trabajo...")), &QAction::triggered, this,
+            &TMain::WordPrintMenClick);
     connect(add("Headers1", QStringLiteral("Encabezados...")), &QAction::triggered, this, &TMain::Headers1Click);
     connect(add("Pagesetup1", QStringLiteral("Configurar página...")), &QAction::triggered, this,
             &TMain::Pagesetup1Click);
@@ -198,6 +202,56 @@ void TMain::Print1Click()
     // Without a printer the dialog still opens: PDF and preview need none.
     if (TCWWin* w = ActiveCWWin())
         w->Print1Click();
+}
+
+bool TMain::HasMSWord() const
+{
+    static const bool has = TLibreOffice::Available();
+    return has;
+}
+
+void TMain::WordPrintMenClick()
+{
+    OpenWorksheet(ActiveCWWin(), false);
+}
+
+void TMain::OpenWorksheet(TCWWin* w, bool defWordProcessor)
+{
+    if (!w || !w->TheGrid || w->FillerState != TFillState::NoFill)
+        return;
+    TGrid& g = *w->TheGrid;
+    if (g.IsCoded() || g.IsSudoku()) {
+        w->Print1Click();
+        return;
+    }
+    g.FixupSolutionWords(false, true);
+    if (!g.IsFillIn())
+        g.CheckDoneOK(false);
+    TMainPrinting& printing = Printing();
+    TWordPrintPorts ports;
+    ports.Registry = [this] {
+        return Registry();
+    };
+    ports.PrinterSetup = [this](QWidget* owner) {
+        Printersetup1Click(owner);
+    };
+    ports.HasPrinter = [this] {
+        return HasPrinter();
+    };
+    ports.Host = &printing.Host;
+    if (HasMSWord())
+        ports.WordProcessor = [] {
+            return std::make_unique<TLibreOffice>();
+        };
+    if (!S.ExportSameFolder)
+        ports.ExportFolder = ReadRegString(QStringLiteral("Export Folder"));
+    TWordPrintDi d(this, printing.Printer, std::move(ports));
+    d.DefMSWord = defWordProcessor;
+    d.DefFillIn = g.IsFillIn();
+    d.TheGrid = &g;
+    g.ClearSelection();
+    d.FormShow();
+    d.exec();
 }
 
 void TMain::Headers1Click()

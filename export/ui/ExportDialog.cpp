@@ -174,9 +174,16 @@ TExportDi::TExportDi(IExportHost* host, QWidget* parent)
     page->addLayout(middle);
 
     auto* exportRow = new QHBoxLayout;
-    auto* hint = new QLabel(QStringLiteral("Para exportar a MS Word haz clic aquí"));
+    auto* hint = new QLabel(QStringLiteral("<a href=\"#\">Para exportar a LibreOffice haz clic aquí</a>"));
     hint->setObjectName(QStringLiteral("PDFHintLabel"));
-    hint->hide(); // the word-processor export is not part of this program yet
+    hint->setTextFormat(Qt::RichText);
+    hint->hide(); // shown when a word processor is installed
+    connect(hint, &QLabel::linkActivated, this, [this] {
+        TGrid* grid = TheGrid;
+        reject();
+        if (m_host && grid)
+            m_host->OpenWorksheet(*grid);
+    });
     CopyBut = new QPushButton(QStringLiteral("C&opiar al portapapeles"));
     CopyBut->setObjectName(QStringLiteral("CopyBut"));
     FileBut = new QPushButton(QStringLiteral("E&xportar archivo..."));
@@ -550,6 +557,9 @@ void TExportDi::Prepare(TGrid* grid)
     TheGrid = grid;
     Exporter->TheGrid = grid;
     GridPropBut->setEnabled(m_host && m_host->HasGridProperties(*grid));
+    if (auto* hint = findChild<QLabel*>(QStringLiteral("PDFHintLabel")))
+        hint->setVisible(!MultipleExport && m_host && m_host->HasWordProcessor() && !grid->IsSudoku()
+                         && !grid->IsCoded());
     Find<QComboBox>("PicRes")->setEditText(QString::number(m_screenDpi));
     DisabledFormats = TExportFormatSet();
     const int w = grid->xmax(), h = grid->ymax();

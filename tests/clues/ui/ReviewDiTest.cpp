@@ -34,7 +34,6 @@
 #include <QTimer>
 #include <QTest>
 #include <QTextCursor>
-#include <QTimer>
 #include <QToolTip>
 
 #include <gtest/gtest.h>

@@ -1,0 +1,195 @@
+// LibreOffice as the worksheet's word processor.
+
+#include "export/LibreOffice.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <poppler-document.h>
+#include <pugixml.hpp>
+#include <zip.h>
+
+namespace qlx {
+
+namespace {
+
+constexpr int kOfficeTimeoutMs = 180000;
+
+// A length of an ODF attribute ("2cm", "0.7874in", "20mm", "567pt") in
+// hundredths of a millimetre; none for anything else.
+std::optional<int> OdfLength(const char* text)
+{
+    const QString t = QString::fromUtf8(text).trimmed();
+    static const struct {
+        const char* unit;
+        double hmm;
+    } units[] = {{"cm", 1000}, {"mm", 100}, {"in", 2540}, {"pt", 2540.0 / 72}, {"pc", 2540.0 / 6}};
+    for (const auto& u : units)
+        if (t.endsWith(QLatin1StringView(u.unit))) {
+            bool ok = false;
+            const double v = t.chopped(2).toDouble(&ok);
+            if (ok && v >= 0 && v < 10000)
+                return int(std::lround(v * u.hmm));
+        }
+    return std::nullopt;
+}
+
+// The first entry named styles.xml of a template archive, read up to 4 MB.
+QByteArray TemplateStyles(const QString& file)
+{
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &error);
+    if (!z)
+        return {};
+    QByteArray out;
+    if (zip_file_t* f = zip_fopen(z, "styles.xml", 0)) {
+        char buf[65536];
+        zip_int64_t n = 0;
+        while ((n = zip_fread(f, buf, sizeof buf)) > 0 && out.size() < 4 * 1024 * 1024)
+            out.append(buf, qsizetype(n));
+        if (n < 0)
+            out.clear();
+        zip_fclose(f);
+    }
+    zip_discard(z);
+    return out;
+}
+
+} // namespace
+
+std::optional<int> PdfPageCount(const QString& pdfFile)
+{
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(QFile::encodeName(pdfFile).toStdString()));
+    if (!doc || doc->is_locked())
+        return std::nullopt;
+    return doc->pages();
+}
+
+std::optional<TWordPage> PageFromStylesXml(const QByteArray& stylesXml)
+{
+    pugi::xml_document doc;
+    if (!doc.load_buffer(stylesXml.constData(), size_t(stylesXml.size()), pugi::parse_default & ~pugi::parse_doctype))
+        return std::nullopt;
+    const pugi::xpath_node n = doc.select_node("//*[local-name()='page-layout-properties']");
+    if (!n)
+        return std::nullopt;
+    const pugi::xml_node p = n.node();
+    TWordPage page;
+    const struct {
+        const char* attr;
+        int* field;
+    } fields[]
+        = {{"fo:page-width", &page.Width},     {"fo:page-height", &page.Height}, {"fo:margin-top", &page.Top},
+           {"fo:margin-bottom", &page.Bottom}, {"fo:margin-left", &page.Left},   {"fo:margin-right", &page.Right}};
+    for (const auto& f : fields)
+        if (const std::optional<int> v = OdfLength(p.attribute(f.attr).value()))
+            *f.field = *v;
+    if (page.Width <= page.Left + page.Right || page.Height <= page.Top + page.Bottom)
+        return std::nullopt;
+    return page;
+}
+
+TLibreOffice::TLibreOffice(QString soffice, QString templateDir)
+    : m_soffice(soffice.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("soffice")) : std::move(soffice))
+    , m_templateDir(templateDir.isEmpty() ? QDir::homePath() + QStringLiteral("/.config/libreoffice/4/user/template")
+                                          : std::move(templateDir))
+{
+}
+
+TLibreOffice::~TLibreOffice() = default;
+
+bool TLibreOffice::Available()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
+}
+
+QStringList TLibreOffice::Templates() const
+{
+    QStringList names;
+    const QFileInfoList files = QDir(m_templateDir).entryInfoList({QStringLiteral("*.ott")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& f : files)
+        names << f.completeBaseName();
+    return names;
+}
+
+TWordPage TLibreOffice::PageOf(const QString& templateName) const
+{
+    if (templateName.isEmpty() || templateName == QLatin1StringView("Normal") || templateName.contains(u'/')
+        || templateName.contains(u'\\'))
+        return TWordPage();
+    const QString file = QDir(m_templateDir).filePath(templateName + QStringLiteral(".ott"));
+    return PageFromStylesXml(TemplateStyles(file)).value_or(TWordPage());
+}
+
+std::optional<int> TLibreOffice::CountPages(const QString& rtfFile)
+{
+    if (m_soffice.isEmpty())
+        return std::nullopt;
+    if (!m_work) {
+        m_work = std::make_unique<QTemporaryDir>();
+        if (!m_work->isValid()) {
+            m_work.reset();
+            return std::nullopt;
+        }
+    }
+    const QString out = m_work->filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    const QString pdf = QDir(out).filePath(QFileInfo(rtfFile).completeBaseName() + QStringLiteral(".pdf"));
+    QFile::remove(pdf);
+    QProcess run;
+    run.start(m_soffice,
+              {QStringLiteral("-env:UserInstallation=")
+                   + QUrl::fromLocalFile(m_work->filePath(QStringLiteral("profile"))).toString(),
+               QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+               QStringLiteral("--outdir"), out, rtfFile});
+    if (!run.waitForFinished(kOfficeTimeoutMs) || run.exitStatus() != QProcess::NormalExit) {
+        run.kill();
+        run.waitForFinished(5000);
+        return std::nullopt;
+    }
+    const std::optional<int> pages = PdfPageCount(pdf);
+    QFile::remove(pdf);
+    return pages;
+}
+
+bool TLibreOffice::Edit(const QString& file)
+{
+    return !m_soffice.isEmpty() && QProcess::startDetached(m_soffice, {QStringLiteral("-n"), file});
+}
+
+bool TLibreOffice::View(const QString& file)
+{
+    return !m_soffice.isEmpty() && QProcess::startDetached(m_soffice, {QStringLiteral("--view"), file});
+}
+
+bool TLibreOffice::Print(const QString& file, const QString& printer, int copies)
+{
+    if (m_soffice.isEmpty())
+        return false;
+    if (!m_work) {
+        m_work = std::make_unique<QTemporaryDir>();
+        if (!m_work->isValid())
+            return false;
+    }
+    for (int i = 0; i < std::max(1, copies); ++i) {
+        QProcess run;
+        QStringList args{QStringLiteral("-env:UserInstallation=")
+                             + QUrl::fromLocalFile(m_work->filePath(QStringLiteral("profile"))).toString(),
+                         QStringLiteral("--headless")};
+        if (printer.isEmpty())
+            args << QStringLiteral("-p") << file;
+        else
+            args << QStringLiteral("--pt") << printer << file;
+        run.start(m_soffice, args);
+        if (!run.waitForFinished(kOfficeTimeoutMs) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+            run.kill();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace qlx

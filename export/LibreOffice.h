@@ -1,0 +1,46 @@
+#pragma once
+// The worksheet's word processor on LibreOffice: documents laid out by
+// "soffice --headless --convert-to pdf" under a profile of its own (so a
+// LibreOffice the user is running never takes the job), the PDF's pages
+// counted by poppler; editing, viewing and printing by soffice started with
+// argument lists.
+
+#include "export/Worksheet.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace qlx {
+
+class TLibreOffice : public IWordProcessor {
+public:
+    // soffice: the program (empty: looked up on PATH); templateDir: the
+    // user's template folder (empty: LibreOffice's own user folder).
+    explicit TLibreOffice(QString soffice = QString(), QString templateDir = QString());
+    ~TLibreOffice() override;
+
+    // Whether soffice is on PATH.
+    static bool Available();
+
+    QStringList Templates() const override;
+    TWordPage PageOf(const QString& templateName) const override;
+    std::optional<int> CountPages(const QString& rtfFile) override;
+    bool Edit(const QString& file) override;
+    bool View(const QString& file) override;
+    bool Print(const QString& file, const QString& printer, int copies) override;
+
+private:
+    QString m_soffice;
+    QString m_templateDir;
+    // The private work folder: the profile and the converted files.
+    std::unique_ptr<QTemporaryDir> m_work;
+};
+
+// The pages of a PDF file by poppler; none when it cannot be read.
+std::optional<int> PdfPageCount(const QString& pdfFile);
+// The page of a document template's styles.xml (the first page layout);
+// none when it holds none.
+std::optional<TWordPage> PageFromStylesXml(const QByteArray& stylesXml);
+
+} // namespace qlx

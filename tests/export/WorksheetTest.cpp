@@ -1,0 +1,384 @@
+// The worksheet: its print options from the dialog's choices, the stored
+// defaults, the passes that fit the word-processor document on one page
+// (with a scripted page counter), the grid restored on every path, and the
+// fitted sheet as PDF readers and LibreOffice see it.
+
+#include "export/Worksheet.h"
+
+#include "export/LibreOffice.h"
+#include "grid/Grid.h"
+#include "platform/Registry.h"
+#include "tests/common/TestSupport.h"
+#include "tests/grid/GridFakes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace qlx {
+namespace {
+
+TEST(SheetOptions, FromTheChoices)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TSheetChoices&)> set;
+        std::function<void(const TPrintOptions&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"defaults: clues right of the grid, fitted", [](TSheetChoices&) {},
+         [](const TPrintOptions& o) {
+             EXPECT_TRUE(o.PrintPuz);
+             EXPECT_TRUE(o.Clues);
+             EXPECT_FALSE(o.FillIn);
+             EXPECT_EQ(o.ColNum, 4);
+             EXPECT_TRUE(o.Onepage);
+             EXPECT_FALSE(o.CluesBelow);
+             EXPECT_EQ(o.PuzAlign, TPuzAlign::prPuzright);
+             EXPECT_TRUE(o.SolSeparate);
+             EXPECT_TRUE(o.WantPrintHeaders);
+             EXPECT_EQ(o.HeaderB, uint8_t(THeadOpt::HeadA));
+             EXPECT_FALSE(o.AcrossDownSeparate);
+         }},
+        {"clues below, left", [](TSheetChoices& c) { c.CluesBelow = true; },
+         [](const TPrintOptions& o) {
+             EXPECT_TRUE(o.CluesBelow);
+             EXPECT_EQ(o.PuzAlign, TPuzAlign::prPuzLeft);
+         }},
+        {"clues below, centred",
+         [](TSheetChoices& c) {
+             c.CluesBelow = true;
+             c.CentreGrid = true;
+         },
+         [](const TPrintOptions& o) {
+             EXPECT_EQ(o.PuzAlign, TPuzAlign::prPuzCentre);
+         }},
+        {"centre grid alone does nothing", [](TSheetChoices& c) { c.CentreGrid = true; },
+         [](const TPrintOptions& o) {
+             EXPECT_EQ(o.PuzAlign, TPuzAlign::prPuzright);
+         }},
+        {"fill-in lists, copies, scaled grid",
+         [](TSheetChoices& c) {
+             c.FillIn = true;
+             c.Copies = 3;
+             c.ScaleGrid = true;
+             c.Columns = 2;
+         },
+         [](const TPrintOptions& o) {
+             EXPECT_TRUE(o.FillIn);
+             EXPECT_FALSE(o.Clues);
+             EXPECT_EQ(o.CopyNum, 3);
+             EXPECT_TRUE(o.FitGridToCols);
+             EXPECT_EQ(o.ColNum, 2);
+         }},
+        {"solution pages and header B",
+         [](TSheetChoices& c) {
+             c.SolutionPage = true;
+             c.NumberedSolution = true;
+             c.HeaderB = true;
+         },
+         [](const TPrintOptions& o) {
+             EXPECT_TRUE(o.PrintSol);
+             EXPECT_TRUE(o.NumSol);
+             EXPECT_EQ(o.HeaderB, uint8_t(THeadOpt::HeadB));
+         }},
+        {"across/down: one column, no clues, headers on each page",
+         [](TSheetChoices& c) {
+             c.AcrossDown = true;
+             c.Copies = 4;
+             c.CluesBelow = true;
+             c.FillIn = true;
+         },
+         [](const TPrintOptions& o) {
+             EXPECT_TRUE(o.AcrossDownSeparate);
+             EXPECT_EQ(o.ColNum, 1);
+             EXPECT_FALSE(o.Clues);
+             EXPECT_FALSE(o.FillIn);
+             EXPECT_FALSE(o.Onepage);
+             EXPECT_FALSE(o.CluesBelow);
+             EXPECT_EQ(o.CopyNum, 1);
+             EXPECT_EQ(o.PuzAlign, TPuzAlign::prPuzLeft);
+             EXPECT_TRUE(o.HeadersEachPage);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSheetChoices choices;
+        c.set(choices);
+        c.check(GetSheetOptions(choices));
+    }
+}
+
+class SheetDefaults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString root = test::TempDir();
+        qputenv("QLX_USER_HIVE", QFile::encodeName(root + QStringLiteral("/user.reg")));
+        qputenv("QLX_MACHINE_HIVE", QFile::encodeName(root + QStringLiteral("/machine.reg")));
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("Software\\Quorlex\\Prueba"), true));
+    }
+    TRegistry reg{HKEY_CURRENT_USER};
+};
+
+TEST_F(SheetDefaults, RoundTrip)
+{
+    TSheetChoices c;
+    c.Columns = 3;
+    c.WrapText = false;
+    c.Header = true;
+    c.FitOnePage = false;
+    c.CluesBelow = true;
+    c.FillIn = true;
+    c.SolutionPage = true;
+    c.NumberedSolution = true;
+    c.Collate = true;
+    c.PrintToFile = true;
+    c.HeaderB = true;
+    c.CentreGrid = true;
+    c.ScaleGrid = true;
+    c.Action = TSheetAction::PDF;
+    c.Template = QStringLiteral("Carta");
+    c.AcrossDown = true;
+    SaveSheetDefaults(reg, c);
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Word Print")), 3 * 65536 + 2 + 8 + 16);
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Word Print2")), 127);
+    TSheetChoices back;
+    LoadSheetDefaults(reg, back);
+    EXPECT_EQ(back.Columns, 3);
+    EXPECT_FALSE(back.WrapText);
+    EXPECT_FALSE(back.FitOnePage);
+    EXPECT_TRUE(back.CluesBelow);
+    EXPECT_TRUE(back.FillIn);
+    EXPECT_TRUE(back.SolutionPage && back.NumberedSolution && back.Collate && back.PrintToFile);
+    EXPECT_TRUE(back.HeaderB && back.CentreGrid && back.ScaleGrid);
+    EXPECT_EQ(back.Action, TSheetAction::PDF);
+    EXPECT_EQ(back.Template, QStringLiteral("Carta"));
+    EXPECT_TRUE(back.AcrossDown);
+}
+
+TEST_F(SheetDefaults, MissingOrBadValuesKeepTheChoices)
+{
+    TSheetChoices c;
+    c.Columns = 5;
+    c.Template = QStringLiteral("Vieja");
+    LoadSheetDefaults(reg, c);
+    EXPECT_EQ(c.Columns, 5);
+    EXPECT_EQ(c.Template, QStringLiteral("Normal"));
+    EXPECT_EQ(c.Action, TSheetAction::Print);
+
+    reg.WriteString(QStringLiteral("Word Print"), QStringLiteral("x"));
+    reg.WriteInteger(QStringLiteral("Word print def"), 7);
+    reg.WriteString(QStringLiteral("Def Word Template"), QStringLiteral("Otra"));
+    TSheetChoices d;
+    d.Columns = 2;
+    LoadSheetDefaults(reg, d);
+    EXPECT_EQ(d.Columns, 2);
+    EXPECT_EQ(d.Template, QStringLiteral("Normal")); // read only with a good "Word Print"
+    EXPECT_EQ(d.Action, TSheetAction::Print);
+}
+
+// A word processor that answers page counts from a script.
+class ScriptedWordProcessor : public IWordProcessor {
+public:
+    std::deque<std::optional<int>> pages;
+    bool fail = false;
+    QStringList seen; // the documents counted
+    QStringList Templates() const override { return {}; }
+    TWordPage PageOf(const QString&) const override { return TWordPage(); }
+    std::optional<int> CountPages(const QString& file) override
+    {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        seen << QString::fromLatin1(f.readAll());
+        if (fail)
+            throw EExportError(QStringLiteral("sin procesador"));
+        if (pages.empty())
+            return 1;
+        const std::optional<int> p = pages.front();
+        pages.pop_front();
+        return p;
+    }
+    bool Edit(const QString&) override { return true; }
+    bool View(const QString&) override { return true; }
+    bool Print(const QString&, const QString&, int) override { return true; }
+};
+
+class SheetFitting : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::vector<QString> rows;
+        for (int y = 0; y < 15; ++y) {
+            QString r;
+            for (int x = 0; x < 15; ++x)
+                r += (x + 2 * y) % 6 == 5 ? u'#' : QChar(u'A' + (x * 7 + y) % 26);
+            rows.push_back(r);
+        }
+        test::Paint(g, rows);
+        g.UpdateNumbers();
+        for (int i = 0; i < g.xmaxymax(); ++i)
+            for (const bool across : {true, false})
+                if (g.Square(i)->IsLet() && g.Square(i)->HasStart(across))
+                    g.Square(i)->GetMakeClue(across)->TextClue = QStringLiteral("Pista número %1").arg(i);
+        g.Look().PuzSize = 900;
+        g.ClueSettings().ClueFont = TFont(QStringLiteral("DejaVu Sans"), 12);
+        g.ClueSettings().ClueProps.BetweenSpace = 300;
+        dir = test::TempDir();
+    }
+    void ExpectRestored()
+    {
+        EXPECT_EQ(g.Look().PuzSize, 900);
+        EXPECT_EQ(g.ClueSettings().ClueFont.Size(), 12);
+        EXPECT_EQ(g.ClueSettings().ClueProps.BetweenSpace, 300);
+    }
+    QStringList Left() const { return QDir(dir).entryList(QDir::Files); }
+    TGrid g{15, 15};
+    QString dir;
+    TSheetChoices c;
+};
+
+TEST_F(SheetFitting, PassSequence)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::optional<int>> pages;
+        QList<int> log;
+        int puzSize; // at the end; 0: not checked
+    };
+    const std::vector<Case> cases = {
+        {"one page at once", {1}, {1}, 0},
+        {"two pages first: only the spacing halves", {2, 1}, {2, 1}, 0},
+        {"three pages: the grid shrinks by a third", {3, 1}, {3, 1}, 0},
+        {"never fits: six passes", {3, 3, 3, 3, 3, 3, 3}, {3, 3, 3, 3, 3, 3}, 500},
+        {"unknown count: the grid shrinks and it tries again", {std::nullopt, 1}, {-1, 1}, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ScriptedWordProcessor wp;
+        wp.pages.assign(k.pages.begin(), k.pages.end());
+        TWordFitLog log;
+        const QByteArray doc = BuildWordDocument(g, c, TWordPage(), wp, dir, {}, &log);
+        EXPECT_EQ(log.Pages, k.log);
+        if (k.puzSize) {
+            EXPECT_GE(log.PuzSize, k.puzSize);
+        }
+        EXPECT_TRUE(doc.startsWith("{\\rtf1"));
+        EXPECT_TRUE(doc.contains("\\paperw11905\\paperh16837"));
+        EXPECT_TRUE(Left().isEmpty()) << Left().join(u' ').toStdString();
+        ExpectRestored();
+    }
+}
+
+TEST_F(SheetFitting, WhatEachPassChanges)
+{
+    ScriptedWordProcessor wp;
+    wp.pages = {2, 2, 3, 1};
+    TWordFitLog log;
+    // Record the state each pass leaves for the next through the documents.
+    BuildWordDocument(g, c, TWordPage(), wp, dir, {}, &log);
+    ASSERT_EQ(wp.seen.size(), 4);
+    // Pass 1 to 2: only the spacing changed, so the grid picture is the same size.
+    auto picSize = [](const QString& rtf) {
+        const qsizetype at = rtf.indexOf(QStringLiteral("\\picwgoal"));
+        return at < 0 ? QString() : rtf.mid(at, 16);
+    };
+    EXPECT_EQ(picSize(wp.seen[0]), picSize(wp.seen[1]));
+    EXPECT_NE(picSize(wp.seen[1]), picSize(wp.seen[2]));
+    ExpectRestored();
+
+    // With the grid at its smallest the clue font shrinks instead.
+    g.Look().PuzSize = 500;
+    ScriptedWordProcessor small;
+    small.pages = {2, 2, 1};
+    TWordFitLog log2;
+    BuildWordDocument(g, c, TWordPage(), small, dir, {}, &log2);
+    EXPECT_EQ(log2.Pages, (QList<int>{2, 2, 1}));
+    EXPECT_EQ(log2.PuzSize, 500);
+    EXPECT_EQ(g.Look().PuzSize, 500);
+    EXPECT_EQ(g.ClueSettings().ClueFont.Size(), 12);
+}
+
+TEST_F(SheetFitting, TheGridIsRestoredAfterAFailure)
+{
+    ScriptedWordProcessor wp;
+    wp.fail = true;
+    EXPECT_THROW(BuildWordDocument(g, c, TWordPage(), wp, dir, {}), EExportError);
+    ExpectRestored();
+    EXPECT_TRUE(Left().isEmpty());
+    // An unwritable work folder.
+    ScriptedWordProcessor ok;
+    EXPECT_THROW(BuildWordDocument(g, c, TWordPage(), ok, dir + QStringLiteral("/no/such"), {}), EExportError);
+    ExpectRestored();
+}
+
+TEST_F(SheetFitting, WithoutFittingOnePassAndTheSolutionOnANewPage)
+{
+    c.FitOnePage = false;
+    c.SolutionPage = true;
+    c.Header = true;
+    ScriptedWordProcessor wp;
+    const QByteArray doc = BuildWordDocument(g, c, TWordPage(), wp, dir, {"", "", "Hoja de %T"});
+    EXPECT_TRUE(wp.seen.isEmpty());
+    EXPECT_TRUE(doc.contains("\\sbkpage\\cols1"));
+    EXPECT_TRUE(doc.contains("Hoja de"));
+    EXPECT_TRUE(doc.endsWith('}'));
+}
+
+// ---------------------------------------------------------------- real readers
+
+QString SheetTool(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+TEST_F(SheetFitting, LibreOfficeFitsOnePageThenTheSolution)
+{
+    if (SheetTool("soffice").isEmpty() || SheetTool("pdfinfo").isEmpty())
+        GTEST_SKIP() << "LibreOffice or pdfinfo is not installed";
+    c.SolutionPage = true;
+    c.Columns = 3;
+    TLibreOffice office(QString(), dir + QStringLiteral("/templates"));
+    TWordFitLog log;
+    const QByteArray doc = BuildWordDocument(g, c, office.PageOf(QStringLiteral("Normal")), office, dir, {}, &log);
+    ASSERT_FALSE(log.Pages.isEmpty());
+    EXPECT_EQ(log.Pages.last(), 1) << log.Pages.size();
+    ExpectRestored();
+    // The whole document: the fitted sheet, then the solution page.
+    const QString rtf = dir + QStringLiteral("/hoja.rtf");
+    QFile f(rtf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(doc);
+    f.close();
+    EXPECT_EQ(office.CountPages(rtf), 2);
+}
+
+TEST(SheetPages, TemplatePageFromStyles)
+{
+    const QByteArray styles
+        = "<office:document-styles xmlns:office='o' xmlns:style='s' xmlns:fo='f'><office:automatic-styles>"
+          "<style:page-layout style:name='pm1'><style:page-layout-properties fo:page-width='8.5in' "
+          "fo:page-height='11in' fo:margin-top='1cm' fo:margin-bottom='15mm' fo:margin-left='2cm' "
+          "fo:margin-right='72pt'/></style:page-layout></office:automatic-styles></office:document-styles>";
+    const std::optional<TWordPage> p = PageFromStylesXml(styles);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Width, 21590);
+    EXPECT_EQ(p->Height, 27940);
+    EXPECT_EQ(p->Top, 1000);
+    EXPECT_EQ(p->Bottom, 1500);
+    EXPECT_EQ(p->Left, 2000);
+    EXPECT_EQ(p->Right, 2540);
+    EXPECT_FALSE(PageFromStylesXml("<a/>"));
+    EXPECT_FALSE(PageFromStylesXml("not xml"));
+    TLibreOffice office(QStringLiteral("/nonexistent/soffice"), test::TempDir());
+    EXPECT_EQ(office.PageOf(QStringLiteral("../../etc/x")), TWordPage());
+    EXPECT_EQ(office.PageOf(QStringLiteral("Falta")), TWordPage());
+}
+
+} // namespace
+} // namespace qlx
