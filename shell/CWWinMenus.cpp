@@ -165,7 +165,7 @@ const TItemDef kItems[] = {
     {"WordsMenu", "GridInsightMen", "Análisis de la grilla...", "", NoTag, 0, &TCWWin::GridInsightMenClick},
     {"WordsMenu", "ViewEditScoreMen", "Ver/Editar palabras y puntuaciones...", "", NoTag, 0, &TCWWin::ViewEditScoreMenClick},
     {"WordsMenu", "PuzWdScoreMen", "Cambiar puntajes de palabras en rompecabezas...", "", NoTag, 0, &TCWWin::PuzWdScoreMenClick},
-    {"WordsMenu", "WordListManager1", "Administrador de Lista de Palabras...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "WordListManager1", "Administrador de Lista de Palabras...", "", NoTag, 0, &TCWWin::WordListManager1Click},
 
     // "Pista"
     {"ClueMenu", "EditClueMenu", "Editar pista...", "Ctrl+E", NoTag, 0, &TCWWin::EditClueMenuClick},
@@ -200,7 +200,6 @@ const TItemDef kItems[] = {
 const char* const kHiddenItems[] = {
     "InsCharMen",         // insert-character window
     "Gridlibrary1",       // grid libraries
-    "WordListManager1",   // word-list manager
     "ClueGenMenu",        // clue assistant
 };
 // clang-format on
