@@ -34,6 +34,8 @@ class QTimer;
 
 namespace qlx {
 
+class ICharMapHost;
+
 class IStartupPorts;
 class TCWWin;
 class TRecovery;
@@ -419,6 +421,8 @@ public:
     // The anagram window, created once and kept; its options are the first
     // puzzle's list usage.
     TAnagDi* GetAnagDi();
+    // The anagram window exists and is shown.
+    bool AnagDiOpen() const;
     // "Anagramas...".
     void ShowAnag();
 
@@ -479,6 +483,7 @@ private:
     QPointer<TAutoFindDi> m_autoFindDi;
     QPointer<TAnagDi> m_anagDi;
     QPointer<TWordListDi> m_wordManDi;
+    std::unique_ptr<ICharMapHost> m_charMapHost;
     void CreatePrintItems();
     struct TListBackupTrim;
     std::shared_ptr<TListBackupTrim> m_backupTrim; // the trim last started
