@@ -203,13 +203,6 @@ void SaveUsedWordFile(const QString& fileName, TUsedWordFile& file)
     file.Changed = false;
 }
 
-std::optional<QString> ThemeListPath(const QString& themeListDir, const QString& name)
-{
-    if (!IsValidFileName(name) || name.trimmed() != name)
-        return std::nullopt;
-    return QDir(QDir::fromNativeSeparators(themeListDir)).filePath(name + QStringLiteral(".txt"));
-}
-
 QString UsedWordsFileOf(const QString& themeListFile)
 {
     const QFileInfo fi(themeListFile);

@@ -4,6 +4,7 @@
 // files of words used by earlier fills, and the theme-list files.
 
 #include "base/GeneralProcs.h"
+#include "wordlists/ListManager.h"
 
 #include <QString>
 #include <QStringList>
@@ -93,9 +94,6 @@ TUsedWordFile LoadUsedWordFile(const QString& fileName);
 // written.
 void SaveUsedWordFile(const QString& fileName, TUsedWordFile& file);
 
-// The file of a theme list name in the theme-list folder (".txt"), or none
-// when the name is not a plain file name.
-std::optional<QString> ThemeListPath(const QString& themeListDir, const QString& name);
 // The used-word companion of a theme-list file (".used").
 QString UsedWordsFileOf(const QString& themeListFile);
 

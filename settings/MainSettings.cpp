@@ -159,10 +159,15 @@ void ReadFolders(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     }
 
     // Word-list backups.
+    // Only a missing value gives the default folder: an empty one means the
+    // setter turned backups off.
+    const bool backupStored = reg.ValueExists(QStringLiteral("List Backup Dir"));
     const QString backupDir = reg.ReadString(QStringLiteral("List Backup Dir"));
-    bool limitsOk = !backupDir.isEmpty();
-    s.ListBackupDir = backupDir.isEmpty() ? s.ListDir + QStringLiteral("/Backups/") : NormalizePath(backupDir);
-    if (!s.ListBackupDir.endsWith(QLatin1Char('/')))
+    bool limitsOk = backupStored;
+    s.ListBackupDir = !backupStored ? s.ListDir + QStringLiteral("/Backups/")
+        : backupDir.isEmpty()       ? QString()
+                                    : NormalizePath(backupDir);
+    if (!s.ListBackupDir.isEmpty() && !s.ListBackupDir.endsWith(QLatin1Char('/')))
         s.ListBackupDir += QLatin1Char('/');
     if (limitsOk) {
         try {

@@ -391,6 +391,7 @@ public:
     void FindWordClick(QAction* Sender = nullptr);
     // "Anagrama...": the anagram window with the focus in its word box.
     void Anagram1Click(QAction* Sender = nullptr);
+    void WordListManager1Click(QAction* Sender = nullptr);
     void ViewEditScoreMenClick(QAction* Sender = nullptr);
     void PuzWdScoreMenClick(QAction* Sender = nullptr);
     // Shows or closes the grid-insight window for this puzzle.

@@ -563,6 +563,12 @@ void TCWWin::FindWordClick(QAction*)
         m_main->FindWord1Click();
 }
 
+void TCWWin::WordListManager1Click(QAction*)
+{
+    if (m_main)
+        m_main->ShowWordMan();
+}
+
 void TCWWin::Anagram1Click(QAction*)
 {
     if (!m_main)

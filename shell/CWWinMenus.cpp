@@ -165,7 +165,7 @@ const TItemDef kItems[] = {
     {"WordsMenu", "GridInsightMen", "Análisis de la grilla...", "", NoTag, 0, &TCWWin::GridInsightMenClick},
     {"WordsMenu", "ViewEditScoreMen", "Ver/Editar palabras y puntuaciones...", "", NoTag, 0, &TCWWin::ViewEditScoreMenClick},
     {"WordsMenu", "PuzWdScoreMen", "Cambiar puntajes de palabras en rompecabezas...", "", NoTag, 0, &TCWWin::PuzWdScoreMenClick},
-    {"WordsMenu", "WordListManager1", "Administrador de Lista de Palabras...", "", NoTag, 0, nullptr},
+    {"WordsMenu", "WordListManager1", "Administrador de Lista de Palabras...", "", NoTag, 0, &TCWWin::WordListManager1Click},
 
     // "Pista"
     {"ClueMenu", "EditClueMenu", "Editar pista...", "Ctrl+E", NoTag, 0, &TCWWin::EditClueMenuClick},
@@ -198,7 +198,6 @@ const TItemDef kItems[] = {
 // here (and gives its table line a handler).
 // clang-format off
 const char* const kHiddenItems[] = {
-    "WordListManager1",   // word-list manager
 };
 // clang-format on
 

@@ -48,6 +48,7 @@ class TGrid;
 class TWordFindDiQX;
 class TAutoFindDi;
 class TAnagDi;
+class TWordListDi;
 class IPrintHost;
 struct TAddPuzCluesServices;
 
@@ -443,6 +444,20 @@ public:
     // "Anagramas...".
     void ShowAnag();
 
+    // ---- the word-list manager (MainWordMan.cpp): shown modally, one at a
+    // time; afterwards the active puzzle's background checker starts again.
+    void ShowWordMan();
+    TWordListDi* WordManDi() const;
+
+    // ---- word-list backups (MainListBackups.cpp): every backup copy of a
+    // list (re)starts a 20-second timer whose expiry trims the backup folder
+    // to its limits on the thread pool, one trim at a time.
+    void ListBackupsChanged();
+    // Stops the timer and cancels and waits for a running trim (before the
+    // history window opens and at exit).
+    void ListBackupTimerFree();
+    QTimer* ListBackupTimer = nullptr;
+
 signals:
     // Emitted when the main window was made visible by the deferred start.
     void startFinished();
@@ -485,12 +500,20 @@ private:
     QPointer<TWordFindDiQX> m_wordFindDi;
     QPointer<TAutoFindDi> m_autoFindDi;
     QPointer<TAnagDi> m_anagDi;
+    QPointer<TWordListDi> m_wordManDi;
     std::unique_ptr<ICharMapHost> m_charMapHost;
     void CreatePrintItems();
+    struct TListBackupTrim;
+    std::shared_ptr<TListBackupTrim> m_backupTrim; // the trim last started
+    void StartListBackupTrim();
 };
 
 // The one main window of the program (null before it is created).
 TMain* MainForm();
+
+// Makes every backup copy of a word list restart the main window's trim
+// timer (ListBackupsChanged).
+void InstallListBackupNotice();
 
 // The interval of the auto-backup timer in milliseconds, computed in 64 bits
 // and kept within what a timer takes.

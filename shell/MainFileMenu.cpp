@@ -89,6 +89,8 @@ void TMain::CreateMenus()
             this, &TMain::FindWord1Click);
     connect(AddItem(MainWordsMenu, "MainAnagramMen", QStringLiteral("Anagramas...")), &QAction::triggered, this,
             &TMain::ShowAnag);
+    connect(AddItem(MainWordsMenu, "MainWordListManMen", QStringLiteral("Administrador de Lista de Palabras...")),
+            &QAction::triggered, this, &TMain::ShowWordMan);
 
     QMenu* window = menuBar()->addMenu(QStringLiteral("&Ventana"));
     window->setObjectName(QStringLiteral("WindowMenu"));

@@ -243,6 +243,17 @@ void SetListBackupsChanged(std::function<void()> notify)
     g_backupsChanged = std::move(notify);
 }
 
+void NotifyListBackupMade()
+{
+    std::function<void()> notify;
+    {
+        std::lock_guard<std::mutex> lk(g_settingsMutex);
+        notify = g_backupsChanged;
+    }
+    if (notify)
+        Queue(notify);
+}
+
 void SetRewriteFaultHook(std::function<void(TRewriteStage, int)> hook)
 {
     std::lock_guard<std::mutex> lk(g_settingsMutex);
@@ -352,13 +363,7 @@ void TWordList::BackupBeforeReplace(uint32_t oldCount)
         const QString name = GetListBackupName(folder, FileName);
         if (QFileInfo::exists(name) || !QFile::copy(FileName, name))
             return;
-        std::function<void()> notify;
-        {
-            std::lock_guard<std::mutex> lk(g_settingsMutex);
-            notify = g_backupsChanged;
-        }
-        if (notify)
-            Queue(notify);
+        NotifyListBackupMade();
     } catch (...) {
         // A copy that cannot be made is skipped, never the change.
     }

@@ -73,6 +73,8 @@ const TListWaitFactory& ListWaitFactory();
 void SetListBackupFolder(const QString& folder);
 QString ListBackupFolder();
 void SetListBackupsChanged(std::function<void()> notify);
+// Tells the main window, on its thread, that a backup copy was made.
+void NotifyListBackupMade();
 
 // Where a rewrite stands, for tests that make it fail at that point.
 enum class TRewriteStage { Block, Write, Rename };

@@ -115,7 +115,7 @@ bool TWordRowModel::setData(const QModelIndex& index, const QVariant& value, int
     }
     if (index.column() == 0) {
         const QString word = value.toString();
-        if (word.trimmed().isEmpty() || !m_source.SetText(src, 0, word))
+        if ((!AcceptEmptyWords && word.trimmed().isEmpty()) || !m_source.SetText(src, 0, word))
             return false;
         emit dataChanged(index, index);
         if (OnEdited)

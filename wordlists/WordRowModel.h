@@ -85,6 +85,9 @@ public:
     IWordRowSource& Source() const { return m_source; }
     int ScoreColumn = 1;
     std::set<int> IntColumns{1};
+    // A word edited to nothing reaches the source (which may clear the row)
+    // instead of being refused.
+    bool AcceptEmptyWords = false;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

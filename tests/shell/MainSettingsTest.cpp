@@ -234,6 +234,26 @@ TEST_F(SettingsTest, StoredFoldersAreReadWithEitherSeparator)
     EXPECT_EQ(s.Vowels, QStringLiteral("[AEIOU]"));
 }
 
+TEST_F(SettingsTest, ListBackupFolderMissingEmptyOrSet)
+{
+    // Missing: the default folder and limits.
+    EXPECT_EQ(Read().ListBackupDir, env.exeDir + "/Backups/");
+
+    // Empty: backups are off, the stored limits stay.
+    reg->WriteString("List Backup Dir", "");
+    reg->WriteFloat("List backup max age", 3);
+    reg->WriteFloat("List backup max size", 2.5);
+    TMainSettings s = Read();
+    EXPECT_EQ(s.ListBackupDir, QString());
+    EXPECT_EQ(s.ListAutoBackupOptions.MaxAgeMonths, 3);
+    EXPECT_EQ(s.ListAutoBackupOptions.MaxSizeGB, 2.5);
+
+    reg->WriteString("List Backup Dir", root + "/old lists");
+    s = Read();
+    EXPECT_EQ(s.ListBackupDir, root + "/old lists/");
+    EXPECT_EQ(s.ListAutoBackupOptions.MaxAgeMonths, 3);
+}
+
 TEST_F(SettingsTest, StoredVowelsThatWouldBreakThePatternsGiveTheDefault)
 {
     const QString def = "[" + DefaultVowels() + "]";

@@ -1,0 +1,63 @@
+// The word-list manager as the program offers it: "Palabras > Administrador
+// de Lista de Palabras..." shows the main window's lists modally, and its
+// edits reach the list files when it closes.
+
+#include "tests/wordlists/ListHelpers.h"
+
+#include "TestSupport.h"
+#include "base/ui/ModalDialogs.h"
+#include "shell/CWWin.h"
+#include "shell/Main.h"
+#include "wordlists/ui/WordListDi.h"
+
+#include <QAction>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+using namespace qlx;
+using namespace qlx::test;
+
+TEST(WordListManager, TheWordsMenuOpensItAndItsEditsAreSavedOnClosing)
+{
+    EXPECT_FALSE(TCWWin::HiddenMenuItems().contains(QStringLiteral("WordListManager1")));
+    MsgBoxes().Clear();
+    TMain main;
+    const QString dir = TempDir();
+    main.S.ListDir = dir;
+    main.LoadedLists.AddSorted(
+        QStringLiteral("spanish"),
+        MakeList(dir + "/spanish.lst", kCharsetUTF8, {{"casa", 50}, {"cosa", 40}, {"mesa", 60}}));
+    TWordList* list = main.LoadedLists.GetList(0);
+
+    int opened = 0;
+    const TModalResponder previous = SetModalResponder([&](QDialog& d) {
+        auto* man = qobject_cast<TWordListDi*>(&d);
+        EXPECT_NE(man, nullptr);
+        if (!man)
+            return int(QDialog::Rejected);
+        ++opened;
+        EXPECT_EQ(main.WordManDi(), man);
+        EXPECT_EQ(man->windowTitle(), QStringLiteral("Administrador de Lista de Palabras"));
+        EXPECT_EQ(man->TheLists->count(), 1);
+        man->TheLists->setCurrentRow(0);
+        EXPECT_EQ(man->SortList.Count(), 3);
+        // "cosa" deleted: pending until the window closes and Yes saves it.
+        man->TheWords->selectionModel()->select(man->TheWords->model()->index(1, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        man->DeleteSelectedWord();
+        MsgBoxes().Queue(IDYES);
+        man->reject();
+        return man->result();
+    });
+    QAction* item = main.findChild<QAction*>(QStringLiteral("MainWordListManMen"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    SetModalResponder(previous);
+
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(main.WordManDi(), nullptr);
+    EXPECT_EQ(list->GetWordScore(QStringLiteral("casa")), 50);
+    EXPECT_LT(list->GetWordScore(QStringLiteral("cosa")), 0);
+    MsgBoxes().Clear();
+}

@@ -1,0 +1,200 @@
+#include "wordlists/ListBackups.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace qlx {
+
+namespace {
+
+const QRegularExpression& BackupNamePattern()
+{
+    static const QRegularExpression re(QStringLiteral(R"(^(.+)\.(\d{4})-(\d{2})-(\d{2})-(\d{1,2})\.lst$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+struct TPruneFile {
+    qint64 Size = 0;
+    double AgeDays = 0;
+    QString Root;
+    QString F;
+    bool Gone = false;
+};
+
+struct TPruneStop { };
+
+// A file that cannot be deleted counts as deleted: the trim must not loop
+// on it, and the next trim tries again.
+void DeleteBackupFile(const QString& path)
+{
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+    QFile::remove(path);
+}
+
+bool SameFolder(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+double LimitOr(double value, double fallback)
+{
+    return value > 0 && std::isfinite(value) ? value : fallback;
+}
+
+} // namespace
+
+QString BackupListName(const QString& path)
+{
+    QString name = QFileInfo(QDir::fromNativeSeparators(path)).fileName();
+    for (int i = 0; i < 2; ++i) {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        if (dot < 0)
+            break;
+        name.truncate(dot);
+    }
+    return name;
+}
+
+bool IsListBackupFile(const QString& fileName)
+{
+    const QRegularExpressionMatch m = BackupNamePattern().match(fileName);
+    if (!m.hasMatch())
+        return false;
+    const QDate d(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    const int n = m.captured(5).toInt();
+    return d.isValid() && n >= 1 && n <= 99;
+}
+
+QStringList ListBackupFiles(const QString& folder)
+{
+    const QDir dir(folder);
+    QStringList out;
+    for (const QString& name :
+         dir.entryList(QStringList{QStringLiteral("*.lst")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted))
+        if (IsListBackupFile(name))
+            out << name;
+    return out;
+}
+
+void PruneListBackups(const TPruneListBackups& request, const std::atomic<bool>& cancel)
+{
+    if (request.Folder.isEmpty())
+        return;
+    try {
+        for (const QString& refused : request.RefusedFolders)
+            if (!refused.isEmpty() && SameFolder(request.Folder, refused))
+                return;
+        const TListBackupLimits defaults;
+        const double maxGb = LimitOr(request.Limits.MaxSizeGB, defaults.MaxSizeGB);
+        const double maxMonths = LimitOr(request.Limits.MaxAgeMonths, defaults.MaxAgeMonths);
+        const qint64 limit = std::llround(maxGb * double(qint64(1) << 30));
+        const QDateTime now = request.Now.isValid() ? request.Now : QDateTime::currentDateTime();
+        const QDir dir(request.Folder);
+        const auto check = [&cancel] {
+            if (cancel.load())
+                throw TPruneStop();
+        };
+
+        std::vector<TPruneFile> files;
+        std::map<QString, int> counts; // backups per list, as found
+        qint64 total = 0;
+        for (const QString& name : ListBackupFiles(request.Folder)) {
+            check();
+            const QString path = dir.filePath(name);
+            const QFileInfo fi(path);
+            if (!fi.exists())
+                throw TPruneStop(); // the folder changes under the trim
+            const QDateTime written = fi.lastModified();
+            const qint64 size = fi.size();
+            if (size >= limit) {
+                DeleteBackupFile(path);
+                continue;
+            }
+            TPruneFile f;
+            f.Size = size;
+            f.AgeDays = double(written.msecsTo(now)) / 86400000.0;
+            f.Root = BackupListName(name);
+            f.F = path;
+            ++counts[f.Root];
+            total += size;
+            files.push_back(std::move(f));
+        }
+
+        // Age: only the sole backup of a list outlives the limit.
+        for (TPruneFile& f : files)
+            if (f.AgeDays / kBackupMonthDays > maxMonths && counts[f.Root] != 1) {
+                DeleteBackupFile(f.F);
+                total -= f.Size;
+                f.Gone = true;
+            }
+        std::erase_if(files, [](const TPruneFile& f) { return f.Gone; });
+        if (total <= limit)
+            return;
+
+        const auto byAge = [](const TPruneFile* a, const TPruneFile* b) {
+            return a->AgeDays > b->AgeDays;
+        };
+        // Thinning: of versions less than a day apart, older than a day and
+        // close to the next, one is enough; a list's oldest and newest stay.
+        std::map<QString, std::vector<TPruneFile*>> byRoot;
+        for (TPruneFile& f : files)
+            byRoot[f.Root].push_back(&f);
+        std::map<QString, bool> several;
+        for (auto& [root, list] : byRoot) {
+            if (list.size() >= 2)
+                several[root] = true;
+            if (list.size() < 3)
+                continue;
+            std::stable_sort(list.begin(), list.end(), byAge);
+            double ref = list.front()->AgeDays;
+            for (size_t i = 1; i + 1 < list.size(); ++i) {
+                TPruneFile& b = *list[i];
+                const TPruneFile& next = *list[i + 1];
+                if (b.AgeDays > 1 && ref - b.AgeDays < 1 && b.AgeDays - next.AgeDays < 0.5) {
+                    DeleteBackupFile(b.F);
+                    total -= b.Size;
+                    b.Gone = true;
+                    if (total < limit)
+                        return;
+                } else {
+                    ref = b.AgeDays;
+                }
+            }
+        }
+
+        // Oldest first: lists with several backups give theirs before the
+        // only backup of another list goes.
+        std::vector<TPruneFile*> order;
+        for (TPruneFile& f : files)
+            if (!f.Gone)
+                order.push_back(&f);
+        std::stable_sort(order.begin(), order.end(), byAge);
+        for (const bool pass : {true, false})
+            for (TPruneFile* f : order) {
+                if (several.contains(f->Root) != pass)
+                    continue;
+                check();
+                DeleteBackupFile(f->F);
+                total -= f->Size;
+                if (total < limit)
+                    return;
+            }
+    } catch (...) {
+        // Cancelled or the folder changed: what was deleted stays deleted.
+    }
+}
+
+} // namespace qlx

@@ -1,0 +1,52 @@
+#pragma once
+// Word-list backups: which files of the backup folder are backup copies, the
+// list each belongs to, and the trim that keeps the folder within its size
+// and age limits (run on a pool thread after backups were made).
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+namespace qlx {
+
+// The limits of the backup folder; a limit that is not above 0 means the
+// default, never "keep nothing".
+struct TListBackupLimits {
+    double MaxSizeGB = 1; // units of 2^30 bytes
+    double MaxAgeMonths = 6; // months of kBackupMonthDays days
+};
+
+constexpr double kBackupMonthDays = 30.437;
+
+// The list a backup belongs to: its file name without the folder, ".lst" and
+// the date-and-number part ("English.2024-05-01-2.lst" gives "English").
+QString BackupListName(const QString& path);
+
+// Whether a file name has the form of a backup copy,
+// <root>.yyyy-mm-dd-n.lst with a real date and n from 1 to 99; a list that
+// merely lies in the folder has not.
+bool IsListBackupFile(const QString& fileName);
+
+// The backup copies of a folder (file names only), in the folder's order.
+QStringList ListBackupFiles(const QString& folder);
+
+struct TPruneListBackups {
+    QString Folder; // the backup folder; empty: backups are off
+    TListBackupLimits Limits;
+    // Folders that are never trimmed even when set as the backup folder:
+    // the word-list and theme-list folders hold real lists.
+    QStringList RefusedFolders;
+    QDateTime Now; // invalid: the current time
+};
+
+// Trims the backup folder: a backup as large as the whole limit goes at
+// once; then backups older than the age limit, except the only backup of a
+// list; then, while the folder is over its size limit, close versions of
+// lists with several backups are thinned and the oldest backups deleted,
+// those of lists with several backups first. Raising `cancel` ends the trim
+// before its next file; any error ends it silently.
+void PruneListBackups(const TPruneListBackups& request, const std::atomic<bool>& cancel);
+
+} // namespace qlx

@@ -1,0 +1,303 @@
+#include "wordlists/ListManager.h"
+
+#include "base/CodePages.h"
+#include "base/Exceptions.h"
+#include "base/OSProcs.h"
+#include "platform/Locale.h"
+#include "wordlists/WordList.h"
+#include "wordlists/WordListChange.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStringList>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <limits>
+
+namespace qlx {
+
+namespace {
+
+constexpr uint32_t kUpperMap = LCMAP_UPPERCASE | LCMAP_LINGUISTIC_CASING;
+constexpr uint32_t kLowerMap = LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING;
+
+QChar MapCase(QChar c, uint32_t flags)
+{
+    return QChar(CaseMapChar(c.unicode(), LANG_USER_DEFAULT, flags));
+}
+
+QStringList TrimmedSortedLines(const QString& text)
+{
+    QStringList lines = text.split(u'\n');
+    for (QString& l : lines)
+        l = l.trimmed();
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(lines.begin(), lines.end(),
+                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    return lines;
+}
+
+} // namespace
+
+// ---- pending edits
+
+TPendingWordEdits::TPendingWordEdits()
+{
+    for (TScoredWordStringList* l : {&Adding, &Removing}) {
+        l->Sorted = true;
+        l->AllowDuplicates = true;
+    }
+}
+
+void TPendingWordEdits::MarkAdded(const QString& entry)
+{
+    Removing.Remove(entry);
+    Adding.Remove(entry);
+    Adding.Add(entry);
+}
+
+void TPendingWordEdits::MarkRemoved(const QString& entry)
+{
+    if (entry.size() < 2)
+        return;
+    Adding.Remove(entry);
+    Removing.Add(entry);
+}
+
+void TPendingWordEdits::Clear()
+{
+    Adding.Clear();
+    Removing.Clear();
+}
+
+// ---- words
+
+QString ChangeWordCase(const QString& s, int kind, int skipTail)
+{
+    const qsizetype body = std::max<qsizetype>(0, s.size() - skipTail);
+    QString out = s;
+    switch (kind) {
+    case 0:
+        if (body > 0)
+            out[0] = MapCase(out[0], kUpperMap);
+        break;
+    case 1:
+        for (qsizetype i = 0; i < body; ++i)
+            out[i] = MapCase(out[i], i == 0 || out[i - 1] == u' ' ? kUpperMap : kLowerMap);
+        break;
+    case 2:
+    case 3:
+        out.replace(0, body, CaseMapText(s.left(body), LANG_USER_DEFAULT, kind == 2 ? kUpperMap : kLowerMap));
+        break;
+    case 4: out = TitleCase(s, skipTail); break;
+    default: break;
+    }
+    return out;
+}
+
+QString ToggleDecoration(const QString& word, int kind)
+{
+    QString w = word;
+    switch (kind) {
+    case 0:
+    case -1: {
+        const bool quoted = w.size() >= 2 && (w.front() == u'"' || w.front() == u'\u201C')
+            && (w.back() == u'"' || w.back() == u'\u201D');
+        if (quoted)
+            return w.mid(1, w.size() - 2);
+        return kind == 0 ? u'"' + w + u'"' : QStringLiteral("\u201C") + w + QStringLiteral("\u201D");
+    }
+    case 1:
+    case 2: {
+        const QChar mark = kind == 1 ? u'?' : u'!';
+        if (w.endsWith(mark))
+            w.chop(1);
+        else
+            w += mark;
+        return w;
+    }
+    case 3:
+        if (w.endsWith(QStringLiteral("...")))
+            return w.chopped(3).trimmed();
+        if (w.endsWith(u'\u2026'))
+            return w.chopped(1).trimmed();
+        return w.trimmed() + QStringLiteral(" \u2026");
+    default: return w;
+    }
+}
+
+// ---- loading
+
+QChar LetterToLoad(QChar filterLetter, QChar chosen, QChar firstOffered, int wordsInScope)
+{
+    if (!filterLetter.isNull())
+        return filterLetter;
+    if (chosen.isNull() && wordsInScope > kMaxWordsShown)
+        return firstOffered;
+    return chosen;
+}
+
+bool NeedsLetterReload(const TLetterLoadState& last, bool viewEmpty, QChar letter, const std::bitset<101>& scores,
+                       bool patternTyped)
+{
+    return viewEmpty || !last.Loaded || last.Letter != letter || last.Scores != scores || patternTyped;
+}
+
+// ---- charsets and exports
+
+bool CharsetsCompatible(int a, int b)
+{
+    return a == b || (a == 0 && b == 1) || (a == 1 && b == 0);
+}
+
+TEncoding ExportEncoding(TExportCharSet choice, int listCharset)
+{
+    switch (choice) {
+    case TExportCharSet::Utf8: return TEncoding::Utf8();
+    case TExportCharSet::Unicode: return TEncoding::Utf16LE();
+    case TExportCharSet::OfList:
+        if (listCharset == kCharsetUTF8)
+            return TEncoding::Utf8();
+        return TEncoding::FromCodePage(FontCharsetToCodePage(listCharset));
+    case TExportCharSet::Windows: return TEncoding::FromCodePage(SystemAnsiCodePage());
+    }
+    return TEncoding::Utf8();
+}
+
+// ---- theme lists
+
+std::optional<QString> ThemeListPath(const QString& themeFolder, const QString& name)
+{
+    if (!IsPlainListName(name))
+        return std::nullopt;
+    return QDir(QDir::fromNativeSeparators(themeFolder)).filePath(name + QStringLiteral(".txt"));
+}
+
+bool IsPlainListName(const QString& name)
+{
+    if (!IsValidFileName(name) || name.startsWith(u'.') || name.trimmed() != name)
+        return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+QString SortThemeText(const QString& text)
+{
+    return TrimmedSortedLines(text).join(u'\n').trimmed();
+}
+
+QString RemoveDuplicateThemeLines(const QString& text)
+{
+    QStringList lines = TrimmedSortedLines(text);
+    for (qsizetype i = lines.size() - 2; i >= 0; --i)
+        if (lines[i] == lines[i + 1])
+            lines.removeAt(i);
+    return lines.join(u'\n').trimmed();
+}
+
+QString ChangeThemeCase(const QString& text, int kind)
+{
+    QStringList lines = text.split(u'\n');
+    for (QString& l : lines)
+        l = ChangeWordCase(l, kind, 0);
+    return lines.join(u'\n');
+}
+
+int ThemeLineCount(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    QString t = text;
+    if (t.endsWith(u'\n'))
+        t.chop(1);
+    return int(t.count(u'\n')) + 1;
+}
+
+TEncoding DetectTextEncoding(const QString& path)
+{
+    int preamble = 0;
+    const TEncoding marked = DetectFileEncoding(path, preamble);
+    if (preamble > 0)
+        return marked;
+    return IsUTF8File(path, std::numeric_limits<int64_t>::max()) ? TEncoding::Utf8() : TEncoding::AnsiEnc();
+}
+
+QString ReadThemeText(const QString& path)
+{
+    QString text = LoadTextFile(path, DetectTextEncoding(path));
+    text.remove(u'\r');
+    return text;
+}
+
+void PlaceDroppedList(const QString& source, const QString& target, TWordList* existing)
+{
+    const QString beside = target + QStringLiteral(".$$D");
+    QFile::remove(beside);
+    const auto fail = [&beside](const QString& text) {
+        QFile::remove(beside);
+        throw SimpleMessageException(text);
+    };
+    if (source.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
+        try {
+            MakeListFromTextFiles({source}, beside, kCharsetUTF8, eqAccents, 50, DetectTextEncoding(source),
+                                  QStringLiteral(";"), QString(), 0, puncAll, QString(), WordImp_Any);
+        } catch (...) {
+            QFile::remove(beside);
+            throw;
+        }
+    } else {
+        if (!QFile::copy(source, beside))
+            fail(QStringLiteral("No se pudo copiar %1.").arg(QDir::toNativeSeparators(source)));
+        bool opens = false;
+        try {
+            opens = TWordList(beside).Status;
+        } catch (const std::exception&) {
+        }
+        if (!opens)
+            fail(QStringLiteral("%1 no es una lista de palabras.").arg(QDir::toNativeSeparators(source)));
+    }
+    QFile::setPermissions(beside, QFile::permissions(beside) | QFileDevice::WriteOwner);
+
+    std::optional<TWordList::ReadLock> lock;
+    if (existing)
+        lock.emplace(*existing, false);
+    if (QFileInfo::exists(target)) {
+        const QString folder = ListBackupFolder();
+        bool kept = false;
+        if (!folder.isEmpty()) {
+            try {
+                const QString copy = GetListBackupName(folder, target);
+                QFile::remove(copy);
+                kept = QFile::copy(target, copy);
+            } catch (const std::exception&) {
+            }
+            if (kept)
+                NotifyListBackupMade();
+        }
+        if (!kept) {
+            const QString trash = target + QStringLiteral(".$$T");
+            QFile::remove(trash);
+            if (!QFile::copy(target, trash) || !QFile::moveToTrash(trash)) {
+                QFile::remove(trash);
+                fail(QStringLiteral("No se pudo guardar una copia de %1.").arg(QDir::toNativeSeparators(target)));
+            }
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(beside.toStdU16String(), target.toStdU16String(), ec);
+    if (ec)
+        fail(QStringLiteral("No se pudo reemplazar %1: %2")
+                 .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(ec.message())));
+}
+
+void SaveThemeText(const QString& path, const QString& text)
+{
+    SaveTextFile(path, text.trimmed(), TEncoding::Utf8());
+}
+
+} // namespace qlx

@@ -1,0 +1,195 @@
+#pragma once
+// The word-list manager, "Administrador de Lista de Palabras": the lists on
+// the left, the words of the shown list on the right, filtered by a search
+// pattern, a start letter and a set of scores. Words are rescored, edited,
+// deleted, re-cased and copied; edits other than single score changes wait
+// as pending additions and removals and are written in one change when the
+// setter leaves the list or closes the window. Dropped ".lst" and ".txt"
+// files become lists; list files are dragged out to other programs.
+
+#include "wordlists/ListManager.h"
+#include "wordlists/WordListList.h"
+#include "wordlists/ui/ListUpdateDialogs.h"
+#include "wordlists/ui/ListView.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <array>
+#include <bitset>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+
+namespace qlx {
+
+class TWordList;
+class TWordRowModel;
+
+// What the manager asks of the main window. The shell installs the real
+// one; tests a fake.
+class IWordListManHost {
+public:
+    virtual ~IWordListManHost() = default;
+    // The main window's word lists by display name (not owned here).
+    virtual TWordListNameList& Lists() = 0;
+    // Reads the list folder again (and, unless noThemes, the theme lists).
+    virtual void LoadWordLists(bool noThemes) = 0;
+    // The folder of the list files, without a trailing "/".
+    virtual QString ListDir() const = 0;
+    // The vowels as a bracketed set ("[AEIOU]").
+    virtual QString Vowels() const = 0;
+    // The maker's dictionary program is there; a word is looked up in it.
+    virtual bool CanLookup() const = 0;
+    virtual void Lookup(const QString& word) = 0;
+};
+
+// The start-letter strip left of the word view: the letters that words of
+// the list begin with, in two columns; the chosen one in red.
+class TStartLetChooser : public QWidget {
+    Q_OBJECT
+public:
+    explicit TStartLetChooser(QWidget* parent);
+
+    std::function<void()> FOnSelLet;
+    int H = 14; // row height
+    QString S; // the offered letters, ascending
+    QChar SelLet; // null: none chosen
+    std::vector<bool> PickLets; // by code unit: offer it
+
+    void SetNoLets();
+    void SetSFromPicks();
+    // Chooses a letter (null: none) without calling FOnSelLet.
+    void Choose(QChar c);
+    // The letter under a point of the strip, null when none.
+    QChar LetterAt(const QPoint& p) const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+};
+
+class TWordListDi : public QDialog {
+    Q_OBJECT
+public:
+    TWordListDi(QWidget* owner, IWordListManHost& host);
+    ~TWordListDi() override;
+
+    IWordListManHost& Host;
+
+    QListWidget* TheLists;
+    QLabel* CountText;
+    QPlainTextEdit* ListInfoBox;
+    QPushButton* ChangeInfoButton;
+    QLabel* WordLab;
+    QLabel* ScoreLab;
+    QLineEdit* Filter;
+    QComboBox* FilterScore;
+    TListView* TheWords;
+    TStartLetChooser* LetChooser;
+    QPushButton* CloseBut;
+    QTimer* Timer;
+    QMenu* MatchesPopup;
+    QAction* ChangeScoresAct;
+    QAction* ChangeAllScoresAct;
+    QAction* ChangeScoreInAct;
+    QAction* DeleteAllAct;
+    std::array<QAction*, 5> CaseActs{}; // by kind 0..4
+    QMenu* PunctMenu;
+    QAction* CopyWordAct;
+    QAction* CopyWordsAct;
+    QAction* CopyScoredAct;
+    QAction* LookupSep;
+    QAction* LookupAct;
+
+    // The shown list's words, ordered by its letter equivalence.
+    TScoredEquivWordStringList SortList;
+    TPendingWordEdits Pending;
+    int CurrentIndex = -1;
+    int NewNum = 0;
+    std::bitset<101> SelectedScore; // none set: every score
+    std::array<int, 101> ScoreTally{};
+    bool StringWasPattern = false;
+    TLetterLoadState LastLoad;
+
+    // Shows the main window's lists, none selected.
+    void SetLists();
+    TWordList* GetActiveList() const;
+    TWordList* SelectedList() const;
+    QString ActiveName() const;
+
+    // Settles pending edits: asks to save them (Cancel offered when
+    // allowCancel); false when the setter cancelled.
+    bool CheckPendingChanges(bool allowCancel);
+    void SaveChanges();
+    // Shows the list selected in TheLists (or none), asking about pending
+    // edits first; also the refresh after a list command.
+    void DoClearWords();
+    void ShowPatternMatches();
+    void ShowLetterWords();
+    void ScrollToText(const QString& text);
+    void ShowWordCount();
+    // The score filter's items from the list's tally and the pending
+    // additions; a choice applies it.
+    void FillScoreFilter();
+    void ScoreFilterChosen(int item);
+
+    // Scores.
+    void SetItemScore(int row, int score);
+    void ChangeSelectedScores(int value, bool relative);
+    void ChangeScoresClick();
+    void ChangeAllScoresClick();
+    void ChangeScoreInClick();
+    // Words.
+    bool WordEdited(int row, const QString& text);
+    void DeleteSelectedWord();
+    void DeleteAllClick();
+    void ChangeCaseClick(int kind);
+    void TogglePunctClick(int kind);
+    QStringList GetWordLines(bool withScores) const;
+    void CopyWordClick();
+    void CopyWordsClick(bool withScores);
+    void LookupClick();
+    void UpdatePopup();
+    // A dropped file (the first of a drop): a list file or a text file of
+    // words becomes a list of the list folder.
+    void DropFile(const QString& path);
+
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    class TRows;
+    std::unique_ptr<TRows> m_rows;
+    std::unique_ptr<TWordRowModel> m_model;
+    QPoint m_dragStart;
+    qint64 m_lastKeyDown = 0;
+
+    void NewSortList();
+    // The view shows SortList again (count and rows).
+    void RefreshView();
+    std::vector<int> SelectedRows() const;
+    int WordsInScope() const;
+    bool WordKey(QKeyEvent* e);
+    void StartDrag();
+    void ReplaceEntry(int row, const QString& entry);
+};
+
+} // namespace qlx
