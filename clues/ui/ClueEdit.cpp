@@ -1,5 +1,6 @@
 #include "clues/ui/ClueEdit.h"
 
+#include "base/ui/WindowProcs.h"
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "base/Language.h"
@@ -335,6 +336,7 @@ void TEditDi::BuildWindow()
     m_showCount->setChecked(count);
     CharCount->setVisible(count);
     VtlBut->setVisible(m_host->DictLoaded());
+    GetSize(this, QStringLiteral("ClueEditor"));
 }
 
 template <typename Fn> void TEditDi::Guarded(Fn fn)
@@ -1118,6 +1120,13 @@ void TEditDi::showEvent(QShowEvent* event)
 
 void TEditDi::hideEvent(QHideEvent* event)
 {
+    // The editor is hidden, not destroyed, between uses: its place is kept
+    // each time it goes.
+    try {
+        SaveSize(this, QStringLiteral("ClueEditor"));
+    } catch (const std::exception&) {
+        // The editor reopens where it was last saved.
+    }
     m_host->DictEditorHidden();
     if (FGrid && !OrigGridPos.isNull() && FGrid->IsInGrid(OrigGridPos))
         FGrid->SetCursorPos(OrigGridPos);

@@ -1,5 +1,6 @@
 #include "clues/ui/ClueSqDi.h"
 
+#include "base/ui/WindowProcs.h"
 #include "base/Hints.h"
 #include "base/ui/Controls.h"
 #include "clues/ui/QXRichEdit.h"
@@ -479,9 +480,17 @@ TClueSqDi::TClueSqDi(QWidget* parent, IClueSqHost* host)
 
     connect(Memo1, &QTextEdit::textChanged, this, [this] { Memo1Change(); });
     connect(Memo1, &QTextEdit::cursorPositionChanged, this, [this] { Memo1SelectionChange(); });
+    GetSize(this, QStringLiteral("ClueSq"));
 }
 
-TClueSqDi::~TClueSqDi() = default;
+TClueSqDi::~TClueSqDi()
+{
+    try {
+        SaveSize(this, QStringLiteral("ClueSq"));
+    } catch (const std::exception&) {
+        // The editor reopens where it was last saved.
+    }
+}
 
 void TClueSqDi::SetHostGrid(TGrid* grid)
 {

@@ -1,5 +1,6 @@
 #include "wordlists/ui/AnagDi.h"
 
+#include "base/ui/WindowProcs.h"
 #include "base/Exceptions.h"
 #include "base/LetterMaps.h"
 #include "base/ui/Dialogs.h"
@@ -124,11 +125,17 @@ TAnagDi::TAnagDi(IWordToolsHost& host, QWidget* parent)
     connect(OptMen, &QAction::triggered, this, &TAnagDi::OptMenClick);
     connect(SettingBut, &QToolButton::clicked, this, &TAnagDi::OptMenClick);
     resize(360, 420);
+    GetSize(this, QStringLiteral("AnagDi"));
 }
 
 TAnagDi::~TAnagDi()
 {
     CancelSearch();
+    try {
+        SaveSize(this, QStringLiteral("AnagDi"));
+    } catch (const std::exception&) {
+        // The window reopens where it was last saved.
+    }
 }
 
 void TAnagDi::CancelSearch()
