@@ -34,6 +34,8 @@ class QTimer;
 
 namespace qlx {
 
+class ICharMapHost;
+
 class IStartupPorts;
 class TCWWin;
 class TRecovery;
@@ -428,6 +430,8 @@ public:
     // The anagram window, created once and kept; its options are the first
     // puzzle's list usage.
     TAnagDi* GetAnagDi();
+    // The anagram window exists and is shown.
+    bool AnagDiOpen() const;
     // "Anagramas...".
     void ShowAnag();
 
@@ -475,6 +479,7 @@ private:
     QPointer<TWordFindDiQX> m_wordFindDi;
     QPointer<TAutoFindDi> m_autoFindDi;
     QPointer<TAnagDi> m_anagDi;
+    std::unique_ptr<ICharMapHost> m_charMapHost;
     void CreatePrintItems();
 };
 

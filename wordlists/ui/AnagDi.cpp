@@ -153,11 +153,12 @@ void TAnagDi::ChangeEdit()
     FindBut->setEnabled(!StripSeparators(AnagWord->currentText()).isEmpty());
 }
 
-void TAnagDi::SetNewWord(const QString& word)
+void TAnagDi::SetNewWord(const QString& word, bool show)
 {
     CancelSearch();
     AnagWord->setEditText(word.trimmed());
-    ShowBeside();
+    if (show)
+        ShowBeside();
     FindAnags();
 }
 
@@ -303,17 +304,7 @@ void TAnagDi::UpdateMenu()
 
 void TAnagDi::ShowBeside()
 {
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
-        // Qt blocks every window outside the modal one's chain of transient
-        // parents; as its transient child this window keeps taking input.
-        winId();
-        modal->winId();
-        if (QWindow* w = windowHandle())
-            w->setTransientParent(modal->windowHandle());
-    }
-    show();
-    raise();
-    activateWindow();
+    ShowBesideModal(this);
 }
 
 void TAnagDi::showEvent(QShowEvent* e)
