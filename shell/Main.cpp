@@ -9,6 +9,7 @@
 
 #include "base/Hints.h"
 #include "base/OSProcs.h"
+#include "base/ui/WindowProcs.h"
 #include "base/Random.h"
 #include "clues/ClueDatabase.h"
 #include "clues/ui/ReviewDi.h"
@@ -25,6 +26,7 @@
 #include "newpuzzle/ui/StartWizDi.h"
 #include "shell/CWWin.h"
 #include "shell/Recovery.h"
+#include "shell/Startup.h"
 #include "shell/StartupPorts.h"
 
 #include <QApplication>
@@ -66,6 +68,55 @@ int AutoBackupIntervalMs(int64_t seconds)
 }
 
 namespace {
+
+// Placements kept in the product key, opened anew for every value. Windows
+// that go after the main window (its children) still save theirs: the store
+// then opens the key by its path and keeps the main window's last word on
+// NoSaveSettings.
+class TMainPlacementStore : public IPlacementStore {
+public:
+    explicit TMainPlacementStore(const TMain& main, const QString& productKey)
+        : m_main(&main)
+        , m_productKey(productKey)
+    {
+    }
+    void Detach(bool noSave)
+    {
+        m_noSave = noSave;
+        m_main = nullptr;
+    }
+    std::optional<QByteArray> Read(const QString& valueName) override
+    {
+        const std::unique_ptr<TRegistry> reg = Open();
+        if (!reg || reg->GetDataType(valueName) != TRegDataType::rdBinary)
+            return std::nullopt;
+        return reg->ReadBinary(valueName);
+    }
+    void Write(const QString& valueName, const QByteArray& bytes) override
+    {
+        // After a restore the settings on disk are the restored ones: the
+        // windows closing now must not overwrite them.
+        if (m_main ? m_main->NoSaveSettings : m_noSave)
+            return;
+        if (const std::unique_ptr<TRegistry> reg = Open())
+            reg->WriteBinary(valueName, bytes);
+    }
+
+private:
+    std::unique_ptr<TRegistry> Open() const
+    {
+        if (m_main)
+            return m_main->Registry();
+        auto reg = std::make_unique<TRegistry>(HKEY_CURRENT_USER);
+        if (!reg->OpenKey(m_productKey, false))
+            return nullptr;
+        return reg;
+    }
+
+    const TMain* m_main;
+    QString m_productKey;
+    bool m_noSave = false;
+};
 
 // The character map follows the active puzzle window unless the clue
 // editor, which gives it a target of its own, is shown.
@@ -144,6 +195,8 @@ TMain::~TMain()
     if (CrashSource && CrashReportSource() == CrashSource.get())
         SetCrashReportSource(nullptr);
     DoOnDestroy();
+    if (m_placementStore)
+        static_cast<TMainPlacementStore*>(m_placementStore.get())->Detach(NoSaveSettings);
     if (g_main == this)
         g_main = nullptr;
 }
@@ -203,6 +256,10 @@ void TMain::DoOnCreate(TMainStart start)
     };
     // The folders are needed by the list loading in the middle of reading.
     ReadMainSettings(*reg, senv, S);
+    // Windows find their placements in this key from here on.
+    m_placementStore = std::make_shared<TMainPlacementStore>(*this, ProductKey);
+    SetPlacementStore(m_placementStore);
+    GetSize(this, QStringLiteral("Main"));
     // Replaced word lists are copied here; list changes show their progress.
     SetListBackupFolder(S.ListBackupDir);
     InstallListWindows();
@@ -275,6 +332,21 @@ void TMain::FirstRunSetup()
 std::unique_ptr<TRegistry> TMain::Registry() const
 {
     return OpenProductRegistry(m_env, true);
+}
+
+void TMain::SaveSize(QWidget* form, const QString& name, QWidget* panel, QWidget* panel2) const
+{
+    qlx::SaveSize(form, name, panel, panel2);
+}
+
+bool TMain::GetSize(QWidget* form, const QString& name, const QString& widHi, QWidget* panel, QWidget* panel2) const
+{
+    return qlx::GetSize(form, name, widHi, panel, panel2);
+}
+
+bool TMain::GetSizeOnly(QWidget* form, const QString& name) const
+{
+    return qlx::GetSizeOnly(form, name);
 }
 
 int32_t TMain::ReadRegInt(const QString& name, int32_t def) const
@@ -521,18 +593,23 @@ bool TMain::QueryEndSession()
 void TMain::closeEvent(QCloseEvent* event)
 {
     // Lists being rewritten on the thread pool must reach their end.
+    // A refused close also drops the restart that waited for it.
     if (ListUpdateRunning()) {
         event->ignore();
+        CancelRestart();
         return;
     }
     IStartupPorts& ports = m_start.ports ? *m_start.ports : DefaultStartupPorts();
     if (m_created && !SessionEnding && !ports.CloseQuery(*this)) {
         event->ignore();
+        CancelRestart();
         return;
     }
     QMainWindow::closeEvent(event);
-    if (!event->isAccepted())
+    if (!event->isAccepted()) {
+        CancelRestart();
         return;
+    }
     AutoBackupTimer->stop();
     if (m_created) {
         try {
@@ -576,6 +653,11 @@ void TMain::DoOnDestroy()
     LoadedLists.Empty();
     if (NoSaveSettings)
         return;
+    try {
+        SaveSize(this, QStringLiteral("Main"));
+    } catch (const std::exception&) {
+        // The window opens where it was last saved.
+    }
     try {
         S.CurrentFolder = QDir::currentPath();
         S.ShownHints = HintsOffMask();

@@ -44,6 +44,7 @@ class TMainPrinting;
 class TStatDi;
 class TGridLibraryDi;
 class IGridLibraryHost;
+class IPlacementStore;
 class TGrid;
 class TWordFindDiQX;
 class TAutoFindDi;
@@ -109,6 +110,13 @@ public:
     void SaveRegString(const QString& name, const QString& value) const;
     void SaveReg(const QString& name, bool value) const;
     void SaveRegInt(const QString& name, int32_t value) const;
+
+    // Window placements in the product key ("Pos " + name and the panels'
+    // "PosP" values); nothing is written once NoSaveSettings is set.
+    void SaveSize(QWidget* form, const QString& name, QWidget* panel = nullptr, QWidget* panel2 = nullptr) const;
+    bool GetSize(QWidget* form, const QString& name, const QString& widHi = QString(), QWidget* panel = nullptr,
+                 QWidget* panel2 = nullptr) const;
+    bool GetSizeOnly(QWidget* form, const QString& name) const;
 
     // Word lists of the list folder (and, unless noThemes, the theme lists).
     void LoadWordLists(bool noThemes);
@@ -276,6 +284,8 @@ public:
     void CreateOptionsMenu();
     void RandomizationMenClick();
     void HideObsoleteMenClick();
+    // Opens the theme dialog; a changed look restarts the program.
+    void DarkLighttheme1Click();
     // Fills seed from the clock ("Aleatorización").
     bool RandomizedFill = false;
     void CreateHelpMenu();
@@ -492,6 +502,8 @@ private:
     TMainStart m_start;
     TProductEnv m_env;
     bool m_created = false;
+    // The placement store this window installed (window placements).
+    std::shared_ptr<IPlacementStore> m_placementStore;
     bool m_destroyed = false;
     bool m_started = false;
     bool m_puzzleCommandsShown = true;

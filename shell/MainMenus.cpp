@@ -11,6 +11,9 @@
 #include "shell/CWWin.h"
 #include "shell/Main.h"
 #include "shell/Splash.h"
+#include "shell/Startup.h"
+#include "shell/ThemeDi.h"
+#include "shell/Themes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -249,10 +253,32 @@ void TMain::CreateOptionsMenu()
     obsolete->setObjectName(QStringLiteral("HideObsoleteMen"));
     obsolete->setCheckable(true);
     connect(obsolete, &QAction::triggered, this, &TMain::HideObsoleteMenClick);
+    QAction* theme = options->addAction(QStringLiteral("Tema oscuro/claro..."));
+    theme->setObjectName(QStringLiteral("DarkLighttheme1"));
+    connect(theme, &QAction::triggered, this, &TMain::DarkLighttheme1Click);
     connect(options, &QMenu::aboutToShow, this, [this, random, obsolete] {
         random->setChecked(RandomizedFill);
         obsolete->setChecked(S.HideObsolete);
     });
+}
+
+void TMain::DarkLighttheme1Click()
+{
+    TThemeDi::TActions actions;
+    actions.SaveSetting = [this](const QString& setting) {
+        SaveRegString(QStringLiteral("Windows theme"), setting);
+    };
+    // After the dialog has gone: the program ends as usual (unsaved puzzles
+    // are asked for) and starts again.
+    actions.Restart = [this] {
+        QTimer::singleShot(0, this, [this] {
+            RequestRestart();
+            close();
+        });
+    };
+    auto* dialog = new TThemeDi(this, std::move(actions));
+    dialog->Init(ActiveThemeStyle().isEmpty());
+    dialog->show();
 }
 
 void TMain::RandomizationMenClick()

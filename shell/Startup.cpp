@@ -15,6 +15,7 @@
 #include "settings/ProductRegistry.h"
 #include "shell/Recovery.h"
 #include "shell/Splash.h"
+#include "shell/Themes.h"
 #include "settings/StartLanguage.h"
 #include "wordlists/WordListChange.h"
 
@@ -67,8 +68,9 @@ int IStartupPorts::RunBatch(const QStringList& args)
     return 0;
 }
 
-void IStartupPorts::ApplyTheme(const QString&)
+void IStartupPorts::ApplyTheme(const QString& theme)
 {
+    SetTheme(theme);
 }
 void IStartupPorts::CreateClueEditor(TMain& main)
 {
@@ -266,6 +268,11 @@ bool RestartRequested()
     return g_restart;
 }
 
+void CancelRestart()
+{
+    g_restart = false;
+}
+
 TStartup::TStartup(IStartupPorts& ports, QStringList args, TStartupOptions options)
     : m_ports(ports)
     , m_args(std::move(args))
@@ -335,6 +342,7 @@ int TStartup::End(int loopResult)
     delete m_main;
     m_main = nullptr;
     delete m_splash.data();
+    ClearThemeSetting();
     if (g_restart.exchange(false))
         m_ports.Restart();
     return loopResult;

@@ -41,6 +41,9 @@ bool ApplyToolkitTimeLocale(const QString& languageCode);
 // Asks for a restart once the message loop has ended.
 void RequestRestart();
 bool RestartRequested();
+// Drops a restart that was asked for when the close it waited for was
+// refused, so that a later exit does not restart.
+void CancelRestart();
 
 struct TStartupOptions {
     QString exeDir; // program folder; empty: the executable's folder

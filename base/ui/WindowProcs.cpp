@@ -81,4 +81,82 @@ void GetSize(TSettingFile& settings, QWidget* form, const QString& name, const Q
     FitFormToMonitor(form);
 }
 
+namespace {
+
+QList<QWidget*> PlacementPanels(QWidget* panel, QWidget* panel2)
+{
+    QList<QWidget*> panels;
+    if (panel)
+        panels.append(panel);
+    if (panel && panel2)
+        panels.append(panel2);
+    return panels;
+}
+
+bool RestorePlacement(QWidget* form, const QString& name, const QString& widHi, const QList<QWidget*>& panels,
+                      bool sizeOnly)
+{
+    const std::shared_ptr<IPlacementStore> store = PlacementStore();
+    if (!store || !form)
+        return false;
+    const TStoredPlacement stored = ReadPlacement(*store, name, int(panels.size()), ScreenPixelsPerInch());
+    if (!stored.Bounds)
+        return false;
+    QRect r = *stored.Bounds;
+    if (sizeOnly) {
+        // The window's own rule (centred on its owner, say) still places it.
+        form->resize(r.size());
+    } else {
+        if (widHi.contains(u'H'))
+            r.setHeight(form->height());
+        if (widHi.contains(u'W'))
+            r.setWidth(form->width());
+        // setGeometry marks the window as placed, so it is not centred
+        // again when it is shown.
+        form->setGeometry(r);
+    }
+    for (int i = 0; i < panels.size() && i < stored.Panels.size(); ++i)
+        if (stored.Panels[i])
+            panels[i]->setGeometry(*stored.Panels[i]);
+    if (form->isWindow()) {
+        const QRect fitted = FitRectToMonitors(form->geometry(), CurrentMonitorAreas());
+        if (sizeOnly && !form->isVisible())
+            form->resize(fitted.size());
+        else
+            form->setGeometry(fitted);
+    }
+    return true;
+}
+
+} // namespace
+
+QList<TMonitorArea> CurrentMonitorAreas()
+{
+    QList<TMonitorArea> monitors;
+    for (const QScreen* screen : QGuiApplication::screens())
+        monitors.append({screen->geometry(), screen->availableGeometry()});
+    return monitors;
+}
+
+void SaveSize(QWidget* form, const QString& name, QWidget* panel, QWidget* panel2)
+{
+    const std::shared_ptr<IPlacementStore> store = PlacementStore();
+    if (!store || !form)
+        return;
+    QList<QRect> panels;
+    for (QWidget* p : PlacementPanels(panel, panel2))
+        panels.append(p->geometry());
+    SavePlacement(*store, name, form->geometry(), panels, ScreenPixelsPerInch());
+}
+
+bool GetSize(QWidget* form, const QString& name, const QString& widHi, QWidget* panel, QWidget* panel2)
+{
+    return RestorePlacement(form, name, widHi, PlacementPanels(panel, panel2), false);
+}
+
+bool GetSizeOnly(QWidget* form, const QString& name)
+{
+    return RestorePlacement(form, name, QString(), {}, true);
+}
+
 } // namespace qlx

@@ -2,6 +2,8 @@
 // Window helpers: fitting a window into its monitor, bringing it to the
 // front, and its placement in a settings file.
 
+#include "base/WindowPlacement.h"
+
 #include <QList>
 #include <QString>
 
@@ -34,5 +36,26 @@ void SaveSize(TSettingFile& settings, QWidget* form, const QString& name);
 // value stops quietly, a broken panel value is passed over.
 void GetSize(TSettingFile& settings, QWidget* form, const QString& name, const QString& widHi = QString(),
              const QList<QWidget*>& panels = {});
+
+// Placements in the program's store (base/WindowPlacement.h), in pixels of
+// the screen's resolution at start-up.
+//
+// Writes the window's bounds as "Pos " + name and each panel that is given
+// (panel2 only together with panel); nothing without a store.
+void SaveSize(QWidget* form, const QString& name, QWidget* panel = nullptr, QWidget* panel2 = nullptr);
+// Puts back the bounds saved as "Pos " + name: the window keeps its current
+// height when widHi holds "H" and its current width when it holds "W"; each
+// panel with a value of its own is restored, one without keeps its bounds.
+// Then the window is fitted into the work area of the monitor that holds
+// the largest part of it (or the nearest one). False, and nothing changed,
+// when the value is missing or damaged.
+bool GetSize(QWidget* form, const QString& name, const QString& widHi = QString(), QWidget* panel = nullptr,
+             QWidget* panel2 = nullptr);
+// Puts back only the saved width and height and fits the window into its
+// monitor.
+bool GetSizeOnly(QWidget* form, const QString& name);
+
+// The monitors of the running program, for the placement's monitor choice.
+QList<TMonitorArea> CurrentMonitorAreas();
 
 } // namespace qlx

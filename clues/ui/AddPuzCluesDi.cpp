@@ -1,5 +1,6 @@
 #include "clues/ui/AddPuzCluesDi.h"
 
+#include "base/ui/WindowProcs.h"
 #include "base/Exceptions.h"
 #include "base/ui/Controls.h"
 #include "clues/ClueDatabasePool.h"
@@ -207,10 +208,16 @@ TAddPuzCluesDi::TAddPuzCluesDi(QWidget* owner, const TAddPuzCluesServices& servi
     FillFieldCombos();
     UpdateSetInPuzVisible(true);
     UpdateOK();
+    GetSize(this, QStringLiteral("AddPuzClues"));
 }
 
 TAddPuzCluesDi::~TAddPuzCluesDi()
 {
+    try {
+        SaveSize(this, QStringLiteral("AddPuzClues"));
+    } catch (const std::exception&) {
+        // The dialog reopens where it was last saved.
+    }
     RestoreGridDatabase();
 }
 

@@ -1,5 +1,6 @@
 #include "clues/ui/ClueDatabaseManager.h"
 
+#include "base/ui/WindowProcs.h"
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
 #include "base/OSProcs.h"
@@ -307,10 +308,16 @@ TClueDatabaseManager::TClueDatabaseManager(QWidget* owner)
     });
     SetClueManagerRefresh([this] { RefreshData(); });
     SetNoDatabase();
+    GetSize(this, QStringLiteral("ClueDatabaseManger"));
 }
 
 TClueDatabaseManager::~TClueDatabaseManager()
 {
+    try {
+        SaveSize(this, QStringLiteral("ClueDatabaseManger"));
+    } catch (const std::exception&) {
+        // The window reopens where it was last saved.
+    }
     SetClueManagerRefresh(nullptr);
     SaveColumnWidths();
     CloseDatabase();

@@ -2,6 +2,7 @@
 #include "base/ui/WindowProcs.h"
 #include "clues/ui/CharMapDi.h"
 
+#include "base/ui/WindowProcs.h"
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "base/Language.h"
@@ -351,6 +352,7 @@ void TEditDi::BuildWindow()
     m_showCount->setChecked(count);
     CharCount->setVisible(count);
     VtlBut->setVisible(m_host->DictLoaded());
+    GetSize(this, QStringLiteral("ClueEditor"));
 }
 
 void TEditDi::Guarded(const std::function<void()>& fn)
@@ -1211,6 +1213,13 @@ void TEditDi::hideEvent(QHideEvent* event)
     // A look-up still waiting for its program gives up.
     CancelDictLookups();
     DictAnswer->hide();
+    // The editor is hidden, not destroyed, between uses: its place is kept
+    // each time it goes.
+    try {
+        SaveSize(this, QStringLiteral("ClueEditor"));
+    } catch (const std::exception&) {
+        // The editor reopens where it was last saved.
+    }
     m_host->DictEditorHidden();
     if (FGrid && !OrigGridPos.isNull() && FGrid->IsInGrid(OrigGridPos))
         FGrid->SetCursorPos(OrigGridPos);

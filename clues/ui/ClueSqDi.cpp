@@ -3,6 +3,7 @@
 #include "clues/ui/ClueGridFrame.h"
 
 #include "base/Exceptions.h"
+#include "base/ui/WindowProcs.h"
 #include "base/Hints.h"
 #include "base/ui/Controls.h"
 #include "clues/ui/QXRichEdit.h"
@@ -521,9 +522,17 @@ TClueSqDi::TClueSqDi(QWidget* parent, IClueSqHost* host)
 
     connect(Memo1, &QTextEdit::textChanged, this, [this] { Memo1Change(); });
     connect(Memo1, &QTextEdit::cursorPositionChanged, this, [this] { Memo1SelectionChange(); });
+    GetSize(this, QStringLiteral("ClueSq"));
 }
 
-TClueSqDi::~TClueSqDi() = default;
+TClueSqDi::~TClueSqDi()
+{
+    try {
+        SaveSize(this, QStringLiteral("ClueSq"));
+    } catch (const std::exception&) {
+        // The editor reopens where it was last saved.
+    }
+}
 
 void TClueSqDi::SetHostGrid(TGrid* grid)
 {

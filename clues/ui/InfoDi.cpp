@@ -1,4 +1,5 @@
 #include "clues/ui/InfoDi.h"
+#include "base/ui/WindowProcs.h"
 #include "base/ui/Controls.h"
 
 #include "clues/ui/QXRichEdit.h"
@@ -127,6 +128,16 @@ TInfoDi::TInfoDi(QWidget* parent)
     connect(CustomList, &QListWidget::itemDoubleClicked, this, [this] { CustomListDblClick(); });
     connect(Label7, &QLabel::linkActivated, this, [this] { Label7Click(); });
     connect(ExplorerBut, &QPushButton::clicked, this, [this] { ExplorerButClick(); });
+    GetSizeOnly(this, QStringLiteral("Info"));
+}
+
+TInfoDi::~TInfoDi()
+{
+    try {
+        SaveSize(this, QStringLiteral("Info"));
+    } catch (const std::exception&) {
+        // The dialog reopens at its last saved size.
+    }
 }
 
 void TInfoDi::SetInfo(const TPuzzleInfo& info)

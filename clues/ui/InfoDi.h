@@ -23,6 +23,7 @@ class TInfoDi : public QDialog {
     Q_OBJECT
 public:
     explicit TInfoDi(QWidget* parent);
+    ~TInfoDi() override;
 
     void SetInfo(const TPuzzleInfo& info);
     // The edited texts over info (the fields the dialog does not show stay).

@@ -1,5 +1,6 @@
 #include "clues/ui/ReviewDi.h"
 
+#include "base/ui/WindowProcs.h"
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
 #include "base/OSProcs.h"
@@ -516,10 +517,12 @@ TReviewDi::TReviewDi(QWidget* parent, IReviewHost* host)
     resize(640, 480);
     setMinimumSize(200, 150);
     EnableButtons();
+    GetSize(this, QStringLiteral("Review"));
 }
 
 TReviewDi::~TReviewDi()
 {
+    SaveReviewPlacement();
     m_timer->stop();
     if (g_reviewWindow == this)
         g_reviewWindow = nullptr;
@@ -1723,6 +1726,17 @@ void TReviewDi::closeEvent(QCloseEvent* event)
         m_find->hide();
     m_timer->stop();
     QDialog::closeEvent(event);
+    if (event->isAccepted())
+        SaveReviewPlacement();
+}
+
+void TReviewDi::SaveReviewPlacement()
+{
+    try {
+        SaveSize(this, QStringLiteral("Review"));
+    } catch (const std::exception&) {
+        // The window reopens where it was last saved.
+    }
 }
 
 void TReviewDi::resizeEvent(QResizeEvent* event)

@@ -2,7 +2,6 @@
 
 #include "fill/ui/StatDi.h"
 
-#include "base/SettingFile.h"
 #include "base/ui/WindowProcs.h"
 #include "grid/Keywords.h"
 #include "grid/Squares.h"
@@ -247,11 +246,10 @@ TStatDi::TStatDi(QWidget* parent, TStatDiServices services)
         if (std::unique_ptr<TRegistry> reg = m_services.Registry ? m_services.Registry() : nullptr) {
             const int order = ReadRegIntDef(*reg, QStringLiteral("Freq sort order"), 0);
             SortByFrequency = TLetterSortOrder(std::clamp(order, 0, 2));
-            TSettingFile sf(reg.get());
-            qlx::GetSize(sf, this, QStringLiteral("Stats"));
         }
     } catch (const std::exception&) {
     }
+    GetSize(this, QStringLiteral("Stats"));
 }
 
 TStatDi::~TStatDi()
@@ -261,9 +259,8 @@ TStatDi::~TStatDi()
     try {
         if (std::unique_ptr<TRegistry> reg = m_services.Registry ? m_services.Registry() : nullptr) {
             reg->WriteInteger(QStringLiteral("Freq sort order"), int(SortByFrequency));
-            TSettingFile sf(reg.get());
-            qlx::SaveSize(sf, this, QStringLiteral("Stats"));
         }
+        SaveSize(this, QStringLiteral("Stats"));
     } catch (const std::exception&) {
     }
 }

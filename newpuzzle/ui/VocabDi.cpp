@@ -1,5 +1,6 @@
 #include "newpuzzle/ui/VocabDi.h"
 
+#include "base/ui/WindowProcs.h"
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "base/Hints.h"
@@ -181,10 +182,16 @@ TVocabDi::TVocabDi(QWidget* parent)
     v->addLayout(buttons);
     UpdateEnabling();
     TabsChange();
+    GetSize(this, QStringLiteral("VocabFill"));
 }
 
 TVocabDi::~TVocabDi()
 {
+    try {
+        SaveSize(this, QStringLiteral("VocabFill"));
+    } catch (const std::exception&) {
+        // The window reopens where it was last saved.
+    }
     // The used-word lists were written after each fill; what is left unsaved
     // (nothing, as a rule) goes now.
     for (auto& [name, file] : m_filled) {

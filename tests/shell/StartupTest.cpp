@@ -3,6 +3,8 @@
 
 #include "ShellFixture.h"
 #include "base/OSProcs.h"
+#include "base/WindowPlacement.h"
+#include "base/ui/WindowProcs.h"
 #include "base/PuzzleTypes.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
@@ -27,6 +29,8 @@
 #include <QTranslator>
 #include <QDateTimeEdit>
 #include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include <clocale>
@@ -293,7 +297,11 @@ TEST_F(StartupTest, ARefusedCloseKeepsTheProgramRunning)
     auto startup = Start({});
     ports.log.clear();
     ports.closeAllowed = false;
+    // A restart asked for (the theme dialog) waits for this close: refused,
+    // a later exit must not restart.
+    RequestRestart();
     EXPECT_FALSE(startup->Main()->close());
+    EXPECT_FALSE(RestartRequested());
     EXPECT_TRUE(startup->Main()->isVisible());
     EXPECT_EQ(ports.log, QStringList{"closeQuery"});
     ports.closeAllowed = true;
@@ -353,6 +361,58 @@ TEST_F(StartupTest, NoSaveSettingsKeepsTheKeyAsItWas)
     ASSERT_TRUE(reg.OpenKeyReadOnly(kProductKey));
     EXPECT_FALSE(reg.ValueExists("HTML Ext"));
     EXPECT_TRUE(ports.log.contains("freeLists"));
+}
+
+TEST_F(StartupTest, TheMainWindowReopensWhereItWasLeft)
+{
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect where(work.x() + 20, work.y() + 30, 500, 400);
+    {
+        auto startup = Start({});
+        startup->Main()->setGeometry(where);
+        startup->End(0);
+    }
+    {
+        TRegistry reg(HKEY_CURRENT_USER, KEY_READ);
+        ASSERT_TRUE(reg.OpenKeyReadOnly(kProductKey));
+        EXPECT_EQ(reg.ReadBinary("Pos Main"),
+                  EncodePlacement(PixelsToPlacementUnits(PlacementFromQRect(where), ScreenPixelsPerInch())));
+    }
+    auto again = Start({});
+    EXPECT_EQ(again->Main()->geometry(), where);
+}
+
+TEST_F(StartupTest, NoSaveSettingsKeepsThePlacementsAsTheyWere)
+{
+    // What a restore put into the key stays, also from windows that close
+    // after the main window.
+    auto startup = Start({});
+    TMain* main = startup->Main();
+    QWidget info;
+    info.resize(300, 200);
+    main->SaveSize(&info, "Info");
+    main->NoSaveSettings = true;
+    main->SaveSize(&info, "Stats");
+    startup->End(0);
+    SaveSize(&info, "AddWords");
+    TRegistry reg(HKEY_CURRENT_USER, KEY_READ);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kProductKey));
+    EXPECT_TRUE(reg.ValueExists("Pos Info"));
+    EXPECT_FALSE(reg.ValueExists("Pos Main"));
+    EXPECT_FALSE(reg.ValueExists("Pos Stats"));
+    EXPECT_FALSE(reg.ValueExists("Pos AddWords"));
+}
+
+TEST_F(StartupTest, WindowsClosingAfterTheMainWindowStillSaveTheirPlace)
+{
+    auto startup = Start({});
+    startup->End(0);
+    QWidget editor;
+    editor.setGeometry(10, 20, 300, 200);
+    SaveSize(&editor, "ClueEditor");
+    TRegistry reg(HKEY_CURRENT_USER, KEY_READ);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kProductKey));
+    EXPECT_TRUE(reg.ValueExists("Pos ClueEditor"));
 }
 
 TEST_F(StartupTest, FirstRunMarksTheUseCount)

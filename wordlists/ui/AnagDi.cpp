@@ -125,11 +125,17 @@ TAnagDi::TAnagDi(IWordToolsHost& host, QWidget* parent)
     connect(OptMen, &QAction::triggered, this, &TAnagDi::OptMenClick);
     connect(SettingBut, &QToolButton::clicked, this, &TAnagDi::OptMenClick);
     resize(360, 420);
+    GetSize(this, QStringLiteral("AnagDi"));
 }
 
 TAnagDi::~TAnagDi()
 {
     CancelSearch();
+    try {
+        SaveSize(this, QStringLiteral("AnagDi"));
+    } catch (const std::exception&) {
+        // The window reopens where it was last saved.
+    }
 }
 
 void TAnagDi::CancelSearch()

@@ -1,5 +1,6 @@
 #include "wordlists/ui/AutoFindDi.h"
 
+#include "base/ui/WindowProcs.h"
 #include "base/Exceptions.h"
 #include "base/WordFormats.h"
 #include "platform/CrashReport.h"
@@ -231,10 +232,16 @@ TAutoFindDi::TAutoFindDi(IWordToolsHost& host, QWidget* parent)
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
     resize(320, 420);
+    GetSize(this, QStringLiteral("AutoFind"));
 }
 
 TAutoFindDi::~TAutoFindDi()
 {
+    try {
+        SaveSize(this, QStringLiteral("AutoFind"));
+    } catch (const std::exception&) {
+        // The window reopens where it was last saved.
+    }
     try {
         CommitDeletions();
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "wordlists/ui/ListUpdateDialogs.h"
 
+#include "base/ui/WindowProcs.h"
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "base/LetterMaps.h"
@@ -413,6 +414,16 @@ TEditAddDi::TEditAddDi(QWidget* owner, const std::vector<TListChoice>& lists)
     connect(SpeedButton1, &QPushButton::clicked, this, &TEditAddDi::SelectAllClick);
     connect(OKBtn, &QPushButton::clicked, this, &TEditAddDi::OKBtnClick);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+    GetSizeOnly(this, QStringLiteral("AddWords"));
+}
+
+TEditAddDi::~TEditAddDi()
+{
+    try {
+        SaveSize(this, QStringLiteral("AddWords"));
+    } catch (const std::exception&) {
+        // The dialog reopens at its last saved size.
+    }
 }
 
 bool TEditAddDi::eventFilter(QObject* o, QEvent* e)
@@ -572,6 +583,16 @@ TRemoveWordsDi::TRemoveWordsDi(QWidget* owner, const std::vector<TListChoice>& l
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     RemWords->setFocus();
     UpdateButtons();
+    GetSizeOnly(this, QStringLiteral("RemoveWords"));
+}
+
+TRemoveWordsDi::~TRemoveWordsDi()
+{
+    try {
+        SaveSize(this, QStringLiteral("RemoveWords"));
+    } catch (const std::exception&) {
+        // The dialog reopens at its last saved size.
+    }
 }
 
 void TRemoveWordsDi::UpdateButtons()

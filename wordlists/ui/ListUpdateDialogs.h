@@ -109,6 +109,7 @@ class TEditAddDi : public QDialog {
     Q_OBJECT
 public:
     TEditAddDi(QWidget* owner, const std::vector<TListChoice>& lists);
+    ~TEditAddDi() override;
 
     QLineEdit* AddText;
     QSpinBox* AddVal;
@@ -142,6 +143,7 @@ class TRemoveWordsDi : public QDialog {
     Q_OBJECT
 public:
     TRemoveWordsDi(QWidget* owner, const std::vector<TListChoice>& lists);
+    ~TRemoveWordsDi() override;
 
     QPlainTextEdit* RemWords;
     QListWidget* Lists;

@@ -1,4 +1,5 @@
 #include "wordlists/ui/WordFindDi.h"
+#include "base/ui/WindowProcs.h"
 #include "wordlists/ui/FoundWordsView.h"
 
 #include "base/ui/WindowProcs.h"
@@ -226,10 +227,16 @@ TWordFindDiQX::TWordFindDiQX(IWordToolsHost& host, QWidget* parent)
     connect(escape, &QAction::triggered, this, &QWidget::close);
     addAction(escape);
     resize(520, 420);
+    GetSize(this, QStringLiteral("FindWordQX"));
 }
 
 TWordFindDiQX::~TWordFindDiQX()
 {
+    try {
+        SaveSize(this, QStringLiteral("FindWordQX"));
+    } catch (const std::exception&) {
+        // The window reopens where it was last saved.
+    }
     // Pending deletions are written whichever way the window goes.
     try {
         CommitDeletions();

@@ -1,5 +1,6 @@
 #include "wordlists/ui/WordScoresDialogs.h"
 
+#include "base/ui/WindowProcs.h"
 #include "base/Exceptions.h"
 #include "wordlists/WordList.h"
 #include "wordlists/ui/ListView.h"
@@ -141,6 +142,16 @@ TPuzWdScChangeDi::TPuzWdScChangeDi(QWidget* owner, const std::vector<TListChoice
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     UpdateEnabling();
+    GetSize(this, QStringLiteral("AddPuzWds"));
+}
+
+TPuzWdScChangeDi::~TPuzWdScChangeDi()
+{
+    try {
+        SaveSize(this, QStringLiteral("AddPuzWds"));
+    } catch (const std::exception&) {
+        // The dialog reopens where it was last saved.
+    }
 }
 
 void TPuzWdScChangeDi::UpdateEnabling()
@@ -303,10 +314,16 @@ TWordScoresEditDi::TWordScoresEditDi(QWidget* owner, const std::vector<TListChoi
             [this](const QPoint& at) { Popup->popup(TheWords->viewport()->mapToGlobal(at)); });
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
     UpdatePopup();
+    GetSize(this, QStringLiteral("WordScoreEdit"));
 }
 
 TWordScoresEditDi::~TWordScoresEditDi()
 {
+    try {
+        SaveSize(this, QStringLiteral("WordScoreEdit"));
+    } catch (const std::exception&) {
+        // The window reopens where it was last saved.
+    }
     // The view goes before the rows it shows.
     delete TheWords;
 }

@@ -31,6 +31,7 @@ class TPuzWdScChangeDi : public QDialog {
     Q_OBJECT
 public:
     TPuzWdScChangeDi(QWidget* owner, const std::vector<TListChoice>& lists, bool withPuzzle);
+    ~TPuzWdScChangeDi() override;
 
     QListWidget* Lists;
     QRadioButton* ByBut;
