@@ -70,7 +70,7 @@ QByteArray SmallPuz(bool lock)
     return p.tostring();
 }
 
-QString Row(const TGrid& g, int y)
+QString ImportedRow(const TGrid& g, int y)
 {
     QString s;
     for (int x = 1; x <= g.xmax(); ++x) {
@@ -139,9 +139,9 @@ TEST_F(ImportFilesTest, OpensAPuzFileFromTheCommandLine)
     TMain* main = Start({file});
     TGrid* g = OnlyGrid(main);
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(Row(*g, 1), QStringLiteral("CAT"));
-    EXPECT_EQ(Row(*g, 2), QStringLiteral("A#E"));
-    EXPECT_EQ(Row(*g, 3), QStringLiteral("BEDOG"));
+    EXPECT_EQ(ImportedRow(*g, 1), QStringLiteral("CAT"));
+    EXPECT_EQ(ImportedRow(*g, 2), QStringLiteral("A#E"));
+    EXPECT_EQ(ImportedRow(*g, 3), QStringLiteral("BEDOG"));
     EXPECT_EQ(g->Texts().TitleText, QStringLiteral("Prueba"));
     EXPECT_EQ(g->Texts().Instructions, QStringLiteral("Lea despacio"));
     EXPECT_EQ(g->GetSq(1, 1)->BackgroundShape(), TBackgroundShape::shpCircle);
@@ -163,7 +163,7 @@ TEST_F(ImportFilesTest, LockedPuzAsksUntilTheCodeIsRight)
     EXPECT_EQ(unlock.previous, (QStringList{"", "1235", "12 4"}));
     TGrid* g = OnlyGrid(main);
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(Row(*g, 1), QStringLiteral("CAT"));
+    EXPECT_EQ(ImportedRow(*g, 1), QStringLiteral("CAT"));
     EXPECT_TRUE(MsgBoxes().Asked().empty()) << AskedTexts().join("|").toStdString();
 }
 
@@ -174,9 +174,9 @@ TEST_F(ImportFilesTest, LimitedOpeningHidesTheLettersAndSaysSo)
     TMain* main = Start({file});
     TGrid* g = OnlyGrid(main);
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(Row(*g, 1), QStringLiteral("???"));
-    EXPECT_EQ(Row(*g, 2), QStringLiteral("?#?"));
-    EXPECT_EQ(Row(*g, 3), QStringLiteral("??DOG")) << "the rebus text is shown";
+    EXPECT_EQ(ImportedRow(*g, 1), QStringLiteral("???"));
+    EXPECT_EQ(ImportedRow(*g, 2), QStringLiteral("?#?"));
+    EXPECT_EQ(ImportedRow(*g, 3), QStringLiteral("??DOG")) << "the rebus text is shown";
     ASSERT_NE(g->GetSq(1, 1)->Clue(true), nullptr);
     EXPECT_EQ(g->GetSq(1, 1)->Clue(true)->TextClue, QStringLiteral("Gato"));
     EXPECT_EQ(AskedTexts(), (QStringList{"La solución a este rompecabezas está restringida"}));
@@ -210,7 +210,7 @@ TEST_F(ImportFilesTest, OpenDialogOffersBothFormats)
     EXPECT_TRUE(masks.contains("*.ipuz"));
     TGrid* g = OnlyGrid(main);
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(Row(*g, 1), QStringLiteral("NO"));
+    EXPECT_EQ(ImportedRow(*g, 1), QStringLiteral("NO"));
     EXPECT_TRUE(g->HistList()->HistOn);
 }
 
@@ -224,7 +224,7 @@ TEST_F(ImportFilesTest, IPuzSudokuWithoutDimensionsOpensFromTheSudokuTemplate)
     EXPECT_EQ(g->xmax(), 9);
     EXPECT_TRUE(g->IsSudoku());
     EXPECT_EQ(g->FileState().OrigTemplate, QStringLiteral("Sudoku"));
-    EXPECT_EQ(Row(*g, 1), QStringLiteral("512346789"));
+    EXPECT_EQ(ImportedRow(*g, 1), QStringLiteral("512346789"));
     EXPECT_TRUE(g->GetSq(1, 1)->PuzVisible());
     int w = 0, h = 0;
     g->GetSudokuBoxSize(w, h);
@@ -289,7 +289,7 @@ TEST_F(ImportFilesTest, DamagedFilesOpenNothingAndLeaveTheOpenPuzzleAlone)
             << c.name << ": " << MsgBoxes().Asked()[0].text.toStdString();
         EXPECT_FALSE(main->IsNonQXFormat) << c.name;
     }
-    EXPECT_EQ(Row(*g, 1), QStringLiteral("CAT"));
+    EXPECT_EQ(ImportedRow(*g, 1), QStringLiteral("CAT"));
     EXPECT_FALSE(g->HasChanged());
 }
 
@@ -323,9 +323,9 @@ TEST_F(ImportFilesTest, OpensXwdAndCmoFilesFromTheCommandLineTheOpenDialogAndDro
     TGrid* g = OnlyGrid(main);
     ASSERT_NE(g, nullptr);
     auto check = [&](TGrid* g, bool withTitle) {
-        EXPECT_EQ(Row(*g, 1), QStringLiteral("CAT"));
-        EXPECT_EQ(Row(*g, 2), QStringLiteral("A#O"));
-        EXPECT_EQ(Row(*g, 3), QStringLiteral("BOW"));
+        EXPECT_EQ(ImportedRow(*g, 1), QStringLiteral("CAT"));
+        EXPECT_EQ(ImportedRow(*g, 2), QStringLiteral("A#O"));
+        EXPECT_EQ(ImportedRow(*g, 3), QStringLiteral("BOW"));
         EXPECT_EQ(g->Texts().AuthorText, QStringLiteral("Autora"));
         EXPECT_EQ(g->Texts().TitleText, withTitle ? QStringLiteral("Tres") : QString());
         ASSERT_NE(g->GetSq(3, 1)->Clue(false), nullptr);
@@ -396,7 +396,7 @@ TEST_F(ImportFilesTest, DamagedXwdCmoAndTextFilesOpenNothing)
         EXPECT_EQ(MsgBoxes().Asked()[0].caption, c.caption) << c.name;
         EXPECT_FALSE(main->IsNonQXFormat) << c.name;
     }
-    EXPECT_EQ(Row(*g, 1), QStringLiteral("CAT"));
+    EXPECT_EQ(ImportedRow(*g, 1), QStringLiteral("CAT"));
     EXPECT_FALSE(g->HasChanged());
 }
 
@@ -409,7 +409,7 @@ TEST_F(ImportFilesTest, OpensATextPuzzleWithItsClues)
     TMain* main = Start({file});
     TGrid* g = OnlyGrid(main);
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(Row(*g, 2), QStringLiteral("A#O"));
+    EXPECT_EQ(ImportedRow(*g, 2), QStringLiteral("A#O"));
     EXPECT_EQ(g->Texts().TitleText, QStringLiteral("Tres"));
     EXPECT_EQ(g->Texts().AuthorText, QStringLiteral("Núria"));
     ASSERT_NE(g->GetSq(3, 1)->Clue(false), nullptr);
@@ -465,7 +465,7 @@ TEST_F(ImportFilesTest, ExportedXwdAndCmoFilesOpenAgain)
         ASSERT_NE(form, nullptr);
         TGrid* g = form->TheGrid;
         for (int y = 1; y <= 11; ++y)
-            EXPECT_EQ(Row(*g, y), Row(*src, y)) << y;
+            EXPECT_EQ(ImportedRow(*g, y), ImportedRow(*src, y)) << y;
         EXPECT_EQ(g->Texts().AuthorText, QStringLiteral("Autora"));
         ASSERT_NE(g->GetSq(11, 1)->Clue(false), nullptr);
         EXPECT_EQ(g->GetSq(11, 1)->Clue(false)->TextClue, src->GetSq(11, 1)->Clue(false)->TextClue);
