@@ -110,7 +110,7 @@ TNotepadDi::TNotepadDi(QWidget* parent)
 
     connect(Memo, &QTextEdit::cursorPositionChanged, this, &TNotepadDi::SelectionChanged);
     connect(Memo, &QTextEdit::selectionChanged, this, &TNotepadDi::SelectionChanged);
-    resize(420, 300);
+    resize(560, 320);
 }
 
 TNotepadDi::~TNotepadDi() = default;
