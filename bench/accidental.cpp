@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "BenchMain.h"
+#include "BenchHosts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,21 +25,6 @@ namespace {
 
 constexpr int kWords = 500000;
 const QString kLetters = QStringLiteral("abcdefghijklmnopqrstuvwxyzáéñ");
-
-class Host : public IGridHost {
-public:
-    bool DefShowNumbers() const override { return true; }
-    void SetDirectionButton(const QString&) override { }
-    void SetLockPanel(const QString&, const QString&, int) override { }
-    void CursorStatusChanged() override { }
-    void HideClueMenu() override { }
-    void StatusMsg(const QString&) override { }
-    void ShowHintOnce(const QString&, const QString&, const QString&, int) override { }
-    bool NoOrphaning() const override { return false; }
-    bool VocabFillRunning() const override { return false; }
-    const TWordListNameList* OpenWordLists() const override { return lists; }
-    const TWordListNameList* lists = nullptr;
-};
 
 // The same list as the word-list reading benchmark: 500,000 distinct words
 // of 3 to 15 letters.
@@ -77,7 +63,7 @@ Fixture& F()
     return f;
 }
 
-std::unique_ptr<TGrid> FullGrid(int n, Host& host)
+std::unique_ptr<TGrid> FullGrid(int n, bench::TQuietGridHost& host)
 {
     auto g = std::make_unique<TGrid>(n, n, &host);
     TRandom r{uint32_t(n)};
@@ -90,7 +76,7 @@ std::unique_ptr<TGrid> FullGrid(int n, Host& host)
 void BM_CalcAccidental(benchmark::State& state)
 {
     Fixture& f = F();
-    Host host;
+    bench::TQuietGridHost host;
     host.lists = &f.lists;
     const int n = int(state.range(0));
     auto g = FullGrid(n, host);

@@ -8,6 +8,7 @@
 // ms of ours, the ratio of the medians, and how many words agreed.
 // Usage: bench_anagrams LIST.txt WORDS.txt [an program]
 
+#include "BenchHosts.h"
 #include "wordlists/AnagFinder.h"
 #include "wordlists/WordList.h"
 #include "platform/Synchronize.h"
@@ -28,21 +29,6 @@
 using namespace qlx;
 
 namespace {
-
-QStringList ReadLines(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QStringList out;
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (!line.isEmpty())
-            out << line;
-    }
-    return out;
-}
 
 struct Collect : IAnagramOutput {
     QStringList lines;
@@ -72,13 +58,13 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString listText = args[1];
-    const QStringList samples = ReadLines(args[2]);
+    const QStringList samples = bench::ReadLines(args[2]);
     const QString an = args.size() > 3 ? args[3] : QStringLiteral("/usr/games/an");
 
     QTemporaryDir dir;
     const QString lst = dir.filePath(QStringLiteral("bench.lst"));
     std::vector<TScoredWord> words;
-    for (const QString& w : ReadLines(listText))
+    for (const QString& w : bench::ReadLines(listText))
         words.push_back({w, 50});
     TWordList::MakeNew(lst, QStringLiteral("bench"), -2);
     TWordList list(lst);

@@ -13,6 +13,7 @@
 #include "fill/AutoFill.h"
 
 #include "Resident.h"
+#include "BenchHosts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,21 +31,6 @@ using namespace qlx;
 
 namespace {
 
-QStringList ReadLines(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QStringList out;
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (!line.isEmpty())
-            out << line;
-    }
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,8 +41,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_fillgrid GRID LIST [seconds] [workers] [optimisation]\n");
         return 2;
     }
-    const QStringList rows = ReadLines(args[1]);
-    const QStringList words = ReadLines(args[2]);
+    const QStringList rows = bench::ReadLines(args[1]);
+    const QStringList words = bench::ReadLines(args[2]);
     const int limit = args.size() > 3 ? args[3].toInt() : 60;
     const int workers = args.size() > 4 ? args[4].toInt() : 1;
     if (rows.isEmpty() || words.isEmpty()) {

@@ -13,6 +13,7 @@
 #include <QApplication>
 
 #include "BenchMain.h"
+#include "BenchHosts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,22 +21,9 @@ using namespace qlx;
 
 namespace {
 
-class StatHost : public IGridHost {
-public:
-    bool DefShowNumbers() const override { return true; }
-    void SetDirectionButton(const QString&) override { }
-    void SetLockPanel(const QString&, const QString&, int) override { }
-    void CursorStatusChanged() override { }
-    void HideClueMenu() override { }
-    void StatusMsg(const QString&) override { }
-    void ShowHintOnce(const QString&, const QString&, const QString&, int) override { }
-    bool NoOrphaning() const override { return false; }
-    bool VocabFillRunning() const override { return false; }
-};
-
 // One block per row and per column at shifting places: across and down
 // slots of every length from 3 to 21.
-std::unique_ptr<TGrid> FilledGrid(StatHost& host)
+std::unique_ptr<TGrid> FilledGrid(bench::TQuietGridHost& host)
 {
     auto g = std::make_unique<TGrid>(21, 21, &host);
     for (int y = 1; y <= 21; ++y)
@@ -64,7 +52,7 @@ std::unique_ptr<TGrid> FilledGrid(StatHost& host)
 }
 
 struct StatFixture {
-    StatHost host;
+    bench::TQuietGridHost host;
     std::unique_ptr<TGrid> g = FilledGrid(host);
 };
 

@@ -6,6 +6,7 @@
 // The figure to watch is the ratio of the medians (goal: at most 100).
 
 #include "BenchMain.h"
+#include "BenchHosts.h"
 
 #include "grid/Grid.h"
 #include "newpuzzle/VocabFiller.h"
@@ -24,27 +25,12 @@ using namespace qlx;
 
 namespace {
 
-class THost : public IFillHost {
-public:
-    std::function<void()> OnHistory;
-    void FillStatus(const QString&) override { }
-    void ShowFillLetters(const std::vector<std::pair<int, QString>>&) override { }
-    void ShowFillFound(const QString&) override { }
-    void ResumeFillingDisplay(const QString&) override { }
-    int FillMessage(const QString&, int, int) override { return 1; }
-    void FinishFilling(const TFillOutcome&) override { }
-    void FillHistoryChanged() override
-    {
-        if (OnHistory)
-            OnHistory();
-    }
-};
-
 // Runs an engine until a stored fill has `words` words or `limitMs` have
 // passed (then cancels; also at a pause); returns the words of the largest
 // fill stored, in the order they were laid, and in ms the time the target
 // was reached (-1: not reached).
-std::vector<TVocabPrevFill::Word> RunUntil(TVocabFiller& f, THost& host, int words, double limitMs, double* ms)
+std::vector<TVocabPrevFill::Word> RunUntil(TVocabFiller& f, bench::TQuietFillHost& host, int words, double limitMs,
+                                           double* ms)
 {
     std::vector<TVocabPrevFill::Word> best;
     bool done = false;
@@ -98,7 +84,7 @@ TLayout& Layout()
             }
         }
         TGrid grid(15, 15);
-        THost host;
+        bench::TQuietFillHost host;
         TVocabFillOptions o;
         o.Strings = pool;
         o.Seed = kFillSeed;
@@ -135,7 +121,7 @@ TVocabFillOptions LayoutOptions(uint32_t seed)
 double ReplayMs()
 {
     TGrid grid(15, 15);
-    THost host;
+    bench::TQuietFillHost host;
     TVocabFiller f(&host, &grid, LayoutOptions(kFillSeed));
     f.Prepare();
     const TLayout& l = Layout();
@@ -180,7 +166,7 @@ void BM_VocabFill36of40(benchmark::State& state)
     for (auto _ : state) {
         for (uint32_t seed = 1; seed <= 5; ++seed) {
             TGrid grid(15, 15);
-            THost host;
+            bench::TQuietFillHost host;
             TVocabFiller f(&host, &grid, LayoutOptions(seed));
             double ms = -1;
             RunUntil(f, host, target, 60000, &ms);

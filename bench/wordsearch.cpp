@@ -10,6 +10,7 @@
 // made-up words of its letters.
 
 #include "BenchMain.h"
+#include "BenchHosts.h"
 
 #include "base/Random.h"
 #include "grid/Grid.h"
@@ -28,22 +29,6 @@
 using namespace qlx;
 
 namespace {
-
-class TWSHost : public IFillHost {
-public:
-    std::function<void()> OnHistory;
-    void FillStatus(const QString&) override { }
-    void ShowFillLetters(const std::vector<std::pair<int, QString>>&) override { }
-    void ShowFillFound(const QString&) override { }
-    void ResumeFillingDisplay(const QString&) override { }
-    int FillMessage(const QString&, int, int) override { return 1; }
-    void FinishFilling(const TFillOutcome&) override { }
-    void FillHistoryChanged() override
-    {
-        if (OnHistory)
-            OnHistory();
-    }
-};
 
 const QString kAlphabet = QStringLiteral("ABCDEFGHIJKLMNÑOPQRSTUVWXYZ");
 
@@ -77,7 +62,7 @@ const TWords& Words()
 
 // Runs the engine until it pauses on a layout of every allowed word or
 // limitMs pass; returns the time to the pause in ms (-1: not reached).
-double RunToPause(TWordSearchFiller& f, TWSHost& host, double limitMs)
+double RunToPause(TWordSearchFiller& f, bench::TQuietFillHost& host, double limitMs)
 {
     double ms = -1;
     QElapsedTimer t;
@@ -128,7 +113,7 @@ void BM_WordSearch20WordsBlackListCost(benchmark::State& state)
             for (const bool check : {false, true}) {
                 TGrid grid(15, 15);
                 grid.Kind().AlphabetW = kAlphabet;
-                TWSHost host;
+                bench::TQuietFillHost host;
                 TWordSearchOptions o;
                 o.Strings = source;
                 o.Seed = seed;
@@ -186,7 +171,7 @@ QStringList LargeSource(int n)
 double AttemptsPerSecond(const QStringList& source, double runMs)
 {
     TGrid grid(15, 15);
-    TWSHost host;
+    bench::TQuietFillHost host;
     TWordSearchOptions o;
     o.Strings = source;
     o.Seed = 7;

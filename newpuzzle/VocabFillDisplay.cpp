@@ -155,27 +155,16 @@ void TVocabFiller::ShowFill()
 
 void TVocabFiller::ChangeFillShown(bool Next)
 {
-    if (m_fills.empty() || !TheGrid)
+    if (!TheGrid)
         return;
-    const int n = int(m_fills.size());
-    const int shown = FillShowingNum.load();
-    if (Next && shown >= n) {
-        // The engine searches on from an empty best; it applies the reset
-        // itself, where it stands.
-        m_resetBest = true;
-        MaxFillNum.store(shown);
-        if (Host)
-            Host->FillHistoryChanged();
-        ResumeEvent();
+    const TVocabPrevFill* f = StepFillShown(m_fills, m_resetBest, Next);
+    if (!f)
         return;
-    }
-    const int k = std::clamp(shown + (Next ? 1 : -1), 1, n);
-    FillShowingNum.store(k);
     {
         const TNoHistory noHistory(TheGrid);
-        DrawChars(m_fills[size_t(k - 1)].Chars, false);
+        DrawChars(f->Chars, false);
     }
-    StatusText = m_fills[size_t(k - 1)].StatusText;
+    StatusText = f->StatusText;
     if (Host && Host->FillWindowActive())
         Host->FillStatus(GetPanelStatusText());
     TheGrid->UpdateNumbers();
@@ -190,13 +179,7 @@ void TVocabFiller::ChangeFillShown(bool Next)
 
 void TVocabFiller::DeleteShownFill()
 {
-    const int k = FillShowingNum.load();
-    if (k < 1 || k > int(m_fills.size()))
-        return;
-    FillShowingNum.store(k - 1);
-    m_fills.erase(m_fills.begin() + (k - 1));
-    if (MaxFillNum.load() != INT32_MAX)
-        MaxFillNum.store(int(m_fills.size()));
+    EraseShownFill(m_fills);
 }
 
 void TVocabFiller::FillStateChange(int code, bool ctrl)

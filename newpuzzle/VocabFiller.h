@@ -26,8 +26,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -184,6 +186,39 @@ protected:
     virtual int StoredFillCount() const { return int(m_fills.size()); }
     virtual void AddFilledWords();
     void EndFill();
+    // The stored-fill history both engines keep (main thread). Steps the
+    // shown number by one and gives the fill to draw; stepping past the
+    // newest sets searchOn (the engine applies it where it stands), wakes
+    // the engine and gives null.
+    template <class Fill>
+    const Fill* StepFillShown(const std::vector<Fill>& fills, std::atomic<bool>& searchOn, bool Next)
+    {
+        if (fills.empty())
+            return nullptr;
+        const int shown = FillShowingNum.load();
+        if (Next && shown >= int(fills.size())) {
+            searchOn = true;
+            MaxFillNum.store(shown);
+            if (Host)
+                Host->FillHistoryChanged();
+            ResumeEvent();
+            return nullptr;
+        }
+        const int k = std::clamp(shown + (Next ? 1 : -1), 1, int(fills.size()));
+        FillShowingNum.store(k);
+        return &fills[size_t(k - 1)];
+    }
+    // Drops the fill shown; the number shown moves back by one.
+    template <class Fill> void EraseShownFill(std::vector<Fill>& fills)
+    {
+        const int k = FillShowingNum.load();
+        if (k < 1 || k > int(fills.size()))
+            return;
+        FillShowingNum.store(k - 1);
+        fills.erase(fills.begin() + (k - 1));
+        if (MaxFillNum.load() != INT32_MAX)
+            MaxFillNum.store(int(fills.size()));
+    }
     TBestFill BestFill;
     int LastNumLets = 0;
 

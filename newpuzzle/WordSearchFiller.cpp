@@ -1053,36 +1053,19 @@ void TWordSearchFiller::DrawStoredFill(const TWordSearchPreviousFill& f, bool wi
 
 void TWordSearchFiller::ChangeFillShown(bool Next)
 {
-    if (m_wsFills.empty() || !m_grid)
+    if (!m_grid)
         return;
-    const int n = int(m_wsFills.size());
-    const int shown = FillShowingNum.load();
-    if (Next && shown >= n) {
-        // The engine starts counting from zero words again; it applies the
-        // reset itself, where it stands.
-        m_wsReset = true;
-        MaxFillNum.store(shown);
+    // Past the newest the engine starts counting from zero words again.
+    if (const TWordSearchPreviousFill* f = StepFillShown(m_wsFills, m_wsReset, Next)) {
+        DrawStoredFill(*f, true);
         if (Host)
             Host->FillHistoryChanged();
-        ResumeEvent();
-        return;
     }
-    const int k = std::clamp(shown + (Next ? 1 : -1), 1, n);
-    FillShowingNum.store(k);
-    DrawStoredFill(m_wsFills[size_t(k - 1)], true);
-    if (Host)
-        Host->FillHistoryChanged();
 }
 
 void TWordSearchFiller::DeleteShownFill()
 {
-    const int k = FillShowingNum.load();
-    if (k < 1 || k > int(m_wsFills.size()))
-        return;
-    FillShowingNum.store(k - 1);
-    m_wsFills.erase(m_wsFills.begin() + (k - 1));
-    if (MaxFillNum.load() != INT32_MAX)
-        MaxFillNum.store(int(m_wsFills.size()));
+    EraseShownFill(m_wsFills);
 }
 
 void TWordSearchFiller::ClearFill()

@@ -338,9 +338,13 @@ QString TSqliteStmt::Text(int col) const
 {
     if (IsNull(col))
         return QString();
-    const void* p = sqlite3_column_text16(m_stmt, col);
-    QString s = FromUtf16(p, sqlite3_column_bytes16(m_stmt, col));
-    return s.isNull() ? QLatin1String("") : s;
+    // Read as UTF-8 (what the files hold) and converted once: a UTF-16 read
+    // has SQLite convert into a buffer of its own first.
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+    const int n = sqlite3_column_bytes(m_stmt, col);
+    if (!p || n == 0)
+        return QLatin1String("");
+    return QString::fromUtf8(p, n);
 }
 
 int64_t TSqliteStmt::Int(int col) const

@@ -1,4 +1,5 @@
 #include "shell/CWWin.h"
+#include "clues/ui/CharMapDi.h"
 #include "shell/Recovery.h"
 #include "newpuzzle/ui/StartWizDi.h"
 
@@ -280,6 +281,8 @@ QSize TCWWin::sizeHint() const
 
 TCWWin::~TCWWin()
 {
+    // The character map may type into this grid.
+    FreeCharMapDi();
     if (Filler) {
         Filler->Command(fcCancel);
         Filler->WaitFor();

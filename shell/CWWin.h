@@ -264,6 +264,7 @@ public:
     // without a sender (a restart or the wizard's request) the dialog opens
     // on the grid as it is.
     void VocabMenClick(QAction* Sender = nullptr);
+    void InsCharMenClick(QAction* Sender = nullptr);
     // "Crear sopa de letras...": the set-up dialog in its word-search form,
     // then the fill.
     void WordSearchMenClick(QAction* Sender = nullptr);

@@ -61,7 +61,7 @@ const TItemDef kItems[] = {
     {"EditMenu", "EditSep2", "-", "", NoTag, 0, nullptr},
     {"EditMenu", "Squareproperties1", "P&rop. de cuadrados", "Alt+Return", NoTag, 0, &TCWWin::Squareproperties1Click},
     {"EditMenu", "ChangecaseMen", "C&ambiar min/may", "Ctrl+Y", NoTag, 0, &TCWWin::ChangecaseMenClick},
-    {"EditMenu", "InsCharMen", "I&nsertar carácter...", "", NoTag, 0, nullptr},
+    {"EditMenu", "InsCharMen", "I&nsertar carácter...", "", NoTag, 0, &TCWWin::InsCharMenClick},
     {"EditMenu", "MultiLetterMen", "Insertar multi-letra (rebus)...", "Ctrl+I", NoTag, 0, &TCWWin::InsertMultiLetter},
     {"EditMenu", "SelSymSqMen", "Selec. cuadrados si&métricos", "Ctrl+M", NoTag, 0, &TCWWin::SelSymSqMenClick},
     {"EditMenu", "SelectAllMen", "Seleccionar Todo>", "", NoTag, 0, nullptr},
@@ -198,7 +198,6 @@ const TItemDef kItems[] = {
 // here (and gives its table line a handler).
 // clang-format off
 const char* const kHiddenItems[] = {
-    "InsCharMen",         // insert-character window
     "Gridlibrary1",       // grid libraries
     "WordListManager1",   // word-list manager
     "ClueGenMenu",        // clue assistant

@@ -4,6 +4,7 @@
 #include "clues/ui/ReviewDi.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
+#include "clues/ui/CharMapDi.h"
 #include "shell/Main.h"
 
 #include <QApplication>
@@ -120,6 +121,7 @@ void TCWWin::ReviewCluesMenuClick(QAction*)
         SetReviewWindow(review);
     }
     QApplication::restoreOverrideCursor();
+    FreeCharMapDi();
     review->SetGrid(TheGrid);
     review->show();
     review->raise();

@@ -2,6 +2,7 @@
 // the two font commands.
 
 #include "shell/CWWin.h"
+#include "clues/ui/CharMapDi.h"
 
 #include "base/ui/ModalDialogs.h"
 #include "grid/Grid.h"
@@ -46,6 +47,21 @@ void TCWWin::SetGridFont(const TFont& font)
     TheGrid->SetCellSizeForScreen(TheGrid->Layout().CellSize);
 }
 
+void TCWWin::InsCharMenClick(QAction*)
+{
+    if (!TheGrid || TheGrid->CheckEditView())
+        return;
+    TCharMapDi* map = GetCharMapDi();
+    map->SetNewFont(TheGrid->Look().Font);
+    TGrid* grid = TheGrid;
+    map->InsertLet = [grid](QChar c) {
+        grid->InsertSymbol(c);
+    };
+    map->show();
+    map->raise();
+    map->activateWindow();
+}
+
 void TCWWin::Font1Click(QAction*)
 {
     TMyFontDialog dialog(this);
@@ -63,6 +79,9 @@ void TCWWin::Font1Click(QAction*)
         SetGridFont(dialog.SelectedFont());
         UpdateCaption();
     }
+    // Whatever the outcome, an open character map shows the grid's font.
+    if (TCharMapDi* map = CharMapDi())
+        map->SetNewFont(TheGrid->Look().Font);
 }
 
 void TCWWin::WordSearchClueFontClick(QAction*)

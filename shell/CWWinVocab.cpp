@@ -3,6 +3,7 @@
 // with the dialog's choices, and the end of its fill.
 
 #include "shell/CWWin.h"
+#include "clues/ui/CharMapDi.h"
 
 #include "base/Exceptions.h"
 #include "base/Hints.h"
@@ -208,6 +209,7 @@ void TCWWin::VocabMenClick(QAction* Sender)
     g.SetSymmetry(TSymmetry::NoSym);
     if (!g.ClearBackgroundFiller(false))
         return;
+    FreeCharMapDi();
     Filler = std::make_unique<TVocabFiller>(this, TheGrid, std::move(o));
     StartFillClock();
     LastVocabFill = fixedShape ? 2 : 1;

@@ -86,6 +86,19 @@ public:
         m_main->DictLib.ClueCommand();
     }
 
+    bool HasWordTools() const override { return bool(m_main); }
+    void ShowAnagrams(const QString& word, bool onlyIfOpen) override
+    {
+        if (!m_main || (onlyIfOpen && !m_main->AnagDiOpen()))
+            return;
+        m_main->GetAnagDi()->SetNewWord(word, !onlyIfOpen);
+    }
+    void FindWords() override
+    {
+        if (m_main)
+            m_main->FindWord1Click();
+    }
+
 private:
     QPointer<TMain> m_main;
     TEditDi* m_editor = nullptr;
@@ -100,24 +113,6 @@ void CreateMainClueEditor(TMain& main)
     host->SetEditor(editor);
     QObject::connect(editor, &QObject::destroyed, [host] { delete host; });
     SetClueEditor(editor);
-    // The editor's look-ups in the word tools: the answer's anagrams, and a
-    // pattern search whose matches go into the clue.
-    auto* anagrams = new QAction(QStringLiteral("Encontrar anagramas (Ctrl+A)"), editor);
-    anagrams->setObjectName(QStringLiteral("FindAnagrams1"));
-    anagrams->setShortcut(QKeySequence(QStringLiteral("Alt+A")));
-    editor->addAction(anagrams);
-    QObject::connect(anagrams, &QAction::triggered, editor, [editor, m = QPointer<TMain>(&main)] {
-        if (m)
-            m->GetAnagDi()->SetNewWord(editor->TheLight->text());
-    });
-    auto* pattern = new QAction(QStringLiteral("Encontrar patrón coincidente de palabra (Ctrl+F)"), editor);
-    pattern->setObjectName(QStringLiteral("FindWords1"));
-    pattern->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
-    editor->addAction(pattern);
-    QObject::connect(pattern, &QAction::triggered, editor, [m = QPointer<TMain>(&main)] {
-        if (m)
-            m->FindWord1Click();
-    });
 }
 
 void HideClueEditorDictionary()

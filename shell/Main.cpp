@@ -1,4 +1,6 @@
 #include "shell/Main.h"
+#include "clues/ui/CharMapDi.h"
+#include "clues/ui/ClueEdit.h"
 #include "wordlists/ui/AnagDi.h"
 #include "wordlists/ui/AutoFindDi.h"
 #include "wordlists/ui/WordFindDi.h"
@@ -67,11 +69,40 @@ int AutoBackupIntervalMs(int64_t seconds)
     return int(std::min<int64_t>(ms, INT_MAX));
 }
 
+namespace {
+
+// The character map follows the active puzzle window unless the clue
+// editor, which gives it a target of its own, is shown.
+class TMainCharMapHost : public ICharMapHost {
+public:
+    explicit TMainCharMapHost(TMain& main)
+        : m_main(main)
+    {
+    }
+    bool ClueEditorVisible() const override
+    {
+        const TEditDi* editor = ClueEditor();
+        return editor && editor->isVisible();
+    }
+    TGrid* ActiveGrid() const override
+    {
+        const TCWWin* w = m_main.ActiveCWWin();
+        return w ? w->TheGrid : nullptr;
+    }
+
+private:
+    TMain& m_main;
+};
+
+} // namespace
+
 TMain::TMain(QWidget* parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Quorlex"));
+    m_charMapHost = std::make_unique<TMainCharMapHost>(*this);
+    SetCharMapHost(m_charMapHost.get());
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MDIArea"));
     setCentralWidget(m_mdi);
@@ -104,6 +135,8 @@ TMain::TMain(QWidget* parent)
 
 TMain::~TMain()
 {
+    FreeCharMapDi();
+    SetCharMapHost(nullptr);
     // The statistics window saves its settings through this window's
     // registry: it goes while the registry is there.
     delete m_statDi.data();

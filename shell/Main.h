@@ -34,6 +34,8 @@ class QTimer;
 
 namespace qlx {
 
+class ICharMapHost;
+
 class IStartupPorts;
 class TCWWin;
 class TRecovery;
@@ -456,6 +458,8 @@ public:
     // The anagram window, created once and kept; its options are the first
     // puzzle's list usage.
     TAnagDi* GetAnagDi();
+    // The anagram window exists and is shown.
+    bool AnagDiOpen() const;
     // "Anagramas...".
     void ShowAnag();
 
@@ -503,6 +507,7 @@ private:
     QPointer<TAnagDi> m_anagDi;
     QPointer<TNotepadDi> m_notepad;
     TCommandServer* m_commandServer = nullptr; // a child object
+    std::unique_ptr<ICharMapHost> m_charMapHost;
     void CreatePrintItems();
 };
 

@@ -222,6 +222,11 @@ TAnagDi* TMain::GetAnagDi()
     return m_anagDi;
 }
 
+bool TMain::AnagDiOpen() const
+{
+    return m_anagDi && m_anagDi->isVisible();
+}
+
 void TMain::ShowAnag()
 {
     GetAnagDi()->ShowBeside();

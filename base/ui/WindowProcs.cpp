@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace qlx {
 
@@ -28,6 +29,19 @@ bool ForceForeground(QWidget* window)
     top->raise();
     top->activateWindow();
     return true;
+}
+
+void ShowBesideModal(QWidget* window)
+{
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window) {
+        window->winId();
+        modal->winId();
+        if (QWindow* w = window->windowHandle())
+            w->setTransientParent(modal->windowHandle());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void SaveSize(TSettingFile& settings, QWidget* form, const QString& name)

@@ -19,6 +19,12 @@ void FitFormToMonitor(QWidget* form, QScreen* monitor = nullptr);
 // Brings the window to the front; False when it already was the active one.
 bool ForceForeground(QWidget* window);
 
+// Shows a modeless window beside the open modal dialog (if any) and brings
+// it to the front. Qt blocks every window outside the modal one's chain of
+// transient parents, so it becomes the modal one's transient child and keeps
+// taking input.
+void ShowBesideModal(QWidget* window);
+
 // Writes the window's bounds as "Sz " + name.
 void SaveSize(TSettingFile& settings, QWidget* form, const QString& name);
 // Restores the bounds saved as "Sz " + name, keeping the current height when

@@ -1,4 +1,6 @@
 #include "clues/ui/ClueEdit.h"
+#include "base/ui/WindowProcs.h"
+#include "clues/ui/CharMapDi.h"
 
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
@@ -31,6 +33,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -149,6 +154,11 @@ void TEditDi::BuildWindow()
     bar->addSpacing(8);
     addButton(QStringLiteral("LinksBut"), QStringLiteral("∞"), QStringLiteral("Vincular pistas (Ctrl+K)"),
               QKeySequence(Qt::CTRL | Qt::Key_K), &TEditDi::EditLinks);
+    AnagBut = addButton(QStringLiteral("AnagBut"), QStringLiteral("A↻"), QStringLiteral("Encontrar anagramas (Ctrl+A)"),
+                        QKeySequence(Qt::ALT | Qt::Key_A), &TEditDi::AnagClick);
+    PatternBut = addButton(QStringLiteral("PatternBut"), QStringLiteral("A?"),
+                           QStringLiteral("Encontrar patrón coincidente de palabra (Ctrl+F)"),
+                           QKeySequence(Qt::CTRL | Qt::Key_F), &TEditDi::FindWords);
     VtlBut = addButton(QStringLiteral("VtlBut"), QStringLiteral("V"), QStringLiteral("Mostrar Vantrel (Ctrl+W)"),
                        QKeySequence(Qt::CTRL | Qt::Key_W), &TEditDi::VtlButClick);
     auto* options = new QToolButton;
@@ -161,6 +171,9 @@ void TEditDi::BuildWindow()
     m_showCount->setObjectName(QStringLiteral("ShowCharCountMen"));
     m_showCount->setCheckable(true);
     connect(m_showCount, &QAction::triggered, this, [this] { ShowCharCountMenClick(); });
+    optionsMenu->addAction(AddCommand(nullptr, QStringLiteral("InsertCharacter1"),
+                                      QStringLiteral("Insertar caracter..."), QKeySequence(Qt::CTRL | Qt::Key_S),
+                                      &TEditDi::InsertCharacter1Click));
     options->setMenu(optionsMenu);
     bar->addWidget(options);
     bar->addStretch();
@@ -688,11 +701,13 @@ void TEditDi::SaveClue()
 void TEditDi::NextClue()
 {
     MoveTo(true);
+    m_host->ShowAnagrams(TheLight->text(), true);
 }
 
 void TEditDi::PreviousClue()
 {
     MoveTo(false);
+    m_host->ShowAnagrams(TheLight->text(), true);
 }
 
 void TEditDi::MoveTo(bool forward)
@@ -1053,7 +1068,56 @@ void TEditDi::VtlButClick()
 {
     if (!m_host->DictLoaded())
         return;
-    m_host->DictLookup(TheLight->text(), true);
+    m_host->DictLookup(GetLookupWord(false), true);
+}
+
+void TEditDi::AnagClick()
+{
+    m_host->ShowAnagrams(GetLookupWord(false), false);
+}
+
+void TEditDi::InsertCharacter1Click()
+{
+    TCharMapDi* map = GetCharMapDi();
+    TFont font;
+    font.Font() = ClueText->font();
+    if (FGrid)
+        font.SetCharset(FGrid->Look().Font.Charset());
+    map->SetNewFont(font);
+    map->InsertLet = [self = QPointer<TEditDi>(this)](QChar c) {
+        if (self && self->isVisible())
+            self->InsertText(QString(c));
+    };
+    // At the editor's right when it fits on the work area.
+    map->adjustSize();
+    const QRect frame = frameGeometry();
+    if (const QScreen* s = screen()) {
+        const QPoint at(frame.right() + 1, frame.top());
+        if (at.x() + map->frameGeometry().width() <= s->availableGeometry().right())
+            map->move(at);
+    }
+    ShowBesideModal(map);
+}
+
+void TEditDi::FindWords()
+{
+    m_host->FindWords();
+}
+
+QString TEditDi::GetLookupWord(bool SelectAnswer)
+{
+    QString word;
+    if (TheLight->hasFocus() && TheLight->hasSelectedText())
+        word = TheLight->selectedText();
+    else if (ClueText->hasFocus() && ClueText->textCursor().hasSelection())
+        word = ClueText->textCursor().selectedText();
+    else
+        word = TheLight->text();
+    if (SelectAnswer) {
+        TheLight->setFocus();
+        TheLight->selectAll();
+    }
+    return word;
 }
 
 bool TEditDi::eventFilter(QObject* watched, QEvent* event)
@@ -1113,7 +1177,19 @@ void TEditDi::mousePressEvent(QMouseEvent* event)
 void TEditDi::showEvent(QShowEvent* event)
 {
     VtlBut->setVisible(!m_vtlHidden && m_host->DictLoaded());
+    const bool tools = m_host->HasWordTools();
+    AnagBut->setVisible(tools);
+    PatternBut->setVisible(tools);
+    for (QAction* a : {AnagBut->defaultAction(), PatternBut->defaultAction()})
+        a->setEnabled(tools);
     QDialog::showEvent(event);
+    // An open anagram window follows the clue being edited; queued, so the
+    // window shows before the search starts.
+    if (tools)
+        QTimer::singleShot(0, this, [self = QPointer<TEditDi>(this)] {
+            if (self && self->isVisible())
+                self->m_host->ShowAnagrams(self->TheLight->text(), true);
+        });
 }
 
 void TEditDi::hideEvent(QHideEvent* event)

@@ -54,6 +54,14 @@ public:
     virtual void DictLookup(const QString& /*word*/, bool /*receive*/) { }
     // The editor hides: the registration as receiver ends.
     virtual void DictEditorHidden() { }
+    // The word tools of the main window (its anagram and find-word windows)
+    // exist; without them their buttons are hidden.
+    virtual bool HasWordTools() const { return false; }
+    // Gives a word to the anagram window: opened for it, or with onlyIfOpen
+    // only when it is already open.
+    virtual void ShowAnagrams(const QString& /*word*/, bool /*onlyIfOpen*/) { }
+    // The main window's find-word command.
+    virtual void FindWords() { }
 };
 
 class TEditDi : public QDialog {
@@ -93,6 +101,14 @@ public:
     void FormatTextExit();
     void InsertChar(ushort ansiCode);
     void VtlButClick();
+    void AnagClick();
+    // Opens the character map beside the editor, typing into the clue.
+    void InsertCharacter1Click();
+    void FindWords();
+    // The word the look-up commands take: the selection of the answer box
+    // or of the clue text when it has the focus, else the whole answer; with
+    // SelectAnswer the answer box is then focused and selected.
+    QString GetLookupWord(bool SelectAnswer);
     // The case commands of the answer and number boxes (tag: 0 first letter
     // upper, 1 initials, 2 upper, 3 lower, 4 title case, 5 dictionary).
     void Capitalize1Click(QLineEdit* box, int tag);
@@ -130,6 +146,8 @@ public:
     QToolButton* TagButton = nullptr;
     QLabel* TagList = nullptr;
     QToolButton* VtlBut = nullptr;
+    QToolButton* AnagBut = nullptr;
+    QToolButton* PatternBut = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -28,6 +28,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>

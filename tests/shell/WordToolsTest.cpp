@@ -7,6 +7,9 @@
 #include "tests/wordlists/ListHelpers.h"
 
 #include "TestSupport.h"
+#include "clues/ui/ClueEdit.h"
+#include "clues/ui/QXRichEdit.h"
+#include "shell/ClueEditorHost.h"
 #include "grid/ui/GridControl.h"
 #include "wordlists/ui/AnagDi.h"
 #include "wordlists/ui/AutoFindDi.h"
@@ -23,6 +26,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,19 @@ using namespace qlx;
 using namespace qlx::test;
 
 namespace {
+
+QStringList FoundAnagrams(TAnagDi* anagrams)
+{
+    PumpOrDie([&] { return anagrams->AFinder && anagrams->AFinder->isFinished(); }, "the anagram search");
+    for (int i = 0; i < 5; ++i) {
+        CheckSynchronize(0);
+        QApplication::processEvents();
+    }
+    QStringList lines;
+    for (int i = 0; i < anagrams->TheFinds->count(); ++i)
+        lines << anagrams->TheFinds->item(i)->text();
+    return lines;
+}
 
 class WordToolsTest : public ::testing::Test {
 protected:
@@ -74,15 +91,7 @@ TEST_F(WordToolsTest, WithoutAPuzzleTheMainWindowOffersTheFinderAndTheAnagrams)
     TAnagDi* anagrams = main.GetAnagDi();
     EXPECT_TRUE(anagrams->isVisible());
     anagrams->SetNewWord(QStringLiteral("tca"));
-    PumpOrDie([&] { return anagrams->AFinder && anagrams->AFinder->isFinished(); }, "the anagram search");
-    for (int i = 0; i < 5; ++i) {
-        CheckSynchronize(0);
-        QApplication::processEvents();
-    }
-    QStringList lines;
-    for (int i = 0; i < anagrams->TheFinds->count(); ++i)
-        lines << anagrams->TheFinds->item(i)->text();
-    EXPECT_EQ(lines, (QStringList{"ACT", "CAT", "AT C"}));
+    EXPECT_EQ(FoundAnagrams(anagrams), (QStringList{"ACT", "CAT", "AT C"}));
 
     // A puzzle brings its own "Palabras" menu.
     OpenPaintedWindow(main, {"C.T"});
@@ -138,6 +147,52 @@ TEST_F(WordToolsTest, ShiftCtrlAAndShiftAltAOpenTheFinderOnTheSlot)
     ASSERT_NE(finder->TheGrid(), nullptr);
     finder->CopyButton->click();
     EXPECT_EQ(RowText(*w->TheGrid, 1).left(3), QStringLiteral("COT"));
+}
+
+TEST_F(WordToolsTest, TheClueEditorsAnagramsFollowItsAnswerAndGoIntoTheClue)
+{
+    TCWWin* w = OpenPaintedWindow(main, {"CAT", "O##", "T##"});
+    CreateMainClueEditor(main);
+    TEditDi* editor = ClueEditor();
+    ASSERT_NE(editor, nullptr);
+    w->TheGrid->SetCursorPos({1, 1});
+    w->TheGrid->SetCurDirec(true);
+    editor->SetGrid(w->TheGrid);
+    editor->show();
+    QApplication::processEvents();
+    auto* anagBut = editor->findChild<QToolButton*>(QStringLiteral("AnagBut"));
+    auto* patternBut = editor->findChild<QToolButton*>(QStringLiteral("PatternBut"));
+    ASSERT_NE(anagBut, nullptr);
+    ASSERT_NE(patternBut, nullptr);
+    EXPECT_TRUE(anagBut->isVisible());
+    EXPECT_TRUE(patternBut->isVisible());
+    EXPECT_FALSE(main.AnagDiOpen()) << "showing the editor opens no anagram window";
+
+    anagBut->click();
+    TAnagDi* anagrams = main.GetAnagDi();
+    ASSERT_TRUE(anagrams->isVisible());
+    EXPECT_EQ(anagrams->AnagWord->currentText().toUpper(), QStringLiteral("CAT"));
+    EXPECT_EQ(FoundAnagrams(anagrams), (QStringList{"ACT", "AT C"}));
+
+    // Moving to 1 down gives the open window the new answer.
+    editor->NextClue();
+    EXPECT_EQ(anagrams->AnagWord->currentText().toUpper(), QStringLiteral("COT"));
+    FoundAnagrams(anagrams);
+
+    // A picked anagram goes into the clue text.
+    editor->ClueText->clear();
+    anagrams->SetNewWord(QStringLiteral("tca"), false);
+    const QStringList lines = FoundAnagrams(anagrams);
+    ASSERT_FALSE(lines.isEmpty());
+    anagrams->TheFinds->setCurrentRow(0);
+    anagrams->InsertButton->click();
+    EXPECT_EQ(editor->ClueText->toPlainText(), lines[0]);
+
+    // Ctrl+F is the editor's own: the main window's find-word command.
+    patternBut->click();
+    EXPECT_TRUE(main.GetWordFindDi()->isVisible());
+    editor->hide();
+    delete editor;
 }
 
 } // namespace

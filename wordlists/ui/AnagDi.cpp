@@ -1,5 +1,6 @@
 #include "wordlists/ui/AnagDi.h"
 
+#include "base/ui/WindowProcs.h"
 #include "base/Exceptions.h"
 #include "base/LetterMaps.h"
 #include "base/ui/Dialogs.h"
@@ -146,11 +147,12 @@ void TAnagDi::ChangeEdit()
     FindBut->setEnabled(!StripSeparators(AnagWord->currentText()).isEmpty());
 }
 
-void TAnagDi::SetNewWord(const QString& word)
+void TAnagDi::SetNewWord(const QString& word, bool show)
 {
     CancelSearch();
     AnagWord->setEditText(word.trimmed());
-    ShowBeside();
+    if (show)
+        ShowBeside();
     FindAnags();
 }
 
@@ -296,17 +298,7 @@ void TAnagDi::UpdateMenu()
 
 void TAnagDi::ShowBeside()
 {
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
-        // Qt blocks every window outside the modal one's chain of transient
-        // parents; as its transient child this window keeps taking input.
-        winId();
-        modal->winId();
-        if (QWindow* w = windowHandle())
-            w->setTransientParent(modal->windowHandle());
-    }
-    show();
-    raise();
-    activateWindow();
+    ShowBesideModal(this);
 }
 
 void TAnagDi::showEvent(QShowEvent* e)

@@ -48,8 +48,10 @@ public:
     // (no puzzle open): the options are not offered.
     std::function<bool()> ChangeOptions;
 
-    // Cancels the search, takes the word and searches it.
-    void SetNewWord(const QString& word);
+    // Cancels the search, takes the word and searches it; with show the
+    // window also comes to the front (an open window following the clue
+    // editor stays behind it).
+    void SetNewWord(const QString& word, bool show = true);
     void FindAnags();
     void CancelSearch();
     // The selected lines with their first "(" and ")" made spaces, trimmed,

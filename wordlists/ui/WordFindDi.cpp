@@ -1,6 +1,7 @@
 #include "wordlists/ui/WordFindDi.h"
 #include "wordlists/ui/FoundWordsView.h"
 
+#include "base/ui/WindowProcs.h"
 #include "base/Exceptions.h"
 #include "base/CodePages.h"
 #include "base/LetterMaps.h"
@@ -752,17 +753,7 @@ void TWordFindDiQX::ByLenClick()
 
 void TWordFindDiQX::ShowBeside()
 {
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
-        // Qt blocks every window outside the modal one's chain of transient
-        // parents; as its transient child this window keeps taking input.
-        winId();
-        modal->winId();
-        if (QWindow* w = windowHandle())
-            w->setTransientParent(modal->windowHandle());
-    }
-    show();
-    raise();
-    activateWindow();
+    ShowBesideModal(this);
 }
 
 void TWordFindDiQX::showEvent(QShowEvent* e)

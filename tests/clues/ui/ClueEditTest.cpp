@@ -18,6 +18,7 @@
 #include "clues/ui/TagForm.h"
 #include "grid/Grid.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QComboBox>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -656,4 +658,20 @@ TEST(LinkChains, DamagedChainsEndAtOnce)
     bool d = true;
     QPoint head;
     EXPECT_THROW(FindLinkChainStart(*h, *h->GetSq(1, 2)->Clue(true)->Links, d, head), SimpleMessageException);
+}
+
+TEST(ClueEditor, WithoutTheMainWindowsWordToolsTheirButtonsAndKeysAreOff)
+{
+    auto g = MakeGrid(kSquare);
+    Host host;
+    TEditDi ed(nullptr, &host);
+    Open(ed, *g, {1, 1}, true);
+    ed.show();
+    for (const char* name : {"AnagBut", "PatternBut"}) {
+        auto* b = ed.findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_FALSE(b->isVisible()) << name;
+        EXPECT_FALSE(b->defaultAction()->isEnabled()) << name;
+    }
+    ed.hide();
 }

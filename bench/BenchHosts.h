@@ -1,0 +1,70 @@
+#pragma once
+// What several benchmarks share: word lines read from a file, and quiet
+// hosts for a grid and a fill engine that answer every question the way a
+// batch run wants.
+
+#include "fill/FillThread.h"
+#include "grid/GridPorts.h"
+#include "wordlists/WordListList.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace qlx::bench {
+
+// The trimmed non-empty lines of a text file; none when it cannot be read.
+inline QStringList ReadLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList out;
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (!line.isEmpty())
+            out << line;
+    }
+    return out;
+}
+
+// A grid host with numbers shown, no orphaning and the given open lists.
+class TQuietGridHost : public IGridHost {
+public:
+    bool DefShowNumbers() const override { return true; }
+    void SetDirectionButton(const QString&) override { }
+    void SetLockPanel(const QString&, const QString&, int) override { }
+    void CursorStatusChanged() override { }
+    void HideClueMenu() override { }
+    void StatusMsg(const QString&) override { }
+    void ShowHintOnce(const QString&, const QString&, const QString&, int) override { }
+    bool NoOrphaning() const override { return false; }
+    bool VocabFillRunning() const override { return false; }
+    const TWordListNameList* OpenWordLists() const override { return lists; }
+    const TWordListNameList* lists = nullptr;
+};
+
+// A fill host that shows nothing, answers every message with its first
+// button and tells OnHistory when the stored fills change.
+class TQuietFillHost : public IFillHost {
+public:
+    std::function<void()> OnHistory;
+    void FillStatus(const QString&) override { }
+    void ShowFillLetters(const std::vector<std::pair<int, QString>>&) override { }
+    void ShowFillFound(const QString&) override { }
+    void ResumeFillingDisplay(const QString&) override { }
+    int FillMessage(const QString&, int, int) override { return 1; }
+    void FinishFilling(const TFillOutcome&) override { }
+    void FillHistoryChanged() override
+    {
+        if (OnHistory)
+            OnHistory();
+    }
+};
+
+} // namespace qlx::bench

@@ -1,0 +1,114 @@
+// The character map as the program offers it: "Insertar carácter..." types
+// into the grid at the cursor, the clue editor's Ctrl+S into the clue, and
+// closing the puzzle or opening the review window frees the map.
+
+#include "tests/shell/PuzzleWindowFixture.h"
+
+#include "TestSupport.h"
+#include "clues/ui/CharMapDi.h"
+#include "clues/ui/ClueEdit.h"
+#include "clues/ui/QXRichEdit.h"
+#include "shell/ClueEditorHost.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+class CharMapShellTest : public ::testing::Test {
+protected:
+    void SetUp() override { MsgBoxes().Clear(); }
+    void TearDown() override
+    {
+        FreeCharMapDi();
+        MsgBoxes().Clear();
+    }
+    TMain main;
+};
+
+TEST_F(CharMapShellTest, TheMenuItemTypesIntoTheGridAndClosingThePuzzleFreesTheMap)
+{
+    TCWWin* w = OpenPaintedWindow(main, {"...", "...", "..."});
+    auto* item = w->findChild<QAction*>(QStringLiteral("InsCharMen"));
+    ASSERT_NE(item, nullptr);
+    w->UpdateEditMenu();
+    EXPECT_TRUE(item->isVisible());
+    item->trigger();
+    QPointer<TCharMapDi> map = CharMapDi();
+    ASSERT_TRUE(map);
+    EXPECT_TRUE(map->isVisible());
+    EXPECT_EQ(map->Font(), w->TheGrid->Look().Font);
+    map->Button(0xD1)->click();
+    EXPECT_EQ(RowText(*w->TheGrid, 1), QStringLiteral("Ñ.."));
+
+    // Closed without asking to save: the typed letter is not kept.
+    w->TheGrid->SetHasChanged(false);
+    delete w;
+    QApplication::processEvents();
+    EXPECT_FALSE(map) << "the map goes with the puzzle it types into";
+}
+
+TEST_F(CharMapShellTest, TheReviewWindowFreesTheMap)
+{
+    TCWWin* w = OpenPaintedWindow(main, {"AB", "CD"});
+    w->findChild<QAction*>(QStringLiteral("InsCharMen"))->trigger();
+    QPointer<TCharMapDi> map = CharMapDi();
+    ASSERT_TRUE(map);
+    w->ReviewCluesMenuClick();
+    EXPECT_FALSE(map);
+    // The next use makes it again.
+    w->findChild<QAction*>(QStringLiteral("InsCharMen"))->trigger();
+    EXPECT_NE(CharMapDi(), nullptr);
+}
+
+TEST_F(CharMapShellTest, TheClueEditorsCtrlSTypesIntoTheClue)
+{
+    TCWWin* w = OpenPaintedWindow(main, {"CAT", "O##", "T##"});
+    CreateMainClueEditor(main);
+    TEditDi* editor = ClueEditor();
+    ASSERT_NE(editor, nullptr);
+    w->TheGrid->SetCursorPos({1, 1});
+    w->TheGrid->SetCurDirec(true);
+    editor->SetGrid(w->TheGrid);
+    editor->show();
+    QApplication::processEvents();
+    editor->ClueText->clear();
+    auto* insert = editor->findChild<QAction*>(QStringLiteral("InsertCharacter1"));
+    ASSERT_NE(insert, nullptr);
+    EXPECT_EQ(insert->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    insert->trigger();
+    TCharMapDi* map = CharMapDi();
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->isVisible());
+    map->Button(0xBF)->click();
+    EXPECT_EQ(editor->ClueText->toPlainText(), QStringLiteral("¿"));
+    EXPECT_EQ(RowText(*w->TheGrid, 1), QStringLiteral("CAT")) << "the grid is not typed into";
+    editor->hide();
+    delete editor;
+
+    // Once the editor is gone the map follows the active puzzle again.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(map, &activate);
+    w->TheGrid->SetCursorPos({1, 1});
+    map->Button(0xD1)->click();
+    EXPECT_EQ(RowText(*w->TheGrid, 1), QStringLiteral("ÑAT"));
+}
+
+TEST_F(CharMapShellTest, WithNoPuzzleOpenTheMapClosesWhenActivated)
+{
+    TCharMapDi* map = GetCharMapDi();
+    map->show();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(map, &activate);
+    QApplication::processEvents();
+    EXPECT_FALSE(map->isVisible());
+}
+
+} // namespace
