@@ -2,6 +2,7 @@
 // with hives, folders and a runtime folder of its own, without a display.
 
 #include "platform/Registry.h"
+#include "tests/grid/GridFakes.h"
 #include "tests/shell/ShellFixture.h"
 
 #include "TestSupport.h"
@@ -46,7 +47,14 @@ protected:
         puzzle = root + QStringLiteral("/mi puzzle.qlx");
         QFile f(puzzle);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(PuzzleBytes(5, 5, QStringLiteral("CASAS"), QStringLiteral("Prueba")));
+        TGrid g(3, 3);
+        Paint(g, {QStringLiteral("CAT"), QStringLiteral("A#O"), QStringLiteral("BOW")});
+        g.GetNewNumbers();
+        g.GetSq(1, 1)->GetMakeClue(true)->TextClue = QStringLiteral("Felino");
+        g.GetSq(1, 3)->GetMakeClue(true)->TextClue = QStringLiteral("Arco");
+        g.GetSq(1, 1)->GetMakeClue(false)->TextClue = QStringLiteral("Coche");
+        g.GetSq(3, 1)->GetMakeClue(false)->TextClue = QStringLiteral("Remolcar");
+        f.write(GridBytes(g));
     }
     void TearDown() override
     {
@@ -146,7 +154,9 @@ TEST_F(CommandLineTest, AScriptExportsAndEndsWithItsResult)
                   &err),
               0)
         << err.constData();
-    EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+    const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    for (const char* clue : {"Felino", "Arco", "Coche", "Remolcar"})
+        EXPECT_TRUE(text.contains(QLatin1String(clue))) << clue << "\n" << text.toStdString();
     EXPECT_TRUE(QFileInfo(puz).size() > 0);
     // The .puz opens again as a puzzle with its letters.
     EXPECT_EQ(Run({"-E", QStringLiteral("[OPEN(\"%1\")][QUIT()]").arg(puz)}, &err), 0) << err.constData();
