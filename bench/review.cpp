@@ -4,7 +4,8 @@
 // the clue column's width, alternating in each repetition; the counters
 // give both rates in rows per second and "ratio" the window's rate over the
 // floor's (target: at least 1/15). "page_down": Page Down with its painting
-// against a repaint of the same window ("ratio", target: at most 2).
+// against a repaint of the same window, rows included ("ratio", target: at
+// most 2).
 
 #include "CluedPuzzle.h"
 #include "clues/ui/ReviewDi.h"
@@ -16,7 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QScrollArea>
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 
 #include "BenchMain.h"
@@ -65,7 +66,7 @@ struct ReviewFixture {
 void BM_ReviewRebuild(benchmark::State& state)
 {
     ReviewFixture f;
-    const int width = f.window->RowEdits().empty() ? 300 : f.window->RowEdits().front()->width();
+    const int width = f.window->RightWidth() > 0 ? f.window->RightWidth() : 300;
     double windowMs = 0;
     double floorMs = 0;
     int64_t windowRows = 0;
@@ -75,7 +76,7 @@ void BM_ReviewRebuild(benchmark::State& state)
         t.start();
         f.window->SetGrid(&f.grid);
         windowMs += t.nsecsElapsed() / 1e6;
-        windowRows += int64_t(f.window->RowEdits().size());
+        windowRows += int64_t(f.window->RowCount());
         t.restart();
         floorRows += f.LoadFloor(width);
         floorMs += t.nsecsElapsed() / 1e6;
@@ -105,6 +106,9 @@ void BM_ReviewPageDown(benchmark::State& state)
         f.window->repaint();
         pageMs += t.nsecsElapsed() / 1e6;
         t.restart();
+        // The rows are an opaque child: a repaint of the window alone leaves
+        // them out, so they are marked for painting as the scroll marks them.
+        f.window->Scroller()->viewport()->update();
         f.window->repaint();
         repaintMs += t.nsecsElapsed() / 1e6;
     }

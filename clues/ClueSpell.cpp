@@ -112,6 +112,15 @@ bool TClueSpeller::CheckText(ISpellText& text, ISpellDecider& decider)
     }
 }
 
+void TClueSpeller::KeepAdded(const QStringList& words)
+{
+    for (const QString& w : words) {
+        const QString key = m_list.UnPunctEquiv(w);
+        if (m_addedKeys.insert(key).second)
+            m_addedWords << w;
+    }
+}
+
 void TClueSpeller::MergeAdded(int score)
 {
     if (m_addedWords.isEmpty())

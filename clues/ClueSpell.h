@@ -53,6 +53,9 @@ public:
     bool IsKnownKey(const QString& key);
 
     const QStringList& AddedWords() const { return m_addedWords; }
+    // Words added earlier in the same check (under another list): not
+    // flagged again and merged with the rest.
+    void KeepAdded(const QStringList& words);
     // Merges the added words into the list with this score (once each).
     void MergeAdded(int score);
 

@@ -4,6 +4,8 @@
 // and the XML puzzle document).
 
 #include "export/Exporter.h"
+#include "export/TiffWriter.h"
+#include "export/WebExporter.h"
 
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
@@ -544,8 +546,9 @@ QByteArray EncodeImage(const QImage& image, const char* format, int quality = -1
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
+    // A failed encoder is no disk fault: the message names the format.
     if (!image.save(&buffer, format, quality))
-        throw EExportError(CannotWriteExportMessage());
+        throw EExportError(QStringLiteral("No se pudo crear la imagen %1.").arg(QString::fromLatin1(format)));
     return bytes;
 }
 
@@ -610,11 +613,15 @@ void TExporter::ExportPicture(const QStringList& options, const QString& fileNam
     } else if (ext == QLatin1String("JPG")) {
         bytes = EncodeImage(image.convertToFormat(QImage::Format_RGB888), "JPG");
         SetJPEGResolution(bytes, res);
-    } else if (ext == QLatin1String("TIF") || ext == QLatin1String("GIF") || ext == QLatin1String("WEBP")) {
+    } else if (ext == QLatin1String("TIF")) {
+        bytes = BitmapToTIFF(image, res);
+    } else if (ext == QLatin1String("GIF")) {
+        SaveBitmapAsGIF(image, fileName);
+        return;
+    } else if (ext == QLatin1String("WEBP")) {
         image.setDotsPerMeterX(PixelsPerMetre(res));
         image.setDotsPerMeterY(PixelsPerMetre(res));
-        bytes = EncodeImage(image, ext == QLatin1String("TIF") ? "TIFF" : ext.toLatin1().constData(),
-                            ext == QLatin1String("WEBP") ? 80 : -1);
+        bytes = EncodeImage(image, "WEBP", 80);
     } else {
         bytes = EncodeImage(image, "BMP");
         SetBitmapResolution(bytes, res);
@@ -691,15 +698,19 @@ QByteArray TExporter::AdvancedEPSText(const QStringList& options)
         if (lines[i].startsWith("%%Creator:") || lines[i].startsWith("%%Title:")
             || lines[i].startsWith("%%CreationDate:"))
             lines.removeAt(i);
-    QList<QByteArray> ours;
+    // The title (when there is one) and the creator follow the first line;
+    // the date is line 4 with or without a title.
     const QString title = TheGrid->Texts().TitleText.simplified();
+    qsizetype at = std::min<qsizetype>(1, lines.size());
     if (!title.isEmpty())
-        ours << StringToCharset(QStringLiteral("%%Title: ") + title, 0);
-    ours << StringToCharset(QStringLiteral("%%Creator: ") + LanguageSettings().ProgNameRoot + QStringLiteral(" 11"), 0);
-    ours << StringToCharset(
-        QStringLiteral("%%CreationDate: ") + UserLocale().toString(QDate::currentDate(), QLocale::ShortFormat), 0);
-    for (qsizetype i = 0; i < ours.size(); ++i)
-        lines.insert(std::min<qsizetype>(1 + i, lines.size()), ours[i]);
+        lines.insert(at++, StringToCharset(QStringLiteral("%%Title: ") + title, 0));
+    lines.insert(
+        at,
+        StringToCharset(QStringLiteral("%%Creator: ") + LanguageSettings().ProgNameRoot + QStringLiteral(" 11"), 0));
+    lines.insert(std::min<qsizetype>(3, lines.size()),
+                 StringToCharset(QStringLiteral("%%CreationDate: ")
+                                     + UserLocale().toString(QDate::currentDate(), QLocale::ShortFormat),
+                                 0));
     return lines.join("\n") + all.mid(end);
 }
 
@@ -716,11 +727,8 @@ void TExporter::ExportEPS(const QStringList& options, const QString& fileName)
     }
     // A preview at 72 dots per inch after the PostScript, found through the
     // binary header in front.
-    const QImage preview = g.GetBitmap(what, 72, -1, false, TColorDepth::cd24bit);
-    QImage tiff = preview;
-    tiff.setDotsPerMeterX(PixelsPerMetre(72));
-    tiff.setDotsPerMeterY(PixelsPerMetre(72));
-    const QByteArray tiffBytes = EncodeImage(tiff, "TIFF");
+    QImage preview = g.GetBitmap(what, 72, -1, false, TColorDepth::cd24bit);
+    const QByteArray tiffBytes = BitmapToTIFF(preview, 72);
     QByteArray header;
     auto put = [&](uint32_t v, int n) {
         for (int i = 0; i < n; ++i)

@@ -155,4 +155,15 @@ QByteArray JavaScriptData(const QByteArray& xmlUtf8);
 // Writes a ZIP archive with one deflated entry named like the archive.
 void WriteJPZ(const QString& fileName, const QByteArray& bytes);
 
+// Reading the files back. The XML text of a JavaScript data file: the bytes
+// after the variable's declaration up to its closing quote, with the string
+// escapes undone (an escaped backslash and a "\u" escape become character
+// references). Nothing when the bytes are not such a file.
+std::optional<QByteArray> XmlFromJavaScriptData(const QByteArray& bytes);
+// The XML text of a ".xml" or ".jpz" file's bytes: a ZIP archive's first
+// entry, any other bytes as they stand. An entry is read only up to
+// TXMLLimits::MaxFileBytes, whatever size the archive declares for it;
+// EExportError for a larger or unreadable entry.
+QByteArray XmlFromAppletFile(const QByteArray& bytes);
+
 } // namespace qlx

@@ -78,6 +78,88 @@ QByteArray JavaScriptData(const QByteArray& xmlUtf8)
     return QByteArray("var CrosswordPuzzleData = \"") + x + QByteArray("\";");
 }
 
+std::optional<QByteArray> XmlFromJavaScriptData(const QByteArray& bytes)
+{
+    static const QByteArray prefix("var CrosswordPuzzleData = \"");
+    if (!bytes.startsWith(prefix))
+        return std::nullopt;
+    QByteArray x = bytes.mid(prefix.size());
+    // Blanks and control characters around the string go, then its closing
+    // quote and the semicolon.
+    qsizetype from = 0, to = x.size();
+    while (from < to && quint8(x[from]) <= ' ')
+        ++from;
+    while (to > from && quint8(x[to - 1]) <= ' ')
+        --to;
+    if (to - from < 2)
+        return std::nullopt;
+    x = x.mid(from, to - from - 2);
+    x.replace("\\\\", "&#92;");
+    QByteArray out;
+    out.reserve(x.size());
+    for (qsizetype i = 0; i < x.size(); ++i) {
+        if (x[i] == '\\' && i + 5 < x.size() && x[i + 1] == 'u') {
+            out += "&#x" + x.mid(i + 2, 4) + ';';
+            i += 5;
+        } else
+            out += x[i];
+    }
+    out.replace("\\r", "");
+    out.replace("\\n", "");
+    out.replace("\\", "");
+    return out;
+}
+
+QByteArray XmlFromAppletFile(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("PK\x03\x04"))
+        return bytes;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    zip_t* z = src ? zip_open_from_source(src, ZIP_RDONLY, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!z) {
+        // Not an archive after all: the bytes are the document.
+        if (src)
+            zip_source_free(src);
+        return bytes;
+    }
+    const auto bad = []() {
+        return EExportError(QStringLiteral("No se puede leer el archivo comprimido."));
+    };
+    zip_file_t* f = zip_get_num_entries(z, 0) > 0 ? zip_fopen_index(z, 0, 0) : nullptr;
+    if (!f) {
+        zip_discard(z);
+        throw bad();
+    }
+    // The size the archive declares is not trusted: the entry is read in
+    // pieces and refused as soon as it passes the limit.
+    QByteArray out;
+    char buf[65536];
+    for (;;) {
+        const zip_int64_t n = zip_fread(f, buf, sizeof buf);
+        if (n < 0) {
+            zip_fclose(f);
+            zip_discard(z);
+            throw bad();
+        }
+        if (n == 0)
+            break;
+        if (out.size() + n > TXMLLimits::MaxFileBytes) {
+            zip_fclose(f);
+            zip_discard(z);
+            throw EExportError(
+                QStringLiteral("El archivo es demasiado grande para ser un rompecabezas (se admiten %1 MB).")
+                    .arg(TXMLLimits::MaxFileBytes / (1024 * 1024)));
+        }
+        out.append(buf, qsizetype(n));
+    }
+    zip_fclose(f);
+    zip_discard(z);
+    return out;
+}
+
 void WriteJPZ(const QString& fileName, const QByteArray& bytes)
 {
     const QString fail = QStringLiteral("No se puede escribir el archivo ") + fileName;

@@ -38,7 +38,7 @@ QString InvalidGridLibraryText()
 
 QString DefaultNameTemplateText()
 {
-    return QStringLiteral("%W palabras, %C letras");
+    return QStringLiteral("%W-Palabra, %C-Letras");
 }
 
 // ---------------------------------------------------------------- name order

@@ -439,6 +439,15 @@ public:
     void GenPatternMenClick(QAction* Sender = nullptr);
     // The same, asking for the cryptic style (from the block-fill dialog).
     void GenPattern(bool wantCryptic);
+    // ---- grid libraries (CWWinGridLibrary.cpp)
+    // "Usar biblioteca de grilla...": library patterns tried in this grid.
+    void DoUseGridLib(QAction* Sender = nullptr);
+    // "Agregar a biblioteca de grilla...": this grid's pattern stored.
+    void AddGridLibClick(QAction* Sender = nullptr);
+    // "Agregar patrones desde archivos...": the patterns of puzzle files.
+    void AddGridPatsClick(QAction* Sender = nullptr);
+    // "Gestor de Biblioteca de Grillas...": the grid-library manager.
+    void GridLibraries1Click(QAction* Sender = nullptr);
     // "Información del rompecabezas" for this grid (owner: this window when
     // null; another owner hides the copyright box).
     void ShowInfo(QWidget* owner = nullptr);

@@ -116,10 +116,10 @@ const TItemDef kItems[] = {
     {"LockSubMen", "UnlockMen", "Desbloquear todo", "", NoTag, 0, &TCWWin::UnlockMenClick},
     {"GridMenu", "GridSep3", "-", "", NoTag, 0, nullptr},
     {"GridMenu", "Gridlibrary1", "Biblioteca de grilla>", "", NoTag, 0, nullptr},
-    {"Gridlibrary1", "UseGridLibMen", "Usar biblioteca de grilla...", "", NoTag, 0, nullptr},
-    {"Gridlibrary1", "AddGridLibMen", "Agregar a biblioteca de grilla...", "", NoTag, 0, nullptr},
-    {"Gridlibrary1", "AddGridPatsMen", "Agregar patrones desde archivos...", "", NoTag, 0, nullptr},
-    {"Gridlibrary1", "GridLibraries1", "Gestor de Biblioteca de Grillas...", "", NoTag, 0, nullptr},
+    {"Gridlibrary1", "UseGridLibMen", "Usar biblioteca de grilla...", "", NoTag, 0, &TCWWin::DoUseGridLib},
+    {"Gridlibrary1", "AddGridLibMen", "Agregar a biblioteca de grilla...", "", NoTag, 0, &TCWWin::AddGridLibClick},
+    {"Gridlibrary1", "AddGridPatsMen", "Agregar patrones desde archivos...", "", NoTag, 0, &TCWWin::AddGridPatsClick},
+    {"Gridlibrary1", "GridLibraries1", "Gestor de Biblioteca de Grillas...", "", NoTag, 0, &TCWWin::GridLibraries1Click},
     {"GridMenu", "FlipMen", "Cambiar patrón", "", NoTag, 0, &TCWWin::FlipMenClick},
     {"GridMenu", "GenPatternMen", "Generar patrón...", "", NoTag, 0, &TCWWin::GenPatternMenClick},
     {"GridMenu", "FillBlocksMen", "Rellenar bloques alternos...", "", NoTag, 0, &TCWWin::FillBlocksMenClick},
@@ -198,7 +198,6 @@ const TItemDef kItems[] = {
 // here (and gives its table line a handler).
 // clang-format off
 const char* const kHiddenItems[] = {
-    "Gridlibrary1",       // grid libraries
     "WordListManager1",   // word-list manager
     "ClueGenMenu",        // clue assistant
 };

@@ -78,6 +78,12 @@ public:
     TSpellRec SpellSettings() const override { return MainForm() ? MainForm()->S.SpellRec : TSpellRec(); }
     QString SpellLocale() const override { return MainForm() ? MainForm()->S.SpellLocale : QString(); }
     bool SpellOptions(TGrid& grid) override { return grid.ChangeListUsage(5); }
+    bool CanLookUp() const override { return MainForm() && MainForm()->DictLib.Loaded(); }
+    void LookUp(const QString& word) override
+    {
+        if (TMain* m = MainForm())
+            m->DictLib.LookupInVantrel(word, false);
+    }
     QStringList UsedTags() const override { return MainForm() ? MainForm()->S.UsedTagList : QStringList(); }
     void SetUsedTags(const QStringList& tags) override
     {

@@ -262,15 +262,13 @@ void TMain::InstallForeignReaders()
         = [this](TForeignFormat format, const QString& fileName, const QString& templateSel, bool forSolve) -> TCWWin* {
         TCWWin* form = nullptr;
         switch (format) {
+        case TForeignFormat::AppletXml: ReadAppletFile(fileName, templateSel, false, forSolve, form); break;
+        case TForeignFormat::AppletScript: ReadAppletFile(fileName, templateSel, true, forSolve, form); break;
         case TForeignFormat::Across: ReadAcrossFile(fileName, templateSel, forSolve, form); break;
         case TForeignFormat::IPuz: ReadIPuzFile(fileName, templateSel, forSolve, form); break;
         case TForeignFormat::Maestro: ReadMaestroFile(fileName, templateSel, forSolve, form); break;
         case TForeignFormat::Crossdown: ReadCrossdownFile(fileName, templateSel, forSolve, form); break;
         case TForeignFormat::TextPuzzle: ReadTextPuzzleFile(fileName, templateSel, forSolve, form); break;
-        default:
-            Refuse(QStringLiteral("Esta versión no puede abrir archivos %1.")
-                       .arg(QLatin1Char('.') + QFileInfo(fileName).suffix().toLower()),
-                   QStringLiteral("Error al abrir"));
         }
         return form;
     };

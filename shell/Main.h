@@ -42,6 +42,8 @@ class TRecovery;
 class ICrashReportSource;
 class TMainPrinting;
 class TStatDi;
+class TGridLibraryDi;
+class IGridLibraryHost;
 class TGrid;
 class TWordFindDiQX;
 class TAutoFindDi;
@@ -403,6 +405,14 @@ public:
     // one preselected) with the "Agregar pistas" dialog's choices; true
     // when clues were merged. An unreadable file ends it with its error.
     bool ProcessFilesForClues(TClueDatabase* Database, QWidget* HostForm);
+    // The patterns of many puzzle files (chosen, or FromFolder all of a
+    // folder tree) added to one library, LibName preselected. Returns the
+    // library that received patterns, empty when none did.
+    QString AddPatternsFromPuzzleFiles(const QString& LibName, bool FromFolder);
+    // The grid-library manager: one at a time, made on first use.
+    void ShowGridLibraryManager();
+    QPointer<TGridLibraryDi> GridLibraryManager;
+    std::shared_ptr<IGridLibraryHost> GridLibraryHost;
     std::unique_ptr<IGridFileHost> GridFileHostImpl;
 
     // ---- "Copiar al portapapeles" (MainCopyMenu.cpp)

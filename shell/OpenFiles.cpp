@@ -14,6 +14,7 @@
 #include "platform/MsgBox.h"
 #include "shell/CWWin.h"
 #include "base/ui/FileDialogs.h"
+#include "export/WebExporter.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -443,7 +444,6 @@ TCWWin* TMain::NewFormForImport(const QString& TemName, const QString& FName)
 
 void TMain::ReadAppletFile(const QString& FName, const QString& TemplateSel, bool JavaScript, bool Ctrl, TCWWin*& AForm)
 {
-    Q_UNUSED(JavaScript);
     Q_UNUSED(Ctrl);
     const QString caption = QStringLiteral("Archivo abierto");
     auto refuse = [&](const QString& text) {
@@ -462,6 +462,18 @@ void TMain::ReadAppletFile(const QString& FName, const QString& TemplateSel, boo
                        .arg(f.size() / (1024 * 1024))
                        .arg(TXMLLimits::MaxFileBytes / (1024 * 1024)));
         text = f.readAll();
+    }
+    if (JavaScript) {
+        std::optional<QByteArray> xml = XmlFromJavaScriptData(text);
+        if (!xml)
+            refuse(QStringLiteral("El fichero no es un fichero válido de applet javascript  XML para Quorlex"));
+        text = std::move(*xml);
+    } else {
+        try {
+            text = XmlFromAppletFile(text);
+        } catch (const SimpleMessageException& e) {
+            refuse(e.Message());
+        }
     }
     if (text.startsWith("\xEF\xBB\xBF"))
         text.remove(0, 3);

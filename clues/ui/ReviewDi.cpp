@@ -19,6 +19,7 @@
 #include "platform/MsgBox.h"
 #include "wordlists/WordList.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
@@ -26,14 +27,15 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -76,8 +78,9 @@ bool ReviewWebAddress(const QString& url)
 // A row edit as the spelling check sees it.
 class TSpellRow : public ISpellText {
 public:
-    explicit TSpellRow(TReviewEdit& edit)
+    TSpellRow(TReviewEdit& edit, TReviewDi& window)
         : m_edit(edit)
+        , m_window(window)
     {
     }
     QString Text() const override { return m_edit.Text(); }
@@ -85,7 +88,7 @@ public:
     {
         m_edit.setFocus();
         m_edit.SetSelection(start, start + length);
-        m_edit.ensureCursorVisible();
+        m_window.ScrollToRow(m_edit.Row);
     }
     void Replace(int start, int length, const QString& with) override
     {
@@ -98,6 +101,7 @@ public:
 
 private:
     TReviewEdit& m_edit;
+    TReviewDi& m_window;
 };
 
 class TSpellAsker : public ISpellDecider {
@@ -127,9 +131,9 @@ void SetReviewWindow(TReviewDi* window)
     g_reviewWindow = window;
 }
 
-// ---------------------------------------------------------------- row controls
+// ---------------------------------------------------------------- the editors
 
-TReviewEdit::TReviewEdit(TReviewDi* owner, QWidget* parent, int x, int y, int w, int h)
+TReviewEdit::TReviewEdit(TReviewDi* owner, QWidget* parent)
     : TQXRichEdit(parent)
     , m_owner(owner)
 {
@@ -141,9 +145,9 @@ TReviewEdit::TReviewEdit(TReviewDi* owner, QWidget* parent, int x, int y, int w,
     setAcceptRichText(true);
     WantReturns = false;
     document()->setDocumentMargin(0);
-    setGeometry(x, y, w, h);
+    hide();
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this](const QSizeF& size) { m_owner->RowHeightRequest(this, int(std::ceil(size.height()))); });
+            [this](const QSizeF& size) { m_owner->RowHeightRequest(int(std::ceil(size.height()))); });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
         if (hasFocus())
             m_owner->RowEntered(nullptr);
@@ -173,48 +177,12 @@ void TReviewEdit::focusOutEvent(QFocusEvent* event)
 void TReviewEdit::mouseDoubleClickEvent(QMouseEvent* event)
 {
     Q_UNUSED(event);
-    m_owner->EditClueRow(this);
+    m_owner->EditClueRow(Row);
 }
 
 void TReviewEdit::contextMenuEvent(QContextMenuEvent* event)
 {
-    m_owner->ShowRowMenu(this, event->globalPos());
-}
-
-void TNumLabel::mousePressEvent(QMouseEvent* event)
-{
-    QLabel::mousePressEvent(event);
-    if (!URL.isEmpty() && ReviewWebAddress(URL))
-        OpenURL(URL.trimmed(), true);
-}
-
-TSolLabel::TSolLabel(TReviewDi* owner, QWidget* parent)
-    : QLabel(parent)
-    , m_owner(owner)
-{
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-}
-
-void TSolLabel::mousePressEvent(QMouseEvent* event)
-{
-    QLabel::mousePressEvent(event);
-    m_owner->AnswerClicked(this);
-}
-
-void TSolLabel::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    Q_UNUSED(event);
-    if (Edit)
-        m_owner->EditClueRow(Edit);
-}
-
-void TTagLabel::mousePressEvent(QMouseEvent* event)
-{
-    QLabel::mousePressEvent(event);
-    if (Edit)
-        m_owner->EditTags(Edit);
+    m_owner->ShowRowMenu(event->globalPos());
 }
 
 TCiteEdit::TCiteEdit(TReviewDi* owner, QWidget* parent)
@@ -223,6 +191,7 @@ TCiteEdit::TCiteEdit(TReviewDi* owner, QWidget* parent)
 {
     setObjectName(QStringLiteral("CiteEdit"));
     setFrame(false);
+    hide();
 }
 
 void TCiteEdit::focusInEvent(QFocusEvent* event)
@@ -244,6 +213,259 @@ void TCiteEdit::keyPressEvent(QKeyEvent* event)
         return;
     QLineEdit::keyPressEvent(event);
 }
+
+// ---------------------------------------------------------------- the rows
+
+// Paints the rows from the window's lines; the two editors stand over the
+// row being edited.
+class TReviewView : public QAbstractScrollArea {
+public:
+    explicit TReviewView(TReviewDi* owner)
+        : QAbstractScrollArea(owner)
+        , m_owner(owner)
+    {
+        setObjectName(QStringLiteral("Scroller"));
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setObjectName(QStringLiteral("Rows"));
+        viewport()->setMouseTracking(true);
+        viewport()->setBackgroundRole(QPalette::Base);
+    }
+
+    struct THit {
+        int Row = -1;
+        TReviewPart Part = TReviewPart::Clue;
+        bool Number = false;
+    };
+
+    // What lies under a point of the viewport.
+    THit HitAt(const QPoint& at) const
+    {
+        THit hit;
+        const TReviewDi& o = *m_owner;
+        if (o.m_updating)
+            return hit;
+        const QPoint p = at + QPoint(0, verticalScrollBar()->value());
+        const int sh = o.LineHeight();
+        for (int i = FirstRowBelow(p.y()); i < o.RowCount(); ++i) {
+            const TReviewLine& l = o.Line(i);
+            if (l.NumY > p.y())
+                break;
+            if (!l.Number.isEmpty() && p.y() < l.NumY + sh && p.x() >= l.NumX
+                && p.x() < l.NumX + QFontMetrics(o.NumberFont()).horizontalAdvance(l.Number)) {
+                hit.Row = i;
+                hit.Number = true;
+                return hit;
+            }
+            if (p.y() < l.Y || p.y() >= l.Y + l.Height())
+                continue;
+            if (p.x() >= o.LeftPos() && p.x() < o.LeftPos() + o.RightWidth() && p.y() < l.Y + l.EditH) {
+                hit.Row = i;
+                return hit;
+            }
+            if (l.HasAnswer && p.x() >= o.AnswerLeft() && p.x() < o.AnswerLeft() + std::max(1, o.AnswerWidth())) {
+                int y = l.Y + l.AnswerLines * sh;
+                if (p.y() < y) {
+                    hit.Row = i;
+                    hit.Part = TReviewPart::Answer;
+                    return hit;
+                }
+                if (l.ShowCite) {
+                    y += 2 + sh;
+                    if (p.y() < y) {
+                        hit.Row = i;
+                        hit.Part = TReviewPart::Citation;
+                        return hit;
+                    }
+                }
+                if (!l.Tags.isEmpty() && p.y() < y + 2 + sh) {
+                    hit.Row = i;
+                    hit.Part = TReviewPart::Tags;
+                    return hit;
+                }
+            }
+        }
+        return hit;
+    }
+
+protected:
+    // The first row that reaches below y.
+    int FirstRowBelow(int y) const
+    {
+        const TReviewDi& o = *m_owner;
+        int lo = 0;
+        int hi = o.RowCount();
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            const TReviewLine& l = o.Line(mid);
+            if (l.Y + l.Height() <= y)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        const TReviewDi& o = *m_owner;
+        QPainter p(viewport());
+        const int off = verticalScrollBar()->value();
+        const QRect area = event->rect().translated(0, off);
+        p.translate(0, -off);
+        const int sh = o.LineHeight();
+        const QColor text = palette().color(QPalette::Text);
+        for (bool across : {true, false})
+            if (const int top = o.HeadingTop(across); top >= 0 && top < area.bottom() && top + sh > area.top()) {
+                p.setFont(o.HeadingFont());
+                p.setPen(text);
+                p.drawText(QRect(4, top, o.HeadingWidth(), sh),
+                           (o.HeadingCentred() ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop,
+                           o.HeadingText(across));
+            }
+        QFont urlFont = o.NumberFont();
+        urlFont.setUnderline(true);
+        const TReviewSettings& s = o.Settings();
+        for (int i = FirstRowBelow(area.top()); i < o.RowCount(); ++i) {
+            const TReviewLine& l = o.Line(i);
+            if (l.NumY > area.bottom())
+                break;
+            p.setPen(text);
+            if (!l.Number.isEmpty()) {
+                p.setFont(l.URL.isEmpty() ? o.NumberFont() : urlFont);
+                p.drawText(QRect(l.NumX, l.NumY, viewport()->width(), sh), Qt::AlignLeft | Qt::AlignTop, l.Number);
+            }
+            if (l.Complete && l.Text && !(o.Editor()->Row == i && o.Editor()->isVisible())) {
+                p.save();
+                p.translate(o.LeftPos(), l.Y);
+                QAbstractTextDocumentLayout::PaintContext ctx;
+                ctx.palette = palette();
+                ctx.clip = QRectF(0, 0, o.RightWidth(), l.EditH);
+                p.setClipRect(ctx.clip);
+                l.Text->Document()->documentLayout()->draw(&p, ctx);
+                p.restore();
+            }
+            if (!l.HasAnswer)
+                continue;
+            const int aw = std::max(1, o.AnswerWidth());
+            int y = l.Y;
+            const QRect answer(o.AnswerLeft(), y, aw, l.AnswerLines * sh);
+            const bool lit = o.m_highlight.Row == i;
+            if (lit && o.m_highlight.Part == TReviewPart::Answer)
+                p.fillRect(answer, palette().color(QPalette::Highlight));
+            p.setFont(o.RowFont());
+            p.setPen(l.AnswerColor.isValid() ? l.AnswerColor : text);
+            p.drawText(answer, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, l.Answer);
+            y += l.AnswerLines * sh;
+            if (l.ShowCite) {
+                if (!(o.CiteEditor()->Row == i && o.CiteEditor()->isVisible())) {
+                    p.setPen(ToQColor(s.CitationColor));
+                    p.drawText(QRect(o.AnswerLeft(), y + 2, aw, sh), Qt::AlignLeft | Qt::AlignTop,
+                               QFontMetrics(o.RowFont()).elidedText(l.Citation, Qt::ElideRight, aw));
+                }
+                y += 2 + sh;
+            }
+            if (!l.Tags.isEmpty()) {
+                const QRect tags(o.AnswerLeft(), y + 2, aw, sh);
+                if (lit && o.m_highlight.Part == TReviewPart::Tags)
+                    p.fillRect(tags, palette().color(QPalette::Highlight));
+                p.setFont(o.TagFont());
+                p.setPen(ToQColor(s.TagColor));
+                p.drawText(tags, Qt::AlignLeft | Qt::AlignTop, l.Tags);
+            }
+        }
+    }
+
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QAbstractScrollArea::scrollContentsBy(dx, dy);
+        m_owner->PlaceEditors();
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QAbstractScrollArea::resizeEvent(event);
+        m_owner->UpdateRange();
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const THit hit = HitAt(event->position().toPoint());
+        if (hit.Row < 0 || event->button() != Qt::LeftButton)
+            return;
+        const TReviewLine& l = m_owner->Line(hit.Row);
+        if (hit.Number) {
+            if (!l.URL.isEmpty() && ReviewWebAddress(l.URL))
+                OpenURL(l.URL, true);
+            return;
+        }
+        switch (hit.Part) {
+        case TReviewPart::Clue:
+            if (TReviewEdit* e = m_owner->EditRow(hit.Row, true)) {
+                const QPoint in = event->position().toPoint() - e->pos();
+                e->setTextCursor(e->cursorForPosition(in));
+            }
+            break;
+        case TReviewPart::Answer: m_owner->AnswerClicked(hit.Row); break;
+        case TReviewPart::Citation: m_owner->EditCitation(hit.Row, true); break;
+        case TReviewPart::Tags: m_owner->EditTags(hit.Row); break;
+        }
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        const THit hit = HitAt(event->position().toPoint());
+        if (hit.Row >= 0 && !hit.Number && (hit.Part == TReviewPart::Clue || hit.Part == TReviewPart::Answer))
+            m_owner->EditClueRow(hit.Row);
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        const THit hit = HitAt(event->position().toPoint());
+        const bool link = hit.Row >= 0 && hit.Number && !m_owner->Line(hit.Row).URL.isEmpty();
+        viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        const THit hit = HitAt(event->pos());
+        if (hit.Row >= 0 && m_owner->EditRow(hit.Row, true))
+            m_owner->ShowRowMenu(event->globalPos());
+    }
+
+    void wheelEvent(QWheelEvent* event) override
+    {
+        int& accum = m_owner->m_wheelAccum;
+        accum += event->angleDelta().y();
+        while (std::abs(accum) >= 60) {
+            const bool down = accum < 0;
+            accum = 0;
+            const bool page = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+            verticalScrollBar()->triggerAction(
+                page ? (down ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub)
+                     : (down ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub));
+        }
+        event->accept();
+    }
+
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const THit hit = HitAt(help->pos());
+            // The citation is file text: shown as it stands, never as markup.
+            if (hit.Row >= 0 && hit.Part == TReviewPart::Answer && !hit.Number
+                && !m_owner->Line(hit.Row).Hint.trimmed().isEmpty())
+                QToolTip::showText(help->globalPos(), m_owner->Line(hit.Row).Hint.toHtmlEscaped(), viewport());
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+
+private:
+    TReviewDi* m_owner;
+};
 
 // ---------------------------------------------------------------- the window
 
@@ -269,8 +491,8 @@ TReviewDi::TReviewDi(QWidget* parent, IReviewHost* host)
     BoldBut = button("BoldBut", QStringLiteral("Negrita"), true, [this](bool on) { SetStyle(0, on); });
     ItalicBut = button("ItalicBut", QStringLiteral("Cursiva"), true, [this](bool on) { SetStyle(1, on); });
     UnderBut = button("UnderBut", QStringLiteral("Subrayar"), true, [this](bool on) { SetStyle(2, on); });
-    EditBut = button("EditBut", QStringLiteral("Mostrar editor de pistas"), false,
-                     [this] { EditClueRow(EditOf(CurrentRow())); });
+    EditBut
+        = button("EditBut", QStringLiteral("Mostrar editor de pistas"), false, [this] { EditClueRow(m_editor->Row); });
     if (m_host->CanSpell())
         SpellBut
             = button("SpellBut", QStringLiteral("Revisión ortográfica de pistas"), false, [this] { SpellButClick(); });
@@ -280,22 +502,10 @@ TReviewDi::TReviewDi(QWidget* parent, IReviewHost* host)
     OptionsBut = button("OptionsBut", QStringLiteral("Revisar opciones"), false, [this] { OptionsClick(); });
     layout->addWidget(m_bar);
 
-    m_scroller = new QScrollArea(this);
-    m_scroller->setObjectName(QStringLiteral("Scroller"));
-    m_scroller->setWidgetResizable(false);
-    m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroller->viewport()->installEventFilter(this);
-    m_rows = new QWidget;
-    m_rows->setObjectName(QStringLiteral("Rows"));
-    m_rows->setAutoFillBackground(true);
-    m_scroller->setWidget(m_rows);
-    layout->addWidget(m_scroller, 1);
-    m_acrossLab = new QLabel(m_rows);
-    m_acrossLab->setObjectName(QStringLiteral("AcrossLab"));
-    m_acrossLab->setTextFormat(Qt::PlainText);
-    m_downLab = new QLabel(m_rows);
-    m_downLab->setObjectName(QStringLiteral("DownLab"));
-    m_downLab->setTextFormat(Qt::PlainText);
+    m_view = new TReviewView(this);
+    layout->addWidget(m_view, 1);
+    m_editor = new TReviewEdit(this, m_view->viewport());
+    m_citeEditor = new TCiteEdit(this, m_view->viewport());
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("UpdateTimer"));
@@ -315,6 +525,11 @@ TReviewDi::~TReviewDi()
     if (m_find)
         delete m_find.data();
     m_host->ReviewClosed();
+}
+
+QAbstractScrollArea* TReviewDi::Scroller() const
+{
+    return m_view;
 }
 
 TFindDialog* TReviewDi::FindDialog()
@@ -362,28 +577,58 @@ void TReviewDi::GridClosing(TGrid* grid)
         return;
     if (QWidget* row = CurrentRow())
         SaveRow(row, true);
+    if (m_citeEditor->Row >= 0)
+        SaveRow(m_citeEditor, true);
     m_timer->stop();
     ClearRows();
+    UpdateRange();
+    m_view->viewport()->update();
     TheGrid = nullptr;
     m_wantCancel = m_updating;
 }
 
+void TReviewDi::DetachEditors()
+{
+    for (QWidget* e : {static_cast<QWidget*>(m_editor), static_cast<QWidget*>(m_citeEditor)}) {
+        const bool blocked = e->blockSignals(true);
+        if (e == m_editor) {
+            m_editor->Row = -1;
+            m_editor->Clear();
+            m_editor->document()->setModified(false);
+        } else {
+            m_citeEditor->Row = -1;
+            m_citeEditor->clear();
+            m_citeEditor->setModified(false);
+        }
+        e->blockSignals(blocked);
+        e->hide();
+    }
+}
+
 void TReviewDi::ClearRows()
 {
-    m_lastFindLabel = nullptr;
-    m_lastMatch = nullptr;
-    for (QWidget* w : m_revObjects) {
-        w->hide();
-        w->deleteLater();
-        w->setParent(nullptr);
-    }
-    m_revObjects.clear();
-    m_findObjects.clear();
-    m_topEdit = m_botEdit = m_currentEdit = m_lastEdit = nullptr;
+    m_highlight = {-1, TReviewPart::Answer};
+    m_lastMatch = -1;
+    DetachEditors();
+    m_lines.clear();
+    m_topEdit = m_botEdit = m_currentEdit = m_lastEdit = -1;
     m_hasEnabled = false;
-    m_acrossLab->hide();
-    m_downLab->hide();
+    m_acrossTop = m_downTop = -1;
+    m_contentHeight = 0;
     EnableButtons();
+}
+
+void TReviewDi::UpdateRange()
+{
+    QScrollBar* sb = m_view->verticalScrollBar();
+    const int page = m_view->viewport()->height();
+    sb->setPageStep(std::max(1, page));
+    sb->setRange(0, std::max(0, m_contentHeight - page));
+}
+
+int TReviewDi::HeadingWidth() const
+{
+    return m_view->viewport()->width() * 535 / 561;
 }
 
 void TReviewDi::Rebuild()
@@ -398,39 +643,51 @@ void TReviewDi::Rebuild()
         m_find->hide();
     // A row edited under the previous build goes into its own grid first.
     SaveCurrent();
+    const bool kept = m_editor->Row >= 0;
+    const QPoint keptPos = m_editor->SqPos;
+    const bool keptDirec = m_editor->Direc;
+    const bool hadFocus = m_editor->hasFocus() || m_citeEditor->hasFocus();
     m_started = true;
     m_updating = true;
     m_wantCancel = false;
-    const int scrollPos = m_scroller->verticalScrollBar()->value();
-    m_rows->setUpdatesEnabled(false);
+    QScrollBar* sb = m_view->verticalScrollBar();
+    const int scrollPos = sb->value();
+    m_view->viewport()->setUpdatesEnabled(false);
     ClearRows();
     m_leftPos = 0;
+    m_rightWidth = 0;
     m_numbered = false;
+    m_nowPos = 0;
     bool aborted = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (TheGrid) {
         TGrid& g = *TheGrid;
         m_settings = m_host->Settings();
         g.FixupSolutionWords(false, true);
-        QFont font = g.ClueSettings().ClueFont.Font();
+        m_font = g.ClueSettings().ClueFont.Font();
         if (m_settings.FontSize > 0)
-            font.setPointSize(m_settings.FontSize);
-        m_rows->setFont(font);
-        m_startHeight = QFontMetrics(font).height();
+            m_font.setPointSize(m_settings.FontSize);
+        m_editor->setFont(m_font);
+        m_editor->document()->setDefaultFont(m_font);
+        m_citeEditor->setFont(m_font);
+        QPalette cp = m_citeEditor->palette();
+        cp.setColor(QPalette::Text, ToQColor(m_settings.CitationColor));
+        m_citeEditor->setPalette(cp);
+        m_startHeight = QFontMetrics(m_font).height();
         const TCluePropRec& p = g.ClueSettings().ClueProps;
-        m_scroller->verticalScrollBar()->setSingleStep(MM100ToPixels(p.BetweenSpace) + m_startHeight);
-        QFont headFont = font;
-        headFont.setBold(p.HeadStyle & HeadBold);
-        headFont.setItalic(p.HeadStyle & HeadItalic);
-        headFont.setUnderline(p.HeadStyle & HeadUnderline);
-        const int width = m_scroller->viewport()->width();
-        for (QLabel* lab : {m_acrossLab, m_downLab}) {
-            lab->setFont(headFont);
-            lab->setAlignment(p.HeadCentred ? Qt::AlignHCenter : Qt::AlignLeft);
-            lab->setGeometry(4, 0, width * 535 / 561, m_startHeight);
-        }
-        m_acrossLab->setText(p.AcrossText);
-        m_downLab->setText(p.DownText);
+        sb->setSingleStep(MM100ToPixels(p.BetweenSpace) + m_startHeight);
+        m_headFont = m_font;
+        m_headFont.setBold(p.HeadStyle & HeadBold);
+        m_headFont.setItalic(p.HeadStyle & HeadItalic);
+        m_headFont.setUnderline(p.HeadStyle & HeadUnderline);
+        m_headCentred = p.HeadCentred;
+        m_numFont = m_font;
+        m_numFont.setBold(p.NumBold);
+        m_tagFont = m_font;
+        if (m_tagFont.pointSize() > 1)
+            m_tagFont.setPointSize(m_tagFont.pointSize() - 1);
+        m_acrossText = p.AcrossText;
+        m_downText = p.DownText;
         m_nowPos = MM100ToPixels(2 * p.BetweenSpace) + m_startHeight;
         const std::vector<TReviewPass> passes = ReviewPasses(g);
         for (const TReviewPass& pass : passes) {
@@ -438,15 +695,14 @@ void TReviewDi::Rebuild()
                 m_nowPos = MM100ToPixels(p.BetweenSpace);
             } else if (!pass.Across) {
                 m_nowPos += MM100ToPixels(2 * p.BetweenSpace);
-                m_downLab->move(m_downLab->x(), m_nowPos);
-                m_downLab->setVisible(pass.Headed);
+                if (pass.Headed)
+                    m_downTop = m_nowPos;
                 if (pass.Headed || passes[0].Headed)
                     m_nowPos += MM100ToPixels(2 * p.BetweenSpace) + m_startHeight;
-            } else {
-                m_acrossLab->move(m_acrossLab->x(), MM100ToPixels(p.BetweenSpace));
-                m_acrossLab->setVisible(pass.Headed);
+            } else if (pass.Headed) {
+                m_acrossTop = MM100ToPixels(p.BetweenSpace);
             }
-            if (!MakeRows(pass, font)) {
+            if (!MakeRows(pass)) {
                 aborted = true;
                 break;
             }
@@ -455,13 +711,14 @@ void TReviewDi::Rebuild()
     if (!TheGrid) {
         // The puzzle went while the rows were built: none may outlive it.
         ClearRows();
-    } else if (!aborted) {
-        m_rows->resize(m_scroller->viewport()->width(), m_nowPos + m_startHeight);
-        if (!m_hasAborted)
-            m_scroller->verticalScrollBar()->setValue(scrollPos);
+    } else {
+        m_contentHeight = m_nowPos + m_startHeight;
     }
-    m_rows->setUpdatesEnabled(true);
-    m_rows->update();
+    UpdateRange();
+    if (TheGrid && !aborted && !m_hasAborted)
+        sb->setValue(scrollPos);
+    m_view->viewport()->setUpdatesEnabled(true);
+    m_view->viewport()->update();
     QApplication::restoreOverrideCursor();
     m_hasAborted = aborted;
     m_updating = false;
@@ -469,19 +726,27 @@ void TReviewDi::Rebuild()
     EnableButtons();
     const bool closeNow = m_wantCancel;
     m_wantCancel = false;
-    // The first editable row takes the focus when no row has it.
-    if (!aborted && m_currentEdit && isActiveWindow() && !CurrentRowFocused())
-        m_currentEdit->setFocus();
+    if (!aborted && TheGrid && m_hasEnabled) {
+        // The editor returns to its slot, else to the first editable row.
+        int at = kept ? RowOf(keptPos, keptDirec) : -1;
+        if (at < 0 || !m_lines[size_t(at)].Complete)
+            at = m_currentEdit;
+        const int pos = sb->value();
+        EditRow(at, false);
+        sb->setValue(pos);
+        if (isActiveWindow() && (hadFocus || !isAncestorOf(QApplication::focusWidget())))
+            m_editor->setFocus();
+    }
     emit Rebuilt();
     if (closeNow)
         QTimer::singleShot(0, this, &QWidget::close);
 }
 
-bool TReviewDi::MakeRows(const TReviewPass& pass, const QFont& font)
+bool TReviewDi::MakeRows(const TReviewPass& pass)
 {
     TGrid& g = *TheGrid;
     g.SetDefaultClueLinkTexts();
-    const int width = m_scroller->viewport()->width();
+    const int width = m_view->viewport()->width();
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const TReviewColumns cols = ReviewColumnGeometry(width, m_settings.AnswerPos, scrollBar, ReviewScale());
     m_right = cols.Right;
@@ -495,44 +760,64 @@ bool TReviewDi::MakeRows(const TReviewPass& pass, const QFont& font)
     m_numGap = MM100ToPixels(p.NumSpace);
     m_rowGap = m_settings.Spacing != 0 ? MM100ToPixels(200) : MM100ToPixels(p.BetweenSpace);
     for (const TReviewRow& row : pass.Rows) {
-        if (!AddClueRow(row, font))
+        if (!AddClueRow(row))
             return false;
     }
     return true;
 }
 
-bool TReviewDi::AddClueRow(const TReviewRow& row, const QFont& font)
+void TReviewDi::LoadRowText(const TReviewLine& line, TRichEditBase& edit)
+{
+    TGrid& g = *TheGrid;
+    TClue* clue = g.GetSq(line.SqPos.x(), line.SqPos.y())->Clue(line.Direc);
+    if (line.ClueLink) {
+        edit.SetPlainContent(clue && clue->Links ? clue->Links->LinkText : QString());
+        return;
+    }
+    if (!clue) {
+        edit.Clear();
+        return;
+    }
+    QString suffix;
+    if (g.ClueSettings().ClueProps.PrintFormat != 0) {
+        QString withFormat;
+        g.AddClueFormat(*clue, withFormat);
+        suffix = withFormat.trimmed();
+        if (suffix.startsWith(u'(') && suffix.endsWith(u')'))
+            suffix = suffix.mid(1, suffix.size() - 2);
+    }
+    TFont tf = g.ClueSettings().ClueFont;
+    tf.Font() = m_font;
+    ClueToRichEdit(*clue, edit, g, &tf, false, suffix);
+}
+
+bool TReviewDi::AddClueRow(const TReviewRow& row)
 {
     TGrid& g = *TheGrid;
     const TCluePropRec& p = g.ClueSettings().ClueProps;
     TClue* clue = row.Sq->Clue(row.Across);
-    QFont numFont = font;
-    numFont.setBold(p.NumBold);
-    TNumLabel* num = nullptr;
+    TReviewLine line;
+    line.SqPos = row.SqPos;
+    line.Direc = row.Across;
+    line.NumY = m_nowPos;
+    bool numbered = false;
     if (!row.Number.isEmpty() && p.NumAlign != TClueNumAlign::numAlignHide) {
+        const QFontMetrics nm(m_numFont);
         if (!m_numbered) {
             m_numbered = true;
-            const int sample = QFontMetrics(numFont).horizontalAdvance(ReviewNumberSample(g));
-            m_leftPos = ReviewLeftPos(sample, m_numGap, ReviewScale());
+            m_leftPos = ReviewLeftPos(nm.horizontalAdvance(ReviewNumberSample(g)), m_numGap, ReviewScale());
             m_rightWidth = m_right - m_leftPos;
         }
-        num = new TNumLabel(m_rows);
-        num->setObjectName(QStringLiteral("NumLabel"));
-        num->setTextFormat(Qt::PlainText);
-        num->setFont(numFont);
-        num->setText(row.Number + (p.NumPeriod ? QStringLiteral(".") : QString()));
-        num->adjustSize();
-        num->move(4, m_nowPos);
-        num->show();
-        m_revObjects.push_back(num);
-        const int labelW = num->width();
+        numbered = true;
+        line.Number = row.Number + (p.NumPeriod ? QStringLiteral(".") : QString());
+        const int labelW = nm.horizontalAdvance(line.Number);
         if (labelW > m_leftPos) {
             m_nowPos += m_startHeight;
         } else if (p.NumAlign == TClueNumAlign::numAlignRight) {
             if (m_leftPos < m_numGap / 2 + labelW)
                 m_nowPos += m_startHeight;
             else
-                num->move(std::max(0, m_leftPos - m_numGap - labelW), num->y());
+                line.NumX = std::max(0, m_leftPos - m_numGap - labelW);
         }
     } else if (p.NumAlign == TClueNumAlign::numAlignHide && m_leftPos == 0) {
         m_leftPos = m_numGap;
@@ -540,222 +825,256 @@ bool TReviewDi::AddClueRow(const TReviewRow& row, const QFont& font)
     }
     if (m_rightWidth <= 0)
         m_rightWidth = std::max(1, m_right - m_leftPos);
-
-    auto* edit = new TReviewEdit(this, m_rows, m_leftPos, m_nowPos, m_rightWidth, m_startHeight);
-    edit->SqPos = row.SqPos;
-    edit->Direc = row.Across;
-    edit->setFont(font);
-    edit->document()->setDefaultFont(font);
-    edit->Complete = ReviewWordComplete(g, row.SqPos, row.Across);
-    m_revObjects.push_back(edit);
+    line.Y = m_nowPos;
+    line.Complete = ReviewWordComplete(g, row.SqPos, row.Across);
     const bool continuation = clue && clue->IsContinuation();
     m_clueH = m_startHeight;
-    if (edit->Complete) {
-        edit->show();
-        m_findObjects.push_back(edit);
+    if (continuation) {
+        // A continuation without link text has no row.
+        if (!clue->Links || clue->Links->LinkText.isEmpty())
+            return true;
+        line.ClueLink = true;
     } else {
-        edit->hide();
-        edit->setEnabled(false);
-    }
-
-    if (!continuation) {
-        auto* sol = new TSolLabel(this, m_rows);
-        sol->setObjectName(QStringLiteral("SolLabel"));
-        sol->Edit = edit;
-        sol->setFont(font);
+        const QFontMetrics fm(m_font);
+        line.HasAnswer = true;
         QString answer = g.GetSolutionWord(row.SqPos, row.Across);
         if (m_settings.UpperAnswers)
             answer = QLocale().toUpper(answer);
-        sol->setText(answer);
-        QPalette pal = sol->palette();
+        line.Answer = answer;
         if (ReviewAnswerDiffers(answer, g.GetWordFromW(row.SqPos, row.Across, true)))
-            pal.setColor(QPalette::WindowText, Qt::red);
+            line.AnswerColor = Qt::red;
         else if (clue && clue->IsTheme)
-            pal.setColor(QPalette::WindowText, ToQColor(m_settings.ThemeFillCol));
-        sol->setPalette(pal);
-        m_revObjects.push_back(sol);
-        if (edit->Complete) {
-            m_findObjects.push_back(sol);
-            if (!m_topEdit)
-                m_topEdit = edit;
+            line.AnswerColor = ToQColor(m_settings.ThemeFillCol);
+        if (line.Complete) {
+            const int index = RowCount();
+            if (m_topEdit < 0)
+                m_topEdit = index;
             if (!m_hasEnabled)
-                m_currentEdit = edit;
-            m_botEdit = edit;
+                m_currentEdit = index;
+            m_botEdit = index;
             m_hasEnabled = true;
         }
         const QString citation = clue ? clue->Citation : QString();
         if (!citation.trimmed().isEmpty()) {
-            sol->setToolTip(citation.toHtmlEscaped());
-            if (num && IsURLOrRelativePath(citation.trimmed())) {
-                QFont uf = num->font();
-                uf.setUnderline(true);
-                num->setFont(uf);
-                num->URL = citation.trimmed();
-                num->setCursor(Qt::PointingHandCursor);
-            }
+            line.Hint = citation;
+            if (numbered && IsURLOrRelativePath(citation.trimmed()))
+                line.URL = citation.trimmed();
         }
-        const int lines = ReviewAnswerLines(QFontMetrics(font).horizontalAdvance(answer), m_answerWidth);
-        m_clueH = lines * m_startHeight;
-        sol->setGeometry(m_answerLeft, m_nowPos, std::max(1, m_answerWidth), m_clueH);
-        sol->show();
-        if (edit->Complete
+        line.AnswerLines = ReviewAnswerLines(fm.horizontalAdvance(answer), m_answerWidth);
+        m_clueH = line.AnswerLines * m_startHeight;
+        if (line.Complete
             && (m_settings.Citations == RevCitationsAlways
                 || (m_settings.Citations == RevCitationsSet && !citation.trimmed().isEmpty()))) {
-            auto* cite = new TCiteEdit(this, m_rows);
-            cite->Edit = edit;
-            cite->setFont(font);
-            cite->setText(citation.trimmed());
-            QPalette cp = cite->palette();
-            cp.setColor(QPalette::Text, ToQColor(m_settings.CitationColor));
-            cite->setPalette(cp);
-            cite->setGeometry(m_answerLeft, m_nowPos + m_clueH + 2, std::max(1, m_answerWidth), m_startHeight);
-            cite->show();
-            m_revObjects.push_back(cite);
-            m_findObjects.push_back(cite);
+            line.ShowCite = true;
+            line.Citation = citation.trimmed();
             m_clueH += 2 + m_startHeight;
         }
-        if (edit->Complete && m_settings.Tags && clue && clue->HasTags()) {
-            auto* tags = new TTagLabel(this, m_rows);
-            tags->setObjectName(QStringLiteral("TagLabel"));
-            tags->Edit = edit;
-            QFont tf = font;
-            if (tf.pointSize() > 1)
-                tf.setPointSize(tf.pointSize() - 1);
-            tags->setFont(tf);
-            tags->setText(TagsToText(clue->Tags));
-            QPalette tp = tags->palette();
-            tp.setColor(QPalette::WindowText, ToQColor(m_settings.TagColor));
-            tags->setPalette(tp);
-            tags->setGeometry(m_answerLeft, m_nowPos + m_clueH + 2, std::max(1, m_answerWidth), m_startHeight);
-            tags->show();
-            m_revObjects.push_back(tags);
-            m_findObjects.push_back(tags);
+        if (line.Complete && m_settings.Tags && clue && clue->HasTags()) {
+            line.Tags = TagsToText(clue->Tags);
             m_clueH += 2 + m_startHeight;
         }
-        edit->SolCiteHeight = m_clueH;
+        line.SolCiteHeight = m_clueH;
     }
-
-    if (continuation) {
-        const QString linkText = clue->Links ? clue->Links->LinkText : QString();
-        if (linkText.isEmpty()) {
-            if (num) {
-                num->clear();
-                num->hide();
-            }
-            m_revObjects.erase(std::find(m_revObjects.begin(), m_revObjects.end(), edit));
-            if (!m_findObjects.empty() && m_findObjects.back() == edit)
-                m_findObjects.pop_back();
-            delete edit;
-            return true;
+    line.EditH = m_startHeight;
+    if (line.Complete) {
+        line.Text = std::make_unique<TRichTextBuffer>();
+        QTextDocument* doc = line.Text->Document();
+        doc->setDocumentMargin(0);
+        doc->setDefaultFont(m_font);
+        doc->setTextWidth(m_rightWidth);
+        LoadRowText(line, *line.Text);
+        const int textH = int(std::ceil(doc->size().height()));
+        if (textH > m_startHeight) {
+            line.EditH = textH;
+            m_clueH = std::max(m_clueH, textH);
         }
-        edit->ClueLink = true;
-        edit->SetPlainContent(linkText);
-        edit->setEnabled(edit->Complete);
-    } else if (edit->Complete && clue) {
-        QString suffix;
-        if (g.ClueSettings().ClueProps.PrintFormat != 0) {
-            QString withFormat;
-            g.AddClueFormat(*clue, withFormat);
-            suffix = withFormat.trimmed();
-            if (suffix.startsWith(u'(') && suffix.endsWith(u')'))
-                suffix = suffix.mid(1, suffix.size() - 2);
-        }
-        TFont tf = g.ClueSettings().ClueFont;
-        tf.Font() = font;
-        ClueToRichEdit(*clue, *edit, g, &tf, false, suffix);
     }
-    const int textH = int(std::ceil(edit->document()->size().height()));
-    if (textH > m_startHeight) {
-        edit->resize(edit->width(), textH);
-        m_clueH = std::max(m_clueH, textH);
-    }
-    edit->document()->setModified(false);
     m_nowPos += m_clueH + m_rowGap;
+    const bool shown = line.Complete;
+    m_lines.push_back(std::move(line));
 
-    if (edit->isVisible()) {
+    if (shown) {
         QPointer<TReviewDi> self(this);
         QCoreApplication::processEvents();
         if (!self)
             return false;
-        if (m_wantCancel || m_timer->isActive() || !TheGrid) {
+        if (m_wantCancel || m_timer->isActive() || !TheGrid)
             return false;
-        }
     }
     return true;
 }
 
-void TReviewDi::RowHeightRequest(TReviewEdit* row, int height)
+void TReviewDi::PlaceEditors()
 {
-    if (m_updating || !row->isVisible())
-        return;
-    const int h = std::max(height, m_startHeight);
-    if (h == row->height())
-        return;
-    const int oldRowH = std::max(row->height(), row->SolCiteHeight);
-    const int newRowH = std::max(h, row->SolCiteHeight);
-    const int delta = newRowH - oldRowH;
-    if (delta != 0) {
-        const int top = row->y();
-        for (QWidget* w : m_revObjects)
-            if (w != row && w->y() > top)
-                w->move(w->x(), w->y() + delta);
-        if (m_downLab->y() > top)
-            m_downLab->move(m_downLab->x(), m_downLab->y() + delta);
-        m_rows->resize(m_rows->width(), m_rows->height() + delta);
+    const int off = m_view->verticalScrollBar()->value();
+    if (m_editor->Row >= 0 && m_editor->Row < RowCount()) {
+        const TReviewLine& l = m_lines[size_t(m_editor->Row)];
+        m_editor->setGeometry(m_leftPos, l.Y - off, std::max(1, m_rightWidth), l.EditH);
+        m_editor->show();
+    } else {
+        m_editor->hide();
     }
-    row->setGeometry(m_leftPos, row->y(), m_rightWidth, h);
-    ScrollIntoView(row);
+    if (m_citeEditor->Row >= 0 && m_citeEditor->Row < RowCount()) {
+        const TReviewLine& l = m_lines[size_t(m_citeEditor->Row)];
+        m_citeEditor->setGeometry(m_answerLeft, l.Y + l.AnswerLines * m_startHeight + 2 - off,
+                                  std::max(1, m_answerWidth), m_startHeight);
+        m_citeEditor->show();
+    } else {
+        m_citeEditor->hide();
+    }
 }
 
-std::vector<TReviewEdit*> TReviewDi::RowEdits() const
+TReviewEdit* TReviewDi::EditRow(int row, bool focus)
 {
-    std::vector<TReviewEdit*> out;
-    for (QWidget* w : m_revObjects)
-        if (auto* e = qobject_cast<TReviewEdit*>(w))
-            out.push_back(e);
+    if (!TheGrid || m_updating || row < 0 || row >= RowCount() || !m_lines[size_t(row)].Complete)
+        return nullptr;
+    if (m_editor->Row != row) {
+        if (m_editor->Row >= 0 && !SaveRow(m_editor))
+            return nullptr;
+        const TReviewLine& l = m_lines[size_t(row)];
+        m_editor->Row = -1; // no height requests while it loads
+        m_editor->SqPos = l.SqPos;
+        m_editor->Direc = l.Direc;
+        m_editor->ClueLink = l.ClueLink;
+        const bool blocked = m_editor->blockSignals(true);
+        LoadRowText(l, *m_editor);
+        m_editor->moveCursor(QTextCursor::Start);
+        m_editor->blockSignals(blocked);
+        m_editor->document()->setModified(false);
+        m_editor->Row = row;
+        PlaceEditors();
+        m_view->viewport()->update();
+        // A focused editor changes rows without a new focus: the grid follows.
+        if (m_editor->hasFocus())
+            RowEntered(m_editor);
+    }
+    if (focus) {
+        m_editor->setFocus();
+        ScrollToRow(row);
+    }
+    return m_editor;
+}
+
+TCiteEdit* TReviewDi::EditCitation(int row, bool focus)
+{
+    if (!TheGrid || m_updating || row < 0 || row >= RowCount() || !m_lines[size_t(row)].ShowCite)
+        return nullptr;
+    if (m_citeEditor->Row != row) {
+        if (m_citeEditor->Row >= 0 && !SaveRow(m_citeEditor))
+            return nullptr;
+        m_citeEditor->Row = row;
+        m_citeEditor->setText(m_lines[size_t(row)].Citation);
+        m_citeEditor->setModified(false);
+        PlaceEditors();
+        m_view->viewport()->update();
+    }
+    if (focus) {
+        m_citeEditor->setFocus();
+        ScrollToRow(row);
+    }
+    return m_citeEditor;
+}
+
+void TReviewDi::RowHeightRequest(int height)
+{
+    const int r = m_editor->Row;
+    if (m_updating || r < 0 || r >= RowCount())
+        return;
+    TReviewLine& l = m_lines[size_t(r)];
+    const int h = std::max(height, m_startHeight);
+    if (h == l.EditH)
+        return;
+    // The row cannot get lower than its answer column.
+    const int delta = std::max(h, l.SolCiteHeight) - std::max(l.EditH, l.SolCiteHeight);
+    l.EditH = h;
+    if (delta != 0) {
+        for (size_t i = size_t(r) + 1; i < m_lines.size(); ++i) {
+            m_lines[i].NumY += delta;
+            m_lines[i].Y += delta;
+        }
+        if (m_downTop > l.Y)
+            m_downTop += delta;
+        m_contentHeight += delta;
+        UpdateRange();
+    }
+    PlaceEditors();
+    m_view->viewport()->update();
+    ScrollToRow(r);
+}
+
+void TReviewDi::ScrollToRow(int row)
+{
+    if (row < 0 || row >= RowCount())
+        return;
+    const TReviewLine& l = m_lines[size_t(row)];
+    QScrollBar* sb = m_view->verticalScrollBar();
+    const int page = m_view->viewport()->height();
+    int v = sb->value();
+    if (l.Y + l.Height() - v > page)
+        v = l.Y + l.Height() - page;
+    if (std::min(l.NumY, l.Y) < v)
+        v = std::min(l.NumY, l.Y);
+    sb->setValue(v);
+}
+
+QString TReviewDi::RowText(int row) const
+{
+    if (row < 0 || row >= RowCount())
+        return {};
+    if (m_editor->Row == row)
+        return m_editor->Text();
+    const TReviewLine& l = m_lines[size_t(row)];
+    return l.Text ? l.Text->Text() : QString();
+}
+
+int TReviewDi::RowOf(const QPoint& pos, bool across) const
+{
+    for (int i = 0; i < RowCount(); ++i)
+        if (m_lines[size_t(i)].SqPos == pos && m_lines[size_t(i)].Direc == across)
+            return i;
+    return -1;
+}
+
+std::vector<TReviewFindItem> TReviewDi::FindObjects() const
+{
+    std::vector<TReviewFindItem> out;
+    for (int i = 0; i < RowCount(); ++i) {
+        const TReviewLine& l = m_lines[size_t(i)];
+        if (!l.Complete)
+            continue;
+        out.push_back({i, TReviewPart::Clue});
+        if (l.HasAnswer)
+            out.push_back({i, TReviewPart::Answer});
+        if (l.ShowCite)
+            out.push_back({i, TReviewPart::Citation});
+        if (!l.Tags.isEmpty())
+            out.push_back({i, TReviewPart::Tags});
+    }
     return out;
 }
 
-TReviewEdit* TReviewDi::RowFor(const QPoint& pos, bool across) const
+int TReviewDi::RowOfWidget(QWidget* row) const
 {
-    for (TReviewEdit* e : RowEdits())
-        if (e->SqPos == pos && e->Direc == across)
-            return e;
-    return nullptr;
-}
-
-TReviewEdit* TReviewDi::EditOf(QWidget* row) const
-{
-    if (auto* e = qobject_cast<TReviewEdit*>(row))
-        return e;
-    if (auto* c = qobject_cast<TCiteEdit*>(row))
-        return c->Edit;
-    return nullptr;
+    if (row == m_editor)
+        return m_editor->Row;
+    if (row == m_citeEditor)
+        return m_citeEditor->Row;
+    return -1;
 }
 
 QWidget* TReviewDi::CurrentRow() const
 {
-    QWidget* f = QApplication::focusWidget();
-    if (f && (qobject_cast<TReviewEdit*>(f) || qobject_cast<TCiteEdit*>(f))
-        && std::find(m_revObjects.begin(), m_revObjects.end(), f) != m_revObjects.end())
-        return f;
-    return m_currentEdit;
-}
-
-bool TReviewDi::CurrentRowFocused() const
-{
-    QWidget* f = QApplication::focusWidget();
-    return f && std::find(m_revObjects.begin(), m_revObjects.end(), f) != m_revObjects.end();
+    if (m_citeEditor->Row >= 0 && m_citeEditor->hasFocus())
+        return m_citeEditor;
+    return m_editor->Row >= 0 ? m_editor : nullptr;
 }
 
 void TReviewDi::SaveCurrent()
 {
-    for (QWidget* w : m_revObjects) {
-        if (auto* e = qobject_cast<TReviewEdit*>(w); e && e->document()->isModified())
-            SaveRow(e, true);
-        else if (auto* c = qobject_cast<TCiteEdit*>(w); c && c->isModified())
-            SaveRow(c, true);
-    }
+    if (m_editor->Row >= 0 && m_editor->document()->isModified())
+        SaveRow(m_editor, true);
+    if (m_citeEditor->Row >= 0 && m_citeEditor->isModified())
+        SaveRow(m_citeEditor, true);
 }
 
 bool TReviewDi::SaveRow(QWidget* rowWidget, bool forced)
@@ -764,9 +1083,11 @@ bool TReviewDi::SaveRow(QWidget* rowWidget, bool forced)
         return true;
     TGrid& g = *TheGrid;
     auto* cite = qobject_cast<TCiteEdit*>(rowWidget);
-    TReviewEdit* row = EditOf(rowWidget);
-    if (!row)
+    const int r = RowOfWidget(rowWidget);
+    if (r < 0 || r >= RowCount())
         return true;
+    TReviewLine& line = m_lines[size_t(r)];
+    TReviewEdit* row = m_editor;
     if (!cite && !row->document()->isModified()) {
         QTextCursor c = row->textCursor();
         c.setPosition(c.selectionStart());
@@ -781,7 +1102,7 @@ bool TReviewDi::SaveRow(QWidget* rowWidget, bool forced)
             if (forced) {
                 // The puzzle or the window goes: keep the text on one line.
                 QTextCursor c(row->document());
-                QString text = row->Text();
+                const QString text = row->Text();
                 for (int i = 0; i < text.size(); ++i)
                     if (ReviewBreakPos(text.mid(i, 1)) == 0) {
                         c.setPosition(i);
@@ -799,37 +1120,42 @@ bool TReviewDi::SaveRow(QWidget* rowWidget, bool forced)
                 c.setPosition(brk);
                 row->setTextCursor(c);
                 row->setFocus();
-                ScrollIntoView(row);
+                ScrollToRow(r);
                 return false;
             }
         }
     }
-    TSquare* sq = g.GetSq(row->SqPos.x(), row->SqPos.y());
-    if (!cite && row->ClueLink) {
-        TClue* clue = sq->Clue(row->Direc);
+    TSquare* sq = g.GetSq(line.SqPos.x(), line.SqPos.y());
+    if (!cite && line.ClueLink) {
+        TClue* clue = sq->Clue(line.Direc);
         if (clue && clue->Links)
             clue->Links->LinkText = row->Text().trimmed();
         row->document()->setModified(false);
         g.SetHasChanged(true);
+        if (line.Text)
+            LoadRowText(line, *line.Text);
         return true;
     }
-    TClue* clue = sq->Clue(row->Direc);
+    TClue* clue = sq->Clue(line.Direc);
     if (!clue) {
         auto made = std::make_unique<TClue>();
-        made->Format = QString::number(g.GetGridString(row->SqPos, row->Direc).size());
-        sq->SetClue(row->Direc, std::move(made));
-        clue = sq->Clue(row->Direc);
+        made->Format = QString::number(g.GetGridString(line.SqPos, line.Direc).size());
+        sq->SetClue(line.Direc, std::move(made));
+        clue = sq->Clue(line.Direc);
     }
     if (!clue)
         return true;
-    clue->GridString = g.GetGridString(row->SqPos, row->Direc);
+    clue->GridString = g.GetGridString(line.SqPos, line.Direc);
     if (cite) {
         const QString text = cite->text().trimmed();
         if (text != clue->Citation) {
             clue->Citation = text;
             g.SetHasChanged(true);
         }
+        line.Citation = text;
+        line.Hint = text;
         cite->setModified(false);
+        m_view->viewport()->update();
         return true;
     }
     const bool blocked = row->signalsBlocked();
@@ -843,6 +1169,9 @@ bool TReviewDi::SaveRow(QWidget* rowWidget, bool forced)
     row->setTextCursor(c);
     row->setUpdatesEnabled(true);
     row->blockSignals(blocked);
+    // The painted row shows what the clue now holds.
+    if (line.Text)
+        LoadRowText(line, *line.Text);
     if (g.Host())
         g.Host()->UpdateStatistics(g);
     return true;
@@ -851,9 +1180,9 @@ bool TReviewDi::SaveRow(QWidget* rowWidget, bool forced)
 void TReviewDi::RowEntered(QWidget* row)
 {
     if (row && TheGrid && isActiveWindow()) {
-        if (TReviewEdit* e = EditOf(row)) {
+        if (const int r = RowOfWidget(row); r >= 0) {
             TheGrid->ClearSelection();
-            TheGrid->SelectWordAt(e->SqPos, e->Direc, false);
+            TheGrid->SelectWordAt(m_lines[size_t(r)].SqPos, m_lines[size_t(r)].Direc, false);
         }
     }
     UpdateStyleButtons();
@@ -863,7 +1192,12 @@ void TReviewDi::RowLeft(QWidget* row)
 {
     if (m_inSave || m_updating)
         return;
-    SaveRow(row);
+    if (SaveRow(row) && row == m_citeEditor) {
+        // The citation line is painted again once its editor is left.
+        m_citeEditor->Row = -1;
+        m_citeEditor->hide();
+        m_view->viewport()->update();
+    }
 }
 
 void TReviewDi::UpdateStyleButtons()
@@ -879,8 +1213,7 @@ void TReviewDi::UpdateStyleButtons()
 
 void TReviewDi::SetStyle(int style, bool on)
 {
-    TReviewEdit* e = EditOf(CurrentRow());
-    if (!e || !e->isEnabled())
+    if (m_editor->Row < 0)
         return;
     QTextCharFormat f;
     if (style == 0)
@@ -889,9 +1222,9 @@ void TReviewDi::SetStyle(int style, bool on)
         f.setFontItalic(on);
     else
         f.setFontUnderline(on);
-    e->MergeSelectionFormat(f);
-    e->document()->setModified(true);
-    e->setFocus();
+    m_editor->MergeSelectionFormat(f);
+    m_editor->document()->setModified(true);
+    m_editor->setFocus();
 }
 
 void TReviewDi::EnableButtons()
@@ -907,27 +1240,31 @@ void TReviewDi::Fail(const QString& text, const QString& caption)
     MsgBox(text, caption, MB_ICONERROR);
 }
 
-void TReviewDi::EditClueRow(TReviewEdit* row)
+void TReviewDi::EditClueRow(int rowIndex)
 {
-    if (!row || !TheGrid)
+    if (rowIndex < 0 || rowIndex >= RowCount() || !TheGrid)
         return;
-    m_lastEdit = row;
-    if (row->ClueLink)
+    m_lastEdit = rowIndex;
+    const TReviewLine& line = m_lines[size_t(rowIndex)];
+    if (line.ClueLink)
         return;
-    if (!row->isEnabled() || !row->Complete) {
+    if (!line.Complete) {
         Fail(kIncomplete, kEditCaption);
         return;
     }
+    const QPoint at = line.SqPos;
+    const bool direc = line.Direc;
     QPointer<TReviewDi> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self || !self->m_lastEdit || !self->TheGrid)
+    QTimer::singleShot(0, this, [self, at, direc] {
+        if (!self || !self->TheGrid)
             return;
         TGrid& g = *self->TheGrid;
-        TReviewEdit* r = self->m_lastEdit;
-        if (!self->SaveRow(r))
+        if (self->m_citeEditor->Row >= 0 && !self->SaveRow(self->m_citeEditor))
             return;
-        g.SetCursorPos(r->SqPos);
-        g.SetCurDirec(r->Direc);
+        if (self->m_editor->Row >= 0 && !self->SaveRow(self->m_editor))
+            return;
+        g.SetCursorPos(at);
+        g.SetCurDirec(direc);
         if (TEditDi* editor = ClueEditor()) {
             editor->ReviewOpen = true;
             try {
@@ -940,35 +1277,29 @@ void TReviewDi::EditClueRow(TReviewEdit* row)
         if (!self || !self->TheGrid)
             return;
         self->Rebuild();
-        if (TReviewEdit* at = self->RowFor(self->TheGrid->CursorPos(), self->TheGrid->CurDirec())) {
-            self->ScrollIntoView(at);
-            at->setFocus();
-        }
+        const int now = self->RowOf(self->TheGrid->CursorPos(), self->TheGrid->CurDirec());
+        if (!self->EditRow(now, true))
+            self->ScrollToRow(now);
     });
 }
 
-void TReviewDi::AnswerClicked(TSolLabel* label)
+void TReviewDi::AnswerClicked(int row)
 {
-    if (!label->Edit)
+    if (row < 0 || row >= RowCount())
         return;
-    if (label->Edit->isVisible() && label->Edit->isEnabled())
-        label->Edit->setFocus();
+    const TReviewLine& l = m_lines[size_t(row)];
+    if (l.Complete)
+        EditRow(row, true);
     else if (TheGrid) {
         TheGrid->ClearSelection();
-        TheGrid->SelectWordAt(label->Edit->SqPos, label->Edit->Direc, false);
+        TheGrid->SelectWordAt(l.SqPos, l.Direc, false);
     }
-}
-
-void TReviewDi::ScrollIntoView(QWidget* w)
-{
-    if (w)
-        m_scroller->ensureWidgetVisible(w, 0, 0);
 }
 
 void TReviewDi::PastePlain()
 {
-    TReviewEdit* e = EditOf(CurrentRow());
-    if (!e || !e->isEnabled())
+    TReviewEdit* e = m_editor->Row >= 0 ? m_editor : nullptr;
+    if (!e)
         return;
     QString text = QApplication::clipboard()->text();
     while (!text.isEmpty() && text.back().isSpace())
@@ -983,13 +1314,23 @@ void TReviewDi::PastePlain()
     e->document()->setModified(true);
 }
 
-void TReviewDi::EditTags(TReviewEdit* row)
+void TReviewDi::LookUpAnswer()
 {
-    if (!row || !TheGrid)
+    const int r = RowOfWidget(CurrentRow());
+    if (r < 0 || !TheGrid || !m_host->CanLookUp())
+        return;
+    const TReviewLine& l = m_lines[size_t(r)];
+    m_host->LookUp(TheGrid->GetSolutionWord(l.SqPos, l.Direc));
+}
+
+void TReviewDi::EditTags(int row)
+{
+    if (row < 0 || row >= RowCount() || !TheGrid)
         return;
     TGrid& g = *TheGrid;
-    TSquare* sq = g.GetSq(row->SqPos.x(), row->SqPos.y());
-    TClue* clue = sq->GetMakeClue(row->Direc);
+    const QPoint at = m_lines[size_t(row)].SqPos;
+    const bool direc = m_lines[size_t(row)].Direc;
+    TClue* clue = g.GetSq(at.x(), at.y())->GetMakeClue(direc);
     if (!clue)
         return;
     TTagForm form(this);
@@ -1007,7 +1348,7 @@ void TReviewDi::EditTags(TReviewEdit* row)
         clue->Tags = tags;
         g.SetHasChanged(true);
         if (themeChanged)
-            g.RedrawAround(row->SqPos);
+            g.RedrawAround(at);
         Rebuild();
     }
 }
@@ -1025,66 +1366,97 @@ void TReviewDi::SpellButClick()
     }
     SaveCurrent();
     QPointer<TReviewDi> self(this);
-    QPointer<QWidget> startRow = CurrentRow();
-    const int scrollPos = m_scroller->verticalScrollBar()->value();
+    const int startRow = std::max(0, m_editor->Row);
+    const int scrollPos = m_view->verticalScrollBar()->value();
     TSpellDi dialog(this);
     dialog.InitWin8Spelling(m_host->SpellLocale());
-    dialog.Options = [this]() -> std::optional<QString> {
-        if (TheGrid && m_host->SpellOptions(*TheGrid))
+    bool optionsConfirmed = false;
+    dialog.Options = [this, &optionsConfirmed]() -> std::optional<QString> {
+        if (TheGrid && m_host->SpellOptions(*TheGrid)) {
+            optionsConfirmed = true;
             return m_host->SpellLocale();
+        }
         return std::nullopt;
     };
     dialog.move(x() + width() / 2, dialog.y());
-    std::vector<QPointer<TReviewEdit>> rows;
-    {
-        const std::vector<TReviewEdit*> all = RowEdits();
-        size_t first = 0;
-        if (TReviewEdit* cur = EditOf(startRow))
-            first = size_t(std::find(all.begin(), all.end(), cur) - all.begin()) % std::max<size_t>(all.size(), 1);
-        for (size_t i = 0; i < all.size(); ++i)
-            rows.emplace_back(all[(first + i) % all.size()]);
-    }
     list->OpenForRead(true);
-    TClueSpeller speller(*list, m_host->SpellSettings());
+    auto speller = std::make_unique<TClueSpeller>(*list, m_host->SpellSettings());
     TSpellAsker asker(dialog);
-    for (const QPointer<TReviewEdit>& row : rows) {
-        if (!self || !row)
-            break;
-        if (!row->isVisible() || !row->isEnabled() || row->ClueLink)
-            continue;
-        TSpellRow text(*row);
-        const bool goOn = speller.CheckText(text, asker);
-        if (row) {
-            QTextCursor c = row->textCursor();
-            c.clearSelection();
-            row->setTextCursor(c);
-            SaveRow(row, true);
+    // The rows from the current one, wrapping round; a change of the
+    // spelling list starts the walk afresh from the row it happened in.
+    int first = startRow;
+    bool restart = true;
+    while (restart && self && TheGrid) {
+        restart = false;
+        const int count = RowCount();
+        for (int k = 0; k < count; ++k) {
+            if (!self || !TheGrid || RowCount() != count)
+                break;
+            const int r = (first + k) % count;
+            const TReviewLine& l = m_lines[size_t(r)];
+            if (!l.Complete || l.ClueLink)
+                continue;
+            TReviewEdit* row = EditRow(r, true);
+            if (!row)
+                break;
+            TSpellRow text(*row, *this);
+            const bool goOn = speller->CheckText(text, asker);
+            if (!self)
+                break;
+            if (m_editor->Row == r) {
+                QTextCursor c = m_editor->textCursor();
+                c.clearSelection();
+                m_editor->setTextCursor(c);
+                SaveRow(m_editor, true);
+            }
+            if (!goOn)
+                break;
+            if (optionsConfirmed) {
+                optionsConfirmed = false;
+                TWordList* now = m_host->SpellWordList();
+                if (now != list) {
+                    list->CloseForRead(false);
+                    if (!now) {
+                        list = nullptr;
+                        break;
+                    }
+                    // Words added so far stay added in the fresh walk.
+                    const QStringList added = speller->AddedWords();
+                    list = now;
+                    list->OpenForRead(true);
+                    speller = std::make_unique<TClueSpeller>(*list, m_host->SpellSettings());
+                    speller->KeepAdded(added);
+                    first = r;
+                    restart = true;
+                    break;
+                }
+            }
         }
-        if (!goOn)
-            break;
     }
     if (!self) {
-        list->CloseForRead(false);
+        if (list)
+            list->CloseForRead(false);
         return;
     }
     MsgBox(QStringLiteral("Revisión ortográfica completada"), QStringLiteral("Ortografía"), MB_ICONINFORMATION);
-    list->CloseForRead(false);
+    if (list)
+        list->CloseForRead(false);
     // Words added before a cancel are merged too.
-    if (!speller.AddedWords().isEmpty()) {
+    if (list && !speller->AddedWords().isEmpty()) {
         TSpellSc score(this);
         if (ExecModal(score) == QDialog::Accepted)
-            speller.MergeAdded(score.Val->value());
+            speller->MergeAdded(score.Val->value());
     }
-    m_scroller->verticalScrollBar()->setValue(scrollPos);
-    if (startRow)
-        startRow->setFocus();
+    m_view->verticalScrollBar()->setValue(scrollPos);
+    if (TReviewEdit* e = EditRow(startRow, false))
+        e->setFocus();
 }
 
 void TReviewDi::OptionsClick()
 {
     TReviewOptionsDi dialog(this, m_host, TheGrid ? TheGrid->ClueSettings().ClueFont.Font().pointSize() : 10);
     const QRect r = geometry();
-    dialog.move(r.left() + r.width() + 1, r.top() + m_scroller->y() - 4);
+    dialog.move(r.left() + r.width() + 1, r.top() + m_view->y() - 4);
     connect(&dialog, &TReviewOptionsDi::Changed, this, [this](bool later) {
         if (later)
             m_timer->start();
@@ -1122,9 +1494,8 @@ void TReviewDi::FindClosed()
 {
     m_lastFindText.clear();
     m_lastFindControl = 0;
-    if (m_lastFindLabel)
-        m_lastFindLabel->setBackgroundRole(QPalette::Window), m_lastFindLabel->setAutoFillBackground(false);
-    m_lastFindLabel = nullptr;
+    m_highlight = {-1, TReviewPart::Answer};
+    m_view->viewport()->update();
 }
 
 void TReviewDi::DoFind()
@@ -1135,56 +1506,58 @@ void TReviewDi::DoFind()
     if (what != m_lastFindText) {
         m_lastFindText = what;
         m_lastFindControl = 0;
-        m_lastMatch = nullptr;
+        m_lastMatch = -1;
         newSearch = true;
     }
-    if (m_lastFindLabel) {
-        m_lastFindLabel->setAutoFillBackground(false);
-        m_lastFindLabel->setBackgroundRole(QPalette::Window);
-    }
-    QPointer<TSolLabel> previousLabel = m_lastFindLabel;
-    m_lastFindLabel = nullptr;
+    const TReviewFindItem previousLit = m_highlight;
+    m_highlight = {-1, TReviewPart::Answer};
+    m_view->viewport()->update();
     const bool mc = d->MatchCase();
     const bool ww = d->WholeWord();
-    for (int i = std::max(0, m_lastFindControl); i < int(m_findObjects.size()); ++i) {
-        QWidget* w = m_findObjects[size_t(i)];
-        const bool wasMatch = !newSearch && w == m_lastMatch;
-        if (auto* e = qobject_cast<TReviewEdit*>(w)) {
-            const int from = wasMatch ? e->textCursor().selectionEnd() : 0;
-            const int at = FindInText(e->Text(), what, from, mc, ww);
-            if (at >= 0) {
-                e->setFocus();
+    const std::vector<TReviewFindItem> items = FindObjects();
+    for (int i = std::max(0, m_lastFindControl); i < int(items.size()); ++i) {
+        const TReviewFindItem item = items[size_t(i)];
+        const TReviewLine& l = m_lines[size_t(item.Row)];
+        const bool wasMatch = !newSearch && i == m_lastMatch;
+        switch (item.Part) {
+        case TReviewPart::Clue: {
+            const int from = wasMatch && m_editor->Row == item.Row ? m_editor->textCursor().selectionEnd() : 0;
+            const int at = FindInText(RowText(item.Row), what, from, mc, ww);
+            if (at < 0)
+                break;
+            if (TReviewEdit* e = EditRow(item.Row, true))
                 e->SetSelection(at, at + int(what.size()));
-                ScrollIntoView(e);
-                m_lastFindControl = i;
-                m_lastMatch = e;
-                return;
-            }
-        } else if (auto* c = qobject_cast<TCiteEdit*>(w)) {
-            const int from = wasMatch ? c->selectionEnd() : 0;
-            const int at = FindInText(c->text(), what, from, mc, ww);
-            if (at >= 0) {
-                c->setFocus();
+            m_lastFindControl = i;
+            m_lastMatch = i;
+            return;
+        }
+        case TReviewPart::Citation: {
+            const bool editing = m_citeEditor->Row == item.Row;
+            const int from = wasMatch && editing ? m_citeEditor->selectionEnd() : 0;
+            const int at = FindInText(editing ? m_citeEditor->text() : l.Citation, what, from, mc, ww);
+            if (at < 0)
+                break;
+            if (TCiteEdit* c = EditCitation(item.Row, true))
                 c->setSelection(at, int(what.size()));
-                ScrollIntoView(c);
-                m_lastFindControl = i;
-                m_lastMatch = c;
-                return;
-            }
-        } else if (auto* l = qobject_cast<TSolLabel*>(w)) {
-            if (wasMatch || l == previousLabel)
-                continue;
-            if (FindInText(l->text().trimmed(), what, 0, mc, ww) >= 0) {
-                l->setBackgroundRole(QPalette::Highlight);
-                l->setAutoFillBackground(true);
-                ScrollIntoView(l);
-                if (l->Edit && l->Edit->isEnabled())
-                    l->Edit->setFocus();
-                m_lastFindLabel = l;
-                m_lastFindControl = i;
-                m_lastMatch = l;
-                return;
-            }
+            m_lastFindControl = i;
+            m_lastMatch = i;
+            return;
+        }
+        case TReviewPart::Answer:
+        case TReviewPart::Tags: {
+            if (wasMatch || item == previousLit)
+                break;
+            const QString text = item.Part == TReviewPart::Answer ? l.Answer : l.Tags;
+            if (FindInText(text.trimmed(), what, 0, mc, ww) < 0)
+                break;
+            m_highlight = item;
+            EditRow(item.Row, true);
+            ScrollToRow(item.Row);
+            m_view->viewport()->update();
+            m_lastFindControl = i;
+            m_lastMatch = i;
+            return;
+        }
         }
     }
     if (newSearch)
@@ -1194,28 +1567,32 @@ void TReviewDi::DoFind()
         d->raise();
     m_lastFindControl = 0;
     m_lastFindText.clear();
-    m_lastMatch = nullptr;
+    m_lastMatch = -1;
 }
 
 bool TReviewDi::RowKey(QWidget* row, QKeyEvent* event)
 {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    auto* edit = qobject_cast<TReviewEdit*>(row);
+    const bool edit = row && row == m_editor;
     if (mods == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         if (m_find && m_find->isVisible() && !m_lastFindText.isEmpty())
             DoFind();
         else
-            EditClueRow(EditOf(row));
+            EditClueRow(RowOfWidget(row));
         return true;
     }
     if (mods == Qt::ControlModifier) {
         switch (key) {
-        case Qt::Key_E: EditClueRow(EditOf(row)); return true;
+        case Qt::Key_E: EditClueRow(RowOfWidget(row)); return true;
         case Qt::Key_F: FindClick(); return true;
         case Qt::Key_B: BoldBut->trigger(); return true;
         case Qt::Key_I: ItalicBut->trigger(); return true;
         case Qt::Key_U: UnderBut->trigger(); return true;
+        case Qt::Key_W:
+            if (BoldBut->isEnabled())
+                LookUpAnswer();
+            return true;
         default: break;
         }
     }
@@ -1229,41 +1606,36 @@ bool TReviewDi::RowKey(QWidget* row, QKeyEvent* event)
         return true;
     }
     if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
-        QScrollBar* sb = m_scroller->verticalScrollBar();
-        sb->triggerAction(key == Qt::Key_PageDown ? QAbstractSlider::SliderPageStepAdd
-                                                  : QAbstractSlider::SliderPageStepSub);
+        m_view->verticalScrollBar()->triggerAction(key == Qt::Key_PageDown ? QAbstractSlider::SliderPageStepAdd
+                                                                           : QAbstractSlider::SliderPageStepSub);
         return true;
     }
-    if (mods == Qt::NoModifier && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+    if (mods == Qt::NoModifier && (key == Qt::Key_Up || key == Qt::Key_Down) && row) {
         const bool up = key == Qt::Key_Up;
         if (!edit && up)
             return false;
         if (edit) {
-            QTextCursor c = edit->textCursor();
+            const QTextCursor c = m_editor->textCursor();
             QTextCursor probe = c;
             if (probe.movePosition(up ? QTextCursor::Up : QTextCursor::Down) && probe.position() != c.position())
                 return false; // the caret moves inside the row
         }
-        TReviewEdit* self = EditOf(row);
+        const int self = RowOfWidget(row);
         if ((up && self == m_topEdit) || (!up && self == m_botEdit && edit))
-            return edit != nullptr;
-        const auto it = std::find(m_findObjects.begin(), m_findObjects.end(), up ? static_cast<QWidget*>(self) : row);
-        if (it == m_findObjects.end())
+            return edit;
+        const std::vector<TReviewFindItem> items = FindObjects();
+        const TReviewFindItem from{self, edit || up ? TReviewPart::Clue : TReviewPart::Citation};
+        const auto it = std::find(items.begin(), items.end(), from);
+        if (it == items.end())
             return false;
         if (up) {
-            for (auto r = std::make_reverse_iterator(it); r != m_findObjects.rend(); ++r)
-                if (auto* e = qobject_cast<TReviewEdit*>(*r); e && e->isEnabled()) {
-                    e->setFocus();
-                    ScrollIntoView(e);
+            for (auto r = std::make_reverse_iterator(it); r != items.rend(); ++r)
+                if (r->Part == TReviewPart::Clue && EditRow(r->Row, true))
                     return true;
-                }
         } else {
-            for (auto n = it + 1; n != m_findObjects.end(); ++n)
-                if (auto* e = qobject_cast<TReviewEdit*>(*n); e && e->isEnabled()) {
-                    e->setFocus();
-                    ScrollIntoView(e);
+            for (auto n = it + 1; n != items.end(); ++n)
+                if (n->Part == TReviewPart::Clue && EditRow(n->Row, true))
                     return true;
-                }
         }
         return true;
     }
@@ -1275,20 +1647,23 @@ bool TReviewDi::RowKey(QWidget* row, QKeyEvent* event)
         return true;
     }
     if (!event->text().isEmpty() && event->text()[0].isPrint())
-        ScrollIntoView(row);
+        ScrollToRow(RowOfWidget(row));
     return false;
 }
 
-void TReviewDi::ShowRowMenu(TReviewEdit* row, const QPoint& globalPos)
+void TReviewDi::ShowRowMenu(const QPoint& globalPos)
 {
+    TReviewEdit* row = m_editor->Row >= 0 ? m_editor : nullptr;
     QMenu menu(this);
     const bool on = BoldBut->isEnabled();
     QAction* copy = menu.addAction(QStringLiteral("Copiar"), QKeySequence(QStringLiteral("Ctrl+C")));
-    copy->setEnabled(on);
-    connect(copy, &QAction::triggered, row, [row] { row->CopyToClipboard(); });
+    copy->setEnabled(on && row);
+    if (row)
+        connect(copy, &QAction::triggered, row, [row] { row->CopyToClipboard(); });
     QAction* paste = menu.addAction(QStringLiteral("Pegar"), QKeySequence(QStringLiteral("Ctrl+V")));
-    paste->setEnabled(on && row->isEnabled() && row->CanPaste());
-    connect(paste, &QAction::triggered, row, [row] { row->paste(); });
+    paste->setEnabled(on && row && row->CanPaste());
+    if (row)
+        connect(paste, &QAction::triggered, row, [row] { row->paste(); });
     QAction* plain = menu.addAction(QStringLiteral("Pegar texto simple"), QKeySequence(QStringLiteral("Ctrl+Shift+V")));
     plain->setEnabled(on && QApplication::clipboard()->mimeData()->hasText());
     connect(plain, &QAction::triggered, this, &TReviewDi::PastePlain);
@@ -1302,13 +1677,18 @@ void TReviewDi::ShowRowMenu(TReviewEdit* row, const QPoint& globalPos)
     }
     menu.addSeparator();
     QAction* edit = menu.addAction(QStringLiteral("&Editar pista"), QKeySequence(Qt::Key_Return));
-    connect(edit, &QAction::triggered, this, [this, row] { EditClueRow(row); });
+    connect(edit, &QAction::triggered, this, [this] { EditClueRow(m_editor->Row); });
     if (SpellBut) {
         QAction* spell = menu.addAction(QStringLiteral("Revi&sar ortografía"), QKeySequence(Qt::Key_F7));
         connect(spell, &QAction::triggered, SpellBut, &QAction::trigger);
     }
     QAction* find = menu.addAction(QStringLiteral("Encontrar..."), QKeySequence(QStringLiteral("Ctrl+F")));
     connect(find, &QAction::triggered, this, &TReviewDi::FindClick);
+    QAction* look
+        = menu.addAction(QStringLiteral("Buscar palabra de solución..."), QKeySequence(QStringLiteral("Ctrl+W")));
+    look->setObjectName(QStringLiteral("LookUpAnswerItem"));
+    look->setEnabled(on && m_host->CanLookUp());
+    connect(look, &QAction::triggered, this, &TReviewDi::LookUpAnswer);
     menu.exec(globalPos);
 }
 
@@ -1316,7 +1696,6 @@ void TReviewDi::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     m_hasShown = true;
-    m_downLab->resize(m_scroller->viewport()->width() * 535 / 561, m_downLab->height());
     if (!m_started)
         QTimer::singleShot(0, this, [this] {
             if (!m_started)
@@ -1332,6 +1711,10 @@ void TReviewDi::closeEvent(QCloseEvent* event)
         return;
     }
     if (QWidget* row = CurrentRow(); row && !SaveRow(row)) {
+        event->ignore();
+        return;
+    }
+    if (m_citeEditor->Row >= 0 && !SaveRow(m_citeEditor)) {
         event->ignore();
         return;
     }
@@ -1360,25 +1743,6 @@ void TReviewDi::changeEvent(QEvent* event)
         if (QWidget* row = CurrentRow())
             SaveRow(row);
     }
-}
-
-bool TReviewDi::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_scroller->viewport() && event->type() == QEvent::Wheel) {
-        auto* we = static_cast<QWheelEvent*>(event);
-        m_wheelAccum += we->angleDelta().y();
-        QScrollBar* sb = m_scroller->verticalScrollBar();
-        while (std::abs(m_wheelAccum) >= 60) {
-            const bool down = m_wheelAccum < 0;
-            m_wheelAccum = 0;
-            const bool page = we->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
-            sb->triggerAction(
-                page ? (down ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub)
-                     : (down ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub));
-        }
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TReviewDi::keyPressEvent(QKeyEvent* event)

@@ -6,18 +6,19 @@
 
 #include "base/PuzzleTypes.h"
 #include "clues/ui/QXRichEdit.h"
+#include "richtext/RichEdit.h"
 
 #include <QDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QAbstractScrollArea;
 class QAction;
-class QScrollArea;
 class QTimer;
 class QToolBar;
 
@@ -60,6 +61,9 @@ public:
     // The list-usage dialog of the puzzle on its spelling page; True when
     // it was confirmed.
     virtual bool SpellOptions(TGrid& /*grid*/) { return false; }
+    // The dictionary program is there to look answers up.
+    virtual bool CanLookUp() const { return false; }
+    virtual void LookUp(const QString& /*word*/) { }
     // The window is gone.
     virtual void ReviewClosed() { }
 
@@ -67,15 +71,15 @@ private:
     TReviewSettings m_settings;
 };
 
+// The one editor of the window, placed over the row being edited.
 class TReviewEdit : public TQXRichEdit {
     Q_OBJECT
 public:
-    TReviewEdit(TReviewDi* owner, QWidget* parent, int x, int y, int w, int h);
+    TReviewEdit(TReviewDi* owner, QWidget* parent);
+    int Row = -1; // the row it stands over; -1 while it stands over none
     QPoint SqPos;
     bool Direc = true; // across
     bool ClueLink = false; // a continuation of a linked chain (edits its link text)
-    int SolCiteHeight = 0;
-    bool Complete = false;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -88,42 +92,12 @@ private:
     TReviewDi* m_owner;
 };
 
-class TNumLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-    QString URL;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-};
-
-class TSolLabel : public QLabel {
-    Q_OBJECT
-public:
-    TSolLabel(TReviewDi* owner, QWidget* parent);
-    TReviewEdit* Edit = nullptr;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    TReviewDi* m_owner;
-};
-
-class TTagLabel : public TSolLabel {
-    Q_OBJECT
-public:
-    using TSolLabel::TSolLabel;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-};
-
+// The citation editor, placed over the citation line of a row.
 class TCiteEdit : public QLineEdit {
     Q_OBJECT
 public:
     TCiteEdit(TReviewDi* owner, QWidget* parent);
-    TReviewEdit* Edit = nullptr;
+    int Row = -1;
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -133,6 +107,42 @@ protected:
 private:
     TReviewDi* m_owner;
 };
+
+// One row as the window paints it; positions are in pixels from the top of
+// the rows.
+struct TReviewLine {
+    QPoint SqPos;
+    bool Direc = true;
+    bool Complete = false; // the grid word has no unknown letter: shown and editable
+    bool ClueLink = false; // a continuation of a linked chain
+    QString Number; // with its suffix; empty: no number
+    int NumX = 4;
+    int NumY = 0;
+    QString URL; // the citation's address, opened from the number
+    int Y = 0; // top of the clue and the answer
+    int EditH = 0; // height of the clue text
+    int SolCiteHeight = 0; // height of the answer column
+    bool HasAnswer = false; // false for continuations of linked clues
+    QString Answer;
+    QColor AnswerColor;
+    int AnswerLines = 1;
+    QString Hint; // the citation, shown over the answer
+    bool ShowCite = false;
+    QString Citation;
+    QString Tags; // empty: no tag line
+    std::unique_ptr<TRichTextBuffer> Text; // the clue as shown (complete rows)
+    int Height() const { return std::max(EditH, SolCiteHeight); }
+};
+
+// What Find searches and the Up and Down keys walk, in row order.
+enum class TReviewPart { Clue, Answer, Citation, Tags };
+struct TReviewFindItem {
+    int Row = 0;
+    TReviewPart Part = TReviewPart::Clue;
+    bool operator==(const TReviewFindItem&) const = default;
+};
+
+class TReviewView;
 
 class TReviewDi : public QDialog {
     Q_OBJECT
@@ -149,52 +159,82 @@ public:
     // and the rows are dropped.
     void GridClosing(TGrid* grid);
 
-    // Writes a row edit or citation edit back into the grid; False when the
-    // text was refused (the row keeps the focus).
+    // Writes the editor or the citation editor back into the grid; False
+    // when the text was refused (the editor stays on its row).
     bool SaveRow(QWidget* row, bool forced = false);
-    // The focused row or citation edit, else CurrentEdit.
+    // The focused citation editor, else the row editor while it stands over
+    // a row; null when no row is editable.
     QWidget* CurrentRow() const;
     void SaveCurrent();
 
+    // Places the editor over a row of a complete word and returns it; null
+    // when the row cannot be edited or the row being left refused its text.
+    TReviewEdit* EditRow(int row, bool focus = false);
+    // Places the citation editor over a row's citation line.
+    TCiteEdit* EditCitation(int row, bool focus = false);
+
     // Commands.
-    void EditClueRow(TReviewEdit* row);
+    void EditClueRow(int row);
     void FindClick();
     void DoFind();
     void PastePlain();
-    void EditTags(TReviewEdit* row);
+    void EditTags(int row);
     void OptionsClick();
     void ClueProps();
     void LinkClick();
     void SetStyle(int style, bool on); // 0 bold, 1 italic, 2 underline
     // "Revi&sar ortografía": the spelling check of every row.
     void SpellButClick();
+    // "Buscar palabra de solución...": the current row's answer in the
+    // dictionary program.
+    void LookUpAnswer();
 
-    // Row handling (called by the row controls).
+    // Row handling (called by the editors and the view).
     void RowEntered(QWidget* row);
     void RowLeft(QWidget* row);
     bool RowKey(QWidget* row, QKeyEvent* event);
-    void ShowRowMenu(TReviewEdit* row, const QPoint& globalPos);
-    void ScrollIntoView(QWidget* w);
-    void RowHeightRequest(TReviewEdit* row, int height);
-    void AnswerClicked(TSolLabel* label);
+    void ShowRowMenu(const QPoint& globalPos);
+    void ScrollToRow(int row);
+    void RowHeightRequest(int height);
+    void AnswerClicked(int row);
+    void PlaceEditors();
 
-    // State (read by tests and the spelling check).
-    const std::vector<QWidget*>& RevObjects() const { return m_revObjects; }
-    const std::vector<QWidget*>& FindObjects() const { return m_findObjects; }
-    std::vector<TReviewEdit*> RowEdits() const;
-    TReviewEdit* RowFor(const QPoint& pos, bool across) const;
-    QScrollArea* Scroller() const { return m_scroller; }
-    QWidget* Rows() const { return m_rows; }
-    QLabel* AcrossLab() const { return m_acrossLab; }
-    QLabel* DownLab() const { return m_downLab; }
+    // State (read by tests, the view and the spelling check).
+    int RowCount() const { return int(m_lines.size()); }
+    const TReviewLine& Line(int row) const { return m_lines[size_t(row)]; }
+    // The row's clue text: the editor's while it stands over the row.
+    QString RowText(int row) const;
+    int RowOf(const QPoint& pos, bool across) const;
+    std::vector<TReviewFindItem> FindObjects() const;
+    QAbstractScrollArea* Scroller() const;
+    TReviewEdit* Editor() const { return m_editor; }
+    TCiteEdit* CiteEditor() const { return m_citeEditor; }
+    // Top of a direction's heading; -1 while it is not shown.
+    int HeadingTop(bool across) const { return across ? m_acrossTop : m_downTop; }
+    int ContentHeight() const { return m_contentHeight; }
     TFindDialog* FindDialog();
-    TSolLabel* LastFindLabel() const { return m_lastFindLabel; }
+    // The row whose answer the last Find highlighted (-1: none).
+    int FoundAnswer() const { return m_highlight.Part == TReviewPart::Answer ? m_highlight.Row : -1; }
     int RebuildCount() const { return m_rebuilds; }
     bool Updating() const { return m_updating; }
     bool HasEnabled() const { return m_hasEnabled; }
     QTimer* UpdateTimer() const { return m_timer; }
     IReviewHost* Host() const { return m_host; }
     int LineHeight() const { return m_startHeight; }
+
+    // Layout read by the view.
+    int LeftPos() const { return m_leftPos; }
+    int RightWidth() const { return m_rightWidth; }
+    int AnswerLeft() const { return m_answerLeft; }
+    int AnswerWidth() const { return m_answerWidth; }
+    const QFont& RowFont() const { return m_font; }
+    const QFont& NumberFont() const { return m_numFont; }
+    const QFont& HeadingFont() const { return m_headFont; }
+    const QFont& TagFont() const { return m_tagFont; }
+    bool HeadingCentred() const { return m_headCentred; }
+    QString HeadingText(bool across) const { return across ? m_acrossText : m_downText; }
+    const TReviewSettings& Settings() const { return m_settings; }
+    int HeadingWidth() const;
 
     QAction* BoldBut = nullptr;
     QAction* ItalicBut = nullptr;
@@ -214,34 +254,45 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    friend class TReviewView;
     void Rebuild();
     void ClearRows();
-    bool MakeRows(const struct TReviewPass& pass, const QFont& font);
-    bool AddClueRow(const struct TReviewRow& row, const QFont& font);
+    bool MakeRows(const struct TReviewPass& pass);
+    bool AddClueRow(const struct TReviewRow& row);
+    // Loads a row's clue into a rich edit as the row shows it.
+    void LoadRowText(const TReviewLine& line, TRichEditBase& edit);
     void UpdateStyleButtons();
     void EnableButtons();
     void FindClosed();
     void Fail(const QString& text, const QString& caption);
-    TReviewEdit* EditOf(QWidget* row) const;
-    bool CurrentRowFocused() const;
+    int RowOfWidget(QWidget* row) const;
+    void UpdateRange();
+    void DetachEditors();
 
     IReviewHost* m_host;
     IReviewHost m_noHost;
     QPointer<TGrid> TheGrid;
     QToolBar* m_bar = nullptr;
-    QScrollArea* m_scroller = nullptr;
-    QWidget* m_rows = nullptr;
-    QLabel* m_acrossLab = nullptr;
-    QLabel* m_downLab = nullptr;
+    TReviewView* m_view = nullptr;
+    TReviewEdit* m_editor = nullptr;
+    TCiteEdit* m_citeEditor = nullptr;
     QTimer* m_timer = nullptr;
     QPointer<TFindDialog> m_find;
-    std::vector<QWidget*> m_revObjects;
-    std::vector<QWidget*> m_findObjects;
+    std::vector<TReviewLine> m_lines;
     TReviewSettings m_settings;
+    QFont m_font;
+    QFont m_numFont;
+    QFont m_headFont;
+    QFont m_tagFont;
+    bool m_headCentred = false;
+    QString m_acrossText;
+    QString m_downText;
+    int m_acrossTop = -1;
+    int m_downTop = -1;
+    int m_contentHeight = 0;
     int m_startHeight = 16;
     int m_nowPos = 0;
     int m_clueH = 0;
@@ -253,7 +304,10 @@ private:
     int m_numGap = 0;
     int m_rowGap = 0;
     bool m_numbered = false;
-    QPointer<TReviewEdit> m_topEdit, m_botEdit, m_currentEdit, m_lastEdit;
+    int m_topEdit = -1;
+    int m_botEdit = -1;
+    int m_currentEdit = -1;
+    int m_lastEdit = -1;
     bool m_hasEnabled = false;
     bool m_started = false;
     bool m_hasShown = false;
@@ -264,8 +318,8 @@ private:
     int m_rebuilds = 0;
     int m_lastFindControl = 0;
     QString m_lastFindText;
-    QPointer<TSolLabel> m_lastFindLabel;
-    QPointer<QWidget> m_lastMatch;
+    TReviewFindItem m_highlight{-1, TReviewPart::Answer}; // the answer or tags the last Find lit
+    int m_lastMatch = -1; // index into FindObjects of the last match
     int m_wheelAccum = 0;
 };
 

@@ -417,10 +417,13 @@ void TStartWizDi::BuildGridPage()
         SetActivePanel(SizePage);
         m_sqW->setFocus();
     });
+    m_filterBut = Button(GridPage, "FilterBut", QStringLiteral("Filtro..."));
+    connect(m_filterBut, &QPushButton::clicked, this, &TStartWizDi::FilterButClick);
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("Biblioteca de grilla:"), GridPage));
     left->addWidget(m_gridLibs);
     left->addWidget(m_patNames, 1);
+    left->addWidget(m_filterBut, 0, Qt::AlignLeft);
     auto* right = new QVBoxLayout;
     right->addWidget(m_preview);
     right->addWidget(m_info);
@@ -1099,11 +1102,22 @@ void TStartWizDi::SetUpSudoku()
 void TStartWizDi::SetGridLibrary()
 {
     GridLibrary.reset();
+    IsFiltered = false;
+    CurrentCounts.clear();
     m_useGrid->setEnabled(false);
     m_filling = true;
     m_patNames->clear();
     m_filling = false;
     const QString name = m_gridLibs->currentIndex() >= 0 ? m_gridLibs->currentText() : QString();
+    // The filter window's rows follow the library and size shown.
+    struct TRows {
+        TStartWizDi* w;
+        ~TRows()
+        {
+            if (w->FilterDi)
+                w->SetFilterDi({});
+        }
+    } rows{this};
     if (name.isEmpty()) {
         m_patNames->addItem(QStringLiteral("Ninguna biblioteca de grilla selec."));
         m_patNames->setEnabled(false);
@@ -1131,6 +1145,8 @@ void TStartWizDi::SetGridLibrary()
     m_filling = true;
     m_patNames->setEnabled(true);
     m_patNames->addItems(GridLibrary->Patterns.Names());
+    for (int i = 0; i < count; ++i)
+        m_patNames->item(i)->setData(Qt::UserRole, i);
     int select = -1;
     if (same && LastGridIndex >= 0 && LastGridIndex < count)
         select = LastGridIndex;
@@ -1158,8 +1174,7 @@ void TStartWizDi::GridLibsClick()
 
 void TStartWizDi::PatNamesChange()
 {
-    const QList<QListWidgetItem*> sel = m_patNames->selectedItems();
-    LastGridIndex = sel.isEmpty() || !GridLibrary || GridLibrary->Patterns.Count() == 0 ? -1 : m_patNames->row(sel[0]);
+    LastGridIndex = !GridLibrary || GridLibrary->Patterns.Count() == 0 ? -1 : SelectedPattern();
     if (TheForm) {
         TGrid* g = FormGrid();
         try {
@@ -1195,13 +1210,104 @@ void TStartWizDi::DeletePattern()
         MsgBoxWnd(this, ExceptionText(e), QStringLiteral("Biblioteca de grilla"), MB_OK | MB_ICONERROR);
         return;
     }
-    GridLibrary->Delete(name, pat);
+    GridLibrary->Patterns.Delete(row);
+    if (row < int(CurrentCounts.size()))
+        CurrentCounts.erase(CurrentCounts.begin() + row);
+    // The rows after it show patterns one place further up the library.
     m_filling = true;
-    delete m_patNames->takeItem(row);
-    if (row < m_patNames->count())
-        m_patNames->setCurrentRow(row);
+    const int listRow = RowOfPattern(row);
+    delete m_patNames->takeItem(listRow);
+    for (int r = 0; r < m_patNames->count(); ++r) {
+        QListWidgetItem* it = m_patNames->item(r);
+        if (it->data(Qt::UserRole).toInt() > row)
+            it->setData(Qt::UserRole, it->data(Qt::UserRole).toInt() - 1);
+    }
+    if (listRow >= 0 && listRow < m_patNames->count())
+        m_patNames->setCurrentRow(listRow);
     else
         m_patNames->clearSelection();
+    m_filling = false;
+    PatNamesChange();
+}
+
+int TStartWizDi::RowOfPattern(int ix) const
+{
+    for (int r = 0; r < m_patNames->count(); ++r) {
+        const QVariant v = m_patNames->item(r)->data(Qt::UserRole);
+        if (v.isValid() && v.toInt() == ix)
+            return r;
+    }
+    return -1;
+}
+
+int TStartWizDi::SelectedPattern() const
+{
+    const QList<QListWidgetItem*> sel = m_patNames->selectedItems();
+    if (sel.isEmpty())
+        return -1;
+    const QVariant v = sel[0]->data(Qt::UserRole);
+    return v.isValid() ? v.toInt() : -1;
+}
+
+void TStartWizDi::FilterButClick()
+{
+    if (!FilterDi) {
+        FilterDi = new TFilterGridDi(this);
+        FilterDi->OnFilter = [this](const TPatternFilter& f) {
+            SetFilterDi(f);
+        };
+        FilterDi->OnClosed = [this] {
+            SetGridLibrary();
+            ShowPreview(m_preview, false);
+        };
+        FilterDi->adjustSize();
+        FilterDi->move(frameGeometry().topRight());
+        SetFilterDi({});
+    }
+    FilterDi->show();
+    FilterDi->raise();
+}
+
+void TStartWizDi::SetFilterDi(const TPatternFilter& filter)
+{
+    if (!FilterDi)
+        return;
+    FilterDi->MaxDim = std::max(NewSize.x(), NewSize.y());
+    const int count = GridLibrary ? GridLibrary->Patterns.Count() : 0;
+    if (filter.empty()) {
+        // Measured on a grid of its own: the prepared window keeps its
+        // pattern and its undo history.
+        CurrentCounts.clear();
+        if (count > 0 && NewSize.x() > 0 && NewSize.y() > 0) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            TGrid work(NewSize.y(), NewSize.x());
+            try {
+                CurrentCounts = CountPatternSlots(*GridLibrary, work);
+            } catch (const std::exception&) {
+                CurrentCounts.clear();
+            }
+            QApplication::restoreOverrideCursor();
+        }
+        FilterDi->SetFilters(SlotCountMaxima(CurrentCounts, FilterDi->MaxDim));
+        return;
+    }
+    if (count == 0 || int(CurrentCounts.size()) != count)
+        return;
+    const int remembered = SelectedPattern();
+    IsFiltered = true;
+    m_filling = true;
+    m_patNames->clear();
+    int select = -1;
+    for (const int i : FilteredIndexes(CurrentCounts, filter)) {
+        auto* it = new QListWidgetItem(GridLibrary->Patterns.Name(i), m_patNames);
+        it->setData(Qt::UserRole, i);
+        if (i == remembered)
+            select = m_patNames->count() - 1;
+    }
+    if (select < 0 && m_patNames->count() > 0)
+        select = m_patNames->count() / 2;
+    if (select >= 0)
+        m_patNames->setCurrentRow(select);
     m_filling = false;
     PatNamesChange();
 }

@@ -7,6 +7,8 @@
 // and is free again whenever the wizard hides or closes.
 
 #include "newpuzzle/GridLibrary.h"
+#include "newpuzzle/PatternFilter.h"
+#include "newpuzzle/ui/FilterGridDi.h"
 #include "newpuzzle/ui/StartWizardHost.h"
 
 #include <QDialog>
@@ -108,6 +110,12 @@ public:
     void SetGridLibrary();
     void GridLibsClick();
     void PatNamesChange();
+    // "Filtro...": the filter window beside the wizard, its rows measured.
+    void FilterButClick();
+    // An empty filter measures every pattern of the library and rebuilds the
+    // filter window's rows; any other refills the list with the patterns
+    // that pass.
+    void SetFilterDi(const TPatternFilter& filter);
     void DeletePattern();
     void UseGridButClick();
     void ByHandButClick();
@@ -140,6 +148,11 @@ public:
     std::unique_ptr<TGridLibrary> GridLibrary;
     QString GridLib;
     int LastGridIndex = -1;
+    // The filter window (none until "Filtro..."), the slot counts of the
+    // library's patterns and whether the list shows a filtered part.
+    QPointer<TFilterGridDi> FilterDi;
+    std::vector<TSlotCounts> CurrentCounts;
+    bool IsFiltered = false;
 
     // Pages (public for the shell and tests; found by object name too).
     QStackedWidget* Pages = nullptr;
@@ -171,6 +184,11 @@ private:
     void CloseWizard();
     void SetHintBit(uint32_t bit);
     int TemIndex() const;
+    // The row of the pattern list that shows library pattern ix; -1 when
+    // none does. Rows carry their library index.
+    int RowOfPattern(int ix) const;
+    // The library index of the selected row; -1 when none.
+    int SelectedPattern() const;
     QString LibraryFile(const QString& name) const;
     QString ShapeLibraryFile() const;
     // Runs fn on the new window once the wizard has closed, unless the
@@ -209,6 +227,7 @@ private:
     QLabel* m_preview = nullptr;
     QLabel* m_info = nullptr;
     QPushButton* m_useGrid = nullptr;
+    QPushButton* m_filterBut = nullptr;
     QPushButton* m_fillBlock = nullptr;
     QCheckBox* m_autoPress = nullptr;
     QListWidget* m_shapePats = nullptr;

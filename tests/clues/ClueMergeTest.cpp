@@ -10,10 +10,10 @@ using namespace qlx::test;
 
 namespace {
 
-TClueDataList List(std::initializer_list<TClueRow> rows)
+TClueDataList List(std::initializer_list<test::TClueRow> rows)
 {
     TClueDataList l;
-    for (const TClueRow& r : rows)
+    for (const test::TClueRow& r : rows)
         l.push_back(Rec(r.word, r.clue, r.date, r.citation));
     return l;
 }

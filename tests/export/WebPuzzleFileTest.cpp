@@ -5,6 +5,7 @@
 #include "export/WebExporter.h"
 
 #include "base/Exceptions.h"
+#include "gridio/XmlPuzzle.h"
 #include "tests/export/WebFixtures.h"
 
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 #include <zip.h>
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace qlx::test {
 namespace {
@@ -332,6 +335,117 @@ TEST_F(AppletPage, PlayerCopyFollowsNoLinks)
     EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/site/QuorlexApp/img/b.png")).isFile());
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/site/QuorlexApp/leak.txt")));
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/site/QuorlexApp/up")));
+}
+
+// ---------------------------------------------------------------- reading back
+
+TEST(AppletRead, JavaScriptDataUnescapes)
+{
+    const QByteArray head("var CrosswordPuzzleData = \"");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::optional<QByteArray> xml;
+    };
+    const std::vector<Case> cases = {
+        {"no declaration", "var Other = \"<a/>\";", std::nullopt},
+        {"declaration without its quote", "var CrosswordPuzzleData = <a/>;", std::nullopt},
+        {"nothing after the quote", head, std::nullopt},
+        {"one byte after the quote", head + ";", std::nullopt},
+        {"empty string", head + "\";", QByteArray()},
+        {"blanks around", head + "<a/>\";\r\n  ", QByteArray("<a/>")},
+        {"escaped quote", head + "<a t=\\\"x\\\"/>\";", QByteArray("<a t=\"x\"/>")},
+        {"escaped backslash", head + "<a>b\\\\c</a>\";", QByteArray("<a>b&#92;c</a>")},
+        {"backslash before u", head + "<a>\\\\u00f1</a>\";", QByteArray("<a>&#92;u00f1</a>")},
+        {"unicode escape", head + "<a>\\u00f1\\u00D1</a>\";", QByteArray("<a>&#x00f1;&#x00D1;</a>")},
+        {"line escapes go", head + "<a>x\\r\\ny\\nz</a>\";", QByteArray("<a>xyz</a>")},
+        {"short u escape", head + "<a/>\\u0\";", QByteArray("<a/>u0")},
+        {"u takes any four", head + "<a>\\u0</a>\";", QByteArray("<a>&#x0</a;>")},
+        {"other escapes", head + "<a>\\t\\'</a>\";", QByteArray("<a>t'</a>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(XmlFromJavaScriptData(c.bytes), c.xml);
+    }
+}
+
+TEST(AppletRead, JavaScriptDataReadsBackWhatWasWritten)
+{
+    const QByteArray xml("<?xml version=\"1.0\"?><a t=\"x\\y\">q\"b\\c &#10; \xC3\xB1</a>");
+    const std::optional<QByteArray> back = XmlFromJavaScriptData(JavaScriptData(xml));
+    ASSERT_TRUE(back);
+    pugi::xml_document parsed;
+    ASSERT_TRUE(parsed.load_buffer(back->constData(), size_t(back->size())));
+    EXPECT_STREQ(parsed.child("a").attribute("t").value(), "x\\y");
+    EXPECT_STREQ(parsed.child("a").text().get(), "q\"b\\c \n \xC3\xB1");
+}
+
+// A ZIP archive of the named entries, in order.
+QByteArray ZipOf(const std::vector<std::pair<const char*, QByteArray>>& entries)
+{
+    const QString file = TempDir() + QStringLiteral("/archivo.zip");
+    QFile::remove(file);
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    EXPECT_NE(z, nullptr);
+    if (!z)
+        return {};
+    for (const auto& [name, data] : entries) {
+        zip_source_t* src = zip_source_buffer(z, data.constData(), zip_uint64_t(data.size()), 0);
+        EXPECT_GE(zip_file_add(z, name, src, ZIP_FL_ENC_UTF_8), 0);
+    }
+    EXPECT_EQ(zip_close(z), 0);
+    return ReadBytes(file);
+}
+
+TEST(AppletRead, ZippedFilesGiveTheirFirstEntry)
+{
+    EXPECT_EQ(XmlFromAppletFile("<quorlex/>"), QByteArray("<quorlex/>"));
+    EXPECT_EQ(XmlFromAppletFile(ZipOf({{"uno.xml", "<uno/>"}, {"dos.xml", "<dos/>"}})), QByteArray("<uno/>"));
+    // Bytes that only begin like an archive are the document itself.
+    EXPECT_EQ(XmlFromAppletFile("PK\x03\x04 no zip"), QByteArray("PK\x03\x04 no zip"));
+    // An entry whose packed data is damaged: its checksum fails.
+    QByteArray damaged = ZipOf({{"uno.xml", QByteArray(2000, 'x')}});
+    ASSERT_GT(damaged.size(), 40);
+    damaged[30 + 7 + 3] = char(damaged[30 + 7 + 3] ^ 0x55);
+    EXPECT_THROW(XmlFromAppletFile(damaged), EExportError);
+}
+
+TEST(AppletRead, AnEntryPastTheLimitIsRefused)
+{
+    // Zeros pack small: the archive is tiny, its entry is not.
+    const QByteArray big(qsizetype(TXMLLimits::MaxFileBytes) + 1, '\0');
+    const QByteArray zip = ZipOf({{"big.xml", big}});
+    ASSERT_LT(zip.size(), 1024 * 1024);
+    try {
+        XmlFromAppletFile(zip);
+        ADD_FAILURE() << "no refusal";
+    } catch (const EExportError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("demasiado grande"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(XmlFromAppletFile(ZipOf({{"limit.xml", big.left(1000)}})).size(), 1000);
+}
+
+TEST_F(AppletFiles, AllThreeFormsReadBackTheSameDocument)
+{
+    grid->GetSq(1, 1)->Clue(true)->TextClue = QStringLiteral("Barra \\ y eñe \\u00f1");
+    const QString dir = TempDir();
+    exporter->GetXML(dir + QStringLiteral("/Puz.js"), true, false, nullptr, true, true);
+    exporter->GetXML(dir + QStringLiteral("/Plano.xml"), false, false, nullptr, false, false);
+    const std::optional<QByteArray> fromJs = XmlFromJavaScriptData(ReadBytes(dir + QStringLiteral("/Puz.js")));
+    ASSERT_TRUE(fromJs);
+    const QByteArray fromJpz = XmlFromAppletFile(ReadBytes(dir + QStringLiteral("/Puz.jpz")));
+    const QByteArray plain = XmlFromAppletFile(ReadBytes(dir + QStringLiteral("/Plano.xml")));
+    auto canonical = [](const QByteArray& b) {
+        pugi::xml_document d;
+        EXPECT_TRUE(d.load_buffer(b.constData(), size_t(b.size())));
+        std::ostringstream s;
+        d.save(s, "", pugi::format_raw);
+        return s.str();
+    };
+    EXPECT_EQ(canonical(*fromJs), canonical(fromJpz));
+    EXPECT_EQ(canonical(plain), canonical(fromJpz));
+    EXPECT_NE(canonical(fromJpz).find("Barra \\ y eñe \\u00f1"), std::string::npos);
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "formats/ForeignWriters.h"
 #include "formats/MaestroFile.h"
 #include "formats/PuzFile.h"
+#include "export/WebExporter.h"
 #include "export/ui/ExportDialog.h"
+#include "gridio/XmlPuzzle.h"
 #include "formats/ui/UnlockPuzDi.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
@@ -30,6 +32,8 @@
 #include <QPushButton>
 
 #include <deque>
+
+#include <zip.h>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -471,6 +475,155 @@ TEST_F(ImportFilesTest, ExportedXwdAndCmoFilesOpenAgain)
         EXPECT_EQ(g->GetSq(11, 1)->Clue(false)->TextClue, src->GetSq(11, 1)->Clue(false)->TextClue);
         form->close();
         SettleEvents();
+    }
+}
+
+// ---------------------------------------------------------------- web-puzzle files
+
+// The grid's letters, clues and links, one line each.
+QStringList WebPuzzleSummary(const TGrid& g)
+{
+    QStringList s;
+    for (int y = 1; y <= g.ymax(); ++y)
+        s << Row(g, y);
+    for (int i = 0; i < g.xmaxymax(); ++i)
+        for (const bool across : {true, false}) {
+            const TClue* c = g.Square(i)->Clue(across);
+            if (!c)
+                continue;
+            QString line = QStringLiteral("%1,%2 %3 '%4'")
+                               .arg(g.Square(i)->Pos().x())
+                               .arg(g.Square(i)->Pos().y())
+                               .arg(across)
+                               .arg(c->TextClue);
+            if (c->Links)
+                line += QStringLiteral(" next %1,%2 %3 prev %4,%5 %6")
+                            .arg(c->Links->NextPos.x())
+                            .arg(c->Links->NextPos.y())
+                            .arg(c->Links->NextDirec)
+                            .arg(c->Links->PreviousPos.x())
+                            .arg(c->Links->PreviousPos.y())
+                            .arg(c->Links->PreviousDirec);
+            s << line;
+        }
+    return s;
+}
+
+class SilentWebPort : public IWebExportPort {
+public:
+    void OpenProgress(const QString&, const QString&) override { }
+    void SetProgressLine(const QString&) override { }
+    void CloseProgress() override { }
+    std::optional<QString> Prompt(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> AskSaveName(const QString&, const QString&, const QString&, const QString&,
+                                       const QString&) override
+    {
+        return std::nullopt;
+    }
+    void ShowExportedFiles(const QString&, const QString&, const QStringList&, int) override { }
+    void WritePDF(TGrid&, const QString&) override { }
+};
+
+TEST_F(ImportFilesTest, WebPuzzleFilesOpenAsThePuzzleTheyCameFrom)
+{
+    auto src = SmallCrossword();
+    src->PutChar(QStringLiteral("Ñ"), src->GetSq(1, 1));
+    src->GetSq(1, 1)->Clue(true)->TextClue = QStringLiteral("Barra \\ y eñe \\u00f1 \"citada\"");
+    // 1 across goes on in 3 across.
+    TClue* head = src->GetSq(1, 1)->Clue(true);
+    head->Links = std::make_unique<TLink>();
+    head->Links->NextPos = {1, 3};
+    head->Links->NextDirec = true;
+    TClue* tail = src->GetSq(1, 3)->Clue(true);
+    tail->Links = std::make_unique<TLink>();
+    tail->Links->PreviousPos = {1, 1};
+    tail->Links->PreviousDirec = true;
+    tail->TextClue.clear(); // a continuation shows its link, not a clue
+    const QStringList expected = WebPuzzleSummary(*src);
+
+    SilentWebPort port;
+    TJavaAppProps props;
+    props.JavaIncSol = true;
+    TWebExporter web(&port, src.get(), &props);
+    web.GetXML(puzzles + "/web.js", true, false, nullptr, true, true);
+    web.GetXML(puzzles + "/web.xml", false, false, nullptr, false, false);
+    ASSERT_TRUE(QFile::exists(puzzles + "/web.jpz"));
+    // A plain document under ".jpz" and an archive under ".xml" open too.
+    ASSERT_TRUE(QFile::copy(puzzles + "/web.xml", puzzles + "/plano.jpz"));
+    ASSERT_TRUE(QFile::copy(puzzles + "/web.jpz", puzzles + "/zip.xml"));
+    const QByteArray js = ReadFile(puzzles + "/web.js");
+    ASSERT_TRUE(js.contains("\\\\")) << js.constData();
+
+    TMain* main = Start();
+    for (const char* name : {"web.js", "web.jpz", "web.xml", "plano.jpz", "zip.xml"}) {
+        SCOPED_TRACE(name);
+        TCWWin* form = nullptr;
+        main->OpenFile(puzzles + "/" + name, false, false, form);
+        SettleEvents();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(WebPuzzleSummary(*form->TheGrid).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+        EXPECT_FALSE(form->TheGrid->HasChanged());
+        EXPECT_FALSE(main->IsNonQXFormat);
+        EXPECT_TRUE(MsgBoxes().Asked().empty()) << AskedTexts().join("|").toStdString();
+    }
+    // The untouched start-up puzzle gave way to the first file.
+    EXPECT_EQ(main->PuzzleWindows().size(), 5);
+
+    // "\u" escapes in a data file name their characters.
+    const QByteArray escaped = QByteArray(js).replace("\xC3\x91", "\\u00d1");
+    ASSERT_TRUE(escaped.contains("\\u00d1"));
+    TCWWin* form = nullptr;
+    main->OpenFile(Write("escapado.js", escaped), false, false, form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->TheGrid->GetSq(1, 1)->LetterText(), QStringLiteral("Ñ"));
+}
+
+TEST_F(ImportFilesTest, RefusedWebPuzzleFilesOpenNoWindow)
+{
+    const QString notScript
+        = QStringLiteral("El fichero no es un fichero válido de applet javascript  XML para Quorlex");
+    // An archive whose entry unpacks past the limit, though it is small itself.
+    QByteArray big;
+    {
+        const QString zipName = puzzles + "/grande.zip";
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(zipName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        ASSERT_NE(z, nullptr);
+        const QByteArray zeros(qsizetype(TXMLLimits::MaxFileBytes) + 10, '<');
+        zip_source_t* src = zip_source_buffer(z, zeros.constData(), zip_uint64_t(zeros.size()), 0);
+        ASSERT_GE(zip_file_add(z, "grande.xml", src, 0), 0);
+        ASSERT_EQ(zip_close(z), 0);
+        big = ReadFile(zipName);
+    }
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"prefix.js", "var Otro = \"<quorlex><rectangular-puzzle/></quorlex>\";", notScript},
+        {"short.js", "var CrosswordPuzzleData = \"", notScript},
+        {"tiny.js", "var CrosswordPuzzleData = \"<a/>\";", "No es un archivo XML válido"},
+        {"nopuzzle.js", "var CrosswordPuzzleData = \"<quorlex><other width=\\\"3\\\" height=\\\"3\\\"/></quorlex>\";",
+         "Datos de rompecabezas rectangulares no hallados en archivo"},
+        {"nopuzzle.jpz", "<quorlex><grid width=\"3\" height=\"3\"/></quorlex>",
+         "Datos de rompecabezas rectangulares no hallados en archivo"},
+        {"grande.jpz", big, "demasiado grande"},
+    };
+    TMain* main = Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MsgBoxes().Clear();
+        const int before = int(main->PuzzleWindows().size());
+        TCWWin* form = nullptr;
+        EXPECT_THROW(main->OpenFile(Write(c.name, c.bytes), false, false, form), EAbort);
+        SettleEvents();
+        EXPECT_EQ(form, nullptr);
+        EXPECT_EQ(int(main->PuzzleWindows().size()), before);
+        ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+        EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(c.message)) << MsgBoxes().Asked()[0].text.toStdString();
+        EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Archivo abierto"));
+        EXPECT_FALSE(main->IsNonQXFormat);
     }
 }
 

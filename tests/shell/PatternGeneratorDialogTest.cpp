@@ -200,8 +200,8 @@ TEST_F(PatternDialogTest, GenerateWritesThePatternAndDrawsTheBars)
     TCWWin* w = Open(15, 15);
     w->TheGrid->SetSymmetry(TSymmetry::NormSym);
     OnDialog(w, [&](TGridGeneratorDi& d) {
-        // Grid libraries are not in the program: the command is not offered.
-        EXPECT_FALSE(d.AddLibAction->isVisible());
+        // The puzzle window's "Agregar a biblioteca de grilla..." is offered.
+        EXPECT_TRUE(d.AddLibAction->isVisible());
         d.ToggleLengths();
         d.Spins[15]->setValue(2);
         d.GenBut->click();

@@ -92,8 +92,8 @@ TEST_F(ReviewWindowTest, MenuItemAndToolButtonOpenTheWindowOnThePuzzle)
     EXPECT_TRUE(r->isVisible());
     EXPECT_EQ(r->Grid(), w->TheGrid);
     ASSERT_TRUE(WaitRebuilt(r));
-    ASSERT_EQ(r->RowEdits().size(), 2u);
-    EXPECT_EQ(r->RowEdits().front()->Text(), QStringLiteral("Felino"));
+    ASSERT_EQ(r->RowCount(), 2);
+    EXPECT_EQ(r->RowText(0), QStringLiteral("Felino"));
     ASSERT_NE(r->SpellBut, nullptr);
 
     // The tool button reaches the same window.
@@ -129,7 +129,7 @@ TEST_F(ReviewWindowTest, FollowsTheActivePuzzleAndLeavesAClosedOne)
     delete b;
     ASSERT_FALSE(r.isNull());
     EXPECT_EQ(r->Grid(), nullptr);
-    EXPECT_TRUE(r->RowEdits().empty());
+    EXPECT_EQ(r->RowCount(), 0);
     SettleEvents();
     main->MdiArea()->setActiveSubWindow(a);
     a->DoActivate();

@@ -15,6 +15,7 @@
 #include "newpuzzle/ui/GridGeneratorDi.h"
 #include "base/ui/ModalDialogs.h"
 #include "newpuzzle/ui/StartWizDi.h"
+#include "base/ui/Controls.h"
 #include "shell/CWWin.h"
 #include "shell/DefaultTemplate.h"
 #include "shell/Main.h"
@@ -647,4 +648,72 @@ TEST_F(StartWizardTest, GridPageOpensThePatternGeneratorOnTheNewWindow)
     ASSERT_EQ(Windows(), windows + 1);
     ASSERT_NE(asked, nullptr);
     EXPECT_EQ(QPoint(asked->xmax(), asked->ymax()), QPoint(15, 15));
+}
+
+TEST_F(StartWizardTest, PatternFilterNarrowsTheListAndDeletesTheChosenPattern)
+{
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    const QString file = main->GridLibraryFile("American");
+    TGridLibrary lib(file);
+    lib.LoadFromFile(QPoint(15, 15));
+    TGrid work(15, 15);
+    const std::vector<TSlotCounts> counts = CountPatternSlots(lib, work);
+    ASSERT_EQ(counts.size(), 3u);
+    // A length whose largest count only some patterns reach.
+    int length = 0, most = 0;
+    for (int L = 2; L <= 15 && !length; ++L) {
+        const int m = std::max({counts[0][L], counts[1][L], counts[2][L]});
+        const int reach = int(counts[0][L] == m) + int(counts[1][L] == m) + int(counts[2][L] == m);
+        if (m > 0 && reach < 3) {
+            length = L;
+            most = m;
+        }
+    }
+    ASSERT_GT(length, 0);
+
+    TStartWizDi* w = OpenWizard();
+    Click(w, "StyleBut2");
+    Click(w, "Size15");
+    auto* pats = Find<QListWidget>(w, "PatNames");
+    ASSERT_EQ(pats->count(), 3);
+    Click(w, "FilterBut");
+    TFilterGridDi* f = w->FilterDi;
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->MaxDim, 15);
+    for (int L = 0; L <= 15; ++L) {
+        const bool any = counts[0][L] + counts[1][L] + counts[2][L] > 0;
+        EXPECT_EQ(f->Checks[size_t(L)] != nullptr, L >= 2 && any) << L;
+    }
+    f->Spins[size_t(length)]->setValue(most);
+    EXPECT_TRUE(f->Checks[size_t(length)]->isChecked()) << "a spin change ticks its row";
+    std::vector<int> passing;
+    for (int i = 0; i < 3; ++i)
+        if (counts[size_t(i)][size_t(length)] >= most)
+            passing.push_back(i);
+    ASSERT_EQ(pats->count(), int(passing.size()));
+    // The last passing row: its library index is not its row when an
+    // earlier pattern was filtered out.
+    const int row = pats->count() - 1;
+    pats->setCurrentRow(row);
+    EXPECT_EQ(w->LastGridIndex, passing.back());
+    const QString chosen = pats->item(row)->text();
+    const TGridPattern chosenPat = *lib.GetPat(passing.back());
+    w->DeletePattern();
+    TGridLibrary after(file);
+    after.LoadFromFile(QPoint(15, 15));
+    ASSERT_EQ(after.Patterns.Count(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(after.GetPat(i)->Equals(chosenPat)) << "the chosen pattern went, no other";
+    EXPECT_EQ(pats->count(), int(passing.size()) - 1);
+
+    // A filter no pattern passes: an empty list and nothing to use.
+    w->SetFilterDi(MakePatternFilter(15, {{length, most + 1}}, false));
+    EXPECT_EQ(pats->count(), 0);
+    EXPECT_FALSE(Find(w, "UseGridBut")->isEnabled());
+    // Closing the filter window brings the whole list back.
+    f->close();
+    EXPECT_EQ(pats->count(), 2);
+    Click(w, "CloseBut");
+    Settle();
 }

@@ -5,20 +5,25 @@
 
 #include "TestSupport.h"
 #include "tests/grid/GridFakes.h"
+#include "tests/wordlists/ListHelpers.h"
 
 #include "base/ui/ColorComboBox.h"
 #include "base/ui/FindDialog.h"
+#include "base/ui/ModalDialogs.h"
 #include "clues/ui/CluePropDi.h"
 #include "clues/ui/ReviewDi.h"
 #include "clues/ui/ReviewOptionsDi.h"
+#include "clues/ui/SpellDi.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "grid/Squares.h"
+#include "wordlists/WordList.h"
 
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -98,30 +103,37 @@ TEST_F(ReviewDiTest, RowsOfCompleteWordsAreEditableInListOrder)
     auto g = ReviewDiGrid({"ABCD", "EF.H", "IJKL", "MNOP"});
     SetClue(*g, {1, 1}, true, QStringLiteral("Primera"));
     QPointer<TReviewDi> w = OpenReview(*g);
-    const std::vector<TReviewEdit*> rows = w->RowEdits();
-    ASSERT_EQ(rows.size(), 8u);
+    ASSERT_EQ(w->RowCount(), 8);
     QStringList order;
-    for (TReviewEdit* r : rows)
+    for (int i = 0; i < w->RowCount(); ++i) {
+        const TReviewLine& r = w->Line(i);
         order << QStringLiteral("%1,%2%3%4")
-                     .arg(r->SqPos.x())
-                     .arg(r->SqPos.y())
-                     .arg(QChar(r->Direc ? u'A' : u'D'))
-                     .arg(r->isVisible() ? QString() : QStringLiteral("-"));
-    // The slots through the blank square are hidden and disabled.
+                     .arg(r.SqPos.x())
+                     .arg(r.SqPos.y())
+                     .arg(QChar(r.Direc ? u'A' : u'D'))
+                     .arg(r.Complete ? QString() : QStringLiteral("-"));
+    }
+    // The slots through the blank square are neither shown nor editable.
     EXPECT_EQ(order.join(u' '), QStringLiteral("1,1A 1,2A- 1,3A 1,4A 1,1D 2,1D 3,1D- 4,1D"));
-    EXPECT_EQ(rows[0]->Text(), QStringLiteral("Primera"));
-    EXPECT_FALSE(rows[1]->isEnabled());
+    EXPECT_EQ(w->RowText(0), QStringLiteral("Primera"));
+    EXPECT_EQ(w->EditRow(1), nullptr);
+    EXPECT_TRUE(w->RowText(1).isEmpty());
     EXPECT_TRUE(w->HasEnabled());
     EXPECT_TRUE(w->BoldBut->isEnabled());
     EXPECT_TRUE(w->PropBut->isEnabled());
-    EXPECT_TRUE(w->AcrossLab()->isVisible());
-    EXPECT_TRUE(w->DownLab()->isVisible());
-    EXPECT_GT(w->DownLab()->y(), rows[3]->y());
-    // Row edits and answer labels of complete words, in row order.
-    EXPECT_EQ(w->FindObjects().size(), 12u);
-    // The answer labels show plain text.
-    for (QLabel* l : w->Rows()->findChildren<QLabel*>(QStringLiteral("SolLabel")))
-        EXPECT_EQ(l->textFormat(), Qt::PlainText);
+    EXPECT_GE(w->HeadingTop(true), 0);
+    EXPECT_GT(w->HeadingTop(false), w->Line(3).Y);
+    EXPECT_GT(w->Line(4).Y, w->HeadingTop(false));
+    // Clues and answers of complete words, in row order.
+    const std::vector<TReviewFindItem> items = w->FindObjects();
+    ASSERT_EQ(items.size(), 12u);
+    EXPECT_EQ(items[0], (TReviewFindItem{0, TReviewPart::Clue}));
+    EXPECT_EQ(items[1], (TReviewFindItem{0, TReviewPart::Answer}));
+    EXPECT_EQ(items[2], (TReviewFindItem{2, TReviewPart::Clue}));
+    // The editor stands over the first editable row; the view paints the rest.
+    EXPECT_EQ(w->Editor()->Row, 0);
+    EXPECT_TRUE(w->Editor()->isVisible());
+    EXPECT_EQ(w->Scroller()->findChildren<TReviewEdit*>().size(), 1);
     CloseReview(w);
 }
 
@@ -142,17 +154,15 @@ TEST_F(ReviewDiTest, AnswerDifferingFromTheGridIsRed)
     auto g = ReviewDiGrid({"MUDBATH", "#######"});
     g->GetSq(1, 1)->GetMakeClue(true)->Solution = QStringLiteral("MUD BATH");
     QPointer<TReviewDi> w = OpenReview(*g);
-    auto labels = w->Rows()->findChildren<TSolLabel*>(QStringLiteral("SolLabel"));
-    ASSERT_EQ(labels.size(), 1);
-    EXPECT_NE(labels[0]->palette().color(QPalette::WindowText), QColor(Qt::red));
+    ASSERT_EQ(w->RowCount(), 1);
+    EXPECT_NE(w->Line(0).AnswerColor, QColor(Qt::red));
     CloseReview(w);
 
     g->GetSq(1, 1)->GetMakeClue(true)->Solution = QStringLiteral("MUD PATH");
     g->GetSq(1, 1)->GetMakeClue(true)->GridString = g->GetGridString({1, 1}, true);
     w = OpenReview(*g);
-    labels = w->Rows()->findChildren<TSolLabel*>(QStringLiteral("SolLabel"));
-    ASSERT_EQ(labels.size(), 1);
-    EXPECT_EQ(labels[0]->palette().color(QPalette::WindowText), QColor(Qt::red)) << labels[0]->text().toStdString();
+    ASSERT_EQ(w->RowCount(), 1);
+    EXPECT_EQ(w->Line(0).AnswerColor, QColor(Qt::red)) << w->Line(0).Answer.toStdString();
     CloseReview(w);
 }
 
@@ -200,7 +210,8 @@ TEST_F(ReviewDiTest, PuzzleFreedDuringARebuildLeavesNoRows)
     auto g = LargeCluedGrid();
     QPointer<TReviewDi> w = OpenReview(*g, nullptr, {500, 300});
     bool freedDuringRebuild = false;
-    QTimer::singleShot(20, w, [&] {
+    // Fires at the rebuild's first pause after a row.
+    QTimer::singleShot(0, w, [&] {
         freedDuringRebuild = w->Updating();
         g.reset();
     });
@@ -209,7 +220,8 @@ TEST_F(ReviewDiTest, PuzzleFreedDuringARebuildLeavesNoRows)
     QTest::qWait(50);
     EXPECT_TRUE(freedDuringRebuild);
     EXPECT_EQ(w->Grid(), nullptr);
-    EXPECT_TRUE(w->RowEdits().empty());
+    EXPECT_EQ(w->RowCount(), 0);
+    EXPECT_EQ(w->Editor()->Row, -1);
     CloseReview(w);
 }
 
@@ -217,7 +229,8 @@ TEST_F(ReviewDiTest, GridClosingSavesTheRowWithBreaksAsSpaces)
 {
     auto g = ReviewDiGrid({"ABCD", "####"});
     QPointer<TReviewDi> w = OpenReview(*g);
-    TReviewEdit* row = w->RowEdits().front();
+    TReviewEdit* row = w->EditRow(0);
+    ASSERT_NE(row, nullptr);
     row->setPlainText(QStringLiteral("uno\ndos"));
     row->document()->setModified(true);
     w->GridClosing(g.get());
@@ -225,7 +238,7 @@ TEST_F(ReviewDiTest, GridClosingSavesTheRowWithBreaksAsSpaces)
     TClue* clue = g->GetSq(1, 1)->Clue(true);
     ASSERT_NE(clue, nullptr);
     EXPECT_EQ(clue->TextClue, QStringLiteral("uno dos"));
-    EXPECT_TRUE(w->RowEdits().empty());
+    EXPECT_EQ(w->RowCount(), 0);
     CloseReview(w);
 }
 
@@ -235,7 +248,8 @@ TEST_F(ReviewDiTest, UnmodifiedRowWritesNothing)
     SetClue(*g, {1, 1}, true, QStringLiteral("Algo"));
     QPointer<TReviewDi> w = OpenReview(*g);
     g->SetHasChanged(false);
-    TReviewEdit* row = w->RowEdits().front();
+    TReviewEdit* row = w->EditRow(0);
+    ASSERT_NE(row, nullptr);
     EXPECT_TRUE(w->SaveRow(row));
     EXPECT_FALSE(g->HasChanged());
     EXPECT_EQ(g->GetSq(1, 1)->Clue(true)->TextClue, QStringLiteral("Algo"));
@@ -247,7 +261,8 @@ TEST_F(ReviewDiTest, RowOfAnUncluedSlotMakesItsClue)
     auto g = ReviewDiGrid({"ABCD", "####"});
     QPointer<TReviewDi> w = OpenReview(*g);
     ASSERT_EQ(g->GetSq(1, 1)->Clue(true), nullptr);
-    TReviewEdit* row = w->RowEdits().front();
+    TReviewEdit* row = w->EditRow(0);
+    ASSERT_NE(row, nullptr);
     QTextCursor(row->document()).insertText(QStringLiteral("Cuatro letras"));
     ASSERT_TRUE(row->document()->isModified());
     EXPECT_TRUE(w->SaveRow(row));
@@ -266,7 +281,8 @@ TEST_F(ReviewDiTest, LineBreaksAreRefusedWithOneMessage)
     auto g = ReviewDiGrid({"ABCD", "####"});
     SetClue(*g, {1, 1}, true, QStringLiteral("Antes"));
     QPointer<TReviewDi> w = OpenReview(*g);
-    TReviewEdit* row = w->RowEdits().front();
+    TReviewEdit* row = w->EditRow(0);
+    ASSERT_NE(row, nullptr);
     for (const QString& brk : {QStringLiteral("\n"), QString(QChar(0x2028)), QString(QChar(0x2029))}) {
         MsgBoxes().Clear();
         row->clear();
@@ -290,7 +306,8 @@ TEST_F(ReviewDiTest, ItalicTypedInARowIsSaved)
     SetClue(*g, {1, 1}, true, QStringLiteral("Una pista"));
     QPointer<TReviewDi> w = OpenReview(*g);
     w->activateWindow();
-    TReviewEdit* row = w->RowEdits().front();
+    TReviewEdit* row = w->EditRow(0);
+    ASSERT_NE(row, nullptr);
     row->setFocus();
     row->SetSelection(4, 9);
     w->ItalicBut->trigger();
@@ -310,29 +327,30 @@ TEST_F(ReviewDiTest, FindWalksMatchesThenStartsOver)
     QPointer<TReviewDi> w = OpenReview(*g);
     TFindDialog* f = w->FindDialog();
     f->SetFindText(QStringLiteral("perro"));
-    const std::vector<TReviewEdit*> rows = w->RowEdits();
-    auto selection = [](TReviewEdit* e) {
-        return QStringLiteral("%1+%2").arg(e->textCursor().selectionStart()).arg(e->textCursor().selectedText().size());
+    // Where the editor stands and what it selects.
+    auto selection = [&w] {
+        const QTextCursor c = w->Editor()->textCursor();
+        return QStringLiteral("%1:%2+%3").arg(w->Editor()->Row).arg(c.selectionStart()).arg(c.selectedText().size());
     };
     w->DoFind();
-    EXPECT_EQ(selection(rows[0]), QStringLiteral("3+5"));
+    EXPECT_EQ(selection(), QStringLiteral("0:3+5"));
     // The second match in the same row comes before the next row.
     w->DoFind();
-    EXPECT_EQ(selection(rows[0]), QStringLiteral("14+5"));
+    EXPECT_EQ(selection(), QStringLiteral("0:14+5"));
     w->DoFind();
-    EXPECT_EQ(selection(rows[1]), QStringLiteral("5+5"));
+    EXPECT_EQ(selection(), QStringLiteral("1:5+5"));
     // No more: a continued search says nothing; the next one starts over.
     w->DoFind();
     EXPECT_TRUE(MsgBoxes().Asked().empty());
     w->DoFind();
-    EXPECT_EQ(selection(rows[0]), QStringLiteral("3+5"));
+    EXPECT_EQ(selection(), QStringLiteral("0:3+5"));
 
     // An answer label is highlighted.
     f->SetFindText(QStringLiteral("efgh"));
     w->DoFind();
-    ASSERT_NE(w->LastFindLabel(), nullptr);
-    EXPECT_EQ(w->LastFindLabel()->text().toLower(), QStringLiteral("efgh"));
-    EXPECT_TRUE(w->LastFindLabel()->autoFillBackground());
+    ASSERT_EQ(w->FoundAnswer(), 1);
+    EXPECT_EQ(w->Line(1).Answer.toLower(), QStringLiteral("efgh"));
+    EXPECT_EQ(w->Editor()->Row, 1);
 
     // A new search with no match tells the user.
     f->SetFindText(QStringLiteral("gato"));
@@ -409,7 +427,7 @@ TEST_F(ReviewDiTest, OptionsRebuildTheWindow)
     g->GetSq(1, 1)->Clue(true)->Citation = QStringLiteral("https://example.org/algo");
     OptionsHost host;
     QPointer<TReviewDi> w = OpenReview(*g, &host);
-    EXPECT_TRUE(w->Rows()->findChildren<TCiteEdit*>().isEmpty());
+    EXPECT_FALSE(w->Line(0).ShowCite);
     const int before = w->RebuildCount();
     QTimer::singleShot(0, [&] {
         auto* d = w->findChild<TReviewOptionsDi*>();
@@ -419,9 +437,16 @@ TEST_F(ReviewDiTest, OptionsRebuildTheWindow)
     });
     w->OptionsClick();
     EXPECT_EQ(w->RebuildCount(), before + 1);
-    const auto cites = w->Rows()->findChildren<TCiteEdit*>();
-    ASSERT_EQ(cites.size(), 1);
-    EXPECT_EQ(cites[0]->text(), QStringLiteral("https://example.org/algo"));
+    ASSERT_TRUE(w->Line(0).ShowCite);
+    EXPECT_EQ(w->Line(0).Citation, QStringLiteral("https://example.org/algo"));
+    // Its editor takes the citation; a blank one is stored empty.
+    TCiteEdit* cite = w->EditCitation(0);
+    ASSERT_NE(cite, nullptr);
+    EXPECT_EQ(cite->text(), QStringLiteral("https://example.org/algo"));
+    cite->setText(QStringLiteral("   "));
+    cite->setModified(true);
+    EXPECT_TRUE(w->SaveRow(cite));
+    EXPECT_TRUE(g->GetSq(1, 1)->Clue(true)->Citation.isEmpty());
     CloseReview(w);
 }
 
@@ -565,4 +590,163 @@ TEST_F(ReviewDiTest, CluePropertiesDependentBoxes)
     EXPECT_EQ(v.BetweenSpace, 0.2);
     EXPECT_EQ(v.AcText, QStringLiteral("Horizontales"));
     EXPECT_TRUE(v.PrintSolLen);
+}
+
+TEST_F(ReviewDiTest, OneEditorMovesBetweenRowsAndSavesTheRowItLeaves)
+{
+    auto g = ReviewDiGrid({"ABCD", "EFGH", "####"});
+    SetClue(*g, {1, 1}, true, QStringLiteral("Primera"));
+    SetClue(*g, {1, 2}, true, QStringLiteral("Segunda"));
+    QPointer<TReviewDi> w = OpenReview(*g);
+    TReviewEdit* e = w->EditRow(0);
+    ASSERT_NE(e, nullptr);
+    QTextCursor(e->document()).insertText(QStringLiteral("Nueva "));
+    EXPECT_EQ(w->RowText(0), QStringLiteral("Nueva Primera"));
+    // Moving on writes the row left into its clue and paints it from there.
+    ASSERT_EQ(w->EditRow(1), e);
+    EXPECT_EQ(e->Row, 1);
+    EXPECT_EQ(e->Text(), QStringLiteral("Segunda"));
+    EXPECT_FALSE(e->document()->isModified());
+    EXPECT_EQ(g->GetSq(1, 1)->Clue(true)->TextClue, QStringLiteral("Nueva Primera"));
+    EXPECT_EQ(w->RowText(0), QStringLiteral("Nueva Primera"));
+    EXPECT_EQ(w->Scroller()->findChildren<TReviewEdit*>().size(), 1);
+
+    // A line break keeps the editor where it is, with one message.
+    e->setPlainText(QStringLiteral("uno\ndos"));
+    e->document()->setModified(true);
+    EXPECT_EQ(w->EditRow(0), nullptr);
+    EXPECT_EQ(e->Row, 1);
+    EXPECT_EQ(MsgBoxes().Asked().size(), 1u);
+    e->setPlainText(QStringLiteral("Segunda"));
+    e->document()->setModified(false);
+    CloseReview(w);
+}
+
+TEST_F(ReviewDiTest, AGrowingClueMovesTheRowsBelow)
+{
+    auto g = ReviewDiGrid({"ABCD", "EFGH", "####"});
+    SetClue(*g, {1, 1}, true, QStringLiteral("Corta"));
+    QPointer<TReviewDi> w = OpenReview(*g, nullptr, {400, 400});
+    TReviewEdit* e = w->EditRow(0);
+    ASSERT_NE(e, nullptr);
+    const int rowH = w->Line(0).Height();
+    const int nextY = w->Line(1).Y;
+    const int downTop = w->HeadingTop(false);
+    const int content = w->ContentHeight();
+    QTextCursor c(e->document());
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral(" y mucho más larga que la columna de pistas, tanto que ocupa varias líneas"));
+    const int grown = w->Line(0).Height() - rowH;
+    EXPECT_GE(grown, w->LineHeight());
+    EXPECT_EQ(e->height(), w->Line(0).EditH);
+    EXPECT_EQ(w->Line(1).Y, nextY + grown);
+    EXPECT_EQ(w->HeadingTop(false), downTop + grown);
+    EXPECT_EQ(w->ContentHeight(), content + grown);
+    // Shrinking back returns them.
+    e->setPlainText(QStringLiteral("Corta"));
+    EXPECT_EQ(w->Line(1).Y, nextY);
+    e->document()->setModified(false);
+    CloseReview(w);
+}
+
+TEST_F(ReviewDiTest, UpAndDownWalkTheEditableRows)
+{
+    auto g = ReviewDiGrid({"ABCD", "EF.H", "IJKL", "####"});
+    QPointer<TReviewDi> w = OpenReview(*g);
+    w->activateWindow();
+    TReviewEdit* e = w->EditRow(0, true);
+    ASSERT_NE(e, nullptr);
+    // Row 1 (E F . H) is incomplete: Down skips it.
+    QTest::keyClick(e, Qt::Key_Down);
+    EXPECT_EQ(e->Row, 2);
+    QTest::keyClick(e, Qt::Key_Up);
+    EXPECT_EQ(e->Row, 0);
+    // The first row stays first.
+    QTest::keyClick(e, Qt::Key_Up);
+    EXPECT_EQ(e->Row, 0);
+    CloseReview(w);
+}
+
+namespace {
+
+class LookUpHost : public IReviewHost {
+public:
+    bool CanLookUp() const override { return true; }
+    void LookUp(const QString& word) override { looked << word; }
+    QStringList looked;
+};
+
+} // namespace
+
+TEST_F(ReviewDiTest, CtrlWLooksTheAnswerUp)
+{
+    auto g = ReviewDiGrid({"ABCD", "EFGH", "####"});
+    LookUpHost host;
+    QPointer<TReviewDi> w = OpenReview(*g, &host);
+    TReviewEdit* e = w->EditRow(1);
+    ASSERT_NE(e, nullptr);
+    QTest::keyClick(e, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(host.looked, QStringList{g->GetSolutionWord({1, 2}, true)});
+    CloseReview(w);
+}
+
+namespace {
+
+// Two spelling lists; the options switch from the first to the second.
+class SpellHost : public IReviewHost {
+public:
+    SpellHost()
+        : first(MakeList(TempFile(QStringLiteral("review-a.lst")), kCharsetUTF8, {{"perro", 50}}))
+        , second(MakeList(TempFile(QStringLiteral("review-b.lst")), kCharsetUTF8, {{"gato", 50}}))
+    {
+    }
+    bool CanSpell() const override { return true; }
+    TWordList* SpellWordList() override { return useSecond ? second.get() : first.get(); }
+    bool SpellOptions(TGrid&) override
+    {
+        useSecond = true;
+        return true;
+    }
+    std::unique_ptr<TWordList> first;
+    std::unique_ptr<TWordList> second;
+    bool useSecond = false;
+};
+
+} // namespace
+
+TEST_F(ReviewDiTest, SpellingStartsAfreshWhenTheOptionsChangeTheList)
+{
+    auto g = ReviewDiGrid({"ABCD", "EFGH", "####"});
+    SetClue(*g, {1, 1}, true, QStringLiteral("perro gato"));
+    SetClue(*g, {1, 2}, true, QStringLiteral("gato raro"));
+    SpellHost host;
+    QPointer<TReviewDi> w = OpenReview(*g, &host);
+    QStringList asked;
+    int score = 0;
+    TModalResponder previous = SetModalResponder([&](QDialog& d) {
+        if (auto* s = qobject_cast<TSpellDi*>(&d)) {
+            asked << s->NotIn->text();
+            if (asked.size() == 1)
+                s->OptionsBtn->click(); // the second list from now on
+            (asked.size() == 2 ? s->AddBtn : s->IgnoreBtn)->click();
+            return int(d.result());
+        }
+        if (auto* sc = qobject_cast<TSpellSc*>(&d)) {
+            sc->Val->setValue(61);
+            score = 61;
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    w->SpellButClick();
+    SetModalResponder(previous);
+    // "gato" under the first list; then the walk restarts on the first row
+    // under the second: "perro" (added), then "raro".
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("gato"), QStringLiteral("perro"), QStringLiteral("raro")}));
+    EXPECT_EQ(score, 61);
+    EXPECT_EQ(Words(*host.second, 5).count(QStringLiteral("perro\t61")), 1);
+    EXPECT_EQ(Words(*host.first, 5), QStringList{QStringLiteral("perro\t50")});
+    ASSERT_FALSE(MsgBoxes().Asked().empty());
+    EXPECT_EQ(MsgBoxes().Asked().back().text, QStringLiteral("Revisión ortográfica completada"));
+    CloseReview(w);
 }

@@ -1,0 +1,120 @@
+#include "clues/Assistant.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QUrl>
+
+namespace qlx {
+
+namespace {
+
+// A string as a JSON value's text, quotes included.
+QByteArray JsonString(const QString& s)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+QString WithoutCarriageReturns(QString s)
+{
+    s.remove(u'\r');
+    return s;
+}
+
+// An integer member; false when it is missing or not a whole number.
+bool IntegerMember(const QJsonObject& o, const char* key, int64_t& out)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    if (d != double(int64_t(d)))
+        return false;
+    out = int64_t(d);
+    return true;
+}
+
+} // namespace
+
+QString AssistantCheckValue(uint32_t salt, const QString& key)
+{
+    const QByteArray input = QByteArray::number(salt) + key.toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(input, QCryptographicHash::Md5).toHex());
+}
+
+QByteArray AssistantRequestBody(const TAssistantRequest& r)
+{
+    // Written by hand: the service reads the keys in this order, and a
+    // JSON object of the toolkit sorts them.
+    QByteArray out = "{";
+    if (!r.Task.isEmpty())
+        out += "\"QX_task\":" + JsonString(r.Task) + ",";
+    out += "\"QX_ver\":\"11\",";
+    out += "\"QX_lang\":" + JsonString(r.Language) + ",";
+    out += "\"QX_s\":" + JsonString(QString::number(r.Salt)) + ",";
+    out += "\"QX_h\":" + JsonString(AssistantCheckValue(r.Salt, r.Key)) + ",";
+    out += "\"messages\":[{\"role\":\"system\",\"content\":" + JsonString(WithoutCarriageReturns(r.SystemText))
+        + "},{\"role\":\"user\",\"content\":" + JsonString(WithoutCarriageReturns(r.UserText)) + "}]}";
+    return out;
+}
+
+QString AssistantEndpoint(const QString& base)
+{
+    QString b = base.trimmed();
+    const QUrl url(b);
+    if (b.isEmpty() || !url.isValid()
+        || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) || url.host().isEmpty())
+        return {};
+    while (b.endsWith(u'/'))
+        b.chop(1);
+    return b + QStringLiteral("/phpfiles/clue_assist2.php");
+}
+
+TAssistantReply ParseAssistantReply(const QByteArray& body)
+{
+    TAssistantReply r;
+    const QString whole = QString::fromUtf8(body);
+    if (body.startsWith("error") || body.startsWith("<")) {
+        r.IsError = true;
+        r.Text = whole;
+        return r;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+        r.IsError = true;
+        r.Text = whole;
+        return r;
+    }
+    const QJsonObject o = doc.object();
+    if (o.contains(QLatin1String("error"))) {
+        r.IsError = true;
+        const QJsonValue e = o.value(QLatin1String("error"));
+        if (e.isObject() && e.toObject().value(QLatin1String("message")).isString())
+            r.Text = e.toObject().value(QLatin1String("message")).toString();
+        else if (e.isString())
+            r.Text = e.toString();
+        else if (e.isDouble())
+            r.Text = QString::number(e.toDouble());
+        else
+            r.Text = whole;
+        return r;
+    }
+    if (!o.value(QLatin1String("content")).isString()) {
+        r.IsError = true;
+        r.Text = whole;
+        return r;
+    }
+    r.Text = o.value(QLatin1String("content")).toString();
+    int64_t user = 0, used = 0;
+    const bool haveUser = IntegerMember(o, "user_tokens", user);
+    const bool haveUsed = IntegerMember(o, "used_tokens", used);
+    r.RemainingTokens = haveUser ? user : 0;
+    r.RemainingRequests = haveUser && haveUsed && used != 0 ? int(user / used) : -1;
+    return r;
+}
+
+} // namespace qlx

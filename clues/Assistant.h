@@ -1,0 +1,49 @@
+#pragma once
+// The assistant service's request and reply: the JSON body the program
+// posts (keys in the service's order) and what a reply means.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+namespace qlx {
+
+struct TAssistantRequest {
+    QString UserText;
+    QString SystemText;
+    // "Theme" for theme words; empty for clues.
+    QString Task;
+    // The interface language code.
+    QString Language;
+    // The random number sent, 0 to 2147483646.
+    uint32_t Salt = 0;
+    // The setting "Assistant key" the check value is formed with.
+    QString Key;
+};
+
+// The check value: the MD5 digest of the random number's decimal text and
+// the key, as 32 lower-case hexadecimal digits.
+QString AssistantCheckValue(uint32_t salt, const QString& key);
+
+// The compact UTF-8 JSON body; carriage returns are dropped from both
+// messages.
+QByteArray AssistantRequestBody(const TAssistantRequest& r);
+
+// The service's address: the base setting with the service path appended;
+// empty when the base is empty or not an http(s) address.
+QString AssistantEndpoint(const QString& base);
+
+struct TAssistantReply {
+    bool IsError = false;
+    // The error text, or the model's answer.
+    QString Text;
+    // user_tokens div used_tokens; -1 when unknown.
+    int RemainingRequests = -1;
+    // user_tokens when it was read, else 0.
+    int64_t RemainingTokens = 0;
+};
+
+TAssistantReply ParseAssistantReply(const QByteArray& body);
+
+} // namespace qlx

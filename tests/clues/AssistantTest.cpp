@@ -1,0 +1,178 @@
+// The assistant service's request and reply, and the clue generator's
+// logic: instructions, collected answers, a reply matched to the answers
+// and the clues stored.
+
+#include "tests/grid/GridFakes.h"
+
+#include "clues/Assistant.h"
+#include "clues/ClueGen.h"
+#include "grid/Clue.h"
+#include "grid/Grid.h"
+#include "grid/Squares.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace qlx;
+
+TEST(Assistant, TheBodyKeepsTheServicesKeyOrderAndSendsLineFeedsOnly)
+{
+    TAssistantRequest r;
+    r.UserText = QStringLiteral("iraqi\r\nfeb");
+    r.SystemText = QStringLiteral("Write \"clues\"\r\nplease");
+    r.Language = QStringLiteral("ES");
+    r.Salt = 12345;
+    r.Key = QStringLiteral("k");
+    const QByteArray body = AssistantRequestBody(r);
+    const QByteArray hash = QCryptographicHash::hash("12345k", QCryptographicHash::Md5).toHex();
+    EXPECT_EQ(body,
+              QByteArray("{\"QX_ver\":\"11\",\"QX_lang\":\"ES\",\"QX_s\":\"12345\",\"QX_h\":\"") + hash
+                  + "\",\"messages\":[{\"role\":\"system\",\"content\":\"Write \\\"clues\\\"\\nplease\"},"
+                    "{\"role\":\"user\",\"content\":\"iraqi\\nfeb\"}]}");
+    EXPECT_EQ(AssistantCheckValue(12345, QStringLiteral("k")).size(), 32);
+
+    r.Task = QStringLiteral("Theme");
+    EXPECT_TRUE(AssistantRequestBody(r).startsWith("{\"QX_task\":\"Theme\",\"QX_ver\":\"11\","));
+    EXPECT_FALSE(QJsonDocument::fromJson(AssistantRequestBody(r)).isNull());
+}
+
+TEST(Assistant, Endpoint)
+{
+    EXPECT_EQ(AssistantEndpoint(QString()), QString());
+    EXPECT_EQ(AssistantEndpoint(QStringLiteral("ftp://example.org")), QString());
+    EXPECT_EQ(AssistantEndpoint(QStringLiteral("not an address")), QString());
+    EXPECT_EQ(AssistantEndpoint(QStringLiteral("https://example.org/")),
+              QStringLiteral("https://example.org/phpfiles/clue_assist2.php"));
+}
+
+TEST(Assistant, Replies)
+{
+    const struct {
+        const char* body;
+        bool error;
+        const char* text;
+        int requests;
+        long long tokens;
+    } cases[] = {
+        {"error: quota exceeded", true, "error: quota exceeded", -1, 0},
+        {"<html>502</html>", true, "<html>502</html>", -1, 0},
+        {"Error in lower case is JSON-less text", true, "Error in lower case is JSON-less text", -1, 0},
+        {R"({"error":{"message":"bad key"}})", true, "bad key", -1, 0},
+        {R"({"error":"plain"})", true, "plain", -1, 0},
+        {R"({"content":"a: b","user_tokens":1000,"used_tokens":300})", false, "a: b", 3, 1000},
+        {R"({"content":"a: b","user_tokens":1000})", false, "a: b", -1, 1000},
+        {R"({"content":"a: b","user_tokens":1000,"used_tokens":0})", false, "a: b", -1, 1000},
+        {R"({"content":"a: b","user_tokens":"many","used_tokens":3})", false, "a: b", -1, 0},
+        {R"({"content":"a: b","user_tokens":10.5,"used_tokens":3})", false, "a: b", -1, 0},
+    };
+    for (const auto& c : cases) {
+        const TAssistantReply r = ParseAssistantReply(QByteArray(c.body));
+        EXPECT_EQ(r.IsError, c.error) << c.body;
+        EXPECT_EQ(r.Text, QString::fromUtf8(c.text)) << c.body;
+        EXPECT_EQ(r.RemainingRequests, c.requests) << c.body;
+        EXPECT_EQ(r.RemainingTokens, c.tokens) << c.body;
+    }
+}
+
+TEST(ClueGen, Instructions)
+{
+    TClueGenOptions o;
+    o.Style = ClueGenStyles().first();
+    const QString all = ClueGenInstructions(o, false);
+    EXPECT_TRUE(all.startsWith(QStringLiteral("Here are some solution words in a crossword puzzle. Write new clues")));
+    EXPECT_TRUE(all.contains(QStringLiteral("\nRequired style of clues: Periódico.")));
+    EXPECT_FALSE(all.contains(QStringLiteral("The clues should all be in")));
+    EXPECT_TRUE(all.contains(QStringLiteral("include the corrected version in []")));
+    EXPECT_TRUE(all.endsWith(QStringLiteral("Feb: xx")));
+
+    // A Spanish interface asks for Spanish clues and sends no English example.
+    o.InterfaceCode = QStringLiteral("ES");
+    o.InterfaceName = QStringLiteral("Español");
+    o.Language = QStringLiteral("Español (España)");
+    o.Extra = QStringLiteral("  sin nombres propios ");
+    const QString es = ClueGenInstructions(o, false);
+    EXPECT_TRUE(es.contains(
+        QStringLiteral("\nThe clues should all be in Español (España). Do not translate the solution words.")));
+    EXPECT_TRUE(es.endsWith(QStringLiteral("\nsin nombres propios")));
+    EXPECT_FALSE(es.contains(QStringLiteral("Example input")));
+
+    // Translation never adds the example nor the style.
+    o.Language.clear();
+    o.Style = QStringLiteral("Traducción directa");
+    const QString tr = ClueGenInstructions(o, false);
+    EXPECT_TRUE(tr.contains(QStringLiteral("Each clue should be the translation into Español, in the format")));
+    EXPECT_FALSE(tr.contains(QStringLiteral("Example input")));
+    EXPECT_FALSE(tr.contains(QStringLiteral("Required style")));
+
+    const QString one = ClueGenInstructions(o, true);
+    EXPECT_TRUE(one.startsWith(QStringLiteral("You write possible crossword clues for a given solution word")));
+    EXPECT_TRUE(one.contains(QStringLiteral("Each clue should be a possible translation into EspañolIf the solution")));
+    EXPECT_TRUE(one.endsWith(QStringLiteral("e.g.\nClue1\nClue2\nClue3\netc.")));
+
+    const QString theme = ThemeWordInstructions(30, 15);
+    EXPECT_TRUE(theme.contains(QStringLiteral("You should return a list of 30 lines")));
+    EXPECT_TRUE(theme.contains(QStringLiteral("excluding spaces/punctuation: 15. \nEach line")));
+}
+
+TEST(ClueGen, RepliesMatchedToTheAnswers)
+{
+    std::vector<TClueGenRow> rows(5);
+    rows[0].Answer = QStringLiteral("indian");
+    rows[1].Answer = QStringLiteral("obnoxious");
+    rows[2].Answer = QStringLiteral("MUDBATH");
+    rows[3].Answer = QStringLiteral("feb");
+    rows[4].Answer = QStringLiteral("kept");
+    rows[4].Clue = QStringLiteral("old clue");
+    rows[4].Checked = true;
+    MatchClueReply(rows,
+                   QStringLiteral("indian: some clue [Indian]\r\n\n obnoxious : some clue [odious]\n"
+                                  "MUD BATH: spa treatment...:\nkept: new\nstray: line"),
+                   true);
+    EXPECT_EQ(rows[0].Answer, QStringLiteral("Indian"));
+    EXPECT_EQ(rows[0].Clue, QStringLiteral("some clue"));
+    EXPECT_TRUE(rows[0].Checked);
+    EXPECT_EQ(rows[1].Clue, QString());
+    EXPECT_FALSE(rows[1].Checked);
+    EXPECT_EQ(rows[2].Answer, QStringLiteral("MUDBATH"));
+    EXPECT_EQ(rows[2].Clue, QStringLiteral("spa treatment"));
+    EXPECT_TRUE(rows[2].Checked);
+    EXPECT_FALSE(rows[3].Checked) << "no line for it";
+    EXPECT_EQ(rows[4].Clue, QStringLiteral("old clue")) << "a checked row is kept when regenerating";
+
+    // A full run replaces checked rows too.
+    MatchClueReply(rows, QStringLiteral("kept: new."), false);
+    EXPECT_EQ(rows[4].Clue, QStringLiteral("new"));
+    EXPECT_FALSE(rows[0].Checked);
+}
+
+TEST(ClueGen, CollectsUnCluedCompleteAnswersAndStoresTheCheckedClues)
+{
+    auto g = std::make_unique<TGrid>(3, 3);
+    test::Paint(*g, {"CAT", "O..", "W.."});
+    g->UpdateNumbers();
+    std::vector<TClueGenRow> rows = CollectClueGenWords(*g, false);
+    ASSERT_EQ(rows.size(), 2u) << "only the complete slots";
+    EXPECT_EQ(rows[0].Answer.toUpper(), QStringLiteral("CAT"));
+    EXPECT_EQ(rows[1].Answer.toUpper(), QStringLiteral("COW"));
+
+    rows[0].Clue = QStringLiteral("Pet");
+    rows[0].Checked = true;
+    rows[0].Answer = QStringLiteral("cat");
+    rows[1].Clue = QStringLiteral("unchecked");
+    g->SetHasChanged(false);
+    EXPECT_EQ(UseGeneratedClues(*g, rows), 1);
+    EXPECT_TRUE(g->HasChanged());
+    const TClue* c = g->GetSq(1, 1)->Clue(true);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->TextClue, QStringLiteral("Pet"));
+    EXPECT_EQ(c->Solution, QStringLiteral("cat"));
+    EXPECT_EQ(c->Format, QStringLiteral("3"));
+    EXPECT_EQ(g->GetSq(1, 1)->Clue(false), nullptr);
+
+    // Now only the down answer lacks a clue; with clued ones both come.
+    EXPECT_EQ(CollectClueGenWords(*g, false).size(), 1u);
+    EXPECT_EQ(CollectClueGenWords(*g, true).size(), 2u);
+}

@@ -1,0 +1,365 @@
+// The grid-library manager without the main window: its tree of libraries,
+// sizes and patterns, the preview, deleting, renaming in the tree, renaming
+// patterns by a template, merging and subtracting, and following the folder.
+
+#include "base/ui/ModalDialogs.h"
+#include "grid/Grid.h"
+#include "newpuzzle/GridLibrary.h"
+#include "newpuzzle/ui/GridLibraryDi.h"
+#include "shell/CWWin.h"
+#include "shell/Main.h"
+#include "tests/shell/PuzzleWindowFixture.h"
+#include "tests/shell/ShellFixture.h"
+
+#include "ScriptedFileDialogs.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+// The folder, plain grids for previews, and a record of what was opened.
+class FakeLibraryHost : public IGridLibraryHost {
+public:
+    explicit FakeLibraryHost(QString folder)
+        : dir(std::move(folder))
+    {
+    }
+    QString LibraryFile(const QString& name) const override { return dir + "/" + name + ".glb"; }
+    QStringList Libraries() const override
+    {
+        QStringList names;
+        for (const QFileInfo& f : QDir(dir).entryInfoList({"*.glb"}, QDir::Files, QDir::Name))
+            names << f.completeBaseName();
+        return names;
+    }
+    QString LibraryFolder() const override { return dir; }
+    void WithPatternGrid(const QString&, QPoint size, const std::function<void(TGrid&)>& use) override
+    {
+        TGrid g(size.y(), size.x());
+        use(g);
+    }
+    void OpenPattern(const QString& lib, const TPatternLayout& p) override
+    {
+        opened << QStringLiteral("%1 %2x%3").arg(lib).arg(p.W).arg(p.H);
+    }
+    QString AddPatterns(const QString&, bool) override { return QString(); }
+    void RestorePlacement(QWidget*) override { }
+    void SavePlacement(QWidget*) override { }
+
+    QString dir;
+    QStringList opened;
+};
+
+std::unique_ptr<TGrid> ManagerGrid(int w, int h, const std::vector<QPoint>& blocks)
+{
+    auto g = std::make_unique<TGrid>(h, w);
+    for (const QPoint& b : blocks)
+        g->PutChar(QStringLiteral(" "), g->GetSq(b.x(), b.y()));
+    return g;
+}
+
+QStringList TreeTexts(const QTreeWidgetItem* node)
+{
+    QStringList out;
+    for (int i = 0; i < node->childCount(); ++i)
+        out << node->child(i)->text(0);
+    return out;
+}
+
+class GridLibraryManagerTest : public HiveTest {
+protected:
+    void SetUp() override
+    {
+        HiveTest::SetUp();
+        MsgBoxes().Clear();
+        host = std::make_unique<FakeLibraryHost>(Folder("grids"));
+        // "Mine": three 9 x 9 patterns and one 11 x 11; "Barred": one.
+        TGridLibrary mine(host->LibraryFile("Mine"));
+        mine.Add("p1", *ManagerGrid(9, 9, {{1, 1}}), true);
+        mine.Add("p2", *ManagerGrid(9, 9, {{5, 5}}), true);
+        mine.Add("p3", *ManagerGrid(9, 9, {{9, 9}}), true);
+        mine.Add("big", *ManagerGrid(11, 11, {}), true);
+        mine.SaveToFile();
+        TGridLibrary barred(host->LibraryFile("Barred"));
+        barred.Add("b1", *ManagerGrid(9, 9, {}), true);
+        barred.SaveToFile();
+        d = new TGridLibraryDi(nullptr, *host);
+        d->LoadAll();
+    }
+    void TearDown() override
+    {
+        delete d;
+        SetModalResponder(nullptr);
+        MsgBoxes().Clear();
+    }
+
+    QTreeWidgetItem* Lib(const QString& name) const
+    {
+        for (int i = 0; i < d->TreeView->topLevelItemCount(); ++i)
+            if (d->TreeView->topLevelItem(i)->text(0) == name)
+                return d->TreeView->topLevelItem(i);
+        return nullptr;
+    }
+    QStringList Tops() const
+    {
+        QStringList out;
+        for (int i = 0; i < d->TreeView->topLevelItemCount(); ++i)
+            out << d->TreeView->topLevelItem(i)->text(0);
+        return out;
+    }
+    QStringList FileNames(const QString& lib) const
+    {
+        TGridLibrary l(host->LibraryFile(lib));
+        l.LoadFromFile();
+        return l.Patterns.Names();
+    }
+    void Select(QTreeWidgetItem* item) { d->TreeView->setCurrentItem(item); }
+
+    std::unique_ptr<FakeLibraryHost> host;
+    TGridLibraryDi* d = nullptr;
+};
+
+} // namespace
+
+TEST_F(GridLibraryManagerTest, TreeShowsLibrariesSizesAndPatterns)
+{
+    EXPECT_EQ(Tops(), QStringList({"Barred", "Mine"}));
+    QTreeWidgetItem* mine = Lib("Mine");
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(TreeTexts(mine), QStringList({" 9x 9 - 3", "11x11 - 1"}));
+    EXPECT_EQ(TreeTexts(mine->child(0)), QStringList({"p1", "p2", "p3"}));
+    EXPECT_FALSE(d->OpenBut->isEnabled());
+    Select(mine->child(0)->child(1));
+    EXPECT_TRUE(d->OpenBut->isEnabled());
+    EXPECT_TRUE(d->DelBut->isEnabled());
+    EXPECT_FALSE(d->Preview->pixmap().isNull());
+    // A block in the middle: 16 slots of 9 and 4 of 4.
+    EXPECT_EQ(d->InfoTop->text(), QStringLiteral("20 palabras, 1 bloques"));
+    EXPECT_EQ(d->InfoBottom->text(), QStringLiteral("9x16 4x4"));
+    d->OpenBut->click();
+    EXPECT_EQ(host->opened, QStringList({"Mine 9x9"}));
+    Select(mine);
+    EXPECT_FALSE(d->OpenBut->isEnabled());
+    EXPECT_TRUE(d->Preview->pixmap().isNull());
+}
+
+TEST_F(GridLibraryManagerTest, DeletesMiddleLastAndSize)
+{
+    QTreeWidgetItem* size = Lib("Mine")->child(0);
+    Select(size->child(1));
+    d->DeleteSelected();
+    EXPECT_EQ(size->text(0), QStringLiteral(" 9x 9 - 2"));
+    EXPECT_EQ(d->TreeView->currentItem()->text(0), QStringLiteral("p3")) << "the successor is selected";
+    EXPECT_EQ(FileNames("Mine"), QStringList({"big", "p1", "p3"}));
+    // The last one: the new last is selected.
+    d->DeleteSelected();
+    EXPECT_EQ(d->TreeView->currentItem()->text(0), QStringLiteral("p1"));
+    EXPECT_EQ(FileNames("Mine"), QStringList({"big", "p1"}));
+    // The last of its size takes its size node along.
+    d->DeleteSelected();
+    EXPECT_EQ(TreeTexts(Lib("Mine")), QStringList({"11x11 - 1"}));
+    EXPECT_EQ(FileNames("Mine"), QStringList({"big"}));
+    // A whole size.
+    Select(Lib("Mine")->child(0));
+    d->DeleteSelected();
+    EXPECT_TRUE(FileNames("Mine").isEmpty());
+    EXPECT_EQ(Lib("Mine")->childCount(), 0);
+}
+
+TEST_F(GridLibraryManagerTest, ProtectedLibraryIsNeitherDeletedNorRenamed)
+{
+    Select(Lib("Barred"));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(d->TreeView, &del);
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
+    EXPECT_TRUE(QFile::exists(host->LibraryFile("Barred")));
+    EXPECT_FALSE(Lib("Barred")->flags() & Qt::ItemIsEditable);
+    emit d->ActionMenu->aboutToShow();
+    EXPECT_FALSE(d->ActionMenu->findChild<QAction*>("DelSelMen")->isEnabled());
+
+    // Any other library asks first; Cancel keeps it.
+    Select(Lib("Mine"));
+    MsgBoxes().Queue(IDCANCEL);
+    QApplication::sendEvent(d->TreeView, &del);
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(MsgBoxes().Asked()[0].text, QStringLiteral("¿Estás seguro de que quieres eliminar Mine"));
+    EXPECT_TRUE(QFile::exists(host->LibraryFile("Mine")));
+}
+
+TEST_F(GridLibraryManagerTest, RenamingLibrariesInTheTree)
+{
+    TGridLibrary other(host->LibraryFile("Other"));
+    other.SaveToFile();
+    d->CheckUpdates();
+    QTreeWidgetItem* mine = Lib("Mine");
+    struct Case {
+        const char* typed;
+        const char* shown; // the node's text afterwards
+        bool message;
+    };
+    const Case cases[] = {
+        {"   ", "Mine", false},  {"other", "Mine", true},     {"BARRED", "Mine", true},
+        {"../up", "Mine", true}, {" Nueva ", "Nueva", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        MsgBoxes().Clear();
+        mine->setText(0, QString::fromUtf8(c.typed));
+        EXPECT_EQ(mine->text(0), QString::fromUtf8(c.shown));
+        EXPECT_EQ(MsgBoxes().Asked().size(), c.message ? 1u : 0u);
+    }
+    EXPECT_EQ(MsgBoxes().Asked().size(), 0u);
+    EXPECT_TRUE(QFile::exists(host->LibraryFile("Nueva")));
+    EXPECT_FALSE(QFile::exists(host->LibraryFile("Mine")));
+    EXPECT_TRUE(QFile::exists(host->LibraryFile("Other")));
+    EXPECT_FALSE(QFile::exists(host->dir + "/../up.glb"));
+
+    // A move that fails keeps the old name and says so.
+    QDir(host->dir).mkdir("Blocked.glb");
+    MsgBoxes().Clear();
+    mine->setText(0, QStringLiteral("Blocked"));
+    EXPECT_EQ(mine->text(0), QStringLiteral("Nueva"));
+    EXPECT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(d->LibraryOf(mine)->F, host->LibraryFile("Nueva"));
+}
+
+TEST_F(GridLibraryManagerTest, RenamingPatternsByATemplate)
+{
+    Select(Lib("Mine"));
+    SetModalResponder([](QDialog& dlg) {
+        auto* r = dynamic_cast<TPatternRenameDi*>(&dlg);
+        if (!r)
+            return int(QDialog::Rejected);
+        r->Template->setEditText(QStringLiteral("plain"));
+        EXPECT_FALSE(r->RenameBut->isEnabled()) << "a template needs a placeholder";
+        r->Template->setEditText(QStringLiteral("%W-%C"));
+        EXPECT_TRUE(r->RenameBut->isEnabled());
+        return int(QDialog::Accepted);
+    });
+    d->RenamePatternsClick();
+    // Corner blocks: 18 slots, 80 letters (twice, so two share a name);
+    // the middle block: 20 and 80; the open 11 x 11: 22 and 121.
+    EXPECT_EQ(FileNames("Mine"), QStringList({"18-80", "18-80", "20-80", "22-121"}));
+    EXPECT_EQ(TreeTexts(Lib("Mine")->child(0)), QStringList({"18-80", "18-80", "20-80"}));
+
+    // A template that cannot be expanded changes nothing.
+    const QByteArray before = [&] {
+        QFile f(host->LibraryFile("Mine"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    SetModalResponder([](QDialog& dlg) {
+        if (auto* r = dynamic_cast<TPatternRenameDi*>(&dlg))
+            r->Template->setEditText(QStringLiteral("%X"));
+        return int(QDialog::Accepted);
+    });
+    d->RenamePatternsClick();
+    EXPECT_EQ(MsgBoxes().Asked().size(), 1u);
+    QFile f(host->LibraryFile("Mine"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(GridLibraryManagerTest, MergeAndSubtract)
+{
+    TGridLibrary extra(host->LibraryFile("Extra"));
+    extra.Add("e-open", *ManagerGrid(9, 9, {}), true);
+    extra.Add("e-corner", *ManagerGrid(9, 9, {{1, 1}}), true);
+    extra.SaveToFile();
+    d->CheckUpdates();
+    Select(Lib("Mine"));
+    SetModalResponder([](QDialog& dlg) {
+        auto* m = dynamic_cast<TMergelibDi*>(&dlg);
+        if (!m)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(m->Target->currentText(), QStringLiteral("Mine"));
+        EXPECT_FALSE(m->OkBut->isEnabled());
+        for (int i = 0; i < m->Sources->count(); ++i)
+            m->Sources->item(i)->setSelected(true);
+        EXPECT_TRUE(m->OkBut->isEnabled());
+        return int(QDialog::Accepted);
+    });
+    d->MergeClick(false);
+    // The open 9 x 9 of "Barred" and "Extra" goes in once; the corner one
+    // is there already.
+    EXPECT_EQ(FileNames("Mine"), QStringList({"b1", "big", "p1", "p2", "p3"}));
+    EXPECT_EQ(d->TreeView->currentItem()->text(0), QStringLiteral("Mine"));
+
+    // Subtracting "Extra" takes the patterns equal to its own, whatever
+    // their names.
+    SetModalResponder([](QDialog& dlg) {
+        auto* m = dynamic_cast<TMergelibDi*>(&dlg);
+        if (!m)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(m->OkBut->text(), QStringLiteral("Eliminar"));
+        EXPECT_FALSE(m->Dups->isVisibleTo(m));
+        for (int i = 0; i < m->Sources->count(); ++i)
+            m->Sources->item(i)->setSelected(m->Sources->item(i)->text() == QStringLiteral("Extra"));
+        return int(QDialog::Accepted);
+    });
+    d->MergeClick(true);
+    EXPECT_EQ(FileNames("Mine"), QStringList({"big", "p2", "p3"}));
+}
+
+TEST_F(GridLibraryManagerTest, CheckUpdatesFollowsTheFolderAndKeepsTheSelection)
+{
+    Select(Lib("Mine")->child(0)->child(2));
+    // Copied in from outside, deleted outside, changed outside.
+    ASSERT_TRUE(QFile::copy(host->LibraryFile("Mine"), host->LibraryFile("Copy")));
+    ASSERT_TRUE(QFile::remove(host->LibraryFile("Barred")));
+    {
+        TGridLibrary mine(host->LibraryFile("Mine"));
+        mine.LoadFromFile();
+        mine.Add("p0", *ManagerGrid(9, 9, {{2, 2}}), true);
+        mine.SaveToFile();
+        QFile f(mine.F);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    }
+    d->CheckUpdates();
+    EXPECT_EQ(Tops(), QStringList({"Mine", "Copy"})) << "a new library comes at the end";
+    EXPECT_EQ(TreeTexts(Lib("Mine")->child(0)), QStringList({"p0", "p1", "p2", "p3"}));
+    ASSERT_NE(d->TreeView->currentItem(), nullptr);
+    EXPECT_EQ(d->TreeView->currentItem()->text(0), QStringLiteral("p3"));
+    EXPECT_EQ(d->TreeView->currentItem()->parent()->text(0), QStringLiteral(" 9x 9 - 4"));
+}
+
+TEST_F(GridLibraryManagerTest, NewAndCopyRefuseTakenNames)
+{
+    ScriptedFileDialogs dialogs;
+    dialogs.inputs = {QStringLiteral("mine"), QStringLiteral("Fresh")};
+    d->NewClick();
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(MsgBoxes().Asked()[0].text, QStringLiteral("Ese nombre ya existe"));
+    d->NewClick();
+    EXPECT_EQ(QFile(host->LibraryFile("Fresh")).size(), 10);
+    EXPECT_EQ(d->TreeView->currentItem()->text(0), QStringLiteral("Fresh"));
+    Select(Lib("Mine"));
+    dialogs.inputs = {QStringLiteral("Copia")};
+    d->CopyClick();
+    EXPECT_EQ(FileNames("Copia"), FileNames("Mine"));
+    EXPECT_EQ(d->TreeView->currentItem()->text(0), QStringLiteral("Copia"));
+}
+
+TEST(GridLibraryManagerMenu, PuzzleWindowOpensOneManager)
+{
+    EXPECT_FALSE(TCWWin::HiddenMenuItems().contains(QStringLiteral("GridLibraries1")));
+    EXPECT_FALSE(TCWWin::HiddenMenuItems().contains(QStringLiteral("Gridlibrary1")));
+}
