@@ -485,7 +485,7 @@ QStringList WebPuzzleSummary(const TGrid& g)
 {
     QStringList s;
     for (int y = 1; y <= g.ymax(); ++y)
-        s << Row(g, y);
+        s << ImportedRow(g, y);
     for (int i = 0; i < g.xmaxymax(); ++i)
         for (const bool across : {true, false}) {
             const TClue* c = g.Square(i)->Clue(across);
