@@ -495,6 +495,8 @@ QString TGrid::CodeSolutionText() const
 
 void TGrid::UpdateNotepad(const QString& text)
 {
+    if (text == Texts().NotepadText)
+        return;
     Texts().NotepadText = text;
     SetHasChanged(true);
 }

@@ -519,6 +519,8 @@ void TCWWin::SetWindowSizes()
 
 void TCWWin::Save(QIODevice& S, bool ForBackup)
 {
+    if (m_main)
+        m_main->HandOverNotes();
     TheGrid->FileState().Fileformat = kNativeFileVersion;
     WriteFileHeader(S);
     TheGrid->Save(S, ForBackup);
@@ -566,6 +568,8 @@ bool TCWWin::WriteFile(const QString& fileName, const QByteArray& bytes)
 
 bool TCWWin::FileSave(bool Template)
 {
+    if (m_main)
+        m_main->HandOverNotes();
     const QString name = TheGrid->FileState().FName;
     const QString ext = UpperExt(name);
     if (IsUntitledName(name)
@@ -846,6 +850,9 @@ bool TCWWin::CanTerminateApp()
 
 bool TCWWin::FormCloseQuery()
 {
+    // Notes typed in the notepad count among the changes to keep.
+    if (m_main)
+        m_main->HandOverNotes();
     if (FillerState != TFillState::NoFill) {
         if (!CanTerminateApp())
             return false;
@@ -943,8 +950,11 @@ bool TCWWin::DefShowNumbers() const
     return m_main ? m_main->S.DefShowNumbers : true;
 }
 
-void TCWWin::SetDirectionButton(const QString&)
+void TCWWin::SetDirectionButton(const QString& caption)
 {
+    // Only the working puzzle speaks for the main window's button.
+    if (m_main && !m_hidden && m_main->ActiveCWWin() == this)
+        m_main->SetDirectionCaption(caption);
 }
 
 void TCWWin::SetLockPanel(const QString&, const QString&, int)

@@ -11,6 +11,7 @@
 #include "grid/Grid.h"
 #include "newpuzzle/ui/StartWizDi.h"
 #include "shell/Main.h"
+#include "shell/NotepadDi.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -60,7 +61,10 @@ void TCWWin::AfterActivate()
     // The grid-insight window follows the working puzzle.
     if (TGridInsightDi* d = TGridInsightDi::Instance())
         d->SetGrid(TheGrid, !TheGrid->FillListIndices(TheGrid->Fill().FillSettings).empty());
-    // So does the review window.
+    // So do the notepad and the review window.
+    if (TNotepadDi* notepad = m_main->Notepad(); notepad && notepad->Grid() != TheGrid)
+        notepad->SetGrid(TheGrid);
+    // The review window.
     if (TReviewDi* review = ReviewWindow(); review && review->Grid() != TheGrid)
         review->DoUpdate(TheGrid);
     const QList<TCWWin*> windows = m_main->PuzzleWindows();

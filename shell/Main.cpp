@@ -25,6 +25,8 @@
 #include "newpuzzle/Sudoku.h"
 #include "newpuzzle/ui/StartWizDi.h"
 #include "shell/CWWin.h"
+#include "shell/CommandServer.h"
+#include "shell/Startup.h"
 #include "shell/Recovery.h"
 #include "shell/Startup.h"
 #include "shell/StartupPorts.h"
@@ -36,8 +38,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QToolBar>
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QThread>
@@ -422,13 +427,45 @@ void TMain::CheckVantrel()
 
 void TMain::UpdateButtons(bool enable)
 {
-    if (m_mdi && m_mdi->subWindowList().size() > 1)
-        return;
+    if (m_mdi) {
+        // Runs after a closing window has hidden itself: only the puzzles
+        // still shown count, so the last one's close hides the commands and
+        // any other's does not.
+        int shown = 0;
+        for (const QMdiSubWindow* w : m_mdi->subWindowList())
+            shown += w->isVisible() ? 1 : 0;
+        if (enable ? m_mdi->subWindowList().size() > 1 : shown > 0)
+            return;
+    }
     m_puzzleCommandsShown = enable;
-    // The last puzzle went: its review window goes too.
-    if (!enable)
+    if (QToolBar* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"))) {
+        for (const char* name : {"SaveButton", "FindButton", "AutoFillButton", "ChangeDirecButton", "UndoButton",
+                                 "EditClueButton", "PropertyButton", "ReviewBut"}) {
+            if (QAction* a = bar->findChild<QAction*>(QLatin1String(name)))
+                a->setVisible(enable);
+        }
+    }
+    if (WindowMenu1)
+        WindowMenu1->menuAction()->setVisible(enable);
+    if (FileMenu) {
+        for (const char* name : {"Save1", "Saveas1", "Saveastemplate1", "Applysettingsfromtemplate1", "Close1",
+                                 "Information1", "Print1", "Headers1"}) {
+            if (QAction* a = FileMenu->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
+                a->setVisible(enable);
+        }
+    }
+    if (TabPanel) {
+        if (QAction* a = TabPanel->findChild<QAction*>(QStringLiteral("SudCheckBut")))
+            a->setVisible(false);
+        TabPanel->setVisible(enable && ShowTabPanel);
+    }
+    // The last puzzle went: the windows that show a puzzle go too.
+    if (!enable) {
         if (TReviewDi* review = ReviewWindow())
             review->close();
+        delete m_statDi.data();
+        CloseNotepad();
+    }
 }
 
 void TMain::ShowOpenError(const QString& fileName)
@@ -492,6 +529,16 @@ void TMain::DeferredStart()
     FinishSplash();
     if (!ddeStart && opened == 0 && S.ShowNewAtStart)
         ports.ShowStartWizard(*this);
+    // "-E" and a macro, with no program running to take it: this one runs
+    // it, and ends with code 1 when it did not run through.
+    if (ddeStart && args.size() > 1) {
+        QTimer::singleShot(0, this, [this, lines = args.mid(1)] {
+            if (ExecuteMacroLines(lines) != TMacroResult::Ran) {
+                SetStartExitCode(1);
+                close();
+            }
+        });
+    }
 }
 
 void TMain::FinishSplash()

@@ -50,6 +50,9 @@ class TWordFindDiQX;
 class TAutoFindDi;
 class TAnagDi;
 class TWordListDi;
+class TNotepadDi;
+class TCommandServer;
+enum class TMacroResult;
 class IPrintHost;
 struct TAddPuzCluesServices;
 
@@ -270,6 +273,38 @@ public:
     // window when null).
     void SaveTemplateHint(QWidget* owner = nullptr);
 
+    // ---- the tool bar's grid buttons and the lower tool panel
+    // (MainToolBar.cpp)
+    void CreateToolButtons(QToolBar* bar);
+    // The grid's typing direction on its button (an icon-font glyph).
+    void SetDirectionCaption(const QString& glyph);
+    void DoUndo();
+    void DoChangeDirec();
+    void ShowProps();
+    // The automatic fill of the active puzzle; withSettings: the fill
+    // dialog first.
+    void DoAutoFill(bool withSettings);
+    void ViewTabsChange(int index);
+    void SelButClick();
+    void CheckGridButClick();
+    void SudCheckButClick();
+    QToolBar* TabPanel = nullptr;
+    bool ShowTabPanel = true;
+    // ---- the notepad (MainNotepad.cpp): one window, made on first use,
+    // bound to the working puzzle.
+    void NotepadMenClick();
+    TNotepadDi* Notepad() const;
+    // The notes typed in the notepad go to their grid (before a save, a
+    // close or a recovery copy).
+    void HandOverNotes();
+    void CloseNotepad();
+    // ---- macros of other starts and scripts (MainCommands.cpp)
+    TMacroResult ExecuteMacroLines(const QStringList& lines);
+    // Listens for macros under name; false when it could not.
+    bool StartCommandServer(const QString& name);
+    void StopCommandServer();
+    // "No se pudo abrir " and the name.
+    void ShowOpenErrorOf(const QString& fileName);
     // ---- tool bar, Options and Help menus, about box (MainMenus.cpp)
     // The tool bar and fill panel for the active window's fill state F.
     void SetToolBar(TFillState F);
@@ -282,6 +317,9 @@ public:
     // the active puzzle beside the button, or closes it.
     void GridInsightButClick();
     void CreateOptionsMenu();
+    // The Options menu opens; "Rehabilitar todos los mensajes de indicio".
+    void Options1Click();
+    void EnableHintMenClick();
     void RandomizationMenClick();
     void HideObsoleteMenClick();
     // Opens the theme dialog; a changed look restarts the program.
@@ -513,12 +551,17 @@ private:
     QPointer<TAutoFindDi> m_autoFindDi;
     QPointer<TAnagDi> m_anagDi;
     QPointer<TWordListDi> m_wordManDi;
+    QPointer<TNotepadDi> m_notepad;
+    TCommandServer* m_commandServer = nullptr; // a child object
     std::unique_ptr<ICharMapHost> m_charMapHost;
     void CreatePrintItems();
     struct TListBackupTrim;
     std::shared_ptr<TListBackupTrim> m_backupTrim; // the trim last started
     void StartListBackupTrim();
 };
+
+// The direction button's text for the grid's icon-font glyph.
+QString DirectionButtonCaption(const QString& glyph);
 
 // The one main window of the program (null before it is created).
 TMain* MainForm();

@@ -100,6 +100,9 @@ void TMain::CreateMenus()
     connect(AddItem(window, "Cascade1", QStringLiteral("Cascada")), &QAction::triggered, this, &TMain::DoCascade);
     connect(AddItem(window, "Arrange1", QStringLiteral("Organizar iconos")), &QAction::triggered, this,
             &TMain::DoArrange);
+    window->addSeparator();
+    connect(AddItem(window, "NotepadMen", QStringLiteral("Bloc de notas...")), &QAction::triggered, this,
+            &TMain::NotepadMenClick);
     // The open puzzles follow the arrangement items, the working one ticked.
     WindowMenu1 = window;
     connect(window, &QMenu::aboutToShow, this, &TMain::UpdateWindowList);
@@ -159,6 +162,7 @@ void TMain::CreateMenus()
     ZoomIn->setObjectName(QStringLiteral("ZoomIn"));
     connect(ZoomIn, &QAction::triggered, this, &TMain::ZoomInClick);
     SetZoomButtons(false, false);
+    CreateToolButtons(bar);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
         if (TCWWin* w = ActiveCWWin(); w && !w->MakeHiddenMDI())
             w->CheckZoomButtons();

@@ -111,11 +111,16 @@ void TMain::CreateFillMenus()
         tb->setPopupMode(QToolButton::InstantPopup);
     words->setVisible(false);
     size->setVisible(false);
-    QAction* more = FillPanel->addAction(QStringLiteral("Más"));
+    // The button refills from the start; its arrow opens the refill menu.
+    QAction* more = FillPanel->addAction(QStringLiteral("Rellenar de nuevo"));
     more->setObjectName(QStringLiteral("RefillButton"));
     more->setMenu(refill);
     if (auto* tb = qobject_cast<QToolButton*>(FillPanel->widgetForAction(more)))
-        tb->setPopupMode(QToolButton::InstantPopup);
+        tb->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(more, &QAction::triggered, this, [this] {
+        if (TCWWin* w = ActiveCWWin())
+            w->RefillFromBeginning();
+    });
     FillPanel->setVisible(false);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMain::UpdateFillPanel);
 }

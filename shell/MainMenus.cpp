@@ -4,10 +4,13 @@
 
 #include "shell/MainMenus.h"
 
+#include "base/Hints.h"
 #include "base/OSProcs.h"
+#include "platform/MsgBox.h"
 #include "fill/AutoFill.h"
 #include "fill/ui/GridInsightDi.h"
 #include "grid/Grid.h"
+#include "grid/GridServices.h"
 #include "shell/CWWin.h"
 #include "shell/Main.h"
 #include "shell/Splash.h"
@@ -24,6 +27,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -94,6 +98,20 @@ QString RefillCaption(const QString& pattern, int small, int large)
     return c;
 }
 
+TRefillChecks RefillChecks(int N, bool B, bool S, int small)
+{
+    TRefillChecks c;
+    const bool L = N > small - 1;
+    c.Next100 = !B && !S && L;
+    c.Next10 = !B && !S && N > 0 && !c.Next100;
+    c.Next100Beginning = B && !S && L;
+    c.Next10Beginning = B && !S && N > 0 && !c.Next100Beginning;
+    c.Best100 = S && !B && L;
+    c.Best10 = S && !B && !c.Best100;
+    c.Best10Beginning = S && B;
+    return c;
+}
+
 namespace {
 
 // Where the help pages and the maker's pages are, unless the product key
@@ -137,7 +155,7 @@ void TMain::SetToolBar(TFillState F)
     TToolBarInput in;
     in.HasWindow = w && w->TheGrid;
     in.F = F;
-    in.ShowTabPanel = false;
+    in.ShowTabPanel = ShowTabPanel;
     if (in.HasWindow) {
         const TGrid& g = *w->TheGrid;
         if (w->Filler) {
@@ -171,8 +189,30 @@ void TMain::SetToolBar(TFillState F)
             SetShown(Named<QAction>(FillPanel, "SizeChangeBut"), s.SizeChangeVisible);
         }
     }
+    if (TabPanel)
+        TabPanel->setVisible(s.TabPanelVisible && m_puzzleCommandsShown);
     if (s.GridButtonsSet) {
+        if (TabPanel) {
+            if (QAction* a = Named<QAction>(TabPanel, "SudCheckBut"))
+                a->setVisible(s.SudCheckVisible && SudokuFactory());
+            if (QAction* a = Named<QAction>(TabPanel, "RingBut"))
+                a->setChecked(s.RingDown);
+            if (QAction* a = Named<QAction>(TabPanel, "SelBut"))
+                a->setChecked(s.SelDown);
+            if (QAction* a = Named<QAction>(TabPanel, "CheckGridBut"))
+                a->setVisible(s.CheckGridVisible);
+            if (QTabBar* tabs = Named<QTabBar>(TabPanel, "ViewTabs"))
+                tabs->setCurrentIndex(s.ViewTab);
+        }
+        w->TheGrid->SetDirectionButton();
         if (QToolBar* bar = Named<QToolBar>(this, "ToolBar1")) {
+            if (QAction* a = Named<QAction>(bar, "AutoFillButton")) {
+                // A plain button for sudoku and word search.
+                a->setMenu(s.AutoFillDropDown ? Named<QMenu>(bar, "AutoFillPopup") : nullptr);
+                if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+                    b->setPopupMode(s.AutoFillDropDown ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+                a->setEnabled(!in.Sudoku || SudokuFactory());
+            }
             ColourSaveButton(s.SaveColor == kSaveChangedColor);
             if (QAction* a = Named<QAction>(bar, "EditClueButton"))
                 a->setEnabled(s.EditClueEnabled);
@@ -231,6 +271,19 @@ void TMain::Nonstopfilling1Click()
             shownScore = f->PreviousFills[size_t(shown - 1)].Score;
     }
     const QAction* next = Named<QAction>(FillPanel, "NextButton");
+    const TRefillChecks checks = f ? RefillChecks(f->TargetRepeatFill.load(), f->TargetRepeatFillBeginning.load(),
+                                                  f->TargetByScore.load(), S.RefillNumSmall)
+                                   : TRefillChecks{};
+    for (auto [name, on] :
+         {std::pair{"NextSmallItem", checks.Next10}, std::pair{"NextLargeItem", checks.Next100},
+          std::pair{"NextSmallBeginItem", checks.Next10Beginning},
+          std::pair{"NextLargeBeginItem", checks.Next100Beginning}, std::pair{"BestSmallItem", checks.Best10},
+          std::pair{"BestLargeItem", checks.Best100}, std::pair{"BestSmallBeginItem", checks.Best10Beginning}}) {
+        if (QAction* a = Named<QAction>(refill, name)) {
+            a->setCheckable(true);
+            a->setChecked(on);
+        }
+    }
     if (QAction* del = Named<QAction>(refill, "DeleteFillItem"))
         del->setVisible(query && stored > 1);
     if (QAction* higher = Named<QAction>(refill, "HigherScoreItem")) {
@@ -256,10 +309,31 @@ void TMain::CreateOptionsMenu()
     QAction* theme = options->addAction(QStringLiteral("Tema oscuro/claro..."));
     theme->setObjectName(QStringLiteral("DarkLighttheme1"));
     connect(theme, &QAction::triggered, this, &TMain::DarkLighttheme1Click);
-    connect(options, &QMenu::aboutToShow, this, [this, random, obsolete] {
-        random->setChecked(RandomizedFill);
-        obsolete->setChecked(S.HideObsolete);
-    });
+    options->addSeparator();
+    QAction* hints = options->addAction(QStringLiteral("Rehabilitar todos los mensajes de indicio"));
+    hints->setObjectName(QStringLiteral("EnableHintMen"));
+    connect(hints, &QAction::triggered, this, &TMain::EnableHintMenClick);
+    connect(options, &QMenu::aboutToShow, this, &TMain::Options1Click);
+}
+
+void TMain::Options1Click()
+{
+    if (QAction* a = Named<QAction>(this, "RandomizationMen"))
+        a->setChecked(RandomizedFill);
+    if (QAction* a = Named<QAction>(this, "HideObsoleteMen"))
+        a->setChecked(S.HideObsolete);
+    if (QAction* a = Named<QAction>(this, "EnableHintMen"))
+        a->setEnabled(HintsOffMask() != 0 || !HintsOffNames().isEmpty());
+}
+
+void TMain::EnableHintMenClick()
+{
+    SetHintsOffMask(0);
+    SetHintsOffNames({});
+    S.ShownHints = 0;
+    S.ShownHintNames.clear();
+    MsgBox(QStringLiteral("Todos los mensajes de indicio se reactivaron."), QStringLiteral("Mensajes de indicio"),
+           MB_OK | MB_ICONINFORMATION);
 }
 
 void TMain::DarkLighttheme1Click()

@@ -70,6 +70,14 @@ TToolBarState ToolBarState(const TToolBarInput& in);
 QString RefillCaptionPattern(const QString& caption);
 QString RefillCaption(const QString& pattern, int small, int large);
 
+// The check marks of the refill menu for a non-stop run: N the fills it is
+// after, fromBeginning and byScore its kind, small the smaller count.
+struct TRefillChecks {
+    bool Next10 = false, Next100 = false, Next10Beginning = false, Next100Beginning = false;
+    bool Best10 = false, Best100 = false, Best10Beginning = false;
+};
+TRefillChecks RefillChecks(int N, bool fromBeginning, bool byScore, int small);
+
 // What the "Copiar al portapapeles" items depend on.
 struct TCopyMenuGrid {
     bool Sudoku = false;

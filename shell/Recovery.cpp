@@ -138,6 +138,8 @@ QString TRecovery::FreshCopyName() const
 
 void TRecovery::SaveRecoveryFiles()
 {
+    // Notes still in the notepad make their puzzle changed.
+    m_main.HandOverNotes();
     const QList<TCWWin*> windows = m_main.PuzzleWindows();
     if (Period() != 0) {
         for (qsizetype i = windows.size() - 1; i >= 0; --i) {

@@ -11,6 +11,7 @@
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
 #include "shell/ClueEditorHost.h"
+#include "shell/CommandServer.h"
 #include "shell/Main.h"
 #include "settings/ProductRegistry.h"
 #include "shell/Recovery.h"
@@ -26,16 +27,22 @@
 #include <QJsonObject>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QLockFile>
 #include <QTranslator>
 #include <QProcess>
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 
 namespace qlx {
 
 namespace {
 std::atomic<bool> g_restart{false};
+std::atomic<int> g_exitCode{0};
+// Held from a start's look for a running program until its own server
+// listens, so that two starts at once do not both become the program.
+std::unique_ptr<QLockFile> g_startLock;
 } // namespace
 
 // ---- the ports of the running program --------------------------------------
@@ -57,6 +64,12 @@ int IStartupPorts::RunBatch(const QStringList& args)
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         std::fputs("Error opening json file\n", stdout);
+        return 1;
+    }
+    // A document without commands would do nothing and look as if it had
+    // run: it is an error.
+    if (!doc.object().value(QStringLiteral("commands")).isArray()) {
+        std::fputs("No commands in json file\n", stdout);
         return 1;
     }
     try {
@@ -251,11 +264,54 @@ QStringList AbsoluteFileArgs(QStringList args)
 {
     // File names are relative to the folder the program was started in;
     // the main window moves to the puzzle folder before it opens them.
-    for (qsizetype i = IsShellCommandStart(args) ? 1 : 0; i < args.size(); ++i) {
+    if (IsShellCommandStart(args))
+        return args;
+    for (qsizetype i = 0; i < args.size(); ++i) {
         if (!args[i].startsWith(QLatin1Char('-')))
             args[i] = QFileInfo(args[i]).absoluteFilePath();
     }
     return args;
+}
+
+void SetStartExitCode(int code)
+{
+    g_exitCode = code;
+}
+
+int StartExitCode()
+{
+    return g_exitCode;
+}
+
+std::optional<int> IStartupPorts::SendToRunningProgram(const QStringList& args)
+{
+    if (args.isEmpty() || (IsShellCommandStart(args) && args.size() < 2))
+        return std::nullopt;
+    const QString name = CommandServerName();
+    if (name.isEmpty())
+        return std::nullopt;
+    g_startLock = std::make_unique<QLockFile>(name + QStringLiteral(".lock"));
+    if (!g_startLock->tryLock(30000))
+        g_startLock.reset(); // a start that hangs holding it: go on without
+    const QString macro = IsShellCommandStart(args) ? args.mid(1).join(QLatin1Char('\n')) : OpenFilesMacro(args);
+    switch (SendMacro(name, macro)) {
+    case TSendResult::NoServer: return std::nullopt;
+    case TSendResult::Ran: return 0;
+    case TSendResult::Busy:
+        std::fputs(QStringLiteral("Quorlex está ocupado: cierre el diálogo abierto e inténtelo de nuevo.\n")
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
+        return 1;
+    case TSendResult::Failed: return 1;
+    }
+    return 1;
+}
+
+void IStartupPorts::StartCommandServer(TMain& main)
+{
+    main.StartCommandServer(CommandServerName());
+    g_startLock.reset();
 }
 
 void RequestRestart()
@@ -337,6 +393,9 @@ std::optional<int> TStartup::Begin()
 
 int TStartup::End(int loopResult)
 {
+    // A new instance must find no server of this one.
+    if (m_main)
+        m_main->StopCommandServer();
     // The settings are written and the main window gone before a new
     // instance starts, so the new one reads what this one kept.
     delete m_main;
@@ -371,16 +430,23 @@ int RunQlx(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Quorlex"));
     InstallQtMsgBoxResponder();
     InstallHintForm();
+    // A box nobody can see would wait for ever.
+    SetNoDisplay(DisplaylessPlatform());
     // Clue records take clue text through the rich edit.
     SetClueRtfConverter(ClueRtfToText);
     // Messages shown before the main window (a file named on the command
     // line that cannot be opened) must not end the program when they close;
     // the deferred start turns this back on once the main window shows.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A program already running takes the files or the macro of this start.
+    if (const auto sent = ports.SendToRunningProgram(args))
+        return *sent;
     TStartup startup(ports, args);
     if (const auto code = startup.Begin())
         return *code;
-    return startup.End(app.exec());
+    ports.StartCommandServer(*startup.Main());
+    const int loop = startup.End(app.exec());
+    return StartExitCode() != 0 ? StartExitCode() : loop;
 }
 
 } // namespace qlx

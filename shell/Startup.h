@@ -21,7 +21,7 @@ bool IsBatchStart(const QStringList& args);
 bool IsShellCommandStart(const QStringList& args);
 
 // The arguments with every file name made absolute against the current
-// folder (the flags stay as they are).
+// folder (the flags stay as they are); a "-E" start's macro stays as given.
 QStringList AbsoluteFileArgs(QStringList args);
 
 // Loads the toolkit's translations for a language code of config.ini;
@@ -38,6 +38,10 @@ bool ApplyProgramLocale(const QString& languageCode);
 // knows, when LC_ALL forces one locale for everything, or when the toolkit
 // had already read its locale.
 bool ApplyToolkitTimeLocale(const QString& languageCode);
+// The exit code of the program when it is not the message loop's: a
+// macro of the start that did not run through ends it with 1.
+void SetStartExitCode(int code);
+int StartExitCode();
 // Asks for a restart once the message loop has ended.
 void RequestRestart();
 bool RestartRequested();

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace qlx {
 
 class TMain;
@@ -50,6 +52,12 @@ public:
     virtual void FreeWordLists();
     // Starts the program again, without arguments.
     virtual void Restart();
+    // Hands the files or the "-E" macro of this start to the program that
+    // already runs with the same settings: the exit code when one took
+    // them, nothing when none runs (this start then goes on and listens).
+    virtual std::optional<int> SendToRunningProgram(const QStringList& args);
+    // Listens for the macros of later starts.
+    virtual void StartCommandServer(TMain& main);
 };
 
 // The ports of the running program.

@@ -1,10 +1,13 @@
 #include "base/ui/HintForm.h"
 
 #include "platform/MsgBox.h"
+#include "platform/ui/MsgBoxDialog.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+
+#include <cstdio>
 
 namespace qlx {
 
@@ -82,6 +85,12 @@ THintForm::THintForm(const HintRequest& request, QWidget* parent)
 void InstallHintForm()
 {
     SetHintPresenter([](const HintRequest& request) {
+        // Without a screen the hint is told on the error output.
+        if (NoDisplay()) {
+            std::fprintf(stderr, "%s: %s\n", request.caption.toLocal8Bit().constData(),
+                         request.text.toLocal8Bit().constData());
+            return IDOK;
+        }
         THintForm form(request);
         form.exec();
         return form.Answer() ? form.Answer() : IDOK;

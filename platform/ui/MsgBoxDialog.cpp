@@ -1,8 +1,11 @@
 #include "platform/ui/MsgBoxDialog.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <cstdio>
 
 namespace qlx {
 
@@ -24,8 +27,35 @@ QMessageBox::StandardButton ToStandard(int id)
 
 } // namespace
 
+namespace {
+bool g_noDisplay = false;
+} // namespace
+
+void SetNoDisplay(bool noDisplay)
+{
+    g_noDisplay = noDisplay;
+}
+
+bool NoDisplay()
+{
+    return g_noDisplay;
+}
+
+bool DisplaylessPlatform()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
 int QtMsgBoxResponder::Answer(const MsgBoxRequest& request)
 {
+    // Without a display nobody could answer: the message goes to the error
+    // output and the box takes its default.
+    if (NoDisplay()) {
+        std::fprintf(stderr, "%s: %s\n", request.caption.toLocal8Bit().constData(),
+                     request.text.toLocal8Bit().constData());
+        return request.buttons.empty() ? MsgBoxDefaultButton(request.flags) : request.buttons.front().first;
+    }
     QMessageBox box(static_cast<QWidget*>(request.owner) ? static_cast<QWidget*>(request.owner)
                                                          : QApplication::activeWindow());
     box.setWindowTitle(request.caption);

@@ -13,4 +13,12 @@ public:
 // Installs a QtMsgBoxResponder for the rest of the process.
 void InstallQtMsgBoxResponder();
 
+// The program runs without a screen: no window can be answered there, so
+// message boxes and hints are told on the error output and take their
+// default. The program sets it at start from DisplaylessPlatform (the
+// offscreen or minimal platform).
+void SetNoDisplay(bool noDisplay);
+bool NoDisplay();
+bool DisplaylessPlatform();
+
 } // namespace qlx

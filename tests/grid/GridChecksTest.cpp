@@ -298,3 +298,17 @@ TEST(CheckDoneOK, InconsistentClueSquaresAskAndCancelStopsTheSave)
     MsgBoxes().Queue(IDCANCEL);
     EXPECT_THROW(g.CheckDoneOK(false), SimpleMessageException);
 }
+
+TEST(Notepad, OnlyADifferentTextMarksThePuzzleChanged)
+{
+    TGrid g(3, 3);
+    g.SetHasChanged(false);
+    g.UpdateNotepad(QString());
+    EXPECT_FALSE(g.HasChanged()) << "no notes stay no notes";
+    g.UpdateNotepad(QStringLiteral("{\\rtf1 a\\par}"));
+    EXPECT_TRUE(g.HasChanged());
+    g.SetHasChanged(false);
+    g.UpdateNotepad(QStringLiteral("{\\rtf1 a\\par}"));
+    EXPECT_FALSE(g.HasChanged()) << "the same notes again";
+    EXPECT_EQ(g.Texts().NotepadText, QStringLiteral("{\\rtf1 a\\par}"));
+}

@@ -1068,8 +1068,9 @@ TEST_F(MenusTest, MenuBarFollowsTheActiveWindow)
         QApplication::processEvents();
     }
     EXPECT_TRUE(main.PuzzleWindows().isEmpty());
-    // Without a puzzle the word tools have a menu of their own.
-    EXPECT_EQ(titles(), (QStringList{"&Archivo", "Palabras", "&Ventana", "&Opciones", "Ay&uda"}));
+    // Without a puzzle the word tools have a menu of their own, and the
+    // window menu, with no puzzle to arrange, goes.
+    EXPECT_EQ(titles(), (QStringList{"&Archivo", "Palabras", "&Opciones", "Ay&uda"}));
     SetSudokuFactory(nullptr);
 }
 

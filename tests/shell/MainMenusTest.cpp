@@ -90,3 +90,30 @@ TEST(ExportMenu, GroupsSeparatorAndSettings)
     EXPECT_EQ(e[0].name, "A");
     EXPECT_EQ(e[3].name, "Y");
 }
+
+TEST(RefillMenu, CheckMarksOfANonStopRun)
+{
+    auto marks = [](const TRefillChecks& c) {
+        QString s;
+        for (bool on :
+             {c.Next10, c.Next100, c.Next10Beginning, c.Next100Beginning, c.Best10, c.Best100, c.Best10Beginning})
+            s += on ? u'x' : u'.';
+        return s;
+    };
+    struct Case {
+        int N;
+        bool beginning, byScore;
+        const char* marks; // Next10 Next100 Next10Beg Next100Beg Best10 Best100 Best10Beg
+    };
+    const Case cases[] = {
+        {0, false, false, "......."}, {9, false, false, "x......"}, {10, false, false, ".x....."},
+        {9, true, false, "..x...."},  {10, true, false, "...x..."}, {9, false, true, "....x.."},
+        {10, false, true, ".....x."}, {0, false, true, "....x.."},  {5, true, true, "......x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(marks(RefillChecks(c.N, c.beginning, c.byScore, 10)), QString::fromLatin1(c.marks))
+            << c.N << " " << c.beginning << " " << c.byScore;
+    // The boundary follows the small count.
+    EXPECT_EQ(marks(RefillChecks(19, false, false, 20)), QStringLiteral("x......"));
+    EXPECT_EQ(marks(RefillChecks(20, false, false, 20)), QStringLiteral(".x....."));
+}

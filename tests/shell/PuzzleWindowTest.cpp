@@ -608,8 +608,10 @@ TEST_F(PuzzleWindowTest, ADroppedPictureIsPlacedThroughTheDialogAndDeletedByDoub
 TEST_F(PuzzleWindowTest, FileNamesOfTheCommandLineAreTakenFromTheStartingFolder)
 {
     QDir::setCurrent(puzzles);
-    EXPECT_EQ(AbsoluteFileArgs({"-E", "a.qlx", "sub/b.qlx", "/abs/c.qlx"}),
-              (QStringList{"-E", puzzles + "/a.qlx", puzzles + "/sub/b.qlx", "/abs/c.qlx"}));
+    EXPECT_EQ(AbsoluteFileArgs({"a.qlx", "sub/b.qlx", "/abs/c.qlx"}),
+              (QStringList{puzzles + "/a.qlx", puzzles + "/sub/b.qlx", "/abs/c.qlx"}));
+    // After "-E" come macro lines, not file names.
+    EXPECT_EQ(AbsoluteFileArgs({"-E", "[OPEN(\"a.qlx\")]", "b"}), (QStringList{"-E", "[OPEN(\"a.qlx\")]", "b"}));
     WriteFile(puzzles + "/rel.qlx", PuzzleBytes(5, 5, "R"));
     TMain* main = Start(AbsoluteFileArgs({"rel.qlx"}));
     ASSERT_EQ(main->PuzzleWindows().size(), 1);

@@ -541,6 +541,12 @@ TEST(StartArguments, BatchModeConvertsWordFiles)
     QByteArray out;
     EXPECT_EQ(run({"-c", dir + "/missing.json"}, {}, &out), 1);
     EXPECT_EQ(out, QByteArray("Error opening json file\n"));
+    // A document that names no commands did nothing: that is no success.
+    for (const QByteArray& doc : {QByteArray("{}"), QByteArray("{\"version\":1,\"commands\":{}}")}) {
+        EXPECT_EQ(run({"-c"}, doc, &out), 1) << doc.constData();
+        EXPECT_EQ(out, QByteArray("No commands in json file\n")) << doc.constData();
+    }
+    EXPECT_EQ(run({"-c"}, "{\"commands\":[]}", &out), 0) << "an empty list is a list";
     EXPECT_FALSE(QDir(dir + "/hive").exists()) << "no hive and no settings file were made";
 }
 

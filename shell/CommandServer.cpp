@@ -1,0 +1,377 @@
+#include "shell/CommandServer.h"
+
+#include "base/Exceptions.h"
+#include "platform/MsgBox.h"
+#include "platform/Registry.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+#include <QtEndian>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qlx {
+
+// ---- parser -----------------------------------------------------------------
+
+namespace {
+
+bool StartsWithCI(const QString& text, QLatin1StringView prefix)
+{
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+// The two quoted arguments of an export: the name up to the next quote, then,
+// after a comma, the file between the next pair of quotes. False when the
+// second argument is missing.
+bool TwoQuotedArguments(const QString& rest, QString& name, QString& file)
+{
+    const qsizetype end = rest.indexOf(QLatin1Char('"'), 1);
+    if (end < 0 || end + 1 >= rest.size() || rest[end + 1] != QLatin1Char(','))
+        return false;
+    name = rest.mid(1, end - 1);
+    const qsizetype open = rest.indexOf(QLatin1Char('"'), end + 1);
+    if (open < 0)
+        return false;
+    const qsizetype close = rest.indexOf(QLatin1Char('"'), open + 1);
+    file = (close < 0 ? rest.mid(open + 1) : rest.mid(open + 1, close - open - 1)).trimmed();
+    return true;
+}
+
+} // namespace
+
+TMacroLine ParseMacroLine(const QString& line)
+{
+    TMacroLine result;
+    // A blank after the comma between two quoted arguments is allowed.
+    QString text = line;
+    text.replace(QStringLiteral("\", \""), QStringLiteral("\",\""));
+    text = text.trimmed();
+    while (!text.isEmpty() && text.startsWith(QLatin1Char('['))) {
+        qsizetype close = text.indexOf(QLatin1Char(']'));
+        const qsizetype paren = text.indexOf(QStringLiteral("(\""));
+        if (paren >= 0 && (close < 0 || paren < close)) {
+            // A "]" inside a quoted argument does not end the command; with
+            // no closing quote the first "]" does.
+            const qsizetype quoteEnd = text.indexOf(QStringLiteral("\")"), paren + 1);
+            if (quoteEnd >= 0)
+                close = text.indexOf(QLatin1Char(']'), quoteEnd);
+        }
+        if (close < 0) {
+            result.aborted = true;
+            return result;
+        }
+        const QString cmd = text.mid(1, close - 1);
+        text = text.mid(close + 1);
+
+        TMacroCommand c;
+        if (StartsWithCI(cmd, QLatin1StringView("OPEN(\""))) {
+            const qsizetype end = cmd.indexOf(QLatin1Char('"'), 6);
+            c.kind = TMacroCommand::Open;
+            c.first = end < 0 ? cmd.mid(6) : cmd.mid(6, end - 6);
+            if (end >= 0 && end + 1 < cmd.size() && cmd[end + 1] == QLatin1Char(',')) {
+                const qsizetype from = end + 3; // after the comma and the opening quote
+                const qsizetype to = cmd.indexOf(QLatin1Char('"'), from);
+                c.second = to < 0 ? cmd.mid(from) : cmd.mid(from, to - from);
+            }
+            result.commands.push_back(c);
+        } else if (StartsWithCI(cmd, QLatin1StringView("CLOSE()"))) {
+            c.kind = TMacroCommand::Close;
+            result.commands.push_back(c);
+        } else if (StartsWithCI(cmd, QLatin1StringView("PRINT()"))) {
+            c.kind = TMacroCommand::Print;
+            result.commands.push_back(c);
+        } else if (StartsWithCI(cmd, QLatin1StringView("EXPORT()"))) {
+            c.kind = TMacroCommand::ExportDialog;
+            result.commands.push_back(c);
+        } else if (StartsWithCI(cmd, QLatin1StringView("EXPORT("))) {
+            const QString rest = cmd.mid(7);
+            if (rest.startsWith(QLatin1Char('"'))) {
+                c.kind = TMacroCommand::ExportSetting;
+                if (!TwoQuotedArguments(rest, c.first, c.second))
+                    continue; // no file: nothing to do
+            } else {
+                const qsizetype end = rest.indexOf(QLatin1Char(')'));
+                bool ok = false;
+                c.kind = TMacroCommand::ExportCopy;
+                c.number = (end < 0 ? rest : rest.left(end)).trimmed().toInt(&ok);
+                if (!ok) {
+                    result.aborted = true;
+                    return result;
+                }
+            }
+            result.commands.push_back(c);
+        } else if (StartsWithCI(cmd, QLatin1StringView("EXPORTGROUP("))) {
+            const QString rest = cmd.mid(12);
+            c.kind = TMacroCommand::ExportGroup;
+            if (rest.startsWith(QLatin1Char('"')) && TwoQuotedArguments(rest, c.first, c.second))
+                result.commands.push_back(c);
+        } else if (StartsWithCI(cmd, QLatin1StringView("QUIT()"))) {
+            c.kind = TMacroCommand::Quit;
+            result.commands.push_back(c);
+            return result; // nothing after it runs
+        }
+        // Other commands are skipped.
+    }
+    return result;
+}
+
+QStringList MacroLines(const QString& macro)
+{
+    QString text = macro;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString OpenFilesMacro(const QStringList& absoluteNames)
+{
+    QString macro;
+    for (const QString& name : absoluteNames)
+        macro += QStringLiteral("[OPEN(\"%1\")]").arg(name);
+    return macro;
+}
+
+// ---- executor ---------------------------------------------------------------
+
+TMacroResult ExecuteMacro(const QStringList& lines, IMacroWindows& windows)
+{
+    if (windows.WizardOpen())
+        windows.CancelWizard();
+    else if (windows.Busy())
+        return TMacroResult::Busy;
+    try {
+        for (const QString& line : lines) {
+            const TMacroLine parsed = ParseMacroLine(line);
+            for (const TMacroCommand& c : parsed.commands) {
+                if (c.kind == TMacroCommand::Open) {
+                    if (!windows.OpenFile(c.first, c.second))
+                        return TMacroResult::Failed;
+                    continue;
+                }
+                if (c.kind == TMacroCommand::Quit) {
+                    windows.Quit();
+                    return TMacroResult::Ran;
+                }
+                // The other commands act on the active puzzle.
+                if (!windows.HasPuzzle())
+                    continue;
+                switch (c.kind) {
+                case TMacroCommand::Close: windows.ClosePuzzle(); break;
+                case TMacroCommand::Print: windows.PrintPuzzle(); break;
+                case TMacroCommand::ExportDialog: windows.ExportDialog(); break;
+                case TMacroCommand::ExportSetting: windows.ExportSetting(c.first, c.second); break;
+                case TMacroCommand::ExportGroup: windows.ExportGroup(c.first, c.second); break;
+                case TMacroCommand::ExportCopy: windows.CopyItem(c.number); break;
+                default: break;
+                }
+            }
+            if (parsed.aborted)
+                return TMacroResult::Failed;
+        }
+    } catch (const EAbort&) {
+        return TMacroResult::Failed;
+    } catch (const std::exception& e) {
+        MsgBox(ExceptionText(e), QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+        return TMacroResult::Failed;
+    }
+    return TMacroResult::Ran;
+}
+
+// ---- transport --------------------------------------------------------------
+
+namespace {
+
+// A folder of this user's alone: made when missing, refused when someone
+// else owns it, it is a link or others may enter it.
+bool PrivateFolder(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st { };
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    if ((st.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
+// The result byte a server answers with.
+constexpr char kAnswerRan = '0';
+constexpr char kAnswerFailed = '1';
+constexpr char kAnswerBusy = 'B';
+
+bool PeerIsThisUser(QLocalSocket* socket)
+{
+    struct ucred cred { };
+    socklen_t len = sizeof(cred);
+    const qintptr fd = socket->socketDescriptor();
+    return fd >= 0 && ::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+}
+
+} // namespace
+
+QString CommandFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString folder;
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        folder = runtime + QStringLiteral("/quorlex");
+    else
+        folder = QDir::tempPath() + QStringLiteral("/quorlex-%1").arg(::getuid());
+    return PrivateFolder(folder) ? folder : QString();
+}
+
+QString CommandServerName()
+{
+    const QString folder = CommandFolder();
+    if (folder.isEmpty())
+        return QString();
+    const QByteArray hive = QFile::encodeName(QFileInfo(HivePath(HKEY_CURRENT_USER)).absoluteFilePath());
+    const QByteArray digest = QCryptographicHash::hash(hive, QCryptographicHash::Sha256).toHex().left(16);
+    return folder + QStringLiteral("/qlx-") + QString::fromLatin1(digest);
+}
+
+TSendResult SendMacro(const QString& serverName, const QString& macro, int timeoutMs)
+{
+    if (serverName.isEmpty())
+        return TSendResult::NoServer;
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(1000))
+        return TSendResult::NoServer;
+    const QByteArray bytes = macro.toUtf8();
+    if (bytes.size() > kMaxMacroBytes)
+        return TSendResult::Failed;
+    QByteArray message(4, '\0');
+    qToBigEndian<quint32>(quint32(bytes.size()), message.data());
+    message += bytes;
+    socket.write(message);
+    if (!socket.waitForBytesWritten(kMacroTimeoutMs))
+        return TSendResult::Failed;
+    // The macro may open dialogs: its answer comes when it has run.
+    QElapsedTimer clock;
+    clock.start();
+    while (socket.bytesAvailable() < 1) {
+        const int wait = timeoutMs < 0 ? 1000 : int(std::max<qint64>(0, timeoutMs - clock.elapsed()));
+        if (!socket.waitForReadyRead(wait)) {
+            if (socket.state() != QLocalSocket::ConnectedState || (timeoutMs >= 0 && clock.elapsed() >= timeoutMs))
+                return TSendResult::Failed;
+        }
+    }
+    char answer = 0;
+    socket.getChar(&answer);
+    return answer == kAnswerRan ? TSendResult::Ran : answer == kAnswerBusy ? TSendResult::Busy : TSendResult::Failed;
+}
+
+TCommandServer::TCommandServer(std::function<TMacroResult(const QStringList&)> run, QObject* parent)
+    : QObject(parent)
+    , m_run(std::move(run))
+{
+}
+
+TCommandServer::~TCommandServer()
+{
+    Close();
+}
+
+bool TCommandServer::Listen(const QString& name)
+{
+    Close();
+    if (name.isEmpty())
+        return false;
+    {
+        // A program that answers keeps its name; a socket nobody answers on
+        // was left by one that ended, and goes.
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        if (probe.waitForConnected(500)) {
+            probe.abort();
+            return false;
+        }
+        QLocalServer::removeServer(name);
+    }
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &TCommandServer::NewConnection);
+    if (m_server->listen(name))
+        return true;
+    delete m_server;
+    m_server = nullptr;
+    return false;
+}
+
+void TCommandServer::Close()
+{
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+    }
+}
+
+QString TCommandServer::FullServerName() const
+{
+    return m_server ? m_server->fullServerName() : QString();
+}
+
+void TCommandServer::NewConnection()
+{
+    while (QLocalSocket* socket = m_server ? m_server->nextPendingConnection() : nullptr) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!PeerIsThisUser(socket)) {
+            socket->abort();
+            continue;
+        }
+        // A sender that does not finish its macro in time is dropped unrun.
+        auto* timer = new QTimer(socket);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        timer->start(kMacroTimeoutMs);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
+    }
+}
+
+void TCommandServer::Read(QLocalSocket* socket)
+{
+    if (socket->property("macroTaken").toBool())
+        return;
+    if (socket->bytesAvailable() < 4)
+        return;
+    const QByteArray head = socket->peek(4);
+    const quint32 size = qFromBigEndian<quint32>(head.constData());
+    if (size > quint32(kMaxMacroBytes)) {
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < qint64(4 + size))
+        return;
+    socket->read(4);
+    const QByteArray bytes = socket->read(size);
+    socket->setProperty("macroTaken", true);
+    if (auto* timer = socket->findChild<QTimer*>())
+        timer->stop();
+    const QString macro = QString::fromUtf8(bytes);
+    QPointer<QLocalSocket> guard(socket);
+    // Run from the event loop, not inside the socket's signal.
+    QTimer::singleShot(0, this, [this, guard, macro] {
+        const TMacroResult result = m_run ? m_run(MacroLines(macro)) : TMacroResult::Failed;
+        if (!guard)
+            return;
+        const char answer = result == TMacroResult::Ran ? kAnswerRan
+            : result == TMacroResult::Busy              ? kAnswerBusy
+                                                        : kAnswerFailed;
+        guard->write(&answer, 1);
+        guard->flush();
+        guard->disconnectFromServer();
+    });
+}
+
+} // namespace qlx

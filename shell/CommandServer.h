@@ -1,0 +1,113 @@
+#pragma once
+// Commands sent to the running program: a macro of bracketed commands
+// ("[OPEN("a.qlx")][PRINT()][CLOSE()]") that a second start or a script
+// hands over. The parser and the executor are plain logic over a port to
+// the windows; the server takes macros over a local socket that only this
+// user can reach, one macro per connection, and answers with the outcome.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QLocalServer;
+class QLocalSocket;
+class QLockFile;
+
+namespace qlx {
+
+struct TMacroCommand {
+    enum Kind { Open, Close, Print, ExportDialog, ExportSetting, ExportCopy, ExportGroup, Quit };
+    Kind kind = Open;
+    QString first; // file to open, or setting or group name
+    QString second; // template name, or target file
+    int number = 0; // copy item of ExportCopy
+};
+
+// One line of a macro, parsed. Commands that do nothing (unknown names, an
+// export without its file) are left out. A command without its closing
+// bracket, or a copy item that is no number, ends the macro there.
+struct TMacroLine {
+    std::vector<TMacroCommand> commands;
+    bool aborted = false;
+};
+TMacroLine ParseMacroLine(const QString& line);
+
+// What running a macro asks of the program.
+class IMacroWindows {
+public:
+    virtual ~IMacroWindows() = default;
+    // The new-puzzle wizard is open; cancels it.
+    virtual bool WizardOpen() = 0;
+    virtual void CancelWizard() = 0;
+    // A modal dialog is shown or the main window is disabled.
+    virtual bool Busy() = 0;
+    // Opens a puzzle, with a template's settings when one is named; false
+    // when it failed (the user was told).
+    virtual bool OpenFile(const QString& fileName, const QString& templateName) = 0;
+    virtual bool HasPuzzle() = 0;
+    virtual void ClosePuzzle() = 0;
+    virtual void PrintPuzzle() = 0;
+    virtual void ExportDialog() = 0;
+    // Exports the active puzzle with saved settings or a saved group; raise
+    // on failure.
+    virtual void ExportSetting(const QString& setting, const QString& fileName) = 0;
+    virtual void ExportGroup(const QString& group, const QString& fileName) = 0;
+    // The copy item of that tag, when the active puzzle offers it.
+    virtual void CopyItem(int tag) = 0;
+    virtual void Quit() = 0;
+};
+
+enum class TMacroResult { Ran, Busy, Failed };
+
+// Runs the lines of a macro in order. A failed open, an error of a command
+// or a line cut short ends it with Failed; QUIT ends it with Ran.
+TMacroResult ExecuteMacro(const QStringList& lines, IMacroWindows& windows);
+
+// The macro that opens files in a running program: one OPEN per name.
+QString OpenFilesMacro(const QStringList& absoluteNames);
+
+// ---- transport --------------------------------------------------------------
+
+// The largest macro a connection may carry, and how long a sender may take.
+constexpr int kMaxMacroBytes = 64 * 1024;
+constexpr int kMacroTimeoutMs = 5000;
+
+// The user's folder for the program's sockets ($XDG_RUNTIME_DIR, else a
+// folder of the temporary folder), made with access for the user alone;
+// empty when that cannot be had.
+QString CommandFolder();
+// The server's name for the user hive in use: programs run with other
+// settings do not meet.
+QString CommandServerName();
+
+// Sends a macro to the program listening under name. Returns how it went,
+// or nothing when no program answered.
+enum class TSendResult { NoServer, Ran, Busy, Failed };
+TSendResult SendMacro(const QString& serverName, const QString& macro, int timeoutMs = -1);
+
+class TCommandServer : public QObject {
+    Q_OBJECT
+public:
+    // run executes one macro; the server answers the sender with its result.
+    TCommandServer(std::function<TMacroResult(const QStringList&)> run, QObject* parent = nullptr);
+    ~TCommandServer() override;
+    // Listens under name, replacing a socket nobody answers on.
+    bool Listen(const QString& name);
+    void Close();
+    QString FullServerName() const;
+
+private:
+    void NewConnection();
+    void Read(QLocalSocket* socket);
+    std::function<TMacroResult(const QStringList&)> m_run;
+    QLocalServer* m_server = nullptr;
+};
+
+// The macro text of a sender split into lines.
+QStringList MacroLines(const QString& macro);
+
+} // namespace qlx

@@ -1,0 +1,314 @@
+// Macros sent to the running program: the parser's edge cases, the executor
+// over fake windows, and the local socket that carries a macro.
+
+#include "base/Exceptions.h"
+#include "shell/CommandServer.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace qlx;
+
+namespace {
+
+// One letter per command kind, the arguments after it: "O(a|t)", "C", "P",
+// "D", "S(set|file)", "N3", "G(group|file)", "Q"; "!" for a line cut short.
+QString Describe(const TMacroLine& line)
+{
+    QStringList out;
+    for (const TMacroCommand& c : line.commands) {
+        switch (c.kind) {
+        case TMacroCommand::Open: out << QStringLiteral("O(%1|%2)").arg(c.first, c.second); break;
+        case TMacroCommand::Close: out << QStringLiteral("C"); break;
+        case TMacroCommand::Print: out << QStringLiteral("P"); break;
+        case TMacroCommand::ExportDialog: out << QStringLiteral("D"); break;
+        case TMacroCommand::ExportSetting: out << QStringLiteral("S(%1|%2)").arg(c.first, c.second); break;
+        case TMacroCommand::ExportCopy: out << QStringLiteral("N%1").arg(c.number); break;
+        case TMacroCommand::ExportGroup: out << QStringLiteral("G(%1|%2)").arg(c.first, c.second); break;
+        case TMacroCommand::Quit: out << QStringLiteral("Q"); break;
+        }
+    }
+    if (line.aborted)
+        out << QStringLiteral("!");
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+TEST(MacroParser, CommandsOfOneLine)
+{
+    struct Case {
+        const char* line;
+        const char* parsed;
+    };
+    const Case cases[] = {
+        // Lower case, blanks in the name.
+        {R"([open("/home/ana/mis puzzles/a b.qlx")])", "O(/home/ana/mis puzzles/a b.qlx|)"},
+        // A template, with a blank after the comma.
+        {R"([OPEN("a.qlx", "Británico")])", "O(a.qlx|Británico)"},
+        {R"([OPEN("a.qlx","T")])", "O(a.qlx|T)"},
+        // The shell's print strings.
+        {R"([OPEN("a.qlx")][PRINT()][CLOSE()])", "O(a.qlx|) P C"},
+        {R"([OPEN("a.qlx")][PRINT()][QUIT()])", "O(a.qlx|) P Q"},
+        // A "]" inside the quotes belongs to the name.
+        {R"([OPEN("x]y.qlx")])", "O(x]y.qlx|)"},
+        // Unbracketed text after the commands is ignored.
+        {R"([CLOSE()][PRINT()] y más [QUIT()])", "C P"},
+        {R"(  [close()]  )", "C"},
+        // Exports.
+        {R"([EXPORT()])", "D"},
+        {R"([EXPORT("PDF", " out.pdf ")])", "S(PDF|out.pdf)"},
+        {R"([EXPORT("PDF")][CLOSE()])", "C"},
+        {R"([EXPORT(3)])", "N3"},
+        {R"([EXPORT( 12)])", "N12"},
+        {R"([EXPORTGROUP("Todo", "/tmp/t.zip")])", "G(Todo|/tmp/t.zip)"},
+        {R"([EXPORTGROUP("Todo")][PRINT()])", "P"},
+        // Unknown commands are skipped; nothing runs after QUIT.
+        {R"([FOO()][PRINT()])", "P"},
+        {R"([QUIT()][CLOSE()])", "Q"},
+        {"", ""},
+        {"CLOSE()", ""},
+        // Cut short: the commands before the cut stay.
+        {R"([CLOSE()][OPEN("a.qlx")][PRINT())", "C O(a.qlx|) !"},
+        {R"([PRINT()][CLOSE())", "P !"},
+        // An opening quote with no closing one: the first "]" ends it.
+        {R"([OPEN("a.qlx][PRINT()])", "O(a.qlx|) P"},
+        // A copy item that is no number ends the macro.
+        {R"([CLOSE()][EXPORT(x)][PRINT()])", "C !"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Describe(ParseMacroLine(QString::fromUtf8(c.line))), QString::fromUtf8(c.parsed)) << c.line;
+}
+
+TEST(MacroParser, OpenMacroOfFiles)
+{
+    EXPECT_EQ(OpenFilesMacro({"/a/x.qlx", "/b/y z.puz"}), R"([OPEN("/a/x.qlx")][OPEN("/b/y z.puz")])");
+    EXPECT_EQ(ParseMacroLine(OpenFilesMacro({"/b/y z.puz"})).commands.at(0).first, "/b/y z.puz");
+    EXPECT_EQ(MacroLines("[CLOSE()]\r\n\n[PRINT()]\n"), QStringList({"[CLOSE()]", "[PRINT()]"}));
+}
+
+namespace {
+
+// Windows that log what the macro asks of them.
+class FakeWindows : public IMacroWindows {
+public:
+    bool WizardOpen() override { return wizard; }
+    void CancelWizard() override
+    {
+        wizard = false;
+        log << "cancel wizard";
+    }
+    bool Busy() override { return busy; }
+    bool OpenFile(const QString& f, const QString& t) override
+    {
+        log << "open " + f + (t.isEmpty() ? QString() : " with " + t);
+        if (f.startsWith("bad"))
+            return false;
+        ++puzzles;
+        return true;
+    }
+    bool HasPuzzle() override { return puzzles > 0; }
+    void ClosePuzzle() override
+    {
+        --puzzles;
+        log << "close";
+    }
+    void PrintPuzzle() override { log << "print"; }
+    void ExportDialog() override { log << "export dialog"; }
+    void ExportSetting(const QString& s, const QString& f) override
+    {
+        if (s == "broken")
+            throw EExportError("No se pudo exportar");
+        log << "export " + s + " to " + f;
+    }
+    void ExportGroup(const QString& g, const QString& f) override { log << "group " + g + " to " + f; }
+    void CopyItem(int tag) override { log << QStringLiteral("copy %1").arg(tag); }
+    void Quit() override { log << "quit"; }
+
+    bool wizard = false;
+    bool busy = false;
+    int puzzles = 0;
+    QStringList log;
+};
+
+} // namespace
+
+TEST(MacroExecutor, RunsLinesInOrder)
+{
+    FakeWindows w;
+    EXPECT_EQ(ExecuteMacro({R"([OPEN("a.qlx", "T")][EXPORT("PDF", "a.pdf")])", R"([EXPORT(2)][PRINT()][CLOSE()])"}, w),
+              TMacroResult::Ran);
+    EXPECT_EQ(w.log, QStringList({"open a.qlx with T", "export PDF to a.pdf", "copy 2", "print", "close"}));
+}
+
+TEST(MacroExecutor, RefusalsAndEndings)
+{
+    struct Case {
+        const char* what;
+        bool wizard, busy;
+        int puzzles;
+        QStringList lines;
+        TMacroResult result;
+        QStringList log;
+    };
+    const Case cases[] = {
+        {"a modal dialog: nothing runs", false, true, 1, {"[CLOSE()]"}, TMacroResult::Busy, {}},
+        {"the wizard is cancelled, then the macro runs",
+         true,
+         true,
+         1,
+         {"[CLOSE()]"},
+         TMacroResult::Ran,
+         {"cancel wizard", "close"}},
+        {"a failed open ends the macro",
+         false,
+         false,
+         1,
+         {R"([OPEN("bad.qlx")][CLOSE()])", "[PRINT()]"},
+         TMacroResult::Failed,
+         {"open bad.qlx"}},
+        {"without a puzzle the puzzle commands do nothing",
+         false,
+         false,
+         0,
+         {R"([PRINT()][EXPORT()][EXPORT(1)][EXPORT("PDF","x.pdf")][EXPORTGROUP("G","y")][CLOSE()])"},
+         TMacroResult::Ran,
+         {}},
+        {"quit ends the macro", false, false, 1, {"[QUIT()][CLOSE()]", "[PRINT()]"}, TMacroResult::Ran, {"quit"}},
+        {"a line cut short ends the macro after what it held",
+         false,
+         false,
+         1,
+         {"[PRINT()][CLOSE()", "[PRINT()]"},
+         TMacroResult::Failed,
+         {"print"}},
+        {"a bad copy item ends the macro", false, false, 1, {"[EXPORT(two)]", "[PRINT()]"}, TMacroResult::Failed, {}},
+    };
+    for (const Case& c : cases) {
+        FakeWindows w;
+        w.wizard = c.wizard;
+        w.busy = c.busy;
+        w.puzzles = c.puzzles;
+        EXPECT_EQ(ExecuteMacro(c.lines, w), c.result) << c.what;
+        EXPECT_EQ(w.log, c.log) << c.what;
+    }
+}
+
+TEST(MacroExecutor, ExportErrorIsToldAndEndsTheMacro)
+{
+    test::MsgBoxes().Clear();
+    FakeWindows w;
+    w.puzzles = 1;
+    EXPECT_EQ(ExecuteMacro({R"([EXPORT("broken","x.pdf")][PRINT()])"}, w), TMacroResult::Failed);
+    EXPECT_TRUE(w.log.isEmpty());
+    ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(test::MsgBoxes().Asked().front().text, QStringLiteral("No se pudo exportar"));
+}
+
+namespace {
+
+// Sends from a thread of its own while this thread serves the server.
+TSendResult SendServed(const QString& name, const QString& macro)
+{
+    auto sent = std::async(std::launch::async, [&] { return SendMacro(name, macro, 10000); });
+    QElapsedTimer t;
+    t.start();
+    while (sent.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready && t.elapsed() < 15000)
+        QCoreApplication::processEvents();
+    return sent.get();
+}
+
+} // namespace
+
+TEST(CommandServer, CarriesOneMacroAndItsResult)
+{
+    const QString name = test::TempDir() + QStringLiteral("/qlx-test");
+    QStringList received;
+    TMacroResult answer = TMacroResult::Ran;
+    TCommandServer server([&](const QStringList& lines) {
+        received << lines;
+        return answer;
+    });
+    ASSERT_TRUE(server.Listen(name));
+    EXPECT_EQ(SendServed(name, QStringLiteral("[OPEN(\"/a/ñ.qlx\")]\n[QUIT()]")), TSendResult::Ran);
+    EXPECT_EQ(received, QStringList({"[OPEN(\"/a/ñ.qlx\")]", "[QUIT()]"}));
+    answer = TMacroResult::Busy;
+    EXPECT_EQ(SendServed(name, QStringLiteral("[CLOSE()]")), TSendResult::Busy);
+    answer = TMacroResult::Failed;
+    EXPECT_EQ(SendServed(name, QStringLiteral("[CLOSE()]")), TSendResult::Failed);
+    // Too long a macro is refused before it is sent.
+    received.clear();
+    EXPECT_EQ(SendServed(name, QString(kMaxMacroBytes + 1, QLatin1Char('x'))), TSendResult::Failed);
+    EXPECT_TRUE(received.isEmpty());
+    server.Close();
+    EXPECT_EQ(SendMacro(name, QStringLiteral("[CLOSE()]")), TSendResult::NoServer);
+}
+
+TEST(CommandServer, DropsAnOversizedAnnouncementUnrun)
+{
+    const QString name = test::TempDir() + QStringLiteral("/qlx-test");
+    bool ran = false;
+    TCommandServer server([&](const QStringList&) {
+        ran = true;
+        return TMacroResult::Ran;
+    });
+    ASSERT_TRUE(server.Listen(name));
+    QLocalSocket s;
+    s.connectToServer(name);
+    ASSERT_TRUE(s.waitForConnected(1000));
+    QByteArray head(4, '\0');
+    qToBigEndian<quint32>(quint32(kMaxMacroBytes + 1), head.data());
+    s.write(head + QByteArray(100, 'x'));
+    s.flush();
+    QElapsedTimer t;
+    t.start();
+    while (s.state() == QLocalSocket::ConnectedState && t.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        s.waitForDisconnected(10);
+    }
+    EXPECT_NE(s.state(), QLocalSocket::ConnectedState);
+    EXPECT_FALSE(ran);
+}
+
+TEST(CommandServer, ReplacesAStaleSocketButNotALiveOne)
+{
+    const QString name = test::TempDir() + QStringLiteral("/qlx-test");
+    // What a program that ended without closing leaves behind.
+    {
+        QFile stale(name);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    }
+    TCommandServer first([](const QStringList&) { return TMacroResult::Ran; });
+    ASSERT_TRUE(first.Listen(name));
+    TCommandServer second([](const QStringList&) { return TMacroResult::Failed; });
+    EXPECT_FALSE(second.Listen(name)) << "a live server keeps its name";
+    EXPECT_EQ(SendServed(name, QStringLiteral("[CLOSE()]")), TSendResult::Ran);
+}
+
+TEST(CommandServer, FolderIsTheUsersAlone)
+{
+    const QString runtime = test::TempDir();
+    const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const QString folder = CommandFolder();
+    const QString name = CommandServerName();
+    if (old.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", old);
+    EXPECT_EQ(folder, runtime + QStringLiteral("/quorlex"));
+    EXPECT_EQ(QFile::permissions(folder)
+                  & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                     | QFile::ExeOther),
+              QFile::Permissions());
+    EXPECT_TRUE(name.startsWith(folder + QStringLiteral("/qlx-")));
+}
