@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+
+#include <vector>
 #include <QMimeData>
 
 #include <map>
@@ -196,10 +198,8 @@ const TItemDef kItems[] = {
 // Items whose command is not in the program yet: they stay hidden whatever
 // the opening handlers say. Whoever builds a command takes its line out
 // here (and gives its table line a handler).
-// clang-format off
-const char* const kHiddenItems[] = {
-};
-// clang-format on
+// None is hidden now.
+const std::vector<const char*> kHiddenItems{};
 
 // The commands a running fill disables (the undo item stays: the grid
 // refuses it itself while filling).
