@@ -263,16 +263,9 @@ QString TMain::AddPatternsFromPuzzleFiles(const QString& LibName, bool FromFolde
             return QString();
         files = ScanPuzzleFolder(*folder, PuzzleFileMasks());
     } else {
-        TOpenDialogRequest r;
-        r.title = QStringLiteral("Abrir Archivo de Crucigrama");
-        r.folder = QDir::currentPath();
-        r.defaultExt = QStringLiteral("qlx");
-        r.fileTypes = FileTypesFromFilter(OpenDialogFilter());
-        r.multiSelect = true;
-        const std::optional<TOpenDialogResult> answer = ExecOpenDialog(this, r);
-        if (!answer || answer->files.isEmpty())
+        files = AskPuzzleFiles(this);
+        if (files.isEmpty())
             return QString();
-        files = answer->files;
     }
 
     QWidget* owner = GridLibraryManager ? static_cast<QWidget*>(GridLibraryManager.data()) : this;

@@ -31,9 +31,8 @@ const QString kHarvestCaption = QStringLiteral("Base De Datos De Pista");
 
 } // namespace
 
-bool TMain::ProcessFilesForClues(TClueDatabase* Database, QWidget* HostForm)
+QStringList TMain::AskPuzzleFiles(QWidget* owner)
 {
-    QWidget* owner = HostForm ? HostForm : this;
     TOpenDialogRequest r;
     r.title = QStringLiteral("Abrir Archivo de Crucigrama");
     r.folder = QDir::currentPath();
@@ -41,7 +40,14 @@ bool TMain::ProcessFilesForClues(TClueDatabase* Database, QWidget* HostForm)
     r.fileTypes = FileTypesFromFilter(OpenDialogFilter());
     r.multiSelect = true;
     const std::optional<TOpenDialogResult> answer = ExecOpenDialog(owner, r);
-    if (!answer || answer->files.isEmpty())
+    return answer ? answer->files : QStringList();
+}
+
+bool TMain::ProcessFilesForClues(TClueDatabase* Database, QWidget* HostForm)
+{
+    QWidget* owner = HostForm ? HostForm : this;
+    const QStringList files = AskPuzzleFiles(owner);
+    if (files.isEmpty())
         return false;
 
     // The target database is chosen through the active puzzle's grid, which
@@ -74,7 +80,7 @@ bool TMain::ProcessFilesForClues(TClueDatabase* Database, QWidget* HostForm)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     MakeHiddenMDI = true;
     TClueDataList records;
-    records.reserve(size_t(answer->files.size()) * 60);
+    records.reserve(size_t(files.size()) * 60);
     setEnabled(false);
     progress = std::make_unique<TAbortPrintDi>(owner);
     progress->setWindowTitle(kHarvestCaption);
@@ -83,7 +89,7 @@ bool TMain::ProcessFilesForClues(TClueDatabase* Database, QWidget* HostForm)
     progress->show();
     progress->move(owner->geometry().center() - progress->rect().center());
 
-    for (const QString& chosen : answer->files) {
+    for (const QString& chosen : files) {
         const QString file = QFileInfo(chosen).absoluteFilePath();
         progress->NameTxt->setText(QStringLiteral("Agregando pistas... ") + QFileInfo(file).fileName());
         const QDate date = choice.UseFileDate ? GetFileDate(file).date() : choice.Date;

@@ -416,6 +416,8 @@ public:
     // one preselected) with the "Agregar pistas" dialog's choices; true
     // when clues were merged. An unreadable file ends it with its error.
     bool ProcessFilesForClues(TClueDatabase* Database, QWidget* HostForm);
+    // The puzzle files the user picks in the open dialog; none when cancelled.
+    QStringList AskPuzzleFiles(QWidget* owner);
     // The patterns of many puzzle files (chosen, or FromFolder all of a
     // folder tree) added to one library, LibName preselected. Returns the
     // library that received patterns, empty when none did.

@@ -71,14 +71,8 @@ TEST_F(CharMapShellTest, TheReviewWindowFreesTheMap)
 TEST_F(CharMapShellTest, TheClueEditorsCtrlSTypesIntoTheClue)
 {
     TCWWin* w = OpenPaintedWindow(main, {"CAT", "O##", "T##"});
-    CreateMainClueEditor(main);
-    TEditDi* editor = ClueEditor();
+    TEditDi* editor = ShowClueEditorAtCorner(main, *w);
     ASSERT_NE(editor, nullptr);
-    w->TheGrid->SetCursorPos({1, 1});
-    w->TheGrid->SetCurDirec(true);
-    editor->SetGrid(w->TheGrid);
-    editor->show();
-    QApplication::processEvents();
     editor->ClueText->clear();
     auto* insert = editor->findChild<QAction*>(QStringLiteral("InsertCharacter1"));
     ASSERT_NE(insert, nullptr);

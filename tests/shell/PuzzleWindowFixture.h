@@ -6,7 +6,9 @@
 #include "grid/Grid.h"
 #include "grid/History.h"
 #include "platform/Synchronize.h"
+#include "clues/ui/ClueEdit.h"
 #include "shell/CWWin.h"
+#include "shell/ClueEditorHost.h"
 #include "shell/Main.h"
 #include "tests/grid/GridFakes.h"
 
@@ -34,6 +36,20 @@ inline TCWWin* OpenPaintedWindow(TMain& main, const std::vector<QString>& rows)
     w->TheGrid->SetHasChanged(false);
     QApplication::processEvents();
     return w;
+}
+
+// The program's clue editor, made for the main window and shown on the
+// slot at the window's top-left square in a direction.
+inline TEditDi* ShowClueEditorAtCorner(TMain& main, TCWWin& w, bool across = true)
+{
+    CreateMainClueEditor(main);
+    TEditDi* editor = ClueEditor();
+    w.TheGrid->SetCursorPos({1, 1});
+    w.TheGrid->SetCurDirec(across);
+    editor->SetGrid(w.TheGrid);
+    editor->show();
+    QApplication::processEvents();
+    return editor;
 }
 
 // Serves worker threads' synchronous calls and the window's queued calls

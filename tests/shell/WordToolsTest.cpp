@@ -152,14 +152,8 @@ TEST_F(WordToolsTest, ShiftCtrlAAndShiftAltAOpenTheFinderOnTheSlot)
 TEST_F(WordToolsTest, TheClueEditorsAnagramsFollowItsAnswerAndGoIntoTheClue)
 {
     TCWWin* w = OpenPaintedWindow(main, {"CAT", "O##", "T##"});
-    CreateMainClueEditor(main);
-    TEditDi* editor = ClueEditor();
+    TEditDi* editor = ShowClueEditorAtCorner(main, *w);
     ASSERT_NE(editor, nullptr);
-    w->TheGrid->SetCursorPos({1, 1});
-    w->TheGrid->SetCurDirec(true);
-    editor->SetGrid(w->TheGrid);
-    editor->show();
-    QApplication::processEvents();
     auto* anagBut = editor->findChild<QToolButton*>(QStringLiteral("AnagBut"));
     auto* patternBut = editor->findChild<QToolButton*>(QStringLiteral("PatternBut"));
     ASSERT_NE(anagBut, nullptr);
