@@ -368,4 +368,11 @@ QDialogButtonBox* OkCancelButtons(QDialog* dialog, QPushButton*& ok, QPushButton
     return box;
 }
 
+QLabel* BuddyLabel(const QString& text, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
 } // namespace qlx

@@ -178,4 +178,8 @@ void ShowDayMonthYear(QDateTimeEdit* box);
 // CancelBtn, accepting and rejecting it; other buttons join the box.
 QDialogButtonBox* OkCancelButtons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel);
 
+// A label whose access key ("&" in its text) moves to the buddy; without a
+// buddy the "&" would show as it stands.
+QLabel* BuddyLabel(const QString& text, QWidget* buddy, QWidget* parent);
+
 } // namespace qlx

@@ -1,5 +1,6 @@
 #include "export/ui/WordPrintDi.h"
 
+#include "base/ui/Controls.h"
 #include "base/Exceptions.h"
 #include "base/ui/FileDialogs.h"
 #include "grid/Grid.h"
@@ -101,7 +102,7 @@ TWordPrintDi::TWordPrintDi(QWidget* parent, QPrinter& printer, TWordPrintPorts p
     auto* wordGrid = new QGridLayout(WordPage);
     TemplateBox = new QComboBox(WordPage);
     TemplateBox->setObjectName(QStringLiteral("TemplateBox"));
-    wordGrid->addWidget(new QLabel(QStringLiteral("Plan&tilla de palabra:"), WordPage), 0, 0);
+    wordGrid->addWidget(BuddyLabel(QStringLiteral("Plan&tilla de palabra:"), TemplateBox, WordPage), 0, 0);
     wordGrid->addWidget(TemplateBox, 0, 1);
     auto* editBut = SheetControl<QPushButton>(WordPage, "ExportBut", QStringLiteral("A&brir para editar..."));
     auto* viewBut = SheetControl<QPushButton>(WordPage, "PreviewBut", QStringLiteral("Vi&sta Previa"));
@@ -127,7 +128,7 @@ TWordPrintDi::TWordPrintDi(QWidget* parent, QPrinter& printer, TWordPrintPorts p
     NumColumns->setObjectName(QStringLiteral("NumColumns"));
     NumColumns->setRange(1, 20);
     NumColumns->setValue(4);
-    cluesGrid->addWidget(new QLabel(QStringLiteral("C&olumnas:"), CluesTab), 0, 0);
+    cluesGrid->addWidget(BuddyLabel(QStringLiteral("C&olumnas:"), NumColumns, CluesTab), 0, 0);
     cluesGrid->addWidget(NumColumns, 0, 1);
     auto* listGroup = new QButtonGroup(CluesTab);
     CluesRadio = SheetControl<QRadioButton>(CluesTab, "CluesRadio", QStringLiteral("Pistas"));

@@ -1,5 +1,6 @@
 #include "newpuzzle/ui/VocabDi.h"
 
+#include "base/ui/Controls.h"
 #include "base/ui/WindowProcs.h"
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
@@ -256,9 +257,9 @@ void TVocabDi::BuildWordListPage()
     MinScore = Spin("MinScore", 0, 100, 5, WordListPage);
     connect(Lists, &QListWidget::currentRowChanged, this, [this] { TabsChange(); });
     auto* form = new QHBoxLayout;
-    form->addWidget(new QLabel(QStringLiteral("Longitud &mínima:"), WordListPage));
+    form->addWidget(BuddyLabel(QStringLiteral("Longitud &mínima:"), MinLen, WordListPage));
     form->addWidget(MinLen);
-    form->addWidget(new QLabel(QStringLiteral("&Puntaje mín. de palabra:"), WordListPage));
+    form->addWidget(BuddyLabel(QStringLiteral("&Puntaje mín. de palabra:"), MinScore, WordListPage));
     form->addWidget(MinScore);
     form->addStretch();
     auto* v = new QVBoxLayout(WordListPage);
