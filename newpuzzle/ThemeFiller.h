@@ -125,7 +125,7 @@ private:
     int ImageIndex(const std::vector<TSlot*>& list, const TSlot& s) const;
 
     IThemeFitHost* m_host;
-    TRandom m_random;
+    TRandom m_random{kFillSeed}; // the fill engines' fixed start
     QStringList m_rebusStrings;
     TGrid* m_grid = nullptr;
     std::array<std::vector<TSlot*>, MaxSlotLen + 1> m_slots; // by length
