@@ -9,6 +9,7 @@
 #include "base/Font.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <QFont>
@@ -32,11 +33,13 @@ class QToolButton;
 
 namespace qlx {
 
+class IAssistantHost;
 class IDictLookupPort;
 class TClueGridFrame;
 class TDictAnswerDi;
 class TDictList;
 class TGrid;
+class TOneClueAssistant;
 class TQXRichEdit;
 class TSquare;
 
@@ -93,6 +96,12 @@ public:
     virtual void ShowAnagrams(const QString& /*word*/, bool /*onlyIfOpen*/) { }
     // The main window's find-word command.
     virtual void FindWords() { }
+    // The assistant service's settings (null: none).
+    virtual IAssistantHost* Assistant() { return nullptr; }
+    // The clue database files of the database folder, and the name shown
+    // for a database file.
+    virtual QStringList DatabaseNames() const { return {}; }
+    virtual QString DatabaseDisplayName(const QString& fileName) const { return fileName; }
 };
 
 class TEditDi : public QDialog {
@@ -136,6 +145,14 @@ public:
     // Opens the character map beside the editor, typing into the clue.
     void InsertCharacter1Click();
     void FindWords();
+    // The one-answer assistant, bound to the editor, asks for clues of the
+    // answer and follows the editor from answer to answer.
+    void GenerateClues();
+    TOneClueAssistant* OneClueAssistant() const;
+    // The assistant's chosen clue becomes the clue text; next moves on.
+    void AssistantUse(const QString& clue, bool next);
+    // The assistant's keys move the editor.
+    void AssistantMove(bool forward);
     // The word the look-up commands take: the selection of the answer box
     // or of the clue text when it has the focus, else the whole answer; with
     // SelectAnswer the answer box is then focused and selected.
@@ -154,6 +171,12 @@ public:
     void LookupDatabase(const QString& text);
     void UseButtonClick();
     void GoButClick();
+    // The chosen database becomes the grid's and is looked up.
+    void DatNameClick();
+    // Lists the databases and selects the grid's.
+    void FillDatabaseNames();
+    // "Agregar pista actual...": the clue on screen into the database.
+    void ClueFrameDatAddThisClick();
     // The dictionary buttons, from the registry; with cache the icons come
     // from the icon cache when it holds them.
     void SetDictButtons(bool cache);
@@ -195,11 +218,13 @@ public:
     QToolButton* TagButton = nullptr;
     QLabel* TagList = nullptr;
     QToolButton* VtlBut = nullptr;
+    QToolButton* AssistBut = nullptr;
     // Look-up controls.
     QToolButton* URLBut = nullptr;
     QToolButton* IndBut = nullptr;
     QMenu* IndMenu = nullptr;
     QMenu* VoidMenu = nullptr; // "Vacío": the shortcut menu's custom look-ups
+    QComboBox* DatName = nullptr;
     QLineEdit* DatLookup = nullptr;
     QPushButton* GoBut = nullptr;
     TClueGridFrame* ClueFrame = nullptr;
@@ -263,6 +288,7 @@ private:
     };
     std::vector<TLookupFile> m_lookupFiles;
     std::vector<int> m_lookupHistory;
+    QPointer<TOneClueAssistant> m_oneClue;
 };
 
 // The one clue editor of the program (null before the main window made it).

@@ -4,19 +4,27 @@
 
 #include "clues/ui/ClueEdit.h"
 
+#include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
+#include "base/ui/ModalDialogs.h"
 #include "clues/ClueData.h"
 #include "clues/ClueDatabase.h"
+#include "clues/ClueTableModel.h"
 #include "clues/ui/ClueGridFrame.h"
 #include "clues/ui/DictAnswerDi.h"
+#include "clues/ui/EditDataClue.h"
+#include "clues/ui/RichFrame.h"
 #include "clues/ui/QXRichEdit.h"
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
+#include "richtext/RichEdit.h"
 #include "wordlists/DictDetect.h"
 #include "wordlists/DictLookup.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDataStream>
 #include <QFile>
@@ -135,6 +143,11 @@ void TEditDi::BuildLookups(QHBoxLayout* bar, QVBoxLayout* layout)
     // The database panel.
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("DatPanel"));
+    DatName = new QComboBox;
+    DatName->setObjectName(QStringLiteral("DatName"));
+    DatName->setToolTip(QStringLiteral("Base de datos de pistas"));
+    DatName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(DatName, &QComboBox::activated, this, [this] { Guarded([this] { DatNameClick(); }); });
     ClueLab2 = new QLabel(QStringLiteral("P&ista:"));
     DatLookup = new QLineEdit;
     DatLookup->setObjectName(QStringLiteral("DatLookup"));
@@ -159,8 +172,17 @@ void TEditDi::BuildLookups(QHBoxLayout* bar, QVBoxLayout* layout)
     ClueFrame->OnUpdateEdited = [this] {
         LookupDatabase(ClueFrame->LastWord);
     };
+    // The frame's own items are set when its menu opens; this one after.
+    connect(ClueFrame->DataMen, &QMenu::aboutToShow, this, [this] {
+        ClueFrame->AddCurrentMen->setVisible(true);
+        ClueFrame->AddCurrentMen->setEnabled(!ClueText->toPlainText().trimmed().isEmpty() && ClueFrame->Database()
+                                             && ClueFrame->Query->IsActive());
+    });
+    connect(ClueFrame->AddCurrentMen, &QAction::triggered, this,
+            [this] { Guarded([this] { ClueFrameDatAddThisClick(); }); });
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(DatName);
     row->addWidget(ClueLab2);
     row->addWidget(DatLookup, 1);
     row->addWidget(GoBut);
@@ -227,6 +249,69 @@ void TEditDi::LookupDatabase(const QString& text)
     ClueFrame->LookupWord(text, db);
     UpdateDatNum();
     GoBut->setEnabled(false);
+}
+
+void TEditDi::FillDatabaseNames()
+{
+    const QSignalBlocker block(DatName);
+    if (DatName->count() == 0) {
+        for (const QString& name : m_host->DatabaseNames())
+            DatName->addItem(m_host->DatabaseDisplayName(name), name);
+    }
+    const TClueDatabase* db = GridClueDatabase(FGrid);
+    if (!db) {
+        DatName->setCurrentIndex(-1);
+        return;
+    }
+    const QString shown = m_host->DatabaseDisplayName(db->GetFName());
+    int at = DatName->findText(shown);
+    if (at < 0) {
+        // A database from another folder: its full name is its entry.
+        DatName->addItem(shown, db->GetFName());
+        at = DatName->count() - 1;
+    }
+    DatName->setCurrentIndex(at);
+}
+
+void TEditDi::DatNameClick()
+{
+    if (!FGrid || DatName->currentIndex() < 0)
+        return;
+    if (!GridClueDatabase(FGrid))
+        DatLookup->setText(TheLight->text().trimmed());
+    try {
+        FGrid->SetDatabase(DatName->currentData().toString(), false);
+    } catch (const SimpleMessageException& e) {
+        MsgBoxWnd(this, e.Message(), QStringLiteral("Error"), MB_ICONERROR);
+        FillDatabaseNames();
+        return;
+    }
+    UpdateDatabaseControls();
+    LookupDatabase(DatLookup->text().trimmed());
+}
+
+void TEditDi::ClueFrameDatAddThisClick()
+{
+    TClueDatabase* db = ClueFrame->Database();
+    if (!db || !ClueFrame->Query->IsActive() || ClueText->toPlainText().trimmed().isEmpty())
+        return;
+    const QString answer = TheLight->text().trimmed();
+    TEditDataClue d(ClueFrame, ClueFrame->Query, db, true, ClueFrame->CurrentRow());
+    QStringList cites;
+    for (int i = 0; i < CiteText->count(); ++i)
+        cites << CiteText->itemText(i);
+    d.ExplanationCombo->clear();
+    d.ExplanationCombo->addItems(cites);
+    d.WordEdit->setText(answer);
+    d.EditFrame->ClueEdit->setFont(ClueText->font());
+    d.EditFrame->SetSnippetText(GetRichEditSnippetText(*ClueText));
+    d.ExplanationCombo->setEditText(CiteText->currentText().trimmed());
+    // Today's date is offered unticked, and the remembered choice stays.
+    d.LastDateChecked = false;
+    d.DateCheck->setChecked(false);
+    d.HasChanged();
+    ExecModal(d);
+    LookupDatabase(answer);
 }
 
 void TEditDi::GoButClick()
