@@ -224,15 +224,20 @@ std::optional<QString> ExecFolderDialog(QWidget* parent, const TFolderDialogRequ
 
 QString ExecInputBox(QWidget* parent, const TInputBoxRequest& request)
 {
+    return AskInputBox(parent, request).value_or(request.value);
+}
+
+std::optional<QString> AskInputBox(QWidget* parent, const TInputBoxRequest& request)
+{
     if (g_fileDialogResponder)
-        return g_fileDialogResponder->InputBox(parent, request).value_or(request.value);
+        return g_fileDialogResponder->InputBox(parent, request);
     QInputDialog dlg(parent);
     dlg.setObjectName(QStringLiteral("InputBox"));
     dlg.setWindowTitle(request.caption);
     dlg.setLabelText(request.prompt);
     dlg.setTextValue(request.value);
     if (dlg.exec() != QDialog::Accepted)
-        return request.value;
+        return std::nullopt;
     return dlg.textValue();
 }
 
