@@ -111,9 +111,7 @@ public:
         QList<QPair<QString, QString>> out;
         if (!m_main)
             return out;
-        // The custom look-up folder lies beside the templates folder.
-        const QString folder = QDir(QDir(m_main->S.TemplateDir).absoluteFilePath(QStringLiteral("..")))
-                                   .filePath(QStringLiteral("Custom lookup"));
+        const QString folder = m_main->LookupFilesDir();
         const int count = m_main->ReadRegInt(QStringLiteral("Lookup Count"), 0);
         for (int i = 0; i < count; ++i) {
             QString file = m_main->ReadRegString(QStringLiteral("Lookup%1").arg(i));

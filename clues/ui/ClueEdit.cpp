@@ -66,6 +66,15 @@ bool HasLineBreak(const QString& text, int& at)
 
 } // namespace
 
+void TEditDi::ReloadCitationDefaults()
+{
+    const QString text = CiteText->currentText();
+    CiteText->clear();
+    CiteText->addItems(m_host->ClueDropDefaults());
+    CiteText->model()->sort(0);
+    CiteText->setEditText(text);
+}
+
 TEditDi* ClueEditor()
 {
     return g_editor;
@@ -262,11 +271,7 @@ void TEditDi::BuildWindow()
                     items << CiteText->itemText(i).trimmed();
             m_host->SetClueDropDefaults(items);
         } else if (chosen == revert) {
-            const QString text = CiteText->currentText();
-            CiteText->clear();
-            CiteText->addItems(m_host->ClueDropDefaults());
-            CiteText->model()->sort(0);
-            CiteText->setEditText(text);
+            ReloadCitationDefaults();
         }
     });
 

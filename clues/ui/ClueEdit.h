@@ -163,6 +163,9 @@ public:
     // Toggles the case of the first letter of the word before the caret.
     void CapWordMenClick();
     void PastePlainClick();
+    // The citation box's entries become the default entries again (the
+    // typed text stays).
+    void ReloadCitationDefaults();
 
     // Hides the dictionary button (no dictionary library).
     void HideDictionaryCommands();
@@ -180,6 +183,10 @@ public:
     // The dictionary buttons, from the registry; with cache the icons come
     // from the icon cache when it holds them.
     void SetDictButtons(bool cache);
+    // The buttons again for Dicts as it stands (after an entry was added,
+    // renamed, changed or removed); with cache the icons may come from the
+    // icon cache.
+    void MakeDictButtons(bool cache);
     void DeleteDictButs();
     void SaveIconCache();
     void ClearIconCache();
@@ -190,6 +197,11 @@ public:
     QMenu* ShowInds(int index, bool popup = true);
     void CiteTextDblClick();
     int LookupMenusBuilt() const;
+    // The custom look-ups in menu order: (file, caption). Setting them
+    // rebuilds both look-up menus (the positions are the items' numbers)
+    // and enables the look-up button while any is left.
+    QList<QPair<QString, QString>> CustomLookups() const;
+    void SetCustomLookups(const QList<QPair<QString, QString>>& lookups);
 
     // State (see the window's description).
     TGrid* FGrid = nullptr;
@@ -253,6 +265,7 @@ private:
     void ShowDictAnswer(const QString& name, const QString& answer);
     bool ReadIconCache(const QString& file);
     void BuildCustomLookups();
+    void RebuildLookupMenus();
     void ShowCapsMenu(QLineEdit* box, const QPoint& at);
     QAction* AddCommand(QToolButton** button, const QString& name, const QString& hint, const QKeySequence& key,
                         void (TEditDi::*handler)());

@@ -338,11 +338,24 @@ void TEditDi::BuildCustomLookups()
 {
     m_lookupFiles.clear();
     m_lookupHistory.clear();
+    for (const auto& lookup : m_host->CustomLookups())
+        m_lookupFiles.push_back({lookup.first, lookup.second, nullptr});
+    RebuildLookupMenus();
+}
+
+void TEditDi::RebuildLookupMenus()
+{
+    // The items of both menus stand in the order of the files; their own
+    // actions go, the custom look-up command of the shortcut menu stays.
     IndMenu->clear();
-    const auto lookups = m_host->CustomLookups();
-    for (int i = 0; i < lookups.size(); ++i) {
-        m_lookupFiles.push_back({lookups[i].first, lookups[i].second, nullptr});
-        const QString caption = lookups[i].second;
+    for (QAction* a : VoidMenu->actions()) {
+        if (a->objectName().startsWith(QLatin1String("Lookup"))) {
+            VoidMenu->removeAction(a);
+            delete a;
+        }
+    }
+    for (int i = 0; i < int(m_lookupFiles.size()); ++i) {
+        const QString caption = m_lookupFiles[size_t(i)].Caption;
         for (QMenu* menu : {IndMenu, VoidMenu}) {
             QAction* a = menu->addAction(caption);
             a->setObjectName(QStringLiteral("Lookup%1").arg(i));
@@ -352,7 +365,37 @@ void TEditDi::BuildCustomLookups()
             connect(a, &QAction::triggered, this, [this, i] { Guarded([&] { ShowInds(i); }); });
         }
     }
-    IndBut->setEnabled(!lookups.isEmpty());
+    IndBut->setEnabled(!m_lookupFiles.empty());
+}
+
+QList<QPair<QString, QString>> TEditDi::CustomLookups() const
+{
+    QList<QPair<QString, QString>> out;
+    for (const TLookupFile& lf : m_lookupFiles)
+        out.append({lf.File, lf.Caption});
+    return out;
+}
+
+void TEditDi::SetCustomLookups(const QList<QPair<QString, QString>>& lookups)
+{
+    // A file that stays keeps its built menu; the history follows it.
+    std::vector<TLookupFile> files;
+    std::vector<int> history;
+    for (const auto& lookup : lookups) {
+        std::unique_ptr<QMenu> menu;
+        for (size_t old = 0; old < m_lookupFiles.size(); ++old) {
+            TLookupFile& lf = m_lookupFiles[old];
+            if (lf.Menu && lf.File == lookup.first && lf.Caption == lookup.second) {
+                menu = std::move(lf.Menu);
+                history.push_back(int(files.size()));
+                break;
+            }
+        }
+        files.push_back({lookup.first, lookup.second, std::move(menu)});
+    }
+    m_lookupFiles = std::move(files);
+    m_lookupHistory = history;
+    RebuildLookupMenus();
 }
 
 void TEditDi::IndButClick()
@@ -468,6 +511,16 @@ void TEditDi::SetDictButtons(bool cache)
     DeleteDictButs();
     Dicts = std::make_unique<TDictList>();
     m_host->ReadDicts(*Dicts);
+    MakeDictButtons(cache);
+}
+
+void TEditDi::MakeDictButtons(bool cache)
+{
+    for (QToolButton* b : DictButtons)
+        delete b;
+    DictButtons.clear();
+    if (!Dicts)
+        Dicts = std::make_unique<TDictList>();
     IDictLookupPort& port = m_host->DictPort();
     const int side = std::max(VtlBut->sizeHint().width(), 24);
     for (int i = 0; i < Dicts->Count(); ++i) {
