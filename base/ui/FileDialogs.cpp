@@ -236,4 +236,18 @@ QString ExecInputBox(QWidget* parent, const TInputBoxRequest& request)
     return dlg.textValue();
 }
 
+std::optional<QString> ExecInputQuery(QWidget* parent, const TInputBoxRequest& request)
+{
+    if (g_fileDialogResponder)
+        return g_fileDialogResponder->InputBox(parent, request);
+    QInputDialog dlg(parent);
+    dlg.setObjectName(QStringLiteral("InputBox"));
+    dlg.setWindowTitle(request.caption);
+    dlg.setLabelText(request.prompt);
+    dlg.setTextValue(request.value);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.textValue();
+}
+
 } // namespace qlx
