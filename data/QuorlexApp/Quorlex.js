@@ -352,8 +352,8 @@
         shown.forEach(function (a) {
             var b = $("<button type='button' class='QxButton'>").attr("data-action", a.name)
                 .text((self.graphicalButtons ? icons[a.name] : "") + a.label)
-                .css({ width: (self.wideButtons ? 83 : 63) + (self.graphicalButtons ? 25 : 0) + "px", margin: "2px",
-                       "font-size": "11px" });
+                .css({ "min-width": (self.wideButtons ? 83 : 63) + (self.graphicalButtons ? 25 : 0) + "px",
+                       margin: "2px", "font-size": "11px", "white-space": "nowrap" });
             b.on("click", function () { self.action(a); });
             self.buttons[a.name] = b;
             box.append(b);
@@ -385,11 +385,14 @@
         });
         if (cs.scrollColour) box.css("scrollbar-color", cs.scrollColour + " transparent");
         this.clueRows = [];
-        this.clueLists.forEach(function (list) {
+        // Untitled across and down lists of a crossword get the usual headings.
+        var headings = this.clueLists.length === 2 && this.kind === "crossword" ? ["Horizontales", "Verticales"] : [];
+        this.clueLists.forEach(function (list, index) {
             var part = $("<div class='QxClueList'>").css({ flex: "1" });
-            if (list.title)
+            var heading = list.title || headings[index] || "";
+            if (heading)
                 part.append($("<div class='QxClueHead'>").css({ "font-weight": "bold",
-                    "text-align": cs.centred ? "center" : "left" }).text(list.title));
+                    "text-align": cs.centred ? "center" : "left" }).text(heading));
             list.clues.forEach(function (c) {
                 var row = $("<div class='QxClue'>").css({ cursor: "pointer", display: "flex" });
                 var n = c.number + (c.number && cs.period ? "." : "");
