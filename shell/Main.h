@@ -458,6 +458,13 @@ public:
     // "Exportar múltiples archivos...": chosen puzzle files opened hidden
     // one by one and exported with the settings chosen for the first.
     void Bulkexportfiles1Click();
+    // ---- interactive web puzzles (MainAppletMenu.cpp)
+    void CreateAppletMenu(QMenu* parent);
+    // "Exportar a archivos...": the interactive export dialog for the active
+    // puzzle, after the checks of what a player can show.
+    void Interactivecrossword1Click();
+    // "Convertir archivos a archivos de applet...".
+    void Exportmultiplefiles1Click();
     QMenu* ExportFormatMenu = nullptr;
     // -1 until the export folder was examined, then whether it holds a file.
     int ExportFormats = -1;
