@@ -1,15 +1,22 @@
 // Accidental words on full 21 × 21 and 50 × 50 grids of random letters with
 // a 500,000-word list, beside building the per-length candidate lists alone
-// (the floor of any search that asks the list for every run length).
+// (the floor of any search that asks the list for every run length), and
+// the statistics window's accidental page refreshed again with the same
+// list, score and black list (its lists kept).
 
 #include "base/Random.h"
+#include "fill/ui/StatDi.h"
 #include "grid/Grid.h"
 #include "wordlists/WideAutoWordList.h"
 #include "wordlists/WordList.h"
 #include "wordlists/WordListList.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include "BenchMain.h"
@@ -104,6 +111,31 @@ void BM_CandidateListsOnly(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CandidateListsOnly)->Arg(21)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The window on the accidental page, refreshed after the first search (as
+// after each edit of the grid).
+void BM_AccidentalPageRefresh(benchmark::State& state)
+{
+    Fixture& f = F();
+    bench::TQuietGridHost host;
+    host.lists = &f.lists;
+    const int n = int(state.range(0));
+    auto g = FullGrid(n, host);
+    TStatDi d(nullptr, TStatDiServices{});
+    d.show();
+    d.CheckList->setChecked(true);
+    d.AccidentalList->setCurrentText(QStringLiteral("Big"));
+    d.MaxScore->setValue(100);
+    d.GetStats(g.get(), TStatDi::AccidentalPageNo);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        d.GetStats(g.get(), -1);
+        QApplication::processEvents();
+    }
+    state.counters["found"] = double(d.AccidentalWords->count());
+    d.hide();
+}
+BENCHMARK(BM_AccidentalPageRefresh)->Arg(21)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "fill/ProSettings.h"
 #include "fill/WordSlot.h"
 #include "platform/Event.h"
+#include "wordlists/WordRowModel.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -177,6 +178,19 @@ int OpenCrossings(const TFillThreadData& d, const TWordSlot& s);
 std::vector<uint32_t> SelectionOrder(const std::vector<int64_t>& value);
 
 class TParallelFill;
+
+// One row of the words of the shown fill: the depth of its slot (1-based,
+// the row's caption), the word ("?" for an open square), its length and
+// score text, and what the window's commands need of it.
+struct TFilledWordRow {
+    int Caption = 0;
+    QString Word;
+    int Length = 0;
+    QString ScoreText; // empty: no score
+    TFillWdData Data; // P: the word's record (null for an unfinished slot)
+    int X = 0, Y = 0; // first square, 1-based
+    bool Across = true;
+};
 
 // A depth of one helper's search whose untried candidates other helpers
 // may take. The worker that shared it (the owner) goes on taking them too;
@@ -376,6 +390,11 @@ public:
     // ctrl: the Ctrl key was down with it. Returns false when the window
     // should do nothing further.
     void FillStateChange(int code, bool ctrl) override;
+    void ShowWordsUsed() override
+    {
+        if (Host)
+            Host->ShowFillWords();
+    }
     // The letters of stored fill ix (1-based) as (grid index, text).
     std::vector<std::pair<int, QString>> FillLetters(int ix) const;
     // The raw score sum (theme words at list score + 101) of the placed
@@ -383,6 +402,35 @@ public:
     int32_t ScoreFill(const TFillThreadData& d) const;
     // The written form of record rec of length len.
     QString GetFormattedWord(int len, int32_t rec) const;
+    // ---- the words of the shown fill (AutoFillWords.cpp; main thread)
+    // The rows of the shown fill in search order: the search's own state
+    // with midFill (read only while the engine waits; otherwise nothing),
+    // else the stored fill on show, read under FillsMutex. withStars puts
+    // "*" before a theme word.
+    std::vector<TFilledWordRow> GetFilledWords(bool midFill, bool withStars) const;
+    // The newest stored fill is shown: the search can go on from one of its
+    // words.
+    bool CanRefillFromShown() const;
+    // The fill scores its words (not a pangram fill).
+    bool HasScores() const { return !m_opts.Pangram; }
+    // A word the user drops from the fill: up to two leading "*" go, the
+    // word leaves the change lists and joins KillList (removed from the
+    // lists at the end when the user agrees); with num >= 0 the word placed
+    // at that depth can no longer be placed. Only while the engine waits.
+    void KillWord(const QString& s, int num);
+    // The record at p (a row's word) can no longer be placed, here or at
+    // any depth that holds it now.
+    void KillRecord(int len, const void* p);
+    // The search goes on from that depth (-1: from the first) without the
+    // dropped words.
+    void KillWordResume(int num);
+    // Takes a scored word (the word and a score character) out of ChangeList
+    // and ThemeChangeList.
+    void ChangeListsDelete(const QString& scored);
+    // A word's new list score for the running search: the rebus score added
+    // for a word across a multi-letter square, limited to 0..100, then 101
+    // added for a theme word (it stays one). Only while the engine waits.
+    void SetShownWordScore(const TFillWdData& row, int score);
     // Whether the fill found so far stays when the thread ended.
     TFillOutcome Outcome;
     // The fill restarts after it ended (command 10).
@@ -410,6 +458,9 @@ private:
     char16_t SquareChar(const QString& text) const;
     // The text of a letter code in a shown fill (empty for an open square).
     QString CodeText(uint8_t code) const;
+    // A record's index in the candidate list of its length from its address
+    // (-1 when it is none of them).
+    int RecordIndex(int len, const void* p) const;
     // The candidate words of every needed length, theme words joined; with
     // rebus keys the lengths they shorten are read too and every key is
     // rewritten to its code. False when the start must end (StartError set

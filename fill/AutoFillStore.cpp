@@ -44,7 +44,7 @@ namespace {
 uint64_t FillBytes(const TPreviousFill& f)
 {
     return sizeof(TPreviousFill) + f.Chars.capacity() + f.Words.capacity() * sizeof(int32_t)
-        + uint64_t(f.StatusText.capacity()) * sizeof(char16_t);
+        + f.Order.capacity() * sizeof(int) + uint64_t(f.StatusText.capacity()) * sizeof(char16_t);
 }
 
 } // namespace
@@ -74,6 +74,7 @@ bool TAutoFill::StoreFill(const TFillThreadData& d, int32_t score)
         if (s.WordP >= 0)
             ++f.NumFills;
     }
+    f.Order.assign(d.FindOrder.begin(), d.FindOrder.begin() + std::min<size_t>(d.FindOrder.size(), size_t(NumToFill)));
     f.StatusText = FillStatusText(d);
     std::lock_guard<std::mutex> lock(FillsMutex);
     bool best = true;
@@ -307,8 +308,9 @@ void TAutoFill::ChangeFillShownIndex(int ix)
     if (Host) {
         Host->ShowFillLetters(FillLetters(ix));
         Host->FillStatus(GetPanelStatusText());
-        // The statistics describe the fill on show.
+        // The statistics and the words window describe the fill on show.
         Host->RefreshFillStats();
+        Host->RefreshWordsUsed();
     }
 }
 

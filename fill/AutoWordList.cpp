@@ -12,6 +12,12 @@ void TAutoWordList::SetLastCode(int i, uint8_t code)
     Letters[size_t(WordLen - 1)][size_t(i)] = code;
 }
 
+void TAutoWordList::SetScore(int i, uint8_t score)
+{
+    WordArr[size_t(i) * size_t(RecLen()) + size_t(WordLen)] = score;
+    m_base[size_t(i)] = score;
+}
+
 void TAutoWordList::BuildCodes(const TWideStrListLen& wide, const TFillAlphabet& alphabet)
 {
     WordLen = wide.Len;

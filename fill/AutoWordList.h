@@ -43,6 +43,9 @@ public:
     // Writes the record's last code (0 marks the word in use) in the record
     // and its column.
     void SetLastCode(int i, uint8_t code);
+    // A record's new score byte (a word the user rescored while the fill
+    // runs); it becomes the record's list score too.
+    void SetScore(int i, uint8_t score);
     const QString& Form(int i) const { return m_forms[size_t(i)]; }
     // A theme word, whatever its score byte now holds (pangram weights
     // raise scores; they never move a word into or out of the theme band).

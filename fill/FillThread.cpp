@@ -55,6 +55,8 @@ uint64_t TPauseGate::Generation() const
 TFillThread::TFillThread(IFillHost* host)
     : Host(host)
 {
+    // Sorted: a word is found whatever score it carries.
+    KillList.Sorted = ChangeList.Sorted = ThemeChangeList.Sorted = true;
 }
 
 TFillThread::~TFillThread()

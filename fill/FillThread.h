@@ -74,6 +74,7 @@ private:
 struct TPreviousFill {
     std::vector<uint8_t> Chars;
     std::vector<int32_t> Words; // record per slot index; -1 empty
+    std::vector<int> Order; // slot index per depth of the search that found it
     int NumFills = 0;
     int32_t Score = 0;
     QString StatusText;
@@ -142,6 +143,11 @@ public:
     }
     // The statistics window, when shown, reads the grid again.
     virtual void RefreshFillStats() { }
+    // The fill on show changed: an open words-of-the-fill window lists it.
+    virtual void RefreshWordsUsed() { }
+    // The words-of-the-fill window of an automatic fill: made when missing,
+    // then listing the fill on show.
+    virtual void ShowFillWords() { }
     // The end of a free-form fill: the window leaves its fill state; with
     // reopenSetup the set-up dialog of the fill is offered again.
     virtual void FreeFormFillEnded(bool reopenSetup) { (void)reopenSetup; }

@@ -13,8 +13,13 @@
 #include "wordlists/WordListFormat.h"
 #include "wordlists/WordListList.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <ranges>
 
 namespace qlx {
@@ -164,12 +169,39 @@ private:
         return int32_t(m_nodes.size() - 1);
     }
 
-    const std::vector<const TWideAutoWordList*>& m_lists;
+    std::vector<const TWideAutoWordList*> m_lists;
     std::vector<TNode> m_nodes;
     std::vector<TRange> m_ranges;
     std::vector<TSlot> m_table;
     size_t m_used = 0;
 };
+
+// The candidate lists of the last accidental-word search and what they were
+// built from.
+struct TAccidentalLists {
+    const TWordList* List = nullptr;
+    QString File;
+    QDateTime Modified;
+    qint64 Size = -1;
+    uint32_t NumWords = 0;
+    int MaxScore = 0;
+    QStringList Black;
+    qsizetype MaxKeyLen = 0;
+    std::vector<std::unique_ptr<TWideAutoWordList>> ByLength;
+    std::unique_ptr<TPrefixTree> Tree;
+
+    bool SameSource(const TAccidentalLists& o) const
+    {
+        return List == o.List && File == o.File && Modified == o.Modified && Size == o.Size && NumWords == o.NumWords
+            && MaxScore == o.MaxScore && Black == o.Black && MaxKeyLen == o.MaxKeyLen;
+    }
+};
+
+TAccidentalLists& AccidentalListsCache()
+{
+    static TAccidentalLists cache;
+    return cache;
+}
 
 } // namespace
 
@@ -340,15 +372,6 @@ bool TGrid::CalcAccidental(bool useBlacklist, const QString& listName, std::vect
     if (!words)
         return false;
     THourglassScope hourglass;
-    // The list is closed again on every way out.
-    struct TCloseList {
-        TWordList* list = nullptr;
-        ~TCloseList()
-        {
-            if (list)
-                list->CloseForRead();
-        }
-    } closeList;
 
     QStringList keys; // the keywords' letters, sorted, case-sensitive
     if (IsWordSearch()) {
@@ -360,10 +383,6 @@ bool TGrid::CalcAccidental(bool useBlacklist, const QString& listName, std::vect
     QStringList black;
     if (useBlacklist && m_host)
         black = m_host->LoadBlackList().value_or(QStringList());
-    if (list) {
-        list->OpenForRead();
-        closeList.list = list;
-    }
     words->clear();
 
     // Each square's text and its part of a run's key, found once.
@@ -395,15 +414,52 @@ bool TGrid::CalcAccidental(bool useBlacklist, const QString& listName, std::vect
         maxKeyLen = std::min(maxKeyLen, 3 * longestEntry);
     }
 
-    // One candidate list per length.
-    std::vector<std::unique_ptr<TWideAutoWordList>> byLength(size_t(maxKeyLen) + 1);
-    std::vector<const TWideAutoWordList*> lists(size_t(maxKeyLen) + 1, nullptr);
-    for (qsizetype n = 1; n <= maxKeyLen; ++n) {
-        byLength[size_t(n)] = list ? TWideAutoWordList::Create(int(n), list, -maxScore, false, true)
-                                   : TWideAutoWordList::CreateFromList(int(n), black, false, false, eqCase, true);
-        lists[size_t(n)] = byLength[size_t(n)].get();
+    // One candidate list per length, seen as one prefix tree. Building them
+    // costs most of a search; they stay while the list (its file), the
+    // score limit, the black list and the lengths asked for are the same,
+    // so a page refreshed after an edit reads the grid alone.
+    TAccidentalLists wanted;
+    wanted.List = list;
+    if (list) {
+        const QFileInfo info(list->FileName);
+        wanted.File = list->FileName;
+        wanted.Modified = info.lastModified();
+        wanted.Size = info.size();
+        wanted.NumWords = list->NumWords;
+        wanted.MaxScore = maxScore;
+    } else {
+        wanted.Black = black;
     }
-    TPrefixTree tree(lists);
+    wanted.MaxKeyLen = maxKeyLen;
+    static std::mutex cacheMutex;
+    std::lock_guard<std::mutex> cacheLock(cacheMutex);
+    TAccidentalLists& cache = AccidentalListsCache();
+    if (!cache.Tree || !cache.SameSource(wanted)) {
+        cache = std::move(wanted);
+        // The list is closed again on every way out.
+        struct TCloseList {
+            TWordList* list = nullptr;
+            ~TCloseList()
+            {
+                if (list)
+                    list->CloseForRead();
+            }
+        } closeList;
+        if (list) {
+            list->OpenForRead();
+            closeList.list = list;
+        }
+        cache.ByLength.resize(size_t(maxKeyLen) + 1);
+        std::vector<const TWideAutoWordList*> lists(size_t(maxKeyLen) + 1, nullptr);
+        for (qsizetype n = 1; n <= maxKeyLen; ++n) {
+            cache.ByLength[size_t(n)] = list
+                ? TWideAutoWordList::Create(int(n), list, -maxScore, false, true)
+                : TWideAutoWordList::CreateFromList(int(n), black, false, false, eqCase, true);
+            lists[size_t(n)] = cache.ByLength[size_t(n)].get();
+        }
+        cache.Tree = std::make_unique<TPrefixTree>(lists);
+    }
+    TPrefixTree& tree = *cache.Tree;
 
     const auto coveredByOneKeyword = [&](const QPoint& a, const QPoint& b) {
         for (const auto& k : KeyWords)

@@ -1,4 +1,6 @@
 #include "shell/CWWin.h"
+
+#include "fill/ui/FillWdsDi.h"
 #include "clues/ui/CharMapDi.h"
 #include "shell/Recovery.h"
 #include "newpuzzle/ui/StartWizDi.h"
@@ -283,6 +285,8 @@ TCWWin::~TCWWin()
 {
     // The character map may type into this grid.
     FreeCharMapDi();
+    // The words window points into this window's fill.
+    TFillWdsDi::CloseFor(AutoFiller());
     if (Filler) {
         Filler->Command(fcCancel);
         Filler->WaitFor();

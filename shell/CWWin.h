@@ -243,6 +243,8 @@ public:
     // ---- IFillHost
     void FillStatus(const QString& text) override;
     void RefreshFillStats() override;
+    void RefreshWordsUsed() override;
+    void ShowFillWords() override;
     void ShowFillLetters(const std::vector<std::pair<int, QString>>& cells) override;
     void ShowFillFound(const QString& status) override;
     void ResumeFillingDisplay(const QString& status) override;

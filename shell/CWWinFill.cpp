@@ -10,6 +10,7 @@
 #include "fill/ProSettings.h"
 #include "fill/ThemeTextFile.h"
 #include "fill/ui/AutoFillDi.h"
+#include "fill/ui/FillWdsDi.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "grid/GridServices.h"
@@ -409,10 +410,44 @@ void TCWWin::ShowFillFound(const QString& status)
     // The statistics describe the fill on show.
     RefreshFillStats();
     emit fillStateChanged();
+    // The words window follows the fill; it opens by itself when the user
+    // asked for it always (after this call: the engine waits in it).
+    if (TAutoFill* f = AutoFiller()) {
+        if (TFillWdsDi::Instance())
+            RefreshWordsUsed();
+        else if (m_main && m_main->S.AlwaysShowusedWordsAutofill)
+            QMetaObject::invokeMethod(
+                this,
+                [this, f] {
+                    if (AutoFiller() == f && FillerState == TFillState::FillQuery)
+                        ShowFillWords();
+                },
+                Qt::QueuedConnection);
+    }
+}
+
+void TCWWin::RefreshWordsUsed()
+{
+    TFillWdsDi* d = TFillWdsDi::Instance();
+    TAutoFill* f = AutoFiller();
+    if (d && f && d->AFill == f)
+        d->RefreshWordsUsed();
+    else if (d && f && m_main)
+        ShowFillWords();
+}
+
+void TCWWin::ShowFillWords()
+{
+    TAutoFill* f = AutoFiller();
+    if (!f || !m_main)
+        return;
+    TFillWdsDi::GetInstance(m_main, m_main->FillWordsServices(), f, TheGrid)->RefreshWordsUsed();
 }
 
 void TCWWin::ResumeFillingDisplay(const QString& status)
 {
+    if (TFillWdsDi* d = TFillWdsDi::Instance(); d && d->AFill && d->AFill == AutoFiller())
+        d->FillResumed();
     FillerState = TFillState::Filling;
     FillStatus(status);
     if (FillTimer)
@@ -430,6 +465,8 @@ int TCWWin::FillMessage(const QString& text, int buttons, int icon)
 
 void TCWWin::FinishFilling(const TFillOutcome& outcome)
 {
+    // The words window lists this fill's words: it goes with the fill.
+    TFillWdsDi::CloseFor(AutoFiller());
     if (TheGrid) {
         // The shown letters go first; an accepted fill is then written as
         // one undoable edit and its words become the clues' solutions.

@@ -42,6 +42,7 @@ class TRecovery;
 class ICrashReportSource;
 class TMainPrinting;
 class TStatDi;
+struct TFillWdsServices;
 class TGridLibraryDi;
 class IGridLibraryHost;
 class IPlacementStore;
@@ -220,6 +221,8 @@ public:
     void ChangeSizeMenClick(int tag);
     void SizeChangeButClick();
     void WordsUsedButClick();
+    void WordsUsedAutofillButClick();
+    void AutoWordsUsedMenClick();
     // "Revisar palabras similares...": the statistics of the active puzzle
     // on the similar-words page.
     void CheckSimMenClick();
@@ -227,6 +230,8 @@ public:
     TStatDi* StatDialog() const;
     // Opens it (made on first use) on page for grid.
     void ShowStatistics(TGrid& grid, int page);
+    // What the words-of-the-fill window asks of the program.
+    TFillWdsServices FillWordsServices();
     // Opens the black-list file for editing: only that regular file, made
     // empty when missing; a failure is told.
     void EditBlackList();

@@ -8,6 +8,7 @@
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
 #include "shell/MainMenus.h"
+#include "grid/ui/GridControl.h"
 #include "fill/ui/CustomFillNumberDi.h"
 #include "base/ui/ModalDialogs.h"
 
@@ -121,6 +122,22 @@ void TMain::CreateFillMenus()
         if (TCWWin* w = ActiveCWWin())
             w->RefillFromBeginning();
     });
+    // The words of the fill on show; its arrow sets whether every fill
+    // shows them.
+    auto* wordsMenu = new QMenu(QStringLiteral("Palabras usadas"), FillPanel);
+    wordsMenu->setObjectName(QStringLiteral("WordsUsedPopup"));
+    QAction* always = AddFillItem(wordsMenu, "AutoWordsUsedMen", QStringLiteral("Siempre mostrar palabras"));
+    always->setCheckable(true);
+    connect(wordsMenu, &QMenu::aboutToShow, this,
+            [this, always] { always->setChecked(S.AlwaysShowusedWordsAutofill); });
+    connect(always, &QAction::triggered, this, &TMain::AutoWordsUsedMenClick);
+    QAction* fillWords = FillPanel->addAction(QStringLiteral("Mostrar palabras usadas..."));
+    fillWords->setObjectName(QStringLiteral("WordsUsedAutofillBut"));
+    fillWords->setMenu(wordsMenu);
+    if (auto* tb = qobject_cast<QToolButton*>(FillPanel->widgetForAction(fillWords)))
+        tb->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(fillWords, &QAction::triggered, this, &TMain::WordsUsedAutofillButClick);
+    fillWords->setVisible(false);
     FillPanel->setVisible(false);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMain::UpdateFillPanel);
 }
@@ -181,6 +198,24 @@ void TMain::SizeChangeButClick()
         else
             a->setEnabled(vocab);
     }
+}
+
+void TMain::WordsUsedAutofillButClick()
+{
+    // The grid keeps the keys; the fill shows its words.
+    if (TCWWin* w = ActiveCWWin(); w && w->Filler) {
+        if (w->Control)
+            w->Control->setFocus();
+        w->Filler->ShowWordsUsed();
+    }
+}
+
+void TMain::AutoWordsUsedMenClick()
+{
+    S.AlwaysShowusedWordsAutofill = !S.AlwaysShowusedWordsAutofill;
+    if (TCWWin* w = ActiveCWWin();
+        w && w->Filler && S.AlwaysShowusedWordsAutofill && w->FillerState == TFillState::FillQuery)
+        w->Filler->ShowWordsUsed();
 }
 
 void TMain::WordsUsedButClick()

@@ -186,6 +186,7 @@ void TMain::SetToolBar(TFillState F)
             SetShown(Named<QAction>(FillPanel, "RefillButton"), s.RefillAutoFillVisible, s.RefillAutoFillEnabled);
             SetShown(Named<QAction>(FillPanel, "FromBeginMen"), true, s.RefillAutoFillEnabled);
             SetShown(Named<QAction>(FillPanel, "WordsUsedBut"), s.WordsUsedVisible);
+            SetShown(Named<QAction>(FillPanel, "WordsUsedAutofillBut"), s.WordsUsedAutofillVisible);
             SetShown(Named<QAction>(FillPanel, "SizeChangeBut"), s.SizeChangeVisible);
         }
     }

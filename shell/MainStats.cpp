@@ -4,14 +4,18 @@
 #include "shell/Main.h"
 
 #include "base/OSProcs.h"
+#include "fill/AutoFill.h"
+#include "fill/ui/FillWdsDi.h"
 #include "fill/ui/StatDi.h"
 #include "platform/MsgBox.h"
 #include "shell/CWWin.h"
 #include "wordlists/ui/ListUpdateDialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QToolBar>
 
 namespace qlx {
 
@@ -43,12 +47,58 @@ void TMain::ShowStatistics(TGrid& grid, int page)
         sv.EditBlackList = [this] {
             EditBlackList();
         };
+        // The words of an automatic fill on show, as the engine writes them.
+        sv.ShownFill = [this](TGrid& g) -> TShownFillWord {
+            TCWWin* w = nullptr;
+            for (TCWWin* c : PuzzleWindows())
+                if (c->TheGrid == &g)
+                    w = c;
+            TAutoFill* f = w ? w->AutoFiller() : nullptr;
+            if (!f || w->FillerState == TFillState::NoFill)
+                return {};
+            auto rows = std::make_shared<std::vector<TFilledWordRow>>(f->GetFilledWords(false, false));
+            return [rows](const QPoint& start, bool across, int length) {
+                for (const TFilledWordRow& r : *rows)
+                    if (r.X == start.x() && r.Y == start.y() && r.Across == across && r.Length == length)
+                        return r.Data.P ? r.Word : QString();
+                return QString();
+            };
+        };
         m_statDi = new TStatDi(this, std::move(sv));
     }
     m_statDi->GetStats(&grid, page);
     m_statDi->show();
     m_statDi->raise();
     QApplication::restoreOverrideCursor();
+}
+
+TFillWdsServices TMain::FillWordsServices()
+{
+    TFillWdsServices sv;
+    sv.RemoveWords = [](QWidget* owner, const QStringList& words) {
+        DoRemoveWords(owner, QString(), words.join(u'\n'), words);
+    };
+    sv.LookupWord = [this](const QString& word) {
+        DictLib.LookupInVantrel(word, false);
+    };
+    sv.CanLookup = [this] {
+        return DictLib.Loaded();
+    };
+    sv.ShowSimilar = [this] {
+        CheckSimMenClick();
+    };
+    sv.FillShown = [this] {
+        TCWWin* w = ActiveCWWin();
+        const QAction* next = FillPanel ? FillPanel->findChild<QAction*>(QStringLiteral("NextButton")) : nullptr;
+        return w && w->FillerState == TFillState::FillQuery && next && next->isEnabled();
+    };
+    sv.Lists = [this] {
+        std::vector<std::pair<QString, TWordList*>> out;
+        for (int i = 0; i < LoadedLists.Count(); ++i)
+            out.push_back({LoadedLists.Name(i), LoadedLists.GetList(i)});
+        return out;
+    };
+    return sv;
 }
 
 void TMain::CheckSimMenClick()

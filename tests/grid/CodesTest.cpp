@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -217,6 +218,52 @@ TEST(Accidental, WordListWordsUpToAScore)
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, QStringLiteral("No se puede abrir la lista de palabras para la corrección ortográfica."));
     EXPECT_EQ(asked[0].caption, QStringLiteral("Ortografía"));
+}
+
+TEST(Accidental, KeptListsFollowChangesOfTheListAndTheScore)
+{
+    ListFixture f({{QStringLiteral("pot"), 10}, {QStringLiteral("top"), 80}});
+    EditGrid e(3, 3, {"TXX", "XOX", "XXP"});
+    e.host.openLists = &f.lists;
+    std::vector<TGrid::TAccidentalWord> words;
+    struct Step {
+        int maxScore;
+        std::function<void()> change;
+        std::vector<std::string> found;
+    };
+    const std::vector<Step> steps = {
+        {50, {}, {"POT 3,3-1,1"}},
+        {50, {}, {"POT 3,3-1,1"}}, // the same search again
+        {100, {}, {"POT 3,3-1,1", "TOP 1,1-3,3"}}, // a higher score limit
+        {100,
+         [&] {
+             f.lists.GetList(0)->WriteWords(
+                 {{QStringLiteral("pot"), 10}, {QStringLiteral("top"), 80}, {QStringLiteral("ox"), 5}});
+         },
+         {"OX 2,2-1,2", "OX 2,2-1,3", "OX 2,2-2,1", "OX 2,2-2,3", "OX 2,2-3,1", "OX 2,2-3,2", "POT 3,3-1,1",
+          "TOP 1,1-3,3"}}, // the list changed
+        {100,
+         [&] { f.lists.GetList(0)->ChangeWordScore(QStringLiteral("top"), 0); },
+         {"OX 2,2-1,2", "OX 2,2-1,3", "OX 2,2-2,1", "OX 2,2-2,3", "OX 2,2-3,1", "OX 2,2-3,2", "POT 3,3-1,1",
+          "TOP 1,1-3,3"}},
+        {50,
+         {},
+         {"OX 2,2-1,2", "OX 2,2-1,3", "OX 2,2-2,1", "OX 2,2-2,3", "OX 2,2-3,1", "OX 2,2-3,2", "POT 3,3-1,1",
+          "TOP 1,1-3,3"}}, // TOP now scores 0
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (steps[i].change)
+            steps[i].change();
+        e->CalcAccidental(false, QStringLiteral("Test"), &words, steps[i].maxScore);
+        EXPECT_EQ(Found(words), steps[i].found);
+    }
+    // A black-list search in between and back: the list's words again.
+    e.host.blackList = QStringList{QStringLiteral("xox")};
+    e->CalcAccidental(true, QString(), &words, 0);
+    EXPECT_EQ(Found(words).size(), 6u); // across, down and on a diagonal, both ways
+    e->CalcAccidental(false, QStringLiteral("Test"), &words, 50);
+    EXPECT_EQ(Found(words), steps.back().found);
 }
 
 TEST(Accidental, WordSearchSkipsTheKeywordItselfAndFindsASecondOccurrence)

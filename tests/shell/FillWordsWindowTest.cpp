@@ -1,0 +1,182 @@
+// The words of an automatic fill as a user reaches them: "Mostrar palabras
+// usadas..." on the fill panel lists the fill on show, "Rellenar sin
+// palabras seleccionadas" goes on without a word, the end of the fill asks
+// whether to drop it from the list for good, and the window goes with the
+// fill or its puzzle.
+
+#include "TestSupport.h"
+#include "tests/shell/PuzzleWindowFixture.h"
+
+#include "tests/wordlists/ListHelpers.h"
+
+#include "fill/AutoFill.h"
+#include "fill/ui/FillWdsDi.h"
+#include "grid/Grid.h"
+#include "grid/History.h"
+#include "shell/CWWin.h"
+#include "shell/Main.h"
+#include "wordlists/ui/ListView.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QToolBar>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+struct FillWordsWindow : ::testing::Test {
+    TMain main;
+    TCWWin* w = nullptr;
+    QString listFile;
+
+    void SetUp() override
+    {
+        test::MsgBoxes().Clear();
+        const QString dir = test::TempDir();
+        listFile = dir + QStringLiteral("/Prueba.lst");
+        test::MakeList(listFile, kCharsetUTF8,
+                       {{QStringLiteral("CAT"), 20}, {QStringLiteral("DOG"), 90}, {QStringLiteral("EMU"), 40}});
+        main.S.ListDir = dir;
+        ASSERT_TRUE(main.SyncWordLists(dir));
+        main.S.GridInsightOptions.Enabled = false;
+        main.show();
+        w = new TCWWin(&main, 3, 2);
+        main.MdiArea()->addSubWindow(w);
+        w->show();
+        main.MdiArea()->setActiveSubWindow(w);
+        TGrid& g = *w->TheGrid;
+        for (int x = 1; x <= 3; ++x)
+            g.PutChar(QStringLiteral(" "), g.GetSq(x, 2)); // one across slot
+        g.SetCursorPos({1, 1});
+        g.HistList()->Clear();
+        g.Fill().FillSettings.BaseList = QStringLiteral("Prueba");
+    }
+
+    QString Row() const
+    {
+        QString s;
+        for (int x = 1; x <= 3; ++x)
+            s += w->TheGrid->GetSq(x, 1)->LetterText();
+        return s;
+    }
+
+    QAction* WordsButton() const { return main.findChild<QAction*>(QStringLiteral("WordsUsedAutofillBut")); }
+
+    void StartFill()
+    {
+        w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+        ASSERT_NE(w->Filler, nullptr);
+        PumpOrDie([&] { return w->FillerState == TFillState::FillQuery; });
+    }
+
+    // Opens the window from the fill panel and goes on without the word on
+    // show; returns that word.
+    QString RefillWithoutShownWord()
+    {
+        QAction* b = WordsButton();
+        EXPECT_NE(b, nullptr);
+        if (!b)
+            return QString();
+        EXPECT_TRUE(b->isVisible());
+        b->trigger();
+        TFillWdsDi* d = TFillWdsDi::Instance();
+        EXPECT_NE(d, nullptr);
+        if (!d)
+            return QString();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->AFill, w->AutoFiller());
+        EXPECT_EQ(d->Details.size(), 1u);
+        if (d->Details.size() != 1)
+            return QString();
+        const QString first = d->Details[0].Word;
+        EXPECT_EQ(first, Row());
+        d->TheWords->selectAll();
+        EXPECT_TRUE(d->noWdBut->isEnabled());
+        EXPECT_TRUE(d->Refillbut->isEnabled());
+        d->noWdBut->click();
+        EXPECT_EQ(TFillWdsDi::Instance(), nullptr);
+        PumpOrDie([&] { return w->FillerState == TFillState::FillQuery && Row() != first; });
+        return first;
+    }
+};
+
+TEST_F(FillWordsWindow, RefillWithoutAWordAndDropItFromTheListAtTheEnd)
+{
+    StartFill();
+    const QByteArray before = FileBytes(listFile);
+    const QString dropped = RefillWithoutShownWord();
+    ASSERT_FALSE(dropped.isEmpty());
+    // The next fill lacks it.
+    EXPECT_NE(Row(), dropped);
+    test::MsgBoxes().Queue(IDYES);
+    w->FillStateChange(fcAccept, false);
+    PumpOrDie([&] { return w->FillerState == TFillState::NoFill && !w->Filler; });
+    ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(test::MsgBoxes().Asked()[0].text,
+              QStringLiteral("¿Eliminar permanentemente palabras ignoradas desde la lista"));
+    EXPECT_NE(FileBytes(listFile), before);
+    TWordList reread(listFile);
+    EXPECT_EQ(reread.GetWordScore(dropped), -1);
+    EXPECT_GE(reread.GetWordScore(Row()), 0);
+}
+
+TEST_F(FillWordsWindow, AnsweringNoLeavesTheListAsItWas)
+{
+    StartFill();
+    const QByteArray before = FileBytes(listFile);
+    ASSERT_FALSE(RefillWithoutShownWord().isEmpty());
+    test::MsgBoxes().Queue(IDNO);
+    w->FillStateChange(fcAccept, false);
+    PumpOrDie([&] { return w->FillerState == TFillState::NoFill && !w->Filler; });
+    ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(FileBytes(listFile), before);
+}
+
+TEST_F(FillWordsWindow, TheWindowGoesWithTheFill)
+{
+    StartFill();
+    WordsButton()->trigger();
+    ASSERT_NE(TFillWdsDi::Instance(), nullptr);
+    w->FillStateChange(fcCancel, false);
+    PumpOrDie([&] { return w->FillerState == TFillState::NoFill && !w->Filler; });
+    EXPECT_EQ(TFillWdsDi::Instance(), nullptr);
+    const QToolBar* panel = main.findChild<QToolBar*>(QStringLiteral("FillPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(FillWordsWindow, ClosingThePuzzleClosesTheWindow)
+{
+    StartFill();
+    WordsButton()->trigger();
+    ASSERT_NE(TFillWdsDi::Instance(), nullptr);
+    QPointer<TFillWdsDi> d = TFillWdsDi::Instance();
+    delete w;
+    w = nullptr;
+    EXPECT_EQ(TFillWdsDi::Instance(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(d.isNull());
+}
+
+TEST_F(FillWordsWindow, AlwaysShowOpensTheWindowWithEachFill)
+{
+    ASSERT_FALSE(main.S.AlwaysShowusedWordsAutofill);
+    QAction* always = main.findChild<QAction*>(QStringLiteral("AutoWordsUsedMen"));
+    ASSERT_NE(always, nullptr);
+    always->trigger();
+    EXPECT_TRUE(main.S.AlwaysShowusedWordsAutofill);
+    StartFill();
+    PumpOrDie([&] { return TFillWdsDi::Instance() != nullptr; }, "the words window");
+    EXPECT_EQ(TFillWdsDi::Instance()->Details.size(), 1u);
+    w->FillStateChange(fcCancel, false);
+    PumpOrDie([&] { return w->FillerState == TFillState::NoFill && !w->Filler; });
+    always->trigger();
+    EXPECT_FALSE(main.S.AlwaysShowusedWordsAutofill);
+}
+
+} // namespace
