@@ -1308,4 +1308,20 @@ int32_t ReadRegIntDef(TRegistry& reg, const QString& name, int32_t def)
     return def;
 }
 
+QStringList ParseRegExport(const QByteArray& bytes, const QString& source)
+{
+    const ParsedFile file = ParseText(DecodeText(bytes, source), source);
+    if (!file.hasHeader)
+        throw ERegistryException(
+            QStringLiteral("%1 is empty: it holds no registry keys.").arg(QDir::toNativeSeparators(source)));
+    QStringList keys;
+    for (const Section& sec : file.sections) {
+        CheckKeyNames(sec.path);
+        for (const ValueOp& v : sec.values)
+            CheckValueName(v.name);
+        keys << (QStringList{sec.rootName} + sec.path).join(QLatin1Char('\\'));
+    }
+    return keys;
+}
+
 } // namespace qlx

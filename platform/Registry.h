@@ -112,4 +112,9 @@ private:
 // written so that the hive shows every setting in use.
 int32_t ReadRegIntDef(TRegistry& reg, const QString& name, int32_t def);
 
+// Reads the bytes of an exported key as ImportKey would, without importing:
+// the key paths of its sections (with the root name, without brackets) in
+// file order. Raises ERegistryException on a text ImportKey would refuse.
+QStringList ParseRegExport(const QByteArray& bytes, const QString& source);
+
 } // namespace qlx

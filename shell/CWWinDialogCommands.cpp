@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QLineEdit>
+#include <QMenu>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QPushButton>

@@ -8,6 +8,7 @@
 #include "settings/MainSettings.h"
 #include "settings/ProductRegistry.h"
 #include "settings/StartLanguage.h"
+#include "shell/Backup.h"
 #include "shell/StartWizardHost.h"
 #include "base/Templates.h"
 #include "clues/ClueDatabasePool.h"
@@ -528,6 +529,28 @@ public:
     // history window opens and at exit).
     void ListBackupTimerFree();
     QTimer* ListBackupTimer = nullptr;
+
+    // ---- backup and restore (MainBackup.cpp)
+    // The user's files (and, when ticked, the settings) into one zip
+    // archive; ListsOnly: the word lists alone.
+    void BackupFiles(QWidget* Owner, bool ListsOnly);
+    // Puts the files of a backup (or an old cabinet backup) back. A full
+    // restore ends the program so that it starts on the restored settings;
+    // nothing is replaced when anything fails or is cancelled.
+    void RestoreFiles(QWidget* Owner, bool ListsOnly);
+    // Exports the product key beside the settings file ("<name>.reg") and
+    // returns that file's name.
+    QString DumpRegistry();
+    // This computer's folders, as backup and restore use them.
+    TBackupFolders BackupFolders() const;
+    // Makes a clue database of each old comma-separated clue file a cabinet
+    // restore brought (its code page from its byte-order mark or its old
+    // side file), replacing a database of that name only after the trash
+    // question, and deletes the old file.
+    void ConvertOldClueFiles(const QStringList& files);
+    // Closes the clue-database manager and every connection to the shared
+    // clue databases, so that their files are whole on disk.
+    void ReleaseClueDatabases();
 
 signals:
     // Emitted when the main window was made visible by the deferred start.

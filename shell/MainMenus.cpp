@@ -322,6 +322,12 @@ void TMain::CreateOptionsMenu()
     QAction* theme = options->addAction(QStringLiteral("Tema oscuro/claro..."));
     theme->setObjectName(QStringLiteral("DarkLighttheme1"));
     connect(theme, &QAction::triggered, this, &TMain::DarkLighttheme1Click);
+    QAction* backup = options->addAction(QStringLiteral("Archivos y config. de respaldo..."));
+    backup->setObjectName(QStringLiteral("BackupMen"));
+    connect(backup, &QAction::triggered, this, [this] { BackupFiles(this, false); });
+    QAction* restore = options->addAction(QStringLiteral("Revertir desde archivo de respaldo..."));
+    restore->setObjectName(QStringLiteral("RestoreMen"));
+    connect(restore, &QAction::triggered, this, [this] { RestoreFiles(this, false); });
     options->addSeparator();
     QAction* hints = options->addAction(QStringLiteral("Rehabilitar todos los mensajes de indicio"));
     hints->setObjectName(QStringLiteral("EnableHintMen"));

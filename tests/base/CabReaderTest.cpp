@@ -1,6 +1,7 @@
 #include "base/CabReader.h"
 #include "platform/Locale.h"
 
+#include "CabFixture.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -14,86 +15,6 @@ using namespace qlx;
 using namespace qlx::test;
 
 namespace {
-
-// One entry of a cabinet written by the tests: its name as stored (bytes in
-// the cabinet's code page) and its contents.
-struct TCabFixtureEntry {
-    QByteArray Name;
-    QByteArray Data;
-    uint16_t Attribs = 0x20;
-};
-
-struct TCabFixtureSet {
-    QByteArray NextName; // empty: no next cabinet
-    QByteArray PrevName;
-    uint16_t SetId = 7;
-    uint16_t Index = 0;
-    bool BadChecksum = false;
-};
-
-void PutLe16(QByteArray& b, uint16_t v)
-{
-    char raw[2];
-    qToLittleEndian(v, raw);
-    b.append(raw, 2);
-}
-
-void PutLe32(QByteArray& b, uint32_t v)
-{
-    char raw[4];
-    qToLittleEndian(v, raw);
-    b.append(raw, 4);
-}
-
-// A cabinet with one uncompressed folder holding every entry in one block.
-QByteArray MakeCabinet(const QList<TCabFixtureEntry>& entries, const TCabFixtureSet& set = {})
-{
-    QByteArray names;
-    if (!set.PrevName.isEmpty())
-        names += set.PrevName + '\0' + "Disk" + '\0';
-    if (!set.NextName.isEmpty())
-        names += set.NextName + '\0' + "Disk" + '\0';
-    QByteArray files;
-    QByteArray data;
-    for (const TCabFixtureEntry& e : entries) {
-        PutLe32(files, uint32_t(e.Data.size()));
-        PutLe32(files, uint32_t(data.size()));
-        PutLe16(files, 0); // folder 0
-        PutLe16(files, uint16_t((2020 - 1980) << 9 | 5 << 5 | 17)); // 2020-05-17
-        PutLe16(files, uint16_t(12 << 11 | 30 << 5 | 10 / 2)); // 12:30:10
-        PutLe16(files, e.Attribs);
-        files += e.Name + '\0';
-        data += e.Data;
-    }
-    const uint32_t headerSize = 36 + uint32_t(names.size());
-    const uint32_t folderAt = headerSize;
-    const uint32_t filesAt = folderAt + 8;
-    const uint32_t dataAt = filesAt + uint32_t(files.size());
-    const uint32_t total = dataAt + 8 + uint32_t(data.size());
-    QByteArray cab("MSCF");
-    PutLe32(cab, 0);
-    PutLe32(cab, total);
-    PutLe32(cab, 0);
-    PutLe32(cab, filesAt);
-    PutLe32(cab, 0);
-    cab += char(3);
-    cab += char(1);
-    PutLe16(cab, 1); // folders
-    PutLe16(cab, uint16_t(entries.size()));
-    PutLe16(cab, uint16_t((set.PrevName.isEmpty() ? 0 : 1) | (set.NextName.isEmpty() ? 0 : 2)));
-    PutLe16(cab, set.SetId);
-    PutLe16(cab, set.Index);
-    cab += names;
-    PutLe32(cab, dataAt);
-    PutLe16(cab, 1); // one data block
-    PutLe16(cab, 0); // no compression
-    cab += files;
-    PutLe32(cab, set.BadChecksum ? 0xDEADBEEF : 0); // 0: no checksum
-    PutLe16(cab, uint16_t(data.size()));
-    PutLe16(cab, uint16_t(data.size()));
-    cab += data;
-    return cab;
-}
 
 QString WriteCab(const QString& folder, const QString& name, const QByteArray& bytes)
 {

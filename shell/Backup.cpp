@@ -1,0 +1,911 @@
+// Backup archives and the staged restore. See Backup.h for what is kept safe.
+
+#include "shell/Backup.h"
+
+#include "base/CabReader.h"
+#include "base/CheckedFile.h"
+#include "base/GeneralProcs.h"
+#include "base/OSProcs.h"
+#include "platform/Registry.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qlx {
+
+const QString kBackupListFolder = QStringLiteral("Word Lists");
+const QString kBackupExportFolder = QStringLiteral("Exportar Formatos");
+const QString kBackupTemplateFolder = QStringLiteral("Templates");
+const QString kBackupDatabaseFolder = QStringLiteral("Clue Databases");
+const QString kBackupLookupFolder = QStringLiteral("Búsqueda personalizada");
+
+namespace {
+
+const QString kDamagedText = QStringLiteral("El archivo de respaldo está dañado o incompleto; no se restauró nada.");
+
+QString Native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+[[noreturn]] void Damaged(const QString& entry, const QString& cause)
+{
+    throw EBackupError(kDamagedText + QStringLiteral("\n\n") + entry + QStringLiteral(": ") + cause);
+}
+
+// The files of folder matching the name filter, sorted; with subfolders
+// when deep. Names below folder use "/".
+QStringList FilesBelow(const QString& folder, const QStringList& filters, bool deep)
+{
+    QStringList out;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return out;
+    QDirIterator it(folder, filters, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    deep ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().isSymLink())
+            continue;
+        const QString rel = QDir(folder).relativeFilePath(it.filePath());
+        if (!rel.endsWith(QStringLiteral(".$$M"), Qt::CaseInsensitive))
+            out << rel;
+    }
+    out.sort(Qt::CaseInsensitive);
+    return out;
+}
+
+// Whether path lies inside folder (both cleaned).
+bool BackupInside(const QString& folder, const QString& path)
+{
+    const QString f = QDir::cleanPath(folder);
+    const QString p = QDir::cleanPath(path);
+    return !f.isEmpty() && p.startsWith(f + QLatin1Char('/')) && p.size() > f.size() + 1;
+}
+
+QString ParentOf(const QString& folder)
+{
+    return QDir::cleanPath(folder + QStringLiteral("/.."));
+}
+
+QString RegFileOf(const QString& settingFile)
+{
+    const QFileInfo fi(settingFile);
+    return fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".reg");
+}
+
+QString RootDestination(const QString& name, const TBackupFolders& f)
+{
+    if (f.SettingFile.isEmpty())
+        return QString();
+    const QString ext = QFileInfo(name).suffix().toLower();
+    if (ext == QLatin1String("bin"))
+        return f.SettingFile;
+    if (ext == QLatin1String("reg"))
+        return RegFileOf(f.SettingFile);
+    return QString();
+}
+
+// dest checked to lie inside root; otherwise the archive is refused.
+QString Contained(const QString& root, const QString& dest, const QString& entry)
+{
+    if (!BackupInside(root, dest))
+        throw EBackupError(QStringLiteral("El archivo de respaldo contiene un nombre no permitido: ") + entry);
+    return QDir::cleanPath(dest);
+}
+
+// An entry name that could leave its folder: "..", absolute, a drive.
+bool UnsafeEntryName(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (n.isEmpty() || n.startsWith(QLatin1Char('/')) || (n.size() >= 2 && n[1] == QLatin1Char(':')))
+        return true;
+    if (n.contains(QChar(0)))
+        return true;
+    for (const QString& part : n.split(QLatin1Char('/')))
+        if (part == QLatin1String(".."))
+            return true;
+    return false;
+}
+
+struct TZipDiscarder {
+    void operator()(zip_t* z) const
+    {
+        if (z)
+            zip_discard(z);
+    }
+};
+
+QString ZipErrorText(int code)
+{
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&e));
+    zip_error_fini(&e);
+    return text;
+}
+
+std::unique_ptr<zip_t, TZipDiscarder> OpenArchive(const QString& zipName)
+{
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(zipName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!z) {
+        if (err == ZIP_ER_OPEN || err == ZIP_ER_NOENT || err == ZIP_ER_READ)
+            throw EBackupError(QStringLiteral("No se puede abrir el archivo ") + Native(zipName) + QStringLiteral(": ")
+                               + ZipErrorText(err));
+        Damaged(Native(zipName), ZipErrorText(err));
+    }
+    return std::unique_ptr<zip_t, TZipDiscarder>(z);
+}
+
+// Creates the missing folders of path, remembering them in created
+// (outermost first).
+bool MakeFolders(const QString& path, QStringList& created)
+{
+    QStringList missing;
+    QString p = QDir::cleanPath(path);
+    while (!p.isEmpty() && !QFileInfo::exists(p)) {
+        missing.prepend(p);
+        const QString up = QFileInfo(p).path();
+        if (up == p)
+            break;
+        p = up;
+    }
+    for (const QString& m : std::as_const(missing)) {
+        if (!QDir().mkdir(m))
+            return false;
+        created << m;
+    }
+    return true;
+}
+
+int g_stageCounter = 0;
+
+// The deepest folder that holds every one of folders ("/" at worst).
+QString CommonFolder(const QStringList& folders)
+{
+    QStringList common;
+    bool first = true;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QStringList parts = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()).split(QLatin1Char('/'));
+        if (first) {
+            common = parts;
+            first = false;
+            continue;
+        }
+        qsizetype n = 0;
+        while (n < common.size() && n < parts.size() && common[n] == parts[n])
+            ++n;
+        common = common.mid(0, n);
+    }
+    const QString joined = common.join(QLatin1Char('/'));
+    return joined.isEmpty() ? QStringLiteral("/") : joined;
+}
+
+} // namespace
+
+QString BackupFileProposal(const QDate& day, bool listsOnly)
+{
+    return (listsOnly ? QStringLiteral("word_list_backup_") : QStringLiteral("Quorlex_backup_"))
+        + day.toString(QStringLiteral("yyyy_MM_dd"));
+}
+
+std::vector<TBackupEntry> BackupCandidates(const TBackupFolders& f, bool listsOnly)
+{
+    std::vector<TBackupEntry> out;
+    const auto add
+        = [&out](const QString& archiveFolder, const QString& folder, const QStringList& filters, bool deep) {
+              for (const QString& rel : FilesBelow(folder, filters, deep))
+                  out.push_back({archiveFolder + QLatin1Char('/') + rel, QDir(folder).filePath(rel)});
+          };
+    add(kBackupListFolder, f.ListDir, {QStringLiteral("*.lst")}, false);
+    add(kBackupListFolder + QStringLiteral("/Themes"), f.ThemeListDir, {}, false);
+    if (listsOnly)
+        return out;
+    add(kBackupExportFolder, f.ExportFormatDir, {}, false);
+    add(kBackupTemplateFolder, f.TemplateDir, {}, true);
+    add(kBackupDatabaseFolder, f.DatabaseDir, {QStringLiteral("*.cluedatabase")}, false);
+    for (const QString& file : f.LookupFiles) {
+        const QFileInfo fi(file);
+        if (fi.isFile() && !fi.isSymLink())
+            out.push_back({kBackupLookupFolder + QLatin1Char('/') + fi.fileName(), fi.absoluteFilePath()});
+    }
+    return out;
+}
+
+TArchiveOutcome WriteBackupArchive(const QString& zipName, const std::vector<TBackupEntry>& entries,
+                                   const TBackupProgress& progress)
+{
+    if (entries.empty())
+        return TArchiveOutcome::Empty;
+    // libzip builds the archive in a private folder; it is then copied
+    // beside zipName and renamed over it only when every byte is on disk.
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw EBackupError(QStringLiteral("No se puede escribir ") + Native(zipName) + QStringLiteral(": ")
+                           + work.errorString());
+    const QString part = work.filePath(QStringLiteral("backup.zip"));
+    int err = 0;
+    std::unique_ptr<zip_t, TZipDiscarder> z(zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_EXCL, &err));
+    if (!z)
+        throw EBackupError(QStringLiteral("No se puede escribir ") + Native(zipName) + QStringLiteral(": ")
+                           + ZipErrorText(err));
+    for (const TBackupEntry& e : entries) {
+        zip_source_t* src = zip_source_file(z.get(), QFile::encodeName(e.FileName).constData(), 0, -1);
+        if (!src)
+            throw EBackupError(QStringLiteral("No se puede leer ") + Native(e.FileName));
+        const QByteArray name = e.EntryName.toUtf8();
+        const zip_int64_t index = zip_file_add(z.get(), name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(src);
+            throw EBackupError(QStringLiteral("No se puede leer ") + Native(e.FileName));
+        }
+        zip_set_file_compression(z.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
+    }
+
+    // libzip reads and packs the files while it closes the archive: the
+    // progress names the entry it stands at, and a cancel stops it.
+    struct TState {
+        const std::vector<TBackupEntry>* Entries;
+        const TBackupProgress* Progress;
+        bool Cancelled = false;
+    } state{&entries, &progress};
+    zip_register_progress_callback_with_state(
+        z.get(), 0.001,
+        [](zip_t*, double done, void* ud) {
+            auto* s = static_cast<TState*>(ud);
+            if (s->Cancelled || !*s->Progress)
+                return;
+            const size_t n = s->Entries->size();
+            const size_t i = std::min(n - 1, size_t(done * double(n)));
+            if (!(*s->Progress)((*s->Entries)[i].EntryName))
+                s->Cancelled = true;
+        },
+        nullptr, &state);
+    zip_register_cancel_callback_with_state(
+        z.get(), [](zip_t*, void* ud) { return static_cast<TState*>(ud)->Cancelled ? 1 : 0; }, nullptr, &state);
+
+    errno = 0;
+    if (zip_close(z.get()) != 0) {
+        const int sysErr = zip_error_code_system(zip_get_error(z.get()));
+        const QString zipText = QString::fromUtf8(zip_strerror(z.get()));
+        z.reset();
+        if (state.Cancelled)
+            return TArchiveOutcome::Cancelled;
+        throw EBackupError(QStringLiteral("No se puede escribir ") + Native(zipName) + QStringLiteral(": ")
+                           + (sysErr > 0 ? WriteErrorText(sysErr) : zipText));
+    }
+    z.release();
+    if (state.Cancelled)
+        return TArchiveOutcome::Cancelled;
+    QFile in(part);
+    if (!in.open(QIODevice::ReadOnly))
+        throw EBackupError(QStringLiteral("No se puede leer ") + Native(part) + QStringLiteral(": ")
+                           + in.errorString());
+    TCheckedSaveFile out(zipName);
+    if (!out.open(QIODevice::WriteOnly))
+        throw EBackupError(QStringLiteral("No se puede escribir ") + Native(zipName) + QStringLiteral(": ")
+                           + out.errorString());
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(buffer.data(), buffer.size());
+        if (got < 0)
+            throw EBackupError(QStringLiteral("No se puede leer ") + Native(part) + QStringLiteral(": ")
+                               + in.errorString());
+        if (got == 0)
+            break;
+        if (out.write(buffer.constData(), got) != got)
+            break; // the commit below names the cause
+    }
+    if (!out.commit())
+        throw EBackupError(QStringLiteral("No se puede escribir ") + Native(zipName) + QStringLiteral(": ")
+                           + out.errorString());
+    return TArchiveOutcome::Done;
+}
+
+QStringList ReadArchiveEntryNames(const QString& zipName)
+{
+    auto z = OpenArchive(zipName);
+    QStringList names;
+    const zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* raw = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!raw)
+            Damaged(Native(zipName), QString::fromUtf8(zip_strerror(z.get())));
+        const QString name = QString::fromUtf8(raw);
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attrs = 0;
+        const bool link = zip_file_get_external_attributes(z.get(), zip_uint64_t(i), 0, &opsys, &attrs) == 0
+            && opsys == ZIP_OPSYS_UNIX && ((attrs >> 16) & S_IFMT) == S_IFLNK;
+        if (UnsafeEntryName(name) || link)
+            throw EBackupError(QStringLiteral("El archivo de respaldo contiene un nombre no permitido: ") + name);
+        if (!name.endsWith(QLatin1Char('/')))
+            names << name;
+    }
+    return names;
+}
+
+bool IsSettingsEntry(const QString& entryName)
+{
+    return !entryName.contains(QLatin1Char('/')) && !entryName.contains(QLatin1Char('\\'))
+        && (entryName.endsWith(QLatin1String(".reg")) || entryName.endsWith(QLatin1String(".bin")));
+}
+
+QString RestoreDestination(const QString& entryName, const TBackupFolders& f)
+{
+    QString n = entryName;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const qsizetype slash = n.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return RootDestination(n, f);
+    const QString folder = n.left(slash);
+    const QString rest = n.mid(slash);
+    if (rest.size() <= 1)
+        return QString();
+    if (folder == kBackupListFolder)
+        return Contained(f.ListDir, f.ListDir + rest, entryName);
+    if (folder == kBackupExportFolder)
+        return Contained(f.ExportFormatDir, f.ExportFormatDir + rest, entryName);
+    if (folder == kBackupTemplateFolder)
+        return Contained(f.TemplateDir, f.TemplateDir + rest, entryName);
+    if (folder == kBackupDatabaseFolder)
+        return Contained(f.DatabaseDir, f.DatabaseDir + QLatin1Char('/') + QFileInfo(n).fileName(), entryName);
+    if (folder == kBackupLookupFolder || folder == QLatin1String("Fill Settings")) {
+        const QString above = ParentOf(f.TemplateDir);
+        return Contained(above + QLatin1Char('/') + folder, above + QLatin1Char('/') + n, entryName);
+    }
+    return QString();
+}
+
+QString CabinetDestination(const QString& storedName, const QString& proposed, const TBackupFolders& f,
+                           bool* oldDatabase)
+{
+    if (oldDatabase)
+        *oldDatabase = false;
+    if (UnsafeEntryName(storedName))
+        throw EBackupError(QStringLiteral("El archivo de respaldo contiene un nombre no permitido: ") + storedName);
+    QString n = storedName;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const qsizetype slash = n.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return RootDestination(n, f);
+    const QString folder = n.left(slash);
+    const QString rest = n.mid(slash);
+    if (folder == kBackupListFolder)
+        return Contained(f.ListDir, f.ListDir + rest, storedName);
+    if (folder == kBackupExportFolder)
+        return Contained(f.ExportFormatDir, f.ExportFormatDir + rest, storedName);
+    if (folder == kBackupTemplateFolder)
+        return Contained(f.TemplateDir, f.TemplateDir + rest, storedName);
+    if (folder == kBackupDatabaseFolder) {
+        if (oldDatabase)
+            *oldDatabase = true;
+        return Contained(f.DatabaseDir, f.DatabaseDir + QLatin1Char('/') + QFileInfo(n).fileName(), storedName);
+    }
+    if (folder == QLatin1String("Rompecabezas") && f.MayWriteProgramFolder) {
+        const QString samples = f.ExeDir + QStringLiteral("/Rompecabezas");
+        return Contained(samples, samples + rest, storedName);
+    }
+    if (folder == kBackupLookupFolder) {
+        const QString above = ParentOf(f.TemplateDir);
+        return Contained(above + QLatin1Char('/') + folder, above + QLatin1Char('/') + n, storedName);
+    }
+    return Contained(f.ListDir, proposed, storedName);
+}
+
+// ---------------------------------------------------------------- restore
+
+struct TRestoreSet::Impl {
+    TBackupFolders Folders;
+    struct TStaged {
+        QString Temp, Dest, Entry;
+    };
+    std::vector<TStaged> Staged;
+    QStringList CreatedFolders;
+    QStringList OldDatabases;
+    bool Committed = false;
+
+    // A new empty file beside dest to receive an entry.
+    QString NewTemp(const QString& dest, const QString& entry)
+    {
+        const QString folder = QFileInfo(dest).path();
+        if (!MakeFolders(folder, CreatedFolders))
+            throw EBackupError(QStringLiteral("No se puede crear la carpeta ") + Native(folder));
+        QTemporaryFile t(folder + QStringLiteral("/.qlxrestore-XXXXXX"));
+        t.setAutoRemove(false);
+        if (!t.open())
+            throw EBackupError(QStringLiteral("No se puede escribir en ") + Native(folder) + QStringLiteral(": ")
+                               + t.errorString());
+        Staged.push_back({t.fileName(), dest, entry});
+        return t.fileName();
+    }
+
+    void Discard()
+    {
+        for (const TStaged& s : Staged)
+            QFile::remove(s.Temp);
+        Staged.clear();
+        for (auto it = CreatedFolders.crbegin(); it != CreatedFolders.crend(); ++it)
+            QDir().rmdir(*it);
+        CreatedFolders.clear();
+    }
+
+    // Reads the entry at index into a file beside dest, checking it whole.
+    void StageEntry(zip_t* z, zip_uint64_t index, const QString& entry, const QString& dest)
+    {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z, index, 0, &st) != 0)
+            Damaged(entry, QString::fromUtf8(zip_strerror(z)));
+        const QString temp = NewTemp(dest, entry);
+        zip_file_t* zf = zip_fopen_index(z, index, 0);
+        if (!zf)
+            Damaged(entry, QString::fromUtf8(zip_strerror(z)));
+        QFile out(temp);
+        if (!out.open(QIODevice::WriteOnly)) {
+            zip_fclose(zf);
+            throw EBackupError(QStringLiteral("No se puede escribir ") + Native(dest) + QStringLiteral(": ")
+                               + out.errorString());
+        }
+        QByteArray buffer(1 << 16, Qt::Uninitialized);
+        zip_uint64_t total = 0;
+        uLong crc = crc32(0L, Z_NULL, 0);
+        for (;;) {
+            const zip_int64_t got = zip_fread(zf, buffer.data(), zip_uint64_t(buffer.size()));
+            if (got < 0) {
+                const QString why = QString::fromUtf8(zip_file_strerror(zf));
+                zip_fclose(zf);
+                Damaged(entry, why);
+            }
+            if (got == 0)
+                break;
+            total += zip_uint64_t(got);
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.constData()), uInt(got));
+            errno = 0;
+            if (out.write(buffer.constData(), got) != got) {
+                const int e = errno ? errno : EIO;
+                zip_fclose(zf);
+                throw EBackupError(QStringLiteral("No se puede escribir ") + Native(dest) + QStringLiteral(": ")
+                                   + WriteErrorText(e));
+            }
+        }
+        zip_fclose(zf);
+        if (((st.valid & ZIP_STAT_SIZE) && total != st.size) || ((st.valid & ZIP_STAT_CRC) && crc != st.crc))
+            Damaged(entry, QStringLiteral("tamaño o suma de control incorrectos"));
+        errno = 0;
+        if (!out.flush() || ::fsync(out.handle()) != 0) {
+            const int e = errno ? errno : EIO;
+            throw EBackupError(QStringLiteral("No se puede escribir ") + Native(dest) + QStringLiteral(": ")
+                               + WriteErrorText(e));
+        }
+        out.close();
+        CheckRegistryExport(temp, entry, dest);
+    }
+
+    static void CheckRegistryExport(const QString& temp, const QString& entry, const QString& dest)
+    {
+        if (!dest.endsWith(QLatin1String(".reg")))
+            return;
+        QFile f(temp);
+        if (!f.open(QIODevice::ReadOnly))
+            Damaged(entry, f.errorString());
+        try {
+            ParseRegExport(f.readAll(), entry);
+        } catch (const ERegistryException& e) {
+            Damaged(entry, e.Message());
+        }
+    }
+
+    bool IsSettings(const TStaged& s) const
+    {
+        return s.Dest == Folders.SettingFile || s.Dest == RegFileOf(Folders.SettingFile);
+    }
+};
+
+TRestoreSet::TRestoreSet(TBackupFolders folders)
+    : d(std::make_unique<Impl>())
+{
+    d->Folders = std::move(folders);
+}
+
+TRestoreSet::~TRestoreSet()
+{
+    if (!d->Committed)
+        d->Discard();
+}
+
+TArchiveOutcome TRestoreSet::StageZip(const QString& zipName, const std::function<bool(const QString&)>& chosen,
+                                      const TBackupProgress& progress)
+{
+    // A failure takes back what was staged at once.
+    try {
+        return StageZipEntries(zipName, chosen, progress);
+    } catch (...) {
+        d->Discard();
+        throw;
+    }
+}
+
+TArchiveOutcome TRestoreSet::StageZipEntries(const QString& zipName, const std::function<bool(const QString&)>& chosen,
+                                             const TBackupProgress& progress)
+{
+    // Refuses an unsafe archive before anything is read.
+    ReadArchiveEntryNames(zipName);
+    auto z = OpenArchive(zipName);
+    const zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    bool any = false;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const QString name = QString::fromUtf8(zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+        if (name.endsWith(QLatin1Char('/')) || (chosen && !chosen(name)))
+            continue;
+        const QString dest = RestoreDestination(name, d->Folders);
+        if (dest.isEmpty())
+            continue;
+        if (progress && !progress(name))
+            return TArchiveOutcome::Cancelled;
+        d->StageEntry(z.get(), zip_uint64_t(i), name, dest);
+        any = true;
+    }
+    return any ? TArchiveOutcome::Done : TArchiveOutcome::Empty;
+}
+
+TArchiveOutcome TRestoreSet::StageCabinet(const QString& cabName, const TBackupProgress& progress)
+{
+    try {
+        return StageCabinetFiles(cabName, progress);
+    } catch (...) {
+        d->Discard();
+        throw;
+    }
+}
+
+TArchiveOutcome TRestoreSet::StageCabinetFiles(const QString& cabName, const TBackupProgress& progress)
+{
+    TSTCabReader reader;
+    QString failure;
+    bool cancelled = false;
+    reader.OnCopyFile
+        = [&](const QString& src, uint32_t, uint16_t, uint16_t, uint16_t, int, QString& dst, bool& abort) {
+              try {
+                  bool old = false;
+                  QString stored = src;
+                  stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
+                  const QString dest
+                      = CabinetDestination(src, d->Folders.ListDir + QLatin1Char('/') + stored, d->Folders, &old);
+                  if (dest.isEmpty()) {
+                      dst.clear();
+                      return;
+                  }
+                  if (progress && !progress(src)) {
+                      cancelled = true;
+                      abort = true;
+                      return;
+                  }
+                  dst = d->NewTemp(dest, src);
+                  if (old && !d->OldDatabases.contains(dest))
+                      d->OldDatabases << dest;
+              } catch (const EBackupError& e) {
+                  failure = e.Message();
+                  abort = true;
+              }
+          };
+    try {
+        // The reader keeps every file below the folder it is given: the
+        // folder above all the destinations, which are checked themselves.
+        const TBackupFolders& f = d->Folders;
+        QStringList roots{f.ListDir,     f.ExportFormatDir,
+                          f.TemplateDir, ParentOf(f.TemplateDir),
+                          f.DatabaseDir, QFileInfo(f.SettingFile).path()};
+        if (f.MayWriteProgramFolder)
+            roots << f.ExeDir;
+        reader.ExtractFiles(cabName, CommonFolder(roots));
+    } catch (const ESTCabinet& e) {
+        if (!failure.isEmpty())
+            throw EBackupError(failure);
+        if (cancelled)
+            return TArchiveOutcome::Cancelled;
+        Damaged(Native(cabName), e.Message());
+    }
+    if (!failure.isEmpty())
+        throw EBackupError(failure);
+    if (cancelled)
+        return TArchiveOutcome::Cancelled;
+    for (const Impl::TStaged& s : d->Staged)
+        Impl::CheckRegistryExport(s.Temp, s.Entry, s.Dest);
+    return d->Staged.empty() ? TArchiveOutcome::Empty : TArchiveOutcome::Done;
+}
+
+void TRestoreSet::Commit(const std::function<void()>& last)
+{
+    // The settings go in last.
+    std::stable_partition(d->Staged.begin(), d->Staged.end(),
+                          [this](const Impl::TStaged& s) { return !d->IsSettings(s); });
+
+    // Word lists about to be replaced are kept in the list-backup folder.
+    const QString backups = d->Folders.ListBackupDir;
+    if (!backups.isEmpty()) {
+        for (const Impl::TStaged& s : d->Staged) {
+            if (!s.Dest.endsWith(QLatin1String(".lst"), Qt::CaseInsensitive) || !QFileInfo(s.Dest).isFile()
+                || !(BackupInside(d->Folders.ListDir, s.Dest) || BackupInside(d->Folders.ThemeListDir, s.Dest)))
+                continue;
+            QString copy;
+            try {
+                QDir().mkpath(backups);
+                copy = GetListBackupName(backups, s.Dest);
+            } catch (const std::exception&) {
+                continue; // the backup folder is the list folder: no copies
+            }
+            QFile::remove(copy);
+            if (!QFile::copy(s.Dest, copy))
+                throw EBackupError(QStringLiteral("No se puede copiar ") + Native(s.Dest) + QStringLiteral(" a ")
+                                   + Native(backups));
+        }
+    }
+
+    struct TDone {
+        QString Dest, Aside;
+        bool In = false;
+    };
+    std::vector<TDone> done;
+    const auto rollBack = [&done] {
+        for (auto it = done.rbegin(); it != done.rend(); ++it) {
+            const QByteArray dest = QFile::encodeName(it->Dest);
+            if (!it->Aside.isEmpty())
+                ::rename(QFile::encodeName(it->Aside).constData(), dest.constData());
+            else if (it->In)
+                ::unlink(dest.constData());
+        }
+    };
+    try {
+        for (const Impl::TStaged& s : d->Staged) {
+            TDone step{s.Dest, QString(), false};
+            const QByteArray dest = QFile::encodeName(s.Dest);
+            if (QFileInfo::exists(s.Dest)) {
+                if (QFileInfo(s.Dest).isDir())
+                    throw EBackupError(QStringLiteral("No se puede sustituir ") + Native(s.Dest));
+                step.Aside = QFileInfo(s.Dest).path()
+                    + QStringLiteral("/.qlxold-%1-%2-").arg(::getpid()).arg(++g_stageCounter)
+                    + QFileInfo(s.Dest).fileName();
+                if (::rename(dest.constData(), QFile::encodeName(step.Aside).constData()) != 0)
+                    throw EBackupError(QStringLiteral("No se puede sustituir ") + Native(s.Dest) + QStringLiteral(": ")
+                                       + WriteErrorText(errno));
+            }
+            done.push_back(step);
+            if (::rename(QFile::encodeName(s.Temp).constData(), dest.constData()) != 0)
+                throw EBackupError(QStringLiteral("No se puede sustituir ") + Native(s.Dest) + QStringLiteral(": ")
+                                   + WriteErrorText(errno));
+            done.back().In = true;
+        }
+        if (last)
+            last();
+    } catch (...) {
+        rollBack();
+        d->Discard();
+        throw;
+    }
+    d->Committed = true;
+    for (const TDone& s : done)
+        if (!s.Aside.isEmpty())
+            QFile::remove(s.Aside);
+}
+
+QStringList TRestoreSet::Destinations() const
+{
+    QStringList out;
+    for (const Impl::TStaged& s : d->Staged)
+        out << s.Dest;
+    return out;
+}
+
+QStringList TRestoreSet::OldDatabaseFiles() const
+{
+    return d->OldDatabases;
+}
+
+// ---------------------------------------------------------------- registry
+
+namespace {
+
+// The value name a line of an exported key begins, or empty when the line
+// does not begin a value ("@" is the default value).
+QString RegValueName(const QString& line)
+{
+    if (line.startsWith(QLatin1String("@=")))
+        return QStringLiteral("@");
+    if (!line.startsWith(QLatin1Char('"')))
+        return QString();
+    QString name;
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == QLatin1Char('\\') && i + 1 < line.size()) {
+            name += line[++i];
+            continue;
+        }
+        if (c == QLatin1Char('"'))
+            return i + 1 < line.size() && line[i + 1] == QLatin1Char('=') ? name : QString();
+        name += c;
+    }
+    return QString();
+}
+
+// A section header line "[key]" or "[-key]": the key, and whether it
+// deletes; nullopt for any other line.
+std::optional<std::pair<QString, bool>> RegHeader(const QString& line)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']')))
+        return std::nullopt;
+    QString key = t.mid(1, t.size() - 2);
+    const bool remove = key.startsWith(QLatin1Char('-'));
+    if (remove)
+        key.remove(0, 1);
+    return std::make_pair(key, remove);
+}
+
+// Calls keepValue(sectionKey, valueName) for every value of text; the
+// lines of values it refuses (with their continuation lines) go.
+QString FilterRegValues(const QString& text, const std::function<bool(const QString&, const QString&)>& keepValue)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList out;
+    QString section;
+    bool dropping = false;
+    for (const QString& raw : lines) {
+        QString line = raw;
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (dropping) {
+            dropping = line.endsWith(QLatin1Char('\\'));
+            continue;
+        }
+        if (const auto h = RegHeader(line)) {
+            section = h->first;
+        } else if (const QString name = RegValueName(line); !name.isEmpty() && !keepValue(section, name)) {
+            dropping = line.endsWith(QLatin1Char('\\'));
+            continue;
+        }
+        out << raw;
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TRegRewrite RewriteRegExport(const QString& text, const QString& target, const QStringList& keep, bool keepDicts)
+{
+    TRegRewrite result;
+    const qsizetype open = text.indexOf(QLatin1Char('['));
+    const qsizetype close = text.indexOf(QLatin1Char(']'));
+    if (open < 0 || close < open) {
+        result.Text = text;
+        return result;
+    }
+    QString k = text.mid(open + 1, close - open - 1);
+    if (k.startsWith(QLatin1Char('-')))
+        k.remove(0, 1);
+    const QString dicts = k + QStringLiteral("\\Dicts");
+    const auto under = [](const QString& key, const QString& root) {
+        return key == root || key.startsWith(root + QLatin1Char('\\'));
+    };
+
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList out;
+    bool skipping = false;
+    bool inDicts = false;
+    bool inTop = false;
+    bool dropValue = false;
+    for (const QString& raw : lines) {
+        QString line = raw;
+        const bool cr = line.endsWith(QLatin1Char('\r'));
+        if (cr)
+            line.chop(1);
+        if (const auto h = RegHeader(line)) {
+            const QString& key = h->first;
+            inDicts = under(key, dicts);
+            inTop = key == k;
+            skipping = !under(key, k) || (inDicts && !keepDicts);
+            dropValue = false;
+            if (skipping)
+                continue;
+            QString rewritten = QStringLiteral("[") + (h->second ? QStringLiteral("-") : QString()) + target
+                + key.mid(k.size()) + QStringLiteral("]");
+            if (cr)
+                rewritten += QLatin1Char('\r');
+            out << rewritten;
+            continue;
+        }
+        const QString name = RegValueName(line);
+        if (inDicts && !name.isEmpty() && !result.DictPrograms.contains(name))
+            result.DictPrograms << name;
+        if (skipping)
+            continue;
+        if (dropValue) {
+            dropValue = line.endsWith(QLatin1Char('\\'));
+            continue;
+        }
+        if (inTop && !name.isEmpty() && keep.contains(name, Qt::CaseInsensitive)) {
+            dropValue = line.endsWith(QLatin1Char('\\'));
+            continue;
+        }
+        out << raw;
+    }
+    result.Text = out.join(QLatin1Char('\n'));
+    return result;
+}
+
+QStringList RestoreKeepsValues()
+{
+    return {QStringLiteral("Settings File"),   QStringLiteral("List Dir"),    QStringLiteral("Template Dir"),
+            QStringLiteral("Database Dir"),    QStringLiteral("Puzzle Dir"),  QStringLiteral("Grid Library"),
+            QStringLiteral("List Backup Dir"), QStringLiteral("Java Folder"), QStringLiteral("Web Folder")};
+}
+
+void ImportRegistryExport(const QString& fileName, const QString& productKey,
+                          const std::function<bool(const QStringList&)>& askDicts)
+{
+    if (!QFileInfo::exists(fileName))
+        return;
+    QString text;
+    try {
+        text = LoadTextFile(fileName);
+    } catch (const std::exception& e) {
+        throw EBackupError(QStringLiteral("No se puede leer ") + Native(fileName) + QStringLiteral(": ")
+                           + ExceptionText(e));
+    }
+    const QString target = QStringLiteral("HKEY_CURRENT_USER") + productKey;
+    TRegRewrite r = RewriteRegExport(text, target, RestoreKeepsValues(), true);
+    if (!r.DictPrograms.isEmpty() && !(askDicts && askDicts(r.DictPrograms)))
+        r = RewriteRegExport(text, target, RestoreKeepsValues(), false);
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes += QByteArray(reinterpret_cast<const char*>(r.Text.utf16()), r.Text.size() * 2);
+    QString reason;
+    if (!WriteFileChecked(fileName, bytes, &reason))
+        throw EBackupError(QStringLiteral("No se puede escribir ") + Native(fileName) + QStringLiteral(": ") + reason);
+    try {
+        QString allowed = productKey;
+        while (allowed.startsWith(QLatin1Char('\\')))
+            allowed.remove(0, 1);
+        TRegistry(HKEY_CURRENT_USER).ImportKey(fileName, allowed);
+    } catch (const ERegistryException& e) {
+        throw EBackupError(e.Message());
+    }
+    ForceDeleteFile(fileName);
+}
+
+void ExportProductKey(const QString& productKey, const QString& fileName)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw EBackupError(QStringLiteral("No se puede exportar la configuración."));
+    const QString raw = dir.filePath(QStringLiteral("key.reg"));
+    try {
+        TRegistry(HKEY_CURRENT_USER).ExportKey(productKey, raw);
+    } catch (const ERegistryException& e) {
+        throw EBackupError(e.Message());
+    }
+    const QString text = FilterRegValues(LoadTextFile(raw), [](const QString&, const QString& name) {
+        return !name.contains(QLatin1String("password"), Qt::CaseInsensitive);
+    });
+    QString reason;
+    if (!WriteFileChecked(fileName, text.toUtf8(), &reason))
+        throw EBackupError(QStringLiteral("No se puede escribir ") + Native(fileName) + QStringLiteral(": ") + reason);
+}
+
+} // namespace qlx

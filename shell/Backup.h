@@ -1,0 +1,176 @@
+#pragma once
+// Backup and restore of the user's files: word lists, theme lists, export
+// formats, templates, clue databases, custom look-up files and, on request,
+// the settings file and the product key. A backup is one zip archive; a
+// restore reads such an archive or the cabinet archive of an older version.
+//
+// Nothing is lost on the way: a backup is written beside the chosen file and
+// renamed over it once complete; a restore first reads and checks every entry
+// into a file beside its destination and replaces nothing until all of them
+// are there, and a failure then puts the old files back.
+
+#include "base/Exceptions.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace qlx {
+
+// A backup or restore that cannot be done; the message names the file or
+// the entry and the cause.
+class EBackupError : public SimpleMessageException {
+public:
+    using SimpleMessageException::SimpleMessageException;
+};
+
+// The folders a backup reads and a restore writes (without trailing "/").
+struct TBackupFolders {
+    QString ListDir, ThemeListDir, ExportFormatDir, TemplateDir, DatabaseDir;
+    QStringList LookupFiles; // full names
+    QString SettingFile; // full name
+    QString ListBackupDir; // replaced word lists are copied here (empty: none)
+    QString ExeDir; // the program folder (sample puzzles of old cabinets)
+    bool MayWriteProgramFolder = false;
+};
+
+// The first-level folders of an archive.
+extern const QString kBackupListFolder; // "Word Lists"
+extern const QString kBackupExportFolder; // "Exportar Formatos"
+extern const QString kBackupTemplateFolder; // "Templates"
+extern const QString kBackupDatabaseFolder; // "Clue Databases"
+extern const QString kBackupLookupFolder; // "Búsqueda personalizada"
+
+// One file of a backup: its name in the archive ("/" between levels) and
+// the file it is read from.
+struct TBackupEntry {
+    QString EntryName;
+    QString FileName;
+};
+
+// "Quorlex_backup_2024_03_09" ("word_list_backup_..." for lists only).
+QString BackupFileProposal(const QDate& day, bool listsOnly);
+
+// The files a backup offers, in archive-layout order: word lists and theme
+// lists, then (unless listsOnly) export formats, templates with their
+// subfolders, clue databases and look-up files. ".$$M" files are left out.
+std::vector<TBackupEntry> BackupCandidates(const TBackupFolders& folders, bool listsOnly);
+
+// Told of each entry as it is handled (its name); false cancels.
+using TBackupProgress = std::function<bool(const QString& entryName)>;
+
+enum class TArchiveOutcome { Done, Cancelled, Empty };
+
+// Writes the entries, deflated with UTF-8 names, into a new file beside
+// zipName and renames it over zipName once the whole archive is on disk.
+// Cancelled or Empty write nothing; a failure raises EBackupError. Either
+// way a file that was at zipName stays as it was.
+TArchiveOutcome WriteBackupArchive(const QString& zipName, const std::vector<TBackupEntry>& entries,
+                                   const TBackupProgress& progress);
+
+// The entry names of a zip archive, in archive order. An archive that cannot
+// be read, or one with an entry that would leave its folder ("..", an
+// absolute or drive path) or is a link, raises EBackupError and is refused
+// whole.
+QStringList ReadArchiveEntryNames(const QString& zipName);
+
+// A root entry ending in ".reg" or ".bin" (exactly so): the settings.
+bool IsSettingsEntry(const QString& entryName);
+
+// Where an entry of an archive goes ("/" or "\" between levels), empty when
+// it is skipped. Cabinet names also know the sample puzzles' folder
+// "Rompecabezas" (only when the program folder may be written), and keep
+// the proposed destination for an unknown folder; *oldDatabase tells a
+// cabinet's clue database. A destination never leaves its folder.
+QString RestoreDestination(const QString& entryName, const TBackupFolders& folders);
+QString CabinetDestination(const QString& storedName, const QString& proposed, const TBackupFolders& folders,
+                           bool* oldDatabase = nullptr);
+
+// A restore staged file by file beside the destinations; nothing is replaced
+// before Commit. The destructor removes what was staged and not committed.
+class TRestoreSet {
+public:
+    explicit TRestoreSet(TBackupFolders folders);
+    ~TRestoreSet();
+    TRestoreSet(const TRestoreSet&) = delete;
+    TRestoreSet& operator=(const TRestoreSet&) = delete;
+
+    // Reads every entry that chosen accepts into a file beside its
+    // destination, checking sizes and checksums; a registry export is also
+    // parsed. A damaged or cut archive raises EBackupError naming the entry.
+    TArchiveOutcome StageZip(const QString& zipName, const std::function<bool(const QString& entryName)>& chosen,
+                             const TBackupProgress& progress);
+    // The same for an old cabinet archive (the whole set it begins).
+    TArchiveOutcome StageCabinet(const QString& cabName, const TBackupProgress& progress);
+
+    // Replaces the destinations: replaced word lists are first copied to the
+    // list-backup folder; each old file is kept aside until every new one is
+    // in, the settings file last; then `last` runs (the registry import).
+    // Any failure, also of `last`, puts every old file back and raises.
+    void Commit(const std::function<void()>& last = {});
+
+    // The destinations staged so far, in order.
+    QStringList Destinations() const;
+    // Clue databases of the old comma-separated format a cabinet held.
+    QStringList OldDatabaseFiles() const;
+
+private:
+    TArchiveOutcome StageZipEntries(const QString& zipName, const std::function<bool(const QString&)>& chosen,
+                                    const TBackupProgress& progress);
+    TArchiveOutcome StageCabinetFiles(const QString& cabName, const TBackupProgress& progress);
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The text of an exported product key made ready for this computer: every
+// section header naming the first section's key K (or a key below it) is
+// rewritten to target; value data is never touched. Sections outside K are
+// dropped, and so are the values named in keep (this computer's folders and
+// settings file) from K's own section. Sections of K's "Dicts" key are
+// dropped unless keepDicts; their value names are returned in dictPrograms.
+struct TRegRewrite {
+    QString Text;
+    QStringList DictPrograms;
+};
+TRegRewrite RewriteRegExport(const QString& text, const QString& target, const QStringList& keep, bool keepDicts);
+
+// The values the import leaves as this computer has them.
+QStringList RestoreKeepsValues();
+
+// Imports an exported product key into productKey of the user's hive (only
+// that key), asking askDicts (with the programs) before it takes "Dicts".
+// The file is deleted afterwards. Raises EBackupError.
+void ImportRegistryExport(const QString& fileName, const QString& productKey,
+                          const std::function<bool(const QStringList& programs)>& askDicts);
+
+// Exports the user's product key into fileName with the password values
+// left out. Raises EBackupError.
+void ExportProductKey(const QString& productKey, const QString& fileName);
+
+// The windows of a backup or restore, a port so that tests can answer them.
+class IBackupWindows {
+public:
+    virtual ~IBackupWindows() = default;
+    // The list window: names with ticks (changed by the user); a null
+    // includeSettings hides the settings box. False: cancelled.
+    virtual bool ChooseFiles(QWidget* owner, const QStringList& names, std::vector<bool>& ticked, bool* includeSettings)
+        = 0;
+    // The wait window, from BeginWait to EndWait; Progress shows a file name
+    // and returns false once the user cancelled.
+    virtual void BeginWait(QWidget* owner, const QString& buttonCaption) = 0;
+    virtual bool Progress(const QString& fileName) = 0;
+    virtual void EndWait() = 0;
+};
+
+// Installs the windows (the caller keeps them); null: the real dialogs.
+// Returns the previous ones.
+IBackupWindows* SetBackupWindows(IBackupWindows* windows);
+IBackupWindows& BackupWindows();
+
+} // namespace qlx

@@ -1,0 +1,756 @@
+// Backup and restore: the archive layout, a round trip that gives the files
+// back byte for byte, refused and damaged archives that change nothing, a
+// full disk that keeps the old backup, the product key's import, and the
+// two Options commands of the running program.
+
+#include "CabFixture.h"
+#include "FailingDisk.h"
+#include "ScriptedFileDialogs.h"
+#include "ShellFixture.h"
+
+#include "platform/MsgBox.h"
+#include "platform/Registry.h"
+#include "shell/Backup.h"
+#include "shell/BackupDialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QListWidget>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+
+#include <zip.h>
+
+#include <map>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+// File names with their size and digest, readable in a failure.
+using TTree = std::map<std::string, std::string>;
+
+// Every file below folder (hidden ones too).
+TTree TreeOf(const QString& folder)
+{
+    TTree tree;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        QFile f(it.filePath());
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : "<unread>";
+        tree[QDir(folder).relativeFilePath(it.filePath()).toStdString()] = std::to_string(bytes.size()) + " "
+            + QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toStdString();
+    }
+    return tree;
+}
+
+std::string Sum(const QByteArray& bytes)
+{
+    return std::to_string(bytes.size()) + " "
+        + QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toStdString();
+}
+
+// Bytes that deflate does not shrink much, so a damaged byte lands in data.
+QByteArray NoiseBytes(int n, quint32 seed)
+{
+    QRandomGenerator gen(seed);
+    QByteArray b(n, '\0');
+    for (char& c : b)
+        c = char('a' + gen.bounded(26));
+    return b;
+}
+
+// The user's files of one computer below root.
+struct TUserTree {
+    explicit TUserTree(const QString& root)
+        : Root(root)
+    {
+        F.ListDir = root + "/lists";
+        F.ThemeListDir = F.ListDir + "/Themes";
+        F.TemplateDir = root + "/user/Templates";
+        F.ExportFormatDir = root + "/user/Exports";
+        F.DatabaseDir = root + "/user/Clue Databases";
+        F.SettingFile = root + "/user/settings.bin";
+        F.ListBackupDir = root + "/listbackups";
+        F.ExeDir = root + "/prog";
+        for (const QString& d : {F.ListDir, F.ThemeListDir, F.TemplateDir, F.ExportFormatDir, F.DatabaseDir})
+            QDir().mkpath(d);
+    }
+
+    void Put(const QString& path, const QByteArray& bytes) const
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    // One file of every kind, a template in a subfolder, and files a backup
+    // leaves out.
+    void Fill()
+    {
+        Put(F.ListDir + "/English.lst", NoiseBytes(3000, 1));
+        Put(F.ListDir + "/Spanish.lst", NoiseBytes(2000, 2));
+        Put(F.ListDir + "/notes.txt", "not a list");
+        Put(F.ThemeListDir + "/animals.txt", "cat\ndog\n");
+        Put(F.TemplateDir + "/Default.ctm", NoiseBytes(500, 3));
+        Put(F.TemplateDir + "/Grids/Cryptic.ctm", NoiseBytes(400, 4));
+        Put(F.TemplateDir + "/half.$$M", "unfinished");
+        Put(F.ExportFormatDir + "/Web.exf", "format");
+        Put(F.DatabaseDir + "/Main.cluedatabase", NoiseBytes(1500, 5));
+        Put(F.DatabaseDir + "/readme.txt", "not a database");
+        const QString lookup = Root + "/user/Búsqueda personalizada/sinonimos.txt";
+        Put(lookup, "lookup");
+        F.LookupFiles = QStringList{lookup};
+        Put(F.SettingFile, "settings");
+    }
+
+    QString Root;
+    TBackupFolders F;
+};
+
+class BackupLogicTest : public HiveTest {
+protected:
+    QString MakeBackup(const TUserTree& t, const QString& name = "backup.zip")
+    {
+        const QString zip = root + "/out/" + name;
+        QDir().mkpath(root + "/out");
+        EXPECT_EQ(WriteBackupArchive(zip, BackupCandidates(t.F, false), {}), TArchiveOutcome::Done);
+        return zip;
+    }
+
+    static QString ZipWith(const QString& path, const QList<std::pair<QByteArray, QByteArray>>& entries,
+                           const QByteArray& linkName = QByteArray())
+    {
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        EXPECT_NE(z, nullptr);
+        std::vector<QByteArray> keep;
+        for (const auto& [name, data] : entries) {
+            keep.push_back(data);
+            zip_source_t* src = zip_source_buffer(z, keep.back().constData(), zip_uint64_t(data.size()), 0);
+            const zip_int64_t i = zip_file_add(z, name.constData(), src, ZIP_FL_ENC_UTF_8);
+            if (name == linkName)
+                zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
+        }
+        EXPECT_EQ(zip_close(z), 0);
+        return path;
+    }
+};
+
+TEST_F(BackupLogicTest, ProposedNamesCarryTheDate)
+{
+    const QDate day(2024, 3, 9);
+    EXPECT_EQ(BackupFileProposal(day, false), "Quorlex_backup_2024_03_09");
+    EXPECT_EQ(BackupFileProposal(day, true), "word_list_backup_2024_03_09");
+}
+
+TEST_F(BackupLogicTest, CandidatesFollowTheArchiveLayout)
+{
+    TUserTree t(root + "/pc1");
+    t.Fill();
+    QStringList names;
+    for (const TBackupEntry& e : BackupCandidates(t.F, false))
+        names << e.EntryName;
+    EXPECT_EQ(names,
+              (QStringList{"Word Lists/English.lst", "Word Lists/Spanish.lst", "Word Lists/Themes/animals.txt",
+                           "Exportar Formatos/Web.exf", "Templates/Default.ctm", "Templates/Grids/Cryptic.ctm",
+                           "Clue Databases/Main.cluedatabase", "Búsqueda personalizada/sinonimos.txt"}));
+    QStringList listsOnly;
+    for (const TBackupEntry& e : BackupCandidates(t.F, true))
+        listsOnly << e.EntryName;
+    EXPECT_EQ(listsOnly,
+              (QStringList{"Word Lists/English.lst", "Word Lists/Spanish.lst", "Word Lists/Themes/animals.txt"}));
+}
+
+TEST_F(BackupLogicTest, RoundTripGivesEveryFileBackOnAnotherComputer)
+{
+    TUserTree pc1(root + "/pc1");
+    pc1.Fill();
+    const QString zip = MakeBackup(pc1);
+    EXPECT_EQ(QProcess::execute("unzip", {"-tq", zip}), 0);
+
+    TUserTree pc2(root + "/pc2");
+    {
+        TRestoreSet set(pc2.F);
+        ASSERT_EQ(set.StageZip(zip, {}, {}), TArchiveOutcome::Done);
+        set.Commit();
+    }
+    TTree want = TreeOf(pc1.Root);
+    want.erase("lists/notes.txt");
+    want.erase("user/Templates/half.$$M");
+    want.erase("user/Clue Databases/readme.txt");
+    want.erase("user/settings.bin"); // no settings in this backup
+    EXPECT_EQ(TreeOf(pc2.Root), want);
+}
+
+TEST_F(BackupLogicTest, RestoreReplacesChangedFilesAndKeepsCopiesOfReplacedLists)
+{
+    TUserTree pc(root + "/pc");
+    pc.Fill();
+    const TTree before = TreeOf(pc.Root);
+    const QString zip = MakeBackup(pc);
+    pc.Put(pc.F.ListDir + "/English.lst", "changed list");
+    pc.Put(pc.F.TemplateDir + "/Grids/Cryptic.ctm", "changed template");
+    QFile::remove(pc.F.DatabaseDir + "/Main.cluedatabase");
+    {
+        TRestoreSet set(pc.F);
+        ASSERT_EQ(set.StageZip(zip, {}, {}), TArchiveOutcome::Done);
+        set.Commit();
+    }
+    TTree after = TreeOf(pc.Root);
+    std::map<std::string, std::string> copies;
+    for (auto it = after.begin(); it != after.end();) {
+        if (it->first.starts_with("listbackups/")) {
+            copies[it->first.substr(12, it->first.find('.') - 12)] = it->second;
+            it = after.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    EXPECT_EQ(after, before);
+    // Each list the restore replaced is kept as it was just before.
+    EXPECT_EQ(copies,
+              (std::map<std::string, std::string>{{"English", Sum("changed list")},
+                                                  {"Spanish", before.at("lists/Spanish.lst")}}));
+}
+
+TEST_F(BackupLogicTest, DestinationsOfEntries)
+{
+    TUserTree t(root + "/pc");
+    const QString above = root + "/pc/user";
+    const struct {
+        const char* entry;
+        QString dest;
+    } cases[] = {
+        {"Word Lists/English.lst", t.F.ListDir + "/English.lst"},
+        {"Word Lists/Themes/animals.txt", t.F.ListDir + "/Themes/animals.txt"},
+        {"Exportar Formatos/Web.exf", t.F.ExportFormatDir + "/Web.exf"},
+        {"Templates/Grids/Cryptic.ctm", t.F.TemplateDir + "/Grids/Cryptic.ctm"},
+        {"Clue Databases/sub/Main.cluedatabase", t.F.DatabaseDir + "/Main.cluedatabase"},
+        {"Búsqueda personalizada/a.txt", above + "/Búsqueda personalizada/a.txt"},
+        {"Fill Settings/fill.ini", above + "/Fill Settings/fill.ini"},
+        {"Templates\\Old.ctm", t.F.TemplateDir + "/Old.ctm"},
+        {"Other Folder/x.txt", QString()},
+        {"settings.bin", t.F.SettingFile},
+        {"anything.reg", root + "/pc/user/settings.reg"},
+        {"readme.txt", QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RestoreDestination(QString::fromUtf8(c.entry), t.F), c.dest) << c.entry;
+}
+
+TEST_F(BackupLogicTest, UnsafeArchivesAreRefusedWhole)
+{
+    TUserTree pc(root + "/pc");
+    pc.Fill();
+    const TTree before = TreeOf(root);
+    const struct {
+        const char* what;
+        QByteArray name;
+        bool link;
+    } cases[] = {
+        {"parent folder", "Word Lists/../../evil.lst", false},
+        {"absolute path", "/tmp/evil.lst", false},
+        {"drive path", "C:/evil.lst", false},
+        {"backslash parent", "Templates\\..\\..\\evil.ctm", false},
+        {"link", "Word Lists/link.lst", true},
+    };
+    for (const auto& c : cases) {
+        const QString zip = ZipWith(root + "/evil.zip", {{"Word Lists/good.lst", "good"}, {c.name, "evil"}},
+                                    c.link ? c.name : QByteArray());
+        const TTree withZip = TreeOf(root);
+        TRestoreSet set(pc.F);
+        EXPECT_THROW(set.StageZip(zip, {}, {}), EBackupError) << c.what;
+        EXPECT_EQ(TreeOf(root), withZip) << c.what;
+        QFile::remove(zip);
+    }
+    EXPECT_EQ(TreeOf(root), before);
+}
+
+TEST_F(BackupLogicTest, DamagedOrCutBackupRestoresNothingAndSaysSo)
+{
+    TUserTree pc(root + "/pc");
+    pc.Fill();
+    const QString zip = MakeBackup(pc);
+    QFile f(zip);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+    // The second entry's data: after its local header (30 bytes, name, extra).
+    const qsizetype second = good.indexOf("PK\x03\x04", 4);
+    ASSERT_GT(second, 0);
+    const int nameLen = uchar(good[second + 26]) | uchar(good[second + 27]) << 8;
+    const int extraLen = uchar(good[second + 28]) | uchar(good[second + 29]) << 8;
+    QByteArray damaged = good;
+    const qsizetype dataAt = second + 30 + nameLen + extraLen + 40;
+    damaged[dataAt] = char(damaged[dataAt] ^ 0x55);
+
+    pc.Put(pc.F.ListDir + "/English.lst", "changed list"); // restore would replace it
+    pc.Put(pc.F.ListDir + "/Spanish.lst", "changed too");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"damaged", damaged},
+        {"cut", good.left(good.size() * 2 / 3)},
+    };
+    for (const auto& c : cases) {
+        pc.Put(zip, c.bytes);
+        const TTree before = TreeOf(root);
+        const QString hive = ReadFile(root + "/user.reg");
+        try {
+            TRestoreSet set(pc.F);
+            set.StageZip(zip, {}, {});
+            set.Commit();
+            ADD_FAILURE() << c.what << " archive was restored";
+        } catch (const EBackupError& e) {
+            EXPECT_TRUE(e.Message().startsWith("El archivo de respaldo está dañado o incompleto; no se restauró nada."))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(TreeOf(root), before) << c.what;
+        EXPECT_EQ(ReadFile(root + "/user.reg"), hive) << c.what;
+    }
+}
+
+TEST_F(BackupLogicTest, FailedCommitPutsEveryOldFileBack)
+{
+    TUserTree pc(root + "/pc");
+    pc.Fill();
+    const QString zip = MakeBackup(pc);
+    pc.Put(pc.F.ListDir + "/English.lst", "changed list");
+    pc.Put(pc.F.ListDir + "/Spanish.lst", "changed too");
+    QDir().rmdir(pc.F.ListBackupDir);
+    const struct {
+        const char* what;
+        bool lastFails;
+    } cases[] = {{"a destination that cannot be replaced", false}, {"the registry import failing", true}};
+    for (const auto& c : cases) {
+        // A folder where a template should go cannot be replaced by a file.
+        if (!c.lastFails) {
+            QFile::remove(pc.F.ExportFormatDir + "/Web.exf");
+            QDir().mkpath(pc.F.ExportFormatDir + "/Web.exf/sub");
+        }
+        TTree before = TreeOf(pc.Root);
+        std::erase_if(before, [](const auto& kv) { return kv.first.starts_with("listbackups/"); });
+        TRestoreSet set(pc.F);
+        ASSERT_EQ(set.StageZip(zip, {}, {}), TArchiveOutcome::Done);
+        EXPECT_THROW(set.Commit([&] {
+            if (c.lastFails)
+                throw EBackupError("import failed");
+        }),
+                     EBackupError)
+            << c.what;
+        TTree after = TreeOf(pc.Root);
+        std::erase_if(after, [](const auto& kv) { return kv.first.starts_with("listbackups/"); });
+        EXPECT_EQ(after, before) << c.what;
+        QDir(pc.F.ExportFormatDir + "/Web.exf").removeRecursively();
+        pc.Put(pc.F.ExportFormatDir + "/Web.exf", "format");
+    }
+}
+
+TEST_F(BackupLogicTest, CancelledBackupLeavesTheOldArchive)
+{
+    TUserTree pc(root + "/pc");
+    pc.Fill();
+    const QString zip = MakeBackup(pc);
+    const QByteArray old = ReadFile(zip);
+    const QStringList listing = QDir(root + "/out").entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(WriteBackupArchive(zip, BackupCandidates(pc.F, false), [](const QString&) { return false; }),
+              TArchiveOutcome::Cancelled);
+    EXPECT_EQ(WriteBackupArchive(zip, {}, {}), TArchiveOutcome::Empty);
+    EXPECT_EQ(ReadFile(zip), old);
+    EXPECT_EQ(QDir(root + "/out").entryList(QDir::Files | QDir::Hidden), listing);
+}
+
+TEST_F(BackupLogicTest, FullDiskDuringBackupKeepsTheOldArchive)
+{
+    TUserTree pc(root + "/pc");
+    pc.Fill();
+    const QString zip = MakeBackup(pc);
+    pc.Put(pc.F.ListDir + "/English.lst", NoiseBytes(20000, 9));
+    const auto entries = BackupCandidates(pc.F, false);
+    ExpectFullDiskKeeps(zip,
+                        [&]() -> QString {
+                            try {
+                                WriteBackupArchive(zip, entries, {});
+                            } catch (const EBackupError& e) {
+                                return e.Message();
+                            }
+                            return QString();
+                        },
+                        {0, 100, 5000, 12000});
+}
+
+TEST_F(BackupLogicTest, FullDiskDuringRestoreChangesNothing)
+{
+    TUserTree pc(root + "/pc");
+    pc.Fill();
+    const QString zip = MakeBackup(pc);
+    pc.Put(pc.F.ListDir + "/English.lst", "changed list");
+    const TTree before = TreeOf(pc.Root);
+    for (const long long cut : {0LL, 1000LL, 4000LL}) {
+        QString message;
+        {
+            TFailingDisk disk(pc.F.ListDir, cut);
+            try {
+                TRestoreSet set(pc.F);
+                set.StageZip(zip, {}, {});
+                set.Commit();
+            } catch (const EBackupError& e) {
+                message = e.Message();
+            }
+        }
+        EXPECT_TRUE(message.contains("No queda espacio en el disco")) << cut << ": " << message.toStdString();
+        EXPECT_EQ(TreeOf(pc.Root), before) << cut;
+    }
+}
+
+// ---------------------------------------------------------------- registry
+
+const QString kOldExport = QStringLiteral("Windows Registry Editor Version 5.00\r\n"
+                                          "\r\n"
+                                          "[HKEY_CURRENT_USER\\Software\\Quorlex\\10]\r\n"
+                                          "\"Settings File\"=\"C:\\\\Other\\\\settings.bin\"\r\n"
+                                          "\"List Dir\"=\"C:\\\\Other\\\\Lists\"\r\n"
+                                          "\"Font Size\"=dword:0000000c\r\n"
+                                          "\"Path\"=\"[HKEY_CURRENT_USER\\\\Software\\\\Quorlex\\\\10]\"\r\n"
+                                          "\r\n"
+                                          "[HKEY_CURRENT_USER\\Software\\Quorlex\\10\\Grid]\r\n"
+                                          "\"Cell\"=dword:00000010\r\n"
+                                          "\r\n"
+                                          "[HKEY_CURRENT_USER\\Software\\Quorlex\\10\\Dicts]\r\n"
+                                          "\"Vocab\"=\"/usr/bin/vocab\"\r\n"
+                                          "\r\n"
+                                          "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+                                          "\"X\"=\"y\"\r\n");
+
+TEST_F(BackupLogicTest, RewriteTouchesSectionHeadersOnly)
+{
+    const QString target = "HKEY_CURRENT_USER\\Software\\Quorlex\\11";
+    const TRegRewrite r = RewriteRegExport(kOldExport, target, RestoreKeepsValues(), false);
+    EXPECT_TRUE(r.Text.contains("[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\r\n"));
+    EXPECT_TRUE(r.Text.contains("[HKEY_CURRENT_USER\\Software\\Quorlex\\11\\Grid]\r\n"));
+    EXPECT_TRUE(r.Text.contains("\"Path\"=\"[HKEY_CURRENT_USER\\\\Software\\\\Quorlex\\\\10]\""));
+    EXPECT_FALSE(r.Text.contains("Settings File"));
+    EXPECT_FALSE(r.Text.contains("List Dir"));
+    EXPECT_FALSE(r.Text.contains("Dicts"));
+    EXPECT_FALSE(r.Text.contains("Other]"));
+    EXPECT_EQ(r.DictPrograms, QStringList{"Vocab"});
+    EXPECT_TRUE(RewriteRegExport(kOldExport, target, {}, true).Text.contains("\\11\\Dicts]"));
+}
+
+TEST_F(BackupLogicTest, OldExportLandsInThisKeyKeepingThisComputersFolders)
+{
+    for (const bool takeDicts : {false, true}) {
+        {
+            TRegistry reg(HKEY_CURRENT_USER);
+            reg.DeleteKey(kProductKey);
+            ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+            reg.WriteString("Settings File", "/home/me/settings.bin");
+            reg.WriteString("List Dir", "/home/me/lists");
+        }
+        const QString file = root + "/settings.reg";
+        WriteFile(file, kOldExport.toUtf8());
+        QStringList asked;
+        ImportRegistryExport(file, kProductKey, [&](const QStringList& programs) {
+            asked = programs;
+            return takeDicts;
+        });
+        EXPECT_EQ(asked, QStringList{"Vocab"});
+        EXPECT_FALSE(QFileInfo::exists(file));
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+        EXPECT_EQ(reg.ReadString("Settings File"), "/home/me/settings.bin");
+        EXPECT_EQ(reg.ReadString("List Dir"), "/home/me/lists");
+        EXPECT_EQ(reg.ReadInteger("Font Size"), 12);
+        EXPECT_EQ(reg.ReadString("Path"), "[HKEY_CURRENT_USER\\Software\\Quorlex\\10]");
+        EXPECT_TRUE(reg.KeyExists(kProductKey + "\\Grid"));
+        EXPECT_EQ(reg.KeyExists(kProductKey + "\\Dicts"), takeDicts);
+        EXPECT_FALSE(reg.KeyExists("\\Software\\Other"));
+    }
+}
+
+TEST_F(BackupLogicTest, ExportLeavesPasswordsOut)
+{
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+        reg.WriteString("Web_password", "secret");
+        reg.WriteString("Web user", "me");
+    }
+    const QString file = root + "/key.reg";
+    ExportProductKey(kProductKey, file);
+    const QByteArray text = ReadFile(file);
+    EXPECT_TRUE(text.contains("\"Web user\"=\"me\""));
+    EXPECT_FALSE(text.contains("secret"));
+    EXPECT_FALSE(text.contains("Web_password"));
+}
+
+// ---------------------------------------------------------------- cabinets
+
+TEST_F(BackupLogicTest, CabinetRestoreMapsFolders)
+{
+    TUserTree pc(root + "/pc");
+    const QString cab = root + "/old.cab";
+    pc.Put(cab,
+           MakeCabinet({{"Word Lists\\English.lst", "list"},
+                        {"Templates\\Grids\\Old.ctm", "template"},
+                        {"Clue Databases\\Main.csv", "a,b"},
+                        {"Exportar Formatos\\Web.exf", "format"},
+                        {"readme.txt", "skipped"},
+                        {"Unknown\\x.txt", "kept below the lists"}}));
+    TRestoreSet set(pc.F);
+    ASSERT_EQ(set.StageCabinet(cab, {}), TArchiveOutcome::Done);
+    set.Commit();
+    EXPECT_EQ(ReadFile(pc.F.ListDir + "/English.lst"), "list");
+    EXPECT_EQ(ReadFile(pc.F.TemplateDir + "/Grids/Old.ctm"), "template");
+    EXPECT_EQ(ReadFile(pc.F.DatabaseDir + "/Main.csv"), "a,b");
+    EXPECT_EQ(ReadFile(pc.F.ExportFormatDir + "/Web.exf"), "format");
+    EXPECT_EQ(ReadFile(pc.F.ListDir + "/Unknown/x.txt"), "kept below the lists");
+    EXPECT_FALSE(QFileInfo::exists(pc.F.ListDir + "/readme.txt"));
+    EXPECT_EQ(set.OldDatabaseFiles(), QStringList{pc.F.DatabaseDir + "/Main.csv"});
+}
+
+TEST_F(BackupLogicTest, BrokenCabinetRestoresNothing)
+{
+    TUserTree pc(root + "/pc");
+    pc.Fill();
+    TCabFixtureSet bad;
+    bad.BadChecksum = true;
+    QByteArray badSignature = MakeCabinet({{"Word Lists\\English.lst", "new"}});
+    badSignature[0] = 'X';
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"corrupt block", MakeCabinet({{"Word Lists\\English.lst", "new"}, {"Templates\\a.ctm", "t"}}, bad)},
+        {"bad signature", badSignature},
+        {"parent folder", MakeCabinet({{"Word Lists\\English.lst", "new"}, {"..\\evil.txt", "evil"}})},
+    };
+    for (const auto& c : cases) {
+        const QString cab = root + "/old.cab";
+        pc.Put(cab, c.bytes);
+        const TTree before = TreeOf(root);
+        TRestoreSet set(pc.F);
+        EXPECT_THROW(set.StageCabinet(cab, {}), EBackupError) << c.what;
+        EXPECT_EQ(TreeOf(root), before) << c.what;
+    }
+}
+
+// ---------------------------------------------------------------- windows
+
+TEST(BackupListFormTest, MarkAllTicksAllThenNone)
+{
+    TBackupListForm form(nullptr);
+    for (const char* n : {"a", "b", "c"}) {
+        auto* item = new QListWidgetItem(n, form.ListBox);
+        item->setCheckState(Qt::Checked);
+    }
+    form.ListBox->item(1)->setCheckState(Qt::Unchecked);
+    const auto states = [&] {
+        QList<Qt::CheckState> s;
+        for (int i = 0; i < form.ListBox->count(); ++i)
+            s << form.ListBox->item(i)->checkState();
+        return s;
+    };
+    form.findChild<QPushButton*>("CheckAllBox")->click();
+    EXPECT_EQ(states(), (QList<Qt::CheckState>{Qt::Checked, Qt::Checked, Qt::Checked}));
+    form.findChild<QPushButton*>("CheckAllBox")->click();
+    EXPECT_EQ(states(), (QList<Qt::CheckState>{Qt::Unchecked, Qt::Unchecked, Qt::Unchecked}));
+    EXPECT_EQ(form.windowTitle(), "Seleccionar archivos");
+    EXPECT_EQ(form.findChild<QCheckBox*>("IncSettings")->text(), "Configuración del programa");
+}
+
+// Answers the list window with every line as it is offered and records it.
+class FakeBackupWindows : public IBackupWindows {
+public:
+    FakeBackupWindows()
+        : m_previous(SetBackupWindows(this))
+    {
+    }
+    ~FakeBackupWindows() override { SetBackupWindows(m_previous); }
+    bool ChooseFiles(QWidget*, const QStringList& names, std::vector<bool>&, bool* includeSettings) override
+    {
+        Offered << names;
+        SettingsShown << (includeSettings != nullptr);
+        return true;
+    }
+    void BeginWait(QWidget*, const QString& caption) override { Captions << caption; }
+    bool Progress(const QString&) override { return true; }
+    void EndWait() override { }
+
+    QList<QStringList> Offered;
+    QList<bool> SettingsShown;
+    QStringList Captions;
+
+private:
+    IBackupWindows* m_previous;
+};
+
+class BackupCommandsTest : public StartedMainTest {
+protected:
+    void SetUp() override
+    {
+        StartedMainTest::SetUp();
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+        reg.WriteString("Database Dir", Folder("databases"));
+        reg.WriteString("List Backup Dir", Folder("listbackups"));
+        WriteFile(root + "/lists/English.lst", NoiseBytes(2000, 7));
+        WriteFile(root + "/lists/Themes/animals.txt", "cat\n");
+        WriteFile(templates + "/Grids/Cryptic.ctm", NoiseBytes(300, 8));
+        WriteFile(root + "/databases/Main.cluedatabase", NoiseBytes(900, 9));
+        WriteFile(data + "/settings.bin", "settings");
+    }
+
+    void Trigger(TMain* main, const char* name)
+    {
+        QAction* a = main->findChild<QAction*>(name);
+        ASSERT_NE(a, nullptr) << name;
+        a->trigger();
+    }
+
+    ScriptedFileDialogs dialogs;
+    FakeBackupWindows windows;
+};
+
+TEST_F(BackupCommandsTest, OptionsItemsBackUpAndRestoreThenTheProgramEnds)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    const TTree before = TreeOf(root + "/lists");
+    const TTree templatesBefore = TreeOf(templates);
+    const QString zip = root + "/out/full.zip";
+    QDir().mkpath(root + "/out");
+    dialogs.saves.push_back(zip);
+    Trigger(main, "BackupMen");
+    ASSERT_TRUE(QFileInfo::exists(zip));
+    EXPECT_EQ(QProcess::execute("unzip", {"-tq", zip}), 0);
+    EXPECT_EQ(main->ReadRegString("Last list backup"), zip);
+    ASSERT_EQ(dialogs.saveAsked.size(), 1);
+    EXPECT_TRUE(dialogs.saveAsked[0].fileName.startsWith("Quorlex_backup_"));
+
+    WriteFile(root + "/lists/English.lst", "changed");
+    QFile::remove(templates + "/Grids/Cryptic.ctm");
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+        reg.WriteInteger("New at start up", 1);
+    }
+    dialogs.ChooseFiles({zip});
+    MsgBoxes().Clear();
+    MsgBoxes().Queue(IDOK); // replace the files
+    MsgBoxes().Queue(IDOK); // restart
+    QPointer<TMain> alive(main);
+    Trigger(main, "RestoreMen");
+    EXPECT_TRUE(AskedTexts().contains("Debe reiniciar el Quorlex.")) << AskedTexts().join("|").toStdString();
+    ASSERT_EQ(windows.SettingsShown.size(), 2);
+    EXPECT_TRUE(windows.SettingsShown[1]); // the archive holds settings
+    ASSERT_FALSE(windows.Offered[1].isEmpty());
+    EXPECT_EQ(windows.Captions.back(), "Abortar");
+    if (alive) {
+        EXPECT_TRUE(alive->NoSaveSettings);
+        EXPECT_FALSE(alive->isVisible());
+    }
+    TTree after = TreeOf(root + "/lists");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(TreeOf(templates), templatesBefore);
+    TRegistry reg(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+    EXPECT_EQ(reg.ReadInteger("New at start up"), 0); // the key as it was backed up
+    EXPECT_FALSE(QFileInfo::exists(data + "/settings.reg"));
+}
+
+TEST_F(BackupCommandsTest, ListsOnlyRestoreKeepsTheProgramRunning)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    const QByteArray list = ReadFile(root + "/lists/English.lst");
+    const QString zip = root + "/lists.zip";
+    dialogs.saves.push_back(zip);
+    main->BackupFiles(main, true);
+    ASSERT_EQ(windows.Offered.size(), 1);
+    EXPECT_EQ(windows.Offered[0], (QStringList{"Word Lists/English.lst", "Word Lists/Themes/animals.txt"}));
+    EXPECT_FALSE(windows.SettingsShown[0]);
+
+    WriteFile(root + "/lists/English.lst", "changed");
+    dialogs.ChooseFiles({zip});
+    MsgBoxes().Clear();
+    MsgBoxes().Queue(IDOK);
+    main->RestoreFiles(main, true);
+    EXPECT_EQ(ReadFile(root + "/lists/English.lst"), list);
+    EXPECT_FALSE(main->NoSaveSettings);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(AskedTexts().contains("Debe reiniciar el Quorlex."));
+}
+
+TEST_F(BackupCommandsTest, DamagedBackupIsToldAndNothingChanges)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    const QString zip = root + "/full.zip";
+    dialogs.saves.push_back(zip);
+    main->BackupFiles(main, false);
+    const QByteArray bytes = ReadFile(zip);
+    WriteFile(zip, bytes.left(bytes.size() / 2));
+    WriteFile(root + "/lists/English.lst", "changed");
+    const TTree before = TreeOf(root);
+    dialogs.ChooseFiles({zip});
+    MsgBoxes().Clear();
+    main->RestoreFiles(main, false);
+    ASSERT_FALSE(AskedTexts().isEmpty());
+    EXPECT_TRUE(AskedTexts().back().startsWith("El archivo de respaldo está dañado o incompleto"));
+    EXPECT_EQ(TreeOf(root), before);
+    EXPECT_FALSE(main->NoSaveSettings);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BackupCommandsTest, CabinetRestoreMapsFoldersAndConvertsOldClueFiles)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    const QString cab = root + "/old.cab";
+    WriteFile(cab,
+              MakeCabinet({{"Word Lists\\Old.lst", "old list"},
+                           {"Templates\\Grids\\Old.ctm", "old template"},
+                           {"Clue Databases\\Viejas.csv", "CASA,Hogar\nPERRO,Animal\n"}}));
+    dialogs.ChooseFiles({cab});
+    MsgBoxes().Clear();
+    MsgBoxes().Queue(IDOK); // replace the files
+    MsgBoxes().Queue(IDYES); // convert the old clue files
+    MsgBoxes().Queue(IDOK); // restart
+    main->RestoreFiles(main, false);
+    EXPECT_EQ(ReadFile(root + "/lists/Old.lst"), "old list");
+    EXPECT_EQ(ReadFile(templates + "/Grids/Old.ctm"), "old template");
+    EXPECT_FALSE(QFileInfo::exists(root + "/databases/Viejas.csv"));
+    EXPECT_TRUE(QFileInfo(root + "/databases/Viejas.cluedatabase").size() > 0);
+    EXPECT_TRUE(AskedTexts().contains("Debe reiniciar el Quorlex.")) << AskedTexts().join("|").toStdString();
+}
+
+TEST_F(BackupCommandsTest, CancelledCabinetRestoreChangesNothing)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    const QString cab = root + "/old.cab";
+    WriteFile(cab, MakeCabinet({{"Word Lists\\English.lst", "old list"}}));
+    const TTree before = TreeOf(root);
+    dialogs.ChooseFiles({cab});
+    MsgBoxes().Clear();
+    MsgBoxes().Queue(IDCANCEL);
+    main->RestoreFiles(main, false);
+    EXPECT_EQ(TreeOf(root), before);
+    EXPECT_FALSE(main->NoSaveSettings);
+    EXPECT_TRUE(main->isVisible());
+}
+
+} // namespace
