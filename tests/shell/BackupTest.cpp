@@ -737,18 +737,34 @@ TEST_F(BackupCommandsTest, CabinetRestoreMapsFoldersAndConvertsOldClueFiles)
     EXPECT_TRUE(AskedTexts().contains("Debe reiniciar el Quorlex.")) << AskedTexts().join("|").toStdString();
 }
 
+// The user's files without the machine hive and the hives' lock files: the
+// start-up may still write its key from a timer while a slow run's restore
+// is open, and a refused restore keeps the user's files, not that timing.
+TTree UserFilesOf(const QString& root)
+{
+    TTree tree = TreeOf(root);
+    for (auto it = tree.begin(); it != tree.end();) {
+        const QString name = QString::fromStdString(it->first);
+        if (name == QLatin1String("machine.reg") || name.endsWith(QLatin1String(".lock")))
+            it = tree.erase(it);
+        else
+            ++it;
+    }
+    return tree;
+}
+
 TEST_F(BackupCommandsTest, CancelledCabinetRestoreChangesNothing)
 {
     TMain* main = Start();
     ASSERT_NE(main, nullptr);
     const QString cab = root + "/old.cab";
     WriteFile(cab, MakeCabinet({{"Word Lists\\English.lst", "old list"}}));
-    const TTree before = TreeOf(root);
+    const TTree before = UserFilesOf(root);
     dialogs.ChooseFiles({cab});
     MsgBoxes().Clear();
     MsgBoxes().Queue(IDCANCEL);
     main->RestoreFiles(main, false);
-    EXPECT_EQ(TreeOf(root), before);
+    EXPECT_EQ(UserFilesOf(root), before);
     EXPECT_FALSE(main->NoSaveSettings);
     EXPECT_TRUE(main->isVisible());
 }
