@@ -119,6 +119,11 @@ private:
 
 } // namespace
 
+TVocabDi* TCWWin::ExistingVocabDialog()
+{
+    return g_vocabDi;
+}
+
 TVocabDi* TCWWin::GetVocabDialog()
 {
     if (!g_vocabDi) {
