@@ -448,6 +448,11 @@ void TVocabDi::showEvent(QShowEvent* e)
     // The caller gives the generator after making the dialog.
     GenListButton->setVisible(bool(GenerateThemeWords));
     QDialog::showEvent(e);
+    // The word column's first width, once the row above it is laid out.
+    if (!ClueGrid->property("qlxSized").toBool()) {
+        ClueGrid->setColumnWidth(0, DataName->width() * 3 / 5);
+        ClueGrid->setProperty("qlxSized", true);
+    }
     if (DataName->currentIndex() >= 0)
         DataNameChange();
 }
