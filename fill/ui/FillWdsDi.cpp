@@ -362,6 +362,7 @@ void TFillWdsDi::RefreshWordsUsed()
     TheWords->CanEditScore = !AFill->TheLists.empty() && AFill->HasScores();
     SetButtons();
     show();
+    SetColumnWidths();
 }
 
 void TFillWdsDi::FillResumed()
