@@ -379,7 +379,6 @@ void TWordListDi::Equivalentletters1Click()
         MsgBoxWnd(this, e.Message(), kManMenuCaption, MB_ICONERROR);
     }
     // Shows the list under its new map; pending edits are asked about here.
-    CurrentIndex = -1;
     DoClearWords();
 }
 

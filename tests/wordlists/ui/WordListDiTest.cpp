@@ -507,7 +507,7 @@ TEST_F(WordListDiTest, MergesIntoTheShownListAndIntoOthersAskingAboutCharsets)
     ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u);
     EXPECT_TRUE(test::MsgBoxes().Asked().front().text.startsWith(
         QStringLiteral("Las listas de palabras \"ansi\" y \"spanish\" tienen conjuntos de caracteres diferentes.")));
-    EXPECT_EQ(FileScore("ansi", "casa"), -1) << "declined: not merged";
+    EXPECT_LT(FileScore("ansi", "casa"), 0) << "declined: not merged";
     EXPECT_EQ(FileScore("english", "perro"), 50) << "a UTF-8 target asks nothing";
 
     test::MsgBoxes().Queue(IDYES);
@@ -614,6 +614,12 @@ TEST_F(WordListDiTest, ListsBecomeThemeListsUnderPlainNamesOnly)
         ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u) << bad;
         EXPECT_EQ(test::MsgBoxes().Asked().front().flags & MB_ICONMASK, MB_ICONERROR);
     }
+    // The name box cancelled: no question, no file.
+    test::MsgBoxes().Clear();
+    files.inputs.push_back(std::nullopt);
+    di->PlainThemeMenuClick();
+    EXPECT_TRUE(test::MsgBoxes().Asked().empty());
+    EXPECT_FALSE(QFileInfo::exists(host.ThemeListDir() + "/spanish.txt"));
     EXPECT_FALSE(QFileInfo::exists(host.Dir + "/fuera.txt"));
     EXPECT_EQ(host.ReadThemeLists(), (QStringList{"largo19999", "largo20000"}));
 
@@ -733,6 +739,10 @@ TEST_F(WordListDiTest, EquivalencesStatisticsCopyAndReload)
     host.LoadWordLists(false);
     di->SetLists();
     Show("guion");
+    // A deletion pending when the map changes is asked about afterwards.
+    Select({Row("casa")});
+    di->DeleteSelectedWord();
+    ASSERT_TRUE(di->Pending.Any());
     ManDialogAnswers answers;
     answers.Equiv = [&](TEquivLetDi& d) {
         EXPECT_TRUE(d.isUnicode);
@@ -744,7 +754,10 @@ TEST_F(WordListDiTest, EquivalencesStatisticsCopyAndReload)
         d.IgnoreList->setPlainText(QStringLiteral(" ' "));
         return int(QDialog::Accepted);
     };
+    test::MsgBoxes().Queue(IDYES);
     di->Equivalentletters1Click();
+    EXPECT_EQ(test::MsgBoxes().Asked().back().text, QStringLiteral("¿Desea guardar los cambios a guion?"));
+    EXPECT_LT(FileScore("guion", "casa"), 0) << "the pending deletion was saved";
     EXPECT_EQ(List("guion").LetterLength(QStringLiteral("co-op")), 5);
     EXPECT_EQ(test::Words(List("guion"), 5), QStringList{"co-op\t30"}) << "the word moved to its new length";
     EXPECT_EQ(di->ActiveName(), QStringLiteral("guion"));
@@ -759,7 +772,7 @@ TEST_F(WordListDiTest, EquivalencesStatisticsCopyAndReload)
     EXPECT_EQ(statsOf, &List("guion"));
 
     di->CopyTextMenuClick();
-    EXPECT_EQ(ManLines(QApplication::clipboard()->text()), (QStringList{"casa", "co-op"}));
+    EXPECT_EQ(ManLines(QApplication::clipboard()->text()), QStringList{"co-op"});
 
     // Reload: a new file appears, the shown list stays shown.
     MakeList(host.Dir + "/nueva.lst", kCharsetUTF8, {{"sol", 50}});
@@ -768,7 +781,7 @@ TEST_F(WordListDiTest, EquivalencesStatisticsCopyAndReload)
     EXPECT_EQ(host.Loads, loads + 1);
     EXPECT_EQ(di->TheLists->count(), 4);
     EXPECT_EQ(di->ActiveName(), QStringLiteral("guion"));
-    EXPECT_EQ(Shown(), (QStringList{"casa\t50", "co-op\t30"}));
+    EXPECT_EQ(Shown(), QStringList{"co-op\t30"});
 }
 
 // ---------------------------------------------------------------- version history
