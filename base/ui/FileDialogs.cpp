@@ -222,6 +222,20 @@ std::optional<QString> ExecFolderDialog(QWidget* parent, const TFolderDialogRequ
     return folder;
 }
 
+std::optional<QString> ExecInputQuery(QWidget* parent, const TInputBoxRequest& request)
+{
+    if (g_fileDialogResponder)
+        return g_fileDialogResponder->InputBox(parent, request);
+    QInputDialog dlg(parent);
+    dlg.setObjectName(QStringLiteral("InputQuery"));
+    dlg.setWindowTitle(request.caption);
+    dlg.setLabelText(request.prompt);
+    dlg.setTextValue(request.value);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.textValue();
+}
+
 QString ExecInputBox(QWidget* parent, const TInputBoxRequest& request)
 {
     if (g_fileDialogResponder)
