@@ -719,7 +719,9 @@ void TOneClueAssistant::showEvent(QShowEvent* e)
     // Beside the editor when it fits on the screen to its right.
     const QRect editor = Edit->frameGeometry();
     const QScreen* screen = Edit->screen();
-    if (screen && editor.right() + 4 + width() <= screen->availableGeometry().right()) {
+    // The laid-out width, which may exceed the first size.
+    const int w = std::max(width(), minimumSizeHint().width());
+    if (screen && editor.right() + 4 + w <= screen->availableGeometry().right()) {
         move(editor.right() + 4, editor.top());
         FitFormToMonitor(this);
     }

@@ -30,6 +30,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -467,6 +472,36 @@ TEST_F(ClueAssistTest, TheReviewWindowsRowTakesTheChosenSuggestion)
         delete w.data();
 }
 
+TEST_F(ClueAssistTest, TheReviewWindowsGeneratorStoresCluesAndRebuilds)
+{
+    TAssistReviewHost reviewHost(&host);
+    QPointer<TReviewDi> w = new TReviewDi(nullptr, &reviewHost);
+    w->resize(700, 500);
+    w->SetGrid(grid.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->RebuildCount() >= 1 && !w->Updating(); }, 5000));
+    const int rebuilds = w->RebuildCount();
+    service.Reply = R"({"content":"cat: Felino\ncow: Vaca"})";
+    const TModalResponder previous = SetModalResponder([](QDialog& dialog) {
+        auto& d = dynamic_cast<TClueAssistant&>(dialog);
+        d.show();
+        WaitFor([&] { return d.ListGrid->rowCount() == 2; });
+        d.GenerateBut->click();
+        WaitFor([&] { return d.Generated; });
+        d.UseBut->click();
+        return d.result();
+    });
+    w->AssistBut->trigger();
+    SetModalResponder(previous);
+    ASSERT_NE(grid->GetSq(1, 1)->Clue(true), nullptr);
+    ASSERT_NE(grid->GetSq(1, 1)->Clue(false), nullptr);
+    EXPECT_EQ(GetCluePlainText(*grid->GetSq(1, 1)->Clue(true), *grid), QStringLiteral("Felino"));
+    EXPECT_EQ(GetCluePlainText(*grid->GetSq(1, 1)->Clue(false), *grid), QStringLiteral("Vaca"));
+    EXPECT_GT(w->RebuildCount(), rebuilds);
+    w->close();
+    if (!QTest::qWaitFor([&] { return w.isNull(); }, 2000))
+        delete w.data();
+}
+
 TEST_F(ClueAssistTest, WithoutAnAddressTheCommandsSaySoAndOpenNothing)
 {
     host.values.erase(QStringLiteral("Assistant URL"));
@@ -564,6 +599,57 @@ TEST_F(ClueAssistTest, NoRequestLeavesForARemotePlainAddressOrATooLongBody)
     }
     QTest::qWait(50);
     EXPECT_TRUE(service.Bodies.empty());
+}
+
+// A service whose certificate nobody vouches for (made for this test).
+const char* const kSelfSignedKey = "-----BEGIN PRIVATE KEY-----\n"
+                                   "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgoucOijnSIY8CdDB8\n"
+                                   "yFSKdHYOwvcX2ahaMx6jj7stmq+hRANCAASHwRGEpUocM+/VCl3i+IPU3HYqpzse\n"
+                                   "Fc2K/hkESPxatkaaE0mU6GaA9PFEVw9epMRH6CTtwZDb2BQcoHoD4s4g\n"
+                                   "-----END PRIVATE KEY-----\n";
+const char* const kSelfSignedCert = "-----BEGIN CERTIFICATE-----\n"
+                                    "MIIBjzCCATagAwIBAgIUbDihLBiBfHS0caak3rNwh3uidb0wCgYIKoZIzj0EAwIw\n"
+                                    "FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxNTA4MTkwOFoYDzIxMjYxMTIx\n"
+                                    "MDgxOTA4WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO\n"
+                                    "PQMBBwNCAASHwRGEpUocM+/VCl3i+IPU3HYqpzseFc2K/hkESPxatkaaE0mU6GaA\n"
+                                    "9PFEVw9epMRH6CTtwZDb2BQcoHoD4s4go2QwYjAdBgNVHQ4EFgQUx6cocDUVbo+N\n"
+                                    "WtcHYySxdnSA5DIwHwYDVR0jBBgwFoAUx6cocDUVbo+NWtcHYySxdnSA5DIwDwYD\n"
+                                    "VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0cAMEQC\n"
+                                    "IC4bwGHt1EAa5PiYpChQ2FNKfq0a9xplfCqgVuYYUYXlAiAtkq3nkX32p8wF4+9H\n"
+                                    "T27lO6aEjdl+gW2TpHeo+TJsOQ==\n"
+                                    "-----END CERTIFICATE-----\n";
+
+TEST_F(ClueAssistTest, AServiceWithASelfSignedCertificateIsRefused)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend";
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    const QSslKey key(QByteArray(kSelfSignedKey), QSsl::Ec);
+    ASSERT_FALSE(key.isNull());
+    conf.setPrivateKey(key);
+    conf.setLocalCertificate(QSslCertificate(QByteArray(kSelfSignedCert)));
+    QSslServer tls;
+    tls.setSslConfiguration(conf);
+    ASSERT_TRUE(tls.listen(QHostAddress::LocalHost));
+    bool reached = false;
+    QObject::connect(&tls, &QTcpServer::pendingConnectionAvailable, &tls, [&] {
+        while (QTcpSocket* s = tls.nextPendingConnection())
+            QObject::connect(s, &QTcpSocket::readyRead, s, [&reached, s] {
+                reached = true;
+                s->readAll();
+            });
+    });
+    host.values[QStringLiteral("Assistant URL")] = QStringLiteral("https://127.0.0.1:%1/").arg(tls.serverPort());
+    TClueAssistant d(host, grid.get());
+    d.show();
+    WaitFor([&] { return d.ListGrid->rowCount() == 2; });
+    d.GenerateBut->click();
+    WaitFor([&] { return !MsgBoxes().Asked().empty(); });
+    EXPECT_FALSE(reached) << "no request reaches an unverified service";
+    EXPECT_TRUE(MsgBoxes().Asked().back().text.contains(QStringLiteral("SSL"), Qt::CaseInsensitive))
+        << MsgBoxes().Asked().back().text.toStdString();
+    EXPECT_FALSE(d.Busy());
+    EXPECT_FALSE(d.Generated);
 }
 
 TEST(ClueGenText, ServiceTextIsKeptPlain)
