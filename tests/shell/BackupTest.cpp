@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "shell/Backup.h"
 #include "shell/BackupDialogs.h"
+#include "shell/CWWin.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -751,6 +752,36 @@ TEST_F(BackupCommandsTest, CancelledCabinetRestoreChangesNothing)
     EXPECT_EQ(TreeOf(root), before);
     EXPECT_FALSE(main->NoSaveSettings);
     EXPECT_TRUE(main->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BackupCommandsTest, PuzzleKeptOpenCancelsAFullRestore)
+{
+    TMain* main = Start({puzzles + "/a.qlx"});
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->PuzzleWindows().size(), 1);
+    const QString zip = root + "/full.zip";
+    dialogs.saves.push_back(zip);
+    main->BackupFiles(main, false);
+    WriteFile(root + "/lists/English.lst", "changed");
+    TCWWin* w = main->PuzzleWindows().front();
+    w->TheGrid->PutChar("Z", w->TheGrid->GetSq(5, 5));
+    w->TheGrid->SetHasChanged(true);
+    const TTree before = TreeOf(root);
+    dialogs.ChooseFiles({zip});
+    MsgBoxes().Clear();
+    MsgBoxes().Queue(IDOK); // replace the files
+    MsgBoxes().Queue(IDCANCEL); // keep the changed puzzle open
+    main->RestoreFiles(main, false);
+    ASSERT_EQ(MsgBoxes().Asked().size(), 2u);
+    EXPECT_TRUE(MsgBoxes().Asked()[1].text.startsWith("¿Desea guardar "));
+    EXPECT_EQ(TreeOf(root), before);
+    EXPECT_FALSE(main->NoSaveSettings);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->PuzzleWindows().size(), 1);
 }
 
 } // namespace
