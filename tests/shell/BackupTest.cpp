@@ -744,12 +744,19 @@ TEST_F(BackupCommandsTest, CancelledCabinetRestoreChangesNothing)
     ASSERT_NE(main, nullptr);
     const QString cab = root + "/old.cab";
     WriteFile(cab, MakeCabinet({{"Word Lists\\English.lst", "old list"}}));
-    const TTree before = TreeOf(root);
+    // The user's folders, not the hives (the machine hive's write check may
+    // make its file).
+    const auto userFiles = [this] {
+        TTree t = TreeOf(root);
+        std::erase_if(t, [](const auto& kv) { return kv.first.starts_with("machine.reg"); });
+        return t;
+    };
+    const TTree before = userFiles();
     dialogs.ChooseFiles({cab});
     MsgBoxes().Clear();
     MsgBoxes().Queue(IDCANCEL);
     main->RestoreFiles(main, false);
-    EXPECT_EQ(TreeOf(root), before);
+    EXPECT_EQ(userFiles(), before);
     EXPECT_FALSE(main->NoSaveSettings);
     EXPECT_TRUE(main->isVisible());
 }
