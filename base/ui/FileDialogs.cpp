@@ -227,7 +227,7 @@ std::optional<QString> ExecInputQuery(QWidget* parent, const TInputBoxRequest& r
     if (g_fileDialogResponder)
         return g_fileDialogResponder->InputBox(parent, request);
     QInputDialog dlg(parent);
-    dlg.setObjectName(QStringLiteral("InputQuery"));
+    dlg.setObjectName(QStringLiteral("InputBox"));
     dlg.setWindowTitle(request.caption);
     dlg.setLabelText(request.prompt);
     dlg.setTextValue(request.value);
@@ -238,16 +238,7 @@ std::optional<QString> ExecInputQuery(QWidget* parent, const TInputBoxRequest& r
 
 QString ExecInputBox(QWidget* parent, const TInputBoxRequest& request)
 {
-    if (g_fileDialogResponder)
-        return g_fileDialogResponder->InputBox(parent, request).value_or(request.value);
-    QInputDialog dlg(parent);
-    dlg.setObjectName(QStringLiteral("InputBox"));
-    dlg.setWindowTitle(request.caption);
-    dlg.setLabelText(request.prompt);
-    dlg.setTextValue(request.value);
-    if (dlg.exec() != QDialog::Accepted)
-        return request.value;
-    return dlg.textValue();
+    return ExecInputQuery(parent, request).value_or(request.value);
 }
 
 } // namespace qlx
