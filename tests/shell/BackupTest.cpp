@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "shell/Backup.h"
 #include "shell/BackupDialogs.h"
+#include "shell/CWWin.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -737,36 +738,57 @@ TEST_F(BackupCommandsTest, CabinetRestoreMapsFoldersAndConvertsOldClueFiles)
     EXPECT_TRUE(AskedTexts().contains("Debe reiniciar el Quorlex.")) << AskedTexts().join("|").toStdString();
 }
 
-// The user's files without the machine hive and the hives' lock files: the
-// start-up may still write its key from a timer while a slow run's restore
-// is open, and a refused restore keeps the user's files, not that timing.
-TTree UserFilesOf(const QString& root)
-{
-    TTree tree = TreeOf(root);
-    for (auto it = tree.begin(); it != tree.end();) {
-        const QString name = QString::fromStdString(it->first);
-        if (name == QLatin1String("machine.reg") || name.endsWith(QLatin1String(".lock")))
-            it = tree.erase(it);
-        else
-            ++it;
-    }
-    return tree;
-}
-
 TEST_F(BackupCommandsTest, CancelledCabinetRestoreChangesNothing)
 {
     TMain* main = Start();
     ASSERT_NE(main, nullptr);
     const QString cab = root + "/old.cab";
     WriteFile(cab, MakeCabinet({{"Word Lists\\English.lst", "old list"}}));
-    const TTree before = UserFilesOf(root);
+    // The user's folders, not the hives (the machine hive's write check may
+    // make its file).
+    const auto userFiles = [this] {
+        TTree t = TreeOf(root);
+        std::erase_if(t, [](const auto& kv) { return kv.first.starts_with("machine.reg"); });
+        return t;
+    };
+    const TTree before = userFiles();
     dialogs.ChooseFiles({cab});
     MsgBoxes().Clear();
     MsgBoxes().Queue(IDCANCEL);
     main->RestoreFiles(main, false);
-    EXPECT_EQ(UserFilesOf(root), before);
+    EXPECT_EQ(userFiles(), before);
     EXPECT_FALSE(main->NoSaveSettings);
     EXPECT_TRUE(main->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BackupCommandsTest, PuzzleKeptOpenCancelsAFullRestore)
+{
+    TMain* main = Start({puzzles + "/a.qlx"});
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->PuzzleWindows().size(), 1);
+    const QString zip = root + "/full.zip";
+    dialogs.saves.push_back(zip);
+    main->BackupFiles(main, false);
+    WriteFile(root + "/lists/English.lst", "changed");
+    TCWWin* w = main->PuzzleWindows().front();
+    w->TheGrid->PutChar("Z", w->TheGrid->GetSq(5, 5));
+    w->TheGrid->SetHasChanged(true);
+    const TTree before = TreeOf(root);
+    dialogs.ChooseFiles({zip});
+    MsgBoxes().Clear();
+    MsgBoxes().Queue(IDOK); // replace the files
+    MsgBoxes().Queue(IDCANCEL); // keep the changed puzzle open
+    main->RestoreFiles(main, false);
+    ASSERT_EQ(MsgBoxes().Asked().size(), 2u);
+    EXPECT_TRUE(MsgBoxes().Asked()[1].text.startsWith("¿Desea guardar "));
+    EXPECT_EQ(TreeOf(root), before);
+    EXPECT_FALSE(main->NoSaveSettings);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->PuzzleWindows().size(), 1);
 }
 
 } // namespace
