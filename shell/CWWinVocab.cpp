@@ -80,6 +80,11 @@ void DeleteBars(TGrid& g)
 
 } // namespace
 
+TVocabDi* TCWWin::ExistingVocabDialog()
+{
+    return g_vocabDi;
+}
+
 TVocabDi* TCWWin::GetVocabDialog()
 {
     if (!g_vocabDi) {

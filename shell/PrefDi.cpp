@@ -293,7 +293,7 @@ void TDictFrame::DictListDblClick()
     if (row < 0 || row >= m_list.Count())
         return;
     const std::optional<QString> name
-        = AskInputBox(this, {QStringLiteral("Editar nombre"), kDictNamePrompt, m_list[row]->Name});
+        = ExecInputQuery(this, {QStringLiteral("Editar nombre"), kDictNamePrompt, m_list[row]->Name});
     if (!name || name->trimmed().isEmpty())
         return;
     // The registry key keeps the entry's first name until it is written.
@@ -307,7 +307,7 @@ void TDictFrame::Button2Click()
     if (!UpdateDict())
         return;
     const std::optional<QString> name
-        = AskInputBox(this, {QStringLiteral("Agregar búsqueda en dic"), kDictNamePrompt, QString()});
+        = ExecInputQuery(this, {QStringLiteral("Agregar búsqueda en dic"), kDictNamePrompt, QString()});
     if (!name || name->isEmpty())
         return;
     auto d = std::make_unique<TDict>();
@@ -901,7 +901,7 @@ void TPrefDi::Button1Click()
     if (!OpenFileDlg(this, QStringLiteral("Agregar lista de búsqueda"), QStringLiteral("Archivo de texto"),
                      m_lookupFolder, file, QStringLiteral(".txt")))
         return;
-    const std::optional<QString> description = AskInputBox(
+    const std::optional<QString> description = ExecInputQuery(
         this, {QStringLiteral("Lista de búsqueda"), QStringLiteral("Descripción"), QFileInfo(file).completeBaseName()});
     if (!description || description->trimmed().isEmpty())
         return;

@@ -160,4 +160,14 @@ void TMainWizardHost::BlockPatternCommand(QWidget* form, bool generator)
         w->FillBlocksMenClick();
 }
 
+bool TMainWizardHost::NoOrphaning() const
+{
+    return m_main->S.NoOrphaning;
+}
+
+void TMainWizardHost::SetNoOrphaning(bool on)
+{
+    m_main->S.NoOrphaning = on;
+}
+
 } // namespace qlx

@@ -34,6 +34,8 @@ public:
     void DiscardForm(QWidget* form) override;
     void FillForm(QWidget* form, bool throughDialog) override;
     void BlockPatternCommand(QWidget* form, bool generator) override;
+    bool NoOrphaning() const override;
+    void SetNoOrphaning(bool on) override;
 
 private:
     TMain* m_main;

@@ -222,22 +222,31 @@ std::optional<QString> ExecFolderDialog(QWidget* parent, const TFolderDialogRequ
     return folder;
 }
 
-QString ExecInputBox(QWidget* parent, const TInputBoxRequest& request)
-{
-    return AskInputBox(parent, request).value_or(request.value);
-}
-
-std::optional<QString> AskInputBox(QWidget* parent, const TInputBoxRequest& request)
+std::optional<QString> ExecInputQuery(QWidget* parent, const TInputBoxRequest& request)
 {
     if (g_fileDialogResponder)
         return g_fileDialogResponder->InputBox(parent, request);
+    QInputDialog dlg(parent);
+    dlg.setObjectName(QStringLiteral("InputQuery"));
+    dlg.setWindowTitle(request.caption);
+    dlg.setLabelText(request.prompt);
+    dlg.setTextValue(request.value);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.textValue();
+}
+
+QString ExecInputBox(QWidget* parent, const TInputBoxRequest& request)
+{
+    if (g_fileDialogResponder)
+        return g_fileDialogResponder->InputBox(parent, request).value_or(request.value);
     QInputDialog dlg(parent);
     dlg.setObjectName(QStringLiteral("InputBox"));
     dlg.setWindowTitle(request.caption);
     dlg.setLabelText(request.prompt);
     dlg.setTextValue(request.value);
     if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
+        return request.value;
     return dlg.textValue();
 }
 

@@ -117,6 +117,6 @@ std::optional<QString> ExecFolderDialog(QWidget* parent, const TFolderDialogRequ
 // The typed text; a cancelled box gives the text it started with.
 QString ExecInputBox(QWidget* parent, const TInputBoxRequest& request);
 // The typed text; none when the box was cancelled.
-std::optional<QString> AskInputBox(QWidget* parent, const TInputBoxRequest& request);
+std::optional<QString> ExecInputQuery(QWidget* parent, const TInputBoxRequest& request);
 
 } // namespace qlx

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -26,6 +27,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -124,6 +126,12 @@ TStartWizDi::TStartWizDi(IStartWizardHost* host, QWidget* parent)
     // long as the wizard is visible, whichever way it hides or closes.
     setWindowModality(Qt::ApplicationModal);
     g_wizard = this;
+    FitHost = std::make_unique<TThemeFitHost>([host] { return host && host->NoOrphaning(); },
+                                              [host](bool on) {
+                                                  if (host)
+                                                      host->SetNoOrphaning(on);
+                                              });
+    ThemeFiller = std::make_unique<TThemeFiller>(FitHost.get());
     for (int i = 0; i < 9; ++i)
         ButtonActions[size_t(i + 1)] = {kBuiltIn[i].style, QString::fromUtf8(kBuiltIn[i].tem)};
 
@@ -419,14 +427,39 @@ void TStartWizDi::BuildGridPage()
     });
     m_filterBut = Button(GridPage, "FilterBut", QStringLiteral("Filtro..."));
     connect(m_filterBut, &QPushButton::clicked, this, &TStartWizDi::FilterButClick);
+    m_themeBut = Button(GridPage, "ThemeBut", QStringLiteral("Palabras temáticas..."));
+    connect(m_themeBut, &QPushButton::clicked, this, &TStartWizDi::ThemeButClick);
+    m_fitRow = new QWidget(GridPage);
+    m_fitRow->setObjectName(QStringLiteral("FitRow"));
+    auto* fitButs = new QHBoxLayout(m_fitRow);
+    fitButs->setContentsMargins(0, 0, 0, 0);
+    m_prevFit = Button(m_fitRow, "PrevFitBut", QStringLiteral("< Anterior"));
+    connect(m_prevFit, &QPushButton::clicked, this, [this] { StepFit(-1); });
+    m_nextFit = Button(m_fitRow, "NextFitBut", QStringLiteral("Siguiente >"));
+    connect(m_nextFit, &QPushButton::clicked, this, [this] { StepFit(1); });
+    m_newFit = Button(m_fitRow, "NewFitBut", QStringLiteral("Otro al azar"));
+    connect(m_newFit, &QPushButton::clicked, this, [this] { StepFit(0); });
+    fitButs->addWidget(m_prevFit);
+    fitButs->addWidget(m_nextFit);
+    fitButs->addWidget(m_newFit);
+    m_fitRow->hide();
+    m_fitNote = new QLabel(GridPage);
+    m_fitNote->setObjectName(QStringLiteral("FitNote"));
+    m_fitNote->setWordWrap(true);
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("Biblioteca de grilla:"), GridPage));
     left->addWidget(m_gridLibs);
     left->addWidget(m_patNames, 1);
-    left->addWidget(m_filterBut, 0, Qt::AlignLeft);
+    auto* listButs = new QHBoxLayout;
+    listButs->addWidget(m_filterBut);
+    listButs->addWidget(m_themeBut);
+    listButs->addStretch();
+    left->addLayout(listButs);
     auto* right = new QVBoxLayout;
     right->addWidget(m_preview);
     right->addWidget(m_info);
+    right->addWidget(m_fitRow);
+    right->addWidget(m_fitNote);
     right->addStretch();
     g->addLayout(left, 0, 0);
     g->addLayout(right, 0, 1);
@@ -1189,6 +1222,7 @@ void TStartWizDi::PatNamesChange()
         m_info->setText(QStringLiteral("Pal: ") + g->WordLengthsStr(0));
     }
     m_useGrid->setEnabled(LastGridIndex >= 0);
+    FitSelected();
     ShowPreview(m_preview, false);
 }
 
@@ -1312,6 +1346,135 @@ void TStartWizDi::SetFilterDi(const TPatternFilter& filter)
     PatNamesChange();
 }
 
+void TStartWizDi::ThemeButClick()
+{
+    QDialog d(this);
+    d.setObjectName(QStringLiteral("ThemeWordsDi"));
+    d.setWindowTitle(QStringLiteral("Palabras temáticas"));
+    auto* v = new QVBoxLayout(&d);
+    v->addWidget(new QLabel(QStringLiteral("Una palabra por línea:"), &d));
+    auto* edit = new QPlainTextEdit(&d);
+    edit->setObjectName(QStringLiteral("ThemeWordsEdit"));
+    edit->setPlainText(ThemeWords.join(QLatin1Char('\n')));
+    v->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    buttons->setObjectName(QStringLiteral("ThemeWordsButtons"));
+    connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    v->addWidget(buttons);
+    if (d.exec() != QDialog::Accepted)
+        return;
+    QStringList words;
+    for (const QString& line : edit->toPlainText().split(QLatin1Char('\n'))) {
+        const QString w = line.trimmed();
+        if (!w.isEmpty())
+            words.append(w);
+    }
+    SetThemeWords(words);
+}
+
+void TStartWizDi::SetThemeWords(const QStringList& words)
+{
+    ThemeWords = words;
+    FitFound = false;
+    if (TheForm && LastGridIndex >= 0)
+        ReapplyPattern();
+    FitSelected();
+    ShowPreview(m_preview, false);
+}
+
+void TStartWizDi::ReapplyPattern()
+{
+    TGrid* g = FormGrid();
+    if (!g || !GridLibrary || LastGridIndex < 0)
+        return;
+    try {
+        GridLibrary->UseItem(*g, LastGridIndex, true);
+    } catch (const std::exception&) {
+        // PatNamesChange has shown why this pattern cannot be used.
+    }
+}
+
+bool TStartWizDi::RunFit(QWidget* window, TGrid& grid, int64_t seed, int n)
+{
+    FitHost->Begin(window);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = false;
+    try {
+        ok = ThemeFiller->FitWords(grid, ThemeWords, seed, n, 1);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    QApplication::restoreOverrideCursor();
+    return ok;
+}
+
+void TStartWizDi::FitSelected()
+{
+    FitFound = false;
+    FitNum = 0;
+    TGrid* g = FormGrid();
+    if (ThemeWords.isEmpty() || !g || LastGridIndex < 0) {
+        ShowFitState(QString());
+        return;
+    }
+    // The first fit under the generator's current seed, remembered for the
+    // steps that follow.
+    FitSeed = ThemeFiller->Random().Seed();
+    FitFound = RunFit(TheForm, *g, FitSeed, 1);
+    FitNum = FitFound ? 1 : 0;
+    ShowFitState(QString());
+}
+
+void TStartWizDi::StepFit(int step)
+{
+    TGrid* g = FormGrid();
+    if (ThemeWords.isEmpty() || !g || LastGridIndex < 0)
+        return;
+    const int64_t oldSeed = FitSeed;
+    const int oldNum = FitNum;
+    const int64_t seed = step == 0 ? int64_t(ThemeFiller->Random().Seed()) : FitSeed;
+    const int n = step == 0 ? 1 : std::max(1, FitNum + step);
+    ReapplyPattern();
+    QString note;
+    if (RunFit(TheForm, *g, seed, n)) {
+        FitSeed = seed;
+        FitNum = n;
+        FitFound = true;
+    } else {
+        const bool stopped = ThemeFiller->Cancelled;
+        note = stopped ? QStringLiteral("Búsqueda detenida.")
+                       : QStringLiteral("No se encontró otro ajuste de las palabras temáticas.");
+        // Taken back: the fit shown before the step, when there was one.
+        ReapplyPattern();
+        FitFound = oldNum > 0 && !stopped && RunFit(TheForm, *g, oldSeed, oldNum);
+        FitNum = FitFound ? oldNum : 0;
+    }
+    ShowFitState(note);
+    ShowPreview(m_preview, false);
+}
+
+void TStartWizDi::ShowFitState(const QString& note)
+{
+    const bool words = !ThemeWords.isEmpty();
+    m_fitRow->setVisible(words);
+    m_prevFit->setEnabled(FitFound && FitNum > 1);
+    m_nextFit->setEnabled(FitFound);
+    m_newFit->setEnabled(words && LastGridIndex >= 0);
+    QString text = note;
+    if (words && LastGridIndex >= 0 && text.isEmpty()) {
+        if (FitFound)
+            text = QStringLiteral("Ajuste %1 de las palabras temáticas.").arg(FitNum);
+        else if (ThemeFiller->Cancelled)
+            text = QStringLiteral("Búsqueda detenida.");
+        else if (ThemeFiller->TimedOut)
+            text = QStringLiteral("No se encontró un ajuste en el tiempo disponible.");
+        else
+            text = QStringLiteral("Las palabras temáticas no encajan en este patrón.");
+    }
+    m_fitNote->setText(text);
+}
+
 void TStartWizDi::UseGridButClick()
 {
     try {
@@ -1322,6 +1485,9 @@ void TStartWizDi::UseGridButClick()
     }
     if (LastGridIndex != -1 && GridLibrary)
         GridLibrary->UseItem(*FormGrid(), LastGridIndex, false);
+    // The fit shown in the preview, again on the window made visible.
+    if (FitFound && LastGridIndex >= 0 && FormGrid())
+        RunFit(TheForm, *FormGrid(), FitSeed, FitNum);
     if (LastGridIndex >= 0 && !GridLib.isEmpty()) {
         s_lastPattern.lib = GridLib;
         s_lastPattern.index = LastGridIndex;

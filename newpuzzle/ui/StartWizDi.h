@@ -10,6 +10,7 @@
 #include "newpuzzle/PatternFilter.h"
 #include "newpuzzle/ui/FilterGridDi.h"
 #include "newpuzzle/ui/StartWizardHost.h"
+#include "newpuzzle/ui/ThemeFitHost.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -117,6 +118,14 @@ public:
     // that pass.
     void SetFilterDi(const TPatternFilter& filter);
     void DeletePattern();
+    // "Palabras temáticas...": the words to fit, one a line.
+    void ThemeButClick();
+    // The theme words (none: no fitting); the selected pattern is fitted.
+    void SetThemeWords(const QStringList& words);
+    // Another fit of the selected pattern: the previous (-1) or the next
+    // (+1) under the remembered seed, or (0) the first under a new seed.
+    // A step that finds nothing is taken back.
+    void StepFit(int step);
     void UseGridButClick();
     void ByHandButClick();
     // "Generar patrón..." or "&Rellenar bloques..." on the grid page.
@@ -153,6 +162,14 @@ public:
     QPointer<TFilterGridDi> FilterDi;
     std::vector<TSlotCounts> CurrentCounts;
     bool IsFiltered = false;
+    // Theme fitting: the words, the seed and number of the fit shown, and
+    // whether the selected pattern holds one.
+    QStringList ThemeWords;
+    int64_t FitSeed = -1;
+    int FitNum = 0;
+    bool FitFound = false;
+    std::unique_ptr<TThemeFitHost> FitHost;
+    std::unique_ptr<TThemeFiller> ThemeFiller;
 
     // Pages (public for the shell and tests; found by object name too).
     QStackedWidget* Pages = nullptr;
@@ -195,6 +212,12 @@ private:
     // window was closed first.
     // Starts the prepared window's fill once the wizard has closed.
     void QueueFill(bool throughDialog);
+    // One theme fit on a window's grid, with the hourglass.
+    bool RunFit(QWidget* window, TGrid& grid, int64_t seed, int n);
+    // The selected pattern again, without letters.
+    void ReapplyPattern();
+    void FitSelected();
+    void ShowFitState(const QString& note);
 
     IStartWizardHost* m_host;
     QListWidget* m_temList = nullptr;
@@ -228,6 +251,12 @@ private:
     QLabel* m_info = nullptr;
     QPushButton* m_useGrid = nullptr;
     QPushButton* m_filterBut = nullptr;
+    QPushButton* m_themeBut = nullptr;
+    QWidget* m_fitRow = nullptr;
+    QPushButton* m_prevFit = nullptr;
+    QPushButton* m_nextFit = nullptr;
+    QPushButton* m_newFit = nullptr;
+    QLabel* m_fitNote = nullptr;
     QPushButton* m_fillBlock = nullptr;
     QCheckBox* m_autoPress = nullptr;
     QListWidget* m_shapePats = nullptr;

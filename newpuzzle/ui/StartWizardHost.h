@@ -53,6 +53,10 @@ public:
     virtual void FillForm(QWidget* form, bool throughDialog) = 0;
     // The window's block-pattern generator (generator) or block filler.
     virtual void BlockPatternCommand(QWidget* form, bool generator) = 0;
+    // The main window's setting that keeps written clues on their squares;
+    // theme fitting switches it off while it places words.
+    virtual bool NoOrphaning() const = 0;
+    virtual void SetNoOrphaning(bool on) = 0;
 };
 
 } // namespace qlx

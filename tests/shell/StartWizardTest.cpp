@@ -6,8 +6,10 @@
 
 #include "base/Hints.h"
 #include "base/Language.h"
+#include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
+#include "grid/Squares.h"
 #include "newpuzzle/GridLibrary.h"
 #include "newpuzzle/ShippedLibraries.h"
 #include "grid/GridServices.h"
@@ -36,6 +38,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -716,4 +722,172 @@ TEST_F(StartWizardTest, PatternFilterNarrowsTheListAndDeletesTheChosenPattern)
     EXPECT_EQ(pats->count(), 2);
     Click(w, "CloseBut");
     Settle();
+}
+
+namespace {
+
+// The across slots (start, length) of a grid in reading order.
+std::vector<std::pair<QPoint, int>> AcrossSlots(const TGrid& g)
+{
+    std::vector<std::pair<QPoint, int>> found;
+    for (int ix = 0; ix < g.xmaxymax(); ++ix)
+        if (g.Square(ix)->HasStart(true))
+            found.emplace_back(g.Square(ix)->Pos(), g.GetSlotLen(g.Square(ix)->Pos(), true));
+    return found;
+}
+
+QStringList GridLetters(const TGrid& g)
+{
+    QStringList out;
+    for (int ix = 0; ix < g.xmaxymax(); ++ix)
+        out.append(g.Square(ix)->LetterTextOrBlank());
+    return out;
+}
+
+int SlotsSpelling(const TGrid& g, const QString& word)
+{
+    int n = 0;
+    for (int ix = 0; ix < g.xmaxymax(); ++ix)
+        for (const bool across : {false, true})
+            if (g.Square(ix)->HasStart(across) && g.GetWordFromW(g.Square(ix)->Pos(), across, false) == word)
+                ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(StartWizardTest, ThemeWordsAreFittedSteppedAndUsedOnTheNewPuzzle)
+{
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    main->S.NoOrphaning = true;
+    const int windows = Windows();
+    TStartWizDi* w = OpenWizard();
+    Click(w, "StyleBut2");
+    Click(w, "Size15");
+    auto* pats = Find<QListWidget>(w, "PatNames");
+    ASSERT_TRUE(pats->isEnabled());
+    pats->setCurrentRow(1);
+    TGrid* preview = w->FormGrid();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(Find<QWidget>(w, "FitRow")->isVisibleTo(w)) << "no theme words yet";
+
+    // Four words of the lengths of four across slots: across slots never
+    // cross, so they fit. Each word repeats one letter of its own.
+    const auto across = AcrossSlots(*preview);
+    ASSERT_GE(across.size(), 8u);
+    QStringList words;
+    for (int k = 0; k < 4; ++k)
+        words << QString(across[size_t(k) * 2].second, QChar(u'B' + k));
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->objectName(), QStringLiteral("ThemeWordsDi"));
+        d->findChild<QPlainTextEdit*>("ThemeWordsEdit")->setPlainText(" " + words.join("\n\n") + "\n");
+        d->accept();
+    });
+    Click(w, "ThemeBut");
+    EXPECT_EQ(w->ThemeWords, words) << "one a line, blank lines and spaces dropped";
+    EXPECT_TRUE(Find<QWidget>(w, "FitRow")->isVisibleTo(w));
+    ASSERT_TRUE(w->FitFound);
+    EXPECT_EQ(w->FitNum, 1);
+    EXPECT_EQ(Find<QLabel>(w, "FitNote")->text(), QStringLiteral("Ajuste 1 de las palabras temáticas."));
+    for (const QString& word : words)
+        EXPECT_EQ(SlotsSpelling(*preview, word), 1) << word.toStdString();
+    EXPECT_FALSE(Find(w, "PrevFitBut")->isEnabled());
+    EXPECT_TRUE(main->S.NoOrphaning) << "switched off only while the words went in";
+    const QStringList first = GridLetters(*preview);
+
+    Click(w, "NextFitBut");
+    EXPECT_EQ(w->FitNum, 2);
+    EXPECT_NE(GridLetters(*preview), first);
+    for (const QString& word : words)
+        EXPECT_EQ(SlotsSpelling(*preview, word), 1) << "the letters of the first fit were cleared";
+    EXPECT_TRUE(Find(w, "PrevFitBut")->isEnabled());
+    Click(w, "PrevFitBut");
+    EXPECT_EQ(w->FitNum, 1);
+    EXPECT_EQ(GridLetters(*preview), first);
+
+    const int64_t seed = w->FitSeed;
+    Click(w, "NewFitBut");
+    EXPECT_NE(w->FitSeed, seed);
+    EXPECT_EQ(w->FitNum, 1);
+    Click(w, "NextFitBut");
+    ASSERT_EQ(w->FitNum, 2);
+
+    // A word longer than every slot: a note, no fit, nothing to step to.
+    w->SetThemeWords({QString(16, QLatin1Char('Z'))});
+    EXPECT_FALSE(w->FitFound);
+    EXPECT_EQ(Find<QLabel>(w, "FitNote")->text(), QStringLiteral("Las palabras temáticas no encajan en este patrón."));
+    EXPECT_FALSE(Find(w, "NextFitBut")->isEnabled());
+    for (const QString& letter : GridLetters(*preview))
+        EXPECT_TRUE(letter == QString(QChar(0x7)) || letter.isEmpty()) << "the pattern without letters";
+
+    // The fit chosen goes onto the puzzle made from the pattern.
+    w->SetThemeWords(words);
+    const int64_t fitSeed = w->FitSeed;
+    Click(w, "NewFitBut");
+    Click(w, "NextFitBut");
+    ASSERT_TRUE(w->FitFound);
+    ASSERT_EQ(w->FitNum, 2);
+    ASSERT_NE(w->FitSeed, fitSeed);
+    const QStringList used = GridLetters(*preview);
+    Click(w, "UseGridBut");
+    Click(w, "PlaceWordsBut");
+    Settle();
+    ASSERT_EQ(Windows(), windows + 1);
+    TGrid* g = main->ActiveCWWin()->TheGrid;
+    EXPECT_EQ(GridLetters(*g), used);
+    for (const QString& word : words) {
+        EXPECT_EQ(SlotsSpelling(*g, word), 1);
+        bool theme = false;
+        for (int ix = 0; ix < g->xmaxymax(); ++ix)
+            for (const bool dir : {false, true})
+                if (const TClue* c = g->Square(ix)->Clue(dir); c && c->Solution == word)
+                    theme = c->IsTheme;
+        EXPECT_TRUE(theme) << word.toStdString();
+    }
+    EXPECT_TRUE(g->HistList()->HistOn);
+    EXPECT_TRUE(main->S.NoOrphaning);
+}
+
+TEST(ThemeFitHost, PendingInputIsDroppedAndEscapeAsksToStop)
+{
+    bool noOrph = true;
+    TThemeFitHost host([&] { return noOrph; }, [&](bool on) { noOrph = on; });
+    QWidget target;
+    target.setObjectName("FitTarget");
+    struct Counter : QObject {
+        int input = 0, other = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress ? input : other)++;
+            return false;
+        }
+    } counter;
+    target.installEventFilter(&counter);
+    host.Begin(&target);
+    EXPECT_FALSE(host.GridShown(TGrid(3, 3)));
+    QCoreApplication::postEvent(&target,
+                                new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                                                Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    host.ProcessPendingMessages();
+    EXPECT_EQ(counter.input, 0);
+    EXPECT_GE(host.DroppedInput, 2);
+    EXPECT_FALSE(host.CancelRequested());
+    QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    host.ProcessPendingMessages();
+    EXPECT_TRUE(host.CancelRequested());
+    EXPECT_EQ(counter.input, 0);
+    // Outside a fit's pending events input reaches its target again, and
+    // the next fit starts without the stop.
+    QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.input, 1);
+    host.Begin(&target);
+    EXPECT_FALSE(host.CancelRequested());
+    host.SetNoOrphaning(false);
+    EXPECT_FALSE(noOrph);
+    EXPECT_FALSE(host.NoOrphaning());
 }
