@@ -643,6 +643,65 @@ TEST_F(DictFrameTest, AddRenameAndRemove)
     EXPECT_EQ(frame.RemovedKeys().size(), 2);
 }
 
+class DictDetectFrameTest : public HiveTest {
+protected:
+    void SetUp() override
+    {
+        HiveTest::SetUp();
+        savedPath = qgetenv("PATH");
+        MsgBoxes().Clear();
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", savedPath);
+        MsgBoxes().Clear();
+    }
+    QByteArray savedPath;
+};
+
+TEST_F(DictDetectFrameTest, DetectionRebuildsTheListFromTheKey)
+{
+    // The only dictionary program on the path is a stand-in "dict".
+    const QString bin = root + QStringLiteral("/bin");
+    QDir().mkpath(bin);
+    {
+        QFile f(bin + QStringLiteral("/dict"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho \"$1\"\n");
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    qputenv("PATH", QFile::encodeName(bin));
+    MakeUserKey();
+    TDictFrame frame;
+    frame.GetSettingFile = [] {
+        auto reg = std::make_unique<TRegistry>(HKEY_CURRENT_USER);
+        reg->OpenKey(kProductKey, true);
+        return reg;
+    };
+    frame.Init(TDictList());
+
+    // Cancelled: nothing examined.
+    MsgBoxes().Queue(IDCANCEL);
+    frame.DetectDictBut->click();
+    EXPECT_FALSE(frame.Detected());
+    EXPECT_EQ(frame.TheDictList().Count(), 0);
+
+    frame.DetectDictBut->click();
+    EXPECT_TRUE(frame.Detected());
+    ASSERT_EQ(frame.TheDictList().Count(), 1);
+    EXPECT_EQ(frame.DictList->count(), 1);
+    EXPECT_EQ(frame.TheDictList()[0]->FileName, bin + QStringLiteral("/dict"));
+    EXPECT_FALSE(AskedTexts().contains(QStringLiteral("No se encontraron nuevos diccionarios.")));
+
+    // Nothing new the second time: the user is told.
+    MsgBoxes().Clear();
+    frame.DetectDictBut->click();
+    EXPECT_EQ(frame.TheDictList().Count(), 1);
+    EXPECT_TRUE(AskedTexts().contains(QStringLiteral("No se encontraron nuevos diccionarios.")));
+    EXPECT_FALSE(frame.GroupBox3->isEnabled());
+    EXPECT_EQ(frame.LastIndex, -1);
+}
+
 // ---------------------------------------------------------------------------
 // Custom look-ups.
 
