@@ -61,24 +61,30 @@ QRect PlacementToQRect(const TPlacementRect& r)
     return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
 }
 
+namespace {
+
+// Corners scaled by mul/div, the size scaled apart so that a window keeps
+// its size wherever it stands.
+TPlacementRect ScaleRect(const TPlacementRect& r, int mul, int div)
+{
+    TPlacementRect s;
+    s.Left = MulDiv(r.Left, mul, div);
+    s.Top = MulDiv(r.Top, mul, div);
+    s.Right = s.Left + MulDiv(r.Right - r.Left, mul, div);
+    s.Bottom = s.Top + MulDiv(r.Bottom - r.Top, mul, div);
+    return s;
+}
+
+} // namespace
+
 TPlacementRect PixelsToPlacementUnits(const TPlacementRect& p, int ppi)
 {
-    TPlacementRect u;
-    u.Left = MulDiv(p.Left, kPlacementUnitsPerInch, ppi);
-    u.Top = MulDiv(p.Top, kPlacementUnitsPerInch, ppi);
-    u.Right = u.Left + MulDiv(p.Right - p.Left, kPlacementUnitsPerInch, ppi);
-    u.Bottom = u.Top + MulDiv(p.Bottom - p.Top, kPlacementUnitsPerInch, ppi);
-    return u;
+    return ScaleRect(p, kPlacementUnitsPerInch, ppi);
 }
 
 TPlacementRect PlacementUnitsToPixels(const TPlacementRect& u, int ppi)
 {
-    TPlacementRect p;
-    p.Left = MulDiv(u.Left, ppi, kPlacementUnitsPerInch);
-    p.Top = MulDiv(u.Top, ppi, kPlacementUnitsPerInch);
-    p.Right = p.Left + MulDiv(u.Right - u.Left, ppi, kPlacementUnitsPerInch);
-    p.Bottom = p.Top + MulDiv(u.Bottom - u.Top, ppi, kPlacementUnitsPerInch);
-    return p;
+    return ScaleRect(u, ppi, kPlacementUnitsPerInch);
 }
 
 QByteArray EncodePlacement(const TPlacementRect& units)

@@ -28,6 +28,8 @@ void TClueTableModel::Forget()
 {
     m_stmt.reset();
     m_rows.clear();
+    m_cells.clear();
+    m_text.clear();
     m_fields.clear();
     m_sql.clear();
     m_values.clear();
@@ -91,16 +93,16 @@ void TClueTableModel::ReadRows(int max)
         }
         Row r;
         r.id = m_stmt->Int(0);
-        r.v.resize(size_t(cols));
-        for (int c = 0; c < cols; ++c) {
-            if (m_stmt->IsNull(c))
+        r.firstCell = m_cells.size();
+        m_cells.push_back(Cell{}); // the id is r.id
+        for (int c = 1; c < cols; ++c) {
+            const QByteArrayView t = m_stmt->Utf8(c);
+            if (t.isNull()) {
+                m_cells.push_back(Cell{});
                 continue;
-            if (c == m_dateCol)
-                r.v[size_t(c)] = m_stmt->Date(c);
-            else if (c == 0)
-                r.v[size_t(c)] = qlonglong(r.id);
-            else
-                r.v[size_t(c)] = m_stmt->Text(c);
+            }
+            m_cells.push_back(Cell{size_t(m_text.size()), t.size()});
+            m_text.append(t.data(), size_t(t.size()));
         }
         m_rows.push_back(std::move(r));
     }
@@ -170,7 +172,33 @@ QVariant TClueTableModel::Value(int row, const QString& field) const
     const int c = FieldIndex(field);
     if (c < 0 || row < 0 || size_t(row) >= m_rows.size())
         return QVariant();
-    return m_rows[size_t(row)].v[size_t(c)];
+    return CellValue(m_rows[size_t(row)], c);
+}
+
+QVariant TClueTableModel::CellValue(const Row& r, int col) const
+{
+    if (!r.v.empty())
+        return r.v[size_t(col)];
+    if (col == 0)
+        return qlonglong(r.id);
+    const Cell& cell = m_cells[r.firstCell + size_t(col)];
+    if (cell.size < 0)
+        return QVariant();
+    const QByteArrayView t(m_text.data() + cell.at, cell.size);
+    if (col == m_dateCol)
+        return SqlDateFromText(t);
+    return t.isEmpty() ? QString(QLatin1String("")) : QString::fromUtf8(t);
+}
+
+std::vector<QVariant>& TClueTableModel::Cells(Row& r) const
+{
+    if (r.v.empty()) {
+        std::vector<QVariant> v(size_t(m_fields.size()));
+        for (int c = 0; c < m_fields.size(); ++c)
+            v[size_t(c)] = CellValue(r, c);
+        r.v = std::move(v);
+    }
+    return r.v;
 }
 
 std::unique_ptr<TClueData> TClueTableModel::Record(int row) const
@@ -186,7 +214,7 @@ std::unique_ptr<TClueData> TClueTableModel::Record(int row) const
     if (m_fields.size() > 6) {
         QStringList others;
         for (int c = 6; c < m_fields.size(); ++c)
-            others << m_fields[c] + u'=' + m_rows[size_t(row)].v[size_t(c)].toString();
+            others << m_fields[c] + u'=' + CellValue(m_rows[size_t(row)], c).toString();
         r->OtherVals = others;
     }
     return r;
@@ -194,7 +222,7 @@ std::unique_ptr<TClueData> TClueTableModel::Record(int row) const
 
 bool TClueTableModel::HasKey(const Row& r) const
 {
-    return m_equivCol >= 0 && !r.v[size_t(m_equivCol)].toString().trimmed().isEmpty();
+    return m_equivCol >= 0 && !CellValue(r, m_equivCol).toString().trimmed().isEmpty();
 }
 
 QVariant TClueTableModel::ValueToStore(int col, const QVariant& value) const
@@ -213,16 +241,17 @@ void TClueTableModel::InsertRow(Row& r)
     QStringList names, marks;
     QVariantList values;
     TSqliteDb& db = m_db->Con();
+    std::vector<QVariant>& v = Cells(r);
     for (int c = 1; c < m_fields.size(); ++c) {
-        if (!r.v[size_t(c)].isValid())
+        if (!v[size_t(c)].isValid())
             continue;
         names << db.QuoteIdent(kModelTable, m_fields[c]);
         marks << QStringLiteral("?");
-        values << r.v[size_t(c)];
+        values << v[size_t(c)];
     }
     db.Exec(QStringLiteral("insert into tblClues (%1) values (%2)").arg(names.join(u','), marks.join(u',')), values);
     r.id = db.LastInsertRowId();
-    r.v[0] = qlonglong(r.id);
+    v[0] = qlonglong(r.id);
 }
 
 void TClueTableModel::UpdateCell(Row& r, int col, const QVariant& value)
@@ -244,19 +273,20 @@ int TClueTableModel::SaveRow(int row, const std::map<QString, QVariant>& values)
         r = m_rows[size_t(row)];
     else
         r.v.resize(size_t(m_fields.size()));
+    std::vector<QVariant>& v = Cells(r);
     for (const auto& [name, value] : values) {
         const int c = FieldIndex(name);
         if (c <= 0)
             continue;
-        r.v[size_t(c)] = ValueToStore(c, value);
+        v[size_t(c)] = ValueToStore(c, value);
     }
     if (m_wordCol >= 0 && m_equivCol >= 0) {
-        const QString key = m_db->IndexKeyStr(r.v[size_t(m_wordCol)].toString());
+        const QString key = m_db->IndexKeyStr(v[size_t(m_wordCol)].toString());
         if (key.isEmpty()) {
             m_lastError = QStringLiteral("La palabra no puede estar vacía");
             return -1;
         }
-        r.v[size_t(m_equivCol)] = key;
+        v[size_t(m_equivCol)] = key;
     }
     TSqliteDb& db = m_db->Con();
     if (r.id == 0) {
@@ -266,7 +296,7 @@ int TClueTableModel::SaveRow(int row, const std::map<QString, QVariant>& values)
         QVariantList vals;
         for (int c = 1; c < m_fields.size(); ++c) {
             sets << db.QuoteIdent(kModelTable, m_fields[c]) + QStringLiteral(" = ?");
-            vals << r.v[size_t(c)];
+            vals << v[size_t(c)];
         }
         vals << qlonglong(r.id);
         db.Exec(QStringLiteral("update tblClues set %1 where id = ?").arg(sets.join(u',')), vals);
@@ -311,7 +341,7 @@ QVariant TClueTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || size_t(index.row()) >= m_rows.size() || index.column() >= m_fields.size())
         return QVariant();
-    const QVariant& v = m_rows[size_t(index.row())].v[size_t(index.column())];
+    const QVariant v = CellValue(m_rows[size_t(index.row())], index.column());
     switch (role) {
     case Qt::DisplayRole:
         if (index.column() == m_dateCol) {
@@ -338,6 +368,7 @@ bool TClueTableModel::setData(const QModelIndex& index, const QVariant& value, i
         return false;
     FinishReading();
     Row& r = m_rows[size_t(index.row())];
+    std::vector<QVariant>& v = Cells(r);
     const QVariant stored = ValueToStore(c, value);
     if (c == m_wordCol) {
         const QString key = m_db->IndexKeyStr(stored.toString());
@@ -346,9 +377,9 @@ bool TClueTableModel::setData(const QModelIndex& index, const QVariant& value, i
             emit EditRefused(m_lastError);
             return false;
         }
-        r.v[size_t(c)] = stored;
+        v[size_t(c)] = stored;
         if (m_equivCol >= 0)
-            r.v[size_t(m_equivCol)] = key;
+            v[size_t(m_equivCol)] = key;
         if (r.id == 0) {
             InsertRow(r);
         } else {
@@ -364,12 +395,12 @@ bool TClueTableModel::setData(const QModelIndex& index, const QVariant& value, i
     }
     if (!HasKey(r)) {
         // A value beside an answer without a key has no row to go to.
-        r.v[size_t(c)] = QVariant();
+        v[size_t(c)] = QVariant();
         emit dataChanged(index, index);
         return false;
     }
     UpdateCell(r, c, stored);
-    r.v[size_t(c)] = stored;
+    v[size_t(c)] = stored;
     emit dataChanged(index, index);
     emit Edited();
     return true;

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace qlx {
@@ -84,10 +85,21 @@ signals:
 private:
     // Drops the query, its rows and the columns it found (inside a reset).
     void Forget();
+    // A read row keeps its cells as the database's bytes (in m_text) and
+    // converts a cell when it is asked for: a view of 100,000 rows would
+    // otherwise allocate a string for every cell it never shows.
     struct Row {
         int64_t id = 0; // 0: not in the table yet
-        std::vector<QVariant> v;
+        size_t firstCell = 0; // into m_cells, while v is empty
+        std::vector<QVariant> v; // the values, once added or edited
     };
+    struct Cell {
+        size_t at = 0;
+        qsizetype size = -1; // -1: NULL
+    };
+    QVariant CellValue(const Row& r, int col) const;
+    // The row's values to change (converted from its bytes first).
+    std::vector<QVariant>& Cells(Row& r) const;
     void ReadRows(int max);
     void FinishReading();
     void ReadIntoView(int max); // max < 0: every row left
@@ -102,6 +114,8 @@ private:
     QStringList m_fields;
     int m_wordCol = -1, m_equivCol = -1, m_dateCol = -1;
     std::vector<Row> m_rows;
+    std::vector<Cell> m_cells; // a row's columns in order, id included
+    std::string m_text;
     std::unique_ptr<TSqliteStmt> m_stmt; // while rows are left to read
     QString m_lastError;
 };

@@ -100,8 +100,9 @@ void TGrid::DrawSquares(TCanvas& canvas)
             clip = TRect(clip.Left, -clip.Bottom, clip.Right, -clip.Top);
         const int x0 = std::max(1, clip.Left / cs + 1), x1 = std::min(m_xmax, (clip.Right - 2) / cs + 1);
         const int y0 = std::max(1, clip.Top / cs + 1), y1 = std::min(m_ymax, (clip.Bottom - 2) / cs + 1);
-        for (int x = x0; x <= x1; ++x)
-            for (int y = y0; y <= y1; ++y)
+        // Row by row: the squares of a row share the picture's memory lines.
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
                 GetSq(x, y)->Draw(Layout().CellSize, Layout().AHeight, canvas);
     }
     if (Look().DitherBlocks)

@@ -334,17 +334,27 @@ bool TSqliteStmt::IsNull(int col) const
     return sqlite3_column_type(m_stmt, col) == SQLITE_NULL;
 }
 
-QString TSqliteStmt::Text(int col) const
+QByteArrayView TSqliteStmt::Utf8(int col) const
 {
     if (IsNull(col))
-        return QString();
-    // Read as UTF-8 (what the files hold) and converted once: a UTF-16 read
-    // has SQLite convert into a buffer of its own first.
+        return {};
+    // UTF-8 is what the files hold: a UTF-16 read has SQLite convert into a
+    // buffer of its own first.
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
     const int n = sqlite3_column_bytes(m_stmt, col);
     if (!p || n == 0)
+        return QByteArrayView("", 0);
+    return QByteArrayView(p, n);
+}
+
+QString TSqliteStmt::Text(int col) const
+{
+    const QByteArrayView t = Utf8(col);
+    if (t.isNull())
+        return QString();
+    if (t.isEmpty())
         return QLatin1String("");
-    return QString::fromUtf8(p, n);
+    return QString::fromUtf8(t);
 }
 
 int64_t TSqliteStmt::Int(int col) const
@@ -352,14 +362,12 @@ int64_t TSqliteStmt::Int(int col) const
     return sqlite3_column_int64(m_stmt, col);
 }
 
-QDate TSqliteStmt::Date(int col) const
+QDate SqlDateFromText(QByteArrayView text)
 {
-    if (IsNull(col))
-        return QDate();
     // "yyyy-mm-dd", read by hand: the format parser of QDate is far slower
     // than the query that fetched the row.
-    const auto* p = static_cast<const char*>(static_cast<const void*>(sqlite3_column_text(m_stmt, col)));
-    const int n = sqlite3_column_bytes(m_stmt, col);
+    const char* p = text.data();
+    const qsizetype n = text.size();
     if (!p || n < 10 || p[4] != '-' || p[7] != '-')
         return QDate();
     int v[3] = {0, 0, 0};
@@ -375,6 +383,11 @@ QDate TSqliteStmt::Date(int col) const
     if (n > 10 && p[10] != ' ' && p[10] != 'T')
         return QDate();
     return QDate(v[0], v[1], v[2]); // invalid for impossible days
+}
+
+QDate TSqliteStmt::Date(int col) const
+{
+    return SqlDateFromText(Utf8(col));
 }
 
 QString TSqliteStmt::SQL() const

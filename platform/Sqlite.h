@@ -7,6 +7,7 @@
 
 #include "base/Exceptions.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,9 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace qlx {
+
+// A "yyyy-mm-dd" text, optionally followed by a time; invalid otherwise.
+QDate SqlDateFromText(QByteArrayView text);
 
 // An error of the database driver; Code() is SQLite's extended result code.
 class ESqliteError : public Exception {
@@ -74,6 +78,9 @@ public:
     QString ColumnName(int col) const;
     bool IsNull(int col) const;
     QString Text(int col) const; // NULL gives a null QString
+    // The column's UTF-8 text as SQLite holds it, valid until the next step;
+    // NULL gives a null view, an empty text an empty one.
+    QByteArrayView Utf8(int col) const;
     int64_t Int(int col) const;
     // A "yyyy-mm-dd" (optionally followed by a time) text; invalid otherwise.
     QDate Date(int col) const;

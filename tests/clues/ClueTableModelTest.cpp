@@ -41,6 +41,32 @@ TEST_F(ClueModelTest, RowsArriveInBatchesAndAllOnRequest)
     EXPECT_EQ(model.headerData(4, Qt::Horizontal).toString(), QStringLiteral("Fecha"));
 }
 
+TEST_F(ClueModelTest, ReadCellsKeepTheirValuesWhenAnotherCellOfTheRowIsEdited)
+{
+    Add({{"ñandú", "Ave «corredora»", QDate(2021, 2, 28), "Fuente"}, {"sol", "", QDate(), ""}});
+    db->Con().Exec(QStringLiteral("update tblClues set Citation = null where Word = 'sol'"));
+    Open(QStringLiteral("select * from tblClues order by id"));
+    ASSERT_EQ(model.rowCount(), 2);
+    const auto read = [this](int row) {
+        QStringList v;
+        for (const char* f : {"EQUIV", "Word", "Clue", "Date", "Citation"})
+            v << model.data(At(row, f), Qt::EditRole).toString();
+        return v;
+    };
+    EXPECT_EQ(read(0), (QStringList{"NANDU", "ñandú", "Ave «corredora»", "2021-02-28", "Fuente"}));
+    // An empty text stays a value; NULL stays NULL.
+    EXPECT_FALSE(model.Value(1, QStringLiteral("Clue")).isNull());
+    EXPECT_TRUE(model.Value(1, QStringLiteral("Citation")).isNull());
+    EXPECT_FALSE(model.data(At(1, "Date"), Qt::EditRole).toDate().isValid());
+
+    ASSERT_TRUE(model.setData(At(0, "Citation"), QStringLiteral("Otra")));
+    EXPECT_EQ(read(0), (QStringList{"NANDU", "ñandú", "Ave «corredora»", "2021-02-28", "Otra"}));
+    EXPECT_EQ(model.Record(0)->Clue, QStringLiteral("Ave «corredora»"));
+    EXPECT_EQ(Stored("select Clue || '|' || Citation from tblClues where Word = 'ñandú'"),
+              QStringLiteral("Ave «corredora»|Otra"));
+    EXPECT_EQ(read(1)[1], QStringLiteral("sol"));
+}
+
 TEST_F(ClueModelTest, WordEditRekeysTheRowAndEmptyKeysAreRefused)
 {
     Add({{"cat", "Pet"}});

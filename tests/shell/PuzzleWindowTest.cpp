@@ -1142,6 +1142,44 @@ TEST_F(PuzzleWindowTest, PrintCommandOpensTheDialogSavesAPdfAndNeedsAPrinterToPr
     EXPECT_TRUE(AskedTexts().join(QString()).contains(QStringLiteral("No se encontraron impresoras instaladas")));
 }
 
+TEST_F(PuzzleWindowTest, WorksheetCommandGivesCodedAndSudokuGridsThePrintDialog)
+{
+    // A worksheet lists clues; grids without word clues print as puzzles.
+    SetSudokuFactory([](int, int, int) { return std::unique_ptr<TSudoku>(); });
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    for (const bool sudoku : {true, false}) {
+        SCOPED_TRACE(sudoku ? "sudoku" : "coded");
+        const QString file = puzzles + (sudoku ? "/s.qlx" : "/c.qlx");
+        WriteFile(file, PuzzleBytes(4, 4, "CAT"));
+        dialogs.opens.push_back(TOpenDialogResult{{file}, -1});
+        main->Open1Click();
+        TCWWin* w = main->ActiveCWWin();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->TheGrid->FileState().FName.endsWith(file.section('/', -1)));
+        if (sudoku) {
+            w->TheGrid->MakeSudokuGrid(2, 2);
+            w->TheGrid->SetSudoku();
+        } else {
+            w->TheGrid->ClueSettings().Numbering = TNumberingMethod::ByLetter;
+        }
+        QAction* sheet = main->FileMenu->findChild<QAction*>(QStringLiteral("WordPrintMen"));
+        ASSERT_NE(sheet, nullptr);
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (QWidget* d = QApplication::activeModalWidget()) {
+                shown = d->objectName();
+                if (auto* dialog = qobject_cast<QDialog*>(d))
+                    dialog->reject();
+            }
+        });
+        sheet->trigger();
+        EXPECT_EQ(shown.toStdString(), "ThePrintDi");
+        w->close();
+    }
+    SetSudokuFactory(nullptr);
+}
+
 TEST_F(PuzzleWindowTest, InfoOnOpenShowsTheInformationOfASingleOpenedPuzzle)
 {
     const QString a = puzzles + "/a.qlx";
