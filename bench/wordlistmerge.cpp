@@ -1,7 +1,9 @@
 // A 500,000-word text file (scores, mixed case, 10 % duplicates) imported
 // into a new list and merged into a 500,000-word list, beside
 // `LC_ALL=C sort -u` over the same file: the floor of reading, ordering and
-// de-duplicating those lines at all.
+// de-duplicating those lines at all. The same for the English lists of the
+// fill comparison: the 275,000-word file made into a list, and the
+// 64,000-word list merged into that and back, each beside `sort -u`.
 
 #include "base/CodePages.h"
 #include "base/Random.h"
@@ -144,6 +146,126 @@ void BM_SortUniqueSameFile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SortUniqueSameFile)->Unit(benchmark::kMillisecond);
+
+// ---- the English lists of the fill comparison (bench/wordlistmerge.sh makes
+// them and names their folder in QLX_MERGE_LISTS): the 275,000-word file
+// made into a list, and the 64,000-word list merged into that and back.
+
+struct EnglishLists {
+    QTemporaryDir dir;
+    QString english, american; // the text files
+    QString englishList, americanList; // made from them once
+    bool ok = false;
+
+    EnglishLists()
+    {
+        const QString folder = qEnvironmentVariable("QLX_MERGE_LISTS");
+        english = QDir(folder).filePath(QStringLiteral("english-words.txt"));
+        american = QDir(folder).filePath(QStringLiteral("wamerican.txt"));
+        if (folder.isEmpty() || !QFile::exists(english) || !QFile::exists(american))
+            return;
+        englishList = QDir(dir.path()).filePath(QStringLiteral("english.lst"));
+        americanList = QDir(dir.path()).filePath(QStringLiteral("american.lst"));
+        MakeFrom(english, englishList);
+        MakeFrom(american, americanList);
+        ok = true;
+    }
+    static void MakeFrom(const QString& text, const QString& list)
+    {
+        QFile::remove(list);
+        MakeListFromTextFiles({text}, list, kCharsetUTF8, eqAccents, 50, TEncoding::Utf8(), QStringLiteral(";"),
+                              QStringLiteral("bench"), 0, puncBasic, QString(), WordImp_Any);
+    }
+};
+
+EnglishLists& E()
+{
+    static EnglishLists e;
+    return e;
+}
+
+bool EnglishListsReady(benchmark::State& state)
+{
+    if (E().ok)
+        return true;
+    state.SkipWithError("the English lists are missing: run bench/wordlistmerge.sh");
+    return false;
+}
+
+void SortUnique(benchmark::State& state, const QStringList& files)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    for (auto _ : state) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("sort"), QStringList{QStringLiteral("-u")} + files);
+        if (!p.waitForFinished(120000)) {
+            state.SkipWithError("sort did not run");
+            break;
+        }
+        benchmark::DoNotOptimize(p.readAllStandardOutput());
+    }
+}
+
+void BM_EnglishWordsToList(benchmark::State& state)
+{
+    if (!EnglishListsReady(state))
+        return;
+    const QString out = QDir(E().dir.path()).filePath(QStringLiteral("made.lst"));
+    for (auto _ : state)
+        EnglishLists::MakeFrom(E().english, out);
+    state.counters["words"] = double(TWordList(out).NumWords);
+}
+BENCHMARK(BM_EnglishWordsToList)->Unit(benchmark::kMillisecond);
+
+void BM_EnglishWordsSortUnique(benchmark::State& state)
+{
+    if (EnglishListsReady(state))
+        SortUnique(state, {E().english});
+}
+BENCHMARK(BM_EnglishWordsSortUnique)->Unit(benchmark::kMillisecond);
+
+// One list merged into a fresh copy of the other.
+void MergeListInto(benchmark::State& state, const QString& targetList, const QString& sourceList)
+{
+    const QString target = QDir(E().dir.path()).filePath(QStringLiteral("target.lst"));
+    uint32_t words = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(target);
+        QFile::copy(targetList, target);
+        state.ResumeTiming();
+        TWordList l(target);
+        TWordList source(sourceList);
+        TMergeWordRec opts;
+        opts.ChangeNew = true;
+        l.MergeWordList(source, &opts, false, nullptr, false, true);
+        words = l.NumWords;
+    }
+    state.counters["words"] = double(words);
+}
+
+void BM_MergeAmericanIntoEnglish(benchmark::State& state)
+{
+    if (EnglishListsReady(state))
+        MergeListInto(state, E().englishList, E().americanList);
+}
+BENCHMARK(BM_MergeAmericanIntoEnglish)->Unit(benchmark::kMillisecond);
+
+void BM_MergeEnglishIntoAmerican(benchmark::State& state)
+{
+    if (EnglishListsReady(state))
+        MergeListInto(state, E().americanList, E().englishList);
+}
+BENCHMARK(BM_MergeEnglishIntoAmerican)->Unit(benchmark::kMillisecond);
+
+void BM_BothListsSortUnique(benchmark::State& state)
+{
+    if (EnglishListsReady(state))
+        SortUnique(state, {E().english, E().american});
+}
+BENCHMARK(BM_BothListsSortUnique)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,10 +1,12 @@
 #include "clues/Assistant.h"
 
 #include <QCryptographicHash>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QMessageAuthenticationCode>
 #include <QUrl>
 
 namespace qlx {
@@ -41,8 +43,8 @@ bool IntegerMember(const QJsonObject& o, const char* key, int64_t& out)
 
 QString AssistantCheckValue(uint32_t salt, const QString& key)
 {
-    const QByteArray input = QByteArray::number(salt) + key.toUtf8();
-    return QString::fromLatin1(QCryptographicHash::hash(input, QCryptographicHash::Md5).toHex());
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(QByteArray::number(salt), key.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 QByteArray AssistantRequestBody(const TAssistantRequest& r)
@@ -64,9 +66,15 @@ QByteArray AssistantRequestBody(const TAssistantRequest& r)
 QString AssistantEndpoint(const QString& base)
 {
     QString b = base.trimmed();
-    const QUrl url(b);
-    if (b.isEmpty() || !url.isValid()
-        || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) || url.host().isEmpty())
+    const QUrl url(b, QUrl::StrictMode);
+    if (b.isEmpty() || !url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return {};
+    // The key travels with every request: https, or http that stays on
+    // this computer.
+    const bool https = url.scheme() == QLatin1String("https");
+    const QHostAddress host(url.host());
+    const bool loopback = url.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback());
+    if (!https && !(url.scheme() == QLatin1String("http") && loopback))
         return {};
     while (b.endsWith(u'/'))
         b.chop(1);

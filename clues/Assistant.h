@@ -22,7 +22,7 @@ struct TAssistantRequest {
     QString Key;
 };
 
-// The check value: the MD5 digest of the random number's decimal text and
+// The check value: the HMAC-MD5 of the random number's decimal text under
 // the key, as 32 lower-case hexadecimal digits.
 QString AssistantCheckValue(uint32_t salt, const QString& key);
 
@@ -31,7 +31,7 @@ QString AssistantCheckValue(uint32_t salt, const QString& key);
 QByteArray AssistantRequestBody(const TAssistantRequest& r);
 
 // The service's address: the base setting with the service path appended;
-// empty when the base is empty or not an http(s) address.
+// empty when the base is empty, not https, or http to another computer.
 QString AssistantEndpoint(const QString& base);
 
 struct TAssistantReply {
@@ -45,5 +45,11 @@ struct TAssistantReply {
 };
 
 TAssistantReply ParseAssistantReply(const QByteArray& body);
+
+// Limits of what is sent and taken: the request body, the reply, and the
+// service's text as shown in a message.
+constexpr qsizetype kAssistantMaxBody = 64 * 1024;
+constexpr qsizetype kAssistantMaxReply = 1024 * 1024;
+constexpr qsizetype kAssistantMaxShown = 2000;
 
 } // namespace qlx

@@ -147,6 +147,15 @@ QString NormaliseAnswer(const QString& s)
     return QLocale::system().toUpper(out);
 }
 
+QString PlainServiceText(const QString& s)
+{
+    QString out = s;
+    for (QChar& c : out)
+        if (c.category() == QChar::Other_Control || c == QChar(0x2028) || c == QChar(0x2029))
+            c = QLatin1Char(' ');
+    return out;
+}
+
 std::vector<TClueGenRow> CollectClueGenWords(TGrid& grid, bool withClued)
 {
     grid.FixupSolutionWords(true, false);
@@ -230,7 +239,7 @@ int UseGeneratedClues(TGrid& grid, const std::vector<TClueGenRow>& rows)
 {
     int stored = 0;
     for (const TClueGenRow& r : rows) {
-        const QString clue = r.Clue.trimmed();
+        const QString clue = PlainServiceText(r.Clue).trimmed();
         if (!r.Checked || clue.isEmpty() || !r.Slot)
             continue;
         TSquare* sq = r.Slot->Sq();

@@ -35,6 +35,10 @@ QString ClueGenInstructions(const TClueGenOptions& o, bool oneAnswer);
 // Blanks and ! " , - . : ; ? dropped, upper case.
 QString NormaliseAnswer(const QString& s);
 
+// A line of the service's text as the program keeps it: plain, with
+// control characters and line or paragraph separators made blanks.
+QString PlainServiceText(const QString& s);
+
 // One answer of the generator's list.
 struct TClueGenRow {
     QString Answer;

@@ -266,8 +266,26 @@ void LoadJavaSettings(TRegistry& reg, const QString& productKey, TJavaAppProps& 
     const QString oldKey = reg.CurrentPath();
     const bool opened = reg.OpenKey(productKey + QStringLiteral("\\JavaExport"), false);
     try {
-        if (!opened)
+        if (!opened) {
+            // No key at all: every value is missing, so each one's own
+            // fallback applies besides the common defaults (else a fresh user
+            // would get black for completed clues, the floating clue and the
+            // pencil).
+            p.URLCol = 0xFF0000;
+            p.ScrollCol = 0;
+            p.ClueCol = 0;
+            p.ScrollGrad = false;
+            p.MaxCheats = 0;
+            p.GraphicalButtons = true;
+            p.ShowAlphabet = false;
+            p.OnlyAlphabet = false;
+            p.ClueSolvedCol = 0x808080;
+            p.ClueFloatBackgroundCol = 0xFFFFCC;
+            p.PencilColor = 0xFF0000;
+            p.FinishedGotoURL = false;
+            p.ForceWideButtons = false;
             throw TAllDefaults{};
+        }
         // Group C.
         if (HasInt(reg, QStringLiteral("URL Color")) && HasInt(reg, QStringLiteral("Scroll Color"))
             && HasInt(reg, QStringLiteral("Clue color")) && HasInt(reg, QStringLiteral("Scroll grad"))) {

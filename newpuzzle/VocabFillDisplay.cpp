@@ -220,11 +220,12 @@ void TVocabFiller::ClearFill()
         for (int ex = 0; ex < xmax; ++ex) {
             if (!InBoard(Min.x() + ex, Min.y() + ey))
                 continue;
-            TFillSq& sq = Sq(Min.x() + ex, Min.y() + ey);
+            const TFillSq& sq = Sq(Min.x() + ex, Min.y() + ey);
+            char16_t& ch = Ch(Min.x() + ex, Min.y() + ey);
             if (sq.OrigCh != 0)
-                sq.Ch = sq.OrigCh;
-            else if (sq.Ch < kVocabShapeStop || sq.Ch >= kVocabFirstLetter)
-                sq.Ch = kVocabEmpty;
+                ch = sq.OrigCh;
+            else if (ch < kVocabShapeStop || ch >= kVocabFirstLetter)
+                ch = kVocabEmpty;
         }
     }
     // The empty state: open squares become blank letter squares again.

@@ -10,6 +10,7 @@
 #include "wordlists/WordList.h"
 
 #include <algorithm>
+#include <bit>
 #include <string_view>
 
 namespace qlx {
@@ -194,6 +195,10 @@ void TVocabFiller::LoadWordLists()
 void TVocabFiller::SetUpBoard()
 {
     m_squares.assign(size_t(2 * xmax * (2 * ymax + 1)), TFillSq{});
+    m_ch.assign(m_squares.size(), kVocabEmpty);
+    m_rowWords = (2 * xmax + 63) / 64;
+    for (auto& bits : m_fitBits)
+        bits.assign(size_t(m_rowWords * (2 * ymax + 1)), 0);
     InsertedWords.assign(size_t(std::max(xmaxymax, TotWords) + 2), TInsertedRec{});
     MustFillList.clear();
     MustFilled = 0;
@@ -208,7 +213,7 @@ void TVocabFiller::SetUpBoard()
             for (int c = 0; c < xmax; ++c) {
                 const char16_t v = m_shape.empty() ? kVocabEmpty : m_shape[size_t(r * xmax + c)];
                 if (v == kVocabShapeStop)
-                    Sq(c, r).Ch = kVocabShapeStop;
+                    Ch(c, r) = kVocabShapeStop;
                 else if (IsLetter(v))
                     Sq(c, r).OrigCh = v;
             }
@@ -219,12 +224,12 @@ void TVocabFiller::SetUpBoard()
         Min = Max = QPoint(0, 0);
     }
     for (int x = MinPos.x(); x <= MaxPos.x() + 1; ++x) {
-        Sq(x, MinPos.y()).Ch = kVocabStop;
-        Sq(x, MaxPos.y() + 1).Ch = kVocabStop;
+        Ch(x, MinPos.y()) = kVocabStop;
+        Ch(x, MaxPos.y() + 1) = kVocabStop;
     }
     for (int y = MinPos.y(); y <= MaxPos.y(); ++y) {
-        Sq(MinPos.x(), y).Ch = kVocabStop;
-        Sq(MaxPos.x() + 1, y).Ch = kVocabStop;
+        Ch(MinPos.x(), y) = kVocabStop;
+        Ch(MaxPos.x() + 1, y) = kVocabStop;
     }
 }
 
@@ -235,6 +240,8 @@ void TVocabFiller::Prepare()
     m_prepared = true;
     LoadWordLists();
     SetUpBoard();
+    for (int k = 2; k < int(m_patterns.size()); ++k)
+        m_patterns[size_t(k)] = QString(k, QChar(kVocabEmpty));
 }
 
 // ---------------------------------------------------------------- the run
@@ -569,67 +576,33 @@ bool TVocabFiller::TryFreeSquares(int Depth, bool acrossFirst)
     const int x0 = int(Random(uint32_t(w)));
     const int y0 = int(Random(uint32_t(h)));
     const int T = BestLinksAvailable();
-    const int area = w * h;
+    // The squares in row order from (x0, y0) round to it again; a square
+    // without fits is passed over at once. The window does not move while
+    // the squares are tried: every placement tried is taken back.
+    const int left = MinPos.x(), top = MinPos.y();
+    struct Run {
+        int Row, From, To;
+    };
+    std::array<Run, 4> runs{};
+    int numRuns = 0;
+    runs[size_t(numRuns++)] = {y0, x0, w - 1};
+    if (y0 + 1 < h || y0 > 0)
+        runs[size_t(numRuns++)] = {-1, 0, w - 1}; // the whole rows after y0, then before it
+    if (x0 > 0)
+        runs[size_t(numRuns++)] = {y0, 0, x0 - 1};
     for (int t = T; t >= 1; --t) {
-        for (int n = 0; n < area; ++n) {
-            const int idx = (y0 * w + x0 + n) % area;
-            const int x = MinPos.x() + idx % w;
-            const int y = MinPos.y() + idx / w;
-            if (IsStop(ChAt(x, y)))
-                continue;
-            for (int di = 0; di < 2; ++di) {
-                const bool D = di == 0 ? acrossFirst : !acrossFirst;
-                // Most squares hold no fit of this link count: looked at
-                // before anything else.
-                const TTheFits& ready = Sq(x, y).Fits[D ? 1 : 0];
-                if (ready.NumFits == 0 || ready.F[0].NumLinks < t)
-                    continue;
-                if (!AllowMustFill
-                    && (IsLetter(ChAt(x + 1, y + 1))
-                        || (D ? IsLetter(ChAt(x + 1, y - 1)) : IsLetter(ChAt(x - 1, y + 1)))))
-                    continue;
-                const int maxA = D ? MaxPos.x() : MaxPos.y();
-                bool recomputed = false;
-                for (;;) {
-                    const TTheFits fits = Sq(x, y).Fits[D ? 1 : 0];
-                    if (fits.NumFits == 0 || fits.F[0].NumLinks < t)
-                        break;
-                    int bound = 51;
-                    bool tried = false;
-                    bool skipped = false;
-                    for (int i = 0; i < fits.NumFits; ++i) {
-                        const TFitRec& f = fits.F[size_t(i)];
-                        if (f.NumLinks != t || (D ? x : y) + f.Len - 1 > maxA || f.Len >= bound)
-                            continue;
-                        if (f.WordPtr[0] == 0 || Refused(f.WordPtr, f.Len, Depth)) {
-                            skipped = true;
-                            continue;
-                        }
-                        tried = true;
-                        const int r = InsertWord(D, x, Depth, const_cast<char16_t*>(f.WordPtr), f.Len, y);
-                        if (r != 0) {
-                            bound = r;
-                            continue;
-                        }
-                        bound = 51;
-                        TotLinks += f.NumLinks;
-                        if (!NoFits && !CommandPending() && FillFrom(Depth + 1))
-                            return true;
-                        const int32_t q = WantingQuit.load();
-                        if (q == fcAccept)
-                            return true;
-                        if (q == fcNone || q == fcTimeLimit) {
-                            TotLinks -= f.NumLinks;
-                            UnInsertWord(Depth);
-                        }
-                        if (q > fcAccept)
-                            return false;
-                    }
-                    if (tried || !skipped || fits.NumFits < 15 || recomputed)
-                        break;
-                    // Every ready fit was in use: look for others once.
-                    recomputed = true;
-                    FindFitsFrom(x, y, D, D ? x : y, ChAt(x, y), true);
+        for (int k = 0; k < numRuns; ++k) {
+            const Run& run = runs[size_t(k)];
+            const int rows = run.Row >= 0 ? 1 : h - 1;
+            for (int i = 0; i < rows; ++i) {
+                const int row = run.Row >= 0 ? run.Row : (y0 + 1 + i) % h;
+                const int y = top + row;
+                const int last = left + run.To;
+                for (int x = NextSquareWithFits(left + run.From, last, y); x <= last;
+                     x = NextSquareWithFits(x + 1, last, y)) {
+                    const int r = TryFreeSquare(x, y, t, Depth, acrossFirst);
+                    if (r != 0)
+                        return r == 1;
                 }
             }
         }
@@ -637,11 +610,101 @@ bool TVocabFiller::TryFreeSquares(int Depth, bool acrossFirst)
     return false;
 }
 
+int TVocabFiller::TryFreeSquare(int x, int y, int t, int Depth, bool acrossFirst)
+{
+    if (IsStop(ChAt(x, y)))
+        return 0;
+    for (int di = 0; di < 2; ++di) {
+        const bool D = di == 0 ? acrossFirst : !acrossFirst;
+        // Most squares hold no fit of this link count: looked at before
+        // anything else.
+        const TTheFits& ready = Sq(x, y).Fits[D ? 1 : 0];
+        if (ready.NumFits == 0 || ready.F[0].NumLinks < t)
+            continue;
+        if (!AllowMustFill
+            && (IsLetter(ChAt(x + 1, y + 1)) || (D ? IsLetter(ChAt(x + 1, y - 1)) : IsLetter(ChAt(x - 1, y + 1)))))
+            continue;
+        const int maxA = D ? MaxPos.x() : MaxPos.y();
+        bool recomputed = false;
+        for (;;) {
+            const TTheFits fits = Sq(x, y).Fits[D ? 1 : 0];
+            if (fits.NumFits == 0 || fits.F[0].NumLinks < t)
+                break;
+            int bound = 51;
+            bool tried = false;
+            bool skipped = false;
+            for (int i = 0; i < fits.NumFits; ++i) {
+                const TFitRec& f = fits.F[size_t(i)];
+                if (f.NumLinks != t || (D ? x : y) + f.Len - 1 > maxA || f.Len >= bound)
+                    continue;
+                if (f.WordPtr[0] == 0 || Refused(f.WordPtr, f.Len, Depth)) {
+                    skipped = true;
+                    continue;
+                }
+                tried = true;
+                const int r = InsertWord(D, x, Depth, const_cast<char16_t*>(f.WordPtr), f.Len, y);
+                if (r != 0) {
+                    bound = r;
+                    continue;
+                }
+                bound = 51;
+                TotLinks += f.NumLinks;
+                if (!NoFits && !CommandPending() && FillFrom(Depth + 1))
+                    return 1;
+                const int32_t q = WantingQuit.load();
+                if (q == fcAccept)
+                    return 1;
+                if (q == fcNone || q == fcTimeLimit) {
+                    TotLinks -= f.NumLinks;
+                    UnInsertWord(Depth);
+                }
+                if (q > fcAccept)
+                    return 2;
+            }
+            if (tried || !skipped || fits.NumFits < 15 || recomputed)
+                break;
+            // Every ready fit was in use: look for others once.
+            recomputed = true;
+            FindFitsFrom(x, y, D, D ? x : y, ChAt(x, y), true);
+        }
+    }
+    return 0;
+}
+
+void TVocabFiller::NoteFits(int x, int y, int d)
+{
+    const int col = x + xmax - 1;
+    uint64_t& word = m_fitBits[size_t(d)][size_t((y + ymax) * m_rowWords + col / 64)];
+    const uint64_t bit = uint64_t(1) << (col % 64);
+    if (Sq(x, y).Fits[size_t(d)].NumFits > 0)
+        word |= bit;
+    else
+        word &= ~bit;
+}
+
+int TVocabFiller::NextSquareWithFits(int x, int lastX, int y) const
+{
+    const size_t row = size_t((y + ymax) * m_rowWords);
+    int col = x + xmax - 1;
+    const int lastCol = lastX + xmax - 1;
+    while (col <= lastCol) {
+        const size_t i = row + size_t(col / 64);
+        const uint64_t bits = (m_fitBits[0][i] | m_fitBits[1][i]) & (~uint64_t(0) << (col % 64));
+        if (bits) {
+            col = (col / 64) * 64 + std::countr_zero(bits);
+            return col <= lastCol ? col - xmax + 1 : lastX + 1;
+        }
+        col = (col / 64 + 1) * 64;
+    }
+    return lastX + 1;
+}
+
 int TVocabFiller::BestLinksAvailable()
 {
     int best = 0;
     for (int y = MinPos.y(); y <= Max.y(); ++y) {
-        for (int x = MinPos.x(); x <= Max.x(); ++x) {
+        for (int x = NextSquareWithFits(MinPos.x(), Max.x(), y); x <= Max.x();
+             x = NextSquareWithFits(x + 1, Max.x(), y)) {
             if (IsStop(ChAt(x, y)))
                 continue;
             for (int d = 0; d < 2; ++d) {
@@ -709,6 +772,13 @@ bool TVocabFiller::Refused(const char16_t* w, int len, int depth) const
 
 bool TVocabFiller::FindFitsFrom(int X, int Y, bool D, int pos, char16_t e, bool onlyStart)
 {
+    const bool cover = FindFitsFromStart(X, Y, D, pos, e, onlyStart);
+    NoteFits(X, Y, D ? 1 : 0);
+    return cover;
+}
+
+bool TVocabFiller::FindFitsFromStart(int X, int Y, bool D, int pos, char16_t e, bool onlyStart)
+{
     // X, Y: the start square S; pos: the square to cover, along D.
     const int s = D ? X : Y;
     const int fixed = D ? Y : X;
@@ -728,18 +798,18 @@ bool TVocabFiller::FindFitsFrom(int X, int Y, bool D, int pos, char16_t e, bool 
     }
     if (s != minA && IsLetter(at(s - 1)))
         return false;
-    const int lim = D ? xmax : ymax;
-    std::u16string pat;
+    const int lim = std::min(D ? xmax : ymax, MaxHasLen + 1);
+    std::array<char16_t, 52> pat;
+    int j = 0;
     int m = -1;
-    for (int a = s; int(pat.size()) < lim && int(pat.size()) < MaxHasLen + 1; ++a) {
+    for (int a = s; j < lim; ++a) {
         const char16_t c = at(a);
         if (IsStop(c))
             break;
         if (m < 0 && c != kVocabEmpty)
-            m = std::max(MinLen, int(pat.size()) + 1);
-        pat.push_back(c);
+            m = std::max(MinLen, j + 1);
+        pat[size_t(j++)] = c;
     }
-    const int j = int(pat.size());
     if (m < 0 || j < MinLen)
         return false;
     const int r = int(Random(uint32_t(j - m + 1)));
@@ -750,7 +820,10 @@ bool TVocabFiller::FindFitsFrom(int X, int Y, bool D, int pos, char16_t e, bool 
         int links = 0;
         for (int i = 0; i < k; ++i)
             links += IsLetter(pat[size_t(i)]) ? 1 : 0;
-        const QString q = QString::fromUtf16(pat.data(), k);
+        // The pattern of each length has a string of its own, written over
+        // in place: no string is made per look-up.
+        QString& q = m_patterns[size_t(k)];
+        std::copy(pat.begin(), pat.begin() + k, reinterpret_cast<char16_t*>(q.data()));
         if (Words(k)->FindMatches2(fits, q, links, 15) && s + k - 1 >= pos)
             cover = true;
         return fits.NumFits >= 15;
@@ -784,8 +857,10 @@ void TVocabFiller::UpdateFits(int X, int Y, bool OnlyHere, bool Direc)
     if (e != kVocabEmpty) {
         const int nx = D ? pos + 1 : fixed;
         const int ny = D ? fixed : pos + 1;
-        if (InBoard(nx, ny))
+        if (InBoard(nx, ny)) {
             Sq(nx, ny).Fits[D ? 1 : 0].NumFits = 0;
+            NoteFits(nx, ny, D ? 1 : 0);
+        }
     }
     bool coverable = false;
     for (int s = OnlyHere ? pos : std::max(minA, pos - MaxHasLen); s <= pos; ++s) {
@@ -838,11 +913,11 @@ int TVocabFiller::InsertWord(bool Direc, int X, int Depth, char16_t* W, int Len,
     W[0] = 0;
     r.OldStr.resize(size_t(Len));
     for (int i = 0; i < Len; ++i)
-        r.OldStr[size_t(i)] = Sq(X + i * dx, Y + i * dy).Ch;
+        r.OldStr[size_t(i)] = Ch(X + i * dx, Y + i * dy);
     for (int i = 0; i < Len && !NoFits; ++i) {
-        TFillSq& sq = Sq(X + i * dx, Y + i * dy);
-        if (sq.Ch != r.CurStr[size_t(i)]) {
-            sq.Ch = r.CurStr[size_t(i)];
+        char16_t& ch = Ch(X + i * dx, Y + i * dy);
+        if (ch != r.CurStr[size_t(i)]) {
+            ch = r.CurStr[size_t(i)];
             UpdateFits(X + i * dx, Y + i * dy, false, Direc);
         }
     }
@@ -851,15 +926,17 @@ int TVocabFiller::InsertWord(bool Direc, int X, int Depth, char16_t* W, int Len,
         MustFillList.resize(size_t(r.NumMustFills));
         return 0;
     }
-    for (int i = 0; i < Len; ++i)
+    for (int i = 0; i < Len; ++i) {
         Sq(X + i * dx, Y + i * dy).Fits[Direc ? 1 : 0].NumFits = 0;
+        NoteFits(X + i * dx, Y + i * dy, Direc ? 1 : 0);
+    }
     const QPoint step(dx, dy);
     const QPoint ends[2] = {QPoint(X, Y) - step, QPoint(X + Len * dx, Y + Len * dy)};
     for (int k = 0; k < 2; ++k) {
         const QPoint p = ends[k];
         if (!InBoard(p.x(), p.y()))
             continue;
-        char16_t& c = Sq(p.x(), p.y()).Ch;
+        char16_t& c = Ch(p.x(), p.y());
         if (c < kVocabEmpty || c >= kVocabFirstLetter - 1)
             continue;
         ++c;
@@ -895,16 +972,16 @@ void TVocabFiller::UnInsertWord(int Depth)
         for (int k = 0; k < 2; ++k) {
             if (!r.EndInc[size_t(k)])
                 continue;
-            char16_t& c = Sq(ends[k].x(), ends[k].y()).Ch;
+            char16_t& c = Ch(ends[k].x(), ends[k].y());
             --c;
             if (c == kVocabEmpty)
                 UpdateFits(ends[k].x(), ends[k].y(), false, r.Direc);
         }
     }
     for (int i = 0; i < r.L; ++i) {
-        TFillSq& sq = Sq(r.Pt.x() + i * dx, r.Pt.y() + i * dy);
-        if (sq.Ch != r.OldStr[size_t(i)]) {
-            sq.Ch = r.OldStr[size_t(i)];
+        char16_t& ch = Ch(r.Pt.x() + i * dx, r.Pt.y() + i * dy);
+        if (ch != r.OldStr[size_t(i)]) {
+            ch = r.OldStr[size_t(i)];
             UpdateFits(r.Pt.x() + i * dx, r.Pt.y() + i * dy, false, r.Direc);
         }
     }

@@ -48,8 +48,9 @@ constexpr char16_t kVocabStop = 8;
 constexpr char16_t kVocabShapeStop = 14;
 constexpr char16_t kVocabFirstLetter = 20;
 
+// A board square's fits; its code is kept apart (TVocabFiller::Ch), so that
+// the walks along rows and columns read a small array.
 struct TFillSq {
-    char16_t Ch = kVocabEmpty;
     char16_t OrigCh = 0; // fixed shape: the letter the grid held (0 none)
     std::array<TTheFits, 2> Fits{}; // 0 down, 1 across
 };
@@ -163,7 +164,9 @@ public:
 
     // ---- the search, open to the benchmarks
     // The board square (x, y); x in 1 - xmax .. xmax, y in -ymax .. ymax.
-    TFillSq& Sq(int x, int y) { return m_squares[size_t((y + ymax) * 2 * xmax + x + xmax - 1)]; }
+    TFillSq& Sq(int x, int y) { return m_squares[SqIndex(x, y)]; }
+    // The code of the board square (x, y).
+    char16_t& Ch(int x, int y) { return m_ch[SqIndex(x, y)]; }
     // Places a word (Len letters at W, a candidate entry) across (Direc) or
     // down from (X, Y) as the word of search depth Depth. 0 on success (the
     // caller then checks NoFits), else the 1-based offset of the square that
@@ -237,8 +240,19 @@ private:
     // pos: the square along D they should cover, e its code. True when one
     // of them covers it.
     bool FindFitsFrom(int X, int Y, bool D, int pos, char16_t e, bool onlyStart);
+    bool FindFitsFromStart(int X, int Y, bool D, int pos, char16_t e, bool onlyStart);
     // The code of a square; outside the board a stop.
-    char16_t ChAt(int x, int y) { return InBoard(x, y) ? Sq(x, y).Ch : kVocabStop; }
+    char16_t ChAt(int x, int y) { return InBoard(x, y) ? m_ch[SqIndex(x, y)] : kVocabStop; }
+    size_t SqIndex(int x, int y) const { return size_t((y + ymax) * 2 * xmax + x + xmax - 1); }
+    // Which squares hold fits, a bit per square and direction, so that the
+    // searches over the board visit only those: kept with every change of
+    // a square's fit count.
+    void NoteFits(int x, int y, int d);
+    // The first x from x on, up to lastX, of row y whose square holds fits
+    // in either direction; lastX + 1 when none.
+    int NextSquareWithFits(int x, int lastX, int y) const;
+    // One square of TryFreeSquares: 0 go on, 1 the fill succeeded, 2 stop.
+    int TryFreeSquare(int x, int y, int t, int Depth, bool acrossFirst);
     int CountMustFills(int Depth, const QPoint& mustPoint);
     int BestLinksAvailable();
     bool Refused(const char16_t* w, int len, int depth) const;
@@ -271,6 +285,11 @@ private:
     int MaxDim = 0;
     std::array<std::unique_ptr<TWideAutoWordList>, 51> m_wds;
     std::vector<TFillSq> m_squares;
+    std::vector<char16_t> m_ch;
+    // The look-up pattern of each length (FindFitsFromStart).
+    std::array<QString, 51> m_patterns;
+    std::array<std::vector<uint64_t>, 2> m_fitBits;
+    int m_rowWords = 1;
     QPoint Max, Min, MinPos, MaxPos;
     std::vector<TInsertedRec> InsertedWords;
     std::vector<TPointAndDirec> MustFillList;

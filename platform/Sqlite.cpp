@@ -584,7 +584,13 @@ void TSqliteDb::RegisterCaseFunctions()
 TSqliteTransaction::TSqliteTransaction(TSqliteDb& db, bool immediate)
     : m_db(db)
 {
-    m_db.Exec(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    // Inside an open transaction this one is a savepoint of it, so that a
+    // step made of several transactions commits or rolls back as one.
+    if (m_db.InTransaction()) {
+        m_savepoint = QStringLiteral("qlx_sp%1").arg(++m_db.m_savepoints);
+        m_db.Exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    } else
+        m_db.Exec(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
 }
 
 TSqliteTransaction::~TSqliteTransaction()
@@ -599,7 +605,7 @@ TSqliteTransaction::~TSqliteTransaction()
 
 void TSqliteTransaction::Commit()
 {
-    m_db.Exec(QStringLiteral("COMMIT"));
+    m_db.Exec(m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_savepoint);
     m_open = false;
 }
 
@@ -607,8 +613,14 @@ void TSqliteTransaction::Rollback()
 {
     m_open = false;
     // An interrupted or failed statement may have ended the transaction already.
-    if (m_db.InTransaction())
+    if (!m_db.InTransaction())
+        return;
+    if (m_savepoint.isEmpty())
         m_db.Exec(QStringLiteral("ROLLBACK"));
+    else {
+        m_db.Exec(QStringLiteral("ROLLBACK TO ") + m_savepoint);
+        m_db.Exec(QStringLiteral("RELEASE ") + m_savepoint);
+    }
 }
 
 // ---- LIKE ----------------------------------------------------------------------------

@@ -154,6 +154,9 @@ private:
     QString m_fileName;
     std::atomic<bool> m_interrupted{false};
     std::map<QString, std::unique_ptr<TSqliteStmt>> m_cache;
+    // Numbers the savepoints of nested transactions.
+    int m_savepoints = 0;
+    friend class TSqliteTransaction;
 };
 
 // A transaction that rolls back unless committed.
@@ -168,6 +171,7 @@ public:
 
 private:
     TSqliteDb& m_db;
+    QString m_savepoint; // empty: the outermost transaction
     bool m_open = true;
 };
 

@@ -612,4 +612,45 @@ void WriteShutdownSettings(TRegistry& reg, const TMainSettings& s)
     ProtectUserHive();
 }
 
+void WritePrefSettings(TRegistry& reg, const TMainSettings& s)
+{
+    reg.WriteInteger(QStringLiteral("Recent clues"), s.ShowRecentCluesFirst ? 1 : 0);
+    reg.WriteBinary(kWordsFontData, PackFont(s.WordListFont));
+    // A chosen "Courier New" is marked, so the next start keeps it instead
+    // of taking the newer monospaced face.
+    const QString wordsFont = s.WordListFont.font.Name();
+    reg.WriteString(kWordsFont, wordsFont == kCourierNew ? kCourierNewChosen : wordsFont);
+    reg.WriteBinary(QStringLiteral("Database Font Data"), PackFont(s.DatabaseFont));
+    reg.WriteString(QStringLiteral("Fuente De La Base De Datos"), s.DatabaseFont.font.Name());
+    reg.WriteInteger(QStringLiteral("Autofind Alternatives"), s.AutofindAlternatives);
+    reg.WriteInteger(QStringLiteral("Info on open"), s.ShowInfoOnOpen);
+    reg.WriteInteger(QStringLiteral("Export same folder"), s.ExportSameFolder);
+    reg.WriteInteger(QStringLiteral("Cursor Colour"), int32_t(s.CursorColor));
+    reg.WriteInteger(QStringLiteral("Puz vis col"), int32_t(s.PuzVisColor));
+    reg.WriteInteger(QStringLiteral("Smooth Cursor"), s.SmoothCursorDrawing);
+    reg.WriteInteger(QStringLiteral("Selected Background"), int32_t(s.SelCol));
+    reg.WriteInteger(QStringLiteral("Selected Foreground"), int32_t(s.SelColTxt));
+    reg.WriteInteger(QStringLiteral("Selected Keyword"), int32_t(s.SelKeyCol));
+    reg.WriteInteger(QStringLiteral("Style check color"), int32_t(s.StyleCheckCol));
+    reg.WriteInteger(QStringLiteral("Theme slot"), int32_t(s.ThemeFillCol));
+    reg.WriteInteger(QStringLiteral("New clue square color"), int32_t(s.NewClueSqCol));
+    reg.WriteInteger(QStringLiteral("Theme options"), s.ThemeColorOptions);
+    QByteArray colours(16, '\0');
+    for (int i = 0; i < 4; ++i)
+        PutInt(colours, i * 4, int32_t(s.GridInsightColors[size_t(i)]));
+    reg.WriteBinary(QStringLiteral("GridInsight colors"), colours);
+    reg.WriteInteger(QStringLiteral("Def Database clue"), s.DefDatClue);
+    reg.WriteInteger(QStringLiteral("Make backups"), s.MakeBackups ? 1 : 0);
+    reg.WriteInteger(QStringLiteral("Auto Backup min"), int32_t(s.AutoBackUpSeconds / 60));
+    reg.WriteInteger(QStringLiteral("RD toggle"), s.RightDownToggle ? 1 : 0);
+    reg.WriteInteger(QStringLiteral("Clues by direc"), s.ClueOrderByDirection ? 1 : 0);
+    reg.WriteInteger(QStringLiteral("Auto Vantrel format"), (s.VantrelAuto ? 1 : 0) | (s.VantrelAutoAlways ? 2 : 0));
+    reg.WriteInteger(QStringLiteral("Uppercase answers"), s.UppercaseAnswers);
+    reg.WriteInteger(QStringLiteral("Database formats"),
+                     (s.UseDatabaseWordFormat ? 1 : 0) | (s.PunctInsensitiveClueSorting ? 2 : 0));
+    reg.WriteInteger(QStringLiteral("No orphan clues"), s.NoOrphaning ? 1 : 0);
+    reg.WriteString(QStringLiteral("No Clue text"), s.NoClueTxt);
+    reg.WriteInteger(QStringLiteral("Clue drop add"), s.NoCitationAdd ? 1 : 0);
+}
+
 } // namespace qlx

@@ -148,6 +148,10 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
 // Writes the values kept at shut-down, in their fixed order.
 void WriteShutdownSettings(TRegistry& reg, const TMainSettings& s);
 
+// Writes the values the preferences dialog edits (when its "save as
+// default" box is ticked), the citation switch last.
+void WritePrefSettings(TRegistry& reg, const TMainSettings& s);
+
 // Binary records as stored (little-endian, packed).
 QByteArray PackFont(const TStoredFont& f);
 bool UnpackFont(const QByteArray& data, TStoredFont& f);

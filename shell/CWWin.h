@@ -280,6 +280,8 @@ public:
     // The set-up dialog of vocabulary puzzles, made and its stored defaults
     // read on first use.
     TVocabDi* GetVocabDialog();
+    // The vocabulary set-up when it was opened, else null.
+    static TVocabDi* ExistingVocabDialog();
     // The words an accepted vocabulary fill used, and the used-word file
     // of its source.
     QStringList m_vocabFilledWords;

@@ -2,6 +2,8 @@
 // it on the working puzzle, and the settings it reads from the main window.
 
 #include "clues/ui/ReviewDi.h"
+#include "clues/ui/ClueAssist.h"
+#include "shell/AssistantHost.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
 #include "clues/ui/CharMapDi.h"
@@ -17,6 +19,15 @@ namespace {
 // written to the hive at once.
 class TMainReviewHost : public IReviewHost {
 public:
+    IAssistantHost* Assistant() override
+    {
+        TMain* m = MainForm();
+        if (!m)
+            return nullptr;
+        if (!m_assistant)
+            m_assistant = MakeAssistantHost(*m);
+        return m_assistant.get();
+    }
     TReviewSettings Settings() const override
     {
         TReviewSettings r;
@@ -90,6 +101,9 @@ public:
         if (TMain* m = MainForm())
             m->S.UsedTagList = tags;
     }
+
+private:
+    std::unique_ptr<IAssistantHost> m_assistant;
 };
 
 TMainReviewHost& ReviewHost()

@@ -6,6 +6,8 @@
 #include "clues/ui/CharMapDi.h"
 #include "shell/AssistantHost.h"
 #include "clues/ui/ThemeGenerator.h"
+#include "clues/ClueDatabase.h"
+#include "clues/ui/ClueDbDialogs.h"
 
 #include "base/Exceptions.h"
 #include "base/Hints.h"
@@ -15,6 +17,7 @@
 #include "grid/Grid.h"
 #include "grid/History.h"
 #include "grid/ui/GridControl.h"
+#include "newpuzzle/VocabClues.h"
 #include "newpuzzle/VocabFiller.h"
 #include "newpuzzle/WordSearchFiller.h"
 #include "newpuzzle/ui/VocabDi.h"
@@ -78,7 +81,48 @@ void DeleteBars(TGrid& g)
     g.DeleteSet(TRemoveSet{TRemoveType::RemBars});
 }
 
+// The clue databases of the set-up dialog's clue page: the active puzzle's
+// grid is attached to the chosen one, and the dialog borrows its own
+// reference of the main window's pool.
+class TVocabClueHost : public IVocabClueHost {
+public:
+    explicit TVocabClueHost(TMain* main)
+        : m_main(main)
+    {
+    }
+    QStringList DatabaseNames() override { return m_main ? m_main->GetDatabaseNames() : QStringList(); }
+    TClueDatabase* TakeDatabase(const QString& name) override
+    {
+        if (!m_main)
+            return nullptr;
+        const QString file = m_main->FullDataFilename(name);
+        if (TCWWin* w = m_main->ActiveCWWin(); w && w->TheGrid)
+            w->TheGrid->SetDatabase(file, true);
+        return m_main->GetDatabase(file, false, true);
+    }
+    void FreeDatabase(TClueDatabase* db) override
+    {
+        if (m_main && db)
+            m_main->FreeDatabase(db);
+    }
+    std::optional<TEquivSetting> AskIndexing(QWidget* owner, TEquivSetting current) override
+    {
+        TDataEquivDi d(owner, current);
+        if (ExecModal(d) != QDialog::Accepted)
+            return std::nullopt;
+        return d.Mapping();
+    }
+
+private:
+    QPointer<TMain> m_main;
+};
+
 } // namespace
+
+TVocabDi* TCWWin::ExistingVocabDialog()
+{
+    return g_vocabDi;
+}
 
 TVocabDi* TCWWin::GetVocabDialog()
 {
@@ -93,6 +137,9 @@ TVocabDi* TCWWin::GetVocabDialog()
             d->FilledWordsFile = m_main->AppDataPath() + QStringLiteral("FilledWords.txt");
             d->DefCheckList = m_main->DefaultName.isEmpty() ? QStringLiteral("Default") : m_main->DefaultName;
             d->SetThemeListNames(m_main->ThemeLists);
+            auto* host = new TVocabClueHost(m_main);
+            d->ClueHost = host;
+            QObject::connect(d, &QObject::destroyed, [host] { delete host; });
             d->GenerateThemeWords
                 = [d, main = QPointer<TMain>(m_main)](int maxLen, QString& theme, QString& words, int& chosenMaxLen) {
                       if (!main)
@@ -129,6 +176,7 @@ void TCWWin::VocabMenClick(QAction* Sender)
     TGridScan scan = Scan(g);
     bool fixedShape = scan.FixedShape;
     LastFillType = TFillType::fillVocab;
+    QByteArray extracted;
     if (Sender) {
         bool remake = false;
         if (LastVocabFill == 1 && !scan.HasBlank && (scan.HasLetters || fixedShape || scan.HasBlocks))
@@ -154,13 +202,18 @@ void TCWWin::VocabMenClick(QAction* Sender)
                 if (!NewGridQuestion(this))
                     return;
             } else {
-                // Only a new grid is offered: taking the words of this one
-                // comes later.
+                // A new grid, or one made again of this puzzle's words and
+                // clues.
                 TVocabDeleteDi d(&g, this);
-                d.KeepBut->setVisible(false);
+                d.KeepBut->setText(QStringLiteral("Extraer palabras y rehacer rompecabezas"));
+                QObject::disconnect(d.KeepBut, nullptr, &d, nullptr);
+                connect(d.KeepBut, &QPushButton::clicked, &d, [&d] { d.done(IDYES); });
                 d.DelLettersBut->setVisible(false);
                 d.DelLettersBlocksBut->setVisible(false);
-                if (ExecModal(d) != 1)
+                const int answer = ExecModal(d);
+                if (answer == IDYES)
+                    extracted = ExtractWordsAndClues(g);
+                else if (answer != 1)
                     return;
             }
             DeleteBars(g);
@@ -179,12 +232,24 @@ void TCWWin::VocabMenClick(QAction* Sender)
     d->Lists->clear();
     d->Lists->addItems(m_main->WordLists);
     d->Lists->setCurrentRow(row < d->Lists->count() ? row : -1);
+    try {
+        d->SetDatabaseNames(m_main->GetDatabaseNames());
+    } catch (const std::exception&) {
+        // The names are read again when the list drops down.
+    }
     d->MaxDim = std::max(g.xmax(), g.ymax());
     d->Strs->setFont(m_main->S.WordListFont.font.Font());
     d->TabsChange();
     d->SqTypes->setEnabled(!fixedShape);
     if (fixedShape)
         d->SqTypes->SetItemIndex(0);
+    if (!extracted.isEmpty()) {
+        d->DataName->setCurrentIndex(-1);
+        d->DataNameChange();
+        d->LoadClueDatabaseStream(extracted, TEncoding::Utf8());
+        d->Tabs->setCurrentIndex(TVocabDi::CluesTab);
+        d->OKBut->setEnabled(true);
+    }
     const bool nextChanging = m_main->NextVocabSizeChanging;
     m_main->NextVocabSizeChanging = false;
     if (m_main->NextVocabSizeChange != 0) {
@@ -210,7 +275,25 @@ void TCWWin::VocabMenClick(QAction* Sender)
         o.FirstListName = m_main->WordLists[i];
     } else if (page == TVocabDi::WordsTab)
         o.Strings = d->WdStrs;
-    else
+    else if (page == TVocabDi::CluesTab) {
+        o.IsDatabase = true;
+        o.UsedClues = &d->FilledClues;
+        if (d->DatabaseSelected()) {
+            auto* db = dynamic_cast<TClueDatabase*>(g.ClueSettings().Database);
+            if (!db)
+                return;
+            d->ClueDateOptions = TClueDateUsageOptions{};
+            d->ClueDateOptions.TagUsedClues = d->TagDateCheck->isChecked();
+            d->ClueDateOptions.TagUsedDate = d->ClueDate->date().startOfDay();
+            d->ClueDateOptions.AvoidUsed = d->AvoidUsedCheck->isChecked();
+            if (d->LaterThanCheck->isChecked())
+                d->ClueDateOptions.AvoidUsedDate = d->LaterThanDate->date().startOfDay();
+            o.Database = db;
+            o.ClueDatabase = db;
+            o.ClueDateOptions = &d->ClueDateOptions;
+        } else
+            o.Strings = d->DBStrings;
+    } else
         return;
     o.MinScore = d->MinScore->value();
     o.MinLen = d->MinLen->value();
@@ -445,6 +528,9 @@ void TCWWin::FreeFormFillEnded(bool reopenSetup)
     if (!m_vocabFilledWords.isEmpty() && g_vocabDi)
         g_vocabDi->AddFilledWords(m_vocabUsedWordsFile, m_vocabFilledWords);
     m_vocabFilledWords.clear();
+    // The clues of the accepted fill, kept sorted and once each.
+    if (g_vocabDi)
+        g_vocabDi->AddFilledClues({});
     if (NewSizeOnEnd) {
         NewSizeOnEnd = false;
         if (m_main)

@@ -2,7 +2,9 @@
 
 #include "base/GeneralProcs.h"
 #include "clues/ui/ClueEdit.h"
+#include "clues/ui/ClueAssist.h"
 #include "platform/Registry.h"
+#include "shell/AssistantHost.h"
 #include "shell/Main.h"
 #include "wordlists/DictLookup.h"
 #include "wordlists/ui/AnagDi.h"
@@ -109,9 +111,7 @@ public:
         QList<QPair<QString, QString>> out;
         if (!m_main)
             return out;
-        // The custom look-up folder lies beside the templates folder.
-        const QString folder = QDir(QDir(m_main->S.TemplateDir).absoluteFilePath(QStringLiteral("..")))
-                                   .filePath(QStringLiteral("Custom lookup"));
+        const QString folder = m_main->LookupFilesDir();
         const int count = m_main->ReadRegInt(QStringLiteral("Lookup Count"), 0);
         for (int i = 0; i < count; ++i) {
             QString file = m_main->ReadRegString(QStringLiteral("Lookup%1").arg(i));
@@ -140,9 +140,28 @@ public:
         if (m_main)
             m_main->FindWord1Click();
     }
+    QStringList DatabaseNames() const override
+    {
+        QStringList files;
+        if (m_main)
+            for (const QString& name : m_main->GetDatabaseNames())
+                files << m_main->FullDataFilename(name);
+        return files;
+    }
+    QString DatabaseDisplayName(const QString& fileName) const override
+    {
+        return m_main ? m_main->DatabaseDisplayName(fileName) : fileName;
+    }
+    IAssistantHost* Assistant() override
+    {
+        if (!m_assistant && m_main)
+            m_assistant = MakeAssistantHost(*m_main);
+        return m_assistant.get();
+    }
 
 private:
     QPointer<TMain> m_main;
+    std::unique_ptr<IAssistantHost> m_assistant;
     TEditDi* m_editor = nullptr;
 };
 

@@ -309,6 +309,7 @@ void TMain::ApplyMainSettings()
     DefaultFindMinScore = S.ListUsages.MinFindWordScore & 0xFF;
     SetHintsOffMask(S.ShownHints);
     SetHintsOffNames(S.ShownHintNames);
+    ApplyDisplaySettings(S);
 }
 
 void TMain::FirstRunSetup()

@@ -52,6 +52,7 @@ class TAnagDi;
 class TWordListDi;
 class TNotepadDi;
 class TCommandServer;
+class TPrefDi;
 enum class TMacroResult;
 class IPrintHost;
 struct TAddPuzCluesServices;
@@ -324,6 +325,14 @@ public:
     void HideObsoleteMenClick();
     // Opens the theme dialog; a changed look restarts the program.
     void DarkLighttheme1Click();
+    // ---- preferences (MainPrefs.cpp): the dialog on the page of the menu
+    // item's tag (0 options, 1 display, 2 clues, 3 look-ups, 4
+    // dictionaries); confirmed, its values are applied and, with "save as
+    // default", written to the product key.
+    void EditPref(int tag);
+    void ApplyPrefDialog(TPrefDi& d);
+    // The custom look-up folder, with trailing "/".
+    QString LookupFilesDir() const;
     // Fills seed from the clock ("Aleatorización").
     bool RandomizedFill = false;
     void CreateHelpMenu();
@@ -449,6 +458,13 @@ public:
     // "Exportar múltiples archivos...": chosen puzzle files opened hidden
     // one by one and exported with the settings chosen for the first.
     void Bulkexportfiles1Click();
+    // ---- interactive web puzzles (MainAppletMenu.cpp)
+    void CreateAppletMenu(QMenu* parent);
+    // "Exportar a archivos...": the interactive export dialog for the active
+    // puzzle, after the checks of what a player can show.
+    void Interactivecrossword1Click();
+    // "Convertir archivos a archivos de applet...".
+    void Exportmultiplefiles1Click();
     QMenu* ExportFormatMenu = nullptr;
     // -1 until the export folder was examined, then whether it holds a file.
     int ExportFormats = -1;
@@ -561,6 +577,10 @@ private:
     std::shared_ptr<TListBackupTrim> m_backupTrim; // the trim last started
     void StartListBackupTrim();
 };
+
+// Hands the display settings to the grids' drawing, the word-list views
+// and the clue lists' order.
+void ApplyDisplaySettings(const TMainSettings& s);
 
 // The direction button's text for the grid's icon-font glyph.
 QString DirectionButtonCaption(const QString& glyph);

@@ -62,6 +62,7 @@ void TMain::CreateExportMenu(QMenu* parent)
             dialog.exec();
         });
     });
+    CreateAppletMenu(parent);
     ExportFormatMenu = parent->addMenu(QStringLiteral("Formato de exportación"));
     ExportFormatMenu->setObjectName(QStringLiteral("Exportformat1"));
     ExportFormatMenu->menuAction()->setObjectName(QStringLiteral("Exportformat1Item"));

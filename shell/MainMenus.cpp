@@ -298,6 +298,18 @@ void TMain::CreateOptionsMenu()
 {
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Opciones"));
     options->setObjectName(QStringLiteral("OptionsMenu"));
+    // The preferences, each item on its page of the dialog.
+    int page = 0;
+    for (auto [name, caption] :
+         {std::pair{"Preferences1", "Preferencias..."}, std::pair{"Display1", "Mostrar..."},
+          std::pair{"Clueediting1", "Pistas/Respuestas..."}, std::pair{"Customlookups1", "Búsquedas Personalizadas..."},
+          std::pair{"Dictionaries1", "Diccionarios..."}}) {
+        QAction* a = options->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QLatin1String(name));
+        const int tag = page++;
+        connect(a, &QAction::triggered, this, [this, tag] { EditPref(tag); });
+    }
+    options->addSeparator();
     QAction* random = options->addAction(QStringLiteral("Aleatorización"));
     random->setObjectName(QStringLiteral("RandomizationMen"));
     random->setCheckable(true);

@@ -6,6 +6,11 @@
 
 #include "base/ui/ModalDialogs.h"
 #include "grid/Grid.h"
+#include "newpuzzle/ui/VocabDi.h"
+#include "platform/Registry.h"
+#include "wordlists/WordListChange.h"
+
+#include <QDir>
 #include "wordlists/ui/WordListDi.h"
 
 namespace qlx {
@@ -28,6 +33,38 @@ public:
         if (m_main.DictLib.Loaded())
             m_main.DictLib.LookupInVantrel(word, false);
     }
+    QString ThemeListDir() const override { return m_main.S.ThemeListDir; }
+    QStringList ReadThemeLists() override
+    {
+        m_main.ReadThemeLists();
+        return m_main.ThemeLists;
+    }
+    void ThemeUsedWordsDeleted(const QString& usedFile) override
+    {
+        if (TVocabDi* d = TCWWin::ExistingVocabDialog())
+            d->ClearUsed(usedFile);
+    }
+    TListBackupLimits ListBackupLimits() const override
+    {
+        return {m_main.S.ListAutoBackupOptions.MaxSizeGB, m_main.S.ListAutoBackupOptions.MaxAgeMonths};
+    }
+    void SaveListBackupSettings(const QString& folder, const TListBackupLimits& limits) override
+    {
+        m_main.S.ListAutoBackupOptions.MaxSizeGB = limits.MaxSizeGB;
+        m_main.S.ListAutoBackupOptions.MaxAgeMonths = limits.MaxAgeMonths;
+        m_main.S.ListBackupDir = folder;
+        SetListBackupFolder(folder);
+        if (!m_main.NoSaveSettings) {
+            const std::unique_ptr<TRegistry> reg = m_main.Registry();
+            // An empty folder is stored as such: backups off, not the default.
+            reg->WriteString(QStringLiteral("List Backup Dir"), QDir::toNativeSeparators(folder));
+            reg->WriteFloat(QStringLiteral("List backup max age"), limits.MaxAgeMonths);
+            reg->WriteFloat(QStringLiteral("List backup max size"), limits.MaxSizeGB);
+        }
+        if (!folder.isEmpty())
+            m_main.ListBackupsChanged();
+    }
+    void StopListBackupTrim() override { m_main.ListBackupTimerFree(); }
 
 private:
     TMain& m_main;

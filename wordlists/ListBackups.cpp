@@ -89,14 +89,70 @@ QStringList ListBackupFiles(const QString& folder)
     return out;
 }
 
+QStringList ListBackupNames(const QString& folder)
+{
+    QStringList names;
+    if (folder.isEmpty())
+        return names;
+    // A list whose backups differ in capitals is named as the first of them.
+    QStringList files = ListBackupFiles(folder);
+    files.sort();
+    for (const QString& f : files) {
+        const QString root = BackupListName(f);
+        if (!names.contains(root, Qt::CaseInsensitive))
+            names << root;
+    }
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+std::vector<TListBackupVersion> ListBackupVersions(const QString& folder, const QString& name)
+{
+    std::vector<TListBackupVersion> out;
+    if (folder.isEmpty())
+        return out;
+    const QDir dir(folder);
+    for (const QString& f : ListBackupFiles(folder)) {
+        if (BackupListName(f).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        const QFileInfo fi(dir.filePath(f));
+        out.push_back({fi.absoluteFilePath(), fi.lastModified(), fi.size()});
+    }
+    std::sort(out.begin(), out.end(), [](const TListBackupVersion& a, const TListBackupVersion& b) {
+        return a.Date != b.Date ? a.Date > b.Date : a.Path > b.Path;
+    });
+    return out;
+}
+
+bool IsRefusedBackupFolder(const QString& folder, const QStringList& refusedFolders)
+{
+    for (const QString& refused : refusedFolders)
+        if (!refused.isEmpty() && SameFolder(folder, refused))
+            return true;
+    return false;
+}
+
+int DeleteAllListBackups(const QString& folder, const QStringList& refusedFolders)
+{
+    if (folder.isEmpty() || IsRefusedBackupFolder(folder, refusedFolders))
+        return 0;
+    const QDir dir(folder);
+    int n = 0;
+    for (const QString& f : ListBackupFiles(folder)) {
+        DeleteBackupFile(dir.filePath(f));
+        ++n;
+    }
+    return n;
+}
+
 void PruneListBackups(const TPruneListBackups& request, const std::atomic<bool>& cancel)
 {
     if (request.Folder.isEmpty())
         return;
     try {
-        for (const QString& refused : request.RefusedFolders)
-            if (!refused.isEmpty() && SameFolder(request.Folder, refused))
-                return;
+        if (IsRefusedBackupFolder(request.Folder, request.RefusedFolders))
+            return;
         const TListBackupLimits defaults;
         const double maxGb = LimitOr(request.Limits.MaxSizeGB, defaults.MaxSizeGB);
         const double maxMonths = LimitOr(request.Limits.MaxAgeMonths, defaults.MaxAgeMonths);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <vector>
 
 namespace qlx {
 
@@ -31,6 +32,26 @@ bool IsListBackupFile(const QString& fileName);
 
 // The backup copies of a folder (file names only), in the folder's order.
 QStringList ListBackupFiles(const QString& folder);
+
+// The lists that have backups in the folder, each once, sorted without
+// regard to letter case.
+QStringList ListBackupNames(const QString& folder);
+
+// One old version of a list.
+struct TListBackupVersion {
+    QString Path;
+    QDateTime Date; // last write
+    qint64 Size = 0;
+};
+// The backups of the list `name` (letter case ignored), newest first.
+std::vector<TListBackupVersion> ListBackupVersions(const QString& folder, const QString& name);
+
+// Whether the folder is one of the refused ones (the list and theme folders).
+bool IsRefusedBackupFolder(const QString& folder, const QStringList& refusedFolders);
+
+// Deletes every backup copy of the folder and nothing else; a refused
+// folder is left alone. Returns the number of files deleted.
+int DeleteAllListBackups(const QString& folder, const QStringList& refusedFolders);
 
 struct TPruneListBackups {
     QString Folder; // the backup folder; empty: backups are off

@@ -156,6 +156,11 @@ bool CharsetsCompatible(int a, int b)
     return a == b || (a == 0 && b == 1) || (a == 1 && b == 0);
 }
 
+bool MergeAsksCharset(int target, int source)
+{
+    return target != kCharsetUTF8 && !CharsetsCompatible(target, source);
+}
+
 TEncoding ExportEncoding(TExportCharSet choice, int listCharset)
 {
     switch (choice) {

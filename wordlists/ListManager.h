@@ -82,6 +82,10 @@ bool NeedsLetterReload(const TLetterLoadState& last, bool viewEmpty, QChar lette
 
 // Equal charsets, or 0 and 1 (the default charset stands for the ANSI one).
 bool CharsetsCompatible(int a, int b);
+// Merging a list of charset `source` into one of charset `target` asks
+// first: words with letters the target's set lacks would be left out. A
+// UTF-8 target holds every letter.
+bool MergeAsksCharset(int target, int source);
 
 // The encodings of the export dialog's choice.
 enum class TExportCharSet { Utf8, Unicode, OfList, Windows };

@@ -266,6 +266,12 @@ public:
     void ConvertCharset(int newSet);
     // The words of the list that the character set newSet cannot hold.
     int CountUnencodable(int newSet);
+    // New letter equivalences and ignored punctuation: the 65,536-entry map
+    // for a UTF-8 list, else the 256-entry one, then the punctuation
+    // options. When a character becomes ignored or not allowed, or stops
+    // being so, letter lengths can change and the words are rewritten into
+    // the blocks of their new lengths; otherwise only the headers are.
+    void ChangeLetterMap(const std::vector<char16_t>& wideMap, const TLetterMap& byteMap, const TPunctOptions& punc);
 
     // ---- merges and text (WordListMerge.cpp)
     void MergeWordList(TWordList& l, const TMergeWordRec* opts, bool scoresOnly, const TListReadFilter* filters,

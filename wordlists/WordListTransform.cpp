@@ -469,4 +469,66 @@ void TWordList::ConvertCharset(int newSet)
     FinishWait(true);
 }
 
+void TWordList::ChangeLetterMap(const std::vector<char16_t>& wideMap, const TLetterMap& byteMap,
+                                const TPunctOptions& punc)
+{
+    QueryModify();
+    Hold hold(*this);
+    const auto apply = [&] {
+        if (IsUtf8()) {
+            if (wideMap.size() == WideEquivLetMap.size())
+                WideEquivLetMap = wideMap;
+            SetPunc(punc);
+        } else {
+            EquivLetMap = byteMap;
+            SetWideEquivLetMapFromA(punc);
+        }
+    };
+    const std::vector<char16_t> oldWide = WideEquivLetMap;
+    const TLetterMap oldByte = EquivLetMap;
+    const TLetterMapToWide oldToWide = EquivLetMapToWide;
+    const TLetterMapToUTF8 oldToUtf8 = CodeToUTF8;
+    const auto restore = [&] {
+        WideEquivLetMap = oldWide;
+        EquivLetMap = oldByte;
+        EquivLetMapToWide = oldToWide;
+        CodeToUTF8 = oldToUtf8;
+    };
+    apply();
+    bool lengthsMayChange = false;
+    for (size_t c = 0; c < oldWide.size() && !lengthsMayChange; ++c)
+        lengthsMayChange
+            = (oldWide[c] == 0) != (WideEquivLetMap[c] == 0) || (oldWide[c] == 1) != (WideEquivLetMap[c] == 1);
+    if (!lengthsMayChange) {
+        try {
+            SaveHeaders();
+        } catch (...) {
+            restore();
+            throw;
+        }
+        return;
+    }
+    // The words are read under the old map, then placed by the new one.
+    restore();
+    ShowWaitDi(Name());
+    try {
+        RunRewrite([&] {
+            std::vector<TScoredWord> all = ReadAllWords();
+            apply();
+            TLenBuckets buckets;
+            for (TScoredWord& w : all) {
+                int len = 0;
+                if (Holdable(w.Form, len))
+                    buckets[size_t(len)].push_back(std::move(w));
+            }
+            all.clear();
+            WriteBuckets(buckets, true);
+        });
+    } catch (...) {
+        FinishWait(true);
+        throw;
+    }
+    FinishWait(true);
+}
+
 } // namespace qlx

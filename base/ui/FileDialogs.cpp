@@ -222,18 +222,23 @@ std::optional<QString> ExecFolderDialog(QWidget* parent, const TFolderDialogRequ
     return folder;
 }
 
-QString ExecInputBox(QWidget* parent, const TInputBoxRequest& request)
+std::optional<QString> ExecInputQuery(QWidget* parent, const TInputBoxRequest& request)
 {
     if (g_fileDialogResponder)
-        return g_fileDialogResponder->InputBox(parent, request).value_or(request.value);
+        return g_fileDialogResponder->InputBox(parent, request);
     QInputDialog dlg(parent);
     dlg.setObjectName(QStringLiteral("InputBox"));
     dlg.setWindowTitle(request.caption);
     dlg.setLabelText(request.prompt);
     dlg.setTextValue(request.value);
     if (dlg.exec() != QDialog::Accepted)
-        return request.value;
+        return std::nullopt;
     return dlg.textValue();
+}
+
+QString ExecInputBox(QWidget* parent, const TInputBoxRequest& request)
+{
+    return ExecInputQuery(parent, request).value_or(request.value);
 }
 
 } // namespace qlx

@@ -116,5 +116,7 @@ std::optional<TTemplateDialogResult> ExecTemplateDialog(QWidget* parent, const T
 std::optional<QString> ExecFolderDialog(QWidget* parent, const TFolderDialogRequest& request);
 // The typed text; a cancelled box gives the text it started with.
 QString ExecInputBox(QWidget* parent, const TInputBoxRequest& request);
+// The typed text; none when the box was cancelled.
+std::optional<QString> ExecInputQuery(QWidget* parent, const TInputBoxRequest& request);
 
 } // namespace qlx

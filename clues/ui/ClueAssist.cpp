@@ -2,15 +2,22 @@
 
 #include "base/Language.h"
 #include "base/Random.h"
+#include "base/ui/ModalDialogs.h"
+#include "base/ui/WindowProcs.h"
 #include "clues/Assistant.h"
+#include "clues/ui/ClueEdit.h"
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
+#include "platform/MsgBoxText.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -71,6 +78,9 @@ TLLMForm::~TLLMForm()
         m_reply->disconnect(this);
         m_reply->abort();
     }
+    // A window freed while busy gives the hourglass back.
+    if (m_busy)
+        QApplication::restoreOverrideCursor();
 }
 
 void TLLMForm::SendRequest(const QString& UserText, const QString& SystemText, const QString& Task)
@@ -80,8 +90,6 @@ void TLLMForm::SendRequest(const QString& UserText, const QString& SystemText, c
         RequestError(AssistantNotConfiguredText());
         return;
     }
-    if (!m_net)
-        m_net = new QNetworkAccessManager(this);
     TAssistantRequest r;
     r.UserText = UserText;
     r.SystemText = SystemText;
@@ -89,19 +97,39 @@ void TLLMForm::SendRequest(const QString& UserText, const QString& SystemText, c
     r.Language = LanguageSettings().LanguageCode;
     r.Salt = GlobalRandom().Below(2147483647u);
     r.Key = m_host.Setting(QStringLiteral("Assistant key"));
+    const QByteArray body = AssistantRequestBody(r);
+    if (body.size() > kAssistantMaxBody) {
+        RequestError(QStringLiteral("La solicitud es demasiado larga para el asistente."));
+        return;
+    }
+    if (!m_net)
+        m_net = new QNetworkAccessManager(this);
     QNetworkRequest req{QUrl(address)};
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     req.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Quorlex"));
     req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    QNetworkReply* reply = m_net->post(req, AssistantRequestBody(r));
+    // The key's check value goes nowhere but the service's own origin.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    req.setTransferTimeout(TransferTimeout);
+    QNetworkReply* reply = m_net->post(req, body);
     m_reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { RequestCompleted(reply); });
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
+        if (reply != m_reply || received <= kAssistantMaxReply)
+            return;
+        CancelRequest();
+        RequestError(QStringLiteral("La respuesta del asistente es demasiado larga."));
+    });
     SetBusy(true);
 }
 
 void TLLMForm::SetBusy(bool busy)
 {
+    // One hourglass per busy spell, however often it is said.
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
@@ -117,12 +145,19 @@ void TLLMForm::RequestCompleted(QNetworkReply* reply)
     if (reply != m_reply)
         return;
     m_reply = nullptr;
-    const QByteArray body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError && body.isEmpty()) {
-        RequestError(reply->errorString());
+    // A transfer that timed out or failed has nothing left to read.
+    const QByteArray body = reply->isOpen() ? reply->read(kAssistantMaxReply + 1) : QByteArray();
+    if (body.size() > kAssistantMaxReply) {
+        RequestError(QStringLiteral("La respuesta del asistente es demasiado larga."));
         return;
     }
     const TAssistantReply r = ParseAssistantReply(body);
+    if (reply->error() != QNetworkReply::NoError) {
+        // A failed transfer or an error status: the service's own words when
+        // it gave an error, else the client's.
+        RequestError(r.IsError && !body.isEmpty() ? r.Text : reply->errorString());
+        return;
+    }
     if (r.IsError) {
         RequestError(r.Text);
         return;
@@ -133,28 +168,37 @@ void TLLMForm::RequestCompleted(QNetworkReply* reply)
 
 void TLLMForm::RequestError(const QString& text)
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply = nullptr;
-        SetBusy(false);
-    } else if (Activity->isVisible()) {
-        SetBusy(false);
-    }
-    MsgBox(text, windowTitle(), MB_ICONWARNING);
+    if (m_reply)
+        CancelRequest();
+    SetBusy(false);
+    // The service's words are shown as they stand, and not too many of them.
+    MsgBoxRequest box;
+    box.text = text.size() > kAssistantMaxShown ? text.left(kAssistantMaxShown) + QStringLiteral("…") : text;
+    box.caption = windowTitle();
+    box.flags = MB_ICONWARNING | MB_PLAINTEXT;
+    box.owner = this;
+    MsgBoxAsk(box);
 }
 
-bool TLLMForm::CancelBeforeClose(int result)
+void TLLMForm::CancelRequest()
 {
     if (!m_reply)
-        return false;
-    // The cancelled request reports nothing; the close comes once it is gone.
+        return;
+    // Cut off first, so that the cancellation itself reports nothing.
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     reply->disconnect(this);
     reply->abort();
     reply->deleteLater();
     SetBusy(false);
+}
+
+bool TLLMForm::CancelBeforeClose(int result)
+{
+    if (!m_reply)
+        return false;
+    // The close comes once the cancelled request is gone.
+    CancelRequest();
     QTimer::singleShot(50, this, [this, result] { done(result); });
     return true;
 }
@@ -178,8 +222,14 @@ void TLLMForm::closeEvent(QCloseEvent* e)
 // ---------------------------------------------------------------- TClueAssistant
 
 TClueAssistant::TClueAssistant(IAssistantHost& host, TGrid* grid, QWidget* parent)
+    : TClueAssistant(host, grid, parent, false)
+{
+}
+
+TClueAssistant::TClueAssistant(IAssistantHost& host, TGrid* grid, QWidget* parent, bool oneAnswer)
     : TLLMForm(host, parent)
     , Grid(grid)
+    , m_oneAnswer(oneAnswer)
 {
     setObjectName(QStringLiteral("ClueAssistant"));
     setWindowTitle(QStringLiteral("Generador de Pistas"));
@@ -192,7 +242,11 @@ TClueAssistant::TClueAssistant(IAssistantHost& host, TGrid* grid, QWidget* paren
     ListGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     ListGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     ListGrid->setFont(host.ListFont());
-    ListGrid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
+    // A double-click asks for alternatives (uses one, in the one-answer
+    // window); F2 edits.
+    ListGrid->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    ListGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     root->addWidget(ListGrid, 1);
 
     auto* form = new QGridLayout;
@@ -225,7 +279,7 @@ TClueAssistant::TClueAssistant(IAssistantHost& host, TGrid* grid, QWidget* paren
     root->addWidget(CheckLab);
     root->addWidget(Activity);
 
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = m_buttons = new QHBoxLayout;
     AlphaCheck = new QCheckBox(QStringLiteral("Orden alfabético"), this);
     AlphaCheck->setObjectName(QStringLiteral("AlphaCheck"));
     AlphaCheck->setChecked(true);
@@ -255,17 +309,36 @@ TClueAssistant::TClueAssistant(IAssistantHost& host, TGrid* grid, QWidget* paren
     GenerateBut->setDefault(true);
 
     ListGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* markAll = new QAction(QStringLiteral("Marcar todo"), ListGrid);
-    auto* unmarkAll = new QAction(QStringLiteral("Desmarcar todo"), ListGrid);
-    auto* closeItem = new QAction(QStringLiteral("Cerrar"), ListGrid);
-    ListGrid->addActions({markAll, unmarkAll, closeItem});
-    connect(markAll, &QAction::triggered, this, [this] { MarkAll(true); });
-    connect(unmarkAll, &QAction::triggered, this, [this] { MarkAll(false); });
-    connect(closeItem, &QAction::triggered, this, &QDialog::reject);
-
-    connect(GenerateBut, &QPushButton::clicked, this, [this] { GenerateClick(false); });
+    if (oneAnswer) {
+        // One column of suggestions; the derived window adds its commands.
+        ListGrid->setColumnCount(1);
+        ListGrid->horizontalHeader()->hide();
+        ListGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        ListGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        UseBut->setText(QStringLiteral("Usar Pista"));
+        for (QWidget* w :
+             {static_cast<QWidget*>(SelBut), static_cast<QWidget*>(RegenBut), static_cast<QWidget*>(AlphaCheck)})
+            w->hide();
+        resize(480, 360);
+    } else {
+        GenOptionsMen = new QAction(QStringLiteral("Generar opciones de pistas..."), ListGrid);
+        GenOptionsMen->setObjectName(QStringLiteral("GenOptionsMen"));
+        GenOptionsMen->setEnabled(false);
+        auto* markAll = new QAction(QStringLiteral("Marcar todo"), ListGrid);
+        auto* unmarkAll = new QAction(QStringLiteral("Desmarcar todo"), ListGrid);
+        auto* closeItem = new QAction(QStringLiteral("Cerrar"), ListGrid);
+        ListGrid->addActions({GenOptionsMen, markAll, unmarkAll, closeItem});
+        connect(GenOptionsMen, &QAction::triggered, this, &TClueAssistant::GenerateOptionsClick);
+        connect(markAll, &QAction::triggered, this, [this] { MarkAll(true); });
+        connect(unmarkAll, &QAction::triggered, this, [this] { MarkAll(false); });
+        connect(closeItem, &QAction::triggered, this, &QDialog::reject);
+        connect(ListGrid, &QTableWidget::cellDoubleClicked, this, [this] { GenerateOptionsClick(); });
+        connect(ListGrid, &QTableWidget::itemSelectionChanged, this,
+                [this] { GenOptionsMen->setEnabled(Generated && ListGrid->currentRow() >= 0); });
+        connect(GenerateBut, &QPushButton::clicked, this, [this] { GenerateClick(false); });
+        connect(UseBut, &QPushButton::clicked, this, &TClueAssistant::UseButClick);
+    }
     connect(RegenBut, &QPushButton::clicked, this, [this] { GenerateClick(true); });
-    connect(UseBut, &QPushButton::clicked, this, &TClueAssistant::UseButClick);
     connect(SelBut, &QPushButton::clicked, this, &TClueAssistant::SelButClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(AlphaCheck, &QCheckBox::toggled, this, [this] {
@@ -281,7 +354,7 @@ TClueAssistant::TClueAssistant(IAssistantHost& host, TGrid* grid, QWidget* paren
         SaveDefault->show();
     });
     connect(ListGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (Generated && item->column() == 0)
+        if (Generated && !m_oneAnswer && item->column() == 0)
             UpdateAssistButtons();
     });
 
@@ -292,11 +365,14 @@ TClueAssistant::TClueAssistant(IAssistantHost& host, TGrid* grid, QWidget* paren
         const QSignalBlocker block(Extra);
         Extra->setPlainText(host.Setting(QStringLiteral("Clue Gen Extra")));
     }
-    resize(640, 480);
+    if (!oneAnswer)
+        resize(640, 480);
 }
 
 TClueAssistant::~TClueAssistant()
 {
+    if (m_started)
+        SaveSize(this, m_oneAnswer ? QStringLiteral("OneClueGen") : QStringLiteral("ClueGen"));
     if (Generated) {
         m_host.SetSetting(QStringLiteral("Clue Gen Style"), StyleCombo->currentText().trimmed());
         m_host.SetSetting(QStringLiteral("Clue Gen Lang"), LangBox->currentText().trimmed());
@@ -316,12 +392,28 @@ TClueGenOptions TClueAssistant::Options() const
     return o;
 }
 
+void TClueAssistant::CopyChoices(const TClueAssistant& from)
+{
+    StyleCombo->setCurrentIndex(from.StyleCombo->currentIndex());
+    LangBox->setEditText(from.LangBox->currentText());
+    const QSignalBlocker block(Extra);
+    Extra->setPlainText(from.Extra->toPlainText());
+}
+
 void TClueAssistant::showEvent(QShowEvent* e)
 {
     TLLMForm::showEvent(e);
     if (m_started)
         return;
     m_started = true;
+    if (!GetSize(this, PlacementName()) && !m_oneAnswer) {
+        if (const QScreen* screen = this->screen(); screen && width() < screen->availableGeometry().width() / 2) {
+            resize(width() + 200, height() + 50);
+            FitFormToMonitor(this);
+        }
+    }
+    if (m_oneAnswer)
+        return;
     QTimer::singleShot(0, this, [this] {
         if (CollectWords())
             FillWordGrid();
@@ -418,6 +510,7 @@ void TClueAssistant::HandleReply(const QString& Content, int RemainingRequests, 
     SelBut->setEnabled(anyChecked);
     CheckLab->show();
     Generated = true;
+    GenOptionsMen->setEnabled(ListGrid->currentRow() >= 0);
     UpdateAssistButtons();
     if (UseBut->isEnabled())
         UseBut->setFocus();
@@ -456,6 +549,196 @@ void TClueAssistant::UseButClick()
     if (Grid)
         UseGeneratedClues(*Grid, WordList);
     accept();
+}
+
+void TClueAssistant::GenerateOptionsClick()
+{
+    const int row = ListGrid->currentRow();
+    if (!Generated || row < 0 || row >= ListGrid->rowCount())
+        return;
+    const QString answer = ListGrid->item(row, 0)->text().trimmed();
+    TOneClueAssistant d(m_host, this);
+    TOneClueAssistant::PrepareModal(d, this, answer);
+    if (ExecModal(d) != QDialog::Accepted)
+        return;
+    const QString clue = d.SelectedClue();
+    if (clue.isEmpty())
+        return;
+    ListGrid->item(row, 1)->setText(clue);
+    ListGrid->item(row, 0)->setCheckState(Qt::Checked);
+    ReadChecks();
+    UpdateAssistButtons();
+    ListGrid->resizeRowsToContents();
+}
+
+// ---------------------------------------------------------------- TOneClueAssistant
+
+TOneClueAssistant::TOneClueAssistant(IAssistantHost& host, QWidget* parent)
+    : TClueAssistant(host, nullptr, parent, true)
+{
+    setObjectName(QStringLiteral("OneClueAssistant"));
+    UseButNext = new QPushButton(QStringLiteral("Usar y siguiente"), this);
+    UseButNext->setObjectName(QStringLiteral("UseButNext"));
+    UseButNext->setEnabled(false);
+    m_buttons->insertWidget(m_buttons->indexOf(UseBut) + 1, UseButNext);
+    UseMen = new QAction(QStringLiteral("Usar Pista"), ListGrid);
+    UseMen->setObjectName(QStringLiteral("UseMen"));
+    UseNextMen = new QAction(QStringLiteral("Usar pista y siguiente palabra"), ListGrid);
+    UseNextMen->setObjectName(QStringLiteral("UseNextMen"));
+    UseNextMen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    UseNextMen->setShortcutContext(Qt::WindowShortcut);
+    auto* closeItem = new QAction(QStringLiteral("Cerrar"), ListGrid);
+    ListGrid->addActions({UseMen, UseNextMen, closeItem});
+    addAction(UseNextMen);
+    UseMen->setEnabled(false);
+    UseNextMen->setEnabled(false);
+    connect(GenerateBut, &QPushButton::clicked, this, [this] { Generate(true); });
+    connect(UseBut, &QPushButton::clicked, this, [this] { UseClick(false); });
+    connect(UseButNext, &QPushButton::clicked, this, [this] { UseClick(true); });
+    connect(UseMen, &QAction::triggered, this, [this] { UseClick(false); });
+    connect(UseNextMen, &QAction::triggered, this, [this] {
+        if (UseButNext->isVisible())
+            UseClick(true);
+    });
+    connect(closeItem, &QAction::triggered, this, &QDialog::reject);
+    connect(ListGrid, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (UseBut->isEnabled())
+            UseClick(false);
+    });
+}
+
+void TOneClueAssistant::PrepareModal(TOneClueAssistant& d, const TClueAssistant* from, const QString& answer)
+{
+    if (from)
+        d.CopyChoices(*from);
+    d.ModalWord = answer;
+    d.setWindowTitle(d.windowTitle() + QStringLiteral(" - ") + answer);
+    d.UseButNext->hide();
+    d.UseNextMen->setVisible(false);
+    // It asks at once, once it is on screen.
+    QTimer::singleShot(0, &d, [p = QPointer<TOneClueAssistant>(&d)] {
+        if (p)
+            p->Generate(false);
+    });
+}
+
+QString TOneClueAssistant::Answer() const
+{
+    return Edit ? Edit->TheLight->text().trimmed() : ModalWord.trimmed();
+}
+
+void TOneClueAssistant::Generate(bool byUser)
+{
+    if (Busy()) {
+        if (byUser) {
+            CancelRequest();
+            if (Edit)
+                hide();
+            else
+                reject();
+            return;
+        }
+        // The editor moved on: the old request goes, the new answer is asked
+        // for once the cancellation is through.
+        CancelRequest();
+        QTimer::singleShot(50, this, [this] { Generate(false); });
+        return;
+    }
+    const QString answer = Answer();
+    if (answer.isEmpty())
+        return;
+    SendRequest(QLatin1Char('"') + answer + QLatin1Char('"'), ClueGenInstructions(Options(), true));
+}
+
+void TOneClueAssistant::HandleReply(const QString& Content, int RemainingRequests, int64_t RemainingTokens)
+{
+    if (RemainingRequests != -1) {
+        Quota->setText(QStringLiteral("Cuota aproximada restante: %1").arg(RemainingRequests));
+        Quota->setToolTip(QStringLiteral("Fichas de generación restantes: %1").arg(RemainingTokens));
+    }
+    QString content = Content;
+    content.remove(QLatin1Char('\r'));
+    while (!content.isEmpty() && content.back().isSpace())
+        content.chop(1);
+    const QStringList lines = content.isEmpty() ? QStringList() : content.split(QLatin1Char('\n'));
+    ListGrid->setRowCount(int(lines.size()));
+    for (int i = 0; i < int(lines.size()); ++i)
+        ListGrid->setItem(i, 0, new QTableWidgetItem(PlainServiceText(lines[i]).trimmed()));
+    ListGrid->resizeRowsToContents();
+    Generated = true;
+    CheckLab->show();
+    const bool any = !lines.isEmpty();
+    UseBut->setEnabled(any);
+    UseButNext->setEnabled(any);
+    UseMen->setEnabled(any);
+    UseNextMen->setEnabled(any);
+    if (any) {
+        ListGrid->setCurrentCell(0, 0);
+        ListGrid->setFocus();
+        UseBut->setDefault(true);
+    }
+}
+
+QString TOneClueAssistant::SelectedClue() const
+{
+    const int row = ListGrid->currentRow();
+    if (row < 0 || !ListGrid->item(row, 0))
+        return {};
+    return ListGrid->item(row, 0)->text().trimmed();
+}
+
+void TOneClueAssistant::UseClick(bool next)
+{
+    if (!UseBut->isEnabled())
+        return;
+    if (!Edit) {
+        accept();
+        return;
+    }
+    const QString clue = SelectedClue();
+    if (clue.isEmpty())
+        return;
+    Edit->AssistantUse(clue, next);
+    if (!next) {
+        Edit->raise();
+        Edit->activateWindow();
+    }
+}
+
+void TOneClueAssistant::Move(bool forward)
+{
+    if (Edit)
+        Edit->AssistantMove(forward);
+}
+
+void TOneClueAssistant::showEvent(QShowEvent* e)
+{
+    TClueAssistant::showEvent(e);
+    if (!Edit)
+        return;
+    // Beside the editor when it fits on the screen to its right.
+    const QRect editor = Edit->frameGeometry();
+    const QScreen* screen = Edit->screen();
+    if (screen && editor.right() + 4 + width() <= screen->availableGeometry().right()) {
+        move(editor.right() + 4, editor.top());
+        FitFormToMonitor(this);
+    }
+}
+
+void TOneClueAssistant::keyPressEvent(QKeyEvent* e)
+{
+    if (Edit) {
+        const bool alt = e->modifiers() == Qt::AltModifier;
+        if ((alt && e->key() == Qt::Key_Right) || e->key() == Qt::Key_Forward) {
+            Move(true);
+            return;
+        }
+        if ((alt && e->key() == Qt::Key_Left) || e->key() == Qt::Key_Back) {
+            Move(false);
+            return;
+        }
+    }
+    TClueAssistant::keyPressEvent(e);
 }
 
 } // namespace qlx

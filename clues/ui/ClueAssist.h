@@ -9,8 +9,10 @@
 #include <QNetworkReply>
 #include <QPointer>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QNetworkAccessManager;
 
@@ -21,6 +23,7 @@ class QTableWidget;
 
 namespace qlx {
 
+class TEditDi;
 class TGrid;
 
 // What the windows need of the program: its settings under the product key
@@ -48,9 +51,13 @@ public:
     // Builds and posts the request; the window is busy until the reply.
     void SendRequest(const QString& UserText, const QString& SystemText, const QString& Task = QString());
     bool Busy() const { return m_reply != nullptr; }
+    // Drops the running request without a report; the window is idle.
+    void CancelRequest();
 
     QProgressBar* Activity = nullptr;
     QPushButton* GenerateBut = nullptr;
+    // A request that has not finished after this many milliseconds fails.
+    int TransferTimeout = 180000;
 
 protected:
     virtual void SetBusy(bool busy);
@@ -69,6 +76,7 @@ private:
     QNetworkAccessManager* m_net = nullptr;
     QPointer<QNetworkReply> m_reply;
     bool m_closing = false;
+    bool m_busy = false;
 };
 
 class TClueAssistant : public TLLMForm {
@@ -76,6 +84,9 @@ class TClueAssistant : public TLLMForm {
 public:
     TClueAssistant(IAssistantHost& host, TGrid* grid, QWidget* parent = nullptr);
     ~TClueAssistant() override;
+
+    // The name the window's placement is stored under.
+    virtual QString PlacementName() const { return QStringLiteral("ClueGen"); }
 
     TGrid* Grid = nullptr;
     bool Generated = false;
@@ -94,6 +105,7 @@ public:
     QCheckBox* AlphaCheck = nullptr;
     QLabel* CheckLab = nullptr;
     QLabel* Quota = nullptr;
+    QAction* GenOptionsMen = nullptr;
 
     // Collects the answers (asking whether to take clued ones when none is
     // left); false when the user declined.
@@ -103,17 +115,62 @@ public:
     void UseButClick();
     void SelButClick();
     void MarkAll(bool checked);
+    // Alternative clues for the selected row's answer; the one chosen
+    // becomes the row's clue.
+    void GenerateOptionsClick();
 
 protected:
+    // Builds the window; oneAnswer makes the one-answer form.
+    TClueAssistant(IAssistantHost& host, TGrid* grid, QWidget* parent, bool oneAnswer);
     void HandleReply(const QString& Content, int RemainingRequests, int64_t RemainingTokens) override;
     void showEvent(QShowEvent* e) override;
+    TClueGenOptions Options() const;
+    void CopyChoices(const TClueAssistant& from);
+    QHBoxLayout* m_buttons = nullptr;
 
 private:
     void ReadChecks();
     void UpdateAssistButtons();
-    TClueGenOptions Options() const;
     bool m_extraEdited = false;
     bool m_started = false;
+    bool m_oneAnswer = false;
+};
+
+// Five to seven clues for one answer: the clue editor's (Edit set, shown
+// beside it, following it from answer to answer) or, modally, ModalWord's.
+class TOneClueAssistant : public TClueAssistant {
+    Q_OBJECT
+public:
+    explicit TOneClueAssistant(IAssistantHost& host, QWidget* parent = nullptr);
+
+    QString PlacementName() const override { return QStringLiteral("OneClueGen"); }
+
+    TEditDi* Edit = nullptr;
+    QString ModalWord;
+    QPushButton* UseButNext = nullptr;
+    QAction* UseMen = nullptr;
+    QAction* UseNextMen = nullptr;
+
+    // byUser: the Generate button (while a request runs it hides the
+    // window); otherwise the editor moved on: a running request is dropped
+    // and the new answer asked for a moment later.
+    void Generate(bool byUser);
+    // The selected suggestion, trimmed.
+    QString SelectedClue() const;
+    // Uses the selected suggestion; next moves the editor on.
+    void UseClick(bool next);
+    // Makes a modal window for an answer, with the choices of from.
+    static void PrepareModal(TOneClueAssistant& d, const TClueAssistant* from, const QString& answer);
+    // The answer asked for.
+    QString Answer() const;
+
+protected:
+    void HandleReply(const QString& Content, int RemainingRequests, int64_t RemainingTokens) override;
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void Move(bool forward);
 };
 
 } // namespace qlx

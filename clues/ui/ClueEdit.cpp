@@ -1,6 +1,7 @@
 #include "clues/ui/ClueEdit.h"
 #include "base/ui/WindowProcs.h"
 #include "clues/ui/CharMapDi.h"
+#include "clues/ui/ClueAssist.h"
 
 #include "base/ui/WindowProcs.h"
 #include "base/CodePages.h"
@@ -65,6 +66,15 @@ bool HasLineBreak(const QString& text, int& at)
 
 } // namespace
 
+void TEditDi::ReloadCitationDefaults()
+{
+    const QString text = CiteText->currentText();
+    CiteText->clear();
+    CiteText->addItems(m_host->ClueDropDefaults());
+    CiteText->model()->sort(0);
+    CiteText->setEditText(text);
+}
+
 TEditDi* ClueEditor()
 {
     return g_editor;
@@ -86,6 +96,8 @@ TEditDi::TEditDi(QWidget* parent, IClueEditHost* host)
 
 TEditDi::~TEditDi()
 {
+    // The assistant reads the host's settings while it goes.
+    delete m_oneClue.data();
     if (g_editor == this)
         g_editor = nullptr;
 }
@@ -162,6 +174,9 @@ void TEditDi::BuildWindow()
     PatternBut = addButton(QStringLiteral("PatternBut"), QStringLiteral("A?"),
                            QStringLiteral("Encontrar patrón coincidente de palabra (Ctrl+F)"),
                            QKeySequence(Qt::CTRL | Qt::Key_F), &TEditDi::FindWords);
+    AssistBut = addButton(QStringLiteral("AssistBut"), QStringLiteral("AI"),
+                          QStringLiteral("Generador de pistas AI (Ctrl+G)"), QKeySequence(Qt::CTRL | Qt::Key_G),
+                          &TEditDi::GenerateClues);
     VtlBut = addButton(QStringLiteral("VtlBut"), QStringLiteral("V"), QStringLiteral("Mostrar Vantrel (Ctrl+W)"),
                        QKeySequence(Qt::CTRL | Qt::Key_W), &TEditDi::VtlButClick);
     auto* options = new QToolButton;
@@ -177,6 +192,9 @@ void TEditDi::BuildWindow()
     optionsMenu->addAction(AddCommand(nullptr, QStringLiteral("InsertCharacter1"),
                                       QStringLiteral("Insertar caracter..."), QKeySequence(Qt::CTRL | Qt::Key_S),
                                       &TEditDi::InsertCharacter1Click));
+    QAction* generate = optionsMenu->addAction(QStringLiteral("Generar pistas..."));
+    generate->setObjectName(QStringLiteral("Generateclues1"));
+    connect(generate, &QAction::triggered, this, [this] { Guarded([this] { GenerateClues(); }); });
     options->setMenu(optionsMenu);
     bar->addWidget(options);
     bar->addStretch();
@@ -253,11 +271,7 @@ void TEditDi::BuildWindow()
                     items << CiteText->itemText(i).trimmed();
             m_host->SetClueDropDefaults(items);
         } else if (chosen == revert) {
-            const QString text = CiteText->currentText();
-            CiteText->clear();
-            CiteText->addItems(m_host->ClueDropDefaults());
-            CiteText->model()->sort(0);
-            CiteText->setEditText(text);
+            ReloadCitationDefaults();
         }
     });
 
@@ -710,12 +724,58 @@ void TEditDi::NextClue()
 {
     MoveTo(true);
     m_host->ShowAnagrams(TheLight->text(), true);
+    if (m_oneClue && m_oneClue->isVisible())
+        m_oneClue->Generate(false);
 }
 
 void TEditDi::PreviousClue()
 {
     MoveTo(false);
     m_host->ShowAnagrams(TheLight->text(), true);
+    if (m_oneClue && m_oneClue->isVisible())
+        m_oneClue->Generate(false);
+}
+
+void TEditDi::GenerateClues()
+{
+    IAssistantHost* host = m_host->Assistant();
+    if (!host || AssistantAddress(*host).isEmpty()) {
+        MsgBoxWnd(this, AssistantNotConfiguredText(), QStringLiteral("Generador de pistas AI"), MB_ICONWARNING);
+        return;
+    }
+    if (!m_oneClue) {
+        m_oneClue = new TOneClueAssistant(*host, this);
+        m_oneClue->Edit = this;
+    }
+    ShowBesideModal(m_oneClue);
+    m_oneClue->Generate(false);
+}
+
+TOneClueAssistant* TEditDi::OneClueAssistant() const
+{
+    return m_oneClue.data();
+}
+
+void TEditDi::AssistantUse(const QString& clue, bool next)
+{
+    const QString text = PlainServiceText(clue).trimmed();
+    if (text.isEmpty())
+        return;
+    QTextCursor c(ClueText->document());
+    c.select(QTextCursor::Document);
+    const QTextCharFormat format = ClueText->currentCharFormat();
+    c.insertText(text, format);
+    ClueText->document()->setModified(true);
+    if (next) {
+        Guarded([this] { NextClue(); });
+        return;
+    }
+    ClueText->setFocus();
+}
+
+void TEditDi::AssistantMove(bool forward)
+{
+    Guarded([this, forward] { forward ? NextClue() : PreviousClue(); });
 }
 
 void TEditDi::MoveTo(bool forward)
@@ -1198,6 +1258,7 @@ void TEditDi::showEvent(QShowEvent* event)
     PatternBut->setVisible(tools);
     for (QAction* a : {AnagBut->defaultAction(), PatternBut->defaultAction()})
         a->setEnabled(tools);
+    FillDatabaseNames();
     QDialog::showEvent(event);
     // An open anagram window follows the clue being edited; queued, so the
     // window shows before the search starts.
@@ -1221,6 +1282,13 @@ void TEditDi::hideEvent(QHideEvent* event)
         // The editor reopens where it was last saved.
     }
     m_host->DictEditorHidden();
+    // The one-answer assistant goes with the editor; its request is dropped.
+    if (TOneClueAssistant* assistant = m_oneClue) {
+        m_oneClue = nullptr;
+        assistant->CancelRequest();
+        assistant->hide();
+        assistant->deleteLater();
+    }
     if (FGrid && !OrigGridPos.isNull() && FGrid->IsInGrid(OrigGridPos))
         FGrid->SetCursorPos(OrigGridPos);
     QDialog::hideEvent(event);

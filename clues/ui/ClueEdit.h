@@ -9,6 +9,7 @@
 #include "base/Font.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <QFont>
@@ -32,11 +33,13 @@ class QToolButton;
 
 namespace qlx {
 
+class IAssistantHost;
 class IDictLookupPort;
 class TClueGridFrame;
 class TDictAnswerDi;
 class TDictList;
 class TGrid;
+class TOneClueAssistant;
 class TQXRichEdit;
 class TSquare;
 
@@ -93,6 +96,12 @@ public:
     virtual void ShowAnagrams(const QString& /*word*/, bool /*onlyIfOpen*/) { }
     // The main window's find-word command.
     virtual void FindWords() { }
+    // The assistant service's settings (null: none).
+    virtual IAssistantHost* Assistant() { return nullptr; }
+    // The clue database files of the database folder, and the name shown
+    // for a database file.
+    virtual QStringList DatabaseNames() const { return {}; }
+    virtual QString DatabaseDisplayName(const QString& fileName) const { return fileName; }
 };
 
 class TEditDi : public QDialog {
@@ -136,6 +145,14 @@ public:
     // Opens the character map beside the editor, typing into the clue.
     void InsertCharacter1Click();
     void FindWords();
+    // The one-answer assistant, bound to the editor, asks for clues of the
+    // answer and follows the editor from answer to answer.
+    void GenerateClues();
+    TOneClueAssistant* OneClueAssistant() const;
+    // The assistant's chosen clue becomes the clue text; next moves on.
+    void AssistantUse(const QString& clue, bool next);
+    // The assistant's keys move the editor.
+    void AssistantMove(bool forward);
     // The word the look-up commands take: the selection of the answer box
     // or of the clue text when it has the focus, else the whole answer; with
     // SelectAnswer the answer box is then focused and selected.
@@ -146,6 +163,9 @@ public:
     // Toggles the case of the first letter of the word before the caret.
     void CapWordMenClick();
     void PastePlainClick();
+    // The citation box's entries become the default entries again (the
+    // typed text stays).
+    void ReloadCitationDefaults();
 
     // Hides the dictionary button (no dictionary library).
     void HideDictionaryCommands();
@@ -154,9 +174,19 @@ public:
     void LookupDatabase(const QString& text);
     void UseButtonClick();
     void GoButClick();
+    // The chosen database becomes the grid's and is looked up.
+    void DatNameClick();
+    // Lists the databases and selects the grid's.
+    void FillDatabaseNames();
+    // "Agregar pista actual...": the clue on screen into the database.
+    void ClueFrameDatAddThisClick();
     // The dictionary buttons, from the registry; with cache the icons come
     // from the icon cache when it holds them.
     void SetDictButtons(bool cache);
+    // The buttons again for Dicts as it stands (after an entry was added,
+    // renamed, changed or removed); with cache the icons may come from the
+    // icon cache.
+    void MakeDictButtons(bool cache);
     void DeleteDictButs();
     void SaveIconCache();
     void ClearIconCache();
@@ -167,6 +197,11 @@ public:
     QMenu* ShowInds(int index, bool popup = true);
     void CiteTextDblClick();
     int LookupMenusBuilt() const;
+    // The custom look-ups in menu order: (file, caption). Setting them
+    // rebuilds both look-up menus (the positions are the items' numbers)
+    // and enables the look-up button while any is left.
+    QList<QPair<QString, QString>> CustomLookups() const;
+    void SetCustomLookups(const QList<QPair<QString, QString>>& lookups);
 
     // State (see the window's description).
     TGrid* FGrid = nullptr;
@@ -195,11 +230,13 @@ public:
     QToolButton* TagButton = nullptr;
     QLabel* TagList = nullptr;
     QToolButton* VtlBut = nullptr;
+    QToolButton* AssistBut = nullptr;
     // Look-up controls.
     QToolButton* URLBut = nullptr;
     QToolButton* IndBut = nullptr;
     QMenu* IndMenu = nullptr;
     QMenu* VoidMenu = nullptr; // "Vacío": the shortcut menu's custom look-ups
+    QComboBox* DatName = nullptr;
     QLineEdit* DatLookup = nullptr;
     QPushButton* GoBut = nullptr;
     TClueGridFrame* ClueFrame = nullptr;
@@ -228,6 +265,7 @@ private:
     void ShowDictAnswer(const QString& name, const QString& answer);
     bool ReadIconCache(const QString& file);
     void BuildCustomLookups();
+    void RebuildLookupMenus();
     void ShowCapsMenu(QLineEdit* box, const QPoint& at);
     QAction* AddCommand(QToolButton** button, const QString& name, const QString& hint, const QKeySequence& key,
                         void (TEditDi::*handler)());
@@ -263,6 +301,7 @@ private:
     };
     std::vector<TLookupFile> m_lookupFiles;
     std::vector<int> m_lookupHistory;
+    QPointer<TOneClueAssistant> m_oneClue;
 };
 
 // The one clue editor of the program (null before the main window made it).

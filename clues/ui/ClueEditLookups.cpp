@@ -4,19 +4,27 @@
 
 #include "clues/ui/ClueEdit.h"
 
+#include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
+#include "base/ui/ModalDialogs.h"
 #include "clues/ClueData.h"
 #include "clues/ClueDatabase.h"
+#include "clues/ClueTableModel.h"
 #include "clues/ui/ClueGridFrame.h"
 #include "clues/ui/DictAnswerDi.h"
+#include "clues/ui/EditDataClue.h"
+#include "clues/ui/RichFrame.h"
 #include "clues/ui/QXRichEdit.h"
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
+#include "richtext/RichEdit.h"
 #include "wordlists/DictDetect.h"
 #include "wordlists/DictLookup.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDataStream>
 #include <QFile>
@@ -135,6 +143,11 @@ void TEditDi::BuildLookups(QHBoxLayout* bar, QVBoxLayout* layout)
     // The database panel.
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("DatPanel"));
+    DatName = new QComboBox;
+    DatName->setObjectName(QStringLiteral("DatName"));
+    DatName->setToolTip(QStringLiteral("Base de datos de pistas"));
+    DatName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(DatName, &QComboBox::activated, this, [this] { Guarded([this] { DatNameClick(); }); });
     ClueLab2 = new QLabel(QStringLiteral("P&ista:"));
     DatLookup = new QLineEdit;
     DatLookup->setObjectName(QStringLiteral("DatLookup"));
@@ -159,8 +172,17 @@ void TEditDi::BuildLookups(QHBoxLayout* bar, QVBoxLayout* layout)
     ClueFrame->OnUpdateEdited = [this] {
         LookupDatabase(ClueFrame->LastWord);
     };
+    // The frame's own items are set when its menu opens; this one after.
+    connect(ClueFrame->DataMen, &QMenu::aboutToShow, this, [this] {
+        ClueFrame->AddCurrentMen->setVisible(true);
+        ClueFrame->AddCurrentMen->setEnabled(!ClueText->toPlainText().trimmed().isEmpty() && ClueFrame->Database()
+                                             && ClueFrame->Query->IsActive());
+    });
+    connect(ClueFrame->AddCurrentMen, &QAction::triggered, this,
+            [this] { Guarded([this] { ClueFrameDatAddThisClick(); }); });
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(DatName);
     row->addWidget(ClueLab2);
     row->addWidget(DatLookup, 1);
     row->addWidget(GoBut);
@@ -229,6 +251,69 @@ void TEditDi::LookupDatabase(const QString& text)
     GoBut->setEnabled(false);
 }
 
+void TEditDi::FillDatabaseNames()
+{
+    const QSignalBlocker block(DatName);
+    if (DatName->count() == 0) {
+        for (const QString& name : m_host->DatabaseNames())
+            DatName->addItem(m_host->DatabaseDisplayName(name), name);
+    }
+    const TClueDatabase* db = GridClueDatabase(FGrid);
+    if (!db) {
+        DatName->setCurrentIndex(-1);
+        return;
+    }
+    const QString shown = m_host->DatabaseDisplayName(db->GetFName());
+    int at = DatName->findText(shown);
+    if (at < 0) {
+        // A database from another folder: its full name is its entry.
+        DatName->addItem(shown, db->GetFName());
+        at = DatName->count() - 1;
+    }
+    DatName->setCurrentIndex(at);
+}
+
+void TEditDi::DatNameClick()
+{
+    if (!FGrid || DatName->currentIndex() < 0)
+        return;
+    if (!GridClueDatabase(FGrid))
+        DatLookup->setText(TheLight->text().trimmed());
+    try {
+        FGrid->SetDatabase(DatName->currentData().toString(), false);
+    } catch (const SimpleMessageException& e) {
+        MsgBoxWnd(this, e.Message(), QStringLiteral("Error"), MB_ICONERROR);
+        FillDatabaseNames();
+        return;
+    }
+    UpdateDatabaseControls();
+    LookupDatabase(DatLookup->text().trimmed());
+}
+
+void TEditDi::ClueFrameDatAddThisClick()
+{
+    TClueDatabase* db = ClueFrame->Database();
+    if (!db || !ClueFrame->Query->IsActive() || ClueText->toPlainText().trimmed().isEmpty())
+        return;
+    const QString answer = TheLight->text().trimmed();
+    TEditDataClue d(ClueFrame, ClueFrame->Query, db, true, ClueFrame->CurrentRow());
+    QStringList cites;
+    for (int i = 0; i < CiteText->count(); ++i)
+        cites << CiteText->itemText(i);
+    d.ExplanationCombo->clear();
+    d.ExplanationCombo->addItems(cites);
+    d.WordEdit->setText(answer);
+    d.EditFrame->ClueEdit->setFont(ClueText->font());
+    d.EditFrame->SetSnippetText(GetRichEditSnippetText(*ClueText));
+    d.ExplanationCombo->setEditText(CiteText->currentText().trimmed());
+    // Today's date is offered unticked, and the remembered choice stays.
+    d.LastDateChecked = false;
+    d.DateCheck->setChecked(false);
+    d.HasChanged();
+    ExecModal(d);
+    LookupDatabase(answer);
+}
+
 void TEditDi::GoButClick()
 {
     LookupDatabase(DatLookup->text().trimmed());
@@ -253,11 +338,24 @@ void TEditDi::BuildCustomLookups()
 {
     m_lookupFiles.clear();
     m_lookupHistory.clear();
+    for (const auto& lookup : m_host->CustomLookups())
+        m_lookupFiles.push_back({lookup.first, lookup.second, nullptr});
+    RebuildLookupMenus();
+}
+
+void TEditDi::RebuildLookupMenus()
+{
+    // The items of both menus stand in the order of the files; their own
+    // actions go, the custom look-up command of the shortcut menu stays.
     IndMenu->clear();
-    const auto lookups = m_host->CustomLookups();
-    for (int i = 0; i < lookups.size(); ++i) {
-        m_lookupFiles.push_back({lookups[i].first, lookups[i].second, nullptr});
-        const QString caption = lookups[i].second;
+    for (QAction* a : VoidMenu->actions()) {
+        if (a->objectName().startsWith(QLatin1String("Lookup"))) {
+            VoidMenu->removeAction(a);
+            delete a;
+        }
+    }
+    for (int i = 0; i < int(m_lookupFiles.size()); ++i) {
+        const QString caption = m_lookupFiles[size_t(i)].Caption;
         for (QMenu* menu : {IndMenu, VoidMenu}) {
             QAction* a = menu->addAction(caption);
             a->setObjectName(QStringLiteral("Lookup%1").arg(i));
@@ -267,7 +365,37 @@ void TEditDi::BuildCustomLookups()
             connect(a, &QAction::triggered, this, [this, i] { Guarded([&] { ShowInds(i); }); });
         }
     }
-    IndBut->setEnabled(!lookups.isEmpty());
+    IndBut->setEnabled(!m_lookupFiles.empty());
+}
+
+QList<QPair<QString, QString>> TEditDi::CustomLookups() const
+{
+    QList<QPair<QString, QString>> out;
+    for (const TLookupFile& lf : m_lookupFiles)
+        out.append({lf.File, lf.Caption});
+    return out;
+}
+
+void TEditDi::SetCustomLookups(const QList<QPair<QString, QString>>& lookups)
+{
+    // A file that stays keeps its built menu; the history follows it.
+    std::vector<TLookupFile> files;
+    std::vector<int> history;
+    for (const auto& lookup : lookups) {
+        std::unique_ptr<QMenu> menu;
+        for (size_t old = 0; old < m_lookupFiles.size(); ++old) {
+            TLookupFile& lf = m_lookupFiles[old];
+            if (lf.Menu && lf.File == lookup.first && lf.Caption == lookup.second) {
+                menu = std::move(lf.Menu);
+                history.push_back(int(files.size()));
+                break;
+            }
+        }
+        files.push_back({lookup.first, lookup.second, std::move(menu)});
+    }
+    m_lookupFiles = std::move(files);
+    m_lookupHistory = history;
+    RebuildLookupMenus();
 }
 
 void TEditDi::IndButClick()
@@ -383,6 +511,16 @@ void TEditDi::SetDictButtons(bool cache)
     DeleteDictButs();
     Dicts = std::make_unique<TDictList>();
     m_host->ReadDicts(*Dicts);
+    MakeDictButtons(cache);
+}
+
+void TEditDi::MakeDictButtons(bool cache)
+{
+    for (QToolButton* b : DictButtons)
+        delete b;
+    DictButtons.clear();
+    if (!Dicts)
+        Dicts = std::make_unique<TDictList>();
     IDictLookupPort& port = m_host->DictPort();
     const int side = std::max(VtlBut->sizeHint().width(), 24);
     for (int i = 0; i < Dicts->Count(); ++i) {

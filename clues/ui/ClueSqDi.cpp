@@ -792,7 +792,11 @@ void TClueSqDi::DatNameClick()
     if (!AHostGrid || DatName->currentIndex() < 0)
         return;
     try {
-        AHostGrid->SetDatabase(DatName->currentData().toString(), false);
+        // The list holds bare names; the grid takes the database's file.
+        QString name = DatName->currentData().toString();
+        if (!name.endsWith(QStringLiteral(".cluedatabase"), Qt::CaseInsensitive))
+            name += QStringLiteral(".cluedatabase");
+        AHostGrid->SetDatabase(name, false);
     } catch (const SimpleMessageException& e) {
         MsgBox(e.Message(), QStringLiteral("Error"), MB_ICONERROR);
         return;

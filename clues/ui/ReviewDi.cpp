@@ -6,8 +6,10 @@
 #include "base/OSProcs.h"
 #include "base/ui/FindDialog.h"
 #include "base/ui/ModalDialogs.h"
+#include "clues/ClueGen.h"
 #include "clues/ClueTags.h"
 #include "clues/ReviewRows.h"
+#include "clues/ui/ClueAssist.h"
 #include "clues/ui/ClueEdit.h"
 #include "clues/ui/ReviewOptionsDi.h"
 #include "clues/ui/SpellDi.h"
@@ -501,6 +503,7 @@ TReviewDi::TReviewDi(QWidget* parent, IReviewHost* host)
     LinkBut = button("LinkBut", QStringLiteral("Vincular Pistas"), false, [this] { LinkClick(); });
     PropBut = button("PropBut", QStringLiteral("Prop. De La Pista"), false, [this] { ClueProps(); });
     FindBut = button("FindBut", QStringLiteral("Buscar en pistas (Ctrl+F)"), false, [this] { FindClick(); });
+    AssistBut = button("AssistBut", QStringLiteral("Generador de pistas AI"), false, [this] { AssistButClick(); });
     OptionsBut = button("OptionsBut", QStringLiteral("Revisar opciones"), false, [this] { OptionsClick(); });
     layout->addWidget(m_bar);
 
@@ -1327,6 +1330,65 @@ void TReviewDi::LookUpAnswer()
     m_host->LookUp(TheGrid->GetSolutionWord(l.SqPos, l.Direc));
 }
 
+void TReviewDi::AssistButClick()
+{
+    if (!TheGrid)
+        return;
+    IAssistantHost* host = m_host->Assistant();
+    if (!host || AssistantAddress(*host).isEmpty()) {
+        MsgBox(AssistantNotConfiguredText(), QStringLiteral("Generador de Pistas"), MB_ICONWARNING);
+        return;
+    }
+    SaveCurrent();
+    QPointer<TReviewDi> self(this);
+    TGrid* grid = TheGrid;
+    TClueAssistant d(*host, grid, this);
+    if (ExecModal(d) != QDialog::Accepted || !self || self->TheGrid != grid)
+        return;
+    Rebuild();
+    if (grid->Host())
+        grid->Host()->UpdateStatistics(*grid);
+}
+
+void TReviewDi::GenerateRowClues(int rowIndex)
+{
+    if (rowIndex < 0 || rowIndex >= RowCount() || !TheGrid)
+        return;
+    m_lastEdit = rowIndex;
+    const TReviewLine& line = m_lines[size_t(rowIndex)];
+    if (line.ClueLink)
+        return;
+    if (!line.Complete) {
+        Fail(kIncomplete, kEditCaption);
+        return;
+    }
+    IAssistantHost* host = m_host->Assistant();
+    if (!host || AssistantAddress(*host).isEmpty()) {
+        MsgBox(AssistantNotConfiguredText(), QStringLiteral("Generador de Pistas"), MB_ICONWARNING);
+        return;
+    }
+    const QString answer = TheGrid->GetSolutionWord(line.SqPos, line.Direc).trimmed();
+    QPointer<TReviewDi> self(this);
+    QTimer::singleShot(0, this, [self, host, rowIndex, answer] {
+        if (!self)
+            return;
+        TOneClueAssistant d(*host, self);
+        TOneClueAssistant::PrepareModal(d, nullptr, answer);
+        if (ExecModal(d) != QDialog::Accepted || !self)
+            return;
+        const QString clue = PlainServiceText(d.SelectedClue()).trimmed();
+        if (clue.isEmpty() || rowIndex >= self->RowCount())
+            return;
+        TReviewEdit* e = self->EditRow(rowIndex, true);
+        if (!e)
+            return;
+        QTextCursor c(e->document());
+        c.select(QTextCursor::Document);
+        c.insertText(clue, e->currentCharFormat());
+        e->document()->setModified(true);
+    });
+}
+
 void TReviewDi::EditTags(int row)
 {
     if (row < 0 || row >= RowCount() || !TheGrid)
@@ -1597,6 +1659,10 @@ bool TReviewDi::RowKey(QWidget* row, QKeyEvent* event)
             if (BoldBut->isEnabled())
                 LookUpAnswer();
             return true;
+        case Qt::Key_G:
+            if (BoldBut->isEnabled())
+                GenerateRowClues(RowOfWidget(row));
+            return true;
         default: break;
         }
     }
@@ -1682,6 +1748,10 @@ void TReviewDi::ShowRowMenu(const QPoint& globalPos)
     menu.addSeparator();
     QAction* edit = menu.addAction(QStringLiteral("&Editar pista"), QKeySequence(Qt::Key_Return));
     connect(edit, &QAction::triggered, this, [this] { EditClueRow(m_editor->Row); });
+    QAction* generate = menu.addAction(QStringLiteral("Generar pistas..."), QKeySequence(QStringLiteral("Ctrl+G")));
+    generate->setObjectName(QStringLiteral("GenerateCluesItem"));
+    generate->setEnabled(on);
+    connect(generate, &QAction::triggered, this, [this] { GenerateRowClues(RowOfWidget(CurrentRow())); });
     if (SpellBut) {
         QAction* spell = menu.addAction(QStringLiteral("Revi&sar ortografía"), QKeySequence(Qt::Key_F7));
         connect(spell, &QAction::triggered, SpellBut, &QAction::trigger);

@@ -24,6 +24,7 @@ class QToolBar;
 
 namespace qlx {
 
+class IAssistantHost;
 class TFindDialog;
 class TGrid;
 class TReviewDi;
@@ -66,6 +67,8 @@ public:
     virtual void LookUp(const QString& /*word*/) { }
     // The window is gone.
     virtual void ReviewClosed() { }
+    // The assistant service's settings (null: none).
+    virtual IAssistantHost* Assistant() { return nullptr; }
 
 private:
     TReviewSettings m_settings;
@@ -188,6 +191,11 @@ public:
     // "Buscar palabra de solución...": the current row's answer in the
     // dictionary program.
     void LookUpAnswer();
+    // "Generador de pistas AI": clues for the puzzle's answers.
+    void AssistButClick();
+    // "Generar pistas...": alternative clues for a row's answer; the one
+    // chosen replaces the row's text.
+    void GenerateRowClues(int row);
 
     // Row handling (called by the editors and the view).
     void RowEntered(QWidget* row);
@@ -245,6 +253,7 @@ public:
     QAction* PropBut = nullptr;
     QAction* FindBut = nullptr;
     QAction* OptionsBut = nullptr;
+    QAction* AssistBut = nullptr;
 
 signals:
     void Rebuilt();

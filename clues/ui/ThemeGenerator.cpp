@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -13,6 +14,12 @@
 #include <QVBoxLayout>
 
 namespace qlx {
+
+namespace {
+
+constexpr int kMaxTheme = 2000;
+
+} // namespace
 
 TThemeListGenDi::TThemeListGenDi(IAssistantHost& host, QWidget* parent)
     : TLLMForm(host, parent)
@@ -49,8 +56,15 @@ TThemeListGenDi::TThemeListGenDi(IAssistantHost& host, QWidget* parent)
     GenerateBut->setDefault(true);
     GenerateBut->setEnabled(false);
 
-    connect(Theme, &QPlainTextEdit::textChanged, this,
-            [this] { GenerateBut->setEnabled(Busy() || !Theme->toPlainText().trimmed().isEmpty()); });
+    connect(Theme, &QPlainTextEdit::textChanged, this, [this] {
+        // The service takes a theme of at most 2,000 characters.
+        if (Theme->toPlainText().size() > kMaxTheme) {
+            const QSignalBlocker block(Theme);
+            Theme->setPlainText(Theme->toPlainText().left(kMaxTheme));
+            Theme->moveCursor(QTextCursor::End);
+        }
+        GenerateBut->setEnabled(Busy() || !Theme->toPlainText().trimmed().isEmpty());
+    });
     connect(GenerateBut, &QPushButton::clicked, this, &TThemeListGenDi::GenerateClick);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
 }

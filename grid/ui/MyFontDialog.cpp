@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace qlx {
@@ -87,6 +88,14 @@ TMyFontDialog::TMyFontDialog(QWidget* parent)
     grid->addWidget(scriptLabel, 2, 0);
     grid->addWidget(ScriptBox, 3, 0);
     grid->addWidget(Sample, 2, 1, 2, 1);
+    m_sizeLabel = new QLabel(QStringLiteral("&Tamaño:"));
+    SizeBox = new QSpinBox;
+    SizeBox->setObjectName(QStringLiteral("SizeBox"));
+    m_sizeLabel->setBuddy(SizeBox);
+    grid->addWidget(m_sizeLabel, 4, 0);
+    grid->addWidget(SizeBox, 5, 0);
+    m_sizeLabel->setVisible(false);
+    SizeBox->setVisible(false);
 
     auto* buttons = OkCancelButtons(this, OKBtn, CancelBtn);
     ApplyBtn = buttons->addButton(QStringLiteral("Aplicar"), QDialogButtonBox::ApplyRole);
@@ -150,6 +159,15 @@ void TMyFontDialog::SetFont(const TFont& font)
     FillFaces();
 }
 
+void TMyFontDialog::ShowSizes(int minSize, int maxSize)
+{
+    m_sized = true;
+    SizeBox->setRange(minSize, maxSize);
+    SizeBox->setValue(std::clamp(m_start.Size(), minSize, maxSize));
+    SizeBox->setVisible(true);
+    m_sizeLabel->setVisible(true);
+}
+
 bool TMyFontDialog::SelectFace(const QString& family)
 {
     const QList<QListWidgetItem*> found = FaceList->findItems(family, Qt::MatchFixedString);
@@ -174,6 +192,8 @@ TFont TMyFontDialog::SelectedFont() const
             st |= fsItalic;
         f.SetStyle(st);
     }
+    if (m_sized)
+        f.SetSize(SizeBox->value());
     if (ScriptBox->currentIndex() >= 0) {
         const auto ws = QFontDatabase::WritingSystem(ScriptBox->currentData().toInt());
         // A set of its own only when the script changed: the Latin sets

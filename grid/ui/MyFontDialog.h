@@ -1,7 +1,8 @@
 #pragma once
-// The grid font dialog: the user chooses face, style and writing system of
-// the grid's letter font; its size follows the cell size, so the dialog has
-// no size box. "Aplicar" hands the current choice over without closing.
+// The font dialog: the user chooses face, style and writing system of a
+// font. The grid's letter font has no size box (its size follows the cell
+// size); the dialogs whose fonts have a size of their own show one with
+// ShowSizes. "Aplicar" hands the current choice over without closing.
 
 #include "base/Font.h"
 
@@ -12,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 
 namespace qlx {
 
@@ -27,6 +29,10 @@ public:
     TFont SelectedFont() const;
     // Selects a face by name (false when it is not offered).
     bool SelectFace(const QString& family);
+    // Shows the size box with the sizes from minSize to maxSize points,
+    // starting at the font's size held within them; the chosen font then
+    // takes the size of the box.
+    void ShowSizes(int minSize, int maxSize);
 
     // The character set of a writing system (1, the default set, when the
     // system has none of its own).
@@ -37,6 +43,7 @@ public:
     QListWidget* FaceList;
     QListWidget* StyleList;
     QLabel* Sample;
+    QSpinBox* SizeBox;
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
     QPushButton* ApplyBtn;
@@ -50,6 +57,8 @@ private:
     void FillStyles();
     void UpdateSample();
     TFont m_start;
+    QLabel* m_sizeLabel;
+    bool m_sized = false;
 };
 
 } // namespace qlx

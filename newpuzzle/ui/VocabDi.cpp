@@ -9,12 +9,18 @@
 #include "base/OSProcs.h"
 #include "base/ui/FileDialogs.h"
 #include "base/ui/ModalDialogs.h"
+#include "clues/ClueDatabase.h"
+#include "clues/ClueTableModel.h"
 #include "grid/Grid.h"
 #include "newpuzzle/ui/KeyWordDi.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTableWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -98,6 +104,47 @@ private:
     TVocabDi* m_d;
 };
 
+// The hourglass for a database step.
+class TVocabWaitCursor {
+public:
+    TVocabWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TVocabWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TVocabWaitCursor(const TVocabWaitCursor&) = delete;
+    TVocabWaitCursor& operator=(const TVocabWaitCursor&) = delete;
+};
+
+// The Delete key outside the cell editor removes the clue grid's row.
+class TClueGridKeys : public QObject {
+public:
+    TClueGridKeys(TVocabDi* d)
+        : QObject(d)
+        , m_d(d)
+    {
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        // The cell editor takes its own keys: these reach the grid only
+        // outside it.
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete
+            && m_d->ClueGrid->currentRow() >= 0) {
+            m_d->DeleteClueGridRow(m_d->ClueGrid->currentRow());
+            return true;
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    TVocabDi* m_d;
+};
+
+// The clue grid holds this many rows below its headers at least.
+constexpr int kClueGridRows = 15;
+
+const QString kTooLargeClueFile
+    = QStringLiteral("El archivo seleccionado es demasiado grande para cargarlo directamente.\rUsa el "
+                     "Administrador de Base de Datos de Pistas para abrirlo y convertirlo en una base de datos de "
+                     "pistas, y luego usa la base de datos de pistas");
+
 } // namespace
 
 // ---------------------------------------------------------------- radio group
@@ -151,10 +198,9 @@ TVocabDi::TVocabDi(QWidget* parent)
     Tabs->addTab(WordListPage, QStringLiteral("  &Lista de Palabras    "));
     Tabs->addTab(VocabOptsPage, QStringLiteral("  O&pciones  "));
     Tabs->addTab(WordSearchOptsPage, QStringLiteral("  O&pciones  "));
-    // Words with clues come later: the page stays out of sight.
-    Tabs->setTabVisible(CluesTab, false);
     Tabs->setTabVisible(WordSearchOptsTab, false);
     BuildWordsPage();
+    BuildCluesPage();
     BuildWordListPage();
     BuildVocabOptsPage();
     BuildWordSearchOptsPage();
@@ -171,7 +217,11 @@ TVocabDi::TVocabDi(QWidget* parent)
     });
     connect(CancelBut, &QPushButton::clicked, this, [this] { done(2); });
     connect(Savebut, &QPushButton::clicked, this, &TVocabDi::SavebutClick);
-    connect(Tabs, &QTabWidget::currentChanged, this, [this] { TabsChange(); });
+    connect(Tabs, &QTabWidget::currentChanged, this, [this] {
+        TabsChange();
+        if (isVisible())
+            PageEntered();
+    });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Savebut);
     buttons->addWidget(HiddenPhrase);
@@ -193,6 +243,7 @@ TVocabDi::~TVocabDi()
     } catch (const std::exception&) {
         // The window reopens where it was last saved.
     }
+    ReleaseClueDatabase();
     // The used-word lists were written after each fill; what is left unsaved
     // (nothing, as a rule) goes now.
     for (auto& [name, file] : m_filled) {
@@ -219,13 +270,22 @@ void TVocabDi::BuildWordsPage()
     GenListButton = Named(new QPushButton(QStringLiteral("Generar lista..."), WordsPage), "GenListButton");
     connect(GenListButton, &QPushButton::clicked, this, &TVocabDi::GenListButtonClick);
     ActionMenu = Named(new QMenu(this), "ActionMenu");
-    m_clearItem = ActionMenu->addAction(QStringLiteral("Borrar lista"), this, &TVocabDi::ClearList);
-    m_saveAsItem = ActionMenu->addAction(QStringLiteral("Guardar como..."), this, &TVocabDi::SaveAsThemeList);
+    m_clearItem = ActionMenu->addAction(QStringLiteral("Borrar lista"), this,
+                                        [this] { OnCluesPage() ? ClearClues() : ClearList(); });
+    m_saveAsItem = ActionMenu->addAction(QStringLiteral("Guardar como..."), this,
+                                         [this] { OnCluesPage() ? SaveCluesAsDatabase() : SaveAsThemeList(); });
     m_saveChangesItem = ActionMenu->addAction(QStringLiteral("Guardar cambios"), this, &TVocabDi::SaveThemeChanges);
-    m_loadItem = ActionMenu->addAction(QStringLiteral("Cargar desde archivo..."), this, &TVocabDi::LoadFromFile);
-    m_sortItem = ActionMenu->addAction(QStringLiteral("Ordenar alfabéticamente"), this, &TVocabDi::SortList);
+    m_loadItem = ActionMenu->addAction(QStringLiteral("Cargar desde archivo..."), this,
+                                       [this] { OnCluesPage() ? ClueLoadFromFile() : LoadFromFile(); });
+    m_sortItem = ActionMenu->addAction(QStringLiteral("Ordenar alfabéticamente"), this,
+                                       [this] { OnCluesPage() ? SortClues() : SortList(); });
+    m_equivItem = ActionMenu->addAction(QStringLiteral("Letras equivalentes..."), this, &TVocabDi::EquivLettersClick);
     m_removeUsedItem = ActionMenu->addAction(QStringLiteral("Eliminar palabras usadas en los últimos rellenos"), this,
-                                             &TVocabDi::RemoveUsedWords);
+                                             [this] { OnCluesPage() ? RemoveUsedClueWords() : RemoveUsedWords(); });
+    m_removeUsedCluesItem = ActionMenu->addAction(QStringLiteral("Eliminar pistas usadas en rellenos anteriores"), this,
+                                                  &TVocabDi::RemoveUsedClueLines);
+    m_deleteUsedCluesItem = ActionMenu->addAction(QStringLiteral("Eliminar pistas utilizadas en llenados anteriores"),
+                                                  this, &TVocabDi::DeleteUsedCluesFromDatabase);
     m_resetUsedItem
         = ActionMenu->addAction(QStringLiteral("Restablecer palabras usadas"), this, &TVocabDi::ResetUsedWords);
     for (QAction* a : ActionMenu->actions())
@@ -286,16 +346,11 @@ void TVocabDi::BuildVocabOptsPage()
     VocabCheckSubstrings
         = Check("VocabCheckSubstrings", QStringLiteral("Ev&itar duplicar subsecuencias de longitud:"), false, p);
     VocabSubStringLen = Spin("VocabSubStringLen", 2, 10, 4, p);
-    // The date options serve clue databases, a source not offered yet: they
-    // keep their stored values but stay out of sight.
     TagDateCheck = Check("TagDateCheck", QStringLiteral("Etiquetar pistas usadas con fecha:"), false, p);
     ClueDate = Named(new QDateEdit(QDate::currentDate(), p), "ClueDate");
     AvoidUsedCheck = Check("AvoidUsedCheck", QStringLiteral("Evitar pistas etiquetadas con fecha "), false, p);
     LaterThanCheck = Check("LaterThanCheck", QStringLiteral("Más tarde que:"), false, p);
     LaterThanDate = Named(new QDateEdit(QDate::currentDate().addMonths(-6), p), "LaterThanDate");
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{TagDateCheck, ClueDate, AvoidUsedCheck, LaterThanCheck, LaterThanDate})
-        w->setVisible(false);
     connect(VocabCheckSubstrings, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
     connect(TagDateCheck, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
     connect(AvoidUsedCheck, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
@@ -311,6 +366,17 @@ void TVocabDi::BuildVocabOptsPage()
     right->addWidget(AvoidVocabSubwords);
     right->addLayout(sub);
     right->addWidget(EquivLetsVocab);
+    auto* tag = new QHBoxLayout;
+    tag->addWidget(TagDateCheck);
+    tag->addWidget(ClueDate);
+    tag->addStretch();
+    auto* later = new QHBoxLayout;
+    later->addWidget(AvoidUsedCheck);
+    later->addWidget(LaterThanCheck);
+    later->addWidget(LaterThanDate);
+    later->addStretch();
+    right->addLayout(tag);
+    right->addLayout(later);
     right->addStretch();
     auto* h = new QHBoxLayout(p);
     h->addLayout(left);
@@ -382,6 +448,16 @@ void TVocabDi::showEvent(QShowEvent* e)
     // The caller gives the generator after making the dialog.
     GenListButton->setVisible(bool(GenerateThemeWords));
     QDialog::showEvent(e);
+    if (DataName->currentIndex() >= 0)
+        DataNameChange();
+}
+
+void TVocabDi::hideEvent(QHideEvent* e)
+{
+    // The chosen name stays: the next showing opens the database again.
+    AllQuery->Close();
+    ReleaseClueDatabase();
+    QDialog::hideEvent(e);
 }
 
 void TVocabDi::UpdateEnabling()
@@ -445,8 +521,7 @@ int TVocabDi::ActivePage() const
 
 void TVocabDi::SetActivePage(int page)
 {
-    // Words with clues are not offered yet: that page opens the typed words.
-    if (page == CluesTab || page < 0 || page > WordListTab)
+    if (page < 0 || page > WordListTab)
         page = WordsTab;
     Tabs->setCurrentIndex(page);
     TabsChange();
@@ -457,6 +532,22 @@ void TVocabDi::TabsChange()
     const int page = Tabs->currentIndex();
     OKBut->setEnabled((page == WordsTab && Strs->blockCount() > 2) || page == CluesTab
                       || (page == WordListTab && Lists->currentRow() >= 0));
+}
+
+void TVocabDi::PageEntered()
+{
+    switch (Tabs->currentIndex()) {
+    case WordsTab: Strs->setFocus(); break;
+    case CluesTab:
+        if (DataName->currentIndex() >= 0) {
+            DataNameChange();
+            DBGrid->setFocus();
+        } else
+            ClueGrid->setFocus();
+        break;
+    case WordListTab: Lists->setFocus(); break;
+    default: break;
+    }
 }
 
 TVocabFillValues TVocabDi::GetValues() const
@@ -593,6 +684,39 @@ bool TVocabDi::OKBtnClick()
                     WdStrs.clear();
                     return false;
                 }
+            }
+        }
+    } else if (page == CluesTab) {
+        DBStrings.clear();
+        if (DatabaseSelected()) {
+            // Run without the dialog (a size change): the database is taken
+            // again, and the puzzle's grid attached to it.
+            const bool taken = !ClueDatabase;
+            if (taken)
+                DataNameChange();
+            int count = 0;
+            try {
+                count = ClueDatabase ? ClueDatabase->ClueCount() : 0;
+            } catch (const std::exception& e) {
+                MsgBoxWnd(this, ExceptionText(e), kVocabFillCaption, MB_OK | MB_ICONERROR);
+                return false;
+            }
+            if (taken && !isVisible()) {
+                AllQuery->Close();
+                ReleaseClueDatabase();
+            }
+            if (count <= 2) {
+                DBGrid->setFocus();
+                MsgBoxWnd(this, kTooFewWords, kVocabFillCaption, MB_OK | MB_ICONERROR);
+                return false;
+            }
+        } else {
+            DBStrings = GetClueDatabaseStrings(false);
+            if (DBStrings.size() <= 2) {
+                DBStrings.clear();
+                ClueGrid->setFocus();
+                MsgBoxWnd(this, kTooFewWords, kVocabFillCaption, MB_OK | MB_ICONERROR);
+                return false;
             }
         }
     }
@@ -822,20 +946,424 @@ void TVocabDi::RemoveUsedWords()
 
 void TVocabDi::ResetUsedWords()
 {
-    ClearUsed(Tabs->currentIndex() == WordsTab ? UsedWordsFileName() : FilledWordsFile);
+    const QString name = Tabs->currentIndex() == WordsTab ? UsedWordsFileName() : FilledWordsFile;
+    ClearUsed(name);
+    if (name == FilledWordsFile)
+        FilledClues.clear();
 }
 
 void TVocabDi::UpdateActionMenu()
 {
+    const bool used = HasFilledWords();
+    if (OnCluesPage()) {
+        const bool db = DatabaseSelected();
+        bool anyText = false;
+        for (const TClueGridRow& r : ClueGridRows())
+            anyText = anyText || !r.Word.isEmpty() || !r.Clue.isEmpty();
+        const bool some = db || anyText;
+        m_clearItem->setEnabled(some);
+        m_saveAsItem->setVisible(!db);
+        m_saveAsItem->setEnabled(some);
+        m_saveChangesItem->setVisible(false);
+        m_sortItem->setEnabled(some);
+        m_equivItem->setVisible(db);
+        m_removeUsedItem->setVisible(!db);
+        m_removeUsedItem->setEnabled(used);
+        m_removeUsedCluesItem->setVisible(!db);
+        m_removeUsedCluesItem->setEnabled(!FilledClues.isEmpty());
+        m_deleteUsedCluesItem->setVisible(db);
+        m_deleteUsedCluesItem->setEnabled(!FilledClues.isEmpty());
+        m_resetUsedItem->setVisible(!db);
+        m_resetUsedItem->setEnabled(used);
+        return;
+    }
     const QString text = Strs->toPlainText();
     const int lines = Strs->blockCount();
+    for (QAction* a : ActionMenu->actions())
+        a->setVisible(true);
+    m_equivItem->setVisible(false);
+    m_removeUsedCluesItem->setVisible(false);
+    m_deleteUsedCluesItem->setVisible(false);
     m_clearItem->setEnabled(!text.isEmpty());
     m_saveAsItem->setEnabled(lines > 2);
     m_saveChangesItem->setEnabled(SaveTheme->isEnabled() && WordsChanged);
     m_sortItem->setEnabled(lines > 1);
-    const bool used = HasFilledWords();
     m_removeUsedItem->setEnabled(used && !text.isEmpty());
     m_resetUsedItem->setEnabled(used);
+}
+
+// ---------------------------------------------------------------- clue page
+
+void TVocabDi::BuildCluesPage()
+{
+    QWidget* p = CluesPage;
+    ClueGrid = Named(new QTableWidget(kClueGridRows, 2, p), "ClueGrid");
+    ClueGrid->setHorizontalHeaderLabels({QStringLiteral("Palabra"), QStringLiteral("Pista")});
+    ClueGrid->horizontalHeader()->setStretchLastSection(true);
+    ClueGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    ClueGrid->installEventFilter(new TClueGridKeys(this));
+    connect(ClueGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row >= 0 && row == ClueGrid->rowCount() - 1)
+            ClueGrid->insertRow(ClueGrid->rowCount());
+    });
+    connect(ClueGrid, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem* item) { ClueGrid->resizeRowToContents(item->row()); });
+    AllQuery = new TClueTableModel(this);
+    DBGrid = Named(new QTableView(p), "DBGrid");
+    DBGrid->horizontalHeader()->setStretchLastSection(true);
+    DBGrid->setVisible(false);
+    connect(AllQuery, &TClueTableModel::EditRefused, this, [this](const QString& message) {
+        MsgBoxWnd(this, message, QStringLiteral("Editar pista"), MB_OK | MB_ICONERROR);
+    });
+    DataName = Named(new QComboBox(p), "DataName");
+    DataName->setMinimumContentsLength(20);
+    // The names are read again each time the list drops down.
+    DataName->installEventFilter(this);
+    connect(DataName, &QComboBox::activated, this, [this] { DataNameChange(); });
+    ListAct = Named(new QPushButton(QStringLiteral("&Acción"), p), "ListAct");
+    connect(ListAct, &QPushButton::clicked, this,
+            [this] { ActionMenu->popup(ListAct->mapToGlobal(QPoint(0, ListAct->height()))); });
+    auto* top = new QHBoxLayout;
+    top->addWidget(BuddyLabel(QStringLiteral("&Usar base de datos:"), DataName, p));
+    top->addWidget(DataName, 1);
+    top->addWidget(ListAct);
+    auto* v = new QVBoxLayout(p);
+    v->addWidget(
+        BuddyLabel(QStringLiteral("Escribir nuevas palabras y pis&tas o cargarlas desde la base de datos de pistas."),
+                   ClueGrid, p));
+    v->addLayout(top);
+    v->addWidget(ClueGrid, 1);
+    v->addWidget(DBGrid, 1);
+}
+
+bool TVocabDi::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == DataName && e->type() == QEvent::MouseButtonPress && ClueHost) {
+        const QString current = DataName->currentText();
+        const bool selected = DataName->currentIndex() >= 0;
+        QStringList names;
+        try {
+            names = ClueHost->DatabaseNames();
+        } catch (const std::exception&) {
+            // The list stays as it was.
+            return QDialog::eventFilter(o, e);
+        }
+        names.sort(Qt::CaseInsensitive);
+        DataName->clear();
+        DataName->addItems(names);
+        DataName->setCurrentIndex(selected ? DataName->findText(current) : -1);
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TVocabDi::SetDatabaseNames(const QStringList& names)
+{
+    const QString current = DataName->currentIndex() >= 0 ? DataName->currentText() : QString();
+    QStringList sorted = names;
+    sorted.sort(Qt::CaseInsensitive);
+    DataName->clear();
+    DataName->addItems(sorted);
+    DataName->setCurrentIndex(current.isEmpty() ? -1 : DataName->findText(current));
+}
+
+bool TVocabDi::OnCluesPage() const
+{
+    return Tabs->currentIndex() == CluesTab;
+}
+
+bool TVocabDi::DatabaseSelected() const
+{
+    return !DBGrid->isHidden();
+}
+
+void TVocabDi::ReleaseClueDatabase()
+{
+    if (!ClueDatabase)
+        return;
+    AllQuery->SetDatabase(nullptr);
+    if (ClueHost)
+        ClueHost->FreeDatabase(ClueDatabase);
+    ClueDatabase = nullptr;
+}
+
+void TVocabDi::ResetClueGrid(int dataRows)
+{
+    ClueGrid->clearContents();
+    ClueGrid->setRowCount(std::max(dataRows, kClueGridRows));
+    ClueGrid->setHorizontalHeaderLabels({QStringLiteral("Palabra"), QStringLiteral("Pista")});
+}
+
+void TVocabDi::SetClueGridLines(const QStringList& lines)
+{
+    const std::vector<TClueGridRow> rows = ClueGridRowsFromLines(lines);
+    const QSignalBlocker block(ClueGrid);
+    ClueGrid->clearContents();
+    // One empty row stays below the lines.
+    ResetClueGrid(lines.size() < kClueGridRows ? kClueGridRows : int(lines.size()) + 1);
+    for (int i = 0; i < int(rows.size()); ++i) {
+        ClueGrid->setItem(i, 0, new QTableWidgetItem(rows[size_t(i)].Word));
+        ClueGrid->setItem(i, 1, new QTableWidgetItem(rows[size_t(i)].Clue));
+    }
+    ClueGrid->scrollToTop();
+}
+
+std::vector<TClueGridRow> TVocabDi::ClueGridRows() const
+{
+    std::vector<TClueGridRow> rows;
+    rows.reserve(size_t(ClueGrid->rowCount()));
+    for (int r = 0; r < ClueGrid->rowCount(); ++r) {
+        const QTableWidgetItem* w = ClueGrid->item(r, 0);
+        const QTableWidgetItem* c = ClueGrid->item(r, 1);
+        rows.push_back({w ? w->text() : QString(), c ? c->text() : QString()});
+    }
+    return rows;
+}
+
+bool TVocabDi::UsedKey(const QString& key)
+{
+    return FilledWordsOf(UsedWordsFileName()).Contains(UserUpperCase(key));
+}
+
+QStringList TVocabDi::GetClueDatabaseStrings(bool filterUsed)
+{
+    if (!filterUsed)
+        return ClueGridLines(ClueGridRows());
+    return ClueGridLines(ClueGridRows(), [this](const QString& key) { return UsedKey(key); });
+}
+
+TClueDataList TVocabDi::GetClueDataList(bool filterUsed)
+{
+    if (!filterUsed)
+        return ClueGridRecords(ClueGridRows());
+    return ClueGridRecords(ClueGridRows(), [this](const QString& key) { return UsedKey(key); });
+}
+
+void TVocabDi::AddFilledClues(const QStringList& lines)
+{
+    FilledClues << lines;
+    FilledClues.sort();
+    FilledClues.removeDuplicates();
+}
+
+bool TVocabDi::LoadClueDatabaseStream(const QByteArray& bytes, const std::optional<TEncoding>& encoding)
+{
+    if (bytes.size() > kMaxClueTextBytes) {
+        MsgBoxWnd(this, kTooLargeClueFile, kVocabFillCaption, MB_OK | MB_ICONERROR);
+        DataName->setCurrentIndex(-1);
+        return false;
+    }
+    SetClueGridLines(ClueTextLines(bytes, encoding));
+    return true;
+}
+
+void TVocabDi::ShowClueGrid()
+{
+    AllQuery->Close();
+    DBGrid->setModel(nullptr);
+    DBGrid->setVisible(false);
+    ClueGrid->setVisible(true);
+}
+
+void TVocabDi::ClueLoadFromFile()
+{
+    TOpenDialogRequest r = TextFileOpenRequest(QStringLiteral("Abrir base de datos de pistas"));
+    r.defaultExt = QStringLiteral("csv");
+    r.fileTypes = FileTypesFromFilter(QStringLiteral("Base De Datos De Pista (*.csv)|*.csv"));
+    const std::optional<TOpenDialogResult> chosen = ExecOpenDialog(this, r);
+    if (!chosen || chosen->files.isEmpty())
+        return;
+    const QString name = chosen->files.front();
+    ShowClueGrid();
+    std::optional<TEncoding> encoding = CustomEncoding(*chosen);
+    if (!encoding && IsUTF8File(name, 40000000))
+        encoding = TEncoding::Utf8();
+    QByteArray bytes;
+    {
+        TVocabWaitCursor wait;
+        QFile f(name);
+        if (!f.open(QIODevice::ReadOnly)) {
+            MsgBoxWnd(this, QStringLiteral("No se puede abrir el archivo %1.").arg(QDir::toNativeSeparators(name)),
+                      kVocabFillCaption, MB_OK | MB_ICONERROR);
+            return;
+        }
+        // Only the first byte past the limit matters for the refusal.
+        bytes = f.read(kMaxClueTextBytes + 1);
+    }
+    if (!LoadClueDatabaseStream(bytes, encoding))
+        return;
+    if (ClueGrid->rowCount() <= 19999)
+        ClueGrid->resizeRowsToContents();
+    else {
+        for (int r = 0; r <= 5000 && r < ClueGrid->rowCount(); ++r)
+            ClueGrid->resizeRowToContents(r);
+    }
+}
+
+void TVocabDi::DataNameChange()
+{
+    if (DataName->currentIndex() < 0) {
+        ShowClueGrid();
+        return;
+    }
+    DBGrid->setVisible(true);
+    ClueGrid->setVisible(false);
+    if (!ClueHost)
+        return;
+    try {
+        TVocabWaitCursor wait;
+        AllQuery->Close();
+        DBGrid->setModel(nullptr);
+        ReleaseClueDatabase();
+        ClueDatabase = ClueHost->TakeDatabase(DataName->currentText());
+        if (!ClueDatabase)
+            return;
+        AllQuery->SetDatabase(ClueDatabase);
+        const TClueViewQuery q
+            = ClueViewQuery(AvoidUsedCheck->isChecked(), LaterThanCheck->isChecked(), LaterThanDate->date());
+        AllQuery->SetQuery(q.SQL, q.Values);
+    } catch (const std::exception& e) {
+        MsgBoxWnd(this, ExceptionText(e), kVocabFillCaption, MB_OK | MB_ICONERROR);
+        return;
+    }
+    DBGrid->setModel(AllQuery);
+    DBGrid->setColumnWidth(0, OKBut->width());
+    if (OnCluesPage())
+        DBGrid->setFocus();
+}
+
+void TVocabDi::SaveCluesAsDatabase()
+{
+    const QString name = ExecInputBox(this,
+                                      TInputBoxRequest{QStringLiteral("Guardar palabras y pistas"),
+                                                       QStringLiteral("Nombre de base de datos:"), QString()});
+    if (name.isEmpty() || !ClueHost)
+        return;
+    // Only a plain name: the pool finds the file in the data folder, and a
+    // typed path never reaches the file system.
+    if (!IsValidFileName(name)) {
+        MsgBoxWnd(this, QStringLiteral("\"%1\" no es un nombre de archivo válido.").arg(name), kVocabFillCaption,
+                  MB_OK | MB_ICONERROR);
+        return;
+    }
+    bool exists = DataName->findText(name) >= 0;
+    try {
+        exists = exists || ClueHost->DatabaseNames().contains(name, Qt::CaseInsensitive);
+    } catch (const std::exception&) {
+        // The names shown are all there is to go by.
+    }
+    if (exists
+        && MsgBoxWnd(this, QStringLiteral("El archivo  %1 ya existe. ¿Desea reemplazarlo?").arg(name),
+                     QStringLiteral("Guardar palabras"), MB_YESNO | MB_ICONQUESTION)
+            != IDYES)
+        return;
+    const TClueDataList records = GetClueDataList(false);
+    const int mode = EquivLetsVocab->ItemIndex();
+    try {
+        TVocabWaitCursor wait;
+        AllQuery->Close();
+        DBGrid->setModel(nullptr);
+        ReleaseClueDatabase();
+        ClueDatabase = ClueHost->TakeDatabase(name);
+        if (!ClueDatabase)
+            return;
+        ReplaceClues(*ClueDatabase, mode == 0 ? eqAccents : mode == 2 ? eqNone : eqCase, records);
+    } catch (const std::exception& e) {
+        MsgBoxWnd(this, ExceptionText(e), kVocabFillCaption, MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (DataName->findText(name) < 0) {
+        QStringList names;
+        for (int i = 0; i < DataName->count(); ++i)
+            names << DataName->itemText(i);
+        names << name;
+        SetDatabaseNames(names);
+    }
+    DataName->setCurrentIndex(DataName->findText(name));
+    DataNameChange();
+}
+
+void TVocabDi::DeleteUsedCluesFromDatabase()
+{
+    if (!ClueDatabase || FilledClues.isEmpty())
+        return;
+    if (ShowHintDlg(kVocabFillCaption,
+                    QStringLiteral("Esto eliminará permanentemente todas las pistas que coincidan con las utilizadas "
+                                   "del archivo de base de datos"),
+                    0, QStringLiteral("DeleteDataUsed"), HINT_CANCEL)
+        == IDCANCEL)
+        return;
+    try {
+        DeleteUsedClues(*ClueDatabase, FilledClues);
+    } catch (const std::exception& e) {
+        // Nothing was deleted: the used clues stay for another try.
+        MsgBoxWnd(this, ExceptionText(e), kVocabFillCaption, MB_OK | MB_ICONERROR);
+        return;
+    }
+    AllQuery->Refresh();
+    FilledClues.clear();
+}
+
+void TVocabDi::ClearClues()
+{
+    if (!DatabaseSelected()
+        && MsgBoxWnd(this,
+                     QStringLiteral("¿Estás seguro de que quieres eliminar todas las palabras y pistas actuales?"),
+                     QStringLiteral("Eliminar pistas"), MB_OKCANCEL | MB_ICONQUESTION)
+            != IDOK)
+        return;
+    ShowClueGrid();
+    ResetClueGrid(kClueGridRows);
+    DataName->setCurrentIndex(-1);
+    ClueGrid->setFocus();
+}
+
+void TVocabDi::SortClues()
+{
+    if (DatabaseSelected()) {
+        try {
+            AllQuery->Refresh();
+        } catch (const std::exception& e) {
+            MsgBoxWnd(this, ExceptionText(e), kVocabFillCaption, MB_OK | MB_ICONERROR);
+        }
+        return;
+    }
+    SetClueGridLines(GetClueDatabaseStrings(false));
+}
+
+void TVocabDi::RemoveUsedClueWords()
+{
+    SetClueGridLines(GetClueDatabaseStrings(true));
+}
+
+void TVocabDi::RemoveUsedClueLines()
+{
+    SetClueGridLines(WithoutUsedClues(GetClueDatabaseStrings(false), FilledClues));
+}
+
+void TVocabDi::EquivLettersClick()
+{
+    if (!ClueDatabase || !ClueHost)
+        return;
+    try {
+        const TEquivSetting current = ClueDatabase->Indexing();
+        const std::optional<TEquivSetting> chosen = ClueHost->AskIndexing(this, current);
+        if (!chosen || *chosen == current)
+            return;
+        TVocabWaitCursor wait;
+        ClueDatabase->SetMapping(*chosen, true, false);
+        AllQuery->Refresh();
+    } catch (const std::exception& e) {
+        MsgBoxWnd(this, ExceptionText(e), kVocabFillCaption, MB_OK | MB_ICONERROR);
+    }
+}
+
+void TVocabDi::DeleteClueGridRow(int row)
+{
+    if (row < 0 || row >= ClueGrid->rowCount())
+        return;
+    ClueGrid->removeRow(row);
+    if (ClueGrid->rowCount() < kClueGridRows)
+        ClueGrid->insertRow(ClueGrid->rowCount());
 }
 
 // ---------------------------------------------------------------- delete dialog

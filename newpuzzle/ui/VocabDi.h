@@ -6,7 +6,9 @@
 // The companion TVocabDeleteDi asks what to do with a grid that already holds
 // letters or blocks.
 
+#include "newpuzzle/VocabClues.h"
 #include "newpuzzle/VocabSetup.h"
+#include "newpuzzle/ui/VocabClueHost.h"
 
 #include <QDateEdit>
 #include <QDialog>
@@ -31,9 +33,13 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class QTableView;
+class QTableWidget;
 
 namespace qlx {
 
+class TClueDatabase;
+class TClueTableModel;
 class TGrid;
 
 // A titled group of radio buttons read and set by index.
@@ -109,8 +115,50 @@ public:
     // The black-list file that "Editar lista negra..." opens.
     QString BlackListFile;
 
+    // ---- the clue page
+    QTableWidget* ClueGrid = nullptr;
+    QTableView* DBGrid = nullptr;
+    QComboBox* DataName = nullptr;
+    QPushButton* ListAct = nullptr;
+    TClueTableModel* AllQuery = nullptr;
+    // Set by the caller: the database names and references.
+    IVocabClueHost* ClueHost = nullptr;
+    // The dialog's reference to the chosen database (none while hidden).
+    TClueDatabase* ClueDatabase = nullptr;
+    // The clues fills used in this run: CSV lines, the word and the clue
+    // first; sorted, without duplicates.
+    QStringList FilledClues;
+    // The clue-date options of the last fill from a database.
+    TClueDateUsageOptions ClueDateOptions;
+    void AddFilledClues(const QStringList& lines);
+    // A clue database is shown on the clue page.
+    bool DatabaseSelected() const;
+    // Fills the clue grid from CSV text (refused over 2,000,000 bytes).
+    bool LoadClueDatabaseStream(const QByteArray& bytes, const std::optional<TEncoding>& encoding);
+    void SetClueGridLines(const QStringList& lines);
+    std::vector<TClueGridRow> ClueGridRows() const;
+    QStringList GetClueDatabaseStrings(bool filterUsed);
+    TClueDataList GetClueDataList(bool filterUsed);
+    // Shows the chosen database, or the clue grid when none is chosen.
+    void DataNameChange();
+    void ClueLoadFromFile();
+    void SaveCluesAsDatabase();
+    void DeleteUsedCluesFromDatabase();
+    void ClearClues();
+    void SortClues();
+    void RemoveUsedClueWords();
+    void RemoveUsedClueLines();
+    void EquivLettersClick();
+    // The clue grid's Delete key: removes a row, never leaving fewer than
+    // the first rows.
+    void DeleteClueGridRow(int row);
+    // The names DataName offers (the selection kept when still there).
+    void SetDatabaseNames(const QStringList& names);
+
     // ---- what OK hands over
     QStringList WdStrs;
+    // The lines of the clue grid, when no database is chosen.
+    QStringList DBStrings;
     // The word-search options page is the one offered.
     bool WordSearchMode() const;
     // Switches between the vocabulary and the word-search options.
@@ -133,8 +181,10 @@ public:
     // "Construir rompecabezas": true when the dialog may close with OK
     // (also run without showing the dialog after a size change).
     bool OKBtnClick();
-    // The page-change rule for OK and the focus.
+    // The page-change rule for OK.
     void TabsChange();
+    // The focus of the page entered (the clue page shows its database).
+    void PageEntered();
     // The active page's index (the options pages count as 3).
     int ActivePage() const;
     void SetActivePage(int page);
@@ -162,12 +212,20 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void BuildWordsPage();
     void BuildWordListPage();
     void BuildVocabOptsPage();
     void BuildWordSearchOptsPage();
+    void BuildCluesPage();
+    void ReleaseClueDatabase();
+    void ResetClueGrid(int dataRows);
+    bool UsedKey(const QString& key);
+    void ShowClueGrid();
+    bool OnCluesPage() const;
     void UpdateActionMenu();
     void UpdateEnabling();
     bool m_alphEdited = false;
@@ -176,7 +234,8 @@ private:
     bool m_settingAlph = false;
     std::map<QString, TUsedWordFile> m_filled;
     QAction *m_clearItem = nullptr, *m_saveAsItem = nullptr, *m_saveChangesItem = nullptr, *m_loadItem = nullptr,
-            *m_sortItem = nullptr, *m_removeUsedItem = nullptr, *m_resetUsedItem = nullptr;
+            *m_sortItem = nullptr, *m_removeUsedItem = nullptr, *m_resetUsedItem = nullptr, *m_equivItem = nullptr,
+            *m_removeUsedCluesItem = nullptr, *m_deleteUsedCluesItem = nullptr;
 };
 
 // "La grilla ya contiene letras o bloques.": result 1 (go on, the grid as

@@ -1,5 +1,7 @@
 #include "platform/ui/MsgBoxDialog.h"
 
+#include "platform/MsgBoxText.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -59,6 +61,8 @@ int QtMsgBoxResponder::Answer(const MsgBoxRequest& request)
     QMessageBox box(static_cast<QWidget*>(request.owner) ? static_cast<QWidget*>(request.owner)
                                                          : QApplication::activeWindow());
     box.setWindowTitle(request.caption);
+    if (request.flags & MB_PLAINTEXT)
+        box.setTextFormat(Qt::PlainText);
     box.setText(request.text);
     switch (request.flags & MB_ICONMASK) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;

@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageAuthenticationCode>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ TEST(Assistant, TheBodyKeepsTheServicesKeyOrderAndSendsLineFeedsOnly)
     r.Salt = 12345;
     r.Key = QStringLiteral("k");
     const QByteArray body = AssistantRequestBody(r);
-    const QByteArray hash = QCryptographicHash::hash("12345k", QCryptographicHash::Md5).toHex();
+    const QByteArray hash = QMessageAuthenticationCode::hash("12345", "k", QCryptographicHash::Md5).toHex();
     EXPECT_EQ(body,
               QByteArray("{\"QX_ver\":\"11\",\"QX_lang\":\"ES\",\"QX_s\":\"12345\",\"QX_h\":\"") + hash
                   + "\",\"messages\":[{\"role\":\"system\",\"content\":\"Write \\\"clues\\\"\\nplease\"},"
@@ -41,11 +42,33 @@ TEST(Assistant, TheBodyKeepsTheServicesKeyOrderAndSendsLineFeedsOnly)
 
 TEST(Assistant, Endpoint)
 {
-    EXPECT_EQ(AssistantEndpoint(QString()), QString());
-    EXPECT_EQ(AssistantEndpoint(QStringLiteral("ftp://example.org")), QString());
-    EXPECT_EQ(AssistantEndpoint(QStringLiteral("not an address")), QString());
-    EXPECT_EQ(AssistantEndpoint(QStringLiteral("https://example.org/")),
-              QStringLiteral("https://example.org/phpfiles/clue_assist2.php"));
+    const struct {
+        const char* base;
+        const char* endpoint;
+    } cases[] = {
+        {"", ""},
+        {"ftp://example.org", ""},
+        {"not an address", ""},
+        {"https://example.org/", "https://example.org/phpfiles/clue_assist2.php"},
+        {" https://example.org/api// ", "https://example.org/api/phpfiles/clue_assist2.php"},
+        // The key is never sent in the clear to another computer.
+        {"http://example.org/", ""},
+        {"http://192.168.1.4:8080/", ""},
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:8080/phpfiles/clue_assist2.php"},
+        {"http://localhost/", "http://localhost/phpfiles/clue_assist2.php"},
+        {"http://[::1]:81", "http://[::1]:81/phpfiles/clue_assist2.php"},
+        {"https://user:pw@example.org/", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AssistantEndpoint(QString::fromUtf8(c.base)), QString::fromUtf8(c.endpoint)) << c.base;
+}
+
+TEST(Assistant, TheCheckValueIsAnHmacOfTheNumberUnderTheKey)
+{
+    // Worked out apart from the program (HMAC-MD5, key "k", message "12345").
+    EXPECT_EQ(AssistantCheckValue(12345, QStringLiteral("k")), QStringLiteral("018df21ccc6e4dcbc5ccd04ab5058021"));
+    EXPECT_NE(AssistantCheckValue(12345, QStringLiteral("k")), AssistantCheckValue(12345, QStringLiteral("j")));
+    EXPECT_NE(AssistantCheckValue(12345, QStringLiteral("k")), AssistantCheckValue(12346, QStringLiteral("k")));
 }
 
 TEST(Assistant, Replies)

@@ -248,6 +248,12 @@ TEST_F(JavaRegistry, FreshUserGetsAllDefaults)
     EXPECT_EQ(c.Template, QStringLiteral("Default"));
     EXPECT_EQ(p.HTMOpts.Bits, 2);
     EXPECT_TRUE(p.HTMOpts.IncludeFont);
+    // Each missing value's own fallback, not black.
+    EXPECT_EQ(p.ClueSolvedCol, 0x808080u);
+    EXPECT_EQ(p.ClueFloatBackgroundCol, 0xFFFFCCu);
+    EXPECT_EQ(p.PencilColor, 0xFF0000u);
+    EXPECT_EQ(p.URLCol, 0xFF0000u);
+    EXPECT_TRUE(p.GraphicalButtons);
 }
 
 TEST(JavaDefaults, SquareSize)

@@ -119,6 +119,36 @@ TEST(Sqlite, TransactionRollsBackUnlessCommitted)
     EXPECT_FALSE(db.InTransaction());
 }
 
+TEST(Sqlite, ATransactionInsideAnotherIsPartOfIt)
+{
+    struct Case {
+        const char* name;
+        bool innerCommits, outerCommits;
+        int rows;
+    };
+    for (const Case& c : {Case{"both commit", true, true, 2}, Case{"inner rolls back", false, true, 1},
+                          Case{"outer rolls back the committed inner", true, false, 0}}) {
+        SCOPED_TRACE(c.name);
+        TSqliteDb db(NewDbFile(), TSqliteDb::Open::CreateIfMissing);
+        db.Exec(QStringLiteral("create table t(a)"));
+        {
+            TSqliteTransaction outer(db);
+            db.Exec(QStringLiteral("insert into t values (1)"));
+            {
+                TSqliteTransaction inner(db);
+                db.Exec(QStringLiteral("insert into t values (2)"));
+                if (c.innerCommits)
+                    inner.Commit();
+            }
+            EXPECT_TRUE(db.InTransaction());
+            if (c.outerCommits)
+                outer.Commit();
+        }
+        EXPECT_FALSE(db.InTransaction());
+        EXPECT_EQ(db.ScalarInt(QStringLiteral("select count(*) from t")), c.rows);
+    }
+}
+
 TEST(Sqlite, InterruptStopsARunningStatementFromAnotherThread)
 {
     TSqliteDb db(NewDbFile(), TSqliteDb::Open::CreateIfMissing);

@@ -100,7 +100,7 @@ TEST_F(VocabDialog, BlackListSavedBeforeAnyWordSearchKeepsTheDefaultList)
     EXPECT_EQ(reg.ReadString("Accidental list"), "Default");
 }
 
-TEST_F(VocabDialog, StoredCluePageOpensTheWordsPage)
+TEST_F(VocabDialog, StoredCluePageOpensTheCluePage)
 {
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(kProductKey + "\\Vocab Fill", true));
@@ -110,9 +110,10 @@ TEST_F(VocabDialog, StoredCluePageOpensTheWordsPage)
     reg.CloseKey();
     auto d = Make();
     d->LoadSettings();
-    EXPECT_EQ(d->Tabs->currentIndex(), int(TVocabDi::WordsTab));
-    EXPECT_FALSE(d->Tabs->isTabVisible(TVocabDi::CluesTab));
+    EXPECT_EQ(d->Tabs->currentIndex(), int(TVocabDi::CluesTab));
+    EXPECT_TRUE(d->Tabs->isTabVisible(TVocabDi::CluesTab));
     EXPECT_FALSE(d->Tabs->isTabVisible(TVocabDi::WordSearchOptsTab));
+    EXPECT_FALSE(d->DatabaseSelected());
 }
 
 TEST_F(VocabDialog, TooFewWordsAreRefused)

@@ -4,13 +4,21 @@
 
 #include "tests/wordlists/ListHelpers.h"
 
+#include "ShellFixture.h"
 #include "TestSupport.h"
 #include "base/ui/ModalDialogs.h"
 #include "shell/CWWin.h"
 #include "shell/Main.h"
+#include "platform/Registry.h"
+#include "wordlists/WordListChange.h"
+#include "wordlists/ui/AutoBackupDi.h"
 #include "wordlists/ui/WordListDi.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QTabWidget>
+#include <QTimer>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -60,4 +68,50 @@ TEST(WordListManager, TheWordsMenuOpensItAndItsEditsAreSavedOnClosing)
     EXPECT_EQ(list->GetWordScore(QStringLiteral("casa")), 50);
     EXPECT_LT(list->GetWordScore(QStringLiteral("cosa")), 0);
     MsgBoxes().Clear();
+}
+
+namespace {
+class WordListManagerHive : public HiveTest { };
+} // namespace
+
+TEST_F(WordListManagerHive, BackupSettingsOfTheHistoryAreStoredAndOffStaysOff)
+{
+    MakeUserKey();
+    MsgBoxes().Clear();
+    TMain main;
+    const QString dir = TempDir();
+    main.S.ListDir = dir;
+    main.S.ThemeListDir = dir + "/Themes";
+    const QString backups = dir + "/Backups/";
+    main.S.ListBackupDir = backups;
+    SetListBackupFolder(backups);
+
+    // Opened from the manager's settings item: backups turned off.
+    const TModalResponder previous = SetModalResponder([&](QDialog& d) {
+        if (auto* man = qobject_cast<TWordListDi*>(&d)) {
+            man->AutoBackMen->trigger();
+            return int(QDialog::Rejected);
+        }
+        auto* history = qobject_cast<TAutoBackupDi*>(&d);
+        EXPECT_NE(history, nullptr);
+        if (!history)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(history->Pages->currentWidget(), history->SettingsTab);
+        EXPECT_TRUE(history->UseBackup->isChecked());
+        history->UseBackup->setChecked(false);
+        history->MaxAgeMonths->setValue(2);
+        history->OKSettingButClick();
+        return history->result();
+    });
+    main.ShowWordMan();
+    SetModalResponder(previous);
+
+    EXPECT_TRUE(main.S.ListBackupDir.isEmpty());
+    EXPECT_TRUE(ListBackupFolder().isEmpty());
+    EXPECT_EQ(main.S.ListAutoBackupOptions.MaxAgeMonths, 2);
+    const std::unique_ptr<TRegistry> reg = main.Registry();
+    EXPECT_TRUE(reg->ValueExists(QStringLiteral("List Backup Dir")));
+    EXPECT_TRUE(reg->ReadString(QStringLiteral("List Backup Dir")).isEmpty()) << "off is stored as off";
+    EXPECT_EQ(reg->ReadFloat(QStringLiteral("List backup max age")), 2);
+    EXPECT_FALSE(main.ListBackupTimer && main.ListBackupTimer->isActive()) << "no folder: no trim";
 }

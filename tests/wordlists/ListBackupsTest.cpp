@@ -174,3 +174,28 @@ TEST_F(BackupFixture, BackupsOffTrimsNothing)
     PruneListBackups(r, cancel);
     EXPECT_EQ(Left().size(), 2);
 }
+
+TEST_F(BackupFixture, HistoryListsVersionsNewestFirstAndDeletesOnlyBackups)
+{
+    Put("Spanish.2026-02-01-1.lst", 10, 28);
+    Put("spanish.2026-02-20-1.lst", 20, 9);
+    Put("Spanish.2026-02-20-2.lst", 30, 8.5);
+    Put("English.2026-01-01-1.lst", 5, 59);
+    Put("notes.lst", 7, 1);
+    Put("Gone.2026-02-28-1.lst", 3, 1); // its list no longer exists: still listed
+
+    EXPECT_EQ(ListBackupNames(folder), (QStringList{"English", "Gone", "Spanish"}));
+    const std::vector<TListBackupVersion> v = ListBackupVersions(folder, QStringLiteral("SPANISH"));
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_TRUE(v[0].Path.endsWith("Spanish.2026-02-20-2.lst"));
+    EXPECT_TRUE(v[1].Path.endsWith("spanish.2026-02-20-1.lst"));
+    EXPECT_TRUE(v[2].Path.endsWith("Spanish.2026-02-01-1.lst"));
+    EXPECT_EQ(v[0].Size, 30);
+    EXPECT_TRUE(ListBackupVersions(QString(), QStringLiteral("Spanish")).empty());
+
+    // A refused folder keeps everything; otherwise only backups go.
+    EXPECT_EQ(DeleteAllListBackups(folder, {folder + "/"}), 0);
+    EXPECT_EQ(Left().size(), 6);
+    EXPECT_EQ(DeleteAllListBackups(folder, {QString()}), 5);
+    EXPECT_EQ(Left(), QStringList{"notes.lst"});
+}

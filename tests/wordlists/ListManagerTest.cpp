@@ -121,6 +121,18 @@ TEST(ListManagerCharsets, CompatibleCharsets)
         EXPECT_EQ(CharsetsCompatible(c.a, c.b), c.ok) << c.a << " " << c.b;
 }
 
+TEST(ListManagerCharsets, MergeAsksWhenTheTargetMayLoseLetters)
+{
+    struct Case {
+        int target, source;
+        bool asks;
+    };
+    for (const Case& c :
+         {Case{0, 0, false}, Case{238, 238, false}, Case{1, 0, false}, Case{kCharsetUTF8, 161, false},
+          Case{kCharsetUTF8, 0, false}, Case{0, 161, true}, Case{0, kCharsetUTF8, true}, Case{238, 0, true}})
+        EXPECT_EQ(MergeAsksCharset(c.target, c.source), c.asks) << c.target << " " << c.source;
+}
+
 TEST(ListManagerCharsets, ExportEncodings)
 {
     const uint32_t ansi = SystemAnsiCodePage();

@@ -361,3 +361,33 @@ TEST(WholeListRewrites, AFailureAtAnyStageLeavesTheFileAsItWas)
             QFile::remove(l->FileName);
         }
 }
+
+TEST(ChangeLetterMap, WordsMoveToTheirNewLengthOnlyWhenLengthsCanChange)
+{
+    const QString dir = TempDir();
+    auto l = MakeList(dir + "/map.lst", kCharsetUTF8, {{"co-op", 30}, {"casa", 50}});
+    ASSERT_EQ(qlx::test::Words(*l, 4), (QStringList{"casa\t50", "co-op\t30"})) << "the hyphen is ignored at first";
+    SetListBackupFolder(dir + "/backups/");
+
+    // Another letter equivalence only: no length changes, the words stay
+    // where they are and nothing is rewritten.
+    std::vector<char16_t> map = l->WideEquivLetMap;
+    map[u'ñ'] = u'N';
+    l->ChangeLetterMap(map, l->EquivLetMap, l->GetPunctSetting());
+    EXPECT_EQ(l->GetEquivChar(u'ñ'), QChar(u'N'));
+    EXPECT_FALSE(QDir(dir + "/backups").exists() && !QDir(dir + "/backups").isEmpty());
+
+    // The hyphen becomes a letter: "co-op" moves to the block of five.
+    map[u'-'] = u'-';
+    l->ChangeLetterMap(map, l->EquivLetMap, TPunctOptions{puncCustom, QStringLiteral("'")});
+    EXPECT_EQ(qlx::test::Words(*l, 5), QStringList{"co-op\t30"});
+    EXPECT_EQ(qlx::test::Words(*l, 4), QStringList{"casa\t50"});
+    EXPECT_EQ(QDir(dir + "/backups").entryList(QDir::Files).size(), 1) << "the old file was kept as a backup";
+    SetListBackupFolder(QString());
+
+    // The file holds the new maps.
+    TWordList again(dir + "/map.lst");
+    EXPECT_EQ(again.LetterLength(QStringLiteral("co-op")), 5);
+    EXPECT_EQ(again.GetEquivChar(u'ñ'), QChar(u'N'));
+    EXPECT_EQ(again.GetPunctSetting().PunctSetting, puncCustom);
+}

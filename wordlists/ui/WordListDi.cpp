@@ -3,6 +3,7 @@
 #include "base/Exceptions.h"
 #include "base/LetterMaps.h"
 #include "base/ui/ModalDialogs.h"
+#include "base/ui/WindowProcs.h"
 #include "platform/MsgBox.h"
 #include "wordlists/PatternSearch.h"
 #include "wordlists/WordList.h"
@@ -35,6 +36,7 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -245,9 +247,10 @@ TWordListDi::TWordListDi(QWidget* owner, IWordListManHost& host)
     top->addWidget(split, 1);
 
     // Left: the lists.
-    auto* leftPan = ManNamed(new QTabWidget(split), "LeftPan");
-    leftPan->setMinimumWidth(196);
-    auto* mainTab = ManNamed(new QWidget(leftPan), "MainListTab");
+    LeftPan = ManNamed(new QTabWidget(split), "LeftPan");
+    LeftPan->setMinimumWidth(196);
+    auto* mainTab = ManNamed(new QWidget(LeftPan), "MainListTab");
+    MainListTab = mainTab;
     auto* left = new QVBoxLayout(mainTab);
     TheLists = ManNamed(new QListWidget(mainTab), "TheLists");
     TheLists->setSortingEnabled(false);
@@ -261,10 +264,13 @@ TWordListDi::TWordListDi(QWidget* owner, IWordListManHost& host)
     ChangeInfoButton->setAutoDefault(false);
     ChangeInfoButton->setEnabled(false);
     left->addWidget(ChangeInfoButton);
-    leftPan->addTab(mainTab, QStringLiteral("Listas principales"));
+    LeftPan->addTab(mainTab, QStringLiteral("Listas principales"));
 
     // Right: filter row, then the start letters beside the words.
-    auto* right = ManNamed(new QWidget(split), "MainListViewTab");
+    RightPages = ManNamed(new QStackedWidget(split), "RightPages");
+    auto* right = ManNamed(new QWidget(RightPages), "MainListViewTab");
+    MainListViewTab = right;
+    RightPages->addWidget(right);
     auto* rightLay = new QVBoxLayout(right);
     auto* filterRow = new QHBoxLayout;
     WordLab = ManNamed(new QLabel(QStringLiteral("Palabra"), right), "WordLab");
@@ -312,8 +318,8 @@ TWordListDi::TWordListDi(QWidget* owner, IWordListManHost& host)
     };
     wordsRow->addWidget(TheWords, 1);
     rightLay->addLayout(wordsRow, 1);
-    split->addWidget(leftPan);
-    split->addWidget(right);
+    split->addWidget(LeftPan);
+    split->addWidget(RightPages);
     split->setStretchFactor(1, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -427,12 +433,20 @@ TWordListDi::TWordListDi(QWidget* owner, IWordListManHost& host)
     TheWords->installEventFilter(this);
     TheLists->viewport()->installEventFilter(this);
     setAcceptDrops(true);
+    BuildThemePage();
+    BuildMenus(top);
     resize(760, 520);
+    GetSize(this, QStringLiteral("ListMan"), QString(), LeftPan);
     UpdatePopup();
 }
 
 TWordListDi::~TWordListDi()
 {
+    try {
+        SaveSize(this, QStringLiteral("ListMan"), LeftPan);
+    } catch (const std::exception&) {
+        // The window reopens where it was last saved.
+    }
     // The view goes before the rows it shows.
     delete TheWords;
 }
@@ -449,6 +463,13 @@ void TWordListDi::SetLists()
     Pending.Clear();
     CurrentIndex = -1;
     DoClearWords();
+    ThemeLists->blockSignals(true);
+    ThemeLists->clear();
+    ThemeLists->addItems(Host.ReadThemeLists());
+    ThemeLists->setCurrentRow(-1);
+    ThemeLists->blockSignals(false);
+    CurrentTheme = -1;
+    ThemeClearClick();
 }
 
 TWordList* TWordListDi::GetActiveList() const
@@ -475,14 +496,14 @@ QString TWordListDi::ActiveName() const
 bool TWordListDi::CheckPendingChanges(bool allowCancel)
 {
     if (!Pending.Any())
-        return true;
+        return CheckThemeChanges(allowCancel);
     const int r = MsgBoxWnd(this, QStringLiteral("¿Desea guardar los cambios a %1?").arg(ActiveName()),
                             QStringLiteral("Confirmar"), (allowCancel ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
     if (r == IDCANCEL)
         return false;
     if (r != IDYES) {
         Pending.Clear();
-        return true;
+        return CheckThemeChanges(allowCancel);
     }
     try {
         SaveChanges();
@@ -493,7 +514,7 @@ bool TWordListDi::CheckPendingChanges(bool allowCancel)
         MsgBoxWnd(this, e.Message(), kListsCaption, MB_ICONERROR);
         return false;
     }
-    return true;
+    return CheckThemeChanges(allowCancel);
 }
 
 void TWordListDi::SaveChanges()
@@ -1275,6 +1296,7 @@ void TWordListDi::DropFile(const QString& path)
         return;
     }
     Host.LoadWordLists(true);
+    LeftPan->setCurrentWidget(MainListTab);
     SetLists();
     const int now = Host.Lists().IndexOf(name);
     if (now >= 0)

@@ -7,6 +7,7 @@
 // setter leaves the list or closes the window. Dropped ".lst" and ".txt"
 // files become lists; list files are dragged out to other programs.
 
+#include "wordlists/ListBackups.h"
 #include "wordlists/ListManager.h"
 #include "wordlists/WordListList.h"
 #include "wordlists/ui/ListUpdateDialogs.h"
@@ -29,8 +30,10 @@ class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QStackedWidget;
 class QTabWidget;
 class QTimer;
+class QVBoxLayout;
 
 namespace qlx {
 
@@ -53,6 +56,20 @@ public:
     // The maker's dictionary program is there; a word is looked up in it.
     virtual bool CanLookup() const = 0;
     virtual void Lookup(const QString& word) = 0;
+    // The folder of the theme lists, without a trailing "/".
+    virtual QString ThemeListDir() const = 0;
+    // Reads the theme-list folder again; the names, sorted.
+    virtual QStringList ReadThemeLists() = 0;
+    // The used-words companion of a deleted theme list is gone: an open
+    // vocabulary set-up forgets the words it holds for it.
+    virtual void ThemeUsedWordsDeleted(const QString& usedFile) = 0;
+    // The limits of the backup folder's trim.
+    virtual TListBackupLimits ListBackupLimits() const = 0;
+    // Sets and stores the backup folder (empty: backups off) and the limits;
+    // with a folder set, a trim follows 20 seconds later.
+    virtual void SaveListBackupSettings(const QString& folder, const TListBackupLimits& limits) = 0;
+    // Cancels a running trim of the backup folder and waits for it.
+    virtual void StopListBackupTrim() = 0;
 };
 
 // The start-letter strip left of the word view: the letters that words of
@@ -114,6 +131,44 @@ public:
     QAction* LookupSep;
     QAction* LookupAct;
 
+    // The left pages and the right pages shown with them.
+    QTabWidget* LeftPan;
+    QStackedWidget* RightPages;
+    QWidget* MainListTab;
+    QWidget* ThemeListTab;
+    QWidget* MainListViewTab;
+    QWidget* ThemeViewTab;
+    // The theme page.
+    QListWidget* ThemeLists;
+    QLabel* ThemeCount;
+    QPushButton* ThemeDelBut;
+    QPushButton* ThemeClearBut;
+    QPushButton* CopyBut;
+    QPlainTextEdit* ThemeWords;
+    QPushButton* SortBut;
+    QPushButton* RemDupBut;
+    QPushButton* CaseBut;
+    QMenu* CapsMen;
+    int CurrentTheme = -1;
+
+    // The menus and the shortcut menu of the list names.
+    QMenu* WordListMenu;
+    QMenu* ConvertMenu;
+    QMenu* FilesMenu;
+    QAction* CopyTextMenu;
+    QAction* UndoMen;
+    QAction* AutoBackMen;
+    QAction* Addotherlists1;
+    QAction* AddClip;
+    QAction* AddToOtherMen;
+    QAction* Equivalentletters1;
+    QAction* Listproperties1;
+    QAction* PlainTextMenu;
+    QAction* PlainThemeMenu;
+    QAction* ViewfolderinWindowsExplorer1;
+    QAction* Reloadfromdisk1;
+    QMenu* LeftPopup;
+
     // The shown list's words, ordered by its letter equivalence.
     TScoredEquivWordStringList SortList;
     TPendingWordEdits Pending;
@@ -134,6 +189,9 @@ public:
     // allowCancel); false when the setter cancelled.
     bool CheckPendingChanges(bool allowCancel);
     void SaveChanges();
+    // The theme text's part of CheckPendingChanges: an edited theme text is
+    // written to its file on Yes; a failed write keeps the edits.
+    bool CheckThemeChanges(bool allowCancel);
     // Shows the list selected in TheLists (or none), asking about pending
     // edits first; also the refresh after a list command.
     void DoClearWords();
@@ -167,6 +225,43 @@ public:
     // words becomes a list of the list folder.
     void DropFile(const QString& path);
 
+    // ---- the theme page and the commands of the menus
+    bool ThemePageActive() const;
+    // A main list shown on the main page (its commands act on it).
+    bool MainListShown() const;
+    // MainListShown, or on the theme page a theme list selected.
+    bool HasSelectedList() const;
+    // With shown, the theme list whose text is shown; otherwise the one
+    // selected; empty when none.
+    QString SelectedThemeName(bool shown) const;
+    QString SelectedThemePath(bool shown) const;
+    void LeftPanChange();
+    void ThemeListsClick();
+    void EnableThemeView(bool value);
+    void ThemeClearClick();
+    void ReloadThemeLists(const QString& name);
+    void ThemeDelButClick();
+    void SortButClick();
+    void RemDupButClick();
+    void ThemeCaseClick(int kind);
+    void AddClipClick();
+    // Sets what the menus show and enable for the page and the list.
+    void WordListMenuClick();
+    void Convert1Click();
+    void UpdateLeftPopup();
+    void CopyTextMenuClick();
+    // tag 0: the chosen lists into the shown one; 1: the shown list into
+    // each chosen one.
+    void DoMerge(int tag);
+    void DoConvert();
+    void PlainThemeMenuClick();
+    void Equivalentletters1Click();
+    void Listproperties1Click();
+    void ViewFolderClick();
+    void Reloadfromdisk1Click();
+    // The version history; settingsPage opens it on its settings.
+    void UndoMenClick(bool settingsPage);
+
     void reject() override;
 
 protected:
@@ -190,6 +285,13 @@ private:
     bool WordKey(QKeyEvent* e);
     void StartDrag();
     void ReplaceEntry(int row, const QString& entry);
+    void BuildThemePage();
+    void BuildMenus(QVBoxLayout* top);
+    void ShowThemeCount();
+    // The theme text after a text tool: replaced, counted, marked modified.
+    void SetThemeText(const QString& text);
+    // The export's folder, kept from one export to the next.
+    QString m_exportFolder;
 };
 
 } // namespace qlx

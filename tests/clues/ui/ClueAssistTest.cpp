@@ -6,12 +6,18 @@
 #include "TestSupport.h"
 #include "tests/grid/GridFakes.h"
 
+#include "base/ui/ModalDialogs.h"
 #include "clues/ui/ClueAssist.h"
+#include "clues/ui/ClueEdit.h"
+#include "clues/ui/QXRichEdit.h"
+#include "clues/ui/ReviewDi.h"
 #include "clues/ui/ThemeGenerator.h"
 #include "grid/Clue.h"
+#include "grid/ClueRichEdit.h"
 #include "grid/Grid.h"
 #include "grid/Squares.h"
 #include "platform/MsgBox.h"
+#include "platform/MsgBoxText.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,12 +25,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMessageAuthenticationCode>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +57,17 @@ public:
     }
     QString Address() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
     QByteArray Reply;
+    QByteArray Status = "200 OK";
     std::vector<QByteArray> Bodies;
+    // Answers the requests left waiting, in the order they came, with one
+    // reply each; a connection the program dropped takes nothing.
+    void AnswerWaiting(const std::vector<QByteArray>& replies)
+    {
+        for (size_t i = 0; i < replies.size() && i < m_waiting.size(); ++i)
+            if (m_waiting[i] && m_waiting[i]->state() == QAbstractSocket::ConnectedState)
+                Answer(m_waiting[i], replies[i]);
+        m_waiting.clear();
+    }
 
 private:
     void Read(QTcpSocket* s)
@@ -65,13 +84,20 @@ private:
         if (in.size() < end + 4 + length)
             return;
         Bodies.push_back(in.mid(end + 4, length));
-        if (Reply.isNull())
+        if (Reply.isNull()) {
+            m_waiting.push_back(s);
             return;
-        s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: "
-                 + QByteArray::number(Reply.size()) + "\r\n\r\n" + Reply);
+        }
+        Answer(s, Reply);
+    }
+    void Answer(QTcpSocket* s, const QByteArray& reply)
+    {
+        s->write("HTTP/1.1 " + Status + "\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: "
+                 + QByteArray::number(reply.size()) + "\r\n\r\n" + reply);
         s->disconnectFromHost();
     }
     QTcpServer m_server;
+    std::vector<QPointer<QTcpSocket>> m_waiting;
     std::map<QTcpSocket*, QByteArray> m_in;
 };
 
@@ -139,7 +165,11 @@ TEST_F(ClueAssistTest, AReplyBecomesCheckedCluesThatAreStored)
     ASSERT_EQ(service.Bodies.size(), 1u);
     const QJsonObject body = QJsonDocument::fromJson(service.Bodies[0]).object();
     EXPECT_EQ(body.value("QX_ver").toString(), QStringLiteral("11"));
-    EXPECT_EQ(body.value("QX_h").toString().size(), 32);
+    // The service recognises the program by the check value under the key.
+    EXPECT_EQ(body.value("QX_h").toString(),
+              QString::fromLatin1(QMessageAuthenticationCode::hash(body.value("QX_s").toString().toLatin1(), "secret",
+                                                                   QCryptographicHash::Md5)
+                                      .toHex()));
     EXPECT_EQ(body.value("messages").toArray()[1].toObject().value("content").toString(), QStringLiteral("cat\ncow"));
     EXPECT_EQ(Rows(d), (QStringList{"+Cat:Pet that purrs", "+cow:Farm animal"}));
     EXPECT_EQ(d.Quota->text(), QStringLiteral("Cuota aproximada restante: 10"));
@@ -238,6 +268,318 @@ TEST_F(ClueAssistTest, ThemeWordsAreAskedForWithTheChosenCountAndLength)
     const QString system = messages[0].toObject().value("content").toString();
     EXPECT_TRUE(system.contains(QStringLiteral("a list of 30 lines")));
     EXPECT_TRUE(system.contains(QStringLiteral("excluding spaces/punctuation: 15.")));
+
+    // A theme is at most 2,000 characters long.
+    TThemeListGenDi longer(host);
+    longer.Theme->setPlainText(QString(2500, u'x'));
+    EXPECT_EQ(longer.Theme->toPlainText().size(), 2000);
+}
+
+// The user message of request i: the answer asked for.
+QString AskedFor(const TFakeAssistantService& service, size_t i)
+{
+    const QJsonObject body = QJsonDocument::fromJson(service.Bodies.at(i)).object();
+    return body.value("messages").toArray()[1].toObject().value("content").toString();
+}
+
+QStringList SuggestionRows(const TOneClueAssistant& d)
+{
+    QStringList out;
+    for (int i = 0; i < d.ListGrid->rowCount(); ++i)
+        out << (d.ListGrid->item(i, 0) ? d.ListGrid->item(i, 0)->text() : QStringLiteral("<none>"));
+    return out;
+}
+
+// Answers the modal one-answer window: waits for its suggestions and uses
+// row `pick`; title receives its caption.
+TModalResponder PickSuggestion(int pick, QString& title, bool& nextShown)
+{
+    return [pick, &title, &nextShown](QDialog& dialog) {
+        auto& one = dynamic_cast<TOneClueAssistant&>(dialog);
+        title = one.windowTitle();
+        one.show();
+        nextShown = !one.UseButNext->isHidden();
+        WaitFor([&] { return one.Generated; });
+        one.ListGrid->setCurrentCell(pick, 0);
+        one.UseBut->click();
+        return one.result();
+    };
+}
+
+class TAssistEditHost : public IClueEditHost {
+public:
+    explicit TAssistEditHost(IAssistantHost* a)
+        : m_assistant(a)
+    {
+    }
+    IAssistantHost* Assistant() override { return m_assistant; }
+
+private:
+    IAssistantHost* m_assistant;
+};
+
+class TAssistReviewHost : public IReviewHost {
+public:
+    explicit TAssistReviewHost(IAssistantHost* a)
+        : m_assistant(a)
+    {
+    }
+    IAssistantHost* Assistant() override { return m_assistant; }
+
+private:
+    IAssistantHost* m_assistant;
+};
+
+TEST_F(ClueAssistTest, OneAnswerGivesARowPerLineAndTheChosenOne)
+{
+    // Six lines: one blank, one with a control character, a trailing break.
+    service.Reply = R"({"content":"Uno\nDos\n\nCuatro\nCinco\u0007bis\nSeis\n","user_tokens":100,"used_tokens":7})";
+    TOneClueAssistant d(host);
+    TOneClueAssistant::PrepareModal(d, nullptr, QStringLiteral("mud bath"));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Generador de Pistas - mud bath"));
+    EXPECT_EQ(d.UseBut->text(), QStringLiteral("Usar Pista"));
+    d.show();
+    EXPECT_TRUE(d.UseButNext->isHidden()) << "modal use has no next answer";
+    WaitFor([&] { return d.Generated; });
+    ASSERT_EQ(service.Bodies.size(), 1u);
+    EXPECT_EQ(AskedFor(service, 0), QStringLiteral("\"mud bath\""));
+    const QJsonObject body = QJsonDocument::fromJson(service.Bodies[0]).object();
+    EXPECT_TRUE(body.value("messages")
+                    .toArray()[0]
+                    .toObject()
+                    .value("content")
+                    .toString()
+                    .contains(QStringLiteral("Write 5-7 possible clues")));
+    EXPECT_EQ(SuggestionRows(d), (QStringList{"Uno", "Dos", "", "Cuatro", "Cinco bis", "Seis"}));
+    EXPECT_EQ(d.Quota->text(), QStringLiteral("Cuota aproximada restante: 14"));
+    EXPECT_EQ(d.ListGrid->currentRow(), 0);
+    EXPECT_TRUE(d.UseBut->isEnabled());
+    EXPECT_TRUE(d.UseBut->isDefault());
+    d.ListGrid->setCurrentCell(3, 0);
+    d.UseBut->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.SelectedClue(), QStringLiteral("Cuatro"));
+}
+
+TEST_F(ClueAssistTest, ARowsAlternativesReplaceItsClue)
+{
+    TClueAssistant d(host, grid.get());
+    d.show();
+    WaitFor([&] { return d.ListGrid->rowCount() == 2; });
+    service.Reply = R"({"content":"cat: Pet\ncow: Farm animal"})";
+    d.GenerateBut->click();
+    WaitFor([&] { return d.Generated; });
+
+    service.Reply = R"({"content":"Felino doméstico\nMaúlla"})";
+    QString title;
+    bool nextShown = true;
+    const TModalResponder previous = SetModalResponder(PickSuggestion(1, title, nextShown));
+    d.ListGrid->setCurrentCell(0, 0);
+    EXPECT_TRUE(d.GenOptionsMen->isEnabled());
+    emit d.ListGrid->cellDoubleClicked(0, 0);
+    SetModalResponder(previous);
+    EXPECT_EQ(title, QStringLiteral("Generador de Pistas - cat"));
+    EXPECT_FALSE(nextShown);
+    ASSERT_EQ(service.Bodies.size(), 2u);
+    EXPECT_EQ(AskedFor(service, 1), QStringLiteral("\"cat\""));
+    EXPECT_EQ(Rows(d), (QStringList{"+cat:Maúlla", "+cow:Farm animal"}));
+}
+
+TEST_F(ClueAssistTest, TheEditorsAssistantFollowsItFromAnswerToAnswer)
+{
+    TAssistEditHost editHost(&host);
+    TEditDi ed(nullptr, &editHost);
+    grid->SetCursorPos(QPoint(1, 1));
+    grid->SetCurDirec(true);
+    ed.SetGrid(grid.get());
+    ed.show();
+    // The first request waits; the editor moves on before its reply.
+    ed.AssistBut->defaultAction()->trigger();
+    TOneClueAssistant* one = ed.OneClueAssistant();
+    ASSERT_NE(one, nullptr);
+    EXPECT_TRUE(one->isVisible());
+    EXPECT_EQ(one->Edit, &ed);
+    WaitFor([&] { return service.Bodies.size() == 1; });
+    EXPECT_EQ(AskedFor(service, 0), QStringLiteral("\"cat\""));
+    ed.NextClue();
+    WaitFor([&] { return service.Bodies.size() == 2; });
+    EXPECT_EQ(AskedFor(service, 1), QStringLiteral("\"cow\""));
+    service.AnswerWaiting({R"({"content":"Gato"})", R"({"content":"Vaca\nRumiante"})"});
+    WaitFor([&] { return one->Generated; });
+    QTest::qWait(100);
+    EXPECT_EQ(SuggestionRows(*one), (QStringList{"Vaca", "Rumiante"})) << "the late reply to cat is dropped";
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
+
+    // "Usar y siguiente": the clue is written and the next answer asked for.
+    service.Reply = R"({"content":"Felino"})";
+    one->ListGrid->setCurrentCell(1, 0);
+    one->UseButNext->click();
+    TClue* down = grid->GetSq(1, 1)->Clue(false);
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(GetCluePlainText(*down, *grid), QStringLiteral("Rumiante"));
+    EXPECT_TRUE(ed.Across) << "the editor moved on";
+    WaitFor([&] { return service.Bodies.size() == 3; });
+    EXPECT_EQ(AskedFor(service, 2), QStringLiteral("\"cat\""));
+    WaitFor([&] { return SuggestionRows(*one) == QStringList{"Felino"}; });
+
+    // "Usar Pista" only writes the clue text.
+    one->UseBut->click();
+    EXPECT_EQ(ed.ClueText->toPlainText(), QStringLiteral("Felino"));
+    EXPECT_TRUE(ed.ClueText->document()->isModified());
+    EXPECT_TRUE(ed.Across);
+
+    // Hiding the editor frees its assistant.
+    QPointer<TOneClueAssistant> gone(one);
+    ed.hide();
+    EXPECT_EQ(ed.OneClueAssistant(), nullptr);
+    WaitFor([&] { return gone.isNull(); });
+}
+
+TEST_F(ClueAssistTest, TheReviewWindowsRowTakesTheChosenSuggestion)
+{
+    TAssistReviewHost reviewHost(&host);
+    QPointer<TReviewDi> w = new TReviewDi(nullptr, &reviewHost);
+    w->resize(700, 500);
+    w->SetGrid(grid.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->RebuildCount() >= 1 && !w->Updating(); }, 5000));
+    service.Reply = R"({"content":"Felino\nMascota que ronronea"})";
+    QString title;
+    bool nextShown = true;
+    const TModalResponder previous = SetModalResponder(PickSuggestion(1, title, nextShown));
+    w->GenerateRowClues(0);
+    WaitFor([&] { return !title.isEmpty(); });
+    SetModalResponder(previous);
+    ASSERT_EQ(service.Bodies.size(), 1u);
+    const QString asked = AskedFor(service, 0);
+    EXPECT_EQ(title, QStringLiteral("Generador de Pistas - ") + asked.mid(1, asked.size() - 2));
+    EXPECT_FALSE(nextShown);
+    TReviewEdit* row = w->EditRow(0);
+    ASSERT_NE(row, nullptr);
+    WaitFor([&] { return row->toPlainText() == QStringLiteral("Mascota que ronronea"); });
+    EXPECT_TRUE(row->document()->isModified());
+    w->SaveCurrent();
+    const bool across = asked == QStringLiteral("\"cat\"");
+    TClue* clue = grid->GetSq(1, 1)->Clue(across);
+    ASSERT_NE(clue, nullptr);
+    EXPECT_EQ(GetCluePlainText(*clue, *grid), QStringLiteral("Mascota que ronronea"));
+    w->close();
+    if (!QTest::qWaitFor([&] { return w.isNull(); }, 2000))
+        delete w.data();
+}
+
+TEST_F(ClueAssistTest, WithoutAnAddressTheCommandsSaySoAndOpenNothing)
+{
+    host.values.erase(QStringLiteral("Assistant URL"));
+    TAssistEditHost editHost(&host);
+    TEditDi ed(nullptr, &editHost);
+    grid->SetCursorPos(QPoint(1, 1));
+    ed.SetGrid(grid.get());
+    ed.GenerateClues();
+    EXPECT_EQ(ed.OneClueAssistant(), nullptr);
+
+    TAssistReviewHost reviewHost(&host);
+    QPointer<TReviewDi> w = new TReviewDi(nullptr, &reviewHost);
+    w->SetGrid(grid.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->RebuildCount() >= 1 && !w->Updating(); }, 5000));
+    w->AssistBut->trigger();
+    w->GenerateRowClues(0);
+    ASSERT_EQ(MsgBoxes().Asked().size(), 3u);
+    for (const auto& asked : MsgBoxes().Asked())
+        EXPECT_EQ(asked.text, AssistantNotConfiguredText());
+    EXPECT_TRUE(service.Bodies.empty());
+    w->close();
+    if (!QTest::qWaitFor([&] { return w.isNull(); }, 2000))
+        delete w.data();
+}
+
+TEST_F(ClueAssistTest, FailedRepliesWarnPlainlyLeaveTheWindowIdleAndARetryWorks)
+{
+    const QByteArray big = "{\"content\":\"" + QByteArray(2 * 1024 * 1024, 'a') + "\"}";
+    const struct {
+        QByteArray status, reply;
+        QString shown;
+    } cases[] = {
+        {"200 OK", "error: sin cuota", QStringLiteral("error: sin cuota")},
+        {"200 OK", "<b>x</b>", QStringLiteral("<b>x</b>")},
+        {"200 OK", R"({"error":{"message":"clave mala"}})", QStringLiteral("clave mala")},
+        {"200 OK", R"({"error":42})", QStringLiteral("42")},
+        {"200 OK", "sin JSON", QStringLiteral("sin JSON")},
+        {"200 OK", R"({"content":7})", QStringLiteral(R"({"content":7})")},
+        {"200 OK", "[1,2]", QStringLiteral("[1,2]")},
+        {"500 Internal Server Error", "<html>500</html>", QStringLiteral("<html>500</html>")},
+        {"200 OK", big, QStringLiteral("La respuesta del asistente es demasiado larga.")},
+        {"200 OK", "error " + QByteArray(3000, 'e'), QStringLiteral("error ") + QString(1994, u'e') + u'…'},
+    };
+    TClueAssistant d(host, grid.get());
+    d.TransferTimeout = 200;
+    d.show();
+    WaitFor([&] { return d.ListGrid->rowCount() == 2; });
+    for (const auto& c : cases) {
+        MsgBoxes().Clear();
+        service.Status = c.status;
+        service.Reply = c.reply;
+        d.GenerateBut->click();
+        WaitFor([&] { return !MsgBoxes().Asked().empty(); });
+        EXPECT_EQ(MsgBoxes().Asked().back().text, c.shown) << c.reply.left(40).toStdString();
+        EXPECT_TRUE(MsgBoxes().Asked().back().flags & MB_PLAINTEXT);
+        EXPECT_FALSE(d.Busy());
+        EXPECT_EQ(d.GenerateBut->text(), QStringLiteral("Generar"));
+        EXPECT_EQ(Rows(d), (QStringList{"-cat:", "-cow:"})) << "the list is left as it was";
+    }
+    // Silence past the time-out.
+    MsgBoxes().Clear();
+    service.Status = "200 OK";
+    service.Reply = QByteArray();
+    d.GenerateBut->click();
+    WaitFor([&] { return !MsgBoxes().Asked().empty(); });
+    EXPECT_FALSE(d.Busy());
+
+    service.Reply = R"({"content":"cat: Felino"})";
+    d.GenerateBut->click();
+    WaitFor([&] { return d.Generated; });
+    EXPECT_EQ(Rows(d), (QStringList{"+cat:Felino", "-cow:"}));
+}
+
+TEST_F(ClueAssistTest, NoRequestLeavesForARemotePlainAddressOrATooLongBody)
+{
+    const struct {
+        const char* address;
+        int userLength;
+        QString shown;
+    } cases[] = {
+        {"", 0, AssistantNotConfiguredText()},
+        {"http://example.org/", 0, AssistantNotConfiguredText()},
+        {nullptr, 70 * 1024, QStringLiteral("La solicitud es demasiado larga para el asistente.")},
+    };
+    for (const auto& c : cases) {
+        MsgBoxes().Clear();
+        host.values[QStringLiteral("Assistant URL")] = c.address ? QString::fromLatin1(c.address) : service.Address();
+        TOneClueAssistant d(host);
+        d.ModalWord = QString(c.userLength, u'a') + QStringLiteral("b");
+        d.show();
+        d.Generate(false);
+        ASSERT_EQ(MsgBoxes().Asked().size(), 1u) << c.address;
+        EXPECT_EQ(MsgBoxes().Asked()[0].text, c.shown);
+        EXPECT_FALSE(d.Busy());
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(service.Bodies.empty());
+}
+
+TEST(ClueGenText, ServiceTextIsKeptPlain)
+{
+    const struct {
+        const char16_t* in;
+        const char16_t* out;
+    } cases[] = {
+        {u"Gato", u"Gato"},
+        {u"a\tb", u"a b"},
+        {u"a\u0007b\u001Bc", u"a b c"},
+        {u"línea\u2028otra\u2029fin", u"línea otra fin"},
+        {u"<b>x</b>", u"<b>x</b>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlainServiceText(QString::fromUtf16(c.in)), QString::fromUtf16(c.out));
 }
 
 } // namespace

@@ -4,23 +4,32 @@
 
 #include "TestSupport.h"
 #include "tests/clues/ClueDbFixture.h"
+#include "tests/clues/ui/DbFileHost.h"
 #include "tests/grid/GridFakes.h"
 
+#include "base/ui/ModalDialogs.h"
 #include "clues/ui/ClueEdit.h"
 #include "clues/ui/ClueGridFrame.h"
 #include "clues/ui/DictAnswerDi.h"
+#include "clues/ui/EditDataClue.h"
+#include "clues/ui/RichFrame.h"
 #include "clues/ui/QXRichEdit.h"
 #include "grid/Grid.h"
 #include "wordlists/DictLookup.h"
 
+#include <QAction>
 #include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDataStream>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QUrl>
@@ -104,6 +113,17 @@ TDict Entry(const QString& name, const QString& command)
     return d;
 }
 
+// The database folder's files, shown by their bare names.
+class TDbNamesHost : public IClueEditHost {
+public:
+    QStringList DatabaseNames() const override { return files; }
+    QString DatabaseDisplayName(const QString& fileName) const override
+    {
+        return QFileInfo(fileName).completeBaseName();
+    }
+    QStringList files;
+};
+
 QToolButton* DictButton(TEditDi& ed, int i)
 {
     return ed.findChild<QToolButton*>(QStringLiteral("DictBut%1").arg(i));
@@ -149,6 +169,89 @@ TEST_F(ClueEditDatabase, TheAnswersCluesAreListedAfterEveryLoad)
     ed.GoButClick();
     EXPECT_EQ(ed.DatNum->text(), QStringLiteral("Ningúna pista en base de datos"));
     EXPECT_FALSE(ed.UseButton->isEnabled());
+    g->ClueSettings().Database = nullptr;
+}
+
+TEST_F(ClueEditDatabase, TheDatabaseChooserGivesTheGridItsDatabase)
+{
+    {
+        const std::unique_ptr<TClueDatabase> other = Make(QStringLiteral("otra"));
+        Add(*other, {{"casa", "Morada"}});
+    }
+    Add({{"casa", "Hogar"}, {"casa", "Vivienda"}});
+    TDbFileHost files;
+    files.dir = dir;
+    auto g = LookupGrid();
+    g->SetFileHost(&files);
+    TDbNamesHost host;
+    host.files = {File(QStringLiteral("main")), File(QStringLiteral("otra"))};
+    TEditDi ed(nullptr, &host);
+    OpenAcross(ed, *g);
+    ed.show();
+    ASSERT_EQ(ed.DatName->count(), 2);
+    EXPECT_EQ(ed.DatName->itemText(1), QStringLiteral("otra"));
+    EXPECT_EQ(ed.DatName->currentIndex(), -1) << "the grid has no database yet";
+    EXPECT_TRUE(ed.ClueFrame->isHidden());
+
+    // The first choice also takes the answer as the look-up text.
+    ed.DatName->setCurrentIndex(1);
+    emit ed.DatName->activated(1);
+    ASSERT_NE(g->ClueSettings().Database, nullptr);
+    EXPECT_EQ(QFileInfo(g->ClueSettings().Database->GetFName()).completeBaseName(), QStringLiteral("otra"));
+    EXPECT_EQ(ed.DatLookup->text(), QStringLiteral("casa"));
+    EXPECT_EQ(ed.DatNum->text(), QStringLiteral("1 pista en base de datos"));
+    EXPECT_FALSE(ed.ClueFrame->isHidden());
+
+    ed.DatName->setCurrentIndex(0);
+    emit ed.DatName->activated(0);
+    EXPECT_EQ(QFileInfo(g->ClueSettings().Database->GetFName()).completeBaseName(), QStringLiteral("main"));
+    EXPECT_EQ(files.freed, 1);
+    EXPECT_EQ(ed.DatNum->text(), QStringLiteral("2 pistas en la base de datos"));
+
+    // Shown again, the list selects the grid's database.
+    ed.hide();
+    ed.show();
+    EXPECT_EQ(ed.DatName->currentText(), QStringLiteral("main"));
+    ed.hide();
+}
+
+TEST_F(ClueEditDatabase, TheClueOnScreenIsAddedToTheDatabase)
+{
+    Add({{"casa", "Hogar"}});
+    auto g = LookupGrid();
+    g->ClueSettings().Database = db.get();
+    TLookupHost host;
+    TEditDi ed(nullptr, &host);
+    OpenAcross(ed, *g);
+    QAction* add = ed.ClueFrame->AddCurrentMen;
+    emit ed.ClueFrame->DataMen->aboutToShow();
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_FALSE(add->isEnabled()) << "a blank clue";
+
+    ed.ClueText->SetMarkupText(QStringLiteral("<i>Donde</i> se vive"));
+    ed.CiteText->setEditText(QStringLiteral(" Dicc. "));
+    emit ed.ClueFrame->DataMen->aboutToShow();
+    EXPECT_TRUE(add->isEnabled());
+    bool asked = false;
+    const TModalResponder previous = SetModalResponder([&](QDialog& d) {
+        auto& e = dynamic_cast<TEditDataClue&>(d);
+        asked = true;
+        EXPECT_TRUE(e.IsAdding);
+        EXPECT_EQ(e.WordEdit->text(), QStringLiteral("casa"));
+        EXPECT_EQ(e.ExplanationCombo->currentText(), QStringLiteral("Dicc."));
+        EXPECT_FALSE(e.DateCheck->isChecked());
+        // The clue comes in a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return e.OKBut->isEnabled(); }, 2000));
+        EXPECT_EQ(e.EditFrame->ClueEdit->toPlainText(), QStringLiteral("Donde se vive"));
+        e.OKBut->click();
+        return d.result();
+    });
+    add->trigger();
+    SetModalResponder(previous);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(Count(QStringLiteral("Word='casa'")), 2);
+    EXPECT_EQ(Count(QStringLiteral("Clue='<i>Donde</i> se vive' and Citation='Dicc.' and Date is null")), 1);
+    EXPECT_EQ(ed.DatNum->text(), QStringLiteral("2 pistas en la base de datos"));
     g->ClueSettings().Database = nullptr;
 }
 

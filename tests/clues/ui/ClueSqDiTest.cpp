@@ -5,6 +5,7 @@
 // close it.
 
 #include "TestSupport.h"
+#include "tests/clues/ui/DbFileHost.h"
 #include "tests/grid/GridFakes.h"
 
 #include "base/Hints.h"
@@ -637,4 +638,23 @@ TEST_F(ClueSqLookup, TheDatabaseListShowsTheGridsOwn)
     ASSERT_EQ(e.di.DatName->count(), 3);
     EXPECT_EQ(e.di.DatName->currentText(), QStringLiteral("main"));
     g->ClueSettings().Database = nullptr;
+}
+
+TEST_F(ClueSqLookup, AChosenDatabaseNameBecomesTheGridsDatabase)
+{
+    {
+        const std::unique_ptr<TClueDatabase> other = Make(QStringLiteral("alfa"));
+        Add(*other, {{"cas", "Casa corta"}});
+    }
+    TDbFileHost files;
+    files.dir = dir;
+    auto g = LookupSqGrid();
+    g->SetFileHost(&files);
+    DbSqHost host;
+    host.names = {QStringLiteral("alfa")};
+    Editor e(*g, 1, 1, false, &host);
+    e.di.DatName->setCurrentIndex(0);
+    e.di.DatNameClick();
+    ASSERT_NE(g->ClueSettings().Database, nullptr) << "a bare name finds its file";
+    EXPECT_EQ(g->ClueSettings().Database->GetFName(), File(QStringLiteral("alfa")));
 }

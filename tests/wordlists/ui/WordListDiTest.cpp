@@ -4,20 +4,31 @@
 
 #include "tests/wordlists/ListHelpers.h"
 #include "TestSupport.h"
+#include "ScriptedFileDialogs.h"
 
 #include "base/CodePages.h"
+#include "platform/Locale.h"
 #include "base/ui/ModalDialogs.h"
 #include "wordlists/WordListChange.h"
 #include "wordlists/WordRowModel.h"
+#include "wordlists/ui/AutoBackupDi.h"
+#include "wordlists/ui/SmallListDialogs.h"
 #include "wordlists/ui/WordListDi.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -47,6 +58,27 @@ struct FakeManHost : IWordListManHost {
     QString Vowels() const override { return QStringLiteral("[AEIOU]"); }
     bool CanLookup() const override { return true; }
     void Lookup(const QString& word) override { LookedUp << word; }
+    QString ThemeListDir() const override { return Dir + QStringLiteral("/Themes"); }
+    QStringList ReadThemeLists() override
+    {
+        QStringList names;
+        for (const QString& f : QDir(ThemeListDir()).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+            names << QFileInfo(f).completeBaseName();
+        return names;
+    }
+    void ThemeUsedWordsDeleted(const QString& usedFile) override { UsedDeleted << usedFile; }
+    QStringList UsedDeleted;
+    TListBackupLimits Limits{2, 3};
+    std::optional<QString> SavedFolder;
+    int TrimStops = 0;
+    TListBackupLimits ListBackupLimits() const override { return Limits; }
+    void SaveListBackupSettings(const QString& folder, const TListBackupLimits& limits) override
+    {
+        SavedFolder = folder;
+        Limits = limits;
+        SetListBackupFolder(folder);
+    }
+    void StopListBackupTrim() override { ++TrimStops; }
 };
 
 struct WordListDiTest : ::testing::Test {
@@ -333,4 +365,551 @@ TEST_F(WordListDiTest, DroppedFilesBecomeListsAndAFailureKeepsTheOldList)
     WriteBytes(dir + "/x.doc", QByteArray("x"));
     di->DropFile(dir + "/x.doc");
     EXPECT_TRUE(test::MsgBoxes().Asked().back().text.startsWith(QStringLiteral("Solo puedes soltar")));
+}
+
+// ---------------------------------------------------------------- menus and theme lists
+
+namespace {
+
+// Answers each modal dialog of a command through the function for its type.
+struct ManDialogAnswers {
+    std::function<int(TMergeDi&)> Merge;
+    std::function<int(TSaveTxtDi&)> Export;
+    std::function<int(TEquivLetDi&)> Equiv;
+    std::function<int(TListStatsDi&)> Stats;
+    ManDialogAnswers()
+    {
+        SetModalResponder([this](QDialog& d) {
+            if (auto* m = dynamic_cast<TMergeDi*>(&d); m && Merge)
+                return Merge(*m);
+            if (auto* e = dynamic_cast<TSaveTxtDi*>(&d); e && Export)
+                return Export(*e);
+            if (auto* q = dynamic_cast<TEquivLetDi*>(&d); q && Equiv)
+                return Equiv(*q);
+            if (auto* s = dynamic_cast<TListStatsDi*>(&d); s && Stats)
+                return Stats(*s);
+            ADD_FAILURE() << "unexpected dialog " << d.metaObject()->className();
+            return int(QDialog::Rejected);
+        });
+    }
+    ~ManDialogAnswers() { SetModalResponder(nullptr); }
+    ManDialogAnswers(const ManDialogAnswers&) = delete;
+    ManDialogAnswers& operator=(const ManDialogAnswers&) = delete;
+};
+
+void PickMergeLists(TMergeDi& d, const QStringList& names)
+{
+    for (int i = 0; i < d.Lists->count(); ++i)
+        d.Lists->item(i)->setSelected(names.contains(d.Lists->item(i)->text()));
+}
+
+QStringList ManLines(const QString& text)
+{
+    return text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST_F(WordListDiTest, MenusFollowThePageAndTheShownList)
+{
+    QDir().mkpath(host.ThemeListDir());
+    WriteBytes(host.ThemeListDir() + "/frutas.txt", QByteArray("pera\n"));
+    di->SetLists();
+    struct Case {
+        const char* state;
+        std::function<void()> setUp;
+        bool listItemsVisible, listItemsEnabled, copyEnabled, addClipVisible, addClipEnabled;
+    };
+    const std::vector<Case> cases = {
+        {"no list", [] {}, true, false, false, false, false},
+        {"a list shown", [&] { Show("spanish"); }, true, true, true, false, false},
+        {"theme page, none chosen", [&] { di->LeftPan->setCurrentWidget(di->ThemeListTab); }, false, false, false,
+         false, false},
+        {"theme chosen, one letter on the clipboard",
+         [&] {
+             QApplication::clipboard()->setText(QStringLiteral(" x "));
+             di->ThemeLists->setCurrentRow(0);
+         },
+         false, false, true, true, false},
+        {"theme chosen, words on the clipboard", [&] { QApplication::clipboard()->setText(QStringLiteral("uva")); },
+         false, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        c.setUp();
+        di->WordListMenuClick();
+        di->Convert1Click();
+        for (QAction* a :
+             {di->Addotherlists1, di->AddToOtherMen, di->Equivalentletters1, di->Listproperties1, di->PlainThemeMenu}) {
+            EXPECT_EQ(a->isVisible(), c.listItemsVisible) << a->objectName().toStdString();
+            EXPECT_EQ(a->isEnabled(), c.listItemsEnabled) << a->objectName().toStdString();
+        }
+        EXPECT_EQ(di->PlainTextMenu->isVisible(), c.listItemsVisible);
+        EXPECT_EQ(di->UndoMen->isVisible(), c.listItemsVisible);
+        EXPECT_EQ(di->CopyTextMenu->isEnabled(), c.copyEnabled);
+        EXPECT_EQ(di->AddClip->isVisible(), c.addClipVisible);
+        if (c.addClipVisible) {
+            EXPECT_EQ(di->AddClip->isEnabled(), c.addClipEnabled);
+        }
+    }
+
+    // The shortcut menu of the names: the list items, enabled with a name selected.
+    di->LeftPan->setCurrentWidget(di->MainListTab);
+    di->UpdateLeftPopup();
+    QStringList names;
+    for (QAction* a : di->LeftPopup->actions()) {
+        names << a->objectName();
+        EXPECT_TRUE(a->isEnabled());
+    }
+    EXPECT_EQ(names,
+              (QStringList{"UndoMenCopy", "Addotherlists1Copy", "AddToOtherMenCopy", "Equivalentletters1Copy",
+                           "Listproperties1Copy"}));
+    di->TheLists->setCurrentRow(-1);
+    di->UpdateLeftPopup();
+    EXPECT_FALSE(di->LeftPopup->actions().front()->isEnabled());
+}
+
+TEST_F(WordListDiTest, MergesIntoTheShownListAndIntoOthersAskingAboutCharsets)
+{
+    MakeList(host.Dir + "/english.lst", kCharsetUTF8, {{"dog", 50}, {"casa", 90}});
+    host.LoadWordLists(false);
+    di->SetLists();
+    Show("spanish");
+
+    ManDialogAnswers answers;
+    QString prompt;
+    answers.Merge = [&](TMergeDi& d) {
+        prompt = d.CaptionText->text();
+        EXPECT_EQ(d.Lists->count(), 2) << "every list but the shown one";
+        PickMergeLists(d, {"english"});
+        return int(QDialog::Accepted);
+    };
+    di->DoMerge(0);
+    EXPECT_TRUE(prompt.endsWith(QStringLiteral("\"spanish\":")));
+    EXPECT_EQ(FileScore("spanish", "dog"), 50);
+    EXPECT_EQ(FileScore("spanish", "casa"), 50) << "the existing score is kept";
+    EXPECT_EQ(Row("dog") >= 0, true) << "the view shows the merged list again";
+    EXPECT_TRUE(test::MsgBoxes().Asked().empty()) << "lists of one charset: no question";
+
+    // The shown list into a charset-0 list: asked, and No leaves it out.
+    answers.Merge = [&](TMergeDi& d) {
+        prompt = d.CaptionText->text();
+        PickMergeLists(d, {"ansi", "english"});
+        return int(QDialog::Accepted);
+    };
+    MakeList(host.Dir + "/english.lst", kCharsetUTF8, {{"dog", 50}});
+    host.LoadWordLists(false);
+    di->SetLists();
+    Show("spanish");
+    test::MsgBoxes().Queue(IDNO);
+    di->DoMerge(1);
+    EXPECT_EQ(prompt, QStringLiteral("Seleccionar listas para añadir spanish a"));
+    ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u);
+    EXPECT_TRUE(test::MsgBoxes().Asked().front().text.startsWith(
+        QStringLiteral("Las listas de palabras \"ansi\" y \"spanish\" tienen conjuntos de caracteres diferentes.")));
+    EXPECT_EQ(FileScore("ansi", "casa"), -1) << "declined: not merged";
+    EXPECT_EQ(FileScore("english", "perro"), 50) << "a UTF-8 target asks nothing";
+
+    test::MsgBoxes().Queue(IDYES);
+    di->DoMerge(1);
+    EXPECT_EQ(FileScore("ansi", "casa"), 50);
+    EXPECT_EQ(FileScore("ansi", "agua"), 50);
+
+    // Cancel merges nothing.
+    answers.Merge = [](TMergeDi&) {
+        return int(QDialog::Rejected);
+    };
+    const QByteArray before = test::FileBytes(host.Dir + "/spanish.lst");
+    di->DoMerge(0);
+    EXPECT_EQ(test::FileBytes(host.Dir + "/spanish.lst"), before);
+}
+
+TEST_F(WordListDiTest, ExportWritesTheChosenEncodingAndSeparator)
+{
+    MakeList(host.Dir + "/polaco.lst", 238, {{"żółw", 40}});
+    MakeList(host.Dir + "/nino.lst", kCharsetUTF8, {{"niño", 60}});
+    host.LoadWordLists(false);
+    di->SetLists();
+    const QString out = test::TempDir() + "/out.txt";
+    struct Case {
+        const char* list;
+        int charSet; // UTF-8, Unicode, of the list, the ANSI code page
+        bool scores, tab;
+        QString sep;
+        QByteArray expected;
+    };
+    const uint32_t ansi = SystemAnsiCodePage();
+    SetSystemAnsiCodePage(1252);
+    for (const Case& c : {Case{"polaco", 2, false, false, {}, QByteArray("\xBF\xF3\xB3w")},
+                          Case{"nino", 2, true, true, {}, QByteArray("ni\xC3\xB1o\t60")},
+                          Case{"nino", 3, true, false, QStringLiteral(";"), QByteArray("ni\xF1o;60")},
+                          Case{"nino", 1, false, false, {}, QByteArray("n\0i\0\xF1\0o\0", 8)}}) {
+        SCOPED_TRACE(c.list + std::to_string(c.charSet));
+        Show(c.list);
+        test::ScriptedFileDialogs files;
+        files.saves.push_back(out);
+        ManDialogAnswers answers;
+        answers.Export = [&](TSaveTxtDi& d) {
+            d.IncScores->setChecked(c.scores);
+            d.TabSep->setChecked(c.tab);
+            d.RadioButton2->setChecked(!c.tab);
+            d.ScoreSep->setText(c.sep);
+            d.CharSets->setCurrentIndex(c.charSet);
+            return int(QDialog::Accepted);
+        };
+        di->DoConvert();
+        ASSERT_EQ(files.saveAsked.size(), 1);
+        EXPECT_EQ(files.saveAsked.front().fileName, QString::fromLatin1(c.list));
+        EXPECT_TRUE(test::FileBytes(out).contains(c.expected)) << test::FileBytes(out).toHex().toStdString();
+    }
+    SetSystemAnsiCodePage(ansi);
+
+    // Cancelled in the file dialog: nothing is written.
+    QFile::remove(out);
+    test::ScriptedFileDialogs none;
+    di->DoConvert();
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+TEST_F(WordListDiTest, ListsBecomeThemeListsUnderPlainNamesOnly)
+{
+    test::ScriptedFileDialogs files;
+    struct Case {
+        int words;
+        bool asks;
+    };
+    for (const Case& c : {Case{19999, false}, Case{20000, true}}) {
+        std::vector<TScoredWord> words;
+        for (int i = 0; i < c.words; ++i) {
+            QString w;
+            for (int n = i, k = 0; k < 4; ++k, n /= 26)
+                w += QChar(u'a' + n % 26);
+            words.push_back({w, 50});
+        }
+        const QString name = QStringLiteral("largo%1").arg(c.words);
+        MakeList(host.Dir + "/" + name + ".lst", kCharsetUTF8, words);
+        host.LoadWordLists(false);
+        di->LeftPan->setCurrentWidget(di->MainListTab);
+        di->SetLists();
+        di->TheLists->setCurrentRow(host.Loaded.IndexOf(name));
+        test::MsgBoxes().Clear();
+        if (c.asks)
+            test::MsgBoxes().Queue(IDYES);
+        files.inputs.push_back(name);
+        di->PlainThemeMenuClick();
+        EXPECT_EQ(test::MsgBoxes().Asked().size(), c.asks ? 1u : 0u) << c.words;
+        EXPECT_EQ(files.inputAsked.back().value, name);
+        EXPECT_TRUE(di->ThemePageActive());
+        EXPECT_EQ(di->SelectedThemeName(true), name);
+        EXPECT_EQ(di->ThemeCount->text(), QStringLiteral("%1 palabras").arg(c.words));
+    }
+
+    // A name that is no plain file name makes no file anywhere.
+    di->LeftPan->setCurrentWidget(di->MainListTab);
+    Show("spanish");
+    for (const char* bad : {"../fuera", ".oculto", "sub/tema", "", "con\ttab"}) {
+        test::MsgBoxes().Clear();
+        files.inputs.push_back(QString::fromLatin1(bad));
+        di->PlainThemeMenuClick();
+        ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u) << bad;
+        EXPECT_EQ(test::MsgBoxes().Asked().front().flags & MB_ICONMASK, MB_ICONERROR);
+    }
+    EXPECT_FALSE(QFileInfo::exists(host.Dir + "/fuera.txt"));
+    EXPECT_EQ(host.ReadThemeLists(), (QStringList{"largo19999", "largo20000"}));
+
+    // An existing theme list is replaced only when agreed.
+    WriteBytes(host.ThemeListDir() + "/frutas.txt", QByteArray("pera\n"));
+    test::MsgBoxes().Clear();
+    test::MsgBoxes().Queue(IDNO);
+    files.inputs.push_back(QStringLiteral("frutas"));
+    di->PlainThemeMenuClick();
+    EXPECT_EQ(test::MsgBoxes().Asked().front().text,
+              QStringLiteral("El archivo  frutas ya existe. ¿Desea reemplazarlo?"));
+    EXPECT_EQ(test::FileBytes(host.ThemeListDir() + "/frutas.txt"), QByteArray("pera\n"));
+    di->LeftPan->setCurrentWidget(di->MainListTab);
+    Show("spanish");
+    test::MsgBoxes().Queue(IDYES);
+    files.inputs.push_back(QStringLiteral("frutas"));
+    di->PlainThemeMenuClick();
+    EXPECT_EQ(ReadThemeText(host.ThemeListDir() + "/frutas.txt").split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{"casa", "caso", "cosa", "masa", "mesa", "pera", "perro"}));
+}
+
+TEST_F(WordListDiTest, ThemeTextIsSavedOnlyThroughTheQuestion)
+{
+    QDir().mkpath(host.ThemeListDir());
+    const QString frutas = host.ThemeListDir() + "/frutas.txt";
+    WriteBytes(frutas, QByteArray("pera\n\nManzana\nbanana\npera\n"));
+    WriteBytes(host.ThemeListDir() + "/otros.txt", QByteArray("sol\n"));
+    di->SetLists();
+    di->LeftPan->setCurrentWidget(di->ThemeListTab);
+    EXPECT_EQ(di->RightPages->currentWidget(), di->ThemeViewTab);
+    EXPECT_FALSE(di->ThemeWords->isEnabled());
+    di->ThemeLists->setCurrentRow(0);
+    EXPECT_TRUE(di->ThemeWords->isEnabled());
+    EXPECT_EQ(di->ThemeCount->text(), QStringLiteral("5 palabras")) << "the text's lines, the blank one too";
+
+    struct Case {
+        const char* tool;
+        std::function<void()> run;
+        const char* text;
+    };
+    for (const Case& c : {Case{"sort", [&] { di->SortButClick(); }, "banana\nManzana\npera\npera"},
+                          Case{"duplicates", [&] { di->RemDupButClick(); }, "banana\nManzana\npera"},
+                          Case{"upper", [&] { di->ThemeCaseClick(2); }, "BANANA\nMANZANA\nPERA"},
+                          Case{"lower", [&] { di->ThemeCaseClick(3); }, "banana\nmanzana\npera"},
+                          Case{"capitalize", [&] { di->ThemeCaseClick(0); }, "Banana\nManzana\nPera"}}) {
+        c.run();
+        EXPECT_EQ(di->ThemeWords->toPlainText(), QString::fromUtf8(c.text)) << c.tool;
+        EXPECT_TRUE(di->ThemeWords->document()->isModified()) << c.tool;
+    }
+    EXPECT_EQ(test::FileBytes(frutas), QByteArray("pera\n\nManzana\nbanana\npera\n")) << "tools change only the text";
+
+    // Another theme list: asked, and Yes writes the text as UTF-8.
+    test::MsgBoxes().Queue(IDYES);
+    di->ThemeLists->setCurrentRow(1);
+    ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(test::MsgBoxes().Asked().front().text, QStringLiteral("¿Desea guardar los cambios a frutas?"));
+    EXPECT_EQ(test::FileBytes(frutas), QByteArray("\xEF\xBB\xBF") + "Banana\nManzana\nPera");
+    EXPECT_EQ(di->ThemeWords->toPlainText(), QStringLiteral("sol\n"));
+
+    // "Compensar" empties the text, not the file, and asks nothing until typed into.
+    di->ThemeClearClick();
+    EXPECT_TRUE(di->ThemeWords->toPlainText().isEmpty());
+    test::MsgBoxes().Clear();
+    di->reject();
+    EXPECT_TRUE(test::MsgBoxes().Asked().empty());
+    EXPECT_EQ(test::FileBytes(host.ThemeListDir() + "/otros.txt"), QByteArray("sol\n"));
+
+    // Pasted words; Cancel on closing keeps the window and the text.
+    QApplication::clipboard()->setText(QStringLiteral("luna"));
+    di->AddClipClick();
+    test::MsgBoxes().Queue(IDCANCEL);
+    di->reject();
+    EXPECT_EQ(di->ThemeWords->toPlainText(), QStringLiteral("luna"));
+    EXPECT_TRUE(di->ThemeWords->document()->isModified());
+    test::MsgBoxes().Queue(IDYES);
+    di->reject();
+    EXPECT_EQ(ReadThemeText(host.ThemeListDir() + "/otros.txt"), QStringLiteral("luna"));
+
+    // The theme page's copy takes the text as it stands, asking nothing.
+    di->CopyTextMenuClick();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("luna"));
+}
+
+TEST_F(WordListDiTest, DeletingAThemeListTakesItsUsedWordsAndADeclinedOneKeepsTheEdits)
+{
+    QDir().mkpath(host.ThemeListDir());
+    const QString frutas = host.ThemeListDir() + "/frutas.txt";
+    const QString used = host.ThemeListDir() + "/frutas.used";
+    WriteBytes(frutas, QByteArray("pera\n"));
+    WriteBytes(used, QByteArray("PERA\n"));
+    di->SetLists();
+    di->LeftPan->setCurrentWidget(di->ThemeListTab);
+    di->ThemeLists->setCurrentRow(0);
+    di->ThemeWords->appendPlainText(QStringLiteral("uva"));
+
+    test::MsgBoxes().Queue(IDNO);
+    di->ThemeDelButClick();
+    EXPECT_TRUE(QFileInfo::exists(frutas));
+    EXPECT_TRUE(di->ThemeWords->document()->isModified()) << "a declined deletion keeps the edits";
+    EXPECT_EQ(di->ThemeWords->toPlainText(), QStringLiteral("pera\n\nuva"));
+
+    test::MsgBoxes().Queue(IDYES);
+    di->ThemeDelButClick();
+    EXPECT_FALSE(QFileInfo::exists(frutas));
+    EXPECT_FALSE(QFileInfo::exists(used));
+    EXPECT_EQ(host.UsedDeleted, QStringList{used});
+    EXPECT_EQ(di->ThemeLists->count(), 0);
+    EXPECT_FALSE(di->ThemeWords->isEnabled());
+    test::MsgBoxes().Clear();
+    di->reject();
+    EXPECT_TRUE(test::MsgBoxes().Asked().empty()) << "nothing left to save";
+}
+
+TEST_F(WordListDiTest, EquivalencesStatisticsCopyAndReload)
+{
+    MakeList(host.Dir + "/guion.lst", kCharsetUTF8, {{"co-op", 30}, {"casa", 50}});
+    host.LoadWordLists(false);
+    di->SetLists();
+    Show("guion");
+    ManDialogAnswers answers;
+    answers.Equiv = [&](TEquivLetDi& d) {
+        EXPECT_TRUE(d.isUnicode);
+        EXPECT_EQ(d.Punc(), 1);
+        std::vector<char16_t> map = d.WideLetMap;
+        map[u'-'] = u'-';
+        d.SetWideLetMap(map);
+        d.SetPunc(3);
+        d.IgnoreList->setPlainText(QStringLiteral(" ' "));
+        return int(QDialog::Accepted);
+    };
+    di->Equivalentletters1Click();
+    EXPECT_EQ(List("guion").LetterLength(QStringLiteral("co-op")), 5);
+    EXPECT_EQ(test::Words(List("guion"), 5), QStringList{"co-op\t30"}) << "the word moved to its new length";
+    EXPECT_EQ(di->ActiveName(), QStringLiteral("guion"));
+    EXPECT_GE(Row("co-op"), 0);
+
+    TWordList* statsOf = nullptr;
+    answers.Stats = [&](TListStatsDi& d) {
+        statsOf = d.L;
+        return int(QDialog::Rejected);
+    };
+    di->Listproperties1Click();
+    EXPECT_EQ(statsOf, &List("guion"));
+
+    di->CopyTextMenuClick();
+    EXPECT_EQ(ManLines(QApplication::clipboard()->text()), (QStringList{"casa", "co-op"}));
+
+    // Reload: a new file appears, the shown list stays shown.
+    MakeList(host.Dir + "/nueva.lst", kCharsetUTF8, {{"sol", 50}});
+    const int loads = host.Loads;
+    di->Reloadfromdisk1Click();
+    EXPECT_EQ(host.Loads, loads + 1);
+    EXPECT_EQ(di->TheLists->count(), 4);
+    EXPECT_EQ(di->ActiveName(), QStringLiteral("guion"));
+    EXPECT_EQ(Shown(), (QStringList{"casa\t50", "co-op\t30"}));
+}
+
+// ---------------------------------------------------------------- version history
+
+namespace {
+
+struct HistoryFixture : WordListDiTest {
+    QString backups;
+    void SetUp() override
+    {
+        WordListDiTest::SetUp();
+        backups = test::TempDir() + "/backups";
+        QDir().mkpath(backups);
+        SetListBackupFolder(backups + "/");
+        // Two old versions of "spanish" and a file that is no backup.
+        PutVersion("spanish.2026-01-01-1.lst", {{"viejo", 50}}, 40);
+        PutVersion("spanish.2026-02-01-1.lst", {{"nuevo", 50}, {"otro", 60}}, 10);
+        WriteBytes(backups + "/notes.lst", QByteArray("notes"));
+    }
+    void PutVersion(const char* name, const std::vector<TScoredWord>& words, int ageDays)
+    {
+        const QString path = backups + "/" + name;
+        MakeList(path, kCharsetUTF8, words);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-ageDays), QFileDevice::FileModificationTime));
+    }
+    QStringList ListedBackups() const
+    {
+        QStringList out = QDir(backups).entryList(QDir::Files, QDir::Name);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(HistoryFixture, VersionsNewestFirstRevertedOpenedAndDeleted)
+{
+    TAutoBackupDi d(nullptr, host);
+    d.SetFiles(QStringLiteral("Spanish"));
+    EXPECT_TRUE(d.UseBackup->isChecked());
+    EXPECT_EQ(d.MaxSizeGB->value(), 2);
+    EXPECT_EQ(d.MaxAgeMonths->value(), 3);
+    ASSERT_EQ(d.ListNames->count(), 1);
+    EXPECT_EQ(d.ListNames->currentItem()->text(), QStringLiteral("spanish"));
+    ASSERT_EQ(d.ListBackups->count(), 2);
+    EXPECT_TRUE(d.Dates[0].F.endsWith("spanish.2026-02-01-1.lst")) << "newest first";
+    EXPECT_TRUE(d.ListBackups->item(0)->text().contains(QStringLiteral("\t2 palabras\t")));
+    EXPECT_FALSE(d.RevertBut->isEnabled());
+    EXPECT_TRUE(d.Watching());
+
+    // A version that stopped being a list since it was shown: the revert
+    // fails and the list stays byte for byte.
+    const QByteArray before = test::FileBytes(host.Dir + "/spanish.lst");
+    d.ListBackups->setCurrentRow(0);
+    EXPECT_TRUE(d.RevertBut->isEnabled());
+    WriteBytes(d.Dates[0].F, QByteArray("broken"));
+    test::MsgBoxes().Queue(IDOK);
+    d.RevertButClick();
+    EXPECT_EQ(test::FileBytes(host.Dir + "/spanish.lst"), before);
+    EXPECT_EQ(d.result(), 0) << "the window stays open";
+    EXPECT_EQ(test::MsgBoxes().Asked().back().flags & MB_ICONMASK, MB_ICONERROR);
+
+    // The older one reverted: the list holds it, its last form is a backup now.
+    d.SetFiles(QStringLiteral("spanish"));
+    ASSERT_EQ(d.ListBackups->count(), 1) << "an unreadable backup is not shown";
+    d.ListBackups->setCurrentRow(0);
+    d.RevertButClick();
+    EXPECT_EQ(d.result(), int(QDialog::Accepted));
+    EXPECT_EQ(d.RestoreName, host.Dir + "/spanish.lst");
+    TWordList reverted(host.Dir + "/spanish.lst");
+    EXPECT_EQ(reverted.NumWords, 1u);
+    EXPECT_EQ(reverted.GetWordScore(QStringLiteral("viejo")), 50);
+    EXPECT_EQ(ListBackupVersions(backups, QStringLiteral("spanish")).size(), 3u);
+}
+
+TEST_F(HistoryFixture, OpenedVersionsBecomeListsAndDeletionsTouchOnlyBackups)
+{
+    TAutoBackupDi d(nullptr, host);
+    d.SetFiles(QStringLiteral("spanish"));
+    d.ListBackups->setCurrentRow(1);
+    d.OpenButClick();
+    EXPECT_EQ(d.RestoreName, host.Dir + "/spanish.2026-01-01-1.lst");
+    EXPECT_TRUE(TWordList(d.RestoreName).Status);
+
+    TAutoBackupDi e(nullptr, host);
+    e.SetFiles(QStringLiteral("spanish"));
+    e.ListBackups->setCurrentRow(0);
+    e.DelButClick();
+    EXPECT_EQ(ListedBackups(), (QStringList{"notes.lst", "spanish.2026-01-01-1.lst"}));
+    EXPECT_EQ(e.ListBackups->count(), 1);
+
+    test::MsgBoxes().Queue(IDNO);
+    e.Button5Click();
+    EXPECT_EQ(ListedBackups().size(), 2);
+    test::MsgBoxes().Queue(IDYES);
+    e.Button5Click();
+    EXPECT_EQ(ListedBackups(), QStringList{"notes.lst"});
+    EXPECT_EQ(e.ListNames->count(), 0);
+
+    // The list folder set as the backup folder: its lists are never deleted.
+    SetListBackupFolder(host.Dir + "/");
+    MakeList(host.Dir + "/spanish.2026-01-01-2.lst", kCharsetUTF8, {{"x", 1}});
+    TAutoBackupDi f(nullptr, host);
+    f.DeleteAllBackups(true);
+    EXPECT_TRUE(QFileInfo::exists(host.Dir + "/spanish.2026-01-01-2.lst"));
+    EXPECT_TRUE(QFileInfo::exists(host.Dir + "/spanish.lst"));
+}
+
+TEST_F(HistoryFixture, SettingsAreStoredAndARefreshAfterClosingDoesNothing)
+{
+    {
+        auto d = std::make_unique<TAutoBackupDi>(nullptr, host);
+        d->SetFiles(QString());
+        d->UseBackup->setChecked(false);
+        d->MaxSizeGB->setValue(0.5);
+        d->OKSettingButClick();
+        EXPECT_EQ(d->result(), int(QDialog::Rejected));
+        ASSERT_TRUE(host.SavedFolder.has_value());
+        EXPECT_TRUE(host.SavedFolder->isEmpty()) << "backups off";
+        EXPECT_EQ(host.Limits.MaxSizeGB, 0.5);
+        // A change of the folder reported just before the window goes.
+        d->DirChanged();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ListBackupFolder().isEmpty());
+}
+
+TEST_F(HistoryFixture, TheManagerShowsTheRevertedList)
+{
+    Show("spanish");
+    SetModalResponder([](QDialog& dlg) {
+        auto& d = dynamic_cast<TAutoBackupDi&>(dlg);
+        EXPECT_EQ(d.ListNames->currentItem()->text(), QStringLiteral("spanish"));
+        d.ListBackups->setCurrentRow(0);
+        d.RevertButClick();
+        return d.result();
+    });
+    di->UndoMenClick(false);
+    SetModalResponder(nullptr);
+    EXPECT_EQ(host.TrimStops, 1);
+    EXPECT_EQ(di->ActiveName(), QStringLiteral("spanish"));
+    EXPECT_EQ(Shown(), (QStringList{"nuevo\t50", "otro\t60"}));
 }

@@ -1,0 +1,830 @@
+// The interactive puzzle player. A page calls
+//   $("#QuorlexPuz").Quorlex(CrosswordPuzzleData, null, {SUBMIT: "...", SAVE: "..."});
+// with the applet settings document (settings and the puzzle in the program's
+// XML format) as text. The player draws the grid with Raphael, takes typing
+// for crossword, coded and sudoku grids and drags for word searches, and
+// offers the buttons the settings ask for. Every text of the document is
+// shown as text, never as markup; addresses other than http, https and
+// relative ones are not followed.
+(function ($) {
+    "use strict";
+
+    var SOLVED_KEY = "QuorlexState:";
+
+    function kids(el, name) {
+        var out = [];
+        if (!el) return out;
+        for (var n = el.firstChild; n; n = n.nextSibling)
+            if (n.nodeType === 1 && (!name || n.localName === name)) out.push(n);
+        return out;
+    }
+    function kid(el, name) {
+        return kids(el, name)[0] || null;
+    }
+    function str(el, name, def) {
+        if (!el || !el.hasAttribute(name)) return def;
+        return el.getAttribute(name);
+    }
+    function num(el, name, def) {
+        var v = parseInt(str(el, name, ""), 10);
+        return isNaN(v) ? def : v;
+    }
+    function bool(el, name, def) {
+        var v = str(el, name, null);
+        return v === null ? def : v === "true";
+    }
+    function colour(el, name, def) {
+        var v = str(el, name, "");
+        return /^#[0-9a-fA-F]{6}$/.test(v) ? v : def;
+    }
+    function range(s) {
+        var m = /^\s*(\d+)(?:\s*-\s*(\d+))?\s*$/.exec(s || "");
+        if (!m) return null;
+        var a = parseInt(m[1], 10), b = m[2] ? parseInt(m[2], 10) : a;
+        return [a, b];
+    }
+    // http, https and relative addresses; anything else gives "".
+    function safeUrl(u) {
+        u = $.trim(u || "");
+        if (!u || /[\u0000-\u001f\u007f\\]/.test(u)) return "";
+        var m = /^([A-Za-z][A-Za-z0-9+.\-]*):/.exec(u);
+        if (!m) return u.indexOf("//") === 0 ? "" : u;
+        return /^https?:\/\/./i.test(u) ? u : "";
+    }
+    function textOf(el) {
+        return el ? el.textContent : "";
+    }
+    function same(a, b) {
+        return (a || "").toUpperCase() === (b || "").toUpperCase();
+    }
+
+    function Player(host, data, options) {
+        this.host = $(host);
+        this.options = options || {};
+        var doc = new DOMParser().parseFromString(String(data), "application/xml");
+        if (doc.getElementsByTagName("parsererror").length > 0 || !doc.documentElement) {
+            this.host.empty().append($("<p class='QxError'>").text("No se pudo leer el rompecabezas."));
+            return;
+        }
+        this.doc = doc;
+        this.read();
+        this.build();
+        this.restore();
+        this.redraw();
+        if (this.timer && this.timer.startOnLoad) this.startTimer();
+    }
+
+    Player.prototype.read = function () {
+        var root = this.doc.documentElement;
+        var set = kid(root, "applet-settings");
+        this.set = set;
+        var puz = kid(root, "rectangular-puzzle");
+        this.puzzleTitle = textOf(kid(kid(puz, "metadata"), "title"));
+        this.alphabet = str(puz, "alphabet", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        var kind = kid(puz, "crossword") || kid(puz, "coded") || kid(puz, "sudoku") || kid(puz, "word-search");
+        this.kind = kind ? kind.localName : "crossword";
+        if (this.kind === "sudoku") {
+            var grid0 = kid(kind, "grid");
+            var n = num(grid0, "width", 9), digits = "";
+            for (var d = 1; d <= n; d++) digits += d < 10 ? String(d) : String.fromCharCode(55 + d);
+            if (!str(puz, "alphabet", "")) this.alphabet = digits;
+        }
+        var grid = kid(kind, "grid");
+        this.cols = num(grid, "width", 0);
+        this.rows = num(grid, "height", 0);
+        this.cells = {};
+        var self = this;
+        kids(grid, "cell").forEach(function (c) {
+            var xr = range(str(c, "x", "")), yr = range(str(c, "y", ""));
+            if (!xr || !yr) return;
+            for (var x = xr[0]; x <= xr[1]; x++)
+                for (var y = yr[0]; y <= yr[1]; y++) {
+                    var type = str(c, "type", "letter");
+                    self.cells[x + "," + y] = {
+                        x: x, y: y, type: type,
+                        solution: str(c, "solution", ""),
+                        number: str(c, "number", ""),
+                        hint: bool(c, "hint", false),
+                        leftBar: bool(c, "left-bar", false),
+                        topBar: bool(c, "top-bar", false),
+                        circle: str(c, "background-shape", "") === "circle",
+                        value: "", pencil: false, wrong: false
+                    };
+                }
+        });
+        for (var k in this.cells) {
+            var cell = this.cells[k];
+            if (cell.type === "letter" && cell.hint) cell.value = cell.solution;
+        }
+        this.words = {};
+        this.keywords = [];
+        kids(kind, "word").forEach(function (w) {
+            var keys = [];
+            var xr = range(str(w, "x", "")), yr = range(str(w, "y", ""));
+            if (xr && yr) {
+                var len = Math.max(xr[1] - xr[0], yr[1] - yr[0], xr[0] - xr[1], yr[0] - yr[1]) + 1;
+                var dx = xr[1] > xr[0] ? 1 : xr[1] < xr[0] ? -1 : 0;
+                var dy = yr[1] > yr[0] ? 1 : yr[1] < yr[0] ? -1 : 0;
+                for (var i = 0; i < len; i++) keys.push((xr[0] + dx * i) + "," + (yr[0] + dy * i));
+            }
+            kids(w, "cells").forEach(function (c) {
+                var cx = range(str(c, "x", "")), cy = range(str(c, "y", ""));
+                if (!cx || !cy) return;
+                for (var x = cx[0]; x <= cx[1]; x++)
+                    for (var y = cy[0]; y <= cy[1]; y++) keys.push(x + "," + y);
+            });
+            var word = { id: str(w, "id", ""), keys: keys, solution: str(w, "solution", ""), found: false,
+                         across: keys.length < 2 || keys[0].split(",")[1] === keys[1].split(",")[1] };
+            self.words[word.id] = word;
+            if (bool(w, "keyword", false) || self.kind === "word-search") self.keywords.push(word);
+        });
+        this.clueLists = [];
+        kids(kind, "clues").forEach(function (list) {
+            var entry = { title: textOf(kid(list, "title")), clues: [] };
+            kids(list, "clue").forEach(function (c) {
+                entry.clues.push({
+                    word: str(c, "word", ""), number: str(c, "number", ""), format: str(c, "format", ""),
+                    hintUrl: safeUrl(str(c, "hint-url", "")), text: textOf(c)
+                });
+            });
+            self.clueLists.push(entry);
+        });
+
+        // Settings, with the player's defaults where the document is silent.
+        var s = set;
+        this.width = num(s, "width", 400);
+        this.height = num(s, "height", 400);
+        this.scrollWidth = num(s, "scroll-width", 0);
+        this.scrollHeight = num(s, "scroll-height", 0);
+        this.showAlphabet = bool(s, "show-alphabet", false) || this.kind === "coded";
+        this.enforceAlphabet = bool(s, "enforce-alphabet", false) || this.kind === "sudoku";
+        this.background = colour(s, "background-color", "#ffffff");
+        this.cursorColour = colour(s, "cursor-color", "#ffff00");
+        this.wrongColour = colour(s, "wrong-letter-color", "#ff0000");
+        this.markWrong = !!(s && s.hasAttribute("wrong-letter-color"));
+        this.selectedColour = colour(s, "selected-cells-color", "#c0c0c0");
+        this.hideNumbers = bool(s, "hide-numbers", false);
+        this.skipExisting = bool(s, "type-skip-existing", false);
+        this.floatBackground = colour(s, "clue-float-background", "#ffffcc");
+        this.pencilColour = colour(s, "pencil-color", "#0000ff");
+        var cl = kid(s, "clues");
+        this.clueSet = cl ? {
+            layout: str(cl, "layout", "right"),
+            font: str(cl, "font-family", "SansSerif") === "TimesRoman" ? "'Times New Roman', Times, serif"
+                                                                      : "Arial, Helvetica, sans-serif",
+            size: num(cl, "font-size", 10), width: num(cl, "width", 200), gutter: num(cl, "gutter", 5),
+            selection: colour(cl, "selection-color", "#ff0000"), bold: bool(cl, "bold-numbers", true),
+            rightAlign: bool(cl, "right-align-numbers", false), indent: bool(cl, "clue-indent-align", false),
+            period: bool(cl, "period-with-numbers", false), colour: colour(cl, "color", "#000000"),
+            centred: bool(cl, "heading-centered", false), urlColour: colour(cl, "url-color", "#0000ff"),
+            scrollColour: colour(cl, "scroll-color", ""), completed: colour(cl, "completed-color", "#808080")
+        } : null;
+        var act = kid(s, "actions");
+        this.buttonsBelow = str(act, "buttons-layout", "left") === "below";
+        this.wideButtons = bool(act, "wide-buttons", false);
+        this.graphicalButtons = bool(act, "graphical-buttons", false);
+        this.actions = kids(act).map(function (a) {
+            return { name: a.localName, label: str(a, "label", ""), url: str(a, "target-url", null) };
+        });
+        var comp = kid(s, "completion");
+        this.completion = {
+            url: comp && comp.hasAttribute("target-url") ? safeUrl(str(comp, "target-url", "")) : null,
+            message: textOf(comp), friendly: bool(comp, "friendly-submit", false),
+            onlyIfCorrect: bool(comp, "only-if-correct", false), cheats: num(comp, "cheating", 0)
+        };
+        this.completionGoesToUrl = !!(comp && comp.hasAttribute("target-url"));
+        this.title = kid(s, "title") ? textOf(kid(s, "title")).split("%TITLE%").join(this.puzzleTitle) : "";
+        this.copyright = kid(s, "copyright") ? textOf(kid(s, "copyright")).split("%TITLE%").join(this.puzzleTitle)
+                                             : "";
+        var tm = kid(s, "timer");
+        this.timer = bool(s, "timer", false) ? {
+            startOnLoad: tm ? bool(tm, "start-on-load", false) : false,
+            allowPause: tm ? bool(tm, "allow-pause", true) : true,
+            seconds: tm ? num(tm, "initial-value", 0) : 0, running: false, handle: null
+        } : null;
+        this.cheatsUsed = 0;
+        this.pencilMode = false;
+        this.done = false;
+        this.cursor = null;
+        this.across = true;
+        var firstCell = this.letterKeys()[0];
+        if (firstCell && this.kind !== "word-search") this.cursor = firstCell;
+    };
+
+    Player.prototype.letterKeys = function () {
+        var keys = [];
+        for (var y = 1; y <= this.rows; y++)
+            for (var x = 1; x <= this.cols; x++) {
+                var c = this.cells[x + "," + y];
+                if (c && c.type === "letter") keys.push(x + "," + y);
+            }
+        return keys;
+    };
+
+    Player.prototype.build = function () {
+        var self = this;
+        var gridEl = kid(kid(kid(this.doc.documentElement, "rectangular-puzzle"), this.kind), "grid");
+        var sq = num(kid(gridEl, "grid-look"), "cell-size-in-pixels", 24);
+        this.sq = sq;
+        var gw = this.cols * sq + 2, gh = this.rows * sq + 2;
+        this.host.empty();
+        var root = $("<div class='QxPlayer'>").css({
+            width: this.width + "px", "min-height": this.height + "px", background: this.background,
+            position: "relative", "font-family": "Arial, Helvetica, sans-serif", "font-size": "12px"
+        });
+        this.root = root;
+        if (this.title) root.append($("<div class='QxTitle'>").css({ height: "17px", "font-weight": "bold" }).text(this.title));
+        this.floatClue = $("<div class='QxCurrentClue'>").css({
+            "min-height": "16px", background: this.floatBackground, overflow: "hidden", "white-space": "nowrap"
+        });
+        root.append(this.floatClue);
+        if (this.showAlphabet) {
+            var alpha = $("<div class='QxAlphabet'>").css({ "min-height": "28px" });
+            this.alphabet.split("").forEach(function (ch) {
+                var b = $("<span class='QxAlphaLetter'>").text(ch).css({
+                    display: "inline-block", width: "16px", "text-align": "center", cursor: "pointer",
+                    border: "1px solid #999", margin: "1px"
+                });
+                b.on("click", function () { self.type(ch); });
+                alpha.append(b);
+            });
+            this.alphabetBar = alpha;
+            root.append(alpha);
+        }
+        var main = $("<div class='QxMain'>").css({ display: "flex", "align-items": "flex-start" });
+        var buttons = this.buildButtons();
+        var gridBox = $("<div class='QxGrid'>").css({ position: "relative", "flex": "none" });
+        if (this.scrollWidth > 0) gridBox.css({ width: this.scrollWidth + "px", height: this.scrollHeight + "px",
+                                                overflow: "auto" });
+        var paperDiv = $("<div class='QxPaper'>").css({ width: gw + "px", height: gh + "px" });
+        gridBox.append(paperDiv);
+        var clues = this.buildClues();
+        if (buttons && !this.buttonsBelow) main.append(buttons);
+        if (clues && this.clueSet.layout === "left") main.append(clues);
+        main.append(gridBox);
+        if (clues && this.clueSet.layout === "right") main.append(clues);
+        root.append(main);
+        if (clues && this.clueSet.layout === "below") root.append(clues);
+        if (buttons && this.buttonsBelow) root.append(buttons.css({ "flex-direction": "row" }));
+        if (this.copyright) root.append($("<div class='QxCopyright'>").text(this.copyright));
+        this.message = $("<div class='QxMessage' id='QuorlexMessage'>").css({ "font-weight": "bold" });
+        root.append(this.message);
+        this.host.append(root);
+
+        this.paper = Raphael(paperDiv[0], gw, gh);
+        this.drawn = {};
+        var p = this.paper;
+        p.rect(0, 0, gw, gh).attr({ fill: "#000", stroke: "none" });
+        for (var k in this.cells) {
+            var c = this.cells[k];
+            var x0 = 1 + (c.x - 1) * sq, y0 = 1 + (c.y - 1) * sq;
+            var shape = {};
+            var fill = c.type === "block" ? "#000" : c.type === "void" ? this.background : "#fff";
+            shape.rect = p.rect(x0, y0, sq, sq).attr({ fill: fill, stroke: "#000", "stroke-width": 1 });
+            shape.rect.node.id = "QxCell-" + c.x + "-" + c.y;
+            if (c.type === "letter") {
+                if (c.circle) p.circle(x0 + sq / 2, y0 + sq / 2, sq / 2 - 1).attr({ stroke: "#888", fill: "none" });
+                if (c.number && !this.hideNumbers && this.kind !== "sudoku")
+                    p.text(x0 + 2, y0 + Math.max(5, sq / 6), c.number).attr({
+                        "text-anchor": "start", "font-size": Math.max(7, Math.round(sq / 3.2)), fill: "#000"
+                    });
+                shape.letter = p.text(x0 + sq / 2, y0 + sq * 0.6, "").attr({
+                    "font-size": Math.round(sq * 0.6), "font-family": "Arial, Helvetica, sans-serif"
+                });
+                shape.letter.node.id = "QxLetter-" + c.x + "-" + c.y;
+            }
+            if (c.leftBar) p.rect(x0 - 1, y0, 3, sq).attr({ fill: "#000", stroke: "none" });
+            if (c.topBar) p.rect(x0, y0 - 1, sq, 3).attr({ fill: "#000", stroke: "none" });
+            this.drawn[k] = shape;
+        }
+        this.foundMarks = p.set();
+        this.dragLine = null;
+        var svgHost = paperDiv;
+        svgHost.on("mousedown", function (e) {
+            var key = self.cellAt(e);
+            if (!key) return;
+            e.preventDefault();
+            if (self.kind === "word-search") {
+                self.dragFrom = key;
+                self.dragTo = key;
+                self.redraw();
+            }
+        });
+        svgHost.on("mousemove", function (e) {
+            if (!self.dragFrom) return;
+            var key = self.cellAt(e);
+            if (key && key !== self.dragTo) {
+                self.dragTo = key;
+                self.redraw();
+            }
+        });
+        $(document).on("mouseup", function (e) {
+            if (!self.dragFrom) return;
+            var key = self.cellAt(e) || self.dragTo;
+            self.endDrag(self.dragFrom, key);
+            self.dragFrom = null;
+            self.dragTo = null;
+            self.redraw();
+        });
+        svgHost.on("click", function (e) {
+            if (self.kind === "word-search") return;
+            var key = self.cellAt(e);
+            if (!key || self.cells[key].type !== "letter") return;
+            if (key === self.cursor) self.across = !self.across;
+            self.cursor = key;
+            if (!self.currentWord()) self.across = !self.across;
+            self.redraw();
+        });
+        $(document).on("keydown", function (e) { self.key(e); });
+        this.updateButtons();
+    };
+
+    Player.prototype.buildButtons = function () {
+        var self = this;
+        var shown = this.actions.filter(function (a) {
+            return self.kind !== "word-search" || ["reveal-letter", "pencil"].indexOf(a.name) < 0;
+        });
+        if (!shown.length && !this.timer) return null;
+        var box = $("<div class='QxButtons'>").css({ display: "flex", "flex-direction": "column", "flex": "none" });
+        var icons = { "reveal-word": "\u2026 ", check: "\u2713 ", submit: "\u2709 ", save: "\u2b07 ",
+                      revert: "\u21ba ", solution: "\u2605 ", "reveal-letter": "? ", pencil: "\u270e " };
+        this.buttons = {};
+        shown.forEach(function (a) {
+            var b = $("<button type='button' class='QxButton'>").attr("data-action", a.name)
+                .text((self.graphicalButtons ? icons[a.name] : "") + a.label)
+                .css({ "min-width": (self.wideButtons ? 83 : 63) + (self.graphicalButtons ? 25 : 0) + "px",
+                       margin: "2px", "font-size": "11px", "white-space": "nowrap" });
+            b.on("click", function () { self.action(a); });
+            self.buttons[a.name] = b;
+            box.append(b);
+        });
+        if (this.timer) {
+            this.timerLabel = $("<button type='button' class='QxTimer'>").css({ margin: "2px", "font-size": "11px" });
+            this.timerLabel.on("click", function () {
+                if (self.timer.running && self.timer.allowPause) self.stopTimer();
+                else if (!self.timer.running && !self.done) self.startTimer();
+            });
+            box.append(this.timerLabel);
+            this.showTime();
+        }
+        return box;
+    };
+
+    Player.prototype.buildClues = function () {
+        var self = this, cs = this.clueSet;
+        if (!cs || !this.clueLists.length) return null;
+        var below = cs.layout === "below";
+        var box = $("<div class='QxClues'>").css({
+            width: below ? "auto" : cs.width + "px", height: below ? cs.width + "px" : "auto",
+            "max-height": below ? cs.width + "px" : (this.rows * this.sq + 2) + "px", overflow: "auto",
+            "font-family": cs.font, "font-size": cs.size + "pt", color: cs.colour, flex: "none",
+            "margin-left": cs.layout === "right" ? cs.gutter + "px" : 0,
+            "margin-right": cs.layout === "left" ? cs.gutter + "px" : 0,
+            "margin-top": below ? cs.gutter + "px" : 0,
+            display: below ? "flex" : "block"
+        });
+        if (cs.scrollColour) box.css("scrollbar-color", cs.scrollColour + " transparent");
+        this.clueRows = [];
+        // Untitled across and down lists of a crossword get the usual headings.
+        var headings = this.clueLists.length === 2 && this.kind === "crossword" ? ["Horizontales", "Verticales"] : [];
+        this.clueLists.forEach(function (list, index) {
+            var part = $("<div class='QxClueList'>").css({ flex: "1" });
+            var heading = list.title || headings[index] || "";
+            if (heading)
+                part.append($("<div class='QxClueHead'>").css({ "font-weight": "bold",
+                    "text-align": cs.centred ? "center" : "left" }).text(heading));
+            list.clues.forEach(function (c) {
+                var row = $("<div class='QxClue'>").css({ cursor: "pointer", display: "flex" });
+                var n = c.number + (c.number && cs.period ? "." : "");
+                var numEl = $("<span class='QxClueNum'>").text(n).css({
+                    "font-weight": cs.bold ? "bold" : "normal", "min-width": "2em", "padding-right": "0.3em",
+                    "text-align": cs.rightAlign ? "right" : "left", flex: "none"
+                });
+                var textEl = $("<span class='QxClueText'>").text(c.text + (c.format ? " (" + c.format + ")" : ""));
+                row.append(numEl, textEl);
+                if (c.hintUrl)
+                    row.append($("<a class='QxClueHint' target='_blank' rel='noopener noreferrer'>")
+                        .attr("href", c.hintUrl).text(" [?]").css("color", cs.urlColour));
+                row.on("click", function () { self.selectWord(c.word); });
+                self.clueRows.push({ clue: c, row: row });
+                part.append(row);
+            });
+            box.append(part);
+        });
+        return box;
+    };
+
+    Player.prototype.cellAt = function (e) {
+        var rect = this.paper.canvas.getBoundingClientRect();
+        var x = Math.floor((e.clientX - rect.left - 1) / this.sq) + 1;
+        var y = Math.floor((e.clientY - rect.top - 1) / this.sq) + 1;
+        var key = x + "," + y;
+        return this.cells[key] ? key : null;
+    };
+
+    // The word through the cursor in the current direction.
+    Player.prototype.currentWord = function () {
+        if (!this.cursor) return null;
+        for (var id in this.words) {
+            var w = this.words[id];
+            if (w.across === this.across && w.keys.indexOf(this.cursor) >= 0 && w.keys.length > 1) return w;
+        }
+        return null;
+    };
+
+    Player.prototype.selectWord = function (id) {
+        var w = this.words[id];
+        if (!w || !w.keys.length || this.kind === "word-search") return;
+        this.cursor = w.keys[0];
+        this.across = w.across;
+        this.redraw();
+    };
+
+    Player.prototype.key = function (e) {
+        if (this.kind === "word-search" || !this.cursor || e.ctrlKey || e.altKey || e.metaKey) return;
+        var target = e.target && e.target.tagName;
+        if (target === "INPUT" || target === "TEXTAREA") return;
+        var k = e.key;
+        if (k === "ArrowLeft" || k === "ArrowRight" || k === "ArrowUp" || k === "ArrowDown") {
+            var horiz = k === "ArrowLeft" || k === "ArrowRight";
+            if (horiz !== this.across && this.kind === "crossword") {
+                this.across = horiz;
+            } else {
+                this.move(k === "ArrowLeft" ? -1 : k === "ArrowRight" ? 1 : 0,
+                          k === "ArrowUp" ? -1 : k === "ArrowDown" ? 1 : 0);
+            }
+            e.preventDefault();
+        } else if (k === "Backspace" || k === "Delete") {
+            var c = this.cells[this.cursor];
+            if (!c.value && k === "Backspace") this.step(-1);
+            this.setValue(this.cursor, "");
+            e.preventDefault();
+        } else if (k === " ") {
+            this.across = !this.across;
+            e.preventDefault();
+        } else if (k && k.length === 1) {
+            this.type(k);
+            e.preventDefault();
+        } else {
+            return;
+        }
+        this.redraw();
+    };
+
+    Player.prototype.move = function (dx, dy) {
+        var c = this.cells[this.cursor];
+        var x = c.x + dx, y = c.y + dy;
+        while (x >= 1 && y >= 1 && x <= this.cols && y <= this.rows) {
+            var n = this.cells[x + "," + y];
+            if (n && n.type === "letter") {
+                this.cursor = x + "," + y;
+                return;
+            }
+            x += dx;
+            y += dy;
+        }
+    };
+
+    // One cell on along the current word (or row/column), backwards with -1.
+    Player.prototype.step = function (dir) {
+        var w = this.currentWord();
+        if (w) {
+            var i = w.keys.indexOf(this.cursor) + dir;
+            if (i >= 0 && i < w.keys.length) this.cursor = w.keys[i];
+            return;
+        }
+        this.move(this.across ? dir : 0, this.across ? 0 : dir);
+    };
+
+    Player.prototype.type = function (ch) {
+        if (this.done || !this.cursor) return;
+        var up = ch.toUpperCase();
+        if (this.enforceAlphabet && this.alphabet.toUpperCase().indexOf(up) < 0) return;
+        if (!this.enforceAlphabet && !/[\p{L}\p{N}]/u.test(ch)) return;
+        var c = this.cells[this.cursor];
+        if (c.hint) {
+            this.step(1);
+            this.redraw();
+            return;
+        }
+        if (this.timer && !this.timer.running && !this.timer.stopped) this.startTimer();
+        this.setValue(this.cursor, up, this.pencilMode);
+        if (this.kind !== "sudoku") {
+            var w = this.currentWord();
+            this.step(1);
+            if (this.skipExisting && w) {
+                var i = w.keys.indexOf(this.cursor);
+                while (i >= 0 && i < w.keys.length - 1 && this.cells[w.keys[i]].value) i++;
+                if (i >= 0) this.cursor = w.keys[i];
+            }
+        }
+        this.redraw();
+        this.checkDone();
+    };
+
+    Player.prototype.setValue = function (key, v, pencil) {
+        var c = this.cells[key];
+        if (!c || c.type !== "letter" || c.hint) return;
+        var targets = [c];
+        // A coded puzzle's letter goes into every cell of the same number.
+        if (this.kind === "coded" && c.number)
+            targets = $.map(this.cells, function (o) { return o.number === c.number ? o : null; });
+        targets.forEach(function (t) {
+            if (t.hint) return;
+            t.value = v;
+            t.pencil = !!pencil && v !== "";
+            t.wrong = false;
+        });
+    };
+
+    Player.prototype.action = function (a) {
+        var self = this;
+        switch (a.name) {
+        case "reveal-word": {
+            var w = this.currentWord();
+            var keys = w ? w.keys : this.cursor ? [this.cursor] : [];
+            if (this.kind === "word-search") keys = [];
+            if (keys.length && this.cheat()) keys.forEach(function (k) { self.reveal(k); });
+            break;
+        }
+        case "reveal-letter":
+            if (this.cursor && this.cheat()) this.reveal(this.cursor);
+            break;
+        case "check":
+            if (this.kind === "word-search") break;
+            this.letterKeys().forEach(function (k) {
+                var c = self.cells[k];
+                c.wrong = !!c.value && !!c.solution && !same(c.value, c.solution);
+            });
+            break;
+        case "solution":
+            if (!this.cheat()) break;
+            if (this.kind === "word-search") this.keywords.forEach(function (w) { w.found = true; });
+            else this.letterKeys().forEach(function (k) { self.reveal(k); });
+            break;
+        case "revert":
+            this.letterKeys().forEach(function (k) {
+                var c = self.cells[k];
+                if (!c.hint) c.value = "";
+                c.wrong = false;
+                c.pencil = false;
+            });
+            this.keywords.forEach(function (w) { w.found = false; });
+            this.done = false;
+            this.message.text("");
+            break;
+        case "pencil":
+            this.pencilMode = !this.pencilMode;
+            break;
+        case "save":
+            this.save(a);
+            break;
+        case "submit":
+            this.submit(a);
+            break;
+        }
+        this.updateButtons();
+        this.redraw();
+        this.checkDone();
+    };
+
+    Player.prototype.reveal = function (key) {
+        var c = this.cells[key];
+        if (!c || c.type !== "letter" || !c.solution) return;
+        c.value = c.solution.toUpperCase();
+        c.pencil = false;
+        c.wrong = false;
+    };
+
+    // Counts a cheat; false once the document's limit is reached.
+    Player.prototype.cheat = function () {
+        if (this.completion.cheats > 0 && this.cheatsUsed >= this.completion.cheats) return false;
+        this.cheatsUsed++;
+        return true;
+    };
+
+    Player.prototype.updateButtons = function () {
+        var self = this;
+        if (!this.buttons) return;
+        var spent = this.completion.cheats > 0 && this.cheatsUsed >= this.completion.cheats;
+        ["reveal-word", "reveal-letter", "solution"].forEach(function (n) {
+            if (self.buttons[n]) self.buttons[n].prop("disabled", spent);
+        });
+        if (this.buttons.pencil)
+            this.buttons.pencil.css("border-style", this.pencilMode ? "inset" : "").attr("aria-pressed",
+                                                                                            String(this.pencilMode));
+    };
+
+    Player.prototype.progress = function () {
+        var self = this;
+        if (this.kind === "word-search")
+            return this.keywords.map(function (w) { return w.found ? "1" : "0"; }).join("");
+        return this.letterKeys().map(function (k) { return self.cells[k].value || " "; }).join("");
+    };
+
+    Player.prototype.answers = function () {
+        var self = this, out = {};
+        if (this.completion.friendly) {
+            $.each(this.words, function (id, w) {
+                out["word" + id] = w.keys.map(function (k) { return (self.cells[k] || {}).value || " "; }).join("");
+            });
+        } else {
+            out.solution = this.progress();
+        }
+        out.time = this.timer ? this.timer.seconds : 0;
+        out.cheats = this.cheatsUsed;
+        return out;
+    };
+
+    Player.prototype.post = function (url, fields, okText) {
+        var self = this;
+        url = safeUrl(url);
+        if (!url) {
+            this.message.text("No hay una dirección para enviar.");
+            return;
+        }
+        $.ajax({ url: url, method: this.options.SUBMITMETHOD || "POST", data: fields, dataType: "text" })
+            .done(function () { self.message.text(okText); })
+            .fail(function () { self.message.text("No se pudo enviar."); });
+    };
+
+    Player.prototype.storageKey = function () {
+        return SOLVED_KEY + location.pathname + ":" + this.puzzleTitle;
+    };
+
+    Player.prototype.save = function (a) {
+        var url = a.url !== null ? a.url : this.options.SAVE;
+        if (url) {
+            this.post(url, { progress: this.progress() }, "Guardado.");
+            return;
+        }
+        try {
+            localStorage.setItem(this.storageKey(), this.progress());
+            this.message.text("Guardado.");
+        } catch (err) {
+            this.message.text("No se pudo guardar.");
+        }
+    };
+
+    Player.prototype.restore = function () {
+        if (!this.actions.some(function (a) { return a.name === "save"; })) return;
+        var saved = null;
+        try {
+            saved = localStorage.getItem(this.storageKey());
+        } catch (err) {
+            return;
+        }
+        if (!saved) return;
+        var self = this;
+        if (this.kind === "word-search") {
+            this.keywords.forEach(function (w, i) { w.found = saved.charAt(i) === "1"; });
+            return;
+        }
+        this.letterKeys().forEach(function (k, i) {
+            var c = self.cells[k], v = saved.charAt(i);
+            if (!c.hint && v && v !== " ") c.value = v;
+        });
+    };
+
+    Player.prototype.submit = function (a) {
+        var url = a.url !== null ? a.url : this.options.SUBMIT;
+        this.post(url, this.answers(), "Enviado.");
+    };
+
+    Player.prototype.endDrag = function (from, to) {
+        var a = this.cells[from], b = this.cells[to];
+        if (!a || !b || this.done) return;
+        var dx = b.x - a.x, dy = b.y - a.y;
+        if (dx !== 0 && dy !== 0 && Math.abs(dx) !== Math.abs(dy)) return;
+        var n = Math.max(Math.abs(dx), Math.abs(dy)) + 1, keys = [];
+        for (var i = 0; i < n; i++) keys.push((a.x + Math.sign(dx) * i) + "," + (a.y + Math.sign(dy) * i));
+        var rev = keys.slice().reverse().join(";"), fwd = keys.join(";");
+        var self = this;
+        this.keywords.forEach(function (w) {
+            var k = w.keys.join(";");
+            if (!w.found && (k === fwd || k === rev)) {
+                w.found = true;
+                if (self.timer && !self.timer.running && !self.timer.stopped) self.startTimer();
+            }
+        });
+        this.checkDone();
+    };
+
+    Player.prototype.allCorrect = function () {
+        var self = this;
+        return this.letterKeys().every(function (k) {
+            var c = self.cells[k];
+            return !c.solution || same(c.value, c.solution);
+        });
+    };
+
+    Player.prototype.checkDone = function () {
+        if (this.done) return;
+        var self = this, complete;
+        if (this.kind === "word-search") {
+            complete = this.keywords.length > 0 && this.keywords.every(function (w) { return w.found; });
+        } else {
+            complete = this.letterKeys().every(function (k) { return !!self.cells[k].value; });
+            if (complete && this.completion.onlyIfCorrect) complete = this.allCorrect();
+        }
+        if (!complete) return;
+        this.done = true;
+        this.stopTimer();
+        if (this.timer) this.timer.stopped = true;
+        if (this.completionGoesToUrl) {
+            if (this.completion.url) window.location.href = this.completion.url;
+            return;
+        }
+        this.message.text(this.completion.message);
+    };
+
+    Player.prototype.startTimer = function () {
+        var self = this;
+        if (!this.timer || this.timer.running) return;
+        this.timer.running = true;
+        this.timer.handle = setInterval(function () {
+            self.timer.seconds++;
+            self.showTime();
+        }, 1000);
+        this.showTime();
+    };
+
+    Player.prototype.stopTimer = function () {
+        if (!this.timer || !this.timer.running) return;
+        clearInterval(this.timer.handle);
+        this.timer.running = false;
+        this.showTime();
+    };
+
+    Player.prototype.showTime = function () {
+        if (!this.timerLabel) return;
+        var s = this.timer.seconds, m = Math.floor(s / 60);
+        s %= 60;
+        this.timerLabel.text(m + ":" + (s < 10 ? "0" : "") + s + (this.timer.running || this.done ? "" : " \u25b6"))
+            .prop("disabled", this.timer.running && !this.timer.allowPause);
+    };
+
+    Player.prototype.redraw = function () {
+        var self = this;
+        var word = this.kind === "word-search" ? null : this.currentWord();
+        var inWord = word ? word.keys : [];
+        var dragKeys = [];
+        if (this.dragFrom && this.dragTo) {
+            var a = this.cells[this.dragFrom], b = this.cells[this.dragTo];
+            var dx = b.x - a.x, dy = b.y - a.y;
+            if (dx === 0 || dy === 0 || Math.abs(dx) === Math.abs(dy)) {
+                var n = Math.max(Math.abs(dx), Math.abs(dy)) + 1;
+                for (var i = 0; i < n; i++) dragKeys.push((a.x + Math.sign(dx) * i) + "," + (a.y + Math.sign(dy) * i));
+            }
+        }
+        var foundKeys = {};
+        this.keywords.forEach(function (w) {
+            if (w.found) w.keys.forEach(function (k) { foundKeys[k] = true; });
+        });
+        for (var k in this.cells) {
+            var c = this.cells[k], shape = this.drawn[k];
+            if (c.type !== "letter") continue;
+            var fill = "#fff";
+            if (this.kind === "word-search") {
+                if (foundKeys[k] || dragKeys.indexOf(k) >= 0) fill = this.selectedColour;
+            } else if (k === this.cursor) {
+                fill = this.cursorColour;
+            } else if (inWord.indexOf(k) >= 0) {
+                fill = this.selectedColour;
+            }
+            shape.rect.attr({ fill: fill });
+            var shown = this.kind === "word-search" ? c.solution : c.value;
+            var colour = c.wrong && (this.markWrong || this.buttons && this.buttons.check) ? this.wrongColour
+                : c.pencil ? this.pencilColour : c.hint && this.kind === "sudoku" ? "#000" : "#222";
+            shape.letter.attr({ text: shown || "", fill: colour });
+            shape.rect.node.setAttribute("class", c.wrong ? "QxWrong" : "");
+        }
+        // The clue of the current word above the grid, the list's selection
+        // and the completed clues.
+        var current = null;
+        (this.clueRows || []).forEach(function (r) {
+            var sel = word && r.clue.word === word.id;
+            var w = self.words[r.clue.word];
+            var solved = w && (self.kind === "word-search" ? w.found
+                : w.keys.length > 0 && w.keys.every(function (key) { return !!(self.cells[key] || {}).value; }));
+            r.row.css({ color: sel ? self.clueSet.selection : solved ? self.clueSet.completed : "",
+                        "text-decoration": self.kind === "word-search" && solved ? "line-through" : "" });
+            if (sel) current = r;
+        });
+        if (current) this.floatClue.text(current.clue.number + " " + current.clue.text);
+        else this.floatClue.text("");
+        if (this.alphabetBar && this.kind === "coded") {
+            var used = {};
+            this.letterKeys().forEach(function (key) { if (self.cells[key].value) used[self.cells[key].value] = true; });
+            this.alphabetBar.children().each(function () {
+                $(this).css("text-decoration", used[$(this).text().toUpperCase()] ? "line-through" : "");
+            });
+        }
+    };
+
+    $.fn.Quorlex = function (data, unused, options) {
+        return this.each(function () {
+            $(this).data("quorlex", new Player(this, data, options));
+        });
+    };
+})(jQuery);

@@ -1,0 +1,202 @@
+// The main window's interactive web puzzle commands: the export of the
+// active puzzle as a playable page and the conversion of many puzzle files.
+
+#include "shell/Main.h"
+
+#include "base/ui/FileDialogs.h"
+#include "export/ui/AppletExportDi.h"
+#include "export/ui/WebExportDialogs.h"
+#include "grid/Grid.h"
+#include "platform/MsgBox.h"
+#include "print/ui/PrintDialogs.h"
+#include "shell/CWWin.h"
+#include "shell/ExportHost.h"
+#include "shell/MenuCommand.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+
+namespace qlx {
+
+namespace {
+
+// The program's windows behind the interactive export dialog.
+class TAppAppletPort : public IAppletExportPort {
+public:
+    explicit TAppAppletPort(TCWWin* win)
+        : m_win(win)
+    {
+    }
+    void GridProperties() override
+    {
+        if (m_win)
+            m_win->ChangeGridProperties(nullptr);
+    }
+    void ClueProperties(QWidget*) override
+    {
+        if (m_win)
+            m_win->TheGrid->ChangeClueFormats(false);
+    }
+    void SetClipboardText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
+    std::optional<QString> InputText(QWidget* owner, const QString& caption, const QString& prompt,
+                                     const QString& value) override
+    {
+        return ExecInputQuery(owner, TInputBoxRequest{caption, prompt, value});
+    }
+    std::optional<QString> ChooseFolder(QWidget* owner, const QString& start) override
+    {
+        return ExecFolderDialog(owner,
+                                TFolderDialogRequest{QStringLiteral("Carpeta para los archivos exportados"), start});
+    }
+    TCWWin* m_win;
+};
+
+} // namespace
+
+void TMain::CreateAppletMenu(QMenu* parent)
+{
+    QAction* files = parent->addAction(QStringLiteral("Exportar a archivos..."));
+    files->setObjectName(QStringLiteral("Interactivecrossword1"));
+    connect(files, &QAction::triggered, this, &TMain::Interactivecrossword1Click);
+    QAction* bulk = parent->addAction(QStringLiteral("Convertir archivos a archivos de applet..."));
+    bulk->setObjectName(QStringLiteral("Exportmultiplefiles1"));
+    connect(bulk, &QAction::triggered, this,
+            [this] { RunMenuCommand(QStringLiteral("Exportar"), [this] { Exportmultiplefiles1Click(); }); });
+    connect(parent, &QMenu::aboutToShow, this, [this, files] {
+        TCWWin* w = ActiveCWWin();
+        files->setEnabled(w && w->FillerState == TFillState::NoFill);
+    });
+}
+
+void TMain::Interactivecrossword1Click()
+{
+    TCWWin* w = ActiveCWWin();
+    if (!w)
+        return;
+    TGrid& g = *w->TheGrid;
+    if (!g.IsWordSearch() && g.KeyWords.size() >= 2) {
+        MsgBox(QStringLiteral("La solución del applet sólo soporta una palabra clave por rompecabezas."),
+               QStringLiteral("Palabras Clave"), MB_OK | MB_ICONERROR);
+        w->KeywordMenClick(nullptr);
+        return;
+    }
+    if (g.IsWordSearch() && g.KeyWords.empty() && g.GetNumLetterSquares(true) == 0) {
+        MsgBox(QStringLiteral("No existen letras en la grilla. \r\n\r\nPrimero debe crear el rompecabezas  (por "
+                              "ejemplo, ver menú Palabras) y luego exportarlo."),
+               QStringLiteral("Exportar A Web"), MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (g.HasClues() && g.NumClueSquares() > 0) {
+        MsgBox(QStringLiteral("El crucigrama no puede contener cuadrados de pista ni pistas normales, por ejemplo, "
+                              "use \"Eliminar todas las pistas\" en el menú Pista para crear pistas en cuadrados"),
+               QStringLiteral("Exportar"), MB_OK | MB_ICONERROR);
+        return;
+    }
+    RunMenuCommand(QStringLiteral("Exportar"), [this, w, &g] {
+        g.FixupSolutionWords(false, true);
+        g.FixClueFontSizes();
+        g.CheckDoneOK(false);
+        TAppExportHost host(this);
+        TAppWebExportPort webPort(this, &host);
+        TAppAppletPort port(w);
+        TAppletEnv env;
+        env.openRegistry = [this] {
+            return Registry();
+        };
+        env.templateDir = S.TemplateDir;
+        env.playerDir = QDir(ExeDir).filePath(QStringLiteral("QuorlexApp"));
+        env.defaultTemplate = DefaultName;
+        env.htmlExtension = &S.HTMLExtension;
+        env.webPort = &webPort;
+        env.port = &port;
+        TAppletExportDi dialog(std::move(env), this);
+        dialog.SetForGrid(&g);
+        dialog.exec();
+    });
+}
+
+void TMain::Exportmultiplefiles1Click()
+{
+    TOpenDialogRequest r;
+    r.title = QStringLiteral("Convertir archivos a archivos de applet");
+    r.folder = QDir::currentPath();
+    r.defaultExt = QStringLiteral("qlx");
+    r.fileTypes = FileTypesFromFilter(OpenDialogFilter());
+    r.multiSelect = true;
+    r.comboCaption = QStringLiteral("Abrir con config. desde:");
+    r.comboItems = TemplateList.Names();
+    const std::optional<TOpenDialogResult> answer = ExecOpenDialog(this, r);
+    if (!answer || answer->files.isEmpty())
+        return;
+    const QString templateSel = answer->selectedIndex >= 0 && answer->selectedIndex < TemplateList.Count()
+        ? TemplateList.Name(answer->selectedIndex)
+        : QString();
+    TAppExportHost host(this);
+    TAppWebExportPort webPort(this, &host);
+    TAppAppletPort port(nullptr);
+    TAppletEnv env;
+    env.openRegistry = [this] {
+        return Registry();
+    };
+    env.templateDir = S.TemplateDir;
+    env.playerDir = QDir(ExeDir).filePath(QStringLiteral("QuorlexApp"));
+    env.defaultTemplate = DefaultName;
+    env.htmlExtension = &S.HTMLExtension;
+    env.webPort = &webPort;
+    env.port = &port;
+    TAppletExportDi dialog(std::move(env), this);
+    dialog.SetForBulk();
+    std::unique_ptr<TAbortPrintDi> progress;
+    // Hidden windows, the hourglass and the dialog's grid end with the run,
+    // however it ends.
+    struct TRestore {
+        TMain& m;
+        TAppletExportDi& d;
+        bool hourglass = false;
+        ~TRestore()
+        {
+            d.SetForGrid(nullptr);
+            m.MakeHiddenMDI = false;
+            if (hourglass)
+                QApplication::restoreOverrideCursor();
+        }
+    } restore{*this, dialog};
+    MakeHiddenMDI = true;
+    bool first = true;
+    for (const QString& file : answer->files) {
+        TCWWin* form = nullptr;
+        OpenFileTem(QFileInfo(file).absoluteFilePath(), templateSel, form);
+        if (!form)
+            continue;
+        std::unique_ptr<TCWWin> owned(form);
+        QCoreApplication::processEvents();
+        port.m_win = form;
+        dialog.SetForGrid(form->TheGrid);
+        if (first) {
+            first = false;
+            if (dialog.exec() != QDialog::Accepted)
+                return;
+            progress = std::make_unique<TAbortPrintDi>(this);
+            progress->setWindowTitle(QStringLiteral("Exportar"));
+            progress->CancelBut->hide();
+            progress->show();
+            progress->move(geometry().center() - progress->rect().center());
+        }
+        progress->NameTxt->setText(QFileInfo(file).fileName());
+        QCoreApplication::processEvents();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        restore.hourglass = true;
+        dialog.ExportFile(file);
+        QApplication::restoreOverrideCursor();
+        restore.hourglass = false;
+        dialog.SetForGrid(nullptr);
+        port.m_win = nullptr;
+    }
+}
+
+} // namespace qlx
