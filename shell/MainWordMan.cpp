@@ -65,6 +65,8 @@ public:
             m_main.ListBackupsChanged();
     }
     void StopListBackupTrim() override { m_main.ListBackupTimerFree(); }
+    void BackupLists(QWidget* owner) override { m_main.BackupFiles(owner, true); }
+    void RestoreLists() override { m_main.RestoreFiles(nullptr, true); }
 
 private:
     TMain& m_main;

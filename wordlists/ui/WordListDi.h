@@ -70,6 +70,10 @@ public:
     virtual void SaveListBackupSettings(const QString& folder, const TListBackupLimits& limits) = 0;
     // Cancels a running trim of the backup folder and waits for it.
     virtual void StopListBackupTrim() = 0;
+    // The main window backs up, or restores, the word lists alone; it says
+    // itself what went wrong.
+    virtual void BackupLists(QWidget* owner) = 0;
+    virtual void RestoreLists() = 0;
 };
 
 // The start-letter strip left of the word view: the letters that words of
@@ -167,6 +171,8 @@ public:
     QAction* PlainThemeMenu;
     QAction* ViewfolderinWindowsExplorer1;
     QAction* Reloadfromdisk1;
+    QAction* Backup1;
+    QAction* Restorefrombackup1;
     QMenu* LeftPopup;
 
     // The shown list's words, ordered by its letter equivalence.
@@ -259,6 +265,8 @@ public:
     void Listproperties1Click();
     void ViewFolderClick();
     void Reloadfromdisk1Click();
+    void Backup1Click();
+    void Restorefrombackup1Click();
     // The version history; settingsPage opens it on its settings.
     void UndoMenClick(bool settingsPage);
 

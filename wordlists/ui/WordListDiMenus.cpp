@@ -15,6 +15,7 @@
 #include "wordlists/ui/SmallListDialogs.h"
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -107,6 +108,9 @@ void TWordListDi::BuildMenus(QVBoxLayout* top)
     FilesMenu->setObjectName(QStringLiteral("Files1"));
     ViewfolderinWindowsExplorer1 = ManMenuItem(FilesMenu, "ViewfolderinWindowsExplorer1",
                                                QStringLiteral("Ver carpeta en el Explorador de &Windows"));
+    Backup1 = ManMenuItem(FilesMenu, "Backup1", QStringLiteral("Hacer respaldo de todas las listas de palabras..."));
+    Restorefrombackup1 = ManMenuItem(FilesMenu, "Restorefrombackup1",
+                                     QStringLiteral("Restaurar listas desde la copia de se&guridad..."));
     Reloadfromdisk1 = ManMenuItem(FilesMenu, "Reloadfromdisk1", QStringLiteral("Recargar desde el disco"));
     AutoBackMen = ManMenuItem(FilesMenu, "AutoBackMen",
                               QStringLiteral("Configuración de respaldo de la versión de la lista de palabras..."));
@@ -122,6 +126,8 @@ void TWordListDi::BuildMenus(QVBoxLayout* top)
     connect(PlainTextMenu, &QAction::triggered, this, &TWordListDi::DoConvert);
     connect(PlainThemeMenu, &QAction::triggered, this, &TWordListDi::PlainThemeMenuClick);
     connect(ViewfolderinWindowsExplorer1, &QAction::triggered, this, &TWordListDi::ViewFolderClick);
+    connect(Backup1, &QAction::triggered, this, &TWordListDi::Backup1Click);
+    connect(Restorefrombackup1, &QAction::triggered, this, &TWordListDi::Restorefrombackup1Click);
     connect(Reloadfromdisk1, &QAction::triggered, this, &TWordListDi::Reloadfromdisk1Click);
     connect(UndoMen, &QAction::triggered, this, [this] { UndoMenClick(false); });
     connect(AutoBackMen, &QAction::triggered, this, [this] { UndoMenClick(true); });
@@ -429,6 +435,28 @@ void TWordListDi::Reloadfromdisk1Click()
     const int found = name.isEmpty() ? -1 : Host.Lists().IndexOf(name);
     if (found >= 0)
         TheLists->setCurrentRow(found); // shows it
+}
+
+void TWordListDi::Backup1Click()
+{
+    if (!CheckPendingChanges(false))
+        return;
+    // Disabled while the main window works, enabled again whatever happens.
+    setEnabled(false);
+    const auto enable = qScopeGuard([this] { setEnabled(true); });
+    Host.BackupLists(this);
+}
+
+void TWordListDi::Restorefrombackup1Click()
+{
+    if (!CheckPendingChanges(false))
+        return;
+    setEnabled(false);
+    const auto enable = qScopeGuard([this] { setEnabled(true); });
+    Host.RestoreLists();
+    // The restored files replace what the lists showed.
+    CurrentIndex = -1;
+    Reloadfromdisk1Click();
 }
 
 void TWordListDi::UndoMenClick(bool settingsPage)

@@ -79,6 +79,19 @@ struct FakeManHost : IWordListManHost {
         SetListBackupFolder(folder);
     }
     void StopListBackupTrim() override { ++TrimStops; }
+    // What the main window's backup and restore do in place of the real ones.
+    std::function<void(QWidget*)> OnBackup;
+    std::function<void()> OnRestore;
+    void BackupLists(QWidget* owner) override
+    {
+        if (OnBackup)
+            OnBackup(owner);
+    }
+    void RestoreLists() override
+    {
+        if (OnRestore)
+            OnRestore();
+    }
 };
 
 struct WordListDiTest : ::testing::Test {
@@ -731,6 +744,41 @@ TEST_F(WordListDiTest, DeletingAThemeListTakesItsUsedWordsAndADeclinedOneKeepsTh
     test::MsgBoxes().Clear();
     di->reject();
     EXPECT_TRUE(test::MsgBoxes().Asked().empty()) << "nothing left to save";
+}
+
+TEST_F(WordListDiTest, BackupAndRestoreRunInTheMainWindowWithTheManagerDisabled)
+{
+    MakeList(host.Dir + "/uno.lst", kCharsetUTF8, {{"casa", 50}});
+    host.LoadWordLists(false);
+    di->SetLists();
+    QWidget* owner = nullptr;
+    bool enabledDuring = true;
+    host.OnBackup = [&](QWidget* o) {
+        owner = o;
+        enabledDuring = di->isEnabled();
+    };
+    di->Backup1->trigger();
+    EXPECT_EQ(owner, di.get());
+    EXPECT_FALSE(enabledDuring);
+    EXPECT_TRUE(di->isEnabled());
+
+    // The main window tells of a failure itself; the manager shows what is
+    // on disk afterwards either way.
+    enabledDuring = true;
+    host.OnRestore = [&] {
+        enabledDuring = di->isEnabled();
+        MakeList(host.Dir + "/dos.lst", kCharsetUTF8, {{"perro", 40}});
+    };
+    const int loads = host.Loads;
+    di->Restorefrombackup1->trigger();
+    EXPECT_GT(host.Loads, loads);
+    QStringList names;
+    for (int i = 0; i < di->TheLists->count(); ++i)
+        names << di->TheLists->item(i)->text();
+    EXPECT_FALSE(enabledDuring);
+    EXPECT_TRUE(di->isEnabled());
+    EXPECT_TRUE(names.contains(QStringLiteral("dos"))) << names.join(u',').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("uno")));
 }
 
 TEST_F(WordListDiTest, EquivalencesStatisticsCopyAndReload)
