@@ -222,7 +222,7 @@ QString ReportCheckValue(const QString& version, const QString& n)
 
 QString HideSecrets(const QString& exportedKey)
 {
-    static const QRegularExpression secret(QStringLiteral("^\\s*\"(password|Web_password)\"\\s*="),
+    static const QRegularExpression secret(QStringLiteral("^\\s*\"(password|Web_password|Assistant key)\"\\s*="),
                                            QRegularExpression::CaseInsensitiveOption);
     QStringList out;
     bool continuation = false; // the lines of a hidden value written over several lines

@@ -745,6 +745,27 @@ QString RegValueName(const QString& line)
     return QString();
 }
 
+// The text of a string value's line ("name"="text"), unescaped; empty for
+// other kinds of values.
+QString RegStringData(const QString& line)
+{
+    const qsizetype eq = line.indexOf(QLatin1String("\"=\""));
+    if (eq < 0)
+        return QString();
+    QString data;
+    for (qsizetype i = eq + 3; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == QLatin1Char('\\') && i + 1 < line.size()) {
+            data += line[++i];
+            continue;
+        }
+        if (c == QLatin1Char('"'))
+            return data;
+        data += c;
+    }
+    return QString();
+}
+
 // A section header line "[key]" or "[-key]": the key, and whether it
 // deletes; nullopt for any other line.
 std::optional<std::pair<QString, bool>> RegHeader(const QString& line)
@@ -832,8 +853,13 @@ TRegRewrite RewriteRegExport(const QString& text, const QString& target, const Q
             continue;
         }
         const QString name = RegValueName(line);
-        if (inDicts && !name.isEmpty() && !result.DictPrograms.contains(name))
-            result.DictPrograms << name;
+        // The question names the programs themselves: the commands of the
+        // entries, not the names of the values that hold them.
+        if (inDicts && name.startsWith(QLatin1String("Dict Exe Name"), Qt::CaseInsensitive)) {
+            const QString program = RegStringData(line).trimmed();
+            if (!program.isEmpty() && !result.DictPrograms.contains(program))
+                result.DictPrograms << program;
+        }
         if (skipping)
             continue;
         if (dropValue) {

@@ -133,7 +133,8 @@ private:
 // rewritten to target; value data is never touched. Sections outside K are
 // dropped, and so are the values named in keep (this computer's folders and
 // settings file) from K's own section. Sections of K's "Dicts" key are
-// dropped unless keepDicts; their value names are returned in dictPrograms.
+// dropped unless keepDicts; the programs their entries start are returned
+// in DictPrograms.
 struct TRegRewrite {
     QString Text;
     QStringList DictPrograms;

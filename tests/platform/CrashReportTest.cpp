@@ -163,6 +163,7 @@ TEST(CrashReport, CheckValueAndHiddenSecrets)
         {"\"password\"=\"x\"", "\"password\"=\"<HIDDEN>\""},
         {"\"PASSWORD\"=\"x\"", "\"PASSWORD\"=\"<HIDDEN>\""},
         {"\"Web_password\"=hex:01,02,\\\n  03,04\n\"After\"=\"y\"", "\"Web_password\"=\"<HIDDEN>\"\n\"After\"=\"y\""},
+        {"\"Assistant key\"=\"k3y\"", "\"Assistant key\"=\"<HIDDEN>\""},
         {"\"passwords\"=\"kept\"", "\"passwords\"=\"kept\""},
         {"\"Name\"=\"password\"", "\"Name\"=\"password\""},
     };

@@ -427,7 +427,10 @@ const QString kOldExport = QStringLiteral("Windows Registry Editor Version 5.00\
                                           "\"Cell\"=dword:00000010\r\n"
                                           "\r\n"
                                           "[HKEY_CURRENT_USER\\Software\\Quorlex\\10\\Dicts]\r\n"
-                                          "\"Vocab\"=\"/usr/bin/vocab\"\r\n"
+                                          "\"Dict Name\"=\"Vocab\"\r\n"
+                                          "\"Dict Exe Name\"=\"/usr/bin/vocab \\\"%s\\\"\"\r\n"
+                                          "\"Dict Name1\"=\"Web\"\r\n"
+                                          "\"Dict Exe Name1\"=\"\"\r\n"
                                           "\r\n"
                                           "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
                                           "\"X\"=\"y\"\r\n");
@@ -443,7 +446,7 @@ TEST_F(BackupLogicTest, RewriteTouchesSectionHeadersOnly)
     EXPECT_FALSE(r.Text.contains("List Dir"));
     EXPECT_FALSE(r.Text.contains("Dicts"));
     EXPECT_FALSE(r.Text.contains("Other]"));
-    EXPECT_EQ(r.DictPrograms, QStringList{"Vocab"});
+    EXPECT_EQ(r.DictPrograms, QStringList{"/usr/bin/vocab \"%s\""});
     EXPECT_TRUE(RewriteRegExport(kOldExport, target, {}, true).Text.contains("\\11\\Dicts]"));
 }
 
@@ -464,7 +467,7 @@ TEST_F(BackupLogicTest, OldExportLandsInThisKeyKeepingThisComputersFolders)
             asked = programs;
             return takeDicts;
         });
-        EXPECT_EQ(asked, QStringList{"Vocab"});
+        EXPECT_EQ(asked, QStringList{"/usr/bin/vocab \"%s\""});
         EXPECT_FALSE(QFileInfo::exists(file));
         TRegistry reg(HKEY_CURRENT_USER);
         ASSERT_TRUE(reg.OpenKey(kProductKey, false));
