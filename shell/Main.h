@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 class QMdiArea;
@@ -433,6 +434,13 @@ public:
     bool ProcessFilesForClues(TClueDatabase* Database, QWidget* HostForm);
     // The puzzle files the user picks in the open dialog; none when cancelled.
     QStringList AskPuzzleFiles(QWidget* owner);
+    // The puzzle files of a bulk export and the template whose settings
+    // they take (empty: their own); none when cancelled or none chosen.
+    struct TBulkFiles {
+        QStringList files;
+        QString templateName;
+    };
+    std::optional<TBulkFiles> AskBulkFiles(const QString& title);
     // The patterns of many puzzle files (chosen, or FromFolder all of a
     // folder tree) added to one library, LibName preselected. Returns the
     // library that received patterns, empty when none did.

@@ -56,6 +56,23 @@ public:
     TCWWin* m_win;
 };
 
+// What the interactive export dialog reads of the program, for one puzzle
+// or a bulk conversion alike.
+TAppletEnv AppletEnv(TMain& main, TAppWebExportPort& webPort, TAppAppletPort& port)
+{
+    TAppletEnv env;
+    env.openRegistry = [&main] {
+        return main.Registry();
+    };
+    env.templateDir = main.S.TemplateDir;
+    env.playerDir = QDir(main.ExeDir).filePath(QStringLiteral("QuorlexApp"));
+    env.defaultTemplate = main.DefaultName;
+    env.htmlExtension = &main.S.HTMLExtension;
+    env.webPort = &webPort;
+    env.port = &port;
+    return env;
+}
+
 } // namespace
 
 void TMain::CreateAppletMenu(QMenu* parent)
@@ -104,17 +121,7 @@ void TMain::Interactivecrossword1Click()
         TAppExportHost host(this);
         TAppWebExportPort webPort(this, &host);
         TAppAppletPort port(w);
-        TAppletEnv env;
-        env.openRegistry = [this] {
-            return Registry();
-        };
-        env.templateDir = S.TemplateDir;
-        env.playerDir = QDir(ExeDir).filePath(QStringLiteral("QuorlexApp"));
-        env.defaultTemplate = DefaultName;
-        env.htmlExtension = &S.HTMLExtension;
-        env.webPort = &webPort;
-        env.port = &port;
-        TAppletExportDi dialog(std::move(env), this);
+        TAppletExportDi dialog(AppletEnv(*this, webPort, port), this);
         dialog.SetForGrid(&g);
         dialog.exec();
     });
@@ -122,34 +129,14 @@ void TMain::Interactivecrossword1Click()
 
 void TMain::Exportmultiplefiles1Click()
 {
-    TOpenDialogRequest r;
-    r.title = QStringLiteral("Convertir archivos a archivos de applet");
-    r.folder = QDir::currentPath();
-    r.defaultExt = QStringLiteral("qlx");
-    r.fileTypes = FileTypesFromFilter(OpenDialogFilter());
-    r.multiSelect = true;
-    r.comboCaption = QStringLiteral("Abrir con config. desde:");
-    r.comboItems = TemplateList.Names();
-    const std::optional<TOpenDialogResult> answer = ExecOpenDialog(this, r);
-    if (!answer || answer->files.isEmpty())
+    const std::optional<TBulkFiles> answer = AskBulkFiles(QStringLiteral("Convertir archivos a archivos de applet"));
+    if (!answer)
         return;
-    const QString templateSel = answer->selectedIndex >= 0 && answer->selectedIndex < TemplateList.Count()
-        ? TemplateList.Name(answer->selectedIndex)
-        : QString();
+    const QString& templateSel = answer->templateName;
     TAppExportHost host(this);
     TAppWebExportPort webPort(this, &host);
     TAppAppletPort port(nullptr);
-    TAppletEnv env;
-    env.openRegistry = [this] {
-        return Registry();
-    };
-    env.templateDir = S.TemplateDir;
-    env.playerDir = QDir(ExeDir).filePath(QStringLiteral("QuorlexApp"));
-    env.defaultTemplate = DefaultName;
-    env.htmlExtension = &S.HTMLExtension;
-    env.webPort = &webPort;
-    env.port = &port;
-    TAppletExportDi dialog(std::move(env), this);
+    TAppletExportDi dialog(AppletEnv(*this, webPort, port), this);
     dialog.SetForBulk();
     std::unique_ptr<TAbortPrintDi> progress;
     // Hidden windows, the hourglass and the dialog's grid end with the run,

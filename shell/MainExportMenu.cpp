@@ -115,10 +115,10 @@ void TMain::Export1Click()
     ExportFormats = -1;
 }
 
-void TMain::Bulkexportfiles1Click()
+std::optional<TMain::TBulkFiles> TMain::AskBulkFiles(const QString& title)
 {
     TOpenDialogRequest r;
-    r.title = QStringLiteral("Exportar múltiples archivos");
+    r.title = title;
     r.folder = QDir::currentPath();
     r.defaultExt = QStringLiteral("qlx");
     r.fileTypes = FileTypesFromFilter(OpenDialogFilter());
@@ -127,10 +127,20 @@ void TMain::Bulkexportfiles1Click()
     r.comboItems = TemplateList.Names();
     const std::optional<TOpenDialogResult> answer = ExecOpenDialog(this, r);
     if (!answer || answer->files.isEmpty())
+        return std::nullopt;
+    TBulkFiles out;
+    out.files = answer->files;
+    if (answer->selectedIndex >= 0 && answer->selectedIndex < TemplateList.Count())
+        out.templateName = TemplateList.Name(answer->selectedIndex);
+    return out;
+}
+
+void TMain::Bulkexportfiles1Click()
+{
+    const std::optional<TBulkFiles> answer = AskBulkFiles(QStringLiteral("Exportar múltiples archivos"));
+    if (!answer)
         return;
-    const QString templateSel = answer->selectedIndex >= 0 && answer->selectedIndex < TemplateList.Count()
-        ? TemplateList.Name(answer->selectedIndex)
-        : QString();
+    const QString& templateSel = answer->templateName;
 
     TAppExportHost host(this);
     TExportDi dialog(&host, this);
