@@ -172,7 +172,12 @@ void BM_VocabFill36of40(benchmark::State& state)
             RunUntil(f, host, target, 60000, &ms);
             if (ms >= 0)
                 search.push_back(ms);
-            replay.push_back(ReplayMs());
+            const double r = ReplayMs();
+            replay.push_back(r);
+            if (ms >= 0)
+                std::printf("seed %u: search %.3f ms, replay %.3f ms, ratio %.1f\n", seed, ms, r, r > 0 ? ms / r : 0.0);
+            else
+                std::printf("seed %u: target not reached, replay %.3f ms\n", seed, r);
         }
     }
     const double s = Median(search), r = Median(replay);
