@@ -203,6 +203,8 @@ void TVocabFiller::SetUpBoard()
     MustFillList.clear();
     m_fitLog.clear();
     m_fitLog.reserve(1024);
+    m_fitLogRecs.clear();
+    m_fitLogRecs.reserve(4096);
     MustFilled = 0;
     TotLinks = 0;
     NoFits = false;
@@ -675,8 +677,12 @@ int TVocabFiller::TryFreeSquare(int x, int y, int t, int Depth, bool acrossFirst
 
 void TVocabFiller::LogFits(int x, int y, int d)
 {
-    if (m_logFits)
-        m_fitLog.push_back(TFitUndo{uint32_t(SqIndex(x, y)), uint8_t(d), Sq(x, y).Fits[size_t(d)]});
+    if (!m_logFits)
+        return;
+    const size_t i = SqIndex(x, y);
+    const TTheFits& fits = m_squares[i].Fits[size_t(d)];
+    m_fitLog.push_back(TFitUndo{uint32_t(i), uint8_t(d), uint8_t(fits.NumFits), uint32_t(m_fitLogRecs.size())});
+    m_fitLogRecs.insert(m_fitLogRecs.end(), fits.F.begin(), fits.F.begin() + fits.NumFits);
 }
 
 void TVocabFiller::ClearFits(int x, int y, int d)
@@ -998,7 +1004,10 @@ void TVocabFiller::UnInsertWord(int Depth)
         const TFitUndo& u = m_fitLog.back();
         const int x = int(u.Index % uint32_t(w)) - xmax + 1;
         const int y = int(u.Index / uint32_t(w)) - ymax;
-        m_squares[u.Index].Fits[u.Dir] = u.Fits;
+        TTheFits& fits = m_squares[u.Index].Fits[u.Dir];
+        fits.NumFits = u.NumFits;
+        std::copy(m_fitLogRecs.begin() + u.First, m_fitLogRecs.end(), fits.F.begin());
+        m_fitLogRecs.resize(u.First);
         NoteFits(x, y, u.Dir);
         m_fitLog.pop_back();
     }

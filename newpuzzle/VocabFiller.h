@@ -73,11 +73,13 @@ struct TInsertedRec {
     size_t FitLogStart = 0;
 };
 
-// The fits a square held before a placement changed them.
+// The fits a square held before a placement changed them: their count and
+// where they are kept in the fit log's records.
 struct TFitUndo {
     uint32_t Index = 0; // board square
     uint8_t Dir = 0; // 0 down, 1 across
-    TTheFits Fits;
+    uint8_t NumFits = 0;
+    uint32_t First = 0;
 };
 
 // A slot of a fixed shape: its first square (0-based) and length.
@@ -303,6 +305,7 @@ private:
     std::array<QString, 51> m_patterns;
     std::array<std::vector<uint64_t>, 2> m_fitBits;
     std::vector<TFitUndo> m_fitLog;
+    std::vector<TFitRec> m_fitLogRecs;
     bool m_logFits = false;
     int m_rowWords = 1;
     QPoint Max, Min, MinPos, MaxPos;
