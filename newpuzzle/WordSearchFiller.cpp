@@ -780,6 +780,35 @@ bool TRunSet::HoldsEitherWay(const char16_t* p, int len) const
     return m_strings.contains(QString::fromRawData(reinterpret_cast<const QChar*>(p), len));
 }
 
+int TRunSet::LettersThrough(const char16_t* cells, QPoint dim, QPoint P, QPoint step, int reach, char16_t* line,
+                            int& here)
+{
+    // The steps from P along (dx, dy) that stay inside the grid, at most
+    // reach.
+    const auto room = [&](int dx, int dy) {
+        int r = reach;
+        if (dx != 0)
+            r = std::min(r, dx > 0 ? dim.x() - 1 - P.x() : P.x());
+        if (dy != 0)
+            r = std::min(r, dy > 0 ? dim.y() - 1 - P.y() : P.y());
+        return r;
+    };
+    // Cells are stored column by column.
+    const int stride = step.x() * dim.y() + step.y();
+    const char16_t* c = cells + (P.x() * dim.y() + P.y());
+    int before = 0;
+    for (const int most = room(-step.x(), -step.y()); before < most && c[-(before + 1) * stride] > kWSBlocked;)
+        ++before;
+    int after = 0;
+    for (const int most = room(step.x(), step.y()); after < most && c[(after + 1) * stride] > kWSBlocked;)
+        ++after;
+    int n = 0;
+    for (int i = -before; i <= after; ++i)
+        line[n++] = c[i * stride];
+    here = before;
+    return n;
+}
+
 bool TRunSet::NewRunAt(const TGridDF& g, QPoint start, TDirection dir, int len) const
 {
     if (m_count == 0)
@@ -789,28 +818,28 @@ bool TRunSet::NewRunAt(const TGridDF& g, QPoint start, TDirection dir, int len) 
     const auto letter = [&](QPoint q) {
         return g.Inside(q) && g.getChar(q) > kWSBlocked;
     };
+    // Along the word's own line only runs that reach past one of its ends
+    // can be accidents.
+    const bool ownLine = letter(start - step) || letter(start + step * len);
     std::array<char16_t, 16> line{};
     for (int w = 0; w < len; ++w) {
         const QPoint P = start + step * w;
         if (g.isLinked(P))
             continue; // an earlier word's or a given letter: its runs were checked then
         for (const TDirection axis : {northEast, east, southEast, south}) {
+            const bool own = int(axis) == axisOfWord;
+            if (own && !ownLine)
+                continue;
             // Along the word's line the runs are read in the word's own
             // direction, so that its span is easy to tell.
-            const QPoint s = int(axis) == axisOfWord ? step : DirectionStep(axis);
-            int before = 0;
-            while (before < m_maxLen - 1 && letter(P - s * (before + 1)))
-                ++before;
-            int after = 0;
-            while (after < m_maxLen - 1 && letter(P + s * (after + 1)))
-                ++after;
-            int n = 0;
-            for (int i = -before; i <= after; ++i)
-                line[size_t(n++)] = g.getChar(P + s * i);
-            // Along the word's line the runs inside the word are its own.
-            const int first = int(axis) == axisOfWord ? before - w : -1;
-            const int last = int(axis) == axisOfWord ? first + len - 1 : -1;
-            if (RunThrough(line.data(), n, before, first, last))
+            int here = 0;
+            const int n = LettersThrough(g.Grid.data(), g.dim, P, own ? step : DirectionStep(axis), m_maxLen - 1,
+                                         line.data(), here);
+            if (n < 3)
+                continue;
+            const int first = own ? here - w : -1;
+            const int last = own ? first + len - 1 : -1;
+            if (RunThrough(line.data(), n, here, first, last))
                 return true;
         }
     }
@@ -927,27 +956,17 @@ bool TWordSearchFiller::HasAccidentalWords()
 
 bool TWordSearchFiller::CellMakesWord(int x, int y)
 {
-    const int rows = Grid.dim.y();
-    const auto key = [&](QPoint q) -> char16_t {
-        return Grid.Inside(q) ? m_checkedKeys[size_t(q.x() * rows + q.y())] : kWSEmpty;
-    };
     const QPoint P(x, y);
     std::array<char16_t, 16> line{};
     std::array<char16_t, 8> back{};
     for (const TDirection d : {northEast, east, southEast, south}) {
-        const QPoint s = DirectionStep(d);
         // The letters through the cell on this line, at most MaxCheckLen - 1
         // on either side.
-        int before = 0;
-        while (before < MaxCheckLen - 1 && key(P - s * (before + 1)) > kWSBlocked)
-            ++before;
-        int after = 0;
-        while (after < MaxCheckLen - 1 && key(P + s * (after + 1)) > kWSBlocked)
-            ++after;
-        int n = 0;
-        for (int i = -before; i <= after; ++i)
-            line[size_t(n++)] = key(P + s * i);
-        const int here = before;
+        int here = 0;
+        const int n = TRunSet::LettersThrough(m_checkedKeys.data(), Grid.dim, P, DirectionStep(d), MaxCheckLen - 1,
+                                              line.data(), here);
+        if (n < 3)
+            continue;
         if (CheckAccidentBlacklist && m_blackRuns.RunThrough(line.data(), n, here))
             return true;
         if (!CheckAccidentRepeat)

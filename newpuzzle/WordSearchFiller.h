@@ -102,6 +102,12 @@ public:
     // Some run of line[0, n) through line[here] is a key read either way,
     // other than one lying within line[ownFirst, ownLast].
     bool RunThrough(const char16_t* line, int n, int here, int ownFirst = -1, int ownLast = -1) const;
+    // The letters of a grid of dim cells (stored column by column) on the
+    // line through P along step, at most reach on either side of P, up to
+    // the first square that holds none; returns their number and sets here
+    // to P's place among them.
+    static int LettersThrough(const char16_t* cells, QPoint dim, QPoint P, QPoint step, int reach, char16_t* line,
+                              int& here);
 
 private:
     uint64_t Pack(const char16_t* p, int len, bool backwards) const;
