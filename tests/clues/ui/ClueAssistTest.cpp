@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "tests/grid/GridFakes.h"
 
+#include "base/Random.h"
 #include "base/ui/ModalDialogs.h"
 #include "clues/ui/ClueAssist.h"
 #include "clues/ui/ClueEdit.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,6 +65,10 @@ public:
     QString Address() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
     QByteArray Reply;
     QByteArray Status = "200 OK";
+    // The key the check value of every request is verified under; requests
+    // that fail it are refused.
+    QByteArray Key;
+    int Refused = 0;
     std::vector<QByteArray> Bodies;
     // Answers the requests left waiting, in the order they came, with one
     // reply each; a connection the program dropped takes nothing.
@@ -89,15 +95,29 @@ private:
         if (in.size() < end + 4 + length)
             return;
         Bodies.push_back(in.mid(end + 4, length));
+        // The service knows the program by the check value under its key.
+        if (!Key.isEmpty() && !CheckValueHolds(Bodies.back())) {
+            ++Refused;
+            Answer(s, "error: check value", "403 Forbidden");
+            return;
+        }
         if (Reply.isNull()) {
             m_waiting.push_back(s);
             return;
         }
         Answer(s, Reply);
     }
-    void Answer(QTcpSocket* s, const QByteArray& reply)
+    bool CheckValueHolds(const QByteArray& body) const
     {
-        s->write("HTTP/1.1 " + Status + "\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: "
+        const QJsonObject o = QJsonDocument::fromJson(body).object();
+        const QByteArray salt = o.value("QX_s").toString().toLatin1();
+        const QByteArray expected = QMessageAuthenticationCode::hash(salt, Key, QCryptographicHash::Md5).toHex();
+        return !salt.isEmpty() && o.value("QX_h").toString().toLatin1() == expected;
+    }
+    void Answer(QTcpSocket* s, const QByteArray& reply, const QByteArray& status = QByteArray())
+    {
+        s->write("HTTP/1.1 " + (status.isEmpty() ? Status : status)
+                 + "\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: "
                  + QByteArray::number(reply.size()) + "\r\n\r\n" + reply);
         s->disconnectFromHost();
     }
@@ -133,12 +153,17 @@ protected:
         MsgBoxes().Clear();
         host.values[QStringLiteral("Assistant URL")] = service.Address();
         host.values[QStringLiteral("Assistant key")] = QStringLiteral("secret");
+        service.Key = "secret";
         grid = std::make_unique<TGrid>(3, 3);
         test::Paint(*grid, {"CAT", "O..", "W.."});
         grid->UpdateNumbers();
         grid->SetHasChanged(false);
     }
-    void TearDown() override { MsgBoxes().Clear(); }
+    void TearDown() override
+    {
+        MsgBoxes().Clear();
+        EXPECT_EQ(service.Refused, 0) << "a request failed the service's check";
+    }
 
     QStringList Rows(const TClueAssistant& d) const
     {
@@ -278,6 +303,96 @@ TEST_F(ClueAssistTest, ThemeWordsAreAskedForWithTheChosenCountAndLength)
     TThemeListGenDi longer(host);
     longer.Theme->setPlainText(QString(2500, u'x'));
     EXPECT_EQ(longer.Theme->toPlainText().size(), 2000);
+}
+
+// The request bodies at a fixed seed, byte for byte: the service reads its
+// keys in this order and these texts. A deliberate change of a body or an
+// instruction text updates the files (a failure shows the body sent).
+void ExpectGoldenBody(const QByteArray& body, const QString& name)
+{
+    QFile f(DataFile(QStringLiteral("assistant/") + name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    const QByteArray golden = f.readAll();
+    if (body != golden)
+        ADD_FAILURE() << name.toStdString() << " differs; the body sent:\n" << body.toStdString() << "\n";
+    // Line feeds only, escaped in the JSON text; no carriage return at all.
+    EXPECT_FALSE(body.contains('\r'));
+    EXPECT_FALSE(body.contains("\\r"));
+    EXPECT_FALSE(body.contains('\n'));
+}
+
+constexpr uint32_t kGoldenSeed = 20261215;
+
+TEST_F(ClueAssistTest, RequestBodiesAtAFixedSeed)
+{
+    // All answers, newspaper style: the answers in the list's order, the
+    // English example included (no clue language chosen).
+    {
+        TClueAssistant d(host, grid.get());
+        d.show();
+        WaitFor([&] { return d.ListGrid->rowCount() == 2; });
+        d.StyleCombo->setCurrentText(QStringLiteral("Periódico"));
+        d.LangBox->setEditText(QString());
+        service.Reply = R"({"content":"cat: Felino\ncow: Vaca"})";
+        GlobalRandom().SetSeed(kGoldenSeed);
+        d.GenerateBut->click();
+        WaitFor([&] { return d.Generated; });
+        ASSERT_EQ(service.Bodies.size(), 1u);
+        ExpectGoldenBody(service.Bodies[0], QStringLiteral("clues_all_periodico.json"));
+
+        // Translated: neither the style nor the example.
+        d.StyleCombo->setCurrentText(QStringLiteral("Traducción directa"));
+        d.LangBox->setEditText(QStringLiteral("Francés"));
+        d.Generated = false;
+        GlobalRandom().SetSeed(kGoldenSeed);
+        d.GenerateBut->click();
+        WaitFor([&] { return d.Generated; });
+        ASSERT_EQ(service.Bodies.size(), 2u);
+        ExpectGoldenBody(service.Bodies[1], QStringLiteral("clues_all_traduccion.json"));
+    }
+    // One answer, translated: no style, no example.
+    {
+        TOneClueAssistant d(host);
+        d.StyleCombo->setCurrentText(QStringLiteral("Traducción directa"));
+        d.LangBox->setEditText(QStringLiteral("Español (España)"));
+        d.ModalWord = QStringLiteral("mud bath");
+        d.show();
+        service.Reply = R"({"content":"Baño de barro"})";
+        GlobalRandom().SetSeed(kGoldenSeed);
+        d.Generate(false);
+        WaitFor([&] { return d.Generated; });
+        ASSERT_EQ(service.Bodies.size(), 3u);
+        ExpectGoldenBody(service.Bodies[2], QStringLiteral("clue_one_traduccion.json"));
+    }
+    // Theme words, 30 of at most 15 letters: the task comes first.
+    {
+        TThemeListGenDi d(host);
+        d.show();
+        d.Theme->setPlainText(QStringLiteral("ríos de Europa\ny sus \"afluentes\""));
+        d.WordNum->setValue(30);
+        d.MaxLen->setValue(15);
+        service.Reply = R"({"content":"Danubio"})";
+        GlobalRandom().SetSeed(kGoldenSeed);
+        d.GenerateBut->click();
+        WaitFor([&] { return d.result() == QDialog::Accepted; });
+        ASSERT_EQ(service.Bodies.size(), 4u);
+        ExpectGoldenBody(service.Bodies[3], QStringLiteral("theme_30_15.json"));
+    }
+}
+
+TEST_F(ClueAssistTest, TheServiceRefusesAWrongCheckValue)
+{
+    host.values[QStringLiteral("Assistant key")] = QStringLiteral("not the key");
+    service.Reply = R"({"content":"Felino"})";
+    TOneClueAssistant d(host);
+    d.ModalWord = QStringLiteral("cat");
+    d.show();
+    d.Generate(false);
+    WaitFor([&] { return !MsgBoxes().Asked().empty(); });
+    EXPECT_EQ(MsgBoxes().Asked().back().text, QStringLiteral("error: check value"));
+    EXPECT_FALSE(d.Generated);
+    EXPECT_EQ(service.Refused, 1);
+    service.Refused = 0;
 }
 
 // The user message of request i: the answer asked for.
