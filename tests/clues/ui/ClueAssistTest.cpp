@@ -21,6 +21,7 @@
 #include "platform/MsgBoxText.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -146,6 +147,13 @@ void WaitFor(const std::function<bool()>& pred)
     ASSERT_TRUE(pred()) << "not within 10 s";
 }
 
+// The user message of request i: the answer asked for.
+QString AskedFor(const TFakeAssistantService& service, size_t i)
+{
+    const QJsonObject body = QJsonDocument::fromJson(service.Bodies.at(i)).object();
+    return body.value("messages").toArray()[1].toObject().value("content").toString();
+}
+
 class ClueAssistTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -215,6 +223,106 @@ TEST_F(ClueAssistTest, AReplyBecomesCheckedCluesThatAreStored)
     EXPECT_EQ(across->Solution, QStringLiteral("Cat"));
     EXPECT_EQ(grid->GetSq(1, 1)->Clue(false), nullptr);
     EXPECT_TRUE(grid->HasChanged());
+}
+
+TEST_F(ClueAssistTest, ACorrectedAnswerKeepsItsSlotAndTheClueStaysPlainAfterSaveAndReopen)
+{
+    auto g = std::make_unique<TGrid>(1, 7);
+    test::Paint(*g, {"MUDBATH"});
+    g->UpdateNumbers();
+    TClueAssistant d(host, g.get());
+    d.show();
+    WaitFor([&] { return d.ListGrid->rowCount() == 1; });
+    // Text that reads as rich text stays the characters it is.
+    service.Reply = R"({"content":"MUDBATH: {\\b x} [mud bath]"})";
+    d.GenerateBut->click();
+    WaitFor([&] { return d.Generated; });
+    EXPECT_EQ(Rows(d), (QStringList{"+mud bath:{\\b x}"}));
+    d.UseBut->click();
+    ASSERT_EQ(d.result(), QDialog::Accepted);
+
+    const QString file = QDir(TempDir()).filePath(QStringLiteral("mudbath.qlx"));
+    g->SaveToFile(file);
+    auto back = std::make_unique<TGrid>(1, 7);
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    back->LoadFromStream(in);
+    for (TGrid* each : {g.get(), back.get()}) {
+        TClue* c = each->GetSq(1, 1)->Clue(true);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->Solution, QStringLiteral("mud bath"));
+        EXPECT_EQ(c->Format, QStringLiteral("3,4"));
+        EXPECT_TRUE(c->PlainText);
+        EXPECT_EQ(c->TextClue, QStringLiteral("{\\b x}"));
+        EXPECT_EQ(GetCluePlainText(*c, *each), QStringLiteral("{\\b x}"));
+    }
+}
+
+TEST_F(ClueAssistTest, RegeneratingAsksOnlyForTheUncheckedRowsAndKeepsTheChecked)
+{
+    TClueAssistant d(host, grid.get());
+    d.show();
+    WaitFor([&] { return d.ListGrid->rowCount() == 2; });
+    EXPECT_TRUE(d.RegenBut->isHidden());
+    service.Reply = R"({"content":"cat: Felino"})";
+    d.GenerateBut->click();
+    WaitFor([&] { return d.Generated; });
+    EXPECT_EQ(Rows(d), (QStringList{"+cat:Felino", "-cow:"}));
+    EXPECT_FALSE(d.RegenBut->isHidden());
+    ASSERT_TRUE(d.RegenBut->isEnabled());
+
+    d.Generated = false;
+    service.Reply = R"({"content":"cat: Otro gato\ncow: Vaca"})";
+    d.RegenBut->click();
+    EXPECT_FALSE(d.RegenBut->isEnabled()) << "it disables itself while it runs";
+    WaitFor([&] { return d.Generated; });
+    ASSERT_EQ(service.Bodies.size(), 2u);
+    EXPECT_EQ(AskedFor(service, 1), QStringLiteral("cow"));
+    EXPECT_EQ(Rows(d), (QStringList{"+cat:Felino", "+cow:Vaca"}));
+    EXPECT_FALSE(d.RegenBut->isEnabled()) << "no unchecked row is left";
+}
+
+TEST_F(ClueAssistTest, TheQuotaShowsRequestsLeftAndStaysWithoutNumbers)
+{
+    const struct {
+        const char* reply;
+        const char* quota;
+        const char* hint;
+    } cases[] = {
+        {R"({"content":"Uno","user_tokens":100,"used_tokens":7})", "Cuota aproximada restante: 14",
+         "Fichas de generación restantes: 100"},
+        {R"({"content":"Dos","user_tokens":50,"used_tokens":0})", "Cuota aproximada restante: 14",
+         "Fichas de generación restantes: 100"},
+        {R"({"content":"Tres"})", "Cuota aproximada restante: 14", "Fichas de generación restantes: 100"},
+        {R"({"content":"Cuatro","user_tokens":30,"used_tokens":10})", "Cuota aproximada restante: 3",
+         "Fichas de generación restantes: 30"},
+    };
+    TOneClueAssistant d(host);
+    d.ModalWord = QStringLiteral("cat");
+    d.show();
+    for (const auto& c : cases) {
+        d.Generated = false;
+        service.Reply = c.reply;
+        d.Generate(false);
+        WaitFor([&] { return d.Generated; });
+        EXPECT_EQ(d.Quota->text(), QString::fromUtf8(c.quota)) << c.reply;
+        EXPECT_EQ(d.Quota->toolTip(), QString::fromUtf8(c.hint)) << c.reply;
+    }
+}
+
+TEST_F(ClueAssistTest, AWindowFreedWhileARequestRunsHearsNothingOfIt)
+{
+    auto* d = new TOneClueAssistant(host);
+    d->ModalWord = QStringLiteral("cat");
+    d->show();
+    d->Generate(false);
+    ASSERT_TRUE(d->Busy());
+    WaitFor([&] { return service.Bodies.size() == 1; });
+    delete d;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass goes with it";
+    service.AnswerWaiting({R"({"content":"Felino"})"});
+    QTest::qWait(100);
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
 }
 
 TEST_F(ClueAssistTest, AnErrorReplyIsShownWholeAndTheWindowCanRetry)
@@ -393,13 +501,6 @@ TEST_F(ClueAssistTest, TheServiceRefusesAWrongCheckValue)
     EXPECT_FALSE(d.Generated);
     EXPECT_EQ(service.Refused, 1);
     service.Refused = 0;
-}
-
-// The user message of request i: the answer asked for.
-QString AskedFor(const TFakeAssistantService& service, size_t i)
-{
-    const QJsonObject body = QJsonDocument::fromJson(service.Bodies.at(i)).object();
-    return body.value("messages").toArray()[1].toObject().value("content").toString();
 }
 
 QStringList SuggestionRows(const TOneClueAssistant& d)
