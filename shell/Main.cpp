@@ -188,6 +188,9 @@ TMain::TMain(QWidget* parent)
 
 TMain::~TMain()
 {
+    // The wizard repaints the work area as it goes: it goes while that is
+    // still there.
+    delete StartWizard();
     FreeCharMapDi();
     SetCharMapHost(nullptr);
     // The statistics window saves its settings through this window's

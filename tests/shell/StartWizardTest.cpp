@@ -34,6 +34,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -244,6 +245,24 @@ TEST_F(StartWizardTest, FileNewShowsTheWizardModallyAndCancelLeavesNothing)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(main->OpenNum, openNum);
     EXPECT_EQ(Windows(), windows);
+}
+
+TEST_F(StartWizardTest, TheProgramEndsWithTheWizardLeftOpenOrPutAway)
+{
+    for (const bool escaped : {false, true}) {
+        main = Start();
+        ASSERT_NE(main, nullptr);
+        main->ShowStartWiz();
+        TStartWizDi* w = StartWizard();
+        ASSERT_NE(w, nullptr);
+        if (escaped)
+            QTest::keyClick(w, Qt::Key_Escape);
+        // The main window goes first; the wizard's farewell must not reach
+        // into its freed work area.
+        startup.reset();
+        main = nullptr;
+        EXPECT_EQ(StartWizard(), nullptr) << escaped;
+    }
 }
 
 TEST_F(StartWizardTest, EachStyleEndsAsItShould)
