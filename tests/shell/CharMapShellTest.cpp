@@ -5,6 +5,8 @@
 #include "tests/shell/PuzzleWindowFixture.h"
 
 #include "TestSupport.h"
+#include "base/ui/ModalDialogs.h"
+#include "grid/ui/MyFontDialog.h"
 #include "clues/ui/CharMapDi.h"
 #include "clues/ui/ClueEdit.h"
 #include "clues/ui/QXRichEdit.h"
@@ -12,8 +14,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QListWidget>
 #include <QEvent>
 #include <QPointer>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +62,30 @@ TEST_F(CharMapShellTest, TheMenuItemTypesIntoTheGridAndClosingThePuzzleFreesTheM
     EXPECT_FALSE(map) << "the map goes with the puzzle it types into";
 }
 
+TEST_F(CharMapShellTest, ANewGridFontRelabelsTheOpenMap)
+{
+    TCWWin* w = OpenPaintedWindow(main, {"AB", "CD"});
+    w->findChild<QAction*>(QStringLiteral("InsCharMen"))->trigger();
+    TCharMapDi* map = CharMapDi();
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->PanelCharset(), w->TheGrid->Look().Font.Charset());
+    const TModalResponder previous = SetModalResponder([](QDialog& d) {
+        auto& f = dynamic_cast<TMyFontDialog&>(d);
+        const int cyrillic = f.ScriptBox->findData(int(QFontDatabase::Cyrillic));
+        if (cyrillic < 0)
+            return int(QDialog::Rejected);
+        f.ScriptBox->setCurrentIndex(cyrillic);
+        EXPECT_TRUE(f.SelectFace(QStringLiteral("DejaVu Sans")));
+        return int(QDialog::Accepted);
+    });
+    w->MenuItem(QStringLiteral("Font1"))->trigger();
+    SetModalResponder(previous);
+    ASSERT_EQ(w->TheGrid->Look().Font.Charset(), 204);
+    EXPECT_EQ(map->Font().Charset(), 204);
+    EXPECT_EQ(map->LangBox->currentText(), QStringLiteral("ruso"));
+    EXPECT_EQ(map->Button(0xC0)->text(), QStringLiteral(" А "));
+}
+
 TEST_F(CharMapShellTest, TheReviewWindowFreesTheMap)
 {
     TCWWin* w = OpenPaintedWindow(main, {"AB", "CD"});
@@ -83,6 +114,13 @@ TEST_F(CharMapShellTest, TheClueEditorsCtrlSTypesIntoTheClue)
     EXPECT_TRUE(map->isVisible());
     map->Button(0xBF)->click();
     EXPECT_EQ(editor->ClueText->toPlainText(), QStringLiteral("¿"));
+    // At the caret, not at the end.
+    editor->ClueText->setPlainText(QStringLiteral("ab"));
+    QTextCursor caret = editor->ClueText->textCursor();
+    caret.setPosition(1);
+    editor->ClueText->setTextCursor(caret);
+    map->Button(0xE9)->click();
+    EXPECT_EQ(editor->ClueText->toPlainText(), QStringLiteral("aéb"));
     EXPECT_EQ(RowText(*w->TheGrid, 1), QStringLiteral("CAT")) << "the grid is not typed into";
     editor->hide();
     delete editor;

@@ -66,6 +66,8 @@ public:
     QString Address() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
     QByteArray Reply;
     QByteArray Status = "200 OK";
+    // Sent as the Location header when set (a redirect).
+    QByteArray Location;
     // The key the check value of every request is verified under; requests
     // that fail it are refused.
     QByteArray Key;
@@ -117,8 +119,9 @@ private:
     }
     void Answer(QTcpSocket* s, const QByteArray& reply, const QByteArray& status = QByteArray())
     {
-        s->write("HTTP/1.1 " + (status.isEmpty() ? Status : status)
-                 + "\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: "
+        const QByteArray location = Location.isEmpty() ? QByteArray() : "Location: " + Location + "\r\n";
+        s->write("HTTP/1.1 " + (status.isEmpty() ? Status : status) + "\r\n" + location
+                 + "Content-Type: text/plain\r\nConnection: close\r\nContent-Length: "
                  + QByteArray::number(reply.size()) + "\r\n\r\n" + reply);
         s->disconnectFromHost();
     }
@@ -815,6 +818,26 @@ TEST_F(ClueAssistTest, NoRequestLeavesForARemotePlainAddressOrATooLongBody)
     }
     QTest::qWait(50);
     EXPECT_TRUE(service.Bodies.empty());
+}
+
+TEST_F(ClueAssistTest, ARedirectToAnotherOriginIsNotFollowed)
+{
+    // The request carries the key's check value: it goes to the service's
+    // own origin only.
+    TFakeAssistantService elsewhere;
+    elsewhere.Reply = R"({"content":"cat: Felino"})";
+    service.Status = "307 Temporary Redirect";
+    service.Location = (elsewhere.Address() + QStringLiteral("phpfiles/clue_assist2.php")).toLatin1();
+    service.Reply = "moved";
+    TClueAssistant d(host, grid.get());
+    d.show();
+    WaitFor([&] { return d.ListGrid->rowCount() == 2; });
+    d.GenerateBut->click();
+    WaitFor([&] { return !MsgBoxes().Asked().empty(); });
+    QTest::qWait(50);
+    EXPECT_TRUE(elsewhere.Bodies.empty());
+    EXPECT_FALSE(d.Busy());
+    EXPECT_FALSE(d.Generated);
 }
 
 // A service whose certificate nobody vouches for (made for this test).
