@@ -12,7 +12,8 @@
 // first word, always laid across from (0, 0), leaves room on every side. Each
 // board square keeps up to 15 ready candidate words per direction that start
 // there and cross a placed letter; only the squares whose line changed are
-// looked at again.
+// looked at again, and taking a word back restores from a log the fits its
+// placement changed.
 //
 // The main-thread side (drawing and storing fills, browsing them, the end of
 // a fill, the words-used lists) is in VocabFillDisplay.cpp; everything there
