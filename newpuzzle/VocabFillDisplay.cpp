@@ -15,6 +15,8 @@
 #include "grid/GridPorts.h"
 #include "grid/History.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <climits>
 #include <optional>
@@ -354,6 +356,8 @@ void TVocabFiller::ShowWordsUsedNow(bool onlyIfVisible)
         Host->ShowWordsUsedWindow(used, nullptr, onlyIfVisible);
         return;
     }
+    // Shown with every better fill: a set, not a search of the list per word.
+    const QSet<QString> usedSet(used.begin(), used.end());
     QStringList unused;
     for (int len = 2; len <= MaxDim; ++len) {
         const TWideAutoWordList* l = m_wds[size_t(len)].get();
@@ -361,7 +365,7 @@ void TVocabFiller::ShowWordsUsedNow(bool onlyIfVisible)
             continue;
         for (int i = 0; i < l->Count(); ++i) {
             const QString form = l->SList->Form(i);
-            if (!used.contains(form))
+            if (!usedSet.contains(form))
                 unused << form;
         }
     }

@@ -205,6 +205,8 @@ void TVocabFiller::SetUpBoard()
     m_fitLog.reserve(1024);
     m_fitLogRecs.clear();
     m_fitLogRecs.reserve(4096);
+    m_scan.clear();
+    m_scan.reserve(size_t(8 * xmaxymax));
     MustFilled = 0;
     TotLinks = 0;
     NoFits = false;
@@ -579,39 +581,46 @@ bool TVocabFiller::TryFreeSquares(int Depth, bool acrossFirst)
         return false;
     const int x0 = int(Random(uint32_t(w)));
     const int y0 = int(Random(uint32_t(h)));
-    const int T = BestLinksAvailable();
     // The squares in row order from (x0, y0) round to it again; a square
-    // without fits is passed over at once. The window does not move while
-    // the squares are tried: every placement tried is taken back.
+    // without fits is passed over at once. The squares holding fits are
+    // gathered once: while they are tried the board does not change, as
+    // every placement tried is taken back.
+    const size_t first = m_scan.size();
+    const int T = BestLinksAvailable(&m_scan);
+    const size_t n = m_scan.size() - first;
     const int left = MinPos.x(), top = MinPos.y();
-    struct Run {
-        int Row, From, To;
-    };
-    std::array<Run, 4> runs{};
-    int numRuns = 0;
-    runs[size_t(numRuns++)] = {y0, x0, w - 1};
-    if (y0 + 1 < h || y0 > 0)
-        runs[size_t(numRuns++)] = {-1, 0, w - 1}; // the whole rows after y0, then before it
-    if (x0 > 0)
-        runs[size_t(numRuns++)] = {y0, 0, x0 - 1};
-    for (int t = T; t >= 1; --t) {
-        for (int k = 0; k < numRuns; ++k) {
-            const Run& run = runs[size_t(k)];
-            const int rows = run.Row >= 0 ? 1 : h - 1;
-            for (int i = 0; i < rows; ++i) {
-                const int row = run.Row >= 0 ? run.Row : (y0 + 1 + i) % h;
-                const int y = top + row;
-                const int last = left + run.To;
-                for (int x = NextSquareWithFits(left + run.From, last, y); x <= last;
-                     x = NextSquareWithFits(x + 1, last, y)) {
-                    const int r = TryFreeSquare(x, y, t, Depth, acrossFirst);
-                    if (r != 0)
-                        return r == 1;
-                }
+    size_t start = first;
+    while (start < m_scan.size()
+           && (m_scan[start].Y - top < y0 || (m_scan[start].Y - top == y0 && m_scan[start].X - left < x0)))
+        ++start;
+    int result = 0;
+    uint64_t refits = m_refits;
+    for (int t = T; t >= 1 && result == 0; --t) {
+        for (size_t k = 0; k < n && result == 0; ++k) {
+            const size_t i = first + (start - first + k) % n;
+            if (m_scan[i].Links < t)
+                continue;
+            result = TryFreeSquare(m_scan[i].X, m_scan[i].Y, t, Depth, acrossFirst);
+            if (m_refits != refits) {
+                // Fits looked up again: what the squares promise is read anew.
+                refits = m_refits;
+                for (size_t j = first; j < first + n; ++j)
+                    m_scan[j].Links = FirstFitLinks(m_scan[j].X, m_scan[j].Y);
             }
         }
     }
-    return false;
+    m_scan.resize(first);
+    return result == 1;
+}
+
+uint8_t TVocabFiller::FirstFitLinks(int x, int y)
+{
+    uint8_t links = 0;
+    for (const TTheFits& fits : Sq(x, y).Fits) {
+        if (fits.NumFits > 0)
+            links = std::max(links, fits.F[0].NumLinks);
+    }
+    return links;
 }
 
 int TVocabFiller::TryFreeSquare(int x, int y, int t, int Depth, bool acrossFirst)
@@ -669,6 +678,7 @@ int TVocabFiller::TryFreeSquare(int x, int y, int t, int Depth, bool acrossFirst
                 break;
             // Every ready fit was in use: look for others once.
             recomputed = true;
+            ++m_refits;
             FindFitsFrom(x, y, D, D ? x : y, ChAt(x, y), true);
         }
     }
@@ -723,7 +733,7 @@ int TVocabFiller::NextSquareWithFits(int x, int lastX, int y) const
     return lastX + 1;
 }
 
-int TVocabFiller::BestLinksAvailable()
+int TVocabFiller::BestLinksAvailable(std::vector<TScanSq>* squares)
 {
     int best = 0;
     for (int y = MinPos.y(); y <= Max.y(); ++y) {
@@ -731,6 +741,8 @@ int TVocabFiller::BestLinksAvailable()
              x = NextSquareWithFits(x + 1, Max.x(), y)) {
             if (IsStop(ChAt(x, y)))
                 continue;
+            if (squares)
+                squares->push_back(TScanSq{int16_t(x), int16_t(y), FirstFitLinks(x, y)});
             for (int d = 0; d < 2; ++d) {
                 const TTheFits& fits = Sq(x, y).Fits[size_t(d)];
                 if (fits.NumFits == 0 || fits.F[0].NumLinks <= best)

@@ -12,7 +12,8 @@
 // first word, always laid across from (0, 0), leaves room on every side. Each
 // board square keeps up to 15 ready candidate words per direction that start
 // there and cross a placed letter; only the squares whose line changed are
-// looked at again.
+// looked at again, and taking a word back restores from a log the fits its
+// placement changed.
 //
 // The main-thread side (drawing and storing fills, browsing them, the end of
 // a fill, the words-used lists) is in VocabFillDisplay.cpp; everything there
@@ -269,7 +270,16 @@ private:
     // One square of TryFreeSquares: 0 go on, 1 the fill succeeded, 2 stop.
     int TryFreeSquare(int x, int y, int t, int Depth, bool acrossFirst);
     int CountMustFills(int Depth, const QPoint& mustPoint);
-    int BestLinksAvailable();
+    // A square of the free-square search that holds fits, and the most
+    // links the first fit of either direction promises.
+    struct TScanSq {
+        int16_t X = 0, Y = 0;
+        uint8_t Links = 0;
+    };
+    // The largest link count among the usable fits; with squares, it also
+    // appends the non-stop squares that hold fits, row by row.
+    int BestLinksAvailable(std::vector<TScanSq>* squares = nullptr);
+    uint8_t FirstFitLinks(int x, int y);
     bool Refused(const char16_t* w, int len, int depth) const;
     bool WaitForUser();
     void StartTry();
@@ -306,6 +316,12 @@ private:
     std::array<std::vector<uint64_t>, 2> m_fitBits;
     std::vector<TFitUndo> m_fitLog;
     std::vector<TFitRec> m_fitLogRecs;
+    // The squares of the free-square searches under way, deepest last.
+    // Every placement tried is taken back, so a search's squares keep their
+    // fits, except where a square's fits were looked up again outside a
+    // placement: those are counted.
+    std::vector<TScanSq> m_scan;
+    uint64_t m_refits = 0;
     bool m_logFits = false;
     int m_rowWords = 1;
     QPoint Max, Min, MinPos, MaxPos;
