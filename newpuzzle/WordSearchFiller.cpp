@@ -315,6 +315,7 @@ TWordSearchFiller::TWordSearchFiller(IFillHost* host, TGrid* grid, TWordSearchOp
                 m_earlierKeys << key;
         }
         m_alphabet = grid->Kind().AlphabetW.trimmed();
+        m_alphabetKeys = KeyedLetters(m_alphabet);
     }
     Grid.copyGrid(mainGrid);
     MinUnused = mainGrid.numSquares;
@@ -648,21 +649,21 @@ void TWordSearchFiller::NewBestFill(int NumWords)
 
 // ---------------------------------------------------------------- accidental words
 
-void TWordSearchFiller::KeyFillLetters()
+QString TWordSearchFiller::KeyedLetters(const QString& letters) const
 {
-    // The letters the unused squares may take, keyed once like the words'
-    // letters, so that the check compares keys with keys.
-    const auto keyed = [this](const QString& letters) {
-        QString keys = letters;
-        for (QChar& c : keys) {
-            const QString key = KeyOf(QString(c));
-            if (key.size() == 1 && key[0].unicode() > kWSBlocked)
-                c = key[0];
-        }
+    // The letters the unused squares may take are keyed like the words'
+    // letters, so that the check compares keys with keys: at once while no
+    // letter drops out or turns into two.
+    QString keys = KeyOf(letters);
+    if (keys.size() == letters.size())
         return keys;
-    };
-    m_alphabetKeys = keyed(m_alphabet);
-    m_targetKeys = keyed(UnusedTarget);
+    keys = letters;
+    for (QChar& c : keys) {
+        const QString key = KeyOf(QString(c));
+        if (key.size() == 1 && key[0].unicode() > kWSBlocked)
+            c = key[0];
+    }
+    return keys;
 }
 
 void TWordSearchFiller::IndexCheckLists()
@@ -701,16 +702,28 @@ void TRunSet::Assign(const QStringList& keys)
     // Up to 255 letters: a run of up to 7 letters packs into one number.
     m_packed = codes <= 255;
     m_codes = codes;
+    m_three.clear();
     m_starts.clear();
     if (m_packed) {
         size_t size = 16;
-        while (size < size_t(m_count) * 8)
+        while (size < size_t(m_count) * 4)
             size *= 2;
         m_slots.assign(size, 0);
+        // Two bits per entry in a filter small enough to stay in the
+        // cache turn most runs away before the table is read.
+        size_t bits = 4096;
+        while (bits < size_t(m_count) * 32 && bits < (size_t(1) << 23))
+            bits *= 2;
+        m_bloom.assign(bits / 64, 0);
+        m_bloomMask = bits - 1;
         // Most runs begin with three letters no key begins or ends with: a
-        // bit per three letters turns them away before the table is read.
-        if (codes <= kMaxStartCodes)
-            m_starts.assign(size_t(codes + 1) * size_t(codes + 1) * size_t(codes + 1), false);
+        // bit per three letters turns them away before the table is read,
+        // and answers for the keys of three letters alone.
+        if (codes <= kMaxStartCodes) {
+            const size_t bits = size_t(codes + 1) * size_t(codes + 1) * size_t(codes + 1);
+            m_three.assign(bits / 64 + 1, 0);
+            m_starts.assign(bits / 64 + 1, 0);
+        }
     }
     for (const QString& key : keys) {
         if (key.size() < 3 || key.size() > 7)
@@ -719,11 +732,16 @@ void TRunSet::Assign(const QStringList& keys)
         for (const bool backwards : {false, true}) {
             if (m_packed) {
                 const uint64_t v = Pack(p, int(key.size()), backwards);
-                if (!m_starts.empty())
-                    m_starts[StartOf(uint8_t(v >> (8 * (key.size() - 1))), uint8_t(v >> (8 * (key.size() - 2))),
-                                     uint8_t(v >> (8 * (key.size() - 3))))]
-                        = true;
-                size_t i = SlotOf(v);
+                if (!m_starts.empty()) {
+                    const size_t t = StartOf(uint8_t(v >> (8 * (key.size() - 1))), uint8_t(v >> (8 * (key.size() - 2))),
+                                             uint8_t(v >> (8 * (key.size() - 3))));
+                    std::vector<uint64_t>& bits = key.size() == 3 ? m_three : m_starts;
+                    bits[t / 64] |= uint64_t(1) << (t % 64);
+                }
+                const uint64_t h = v * kMix;
+                for (const size_t bit : {size_t(h >> 40) & m_bloomMask, size_t(h >> 16) & m_bloomMask})
+                    m_bloom[bit / 64] |= uint64_t(1) << (bit % 64);
+                size_t i = size_t(h >> 20) & (m_slots.size() - 1);
                 while (m_slots[i] != 0 && m_slots[i] != v)
                     i = (i + 1) & (m_slots.size() - 1);
                 m_slots[i] = v;
@@ -749,22 +767,6 @@ uint64_t TRunSet::Pack(const char16_t* p, int len, bool backwards) const
     return v;
 }
 
-size_t TRunSet::SlotOf(uint64_t v) const
-{
-    return size_t((v * 0x9E3779B97F4A7C15ull) >> 20) & (m_slots.size() - 1);
-}
-
-bool TRunSet::HoldsPacked(uint64_t v) const
-{
-    if (v == 0)
-        return false;
-    for (size_t i = SlotOf(v); m_slots[i] != 0; i = (i + 1) & (m_slots.size() - 1)) {
-        if (m_slots[i] == v)
-            return true;
-    }
-    return false;
-}
-
 bool TRunSet::HoldsEitherWay(const char16_t* p, int len) const
 {
     if (m_count == 0 || len < 3 || len > m_maxLen)
@@ -772,7 +774,12 @@ bool TRunSet::HoldsEitherWay(const char16_t* p, int len) const
     if (m_packed) {
         if (!m_starts.empty()) {
             const uint8_t a = m_charCode[p[0]], b = m_charCode[p[1]], c = m_charCode[p[2]];
-            if (a == 0 || b == 0 || c == 0 || !m_starts[StartOf(a, b, c)])
+            if (a == 0 || b == 0 || c == 0)
+                return false;
+            const size_t t = StartOf(a, b, c);
+            if (len == 3)
+                return Bit(m_three, t);
+            if (!Bit(m_starts, t))
                 return false;
         }
         return HoldsPacked(Pack(p, len, false));
@@ -860,20 +867,25 @@ bool TRunSet::RunThrough(const char16_t* line, int n, int here, int ownFirst, in
             continue;
         }
         const uint8_t a = m_charCode[p[0]], b = m_charCode[p[1]], c = m_charCode[p[2]];
-        if (a == 0 || b == 0 || c == 0 || (!m_starts.empty() && !m_starts[StartOf(a, b, c)]))
+        if (a == 0 || b == 0 || c == 0)
+            continue;
+        const bool bits = !m_starts.empty();
+        const size_t t = bits ? StartOf(a, b, c) : 0;
+        const bool longer = !bits || Bit(m_starts, t);
+        if (bits && !longer && !Bit(m_three, t))
             continue;
         // The letters' codes, one more per length.
         uint64_t codes = (uint64_t(a) << 16) | (uint64_t(b) << 8) | c;
         for (int len = 3; len <= m_maxLen && from + len <= n; ++len) {
             if (len > 3) {
                 const uint8_t k = m_charCode[p[len - 1]];
-                if (k == 0)
+                if (k == 0 || !longer)
                     break;
                 codes = (codes << 8) | k;
             }
             if (from + len - 1 < here || (from >= ownFirst && from + len - 1 <= ownLast))
                 continue;
-            if (HoldsPacked((uint64_t(len) << (8 * len)) | codes))
+            if (bits && len == 3 ? Bit(m_three, t) : HoldsPacked((uint64_t(len) << (8 * len)) | codes))
                 return true;
         }
     }
@@ -882,8 +894,10 @@ bool TRunSet::RunThrough(const char16_t* line, int n, int here, int ownFirst, in
 
 bool TWordSearchFiller::HasAccidentalWords()
 {
-    if (m_alphabetKeys.size() != m_alphabet.size() || m_targetKeys.size() != UnusedTarget.size())
-        KeyFillLetters();
+    if (m_alphabetKeys.size() != m_alphabet.size())
+        m_alphabetKeys = KeyedLetters(m_alphabet);
+    if (m_targetKeys.size() != UnusedTarget.size())
+        m_targetKeys = KeyedLetters(UnusedTarget);
     Checkedgrid = Grid.Grid;
     m_checkedKeys = Grid.Grid; // the placed and given letters are keys already
     m_checkedFilled = true;
@@ -1037,7 +1051,8 @@ void TWordSearchFiller::Execute()
                 m_wsRng.SetSeed(uint32_t(WSNowMs()));
             Seed = m_wsRng.Seed();
             SetAllowedDirections();
-            KeyFillLetters();
+            if ((CheckAccidentBlacklist || CheckAccidentRepeat) && CheckLeftovers)
+                m_targetKeys = KeyedLetters(UnusedTarget);
             if (CheckAccidentRepeat && MaxCheckLen == 0)
                 MaxCheckLen = std::min(6, std::max(Grid.dim.x(), Grid.dim.y()));
             MaxToTryNum = 50;

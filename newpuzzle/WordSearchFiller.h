@@ -111,21 +111,36 @@ public:
 
 private:
     uint64_t Pack(const char16_t* p, int len, bool backwards) const;
-    size_t SlotOf(uint64_t v) const;
-    bool HoldsPacked(uint64_t v) const;
+    static constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+    bool HoldsPacked(uint64_t v) const
+    {
+        const uint64_t h = v * kMix;
+        if (v == 0 || !Bit(m_bloom, size_t(h >> 40) & m_bloomMask) || !Bit(m_bloom, size_t(h >> 16) & m_bloomMask))
+            return false;
+        for (size_t i = size_t(h >> 20) & (m_slots.size() - 1); m_slots[i] != 0; i = (i + 1) & (m_slots.size() - 1)) {
+            if (m_slots[i] == v)
+                return true;
+        }
+        return false;
+    }
     size_t StartOf(uint8_t a, uint8_t b, uint8_t c) const
     {
         const size_t n = size_t(m_codes + 1);
         return (size_t(a) * n + b) * n + c;
     }
     // Up to this many letters the first three letters of the keys are
-    // kept as bits (32 KB at most).
+    // kept as bits (32 KB at most for each kind).
     static constexpr int kMaxStartCodes = 63;
     int m_count = 0, m_maxLen = 0, m_codes = 0;
     bool m_packed = true;
     std::vector<uint8_t> m_charCode; // by UTF-16 unit; 0: in no key
     std::vector<uint64_t> m_slots; // packed keys and their reverses
-    std::vector<bool> m_starts; // by StartOf: some entry of m_slots begins so
+    std::vector<uint64_t> m_bloom; // bits of m_slots' entries
+    size_t m_bloomMask = 0;
+    // Bits by StartOf: an entry of m_slots of three letters is so; one of
+    // more letters begins so.
+    std::vector<uint64_t> m_three, m_starts;
+    static bool Bit(const std::vector<uint64_t>& bits, size_t i) { return (bits[i / 64] >> (i % 64)) & 1; }
     QSet<QString> m_strings; // the keys and their reverses, when not packed
 };
 
@@ -268,7 +283,7 @@ private:
         return CheckAccidentBlacklist && m_blackRuns.HoldsEitherWay(p, len);
     }
     bool CellMakesWord(int x, int y);
-    void KeyFillLetters();
+    QString KeyedLetters(const QString& letters) const;
     // The keys of m_alphabet and of UnusedTarget, letter by letter.
     QString m_alphabetKeys, m_targetKeys;
     void ShowHardTargetHint();
