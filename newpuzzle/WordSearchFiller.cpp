@@ -702,7 +702,6 @@ void TRunSet::Assign(const QStringList& keys)
     // Up to 255 letters: a run of up to 7 letters packs into one number.
     m_packed = codes <= 255;
     m_codes = codes;
-    m_three.clear();
     m_starts.clear();
     if (m_packed) {
         size_t size = 16;
@@ -721,8 +720,7 @@ void TRunSet::Assign(const QStringList& keys)
         // and answers for the keys of three letters alone.
         if (codes <= kMaxStartCodes) {
             const size_t bits = size_t(codes + 1) * size_t(codes + 1) * size_t(codes + 1);
-            m_three.assign(bits / 64 + 1, 0);
-            m_starts.assign(bits / 64 + 1, 0);
+            m_starts.assign(bits / 32 + 1, 0);
         }
     }
     for (const QString& key : keys) {
@@ -735,8 +733,7 @@ void TRunSet::Assign(const QStringList& keys)
                 if (!m_starts.empty()) {
                     const size_t t = StartOf(uint8_t(v >> (8 * (key.size() - 1))), uint8_t(v >> (8 * (key.size() - 2))),
                                              uint8_t(v >> (8 * (key.size() - 3))));
-                    std::vector<uint64_t>& bits = key.size() == 3 ? m_three : m_starts;
-                    bits[t / 64] |= uint64_t(1) << (t % 64);
+                    m_starts[t / 32] |= uint64_t(key.size() == 3 ? kThree : kLonger) << (2 * (t % 32));
                 }
                 const uint64_t h = v * kMix;
                 for (const size_t bit : {size_t(h >> 40) & m_bloomMask, size_t(h >> 16) & m_bloomMask})
@@ -778,8 +775,8 @@ bool TRunSet::HoldsEitherWay(const char16_t* p, int len) const
                 return false;
             const size_t t = StartOf(a, b, c);
             if (len == 3)
-                return Bit(m_three, t);
-            if (!Bit(m_starts, t))
+                return StartKinds(t) & kThree;
+            if (!(StartKinds(t) & kLonger))
                 return false;
         }
         return HoldsPacked(Pack(p, len, false));
@@ -857,35 +854,46 @@ bool TRunSet::RunThrough(const char16_t* line, int n, int here, int ownFirst, in
 {
     if (m_count == 0)
         return false;
-    for (int from = std::max(0, here - m_maxLen + 1); from <= here && from + 3 <= n; ++from) {
-        const char16_t* p = line + from;
-        if (!m_packed) {
-            for (int len = std::max(3, here - from + 1); len <= m_maxLen && from + len <= n; ++len) {
-                if (!(from >= ownFirst && from + len - 1 <= ownLast) && HoldsEitherWay(p, len))
+    // Only the letters up to a key's length from here can be in a run
+    // through it.
+    const int lo = std::max(0, here - m_maxLen + 1), hi = std::min(n, here + m_maxLen);
+    if (hi - lo < 3)
+        return false;
+    const auto own = [&](int from, int len) {
+        return from >= ownFirst && from + len - 1 <= ownLast;
+    };
+    if (!m_packed) {
+        for (int from = lo; from <= here && from + 3 <= hi; ++from) {
+            for (int len = std::max(3, here - from + 1); len <= m_maxLen && from + len <= hi; ++len) {
+                if (!own(from, len) && HoldsEitherWay(line + from, len))
                     return true;
             }
-            continue;
         }
-        const uint8_t a = m_charCode[p[0]], b = m_charCode[p[1]], c = m_charCode[p[2]];
+        return false;
+    }
+    std::array<uint8_t, 32> code{};
+    for (int i = lo; i < hi; ++i)
+        code[size_t(i)] = m_charCode[line[i]];
+    const bool bits = !m_starts.empty();
+    for (int from = lo; from <= here && from + 3 <= hi; ++from) {
+        const uint8_t a = code[size_t(from)], b = code[size_t(from + 1)], c = code[size_t(from + 2)];
         if (a == 0 || b == 0 || c == 0)
             continue;
-        const bool bits = !m_starts.empty();
-        const size_t t = bits ? StartOf(a, b, c) : 0;
-        const bool longer = !bits || Bit(m_starts, t);
-        if (bits && !longer && !Bit(m_three, t))
+        const unsigned kinds = bits ? StartKinds(StartOf(a, b, c)) : kThree | kLonger;
+        if (kinds == 0)
             continue;
         // The letters' codes, one more per length.
         uint64_t codes = (uint64_t(a) << 16) | (uint64_t(b) << 8) | c;
-        for (int len = 3; len <= m_maxLen && from + len <= n; ++len) {
+        for (int len = 3; len <= m_maxLen && from + len <= hi; ++len) {
             if (len > 3) {
-                const uint8_t k = m_charCode[p[len - 1]];
-                if (k == 0 || !longer)
+                const uint8_t k = code[size_t(from + len - 1)];
+                if (k == 0 || !(kinds & kLonger))
                     break;
                 codes = (codes << 8) | k;
             }
-            if (from + len - 1 < here || (from >= ownFirst && from + len - 1 <= ownLast))
+            if (from + len - 1 < here || own(from, len))
                 continue;
-            if (bits && len == 3 ? Bit(m_three, t) : HoldsPacked((uint64_t(len) << (8 * len)) | codes))
+            if (bits && len == 3 ? (kinds & kThree) != 0 : HoldsPacked((uint64_t(len) << (8 * len)) | codes))
                 return true;
         }
     }

@@ -129,7 +129,7 @@ private:
         return (size_t(a) * n + b) * n + c;
     }
     // Up to this many letters the first three letters of the keys are
-    // kept as bits (32 KB at most for each kind).
+    // kept as bits (64 KB at most).
     static constexpr int kMaxStartCodes = 63;
     int m_count = 0, m_maxLen = 0, m_codes = 0;
     bool m_packed = true;
@@ -137,9 +137,11 @@ private:
     std::vector<uint64_t> m_slots; // packed keys and their reverses
     std::vector<uint64_t> m_bloom; // bits of m_slots' entries
     size_t m_bloomMask = 0;
-    // Bits by StartOf: an entry of m_slots of three letters is so; one of
-    // more letters begins so.
-    std::vector<uint64_t> m_three, m_starts;
+    // Two bits by StartOf: an entry of m_slots of three letters is so
+    // (kThree); one of more letters begins so (kLonger).
+    static constexpr unsigned kThree = 1, kLonger = 2;
+    std::vector<uint64_t> m_starts;
+    unsigned StartKinds(size_t t) const { return unsigned(m_starts[t / 32] >> (2 * (t % 32))) & 3; }
     static bool Bit(const std::vector<uint64_t>& bits, size_t i) { return (bits[i / 64] >> (i % 64)) & 1; }
     QSet<QString> m_strings; // the keys and their reverses, when not packed
 };
