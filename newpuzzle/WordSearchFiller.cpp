@@ -374,23 +374,21 @@ bool TWordSearchFiller::SetCheckList(TWordList& list, int maxScore)
         for (int s = 0; s <= std::min(maxScore, 255); ++s)
             scores.set(size_t(s));
         const int top = std::min(std::max(mainGrid.dim.x(), mainGrid.dim.y()), 6);
-        MaxCheckLen = 0;
-        for (int len = 3; len <= top; ++len) {
-            QStringList keys;
-            for (const QString& w : list.GetStrings(scores, len, len, 0))
-                keys << KeyOf(w);
-            CheckWordLists[size_t(len)] = TWideAutoWordList::CreateFromList(len, keys, false, false, eqNone, true);
-            if (CheckWordLists[size_t(len)]->Count() > 0)
-                MaxCheckLen = len;
+        QStringList keys;
+        for (const QString& w : list.GetStrings(scores, 3, top, 0)) {
+            const QString key = KeyOf(w);
+            if (key.size() >= 3 && key.size() <= top)
+                keys << key;
         }
-        IndexCheckLists();
+        m_blackRuns.Assign(keys);
+        MaxCheckLen = m_blackRuns.MaxLen();
         return true;
     } catch (const std::exception&) {
         MsgBox(QStringLiteral("No se puede abrir lista de palabra para corrección ortográfica"),
                QStringLiteral("Ortografía"), MB_OK | MB_ICONERROR);
         CheckAccidentBlacklist = false;
+        m_blackRuns.Assign({});
         MaxCheckLen = 0;
-        IndexCheckLists();
         return false;
     }
 }
@@ -399,20 +397,15 @@ void TWordSearchFiller::SetBlackList(const QStringList& lines)
 {
     // Keyed like the words, so that a black-listed word is found in the
     // grid's letters whatever accents or case it was written with.
+    const int top = std::min(std::max(mainGrid.dim.x(), mainGrid.dim.y()), 6);
     QStringList keys;
     for (const QString& line : lines) {
         const QString key = KeyOf(line);
-        if (key.size() >= 3)
+        if (key.size() >= 3 && key.size() <= top)
             keys << key;
     }
-    const int top = std::min(std::max(mainGrid.dim.x(), mainGrid.dim.y()), 6);
-    MaxCheckLen = 0;
-    for (int len = 3; len <= top; ++len) {
-        CheckWordLists[size_t(len)] = TWideAutoWordList::CreateFromList(len, keys, false, false, eqNone, true);
-        if (CheckWordLists[size_t(len)]->Count() > 0)
-            MaxCheckLen = len;
-    }
-    IndexCheckLists();
+    m_blackRuns.Assign(keys);
+    MaxCheckLen = m_blackRuns.MaxLen();
 }
 
 void TWordSearchFiller::SetAllowedDirections()
@@ -666,23 +659,13 @@ QString TWordSearchFiller::KeyedLetters(const QString& letters) const
     return keys;
 }
 
-void TWordSearchFiller::IndexCheckLists()
-{
-    QStringList keys;
-    for (int len = 3; len <= MaxCheckLen; ++len) {
-        const TWideAutoWordList* l = CheckWordLists[size_t(len)].get();
-        for (int i = 0; l && l->SList && i < l->Count(); ++i)
-            keys << l->SList->Key(i);
-    }
-    m_blackRuns.Assign(keys);
-}
-
 // ---------------------------------------------------------------- TRunSet
 
 void TRunSet::Assign(const QStringList& keys)
 {
     m_count = m_maxLen = 0;
-    m_charCode.assign(65536, 0);
+    m_lowCode.fill(0);
+    m_highCodes.clear();
     m_slots.clear();
     m_strings.clear();
     int codes = 0;
@@ -692,11 +675,17 @@ void TRunSet::Assign(const QStringList& keys)
         ++m_count;
         m_maxLen = std::max(m_maxLen, int(key.size()));
         for (const QChar c : key) {
-            uint8_t& code = m_charCode[c.unicode()];
-            if (code == 0 && codes < 255)
-                code = uint8_t(++codes);
-            else if (code == 0)
-                codes = 256;
+            if (codes > 255 || CodeOf(c.unicode()) != 0)
+                continue;
+            if (++codes > 255)
+                continue; // too many letters to pack: the keys are hashed as strings
+            if (c.unicode() < m_lowCode.size())
+                m_lowCode[c.unicode()] = uint8_t(codes);
+            else {
+                const auto at
+                    = std::lower_bound(m_highCodes.begin(), m_highCodes.end(), std::pair(c.unicode(), uint8_t(0)));
+                m_highCodes.insert(at, {c.unicode(), uint8_t(codes)});
+            }
         }
     }
     // Up to 255 letters: a run of up to 7 letters packs into one number.
@@ -756,7 +745,7 @@ uint64_t TRunSet::Pack(const char16_t* p, int len, bool backwards) const
 {
     uint64_t v = uint64_t(len);
     for (int i = 0; i < len; ++i) {
-        const uint8_t k = m_charCode[backwards ? p[len - 1 - i] : p[i]];
+        const uint8_t k = CodeOf(backwards ? p[len - 1 - i] : p[i]);
         if (k == 0)
             return 0; // a letter no key has
         v = (v << 8) | k;
@@ -770,7 +759,7 @@ bool TRunSet::HoldsEitherWay(const char16_t* p, int len) const
         return false;
     if (m_packed) {
         if (!m_starts.empty()) {
-            const uint8_t a = m_charCode[p[0]], b = m_charCode[p[1]], c = m_charCode[p[2]];
+            const uint8_t a = CodeOf(p[0]), b = CodeOf(p[1]), c = CodeOf(p[2]);
             if (a == 0 || b == 0 || c == 0)
                 return false;
             const size_t t = StartOf(a, b, c);
@@ -873,7 +862,7 @@ bool TRunSet::RunThrough(const char16_t* line, int n, int here, int ownFirst, in
     }
     std::array<uint8_t, 32> code{};
     for (int i = lo; i < hi; ++i)
-        code[size_t(i)] = m_charCode[line[i]];
+        code[size_t(i)] = CodeOf(line[i]);
     const bool bits = !m_starts.empty();
     for (int from = lo; from <= here && from + 3 <= hi; ++from) {
         const uint8_t a = code[size_t(from)], b = code[size_t(from + 1)], c = code[size_t(from + 2)];

@@ -20,9 +20,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qlx {
@@ -133,7 +135,17 @@ private:
     static constexpr int kMaxStartCodes = 63;
     int m_count = 0, m_maxLen = 0, m_codes = 0;
     bool m_packed = true;
-    std::vector<uint8_t> m_charCode; // by UTF-16 unit; 0: in no key
+    // The letters' codes (0: in no key): most by UTF-16 unit, the others
+    // sorted.
+    std::array<uint8_t, 256> m_lowCode{};
+    std::vector<std::pair<char16_t, uint8_t>> m_highCodes;
+    uint8_t CodeOf(char16_t u) const
+    {
+        if (u < m_lowCode.size())
+            return m_lowCode[u];
+        const auto at = std::lower_bound(m_highCodes.begin(), m_highCodes.end(), std::pair(u, uint8_t(0)));
+        return at != m_highCodes.end() && at->first == u ? at->second : 0;
+    }
     std::vector<uint64_t> m_slots; // packed keys and their reverses
     std::vector<uint64_t> m_bloom; // bits of m_slots' entries
     size_t m_bloomMask = 0;
@@ -276,8 +288,6 @@ private:
     void NewBestFill(int NumWords);
     void ApplyResets();
     bool Pending() const { return WantingQuit.load() != fcNone; }
-    // The check lists' keys in one set, for the many look-ups.
-    void IndexCheckLists();
     TRunSet m_blackRuns;
     // The black list holds the run, read either way.
     bool BlackRun(const char16_t* p, int len) const
@@ -312,7 +322,6 @@ private:
     bool m_checkedFilled = false;
     int max_direction = 1;
     std::array<TDirection, 8> direction{};
-    std::array<std::unique_ptr<TWideAutoWordList>, 51> CheckWordLists;
     bool m_givenLetters = false;
     QStringList m_sourceLines;
     // The grid strings of the keywords the grid held before, keyed.
