@@ -708,8 +708,8 @@ void TRunSet::Assign(const QStringList& keys)
         // bit per three letters turns them away before the table is read,
         // and answers for the keys of three letters alone.
         if (codes <= kMaxStartCodes) {
-            const size_t bits = size_t(codes + 1) * size_t(codes + 1) * size_t(codes + 1);
-            m_starts.assign(bits / 32 + 1, 0);
+            const size_t starts = size_t(codes + 1) * size_t(codes + 1) * size_t(codes + 1);
+            m_starts.assign(starts / 32 + 1, 0);
         }
     }
     for (const QString& key : keys) {

@@ -97,9 +97,10 @@ public:
     // The word of len letters just written in g from start along dir made
     // a run of a key, read either way, through a square the word wrote
     // itself (one no earlier word or given letter holds); runs inside the
-    // word on its own line are no accident. Every run of the layout through
-    // such a square is complete when the word goes in, so checking each
-    // placement this way finds every accidental run of placed letters.
+    // word on its own line are no accident. A run of placed letters is
+    // whole once the last of its squares is written, by the word that goes
+    // in then, so checking each placement this way finds every accidental
+    // run of placed letters (the letters given before the fill aside).
     bool NewRunAt(const TGridDF& g, QPoint start, TDirection dir, int len) const;
     // Some run of line[0, n) through line[here] is a key read either way,
     // other than one lying within line[ownFirst, ownLast].
