@@ -825,9 +825,11 @@ bool TRunSet::NewRunAt(const TGridDF& g, QPoint start, TDirection dir, int len) 
                 continue;
             // Along the word's line the runs are read in the word's own
             // direction, so that its span is easy to tell.
+            const QPoint s = own ? step : DirectionStep(axis);
+            if (!letter(P - s) && !letter(P + s))
+                continue; // no run through the square on this line
             int here = 0;
-            const int n = LettersThrough(g.Grid.data(), g.dim, P, own ? step : DirectionStep(axis), m_maxLen - 1,
-                                         line.data(), here);
+            const int n = LettersThrough(g.Grid.data(), g.dim, P, s, m_maxLen - 1, line.data(), here);
             if (n < 3)
                 continue;
             const int first = own ? here - w : -1;
