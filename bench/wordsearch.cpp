@@ -2,7 +2,8 @@
 // 1. The time until a layout of 20 words shows (the word limit: the engine
 //    then pauses), with the accidental-word check against a 2,000-entry
 //    black list and without it, seeds 1 to 15; the figure is the ratio of
-//    the medians (goal: at most 1.5).
+//    the medians (goal: at most 1.5), of the wall-clock time and of the
+//    process's CPU time (both threads; on a loaded machine the steadier).
 // 2. Attempts per second from a source of 250,000 words against one of
 //    1,000 words (goal: the ratio at least 0.5): the candidate window keeps
 //    a large source cheap.
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 using namespace qlx;
@@ -60,12 +62,21 @@ const TWords& Words()
     return w;
 }
 
+double ProcessCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 // Runs the engine until it pauses on a layout of every allowed word or
-// limitMs pass; returns the time to the pause in ms (-1: not reached).
-double RunToPause(TWordSearchFiller& f, bench::TQuietFillHost& host, double limitMs)
+// limitMs pass; returns the time to the pause in ms (-1: not reached) and
+// sets cpuMs to the CPU time spent meanwhile.
+double RunToPause(TWordSearchFiller& f, bench::TQuietFillHost& host, double limitMs, double& cpuMs)
 {
     double ms = -1;
     QElapsedTimer t;
+    const double cpu0 = ProcessCpuMs();
     t.start();
     f.Start();
     bool sent = false;
@@ -73,6 +84,7 @@ double RunToPause(TWordSearchFiller& f, bench::TQuietFillHost& host, double limi
         CheckSynchronize(1);
         if (!sent && f.EventSuspended()) {
             ms = double(t.nsecsElapsed()) / 1e6;
+            cpuMs = ProcessCpuMs() - cpu0;
             sent = true;
             f.FillStateChange(fcCancel, false);
         } else if (!sent && double(t.elapsed()) > limitMs) {
@@ -106,7 +118,7 @@ void BM_WordSearch20WordsBlackListCost(benchmark::State& state)
         return;
     }
     const QStringList source = Words().Pool.mid(0, 60);
-    std::vector<double> with, without;
+    std::vector<double> with, without, cpuWith, cpuWithout;
     int64_t attemptsWith = 0, attemptsWithout = 0;
     for (auto _ : state) {
         for (uint32_t seed = 1; seed <= 15; ++seed) {
@@ -123,21 +135,28 @@ void BM_WordSearch20WordsBlackListCost(benchmark::State& state)
                     f.CheckAccidentBlacklist = true;
                     f.SetBlackList(Words().Black);
                 }
-                const double ms = RunToPause(f, host, 60000);
-                if (ms >= 0)
+                double cpuMs = 0;
+                const double ms = RunToPause(f, host, 60000, cpuMs);
+                if (ms >= 0) {
                     (check ? with : without).push_back(ms);
+                    (check ? cpuWith : cpuWithout).push_back(cpuMs);
+                }
                 (check ? attemptsWith : attemptsWithout) += f.Attempts.load();
             }
         }
     }
     const double a = Median(with), b = Median(without);
+    const double ca = Median(cpuWith), cb = Median(cpuWithout);
     state.counters["with_ms"] = a;
     state.counters["without_ms"] = b;
     state.counters["ratio"] = b > 0 ? a / b : 0;
+    state.counters["cpu_ratio"] = cb > 0 ? ca / cb : 0;
     std::printf("20-word layout: median %.2f ms with the black-list check, %.2f ms without, ratio %.2f (goal <= "
                 "1.5); %zu and %zu runs reached it, after %lld and %lld attempts in all\n",
                 a, b, b > 0 ? a / b : 0.0, with.size(), without.size(), static_cast<long long>(attemptsWith),
                 static_cast<long long>(attemptsWithout));
+    std::printf("20-word layout, CPU time: median %.2f ms with the check, %.2f ms without, ratio %.2f (goal <= 1.5)\n",
+                ca, cb, cb > 0 ? ca / cb : 0.0);
 }
 BENCHMARK(BM_WordSearch20WordsBlackListCost)->Iterations(1)->Unit(benchmark::kMillisecond);
 

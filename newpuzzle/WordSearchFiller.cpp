@@ -315,6 +315,7 @@ TWordSearchFiller::TWordSearchFiller(IFillHost* host, TGrid* grid, TWordSearchOp
                 m_earlierKeys << key;
         }
         m_alphabet = grid->Kind().AlphabetW.trimmed();
+        m_alphabetKeys = KeyedLetters(m_alphabet);
     }
     Grid.copyGrid(mainGrid);
     MinUnused = mainGrid.numSquares;
@@ -373,23 +374,21 @@ bool TWordSearchFiller::SetCheckList(TWordList& list, int maxScore)
         for (int s = 0; s <= std::min(maxScore, 255); ++s)
             scores.set(size_t(s));
         const int top = std::min(std::max(mainGrid.dim.x(), mainGrid.dim.y()), 6);
-        MaxCheckLen = 0;
-        for (int len = 3; len <= top; ++len) {
-            QStringList keys;
-            for (const QString& w : list.GetStrings(scores, len, len, 0))
-                keys << KeyOf(w);
-            CheckWordLists[size_t(len)] = TWideAutoWordList::CreateFromList(len, keys, false, false, eqNone, true);
-            if (CheckWordLists[size_t(len)]->Count() > 0)
-                MaxCheckLen = len;
+        QStringList keys;
+        for (const QString& w : list.GetStrings(scores, 3, top, 0)) {
+            const QString key = KeyOf(w);
+            if (key.size() >= 3 && key.size() <= top)
+                keys << key;
         }
-        IndexCheckLists();
+        m_blackRuns.Assign(keys);
+        MaxCheckLen = m_blackRuns.MaxLen();
         return true;
     } catch (const std::exception&) {
         MsgBox(QStringLiteral("No se puede abrir lista de palabra para corrección ortográfica"),
                QStringLiteral("Ortografía"), MB_OK | MB_ICONERROR);
         CheckAccidentBlacklist = false;
+        m_blackRuns.Assign({});
         MaxCheckLen = 0;
-        IndexCheckLists();
         return false;
     }
 }
@@ -398,20 +397,15 @@ void TWordSearchFiller::SetBlackList(const QStringList& lines)
 {
     // Keyed like the words, so that a black-listed word is found in the
     // grid's letters whatever accents or case it was written with.
+    const int top = std::min(std::max(mainGrid.dim.x(), mainGrid.dim.y()), 6);
     QStringList keys;
     for (const QString& line : lines) {
         const QString key = KeyOf(line);
-        if (key.size() >= 3)
+        if (key.size() >= 3 && key.size() <= top)
             keys << key;
     }
-    const int top = std::min(std::max(mainGrid.dim.x(), mainGrid.dim.y()), 6);
-    MaxCheckLen = 0;
-    for (int len = 3; len <= top; ++len) {
-        CheckWordLists[size_t(len)] = TWideAutoWordList::CreateFromList(len, keys, false, false, eqNone, true);
-        if (CheckWordLists[size_t(len)]->Count() > 0)
-            MaxCheckLen = len;
-    }
-    IndexCheckLists();
+    m_blackRuns.Assign(keys);
+    MaxCheckLen = m_blackRuns.MaxLen();
 }
 
 void TWordSearchFiller::SetAllowedDirections()
@@ -648,32 +642,21 @@ void TWordSearchFiller::NewBestFill(int NumWords)
 
 // ---------------------------------------------------------------- accidental words
 
-void TWordSearchFiller::KeyFillLetters()
+QString TWordSearchFiller::KeyedLetters(const QString& letters) const
 {
-    // The letters the unused squares may take, keyed once like the words'
-    // letters, so that the check compares keys with keys.
-    const auto keyed = [this](const QString& letters) {
-        QString keys = letters;
-        for (QChar& c : keys) {
-            const QString key = KeyOf(QString(c));
-            if (key.size() == 1 && key[0].unicode() > kWSBlocked)
-                c = key[0];
-        }
+    // The letters the unused squares may take are keyed like the words'
+    // letters, so that the check compares keys with keys: at once while no
+    // letter drops out or turns into two.
+    QString keys = KeyOf(letters);
+    if (keys.size() == letters.size())
         return keys;
-    };
-    m_alphabetKeys = keyed(m_alphabet);
-    m_targetKeys = keyed(UnusedTarget);
-}
-
-void TWordSearchFiller::IndexCheckLists()
-{
-    QStringList keys;
-    for (int len = 3; len <= MaxCheckLen; ++len) {
-        const TWideAutoWordList* l = CheckWordLists[size_t(len)].get();
-        for (int i = 0; l && l->SList && i < l->Count(); ++i)
-            keys << l->SList->Key(i);
+    keys = letters;
+    for (QChar& c : keys) {
+        const QString key = KeyOf(QString(c));
+        if (key.size() == 1 && key[0].unicode() > kWSBlocked)
+            c = key[0];
     }
-    m_blackRuns.Assign(keys);
+    return keys;
 }
 
 // ---------------------------------------------------------------- TRunSet
@@ -681,7 +664,8 @@ void TWordSearchFiller::IndexCheckLists()
 void TRunSet::Assign(const QStringList& keys)
 {
     m_count = m_maxLen = 0;
-    m_charCode.assign(65536, 0);
+    m_lowCode.fill(0);
+    m_highCodes.clear();
     m_slots.clear();
     m_strings.clear();
     int codes = 0;
@@ -691,11 +675,17 @@ void TRunSet::Assign(const QStringList& keys)
         ++m_count;
         m_maxLen = std::max(m_maxLen, int(key.size()));
         for (const QChar c : key) {
-            uint8_t& code = m_charCode[c.unicode()];
-            if (code == 0 && codes < 255)
-                code = uint8_t(++codes);
-            else if (code == 0)
-                codes = 256;
+            if (codes > 255 || CodeOf(c.unicode()) != 0)
+                continue;
+            if (++codes > 255)
+                continue; // too many letters to pack: the keys are hashed as strings
+            if (c.unicode() < m_lowCode.size())
+                m_lowCode[c.unicode()] = uint8_t(codes);
+            else {
+                const auto at
+                    = std::lower_bound(m_highCodes.begin(), m_highCodes.end(), std::pair(c.unicode(), uint8_t(0)));
+                m_highCodes.insert(at, {c.unicode(), uint8_t(codes)});
+            }
         }
     }
     // Up to 255 letters: a run of up to 7 letters packs into one number.
@@ -704,13 +694,23 @@ void TRunSet::Assign(const QStringList& keys)
     m_starts.clear();
     if (m_packed) {
         size_t size = 16;
-        while (size < size_t(m_count) * 8)
+        while (size < size_t(m_count) * 4)
             size *= 2;
         m_slots.assign(size, 0);
+        // Two bits per entry in a filter small enough to stay in the
+        // cache turn most runs away before the table is read.
+        size_t bits = 4096;
+        while (bits < size_t(m_count) * 32 && bits < (size_t(1) << 23))
+            bits *= 2;
+        m_bloom.assign(bits / 64, 0);
+        m_bloomMask = bits - 1;
         // Most runs begin with three letters no key begins or ends with: a
-        // bit per three letters turns them away before the table is read.
-        if (codes <= kMaxStartCodes)
-            m_starts.assign(size_t(codes + 1) * size_t(codes + 1) * size_t(codes + 1), false);
+        // bit per three letters turns them away before the table is read,
+        // and answers for the keys of three letters alone.
+        if (codes <= kMaxStartCodes) {
+            const size_t starts = size_t(codes + 1) * size_t(codes + 1) * size_t(codes + 1);
+            m_starts.assign(starts / 32 + 1, 0);
+        }
     }
     for (const QString& key : keys) {
         if (key.size() < 3 || key.size() > 7)
@@ -719,11 +719,15 @@ void TRunSet::Assign(const QStringList& keys)
         for (const bool backwards : {false, true}) {
             if (m_packed) {
                 const uint64_t v = Pack(p, int(key.size()), backwards);
-                if (!m_starts.empty())
-                    m_starts[StartOf(uint8_t(v >> (8 * (key.size() - 1))), uint8_t(v >> (8 * (key.size() - 2))),
-                                     uint8_t(v >> (8 * (key.size() - 3))))]
-                        = true;
-                size_t i = SlotOf(v);
+                if (!m_starts.empty()) {
+                    const size_t t = StartOf(uint8_t(v >> (8 * (key.size() - 1))), uint8_t(v >> (8 * (key.size() - 2))),
+                                             uint8_t(v >> (8 * (key.size() - 3))));
+                    m_starts[t / 32] |= uint64_t(key.size() == 3 ? kThree : kLonger) << (2 * (t % 32));
+                }
+                const uint64_t h = v * kMix;
+                for (const size_t bit : {size_t(h >> 40) & m_bloomMask, size_t(h >> 16) & m_bloomMask})
+                    m_bloom[bit / 64] |= uint64_t(1) << (bit % 64);
+                size_t i = size_t(h >> 20) & (m_slots.size() - 1);
                 while (m_slots[i] != 0 && m_slots[i] != v)
                     i = (i + 1) & (m_slots.size() - 1);
                 m_slots[i] = v;
@@ -741,28 +745,12 @@ uint64_t TRunSet::Pack(const char16_t* p, int len, bool backwards) const
 {
     uint64_t v = uint64_t(len);
     for (int i = 0; i < len; ++i) {
-        const uint8_t k = m_charCode[backwards ? p[len - 1 - i] : p[i]];
+        const uint8_t k = CodeOf(backwards ? p[len - 1 - i] : p[i]);
         if (k == 0)
             return 0; // a letter no key has
         v = (v << 8) | k;
     }
     return v;
-}
-
-size_t TRunSet::SlotOf(uint64_t v) const
-{
-    return size_t((v * 0x9E3779B97F4A7C15ull) >> 20) & (m_slots.size() - 1);
-}
-
-bool TRunSet::HoldsPacked(uint64_t v) const
-{
-    if (v == 0)
-        return false;
-    for (size_t i = SlotOf(v); m_slots[i] != 0; i = (i + 1) & (m_slots.size() - 1)) {
-        if (m_slots[i] == v)
-            return true;
-    }
-    return false;
 }
 
 bool TRunSet::HoldsEitherWay(const char16_t* p, int len) const
@@ -771,8 +759,13 @@ bool TRunSet::HoldsEitherWay(const char16_t* p, int len) const
         return false;
     if (m_packed) {
         if (!m_starts.empty()) {
-            const uint8_t a = m_charCode[p[0]], b = m_charCode[p[1]], c = m_charCode[p[2]];
-            if (a == 0 || b == 0 || c == 0 || !m_starts[StartOf(a, b, c)])
+            const uint8_t a = CodeOf(p[0]), b = CodeOf(p[1]), c = CodeOf(p[2]);
+            if (a == 0 || b == 0 || c == 0)
+                return false;
+            const size_t t = StartOf(a, b, c);
+            if (len == 3)
+                return StartKinds(t) & kThree;
+            if (!(StartKinds(t) & kLonger))
                 return false;
         }
         return HoldsPacked(Pack(p, len, false));
@@ -832,9 +825,11 @@ bool TRunSet::NewRunAt(const TGridDF& g, QPoint start, TDirection dir, int len) 
                 continue;
             // Along the word's line the runs are read in the word's own
             // direction, so that its span is easy to tell.
+            const QPoint s = own ? step : DirectionStep(axis);
+            if (!letter(P - s) && !letter(P + s))
+                continue; // no run through the square on this line
             int here = 0;
-            const int n = LettersThrough(g.Grid.data(), g.dim, P, own ? step : DirectionStep(axis), m_maxLen - 1,
-                                         line.data(), here);
+            const int n = LettersThrough(g.Grid.data(), g.dim, P, s, m_maxLen - 1, line.data(), here);
             if (n < 3)
                 continue;
             const int first = own ? here - w : -1;
@@ -850,30 +845,46 @@ bool TRunSet::RunThrough(const char16_t* line, int n, int here, int ownFirst, in
 {
     if (m_count == 0)
         return false;
-    for (int from = std::max(0, here - m_maxLen + 1); from <= here && from + 3 <= n; ++from) {
-        const char16_t* p = line + from;
-        if (!m_packed) {
-            for (int len = std::max(3, here - from + 1); len <= m_maxLen && from + len <= n; ++len) {
-                if (!(from >= ownFirst && from + len - 1 <= ownLast) && HoldsEitherWay(p, len))
+    // Only the letters up to a key's length from here can be in a run
+    // through it.
+    const int lo = std::max(0, here - m_maxLen + 1), hi = std::min(n, here + m_maxLen);
+    if (hi - lo < 3)
+        return false;
+    const auto own = [&](int from, int len) {
+        return from >= ownFirst && from + len - 1 <= ownLast;
+    };
+    if (!m_packed) {
+        for (int from = lo; from <= here && from + 3 <= hi; ++from) {
+            for (int len = std::max(3, here - from + 1); len <= m_maxLen && from + len <= hi; ++len) {
+                if (!own(from, len) && HoldsEitherWay(line + from, len))
                     return true;
             }
-            continue;
         }
-        const uint8_t a = m_charCode[p[0]], b = m_charCode[p[1]], c = m_charCode[p[2]];
-        if (a == 0 || b == 0 || c == 0 || (!m_starts.empty() && !m_starts[StartOf(a, b, c)]))
+        return false;
+    }
+    std::array<uint8_t, 32> code{};
+    for (int i = lo; i < hi; ++i)
+        code[size_t(i)] = CodeOf(line[i]);
+    const bool bits = !m_starts.empty();
+    for (int from = lo; from <= here && from + 3 <= hi; ++from) {
+        const uint8_t a = code[size_t(from)], b = code[size_t(from + 1)], c = code[size_t(from + 2)];
+        if (a == 0 || b == 0 || c == 0)
+            continue;
+        const unsigned kinds = bits ? StartKinds(StartOf(a, b, c)) : kThree | kLonger;
+        if (kinds == 0)
             continue;
         // The letters' codes, one more per length.
         uint64_t codes = (uint64_t(a) << 16) | (uint64_t(b) << 8) | c;
-        for (int len = 3; len <= m_maxLen && from + len <= n; ++len) {
+        for (int len = 3; len <= m_maxLen && from + len <= hi; ++len) {
             if (len > 3) {
-                const uint8_t k = m_charCode[p[len - 1]];
-                if (k == 0)
+                const uint8_t k = code[size_t(from + len - 1)];
+                if (k == 0 || !(kinds & kLonger))
                     break;
                 codes = (codes << 8) | k;
             }
-            if (from + len - 1 < here || (from >= ownFirst && from + len - 1 <= ownLast))
+            if (from + len - 1 < here || own(from, len))
                 continue;
-            if (HoldsPacked((uint64_t(len) << (8 * len)) | codes))
+            if (bits && len == 3 ? (kinds & kThree) != 0 : HoldsPacked((uint64_t(len) << (8 * len)) | codes))
                 return true;
         }
     }
@@ -882,8 +893,10 @@ bool TRunSet::RunThrough(const char16_t* line, int n, int here, int ownFirst, in
 
 bool TWordSearchFiller::HasAccidentalWords()
 {
-    if (m_alphabetKeys.size() != m_alphabet.size() || m_targetKeys.size() != UnusedTarget.size())
-        KeyFillLetters();
+    if (m_alphabetKeys.size() != m_alphabet.size())
+        m_alphabetKeys = KeyedLetters(m_alphabet);
+    if (m_targetKeys.size() != UnusedTarget.size())
+        m_targetKeys = KeyedLetters(UnusedTarget);
     Checkedgrid = Grid.Grid;
     m_checkedKeys = Grid.Grid; // the placed and given letters are keys already
     m_checkedFilled = true;
@@ -1037,7 +1050,8 @@ void TWordSearchFiller::Execute()
                 m_wsRng.SetSeed(uint32_t(WSNowMs()));
             Seed = m_wsRng.Seed();
             SetAllowedDirections();
-            KeyFillLetters();
+            if ((CheckAccidentBlacklist || CheckAccidentRepeat) && CheckLeftovers)
+                m_targetKeys = KeyedLetters(UnusedTarget);
             if (CheckAccidentRepeat && MaxCheckLen == 0)
                 MaxCheckLen = std::min(6, std::max(Grid.dim.x(), Grid.dim.y()));
             MaxToTryNum = 50;

@@ -20,9 +20,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qlx {
@@ -95,9 +97,10 @@ public:
     // The word of len letters just written in g from start along dir made
     // a run of a key, read either way, through a square the word wrote
     // itself (one no earlier word or given letter holds); runs inside the
-    // word on its own line are no accident. Every run of the layout through
-    // such a square is complete when the word goes in, so checking each
-    // placement this way finds every accidental run of placed letters.
+    // word on its own line are no accident. A run of placed letters is
+    // whole once the last of its squares is written, by the word that goes
+    // in then, so checking each placement this way finds every accidental
+    // run of placed letters (the letters given before the fill aside).
     bool NewRunAt(const TGridDF& g, QPoint start, TDirection dir, int len) const;
     // Some run of line[0, n) through line[here] is a key read either way,
     // other than one lying within line[ownFirst, ownLast].
@@ -111,21 +114,48 @@ public:
 
 private:
     uint64_t Pack(const char16_t* p, int len, bool backwards) const;
-    size_t SlotOf(uint64_t v) const;
-    bool HoldsPacked(uint64_t v) const;
+    static constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+    bool HoldsPacked(uint64_t v) const
+    {
+        const uint64_t h = v * kMix;
+        if (v == 0 || !Bit(m_bloom, size_t(h >> 40) & m_bloomMask) || !Bit(m_bloom, size_t(h >> 16) & m_bloomMask))
+            return false;
+        for (size_t i = size_t(h >> 20) & (m_slots.size() - 1); m_slots[i] != 0; i = (i + 1) & (m_slots.size() - 1)) {
+            if (m_slots[i] == v)
+                return true;
+        }
+        return false;
+    }
     size_t StartOf(uint8_t a, uint8_t b, uint8_t c) const
     {
         const size_t n = size_t(m_codes + 1);
         return (size_t(a) * n + b) * n + c;
     }
     // Up to this many letters the first three letters of the keys are
-    // kept as bits (32 KB at most).
+    // kept as bits (64 KB at most).
     static constexpr int kMaxStartCodes = 63;
     int m_count = 0, m_maxLen = 0, m_codes = 0;
     bool m_packed = true;
-    std::vector<uint8_t> m_charCode; // by UTF-16 unit; 0: in no key
+    // The letters' codes (0: in no key): most by UTF-16 unit, the others
+    // sorted.
+    std::array<uint8_t, 256> m_lowCode{};
+    std::vector<std::pair<char16_t, uint8_t>> m_highCodes;
+    uint8_t CodeOf(char16_t u) const
+    {
+        if (u < m_lowCode.size())
+            return m_lowCode[u];
+        const auto at = std::lower_bound(m_highCodes.begin(), m_highCodes.end(), std::pair(u, uint8_t(0)));
+        return at != m_highCodes.end() && at->first == u ? at->second : 0;
+    }
     std::vector<uint64_t> m_slots; // packed keys and their reverses
-    std::vector<bool> m_starts; // by StartOf: some entry of m_slots begins so
+    std::vector<uint64_t> m_bloom; // bits of m_slots' entries
+    size_t m_bloomMask = 0;
+    // Two bits by StartOf: an entry of m_slots of three letters is so
+    // (kThree); one of more letters begins so (kLonger).
+    static constexpr unsigned kThree = 1, kLonger = 2;
+    std::vector<uint64_t> m_starts;
+    unsigned StartKinds(size_t t) const { return unsigned(m_starts[t / 32] >> (2 * (t % 32))) & 3; }
+    static bool Bit(const std::vector<uint64_t>& bits, size_t i) { return (bits[i / 64] >> (i % 64)) & 1; }
     QSet<QString> m_strings; // the keys and their reverses, when not packed
 };
 
@@ -259,8 +289,6 @@ private:
     void NewBestFill(int NumWords);
     void ApplyResets();
     bool Pending() const { return WantingQuit.load() != fcNone; }
-    // The check lists' keys in one set, for the many look-ups.
-    void IndexCheckLists();
     TRunSet m_blackRuns;
     // The black list holds the run, read either way.
     bool BlackRun(const char16_t* p, int len) const
@@ -268,7 +296,7 @@ private:
         return CheckAccidentBlacklist && m_blackRuns.HoldsEitherWay(p, len);
     }
     bool CellMakesWord(int x, int y);
-    void KeyFillLetters();
+    QString KeyedLetters(const QString& letters) const;
     // The keys of m_alphabet and of UnusedTarget, letter by letter.
     QString m_alphabetKeys, m_targetKeys;
     void ShowHardTargetHint();
@@ -295,7 +323,6 @@ private:
     bool m_checkedFilled = false;
     int max_direction = 1;
     std::array<TDirection, 8> direction{};
-    std::array<std::unique_ptr<TWideAutoWordList>, 51> CheckWordLists;
     bool m_givenLetters = false;
     QStringList m_sourceLines;
     // The grid strings of the keywords the grid held before, keyed.

@@ -3,13 +3,21 @@
 // being placed is refused when it makes a black-listed run through a square
 // it wrote itself, though never for a run inside the word.
 
-#include "newpuzzle/WordSearchFiller.h"
+#include "TestSupport.h"
+#include "VocabHost.h"
 
+#include "base/CodePages.h"
+#include "grid/Grid.h"
+#include "newpuzzle/WordSearchFiller.h"
+#include "wordlists/WordList.h"
+
+#include <QDir>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 using namespace qlx;
+using namespace qlx::test;
 
 namespace {
 
@@ -74,6 +82,32 @@ TEST(AccidentalRunSet, AnEmptySetHoldsNothing)
     EXPECT_TRUE(set.IsEmpty());
     const QString run = QStringLiteral("ABC");
     EXPECT_FALSE(set.HoldsEitherWay(reinterpret_cast<const char16_t*>(run.constData()), 3));
+}
+
+TEST(AccidentalCheckList, AMainListGivesItsWordsOfThreeToSixLettersUpToTheScore)
+{
+    const QString path = QDir(TempDir()).filePath(QStringLiteral("check.lst"));
+    TWordList::MakeNew(path, QStringLiteral("check"), kCharsetUTF8);
+    TWordList list(path);
+    list.SetEquiv(eqAccents, TPunctOptions{puncBasic, {}});
+    list.WriteWords({{QStringLiteral("ono"), 10},
+                     {QStringLiteral("caca"), 60},
+                     {QStringLiteral("no"), 10},
+                     {QStringLiteral("cocinero"), 10}});
+    const struct {
+        int maxScore;
+        int maxCheckLen;
+    } cases[] = {{50, 3}, {60, 4}, {5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxScore);
+        TGrid grid(7, 7);
+        TVocabHost host;
+        TWordSearchOptions o;
+        o.Strings = {QStringLiteral("gato")};
+        TWordSearchFiller f(&host, &grid, o);
+        EXPECT_TRUE(f.SetCheckList(list, c.maxScore));
+        EXPECT_EQ(f.MaxCheckLen, c.maxCheckLen);
+    }
 }
 
 // A 7 x 7 letter grid: letters already there (as earlier words or given
