@@ -1,7 +1,8 @@
 #pragma once
 // "Exportar rompecabezas interactivo": the open puzzle as an interactive web
 // page (from a template of the "Java" template folder, with the puzzle's
-// data file and the player beside it) or as the data file alone; the bulk
+// data file and the player beside it), as the data file alone, or uploaded
+// to the web service, which answers with the page's address; the bulk
 // conversion of puzzle files into such pages; the templates' own settings
 // files and the copy of the solution string for a checking script.
 
