@@ -962,8 +962,12 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
         return false;
     }
     conf.Remove(level);
-    if (exhausted && learn() && d.UndoTo < 0 && WantingQuit.load(std::memory_order_relaxed) == 0 && !aborted())
+    if (exhausted && learn() && d.UndoTo < 0 && WantingQuit.load(std::memory_order_relaxed) == 0 && !aborted()) {
         d.RecordDeadEnd(conf, level);
+        // Worker 0 hands its dead ends to the helpers a few at a time.
+        if (parallel && !w && d.NewDeadEndStarts.size() >= 16)
+            LeadPassesDeadEnds(d);
+    }
     const int cmd = WantingQuit.load();
     return cmd == fcAccept;
 }

@@ -636,6 +636,11 @@ private:
     std::vector<int> m_passedBy;
     // Passes w's new dead ends on and takes the others' it has not seen.
     void TradeDeadEnds(TParallelFill& w, TFillThreadData& d);
+    // Adds worker `index`'s new dead ends to those passed on (under
+    // m_openMutex).
+    void PassOnDeadEnds(int index, TFillThreadData& d);
+    // Worker 0 passes its new dead ends on.
+    void LeadPassesDeadEnds(TFillThreadData& d);
     // The first depth of a search from the top in d's slot order: its
     // candidates for the helpers to take.
     std::shared_ptr<TSharedLevel> RootLevel(const TFillThreadData& d) const;

@@ -234,6 +234,9 @@ bool TAutoFill::RunSearch()
     m_passedDeadEnds.clear();
     m_passedStarts.clear();
     m_passedBy.clear();
+    // Worker 0's dead ends go to the helpers too (it takes none of theirs:
+    // its search stays one thread's).
+    FData->PassDeadEnds = m_helperEpochs;
     m_searchStartMs = TickMs();
     m_runningHelpers = n - 1;
     // Most fills come within a few milliseconds, sooner than the helpers and
@@ -274,6 +277,9 @@ bool TAutoFill::RunSearch()
     }
     m_snapshot.reset();
     m_open.clear();
+    FData->PassDeadEnds = false;
+    FData->NewDeadEnds = {};
+    FData->NewDeadEndStarts = {};
     m_workers.clear();
     m_markUsed = true;
     m_active = FData.get();
@@ -653,23 +659,34 @@ void TAutoFill::HelperLoop(TParallelFill& w)
     }
 }
 
+void TAutoFill::PassOnDeadEnds(int index, TFillThreadData& d)
+{
+    // What one store could hold in all is passed on, no more.
+    if (!d.NewDeadEndStarts.empty() && m_passedDeadEnds.size() + d.NewDeadEnds.size() <= TDeadEnds::kMaxMembers) {
+        const uint32_t base = uint32_t(m_passedDeadEnds.size());
+        for (const uint32_t b : d.NewDeadEndStarts) {
+            m_passedStarts.push_back(base + b);
+            m_passedBy.push_back(index);
+        }
+        m_passedDeadEnds.insert(m_passedDeadEnds.end(), d.NewDeadEnds.begin(), d.NewDeadEnds.end());
+    }
+    d.NewDeadEnds.clear();
+    d.NewDeadEndStarts.clear();
+}
+
+void TAutoFill::LeadPassesDeadEnds(TFillThreadData& d)
+{
+    std::lock_guard<std::mutex> lock(m_openMutex);
+    PassOnDeadEnds(0, d);
+}
+
 void TAutoFill::TradeDeadEnds(TParallelFill& w, TFillThreadData& d)
 {
     std::vector<uint64_t> members;
     std::vector<uint32_t> starts;
     {
         std::lock_guard<std::mutex> lock(m_openMutex);
-        // What one store could hold in all is passed on, no more.
-        if (!d.NewDeadEndStarts.empty() && m_passedDeadEnds.size() + d.NewDeadEnds.size() <= TDeadEnds::kMaxMembers) {
-            const uint32_t base = uint32_t(m_passedDeadEnds.size());
-            for (const uint32_t b : d.NewDeadEndStarts) {
-                m_passedStarts.push_back(base + b);
-                m_passedBy.push_back(w.Index);
-            }
-            m_passedDeadEnds.insert(m_passedDeadEnds.end(), d.NewDeadEnds.begin(), d.NewDeadEnds.end());
-        }
-        d.NewDeadEnds.clear();
-        d.NewDeadEndStarts.clear();
+        PassOnDeadEnds(w.Index, d);
         for (size_t id = w.DeadEndsSeen; id < m_passedStarts.size(); ++id) {
             if (m_passedBy[id] == w.Index)
                 continue;
