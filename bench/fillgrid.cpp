@@ -4,10 +4,14 @@
 // one; 0 = every processor), with the given optimisation (0 "Débil", the
 // default, to 5 "Ninguno", as the fill dialog numbers them). Prints one line:
 // "<grid> <words> <ms> <nodes> filled|nofill|stopped <workers> <start-up ms>
-// <resident kB before> <resident kB after>": the resident memory once the
-// grid and the list are read, and once the engine has ended.
+// <resident kB before> <resident kB after> <most nodes of one worker>": the
+// resident memory once the grid and the list are read, and once the engine
+// has ended.
 // QLX_NO_DEAD_ENDS=1 and QLX_NO_RESTARTS=1 in the environment turn off the
-// search's dead-end store and its restarts, for comparison.
+// search's dead-end store and its restarts, for comparison. QLX_HELPERS_AT_ONCE=1
+// starts every worker with the search, whatever else the machine runs (the
+// program starts them only on processors left idle): the work split among
+// the workers is then measured on a loaded machine too.
 // Usage: bench_fillgrid GRID LIST [seconds] [workers] [optimisation]
 
 #include "fill/AutoFill.h"
@@ -55,6 +59,8 @@ int main(int argc, char** argv)
     // Dead-end learning off, for comparison.
     o.LearnDeadEnds = qEnvironmentVariableIntValue("QLX_NO_DEAD_ENDS") == 0;
     o.Restarts = qEnvironmentVariableIntValue("QLX_NO_RESTARTS") == 0;
+    if (qEnvironmentVariableIntValue("QLX_HELPERS_AT_ONCE") != 0)
+        o.HelperStartMs = 0;
     o.Optimise = TOptimise(std::clamp(args.size() > 5 ? args[5].toInt() : 0, 0, int(OpNone)));
     const long long residentBefore = qlx::bench::ResidentKb();
     auto engine = std::make_unique<TAutoFill>(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
@@ -79,6 +85,7 @@ int main(int argc, char** argv)
     const long long ms = t.elapsed();
     const long long nodes = f.Nodes.load();
     const int used = f.LastWorkers;
+    const int64_t maxNodes = f.MaxWorkerNodes;
     std::vector<QString> fillRows;
     if (filled) {
         // The fill itself, row by row.
@@ -96,8 +103,9 @@ int main(int argc, char** argv)
         }
     }
     engine.reset();
-    std::printf("%s %d %lld %lld %s %d %lld %lld %lld\n", qPrintable(QFileInfo(args[1]).baseName()), int(words.size()),
-                ms, nodes, result, used, static_cast<long long>(startMs), residentBefore, qlx::bench::ResidentKb());
+    std::printf("%s %d %lld %lld %s %d %lld %lld %lld %lld\n", qPrintable(QFileInfo(args[1]).baseName()),
+                int(words.size()), ms, nodes, result, used, static_cast<long long>(startMs), residentBefore,
+                qlx::bench::ResidentKb(), static_cast<long long>(maxNodes));
     for (const QString& line : fillRows)
         std::fprintf(stderr, "%s\n", qPrintable(line));
     return 0;

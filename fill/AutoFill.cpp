@@ -796,7 +796,8 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
     // proved that none does.
     auto aborted = [&] {
         if (w)
-            return w->AbortTo.load(std::memory_order_relaxed) <= level || m_helpersStop.load(std::memory_order_relaxed);
+            return w->AbortTo.load(std::memory_order_relaxed) <= level || m_helpersStop.load(std::memory_order_relaxed)
+                || m_epochEnd.load(std::memory_order_relaxed);
         return d.Restarting || (parallel && m_proven.load(std::memory_order_relaxed));
     };
 
@@ -835,6 +836,12 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
         ++d.Nodes;
         if (parallel && !w)
             m_leadNodes.store(d.Nodes, std::memory_order_relaxed);
+        // The helpers' steps count against their epoch's budget, 64 at a
+        // time.
+        if (w && m_helperEpochs && (d.Nodes & 63) == 0 && learn()
+            && m_epochNodes.fetch_add(64, std::memory_order_relaxed) + 64
+                >= m_epochBudget.load(std::memory_order_relaxed))
+            m_epochEnd = true;
         if (list.LastCode(rec) == 0) {
             const int h = DepthHolding(d, &list, rec, level);
             if (h >= 0)
@@ -955,8 +962,12 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
         return false;
     }
     conf.Remove(level);
-    if (exhausted && learn() && d.UndoTo < 0 && WantingQuit.load(std::memory_order_relaxed) == 0 && !aborted())
+    if (exhausted && learn() && d.UndoTo < 0 && WantingQuit.load(std::memory_order_relaxed) == 0 && !aborted()) {
         d.RecordDeadEnd(conf, level);
+        // Worker 0 hands its dead ends to the helpers a few at a time.
+        if (parallel && !w && d.NewDeadEndStarts.size() >= 16)
+            LeadPassesDeadEnds(d);
+    }
     const int cmd = WantingQuit.load();
     return cmd == fcAccept;
 }

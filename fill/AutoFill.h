@@ -265,6 +265,8 @@ public:
     std::vector<TFrame> Frames;
     // The shared depth a helper works in (-1 none): it owns no depth above.
     int JoinLevel = -1;
+    // The dead ends passed on by the other helpers that this one has taken.
+    size_t DeadEndsSeen = 0;
     // Set by other workers: the depths from this one down end at once (a
     // shared depth at it was back-jumped over or closed); INT_MAX none.
     std::atomic<int> AbortTo{std::numeric_limits<int>::max()};
@@ -361,8 +363,10 @@ public:
     bool RunSearch();
     // The worker count before memory is counted (processors of this machine).
     int WorkerCount() const;
-    // The workers the last RunSearch used.
+    // The workers the last RunSearch used, and the most steps one of them
+    // took (with one worker, all of Nodes).
     int LastWorkers = 1;
+    int64_t MaxWorkerNodes = 0;
     // The memory of the search: its cap and what the growing stores hold.
     const TFillMemory& Memory() const { return m_memory; }
     // The helpers of a parallel search proved that no fill exists.
@@ -612,6 +616,37 @@ private:
     // the proof is complete.
     void HelperLoop(TParallelFill& w);
     std::shared_ptr<TSharedLevel> TakeOpenDepth(TParallelFill& w);
+    // The helpers' search restarts as one thread's does, all of them at
+    // once: a run of their search (an epoch) ends once they have taken its
+    // budget of steps together; the next starts from the top with the
+    // slots where they failed first and twice the budget. Without restarts
+    // a search that one thread proves in thousands of steps can take the
+    // helpers millions. Guarded by m_openMutex unless atomic.
+    bool m_helperEpochs = false;
+    std::atomic<int64_t> m_epochBudget{0};
+    std::atomic<int64_t> m_epochNodes{0};
+    std::atomic<bool> m_epochEnd{false};
+    // The helpers' failures per slot (the order of the next epoch).
+    std::vector<uint32_t> m_helperFails;
+    // The dead ends the helpers passed on to each other (members, where
+    // each combination starts, and the helper that found it): a dead end
+    // one helper proved is not proved again by the others.
+    std::vector<uint64_t> m_passedDeadEnds;
+    std::vector<uint32_t> m_passedStarts;
+    std::vector<int> m_passedBy;
+    // Passes w's new dead ends on and takes the others' it has not seen.
+    void TradeDeadEnds(TParallelFill& w, TFillThreadData& d);
+    // Adds worker `index`'s new dead ends to those passed on (under
+    // m_openMutex).
+    void PassOnDeadEnds(int index, TFillThreadData& d);
+    // Worker 0 passes its new dead ends on.
+    void LeadPassesDeadEnds(TFillThreadData& d);
+    // The first depth of a search from the top in d's slot order: its
+    // candidates for the helpers to take.
+    std::shared_ptr<TSharedLevel> RootLevel(const TFillThreadData& d) const;
+    // The last helper out of an ended epoch starts the next one (under
+    // m_openMutex).
+    void StartNextEpoch(TFillThreadData& d);
     // Places the words above the shared depth in a helper's data; false
     // when they do not fit (the data is then taken back to the start).
     bool Replay(TFillThreadData& d, const TSharedLevel& s);

@@ -200,6 +200,7 @@ bool TAutoFill::RunSearch()
         SetThreadPowerThrottling(false);
         const bool r = SearchFromTop(*FData);
         Nodes += FData->Nodes;
+        MaxWorkerNodes = FData->Nodes;
         EndSearchMemory();
         return r;
     }
@@ -220,18 +221,22 @@ bool TAutoFill::RunSearch()
         m_workers.back()->Frames.assign(size_t(NumToFill) + 1, {});
     }
     // The helpers' first work: the first slot's candidates, one at a time.
-    {
-        auto root = std::make_shared<TSharedLevel>();
-        root->Level = 0;
-        root->FindOrder = FData->FindOrder;
-        for (const TWordSlot& slot : FData->Slots)
-            root->Weights.push_back(slot.OrderWeight);
-        const TWordArray& first = FData->Slots[size_t(FData->FindOrder[0])].Words;
-        root->Cands.assign(first.WordPs.begin(), first.WordPs.begin() + first.NumFound);
-        root->Conf.Resize(NumToFill);
-        root->JumpConf.Resize(NumToFill);
-        m_open.push_back(std::move(root));
-    }
+    m_open.push_back(RootLevel(*FData));
+    // They restart as one thread would, where one thread would.
+    m_helperEpochs
+        = m_opts.Restarts && !m_opts.FillFromCursor && m_opts.LearnDeadEnds && m_opts.BackJump && !m_opts.Pangram;
+    m_epochBudget = std::max<int64_t>(1, m_opts.FirstRestartNodes);
+    m_epochNodes = 0;
+    m_epochEnd = false;
+    m_helperFails.clear();
+    for (const TWordSlot& slot : FData->Slots)
+        m_helperFails.push_back(slot.Fails);
+    m_passedDeadEnds.clear();
+    m_passedStarts.clear();
+    m_passedBy.clear();
+    // Worker 0's dead ends go to the helpers too (it takes none of theirs:
+    // its search stays one thread's).
+    FData->PassDeadEnds = m_helperEpochs;
     m_searchStartMs = TickMs();
     m_runningHelpers = n - 1;
     // Most fills come within a few milliseconds, sooner than the helpers and
@@ -263,12 +268,18 @@ bool TAutoFill::RunSearch()
     m_workers[0]->Run();
     StopHelpers();
     bool result = m_workers[0]->Results;
+    MaxWorkerNodes = 0;
     for (auto& w : m_workers) {
-        if (w->Data)
+        if (w->Data) {
             Nodes += w->Data->Nodes;
+            MaxWorkerNodes = std::max(MaxWorkerNodes, w->Data->Nodes);
+        }
     }
     m_snapshot.reset();
     m_open.clear();
+    FData->PassDeadEnds = false;
+    FData->NewDeadEnds = {};
+    FData->NewDeadEndStarts = {};
     m_workers.clear();
     m_markUsed = true;
     m_active = FData.get();
@@ -430,6 +441,36 @@ bool TAutoFill::ShareDepth(TParallelFill& w, TFillThreadData& d, int level)
     return false;
 }
 
+std::shared_ptr<TSharedLevel> TAutoFill::RootLevel(const TFillThreadData& d) const
+{
+    auto root = std::make_shared<TSharedLevel>();
+    root->Level = 0;
+    root->FindOrder = d.FindOrder;
+    for (const TWordSlot& slot : d.Slots)
+        root->Weights.push_back(slot.OrderWeight);
+    const TWordArray& first = d.Slots[size_t(d.FindOrder[0])].Words;
+    root->Cands.assign(first.WordPs.begin(), first.WordPs.begin() + first.NumFound);
+    root->Conf.Resize(NumToFill);
+    root->JumpConf.Resize(NumToFill);
+    return root;
+}
+
+void TAutoFill::StartNextEpoch(TFillThreadData& d)
+{
+    // d is at the start (no helper searches): its order is worked out again
+    // from the helpers' failures, as a restart of one thread does.
+    for (size_t i = 0; i < d.Slots.size() && i < m_helperFails.size(); ++i)
+        d.Slots[i].OrderWeight = m_helperFails[i];
+    ChooseFirstSlot(d);
+    m_open.clear();
+    m_open.push_back(RootLevel(d));
+    m_epochBudget = std::min<int64_t>(m_epochBudget.load() * 2, int64_t(1) << 40);
+    m_epochNodes = 0;
+    m_wantWork = false;
+    m_epochEnd = false;
+    m_openCond.notify_all();
+}
+
 std::shared_ptr<TSharedLevel> TAutoFill::TakeOpenDepth(TParallelFill& w)
 {
     std::lock_guard<std::mutex> lock(m_openMutex);
@@ -471,7 +512,7 @@ bool TAutoFill::EndSharedDepth(TParallelFill& w, TFillThreadData&, int level, TD
         std::unique_lock<std::mutex> lock(s.M);
         while (!early && s.Members.size() > 1 && !s.Jumped.load()) {
             if (EndingCommand(WantingQuit.load()) || (m_opts.StopFlag && m_opts.StopFlag->load() != 0)
-                || w.AbortTo.load() < level || m_helpersStop.load()) {
+                || w.AbortTo.load() < level || m_helpersStop.load() || m_epochEnd.load()) {
                 early = true;
                 break;
             }
@@ -566,9 +607,18 @@ void TAutoFill::HelperLoop(TParallelFill& w)
         if (m_helpersStop.load(std::memory_order_acquire) || EndingCommand(WantingQuit.load())
             || (m_opts.StopFlag && m_opts.StopFlag->load() != 0))
             break;
-        std::shared_ptr<TSharedLevel> s = TakeOpenDepth(w);
+        std::shared_ptr<TSharedLevel> s = m_epochEnd.load() ? nullptr : TakeOpenDepth(w);
         if (!s) {
             std::unique_lock<std::mutex> lock(m_openMutex);
+            if (m_epochEnd.load()) {
+                // The epoch's budget is spent: once every helper is out of
+                // its search, the last one starts the next epoch.
+                if (m_busyHelpers == 0)
+                    StartNextEpoch(d);
+                else
+                    m_openCond.wait_for(lock, std::chrono::milliseconds(1));
+                continue;
+            }
             // Nothing left to take and nobody searching: every candidate of
             // the first slot was searched without a fill (a helper that met
             // one, or a search cut short, stopped the helpers first).
@@ -596,9 +646,62 @@ void TAutoFill::HelperLoop(TParallelFill& w)
         ReturnToStart(d, m_startGrid);
         {
             std::lock_guard<std::mutex> lock(m_openMutex);
+            // The failures go to the helpers' common count, which orders
+            // the next epoch.
+            for (size_t i = 0; i < d.Slots.size() && i < m_helperFails.size(); ++i) {
+                m_helperFails[i] += d.Slots[i].Fails;
+                d.Slots[i].Fails = 0;
+            }
             --m_busyHelpers;
         }
         m_openCond.notify_all();
+        TradeDeadEnds(w, d);
+    }
+}
+
+void TAutoFill::PassOnDeadEnds(int index, TFillThreadData& d)
+{
+    // What one store could hold in all is passed on, no more.
+    if (!d.NewDeadEndStarts.empty() && m_passedDeadEnds.size() + d.NewDeadEnds.size() <= TDeadEnds::kMaxMembers) {
+        const uint32_t base = uint32_t(m_passedDeadEnds.size());
+        for (const uint32_t b : d.NewDeadEndStarts) {
+            m_passedStarts.push_back(base + b);
+            m_passedBy.push_back(index);
+        }
+        m_passedDeadEnds.insert(m_passedDeadEnds.end(), d.NewDeadEnds.begin(), d.NewDeadEnds.end());
+    }
+    d.NewDeadEnds.clear();
+    d.NewDeadEndStarts.clear();
+}
+
+void TAutoFill::LeadPassesDeadEnds(TFillThreadData& d)
+{
+    std::lock_guard<std::mutex> lock(m_openMutex);
+    PassOnDeadEnds(0, d);
+}
+
+void TAutoFill::TradeDeadEnds(TParallelFill& w, TFillThreadData& d)
+{
+    std::vector<uint64_t> members;
+    std::vector<uint32_t> starts;
+    {
+        std::lock_guard<std::mutex> lock(m_openMutex);
+        PassOnDeadEnds(w.Index, d);
+        for (size_t id = w.DeadEndsSeen; id < m_passedStarts.size(); ++id) {
+            if (m_passedBy[id] == w.Index)
+                continue;
+            const uint32_t b = m_passedStarts[id];
+            const uint32_t e
+                = id + 1 < m_passedStarts.size() ? m_passedStarts[id + 1] : uint32_t(m_passedDeadEnds.size());
+            starts.push_back(uint32_t(members.size()));
+            members.insert(members.end(), m_passedDeadEnds.begin() + b, m_passedDeadEnds.begin() + e);
+        }
+        w.DeadEndsSeen = m_passedStarts.size();
+    }
+    // Taken in without the lock: the others go on meanwhile.
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const uint32_t e = i + 1 < starts.size() ? starts[i + 1] : uint32_t(members.size());
+        d.DeadEnds.Add(members.data() + starts[i], int(e - starts[i]));
     }
 }
 
@@ -606,7 +709,8 @@ bool TAutoFill::WaitForLead(const TParallelFill& w, const TFillThreadData& d, in
 {
     while (d.Nodes >= m_leadNodes.load(std::memory_order_relaxed)) {
         if (m_helpersStop.load(std::memory_order_acquire) || w.AbortTo.load(std::memory_order_relaxed) <= level
-            || EndingCommand(WantingQuit.load()) || (m_opts.StopFlag && m_opts.StopFlag->load() != 0))
+            || m_epochEnd.load(std::memory_order_relaxed) || EndingCommand(WantingQuit.load())
+            || (m_opts.StopFlag && m_opts.StopFlag->load() != 0))
             return false;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -648,6 +752,13 @@ void TParallelFill::Execute()
             OwnedData->ThreadIndex = Index;
             OwnedData->Nodes = 0;
             OwnedData->IsActive = false;
+            // The start's failures are counted once, in the helpers'
+            // common count.
+            for (TWordSlot& slot : OwnedData->Slots)
+                slot.Fails = 0;
+            OwnedData->PassDeadEnds = f.m_helperEpochs;
+            OwnedData->NewDeadEnds.clear();
+            OwnedData->NewDeadEndStarts.clear();
             Data = OwnedData.get();
             f.HelperLoop(*this);
         }

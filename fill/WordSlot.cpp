@@ -78,7 +78,10 @@ void TFillThreadData::RecordDeadEnd(const TDepthSet& conflict, int below)
             return;
         keys[n++] = TDeadEnds::Key(si, s.WordP);
     }
-    DeadEnds.Add(keys, n);
+    if (DeadEnds.Add(keys, n) && PassDeadEnds) {
+        NewDeadEndStarts.push_back(uint32_t(NewDeadEnds.size()));
+        NewDeadEnds.insert(NewDeadEnds.end(), keys, keys + n);
+    }
 }
 
 void TFillThreadData::Save(int slot)

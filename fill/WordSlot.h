@@ -253,6 +253,12 @@ public:
     std::vector<std::vector<uint8_t>> InUse;
     // Dead ends this data's search recorded (see TDeadEnds).
     TDeadEnds DeadEnds;
+    // A parallel helper's dead ends recorded since it last passed them on
+    // to the other helpers (the members, and where each combination
+    // starts); kept only while PassDeadEnds is set.
+    bool PassDeadEnds = false;
+    std::vector<uint64_t> NewDeadEnds;
+    std::vector<uint32_t> NewDeadEndStarts;
 
     // The bytes this data holds in its buffers (what a copy costs).
     uint64_t MemoryBytes() const;

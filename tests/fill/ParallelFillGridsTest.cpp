@@ -46,6 +46,7 @@ QStringList AmericanWords()
 struct TRun {
     QString Fill; // the letters of the fill, or "none"
     int64_t Nodes = 0;
+    int64_t MaxWorkerNodes = 0;
     int Workers = 0;
 };
 
@@ -66,6 +67,7 @@ TRun RunOnce(const QStringList& rows, const TFillWordsFn& words, int cpu)
     }
     const bool filled = f.RunSearch();
     r.Nodes = f.Nodes;
+    r.MaxWorkerNodes = f.MaxWorkerNodes;
     r.Workers = f.LastWorkers;
     if (!filled) {
         r.Fill = QStringLiteral("none");
@@ -76,41 +78,77 @@ TRun RunOnce(const QStringList& rows, const TFillWordsFn& words, int cpu)
     return r;
 }
 
+// Runs per number of workers: one worker searches the same way every time,
+// so a few runs show it; the parallel runs vary with the timing of the
+// workers and take the most.
+struct TRunCounts {
+    int One;
+    int Two;
+    int All;
+};
+
 struct TGridCase {
     QString Name;
     QStringList Rows;
-    int Runs; // runs per number of workers
+    TRunCounts Runs;
 };
 
-// Grids that take one worker thousands of steps: copies of the 15x15 benchmark grids
-// (us15a, the hard one, takes one worker seconds: fewer runs) and the
-// American 15x15 "72 palabras, 191 letras" of the grid library with a "Q"
-// typed in its first square (no fill from this list: a proof).
-std::vector<TGridCase> HardGrids()
+QStringList GridRows(const char* name)
+{
+    return ReadLines(test::DataFile(QStringLiteral("fill/") + QString::fromLatin1(name) + QStringLiteral(".txt")));
+}
+
+// Grids that take one worker thousands of steps, cheap enough to run many
+// times: us15b of the benchmark (a fill), its unfillable variants us11 and
+// us15b (proofs), and the American 15x15 "72 palabras, 191 letras" of the
+// grid library with a "Q" typed in its first square (no fill from this
+// list: a proof of some 20,000 steps, fewer runs).
+std::vector<TGridCase> ShortGrids()
 {
     std::vector<TGridCase> out;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // Instrumented code searches several times slower: fewer runs.
-    const int runs15b = 5, runs15a = 1;
+    const TRunCounts many{2, 3, 5}, few{1, 1, 2};
 #else
-    const int runs15b = 20, runs15a = 3;
+    const TRunCounts many{5, 10, 21}, few{2, 3, 5};
 #endif
-    for (const auto& [name, runs] : {std::pair{"us15b", runs15b}, std::pair{"us15a", runs15a}}) {
-        const QStringList rows
-            = ReadLines(test::DataFile(QStringLiteral("fill/") + QString::fromLatin1(name) + QStringLiteral(".txt")));
+    for (const char* name : {"us15b", "us15b-nofill", "us11-nofill"}) {
+        const QStringList rows = GridRows(name);
         if (!rows.isEmpty())
-            out.push_back({QString::fromLatin1(name), rows, runs});
+            out.push_back({QString::fromLatin1(name), rows, many});
     }
-    QStringList q = ReadLines(test::DataFile(QStringLiteral("fill/american15-72.txt")));
+    QStringList q = GridRows("american15-72");
     if (!q.isEmpty()) {
         q[0][0] = u'Q';
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-        out.push_back({QStringLiteral("american15 with Q"), q, 5});
-#else
-        out.push_back({QStringLiteral("american15 with Q"), q, 20});
-#endif
+        out.push_back({QStringLiteral("american15 with Q"), q, few});
     }
     return out;
+}
+
+// Randomised fills off: every run gives the same first fill (or none), on
+// one, two or every worker. One worker takes the same steps every time; no
+// run on more workers takes more than twice one worker's steps per worker,
+// nor does any one of its workers.
+void CheckAgainstOneWorker(const TGridCase& g, const TFillWordsFn& list)
+{
+    SCOPED_TRACE(g.Name.toStdString());
+    const TRun one = RunOnce(g.Rows, list, 1);
+    ASSERT_EQ(one.Workers, 1);
+    ASSERT_NE(one.Fill, QStringLiteral("start"));
+    ASSERT_EQ(one.MaxWorkerNodes, one.Nodes);
+    for (const auto& [cpu, runs] : {std::pair{1, g.Runs.One}, std::pair{2, g.Runs.Two}, std::pair{-1, g.Runs.All}}) {
+        for (int k = 0; k < runs; ++k) {
+            const TRun r = RunOnce(g.Rows, list, cpu);
+            ASSERT_EQ(r.Fill, one.Fill) << "workers " << cpu << ", run " << k;
+            if (cpu == 1) {
+                ASSERT_EQ(r.Nodes, one.Nodes) << "run " << k;
+            }
+            ASSERT_LE(r.Nodes, 2 * one.Nodes * std::max(1, r.Workers))
+                << r.Workers << " workers, run " << k << ": " << r.Nodes << " steps against " << one.Nodes;
+            ASSERT_LE(r.MaxWorkerNodes, 2 * one.Nodes) << r.Workers << " workers, run " << k << ": one took "
+                                                       << r.MaxWorkerNodes << " steps against " << one.Nodes;
+        }
+    }
 }
 
 } // namespace
@@ -120,27 +158,21 @@ TEST(ParallelFillGrids, EveryWorkerNeverTakesMoreStepsPerWorkerThanOneAndFindsTh
     const QStringList words = AmericanWords();
     if (words.size() < 50000)
         GTEST_SKIP() << "no American word file";
-    const std::vector<TGridCase> grids = HardGrids();
-    ASSERT_EQ(grids.size(), 3u) << "the benchmark grids are missing";
+    const std::vector<TGridCase> grids = ShortGrids();
+    ASSERT_EQ(grids.size(), 4u) << "the test grids are missing";
     const TFillWordsFn list = LinesFillWords(words);
-    for (const TGridCase& g : grids) {
-        SCOPED_TRACE(g.Name.toStdString());
-        const TRun one = RunOnce(g.Rows, list, 1);
-        ASSERT_EQ(one.Workers, 1);
-        ASSERT_NE(one.Fill, QStringLiteral("start"));
-        // Randomised fills off: every run gives the same first fill, on one,
-        // two or every worker, and every worker's share of the steps stays
-        // within twice what one worker takes alone.
-        for (const int cpu : {1, 2, -1}) {
-            for (int k = 0; k < g.Runs; ++k) {
-                const TRun r = RunOnce(g.Rows, list, cpu);
-                ASSERT_EQ(r.Fill, one.Fill) << "workers " << cpu << ", run " << k;
-                if (cpu == 1) {
-                    ASSERT_EQ(r.Nodes, one.Nodes) << "run " << k;
-                }
-                ASSERT_LE(r.Nodes, 2 * one.Nodes * std::max(1, r.Workers))
-                    << r.Workers << " workers, run " << k << ": " << r.Nodes << " steps against " << one.Nodes;
-            }
-        }
-    }
+    for (const TGridCase& g : grids)
+        CheckAgainstOneWorker(g, list);
+}
+
+// us15a of the benchmark: a proof that takes one worker some 200,000 steps
+// (seconds), once on two and once on every worker.
+TEST(ParallelFillGrids, TheLongProofStaysWithinOneWorkersStepsPerWorker)
+{
+    const QStringList words = AmericanWords();
+    if (words.size() < 50000)
+        GTEST_SKIP() << "no American word file";
+    const QStringList rows = GridRows("us15a");
+    ASSERT_FALSE(rows.isEmpty()) << "the test grid is missing";
+    CheckAgainstOneWorker({QStringLiteral("us15a"), rows, {0, 1, 1}}, LinesFillWords(words));
 }
