@@ -58,7 +58,7 @@ public:
 
 // What the interactive export dialog reads of the program, for one puzzle
 // or a bulk conversion alike.
-TAppletEnv AppletEnv(TMain& main, TAppWebExportPort& webPort, TAppAppletPort& port)
+TAppletEnv AppletEnv(TMain& main, TAppWebExportPort& webPort, TAppAppletPort& port, TWebAccountStore* account)
 {
     TAppletEnv env;
     env.openRegistry = [&main] {
@@ -70,6 +70,8 @@ TAppletEnv AppletEnv(TMain& main, TAppWebExportPort& webPort, TAppAppletPort& po
     env.htmlExtension = &main.S.HTMLExtension;
     env.webPort = &webPort;
     env.port = &port;
+    env.webAdmin.store = account;
+    env.webAdmin.service = main.ReadRegString(QStringLiteral("Web service"));
     return env;
 }
 
@@ -121,7 +123,8 @@ void TMain::Interactivecrossword1Click()
         TAppExportHost host(this);
         TAppWebExportPort webPort(this, &host);
         TAppAppletPort port(w);
-        TAppletExportDi dialog(AppletEnv(*this, webPort, port), this);
+        TWebAccountStore account(S.WebUsername, S.WebPassword, S.WebDomain, [this] { return Registry(); });
+        TAppletExportDi dialog(AppletEnv(*this, webPort, port, &account), this);
         dialog.SetForGrid(&g);
         dialog.exec();
     });
@@ -136,7 +139,7 @@ void TMain::Exportmultiplefiles1Click()
     TAppExportHost host(this);
     TAppWebExportPort webPort(this, &host);
     TAppAppletPort port(nullptr);
-    TAppletExportDi dialog(AppletEnv(*this, webPort, port), this);
+    TAppletExportDi dialog(AppletEnv(*this, webPort, port, nullptr), this);
     dialog.SetForBulk();
     std::unique_ptr<TAbortPrintDi> progress;
     // Hidden windows, the hourglass and the dialog's grid end with the run,

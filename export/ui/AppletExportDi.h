@@ -6,6 +6,7 @@
 // files and the copy of the solution string for a checking script.
 
 #include "export/WebExporter.h"
+#include "export/ui/WebAdminDi.h"
 
 #include <QDialog>
 
@@ -56,6 +57,9 @@ struct TAppletEnv {
     QString* htmlExtension = nullptr;
     IWebExportPort* webPort = nullptr;
     IAppletExportPort* port = nullptr;
+    // The stored web account and the service's address, for the account
+    // window of upload mode.
+    TWebAdminEnv webAdmin;
 };
 
 class TAppletExportDi : public QDialog {
@@ -105,6 +109,7 @@ public:
     QPushButton* CluePropBut;
     QPushButton* WeboptsBut;
     QPushButton* GetSolBut;
+    QPushButton* WebAdminBut;
     QPushButton* CloseBut;
     QMenu* HTMPopup;
     QAction* MenItem;
@@ -131,6 +136,10 @@ public:
     void GetSolButClick();
     void GridPropButClick();
     void CluePropButClick();
+    // "Admin. sitio web...": the account window; the button is there in
+    // upload mode while a user name is stored.
+    void WebAdminButClick();
+    void UpdateWebAdminBut();
     // The template menu: its enabling and its three commands.
     void PopupOpening();
     void MenItemClick();
