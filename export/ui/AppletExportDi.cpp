@@ -256,7 +256,6 @@ void TAppletExportDi::Prepare()
     m_prepared = true;
     JavaTemplateChange();
     AdaptToGrid();
-    UpdateWebAdminBut();
 }
 
 void TAppletExportDi::UpdateWebAdminBut()
@@ -414,6 +413,7 @@ void TAppletExportDi::UploadModeRules()
         w->setVisible(!WebPub);
     if (WebPub)
         JTextClues->setChecked(false);
+    UpdateWebAdminBut();
 }
 
 void TAppletExportDi::IncSolRule(QCheckBox* clicked)

@@ -158,11 +158,13 @@ TEST_F(AppletDialog, AccountButtonShowsInUploadModeWhileAUserIsStored)
     webAdmin.store = &store;
     auto d = Make();
     EXPECT_TRUE(d->WebAdminBut->isHidden()); // files, not upload
-    d->WebPub = true;
-    d->UpdateWebAdminBut();
+    d->SetForGrid(grid.get(), true);
     EXPECT_FALSE(d->WebAdminBut->isHidden());
     EXPECT_TRUE(d->WebAdminBut->isEnabled());
     EXPECT_EQ(d->WebAdminBut->text(), QStringLiteral("Admin. sitio web..."));
+    d->SetForGrid(grid.get(), false);
+    EXPECT_TRUE(d->WebAdminBut->isHidden());
+    d->SetForGrid(grid.get(), true);
     // The account window opens on the stored account; forgetting the
     // account there takes the button away.
     QString shownHome;
@@ -186,8 +188,7 @@ TEST_F(AppletDialog, AccountWindowWithAnOddDomainSaysWhyThereAreNoLinks)
     TWebAccountStore store(user, password, domain, {});
     webAdmin.store = &store;
     auto d = Make();
-    d->WebPub = true;
-    d->UpdateWebAdminBut();
+    d->SetForGrid(grid.get(), true);
     bool shown = false;
     port.answerDialog = [&shown](QDialog& w) {
         shown = dynamic_cast<TWebAdminDi&>(w).WebHome->URL().isEmpty();
