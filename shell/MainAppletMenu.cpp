@@ -71,7 +71,6 @@ TAppletEnv AppletEnv(TMain& main, TAppWebExportPort& webPort, TAppAppletPort& po
     env.webPort = &webPort;
     env.port = &port;
     env.webAdmin.store = account;
-    env.webAdmin.service = main.ReadRegString(QStringLiteral("Web service"));
     return env;
 }
 

@@ -267,7 +267,13 @@ void TAppletExportDi::UpdateWebAdminBut()
 
 void TAppletExportDi::WebAdminButClick()
 {
-    TWebAdminDi dialog(m_env.webAdmin, this);
+    // The account's requests go to the same service as the upload.
+    TWebAdminEnv env = m_env.webAdmin;
+    if (env.service.isEmpty() && m_env.openRegistry) {
+        if (const std::unique_ptr<TRegistry> reg = m_env.openRegistry())
+            env.service = reg->ReadString(QStringLiteral("Web service"));
+    }
+    TWebAdminDi dialog(env, this);
     if (!dialog.LinkProblem.isEmpty())
         MsgBoxWnd(this, dialog.LinkProblem, kAppletCaption, MB_OK | MB_ICONERROR);
     if (m_env.port)

@@ -59,8 +59,9 @@ struct TAppletEnv {
     QString* htmlExtension = nullptr;
     IWebExportPort* webPort = nullptr;
     IAppletExportPort* port = nullptr;
-    // The stored web account and the service's address, for the account
-    // window of upload mode.
+    // The stored web account for the account window of upload mode (the
+    // service's address, when not given, is the product key's "Web
+    // service", as for the upload).
     TWebAdminEnv webAdmin;
 };
 

@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QUrlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -800,6 +801,37 @@ protected:
     QTemporaryDir tmp;
     QStringList opened;
 };
+
+TEST_F(UploadDialog, AccountWindowClosesTheAccountAtTheUploadsService)
+{
+    QString user = "ana", password = ScrambleText(QStringLiteral("a&b #ñ"), kWebPasswordKey), domain = "example.org";
+    TWebAccountStore store(user, password, domain, [k = key] {
+        auto r = std::make_unique<TRegistry>();
+        r->OpenKey(k, true);
+        return r;
+    });
+    webAdmin.store = &store;
+    server.SetReply(QStringLiteral("acct"), R"({"body": "ok=1"})");
+    Configure(QStringLiteral("acct"));
+    auto d = Make(true);
+    ASSERT_FALSE(d->WebAdminBut->isHidden());
+    port.answerDialog = [](QDialog& w) {
+        auto& admin = dynamic_cast<TWebAdminDi&>(w);
+        MsgBoxes().Queue(IDOK);
+        admin.Button1->click();
+        return admin.result();
+    };
+    d->WebAdminBut->click();
+    const QJsonArray requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1);
+    const QJsonObject r = requests[0].toObject();
+    EXPECT_EQ(r["path"].toString(), QStringLiteral("/acct/scripts/delete_user.php"));
+    EXPECT_EQ(QUrlQuery(r["query"].toString()).queryItemValue("password", QUrl::FullyDecoded),
+              QStringLiteral("a&b #ñ"));
+    EXPECT_TRUE(user.isEmpty());
+    EXPECT_TRUE(d->WebAdminBut->isHidden());
+    EXPECT_EQ(Texts().last(), QStringLiteral("Cuenta eliminada"));
+}
 
 TEST_F(UploadDialog, FieldsFollowTheNameThePdfBoxAndTheAnswerChoice)
 {
