@@ -440,8 +440,8 @@ void TMain::UpdateButtons(bool enable)
     }
     m_puzzleCommandsShown = enable;
     if (QToolBar* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"))) {
-        for (const char* name : {"SaveButton", "FindButton", "AutoFillButton", "ChangeDirecButton", "UndoButton",
-                                 "EditClueButton", "PropertyButton", "ReviewBut"}) {
+        for (const char* name : {"SaveButton", "FindButton", "WebUploadBut", "AutoFillButton", "ChangeDirecButton",
+                                 "UndoButton", "EditClueButton", "PropertyButton", "ReviewBut"}) {
             if (QAction* a = bar->findChild<QAction*>(QLatin1String(name)))
                 a->setVisible(enable);
         }

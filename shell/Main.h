@@ -474,9 +474,12 @@ public:
     void Bulkexportfiles1Click();
     // ---- interactive web puzzles (MainAppletMenu.cpp)
     void CreateAppletMenu(QMenu* parent);
-    // "Exportar a archivos...": the interactive export dialog for the active
-    // puzzle, after the checks of what a player can show.
-    void Interactivecrossword1Click();
+    // "Exportar a archivos..." (files) and "Publicar en la web...." (upload):
+    // the interactive export dialog for the active puzzle, after the checks
+    // of what a player can show.
+    void Interactivecrossword1Click(bool upload = false);
+    // The tool bar's web upload button: "Publicar en la web....".
+    void WebPubButClick();
     // "Convertir archivos a archivos de applet...".
     void Exportmultiplefiles1Click();
     QMenu* ExportFormatMenu = nullptr;

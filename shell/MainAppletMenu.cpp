@@ -1,5 +1,6 @@
 // The main window's interactive web puzzle commands: the export of the
-// active puzzle as a playable page and the conversion of many puzzle files.
+// active puzzle as a playable page or its upload to the web service, and
+// the conversion of many puzzle files.
 
 #include "shell/Main.h"
 
@@ -78,20 +79,30 @@ TAppletEnv AppletEnv(TMain& main, TAppWebExportPort& webPort, TAppAppletPort& po
 
 void TMain::CreateAppletMenu(QMenu* parent)
 {
+    QAction* publish = parent->addAction(QStringLiteral("Publicar en la web...."));
+    publish->setObjectName(QStringLiteral("Publishtotheweb"));
+    connect(publish, &QAction::triggered, this, [this] { Interactivecrossword1Click(true); });
     QAction* files = parent->addAction(QStringLiteral("Exportar a archivos..."));
     files->setObjectName(QStringLiteral("Interactivecrossword1"));
-    connect(files, &QAction::triggered, this, &TMain::Interactivecrossword1Click);
+    connect(files, &QAction::triggered, this, [this] { Interactivecrossword1Click(false); });
     QAction* bulk = parent->addAction(QStringLiteral("Convertir archivos a archivos de applet..."));
     bulk->setObjectName(QStringLiteral("Exportmultiplefiles1"));
     connect(bulk, &QAction::triggered, this,
             [this] { RunMenuCommand(QStringLiteral("Exportar"), [this] { Exportmultiplefiles1Click(); }); });
-    connect(parent, &QMenu::aboutToShow, this, [this, files] {
+    connect(parent, &QMenu::aboutToShow, this, [this, files, publish] {
         TCWWin* w = ActiveCWWin();
         files->setEnabled(w && w->FillerState == TFillState::NoFill);
+        publish->setEnabled(files->isEnabled());
     });
 }
 
-void TMain::Interactivecrossword1Click()
+void TMain::WebPubButClick()
+{
+    if (QAction* publish = findChild<QAction*>(QStringLiteral("Publishtotheweb")))
+        publish->trigger();
+}
+
+void TMain::Interactivecrossword1Click(bool upload)
 {
     TCWWin* w = ActiveCWWin();
     if (!w)
@@ -115,7 +126,7 @@ void TMain::Interactivecrossword1Click()
                QStringLiteral("Exportar"), MB_OK | MB_ICONERROR);
         return;
     }
-    RunMenuCommand(QStringLiteral("Exportar"), [this, w, &g] {
+    RunMenuCommand(QStringLiteral("Exportar"), [this, w, &g, upload] {
         g.FixupSolutionWords(false, true);
         g.FixClueFontSizes();
         g.CheckDoneOK(false);
@@ -124,7 +135,7 @@ void TMain::Interactivecrossword1Click()
         TAppAppletPort port(w);
         TWebAccountStore account(S.WebUsername, S.WebPassword, S.WebDomain, [this] { return Registry(); });
         TAppletExportDi dialog(AppletEnv(*this, webPort, port, &account), this);
-        dialog.SetForGrid(&g);
+        dialog.SetForGrid(&g, upload);
         dialog.exec();
     });
 }

@@ -78,6 +78,9 @@ void TMain::CreateToolButtons(QToolBar* bar)
     autoFill->setMenu(popup);
     if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(autoFill)))
         b->setPopupMode(QToolButton::MenuButtonPopup);
+    QAction* upload = ToolAction(bar, ZoomOut, "WebUploadBut", QStringLiteral("Publicar en la web"),
+                                 QStringLiteral("Publicar en la web"));
+    connect(upload, &QAction::triggered, this, &TMain::WebPubButClick);
 
     // The lower panel, on a row of its own.
     addToolBarBreak();
