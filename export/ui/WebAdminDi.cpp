@@ -125,6 +125,7 @@ TWebAdminDi::TWebAdminDi(TWebAdminEnv env, QWidget* parent)
     layout->addWidget(
         new QLabel(QStringLiteral("Haga click en el enlace de abajo para ir a esa sección del sitio web"), this));
     auto link = [this, layout](const char* name, const QString& caption) {
+        layout->addSpacing(6);
         layout->addWidget(new QLabel(caption, this));
         auto* l = new TUrlLabel(this);
         l->setObjectName(QLatin1String(name));
@@ -223,8 +224,10 @@ void TWebAdminDi::ChangePasswordButClick()
         return;
     const TWebAccount account = m_env.store->Account();
     TChangePasswordDi dialog(this);
-    if (!account.Password.isEmpty())
+    if (!account.Password.isEmpty()) {
         dialog.OldPass->setText(m_env.store->PlainPassword());
+        dialog.NewPass->setFocus();
+    }
     if (const std::optional<QString> reset = WebPasswordResetLink(account, &dialog.ResetProblem))
         dialog.ResetAddress = *reset;
     if (Exec(dialog) != QDialog::Accepted)
