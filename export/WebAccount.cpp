@@ -3,6 +3,7 @@
 #include "export/WebAccount.h"
 
 #include "base/GeneralProcs.h"
+#include "export/WebService.h"
 #include "platform/Registry.h"
 
 #include <QCryptographicHash>
@@ -45,14 +46,6 @@ std::optional<QString> AccountHome(const TWebAccount& account, QString* error)
         + u'/';
 }
 
-QString ServicePath(const QString& service, const char* path)
-{
-    QString base = service.trimmed();
-    while (base.endsWith(u'/'))
-        base.chop(1);
-    return base + QLatin1String(path);
-}
-
 } // namespace
 
 bool IsWebHostName(const QString& text)
@@ -93,16 +86,17 @@ std::optional<QString> WebPasswordResetLink(const TWebAccount& account, QString*
     return *home + QStringLiteral("admin/?login=1");
 }
 
-QString DeleteAccountAddress(const QString& service, const QString& user, const QString& plainPassword)
+QUrl DeleteAccountURL(const QString& service, const QString& user, const QString& plainPassword)
 {
-    return ServicePath(service, "/scripts/delete_user.php") + QStringLiteral("?username=")
-        + QString::fromLatin1(QUrl::toPercentEncoding(user)) + QStringLiteral("&password=")
-        + QString::fromLatin1(QUrl::toPercentEncoding(plainPassword));
+    return WebServiceURL(service,
+                         QStringLiteral("/scripts/delete_user.php?username=")
+                             + QString::fromLatin1(QUrl::toPercentEncoding(user)) + QStringLiteral("&password=")
+                             + QString::fromLatin1(QUrl::toPercentEncoding(plainPassword)));
 }
 
-QString ChangePasswordAddress(const QString& service)
+QUrl ChangePasswordURL(const QString& service)
 {
-    return ServicePath(service, "/scripts/change_pass.php");
+    return WebServiceURL(service, QStringLiteral("/scripts/change_pass.php"));
 }
 
 std::vector<std::pair<QString, QString>> ChangePasswordFields(const QString& user, const QString& oldPassword,

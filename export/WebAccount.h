@@ -4,6 +4,7 @@
 // functions, so every rule is checked without a window or a network.
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -49,10 +50,11 @@ std::optional<TWebAccountLinks> WebAccountLinks(const TWebAccount& account, QStr
 std::optional<QString> WebPasswordResetLink(const TWebAccount& account, QString* error = nullptr);
 
 // The delete request: the service's address + "/scripts/delete_user.php"
-// with the user name and the plain password percent-encoded in the query.
-QString DeleteAccountAddress(const QString& service, const QString& user, const QString& plainPassword);
+// with the user name and the plain password percent-encoded in the query;
+// empty when no service address is set.
+QUrl DeleteAccountURL(const QString& service, const QString& user, const QString& plainPassword);
 // The change-password request's address and its form fields in order.
-QString ChangePasswordAddress(const QString& service);
+QUrl ChangePasswordURL(const QString& service);
 std::vector<std::pair<QString, QString>> ChangePasswordFields(const QString& user, const QString& oldPassword,
                                                               const QString& newPassword);
 

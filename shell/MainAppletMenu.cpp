@@ -59,7 +59,7 @@ public:
 
 // What the interactive export dialog reads of the program, for one puzzle
 // or a bulk conversion alike.
-TAppletEnv AppletEnv(TMain& main, TAppWebExportPort& webPort, TAppAppletPort& port)
+TAppletEnv AppletEnv(TMain& main, TAppWebExportPort& webPort, TAppAppletPort& port, TWebAccountStore* account)
 {
     TAppletEnv env;
     env.openRegistry = [&main] {
@@ -71,6 +71,7 @@ TAppletEnv AppletEnv(TMain& main, TAppWebExportPort& webPort, TAppAppletPort& po
     env.htmlExtension = &main.S.HTMLExtension;
     env.webPort = &webPort;
     env.port = &port;
+    env.webAdmin.store = account;
     return env;
 }
 
@@ -132,7 +133,8 @@ void TMain::Interactivecrossword1Click(bool upload)
         TAppExportHost host(this);
         TAppWebExportPort webPort(this, &host);
         TAppAppletPort port(w);
-        TAppletExportDi dialog(AppletEnv(*this, webPort, port), this);
+        TWebAccountStore account(S.WebUsername, S.WebPassword, S.WebDomain, [this] { return Registry(); });
+        TAppletExportDi dialog(AppletEnv(*this, webPort, port, &account), this);
         dialog.SetForGrid(&g, upload);
         dialog.exec();
     });
@@ -147,7 +149,7 @@ void TMain::Exportmultiplefiles1Click()
     TAppExportHost host(this);
     TAppWebExportPort webPort(this, &host);
     TAppAppletPort port(nullptr);
-    TAppletExportDi dialog(AppletEnv(*this, webPort, port), this);
+    TAppletExportDi dialog(AppletEnv(*this, webPort, port, nullptr), this);
     dialog.SetForBulk();
     std::unique_ptr<TAbortPrintDi> progress;
     // Hidden windows, the hourglass and the dialog's grid end with the run,

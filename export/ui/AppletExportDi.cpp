@@ -168,6 +168,8 @@ TAppletExportDi::TAppletExportDi(TAppletEnv env, QWidget* parent)
     CluePropBut = button("CluePropBut", QStringLiteral("Prop. de la pista..."), 1, 1);
     WeboptsBut = button("WeboptsBut", QStringLiteral("Opciones para exportar HTML..."), 2, 0);
     GetSolBut = button("GetSolBut", QStringLiteral("Conseguir solución..."), 2, 1);
+    WebAdminBut = button("WebAdminBut", QStringLiteral("Admin. sitio web..."), 3, 0);
+    WebAdminBut->hide();
     CloseBut = button("CloseBut", QStringLiteral("Cerrar"), 3, 2);
     layout->addLayout(grid);
     m_buttonGrid = grid;
@@ -210,6 +212,7 @@ TAppletExportDi::TAppletExportDi(TAppletEnv env, QWidget* parent)
     connect(CluePropBut, &QPushButton::clicked, this, &TAppletExportDi::CluePropButClick);
     connect(WeboptsBut, &QPushButton::clicked, this, &TAppletExportDi::WeboptsButClick);
     connect(GetSolBut, &QPushButton::clicked, this, &TAppletExportDi::GetSolButClick);
+    connect(WebAdminBut, &QPushButton::clicked, this, &TAppletExportDi::WebAdminButClick);
     connect(CloseBut, &QPushButton::clicked, this, &QDialog::reject);
     ZippedXml->setEnabled(false);
 }
@@ -253,6 +256,31 @@ void TAppletExportDi::Prepare()
     m_prepared = true;
     JavaTemplateChange();
     AdaptToGrid();
+}
+
+void TAppletExportDi::UpdateWebAdminBut()
+{
+    const bool account = m_env.webAdmin.store && !m_env.webAdmin.store->Account().Username.isEmpty();
+    WebAdminBut->setVisible(WebPub && account);
+    WebAdminBut->setEnabled(account);
+}
+
+void TAppletExportDi::WebAdminButClick()
+{
+    // The account's requests go to the same service as the upload.
+    TWebAdminEnv env = m_env.webAdmin;
+    if (env.service.isEmpty() && m_env.openRegistry) {
+        if (const std::unique_ptr<TRegistry> reg = m_env.openRegistry())
+            env.service = reg->ReadString(QStringLiteral("Web service"));
+    }
+    TWebAdminDi dialog(env, this);
+    if (!dialog.LinkProblem.isEmpty())
+        MsgBoxWnd(this, dialog.LinkProblem, kAppletCaption, MB_OK | MB_ICONERROR);
+    if (m_env.port)
+        m_env.port->ExecDialog(dialog);
+    else
+        dialog.exec();
+    UpdateWebAdminBut();
 }
 
 QStringList TAppletExportDi::Templates() const
@@ -391,6 +419,7 @@ void TAppletExportDi::UploadModeRules()
         w->setVisible(!WebPub);
     if (WebPub)
         JTextClues->setChecked(false);
+    UpdateWebAdminBut();
 }
 
 void TAppletExportDi::IncSolRule(QCheckBox* clicked)

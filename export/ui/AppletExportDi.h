@@ -7,6 +7,7 @@
 // files and the copy of the solution string for a checking script.
 
 #include "export/WebExporter.h"
+#include "export/ui/WebAdminDi.h"
 
 #include <QDialog>
 
@@ -59,6 +60,10 @@ struct TAppletEnv {
     QString* htmlExtension = nullptr;
     IWebExportPort* webPort = nullptr;
     IAppletExportPort* port = nullptr;
+    // The stored web account for the account window of upload mode (the
+    // service's address, when not given, is the product key's "Web
+    // service", as for the upload).
+    TWebAdminEnv webAdmin;
 };
 
 class TAppletExportDi : public QDialog {
@@ -115,6 +120,7 @@ public:
     QPushButton* CluePropBut;
     QPushButton* WeboptsBut;
     QPushButton* GetSolBut;
+    QPushButton* WebAdminBut;
     QPushButton* CloseBut;
     QMenu* HTMPopup;
     QAction* MenItem;
@@ -146,6 +152,10 @@ public:
     void GetSolButClick();
     void GridPropButClick();
     void CluePropButClick();
+    // "Admin. sitio web...": the account window; the button is there in
+    // upload mode while a user name is stored.
+    void WebAdminButClick();
+    void UpdateWebAdminBut();
     // The template menu: its enabling and its three commands.
     void PopupOpening();
     void MenItemClick();

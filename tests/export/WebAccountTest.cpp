@@ -97,16 +97,20 @@ TEST(WebAccountRules, OddDomainsOrNoUserMakeNoLink)
 
 TEST(WebAccountRules, DeleteAddressEncodesUserAndPassword)
 {
-    EXPECT_EQ(DeleteAccountAddress("https://svc.example.org/", QStringLiteral("ana maría"), QStringLiteral("a&b #ñ")),
+    const QUrl url
+        = DeleteAccountURL("https://svc.example.org/", QStringLiteral("ana maría"), QStringLiteral("a&b #ñ"));
+    EXPECT_EQ(url.toString(QUrl::FullyEncoded),
               QStringLiteral("https://svc.example.org/scripts/delete_user.php?username=ana%20mar%C3%ADa"
                              "&password=a%26b%20%23%C3%B1"));
-    EXPECT_EQ(DeleteAccountAddress("http://127.0.0.1:8000", "u", "p=1&username=x"),
+    EXPECT_TRUE(url.fragment().isEmpty());
+    EXPECT_EQ(DeleteAccountURL("http://127.0.0.1:8000", "u", "p=1&username=x").toString(QUrl::FullyEncoded),
               QStringLiteral("http://127.0.0.1:8000/scripts/delete_user.php?username=u&password=p%3D1%26username%3Dx"));
+    EXPECT_TRUE(DeleteAccountURL("", "u", "p").isEmpty());
 }
 
 TEST(WebAccountRules, ChangePasswordRequest)
 {
-    EXPECT_EQ(ChangePasswordAddress("https://svc.example.org"),
+    EXPECT_EQ(ChangePasswordURL("https://svc.example.org").toString(),
               QStringLiteral("https://svc.example.org/scripts/change_pass.php"));
     const auto fields = ChangePasswordFields("ana", "  old pw ", " new pw\t");
     ASSERT_EQ(fields.size(), 3u);

@@ -5,7 +5,9 @@
 
 #include "ShellFixture.h"
 #include "WebTestServer.h"
+#include "base/GeneralProcs.h"
 #include "base/OSProcs.h"
+#include "base/ui/Controls.h"
 #include "export/ui/AppletExportDi.h"
 #include "shell/CWWin.h"
 
@@ -102,6 +104,62 @@ TEST_F(WebPublish, MenuItemAndToolBarButtonUploadAndOpenTheServicesAddress)
     ASSERT_EQ(opened.size(), 1) << AskedTexts().join(u'|').toStdString();
     EXPECT_TRUE(opened[0].startsWith(page));
     EXPECT_EQ(server.Requests().size(), 2);
+}
+
+TEST_F(WebPublish, StoredAccountOffersItsWindowAndForgettingItReachesTheSettings)
+{
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+        reg.WriteString(QStringLiteral("username"), QStringLiteral("ana"));
+        reg.WriteString(QStringLiteral("Web_password"), ScrambleText(QStringLiteral("secret"), kWebPasswordKey));
+        reg.WriteString(QStringLiteral("domain"), QStringLiteral("puzzles.example.org"));
+    }
+    TMain* main = Start({puzzles + "/a.qlx"});
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->S.WebUsername, QStringLiteral("ana"));
+    bool offered = false, stillOffered = true;
+    QString home;
+    // The upload dialog: its account button opens the account window, where
+    // the account is forgotten.
+    auto* timer = new QTimer(main);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        auto* dlg = qobject_cast<TAppletExportDi*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        offered = dlg->WebAdminBut->isVisible();
+        auto* inner = new QTimer(main);
+        inner->setInterval(10);
+        QObject::connect(inner, &QTimer::timeout, [&, inner] {
+            auto* admin = qobject_cast<TWebAdminDi*>(QApplication::activeModalWidget());
+            if (!admin)
+                return;
+            inner->stop();
+            inner->deleteLater();
+            home = admin->WebHome->text();
+            MsgBoxes().Queue(IDOK);
+            admin->Button2->click();
+        });
+        inner->start();
+        dlg->WebAdminBut->click();
+        stillOffered = dlg->WebAdminBut->isVisible();
+        dlg->reject();
+    });
+    timer->start();
+    main->findChild<QAction*>(QStringLiteral("Publishtotheweb"))->trigger();
+    SettleEvents();
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(home, QStringLiteral("https://puzzles.example.org/ana/"));
+    EXPECT_FALSE(stillOffered);
+    EXPECT_TRUE(main->S.WebUsername.isEmpty());
+    EXPECT_TRUE(main->S.WebPassword.isEmpty());
+    TRegistry reg(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("username")), QString());
+    EXPECT_FALSE(reg.ValueExists(QStringLiteral("Web_password")));
 }
 
 TEST_F(WebPublish, ToolBarButtonGoesWithTheLastPuzzle)

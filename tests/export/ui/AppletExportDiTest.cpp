@@ -5,7 +5,9 @@
 #include "export/ui/AppletExportDi.h"
 #include "export/ui/JavaProp.h"
 
+#include "base/GeneralProcs.h"
 #include "base/ui/ColorComboBox.h"
+#include "base/ui/Controls.h"
 #include "platform/Registry.h"
 #include "tests/export/WebFixtures.h"
 
@@ -22,6 +24,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QUrlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -78,6 +81,7 @@ protected:
         env.htmlExtension = &ext;
         env.webPort = &webPort;
         env.port = &port;
+        env.webAdmin = webAdmin;
         auto d = std::make_unique<TAppletExportDi>(env);
         d->SetForGrid(grid.get(), upload);
         d->Prepare();
@@ -87,6 +91,7 @@ protected:
     std::unique_ptr<TGrid> grid;
     FakeWebPort webPort;
     FakeAppletPort port;
+    TWebAdminEnv webAdmin;
     QString key, dir, ext = QStringLiteral(".html");
 };
 
@@ -141,6 +146,60 @@ TEST_F(AppletDialog, PuzzleKindsOfferWhatThePlayerCanShow)
     d->JTextClues->setChecked(false);
     d->AdaptToGrid();
     EXPECT_TRUE(d->JTextClues->isChecked());
+}
+
+TEST_F(AppletDialog, AccountButtonShowsInUploadModeWhileAUserIsStored)
+{
+    QString user = "ana", password = ScrambleText("secret", kWebPasswordKey), domain = "example.org";
+    TWebAccountStore store(user, password, domain, [k = key] {
+        auto r = std::make_unique<TRegistry>();
+        r->OpenKey(k, true);
+        return r;
+    });
+    webAdmin.store = &store;
+    auto d = Make();
+    EXPECT_TRUE(d->WebAdminBut->isHidden()); // files, not upload
+    d->SetForGrid(grid.get(), true);
+    EXPECT_FALSE(d->WebAdminBut->isHidden());
+    EXPECT_TRUE(d->WebAdminBut->isEnabled());
+    EXPECT_EQ(d->WebAdminBut->text(), QStringLiteral("Admin. sitio web..."));
+    d->SetForGrid(grid.get(), false);
+    EXPECT_TRUE(d->WebAdminBut->isHidden());
+    d->SetForGrid(grid.get(), true);
+    // The account window opens on the stored account; forgetting the
+    // account there takes the button away.
+    QString shownHome;
+    port.answerDialog = [&shownHome](QDialog& w) {
+        auto& admin = dynamic_cast<TWebAdminDi&>(w);
+        shownHome = admin.WebHome->text();
+        MsgBoxes().Queue(IDOK);
+        admin.Button2->click();
+        return admin.result();
+    };
+    d->WebAdminBut->click();
+    EXPECT_EQ(shownHome, QStringLiteral("https://example.org/ana/"));
+    EXPECT_TRUE(user.isEmpty());
+    EXPECT_TRUE(d->WebAdminBut->isHidden());
+    EXPECT_FALSE(d->WebAdminBut->isEnabled());
+}
+
+TEST_F(AppletDialog, AccountWindowWithAnOddDomainSaysWhyThereAreNoLinks)
+{
+    QString user = "ana", password, domain = "example.org:8080/x";
+    TWebAccountStore store(user, password, domain, {});
+    webAdmin.store = &store;
+    auto d = Make();
+    d->SetForGrid(grid.get(), true);
+    bool shown = false;
+    port.answerDialog = [&shown](QDialog& w) {
+        shown = dynamic_cast<TWebAdminDi&>(w).WebHome->URL().isEmpty();
+        return int(QDialog::Rejected);
+    };
+    d->WebAdminBut->click();
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(QStringLiteral("no es un nombre de servidor válido")));
+    EXPECT_EQ(user, QStringLiteral("ana"));
 }
 
 TEST_F(AppletDialog, SquareSizeRules)
@@ -742,6 +801,37 @@ protected:
     QTemporaryDir tmp;
     QStringList opened;
 };
+
+TEST_F(UploadDialog, AccountWindowClosesTheAccountAtTheUploadsService)
+{
+    QString user = "ana", password = ScrambleText(QStringLiteral("a&b #ñ"), kWebPasswordKey), domain = "example.org";
+    TWebAccountStore store(user, password, domain, [k = key] {
+        auto r = std::make_unique<TRegistry>();
+        r->OpenKey(k, true);
+        return r;
+    });
+    webAdmin.store = &store;
+    server.SetReply(QStringLiteral("acct"), R"({"body": "ok=1"})");
+    Configure(QStringLiteral("acct"));
+    auto d = Make(true);
+    ASSERT_FALSE(d->WebAdminBut->isHidden());
+    port.answerDialog = [](QDialog& w) {
+        auto& admin = dynamic_cast<TWebAdminDi&>(w);
+        MsgBoxes().Queue(IDOK);
+        admin.Button1->click();
+        return admin.result();
+    };
+    d->WebAdminBut->click();
+    const QJsonArray requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1);
+    const QJsonObject r = requests[0].toObject();
+    EXPECT_EQ(r["path"].toString(), QStringLiteral("/acct/scripts/delete_user.php"));
+    EXPECT_EQ(QUrlQuery(r["query"].toString()).queryItemValue("password", QUrl::FullyDecoded),
+              QStringLiteral("a&b #ñ"));
+    EXPECT_TRUE(user.isEmpty());
+    EXPECT_TRUE(d->WebAdminBut->isHidden());
+    EXPECT_EQ(Texts().last(), QStringLiteral("Cuenta eliminada"));
+}
 
 TEST_F(UploadDialog, FieldsFollowTheNameThePdfBoxAndTheAnswerChoice)
 {
