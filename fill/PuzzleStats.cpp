@@ -145,7 +145,10 @@ TPuzzleStats GetStats(TGrid& g, TLetterSortOrder order, const TShownFillWord& sh
 
     const std::vector<int> acRuns = StatRunLengths(g, true);
     const std::vector<int> dnRuns = StatRunLengths(g, false);
-    std::vector<int> letterCounts(65536, 0);
+    std::vector<char16_t> singleLetters; // one per square of one letter, counted once sorted
+    singleLetters.reserve(size_t(g.xmaxymax()));
+    // One walk of a slot's squares gives both of its texts.
+    std::vector<TSquare*> slotSquares(size_t(g.MaxDim()));
     QMap<QString, int> multiLetters;
     std::vector<TStatBarRow> tags;
     const int w = g.xmax();
@@ -159,8 +162,8 @@ TPuzzleStats GetStats(TGrid& g, TLetterSortOrder order, const TShownFillWord& sh
                 const QString text = sq->LetterText();
                 if (sq->IsBlank())
                     ++s.BlankLetters;
-                else if (text.size() == 1)
-                    ++letterCounts[text[0].unicode()];
+                else if (text.size() == 1 && text[0].unicode() != 0)
+                    singleLetters.push_back(text[0].unicode());
                 if (text.size() > 1)
                     ++multiLetters[text];
                 if (!sq->IsBlank())
@@ -218,8 +221,14 @@ TPuzzleStats GetStats(TGrid& g, TLetterSortOrder order, const TShownFillWord& sh
                 if (!clue || (!TClue::HasClue(clue) && !clue->IsContinuation()))
                     ++s.Unwritten;
                 TStatWordRow row;
-                row.Letters = g.GetRebusWordFrom(p, across, false);
-                const QString plain = g.GetWordFromW(p, across, false);
+                const int n = g.GetWordSquares(p, across, slotSquares.data(), int(slotSquares.size()), false, false);
+                QString plain(n, Qt::Uninitialized);
+                row.Letters.reserve(n);
+                for (int i = 0; i < n; ++i) {
+                    const TSquare* wsq = slotSquares[size_t(i)];
+                    plain[i] = wsq->WideLetter();
+                    row.Letters += wsq->LetterTextOrBlank();
+                }
                 row.Pos = p;
                 row.Across = across;
                 row.Length = int(plain.size());
@@ -282,22 +291,37 @@ TPuzzleStats GetStats(TGrid& g, TLetterSortOrder order, const TShownFillWord& sh
         }
     }
 
-    // Letters, in code order.
+    // Letters, in code order: the sorted letters of the squares beside the
+    // sorted alphabet, walked together.
     const QString& alphabet = g.Kind().AlphabetW;
-    std::vector<uint8_t> inAlphabet(65536, 0);
+    std::vector<char16_t> alphaCodes;
+    alphaCodes.reserve(size_t(alphabet.size()));
     for (QChar c : alphabet)
-        inAlphabet[c.unicode()] = 1;
+        if (c.unicode() != 0)
+            alphaCodes.push_back(c.unicode());
+    std::sort(alphaCodes.begin(), alphaCodes.end());
+    alphaCodes.erase(std::unique(alphaCodes.begin(), alphaCodes.end()), alphaCodes.end());
+    std::sort(singleLetters.begin(), singleLetters.end());
     std::vector<TStatBarRow> byFrequency;
     QString letterSummary;
     s.Pangram = true;
-    for (int code = 1; code < 65536; ++code) {
-        const QChar c{char16_t(code)};
-        const int n = letterCounts[size_t(code)];
+    size_t li = 0, ai = 0;
+    while (li < singleLetters.size() || ai < alphaCodes.size()) {
+        const char16_t code
+            = li < singleLetters.size() && (ai >= alphaCodes.size() || singleLetters[li] <= alphaCodes[ai])
+            ? singleLetters[li]
+            : alphaCodes[ai];
+        const bool inAlphabet = ai < alphaCodes.size() && alphaCodes[ai] == code;
+        if (inAlphabet)
+            ++ai;
+        const size_t from = li;
+        while (li < singleLetters.size() && singleLetters[li] == code)
+            ++li;
+        const int n = int(li - from);
+        const QChar c{code};
         if (n == 0) {
-            if (inAlphabet[size_t(code)]) {
-                s.UnusedLetters += c;
-                s.Pangram = false;
-            }
+            s.UnusedLetters += c;
+            s.Pangram = false;
             continue;
         }
         s.UsedLetters += c;
@@ -305,7 +329,7 @@ TPuzzleStats GetStats(TGrid& g, TLetterSortOrder order, const TShownFillWord& sh
             s.LetterRows.push_back({QString(c), n});
         byFrequency.push_back({QString(c), n});
         letterSummary += QString(c) + QLatin1Char(':') + QString::number(n) + QLatin1Char(' ');
-        if (!inAlphabet[size_t(code)])
+        if (!inAlphabet)
             s.Pangram = false;
     }
     if (s.UsedLetters.isEmpty())

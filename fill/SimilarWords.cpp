@@ -1,5 +1,5 @@
-// Similar words through one sorted key list: every word gives its stretches
-// as keys, one sort brings equal stretches together and one walk forms the
+// Similar words through one key list: every word gives its stretches as
+// keys, their hashes bring equal stretches together and one walk forms the
 // groups; and the spelling check against one candidate list per length.
 
 #include "fill/SimilarWords.h"
@@ -10,7 +10,7 @@
 #include "wordlists/WideAutoWordList.h"
 #include "wordlists/WordList.h"
 
-#include <QRegularExpression>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -172,51 +172,95 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
                 }
             } else
                 addKnownKey(key, t);
-            const QStringList parts = a.split(QRegularExpression(QStringLiteral("[ -]")));
-            for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-                QString part = parts[i];
+            // Every part before a space or hyphen but the last.
+            qsizetype partStart = 0;
+            for (qsizetype i = 0; i < a.size(); ++i) {
+                if (a[i] != QLatin1Char(' ') && a[i] != QLatin1Char('-'))
+                    continue;
+                QString part = a.mid(partStart, i - partStart);
+                partStart = i + 1;
                 part.remove(QLatin1Char('\''));
+                if (part.size() <= 2)
+                    continue;
                 const QString partKey = kClueKey + part;
-                if (part.size() > 2 && clueKeys.contains(partKey))
+                if (clueKeys.contains(partKey))
                     addKnownKey(partKey, t);
             }
         }
     }
 
-    std::stable_sort(keys.begin(), keys.end(), [](const TSimKey& a, const TSimKey& b) { return a.Key < b.Key; });
-
-    struct TCand {
-        QString Key;
-        size_t From = 0, To = 0; // the run in keys
+    // Equal keys come together by their hash: an integer sort, the keys of
+    // one hash in the order they were made. Distinct keys of one hash
+    // (rare) are then parted by their text.
+    struct THashed {
+        size_t Hash;
+        uint32_t Index;
+        bool operator<(const THashed& o) const { return Hash != o.Hash ? Hash < o.Hash : Index < o.Index; }
     };
-    std::map<QString, TCand> groups; // by text
-    int longest = 0;
-    for (size_t i = 0; i < keys.size();) {
+    std::vector<THashed> hashed(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        hashed[i] = {qHash(keys[i].Key), uint32_t(i)};
+    std::sort(hashed.begin(), hashed.end());
+    std::vector<uint32_t> order(keys.size()); // key indices, equal keys adjacent
+    for (size_t i = 0; i < hashed.size();) {
         size_t j = i + 1;
-        while (j < keys.size() && keys[j].Key == keys[i].Key)
+        bool mixed = false;
+        for (; j < hashed.size() && hashed[j].Hash == hashed[i].Hash; ++j)
+            mixed = mixed || keys[hashed[j].Index].Key != keys[hashed[i].Index].Key;
+        for (size_t k = i; k < j; ++k)
+            order[k] = hashed[k].Index;
+        if (mixed)
+            std::stable_sort(order.begin() + qsizetype(i), order.begin() + qsizetype(j),
+                             [&](uint32_t a, uint32_t b) { return keys[a].Key < keys[b].Key; });
+        i = j;
+    }
+
+    // A run of equal keys from several words names the words in the order
+    // they were made. Runs of the same words keep the longest key (the
+    // first in key order among equally long ones), and so do runs whose
+    // texts come out the same.
+    struct TCand {
+        QStringView Key;
+        size_t From = 0, To = 0; // the run in order
+        bool Better(const TCand& o) const
+        {
+            return Key.size() != o.Key.size() ? Key.size() > o.Key.size() : Key < o.Key;
+        }
+    };
+    std::map<std::pair<bool, std::vector<int>>, TCand> byWords;
+    for (size_t i = 0; i < order.size();) {
+        const QStringView key = keys[order[i]].Key;
+        size_t j = i + 1;
+        while (j < order.size() && keys[order[j]].Key == key)
             ++j;
         if (j - i >= 2) {
-            const QString key = keys[i].Key.toString();
-            QString text = words[size_t(keys[i].Word)].Text;
-            if (key.startsWith(kClueKey))
-                text = QStringLiteral("Pista: ") + text;
-            bool several = false;
+            std::vector<int> members{keys[order[i]].Word};
             for (size_t k = i + 1; k < j; ++k)
-                if (keys[k].Word != keys[k - 1].Word) {
-                    text += QStringLiteral(" / ") + words[size_t(keys[k].Word)].Text;
-                    several = true;
-                }
-            if (several) {
-                text.replace(QChar(BlankLetter), QLatin1Char('?'));
-                auto found = groups.find(text);
-                if (found == groups.end())
-                    groups.emplace(text, TCand{key, i, j});
-                else if (key.size() > found->second.Key.size())
-                    found->second = TCand{key, i, j};
-                longest = std::max(longest, int(key.size()));
+                if (keys[order[k]].Word != keys[order[k - 1]].Word)
+                    members.push_back(keys[order[k]].Word);
+            if (members.size() >= 2) {
+                const TCand cand{key, i, j};
+                auto [it, added] = byWords.try_emplace({key.startsWith(kClueKey), std::move(members)}, cand);
+                if (!added && cand.Better(it->second))
+                    it->second = cand;
             }
         }
         i = j;
+    }
+    std::map<QString, TCand> groups; // by text
+    int longest = 0;
+    for (const auto& [who, cand] : byWords) {
+        QString text = who.first ? QStringLiteral("Pista: ") : QString();
+        for (size_t m = 0; m < who.second.size(); ++m) {
+            if (m > 0)
+                text += QStringLiteral(" / ");
+            text += words[size_t(who.second[m])].Text;
+        }
+        text.replace(QChar(BlankLetter), QLatin1Char('?'));
+        auto [it, added] = groups.try_emplace(text, cand);
+        if (!added && cand.Better(it->second))
+            it->second = cand;
+        longest = std::max(longest, int(cand.Key.size()));
     }
 
     std::vector<TSimGroup> out;
@@ -226,10 +270,10 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
                 continue;
             TSimGroup grp;
             grp.Text = text;
-            grp.Key = c.Key.startsWith(kClueKey) ? c.Key.mid(kClueKey.size()) : c.Key;
+            grp.Key = (c.Key.startsWith(kClueKey) ? c.Key.mid(kClueKey.size()) : c.Key).toString();
             for (size_t k = c.From; k < c.To; ++k)
-                if (k == c.From || keys[k].Word != keys[k - 1].Word)
-                    grp.Members.push_back(words[size_t(keys[k].Word)].Ref);
+                if (k == c.From || keys[order[k]].Word != keys[order[k - 1]].Word)
+                    grp.Members.push_back(words[size_t(keys[order[k]].Word)].Ref);
             out.push_back(std::move(grp));
         }
     return out;

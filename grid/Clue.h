@@ -43,6 +43,17 @@ public:
     QStringList Tags;
     bool DefaultNumber = false;
 
+    // The plain text last read from RTFClue under the grid's clue RTF head:
+    // the statistics and the clue lists read every formatted clue on each
+    // refresh, and an unchanged clue need not be parsed again. Not copied
+    // with the clue; GetCluePlainText keeps it.
+    struct TPlainTextMemo {
+        QByteArray Rtf;
+        QString StartRtf;
+        QString Text;
+    };
+    TPlainTextMemo PlainTextMemo;
+
     // Empties the texts, the citation and the custom number and drops the
     // link; the answer data and the tags stay.
     void Clear();

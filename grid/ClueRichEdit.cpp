@@ -252,6 +252,12 @@ QString GetCluePlainText(TClue& clue, TGrid& grid)
         return {};
     if (clue.PlainText)
         return clue.TextClue;
+    // The text depends on the fragment and the head that makes it a
+    // document, nothing else.
+    TClue::TPlainTextMemo& memo = clue.PlainTextMemo;
+    const QString& startRtf = grid.ClueSettings().ClueStartRTF;
+    if (!memo.Text.isEmpty() && memo.Rtf == clue.RTFClue && memo.StartRtf == startRtf)
+        return memo.Text;
     TRichTextBuffer buffer;
     ClueToRichEdit(clue, buffer, grid, nullptr, false);
     const QString text = TrimRightControls(buffer.Text());
@@ -259,7 +265,9 @@ QString GetCluePlainText(TClue& clue, TGrid& grid)
         clue.PlainText = true;
         clue.TextClue.clear();
         clue.RTFClue.clear();
-    }
+        memo = {};
+    } else
+        memo = {clue.RTFClue, startRtf, text};
     return text;
 }
 

@@ -186,4 +186,27 @@ TEST_F(ClueRichEdit, SuffixAndTrimming)
     EXPECT_TRUE(empty.PlainText);
 }
 
+// A clue is read again whenever its fragment or the grid's font table
+// changes: the table gives the bytes their characters.
+TEST_F(ClueRichEdit, PlainTextFollowsClueAndFontTable)
+{
+    TClue clue = RichClue("{\\pard\\f1\\fs20 \\'e0\\b b\\b0\\par");
+    EXPECT_EQ(GetCluePlainText(clue, grid), QStringLiteral("\u0430b"));
+    EXPECT_EQ(GetCluePlainText(clue, grid), QStringLiteral("\u0430b")) << "read twice";
+
+    clue.RTFClue = "{\\pard\\f1\\fs20 \\'e0\\b c\\b0\\par";
+    EXPECT_EQ(GetCluePlainText(clue, grid), QStringLiteral("\u0430c"));
+
+    grid.ClueSettings().ClueFontList
+        = {QStringLiteral("fnil\\fcharset0 Arial;"), QStringLiteral("fnil\\fcharset0 Arial;")};
+    grid.ClueFontListChange();
+    EXPECT_EQ(GetCluePlainText(clue, grid), QStringLiteral("\u00e0c"));
+
+    // A copy reads its own fragment.
+    TClue copy = clue;
+    copy.RTFClue = "{\\pard\\f0\\fs20 \\i d\\i0\\par";
+    EXPECT_EQ(GetCluePlainText(copy, grid), QStringLiteral("d"));
+    EXPECT_EQ(GetCluePlainText(clue, grid), QStringLiteral("\u00e0c"));
+}
+
 } // namespace
