@@ -348,6 +348,57 @@ bool IsSettingsEntry(const QString& entryName)
         && (entryName.endsWith(QLatin1String(".reg")) || entryName.endsWith(QLatin1String(".bin")));
 }
 
+namespace {
+
+// Where the files of one first-level archive folder go. Zip backups and the
+// cabinets of older versions share these folders; each knows one the other
+// does not.
+struct TArchiveFolderRule {
+    QString Name;
+    bool InZip, InCabinet;
+    // The folder the entries land below.
+    QString (*Root)(const TBackupFolders&);
+    // Only the entry's file name is kept below Root (clue databases).
+    bool FileNameOnly;
+    // Restored only where the program folder may be written.
+    bool ProgramFolder = false;
+};
+
+// The rule of an archive's first-level folder; null when its entries have
+// no place here.
+const TArchiveFolderRule* ArchiveFolderRule(const QString& folder, bool cabinet, const TBackupFolders& f)
+{
+    static const TArchiveFolderRule rules[] = {
+        {kBackupListFolder, true, true, [](const TBackupFolders& d) { return d.ListDir; }, false},
+        {kBackupExportFolder, true, true, [](const TBackupFolders& d) { return d.ExportFormatDir; }, false},
+        {kBackupTemplateFolder, true, true, [](const TBackupFolders& d) { return d.TemplateDir; }, false},
+        {kBackupDatabaseFolder, true, true, [](const TBackupFolders& d) { return d.DatabaseDir; }, true},
+        {kBackupLookupFolder, true, true,
+         [](const TBackupFolders& d) { return ParentOf(d.TemplateDir) + QLatin1Char('/') + kBackupLookupFolder; },
+         false},
+        {QStringLiteral("Fill Settings"), true, false,
+         [](const TBackupFolders& d) { return ParentOf(d.TemplateDir) + QStringLiteral("/Fill Settings"); }, false},
+        {QStringLiteral("Rompecabezas"), false, true,
+         [](const TBackupFolders& d) { return d.ExeDir + QStringLiteral("/Rompecabezas"); }, false, true},
+    };
+    for (const TArchiveFolderRule& r : rules)
+        if (r.Name == folder && (cabinet ? r.InCabinet : r.InZip) && (!r.ProgramFolder || f.MayWriteProgramFolder))
+            return &r;
+    return nullptr;
+}
+
+// The destination of an entry n ("/" between levels) under its folder's rule.
+QString RuleDestination(const TArchiveFolderRule& rule, const QString& n, const TBackupFolders& f,
+                        const QString& entryName)
+{
+    const QString root = rule.Root(f);
+    const QString below
+        = rule.FileNameOnly ? QLatin1Char('/') + QFileInfo(n).fileName() : n.mid(n.indexOf(QLatin1Char('/')));
+    return Contained(root, root + below, entryName);
+}
+
+} // namespace
+
 QString RestoreDestination(const QString& entryName, const TBackupFolders& f)
 {
     QString n = entryName;
@@ -355,23 +406,10 @@ QString RestoreDestination(const QString& entryName, const TBackupFolders& f)
     const qsizetype slash = n.indexOf(QLatin1Char('/'));
     if (slash < 0)
         return RootDestination(n, f);
-    const QString folder = n.left(slash);
-    const QString rest = n.mid(slash);
-    if (rest.size() <= 1)
+    if (n.size() - slash <= 1)
         return QString();
-    if (folder == kBackupListFolder)
-        return Contained(f.ListDir, f.ListDir + rest, entryName);
-    if (folder == kBackupExportFolder)
-        return Contained(f.ExportFormatDir, f.ExportFormatDir + rest, entryName);
-    if (folder == kBackupTemplateFolder)
-        return Contained(f.TemplateDir, f.TemplateDir + rest, entryName);
-    if (folder == kBackupDatabaseFolder)
-        return Contained(f.DatabaseDir, f.DatabaseDir + QLatin1Char('/') + QFileInfo(n).fileName(), entryName);
-    if (folder == kBackupLookupFolder || folder == QLatin1String("Fill Settings")) {
-        const QString above = ParentOf(f.TemplateDir);
-        return Contained(above + QLatin1Char('/') + folder, above + QLatin1Char('/') + n, entryName);
-    }
-    return QString();
+    const TArchiveFolderRule* rule = ArchiveFolderRule(n.left(slash), false, f);
+    return rule ? RuleDestination(*rule, n, f, entryName) : QString();
 }
 
 QString CabinetDestination(const QString& storedName, const QString& proposed, const TBackupFolders& f,
@@ -386,26 +424,10 @@ QString CabinetDestination(const QString& storedName, const QString& proposed, c
     const qsizetype slash = n.indexOf(QLatin1Char('/'));
     if (slash < 0)
         return RootDestination(n, f);
-    const QString folder = n.left(slash);
-    const QString rest = n.mid(slash);
-    if (folder == kBackupListFolder)
-        return Contained(f.ListDir, f.ListDir + rest, storedName);
-    if (folder == kBackupExportFolder)
-        return Contained(f.ExportFormatDir, f.ExportFormatDir + rest, storedName);
-    if (folder == kBackupTemplateFolder)
-        return Contained(f.TemplateDir, f.TemplateDir + rest, storedName);
-    if (folder == kBackupDatabaseFolder) {
+    if (const TArchiveFolderRule* rule = ArchiveFolderRule(n.left(slash), true, f)) {
         if (oldDatabase)
-            *oldDatabase = true;
-        return Contained(f.DatabaseDir, f.DatabaseDir + QLatin1Char('/') + QFileInfo(n).fileName(), storedName);
-    }
-    if (folder == QLatin1String("Rompecabezas") && f.MayWriteProgramFolder) {
-        const QString samples = f.ExeDir + QStringLiteral("/Rompecabezas");
-        return Contained(samples, samples + rest, storedName);
-    }
-    if (folder == kBackupLookupFolder) {
-        const QString above = ParentOf(f.TemplateDir);
-        return Contained(above + QLatin1Char('/') + folder, above + QLatin1Char('/') + n, storedName);
+            *oldDatabase = rule->FileNameOnly;
+        return RuleDestination(*rule, n, f, storedName);
     }
     return Contained(f.ListDir, proposed, storedName);
 }

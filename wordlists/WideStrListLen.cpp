@@ -258,35 +258,28 @@ void TWideStrListLen::DeleteList(const TWideStrListLen* addList)
 {
     if (!addList || addList->FCount == 0 || FCount == 0)
         return;
-    std::vector<TUniStringRec2> kept;
-    kept.reserve(size_t(FCount));
+    // Both lists are sorted: one pass over the added list serves.
     int j = 0;
-    for (int i = 0; i < FCount; ++i) {
-        TUniStringRec2& e = m_items[size_t(i)];
+    DropWhere([&](const TUniStringRec2& e) {
         int c = -1;
         while (j < addList->FCount && (c = CompareLetters(e.Comp, addList->Item(j).Comp, Len)) > 0)
             ++j;
-        if (j < addList->FCount && c == 0) {
-            FreeForm(e.Form);
-            e.Form = nullptr;
-            continue;
-        }
-        kept.push_back(e);
-    }
-    if (int(kept.size()) == FCount)
-        return;
-    FCount = int(kept.size());
-    m_items = std::move(kept);
-    RebuildStore(size_t(FCount));
+        return j < addList->FCount && c == 0;
+    });
 }
 
 void TWideStrListLen::DeletePattern(TRegEx& iReg)
+{
+    DropWhere([&](const TUniStringRec2& e) { return iReg.Match(e.Comp, size_t(Len)); });
+}
+
+void TWideStrListLen::DropWhere(const std::function<bool(const TUniStringRec2&)>& drop)
 {
     std::vector<TUniStringRec2> kept;
     kept.reserve(size_t(FCount));
     for (int i = 0; i < FCount; ++i) {
         TUniStringRec2& e = m_items[size_t(i)];
-        if (iReg.Match(e.Comp, size_t(Len))) {
+        if (drop(e)) {
             FreeForm(e.Form);
             e.Form = nullptr;
         } else {

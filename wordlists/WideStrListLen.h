@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -108,6 +109,9 @@ public:
 private:
     uint32_t Random(uint32_t n);
     void RebuildStore(size_t capacity);
+    // Drops the entries drop() names (asked in entry order), freeing their
+    // forms; the others keep their order and the store is laid out again.
+    void DropWhere(const std::function<bool(const TUniStringRec2&)>& drop);
     void EnsureRoom();
     // Room for one more entry, its key copied in and its score set; the
     // caller sets the form and counts the entry.

@@ -355,6 +355,11 @@ private:
     std::vector<TScoredWord> ReadAllWords();
     // Inside a rewrite: writes each length from its words (empty: removed).
     void WriteBuckets(std::array<std::vector<TScoredWord>, lst::MaxLen + 1>& buckets, bool sortUnique);
+    // Rewrites the list, in a wait window, with its words read under the
+    // present letter map, then remap() run, and each word placed by its
+    // letter length under the new map (one the new map cannot hold is
+    // dropped); sortUnique as for WriteBuckets.
+    void RewriteRemapped(const std::function<void()>& remap, bool sortUnique);
     // Inside a rewrite: the list takes the character set newSet and its
     // letter equivalences from the maps it had.
     void AdoptCharset(int newSet, const TPunctOptions& punc);

@@ -447,11 +447,16 @@ void TWordList::ConvertCharset(int newSet)
             != IDYES)
         throw EAbort();
     const TPunctOptions punc = GetPunctSetting();
+    RewriteRemapped([&] { AdoptCharset(newSet, punc); }, false);
+}
+
+void TWordList::RewriteRemapped(const std::function<void()>& remap, bool sortUnique)
+{
     ShowWaitDi(Name());
     try {
         RunRewrite([&] {
             std::vector<TScoredWord> all = ReadAllWords();
-            AdoptCharset(newSet, punc);
+            remap();
             // Letter lengths follow the new map.
             TLenBuckets buckets;
             for (TScoredWord& w : all) {
@@ -460,7 +465,7 @@ void TWordList::ConvertCharset(int newSet)
                     buckets[size_t(len)].push_back(std::move(w));
             }
             all.clear();
-            WriteBuckets(buckets, false);
+            WriteBuckets(buckets, sortUnique);
         });
     } catch (...) {
         FinishWait(true);
@@ -510,25 +515,7 @@ void TWordList::ChangeLetterMap(const std::vector<char16_t>& wideMap, const TLet
     }
     // The words are read under the old map, then placed by the new one.
     restore();
-    ShowWaitDi(Name());
-    try {
-        RunRewrite([&] {
-            std::vector<TScoredWord> all = ReadAllWords();
-            apply();
-            TLenBuckets buckets;
-            for (TScoredWord& w : all) {
-                int len = 0;
-                if (Holdable(w.Form, len))
-                    buckets[size_t(len)].push_back(std::move(w));
-            }
-            all.clear();
-            WriteBuckets(buckets, true);
-        });
-    } catch (...) {
-        FinishWait(true);
-        throw;
-    }
-    FinishWait(true);
+    RewriteRemapped(apply, true);
 }
 
 } // namespace qlx

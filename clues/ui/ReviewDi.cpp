@@ -1247,20 +1247,28 @@ void TReviewDi::Fail(const QString& text, const QString& caption)
     MsgBox(text, caption, MB_ICONERROR);
 }
 
-void TReviewDi::EditClueRow(int rowIndex)
+const TReviewLine* TReviewDi::EditableRow(int rowIndex)
 {
     if (rowIndex < 0 || rowIndex >= RowCount() || !TheGrid)
-        return;
+        return nullptr;
     m_lastEdit = rowIndex;
     const TReviewLine& line = m_lines[size_t(rowIndex)];
     if (line.ClueLink)
-        return;
+        return nullptr;
     if (!line.Complete) {
         Fail(kIncomplete, kEditCaption);
-        return;
+        return nullptr;
     }
-    const QPoint at = line.SqPos;
-    const bool direc = line.Direc;
+    return &line;
+}
+
+void TReviewDi::EditClueRow(int rowIndex)
+{
+    const TReviewLine* line = EditableRow(rowIndex);
+    if (!line)
+        return;
+    const QPoint at = line->SqPos;
+    const bool direc = line->Direc;
     QPointer<TReviewDi> self(this);
     QTimer::singleShot(0, this, [self, at, direc] {
         if (!self || !self->TheGrid)
@@ -1352,22 +1360,15 @@ void TReviewDi::AssistButClick()
 
 void TReviewDi::GenerateRowClues(int rowIndex)
 {
-    if (rowIndex < 0 || rowIndex >= RowCount() || !TheGrid)
+    const TReviewLine* line = EditableRow(rowIndex);
+    if (!line)
         return;
-    m_lastEdit = rowIndex;
-    const TReviewLine& line = m_lines[size_t(rowIndex)];
-    if (line.ClueLink)
-        return;
-    if (!line.Complete) {
-        Fail(kIncomplete, kEditCaption);
-        return;
-    }
     IAssistantHost* host = m_host->Assistant();
     if (!host || AssistantAddress(*host).isEmpty()) {
         MsgBox(AssistantNotConfiguredText(), QStringLiteral("Generador de Pistas"), MB_ICONWARNING);
         return;
     }
-    const QString answer = TheGrid->GetSolutionWord(line.SqPos, line.Direc).trimmed();
+    const QString answer = TheGrid->GetSolutionWord(line->SqPos, line->Direc).trimmed();
     QPointer<TReviewDi> self(this);
     QTimer::singleShot(0, this, [self, host, rowIndex, answer] {
         if (!self)

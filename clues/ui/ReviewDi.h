@@ -279,6 +279,10 @@ private:
     void EnableButtons();
     void FindClosed();
     void Fail(const QString& text, const QString& caption);
+    // The row a command may edit, remembered as the last one edited: null
+    // when out of range, a linked clue's row, or (after saying so) an
+    // incomplete answer.
+    const TReviewLine* EditableRow(int rowIndex);
     int RowOfWidget(QWidget* row) const;
     void UpdateRange();
     void DetachEditors();

@@ -247,6 +247,47 @@ TEST_F(BackupLogicTest, DestinationsOfEntries)
         EXPECT_EQ(RestoreDestination(QString::fromUtf8(c.entry), t.F), c.dest) << c.entry;
 }
 
+TEST_F(BackupLogicTest, DestinationsOfCabinetFiles)
+{
+    TUserTree t(root + "/pc");
+    const QString above = root + "/pc/user";
+    const QString proposed = t.F.ListDir + "/proposed.txt";
+    const struct {
+        const char* stored;
+        bool mayWriteProgram;
+        QString dest;
+        bool oldDatabase;
+    } cases[] = {
+        {"Word Lists\\English.lst", false, t.F.ListDir + "/English.lst", false},
+        {"Word Lists\\Themes\\animals.txt", false, t.F.ListDir + "/Themes/animals.txt", false},
+        {"Exportar Formatos\\Web.exf", false, t.F.ExportFormatDir + "/Web.exf", false},
+        {"Templates\\Grids\\Cryptic.ctm", false, t.F.TemplateDir + "/Grids/Cryptic.ctm", false},
+        {"Clue Databases\\sub\\Main.txt", false, t.F.DatabaseDir + "/Main.txt", true},
+        {"Búsqueda personalizada\\a.txt", false, above + "/Búsqueda personalizada/a.txt", false},
+        // The sample puzzles go to the program folder only where it may be
+        // written; otherwise, like folders a cabinet alone does not know
+        // (zip-only ones too), they keep the proposed place.
+        {"Rompecabezas\\Sample.puz", true, t.F.ExeDir + "/Rompecabezas/Sample.puz", false},
+        {"Rompecabezas\\Sample.puz", false, proposed, false},
+        {"Fill Settings\\fill.ini", false, proposed, false},
+        {"Other Folder\\x.txt", false, proposed, false},
+        {"settings.bin", false, t.F.SettingFile, false},
+        {"anything.reg", false, root + "/pc/user/settings.reg", false},
+        {"readme.txt", false, QString(), false},
+    };
+    for (const auto& c : cases) {
+        TBackupFolders f = t.F;
+        f.MayWriteProgramFolder = c.mayWriteProgram;
+        bool oldDatabase = !c.oldDatabase;
+        EXPECT_EQ(CabinetDestination(QString::fromUtf8(c.stored), proposed, f, &oldDatabase), c.dest) << c.stored;
+        EXPECT_EQ(oldDatabase, c.oldDatabase) << c.stored;
+    }
+    // The zip archives of this version know no sample-puzzle folder.
+    TBackupFolders f = t.F;
+    f.MayWriteProgramFolder = true;
+    EXPECT_EQ(RestoreDestination(QStringLiteral("Rompecabezas/Sample.puz"), f), QString());
+}
+
 TEST_F(BackupLogicTest, UnsafeArchivesAreRefusedWhole)
 {
     TUserTree pc(root + "/pc");

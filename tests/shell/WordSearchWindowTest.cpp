@@ -62,6 +62,9 @@ protected:
     {
         MsgBoxes().Clear();
         SetHintsOffMask(HintsOffMask() | 2);
+        // The words of an accepted fill are kept beside the settings file:
+        // a folder of the test's own, not the working folder.
+        main.S.SettingFile = TempDir() + QStringLiteral("/settings.bin");
         main.show();
         w = OpenPaintedWindow(main, std::vector<QString>(6, QStringLiteral("......")));
     }

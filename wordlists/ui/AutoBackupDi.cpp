@@ -235,21 +235,16 @@ void TAutoBackupDi::ListBackupsClick()
         b->setEnabled(chosen);
 }
 
-void TAutoBackupDi::RevertButClick()
+void TAutoBackupDi::PlaceVersion(const QString& version, const QString& target)
 {
-    const TBackupItem* v = SelectedVersion();
-    if (!v)
-        return;
     StopWatching();
-    const QString root = BackupListName(v->F);
     TWordListNameList& lists = Host.Lists();
-    const int at = lists.IndexOf(root);
-    const QString target = QDir(Host.ListDir()).filePath(root + QStringLiteral(".lst"));
+    const int at = lists.IndexOf(QFileInfo(target).completeBaseName());
     try {
         THistoryBusy busy;
         // The version is copied beside the list first; only a whole copy
         // replaces it, and the list's current file is kept as a backup.
-        PlaceDroppedList(v->F, target, at >= 0 ? lists.GetList(at) : nullptr);
+        PlaceDroppedList(version, target, at >= 0 ? lists.GetList(at) : nullptr);
     } catch (const EAbort&) {
         StartWatching();
         return;
@@ -262,29 +257,16 @@ void TAutoBackupDi::RevertButClick()
     accept();
 }
 
+void TAutoBackupDi::RevertButClick()
+{
+    if (const TBackupItem* v = SelectedVersion())
+        PlaceVersion(v->F, QDir(Host.ListDir()).filePath(BackupListName(v->F) + QStringLiteral(".lst")));
+}
+
 void TAutoBackupDi::OpenButClick()
 {
-    const TBackupItem* v = SelectedVersion();
-    if (!v)
-        return;
-    StopWatching();
-    const QString fileName = QFileInfo(v->F).fileName();
-    const QString target = QDir(Host.ListDir()).filePath(fileName);
-    TWordListNameList& lists = Host.Lists();
-    const int at = lists.IndexOf(QFileInfo(fileName).completeBaseName());
-    try {
-        THistoryBusy busy;
-        PlaceDroppedList(v->F, target, at >= 0 ? lists.GetList(at) : nullptr);
-    } catch (const EAbort&) {
-        StartWatching();
-        return;
-    } catch (const Exception& e) {
-        MsgBoxWnd(this, e.Message(), kHistoryCaption, MB_ICONERROR);
-        StartWatching();
-        return;
-    }
-    RestoreName = target;
-    accept();
+    if (const TBackupItem* v = SelectedVersion())
+        PlaceVersion(v->F, QDir(Host.ListDir()).filePath(QFileInfo(v->F).fileName()));
 }
 
 void TAutoBackupDi::DelButClick()

@@ -84,6 +84,10 @@ private:
     QFileSystemWatcher* m_watcher = nullptr;
     void StartWatching();
     void StopWatching();
+    // Puts a backup version in the list folder as target (the list of that
+    // name, when loaded, takes it) and closes the window naming it; a
+    // failure is shown and the window stays.
+    void PlaceVersion(const QString& version, const QString& target);
     QString SelectedName() const;
     const TBackupItem* SelectedVersion() const;
     QStringList RefusedFolders() const;

@@ -1013,7 +1013,7 @@ void TWordListDi::DeleteAllClick()
     ShowWordCount();
 }
 
-void TWordListDi::ChangeCaseClick(int kind)
+void TWordListDi::ReplaceSelectedEntries(const std::function<QString(const QString&)>& change)
 {
     TWordList* l = GetActiveList();
     if (!l)
@@ -1022,9 +1022,9 @@ void TWordListDi::ChangeCaseClick(int kind)
         const QString old = SortList[row];
         if (old.size() < 2)
             continue;
-        const QString now = ChangeWordCase(old, kind, 1);
+        const QString now = change(old);
         QByteArray encoded;
-        if (now == old || !l->Encode(EntryWord(now), encoded))
+        if (now.isEmpty() || now == old || !l->Encode(EntryWord(now), encoded))
             continue;
         Pending.MarkRemoved(old);
         Pending.MarkAdded(now);
@@ -1032,24 +1032,17 @@ void TWordListDi::ChangeCaseClick(int kind)
     }
 }
 
+void TWordListDi::ChangeCaseClick(int kind)
+{
+    ReplaceSelectedEntries([kind](const QString& old) { return ChangeWordCase(old, kind, 1); });
+}
+
 void TWordListDi::TogglePunctClick(int kind)
 {
-    TWordList* l = GetActiveList();
-    if (!l)
-        return;
-    for (int row : SelectedRows()) {
-        const QString old = SortList[row];
-        if (old.size() < 2)
-            continue;
+    ReplaceSelectedEntries([kind](const QString& old) {
         const QString word = ToggleDecoration(EntryWord(old), kind);
-        QByteArray encoded;
-        if (word.isEmpty() || word == EntryWord(old) || !l->Encode(word, encoded))
-            continue;
-        const QString now = word + old.back();
-        Pending.MarkRemoved(old);
-        Pending.MarkAdded(now);
-        ReplaceEntry(row, now);
-    }
+        return word.isEmpty() ? QString() : word + old.back();
+    });
 }
 
 QStringList TWordListDi::GetWordLines(bool withScores) const

@@ -293,6 +293,10 @@ private:
     bool WordKey(QKeyEvent* e);
     void StartDrag();
     void ReplaceEntry(int row, const QString& entry);
+    // Replaces each selected entry of the active list (word and score
+    // character) by what change makes of it; an entry stays when change
+    // leaves it alone or empties it, or when the list cannot hold the word.
+    void ReplaceSelectedEntries(const std::function<QString(const QString&)>& change);
     void BuildThemePage();
     void BuildMenus(QVBoxLayout* top);
     void ShowThemeCount();
