@@ -59,6 +59,44 @@ QStringList SimRuns(const QString& text)
     return out;
 }
 
+// An open-addressed table of the indices 0, 1, 2 … in the order they are
+// entered, by hash: finds the entry the probe equals, or enters the next
+// index. Slots are small so that the table stays in the cache.
+class TSimIndexTable {
+public:
+    explicit TSimIndexTable(size_t count)
+    {
+        size_t cap = 16;
+        while (cap < count * 2)
+            cap <<= 1;
+        m_slots.assign(cap, -1);
+        m_hashes.reserve(count);
+    }
+    template <class Eq> int FindOrAdd(size_t hash, Eq equals)
+    {
+        const size_t mask = m_slots.size() - 1;
+        // Every bit of the hash moves the low ones the mask keeps.
+        uint64_t mixed = hash;
+        mixed = (mixed ^ (mixed >> 33)) * 0xff51afd7ed558ccdULL;
+        mixed = (mixed ^ (mixed >> 33)) * 0xc4ceb9fe1a85ec53ULL;
+        mixed ^= mixed >> 33;
+        for (size_t i = size_t(mixed) & mask;; i = (i + 1) & mask) {
+            int32_t& slot = m_slots[i];
+            if (slot < 0) {
+                slot = int32_t(m_hashes.size());
+                m_hashes.push_back(hash);
+                return slot;
+            }
+            if (m_hashes[size_t(slot)] == hash && equals(slot))
+                return slot;
+        }
+    }
+
+private:
+    std::vector<int32_t> m_slots;
+    std::vector<size_t> m_hashes; // by index
+};
+
 } // namespace
 
 std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& rows)
@@ -77,8 +115,16 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
             words.push_back({r.Letters.toUpper(), {TSimRef::Slot, r.Pos, r.Across, -1}});
     }
 
+    // Room for every key at once: each word's whole text (and its reverse)
+    // and its stretches of 3 letters up to one less than the word, and the
+    // clue keys of the answers.
+    size_t keyRoom = rows.size() * 4;
+    for (const TSimWord& w : words) {
+        const size_t n = size_t(w.Text.size());
+        keyRoom += 2 + (n > 3 ? (n - 1) * (n - 2) / 2 : 1);
+    }
     std::vector<TSimKey> keys;
-    keys.reserve(words.size() * 4);
+    keys.reserve(keyRoom);
     for (size_t i = 0; i < words.size(); ++i) {
         const QString& w = words[i].Text;
         const int n = int(w.size());
@@ -189,78 +235,102 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
         }
     }
 
-    // Equal keys come together by their hash: an integer sort, the keys of
-    // one hash in the order they were made. Distinct keys of one hash
-    // (rare) are then parted by their text.
-    struct THashed {
-        size_t Hash;
-        uint32_t Index;
-        bool operator<(const THashed& o) const { return Hash != o.Hash ? Hash < o.Hash : Index < o.Index; }
-    };
-    std::vector<THashed> hashed(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        hashed[i] = {qHash(keys[i].Key), uint32_t(i)};
-    std::sort(hashed.begin(), hashed.end());
-    std::vector<uint32_t> order(keys.size()); // key indices, equal keys adjacent
-    for (size_t i = 0; i < hashed.size();) {
-        size_t j = i + 1;
-        bool mixed = false;
-        for (; j < hashed.size() && hashed[j].Hash == hashed[i].Hash; ++j)
-            mixed = mixed || keys[hashed[j].Index].Key != keys[hashed[i].Index].Key;
-        for (size_t k = i; k < j; ++k)
-            order[k] = hashed[k].Index;
-        if (mixed)
-            std::stable_sort(order.begin() + qsizetype(i), order.begin() + qsizetype(j),
-                             [&](uint32_t a, uint32_t b) { return keys[a].Key < keys[b].Key; });
-        i = j;
+    // Equal keys come together through a table keyed by their hash; each
+    // key is linked behind the last one equal to it, so a run keeps the
+    // order its keys were made in.
+    const size_t keyCount = keys.size();
+    std::vector<int> runFirst, runLast, runSize; // per run of equal keys
+    std::vector<int> nextInRun(keyCount, -1);
+    {
+        TSimIndexTable table(keyCount);
+        for (size_t i = 0; i < keyCount; ++i) {
+            const QStringView key = keys[i].Key;
+            const int run
+                = table.FindOrAdd(qHash(key), [&](int r) { return keys[size_t(runFirst[size_t(r)])].Key == key; });
+            if (run == int(runFirst.size())) {
+                runFirst.push_back(int(i));
+                runLast.push_back(int(i));
+                runSize.push_back(1);
+            } else {
+                nextInRun[size_t(runLast[size_t(run)])] = int(i);
+                runLast[size_t(run)] = int(i);
+                ++runSize[size_t(run)];
+            }
+        }
     }
 
-    // A run of equal keys from several words names the words in the order
-    // they were made. Runs of the same words keep the longest key (the
-    // first in key order among equally long ones), and so do runs whose
+    // A run of equal keys from several words names those words in the order
+    // the keys were made. Runs naming the same words keep the longest key
+    // (the first in key order among equally long ones), and so do runs whose
     // texts come out the same.
     struct TCand {
         QStringView Key;
-        size_t From = 0, To = 0; // the run in order
+        int First = 0; // the run's first key
         bool Better(const TCand& o) const
         {
             return Key.size() != o.Key.size() ? Key.size() > o.Key.size() : Key < o.Key;
         }
     };
-    std::map<std::pair<bool, std::vector<int>>, TCand> byWords;
-    for (size_t i = 0; i < order.size();) {
-        const QStringView key = keys[order[i]].Key;
-        size_t j = i + 1;
-        while (j < order.size() && keys[order[j]].Key == key)
-            ++j;
-        if (j - i >= 2) {
-            std::vector<int> members{keys[order[i]].Word};
-            for (size_t k = i + 1; k < j; ++k)
-                if (keys[order[k]].Word != keys[order[k - 1]].Word)
-                    members.push_back(keys[order[k]].Word);
-            if (members.size() >= 2) {
-                const TCand cand{key, i, j};
-                auto [it, added] = byWords.try_emplace({key.startsWith(kClueKey), std::move(members)}, cand);
-                if (!added && cand.Better(it->second))
-                    it->second = cand;
+    struct TWordSet {
+        bool Clue = false;
+        size_t From = 0, Count = 0; // in pool
+        TCand Best;
+    };
+    std::vector<int> pool; // the words of every set, one after another
+    std::vector<TWordSet> sets;
+    {
+        size_t several = 0;
+        for (int n : runSize)
+            several += n >= 2 ? 1 : 0;
+        TSimIndexTable table(several);
+        for (size_t r = 0; r < runFirst.size(); ++r) {
+            if (runSize[r] < 2)
+                continue;
+            const size_t from = pool.size();
+            int prev = -1;
+            for (int k = runFirst[r]; k >= 0; k = nextInRun[size_t(k)])
+                if (keys[size_t(k)].Word != prev) {
+                    prev = keys[size_t(k)].Word;
+                    pool.push_back(prev);
+                }
+            const size_t count = pool.size() - from;
+            if (count < 2) {
+                pool.resize(from);
+                continue;
+            }
+            const TCand cand{keys[size_t(runFirst[r])].Key, runFirst[r]};
+            const bool clue = cand.Key.startsWith(kClueKey);
+            uint64_t h = clue ? 0x9e3779b97f4a7c15ULL : 0xcbf29ce484222325ULL;
+            for (size_t m = from; m < pool.size(); ++m)
+                h = (h ^ uint64_t(uint32_t(pool[m]))) * 0x100000001b3ULL;
+            const int found = table.FindOrAdd(size_t(h), [&](int si) {
+                const TWordSet& o = sets[size_t(si)];
+                return o.Clue == clue && o.Count == count
+                    && std::equal(pool.begin() + qsizetype(from), pool.end(), pool.begin() + qsizetype(o.From));
+            });
+            if (found == int(sets.size()))
+                sets.push_back({clue, from, count, cand});
+            else {
+                pool.resize(from);
+                if (cand.Better(sets[size_t(found)].Best))
+                    sets[size_t(found)].Best = cand;
             }
         }
-        i = j;
     }
     std::map<QString, TCand> groups; // by text
     int longest = 0;
-    for (const auto& [who, cand] : byWords) {
-        QString text = who.first ? QStringLiteral("Pista: ") : QString();
-        for (size_t m = 0; m < who.second.size(); ++m) {
+    for (const TWordSet& set : sets) {
+        QString text = set.Clue ? QStringLiteral("Pista: ") : QString();
+        for (size_t m = 0; m < set.Count; ++m) {
             if (m > 0)
                 text += QStringLiteral(" / ");
-            text += words[size_t(who.second[m])].Text;
+            text += words[size_t(pool[set.From + m])].Text;
         }
         text.replace(QChar(BlankLetter), QLatin1Char('?'));
-        auto [it, added] = groups.try_emplace(text, cand);
-        if (!added && cand.Better(it->second))
-            it->second = cand;
-        longest = std::max(longest, int(cand.Key.size()));
+        auto [it, added] = groups.try_emplace(text, set.Best);
+        if (!added && set.Best.Better(it->second))
+            it->second = set.Best;
+        longest = std::max(longest, int(set.Best.Key.size()));
     }
 
     std::vector<TSimGroup> out;
@@ -271,9 +341,12 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
             TSimGroup grp;
             grp.Text = text;
             grp.Key = (c.Key.startsWith(kClueKey) ? c.Key.mid(kClueKey.size()) : c.Key).toString();
-            for (size_t k = c.From; k < c.To; ++k)
-                if (k == c.From || keys[order[k]].Word != keys[order[k - 1]].Word)
-                    grp.Members.push_back(words[size_t(keys[order[k]].Word)].Ref);
+            int prev = -1;
+            for (int k = c.First; k >= 0; k = nextInRun[size_t(k)])
+                if (keys[size_t(k)].Word != prev) {
+                    prev = keys[size_t(k)].Word;
+                    grp.Members.push_back(words[size_t(prev)].Ref);
+                }
             out.push_back(std::move(grp));
         }
     return out;
