@@ -139,10 +139,11 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
             }
         }
         const int top = n == 3 ? 3 : n - 1;
+        const bool anyBlank = w.contains(blank);
         for (int k = 3; k <= top; ++k)
             for (int p = 0; p + k <= n; ++p) {
                 const QStringView part = QStringView(w).mid(p, k);
-                if (!part.contains(blank))
+                if (!anyBlank || !part.contains(blank))
                     keys.push_back({part, int(i)});
             }
     }
@@ -317,38 +318,56 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
             }
         }
     }
-    std::map<QString, TCand> groups; // by text
-    int longest = 0;
+    // Runs of different words that read the same (equal words) are one row.
+    struct TRow {
+        QString Text;
+        TCand Best;
+    };
+    std::vector<TRow> rowsOut;
+    rowsOut.reserve(sets.size());
+    QHash<QString, size_t> byText;
+    byText.reserve(qsizetype(sets.size()));
     for (const TWordSet& set : sets) {
-        QString text = set.Clue ? QStringLiteral("Pista: ") : QString();
+        qsizetype size = set.Clue ? 7 : 0;
+        for (size_t m = 0; m < set.Count; ++m)
+            size += 3 + words[size_t(pool[set.From + m])].Text.size();
+        QString text;
+        text.reserve(size);
+        if (set.Clue)
+            text += QLatin1StringView("Pista: ");
         for (size_t m = 0; m < set.Count; ++m) {
             if (m > 0)
-                text += QStringLiteral(" / ");
+                text += QLatin1StringView(" / ");
             text += words[size_t(pool[set.From + m])].Text;
         }
         text.replace(QChar(BlankLetter), QLatin1Char('?'));
-        auto [it, added] = groups.try_emplace(text, set.Best);
-        if (!added && set.Best.Better(it->second))
-            it->second = set.Best;
-        longest = std::max(longest, int(set.Best.Key.size()));
+        const auto it = byText.constFind(text);
+        if (it == byText.cend()) {
+            byText.insert(text, rowsOut.size());
+            rowsOut.push_back({std::move(text), set.Best});
+        } else if (set.Best.Better(rowsOut[*it].Best))
+            rowsOut[*it].Best = set.Best;
     }
+    // The longest shared stretch first, by text within one length.
+    std::sort(rowsOut.begin(), rowsOut.end(), [](const TRow& a, const TRow& b) {
+        return a.Best.Key.size() != b.Best.Key.size() ? a.Best.Key.size() > b.Best.Key.size() : a.Text < b.Text;
+    });
 
     std::vector<TSimGroup> out;
-    for (int len = longest; len >= 2; --len)
-        for (const auto& [text, c] : groups) {
-            if (c.Key.size() != len)
-                continue;
-            TSimGroup grp;
-            grp.Text = text;
-            grp.Key = (c.Key.startsWith(kClueKey) ? c.Key.mid(kClueKey.size()) : c.Key).toString();
-            int prev = -1;
-            for (int k = c.First; k >= 0; k = nextInRun[size_t(k)])
-                if (keys[size_t(k)].Word != prev) {
-                    prev = keys[size_t(k)].Word;
-                    grp.Members.push_back(words[size_t(prev)].Ref);
-                }
-            out.push_back(std::move(grp));
-        }
+    out.reserve(rowsOut.size());
+    for (TRow& row : rowsOut) {
+        const TCand& c = row.Best;
+        TSimGroup grp;
+        grp.Text = std::move(row.Text);
+        grp.Key = (c.Key.startsWith(kClueKey) ? c.Key.mid(kClueKey.size()) : c.Key).toString();
+        int prev = -1;
+        for (int k = c.First; k >= 0; k = nextInRun[size_t(k)])
+            if (keys[size_t(k)].Word != prev) {
+                prev = keys[size_t(k)].Word;
+                grp.Members.push_back(words[size_t(prev)].Ref);
+            }
+        out.push_back(std::move(grp));
+    }
     return out;
 }
 
