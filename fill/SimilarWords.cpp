@@ -29,7 +29,23 @@ const QString kClueKey = QStringLiteral("CL:");
 struct TSimKey {
     QStringView Key;
     int Word = 0;
+    uint64_t Hash = 0; // SimHash of Key
 };
+
+// A polynomial hash that grows one character at a time, so that the
+// stretches of a word starting at one place are hashed in one walk.
+constexpr uint64_t kSimHashSeed = 0xcbf29ce484222325ULL;
+inline uint64_t SimHashStep(uint64_t h, QChar c)
+{
+    return (h + c.unicode() + 1) * 0x100000001b3ULL;
+}
+uint64_t SimHash(QStringView text)
+{
+    uint64_t h = kSimHashSeed;
+    for (QChar c : text)
+        h = SimHashStep(h, c);
+    return h;
+}
 
 struct TSimWord {
     QString Text;
@@ -130,22 +146,30 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
         const int n = int(w.size());
         if (!w.contains(blank)) {
             if (n == 2 || n > 3)
-                keys.push_back({QStringView(w), int(i)});
+                keys.push_back({QStringView(w), int(i), SimHash(w)});
             if (wordSearch) {
                 QString rev(w);
                 std::reverse(rev.begin(), rev.end());
                 built.push_back(rev);
-                keys.push_back({QStringView(built.back()), int(i)});
+                keys.push_back({QStringView(built.back()), int(i), SimHash(built.back())});
             }
         }
+        // The stretches of 3 letters up to one less than the word (3 for a
+        // word of 3), without blanks; the order within one word does not
+        // matter, as a run lists each word once in word order.
         const int top = n == 3 ? 3 : n - 1;
-        const bool anyBlank = w.contains(blank);
-        for (int k = 3; k <= top; ++k)
-            for (int p = 0; p + k <= n; ++p) {
-                const QStringView part = QStringView(w).mid(p, k);
-                if (!anyBlank || !part.contains(blank))
-                    keys.push_back({part, int(i)});
+        for (int p = 0; p + 3 <= n; ++p) {
+            uint64_t h = kSimHashSeed;
+            const int longest = std::min(top, n - p);
+            for (int k = 1; k <= longest; ++k) {
+                const QChar c = w[p + k - 1];
+                if (c == blank)
+                    break;
+                h = SimHashStep(h, c);
+                if (k >= 3)
+                    keys.push_back({QStringView(w).mid(p, k), int(i), h});
             }
+        }
     }
 
     if (!wordSearch) {
@@ -154,12 +178,12 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
         std::vector<int> answers;
         auto addClueKey = [&](const QString& key, int word) {
             built.push_back(key);
-            keys.push_back({QStringView(built.back()), word});
+            keys.push_back({QStringView(built.back()), word, SimHash(built.back())});
             clueKeys.insert(key);
         };
         auto addKnownKey = [&](const QString& key, int word) {
             built.push_back(key);
-            keys.push_back({QStringView(built.back()), word});
+            keys.push_back({QStringView(built.back()), word, SimHash(built.back())});
         };
         for (const TStatWordRow& r : rows) {
             if (r.Text.contains(QLatin1Char('?')) || r.HasBlank())
@@ -247,7 +271,7 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
         for (size_t i = 0; i < keyCount; ++i) {
             const QStringView key = keys[i].Key;
             const int run
-                = table.FindOrAdd(qHash(key), [&](int r) { return keys[size_t(runFirst[size_t(r)])].Key == key; });
+                = table.FindOrAdd(keys[i].Hash, [&](int r) { return keys[size_t(runFirst[size_t(r)])].Key == key; });
             if (run == int(runFirst.size())) {
                 runFirst.push_back(int(i));
                 runLast.push_back(int(i));
