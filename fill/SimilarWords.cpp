@@ -52,6 +52,31 @@ struct TSimWord {
     TSimRef Ref;
 };
 
+// The text in capitals; most grid words already are, and most clue words
+// are plain ASCII, which needs no case tables.
+QString SimUpper(const QString& text)
+{
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u >= 0x80)
+            return text.toUpper();
+        if (u >= u'a' && u <= u'z')
+            break;
+    }
+    if (i == text.size())
+        return text;
+    QString out = text;
+    for (; i < out.size(); ++i) {
+        const char16_t u = out[i].unicode();
+        if (u >= 0x80)
+            return text.toUpper();
+        if (u >= u'a' && u <= u'z')
+            out[i] = QChar(char16_t(u - u'a' + u'A'));
+    }
+    return out;
+}
+
 bool SimRunChar(QChar c)
 {
     return c.isLetter() || c.category() == QChar::Number_DecimalDigit;
@@ -126,9 +151,9 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
         if (wordSearch) {
             if (r.Text.contains(QLatin1Char('?')))
                 continue;
-            words.push_back({r.Text.toUpper(), {TSimRef::KeyWord, r.Pos, true, r.KeyIndex}});
+            words.push_back({SimUpper(r.Text), {TSimRef::KeyWord, r.Pos, true, r.KeyIndex}});
         } else
-            words.push_back({r.Letters.toUpper(), {TSimRef::Slot, r.Pos, r.Across, -1}});
+            words.push_back({SimUpper(r.Letters), {TSimRef::Slot, r.Pos, r.Across, -1}});
     }
 
     // Room for every key at once: each word's whole text (and its reverse)
@@ -189,7 +214,7 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
             if (r.Text.contains(QLatin1Char('?')) || r.HasBlank())
                 continue;
             const int t = int(words.size());
-            words.push_back({r.Text.toUpper(), {TSimRef::Slot, r.Pos, r.Across, -1}});
+            words.push_back({SimUpper(r.Text), {TSimRef::Slot, r.Pos, r.Across, -1}});
             answers.push_back(t);
             // The clue's plain text as the statistics read it.
             if (r.ClueLinked)
@@ -197,9 +222,9 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
             const QString& text = r.ClueText;
             if (text.size() <= 2)
                 continue;
-            addClueKey(kClueKey + text.toUpper(), t);
+            addClueKey(kClueKey + SimUpper(text), t);
             for (const QString& run : SimRuns(text)) {
-                built.push_back(run.toUpper());
+                built.push_back(SimUpper(run));
                 clueWords.push_back({QStringView(built.back()), t});
             }
         }
@@ -219,12 +244,12 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
                         continue;
                     const int u = int(words.size());
                     words.push_back({clueText, ref});
-                    addClueKey(kClueKey + clueText.toUpper(), u);
+                    addClueKey(kClueKey + SimUpper(clueText), u);
                 }
                 for (const QString& run : SimRuns(all)) {
                     const int w = int(words.size());
                     words.push_back({run, ref});
-                    built.push_back(run.toUpper());
+                    built.push_back(SimUpper(run));
                     clueWords.push_back({QStringView(built.back()), w});
                 }
             }
