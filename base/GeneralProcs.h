@@ -164,5 +164,8 @@ QDate ISOStrToDate(const QString& s);
 
 QString ScrambleText(const QString& text, uint16_t key);
 QString UnscrambleText(const QString& hex, uint16_t key);
+// The scrambler's key of the stored web-service password: the same value
+// wherever that password is scrambled or unscrambled.
+constexpr uint16_t kWebPasswordKey = 0x5A3C;
 
 } // namespace qlx

@@ -3,7 +3,8 @@
 // system's Spanish word file); then, for seeds 1 to 5, the time until the
 // engine shows a layout with 36 of those 40 words is set against replaying
 // the known layout word by word through InsertWord, both in the same run.
-// The figure to watch is the ratio of the medians (goal: at most 100).
+// The figure to watch is the ratio of the medians (goal: at most 100); the
+// same ratio in process CPU time is steadier on a loaded machine.
 
 #include "BenchMain.h"
 #include "BenchHosts.h"
@@ -19,24 +20,37 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 using namespace qlx;
 
 namespace {
 
+// CPU time of the whole process (both threads of a fill) in ms: on a loaded
+// machine a steadier figure than the wall clock.
+double ProcessCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 // Runs an engine until a stored fill has `words` words or `limitMs` have
 // passed (then cancels; also at a pause); returns the words of the largest
 // fill stored, in the order they were laid, and in ms the time the target
-// was reached (-1: not reached).
+// was reached (-1: not reached), as wall time and as process CPU time.
 std::vector<TVocabPrevFill::Word> RunUntil(TVocabFiller& f, bench::TQuietFillHost& host, int words, double limitMs,
-                                           double* ms)
+                                           double* ms, double* cpuMs = nullptr)
 {
     std::vector<TVocabPrevFill::Word> best;
     bool done = false;
     QElapsedTimer t;
     if (ms)
         *ms = -1;
+    if (cpuMs)
+        *cpuMs = -1;
+    double cpuStart = 0;
     host.OnHistory = [&] {
         if (done || f.StoredFills().empty())
             return;
@@ -48,8 +62,11 @@ std::vector<TVocabPrevFill::Word> RunUntil(TVocabFiller& f, bench::TQuietFillHos
         done = true;
         if (ms)
             *ms = double(t.nsecsElapsed()) / 1e6;
+        if (cpuMs)
+            *cpuMs = ProcessCpuMs() - cpuStart;
         f.FillStateChange(fcCancel, false);
     };
+    cpuStart = ProcessCpuMs();
     t.start();
     f.Start();
     while (!f.Finished()) {
@@ -117,8 +134,12 @@ TVocabFillOptions LayoutOptions(uint32_t seed)
     return o;
 }
 
+struct TTimes {
+    double Wall = -1, Cpu = -1; // ms
+};
+
 // Lays the known layout word by word; the time of the placements alone.
-double ReplayMs()
+TTimes ReplayMs()
 {
     TGrid grid(15, 15);
     bench::TQuietFillHost host;
@@ -138,13 +159,14 @@ double ReplayMs()
     }
     const TVocabPrevFill::Word& first = l.Placed.front();
     QElapsedTimer t;
+    const double cpu = ProcessCpuMs();
     t.start();
     for (size_t d = 0; d < l.Placed.size(); ++d) {
         const TVocabPrevFill::Word& w = l.Placed[d];
         if (entries[d])
             f.InsertWord(w.Across, w.Col - first.Col, int(d), entries[d], int(w.Form.size()), w.Row - first.Row);
     }
-    return double(t.nsecsElapsed()) / 1e6;
+    return TTimes{double(t.nsecsElapsed()) / 1e6, ProcessCpuMs() - cpu};
 }
 
 double Median(std::vector<double> v)
@@ -162,19 +184,33 @@ void BM_VocabFill36of40(benchmark::State& state)
     }
     // 36 of 40, or nine tenths of a smaller layout.
     const int target = (n * 9 + 9) / 10;
-    std::vector<double> search, replay;
+    std::vector<double> search, replay, searchCpu, replayCpu;
     for (auto _ : state) {
         for (uint32_t seed = 1; seed <= 5; ++seed) {
             TGrid grid(15, 15);
             bench::TQuietFillHost host;
             TVocabFiller f(&host, &grid, LayoutOptions(seed));
-            double ms = -1;
-            RunUntil(f, host, target, 60000, &ms);
-            if (ms >= 0)
-                search.push_back(ms);
-            replay.push_back(ReplayMs());
+            TTimes found;
+            RunUntil(f, host, target, 60000, &found.Wall, &found.Cpu);
+            if (found.Wall >= 0) {
+                search.push_back(found.Wall);
+                searchCpu.push_back(found.Cpu);
+            }
+            const TTimes r = ReplayMs();
+            replay.push_back(r.Wall);
+            replayCpu.push_back(r.Cpu);
+            if (found.Wall >= 0)
+                std::printf("seed %u: search %.3f ms, replay %.3f ms, ratio %.1f; CPU: search %.3f ms, replay %.3f ms, "
+                            "ratio %.1f\n",
+                            seed, found.Wall, r.Wall, r.Wall > 0 ? found.Wall / r.Wall : 0.0, found.Cpu, r.Cpu,
+                            r.Cpu > 0 ? found.Cpu / r.Cpu : 0.0);
+            else
+                std::printf("seed %u: target not reached, replay %.3f ms\n", seed, r.Wall);
         }
     }
+    const double sc = Median(searchCpu), rc = Median(replayCpu);
+    state.counters["cpu_ratio"] = rc > 0 ? sc / rc : 0;
+    std::printf("CPU time: median search %.3f ms, median replay %.3f ms, ratio %.1f\n", sc, rc, rc > 0 ? sc / rc : 0.0);
     const double s = Median(search), r = Median(replay);
     state.counters["search_ms"] = s;
     state.counters["replay_ms"] = r;

@@ -15,8 +15,14 @@ int CharMapCharsetIndex(int charset)
 std::array<QChar, 128> CharMapLetters(int charset)
 {
     std::array<QChar, 128> out;
-    for (int code = 128; code <= 255; ++code)
-        out[size_t(code - 128)] = CharsetCharToWide(uint8_t(code), charset);
+    for (int code = 128; code <= 255; ++code) {
+        const QChar c = CharsetCharToWide(uint8_t(code), charset);
+        // A byte the code page leaves undefined decodes to a replacement
+        // mark or a control character; typing it would put either into the
+        // puzzle.
+        const bool undefined = c == QChar(0xFFFD) || c == u'?' || c.category() == QChar::Other_Control;
+        out[size_t(code - 128)] = undefined ? QChar() : c;
+    }
     if (CharsetCodePage(charset) == 1252) {
         out[129 - 128] = QChar(0x0132);
         out[130 - 128] = QChar(0x0133);

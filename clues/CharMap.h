@@ -30,7 +30,8 @@ int CharMapCharsetIndex(int charset);
 
 // The characters of byte codes 128 to 255 in the code page of a character
 // set (index 0 is code 128). The Western page shows the two digraph letters
-// at 129 and 130, where it has no character of its own.
+// at 129 and 130, where it has no character of its own. A byte the code
+// page leaves undefined is a null character.
 std::array<QChar, 128> CharMapLetters(int charset);
 
 enum class TCharMapMove : uint8_t { Up, Down, Left, Right };

@@ -201,6 +201,10 @@ void TVocabFiller::SetUpBoard()
         bits.assign(size_t(m_rowWords * (2 * ymax + 1)), 0);
     InsertedWords.assign(size_t(std::max(xmaxymax, TotWords) + 2), TInsertedRec{});
     MustFillList.clear();
+    m_fitLog.clear();
+    m_fitLog.reserve(1024);
+    m_fitLogRecs.clear();
+    m_fitLogRecs.reserve(4096);
     MustFilled = 0;
     TotLinks = 0;
     NoFits = false;
@@ -671,6 +675,26 @@ int TVocabFiller::TryFreeSquare(int x, int y, int t, int Depth, bool acrossFirst
     return 0;
 }
 
+void TVocabFiller::LogFits(int x, int y, int d)
+{
+    if (!m_logFits)
+        return;
+    const size_t i = SqIndex(x, y);
+    const TTheFits& fits = m_squares[i].Fits[size_t(d)];
+    m_fitLog.push_back(TFitUndo{uint32_t(i), uint8_t(d), uint8_t(fits.NumFits), uint32_t(m_fitLogRecs.size())});
+    m_fitLogRecs.insert(m_fitLogRecs.end(), fits.F.begin(), fits.F.begin() + fits.NumFits);
+}
+
+void TVocabFiller::ClearFits(int x, int y, int d)
+{
+    TTheFits& fits = Sq(x, y).Fits[size_t(d)];
+    if (fits.NumFits == 0)
+        return;
+    LogFits(x, y, d);
+    fits.NumFits = 0;
+    NoteFits(x, y, d);
+}
+
 void TVocabFiller::NoteFits(int x, int y, int d)
 {
     const int col = x + xmax - 1;
@@ -772,6 +796,7 @@ bool TVocabFiller::Refused(const char16_t* w, int len, int depth) const
 
 bool TVocabFiller::FindFitsFrom(int X, int Y, bool D, int pos, char16_t e, bool onlyStart)
 {
+    LogFits(X, Y, D ? 1 : 0);
     const bool cover = FindFitsFromStart(X, Y, D, pos, e, onlyStart);
     NoteFits(X, Y, D ? 1 : 0);
     return cover;
@@ -857,10 +882,8 @@ void TVocabFiller::UpdateFits(int X, int Y, bool OnlyHere, bool Direc)
     if (e != kVocabEmpty) {
         const int nx = D ? pos + 1 : fixed;
         const int ny = D ? fixed : pos + 1;
-        if (InBoard(nx, ny)) {
-            Sq(nx, ny).Fits[D ? 1 : 0].NumFits = 0;
-            NoteFits(nx, ny, D ? 1 : 0);
-        }
+        if (InBoard(nx, ny))
+            ClearFits(nx, ny, D ? 1 : 0);
     }
     bool coverable = false;
     for (int s = OnlyHere ? pos : std::max(minA, pos - MaxHasLen); s <= pos; ++s) {
@@ -902,6 +925,8 @@ int TVocabFiller::InsertWord(bool Direc, int X, int Depth, char16_t* W, int Len,
     r.PrevMin = Min;
     r.NumMustFills = int32_t(MustFillList.size());
     r.EndInc = {false, false};
+    r.FitLogStart = m_fitLog.size();
+    m_logFits = true;
     ++r.Tries;
     if (r.Tries > MaxToTryPoor && (Depth < BestFill.NumWords - 3 || r.Tries > MaxToTryNum))
         GiveUpTry();
@@ -921,15 +946,13 @@ int TVocabFiller::InsertWord(bool Direc, int X, int Depth, char16_t* W, int Len,
             UpdateFits(X + i * dx, Y + i * dy, false, Direc);
         }
     }
-    r.EndedNoFits = NoFits;
     if (NoFits) {
         MustFillList.resize(size_t(r.NumMustFills));
+        m_logFits = false;
         return 0;
     }
-    for (int i = 0; i < Len; ++i) {
-        Sq(X + i * dx, Y + i * dy).Fits[Direc ? 1 : 0].NumFits = 0;
-        NoteFits(X + i * dx, Y + i * dy, Direc ? 1 : 0);
-    }
+    for (int i = 0; i < Len; ++i)
+        ClearFits(X + i * dx, Y + i * dy, Direc ? 1 : 0);
     const QPoint step(dx, dy);
     const QPoint ends[2] = {QPoint(X, Y) - step, QPoint(X + Len * dx, Y + Len * dy)};
     for (int k = 0; k < 2; ++k) {
@@ -951,13 +974,13 @@ int TVocabFiller::InsertWord(bool Direc, int X, int Depth, char16_t* W, int Len,
         if (inside && InBoard(beyond.x(), beyond.y()))
             UpdateFits(beyond.x(), beyond.y(), false, !Direc);
     }
+    m_logFits = false;
     return 0;
 }
 
 void TVocabFiller::UnInsertWord(int Depth)
 {
     TInsertedRec& r = InsertedWords[size_t(Depth)];
-    const bool wasNoFits = r.EndedNoFits;
     NoFits = false;
     r.W[0] = r.LastChar;
     Min = r.PrevMin;
@@ -968,30 +991,29 @@ void TVocabFiller::UnInsertWord(int Depth)
     const int dy = r.Direc ? 0 : 1;
     const QPoint step(dx, dy);
     const QPoint ends[2] = {r.Pt - step, r.Pt + step * r.L};
-    if (!wasNoFits) {
-        for (int k = 0; k < 2; ++k) {
-            if (!r.EndInc[size_t(k)])
-                continue;
-            char16_t& c = Ch(ends[k].x(), ends[k].y());
-            --c;
-            if (c == kVocabEmpty)
-                UpdateFits(ends[k].x(), ends[k].y(), false, r.Direc);
-        }
+    for (int k = 0; k < 2; ++k) {
+        if (r.EndInc[size_t(k)])
+            --Ch(ends[k].x(), ends[k].y());
     }
-    for (int i = 0; i < r.L; ++i) {
-        char16_t& ch = Ch(r.Pt.x() + i * dx, r.Pt.y() + i * dy);
-        if (ch != r.OldStr[size_t(i)]) {
-            ch = r.OldStr[size_t(i)];
-            UpdateFits(r.Pt.x() + i * dx, r.Pt.y() + i * dy, false, r.Direc);
-        }
+    for (int i = 0; i < r.L; ++i)
+        Ch(r.Pt.x() + i * dx, r.Pt.y() + i * dy) = r.OldStr[size_t(i)];
+    // The board is as it was before the word came: so are the fits, newest
+    // change first.
+    const int w = 2 * xmax;
+    while (m_fitLog.size() > r.FitLogStart) {
+        const TFitUndo& u = m_fitLog.back();
+        const int x = int(u.Index % uint32_t(w)) - xmax + 1;
+        const int y = int(u.Index / uint32_t(w)) - ymax;
+        TTheFits& fits = m_squares[u.Index].Fits[u.Dir];
+        fits.NumFits = u.NumFits;
+        std::copy(m_fitLogRecs.begin() + u.First, m_fitLogRecs.end(), fits.F.begin());
+        m_fitLogRecs.resize(u.First);
+        NoteFits(x, y, u.Dir);
+        m_fitLog.pop_back();
     }
-    if (!wasNoFits && InBoard(ends[1].x(), ends[1].y()))
-        UpdateFits(ends[1].x(), ends[1].y(), false, !r.Direc);
-    NoFits = false;
     if (MustFillList.size() > size_t(r.NumMustFills))
         MustFillList.resize(size_t(r.NumMustFills));
     r.EndInc = {false, false};
-    r.EndedNoFits = false;
 }
 
 } // namespace qlx

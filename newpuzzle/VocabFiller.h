@@ -67,9 +67,19 @@ struct TInsertedRec {
     int32_t Tries = 0;
     // Entries of the must-cross list before the placement.
     int32_t NumMustFills = 0;
-    bool EndedNoFits = false;
     // The squares before and after the word took a word end from it.
     std::array<bool, 2> EndInc{};
+    // Where the word's entries in the fit log begin.
+    size_t FitLogStart = 0;
+};
+
+// The fits a square held before a placement changed them: their count and
+// where they are kept in the fit log's records.
+struct TFitUndo {
+    uint32_t Index = 0; // board square
+    uint8_t Dir = 0; // 0 down, 1 across
+    uint8_t NumFits = 0;
+    uint32_t First = 0;
 };
 
 // A slot of a fixed shape: its first square (0-based) and length.
@@ -236,6 +246,11 @@ private:
     bool TryFitsFromMustFill(int Depth);
     bool TryFreeSquares(int Depth, bool acrossFirst);
     void UpdateFits(int X, int Y, bool OnlyHere, bool Direc);
+    // Keeps the fits of a square and direction in the fit log while a word
+    // is being placed, so that taking the word back restores them as they
+    // were instead of looking them up again.
+    void LogFits(int x, int y, int d);
+    void ClearFits(int x, int y, int d);
     // The fits of direction D (true across) of the start square (X, Y);
     // pos: the square along D they should cover, e its code. True when one
     // of them covers it.
@@ -289,6 +304,9 @@ private:
     // The look-up pattern of each length (FindFitsFromStart).
     std::array<QString, 51> m_patterns;
     std::array<std::vector<uint64_t>, 2> m_fitBits;
+    std::vector<TFitUndo> m_fitLog;
+    std::vector<TFitRec> m_fitLogRecs;
+    bool m_logFits = false;
     int m_rowWords = 1;
     QPoint Max, Min, MinPos, MaxPos;
     std::vector<TInsertedRec> InsertedWords;

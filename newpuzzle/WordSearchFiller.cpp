@@ -382,12 +382,14 @@ bool TWordSearchFiller::SetCheckList(TWordList& list, int maxScore)
             if (CheckWordLists[size_t(len)]->Count() > 0)
                 MaxCheckLen = len;
         }
+        IndexCheckLists();
         return true;
     } catch (const std::exception&) {
         MsgBox(QStringLiteral("No se puede abrir lista de palabra para corrección ortográfica"),
                QStringLiteral("Ortografía"), MB_OK | MB_ICONERROR);
         CheckAccidentBlacklist = false;
         MaxCheckLen = 0;
+        IndexCheckLists();
         return false;
     }
 }
@@ -409,6 +411,7 @@ void TWordSearchFiller::SetBlackList(const QStringList& lines)
         if (CheckWordLists[size_t(len)]->Count() > 0)
             MaxCheckLen = len;
     }
+    IndexCheckLists();
 }
 
 void TWordSearchFiller::SetAllowedDirections()
@@ -574,8 +577,14 @@ bool TWordSearchFiller::PlaceAndRecurse(int depth, int wi, QPoint start, TDirect
     const QString& key = wordStrs[size_t(index)];
     const int L = int(key.size());
     const TKwdDF kwd{start, start + DirectionStep(dir) * (L - 1), index};
-    WordList.add(kwd);
     Grid.putWord(key, start, dir);
+    // A black-listed run made by this word is refused at once: found only
+    // on the whole layout it would throw the attempt away.
+    if (CheckAccidentBlacklist && m_blackRuns.NewRunAt(Grid, start, dir, L)) {
+        Grid.removeWord(key, start, dir);
+        return false;
+    }
+    WordList.add(kwd);
     ++Tries;
     std::swap(words[size_t(depth)], words[size_t(wi)]);
     const int target = int(UnusedTarget.size());
@@ -639,120 +648,253 @@ void TWordSearchFiller::NewBestFill(int NumWords)
 
 // ---------------------------------------------------------------- accidental words
 
-char16_t TWordSearchFiller::CheckKey(char16_t c)
+void TWordSearchFiller::KeyFillLetters()
 {
-    if (c <= kWSBlocked)
-        return c;
-    // The letters' keys are worked out once each: the check asks for them
-    // many times per layout.
-    if (m_keyCache.empty())
-        m_keyCache.assign(65536, 0);
-    char16_t& k = m_keyCache[c];
-    if (k == 0) {
-        const QString key = KeyOf(QString(QChar(c)));
-        k = key.size() == 1 && key[0].unicode() > kWSBlocked ? key[0].unicode() : c;
-    }
-    return k;
+    // The letters the unused squares may take, keyed once like the words'
+    // letters, so that the check compares keys with keys.
+    const auto keyed = [this](const QString& letters) {
+        QString keys = letters;
+        for (QChar& c : keys) {
+            const QString key = KeyOf(QString(c));
+            if (key.size() == 1 && key[0].unicode() > kWSBlocked)
+                c = key[0];
+        }
+        return keys;
+    };
+    m_alphabetKeys = keyed(m_alphabet);
+    m_targetKeys = keyed(UnusedTarget);
 }
 
 void TWordSearchFiller::IndexCheckLists()
 {
-    m_checkKeys.clear();
-    m_checkBackKeys.clear();
-    m_charCode.assign(65536, 0);
-    m_codeSlots.clear();
     QStringList keys;
-    int codes = 0;
     for (int len = 3; len <= MaxCheckLen; ++len) {
         const TWideAutoWordList* l = CheckWordLists[size_t(len)].get();
-        for (int i = 0; l && l->SList && i < l->Count(); ++i) {
-            const QString key = l->SList->Key(i);
-            keys << key;
-            for (const QChar c : key) {
-                if (m_charCode[c.unicode()] == 0 && codes < 255)
-                    m_charCode[c.unicode()] = uint8_t(++codes);
-                else if (m_charCode[c.unicode()] == 0)
-                    codes = 256;
+        for (int i = 0; l && l->SList && i < l->Count(); ++i)
+            keys << l->SList->Key(i);
+    }
+    m_blackRuns.Assign(keys);
+}
+
+// ---------------------------------------------------------------- TRunSet
+
+void TRunSet::Assign(const QStringList& keys)
+{
+    m_count = m_maxLen = 0;
+    m_charCode.assign(65536, 0);
+    m_slots.clear();
+    m_strings.clear();
+    int codes = 0;
+    for (const QString& key : keys) {
+        if (key.size() < 3 || key.size() > 7)
+            continue;
+        ++m_count;
+        m_maxLen = std::max(m_maxLen, int(key.size()));
+        for (const QChar c : key) {
+            uint8_t& code = m_charCode[c.unicode()];
+            if (code == 0 && codes < 255)
+                code = uint8_t(++codes);
+            else if (code == 0)
+                codes = 256;
+        }
+    }
+    // Up to 255 letters: a run of up to 7 letters packs into one number.
+    m_packed = codes <= 255;
+    m_codes = codes;
+    m_starts.clear();
+    if (m_packed) {
+        size_t size = 16;
+        while (size < size_t(m_count) * 8)
+            size *= 2;
+        m_slots.assign(size, 0);
+        // Most runs begin with three letters no key begins or ends with: a
+        // bit per three letters turns them away before the table is read.
+        if (codes <= kMaxStartCodes)
+            m_starts.assign(size_t(codes + 1) * size_t(codes + 1) * size_t(codes + 1), false);
+    }
+    for (const QString& key : keys) {
+        if (key.size() < 3 || key.size() > 7)
+            continue;
+        const char16_t* p = reinterpret_cast<const char16_t*>(key.constData());
+        for (const bool backwards : {false, true}) {
+            if (m_packed) {
+                const uint64_t v = Pack(p, int(key.size()), backwards);
+                if (!m_starts.empty())
+                    m_starts[StartOf(uint8_t(v >> (8 * (key.size() - 1))), uint8_t(v >> (8 * (key.size() - 2))),
+                                     uint8_t(v >> (8 * (key.size() - 3))))]
+                        = true;
+                size_t i = SlotOf(v);
+                while (m_slots[i] != 0 && m_slots[i] != v)
+                    i = (i + 1) & (m_slots.size() - 1);
+                m_slots[i] = v;
+            } else {
+                QString run = key;
+                if (backwards)
+                    std::reverse(run.begin(), run.end());
+                m_strings.insert(run);
             }
         }
     }
-    // Up to 255 letters: a run of up to 7 letters packs into one number, and
-    // the look-ups need no string at all. Otherwise the keys are hashed as
-    // strings.
-    m_packed = codes <= 255;
-    if (m_packed) {
-        size_t size = 16;
-        while (size < size_t(keys.size()) * 4)
-            size *= 2;
-        m_codeSlots.assign(size, 0);
-        for (const QString& key : keys) {
-            const uint64_t v = PackRun(reinterpret_cast<const char16_t*>(key.constData()), int(key.size()), false);
-            size_t i = SlotOf(v);
-            while (m_codeSlots[i] != 0 && m_codeSlots[i] != v)
-                i = (i + 1) & (m_codeSlots.size() - 1);
-            m_codeSlots[i] = v;
-        }
-        return;
-    }
-    for (const QString& key : keys) {
-        m_checkKeys.insert(key);
-        QString back = key;
-        std::reverse(back.begin(), back.end());
-        m_checkBackKeys.insert(back);
-    }
 }
 
-uint64_t TWordSearchFiller::PackRun(const char16_t* p, int len, bool backwards) const
+uint64_t TRunSet::Pack(const char16_t* p, int len, bool backwards) const
 {
     uint64_t v = uint64_t(len);
     for (int i = 0; i < len; ++i) {
         const uint8_t k = m_charCode[backwards ? p[len - 1 - i] : p[i]];
         if (k == 0)
-            return 0; // a letter no black-listed word has
+            return 0; // a letter no key has
         v = (v << 8) | k;
     }
     return v;
 }
 
-size_t TWordSearchFiller::SlotOf(uint64_t v) const
+size_t TRunSet::SlotOf(uint64_t v) const
 {
-    return size_t((v * 0x9E3779B97F4A7C15ull) >> 20) & (m_codeSlots.size() - 1);
+    return size_t((v * 0x9E3779B97F4A7C15ull) >> 20) & (m_slots.size() - 1);
 }
 
-bool TWordSearchFiller::BlackRun(const char16_t* p, int len, bool backwards) const
+bool TRunSet::HoldsPacked(uint64_t v) const
 {
-    if (!CheckAccidentBlacklist || len > 7)
+    if (v == 0)
+        return false;
+    for (size_t i = SlotOf(v); m_slots[i] != 0; i = (i + 1) & (m_slots.size() - 1)) {
+        if (m_slots[i] == v)
+            return true;
+    }
+    return false;
+}
+
+bool TRunSet::HoldsEitherWay(const char16_t* p, int len) const
+{
+    if (m_count == 0 || len < 3 || len > m_maxLen)
         return false;
     if (m_packed) {
-        const uint64_t v = PackRun(p, len, backwards);
-        if (v == 0)
-            return false;
-        for (size_t i = SlotOf(v); m_codeSlots[i] != 0; i = (i + 1) & (m_codeSlots.size() - 1)) {
-            if (m_codeSlots[i] == v)
-                return true;
+        if (!m_starts.empty()) {
+            const uint8_t a = m_charCode[p[0]], b = m_charCode[p[1]], c = m_charCode[p[2]];
+            if (a == 0 || b == 0 || c == 0 || !m_starts[StartOf(a, b, c)])
+                return false;
         }
-        return false;
+        return HoldsPacked(Pack(p, len, false));
     }
-    const QString run = QString::fromRawData(reinterpret_cast<const QChar*>(p), len);
-    return backwards ? m_checkBackKeys.contains(run) : m_checkKeys.contains(run);
+    return m_strings.contains(QString::fromRawData(reinterpret_cast<const QChar*>(p), len));
 }
 
-bool TWordSearchFiller::RunIsWord(const QString& run) const
+int TRunSet::LettersThrough(const char16_t* cells, QPoint dim, QPoint P, QPoint step, int reach, char16_t* line,
+                            int& here)
 {
-    if (BlackRun(reinterpret_cast<const char16_t*>(run.constData()), int(run.size()), false))
-        return true;
-    return CheckAccidentRepeat && WordList.hasWord(run);
+    // The steps from P along (dx, dy) that stay inside the grid, at most
+    // reach.
+    const auto room = [&](int dx, int dy) {
+        int r = reach;
+        if (dx != 0)
+            r = std::min(r, dx > 0 ? dim.x() - 1 - P.x() : P.x());
+        if (dy != 0)
+            r = std::min(r, dy > 0 ? dim.y() - 1 - P.y() : P.y());
+        return r;
+    };
+    // Cells are stored column by column.
+    const int stride = step.x() * dim.y() + step.y();
+    const char16_t* c = cells + (P.x() * dim.y() + P.y());
+    int before = 0;
+    for (const int most = room(-step.x(), -step.y()); before < most && c[-(before + 1) * stride] > kWSBlocked;)
+        ++before;
+    int after = 0;
+    for (const int most = room(step.x(), step.y()); after < most && c[(after + 1) * stride] > kWSBlocked;)
+        ++after;
+    int n = 0;
+    for (int i = -before; i <= after; ++i)
+        line[n++] = c[i * stride];
+    here = before;
+    return n;
+}
+
+bool TRunSet::NewRunAt(const TGridDF& g, QPoint start, TDirection dir, int len) const
+{
+    if (m_count == 0)
+        return false;
+    const int axisOfWord = int(dir) & 3;
+    const QPoint step = DirectionStep(dir);
+    const auto letter = [&](QPoint q) {
+        return g.Inside(q) && g.getChar(q) > kWSBlocked;
+    };
+    // Along the word's own line only runs that reach past one of its ends
+    // can be accidents.
+    const bool ownLine = letter(start - step) || letter(start + step * len);
+    std::array<char16_t, 16> line{};
+    for (int w = 0; w < len; ++w) {
+        const QPoint P = start + step * w;
+        if (g.isLinked(P))
+            continue; // an earlier word's or a given letter: its runs were checked then
+        for (const TDirection axis : {northEast, east, southEast, south}) {
+            const bool own = int(axis) == axisOfWord;
+            if (own && !ownLine)
+                continue;
+            // Along the word's line the runs are read in the word's own
+            // direction, so that its span is easy to tell.
+            int here = 0;
+            const int n = LettersThrough(g.Grid.data(), g.dim, P, own ? step : DirectionStep(axis), m_maxLen - 1,
+                                         line.data(), here);
+            if (n < 3)
+                continue;
+            const int first = own ? here - w : -1;
+            const int last = own ? first + len - 1 : -1;
+            if (RunThrough(line.data(), n, here, first, last))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool TRunSet::RunThrough(const char16_t* line, int n, int here, int ownFirst, int ownLast) const
+{
+    if (m_count == 0)
+        return false;
+    for (int from = std::max(0, here - m_maxLen + 1); from <= here && from + 3 <= n; ++from) {
+        const char16_t* p = line + from;
+        if (!m_packed) {
+            for (int len = std::max(3, here - from + 1); len <= m_maxLen && from + len <= n; ++len) {
+                if (!(from >= ownFirst && from + len - 1 <= ownLast) && HoldsEitherWay(p, len))
+                    return true;
+            }
+            continue;
+        }
+        const uint8_t a = m_charCode[p[0]], b = m_charCode[p[1]], c = m_charCode[p[2]];
+        if (a == 0 || b == 0 || c == 0 || (!m_starts.empty() && !m_starts[StartOf(a, b, c)]))
+            continue;
+        // The letters' codes, one more per length.
+        uint64_t codes = (uint64_t(a) << 16) | (uint64_t(b) << 8) | c;
+        for (int len = 3; len <= m_maxLen && from + len <= n; ++len) {
+            if (len > 3) {
+                const uint8_t k = m_charCode[p[len - 1]];
+                if (k == 0)
+                    break;
+                codes = (codes << 8) | k;
+            }
+            if (from + len - 1 < here || (from >= ownFirst && from + len - 1 <= ownLast))
+                continue;
+            if (HoldsPacked((uint64_t(len) << (8 * len)) | codes))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool TWordSearchFiller::HasAccidentalWords()
 {
+    if (m_alphabetKeys.size() != m_alphabet.size() || m_targetKeys.size() != UnusedTarget.size())
+        KeyFillLetters();
     Checkedgrid = Grid.Grid;
+    m_checkedKeys = Grid.Grid; // the placed and given letters are keys already
     m_checkedFilled = true;
     const int cols = Grid.dim.x(), rows = Grid.dim.y();
     const auto at = [&](QPoint q) {
-        return Checkedgrid[size_t(q.x() * rows + q.y())];
+        return m_checkedKeys[size_t(q.x() * rows + q.y())];
     };
-    if (MaxCheckLen >= 3) {
+    // Every black-listed run of placed letters was refused as its word went
+    // in; the letters given before the fill, and second copies of placed
+    // words, are looked for over the whole grid.
+    if (MaxCheckLen >= 3 && (m_givenLetters || CheckAccidentRepeat)) {
         for (int x = 0; x < cols; ++x) {
             for (int y = 0; y < rows; ++y) {
                 const QPoint P(x, y);
@@ -767,7 +909,11 @@ bool TWordSearchFiller::HasAccidentalWords()
                     while (n < MaxCheckLen && Grid.Inside(q) && at(q) > kWSBlocked) {
                         run[size_t(n++)] = at(q);
                         q += s;
-                        if (n >= 3 && RunIsWord(QString::fromRawData(reinterpret_cast<const QChar*>(run.data()), n))
+                        if (n >= 3
+                            && (BlackRun(run.data(), n)
+                                || (CheckAccidentRepeat
+                                    && WordList.hasWord(
+                                        QString::fromRawData(reinterpret_cast<const QChar*>(run.data()), n))))
                             && !WordList.isContainedInDirection(n, P, TDirection(d)))
                             return true;
                     }
@@ -780,13 +926,14 @@ bool TWordSearchFiller::HasAccidentalWords()
     int next = 0;
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < cols; ++x) {
-            char16_t& cell = Checkedgrid[size_t(x * rows + y)];
-            if (cell != kWSEmpty)
+            const size_t i = size_t(x * rows + y);
+            if (Checkedgrid[i] != kWSEmpty)
                 continue;
             if (CheckLeftovers) {
                 if (next >= UnusedTarget.size())
                     continue;
-                cell = UnusedTarget[next++].unicode();
+                Checkedgrid[i] = UnusedTarget[next].unicode();
+                m_checkedKeys[i] = m_targetKeys[next++].unicode();
                 if (MaxCheckLen >= 3 && CellMakesWord(x, y))
                     return true;
             } else if (!m_alphabet.isEmpty()) {
@@ -794,7 +941,8 @@ bool TWordSearchFiller::HasAccidentalWords()
                 const int first = int(Rnd(uint32_t(n)));
                 bool placed = false;
                 for (int t = 0; t < n && !placed; ++t) {
-                    cell = m_alphabet[(first + t) % n].unicode();
+                    Checkedgrid[i] = m_alphabet[(first + t) % n].unicode();
+                    m_checkedKeys[i] = m_alphabetKeys[(first + t) % n].unicode();
                     placed = MaxCheckLen < 3 || !CellMakesWord(x, y);
                 }
                 if (!placed)
@@ -808,40 +956,29 @@ bool TWordSearchFiller::HasAccidentalWords()
 
 bool TWordSearchFiller::CellMakesWord(int x, int y)
 {
-    const int rows = Grid.dim.y();
-    const auto key = [&](QPoint q) -> char16_t {
-        if (!Grid.Inside(q))
-            return kWSEmpty;
-        return CheckKey(Checkedgrid[size_t(q.x() * rows + q.y())]);
-    };
     const QPoint P(x, y);
     std::array<char16_t, 16> line{};
     std::array<char16_t, 8> back{};
     for (const TDirection d : {northEast, east, southEast, south}) {
-        const QPoint s = DirectionStep(d);
         // The letters through the cell on this line, at most MaxCheckLen - 1
         // on either side.
-        int before = 0;
-        while (before < MaxCheckLen - 1 && key(P - s * (before + 1)) > kWSBlocked)
-            ++before;
-        int after = 0;
-        while (after < MaxCheckLen - 1 && key(P + s * (after + 1)) > kWSBlocked)
-            ++after;
-        int n = 0;
-        for (int i = -before; i <= after; ++i)
-            line[size_t(n++)] = key(P + s * i);
-        const int here = before;
+        int here = 0;
+        const int n = TRunSet::LettersThrough(m_checkedKeys.data(), Grid.dim, P, DirectionStep(d), MaxCheckLen - 1,
+                                              line.data(), here);
+        if (n < 3)
+            continue;
+        if (CheckAccidentBlacklist && m_blackRuns.RunThrough(line.data(), n, here))
+            return true;
+        if (!CheckAccidentRepeat)
+            continue;
+        // A second copy of a placed word, read either way.
         for (int len = 3; len <= MaxCheckLen; ++len) {
             for (int from = std::max(0, here - len + 1); from <= here && from + len <= n; ++from) {
-                const QString run = QString::fromRawData(reinterpret_cast<const QChar*>(line.data() + from), len);
-                if (RunIsWord(run) || BlackRun(line.data() + from, len, true))
+                for (int i = 0; i < len; ++i)
+                    back[size_t(i)] = line[size_t(from + len - 1 - i)];
+                if (WordList.hasWord(QString::fromRawData(reinterpret_cast<const QChar*>(line.data() + from), len))
+                    || WordList.hasWord(QString::fromRawData(reinterpret_cast<const QChar*>(back.data()), len)))
                     return true;
-                if (CheckAccidentRepeat) {
-                    for (int i = 0; i < len; ++i)
-                        back[size_t(i)] = line[size_t(from + len - 1 - i)];
-                    if (WordList.hasWord(QString::fromRawData(reinterpret_cast<const QChar*>(back.data()), len)))
-                        return true;
-                }
             }
         }
     }
@@ -900,9 +1037,9 @@ void TWordSearchFiller::Execute()
                 m_wsRng.SetSeed(uint32_t(WSNowMs()));
             Seed = m_wsRng.Seed();
             SetAllowedDirections();
+            KeyFillLetters();
             if (CheckAccidentRepeat && MaxCheckLen == 0)
                 MaxCheckLen = std::min(6, std::max(Grid.dim.x(), Grid.dim.y()));
-            IndexCheckLists();
             MaxToTryNum = 50;
             WSStartTime = WSNowMs();
             WarnedHardTarget = false;

@@ -79,6 +79,56 @@ public:
     std::vector<int> linkList;
 };
 
+// The keys of the accidental-word check (3 to 7 letters), keyed like the
+// words, looked up as runs of grid letters read either way: packed into
+// numbers (one small code per letter) in an open-addressing table while the
+// keys use few enough letters, else hashed as strings. Built once when the
+// list is given; the look-ups build no string.
+class TRunSet {
+public:
+    void Assign(const QStringList& keys);
+    bool IsEmpty() const { return m_count == 0; }
+    // The longest key (0 when empty).
+    int MaxLen() const { return m_maxLen; }
+    // The len letters from p, read forwards or backwards, are a key.
+    bool HoldsEitherWay(const char16_t* p, int len) const;
+    // The word of len letters just written in g from start along dir made
+    // a run of a key, read either way, through a square the word wrote
+    // itself (one no earlier word or given letter holds); runs inside the
+    // word on its own line are no accident. Every run of the layout through
+    // such a square is complete when the word goes in, so checking each
+    // placement this way finds every accidental run of placed letters.
+    bool NewRunAt(const TGridDF& g, QPoint start, TDirection dir, int len) const;
+    // Some run of line[0, n) through line[here] is a key read either way,
+    // other than one lying within line[ownFirst, ownLast].
+    bool RunThrough(const char16_t* line, int n, int here, int ownFirst = -1, int ownLast = -1) const;
+    // The letters of a grid of dim cells (stored column by column) on the
+    // line through P along step, at most reach on either side of P, up to
+    // the first square that holds none; returns their number and sets here
+    // to P's place among them.
+    static int LettersThrough(const char16_t* cells, QPoint dim, QPoint P, QPoint step, int reach, char16_t* line,
+                              int& here);
+
+private:
+    uint64_t Pack(const char16_t* p, int len, bool backwards) const;
+    size_t SlotOf(uint64_t v) const;
+    bool HoldsPacked(uint64_t v) const;
+    size_t StartOf(uint8_t a, uint8_t b, uint8_t c) const
+    {
+        const size_t n = size_t(m_codes + 1);
+        return (size_t(a) * n + b) * n + c;
+    }
+    // Up to this many letters the first three letters of the keys are
+    // kept as bits (32 KB at most).
+    static constexpr int kMaxStartCodes = 63;
+    int m_count = 0, m_maxLen = 0, m_codes = 0;
+    bool m_packed = true;
+    std::vector<uint8_t> m_charCode; // by UTF-16 unit; 0: in no key
+    std::vector<uint64_t> m_slots; // packed keys and their reverses
+    std::vector<bool> m_starts; // by StartOf: some entry of m_slots begins so
+    QSet<QString> m_strings; // the keys and their reverses, when not packed
+};
+
 // One placed word: its first and last cells (0-based) and its index in the
 // engine's word store.
 struct TKwdDF {
@@ -209,22 +259,18 @@ private:
     void NewBestFill(int NumWords);
     void ApplyResets();
     bool Pending() const { return WantingQuit.load() != fcNone; }
-    // The black list or the placed words hold the run.
-    bool RunIsWord(const QString& run) const;
-    // The check lists' keys in one hashed set, for the many look-ups.
+    // The check lists' keys in one set, for the many look-ups.
     void IndexCheckLists();
-    QSet<QString> m_checkKeys, m_checkBackKeys;
-    // The same keys packed into numbers (one small code per letter) in an
-    // open-addressing table, when the letters are few enough.
-    bool BlackRun(const char16_t* p, int len, bool backwards) const;
-    uint64_t PackRun(const char16_t* p, int len, bool backwards) const;
-    size_t SlotOf(uint64_t v) const;
-    std::vector<uint8_t> m_charCode;
-    std::vector<uint64_t> m_codeSlots;
-    bool m_packed = false;
+    TRunSet m_blackRuns;
+    // The black list holds the run, read either way.
+    bool BlackRun(const char16_t* p, int len) const
+    {
+        return CheckAccidentBlacklist && m_blackRuns.HoldsEitherWay(p, len);
+    }
     bool CellMakesWord(int x, int y);
-    char16_t CheckKey(char16_t c);
-    std::vector<char16_t> m_keyCache;
+    void KeyFillLetters();
+    // The keys of m_alphabet and of UnusedTarget, letter by letter.
+    QString m_alphabetKeys, m_targetKeys;
     void ShowHardTargetHint();
     void NoWordsFitMessage();
     void DrawStoredFill(const TWordSearchPreviousFill& f, bool withStatus);
@@ -245,6 +291,7 @@ private:
     int64_t WSStartTime = 0;
     bool WarnedHardTarget = false;
     std::vector<char16_t> Checkedgrid;
+    std::vector<char16_t> m_checkedKeys; // Checkedgrid's letters keyed
     bool m_checkedFilled = false;
     int max_direction = 1;
     std::array<TDirection, 8> direction{};

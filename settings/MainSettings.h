@@ -4,6 +4,7 @@
 // the rules can be exercised without a window.
 
 #include "base/Font.h"
+#include "base/GeneralProcs.h"
 #include "base/PuzzleTypes.h"
 #include "platform/Registry.h"
 
@@ -46,10 +47,6 @@ struct TStoredFont {
     TFont font;
     uint8_t pitch = 0;
 };
-
-// The scrambler's key of the stored web-service password: the same value
-// wherever that password is scrambled or unscrambled.
-constexpr uint16_t kWebPasswordKey = 0x5A3C;
 
 struct TMainSettings {
     // Web service account.

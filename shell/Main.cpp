@@ -188,6 +188,10 @@ TMain::TMain(QWidget* parent)
 
 TMain::~TMain()
 {
+    // The wizard calls back into this window as it goes: it goes first,
+    // while the workspace and the puzzle windows are still there.
+    if (TStartWizDi* wizard = StartWizard(); wizard && wizard->parent() == this)
+        delete wizard;
     FreeCharMapDi();
     SetCharMapHost(nullptr);
     // The statistics window saves its settings through this window's

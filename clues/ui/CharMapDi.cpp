@@ -85,7 +85,7 @@ void TCharMapDi::SetFontButtons()
                            side, side);
             b->installEventFilter(this);
             connect(b, &QPushButton::clicked, this, [this, b] {
-                if (InsertLet)
+                if (InsertLet && !b->Letter.isNull())
                     InsertLet(b->Letter);
             });
             Buts[size_t(i)] = b;
@@ -99,7 +99,9 @@ void TCharMapDi::SetFontButtons()
     const std::array<QChar, 128> letters = CharMapLetters(m_panelCharset);
     for (size_t i = 0; i < letters.size(); ++i) {
         Buts[i]->Letter = letters[i];
-        Buts[i]->setText(QStringLiteral(" ") + letters[i] + QStringLiteral(" "));
+        // An undefined byte: a blank button that types nothing.
+        Buts[i]->setEnabled(!letters[i].isNull());
+        Buts[i]->setText(letters[i].isNull() ? QString() : QStringLiteral(" ") + letters[i] + QStringLiteral(" "));
     }
 }
 
@@ -129,7 +131,10 @@ bool TCharMapDi::eventFilter(QObject* watched, QEvent* e)
             case Qt::Key_Right: move = TCharMapMove::Right; break;
             default: return QWidget::eventFilter(watched, e);
             }
-            const int to = CharMapMoveCode(b->Tag(), move);
+            // Over blank buttons to the next one that types a letter.
+            int to = CharMapMoveCode(b->Tag(), move);
+            while (to >= 0 && !Button(to)->isEnabled())
+                to = CharMapMoveCode(to, move);
             if (to >= 0)
                 Button(to)->setFocus();
             // Up and Down are always the map's; Left and Right at the ends too,

@@ -8,7 +8,9 @@
 #include "base/Hints.h"
 #include "base/OSProcs.h"
 #include "base/Templates.h"
+#include "export/WebService.h"
 #include "export/ui/JavaProp.h"
+#include "export/ui/UploadWaitDi.h"
 #include "export/ui/WebExportDialogs.h"
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
@@ -27,7 +29,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace qlx {
@@ -126,6 +130,27 @@ TAppletExportDi::TAppletExportDi(TAppletEnv env, QWidget* parent)
     ZippedXml = AppletBox(ExportType, el, "ZippedXml", QStringLiteral("como .jpz"));
     layout->addWidget(ExportType);
 
+    CheckGroup = new QGroupBox(QStringLiteral("Envio/revisión de respuesta"), this);
+    CheckGroup->setObjectName(QStringLiteral("CheckGroup"));
+    auto* cl = new QHBoxLayout(CheckGroup);
+    CheckNone = new QRadioButton(QStringLiteral("Ninguno"), CheckGroup);
+    CheckNone->setObjectName(QStringLiteral("CheckNone"));
+    CheckMark = new QRadioButton(QStringLiteral("Marcar"), CheckGroup);
+    CheckMark->setObjectName(QStringLiteral("CheckMark"));
+    CheckSubmit = new QRadioButton(QStringLiteral("Enviar"), CheckGroup);
+    CheckSubmit->setObjectName(QStringLiteral("CheckSubmit"));
+    for (QRadioButton* r : {CheckNone, CheckMark, CheckSubmit}) {
+        cl->addWidget(r);
+        connect(r, &QRadioButton::clicked, this, [this] { JSubmit->setChecked(!CheckNone->isChecked()); });
+    }
+    CheckNone->setChecked(true);
+    CheckGroup->hide();
+    layout->addWidget(CheckGroup);
+    UploadLabel = new QLabel(QStringLiteral("Selec. opciones para subir directamente a la web."), this);
+    UploadLabel->setObjectName(QStringLiteral("UploadLabel"));
+    UploadLabel->hide();
+    layout->addWidget(UploadLabel);
+
     auto* grid = new QGridLayout;
     auto button = [&](const char* name, const QString& text, int row, int col) {
         auto* b = new QPushButton(text, this);
@@ -145,6 +170,7 @@ TAppletExportDi::TAppletExportDi(TAppletEnv env, QWidget* parent)
     GetSolBut = button("GetSolBut", QStringLiteral("Conseguir solución..."), 2, 1);
     CloseBut = button("CloseBut", QStringLiteral("Cerrar"), 3, 2);
     layout->addLayout(grid);
+    m_buttonGrid = grid;
 
     HTMPopup = new QMenu(this);
     HTMPopup->setObjectName(QStringLiteral("HTMPopup"));
@@ -190,13 +216,13 @@ TAppletExportDi::TAppletExportDi(TAppletEnv env, QWidget* parent)
 
 TAppletExportDi::~TAppletExportDi() = default;
 
-void TAppletExportDi::SetForGrid(TGrid* AGrid)
+void TAppletExportDi::SetForGrid(TGrid* AGrid, bool WebPublish)
 {
     TheGrid = AGrid;
     if (!AGrid)
         return;
     ClueURLs->setVisible(AGrid->HasClueURLs());
-    WebPub = false;
+    WebPub = WebPublish;
     Exporter = std::make_unique<TWebExporter>(m_env.webPort, AGrid, &JavaAppProps);
     Exporter->TemplateDir = m_env.templateDir;
     Exporter->PlayerDir = m_env.playerDir;
@@ -342,6 +368,29 @@ void TAppletExportDi::AdaptToGrid()
         JSqSize->setValue(50);
     if (!plainNumbering && !byLetter)
         JTextClues->setChecked(true);
+    UploadModeRules();
+}
+
+void TAppletExportDi::UploadModeRules()
+{
+    JavExp->setText(WebPub ? QStringLiteral("Subir a la web")
+                           : (m_bulk ? QStringLiteral("Exportar") : QStringLiteral("E&xportar página web...")));
+    UploadLabel->setVisible(WebPub);
+    CheckGroup->setVisible(WebPub);
+    CheckGroup->setToolTip(WebPub ? QStringLiteral("Marcar permite ver cuántas soluciones son correctas. Enviar "
+                                                   "recopila información de los solucionadores para que usted vea "
+                                                   "cómo lo hicieron.")
+                                  : QString());
+    JSubmit->setVisible(!WebPub);
+    // In upload mode the row of the HTML options (hidden then) takes the
+    // defaults button.
+    m_buttonGrid->removeWidget(DefSavebut);
+    m_buttonGrid->addWidget(DefSavebut, WebPub ? 2 : 1, 2);
+    for (QWidget* w : std::initializer_list<QWidget*>{ExportType, WeboptsBut, JavaTemplate, JavaTemplateLabel,
+                                                      GetSolBut, TemSaveBut, JSol, JSolNum, JTextClues})
+        w->setVisible(!WebPub);
+    if (WebPub)
+        JTextClues->setChecked(false);
 }
 
 void TAppletExportDi::IncSolRule(QCheckBox* clicked)
@@ -518,6 +567,11 @@ void TAppletExportDi::JavExpClick()
 {
     if (!Exporter)
         return;
+    if (WebPub) {
+        DialogToSettings();
+        WebUpload();
+        return;
+    }
     try {
         std::unique_ptr<TRegistry> reg = m_env.openRegistry ? m_env.openRegistry() : nullptr;
         const QString javaFolder = reg ? reg->ReadString(QStringLiteral("Java Folder")) : QString();
@@ -539,6 +593,117 @@ void TAppletExportDi::JavExpClick()
     } catch (const std::exception& e) {
         MsgBox(ExceptionText(e), QStringLiteral("Exportar"), MB_OK | MB_ICONERROR);
     }
+}
+
+// ---- upload
+
+QString TAppletExportDi::SubType() const
+{
+    if (CheckMark->isChecked())
+        return QStringLiteral("Mark");
+    if (CheckSubmit->isChecked())
+        return QStringLiteral("Submit");
+    return QStringLiteral("None");
+}
+
+void TAppletExportDi::ShowConnectError(const QString& detail)
+{
+    QString text
+        = QStringLiteral("No se pudo conectar al sitio web. Asegúrese de estar en línea e inténtelo nuevamente.");
+    if (!detail.isEmpty())
+        text += QStringLiteral("\r\r") + detail;
+    MsgBoxWnd(this, text, QStringLiteral("Exportar"), MB_OK | MB_ICONERROR);
+}
+
+void TAppletExportDi::WebUpload()
+{
+    if (!TheGrid || !Exporter)
+        return;
+    std::unique_ptr<TRegistry> reg = m_env.openRegistry ? m_env.openRegistry() : nullptr;
+    const QString service = reg ? reg->ReadString(QStringLiteral("Web service")) : QString();
+    reg.reset();
+    const QUrl url = WebServiceURL(service, QStringLiteral("/scripts/new_puzzle.php"));
+    if (url.isEmpty()) {
+        MsgBoxWnd(this,
+                  QStringLiteral("La publicación en la web no está configurada: falta la dirección del servicio web "
+                                 "(valor \"Web service\" de la clave del producto). No se envió nada."),
+                  QStringLiteral("Exportar"), MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (!WebAddressAllowed(url)) {
+        MsgBoxWnd(this,
+                  QStringLiteral("La dirección del servicio web (valor \"Web service\" de la clave del producto) no "
+                                 "es una dirección https. No se envió nada."),
+                  QStringLiteral("Exportar"), MB_OK | MB_ICONERROR);
+        return;
+    }
+
+    // The hourglass and the dialog's state come back however the upload
+    // ends; the temporary files go with their private folder.
+    struct TUploadRestore {
+        QWidget* dialog;
+        ~TUploadRestore()
+        {
+            dialog->setEnabled(true);
+            QApplication::restoreOverrideCursor();
+        }
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TUploadRestore restore{this};
+    TWebResult result;
+    try {
+        QTemporaryDir work;
+        if (!work.isValid())
+            throw SimpleMessageException(QStringLiteral("No se pudo crear una carpeta temporal."));
+        const QString fileName = TheGrid->FileState().FName;
+        const QString base
+            = fileName.isEmpty() ? QString() : TWebExporter::WebSafe(QFileInfo(fileName).completeBaseName());
+        const QString stem = base.isEmpty() ? QStringLiteral("puzzle") : base;
+        const QString xmlFile = work.filePath(stem + QStringLiteral(".jpz"));
+        QStringList solutions;
+        Exporter->GetXML(xmlFile, true, true, &solutions, false, false);
+        TWebForm form;
+        if (!base.isEmpty())
+            form.AddText(QStringLiteral("filename"), base);
+        form.AddText(QStringLiteral("sub_type"), SubType());
+        QFile xml(xmlFile);
+        if (!xml.open(QIODevice::ReadOnly))
+            throw SimpleMessageException(QStringLiteral("No se pudo leer el archivo temporal del rompecabezas."));
+        form.AddFile(QStringLiteral("xml_file"), QFileInfo(xmlFile).fileName(), xml.readAll());
+        xml.close();
+        if (JPDF->isChecked()) {
+            const QString pdfFile = work.filePath(stem + QStringLiteral(".pdf"));
+            setEnabled(false);
+            TheGrid->GetPDFFile(pdfFile);
+            setEnabled(true);
+            QFile pdf(pdfFile);
+            if (!pdf.open(QIODevice::ReadOnly))
+                throw SimpleMessageException(QStringLiteral("No se pudo leer el PDF del rompecabezas."));
+            form.AddFile(QStringLiteral("pdf_file"), QFileInfo(pdfFile).fileName(), pdf.readAll());
+            pdf.close();
+            QFile::remove(pdfFile);
+        }
+        result = RunWebRequest(this, url, &form);
+    } catch (const EAbort&) {
+        return;
+    } catch (const std::exception& e) {
+        MsgBoxWnd(this, ExceptionText(e), QStringLiteral("Exportar"), MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (!result.Ok) {
+        ShowConnectError(result.Error);
+        return;
+    }
+    const QString reply = result.Reply.trimmed();
+    const QString address = UploadReplyAddress(reply);
+    if (!address.isEmpty() && OpenURL(address, true))
+        return;
+    QString shown = WebReplyForDisplay(reply);
+    if (shown.isEmpty())
+        shown = QStringLiteral("El sitio web no devolvió la dirección del rompecabezas.");
+    else if (!address.isEmpty())
+        shown = QStringLiteral("No se puede abrir la dirección que devolvió el sitio web:\r\r") + shown;
+    MsgBoxWnd(this, shown, QStringLiteral("Exportar"), MB_OK | MB_ICONERROR);
 }
 
 // ---- template menu

@@ -15,11 +15,13 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QMenu;
 class QAction;
 class QPushButton;
+class QRadioButton;
 class QSpinBox;
 
 namespace qlx {
@@ -97,6 +99,13 @@ public:
     QCheckBox* OnlyJSCheck;
     QCheckBox* AlsoExportXMLBox;
     QCheckBox* ZippedXml;
+    // Upload only: how the player treats answers ("Ninguno", "Marcar",
+    // "Enviar").
+    QGroupBox* CheckGroup;
+    QRadioButton* CheckNone;
+    QRadioButton* CheckMark;
+    QRadioButton* CheckSubmit;
+    QLabel* UploadLabel;
     QPushButton* JavExp;
     QPushButton* AppOptBut;
     QPushButton* TemSaveBut;
@@ -112,8 +121,9 @@ public:
     QAction* DelMen;
 
     // Binds the dialog to a puzzle (null only forgets it) and makes a new
-    // exporter for it. Uploading is not offered by this dialog.
-    void SetForGrid(TGrid* AGrid);
+    // exporter for it; WebPublish: upload to the web service instead of
+    // writing files.
+    void SetForGrid(TGrid* AGrid, bool WebPublish = false);
     // What the window does when it is shown: settings, templates and rules.
     void Prepare();
     void AdaptToGrid();
@@ -126,6 +136,10 @@ public:
     QString TemplateRoot() const;
     // The buttons' actions.
     void JavExpClick();
+    // Uploads the puzzle to the web service (the product key's "Web
+    // service" address) and opens the address its reply names.
+    void WebUpload();
+    void ShowConnectError(const QString& detail);
     void AppOptButClick();
     void WeboptsButClick();
     void GetSolButClick();
@@ -151,10 +165,13 @@ protected:
 private:
     void ExportTo(const QString& name, bool silent);
     void IncSolRule(QCheckBox* clicked);
+    void UploadModeRules();
+    QString SubType() const;
     QStringList Templates() const;
     QString SetFileName() const;
     TJavaDefaultsSource DefaultsSource() const;
     TAppletEnv m_env;
+    QGridLayout* m_buttonGrid = nullptr;
     bool m_prepared = false;
     bool m_bulk = false;
     QStringList m_bulkNames;

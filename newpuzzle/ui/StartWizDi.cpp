@@ -816,6 +816,11 @@ void TStartWizDi::CancelClick()
     CloseWizard();
 }
 
+void TStartWizDi::reject()
+{
+    CancelClick();
+}
+
 void TStartWizDi::StyleClick(int tag)
 {
     if (tag <= 0) {

@@ -100,6 +100,9 @@ public:
     void CustomSizeClick();
     void StartWithNewSize();
     void CancelClick();
+    // Escape closes the wizard as "Cerrar" does; a merely hidden wizard would
+    // keep its prepared window until the program ends.
+    void reject() override;
 
     // ---- sudoku set-up
     void SudYChange();

@@ -883,7 +883,12 @@ void TVocabDi::GenListButtonClick()
 void TVocabDi::SortList()
 {
     QStringList lines = Strs->toPlainText().split(u'\n');
-    lines.sort(Qt::CaseInsensitive);
+    // Without regard to letter case, and words that differ only in it in a
+    // fixed order, so that a repeated line always lands beside its twin.
+    std::sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     Strs->setPlainText(lines.join(u'\n').trimmed());
     WordsChanged = true;

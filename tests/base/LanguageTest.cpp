@@ -31,6 +31,19 @@ protected:
 
 } // namespace
 
+TEST_F(Language, TheShippedConfigNamesTheLanguageInItsOwnLetters)
+{
+    // Without a byte-order mark the file would be read in the ANSI code
+    // page, and a name such as "Español" would come out garbled.
+    const QString dir = test::TempDir();
+    const QString shipped
+        = QDir(test::TestPath(QStringLiteral("data"))).filePath(QStringLiteral("../../data/config.ini"));
+    ASSERT_TRUE(QFile::copy(shipped, dir + "/config.ini"));
+    InitLanguageSettings(dir);
+    EXPECT_EQ(LanguageSettings().LanguageCode, QStringLiteral("ES"));
+    EXPECT_EQ(LanguageSettings().LanguageName, QStringLiteral("Español"));
+}
+
 TEST_F(Language, WithoutConfigEverySettingKeepsItsDefault)
 {
     InitLanguageSettings(test::TempDir());

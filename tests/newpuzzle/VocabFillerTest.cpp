@@ -37,6 +37,7 @@ public:
         f.MaxToTryPoor = poor;
         f.MaxToTryNum = num;
     }
+    static void AllowAdjacent(TVocabFiller& f, bool on) { f.AllowMustFill = on; }
     static char16_t* Entry(TVocabFiller& f, const QString& key)
     {
         TWideAutoWordList* l = f.Words(int(key.size()));
@@ -203,6 +204,101 @@ INSTANTIATE_TEST_SUITE_P(Layouts, VocabLayout,
                                            TLayoutCase{"wide_adjacent", 11, 7, true, 777},
                                            TLayoutCase{"tall_apart", 6, 10, false, 99}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every board square's code and fits in both directions.
+struct TVocabBoardState {
+    std::vector<char16_t> Codes;
+    std::vector<int> Counts;
+    std::vector<TFitRec> Fits;
+};
+
+TVocabBoardState BoardState(TVocabFiller& f)
+{
+    TVocabBoardState s;
+    for (int y = -f.ymax; y <= f.ymax; ++y) {
+        for (int x = 1 - f.xmax; x <= f.xmax; ++x) {
+            s.Codes.push_back(f.Ch(x, y));
+            for (const TTheFits& fits : f.Sq(x, y).Fits) {
+                s.Counts.push_back(fits.NumFits);
+                s.Fits.insert(s.Fits.end(), fits.F.begin(), fits.F.begin() + fits.NumFits);
+            }
+        }
+    }
+    return s;
+}
+
+// The first difference between two board states; empty when they match.
+std::string BoardDifference(const TVocabBoardState& a, const TVocabBoardState& b)
+{
+    for (size_t i = 0; i < a.Codes.size() && i < b.Codes.size(); ++i) {
+        if (a.Codes[i] != b.Codes[i])
+            return "code of square " + std::to_string(i);
+    }
+    for (size_t i = 0; i < a.Counts.size() && i < b.Counts.size(); ++i) {
+        if (a.Counts[i] != b.Counts[i])
+            return "fit count " + std::to_string(i);
+    }
+    if (a.Codes.size() != b.Codes.size() || a.Counts.size() != b.Counts.size() || a.Fits.size() != b.Fits.size())
+        return "sizes";
+    for (size_t i = 0; i < a.Fits.size(); ++i) {
+        const TFitRec &p = a.Fits[i], &q = b.Fits[i];
+        if (p.WordPtr != q.WordPtr || p.Len != q.Len || p.NumLinks != q.NumLinks)
+            return "fit " + std::to_string(i);
+    }
+    return {};
+}
+
+// Placing words one on another and taking them back in turn leaves the
+// board (codes and candidate fits) as it was before each placement, the
+// words free again; a refused placement changes nothing. With adjacent
+// words allowed the last placement leaves slots no word can fill.
+TEST(VocabFiller, TakingWordsBackRestoresTheBoard)
+{
+    for (const bool adjacent : {false, true}) {
+        SCOPED_TRACE(adjacent);
+        TGrid grid(9, 9);
+        TVocabHost host;
+        TVocabFiller f(&host, &grid, TypedWords({"gato", "toro", "oso", "rata", "pato", "loro"}));
+        f.Prepare();
+        TVocabFillerAccess::AllowAdjacent(f, adjacent);
+        struct Placement {
+            const char* word;
+            bool across;
+            int x, y;
+        };
+        // Across from the first square, down through its T, across through
+        // the R of that, and along under the first word.
+        const Placement placements[]
+            = {{"GATO", true, 0, 0}, {"TORO", false, 2, 0}, {"RATA", true, 2, 2}, {"OSO", true, 0, 1}};
+        std::vector<TVocabBoardState> before;
+        int depth = 0;
+        for (const Placement& p : placements) {
+            const QString key = QString::fromLatin1(p.word);
+            char16_t* w = TVocabFillerAccess::Entry(f, key);
+            ASSERT_NE(w, nullptr) << p.word;
+            const TVocabBoardState state = BoardState(f);
+            if (f.InsertWord(p.across, p.x, depth, w, int(key.size()), p.y) != 0) {
+                // Refused at once: beside the first word's letters.
+                EXPECT_FALSE(adjacent) << p.word;
+                EXPECT_EQ(BoardDifference(BoardState(f), state), "") << p.word;
+                continue;
+            }
+            EXPECT_EQ(w[0], 0) << "in use: " << p.word;
+            EXPECT_EQ(f.NoFits, std::string(p.word) == "OSO") << p.word;
+            before.push_back(state);
+            ++depth;
+        }
+        ASSERT_EQ(depth, adjacent ? 4 : 3);
+        while (depth > 0) {
+            --depth;
+            f.UnInsertWord(depth);
+            EXPECT_FALSE(f.NoFits);
+            EXPECT_EQ(BoardDifference(BoardState(f), before[size_t(depth)]), "") << "back to depth " << depth;
+        }
+        for (const Placement& p : placements)
+            EXPECT_NE(TVocabFillerAccess::Entry(f, QString::fromLatin1(p.word))[0], 0) << p.word;
+    }
+}
 
 TEST(VocabFiller, TallGridIsFilledTransposedAndDrawnBack)
 {

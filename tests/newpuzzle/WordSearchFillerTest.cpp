@@ -267,9 +267,13 @@ TEST(WordSearchFiller, NoBlackListedRunAppearsAccentsIncluded)
 {
     // "Eliminar acentos": the black list's "coño" is keyed as the grid's
     // letters are, so a run spelling it with or without the tilde counts.
+    // A given letter is part of runs no placed word makes.
     const QStringList black = {"coño", "ano", "caca", "ONO", "no es", "x"};
-    for (const uint32_t seed : {8u, 99u, 4242u}) {
+    for (const auto& [seed, given] : {std::pair{8u, false}, {99u, false}, {4242u, false}, {8u, true}, {99u, true}}) {
+        SCOPED_TRACE(seed);
         TGrid grid(7, 7);
+        if (given)
+            grid.PutChar(QStringLiteral("Ñ"), grid.GetSq(4, 4));
         grid.Kind().AlphabetW = QStringLiteral("CONÑA");
         TVocabHost host;
         TWordSearchFiller f(&host, &grid,

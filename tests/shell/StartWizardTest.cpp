@@ -246,6 +246,29 @@ TEST_F(StartWizardTest, FileNewShowsTheWizardModallyAndCancelLeavesNothing)
     EXPECT_EQ(Windows(), windows);
 }
 
+TEST_F(StartWizardTest, EscapeClosesTheWizardAndAWizardLeftOpenGoesBeforeItsMainWindow)
+{
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    const int windows = Windows();
+    TStartWizDi* w = OpenWizard();
+    ASSERT_NE(w, nullptr);
+    Click(w, "StyleBut1");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w, &escape);
+    Settle();
+    EXPECT_EQ(StartWizard(), nullptr) << "Escape is \"Cerrar\", not a hidden wizard kept to the end";
+    EXPECT_EQ(Windows(), windows);
+
+    // A wizard still open when the program ends goes while the main window's
+    // workspace is there (its going repaints it).
+    w = OpenWizard();
+    ASSERT_NE(w, nullptr);
+    w->hide();
+    startup.reset();
+    EXPECT_EQ(StartWizard(), nullptr);
+}
+
 TEST_F(StartWizardTest, EachStyleEndsAsItShould)
 {
     main = Start();

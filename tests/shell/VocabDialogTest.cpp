@@ -13,8 +13,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
+
+#include <algorithm>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -215,6 +218,36 @@ TEST_F(VocabDialog, DeleteDialogButtonsActOnTheGrid)
 }
 
 } // namespace
+
+TEST_F(VocabDialog, MergedWordsKeepOneOfEachWhateverTheirOrder)
+{
+    auto d = Make();
+    d->GenerateThemeWords = [&](int, QString&, QString& words, int& chosen) {
+        words = QStringLiteral("rin\nRin\nEbro\nRIN");
+        chosen = 8;
+        return true;
+    };
+    d->MaxDim = 11;
+    d->show();
+    // Enough typed words, in every letter case and order, that the sort is
+    // no longer a simple insertion.
+    QStringList typed;
+    for (int i = 0; i < 12; ++i)
+        typed << QStringLiteral("Rin") << QStringLiteral("rin") << QStringLiteral("Sena%1").arg(i % 3)
+              << QStringLiteral("RIN") << QStringLiteral("ebro") << QStringLiteral("Ebro");
+    d->Strs->setPlainText(typed.join(u'\n'));
+    MsgBoxes().Clear();
+    MsgBoxes().Queue(IDNO);
+    d->GenListButton->click();
+    const QStringList words = d->Strs->toPlainText().split(u'\n');
+    EXPECT_EQ(words.size(), QSet<QString>(words.begin(), words.end()).size()) << d->Strs->toPlainText().toStdString();
+    QStringList expected = words;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(words, expected) << "sorted without regard to letter case";
+    EXPECT_EQ(words.size(), 8) << "RIN, Rin, rin, Ebro, ebro and three Sena";
+    MsgBoxes().Clear();
+}
 
 TEST_F(VocabDialog, GeneratedThemeWordsAreFilteredAndMergedIntoTheWords)
 {

@@ -44,6 +44,20 @@ TEST(CharMap, LettersOfACharacterSet)
         EXPECT_EQ(CharMapLetters(c.charset)[size_t(c.code - 128)], QChar(c.letter)) << c.charset << " " << c.code;
     // Only the Western page gets the digraphs.
     EXPECT_NE(CharMapLetters(204)[1], QChar(0x0132));
+
+    // Bytes a code page leaves undefined are no letters.
+    const struct {
+        int charset;
+        int code;
+    } undefined[] = {
+        {0, 0x8D}, {0, 0x8F}, {0, 0x90}, {0, 0x9D}, {204, 0x98}, {161, 0xD2}, {161, 0xFF},
+    };
+    for (const auto& c : undefined)
+        EXPECT_TRUE(CharMapLetters(c.charset)[size_t(c.code - 128)].isNull()) << c.charset << " " << c.code;
+    for (const int charset : {0, 186, 238, 161, 204, 162})
+        for (const QChar c : CharMapLetters(charset))
+            EXPECT_TRUE(c.isNull() || (c != u'?' && c != QChar(0xFFFD) && c.category() != QChar::Other_Control))
+                << charset << " " << int(c.unicode());
 }
 
 TEST(CharMap, ArrowMovesStayWithinTheUpperHalf)
@@ -100,16 +114,50 @@ TEST(CharMapWindow, ClicksAndArrowKeys)
     map.Button(0xF1)->click();
     EXPECT_EQ(typed, QStringLiteral("éñ"));
 
-    map.Button(128)->setFocus();
-    QTest::keyClick(map.Button(128), Qt::Key_Down);
-    EXPECT_TRUE(map.Button(144)->hasFocus());
-    QTest::keyClick(map.Button(144), Qt::Key_Right);
-    EXPECT_TRUE(map.Button(145)->hasFocus());
-    QTest::keyClick(map.Button(145), Qt::Key_Up);
-    EXPECT_TRUE(map.Button(129)->hasFocus());
+    map.Button(130)->setFocus();
+    QTest::keyClick(map.Button(130), Qt::Key_Down);
+    EXPECT_TRUE(map.Button(146)->hasFocus());
+    QTest::keyClick(map.Button(146), Qt::Key_Right);
+    EXPECT_TRUE(map.Button(147)->hasFocus());
+    QTest::keyClick(map.Button(147), Qt::Key_Up);
+    EXPECT_TRUE(map.Button(131)->hasFocus());
     // Up from the first row stays.
-    QTest::keyClick(map.Button(129), Qt::Key_Up);
-    EXPECT_TRUE(map.Button(129)->hasFocus());
+    QTest::keyClick(map.Button(131), Qt::Key_Up);
+    EXPECT_TRUE(map.Button(131)->hasFocus());
+
+    // At the edges of the upper half the focus stays (a page with a letter
+    // at every corner).
+    map.SetNewFont(CharMapFont(204));
+    const struct {
+        int code;
+        Qt::Key key;
+    } edges[] = {{128, Qt::Key_Left}, {143, Qt::Key_Up}, {240, Qt::Key_Down}, {255, Qt::Key_Right}};
+    for (const auto& e : edges) {
+        map.Button(e.code)->setFocus();
+        QTest::keyClick(map.Button(e.code), e.key);
+        EXPECT_TRUE(map.Button(e.code)->hasFocus()) << e.code;
+    }
+    map.SetNewFont(CharMapFont(0));
+
+    // An undefined byte is a blank, disabled button the arrows pass over.
+    for (const int code : {0x8D, 0x8F, 0x90, 0x9D}) {
+        EXPECT_FALSE(map.Button(code)->isEnabled()) << code;
+        EXPECT_TRUE(map.Button(code)->text().isEmpty()) << code;
+        map.Button(code)->click();
+    }
+    EXPECT_EQ(typed, QStringLiteral("éñ")) << "nothing typed by a blank button";
+    map.Button(0x9C)->setFocus();
+    QTest::keyClick(map.Button(0x9C), Qt::Key_Right);
+    EXPECT_TRUE(map.Button(0x9E)->hasFocus());
+    map.Button(0xAD)->setFocus();
+    QTest::keyClick(map.Button(0xAD), Qt::Key_Up);
+    EXPECT_TRUE(map.Button(0xAD)->hasFocus()) << "only blank buttons above";
+    // Another character set enables them again where it has letters.
+    map.SetNewFont(CharMapFont(204));
+    EXPECT_TRUE(map.Button(0x8D)->isEnabled());
+    EXPECT_EQ(map.Button(0x8D)->text(), QStringLiteral(" Ќ "));
+    EXPECT_FALSE(map.Button(0x98)->isEnabled());
+    map.SetNewFont(CharMapFont(0));
 
     // Nothing receives characters: a click does nothing.
     map.InsertLet = nullptr;

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "tests/grid/GridFakes.h"
 
+#include "base/Random.h"
 #include "base/ui/ModalDialogs.h"
 #include "clues/ui/ClueAssist.h"
 #include "clues/ui/ClueEdit.h"
@@ -20,7 +21,9 @@
 #include "platform/MsgBoxText.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,6 +66,10 @@ public:
     QString Address() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
     QByteArray Reply;
     QByteArray Status = "200 OK";
+    // The key the check value of every request is verified under; requests
+    // that fail it are refused.
+    QByteArray Key;
+    int Refused = 0;
     std::vector<QByteArray> Bodies;
     // Answers the requests left waiting, in the order they came, with one
     // reply each; a connection the program dropped takes nothing.
@@ -89,15 +96,29 @@ private:
         if (in.size() < end + 4 + length)
             return;
         Bodies.push_back(in.mid(end + 4, length));
+        // The service knows the program by the check value under its key.
+        if (!Key.isEmpty() && !CheckValueHolds(Bodies.back())) {
+            ++Refused;
+            Answer(s, "error: check value", "403 Forbidden");
+            return;
+        }
         if (Reply.isNull()) {
             m_waiting.push_back(s);
             return;
         }
         Answer(s, Reply);
     }
-    void Answer(QTcpSocket* s, const QByteArray& reply)
+    bool CheckValueHolds(const QByteArray& body) const
     {
-        s->write("HTTP/1.1 " + Status + "\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: "
+        const QJsonObject o = QJsonDocument::fromJson(body).object();
+        const QByteArray salt = o.value("QX_s").toString().toLatin1();
+        const QByteArray expected = QMessageAuthenticationCode::hash(salt, Key, QCryptographicHash::Md5).toHex();
+        return !salt.isEmpty() && o.value("QX_h").toString().toLatin1() == expected;
+    }
+    void Answer(QTcpSocket* s, const QByteArray& reply, const QByteArray& status = QByteArray())
+    {
+        s->write("HTTP/1.1 " + (status.isEmpty() ? Status : status)
+                 + "\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: "
                  + QByteArray::number(reply.size()) + "\r\n\r\n" + reply);
         s->disconnectFromHost();
     }
@@ -126,6 +147,13 @@ void WaitFor(const std::function<bool()>& pred)
     ASSERT_TRUE(pred()) << "not within 10 s";
 }
 
+// The user message of request i: the answer asked for.
+QString AskedFor(const TFakeAssistantService& service, size_t i)
+{
+    const QJsonObject body = QJsonDocument::fromJson(service.Bodies.at(i)).object();
+    return body.value("messages").toArray()[1].toObject().value("content").toString();
+}
+
 class ClueAssistTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -133,12 +161,17 @@ protected:
         MsgBoxes().Clear();
         host.values[QStringLiteral("Assistant URL")] = service.Address();
         host.values[QStringLiteral("Assistant key")] = QStringLiteral("secret");
+        service.Key = "secret";
         grid = std::make_unique<TGrid>(3, 3);
         test::Paint(*grid, {"CAT", "O..", "W.."});
         grid->UpdateNumbers();
         grid->SetHasChanged(false);
     }
-    void TearDown() override { MsgBoxes().Clear(); }
+    void TearDown() override
+    {
+        MsgBoxes().Clear();
+        EXPECT_EQ(service.Refused, 0) << "a request failed the service's check";
+    }
 
     QStringList Rows(const TClueAssistant& d) const
     {
@@ -190,6 +223,106 @@ TEST_F(ClueAssistTest, AReplyBecomesCheckedCluesThatAreStored)
     EXPECT_EQ(across->Solution, QStringLiteral("Cat"));
     EXPECT_EQ(grid->GetSq(1, 1)->Clue(false), nullptr);
     EXPECT_TRUE(grid->HasChanged());
+}
+
+TEST_F(ClueAssistTest, ACorrectedAnswerKeepsItsSlotAndTheClueStaysPlainAfterSaveAndReopen)
+{
+    auto g = std::make_unique<TGrid>(1, 7);
+    test::Paint(*g, {"MUDBATH"});
+    g->UpdateNumbers();
+    TClueAssistant d(host, g.get());
+    d.show();
+    WaitFor([&] { return d.ListGrid->rowCount() == 1; });
+    // Text that reads as rich text stays the characters it is.
+    service.Reply = R"({"content":"MUDBATH: {\\b x} [mud bath]"})";
+    d.GenerateBut->click();
+    WaitFor([&] { return d.Generated; });
+    EXPECT_EQ(Rows(d), (QStringList{"+mud bath:{\\b x}"}));
+    d.UseBut->click();
+    ASSERT_EQ(d.result(), QDialog::Accepted);
+
+    const QString file = QDir(TempDir()).filePath(QStringLiteral("mudbath.qlx"));
+    g->SaveToFile(file);
+    auto back = std::make_unique<TGrid>(1, 7);
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    back->LoadFromStream(in);
+    for (TGrid* each : {g.get(), back.get()}) {
+        TClue* c = each->GetSq(1, 1)->Clue(true);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->Solution, QStringLiteral("mud bath"));
+        EXPECT_EQ(c->Format, QStringLiteral("3,4"));
+        EXPECT_TRUE(c->PlainText);
+        EXPECT_EQ(c->TextClue, QStringLiteral("{\\b x}"));
+        EXPECT_EQ(GetCluePlainText(*c, *each), QStringLiteral("{\\b x}"));
+    }
+}
+
+TEST_F(ClueAssistTest, RegeneratingAsksOnlyForTheUncheckedRowsAndKeepsTheChecked)
+{
+    TClueAssistant d(host, grid.get());
+    d.show();
+    WaitFor([&] { return d.ListGrid->rowCount() == 2; });
+    EXPECT_TRUE(d.RegenBut->isHidden());
+    service.Reply = R"({"content":"cat: Felino"})";
+    d.GenerateBut->click();
+    WaitFor([&] { return d.Generated; });
+    EXPECT_EQ(Rows(d), (QStringList{"+cat:Felino", "-cow:"}));
+    EXPECT_FALSE(d.RegenBut->isHidden());
+    ASSERT_TRUE(d.RegenBut->isEnabled());
+
+    d.Generated = false;
+    service.Reply = R"({"content":"cat: Otro gato\ncow: Vaca"})";
+    d.RegenBut->click();
+    EXPECT_FALSE(d.RegenBut->isEnabled()) << "it disables itself while it runs";
+    WaitFor([&] { return d.Generated; });
+    ASSERT_EQ(service.Bodies.size(), 2u);
+    EXPECT_EQ(AskedFor(service, 1), QStringLiteral("cow"));
+    EXPECT_EQ(Rows(d), (QStringList{"+cat:Felino", "+cow:Vaca"}));
+    EXPECT_FALSE(d.RegenBut->isEnabled()) << "no unchecked row is left";
+}
+
+TEST_F(ClueAssistTest, TheQuotaShowsRequestsLeftAndStaysWithoutNumbers)
+{
+    const struct {
+        const char* reply;
+        const char* quota;
+        const char* hint;
+    } cases[] = {
+        {R"({"content":"Uno","user_tokens":100,"used_tokens":7})", "Cuota aproximada restante: 14",
+         "Fichas de generación restantes: 100"},
+        {R"({"content":"Dos","user_tokens":50,"used_tokens":0})", "Cuota aproximada restante: 14",
+         "Fichas de generación restantes: 100"},
+        {R"({"content":"Tres"})", "Cuota aproximada restante: 14", "Fichas de generación restantes: 100"},
+        {R"({"content":"Cuatro","user_tokens":30,"used_tokens":10})", "Cuota aproximada restante: 3",
+         "Fichas de generación restantes: 30"},
+    };
+    TOneClueAssistant d(host);
+    d.ModalWord = QStringLiteral("cat");
+    d.show();
+    for (const auto& c : cases) {
+        d.Generated = false;
+        service.Reply = c.reply;
+        d.Generate(false);
+        WaitFor([&] { return d.Generated; });
+        EXPECT_EQ(d.Quota->text(), QString::fromUtf8(c.quota)) << c.reply;
+        EXPECT_EQ(d.Quota->toolTip(), QString::fromUtf8(c.hint)) << c.reply;
+    }
+}
+
+TEST_F(ClueAssistTest, AWindowFreedWhileARequestRunsHearsNothingOfIt)
+{
+    auto* d = new TOneClueAssistant(host);
+    d->ModalWord = QStringLiteral("cat");
+    d->show();
+    d->Generate(false);
+    ASSERT_TRUE(d->Busy());
+    WaitFor([&] { return service.Bodies.size() == 1; });
+    delete d;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass goes with it";
+    service.AnswerWaiting({R"({"content":"Felino"})"});
+    QTest::qWait(100);
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
 }
 
 TEST_F(ClueAssistTest, AnErrorReplyIsShownWholeAndTheWindowCanRetry)
@@ -280,11 +413,94 @@ TEST_F(ClueAssistTest, ThemeWordsAreAskedForWithTheChosenCountAndLength)
     EXPECT_EQ(longer.Theme->toPlainText().size(), 2000);
 }
 
-// The user message of request i: the answer asked for.
-QString AskedFor(const TFakeAssistantService& service, size_t i)
+// The request bodies at a fixed seed, byte for byte: the service reads its
+// keys in this order and these texts. A deliberate change of a body or an
+// instruction text updates the files (a failure shows the body sent).
+void ExpectGoldenBody(const QByteArray& body, const QString& name)
 {
-    const QJsonObject body = QJsonDocument::fromJson(service.Bodies.at(i)).object();
-    return body.value("messages").toArray()[1].toObject().value("content").toString();
+    QFile f(DataFile(QStringLiteral("assistant/") + name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    const QByteArray golden = f.readAll();
+    if (body != golden)
+        ADD_FAILURE() << name.toStdString() << " differs; the body sent:\n" << body.toStdString() << "\n";
+    // Line feeds only, escaped in the JSON text; no carriage return at all.
+    EXPECT_FALSE(body.contains('\r'));
+    EXPECT_FALSE(body.contains("\\r"));
+    EXPECT_FALSE(body.contains('\n'));
+}
+
+constexpr uint32_t kGoldenSeed = 20261215;
+
+TEST_F(ClueAssistTest, RequestBodiesAtAFixedSeed)
+{
+    // All answers, newspaper style: the answers in the list's order, the
+    // English example included (no clue language chosen).
+    {
+        TClueAssistant d(host, grid.get());
+        d.show();
+        WaitFor([&] { return d.ListGrid->rowCount() == 2; });
+        d.StyleCombo->setCurrentText(QStringLiteral("Periódico"));
+        d.LangBox->setEditText(QString());
+        service.Reply = R"({"content":"cat: Felino\ncow: Vaca"})";
+        GlobalRandom().SetSeed(kGoldenSeed);
+        d.GenerateBut->click();
+        WaitFor([&] { return d.Generated; });
+        ASSERT_EQ(service.Bodies.size(), 1u);
+        ExpectGoldenBody(service.Bodies[0], QStringLiteral("clues_all_periodico.json"));
+
+        // Translated: neither the style nor the example.
+        d.StyleCombo->setCurrentText(QStringLiteral("Traducción directa"));
+        d.LangBox->setEditText(QStringLiteral("Francés"));
+        d.Generated = false;
+        GlobalRandom().SetSeed(kGoldenSeed);
+        d.GenerateBut->click();
+        WaitFor([&] { return d.Generated; });
+        ASSERT_EQ(service.Bodies.size(), 2u);
+        ExpectGoldenBody(service.Bodies[1], QStringLiteral("clues_all_traduccion.json"));
+    }
+    // One answer, translated: no style, no example.
+    {
+        TOneClueAssistant d(host);
+        d.StyleCombo->setCurrentText(QStringLiteral("Traducción directa"));
+        d.LangBox->setEditText(QStringLiteral("Español (España)"));
+        d.ModalWord = QStringLiteral("mud bath");
+        d.show();
+        service.Reply = R"({"content":"Baño de barro"})";
+        GlobalRandom().SetSeed(kGoldenSeed);
+        d.Generate(false);
+        WaitFor([&] { return d.Generated; });
+        ASSERT_EQ(service.Bodies.size(), 3u);
+        ExpectGoldenBody(service.Bodies[2], QStringLiteral("clue_one_traduccion.json"));
+    }
+    // Theme words, 30 of at most 15 letters: the task comes first.
+    {
+        TThemeListGenDi d(host);
+        d.show();
+        d.Theme->setPlainText(QStringLiteral("ríos de Europa\ny sus \"afluentes\""));
+        d.WordNum->setValue(30);
+        d.MaxLen->setValue(15);
+        service.Reply = R"({"content":"Danubio"})";
+        GlobalRandom().SetSeed(kGoldenSeed);
+        d.GenerateBut->click();
+        WaitFor([&] { return d.result() == QDialog::Accepted; });
+        ASSERT_EQ(service.Bodies.size(), 4u);
+        ExpectGoldenBody(service.Bodies[3], QStringLiteral("theme_30_15.json"));
+    }
+}
+
+TEST_F(ClueAssistTest, TheServiceRefusesAWrongCheckValue)
+{
+    host.values[QStringLiteral("Assistant key")] = QStringLiteral("not the key");
+    service.Reply = R"({"content":"Felino"})";
+    TOneClueAssistant d(host);
+    d.ModalWord = QStringLiteral("cat");
+    d.show();
+    d.Generate(false);
+    WaitFor([&] { return !MsgBoxes().Asked().empty(); });
+    EXPECT_EQ(MsgBoxes().Asked().back().text, QStringLiteral("error: check value"));
+    EXPECT_FALSE(d.Generated);
+    EXPECT_EQ(service.Refused, 1);
+    service.Refused = 0;
 }
 
 QStringList SuggestionRows(const TOneClueAssistant& d)

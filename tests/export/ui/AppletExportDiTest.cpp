@@ -9,8 +9,12 @@
 #include "platform/Registry.h"
 #include "tests/export/WebFixtures.h"
 
+#include "WebTestServer.h"
+#include "base/OSProcs.h"
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +22,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +64,7 @@ protected:
         WriteTemplate(dir + QStringLiteral("/Java"), QStringLiteral("Otra.html"), "<p><QXJAVAAPP></p>");
         MsgBoxes().Clear();
     }
-    std::unique_ptr<TAppletExportDi> Make()
+    std::unique_ptr<TAppletExportDi> Make(bool upload = false)
     {
         TAppletEnv env;
         env.openRegistry = [k = key] {
@@ -74,7 +79,7 @@ protected:
         env.webPort = &webPort;
         env.port = &port;
         auto d = std::make_unique<TAppletExportDi>(env);
-        d->SetForGrid(grid.get());
+        d->SetForGrid(grid.get(), upload);
         d->Prepare();
         return d;
     }
@@ -660,6 +665,194 @@ TEST_F(AppletDialog, AppearanceDialogOkChecksSolutionInformation)
     };
     d->AppOptButClick();
     EXPECT_EQ(d->JavaAppProps.TitleTem, QStringLiteral("Mi %TITLE%"));
+}
+
+} // namespace
+} // namespace qlx::test
+
+namespace qlx::test {
+namespace {
+
+TEST_F(AppletDialog, UploadModeOffersOnlyWhatAnUploadUses)
+{
+    auto files = Make();
+    auto up = Make(true);
+    EXPECT_EQ(up->JavExp->text(), QStringLiteral("Subir a la web"));
+    EXPECT_EQ(files->JavExp->text(), QStringLiteral("E&xportar página web..."));
+    EXPECT_TRUE(up->CheckGroup->isVisibleTo(up.get()));
+    EXPECT_FALSE(files->CheckGroup->isVisibleTo(files.get()));
+    EXPECT_TRUE(up->findChild<QLabel*>(QStringLiteral("UploadLabel"))->isVisibleTo(up.get()));
+    for (const char* name : {"ExportType", "WeboptsBut", "JavaTemplate", "GetSolBut", "TemSaveBut", "JSol", "JSolNum",
+                             "JTextClues", "JSubmit"}) {
+        EXPECT_FALSE(up->findChild<QWidget*>(QLatin1String(name))->isVisibleTo(up.get())) << name;
+        EXPECT_TRUE(files->findChild<QWidget*>(QLatin1String(name))->isVisibleTo(files.get())) << name;
+    }
+    EXPECT_FALSE(up->JTextClues->isChecked());
+    EXPECT_TRUE(up->CheckNone->isChecked());
+    up->CheckMark->click();
+    EXPECT_TRUE(up->JSubmit->isChecked());
+    up->CheckNone->click();
+    EXPECT_FALSE(up->JSubmit->isChecked());
+    up->CheckSubmit->click();
+    EXPECT_TRUE(up->JSubmit->isChecked());
+}
+
+// The upload against the local stand-in service: the product key's "Web
+// service" names it, the opened address is caught.
+class UploadDialog : public AppletDialog {
+protected:
+    void SetUp() override
+    {
+        AppletDialog::SetUp();
+        if (!server.Start()) {
+            if (server.MissingPython())
+                GTEST_SKIP() << server.Problem().toStdString();
+            FAIL() << server.Problem().toStdString();
+        }
+        previousOpener = SetUrlOpener([this](const QUrl& u) {
+            opened << u.toString();
+            return true;
+        });
+        // Temporary files of the upload go here, to be seen gone afterwards.
+        previousTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        SetUrlOpener(previousOpener);
+        qputenv("TMPDIR", previousTmp);
+        AppletDialog::TearDown();
+    }
+    void Configure(const QString& segment)
+    {
+        TRegistry reg;
+        reg.OpenKey(key, true);
+        reg.WriteString(QStringLiteral("Web service"), server.Url(segment));
+    }
+    QStringList Texts() const
+    {
+        QStringList t;
+        for (const MsgBoxRequest& r : MsgBoxes().Asked())
+            t << r.text;
+        return t;
+    }
+    TWebTestServer server;
+    UrlOpener previousOpener;
+    QByteArray previousTmp;
+    QTemporaryDir tmp;
+    QStringList opened;
+};
+
+TEST_F(UploadDialog, FieldsFollowTheNameThePdfBoxAndTheAnswerChoice)
+{
+    struct Case {
+        const char* fileName;
+        bool pdf;
+        const char* choice;
+        const char* subType;
+    };
+    const Case cases[] = {
+        {"", false, "CheckNone", "None"},
+        {"/tmp/Mi crucigrama 1.qlx", true, "CheckMark", "Mark"},
+        {"/tmp/otro.qlx", false, "CheckSubmit", "Submit"},
+    };
+    const QString page = server.Url(QStringLiteral("page")) + QStringLiteral("/ana/1/");
+    server.SetReply(QStringLiteral("up"), QStringLiteral(R"({"body": "ok=1\nurl=%1\n"})").arg(page).toUtf8());
+    Configure(QStringLiteral("up"));
+    for (const Case& c : cases) {
+        grid->FileState().FName = QString::fromUtf8(c.fileName);
+        auto d = Make(true);
+        d->JPDF->setChecked(c.pdf);
+        d->findChild<QRadioButton*>(QLatin1String(c.choice))->click();
+        opened.clear();
+        MsgBoxes().Clear();
+        const qsizetype before = server.Requests().size();
+        d->JavExp->click();
+        EXPECT_TRUE(MsgBoxes().Asked().empty()) << Texts().join(u'|').toStdString();
+        ASSERT_EQ(server.Requests().size(), before + 1) << c.fileName;
+        const QJsonObject req = server.Requests().last().toObject();
+        EXPECT_EQ(req[QStringLiteral("path")].toString(), QStringLiteral("/up/scripts/new_puzzle.php"));
+        const QJsonObject name = TWebTestServer::Field(req, QStringLiteral("filename"));
+        if (*c.fileName) {
+            EXPECT_EQ(TWebTestServer::FieldData(name),
+                      TWebExporter::WebSafe(QFileInfo(QString::fromUtf8(c.fileName)).completeBaseName()).toUtf8());
+        } else {
+            EXPECT_TRUE(name.isEmpty());
+        }
+        EXPECT_EQ(TWebTestServer::FieldData(TWebTestServer::Field(req, QStringLiteral("sub_type"))),
+                  QByteArray(c.subType));
+        const QJsonObject xml = TWebTestServer::Field(req, QStringLiteral("xml_file"));
+        EXPECT_TRUE(xml[QStringLiteral("filename")].toString().endsWith(QStringLiteral(".jpz")));
+        EXPECT_EQ(xml[QStringLiteral("content_type")].toString(), QStringLiteral("application/octet-stream"));
+        EXPECT_TRUE(TWebTestServer::FieldData(xml).startsWith("PK\x03\x04"));
+        const QJsonObject pdf = TWebTestServer::Field(req, QStringLiteral("pdf_file"));
+        EXPECT_EQ(!pdf.isEmpty(), c.pdf);
+        if (c.pdf) {
+            EXPECT_TRUE(TWebTestServer::FieldData(pdf).startsWith("%PDF"));
+        }
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_TRUE(opened[0].startsWith(page)) << opened[0].toStdString();
+        EXPECT_TRUE(d->isEnabled());
+        EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    }
+}
+
+TEST_F(UploadDialog, RepliesOpenTheirAddressOrShowWhatWentWrong)
+{
+    const QString page = QStringLiteral("https://svc.example/ana/2/");
+    struct Case {
+        const char* segment;
+        QString reply;
+        bool opens;
+        const char* shown; // the start of the box shown, if one
+    };
+    const Case cases[] = {
+        {"okurl", QStringLiteral(R"({"body": "ok=1\nurl=%1"})").arg(page), true, ""},
+        {"upper", QStringLiteral(R"({"body": "ok=1\r\nURL=%1\r\n"})").arg(page), true, ""},
+        {"none", QStringLiteral(R"({"body": "msg=Usuario <b>no</b> válido"})"), false, "msg=Usuario <b>no</b> válido"},
+        {"script", QStringLiteral(R"j({"body": "ok=1\nurl=javascript:alert(1)"})j"), false,
+         "No se puede abrir la dirección"},
+        {"long", QStringLiteral(R"({"body": "ok=1\nurl=https://svc.example/x\n", "size": 71680})"), false,
+         "No se pudo conectar al sitio web."},
+        {"err", QStringLiteral(R"({"status": 500, "body": "ok=1\nurl=%1"})").arg(page), false,
+         "No se pudo conectar al sitio web."},
+    };
+    for (const Case& c : cases) {
+        server.SetReply(QLatin1String(c.segment), c.reply.toUtf8());
+        Configure(QLatin1String(c.segment));
+        auto d = Make(true);
+        opened.clear();
+        MsgBoxes().Clear();
+        d->JavExp->click();
+        if (c.opens) {
+            ASSERT_EQ(opened.size(), 1) << c.segment;
+            EXPECT_TRUE(opened[0].startsWith(page)) << c.segment;
+            EXPECT_TRUE(MsgBoxes().Asked().empty()) << c.segment;
+        } else {
+            EXPECT_TRUE(opened.isEmpty()) << c.segment;
+            ASSERT_EQ(MsgBoxes().Asked().size(), 1u) << c.segment;
+            EXPECT_TRUE(MsgBoxes().Asked()[0].text.startsWith(QString::fromUtf8(c.shown)))
+                << c.segment << ": " << MsgBoxes().Asked()[0].text.toStdString();
+            EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Exportar"));
+            EXPECT_TRUE(MsgBoxes().Asked()[0].flags & MB_ICONERROR);
+        }
+    }
+}
+
+TEST_F(UploadDialog, WithoutAServiceAddressNothingIsSent)
+{
+    for (const QString& service : {QString(), QStringLiteral("http://svc.example/")}) {
+        TRegistry reg;
+        reg.OpenKey(key, true);
+        reg.WriteString(QStringLiteral("Web service"), service);
+        auto d = Make(true);
+        MsgBoxes().Clear();
+        d->JavExp->click();
+        ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+        EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(QStringLiteral("Web service")));
+        EXPECT_TRUE(opened.isEmpty());
+    }
+    EXPECT_TRUE(server.Requests().isEmpty());
 }
 
 } // namespace

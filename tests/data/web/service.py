@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""A stand-in web service for the tests, listening on 127.0.0.1 only.
+
+Usage: service.py DIR [--cert FILE --key FILE]
+
+Prints "PORT <n>" once it listens (on a free port the system chose).
+Every request is appended to DIR/requests.jsonl as one JSON object: method,
+path, query, headers and, for a multipart body, its fields (name, file name,
+content type, size and the content in base64).
+
+How it answers comes from DIR/replies.json, read at every request: an object
+from the first segment of the request's path to a reply:
+  status (200), body (""), encoding (of the body, "utf-8"), size (the body repeated up to this many bytes),
+  content_type ("text/plain; charset=utf-8"), location (a redirect's target),
+  silent (read the request, then never answer), cut (promise more bytes
+  than are sent, then close).
+A path whose segment is not listed gets 404.
+"""
+
+import base64
+import email.parser
+import email.policy
+import json
+import os
+import ssl
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import urlsplit
+
+DIR = sys.argv[1]
+LOCK = threading.Lock()
+
+
+def multipart_fields(content_type, body):
+    if not content_type.lower().startswith("multipart/"):
+        return []
+    message = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(
+        b"Content-Type: " + content_type.encode("latin-1") + b"\r\n\r\n" + body)
+    fields = []
+    for part in message.iter_parts():
+        data = part.get_payload(decode=True) or b""
+        fields.append({
+            "name": part.get_param("name", header="content-disposition"),
+            "filename": part.get_param("filename", header="content-disposition"),
+            "content_type": part.get_content_type() if part.get("content-type") else None,
+            "size": len(data),
+            "b64": base64.b64encode(data).decode("ascii"),
+        })
+    return fields
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def handle_any(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length else b""
+        url = urlsplit(self.path)
+        record = {
+            "method": self.command,
+            "path": url.path,
+            "query": url.query,
+            "headers": {k.lower(): v for k, v in self.headers.items()},
+            "size": len(body),
+            "fields": multipart_fields(self.headers.get("Content-Type", ""), body),
+        }
+        with LOCK:
+            with open(os.path.join(DIR, "requests.jsonl"), "a", encoding="utf-8") as f:
+                f.write(json.dumps(record) + "\n")
+        try:
+            with open(os.path.join(DIR, "replies.json"), encoding="utf-8") as f:
+                replies = json.load(f)
+        except OSError:
+            replies = {}
+        segment = url.path.strip("/").split("/")[0]
+        reply = replies.get(segment)
+        if reply is None:
+            reply = {"status": 404, "body": "not found"}
+        if reply.get("silent"):
+            time.sleep(120)
+            return
+        data = reply.get("body", "").encode(reply.get("encoding", "utf-8"))
+        if "size" in reply:
+            unit = data or b"x"
+            data = (unit * (reply["size"] // len(unit) + 1))[: reply["size"]]
+        self.send_response(reply.get("status", 200))
+        self.send_header("Content-Type", reply.get("content_type", "text/plain; charset=utf-8"))
+        if "location" in reply:
+            self.send_header("Location", reply["location"])
+        if reply.get("cut"):
+            self.send_header("Content-Length", str(len(data) + 1000))
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(data)
+            self.wfile.flush()
+            self.close_connection = True
+            return
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    do_GET = handle_any
+    do_POST = handle_any
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+
+def main():
+    server = Server(("127.0.0.1", 0), Handler)
+    if "--cert" in sys.argv:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[sys.argv.index("--cert") + 1], sys.argv[sys.argv.index("--key") + 1])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    print("PORT %d" % server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

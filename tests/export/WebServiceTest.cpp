@@ -1,0 +1,351 @@
+// Requests to the web service against a local stand-in service: what is sent,
+// which replies count, and the limits that keep an untrusted service in check.
+
+#include "export/WebService.h"
+
+#include "TestSupport.h"
+#include "WebTestServer.h"
+
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace qlx {
+namespace {
+
+using test::TWebTestServer;
+
+// A wait window that records its use and can press "Cancelar" after a while.
+class TFakeWebWait : public IWebWait {
+public:
+    int cancelAfterMs = -1;
+    int begun = 0;
+    int ended = 0;
+    void Begin(std::function<void()> cancel) override
+    {
+        ++begun;
+        if (cancelAfterMs >= 0)
+            QTimer::singleShot(cancelAfterMs, [cancel] { cancel(); });
+    }
+    void End() override { ++ended; }
+};
+
+// Limits for one test, restored afterwards.
+class TWebLimitsScope {
+public:
+    explicit TWebLimitsScope(const TWebLimits& limits)
+        : m_previous(SetWebLimits(limits))
+    {
+    }
+    ~TWebLimitsScope() { SetWebLimits(m_previous); }
+
+private:
+    TWebLimits m_previous;
+};
+
+class WebService : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!server.Start()) {
+            if (server.MissingPython())
+                GTEST_SKIP() << server.Problem().toStdString();
+            FAIL() << server.Problem().toStdString();
+        }
+    }
+    TWebResult Get(const QString& segment, const QString& rest = QStringLiteral("/x.php"))
+    {
+        return RunWebRequest(wait, QUrl(server.Url(segment) + rest));
+    }
+    TWebTestServer server;
+    TFakeWebWait wait;
+};
+
+TEST_F(WebService, GetReturnsTheReplyTextWithoutCookiesAndWithTheUserAgent)
+{
+    server.SetReply(QStringLiteral("ok"), R"({"body": "ok=1 ñ", "content_type": "text/plain; charset=utf-8"})");
+    const TWebResult r = Get(QStringLiteral("ok"), QStringLiteral("/scripts/delete_user.php?username=a"));
+    EXPECT_TRUE(r.Ok) << r.Error.toStdString();
+    EXPECT_EQ(r.Reply, QStringLiteral("ok=1 ñ"));
+    EXPECT_EQ(wait.begun, 1);
+    EXPECT_EQ(wait.ended, 1);
+    const QJsonArray requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1);
+    const QJsonObject req = requests[0].toObject();
+    EXPECT_EQ(req[QStringLiteral("method")].toString(), QStringLiteral("GET"));
+    EXPECT_EQ(req[QStringLiteral("path")].toString(), QStringLiteral("/ok/scripts/delete_user.php"));
+    EXPECT_EQ(req[QStringLiteral("query")].toString(), QStringLiteral("username=a"));
+    const QJsonObject headers = req[QStringLiteral("headers")].toObject();
+    EXPECT_EQ(headers[QStringLiteral("user-agent")].toString(), QStringLiteral("Quorlex 11"));
+    EXPECT_FALSE(headers.contains(QStringLiteral("cookie")));
+}
+
+TEST_F(WebService, ReplyInAnotherCharacterSetIsDecodedByIt)
+{
+    server.SetReply(
+        QStringLiteral("latin"),
+        R"({"body": "msg=añ", "encoding": "latin-1", "content_type": "text/plain; charset=\"iso-8859-1\""})");
+    const TWebResult r = Get(QStringLiteral("latin"));
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    EXPECT_EQ(r.Reply, QStringLiteral("msg=añ"));
+}
+
+TEST_F(WebService, MultipartPostCarriesTextAndFileFieldsInOrder)
+{
+    server.SetReply(QStringLiteral("up"), R"({"body": "ok=1"})");
+    TWebForm form;
+    form.AddText(QStringLiteral("username"), QStringLiteral("ana"));
+    form.AddText(QStringLiteral("password"), QStringLiteral("a&b #ñ"));
+    const QByteArray bytes("PK\x03\x04\x00\x01binary\r\n--x", 20);
+    form.AddFile(QStringLiteral("xml_file"), QStringLiteral("puzzle.jpz"), bytes);
+    const TWebResult r = RunWebRequest(wait, QUrl(server.Url(QStringLiteral("up")) + "/scripts/new_puzzle.php"), &form);
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    const QJsonArray requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1);
+    const QJsonObject req = requests[0].toObject();
+    EXPECT_EQ(req[QStringLiteral("method")].toString(), QStringLiteral("POST"));
+    const QJsonArray fields = req[QStringLiteral("fields")].toArray();
+    ASSERT_EQ(fields.size(), 3);
+    EXPECT_EQ(fields[0].toObject()[QStringLiteral("name")].toString(), QStringLiteral("username"));
+    EXPECT_EQ(fields[1].toObject()[QStringLiteral("name")].toString(), QStringLiteral("password"));
+    EXPECT_EQ(TWebTestServer::FieldData(fields[1].toObject()), QStringLiteral("a&b #ñ").toUtf8());
+    const QJsonObject file = fields[2].toObject();
+    EXPECT_EQ(file[QStringLiteral("name")].toString(), QStringLiteral("xml_file"));
+    EXPECT_EQ(file[QStringLiteral("filename")].toString(), QStringLiteral("puzzle.jpz"));
+    EXPECT_EQ(file[QStringLiteral("content_type")].toString(), QStringLiteral("application/octet-stream"));
+    EXPECT_EQ(TWebTestServer::FieldData(file), bytes);
+}
+
+// Replies that must not be read at all, whatever they say.
+TEST_F(WebService, ErrorStatusLongCutOrMissingRepliesFail)
+{
+    struct Case {
+        const char* segment;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"err500", R"({"status": 500, "body": "ok=1\nurl=http://127.0.0.1/x"})"},
+        {"err404", R"({"status": 404, "body": "ok=1"})"},
+        {"long", R"({"body": "ok=1\n", "size": 71680})"},
+        {"cut", R"({"body": "ok=1\nurl=http://127.0.0.1/x", "cut": true})"},
+    };
+    for (const Case& c : cases) {
+        server.SetReply(QLatin1String(c.segment), c.reply);
+        const TWebResult r = Get(QLatin1String(c.segment));
+        EXPECT_FALSE(r.Ok) << c.segment;
+        EXPECT_TRUE(r.Reply.isEmpty()) << c.segment;
+        EXPECT_FALSE(r.Error.isEmpty()) << c.segment;
+        EXPECT_FALSE(r.Error.contains(QString::number(server.Port()))) << c.segment;
+    }
+    EXPECT_EQ(wait.begun, wait.ended);
+}
+
+TEST_F(WebService, ReplyOfExactlyTheLimitIsRead)
+{
+    server.SetReply(QStringLiteral("edge"), R"({"body": "a", "size": 65536})");
+    const TWebResult r = Get(QStringLiteral("edge"));
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    EXPECT_EQ(r.Reply.size(), 65536);
+}
+
+TEST_F(WebService, SilentServerEndsAfterTheIdleTime)
+{
+    TWebLimits limits;
+    limits.IdleMs = 400;
+    TWebLimitsScope scope(limits);
+    server.SetReply(QStringLiteral("silent"), R"({"silent": true})");
+    const TWebResult r = Get(QStringLiteral("silent"));
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Error, QStringLiteral("El sitio web no respondió a tiempo."));
+    EXPECT_EQ(wait.ended, 1);
+}
+
+TEST_F(WebService, CancelAbortsTheTransferAsAFailure)
+{
+    server.SetReply(QStringLiteral("silent"), R"({"silent": true})");
+    wait.cancelAfterMs = 200;
+    const TWebResult r = Get(QStringLiteral("silent"));
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Error, QStringLiteral("La transferencia fue cancelada."));
+    EXPECT_EQ(wait.ended, 1);
+}
+
+TEST_F(WebService, BodyOverTheLimitIsRefusedBeforeSending)
+{
+    TWebForm form;
+    form.AddFile(QStringLiteral("xml_file"), QStringLiteral("a.jpz"), QByteArray(16 * 1024 * 1024 + 1, 'x'));
+    const TWebResult r = RunWebRequest(wait, QUrl(server.Url(QStringLiteral("up")) + "/x.php"), &form);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(wait.begun, 0);
+    EXPECT_TRUE(server.Requests().isEmpty());
+}
+
+TEST_F(WebService, RedirectsStayOnTheSameOriginAndAreCounted)
+{
+    TWebTestServer other;
+    ASSERT_TRUE(other.Start()) << other.Problem().toStdString();
+    other.SetReply(QStringLiteral("ok"), R"({"body": "ok=1"})");
+    server.SetReply(QStringLiteral("ok"), R"({"body": "ok=1 here"})");
+    server.SetReply(QStringLiteral("same"), R"({"status": 302, "location": "/ok/x.php"})");
+    server.SetReply(
+        QStringLiteral("away"),
+        QStringLiteral(R"({"status": 302, "location": "%1/x.php"})").arg(other.Url(QStringLiteral("ok"))).toUtf8());
+    server.SetReply(QStringLiteral("loop"), R"({"status": 302, "location": "/loop/x.php"})");
+
+    const TWebResult same = Get(QStringLiteral("same"));
+    ASSERT_TRUE(same.Ok) << same.Error.toStdString();
+    EXPECT_EQ(same.Reply, QStringLiteral("ok=1 here"));
+
+    const TWebResult away = Get(QStringLiteral("away"));
+    EXPECT_FALSE(away.Ok);
+    EXPECT_TRUE(other.Requests().isEmpty());
+
+    const qsizetype before = server.Requests().size();
+    const TWebResult loop = Get(QStringLiteral("loop"));
+    EXPECT_FALSE(loop.Ok);
+    // The first request and ten redirects, no more.
+    EXPECT_EQ(server.Requests().size() - before, 11);
+}
+
+TEST_F(WebService, NothingOfTheAddressOrPasswordIsLoggedWithAllLoggingOn)
+{
+    static QMutex lock;
+    static QStringList logged;
+    logged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("*=true"));
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+              QMutexLocker l(&lock);
+              logged << m;
+          });
+    server.SetReply(QStringLiteral("ok"), R"({"body": "ok=1"})");
+    server.SetReply(QStringLiteral("bad"), R"({"status": 500, "body": "no"})");
+    const TWebResult good = Get(QStringLiteral("ok"), QStringLiteral("/d.php?username=ana&password=S3cr3tPw"));
+    const TWebResult bad = Get(QStringLiteral("bad"), QStringLiteral("/d.php?username=ana&password=S3cr3tPw"));
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_TRUE(good.Ok);
+    EXPECT_FALSE(bad.Ok);
+    EXPECT_FALSE(bad.Error.contains(QStringLiteral("S3cr3tPw")));
+    QMutexLocker l(&lock);
+    for (const QString& m : logged) {
+        EXPECT_FALSE(m.contains(QStringLiteral("S3cr3tPw"))) << m.toStdString();
+        EXPECT_FALSE(m.contains(QStringLiteral("127.0.0.1:%1").arg(server.Port()))) << m.toStdString();
+    }
+}
+
+TEST(WebServiceAddress, OnlyHttpsOrPlainHttpToThisMachine)
+{
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://service.example/scripts/x.php", true},
+        {"http://127.0.0.1:8080/x", true},
+        {"http://localhost/x", true},
+        {"http://[::1]:81/x", true},
+        {"http://service.example/x", false},
+        {"http://10.0.0.1/x", false},
+        {"ftp://service.example/x", false},
+        {"file:///etc/passwd", false},
+        {"https://user:pw@service.example/", false},
+        {"https:///nohost", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WebAddressAllowed(QUrl(QLatin1String(c.url))), c.allowed) << c.url;
+}
+
+TEST(WebServiceAddress, PlainHttpElsewhereIsRefusedWithoutShowingTheWait)
+{
+    TFakeWebWait wait;
+    const TWebResult r = RunWebRequest(wait, QUrl(QStringLiteral("http://service.example/x.php")));
+    EXPECT_FALSE(r.Ok);
+    EXPECT_FALSE(r.Error.contains(QStringLiteral("service.example")));
+    EXPECT_EQ(wait.begun, 0);
+}
+
+TEST(WebServiceAddress, ServicePathJoinsTheConfiguredAddress)
+{
+    EXPECT_EQ(WebServiceURL(QStringLiteral(" https://svc.example/ "), QStringLiteral("/scripts/new_puzzle.php")),
+              QUrl(QStringLiteral("https://svc.example/scripts/new_puzzle.php")));
+    EXPECT_EQ(WebServiceURL(QStringLiteral("https://svc.example/base"), QStringLiteral("/scripts/a.php")),
+              QUrl(QStringLiteral("https://svc.example/base/scripts/a.php")));
+    EXPECT_TRUE(WebServiceURL(QStringLiteral("  "), QStringLiteral("/scripts/a.php")).isEmpty());
+}
+
+TEST(WebServiceReply, UploadAddressIsTakenFromTheReply)
+{
+    struct Case {
+        const char* reply;
+        const char* address;
+    };
+    const Case cases[] = {
+        {"ok=1\nurl=https://svc.example/ana/p1/", "https://svc.example/ana/p1/"},
+        {"url=https://svc.example/a\nextra=text after", "https://svc.example/a"},
+        {"ok=1\r\nurl=https://svc.example/b\r\n", "https://svc.example/b"},
+        {"ok=1\nURL=https://svc.example/c", "https://svc.example/c"},
+        {"ok=1\n Url = https://svc.example/d ", "https://svc.example/d"},
+        {"ok=1\nURL=   \nmsg=none", ""},
+        {"msg=Usuario no válido", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UploadReplyAddress(QString::fromUtf8(c.reply)), QString::fromUtf8(c.address)) << c.reply;
+}
+
+TEST(WebServiceReply, ShownReplyIsPlainAndShort)
+{
+    const QString shown = WebReplyForDisplay(QString(3000, u'a'));
+    EXPECT_EQ(shown.size(), 2000);
+    EXPECT_EQ(WebReplyForDisplay(QStringLiteral("a\x01\x1b[31mb\r\nc\td")), QStringLiteral("a[31mb\r\nc\td"));
+}
+
+class WebServiceTls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!test::MakeTestCertificate(certDir.path()))
+            FAIL() << "openssl could not make the test certificate";
+        if (!server.Start(certDir.filePath(QStringLiteral("cert.pem")), certDir.filePath(QStringLiteral("key.pem")))) {
+            if (server.MissingPython())
+                GTEST_SKIP() << server.Problem().toStdString();
+            FAIL() << server.Problem().toStdString();
+        }
+        server.SetReply(QStringLiteral("ok"), R"({"body": "ok=1"})");
+    }
+    QTemporaryDir certDir;
+    TWebTestServer server;
+    TFakeWebWait wait;
+};
+
+TEST_F(WebServiceTls, UntrustedCertificateIsRefusedBeforeAnythingIsSent)
+{
+    TWebForm form;
+    form.AddText(QStringLiteral("password"), QStringLiteral("S3cr3tPw"));
+    const TWebResult r = RunWebRequest(wait, QUrl(server.Url(QStringLiteral("ok")) + "/x.php"), &form);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(server.Requests().isEmpty());
+}
+
+TEST_F(WebServiceTls, CertificateOfATrustedAuthorityIsAccepted)
+{
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusted = original;
+    trusted.addCaCertificates(certDir.filePath(QStringLiteral("cert.pem")));
+    QSslConfiguration::setDefaultConfiguration(trusted);
+    const TWebResult r = RunWebRequest(wait, QUrl(server.Url(QStringLiteral("ok")) + "/x.php"));
+    QSslConfiguration::setDefaultConfiguration(original);
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    EXPECT_EQ(r.Reply, QStringLiteral("ok=1"));
+    EXPECT_EQ(server.Requests().size(), 1);
+}
+
+} // namespace
+} // namespace qlx
