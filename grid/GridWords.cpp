@@ -112,13 +112,18 @@ QString TGrid::GetSolutionWord(const QPoint& pos, bool across, bool uppercase, b
 {
     const QPoint start = GetWordStart(pos, across);
     const TClue* clue = IsInGrid(start) ? SqAt(start)->Clue(across) : nullptr;
-    const QString template_ = GetWordFromW(start, across, !fromGrid);
+    // One walk of the squares gives the letters and the rebus texts.
+    QString template_, rebus;
+    for (const TSquare* sq : GetWordSquares(start, across, !fromGrid)) {
+        template_ += sq->WideLetter();
+        rebus += sq->LetterTextOrBlank();
+    }
     QString result;
     if (clue && !clue->Solution.isEmpty() && !fromGrid && !template_.contains(QChar(BlankLetter))
         && GetGridString(start, across) == clue->GridString) {
         result = clue->Solution;
     } else {
-        result = BlanksToQuestionMarks(UserLowerCase(GetRebusWordFrom(start, across, !fromGrid)));
+        result = BlanksToQuestionMarks(UserLowerCase(rebus));
         if (result.size() == 1)
             result = UserUpperCase(result);
         if (clue && clue->Solution.isEmpty() && !clue->Format.isEmpty() && !fromGrid) {

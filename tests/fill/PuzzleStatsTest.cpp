@@ -236,6 +236,30 @@ TEST(SimilarWords, TwoLetterWordsGroupOnlyWhenEqual)
     EXPECT_EQ(GroupTexts(CalcSimWords(*s.g, st.Words)), (std::vector<QString>{"AB / AB"}));
 }
 
+// Rows with the longest shared stretch first, by text within one length; a
+// stretch more words share is a row of its own; words sharing two stretches
+// of one length keep the first in letter order.
+TEST(SimilarWords, RowsByStretchLengthThenText)
+{
+    StatGrid s(7, 7, {"ABCQDEF", "#######", "DEFZABC", "#######", "XQDEYZR", "#######", "ZABCQDX"});
+    const TPuzzleStats st = GetStats(*s.g, TLetterSortOrder::LetSortAlph);
+    std::vector<std::pair<QString, QString>> rows;
+    for (const TSimGroup& grp : CalcSimWords(*s.g, st.Words))
+        rows.emplace_back(grp.Text, grp.Key);
+    const std::vector<std::pair<QString, QString>> expected{
+        {"ABCQDEF / ZABCQDX", "ABCQD"},         {"DEFZABC / ZABCQDX", "ZABC"}, {"ABCQDEF / DEFZABC", "DEF"},
+        {"ABCQDEF / DEFZABC / ZABCQDX", "ABC"}, {"ABCQDEF / XQDEYZR", "QDE"},
+    };
+    EXPECT_EQ(rows, expected);
+
+    StatGrid two(7, 3, {"ABCQDEF", "#######", "DEFZABC"});
+    const TPuzzleStats st2 = GetStats(*two.g, TLetterSortOrder::LetSortAlph);
+    const auto groups = CalcSimWords(*two.g, st2.Words);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].Key, QStringLiteral("ABC"));
+    EXPECT_EQ(groups[0].Members.size(), 2u);
+}
+
 TEST(SimilarWords, AnAnswerInAnotherClueGivesAClueRow)
 {
     StatGrid s(5, 3, {"STONE", "#####", "PEBBL"});
