@@ -102,7 +102,10 @@ TEST_F(WebService, MultipartPostCarriesTextAndFileFieldsInOrder)
     TWebForm form;
     form.AddText(QStringLiteral("username"), QStringLiteral("ana"));
     form.AddText(QStringLiteral("password"), QStringLiteral("a&b #ñ"));
-    const QByteArray bytes("PK\x03\x04\x00\x01binary\r\n--x", 20);
+    // Split so that the escape ends before "binary"; the NUL inside counts.
+    static const char kZipLike[] = "PK\x03\x04\x00\x01"
+                                   "binary\r\n--x";
+    const QByteArray bytes(kZipLike, qsizetype(sizeof kZipLike - 1));
     form.AddFile(QStringLiteral("xml_file"), QStringLiteral("puzzle.jpz"), bytes);
     const TWebResult r = RunWebRequest(wait, QUrl(server.Url(QStringLiteral("up")) + "/scripts/new_puzzle.php"), &form);
     ASSERT_TRUE(r.Ok) << r.Error.toStdString();
