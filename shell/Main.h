@@ -441,6 +441,12 @@ public:
         QString templateName;
     };
     std::optional<TBulkFiles> AskBulkFiles(const QString& title);
+    // Opens the files one at a time, hidden, with their template: Begin
+    // sees the first that opens and may end the run (false), Each exports
+    // every one under a progress window and the hourglass. Hidden windows
+    // and the hourglass end with the run, however it ends.
+    void RunBulkExport(const TBulkFiles& files, const std::function<bool(TCWWin*)>& Begin,
+                       const std::function<void(TCWWin*, const QString&)>& Each);
     // The patterns of many puzzle files (chosen, or FromFolder all of a
     // folder tree) added to one library, LibName preselected. Returns the
     // library that received patterns, empty when none did.

@@ -145,58 +145,36 @@ void TMain::Exportmultiplefiles1Click()
     const std::optional<TBulkFiles> answer = AskBulkFiles(QStringLiteral("Convertir archivos a archivos de applet"));
     if (!answer)
         return;
-    const QString& templateSel = answer->templateName;
     TAppExportHost host(this);
     TAppWebExportPort webPort(this, &host);
     TAppAppletPort port(nullptr);
     TAppletExportDi dialog(AppletEnv(*this, webPort, port, nullptr), this);
     dialog.SetForBulk();
-    std::unique_ptr<TAbortPrintDi> progress;
-    // Hidden windows, the hourglass and the dialog's grid end with the run,
-    // however it ends.
-    struct TRestore {
-        TMain& m;
+    // The dialog lets go of the last puzzle however the run ends.
+    struct TRelease {
         TAppletExportDi& d;
-        bool hourglass = false;
-        ~TRestore()
-        {
-            d.SetForGrid(nullptr);
-            m.MakeHiddenMDI = false;
-            if (hourglass)
-                QApplication::restoreOverrideCursor();
-        }
-    } restore{*this, dialog};
-    MakeHiddenMDI = true;
-    bool first = true;
-    for (const QString& file : answer->files) {
-        TCWWin* form = nullptr;
-        OpenFileTem(QFileInfo(file).absoluteFilePath(), templateSel, form);
-        if (!form)
-            continue;
-        std::unique_ptr<TCWWin> owned(form);
-        QCoreApplication::processEvents();
+        ~TRelease() { d.SetForGrid(nullptr); }
+    } release{dialog};
+    // Each puzzle is the dialog's while it is exported; the first one is
+    // already when the dialog was shown for it.
+    const auto take = [&](TCWWin* form) {
+        if (port.m_win == form)
+            return;
         port.m_win = form;
         dialog.SetForGrid(form->TheGrid);
-        if (first) {
-            first = false;
-            if (dialog.exec() != QDialog::Accepted)
-                return;
-            progress = std::make_unique<TAbortPrintDi>(this);
-            progress->setWindowTitle(QStringLiteral("Exportar"));
-            progress->CancelBut->hide();
-            progress->show();
-            progress->move(geometry().center() - progress->rect().center());
-        }
-        progress->NameTxt->setText(QFileInfo(file).fileName());
-        QCoreApplication::processEvents();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        restore.hourglass = true;
-        dialog.ExportFile(file);
-        QApplication::restoreOverrideCursor();
-        restore.hourglass = false;
-        dialog.SetForGrid(nullptr);
-        port.m_win = nullptr;
-    }
+    };
+    RunBulkExport(
+        *answer,
+        [&](TCWWin* form) {
+            take(form);
+            return dialog.exec() == QDialog::Accepted;
+        },
+        [&](TCWWin* form, const QString& file) {
+            take(form);
+            dialog.ExportFile(file);
+            dialog.SetForGrid(nullptr);
+            port.m_win = nullptr;
+        });
 }
 
 } // namespace qlx

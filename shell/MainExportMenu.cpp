@@ -140,7 +140,6 @@ void TMain::Bulkexportfiles1Click()
     const std::optional<TBulkFiles> answer = AskBulkFiles(QStringLiteral("Exportar múltiples archivos"));
     if (!answer)
         return;
-    const QString& templateSel = answer->templateName;
 
     TAppExportHost host(this);
     TExportDi dialog(&host, this);
@@ -148,8 +147,15 @@ void TMain::Bulkexportfiles1Click()
         return ExecFolderDialog(this,
                                 TFolderDialogRequest{QStringLiteral("Carpeta para los archivos exportados"), start});
     });
+    RunBulkExport(
+        *answer, [&dialog](TCWWin* form) { return dialog.ShowExport(form->TheGrid) == QDialog::Accepted; },
+        [&dialog](TCWWin* form, const QString& file) { dialog.ExportFile(form->TheGrid, file); });
+}
+
+void TMain::RunBulkExport(const TBulkFiles& files, const std::function<bool(TCWWin*)>& Begin,
+                          const std::function<void(TCWWin*, const QString&)>& Each)
+{
     std::unique_ptr<TAbortPrintDi> progress;
-    // Hidden windows and the hourglass end with the run, however it ends.
     struct TRestore {
         TMain& m;
         bool hourglass = false;
@@ -162,16 +168,16 @@ void TMain::Bulkexportfiles1Click()
     } restore{*this};
     MakeHiddenMDI = true;
     bool first = true;
-    for (const QString& file : answer->files) {
+    for (const QString& file : files.files) {
         TCWWin* form = nullptr;
-        OpenFileTem(QFileInfo(file).absoluteFilePath(), templateSel, form);
+        OpenFileTem(QFileInfo(file).absoluteFilePath(), files.templateName, form);
         if (!form)
             continue;
         std::unique_ptr<TCWWin> owned(form);
         QCoreApplication::processEvents();
         if (first) {
             first = false;
-            if (dialog.ShowExport(form->TheGrid) != QDialog::Accepted)
+            if (!Begin(form))
                 return;
             progress = std::make_unique<TAbortPrintDi>(this);
             progress->setWindowTitle(QStringLiteral("Exportar"));
@@ -183,7 +189,7 @@ void TMain::Bulkexportfiles1Click()
         QCoreApplication::processEvents();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         restore.hourglass = true;
-        dialog.ExportFile(form->TheGrid, file);
+        Each(form, file);
         QApplication::restoreOverrideCursor();
         restore.hourglass = false;
     }
