@@ -4,6 +4,7 @@
 
 #include "ShellFixture.h"
 #include "export/Exporter.h"
+#include "export/ui/AppletExportDi.h"
 #include "export/ui/ExportDialog.h"
 #include "shell/CWWin.h"
 #include "ScriptedFileDialogs.h"
@@ -102,4 +103,33 @@ TEST_F(BulkExportTest, HiddenModeEndsAfterACancelOrAnError)
     EXPECT_EQ(QDir(Folder("out")).entryList(QDir::Files), QStringList{"a.txt"});
     EXPECT_FALSE(MsgBoxes().Asked().empty());
     EXPECT_FALSE(main->MakeHiddenMDI);
+}
+
+TEST_F(BulkExportTest, AppletConversionWritesEachPuzzleIntoTheChosenFolder)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    const QString out = Folder("applets");
+    dialogs.ChooseFiles({puzzles + "/a.qlx", puzzles + "/b.qlx"});
+    dialogs.folders.push_back(out);
+    const int before = HiddenWindows();
+    int shown = 0;
+    auto* timer = new QTimer(main);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, &shown] {
+        auto* dlg = qobject_cast<TAppletExportDi*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        ++shown;
+        dlg->ExportMultiFiles();
+    });
+    timer->start();
+    main->findChild<QAction*>("Exportmultiplefiles1")->trigger();
+    EXPECT_EQ(shown, 1) << "the settings are asked once, for the first puzzle";
+    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), (QStringList{"a.js", "b.js"}));
+    EXPECT_TRUE(ReadFile(out + "/b.js").startsWith("var CrosswordPuzzleData"));
+    EXPECT_FALSE(main->MakeHiddenMDI);
+    EXPECT_EQ(HiddenWindows(), before);
 }
