@@ -11,6 +11,10 @@ namespace qlx {
 
 namespace {
 
+// The letters a word search fills its unused squares from and a coded
+// puzzle draws its code over.
+const QString kLatinLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+
 // Fixed values where a new grid would draw or measure its own, so the file
 // is the same on every build.
 void SetFixedValues(TGrid& grid)
@@ -102,7 +106,7 @@ QByteArray BuiltInTemplateBytes(const QString& name)
     if (name == QStringLiteral("Coded"))
         return TemplateBytes(15, [](TGrid& g) {
             g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
-            g.Kind().AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+            g.Kind().AlphabetW = kLatinLetters;
         });
     if (name == QStringLiteral("Shape"))
         return TemplateBytes(15, [](TGrid& g) { g.EditRules().Sym = TSymmetry::NoSym; });
@@ -110,6 +114,7 @@ QByteArray BuiltInTemplateBytes(const QString& name)
         return TemplateBytes(15, [](TGrid& g) {
             g.SetWordSearch();
             g.EditRules().Sym = TSymmetry::NoSym;
+            g.Kind().AlphabetW = kLatinLetters;
         });
     return QByteArray();
 }

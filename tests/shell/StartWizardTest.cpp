@@ -317,6 +317,8 @@ TEST_F(StartWizardTest, EachStyleEndsAsItShould)
         EXPECT_EQ(Posted(), c.posted) << c.button;
         if (QString::fromLatin1(c.button) == "StyleBut5") {
             EXPECT_TRUE(g->IsWordSearch());
+            EXPECT_EQ(g->Kind().AlphabetW, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+                << "the squares no word uses take random letters";
         }
         if (QString::fromLatin1(c.button) == "StyleBut6") {
             EXPECT_TRUE(g->IsSudoku());
