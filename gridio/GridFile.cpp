@@ -685,7 +685,7 @@ void TGrid::ReadGridSettings(QIODevice& S, TFileReadState& st)
     Look().FDefClueBackCol = TColor(ReadInt32(S));
     Look().DefBlockCol = TColor(ReadInt32(S));
     Look().ThickBorder = ReadBool(S);
-    ClueSettings().FDefClueBlock = ReadBool(S);
+    SetDefClueBlock(ReadBool(S));
     Look().NumberedSides = ReadBool(S);
     Look().ColumnNumbering = ReadEnum<TSideNumbering>(S, "the column labels");
     Look().RowNumbering = ReadEnum<TSideNumbering>(S, "the row labels");

@@ -8,6 +8,7 @@
 #include "gridio/FileHeader.h"
 #include "gridio/GridFileTags.h"
 #include "gridio/GridPictures.h"
+#include "tests/grid/EditFakes.h"
 
 #include <QDir>
 #include <QFile>
@@ -594,6 +595,30 @@ TEST(NativeFileSettings, ZeroCellSizesAreClamped)
     EXPECT_GT(back->Look().SolSize, 0);
     EXPECT_GT(back->Look().Zoom, 0);
     EXPECT_GT(back->Layout().CellSize, 0);
+}
+
+TEST(NativeFileSettings, TheSpaceBarMakesTheBlockKindTheFileAsksFor)
+{
+    // An arrow-word template makes clue squares with the space bar; a grid
+    // that read it must too, and a plain file turns that off again.
+    struct Case {
+        bool inFile, before;
+    };
+    for (const Case& c : {Case{true, false}, Case{false, true}}) {
+        TGrid src(3, 3);
+        src.SetDefClueBlock(c.inFile);
+        QByteArray file = SaveBytes(src);
+        EditGrid e(3, 3);
+        e->SetDefClueBlock(c.before);
+        QBuffer buf(&file);
+        buf.open(QIODevice::ReadOnly);
+        e->LoadFromStream(buf);
+        EXPECT_EQ(e->DefClueBlock(), c.inFile);
+        e->SetCursorPos({2, 2});
+        e.Key(VK_SPACE);
+        EXPECT_EQ(e->GetSq(2, 2)->IsClueSquare(), c.inFile) << c.inFile;
+        EXPECT_EQ(e->GetSq(2, 2)->BlockType() == TBlock::Block, !c.inFile) << c.inFile;
+    }
 }
 
 TEST(NativeFileSettings, RomanLabelsOfWideGridsAndTemplateNames)
