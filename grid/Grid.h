@@ -1090,6 +1090,9 @@ public:
                           TArrowMetrics& M);
     // Keyword marks of the current view, then the keyword being drawn.
     void DrawCircledWords(TCanvas& canvas);
+    // What a picture or a printed page draws over the squares: clue-square
+    // arrows (unless the solution hides them), keyword marks, pictures.
+    void DrawOverlayLayers(TCanvas& canvas);
     void DrawKeyWord(TCanvas& canvas, const TKeyWord& k);
     // A capsule (or, lined, a line) from cell s to cell e.
     void DrawCircledWord(TCanvas& canvas, const QPoint& s, const QPoint& e);

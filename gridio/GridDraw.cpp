@@ -242,6 +242,14 @@ void TGrid::DrawCopyright(TCanvas& canvas)
     canvas.SetTextAlign(TA_CENTER | TA_TOP);
 }
 
+void TGrid::DrawOverlayLayers(TCanvas& canvas)
+{
+    if (ClueSqCount() > 0 && (Look().ClueSquaresInSol || !ViewState().SolutionView))
+        DrawClueSquareArrows(&canvas, nullptr, nullptr);
+    DrawCircledWords(canvas);
+    DrawImages(canvas);
+}
+
 void TGrid::DrawPicture(TCanvas& canvas, TDrawTarget target)
 {
     const int s = Layout().PrintSgn, off = DrawOriginOffset();
@@ -265,10 +273,7 @@ void TGrid::DrawPicture(TCanvas& canvas, TDrawTarget target)
         DrawSquares(canvas);
         lines();
     }
-    if (ClueSqCount() > 0 && (Look().ClueSquaresInSol || !ViewState().SolutionView))
-        DrawClueSquareArrows(&canvas, nullptr, nullptr);
-    DrawCircledWords(canvas);
-    DrawImages(canvas);
+    DrawOverlayLayers(canvas);
     canvas.SetWindowOrg(base.X - labels, base.Y - labels * s);
     DrawCopyright(canvas);
     canvas.SetWindowOrg(base.X, base.Y);

@@ -515,8 +515,7 @@ void TPrintout::PrintGrid(bool sol, bool numbered, TPuzAlign align, TGrid& grid,
             canvas.SetWindowOrg(base.X - offset - shift, base.Y + shift);
         grid.Draw(&canvas, [&](const TRect& r) { canvas.FillRect(r); });
         grid.DrawSquares(canvas);
-        // Clue-square arrows, circled words and cell pictures are drawn here
-        // by their own modules.
+        grid.DrawOverlayLayers(canvas);
         if (copySpace(cs) > 0) {
             grid.Layout().CopyrightLabelShown = true;
             grid.DrawCopyright(canvas);

@@ -2,8 +2,12 @@
 
 #include "print/Printout.h"
 #include "grid/Grid.h"
+#include "grid/Keywords.h"
 #include "platform/RecordingCanvas.h"
+#include "tests/grid/GridFakes.h"
 #include "tests/print/PrintFixtures.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +88,52 @@ TEST(PrintRun, SeparatePagesAndTheSeparateSolution)
         EXPECT_TRUE(p.Placements[1].Sol);
         EXPECT_EQ(p.Placements[0].Top, c.header ? 1500 : 0);
         EXPECT_EQ(target.PageCount(), c.pages[1]);
+    }
+}
+
+TEST(PrintRun, KeywordMarksAndClueSquareArrowsAreOnThePage)
+{
+    // Puzzle on page 1, solution on page 2: a word search marks its words
+    // where its view settings show them, an arrow-word grid shows its
+    // arrows in the puzzle and, unless told otherwise, in the solution.
+    struct Case {
+        const char* what;
+        bool wordSearch, keywordsInPuz, clueSquaresInSol;
+        const char* mark;
+        int puzzle, solution; // marks expected on each page
+    };
+    const std::vector<Case> cases = {
+        {"word search", true, false, false, "ArcTo", 0, 3},
+        {"word search, words marked in the puzzle", true, true, false, "ArcTo", 3, 3},
+        {"arrow words", false, false, true, "Polygon", 1, 1},
+        {"arrow words, no arrows in the solution", false, false, false, "Polygon", 1, 0},
+    };
+    for (const Case& c : cases) {
+        TGrid g(6, 4);
+        if (c.wordSearch) {
+            test::MakeLetters(g);
+            g.SetWordSearch();
+            g.WordSearch().KeyWordsInPuz = c.keywordsInPuz;
+            auto k = std::make_unique<TKeyWord>();
+            k->StartP = {1, 2};
+            k->EndP = {5, 2};
+            g.KeyWords.push_back(std::move(k));
+        } else {
+            test::Paint(g, {"*.....", "......", "......", "......"});
+            static_cast<TClueSquare*>(g.GetSq(1, 1))->SetDirecs(DirSet{TDirecClue::RClue});
+            g.Look().ClueSquaresInSol = c.clueSquaresInSol;
+        }
+        PrintHost host;
+        TPrintout p(&host);
+        TPrintOptions o;
+        o.PrintPuz = o.PrintSol = o.SolSeparate = true;
+        p.Opts = &o;
+        TRecordingTarget target;
+        p.Print(g, target);
+        ASSERT_EQ(target.PageCount(), 2) << c.what;
+        const QString mark = QString::fromLatin1(c.mark);
+        EXPECT_EQ(target.Page(0).filter(QRegularExpression("^" + mark + " ")).size(), c.puzzle) << c.what;
+        EXPECT_EQ(target.Page(1).filter(QRegularExpression("^" + mark + " ")).size(), c.solution) << c.what;
     }
 }
 
