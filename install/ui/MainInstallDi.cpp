@@ -452,6 +452,9 @@ void TMainInstallDi::StartInstall()
     m_okBtn->setEnabled(false);
     m_back.CopyFiles();
     m_okBtn->setEnabled(true);
+    // Disabling the button sent the focus on to "Cancelar", where Enter
+    // would ask to cancel; it goes back so that Enter continues.
+    m_okBtn->setFocus();
     // A cancel confirmed while the files were copied ends the run here.
     if (m_closed)
         return;

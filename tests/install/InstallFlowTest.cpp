@@ -12,6 +12,7 @@
 #include "install/ui/MainInstallDi.h"
 #include "base/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -343,6 +345,28 @@ TEST(SetupFlow, TheWizardInstallsForAllUsers)
     AnswerQuestions(IDYES);
     EXPECT_EQ(RunUninstall(r.MachineInstall(), false), 0);
     EXPECT_EQ(r.Snapshot().join(u'\n').toStdString(), (skeleton).join(u'\n').toStdString());
+}
+
+TEST(SetupFlow, EnterGoesOnToTheNextPageAfterTheCopy)
+{
+    TSetupRoot r;
+    StarterGuard starter;
+    SetSetupSilent(false);
+    InitLanguageSettings(r.source);
+    TMainInstallDi wizard(r.source);
+    wizard.show();
+    QApplication::setActiveWindow(&wizard);
+    auto* pages = wizard.findChild<QStackedWidget*>(QStringLiteral("Pages"));
+    auto* ok = wizard.findChild<QPushButton*>(QStringLiteral("OKBtn"));
+    ASSERT_TRUE(pages && ok);
+    ok->setFocus(); // as a mouse click on "Instalar" leaves it
+    ok->click();
+    ASSERT_EQ(pages->currentWidget()->objectName(), QStringLiteral("IconTab"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(MsgBoxes().Asked().empty()) << "no question to cancel the installation";
+    EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("DoneTab"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(starter.started, QStringList({r.UserInstall() + QStringLiteral("/qlx")}));
 }
 
 TEST(SetupFlow, TheWizardStaysOnItsFolderPageWhenTheFolderCannotBeMade)
