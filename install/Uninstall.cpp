@@ -287,7 +287,10 @@ int Uninstall(const QString& folder, const QString& ownFolder)
     if (!settingsFile.isEmpty()) {
         DeleteOne(settingsFile);
         const QString settingsFolder = QFileInfo(settingsFile).path();
-        DeleteOne(settingsFolder + QStringLiteral("/iconcache.bin"));
+        // The clue editor's dictionary-button cache, under the older name
+        // and under the one the program writes now.
+        for (const char* cache : {"/iconcache.bin", "/iconcache_v10.bin"})
+            DeleteOne(settingsFolder + QLatin1String(cache));
         const QString lookups = settingsFolder + QStringLiteral("/Búsqueda personalizada");
         DeleteFilesByMask(lookups + QStringLiteral("/*.txt"));
         DeleteFilesByMask(settingsFolder + QStringLiteral("/*.~bak"));

@@ -223,6 +223,8 @@ TEST(SetupFlow, UninstallWithYesLeavesNothing)
     const QStringList skeleton = r.Snapshot();
     ASSERT_EQ(RunSetupAs(r.source + QStringLiteral("/install"), {}, QStringLiteral("-s1")), 0);
     ChangeUserWork(r);
+    // What the program writes beside its settings as it runs.
+    WriteTestFile(r.UserData() + QStringLiteral("/iconcache_v10.bin"), "dictionary buttons");
     AnswerQuestions(IDYES);
     EXPECT_EQ(RunUninstall(r.UserInstall(), false), 0);
     EXPECT_EQ(r.Snapshot().join(u'\n').toStdString(), (skeleton).join(u'\n').toStdString());
