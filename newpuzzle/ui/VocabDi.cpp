@@ -422,7 +422,7 @@ void TVocabDi::BuildWordSearchOptsPage()
     v->addLayout(sub);
     v->addWidget(AvoidRepeats);
     auto* limit = new QHBoxLayout;
-    limit->addWidget(new QLabel(QStringLiteral("Má&ximo número de palabras a usar:"), p));
+    limit->addWidget(BuddyLabel(QStringLiteral("Má&ximo número de palabras a usar:"), LimitNumber, p));
     limit->addWidget(LimitNumber);
     v->addLayout(limit);
     v->addWidget(CheckAccidental);

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -79,6 +80,20 @@ TEST_F(VocabDialog, StoredValuesComeBackWithTheOptionsPageAsTheWordsPage)
     EXPECT_EQ(d->WSSubStringLen->value(), 3);
     EXPECT_EQ(d->LimitNumber->value(), 321);
     EXPECT_EQ(d->Alph->text(), "ABC");
+}
+
+TEST_F(VocabDialog, EveryLabelWithAnAccessKeyLeadsToItsControl)
+{
+    // Without a control to lead to, a label shows its "&" as text.
+    auto d = Make();
+    int labels = 0;
+    for (QLabel* label : d->findChildren<QLabel*>()) {
+        if (!label->text().contains(u'&'))
+            continue;
+        ++labels;
+        EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+    EXPECT_GT(labels, 0);
 }
 
 TEST_F(VocabDialog, UneditedAlphabetAndUnusedBlackListAreNotWritten)
