@@ -351,6 +351,13 @@ void TCWWin::WordSearchMenClick(QAction* Sender)
             view->RedrawAll();
     }
     TVocabDi* d = GetVocabDialog();
+    // A new size runs the set-up again without showing it: a search made
+    // from a word list is made from that list again.
+    const QListWidgetItem* lastList = d->Lists->currentItem();
+    const QString resizedList
+        = m_main->NextVocabSizeChange != 0 && lastList && d->Tabs->currentIndex() == TVocabDi::WordListTab
+        ? lastList->text()
+        : QString();
     if (d->Tabs->currentIndex() == TVocabDi::CluesTab || d->Tabs->currentIndex() == TVocabDi::VocabOptsTab)
         d->Tabs->setCurrentIndex(TVocabDi::WordsTab);
     d->SetWordSearchMode(true);
@@ -385,6 +392,13 @@ void TCWWin::WordSearchMenClick(QAction* Sender)
         }
     }
     d->Lists->setCurrentRow(-1);
+    if (!resizedList.isEmpty()) {
+        const QList<QListWidgetItem*> same = d->Lists->findItems(resizedList, Qt::MatchExactly);
+        if (!same.isEmpty()) {
+            d->Tabs->setCurrentIndex(TVocabDi::WordListTab);
+            d->Lists->setCurrentItem(same.first());
+        }
+    }
     d->MaxDim = std::max(g.xmax(), g.ymax());
     d->Strs->setFont(m_main->S.WordListFont.font.Font());
     d->TabsChange();

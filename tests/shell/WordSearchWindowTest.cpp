@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "tests/shell/PuzzleWindowFixture.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/wordlists/ListHelpers.h"
 
 #include "base/Hints.h"
 #include "base/ui/ModalDialogs.h"
@@ -157,6 +158,50 @@ TEST_F(WordSearchWindow, AcceptKeepsLettersKeywordsAndThePhrase)
     for (int i = 0; i < g.xmaxymax(); ++i)
         EXPECT_EQ(back.Square(i)->LetterText(), g.Square(i)->LetterText()) << i;
     EXPECT_EQ(back.GetHiddenLetters(false, false), QStringLiteral("Sí, ya"));
+}
+
+TEST_F(WordSearchWindow, ANewSizeMakesTheSearchFromTheSameWordListAgain)
+{
+    const QString dir = TempDir();
+    MakeList(dir + QStringLiteral("/Prueba.lst"), kCharsetUTF8,
+             {{QStringLiteral("GATO"), 50},
+              {QStringLiteral("PERRO"), 50},
+              {QStringLiteral("OSO"), 50},
+              {QStringLiteral("TORO"), 50},
+              {QStringLiteral("RATA"), 50},
+              {QStringLiteral("PATO"), 50}});
+    main.S.ListDir = dir;
+    main.SyncWordLists(dir);
+    TWSResponder r([&](QDialog& dlg) {
+        auto* d = qobject_cast<TVocabDi*>(&dlg);
+        if (!d)
+            return int(QDialog::Rejected);
+        ++setUps;
+        d->Tabs->setCurrentIndex(TVocabDi::WordListTab);
+        d->Lists->setCurrentRow(d->Lists->row(d->Lists->findItems("Prueba", Qt::MatchExactly).value(0)));
+        d->CheckAccidental->setChecked(false);
+        return d->OKBtnClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    w->WordSearchMenClick(w->findChild<QAction*>(QStringLiteral("WordSearchMen")));
+    ASSERT_TRUE(w->Filler);
+    WaitForLayout();
+    w->FillStateChange(fcAccept, false);
+    WaitForEnd();
+    // The size command runs the set-up again without showing it, on an
+    // empty grid as the new window's.
+    w->TheGrid->KeyWords.clear();
+    w->TheGrid->DeleteSet(TRemoveSet{TRemoveType::RemLetters});
+    MsgBoxes().Clear();
+    main.NextVocabSizeChange = 2;
+    main.NextVocabSizeChanging = true;
+    w->WordSearchMenClick(nullptr);
+    for (const MsgBoxRequest& box : MsgBoxes().Asked())
+        ADD_FAILURE() << box.text.toStdString();
+    ASSERT_TRUE(w->Filler) << "the search starts again from the list";
+    WaitForLayout();
+    EXPECT_EQ(setUps, 1);
+    w->FillStateChange(fcAccept, false);
+    WaitForEnd();
 }
 
 TEST_F(WordSearchWindow, CancelRestoresTheGridAndOpensTheSetUpAgain)
