@@ -593,8 +593,11 @@ void TExportDi::Prepare(TGrid* grid)
         Find<QCheckBox>("TxtOnePara")->hide();
         TxtOneParaRules();
         if (grid->IsSudoku()) {
-            for (QWidget* c : m_pageOptions[ExfRichText])
+            for (QWidget* c : m_pageOptions[ExfRichText]) {
                 c->hide();
+                if (auto* label = findChild<QLabel*>(c->objectName() + QStringLiteral("Label")))
+                    label->hide();
+            }
             Find<QSpinBox>("RTFColumns")->setValue(1);
             Find<QCheckBox>("RTFWrap")->setChecked(false);
             Find<QCheckBox>("RTFLatest")->setChecked(false);

@@ -130,6 +130,20 @@ TEST(ExportDialog, ControlRules)
     EXPECT_FALSE(f.C<QCheckBox>("RTFWrap")->isEnabled());
 }
 
+TEST(ExportDialog, ASudokuHidesTheRichTextOptionsWithTheirLabels)
+{
+    Fixture f;
+    f.grid->Kind().PuzzleStyle = TPuzzleStyle::pzSudoku;
+    f.dlg.Prepare(f.grid.get());
+    f.dlg.SelectFormat(ExfRichText);
+    EXPECT_TRUE(f.C<QSpinBox>("RTFColumns")->isHidden());
+    for (QLabel* label : f.dlg.findChildren<QLabel*>()) {
+        if (label->buddy() && label->buddy()->isHidden()) {
+            EXPECT_TRUE(label->isHidden()) << label->text().toStdString();
+        }
+    }
+}
+
 TEST(ExportDialog, AcrossLiteOffersOnlyWhatTheWriterDoes)
 {
     // The .puz format has no place for a ban on printing: no such box.
