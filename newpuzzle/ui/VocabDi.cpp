@@ -315,7 +315,9 @@ void TVocabDi::BuildWordListPage()
     Lists = Named(new QListWidget(WordListPage), "Lists");
     MinLen = Spin("MinLen", 2, 5, 2, WordListPage);
     MinScore = Spin("MinScore", 0, 100, 5, WordListPage);
-    connect(Lists, &QListWidget::currentRowChanged, this, [this] { TabsChange(); });
+    // A list that only has the focus frame (the box gives its first row
+    // that on focus) is not chosen: choosing selects it.
+    connect(Lists, &QListWidget::itemSelectionChanged, this, [this] { TabsChange(); });
     auto* form = new QHBoxLayout;
     form->addWidget(BuddyLabel(QStringLiteral("Longitud &mínima:"), MinLen, WordListPage));
     form->addWidget(MinLen);
@@ -536,7 +538,7 @@ void TVocabDi::TabsChange()
 {
     const int page = Tabs->currentIndex();
     OKBut->setEnabled((page == WordsTab && Strs->blockCount() > 2) || page == CluesTab
-                      || (page == WordListTab && Lists->currentRow() >= 0));
+                      || (page == WordListTab && Lists->currentItem() && Lists->currentItem()->isSelected()));
 }
 
 void TVocabDi::PageEntered()

@@ -96,6 +96,21 @@ TEST_F(VocabDialog, EveryLabelWithAnAccessKeyLeadsToItsControl)
     EXPECT_GT(labels, 0);
 }
 
+TEST_F(VocabDialog, OnlyAChosenWordListLetsTheWordListPageBuild)
+{
+    auto d = Make();
+    d->Lists->addItems({"english", "spanish"});
+    d->Lists->setCurrentRow(-1);
+    d->Tabs->setCurrentIndex(TVocabDi::WordListTab);
+    EXPECT_FALSE(d->OKBut->isEnabled());
+    // Focus gives the first row the current frame without choosing it.
+    d->Lists->selectionModel()->setCurrentIndex(d->Lists->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    EXPECT_FALSE(d->OKBut->isEnabled());
+    d->Lists->setCurrentRow(1);
+    EXPECT_TRUE(d->OKBut->isEnabled());
+    EXPECT_EQ(d->GetValues().WordList.value_or(QString()), QStringLiteral("spanish"));
+}
+
 TEST_F(VocabDialog, UneditedAlphabetAndUnusedBlackListAreNotWritten)
 {
     auto d = Make();
