@@ -63,16 +63,17 @@ int KeyPosition(const QString& s)
     return -1;
 }
 
-bool Fits(const char16_t* comp, const QString& s, int k)
+// The pattern p of n code units, its first set position k; taken apart by
+// the caller once per range, not once per word.
+bool Fits(const char16_t* comp, const char16_t* p, qsizetype n, int k)
 {
     if (comp[0] == 0)
         return false;
     if (k < 0)
         return true;
-    const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
     if (comp[k] != p[k])
         return false;
-    for (qsizetype j = k + 1; j < s.size(); ++j)
+    for (qsizetype j = k + 1; j < n; ++j)
         if (p[j] != kOpenLetter && p[j] != comp[j])
             return false;
     return true;
@@ -285,13 +286,14 @@ bool TWideAutoWordList::FindMatches2(TTheFits& p, const QString& s, int totSet, 
     if (!RangeFor(s, from, to))
         return false;
     const int k = KeyPosition(s);
+    const char16_t* pat = reinterpret_cast<const char16_t*>(s.constData());
     const int size = to - from;
     TRandom& rng = Rng ? *Rng : GlobalRandom();
     const int start = from + int(rng.Below(uint32_t(size - 1)));
     const int before = p.NumFits;
     auto visit = [&](int i) {
         const char16_t* comp = SList->Item(i).Comp;
-        if (!Fits(comp, s, k))
+        if (!Fits(comp, pat, s.size(), k))
             return false;
         p.F[size_t(p.NumFits++)] = {comp, uint8_t(WordLen), uint8_t(totSet)};
         return p.NumFits >= maxFind;
@@ -376,9 +378,10 @@ std::unique_ptr<TCharBits> TWideAutoWordList::GetScoresAndIntersectLetterBits(co
     if (crossPos < 0 || crossPos >= WordLen || !RangeFor(s, from, to))
         return bits;
     const int k = KeyPosition(s);
+    const char16_t* pat = reinterpret_cast<const char16_t*>(s.constData());
     for (int i = from; i < to; ++i) {
         const TUniStringRec2& e = SList->Item(i);
-        if (!Fits(e.Comp, s, k))
+        if (!Fits(e.Comp, pat, s.size(), k))
             continue;
         const char16_t c = e.Comp[crossPos];
         bits->SetBit(c, true);
