@@ -349,7 +349,9 @@ QStringList TVocabFiller::UsedWordForms() const
 
 void TVocabFiller::ShowWordsUsedNow(bool onlyIfVisible)
 {
-    if (!Host)
+    // Every better fill refreshes the window: with the window hidden the
+    // sorted lists would only be thrown away.
+    if (!Host || (onlyIfVisible && !Host->WordsUsedWindowShown()))
         return;
     const QStringList used = UsedWordForms();
     if (TotWords >= 5000) {
