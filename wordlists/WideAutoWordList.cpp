@@ -234,22 +234,29 @@ TWideAutoWordList::CreateWithTheme(int len, const TWordListList* lists, TWordLis
 
 void TWideAutoWordList::GetWordStarts()
 {
-    WordStarters.assign(65537, TArrRange{});
+    // Every code unit above the last first letter has the empty range at
+    // the end: the table starts out so, and only the code units up to that
+    // letter are walked (a few dozen, not 65,536).
     const int count = Count();
+    WordStarters.assign(65537, TArrRange{count, count});
+    WordStarters[0].Pos1 = 0;
     int prev = 0;
+    int touched = 0;
     for (int i = 0; i < count; ++i) {
         const int c = SList->Item(i).Comp[0];
         if (c != prev) {
             for (int u = prev + 1; u <= c; ++u)
                 WordStarters[size_t(u)].Pos1 = i;
+            touched = std::max(touched, c);
             prev = c;
         }
     }
-    for (int u = prev + 1; u <= 65536; ++u)
+    // A list out of first-letter order leaves starts above its last first
+    // letter: those end the table.
+    for (int u = prev + 1; u <= touched; ++u)
         WordStarters[size_t(u)].Pos1 = count;
-    for (int u = 0; u < 65536; ++u)
+    for (int u = 0; u <= prev; ++u)
         WordStarters[size_t(u)].Pos2 = WordStarters[size_t(u) + 1].Pos1;
-    WordStarters[65536].Pos2 = count;
 }
 
 bool TWideAutoWordList::RangeFor(const QString& s, int& from, int& to) const
