@@ -66,8 +66,11 @@ void TVocabFiller::DrawChars(const QString& chars, bool pending)
                     g.RestoreVoid(sq);
             } else if (!sq->IsBlock())
                 g.RestoreLetterOrBlock(QStringLiteral(" "), sq);
-        } else if (!sq->IsLet() || sq->LetterText() != QString(QChar(c)))
+        } else if (!sq->IsLet() || sq->IsRebus() || sq->WideLetter() != QChar(c)) {
+            // Compared by its code: most squares keep their letter from one
+            // layout to the next, and no string is made for them.
             g.RestoreLetterOrBlock(QString(QChar(c)), sq);
+        }
     }
 }
 
