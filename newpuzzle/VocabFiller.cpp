@@ -599,16 +599,17 @@ bool TVocabFiller::TryFreeSquares(int Depth, bool acrossFirst)
         ++start;
     int result = 0;
     uint64_t refits = m_refits;
+    const size_t end = first + n;
     for (int t = T; t >= 1 && result == 0; --t) {
-        for (size_t k = 0; k < n && result == 0; ++k) {
-            const size_t i = first + (start - first + k) % n;
+        size_t i = start == end ? first : start;
+        for (size_t k = 0; k < n && result == 0; ++k, i = i + 1 == end ? first : i + 1) {
             if (m_scan[i].Links < t)
                 continue;
             result = TryFreeSquare(m_scan[i].X, m_scan[i].Y, t, Depth, acrossFirst);
             if (m_refits != refits) {
                 // Fits looked up again: what the squares promise is read anew.
                 refits = m_refits;
-                for (size_t j = first; j < first + n; ++j)
+                for (size_t j = first; j < end; ++j)
                     m_scan[j].Links = FirstFitLinks(SqIndex(m_scan[j].X, m_scan[j].Y));
             }
         }
@@ -638,15 +639,25 @@ int TVocabFiller::TryFreeSquare(int x, int y, int t, int Depth, bool acrossFirst
         const int maxA = D ? MaxPos.x() : MaxPos.y();
         bool recomputed = false;
         for (;;) {
-            const TTheFits fits = Sq(x, y).Fits[D ? 1 : 0];
-            if (fits.NumFits == 0 || fits.F[0].NumLinks < t)
+            const TTheFits& ready = Sq(x, y).Fits[D ? 1 : 0];
+            // Most squares whose first fit promises enough hold no fit of
+            // exactly this link count that stays inside: passed over
+            // before their fits are copied.
+            const auto candidate = [&](const TFitRec& f) {
+                return f.NumLinks == t && (D ? x : y) + f.Len - 1 <= maxA;
+            };
+            if (ready.NumFits == 0 || ready.F[0].NumLinks < t
+                || std::none_of(ready.F.begin(), ready.F.begin() + ready.NumFits, candidate))
                 break;
+            // A copy: a look-up below this depth may replace the square's
+            // fits.
+            const TTheFits fits = ready;
             int bound = 51;
             bool tried = false;
             bool skipped = false;
             for (int i = 0; i < fits.NumFits; ++i) {
                 const TFitRec& f = fits.F[size_t(i)];
-                if (f.NumLinks != t || (D ? x : y) + f.Len - 1 > maxA || f.Len >= bound)
+                if (!candidate(f) || f.Len >= bound)
                     continue;
                 if (f.WordPtr[0] == 0 || Refused(f.WordPtr, f.Len, Depth)) {
                     skipped = true;
@@ -725,31 +736,40 @@ int TVocabFiller::BestLinksAvailable(std::vector<TScanSq>* squares)
     const int lastCol = Max.x() + xmax - 1;
     if (firstCol > lastCol)
         return 0;
+    const uint64_t* bits0 = m_fitBits[0].data();
+    const uint64_t* bits1 = m_fitBits[1].data();
+    const uint8_t* links0 = m_firstLinks[0].data();
+    const uint8_t* links1 = m_firstLinks[1].data();
+    const size_t width = size_t(2 * xmax);
     for (int y = MinPos.y(); y <= Max.y(); ++y) {
         const size_t row = size_t((y + ymax) * m_rowWords);
+        const size_t rowStart = size_t(y + ymax) * width;
         // The squares of the row that hold fits, straight from its bits.
         for (int wi = firstCol / 64; wi <= lastCol / 64; ++wi) {
             const int lo = wi * 64;
-            uint64_t bits = m_fitBits[0][row + size_t(wi)] | m_fitBits[1][row + size_t(wi)];
+            uint64_t bits = bits0[row + size_t(wi)] | bits1[row + size_t(wi)];
             if (firstCol > lo)
                 bits &= ~uint64_t(0) << (firstCol - lo);
             if (lastCol < lo + 63)
                 bits &= ~uint64_t(0) >> (63 - (lastCol - lo));
             for (; bits; bits &= bits - 1) {
-                const int x = lo + std::countr_zero(bits) - xmax + 1;
-                const size_t i = SqIndex(x, y);
+                const int col = lo + std::countr_zero(bits);
+                const size_t i = rowStart + size_t(col);
                 if (IsStop(m_ch[i]))
                     continue;
+                const uint8_t l0 = links0[i], l1 = links1[i];
                 if (squares)
-                    squares->push_back(TScanSq{int16_t(x), int16_t(y), FirstFitLinks(i)});
+                    squares->push_back(TScanSq{int16_t(col - xmax + 1), int16_t(y), std::max(l0, l1)});
+                // The first fit's links, kept apart: most squares are passed
+                // over without reading their fits.
+                if (std::max(l0, l1) <= best)
+                    continue;
                 for (int d = 0; d < 2; ++d) {
-                    // The first fit's links, kept apart: most squares are
-                    // passed over without reading their fits.
-                    if (m_firstLinks[size_t(d)][i] <= best)
+                    if ((d == 0 ? l0 : l1) <= best)
                         continue;
                     const TTheFits& fits = m_squares[i].Fits[size_t(d)];
                     const int maxA = d == 1 ? MaxPos.x() : MaxPos.y();
-                    const int a = d == 1 ? x : y;
+                    const int a = d == 1 ? col - xmax + 1 : y;
                     for (int k = 0; k < fits.NumFits; ++k) {
                         const TFitRec& f = fits.F[size_t(k)];
                         if (a + f.Len - 1 <= maxA && f.WordPtr[0] != 0)
