@@ -65,6 +65,9 @@ public:
         if (OnHistory)
             OnHistory();
     }
+    // As in the program, where the words-used window stays closed unless
+    // the user opens it.
+    bool WordsUsedWindowShown() const override { return false; }
 };
 
 } // namespace qlx::bench

@@ -132,6 +132,9 @@ public:
     // A fill was stored or the shown fill moved: the fill panel's buttons
     // follow the history.
     virtual void FillHistoryChanged() { }
+    // Whether the words-used window is on screen: a refresh of a hidden
+    // one is skipped before its lists are made.
+    virtual bool WordsUsedWindowShown() const { return true; }
     // The words-used window with the words of the shown fill and, when
     // given, the candidates left out; onlyIfVisible: a refresh that leaves a
     // hidden window hidden.

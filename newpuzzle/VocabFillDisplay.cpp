@@ -66,8 +66,11 @@ void TVocabFiller::DrawChars(const QString& chars, bool pending)
                     g.RestoreVoid(sq);
             } else if (!sq->IsBlock())
                 g.RestoreLetterOrBlock(QStringLiteral(" "), sq);
-        } else if (!sq->IsLet() || sq->LetterText() != QString(QChar(c)))
+        } else if (!sq->IsLet() || sq->IsRebus() || sq->WideLetter() != QChar(c)) {
+            // Compared by its code: most squares keep their letter from one
+            // layout to the next, and no string is made for them.
             g.RestoreLetterOrBlock(QString(QChar(c)), sq);
+        }
     }
 }
 
@@ -349,7 +352,9 @@ QStringList TVocabFiller::UsedWordForms() const
 
 void TVocabFiller::ShowWordsUsedNow(bool onlyIfVisible)
 {
-    if (!Host)
+    // Every better fill refreshes the window: with the window hidden the
+    // sorted lists would only be thrown away.
+    if (!Host || (onlyIfVisible && !Host->WordsUsedWindowShown()))
         return;
     const QStringList used = UsedWordForms();
     if (TotWords >= 5000) {

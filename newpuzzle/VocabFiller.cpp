@@ -199,6 +199,8 @@ void TVocabFiller::SetUpBoard()
     m_rowWords = (2 * xmax + 63) / 64;
     for (auto& bits : m_fitBits)
         bits.assign(size_t(m_rowWords * (2 * ymax + 1)), 0);
+    for (auto& links : m_firstLinks)
+        links.assign(m_squares.size(), 0);
     InsertedWords.assign(size_t(std::max(xmaxymax, TotWords) + 2), TInsertedRec{});
     MustFillList.clear();
     m_fitLog.clear();
@@ -318,12 +320,14 @@ bool TVocabFiller::WaitForUser()
 
 void TVocabFiller::ApplyPendingRequests()
 {
-    if (m_resetBest.exchange(false)) {
+    // Looked at before they are taken: the search passes here at every
+    // step, and a request is rare.
+    if (m_resetBest.load(std::memory_order_relaxed) && m_resetBest.exchange(false)) {
         BestFill = TBestFill{};
         // No try matches: the next improvement is stored as a fill of its own.
         LastFillTry = -2;
     }
-    if (m_wordsUsedWanted.exchange(false))
+    if (m_wordsUsedWanted.load(std::memory_order_relaxed) && m_wordsUsedWanted.exchange(false))
         Synchronize([this] { ShowWordsUsedNow(false); });
 }
 
@@ -595,17 +599,18 @@ bool TVocabFiller::TryFreeSquares(int Depth, bool acrossFirst)
         ++start;
     int result = 0;
     uint64_t refits = m_refits;
+    const size_t end = first + n;
     for (int t = T; t >= 1 && result == 0; --t) {
-        for (size_t k = 0; k < n && result == 0; ++k) {
-            const size_t i = first + (start - first + k) % n;
+        size_t i = start == end ? first : start;
+        for (size_t k = 0; k < n && result == 0; ++k, i = i + 1 == end ? first : i + 1) {
             if (m_scan[i].Links < t)
                 continue;
             result = TryFreeSquare(m_scan[i].X, m_scan[i].Y, t, Depth, acrossFirst);
             if (m_refits != refits) {
                 // Fits looked up again: what the squares promise is read anew.
                 refits = m_refits;
-                for (size_t j = first; j < first + n; ++j)
-                    m_scan[j].Links = FirstFitLinks(m_scan[j].X, m_scan[j].Y);
+                for (size_t j = first; j < end; ++j)
+                    m_scan[j].Links = FirstFitLinks(SqIndex(m_scan[j].X, m_scan[j].Y));
             }
         }
     }
@@ -613,14 +618,9 @@ bool TVocabFiller::TryFreeSquares(int Depth, bool acrossFirst)
     return result == 1;
 }
 
-uint8_t TVocabFiller::FirstFitLinks(int x, int y)
+uint8_t TVocabFiller::FirstFitLinks(size_t index) const
 {
-    uint8_t links = 0;
-    for (const TTheFits& fits : Sq(x, y).Fits) {
-        if (fits.NumFits > 0)
-            links = std::max(links, fits.F[0].NumLinks);
-    }
-    return links;
+    return std::max(m_firstLinks[0][index], m_firstLinks[1][index]);
 }
 
 int TVocabFiller::TryFreeSquare(int x, int y, int t, int Depth, bool acrossFirst)
@@ -631,8 +631,7 @@ int TVocabFiller::TryFreeSquare(int x, int y, int t, int Depth, bool acrossFirst
         const bool D = di == 0 ? acrossFirst : !acrossFirst;
         // Most squares hold no fit of this link count: looked at before
         // anything else.
-        const TTheFits& ready = Sq(x, y).Fits[D ? 1 : 0];
-        if (ready.NumFits == 0 || ready.F[0].NumLinks < t)
+        if (m_firstLinks[D ? 1 : 0][SqIndex(x, y)] < t)
             continue;
         if (!AllowMustFill
             && (IsLetter(ChAt(x + 1, y + 1)) || (D ? IsLetter(ChAt(x + 1, y - 1)) : IsLetter(ChAt(x - 1, y + 1)))))
@@ -640,15 +639,25 @@ int TVocabFiller::TryFreeSquare(int x, int y, int t, int Depth, bool acrossFirst
         const int maxA = D ? MaxPos.x() : MaxPos.y();
         bool recomputed = false;
         for (;;) {
-            const TTheFits fits = Sq(x, y).Fits[D ? 1 : 0];
-            if (fits.NumFits == 0 || fits.F[0].NumLinks < t)
+            const TTheFits& ready = Sq(x, y).Fits[D ? 1 : 0];
+            // Most squares whose first fit promises enough hold no fit of
+            // exactly this link count that stays inside: passed over
+            // before their fits are copied.
+            const auto candidate = [&](const TFitRec& f) {
+                return f.NumLinks == t && (D ? x : y) + f.Len - 1 <= maxA;
+            };
+            if (ready.NumFits == 0 || ready.F[0].NumLinks < t
+                || std::none_of(ready.F.begin(), ready.F.begin() + ready.NumFits, candidate))
                 break;
+            // A copy: a look-up below this depth may replace the square's
+            // fits.
+            const TTheFits fits = ready;
             int bound = 51;
             bool tried = false;
             bool skipped = false;
             for (int i = 0; i < fits.NumFits; ++i) {
                 const TFitRec& f = fits.F[size_t(i)];
-                if (f.NumLinks != t || (D ? x : y) + f.Len - 1 > maxA || f.Len >= bound)
+                if (!candidate(f) || f.Len >= bound)
                     continue;
                 if (f.WordPtr[0] == 0 || Refused(f.WordPtr, f.Len, Depth)) {
                     skipped = true;
@@ -697,62 +706,75 @@ void TVocabFiller::LogFits(int x, int y, int d)
 
 void TVocabFiller::ClearFits(int x, int y, int d)
 {
-    TTheFits& fits = Sq(x, y).Fits[size_t(d)];
+    const size_t i = SqIndex(x, y);
+    TTheFits& fits = m_squares[i].Fits[size_t(d)];
     if (fits.NumFits == 0)
         return;
     LogFits(x, y, d);
     fits.NumFits = 0;
-    NoteFits(x, y, d);
+    NoteFits(i, d);
 }
 
-void TVocabFiller::NoteFits(int x, int y, int d)
+void TVocabFiller::NoteFits(size_t index, int d)
 {
-    const int col = x + xmax - 1;
-    uint64_t& word = m_fitBits[size_t(d)][size_t((y + ymax) * m_rowWords + col / 64)];
+    const TTheFits& fits = m_squares[index].Fits[size_t(d)];
+    m_firstLinks[size_t(d)][index] = fits.NumFits > 0 ? fits.F[0].NumLinks : 0;
+    const size_t w = size_t(2 * xmax);
+    const size_t col = index % w;
+    uint64_t& word = m_fitBits[size_t(d)][(index / w) * size_t(m_rowWords) + col / 64];
     const uint64_t bit = uint64_t(1) << (col % 64);
-    if (Sq(x, y).Fits[size_t(d)].NumFits > 0)
+    if (fits.NumFits > 0)
         word |= bit;
     else
         word &= ~bit;
 }
 
-int TVocabFiller::NextSquareWithFits(int x, int lastX, int y) const
-{
-    const size_t row = size_t((y + ymax) * m_rowWords);
-    int col = x + xmax - 1;
-    const int lastCol = lastX + xmax - 1;
-    while (col <= lastCol) {
-        const size_t i = row + size_t(col / 64);
-        const uint64_t bits = (m_fitBits[0][i] | m_fitBits[1][i]) & (~uint64_t(0) << (col % 64));
-        if (bits) {
-            col = (col / 64) * 64 + std::countr_zero(bits);
-            return col <= lastCol ? col - xmax + 1 : lastX + 1;
-        }
-        col = (col / 64 + 1) * 64;
-    }
-    return lastX + 1;
-}
-
 int TVocabFiller::BestLinksAvailable(std::vector<TScanSq>* squares)
 {
     int best = 0;
+    const int firstCol = MinPos.x() + xmax - 1;
+    const int lastCol = Max.x() + xmax - 1;
+    if (firstCol > lastCol)
+        return 0;
+    const uint64_t* bits0 = m_fitBits[0].data();
+    const uint64_t* bits1 = m_fitBits[1].data();
+    const uint8_t* links0 = m_firstLinks[0].data();
+    const uint8_t* links1 = m_firstLinks[1].data();
+    const size_t width = size_t(2 * xmax);
     for (int y = MinPos.y(); y <= Max.y(); ++y) {
-        for (int x = NextSquareWithFits(MinPos.x(), Max.x(), y); x <= Max.x();
-             x = NextSquareWithFits(x + 1, Max.x(), y)) {
-            if (IsStop(ChAt(x, y)))
-                continue;
-            if (squares)
-                squares->push_back(TScanSq{int16_t(x), int16_t(y), FirstFitLinks(x, y)});
-            for (int d = 0; d < 2; ++d) {
-                const TTheFits& fits = Sq(x, y).Fits[size_t(d)];
-                if (fits.NumFits == 0 || fits.F[0].NumLinks <= best)
+        const size_t row = size_t((y + ymax) * m_rowWords);
+        const size_t rowStart = size_t(y + ymax) * width;
+        // The squares of the row that hold fits, straight from its bits.
+        for (int wi = firstCol / 64; wi <= lastCol / 64; ++wi) {
+            const int lo = wi * 64;
+            uint64_t bits = bits0[row + size_t(wi)] | bits1[row + size_t(wi)];
+            if (firstCol > lo)
+                bits &= ~uint64_t(0) << (firstCol - lo);
+            if (lastCol < lo + 63)
+                bits &= ~uint64_t(0) >> (63 - (lastCol - lo));
+            for (; bits; bits &= bits - 1) {
+                const int col = lo + std::countr_zero(bits);
+                const size_t i = rowStart + size_t(col);
+                if (IsStop(m_ch[i]))
                     continue;
-                const int maxA = d == 1 ? MaxPos.x() : MaxPos.y();
-                const int a = d == 1 ? x : y;
-                for (int i = 0; i < fits.NumFits; ++i) {
-                    const TFitRec& f = fits.F[size_t(i)];
-                    if (a + f.Len - 1 <= maxA && f.WordPtr[0] != 0)
-                        best = std::max(best, int(f.NumLinks));
+                const uint8_t l0 = links0[i], l1 = links1[i];
+                if (squares)
+                    squares->push_back(TScanSq{int16_t(col - xmax + 1), int16_t(y), std::max(l0, l1)});
+                // The first fit's links, kept apart: most squares are passed
+                // over without reading their fits.
+                if (std::max(l0, l1) <= best)
+                    continue;
+                for (int d = 0; d < 2; ++d) {
+                    if ((d == 0 ? l0 : l1) <= best)
+                        continue;
+                    const TTheFits& fits = m_squares[i].Fits[size_t(d)];
+                    const int maxA = d == 1 ? MaxPos.x() : MaxPos.y();
+                    const int a = d == 1 ? col - xmax + 1 : y;
+                    for (int k = 0; k < fits.NumFits; ++k) {
+                        const TFitRec& f = fits.F[size_t(k)];
+                        if (a + f.Len - 1 <= maxA && f.WordPtr[0] != 0)
+                            best = std::max(best, int(f.NumLinks));
+                    }
                 }
             }
         }
@@ -808,9 +830,19 @@ bool TVocabFiller::Refused(const char16_t* w, int len, int depth) const
 
 bool TVocabFiller::FindFitsFrom(int X, int Y, bool D, int pos, char16_t e, bool onlyStart)
 {
-    LogFits(X, Y, D ? 1 : 0);
+    const int d = D ? 1 : 0;
+    const size_t i = SqIndex(X, Y);
+    const int32_t before = m_squares[i].Fits[size_t(d)].NumFits;
+    // Most look-ups find nothing where there was nothing: no log entry and
+    // no change of the square's bit then.
+    if (before > 0)
+        LogFits(X, Y, d);
     const bool cover = FindFitsFromStart(X, Y, D, pos, e, onlyStart);
-    NoteFits(X, Y, D ? 1 : 0);
+    const int32_t after = m_squares[i].Fits[size_t(d)].NumFits;
+    if (before == 0 && after > 0 && m_logFits)
+        m_fitLog.push_back(TFitUndo{uint32_t(i), uint8_t(d), 0, uint32_t(m_fitLogRecs.size())});
+    if (before > 0 || after > 0)
+        NoteFits(i, d);
     return cover;
 }
 
@@ -819,10 +851,8 @@ bool TVocabFiller::FindFitsFromStart(int X, int Y, bool D, int pos, char16_t e, 
     // X, Y: the start square S; pos: the square to cover, along D.
     const int s = D ? X : Y;
     const int fixed = D ? Y : X;
-    const auto at = [&](int a) {
-        return D ? ChAt(a, fixed) : ChAt(fixed, a);
-    };
-    TTheFits& fits = Sq(X, Y).Fits[D ? 1 : 0];
+    const size_t start = SqIndex(X, Y);
+    TTheFits& fits = m_squares[start].Fits[D ? 1 : 0];
     fits.NumFits = 0;
     const int minA = D ? MinPos.x() : MinPos.y();
     if (!onlyStart) {
@@ -833,19 +863,25 @@ bool TVocabFiller::FindFitsFromStart(int X, int Y, bool D, int pos, char16_t e, 
         if (IsStop(e) && s >= pos - 1)
             return false;
     }
-    if (s != minA && IsLetter(at(s - 1)))
+    // The line from S on, read straight from the codes: square k along D
+    // is line[k * step]; the board ends (a stop) after `room` squares.
+    const char16_t* line = m_ch.data() + start;
+    const size_t step = D ? 1 : size_t(2 * xmax);
+    const int first = D ? 1 - xmax : -ymax;
+    if (s != minA && s > first && IsLetter(line[-ptrdiff_t(step)]))
         return false;
-    const int lim = std::min(D ? xmax : ymax, MaxHasLen + 1);
+    const int room = (D ? xmax : ymax) - s + 1;
+    const int lim = std::min({D ? xmax : ymax, MaxHasLen + 1, room});
     std::array<char16_t, 52> pat;
     int j = 0;
     int m = -1;
-    for (int a = s; j < lim; ++a) {
-        const char16_t c = at(a);
+    for (; j < lim; ++j) {
+        const char16_t c = line[size_t(j) * step];
         if (IsStop(c))
             break;
         if (m < 0 && c != kVocabEmpty)
             m = std::max(MinLen, j + 1);
-        pat[size_t(j++)] = c;
+        pat[size_t(j)] = c;
     }
     if (m < 0 || j < MinLen)
         return false;
@@ -1011,16 +1047,13 @@ void TVocabFiller::UnInsertWord(int Depth)
         Ch(r.Pt.x() + i * dx, r.Pt.y() + i * dy) = r.OldStr[size_t(i)];
     // The board is as it was before the word came: so are the fits, newest
     // change first.
-    const int w = 2 * xmax;
     while (m_fitLog.size() > r.FitLogStart) {
         const TFitUndo& u = m_fitLog.back();
-        const int x = int(u.Index % uint32_t(w)) - xmax + 1;
-        const int y = int(u.Index / uint32_t(w)) - ymax;
         TTheFits& fits = m_squares[u.Index].Fits[u.Dir];
         fits.NumFits = u.NumFits;
         std::copy(m_fitLogRecs.begin() + u.First, m_fitLogRecs.end(), fits.F.begin());
         m_fitLogRecs.resize(u.First);
-        NoteFits(x, y, u.Dir);
+        NoteFits(u.Index, u.Dir);
         m_fitLog.pop_back();
     }
     if (MustFillList.size() > size_t(r.NumMustFills))

@@ -258,15 +258,15 @@ private:
     bool FindFitsFrom(int X, int Y, bool D, int pos, char16_t e, bool onlyStart);
     bool FindFitsFromStart(int X, int Y, bool D, int pos, char16_t e, bool onlyStart);
     // The code of a square; outside the board a stop.
-    char16_t ChAt(int x, int y) { return InBoard(x, y) ? m_ch[SqIndex(x, y)] : kVocabStop; }
+    [[gnu::always_inline]] char16_t ChAt(int x, int y) const
+    {
+        return InBoard(x, y) ? m_ch[SqIndex(x, y)] : kVocabStop;
+    }
     size_t SqIndex(int x, int y) const { return size_t((y + ymax) * 2 * xmax + x + xmax - 1); }
     // Which squares hold fits, a bit per square and direction, so that the
-    // searches over the board visit only those: kept with every change of
-    // a square's fit count.
-    void NoteFits(int x, int y, int d);
-    // The first x from x on, up to lastX, of row y whose square holds fits
-    // in either direction; lastX + 1 when none.
-    int NextSquareWithFits(int x, int lastX, int y) const;
+    // searches over the board visit only those, and the links of each
+    // square's first fit: kept with every change of a square's fits.
+    void NoteFits(size_t index, int d);
     // One square of TryFreeSquares: 0 go on, 1 the fill succeeded, 2 stop.
     int TryFreeSquare(int x, int y, int t, int Depth, bool acrossFirst);
     int CountMustFills(int Depth, const QPoint& mustPoint);
@@ -279,7 +279,8 @@ private:
     // The largest link count among the usable fits; with squares, it also
     // appends the non-stop squares that hold fits, row by row.
     int BestLinksAvailable(std::vector<TScanSq>* squares = nullptr);
-    uint8_t FirstFitLinks(int x, int y);
+    // The most links the first fit of either direction promises.
+    uint8_t FirstFitLinks(size_t index) const;
     bool Refused(const char16_t* w, int len, int depth) const;
     bool WaitForUser();
     void StartTry();
@@ -314,6 +315,8 @@ private:
     // The look-up pattern of each length (FindFitsFromStart).
     std::array<QString, 51> m_patterns;
     std::array<std::vector<uint64_t>, 2> m_fitBits;
+    // By direction and board square: the links of the first fit (0 none).
+    std::array<std::vector<uint8_t>, 2> m_firstLinks;
     std::vector<TFitUndo> m_fitLog;
     std::vector<TFitRec> m_fitLogRecs;
     // The squares of the free-square searches under way, deepest last.

@@ -1257,7 +1257,7 @@ void TWordSearchFiller::AddFilledWords()
 
 void TWordSearchFiller::ShowWordsUsedNow(bool onlyIfVisible)
 {
-    if (!Host || !m_grid)
+    if (!Host || !m_grid || (onlyIfVisible && !Host->WordsUsedWindowShown()))
         return;
     QStringList used;
     for (const auto& k : m_grid->KeyWords)

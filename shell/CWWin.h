@@ -258,6 +258,7 @@ public:
     void FillSearchStarts() override;
     bool FillWindowActive() const override;
     void FillHistoryChanged() override;
+    bool WordsUsedWindowShown() const override;
     void ShowWordsUsedWindow(const QStringList& used, const QStringList* unused, bool onlyIfVisible) override;
     void FreeFormFillEnded(bool reopenSetup) override;
 

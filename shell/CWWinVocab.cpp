@@ -512,11 +512,17 @@ void TCWWin::FillHistoryChanged()
     emit fillStateChanged();
 }
 
+bool TCWWin::WordsUsedWindowShown() const
+{
+    const TWordsUsedDi* d = TWordsUsedDi::Instance();
+    return d && d->isVisible();
+}
+
 void TCWWin::ShowWordsUsedWindow(const QStringList& used, const QStringList* unused, bool onlyIfVisible)
 {
-    TWordsUsedDi* d = TWordsUsedDi::Instance();
-    if (onlyIfVisible && (!d || !d->isVisible()))
+    if (onlyIfVisible && !WordsUsedWindowShown())
         return;
+    TWordsUsedDi* d = TWordsUsedDi::Instance();
     if (!d) {
         d = TWordsUsedDi::GetInstance(m_main);
         if (m_main) {

@@ -63,16 +63,17 @@ int KeyPosition(const QString& s)
     return -1;
 }
 
-bool Fits(const char16_t* comp, const QString& s, int k)
+// The pattern p of n code units, its first set position k; taken apart by
+// the caller once per range, not once per word.
+bool Fits(const char16_t* comp, const char16_t* p, qsizetype n, int k)
 {
     if (comp[0] == 0)
         return false;
     if (k < 0)
         return true;
-    const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
     if (comp[k] != p[k])
         return false;
-    for (qsizetype j = k + 1; j < s.size(); ++j)
+    for (qsizetype j = k + 1; j < n; ++j)
         if (p[j] != kOpenLetter && p[j] != comp[j])
             return false;
     return true;
@@ -233,22 +234,29 @@ TWideAutoWordList::CreateWithTheme(int len, const TWordListList* lists, TWordLis
 
 void TWideAutoWordList::GetWordStarts()
 {
-    WordStarters.assign(65537, TArrRange{});
+    // Every code unit above the last first letter has the empty range at
+    // the end: the table starts out so, and only the code units up to that
+    // letter are walked (a few dozen, not 65,536).
     const int count = Count();
+    WordStarters.assign(65537, TArrRange{count, count});
+    WordStarters[0].Pos1 = 0;
     int prev = 0;
+    int touched = 0;
     for (int i = 0; i < count; ++i) {
         const int c = SList->Item(i).Comp[0];
         if (c != prev) {
             for (int u = prev + 1; u <= c; ++u)
                 WordStarters[size_t(u)].Pos1 = i;
+            touched = std::max(touched, c);
             prev = c;
         }
     }
-    for (int u = prev + 1; u <= 65536; ++u)
+    // A list out of first-letter order leaves starts above its last first
+    // letter: those end the table.
+    for (int u = prev + 1; u <= touched; ++u)
         WordStarters[size_t(u)].Pos1 = count;
-    for (int u = 0; u < 65536; ++u)
+    for (int u = 0; u <= prev; ++u)
         WordStarters[size_t(u)].Pos2 = WordStarters[size_t(u) + 1].Pos1;
-    WordStarters[65536].Pos2 = count;
 }
 
 bool TWideAutoWordList::RangeFor(const QString& s, int& from, int& to) const
@@ -285,13 +293,14 @@ bool TWideAutoWordList::FindMatches2(TTheFits& p, const QString& s, int totSet, 
     if (!RangeFor(s, from, to))
         return false;
     const int k = KeyPosition(s);
+    const char16_t* pat = reinterpret_cast<const char16_t*>(s.constData());
     const int size = to - from;
     TRandom& rng = Rng ? *Rng : GlobalRandom();
     const int start = from + int(rng.Below(uint32_t(size - 1)));
     const int before = p.NumFits;
     auto visit = [&](int i) {
         const char16_t* comp = SList->Item(i).Comp;
-        if (!Fits(comp, s, k))
+        if (!Fits(comp, pat, s.size(), k))
             return false;
         p.F[size_t(p.NumFits++)] = {comp, uint8_t(WordLen), uint8_t(totSet)};
         return p.NumFits >= maxFind;
@@ -376,9 +385,10 @@ std::unique_ptr<TCharBits> TWideAutoWordList::GetScoresAndIntersectLetterBits(co
     if (crossPos < 0 || crossPos >= WordLen || !RangeFor(s, from, to))
         return bits;
     const int k = KeyPosition(s);
+    const char16_t* pat = reinterpret_cast<const char16_t*>(s.constData());
     for (int i = from; i < to; ++i) {
         const TUniStringRec2& e = SList->Item(i);
-        if (!Fits(e.Comp, s, k))
+        if (!Fits(e.Comp, pat, s.size(), k))
             continue;
         const char16_t c = e.Comp[crossPos];
         bits->SetBit(c, true);

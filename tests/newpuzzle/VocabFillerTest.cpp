@@ -510,6 +510,31 @@ TEST(VocabDisplay, WordsUsedAreReadOnlyWhileTheEngineStandsStill)
     EXPECT_EQ(host.Unused, QStringList({"oso", "rata", "toro"}));
 }
 
+// Each better fill refreshes an open words-used window; a hidden one is
+// left alone, so that no lists are made for it.
+TEST(VocabDisplay, BetterFillsRefreshOnlyAnOpenWordsUsedWindow)
+{
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        TGrid grid(7, 7);
+        TVocabHost host;
+        host.WordsUsedShown = shown;
+        TVocabFiller f(&host, &grid, TypedWords({"gato", "toro", "oso", "rata"}));
+        f.Prepare();
+        ASSERT_EQ(f.InsertWord(true, 0, 0, TVocabFillerAccess::Entry(f, "GATO"), 4, 0), 0);
+        TVocabFillerAccess::NextTry(f);
+        TVocabFillerAccess::Show(f, 1);
+        ASSERT_EQ(f.InsertWord(false, 3, 1, TVocabFillerAccess::Entry(f, "OSO"), 3, 0), 0);
+        TVocabFillerAccess::Show(f, 2);
+        EXPECT_EQ(host.WordsUsedRefreshes, shown ? 2 : 0);
+        // Asked for by the user, the window is shown all the same.
+        f.ShowWordsUsed();
+        TVocabFillerAccess::ApplyRequests(f);
+        EXPECT_EQ(host.WordsUsedCalls, 1);
+        EXPECT_EQ(host.Used, QStringList({"gato", "oso"}));
+    }
+}
+
 TEST(VocabDisplay, CancelReopensTheSetUpButANewSizeDoesNot)
 {
     for (const bool newSize : {false, true}) {

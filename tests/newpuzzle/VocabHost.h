@@ -20,6 +20,9 @@ public:
     QStringList Used, Unused;
     bool UnusedShown = false;
     int WordsUsedCalls = 0;
+    // The words-used window on screen, and the refreshes it was sent.
+    bool WordsUsedShown = true;
+    int WordsUsedRefreshes = 0;
 
     void FillStatus(const QString& text) override { Status = text; }
     void ShowFillLetters(const std::vector<std::pair<int, QString>>&) override { }
@@ -35,10 +38,13 @@ public:
     }
     // Runs on the main thread while the engine waits in its call.
     std::function<void()> OnHistory;
+    bool WordsUsedWindowShown() const override { return WordsUsedShown; }
     void ShowWordsUsedWindow(const QStringList& used, const QStringList* unused, bool onlyIfVisible) override
     {
-        if (onlyIfVisible)
+        if (onlyIfVisible) {
+            ++WordsUsedRefreshes;
             return;
+        }
         ++WordsUsedCalls;
         Used = used;
         UnusedShown = unused != nullptr;

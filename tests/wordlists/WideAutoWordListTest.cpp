@@ -82,13 +82,23 @@ TEST(WideAutoWordList, FirstLetterIndex)
     auto range = [&](char16_t c) {
         return std::pair{l->WordStarters[c].Pos1, l->WordStarters[c].Pos2};
     };
+    EXPECT_EQ(range(0), std::pair(0, 0));
+    EXPECT_EQ(range(u'@'), std::pair(0, 0));
     EXPECT_EQ(range(u'A'), std::pair(0, 1));
     EXPECT_EQ(range(u'B'), std::pair(1, 3));
     EXPECT_EQ(range(u'C'), std::pair(3, 3));
     EXPECT_EQ(range(u'D'), std::pair(3, 4));
     EXPECT_EQ(range(u'E'), std::pair(4, 4));
     EXPECT_EQ(range(0xFFFF), std::pair(4, 4));
+    EXPECT_EQ(l->WordStarters[65536].Pos1, 4);
     EXPECT_EQ(l->WordStarters[65536].Pos2, 4);
+    // Without words every range is empty.
+    auto empty = TWideAutoWordList::CreateFromList(3, {"a"}, false, false, eqCase, true);
+    ASSERT_EQ(empty->Count(), 0);
+    empty->GetWordStarts();
+    for (const int c : {0, int(u'A'), 0xFFFF, 65536})
+        EXPECT_EQ(std::pair(empty->WordStarters[size_t(c)].Pos1, empty->WordStarters[size_t(c)].Pos2), std::pair(0, 0))
+            << c;
 }
 
 TEST(WideAutoWordList, FindMatches)
