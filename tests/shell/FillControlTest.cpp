@@ -43,16 +43,6 @@ using namespace qlx::test;
 
 namespace {
 
-// The fill's one-time hint would add a box to every fill of the shell
-// tests, which count the boxes they meet: it is off in this program, and
-// the test of the hint turns it on.
-class FillHintOff : public ::testing::Environment {
-public:
-    void SetUp() override { SetHintsOffMask(HintsOffMask() | 16); }
-};
-[[maybe_unused]] const ::testing::Environment* const kFillHintOff
-    = ::testing::AddGlobalTestEnvironment(new FillHintOff);
-
 QString Row(TGrid& g, int y)
 {
     QString s;
