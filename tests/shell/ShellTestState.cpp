@@ -5,11 +5,29 @@
 
 #include "base/Hints.h"
 
+#include <QCoreApplication>
+#include <QList>
+#include <QLocale>
+#include <QTranslator>
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
+QList<QTranslator*> Translators()
+{
+    return QCoreApplication::instance()->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly);
+}
+
 class FreshProcessState : public ::testing::EmptyTestEventListener {
+    void OnTestProgramStart(const ::testing::UnitTest&) override
+    {
+        m_translators = Translators();
+        m_locale = QLocale();
+    }
+
     void OnTestStart(const ::testing::TestInfo&) override
     {
         // The fill's one-time hint would add a box to every fill, and the
@@ -17,7 +35,21 @@ class FreshProcessState : public ::testing::EmptyTestEventListener {
         // the test of the hint turns it on.
         qlx::SetHintsOffMask(16);
         qlx::SetHintsOffNames({});
+        // A program start installs the toolkit's translations and the
+        // program's locale for its language; the tests expect the toolkit
+        // untranslated and the locale of the environment.
+        for (QTranslator* t : Translators()) {
+            if (!m_translators.contains(t)) {
+                QCoreApplication::removeTranslator(t);
+                delete t;
+            }
+        }
+        if (m_locale)
+            QLocale::setDefault(*m_locale);
     }
+
+    QList<QTranslator*> m_translators;
+    std::optional<QLocale> m_locale;
 };
 
 [[maybe_unused]] const bool kFreshProcessState
