@@ -35,6 +35,9 @@ class FreshProcessState : public ::testing::EmptyTestEventListener {
         // the test of the hint turns it on.
         qlx::SetHintsOffMask(16);
         qlx::SetHintsOffNames({});
+        // A program start shows hints in its own window from then on; the
+        // tests answer them as message boxes.
+        qlx::SetHintPresenter(nullptr);
         // A program start installs the toolkit's translations and the
         // program's locale for its language; the tests expect the toolkit
         // untranslated and the locale of the environment.
