@@ -4,11 +4,11 @@
 // with its one-time hint, and a word list that cannot be read told and
 // nothing started.
 
+#include "ModalAnswers.h"
 #include "TestSupport.h"
 #include "tests/shell/PuzzleWindowFixture.h"
 #include "tests/wordlists/ListHelpers.h"
 
-#include "base/ui/ModalDialogs.h"
 #include "newpuzzle/ui/VocabDi.h"
 #include "platform/MsgBox.h"
 #include "shell/CWWin.h"
@@ -46,18 +46,6 @@ const FillKind kKinds[] = {
     {"Vocabulary", &TCWWin::VocabMenClick, "VocabMen", TFillType::fillVocab, 1, QStringLiteral("Crear rompecabezas")},
     {"WordSearch", &TCWWin::WordSearchMenClick, "WordSearchMen", TFillType::fillWordSearch, 2,
      QStringLiteral("Crear puzzle de vocabulario")},
-};
-
-class ModalAnswers {
-public:
-    explicit ModalAnswers(std::function<int(QDialog&)> fn)
-        : m_previous(SetModalResponder(std::move(fn)))
-    {
-    }
-    ~ModalAnswers() { SetModalResponder(m_previous); }
-
-private:
-    TModalResponder m_previous;
 };
 
 class VocabFillStart : public ::testing::TestWithParam<FillKind> {
