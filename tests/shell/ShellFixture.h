@@ -98,6 +98,31 @@ inline TMain* StartMain(std::unique_ptr<TStartup>& startup, IStartupPorts& ports
     return main;
 }
 
+// An installed user; Start runs the program as the desktop's shell command
+// does ("-E") from a program folder of the test, with the test's ports,
+// and waits for the deferred start. The working folder the program may
+// change comes back after the test.
+template <class Ports> class ShellCommandStartTest : public HiveTest {
+protected:
+    void SetUp() override
+    {
+        HiveTest::SetUp();
+        MakeUserKey();
+        savedCwd = QDir::currentPath();
+    }
+    void TearDown() override { QDir::setCurrent(savedCwd); }
+
+    std::unique_ptr<TStartup> Start(const QString& prog)
+    {
+        std::unique_ptr<TStartup> startup;
+        StartMain(startup, ports, {QStringLiteral("-E")}, prog);
+        return startup;
+    }
+
+    Ports ports;
+    QString savedCwd;
+};
+
 // An installed user with template, puzzle and settings folders and three
 // 5 × 5 puzzles a, b and c; Start runs the program.
 class StartedMainTest : public HiveTest {
