@@ -381,6 +381,46 @@ TEST(PrefDialog, FontButtonTakesTheChosenFontWithinItsSizes)
 // ---------------------------------------------------------------------------
 // The values written with "save as default".
 
+namespace {
+
+// The names of the values that "save as default" writes.
+const std::set<QString>& PrefValueNames()
+{
+    static const std::set<QString> names{"Recent clues",
+                                         "Words Font Data",
+                                         "Words Font",
+                                         "Database Font Data",
+                                         "Fuente De La Base De Datos",
+                                         "Autofind Alternatives",
+                                         "Info on open",
+                                         "Export same folder",
+                                         "Cursor Colour",
+                                         "Puz vis col",
+                                         "Smooth Cursor",
+                                         "Selected Background",
+                                         "Selected Foreground",
+                                         "Selected Keyword",
+                                         "Style check color",
+                                         "Theme slot",
+                                         "New clue square color",
+                                         "Theme options",
+                                         "GridInsight colors",
+                                         "Def Database clue",
+                                         "Make backups",
+                                         "Auto Backup min",
+                                         "RD toggle",
+                                         "Clues by direc",
+                                         "Auto Vantrel format",
+                                         "Uppercase answers",
+                                         "Database formats",
+                                         "No orphan clues",
+                                         "No Clue text",
+                                         "Clue drop add"};
+    return names;
+}
+
+} // namespace
+
 class PrefWriteTest : public HiveTest { };
 
 TEST_F(PrefWriteTest, WritesExactlyTheDialogsValues)
@@ -390,37 +430,7 @@ TEST_F(PrefWriteTest, WritesExactlyTheDialogsValues)
     WritePrefSettings(reg, ChangedPrefSettings());
     const QStringList names = reg.GetValueNames();
     const std::set<QString> written(names.begin(), names.end());
-    const std::set<QString> expected{"Recent clues",
-                                     "Words Font Data",
-                                     "Words Font",
-                                     "Database Font Data",
-                                     "Fuente De La Base De Datos",
-                                     "Autofind Alternatives",
-                                     "Info on open",
-                                     "Export same folder",
-                                     "Cursor Colour",
-                                     "Puz vis col",
-                                     "Smooth Cursor",
-                                     "Selected Background",
-                                     "Selected Foreground",
-                                     "Selected Keyword",
-                                     "Style check color",
-                                     "Theme slot",
-                                     "New clue square color",
-                                     "Theme options",
-                                     "GridInsight colors",
-                                     "Def Database clue",
-                                     "Make backups",
-                                     "Auto Backup min",
-                                     "RD toggle",
-                                     "Clues by direc",
-                                     "Auto Vantrel format",
-                                     "Uppercase answers",
-                                     "Database formats",
-                                     "No orphan clues",
-                                     "No Clue text",
-                                     "Clue drop add"};
-    EXPECT_EQ(written, expected);
+    EXPECT_EQ(written, PrefValueNames());
 
     // Read back (with the folders a start needs), the values are the ones
     // written.
@@ -841,37 +851,8 @@ TEST_F(PrefMainTest, ConfirmedWithSaveWritesTheValuesAndAppliesThem)
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("Recent clues")), 1);
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("Lookup Count")), 0);
     // Only the dialog's values are new or changed.
-    const std::set<QString> allowed{"Recent clues",
-                                    "Words Font Data",
-                                    "Words Font",
-                                    "Database Font Data",
-                                    "Fuente De La Base De Datos",
-                                    "Autofind Alternatives",
-                                    "Info on open",
-                                    "Export same folder",
-                                    "Cursor Colour",
-                                    "Puz vis col",
-                                    "Smooth Cursor",
-                                    "Selected Background",
-                                    "Selected Foreground",
-                                    "Selected Keyword",
-                                    "Style check color",
-                                    "Theme slot",
-                                    "New clue square color",
-                                    "Theme options",
-                                    "GridInsight colors",
-                                    "Def Database clue",
-                                    "Make backups",
-                                    "Auto Backup min",
-                                    "RD toggle",
-                                    "Clues by direc",
-                                    "Auto Vantrel format",
-                                    "Uppercase answers",
-                                    "Database formats",
-                                    "No orphan clues",
-                                    "No Clue text",
-                                    "Clue drop add",
-                                    "Lookup Count"};
+    std::set<QString> allowed = PrefValueNames();
+    allowed.insert(QStringLiteral("Lookup Count"));
     for (const QString& line : KeyValues()) {
         if (!before.contains(line)) {
             EXPECT_TRUE(allowed.count(line.section(u'=', 0, 0))) << line.toStdString();
