@@ -2,6 +2,7 @@
 // Per-test hives for the shell tests: each test gets fresh user and machine
 // hive files, so a machine key written by one test never leaks into another.
 
+#include "FreshHives.h"
 #include "TestSupport.h"
 #include "platform/Registry.h"
 
@@ -24,12 +25,7 @@ inline const QString kProductKey = QStringLiteral("\\Software\\Quorlex\\11");
 
 class HiveTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        root = TempDir();
-        qputenv("QLX_USER_HIVE", QFile::encodeName(root + QStringLiteral("/user.reg")));
-        qputenv("QLX_MACHINE_HIVE", QFile::encodeName(root + QStringLiteral("/machine.reg")));
-    }
+    void SetUp() override { root = UseFreshHives(); }
 
     // Creates the user's product key (an installed, already started program).
     void MakeUserKey()
