@@ -72,16 +72,8 @@ struct FillWindow {
                         {QStringLiteral("CAR"), 50},
                         {QStringLiteral("RAT"), 50},
                         {QStringLiteral("TEA"), 50}});
-        main.S.ListDir = dir;
-        main.SyncWordLists(dir);
-        main.S.GridInsightOptions.Enabled = false;
-        main.show();
-        w = new TCWWin(&main, 3, 3);
-        main.MdiArea()->addSubWindow(w);
-        w->show();
-        main.MdiArea()->setActiveSubWindow(w);
+        w = OpenFillWindow(main, dir, 3, 3);
         TGrid& g = *w->TheGrid;
-        g.Fill().FillSettings.BaseList = QStringLiteral("Prueba");
         g.PutChar(QStringLiteral(" "), g.GetSq(2, 2)); // the middle square is a block
         g.SetCursorPos({1, 1});
         g.HistList()->Clear();
