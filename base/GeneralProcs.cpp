@@ -532,21 +532,25 @@ TEncoding DetectFileEncoding(const QString& fileName, int& preambleLength)
     return EncodingOfPreamble(head, preambleLength);
 }
 
-QString LoadTextFile(const QString& fileName, std::optional<TEncoding> encoding, bool stripCR)
+QString DecodeText(QByteArray bytes, std::optional<TEncoding> encoding)
 {
-    QByteArray data = ReadWholeFile(fileName);
     TEncoding enc;
     if (encoding) {
         enc = *encoding;
         const QByteArray pre = enc.Preamble();
-        if (!pre.isEmpty() && data.startsWith(pre))
-            data.remove(0, pre.size());
+        if (!pre.isEmpty() && bytes.startsWith(pre))
+            bytes.remove(0, pre.size());
     } else {
         int len = 0;
-        enc = EncodingOfPreamble(data, len);
-        data.remove(0, len);
+        enc = EncodingOfPreamble(bytes, len);
+        bytes.remove(0, len);
     }
-    QString text = enc.Decode(data);
+    return enc.Decode(bytes);
+}
+
+QString LoadTextFile(const QString& fileName, std::optional<TEncoding> encoding, bool stripCR)
+{
+    QString text = DecodeText(ReadWholeFile(fileName), encoding);
     if (stripCR) {
         text.remove(u'\r');
         while (text.endsWith(u'\n'))

@@ -131,6 +131,10 @@ struct TEncoding {
 // The encoding that the byte-order mark at the start of the file names, or
 // the ANSI encoding with preambleLength 0 when there is none.
 TEncoding DetectFileEncoding(const QString& fileName, int& preambleLength);
+// The text of a file's bytes: in the given encoding, its preamble skipped
+// when the bytes start with it, or else in the encoding that their
+// byte-order mark names (ANSI without one).
+QString DecodeText(QByteArray bytes, std::optional<TEncoding> encoding = std::nullopt);
 // Reads a whole file; raises SimpleMessageException when it cannot be read.
 QString LoadTextFile(const QString& fileName, std::optional<TEncoding> encoding = std::nullopt, bool stripCR = false);
 // Writes the preamble and the encoded text through a temporary file that

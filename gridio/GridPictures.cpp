@@ -523,6 +523,22 @@ void GiveBackSquares(TGrid& g, const TPasteImage& img, std::vector<QPoint>& free
                 freed.emplace_back(x, y);
 }
 
+// The picture's place, size, border, arrow and link as the properties
+// dialog shows them.
+void TakePlacement(const TPasteImage& img, IGridDialogs::TPasteImageData& d)
+{
+    d.Left = img.ImageX;
+    d.Top = img.ImageY;
+    d.Width = img.ImageW;
+    d.Height = img.ImageH;
+    d.Border = img.Border;
+    d.ShowInSol = img.VisibleInSolution;
+    d.ArrowItem = ArrowItemOf(img);
+    d.GridX = img.ArrowPos.x();
+    d.GridY = img.ArrowPos.y();
+    d.Link = img.URL;
+}
+
 } // namespace
 
 void TGrid::EditImageProperties(TPasteImage* img)
@@ -537,16 +553,7 @@ void TGrid::EditImageProperties(TPasteImage* img)
     d.MaxTop = m_ymax;
     d.MaxWidth = m_xmax - img->ImageX + 1;
     d.MaxHeight = m_ymax - img->ImageY + 1;
-    d.Left = img->ImageX;
-    d.Top = img->ImageY;
-    d.Width = img->ImageW;
-    d.Height = img->ImageH;
-    d.Border = img->Border;
-    d.ShowInSol = img->VisibleInSolution;
-    d.ArrowItem = ArrowItemOf(*img);
-    d.GridX = img->ArrowPos.x();
-    d.GridY = img->ArrowPos.y();
-    d.Link = img->URL;
+    TakePlacement(*img, d);
     d.PictureKind = int(img->FilePicture().Kind);
     d.PictureData = img->FilePicture().Data;
     if (!m_dialogs)
@@ -561,16 +568,7 @@ void TGrid::EditImageProperties(TPasteImage* img)
     if (!PlaceImage(d, img)) {
         // Declined: the picture goes back where it was.
         IGridDialogs::TPasteImageData same = d;
-        same.Left = img->ImageX;
-        same.Top = img->ImageY;
-        same.Width = img->ImageW;
-        same.Height = img->ImageH;
-        same.ArrowItem = ArrowItemOf(*img);
-        same.GridX = img->ArrowPos.x();
-        same.GridY = img->ArrowPos.y();
-        same.Border = img->Border;
-        same.ShowInSol = img->VisibleInSolution;
-        same.Link = img->URL;
+        TakePlacement(*img, same);
         PlaceImage(same, img);
     }
 }

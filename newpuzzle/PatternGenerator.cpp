@@ -79,7 +79,7 @@ void TPatternGenerator::TakeSnapshot(TGrid& grid)
     }
 }
 
-void TPatternGenerator::Start(TGrid& grid, IPatternGeneratorHost* host)
+void TPatternGenerator::PrepareRun(TGrid& grid, IPatternGeneratorHost* host)
 {
     Stop();
     m_grid = &grid;
@@ -88,6 +88,11 @@ void TPatternGenerator::Start(TGrid& grid, IPatternGeneratorHost* host)
     m_rand.SetSeed(GlobalRandom().Next());
     m_wantQuit = RunOn;
     m_filling = true;
+}
+
+void TPatternGenerator::Start(TGrid& grid, IPatternGeneratorHost* host)
+{
+    PrepareRun(grid, host);
     m_thread.reset(QThread::create([this] { Execute(); }));
     m_thread->setStackSize(kPatternStackSize);
     m_thread->start();
@@ -95,13 +100,7 @@ void TPatternGenerator::Start(TGrid& grid, IPatternGeneratorHost* host)
 
 void TPatternGenerator::RunHere(TGrid& grid, IPatternGeneratorHost* host)
 {
-    Stop();
-    m_grid = &grid;
-    m_host = host;
-    TakeSnapshot(grid);
-    m_rand.SetSeed(GlobalRandom().Next());
-    m_wantQuit = RunOn;
-    m_filling = true;
+    PrepareRun(grid, host);
     Execute();
 }
 

@@ -133,6 +133,8 @@ private:
     };
 
     void TakeSnapshot(TGrid& grid);
+    // What a run needs before it begins, on this thread or its own.
+    void PrepareRun(TGrid& grid, IPatternGeneratorHost* host);
     void Execute();
     void Finish(bool success);
     void Apply();

@@ -47,25 +47,7 @@ QStringList SplitClueCSVLine(const QString& line)
 
 QStringList ClueTextLines(const QByteArray& bytes, const std::optional<TEncoding>& encoding)
 {
-    QByteArray data = bytes;
-    TEncoding enc;
-    if (encoding) {
-        enc = *encoding;
-        const QByteArray pre = enc.Preamble();
-        if (!pre.isEmpty() && data.startsWith(pre))
-            data.remove(0, pre.size());
-    } else {
-        // The byte-order mark names the encoding; without one, ANSI.
-        enc = TEncoding::AnsiEnc();
-        for (const TEncoding e : {TEncoding::Utf8(), TEncoding::Utf16LE(), TEncoding::Utf16BE()}) {
-            if (data.startsWith(e.Preamble())) {
-                enc = e;
-                data.remove(0, e.Preamble().size());
-                break;
-            }
-        }
-    }
-    QString text = enc.Decode(data);
+    QString text = DecodeText(bytes, encoding);
     text.remove(u'\r');
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.back().isEmpty())

@@ -249,7 +249,7 @@ bool TKwdList::OnLine(const TKwdDF& k, QPoint P, TDirection dir, int& a, int& b,
     return true;
 }
 
-bool TKwdList::isContainedInDirection(int L, QPoint P, TDirection dir) const
+bool TKwdList::AnyOnLine(int L, QPoint P, TDirection dir, bool (*meets)(int a, int b, int p, int e)) const
 {
     const QPoint end = P + DirectionStep(dir) * (L - 1);
     for (const TKwdDF& k : list) {
@@ -257,24 +257,20 @@ bool TKwdList::isContainedInDirection(int L, QPoint P, TDirection dir) const
         if (!OnLine(k, P, dir, a, b, p))
             continue;
         const int e = DirectionStep(TDirection(int(dir) & 3)).x() != 0 ? end.x() : end.y();
-        if (p >= a && p <= b && e >= a && e <= b)
+        if (meets(a, b, p, e))
             return true;
     }
     return false;
 }
 
+bool TKwdList::isContainedInDirection(int L, QPoint P, TDirection dir) const
+{
+    return AnyOnLine(L, P, dir, [](int a, int b, int p, int e) { return p >= a && p <= b && e >= a && e <= b; });
+}
+
 bool TKwdList::isInOverlapDirection(int L, QPoint P, TDirection dir) const
 {
-    const QPoint end = P + DirectionStep(dir) * (L - 1);
-    for (const TKwdDF& k : list) {
-        int a = 0, b = 0, p = 0;
-        if (!OnLine(k, P, dir, a, b, p))
-            continue;
-        const int e = DirectionStep(TDirection(int(dir) & 3)).x() != 0 ? end.x() : end.y();
-        if (std::max(p, e) >= a && std::min(p, e) <= b)
-            return true;
-    }
-    return false;
+    return AnyOnLine(L, P, dir, [](int a, int b, int p, int e) { return std::max(p, e) >= a && std::min(p, e) <= b; });
 }
 
 // ---------------------------------------------------------------- engine

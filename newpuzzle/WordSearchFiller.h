@@ -196,6 +196,10 @@ private:
     // The entry's line holds the cells of P along dir; its span as the
     // positions along dir of its two ends, and P's position.
     bool OnLine(const TKwdDF& k, QPoint P, TDirection dir, int& a, int& b, int& p) const;
+    // Whether the span of a run of L cells from P along dir (p to e) and
+    // that of a keyword on its line (a to b) meet as meets says, for some
+    // keyword.
+    bool AnyOnLine(int L, QPoint P, TDirection dir, bool (*meets)(int a, int b, int p, int e)) const;
     const std::vector<QString>* m_keys;
 };
 

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <numbers>
+#include <optional>
 
 namespace qlx {
 
@@ -704,53 +705,55 @@ void PainterCanvas::DoStretchDraw(const TRect& r, const QImage& image)
     m_p->restore();
 }
 
-void PainterCanvas::DoDrawDocument(const TRect& r, const QTextDocument& doc, bool clip)
+namespace {
+
+// Draws the band of a document's layout from top down to bottom (document
+// units; without bottom, to the end of the document or, clipped, of the
+// target) scaled so that the document's width fills the target's. Lines
+// outside the band belong to other columns; with clip, a line taller than
+// the target is cut at its bottom.
+void DrawDocumentBand(QPainter& p, const QRectF& target, const QTextDocument& doc, double top,
+                      std::optional<double> bottom, bool clip)
 {
-    // Corners mapped one by one: on a y-up target the logical top is the
-    // larger y, and the text still reads downwards from the device top.
-    const QPointF a = LPtoDPF(r.Left, r.Top), b = LPtoDPF(r.Right, r.Bottom);
-    const QRectF target = QRectF(a, b).normalized();
     const double width = doc.textWidth() > 0 ? doc.textWidth() : doc.size().width();
     if (target.width() <= 0 || width <= 0)
         return;
     const double scale = target.width() / width;
-    m_p->save();
-    m_p->setRenderHint(QPainter::Antialiasing, true);
-    m_p->setRenderHint(QPainter::TextAntialiasing, true);
-    m_p->translate(target.topLeft());
-    m_p->scale(scale, scale);
-    const QRectF area(0, 0, width, clip ? target.height() / scale : doc.size().height());
+    const double height = bottom ? std::min(*bottom - top, target.height() / scale)
+        : clip                   ? target.height() / scale
+                                 : doc.size().height();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.translate(target.topLeft());
+    p.scale(scale, scale);
+    p.translate(0, -top);
+    const QRectF area(0, top, width, height);
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = area;
     if (clip)
-        m_p->setClipRect(area, Qt::IntersectClip);
-    doc.documentLayout()->draw(m_p, context);
-    m_p->restore();
+        p.setClipRect(area, Qt::IntersectClip);
+    doc.documentLayout()->draw(&p, context);
+    p.restore();
+}
+
+} // namespace
+
+void PainterCanvas::DoDrawDocument(const TRect& r, const QTextDocument& doc, bool clip)
+{
+    // Corners mapped one by one: on a y-up target the logical top is the
+    // larger y, and the text still reads downwards from the device top.
+    const QRectF target = QRectF(LPtoDPF(r.Left, r.Top), LPtoDPF(r.Right, r.Bottom)).normalized();
+    DrawDocumentBand(*m_p, target, doc, 0, std::nullopt, clip);
 }
 
 void PainterCanvas::DoDrawDocumentLines(const TRect& r, const QTextDocument& doc, int /*from*/, int /*to*/, double top,
                                         double bottom)
 {
-    const QPointF a = LPtoDPF(r.Left, r.Top), b = LPtoDPF(r.Right, r.Bottom);
-    const QRectF target = QRectF(a, b).normalized();
-    const double width = doc.textWidth() > 0 ? doc.textWidth() : doc.size().width();
-    if (target.width() <= 0 || width <= 0 || bottom <= top)
+    if (bottom <= top)
         return;
-    const double scale = target.width() / width;
-    m_p->save();
-    m_p->setRenderHint(QPainter::Antialiasing, true);
-    m_p->setRenderHint(QPainter::TextAntialiasing, true);
-    m_p->translate(target.topLeft());
-    m_p->scale(scale, scale);
-    m_p->translate(0, -top);
-    // Only the band shows: the lines before and after it belong to other
-    // columns, and a line taller than the rectangle is cut at its bottom.
-    const QRectF area(0, top, width, std::min(bottom - top, target.height() / scale));
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = area;
-    m_p->setClipRect(area, Qt::IntersectClip);
-    doc.documentLayout()->draw(m_p, context);
-    m_p->restore();
+    const QRectF target = QRectF(LPtoDPF(r.Left, r.Top), LPtoDPF(r.Right, r.Bottom)).normalized();
+    DrawDocumentBand(*m_p, target, doc, top, bottom, true);
 }
 
 // ------------------------------------------------------------------ smooth outlines

@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QPoint>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -490,6 +491,16 @@ private:
     // Items hidden for good, and the items a running fill keeps disabled.
     void ApplyFixedStates();
     bool IsActiveForm() const;
+    // The vocabulary and word-search fills (CWWinVocab.cpp). The set-up
+    // dialog shows, or is confirmed unseen when the fill starts again at a
+    // new size (then nextChanging); false when the user cancelled.
+    // beforeShow runs just before the dialog shows.
+    bool RunVocabDialog(TVocabDi& d, bool& nextChanging, const std::function<void()>& beforeShow = {});
+    // The filler made from the dialog's choices runs: the fill clock, the
+    // tool bar and the fill panel follow, and the hint shows unless the fill
+    // started again at a new size.
+    void StartVocabFill(std::unique_ptr<TFillThread> filler, uint32_t lastVocabFill, bool nextChanging,
+                        const QString& hintCaption, int helpTopic);
 
     bool WriteFile(const QString& fileName, const QByteArray& bytes);
     // The copyright line under the grid and the page margins around it,

@@ -81,6 +81,33 @@ void DeleteBars(TGrid& g)
     g.DeleteSet(TRemoveSet{TRemoveType::RemBars});
 }
 
+// A word list of the list folder for a fill; null, once the user was told,
+// when it cannot be read.
+std::shared_ptr<TWordList> OpenFillList(const TMain& main, const QString& name)
+{
+    try {
+        return std::make_shared<TWordList>(main.S.ListDir + QLatin1Char('/') + name + ".lst");
+    } catch (const std::exception& e) {
+        MsgBox(ExceptionText(e), QStringLiteral("Rellenar"), MB_OK | MB_ICONERROR);
+        return nullptr;
+    }
+}
+
+// The choices that both fills take alike from the set-up dialog; each fill
+// has its own box of equivalent letters. The words the fill uses are kept
+// in the window, for the used-word file of their source.
+template <class TOptions>
+void TakeCommonChoices(TOptions& o, TCWWin& w, const TVocabDi& d, const TRadioGroup& equivLetters)
+{
+    o.MinScore = d.MinScore->value();
+    o.MinLen = d.MinLen->value();
+    const int equiv = equivLetters.ItemIndex();
+    o.Equiv = equiv == 0 ? eqAccents : equiv == 2 ? eqNone : eqCase;
+    w.m_vocabFilledWords.clear();
+    o.FilledWords = &w.m_vocabFilledWords;
+    w.m_vocabUsedWordsFile = d.UsedWordsFileName();
+}
+
 // The clue databases of the set-up dialog's clue page: the active puzzle's
 // grid is attached to the chosen one, and the dialog borrows its own
 // reference of the main window's pool.
@@ -250,28 +277,19 @@ void TCWWin::VocabMenClick(QAction* Sender)
         d->Tabs->setCurrentIndex(TVocabDi::CluesTab);
         d->OKBut->setEnabled(true);
     }
-    const bool nextChanging = m_main->NextVocabSizeChanging;
-    m_main->NextVocabSizeChanging = false;
-    if (m_main->NextVocabSizeChange != 0) {
-        m_main->NextVocabSizeChange = 0;
-        if (!d->OKBtnClick())
-            return;
-    } else if (ExecModal(*d) != QDialog::Accepted)
+    bool nextChanging = false;
+    if (!RunVocabDialog(*d, nextChanging))
         return;
-    g_lastFill = this;
     TVocabFillOptions o;
     const int page = d->Tabs->currentIndex();
     if (page == TVocabDi::WordListTab) {
         const int i = d->Lists->currentRow();
         if (i < 0 || i >= m_main->WordLists.size())
             return;
-        try {
-            o.Lists.push_back(
-                std::make_shared<TWordList>(m_main->S.ListDir + QLatin1Char('/') + m_main->WordLists[i] + ".lst"));
-        } catch (const std::exception& e) {
-            MsgBox(ExceptionText(e), QStringLiteral("Rellenar"), MB_OK | MB_ICONERROR);
+        std::shared_ptr<TWordList> list = OpenFillList(*m_main, m_main->WordLists[i]);
+        if (!list)
             return;
-        }
+        o.Lists.push_back(std::move(list));
         o.FirstListName = m_main->WordLists[i];
     } else if (page == TVocabDi::WordsTab)
         o.Strings = d->WdStrs;
@@ -295,18 +313,12 @@ void TCWWin::VocabMenClick(QAction* Sender)
             o.Strings = d->DBStrings;
     } else
         return;
-    o.MinScore = d->MinScore->value();
-    o.MinLen = d->MinLen->value();
+    TakeCommonChoices(o, *this, *d, *d->EquivLetsVocab);
     o.UseVoids = d->SqTypes->ItemIndex() == 1;
     o.AllowMustFill
         = d->AllowMust->ItemIndex() == 0 || (page != TVocabDi::WordListTab && d->AllowMust->ItemIndex() == 2);
     o.FixedShape = fixedShape;
     o.AllowDups = false;
-    const int equiv = d->EquivLetsVocab->ItemIndex();
-    o.Equiv = equiv == 0 ? eqAccents : equiv == 2 ? eqNone : eqCase;
-    m_vocabFilledWords.clear();
-    o.FilledWords = &m_vocabFilledWords;
-    m_vocabUsedWordsFile = d->UsedWordsFileName();
     o.CheckSubStringDuplicates = d->VocabCheckSubstrings->isChecked();
     o.SubStringLength = d->VocabSubStringLen->value();
     o.CheckSubWords = d->AvoidVocabSubwords->isChecked();
@@ -315,21 +327,8 @@ void TCWWin::VocabMenClick(QAction* Sender)
     if (!g.ClearBackgroundFiller(false))
         return;
     FreeCharMapDi();
-    Filler = std::make_unique<TVocabFiller>(this, TheGrid, std::move(o));
-    StartFillClock();
-    LastVocabFill = fixedShape ? 2 : 1;
-    m_main->SetToolBar(FillerState);
-    emit fillStateChanged();
-    if (THistList* h = g.HistList())
-        h->SetEndOp(true);
-    Filler->Start();
-    if (!nextChanging)
-        ShowHintOnceBit(QStringLiteral("Crear rompecabezas"),
-                        QStringLiteral("El programa tratara de que entren en la grilla la mayor cantidad de palabras. "
-                                       "Cuando esté satisfecho con el resultado presione el botón Aceptar en la barra "
-                                       "de herramientas. \n\nSi desea usar más palabras haga click en el botoón "
-                                       "Tamaño para cambiar a una grilla más grande."),
-                        1, 320);
+    StartVocabFill(std::make_unique<TVocabFiller>(this, TheGrid, std::move(o)), fixedShape ? 2 : 1, nextChanging,
+                   QStringLiteral("Crear rompecabezas"), 320);
 }
 
 void TCWWin::WordSearchMenClick(QAction* Sender)
@@ -402,31 +401,21 @@ void TCWWin::WordSearchMenClick(QAction* Sender)
     d->MaxDim = std::max(g.xmax(), g.ymax());
     d->Strs->setFont(m_main->S.WordListFont.font.Font());
     d->TabsChange();
-    const bool nextChanging = m_main->NextVocabSizeChanging;
-    m_main->NextVocabSizeChanging = false;
-    if (m_main->NextVocabSizeChange != 0) {
-        m_main->NextVocabSizeChange = 0;
-        if (!d->OKBtnClick())
-            return;
-    } else {
-        if (g.WordSearch().lastHiddenWord.isEmpty() && !nextChanging)
-            d->hiddenWord.clear();
-        if (ExecModal(*d) != QDialog::Accepted)
-            return;
-    }
-    g_lastFill = this;
+    bool nextChanging = false;
+    if (!RunVocabDialog(*d, nextChanging, [&] {
+            if (g.WordSearch().lastHiddenWord.isEmpty() && !nextChanging)
+                d->hiddenWord.clear();
+        }))
+        return;
     TWordSearchOptions o;
     const int page = d->Tabs->currentIndex();
     if (page == TVocabDi::WordListTab) {
         const QListWidgetItem* item = d->Lists->currentItem();
         if (!item)
             return;
-        try {
-            o.List = std::make_shared<TWordList>(m_main->S.ListDir + QLatin1Char('/') + item->text() + ".lst");
-        } catch (const std::exception& e) {
-            MsgBox(ExceptionText(e), QStringLiteral("Rellenar"), MB_OK | MB_ICONERROR);
+        o.List = OpenFillList(*m_main, item->text());
+        if (!o.List)
             return;
-        }
     } else if (page == TVocabDi::WordsTab)
         o.Strings = d->WdStrs;
     else
@@ -435,13 +424,7 @@ void TCWWin::WordSearchMenClick(QAction* Sender)
         return;
     g.SetWordSearch();
     g.Kind().AlphabetW = d->Alph->text().trimmed();
-    o.MinScore = d->MinScore->value();
-    o.MinLen = d->MinLen->value();
-    const int equiv = d->EquivLetsWS->ItemIndex();
-    o.Equiv = equiv == 0 ? eqAccents : equiv == 2 ? eqNone : eqCase;
-    m_vocabFilledWords.clear();
-    o.FilledWords = &m_vocabFilledWords;
-    m_vocabUsedWordsFile = d->UsedWordsFileName();
+    TakeCommonChoices(o, *this, *d, *d->EquivLetsWS);
     auto f = std::make_unique<TWordSearchFiller>(this, TheGrid, std::move(o));
     f->FixedShape = fixedShape;
     const QString target = UserUpperCase(StripSeparators(d->hiddenWord));
@@ -480,21 +463,45 @@ void TCWWin::WordSearchMenClick(QAction* Sender)
         }
     }
     f->CheckAccidentRepeat = d->AvoidRepeats->isChecked();
-    Filler = std::move(f);
+    StartVocabFill(std::move(f), 2, nextChanging, QStringLiteral("Crear puzzle de vocabulario"), 8000);
+}
+
+bool TCWWin::RunVocabDialog(TVocabDi& d, bool& nextChanging, const std::function<void()>& beforeShow)
+{
+    nextChanging = m_main->NextVocabSizeChanging;
+    m_main->NextVocabSizeChanging = false;
+    if (m_main->NextVocabSizeChange != 0) {
+        m_main->NextVocabSizeChange = 0;
+        if (!d.OKBtnClick())
+            return false;
+    } else {
+        if (beforeShow)
+            beforeShow();
+        if (ExecModal(d) != QDialog::Accepted)
+            return false;
+    }
+    g_lastFill = this;
+    return true;
+}
+
+void TCWWin::StartVocabFill(std::unique_ptr<TFillThread> filler, uint32_t lastVocabFill, bool nextChanging,
+                            const QString& hintCaption, int helpTopic)
+{
+    Filler = std::move(filler);
     StartFillClock();
-    LastVocabFill = 2;
+    LastVocabFill = lastVocabFill;
     m_main->SetToolBar(FillerState);
     emit fillStateChanged();
-    if (THistList* h = g.HistList())
+    if (THistList* h = TheGrid->HistList())
         h->SetEndOp(true);
     Filler->Start();
     if (!nextChanging)
-        ShowHintOnceBit(QStringLiteral("Crear puzzle de vocabulario"),
+        ShowHintOnceBit(hintCaption,
                         QStringLiteral("El programa tratara de que entren en la grilla la mayor cantidad de palabras. "
                                        "Cuando esté satisfecho con el resultado presione el botón Aceptar en la barra "
                                        "de herramientas. \n\nSi desea usar más palabras haga click en el botoón "
                                        "Tamaño para cambiar a una grilla más grande."),
-                        1, 8000);
+                        1, helpTopic);
 }
 
 // ---- IFillHost: free-form fills

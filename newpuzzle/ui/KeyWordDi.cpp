@@ -146,13 +146,7 @@ void TKeyWordDi::DelButClick()
     auto& list = Grid->KeyWords;
     list.erase(std::remove_if(list.begin(), list.end(), [k](const auto& p) { return p.get() == k; }), list.end());
     delete WordList->takeItem(row);
-    WordList->setCurrentRow(-1);
-    WordList->clearSelection();
-    m_filling = true;
-    EditWd->clear();
-    m_filling = false;
-    EditWd->setEnabled(false);
-    DelBut->setEnabled(false);
+    ChooseNoKeyword();
     SqLabel->setVisible(false);
     SqCount->clear();
     Grid->SelectKeyWord(nullptr);
@@ -160,6 +154,17 @@ void TKeyWordDi::DelButClick()
         view->RedrawAll();
     Grid->GridChanged();
     Grid->SetHasChanged(true);
+}
+
+void TKeyWordDi::ChooseNoKeyword()
+{
+    WordList->setCurrentRow(-1);
+    WordList->clearSelection();
+    m_filling = true;
+    EditWd->clear();
+    m_filling = false;
+    EditWd->setEnabled(false);
+    DelBut->setEnabled(false);
 }
 
 void TKeyWordDi::EditWdChange()
@@ -195,13 +200,7 @@ void TKeyWordDi::Lowercase2Click(int tag)
         EditWd->setPlainText(KeywordCaseChange(item->text(), tag));
         return;
     }
-    WordList->setCurrentRow(-1);
-    WordList->clearSelection();
-    m_filling = true;
-    EditWd->clear();
-    m_filling = false;
-    EditWd->setEnabled(false);
-    DelBut->setEnabled(false);
+    ChooseNoKeyword();
     for (int i = 0; i < WordList->count(); ++i) {
         TKeyWord* k = KeyWordOf(i);
         if (!k || !Grid)

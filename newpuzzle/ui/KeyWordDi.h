@@ -46,6 +46,10 @@ public:
     QMenu* CapsMen = nullptr;
 
 private:
+    // No keyword chosen: the list's selection goes, and the word's box is
+    // emptied and closed.
+    void ChooseNoKeyword();
+
     bool m_filling = false;
 };
 

@@ -13,6 +13,8 @@ __attribute__((visibility("default"))) long long QlxFailingDiskDisarm();
 }
 
 #ifdef __cplusplus
+#include "base/Exceptions.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -51,6 +53,17 @@ private:
     bool m_armed = true;
     long long m_failed = 0;
 };
+
+// What a writer that throws tells the user; empty when it raised nothing.
+inline QString MessageOf(const std::function<void()>& write)
+{
+    try {
+        write();
+    } catch (const std::exception& e) {
+        return qlx::ExceptionText(e);
+    }
+    return QString();
+}
 
 // Runs write with the disk of file's folder failing at each byte of cuts:
 // each time the message write returns (empty: it reported success) must

@@ -4,7 +4,7 @@
 // answers what the test set for a path's first segment:
 //
 //   TWebTestServer server;
-//   if (!server.Start()) GTEST_SKIP() << server.Problem();
+//   QLX_REQUIRE_WEB_SERVER(server, server.Start());
 //   server.SetReply("up", R"({"body": "ok=1\nurl=http://x/"})");
 //   ... request server.Url("up") + "/scripts/new_puzzle.php" ...
 //   server.Requests()  // what arrived
@@ -155,3 +155,14 @@ inline bool MakeTestCertificate(const QString& dir)
 }
 
 } // namespace qlx::test
+
+// Ends the test (or its set-up) when the server did not start (started:
+// what Start returned): skipped without python3, failed otherwise.
+#define QLX_REQUIRE_WEB_SERVER(server, started)                                                                        \
+    do {                                                                                                               \
+        if (!(started)) {                                                                                              \
+            if ((server).MissingPython())                                                                              \
+                GTEST_SKIP() << (server).Problem().toStdString();                                                      \
+            FAIL() << (server).Problem().toStdString();                                                                \
+        }                                                                                                              \
+    } while (false)

@@ -51,14 +51,7 @@ private:
 
 class WebService : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!server.Start()) {
-            if (server.MissingPython())
-                GTEST_SKIP() << server.Problem().toStdString();
-            FAIL() << server.Problem().toStdString();
-        }
-    }
+    void SetUp() override { QLX_REQUIRE_WEB_SERVER(server, server.Start()); }
     TWebResult Get(const QString& segment, const QString& rest = QStringLiteral("/x.php"))
     {
         return RunWebRequest(wait, QUrl(server.Url(segment) + rest));
@@ -316,11 +309,9 @@ protected:
     {
         if (!test::MakeTestCertificate(certDir.path()))
             FAIL() << "openssl could not make the test certificate";
-        if (!server.Start(certDir.filePath(QStringLiteral("cert.pem")), certDir.filePath(QStringLiteral("key.pem")))) {
-            if (server.MissingPython())
-                GTEST_SKIP() << server.Problem().toStdString();
-            FAIL() << server.Problem().toStdString();
-        }
+        QLX_REQUIRE_WEB_SERVER(
+            server,
+            server.Start(certDir.filePath(QStringLiteral("cert.pem")), certDir.filePath(QStringLiteral("key.pem"))));
         server.SetReply(QStringLiteral("ok"), R"({"body": "ok=1"})");
     }
     QTemporaryDir certDir;

@@ -8,6 +8,7 @@
 #include "export/LibreOffice.h"
 #include "grid/Grid.h"
 #include "platform/Registry.h"
+#include "tests/common/FreshHives.h"
 #include "tests/common/TestSupport.h"
 #include "tests/grid/GridFakes.h"
 
@@ -118,9 +119,7 @@ class SheetDefaults : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString root = test::TempDir();
-        qputenv("QLX_USER_HIVE", QFile::encodeName(root + QStringLiteral("/user.reg")));
-        qputenv("QLX_MACHINE_HIVE", QFile::encodeName(root + QStringLiteral("/machine.reg")));
+        test::UseFreshHives();
         ASSERT_TRUE(reg.OpenKey(QStringLiteral("Software\\Quorlex\\Prueba"), true));
     }
     TRegistry reg{HKEY_CURRENT_USER};

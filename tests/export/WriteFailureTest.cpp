@@ -27,16 +27,6 @@
 namespace qlx::test {
 namespace {
 
-QString MessageOf(const std::function<void()>& write)
-{
-    try {
-        write();
-    } catch (const std::exception& e) {
-        return ExceptionText(e);
-    }
-    return QString();
-}
-
 std::vector<long long> Cuts(const QString& file)
 {
     const long long size = QFileInfo(file).size();

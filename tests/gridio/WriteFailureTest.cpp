@@ -20,17 +20,6 @@ qint64 SizeOf(const QString& path)
     return QFileInfo(path).size();
 }
 
-// What a writer that throws tells the user.
-QString MessageOf(const std::function<void()>& write)
-{
-    try {
-        write();
-    } catch (const std::exception& e) {
-        return ExceptionText(e);
-    }
-    return QString();
-}
-
 } // namespace
 
 // Grids whose puzzle file is below and above the 16 KiB a save keeps in

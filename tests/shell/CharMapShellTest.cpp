@@ -31,7 +31,14 @@ namespace {
 
 class CharMapShellTest : public ::testing::Test {
 protected:
-    void SetUp() override { MsgBoxes().Clear(); }
+    void SetUp() override
+    {
+        MsgBoxes().Clear();
+        // A main window that was never started has no settings folder: its
+        // recovery copies of the puzzles typed into here and the clue
+        // editor's icon cache would land in the folder the test runs from.
+        main.S.SettingFile = TempDir() + QStringLiteral("/settings.bin");
+    }
     void TearDown() override
     {
         FreeCharMapDi();

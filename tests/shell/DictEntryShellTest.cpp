@@ -92,28 +92,7 @@ private:
     QProcess m_server;
 };
 
-class DictEntryStartTest : public HiveTest {
-protected:
-    void SetUp() override
-    {
-        HiveTest::SetUp();
-        MakeUserKey();
-        savedCwd = QDir::currentPath();
-    }
-    void TearDown() override { QDir::setCurrent(savedCwd); }
-
-    std::unique_ptr<TStartup> Start(const QString& prog)
-    {
-        auto startup = std::make_unique<TStartup>(ports, QStringList{"-E"}, TStartupOptions{prog, 0});
-        EXPECT_FALSE(startup->Begin().has_value());
-        while (startup->Main() && !startup->Main()->Started())
-            QCoreApplication::processEvents();
-        return startup;
-    }
-
-    DictEntryPorts ports;
-    QString savedCwd;
-};
+using DictEntryStartTest = ShellCommandStartTest<DictEntryPorts>;
 
 } // namespace
 

@@ -187,28 +187,7 @@ public:
     TOpenResult OpenDefTemplate(TMain&) override { return TOpenResult::Opened; }
 };
 
-class DictStartTest : public HiveTest {
-protected:
-    void SetUp() override
-    {
-        HiveTest::SetUp();
-        MakeUserKey();
-        savedCwd = QDir::currentPath();
-    }
-    void TearDown() override { QDir::setCurrent(savedCwd); }
-
-    std::unique_ptr<TStartup> Start(const QString& prog)
-    {
-        auto startup = std::make_unique<TStartup>(ports, QStringList{"-E"}, TStartupOptions{prog, 0});
-        EXPECT_FALSE(startup->Begin().has_value());
-        while (startup->Main() && !startup->Main()->Started())
-            QCoreApplication::processEvents();
-        return startup;
-    }
-
-    DictPorts ports;
-    QString savedCwd;
-};
+using DictStartTest = ShellCommandStartTest<DictPorts>;
 
 } // namespace
 

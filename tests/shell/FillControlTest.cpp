@@ -43,16 +43,6 @@ using namespace qlx::test;
 
 namespace {
 
-// The fill's one-time hint would add a box to every fill of the shell
-// tests, which count the boxes they meet: it is off in this program, and
-// the test of the hint turns it on.
-class FillHintOff : public ::testing::Environment {
-public:
-    void SetUp() override { SetHintsOffMask(HintsOffMask() | 16); }
-};
-[[maybe_unused]] const ::testing::Environment* const kFillHintOff
-    = ::testing::AddGlobalTestEnvironment(new FillHintOff);
-
 QString Row(TGrid& g, int y)
 {
     QString s;
@@ -82,16 +72,8 @@ struct FillWindow {
                         {QStringLiteral("CAR"), 50},
                         {QStringLiteral("RAT"), 50},
                         {QStringLiteral("TEA"), 50}});
-        main.S.ListDir = dir;
-        main.SyncWordLists(dir);
-        main.S.GridInsightOptions.Enabled = false;
-        main.show();
-        w = new TCWWin(&main, 3, 3);
-        main.MdiArea()->addSubWindow(w);
-        w->show();
-        main.MdiArea()->setActiveSubWindow(w);
+        w = OpenFillWindow(main, dir, 3, 3);
         TGrid& g = *w->TheGrid;
-        g.Fill().FillSettings.BaseList = QStringLiteral("Prueba");
         g.PutChar(QStringLiteral(" "), g.GetSq(2, 2)); // the middle square is a block
         g.SetCursorPos({1, 1});
         g.HistList()->Clear();

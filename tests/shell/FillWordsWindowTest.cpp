@@ -41,20 +41,12 @@ struct FillWordsWindow : ::testing::Test {
         listFile = dir + QStringLiteral("/Prueba.lst");
         test::MakeList(listFile, kCharsetUTF8,
                        {{QStringLiteral("CAT"), 20}, {QStringLiteral("DOG"), 90}, {QStringLiteral("EMU"), 40}});
-        main.S.ListDir = dir;
-        ASSERT_TRUE(main.SyncWordLists(dir));
-        main.S.GridInsightOptions.Enabled = false;
-        main.show();
-        w = new TCWWin(&main, 3, 2);
-        main.MdiArea()->addSubWindow(w);
-        w->show();
-        main.MdiArea()->setActiveSubWindow(w);
+        w = OpenFillWindow(main, dir, 3, 2);
         TGrid& g = *w->TheGrid;
         for (int x = 1; x <= 3; ++x)
             g.PutChar(QStringLiteral(" "), g.GetSq(x, 2)); // one across slot
         g.SetCursorPos({1, 1});
         g.HistList()->Clear();
-        g.Fill().FillSettings.BaseList = QStringLiteral("Prueba");
     }
 
     QString Row() const

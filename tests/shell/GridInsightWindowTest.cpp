@@ -51,17 +51,9 @@ TEST(GridInsightWindow, SwitchOnTypeAndSeeTheSlotReported)
     test::MakeList(dir + QStringLiteral("/Prueba.lst"), kCharsetUTF8,
                    {{QStringLiteral("CAT"), 50}, {QStringLiteral("COT"), 50}, {QStringLiteral("TEA"), 50}});
     TMain main;
-    main.S.ListDir = dir;
-    ASSERT_TRUE(main.SyncWordLists(dir));
+    TCWWin* w = OpenFillWindow(main, dir, 3, 2);
     EXPECT_EQ(main.WordLists, QStringList{QStringLiteral("Prueba")});
-    main.S.GridInsightOptions.Enabled = false;
-    main.show();
-    auto* w = new TCWWin(&main, 3, 2);
-    main.MdiArea()->addSubWindow(w);
-    w->show();
-    main.MdiArea()->setActiveSubWindow(w);
     TGrid& g = *w->TheGrid;
-    g.Fill().FillSettings.BaseList = QStringLiteral("Prueba");
     for (int x = 1; x <= 3; ++x)
         g.PutChar(QStringLiteral(" "), g.GetSq(x, 2)); // a row of blocks
     g.SetCursorPos({1, 1});

@@ -4,6 +4,7 @@
 // page's rules, the custom look-ups, and the settings reaching the grids.
 
 #include "ShellFixture.h"
+#include "ModalAnswers.h"
 #include "ScriptedFileDialogs.h"
 
 #include "base/ui/Dialogs.h"
@@ -35,19 +36,6 @@ using namespace qlx;
 using namespace qlx::test;
 
 namespace {
-
-// Installs a modal responder for the life of the object.
-class PrefModal {
-public:
-    explicit PrefModal(TModalResponder r)
-        : m_previous(SetModalResponder(std::move(r)))
-    {
-    }
-    ~PrefModal() { SetModalResponder(m_previous); }
-
-private:
-    TModalResponder m_previous;
-};
 
 // Settings that differ from the defaults in every field the dialog edits.
 TMainSettings ChangedPrefSettings()
@@ -359,7 +347,7 @@ TEST(PrefDialog, FontButtonTakesTheChosenFontWithinItsSizes)
     s.WordListFont.font = TFont(QStringLiteral("DejaVu Sans Mono"), 30);
     d.LoadFrom(s);
     int minimum = 0, maximum = 0, start = 0;
-    PrefModal modal([&](QDialog& dialog) {
+    ModalAnswers modal([&](QDialog& dialog) {
         auto& f = dynamic_cast<TMyFontDialog&>(dialog);
         minimum = f.SizeBox->minimum();
         maximum = f.SizeBox->maximum();
@@ -381,7 +369,7 @@ TEST(PrefDialog, FontButtonTakesTheChosenFontWithinItsSizes)
     EXPECT_EQ(d.FontEx->font().family(), QStringLiteral("DejaVu Serif"));
 
     // A cancelled dialog changes nothing.
-    PrefModal cancel([](QDialog& dialog) {
+    ModalAnswers cancel([](QDialog& dialog) {
         dynamic_cast<TMyFontDialog&>(dialog).SizeBox->setValue(8);
         return int(QDialog::Rejected);
     });
@@ -393,6 +381,46 @@ TEST(PrefDialog, FontButtonTakesTheChosenFontWithinItsSizes)
 // ---------------------------------------------------------------------------
 // The values written with "save as default".
 
+namespace {
+
+// The names of the values that "save as default" writes.
+const std::set<QString>& PrefValueNames()
+{
+    static const std::set<QString> names{"Recent clues",
+                                         "Words Font Data",
+                                         "Words Font",
+                                         "Database Font Data",
+                                         "Fuente De La Base De Datos",
+                                         "Autofind Alternatives",
+                                         "Info on open",
+                                         "Export same folder",
+                                         "Cursor Colour",
+                                         "Puz vis col",
+                                         "Smooth Cursor",
+                                         "Selected Background",
+                                         "Selected Foreground",
+                                         "Selected Keyword",
+                                         "Style check color",
+                                         "Theme slot",
+                                         "New clue square color",
+                                         "Theme options",
+                                         "GridInsight colors",
+                                         "Def Database clue",
+                                         "Make backups",
+                                         "Auto Backup min",
+                                         "RD toggle",
+                                         "Clues by direc",
+                                         "Auto Vantrel format",
+                                         "Uppercase answers",
+                                         "Database formats",
+                                         "No orphan clues",
+                                         "No Clue text",
+                                         "Clue drop add"};
+    return names;
+}
+
+} // namespace
+
 class PrefWriteTest : public HiveTest { };
 
 TEST_F(PrefWriteTest, WritesExactlyTheDialogsValues)
@@ -402,37 +430,7 @@ TEST_F(PrefWriteTest, WritesExactlyTheDialogsValues)
     WritePrefSettings(reg, ChangedPrefSettings());
     const QStringList names = reg.GetValueNames();
     const std::set<QString> written(names.begin(), names.end());
-    const std::set<QString> expected{"Recent clues",
-                                     "Words Font Data",
-                                     "Words Font",
-                                     "Database Font Data",
-                                     "Fuente De La Base De Datos",
-                                     "Autofind Alternatives",
-                                     "Info on open",
-                                     "Export same folder",
-                                     "Cursor Colour",
-                                     "Puz vis col",
-                                     "Smooth Cursor",
-                                     "Selected Background",
-                                     "Selected Foreground",
-                                     "Selected Keyword",
-                                     "Style check color",
-                                     "Theme slot",
-                                     "New clue square color",
-                                     "Theme options",
-                                     "GridInsight colors",
-                                     "Def Database clue",
-                                     "Make backups",
-                                     "Auto Backup min",
-                                     "RD toggle",
-                                     "Clues by direc",
-                                     "Auto Vantrel format",
-                                     "Uppercase answers",
-                                     "Database formats",
-                                     "No orphan clues",
-                                     "No Clue text",
-                                     "Clue drop add"};
-    EXPECT_EQ(written, expected);
+    EXPECT_EQ(written, PrefValueNames());
 
     // Read back (with the folders a start needs), the values are the ones
     // written.
@@ -818,7 +816,7 @@ TEST_F(PrefMainTest, MenuItemsOpenTheirPages)
         ASSERT_NE(item, nullptr) << name;
         EXPECT_TRUE(item->isVisible());
         int shown = -1;
-        PrefModal modal([&shown](QDialog& dialog) {
+        ModalAnswers modal([&shown](QDialog& dialog) {
             shown = dialog.findChild<QTabWidget*>(QStringLiteral("Pages"))->currentIndex();
             return int(QDialog::Rejected);
         });
@@ -833,7 +831,7 @@ TEST_F(PrefMainTest, ConfirmedWithSaveWritesTheValuesAndAppliesThem)
     TMain* main = Start();
     ASSERT_NE(main, nullptr);
     const QStringList before = KeyValues();
-    PrefModal modal([](QDialog& dialog) {
+    ModalAnswers modal([](QDialog& dialog) {
         auto& d = dynamic_cast<TPrefDi&>(dialog);
         d.CursorCol->SetSelectedColor(0x00FF00);
         d.SelBackCol->SetSelectedColor(0xFF0000);
@@ -853,37 +851,8 @@ TEST_F(PrefMainTest, ConfirmedWithSaveWritesTheValuesAndAppliesThem)
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("Recent clues")), 1);
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("Lookup Count")), 0);
     // Only the dialog's values are new or changed.
-    const std::set<QString> allowed{"Recent clues",
-                                    "Words Font Data",
-                                    "Words Font",
-                                    "Database Font Data",
-                                    "Fuente De La Base De Datos",
-                                    "Autofind Alternatives",
-                                    "Info on open",
-                                    "Export same folder",
-                                    "Cursor Colour",
-                                    "Puz vis col",
-                                    "Smooth Cursor",
-                                    "Selected Background",
-                                    "Selected Foreground",
-                                    "Selected Keyword",
-                                    "Style check color",
-                                    "Theme slot",
-                                    "New clue square color",
-                                    "Theme options",
-                                    "GridInsight colors",
-                                    "Def Database clue",
-                                    "Make backups",
-                                    "Auto Backup min",
-                                    "RD toggle",
-                                    "Clues by direc",
-                                    "Auto Vantrel format",
-                                    "Uppercase answers",
-                                    "Database formats",
-                                    "No orphan clues",
-                                    "No Clue text",
-                                    "Clue drop add",
-                                    "Lookup Count"};
+    std::set<QString> allowed = PrefValueNames();
+    allowed.insert(QStringLiteral("Lookup Count"));
     for (const QString& line : KeyValues()) {
         if (!before.contains(line)) {
             EXPECT_TRUE(allowed.count(line.section(u'=', 0, 0))) << line.toStdString();
@@ -905,7 +874,7 @@ TEST_F(PrefMainTest, ConfirmedWithoutSaveWritesNothingAndCancelChangesNothing)
     const std::string fieldsBefore = PrefFields(main->S);
     for (bool cancel : {true, false}) {
         QString removed;
-        PrefModal modal([cancel, &removed](QDialog& dialog) {
+        ModalAnswers modal([cancel, &removed](QDialog& dialog) {
             auto& d = dynamic_cast<TPrefDi&>(dialog);
             d.DefaultCheck->setChecked(false);
             d.CursorCol->SetSelectedColor(0x00FF00);
@@ -951,7 +920,7 @@ TEST_F(PrefMainTest, LookupAddedIsCopiedAndReachesTheEditorsMenus)
     inputs.inputs.push_back(QStringLiteral("&sinónimos"));
     FileDialogResponder previous
         = SetFileDialogResponder([&](const FileDialogRequest&) -> std::optional<QString> { return outside; });
-    PrefModal modal([](QDialog& dialog) {
+    ModalAnswers modal([](QDialog& dialog) {
         auto& d = dynamic_cast<TPrefDi&>(dialog);
         d.Button1->click();
         d.OKBtn->click();
@@ -985,7 +954,7 @@ TEST_F(PrefMainTest, CursorColourKeptAfterRestart)
     TMain* main = Start();
     ASSERT_NE(main, nullptr);
     {
-        PrefModal modal([](QDialog& dialog) {
+        ModalAnswers modal([](QDialog& dialog) {
             auto& d = dynamic_cast<TPrefDi&>(dialog);
             d.CursorCol->SetSelectedColor(0x008000);
             d.OKBtn->click();

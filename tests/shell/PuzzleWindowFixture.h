@@ -38,6 +38,23 @@ inline TCWWin* OpenPaintedWindow(TMain& main, const std::vector<QString>& rows)
     return w;
 }
 
+// A w × h puzzle window, active in the shown main window, that fills from
+// the list "Prueba" of the list folder dir; the background fill's help is
+// off.
+inline TCWWin* OpenFillWindow(TMain& main, const QString& dir, int w, int h)
+{
+    main.S.ListDir = dir;
+    EXPECT_TRUE(main.SyncWordLists(dir));
+    main.S.GridInsightOptions.Enabled = false;
+    main.show();
+    auto* win = new TCWWin(&main, w, h);
+    main.MdiArea()->addSubWindow(win);
+    win->show();
+    main.MdiArea()->setActiveSubWindow(win);
+    win->TheGrid->Fill().FillSettings.BaseList = QStringLiteral("Prueba");
+    return win;
+}
+
 // The program's clue editor, made for the main window and shown on the
 // slot at the window's top-left square in a direction.
 inline TEditDi* ShowClueEditorAtCorner(TMain& main, TCWWin& w, bool across = true)

@@ -2,6 +2,7 @@
 // Per-test hives for the shell tests: each test gets fresh user and machine
 // hive files, so a machine key written by one test never leaks into another.
 
+#include "FreshHives.h"
 #include "TestSupport.h"
 #include "platform/Registry.h"
 
@@ -24,12 +25,7 @@ inline const QString kProductKey = QStringLiteral("\\Software\\Quorlex\\11");
 
 class HiveTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        root = TempDir();
-        qputenv("QLX_USER_HIVE", QFile::encodeName(root + QStringLiteral("/user.reg")));
-        qputenv("QLX_MACHINE_HIVE", QFile::encodeName(root + QStringLiteral("/machine.reg")));
-    }
+    void SetUp() override { root = UseFreshHives(); }
 
     // Creates the user's product key (an installed, already started program).
     void MakeUserKey()
@@ -97,6 +93,31 @@ inline TMain* StartMain(std::unique_ptr<TStartup>& startup, IStartupPorts& ports
         QCoreApplication::processEvents();
     return main;
 }
+
+// An installed user; Start runs the program as the desktop's shell command
+// does ("-E") from a program folder of the test, with the test's ports,
+// and waits for the deferred start. The working folder the program may
+// change comes back after the test.
+template <class Ports> class ShellCommandStartTest : public HiveTest {
+protected:
+    void SetUp() override
+    {
+        HiveTest::SetUp();
+        MakeUserKey();
+        savedCwd = QDir::currentPath();
+    }
+    void TearDown() override { QDir::setCurrent(savedCwd); }
+
+    std::unique_ptr<TStartup> Start(const QString& prog)
+    {
+        std::unique_ptr<TStartup> startup;
+        StartMain(startup, ports, {QStringLiteral("-E")}, prog);
+        return startup;
+    }
+
+    Ports ports;
+    QString savedCwd;
+};
 
 // An installed user with template, puzzle and settings folders and three
 // 5 × 5 puzzles a, b and c; Start runs the program.

@@ -50,8 +50,6 @@ struct ThemeFill : ::testing::Test {
         const QString dir = test::TempDir();
         test::MakeList(dir + QStringLiteral("/Prueba.lst"), kCharsetUTF8,
                        {{QStringLiteral("CAT"), 20}, {QStringLiteral("DOG"), 90}, {QStringLiteral("EMU"), 40}});
-        main.S.ListDir = dir;
-        ASSERT_TRUE(main.SyncWordLists(dir));
         main.S.ThemeListDir = dir + QStringLiteral("/Themes");
         QDir().mkpath(main.S.ThemeListDir);
         QFile f(main.S.ThemeListDir + QStringLiteral("/Animales.txt"));
@@ -60,18 +58,12 @@ struct ThemeFill : ::testing::Test {
         f.close();
         main.ReadThemeLists();
         ASSERT_EQ(main.ThemeLists, QStringList{QStringLiteral("Animales")});
-        main.S.GridInsightOptions.Enabled = false;
-        main.show();
-        w = new TCWWin(&main, 3, 2);
-        main.MdiArea()->addSubWindow(w);
-        w->show();
-        main.MdiArea()->setActiveSubWindow(w);
+        w = OpenFillWindow(main, dir, 3, 2);
         TGrid& g = *w->TheGrid;
         for (int x = 1; x <= 3; ++x)
             g.PutChar(QStringLiteral(" "), g.GetSq(x, 2)); // one across slot
         g.SetCursorPos({1, 1});
         g.HistList()->Clear();
-        g.Fill().FillSettings.BaseList = QStringLiteral("Prueba");
         g.Fill().FillSettings.OptType = OpTheme;
         g.Fill().FillSettings.FillOpt = TAutoFillRec::FillOptThemeListFile;
     }

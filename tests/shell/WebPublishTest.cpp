@@ -25,11 +25,7 @@ protected:
     void SetUp() override
     {
         StartedMainTest::SetUp();
-        if (!server.Start()) {
-            if (server.MissingPython())
-                GTEST_SKIP() << server.Problem().toStdString();
-            FAIL() << server.Problem().toStdString();
-        }
+        QLX_REQUIRE_WEB_SERVER(server, server.Start());
         previousOpener = SetUrlOpener([this](const QUrl& u) {
             opened << u.toString();
             return true;

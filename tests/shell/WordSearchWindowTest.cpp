@@ -4,6 +4,7 @@
 // phrase, cancel opens the set-up again; the keyword and hidden-letter
 // dialogs of the "Palabras" menu.
 
+#include "ModalAnswers.h"
 #include "TestSupport.h"
 #include "tests/shell/PuzzleWindowFixture.h"
 #include "tests/shell/ShellFixture.h"
@@ -43,19 +44,6 @@ namespace {
 
 const QString kWSTypedWords = QStringLiteral("gato\nperro\noso\ntoro\nrata\npato\nloro\ntopo\ntigre\ncabra\nsol\nmar\n"
                                              "pan\nluz\nred\ncol\nola\nave\noro\nuva\npaz\nrio\nmes\ntos\n");
-
-// Answers the modal dialogs through a function of the test.
-class TWSResponder {
-public:
-    explicit TWSResponder(std::function<int(QDialog&)> fn)
-        : m_previous(SetModalResponder(std::move(fn)))
-    {
-    }
-    ~TWSResponder() { SetModalResponder(m_previous); }
-
-private:
-    TModalResponder m_previous;
-};
 
 class WordSearchWindow : public ::testing::Test {
 protected:
@@ -121,7 +109,7 @@ TEST_F(WordSearchWindow, MenuCommandsAreOffered)
 
 TEST_F(WordSearchWindow, AcceptKeepsLettersKeywordsAndThePhrase)
 {
-    TWSResponder r([&](QDialog& d) { return AnswerSetUp(d, QStringLiteral("Sí, ya")); });
+    ModalAnswers r([&](QDialog& d) { return AnswerSetUp(d, QStringLiteral("Sí, ya")); });
     w->WordSearchMenClick(w->findChild<QAction*>(QStringLiteral("WordSearchMen")));
     ASSERT_TRUE(w->Filler);
     EXPECT_TRUE(w->TheGrid->IsWordSearch());
@@ -207,7 +195,7 @@ TEST_F(WordSearchWindow, ANewSizeMakesTheSearchFromTheSameWordListAgain)
 TEST_F(WordSearchWindow, CancelRestoresTheGridAndOpensTheSetUpAgain)
 {
     maxSetUps = 1;
-    TWSResponder r([&](QDialog& d) { return AnswerSetUp(d, QString()); });
+    ModalAnswers r([&](QDialog& d) { return AnswerSetUp(d, QString()); });
     w->WordSearchMenClick(w->findChild<QAction*>(QStringLiteral("WordSearchMen")));
     WaitForLayout();
     w->FillStateChange(fcCancel, false);
@@ -221,7 +209,7 @@ TEST_F(WordSearchWindow, CancelRestoresTheGridAndOpensTheSetUpAgain)
 
 TEST_F(WordSearchWindow, WizardRequestOpensTheWordSearchSetUp)
 {
-    TWSResponder r([&](QDialog& d) {
+    ModalAnswers r([&](QDialog& d) {
         AnswerSetUp(d, QString());
         return int(QDialog::Rejected);
     });
@@ -257,7 +245,7 @@ TEST_F(WordSearchWindow, KeywordDialogChangesCaseAndDeletesWithoutTouchingLetter
                           {0, {"Gato", "sól"}}, {1, {"Gato", "sól"}}, {2, {"GATO", "sól"}}, {3, {"gato", "sól"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
-        TWSResponder r([&](QDialog& dlg) {
+        ModalAnswers r([&](QDialog& dlg) {
             auto* d = qobject_cast<TKeyWordDi*>(&dlg);
             if (!d)
                 return int(QDialog::Rejected);
@@ -287,7 +275,7 @@ TEST_F(WordSearchWindow, KeywordDialogChangesCaseAndDeletesWithoutTouchingLetter
         EXPECT_EQ(letters, row);
     }
     // Deleting the last keyword leaves an empty list with editing off.
-    TWSResponder r([&](QDialog& dlg) {
+    ModalAnswers r([&](QDialog& dlg) {
         auto* d = qobject_cast<TKeyWordDi*>(&dlg);
         while (d && d->WordList->count() > 0) {
             d->WordList->setCurrentRow(0);
@@ -332,7 +320,7 @@ TEST_F(WordSearchWindow, HiddenLettersNeedTheSameLetterCount)
         QString text;
         bool okEnabled;
     };
-    TWSResponder r([&](QDialog& dlg) {
+    ModalAnswers r([&](QDialog& dlg) {
         auto* d = qobject_cast<THiddenWordDi*>(&dlg);
         if (!d)
             return int(QDialog::Rejected);

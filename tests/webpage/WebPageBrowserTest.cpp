@@ -7,17 +7,11 @@
 #include "export/WebExporter.h"
 
 #include "tests/export/WebFixtures.h"
+#include "tests/webpage/BrowserSite.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QHostAddress>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -26,51 +20,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("<script>alert(\"t\")</script> & \"q\" javascript:x");
 const QString kClue = QStringLiteral("<img src=x onerror=alert(1)> & \"c\"");
-
-// Serves the files of one folder and records every request.
-class TSiteServer {
-public:
-    explicit TSiteServer(const QString& root)
-        : m_root(root)
-    {
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection())
-                QObject::connect(s, &QTcpSocket::readyRead, [this, s] { Answer(s); });
-        });
-        m_server.listen(QHostAddress::LocalHost, 0);
-    }
-    quint16 Port() const { return m_server.serverPort(); }
-    QStringList requests;
-
-private:
-    void Answer(QTcpSocket* s)
-    {
-        const QByteArray head = s->readAll();
-        const QList<QByteArray> parts = head.left(head.indexOf('\r')).split(' ');
-        const QString path = parts.size() > 1 ? QUrl::fromPercentEncoding(parts[1]) : QString();
-        requests << path;
-        QFile f(m_root + path);
-        QByteArray reply;
-        if (!path.contains(QStringLiteral("..")) && f.open(QIODevice::ReadOnly)) {
-            const QByteArray body = f.readAll();
-            QByteArray type = "application/octet-stream";
-            if (path.endsWith(QStringLiteral(".html")))
-                type = "text/html; charset=utf-8";
-            else if (path.endsWith(QStringLiteral(".js")))
-                type = "text/javascript";
-            else if (path.endsWith(QStringLiteral(".png")))
-                type = "image/png";
-            reply = "HTTP/1.0 200 OK\r\nContent-Type: " + type
-                + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-        } else {
-            reply = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        }
-        s->write(reply);
-        s->disconnectFromHost();
-    }
-    QString m_root;
-    QTcpServer m_server;
-};
 
 class BrowserPages : public ::testing::Test {
 protected:
@@ -93,39 +42,14 @@ protected:
     }
 
     // Runs the browser on a page of the site; the DOM or nothing.
-    QString Browse(TSiteServer& server, const QString& page, const QString& screenshot = QString())
+    QString Browse(TBrowserSite& server, const QString& page, const QString& screenshot = QString())
     {
-        QStringList args{QStringLiteral("--headless"),
-                         QStringLiteral("--no-sandbox"),
-                         QStringLiteral("--disable-gpu"),
-                         QStringLiteral("--no-first-run"),
-                         QStringLiteral("--disable-background-networking"),
-                         QStringLiteral("--disable-component-update"),
-                         QStringLiteral("--disable-sync"),
-                         QStringLiteral("--disable-extensions"),
-                         QStringLiteral("--hide-scrollbars"),
-                         QStringLiteral("--force-device-scale-factor=1"),
-                         QStringLiteral("--virtual-time-budget=4000"),
-                         QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1"),
-                         QStringLiteral("--user-data-dir=") + TempDir() + QStringLiteral("/profile")};
+        QStringList options{QStringLiteral("--hide-scrollbars"), QStringLiteral("--virtual-time-budget=4000")};
         if (screenshot.isEmpty())
-            args << QStringLiteral("--dump-dom");
+            options << QStringLiteral("--dump-dom");
         else
-            args << QStringLiteral("--screenshot=") + screenshot << QStringLiteral("--window-size=900,1400");
-        args << QStringLiteral("http://127.0.0.1:%1/%2").arg(server.Port()).arg(page);
-        QProcess p;
-        p.start(chromium, args);
-        QElapsedTimer t;
-        t.start();
-        while (p.state() != QProcess::NotRunning && t.elapsed() < 60000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            p.waitForFinished(20);
-        }
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished();
-        }
-        return QString::fromUtf8(p.readAllStandardOutput());
+            options << QStringLiteral("--screenshot=") + screenshot << QStringLiteral("--window-size=900,1400");
+        return RunBrowser(chromium, server, page, options, TempDir() + QStringLiteral("/profile"));
     }
 
     // Every element of the DOM: no handler attribute, no script address.
@@ -146,7 +70,7 @@ protected:
         }
     }
 
-    void ExpectOnlyOwnFiles(const TSiteServer& server, const QStringList& files)
+    void ExpectOnlyOwnFiles(const TBrowserSite& server, const QStringList& files)
     {
         for (const QString& r : server.requests)
             EXPECT_TRUE(r == u"/favicon.ico" || files.contains(r.mid(1))
@@ -173,7 +97,7 @@ TEST_F(BrowserPages, StaticPageShowsTextsAndTheGrid)
     ex.ExportHTMLWithTemplate(templates + QStringLiteral("/HTML/Default.html"), site + QStringLiteral("/static.html"),
                               o, false, false, false, false);
     const QStringList files = port.shownFiles;
-    TSiteServer server(site);
+    TBrowserSite server(site);
     const QString dom = Browse(server, QStringLiteral("static.html"));
     ASSERT_FALSE(dom.isEmpty());
     EXPECT_TRUE(
@@ -232,7 +156,7 @@ TEST_F(BrowserPages, InteractivePageRunsThePlayerOnItsData)
     const QStringList files = port.shownFiles;
     EXPECT_TRUE(files.contains(QStringLiteral("play.js")));
     EXPECT_TRUE(files.contains(QStringLiteral("play.xml")));
-    TSiteServer server(site);
+    TBrowserSite server(site);
     const QString dom = Browse(server, QStringLiteral("play.html"));
     ASSERT_FALSE(dom.isEmpty());
     EXPECT_TRUE(

@@ -15,16 +15,6 @@ using namespace qlx::test;
 
 namespace {
 
-QString MessageOf(const std::function<void()>& write)
-{
-    try {
-        write();
-    } catch (const std::exception& e) {
-        return ExceptionText(e);
-    }
-    return QString();
-}
-
 // count distinct words of six letters.
 std::vector<TScoredWord> SixLetterWords(int count)
 {

@@ -19,11 +19,7 @@ namespace {
 TEST(UploadWaitDi, CancelAbortsTheRequestWhileTheOwnerIsDisabled)
 {
     test::TWebTestServer server;
-    if (!server.Start()) {
-        if (server.MissingPython())
-            GTEST_SKIP() << server.Problem().toStdString();
-        FAIL() << server.Problem().toStdString();
-    }
+    QLX_REQUIRE_WEB_SERVER(server, server.Start());
     server.SetReply(QStringLiteral("silent"), R"({"silent": true})");
     QWidget owner;
     owner.show();

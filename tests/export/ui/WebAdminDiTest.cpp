@@ -118,14 +118,7 @@ protected:
     UrlOpener previousOpener;
 };
 
-#define START_SERVER()                                                                                                 \
-    do {                                                                                                               \
-        if (!StartServer()) {                                                                                          \
-            if (server.MissingPython())                                                                                \
-                GTEST_SKIP() << server.Problem().toStdString();                                                        \
-            FAIL() << server.Problem().toStdString();                                                                  \
-        }                                                                                                              \
-    } while (false)
+#define START_SERVER() QLX_REQUIRE_WEB_SERVER(server, StartServer())
 
 TEST_F(WebAdmin, LinksShowTheAccountPagesAndOpenThroughTheOpener)
 {

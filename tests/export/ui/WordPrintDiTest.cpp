@@ -6,6 +6,7 @@
 
 #include "grid/Grid.h"
 #include "platform/Registry.h"
+#include "FreshHives.h"
 #include "ScriptedFileDialogs.h"
 #include "tests/grid/GridFakes.h"
 #include "tests/print/PrintFixtures.h"
@@ -67,9 +68,7 @@ class WordPrintDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = test::TempDir();
-        qputenv("QLX_USER_HIVE", QFile::encodeName(root + QStringLiteral("/user.reg")));
-        qputenv("QLX_MACHINE_HIVE", QFile::encodeName(root + QStringLiteral("/machine.reg")));
+        root = test::UseFreshHives();
         printer.setPageSize(QPageSize(QPageSize::A4));
         SheetPuzzle(g);
         SheetFakeWord::edited.clear();

@@ -20,6 +20,7 @@
 #include <QImageWriter>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,32 @@ TEST(PlacedPictures, DeleteButtonFreesTheSquares)
     EXPECT_EQ(dialogs.asked[0].MaxWidth, 2);
     EXPECT_TRUE(g.PasteImages.empty());
     EXPECT_TRUE(g.GetSq(3, 2)->IsBlank());
+}
+
+TEST(PlacedPictures, AnEditDeclinedOverLettersPutsThePictureBackAsItWas)
+{
+    TGrid g(3, 3);
+    g.SetCellSize(30);
+    test::Paint(g, {"...", "...", "ABC"});
+    auto placed = Block(1, 1, 2, 1);
+    placed.Border = true;
+    TPasteImage* p = Place(g, placed);
+    Dialogs dialogs;
+    g.SetDialogs(&dialogs);
+    dialogs.change = [](IGridDialogs::TPasteImageData& data) {
+        data.Top = 3;
+        data.Width = 3;
+        data.Border = false;
+    };
+    test::MsgBoxes().Queue(IDNO); // the letters are not to be covered
+    g.EditImageProperties(p);
+    ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(QRect(p->ImageX, p->ImageY, p->ImageW, p->ImageH), QRect(1, 1, 2, 1));
+    EXPECT_TRUE(p->Border);
+    EXPECT_EQ(g.GetSq(1, 1)->BlockType(), TBlock::PictureVoid);
+    EXPECT_EQ(g.GetSq(2, 1)->BlockType(), TBlock::PictureVoid);
+    EXPECT_TRUE(g.GetSq(3, 1)->IsBlank());
+    EXPECT_EQ(test::RowText(g, 3), QStringLiteral("ABC"));
 }
 
 TEST(PlacedPictures, CoveringLettersAsksKeepsCluesAndClearsUndo)

@@ -11,6 +11,7 @@
 #include "grid/GridPorts.h"
 #include "grid/PuzzleInfo.h"
 #include "platform/Registry.h"
+#include "FreshHives.h"
 #include "ScriptedFileDialogs.h"
 #include "tests/print/PrintFixtures.h"
 #include "TestSupport.h"
@@ -42,9 +43,7 @@ class PrintDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = test::TempDir();
-        qputenv("QLX_USER_HIVE", QFile::encodeName(root + QStringLiteral("/user.reg")));
-        qputenv("QLX_MACHINE_HIVE", QFile::encodeName(root + QStringLiteral("/machine.reg")));
+        root = test::UseFreshHives();
         printer.setPageSize(QPageSize(QPageSize::A4));
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }

@@ -8,83 +8,23 @@
 
 #include "platform/Registry.h"
 #include "tests/export/WebFixtures.h"
+#include "tests/webpage/BrowserSite.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
 namespace qlx::test {
 namespace {
-
-// Serves one folder and the driver script, and records every request.
-class TPlayerSite {
-public:
-    TPlayerSite(const QString& root, const QByteArray& driver)
-        : m_root(root)
-        , m_driver(driver)
-    {
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection())
-                QObject::connect(s, &QTcpSocket::readyRead, [this, s] { Answer(s); });
-        });
-        m_server.listen(QHostAddress::LocalHost, 0);
-    }
-    quint16 Port() const { return m_server.serverPort(); }
-    QStringList requests;
-
-private:
-    void Answer(QTcpSocket* s)
-    {
-        const QByteArray head = s->readAll();
-        const QList<QByteArray> parts = head.left(head.indexOf('\r')).split(' ');
-        const QString path = parts.size() > 1 ? QUrl::fromPercentEncoding(parts[1]) : QString();
-        requests << path;
-        QByteArray body;
-        bool found = false;
-        if (path == u"/driver.js") {
-            body = m_driver;
-            found = true;
-        } else if (!path.contains(QStringLiteral(".."))) {
-            QFile f(m_root + path);
-            if (f.open(QIODevice::ReadOnly)) {
-                body = f.readAll();
-                found = true;
-            }
-        }
-        if (path.endsWith(QStringLiteral(".html")))
-            body.replace("</body>", "<script src=\"/driver.js\"></script></body>");
-        QByteArray reply;
-        if (found) {
-            const QByteArray type = path.endsWith(QStringLiteral(".html")) ? "text/html; charset=utf-8"
-                : path.endsWith(QStringLiteral(".js"))                     ? "text/javascript"
-                                                                           : "application/octet-stream";
-            reply = "HTTP/1.0 200 OK\r\nContent-Type: " + type
-                + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-        } else {
-            reply = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        }
-        s->write(reply);
-        s->disconnectFromHost();
-    }
-    QString m_root;
-    QByteArray m_driver;
-    QTcpServer m_server;
-};
 
 // The driver's helpers: the cell under a square, its letter, events.
 const char* const kDriverHelpers = R"JS(
@@ -170,37 +110,13 @@ protected:
     // Runs the page with the driver; the driver's report.
     QJsonObject Play(const QString& page, const QByteArray& steps, QStringList* requests = nullptr)
     {
-        TPlayerSite server(site, QByteArray(kDriverHelpers) + steps);
-        const QStringList args{QStringLiteral("--headless"),
-                               QStringLiteral("--no-sandbox"),
-                               QStringLiteral("--disable-gpu"),
-                               QStringLiteral("--no-first-run"),
-                               QStringLiteral("--disable-background-networking"),
-                               QStringLiteral("--disable-component-update"),
-                               QStringLiteral("--disable-sync"),
-                               QStringLiteral("--disable-extensions"),
-                               QStringLiteral("--force-device-scale-factor=1"),
-                               QStringLiteral("--window-size=1000,900"),
-                               QStringLiteral("--virtual-time-budget=5000"),
-                               QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1"),
-                               QStringLiteral("--user-data-dir=") + TempDir() + QStringLiteral("/profile"),
-                               QStringLiteral("--dump-dom"),
-                               QStringLiteral("http://127.0.0.1:%1/%2").arg(server.Port()).arg(page)};
-        QProcess p;
-        p.start(chromium, args);
-        QElapsedTimer t;
-        t.start();
-        while (p.state() != QProcess::NotRunning && t.elapsed() < 60000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            p.waitForFinished(20);
-        }
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished();
-        }
+        TBrowserSite server(site, QByteArray(kDriverHelpers) + steps);
+        dom = RunBrowser(chromium, server, page,
+                         {QStringLiteral("--window-size=1000,900"), QStringLiteral("--virtual-time-budget=5000"),
+                          QStringLiteral("--dump-dom")},
+                         TempDir() + QStringLiteral("/profile"));
         if (requests)
             *requests = server.requests;
-        dom = QString::fromUtf8(p.readAllStandardOutput());
         static const QRegularExpression result(QStringLiteral("<pre id=\"DriverResult\">(.*?)</pre>"));
         const QRegularExpressionMatch m = result.match(dom);
         if (!m.hasMatch())

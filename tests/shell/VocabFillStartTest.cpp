@@ -1,0 +1,182 @@
+// The start of a vocabulary puzzle and of a word search from the puzzle
+// window, which share one road: the set-up dialog (or, when the fill starts
+// again at a new size, the dialog's choices as they stand), the fill running
+// with its one-time hint, and a word list that cannot be read told and
+// nothing started.
+
+#include "ModalAnswers.h"
+#include "TestSupport.h"
+#include "tests/shell/PuzzleWindowFixture.h"
+#include "tests/wordlists/ListHelpers.h"
+
+#include "newpuzzle/ui/VocabDi.h"
+#include "platform/MsgBox.h"
+#include "shell/CWWin.h"
+#include "shell/Main.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+// Words without one inside another, so that no sub-word hint comes up.
+const QString kWords = QStringLiteral("gato\nperro\nrana\nmulo\ntigre\ncabra\nsol\nmar\npez\nluz\n");
+const QString kHintText
+    = QStringLiteral("El programa tratara de que entren en la grilla la mayor cantidad de palabras.");
+
+struct FillKind {
+    const char* name;
+    void (TCWWin::*start)(QAction*);
+    const char* menuItem;
+    TFillType type;
+    uint32_t lastVocabFill;
+    QString hintCaption;
+};
+
+const FillKind kKinds[] = {
+    {"Vocabulary", &TCWWin::VocabMenClick, "VocabMen", TFillType::fillVocab, 1, QStringLiteral("Crear rompecabezas")},
+    {"WordSearch", &TCWWin::WordSearchMenClick, "WordSearchMen", TFillType::fillWordSearch, 2,
+     QStringLiteral("Crear puzzle de vocabulario")},
+};
+
+class VocabFillStart : public ::testing::TestWithParam<FillKind> {
+protected:
+    void SetUp() override
+    {
+        MsgBoxes().Clear();
+        main.S.SettingFile = TempDir() + QStringLiteral("/settings.bin");
+        const QString dir = TempDir();
+        listFile = dir + QStringLiteral("/Prueba.lst");
+        MakeList(listFile, kCharsetUTF8,
+                 {{QStringLiteral("GATO"), 50},
+                  {QStringLiteral("RANA"), 50},
+                  {QStringLiteral("MULO"), 50},
+                  {QStringLiteral("SOL"), 50},
+                  {QStringLiteral("MAR"), 50}});
+        main.S.ListDir = dir;
+        ASSERT_TRUE(main.SyncWordLists(dir));
+        main.show();
+        w = OpenPaintedWindow(main, std::vector<QString>(6, QStringLiteral("......")));
+    }
+    void TearDown() override
+    {
+        if (w->Filler) {
+            // A word search that is cancelled opens its set-up again: the
+            // answers turn it down.
+            ModalAnswers none([](QDialog&) { return int(QDialog::Rejected); });
+            w->FillStateChange(fcCancel, false);
+            PumpOrDie([&] { return w->FillerState == TFillState::NoFill && !w->Filler; }, "the end of the fill");
+        }
+    }
+
+    // The set-up as the test leaves it: typed words on the words page,
+    // nothing that asks a question on the way.
+    static void Prepare(TVocabDi& d)
+    {
+        d.Tabs->setCurrentIndex(TVocabDi::WordsTab);
+        d.Strs->setPlainText(kWords);
+        d.AvoidVocabSubwords->setChecked(false);
+        d.AvoidSubwords->setChecked(false);
+        d.CheckAccidental->setChecked(false);
+    }
+
+    void Start(QAction* sender) { (w->*GetParam().start)(sender); }
+    QAction* MenuItem() const { return w->findChild<QAction*>(QString::fromLatin1(GetParam().menuItem)); }
+
+    QStringList HintsShown() const
+    {
+        QStringList captions;
+        for (const MsgBoxRequest& r : MsgBoxes().Asked())
+            if (r.text.startsWith(kHintText))
+                captions << r.caption;
+        return captions;
+    }
+
+    TMain main;
+    TCWWin* w = nullptr;
+    QString listFile;
+};
+
+TEST_P(VocabFillStart, TheSetUpStartsTheFillWithItsHint)
+{
+    int setUps = 0;
+    ModalAnswers answers([&](QDialog& dlg) {
+        auto* d = qobject_cast<TVocabDi*>(&dlg);
+        if (!d)
+            return int(QDialog::Rejected);
+        ++setUps;
+        Prepare(*d);
+        return d->OKBtnClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    Start(MenuItem());
+    EXPECT_EQ(setUps, 1);
+    ASSERT_TRUE(w->Filler);
+    EXPECT_NE(w->FillerState, TFillState::NoFill);
+    EXPECT_EQ(w->LastFillType, GetParam().type);
+    EXPECT_EQ(w->LastVocabFill, GetParam().lastVocabFill);
+    EXPECT_EQ(HintsShown(), QStringList{GetParam().hintCaption});
+}
+
+TEST_P(VocabFillStart, ASizeChangeTakesTheChoicesUnseenAndShowsNoHint)
+{
+    Prepare(*w->GetVocabDialog());
+    main.NextVocabSizeChange = 1;
+    main.NextVocabSizeChanging = true;
+    int setUps = 0;
+    ModalAnswers answers([&](QDialog&) {
+        ++setUps;
+        return int(QDialog::Rejected);
+    });
+    Start(nullptr);
+    EXPECT_EQ(setUps, 0) << "the set-up is not shown";
+    ASSERT_TRUE(w->Filler);
+    EXPECT_EQ(main.NextVocabSizeChange, 0);
+    EXPECT_FALSE(main.NextVocabSizeChanging);
+    EXPECT_TRUE(HintsShown().isEmpty());
+}
+
+TEST_P(VocabFillStart, CancellingTheSetUpStartsNothing)
+{
+    ModalAnswers answers([](QDialog&) { return int(QDialog::Rejected); });
+    Start(MenuItem());
+    EXPECT_FALSE(w->Filler);
+    EXPECT_EQ(w->FillerState, TFillState::NoFill);
+    EXPECT_TRUE(HintsShown().isEmpty());
+}
+
+TEST_P(VocabFillStart, AWordListThatCannotBeReadIsToldAndStartsNothing)
+{
+    ModalAnswers answers([&](QDialog& dlg) {
+        auto* d = qobject_cast<TVocabDi*>(&dlg);
+        if (!d)
+            return int(QDialog::Rejected);
+        Prepare(*d);
+        d->Tabs->setCurrentIndex(TVocabDi::WordListTab);
+        EXPECT_EQ(d->Lists->count(), 1);
+        d->Lists->setCurrentRow(0);
+        if (!d->OKBtnClick())
+            return int(QDialog::Rejected);
+        // The list goes while the dialog is open.
+        EXPECT_TRUE(QFile::remove(listFile));
+        return int(QDialog::Accepted);
+    });
+    Start(MenuItem());
+    EXPECT_FALSE(w->Filler);
+    EXPECT_EQ(w->FillerState, TFillState::NoFill);
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Rellenar"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, VocabFillStart, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<FillKind>& info) { return std::string(info.param.name); });
+
+} // namespace
