@@ -55,6 +55,9 @@ QByteArray TemplateBytes(int side, const std::function<void(TGrid&)>& setUp)
     SetClueListLayout(grid);
     // A crossword's blocks usually keep the half-turn symmetry.
     grid.EditRules().Sym = TSymmetry::NormSym;
+    // The letters a puzzle made from the template counts as its own: unused
+    // letters, pangram fills and random letters are reckoned against them.
+    grid.Kind().AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     if (setUp)
         setUp(grid);
     return WriteTemplate(grid);
@@ -100,10 +103,7 @@ QByteArray BuiltInTemplateBytes(const QString& name)
             g.EditRules().Sym = TSymmetry::NoSym;
         });
     if (name == QStringLiteral("Coded"))
-        return TemplateBytes(15, [](TGrid& g) {
-            g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
-            g.Kind().AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-        });
+        return TemplateBytes(15, [](TGrid& g) { g.ClueSettings().Numbering = TNumberingMethod::ByLetter; });
     if (name == QStringLiteral("Shape"))
         return TemplateBytes(15, [](TGrid& g) { g.EditRules().Sym = TSymmetry::NoSym; });
     if (name == QStringLiteral("Word Search"))
