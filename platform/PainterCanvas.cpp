@@ -9,6 +9,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QTextBlock>
 #include <QTextLayout>
 
 #include <atomic>
@@ -728,7 +729,7 @@ void PainterCanvas::DoDrawDocument(const TRect& r, const QTextDocument& doc, boo
     m_p->restore();
 }
 
-void PainterCanvas::DoDrawDocumentLines(const TRect& r, const QTextDocument& doc, int /*from*/, int /*to*/, double top,
+void PainterCanvas::DoDrawDocumentLines(const TRect& r, const QTextDocument& doc, int from, int to, double top,
                                         double bottom)
 {
     const QPointF a = LPtoDPF(r.Left, r.Top), b = LPtoDPF(r.Right, r.Bottom);
@@ -743,13 +744,30 @@ void PainterCanvas::DoDrawDocumentLines(const TRect& r, const QTextDocument& doc
     m_p->translate(target.topLeft());
     m_p->scale(scale, scale);
     m_p->translate(0, -top);
-    // Only the band shows: the lines before and after it belong to other
-    // columns, and a line taller than the rectangle is cut at its bottom.
+    // A line taller than the rectangle is cut at its bottom.
     const QRectF area(0, top, width, std::min(bottom - top, target.height() / scale));
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = area;
     m_p->setClipRect(area, Qt::IntersectClip);
-    doc.documentLayout()->draw(m_p, context);
+    // Only the lines of the band are painted, one by one. The layout's own
+    // painting also takes the line just above its clip and the blocks that
+    // touch it: hidden by the clip on paper, they stay in a PDF's text, so
+    // a reader would find the lines at every column break twice.
+    m_p->setPen(QAbstractTextDocumentLayout::PaintContext().palette.color(QPalette::Text));
+    const QAbstractTextDocumentLayout* docLayout = doc.documentLayout();
+    for (QTextBlock block = doc.findBlock(std::max(0, from)); block.isValid() && block.position() < to;
+         block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (!layout)
+            continue;
+        // The document's place for the block, less the lines' own offset
+        // within it: the origin its lines are drawn from.
+        const QPointF origin = docLayout->blockBoundingRect(block).topLeft() - layout->boundingRect().topLeft();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int start = block.position() + line.textStart();
+            if (start < to && (start >= from || start + line.textLength() > from))
+                line.draw(m_p, origin);
+        }
+    }
     m_p->restore();
 }
 
