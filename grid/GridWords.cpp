@@ -148,7 +148,9 @@ void TGrid::ClearTempStatus(bool draw)
     for (const auto& sq : m_squares) {
         // Deselection leaves the blank code: no letter either.
         const bool shown = !sq->TempStatus().isEmpty() && sq->TempStatus() != QString(QChar(BlankLetter));
-        sq->SetTempStatus(QString());
+        // The blank code is "no temporary letter": an empty text would be
+        // drawn in place of the square's own letter, hiding every letter.
+        sq->SetTempStatus(QString(QChar(BlankLetter)));
         sq->SetTempIsForced(false);
         if (draw && shown)
             SquareRedraw(sq->Pos());

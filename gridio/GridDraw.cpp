@@ -12,6 +12,7 @@
 #include "platform/PainterCanvas.h"
 
 #include <QImage>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
@@ -82,6 +83,20 @@ void TGrid::Draw(TCanvas* canvas, const TFillRectFn& fillRect)
 
 void TGrid::DrawSquares(TCanvas& canvas)
 {
+    // The selection is the user's mark on screen. Pictures, prints and PDFs
+    // show the puzzle without it, also when a writer left squares selected
+    // (the XML writer marks the unclued words); they stay selected.
+    std::vector<TSquare*> hidden;
+    if (!Layout().IsWindow)
+        for (auto& sq : m_squares)
+            if (sq->FSelected) {
+                sq->FSelected = false;
+                hidden.push_back(sq.get());
+            }
+    const auto restore = qScopeGuard([&hidden] {
+        for (TSquare* sq : hidden)
+            sq->FSelected = true;
+    });
     const auto& set = GridDrawSettings();
     canvas.SetPenColor(Look().GridColor);
     if (Look().DitherBlocks && Look().DefBlockCol != 0)

@@ -35,6 +35,21 @@ const QString kOpenCaption = QStringLiteral("Abrir rompecabezas");
     throw EAbort();
 }
 
+// The first child of n that is more than the white space a writer lays out
+// between elements (documents are read with their white space kept); null
+// when there is none.
+pugi::xml_node FirstContentChild(const pugi::xml_node& n)
+{
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_pcdata)
+            return c;
+        for (const char* p = c.value(); *p; ++p)
+            if (!std::strchr(" \t\r\n", *p))
+                return c;
+    }
+    return {};
+}
+
 struct TPart {
     QPoint Start;
     bool Across = true;
@@ -268,8 +283,8 @@ void TXmlReader::Read(const pugi::xml_node& root)
                     if (i == 0)
                         grid.ClueSettings().ClueProps.HeadStyle = 0;
                     pugi::xml_node n = title;
-                    while (n.first_child() && n.first_child().type() == pugi::node_element) {
-                        n = n.first_child();
+                    while (FirstContentChild(n).type() == pugi::node_element) {
+                        n = FirstContentChild(n);
                         if (i == 0 && XMLNameIs(n, "b"))
                             grid.ClueSettings().ClueProps.HeadStyle |= HeadBold;
                         if (i == 0 && XMLNameIs(n, "i"))

@@ -9,6 +9,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QTextBlock>
 #include <QTextLayout>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <stdexcept>
 #include <numbers>
 #include <optional>
+#include <utility>
 
 namespace qlx {
 
@@ -713,7 +715,7 @@ namespace {
 // outside the band belong to other columns; with clip, a line taller than
 // the target is cut at its bottom.
 void DrawDocumentBand(QPainter& p, const QRectF& target, const QTextDocument& doc, double top,
-                      std::optional<double> bottom, bool clip)
+                      std::optional<double> bottom, bool clip, std::optional<std::pair<int, int>> lines = std::nullopt)
 {
     const double width = doc.textWidth() > 0 ? doc.textWidth() : doc.size().width();
     if (target.width() <= 0 || width <= 0)
@@ -733,7 +735,33 @@ void DrawDocumentBand(QPainter& p, const QRectF& target, const QTextDocument& do
     context.clip = area;
     if (clip)
         p.setClipRect(area, Qt::IntersectClip);
-    doc.documentLayout()->draw(&p, context);
+    if (!lines) {
+        doc.documentLayout()->draw(&p, context);
+        p.restore();
+        return;
+    }
+    // Only the lines of the band are painted, one by one. The layout's own
+    // painting also takes the line just above its clip and the blocks that
+    // touch it: hidden by the clip on paper, they stay in a PDF's text, so
+    // a reader would find the lines at every column break twice.
+    const auto [from, to] = *lines;
+    p.setPen(context.palette.color(QPalette::Text));
+    const QAbstractTextDocumentLayout* docLayout = doc.documentLayout();
+    for (QTextBlock block = doc.findBlock(std::max(0, from)); block.isValid() && block.position() < to;
+         block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (!layout)
+            continue;
+        // The document's place for the block, less the lines' own offset
+        // within it: the origin its lines are drawn from.
+        const QPointF origin = docLayout->blockBoundingRect(block).topLeft() - layout->boundingRect().topLeft();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int start = block.position() + line.textStart();
+            if (start < to && (start >= from || start + line.textLength() > from))
+                line.draw(&p, origin);
+        }
+    }
     p.restore();
 }
 
@@ -747,13 +775,13 @@ void PainterCanvas::DoDrawDocument(const TRect& r, const QTextDocument& doc, boo
     DrawDocumentBand(*m_p, target, doc, 0, std::nullopt, clip);
 }
 
-void PainterCanvas::DoDrawDocumentLines(const TRect& r, const QTextDocument& doc, int /*from*/, int /*to*/, double top,
+void PainterCanvas::DoDrawDocumentLines(const TRect& r, const QTextDocument& doc, int from, int to, double top,
                                         double bottom)
 {
     if (bottom <= top)
         return;
     const QRectF target = QRectF(LPtoDPF(r.Left, r.Top), LPtoDPF(r.Right, r.Bottom)).normalized();
-    DrawDocumentBand(*m_p, target, doc, top, bottom, true);
+    DrawDocumentBand(*m_p, target, doc, top, bottom, true, std::pair{from, to});
 }
 
 // ------------------------------------------------------------------ smooth outlines

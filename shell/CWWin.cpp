@@ -736,6 +736,9 @@ void TCWWin::SaveasTem()
     }
     const bool wasChanged = TheGrid->HasChanged();
     const QString oldName = TheGrid->FileState().FName;
+    // The template's write time is not the puzzle file's: kept, so that the
+    // next save of the puzzle does not take the file for changed on disk.
+    const QDateTime oldTime = SavedTime;
     const bool existed = m_main->TemplateList.Contains(name);
     if (existed
         && MsgBox(QStringLiteral("¿Está seguro de que desea reemplazar %1 con este archivo?").arg(name),
@@ -747,6 +750,7 @@ void TCWWin::SaveasTem()
     TCWWin* copy = nullptr;
     auto finish = [&] {
         TheGrid->FileState().FName = oldName;
+        SavedTime = oldTime;
         delete copy;
         if (wasChanged)
             TheGrid->SetHasChanged(true);

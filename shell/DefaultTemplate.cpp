@@ -11,10 +11,6 @@ namespace qlx {
 
 namespace {
 
-// The letters a word search fills its unused squares from and a coded
-// puzzle draws its code over.
-const QString kLatinLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-
 // Fixed values where a new grid would draw or measure its own, so the file
 // is the same on every build.
 void SetFixedValues(TGrid& grid)
@@ -59,6 +55,10 @@ QByteArray TemplateBytes(int side, const std::function<void(TGrid&)>& setUp)
     SetClueListLayout(grid);
     // A crossword's blocks usually keep the half-turn symmetry.
     grid.EditRules().Sym = TSymmetry::NormSym;
+    // The letters a puzzle made from the template counts as its own: unused
+    // letters, pangram fills, the random letters of a word search and the
+    // code of a coded puzzle are reckoned against them.
+    grid.Kind().AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     if (setUp)
         setUp(grid);
     return WriteTemplate(grid);
@@ -104,17 +104,13 @@ QByteArray BuiltInTemplateBytes(const QString& name)
             g.EditRules().Sym = TSymmetry::NoSym;
         });
     if (name == QStringLiteral("Coded"))
-        return TemplateBytes(15, [](TGrid& g) {
-            g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
-            g.Kind().AlphabetW = kLatinLetters;
-        });
+        return TemplateBytes(15, [](TGrid& g) { g.ClueSettings().Numbering = TNumberingMethod::ByLetter; });
     if (name == QStringLiteral("Shape"))
         return TemplateBytes(15, [](TGrid& g) { g.EditRules().Sym = TSymmetry::NoSym; });
     if (name == QStringLiteral("Word Search"))
         return TemplateBytes(15, [](TGrid& g) {
             g.SetWordSearch();
             g.EditRules().Sym = TSymmetry::NoSym;
-            g.Kind().AlphabetW = kLatinLetters;
         });
     return QByteArray();
 }

@@ -46,6 +46,26 @@ TEST(SquareDraw, LetterCentredWithoutNumbersAndBelowTheBandWithThem)
     EXPECT_EQ(n.c.Lines("TextOut"), QStringList{"TextOut 50,37 \"A\""});
 }
 
+// A temporary letter shows over the square's own until the previews are
+// cleared; afterwards every square shows its own letter again, the one that
+// had a preview and the others.
+TEST(SquareDraw, ClearedPreviewLettersGiveWayToTheSquaresOwn)
+{
+    Fixture f;
+    f.g.GetSq(1, 1)->SetLetterText(QStringLiteral("A"));
+    f.g.GetSq(2, 1)->SetLetterText(QStringLiteral("B"));
+    f.g.GetSq(1, 1)->SetTempStatus(QStringLiteral("Z"));
+    f.Draw(1, 1);
+    EXPECT_TRUE(f.c.Lines("TextOut").join(' ').contains("\"Z\""));
+    f.g.ClearTempStatus(false);
+    f.c.ClearLog();
+    f.Draw(1, 1);
+    f.Draw(2, 1);
+    const QString drawn = f.c.Lines("TextOut").join(' ');
+    EXPECT_TRUE(drawn.contains("\"A\"")) << drawn.toStdString();
+    EXPECT_TRUE(drawn.contains("\"B\"")) << drawn.toStdString();
+}
+
 TEST(SquareDraw, RebusShrinksToFitEightyPercentOfTheCell)
 {
     Fixture f;

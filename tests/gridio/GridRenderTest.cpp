@@ -83,6 +83,31 @@ TEST(GridPicture, AntialiasedPictureHasTheAskedSizeAndShades)
     EXPECT_GT(shades(smooth), shades(plain));
 }
 
+// The selection marks squares for the user on screen; a writer may leave
+// squares selected (the XML writer marks unclued words), and pictures,
+// prints and PDFs made then show the puzzle without it. The squares stay
+// selected on screen.
+TEST(GridPicture, PicturesLeaveOutTheSelection)
+{
+    TGrid g(5, 5);
+    Fill5(g);
+    const QImage clean = g.GetBitmap(ExpSolution, 96);
+    for (const QPoint p : {QPoint(1, 1), QPoint(4, 1), QPoint(5, 1), QPoint(1, 4)}) // letter, block, blank, void
+        g.GetSq(p.x(), p.y())->SetSelected(true);
+    g.Input().SomeSel = true;
+    for (TExportWhat what : {ExpSolution, ExpNumSolution, ExpPuzzle}) {
+        const QImage withSelection = g.GetBitmap(what, 96);
+        g.ClearSelection();
+        const QImage without = g.GetBitmap(what, 96);
+        EXPECT_TRUE(withSelection == without) << int(what);
+        for (const QPoint p : {QPoint(1, 1), QPoint(4, 1), QPoint(5, 1), QPoint(1, 4)})
+            g.GetSq(p.x(), p.y())->SetSelected(true);
+        g.Input().SomeSel = true;
+        EXPECT_TRUE(g.GetSq(1, 1)->Selected() && g.GetSq(4, 1)->Selected());
+    }
+    EXPECT_TRUE(g.GetBitmap(ExpSolution, 96) == clean);
+}
+
 TEST(GridPicture, ColourDepths)
 {
     TGrid g(5, 5);

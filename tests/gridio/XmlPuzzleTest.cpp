@@ -439,6 +439,22 @@ TEST(XmlRoundTrip, CrosswordWithLinkedAndBentAnswersAndRichClues)
     EXPECT_TRUE(r.xml1.contains("<b>rey</b>"));
 }
 
+// The clue-list headings keep their texts and their bold and italic, also
+// as our writer lays them out, one element to a line.
+TEST(XmlRoundTrip, ClueListHeadingsKeepTheirTextsAndStyle)
+{
+    for (int style : {0, int(HeadBold), int(HeadItalic), int(HeadBold | HeadItalic)}) {
+        SCOPED_TRACE(style);
+        auto g = Crossword();
+        g->ClueSettings().ClueProps.AcrossText = QStringLiteral("Across");
+        g->ClueSettings().ClueProps.DownText = QStringLiteral("Down");
+        g->ClueSettings().ClueProps.HeadStyle = style;
+        const TRound r = RoundTrip(*g);
+        ExpectSame(r);
+        EXPECT_TRUE(r.xml1.contains("Across")) << r.xml1.constData();
+    }
+}
+
 TEST(XmlRoundTrip, CodedPuzzle)
 {
     auto g = std::make_unique<TGrid>(3, 4);

@@ -3,9 +3,18 @@
 
 #include "platform/PainterCanvas.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QSvgGenerator>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -688,4 +697,90 @@ TEST(PainterCanvas, DrawsOnAPdfPage)
     }
     EXPECT_TRUE(out.data().startsWith("%PDF"));
     EXPECT_GT(out.data().size(), 500);
+}
+
+// A band of a document's lines, as the columns of a puzzle sheet draw it:
+// the band's lines land where the whole document would put them, in their
+// own formats, and nothing of the lines around the band is painted.
+TEST(PainterCanvas, DocumentLinesPaintOnlyTheirBandWhereTheDocumentPutsThem)
+{
+    QTextDocument doc;
+    doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+    doc.setHtml(QStringLiteral("<p><b>1.</b> Uno dos tres cuatro cinco seis siete ocho nueve</p>"
+                               "<p align=\"center\"><b>2.</b> <i>Diez</i> <span style=\"color:#ff0000\">once</span> "
+                               "doce trece catorce quince dieciseis diecisiete dieciocho</p>"
+                               "<p><b>3.</b> Catorce quince dieciseis diecisiete dieciocho</p>"));
+    doc.setTextWidth(200);
+    doc.documentLayout()->documentSize(); // lays the lines out
+    const QTextBlock second = doc.begin().next();
+    const QTextLayout* layout = second.layout();
+    ASSERT_GE(layout->lineCount(), 2);
+    const QTextLine first = layout->lineAt(0);
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    const double top = doc.documentLayout()->blockBoundingRect(second).top();
+    const int from = second.position() + first.textStart();
+    const int to = second.position() + last.textStart() + last.textLength();
+    const int h = int(doc.size().height()) + 1;
+
+    const QImage band = Render([&](TCanvas& c) { c.DrawDocumentLines(TRect(0, 0, 200, h), doc, from, to); }, 200, h);
+    // The same lines taken out of a picture of the whole document.
+    QImage whole = Blank(200, h);
+    {
+        QPainter p(&whole);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.translate(0, -top);
+        doc.documentLayout()->draw(&p, QAbstractTextDocumentLayout::PaintContext());
+    }
+    const int bandHeight = int(last.y() + last.height());
+    ASSERT_LT(bandHeight, h);
+    int ink = 0, differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const bool inBand = y < bandHeight;
+            ink += IsInk(band, x, y);
+            if (!inBand)
+                EXPECT_FALSE(IsInk(band, x, y)) << x << "," << y;
+            else
+                differing += band.pixel(x, y) != whole.pixel(x, y);
+        }
+    EXPECT_GT(ink, 100);
+    EXPECT_EQ(differing, 0);
+}
+
+// In a PDF a band's neighbours leave no text behind either.
+TEST(PainterCanvas, DocumentLinesLeaveNoHiddenTextInAPdf)
+{
+    QTextDocument doc;
+    doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+    doc.setPlainText(QStringLiteral("alfa\nbeta gamma delta epsilon zeta eta theta iota kappa lambda\nomega"));
+    doc.setTextWidth(150);
+    doc.documentLayout()->documentSize(); // lays the lines out
+    const QTextBlock second = doc.begin().next();
+    ASSERT_GE(second.layout()->lineCount(), 3);
+    // The second line of the middle paragraph alone.
+    const QTextLine line = second.layout()->lineAt(1);
+    const int from = second.position() + line.textStart();
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&out);
+        pdf.setPdfVersion(QPagedPaintDevice::PdfVersion_1_4);
+        PainterCanvas c(&pdf);
+        c.DrawDocumentLines(TRect(0, 0, 1000, 1000), doc, from, from + line.textLength());
+    }
+    const QString file
+        = QDir::temp().filePath(QStringLiteral("qlx_band_%1.pdf").arg(QCoreApplication::applicationPid()));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(out.data());
+    f.close();
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    ASSERT_TRUE(tool.waitForFinished(20000));
+    const QString text = QString::fromUtf8(tool.readAllStandardOutput()).simplified();
+    QFile::remove(file);
+    EXPECT_FALSE(text.isEmpty());
+    for (const char* word : {"alfa", "beta", "omega", "lambda"})
+        EXPECT_FALSE(text.contains(QLatin1String(word))) << word << " in: " << text.toStdString();
 }

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -338,6 +339,47 @@ TEST(PrintColumns, PdfWordsSitInsideTheirColumns)
         EXPECT_GT(words, 100);
         EXPECT_GE(used.size(), 2u);
         EXPECT_LE(*used.rbegin(), 2);
+    }
+}
+
+// Each column shows its own band of clues; the clues of the neighbouring
+// bands are neither drawn nor hidden under the clip, so a reader of the PDF
+// finds every clue once.
+TEST(PrintColumns, PdfHoldsEveryClueOnce)
+{
+    struct Case {
+        int words, columns, fontSize;
+        bool onePage;
+    };
+    // One-line clues meet a break between them; long clues are split by one.
+    const Case cases[] = {{0, 4, 10, true},   {0, 3, 12, false},  {12, 2, 10, false},
+                          {12, 3, 10, false}, {12, 4, 12, false}, {12, 2, 10, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.words << " words, " << c.columns << " columns");
+        TGrid g(15, 15);
+        MakeClues(g, c.words, c.fontSize);
+        PrintHost host;
+        TPrintout p(&host);
+        TPrintOptions o;
+        o.PrintPuz = o.Clues = true;
+        o.ColNum = c.columns;
+        o.Onepage = c.onePage;
+        o.PuzAlign = TPuzAlign::prPuzright;
+        p.Opts = &o;
+        const QString file = test::TempDir() + QStringLiteral("/once.pdf");
+        p.WritePDF(g, file);
+        const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        // "pista N" names the clue's square; a line or column break may
+        // part it from the direction word before it.
+        std::map<int, int> expected, seen;
+        for (int i = 0; i < g.xmaxymax(); ++i)
+            for (bool across : {true, false})
+                if (g.Square(i)->HasClueStartDirec(across))
+                    ++expected[i + 1];
+        static const QRegularExpression clue(QStringLiteral("pista\\s+(\\d+)"));
+        for (auto it = clue.globalMatch(text); it.hasNext();)
+            ++seen[it.next().captured(1).toInt()];
+        EXPECT_EQ(seen, expected);
     }
 }
 

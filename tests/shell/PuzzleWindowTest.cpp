@@ -476,6 +476,36 @@ TEST_F(PuzzleWindowTest, SaveAsTemplateWritesATemplateAndClearsOnlyTheCopy)
     EXPECT_TRUE(w->TheGrid->HasChanged());
 }
 
+// Saving a template writes another file: the puzzle's own file has not
+// changed on disk, and the next save of the puzzle goes ahead unasked.
+TEST_F(PuzzleWindowTest, SavingATemplateLeavesThePuzzlesNextSaveUnasked)
+{
+    const QString file = puzzles + "/u.qlx";
+    WriteFile(file, PuzzleBytes(5, 5, "ABC"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    f.close();
+    TMain* main = Start({file});
+    TCWWin* w = main->PuzzleWindows().first();
+    for (const bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "cleared copy" : "the puzzle itself");
+        dialogs.templates.push_back(TTemplateDialogResult{clear ? "Cleared" : "Kept", clear, false});
+        w->SaveasTem();
+        ASSERT_TRUE(QFile::exists(templates + (clear ? "/Cleared.ctm" : "/Kept.ctm")));
+        MsgBoxes().Clear();
+        w->TheGrid->PutChar(clear ? "E" : "D", w->TheGrid->GetSq(clear ? 5 : 4, 1));
+        EXPECT_TRUE(w->FileSave(false));
+        EXPECT_TRUE(MsgBoxes().Asked().empty()) << AskedTexts().join("|").toStdString();
+    }
+    // What the two saves wrote opens again.
+    TCWWin* again = nullptr;
+    MsgBoxes().Queue(IDOK);
+    main->OpenFile(file, false, false, again);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(FirstRow(*again->TheGrid, 5), QStringLiteral("ABCDE"));
+}
+
 TEST_F(PuzzleWindowTest, ApplyingABadTemplateKeepsTheWindowItsNameAndCaption)
 {
     const QString file = puzzles + "/k.qlx";

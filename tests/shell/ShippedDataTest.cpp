@@ -5,10 +5,12 @@
 
 #include "print/Printout.h"
 #include "grid/Grid.h"
+#include "gridio/FileHeader.h"
 #include "newpuzzle/GridLibrary.h"
 #include "newpuzzle/ShippedLibraries.h"
 #include "shell/DefaultTemplate.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -50,6 +52,35 @@ TEST(ShippedData, TemplatesAreWhatOurWriterMakes)
         const QByteArray bytes = BuiltInTemplateBytes(name);
         ASSERT_FALSE(bytes.isEmpty()) << name.toStdString();
         ExpectShipped(kData + name + QStringLiteral(".ctm"), bytes);
+    }
+    ExpectShipped(kData + QStringLiteral("Default.ctm"), DefaultTemplateBytes());
+    ExpectShipped(kData + QStringLiteral("Sudoku.ctm"), SudokuTemplateBytes());
+}
+
+// A new puzzle takes its alphabet from its template: the statistics' unused
+// letters, the pangram fill and random letters all work from it.
+TEST(ShippedData, TemplatesCarryTheirPuzzleAlphabet)
+{
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        QString alphabet;
+    };
+    const QString latin = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    std::vector<Case> cases{{QStringLiteral("Default"), DefaultTemplateBytes(), latin},
+                            {QStringLiteral("Sudoku"), SudokuTemplateBytes(), QStringLiteral("123456789")}};
+    for (const QString& name : BuiltInTemplateNames())
+        cases.push_back({name, BuiltInTemplateBytes(name), latin});
+    for (Case& c : cases) {
+        QBuffer buf(&c.bytes);
+        ASSERT_TRUE(buf.open(QIODevice::ReadOnly));
+        const TFileHeader header = ReadFileHeader(buf);
+        int columns = 0, rows = 0;
+        ReadGridSize(buf, columns, rows);
+        TGrid g(rows, columns);
+        g.FileState().Fileformat = header.Version;
+        g.Read(buf, true, false, false);
+        EXPECT_EQ(g.Kind().AlphabetW.toStdString(), c.alphabet.toStdString()) << c.name.toStdString();
     }
 }
 
