@@ -160,7 +160,7 @@ TEST_F(WordSearchWindow, ANewSizeMakesTheSearchFromTheSameWordListAgain)
               {QStringLiteral("PATO"), 50}});
     main.S.ListDir = dir;
     main.SyncWordLists(dir);
-    TWSResponder r([&](QDialog& dlg) {
+    ModalAnswers r([&](QDialog& dlg) {
         auto* d = qobject_cast<TVocabDi*>(&dlg);
         if (!d)
             return int(QDialog::Rejected);
