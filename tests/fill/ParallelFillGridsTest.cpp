@@ -153,9 +153,9 @@ void CheckAgainstOneWorker(const TGridCase& g, const TFillWordsFn& list)
     }
 }
 
-} // namespace
-
-TEST(ParallelFillGrids, EveryWorkerNeverTakesMoreStepsPerWorkerThanOneAndFindsTheSameFill)
+// Calls check(grid, list) for each of the short grids with the American
+// list; the test is skipped without the word file.
+template <class F> void ForEachShortGrid(F check)
 {
     const QStringList words = AmericanWords();
     if (words.size() < 50000)
@@ -164,7 +164,14 @@ TEST(ParallelFillGrids, EveryWorkerNeverTakesMoreStepsPerWorkerThanOneAndFindsTh
     ASSERT_EQ(grids.size(), 4u) << "the test grids are missing";
     const TFillWordsFn list = LinesFillWords(words);
     for (const TGridCase& g : grids)
-        CheckAgainstOneWorker(g, list);
+        check(g, list);
+}
+
+} // namespace
+
+TEST(ParallelFillGrids, EveryWorkerNeverTakesMoreStepsPerWorkerThanOneAndFindsTheSameFill)
+{
+    ForEachShortGrid(CheckAgainstOneWorker);
 }
 
 // us15a of the benchmark: a proof that takes one worker some 200,000 steps
@@ -187,13 +194,7 @@ TEST(ParallelFillGrids, HelpersJoiningDuringTheSearchLeaveWorkerZeroAsOneWorker)
     // search goes on step for step as one worker's: the same fill in the
     // same steps; with no fill, the same answer, in no more steps (the
     // helpers may prove it first).
-    const QStringList words = AmericanWords();
-    if (words.size() < 50000)
-        GTEST_SKIP() << "no American word file";
-    const std::vector<TGridCase> grids = ShortGrids();
-    ASSERT_EQ(grids.size(), 4u) << "the test grids are missing";
-    const TFillWordsFn list = LinesFillWords(words);
-    for (const TGridCase& g : grids) {
+    ForEachShortGrid([](const TGridCase& g, const TFillWordsFn& list) {
         SCOPED_TRACE(g.Name.toStdString());
         const TRun one = RunOnce(g.Rows, list, 1);
         ASSERT_NE(one.Fill, QStringLiteral("start"));
@@ -208,5 +209,5 @@ TEST(ParallelFillGrids, HelpersJoiningDuringTheSearchLeaveWorkerZeroAsOneWorker)
                 ASSERT_LE(r.MaxWorkerNodes, one.Nodes) << "run " << k;
             }
         }
-    }
+    });
 }
