@@ -27,6 +27,7 @@ void TClueTableModel::SetDatabase(TClueDatabase* db)
 void TClueTableModel::Forget()
 {
     m_stmt.reset();
+    m_rowReady = false;
     m_rows.clear();
     m_cells.clear();
     m_text.clear();
@@ -53,6 +54,10 @@ void TClueTableModel::SetQuery(const QString& sql, const QVariantList& values)
         auto st = std::make_unique<TSqliteStmt>(m_db->Con(), sql);
         for (int i = 0; i < values.size(); ++i)
             st->BindValue(i + 1, values[i]);
+        // SQLite notices a column that another connection added (a merge
+        // runs on one of its own) only when the statement runs, and then
+        // prepares it again: the column list is read after the first step.
+        const bool rowReady = st->Step();
         for (int c = 0; c < st->ColumnCount(); ++c)
             m_fields << st->ColumnName(c);
         m_sql = sql;
@@ -60,10 +65,14 @@ void TClueTableModel::SetQuery(const QString& sql, const QVariantList& values)
         m_wordCol = FieldIndex(QStringLiteral("Word"));
         m_equivCol = FieldIndex(QStringLiteral("EQUIV"));
         m_dateCol = FieldIndex(QStringLiteral("Date"));
-        m_stmt = std::move(st);
+        if (rowReady) {
+            m_stmt = std::move(st);
+            m_rowReady = true;
+        }
         ReadRows(kBatch);
     } catch (...) {
         m_stmt.reset();
+        m_rowReady = false;
         m_rows.clear();
         m_fields.clear();
         endResetModel();
@@ -87,7 +96,9 @@ void TClueTableModel::ReadRows(int max)
         return;
     const int cols = int(m_fields.size());
     for (int n = 0; max < 0 || n < max; ++n) {
-        if (!m_stmt->Step()) {
+        if (m_rowReady) {
+            m_rowReady = false;
+        } else if (!m_stmt->Step()) {
             m_stmt.reset();
             return;
         }

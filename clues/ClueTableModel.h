@@ -117,6 +117,7 @@ private:
     std::vector<Cell> m_cells; // a row's columns in order, id included
     std::string m_text;
     std::unique_ptr<TSqliteStmt> m_stmt; // while rows are left to read
+    bool m_rowReady = false; // m_stmt has stepped onto a row not yet read
     QString m_lastError;
 };
 

@@ -108,20 +108,7 @@ public:
     }
     QList<QPair<QString, QString>> CustomLookups() const override
     {
-        QList<QPair<QString, QString>> out;
-        if (!m_main)
-            return out;
-        const QString folder = m_main->LookupFilesDir();
-        const int count = m_main->ReadRegInt(QStringLiteral("Lookup Count"), 0);
-        for (int i = 0; i < count; ++i) {
-            QString file = m_main->ReadRegString(QStringLiteral("Lookup%1").arg(i));
-            if (file.isEmpty())
-                continue;
-            if (!file.contains(u'/') && !file.contains(u'\\'))
-                file = QDir(folder).filePath(file);
-            out.append({file, m_main->ReadRegString(QStringLiteral("Lookup Capt%1").arg(i))});
-        }
-        return out;
+        return m_main ? m_main->CustomLookupFiles() : QList<QPair<QString, QString>>();
     }
     QString IconCacheFile() const override
     {

@@ -101,9 +101,11 @@ TMacroLine ParseMacroLine(const QString& line)
                 const qsizetype end = rest.indexOf(QLatin1Char(')'));
                 bool ok = false;
                 c.kind = TMacroCommand::ExportCopy;
-                c.number = (end < 0 ? rest : rest.left(end)).trimmed().toInt(&ok);
+                const QString number = (end < 0 ? rest : rest.left(end)).trimmed();
+                c.number = number.toInt(&ok);
                 if (!ok) {
                     result.aborted = true;
+                    result.error = QStringLiteral("'%1' no es un valor entero válido").arg(number);
                     return result;
                 }
             }
@@ -172,8 +174,11 @@ TMacroResult ExecuteMacro(const QStringList& lines, IMacroWindows& windows)
                 default: break;
                 }
             }
-            if (parsed.aborted)
+            if (parsed.aborted) {
+                if (!parsed.error.isEmpty())
+                    MsgBox(parsed.error, QStringLiteral("Error"), MB_OK | MB_ICONERROR);
                 return TMacroResult::Failed;
+            }
         }
     } catch (const EAbort&) {
         return TMacroResult::Failed;

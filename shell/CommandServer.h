@@ -29,10 +29,12 @@ struct TMacroCommand {
 
 // One line of a macro, parsed. Commands that do nothing (unknown names, an
 // export without its file) are left out. A command without its closing
-// bracket, or a copy item that is no number, ends the macro there.
+// bracket, or a copy item that is no number, ends the macro there; the
+// second is an error the user is told (error).
 struct TMacroLine {
     std::vector<TMacroCommand> commands;
     bool aborted = false;
+    QString error;
 };
 TMacroLine ParseMacroLine(const QString& line);
 
@@ -64,7 +66,8 @@ public:
 enum class TMacroResult { Ran, Busy, Failed };
 
 // Runs the lines of a macro in order. A failed open, an error of a command
-// or a line cut short ends it with Failed; QUIT ends it with Ran.
+// (shown to the user) or a line cut short ends it with Failed; QUIT ends it
+// with Ran.
 TMacroResult ExecuteMacro(const QStringList& lines, IMacroWindows& windows);
 
 // The macro that opens files in a running program: one OPEN per name.

@@ -340,6 +340,9 @@ public:
     void ApplyPrefDialog(TPrefDi& d);
     // The custom look-up folder, with trailing "/".
     QString LookupFilesDir() const;
+    // The custom look-up lists of the product key in their order: each
+    // file (a bare name lies in the look-up folder) with its caption.
+    QList<QPair<QString, QString>> CustomLookupFiles() const;
     // Fills seed from the clock ("Aleatorización").
     bool RandomizedFill = false;
     void CreateHelpMenu();

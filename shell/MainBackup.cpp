@@ -73,18 +73,9 @@ TBackupFolders TMain::BackupFolders() const
     f.ListBackupDir = NoSlash(S.ListBackupDir);
     f.ExeDir = ExeDir;
     f.MayWriteProgramFolder = CanWriteMachineKey();
-    // The custom look-up files: a bare name lies in the look-up folder
-    // beside the templates.
-    const QString lookupFolder = QDir::cleanPath(f.TemplateDir + QStringLiteral("/../") + kBackupLookupFolder);
-    const int count = ReadRegInt(QStringLiteral("Lookup Count"), 0);
-    for (int i = 0; i < count; ++i) {
-        QString file = ReadRegString(QStringLiteral("Lookup%1").arg(i));
-        if (file.isEmpty())
-            continue;
-        if (!file.contains(u'/') && !file.contains(u'\\'))
-            file = QDir(lookupFolder).filePath(file);
-        f.LookupFiles << file;
-    }
+    // The custom look-up files where the clue editor reads them.
+    for (const auto& lookup : CustomLookupFiles())
+        f.LookupFiles << lookup.first;
     return f;
 }
 

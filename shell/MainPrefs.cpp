@@ -33,6 +33,22 @@ QString TMain::LookupFilesDir() const
     return QDir::cleanPath(S.TemplateDir + QStringLiteral("/../Custom lookup")) + QLatin1Char('/');
 }
 
+QList<QPair<QString, QString>> TMain::CustomLookupFiles() const
+{
+    QList<QPair<QString, QString>> out;
+    const QString folder = LookupFilesDir();
+    const int count = ReadRegInt(QStringLiteral("Lookup Count"), 0);
+    for (int i = 0; i < count; ++i) {
+        QString file = ReadRegString(QStringLiteral("Lookup%1").arg(i));
+        if (file.isEmpty())
+            continue;
+        if (!file.contains(u'/') && !file.contains(u'\\'))
+            file = QDir(folder).filePath(file);
+        out.append({file, ReadRegString(QStringLiteral("Lookup Capt%1").arg(i))});
+    }
+    return out;
+}
+
 void ApplyDisplaySettings(const TMainSettings& s)
 {
     TGridDrawSettings& d = GridDrawSettings();

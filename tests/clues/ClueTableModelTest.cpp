@@ -161,6 +161,31 @@ TEST_F(ClueModelTest, NoCaseSortKeepsAccentedCapitalsBesideTheirSmallLetters)
     EXPECT_EQ(order, (QStringList{"abc", "Zeta", "élan", "Élan", "Ñu"}));
 }
 
+// A merge adds its columns on a connection of its own; the view opened
+// afterwards on the window's connection must list them, with their values.
+TEST_F(ClueModelTest, ColumnsAddedByAnotherConnectionAreShown)
+{
+    Add({{"sun", "Star"}});
+    Open();
+    ASSERT_EQ(model.FieldIndex(QStringLiteral("Tema")), -1);
+    {
+        TSqliteDb other(db->FName(), TSqliteDb::Open::Existing);
+        other.Exec(QStringLiteral("ALTER TABLE tblClues ADD \"Tema\" TEXT"));
+        other.Exec(QStringLiteral("update tblClues set \"Tema\" = 'Cielo'"));
+    }
+    for (bool refresh : {true, false}) {
+        SCOPED_TRACE(refresh ? "Refresh" : "SetQuery");
+        if (refresh)
+            model.Refresh();
+        else
+            Open();
+        ASSERT_EQ(model.FieldNames().size(), 7);
+        EXPECT_EQ(model.FieldNames().last(), QStringLiteral("Tema"));
+        ASSERT_EQ(model.rowCount(), 1);
+        EXPECT_EQ(model.Value(0, QStringLiteral("Tema")).toString(), QStringLiteral("Cielo"));
+    }
+}
+
 TEST(QuotedTitles, BecomeItalic)
 {
     struct Case {

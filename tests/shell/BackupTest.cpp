@@ -736,6 +736,34 @@ TEST_F(BackupCommandsTest, ListsOnlyRestoreKeepsTheProgramRunning)
     EXPECT_FALSE(AskedTexts().contains("Debe reiniciar el Quorlex."));
 }
 
+// The look-up lists that the preferences add live in the clue editor's
+// look-up folder and are kept there by their bare names: the backup finds
+// them there, as it does lists kept by their full names.
+TEST_F(BackupCommandsTest, BackupTakesTheLookUpListsWhereTheClueEditorReadsThem)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    WriteFile(main->LookupFilesDir() + "Mis índices.txt", "uno\n");
+    WriteFile(root + "/elsewhere/Otra.txt", "dos\n");
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+        reg.WriteInteger("Lookup Count", 2);
+        reg.WriteString("Lookup0", "Mis índices.txt");
+        reg.WriteString("Lookup Capt0", "Mis &índices");
+        reg.WriteString("Lookup1", root + "/elsewhere/Otra.txt");
+        reg.WriteString("Lookup Capt1", "Otra");
+    }
+    const QString zip = root + "/all.zip";
+    dialogs.saves.push_back(zip);
+    main->BackupFiles(main, false);
+    ASSERT_EQ(windows.Offered.size(), 1);
+    EXPECT_TRUE(windows.Offered[0].contains("Búsqueda personalizada/Mis índices.txt"))
+        << windows.Offered[0].join("|").toStdString();
+    EXPECT_TRUE(windows.Offered[0].contains("Búsqueda personalizada/Otra.txt"))
+        << windows.Offered[0].join("|").toStdString();
+}
+
 TEST_F(BackupCommandsTest, DamagedBackupIsToldAndNothingChanges)
 {
     TMain* main = Start();

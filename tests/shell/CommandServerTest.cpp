@@ -203,15 +203,28 @@ TEST(MacroExecutor, RefusalsAndEndings)
     }
 }
 
-TEST(MacroExecutor, ExportErrorIsToldAndEndsTheMacro)
+TEST(MacroExecutor, ErrorsAreToldAndEndTheMacro)
 {
+    struct Case {
+        QStringList lines;
+        QStringList log;
+        const char* told;
+    };
+    const Case cases[] = {
+        {{R"([EXPORT("broken","x.pdf")][PRINT()])"}, {}, "No se pudo exportar"},
+        // The commands before a copy item that is no number have run.
+        {{"[PRINT()][EXPORT( two )][CLOSE()]", "[PRINT()]"}, {"print"}, "'two' no es un valor entero válido"},
+    };
+    for (const Case& c : cases) {
+        test::MsgBoxes().Clear();
+        FakeWindows w;
+        w.puzzles = 1;
+        EXPECT_EQ(ExecuteMacro(c.lines, w), TMacroResult::Failed) << c.told;
+        EXPECT_EQ(w.log, c.log) << c.told;
+        ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u) << c.told;
+        EXPECT_EQ(test::MsgBoxes().Asked().front().text, QString::fromUtf8(c.told));
+    }
     test::MsgBoxes().Clear();
-    FakeWindows w;
-    w.puzzles = 1;
-    EXPECT_EQ(ExecuteMacro({R"([EXPORT("broken","x.pdf")][PRINT()])"}, w), TMacroResult::Failed);
-    EXPECT_TRUE(w.log.isEmpty());
-    ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u);
-    EXPECT_EQ(test::MsgBoxes().Asked().front().text, QStringLiteral("No se pudo exportar"));
 }
 
 namespace {

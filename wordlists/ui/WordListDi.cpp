@@ -566,9 +566,15 @@ int TWordListDi::WordsInScope() const
 void TWordListDi::DoClearWords()
 {
     if (!CheckPendingChanges(true)) {
-        TheLists->blockSignals(true);
-        TheLists->setCurrentRow(CurrentIndex);
-        TheLists->blockSignals(false);
+        // A click on another name selects that name after this returns: the
+        // shown list is marked again once the click has been handled.
+        const auto markShown = [this] {
+            TheLists->blockSignals(true);
+            TheLists->setCurrentRow(CurrentIndex, QItemSelectionModel::ClearAndSelect);
+            TheLists->blockSignals(false);
+        };
+        markShown();
+        QTimer::singleShot(0, this, markShown);
         return;
     }
     Pending.Clear();

@@ -1,4 +1,5 @@
 #include "clues/ClueDatabase.h"
+#include "clues/ClueMaintenance.h"
 #include "clues/ClueTableModel.h"
 #include "clues/ui/ClueDatabaseManager.h"
 #include "clues/ui/ClueDbDialogs.h"
@@ -332,4 +333,29 @@ TEST_F(ManagerTest, DeletingTheDatabaseTellsThePuzzles)
     EXPECT_FALSE(QFileInfo::exists(File("main")));
     EXPECT_EQ(host->changes, 1);
     EXPECT_TRUE(manager->cbbSelectDB->currentText().isEmpty());
+}
+
+TEST_F(ManagerTest, ColumnsAMergeAddsAreShownAndFiltered)
+{
+    {
+        TClueDatabase other(File("other"), true);
+        AddCustomColumn(other, QStringLiteral("Tema"));
+        other.Con().Exec(
+            QStringLiteral("insert into tblClues (EQUIV,Word,Clue,\"Tema\") values ('SUN','sun','Star','Cielo')"));
+    }
+    SetModalResponder([](QDialog& d) {
+        if (auto* m = dynamic_cast<TfrmMerge*>(&d)) {
+            m->cbbSelectGDBDropDown();
+            m->cbbSelectGDB->setCurrentIndex(m->cbbSelectGDB->findText(QStringLiteral("other")));
+            m->cbbSelectGDBSelect();
+            m->btnMerge->click();
+        }
+        return d.result();
+    });
+    MsgBoxes().Queue(IDYES); // add the merged database's column
+    manager->MergeMenClick();
+    EXPECT_EQ(Rows(), 5);
+    EXPECT_GE(manager->FilterField->findText(QStringLiteral("Tema")), 0);
+    Filter("Tema", dfExact, "Cielo");
+    EXPECT_EQ(manager->CountLabel->text(), QStringLiteral("Pistas coincidentes: 1"));
 }

@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -311,6 +312,18 @@ TEST_F(WordListDiTest, LeavingAsksAndCancelKeepsTheWindowAndTheEdits)
     test::MsgBoxes().Queue(IDCANCEL);
     Show("ansi");
     EXPECT_EQ(di->TheLists->currentRow(), host.Loaded.IndexOf("spanish"));
+    EXPECT_TRUE(di->Pending.Any());
+
+    // The same with a click on the other list's name: the click does not
+    // leave that name marked while the words of the shown list stay.
+    di->show();
+    const QListWidgetItem* ansi = di->TheLists->item(host.Loaded.IndexOf("ansi"));
+    test::MsgBoxes().Queue(IDCANCEL);
+    QTest::mouseClick(di->TheLists->viewport(), Qt::LeftButton, {}, di->TheLists->visualItemRect(ansi).center());
+    QApplication::processEvents();
+    EXPECT_EQ(di->TheLists->currentRow(), host.Loaded.IndexOf("spanish"));
+    ASSERT_EQ(di->TheLists->selectedItems().size(), 1);
+    EXPECT_EQ(di->TheLists->selectedItems().front()->text(), QStringLiteral("spanish"));
     EXPECT_TRUE(di->Pending.Any());
 
     test::MsgBoxes().Queue(IDNO);
