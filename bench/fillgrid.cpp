@@ -5,8 +5,9 @@
 // default, to 5 "Ninguno", as the fill dialog numbers them). Prints one line:
 // "<grid> <words> <ms> <nodes> filled|nofill|stopped <workers> <start-up ms>
 // <resident kB before> <resident kB after> <most nodes of one worker>": the
-// resident memory once the grid and the list are read, and once the engine
-// has ended.
+// times in milliseconds to a hundredth, from the start-up to the end of the
+// search; the resident memory once the grid and the list are read, and once
+// the engine has ended.
 // QLX_NO_DEAD_ENDS=1 and QLX_NO_RESTARTS=1 in the environment turn off the
 // search's dead-end store and its restarts, for comparison. QLX_HELPERS_AT_ONCE=1
 // starts every worker with the search, whatever else the machine runs (the
@@ -26,16 +27,14 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
-#include <vector>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace qlx;
-
-namespace {
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -65,24 +64,31 @@ int main(int argc, char** argv)
     const long long residentBefore = qlx::bench::ResidentKb();
     auto engine = std::make_unique<TAutoFill>(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
     TAutoFill& f = *engine;
-    QElapsedTimer t;
-    t.start();
+    // The time limit's watch ends as soon as the fill does: the fill's time
+    // is read first, and nothing waits out a polling step.
+    std::mutex doneMutex;
+    std::condition_variable doneCond;
     bool done = false;
     std::thread watchdog([&] {
-        for (int i = 0; i < limit * 100 && !done; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!done)
+        std::unique_lock<std::mutex> lock(doneMutex);
+        if (!doneCond.wait_for(lock, std::chrono::seconds(limit), [&] { return done; }))
             f.WantingQuit = fcCancel;
     });
+    QElapsedTimer t;
+    t.start();
     f.StartFilling();
-    const qint64 startMs = t.elapsed();
+    const double startMs = double(t.nsecsElapsed()) / 1e6;
     bool filled = false;
     if (f.NothingToDo == TFail::FOK)
         filled = f.RunSearch() && f.WantingQuit == fcNone;
-    done = true;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    {
+        std::lock_guard<std::mutex> lock(doneMutex);
+        done = true;
+    }
+    doneCond.notify_all();
     watchdog.join();
     const char* result = filled ? "filled" : f.WantingQuit == fcCancel ? "stopped" : "nofill";
-    const long long ms = t.elapsed();
     const long long nodes = f.Nodes.load();
     const int used = f.LastWorkers;
     const int64_t maxNodes = f.MaxWorkerNodes;
@@ -103,9 +109,9 @@ int main(int argc, char** argv)
         }
     }
     engine.reset();
-    std::printf("%s %d %lld %lld %s %d %lld %lld %lld %lld\n", qPrintable(QFileInfo(args[1]).baseName()),
-                int(words.size()), ms, nodes, result, used, static_cast<long long>(startMs), residentBefore,
-                qlx::bench::ResidentKb(), static_cast<long long>(maxNodes));
+    std::printf("%s %d %.2f %lld %s %d %.2f %lld %lld %lld\n", qPrintable(QFileInfo(args[1]).baseName()),
+                int(words.size()), ms, nodes, result, used, startMs, residentBefore, qlx::bench::ResidentKb(),
+                static_cast<long long>(maxNodes));
     for (const QString& line : fillRows)
         std::fprintf(stderr, "%s\n", qPrintable(line));
     return 0;

@@ -763,7 +763,7 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
     // (by default best score first, the scan order within one score).
     TAutoWordList& list = *slot.Finder;
     // Worker 0 searches as one thread; helpers deal with shared depths.
-    const bool parallel = m_workers.size() > 1;
+    const bool parallel = m_parallelFill;
     TParallelFill* const w = parallel && d.ThreadIndex != 0 ? m_workers[size_t(d.ThreadIndex)].get() : nullptr;
     // A helper's first depth takes the candidates its owner shared, in the
     // owner's order.
@@ -827,6 +827,10 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
             d.Restarting = true;
             break;
         }
+        // Once the helpers are due, worker 0 starts them here, with no
+        // word at this depth (the clock is read every 16 steps).
+        if (parallel && !w && (d.Nodes & 15) == 0 && TickMs() >= m_helpersDueMs)
+            StartHelpers(d, level);
         // An idle helper asks for work: the shallowest depth with untried
         // candidates is shared.
         if (w && m_wantWork.load(std::memory_order_relaxed) && m_wantWork.exchange(false))

@@ -654,12 +654,26 @@ private:
     void MarkInOwnData(TFillThreadData& d, int level);
     // Ends the helpers and waits for them (worker 0's thread).
     void StopHelpers();
+    // Worker 0, between two steps at depth level, starts the helpers once
+    // they are due, as many as the processors left idle meanwhile allow:
+    // its marks move into its own data, the copy they start from is taken,
+    // and they begin with the first slot's candidates.
+    void StartHelpers(TFillThreadData& d, int level);
     std::vector<std::unique_ptr<TParallelFill>> m_workers;
     // The untouched search data, copied by each helper.
     std::unique_ptr<TFillThreadData> m_snapshot;
     std::atomic<TFillThreadData*> m_active{nullptr};
-    // Starts the helpers once worker 0 has searched a while alone.
-    std::thread m_helperStarter;
+    // This search may have helpers (set on worker 0's thread before any
+    // other starts).
+    bool m_parallelFill = false;
+    // When (TickMs) worker 0 is to start the helpers (the largest value
+    // once it has, or when it will not), the processors' busy and idle
+    // times when the search began (empty: the helpers start whatever the
+    // machine runs), and the bytes each helper's copy takes; all on worker
+    // 0's thread.
+    int64_t m_helpersDueMs = std::numeric_limits<int64_t>::max();
+    std::vector<std::pair<uint64_t, uint64_t>> m_cpuBefore;
+    uint64_t m_cloneBytes = 0;
     int64_t m_searchStartMs = 0;
     int64_t m_lastDraw = 0;
     // The letters of the drawing queued for the main thread and not yet

@@ -199,33 +199,19 @@ bool TAutoFill::RunSearch()
         EndSearchMemory();
         return r;
     }
-    // The helpers' copies are freed on threads of their own: their memory
-    // must not stay with those threads' allocators.
-    KeepFreedMemorySmall();
-    m_workersCharged = uint64_t(n - 1) * dataBytes;
-    m_memory.Force(m_workersCharged);
     FData->ThreadNum = n;
     m_startGrid = FData->CurrentGrid;
-    // Worker 0 marks the words it places in its own data, so that the
-    // shared lists stay unmarked for the helpers; it takes the same steps as
-    // with the marks in the lists.
-    MarkInOwnData(*FData, 0);
-    m_snapshot = StartCopy(*FData);
-    for (int i = 0; i < n; ++i) {
-        m_workers.push_back(std::make_unique<TParallelFill>(this, i, i == 0 ? FData.get() : nullptr));
-        m_workers.back()->Frames.assign(size_t(NumToFill) + 1, {});
-    }
-    // The helpers' first work: the first slot's candidates, one at a time.
-    m_open.push_back(RootLevel(*FData));
+    m_cloneBytes = dataBytes;
+    // Worker 0 searches alone until the helpers are due; they join it
+    // between two of its steps (StartHelpers).
+    m_parallelFill = true;
+    m_workers.push_back(std::make_unique<TParallelFill>(this, 0, FData.get()));
     // They restart as one thread would, where one thread would.
     m_helperEpochs
         = m_opts.Restarts && !m_opts.FillFromCursor && m_opts.LearnDeadEnds && m_opts.BackJump && !m_opts.Pangram;
     m_epochBudget = std::max<int64_t>(1, m_opts.FirstRestartNodes);
     m_epochNodes = 0;
     m_epochEnd = false;
-    m_helperFails.clear();
-    for (const TWordSlot& slot : FData->Slots)
-        m_helperFails.push_back(slot.Fails);
     m_passedDeadEnds.clear();
     m_passedStarts.clear();
     m_passedBy.clear();
@@ -233,32 +219,24 @@ bool TAutoFill::RunSearch()
     // its search stays one thread's).
     FData->PassDeadEnds = m_helperEpochs;
     m_searchStartMs = TickMs();
-    m_runningHelpers = n - 1;
-    // Most fills come within a few milliseconds, sooner than the helpers and
-    // their copies could start: they start once worker 0 has searched a
-    // while alone, on a thread of their own so that it goes on at once.
-    // Helpers run only on processors that the rest of the machine leaves
-    // idle meanwhile: on a busy machine they would slow worker 0 (and the
-    // user's other work) down more than they help.
-    m_helperStarter = std::thread([this] {
-        const auto before = m_opts.HelperStartMs > 0 ? CpuTimes() : decltype(CpuTimes()){};
-        {
-            std::unique_lock<std::mutex> lock(m_openMutex);
-            m_openCond.wait_for(lock, std::chrono::milliseconds(std::max(0, m_opts.HelperStartMs)),
-                                [this] { return m_helpersStop.load(); });
-            if (m_helpersStop.load()) {
-                m_runningHelpers = 0;
-                return;
-            }
-        }
-        int helpers = int(m_workers.size()) - 1;
-        const int spare = SpareProcessors(before, before.empty() ? before : CpuTimes());
-        if (spare >= 0)
-            helpers = std::min(helpers, spare);
-        m_runningHelpers = helpers;
-        for (int i = 1; i <= helpers; ++i)
-            m_workers[size_t(i)]->Start();
-    });
+    if (m_opts.HelperStartMs <= 0) {
+        // Every worker searches from the first step, whatever else the
+        // machine runs.
+        m_cpuBefore.clear();
+        m_helpersDueMs = m_searchStartMs;
+        StartHelpers(*FData, 0);
+    } else {
+        // Most fills come within a few milliseconds, sooner than the helpers
+        // and their copies could start: they are due once worker 0 has
+        // searched a while alone, and until then it searches as one thread
+        // does, with nothing copied, no marks of its own, no helper memory
+        // and no other thread to wait for. Helpers run only on processors
+        // that the rest of the machine leaves idle meanwhile: on a busy
+        // machine they would slow worker 0 (and the user's other work) down
+        // more than they help.
+        m_cpuBefore = CpuTimes();
+        m_helpersDueMs = m_searchStartMs + m_opts.HelperStartMs;
+    }
     // Worker 0 searches on this thread, which has nothing else to do.
     m_workers[0]->Run();
     StopHelpers();
@@ -272,6 +250,7 @@ bool TAutoFill::RunSearch()
     }
     m_snapshot.reset();
     m_open.clear();
+    m_parallelFill = false;
     FData->PassDeadEnds = false;
     FData->NewDeadEnds = {};
     FData->NewDeadEndStarts = {};
@@ -317,18 +296,60 @@ void TAutoFill::EndSearchMemory()
 
 void TAutoFill::StopHelpers()
 {
-    if (m_workers.size() <= 1)
+    if (!m_parallelFill)
         return;
     {
         std::lock_guard<std::mutex> lock(m_openMutex);
         m_helpersStop = true;
     }
     m_openCond.notify_all();
-    if (m_helperStarter.joinable())
-        m_helperStarter.join();
+    // Helpers not started yet stay so.
+    m_helpersDueMs = std::numeric_limits<int64_t>::max();
     for (size_t i = 1; i < m_workers.size(); ++i)
         m_workers[i]->Join();
     m_runningHelpers = 0;
+}
+
+void TAutoFill::StartHelpers(TFillThreadData& d, int level)
+{
+    // Once only: the helpers start now or not in this search.
+    m_helpersDueMs = std::numeric_limits<int64_t>::max();
+    const int n = d.ThreadNum;
+    int helpers = n - 1;
+    const int spare = SpareProcessors(m_cpuBefore, m_cpuBefore.empty() ? m_cpuBefore : CpuTimes());
+    if (spare >= 0)
+        helpers = std::min(helpers, spare);
+    if (helpers <= 0 || m_workers.size() > 1 || m_helpersStop.load())
+        return;
+    // The helpers' copies are freed on threads of their own: their memory
+    // must not stay with those threads' allocators.
+    KeepFreedMemorySmall();
+    m_workersCharged = uint64_t(helpers) * m_cloneBytes;
+    m_memory.Force(m_workersCharged);
+    // Worker 0 marks the words it places in its own data, so that the
+    // shared lists stay unmarked for the helpers; it takes the same steps as
+    // with the marks in the lists.
+    MarkInOwnData(d, level);
+    // The helpers start from the top of worker 0's slot order of now (its
+    // restarts so far included), each from its own copy of this one.
+    m_snapshot = StartCopy(d);
+    for (int i = 1; i < n; ++i) {
+        m_workers.push_back(std::make_unique<TParallelFill>(this, i, nullptr));
+        m_workers.back()->Frames.assign(size_t(NumToFill) + 1, {});
+    }
+    m_helperFails.clear();
+    for (const TWordSlot& slot : d.Slots)
+        m_helperFails.push_back(slot.Fails);
+    m_leadNodes = d.Nodes;
+    m_runningHelpers = helpers;
+    {
+        std::lock_guard<std::mutex> lock(m_openMutex);
+        // The helpers' first work: the first slot's candidates, one at a
+        // time.
+        m_open.push_back(RootLevel(*m_snapshot));
+    }
+    for (int i = 1; i <= helpers; ++i)
+        m_workers[size_t(i)]->Start();
 }
 
 void TAutoFill::MarkInOwnData(TFillThreadData& d, int level)

@@ -50,14 +50,16 @@ struct TRun {
     int Workers = 0;
 };
 
-TRun RunOnce(const QStringList& rows, const TFillWordsFn& words, int cpu)
+// By default every helper starts with the search, whatever else the machine
+// runs: the most steps they can add. With helperStartMs > 0 worker 0 starts
+// them during its search, when that many milliseconds have passed, on the
+// processors left idle.
+TRun RunOnce(const QStringList& rows, const TFillWordsFn& words, int cpu, int helperStartMs = 0)
 {
     TAutoFillOptions o;
     o.Silent = true;
     o.CPUOption = cpu;
-    // Every helper starts with the search, whatever else the machine runs:
-    // the most steps they can add.
-    o.HelperStartMs = 0;
+    o.HelperStartMs = helperStartMs;
     TAutoFill f(nullptr, TFillGridDef::FromRows(rows), words, o);
     f.StartFilling();
     TRun r;
@@ -151,9 +153,9 @@ void CheckAgainstOneWorker(const TGridCase& g, const TFillWordsFn& list)
     }
 }
 
-} // namespace
-
-TEST(ParallelFillGrids, EveryWorkerNeverTakesMoreStepsPerWorkerThanOneAndFindsTheSameFill)
+// Calls check(grid, list) for each of the short grids with the American
+// list; the test is skipped without the word file.
+template <class F> void ForEachShortGrid(F check)
 {
     const QStringList words = AmericanWords();
     if (words.size() < 50000)
@@ -162,7 +164,14 @@ TEST(ParallelFillGrids, EveryWorkerNeverTakesMoreStepsPerWorkerThanOneAndFindsTh
     ASSERT_EQ(grids.size(), 4u) << "the test grids are missing";
     const TFillWordsFn list = LinesFillWords(words);
     for (const TGridCase& g : grids)
-        CheckAgainstOneWorker(g, list);
+        check(g, list);
+}
+
+} // namespace
+
+TEST(ParallelFillGrids, EveryWorkerNeverTakesMoreStepsPerWorkerThanOneAndFindsTheSameFill)
+{
+    ForEachShortGrid(CheckAgainstOneWorker);
 }
 
 // us15a of the benchmark: a proof that takes one worker some 200,000 steps
@@ -175,4 +184,30 @@ TEST(ParallelFillGrids, TheLongProofStaysWithinOneWorkersStepsPerWorker)
     const QStringList rows = GridRows("us15a");
     ASSERT_FALSE(rows.isEmpty()) << "the test grid is missing";
     CheckAgainstOneWorker({QStringLiteral("us15a"), rows, {0, 1, 1}}, LinesFillWords(words));
+}
+
+TEST(ParallelFillGrids, HelpersJoiningDuringTheSearchLeaveWorkerZeroAsOneWorker)
+{
+    // Worker 0 starts the helpers a few milliseconds into its search, deep
+    // in it: its words move from the marks in the lists to its own marks,
+    // and the helpers start from a copy taken back to the top. Its own
+    // search goes on step for step as one worker's: the same fill in the
+    // same steps; with no fill, the same answer, in no more steps (the
+    // helpers may prove it first).
+    ForEachShortGrid([](const TGridCase& g, const TFillWordsFn& list) {
+        SCOPED_TRACE(g.Name.toStdString());
+        const TRun one = RunOnce(g.Rows, list, 1);
+        ASSERT_NE(one.Fill, QStringLiteral("start"));
+        for (int k = 0; k < g.Runs.Two; ++k) {
+            const TRun r = RunOnce(g.Rows, list, -1, 1 + k % 3);
+            ASSERT_EQ(r.Fill, one.Fill) << "run " << k;
+            // No helper takes more steps than worker 0: the most steps of
+            // one worker are worker 0's.
+            if (one.Fill != QStringLiteral("none")) {
+                ASSERT_EQ(r.MaxWorkerNodes, one.Nodes) << "run " << k;
+            } else {
+                ASSERT_LE(r.MaxWorkerNodes, one.Nodes) << "run " << k;
+            }
+        }
+    });
 }

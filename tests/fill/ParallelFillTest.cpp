@@ -327,9 +327,8 @@ TEST(ParallelFill, SameFillsWithOneTwoAndFourWorkers)
 
 TEST(ParallelFill, WorkerZeroAloneSearchesAsOneThread)
 {
-    // Until the helpers start, worker 0 takes every candidate in turn and
-    // prunes by its own in-use marks as the one-thread search does by the
-    // marks in the lists: the same steps to the first fill or to the proof.
+    // Until the helpers start, worker 0 searches as one thread does: the
+    // same steps to the first fill or to the proof.
     const QStringList words = Words3();
     const std::vector<QStringList> grids = {kOpen3, {"...", ".#.", "..."}, {".E.", ".R.", "..."}};
     for (const QStringList& rows : grids) {
