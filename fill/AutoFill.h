@@ -163,9 +163,6 @@ int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors, bool
 // cloneBytes plus 1,000,000 bytes of headroom; at least one. Both figures are
 // 64-bit: a machine with more than 4 GiB in use still runs several workers.
 int MemoryLimitedWorkers(int n, uint64_t available, uint64_t cloneBytes);
-// With the first slot's candidates all known, no more workers than them;
-// a single one does not bound them (the workers deal deeper).
-int CandidateLimitedWorkers(int n, const TWordArray& first);
 
 // The open squares of the slot that a crossing slot shares, in the data's
 // grid copy.

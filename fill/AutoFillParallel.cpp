@@ -124,13 +124,6 @@ int MemoryLimitedWorkers(int n, uint64_t available, uint64_t cloneBytes)
     return int(std::max<uint64_t>(1, std::min<uint64_t>(uint64_t(std::max(1, n)), fit)));
 }
 
-int CandidateLimitedWorkers(int n, const TWordArray& first)
-{
-    if (first.MightHaveMore || first.NumFound == 1)
-        return n;
-    return std::max(1, std::min(n, first.NumFound));
-}
-
 uint64_t TFillThreadData::MemoryBytes() const
 {
     uint64_t n = sizeof(*this) + CurrentGrid.capacity() + FindOrder.capacity() * sizeof(int);
@@ -188,8 +181,10 @@ bool TAutoFill::RunSearch()
         RecountFills();
     }
 
+    // A first slot with few candidates does not bound the workers: the
+    // helpers share the depths below it as they go, and a proof on every
+    // processor is that much sooner.
     int n = WorkerCount();
-    n = CandidateLimitedWorkers(n, FData->Slots[size_t(FData->FindOrder[0])].Words);
     // Memory decides: each further worker needs a copy of the search data,
     // as large as the buffers the data holds now, within what the machine
     // has and within the fill's cap.

@@ -254,34 +254,27 @@ TEST(ParallelFill, BatteryBelow20PercentRunsOneWorker)
     EXPECT_EQ(used, 1);
 }
 
-TEST(ParallelFill, MemoryAndCandidatesLimitTheWorkers)
+TEST(ParallelFill, MemoryLimitsTheWorkersAndFewFirstCandidatesDoNot)
 {
-    // Complete candidates of the first slot bound the workers.
-    TWordArray first;
-    first.NumFound = 2;
-    EXPECT_EQ(CandidateLimitedWorkers(4, first), 2);
-    first.MightHaveMore = true;
-    EXPECT_EQ(CandidateLimitedWorkers(4, first), 4);
-    first = TWordArray{};
-    first.NumFound = 9;
-    EXPECT_EQ(CandidateLimitedWorkers(4, first), 4);
-    // A single first candidate: the workers deal at a deeper depth.
-    first.NumFound = 1;
-    EXPECT_EQ(CandidateLimitedWorkers(4, first), 4);
-    // The same through a run, from what the start-up leaves.
-    const QStringList rows = {"...", ".#.", "..."};
-    int want = 0;
+    // The first slot's candidates are all known and fewer than the workers:
+    // every worker still takes part (the helpers share deeper depths).
+    const QStringList rows = {"O..", ".#.", "..."};
     {
         TAutoFill probe(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(Words3()), Workers(8));
         probe.StartFilling();
         ASSERT_EQ(probe.NothingToDo, TFail::FOK);
-        want = CandidateLimitedWorkers(8, probe.FData->Slots[size_t(probe.FData->FindOrder[0])].Words);
+        const TWordArray& first = probe.FData->Slots[size_t(probe.FData->FindOrder[0])].Words;
+        ASSERT_FALSE(first.MightHaveMore);
+        ASSERT_GE(first.NumFound, 2);
+        ASSERT_LT(first.NumFound, 8);
     }
     {
         MemInfo m(20ull * 1024 * 1024); // 20 GiB free
         int used = 0;
-        AllFills(rows, Words3(), 8, &used);
-        EXPECT_EQ(used, want);
+        const std::vector<QString> one = AllFills(rows, Words3(), 1);
+        EXPECT_FALSE(one.empty());
+        EXPECT_EQ(AllFills(rows, Words3(), 8, &used), one);
+        EXPECT_EQ(used, 8);
     }
     {
         MemInfo m(20ull * 1024 * 1024);
@@ -294,11 +287,7 @@ TEST(ParallelFill, MemoryAndCandidatesLimitTheWorkers)
         // the processor rule does (a 4 GiB address-space budget gave one).
         MemInfo m(20ull * 1024 * 1024, 6ull * 1024 * 1024);
         for (const int cpu : {4, -1}) {
-            TAutoFill probe(nullptr, TFillGridDef::FromRows(kOpen3), LinesFillWords(Words3()), Workers(cpu));
-            probe.StartFilling();
-            ASSERT_EQ(probe.NothingToDo, TFail::FOK);
-            const int rule = qlx::WorkerCount(6, false, cpu, QThread::idealThreadCount(), false);
-            const int want = CandidateLimitedWorkers(rule, probe.FData->Slots[size_t(probe.FData->FindOrder[0])].Words);
+            const int want = qlx::WorkerCount(6, false, cpu, QThread::idealThreadCount(), false);
             int used = 0;
             AllFills(kOpen3, Words3(), cpu, &used);
             EXPECT_EQ(used, want) << cpu;
@@ -317,21 +306,17 @@ TEST(ParallelFill, SameFillsWithOneTwoAndFourWorkers)
     const QStringList words = Words3()
         + QStringList{"CART", "TEAR", "RATE", "NEAR", "EARN", "TONE", "NOTE", "CORE", "ACNE", "ONCE", "CONE", "TACO"};
     // The last grid's first slot (down ER.) has one candidate: the workers
-    // deal the candidates of a deeper slot.
+    // deal the candidates of a deeper slot. Every worker takes part however
+    // few the first slot's candidates.
     for (const QStringList& rows : {kOpen3, QStringList{"...", ".#.", "..."}, QStringList{".E.", ".R.", "..."}}) {
         SCOPED_TRACE(rows.join(u'/').toStdString());
-        TAutoFill probe(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), Workers(1));
-        probe.StartFilling();
-        ASSERT_EQ(probe.NothingToDo, TFail::FOK);
-        const TWordArray first = probe.FData->Slots[size_t(probe.FData->FindOrder[0])].Words;
-        ASSERT_GE(CandidateLimitedWorkers(4, first), 2);
         std::vector<std::set<QString>> sets;
         for (int n : {1, 2, 4}) {
             int used = 0;
             const std::vector<QString> fills = AllFills(rows, words, n, &used);
             const std::set<QString> unique(fills.begin(), fills.end());
             EXPECT_EQ(unique.size(), fills.size()) << n << " workers offered a fill twice";
-            EXPECT_EQ(used, CandidateLimitedWorkers(n, first));
+            EXPECT_EQ(used, n);
             sets.push_back(unique);
         }
         EXPECT_FALSE(sets[0].empty());
