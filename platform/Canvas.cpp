@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace qlx {
 
@@ -42,12 +43,22 @@ int UnitsPerInch(int mode)
 
 // ------------------------------------------------------------------ colours
 
+namespace {
+// Set once at start, before any drawing thread runs.
+std::optional<QPalette> g_systemColours;
+} // namespace
+
+void KeepSystemColours(const QPalette& palette)
+{
+    g_systemColours = palette;
+}
+
 TColor ColorToRGB(TColor color)
 {
     if ((color & 0xFF000000u) != 0x80000000u)
         return color & 0x00FFFFFFu;
-    if (qGuiApp) {
-        const QPalette pal = QGuiApplication::palette();
+    if (qGuiApp || g_systemColours) {
+        const QPalette pal = g_systemColours ? *g_systemColours : QGuiApplication::palette();
         switch (color) {
         case clSysWindow: return FromQColor(pal.color(QPalette::Base));
         case clSysWindowText: return FromQColor(pal.color(QPalette::Text));

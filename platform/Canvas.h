@@ -38,6 +38,7 @@
 #include <QImage>
 #include <QPointF>
 
+class QPalette;
 class QTextDocument;
 #include <QString>
 
@@ -94,9 +95,15 @@ constexpr TColor clSysHighlight = 0x8000000D;
 constexpr TColor clSysHighlightText = 0x8000000E;
 constexpr TColor clSysGrayText = 0x80000011;
 
-// A colour as 0x00BBGGRR: system colours come from the application palette
+// A colour as 0x00BBGGRR: system colours come from the desktop's palette
 // (or fixed light defaults without one); other high bytes are dropped.
 TColor ColorToRGB(TColor color);
+// Keeps the desktop's own colours as the system colours before the program
+// puts a style of its own over the windows. A grid is drawn in the system's
+// window colour with letters in their own (black by default) colour, as on
+// paper: a dark style must not turn its squares dark under black letters,
+// nor reach printouts and pictures.
+void KeepSystemColours(const QPalette& palette);
 QColor ToQColor(TColor color);
 TColor FromQColor(const QColor& color);
 

@@ -1,5 +1,6 @@
 #include "shell/Themes.h"
 
+#include "platform/Canvas.h"
 #include "platform/MsgBox.h"
 
 #include <QApplication>
@@ -69,6 +70,7 @@ void KeepSystemLook()
     g_systemLookKept = true;
     g_systemStyleName = QApplication::style()->name();
     g_systemPalette = new QPalette(QApplication::palette());
+    KeepSystemColours(*g_systemPalette);
 }
 
 QStyle* SystemStyle()

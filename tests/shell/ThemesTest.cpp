@@ -4,6 +4,8 @@
 #include "shell/ThemeDi.h"
 #include "shell/Themes.h"
 
+#include "platform/Canvas.h"
+
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -148,6 +150,18 @@ TEST_F(ThemesTest, SetThemeChangesTheWholeProgramAndBack)
     SetTheme(kThemeMatch);
     EXPECT_EQ(ActiveThemeStyle(), "");
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), systemWindow);
+}
+
+TEST_F(ThemesTest, ADarkStyleLeavesTheGridInTheDesktopsWindowColours)
+{
+    const TColor window = ColorToRGB(clSysWindow), text = ColorToRGB(clSysWindowText);
+    SetTheme(kThemeModernDark);
+    ASSERT_NE(QApplication::palette().color(QPalette::Base), ToQColor(window)) << "the style is dark";
+    // Squares and their letters, on screen, in pictures and on paper.
+    EXPECT_EQ(ColorToRGB(clSysWindow), window);
+    EXPECT_EQ(ColorToRGB(clSysWindowText), text);
+    SetTheme(kThemeSystem);
+    EXPECT_EQ(ColorToRGB(clSysWindow), window);
 }
 
 TEST_F(ThemesTest, AnUnknownStyleIsRefusedWithAMessage)
