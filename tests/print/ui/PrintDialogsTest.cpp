@@ -380,6 +380,46 @@ TEST_F(PrintDialogs, PreviewPagesTabsAndNoPrinter)
     EXPECT_EQ(g.Layout().PrintSgn, 1);
 }
 
+// Dark runs longer than a cell, counted as lines: columns (vertical) or
+// rows of the left and upper part of a picture, where the grid sits.
+int LongDarkLines(const QImage& img, bool vertical, int minRun)
+{
+    int lines = 0;
+    bool inLine = false;
+    const int outer = vertical ? img.width() / 2 : img.height() / 2;
+    const int inner = vertical ? img.height() / 2 : img.width() / 2;
+    for (int i = 0; i < outer; ++i) {
+        int dark = 0;
+        for (int k = 0; k < inner; ++k)
+            dark += qGray(vertical ? img.pixel(i, k) : img.pixel(k, i)) < 96;
+        const bool line = dark >= minRun;
+        lines += line && !inLine;
+        inLine = line;
+    }
+    return lines;
+}
+
+TEST_F(PrintDialogs, PreviewShowsEveryGridLineOnTheWholePage)
+{
+    TGrid g(5, 5);
+    test::MakeLetters(g);
+    TPrintOptions o;
+    o.PrintPuz = true;
+    TPrintPrevDi d(nullptr, printer, &host, false);
+    d.resize(700, 900);
+    d.PrOptions = &o;
+    d.TheGrid = &g;
+    d.show();
+    d.FillPreview();
+    d.ZoomComboBoxChange(7);
+    QCoreApplication::processEvents();
+    const QImage page = d.PrintPreview->grab().toImage();
+    // The page is shrunk to about half its size: the 5 × 5 grid still
+    // shows its six lines each way.
+    EXPECT_EQ(LongDarkLines(page, true, 40), 6);
+    EXPECT_EQ(LongDarkLines(page, false, 40), 6);
+}
+
 TEST_F(PrintDialogs, PreviewErrorIsShownThenTheWindowCloses)
 {
     TGrid g(5, 5);
