@@ -21,12 +21,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTimer>
@@ -418,6 +420,45 @@ TEST_F(PrintDialogs, PreviewShowsEveryGridLineOnTheWholePage)
     // shows its six lines each way.
     EXPECT_EQ(LongDarkLines(page, true, 40), 6);
     EXPECT_EQ(LongDarkLines(page, false, 40), 6);
+}
+
+TEST_F(PrintDialogs, PreviewZoomChoicesFitThePage)
+{
+    TGrid g(5, 5);
+    test::MakeLetters(g);
+    TPrintOptions o;
+    o.PrintPuz = true;
+    TPrintPrevDi d(nullptr, printer, &host, false);
+    d.PrOptions = &o;
+    d.TheGrid = &g;
+    for (const QSize size : {QSize(500, 1000), QSize(1000, 500)}) {
+        SCOPED_TRACE(size.width());
+        d.resize(size);
+        d.show();
+        d.FillPreview();
+        QCoreApplication::processEvents();
+        const auto* view = d.PrintPreview->findChild<QGraphicsView*>();
+        ASSERT_NE(view, nullptr);
+        auto zoomTo = [&](int item) {
+            d.ZoomComboBoxChange(item);
+            QCoreApplication::processEvents();
+            return std::pair(view->horizontalScrollBar()->maximum(), view->verticalScrollBar()->maximum());
+        };
+        const int slack = 12; // the page's shadow and margin
+        // The page's width fills the view: no sideways scrolling.
+        EXPECT_LE(zoomTo(5).first, slack);
+        // Its height fills the view: no scrolling up and down.
+        const auto [across, down] = zoomTo(6);
+        EXPECT_LE(down, slack);
+        // The whole page: neither.
+        const auto [wholeAcross, wholeDown] = zoomTo(7);
+        EXPECT_LE(wholeAcross, slack);
+        EXPECT_LE(wholeDown, slack);
+        // In a tall narrow view the page as high as the view is wider than it.
+        if (size.height() > size.width()) {
+            EXPECT_GT(across, 10 * slack);
+        }
+    }
 }
 
 TEST_F(PrintDialogs, PreviewErrorIsShownThenTheWindowCloses)
