@@ -401,16 +401,26 @@ int LongDarkLines(const QImage& img, bool vertical, int minRun)
     return lines;
 }
 
+// The preview of a 5 × 5 puzzle grid alone.
+struct PuzzlePreview {
+    PuzzlePreview(QPrinter& printer, IPrintHost& host)
+        : d(nullptr, printer, &host, false)
+    {
+        test::MakeLetters(g);
+        o.PrintPuz = true;
+        d.PrOptions = &o;
+        d.TheGrid = &g;
+    }
+    TGrid g{5, 5};
+    TPrintOptions o;
+    TPrintPrevDi d;
+};
+
 TEST_F(PrintDialogs, PreviewShowsEveryGridLineOnTheWholePage)
 {
-    TGrid g(5, 5);
-    test::MakeLetters(g);
-    TPrintOptions o;
-    o.PrintPuz = true;
-    TPrintPrevDi d(nullptr, printer, &host, false);
+    PuzzlePreview p(printer, host);
+    TPrintPrevDi& d = p.d;
     d.resize(700, 900);
-    d.PrOptions = &o;
-    d.TheGrid = &g;
     d.show();
     d.FillPreview();
     d.ZoomComboBoxChange(7);
@@ -424,13 +434,8 @@ TEST_F(PrintDialogs, PreviewShowsEveryGridLineOnTheWholePage)
 
 TEST_F(PrintDialogs, PreviewZoomChoicesFitThePage)
 {
-    TGrid g(5, 5);
-    test::MakeLetters(g);
-    TPrintOptions o;
-    o.PrintPuz = true;
-    TPrintPrevDi d(nullptr, printer, &host, false);
-    d.PrOptions = &o;
-    d.TheGrid = &g;
+    PuzzlePreview p(printer, host);
+    TPrintPrevDi& d = p.d;
     for (const QSize size : {QSize(500, 1000), QSize(1000, 500)}) {
         SCOPED_TRACE(size.width());
         d.resize(size);
