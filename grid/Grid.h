@@ -64,6 +64,7 @@ class TFormattedOpts;
 class TRTFOpts;
 struct TPlainTextOpts;
 class TPrintOptions;
+class IPrintHost;
 
 // What auto-find sends: the slot as it is (the suggestion dialog), or a
 // search text for the word finder: any length from the letters typed,
@@ -428,9 +429,11 @@ public:
     // error diffusion (gridio/GridColorDepth.cpp).
     static void ReduceColorDepth(QImage& image, TColorDepth depth);
     // The puzzle as a PDF file with the user's print settings ("Word Print"
-    // and "Word Print2" of the product key); a target that cannot be
-    // replaced gives a message, stays as it was, and raises EAbort.
-    void GetPDFFile(const QString& FName);
+    // and "Word Print2" of the product key), printed through the program's
+    // print host (page margins, default headers) when one is given; a
+    // target that cannot be replaced gives a message, stays as it was, and
+    // raises EAbort.
+    void GetPDFFile(const QString& FName, IPrintHost* host = nullptr);
     TPrintOptions PDFFileOptions() const;
     // The EPS picture of copy (gridio/GridEps.cpp) as Western 8-bit text,
     // also saved to F when given (EExportError when it cannot be written);

@@ -145,6 +145,7 @@ PainterCanvas::PainterCanvas(QPaintDevice* device)
     if (!m_p->isActive())
         throw std::runtime_error("The picture cannot be drawn: the target could not be opened for painting.");
     m_raster = m_p->paintEngine() && m_p->paintEngine()->type() == QPaintEngine::Raster;
+    m_recorded = m_p->paintEngine() && m_p->paintEngine()->type() == QPaintEngine::Picture;
     m_dpi = m_p->device()->logicalDpiY();
     m_p->setRenderHint(QPainter::Antialiasing, false);
     m_p->setRenderHint(QPainter::TextAntialiasing, true);
@@ -156,6 +157,7 @@ PainterCanvas::PainterCanvas(QPainter* painter)
     if (!m_p || !m_p->isActive())
         throw std::runtime_error("The picture cannot be drawn: the painter is not active.");
     m_raster = m_p->paintEngine() && m_p->paintEngine()->type() == QPaintEngine::Raster;
+    m_recorded = m_p->paintEngine() && m_p->paintEngine()->type() == QPaintEngine::Picture;
     m_dpi = m_p->device()->logicalDpiY();
     m_p->save();
     m_p->setRenderHint(QPainter::Antialiasing, false);
@@ -437,9 +439,12 @@ void PainterCanvas::ThinLine(QPoint a, QPoint b)
 {
     if (a == b)
         return;
-    if (PenStyle() == psSolid && (a.y() == b.y() || a.x() == b.x())) {
+    if (PenStyle() == psSolid && (a.y() == b.y() || a.x() == b.x()) && !m_recorded) {
         // Straight runs as pixel rectangles: exact, and a single rectangle
-        // in vector output.
+        // in vector output. A recorded picture is played back at any scale
+        // (a print preview shrinks its pages), where a rectangle one unit
+        // wide falls between the pixels; its lines stay one-pixel pen
+        // strokes, visible at every size.
         QRect r;
         if (a.y() == b.y())
             r = a.x() < b.x() ? QRect(a.x(), a.y(), b.x() - a.x(), 1) : QRect(b.x() + 1, a.y(), a.x() - b.x(), 1);

@@ -120,6 +120,7 @@ private:
     QPainter* m_p = nullptr;
     std::unique_ptr<QPainter> m_own;
     bool m_raster = false;
+    bool m_recorded = false; // a picture that is played back later, scaled
     int m_dpi = 0;
     mutable std::shared_ptr<const DeviceFont> m_fontCache;
 };

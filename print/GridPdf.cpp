@@ -64,7 +64,7 @@ TPrintOptions TGrid::PDFFileOptions() const
     return po;
 }
 
-void TGrid::GetPDFFile(const QString& FName)
+void TGrid::GetPDFFile(const QString& FName, IPrintHost* host)
 {
     const QString cannotWrite
         = QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa.");
@@ -77,7 +77,7 @@ void TGrid::GetPDFFile(const QString& FName)
     const QString temp = work.isValid() ? work.filePath(QStringLiteral("out.pdf")) : QString();
     QByteArray bytes;
     if (!temp.isEmpty()) {
-        TPrintout printout(nullptr);
+        TPrintout printout(host);
         printout.Opts = &po;
         printout.WritePDF(*this, temp);
         QFile made(temp);

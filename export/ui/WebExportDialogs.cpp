@@ -98,16 +98,9 @@ void TAppWebExportPort::ShowExportedFiles(const QString& htmlName, const QString
 
 void TAppWebExportPort::WritePDF(TGrid& grid, const QString& fileName)
 {
-    TExporter exporter(m_exportHost);
-    exporter.TheGrid = &grid;
-    const TExportWhats can = exporter.CanExportWhats(ExfPDFPrint);
-    QStringList options;
-    for (TExportWhat w : {ExpPuzzle, ExpClues, ExpFillIn, ExpLetterGrid})
-        if (can.Has(w))
-            options << ExportWhatName(w) + QStringLiteral("=1");
-    options << QStringLiteral("PDFColumns=4") << QStringLiteral("PDFPageFit=1") << QStringLiteral("PDFHeader=1")
-            << QStringLiteral("PDFWrap=1");
-    exporter.ExportPDFPrint(options, fileName);
+    // The page's printable puzzle: the grid with its clues (the fill-in
+    // lists only for a word search), never the answers.
+    grid.GetPDFFile(fileName, m_exportHost ? m_exportHost->PrintHost() : nullptr);
 }
 
 // ---- "Exportación HTML" -------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "platform/MsgBox.h"
 
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -151,9 +152,29 @@ void TPrintPrevDi::ZoomComboBoxChange(int index)
         PrintPreview->setZoomFactor(kZoom[index]);
     } else if (index == 5) {
         PrintPreview->fitToWidth();
-    } else if (index == 6 || index == 7) {
-        PrintPreview->fitInView(); // the whole page: its height decides
+    } else if (index == 6) {
+        FitToHeight();
+    } else if (index == 7) {
+        PrintPreview->fitInView();
     }
+}
+
+// The preview widget fits a page to the width or as a whole; a page as high
+// as the view is the width fit scaled by the view's and the page's shapes.
+void TPrintPrevDi::FitToHeight()
+{
+    const auto* view = PrintPreview->findChild<QGraphicsView*>();
+    const QSizeF paper = m_printer.pageLayout().fullRect(QPageLayout::Point).size();
+    if (!view || view->viewport()->width() <= 0 || paper.isEmpty()) {
+        PrintPreview->fitInView();
+        return;
+    }
+    PrintPreview->fitToWidth();
+    const double byWidth = PrintPreview->zoomFactor();
+    const QSize area = view->viewport()->size();
+    const double factor = byWidth * area.height() * paper.width() / (double(area.width()) * paper.height());
+    PrintPreview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    PrintPreview->setZoomFactor(factor);
 }
 
 void TPrintPrevDi::PageNavigatorChange(int index)

@@ -46,6 +46,7 @@ protected:
 
 private:
     void Paint(QPrinter* printer);
+    void FitToHeight();
     QPrinter& m_printer;
     // The thumbnails' own pages: a preview's pages belong to its printer.
     std::unique_ptr<QPrinter> m_thumbPrinter;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QProcess>
 #include <QSvgGenerator>
 #include <QTextBlock>
@@ -677,6 +678,41 @@ TEST(PainterCanvas, DrawsIntoSvg)
     EXPECT_TRUE(text.contains("<svg"));
     EXPECT_TRUE(text.contains("#ff0000"));
     EXPECT_TRUE(text.contains("Svg"));
+}
+
+// A recorded picture (a print preview's pages) is played back shrunk: its
+// one-pixel lines must still show, straight or slanted, whichever way
+// they run.
+TEST(PainterCanvas, ThinLinesOfARecordedPictureShowWhenItIsShrunk)
+{
+    QPicture picture;
+    {
+        PainterCanvas c(&picture);
+        c.SetPenWidth(0);
+        for (int i = 1; i <= 9; ++i) {
+            c.MoveTo(i * 10, 5);
+            c.LineTo(i * 10, 95); // down
+            c.MoveTo(95, i * 10);
+            c.LineTo(5, i * 10); // leftwards
+        }
+    }
+    QImage img = Blank(30, 30);
+    {
+        QPainter p(&img);
+        p.scale(0.3, 0.3);
+        p.drawPicture(0, 0, picture);
+    }
+    // Line i lies at 3·i pixels, inside pixel 3·i: none may fall out.
+    for (int i = 1; i <= 9; ++i) {
+        SCOPED_TRACE(i);
+        int column = 0, row = 0;
+        for (int k = 0; k < 30; ++k) {
+            column += IsInk(img, 3 * i, k);
+            row += IsInk(img, k, 3 * i);
+        }
+        EXPECT_GE(column, 20);
+        EXPECT_GE(row, 20);
+    }
 }
 
 TEST(PainterCanvas, DrawsOnAPdfPage)

@@ -4,7 +4,9 @@
 #include "export/ui/WebExportDialogs.h"
 
 #include "base/OSProcs.h"
+#include "tests/export/FakeExportHost.h"
 #include "tests/export/WebFixtures.h"
+#include "print/Printout.h"
 #include "platform/Registry.h"
 
 #include <QCheckBox>
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QUrl>
 
@@ -76,6 +79,39 @@ TEST(UploadDi, DragRule)
               (QStringList{QStringLiteral("/site/p.html"), QStringLiteral("/site/p.js"),
                            QStringLiteral("/site/QuorlexApp")}));
     EXPECT_EQ(d.Files->selectedItems().size(), 3);
+}
+
+// The printable PDF beside a web page: the puzzle with its clues, printed
+// with the program's page headers, and never the list of its answers.
+TEST(WebPagePdf, HoldsTheCluesAndNotTheAnswers)
+{
+    struct HeaderHost : IPrintHost {
+        QStringList DefaultHeaders() const override
+        {
+            const QString part = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs20 %1\\par}");
+            return {part.arg(QStringLiteral("Izquierda")), part.arg(QStringLiteral("Derecha")),
+                    part.arg(QStringLiteral("Encabezado"))};
+        }
+    } printHost;
+    struct Host : FakeExportHost {
+        using FakeExportHost::FakeExportHost;
+        IPrintHost* PrintHost() override { return print; }
+        IPrintHost* print = nullptr;
+    } exportHost(TempDir());
+    exportHost.print = &printHost;
+    FakeGridHost host;
+    auto grid = WebCrossword(host);
+    const QString pdf = TempDir() + QStringLiteral("/page.pdf");
+    TAppWebExportPort port(nullptr, &exportHost);
+    port.WritePDF(*grid, pdf);
+    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    for (const char* clue : {"Felino", "Arco", "Taxi", "Remolcar", "Encabezado"})
+        EXPECT_TRUE(text.contains(QLatin1String(clue))) << clue << "\n" << text.toStdString();
+    for (const char* answer : {"cat", "bow", "cab", "tow"})
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(answer)),
+                                                      QRegularExpression::CaseInsensitiveOption)))
+            << answer << "\n"
+            << text.toStdString();
 }
 
 class StaticDialog : public ::testing::Test {

@@ -21,12 +21,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTimer>
@@ -378,6 +380,90 @@ TEST_F(PrintDialogs, PreviewPagesTabsAndNoPrinter)
         EXPECT_GT(d.PageNavigator->height(), 0); // the page strip shows
     }
     EXPECT_EQ(g.Layout().PrintSgn, 1);
+}
+
+// Dark runs longer than a cell, counted as lines: columns (vertical) or
+// rows of the left and upper part of a picture, where the grid sits.
+int LongDarkLines(const QImage& img, bool vertical, int minRun)
+{
+    int lines = 0;
+    bool inLine = false;
+    const int outer = vertical ? img.width() / 2 : img.height() / 2;
+    const int inner = vertical ? img.height() / 2 : img.width() / 2;
+    for (int i = 0; i < outer; ++i) {
+        int dark = 0;
+        for (int k = 0; k < inner; ++k)
+            dark += qGray(vertical ? img.pixel(i, k) : img.pixel(k, i)) < 96;
+        const bool line = dark >= minRun;
+        lines += line && !inLine;
+        inLine = line;
+    }
+    return lines;
+}
+
+// The preview of a 5 × 5 puzzle grid alone.
+struct PuzzlePreview {
+    PuzzlePreview(QPrinter& printer, IPrintHost& host)
+        : d(nullptr, printer, &host, false)
+    {
+        test::MakeLetters(g);
+        o.PrintPuz = true;
+        d.PrOptions = &o;
+        d.TheGrid = &g;
+    }
+    TGrid g{5, 5};
+    TPrintOptions o;
+    TPrintPrevDi d;
+};
+
+TEST_F(PrintDialogs, PreviewShowsEveryGridLineOnTheWholePage)
+{
+    PuzzlePreview p(printer, host);
+    TPrintPrevDi& d = p.d;
+    d.resize(700, 900);
+    d.show();
+    d.FillPreview();
+    d.ZoomComboBoxChange(7);
+    QCoreApplication::processEvents();
+    const QImage page = d.PrintPreview->grab().toImage();
+    // The page is shrunk to about half its size: the 5 × 5 grid still
+    // shows its six lines each way.
+    EXPECT_EQ(LongDarkLines(page, true, 40), 6);
+    EXPECT_EQ(LongDarkLines(page, false, 40), 6);
+}
+
+TEST_F(PrintDialogs, PreviewZoomChoicesFitThePage)
+{
+    PuzzlePreview p(printer, host);
+    TPrintPrevDi& d = p.d;
+    for (const QSize size : {QSize(500, 1000), QSize(1000, 500)}) {
+        SCOPED_TRACE(size.width());
+        d.resize(size);
+        d.show();
+        d.FillPreview();
+        QCoreApplication::processEvents();
+        const auto* view = d.PrintPreview->findChild<QGraphicsView*>();
+        ASSERT_NE(view, nullptr);
+        auto zoomTo = [&](int item) {
+            d.ZoomComboBoxChange(item);
+            QCoreApplication::processEvents();
+            return std::pair(view->horizontalScrollBar()->maximum(), view->verticalScrollBar()->maximum());
+        };
+        const int slack = 12; // the page's shadow and margin
+        // The page's width fills the view: no sideways scrolling.
+        EXPECT_LE(zoomTo(5).first, slack);
+        // Its height fills the view: no scrolling up and down.
+        const auto [across, down] = zoomTo(6);
+        EXPECT_LE(down, slack);
+        // The whole page: neither.
+        const auto [wholeAcross, wholeDown] = zoomTo(7);
+        EXPECT_LE(wholeAcross, slack);
+        EXPECT_LE(wholeDown, slack);
+        // In a tall narrow view the page as high as the view is wider than it.
+        if (size.height() > size.width()) {
+            EXPECT_GT(across, 10 * slack);
+        }
+    }
 }
 
 TEST_F(PrintDialogs, PreviewErrorIsShownThenTheWindowCloses)
