@@ -149,9 +149,13 @@ void TCWWin::FillBlocksMenClick(QAction*)
         GenPattern(true);
         return;
     }
-    if (accepted)
+    if (accepted) {
         FillAlternateBlocks(g, d.FillType);
-    g.UpdateNumbers();
+        g.UpdateNumbers();
+        // The blocks end answers: an open review window follows.
+        g.RefreshReview();
+    } else
+        g.UpdateNumbers();
     g.HistList()->SetEndOp(true);
     UpdateCaption();
 }
