@@ -80,6 +80,8 @@ void TCWWin::RepLetmenClick(QAction*)
     if (ExecModal(d) != QDialog::Accepted)
         return;
     ReplaceLetters(*TheGrid, d.OldLet->text(), d.NewLet->text(), d.ChangeGrid->isChecked(), d.ChangeSol->isChecked());
+    // The review window, style check and statistics follow the new letters.
+    TheGrid->GridChanged(false);
     UpdateCaption();
 }
 

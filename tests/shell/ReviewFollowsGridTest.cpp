@@ -10,6 +10,7 @@
 #include "platform/MsgBox.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -63,6 +64,19 @@ TEST_F(ReviewFollowsGridTest, EditsAtTheGridAskTheOpenReviewWindowToRebuild)
                  return d->result();
              });
              w.FillBlocksMenClick(nullptr);
+         }},
+        {"replaced letters",
+         [](TCWWin& w) {
+             ModalAnswers answer([](QDialog& dlg) {
+                 auto* d = qobject_cast<TReplaceLetDi*>(&dlg);
+                 if (!d)
+                     return int(QDialog::Rejected);
+                 d->OldLet->setText(QStringLiteral("C"));
+                 d->NewLet->setText(QStringLiteral("K"));
+                 return int(QDialog::Accepted);
+             });
+             w.RepLetmenClick(nullptr);
+             EXPECT_EQ(RowText(*w.TheGrid, 1), QStringLiteral("KAT.."));
          }},
     };
     for (const auto& c : cases) {
