@@ -307,7 +307,9 @@ void CopyIntoResized(TGrid& ng, const TGrid& old, const TResizeRequest& r)
             }
         }
     }
-    ng.GetNewNumbers();
+    // Renumbering in full also recounts the blocks and words that the status
+    // bar shows: the count taken while the copy was still empty was wrong.
+    ng.UpdateNumbers();
 }
 
 // ---------------------------------------------------------------- alternate blocks

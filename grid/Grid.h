@@ -521,6 +521,9 @@ public:
     // After an edit: restarts the wait (and refreshes the review window
     // unless noClueUpdate).
     void GridChanged(bool noClueUpdate = false);
+    // Asks an open review window to rebuild, unless a fill runs or the
+    // grid's window is hidden.
+    void RefreshReview();
     void ChangeTimerTimer();
     // Ends the checker; False when it is still ending (the reference stays).
     bool ClearBackgroundFiller(bool reset);
@@ -757,6 +760,9 @@ private:
     void DeleteAtSelectionOrCursor(bool keepBlocks);
     void RemoveAtSelectionOrCursor();
     void Renumber() { UpdateNumbers(); }
+    // Renumbering notifies without a clue update; an edit typed or clicked
+    // at the grid also changes the answers that the review window shows.
+    void RenumberAfterEdit();
     void NotifyChanged(bool noClueUpdate);
     void RedrawKeyWords();
     void ApplyBarGeometry(TSquare* sq, bool top);

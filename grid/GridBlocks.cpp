@@ -483,10 +483,11 @@ void TGrid::DeleteLetters(bool nonTheme)
     m_histList->SetEndOp(true);
     if (m_view)
         m_view->DrawCursor();
+    // The letters and their clues went: an open review window follows.
     if (ClueSettings().Numbering == TNumberingMethod::ByLetter)
-        Renumber();
+        RenumberAfterEdit();
     else
-        NotifyChanged(true);
+        NotifyChanged(false);
 }
 
 void TGrid::DeleteSet(TRemoveSet set)

@@ -66,12 +66,18 @@ void TGrid::PauseBackgroundTimer(bool pause)
         m_changeTimer->start();
 }
 
+void TGrid::RefreshReview()
+{
+    if (m_host && m_host->GridWindowVisible() && !FillRunning())
+        m_host->ReviewChanged(*this);
+}
+
 void TGrid::GridChanged(bool noClueUpdate)
 {
     if (!m_host || !m_host->GridWindowVisible())
         return;
-    if (!noClueUpdate && !FillRunning())
-        m_host->ReviewChanged(*this);
+    if (!noClueUpdate)
+        RefreshReview();
     if (FillRunning())
         return;
     if (!m_changeTimer) {

@@ -40,6 +40,12 @@ void TGrid::NotifyChanged(bool noClueUpdate)
     GridChanged(noClueUpdate);
 }
 
+void TGrid::RenumberAfterEdit()
+{
+    Renumber();
+    RefreshReview();
+}
+
 void TGrid::RedrawKeyWords()
 {
     if (m_view && (!KeyWords.empty() || Input().SelKeyWord.Npoints > 0))
@@ -167,7 +173,7 @@ bool TGrid::BackspaceKey(bool withShift)
         AdvanceCursor();
     else
         MoveCursorBy(CurrentDirec ? -1 : 0, CurrentDirec ? 0 : -1);
-    Renumber();
+    RenumberAfterEdit();
     return true;
 }
 
@@ -191,7 +197,7 @@ bool TGrid::BlockKey(bool ctrl)
     m_histList->SetEndOp(true);
     AdvanceCursor();
     ClearSelection();
-    Renumber();
+    RenumberAfterEdit();
     return true;
 }
 
@@ -231,7 +237,7 @@ void TGrid::ToggleBarBesideCursor(bool horizontal, bool forward)
             ChangeBarWithSymmetry(GetSq(CPos.x(), CPos.y() + 1), true);
     }
     // A bar starts or ends words: the numbers follow at once.
-    Renumber();
+    RenumberAfterEdit();
 }
 
 void TGrid::HomeEndKey(bool home, bool ctrl, bool withShift)
@@ -269,7 +275,7 @@ bool TGrid::DeleteKey(bool alt, bool ctrl)
     else
         RemoveAtSelectionOrCursor();
     m_histList->SetEndOp(true);
-    Renumber();
+    RenumberAfterEdit();
     return true;
 }
 
@@ -337,7 +343,7 @@ void TGrid::GridKeyPress(QChar& key)
     PutChar(upper.left(1), CurSq());
     SquareRedraw(CPos);
     AdvanceCursor();
-    Renumber();
+    RenumberAfterEdit();
     ClearSelection();
 }
 
@@ -401,7 +407,7 @@ void TGrid::Undo()
         return;
     ClearSelection();
     m_histList->Undo();
-    Renumber();
+    RenumberAfterEdit();
 }
 
 // ---------------------------------------------------------------- mouse
@@ -583,7 +589,7 @@ void TGrid::ApplyEdgeRule(bool vertical)
         sq = vertical ? GetSq(CPos.x() + 1, CPos.y()) : GetSq(CPos.x(), CPos.y() + 1);
     ChangeBarWithSymmetry(sq, !vertical);
     m_histList->SetEndOp(true);
-    Renumber();
+    RenumberAfterEdit();
 }
 
 void TGrid::GridDblClick()
@@ -622,7 +628,7 @@ void TGrid::GridDblClick()
     m_histList->SetEndOp(true);
     SymmetryProc(CurSq(), action);
     m_histList->SetEndOp(true);
-    Renumber();
+    RenumberAfterEdit();
 }
 
 // ---------------------------------------------------------------- selection

@@ -111,7 +111,9 @@ void TGrid::UseGridPattern(const TPatternLayout& pattern)
                 buf.seek(buf.pos() + PatternExtraRecordSize(extra.constData() + buf.pos(), extra.size() - buf.pos()));
         }
     }
-    GetNewNumbers();
+    // Renumbering in full also gives the status bar the pattern's block and
+    // word counts, not those of the cleared grid.
+    UpdateNumbers();
 }
 
 QString TGrid::GridPatternStringFromFormat(const QString& format, int number) const

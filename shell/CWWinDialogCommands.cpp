@@ -80,6 +80,8 @@ void TCWWin::RepLetmenClick(QAction*)
     if (ExecModal(d) != QDialog::Accepted)
         return;
     ReplaceLetters(*TheGrid, d.OldLet->text(), d.NewLet->text(), d.ChangeGrid->isChecked(), d.ChangeSol->isChecked());
+    // The review window, style check and statistics follow the new letters.
+    TheGrid->GridChanged(false);
     UpdateCaption();
 }
 
@@ -149,9 +151,13 @@ void TCWWin::FillBlocksMenClick(QAction*)
         GenPattern(true);
         return;
     }
-    if (accepted)
+    if (accepted) {
         FillAlternateBlocks(g, d.FillType);
-    g.UpdateNumbers();
+        g.UpdateNumbers();
+        // The blocks end answers: an open review window follows.
+        g.RefreshReview();
+    } else
+        g.UpdateNumbers();
     g.HistList()->SetEndOp(true);
     UpdateCaption();
 }

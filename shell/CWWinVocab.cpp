@@ -82,15 +82,20 @@ void DeleteBars(TGrid& g)
 }
 
 // A word list of the list folder for a fill; null, once the user was told,
-// when it cannot be read.
+// when it cannot be read. A file of an unknown kind reads without an error
+// but holds no words: filling from it would only end in "no words fit".
 std::shared_ptr<TWordList> OpenFillList(const TMain& main, const QString& name)
 {
     try {
-        return std::make_shared<TWordList>(main.S.ListDir + QLatin1Char('/') + name + ".lst");
+        auto list = std::make_shared<TWordList>(main.S.ListDir + QLatin1Char('/') + name + ".lst");
+        if (list->Status)
+            return list;
+        MsgBox(QStringLiteral("La lista de palabras no es válida:\n%1").arg(list->FileName), QStringLiteral("Rellenar"),
+               MB_OK | MB_ICONERROR);
     } catch (const std::exception& e) {
         MsgBox(ExceptionText(e), QStringLiteral("Rellenar"), MB_OK | MB_ICONERROR);
-        return nullptr;
     }
+    return nullptr;
 }
 
 // The choices that both fills take alike from the set-up dialog; each fill

@@ -358,6 +358,19 @@ TEST(DeleteSet, DeleteLettersLeavesThemeWords)
     EXPECT_EQ(e.Rows()[0], QStringLiteral("..."));
 }
 
+TEST(DeleteSet, DeletingLettersAsksTheReviewWindowToFollow)
+{
+    for (const TNumberingMethod numbering : {TNumberingMethod::Normal, TNumberingMethod::ByLetter}) {
+        SCOPED_TRACE(int(numbering));
+        EditGrid e(2, 3, {"SUN", "..."});
+        e->ClueSettings().Numbering = numbering;
+        e.host.reviewUpdates = 0;
+        e->DeleteLetters(false);
+        EXPECT_EQ(e.Rows()[0], QStringLiteral("..."));
+        EXPECT_GT(e.host.reviewUpdates, 0);
+    }
+}
+
 TEST(RemoveBlanks, VoidsBlanksAndRepaintsEvenWhenNothingChanges)
 {
     EditGrid e(2, 2, {"AB", "CD"});

@@ -178,6 +178,18 @@ TEST(ResizeCopy, SquaresMoveAndNewOnesTakeTheChosenKind)
     }
 }
 
+TEST(ResizeCopy, TheStatusBarCountsTheCopiedBlocksAndWords)
+{
+    TGrid g(3, 3);
+    Paint(g, {"ab#", "cd.", "#f."});
+    FakeGridHost host;
+    TGrid ng(3, 4, &host);
+    CopyIntoResized(ng, g, TResizeRequest{4, 3, 1, 1, 2, 1, false});
+    ASSERT_EQ(Rows(ng), (std::vector<QString>{".ab#", ".cd.", ".#f."}));
+    // Across: rows 1 and 2, "f." of row 3; down: columns 1 to 4.
+    EXPECT_EQ(host.status, QStringLiteral("2 bloques (16.67%), 7 palabras"));
+}
+
 TEST(ResizeCopy, KeywordsMoveOrGoAndCluesFollowUnchangedWords)
 {
     TGrid g(3, 4);

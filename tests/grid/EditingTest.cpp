@@ -90,6 +90,45 @@ TEST(Typing, DeleteWithASelection)
     EXPECT_EQ(e.Rows(), (std::vector<QString>{".B#", "...", "#CD"}));
 }
 
+TEST(Typing, EditsAtTheGridAskTheReviewWindowToFollow)
+{
+    // Each edit starts from a 3 x 3 grid with the cursor at (2, 2); the
+    // review window shows answers and numbers, so each must ask it to
+    // rebuild, and a cursor move must not.
+    const struct {
+        const char* name;
+        std::function<void(EditGrid&)> edit;
+        bool asks;
+    } cases[] = {
+        {"a typed letter", [](EditGrid& e) { e.Type(QStringLiteral("x")); }, true},
+        {"a block with the space bar", [](EditGrid& e) { e.Key(VK_SPACE); }, true},
+        {"Backspace", [](EditGrid& e) { e.Key(VK_BACK); }, true},
+        {"Delete", [](EditGrid& e) { e.Key(VK_DELETE); }, true},
+        {"a double click on the square",
+         [](EditGrid& e) {
+             const QPoint p = EditGrid::Pixel(2, 2);
+             e->MouseDown(TMouseButton::mbLeft, {}, p.x(), p.y());
+             e->GridDblClick();
+         },
+         true},
+        {"undo of a typed letter",
+         [](EditGrid& e) {
+             e.Type(QStringLiteral("x"));
+             e.host.reviewUpdates = 0;
+             e.UndoOp();
+         },
+         true},
+        {"an arrow key", [](EditGrid& e) { e.Key(VK_RIGHT); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditGrid e(3, 3, {"AB.", "...", "..."});
+        e->SetCursorPos({2, 2});
+        c.edit(e);
+        EXPECT_EQ(e.host.reviewUpdates > 0, c.asks);
+    }
+}
+
 TEST(Cursor, EnterTabArrowsAndJumps)
 {
     EditGrid e(3, 5, {"..#..", ".....", "#...."});

@@ -5,6 +5,7 @@
 
 #include "base/Exceptions.h"
 #include "grid/Grid.h"
+#include "tests/common/FakeGridHost.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -128,6 +129,20 @@ TEST(UsePattern, KindsBarsAndClueSquares)
     EXPECT_EQ(Layout(g), QStringLiteral("#^<Cv..<."));
     EXPECT_TRUE(static_cast<TClueSquare*>(g.GetSq(2, 1))->Direcs().Has(TDirecClue::DClue));
     EXPECT_EQ(g.EditRules().Sym, TSymmetry::NormSym);
+}
+
+TEST(UsePattern, TheStatusBarCountsThePatternsBlocksAndWords)
+{
+    FakeGridHost host;
+    TGrid g(3, 3, &host);
+    // Blocks in two corners: slots of 2 in rows and columns 1 and 3, of 3
+    // in row and column 2.
+    g.UseGridPattern(Pattern(3, 3,
+                             QByteArray::fromHex("010000"
+                                                 "000000"
+                                                 "000001"),
+                             QByteArray()));
+    EXPECT_EQ(host.status, QStringLiteral("2 bloques (22.22%), 6 palabras"));
 }
 
 TEST(UsePattern, PatternsThatDoNotFitLeaveTheGridUntouched)

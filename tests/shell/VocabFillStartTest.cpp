@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace qlx;
 using namespace qlx::test;
 
@@ -155,25 +157,46 @@ TEST_P(VocabFillStart, CancellingTheSetUpStartsNothing)
 
 TEST_P(VocabFillStart, AWordListThatCannotBeReadIsToldAndStartsNothing)
 {
-    ModalAnswers answers([&](QDialog& dlg) {
-        auto* d = qobject_cast<TVocabDi*>(&dlg);
-        if (!d)
-            return int(QDialog::Rejected);
-        Prepare(*d);
-        d->Tabs->setCurrentIndex(TVocabDi::WordListTab);
-        EXPECT_EQ(d->Lists->count(), 1);
-        d->Lists->setCurrentRow(0);
-        if (!d->OKBtnClick())
-            return int(QDialog::Rejected);
-        // The list goes while the dialog is open.
-        EXPECT_TRUE(QFile::remove(listFile));
-        return int(QDialog::Accepted);
-    });
-    Start(MenuItem());
-    EXPECT_FALSE(w->Filler);
-    EXPECT_EQ(w->FillerState, TFillState::NoFill);
-    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
-    EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Rellenar"));
+    // How the chosen list goes bad while the dialog is open.
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> spoil;
+        QString text;
+    } cases[] = {
+        {"removed", [](const QString& f) { return QFile::remove(f); }, QString()},
+        {"unknown file id",
+         [](const QString& f) {
+             QFile file(f);
+             return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                 && file.write(QByteArray("\x11\x22\x33\x44", 4) + QByteArray(400, '\x5a')) == 404;
+         },
+         QStringLiteral("La lista de palabras no es válida:")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MsgBoxes().Clear();
+        ModalAnswers answers([&](QDialog& dlg) {
+            auto* d = qobject_cast<TVocabDi*>(&dlg);
+            if (!d)
+                return int(QDialog::Rejected);
+            Prepare(*d);
+            d->Tabs->setCurrentIndex(TVocabDi::WordListTab);
+            EXPECT_EQ(d->Lists->count(), 1);
+            d->Lists->setCurrentRow(0);
+            if (!d->OKBtnClick())
+                return int(QDialog::Rejected);
+            EXPECT_TRUE(c.spoil(listFile));
+            return int(QDialog::Accepted);
+        });
+        Start(MenuItem());
+        EXPECT_FALSE(w->Filler);
+        EXPECT_EQ(w->FillerState, TFillState::NoFill);
+        ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+        EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Rellenar"));
+        EXPECT_TRUE(MsgBoxes().Asked()[0].text.startsWith(c.text));
+        // The next case starts from a good list again.
+        MakeList(listFile, kCharsetUTF8, {{QStringLiteral("GATO"), 50}, {QStringLiteral("RANA"), 50}});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, VocabFillStart, ::testing::ValuesIn(kKinds),
