@@ -26,25 +26,33 @@ if [ -z "$LIST" ]; then
     LIST=$(wamerican_list "$BUILD/bench-lists")
 fi
 
-# RUNS runs (default 10) of a grid on the given workers: prints the median
-# and the worst time in ms, the result of the runs ("filled", "nofill",
-# "stopped", or "mixed" when they differ) and the workers used.
+# RUNS runs (default 10) of a grid on one worker and as many on every
+# worker, taken in turn so that both see the same moments of the machine.
+# Prints, for each worker count, the median and the worst time in ms, the
+# result of the runs ("filled", "nofill", "stopped", or "mixed" when they
+# differ) and the workers used: "ONE ... | ALL ...".
 RUNS=${RUNS:-10}
+summary() { # times results workers
+    med=$(echo "$1" | tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+    worst=$(echo "$1" | tr ' ' '\n' | grep -v '^$' | sort -n | tail -1)
+    res=$(echo "$2" | tr ' ' '\n' | grep -v '^$' | sort -u)
+    [ "$(echo "$res" | wc -l)" -eq 1 ] || res=mixed
+    echo "$med $worst $res $3"
+}
 runs() {
-    times="" results="" workers=""
+    otimes="" oresults="" atimes="" aresults="" workers=""
     i=0
     while [ "$i" -lt "$RUNS" ]; do
-        r=$("$BUILD/bench/bench_fillgrid" "$1" "$LIST" "$LIMIT" "$2" 2>/dev/null || echo "- - - - error $2")
-        times="$times $(echo "$r" | cut -d' ' -f3)"
-        results="$results $(echo "$r" | cut -d' ' -f5)"
+        r=$("$BUILD/bench/bench_fillgrid" "$1" "$LIST" "$LIMIT" 1 2>/dev/null || echo "- - - - error 1")
+        otimes="$otimes $(echo "$r" | cut -d' ' -f3)"
+        oresults="$oresults $(echo "$r" | cut -d' ' -f5)"
+        r=$("$BUILD/bench/bench_fillgrid" "$1" "$LIST" "$LIMIT" 0 2>/dev/null || echo "- - - - error 0")
+        atimes="$atimes $(echo "$r" | cut -d' ' -f3)"
+        aresults="$aresults $(echo "$r" | cut -d' ' -f5)"
         workers=$(echo "$r" | cut -d' ' -f6)
         i=$((i + 1))
     done
-    med=$(echo "$times" | tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
-    worst=$(echo "$times" | tr ' ' '\n' | grep -v '^$' | sort -n | tail -1)
-    res=$(echo "$results" | tr ' ' '\n' | grep -v '^$' | sort -u)
-    [ "$(echo "$res" | wc -l)" -eq 1 ] || res=mixed
-    echo "$med $worst $res $workers"
+    echo "$(summary "$otimes" "$oresults" 1) | $(summary "$atimes" "$aresults" "$workers")"
 }
 
 CORES=$(nproc)
@@ -54,8 +62,9 @@ for grid in "$GRIDS_DIR"/open5.txt "$GRIDS_DIR"/mini7.txt "$GRIDS_DIR"/us11.txt 
     "$GRIDS_DIR"/us15a.txt "$ROOT"/bench/grids/*-nofill.txt; do
     [ -r "$grid" ] || continue
     load=$(cut -d' ' -f1 /proc/loadavg)
-    one=$(runs "$grid" 1)
-    all=$(runs "$grid" 0)
+    both=$(runs "$grid")
+    one=${both%% | *}
+    all=${both#* | }
     set -- $one
     omed=$1 omax=$2 ores=$3
     set -- $all
