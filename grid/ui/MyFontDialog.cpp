@@ -10,6 +10,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <climits>
+#include <cstdlib>
+
 namespace qlx {
 
 namespace {
@@ -130,12 +133,30 @@ void TMyFontDialog::FillStyles()
 {
     const QString keep
         = StyleList->currentItem() ? StyleList->currentItem()->text() : QFontDatabase::styleString(m_start.Font());
+    // Faces name their plain style differently ("Regular", "Book",
+    // "Roman"), so when the name is not found the style nearest in slant
+    // and weight stands in; the first row would turn a plain font into
+    // whatever style the face lists first. The sample still shows the
+    // style chosen with the previous face.
+    const QFont before = StyleList->currentItem() ? Sample->font() : m_start.Font();
     QSignalBlocker block(StyleList);
     StyleList->clear();
-    if (FaceList->currentItem())
-        StyleList->addItems(QFontDatabase::styles(FaceList->currentItem()->text()));
+    const QString family = FaceList->currentItem() ? FaceList->currentItem()->text() : QString();
+    if (!family.isEmpty())
+        StyleList->addItems(QFontDatabase::styles(family));
+    int row = -1;
     const QList<QListWidgetItem*> found = StyleList->findItems(keep, Qt::MatchFixedString);
-    StyleList->setCurrentRow(found.isEmpty() ? (StyleList->count() > 0 ? 0 : -1) : StyleList->row(found.first()));
+    if (!found.isEmpty())
+        row = StyleList->row(found.first());
+    for (int i = 0, best = INT_MAX; found.isEmpty() && i < StyleList->count(); ++i) {
+        const QFont f = QFontDatabase::font(family, StyleList->item(i)->text(), 12);
+        const int distance = (f.italic() != before.italic() ? 10000 : 0) + std::abs(f.weight() - before.weight());
+        if (distance < best) {
+            best = distance;
+            row = i;
+        }
+    }
+    StyleList->setCurrentRow(row < 0 && StyleList->count() > 0 ? 0 : row);
     UpdateSample();
 }
 
@@ -183,8 +204,8 @@ TFont TMyFontDialog::SelectedFont() const
     if (FaceList->currentItem()) {
         const QString family = FaceList->currentItem()->text();
         const QString style = StyleList->currentItem() ? StyleList->currentItem()->text() : QString();
-        const QFont chosen = QFontDatabase::font(family, style, 12);
         f.SetName(family);
+        const QFont chosen = QFontDatabase::font(family, style, 12);
         uint8_t st = f.Style() & uint8_t(fsUnderline | fsStrikeOut);
         if (chosen.bold())
             st |= fsBold;

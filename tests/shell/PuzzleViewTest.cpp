@@ -387,6 +387,44 @@ TEST_F(ViewTest, GridFontKeepsItsSizeAndApplyMarksThePuzzleChanged)
     EXPECT_FALSE(g.HasChanged());
 }
 
+TEST_F(ViewTest, GridFontDialogKeepsTheStyleWhenTheFaceNamesItDifferently)
+{
+    // Faces call their plain style "Book", "Regular" or "Roman"; accepting
+    // the dialog, with or without another face, keeps bold and italic.
+    struct Case {
+        const char* start;
+        uint8_t style;
+        const char* choose; // a face picked in the dialog, or none
+        const char* expectFace;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", 0, nullptr, "DejaVu Sans"},
+        {"DejaVu Sans", fsBold, nullptr, "DejaVu Sans"},
+        {"DejaVu Serif", fsItalic, nullptr, "DejaVu Serif"},
+        {"DejaVu Serif", fsBold | fsItalic, nullptr, "DejaVu Serif"},
+        {"DejaVu Sans", 0, "DejaVu Serif", "DejaVu Serif"},
+        {"DejaVu Serif", fsItalic, "DejaVu Sans", "DejaVu Sans"},
+        {"No Such Face At All", 0, "DejaVu Sans", "DejaVu Sans"},
+    };
+    TCWWin* w = OpenBlank(5, 5);
+    TGrid& g = *w->TheGrid;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + std::to_string(c.style) + " " + (c.choose ? c.choose : "-"));
+        g.Look().Font = TFont(QString::fromLatin1(c.start), 20, c.style);
+        SetModalResponder([&c](QDialog& d) {
+            auto& f = dynamic_cast<TMyFontDialog&>(d);
+            if (c.choose) {
+                EXPECT_TRUE(f.SelectFace(QString::fromLatin1(c.choose)));
+            }
+            f.OKBtn->click();
+            return int(QDialog::Accepted);
+        });
+        w->MenuItem(QStringLiteral("Font1"))->trigger();
+        EXPECT_EQ(g.Look().Font.Name(), QString::fromLatin1(c.expectFace));
+        EXPECT_EQ(g.Look().Font.Style() & (fsBold | fsItalic), c.style);
+    }
+}
+
 TEST_F(ViewTest, WordSearchClueFontIsKeptBetweenFourAndThirtySixPoints)
 {
     TCWWin* w = OpenBlank(5, 5);
