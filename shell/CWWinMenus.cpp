@@ -612,6 +612,11 @@ void TCWWin::GridMenuClick()
         SetVis(this, n, N);
     SetVis(this, "FillBlocksMen", N && g.Fill().StyleCheck != TStyleCheck::Check_US);
     SetVis(this, "FlipMen", g.xmax() != g.ymax() || anyContent || !g.KeyWords.empty());
+    // Opening a file and the pattern generator set the symmetry too: the
+    // check mark follows the grid's rule, not the last item clicked.
+    if (QAction* sym = MenuItem(QStringLiteral("SymMenu")); sym && sym->menu())
+        for (QAction* a : sym->menu()->actions())
+            a->setChecked(TSymmetry(a->data().toInt()) == g.EditRules().Sym);
 }
 
 void TCWWin::Deleteall1Click()

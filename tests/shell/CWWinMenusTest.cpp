@@ -452,6 +452,36 @@ TEST_F(MenusTest, RuleItemsSetTheGridAndShowOneCheck)
     }
 }
 
+// A file or the pattern generator sets the symmetry without the menu: the
+// check mark follows the grid's rule when the menu opens. A grid that is
+// not square keeps only the half turn of the quarter turns.
+TEST_F(MenusTest, SymmetryItemFollowsARuleSetElsewhere)
+{
+    struct Case {
+        std::vector<QString> rows;
+        TSymmetry set;
+        const char* checked;
+    };
+    const Case cases[] = {
+        {{"...", "...", "..."}, TSymmetry::DualSym, "DualSymMen"},
+        {{"...", "...", "..."}, TSymmetry::NoSym, "NoSymMen"},
+        {{"...", "...", "..."}, TSymmetry::DualMirrorSym, "DualMirrorSymMen"},
+        {{"...", "...", "..."}, TSymmetry::MaxSym, "MaxSymMen"},
+        {{"....", "....", "...."}, TSymmetry::DualSym, "NormSymMen"},
+        {{"....", "....", "...."}, TSymmetry::TopBSym, "TopBSymMen"},
+    };
+    const char* items[]
+        = {"NoSymMen", "NormSymMen", "DualSymMen", "LeftRSymMen", "TopBSymMen", "DualMirrorSymMen", "MaxSymMen"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.checked);
+        TCWWin* w = Open(c.rows);
+        w->TheGrid->SetSymmetry(c.set);
+        Opened(w, "GridMenu");
+        for (const char* item : items)
+            EXPECT_EQ(Item(w, item)->isChecked(), qstrcmp(item, c.checked) == 0) << item;
+    }
+}
+
 // Items whose command is not in the program yet never show, whatever a
 // menu's opening handler decides, and their keys do not run them.
 TEST_F(MenusTest, HiddenItemsStayHiddenAndTheirKeysDoNothing)
