@@ -617,6 +617,10 @@ void TCWWin::GridMenuClick()
     if (QAction* sym = MenuItem(QStringLiteral("SymMenu")); sym && sym->menu())
         for (QAction* a : sym->menu()->actions())
             a->setChecked(TSymmetry(a->data().toInt()) == g.EditRules().Sym);
+    // The quarter turns map a grid that is not square outside itself; the
+    // size can change after the window was made, so this is decided here.
+    for (const char* n : {"DualSymMen", "MaxSymMen"})
+        SetEn(this, n, g.xmax() == g.ymax());
 }
 
 void TCWWin::Deleteall1Click()

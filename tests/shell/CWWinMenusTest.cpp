@@ -454,7 +454,8 @@ TEST_F(MenusTest, RuleItemsSetTheGridAndShowOneCheck)
 
 // A file or the pattern generator sets the symmetry without the menu: the
 // check mark follows the grid's rule when the menu opens. A grid that is
-// not square keeps only the half turn of the quarter turns.
+// not square keeps only the half turn of the quarter turns, and offers
+// neither quarter-turn item.
 TEST_F(MenusTest, SymmetryItemFollowsARuleSetElsewhere)
 {
     struct Case {
@@ -479,6 +480,10 @@ TEST_F(MenusTest, SymmetryItemFollowsARuleSetElsewhere)
         Opened(w, "GridMenu");
         for (const char* item : items)
             EXPECT_EQ(Item(w, item)->isChecked(), qstrcmp(item, c.checked) == 0) << item;
+        const bool square = w->TheGrid->xmax() == w->TheGrid->ymax();
+        EXPECT_EQ(Item(w, "DualSymMen")->isEnabled(), square);
+        EXPECT_EQ(Item(w, "MaxSymMen")->isEnabled(), square);
+        EXPECT_TRUE(Item(w, "LeftRSymMen")->isEnabled());
     }
 }
 
