@@ -486,9 +486,14 @@ TEST(FillControl, AdvancedFillSettingsReachTheEngine)
     ProSettings().ProFillSettings.FillFromOpts = FillFromCursor | ShowBestAttempt;
     ProSettings().ProFillSettings.ExhaustiveRecursion = true;
     FillWindow f;
+    QAction* random = f.main.findChild<QAction*>(QStringLiteral("RandomizationMen"));
+    ASSERT_NE(random, nullptr);
+    EXPECT_FALSE(f.main.RandomizedFill);
+    random->trigger();
     f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
     ProSettings().ProFillSettings = saved;
     ASSERT_NE(f.w->Filler, nullptr);
+    EXPECT_TRUE(f.w->AutoFiller()->Options().Randomise);
     EXPECT_TRUE(f.w->AutoFiller()->Options().FillFromCursor);
     EXPECT_TRUE(f.w->AutoFiller()->Options().ShowBestAttempt);
     EXPECT_FALSE(f.w->AutoFiller()->Options().BackJump);
