@@ -966,6 +966,10 @@ public:
     // The index of the settings' base list among the open word lists as a
     // one-element array; empty when that list is not open.
     std::vector<int> FillListIndices(const TAutoFillRec& settings) const;
+    // The lists a fill of this puzzle would use: FillListIndices, or, while
+    // the puzzle has chosen no base list yet, the one the fill dialog offers
+    // (the default list when open, else the first open list).
+    std::vector<int> PuzzleFillListIndices() const;
     // The words of theme list themeListInd of the host's theme lists (the
     // lines that keep a character without separators, unchanged) and the
     // file they came from; null and an empty name for -1. A name that is

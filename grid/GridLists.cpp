@@ -106,6 +106,18 @@ std::vector<int> TGrid::FillListIndices(const TAutoFillRec& settings) const
     return {};
 }
 
+std::vector<int> TGrid::PuzzleFillListIndices() const
+{
+    TAutoFillRec settings = Fill().FillSettings;
+    if (!settings.BaseList.isEmpty())
+        return FillListIndices(settings);
+    settings.BaseList = GetDefaultList();
+    std::vector<int> ind = FillListIndices(settings);
+    if (ind.empty() && m_host && !m_host->FillWordListNames().isEmpty())
+        ind = {0};
+    return ind;
+}
+
 std::unique_ptr<QStringList> TGrid::LoadFillThemeWords(int themeListInd, QString& themeListFile) const
 {
     themeListFile.clear();

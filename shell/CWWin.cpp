@@ -1143,8 +1143,11 @@ const TWordListNameList* TCWWin::OpenWordLists() const
 std::vector<TWordList*> TCWWin::PuzzleFillLists(const TGrid& grid)
 {
     std::vector<TWordList*> out;
-    if (TWordList* l = WordListNamed(grid.Fill().FillSettings.BaseList))
-        out.push_back(l);
+    const QStringList names = FillWordListNames();
+    for (int i : grid.PuzzleFillListIndices()) {
+        if (TWordList* l = WordListNamed(names.value(i)))
+            out.push_back(l);
+    }
     return out;
 }
 

@@ -60,7 +60,7 @@ void TCWWin::AfterActivate()
     m_main->SetToolBar(FillerState);
     // The grid-insight window follows the working puzzle.
     if (TGridInsightDi* d = TGridInsightDi::Instance())
-        d->SetGrid(TheGrid, !TheGrid->FillListIndices(TheGrid->Fill().FillSettings).empty());
+        d->SetGrid(TheGrid, !TheGrid->PuzzleFillListIndices().empty());
     // So do the notepad and the review window.
     if (TNotepadDi* notepad = m_main->Notepad(); notepad && notepad->Grid() != TheGrid)
         notepad->SetGrid(TheGrid);

@@ -202,8 +202,11 @@ void TCWWin::FillDialog(TGrid& grid, bool tryAgain)
                          "cambie la grilla para que haya menos intersecciones de palabra."),
                      QStringLiteral("32"), 110);
     TAutoFillRec settings = grid.Fill().FillSettings;
-    if (settings.BaseList.isEmpty())
-        settings.BaseList = grid.GetDefaultList();
+    if (settings.BaseList.isEmpty()) {
+        const std::vector<int> ind = grid.PuzzleFillListIndices();
+        if (!ind.empty())
+            settings.BaseList = m_main->WordLists.value(ind.front());
+    }
     TAutoFillDi d(this, m_main->WordLists, m_main->ThemeLists, settings, tryAgain);
     if (d.exec() != QDialog::Accepted)
         return;

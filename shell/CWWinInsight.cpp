@@ -43,7 +43,7 @@ void TCWWin::GridInsightMenClick(QAction*)
         d->close();
         return;
     }
-    d->SetGrid(TheGrid, !TheGrid->FillListIndices(TheGrid->Fill().FillSettings).empty());
+    d->SetGrid(TheGrid, !TheGrid->PuzzleFillListIndices().empty());
     d->show();
     d->raise();
     d->activateWindow();

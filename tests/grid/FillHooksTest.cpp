@@ -42,6 +42,35 @@ TEST_F(FillHooks, BaseListFoundWithoutRegardToCase)
     }
 }
 
+// A puzzle that has chosen no base list yet is filled from the list the fill
+// dialog offers, so the checker that follows the fill settings uses it too.
+TEST_F(FillHooks, PuzzleWithoutABaseListUsesTheListTheFillDialogOffers)
+{
+    const struct {
+        const char* base;
+        const char* defaultList;
+        bool global;
+        QStringList open;
+        std::vector<int> want;
+    } cases[] = {
+        {"", "Main", false, {"Alpha", "Main"}, {1}}, // the puzzle's default list
+        {"", "Main", true, {"Alpha", "Main"}, {1}}, // the program-wide default list
+        {"", "Default", false, {"english", "spanish"}, {0}}, // default list not open: the first list
+        {"", "", false, {"english", "spanish"}, {0}},
+        {"", "Main", false, {}, {}}, // nothing open
+        {"spanish", "Main", false, {"english", "spanish"}, {1}}, // the puzzle's own choice wins
+        {"Missing", "Main", false, {"Main"}, {}}, // a chosen list that is gone stays missing
+    };
+    for (const auto& c : cases) {
+        host.fillLists = c.open;
+        g.Fill().FillSettings.BaseList = QString::fromUtf8(c.base);
+        host.settings.GlobalListUsage = c.global;
+        host.settings.GlobalDefaultList = c.global ? QString::fromUtf8(c.defaultList) : QString();
+        g.Fill().FDefaultList = c.global ? QString() : QString::fromUtf8(c.defaultList);
+        EXPECT_EQ(g.PuzzleFillListIndices(), c.want) << c.base << " " << c.defaultList << " " << c.global;
+    }
+}
+
 TEST_F(FillHooks, FillGridOpensTheDialogOnlyFromALetterSquareWithAListOpen)
 {
     host.fillLists = {QStringLiteral("Main")};

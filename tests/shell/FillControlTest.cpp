@@ -33,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
 
@@ -261,6 +262,50 @@ TEST(FillControl, AnUnfillableGridOffersTheFillDialogAgain)
     EXPECT_EQ(Row(g, 1), QStringLiteral("Q.."));
 }
 
+// Every word of the list scores 50: the fill dialog's minimum score decides
+// whether the fill has words to place at all.
+TEST(FillControl, TheFillDialogsMinimumScoreKeepsLowerWordsOut)
+{
+    const struct {
+        int minScore;
+        bool fills;
+    } cases[] = {{50, true}, {51, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.minScore);
+        FillWindow f;
+        QStringList titles;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<TAutoFillDi*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            titles << d->windowTitle();
+            if (titles.size() > 1) {
+                d->reject();
+                return;
+            }
+            d->MinScore->setValue(c.minScore);
+            d->OKBtnClick();
+        });
+        poll.start(10);
+        f.w->MenuItem(QStringLiteral("FillGridMenu"))->trigger();
+        if (c.fills) {
+            PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; }, "the offered fill");
+            poll.stop();
+            f.Panel("CancelButton")->trigger();
+            PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
+            EXPECT_EQ(titles.size(), 1);
+        } else {
+            PumpOrDie([&] { return titles.size() > 1; }, "the fill dialog again");
+            poll.stop();
+            EXPECT_EQ(titles.last(),
+                      QStringLiteral("Rellenado de grilla: Ajuste no encontrado. ¿Desea intentarlo nuevamente?"));
+            EXPECT_EQ(Row(*f.w->TheGrid, 1), QStringLiteral("..."));
+        }
+        EXPECT_EQ(f.w->TheGrid->Fill().FillSettings.MinScore, c.minScore);
+    }
+}
+
 namespace {
 
 // Stands for the user interface: records a key press that reaches it.
@@ -441,9 +486,14 @@ TEST(FillControl, AdvancedFillSettingsReachTheEngine)
     ProSettings().ProFillSettings.FillFromOpts = FillFromCursor | ShowBestAttempt;
     ProSettings().ProFillSettings.ExhaustiveRecursion = true;
     FillWindow f;
+    QAction* random = f.main.findChild<QAction*>(QStringLiteral("RandomizationMen"));
+    ASSERT_NE(random, nullptr);
+    EXPECT_FALSE(f.main.RandomizedFill);
+    random->trigger();
     f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
     ProSettings().ProFillSettings = saved;
     ASSERT_NE(f.w->Filler, nullptr);
+    EXPECT_TRUE(f.w->AutoFiller()->Options().Randomise);
     EXPECT_TRUE(f.w->AutoFiller()->Options().FillFromCursor);
     EXPECT_TRUE(f.w->AutoFiller()->Options().ShowBestAttempt);
     EXPECT_FALSE(f.w->AutoFiller()->Options().BackJump);

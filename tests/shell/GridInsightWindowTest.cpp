@@ -45,15 +45,21 @@ bool Reports(const TGrid& g, const QString& msg)
 
 } // namespace
 
-TEST(GridInsightWindow, SwitchOnTypeAndSeeTheSlotReported)
+// A puzzle names its base list once a fill has been set up; a new one has
+// none and follows the list the fill dialog offers.
+class GridInsightWindowLists : public ::testing::TestWithParam<const char*> { };
+
+TEST_P(GridInsightWindowLists, SwitchOnTypeAndSeeTheSlotReported)
 {
     const QString dir = test::TempDir();
     test::MakeList(dir + QStringLiteral("/Prueba.lst"), kCharsetUTF8,
                    {{QStringLiteral("CAT"), 50}, {QStringLiteral("COT"), 50}, {QStringLiteral("TEA"), 50}});
     TMain main;
+    main.S.GridInsightAutoFill = true;
     TCWWin* w = OpenFillWindow(main, dir, 3, 2);
     EXPECT_EQ(main.WordLists, QStringList{QStringLiteral("Prueba")});
     TGrid& g = *w->TheGrid;
+    g.Fill().FillSettings.BaseList = QString::fromUtf8(GetParam());
     for (int x = 1; x <= 3; ++x)
         g.PutChar(QStringLiteral(" "), g.GetSq(x, 2)); // a row of blocks
     g.SetCursorPos({1, 1});
@@ -64,6 +70,7 @@ TEST(GridInsightWindow, SwitchOnTypeAndSeeTheSlotReported)
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(d->isVisible());
     EXPECT_EQ(d->TheGrid.data(), &g);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Análisis de la grilla"));
     d->OnSwitch->setChecked(true);
     EXPECT_TRUE(main.S.GridInsightOptions.Enabled);
     ASSERT_NE(g.BackgroundFiller(), nullptr);
@@ -82,6 +89,8 @@ TEST(GridInsightWindow, SwitchOnTypeAndSeeTheSlotReported)
     d->close();
     delete d;
 }
+
+INSTANTIATE_TEST_SUITE_P(BaseList, GridInsightWindowLists, ::testing::Values("Prueba", ""));
 
 TEST(GridInsightWindow, FollowsTheActivePuzzleAndForgetsAClosedOne)
 {
