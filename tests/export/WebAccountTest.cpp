@@ -6,6 +6,7 @@
 
 #include "base/GeneralProcs.h"
 #include "platform/Registry.h"
+#include "tests/common/TestRegistryKey.h"
 
 #include <QFile>
 
@@ -148,21 +149,8 @@ TEST(WebAccountRules, DeleteReplies)
 
 class WebAccountStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        key = QStringLiteral("\\Software\\QlxWebAccountTest\\")
-            + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        TRegistry reg;
-        reg.DeleteKey(key);
-    }
-    std::function<std::unique_ptr<TRegistry>()> Opener() const
-    {
-        return [k = key] {
-            auto r = std::make_unique<TRegistry>();
-            r->OpenKey(k, true);
-            return r;
-        };
-    }
+    void SetUp() override { key = FreshTestKey(QStringLiteral("QlxWebAccountTest")); }
+    std::function<std::unique_ptr<TRegistry>()> Opener() const { return KeyOpener(key); }
     std::unique_ptr<TRegistry> Key() const { return Opener()(); }
     static bool OwnerOnly()
     {

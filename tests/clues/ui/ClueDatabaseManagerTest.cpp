@@ -89,6 +89,20 @@ protected:
         return int(Db().Con().ScalarInt(QStringLiteral("select count(*) from tblClues")
                                         + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where)));
     }
+    // "Combinar" with the named database chosen in the merge dialog.
+    void MergeFrom(const QString& name)
+    {
+        SetModalResponder([name](QDialog& d) {
+            if (auto* m = dynamic_cast<TfrmMerge*>(&d)) {
+                m->cbbSelectGDBDropDown();
+                m->cbbSelectGDB->setCurrentIndex(m->cbbSelectGDB->findText(name));
+                m->cbbSelectGDBSelect();
+                m->btnMerge->click();
+            }
+            return d.result();
+        });
+        manager->MergeMenClick();
+    }
     void Filter(const char* column, TDataFilterType type, const char* value)
     {
         manager->FilterField->setCurrentIndex(manager->FilterField->findText(QString::fromUtf8(column)));
@@ -290,16 +304,7 @@ TEST_F(ManagerTest, MergeHarvestAndFolders)
         TClueDatabase other(File("other"), true);
         Add(other, {{"new", "Brand new"}, {"abc", "Sr. Smith", QDate(2023, 1, 1), "Press"}});
     }
-    SetModalResponder([](QDialog& d) {
-        if (auto* m = dynamic_cast<TfrmMerge*>(&d)) {
-            m->cbbSelectGDBDropDown();
-            m->cbbSelectGDB->setCurrentIndex(m->cbbSelectGDB->findText(QStringLiteral("other")));
-            m->cbbSelectGDBSelect();
-            m->btnMerge->click();
-        }
-        return d.result();
-    });
-    manager->MergeMenClick();
+    MergeFrom(QStringLiteral("other"));
     EXPECT_EQ(Rows(), 5);
 
     manager->AddFromFilesMenClick();
@@ -343,17 +348,8 @@ TEST_F(ManagerTest, ColumnsAMergeAddsAreShownAndFiltered)
         other.Con().Exec(
             QStringLiteral("insert into tblClues (EQUIV,Word,Clue,\"Tema\") values ('SUN','sun','Star','Cielo')"));
     }
-    SetModalResponder([](QDialog& d) {
-        if (auto* m = dynamic_cast<TfrmMerge*>(&d)) {
-            m->cbbSelectGDBDropDown();
-            m->cbbSelectGDB->setCurrentIndex(m->cbbSelectGDB->findText(QStringLiteral("other")));
-            m->cbbSelectGDBSelect();
-            m->btnMerge->click();
-        }
-        return d.result();
-    });
     MsgBoxes().Queue(IDYES); // add the merged database's column
-    manager->MergeMenClick();
+    MergeFrom(QStringLiteral("other"));
     EXPECT_EQ(Rows(), 5);
     EXPECT_GE(manager->FilterField->findText(QStringLiteral("Tema")), 0);
     Filter("Tema", dfExact, "Cielo");

@@ -9,6 +9,7 @@
 #include "base/OSProcs.h"
 #include "base/ui/Controls.h"
 #include "platform/Registry.h"
+#include "tests/common/TestRegistryKey.h"
 #include "tests/common/WebTestServer.h"
 
 #include <QFile>
@@ -30,16 +31,9 @@ class WebAdmin : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        key = QStringLiteral("\\Software\\QlxWebAdminTest\\")
-            + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        TRegistry reg;
-        reg.DeleteKey(key);
+        key = FreshTestKey(QStringLiteral("QlxWebAdminTest"));
         SetAccount(QStringLiteral("ana"), QStringLiteral("secret"), QStringLiteral("puzzles.example.org"));
-        store = std::make_unique<TWebAccountStore>(user, password, domain, [k = key] {
-            auto r = std::make_unique<TRegistry>();
-            r->OpenKey(k, true);
-            return r;
-        });
+        store = std::make_unique<TWebAccountStore>(user, password, domain, KeyOpener(key));
         MsgBoxes().Clear();
         previousOpener = SetUrlOpener([this](const QUrl& u) {
             opened << u.toString(QUrl::FullyEncoded);
