@@ -167,6 +167,11 @@ int MemoryLimitedWorkers(int n, uint64_t available, uint64_t cloneBytes);
 // leaves room for while other programs keep othersBusy processors busy;
 // between 0 and maxHelpers.
 int HelpersForLoad(int processors, double othersBusy, int maxHelpers);
+// The helpers whose copies of cloneBytes each fit into half of what one
+// worker holds (residentBytes, the process's memory while it searches
+// alone): all workers together hold at most one and a half times that.
+// Unknown figures (0) do not limit.
+int HelpersForMemory(uint64_t residentBytes, uint64_t cloneBytes, int maxHelpers);
 
 // The open squares of the slot that a crossing slot shares, in the data's
 // grid copy.
@@ -676,8 +681,10 @@ private:
     // How many helpers may search now (the others rest); read by the
     // helpers between shared depths.
     std::atomic<int> m_helperTarget{0};
-    // The helpers started so far (worker 0's thread).
+    // The helpers started so far, and the most whose copies the memory
+    // rule allows (worker 0's thread).
     int m_startedHelpers = 0;
+    int m_memoryHelpers = std::numeric_limits<int>::max();
     // The process's own CPU time when m_cpuBefore was read, in the same
     // ticks: the machine's busy time less it is the other programs' load.
     uint64_t m_ownCpuBefore = 0;

@@ -121,6 +121,14 @@ int HelpersForLoad(int processors, double othersBusy, int maxHelpers)
     return std::clamp(room, 0, std::max(0, maxHelpers));
 }
 
+int HelpersForMemory(uint64_t residentBytes, uint64_t cloneBytes, int maxHelpers)
+{
+    if (residentBytes == 0 || cloneBytes == 0)
+        return std::max(0, maxHelpers);
+    const uint64_t fit = residentBytes / 2 / cloneBytes;
+    return int(std::min<uint64_t>(fit, uint64_t(std::max(0, maxHelpers))));
+}
+
 namespace {
 } // namespace
 
@@ -247,6 +255,7 @@ bool TAutoFill::RunSearch()
     // its search stays one thread's).
     FData->PassDeadEnds = m_helperEpochs;
     m_searchStartMs = TickMs();
+    m_memoryHelpers = std::numeric_limits<int>::max();
     if (m_opts.HelperStartMs <= 0) {
         // Every worker searches from the first step, whatever else the
         // machine runs.
@@ -357,6 +366,10 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
         m_ownCpuBefore = own;
         if (room >= 0)
             helpers = room;
+        // Each helper's copy costs memory: all workers together hold at
+        // most half as much again as worker 0 alone does now.
+        m_memoryHelpers = HelpersForMemory(GetResidentBytes(), m_cloneBytes, n - 1);
+        helpers = std::min(helpers, m_memoryHelpers);
         if (helpers <= 0) {
             // The machine is busy: worker 0 goes on as one thread and looks
             // again a little later.
@@ -397,7 +410,7 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
 
 void TAutoFill::StartMoreHelpers(int helpers)
 {
-    helpers = std::min(helpers, int(m_workers.size()) - 1);
+    helpers = std::min({helpers, int(m_workers.size()) - 1, m_memoryHelpers});
     if (helpers > m_startedHelpers) {
         const int more = helpers - m_startedHelpers;
         m_workersCharged += uint64_t(more) * m_cloneBytes;

@@ -254,6 +254,16 @@ TEST(ParallelFill, HelpersTakeOnlyProcessorsTheOtherProgramsLeave)
         EXPECT_EQ(HelpersForLoad(c.processors, c.othersBusy, c.maxHelpers), c.want) << c.name;
 }
 
+TEST(ParallelFill, HelperCopiesStayWithinHalfOfOneWorkersMemory)
+{
+    constexpr uint64_t MB = uint64_t(1) << 20;
+    EXPECT_EQ(HelpersForMemory(130 * MB, 64 * MB, 7), 1); // a large grid with a large list: one copy fits
+    EXPECT_EQ(HelpersForMemory(100 * MB, 64 * MB, 7), 0); // not even one
+    EXPECT_EQ(HelpersForMemory(40 * MB, 2 * MB, 7), 7); // small copies: every helper
+    EXPECT_EQ(HelpersForMemory(40 * MB, 2 * MB, 3), 3); // never more than asked
+    EXPECT_EQ(HelpersForMemory(0, 2 * MB, 5), 5); // unknown resident memory does not limit
+}
+
 TEST(ParallelFill, BatteryBelow20PercentRunsOneWorker)
 {
     const QString root = test::TempDir() + QStringLiteral("/power");
