@@ -294,8 +294,12 @@ std::optional<int> IStartupPorts::SendToRunningProgram(const QStringList& args)
     g_startLock = std::make_unique<QLockFile>(name + QStringLiteral(".lock"));
     if (!g_startLock->tryLock(30000))
         g_startLock.reset(); // a start that hangs holding it: go on without
-    const QString macro = IsShellCommandStart(args) ? args.mid(1).join(QLatin1Char('\n')) : OpenFilesMacro(args);
-    switch (SendMacro(name, macro)) {
+    TCommandRequest request;
+    if (IsShellCommandStart(args))
+        request.macroLines = args.mid(1);
+    else
+        request.openFiles = args;
+    switch (SendRequest(name, request)) {
     case TSendResult::NoServer: return std::nullopt;
     case TSendResult::Ran: return 0;
     case TSendResult::Busy:
