@@ -4,6 +4,7 @@
 
 #include "clues/ui/ClueEdit.h"
 
+#include "base/CheckedFile.h"
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
 #include "base/ui/ModalDialogs.h"
@@ -38,7 +39,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTableView>
 #include <QToolButton>
 #include <QUrl>
@@ -597,7 +597,7 @@ void TEditDi::SaveIconCache()
         QFile::remove(CacheFile);
         return;
     }
-    QSaveFile f(CacheFile);
+    TCheckedSaveFile f(CacheFile);
     if (!f.open(QIODevice::WriteOnly))
         return;
     QDataStream out(&f);
