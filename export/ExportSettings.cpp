@@ -189,7 +189,7 @@ void TExporter::ExportGroup(const QStringList& list, const QString& fileName)
         const QString zipPath = temp->path() + QStringLiteral("/.archive.zip");
         int err = 0;
         std::unique_ptr<zip_t, TZipCloser> z(
-            zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err));
+            zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_EXCL, &err));
         if (!z)
             throw EExportError(
                 QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));

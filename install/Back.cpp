@@ -1,7 +1,10 @@
 #include "install/Back.h"
 
+#include "base/LookupFolder.h"
 #include "base/Exceptions.h"
+#include "base/CheckedFile.h"
 #include "base/FileDigest.h"
+#include "base/GeneralProcs.h"
 #include "base/Language.h"
 #include "base/OSProcs.h"
 #include "install/SetupState.h"
@@ -15,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <sys/statvfs.h>
@@ -33,7 +35,7 @@ struct TStepError {
 
 const QStringList kIndicatorLists
     = {QStringLiteral("GROUPIND"), QStringLiteral("LETIND"), QStringLiteral("OTHERIND"), QStringLiteral("ANAGINDS")};
-const QString kLookupFolder = QStringLiteral("Búsqueda personalizada");
+const QString kLookupFolder = LookupFolderName();
 
 // Extensions that are recorded in the installed-files list.
 const QStringList kRecorded
@@ -419,7 +421,7 @@ void TBack::InstallFile(const QString& source)
             step = 16;
             step = 17;
             QFile::setPermissions(written, QFile::permissions(written) | QFileDevice::WriteOwner);
-            QSaveFile out(written);
+            TCheckedSaveFile out(written);
             if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
                 throw SimpleMessageException(out.errorString());
             QFile stamp(written);
@@ -452,7 +454,7 @@ void TBack::SaveInstalledFiles()
 {
     if (InstallFolder.isEmpty() || InstalledFiles.isEmpty())
         return;
-    QSaveFile out(InstallFolder + QStringLiteral("install_files.txt"));
+    TCheckedSaveFile out(InstallFolder + QStringLiteral("install_files.txt"));
     if (!out.open(QIODevice::WriteOnly))
         return;
     out.write((InstalledFiles.join(u'\n') + u'\n').toUtf8());

@@ -1,6 +1,8 @@
 #include "install/Uninstall.h"
 
+#include "base/LookupFolder.h"
 #include "base/FileDigest.h"
+#include "base/GeneralProcs.h"
 #include "base/Language.h"
 #include "base/OSProcs.h"
 #include "install/SetupState.h"
@@ -291,10 +293,14 @@ int Uninstall(const QString& folder, const QString& ownFolder)
         // and under the one the program writes now.
         for (const char* cache : {"/iconcache.bin", "/iconcache_v10.bin"})
             DeleteOne(settingsFolder + QLatin1String(cache));
-        const QString lookups = settingsFolder + QStringLiteral("/Búsqueda personalizada");
-        DeleteFilesByMask(lookups + QStringLiteral("/*.txt"));
+        // The look-up folder, and the one older versions restored into.
+        const QStringList lookups{settingsFolder + u'/' + LookupFolderName(),
+                                  settingsFolder + QStringLiteral("/Búsqueda personalizada")};
+        for (const QString& lookup : lookups)
+            DeleteFilesByMask(lookup + QStringLiteral("/*.txt"));
         DeleteFilesByMask(settingsFolder + QStringLiteral("/*.~bak"));
-        RemoveDirIfEmpty(lookups);
+        for (const QString& lookup : lookups)
+            RemoveDirIfEmpty(lookup);
         DeleteFilesByMask(settingsFolder + QStringLiteral("/Exports/*"));
         RemoveDirIfEmpty(settingsFolder + QStringLiteral("/Exports"));
         RemoveDirIfEmpty(settingsFolder);
@@ -390,10 +396,12 @@ int Uninstall(const QString& folder, const QString& ownFolder)
             m.CloseKey();
             if (!machineRoot.isEmpty() && Canonical(machineRoot) == Canonical(root)) {
                 allUsersInstall = true;
-                for (const char* sub :
-                     {"Word Lists/Themes", "Word Lists/Backups", "Word Lists", "Clue Databases",
-                      "Búsqueda personalizada", "Templates/Grids", "Templates/HTML", "Templates/Java", "Templates"})
-                    RemoveFolderFiles(root + u'/' + QString::fromUtf8(sub));
+                for (const QString& sub :
+                     {QStringLiteral("Word Lists/Themes"), QStringLiteral("Word Lists/Backups"),
+                      QStringLiteral("Word Lists"), QStringLiteral("Clue Databases"), LookupFolderName(),
+                      QStringLiteral("Templates/Grids"), QStringLiteral("Templates/HTML"),
+                      QStringLiteral("Templates/Java"), QStringLiteral("Templates")})
+                    RemoveFolderFiles(root + u'/' + sub);
                 DeleteRegKeyTree(m, lang.ProductRegKey);
                 if (m.OpenKeyReadOnly(lang.BaseRegKey)) {
                     const bool empty = m.GetKeyNames().isEmpty();

@@ -1,5 +1,6 @@
 #include "settings/ProductRegistry.h"
 
+#include "base/LookupFolder.h"
 #include "base/GeneralProcs.h"
 #include "base/OSProcs.h"
 #include "platform/MsgBox.h"
@@ -177,8 +178,8 @@ void CopyMachineSettings(TRegistry& machine, TRegistry& user, const TProductEnv&
                         CopyMissingFiles(
                             machineTemplates + QLatin1Char('/') + QLatin1String(sub) + QStringLiteral("/*"), dest);
                 }
-                const QString lookups = QStringLiteral("Búsqueda personalizada");
-                const QString lookupDest = dataFolder + lookups + QLatin1Char('/');
+                const QString lookups = LookupFolderName();
+                const QString lookupDest = LookupFolderFor(templates);
                 if (EnsureFolder(lookupDest))
                     CopyMissingFiles(QFileInfo(machineTemplates).path() + QLatin1Char('/') + lookups
                                          + QStringLiteral("/*"),

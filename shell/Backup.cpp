@@ -2,6 +2,7 @@
 
 #include "shell/Backup.h"
 
+#include "base/LookupFolder.h"
 #include "base/CabReader.h"
 #include "base/CheckedFile.h"
 #include "base/GeneralProcs.h"
@@ -379,8 +380,7 @@ const TArchiveFolderRule* ArchiveFolderRule(const QString& folder, bool cabinet,
         {kBackupTemplateFolder, true, true, [](const TBackupFolders& d) { return d.TemplateDir; }, false},
         {kBackupDatabaseFolder, true, true, [](const TBackupFolders& d) { return d.DatabaseDir; }, true},
         {kBackupLookupFolder, true, true,
-         [](const TBackupFolders& d) { return ParentOf(d.TemplateDir) + QLatin1Char('/') + kBackupLookupFolder; },
-         false},
+         [](const TBackupFolders& d) { return QDir::cleanPath(LookupFolderFor(d.TemplateDir)); }, false},
         {QStringLiteral("Fill Settings"), true, false,
          [](const TBackupFolders& d) { return ParentOf(d.TemplateDir) + QStringLiteral("/Fill Settings"); }, false},
         {QStringLiteral("Rompecabezas"), false, true,
@@ -870,6 +870,13 @@ void TRestoreSet::Commit(const std::function<void()>& last)
                                    + Native(backups));
         }
     }
+
+    // A staged file is private while it is written; restored, it has the
+    // permissions any new file of the program has.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const Impl::TStaged& s : d->Staged)
+        ::chmod(QFile::encodeName(s.Temp).constData(), 0666 & ~mask);
 
     // Every rename is planned and written to the journal before the
     // first one, so a commit cut short is undone at the next start.

@@ -271,6 +271,7 @@ void TMain::DoOnCreate(TMainStart start)
     ReadMainSettings(*reg, senv, S);
     if (!restoreProblem.isEmpty())
         MsgBox(restoreProblem, QStringLiteral("Backup"), MB_OK | MB_ICONWARNING);
+    MoveOldLookupLists();
     // What a killed run left beside the user's files goes.
     const auto folderOf = [](const QString& file) {
         return file.isEmpty() ? QString() : QFileInfo(file).path();

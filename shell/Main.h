@@ -342,6 +342,9 @@ public:
     void ApplyPrefDialog(TPrefDi& d);
     // The custom look-up folder, with trailing "/".
     QString LookupFilesDir() const;
+    // Moves the look-up lists older versions restored elsewhere into the
+    // look-up folder (at start).
+    void MoveOldLookupLists();
     // The custom look-up lists of the product key in their order: each
     // file (a bare name lies in the look-up folder) with its caption.
     QList<QPair<QString, QString>> CustomLookupFiles() const;

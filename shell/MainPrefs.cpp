@@ -3,6 +3,8 @@
 
 #include "shell/Main.h"
 
+#include "base/LookupFolder.h"
+
 #include "clues/ClueDatabase.h"
 #include "clues/ui/ClueDatabaseManager.h"
 #include "clues/ui/ClueEdit.h"
@@ -29,8 +31,23 @@ namespace qlx {
 
 QString TMain::LookupFilesDir() const
 {
-    // The folder "Custom lookup" beside the templates folder.
-    return QDir::cleanPath(S.TemplateDir + QStringLiteral("/../Custom lookup")) + QLatin1Char('/');
+    return LookupFolderFor(S.TemplateDir);
+}
+
+void TMain::MoveOldLookupLists()
+{
+    const QStringList moved = MoveOldLookupFiles(S.TemplateDir);
+    if (moved.isEmpty())
+        return;
+    // Entries that named a moved list by its old full name name it by its
+    // file name now, which the look-up folder completes.
+    const int count = ReadRegInt(QStringLiteral("Lookup Count"), 0);
+    for (int i = 0; i < count; ++i) {
+        const QString key = QStringLiteral("Lookup%1").arg(i);
+        const QString file = QDir::cleanPath(QDir::fromNativeSeparators(ReadRegString(key)));
+        if (moved.contains(file))
+            SaveRegString(key, QFileInfo(file).fileName());
+    }
 }
 
 QList<QPair<QString, QString>> TMain::CustomLookupFiles() const

@@ -5,6 +5,7 @@
 #include "clues/ui/ClueEdit.h"
 #include "base/ui/Controls.h"
 
+#include "base/CheckedFile.h"
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
 #include "base/ui/ModalDialogs.h"
@@ -39,7 +40,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTableView>
 #include <QToolButton>
 #include <QUrl>
@@ -601,7 +601,7 @@ void TEditDi::SaveIconCache()
         QFile::remove(CacheFile);
         return;
     }
-    QSaveFile f(CacheFile);
+    TCheckedSaveFile f(CacheFile);
     if (!f.open(QIODevice::WriteOnly))
         return;
     QDataStream out(&f);

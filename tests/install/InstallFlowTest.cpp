@@ -245,6 +245,10 @@ TEST(SetupFlow, UninstallWithYesLeavesNothing)
     ChangeUserWork(r);
     // What the program writes beside its settings as it runs.
     WriteTestFile(r.UserData() + QStringLiteral("/iconcache_v10.bin"), "dictionary buttons");
+    // A look-up list the preferences copied in, and one an older version
+    // restored beside it.
+    WriteTestFile(r.UserData() + QStringLiteral("/Custom lookup/Mis índices.txt"), "uno\n");
+    WriteTestFile(r.UserData() + QStringLiteral("/Búsqueda personalizada/Viejos.txt"), "dos\n");
     AnswerQuestions(IDYES);
     EXPECT_EQ(RunUninstall(r.UserInstall(), false), 0);
     EXPECT_EQ(r.Snapshot().join(u'\n').toStdString(), (skeleton).join(u'\n').toStdString());

@@ -8,6 +8,7 @@
 #include "ScriptedFileDialogs.h"
 #include "ShellFixture.h"
 
+#include "base/LookupFolder.h"
 #include "base/OSProcs.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <map>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,7 +114,7 @@ struct TUserTree {
         Put(F.ExportFormatDir + "/Web.exf", "format");
         Put(F.DatabaseDir + "/Main.cluedatabase", NoiseBytes(1500, 5));
         Put(F.DatabaseDir + "/readme.txt", "not a database");
-        const QString lookup = Root + "/user/Búsqueda personalizada/sinonimos.txt";
+        const QString lookup = Root + "/user/Custom lookup/sinonimos.txt";
         Put(lookup, "lookup");
         F.LookupFiles = QStringList{lookup};
         Put(F.SettingFile, "settings");
@@ -228,6 +230,31 @@ TEST_F(BackupLogicTest, RestoreReplacesChangedFilesAndKeepsCopiesOfReplacedLists
                                                   {"Spanish", before.at("lists/Spanish.lst")}}));
 }
 
+// Restored files have the permissions of a new file of the program, not
+// those of the private files they were staged in.
+TEST_F(BackupLogicTest, RestoredFilesGetTheModesOfNewFiles)
+{
+    TUserTree pc(root + "/pc");
+    pc.Fill();
+    const QString zip = MakeBackup(pc);
+    TUserTree other(root + "/other");
+    for (const mode_t mask : {mode_t(022), mode_t(027)}) {
+        const mode_t previous = ::umask(mask);
+        {
+            TRestoreSet set(other.F);
+            ASSERT_EQ(set.StageZip(zip, {}, {}), TArchiveOutcome::Done);
+            set.Commit();
+        }
+        ::umask(previous);
+        for (const QString& file : {other.F.ListDir + "/English.lst", other.F.TemplateDir + "/Grids/Cryptic.ctm",
+                                    other.F.DatabaseDir + "/Main.cluedatabase"}) {
+            struct stat st { };
+            ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+            EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << file.toStdString();
+        }
+    }
+}
+
 TEST_F(BackupLogicTest, DestinationsOfEntries)
 {
     TUserTree t(root + "/pc");
@@ -241,7 +268,7 @@ TEST_F(BackupLogicTest, DestinationsOfEntries)
         {"Exportar Formatos/Web.exf", t.F.ExportFormatDir + "/Web.exf"},
         {"Templates/Grids/Cryptic.ctm", t.F.TemplateDir + "/Grids/Cryptic.ctm"},
         {"Clue Databases/sub/Main.cluedatabase", t.F.DatabaseDir + "/Main.cluedatabase"},
-        {"Búsqueda personalizada/a.txt", above + "/Búsqueda personalizada/a.txt"},
+        {"Búsqueda personalizada/a.txt", above + "/Custom lookup/a.txt"},
         {"Fill Settings/fill.ini", above + "/Fill Settings/fill.ini"},
         {"Templates\\Old.ctm", t.F.TemplateDir + "/Old.ctm"},
         {"Other Folder/x.txt", QString()},
@@ -269,7 +296,7 @@ TEST_F(BackupLogicTest, DestinationsOfCabinetFiles)
         {"Exportar Formatos\\Web.exf", false, t.F.ExportFormatDir + "/Web.exf", false},
         {"Templates\\Grids\\Cryptic.ctm", false, t.F.TemplateDir + "/Grids/Cryptic.ctm", false},
         {"Clue Databases\\sub\\Main.txt", false, t.F.DatabaseDir + "/Main.txt", true},
-        {"Búsqueda personalizada\\a.txt", false, above + "/Búsqueda personalizada/a.txt", false},
+        {"Búsqueda personalizada\\a.txt", false, above + "/Custom lookup/a.txt", false},
         // The sample puzzles go to the program folder only where it may be
         // written; otherwise, like folders a cabinet alone does not know
         // (zip-only ones too), they keep the proposed place.
@@ -1032,6 +1059,46 @@ TEST_F(BackupCommandsTest, BackupTakesTheLookUpListsWhereTheClueEditorReadsThem)
         << windows.Offered[0].join("|").toStdString();
     EXPECT_TRUE(windows.Offered[0].contains("Búsqueda personalizada/Otra.txt"))
         << windows.Offered[0].join("|").toStdString();
+
+    // Restored, the lists land where the clue editor reads them.
+    QFile::remove(main->LookupFilesDir() + "Mis índices.txt");
+    {
+        TRestoreSet set(main->BackupFolders());
+        ASSERT_EQ(set.StageZip(zip, [](const QString& name) { return name.startsWith(kBackupLookupFolder); }, {}),
+                  TArchiveOutcome::Done);
+        set.Commit();
+    }
+    const auto lookups = main->CustomLookupFiles();
+    ASSERT_EQ(lookups.size(), 2);
+    EXPECT_EQ(ReadFile(lookups[0].first), "uno\n");
+    EXPECT_EQ(lookups[0].first, main->LookupFilesDir() + "Mis índices.txt");
+    EXPECT_EQ(ReadFile(main->LookupFilesDir() + "Otra.txt"), "dos\n");
+}
+
+// Lists an older version restored beside the templates under another name
+// move into the look-up folder at the next start, and entries naming them
+// by their old full names follow.
+TEST_F(BackupCommandsTest, LookUpListsOfTheOldFolderMoveIn)
+{
+    const QString old = QFileInfo(templates).path() + "/Búsqueda personalizada/";
+    WriteFile(old + "Viejos.txt", "tres\n");
+    WriteFile(old + "Listos.txt", "cuatro\n");
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+        reg.WriteInteger("Lookup Count", 2);
+        reg.WriteString("Lookup0", old + "Viejos.txt");
+        reg.WriteString("Lookup1", "Listos.txt");
+    }
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(old));
+    const auto lookups = main->CustomLookupFiles();
+    ASSERT_EQ(lookups.size(), 2);
+    EXPECT_EQ(lookups[0].first, main->LookupFilesDir() + "Viejos.txt");
+    EXPECT_EQ(ReadFile(lookups[0].first), "tres\n");
+    EXPECT_EQ(ReadFile(lookups[1].first), "cuatro\n");
+    EXPECT_EQ(main->LookupFilesDir(), LookupFolderFor(templates));
 }
 
 TEST_F(BackupCommandsTest, DamagedBackupIsToldAndNothingChanges)

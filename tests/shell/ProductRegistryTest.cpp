@@ -34,7 +34,7 @@ protected:
         WriteFile(templateDir + "/Default.ctm", "machine template");
         WriteFile(templateDir + "/Grids/Standard.glb", "grids");
         WriteFile(templateDir + "/HTML/page.html", "html");
-        WriteFile(QFileInfo(templateDir).path() + "/Búsqueda personalizada/look.txt", "look-up");
+        WriteFile(QFileInfo(templateDir).path() + "/Custom lookup/look.txt", "look-up");
         WriteFile(machineDir + "/Clue Databases/Default.cluedatabase", "machine db");
         WriteFile(machineDir + "/Clue Databases/old.csv", "csv");
         WriteFile(machineDir + "/Lists/Default.lst", "machine list");
@@ -88,7 +88,7 @@ TEST_F(ProductKeyTest, FirstStartCopiesTheMachineKeyAndSetsUpTheDataFolder)
     EXPECT_EQ(ReadFile(data + "Templates/Default.ctm"), "machine template");
     EXPECT_EQ(ReadFile(data + "Templates/Grids/Standard.glb"), "grids");
     EXPECT_EQ(ReadFile(data + "Templates/HTML/page.html"), "html");
-    EXPECT_EQ(ReadFile(data + "Búsqueda personalizada/look.txt"), "look-up");
+    EXPECT_EQ(ReadFile(data + "Custom lookup/look.txt"), "look-up");
     EXPECT_EQ(ReadFile(data + "Clue Databases/Default.cluedatabase"), "machine db");
     EXPECT_EQ(ReadFile(data + "Clue Databases/old.csv"), "csv");
     EXPECT_EQ(ReadFile(data + "Word Lists/Default.lst"), "machine list");
