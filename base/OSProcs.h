@@ -105,6 +105,9 @@ uint64_t GetTotalMemory();
 // Available physical memory in bytes as the system reports it (no cap): the
 // budget of work that grows with the machine, such as parallel fill workers.
 uint64_t GetAvailMemoryBytes();
+// The memory this process holds in physical memory now (its resident set),
+// in bytes; 0 when unknown.
+uint64_t GetResidentBytes();
 // Hands the memory the program has freed back to the system (the allocator
 // otherwise keeps it for the threads that freed it).
 void ReturnFreedMemory();

@@ -684,6 +684,11 @@ void TBack::MakeIcons(const QString& name, const QList<int>& tags)
     if (!MainProgramInstalled())
         return;
     const QString program = MainProgram();
+    try {
+        InstallProgramIcon(XdgTargetFor(AllUsers));
+    } catch (const std::exception&) {
+        // The shortcuts still start the program, without their picture.
+    }
     for (const int tag : tags) {
         QString folder;
         switch (tag) {

@@ -27,6 +27,7 @@
 #include "shell/CWWin.h"
 #include "shell/CommandServer.h"
 #include "shell/Startup.h"
+#include "shell/Backup.h"
 #include "shell/Recovery.h"
 #include "shell/Startup.h"
 #include "shell/StartupPorts.h"
@@ -256,6 +257,9 @@ void TMain::DoOnCreate(TMainStart start)
         throw;
     }
 
+    // A restore cut short by a kill is undone before any list is read.
+    const QString restoreProblem = RecoverInterruptedRestore(RestoreJournalFile());
+
     TSettingsEnv senv;
     senv.exeDir = ExeDir;
     senv.defaultName = DefaultName;
@@ -265,6 +269,15 @@ void TMain::DoOnCreate(TMainStart start)
     };
     // The folders are needed by the list loading in the middle of reading.
     ReadMainSettings(*reg, senv, S);
+    if (!restoreProblem.isEmpty())
+        MsgBox(restoreProblem, QStringLiteral("Backup"), MB_OK | MB_ICONWARNING);
+    // What a killed run left beside the user's files goes.
+    const auto folderOf = [](const QString& file) {
+        return file.isEmpty() ? QString() : QFileInfo(file).path();
+    };
+    RemoveLeftovers({S.ListDir, S.ThemeListDir, S.DatabaseDir, S.ExportFormatDir, LookupFilesDir(),
+                     folderOf(S.SettingFile), folderOf(reg->ReadString(QStringLiteral("Last list backup")))},
+                    {S.TemplateDir});
     // Windows find their placements in this key from here on.
     m_placementStore = std::make_shared<TMainPlacementStore>(*this, ProductKey);
     SetPlacementStore(m_placementStore);

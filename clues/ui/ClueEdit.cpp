@@ -1,5 +1,6 @@
 #include "clues/ui/ClueEdit.h"
 #include "base/GeneralProcs.h"
+#include "base/ui/Controls.h"
 #include "base/ui/WindowProcs.h"
 #include "clues/ui/CharMapDi.h"
 #include "clues/ui/ClueAssist.h"
@@ -182,7 +183,8 @@ void TEditDi::BuildWindow()
                        QKeySequence(Qt::CTRL | Qt::Key_W), &TEditDi::VtlButClick);
     auto* options = new QToolButton;
     options->setObjectName(QStringLiteral("OptionsBut"));
-    options->setText(QStringLiteral("…"));
+    SetSymbolGlyph(options, QStringLiteral("options"));
+    options->setToolTip(QStringLiteral("Opciones"));
     options->setAutoRaise(true);
     options->setPopupMode(QToolButton::InstantPopup);
     auto* optionsMenu = new QMenu(options);
