@@ -223,7 +223,7 @@ QString CleanOutsideText(const QString& s, bool keepBreaks)
 QString RemoveXmlForbidden(const QString& s)
 {
     qsizetype i = 0;
-    while (i < s.size() && IsXmlChar(s[i].unicode()))
+    while (i < s.size() && IsXmlChar(s[i].unicode()) && !s[i].isSurrogate())
         ++i;
     if (i == s.size())
         return s;

@@ -109,7 +109,7 @@ TTextPuzzle ParseTextPuzzle(const QStringList& lines)
         for (const QChar c : lines[i])
             if (c.isDigit())
                 return false;
-        return std::abs(widths[size_t(i)] - width) <= std::max<qsizetype>(2, width / 4);
+        return std::abs(widths[size_t(i)] - width) <= std::max<qsizetype>(1, width / 4);
     };
     for (const qsizetype i : {first - 1, end})
         if (looksLikeRow(i))

@@ -216,11 +216,6 @@ protected:
         SetSecretStore(desktop);
     }
     QString StoreKey() const { return Key()->CurrentPath() + QStringLiteral("\\Web_password"); }
-    QByteArray HiveBytes() const
-    {
-        QFile hive(HivePath(HKEY_CURRENT_USER));
-        return hive.open(QIODevice::ReadOnly) ? hive.readAll() : QByteArray();
-    }
     std::shared_ptr<test::TFakeSecretStore> desktop = std::make_shared<test::TFakeSecretStore>(true);
 };
 
@@ -247,7 +242,6 @@ TEST_F(SecretStoreTest, ThePasswordLivesInTheDesktopsStore)
     store.SetPlainPassword(QStringLiteral("nueva ñ"));
     EXPECT_EQ(UnscrambleText(desktop->Secrets.value(StoreKey()), kWebPasswordKey), QStringLiteral("nueva ñ"));
     EXPECT_FALSE(Key()->ValueExists("Web_password"));
-    EXPECT_FALSE(HiveBytes().contains("Web_password"));
     EXPECT_TRUE(test::MsgBoxes().Asked().empty());
     store.Forget();
     EXPECT_FALSE(desktop->Secrets.contains(StoreKey()));

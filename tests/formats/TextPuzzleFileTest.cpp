@@ -177,6 +177,6 @@ TEST(TextPuzzleFile, ARowBesideTheGridThatDoesNotFitIsNamed)
         }
     }
     // Sections, headings and clue lines beside the grid are no rows.
-    EXPECT_EQ(ParseTextPuzzle(Lines("<TITLE>\nSol\nABC\nA#O\nBOW\nACROSS\n1 X\n")).height, 3);
+    EXPECT_EQ(ParseTextPuzzle(Lines("<TITLE>\nLuna\nABC\nA#O\nBOW\nACROSS\n1 X\n")).height, 3);
     EXPECT_EQ(ParseTextPuzzle(Lines("ABC\nA#O\nBOW\n1 Gato\n")).height, 3);
 }

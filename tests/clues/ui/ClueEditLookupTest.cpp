@@ -15,6 +15,7 @@
 #include "clues/ui/RichFrame.h"
 #include "clues/ui/QXRichEdit.h"
 #include "grid/Grid.h"
+#include "gridio/XmlPuzzle.h"
 #include "wordlists/DictLookup.h"
 
 #include <QAction>
@@ -37,6 +38,7 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -470,11 +472,25 @@ TEST(ClueEditLookups, ControlCharactersOfAnAnswerNeverReachTheXmlFile)
     raw += QChar(0x7F) + QStringLiteral("\uFFFE fin");
     g->GetSq(1, 2)->GetMakeClue(true)->TextClue = raw;
 
+    // The puzzle as the XML export writes it.
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version").set_value("1.0");
+    decl.append_attribute("encoding").set_value("UTF-8");
+    pugi::xml_node top = doc.append_child("quorlex");
+    TGridXMLOptions options;
+    QString err;
+    g->GetXML(top, options, err);
     const QString file = QDir(TempDir()).filePath(QStringLiteral("pistas.xml"));
-    g->SaveToFile(file);
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(XMLNodeBytes(doc));
+    }
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
     ASSERT_FALSE(xmllint.isEmpty()) << "scripts/setup installs libxml2-utils";
-    EXPECT_EQ(RunTool(xmllint, {QStringLiteral("--noout"), file}), QString());
+    const QString lint = RunTool(xmllint, {QStringLiteral("--noout"), file});
+    EXPECT_TRUE(lint.isEmpty()) << lint.toStdString();
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
