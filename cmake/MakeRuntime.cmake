@@ -93,3 +93,9 @@ file(REMOVE "${RUNTIME_DIR}/machine.reg.new")
 # The language file beside the program: the edition's language, which also
 # picks the translations of the toolkit's own dialogs and buttons.
 file(COPY_FILE "${SOURCE_DIR}/data/config.ini" "${RUNTIME_DIR}/../config.ini" ONLY_IF_DIFFERENT)
+# The pictures config.ini names, beside the program as well.
+file(GLOB icons "${SOURCE_DIR}/data/icons/*.svg")
+foreach(f IN LISTS icons)
+    get_filename_component(name "${f}" NAME)
+    file(COPY_FILE "${f}" "${RUNTIME_DIR}/../${name}" ONLY_IF_DIFFERENT)
+endforeach()

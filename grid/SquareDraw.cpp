@@ -299,6 +299,14 @@ void TSquare::DrawNumber(int cellSize, TCanvas& canvas)
     const TColor oldColour = canvas.Font().Color();
     canvas.SetFontColor(HasColour(g.Look().NumFontColor) ? g.Look().NumFontColor : g.Look().Font.Color());
     canvas.SetFontHeight(std::max(1, cs * g.Look().FSizeRatios.Number / 100));
+    if (g.Layout().IsWindow) {
+        // On screen the puzzle's number ratio gives unreadable numbers at
+        // the usual cell sizes; they get a least height there, never over a
+        // third of the cell. Pictures and paper keep the ratio.
+        const int least = std::min(kLeastScreenNumberHeight, cs / 3);
+        if (-canvas.FontHeight() < least)
+            canvas.SetFontHeight(-least);
+    }
     canvas.SetBkMode(TRANSPARENT);
     const int bo = g.GetBarOffset();
     const int ny = (bo + (Y() - 1) * cs) * s;

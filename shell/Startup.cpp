@@ -7,6 +7,7 @@
 #include "platform/ui/MsgBoxDialog.h"
 #include "platform/ui/GuardedApplication.h"
 #include "base/ui/HintForm.h"
+#include "base/ui/Icons.h"
 #include "base/Exceptions.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
@@ -432,6 +433,7 @@ int RunQlx(int argc, char** argv)
     ApplyToolkitTimeLocale(ReadStartLanguage(QFileInfo(exe).absolutePath()).languageCode);
     TGuardedApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorlex"));
+    SetUpProgramIcons();
     InstallQtMsgBoxResponder();
     InstallHintForm();
     // A box nobody can see would wait for ever.
