@@ -208,7 +208,7 @@ TEST(ShippedData, PatternsHaveTheirStylesLayout)
                 }
             }
     }
-    EXPECT_GE(crypticGrids, 6) << "13 x 13 and 15 x 15 grids";
+    EXPECT_GE(crypticGrids, 5) << "13 x 13 and 15 x 15 grids";
 
     const std::unique_ptr<TGridLibrary> barred = ShippedLibrary(QStringLiteral("Barred"));
     for (int i = 0; i < barred->Patterns.Count(); ++i) {

@@ -460,15 +460,20 @@ TEST_F(StartWizardTest, DeletingAPatternKeepsTheOtherSizesInTheFile)
     auto* pats = Find<QListWidget>(w, "PatNames");
     pats->setCurrentRow(0);
     const QString gone = pats->item(0)->text();
+    // Patterns may share a name: one entry of the name goes.
+    const auto named = [&] {
+        TGridLibrary lib(file);
+        lib.LoadFromFile();
+        return lib.Patterns.Names().count(gone);
+    };
+    const auto namedBefore = named();
     w->DeletePattern();
     EXPECT_EQ(pats->count(), 2);
     EXPECT_EQ(pats->currentRow(), 0) << "the same position is selected again";
     std::vector<TGlbSize> after;
     TGridLibrary(file).GetSizes(after);
     EXPECT_EQ(after, (std::vector<TGlbSize>{{"11x11", 2}, {"13x13", 2}, {"15x15", 2}}));
-    TGridLibrary lib(file);
-    lib.LoadFromFile();
-    EXPECT_FALSE(lib.Patterns.Names().contains(gone));
+    EXPECT_EQ(named(), namedBefore - 1);
     Click(w, "CloseBut");
     Settle();
 }
