@@ -178,9 +178,10 @@ TEST(SetupFlow, SilentPerUserInstall)
                                                 "    <comment>Archivo de rompecabezas</comment>\n"
                                                 "    <icon name=\"quorlex\"/>")))
         << package.toStdString();
-    if (!QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
+    if (!QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty()) {
         EXPECT_TRUE(QString::fromUtf8(ReadTestFile(r.data + QStringLiteral("/mime/icons")))
                         .contains(QStringLiteral("application/x-quorlex-puzzle:quorlex")));
+    }
 }
 
 TEST(SetupFlow, AnotherProgramKeepsItsJpzDefault)
