@@ -41,7 +41,6 @@
 #include "newpuzzle/ui/PatternDialogs.h"
 #include "newpuzzle/ui/SudokuFillForm.h"
 #include "newpuzzle/ui/VocabDi.h"
-#include "newpuzzle/ui/WordsUsedDi.h"
 #include "print/ui/PrintDialogs.h"
 #include "shell/BackupDialogs.h"
 #include "shell/PrefDi.h"
@@ -56,6 +55,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 
 #include <functional>
 #include <memory>
@@ -191,7 +191,6 @@ TEST_F(DialogSizes, EveryDialogShowsItsBoxesAndListsAtTheirDefaultSize)
         {"hidden word", MakeLast<THiddenWordMakeDi>()},
         {"hidden word letters", MakeLast<THiddenWordDi>(QStringLiteral("ABC"))},
         {"vocabulary", MakeLast<TVocabDi>()},
-        {"words used", Make<TWordsUsedDi>()},
         {"abort print", Make<TAbortPrintDi>()},
         {"page setup", Make<TPageSetupDi>(TPageSetup{2500, 2300, 2400, 2300}, [](const TPageSetup&) {})},
         {"backup list", Make<TBackupListForm>()},
