@@ -54,6 +54,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -92,7 +93,9 @@ QStringList TooSmall(QDialog& dialog)
                          .arg(need);
     }
     for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>()) {
-        if (!view->isVisibleTo(&dialog) || qobject_cast<QComboBox*>(view->parentWidget()))
+        // A combo box's drop-down list lives in a window of its own.
+        // A table's headers are views of their own, sized by the table.
+        if (!view->isVisibleTo(&dialog) || view->window() != &dialog || qobject_cast<QHeaderView*>(view))
             continue;
         const int row = ItemRowHeight(view);
         if (view->viewport()->height() < kLeastRows * row)
