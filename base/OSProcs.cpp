@@ -268,6 +268,14 @@ bool CopyFilesByMask(const QString& mask, const QString& destFolder, bool move, 
     return true;
 }
 
+QString WordListTooLargeText(const QString& name)
+{
+    return QStringLiteral("La lista de palabras %1 pasa de %2 MB, el tamaño mayor que el programa puede usar; no se "
+                          "extrajo.")
+        .arg(name)
+        .arg(kMaxWordListBytes >> 20);
+}
+
 QDateTime GetFileDate(const QString& fileName)
 {
     const QFileInfo fi(QDir::fromNativeSeparators(fileName));

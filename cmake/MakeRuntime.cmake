@@ -42,6 +42,10 @@ foreach(l IN LISTS lists)
         file(COPY "${l}" DESTINATION "${data}/Word Lists")
     endif()
 endforeach()
+# The black list of accidental words (empty as shipped); the user's is kept.
+if(NOT EXISTS "${data}/Word Lists/Themes/blacklist.txt")
+    file(COPY "${SOURCE_DIR}/data/Word Lists/Themes/blacklist.txt" DESTINATION "${data}/Word Lists/Themes")
+endif()
 # The settings file with the default page headers; one the user saved
 # headers into is kept, an empty one (from before headers were shipped) is
 # replaced.

@@ -26,7 +26,9 @@ endforeach()
 file(GLOB templates "${SOURCE_DIR}/data/Templates/*.ctm")
 file(GLOB libraries "${SOURCE_DIR}/data/Templates/Grids/*.glb")
 file(GLOB pages "${SOURCE_DIR}/data/Templates/HTML/*.html" "${SOURCE_DIR}/data/Templates/HTML/*.set")
-file(GLOB lists "${SOURCE_DIR}/data/Word Lists/*.lst" "${LIST_DIR}/*.lst")
+# The black list of accidental words goes to the theme-list folder.
+file(GLOB lists "${SOURCE_DIR}/data/Word Lists/*.lst" "${LIST_DIR}/*.lst"
+    "${SOURCE_DIR}/data/Word Lists/Themes/blacklist.txt")
 foreach(f IN LISTS templates libraries pages lists)
     get_filename_component(name "${f}" NAME)
     file(COPY_FILE "${f}" "${SETUP_DIR}/${name}" ONLY_IF_DIFFERENT)

@@ -21,8 +21,6 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
-#include <sstream>
-
 namespace qlx {
 
 namespace {
@@ -53,9 +51,7 @@ void ColAttr(pugi::xml_node n, const char* name, TColor c)
 // the file depends on how its line ends are treated.
 QByteArray Serialise(const pugi::xml_document& doc)
 {
-    std::ostringstream s;
-    doc.save(s, "", pugi::format_raw, pugi::encoding_utf8);
-    QByteArray b = QByteArray::fromStdString(s.str());
+    QByteArray b = XMLNodeBytes(doc, pugi::format_raw);
     b.replace("\r", "&#13;");
     b.replace("\n", "&#10;");
     return b;

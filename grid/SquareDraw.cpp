@@ -732,11 +732,15 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
         SolidFill(canvas, rect, g.Look().FDefClueBackCol);
     }
 
-    const bool showText
-        = !(g.ViewState().SolutionView && !g.Look().ClueSquaresInSol) && !(g.ViewState().FPuzView && BlankInPuz());
+    // A clue square nobody wrote yet holds the placeholder: the edit view
+    // flags it in its own colour; the puzzle and solution views, their
+    // printouts and pictures leave the square empty.
+    const bool placeholder = AClueLines.size() == 1 && AClueLines.front() == QLatin1String("Pista");
+    const bool editing = g.ViewState().EditView && !g.ViewState().FPuzView && !g.ViewState().SolutionView;
+    const bool showText = !(g.ViewState().SolutionView && !g.Look().ClueSquaresInSol)
+        && !(g.ViewState().FPuzView && BlankInPuz()) && !(placeholder && !editing);
     if (showText && !AClueLines.isEmpty()) {
-        if (!ownColour && g.ViewState().EditView && AClueLines.size() == 1
-            && AClueLines.front() == QLatin1String("Pista"))
+        if (!ownColour && placeholder)
             textColour = set.NewClueSqCol;
         const TRect n = rect.Normalized();
         const int H = n.Height();

@@ -657,6 +657,11 @@ struct TRestoreSet::Impl {
         zip_stat_init(&st);
         if (zip_stat_index(z, index, 0, &st) != 0)
             Damaged(entry, QString::fromUtf8(zip_strerror(z)));
+        // A small archive may unpack to a huge list: refused by its stated
+        // size before anything is written, and by the bytes it really gives.
+        const bool list = dest.endsWith(QStringLiteral(".lst"), Qt::CaseInsensitive);
+        if (list && (st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(kMaxWordListBytes))
+            throw EBackupError(WordListTooLargeText(entry));
         const QString temp = NewTemp(dest, entry);
         zip_file_t* zf = zip_fopen_index(z, index, 0);
         if (!zf)
@@ -680,6 +685,10 @@ struct TRestoreSet::Impl {
             if (got == 0)
                 break;
             total += zip_uint64_t(got);
+            if (list && total > zip_uint64_t(kMaxWordListBytes)) {
+                zip_fclose(zf);
+                throw EBackupError(WordListTooLargeText(entry));
+            }
             crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.constData()), uInt(got));
             errno = 0;
             if (out.write(buffer.constData(), got) != got) {

@@ -718,8 +718,13 @@ void TMain::DoOnDestroy()
     LoadedLists.Empty();
     if (NoSaveSettings)
         return;
+    // A settings file that cannot be written stays as it was; the user is
+    // told once why this session's settings are not kept.
+    QString failure;
     try {
         SaveSize(this, QStringLiteral("Main"));
+    } catch (const ERegistryException& e) {
+        failure = e.Message();
     } catch (const std::exception&) {
         // The window opens where it was last saved.
     }
@@ -728,9 +733,16 @@ void TMain::DoOnDestroy()
         S.ShownHints = HintsOffMask();
         S.ShownHintNames = HintsOffNames();
         WriteShutdownSettings(*Registry(), S);
-    } catch (const std::exception&) {
-        // The settings stay as they were; nothing else is lost at shut-down.
+    } catch (const ERegistryException& e) {
+        if (failure.isEmpty())
+            failure = e.Message();
+    } catch (const std::exception& e) {
+        if (failure.isEmpty())
+            failure = QString::fromUtf8(e.what());
     }
+    if (!failure.isEmpty())
+        MsgBox(QStringLiteral("No se pudo guardar la configuración; se conserva la anterior.\n\n") + failure,
+               QStringLiteral("Error"), MB_OK | MB_ICONERROR);
 }
 
 } // namespace qlx

@@ -1,4 +1,5 @@
 #include "clues/ui/ClueEdit.h"
+#include "base/GeneralProcs.h"
 #include "base/ui/Controls.h"
 #include "base/ui/WindowProcs.h"
 #include "clues/ui/CharMapDi.h"
@@ -902,7 +903,8 @@ void TEditDi::DelButClick()
 
 void TEditDi::InsertText(const QString& text)
 {
-    QString t = text;
+    // A dictionary's answer may carry terminal codes (ESC, BEL...).
+    QString t = CleanOutsideText(text, true);
     while (!t.isEmpty() && t.back().isSpace())
         t.chop(1);
     QTextCursor c = ClueText->textCursor();

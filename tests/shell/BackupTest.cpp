@@ -8,6 +8,7 @@
 #include "ScriptedFileDialogs.h"
 #include "ShellFixture.h"
 
+#include "base/OSProcs.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "shell/Backup.h"
@@ -26,6 +27,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 
 #include <sys/wait.h>
@@ -315,6 +318,74 @@ TEST_F(BackupLogicTest, UnsafeArchivesAreRefusedWhole)
         EXPECT_THROW(set.StageZip(zip, {}, {}), EBackupError) << c.what;
         EXPECT_EQ(TreeOf(root), withZip) << c.what;
         QFile::remove(zip);
+    }
+    EXPECT_EQ(TreeOf(root), before);
+}
+
+namespace {
+
+// An entry of `size` zero bytes made as the archive is written, so the
+// test never holds it in memory: a few hundred kilobytes of archive.
+struct TZeroSource {
+    zip_uint64_t size = 0;
+    zip_uint64_t pos = 0;
+    zip_error_t error{};
+
+    static zip_int64_t Call(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        auto* z = static_cast<TZeroSource*>(self);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN: z->pos = 0; return 0;
+        case ZIP_SOURCE_READ: {
+            const zip_uint64_t n = std::min(len, z->size - z->pos);
+            std::memset(data, 0, size_t(n));
+            z->pos += n;
+            return zip_int64_t(n);
+        }
+        case ZIP_SOURCE_CLOSE: return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = z->size;
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR: return zip_error_to_data(&z->error, data, len);
+        case ZIP_SOURCE_FREE: return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default: return -1;
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(BackupLogicTest, AListPastTheLargestUsableSizeIsRefused)
+{
+    TUserTree pc(root + "/pc");
+    pc.Fill();
+    const QString zipName = root + "/bomba.zip";
+    {
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(zipName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        ASSERT_NE(z, nullptr);
+        TZeroSource zeros;
+        zeros.size = zip_uint64_t(kMaxWordListBytes) + 1;
+        zip_source_t* src = zip_source_function(z, &TZeroSource::Call, &zeros);
+        ASSERT_GE(zip_file_add(z, "Word Lists/Bomba.lst", src, ZIP_FL_ENC_UTF_8), 0);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    EXPECT_LT(QFileInfo(zipName).size(), 2 << 20);
+    const TTree before = TreeOf(root);
+    try {
+        TRestoreSet set(pc.F);
+        set.StageZip(zipName, {}, {});
+        set.Commit();
+        ADD_FAILURE() << "the list was restored";
+    } catch (const EBackupError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("pasa de 256 MB"))) << e.Message().toStdString();
     }
     EXPECT_EQ(TreeOf(root), before);
 }
