@@ -65,6 +65,14 @@ QIcon ThemedIcon(const QStringList& names, const QString& ownFile)
 QString ChooseIconTheme(bool dark)
 {
     const QString desktop = DesktopTheme();
+    // The system's icon folders also when the data folders named by the
+    // environment leave them out.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& system : {QStringLiteral("/usr/local/share/icons"), QStringLiteral("/usr/share/icons")})
+        if (!paths.contains(system) && QFileInfo(system).isDir())
+            paths << system;
+    if (paths != QIcon::themeSearchPaths())
+        QIcon::setThemeSearchPaths(paths);
     // The desktop's theme follows the desktop's colours; it is kept while
     // the program shows them too.
     if (!dark && ThemeHasStandardNames(desktop)) {

@@ -1,4 +1,5 @@
 #include "clues/ui/ClueFileDialogs.h"
+#include "base/ui/Controls.h"
 
 #include "platform/MsgBox.h"
 
@@ -139,6 +140,8 @@ TImportCSVDi::TImportCSVDi(QWidget* owner, const QString& fileName)
     Grid = new QTableWidget(this);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetMinimumRows(Grid, 3);
+    SetMinimumRows(ColumnOrder, 3);
     l->addWidget(Grid, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -292,6 +292,7 @@ TCodeNumbersDi::TCodeNumbersDi(QWidget* parent, TGrid* grid)
     Mapping->setObjectName(QStringLiteral("Mapping"));
     Mapping->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Letra")});
     Mapping->horizontalHeader()->setStretchLastSection(true);
+    SetMinimumRows(Mapping, 3);
     Mapping->verticalHeader()->setVisible(false);
     top->addWidget(Mapping, 1);
     // Rows are added, deleted and moved with the buttons beside the table.

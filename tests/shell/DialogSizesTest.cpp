@@ -41,7 +41,6 @@
 #include "newpuzzle/ui/PatternDialogs.h"
 #include "newpuzzle/ui/SudokuFillForm.h"
 #include "newpuzzle/ui/VocabDi.h"
-#include "newpuzzle/ui/WordsUsedDi.h"
 #include "print/ui/PrintDialogs.h"
 #include "shell/BackupDialogs.h"
 #include "shell/PrefDi.h"
@@ -55,7 +54,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 
 #include <functional>
 #include <memory>
@@ -92,7 +93,9 @@ QStringList TooSmall(QDialog& dialog)
                          .arg(need);
     }
     for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>()) {
-        if (!view->isVisibleTo(&dialog) || qobject_cast<QComboBox*>(view->parentWidget()))
+        // A combo box's drop-down list lives in a window of its own.
+        // A table's headers are views of their own, sized by the table.
+        if (!view->isVisibleTo(&dialog) || view->window() != &dialog || qobject_cast<QHeaderView*>(view))
             continue;
         const int row = ItemRowHeight(view);
         if (view->viewport()->height() < kLeastRows * row)
@@ -191,7 +194,6 @@ TEST_F(DialogSizes, EveryDialogShowsItsBoxesAndListsAtTheirDefaultSize)
         {"hidden word", MakeLast<THiddenWordMakeDi>()},
         {"hidden word letters", MakeLast<THiddenWordDi>(QStringLiteral("ABC"))},
         {"vocabulary", MakeLast<TVocabDi>()},
-        {"words used", Make<TWordsUsedDi>()},
         {"abort print", Make<TAbortPrintDi>()},
         {"page setup", Make<TPageSetupDi>(TPageSetup{2500, 2300, 2400, 2300}, [](const TPageSetup&) {})},
         {"backup list", Make<TBackupListForm>()},

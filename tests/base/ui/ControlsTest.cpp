@@ -5,10 +5,13 @@
 #include "base/ui/Controls.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/HintForm.h"
+#include "base/ui/Icons.h"
+#include "base/OwnIcons.h"
 #include "base/ui/WindowProcs.h"
 
 #include "TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
@@ -231,6 +234,41 @@ TEST(SmallHelpers, SymbolGlyphs)
     } catch (const SimpleMessageException& e) {
         EXPECT_EQ(e.Message(), "Unknown button type");
     }
+}
+
+// With an icon theme (scripts/setup installs one) the option and find
+// buttons show its gear and magnifier; an action keeps its caption.
+TEST(SmallHelpers, SymbolGlyphsTakeTheIconThemesPictures)
+{
+    const QString before = QIcon::themeName();
+    ASSERT_FALSE(ChooseIconTheme(false).isEmpty()) << "no icon theme with the standard names is installed";
+    QPushButton b;
+    SetSymbolGlyph(&b, "options");
+    EXPECT_FALSE(b.icon().isNull());
+    EXPECT_TRUE(b.text().isEmpty());
+    QAction a(QStringLiteral("Buscar"));
+    SetSymbolGlyph(&a, "find");
+    EXPECT_FALSE(a.icon().isNull());
+    EXPECT_EQ(a.text(), QStringLiteral("Buscar"));
+    // A dark palette takes the theme's dark variant where there is one.
+    const QString dark = ChooseIconTheme(true);
+    EXPECT_FALSE(dark.isEmpty());
+    if (QIcon::themeName().startsWith(QStringLiteral("breeze"))) {
+        EXPECT_EQ(dark, QStringLiteral("breeze-dark"));
+    }
+    QIcon::setThemeName(before);
+}
+
+// Our own drawings travel inside the program: the program icon and the
+// pictures of the buttons no theme name fits.
+TEST(SmallHelpers, OwnIconsAreDrawn)
+{
+    EXPECT_FALSE(ProgramIcon().pixmap(32).isNull());
+    EXPECT_TRUE(ProgramIconSvg().startsWith("<svg"));
+    for (const char* name : {"qlx-autofill.svg", "qlx-clue.svg", "qlx-insight.svg", "style-american.svg"})
+        EXPECT_FALSE(OwnIcon(QString::fromLatin1(name)).pixmap(24).isNull()) << name;
+    EXPECT_TRUE(OwnIcon(QStringLiteral("missing.svg")).isNull());
+    EXPECT_TRUE(OwnIconPath(QStringLiteral("missing.svg")).isEmpty());
 }
 
 // ---- Hint window -------------------------------------------------------------------------
