@@ -4,9 +4,9 @@
 # loaded with LD_PRELOAD) drives qlx through opening the manager, importing
 # a generated file of 120,000 clues, a regular-expression filter twice and
 # a whole-word one, a clean-up and a change of indexing, and records for
-# each step the longest time the windows handled no event. Prints
-# "step  longest gap  step time" per step; fails when a step blocked the
-# windows for more than LIMIT ms (default 200).
+# each step the longest time the windows handled no event. Prints per step
+# the longest gap, the step's time and when in the step the gap began (ms);
+# fails when a step blocked the windows for more than LIMIT ms (default 200).
 #
 #   bench/cluemanager_gaps.sh [LIMIT]
 #
@@ -53,9 +53,9 @@ QLX_GAP_LOG="$LOG" QLX_GAP_CSV="$CSV" LD_PRELOAD="$BUILD/bench/libqlx_eventgap.s
     timeout 600 "$BUILD/qlx" "$PUZZLE" >/dev/null 2>&1 || true
 [ -s "$LOG" ] || { echo "FAIL: the session did not finish (no $LOG)"; exit 1; }
 fault=
-printf '%-8s %10s %10s\n' step gap_ms step_ms
-while read -r step gap ms; do
-    printf '%-8s %10s %10s\n' "$step" "$gap" "$ms"
+printf '%-8s %10s %10s %10s\n' step gap_ms step_ms gap_at_ms
+while read -r step gap ms at; do
+    printf '%-8s %10s %10s %10s\n' "$step" "$gap" "$ms" "$at"
     [ "$gap" -le "$LIMIT" ] || fault="$fault $step"
 done <"$LOG"
 if [ -n "$fault" ]; then

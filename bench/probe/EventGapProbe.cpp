@@ -9,8 +9,9 @@
 //   regex   "Expresión Regular" on Pista, twice, and "Contiene palabra";
 //   cleanup "Limpiar base de datos..." with its default choices;
 //   index   "Configuración de índice..." changed to the third mapping.
-// Each step's longest gap and its wall time are written to QLX_GAP_LOG as
-// "step gap_ms step_ms" lines; the program is closed at the end.
+// Each step's longest gap, its wall time and when in the step the gap began
+// are written to QLX_GAP_LOG as "step gap_ms step_ms gap_at_ms" lines; the
+// program is closed at the end.
 
 #include <QAbstractButton>
 #include <QAction>
@@ -123,7 +124,7 @@ void Run()
         return;
     static QElapsedTimer clock;
     clock.start();
-    static qint64 last = 0, worst = 0, stepStart = 0;
+    static qint64 last = 0, worst = 0, worstAt = 0, stepStart = 0;
     static size_t at = 0;
     static bool started = false;
     static QStringList lines;
@@ -194,7 +195,10 @@ void Run()
     beat->setTimerType(Qt::PreciseTimer);
     QObject::connect(beat, &QTimer::timeout, [] {
         const qint64 now = clock.elapsed();
-        worst = std::max(worst, now - last);
+        if (now - last > worst) {
+            worst = now - last;
+            worstAt = last - stepStart;
+        }
         last = now;
     });
     beat->start(10);
@@ -215,7 +219,11 @@ void Run()
         }
         if (!s.done() || clock.elapsed() - stepStart < 500)
             return;
-        lines << QStringLiteral("%1 %2 %3").arg(QLatin1String(s.name)).arg(worst).arg(clock.elapsed() - stepStart);
+        lines << QStringLiteral("%1 %2 %3 %4")
+                     .arg(QLatin1String(s.name))
+                     .arg(worst)
+                     .arg(clock.elapsed() - stepStart)
+                     .arg(worstAt);
         started = false;
         if (++at == steps.size()) {
             driver->stop();
