@@ -135,15 +135,16 @@ void BM_Import(benchmark::State& state)
         ours += t.nsecsElapsed() / 1e6;
         const QString other = f.Path(QStringLiteral("shell.cluedatabase"));
         QFile::remove(other);
-        shell += f.Shell(other,
-                         kCreateCluesTableSQL
-                             + QStringLiteral(";\nCREATE TABLE staging(Word,Clue,Date,Citation);\n"
-                                              ".import --csv ")
-                             + f.csv
-                             + QStringLiteral("\nBEGIN;\nINSERT INTO tblClues (EQUIV,Word,Clue,Date,Citation) select "
-                                              "upper(Word),Word,Clue,Date,Citation from staging;\n")
-                             + kCreateCluesIndexSQL + QStringLiteral(";\nCOMMIT;\nDROP TABLE staging;\n"),
-                         state);
+        shell += f.Shell(
+            other,
+            kCreateCluesTableSQL
+                + QStringLiteral(";\nCREATE TABLE staging(Word,Clue,Date,Citation);\n"
+                                 ".import --csv ")
+                + f.csv
+                + QStringLiteral(" staging\nBEGIN;\nINSERT INTO tblClues (EQUIV,Word,Clue,Date,Citation) select "
+                                 "upper(Word),Word,Clue,Date,Citation from staging;\n")
+                + kCreateCluesIndexSQL + QStringLiteral(";\nCOMMIT;\nDROP TABLE staging;\n"),
+            state);
     }
     Report(state, ours, shell);
 }
