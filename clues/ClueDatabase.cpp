@@ -258,15 +258,22 @@ void TClueDatabase::ApplyMode(TEquivSetting mode)
 
 void TClueDatabase::SetMapping(TEquivSetting mode, bool update, bool doWriteSetting)
 {
-    if (mode == Indexing())
+    const TEquivSetting old = Indexing();
+    if (mode == old)
         return;
     ApplyMode(mode);
     if (update) {
-        TSqliteDb& db = Con();
-        TSqliteTransaction tr(db);
-        db.Exec(QStringLiteral("update tblClues set EQUIV = INDEXKEYSTR(word)"));
-        WriteSetting(QStringLiteral("indexing"), QString::number(int(mode)));
-        tr.Commit();
+        // The keys stay those of the old map when the rewrite fails or stops.
+        try {
+            TSqliteDb& db = Con();
+            TSqliteTransaction tr(db);
+            db.Exec(QStringLiteral("update tblClues set EQUIV = INDEXKEYSTR(word)"));
+            WriteSetting(QStringLiteral("indexing"), QString::number(int(mode)));
+            tr.Commit();
+        } catch (...) {
+            ApplyMode(old);
+            throw;
+        }
     }
     if (doWriteSetting)
         WriteSetting(QStringLiteral("indexing"), QString::number(int(mode)));

@@ -165,19 +165,44 @@ TClueFilterQuery BuildClueFilter(TClueDatabase& db, const TClueFilterInput& in)
     return q;
 }
 
-void RegisterRegMatches(TSqliteDb& db, const QString& pattern)
+TRegMatches::TRegMatches()
+    : m_current(std::make_shared<std::shared_ptr<TRegEx>>())
 {
-    auto re = std::make_shared<TRegEx>(pattern, true);
-    db.CreateFunction(QStringLiteral("regmatches"), 1, [re](const QStringList& a) {
-        if (a[0].isNull())
-            return QString();
-        return re->Match(a[0]) ? QStringLiteral("1") : QStringLiteral("0");
-    });
 }
 
-void RemoveRegMatches(TSqliteDb& db)
+TRegMatches::~TRegMatches() = default;
+
+bool TRegMatches::RegisteredOn(const TSqliteDb& db) const
 {
-    db.RemoveFunction(QStringLiteral("regmatches"), 1);
+    return m_serial == db.Serial();
+}
+
+void TRegMatches::SetPattern(TSqliteDb& db, const QString& pattern, const std::function<void()>& releaseStatements)
+{
+    auto re = std::make_shared<TRegEx>(pattern, true);
+    if (!RegisteredOn(db)) {
+        if (releaseStatements)
+            releaseStatements();
+        // The function reads the pattern of the moment through the holder.
+        std::weak_ptr<std::shared_ptr<TRegEx>> holder = m_current;
+        db.CreateFunction(QStringLiteral("regmatches"), 1, [holder](const QStringList& a) {
+            const auto h = holder.lock();
+            const std::shared_ptr<TRegEx> now = h ? *h : nullptr;
+            if (a[0].isNull() || !now)
+                return QString();
+            return now->Match(a[0]) ? QStringLiteral("1") : QStringLiteral("0");
+        });
+        m_serial = db.Serial();
+    }
+    *m_current = std::move(re);
+}
+
+void TRegMatches::Remove(TSqliteDb& db)
+{
+    const bool here = RegisteredOn(db);
+    m_serial = 0;
+    if (here)
+        db.RemoveFunction(QStringLiteral("regmatches"), 1);
 }
 
 } // namespace qlx

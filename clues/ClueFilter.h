@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace qlx {
@@ -58,10 +60,30 @@ struct TClueFilterQuery {
 // that is no date and ESqliteError for an unknown column.
 TClueFilterQuery BuildClueFilter(TClueDatabase& db, const TClueFilterInput& in);
 
-// Registers regmatches(text) on the connection: true where the pattern
-// (case-insensitive) matches. The registration owns the compiled pattern;
-// raises ERegExError for a bad pattern.
-void RegisterRegMatches(TSqliteDb& db, const QString& pattern);
-void RemoveRegMatches(TSqliteDb& db);
+class TRegEx;
+
+// regmatches(text) on a connection: true where the current pattern
+// (case-insensitive) matches. The function is registered once per
+// connection and afterwards only its pattern changes: SQLite refuses to
+// replace a function while any statement of the connection is open, as the
+// statement of a view with rows still unread is.
+class TRegMatches {
+public:
+    TRegMatches();
+    ~TRegMatches();
+    // Compiles the pattern (ERegExError for a bad one, nothing changed) and
+    // makes it the one regmatches uses on db. When the function has to be
+    // registered on db first, releaseStatements runs before, to finish the
+    // caller's open statements.
+    void SetPattern(TSqliteDb& db, const QString& pattern, const std::function<void()>& releaseStatements = {});
+    bool RegisteredOn(const TSqliteDb& db) const;
+    bool Registered() const { return m_serial != 0; }
+    // Takes the function off db again (when it was registered there).
+    void Remove(TSqliteDb& db);
+
+private:
+    std::shared_ptr<std::shared_ptr<TRegEx>> m_current;
+    uint64_t m_serial = 0; // the connection registered on; 0 none
+};
 
 } // namespace qlx

@@ -255,7 +255,14 @@ void ImportClueTextFile(const QString& textFile, const QString& dbFile, IClueFil
                         badLines->append(QStringLiteral("Línea %1: %2").arg(lineNo).arg(line));
                 }
             }
+            // A stop during the last steps still leaves the target as it was.
+            const auto stopped = [progress] {
+                if (progress && progress->Aborted())
+                    throw EAbort();
+            };
+            stopped();
             db.Exec(kCreateCluesIndexSQL);
+            stopped();
             if (options.Indexing != eqAccents) {
                 db.Exec(kCreateSettingsSQL);
                 db.Exec(QStringLiteral("replace into settings values (?,?)"),

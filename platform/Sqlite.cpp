@@ -63,6 +63,7 @@ int CompareNoCase(void*, int lenA, const void* a, int lenB, const void* b)
 
 struct TFunctionData {
     TSqliteDb::TextFunction fn;
+    TSqliteDb* db;
 };
 
 void CallTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -88,6 +89,7 @@ void CallTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         else
             sqlite3_result_text16(ctx, r.utf16(), int(r.size() * 2), SQLITE_TRANSIENT);
     } catch (const std::exception& e) {
+        data->db->NoteFunctionError(ExceptionText(e));
         sqlite3_result_error(ctx, e.what(), -1);
     }
 }
@@ -174,7 +176,9 @@ void CallLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         qsizetype i = 0;
         esc = en > 0 ? NextUtf8(e, en, i) : 0;
         if (en == 0 || i != en) {
-            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            const QString text = QStringLiteral("El carácter de escape de LIKE debe ser uno solo.");
+            static_cast<TSqliteDb*>(sqlite3_user_data(ctx))->NoteFunctionError(text);
+            sqlite3_result_error(ctx, text.toUtf8().constData(), -1);
             return;
         }
     }
@@ -195,6 +199,31 @@ void DeleteFunctionData(void* p)
 bool ESqliteError::Interrupted() const
 {
     return (m_code & 0xFF) == SQLITE_INTERRUPT;
+}
+
+QString SqliteErrorText(int code)
+{
+    switch (code & 0xFF) {
+    case SQLITE_BUSY: return QStringLiteral("La base de datos está ocupada: otra operación la está usando.");
+    case SQLITE_LOCKED: return QStringLiteral("La base de datos está bloqueada por otra operación en curso.");
+    case SQLITE_NOMEM: return QStringLiteral("No queda memoria suficiente.");
+    case SQLITE_READONLY: return QStringLiteral("La base de datos es de sólo lectura.");
+    case SQLITE_INTERRUPT: return QStringLiteral("La operación se interrumpió.");
+    case SQLITE_IOERR: return QStringLiteral("No se pudo leer o escribir el archivo de la base de datos.");
+    case SQLITE_CORRUPT: return QStringLiteral("El archivo de la base de datos está dañado.");
+    case SQLITE_FULL: return QStringLiteral("No queda espacio en el disco.");
+    case SQLITE_CANTOPEN: return QStringLiteral("No se puede abrir el archivo de la base de datos.");
+    case SQLITE_PROTOCOL: return QStringLiteral("No se pudo bloquear el archivo de la base de datos.");
+    case SQLITE_SCHEMA: return QStringLiteral("La estructura de la base de datos cambió durante la operación.");
+    case SQLITE_TOOBIG: return QStringLiteral("Un valor es demasiado grande para la base de datos.");
+    case SQLITE_CONSTRAINT: return QStringLiteral("Un valor no cumple las reglas de la tabla.");
+    case SQLITE_MISMATCH: return QStringLiteral("Un valor no es del tipo que la columna admite.");
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return QStringLiteral("No hay permiso para usar la base de datos.");
+    case SQLITE_NOTADB: return QStringLiteral("El archivo no es una base de datos.");
+    case SQLITE_ABORT: return QStringLiteral("La operación se anuló.");
+    default: return QStringLiteral("La base de datos no pudo ejecutar la consulta.");
+    }
 }
 
 // ---- statements -------------------------------------------------------------
@@ -400,6 +429,8 @@ QString TSqliteStmt::SQL() const
 TSqliteDb::TSqliteDb(const QString& fileName, Open mode, int busyTimeoutMs)
     : m_fileName(fileName)
 {
+    static std::atomic<uint64_t> serials{0};
+    m_serial = ++serials;
     if (mode != Open::CreateIfMissing && !QFileInfo(fileName).isFile())
         throw ESqliteError(QStringLiteral("No se encuentra la base de datos \"%1\".").arg(fileName), SQLITE_CANTOPEN);
     int flags = SQLITE_OPEN_NOMUTEX;
@@ -414,7 +445,9 @@ TSqliteDb::TSqliteDb(const QString& fileName, Open mode, int busyTimeoutMs)
         const QString why = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
         sqlite3_close_v2(m_db);
         m_db = nullptr;
-        throw ESqliteError(QStringLiteral("No se puede abrir la base de datos \"%1\": %2").arg(fileName, why), rc);
+        throw ESqliteError(
+            QStringLiteral("No se puede abrir la base de datos \"%1\": %2").arg(fileName, SqliteErrorText(rc)), rc,
+            why);
     }
     sqlite3_extended_result_codes(m_db, 1);
     // sqlite3_interrupt misses a statement that has not started yet; the
@@ -447,10 +480,17 @@ TSqliteDb::~TSqliteDb()
 
 void TSqliteDb::Fail(int code, const QString& context) const
 {
-    QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code));
+    // The driver's own text is English and may quote SQL: the user reads
+    // what the code means, or the message of a function of ours.
+    const QString driver = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code));
+    QString detail = driver;
     if (!context.isEmpty())
-        msg += QStringLiteral("\n") + context;
-    throw ESqliteError(msg, code);
+        detail += QStringLiteral("\n") + context;
+    QString msg = SqliteErrorText(code);
+    if (!m_functionError.isEmpty() && (code & 0xFF) == SQLITE_ERROR && driver == m_functionError)
+        msg = m_functionError;
+    m_functionError.clear();
+    throw ESqliteError(msg, code, detail);
 }
 
 void TSqliteDb::Exec(const QString& sql, const QVariantList& values)
@@ -545,7 +585,7 @@ void TSqliteDb::ClearInterrupt()
 
 void TSqliteDb::CreateFunction(const QString& name, int argCount, TextFunction fn)
 {
-    auto* data = new TFunctionData{std::move(fn)};
+    auto* data = new TFunctionData{std::move(fn), this};
     const QByteArray n = name.toUtf8();
     const int rc = sqlite3_create_function_v2(m_db, n.constData(), argCount, SQLITE_UTF16 | SQLITE_DETERMINISTIC, data,
                                               &CallTextFunction, nullptr, nullptr, &DeleteFunctionData);
@@ -567,7 +607,7 @@ void TSqliteDb::RegisterCaseFunctions()
     CreateFunction(QStringLiteral("lower"), 1,
                    [](const QStringList& a) { return a[0].isNull() ? QString() : MapCase(a[0], false); });
     for (int args : {2, 3}) {
-        const int rc = sqlite3_create_function_v2(m_db, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+        const int rc = sqlite3_create_function_v2(m_db, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this,
                                                   &CallLike, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             Fail(rc, QStringLiteral("like"));

@@ -28,20 +28,28 @@ namespace qlx {
 QDate SqlDateFromText(QByteArrayView text);
 
 // An error of the database driver; Code() is SQLite's extended result code.
+// The message is for the user (in Spanish, without SQL); Detail() keeps the
+// driver's own text and the statement, for a report.
 class ESqliteError : public Exception {
 public:
-    ESqliteError(const QString& message, int code)
+    ESqliteError(const QString& message, int code, const QString& detail = QString())
         : Exception(message)
         , m_code(code)
+        , m_detail(detail)
     {
     }
     int Code() const { return m_code; }
+    const QString& Detail() const { return m_detail; }
     // The statement was stopped by Interrupt.
     bool Interrupted() const;
 
 private:
     int m_code;
+    QString m_detail;
 };
+
+// What a result code of the driver means, as a sentence for the user.
+QString SqliteErrorText(int code);
 
 class TSqliteDb;
 
@@ -103,6 +111,8 @@ public:
 
     const QString& FileName() const { return m_fileName; }
     sqlite3* Handle() const { return m_db; }
+    // A number no other connection of this run has had.
+    uint64_t Serial() const { return m_serial; }
 
     // Prepares and runs one statement of our own text with optional values.
     void Exec(const QString& sql, const QVariantList& values = {});
@@ -148,11 +158,16 @@ public:
 
     // Raises the connection's current error with a context.
     [[noreturn]] void Fail(int code, const QString& context) const;
+    // A function of ours failed with this text (shown instead of the
+    // driver's wording, which is then the same text).
+    void NoteFunctionError(const QString& text) { m_functionError = text; }
 
 private:
     sqlite3* m_db = nullptr;
     QString m_fileName;
+    uint64_t m_serial;
     std::atomic<bool> m_interrupted{false};
+    mutable QString m_functionError;
     std::map<QString, std::unique_ptr<TSqliteStmt>> m_cache;
     // Numbers the savepoints of nested transactions.
     int m_savepoints = 0;

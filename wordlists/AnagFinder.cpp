@@ -296,7 +296,7 @@ void TAnagFinder::ShowParts()
     for (const TCandidate& c : m_c)
         lines << c.Form + QStringLiteral("  (") + locale.toLower(SortedDifference(sortedWord, SortLetters(c.Key)))
                 + QLatin1Char(')');
-    m_out->AppendLines(lines);
+    Deliver(lines);
     m_out->SetBusy(false);
     m_c.clear();
     m_c.shrink_to_fit();
@@ -343,7 +343,7 @@ void TAnagFinder::GetContainingWords()
     }
     if (!m_wantCancel) {
         const QStringList group = m_nonAnagContainingWords;
-        Post([this, group] { m_out->AppendLines(group); });
+        Post([this, group] { Deliver(group); });
     }
 }
 
@@ -422,10 +422,7 @@ void TAnagFinder::UpdateListbox()
                 std::lock_guard<std::mutex> g(m_lock);
                 lines.swap(m_pending);
             }
-            if (!lines.isEmpty())
-                m_out->AppendLines(lines);
-            if (m_out->LineCount() > kMaxAnagLines)
-                m_wantCancel = true;
+            Deliver(std::move(lines));
         });
     }
     m_lastAddTime = NowMs();
@@ -433,7 +430,35 @@ void TAnagFinder::UpdateListbox()
 
 void TAnagFinder::ResultListInsert(int index, const QString& text)
 {
-    Post([this, index, text] { m_out->InsertLine(index, text); });
+    Post([this, index, text] {
+        if (m_out->LineCount() >= kMaxAnagLines)
+            Cut();
+        else
+            m_out->InsertLine(index, text);
+    });
+}
+
+void TAnagFinder::Deliver(QStringList lines)
+{
+    // A list past the limit would stop on some line of a batch, wherever
+    // the batch ended: it ends at the limit, and says so.
+    const qsizetype room = std::max(0, kMaxAnagLines - m_out->LineCount());
+    const bool cut = lines.size() > room;
+    if (cut)
+        lines.resize(room);
+    if (!lines.isEmpty())
+        m_out->AppendLines(lines);
+    if (cut)
+        Cut();
+}
+
+void TAnagFinder::Cut()
+{
+    m_wantCancel = true;
+    if (!m_fullReported) {
+        m_fullReported = true;
+        m_out->ListCut();
+    }
 }
 
 } // namespace qlx

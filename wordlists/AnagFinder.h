@@ -37,6 +37,9 @@ public:
     // The search reads the list (busy cursor) or is done with it.
     virtual void SetBusy(bool /*busy*/) { }
     virtual void ShowError(const QString& text) = 0;
+    // The search stopped because the output holds the most lines it keeps
+    // (kMaxAnagLines) and there were more.
+    virtual void ListCut() { }
 };
 
 // The most words of an anagram the search combines.
@@ -90,6 +93,10 @@ private:
     void AddPending(const QString& text, bool force);
     void UpdateListbox();
     void ResultListInsert(int index, const QString& text);
+    // Main thread: hands lines to the output up to kMaxAnagLines; with more
+    // the search stops and the output hears of the cut once.
+    void Deliver(QStringList lines);
+    void Cut();
     // Queues fn to the main thread under this search's token.
     template <typename Fn> void Post(Fn fn);
 

@@ -32,7 +32,7 @@ TRegEx::TRegEx(const QString& pattern, bool caseless)
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()), options,
                                      &err, &offset, nullptr);
     if (!code)
-        throw ERegExError(QStringLiteral("Invalid regular expression \"%1\": %2 at offset %3")
+        throw ERegExError(QStringLiteral("Expresión regular no válida \"%1\": %2 (posición %3)")
                               .arg(pattern, PcreMessage(err))
                               .arg(offset));
     m_code = code;
@@ -75,7 +75,7 @@ int TRegEx::Exec(const char16_t* s, size_t n, size_t start)
     if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT
         || rc == PCRE2_ERROR_HEAPLIMIT)
         throw ERegExLimit(QStringLiteral("Search pattern is too complex: %1").arg(PcreMessage(rc)));
-    throw ERegExError(QStringLiteral("Regular expression failed: %1").arg(PcreMessage(rc)));
+    throw ERegExError(QStringLiteral("La expresión regular falló: %1").arg(PcreMessage(rc)));
 }
 
 bool TRegEx::Match(const char16_t* s, size_t n)
@@ -115,7 +115,7 @@ QString TRegEx::ReplaceAll(const QString& s, const QString& replacement)
         }
         if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT)
             throw ERegExLimit(QStringLiteral("Search pattern is too complex: %1").arg(PcreMessage(rc)));
-        throw ERegExError(QStringLiteral("Invalid replacement \"%1\": %2").arg(replacement, PcreMessage(rc)));
+        throw ERegExError(QStringLiteral("Reemplazo no válido \"%1\": %2").arg(replacement, PcreMessage(rc)));
     }
 }
 

@@ -305,6 +305,9 @@ public:
     QString GetEquivDecode(const QByteArray& shortString, int charset) const;
     int LetterLength(const QString& s, int endSkip = 0) const;
     int CompareEquiv(const QString& s1, const QString& s2, int endSkip) const;
+    // The code units CompareEquiv compares for s (its last endSkip left
+    // out): comparing two keys as strings orders as CompareEquiv does.
+    QString EquivKey(const QString& s, int endSkip) const;
     bool CompareCase(const QString& s1, const QString& s2, int endSkip) const;
     bool CompareBasicPunc(const QString& s1, const QString& s2, int endSkip) const;
     TFormatFilters WordClasses(const QString& scored) const;

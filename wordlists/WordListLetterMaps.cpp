@@ -556,6 +556,18 @@ int TWordList::CompareEquiv(const QString& s1, const QString& s2, int endSkip) c
     return qlx::CompareEquiv(Map(), s1, s2, endSkip);
 }
 
+QString TWordList::EquivKey(const QString& s, int endSkip) const
+{
+    const char16_t* map = Map();
+    QString key;
+    const qsizetype n = s.size() - endSkip;
+    key.reserve(std::max<qsizetype>(0, n));
+    for (qsizetype i = 0; i < n; ++i)
+        if (const char16_t m = map[s[i].unicode()])
+            key += QChar(m);
+    return key;
+}
+
 bool TWordList::CompareCase(const QString& s1, const QString& s2, int endSkip) const
 {
     return qlx::CompareCase(Map(), s1, s2, endSkip);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <numeric>
 
 namespace qlx {
 
@@ -175,6 +176,36 @@ int TEquivWordStringList::ObjectCount(const QString& s) const
             return count;
     }
     return 0;
+}
+
+void TScoredEquivWordStringList::Sort()
+{
+    if (Sorted || m_count < 2)
+        return;
+    // Entries too short to compare, or two without letters (which cannot
+    // be ordered and raise the list's error), take the general path.
+    std::vector<QString> keys(static_cast<size_t>(m_count));
+    int empty = 0;
+    for (int i = 0; i < m_count; ++i) {
+        const QString& e = m_list[size_t(i)];
+        if (!TheList || e.size() <= 1)
+            return TScoredWordStringList::Sort();
+        keys[size_t(i)] = TheList->EquivKey(e, 1);
+        if (keys[size_t(i)].isEmpty() && ++empty > 1)
+            return TScoredWordStringList::Sort();
+    }
+    std::vector<int> order(static_cast<size_t>(m_count));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = QString::compare(keys[size_t(a)], keys[size_t(b)], Qt::CaseSensitive);
+        if (c != 0)
+            return c < 0;
+        return TScoredWordStringList::CompareWords(m_list[size_t(a)], m_list[size_t(b)]) < 0;
+    });
+    std::vector<QString> sorted(m_list.size());
+    for (int i = 0; i < m_count; ++i)
+        sorted[size_t(i)] = std::move(m_list[size_t(order[size_t(i)])]);
+    m_list = std::move(sorted);
 }
 
 int TScoredEquivWordStringList::CompareWords(const QString& a, const QString& b) const

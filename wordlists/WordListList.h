@@ -86,6 +86,9 @@ public:
     TWordList* TheList = nullptr;
 
     int CompareWords(const QString& a, const QString& b) const override;
+    // The same order as CompareWords, each entry's letters mapped once
+    // rather than once per comparison.
+    void Sort();
 };
 
 } // namespace qlx

@@ -191,21 +191,37 @@ void TWordRowModel::Reload(const std::function<void()>& change)
     emit layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
     QStringList words;
-    for (const QModelIndex& i : before)
-        words << m_source.Text(SourceRow(i.row()), 0);
+    std::vector<int> rows;
+    for (const QModelIndex& i : before) {
+        rows.push_back(SourceRow(i.row()));
+        words << m_source.Text(rows.back(), 0);
+    }
     if (change)
         change();
     m_perm.clear();
-    QHash<QString, int> rowOfWord;
     const int n = m_source.RowCount();
-    QModelIndexList after;
+    // A word still at its row stays there; the others go to the first row
+    // that holds them. Most reloads keep a row or two (the current one, a
+    // selection): a search for those few beats a table of every row.
+    std::vector<int> found(size_t(before.size()), -1);
+    QHash<QString, QList<qsizetype>> missing;
     for (qsizetype k = 0; k < before.size(); ++k) {
-        if (rowOfWord.isEmpty())
-            for (int r = n - 1; r >= 0; --r)
-                rowOfWord.insert(m_source.Text(r, 0), r);
-        const int row = rowOfWord.value(words[k], -1);
-        after << (row < 0 ? QModelIndex() : index(row, before[k].column()));
+        if (rows[size_t(k)] < n && m_source.Text(rows[size_t(k)], 0) == words[k])
+            found[size_t(k)] = rows[size_t(k)];
+        else
+            missing[words[k]] << k;
     }
+    for (int r = 0; r < n && !missing.isEmpty(); ++r) {
+        const auto it = missing.constFind(m_source.Text(r, 0));
+        if (it == missing.constEnd())
+            continue;
+        for (qsizetype k : *it)
+            found[size_t(k)] = r;
+        missing.erase(it);
+    }
+    QModelIndexList after;
+    for (qsizetype k = 0; k < before.size(); ++k)
+        after << (found[size_t(k)] < 0 ? QModelIndex() : index(found[size_t(k)], before[k].column()));
     changePersistentIndexList(before, after);
     emit layoutChanged();
 }

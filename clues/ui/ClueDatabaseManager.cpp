@@ -47,6 +47,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -346,11 +347,14 @@ bool TClueDatabaseManager::eventFilter(QObject* object, QEvent* event)
     return QDialog::eventFilter(object, event);
 }
 
-void TClueDatabaseManager::ReportError(const std::exception& e)
+void TClueDatabaseManager::ReportError(const std::exception& e, const QString& context)
 {
     if (dynamic_cast<const EAbort*>(&e))
         return;
-    MsgBoxWnd(this, QString::fromUtf8(e.what()), kManagerCaption, MB_OK | MB_ICONERROR);
+    // Our own messages name their matter; the others get the step's name.
+    const QString text = ExceptionText(e);
+    const bool plain = context.isEmpty() || dynamic_cast<const SimpleMessageException*>(&e);
+    MsgBoxWnd(this, plain ? text : context + QStringLiteral(":\n\n") + text, kManagerCaption, MB_OK | MB_ICONERROR);
 }
 
 QString TClueDatabaseManager::DatabasePath(const QString& text) const
@@ -377,13 +381,12 @@ void TClueDatabaseManager::CloseDatabase()
 {
     m_model->SetDatabase(nullptr);
     if (FClueDatabase) {
-        if (m_regMatches) {
-            // The registration owns the window's pattern: it goes with it.
+        // The function reads the window's pattern: it goes with the window.
+        if (m_regMatches.Registered()) {
             try {
-                RemoveRegMatches(FClueDatabase->Con());
+                m_regMatches.Remove(FClueDatabase->Con());
             } catch (const std::exception&) {
             }
-            m_regMatches = false;
         }
         if (IClueDbHost* host = ClueDbHost())
             host->Pool()->FreeDatabase(FClueDatabase);
@@ -400,6 +403,7 @@ void TClueDatabaseManager::SetNoDatabase()
     FilterEdit->clear();
     FilterField->clear();
     CountLabel->clear();
+    DeleteMatchingMen->setVisible(false);
     DBGrid->hide();
     FilterPanel->hide();
     for (QPushButton* b : {AddBut, EditBut, DelBut})
@@ -604,10 +608,8 @@ void TClueDatabaseManager::DoUpdateFilter()
         if (!q.Filtered) {
             ShowFullView();
         } else {
-            if (!q.RegExPattern.isEmpty()) {
-                RegisterRegMatches(FClueDatabase->Con(), q.RegExPattern);
-                m_regMatches = true;
-            }
+            if (!q.RegExPattern.isEmpty())
+                m_regMatches.SetPattern(FClueDatabase->Con(), q.RegExPattern, [this] { m_model->Close(); });
             m_filtered = true;
             m_model->SetQuery(q.SelectSQL(), q.Values);
             CountQuery = q.CountSQL();
@@ -616,7 +618,7 @@ void TClueDatabaseManager::DoUpdateFilter()
             DeleteMatchingMen->setVisible(true);
         }
     } catch (const std::exception& e) {
-        ReportError(e);
+        ReportError(e, QStringLiteral("No se pudo aplicar el filtro"));
     }
     UpdateCount();
 }
@@ -656,7 +658,7 @@ void TClueDatabaseManager::RefreshData()
             DoUpdateFilter();
         }
     } catch (const std::exception& e) {
-        ReportError(e);
+        ReportError(e, QStringLiteral("No se pudo actualizar la vista"));
     }
 }
 
@@ -716,7 +718,7 @@ void TClueDatabaseManager::ItaliciseClick()
         m_model->setData(m_model->index(cur.row(), c),
                          ItaliciseQuotedTitles(m_model->Value(cur.row(), QStringLiteral("Clue")).toString()));
     } catch (const std::exception& e) {
-        ReportError(e);
+        ReportError(e, QStringLiteral("No se pudo cambiar la pista"));
     }
 }
 
@@ -769,7 +771,7 @@ void TClueDatabaseManager::btnNewClick()
         cbbSelectDBSelect();
         host->DatabasesChanged();
     } catch (const std::exception& e) {
-        ReportError(e);
+        ReportError(e, QStringLiteral("No se pudo crear la base de datos"));
     }
     UpdateCount();
 }
@@ -847,9 +849,27 @@ void TClueDatabaseManager::OpenConvertClick()
             TDataConvertDi convert(this, file);
             setEnabled(false);
             convert.show();
+            // The import runs on a thread of its own (its index and commit
+            // take seconds on a large file); the window shows its progress
+            // and passes a stop on.
+            struct TProgress : IClueFileProgress {
+                std::atomic<qint64> done{0}, total{0};
+                std::atomic<bool> stop{false};
+                void Progress(qint64 d, qint64 t) override
+                {
+                    done = d;
+                    total = t;
+                }
+                bool Aborted() override { return stop; }
+            } progress;
+            const TClueImportOptions options = d.Options();
             try {
-                TWaitCursor wait;
-                ImportClueTextFile(file, target, &convert, d.Options(), &bad);
+                RunOffThread([&] { ImportClueTextFile(file, target, &progress, options, &bad); },
+                             [&] {
+                                 convert.Progress(progress.done, progress.total);
+                                 if (convert.Aborted())
+                                     progress.stop = true;
+                             });
             } catch (...) {
                 setEnabled(true);
                 throw;
@@ -887,7 +907,7 @@ void TClueDatabaseManager::OpenConvertClick()
         cbbSelectDB->setCurrentIndex(cbbSelectDB->findText(name));
         cbbSelectDBSelect();
     } catch (const std::exception& e) {
-        ReportError(e);
+        ReportError(e, QStringLiteral("No se pudo abrir o convertir el archivo"));
     }
     UpdateCount();
 }
@@ -925,7 +945,7 @@ void TClueDatabaseManager::ExportMenClick()
         }
         setEnabled(true);
     } catch (const std::exception& e) {
-        ReportError(e);
+        ReportError(e, QStringLiteral("No se pudo exportar la base de datos"));
     }
 }
 
@@ -959,7 +979,7 @@ void TClueDatabaseManager::AddColMenClick()
     try {
         AddCustomColumn(*FClueDatabase, d.Text());
     } catch (const std::exception& e) {
-        ReportError(e);
+        ReportError(e, QStringLiteral("No se pudo agregar la columna"));
     }
     EndColumnUpdate();
     UpdateCount();
@@ -985,11 +1005,11 @@ void TClueDatabaseManager::DelColMenClick()
             TWaitCursor wait;
             DeleteCustomColumn(*FClueDatabase, d.Text());
         } catch (const std::exception& e) {
-            ReportError(e);
+            ReportError(e, QStringLiteral("No se pudo eliminar la columna"));
         }
         EndColumnUpdate();
     } catch (const std::exception& e) {
-        ReportError(e);
+        ReportError(e, QStringLiteral("No se pudo eliminar la columna"));
     }
     UpdateCount();
 }
@@ -1001,14 +1021,19 @@ void TClueDatabaseManager::IndexingMenClick()
     TDataEquivDi d(this, FClueDatabase->Indexing());
     if (ExecModal(d) != QDialog::Accepted || d.Mapping() == FClueDatabase->Indexing())
         return;
+    // Every key is written again: the view lets go of the table first.
+    m_model->Close();
+    m_model->SetDatabase(FClueDatabase);
+    setEnabled(false);
     try {
-        TWaitCursor wait;
-        m_model->Close();
-        m_model->SetDatabase(FClueDatabase);
-        FClueDatabase->SetMapping(d.Mapping(), true, false);
+        TClueDatabase* db = FClueDatabase;
+        const TEquivSetting mode = d.Mapping();
+        RunDatabaseStep(this, *db, d.windowTitle() + QStringLiteral("..."), true,
+                        [db, mode] { db->SetMapping(mode, true, false); });
     } catch (const std::exception& e) {
-        ReportError(e);
+        ReportError(e, QStringLiteral("No se pudo cambiar el índice"));
     }
+    setEnabled(true);
     DoUpdateFilter();
 }
 
@@ -1022,10 +1047,12 @@ void TClueDatabaseManager::DeleteMatchingCluesMenClick()
         != IDYES)
         return;
     try {
-        m_model->FetchAll();
+        // The view's statement lets go of the table; the view is run again below.
+        m_model->Close();
+        m_model->SetDatabase(FClueDatabase);
         FClueDatabase->Con().Exec(m_lastFilter.DeleteSQL(), m_lastFilter.Values);
     } catch (const std::exception& e) {
-        ReportError(e);
+        ReportError(e, QStringLiteral("No se pudieron eliminar las pistas coincidentes"));
     }
     DoUpdateFilter();
 }
@@ -1045,25 +1072,16 @@ void TClueDatabaseManager::OptimizeMenClick()
     o.SimilarCase = d.DelSimilarCase->isChecked();
     o.PreferLower = d.PreferLower->isChecked();
     o.TooLong = d.DelTooLong->isChecked();
-    TDataWaitDi wait(this);
-    wait.Button1->hide();
-    wait.Activity->hide();
-    wait.Label1->setText(d.windowTitle() + QStringLiteral("..."));
-    wait.show();
-    setEnabled(false);
-    QApplication::processEvents();
     m_model->Close();
     m_model->SetDatabase(FClueDatabase);
+    setEnabled(false);
     try {
-        TWaitCursor cursor;
-        CleanupDatabase(*FClueDatabase, o);
+        TClueDatabase* db = FClueDatabase;
+        RunDatabaseStep(this, *db, d.windowTitle() + QStringLiteral("..."), true, [db, o] { CleanupDatabase(*db, o); });
     } catch (const std::exception& e) {
-        setEnabled(true);
-        wait.hide();
-        ReportError(e);
+        ReportError(e, QStringLiteral("No se pudo limpiar la base de datos"));
     }
     setEnabled(true);
-    wait.hide();
     DoUpdateFilter();
 }
 

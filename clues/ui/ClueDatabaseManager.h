@@ -131,14 +131,16 @@ private:
     void ReadColumnWidths();
     void SaveColumnWidths();
     void AfterRowEdit(int row);
-    void ReportError(const std::exception& e);
+    // Shows an error; context names what failed (left out for messages of
+    // ours that say it themselves).
+    void ReportError(const std::exception& e, const QString& context = QString());
 
     TClueDatabase* FClueDatabase = nullptr;
     TClueTableModel* m_model;
     QString m_sortField;
     bool m_sortDesc = false;
     bool m_filtered = false;
-    bool m_regMatches = false;
+    TRegMatches m_regMatches;
     qint64 m_lastChangeTime = 0;
     TClueFilterQuery m_lastFilter;
     QList<int> m_widths; // chosen by the user, in pixels

@@ -1,6 +1,8 @@
 #include "clues/ui/MergeDialogs.h"
 
+#include "platform/Event.h"
 #include "platform/MsgBox.h"
+#include "platform/Sqlite.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,6 +12,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <mutex>
+#include <thread>
 
 namespace qlx {
 
@@ -122,6 +127,80 @@ void TfrmMerge::btnMergeClick()
 {
     if (cbbSelectGDB->currentIndex() >= 0)
         accept();
+}
+
+void RunOffThread(const std::function<void()>& work, const std::function<void()>& pump)
+{
+    Event done;
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done.Set();
+    });
+    do {
+        if (pump)
+            pump();
+    } while (!done.WaitFor(20));
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void RunDatabaseStep(QWidget* owner, TClueDatabase& db, const QString& text, bool stoppable,
+                     const std::function<void()>& work)
+{
+    TDataWaitDi wait(owner);
+    wait.Label1->setText(text);
+    wait.Button1->setVisible(stoppable);
+    std::mutex lock; // guards con and stop
+    TSqliteDb* con = nullptr;
+    bool stop = false;
+    wait.Started([&] {
+        std::lock_guard g(lock);
+        stop = true;
+        if (con)
+            con->Interrupt();
+    });
+    try {
+        RunOffThread(
+            [&] {
+                TSqliteDb& c = db.Con();
+                {
+                    std::lock_guard g(lock);
+                    c.ClearInterrupt();
+                    con = &c;
+                    if (stop)
+                        c.Interrupt();
+                }
+                struct Release {
+                    std::mutex& lock;
+                    TSqliteDb*& con;
+                    ~Release()
+                    {
+                        std::lock_guard g(lock);
+                        con->ClearInterrupt();
+                        con = nullptr;
+                    }
+                } release{lock, con};
+                work();
+            },
+            [&] { wait.Pump(); });
+    } catch (const ESqliteError& e) {
+        wait.Finished();
+        if (e.Interrupted() && wait.Aborted())
+            throw EAbort();
+        throw;
+    } catch (...) {
+        wait.Finished();
+        throw;
+    }
+    // A stop that came after the last statement changes nothing: the step
+    // is done.
+    wait.Finished();
 }
 
 bool RunDatabaseMerge(QWidget* owner, TClueDatabase& db, const QString& guestFile, bool ignoreCase, bool ignoreOther)

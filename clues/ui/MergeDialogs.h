@@ -62,6 +62,19 @@ private:
     QString m_current;
 };
 
+// Runs work on a thread of its own and calls pump on this one about every
+// 20 ms until it ends, so the windows stay responsive; the work's exception
+// is raised here afterwards.
+void RunOffThread(const std::function<void()>& work, const std::function<void()>& pump);
+
+// A long step on db (clean-up, new keys) behind the wait window showing
+// text: work runs on a thread of its own, through that thread's connection
+// to db. With stoppable the window's "Cancelar" interrupts the statement
+// running there (the step must then roll back) and the stop raises EAbort;
+// otherwise the button is hidden. The step's error is raised here.
+void RunDatabaseStep(QWidget* owner, TClueDatabase& db, const QString& text, bool stoppable,
+                     const std::function<void()>& work);
+
 // Merges the chosen database of the folder into db behind the wait window.
 // Errors are shown; the user's stop ends quietly. True when merged.
 bool RunDatabaseMerge(QWidget* owner, TClueDatabase& db, const QString& guestFile, bool ignoreCase, bool ignoreOther);

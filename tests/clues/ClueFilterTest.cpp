@@ -21,12 +21,13 @@ protected:
              {"xyz", "Other", {}, "Book"}, // 5
              {"abc", "sr. jones", {}, ""}}); // 6
     }
+    TRegMatches regMatches;
     // The ids the view shows, in its order.
     QStringList Ids(const TClueFilterInput& in)
     {
         const TClueFilterQuery q = BuildClueFilter(*db, in);
         if (!q.RegExPattern.isEmpty())
-            RegisterRegMatches(db->Con(), q.RegExPattern);
+            regMatches.SetPattern(db->Con(), q.RegExPattern);
         QStringList ids;
         TSqliteStmt st = db->Con().Prepare(q.SelectSQL());
         for (int i = 0; i < q.Values.size(); ++i)

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
+#include <tuple>
 
 using namespace qlx;
 
@@ -217,4 +219,47 @@ TEST(Sqlite, FunctionsAreRegisteredPerConnection)
     a.CreateFunction(QStringLiteral("twice"), 1, [](const QStringList& args) { return args[0] + args[0]; });
     EXPECT_EQ(a.ScalarText(QStringLiteral("select twice('ab')")), "abab");
     EXPECT_THROW(b.ScalarText(QStringLiteral("select twice('ab')")), ESqliteError);
+}
+
+TEST(Sqlite, ErrorsSpeakSpanishAndKeepTheDriversTextAside)
+{
+    const auto error = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const ESqliteError& e) {
+            return std::make_pair(e.Message(), e.Detail());
+        }
+        ADD_FAILURE() << "no error";
+        return std::make_pair(QString(), QString());
+    };
+    TSqliteDb db(NewDbFile(), TSqliteDb::Open::CreateIfMissing);
+    db.Exec(QStringLiteral("create table t(a unique)"));
+    db.Exec(QStringLiteral("insert into t values (1), (2), (3)"));
+
+    auto [text, detail] = error([&] { db.Exec(QStringLiteral("select * from nope")); });
+    EXPECT_EQ(text, QStringLiteral("La base de datos no pudo ejecutar la consulta."));
+    EXPECT_TRUE(detail.contains(QStringLiteral("no such table"))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(QStringLiteral("select * from nope")));
+
+    std::tie(text, detail) = error([&] { db.Exec(QStringLiteral("insert into t values (1)")); });
+    EXPECT_EQ(text, QStringLiteral("Un valor no cumple las reglas de la tabla."));
+
+    // A function replaced while a statement still has rows to give.
+    db.CreateFunction(QStringLiteral("f"), 1, [](const QStringList& a) { return a[0]; });
+    {
+        TSqliteStmt open = db.Prepare(QStringLiteral("select f(a) from t"));
+        ASSERT_TRUE(open.Step());
+        std::tie(text, detail) = error([&] { db.CreateFunction(QStringLiteral("f"), 1, {}); });
+        EXPECT_EQ(text, QStringLiteral("La base de datos está ocupada: otra operación la está usando."));
+        EXPECT_TRUE(detail.contains(QStringLiteral("active statements")));
+    }
+    // A function of ours that fails says so in its own words.
+    db.CreateFunction(QStringLiteral("g"), 1, [](const QStringList&) -> QString {
+        throw SimpleMessageException(QStringLiteral("Expresión no válida"));
+    });
+    std::tie(text, detail) = error([&] { db.ScalarText(QStringLiteral("select g(a) from t")); });
+    EXPECT_EQ(text, QStringLiteral("Expresión no válida"));
+    // ... and the next error of the driver is the driver's again.
+    std::tie(text, detail) = error([&] { db.Exec(QStringLiteral("select * from nope")); });
+    EXPECT_EQ(text, QStringLiteral("La base de datos no pudo ejecutar la consulta."));
 }

@@ -19,7 +19,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QListView>
 #include <QListWidget>
 #include <QMdiArea>
@@ -96,6 +98,31 @@ TEST_F(WordToolsTest, WithoutAPuzzleTheMainWindowOffersTheFinderAndTheAnagrams)
     // A puzzle brings its own "Palabras" menu.
     OpenPaintedWindow(main, {"C.T"});
     EXPECT_FALSE(main.MainWordsMenu->menuAction()->isVisible());
+}
+
+TEST_F(WordToolsTest, AnAnagramListCutAtItsLimitSaysHowToSeeMore)
+{
+    // Short words over six letters: a long word has more anagrams of up to
+    // four words than the window keeps.
+    main.LoadedLists.AddSorted(QStringLiteral("muchas"),
+                               MakeList(main.S.ListDir + "/muchas.lst", kCharsetUTF8, RandomWords(3000, 5, 6, 11)));
+    main.WordLists << QStringLiteral("muchas");
+    main.S.AnagramList = QStringLiteral("muchas");
+    main.S.ListUsages.MaxWordsInAnag = 4;
+    MainItem("MainAnagramMen")->trigger();
+    TAnagDi* anagrams = main.GetAnagDi();
+    anagrams->SetNewWord(QStringLiteral("abcdefabcdef"));
+    EXPECT_EQ(FoundAnagrams(anagrams).size(), kMaxAnagLines);
+    EXPECT_TRUE(anagrams->CutLabel->isVisible());
+    EXPECT_TRUE(anagrams->CutLabel->text().contains(QLocale().toString(kMaxAnagLines)));
+    // How to see more: the options where the anagram settings are.
+    EXPECT_TRUE(anagrams->CutLabel->text().contains(QStringLiteral("puntuación mínima")));
+    EXPECT_TRUE(anagrams->CutLabel->text().contains(anagrams->ChangeOptions ? QStringLiteral("Opciones...")
+                                                                            : QStringLiteral("Cambiar uso de lista")));
+    // A search whose lines all fit says nothing.
+    anagrams->SetNewWord(QStringLiteral("abc"));
+    EXPECT_LT(FoundAnagrams(anagrams).size(), kMaxAnagLines);
+    EXPECT_FALSE(anagrams->CutLabel->isVisible());
 }
 
 TEST_F(WordToolsTest, CtrlAPicksASuggestionIntoTheSlot)

@@ -27,6 +27,8 @@ struct AnagLines : IAnagramOutput {
     QStringList lines;
     QStringList errors;
     int busy = 0;
+    int cuts = 0;
+    void ListCut() override { ++cuts; }
     int LineCount() const override { return int(lines.size()); }
     void AppendLines(const QStringList& l) override { lines << l; }
     void InsertLine(int index, const QString& line) override { lines.insert(index, line); }
@@ -193,18 +195,7 @@ TEST(AnagFinder, AgreesWithABruteForceSearchOnRandomLists)
 
 TEST(AnagFinder, ACancelledSearchSendsNoLineAfterwards)
 {
-    std::vector<TScoredWord> words;
-    QRandomGenerator rng(7);
-    std::set<QString> seen;
-    while (words.size() < 3000) {
-        QString w;
-        const int len = 1 + int(rng.bounded(5));
-        for (int i = 0; i < len; ++i)
-            w += QChar(u'A' + char16_t(rng.bounded(6)));
-        if (seen.insert(w).second)
-            words.push_back({w, 50});
-    }
-    auto list = MakeList(test::TempDir() + "/big.lst", kCharsetUTF8, words);
+    auto list = MakeList(test::TempDir() + "/big.lst", kCharsetUTF8, test::RandomWords(3000, 5, 6, 7));
     AnagLines out;
     auto finder
         = std::make_unique<TAnagFinder>(list.get(), &out, 10, 0, QStringLiteral("ABCDABCDABCDABCDABCD"), AnagAnagram);
@@ -270,3 +261,22 @@ TEST(AnagFinder, ADamagedListIsReportedNotSilent)
 }
 
 } // namespace
+
+TEST(AnagFinder, AResultPastTheLimitEndsAtTheLimitAndSaysSo)
+{
+    // Words of up to five letters over six: a long word has far more
+    // combinations of three and more words than the output keeps.
+    auto list = MakeList(test::TempDir() + "/many.lst", kCharsetUTF8, test::RandomWords(3000, 5, 6, 11));
+    for (TAnagAction action : {AnagAnagram, AnagContained}) {
+        const AnagLines out = RunSearch(*list, QStringLiteral("ABCDEFABCDEF"), action, 4);
+        if (action == AnagAnagram) {
+            EXPECT_EQ(out.lines.size(), kMaxAnagLines);
+            EXPECT_EQ(out.cuts, 1);
+        } else {
+            // The words that contain these letters are few: nothing is cut.
+            EXPECT_LT(out.lines.size(), kMaxAnagLines);
+            EXPECT_EQ(out.cuts, 0);
+        }
+    }
+    EXPECT_EQ(RunSearch(*list, QStringLiteral("ABC"), AnagAnagram, 3).cuts, 0);
+}

@@ -8,9 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QString>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace qlx::test {
@@ -26,6 +28,24 @@ inline std::unique_ptr<TWordList> MakeList(const QString& path, int charset, con
     if (!words.empty())
         l->WriteWords(words);
     return l;
+}
+
+// count distinct words of 1 to maxLen letters drawn from the first
+// `letters` capitals, score 50, the same for the same seed.
+inline std::vector<TScoredWord> RandomWords(int count, int maxLen, int letters, quint32 seed)
+{
+    std::vector<TScoredWord> words;
+    QRandomGenerator rng(seed);
+    std::set<QString> seen;
+    while (int(words.size()) < count) {
+        QString w;
+        const int len = 1 + int(rng.bounded(maxLen));
+        for (int i = 0; i < len; ++i)
+            w += QChar(u'A' + char16_t(rng.bounded(letters)));
+        if (seen.insert(w).second)
+            words.push_back({w, 50});
+    }
+    return words;
 }
 
 // A file name in the current test's temporary folder.

@@ -3,6 +3,7 @@
 
 #include "ListHelpers.h"
 #include "TestSupport.h"
+#include "wordlists/WordListList.h"
 
 #include <QDir>
 
@@ -182,4 +183,25 @@ TEST(WordListLetters, WordClasses)
     EXPECT_FALSE(l->PassesFormatFilter(QStringLiteral("CASA") + QChar(1), filter));
     filter.FormatExclude = true;
     EXPECT_TRUE(l->PassesFormatFilter(QStringLiteral("CASA") + QChar(1), filter));
+}
+
+TEST(WordListLetters, SortingByKeysOrdersAsTheEquivalenceComparison)
+{
+    // Accents, capitals, punctuation and equal keys under each map, sorted
+    // through keys and through the comparison itself.
+    const QStringList words = {"éla", "Ela", "ela",  "e-la", "ELAN",  "élan",  "b",  "B",       "a'b",   "ab",
+                               "ñu",  "nu",  "zeta", "Zeta", "Ábaco", "abaco", "ab", "o'neill", "oneil", "oneill"};
+    for (TEquivSetting equiv : {eqAccents, eqCase, eqNone}) {
+        auto l = EmptyList(kCharsetUTF8, equiv);
+        TScoredEquivWordStringList byKeys, byComparison;
+        for (TScoredEquivWordStringList* s : {&byKeys, &byComparison}) {
+            s->TheList = l.get();
+            s->AllowDuplicates = true;
+            for (const QString& w : words)
+                s->AddWord(w + QChar(char16_t(10)));
+        }
+        byKeys.Sort();
+        static_cast<TScoredWordStringList&>(byComparison).Sort();
+        EXPECT_EQ(byKeys.AsArray(), byComparison.AsArray()) << int(equiv);
+    }
 }

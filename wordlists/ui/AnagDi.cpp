@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
@@ -68,6 +69,11 @@ TAnagDi::TAnagDi(IWordToolsHost& host, QWidget* parent)
     TheFinds->setUniformItemSizes(true);
     TheFinds->setContextMenuPolicy(Qt::CustomContextMenu);
     root->addWidget(TheFinds, 1);
+    CutLabel = new QLabel(this);
+    CutLabel->setObjectName(QStringLiteral("CutLabel"));
+    CutLabel->setWordWrap(true);
+    CutLabel->hide();
+    root->addWidget(CutLabel);
 
     auto* bottom = new QHBoxLayout;
     FindBut = new QPushButton(QStringLiteral("&Encontrar"), this);
@@ -179,6 +185,7 @@ void TAnagDi::FindAnags()
         return;
     }
     TheFinds->clear();
+    CutLabel->hide();
     InsertButton->setEnabled(false);
     LastFind = AnagWord->currentText().trimmed();
     if (LastFind.isEmpty())
@@ -230,6 +237,17 @@ void TAnagDi::SetBusy(bool busy)
 void TAnagDi::ShowError(const QString& text)
 {
     MsgBox(text, QStringLiteral("Anagrama"), MB_ICONERROR | MB_OK);
+}
+
+void TAnagDi::ListCut()
+{
+    CutLabel->setText(
+        QStringLiteral("La lista se cortó en %1 líneas; hay más. Para verlas, acote la búsqueda: suba la puntuación "
+                       "mínima o baje el número máximo de palabras del anagrama (%2).")
+            .arg(QLocale().toString(LineCount()),
+                 ChangeOptions ? QStringLiteral("Opciones..., en el menú de la lista")
+                               : QStringLiteral("menú Palabras > Cambiar uso de lista...")));
+    CutLabel->show();
 }
 
 QString TAnagDi::GetSelectedText() const
@@ -320,6 +338,7 @@ void TAnagDi::hideEvent(QHideEvent* e)
 {
     CancelSearch();
     TheFinds->clear();
+    CutLabel->hide();
     AnagWord->setEditText(QString());
     AnagTabs->setEnabled(false);
     QWidget::hideEvent(e);

@@ -16,6 +16,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
@@ -33,6 +34,8 @@ public:
     QTabBar* AnagTabs = nullptr;
     QToolButton* SettingBut = nullptr;
     QListWidget* TheFinds = nullptr;
+    // Under the lines, once a search stopped at the most lines kept.
+    QLabel* CutLabel = nullptr;
     QComboBox* AnagWord = nullptr;
     QPushButton* FindBut = nullptr;
     QPushButton* InsertButton = nullptr;
@@ -71,6 +74,7 @@ public:
     void InsertLine(int index, const QString& line) override;
     void SetBusy(bool busy) override;
     void ShowError(const QString& text) override;
+    void ListCut() override;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -523,6 +523,7 @@ void TWordListDi::SaveChanges()
     if (!l || !Pending.Any())
         return;
     l->QueryModify();
+    m_loaded.clear(); // the file changes within the moment it was read
     const TScoredWordStringList add = Pending.Adding;
     const TScoredWordStringList rem = Pending.Removing;
     l->ChangeList(&add, &rem, true, false, true, false);
@@ -530,6 +531,12 @@ void TWordListDi::SaveChanges()
 }
 
 // ---------------------------------------------------------------- filling the view
+
+TWordListDi::TListStamp TWordListDi::StampOf(TWordList* list)
+{
+    const QFileInfo f(list->FileName);
+    return TListStamp{list->FileName, f.lastModified(), f.size(), list->NumWords};
+}
 
 void TWordListDi::NewSortList()
 {
@@ -580,6 +587,8 @@ void TWordListDi::DoClearWords()
     Pending.Clear();
     Timer->stop();
     CurrentIndex = TheLists->currentRow();
+    // Nothing of the old list's view follows into the new one.
+    TheWords->selectionModel()->clearCurrentIndex();
     NewSortList();
     SelectedScore.reset();
     LastLoad = TLetterLoadState();
@@ -690,37 +699,58 @@ void TWordListDi::ShowLetterWords()
         TScoreSet scores;
         for (int s = 0; s <= 100; ++s)
             scores[size_t(s)] = SelectedScore[size_t(s)];
-        try {
-            l->GetAllListEquiv(SortList, letter, scores);
-        } catch (const EAbort&) {
-        } catch (const Exception& e) {
-            MsgBoxWnd(this, e.Message(), kListsCaption, MB_ICONERROR);
+        // The words of the list as last read, while its file is unchanged:
+        // a list selected again shows at once.
+        const TListStamp stamp = StampOf(l);
+        const auto kept = std::find_if(m_loaded.begin(), m_loaded.end(), [&](const TLoadedWords& w) {
+            return w.List == l && w.Stamp == stamp && w.Letter == letter && w.Scores == SelectedScore;
+        });
+        if (kept != m_loaded.end()) {
+            SortList = kept->Words;
+        } else {
+            std::erase_if(m_loaded, [l](const TLoadedWords& w) { return w.List == l; });
+            try {
+                l->GetAllListEquiv(SortList, letter, scores);
+                SortList.Sorted = true;
+                // The two lists shown last are kept (going back and forth
+                // between two lists is the common case).
+                if (m_loaded.size() >= 2)
+                    m_loaded.erase(m_loaded.begin());
+                m_loaded.push_back(TLoadedWords{l, stamp, letter, SelectedScore, SortList});
+            } catch (const EAbort&) {
+            } catch (const Exception& e) {
+                MsgBoxWnd(this, e.Message(), kListsCaption, MB_ICONERROR);
+            }
         }
-        const auto startsWith = [&](const QString& e) {
-            return letter.isNull() || (e.size() > 1 && l->GetEquivChar(e[0]) == letter);
-        };
-        QSet<QString> addedWords, removedWords;
-        for (int i = 0; i < Pending.Adding.Count(); ++i)
-            addedWords.insert(EntryWord(Pending.Adding[i]));
-        for (int i = 0; i < Pending.Removing.Count(); ++i)
-            removedWords.insert(EntryWord(Pending.Removing[i]));
-        TScoredEquivWordStringList shown;
-        shown.TheList = l;
-        shown.SetCapacity(SortList.Count() + Pending.Adding.Count());
-        for (int i = 0; i < SortList.Count(); ++i) {
-            const QString w = EntryWord(SortList[i]);
-            if (!addedWords.contains(w) && !removedWords.contains(w))
-                shown.AddWord(SortList[i]);
+        SortList.Sorted = true;
+        SortList.AllowDuplicates = true;
+        if (Pending.Any()) {
+            const auto startsWith = [&](const QString& e) {
+                return letter.isNull() || (e.size() > 1 && l->GetEquivChar(e[0]) == letter);
+            };
+            QSet<QString> addedWords, removedWords;
+            for (int i = 0; i < Pending.Adding.Count(); ++i)
+                addedWords.insert(EntryWord(Pending.Adding[i]));
+            for (int i = 0; i < Pending.Removing.Count(); ++i)
+                removedWords.insert(EntryWord(Pending.Removing[i]));
+            TScoredEquivWordStringList shown;
+            shown.TheList = l;
+            shown.SetCapacity(SortList.Count() + Pending.Adding.Count());
+            for (int i = 0; i < SortList.Count(); ++i) {
+                const QString w = EntryWord(SortList[i]);
+                if (!addedWords.contains(w) && !removedWords.contains(w))
+                    shown.AddWord(SortList[i]);
+            }
+            for (int i = 0; i < Pending.Adding.Count(); ++i) {
+                const QString& e = Pending.Adding[i];
+                if (startsWith(e) && (SelectedScore.none() || SelectedScore[size_t(std::min(EntryScore(e), 100))]))
+                    shown.AddWord(e);
+            }
+            shown.Sort();
+            shown.Sorted = true;
+            shown.AllowDuplicates = true;
+            SortList = std::move(shown);
         }
-        for (int i = 0; i < Pending.Adding.Count(); ++i) {
-            const QString& e = Pending.Adding[i];
-            if (startsWith(e) && (SelectedScore.none() || SelectedScore[size_t(std::min(EntryScore(e), 100))]))
-                shown.AddWord(e);
-        }
-        shown.Sort();
-        shown.Sorted = true;
-        shown.AllowDuplicates = true;
-        SortList = std::move(shown);
         LastLoad.Loaded = true;
         LastLoad.Letter = letter;
         LastLoad.Scores = SelectedScore;
@@ -821,6 +851,7 @@ void TWordListDi::ReplaceEntry(int row, const QString& entry)
 
 void TWordListDi::SetItemScore(int row, int score)
 {
+    m_loaded.clear(); // a score written in place may leave the file's time as it was
     TWordList* l = GetActiveList();
     if (!l || row < 0 || row >= SortList.Count())
         return;

@@ -13,6 +13,7 @@
 #include "wordlists/ui/ListUpdateDialogs.h"
 #include "wordlists/ui/ListView.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QWidget>
 
@@ -304,6 +305,24 @@ private:
     void SetThemeText(const QString& text);
     // The export's folder, kept from one export to the next.
     QString m_exportFolder;
+    // The words of the last letter loads as the lists gave them, each kept
+    // while its list's file stays as it was then.
+    struct TListStamp {
+        QString File;
+        QDateTime Modified;
+        qint64 Size = -1;
+        uint32_t Words = 0;
+        bool operator==(const TListStamp&) const = default;
+    };
+    static TListStamp StampOf(TWordList* list);
+    struct TLoadedWords {
+        TWordList* List = nullptr;
+        TListStamp Stamp;
+        QChar Letter;
+        std::bitset<101> Scores;
+        TScoredEquivWordStringList Words;
+    };
+    std::vector<TLoadedWords> m_loaded;
 };
 
 } // namespace qlx

@@ -26,6 +26,10 @@
 #include <QPointer>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
+
+#include <functional>
+#include <thread>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -66,6 +70,11 @@ protected:
              {"abd", "Srs meeting", QDate(2023, 7, 4), "Press"},
              {"xyz", "Last one", QDate(2024, 2, 1), "Book"},
              {"xyz", "Other", {}, "Book"}});
+        OpenManager();
+    }
+    // The window on the fixture's database "main", as the puzzle opens it.
+    void OpenManager()
+    {
         db.reset();
         host = std::make_unique<TFakeClueDbHost>(dir);
         previousFiles = SetFileDialogResponder(&files);
@@ -354,4 +363,165 @@ TEST_F(ManagerTest, ColumnsAMergeAddsAreShownAndFiltered)
     EXPECT_GE(manager->FilterField->findText(QStringLiteral("Tema")), 0);
     Filter("Tema", dfExact, "Cielo");
     EXPECT_EQ(manager->CountLabel->text(), QStringLiteral("Pistas coincidentes: 1"));
+}
+
+namespace {
+
+// A database larger than the rows a view reads at once, so that every view
+// below keeps a statement open with rows still unread.
+class LargeManagerTest : public ManagerTest {
+protected:
+    static constexpr int kRows = 1200;
+    static_assert(kRows > 4 * TClueTableModel::kBatch);
+    void SetUp() override
+    {
+        ClueDbTest::SetUp();
+        TSqliteDb& c = db->Con();
+        TSqliteTransaction tr(c);
+        for (int i = 0; i < kRows; ++i) {
+            const QString word = QStringLiteral("pal%1").arg(i % 300);
+            c.Exec(QStringLiteral("insert into tblClues (EQUIV,Word,Clue,Date,Citation) values (?,?,?,?,?)"),
+                   {db->IndexKeyStr(word), word, Clue(i),
+                    i % 2 == 0 ? QVariant(QDate(2020, 1, 1).addDays(i)) : QVariant(),
+                    i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("Fuente %1").arg(i % 7))});
+        }
+        tr.Commit();
+        OpenManager();
+    }
+    static QString Clue(int i)
+    {
+        return i % 3 == 0 ? QStringLiteral("Estrella sol del día %1").arg(i) : QStringLiteral("Luna número %1").arg(i);
+    }
+};
+
+} // namespace
+
+TEST_F(LargeManagerTest, EveryFilterKindWorksTwiceInARowAndAfterASort)
+{
+    ASSERT_TRUE(manager->Model()->canFetchMore(QModelIndex()));
+    const auto count = [](const std::function<bool(int)>& shown) {
+        int n = 0;
+        for (int i = 0; i < kRows; ++i)
+            n += shown(i) ? 1 : 0;
+        return n;
+    };
+    const QDate june(2020, 6, 1);
+    struct Case {
+        const char* column;
+        TDataFilterType type;
+        const char* value;
+        int expected;
+    } cases[] = {
+        {"Pista", dfExact, "Luna número 1", 1},
+        {"Pista", dfContains, "sol", count([](int i) { return i % 3 == 0; })},
+        {"Pista", dfContainsWord, "SOL", count([](int i) { return i % 3 == 0; })},
+        {"Pista", dfStarts, "Luna", count([](int i) { return i % 3 != 0; })},
+        {"Cita", dfNotSet, "", count([](int i) { return i % 5 == 0; })},
+        {"Pista", dfNotEqual, "Luna número 1", kRows - 1},
+        {"Fecha", dfLessThan, "2020-06-01",
+         count([&](int i) { return i % 2 == 0 && QDate(2020, 1, 1).addDays(i) <= june; })},
+        {"Fecha", dfGreaterThan, "2020-06-01",
+         count([&](int i) { return i % 2 == 0 && QDate(2020, 1, 1).addDays(i) >= june; })},
+        {"Pista", dfRegEx, "^luna n.mero \\d*7$", count([](int i) { return i % 3 != 0 && i % 10 == 7; })},
+        {"Pista", dfRegEx, "^luna", count([](int i) { return i % 3 != 0; })},
+        {"", dfDuplicated, "", kRows},
+        // An answer's four rows share the citation only where it is unset.
+        {"Cita", dfDuplicated, "", count([](int i) { return i % 5 == 0; })},
+    };
+    const int clueColumn = manager->Model()->FieldIndex(QStringLiteral("Clue"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.column << " " << int(c.type) << " " << c.value);
+        const QString label = QStringLiteral("Pistas coincidentes: %1").arg(c.expected);
+        for (int use = 0; use < 2; ++use) {
+            Filter(c.column, c.type, c.value);
+            EXPECT_EQ(manager->CountLabel->text(), label);
+        }
+        emit manager->DBGrid->horizontalHeader()->sectionClicked(clueColumn);
+        EXPECT_EQ(manager->CountLabel->text(), label);
+        manager->Model()->FetchAll();
+        EXPECT_EQ(manager->Model()->rowCount(), c.expected);
+        EXPECT_TRUE(MsgBoxes().Asked().empty()) << MsgBoxes().Asked().back().text.toStdString();
+        MsgBoxes().Clear();
+        // The next kind starts from a view with unread rows.
+        manager->FilterField->setCurrentIndex(0);
+        manager->FilterEdit->clear();
+        manager->DoUpdateFilter();
+        ASSERT_TRUE(manager->Model()->canFetchMore(QModelIndex()));
+    }
+}
+
+TEST_F(LargeManagerTest, ABadExpressionKeepsTheViewAndSaysWhatFailedInSpanish)
+{
+    Filter("Pista", dfRegEx, "^luna");
+    const QString shown = manager->CountLabel->text();
+    Filter("Pista", dfRegEx, "(luna");
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_TRUE(MsgBoxes().Asked().back().text.startsWith(QStringLiteral("Expresión regular no válida \"(luna\"")))
+        << MsgBoxes().Asked().back().text.toStdString();
+    EXPECT_EQ(manager->CountLabel->text(), shown);
+    MsgBoxes().Clear();
+    Filter("Pista", dfContainsWord, "sol");
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
+    EXPECT_EQ(manager->CountLabel->text(), QStringLiteral("Pistas coincidentes: %1").arg(kRows / 3));
+}
+
+TEST_F(ManagerTest, LongStepsRunBehindTheWaitWindowWhichStopsThemSafely)
+{
+    // A statement that only a stop ends, stopped by the window's button.
+    bool buttonShown = false;
+    QTimer::singleShot(50, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* wait = qobject_cast<TDataWaitDi*>(w); wait && wait->isVisible()) {
+                buttonShown = wait->Button1->isVisible();
+                wait->Button1->click();
+            }
+    });
+    TClueDatabase& d = Db();
+    EXPECT_THROW(RunDatabaseStep(manager, d, QStringLiteral("Probando..."), true,
+                                 [&d] {
+                                     d.Con().Exec(QStringLiteral("with recursive c(x) as (select 1 union all select "
+                                                                 "x+1 from c) select count(*) from c"));
+                                 }),
+                 EAbort);
+    EXPECT_TRUE(buttonShown);
+
+    // A stopped change of indexing keeps the old keys and the old mode
+    // (on enough rows for the stop to reach the rewrite).
+    d.Con().Exec(
+        QStringLiteral("insert into tblClues (EQUIV,Word,Clue) select 'K'||x, 'k'||x, 'c' from (with recursive "
+                       "c(x) as (select 1 union all select x+1 from c where x < 3000) select x from c)"));
+    const TEquivSetting before = d.Indexing();
+    std::thread::id worker;
+    EXPECT_THROW(RunDatabaseStep(manager, d, QStringLiteral("Probando..."), false,
+                                 [&d, &worker] {
+                                     worker = std::this_thread::get_id();
+                                     d.Con().Interrupt();
+                                     d.SetMapping(eqNone, true, false);
+                                 }),
+                 ESqliteError);
+    EXPECT_NE(worker, std::this_thread::get_id());
+    EXPECT_EQ(d.Indexing(), before);
+    EXPECT_EQ(Rows("EQUIV='XYZ'"), 2);
+
+    // A step that ends by itself changes what it changed, off this thread.
+    RunDatabaseStep(manager, d, QStringLiteral("Probando..."), true, [&d] { d.SetMapping(eqNone, true, false); });
+    EXPECT_EQ(d.Indexing(), eqNone);
+    EXPECT_EQ(Rows("EQUIV='xyz'"), 2);
+}
+
+TEST_F(ManagerTest, WithoutADatabaseTheMatchingDeleteIsHidden)
+{
+    auto* fresh = new TClueDatabaseManager(nullptr);
+    fresh->pmMenuPopup();
+    EXPECT_FALSE(fresh->DeleteMatchingMen->isVisible());
+    delete fresh;
+    Filter("Pista", dfContains, "S");
+    manager->pmMenuPopup();
+    EXPECT_TRUE(manager->DeleteMatchingMen->isVisible());
+    host->pool.dbs.clear();
+    manager->cbbSelectDB->setEditable(true);
+    manager->cbbSelectDB->setEditText(QStringLiteral("gone"));
+    manager->cbbSelectDBSelect();
+    manager->pmMenuPopup();
+    EXPECT_FALSE(manager->DeleteMatchingMen->isVisible());
 }
