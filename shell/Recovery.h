@@ -63,6 +63,8 @@ public:
     // Reopens the copies of the list as changed puzzles; returns how many.
     // A copy that cannot be read ends the reopening without a message.
     int Restore();
+    // What the user is told after a restore: the puzzles brought back.
+    static QString RecoveredMessage(const std::vector<TRecoveryEntry>& entries);
     // Tests drive the recovery on a clock of their own.
     void SetClock(TTickClock clock) { m_clock = std::move(clock); }
     // Calls Idle whenever the main thread's event loop is about to block.
