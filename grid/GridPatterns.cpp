@@ -147,7 +147,9 @@ QString TGrid::GridPatternStringFromFormat(const QString& format, int number) co
             ++end;
         const QString digits = s.mid(at + 2, end - at - 2);
         if (digits.isEmpty())
-            throw EConvertError(QStringLiteral("'' is not a valid integer value"));
+            throw EConvertError(QStringLiteral("La plantilla de nombre \"%1\" no es válida: \"%X\" debe ir seguido "
+                                               "de una longitud de palabra, por ejemplo \"%X5\".")
+                                    .arg(format));
         bool ok = false;
         const qlonglong n = digits.toLongLong(&ok);
         QString group;

@@ -4,7 +4,11 @@
 #include "base/Streams.h"
 #include "platform/MsgBox.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QIODevice>
+
+#include <vector>
 
 namespace qlx {
 
@@ -24,6 +28,46 @@ QString NeedsNewerVersionMessage()
 QString OpenFailedMessage(const QString& reason)
 {
     return QStringLiteral("No se pudo abrir el archivo.\n\n(%1)").arg(reason);
+}
+
+namespace {
+struct TOpeningFile {
+    QString file, kind;
+};
+thread_local std::vector<TOpeningFile> g_opening;
+} // namespace
+
+TOpeningFileScope::TOpeningFileScope(const QString& file, const QString& kind)
+{
+    g_opening.push_back({QDir::toNativeSeparators(file), kind});
+}
+
+TOpeningFileScope::~TOpeningFileScope()
+{
+    g_opening.pop_back();
+}
+
+QString OpeningFileText(const QString& message)
+{
+    if (g_opening.empty())
+        return message;
+    const TOpeningFile& f = g_opening.back();
+    return QStringLiteral("%1\n\n«%2»: se esperaba %3.").arg(message, f.file, f.kind);
+}
+
+QString ExpectedFileKind(const QString& fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    if (ext.isEmpty() || ext == QLatin1String("qlx") || ext == QLatin1String("qx4") || ext == QLatin1String("bak"))
+        return QStringLiteral("un rompecabezas de Quorlex");
+    if (ext == QLatin1String("ctm"))
+        return QStringLiteral("una plantilla de Quorlex");
+    if (ext == QLatin1String("xml") || ext == QLatin1String("qlxx") || ext == QLatin1String("jpz")
+        || ext == QLatin1String("js"))
+        return QStringLiteral("un rompecabezas interactivo (.%1)").arg(ext);
+    if (ext == QLatin1String("txt"))
+        return QStringLiteral("un rompecabezas de texto (.txt)");
+    return QStringLiteral("un archivo .%1").arg(ext);
 }
 
 QString GridSizeMessage(qint64 columns, qint64 rows)
@@ -51,7 +95,7 @@ namespace {
 
 [[noreturn]] void Refuse(const QString& text)
 {
-    MsgBox(text, OpenPuzzleCaption(), MB_OK | MB_ICONERROR);
+    MsgBox(OpeningFileText(text), OpenPuzzleCaption(), MB_OK | MB_ICONERROR);
     throw EAbort();
 }
 

@@ -26,6 +26,27 @@ QString OpenPuzzleCaption();
 QString InvalidFileMessage(); // wrong magic
 QString NeedsNewerVersionMessage(); // version and minimum version above ours
 QString OpenFailedMessage(const QString& reason);
+
+// The file being opened and what kind of file the program took it for, for
+// the time of one open: a message about a failed open names both
+// ("«/ruta/a.puz»: se esperaba un archivo .puz"). Opens nest; the innermost
+// file is named.
+class TOpeningFileScope {
+public:
+    TOpeningFileScope(const QString& file, const QString& kind);
+    ~TOpeningFileScope();
+    TOpeningFileScope(const TOpeningFileScope&) = delete;
+    TOpeningFileScope& operator=(const TOpeningFileScope&) = delete;
+
+private:
+    QString m_file, m_kind;
+};
+// The message with the file being opened and the kind expected below it;
+// unchanged outside an open.
+QString OpeningFileText(const QString& message);
+// The kind of file expected for a file name's extension, for the messages
+// ("un rompecabezas de Quorlex", "un archivo .puz", ...).
+QString ExpectedFileKind(const QString& fileName);
 // A grid side outside 1..kMaxGridSide, as every opener reports it.
 QString GridSizeMessage(qint64 columns, qint64 rows);
 // The same for sides as a file wrote them (a number too large for a side).

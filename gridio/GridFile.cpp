@@ -1065,7 +1065,7 @@ void TGrid::LoadFromStream(QIODevice& S, bool NoSettings, bool ForSolve)
     Fill().FDefaultList = oldDefaultList;
     SetCursorPos(oldCursor);
 
-    MsgBox(OpenFailedMessage(failure), OpenPuzzleCaption(), MB_OK | MB_ICONERROR);
+    MsgBox(OpeningFileText(OpenFailedMessage(failure)), OpenPuzzleCaption(), MB_OK | MB_ICONERROR);
     throw EAbort();
 }
 

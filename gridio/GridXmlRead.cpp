@@ -3,6 +3,7 @@
 // (its template's) value.
 
 #include "grid/Grid.h"
+#include "gridio/FileHeader.h"
 #include "gridio/GridPictures.h"
 
 #include "base/CodePages.h"
@@ -31,7 +32,7 @@ const QString kOpenCaption = QStringLiteral("Abrir rompecabezas");
 
 [[noreturn]] void Refuse(const QString& text)
 {
-    MsgBox(text, kOpenCaption, MB_OK | MB_ICONERROR);
+    MsgBox(OpeningFileText(text), kOpenCaption, MB_OK | MB_ICONERROR);
     throw EAbort();
 }
 

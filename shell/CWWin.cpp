@@ -1005,6 +1005,18 @@ void TCWWin::HideClueMenu()
     // Sudoku and word-search puzzles have no clues.
     if (ClueMenu)
         ClueMenu->menuAction()->setVisible(false);
+    PuzzleKindChanged();
+}
+
+void TCWWin::PuzzleKindChanged()
+{
+    // The crossword's block and word counts and its tool bar no longer
+    // apply: the working window shows those of its new kind at once.
+    if (!m_main || m_hidden || m_main->ActiveCWWin() != this || !TheGrid)
+        return;
+    m_main->statusBar()->clearMessage();
+    TheGrid->UpdateStatus();
+    m_main->SetToolBar(FillerState);
 }
 
 bool TCWWin::MakeHiddenMDI() const

@@ -138,7 +138,10 @@ public:
     void SetDirectionButton(const QString& caption) override;
     void SetLockPanel(const QString& text, const QString& fontName, int pointSize) override;
     void CursorStatusChanged() override;
+    // The grid became a word search or a sudoku: no clue menu, and the
+    // tool bars and status line of its new kind.
     void HideClueMenu() override;
+    void PuzzleKindChanged();
     bool MakeHiddenMDI() const override;
     void StatusMsg(const QString& text) override;
     void GridMarkedChanged() override;

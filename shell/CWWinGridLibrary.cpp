@@ -274,6 +274,8 @@ QString TMain::AddPatternsFromPuzzleFiles(const QString& LibName, bool FromFolde
     if (!LibName.isEmpty())
         SelectLibRow(d.GridLibList, LibName);
     d.GridLibListClick();
+    d.SetHelpContext(5008);
+    d.PlaceholdersBut->setVisible(true);
     if (ExecModal(d) != QDialog::Accepted || d.LibName().isEmpty())
         return QString();
     const bool noDups = !d.AllowDups->isChecked();

@@ -39,7 +39,7 @@ const QString kOpenedCaption = QStringLiteral("Archivo abierto");
 
 [[noreturn]] void Refuse(const QString& text, const QString& caption = kOpenedCaption)
 {
-    MsgBox(text, caption, MB_OK | MB_ICONERROR);
+    MsgBox(OpeningFileText(text), caption, MB_OK | MB_ICONERROR);
     throw EAbort();
 }
 

@@ -122,6 +122,8 @@ void TMain::OpenFile(const QString& AName, bool AsTemplate, bool AsForOverlay, T
     QString name = AName;
     const QString ext = LowerExt(name);
     std::optional<TForeignFormat> foreign;
+    const QString opened = ext.isEmpty() ? name + QStringLiteral(".qlx") : name;
+    const TOpeningFileScope opening(QFileInfo(opened).absoluteFilePath(), ExpectedFileKind(opened));
     if (ext.isEmpty())
         name += QStringLiteral(".qlx");
     else if (ext == QStringLiteral(".xml") || ext == QStringLiteral(".qlxx")) {
@@ -143,7 +145,8 @@ void TMain::OpenFile(const QString& AName, bool AsTemplate, bool AsForOverlay, T
         foreign = TForeignFormat::IPuz;
     else if (ext != QStringLiteral(".qlx") && ext != QStringLiteral(".qx4") && ext != QStringLiteral(".bak")
              && ext != QStringLiteral(".ctm")) {
-        MsgBox(QStringLiteral("No es un archivo de crucigrama"), kOpenErrorCaption, MB_OK | MB_ICONERROR);
+        MsgBox(QStringLiteral("No es un archivo de crucigrama\n\n«%1»").arg(QDir::toNativeSeparators(name)),
+               kOpenErrorCaption, MB_OK | MB_ICONERROR);
         throw EAbort();
     }
     if (foreign) {
@@ -265,7 +268,7 @@ void TMain::ReadFrom(QIODevice& S, bool AsTemplate, bool AsForOverlay, TCWWin*& 
             } catch (const std::exception&) {
             }
         }
-        MsgBox(OpenFailedMessage(ExceptionText(e)), kOpenCaption, MB_OK | MB_ICONERROR);
+        MsgBox(OpeningFileText(OpenFailedMessage(ExceptionText(e))), kOpenCaption, MB_OK | MB_ICONERROR);
         throw EAbort();
     }
     if (AForm && !AsForOverlay && !MakeHiddenMDI && !DeferNewWindowShow)
@@ -446,8 +449,9 @@ void TMain::ReadAppletFile(const QString& FName, const QString& TemplateSel, boo
 {
     Q_UNUSED(Ctrl);
     const QString caption = QStringLiteral("Archivo abierto");
+    const TOpeningFileScope opening(QFileInfo(FName).absoluteFilePath(), ExpectedFileKind(FName));
     auto refuse = [&](const QString& text) {
-        MsgBox(text, caption, MB_OK | MB_ICONERROR);
+        MsgBox(OpeningFileText(text), caption, MB_OK | MB_ICONERROR);
         throw EAbort();
     };
     // 1-4: read, parse and check everything before a window exists.

@@ -393,7 +393,20 @@ int TRecovery::RestoreList(const QString& listFile)
     } catch (...) {
         // Unreadable copies end the reopening quietly; those reopened stay.
     }
+    if (opened > 0)
+        MsgBox(RecoveredMessage(LastBackupFiles), QStringLiteral("Rompecabezas recuperados"),
+               MB_OK | MB_ICONINFORMATION);
     return opened;
+}
+
+QString TRecovery::RecoveredMessage(const std::vector<TRecoveryEntry>& entries)
+{
+    QStringList names;
+    for (const TRecoveryEntry& e : entries)
+        names << (IsUntitledName(e.Name) ? QFileInfo(e.Name).fileName() : QDir::toNativeSeparators(e.Name));
+    return QStringLiteral("El programa se cerró sin guardar. Se recuperaron estos rompecabezas con los cambios de "
+                          "su última copia:\n\n%1\n\nGuárdelos para conservar los cambios.")
+        .arg(names.join(u'\n'));
 }
 
 // ---- SIGTERM -----------------------------------------------------------------

@@ -74,6 +74,8 @@ public:
     // reopening of its list without a message. Copies taken over from
     // another program's list join this program's list.
     int Restore();
+    // What the user is told after a restore: the puzzles brought back.
+    static QString RecoveredMessage(const std::vector<TRecoveryEntry>& entries);
     // Tests drive the recovery on a clock of their own.
     void SetClock(TTickClock clock) { m_clock = std::move(clock); }
     // Calls Idle whenever the main thread's event loop is about to block.

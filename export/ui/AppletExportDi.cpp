@@ -39,6 +39,7 @@ namespace qlx {
 namespace {
 
 constexpr int kAppletHelpContext = 5004;
+constexpr int kAppletHintMs = 8000;
 const QString kAppletCaption = QStringLiteral("Exportar A Web");
 
 QCheckBox* AppletBox(QWidget* parent, QLayout* layout, const char* name, const QString& text)
@@ -106,6 +107,10 @@ TAppletExportDi::TAppletExportDi(TAppletEnv env, QWidget* parent)
     sizes->addWidget(sql, 1, 0);
     sizes->addWidget(JSqSize, 1, 1);
     il->addLayout(sizes);
+    // The boxes stay together at the top: in upload mode the solution and
+    // clue links are hidden, and "Información de solución" and the PDF link
+    // move up into their place instead of spreading down the group.
+    il->addStretch(1);
     columns->addWidget(inc);
 
     auto* buts = new QGroupBox(QStringLiteral("Botones"), this);
@@ -239,6 +244,11 @@ void TAppletExportDi::showEvent(QShowEvent* event)
 {
     if (!m_prepared)
         Prepare();
+    // The hints here are long: each stays 8 seconds while this dialog is
+    // open (elsewhere the usual time).
+    for (QWidget* w : findChildren<QWidget*>())
+        w->setToolTipDuration(kAppletHintMs);
+    setToolTipDuration(kAppletHintMs);
     QDialog::showEvent(event);
 }
 

@@ -82,23 +82,23 @@ void TCustomSudokuForm::SudokuWordsChange()
     m_changing = true;
     int count = int(Entries().size());
     while (count > TargetCount && m_words->document()->blockCount() > 0) {
-        // Too many entries: the last line goes, and with it an entry when it
-        // held one.
+        // Too many entries: the last line goes. A line that held an entry
+        // is emptied, not joined to the line above, so the cursor stays on
+        // a line of its own and what is typed next never runs into the last
+        // good entry; an empty line goes whole.
         const QTextBlock last = m_words->document()->lastBlock();
         const bool filled = !TrimControl(last.text()).isEmpty();
         QTextCursor c(m_words->document());
-        if (last.blockNumber() > 0) {
+        if (filled) {
+            c.setPosition(last.position());
+            c.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+            --count;
+        } else if (last.blockNumber() > 0) {
             c.setPosition(last.previous().position() + last.previous().length() - 1);
             c.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
-        } else {
-            c.setPosition(0);
-            c.setPosition(last.length() - 1, QTextCursor::KeepAnchor);
-        }
-        c.removeSelectedText();
-        if (filled)
-            --count;
-        if (last.blockNumber() == 0)
+        } else
             break;
+        c.removeSelectedText();
     }
     m_ok->setEnabled(count == TargetCount);
     m_changing = false;

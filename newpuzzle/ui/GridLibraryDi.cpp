@@ -86,6 +86,9 @@ TPatternRenameDi::TPatternRenameDi(QWidget* parent, const QString& libName, cons
     Template->setCurrentText(current);
     label->setBuddy(Template);
     v->addWidget(Template);
+    setProperty("helpContext", 5007);
+    PlaceholdersBut = NewPlaceholdersButton(this);
+    v->addWidget(PlaceholdersBut, 0, Qt::AlignLeft);
     auto* box = new QDialogButtonBox(this);
     RenameBut = box->addButton(QStringLiteral("Renombrar todo"), QDialogButtonBox::AcceptRole);
     RenameBut->setObjectName(QStringLiteral("RenameBut"));

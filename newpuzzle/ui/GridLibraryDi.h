@@ -34,6 +34,7 @@ public:
     TPatternRenameDi(QWidget* parent, const QString& libName, const QStringList& templates, const QString& current);
     QComboBox* Template;
     QPushButton* RenameBut;
+    QPushButton* PlaceholdersBut;
     QString Text() const;
 };
 

@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "base/OSProcs.h"
+#include "base/ui/HelpTopics.h"
 #include "base/ui/FileDialogs.h"
 #include "grid/Grid.h"
 #include "newpuzzle/GridLibraryOps.h"
@@ -35,6 +36,16 @@ struct TPatternWaitCursor {
 };
 
 } // namespace
+
+QPushButton* NewPlaceholdersButton(QWidget* dialog)
+{
+    auto* b = new QPushButton(QStringLiteral("Marcadores De Posición..."), dialog);
+    b->setObjectName(QStringLiteral("PlaceholdersBut"));
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, dialog,
+                     [dialog] { ShowHelpTopic(dialog->property("helpContext").toInt()); });
+    return b;
+}
 
 std::unique_ptr<TGridLibrary> NewLibraryPrompt(QWidget* parent, const TGridLibraryPlaces& places)
 {
@@ -80,7 +91,11 @@ TAddGridDi::TAddGridDi(QWidget* parent, TGridLibraryPlaces places)
     lay->addWidget(PatName, 3, 0, 1, 3);
     AllowDups = new QCheckBox(QStringLiteral("Permitir patrones duplicados"), this);
     AllowDups->setObjectName(QStringLiteral("AllowDups"));
-    lay->addWidget(AllowDups, 4, 0, 1, 3);
+    lay->addWidget(AllowDups, 4, 0, 1, 2);
+    PlaceholdersBut = NewPlaceholdersButton(this);
+    PlaceholdersBut->setVisible(false);
+    lay->addWidget(PlaceholdersBut, 4, 2);
+    SetHelpContext(5007);
     auto* box = new QDialogButtonBox(this);
     AddBut = box->addButton(QStringLiteral("Agregar"), QDialogButtonBox::AcceptRole);
     AddBut->setObjectName(QStringLiteral("AddBut"));
@@ -90,10 +105,17 @@ TAddGridDi::TAddGridDi(QWidget* parent, TGridLibraryPlaces places)
     lay->addWidget(box, 5, 0, 1, 3);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(GridLibList, &QListWidget::currentRowChanged, this, [this] { GridLibListClick(); });
+    // The selection, not the current row: a click makes the row current
+    // before it selects it, and the library counts only once selected.
+    connect(GridLibList, &QListWidget::itemSelectionChanged, this, [this] { GridLibListClick(); });
     connect(PatName, &QLineEdit::textChanged, this, [this] { UpdateAdd(); });
     connect(NewBut, &QPushButton::clicked, this, [this] { NewClick(); });
     UpdateAdd();
+}
+
+void TAddGridDi::SetHelpContext(int context)
+{
+    setProperty("helpContext", context);
 }
 
 QString TAddGridDi::LibName() const
@@ -137,9 +159,13 @@ void TAddGridDi::NewClick()
         MsgBoxWnd(this, e.Message(), kLibCaption, MB_OK | MB_ICONERROR);
         return;
     }
-    GridLibList->addItem(lib->LibraryName());
-    GridLibList->setCurrentRow(GridLibList->count() - 1);
-    GridLibList->currentItem()->setSelected(true);
+    {
+        // Selected for the user: the name typed so far stays.
+        const QSignalBlocker block(GridLibList);
+        GridLibList->addItem(lib->LibraryName());
+        GridLibList->setCurrentRow(GridLibList->count() - 1);
+        GridLibList->currentItem()->setSelected(true);
+    }
     UpdateAdd();
 }
 

@@ -30,6 +30,10 @@ struct TGridLibraryPlaces {
     std::function<QStringList()> Names;
 };
 
+// The button "Marcadores De Posición...", which opens the help topic of its
+// dialog (its "helpContext" property) on the placeholders of name templates.
+QPushButton* NewPlaceholdersButton(QWidget* dialog);
+
 // Asks for a library name; none when cancelled, empty, not a plain file
 // name or taken (the user was told). The library is new and not saved.
 std::unique_ptr<TGridLibrary> NewLibraryPrompt(QWidget* parent, const TGridLibraryPlaces& places);
@@ -44,6 +48,9 @@ public:
     QCheckBox* AllowDups;
     QPushButton* NewBut;
     QPushButton* AddBut;
+    // "Marcadores De Posición...": the help topic on the name placeholders;
+    // hidden but for the bulk add.
+    QPushButton* PlaceholdersBut;
     // The grid whose pattern is stored; none when many files are.
     const TGrid* OneGrid = nullptr;
 
@@ -51,6 +58,8 @@ public:
     void GridLibListClick();
     // The chosen library's name; empty when none.
     QString LibName() const;
+    // The help topic of the dialog and its placeholder button.
+    void SetHelpContext(int context);
 
 private:
     void UpdateAdd();

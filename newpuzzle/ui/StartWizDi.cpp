@@ -549,6 +549,9 @@ void TStartWizDi::BuildShapeFillPage()
     connect(byHand, &QPushButton::clicked, this, &TStartWizDi::CancelClick);
     m_dontAsk = new QCheckBox(QStringLiteral("&No me pregunte nuevamente"), ShapeFillPage);
     m_dontAsk->setObjectName(QStringLiteral("DontAskCheck"));
+    m_dontAsk->setToolTip(QStringLiteral("Las próximas formas empezarán sin preguntar con lo que elija ahora (puzzle "
+                                         "de vocabulario o sopa de letras). Para volver a elegir, use \"Opciones > "
+                                         "Rehabilitar todos los mensajes de indicio\"."));
     auto* back = Button(ShapeFillPage, "ShapeFillBackBut", QStringLiteral("&Atrás"));
     connect(back, &QPushButton::clicked, this, [this] { SetActivePanel(ShapePage); });
     v->addWidget(vocab);
@@ -1676,7 +1679,7 @@ void TStartWizDi::UseShapeButClick()
     if (HintsOffMask() & WizShapeClosesWizard)
         CloseWizard();
     else if (HintsOffMask() & WizShapeSkipsFillPage)
-        ShapeVocabButClick(0); // the answer given before: a vocabulary fill
+        ShapeVocabButClick(IsHintOff(-1, kShapeWordSearchKey) ? 1 : 0); // the answer given before
     else
         SetActivePanel(ShapeFillPage);
 }
@@ -1690,8 +1693,17 @@ void TStartWizDi::NewShapeClick()
 
 void TStartWizDi::ShapeVocabButClick(int tag)
 {
-    if (m_dontAsk->isChecked())
+    if (m_dontAsk->isChecked()) {
         SetHintBit(WizShapeSkipsFillPage);
+        // The mask says only that the page is skipped; which fill the user
+        // chose is kept beside it, and both go when the hints are enabled
+        // again.
+        QStringList names = HintsOffNames();
+        names.removeAll(kShapeWordSearchKey);
+        if (tag == 1)
+            names << kShapeWordSearchKey;
+        SetHintsOffNames(names);
+    }
     QPointer<QWidget> form = TheForm;
     TGrid* grid = FormGrid();
     CloseWizard();

@@ -61,6 +61,9 @@ TMakeStyle MakeStyleFromName(const QString& name);
 // Bits of the shown-hints mask that the wizard's check boxes set.
 constexpr uint32_t WizShapeSkipsFillPage = 0x80;
 constexpr uint32_t WizShapeClosesWizard = 0x100;
+// Beside WizShapeSkipsFillPage: the shape page's remembered answer was the
+// word search (a hint name, cleared with the hints).
+inline const QString kShapeWordSearchKey = QStringLiteral("ShapeFillWordSearch");
 constexpr uint32_t WizPatternClosesWizard = 0x200;
 
 // Private messages a new window receives once the wizard has closed: start

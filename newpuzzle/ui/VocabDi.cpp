@@ -452,8 +452,8 @@ void TVocabDi::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     // The word column's first width, once the row above it is laid out.
     if (!ClueGrid->property("qlxSized").toBool()) {
-        ClueGrid->setColumnWidth(0, DataName->width() * 3 / 5);
         ClueGrid->setProperty("qlxSized", true);
+        FitClueWordColumn();
     }
     if (DataName->currentIndex() >= 0)
         DataNameChange();
@@ -1018,8 +1018,11 @@ void TVocabDi::BuildCluesPage()
         if (row >= 0 && row == ClueGrid->rowCount() - 1)
             ClueGrid->insertRow(ClueGrid->rowCount());
     });
-    connect(ClueGrid, &QTableWidget::itemChanged, this,
-            [this](QTableWidgetItem* item) { ClueGrid->resizeRowToContents(item->row()); });
+    connect(ClueGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        ClueGrid->resizeRowToContents(item->row());
+        if (item->column() == 0)
+            FitClueWordColumn();
+    });
     AllQuery = new TClueTableModel(this);
     DBGrid = Named(new QTableView(p), "DBGrid");
     DBGrid->horizontalHeader()->setStretchLastSection(true);
@@ -1117,6 +1120,16 @@ void TVocabDi::SetClueGridLines(const QStringList& lines)
         ClueGrid->setItem(i, 1, new QTableWidgetItem(rows[size_t(i)].Clue));
     }
     ClueGrid->scrollToTop();
+    FitClueWordColumn();
+}
+
+void TVocabDi::FitClueWordColumn()
+{
+    // The clue column stretches over what the words leave.
+    const int words = std::max(static_cast<const QAbstractItemView*>(ClueGrid)->sizeHintForColumn(0),
+                               ClueGrid->horizontalHeader()->sectionSizeHint(0));
+    const int least = ClueGrid->property("qlxSized").toBool() ? DataName->width() * 3 / 5 : 0;
+    ClueGrid->setColumnWidth(0, std::max(words, least));
 }
 
 std::vector<TClueGridRow> TVocabDi::ClueGridRows() const
@@ -1238,7 +1251,9 @@ void TVocabDi::DataNameChange()
         return;
     }
     DBGrid->setModel(AllQuery);
-    DBGrid->setColumnWidth(0, OKBut->width());
+    // Each column as wide as what its first rows hold: the key column is
+    // narrow and the clues get the room.
+    DBGrid->resizeColumnsToContents();
     if (OnCluesPage())
         DBGrid->setFocus();
 }

@@ -225,6 +225,8 @@ private:
     void ResetClueGrid(int dataRows);
     bool UsedKey(const QString& key);
     void ShowClueGrid();
+    // The word column as wide as its words (never narrower than it starts).
+    void FitClueWordColumn();
     bool OnCluesPage() const;
     void UpdateActionMenu();
     void UpdateEnabling();

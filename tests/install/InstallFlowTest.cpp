@@ -31,6 +31,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <unistd.h>
+
 using namespace qlx;
 using namespace qlx::test;
 
@@ -423,10 +427,49 @@ TEST(SetupFlow, TheWizardStaysOnItsFolderPageWhenTheFolderCannotBeMade)
     EXPECT_TRUE(starter.started.isEmpty());
 }
 
+// How the real setup is started so that its running-program check sees only
+// its own processes: in a private PID namespace with its own /proc (as the
+// super-user, or in a user namespace of its own). Empty when the machine
+// allows neither; nullopt when the setup cannot be run alone at all.
+static std::optional<QStringList> AloneLauncher()
+{
+    const QList<QStringList> ways = {
+        {QStringLiteral("unshare"), QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc")},
+        {QStringLiteral("unshare"), QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+         QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc")},
+    };
+    for (const QStringList& way : ways) {
+        // The namespace must hide this test's own process from the check.
+        QProcess p;
+        p.start(way.first(),
+                way.mid(1)
+                    + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                  QStringLiteral("test ! -e /proc/%1").arg(::getpid())});
+        if (p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return way;
+    }
+    if (!QlxIsRunning())
+        return QStringList();
+    return std::nullopt;
+}
+
 TEST(SetupFlow, TheRealProgramInstallsSilentlyAndFailsLoudly)
 {
-    if (QlxIsRunning())
-        GTEST_SKIP() << "a program named qlx runs on this machine: the real setup refuses to run";
+    // Other programs named qlx of this user (another session, another
+    // checkout) would make the real setup refuse; the setup runs where it
+    // sees none of them.
+    const std::optional<QStringList> launcher = AloneLauncher();
+    if (!launcher) {
+        if (!qEnvironmentVariableIsEmpty("CI"))
+            FAIL() << "a program named qlx runs and no private PID namespace is allowed: the real setup cannot run";
+        GTEST_SKIP() << "a program named qlx runs and no private PID namespace is allowed here";
+    }
+    const auto start = [&launcher](QProcess& p, const QString& program, const QStringList& args) {
+        if (launcher->isEmpty())
+            p.start(program, args);
+        else
+            p.start(launcher->first(), launcher->mid(1) + QStringList{program} + args);
+    };
     TSetupRoot r;
     const QString setup = TestPath(QStringLiteral("setup"));
     ASSERT_TRUE(QFileInfo(setup).isExecutable());
@@ -438,7 +481,7 @@ TEST(SetupFlow, TheRealProgramInstallsSilentlyAndFailsLoudly)
     auto run = [&] {
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(r.source + QStringLiteral("/install"), {QStringLiteral("go")});
+        start(p, r.source + QStringLiteral("/install"), {QStringLiteral("go")});
         EXPECT_TRUE(p.waitForFinished(60000));
         return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()));
     };
@@ -460,7 +503,7 @@ TEST(SetupFlow, TheRealProgramInstallsSilentlyAndFailsLoudly)
     env.insert(QStringLiteral("QLX_MACHINE_HIVE"), broken.machineHive);
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(broken.source + QStringLiteral("/install"), {QStringLiteral("go")});
+    start(p, broken.source + QStringLiteral("/install"), {QStringLiteral("go")});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_NE(p.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(broken.UserInstall() + QStringLiteral("/qlx")));

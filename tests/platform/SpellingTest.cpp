@@ -100,3 +100,49 @@ TEST(Spelling, SpanishSuggestsTheAccentedWord)
     EXPECT_TRUE(checker->IsError(QStringLiteral("camion")));
     EXPECT_TRUE(checker->Suggestions(QStringLiteral("camion")).contains(QStringLiteral("camión")));
 }
+
+TEST(Spelling, EightBitDictionariesAreReadInTheSetTheirSetLineNames)
+{
+    // Dictionaries in ISO8859-2 and KOI8-R: bytes above 127 mean other
+    // letters than in Latin-1.
+    struct Case {
+        const char* tag;
+        const char* set;
+        QByteArray word; // as the dictionary stores it
+        const char16_t* text; // the same word
+        const char16_t* typo; // one letter off
+    };
+    const Case cases[] = {
+        // "łódź": ł B3, ó F3, d, ź BC in ISO8859-2.
+        {"xp_XP", "ISO8859-2",
+         QByteArray("\xB3\xF3"
+                    "d\xBC"),
+         u"łódź", u"łodź"},
+        // "дом": д C4, о CF, м CD in KOI8-R.
+        {"xr_XR", "KOI8-R", QByteArray("\xC4\xCF\xCD"), u"дом", u"дим"},
+    };
+    const QString dir
+        = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/hunspell");
+    QDir().mkpath(dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        const QString tag = QString::fromLatin1(c.tag);
+        QFile aff(dir + "/" + tag + ".aff");
+        ASSERT_TRUE(aff.open(QIODevice::WriteOnly));
+        aff.write(QByteArray("SET ") + c.set + "\nTRY " + c.word + "\n");
+        aff.close();
+        QFile dic(dir + "/" + tag + ".dic");
+        ASSERT_TRUE(dic.open(QIODevice::WriteOnly));
+        dic.write("1\n" + c.word + "\n");
+        dic.close();
+        const auto checker = TSpellChecker::Create(tag);
+        ASSERT_NE(checker, nullptr);
+        const QString word = QString::fromUtf16(c.text);
+        const QString typo = QString::fromUtf16(c.typo);
+        EXPECT_FALSE(checker->IsError(word));
+        EXPECT_TRUE(checker->IsError(typo));
+        EXPECT_EQ(checker->Suggestions(typo), QStringList{word});
+        // A letter the set cannot hold makes no word of the dictionary.
+        EXPECT_TRUE(checker->IsError(word + u'€'));
+    }
+}

@@ -14,6 +14,9 @@
 
 #include "ScriptedFileDialogs.h"
 #include "TestSupport.h"
+#include "UserClicks.h"
+
+#include "base/ui/HelpTopics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -157,6 +160,44 @@ TEST_F(GridLibraryCommandsTest, AddToLibraryStoresThePatternUnderTheExpandedName
     EXPECT_TRUE(MsgBoxes().Asked().empty());
 }
 
+TEST_F(GridLibraryCommandsTest, ALibraryChosenWithTheMouseOrTheKeysOffersItsOwnTemplate)
+{
+    MakeLib("American", {});
+    MakeLib("Mine", {});
+    {
+        TGridLibrary mine(Lib("Mine"));
+        mine.LoadFromFile();
+        mine.DefaultNameTemplate = QStringLiteral("mío %W");
+        mine.SaveToFile();
+    }
+    TCWWin* w = OpenPaintedWindow(*main, kCornerRows);
+    // A bar makes the pattern no plain American one: nothing is preselected.
+    w->TheGrid->GetSq(2, 2)->SetLeftBar(true);
+    for (bool mouse : {true, false}) {
+        SCOPED_TRACE(mouse ? "mouse" : "keys");
+        AnswerWith<TAddGridDi>([mouse](TAddGridDi& d) {
+            EXPECT_TRUE(d.LibName().isEmpty());
+            EXPECT_FALSE(d.AddBut->isEnabled());
+            EXPECT_FALSE(d.PlaceholdersBut->isVisibleTo(&d)) << "only the bulk add shows the placeholders";
+            const int row
+                = d.GridLibList->row(d.GridLibList->findItems(QStringLiteral("Mine"), Qt::MatchExactly).value(0));
+            if (mouse)
+                ClickRow(d.GridLibList, row);
+            else {
+                d.GridLibList->setFocus();
+                for (int i = 0; i <= row; ++i)
+                    QTest::keyClick(d.GridLibList, Qt::Key_Down);
+            }
+            EXPECT_EQ(d.LibName(), QStringLiteral("Mine"));
+            EXPECT_EQ(d.PatName->text(), QStringLiteral("mío 10"));
+            EXPECT_TRUE(d.AddBut->isEnabled());
+            return int(QDialog::Accepted);
+        });
+        w->MenuItem(QStringLiteral("AddGridLibMen"))->trigger();
+        EXPECT_EQ(Names("Mine"), QStringList({"mío 10"}));
+    }
+}
+
 TEST_F(GridLibraryCommandsTest, NewLibraryPromptRefusesTakenAndPathNames)
 {
     MakeLib("Mine", {});
@@ -192,7 +233,7 @@ TEST_F(GridLibraryCommandsTest, UseLibraryTriesPatternsAndCancelClearsThem)
             EXPECT_EQ(d.GridLibList->currentItem()->text(), QStringLiteral("Mine"));
             EXPECT_EQ(d.PatNames->count(), 2);
             EXPECT_FALSE(d.OkBut->isEnabled());
-            d.PatNames->item(1)->setSelected(true);
+            ClickRow(d.PatNames, 1);
             EXPECT_EQ(LayoutOf(g), LayoutOf(kMiddleRows));
             EXPECT_TRUE(d.OkBut->isEnabled());
             return int(accept ? QDialog::Accepted : QDialog::Rejected);
@@ -220,13 +261,13 @@ TEST_F(GridLibraryCommandsTest, UseLibraryRenamesAndDeletesInTheFile)
     ScriptedFileDialogs dialogs;
     dialogs.inputs = {QStringLiteral("arriba")};
     AnswerWith<TUseLibGridDi>([&](TUseLibGridDi& d) {
-        d.PatNames->item(0)->setSelected(true);
+        ClickRow(d.PatNames, 0);
         d.RenameClick();
         EXPECT_EQ(d.PatNames->selectedItems().at(0)->text(), QStringLiteral("arriba"));
         // Deleting the last entry leaves nothing selected and the layout
         // cleared.
         d.PatNames->clearSelection();
-        d.PatNames->item(1)->setSelected(true);
+        ClickRow(d.PatNames, 1);
         EXPECT_EQ(d.PatNames->item(1)->text(), QStringLiteral("middle"));
         d.DeleteClick();
         EXPECT_EQ(d.PatNames->count(), 1);
@@ -294,10 +335,18 @@ TEST_F(GridLibraryCommandsTest, BulkAddNumbersAndADamagedFileStoresNothing)
     ScriptedFileDialogs dialogs;
     dialogs.ChooseFiles({root + "/p/1.qlx", root + "/p/3.qlx", root + "/p/2.qlx"});
     dialogs.ChooseFiles({root + "/p/1.qlx", root + "/p/2.qlx"});
+    int helpAsked = 0;
+    SetHelpTopicOpener([&](int context) {
+        helpAsked = context;
+        return true;
+    });
     AnswerWith<TAddGridDi>([](TAddGridDi& d) {
-        d.GridLibList->setCurrentRow(0);
-        d.GridLibList->item(0)->setSelected(true);
-        d.PatName->setText(QStringLiteral("n%N"));
+        ClickRow(d.GridLibList, 0);
+        EXPECT_EQ(d.PatName->text(), DefaultNameTemplateText()) << "the template stays unexpanded";
+        d.PatName->selectAll();
+        QTest::keyClicks(d.PatName, QStringLiteral("n%N"));
+        EXPECT_TRUE(d.PlaceholdersBut->isVisibleTo(&d));
+        QTest::mouseClick(d.PlaceholdersBut, Qt::LeftButton);
         return int(QDialog::Accepted);
     });
     MsgBoxes().decide = [](const MsgBoxRequest&) {
@@ -309,7 +358,30 @@ TEST_F(GridLibraryCommandsTest, BulkAddNumbersAndADamagedFileStoresNothing)
     EXPECT_FALSE(main->MakeHiddenMDI);
     EXPECT_TRUE(main->isEnabled());
 
+    EXPECT_EQ(helpAsked, 5008) << "the bulk add's own help topic";
+
     EXPECT_EQ(main->AddPatternsFromPuzzleFiles(QString(), false), QStringLiteral("Mine"));
     EXPECT_EQ(Names("Mine"), QStringList({"n1", "n2"}));
     MsgBoxes().decide = nullptr;
+    SetHelpTopicOpener(nullptr);
+}
+
+TEST_F(GridLibraryCommandsTest, BulkAddWithABadTemplateSaysSoInSpanishAndStoresNothing)
+{
+    MakeLib("Mine", {});
+    WriteFile(root + "/p/1.qlx", GridBytes(*LibRowsGrid(kCornerRows)));
+    const QByteArray before = ReadFile(Lib("Mine"));
+    ScriptedFileDialogs dialogs;
+    dialogs.ChooseFiles({root + "/p/1.qlx"});
+    AnswerWith<TAddGridDi>([](TAddGridDi& d) {
+        d.PatName->selectAll();
+        QTest::keyClicks(d.PatName, QStringLiteral("%W %X"));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(main->AddPatternsFromPuzzleFiles(QStringLiteral("Mine"), false).isEmpty());
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(MsgBoxes().Asked()[0].text,
+              QStringLiteral("La plantilla de nombre \"%W %X\" no es válida: \"%X\" debe ir seguido de una "
+                             "longitud de palabra, por ejemplo \"%X5\"."));
+    EXPECT_EQ(ReadFile(Lib("Mine")), before);
 }

@@ -13,6 +13,9 @@
 
 #include "ScriptedFileDialogs.h"
 #include "TestSupport.h"
+#include "UserClicks.h"
+
+#include "base/ui/HelpTopics.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -130,7 +133,8 @@ protected:
         l.LoadFromFile();
         return l.Patterns.Names();
     }
-    void Select(QTreeWidgetItem* item) { d->TreeView->setCurrentItem(item); }
+    // The user's click on a node.
+    void Select(QTreeWidgetItem* item) { ClickItem(d->TreeView, item); }
 
     std::unique_ptr<FakeLibraryHost> host;
     TGridLibraryDi* d = nullptr;
@@ -247,13 +251,23 @@ TEST_F(GridLibraryManagerTest, RenamingPatternsByATemplate)
         auto* r = dynamic_cast<TPatternRenameDi*>(&dlg);
         if (!r)
             return int(QDialog::Rejected);
-        r->Template->setEditText(QStringLiteral("plain"));
+        r->Template->lineEdit()->selectAll();
+        QTest::keyClicks(r->Template->lineEdit(), QStringLiteral("plain"));
         EXPECT_FALSE(r->RenameBut->isEnabled()) << "a template needs a placeholder";
-        r->Template->setEditText(QStringLiteral("%W-%C"));
+        r->Template->lineEdit()->selectAll();
+        QTest::keyClicks(r->Template->lineEdit(), QStringLiteral("%W-%C"));
         EXPECT_TRUE(r->RenameBut->isEnabled());
+        QTest::mouseClick(r->PlaceholdersBut, Qt::LeftButton);
         return int(QDialog::Accepted);
     });
+    int helpAsked = 0;
+    SetHelpTopicOpener([&](int context) {
+        helpAsked = context;
+        return true;
+    });
     d->RenamePatternsClick();
+    SetHelpTopicOpener(nullptr);
+    EXPECT_EQ(helpAsked, 5007) << "the placeholders are explained by the dialog's help topic";
     // Corner blocks: 18 slots, 80 letters (twice, so two share a name);
     // the middle block: 20 and 80; the open 11 x 11: 22 and 121.
     EXPECT_EQ(FileNames("Mine"), QStringList({"18-80", "18-80", "20-80", "22-121"}));
@@ -266,12 +280,17 @@ TEST_F(GridLibraryManagerTest, RenamingPatternsByATemplate)
         return f.readAll();
     }();
     SetModalResponder([](QDialog& dlg) {
-        if (auto* r = dynamic_cast<TPatternRenameDi*>(&dlg))
-            r->Template->setEditText(QStringLiteral("%X"));
+        if (auto* r = dynamic_cast<TPatternRenameDi*>(&dlg)) {
+            r->Template->lineEdit()->selectAll();
+            QTest::keyClicks(r->Template->lineEdit(), QStringLiteral("%X"));
+        }
         return int(QDialog::Accepted);
     });
     d->RenamePatternsClick();
-    EXPECT_EQ(MsgBoxes().Asked().size(), 1u);
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(MsgBoxes().Asked()[0].text,
+              QStringLiteral("La plantilla de nombre \"%X\" no es válida: \"%X\" debe ir seguido de una longitud "
+                             "de palabra, por ejemplo \"%X5\"."));
     QFile f(host->LibraryFile("Mine"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
@@ -291,8 +310,9 @@ TEST_F(GridLibraryManagerTest, MergeAndSubtract)
             return int(QDialog::Rejected);
         EXPECT_EQ(m->Target->currentText(), QStringLiteral("Mine"));
         EXPECT_FALSE(m->OkBut->isEnabled());
+        // A multiple selection: each click adds a row.
         for (int i = 0; i < m->Sources->count(); ++i)
-            m->Sources->item(i)->setSelected(true);
+            ClickRow(m->Sources, i);
         EXPECT_TRUE(m->OkBut->isEnabled());
         return int(QDialog::Accepted);
     });
@@ -310,8 +330,8 @@ TEST_F(GridLibraryManagerTest, MergeAndSubtract)
             return int(QDialog::Rejected);
         EXPECT_EQ(m->OkBut->text(), QStringLiteral("Eliminar"));
         EXPECT_FALSE(m->Dups->isVisibleTo(m));
-        for (int i = 0; i < m->Sources->count(); ++i)
-            m->Sources->item(i)->setSelected(m->Sources->item(i)->text() == QStringLiteral("Extra"));
+        ClickRow(m->Sources,
+                 m->Sources->row(m->Sources->findItems(QStringLiteral("Extra"), Qt::MatchExactly).value(0)));
         return int(QDialog::Accepted);
     });
     d->MergeClick(true);

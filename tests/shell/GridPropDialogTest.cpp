@@ -2,6 +2,7 @@
 // "&Aplicar" write back, the enabling rules and its refusals.
 
 #include "base/ui/ColorComboBox.h"
+#include "UserClicks.h"
 #include "base/ui/ModalDialogs.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
@@ -257,8 +258,9 @@ TEST_F(GridPropTest, PictureSizesAndClueLinesAreReadBack)
                 d.PuzSizeBox->backspace();
                 EXPECT_EQ(d.PuzSizeBox->displayText(), QString::fromLatin1(c.puzText).replace(0, 1, QLatin1Char(' ')));
             }
-            d.ClueSqLines->setCurrentItem(
-                d.ClueSqLines->findItems(QString::fromLatin1(c.clueLines), Qt::MatchExactly).first());
+            ClickRow(d.ClueSqLines,
+                     d.ClueSqLines->row(
+                         d.ClueSqLines->findItems(QString::fromLatin1(c.clueLines), Qt::MatchExactly).first()));
             return PressOK(d);
         });
         const TGrid& g = *w->TheGrid;

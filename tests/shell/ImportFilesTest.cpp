@@ -291,6 +291,12 @@ TEST_F(ImportFilesTest, DamagedFilesOpenNothingAndLeaveTheOpenPuzzleAlone)
         ASSERT_EQ(MsgBoxes().Asked().size(), 1u) << c.name;
         EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(c.message))
             << c.name << ": " << MsgBoxes().Asked()[0].text.toStdString();
+        // The file and the kind it was taken for are named.
+        const QString path = QDir::toNativeSeparators(QFileInfo(puzzles + "/" + c.name).absoluteFilePath());
+        const QString kind = QString::fromLatin1(c.name).endsWith(".puz") ? QStringLiteral("un archivo .puz")
+                                                                          : QStringLiteral("un archivo .ipuz");
+        EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(QStringLiteral("«%1»: se esperaba %2").arg(path, kind)))
+            << c.name << ": " << MsgBoxes().Asked()[0].text.toStdString();
         EXPECT_FALSE(main->IsNonQXFormat) << c.name;
     }
     EXPECT_EQ(ImportedRow(*g, 1), QStringLiteral("CAT"));

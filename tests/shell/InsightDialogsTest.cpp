@@ -1,6 +1,7 @@
 // The grid-insight window and the word-list usage dialog, headless.
 
 #include "tests/grid/EditFakes.h"
+#include "UserClicks.h"
 
 #include "TestSupport.h"
 
@@ -178,7 +179,7 @@ TEST(ListUsageDi, ExcludeNeedsTwoSearchedLists)
     d.SetButtons();
     EXPECT_FALSE(d.ExcludeBtn->isEnabled());
     EXPECT_TRUE(d.IncludeBtn->isEnabled());
-    d.SrcList->item(0)->setSelected(true);
+    ClickRow(d.SrcList, 0);
     d.IncludeBtnClick();
     EXPECT_EQ(Rows(d.DstList), (QStringList{"C", "A"}));
     EXPECT_TRUE(d.ExcludeBtn->isEnabled());
@@ -186,7 +187,7 @@ TEST(ListUsageDi, ExcludeNeedsTwoSearchedLists)
     EXPECT_EQ(d.DefList->count(), 2);
     d.DefList->setCurrentText(QStringLiteral("A"));
     d.DstList->clearSelection();
-    d.DstList->item(0)->setSelected(true);
+    ClickRow(d.DstList, 0);
     d.ExcludeBtnClick();
     EXPECT_EQ(Rows(d.DstList), (QStringList{"A"}));
     EXPECT_EQ(Rows(d.SrcList), (QStringList{"B", "C"}));
@@ -200,7 +201,7 @@ TEST(ListUsageDi, The26thListStaysWithAMessage)
     d.DstList->addItems(Names(25));
     d.SrcList->addItems({"Extra"});
     d.UseAll->setChecked(true);
-    d.SrcList->item(0)->setSelected(true);
+    ClickRow(d.SrcList, 0);
     MsgBoxes().Queue(IDOK);
     d.IncludeBtnClick();
     EXPECT_EQ(d.DstList->count(), 25);

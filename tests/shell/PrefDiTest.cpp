@@ -4,6 +4,7 @@
 // page's rules, the custom look-ups, and the settings reaching the grids.
 
 #include "ShellFixture.h"
+#include "UserClicks.h"
 #include "ModalAnswers.h"
 #include "ScriptedFileDialogs.h"
 
@@ -512,7 +513,7 @@ protected:
     void TearDown() override { MsgBoxes().Clear(); }
     void Select(int row)
     {
-        frame.DictList->setCurrentRow(row);
+        ClickRow(frame.DictList, row);
         frame.DictListClick();
     }
 
@@ -558,7 +559,7 @@ TEST_F(DictFrameTest, RefusedCommandTextKeepsTheEntry)
         EXPECT_EQ(MsgBoxes().Asked()[0].text, c.message);
         EXPECT_EQ(frame.TheDictList()[0]->ComStr, QStringLiteral("dict-uno %s"));
         // Another entry cannot be chosen while the text is refused.
-        frame.DictList->setCurrentRow(2);
+        ClickRow(frame.DictList, 2);
         frame.DictListClick();
         EXPECT_EQ(frame.LastIndex, 0);
         EXPECT_EQ(frame.DictList->currentRow(), 0);
@@ -754,7 +755,7 @@ TEST(PrefLookups, AddAndDeleteInTheDialog)
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/&Capitales.txt")));
 
     EXPECT_FALSE(d.Delete->isEnabled());
-    d.Lookups->setCurrentRow(0);
+    ClickRow(d.Lookups, 0);
     d.LookupsClick();
     EXPECT_TRUE(d.Delete->isEnabled());
     d.Delete->click();
@@ -879,7 +880,7 @@ TEST_F(PrefMainTest, ConfirmedWithoutSaveWritesNothingAndCancelChangesNothing)
             d.DefaultCheck->setChecked(false);
             d.CursorCol->SetSelectedColor(0x00FF00);
             d.NoClueTxt->setText(QStringLiteral("nada"));
-            d.DictFrame->DictList->setCurrentRow(0);
+            ClickRow(d.DictFrame->DictList, 0);
             removed = d.DictFrame->TheDictList()[0]->Name;
             d.DictFrame->DelDictClick();
             if (cancel) {

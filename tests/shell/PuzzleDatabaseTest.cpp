@@ -5,6 +5,7 @@
 // from it.
 
 #include "ShellFixture.h"
+#include "UserClicks.h"
 #include "base/Exceptions.h"
 #include "base/ui/ModalDialogs.h"
 #include "clues/ClueDatabase.h"
@@ -277,7 +278,7 @@ TEST_F(PuzzleDatabaseTest, UnCluedAnswersTakeCluesFromThePuzzlesDatabaseThroughT
     // Another database chosen as the puzzle's own replaces it; clued
     // answers keep their clues.
     Answer([&](TUseDataCluesDi& d) {
-        d.DataNames->setCurrentRow(1);
+        ClickRow(d.DataNames, 1);
         d.SetActive->setChecked(true);
         d.OKBtn->click();
         return d.result();
@@ -297,7 +298,7 @@ TEST_F(PuzzleDatabaseTest, TheDialogEnablesItsDatesAsTheChecksSay)
     ASSERT_EQ(d.DataNames->count(), 2);
     EXPECT_EQ(d.DataNames->item(0)->text(), "A");
     EXPECT_FALSE(d.OKBtn->isEnabled());
-    d.DataNames->setCurrentRow(0);
+    ClickRow(d.DataNames, 0);
     EXPECT_TRUE(d.OKBtn->isEnabled());
     EXPECT_LE(d.LaterThanDate->dateTime(), QDateTime::currentDateTime().addMonths(-6));
     struct Case {

@@ -3,6 +3,7 @@
 // the current word on the clipboard and the two font commands.
 
 #include "base/OSProcs.h"
+#include "UserClicks.h"
 #include "base/ui/ModalDialogs.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
@@ -370,7 +371,7 @@ TEST_F(ViewTest, GridFontKeepsItsSizeAndApplyMarksThePuzzleChanged)
         EXPECT_TRUE(f.SelectFace(QStringLiteral("DejaVu Sans")));
         const auto bold = f.StyleList->findItems(QStringLiteral("Bold"), Qt::MatchFixedString);
         if (!bold.isEmpty())
-            f.StyleList->setCurrentItem(bold.first());
+            ClickRow(f.StyleList, f.StyleList->row(bold.first()));
         f.OKBtn->click();
         return int(QDialog::Accepted);
     });

@@ -286,7 +286,13 @@ TEST_F(PuzzleWindowTest, HeaderErrorsGiveTheirMessagesAndOpenNothing)
         EXPECT_EQ(form, nullptr);
         EXPECT_EQ(int(main->PuzzleWindows().size()), before);
         ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
-        EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(c.message)) << MsgBoxes().Asked()[0].text.toStdString();
+        const QString text = MsgBoxes().Asked()[0].text;
+        EXPECT_TRUE(text.contains(c.message)) << text.toStdString();
+        // Which file, and what the program took it for.
+        EXPECT_TRUE(text.contains(QStringLiteral("«%1»").arg(QDir::toNativeSeparators(file)))) << text.toStdString();
+        if (file.endsWith(QStringLiteral(".qlx"))) {
+            EXPECT_TRUE(text.contains(QStringLiteral("se esperaba un rompecabezas de Quorlex"))) << text.toStdString();
+        }
     }
 }
 
@@ -586,7 +592,9 @@ TEST_F(PuzzleWindowTest, DroppedFileOpensAndAnUnknownOneIsRefused)
     main->PuzzleWindows().first()->close();
     Settle();
     main->DropFiles({puzzles + "/picture.png"});
-    EXPECT_EQ(AskedTexts(), (QStringList{"No es un archivo de crucigrama"}));
+    EXPECT_EQ(AskedTexts(),
+              (QStringList{QStringLiteral("No es un archivo de crucigrama\n\n«%1»")
+                               .arg(QDir::toNativeSeparators(puzzles + "/picture.png"))}));
 }
 
 TEST_F(PuzzleWindowTest, ADroppedPictureIsPlacedThroughTheDialogAndDeletedByDoubleClick)
@@ -1030,7 +1038,13 @@ TEST_F(PuzzleWindowTest, BadXmlFilesGiveTheirMessagesAndOpenNoWindow)
         EXPECT_EQ(form, nullptr);
         EXPECT_EQ(int(main->PuzzleWindows().size()), before);
         ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
-        EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(c.message)) << MsgBoxes().Asked()[0].text.toStdString();
+        const QString text = MsgBoxes().Asked()[0].text;
+        EXPECT_TRUE(text.contains(c.message)) << text.toStdString();
+        // Which file, and what the program took it for.
+        EXPECT_TRUE(text.contains(QStringLiteral("«%1»").arg(QDir::toNativeSeparators(file)))) << text.toStdString();
+        if (file.endsWith(QStringLiteral(".qlx"))) {
+            EXPECT_TRUE(text.contains(QStringLiteral("se esperaba un rompecabezas de Quorlex"))) << text.toStdString();
+        }
     }
 }
 

@@ -210,9 +210,24 @@ TEST_F(RecoveryTest, ACrashBringsThePuzzlesBackUnderTheirNames)
     main->AddRecentFile(puzzles + "/a.qlx");
     Crash();
 
+    MsgBoxes().Clear();
     main = Start();
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(Reopened(main), (QStringList{"Sin título2=U*", "a.qlx=AX*", "b.qlx=BY*"}));
+    // The user is told what came back, once.
+    QStringList told;
+    for (const MsgBoxRequest& m : MsgBoxes().Asked())
+        if (m.caption == QStringLiteral("Rompecabezas recuperados"))
+            told << m.text;
+    ASSERT_EQ(told.size(), 1);
+    for (const QString& name : {QDir::toNativeSeparators(puzzles + "/a.qlx"),
+                                QDir::toNativeSeparators(puzzles + "/b.qlx"), QStringLiteral("Sin título2")})
+        EXPECT_TRUE(told[0].contains(name)) << told[0].toStdString();
+    EXPECT_FALSE(told[0].contains(QStringLiteral("opened_files"))) << "the copies are no names of the user's";
+    // Each window, and the main window's title, name one puzzle.
+    for (TCWWin* w : main->PuzzleWindows())
+        EXPECT_FALSE(w->windowTitle().contains(QStringLiteral("opened_files"))) << w->windowTitle().toStdString();
+    EXPECT_LE(main->windowTitle().count(u'['), 1) << main->windowTitle().toStdString();
     EXPECT_FALSE(main->S.RecentFiles.contains(puzzles + "/a.qlx"));
     // The copies on disk are current: the first pass writes nothing new.
     const QStringList copies = CopyFiles();
@@ -290,6 +305,7 @@ TEST_F(RecoveryTest, ListsOfOlderVersionsAreRead)
     // A missing copy ends the reopening quietly.
     startup.reset();
     SettleEvents();
+    MsgBoxes().Clear();
     QFile::remove(data + "/opened_files_1~.bak");
     WriteFile(data + "/opened_files.~bak", (puzzles + "/b.qlx\r\n" + puzzles + "/c.qlx\r\n").toLatin1());
     main = Start();

@@ -4,6 +4,8 @@
 
 #include "tests/shell/ShellFixture.h"
 
+#include "UserClicks.h"
+
 #include "base/Hints.h"
 #include "base/Language.h"
 #include "grid/Clue.h"
@@ -37,10 +39,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 
 using namespace qlx;
@@ -155,6 +159,11 @@ protected:
     }
 
     void Click(TStartWizDi* w, const char* name) { Find(w, name)->click(); }
+    // A click on the box itself (a wide check box's middle is no part of it).
+    static void TickBox(QCheckBox* box)
+    {
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+    }
 
     int Windows() const { return int(main->PuzzleWindows().size()); }
 
@@ -212,6 +221,33 @@ TEST(CustomSudokuForm, KeepsTheCountAndEnablesOkAtIt)
     EXPECT_TRUE(ok->isEnabled());
     form.SetLines(lines.mid(0, 15));
     EXPECT_FALSE(ok->isEnabled());
+}
+
+TEST(CustomSudokuForm, TypingOneEntryTooManyKeepsEveryEntryAsTyped)
+{
+    TCustomSudokuForm form;
+    form.TargetCount = 4;
+    auto* memo = form.findChild<QPlainTextEdit*>("SudokuWords");
+    auto* ok = form.findChild<QPushButton*>("OKBtn");
+    ASSERT_TRUE(memo && ok);
+    memo->setFocus();
+    for (const char* word : {"SOL", "MAR", "RIO", "PAN"}) {
+        QTest::keyClicks(memo, QString::fromLatin1(word));
+        QTest::keyClick(memo, Qt::Key_Return);
+    }
+    // The fifth word, typed letter by letter: each letter is taken back, and
+    // none joins the fourth word.
+    QTest::keyClicks(memo, QStringLiteral("LUZ"));
+    EXPECT_EQ(form.Entries(), (QStringList{"SOL", "MAR", "RIO", "PAN"}));
+    EXPECT_TRUE(ok->isEnabled());
+    // Going on typing on the emptied line changes nothing either.
+    QTest::keyClicks(memo, QStringLiteral("AN"));
+    EXPECT_EQ(form.Entries(), (QStringList{"SOL", "MAR", "RIO", "PAN"}));
+    EXPECT_TRUE(ok->isEnabled());
+    // Back on the fourth line, the user's letters go where they are typed.
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    QTest::keyClicks(memo, QStringLiteral("ES"));
+    EXPECT_EQ(form.Entries(), (QStringList{"SOL", "MAR", "RIO", "PANES"}));
 }
 
 TEST_F(StartWizardTest, FileNewShowsTheWizardModallyAndCancelLeavesNothing)
@@ -340,7 +376,7 @@ TEST_F(StartWizardTest, BackAndCancelLeaveNoWindowAndNoNumberUsed)
         TStartWizDi* w = OpenWizard();
         Click(w, button);
         if (w->ActivePanel() == w->ShapePage) {
-            Find<QListWidget>(w, "ShapePats")->setCurrentRow(2);
+            ClickRow(Find<QListWidget>(w, "ShapePats"), 2);
             ASSERT_TRUE(w->TheForm) << "a hidden window shows the shape";
             Click(w, "ShapeBackBut");
         } else {
@@ -380,7 +416,7 @@ TEST_F(StartWizardTest, AmericanPatternIsPreviewedUsedAndTakesLetters)
     ASSERT_TRUE(pats->isEnabled());
     ASSERT_EQ(pats->count(), 3);
     EXPECT_FALSE(Find(w, "UseGridBut")->isEnabled());
-    pats->setCurrentRow(1);
+    ClickRow(pats, 1);
     EXPECT_TRUE(Find(w, "UseGridBut")->isEnabled());
     EXPECT_TRUE(Find<QLabel>(w, "InfoLabel")->text().startsWith(QStringLiteral("Pal: ")));
     EXPECT_FALSE(Find<QLabel>(w, "Preview")->pixmap().isNull());
@@ -423,14 +459,14 @@ TEST_F(StartWizardTest, LibraryChoiceFollowsTheTemplateName)
     ASSERT_NE(main, nullptr);
     TStartWizDi* w = OpenWizard();
     auto* list = Find<QListWidget>(w, "TemList");
-    list->setCurrentRow(0); // "American 2"
+    ClickRow(list, 0); // "American 2"
     Click(w, "OtherTemBut");
     EXPECT_EQ(Find<QComboBox>(w, "Tem")->currentText(), QStringLiteral("American 2"));
     Click(w, "Size15");
     EXPECT_EQ(Find<QComboBox>(w, "GridLibs")->currentText(), QStringLiteral("American"));
     Click(w, "GridBackBut");
     Click(w, "SizeBackBut");
-    list->setCurrentRow(1); // "Mine": no library of that name
+    ClickRow(list, 1); // "Mine": no library of that name
     Click(w, "OtherTemBut");
     Click(w, "Size15");
     EXPECT_EQ(Find<QComboBox>(w, "GridLibs")->currentText(), QStringLiteral("Standard"));
@@ -458,7 +494,7 @@ TEST_F(StartWizardTest, DeletingAPatternKeepsTheOtherSizesInTheFile)
     Click(w, "StyleBut1");
     Click(w, "Size15");
     auto* pats = Find<QListWidget>(w, "PatNames");
-    pats->setCurrentRow(0);
+    ClickRow(pats, 0);
     const QString gone = pats->item(0)->text();
     // Patterns may share a name: one entry of the name goes.
     const auto named = [&] {
@@ -486,7 +522,7 @@ TEST_F(StartWizardTest, AnswersRememberedInTheHintMask)
     TStartWizDi* w = OpenWizard();
     Click(w, "StyleBut2");
     Click(w, "Size15");
-    Find<QListWidget>(w, "PatNames")->setCurrentRow(0);
+    ClickRow(Find<QListWidget>(w, "PatNames"), 0);
     Click(w, "UseGridBut");
     Find<QCheckBox>(w, "AutoPressCheck")->setChecked(true);
     Click(w, "PlaceWordsBut");
@@ -495,41 +531,83 @@ TEST_F(StartWizardTest, AnswersRememberedInTheHintMask)
     w = OpenWizard();
     Click(w, "StyleBut2");
     Click(w, "Size15");
-    Find<QListWidget>(w, "PatNames")->setCurrentRow(0);
+    ClickRow(Find<QListWidget>(w, "PatNames"), 0);
     Click(w, "UseGridBut");
     Settle();
     EXPECT_EQ(StartWizard(), nullptr) << "using a pattern closes the wizard";
 
-    // 0x80: a shape's vocabulary fill without asking again.
+    // 0x80: a shape's word search without asking again.
     recorder.posted.clear();
     w = OpenWizard();
     Click(w, "StyleBut4");
     EXPECT_EQ(w->ActivePanel(), w->ShapePage);
     auto* shapes = Find<QListWidget>(w, "ShapePats");
     ASSERT_GE(shapes->count(), 5);
-    shapes->setCurrentRow(0);
+    ClickRow(shapes, 0);
     EXPECT_FALSE(Find<QLabel>(w, "ShapePreview")->pixmap().isNull());
     Click(w, "UseShapeBut");
     EXPECT_EQ(w->ActivePanel(), w->ShapeFillPage);
-    Find<QCheckBox>(w, "DontAskCheck")->setChecked(true);
+    // The shape window shows as a crossword while the user decides.
+    Settle();
+    EXPECT_TRUE(main->statusBar()->currentMessage().contains(QStringLiteral("bloques")));
+    EXPECT_TRUE(Find<QCheckBox>(w, "DontAskCheck")->toolTip().contains(QStringLiteral("Rehabilitar todos")))
+        << "the hint says how to choose again";
+    TickBox(Find<QCheckBox>(w, "DontAskCheck"));
     Click(w, "ShapeWordSearchBut");
     Settle();
     EXPECT_EQ(HintsOffMask(), WizPatternClosesWizard | WizShapeSkipsFillPage);
     EXPECT_EQ(Posted(), (QStringList{"1615/1"}));
     EXPECT_TRUE(main->ActiveCWWin()->TheGrid->IsWordSearch());
     EXPECT_TRUE(main->ActiveCWWin()->TheGrid->GetSq(1, 1)->BlockType() == TBlock::Void);
+    // The word search's tool bar and status line, as a new word search has.
+    const auto wordSearchBars = [this] {
+        EXPECT_FALSE(main->statusBar()->currentMessage().contains(QStringLiteral("bloques")))
+            << main->statusBar()->currentMessage().toStdString();
+        EXPECT_TRUE(main->findChild<QAction*>(QStringLiteral("RingBut"))->isChecked());
+        EXPECT_FALSE(main->findChild<QAction*>(QStringLiteral("EditClueButton"))->isEnabled());
+        EXPECT_FALSE(main->findChild<QAction*>(QStringLiteral("FindButton"))->isEnabled());
+    };
+    wordSearchBars();
 
-    // 0x100: the shape window is the new puzzle and the wizard closes.
+    // The next shape starts the word search again, without the page.
+    recorder.posted.clear();
     w = OpenWizard();
     Click(w, "StyleBut4");
-    Find<QListWidget>(w, "ShapePats")->setCurrentRow(1);
+    ClickRow(Find<QListWidget>(w, "ShapePats"), 1);
     Click(w, "UseShapeBut");
     Settle();
     EXPECT_EQ(StartWizard(), nullptr) << "0x80 skips the filling page";
+    EXPECT_EQ(Posted(), (QStringList{"1615/1"})) << "what the user chose last";
+    EXPECT_TRUE(main->ActiveCWWin()->TheGrid->IsWordSearch());
+    wordSearchBars();
+
+    // Enabling the hints again brings the choice back.
+    main->findChild<QAction*>(QStringLiteral("EnableHintMen"))->trigger();
+    SetHintsOffMask(WizPatternClosesWizard);
+    w = OpenWizard();
+    Click(w, "StyleBut4");
+    ClickRow(Find<QListWidget>(w, "ShapePats"), 1);
+    Click(w, "UseShapeBut");
+    EXPECT_EQ(w->ActivePanel(), w->ShapeFillPage);
+    // The vocabulary puzzle chosen for good this time.
+    recorder.posted.clear();
+    TickBox(Find<QCheckBox>(w, "DontAskCheck"));
+    Click(w, "ShapeVocabBut");
+    Settle();
+    w = OpenWizard();
+    Click(w, "StyleBut4");
+    ClickRow(Find<QListWidget>(w, "ShapePats"), 1);
+    Click(w, "UseShapeBut");
+    Settle();
+    EXPECT_EQ(StartWizard(), nullptr);
+    EXPECT_EQ(Posted(), (QStringList{"1615/0", "1615/0"}));
+    EXPECT_FALSE(main->ActiveCWWin()->TheGrid->IsWordSearch());
+
+    // 0x100: the shape window is the new puzzle and the wizard closes.
     SetHintsOffMask(0);
     w = OpenWizard();
     Click(w, "StyleBut4");
-    Find<QListWidget>(w, "ShapePats")->setCurrentRow(1);
+    ClickRow(Find<QListWidget>(w, "ShapePats"), 1);
     Click(w, "UseShapeBut");
     Find<QCheckBox>(w, "DontAskCheck")->setChecked(true);
     Click(w, "ShapeByHandBut");
@@ -731,7 +809,7 @@ TEST_F(StartWizardTest, PatternFilterNarrowsTheListAndDeletesTheChosenPattern)
     // The last passing row: its library index is not its row when an
     // earlier pattern was filtered out.
     const int row = pats->count() - 1;
-    pats->setCurrentRow(row);
+    ClickRow(pats, row);
     EXPECT_EQ(w->LastGridIndex, passing.back());
     const QString chosen = pats->item(row)->text();
     const TGridPattern chosenPat = *lib.GetPat(passing.back());
@@ -797,7 +875,7 @@ TEST_F(StartWizardTest, ThemeWordsAreFittedSteppedAndUsedOnTheNewPuzzle)
     Click(w, "Size15");
     auto* pats = Find<QListWidget>(w, "PatNames");
     ASSERT_TRUE(pats->isEnabled());
-    pats->setCurrentRow(1);
+    ClickRow(pats, 1);
     TGrid* preview = w->FormGrid();
     ASSERT_NE(preview, nullptr);
     EXPECT_FALSE(Find<QWidget>(w, "FitRow")->isVisibleTo(w)) << "no theme words yet";

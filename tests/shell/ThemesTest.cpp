@@ -2,6 +2,7 @@
 // colour scheme, applying a setting, and the theme dialog.
 
 #include "shell/ThemeDi.h"
+#include "UserClicks.h"
 #include "shell/Themes.h"
 
 #include "platform/Canvas.h"
@@ -283,8 +284,8 @@ TEST_F(ThemesTest, OKWritesAndRestartsOnlyOnAChange)
             QListWidget* list = d->findChild<QListWidget*>("InstThemes");
             const QList<QListWidgetItem*> items = list->findItems(c.choose, Qt::MatchExactly);
             ASSERT_EQ(items.size(), 1) << c.what;
-            list->setCurrentItem(items[0]);
-            d->InstThemesClick();
+            // The click itself chooses the theme.
+            ClickRow(list, list->row(items[0]));
             EXPECT_TRUE(d->findChild<QRadioButton*>("CustomRadio")->isChecked()) << c.what;
         }
         Settle();

@@ -5,6 +5,7 @@
 
 #include "ScriptedFileDialogs.h"
 #include "ShellFixture.h"
+#include "UserClicks.h"
 
 #include "clues/ClueDatabase.h"
 #include "clues/ClueTableModel.h"
@@ -183,7 +184,7 @@ TEST_F(VocabCluePage, DeletingRowsNeverLeavesFewerThanTheFirstRows)
         d->DeleteClueGridRow(0);
     EXPECT_EQ(d->ClueGrid->rowCount(), 15);
     // A row chosen at the bottom gets another below it.
-    d->ClueGrid->setCurrentCell(14, 0);
+    ClickCell(d->ClueGrid, 14, 0);
     EXPECT_EQ(d->ClueGrid->rowCount(), 16);
 }
 
@@ -350,3 +351,42 @@ TEST_F(VocabCluePage, IndexingChangeReKeysTheDatabase)
 }
 
 } // namespace
+
+TEST_F(VocabCluePage, ColumnsAreAsWideAsWhatTheyHold)
+{
+    d->show();
+    // A long word typed into the word column is shown whole, and the clue
+    // column keeps the rest of the row.
+    Type(0, QStringLiteral("ELECTRODOMÉSTICOS"), QStringLiteral("Aparatos de la casa"));
+    ASSERT_TRUE(d->ClueGrid->item(0, 0));
+    EXPECT_EQ(d->ClueGrid->item(0, 0)->text(), QStringLiteral("ELECTRODOMÉSTICOS"));
+    const int wordWidth = d->ClueGrid->fontMetrics().horizontalAdvance(QStringLiteral("ELECTRODOMÉSTICOS"));
+    EXPECT_GT(d->ClueGrid->columnWidth(0), wordWidth);
+    EXPECT_GT(d->ClueGrid->columnWidth(1), wordWidth) << "the clues keep their room";
+
+    // The database grid: the key column as narrow as its numbers, the clue
+    // as wide as its text.
+    MakeDatabase("Anchas", {{"gato", {}}, {"perro", {}}});
+    host->Db("Anchas").Con().Exec(QStringLiteral("update tblClues set Clue = ? where Word = 'gato'"),
+                                  {QStringLiteral("Animal doméstico que maúlla y caza ratones por la noche")});
+    Choose("Anchas");
+    QTableView* grid = d->DBGrid;
+    ASSERT_EQ(grid->model(), d->AllQuery);
+    int idColumn = -1, clueColumn = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString name = grid->model()->headerData(c, Qt::Horizontal).toString();
+        if (name.compare(QStringLiteral("id"), Qt::CaseInsensitive) == 0)
+            idColumn = c;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->model()->index(r, c).data().toString().startsWith(QStringLiteral("Animal doméstico")))
+                clueColumn = c;
+    }
+    ASSERT_GE(idColumn, 0);
+    ASSERT_GE(clueColumn, 0);
+    const int clueWidth = grid->fontMetrics().horizontalAdvance(
+        QStringLiteral("Animal doméstico que maúlla y caza ratones por la noche"));
+    EXPECT_GE(grid->columnWidth(clueColumn), clueWidth);
+    EXPECT_LT(grid->columnWidth(idColumn), grid->columnWidth(clueColumn));
+    EXPECT_LT(grid->columnWidth(idColumn), d->OKBut->width()) << "the key column is no wider than its numbers";
+    d->hide();
+}

@@ -2,6 +2,7 @@
 // theme lists it saves, and the dialog that asks about a grid with letters.
 
 #include "ScriptedFileDialogs.h"
+#include "UserClicks.h"
 #include "ShellFixture.h"
 
 #include "grid/Grid.h"
@@ -106,7 +107,7 @@ TEST_F(VocabDialog, OnlyAChosenWordListLetsTheWordListPageBuild)
     // Focus gives the first row the current frame without choosing it.
     d->Lists->selectionModel()->setCurrentIndex(d->Lists->model()->index(0, 0), QItemSelectionModel::NoUpdate);
     EXPECT_FALSE(d->OKBut->isEnabled());
-    d->Lists->setCurrentRow(1);
+    ClickRow(d->Lists, 1);
     EXPECT_TRUE(d->OKBut->isEnabled());
     EXPECT_EQ(d->GetValues().WordList.value_or(QString()), QStringLiteral("spanish"));
 }

@@ -5,6 +5,7 @@
 // nothing started.
 
 #include "ModalAnswers.h"
+#include "UserClicks.h"
 #include "TestSupport.h"
 #include "tests/shell/PuzzleWindowFixture.h"
 #include "tests/wordlists/ListHelpers.h"
@@ -182,7 +183,7 @@ TEST_P(VocabFillStart, AWordListThatCannotBeReadIsToldAndStartsNothing)
             Prepare(*d);
             d->Tabs->setCurrentIndex(TVocabDi::WordListTab);
             EXPECT_EQ(d->Lists->count(), 1);
-            d->Lists->setCurrentRow(0);
+            ClickRow(d->Lists, 0);
             if (!d->OKBtnClick())
                 return int(QDialog::Rejected);
             EXPECT_TRUE(c.spoil(listFile));

@@ -3,6 +3,7 @@
 // edits reach the list files when it closes.
 
 #include "tests/wordlists/ListHelpers.h"
+#include "UserClicks.h"
 
 #include "ShellFixture.h"
 #include "TestSupport.h"
@@ -48,11 +49,10 @@ TEST(WordListManager, TheWordsMenuOpensItAndItsEditsAreSavedOnClosing)
         EXPECT_EQ(main.WordManDi(), man);
         EXPECT_EQ(man->windowTitle(), QStringLiteral("Administrador de Lista de Palabras"));
         EXPECT_EQ(man->TheLists->count(), 1);
-        man->TheLists->setCurrentRow(0);
+        ClickRow(man->TheLists, 0);
         EXPECT_EQ(man->SortList.Count(), 3);
         // "cosa" deleted: pending until the window closes and Yes saves it.
-        man->TheWords->selectionModel()->select(man->TheWords->model()->index(1, 0),
-                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ClickIndex(man->TheWords, man->TheWords->model()->index(1, 0));
         man->DeleteSelectedWord();
         MsgBoxes().Queue(IDYES);
         man->reject();

@@ -5,6 +5,7 @@
 // dialogs of the "Palabras" menu.
 
 #include "ModalAnswers.h"
+#include "UserClicks.h"
 #include "TestSupport.h"
 #include "tests/shell/PuzzleWindowFixture.h"
 #include "tests/shell/ShellFixture.h"
@@ -183,7 +184,7 @@ TEST_F(WordSearchWindow, ANewSizeMakesTheSearchFromTheSameWordListAgain)
             return int(QDialog::Rejected);
         ++setUps;
         d->Tabs->setCurrentIndex(TVocabDi::WordListTab);
-        d->Lists->setCurrentRow(d->Lists->row(d->Lists->findItems("Prueba", Qt::MatchExactly).value(0)));
+        ClickRow(d->Lists, d->Lists->row(d->Lists->findItems("Prueba", Qt::MatchExactly).value(0)));
         d->CheckAccidental->setChecked(false);
         return d->OKBtnClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
@@ -271,7 +272,7 @@ TEST_F(WordSearchWindow, KeywordDialogChangesCaseAndDeletesWithoutTouchingLetter
             if (c.tag < 4) {
                 d->CapsMenPopup();
                 EXPECT_FALSE(d->CapsMen->actions()[0]->isEnabled());
-                d->WordList->setCurrentRow(0);
+                ClickRow(d->WordList, 0);
                 d->WordListClick();
                 EXPECT_EQ(d->SqCount->text(), QStringLiteral("4"));
                 d->CapsMenPopup();
@@ -295,7 +296,7 @@ TEST_F(WordSearchWindow, KeywordDialogChangesCaseAndDeletesWithoutTouchingLetter
     ModalAnswers r([&](QDialog& dlg) {
         auto* d = qobject_cast<TKeyWordDi*>(&dlg);
         while (d && d->WordList->count() > 0) {
-            d->WordList->setCurrentRow(0);
+            ClickRow(d->WordList, 0);
             d->WordListClick();
             EXPECT_TRUE(d->EditWd->isEnabled());
             d->DelButClick();

@@ -4,6 +4,7 @@
 // anagram window over the program's anagram list.
 
 #include "tests/shell/PuzzleWindowFixture.h"
+#include "UserClicks.h"
 #include "tests/wordlists/ListHelpers.h"
 
 #include "TestSupport.h"
@@ -138,7 +139,7 @@ TEST_F(WordToolsTest, CtrlAPicksASuggestionIntoTheSlot)
         for (int i = 0; i < d->MatchList->model()->rowCount(); ++i)
             rows << d->MatchList->model()->index(i, 0).data().toString();
         EXPECT_EQ(rows, (QStringList{"CAT", "COT", "CUT"}));
-        d->MatchList->setCurrentIndex(d->MatchList->model()->index(2, 0));
+        ClickIndex(d->MatchList, d->MatchList->model()->index(2, 0));
         d->OkBtn->click();
     });
     QTest::keyClick(w->Control, Qt::Key_A, Qt::ControlModifier);
@@ -168,9 +169,7 @@ TEST_F(WordToolsTest, ShiftCtrlAAndShiftAltAOpenTheFinderOnTheSlot)
     EXPECT_EQ(finder->SearchWord(), QStringLiteral("C?T*"));
     EXPECT_EQ(finder->MatchList.Words(), (QStringList{"CAT", "COT", "CUT"}));
     // A match put in goes into the slot and the window closes.
-    finder->Matches->setCurrentIndex(finder->Matches->model()->index(1, 0));
-    finder->Matches->selectionModel()->select(finder->Matches->model()->index(1, 0),
-                                              QItemSelectionModel::ClearAndSelect);
+    ClickIndex(finder->Matches, finder->Matches->model()->index(1, 0));
     ASSERT_NE(finder->TheGrid(), nullptr);
     finder->CopyButton->click();
     EXPECT_EQ(RowText(*w->TheGrid, 1).left(3), QStringLiteral("COT"));
@@ -205,7 +204,7 @@ TEST_F(WordToolsTest, TheClueEditorsAnagramsFollowItsAnswerAndGoIntoTheClue)
     anagrams->SetNewWord(QStringLiteral("tca"), false);
     const QStringList lines = FoundAnagrams(anagrams);
     ASSERT_FALSE(lines.isEmpty());
-    anagrams->TheFinds->setCurrentRow(0);
+    ClickRow(anagrams->TheFinds, 0);
     anagrams->InsertButton->click();
     EXPECT_EQ(editor->ClueText->toPlainText(), lines[0]);
 

@@ -1,4 +1,5 @@
 #include "clues/ClueDatabasePool.h"
+#include "UserClicks.h"
 #include "clues/ui/AddPuzCluesDi.h"
 #include "clues/ui/MergeDialogs.h"
 #include "grid/Grid.h"
@@ -177,7 +178,8 @@ TEST_F(AddCluesFixture, StoresThePuzzleCluesAndKeepsTheGridsDatabase)
     QTimer::singleShot(0, [&] {
         auto* d = qobject_cast<TAddPuzCluesDi*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
-        d->DataNames->setCurrentItem(d->DataNames->findItems(QStringLiteral("target"), Qt::MatchExactly).first());
+        ClickRow(d->DataNames,
+                 d->DataNames->row(d->DataNames->findItems(QStringLiteral("target"), Qt::MatchExactly).first()));
         EXPECT_EQ(grid->ClueSettings().Database, target);
         d->SetField->setCurrentIndex(1);
         d->CiteTxt->setText(QStringLiteral("weekly"));

@@ -4,6 +4,7 @@
 // while a request runs.
 
 #include "TestSupport.h"
+#include "UserClicks.h"
 #include "tests/grid/GridFakes.h"
 
 #include "base/Random.h"
@@ -524,7 +525,7 @@ TModalResponder PickSuggestion(int pick, QString& title, bool& nextShown)
         one.show();
         nextShown = !one.UseButNext->isHidden();
         WaitFor([&] { return one.Generated; });
-        one.ListGrid->setCurrentCell(pick, 0);
+        ClickCell(one.ListGrid, pick, 0);
         one.UseBut->click();
         return one.result();
     };
@@ -579,7 +580,7 @@ TEST_F(ClueAssistTest, OneAnswerGivesARowPerLineAndTheChosenOne)
     EXPECT_EQ(d.ListGrid->currentRow(), 0);
     EXPECT_TRUE(d.UseBut->isEnabled());
     EXPECT_TRUE(d.UseBut->isDefault());
-    d.ListGrid->setCurrentCell(3, 0);
+    ClickCell(d.ListGrid, 3, 0);
     d.UseBut->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.SelectedClue(), QStringLiteral("Cuatro"));
@@ -598,7 +599,7 @@ TEST_F(ClueAssistTest, ARowsAlternativesReplaceItsClue)
     QString title;
     bool nextShown = true;
     const TModalResponder previous = SetModalResponder(PickSuggestion(1, title, nextShown));
-    d.ListGrid->setCurrentCell(0, 0);
+    ClickCell(d.ListGrid, 0, 0);
     EXPECT_TRUE(d.GenOptionsMen->isEnabled());
     emit d.ListGrid->cellDoubleClicked(0, 0);
     SetModalResponder(previous);
@@ -636,7 +637,7 @@ TEST_F(ClueAssistTest, TheEditorsAssistantFollowsItFromAnswerToAnswer)
 
     // "Usar y siguiente": the clue is written and the next answer asked for.
     service.Reply = R"({"content":"Felino"})";
-    one->ListGrid->setCurrentCell(1, 0);
+    ClickCell(one->ListGrid, 1, 0);
     one->UseButNext->click();
     TClue* down = grid->GetSq(1, 1)->Clue(false);
     ASSERT_NE(down, nullptr);

@@ -1,4 +1,5 @@
 #include "clues/ClueDatabase.h"
+#include "UserClicks.h"
 #include "clues/ClueMaintenance.h"
 #include "clues/ClueTableModel.h"
 #include "clues/ui/ClueDatabaseManager.h"
@@ -154,7 +155,7 @@ TEST_F(ManagerTest, DownOnTheLastRowAppendsARowStoredOnceItHasAWord)
 {
     manager->Model()->FetchAll();
     const int last = manager->Model()->rowCount() - 1;
-    manager->DBGrid->setCurrentIndex(manager->Model()->index(last, 3));
+    ClickIndex(manager->DBGrid, manager->Model()->index(last, 3));
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(manager->DBGrid, &down);
     ASSERT_EQ(manager->Model()->rowCount(), last + 2);

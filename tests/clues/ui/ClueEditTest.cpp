@@ -3,6 +3,7 @@
 // the tag display and the tag dialog.
 
 #include "TestSupport.h"
+#include "UserClicks.h"
 #include "tests/grid/GridFakes.h"
 
 #include "base/Exceptions.h"
@@ -483,12 +484,17 @@ QString Items(const QListWidget* list)
     return s.join(" | ");
 }
 
+// Chooses the rows as a user does: a click on the first, Ctrl and a click on
+// each further one.
 void Select(QListWidget* list, const QStringList& texts)
 {
     list->clearSelection();
+    bool first = true;
     for (int i = 0; i < list->count(); ++i)
-        if (texts.contains(list->item(i)->text()))
-            list->item(i)->setSelected(true);
+        if (texts.contains(list->item(i)->text())) {
+            ClickRow(list, i, first ? Qt::NoModifier : Qt::ControlModifier);
+            first = false;
+        }
 }
 
 } // namespace
@@ -503,8 +509,7 @@ TEST(LinkWords, OneAndFiveAcrossGetTheDefaultNumberTextAndNoHint)
     Select(d.Words, {"abcd (1A)", "efgh (5A)"});
     d.IncludeBtnClick();
     EXPECT_EQ(Items(d.LinkWords), "efgh (5A) | abcd (1A)") << "a block arrives reversed";
-    d.LinkWords->setCurrentRow(1);
-    d.LinkWords->item(1)->setSelected(true);
+    ClickRow(d.LinkWords, 1);
     d.ChangeOrder(-1);
     EXPECT_EQ(Items(d.LinkWords), "abcd (1A) | efgh (5A)");
     EXPECT_EQ(d.PreviewTxt->text(), "abcd efgh");

@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -939,6 +940,38 @@ TEST_F(UploadDialog, WithoutAServiceAddressNothingIsSent)
         EXPECT_TRUE(opened.isEmpty());
     }
     EXPECT_TRUE(server.Requests().isEmpty());
+}
+
+} // namespace
+} // namespace qlx::test
+
+namespace qlx::test {
+namespace {
+
+TEST_F(AppletDialog, HintsStayEightSecondsAndUploadModeRaisesTheTwoBoxes)
+{
+    for (bool upload : {false, true}) {
+        SCOPED_TRACE(upload ? "upload" : "files");
+        auto d = Make(upload);
+        d->show();
+        QCoreApplication::processEvents();
+        for (QWidget* w :
+             {static_cast<QWidget*>(d->JIncSol), static_cast<QWidget*>(d->JPDF), static_cast<QWidget*>(d->ClueURLs)})
+            EXPECT_EQ(w->toolTipDuration(), 8000) << w->objectName().toStdString();
+        // Nothing between the first box and the two: the hidden link boxes
+        // leave no gap in upload mode.
+        const int spacing = d->JIClues->height() / 2;
+        const QCheckBox* above = upload ? d->JIClues : d->JTextClues;
+        EXPECT_LE(d->JIncSol->y() - (above->y() + above->height()), spacing);
+        EXPECT_LE(d->JPDF->y() - (d->JIncSol->y() + d->JIncSol->height()), spacing);
+        if (upload) {
+            auto files = Make(false);
+            files->show();
+            QCoreApplication::processEvents();
+            EXPECT_LE(d->JIncSol->y(), files->JIncSol->y() - d->JIncSol->height() / 2);
+            EXPECT_LE(d->JPDF->y(), files->JPDF->y() - d->JPDF->height() / 2);
+        }
+    }
 }
 
 } // namespace

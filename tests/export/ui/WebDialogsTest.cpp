@@ -1,6 +1,7 @@
 // The exported-files window and the static web page dialog, headless.
 
 #include "export/ui/UploadDi.h"
+#include "UserClicks.h"
 #include "export/ui/WebExportDialogs.h"
 
 #include "base/OSProcs.h"
@@ -55,7 +56,7 @@ TEST(UploadDi, DragRule)
     d.StartDrag = [&](const QStringList& paths) {
         drags.push_back(paths);
     };
-    d.Files->item(1)->setSelected(true);
+    ClickRow(d.Files, 1);
     d.DragPoint = QPoint(50, 50);
     struct Case {
         QPoint to;

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "UserClicks.h"
 
 #include "fill/ProSettings.h"
 #include "fill/ui/AutoFillDi.h"
@@ -31,7 +32,7 @@ TEST(AutoFillDi, ThemeListAloneIsWrittenWithTheFileBit)
 {
     MsgBoxes().Clear();
     TAutoFillDi d(nullptr, kLists, kThemes, Base(), false);
-    d.ThemeListList->setCurrentRow(1);
+    ClickRow(d.ThemeListList, 1);
     emit d.ThemeListList->itemClicked(d.ThemeListList->item(1));
     EXPECT_EQ(d.Opt->checkedId(), int(OpTheme));
     d.ThemeLevel->setCurrentIndex(2);
@@ -49,7 +50,7 @@ TEST(AutoFillDi, ThemeListAloneIsWrittenWithTheFileBit)
 TEST(AutoFillDi, ThemeWordListIsWrittenWithoutTheFileBitAndPreselected)
 {
     TAutoFillDi d(nullptr, kLists, kThemes, Base(), false);
-    d.ThemeList->setCurrentRow(2);
+    ClickRow(d.ThemeList, 2);
     emit d.ThemeList->itemClicked(d.ThemeList->item(2));
     d.OKBtnClick();
     EXPECT_EQ(d.Settings.ThemeList, QStringLiteral("Names"));
@@ -75,7 +76,7 @@ TEST(AutoFillDi, ThemeChoicesThatCannotWorkKeepTheDialogOpen)
         TAutoFillDi d(nullptr, kLists, kThemes, Base(), false);
         d.Opt->button(OpTheme)->click();
         if (c.themeWordList >= 0) {
-            d.ThemeList->setCurrentRow(c.themeWordList);
+            ClickRow(d.ThemeList, c.themeWordList);
             emit d.ThemeList->itemClicked(d.ThemeList->item(c.themeWordList));
         }
         d.OKBtnClick();
@@ -94,7 +95,7 @@ TEST(AutoFillDi, WeakUnticksThePangramAndThePangramLeavesWeak)
     d.Opt->button(OpWeak)->click();
     EXPECT_FALSE(d.PanAlph->isChecked());
     // Leaving theme words clears both theme boxes.
-    d.ThemeList->setCurrentRow(0);
+    ClickRow(d.ThemeList, 0);
     emit d.ThemeList->itemClicked(d.ThemeList->item(0));
     d.Opt->button(OpNone)->click();
     EXPECT_EQ(d.ThemeIndex(), -1);

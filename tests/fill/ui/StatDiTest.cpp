@@ -1,6 +1,7 @@
 // The statistics window on a grid of its own, headless.
 
 #include "FakeGridHost.h"
+#include "UserClicks.h"
 #include "TestSupport.h"
 
 #include "fill/ui/StatDi.h"
@@ -157,7 +158,7 @@ TEST(StatDi, AKeywordAddedFromTheAccidentalRowsCountsAndChangesThePuzzle)
     w.di->GetStats(w.grid.get(), TStatDi::AccidentalPageNo);
     ASSERT_EQ(Rows(w.di->AccidentalWords), QStringList{"DOG"});
     EXPECT_TRUE(w.di->AddToKeys->isVisible());
-    w.di->AccidentalWords->setCurrentRow(0);
+    ClickRow(w.di->AccidentalWords, 0);
     EXPECT_TRUE(w.di->AddToKeys->isEnabled());
     w.di->AddToKeys->click();
     ASSERT_EQ(w.grid->KeyWords.size(), 1u);
@@ -224,7 +225,7 @@ TEST(SelectListDi, OKNeedsAChosenList)
     TSelectListDi d(nullptr, {QStringLiteral("A"), QStringLiteral("B")}, QString(), 5);
     EXPECT_FALSE(d.OKBut->isEnabled());
     EXPECT_EQ(d.MinScore->value(), 5);
-    d.Lists->setCurrentRow(1);
+    ClickRow(d.Lists, 1);
     EXPECT_TRUE(d.OKBut->isEnabled());
     EXPECT_EQ(d.ChosenList(), QStringLiteral("B"));
     TSelectListDi pre(nullptr, {QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("A"), 5);

@@ -2,6 +2,7 @@
 // progress window of a list change.
 
 #include "tests/wordlists/ListHelpers.h"
+#include "UserClicks.h"
 #include "TestSupport.h"
 
 #include "base/CodePages.h"
@@ -98,7 +99,7 @@ TEST_F(ListsFixture, DecliningAReadOnlyListKeepsTheDialogOpen)
     qlx::test::MsgBoxes().Queue(IDCANCEL);
     Answer<TEditAddDi>([](TEditAddDi& d) {
         d.AddText->setText(QStringLiteral("sol"));
-        d.AddLists->item(0)->setSelected(true);
+        ClickRow(d.AddLists, 0);
         d.OKBtn->click();
         EXPECT_TRUE(d.isVisible());
         d.Button1->click();

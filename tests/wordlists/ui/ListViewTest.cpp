@@ -3,6 +3,7 @@
 // score.
 
 #include "base/ui/Controls.h"
+#include "UserClicks.h"
 #include "wordlists/ui/ListView.h"
 
 #include <QApplication>
@@ -43,12 +44,7 @@ struct ViewFixture : ::testing::Test {
     }
     void TearDown() override { view.reset(); }
 
-    void Select(int row)
-    {
-        view->selectionModel()->select(model->index(row, 0),
-                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        view->setCurrentIndex(model->index(row, 0));
-    }
+    void Select(int row) { ClickIndex(view.get(), model->index(row, 0)); }
     TIntNumberBox* Editor() { return view->findChild<TIntNumberBox*>(QStringLiteral("FListViewEditor")); }
     void Type(const char* text)
     {

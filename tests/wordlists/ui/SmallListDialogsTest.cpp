@@ -3,6 +3,7 @@
 // the statistics of a fixture list and the wait panel of a large list.
 
 #include "tests/wordlists/ListHelpers.h"
+#include "UserClicks.h"
 #include "TestSupport.h"
 
 #include "base/CodePages.h"
@@ -142,7 +143,7 @@ TEST(MergeDi, OkWaitsForAListAndEquivEnablesNewForm)
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Fusionar Listas de Palabras"));
     EXPECT_FALSE(d.OKBtn->isEnabled());
     EXPECT_TRUE(d.KeepExisting->isChecked());
-    d.Lists->item(1)->setSelected(true);
+    ClickRow(d.Lists, 1);
     EXPECT_TRUE(d.OKBtn->isEnabled());
     EXPECT_FALSE(d.NewForm->isEnabled());
     d.Equiv->setChecked(true);
@@ -224,11 +225,11 @@ TEST(FilterScoreDi, EnablingRules)
     d.IncFormat->setChecked(true);
     EXPECT_FALSE(d.ExFormat->isChecked());
 
-    d.ScoreNums->item(1)->setSelected(true);
+    ClickRow(d.ScoreNums, 1);
     EXPECT_TRUE(d.IncScores->isChecked());
     d.ScoreNums->clearSelection();
     EXPECT_FALSE(d.IncScores->isChecked());
-    d.WordLens->item(0)->setSelected(true);
+    ClickRow(d.WordLens, 0);
     EXPECT_TRUE(d.IncLengths->isChecked());
 }
 

@@ -3,6 +3,7 @@
 // second one or a hide, the copy button's three targets and the vowels.
 
 #include "tests/wordlists/ListHelpers.h"
+#include "UserClicks.h"
 #include "TestSupport.h"
 
 #include "ScriptedFileDialogs.h"
@@ -103,16 +104,15 @@ struct WordFindFixture : ::testing::Test {
             out << di->Matches->model()->index(i, 0).data().toString();
         return out;
     }
-    void SelectRow(int row)
-    {
-        di->Matches->setCurrentIndex(di->Matches->model()->index(row, 0));
-        di->Matches->selectionModel()->select(di->Matches->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
-    }
+    void SelectRow(int row) { ClickIndex(di->Matches, di->Matches->model()->index(row, 0)); }
     void SelectRows(const std::vector<int>& rows)
     {
-        di->Matches->selectionModel()->clear();
-        for (int r : rows)
-            di->Matches->selectionModel()->select(di->Matches->model()->index(r, 0), QItemSelectionModel::Select);
+        // A click on the first, Ctrl and a click on each further one.
+        bool first = true;
+        for (int r : rows) {
+            ClickIndex(di->Matches, di->Matches->model()->index(r, 0), first ? Qt::NoModifier : Qt::ControlModifier);
+            first = false;
+        }
     }
 };
 
@@ -220,7 +220,7 @@ TEST_F(WordFindFixture, DeletionsOfAnotherListWriteThePendingOnesFirst)
     Search(QStringLiteral("C?S?"));
     SelectRow(0);
     di->DeleteSelected();
-    di->WordLists->setCurrentRow(1);
+    ClickRow(di->WordLists, 1);
     di->FindButClick(0);
     di->SearchText->setText(QStringLiteral("?ATO"));
     di->FindButClick(0);

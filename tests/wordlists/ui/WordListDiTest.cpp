@@ -3,6 +3,7 @@
 // edits saved or dropped on leaving, files dropped in.
 
 #include "tests/wordlists/ListHelpers.h"
+#include "UserClicks.h"
 #include "TestSupport.h"
 #include "ScriptedFileDialogs.h"
 
@@ -116,7 +117,7 @@ struct WordListDiTest : ::testing::Test {
         SetListBackupFolder(QString());
     }
     TWordList& List(const char* name) { return *host.Loaded.GetList(host.Loaded.IndexOf(QString::fromLatin1(name))); }
-    void Show(const char* name) { di->TheLists->setCurrentRow(host.Loaded.IndexOf(QString::fromLatin1(name))); }
+    void Show(const char* name) { ClickRow(di->TheLists, host.Loaded.IndexOf(QString::fromLatin1(name))); }
     QStringList Shown() const
     {
         QStringList out;
@@ -454,7 +455,7 @@ TEST_F(WordListDiTest, MenusFollowThePageAndTheShownList)
         {"theme chosen, one letter on the clipboard",
          [&] {
              QApplication::clipboard()->setText(QStringLiteral(" x "));
-             di->ThemeLists->setCurrentRow(0);
+             ClickRow(di->ThemeLists, 0);
          },
          false, false, true, true, false},
         {"theme chosen, words on the clipboard", [&] { QApplication::clipboard()->setText(QStringLiteral("uva")); },
@@ -617,7 +618,7 @@ TEST_F(WordListDiTest, ListsBecomeThemeListsUnderPlainNamesOnly)
         host.LoadWordLists(false);
         di->LeftPan->setCurrentWidget(di->MainListTab);
         di->SetLists();
-        di->TheLists->setCurrentRow(host.Loaded.IndexOf(name));
+        ClickRow(di->TheLists, host.Loaded.IndexOf(name));
         test::MsgBoxes().Clear();
         if (c.asks)
             test::MsgBoxes().Queue(IDYES);
@@ -677,7 +678,7 @@ TEST_F(WordListDiTest, ThemeTextIsSavedOnlyThroughTheQuestion)
     di->LeftPan->setCurrentWidget(di->ThemeListTab);
     EXPECT_EQ(di->RightPages->currentWidget(), di->ThemeViewTab);
     EXPECT_FALSE(di->ThemeWords->isEnabled());
-    di->ThemeLists->setCurrentRow(0);
+    ClickRow(di->ThemeLists, 0);
     EXPECT_TRUE(di->ThemeWords->isEnabled());
     EXPECT_EQ(di->ThemeCount->text(), QStringLiteral("5 palabras")) << "the text's lines, the blank one too";
 
@@ -699,7 +700,7 @@ TEST_F(WordListDiTest, ThemeTextIsSavedOnlyThroughTheQuestion)
 
     // Another theme list: asked, and Yes writes the text as UTF-8.
     test::MsgBoxes().Queue(IDYES);
-    di->ThemeLists->setCurrentRow(1);
+    ClickRow(di->ThemeLists, 1);
     ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u);
     EXPECT_EQ(test::MsgBoxes().Asked().front().text, QStringLiteral("¿Desea guardar los cambios a frutas?"));
     EXPECT_EQ(test::FileBytes(frutas), QByteArray("\xEF\xBB\xBF") + "Banana\nManzana\nPera");
@@ -738,7 +739,7 @@ TEST_F(WordListDiTest, DeletingAThemeListTakesItsUsedWordsAndADeclinedOneKeepsTh
     WriteBytes(used, QByteArray("PERA\n"));
     di->SetLists();
     di->LeftPan->setCurrentWidget(di->ThemeListTab);
-    di->ThemeLists->setCurrentRow(0);
+    ClickRow(di->ThemeLists, 0);
     di->ThemeWords->appendPlainText(QStringLiteral("uva"));
 
     test::MsgBoxes().Queue(IDNO);
@@ -897,7 +898,7 @@ TEST_F(HistoryFixture, VersionsNewestFirstRevertedOpenedAndDeleted)
     // A version that stopped being a list since it was shown: the revert
     // fails and the list stays byte for byte.
     const QByteArray before = test::FileBytes(host.Dir + "/spanish.lst");
-    d.ListBackups->setCurrentRow(0);
+    ClickRow(d.ListBackups, 0);
     EXPECT_TRUE(d.RevertBut->isEnabled());
     WriteBytes(d.Dates[0].F, QByteArray("broken"));
     test::MsgBoxes().Queue(IDOK);
@@ -909,7 +910,7 @@ TEST_F(HistoryFixture, VersionsNewestFirstRevertedOpenedAndDeleted)
     // The older one reverted: the list holds it, its last form is a backup now.
     d.SetFiles(QStringLiteral("spanish"));
     ASSERT_EQ(d.ListBackups->count(), 1) << "an unreadable backup is not shown";
-    d.ListBackups->setCurrentRow(0);
+    ClickRow(d.ListBackups, 0);
     d.RevertButClick();
     EXPECT_EQ(d.result(), int(QDialog::Accepted));
     EXPECT_EQ(d.RestoreName, host.Dir + "/spanish.lst");
@@ -923,14 +924,14 @@ TEST_F(HistoryFixture, OpenedVersionsBecomeListsAndDeletionsTouchOnlyBackups)
 {
     TAutoBackupDi d(nullptr, host);
     d.SetFiles(QStringLiteral("spanish"));
-    d.ListBackups->setCurrentRow(1);
+    ClickRow(d.ListBackups, 1);
     d.OpenButClick();
     EXPECT_EQ(d.RestoreName, host.Dir + "/spanish.2026-01-01-1.lst");
     EXPECT_TRUE(TWordList(d.RestoreName).Status);
 
     TAutoBackupDi e(nullptr, host);
     e.SetFiles(QStringLiteral("spanish"));
-    e.ListBackups->setCurrentRow(0);
+    ClickRow(e.ListBackups, 0);
     e.DelButClick();
     EXPECT_EQ(ListedBackups(), (QStringList{"notes.lst", "spanish.2026-01-01-1.lst"}));
     EXPECT_EQ(e.ListBackups->count(), 1);
@@ -977,7 +978,7 @@ TEST_F(HistoryFixture, TheManagerShowsTheRevertedList)
     SetModalResponder([](QDialog& dlg) {
         auto& d = dynamic_cast<TAutoBackupDi&>(dlg);
         EXPECT_EQ(d.ListNames->currentItem()->text(), QStringLiteral("spanish"));
-        d.ListBackups->setCurrentRow(0);
+        ClickRow(d.ListBackups, 0);
         d.RevertButClick();
         return d.result();
     });

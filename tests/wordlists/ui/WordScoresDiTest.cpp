@@ -2,6 +2,7 @@
 // keys that move the row, rescoring every row, adding and removing words.
 
 #include "tests/wordlists/ListHelpers.h"
+#include "UserClicks.h"
 #include "TestSupport.h"
 
 #include "base/ui/Controls.h"
@@ -113,7 +114,7 @@ TEST_F(ScoreDiFixture, ChangeScoresWithNoRowSelectedWorksOnEveryRow)
 {
     AnswerModal<TPuzWdScChangeDi>([](TPuzWdScChangeDi& d) {
         EXPECT_TRUE(d.Lists->item(0)->isSelected()); // the chosen list
-        d.Lists->item(1)->setSelected(true);
+        ClickRow(d.Lists, 1, Qt::ControlModifier); // and the other one too
         d.ToBut->setChecked(true);
         EXPECT_TRUE(d.SpinEdit2->isEnabled());
         EXPECT_FALSE(d.SpinEdit1->isEnabled());
