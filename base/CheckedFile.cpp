@@ -8,12 +8,78 @@
 
 namespace qlx {
 
+namespace {
+
+struct TErrorText {
+    int err;
+    const char* text;
+};
+
+const TErrorText kErrorTexts[] = {
+    {ENOSPC, "No queda espacio en el disco"},
+    {EDQUOT, "Se ha superado la cuota de disco"},
+    {EFBIG, "El archivo es demasiado grande"},
+    {ENOENT, "No existe el archivo o la carpeta"},
+    {EACCES, "Permiso denegado"},
+    {EPERM, "Operación no permitida"},
+    {EROFS, "El sistema de archivos es de solo lectura"},
+    {EISDIR, "Es una carpeta"},
+    {ENOTDIR, "Una parte de la ruta no es una carpeta"},
+    {EEXIST, "El archivo ya existe"},
+    {EIO, "Error de entrada/salida"},
+    {EBUSY, "El dispositivo o recurso está ocupado"},
+    {ETXTBSY, "El archivo está en uso"},
+    {EMFILE, "Hay demasiados archivos abiertos"},
+    {ENFILE, "Hay demasiados archivos abiertos en el sistema"},
+    {ENAMETOOLONG, "El nombre del archivo es demasiado largo"},
+    {ELOOP, "Hay demasiados niveles de enlaces simbólicos"},
+    {ENOMEM, "No hay memoria suficiente"},
+    {EINVAL, "Argumento no válido"},
+    {EXDEV, "El enlace cruza dispositivos"},
+    {ENOTEMPTY, "La carpeta no está vacía"},
+    {ENXIO, "No existe el dispositivo o la dirección"},
+    {ENODEV, "No existe el dispositivo"},
+    {ESTALE, "El archivo de red ya no está disponible"},
+};
+
+} // namespace
+
+QString SystemErrorText(int err)
+{
+    for (const TErrorText& t : kErrorTexts)
+        if (t.err == err)
+            return QString::fromUtf8(t.text);
+    return qt_error_string(err);
+}
+
+QString SpanishReason(const QString& reason)
+{
+    for (const TErrorText& t : kErrorTexts)
+        if (reason.compare(qt_error_string(t.err), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(t.text);
+    // Qt's own texts for failures without an error number.
+    static const struct {
+        const char* qt;
+        const char* es;
+    } kQtTexts[] = {
+        {"Unknown error", "Error desconocido"},
+        {"No file engine available or engine does not support UnMapExtension", "El archivo no se puede leer"},
+        {"Writing canceled by application", "La escritura se canceló"},
+        {"Partial write. Partition full?", "No queda espacio en el disco"},
+        {"File is empty", "El archivo está vacío"},
+        {"No such file or directory", "No existe el archivo o la carpeta"},
+        {"Permission denied", "Permiso denegado"},
+    };
+    for (const auto& t : kQtTexts)
+        if (reason.compare(QLatin1String(t.qt), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(t.es);
+    return reason;
+}
+
 QString WriteErrorText(int err)
 {
-    if (err == ENOSPC)
-        return QStringLiteral("No queda espacio en el disco");
     if (err > 0)
-        return qt_error_string(err);
+        return SystemErrorText(err);
     return QStringLiteral("No se pudo escribir el archivo completo");
 }
 
@@ -113,7 +179,7 @@ bool WriteFileChecked(const QString& fileName, const QByteArray& bytes, QString*
             return true;
     }
     if (reason)
-        *reason = f.errorString();
+        *reason = SpanishReason(f.errorString());
     return false;
 }
 
