@@ -21,16 +21,16 @@ const TErrorText kErrorTexts[] = {
     {EFBIG, "El archivo es demasiado grande"},
     {ENOENT, "No existe el archivo o la carpeta"},
     {EACCES, "Permiso denegado"},
-    {EPERM, "Operación no permitida"},
+    {EPERM, "Permiso denegado"},
     {EROFS, "El sistema de archivos es de solo lectura"},
     {EISDIR, "Es una carpeta"},
     {ENOTDIR, "Una parte de la ruta no es una carpeta"},
     {EEXIST, "El archivo ya existe"},
     {EIO, "Error de entrada/salida"},
-    {EBUSY, "El dispositivo o recurso está ocupado"},
+    {EBUSY, "El archivo está en uso"},
     {ETXTBSY, "El archivo está en uso"},
     {EMFILE, "Hay demasiados archivos abiertos"},
-    {ENFILE, "Hay demasiados archivos abiertos en el sistema"},
+    {ENFILE, "Hay demasiados archivos abiertos"},
     {ENAMETOOLONG, "El nombre del archivo es demasiado largo"},
     {ELOOP, "Hay demasiados niveles de enlaces simbólicos"},
     {ENOMEM, "No hay memoria suficiente"},
@@ -44,6 +44,9 @@ const TErrorText kErrorTexts[] = {
 
 } // namespace
 
+// The program speaks Spanish whatever the system's language: the causes a
+// file operation meets are named here, the rare rest as the system names
+// them.
 QString SystemErrorText(int err)
 {
     for (const TErrorText& t : kErrorTexts)
@@ -108,7 +111,7 @@ bool TCheckedSaveFile::open(OpenMode mode)
     if (QSaveFile::open(mode))
         return true;
     const int err = errno;
-    if (err == ENOSPC || err == EDQUOT)
+    if (err > 0)
         setErrorString(WriteErrorText(err));
     return false;
 }
