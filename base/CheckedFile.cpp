@@ -8,30 +8,81 @@
 
 namespace qlx {
 
+namespace {
+
+struct TErrorText {
+    int err;
+    const char* text;
+};
+
+const TErrorText kErrorTexts[] = {
+    {ENOSPC, "No queda espacio en el disco"},
+    {EDQUOT, "Se ha superado la cuota de disco"},
+    {EFBIG, "El archivo es demasiado grande"},
+    {ENOENT, "No existe el archivo o la carpeta"},
+    {EACCES, "Permiso denegado"},
+    {EPERM, "Permiso denegado"},
+    {EROFS, "El sistema de archivos es de solo lectura"},
+    {EISDIR, "Es una carpeta"},
+    {ENOTDIR, "Una parte de la ruta no es una carpeta"},
+    {EEXIST, "El archivo ya existe"},
+    {EIO, "Error de entrada/salida"},
+    {EBUSY, "El archivo está en uso"},
+    {ETXTBSY, "El archivo está en uso"},
+    {EMFILE, "Hay demasiados archivos abiertos"},
+    {ENFILE, "Hay demasiados archivos abiertos"},
+    {ENAMETOOLONG, "El nombre del archivo es demasiado largo"},
+    {ELOOP, "Hay demasiados niveles de enlaces simbólicos"},
+    {ENOMEM, "No hay memoria suficiente"},
+    {EINVAL, "Argumento no válido"},
+    {EXDEV, "El enlace cruza dispositivos"},
+    {ENOTEMPTY, "La carpeta no está vacía"},
+    {ENXIO, "No existe el dispositivo o la dirección"},
+    {ENODEV, "No existe el dispositivo"},
+    {ESTALE, "El archivo de red ya no está disponible"},
+};
+
+} // namespace
+
+// The program speaks Spanish whatever the system's language: the causes a
+// file operation meets are named here, the rare rest as the system names
+// them.
+QString SystemErrorText(int err)
+{
+    for (const TErrorText& t : kErrorTexts)
+        if (t.err == err)
+            return QString::fromUtf8(t.text);
+    return qt_error_string(err);
+}
+
+QString SpanishReason(const QString& reason)
+{
+    for (const TErrorText& t : kErrorTexts)
+        if (reason.compare(qt_error_string(t.err), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(t.text);
+    // Qt's own texts for failures without an error number.
+    static const struct {
+        const char* qt;
+        const char* es;
+    } kQtTexts[] = {
+        {"Unknown error", "Error desconocido"},
+        {"No file engine available or engine does not support UnMapExtension", "El archivo no se puede leer"},
+        {"Writing canceled by application", "La escritura se canceló"},
+        {"Partial write. Partition full?", "No queda espacio en el disco"},
+        {"File is empty", "El archivo está vacío"},
+        {"No such file or directory", "No existe el archivo o la carpeta"},
+        {"Permission denied", "Permiso denegado"},
+    };
+    for (const auto& t : kQtTexts)
+        if (reason.compare(QLatin1String(t.qt), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(t.es);
+    return reason;
+}
+
 QString WriteErrorText(int err)
 {
-    // The program speaks Spanish whatever the system's language: the causes
-    // a write meets are named here, the rare rest as the system names them.
-    switch (err) {
-    case ENOSPC: return QStringLiteral("No queda espacio en el disco");
-    case EDQUOT: return QStringLiteral("Se ha superado la cuota de disco");
-    case EFBIG: return QStringLiteral("El archivo es demasiado grande");
-    case EACCES:
-    case EPERM: return QStringLiteral("Permiso denegado");
-    case EROFS: return QStringLiteral("El sistema de archivos es de solo lectura");
-    case EIO: return QStringLiteral("Error de entrada/salida");
-    case ENOENT: return QStringLiteral("No existe el archivo o la carpeta");
-    case ENOTDIR: return QStringLiteral("Una parte de la ruta no es una carpeta");
-    case EISDIR: return QStringLiteral("Es una carpeta");
-    case ENAMETOOLONG: return QStringLiteral("El nombre del archivo es demasiado largo");
-    case EMFILE:
-    case ENFILE: return QStringLiteral("Hay demasiados archivos abiertos");
-    case EBUSY:
-    case ETXTBSY: return QStringLiteral("El archivo está en uso");
-    default: break;
-    }
     if (err > 0)
-        return qt_error_string(err);
+        return SystemErrorText(err);
     return QStringLiteral("No se pudo escribir el archivo completo");
 }
 
@@ -131,7 +182,7 @@ bool WriteFileChecked(const QString& fileName, const QByteArray& bytes, QString*
             return true;
     }
     if (reason)
-        *reason = f.errorString();
+        *reason = SpanishReason(f.errorString());
     return false;
 }
 

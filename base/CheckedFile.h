@@ -12,9 +12,18 @@
 namespace qlx {
 
 // The text naming why a write failed, from the system's error number:
-// "No queda espacio en el disco" for a full disk, the system's own message
-// for the rest. Never an empty or "unknown" text.
+// "No queda espacio en el disco" for a full disk, SystemErrorText for the
+// rest. Never an empty or "unknown" text.
 QString WriteErrorText(int err);
+
+// The Spanish text of a system error number; the system's own text for a
+// number the program has no text of.
+QString SystemErrorText(int err);
+
+// A reason a file operation gave (QFile::errorString(), the system's
+// message for an error number) in Spanish, so that it reads right inside
+// the program's sentences; a text of another kind comes back unchanged.
+QString SpanishReason(const QString& reason);
 
 // Makes a write past the file-size limit fail with EFBIG instead of ending
 // the process, so the user keeps the window and the edits. Safe to call

@@ -56,10 +56,10 @@ QByteArray ReadWholeFile(const QString& fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw SimpleMessageException(FileError(fileName, f.errorString()));
+        throw SimpleMessageException(FileError(fileName, SpanishReason(f.errorString())));
     QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw SimpleMessageException(FileError(fileName, f.errorString()));
+        throw SimpleMessageException(FileError(fileName, SpanishReason(f.errorString())));
     return data;
 }
 

@@ -1,4 +1,5 @@
 #include "base/OSProcs.h"
+#include "base/CheckedFile.h"
 
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
@@ -144,7 +145,7 @@ QString GetTempFile()
     QTemporaryFile f(QDir(QDir::tempPath()).filePath(QStringLiteral("tmpXXXXXX")));
     f.setAutoRemove(false);
     if (!f.open())
-        throw SimpleMessageException(f.errorString());
+        throw SimpleMessageException(SpanishReason(f.errorString()));
     return f.fileName();
 }
 

@@ -26,7 +26,7 @@ QStringList ReadTextFileLines(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw SimpleMessageException(
-            QStringLiteral("No se puede abrir el archivo \"%1\". %2").arg(fileName, file.errorString()));
+            QStringLiteral("No se puede abrir el archivo \"%1\". %2").arg(fileName, SpanishReason(file.errorString())));
     const QByteArray bytes = file.readAll();
     QString text;
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -524,8 +524,8 @@ void TTwoWordStringList::SaveToMappingFile(const QString& fileName) const
         text += r.Comp + u'=' + r.Form + QStringLiteral("\r\n");
     TCheckedSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(StringToCharset(text, kCharsetAnsi)) < 0 || !file.commit())
-        throw SimpleMessageException(
-            QStringLiteral("No se puede escribir el archivo \"%1\". %2").arg(fileName, file.errorString()));
+        throw SimpleMessageException(QStringLiteral("No se puede escribir el archivo \"%1\". %2")
+                                         .arg(fileName, SpanishReason(file.errorString())));
 }
 
 // ----------------------------------------------------------------------- TIntList

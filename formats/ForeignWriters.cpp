@@ -29,7 +29,7 @@ void WriteTarget(const QString& fileName, const QByteArray& bytes)
     TCheckedSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw SimpleMessageException(QStringLiteral("No se pudo guardar el archivo %1.\n\n(%2)")
-                                         .arg(QDir::toNativeSeparators(fileName), f.errorString()));
+                                         .arg(QDir::toNativeSeparators(fileName), SpanishReason(f.errorString())));
 }
 
 [[noreturn]] void RefuseForeignNumbering()

@@ -280,27 +280,40 @@ void TGrid::CheckDoneOK(bool alwaysShowMessages)
     }
     const bool crossword
         = Kind().PuzzleStyle == TPuzzleStyle::pzCrossword && ClueSettings().Numbering != TNumberingMethod::ByLetter;
-    if (!alwaysShowMessages && crossword && ClueSqCount() == 0 && UnwrittenClues(false) > 0) {
+    // The cursor to the first slot without a clue, and the check ends.
+    auto toFirstUnwritten = [this] {
+        for (const auto& sq : m_squares) {
+            for (bool across : {true, false}) {
+                if (!sq->HasStart(across) || sq->GetLinkedDirec(across))
+                    continue;
+                const TClue* clue = sq->Clue(across);
+                if (TClue::HasClue(clue) || (clue && clue->IsContinuation()))
+                    continue;
+                SetCursorPos(sq->Pos());
+                SetCurDirec(across);
+                throw EAbort();
+            }
+        }
+        throw EAbort();
+    };
+    const int unwritten = crossword && ClueSqCount() == 0 ? UnwrittenClues(false) : 0;
+    if (unwritten > 0 && alwaysShowMessages) {
+        // Asked for (the grid check), unwritten clues are always reported.
+        MsgBox(QStringLiteral("Existen pistas no escritas: %1.\r\rPuede escribir pistas usando las opciones del "
+                              "menú Pista.")
+                   .arg(unwritten == 1 ? QStringLiteral("1 palabra no tiene pista")
+                                       : QStringLiteral("%1 palabras no tienen pista").arg(unwritten)),
+               kDoneCaption, MB_OK | MB_ICONINFORMATION);
+        toFirstUnwritten();
+    }
+    if (unwritten > 0) {
         const int answer
             = ShowHintDlg(kDoneCaption,
                           QStringLiteral("Existen pistas no escritas.\r\rPuede escribir pistas usando las opciones "
                                          "del menú Pista."),
                           0x40000, QString(), HINT_CANCEL);
-        if (answer == IDCANCEL) {
-            for (const auto& sq : m_squares) {
-                for (bool across : {true, false}) {
-                    if (!sq->HasStart(across) || sq->GetLinkedDirec(across))
-                        continue;
-                    const TClue* clue = sq->Clue(across);
-                    if (TClue::HasClue(clue) || (clue && clue->IsContinuation()))
-                        continue;
-                    SetCursorPos(sq->Pos());
-                    SetCurDirec(across);
-                    throw EAbort();
-                }
-            }
-            throw EAbort();
-        }
+        if (answer == IDCANCEL)
+            toFirstUnwritten();
     }
     if (!crossword || Input().SomeSel)
         return;

@@ -426,7 +426,7 @@ void TGrid::SaveToFile(const QString& fileName, bool ForBackup)
     TCheckedSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw SimpleMessageException(QStringLiteral("No se pudo guardar el archivo %1.\n\n(%2)")
-                                         .arg(QDir::toNativeSeparators(fileName), f.errorString()));
+                                         .arg(QDir::toNativeSeparators(fileName), SpanishReason(f.errorString())));
     if (!ForBackup)
         SetHasChanged(false);
 }

@@ -1,4 +1,5 @@
 #include "install/Back.h"
+#include "base/CheckedFile.h"
 
 #include "base/LookupFolder.h"
 #include "base/Exceptions.h"
@@ -346,7 +347,7 @@ void TBack::InstallFile(const QString& source)
         if (scrambled) {
             QFile in(source);
             if (!in.open(QIODevice::ReadOnly))
-                throw SimpleMessageException(in.errorString());
+                throw SimpleMessageException(SpanishReason(in.errorString()));
             content = Unscramble(in.readAll());
             digest = Md5Of(content);
         } else {
@@ -423,7 +424,7 @@ void TBack::InstallFile(const QString& source)
             QFile::setPermissions(written, QFile::permissions(written) | QFileDevice::WriteOwner);
             TCheckedSaveFile out(written);
             if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
-                throw SimpleMessageException(out.errorString());
+                throw SimpleMessageException(SpanishReason(out.errorString()));
             QFile stamp(written);
             if (stamp.open(QIODevice::ReadWrite))
                 stamp.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);

@@ -449,7 +449,7 @@ int Uninstall(const QString& folder, const QString& ownFolder)
     RemoveDirIfEmpty(root);
 
     if (!silent)
-        SetupBox(QStringLiteral("Desintalación completa."), kUninstallCaption,
+        SetupBox(QStringLiteral("Desinstalación completa."), kUninstallCaption,
                  MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
     return SetupFailed() ? 1 : 0;
 }

@@ -38,7 +38,7 @@ QString InvalidGridLibraryText()
 
 QString DefaultNameTemplateText()
 {
-    return QStringLiteral("%W-Palabra, %C-Letras");
+    return QStringLiteral("%W palabras, %C letras");
 }
 
 // ---------------------------------------------------------------- name order
@@ -257,7 +257,7 @@ QByteArray ReadWholeFile(const QString& fileName)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("No se puede abrir el archivo ") + fileName + QStringLiteral(": ")
-                          + f.errorString());
+                          + SpanishReason(f.errorString()));
     return f.readAll();
 }
 
@@ -475,7 +475,7 @@ void TGridLibrary::SaveToFile()
     TCheckedSaveFile file(F);
     if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
         throw EInOutError(QStringLiteral("No se pudo guardar la biblioteca de grilla ") + F + QStringLiteral(": ")
-                          + file.errorString());
+                          + SpanishReason(file.errorString()));
     HasExtra = out.startsWith(QByteArray::fromHex("768AC402"));
     FileDate = QFileInfo(F).lastModified();
 }

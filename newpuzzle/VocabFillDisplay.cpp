@@ -130,7 +130,7 @@ void TVocabFiller::ShowFill()
         r.Tries = 0;
     }
     f.StatusText = QStringLiteral("Rellenar %u ")
-        + QStringLiteral("(%1 of %2 palabras, %3 vínculos, %4 letras)")
+        + QStringLiteral("(%1 de %2 palabras, %3 vínculos, %4 letras)")
               .arg(BestFill.NumWords)
               .arg(TotWords)
               .arg(BestFill.NumLinks)

@@ -48,7 +48,7 @@ void WriteDefaultHeaders(const QString& fileName, const QStringList& headers)
             return;
     }
     throw SimpleMessageException(QStringLiteral("No se puede escribir el archivo %1:\n%2")
-                                     .arg(QFileInfo(fileName).fileName(), file.errorString()));
+                                     .arg(QFileInfo(fileName).fileName(), SpanishReason(file.errorString())));
 }
 
 QStringList ShippedDefaultHeaders()

@@ -246,7 +246,7 @@ TArchiveOutcome WriteBackupArchive(const QString& zipName, const std::vector<TBa
     QTemporaryDir work(BackupWorkTemplate());
     if (!work.isValid())
         throw EBackupError(QStringLiteral("No se puede escribir ") + Native(zipName) + QStringLiteral(": ")
-                           + work.errorString());
+                           + SpanishReason(work.errorString()));
     const QString part = work.filePath(QStringLiteral("backup.zip"));
     int err = 0;
     std::unique_ptr<zip_t, TZipDiscarder> z(zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_EXCL, &err));
@@ -304,17 +304,17 @@ TArchiveOutcome WriteBackupArchive(const QString& zipName, const std::vector<TBa
     QFile in(part);
     if (!in.open(QIODevice::ReadOnly))
         throw EBackupError(QStringLiteral("No se puede leer ") + Native(part) + QStringLiteral(": ")
-                           + in.errorString());
+                           + SpanishReason(in.errorString()));
     TCheckedSaveFile out(zipName);
     if (!out.open(QIODevice::WriteOnly))
         throw EBackupError(QStringLiteral("No se puede escribir ") + Native(zipName) + QStringLiteral(": ")
-                           + out.errorString());
+                           + SpanishReason(out.errorString()));
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 got = in.read(buffer.data(), buffer.size());
         if (got < 0)
             throw EBackupError(QStringLiteral("No se puede leer ") + Native(part) + QStringLiteral(": ")
-                               + in.errorString());
+                               + SpanishReason(in.errorString()));
         if (got == 0)
             break;
         if (out.write(buffer.constData(), got) != got)
@@ -322,7 +322,7 @@ TArchiveOutcome WriteBackupArchive(const QString& zipName, const std::vector<TBa
     }
     if (!out.commit())
         throw EBackupError(QStringLiteral("No se puede escribir ") + Native(zipName) + QStringLiteral(": ")
-                           + out.errorString());
+                           + SpanishReason(out.errorString()));
     return TArchiveOutcome::Done;
 }
 
@@ -635,7 +635,7 @@ struct TRestoreSet::Impl {
         t.setAutoRemove(false);
         if (!t.open())
             throw EBackupError(QStringLiteral("No se puede escribir en ") + Native(folder) + QStringLiteral(": ")
-                               + t.errorString());
+                               + SpanishReason(t.errorString()));
         Staged.push_back({t.fileName(), dest, entry});
         return t.fileName();
     }
@@ -670,7 +670,7 @@ struct TRestoreSet::Impl {
         if (!out.open(QIODevice::WriteOnly)) {
             zip_fclose(zf);
             throw EBackupError(QStringLiteral("No se puede escribir ") + Native(dest) + QStringLiteral(": ")
-                               + out.errorString());
+                               + SpanishReason(out.errorString()));
         }
         QByteArray buffer(1 << 16, Qt::Uninitialized);
         zip_uint64_t total = 0;
@@ -717,7 +717,7 @@ struct TRestoreSet::Impl {
             return;
         QFile f(temp);
         if (!f.open(QIODevice::ReadOnly))
-            Damaged(entry, f.errorString());
+            Damaged(entry, SpanishReason(f.errorString()));
         try {
             ParseRegExport(f.readAll(), entry);
         } catch (const ERegistryException& e) {

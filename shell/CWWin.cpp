@@ -541,7 +541,7 @@ void TCWWin::SaveTemporary(const QString& Filename)
     TCheckedSaveFile f(Filename);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw EWriteError(QStringLiteral("No se pudo guardar el archivo %1.\n\n(%2)")
-                              .arg(QDir::toNativeSeparators(Filename), f.errorString()));
+                              .arg(QDir::toNativeSeparators(Filename), SpanishReason(f.errorString())));
 }
 
 bool TCWWin::WriteFile(const QString& fileName, const QByteArray& bytes)
@@ -552,7 +552,7 @@ bool TCWWin::WriteFile(const QString& fileName, const QByteArray& bytes)
     TCheckedSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         throw EWriteError(QStringLiteral("No se pudo guardar el archivo %1.\n\n(%2)")
-                              .arg(QDir::toNativeSeparators(fileName), f.errorString()));
+                              .arg(QDir::toNativeSeparators(fileName), SpanishReason(f.errorString())));
     if (m_main && m_main->S.MakeBackups && QFile::exists(fileName)) {
         const QFileInfo fi(fileName);
         const QString bak = fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".BAK"));
@@ -566,7 +566,7 @@ bool TCWWin::WriteFile(const QString& fileName, const QByteArray& bytes)
     }
     if (!f.commit())
         throw EWriteError(QStringLiteral("No se pudo guardar el archivo %1.\n\n(%2)")
-                              .arg(QDir::toNativeSeparators(fileName), f.errorString()));
+                              .arg(QDir::toNativeSeparators(fileName), SpanishReason(f.errorString())));
     return true;
 }
 
@@ -761,7 +761,8 @@ void TCWWin::SaveasTem()
             // The copy to clear is made through a private temporary file.
             QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/qlx_XXXXXX.ctm"));
             if (!tmp.open())
-                throw EWriteError(QStringLiteral("No se pudo crear un archivo temporal (%1)").arg(tmp.errorString()));
+                throw EWriteError(
+                    QStringLiteral("No se pudo crear un archivo temporal (%1)").arg(SpanishReason(tmp.errorString())));
             Save(tmp, true);
             tmp.flush();
             m_main->MakeHiddenMDI = true;
@@ -817,7 +818,8 @@ void TCWWin::ApplyTem()
         // with the template's settings laid over it.
         QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/qlx_tem_XXXXXX.qlx"));
         if (!tmp.open())
-            throw EWriteError(QStringLiteral("No se pudo crear un archivo temporal (%1)").arg(tmp.errorString()));
+            throw EWriteError(
+                QStringLiteral("No se pudo crear un archivo temporal (%1)").arg(SpanishReason(tmp.errorString())));
         Save(tmp, true);
         tmp.flush();
         TCWWin* self = this;
@@ -883,6 +885,13 @@ bool TCWWin::FormCloseQuery()
     if (m_main && !IsUntitledName(TheGrid->FileState().FName) && !IsTemporaryForm)
         m_main->AddRecentFile(TheGrid->FileState().FName);
     return true;
+}
+
+void TCWWin::CloseRefused()
+{
+    NotDoActivate = false;
+    if (m_main && TheGrid && !IsUntitledName(TheGrid->FileState().FName) && !IsTemporaryForm)
+        m_main->RemoveRecentFile(TheGrid->FileState().FName);
 }
 
 void TCWWin::closeEvent(QCloseEvent* event)

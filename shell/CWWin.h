@@ -126,6 +126,9 @@ public:
     bool CanTerminateApp();
     // The close query: false keeps the window.
     bool FormCloseQuery();
+    // The program's close was refused by another window after this one
+    // agreed: the window stays, activates again and is no recent file.
+    void CloseRefused();
 
     // The window's caption: the file's display name and the changed mark.
     void UpdateCaption();

@@ -3,6 +3,7 @@
 // information) and apply their answers to the grid.
 
 #include "shell/CWWin.h"
+#include "base/CheckedFile.h"
 
 #include "base/ui/WindowProcs.h"
 #include "newpuzzle/ui/GridGeneratorDi.h"
@@ -56,7 +57,7 @@ void TCWWin::Resize1Click(QAction*)
     QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/XXXXXX.ctm"));
     if (!copy.open())
         throw SimpleMessageException(
-            QStringLiteral("No se pudo crear un archivo temporal: %1").arg(copy.errorString()));
+            QStringLiteral("No se pudo crear un archivo temporal: %1").arg(SpanishReason(copy.errorString())));
     Save(copy, true);
     copy.close();
     TCWWin* nw = m_main->GetNewForm(-1, QPoint(r.NewW, r.NewH), copy.fileName());

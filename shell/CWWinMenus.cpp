@@ -323,6 +323,11 @@ void TCWWin::CreateMenus()
     // (TMain::ShowPuzzleMenus), so the keys act wherever the focus is.
     for (QAction* a : FillMenu->actions())
         a->setShortcutContext(Qt::WindowShortcut);
+    // "Deshacer" shows Ctrl+Z, the key users press (the hidden fill menu's
+    // undo answers it, so it is never bound twice); Alt+Backspace stays the
+    // item's own second key.
+    QAction* undo = MenuItem(QStringLiteral("Undo1"));
+    undo->setText(undo->text() + u'\t' + QKeySequence(Qt::CTRL | Qt::Key_Z).toString(QKeySequence::NativeText));
     ApplyFixedStates();
 }
 

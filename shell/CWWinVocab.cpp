@@ -469,7 +469,7 @@ void TCWWin::WordSearchMenClick(QAction* Sender)
         }
     }
     f->CheckAccidentRepeat = d->AvoidRepeats->isChecked();
-    StartVocabFill(std::move(f), 2, nextChanging, QStringLiteral("Crear puzzle de vocabulario"), 8000);
+    StartVocabFill(std::move(f), 2, nextChanging, QStringLiteral("Crear sopa de letras"), 8000);
 }
 
 bool TCWWin::RunVocabDialog(TVocabDi& d, bool& nextChanging, const std::function<void()>& beforeShow)
@@ -503,9 +503,9 @@ void TCWWin::StartVocabFill(std::unique_ptr<TFillThread> filler, uint32_t lastVo
     Filler->Start();
     if (!nextChanging)
         ShowHintOnceBit(hintCaption,
-                        QStringLiteral("El programa tratara de que entren en la grilla la mayor cantidad de palabras. "
+                        QStringLiteral("El programa tratará de que entren en la grilla la mayor cantidad de palabras. "
                                        "Cuando esté satisfecho con el resultado presione el botón Aceptar en la barra "
-                                       "de herramientas. \n\nSi desea usar más palabras haga click en el botoón "
+                                       "de herramientas. \n\nSi desea usar más palabras haga clic en el botón "
                                        "Tamaño para cambiar a una grilla más grande."),
                         1, helpTopic);
 }

@@ -29,7 +29,7 @@ void OpenKeyWords(TCWWin& w, TMain* main, TGrid& g, TKeyWord* selected)
                   QStringLiteral("No existen palabras claves en la grilla. Use el botón de herramientas para "
                                  "configurar el modo del ratón a marcado de palabras clave. Luego use el ratón "
                                  "para marcar palabras clave en la grilla:\n\n* Arrastrar el ratón muestra una "
-                                 "palabra en una línea recta. * Mantenga presionada la tecla ctrl y haga click para "
+                                 "palabra en una línea recta. * Mantenga presionada la tecla ctrl y haga clic para "
                                  "marcar letras"),
                   QStringLiteral("Palabras Clave"), MB_OK | MB_ICONERROR);
         return;

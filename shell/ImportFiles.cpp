@@ -4,6 +4,7 @@
 // leaves every open puzzle as it was.
 
 #include "shell/Main.h"
+#include "base/CheckedFile.h"
 
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
@@ -48,7 +49,7 @@ QByteArray ReadWholeFile(const QString& name, qint64 maxBytes = -1)
     QFile f(name);
     if (!f.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("No se pudo abrir el archivo %1.\n\n(%2)")
-                              .arg(QDir::toNativeSeparators(name), f.errorString()));
+                              .arg(QDir::toNativeSeparators(name), SpanishReason(f.errorString())));
     return maxBytes < 0 ? f.readAll() : f.read(maxBytes);
 }
 

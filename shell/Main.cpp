@@ -1,4 +1,5 @@
 #include "shell/Main.h"
+#include "base/ui/WindowKeys.h"
 #include "clues/ui/CharMapDi.h"
 #include "clues/ui/ClueEdit.h"
 #include "wordlists/ui/AnagDi.h"
@@ -632,6 +633,27 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
             if (isVisible() && !QApplication::activeModalWidget() && !QApplication::activeWindow())
                 activateWindow();
         });
+    }
+    if (EnterKeptByTextBox(watched, *event))
+        return true;
+    if (event->type() == QEvent::Show && watched->isWidgetType() && watched != this) {
+        // A window placed by the program (beside its owner, where it was
+        // left on another monitor) still opens wholly on the screen.
+        auto* w = static_cast<QWidget*>(watched);
+        const Qt::WindowType type = w->windowType();
+        if (w->isWindow() && w->testAttribute(Qt::WA_Moved) && type != Qt::Popup && type != Qt::ToolTip
+            && type != Qt::SplashScreen && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            FitFormToMonitor(w);
+    }
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) && watched->isWidgetType()
+        && watched == QApplication::focusWidget()) {
+        // A tool window's own keys act in it before this window's items.
+        auto* w = static_cast<QWidget*>(watched);
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::ShortcutOverride ? ClaimToolWindowKey(w, key) : RunToolWindowKey(w, key)) {
+            event->accept();
+            return true;
+        }
     }
     if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);

@@ -115,7 +115,7 @@ void TMain::Interactivecrossword1Click(bool upload)
         return;
     }
     if (g.IsWordSearch() && g.KeyWords.empty() && g.GetNumLetterSquares(true) == 0) {
-        MsgBox(QStringLiteral("No existen letras en la grilla. \r\n\r\nPrimero debe crear el rompecabezas  (por "
+        MsgBox(QStringLiteral("No existen letras en la grilla. \r\n\r\nPrimero debe crear el rompecabezas (por "
                               "ejemplo, ver menú Palabras) y luego exportarlo."),
                QStringLiteral("Exportar A Web"), MB_OK | MB_ICONERROR);
         return;

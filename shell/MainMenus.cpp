@@ -7,6 +7,7 @@
 #include "base/Hints.h"
 #include "base/OSProcs.h"
 #include "platform/MsgBox.h"
+#include "platform/MsgBoxText.h"
 #include "fill/AutoFill.h"
 #include "fill/ui/GridInsightDi.h"
 #include "grid/Grid.h"
@@ -407,7 +408,17 @@ QString TMain::HelpAddress(int context) const
 
 bool TMain::ShowHelp(int context)
 {
-    return OpenURL(HelpAddress(context));
+    const QString address = HelpAddress(context);
+    if (OpenURL(address))
+        return true;
+    // No browser started: the user can still reach the page by hand (the
+    // message box copies its text with Ctrl+C).
+    if (!NoURLs())
+        MsgBox(QStringLiteral("No se pudo abrir el navegador para mostrar la ayuda.\n\nCopie esta dirección en su "
+                              "navegador:\n%1")
+                   .arg(URLToOpen(address, false).toString()),
+               QStringLiteral("Ayuda"), MB_OK | MB_ICONWARNING | MB_PLAINTEXT);
+    return false;
 }
 
 void TMain::HelpKey()

@@ -310,7 +310,7 @@ void TCWWin::Print1Click()
         return;
     if (!m_main->HasPrinter()) {
         MsgBox(QStringLiteral("No se encontraron impresoras instaladas - Debe instalar una impresora para imprimir o "
-                              "exportar a PDF. \r\rSi no tiene impresora puede instalar los drivers de cualquier "
+                              "exportar a PDF. \r\rSi no tiene impresora puede instalar los controladores de cualquier "
                               "impresora para habilitar la exportación a PDF. "),
                QStringLiteral("Imprimir"), MB_OK | MB_ICONERROR);
         return;

@@ -5,6 +5,7 @@
 
 #include "shell/Main.h"
 
+#include "base/Exceptions.h"
 #include "base/Hints.h"
 #include "base/ui/Icons.h"
 #include "grid/Grid.h"
@@ -222,7 +223,12 @@ void TMain::CheckGridButClick()
         return;
     TGrid& g = *w->TheGrid;
     g.ClearSelection();
-    g.CheckDoneOK(true);
+    try {
+        g.CheckDoneOK(true);
+    } catch (const EAbort&) {
+        // A fault was reported and the cursor stands on it.
+        return;
+    }
     if (!g.Input().SomeSel)
         ShowHintDlg(QStringLiteral("Revisar grilla"), QStringLiteral("OK - todas las palabras tienen pistas"),
                     0x2000000, QString());

@@ -1,6 +1,7 @@
 #include "shell/NotepadDi.h"
 
 #include "base/ui/ModalDialogs.h"
+#include "base/ui/WindowProcs.h"
 #include "clues/ui/QXRichEdit.h"
 #include "grid/Grid.h"
 
@@ -111,9 +112,24 @@ TNotepadDi::TNotepadDi(QWidget* parent)
     connect(Memo, &QTextEdit::cursorPositionChanged, this, &TNotepadDi::SelectionChanged);
     connect(Memo, &QTextEdit::selectionChanged, this, &TNotepadDi::SelectionChanged);
     resize(560, 320);
+    // The window reopens where the user left it.
+    GetSize(this, QStringLiteral("Notepad"));
 }
 
-TNotepadDi::~TNotepadDi() = default;
+TNotepadDi::~TNotepadDi()
+{
+    if (isVisible())
+        KeepPlacement();
+}
+
+void TNotepadDi::KeepPlacement()
+{
+    try {
+        SaveSize(this, QStringLiteral("Notepad"));
+    } catch (const std::exception&) {
+        // The window opens where it was last kept.
+    }
+}
 
 TGrid* TNotepadDi::Grid() const
 {
@@ -212,6 +228,7 @@ bool TNotepadDi::event(QEvent* e)
 void TNotepadDi::hideEvent(QHideEvent* e)
 {
     HandOver();
+    KeepPlacement();
     QWidget::hideEvent(e);
 }
 

@@ -55,6 +55,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Keeps the window's bounds as the placement "Notepad".
+    void KeepPlacement();
     void SelectionChanged();
     void SetAlignment(int tag);
     void ChooseFont();

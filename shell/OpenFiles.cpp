@@ -3,6 +3,7 @@
 // puzzles, the recent files, dropped files and the window arrangement.
 
 #include "shell/Main.h"
+#include "base/CheckedFile.h"
 
 #include "base/Exceptions.h"
 #include "base/Hints.h"
@@ -164,7 +165,7 @@ void TMain::OpenFile(const QString& AName, bool AsTemplate, bool AsForOverlay, T
         QFile f(name);
         if (!f.open(QIODevice::ReadOnly))
             throw EFOpenError(QStringLiteral("No se pudo abrir el archivo %1.\n\n(%2)")
-                                  .arg(QDir::toNativeSeparators(name), f.errorString()));
+                                  .arg(QDir::toNativeSeparators(name), SpanishReason(f.errorString())));
         bytes = f.readAll();
     }
     if (bytes.isEmpty()) {
@@ -460,7 +461,7 @@ void TMain::ReadAppletFile(const QString& FName, const QString& TemplateSel, boo
         QFile f(FName);
         if (!f.open(QIODevice::ReadOnly))
             throw EFOpenError(QStringLiteral("No se pudo abrir el archivo %1.\n\n(%2)")
-                                  .arg(QDir::toNativeSeparators(FName), f.errorString()));
+                                  .arg(QDir::toNativeSeparators(FName), SpanishReason(f.errorString())));
         if (f.size() > TXMLLimits::MaxFileBytes)
             refuse(QStringLiteral("El archivo es demasiado grande para ser un rompecabezas (%1 MB; se admiten %2 MB).")
                        .arg(f.size() / (1024 * 1024))
@@ -470,7 +471,7 @@ void TMain::ReadAppletFile(const QString& FName, const QString& TemplateSel, boo
     if (JavaScript) {
         std::optional<QByteArray> xml = XmlFromJavaScriptData(text);
         if (!xml)
-            refuse(QStringLiteral("El fichero no es un fichero válido de applet javascript  XML para Quorlex"));
+            refuse(QStringLiteral("El fichero no es un fichero válido de applet javascript XML para Quorlex"));
         text = std::move(*xml);
     } else {
         try {

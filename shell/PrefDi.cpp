@@ -610,7 +610,7 @@ TPrefDi::TPrefDi(QWidget* parent, const QString& languageCode, bool dictLoaded, 
     NoOrphan = NamedCheck("NoOrphan", QStringLiteral("Cam&biar grilla no elimina la pista"));
     DatabaseFormats = NamedCheck("DatabaseFormats", QStringLiteral("Pre&ferir formato de solución en base de datos"));
     DatabaseNoPunct = NamedCheck("DatabaseNoPunct",
-                                 QStringLiteral("Formato s&in sentido en el órden de pistas de la base de datos"));
+                                 QStringLiteral("Formato s&in sentido en el orden de pistas de la base de datos"));
     DatabaseRecentFirst
         = NamedCheck("DatabaseRecentFirst", QStringLiteral("Primero, pista de base de datos más reciente"));
     UpperAns = NamedCheck("UpperAns", QStringLiteral("Palabras de respuesta para revisión"));
@@ -663,7 +663,7 @@ TPrefDi::TPrefDi(QWidget* parent, const QString& languageCode, bool dictLoaded, 
     ClueDropDefaults = new QPlainTextEdit;
     ClueDropDefaults->setObjectName(QStringLiteral("ClueDropDefaults"));
     CitationKeep
-        = NamedCheck("CitationKeep", QStringLiteral("Añadir nuevas entradas de los rompecabezas de la sesion"));
+        = NamedCheck("CitationKeep", QStringLiteral("Añadir nuevas entradas de los rompecabezas de la sesión"));
     CitationKeep->setChecked(true);
     {
         auto* l = new QVBoxLayout(page3);
@@ -676,7 +676,7 @@ TPrefDi::TPrefDi(QWidget* parent, const QString& languageCode, bool dictLoaded, 
         top->addLayout(b);
         l->addLayout(top, 1);
         auto* dropLabel = new QLabel(
-            QStringLiteral("Explicación/Citación/Barra de dirección desplegable con  valores de por defecto:"));
+            QStringLiteral("Explicación/Citación/Barra de dirección desplegable con valores de por defecto:"));
         dropLabel->setBuddy(ClueDropDefaults);
         l->addWidget(dropLabel);
         l->addWidget(ClueDropDefaults, 1);
@@ -788,8 +788,10 @@ void TPrefDi::LoadFrom(const TMainSettings& s)
     CheckRadio(ClueOrderGroup, s.ClueOrderByDirection ? 1 : 0);
     NoClueTxt->setText(s.NoClueTxt);
     CheckRadio(DatClueGroup, std::clamp(s.DefDatClue, 0, 2));
-    UseVtl->setChecked(s.VantrelAuto);
-    UseVtlAlways->setChecked(s.VantrelAutoAlways);
+    // Without the dictionary program the boxes cannot act: they show no
+    // tick, and the stored choice stays for when it is back.
+    UseVtl->setChecked(s.VantrelAuto && UseVtl->isEnabled());
+    UseVtlAlways->setChecked(s.VantrelAutoAlways && UseVtlAlways->isEnabled());
     NoOrphan->setChecked(s.NoOrphaning);
     DatabaseFormats->setChecked(s.UseDatabaseWordFormat);
     DatabaseNoPunct->setChecked(s.PunctInsensitiveClueSorting);
@@ -832,8 +834,10 @@ void TPrefDi::StoreTo(TMainSettings& s) const
     s.ClueOrderByDirection = ClueOrderGroup->checkedId() == 1;
     s.NoClueTxt = NoClueTxt->text();
     s.DefDatClue = std::max(0, DatClueGroup->checkedId());
-    s.VantrelAuto = UseVtl->isChecked();
-    s.VantrelAutoAlways = UseVtlAlways->isChecked();
+    if (UseVtl->isEnabled())
+        s.VantrelAuto = UseVtl->isChecked();
+    if (UseVtlAlways->isEnabled())
+        s.VantrelAutoAlways = UseVtlAlways->isChecked();
     s.NoOrphaning = NoOrphan->isChecked();
     s.UseDatabaseWordFormat = DatabaseFormats->isChecked();
     s.PunctInsensitiveClueSorting = DatabaseNoPunct->isChecked();

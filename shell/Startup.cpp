@@ -107,9 +107,14 @@ void IStartupPorts::SaveRecoveryFiles(TMain& main)
 
 bool IStartupPorts::CloseQuery(TMain& main)
 {
-    for (TCWWin* w : main.PuzzleWindows()) {
-        if (!w->FormCloseQuery())
+    const QList<TCWWin*> windows = main.PuzzleWindows();
+    for (int i = 0; i < windows.size(); ++i) {
+        if (!windows[i]->FormCloseQuery()) {
+            // The windows that agreed stay open and working.
+            for (int j = 0; j < i; ++j)
+                windows[j]->CloseRefused();
             return false;
+        }
     }
     return true;
 }

@@ -22,14 +22,14 @@ TThemeDi::TThemeDi(QWidget* owner, TActions actions)
     , m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("ThemeDi"));
-    setWindowTitle(QStringLiteral("Tema de Windows"));
+    setWindowTitle(QStringLiteral("Tema oscuro/claro"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
 
     DefRadio = new QRadioButton(QStringLiteral("Predeterminado (claro)"), this);
     DefRadio->setObjectName(QStringLiteral("DefRadio"));
     DefRadio->setChecked(true);
-    WinDefRadio = new QRadioButton(QStringLiteral("Coincidir con el predeterminado de Windows"), this);
+    WinDefRadio = new QRadioButton(QStringLiteral("Coincidir con el predeterminado del sistema"), this);
     WinDefRadio->setObjectName(QStringLiteral("WinDefRadio"));
     CustomRadio = new QRadioButton(QStringLiteral("Personalizar"), this);
     CustomRadio->setObjectName(QStringLiteral("CustomRadio"));

@@ -281,7 +281,7 @@ void SetTheme(const QString& setting)
     }
     if (!IsThemeStyle(style)) {
         MsgBox(QStringLiteral("El estilo \"%1\" no está disponible; se mantiene el aspecto actual.").arg(style),
-               QStringLiteral("Tema de Windows"), MB_OK | MB_ICONERROR);
+               QStringLiteral("Tema oscuro/claro"), MB_OK | MB_ICONERROR);
         return;
     }
     QApplication::setStyle(MakeThemeStyle());

@@ -9,7 +9,7 @@
 
 namespace qlx {
 
-const char* const kBadLetMapText = "Mapa de letra no es válido. Cada línea debe tener la forma  ABC = D.";
+const char* const kBadLetMapText = "Mapa de letra no es válido. Cada línea debe tener la forma ABC = D.";
 
 QString LetMapText(const std::vector<char16_t>& map, bool wide, const std::function<QChar(int)>& chr)
 {

@@ -118,7 +118,8 @@ void TWordList::OpenStream(bool write)
     // Ranges are read whole, each in one call: a buffer would only copy a
     // larger chunk around every small read of a look-up.
     if (!f->open((write ? QIODevice::ReadWrite : QIODevice::ReadOnly) | QIODevice::Unbuffered))
-        Fail(FileName, QStringLiteral("No se puede abrir la lista de palabras (%1).").arg(f->errorString()));
+        Fail(FileName,
+             QStringLiteral("No se puede abrir la lista de palabras (%1).").arg(SpanishReason(f->errorString())));
     m_file = std::move(f);
 }
 
@@ -183,10 +184,12 @@ void TWordList::MakeNew(const QString& fileName, const QString& listInfo, int ch
     const QByteArray info = utf8 ? listInfo.toUtf8() : StringToCharset(listInfo, charset);
     TCheckedSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
-        Fail(fileName, QStringLiteral("No se puede crear la lista de palabras (%1).").arg(f.errorString()));
+        Fail(fileName,
+             QStringLiteral("No se puede crear la lista de palabras (%1).").arg(SpanishReason(f.errorString())));
     f.write(EncodeNewList(utf8, charset, info));
     if (!f.commit())
-        Fail(fileName, QStringLiteral("No se puede escribir la lista de palabras (%1).").arg(f.errorString()));
+        Fail(fileName,
+             QStringLiteral("No se puede escribir la lista de palabras (%1).").arg(SpanishReason(f.errorString())));
 }
 
 bool TWordList::FileModified() const
@@ -232,7 +235,8 @@ void TWordList::ReadFile()
     Status = false;
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly))
-        Fail(FileName, QStringLiteral("No se puede abrir la lista de palabras (%1).").arg(f.errorString()));
+        Fail(FileName,
+             QStringLiteral("No se puede abrir la lista de palabras (%1).").arg(SpanishReason(f.errorString())));
     TLstInfo info;
     bool unknown = false;
     QString error;
@@ -349,10 +353,12 @@ void TWordList::ReplaceFileBytes(const QByteArray& bytes)
 {
     TCheckedSaveFile f(FileName);
     if (!f.open(QIODevice::WriteOnly))
-        Fail(FileName, QStringLiteral("No se puede escribir la lista de palabras (%1).").arg(f.errorString()));
+        Fail(FileName,
+             QStringLiteral("No se puede escribir la lista de palabras (%1).").arg(SpanishReason(f.errorString())));
     f.write(bytes);
     if (!f.commit())
-        Fail(FileName, QStringLiteral("No se puede escribir la lista de palabras (%1).").arg(f.errorString()));
+        Fail(FileName,
+             QStringLiteral("No se puede escribir la lista de palabras (%1).").arg(SpanishReason(f.errorString())));
 }
 
 void TWordList::ReopenAfterReplace()
@@ -391,7 +397,8 @@ void TWordList::SaveHeaders()
     }
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly))
-        Fail(FileName, QStringLiteral("No se puede abrir la lista de palabras (%1).").arg(f.errorString()));
+        Fail(FileName,
+             QStringLiteral("No se puede abrir la lista de palabras (%1).").arg(SpanishReason(f.errorString())));
     f.seek(lst::HeaderSize);
     QByteArray blocks = f.read(qint64(DataPos) - lst::HeaderSize);
     f.close();
@@ -1317,7 +1324,8 @@ bool TWordList::ChangeWordScore(const QString& s, int score)
         return false;
     QFile f(FileName);
     if (!f.open(QIODevice::ReadWrite))
-        Fail(FileName, QStringLiteral("No se puede abrir la lista de palabras (%1).").arg(f.errorString()));
+        Fail(FileName,
+             QStringLiteral("No se puede abrir la lista de palabras (%1).").arg(SpanishReason(f.errorString())));
     if (qint64(range.Pos2) > f.size() || !f.seek(range.Pos1))
         Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
     QByteArray data = f.read(range.Size());
@@ -1340,7 +1348,8 @@ bool TWordList::ChangeWordScore(const QString& s, int score)
     if (!found)
         return false;
     if (!f.seek(range.Pos1) || f.write(data) != data.size() || !f.flush())
-        Fail(FileName, QStringLiteral("No se puede escribir la lista de palabras (%1).").arg(f.errorString()));
+        Fail(FileName,
+             QStringLiteral("No se puede escribir la lista de palabras (%1).").arg(SpanishReason(f.errorString())));
     f.close();
     LastModifiedDate = FileDate(FileName);
     return true;

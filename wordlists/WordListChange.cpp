@@ -1,4 +1,5 @@
 #include "wordlists/WordListChange.h"
+#include "base/CheckedFile.h"
 
 #include "base/CodePages.h"
 #include "base/OSProcs.h"
@@ -352,7 +353,7 @@ void TWordList::RunRewrite(const std::function<void()>& blocks)
         // Never a fixed temporary name: QSaveFile makes a unique one beside
         // the list, so two programs changing one list cannot share it.
         if (!m_rw->Out.open(QIODevice::WriteOnly))
-            FailWrite(FileName, m_rw->Out.errorString());
+            FailWrite(FileName, SpanishReason(m_rw->Out.errorString()));
         m_rw->Out.write(QByteArray(lst::HeaderSize, '\0'));
         TLstInfo& info = m_rw->Info;
         const bool utf8 = IsUtf8();
@@ -374,7 +375,7 @@ void TWordList::RunRewrite(const std::function<void()>& blocks)
         m_rw->Out.write(EncodeHeader(info.Id, utf8Out ? int32_t(Locale) : FontID, info.DataPos));
         Fault(TRewriteStage::Write, 0);
         if (m_rw->Out.error() != QFileDevice::NoError)
-            FailWrite(FileName, m_rw->Out.errorString());
+            FailWrite(FileName, SpanishReason(m_rw->Out.errorString()));
         CloseForRead(false);
         opened = false;
         // The copy comes first: whatever happens to it, the list is only
@@ -382,7 +383,7 @@ void TWordList::RunRewrite(const std::function<void()>& blocks)
         BackupBeforeReplace(oldCount);
         Fault(TRewriteStage::Rename, 0);
         if (!m_rw->Out.commit())
-            FailWrite(FileName, m_rw->Out.errorString());
+            FailWrite(FileName, SpanishReason(m_rw->Out.errorString()));
         m_rw.reset();
         ReadFile();
         ReopenAfterReplace();
@@ -467,7 +468,7 @@ void TWordList::CopyBlock(int len)
             o = uint32_t(int64_t(o) + delta);
     }
     if (m_rw->Out.write(bytes) != bytes.size())
-        FailWrite(FileName, m_rw->Out.errorString());
+        FailWrite(FileName, SpanishReason(m_rw->Out.errorString()));
     m_rw->Pos += uint32_t(bytes.size());
     info.BlockEnd[size_t(len)] = m_rw->Pos;
     info.Present[size_t(len)] = true;
@@ -570,7 +571,7 @@ int TWordList::AddStringList(const std::vector<TScoredWord>* add, const std::vec
         || (utf8 && info.Runs[size_t(len)].size() > 0xFFFF))
         throw SimpleMessageException(QStringLiteral("La lista de palabras es demasiado grande."));
     if (m_rw->Out.write(block) != block.size())
-        FailWrite(FileName, m_rw->Out.errorString());
+        FailWrite(FileName, SpanishReason(m_rw->Out.errorString()));
     m_rw->Pos += uint32_t(block.size());
     info.BlockEnd[size_t(len)] = m_rw->Pos;
     info.Present[size_t(len)] = true;

@@ -2,6 +2,7 @@
 // files; a list written out as text.
 
 #include "base/CodePages.h"
+#include "base/CheckedFile.h"
 #include "base/LetterMaps.h"
 #include "platform/FileLock.h"
 #include "platform/Locale.h"
@@ -320,7 +321,7 @@ void TWordList::MergeTextFile(const QStringList& files, int score, const TMergeW
             QFile f(name);
             if (!f.open(QIODevice::ReadOnly))
                 throw SimpleMessageException(
-                    QStringLiteral("No se puede abrir el archivo (%1).\n%2").arg(f.errorString(), name));
+                    QStringLiteral("No se puede abrir el archivo (%1).\n%2").arg(SpanishReason(f.errorString()), name));
             std::optional<TEncoding> enc = encoding;
             // The mark at the start decides, in either UTF-16 byte order.
             const QByteArray head = f.peek(3);
@@ -343,8 +344,8 @@ void TWordList::MergeTextFile(const QStringList& files, int score, const TMergeW
                 carry.clear();
                 const bool last = f.atEnd();
                 if (f.error() != QFileDevice::NoError)
-                    throw SimpleMessageException(
-                        QStringLiteral("No se puede leer el archivo (%1).\n%2").arg(f.errorString(), name));
+                    throw SimpleMessageException(QStringLiteral("No se puede leer el archivo (%1).\n%2")
+                                                     .arg(SpanishReason(f.errorString()), name));
                 if (skipping) {
                     // The rest of the long line goes, up to its break.
                     qsizetype b = -1;
@@ -493,8 +494,8 @@ void MakeListFromTextFiles(const QStringList& files, const QString& outFile, int
     QTemporaryFile reserve(out.absolutePath() + u'/' + out.completeBaseName() + QStringLiteral(".XXXXXX.tmp"));
     reserve.setAutoRemove(false);
     if (!reserve.open())
-        throw SimpleMessageException(
-            QStringLiteral("No se puede crear la lista de palabras (%1).\n%2").arg(reserve.errorString(), outFile));
+        throw SimpleMessageException(QStringLiteral("No se puede crear la lista de palabras (%1).\n%2")
+                                         .arg(SpanishReason(reserve.errorString()), outFile));
     const QString tmp = reserve.fileName();
     reserve.close();
     try {

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <algorithm>
 #include <QWidget>
 #include <QWindow>
 
@@ -19,6 +21,34 @@ void FitFormToMonitor(QWidget* form, QScreen* monitor)
     if (!screen)
         return;
     form->setGeometry(FitRectToWorkArea(form->geometry(), screen->availableGeometry()));
+}
+
+void CentreOnScreen(QWidget* form)
+{
+    QWidget* owner = form->parentWidget() ? form->parentWidget()->window() : nullptr;
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect r(QPoint(0, 0), form->frameGeometry().size().expandedTo(form->size()));
+    r.moveCenter(area.center());
+    form->move(r.topLeft());
+    FitFormToMonitor(form, screen);
+}
+
+void PlaceBeside(QWidget* form, QWidget* owner, int top)
+{
+    QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect o = owner->frameGeometry();
+    const int width = std::max(form->frameGeometry().width(), form->width());
+    int left = o.right() + 1;
+    if (left + width > area.right() + 1 && o.left() - width >= area.left())
+        left = o.left() - width;
+    form->move(left, top);
+    FitFormToMonitor(form, screen);
 }
 
 bool ForceForeground(QWidget* window)

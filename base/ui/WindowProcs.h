@@ -18,6 +18,15 @@ class TSettingFile;
 // window's own).
 void FitFormToMonitor(QWidget* form, QScreen* monitor = nullptr);
 
+// Centres the window on the work area of the monitor of its owner (the
+// primary monitor without one).
+void CentreOnScreen(QWidget* form);
+
+// Puts the window beside its owner at the height top (screen
+// coordinates): right of the owner where it fits on the owner's monitor,
+// else left of it, and wholly on that monitor's work area in any case.
+void PlaceBeside(QWidget* form, QWidget* owner, int top);
+
 // Brings the window to the front; False when it already was the active one.
 bool ForceForeground(QWidget* window);
 

@@ -34,7 +34,7 @@ TCharMapDi::TCharMapDi(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::Tool)
 {
     setObjectName(QStringLiteral("CharMapDi"));
-    setWindowTitle(QStringLiteral("Insertar caracter"));
+    setWindowTitle(QStringLiteral("Insertar carácter"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 4);
     ButPan = new QWidget(this);

@@ -193,7 +193,7 @@ void TEditDi::BuildWindow()
     m_showCount->setCheckable(true);
     connect(m_showCount, &QAction::triggered, this, [this] { ShowCharCountMenClick(); });
     optionsMenu->addAction(AddCommand(nullptr, QStringLiteral("InsertCharacter1"),
-                                      QStringLiteral("Insertar caracter..."), QKeySequence(Qt::CTRL | Qt::Key_S),
+                                      QStringLiteral("Insertar carácter..."), QKeySequence(Qt::CTRL | Qt::Key_S),
                                       &TEditDi::InsertCharacter1Click));
     QAction* generate = optionsMenu->addAction(QStringLiteral("Generar pistas..."));
     generate->setObjectName(QStringLiteral("Generateclues1"));

@@ -235,7 +235,7 @@ void TEditDi::UpdateDatNum()
 {
     const int n = ClueFrame->Count;
     if (n == 0)
-        DatNum->setText(QStringLiteral("Ningúna pista en base de datos"));
+        DatNum->setText(QStringLiteral("Ninguna pista en base de datos"));
     else if (n == 1)
         DatNum->setText(QStringLiteral("1 pista en base de datos"));
     else

@@ -1,5 +1,6 @@
 #include "clues/ui/CluePropDi.h"
 
+#include "base/ui/Controls.h"
 #include "base/Exceptions.h"
 #include "base/Hints.h"
 #include "grid/Grid.h"
@@ -117,9 +118,9 @@ TCluePropDi::TCluePropDi(QWidget* parent, TGrid* grid, bool fromReview)
     auto* hl = new QGridLayout(headBox);
     AcText = PropEdit(headBox, "AcText", 30);
     DnText = PropEdit(headBox, "DnText", 30);
-    hl->addWidget(new QLabel(QStringLiteral("Horizont&ales:"), headBox), 0, 0);
+    hl->addWidget(BuddyLabel(QStringLiteral("Horizont&ales:"), AcText, headBox), 0, 0);
     hl->addWidget(AcText, 0, 1);
-    hl->addWidget(new QLabel(QStringLiteral("&Verticales:"), headBox), 1, 0);
+    hl->addWidget(BuddyLabel(QStringLiteral("&Verticales:"), DnText, headBox), 1, 0);
     hl->addWidget(DnText, 1, 1);
     Bold = PropCheck(headBox, "Bold", QStringLiteral("Negrita"));
     Italic = PropCheck(headBox, "Italic", QStringLiteral("Cursiva"));

@@ -1460,7 +1460,14 @@ void TReviewDi::SpellButClick()
         }
         return std::nullopt;
     };
-    dialog.move(x() + width() / 2, dialog.y());
+    // Its left at the middle of this window, vertically centred on the
+    // screen, and on the screen whatever this window's place.
+    dialog.adjustSize();
+    if (QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        dialog.move(x() + width() / 2, area.top() + (area.height() - dialog.height()) / 2);
+        FitFormToMonitor(&dialog, screen);
+    }
     list->OpenForRead(true);
     auto speller = std::make_unique<TClueSpeller>(*list, m_host->SpellSettings());
     TSpellAsker asker(dialog);
@@ -1468,6 +1475,7 @@ void TReviewDi::SpellButClick()
     // spelling list starts the walk afresh from the row it happened in.
     int first = startRow;
     bool restart = true;
+    bool cancelled = false;
     while (restart && self && TheGrid) {
         restart = false;
         const int count = RowCount();
@@ -1491,8 +1499,10 @@ void TReviewDi::SpellButClick()
                 m_editor->setTextCursor(c);
                 SaveRow(m_editor, true);
             }
-            if (!goOn)
+            if (!goOn) {
+                cancelled = true;
                 break;
+            }
             if (optionsConfirmed) {
                 optionsConfirmed = false;
                 TWordList* now = m_host->SpellWordList();
@@ -1520,7 +1530,9 @@ void TReviewDi::SpellButClick()
             list->CloseForRead(false);
         return;
     }
-    MsgBox(QStringLiteral("Revisión ortográfica completada"), QStringLiteral("Ortografía"), MB_ICONINFORMATION);
+    // Cancelled, the check ends without a word: it did not complete.
+    if (!cancelled)
+        MsgBox(QStringLiteral("Revisión ortográfica completada"), QStringLiteral("Ortografía"), MB_ICONINFORMATION);
     if (list)
         list->CloseForRead(false);
     // Words added before a cancel are merged too.
@@ -1537,8 +1549,8 @@ void TReviewDi::SpellButClick()
 void TReviewDi::OptionsClick()
 {
     TReviewOptionsDi dialog(this, m_host, TheGrid ? TheGrid->ClueSettings().ClueFont.Font().pointSize() : 10);
-    const QRect r = geometry();
-    dialog.move(r.left() + r.width() + 1, r.top() + m_view->y() - 4);
+    dialog.adjustSize();
+    PlaceBeside(&dialog, this, geometry().top() + m_view->y() - 4);
     connect(&dialog, &TReviewOptionsDi::Changed, this, [this](bool later) {
         if (later)
             m_timer->start();

@@ -135,7 +135,7 @@ TAppletExportDi::TAppletExportDi(TAppletEnv env, QWidget* parent)
     ZippedXml = AppletBox(ExportType, el, "ZippedXml", QStringLiteral("como .jpz"));
     layout->addWidget(ExportType);
 
-    CheckGroup = new QGroupBox(QStringLiteral("Envio/revisión de respuesta"), this);
+    CheckGroup = new QGroupBox(QStringLiteral("Envío/revisión de respuesta"), this);
     CheckGroup->setObjectName(QStringLiteral("CheckGroup"));
     auto* cl = new QHBoxLayout(CheckGroup);
     CheckNone = new QRadioButton(QStringLiteral("Ninguno"), CheckGroup);

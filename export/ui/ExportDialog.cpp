@@ -233,7 +233,7 @@ TExportDi::TExportDi(IExportHost* host, QWidget* parent)
     auto* explain = new QLabel(QStringLiteral(
         "Si ha guardado múltiples formatos de exportación, puede seleccionar un lote y exportar todo a la "
         "vez.\n\nLos nombre de archivos a exportar se basan en el nombre de archivo seleccionado. La "
-        "ambigüedad es eliminada con el texto luego del guión en el formato de exportación, por ejemplo. "
+        "ambigüedad es eliminada con el texto luego del guion en el formato de exportación, por ejemplo. "
         "MiRompecabeza_Solution.png"));
     explain->setWordWrap(true);
     g->addWidget(explain, 5, 0, 1, 2);

@@ -213,7 +213,7 @@ TJavaProp::TJavaProp(QWidget* parent)
     NoTimerPausing
         = JavaPropNamed(new QCheckBox(QStringLiteral("Inhabilitar pausa del cronómetro"), actions), "NoTimerPausing");
     SkipExisting = JavaPropNamed(
-        new QCheckBox(QStringLiteral("Teclear en las celdas sobreescribe las letras existentes"), actions),
+        new QCheckBox(QStringLiteral("Teclear en las celdas sobrescribe las letras existentes"), actions),
         "SkipExisting");
     for (QWidget* w :
          {static_cast<QWidget*>(ShowMessage), static_cast<QWidget*>(FinMsg), static_cast<QWidget*>(GotoPage),

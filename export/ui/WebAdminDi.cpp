@@ -123,7 +123,7 @@ TWebAdminDi::TWebAdminDi(TWebAdminEnv env, QWidget* parent)
     setWindowTitle(QStringLiteral("Admin. sitio web"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(
-        new QLabel(QStringLiteral("Haga click en el enlace de abajo para ir a esa sección del sitio web"), this));
+        new QLabel(QStringLiteral("Haga clic en el enlace de abajo para ir a esa sección del sitio web"), this));
     auto link = [this, layout](const char* name, const QString& caption) {
         layout->addSpacing(6);
         layout->addWidget(new QLabel(caption, this));

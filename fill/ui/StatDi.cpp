@@ -405,7 +405,7 @@ void TStatDi::BuildWords(QWidget* page)
 void TStatDi::BuildSim(QWidget* page)
 {
     auto* v = new QVBoxLayout(page);
-    v->addWidget(new QLabel(QStringLiteral("Haga click en una línea para seleccionar palabras en grilla")));
+    v->addWidget(new QLabel(QStringLiteral("Haga clic en una línea para seleccionar palabras en grilla")));
     TheSims = new QListWidget;
     TheSims->setObjectName(QStringLiteral("TheSims"));
     TheSims->setItemDelegate(new TSimRowDelegate(TheSims));
@@ -458,7 +458,7 @@ void TStatDi::BuildAccidental(QWidget* page)
     scoreRow->addWidget(MaxScore);
     scoreRow->addStretch(1);
     v->addLayout(scoreRow);
-    v->addWidget(new QLabel(QStringLiteral("Haga click para resaltar palabra en grilla")));
+    v->addWidget(new QLabel(QStringLiteral("Haga clic para resaltar palabra en grilla")));
     AccidentalWords = new QListWidget;
     AccidentalWords->setObjectName(QStringLiteral("AccidentalWords"));
     v->addWidget(AccidentalWords);

@@ -181,7 +181,7 @@ TGridPropDialog::TGridPropDialog(QWidget* parent)
     colRow->addWidget(colBox);
     colRow->addWidget(rowBox);
     sidesL->addLayout(colRow);
-    auto* dbl = new QGroupBox(QStringLiteral("Doble clicks"));
+    auto* dbl = new QGroupBox(QStringLiteral("Doble clic"));
     auto* dblL = new QVBoxLayout(dbl);
     dblL->addWidget(NoBlocksBox = Check("NoBlocksBox", QStringLiteral("&Permitir bloques")));
     dblL->addWidget(NoBarsBox = Check("NoBarsBox", QStringLiteral("Permitir &barras")));

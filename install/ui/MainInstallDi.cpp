@@ -272,8 +272,8 @@ TMainInstallDi::TMainInstallDi(const QString& sourceFolder, QWidget* parent)
                        "un extenso fichero de ayuda, presione F1 en cualquier momento para obtener información de "
                        "ayuda relevante."),
         doneTab));
-    doneLayout->addWidget(WrappedLabel(
-        QStringLiteral("imagenInstalación completada. ¡Puede comenzar a crear sus rompecabezas!"), doneTab));
+    doneLayout->addWidget(
+        WrappedLabel(QStringLiteral("Instalación completada. ¡Puede comenzar a crear sus rompecabezas!"), doneTab));
     doneLayout->addStretch();
     m_pages->addWidget(doneTab);
 

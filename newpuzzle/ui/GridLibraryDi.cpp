@@ -1,4 +1,5 @@
 #include "newpuzzle/ui/GridLibraryDi.h"
+#include "base/CheckedFile.h"
 
 #include "base/Exceptions.h"
 #include "base/OSProcs.h"
@@ -843,8 +844,8 @@ void TGridLibraryDi::CopyClick()
         return;
     QFile src(from->F);
     if (!src.copy(lib->F)) {
-        MsgBoxWnd(this, QStringLiteral("No se pudo copiar la biblioteca: ") + src.errorString(), kManagerLibCaption,
-                  MB_OK | MB_ICONERROR);
+        MsgBoxWnd(this, QStringLiteral("No se pudo copiar la biblioteca: ") + SpanishReason(src.errorString()),
+                  kManagerLibCaption, MB_OK | MB_ICONERROR);
         return;
     }
     BuildTree(true);

@@ -235,7 +235,7 @@ TEST(SetupFlow, UninstallKeepsTheUsersWork)
                       QStringList({QStringLiteral("¿Desea eliminar todas sus listas de palabras?"),
                                    QStringLiteral("¿Desea eliminar todos sus rompecabezas?"),
                                    QStringLiteral("¿Desea eliminar su base de datos de pistas?"),
-                                   QStringLiteral("Desintalación completa.")}));
+                                   QStringLiteral("Desinstalación completa.")}));
         }
     }
 }

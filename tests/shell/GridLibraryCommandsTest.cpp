@@ -136,7 +136,7 @@ TEST_F(GridLibraryCommandsTest, AddToLibraryStoresThePatternUnderTheExpandedName
             // Only blocks and more than three quarters letters: American.
             EXPECT_EQ(d.LibName(), QStringLiteral("American"));
             // 23 letters; slots: rows 4+5+5+5+4, columns the same.
-            EXPECT_EQ(d.PatName->text(), QStringLiteral("10-Palabra, 23-Letras"));
+            EXPECT_EQ(d.PatName->text(), QStringLiteral("10 palabras, 23 letras"));
             d.PatName->setText(QStringLiteral("   "));
             EXPECT_FALSE(d.AddBut->isEnabled());
             d.PatName->setText(QStringLiteral("esquinas"));

@@ -587,7 +587,7 @@ TEST_F(ImportFilesTest, WebPuzzleFilesOpenAsThePuzzleTheyCameFrom)
 TEST_F(ImportFilesTest, RefusedWebPuzzleFilesOpenNoWindow)
 {
     const QString notScript
-        = QStringLiteral("El fichero no es un fichero válido de applet javascript  XML para Quorlex");
+        = QStringLiteral("El fichero no es un fichero válido de applet javascript XML para Quorlex");
     // An archive whose entry unpacks past the limit, though it is small itself.
     QByteArray big;
     {

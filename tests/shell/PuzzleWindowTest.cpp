@@ -19,6 +19,7 @@
 #include "clues/ui/InfoDi.h"
 #include "base/ui/ModalDialogs.h"
 #include "shell/Main.h"
+#include "shell/StartWizardHost.h"
 #include "shell/Startup.h"
 
 #include <QBuffer>
@@ -346,6 +347,37 @@ TEST_F(PuzzleWindowTest, RecentFilesFollowClosedWindowsAndPersist)
     ASSERT_TRUE(reg.OpenKey(kProductKey, false));
     EXPECT_EQ(reg.ReadInteger("Recent Files"), 4);
     EXPECT_EQ(reg.ReadString("File_0"), files[5]);
+}
+
+// As a user does it: a saved puzzle's window closed, the program closed
+// and started again; the File menu and the wizard offer the puzzle.
+TEST_F(PuzzleWindowTest, AClosedPuzzleIsARecentFileAfterARestart)
+{
+    const QString file = puzzles + QStringLiteral("/reciente.qlx");
+    WriteFile(file, PuzzleBytes(4, 4, "A"));
+    {
+        TMain* main = Start();
+        ASSERT_NE(main, nullptr);
+        TCWWin* form = nullptr;
+        main->OpenFile(file, false, false, form);
+        ASSERT_NE(form, nullptr);
+        form->close();
+        Settle();
+        main->close();
+        Settle();
+        startup.reset();
+        Settle();
+    }
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->S.RecentFiles, QStringList{file});
+    main->FileMenuClick();
+    auto* first = main->FileMenu->findChild<QAction*>("Recent1");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->text().endsWith(QStringLiteral("reciente"))) << first->text().toStdString();
+    TMainWizardHost host(main);
+    EXPECT_EQ(host.RecentFiles().size(), 1);
 }
 
 TEST_F(PuzzleWindowTest, SaveWritesTheNativeFileAndReplacesTheBackupEachTime)

@@ -141,6 +141,29 @@ TEST_F(ReviewWindowTest, FollowsTheActivePuzzleAndLeavesAClosedOne)
     EXPECT_TRUE(QTest::qWaitFor([&] { return r.isNull(); }, 3000));
 }
 
+// A close of the program that a changed puzzle refuses leaves every
+// puzzle working: the review window still follows the one activated next.
+TEST_F(ReviewWindowTest, FollowsThePuzzlesAfterARefusedClose)
+{
+    TCWWin* a = Window({"CAT", "###", "DOG"});
+    TCWWin* b = Window({"ELK", "###", "EMU"});
+    b->DoActivate();
+    b->MenuItem("ReviewCluesMenu")->trigger();
+    QPointer<TReviewDi> r = ReviewWindow();
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(WaitRebuilt(r));
+    b->TheGrid->SetHasChanged(true);
+    MsgBoxes().Queue(IDCANCEL); // "¿Desea guardar ...?" of the changed puzzle
+    main->close();
+    SettleEvents();
+    ASSERT_TRUE(main->isVisible());
+    EXPECT_FALSE(main->S.RecentFiles.contains(a->TheGrid->FileState().FName));
+    main->MdiArea()->setActiveSubWindow(a);
+    a->DoActivate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r->Grid() == a->TheGrid; }, 3000));
+    b->TheGrid->SetHasChanged(false);
+}
+
 TEST_F(ReviewWindowTest, UsingDatabaseCluesWithMissesOpensTheWindow)
 {
     TCWWin* w = Window({"CAT", "###", "DOG"});

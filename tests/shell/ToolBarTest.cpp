@@ -178,6 +178,38 @@ TEST_F(ToolBarTest, GridCheckTellsWhenAllSlotsHaveClues)
     EXPECT_FALSE(w->TheGrid->Input().SomeSel);
 }
 
+// 4 words, one with a clue: the check reports the others and puts the
+// cursor on the first word without one; no all-clear.
+TEST_F(ToolBarTest, GridCheckReportsUnwrittenCluesAndGoesToTheFirst)
+{
+    TCWWin* w = Open({"CAT", "A#O", "TOP"});
+    TGrid& g = *w->TheGrid;
+    g.UpdateNumbers();
+    g.GetSq(1, 1)->GetMakeClue(true)->TextClue = QStringLiteral("Felino");
+    g.SetCursorPos({3, 3});
+    SetHintsOffMask(0);
+    MsgBoxes().Clear();
+    Tool("CheckGridBut")->trigger();
+    const QStringList asked = AskedTexts();
+    EXPECT_FALSE(asked.contains(QStringLiteral("OK - todas las palabras tienen pistas")))
+        << asked.join("|").toStdString();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.back().contains(QStringLiteral("3 palabras no tienen pista"))) << asked.back().toStdString();
+    // The first word without a clue: 1 down.
+    EXPECT_EQ(g.CursorPos(), QPoint(1, 1));
+    EXPECT_FALSE(g.CurDirec());
+
+    // Every word with a clue: now the all-clear.
+    g.GetSq(1, 1)->GetMakeClue(false)->TextClue = QStringLiteral("Gato");
+    g.GetSq(3, 1)->GetMakeClue(false)->TextClue = QStringLiteral("Tapa");
+    g.GetSq(1, 3)->GetMakeClue(true)->TextClue = QStringLiteral("Cima");
+    MsgBoxes().Clear();
+    Tool("CheckGridBut")->trigger();
+    EXPECT_TRUE(AskedTexts().contains(QStringLiteral("OK - todas las palabras tienen pistas")))
+        << AskedTexts().join("|").toStdString();
+    g.SetHasChanged(false);
+}
+
 TEST_F(ToolBarTest, WithoutPuzzlesThePuzzleCommandsHide)
 {
     TCWWin* a = Open();

@@ -34,7 +34,7 @@ namespace {
 // Words without one inside another, so that no sub-word hint comes up.
 const QString kWords = QStringLiteral("gato\nperro\nrana\nmulo\ntigre\ncabra\nsol\nmar\npez\nluz\n");
 const QString kHintText
-    = QStringLiteral("El programa tratara de que entren en la grilla la mayor cantidad de palabras.");
+    = QStringLiteral("El programa tratará de que entren en la grilla la mayor cantidad de palabras.");
 
 struct FillKind {
     const char* name;
@@ -48,7 +48,7 @@ struct FillKind {
 const FillKind kKinds[] = {
     {"Vocabulary", &TCWWin::VocabMenClick, "VocabMen", TFillType::fillVocab, 1, QStringLiteral("Crear rompecabezas")},
     {"WordSearch", &TCWWin::WordSearchMenClick, "WordSearchMen", TFillType::fillWordSearch, 2,
-     QStringLiteral("Crear puzzle de vocabulario")},
+     QStringLiteral("Crear sopa de letras")},
 };
 
 class VocabFillStart : public ::testing::TestWithParam<FillKind> {

@@ -132,7 +132,9 @@ TAnagDi::TAnagDi(IWordToolsHost& host, QWidget* parent)
     connect(OptMen, &QAction::triggered, this, &TAnagDi::OptMenClick);
     connect(SettingBut, &QToolButton::clicked, this, &TAnagDi::OptMenClick);
     resize(360, 420);
-    GetSize(this, QStringLiteral("AnagDi"));
+    // The first time the window opens in the middle of the screen.
+    if (!GetSize(this, QStringLiteral("AnagDi")))
+        CentreOnScreen(this);
 }
 
 TAnagDi::~TAnagDi()

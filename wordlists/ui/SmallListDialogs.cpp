@@ -415,7 +415,7 @@ TFilterScoreDi::TFilterScoreDi(QWidget* owner, const QStringList& otherLists, co
     Replace = SmallNamed(new QCheckBox(QStringLiteral("Sustitui&r:"), words), "replace");
     RepIn = SmallNamed(new QLineEdit(words), "RepIn");
     RepIn->setToolTip(QStringLiteral("texto o expresión regular, sensible a mayúsculas y minúsculas\n"
-                                     "^ coincide con inicio, $ coincide cn fin"));
+                                     "^ coincide con inicio, $ coincide con fin"));
     RepWithLabel = SmallNamed(new QLabel(QStringLiteral("&Con:"), words), "RepWithLabel");
     RepOut = SmallNamed(new QLineEdit(words), "RepOut");
     RepOut->setToolTip(QStringLiteral("Usar $1, $2, etc como marcador para coincidencias entre corchetes"));

@@ -107,7 +107,7 @@ void TWordListDi::BuildMenus(QVBoxLayout* top)
     FilesMenu = bar->addMenu(QStringLiteral("Archivos"));
     FilesMenu->setObjectName(QStringLiteral("Files1"));
     ViewfolderinWindowsExplorer1 = ManMenuItem(FilesMenu, "ViewfolderinWindowsExplorer1",
-                                               QStringLiteral("Ver carpeta en el Explorador de &Windows"));
+                                               QStringLiteral("Ver carpeta en el &explorador de archivos"));
     Backup1 = ManMenuItem(FilesMenu, "Backup1", QStringLiteral("Hacer respaldo de todas las listas de palabras..."));
     Restorefrombackup1 = ManMenuItem(FilesMenu, "Restorefrombackup1",
                                      QStringLiteral("Restaurar listas desde la copia de se&guridad..."));
@@ -410,7 +410,7 @@ void TWordListDi::ViewFolderClick()
 {
     if (!CheckPendingChanges(false))
         return;
-    const QString text = QStringLiteral("Si agrega o elimina archivos en el Explorador de Windows, debe recargar los "
+    const QString text = QStringLiteral("Si agrega o elimina archivos en el explorador de archivos, debe recargar los "
                                         "archivos usando la opción del menú.\r\rSolo las listas de palabras temáticas "
                                         "(en la carpeta Temas) pueden editarse fuera del Quorlex.");
     if (MsgBoxWnd(this, text, kManMenuCaption, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)

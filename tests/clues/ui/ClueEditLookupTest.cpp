@@ -171,7 +171,7 @@ TEST_F(ClueEditDatabase, TheAnswersCluesAreListedAfterEveryLoad)
     EXPECT_EQ(ed.DatNum->text(), QStringLiteral("1 pista en base de datos"));
     ed.DatLookup->setText(QStringLiteral("nada"));
     ed.GoButClick();
-    EXPECT_EQ(ed.DatNum->text(), QStringLiteral("Ningúna pista en base de datos"));
+    EXPECT_EQ(ed.DatNum->text(), QStringLiteral("Ninguna pista en base de datos"));
     EXPECT_FALSE(ed.UseButton->isEnabled());
     g->ClueSettings().Database = nullptr;
 }

@@ -796,3 +796,69 @@ TEST_F(ReviewDiTest, ClicksOnTheRowsReachTheirCommands)
     QToolTip::hideText();
     CloseReview(w);
 }
+
+TEST_F(ReviewDiTest, CancelEndsTheSpellingCheckWithoutSayingItCompleted)
+{
+    auto g = ReviewDiGrid({"ABCD", "EFGH", "####"});
+    SetClue(*g, {1, 1}, true, QStringLiteral("gato raro"));
+    SpellHost host;
+    QPointer<TReviewDi> w = OpenReview(*g, &host);
+    MsgBoxes().Clear();
+    int asked = 0;
+    TModalResponder previous = SetModalResponder([&](QDialog& d) {
+        if (auto* s = qobject_cast<TSpellDi*>(&d)) {
+            ++asked;
+            s->CancelBtn->click();
+            return int(d.result());
+        }
+        return int(QDialog::Rejected);
+    });
+    w->SpellButClick();
+    SetModalResponder(previous);
+    EXPECT_EQ(asked, 1);
+    for (const MsgBoxRequest& r : MsgBoxes().Asked())
+        EXPECT_NE(r.text, QStringLiteral("Revisión ortográfica completada"));
+    CloseReview(w);
+}
+
+// The spelling dialog and the review options open wholly on the screen,
+// wherever the review window stands: the spelling dialog with its left at
+// the middle of the window and centred on the screen's height, the options
+// beside the window.
+TEST_F(ReviewDiTest, ItsDialogsOpenOnTheScreenWithTheWindowAtEachEdge)
+{
+    auto g = ReviewDiGrid({"ABCD", "EFGH", "####"});
+    SetClue(*g, {1, 1}, true, QStringLiteral("gato raro"));
+    SpellHost host;
+    QPointer<TReviewDi> w = OpenReview(*g, &host, {420, 300});
+    const QRect area = w->screen()->availableGeometry();
+    const QPoint corners[] = {area.topLeft(), QPoint(area.right() - w->width() + 1, area.top()),
+                              QPoint(area.left(), area.bottom() - w->height() + 1),
+                              QPoint(area.right() - w->width() + 1, area.bottom() - w->height() + 1)};
+    for (const QPoint& at : corners) {
+        SCOPED_TRACE(at.x());
+        w->move(at);
+        QApplication::processEvents();
+        QRect options, spelling;
+        TModalResponder previous = SetModalResponder([&](QDialog& d) {
+            if (auto* s = qobject_cast<TSpellDi*>(&d)) {
+                spelling = s->geometry();
+                s->CancelBtn->click();
+                return int(d.result());
+            }
+            options = d.geometry();
+            return int(QDialog::Rejected);
+        });
+        w->OptionsClick();
+        w->SpellButClick();
+        SetModalResponder(previous);
+        EXPECT_TRUE(area.contains(options)) << "options";
+        EXPECT_TRUE(area.contains(spelling)) << "spelling";
+        EXPECT_FALSE(options.intersects(w->geometry())) << "the options cover the window";
+        EXPECT_LE(std::abs(spelling.center().y() - area.center().y()), 1);
+        if (at.x() == area.left()) {
+            EXPECT_EQ(spelling.left(), w->x() + w->width() / 2);
+        }
+    }
+    CloseReview(w);
+}

@@ -77,7 +77,7 @@ TEST(EquivLetDi, WideMapLinesMapTheirLettersAndBadLinesAreRefused)
     bad.OKBtn->click();
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
     EXPECT_EQ(MsgBoxes().Asked()[0].text,
-              QStringLiteral("Mapa de letra no es válido. Cada línea debe tener la forma  ABC = D."));
+              QStringLiteral("Mapa de letra no es válido. Cada línea debe tener la forma ABC = D."));
     EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Equivalencia"));
     EXPECT_TRUE(bad.isVisible());
     MsgBoxes().Clear();

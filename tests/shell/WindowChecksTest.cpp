@@ -1,0 +1,555 @@
+// The program's windows together: a puzzle open in the main window, then
+// each window a command opens, in turn. Every key a window offers acts in
+// that window (its own item fires, once) with the main window and the
+// puzzle's items present, and no key is ever ambiguous between them; Enter
+// in a text box presses no button; every window lies on the screen, has a
+// caption and shows its labels as a reader should see them.
+
+#include "tests/shell/PuzzleWindowFixture.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/wordlists/ListHelpers.h"
+
+#include "ModalAnswers.h"
+#include "TestSupport.h"
+#include "base/OSProcs.h"
+#include "grid/Squares.h"
+#include "clues/ClueDatabase.h"
+#include "clues/ui/ClueDatabaseManager.h"
+#include "clues/ui/ClueEdit.h"
+#include "grid/ui/GridControl.h"
+#include "shell/ClueEditorHost.h"
+#include "wordlists/ui/AnagDi.h"
+#include "wordlists/ui/WordFindDi.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+// Warnings of the toolkit's shortcut map while a test runs.
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+void CollectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains(QLatin1String("Ambiguous shortcut")))
+        g_warnings << text;
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+// One window of the table: the command that opens it, on the puzzle window
+// or the main window.
+struct TToolWindow {
+    const char* command;
+    const char* caption; // names the row in failures
+    bool keys = true; // its keys and Enter are sent here (the clue
+                      // editor's open dialogs of their own; its tests
+                      // send them)
+};
+
+const TToolWindow kToolWindows[] = {
+    {"FindWord1", "find word"},
+    {"Anagram1", "anagrams"},
+    {"Browseclues1", "clue database manager"},
+    {"ReviewCluesMenu", "review"},
+    {"WdStatMen", "statistics"},
+    {"InsCharMen", "character map"},
+    {"NotepadMen", "notepad"},
+    {"EditClueMenu", "clue editor", false},
+};
+
+class WindowChecksTest : public HiveTest {
+protected:
+    void SetUp() override
+    {
+        HiveTest::SetUp();
+        MakeUserKey();
+        mainOwner = std::make_unique<TMain>();
+        main = mainOwner.get();
+        MsgBoxes().Clear();
+        g_warnings.clear();
+        g_previousHandler = qInstallMessageHandler(CollectWarnings);
+        const QString dir = TempDir();
+        main->S.ListDir = dir;
+        main->S.SettingFile = dir + QStringLiteral("/settings.bin");
+        main->S.AnagramList = QStringLiteral("palabras");
+        main->S.ListUsages.MaxWordsInAnag = 1;
+        main->LoadedLists.AddSorted(QStringLiteral("palabras"),
+                                    MakeList(dir + "/palabras.lst", kCharsetUTF8,
+                                             {{"CAT", 50}, {"ACT", 50}, {"TAC", 50}, {"DOG", 50}, {"GOD", 50}}));
+        main->WordLists << QStringLiteral("palabras");
+        // A clue database for the puzzle, so the manager shows its rows
+        // and filter.
+        main->S.DatabaseDir = dir + u'/';
+        {
+            TClueDatabase db(main->FullDataFilename(QStringLiteral("Pistas")), true);
+            TClueDataList list;
+            for (const char* word : {"cat", "act", "dog"}) {
+                auto r = std::make_unique<TClueData>();
+                r->Word = QString::fromLatin1(word);
+                r->Clue = QStringLiteral("Pista de ") + r->Word;
+                list.push_back(std::move(r));
+            }
+            db.MergeClues(list, cmaUpdateDate, false);
+        }
+        main->show();
+        CreateMainClueEditor(*main);
+        w = OpenPaintedWindow(*main, {"CAT", "A.#", "TO#"});
+        w->TheGrid->SetDatabase(main->FullDataFilename(QStringLiteral("Pistas")), false);
+        main->activateWindow();
+        w->Control->setFocus();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        qInstallMessageHandler(g_previousHandler);
+        MsgBoxes().decide = nullptr;
+        for (TCWWin* x : main->PuzzleWindows())
+            x->TheGrid->SetHasChanged(false);
+        MsgBoxes().Clear();
+        mainOwner.reset();
+    }
+
+    QAction* Command(const char* name)
+    {
+        if (QAction* a = w->MenuItem(name))
+            return a;
+        return main->findChild<QAction*>(QString::fromLatin1(name));
+    }
+
+    // Runs the command and returns the top-level window it showed (or
+    // brought forward), active.
+    QWidget* Open(const char* command)
+    {
+        QSet<QWidget*> before;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible())
+                before.insert(t);
+        QAction* a = Command(command);
+        EXPECT_NE(a, nullptr) << command;
+        if (!a)
+            return nullptr;
+        if (auto* menu = qobject_cast<QMenu*>(a->parent()); menu && main->ActiveCWWin())
+            main->ActiveCWWin()->RunOpeningHandler(menu);
+        a->setEnabled(true);
+        a->trigger();
+        QApplication::processEvents();
+        QWidget* opened = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible() && !before.contains(t) && t != main && !qobject_cast<QMenu*>(t))
+                opened = t;
+        if (!opened && QApplication::activeWindow() != main)
+            opened = QApplication::activeWindow();
+        if (opened) {
+            opened->activateWindow();
+            QApplication::setActiveWindow(opened);
+            QApplication::processEvents();
+        }
+        return opened;
+    }
+
+    std::unique_ptr<TMain> mainOwner;
+    TMain* main = nullptr;
+    TCWWin* w = nullptr;
+};
+
+// The widget the action is reachable from, visible in the window.
+QWidget* KeyTarget(QAction* a, QWidget* window)
+{
+    for (QObject* o : a->associatedObjects()) {
+        auto* x = qobject_cast<QWidget*>(o);
+        if (x && !qobject_cast<QMenu*>(x) && x->window() == window && x->isVisible())
+            return x;
+    }
+    return nullptr;
+}
+
+// A text box keeps its own editing keys (Ctrl+C copies its text).
+bool TextBoxKeepsKey(QWidget* focus, const QKeySequence& key)
+{
+    if (!qobject_cast<QLineEdit*>(focus) && !qobject_cast<QTextEdit*>(focus) && !qobject_cast<QPlainTextEdit*>(focus))
+        return false;
+    QKeyEvent probe(QEvent::ShortcutOverride, key[0].key(), key[0].keyboardModifiers());
+    probe.ignore();
+    QCoreApplication::sendEvent(focus, &probe);
+    return probe.isAccepted();
+}
+
+TEST_F(WindowChecksTest, EveryKeyOfEveryToolWindowFiresItsOwnItem)
+{
+    ModalAnswers reject([](QDialog&) { return int(QDialog::Rejected); });
+    for (const TToolWindow& row : kToolWindows) {
+        if (!row.keys)
+            continue;
+        SCOPED_TRACE(row.caption);
+        QWidget* window = Open(row.command);
+        ASSERT_NE(window, nullptr) << row.caption << " did not open";
+        QList<QAction*> actions = window->findChildren<QAction*>();
+        for (QAction* a : window->actions())
+            if (!actions.contains(a))
+                actions << a;
+        int checked = 0;
+        for (QAction* a : actions) {
+            if (a->shortcuts().isEmpty() || !a->isEnabled() || !a->isVisible())
+                continue;
+            for (const QKeySequence& key : a->shortcuts()) {
+                // The window may have closed on the last key.
+                if (!window->isVisible())
+                    window = Open(row.command);
+                ASSERT_NE(window, nullptr);
+                QWidget* target = KeyTarget(a, window);
+                if (!target || !a->isEnabled())
+                    continue;
+                window->activateWindow();
+                QApplication::setActiveWindow(window);
+                target->setFocus();
+                QApplication::processEvents();
+                QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : target;
+                if (a->shortcutContext() != Qt::WindowShortcut && focus != target && !target->isAncestorOf(focus))
+                    continue; // a control that takes no focus
+                if (TextBoxKeepsKey(focus, key))
+                    continue;
+                QSignalSpy fired(a, &QAction::triggered);
+                QTest::keyClick(focus, key[0].key(), key[0].keyboardModifiers());
+                QApplication::processEvents();
+                EXPECT_EQ(fired.count(), 1) << row.caption << ": " << a->objectName().toStdString() << " ("
+                                            << a->text().toStdString() << ") on " << key.toString().toStdString();
+                ++checked;
+            }
+        }
+        EXPECT_TRUE(g_warnings.isEmpty()) << row.caption << ": " << g_warnings.join(QLatin1Char('\n')).toStdString();
+        g_warnings.clear();
+        if (window->isVisible())
+            window->close();
+        QApplication::processEvents();
+    }
+}
+
+// Enter in a text box of a tool window does what the box means: it never
+// presses a button of the window, and opens no other window.
+TEST_F(WindowChecksTest, EnterInATextBoxPressesNoButton)
+{
+    bool modalShown = false;
+    ModalAnswers watch([&](QDialog& d) {
+        modalShown = true;
+        ADD_FAILURE() << "Enter opened " << d.windowTitle().toStdString();
+        return int(QDialog::Rejected);
+    });
+    for (const TToolWindow& row : kToolWindows) {
+        if (!row.keys)
+            continue;
+        SCOPED_TRACE(row.caption);
+        QWidget* window = Open(row.command);
+        ASSERT_NE(window, nullptr);
+        for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+            if (!box->isVisible() || !box->isEnabled() || box->isReadOnly())
+                continue;
+            if (!window->isVisible())
+                window = Open(row.command);
+            std::vector<std::unique_ptr<QSignalSpy>> spies;
+            QList<QPushButton*> buttons = window->findChildren<QPushButton*>();
+            for (QPushButton* b : buttons)
+                spies.push_back(std::make_unique<QSignalSpy>(b, &QPushButton::clicked));
+            window->activateWindow();
+            QApplication::setActiveWindow(window);
+            box->setFocus();
+            QApplication::processEvents();
+            QTest::keyClick(box, Qt::Key_Return);
+            QApplication::processEvents();
+            for (size_t i = 0; i < spies.size(); ++i)
+                EXPECT_EQ(spies[i]->count(), 0) << "Enter in " << box->objectName().toStdString() << " pressed "
+                                                << buttons[int(i)]->text().toStdString();
+        }
+        if (window->isVisible())
+            window->close();
+        QApplication::processEvents();
+    }
+    EXPECT_FALSE(modalShown);
+}
+
+// The clue database manager: Enter in the answer box and in the filter box
+// filters the rows and opens nothing.
+TEST_F(WindowChecksTest, EnterInTheManagersBoxesFiltersAndOpensNothing)
+{
+    QWidget* window = Open("Browseclues1");
+    auto* manager = qobject_cast<TClueDatabaseManager*>(window);
+    ASSERT_NE(manager, nullptr);
+    bool modalShown = false;
+    ModalAnswers watch([&](QDialog&) {
+        modalShown = true;
+        return int(QDialog::Rejected);
+    });
+    QSignalSpy newDb(manager->btnNew, &QPushButton::clicked);
+    manager->WordEdit->setFocus();
+    QTest::keyClicks(manager->WordEdit, QStringLiteral("dog"));
+    QTest::keyClick(manager->WordEdit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(manager->CountLabel->text().endsWith(QStringLiteral(": 1")))
+        << manager->CountLabel->text().toStdString();
+    manager->WordEdit->clear();
+    // The filter without a field says so; the message takes the focus as a
+    // real one does.
+    MsgBoxes().decide = [](const MsgBoxRequest&) {
+        if (QWidget* f = QApplication::focusWidget())
+            f->clearFocus();
+        return 0;
+    };
+    manager->FilterEdit->setFocus();
+    QTest::keyClicks(manager->FilterEdit, QStringLiteral("ca"));
+    QTest::keyClick(manager->FilterEdit, Qt::Key_Return);
+    QApplication::processEvents();
+    MsgBoxes().decide = nullptr;
+    EXPECT_EQ(newDb.count(), 0);
+    EXPECT_FALSE(modalShown) << "Enter opened \"Nuevo DB\"";
+}
+
+// What a reader sees wrong in a window: no caption or one naming another
+// system, a literal "&" in a label, a ticked box that cannot be changed.
+QStringList LabelFaults(QWidget* window)
+{
+    QStringList faults;
+    if (window->windowTitle().trimmed().isEmpty())
+        faults << QStringLiteral("no caption");
+    if (window->windowTitle().contains(QLatin1String("Windows")))
+        faults << QStringLiteral("caption ") + window->windowTitle();
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        const QString t = QString(l->text()).replace(QLatin1String("&&"), QString());
+        if (l->isVisibleTo(window) && !l->buddy() && t.contains(u'&') && !Qt::mightBeRichText(l->text()))
+            faults << QStringLiteral("label ") + l->text();
+    }
+    for (QCheckBox* c : window->findChildren<QCheckBox*>())
+        if (c->isVisibleTo(window) && !c->isEnabled() && c->isChecked())
+            faults << QStringLiteral("disabled ticked box ") + c->text();
+    return faults;
+}
+
+// The tool windows above and the dialogs of these commands.
+const char* const kDialogCommands[] = {"ClueFontMenu"};
+
+TEST_F(WindowChecksTest, EveryWindowHasACaptionAndShowsItsLabelsRight)
+{
+    QStringList seen;
+    ModalAnswers check([&](QDialog& d) {
+        seen << d.windowTitle();
+        const QStringList faults = LabelFaults(&d);
+        EXPECT_TRUE(faults.isEmpty()) << d.objectName().toStdString() << ": "
+                                      << faults.join(QStringLiteral("; ")).toStdString();
+        return int(QDialog::Rejected);
+    });
+    std::vector<const char*> commands;
+    for (const TToolWindow& row : kToolWindows)
+        if (row.keys)
+            commands.push_back(row.command);
+    for (const char* c : kDialogCommands)
+        commands.push_back(c);
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        const qsizetype before = seen.size();
+        QWidget* window = Open(command);
+        if (!window) {
+            EXPECT_GT(seen.size(), before) << command << " opened no window";
+            continue;
+        }
+        const QStringList faults = LabelFaults(window);
+        EXPECT_TRUE(faults.isEmpty()) << window->objectName().toStdString() << ": "
+                                      << faults.join(QStringLiteral("; ")).toStdString();
+        window->close();
+        QApplication::processEvents();
+    }
+}
+
+// Every window a command opens lies wholly on the screen's work area, with
+// the main window near each of its edges.
+TEST_F(WindowChecksTest, EveryWindowOpensOnTheScreenWithTheMainWindowAtEachEdge)
+{
+    const QRect area = main->screen()->availableGeometry();
+    const QSize size(area.width() / 2, area.height() / 2);
+    const QPoint places[] = {area.topLeft(), QPoint(area.right() - size.width() + 1, area.top()),
+                             QPoint(area.left(), area.bottom() - size.height() + 1),
+                             QPoint(area.right() - size.width() + 1, area.bottom() - size.height() + 1)};
+    ModalAnswers check([&](QDialog& d) {
+        EXPECT_TRUE(area.contains(d.frameGeometry())) << d.objectName().toStdString();
+        return int(QDialog::Rejected);
+    });
+    for (const QPoint& at : places) {
+        main->setGeometry(QRect(at, size));
+        QApplication::processEvents();
+        for (const TToolWindow& row : kToolWindows) {
+            if (!row.keys)
+                continue;
+            SCOPED_TRACE(row.caption);
+            QWidget* window = Open(row.command);
+            ASSERT_NE(window, nullptr);
+            // A window the user left off the screen comes back onto it.
+            window->move(area.right() - 10, area.bottom() - 10);
+            window->hide();
+            window = Open(row.command);
+            ASSERT_NE(window, nullptr);
+            EXPECT_TRUE(area.contains(window->geometry()))
+                << row.caption << " at " << window->x() << "," << window->y() << " " << window->width() << "x"
+                << window->height() << " with the main window at " << at.x() << "," << at.y();
+            window->close();
+            QApplication::processEvents();
+        }
+    }
+}
+
+TEST_F(WindowChecksTest, TheAnagramWindowFirstOpensInTheMiddleOfTheScreen)
+{
+    QWidget* window = Open("Anagram1");
+    ASSERT_NE(window, nullptr);
+    const QRect area = window->screen()->availableGeometry();
+    EXPECT_LE((window->frameGeometry().center() - area.center()).manhattanLength(), 2)
+        << window->x() << "," << window->y();
+}
+
+// F1, "Contenido" and "Teclado" with no browser to start: the user is told
+// and given the address.
+TEST_F(WindowChecksTest, HelpWithoutABrowserShowsTheAddress)
+{
+    UrlOpener previous = SetUrlOpener([](const QUrl&) { return false; });
+    struct TRestore {
+        UrlOpener& p;
+        ~TRestore() { SetUrlOpener(p); }
+    } restore{previous};
+    const QString kAddress = QStringLiteral("https://www.quorlex.com/ayuda/");
+    for (const char* item : {"ContentstF11", "Keyboard1"}) {
+        MsgBoxes().Clear();
+        QAction* a = main->findChild<QAction*>(QString::fromLatin1(item));
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+        ASSERT_EQ(MsgBoxes().Asked().size(), 1u) << item;
+        EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(kAddress)) << MsgBoxes().Asked()[0].text.toStdString();
+        EXPECT_TRUE(MsgBoxes().Asked()[0].text.startsWith(QStringLiteral("No se pudo abrir el navegador")));
+    }
+    MsgBoxes().Clear();
+    main->activateWindow();
+    w->Control->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(w->Control, Qt::Key_F1);
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(kAddress));
+}
+
+// "Deshacer" shows Ctrl+Z, keeps Alt+Backspace, and Ctrl+Z undoes in the
+// puzzle without clashing with the fill menu's key.
+TEST_F(WindowChecksTest, UndoShowsCtrlZAndBothKeysUndo)
+{
+    QAction* undo = w->MenuItem("Undo1");
+    ASSERT_NE(undo, nullptr);
+    // The menu shows the text after the tab beside the item.
+    EXPECT_TRUE(undo->text().endsWith(u'\t' + QKeySequence(Qt::CTRL | Qt::Key_Z).toString(QKeySequence::NativeText)))
+        << undo->text().toStdString();
+    EXPECT_TRUE(undo->shortcuts().contains(QKeySequence(Qt::ALT | Qt::Key_Backspace)));
+    TGrid& g = *w->TheGrid;
+    for (const QKeyCombination key :
+         {QKeyCombination(Qt::CTRL | Qt::Key_Z), QKeyCombination(Qt::ALT | Qt::Key_Backspace)}) {
+        main->activateWindow();
+        w->Control->setFocus();
+        QApplication::processEvents();
+        g.SetCursorPos({2, 2});
+        QChar typed(u'E');
+        g.GridKeyPress(typed);
+        ASSERT_EQ(g.GetSq(2, 2)->LetterText(), "E");
+        QTest::keyClick(w->Control, key.key(), key.keyboardModifiers());
+        EXPECT_TRUE(g.GetSq(2, 2)->IsBlank()) << QKeySequence(key).toString().toStdString();
+    }
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The anagram window's results: Ctrl+C copies them, Ctrl+A selects them
+// all (not the grid's suggestion window).
+TEST_F(WindowChecksTest, TheAnagramListCopiesAndSelectsItsOwnRows)
+{
+    QWidget* window = Open("Anagram1");
+    auto* anag = qobject_cast<TAnagDi*>(window);
+    ASSERT_NE(anag, nullptr);
+    anag->SetNewWord(QStringLiteral("tac"));
+    PumpOrDie([&] { return anag->AFinder && anag->AFinder->isFinished(); }, "the anagram search");
+    for (int i = 0; i < 5; ++i) {
+        CheckSynchronize(0);
+        QApplication::processEvents();
+    }
+    QStringList rows;
+    for (int i = 0; i < anag->TheFinds->count(); ++i)
+        rows << anag->TheFinds->item(i)->text();
+    ASSERT_GE(rows.size(), 2);
+    anag->TheFinds->setFocus();
+    anag->TheFinds->setCurrentRow(0);
+    QApplication::processEvents();
+
+    bool modalShown = false;
+    ModalAnswers watch([&](QDialog&) {
+        modalShown = true;
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(anag->TheFinds, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(modalShown) << "Ctrl+A in the list opened a window of the puzzle";
+    EXPECT_EQ(anag->TheFinds->selectedItems().size(), rows.size());
+
+    QApplication::clipboard()->setText(QStringLiteral("antes"));
+    QTest::keyClick(anag->TheFinds, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(
+        QApplication::clipboard()->text().split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts),
+        rows);
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The find-word window's matches: Ctrl+C copies the chosen rows, and Ctrl+W
+// is the window's own look-up even while the puzzle's item is enabled.
+TEST_F(WindowChecksTest, TheFindWordMatchesKeepCtrlCAndCtrlW)
+{
+    QWidget* window = Open("FindWord1");
+    auto* find = qobject_cast<TWordFindDiQX*>(window);
+    ASSERT_NE(find, nullptr);
+    find->SearchText->setText(QStringLiteral("?O?"));
+    find->FindButClick(0);
+    ASSERT_EQ(find->MatchList.Words(), (QStringList{"DOG", "GOD"}));
+    QListView* matches = find->Matches;
+    matches->setFocus();
+    QTest::mouseClick(matches->viewport(), Qt::LeftButton, {},
+                      matches->visualRect(matches->model()->index(1, 0)).center());
+    QApplication::processEvents();
+    ASSERT_EQ(find->SelectedRows(), std::vector<int>{1});
+
+    QApplication::clipboard()->setText(QStringLiteral("antes"));
+    QSignalSpy copied(find->CopySelAct, &QAction::triggered);
+    QTest::keyClick(matches, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(copied.count(), 1)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none")
+        << " active "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none")
+        << " enabled " << find->CopySelAct->isEnabled();
+    EXPECT_EQ(QApplication::clipboard()->text().trimmed(), QStringLiteral("GOD"));
+
+    QAction* puzzleLookup = w->MenuItem("VantrelMen");
+    ASSERT_NE(puzzleLookup, nullptr);
+    puzzleLookup->setEnabled(true);
+    puzzleLookup->setVisible(true);
+    QSignalSpy puzzleFired(puzzleLookup, &QAction::triggered);
+    find->VantrelAct->setEnabled(true);
+    find->VantrelAct->setVisible(true);
+    QSignalSpy ownFired(find->VantrelAct, &QAction::triggered);
+    QTest::keyClick(matches, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(ownFired.count(), 1);
+    EXPECT_EQ(puzzleFired.count(), 0);
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
