@@ -8,6 +8,7 @@
 #include "platform/ui/GuardedApplication.h"
 #include "base/ui/HintForm.h"
 #include "base/Exceptions.h"
+#include "base/OSProcs.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
 #include "shell/ClueEditorHost.h"
@@ -362,6 +363,8 @@ std::optional<int> TStartup::Begin()
     // The application's name only: a display name would be added to every
     // window title again.
     QApplication::setApplicationName(QStringLiteral("Quorlex"));
+    // Work folders a crashed run left behind.
+    RemoveStaleTempFolders();
 
     auto* splash = new TSplash(language.VersionedTitle());
     splash->show();
@@ -401,6 +404,7 @@ int TStartup::End(int loopResult)
     delete m_main;
     m_main = nullptr;
     delete m_splash.data();
+    RemoveKeptTempFolders();
     ClearThemeSetting();
     if (g_restart.exchange(false))
         m_ports.Restart();
