@@ -10,8 +10,26 @@ namespace qlx {
 
 QString WriteErrorText(int err)
 {
-    if (err == ENOSPC)
-        return QStringLiteral("No queda espacio en el disco");
+    // The program speaks Spanish whatever the system's language: the causes
+    // a write meets are named here, the rare rest as the system names them.
+    switch (err) {
+    case ENOSPC: return QStringLiteral("No queda espacio en el disco");
+    case EDQUOT: return QStringLiteral("Se ha superado la cuota de disco");
+    case EFBIG: return QStringLiteral("El archivo es demasiado grande");
+    case EACCES:
+    case EPERM: return QStringLiteral("Permiso denegado");
+    case EROFS: return QStringLiteral("El sistema de archivos es de solo lectura");
+    case EIO: return QStringLiteral("Error de entrada/salida");
+    case ENOENT: return QStringLiteral("No existe el archivo o la carpeta");
+    case ENOTDIR: return QStringLiteral("Una parte de la ruta no es una carpeta");
+    case EISDIR: return QStringLiteral("Es una carpeta");
+    case ENAMETOOLONG: return QStringLiteral("El nombre del archivo es demasiado largo");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("Hay demasiados archivos abiertos");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("El archivo está en uso");
+    default: break;
+    }
     if (err > 0)
         return qt_error_string(err);
     return QStringLiteral("No se pudo escribir el archivo completo");
@@ -42,7 +60,7 @@ bool TCheckedSaveFile::open(OpenMode mode)
     if (QSaveFile::open(mode))
         return true;
     const int err = errno;
-    if (err == ENOSPC || err == EDQUOT)
+    if (err > 0)
         setErrorString(WriteErrorText(err));
     return false;
 }

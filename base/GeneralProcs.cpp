@@ -186,6 +186,110 @@ QString RemoveLineBreaks(const QString& s)
     return r;
 }
 
+QString CleanOutsideText(const QString& s, bool keepBreaks)
+{
+    QString r;
+    r.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c == u'\r') {
+            if (keepBreaks && !(i + 1 < s.size() && s[i + 1] == u'\n'))
+                r += u'\n';
+            continue;
+        }
+        if (c == u'\n' || c == u'\t') {
+            if (keepBreaks)
+                r += QChar(c);
+            else if (c == u'\t')
+                r += u' ';
+            continue;
+        }
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF)
+            continue;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+                r += QChar(c);
+                r += s[++i];
+            }
+            continue;
+        }
+        if (QChar::isLowSurrogate(c))
+            continue;
+        r += QChar(c);
+    }
+    return r;
+}
+
+QString RemoveXmlForbidden(const QString& s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && IsXmlChar(s[i].unicode()))
+        ++i;
+    if (i == s.size())
+        return s;
+    QString r = s.left(i);
+    for (; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            r += QChar(c);
+            r += s[++i];
+        } else if (IsXmlChar(c) && !QChar::isSurrogate(c)) {
+            r += QChar(c);
+        }
+    }
+    return r;
+}
+
+QByteArray RemoveXmlForbiddenUtf8(const QByteArray& doc)
+{
+    QByteArray r;
+    r.reserve(doc.size());
+    const char* p = doc.constData();
+    const qsizetype n = doc.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const uint8_t b = uint8_t(p[i]);
+        if (b < 0x20 && b != 0x09 && b != 0x0A && b != 0x0D)
+            continue;
+        // U+FFFE and U+FFFF: EF BF BE, EF BF BF.
+        if (b == 0xEF && i + 2 < n && uint8_t(p[i + 1]) == 0xBF && (uint8_t(p[i + 2]) & 0xFE) == 0xBE) {
+            i += 2;
+            continue;
+        }
+        if (b == '&' && i + 2 < n && p[i + 1] == '#') {
+            // A character reference: dropped when it names a forbidden one.
+            qsizetype j = i + 2;
+            const bool hex = j < n && (p[j] == 'x' || p[j] == 'X');
+            if (hex)
+                ++j;
+            uint32_t v = 0;
+            qsizetype digits = 0;
+            for (; j < n && digits < 8; ++j, ++digits) {
+                const char c = p[j];
+                int d = -1;
+                if (c >= '0' && c <= '9')
+                    d = c - '0';
+                else if (hex && c >= 'a' && c <= 'f')
+                    d = c - 'a' + 10;
+                else if (hex && c >= 'A' && c <= 'F')
+                    d = c - 'A' + 10;
+                if (d < 0)
+                    break;
+                v = v * (hex ? 16 : 10) + uint32_t(d);
+            }
+            if (digits > 0 && j < n && p[j] == ';') {
+                const bool allowed = (v >= 0x20 && v <= 0xD7FF) || v == 0x09 || v == 0x0A || v == 0x0D
+                    || (v >= 0xE000 && v <= 0xFFFD) || (v >= 0x10000 && v <= 0x10FFFF);
+                if (!allowed) {
+                    i = j;
+                    continue;
+                }
+            }
+        }
+        r += char(b);
+    }
+    return r;
+}
+
 QString RemoveCR(const QString& s)
 {
     QString r = s;
@@ -544,6 +648,8 @@ QString DecodeText(QByteArray bytes, std::optional<TEncoding> encoding)
         int len = 0;
         enc = EncodingOfPreamble(bytes, len);
         bytes.remove(0, len);
+        if (len == 0 && IsValidUtf8(bytes))
+            enc = TEncoding::Utf8();
     }
     return enc.Decode(bytes);
 }
@@ -580,9 +686,16 @@ bool IsUTF8File(const QString& fileName, int64_t sizeLimit)
         return e.kind == TEncoding::UTF8;
     if (f.size() >= sizeLimit)
         return false;
-    const QByteArray data = f.readAll();
-    QStringDecoder d(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    (void)QString(d(data));
+    return IsValidUtf8(f.readAll());
+}
+
+bool IsValidUtf8(const QByteArray& bytes, bool cutEnd)
+{
+    // A stateful decoder keeps a character cut at the end pending instead of
+    // calling it an error.
+    QStringDecoder d(QStringConverter::Utf8,
+                     cutEnd ? QStringConverter::Flag::Default : QStringConverter::Flag::Stateless);
+    (void)QString(d(bytes));
     return !d.hasError();
 }
 

@@ -32,6 +32,23 @@ int AnsiCharPosFrom(char ch, const QByteArray& s, int start);
 
 QString RemoveLineBreaks(const QString& s);
 QString RemoveCR(const QString& s);
+
+// Text from outside the program (a dictionary's answer, the clipboard) as it
+// may enter a puzzle: control characters (C0, DEL, C1) removed, except tab
+// and line breaks where keepBreaks says the place takes them (CR LF and a
+// lone CR then become LF); noncharacters and unpaired surrogates removed.
+QString CleanOutsideText(const QString& s, bool keepBreaks);
+// Whether XML 1.0 allows the character (tab, LF, CR, U+0020 on, no
+// surrogate halves, no U+FFFE/U+FFFF).
+inline bool IsXmlChar(char16_t c)
+{
+    return c >= 0x20 ? (c < 0xFFFE) : (c == 0x09 || c == 0x0A || c == 0x0D);
+}
+// Text without the characters XML 1.0 forbids (pairs of surrogates kept).
+QString RemoveXmlForbidden(const QString& s);
+// A serialised XML or HTML document without any character XML 1.0
+// forbids, raw or as a character reference ("&#27;", "&#x1B;").
+QByteArray RemoveXmlForbiddenUtf8(const QByteArray& doc);
 // CR LF and lone CR become LF, then every LF becomes lineBreak.
 QString SetLineBreaks(const QString& s, const QString& lineBreak);
 
@@ -133,7 +150,8 @@ struct TEncoding {
 TEncoding DetectFileEncoding(const QString& fileName, int& preambleLength);
 // The text of a file's bytes: in the given encoding, its preamble skipped
 // when the bytes start with it, or else in the encoding that their
-// byte-order mark names (ANSI without one).
+// byte-order mark names; without one, UTF-8 when the bytes are valid UTF-8
+// (what Linux editors write), else ANSI.
 QString DecodeText(QByteArray bytes, std::optional<TEncoding> encoding = std::nullopt);
 // Reads a whole file; raises SimpleMessageException when it cannot be read.
 QString LoadTextFile(const QString& fileName, std::optional<TEncoding> encoding = std::nullopt, bool stripCR = false);
@@ -142,6 +160,9 @@ QString LoadTextFile(const QString& fileName, std::optional<TEncoding> encoding 
 void SaveTextFile(const QString& fileName, const QString& text, TEncoding encoding = TEncoding::AnsiEnc());
 void SaveAnsiFile(const QString& fileName, const QByteArray& bytes);
 bool IsUTF8File(const QString& fileName, int64_t sizeLimit);
+// Whether bytes are valid UTF-8; cutEnd: they may stop inside a character
+// (the first part of a file).
+bool IsValidUtf8(const QByteArray& bytes, bool cutEnd = false);
 
 // ---- URLs ---------------------------------------------------------------------
 

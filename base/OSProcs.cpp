@@ -24,12 +24,14 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <sys/types.h>
-#include <unistd.h>
 #include <malloc.h>
 #include <map>
 #include <mutex>
 #include <optional>
+
+#include <unistd.h>
 
 namespace qlx {
 
@@ -335,6 +337,14 @@ bool CopyFilesByMask(const QString& mask, const QString& destFolder, bool move, 
     return true;
 }
 
+QString WordListTooLargeText(const QString& name)
+{
+    return QStringLiteral("La lista de palabras %1 pasa de %2 MB, el tamaño mayor que el programa puede usar; no se "
+                          "extrajo.")
+        .arg(name)
+        .arg(kMaxWordListBytes >> 20);
+}
+
 QDateTime GetFileDate(const QString& fileName)
 {
     const QFileInfo fi(QDir::fromNativeSeparators(fileName));
@@ -522,6 +532,20 @@ uint64_t GetAvailMemoryBytes()
     if (it == info.end())
         it = info.find("MemFree:");
     return it == info.end() ? 0 : it->second;
+}
+
+uint64_t GetResidentBytes()
+{
+    // The second field of statm: resident pages.
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    unsigned long long size = 0, resident = 0;
+    const int read = std::fscanf(f, "%llu %llu", &size, &resident);
+    std::fclose(f);
+    if (read != 2)
+        return 0;
+    return uint64_t(resident) * uint64_t(sysconf(_SC_PAGESIZE));
 }
 
 void ReturnFreedMemory()

@@ -76,6 +76,13 @@ int64_t GetDiskFree(const QString& folder);
 // When the running program was built.
 QDateTime GetBuildDate();
 
+// The largest word list the program works with: a merge or a rewrite holds
+// every word of a list in memory, and a list past this size would need
+// gigabytes. A list unpacked from an archive is refused past it.
+constexpr qint64 kMaxWordListBytes = qint64(256) << 20;
+// "La lista de palabras %1 pasa de 256 MB, ..." for the refusal.
+QString WordListTooLargeText(const QString& name);
+
 // The name for a copy of a replaced word list: backupFolder + name + "." +
 // ISO date of the list file + "-" + n + ".lst". Ends with EAbort when the
 // backup folder is the list's own folder. When all 99 numbers of that date are
@@ -112,6 +119,9 @@ uint64_t GetTotalMemory();
 // Available physical memory in bytes as the system reports it (no cap): the
 // budget of work that grows with the machine, such as parallel fill workers.
 uint64_t GetAvailMemoryBytes();
+// The memory this process holds in physical memory now (its resident set),
+// in bytes; 0 when unknown.
+uint64_t GetResidentBytes();
 // Hands the memory the program has freed back to the system (the allocator
 // otherwise keeps it for the threads that freed it).
 void ReturnFreedMemory();

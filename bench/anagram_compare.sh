@@ -14,7 +14,8 @@ LIST=${1:-$(english_words_list "$BUILD/bench-lists")}
 AN=$(command -v an || echo /usr/games/an)
 [ -x "$AN" ] || { echo "an is not installed (apt-get install an)" >&2; exit 1; }
 
-"$ROOT/scripts/build" --target bench_anagrams >/dev/null
+. "$ROOT/bench/ready.sh"
+ready_build bench_anagrams
 SAMPLES=$(mktemp)
 trap 'rm -f "$SAMPLES"' EXIT
 python3 - "$LIST" "$SAMPLES" <<'PY'

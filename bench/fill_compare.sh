@@ -1,7 +1,11 @@
 #!/bin/sh
 # Time and nodes to the first fill, single-threaded, for text grids and word
 # lists, next to the batch filler of the comparison program (Debian package
-# qxw, run as a black box on the same grid and list).
+# qxw, run as a black box on the same grid and list). Both are compared as
+# whole processes in CPU time (start, read the same list file, fill, write
+# the grid), medians of RUNS runs (default 3); our search time alone, with
+# the list already in memory, stands beside it. The ratio is ours over the
+# peer's whole-process CPU time.
 #
 #   bench/fill_compare.sh [GRID.txt ...]
 #
@@ -18,7 +22,8 @@ LIMIT=${LIMIT:-60}
 LISTS_DIR="$BUILD/bench-lists"
 . "$ROOT/bench/lists.sh"
 
-"$ROOT/scripts/build" --target bench_fillgrid >/dev/null
+. "$ROOT/bench/ready.sh"
+ready_build bench_fillgrid
 
 if [ -z "${QLX_FILL_LISTS:-}" ]; then
     QLX_FILL_LISTS="$(wamerican_list "$LISTS_DIR") $(english_words_list "$LISTS_DIR")"
@@ -32,18 +37,24 @@ fi
 
 GRIDS="$*"
 QXW=$(command -v qxw || echo /usr/games/qxw)
-printf '%-8s %8s %10s %12s %-8s %10s %-8s\n' grid words qlx_ms qlx_nodes qlx qxw_ms qxw
+RUNS=${RUNS:-3}
+CPU_RUN="python3 $ROOT/bench/cpu_run.py"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The median of the numbers on standard input.
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); medians of $RUNS runs"
+echo "internal: the search alone, list in memory; cpu: the whole process (start, read the list file, fill, write the grid), user + system"
+printf '%-8s %8s %11s %12s %11s %-8s %11s %-8s %9s\n' grid words qlx_int_ms qlx_nodes qlx_cpu_ms qlx qxw_cpu_ms qxw cpu_ratio
 for list in $QLX_FILL_LISTS; do
     n=$(wc -l <"$list")
     for grid in $GRIDS; do
         name=$(basename "$grid" .txt)
-        out=$("$BUILD/bench/bench_fillgrid" "$grid" "$list" "$LIMIT" 2>/dev/null || echo "- - - - error")
-        qms=$(echo "$out" | cut -d' ' -f3) qnodes=$(echo "$out" | cut -d' ' -f4) qres=$(echo "$out" | cut -d' ' -f5)
-        xms=- xres=absent
-        if [ -x "$QXW" ]; then
-            deck=$(mktemp --suffix=.qxd)
-            # One line of cell numbers (row-major, from 0) per slot.
-            python3 - "$grid" >"$deck" <<'PY'
+        deck="$work/$name.qxd"
+        # One line of cell numbers (row-major, from 0) per slot.
+        python3 - "$grid" >"$deck" <<'PY2'
 import sys
 rows = [l.rstrip("\n") for l in open(sys.argv[1]) if l.strip()]
 h, w = len(rows), max(len(r) for r in rows)
@@ -59,13 +70,39 @@ for dx, dy in ((1, 0), (0, 1)):
                     cx, cy = cx + dx, cy + dy
                 if len(cells) >= 2:
                     print(" ".join(map(str, cells)))
-PY
-            start=$(date +%s%N)
-            if timeout "$LIMIT" "$QXW" -b -d "$list" "$deck" >/dev/null 2>&1; then xres=filled
-            else rc=$?; if [ $rc -eq 4 ]; then xres=nofill; elif [ $rc -eq 124 ]; then xres=stopped; else xres=error$rc; fi; fi
-            xms=$(( ($(date +%s%N) - start) / 1000000 ))
-            rm -f "$deck"
+PY2
+        : >"$work/int" ; : >"$work/qcpu" ; : >"$work/xcpu"
+        qres=- xres=absent
+        i=1
+        while [ "$i" -le "$RUNS" ]; do
+            # Ours as a whole process: it reads the grid and the list file,
+            # fills, and writes the filled grid (standard error).
+            set -- $($CPU_RUN "$LIMIT" "$work/out" "$BUILD/bench/bench_fillgrid" "$grid" "$list" "$LIMIT")
+            echo "$1" >>"$work/qcpu"
+            line=$(head -n 1 "$work/out")
+            echo "$line" | cut -d' ' -f3 >>"$work/int"
+            qnodes=$(echo "$line" | cut -d' ' -f4)
+            qres=$(echo "$line" | cut -d' ' -f5)
+            [ "$3" -eq 124 ] && qres=stopped
+            # The peer's deck names slots only, not fixed letters: a grid
+            # with letters in it is not the same puzzle there, so it is not
+            # compared.
+            if grep -q '[A-Za-z]' "$grid"; then
+                xres=letters
+            elif [ -x "$QXW" ]; then
+                set -- $($CPU_RUN "$LIMIT" /dev/null "$QXW" -b -d "$list" "$deck")
+                echo "$1" >>"$work/xcpu"
+                case "$3" in 0) xres=filled ;; 4) xres=nofill ;; 124) xres=stopped ;; *) xres=error$3 ;; esac
+            fi
+            i=$((i + 1))
+        done
+        qint=$(median <"$work/int") qcpu=$(median <"$work/qcpu")
+        xcpu=- ratio=-
+        if [ -s "$work/xcpu" ]; then
+            xcpu=$(median <"$work/xcpu")
+            ratio=$(awk -v a="$qcpu" -v b="$xcpu" 'BEGIN { if (b <= 0) print "-"; else printf "%.3f", a / b }')
         fi
-        printf '%-8s %8s %10s %12s %-8s %10s %-8s\n' "$name" "$n" "$qms" "$qnodes" "$qres" "$xms" "$xres"
+        printf '%-8s %8s %11s %12s %11s %-8s %11s %-8s %9s\n' "$name" "$n" "$qint" "$qnodes" "$qcpu" "$qres" "$xcpu" "$xres" "$ratio"
     done
 done
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

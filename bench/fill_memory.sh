@@ -24,7 +24,8 @@ MEMLIMIT=${MEMLIMIT:-6000000000}
 GRIDS_DIR=${QLX_BENCH_GRIDS:-$ROOT/../shared/bench-grids}
 LISTS_DIR="$BUILD/bench-lists"
 . "$ROOT/bench/lists.sh"
-[ -n "${NOBUILD:-}" ] || "$ROOT/scripts/build" -j2 --target bench_fillgrid bench_fillwindow qlx_mklst >/dev/null
+. "$ROOT/bench/ready.sh"
+ready_build bench_fillgrid bench_fillwindow qlx_mklst
 
 english_words_list "$LISTS_DIR" >/dev/null
 BIG="$LISTS_DIR/words500k.txt"

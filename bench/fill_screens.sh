@@ -19,7 +19,8 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${QLX_BUILD_DIR:-$ROOT/build}
 OUT=${OUT:-$BUILD/fill-screens}
 SHOTS=${1:-20}
-[ -n "${NOBUILD:-}" ] || "$ROOT/scripts/build" --target qlx >/dev/null
+. "$ROOT/bench/ready.sh"
+ready_build qlx
 
 if [ -z "${QLX_SCREENS_DISPLAY:-}" ]; then
     export QLX_SCREENS_DISPLAY=1

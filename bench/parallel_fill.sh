@@ -17,8 +17,9 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${QLX_BUILD_DIR:-$ROOT/build}
 LIMIT=${LIMIT:-120}
 GRIDS_DIR=${QLX_BENCH_GRIDS:-$ROOT/../shared/bench-grids}
-# NOBUILD=1 times the benchmark as built (while a build runs in the folder).
-[ -n "${NOBUILD:-}" ] || "$ROOT/scripts/build" -j2 --target bench_fillgrid >/dev/null
+# Times the build that is there (bench/ready.sh builds only what is missing).
+. "$ROOT/bench/ready.sh"
+ready_build bench_fillgrid
 
 LIST=${1:-}
 if [ -z "$LIST" ]; then

@@ -1,8 +1,11 @@
-// Pattern search over a 500,000-word list, each pattern next to `grep -c`
-// with the equivalent expression over the same words as a text file, run in
-// the same process. Counters: ours_ms and grep_ms per search (grep's process
-// start included, as a user running it would pay it), grep/ours (above 1
-// means the list search is faster) and both match counts, which must agree.
+// Pattern search over a 2,000,000-word list (QLX_PATTERN_WORDS another
+// size), each pattern next to `grep -c` with the equivalent expression over
+// the same words as a text file, run in the same process. The list is large
+// enough that grep's process start is a small part of its time: the counter
+// grep_start_share (grep on an empty file over grep on the words, medians)
+// shows it and should stay under 0.1. Counters: ours_ms and grep_ms per
+// search, grep/ours (above 1 means the list search is faster) and both
+// match counts, which must agree.
 
 #include "base/Random.h"
 #include "wordlists/PatternSearch.h"
@@ -45,9 +48,12 @@ struct Fixture {
         TRandom rng(20240613);
         QSet<QString> seen;
         std::vector<TScoredWord> words;
-        words.reserve(500000);
+        bool sized = false;
+        const int asked = qEnvironmentVariableIntValue("QLX_PATTERN_WORDS", &sized);
+        const size_t count = size_t(sized && asked > 0 ? asked : 2000000);
+        words.reserve(count);
         QByteArray text;
-        while (words.size() < 500000) {
+        while (words.size() < count) {
             QString w;
             const int target = 3 + int(rng.Below(12));
             while (w.size() < target)
@@ -100,15 +106,18 @@ int SearchCount(const Case& c)
     return found.Count();
 }
 
-// One run of grep -c; returns the count (-1 when grep failed).
-int GrepCount(const Case& c)
+// One run of grep -c over FILE (the words unless named); returns the count
+// (-1 when grep failed).
+int GrepCount(const Case& c, const QString& file = {})
 {
     Fixture& f = Data();
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     p.setProcessEnvironment(env);
-    p.start(f.grep, {QStringLiteral("-c"), QStringLiteral("-E"), QString::fromLatin1(c.grepExpr), f.textPath});
+    p.start(f.grep,
+            {QStringLiteral("-c"), QStringLiteral("-E"), QString::fromLatin1(c.grepExpr),
+             file.isEmpty() ? f.textPath : file});
     if (!p.waitForFinished(60000))
         return -1;
     return p.readAllStandardOutput().trimmed().toInt();
@@ -139,15 +148,19 @@ void BM_Pattern(benchmark::State& state)
         return;
     }
     int grepMatches = 0;
-    std::vector<double> grepMs;
+    std::vector<double> grepMs, startMs;
     for (int i = 0; i < 7; ++i) {
         QElapsedTimer t;
         t.start();
         grepMatches = GrepCount(c);
         grepMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.start();
+        GrepCount(c, QStringLiteral("/dev/null"));
+        startMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     const double o = MedianMs(ours);
     const double g = MedianMs(grepMs);
+    state.counters["grep_start_share"] = MedianMs(startMs) / g;
     state.counters["matches"] = matches;
     state.counters["grep_matches"] = grepMatches;
     state.counters["ours_ms"] = o;

@@ -14,7 +14,8 @@ MAKE_N=${2:-100}
 QQWING=$(command -v qqwing || echo /usr/games/qqwing)
 [ -x "$QQWING" ] || { echo "qqwing is not installed (scripts/setup installs it)" >&2; exit 2; }
 
-"$ROOT/scripts/build" --target bench_sudoku >/dev/null
+. "$ROOT/bench/ready.sh"
+ready_build bench_sudoku
 BENCH="$BUILD/bench/bench_sudoku"
 [ -x "$BENCH" ] || BENCH="$BUILD/bench_sudoku"
 

@@ -12,7 +12,8 @@ BUILD=${QLX_BUILD_DIR:-$ROOT/build}
 LISTS_DIR="$BUILD/bench-lists"
 . "$ROOT/bench/lists.sh"
 
-"$ROOT/scripts/build" --target bench_wordlistmerge >/dev/null
+. "$ROOT/bench/ready.sh"
+ready_build bench_wordlistmerge
 wamerican_list "$LISTS_DIR" >/dev/null
 english_words_list "$LISTS_DIR" >/dev/null
 QLX_MERGE_LISTS="$LISTS_DIR" exec "$BUILD/bench/bench_wordlistmerge" "$@"

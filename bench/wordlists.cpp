@@ -1,11 +1,14 @@
 // Word-list reading speed on a 500,000-word list: every word of every length,
 // the words of one length and first letter, 100,000 score look-ups; beside
 // them `wc -l` over the same words as a text file, the floor of reading them
-// at all. BM_ListAgainstWc takes turns between the two in one loop, so both
-// meet the same load, and compares CPU time: the reading thread's own against
-// the CPU time `wc` spends as a child process (user and system), medians;
-// beside them wc's time on an empty file, its start-up, and the best of each
-// with wc's reading alone (its best on the words less its best start-up).
+// at all. BM_ListAgainstWc takes turns between the list and a line count of
+// the text file done in this process the way `wc -l` does it (the file read
+// in 128 KiB blocks, the line ends counted), so both meet the same load and
+// neither pays a process start; it compares their CPU times, medians of the
+// runs. `wc -l` itself, run as a child, stands beside them for reference
+// with its start-up (an empty file) shown apart; its figures are not
+// divided by one another, since both are a few milliseconds of process
+// start.
 
 #include "base/Random.h"
 #include "wordlists/WordList.h"
@@ -28,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <set>
 
@@ -245,10 +249,34 @@ bool SpawnWc(const QString& file)
     return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The lines of a file counted as `wc -l` counts them: read in blocks, the
+// line ends counted.
+int64_t CountLines(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    if (fd < 0)
+        return -1;
+    static std::vector<char> block(128 * 1024);
+    int64_t lines = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, block.data(), block.size());
+        if (n <= 0)
+            break;
+        const char* p = block.data();
+        const char* end = p + n;
+        while ((p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr) {
+            ++lines;
+            ++p;
+        }
+    }
+    ::close(fd);
+    return lines;
+}
+
 void BM_ListAgainstWc(benchmark::State& state)
 {
     Fixture& f = F();
-    std::vector<double> list, wc, empty;
+    std::vector<double> list, count, wc, empty;
     for (auto _ : state) {
         const double t0 = ThreadCpuMs();
         {
@@ -258,16 +286,21 @@ void BM_ListAgainstWc(benchmark::State& state)
             benchmark::DoNotOptimize(n);
         }
         list.push_back(ThreadCpuMs() - t0);
+        const double c0 = ThreadCpuMs();
+        const int64_t lines = CountLines(f.textPath);
+        count.push_back(ThreadCpuMs() - c0);
+        if (lines != kWords) {
+            state.SkipWithError("the line count differs from the words");
+            break;
+        }
         // Spawned without copying this process (posix_spawn shares the
         // memory until exec), so wc's CPU time is its own work only.
-        const double c0 = ChildrenCpuMs();
+        const double w0 = ChildrenCpuMs();
         if (!SpawnWc(f.textPath)) {
             state.SkipWithError("wc did not run");
             break;
         }
-        wc.push_back(ChildrenCpuMs() - c0);
-        // wc's start-up alone (an empty file): shows how much of its time is
-        // reading the words.
+        wc.push_back(ChildrenCpuMs() - w0);
         const double e0 = ChildrenCpuMs();
         if (!SpawnWc(QStringLiteral("/dev/null"))) {
             state.SkipWithError("wc did not run");
@@ -275,21 +308,12 @@ void BM_ListAgainstWc(benchmark::State& state)
         }
         empty.push_back(ChildrenCpuMs() - e0);
     }
-    const double l = Median(list), w = Median(wc);
+    const double l = Median(list), c = Median(count);
     state.counters["list_cpu_ms"] = l;
-    state.counters["wc_cpu_ms"] = w;
+    state.counters["line_count_cpu_ms"] = c;
+    state.counters["ratio"] = c > 0 ? l / c : 0;
+    state.counters["wc_cpu_ms"] = Median(wc);
     state.counters["wc_empty_cpu_ms"] = Median(empty);
-    state.counters["ratio"] = w > 0 ? l / w : 0;
-    // Best of the run: where the machine is shared, the least time each
-    // took is the nearest to its own work. wc's reading of the words is its
-    // best on the file less its best start-up.
-    if (!list.empty() && !wc.empty() && !empty.empty()) {
-        const double bestList = *std::min_element(list.begin(), list.end());
-        const double reading = *std::min_element(wc.begin(), wc.end()) - *std::min_element(empty.begin(), empty.end());
-        state.counters["list_best_cpu_ms"] = bestList;
-        state.counters["wc_reading_best_cpu_ms"] = reading;
-        state.counters["ratio_best_to_reading"] = reading > 0 ? bestList / reading : 0;
-    }
 }
 BENCHMARK(BM_ListAgainstWc)->Unit(benchmark::kMillisecond)->Iterations(21);
 

@@ -52,6 +52,10 @@ QString ReadText(const QString& fileName, int codePage, qint64 maxBytes = -1)
     QByteArray bytes = maxBytes < 0 ? f.readAll() : f.read(maxBytes);
     if (maxBytes >= 0 && (enc.kind == TEncoding::UTF16LE || enc.kind == TEncoding::UTF16BE) && bytes.size() % 2)
         bytes.chop(1);
+    // The system's own code page is the choice for files of other systems;
+    // a file that is valid UTF-8 (what Linux editors write) is UTF-8.
+    if (preamble == 0 && codePage == 0 && IsValidUtf8(bytes, maxBytes >= 0 && f.bytesAvailable() > 0))
+        enc = TEncoding::Utf8();
     return enc.Decode(bytes);
 }
 

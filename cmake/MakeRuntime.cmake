@@ -42,6 +42,10 @@ foreach(l IN LISTS lists)
         file(COPY "${l}" DESTINATION "${data}/Word Lists")
     endif()
 endforeach()
+# The black list of accidental words (empty as shipped); the user's is kept.
+if(NOT EXISTS "${data}/Word Lists/Themes/blacklist.txt")
+    file(COPY "${SOURCE_DIR}/data/Word Lists/Themes/blacklist.txt" DESTINATION "${data}/Word Lists/Themes")
+endif()
 # The settings file with the default page headers; one the user saved
 # headers into is kept, an empty one (from before headers were shipped) is
 # replaced.
@@ -89,3 +93,9 @@ file(REMOVE "${RUNTIME_DIR}/machine.reg.new")
 # The language file beside the program: the edition's language, which also
 # picks the translations of the toolkit's own dialogs and buttons.
 file(COPY_FILE "${SOURCE_DIR}/data/config.ini" "${RUNTIME_DIR}/../config.ini" ONLY_IF_DIFFERENT)
+# The pictures config.ini names, beside the program as well.
+file(GLOB icons "${SOURCE_DIR}/data/icons/*.svg")
+foreach(f IN LISTS icons)
+    get_filename_component(name "${f}" NAME)
+    file(COPY_FILE "${f}" "${RUNTIME_DIR}/../${name}" ONLY_IF_DIFFERENT)
+endforeach()

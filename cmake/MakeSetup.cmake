@@ -1,6 +1,6 @@
 # Lays out the setup program's source folder in the build (build/setup):
 # flat, as the setup installs it, with the programs, config.ini, the
-# templates, the grid libraries, the web pages (those for the interactive
+# icons, the templates, the grid libraries, the web pages (those for the interactive
 # puzzle prefixed "J"), the settings file, the built word lists and the web
 # player's folder when there is one. Run with -DSOURCE_DIR=... -DSETUP_DIR=...
 # -DLIST_DIR=... -DQLX=<qlx> -DINSTALLER=<install>.
@@ -15,11 +15,20 @@ file(CHMOD "${SETUP_DIR}/install" "${SETUP_DIR}/uninstall" "${SETUP_DIR}/qlx"
 
 file(COPY_FILE "${SOURCE_DIR}/data/config.ini" "${SETUP_DIR}/config.ini" ONLY_IF_DIFFERENT)
 file(COPY_FILE "${SOURCE_DIR}/data/settings.bin" "${SETUP_DIR}/settings.bin" ONLY_IF_DIFFERENT)
+# The pictures config.ini names (the wizard's style buttons) and the
+# program icon, beside the program.
+file(GLOB icons "${SOURCE_DIR}/data/icons/*.svg")
+foreach(f IN LISTS icons)
+    get_filename_component(name "${f}" NAME)
+    file(COPY_FILE "${f}" "${SETUP_DIR}/${name}" ONLY_IF_DIFFERENT)
+endforeach()
 
 file(GLOB templates "${SOURCE_DIR}/data/Templates/*.ctm")
 file(GLOB libraries "${SOURCE_DIR}/data/Templates/Grids/*.glb")
 file(GLOB pages "${SOURCE_DIR}/data/Templates/HTML/*.html" "${SOURCE_DIR}/data/Templates/HTML/*.set")
-file(GLOB lists "${SOURCE_DIR}/data/Word Lists/*.lst" "${LIST_DIR}/*.lst")
+# The black list of accidental words goes to the theme-list folder.
+file(GLOB lists "${SOURCE_DIR}/data/Word Lists/*.lst" "${LIST_DIR}/*.lst"
+    "${SOURCE_DIR}/data/Word Lists/Themes/blacklist.txt")
 foreach(f IN LISTS templates libraries pages lists)
     get_filename_component(name "${f}" NAME)
     file(COPY_FILE "${f}" "${SETUP_DIR}/${name}" ONLY_IF_DIFFERENT)

@@ -5,6 +5,7 @@
 #include "base/GeneralProcs.h"
 #include "export/WebService.h"
 #include "platform/Registry.h"
+#include "platform/SecretStore.h"
 
 #include <QCryptographicHash>
 #include <QUrl>
@@ -158,7 +159,7 @@ void TWebAccountStore::Forget()
     if (!reg)
         return;
     reg->WriteString(QStringLiteral("username"), QString());
-    reg->DeleteValue(QStringLiteral("Web_password"));
+    DeleteSecret(*reg, QStringLiteral("Web_password"));
     reg->DeleteValue(QStringLiteral("domain"));
 }
 
@@ -169,7 +170,7 @@ void TWebAccountStore::SetPlainPassword(const QString& plain)
         return;
     const std::unique_ptr<TRegistry> reg = m_open();
     if (reg)
-        reg->WriteString(QStringLiteral("Web_password"), m_password);
+        WriteSecret(*reg, QStringLiteral("Web_password"), m_password, true);
 }
 
 } // namespace qlx

@@ -106,7 +106,9 @@ QString HTMLAttr(const QString& text)
         case '>': r += QStringLiteral("&gt;"); break;
         case '"': r += QStringLiteral("&quot;"); break;
         case '\'': r += QStringLiteral("&#39;"); break;
-        default: r += c;
+        default:
+            if (IsXmlChar(c.unicode()))
+                r += c;
         }
     }
     return r;
@@ -125,7 +127,9 @@ QString JSString(const QString& text)
         case '\n': r += QStringLiteral("\\n"); break;
         case 0x2028: r += QStringLiteral("\\u2028"); break;
         case 0x2029: r += QStringLiteral("\\u2029"); break;
-        default: r += c;
+        default:
+            if (IsXmlChar(c.unicode()))
+                r += c;
         }
     }
     return r;

@@ -4,11 +4,13 @@
 
 #include "export/WebExporter.h"
 
+#include "base/CheckedFile.h"
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
 #include "grid/Grid.h"
 #include "gridio/XmlPuzzle.h"
 #include "platform/MsgBox.h"
+#include "platform/ZipBytes.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -18,8 +20,6 @@
 
 #include <pugixml.hpp>
 #include <zip.h>
-
-#include <sstream>
 
 namespace qlx {
 
@@ -51,9 +51,7 @@ void ColAttr(pugi::xml_node n, const char* name, TColor c)
 // the file depends on how its line ends are treated.
 QByteArray Serialise(const pugi::xml_document& doc)
 {
-    std::ostringstream s;
-    doc.save(s, "", pugi::format_raw, pugi::encoding_utf8);
-    QByteArray b = QByteArray::fromStdString(s.str());
+    QByteArray b = XMLNodeBytes(doc, pugi::format_raw);
     b.replace("\r", "&#13;");
     b.replace("\n", "&#10;");
     return b;
@@ -162,28 +160,16 @@ QByteArray XmlFromAppletFile(const QByteArray& bytes)
 
 void WriteJPZ(const QString& fileName, const QByteArray& bytes)
 {
+    // The archive is made in memory and replaces the old file only when it
+    // is whole on disk.
     const QString fail = QStringLiteral("No se puede escribir el archivo ") + fileName;
-    if (QFile::exists(fileName) && !QFile::remove(fileName))
-        throw EExportError(fail);
-    int error = 0;
-    zip_t* z = zip_open(QFile::encodeName(fileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!z)
-        throw EExportError(fail);
-    zip_source_t* src = zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0);
     const QByteArray entry = QFileInfo(fileName).fileName().toUtf8();
-    zip_int64_t index = src ? zip_file_add(z, entry.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
-    if (index < 0) {
-        if (src)
-            zip_source_free(src);
-        zip_discard(z);
+    const QByteArray zip = ZipBytes({{entry.constData(), &bytes}}, true);
+    if (zip.isEmpty())
         throw EExportError(fail);
-    }
-    zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
-    if (zip_close(z) != 0) {
-        zip_discard(z);
-        QFile::remove(fileName);
-        throw EExportError(fail);
-    }
+    QString reason;
+    if (!WriteFileChecked(fileName, zip, &reason))
+        throw EExportError(fail + QStringLiteral("\n\n(%1)").arg(reason));
 }
 
 bool TWebExporter::NeedsWideButtons() const

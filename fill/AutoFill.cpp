@@ -847,9 +847,14 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
             break;
         }
         // Once the helpers are due, worker 0 starts them here, with no
-        // word at this depth (the clock is read every 16 steps).
-        if (parallel && !w && (d.Nodes & 15) == 0 && TickMs() >= m_helpersDueMs)
-            StartHelpers(d, level);
+        // word at this depth, and later reads the machine's load again to
+        // start or rest them (the clock is read every 16 steps).
+        if (parallel && !w && (d.Nodes & 15) == 0 && TickMs() >= m_helpersDueMs) {
+            if (m_snapshot)
+                RecheckHelpers();
+            else
+                StartHelpers(d, level);
+        }
         // An idle helper asks for work: the shallowest depth with untried
         // candidates is shared.
         if (w && m_wantWork.load(std::memory_order_relaxed) && m_wantWork.exchange(false))

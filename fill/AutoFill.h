@@ -167,6 +167,15 @@ int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors, bool
 // cloneBytes plus 1,000,000 bytes of headroom; at least one. Both figures are
 // 64-bit: a machine with more than 4 GiB in use still runs several workers.
 int MemoryLimitedWorkers(int n, uint64_t available, uint64_t cloneBytes);
+// The helpers (workers beside worker 0) that a machine of `processors`
+// leaves room for while other programs keep othersBusy processors busy;
+// between 0 and maxHelpers.
+int HelpersForLoad(int processors, double othersBusy, int maxHelpers);
+// The helpers whose copies of cloneBytes each fit into half of what one
+// worker holds (residentBytes, the process's memory while it searches
+// alone): all workers together hold at most one and a half times that.
+// Unknown figures (0) do not limit.
+int HelpersForMemory(uint64_t residentBytes, uint64_t cloneBytes, int maxHelpers);
 
 // The open squares of the slot that a crossing slot shares, in the data's
 // grid copy.
@@ -666,6 +675,26 @@ private:
     // its marks move into its own data, the copy they start from is taken,
     // and they begin with the first slot's candidates.
     void StartHelpers(TFillThreadData& d, int level);
+    // Worker 0, every kHelperRecheckMs once the helpers have started, reads
+    // again what the rest of the machine leaves idle: helpers not started
+    // yet start on processors that came free, and the helpers beyond what
+    // the machine now leaves rest between two shared depths (they hold no
+    // work then) until processors free up again.
+    void RecheckHelpers();
+    // Starts helpers up to `helpers` (those not started yet) and lets that
+    // many search.
+    void StartMoreHelpers(int helpers);
+    static constexpr int64_t kHelperRecheckMs = 250;
+    // How many helpers may search now (the others rest); read by the
+    // helpers between shared depths.
+    std::atomic<int> m_helperTarget{0};
+    // The helpers started so far, and the most whose copies the memory
+    // rule allows (worker 0's thread).
+    int m_startedHelpers = 0;
+    int m_memoryHelpers = std::numeric_limits<int>::max();
+    // The process's own CPU time when m_cpuBefore was read, in the same
+    // ticks: the machine's busy time less it is the other programs' load.
+    uint64_t m_ownCpuBefore = 0;
     std::vector<std::unique_ptr<TParallelFill>> m_workers;
     // The untouched search data, copied by each helper.
     std::unique_ptr<TFillThreadData> m_snapshot;
@@ -673,11 +702,11 @@ private:
     // This search may have helpers (set on worker 0's thread before any
     // other starts).
     bool m_parallelFill = false;
-    // When (TickMs) worker 0 is to start the helpers (the largest value
-    // once it has, or when it will not), the processors' busy and idle
-    // times when the search began (empty: the helpers start whatever the
-    // machine runs), and the bytes each helper's copy takes; all on worker
-    // 0's thread.
+    // When (TickMs) worker 0 is to start the helpers or next read the
+    // machine's load (the largest value when it will not), the processors'
+    // busy and idle times at the last reading (empty: the helpers start
+    // whatever the machine runs), and the bytes each helper's copy takes;
+    // all on worker 0's thread.
     int64_t m_helpersDueMs = std::numeric_limits<int64_t>::max();
     std::vector<std::pair<uint64_t, uint64_t>> m_cpuBefore;
     uint64_t m_cloneBytes = 0;

@@ -75,25 +75,61 @@ std::vector<std::pair<uint64_t, uint64_t>> CpuTimes()
     return out;
 }
 
-// The processors that stayed idle between two readings, counted in whole
-// processors; -1 when the readings cannot tell.
-int SpareProcessors(const std::vector<std::pair<uint64_t, uint64_t>>& a,
-                    const std::vector<std::pair<uint64_t, uint64_t>>& b)
+// The process's own CPU time (every thread), in the ticks of /proc/stat.
+uint64_t OwnCpuTicks()
+{
+    timespec ts{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0)
+        return 0;
+    static const long hz = std::max(1L, sysconf(_SC_CLK_TCK));
+    return uint64_t(ts.tv_sec) * uint64_t(hz) + uint64_t(ts.tv_nsec) * uint64_t(hz) / 1000000000u;
+}
+
+// The helpers the other programs leave room for between two readings of
+// the processors (a, b) and of this process's own time (ownA, ownB); -1
+// when the readings cannot tell.
+int HelpersBetween(const std::vector<std::pair<uint64_t, uint64_t>>& a,
+                   const std::vector<std::pair<uint64_t, uint64_t>>& b, uint64_t ownA, uint64_t ownB, int maxHelpers)
 {
     if (a.empty() || a.size() != b.size())
         return -1;
-    double spare = 0;
-    bool any = false;
+    double busy = 0, span = 0;
+    int processors = 0;
     for (size_t i = 0; i < a.size(); ++i) {
-        const uint64_t busy = b[i].first - a[i].first, idle = b[i].second - a[i].second;
-        if (busy + idle == 0)
+        const uint64_t cpuBusy = b[i].first - a[i].first, cpuIdle = b[i].second - a[i].second;
+        if (cpuBusy + cpuIdle == 0)
             continue;
-        any = true;
-        spare += double(idle) / double(busy + idle);
+        ++processors;
+        busy += double(cpuBusy);
+        span += double(cpuBusy + cpuIdle);
     }
-    return any ? int(spare + 0.25) : -1;
+    if (processors == 0 || span <= 0)
+        return -1;
+    // The busy time in processors, less this process's own share of it.
+    const double perProcessor = span / processors;
+    const double others = std::max(0.0, (busy - double(ownB >= ownA ? ownB - ownA : 0)) / perProcessor);
+    return HelpersForLoad(processors, others, maxHelpers);
 }
 
+} // namespace
+
+int HelpersForLoad(int processors, double othersBusy, int maxHelpers)
+{
+    // Worker 0 has a processor of its own; a helper takes a processor that
+    // is at least three quarters free.
+    const int room = int(double(processors) - othersBusy - 1.0 + 0.25);
+    return std::clamp(room, 0, std::max(0, maxHelpers));
+}
+
+int HelpersForMemory(uint64_t residentBytes, uint64_t cloneBytes, int maxHelpers)
+{
+    if (residentBytes == 0 || cloneBytes == 0)
+        return std::max(0, maxHelpers);
+    const uint64_t fit = residentBytes / 2 / cloneBytes;
+    return int(std::min<uint64_t>(fit, uint64_t(std::max(0, maxHelpers))));
+}
+
+namespace {
 } // namespace
 
 int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors, bool batteryBelow20)
@@ -219,6 +255,7 @@ bool TAutoFill::RunSearch()
     // its search stays one thread's).
     FData->PassDeadEnds = m_helperEpochs;
     m_searchStartMs = TickMs();
+    m_memoryHelpers = std::numeric_limits<int>::max();
     if (m_opts.HelperStartMs <= 0) {
         // Every worker searches from the first step, whatever else the
         // machine runs.
@@ -235,6 +272,7 @@ bool TAutoFill::RunSearch()
         // machine they would slow worker 0 (and the user's other work) down
         // more than they help.
         m_cpuBefore = CpuTimes();
+        m_ownCpuBefore = OwnCpuTicks();
         m_helpersDueMs = m_searchStartMs + m_opts.HelperStartMs;
     }
     // Worker 0 searches on this thread, which has nothing else to do.
@@ -308,24 +346,43 @@ void TAutoFill::StopHelpers()
     for (size_t i = 1; i < m_workers.size(); ++i)
         m_workers[i]->Join();
     m_runningHelpers = 0;
+    m_startedHelpers = 0;
+    m_helperTarget = 0;
 }
 
 void TAutoFill::StartHelpers(TFillThreadData& d, int level)
 {
-    // Once only: the helpers start now or not in this search.
-    m_helpersDueMs = std::numeric_limits<int64_t>::max();
     const int n = d.ThreadNum;
-    int helpers = n - 1;
-    const int spare = SpareProcessors(m_cpuBefore, m_cpuBefore.empty() ? m_cpuBefore : CpuTimes());
-    if (spare >= 0)
-        helpers = std::min(helpers, spare);
-    if (helpers <= 0 || m_workers.size() > 1 || m_helpersStop.load())
+    if (m_workers.size() > 1 || m_helpersStop.load() || n <= 1) {
+        m_helpersDueMs = std::numeric_limits<int64_t>::max();
         return;
+    }
+    int helpers = n - 1;
+    if (!m_cpuBefore.empty()) {
+        const std::vector<std::pair<uint64_t, uint64_t>> now = CpuTimes();
+        const uint64_t own = OwnCpuTicks();
+        const int room = HelpersBetween(m_cpuBefore, now, m_ownCpuBefore, own, n - 1);
+        m_cpuBefore = now;
+        m_ownCpuBefore = own;
+        if (room >= 0)
+            helpers = room;
+        // Each helper's copy costs memory: all workers together hold at
+        // most half as much again as worker 0 alone does now.
+        m_memoryHelpers = HelpersForMemory(GetResidentBytes(), m_cloneBytes, n - 1);
+        helpers = std::min(helpers, m_memoryHelpers);
+        if (helpers <= 0) {
+            // The machine is busy: worker 0 goes on as one thread and looks
+            // again a little later.
+            m_helpersDueMs = TickMs() + kHelperRecheckMs;
+            return;
+        }
+        m_helpersDueMs = TickMs() + kHelperRecheckMs;
+    } else {
+        m_helpersDueMs = std::numeric_limits<int64_t>::max();
+    }
     // The helpers' copies are freed on threads of their own: their memory
     // must not stay with those threads' allocators.
     KeepFreedMemorySmall();
-    m_workersCharged = uint64_t(helpers) * m_cloneBytes;
-    m_memory.Force(m_workersCharged);
     // Worker 0 marks the words it places in its own data, so that the
     // shared lists stay unmarked for the helpers; it takes the same steps as
     // with the marks in the lists.
@@ -341,15 +398,42 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
     for (const TWordSlot& slot : d.Slots)
         m_helperFails.push_back(slot.Fails);
     m_leadNodes = d.Nodes;
-    m_runningHelpers = helpers;
     {
         std::lock_guard<std::mutex> lock(m_openMutex);
         // The helpers' first work: the first slot's candidates, one at a
         // time.
         m_open.push_back(RootLevel(*m_snapshot));
     }
-    for (int i = 1; i <= helpers; ++i)
-        m_workers[size_t(i)]->Start();
+    m_startedHelpers = 0;
+    StartMoreHelpers(helpers);
+}
+
+void TAutoFill::StartMoreHelpers(int helpers)
+{
+    helpers = std::min({helpers, int(m_workers.size()) - 1, m_memoryHelpers});
+    if (helpers > m_startedHelpers) {
+        const int more = helpers - m_startedHelpers;
+        m_workersCharged += uint64_t(more) * m_cloneBytes;
+        m_memory.Force(uint64_t(more) * m_cloneBytes);
+        m_runningHelpers += more;
+        for (int i = m_startedHelpers + 1; i <= helpers; ++i)
+            m_workers[size_t(i)]->Start();
+        m_startedHelpers = helpers;
+    }
+    m_helperTarget.store(helpers, std::memory_order_release);
+    m_openCond.notify_all();
+}
+
+void TAutoFill::RecheckHelpers()
+{
+    m_helpersDueMs = TickMs() + kHelperRecheckMs;
+    const std::vector<std::pair<uint64_t, uint64_t>> now = CpuTimes();
+    const uint64_t own = OwnCpuTicks();
+    const int room = HelpersBetween(m_cpuBefore, now, m_ownCpuBefore, own, int(m_workers.size()) - 1);
+    m_cpuBefore = now;
+    m_ownCpuBefore = own;
+    if (room >= 0 && !m_helpersStop.load())
+        StartMoreHelpers(room);
 }
 
 void TAutoFill::MarkInOwnData(TFillThreadData& d, int level)
@@ -623,6 +707,13 @@ void TAutoFill::HelperLoop(TParallelFill& w)
         if (m_helpersStop.load(std::memory_order_acquire) || EndingCommand(WantingQuit.load())
             || (m_opts.StopFlag && m_opts.StopFlag->load() != 0))
             break;
+        if (w.Index > m_helperTarget.load(std::memory_order_acquire)) {
+            // The machine has no processor for this helper now: it rests
+            // here, holding no work, until one frees up or the fill ends.
+            std::unique_lock<std::mutex> lock(m_openMutex);
+            m_openCond.wait_for(lock, std::chrono::milliseconds(20));
+            continue;
+        }
         std::shared_ptr<TSharedLevel> s = m_epochEnd.load() ? nullptr : TakeOpenDepth(w);
         if (!s) {
             std::unique_lock<std::mutex> lock(m_openMutex);

@@ -2,6 +2,7 @@
 
 #include "base/CheckedFile.h"
 #include "base/CodePages.h"
+#include "base/GeneralProcs.h"
 #include "base/Exceptions.h"
 #include "base/Random.h"
 #include "grid/ClueRichEdit.h"
@@ -225,7 +226,7 @@ QString HTMLText(const QString& text)
             out += QLatin1String("&lt;");
         else if (c == QLatin1Char('>'))
             out += QLatin1String("&gt;");
-        else
+        else if (IsXmlChar(c.unicode()))
             out += c;
     }
     return out;

@@ -6,6 +6,9 @@
 #include "gridio/FileHeader.h"
 #include "gridio/PlainText.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace qlx {
 
 namespace {
@@ -86,6 +89,35 @@ TTextPuzzle ParseTextPuzzle(const QStringList& lines)
         ++end;
     if (width > kMaxGridSide || end - first > kMaxGridSide)
         throw SimpleMessageException(TextPuzzleBadMessage());
+    // A line right beside the grid that looks like one of its rows but has
+    // another width (a character the file's encoding split in two, a
+    // square too many) would be lost without a word: the file is refused,
+    // naming the line.
+    auto isSection = [&](qsizetype i) {
+        auto keyword = [&](qsizetype k) {
+            const QString t = lines[k].trimmed();
+            return t == QLatin1String("<TITLE>") || t == QLatin1String("<AUTHOR>") || t == QLatin1String("<COPYRIGHT>");
+        };
+        return keyword(i) || (i > 0 && keyword(i - 1));
+    };
+    auto looksLikeRow = [&](qsizetype i) {
+        if (i < 0 || i >= lines.size() || lines[i].trimmed().isEmpty() || isSection(i))
+            return false;
+        const QString upper = lines[i].toUpper();
+        if (upper.contains(QLatin1String("ACROSS")) || upper.contains(QLatin1String("DOWN")))
+            return false;
+        for (const QChar c : lines[i])
+            if (c.isDigit())
+                return false;
+        return std::abs(widths[size_t(i)] - width) <= std::max<qsizetype>(2, width / 4);
+    };
+    for (const qsizetype i : {first - 1, end})
+        if (looksLikeRow(i))
+            throw SimpleMessageException(
+                QStringLiteral("La línea %1 parece una fila de la cuadrícula, pero tiene %2 casillas en lugar de %3.")
+                    .arg(i + 1)
+                    .arg(widths[size_t(i)])
+                    .arg(width));
     p.width = int(width);
     p.height = int(end - first);
     for (qsizetype i = first; i < end; ++i)

@@ -299,6 +299,14 @@ void TSquare::DrawNumber(int cellSize, TCanvas& canvas)
     const TColor oldColour = canvas.Font().Color();
     canvas.SetFontColor(HasColour(g.Look().NumFontColor) ? g.Look().NumFontColor : g.Look().Font.Color());
     canvas.SetFontHeight(std::max(1, cs * g.Look().FSizeRatios.Number / 100));
+    if (g.Layout().IsWindow) {
+        // On screen the puzzle's number ratio gives unreadable numbers at
+        // the usual cell sizes; they get a least height there, never over a
+        // third of the cell. Pictures and paper keep the ratio.
+        const int least = std::min(kLeastScreenNumberHeight, cs / 3);
+        if (-canvas.FontHeight() < least)
+            canvas.SetFontHeight(-least);
+    }
     canvas.SetBkMode(TRANSPARENT);
     const int bo = g.GetBarOffset();
     const int ny = (bo + (Y() - 1) * cs) * s;
@@ -724,11 +732,15 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
         SolidFill(canvas, rect, g.Look().FDefClueBackCol);
     }
 
-    const bool showText
-        = !(g.ViewState().SolutionView && !g.Look().ClueSquaresInSol) && !(g.ViewState().FPuzView && BlankInPuz());
+    // A clue square nobody wrote yet holds the placeholder: the edit view
+    // flags it in its own colour; the puzzle and solution views, their
+    // printouts and pictures leave the square empty.
+    const bool placeholder = AClueLines.size() == 1 && AClueLines.front() == QLatin1String("Pista");
+    const bool editing = g.ViewState().EditView && !g.ViewState().FPuzView && !g.ViewState().SolutionView;
+    const bool showText = !(g.ViewState().SolutionView && !g.Look().ClueSquaresInSol)
+        && !(g.ViewState().FPuzView && BlankInPuz()) && !(placeholder && !editing);
     if (showText && !AClueLines.isEmpty()) {
-        if (!ownColour && g.ViewState().EditView && AClueLines.size() == 1
-            && AClueLines.front() == QLatin1String("Pista"))
+        if (!ownColour && placeholder)
             textColour = set.NewClueSqCol;
         const TRect n = rect.Normalized();
         const int H = n.Height();

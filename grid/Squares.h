@@ -164,6 +164,9 @@ QString SlotDefaultNumber(const TWordSlotId& id);
 
 struct TArrowMetrics;
 
+// The least character height, in pixels, of a square's numbers on screen.
+inline constexpr int kLeastScreenNumberHeight = 8;
+
 class TSquare {
 public:
     TSquare(TGrid* grid, int cellSize, int y, int x);

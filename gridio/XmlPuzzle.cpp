@@ -3,6 +3,7 @@
 #include "gridio/XmlPuzzle.h"
 
 #include "base/Exceptions.h"
+#include "base/GeneralProcs.h"
 
 #include <charconv>
 #include <string>
@@ -117,7 +118,9 @@ QByteArray XMLNodeBytes(const pugi::xml_node& node, unsigned flags)
         static_cast<const pugi::xml_document&>(node).save(w, "  ", flags, pugi::encoding_utf8);
     else
         node.print(w, "  ", flags, pugi::encoding_utf8);
-    return QByteArray(w.out.data(), qsizetype(w.out.size()));
+    // pugixml writes a control character of a value as a character
+    // reference ("&#27;"), which XML 1.0 forbids and strict readers refuse.
+    return RemoveXmlForbiddenUtf8(QByteArray(w.out.data(), qsizetype(w.out.size())));
 }
 
 // ---------------------------------------------------------------- node access

@@ -582,8 +582,15 @@ void TBack::InstallLang(const QString& language, bool asDefault)
         if (zip_file_t* zf = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0)) {
             char buffer[65536];
             zip_int64_t n = 0;
+            qint64 total = 0;
             ok = true;
             while ((n = zip_fread(zf, buffer, sizeof buffer)) > 0) {
+                total += n;
+                if (total > kMaxWordListBytes) {
+                    zip_fclose(zf);
+                    zip_close(zip);
+                    throw SimpleMessageException(WordListTooLargeText(QString::fromUtf8(entry)));
+                }
                 if (temp.write(buffer, n) != n) {
                     ok = false;
                     break;
@@ -677,6 +684,11 @@ void TBack::MakeIcons(const QString& name, const QList<int>& tags)
     if (!MainProgramInstalled())
         return;
     const QString program = MainProgram();
+    try {
+        InstallProgramIcon(XdgTargetFor(AllUsers));
+    } catch (const std::exception&) {
+        // The shortcuts still start the program, without their picture.
+    }
     for (const int tag : tags) {
         QString folder;
         switch (tag) {

@@ -4,6 +4,7 @@
 #include "base/Exceptions.h"
 #include "base/Language.h"
 #include "base/OSProcs.h"
+#include "base/OwnIcons.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -271,10 +272,11 @@ void RegisterFileTypes(const TXdgTarget& target, const QString& languageCode, co
         jpzType = OwnJpzMimeType();
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                  "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n");
+    // Our puzzle files show the program icon.
     auto addType = [&](const QString& type, const QString& text, const QString& glob) {
         xml += QStringLiteral("  <mime-type type=\"%1\">\n    <comment>%2</comment>\n"
-                              "    <glob pattern=\"%3\"/>\n  </mime-type>\n")
-                   .arg(XmlEscape(type), XmlEscape(text), XmlEscape(glob));
+                              "    <icon name=\"%4\"/>\n    <glob pattern=\"%3\"/>\n  </mime-type>\n")
+                   .arg(XmlEscape(type), XmlEscape(text), XmlEscape(glob), XmlEscape(ProgramIconName()));
     };
     addType(PuzzleMimeType(), comment, QStringLiteral("*.qlx"));
     addType(OldPuzzleMimeType(), QStringLiteral("Quorlex 4/5"), QStringLiteral("*.qx4"));
@@ -290,9 +292,11 @@ void RegisterFileTypes(const TXdgTarget& target, const QString& languageCode, co
     entry += QStringLiteral("Name=") + DesktopValue(LanguageSettings().VersionedTitle) + u'\n';
     entry += QStringLiteral("Comment=") + DesktopValue(comment) + u'\n';
     entry += QStringLiteral("Exec=") + DesktopExecArg(mainProgram) + QStringLiteral(" %F\n");
+    entry += QStringLiteral("Icon=") + ProgramIconName() + u'\n';
     entry += QStringLiteral("MimeType=") + types.join(u';') + QStringLiteral(";\n");
     entry += QStringLiteral("NoDisplay=true\nTerminal=false\n");
     WriteTextFile(HandlerFile(target, languageCode), entry);
+    InstallProgramIcon(target);
 
     // Default applications: our own types always, ".jpz" only when no
     // program is its default yet.
@@ -346,6 +350,12 @@ void RemoveFileTypes(const TXdgTarget& target, const QString& languageCode)
         RunTool(QStringLiteral("update-mime-database"), MimeFolder(target));
 
     QFile::remove(HandlerFile(target, languageCode));
+    // The icon goes with the last edition's entry that names it.
+    const QStringList others
+        = QDir(ApplicationsFolder(target))
+              .entryList({FileTypeId(QStringLiteral("*")) + QStringLiteral(".desktop")}, QDir::Files);
+    if (others.isEmpty())
+        RemoveProgramIcon(target);
 
     // Our lines of the default and added applications.
     const QString defaults = DefaultsFile(target);
@@ -400,6 +410,36 @@ void RemoveFileTypes(const TXdgTarget& target, const QString& languageCode)
     }
 }
 
+QString ProgramIconFile(const TXdgTarget& target)
+{
+    return target.dataFolder + QStringLiteral("/icons/hicolor/scalable/apps/") + ProgramIconName()
+        + QStringLiteral(".svg");
+}
+
+void InstallProgramIcon(const TXdgTarget& target)
+{
+    WriteTextFile(ProgramIconFile(target), QString::fromUtf8(ProgramIconSvg()));
+    // A desktop that keeps an icon cache sees the new icon once the theme
+    // folder's time changes.
+    const QString theme = target.dataFolder + QStringLiteral("/icons/hicolor");
+    if (QFileInfo::exists(theme + QStringLiteral("/icon-theme.cache")))
+        RunTool(QStringLiteral("gtk-update-icon-cache"), theme);
+}
+
+void RemoveProgramIcon(const TXdgTarget& target)
+{
+    const QString file = ProgramIconFile(target);
+    if (!QFile::remove(file))
+        return;
+    // Our folders of the theme, when nothing else is left in them.
+    QDir dir = QFileInfo(file).dir();
+    for (int level = 0; level < 4; ++level) {
+        const QString name = dir.dirName();
+        if (!dir.cdUp() || !dir.rmdir(name))
+            break;
+    }
+}
+
 bool WriteShortcut(const QString& folder, const QString& name, const QString& program)
 {
     try {
@@ -409,6 +449,7 @@ bool WriteShortcut(const QString& folder, const QString& name, const QString& pr
         entry += QStringLiteral("Name=") + DesktopValue(name) + u'\n';
         entry += QStringLiteral("Exec=") + DesktopExecArg(program) + u'\n';
         entry += QStringLiteral("Path=") + DesktopValue(QFileInfo(program).absolutePath()) + u'\n';
+        entry += QStringLiteral("Icon=") + ProgramIconName() + u'\n';
         entry += QStringLiteral("Terminal=false\n");
         WriteTextFile(QDir(folder).filePath(name + QStringLiteral(".desktop")), entry, true);
         return true;

@@ -47,7 +47,16 @@ void RegisterFileTypes(const TXdgTarget& target, const QString& languageCode, co
 // generated files and our folders when nothing else is left in them.
 void RemoveFileTypes(const TXdgTarget& target, const QString& languageCode);
 
-// A launcher entry named name + ".desktop" in folder, starting program.
+// The program icon in the desktop's icon theme (hicolor, scalable), where
+// the desktop entries and the puzzle file type find it by name.
+QString ProgramIconFile(const TXdgTarget& target);
+// Writes it; raises SimpleMessageException when it cannot be written.
+void InstallProgramIcon(const TXdgTarget& target);
+// Removes it and the theme folders it leaves empty.
+void RemoveProgramIcon(const TXdgTarget& target);
+
+// A launcher entry named name + ".desktop" in folder, starting program,
+// with the program icon.
 bool WriteShortcut(const QString& folder, const QString& name, const QString& program);
 
 // The default application of a MIME type in the default-application lists

@@ -5,6 +5,7 @@
 #include "base/OSProcs.h"
 #include "platform/MsgBox.h"
 #include "platform/Synchronize.h"
+#include "platform/ZipBytes.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -14,8 +15,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
-
-#include <zip.h>
 
 #include <atomic>
 #include <csignal>
@@ -72,51 +71,6 @@ void WritePrivateFile(const QString& path, const QByteArray& bytes)
         throw SimpleMessageException(
             QStringLiteral("No se pudo escribir %1.\n\n(%2)").arg(QDir::toNativeSeparators(path), WriteErrorText(err)));
     }
-}
-
-struct ZipDiscard {
-    void operator()(zip_t* z) const { zip_discard(z); }
-};
-struct SourceFree {
-    void operator()(zip_source_t* s) const { zip_source_free(s); }
-};
-
-// A zip archive of named entries, built in memory.
-QByteArray ZipBytes(const std::vector<std::pair<const char*, const QByteArray*>>& entries)
-{
-    zip_error_t err;
-    zip_error_init(&err);
-    std::unique_ptr<zip_source_t, SourceFree> buffer(zip_source_buffer_create(nullptr, 0, 0, &err));
-    if (!buffer)
-        return {};
-    std::unique_ptr<zip_t, ZipDiscard> z(zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &err));
-    if (!z)
-        return {};
-    zip_source_keep(buffer.get());
-    for (const auto& [name, data] : entries) {
-        zip_source_t* src = zip_source_buffer(z.get(), data->constData(), zip_uint64_t(data->size()), 0);
-        if (!src)
-            return {};
-        if (zip_file_add(z.get(), name, src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-            zip_source_free(src);
-            return {};
-        }
-    }
-    if (zip_close(z.get()) != 0)
-        return {};
-    (void)z.release(); // closed
-    QByteArray out;
-    if (zip_source_open(buffer.get()) != 0)
-        return {};
-    char chunk[16384];
-    for (;;) {
-        const zip_int64_t n = zip_source_read(buffer.get(), chunk, sizeof chunk);
-        if (n <= 0)
-            break;
-        out.append(chunk, qsizetype(n));
-    }
-    zip_source_close(buffer.get());
-    return out;
 }
 
 // ---- what the handlers of fatal errors write ------------------------------
@@ -290,7 +244,7 @@ TCrashReport MakeCrashReport(const QString& detail, bool onMainThread)
 QString WriteReportZip(const TCrashReport& report, const QString& folder)
 {
     const QByteArray info = report.DebugInfo();
-    std::vector<std::pair<const char*, const QByteArray*>> entries{{"qlx_debug_info.txt", &info}};
+    std::vector<TZipEntry> entries{{"qlx_debug_info.txt", &info}};
     if (!report.Puzzle.isEmpty())
         entries.emplace_back("qlx_debug_file.qlx", &report.Puzzle);
     const QByteArray zip = ZipBytes(entries);

@@ -1,5 +1,7 @@
 #include "platform/Registry.h"
 #include "base/CheckedFile.h"
+#include "base/Exceptions.h"
+#include "platform/FileLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <QStringDecoder>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -766,17 +767,16 @@ bool ModifyHive(HKEY hive, const std::function<bool(RegKey&)>& change)
     Hive& h = Hives()[path];
 
     if (!QDir().mkpath(folder))
-        throw ERegistryException(QStringLiteral("Cannot create the folder %1 for the registry file.").arg(folder));
-    const QByteArray lockName = QFile::encodeName(path + QStringLiteral(".lock"));
-    Fd lock(::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, mode));
-    if (lock.get() < 0)
-        throw ERegistryException(QStringLiteral("Cannot lock the registry file %1: %2").arg(path, SysError(errno)));
-    while (::flock(lock.get(), LOCK_EX) != 0) {
-        if (errno != EINTR)
-            throw ERegistryException(QStringLiteral("Cannot lock the registry file %1: %2").arg(path, SysError(errno)));
+        throw ERegistryException(
+            QStringLiteral("No se puede crear la carpeta %1 del archivo de configuración.").arg(folder));
+    // The lock is released when it goes out of scope, also when this
+    // process dies; its side file stays for the next writer.
+    TFileLock lock(path + QStringLiteral(".lock"), mode, false);
+    try {
+        lock.Lock();
+    } catch (const SimpleMessageException& e) {
+        throw ERegistryException(e.Message());
     }
-    // The lock is released when the descriptor closes, also when this
-    // process dies.
 
     try {
         Refresh(h, path, hive);
@@ -790,14 +790,15 @@ bool ModifyHive(HKEY hive, const std::function<bool(RegKey&)>& change)
         TCheckedSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly))
             throw ERegistryException(
-                QStringLiteral("Cannot write the registry file %1: %2").arg(path, out.errorString()));
+                QStringLiteral("No se puede escribir el archivo de configuración %1: %2").arg(path, out.errorString()));
         if (::fchmod(out.handle(), mode) != 0)
             throw ERegistryException(
-                QStringLiteral("Cannot set the permissions of the registry file %1: %2").arg(path, SysError(errno)));
+                QStringLiteral("No se pueden fijar los permisos del archivo de configuración %1: %2")
+                    .arg(path, WriteErrorText(errno)));
         out.write(bytes); // a failed write fails the commit
         if (!out.commit())
             throw ERegistryException(
-                QStringLiteral("Cannot write the registry file %1: %2").arg(path, out.errorString()));
+                QStringLiteral("No se puede escribir el archivo de configuración %1: %2").arg(path, out.errorString()));
         // Nobody else writes while the lock is held: the tree is the file's.
         Fd written(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
         struct stat st;

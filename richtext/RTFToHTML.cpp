@@ -597,7 +597,9 @@ QString XMLEscapeText(const QString& text, bool escapeQuotes)
             else
                 r += c;
             break;
-        default: r += c;
+        default:
+            if (IsXmlChar(c.unicode()))
+                r += c;
         }
     }
     return r;

@@ -6,6 +6,7 @@
 #include "base/LetterMaps.h"
 
 #include "platform/MsgBox.h"
+#include "platform/SecretStore.h"
 #include "settings/ProductRegistry.h"
 
 #include <QDir>
@@ -258,7 +259,9 @@ void ReadWebAccount(TRegistry& reg, TMainSettings& s)
 {
     s.WebUsername = reg.ReadString(QStringLiteral("username"));
     if (!s.WebUsername.isEmpty()) {
-        s.WebPassword = reg.ReadString(QStringLiteral("Web_password"));
+        // The desktop's secret store holds it; an older entry of the
+        // settings file moves there.
+        s.WebPassword = ReadSecret(reg, QStringLiteral("Web_password"));
         s.WebDomain = reg.ReadString(QStringLiteral("domain"));
     }
     try {
@@ -268,7 +271,7 @@ void ReadWebAccount(TRegistry& reg, TMainSettings& s)
                 // Stored hives hold the scrambled form; the plain text never
                 // stays in the settings.
                 s.WebPassword = ScrambleText(old, kWebPasswordKey);
-                reg.WriteString(QStringLiteral("Web_password"), s.WebPassword);
+                WriteSecret(reg, QStringLiteral("Web_password"), s.WebPassword);
             }
             reg.DeleteValue(QStringLiteral("password"));
             ProtectUserHive();
@@ -586,7 +589,7 @@ void WriteShutdownSettings(TRegistry& reg, const TMainSettings& s)
     reg.WriteInteger(QStringLiteral("Edit with nums"), s.DefShowNumbers ? 1 : 0);
     reg.WriteString(QStringLiteral("username"), s.WebUsername);
     if (!s.WebUsername.isEmpty()) {
-        reg.WriteString(QStringLiteral("Web_password"), s.WebPassword);
+        WriteSecret(reg, QStringLiteral("Web_password"), s.WebPassword);
         reg.WriteString(QStringLiteral("domain"), s.WebDomain);
     }
     if (!s.CurrentFolder.isEmpty())

@@ -12,7 +12,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -23,6 +27,7 @@
 #include <cerrno>
 #include <optional>
 #include <cstdio>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -237,7 +242,7 @@ TArchiveOutcome WriteBackupArchive(const QString& zipName, const std::vector<TBa
         return TArchiveOutcome::Empty;
     // libzip builds the archive in a private folder; it is then copied
     // beside zipName and renamed over it only when every byte is on disk.
-    QTemporaryDir work;
+    QTemporaryDir work(BackupWorkTemplate());
     if (!work.isValid())
         throw EBackupError(QStringLiteral("No se puede escribir ") + Native(zipName) + QStringLiteral(": ")
                            + work.errorString());
@@ -434,6 +439,182 @@ QString CabinetDestination(const QString& storedName, const QString& proposed, c
 
 // ---------------------------------------------------------------- restore
 
+namespace {
+
+std::function<void(int)>& CommitObserver()
+{
+    static std::function<void(int)> observer;
+    return observer;
+}
+
+void CommitStep(int step)
+{
+    if (const auto& observer = CommitObserver())
+        observer(step);
+}
+
+} // namespace
+
+void SetRestoreCommitObserver(std::function<void(int)> observer)
+{
+    CommitObserver() = std::move(observer);
+}
+
+QString RestoreJournalOf(const TBackupFolders& folders)
+{
+    if (!folders.JournalFile.isEmpty())
+        return folders.JournalFile;
+    const QString base = folders.SettingFile.isEmpty() ? folders.ListDir : QFileInfo(folders.SettingFile).path();
+    return base + QStringLiteral("/qlx-restore.journal");
+}
+
+QString RestoreJournalFile()
+{
+    return QFileInfo(HivePath(HKEY_CURRENT_USER)).absoluteFilePath() + QStringLiteral(".restore-journal");
+}
+
+QString RecoverInterruptedRestore(const QString& journalFile)
+{
+    QFile f(journalFile);
+    if (!f.exists())
+        return QString();
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("No se puede leer ") + Native(journalFile) + QStringLiteral(": ") + f.errorString();
+    const QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    // Undone from the last step back: a file set aside returns over the new
+    // one; a file that was new goes once its staged copy has moved in.
+    const QJsonArray steps = doc.value(QStringLiteral("steps")).toArray();
+    QStringList failed;
+    for (qsizetype i = steps.size(); i-- > 0;) {
+        const QJsonObject step = steps[i].toObject();
+        const QString temp = step.value(QStringLiteral("temp")).toString();
+        const QString dest = step.value(QStringLiteral("dest")).toString();
+        const QString aside = step.value(QStringLiteral("aside")).toString();
+        if (dest.isEmpty())
+            continue;
+        const QByteArray destName = QFile::encodeName(dest);
+        if (!aside.isEmpty()) {
+            if (QFileInfo::exists(aside) && ::rename(QFile::encodeName(aside).constData(), destName.constData()) != 0)
+                failed << Native(dest) + QStringLiteral(": ") + WriteErrorText(errno);
+        } else if (!temp.isEmpty() && !QFileInfo::exists(temp) && QFileInfo::exists(dest)) {
+            if (::unlink(destName.constData()) != 0)
+                failed << Native(dest) + QStringLiteral(": ") + WriteErrorText(errno);
+        }
+        if (!temp.isEmpty())
+            QFile::remove(temp);
+    }
+    const QStringList folders = doc.value(QStringLiteral("folders")).toVariant().toStringList();
+    for (auto it = folders.crbegin(); it != folders.crend(); ++it)
+        QDir().rmdir(*it);
+    if (!failed.isEmpty())
+        return QStringLiteral("Una restauración interrumpida no se pudo deshacer del todo:\n\n")
+            + failed.join(QLatin1Char('\n'));
+    QFile::remove(journalFile);
+    return QString();
+}
+
+namespace {
+
+// Whether the program of that process number has ended.
+bool ProcessGone(const QString& pid)
+{
+    bool ok = false;
+    const long n = pid.toLong(&ok);
+    if (!ok || n <= 0)
+        return false;
+    return ::kill(pid_t(n), 0) != 0 && errno == ESRCH;
+}
+
+// The files some running program of this user holds open.
+QSet<QString> FilesHeldOpen()
+{
+    QSet<QString> held;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        if (!pid.front().isDigit())
+            continue;
+        QDirIterator fds(QStringLiteral("/proc/") + pid + QStringLiteral("/fd"), QDir::System | QDir::Files);
+        while (fds.hasNext()) {
+            fds.next();
+            const QString target = fds.fileInfo().symLinkTarget();
+            if (!target.isEmpty())
+                held.insert(target);
+        }
+    }
+    return held;
+}
+
+} // namespace
+
+QString BackupWorkTemplate()
+{
+    return QDir::tempPath() + QStringLiteral("/qlx-backup-%1-XXXXXX").arg(::getpid());
+}
+
+int RemoveLeftovers(const QStringList& folders, const QStringList& deepFolders)
+{
+    static const QRegularExpression restoreStaged(QStringLiteral("^\\.qlxrestore-(\\d+)-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression restoreAside(QStringLiteral("^\\.qlxold-(\\d+)-\\d+-.+$"));
+    static const QRegularExpression saveTemp(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
+    static const QStringList ownExtensions{QStringLiteral("lst"), QStringLiteral("cluedatabase"), QStringLiteral("qlx"),
+                                           QStringLiteral("ctm"), QStringLiteral("exp")};
+    // The six random characters of a temporary name mix letter cases or
+    // digits; a word such as "backup" is someone's file, never ours.
+    const auto randomPart = [](const QString& name) {
+        const QString six = name.right(6);
+        return !(six == six.toLower() && six.front().isLower()
+                 && !std::any_of(six.begin(), six.end(), [](QChar c) { return c.isDigit(); }))
+            && !(six == six.toUpper() && !std::any_of(six.begin(), six.end(), [](QChar c) { return c.isDigit(); }));
+    };
+    int removed = 0;
+    std::optional<QSet<QString>> held;
+    const auto scan = [&](const QString& folder, bool deep) {
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            return;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                        deep ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+        while (it.hasNext()) {
+            it.next();
+            const QFileInfo fi = it.fileInfo();
+            if (fi.isSymLink() || fi.ownerId() != ::getuid())
+                continue;
+            const QString name = fi.fileName();
+            bool ours = false;
+            if (const auto m = restoreStaged.match(name); m.hasMatch())
+                ours = ProcessGone(m.captured(1));
+            else if (const auto m2 = restoreAside.match(name); m2.hasMatch())
+                ours = ProcessGone(m2.captured(1));
+            else if (const auto m3 = saveTemp.match(name); m3.hasMatch() && randomPart(name)) {
+                const QString target = m3.captured(1);
+                const bool beside = QFileInfo(fi.dir().filePath(target)).isFile();
+                if (beside || ownExtensions.contains(QFileInfo(target).suffix().toLower())) {
+                    if (!held)
+                        held = FilesHeldOpen();
+                    ours = !held->contains(fi.absoluteFilePath());
+                }
+            }
+            if (ours && QFile::remove(fi.absoluteFilePath()))
+                ++removed;
+        }
+    };
+    for (const QString& folder : folders)
+        scan(folder, false);
+    for (const QString& folder : deepFolders)
+        scan(folder, true);
+    // Backup archives being built by a program that has ended.
+    static const QRegularExpression backupWork(QStringLiteral("^qlx-backup-(\\d+)-[A-Za-z0-9]{6}$"));
+    const QFileInfoList temps = QDir(QDir::tempPath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& fi : temps) {
+        const auto m = backupWork.match(fi.fileName());
+        if (m.hasMatch() && !fi.isSymLink() && fi.ownerId() == ::getuid() && ProcessGone(m.captured(1))) {
+            QDir(fi.absoluteFilePath()).removeRecursively();
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 struct TRestoreSet::Impl {
     TBackupFolders Folders;
     struct TStaged {
@@ -450,7 +631,7 @@ struct TRestoreSet::Impl {
         const QString folder = QFileInfo(dest).path();
         if (!MakeFolders(folder, CreatedFolders))
             throw EBackupError(QStringLiteral("No se puede crear la carpeta ") + Native(folder));
-        QTemporaryFile t(folder + QStringLiteral("/.qlxrestore-XXXXXX"));
+        QTemporaryFile t(folder + QStringLiteral("/.qlxrestore-%1-XXXXXX").arg(::getpid()));
         t.setAutoRemove(false);
         if (!t.open())
             throw EBackupError(QStringLiteral("No se puede escribir en ") + Native(folder) + QStringLiteral(": ")
@@ -476,6 +657,11 @@ struct TRestoreSet::Impl {
         zip_stat_init(&st);
         if (zip_stat_index(z, index, 0, &st) != 0)
             Damaged(entry, QString::fromUtf8(zip_strerror(z)));
+        // A small archive may unpack to a huge list: refused by its stated
+        // size before anything is written, and by the bytes it really gives.
+        const bool list = dest.endsWith(QStringLiteral(".lst"), Qt::CaseInsensitive);
+        if (list && (st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(kMaxWordListBytes))
+            throw EBackupError(WordListTooLargeText(entry));
         const QString temp = NewTemp(dest, entry);
         zip_file_t* zf = zip_fopen_index(z, index, 0);
         if (!zf)
@@ -499,6 +685,10 @@ struct TRestoreSet::Impl {
             if (got == 0)
                 break;
             total += zip_uint64_t(got);
+            if (list && total > zip_uint64_t(kMaxWordListBytes)) {
+                zip_fclose(zf);
+                throw EBackupError(WordListTooLargeText(entry));
+            }
             crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.constData()), uInt(got));
             errno = 0;
             if (out.write(buffer.constData(), got) != got) {
@@ -681,51 +871,88 @@ void TRestoreSet::Commit(const std::function<void()>& last)
         }
     }
 
+    // Every rename is planned and written to the journal before the
+    // first one, so a commit cut short is undone at the next start.
     struct TDone {
-        QString Dest, Aside;
+        QString Temp, Dest, Aside;
         bool In = false;
     };
-    std::vector<TDone> done;
-    const auto rollBack = [&done] {
-        for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            const QByteArray dest = QFile::encodeName(it->Dest);
-            if (!it->Aside.isEmpty())
-                ::rename(QFile::encodeName(it->Aside).constData(), dest.constData());
-            else if (it->In)
+    std::vector<TDone> plan;
+    for (const Impl::TStaged& s : d->Staged) {
+        TDone step{s.Temp, s.Dest, QString(), false};
+        if (QFileInfo::exists(s.Dest)) {
+            if (QFileInfo(s.Dest).isDir()) {
+                d->Discard();
+                throw EBackupError(QStringLiteral("No se puede sustituir ") + Native(s.Dest));
+            }
+            step.Aside = QFileInfo(s.Dest).path()
+                + QStringLiteral("/.qlxold-%1-%2-").arg(::getpid()).arg(++g_stageCounter)
+                + QFileInfo(s.Dest).fileName();
+        }
+        plan.push_back(step);
+    }
+    const QString journal = RestoreJournalOf(d->Folders);
+    {
+        QJsonArray steps;
+        for (const TDone& p : plan)
+            steps.append(QJsonObject{{QStringLiteral("temp"), p.Temp},
+                                     {QStringLiteral("dest"), p.Dest},
+                                     {QStringLiteral("aside"), p.Aside}});
+        const QJsonObject doc{{QStringLiteral("steps"), steps},
+                              {QStringLiteral("folders"), QJsonArray::fromStringList(d->CreatedFolders)}};
+        QString reason;
+        QDir().mkpath(QFileInfo(journal).path());
+        if (!WriteFileChecked(journal, QJsonDocument(doc).toJson(), &reason)) {
+            d->Discard();
+            throw EBackupError(QStringLiteral("No se puede escribir ") + Native(journal) + QStringLiteral(": ")
+                               + reason);
+        }
+    }
+
+    size_t done = 0;
+    const auto rollBack = [&] {
+        for (size_t i = done; i-- > 0;) {
+            const TDone& p = plan[i];
+            const QByteArray dest = QFile::encodeName(p.Dest);
+            if (!p.Aside.isEmpty() && QFileInfo::exists(p.Aside))
+                ::rename(QFile::encodeName(p.Aside).constData(), dest.constData());
+            else if (p.Aside.isEmpty() && p.In)
                 ::unlink(dest.constData());
         }
     };
+    int step = 0;
     try {
-        for (const Impl::TStaged& s : d->Staged) {
-            TDone step{s.Dest, QString(), false};
-            const QByteArray dest = QFile::encodeName(s.Dest);
-            if (QFileInfo::exists(s.Dest)) {
-                if (QFileInfo(s.Dest).isDir())
-                    throw EBackupError(QStringLiteral("No se puede sustituir ") + Native(s.Dest));
-                step.Aside = QFileInfo(s.Dest).path()
-                    + QStringLiteral("/.qlxold-%1-%2-").arg(::getpid()).arg(++g_stageCounter)
-                    + QFileInfo(s.Dest).fileName();
-                if (::rename(dest.constData(), QFile::encodeName(step.Aside).constData()) != 0)
-                    throw EBackupError(QStringLiteral("No se puede sustituir ") + Native(s.Dest) + QStringLiteral(": ")
+        for (TDone& p : plan) {
+            const QByteArray dest = QFile::encodeName(p.Dest);
+            ++done;
+            if (!p.Aside.isEmpty()) {
+                CommitStep(step++);
+                if (::rename(dest.constData(), QFile::encodeName(p.Aside).constData()) != 0)
+                    throw EBackupError(QStringLiteral("No se puede sustituir ") + Native(p.Dest) + QStringLiteral(": ")
                                        + WriteErrorText(errno));
             }
-            done.push_back(step);
-            if (::rename(QFile::encodeName(s.Temp).constData(), dest.constData()) != 0)
-                throw EBackupError(QStringLiteral("No se puede sustituir ") + Native(s.Dest) + QStringLiteral(": ")
+            CommitStep(step++);
+            if (::rename(QFile::encodeName(p.Temp).constData(), dest.constData()) != 0)
+                throw EBackupError(QStringLiteral("No se puede sustituir ") + Native(p.Dest) + QStringLiteral(": ")
                                    + WriteErrorText(errno));
-            done.back().In = true;
+            p.In = true;
         }
+        CommitStep(step++);
         if (last)
             last();
     } catch (...) {
         rollBack();
+        QFile::remove(journal);
         d->Discard();
         throw;
     }
     d->Committed = true;
-    for (const TDone& s : done)
-        if (!s.Aside.isEmpty())
-            QFile::remove(s.Aside);
+    // Through: the old files go; what a kill leaves of them now is removed
+    // as leftovers at the next start.
+    QFile::remove(journal);
+    for (const TDone& p : plan)
+        if (!p.Aside.isEmpty())
+            QFile::remove(p.Aside);
 }
 
 QStringList TRestoreSet::Destinations() const
@@ -831,7 +1058,8 @@ QString FilterRegValues(const QString& text, const std::function<bool(const QStr
 
 } // namespace
 
-TRegRewrite RewriteRegExport(const QString& text, const QString& target, const QStringList& keep, bool keepDicts)
+TRegRewrite RewriteRegExport(const QString& text, const QString& target, const QStringList& keep, bool keepDicts,
+                             bool keepWebAccount)
 {
     TRegRewrite result;
     const qsizetype open = text.indexOf(QLatin1Char('['));
@@ -882,13 +1110,19 @@ TRegRewrite RewriteRegExport(const QString& text, const QString& target, const Q
             if (!program.isEmpty() && !result.DictPrograms.contains(program))
                 result.DictPrograms << program;
         }
+        const bool webValue = inTop && !name.isEmpty() && RestoreWebAccountValues().contains(name, Qt::CaseInsensitive);
+        if (webValue && !skipping) {
+            result.HasWebAccount = true;
+            if (name.compare(QLatin1String("Web service"), Qt::CaseInsensitive) == 0)
+                result.WebServer = RegStringData(line).trimmed();
+        }
         if (skipping)
             continue;
         if (dropValue) {
             dropValue = line.endsWith(QLatin1Char('\\'));
             continue;
         }
-        if (inTop && !name.isEmpty() && keep.contains(name, Qt::CaseInsensitive)) {
+        if ((inTop && !name.isEmpty() && keep.contains(name, Qt::CaseInsensitive)) || (webValue && !keepWebAccount)) {
             dropValue = line.endsWith(QLatin1Char('\\'));
             continue;
         }
@@ -905,8 +1139,14 @@ QStringList RestoreKeepsValues()
             QStringLiteral("List Backup Dir"), QStringLiteral("Java Folder"), QStringLiteral("Web Folder")};
 }
 
+QStringList RestoreWebAccountValues()
+{
+    return {QStringLiteral("Web service"), QStringLiteral("username"), QStringLiteral("Web_password")};
+}
+
 void ImportRegistryExport(const QString& fileName, const QString& productKey,
-                          const std::function<bool(const QStringList&)>& askDicts)
+                          const std::function<bool(const QStringList&)>& askDicts,
+                          const std::function<bool(const QString&)>& askWebAccount)
 {
     if (!QFileInfo::exists(fileName))
         return;
@@ -918,9 +1158,12 @@ void ImportRegistryExport(const QString& fileName, const QString& productKey,
                            + ExceptionText(e));
     }
     const QString target = QStringLiteral("HKEY_CURRENT_USER") + productKey;
-    TRegRewrite r = RewriteRegExport(text, target, RestoreKeepsValues(), true);
-    if (!r.DictPrograms.isEmpty() && !(askDicts && askDicts(r.DictPrograms)))
-        r = RewriteRegExport(text, target, RestoreKeepsValues(), false);
+    // Programs to start and a server that receives the account's password
+    // come in only when the user agrees.
+    const TRegRewrite probe = RewriteRegExport(text, target, RestoreKeepsValues(), true, true);
+    const bool dicts = !probe.DictPrograms.isEmpty() && askDicts && askDicts(probe.DictPrograms);
+    const bool web = probe.HasWebAccount && askWebAccount && askWebAccount(probe.WebServer);
+    const TRegRewrite r = RewriteRegExport(text, target, RestoreKeepsValues(), dicts, web);
     QByteArray bytes("\xFF\xFE", 2);
     bytes += QByteArray(reinterpret_cast<const char*>(r.Text.utf16()), r.Text.size() * 2);
     QString reason;

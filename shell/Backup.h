@@ -38,6 +38,8 @@ struct TBackupFolders {
     QString ListBackupDir; // replaced word lists are copied here (empty: none)
     QString ExeDir; // the program folder (sample puzzles of old cabinets)
     bool MayWriteProgramFolder = false;
+    // Where a commit keeps its journal (empty: beside the settings file).
+    QString JournalFile;
 };
 
 // The first-level folders of an archive.
@@ -128,27 +130,69 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// ---- a restore cut short, and what a killed program leaves behind
+
+// The journal of a restore's commit: the renames it is about to make, on
+// disk before the first of them and removed once the commit is through.
+// The program keeps it beside the user hive (RestoreJournalFile), which it
+// finds before it reads any setting.
+QString RestoreJournalOf(const TBackupFolders& folders);
+QString RestoreJournalFile();
+
+// At start, before anything is read: a commit that its journal shows cut
+// short is undone, every old file back in place and every new one gone, so
+// each file is either all old or all new. The journal then goes. Returns
+// what could not be put back (empty: all went well, or there was nothing).
+QString RecoverInterruptedRestore(const QString& journalFile);
+
+// Removes what a killed run of the program left in folders (and below the
+// deep ones): the staged and set-aside files of a restore whose program has
+// ended (".qlxrestore-PID-XXXXXX", ".qlxold-PID-N-name"), the temporary
+// file of a save cut short ("name.XXXXXX" beside the file it was to
+// replace, or ending in one of the program's own extensions) that no
+// running program holds open, and partial backup archives in the
+// temporary folder. Returns how many files went.
+int RemoveLeftovers(const QStringList& folders, const QStringList& deepFolders);
+
+// The temporary folder of a backup archive being built.
+QString BackupWorkTemplate();
+
+// Called before each rename of a commit with its number (from 0), and once
+// more before the registry import; tests stop a commit there.
+void SetRestoreCommitObserver(std::function<void(int step)> observer);
+
 // The text of an exported product key made ready for this computer: every
 // section header naming the first section's key K (or a key below it) is
 // rewritten to target; value data is never touched. Sections outside K are
 // dropped, and so are the values named in keep (this computer's folders and
 // settings file) from K's own section. Sections of K's "Dicts" key are
 // dropped unless keepDicts; the programs their entries start are returned
-// in DictPrograms.
+// in DictPrograms. The web account's values (RestoreWebAccountValues) are
+// dropped from K's section unless keepWebAccount; HasWebAccount tells that
+// the export holds one, WebServer the server it names.
 struct TRegRewrite {
     QString Text;
     QStringList DictPrograms;
+    bool HasWebAccount = false;
+    QString WebServer;
 };
-TRegRewrite RewriteRegExport(const QString& text, const QString& target, const QStringList& keep, bool keepDicts);
+TRegRewrite RewriteRegExport(const QString& text, const QString& target, const QStringList& keep, bool keepDicts,
+                             bool keepWebAccount = false);
 
 // The values the import leaves as this computer has them.
 QStringList RestoreKeepsValues();
+// The web account's values: the server account requests go to, the user
+// and the password. Taken only when the user agrees.
+QStringList RestoreWebAccountValues();
 
 // Imports an exported product key into productKey of the user's hive (only
-// that key), asking askDicts (with the programs) before it takes "Dicts".
-// The file is deleted afterwards. Raises EBackupError.
+// that key), asking askDicts (with the programs) before it takes "Dicts"
+// and askWebAccount (with the server) before it takes the web account;
+// without a question this computer's stay. The file is deleted afterwards.
+// Raises EBackupError.
 void ImportRegistryExport(const QString& fileName, const QString& productKey,
-                          const std::function<bool(const QStringList& programs)>& askDicts);
+                          const std::function<bool(const QStringList& programs)>& askDicts,
+                          const std::function<bool(const QString& server)>& askWebAccount = {});
 
 // Exports the user's product key into fileName with the password values
 // left out. Raises EBackupError.

@@ -458,9 +458,10 @@ void TCWWin::WordSearchMenClick(QAction* Sender)
                        QStringLiteral("Ortografía"), MB_OK | MB_ICONERROR);
                 f->CheckAccidentBlacklist = false;
             }
-        } else if (QFileInfo::exists(m_main->BlackListFile())) {
+        } else {
+            // No black-list file yet is an empty black list.
             try {
-                f->SetBlackList(m_main->LoadBlackList());
+                f->SetBlackList(QFileInfo::exists(m_main->BlackListFile()) ? m_main->LoadBlackList() : QStringList());
             } catch (const std::exception& e) {
                 MsgBox(ExceptionText(e), QStringLiteral("Rellenar"), MB_OK | MB_ICONERROR);
                 f->CheckAccidentBlacklist = false;

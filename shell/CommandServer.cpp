@@ -132,25 +132,18 @@ QStringList MacroLines(const QString& macro)
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QString OpenFilesMacro(const QStringList& absoluteNames)
-{
-    QString macro;
-    for (const QString& name : absoluteNames)
-        macro += QStringLiteral("[OPEN(\"%1\")]").arg(name);
-    return macro;
-}
-
 // ---- executor ---------------------------------------------------------------
 
-TMacroResult ExecuteMacro(const QStringList& lines, IMacroWindows& windows)
+namespace {
+
+TMacroResult ExecuteLines(const std::vector<TMacroLine>& lines, IMacroWindows& windows)
 {
     if (windows.WizardOpen())
         windows.CancelWizard();
     else if (windows.Busy())
         return TMacroResult::Busy;
     try {
-        for (const QString& line : lines) {
-            const TMacroLine parsed = ParseMacroLine(line);
+        for (const TMacroLine& parsed : lines) {
             for (const TMacroCommand& c : parsed.commands) {
                 if (c.kind == TMacroCommand::Open) {
                     if (!windows.OpenFile(c.first, c.second))
@@ -189,6 +182,32 @@ TMacroResult ExecuteMacro(const QStringList& lines, IMacroWindows& windows)
     return TMacroResult::Ran;
 }
 
+} // namespace
+
+TMacroResult ExecuteMacro(const QStringList& lines, IMacroWindows& windows)
+{
+    std::vector<TMacroLine> parsed;
+    parsed.reserve(size_t(lines.size()));
+    for (const QString& line : lines)
+        parsed.push_back(ParseMacroLine(line));
+    return ExecuteLines(parsed, windows);
+}
+
+TMacroResult ExecuteRequest(const TCommandRequest& request, IMacroWindows& windows)
+{
+    if (request.openFiles.isEmpty())
+        return ExecuteMacro(request.macroLines, windows);
+    // The names are never parsed: each is one OPEN of exactly that file.
+    TMacroLine opens;
+    for (const QString& name : request.openFiles) {
+        TMacroCommand c;
+        c.kind = TMacroCommand::Open;
+        c.first = name;
+        opens.commands.push_back(c);
+    }
+    return ExecuteLines({opens}, windows);
+}
+
 // ---- transport --------------------------------------------------------------
 
 namespace {
@@ -207,6 +226,11 @@ bool PrivateFolder(const QString& path)
         return false;
     return true;
 }
+
+// The first byte of a request: a macro's text follows, or file names, each
+// ended by a zero byte (which no file name holds).
+constexpr char kRequestMacro = 'M';
+constexpr char kRequestFiles = 'F';
 
 // The result byte a server answers with.
 constexpr char kAnswerRan = '0';
@@ -244,7 +268,53 @@ QString CommandServerName()
     return folder + QStringLiteral("/qlx-") + QString::fromLatin1(digest);
 }
 
+QByteArray EncodeRequest(const TCommandRequest& request)
+{
+    if (request.openFiles.isEmpty())
+        return kRequestMacro + request.macroLines.join(QLatin1Char('\n')).toUtf8();
+    QByteArray bytes(1, kRequestFiles);
+    for (const QString& name : request.openFiles) {
+        bytes += name.toUtf8();
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+std::optional<TCommandRequest> DecodeRequest(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    TCommandRequest request;
+    const QByteArray body = bytes.mid(1);
+    if (bytes[0] == kRequestMacro) {
+        request.macroLines = MacroLines(QString::fromUtf8(body));
+        return request;
+    }
+    if (bytes[0] != kRequestFiles || !body.endsWith('\0'))
+        return std::nullopt;
+    for (const QByteArray& name : body.left(body.size() - 1).split('\0')) {
+        if (name.isEmpty())
+            return std::nullopt;
+        request.openFiles << QString::fromUtf8(name);
+    }
+    return request;
+}
+
 TSendResult SendMacro(const QString& serverName, const QString& macro, int timeoutMs)
+{
+    TCommandRequest request;
+    request.macroLines = MacroLines(macro);
+    return SendRequest(serverName, request, timeoutMs);
+}
+
+TSendResult SendOpenFiles(const QString& serverName, const QStringList& fileNames, int timeoutMs)
+{
+    TCommandRequest request;
+    request.openFiles = fileNames;
+    return SendRequest(serverName, request, timeoutMs);
+}
+
+TSendResult SendRequest(const QString& serverName, const TCommandRequest& request, int timeoutMs)
 {
     if (serverName.isEmpty())
         return TSendResult::NoServer;
@@ -252,7 +322,7 @@ TSendResult SendMacro(const QString& serverName, const QString& macro, int timeo
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(1000))
         return TSendResult::NoServer;
-    const QByteArray bytes = macro.toUtf8();
+    const QByteArray bytes = EncodeRequest(request);
     if (bytes.size() > kMaxMacroBytes)
         return TSendResult::Failed;
     QByteArray message(4, '\0');
@@ -276,7 +346,7 @@ TSendResult SendMacro(const QString& serverName, const QString& macro, int timeo
     return answer == kAnswerRan ? TSendResult::Ran : answer == kAnswerBusy ? TSendResult::Busy : TSendResult::Failed;
 }
 
-TCommandServer::TCommandServer(std::function<TMacroResult(const QStringList&)> run, QObject* parent)
+TCommandServer::TCommandServer(std::function<TMacroResult(const TCommandRequest&)> run, QObject* parent)
     : QObject(parent)
     , m_run(std::move(run))
 {
@@ -363,11 +433,11 @@ void TCommandServer::Read(QLocalSocket* socket)
     socket->setProperty("macroTaken", true);
     if (auto* timer = socket->findChild<QTimer*>())
         timer->stop();
-    const QString macro = QString::fromUtf8(bytes);
+    const std::optional<TCommandRequest> request = DecodeRequest(bytes);
     QPointer<QLocalSocket> guard(socket);
     // Run from the event loop, not inside the socket's signal.
-    QTimer::singleShot(0, this, [this, guard, macro] {
-        const TMacroResult result = m_run ? m_run(MacroLines(macro)) : TMacroResult::Failed;
+    QTimer::singleShot(0, this, [this, guard, request] {
+        const TMacroResult result = m_run && request ? m_run(*request) : TMacroResult::Failed;
         if (!guard)
             return;
         const char answer = result == TMacroResult::Ran ? kAnswerRan

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLocalServer;
@@ -70,8 +71,16 @@ enum class TMacroResult { Ran, Busy, Failed };
 // with Ran.
 TMacroResult ExecuteMacro(const QStringList& lines, IMacroWindows& windows);
 
-// The macro that opens files in a running program: one OPEN per name.
-QString OpenFilesMacro(const QStringList& absoluteNames);
+// What a sender hands over: the lines of a macro, or files to open. File
+// names travel as data beside the macro text, never inside it, so no name
+// (quotes, brackets, a line break) can end a command or start another.
+struct TCommandRequest {
+    QStringList macroLines;
+    QStringList openFiles;
+};
+// Opens the files in order (a failed open ends it, as in a macro), or runs
+// the macro.
+TMacroResult ExecuteRequest(const TCommandRequest& request, IMacroWindows& windows);
 
 // ---- transport --------------------------------------------------------------
 
@@ -87,16 +96,21 @@ QString CommandFolder();
 // settings do not meet.
 QString CommandServerName();
 
-// Sends a macro to the program listening under name. Returns how it went,
-// or nothing when no program answered.
+// Sends a request to the program listening under name. Returns how it
+// went, or NoServer when no program answered.
 enum class TSendResult { NoServer, Ran, Busy, Failed };
+TSendResult SendRequest(const QString& serverName, const TCommandRequest& request, int timeoutMs = -1);
 TSendResult SendMacro(const QString& serverName, const QString& macro, int timeoutMs = -1);
+// Asks the running program to open these files, each name taken as it
+// stands.
+TSendResult SendOpenFiles(const QString& serverName, const QStringList& fileNames, int timeoutMs = -1);
 
 class TCommandServer : public QObject {
     Q_OBJECT
 public:
-    // run executes one macro; the server answers the sender with its result.
-    TCommandServer(std::function<TMacroResult(const QStringList&)> run, QObject* parent = nullptr);
+    // run executes one request; the server answers the sender with its
+    // result.
+    TCommandServer(std::function<TMacroResult(const TCommandRequest&)> run, QObject* parent = nullptr);
     ~TCommandServer() override;
     // Listens under name, replacing a socket nobody answers on.
     bool Listen(const QString& name);
@@ -106,11 +120,16 @@ public:
 private:
     void NewConnection();
     void Read(QLocalSocket* socket);
-    std::function<TMacroResult(const QStringList&)> m_run;
+    std::function<TMacroResult(const TCommandRequest&)> m_run;
     QLocalServer* m_server = nullptr;
 };
 
 // The macro text of a sender split into lines.
 QStringList MacroLines(const QString& macro);
+
+// A request as it travels, and back; a message that is no request reads as
+// nothing.
+QByteArray EncodeRequest(const TCommandRequest& request);
+std::optional<TCommandRequest> DecodeRequest(const QByteArray& bytes);
 
 } // namespace qlx

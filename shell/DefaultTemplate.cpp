@@ -99,9 +99,14 @@ QByteArray BuiltInTemplateBytes(const QString& name)
         return TemplateBytes(13, [](TGrid& g) { g.EditRules().NoBlocks = true; });
     if (name == QStringLiteral("Clues in squares"))
         return TemplateBytes(11, [](TGrid& g) {
-            // Arrow words: a block key makes a clue square; no symmetry.
+            // Arrow words: a block key makes a clue square; no symmetry; the
+            // clues sit in the grid, so no numbers; printed cells of 16 mm
+            // hold two lines of clue text, larger ones on screen too.
             g.SetDefClueBlock(true);
             g.EditRules().Sym = TSymmetry::NoSym;
+            g.ClueSettings().Numbering = TNumberingMethod::NoNumbers;
+            g.Look().PuzSize = 1600;
+            g.Layout().CellSize = 40;
         });
     if (name == QStringLiteral("Coded"))
         return TemplateBytes(15, [](TGrid& g) { g.ClueSettings().Numbering = TNumberingMethod::ByLetter; });

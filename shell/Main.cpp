@@ -29,6 +29,7 @@
 #include "shell/CWWin.h"
 #include "shell/CommandServer.h"
 #include "shell/Startup.h"
+#include "shell/Backup.h"
 #include "shell/Recovery.h"
 #include "shell/Startup.h"
 #include "shell/StartupPorts.h"
@@ -258,6 +259,9 @@ void TMain::DoOnCreate(TMainStart start)
         throw;
     }
 
+    // A restore cut short by a kill is undone before any list is read.
+    const QString restoreProblem = RecoverInterruptedRestore(RestoreJournalFile());
+
     TSettingsEnv senv;
     senv.exeDir = ExeDir;
     senv.defaultName = DefaultName;
@@ -267,6 +271,15 @@ void TMain::DoOnCreate(TMainStart start)
     };
     // The folders are needed by the list loading in the middle of reading.
     ReadMainSettings(*reg, senv, S);
+    if (!restoreProblem.isEmpty())
+        MsgBox(restoreProblem, QStringLiteral("Backup"), MB_OK | MB_ICONWARNING);
+    // What a killed run left beside the user's files goes.
+    const auto folderOf = [](const QString& file) {
+        return file.isEmpty() ? QString() : QFileInfo(file).path();
+    };
+    RemoveLeftovers({S.ListDir, S.ThemeListDir, S.DatabaseDir, S.ExportFormatDir, LookupFilesDir(),
+                     folderOf(S.SettingFile), folderOf(reg->ReadString(QStringLiteral("Last list backup")))},
+                    {S.TemplateDir});
     // Windows find their placements in this key from here on.
     m_placementStore = std::make_shared<TMainPlacementStore>(*this, ProductKey);
     SetPlacementStore(m_placementStore);
@@ -741,8 +754,13 @@ void TMain::DoOnDestroy()
     LoadedLists.Empty();
     if (NoSaveSettings)
         return;
+    // A settings file that cannot be written stays as it was; the user is
+    // told once why this session's settings are not kept.
+    QString failure;
     try {
         SaveSize(this, QStringLiteral("Main"));
+    } catch (const ERegistryException& e) {
+        failure = e.Message();
     } catch (const std::exception&) {
         // The window opens where it was last saved.
     }
@@ -751,9 +769,16 @@ void TMain::DoOnDestroy()
         S.ShownHints = HintsOffMask();
         S.ShownHintNames = HintsOffNames();
         WriteShutdownSettings(*Registry(), S);
-    } catch (const std::exception&) {
-        // The settings stay as they were; nothing else is lost at shut-down.
+    } catch (const ERegistryException& e) {
+        if (failure.isEmpty())
+            failure = e.Message();
+    } catch (const std::exception& e) {
+        if (failure.isEmpty())
+            failure = QString::fromUtf8(e.what());
     }
+    if (!failure.isEmpty())
+        MsgBox(QStringLiteral("No se pudo guardar la configuración; se conserva la anterior.\n\n") + failure,
+               QStringLiteral("Error"), MB_OK | MB_ICONERROR);
 }
 
 } // namespace qlx

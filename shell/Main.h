@@ -57,6 +57,7 @@ class TNotepadDi;
 class TCommandServer;
 class TPrefDi;
 enum class TMacroResult;
+struct TCommandRequest;
 class IPrintHost;
 struct TAddPuzCluesServices;
 
@@ -316,6 +317,7 @@ public:
     void CloseNotepad();
     // ---- macros of other starts and scripts (MainCommands.cpp)
     TMacroResult ExecuteMacroLines(const QStringList& lines);
+    TMacroResult ExecuteCommandRequest(const TCommandRequest& request);
     // Listens for macros under name; false when it could not.
     bool StartCommandServer(const QString& name);
     void StopCommandServer();

@@ -105,6 +105,7 @@ TBackupFolders TMain::BackupFolders() const
     f.ListBackupDir = NoSlash(S.ListBackupDir);
     f.ExeDir = ExeDir;
     f.MayWriteProgramFolder = CanWriteMachineKey();
+    f.JournalFile = RestoreJournalFile();
     // The custom look-up files where the clue editor reads them.
     for (const auto& lookup : CustomLookupFiles())
         f.LookupFiles << lookup.first;
@@ -254,14 +255,25 @@ void TMain::RestoreFiles(QWidget* Owner, bool ListsOnly)
         set.Commit([&] {
             if (!importKey)
                 return;
-            ImportRegistryExport(regFile, ProductKey, [](const QStringList& programs) {
-                return MsgBox(QStringLiteral("La copia de respaldo contiene programas que el editor de pistas "
-                                             "puede iniciar:\n\n")
-                                  + programs.join(QLatin1Char('\n'))
-                                  + QStringLiteral("\n\n¿Desea restaurarlos también?"),
-                              kBackupCaption, MB_YESNO | MB_ICONQUESTION)
-                    == IDYES;
-            });
+            ImportRegistryExport(
+                regFile, ProductKey,
+                [](const QStringList& programs) {
+                    return MsgBox(QStringLiteral("La copia de respaldo contiene programas que el editor de pistas "
+                                                 "puede iniciar:\n\n")
+                                      + programs.join(QLatin1Char('\n'))
+                                      + QStringLiteral("\n\n¿Desea restaurarlos también?"),
+                                  kBackupCaption, MB_YESNO | MB_ICONQUESTION)
+                        == IDYES;
+                },
+                [](const QString& server) {
+                    return MsgBox(QStringLiteral("La copia de respaldo contiene una cuenta del servicio web en el "
+                                                 "servidor:\n\n")
+                                      + (server.isEmpty() ? QStringLiteral("(servidor predeterminado)") : server)
+                                      + QStringLiteral("\n\nLas solicitudes de la cuenta, con su contraseña, irán a "
+                                                       "ese servidor. ¿Desea restaurar la cuenta también?"),
+                                  kBackupCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+                        == IDYES;
+                });
         });
 
         if (!set.OldDatabaseFiles().isEmpty()

@@ -92,11 +92,17 @@ TMacroResult TMain::ExecuteMacroLines(const QStringList& lines)
     return ExecuteMacro(lines, windows);
 }
 
+TMacroResult TMain::ExecuteCommandRequest(const TCommandRequest& request)
+{
+    TMainMacroWindows windows(*this);
+    return ExecuteRequest(request, windows);
+}
+
 bool TMain::StartCommandServer(const QString& name)
 {
     if (!m_commandServer)
         m_commandServer
-            = new TCommandServer([this](const QStringList& lines) { return ExecuteMacroLines(lines); }, this);
+            = new TCommandServer([this](const TCommandRequest& r) { return ExecuteCommandRequest(r); }, this);
     return m_commandServer->Listen(name);
 }
 

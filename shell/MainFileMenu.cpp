@@ -6,9 +6,9 @@
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
 #include "platform/MsgBox.h"
+#include "base/ui/Icons.h"
 
 #include <QAction>
-#include <QIcon>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -109,18 +109,21 @@ void TMain::CreateMenus()
 
     QToolBar* bar = addToolBar(QStringLiteral("Herramientas"));
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    QAction* newButton = bar->addAction(QStringLiteral("Nuevo"));
+    // Pictures on the buttons, their captions as tooltips; a button whose
+    // picture is missing shows its caption instead.
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    QAction* newButton = bar->addAction(ThemedIcon({QStringLiteral("document-new")}), QStringLiteral("Nuevo"));
     newButton->setObjectName(QStringLiteral("NewButton"));
     connect(newButton, &QAction::triggered, this, &TMain::ShowStartWiz);
-    QAction* openButton = bar->addAction(QStringLiteral("Abrir"));
+    QAction* openButton = bar->addAction(ThemedIcon({QStringLiteral("document-open")}), QStringLiteral("Abrir"));
     openButton->setObjectName(QStringLiteral("OpenButton"));
     connect(openButton, &QAction::triggered, this, &TMain::Open1Click);
-    QAction* saveButton = bar->addAction(QStringLiteral("Guardar"));
+    QAction* saveButton = bar->addAction(ThemedIcon({QStringLiteral("document-save")}), QStringLiteral("Guardar"));
     saveButton->setObjectName(QStringLiteral("SaveButton"));
     connect(saveButton, &QAction::triggered, this, &TMain::Save1Click);
     // The clue editor of the active puzzle; sudoku and word-search grids
     // have no clues to edit.
-    QAction* editClue = bar->addAction(QStringLiteral("Editar pista"));
+    QAction* editClue = bar->addAction(OwnIcon(QStringLiteral("qlx-clue.svg")), QStringLiteral("Editar pista"));
     editClue->setObjectName(QStringLiteral("EditClueButton"));
     auto clueGrid = [this]() -> TCWWin* {
         TCWWin* win = ActiveCWWin();
@@ -136,14 +139,15 @@ void TMain::CreateMenus()
             [editClue, clueGrid] { editClue->setEnabled(clueGrid() != nullptr); });
     // The grid's auto-find on the slot at the cursor, in the typing
     // direction and fitting its length.
-    QAction* find = bar->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QStringLiteral("AutoBúsqueda"));
+    QAction* find = bar->addAction(ThemedIcon({QStringLiteral("edit-find")}), QStringLiteral("AutoBúsqueda"));
     find->setObjectName(QStringLiteral("FindButton"));
     connect(find, &QAction::triggered, this, [this] {
         TCWWin* win = ActiveCWWin();
         if (win && win->TheGrid && win->FillerState == TFillState::NoFill)
             win->TheGrid->AutoFind(win->TheGrid->CurDirec(), TAutoFindOpt::AutoFindFit);
     });
-    ReviewBut = bar->addAction(QStringLiteral("Examinar/editar pistas"));
+    ReviewBut = bar->addAction(ThemedIcon({QStringLiteral("view-list-text"), QStringLiteral("view-list-details")}),
+                               QStringLiteral("Examinar/editar pistas"));
     ReviewBut->setObjectName(QStringLiteral("ReviewBut"));
     connect(ReviewBut, &QAction::triggered, this, [this, clueGrid] {
         if (TCWWin* win = clueGrid())
@@ -151,14 +155,15 @@ void TMain::CreateMenus()
     });
     connect(m_mdi, &QMdiArea::subWindowActivated, ReviewBut,
             [this, clueGrid] { ReviewBut->setEnabled(clueGrid() != nullptr); });
-    QAction* insight = bar->addAction(QStringLiteral("Análisis de la grilla"));
+    QAction* insight
+        = bar->addAction(OwnIcon(QStringLiteral("qlx-insight.svg")), QStringLiteral("Análisis de la grilla"));
     insight->setObjectName(QStringLiteral("GridInsightBut"));
     connect(insight, &QAction::triggered, this, &TMain::GridInsightButClick);
 
-    ZoomOut = bar->addAction(QIcon::fromTheme(QStringLiteral("zoom-out")), QStringLiteral("Zoom -"));
+    ZoomOut = bar->addAction(ThemedIcon({QStringLiteral("zoom-out")}), QStringLiteral("Zoom -"));
     ZoomOut->setObjectName(QStringLiteral("ZoomOut"));
     connect(ZoomOut, &QAction::triggered, this, &TMain::ZoomOutClick);
-    ZoomIn = bar->addAction(QIcon::fromTheme(QStringLiteral("zoom-in")), QStringLiteral("Zoom +"));
+    ZoomIn = bar->addAction(ThemedIcon({QStringLiteral("zoom-in")}), QStringLiteral("Zoom +"));
     ZoomIn->setObjectName(QStringLiteral("ZoomIn"));
     connect(ZoomIn, &QAction::triggered, this, &TMain::ZoomInClick);
     SetZoomButtons(false, false);

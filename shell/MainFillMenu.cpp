@@ -11,6 +11,7 @@
 #include "grid/ui/GridControl.h"
 #include "fill/ui/CustomFillNumberDi.h"
 #include "base/ui/ModalDialogs.h"
+#include "base/ui/Icons.h"
 
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -37,6 +38,7 @@ void TMain::CreateFillMenus()
 {
     FillPanel = addToolBar(QStringLiteral("Rellenado"));
     FillPanel->setObjectName(QStringLiteral("FillPanel"));
+    FillPanel->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto command = [this](int code) {
         if (TCWWin* w = ActiveCWWin())
             w->FillStateChange(code, QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
@@ -45,10 +47,13 @@ void TMain::CreateFillMenus()
         const char* name;
         const char* caption;
         int code;
+        const char* icon;
     };
-    for (const Button& b : {Button{"AcceptButton", "Aceptar", fcAccept}, Button{"CancelButton", "Cancelar", fcCancel},
-                            Button{"PrevButton", "Anterior", fcPrevious}, Button{"NextButton", "Siguiente", fcNext}}) {
-        QAction* a = FillPanel->addAction(QString::fromUtf8(b.caption));
+    for (const Button& b : {Button{"AcceptButton", "Aceptar", fcAccept, "dialog-ok"},
+                            Button{"CancelButton", "Cancelar", fcCancel, "dialog-cancel"},
+                            Button{"PrevButton", "Anterior", fcPrevious, "go-previous"},
+                            Button{"NextButton", "Siguiente", fcNext, "go-next"}}) {
+        QAction* a = FillPanel->addAction(ThemedIcon({QString::fromLatin1(b.icon)}), QString::fromUtf8(b.caption));
         a->setObjectName(QString::fromLatin1(b.name));
         const int code = b.code;
         connect(a, &QAction::triggered, this, [command, code] { command(code); });
@@ -87,7 +92,9 @@ void TMain::CreateFillMenus()
     // The counts in the captions follow the settings.
     connect(refill, &QMenu::aboutToShow, this, &TMain::Nonstopfilling1Click);
     // Vocabulary fills: the words used, and a new size.
-    QAction* words = FillPanel->addAction(QStringLiteral("Palabras usadas"));
+    QAction* words
+        = FillPanel->addAction(ThemedIcon({QStringLiteral("view-list-text"), QStringLiteral("view-list-details")}),
+                               QStringLiteral("Palabras usadas"));
     words->setObjectName(QStringLiteral("WordsUsedBut"));
     connect(words, &QAction::triggered, this, &TMain::WordsUsedButClick);
     auto* sizes = new QMenu(QStringLiteral("Tamaño"), FillPanel);
@@ -105,7 +112,8 @@ void TMain::CreateFillMenus()
         connect(a, &QAction::triggered, this, [this, tag] { ChangeSizeMenClick(tag); });
     }
     connect(sizes, &QMenu::aboutToShow, this, &TMain::SizeChangeButClick);
-    QAction* size = FillPanel->addAction(QStringLiteral("Tamaño"));
+    QAction* size = FillPanel->addAction(
+        ThemedIcon({QStringLiteral("transform-scale"), QStringLiteral("zoom-fit-best")}), QStringLiteral("Tamaño"));
     size->setObjectName(QStringLiteral("SizeChangeBut"));
     size->setMenu(sizes);
     if (auto* tb = qobject_cast<QToolButton*>(FillPanel->widgetForAction(size)))
@@ -113,7 +121,8 @@ void TMain::CreateFillMenus()
     words->setVisible(false);
     size->setVisible(false);
     // The button refills from the start; its arrow opens the refill menu.
-    QAction* more = FillPanel->addAction(QStringLiteral("Rellenar de nuevo"));
+    QAction* more
+        = FillPanel->addAction(ThemedIcon({QStringLiteral("view-refresh")}), QStringLiteral("Rellenar de nuevo"));
     more->setObjectName(QStringLiteral("RefillButton"));
     more->setMenu(refill);
     if (auto* tb = qobject_cast<QToolButton*>(FillPanel->widgetForAction(more)))
@@ -131,7 +140,9 @@ void TMain::CreateFillMenus()
     connect(wordsMenu, &QMenu::aboutToShow, this,
             [this, always] { always->setChecked(S.AlwaysShowusedWordsAutofill); });
     connect(always, &QAction::triggered, this, &TMain::AutoWordsUsedMenClick);
-    QAction* fillWords = FillPanel->addAction(QStringLiteral("Mostrar palabras usadas..."));
+    QAction* fillWords
+        = FillPanel->addAction(ThemedIcon({QStringLiteral("view-list-text"), QStringLiteral("view-list-details")}),
+                               QStringLiteral("Mostrar palabras usadas..."));
     fillWords->setObjectName(QStringLiteral("WordsUsedAutofillBut"));
     fillWords->setMenu(wordsMenu);
     if (auto* tb = qobject_cast<QToolButton*>(FillPanel->widgetForAction(fillWords)))

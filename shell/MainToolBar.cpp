@@ -6,6 +6,7 @@
 #include "shell/Main.h"
 
 #include "base/Hints.h"
+#include "base/ui/Icons.h"
 #include "grid/Grid.h"
 #include "grid/GridServices.h"
 #include "grid/ui/GridControl.h"
@@ -23,9 +24,10 @@ namespace qlx {
 
 namespace {
 
-QAction* ToolAction(QToolBar* bar, QAction* before, const char* name, const QString& caption, const QString& tip)
+QAction* ToolAction(QToolBar* bar, QAction* before, const char* name, const QString& caption, const QString& tip,
+                    const QIcon& icon)
 {
-    auto* a = new QAction(caption, bar);
+    auto* a = new QAction(icon, caption, bar);
     a->setObjectName(QString::fromLatin1(name));
     a->setToolTip(tip);
     bar->insertAction(before, a);
@@ -37,6 +39,12 @@ TCWWin* IdleWindow(const TMain& main)
 {
     TCWWin* w = main.ActiveCWWin();
     return w && w->TheGrid && w->FillerState == TFillState::NoFill ? w : nullptr;
+}
+
+// The typing direction's picture: across or down.
+QIcon DirectionIcon(const QString& caption)
+{
+    return ThemedIcon({caption == QStringLiteral("\u2193") ? QStringLiteral("go-down") : QStringLiteral("go-next")});
 }
 
 } // namespace
@@ -56,16 +64,19 @@ void TMain::CreateToolButtons(QToolBar* bar)
 {
     QAction* editClue = bar->findChild<QAction*>(QStringLiteral("EditClueButton"));
     QAction* review = bar->findChild<QAction*>(QStringLiteral("ReviewBut"));
-    QAction* undo = ToolAction(bar, editClue, "UndoButton", QStringLiteral("Deshacer"), QStringLiteral("Deshacer"));
+    QAction* undo = ToolAction(bar, editClue, "UndoButton", QStringLiteral("Deshacer"), QStringLiteral("Deshacer"),
+                               ThemedIcon({QStringLiteral("edit-undo")}));
     connect(undo, &QAction::triggered, this, &TMain::DoUndo);
-    QAction* direc = ToolAction(bar, editClue, "ChangeDirecButton", QStringLiteral("\u2192"),
-                                QStringLiteral("Cambiar la dirección de escritura"));
+    QAction* direc
+        = ToolAction(bar, editClue, "ChangeDirecButton", QStringLiteral("\u2192"),
+                     QStringLiteral("Cambiar la dirección de escritura"), DirectionIcon(QStringLiteral("\u2192")));
     connect(direc, &QAction::triggered, this, &TMain::DoChangeDirec);
-    QAction* props = ToolAction(bar, review, "PropertyButton", QStringLiteral("Propiedades"),
-                                QStringLiteral("Propiedades de cuadrados"));
+    QAction* props
+        = ToolAction(bar, review, "PropertyButton", QStringLiteral("Propiedades"),
+                     QStringLiteral("Propiedades de cuadrados"), ThemedIcon({QStringLiteral("document-properties")}));
     connect(props, &QAction::triggered, this, &TMain::ShowProps);
-    QAction* autoFill
-        = ToolAction(bar, review, "AutoFillButton", QStringLiteral("AutoRellenado"), QStringLiteral("AutoRellenado"));
+    QAction* autoFill = ToolAction(bar, review, "AutoFillButton", QStringLiteral("AutoRellenado"),
+                                   QStringLiteral("AutoRellenado"), OwnIcon(QStringLiteral("qlx-autofill.svg")));
     connect(autoFill, &QAction::triggered, this, [this] { DoAutoFill(false); });
     auto* popup = new QMenu(bar);
     popup->setObjectName(QStringLiteral("AutoFillPopup"));
@@ -79,13 +90,16 @@ void TMain::CreateToolButtons(QToolBar* bar)
     if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(autoFill)))
         b->setPopupMode(QToolButton::MenuButtonPopup);
     QAction* upload = ToolAction(bar, ZoomOut, "WebUploadBut", QStringLiteral("Publicar en la web"),
-                                 QStringLiteral("Publicar en la web"));
+                                 QStringLiteral("Publicar en la web"),
+                                 ThemedIcon({QStringLiteral("document-send"), QStringLiteral("internet-web-browser"),
+                                             QStringLiteral("web-browser")}));
     connect(upload, &QAction::triggered, this, &TMain::WebPubButClick);
 
     // The lower panel, on a row of its own.
     addToolBarBreak();
     TabPanel = addToolBar(QStringLiteral("Vista"));
     TabPanel->setObjectName(QStringLiteral("TabPanel"));
+    TabPanel->setToolButtonStyle(Qt::ToolButtonIconOnly);
     auto* tabs = new QTabBar(TabPanel);
     tabs->setObjectName(QStringLiteral("ViewTabs"));
     tabs->addTab(QStringLiteral("Editar"));
@@ -97,10 +111,12 @@ void TMain::CreateToolButtons(QToolBar* bar)
     TabPanel->addSeparator();
     auto* mode = new QActionGroup(TabPanel);
     mode->setExclusive(true);
-    QAction* sel = TabPanel->addAction(QStringLiteral("Seleccionar"));
+    QAction* sel = TabPanel->addAction(ThemedIcon({QStringLiteral("edit-select"), QStringLiteral("tool-pointer")}),
+                                       QStringLiteral("Seleccionar"));
     sel->setObjectName(QStringLiteral("SelBut"));
     sel->setToolTip(QStringLiteral("El ratón selecciona cuadrados"));
-    QAction* ring = TabPanel->addAction(QStringLiteral("Círculo"));
+    QAction* ring = TabPanel->addAction(ThemedIcon({QStringLiteral("draw-ellipse"), QStringLiteral("draw-circle")}),
+                                        QStringLiteral("Círculo"));
     ring->setObjectName(QStringLiteral("RingBut"));
     ring->setToolTip(QStringLiteral("El ratón rodea las palabras clave con un círculo"));
     for (QAction* a : {sel, ring}) {
@@ -109,10 +125,12 @@ void TMain::CreateToolButtons(QToolBar* bar)
         connect(a, &QAction::triggered, this, &TMain::SelButClick);
     }
     sel->setChecked(true);
-    QAction* check = TabPanel->addAction(QStringLiteral("Revisar grilla"));
+    QAction* check = TabPanel->addAction(ThemedIcon({QStringLiteral("dialog-ok-apply"), QStringLiteral("checkmark")}),
+                                         QStringLiteral("Revisar grilla"));
     check->setObjectName(QStringLiteral("CheckGridBut"));
     connect(check, &QAction::triggered, this, &TMain::CheckGridButClick);
-    QAction* sudoku = TabPanel->addAction(QStringLiteral("Verificar Sudoku"));
+    QAction* sudoku = TabPanel->addAction(ThemedIcon({QStringLiteral("dialog-ok-apply"), QStringLiteral("checkmark")}),
+                                          QStringLiteral("Verificar Sudoku"));
     sudoku->setObjectName(QStringLiteral("SudCheckBut"));
     sudoku->setVisible(false);
     connect(sudoku, &QAction::triggered, this, &TMain::SudCheckButClick);
@@ -129,8 +147,10 @@ void TMain::CreateToolButtons(QToolBar* bar)
 
 void TMain::SetDirectionCaption(const QString& glyph)
 {
-    if (QAction* a = findChild<QAction*>(QStringLiteral("ChangeDirecButton")))
+    if (QAction* a = findChild<QAction*>(QStringLiteral("ChangeDirecButton"))) {
         a->setText(DirectionButtonCaption(glyph));
+        a->setIcon(DirectionIcon(a->text()));
+    }
 }
 
 void TMain::DoUndo()

@@ -1,7 +1,9 @@
 #include "shell/Recovery.h"
 
+#include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
 #include "grid/Grid.h"
+#include "platform/FileLock.h"
 #include "platform/MsgBox.h"
 #include "shell/CWWin.h"
 #include "shell/Main.h"
@@ -43,6 +45,22 @@ QString NumberedCopyName(int n)
     return QStringLiteral("opened_files_%1~.bak").arg(n);
 }
 
+// The lock beside a list: "opened_files.~bak" → "opened_files.lock",
+// "opened_files.<token>.~bak" → "opened_files.<token>.lock".
+QString LockOfList(const QString& listFile)
+{
+    QString base = listFile;
+    base.chop(int(QStringLiteral(".~bak").size()));
+    return base + QStringLiteral(".lock");
+}
+
+// Lists of programs started beside the first one.
+const QRegularExpression& InstanceListPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^opened_files\\.[0-9A-Za-z_-]+\\.~bak$"));
+    return re;
+}
+
 } // namespace
 
 uint64_t SteadyTicks()
@@ -63,14 +81,49 @@ TRecovery::TRecovery(TMain& main, QTimer* timer, TTickClock clock)
         connect(m_timer, &QTimer::timeout, this, &TRecovery::TimerFired);
 }
 
+TRecovery::~TRecovery() = default;
+
 QString TRecovery::Folder() const
 {
     return m_main.AppDataPath();
 }
 
+void TRecovery::Claim() const
+{
+    if (m_lock)
+        return;
+    try {
+        auto first = std::make_unique<TFileLock>(LockOfList(Folder() + ListName), 0600);
+        if (first->TryLock()) {
+            m_lock = std::move(first);
+            m_listName = ListName;
+            return;
+        }
+        for (;;) {
+            const QString token = QStringLiteral("p%1_%2_%3")
+                                      .arg(QCoreApplication::applicationPid())
+                                      .arg(QDateTime::currentMSecsSinceEpoch(), 0, 36)
+                                      .arg(++m_serial);
+            const QString list = QStringLiteral("opened_files.%1.~bak").arg(token);
+            if (QFileInfo::exists(Folder() + list))
+                continue;
+            auto own = std::make_unique<TFileLock>(LockOfList(Folder() + list), 0600);
+            if (own->TryLock()) {
+                m_lock = std::move(own);
+                m_listName = list;
+                return;
+            }
+        }
+    } catch (const SimpleMessageException&) {
+        // A folder where no lock can be made: the first list, as before.
+        m_listName = ListName;
+    }
+}
+
 QString TRecovery::ListFile() const
 {
-    return Folder() + ListName;
+    Claim();
+    return Folder() + m_listName;
 }
 
 int64_t TRecovery::Period() const
@@ -130,7 +183,10 @@ QString TRecovery::FreshCopyName() const
     // different runs apart, the serial those of one pass.
     const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch(), 36);
     for (;;) {
-        const QString name = QStringLiteral("opened_files_r%1_%2~.bak").arg(stamp).arg(++m_serial);
+        const QString name = QStringLiteral("opened_files_r%1_%2_%3~.bak")
+                                 .arg(stamp)
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(++m_serial);
         if (!QFileInfo::exists(Folder() + name))
             return name;
     }
@@ -196,11 +252,8 @@ void TRecovery::SaveRecoveryFiles()
         if (QFileInfo::exists(listFile))
             committed = QFile::remove(listFile);
     } else if (!same || !QFileInfo::exists(listFile)) {
-        QString text;
-        for (const TRecoveryEntry& e : list)
-            text += e.Name + u'\t' + e.CopyFile + u'\n';
         try {
-            SaveTextFile(listFile, text, TEncoding::Utf8());
+            WriteList(list);
         } catch (...) {
             committed = false;
             if (!failure)
@@ -227,6 +280,14 @@ void TRecovery::SaveRecoveryFiles()
     }
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void TRecovery::WriteList(const std::vector<TRecoveryEntry>& list) const
+{
+    QString text;
+    for (const TRecoveryEntry& e : list)
+        text += e.Name + u'\t' + e.CopyFile + u'\n';
+    SaveTextFile(ListFile(), text, TEncoding::Utf8());
 }
 
 std::vector<TRecoveryEntry> TRecovery::ReadList(const QString& listFile)
@@ -267,10 +328,47 @@ void TRecovery::KeepUntitledNumber(const QString& name)
 
 int TRecovery::Restore()
 {
-    const QString listFile = ListFile();
+    LastBackupFiles.clear();
+    // This program's own list is that of the first program when it is gone.
+    int opened = RestoreList(ListFile());
+    // Lists of other programs that are gone: taken over under their locks,
+    // so that two starts never reopen the same copies.
+    std::vector<std::unique_ptr<TFileLock>> taken;
+    std::vector<QString> orphans;
+    const QStringList names = QDir(Folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        if (name == m_listName || !InstanceListPattern().match(name).hasMatch())
+            continue;
+        auto lock = std::make_unique<TFileLock>(LockOfList(Folder() + name), 0600);
+        try {
+            if (!lock->TryLock())
+                continue; // its program still runs
+        } catch (const SimpleMessageException&) {
+            continue;
+        }
+        opened += RestoreList(Folder() + name);
+        taken.push_back(std::move(lock));
+        orphans.push_back(Folder() + name);
+    }
+    if (!orphans.empty()) {
+        try {
+            // The copies taken over are named by this program's list before
+            // the other list goes.
+            if (!LastBackupFiles.empty())
+                WriteList(LastBackupFiles);
+            for (const QString& orphan : orphans)
+                QFile::remove(orphan);
+        } catch (...) {
+            // The other lists stay and are offered again at the next start.
+        }
+    }
+    return opened;
+}
+
+int TRecovery::RestoreList(const QString& listFile)
+{
     if (!QFileInfo::exists(listFile))
         return 0;
-    LastBackupFiles.clear();
     int opened = 0;
     try {
         for (TRecoveryEntry e : ReadList(listFile)) {

@@ -9,6 +9,11 @@
 // one step after its copies are complete: a crash at any moment leaves the
 // old list naming old, complete copies, so a puzzle never comes back under
 // another puzzle's name.
+//
+// The copies belong to the running program that writes them: it holds a lock
+// on its list for as long as it runs. The first program on a settings folder
+// keeps "opened_files.~bak"; one started beside it keeps a list of its own.
+// A start reopens only the lists of programs that are gone.
 
 #include <QObject>
 #include <QPointer>
@@ -16,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QTimer;
@@ -24,6 +30,7 @@ namespace qlx {
 
 class TMain;
 class TCWWin;
+class TFileLock;
 
 // Milliseconds of a monotonic clock.
 using TTickClock = std::function<uint64_t()>;
@@ -45,10 +52,12 @@ public:
     // timer: the main window's auto-backup timer (its interval is set by the
     // owner); clock: empty for the system's monotonic clock.
     TRecovery(TMain& main, QTimer* timer, TTickClock clock = {});
+    ~TRecovery() override;
 
     static const QString ListName; // "opened_files.~bak"
 
     QString Folder() const;
+    // This program's own list (claimed on first use).
     QString ListFile() const;
 
     // The application is about to wait for events.
@@ -60,8 +69,10 @@ public:
     // Writes the copies that are out of date and the list; raises the first
     // copy error after the list of the copies that are sound was written.
     void SaveRecoveryFiles();
-    // Reopens the copies of the list as changed puzzles; returns how many.
-    // A copy that cannot be read ends the reopening without a message.
+    // Reopens the copies of the lists of programs that are gone as changed
+    // puzzles; returns how many. A copy that cannot be read ends the
+    // reopening of its list without a message. Copies taken over from
+    // another program's list join this program's list.
     int Restore();
     // Tests drive the recovery on a clock of their own.
     void SetClock(TTickClock clock) { m_clock = std::move(clock); }
@@ -78,6 +89,11 @@ public:
 private:
     int64_t Period() const;
     QString FreshCopyName() const;
+    // Takes this program's list: the first list when no running program
+    // holds it, else one of its own.
+    void Claim() const;
+    int RestoreList(const QString& listFile);
+    void WriteList(const std::vector<TRecoveryEntry>& list) const;
     void KeepUntitledNumber(const QString& name);
     uint64_t Now() const { return m_clock(); }
 
@@ -87,6 +103,8 @@ private:
     bool m_busy = false;
     bool m_errorShown = false; // a failing copy is reported once until a pass succeeds
     mutable uint32_t m_serial = 0;
+    mutable std::unique_ptr<TFileLock> m_lock;
+    mutable QString m_listName;
 };
 
 // SIGTERM ends the session as a log-off does: copies written, no questions.

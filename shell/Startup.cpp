@@ -7,6 +7,7 @@
 #include "platform/ui/MsgBoxDialog.h"
 #include "platform/ui/GuardedApplication.h"
 #include "base/ui/HintForm.h"
+#include "base/ui/Icons.h"
 #include "base/Exceptions.h"
 #include "base/OSProcs.h"
 #include "grid/Grid.h"
@@ -294,8 +295,12 @@ std::optional<int> IStartupPorts::SendToRunningProgram(const QStringList& args)
     g_startLock = std::make_unique<QLockFile>(name + QStringLiteral(".lock"));
     if (!g_startLock->tryLock(30000))
         g_startLock.reset(); // a start that hangs holding it: go on without
-    const QString macro = IsShellCommandStart(args) ? args.mid(1).join(QLatin1Char('\n')) : OpenFilesMacro(args);
-    switch (SendMacro(name, macro)) {
+    TCommandRequest request;
+    if (IsShellCommandStart(args))
+        request.macroLines = args.mid(1);
+    else
+        request.openFiles = args;
+    switch (SendRequest(name, request)) {
     case TSendResult::NoServer: return std::nullopt;
     case TSendResult::Ran: return 0;
     case TSendResult::Busy:
@@ -432,6 +437,7 @@ int RunQlx(int argc, char** argv)
     ApplyToolkitTimeLocale(ReadStartLanguage(QFileInfo(exe).absolutePath()).languageCode);
     TGuardedApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorlex"));
+    SetUpProgramIcons();
     InstallQtMsgBoxResponder();
     InstallHintForm();
     // A box nobody can see would wait for ever.

@@ -2,12 +2,17 @@
 
 #include "platform/Canvas.h"
 #include "platform/MsgBox.h"
+#include "base/ui/Controls.h"
+#include "base/ui/Icons.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -54,6 +59,39 @@ QString g_activeStyle;
 bool g_systemLookKept = false;
 QString g_systemStyleName;
 QPalette* g_systemPalette = nullptr;
+
+// The named styles' look: Fusion, whose check boxes and radio buttons
+// outline their indicators a shade darker than the window, which vanishes
+// on a dark window; there the outline takes the text colour instead.
+class TThemeStyle : public QProxyStyle {
+public:
+    TThemeStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    {
+    }
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if ((element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) || !option)
+            return;
+        const QColor window = option->palette.color(QPalette::Window);
+        if (window.lightness() >= 128)
+            return;
+        QColor edge = option->palette.color(QPalette::WindowText);
+        edge.setAlpha(option->state & State_Enabled ? 170 : 90);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setPen(QPen(edge, 1));
+        painter->setBrush(Qt::NoBrush);
+        const QRectF r = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (element == PE_IndicatorRadioButton)
+            painter->drawEllipse(r);
+        else
+            painter->drawRoundedRect(r, 1.5, 1.5);
+        painter->restore();
+    }
+};
 
 const TThemeColors* FindThemeColors(const QString& name)
 {
@@ -122,6 +160,11 @@ public:
 };
 
 } // namespace
+
+QStyle* MakeThemeStyle()
+{
+    return new TThemeStyle;
+}
 
 std::shared_ptr<IColorSchemeSource> MakePortalColorSchemeSource()
 {
@@ -232,6 +275,7 @@ void SetTheme(const QString& setting)
             if (g_systemPalette)
                 QApplication::setPalette(*g_systemPalette);
             g_activeStyle.clear();
+            ChooseIconTheme(IsDarkStyle());
         }
         return;
     }
@@ -240,9 +284,11 @@ void SetTheme(const QString& setting)
                QStringLiteral("Tema de Windows"), MB_OK | MB_ICONERROR);
         return;
     }
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(MakeThemeStyle());
     QApplication::setPalette(ThemePalette(style));
     g_activeStyle = style;
+    // Icons drawn for light backgrounds vanish on a dark one.
+    ChooseIconTheme(IsDarkStyle());
 }
 
 QString CurrentThemeSetting()
@@ -268,7 +314,7 @@ void ApplyThemeToWidget(QWidget* widget, const QString& styleName)
         return;
     KeepSystemLook();
     const bool system = styleName.isEmpty() || styleName == kThemeSystem || !IsThemeStyle(styleName);
-    QStyle* style = system ? SystemStyle() : QStyleFactory::create(QStringLiteral("Fusion"));
+    QStyle* style = system ? SystemStyle() : MakeThemeStyle();
     if (!style)
         return;
     // The style lives as long as the window it draws; an earlier preview's

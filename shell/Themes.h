@@ -10,6 +10,7 @@
 #include <optional>
 
 class QPalette;
+class QStyle;
 class QWidget;
 
 namespace qlx {
@@ -38,6 +39,11 @@ bool SystemUsesDarkMode();
 
 // "Windows match" becomes the dark style or "Windows"; other settings stay.
 QString ResolveTheme(const QString& setting);
+
+// The style the named styles draw with (a new one, owned by the caller):
+// Fusion, with check boxes and radio buttons outlined in the text colour on
+// dark windows.
+QStyle* MakeThemeStyle();
 
 // The names of the styles the program carries (without "Windows"), sorted.
 QStringList ThemeStyleNames();

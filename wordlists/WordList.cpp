@@ -2,6 +2,7 @@
 
 #include "base/CheckedFile.h"
 #include "base/CodePages.h"
+#include "platform/FileLock.h"
 #include "platform/MsgBox.h"
 #include "wordlists/WordListChange.h"
 #include "wordlists/WordListList.h"
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef __SSE2__
@@ -36,6 +38,14 @@ uintptr_t ThisThreadId()
 QDateTime FileDate(const QString& name)
 {
     return QFileInfo(name).lastModified();
+}
+
+// Every writer replaces the file by a new one: a new inode tells a change
+// even when the clock gives both files the same time.
+uint64_t FileInode(const QString& name)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(name).constData(), &st) == 0 ? uint64_t(st.st_ino) : 0;
 }
 
 [[noreturn]] void Fail(const QString& fileName, const QString& what)
@@ -181,7 +191,7 @@ void TWordList::MakeNew(const QString& fileName, const QString& listInfo, int ch
 
 bool TWordList::FileModified() const
 {
-    return FileDate(FileName) != LastModifiedDate;
+    return FileDate(FileName) != LastModifiedDate || FileInode(FileName) != m_readInode;
 }
 
 void TWordList::ReloadFromDisk()
@@ -231,6 +241,7 @@ void TWordList::ReadFile()
     ReadID = info.Id;
     m_wasRead = true;
     LastModifiedDate = FileDate(FileName);
+    m_readInode = FileInode(FileName);
     WantsCancel = false;
     if (unknown)
         return;
@@ -360,6 +371,7 @@ void TWordList::SaveHeaders()
     if (!Status)
         return;
     Hold hold(*this);
+    WriteHold writing(*this);
     if (std::find(m_scanned.begin(), m_scanned.end(), true) != m_scanned.end()) {
         // Some block is not in the order a first-byte table can describe:
         // store the list again, in order.
@@ -1296,6 +1308,7 @@ bool TWordList::ChangeWordScore(const QString& s, int score)
     // A reader of this thread keeps its own stream; the change goes through
     // a stream of its own under the same lock.
     Hold hold(*this);
+    WriteHold writing(*this);
     if (FileModified())
         ReadFile();
     HasChangedScore = true;
@@ -1454,6 +1467,7 @@ TWordListWriteCounts TWordList::WriteWords(const std::vector<TScoredWord>& words
     bytes.append(EncodeInfo(info));
 
     Hold hold(*this);
+    WriteHold writing(*this);
     ReplaceFileBytes(bytes);
     ReadFile();
     ReopenAfterReplace();

@@ -36,6 +36,7 @@ class TScoredEquivWordStringList;
 class TScoredWordStringList;
 class TWordListList;
 class IListWait;
+class TFileLock;
 struct TMergeWordRec;
 struct TListReadFilter;
 enum TWordImportFilter : int;
@@ -344,6 +345,22 @@ private:
         TWordList& m_l;
     };
     friend class Hold;
+    // Holds the list's file against every other writer (other programs and
+    // other list objects on the same file) from the first read of a change
+    // until the new file is in place, so no change is made on words another
+    // writer is about to replace. Taken inside a Hold; nests. A writer that
+    // has to wait says for whom in its wait window and can be cancelled
+    // there (EAbort).
+    class WriteHold {
+    public:
+        explicit WriteHold(TWordList& l);
+        ~WriteHold();
+        WriteHold(const WriteHold&) = delete;
+        WriteHold& operator=(const WriteHold&) = delete;
+
+    private:
+        TWordList& m_l;
+    };
     struct TRewrite;
 
     // Runs blocks() between opening a temporary beside the list and putting
@@ -431,6 +448,7 @@ private:
     std::vector<uint8_t> m_charToByte; // single byte: the byte of each character, 0 when none
     std::unique_ptr<QFile> m_file;
     bool m_wasRead = false;
+    uint64_t m_readInode = 0;
 
     mutable std::mutex m_monitor;
     std::condition_variable m_free;
@@ -438,7 +456,12 @@ private:
     int m_holds = 0; // internal holds (rewrites, score changes)
     bool m_leftLocked = false;
     std::unique_ptr<TRewrite> m_rw;
+    std::unique_ptr<TFileLock> m_writeLock;
+    int m_writeHolds = 0;
 };
+
+// The side file that locks a word list for writing.
+QString ListLockFileName(const QString& listFile);
 
 // One score after ChangeScores' change, and an installed list's stored
 // score for an English variant.

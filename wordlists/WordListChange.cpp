@@ -3,6 +3,7 @@
 #include "base/CodePages.h"
 #include "base/OSProcs.h"
 #include "base/WordStringLists.h"
+#include "platform/FileLock.h"
 #include "platform/Synchronize.h"
 #include "wordlists/WordList.h"
 #include "wordlists/WordListList.h"
@@ -288,6 +289,51 @@ void TWordList::CheckCancel() const
 
 // ---------------------------------------------------------------- rewrite
 
+QString ListLockFileName(const QString& listFile)
+{
+    return listFile + QStringLiteral(".lock");
+}
+
+TWordList::WriteHold::WriteHold(TWordList& l)
+    : m_l(l)
+{
+    if (m_l.m_writeHolds++ > 0)
+        return;
+    try {
+        auto lock = std::make_unique<TFileLock>(ListLockFileName(m_l.FileName));
+        bool waited = false;
+        bool got = true;
+        try {
+            got = lock->Lock([&](const QString& holder) {
+                waited = true;
+                if (m_l.WaitDi) {
+                    m_l.WaitDi->ShowWaitingFor(holder.isEmpty() ? QStringLiteral("otro programa") : holder);
+                    m_l.WaitDi->Pump();
+                }
+                return !m_l.WantsCancel;
+            });
+        } catch (const SimpleMessageException&) {
+            // No lock can be made beside the list (a read-only folder):
+            // no other program can replace it there either.
+            lock.reset();
+        }
+        if (waited && m_l.WaitDi)
+            m_l.WaitDi->ShowWaitingFor(QString());
+        if (!got)
+            throw EAbort();
+        m_l.m_writeLock = std::move(lock);
+    } catch (...) {
+        --m_l.m_writeHolds;
+        throw;
+    }
+}
+
+TWordList::WriteHold::~WriteHold()
+{
+    if (--m_l.m_writeHolds == 0)
+        m_l.m_writeLock.reset();
+}
+
 void TWordList::RunRewrite(const std::function<void()>& blocks)
 {
     if (!Status)
@@ -296,6 +342,7 @@ void TWordList::RunRewrite(const std::function<void()>& blocks)
     // place and its index read, so no reader ever pairs one file with the
     // other's index.
     Hold hold(*this);
+    WriteHold writing(*this);
     bool opened = false;
     try {
         OpenForRead(true);

@@ -62,6 +62,9 @@ public:
     virtual void Finish(bool closeOnFinish) = 0;
     // Lets the window repaint and take a click on Cancel.
     virtual void Pump() = 0;
+    // The change waits for another program that is writing the list
+    // (holder: who, in words); empty when the wait is over.
+    virtual void ShowWaitingFor(const QString& holder) { (void)holder; }
 };
 // hidden: show only a busy cursor. A null factory shows nothing.
 using TListWaitFactory = std::function<std::unique_ptr<IListWait>(TWordList& list, bool hidden)>;

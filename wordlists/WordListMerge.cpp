@@ -3,6 +3,7 @@
 
 #include "base/CodePages.h"
 #include "base/LetterMaps.h"
+#include "platform/FileLock.h"
 #include "platform/Locale.h"
 #include "wordlists/WordList.h"
 #include "wordlists/WordListChange.h"
@@ -201,14 +202,6 @@ qsizetype LastBreak(const QByteArray& chunk, bool utf16, bool bigEndian)
     return cr >= 0 && cr + 1 < chunk.size() ? cr + 1 : -1;
 }
 
-bool ValidUtf8(const QByteArray& b)
-{
-    // The decoder converts only when its result becomes a string.
-    QStringDecoder d(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = d.decode(b);
-    return !d.hasError();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- merges
@@ -389,8 +382,8 @@ void TWordList::MergeTextFile(const QStringList& files, int score, const TMergeW
                 if (utf16 || (enc && enc->kind == TEncoding::CodePage))
                     text = enc->Decode(chunk);
                 else if (utf8 || IsUtf8())
-                    text = (utf8 && givenUtf) || ValidUtf8(chunk) ? QString::fromUtf8(chunk)
-                                                                  : TEncoding::AnsiEnc().Decode(chunk);
+                    text = (utf8 && givenUtf) || IsValidUtf8(chunk) ? QString::fromUtf8(chunk)
+                                                                    : TEncoding::AnsiEnc().Decode(chunk);
                 else if (enc && enc->kind == TEncoding::Ansi)
                     text = TEncoding::AnsiEnc().Decode(chunk);
                 else
@@ -515,6 +508,9 @@ void MakeListFromTextFiles(const QStringList& files, const QString& outFile, int
                             importFilter, QString());
         }
         QFile::setPermissions(tmp, perms);
+        // Another program changing the old list finishes before it is replaced.
+        TFileLock writing(ListLockFileName(out.absoluteFilePath()));
+        writing.Lock();
         if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(out.absoluteFilePath()).constData()) != 0)
             throw SimpleMessageException(QStringLiteral("No se puede escribir la lista de palabras:\n%1").arg(outFile));
     } catch (...) {

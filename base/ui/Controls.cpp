@@ -1,13 +1,19 @@
 #include "base/ui/Controls.h"
+#include "base/ui/Icons.h"
 
 #include "base/Exceptions.h"
 #include "base/OSProcs.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QTreeView>
+#include <QTableView>
+#include <QScrollBar>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -337,17 +343,78 @@ void EnableGroup(QWidget* group, bool enabled)
         child->setEnabled(enabled);
 }
 
+namespace {
+
+// The icon theme's gear or magnifier, and the symbol character shown where
+// no theme has them.
+std::pair<QIcon, QString> SymbolGlyph(const QString& kind)
+{
+    if (kind == QStringLiteral("options"))
+        return {ThemedIcon({QStringLiteral("configure"), QStringLiteral("preferences-system"),
+                            QStringLiteral("preferences-other")}),
+                QString(QChar(0x2699))}; // gear
+    if (kind == QStringLiteral("find"))
+        return {ThemedIcon({QStringLiteral("edit-find"), QStringLiteral("system-search")}),
+                QString::fromUcs4(U"\U0001F50D")}; // magnifying glass
+    throw SimpleMessageException(QStringLiteral("Unknown button type"));
+}
+
+} // namespace
+
 void SetSymbolGlyph(QAbstractButton* button, const QString& kind)
 {
-    QString text;
-    if (kind == QStringLiteral("options"))
-        text = QString(QChar(0x2699)); // gear
-    else if (kind == QStringLiteral("find"))
-        text = QString::fromUcs4(U"\U0001F50D"); // magnifying glass
-    else
-        throw SimpleMessageException(QStringLiteral("Unknown button type"));
-    button->setIcon(QIcon());
-    button->setText(text);
+    const auto [icon, text] = SymbolGlyph(kind);
+    button->setIcon(icon);
+    button->setText(icon.isNull() ? text : QString());
+}
+
+void SetSymbolGlyph(QAction* action, const QString& kind)
+{
+    // An action keeps its caption: it is the tooltip, and the text a menu
+    // or a text-only tool bar shows.
+    const auto [icon, text] = SymbolGlyph(kind);
+    action->setIcon(icon);
+    if (icon.isNull())
+        action->setIconText(text);
+}
+
+int LineEditWidthForChars(const QLineEdit* edit, int chars)
+{
+    // The line edit's own hint is 17 "x" wide; what it adds to them is its
+    // frame and margins.
+    const QFontMetrics fm = edit->fontMetrics();
+    const int chrome = std::max(0, edit->QLineEdit::sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x')));
+    return chars * fm.averageCharWidth() + chrome;
+}
+
+int ItemRowHeight(const QAbstractItemView* view)
+{
+    if (const auto* table = qobject_cast<const QTableView*>(view))
+        return table->verticalHeader()->defaultSectionSize();
+    const int hinted = view->model() && view->model()->rowCount(view->rootIndex()) > 0 ? view->sizeHintForRow(0) : -1;
+    return hinted > 0 ? hinted : view->fontMetrics().lineSpacing() + 4;
+}
+
+int ItemViewHeightForRows(const QAbstractItemView* view, int rows)
+{
+    int h = rows * ItemRowHeight(view) + 2 * view->frameWidth();
+    if (const auto* table = qobject_cast<const QTableView*>(view); table && !table->horizontalHeader()->isHidden())
+        h += table->horizontalHeader()->sizeHint().height();
+    if (const auto* tree = qobject_cast<const QTreeView*>(view); tree && !tree->isHeaderHidden())
+        h += tree->header()->sizeHint().height();
+    if (view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        h += view->horizontalScrollBar()->sizeHint().height();
+    return h;
+}
+
+void SetMinimumChars(QLineEdit* edit, int chars)
+{
+    edit->setMinimumWidth(LineEditWidthForChars(edit, chars));
+}
+
+void SetMinimumRows(QAbstractItemView* view, int rows)
+{
+    view->setMinimumHeight(ItemViewHeightForRows(view, rows));
 }
 
 void ShowDayMonthYear(QDateTimeEdit* box)

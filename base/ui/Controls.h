@@ -12,6 +12,9 @@
 #include <optional>
 
 class QAbstractButton;
+class QAction;
+class QAbstractItemView;
+class QLineEdit;
 class QDialogButtonBox;
 class QPushButton;
 class QDateTimeEdit;
@@ -169,6 +172,17 @@ void EnableGroup(QWidget* group, bool enabled);
 // Gives an options ("options") or search ("find") button its symbol; any
 // other kind raises SimpleMessageException "Unknown button type".
 void SetSymbolGlyph(QAbstractButton* button, const QString& kind);
+void SetSymbolGlyph(QAction* action, const QString& kind);
+
+// Room to read: the width a line edit needs to show chars characters of its
+// font (frame and margins included), and the height an item view needs to
+// show rows rows (header, frame and a horizontal scroll bar included).
+int LineEditWidthForChars(const QLineEdit* edit, int chars);
+int ItemRowHeight(const QAbstractItemView* view);
+int ItemViewHeightForRows(const QAbstractItemView* view, int rows);
+// Sets those as the widgets' minimum sizes.
+void SetMinimumChars(QLineEdit* edit, int chars);
+void SetMinimumRows(QAbstractItemView* view, int rows);
 
 // Date boxes show the day, the month's short name in the program's
 // language and the year ("14 dic 2026"), never a time of day.

@@ -1,4 +1,6 @@
 #include "clues/ui/ClueEdit.h"
+#include "base/GeneralProcs.h"
+#include "base/ui/Controls.h"
 #include "base/ui/WindowProcs.h"
 #include "clues/ui/CharMapDi.h"
 #include "clues/ui/ClueAssist.h"
@@ -181,7 +183,8 @@ void TEditDi::BuildWindow()
                        QKeySequence(Qt::CTRL | Qt::Key_W), &TEditDi::VtlButClick);
     auto* options = new QToolButton;
     options->setObjectName(QStringLiteral("OptionsBut"));
-    options->setText(QStringLiteral("…"));
+    SetSymbolGlyph(options, QStringLiteral("options"));
+    options->setToolTip(QStringLiteral("Opciones"));
     options->setAutoRaise(true);
     options->setPopupMode(QToolButton::InstantPopup);
     auto* optionsMenu = new QMenu(options);
@@ -900,7 +903,8 @@ void TEditDi::DelButClick()
 
 void TEditDi::InsertText(const QString& text)
 {
-    QString t = text;
+    // A dictionary's answer may carry terminal codes (ESC, BEL...).
+    QString t = CleanOutsideText(text, true);
     while (!t.isEmpty() && t.back().isSpace())
         t.chop(1);
     QTextCursor c = ClueText->textCursor();

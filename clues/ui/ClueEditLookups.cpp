@@ -3,6 +3,7 @@
 // entry with its program's icon (kept in an icon cache).
 
 #include "clues/ui/ClueEdit.h"
+#include "base/ui/Controls.h"
 
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
@@ -164,7 +165,6 @@ void TEditDi::BuildLookups(QHBoxLayout* bar, QVBoxLayout* layout)
     UseButton->setEnabled(false);
     ClueFrame = new TClueGridFrame;
     ClueFrame->setObjectName(QStringLiteral("ClueFrame"));
-    ClueFrame->setMinimumHeight(90);
     connect(DatLookup, &QLineEdit::textEdited, this, [this](const QString& t) { GoBut->setEnabled(!t.isEmpty()); });
     connect(GoBut, &QPushButton::clicked, this, [this] { GoButClick(); });
     connect(UseButton, &QPushButton::clicked, this, [this] { UseButtonClick(); });
@@ -196,6 +196,10 @@ void TEditDi::BuildLookups(QHBoxLayout* bar, QVBoxLayout* layout)
     layout->insertWidget(layout->count() - 1, panel, 1);
     if (const QFont f = m_host->DatabaseFont(); !f.family().isEmpty())
         ClueFrame->SetFont(f);
+    // Room to read a look-up and several stored clues at any size of the
+    // window; the window's own size stays the user's.
+    SetMinimumChars(DatLookup, 20);
+    SetMinimumRows(ClueFrame->DBGrid, 6);
 
     DictAnswer = new TDictAnswerDi(this, [this](const QString& text) { InsertText(text); });
     CiteText->lineEdit()->installEventFilter(this);

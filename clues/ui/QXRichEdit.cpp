@@ -1,5 +1,6 @@
 #include "clues/ui/QXRichEdit.h"
 
+#include "base/GeneralProcs.h"
 #include "richtext/RichDocument.h"
 
 #include <QApplication>
@@ -112,15 +113,13 @@ void TQXRichEdit::insertFromMimeData(const QMimeData* source)
                 fmt.setFontItalic(pf.fontItalic());
                 fmt.setFontUnderline(pf.fontUnderline());
                 fmt.setVerticalAlignment(pf.verticalAlignment());
-                QString text = f.text();
+                QString text = CleanOutsideText(f.text(), true);
                 text.remove(QChar::ObjectReplacementCharacter);
                 c.insertText(text, fmt);
             }
         }
     } else if (source->hasText()) {
-        QString text = source->text();
-        text.remove(u'\r');
-        c.insertText(text);
+        c.insertText(CleanOutsideText(source->text(), true));
     }
     c.endEditBlock();
     setTextCursor(c);

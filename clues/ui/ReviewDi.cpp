@@ -1,4 +1,6 @@
 #include "clues/ui/ReviewDi.h"
+#include "base/ui/Controls.h"
+#include "base/ui/Icons.h"
 
 #include "base/ui/WindowProcs.h"
 #include "base/Exceptions.h"
@@ -505,6 +507,19 @@ TReviewDi::TReviewDi(QWidget* parent, IReviewHost* host)
     FindBut = button("FindBut", QStringLiteral("Buscar en pistas (Ctrl+F)"), false, [this] { FindClick(); });
     AssistBut = button("AssistBut", QStringLiteral("Generador de pistas AI"), false, [this] { AssistButClick(); });
     OptionsBut = button("OptionsBut", QStringLiteral("Revisar opciones"), false, [this] { OptionsClick(); });
+    // Pictures with the captions as tooltips; a button without a picture
+    // keeps its caption.
+    m_bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    BoldBut->setIcon(ThemedIcon({QStringLiteral("format-text-bold")}));
+    ItalicBut->setIcon(ThemedIcon({QStringLiteral("format-text-italic")}));
+    UnderBut->setIcon(ThemedIcon({QStringLiteral("format-text-underline")}));
+    EditBut->setIcon(OwnIcon(QStringLiteral("qlx-clue.svg")));
+    if (SpellBut)
+        SpellBut->setIcon(ThemedIcon({QStringLiteral("tools-check-spelling")}));
+    LinkBut->setIcon(ThemedIcon({QStringLiteral("insert-link")}));
+    PropBut->setIcon(ThemedIcon({QStringLiteral("document-properties")}));
+    SetSymbolGlyph(FindBut, QStringLiteral("find"));
+    SetSymbolGlyph(OptionsBut, QStringLiteral("options"));
     layout->addWidget(m_bar);
 
     m_view = new TReviewView(this);

@@ -1,4 +1,5 @@
 #include "fill/ui/GridInsightDi.h"
+#include "base/ui/Controls.h"
 
 #include "grid/Grid.h"
 
@@ -48,7 +49,7 @@ TGridInsightDi::TGridInsightDi(QWidget* parent, const TGridInsightOptions& optio
     OnSwitch = Box(this, "OnSwitch", QStringLiteral("Activado"));
     OptBut = new QToolButton(this);
     OptBut->setObjectName(QStringLiteral("OptBut"));
-    OptBut->setText(QStringLiteral("⚙"));
+    SetSymbolGlyph(OptBut, QStringLiteral("options"));
     top->addWidget(OnSwitch);
     top->addStretch();
     top->addWidget(OptBut);

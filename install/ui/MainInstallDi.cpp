@@ -1,5 +1,7 @@
 #include "install/ui/MainInstallDi.h"
 
+#include "base/ui/Icons.h"
+
 #include "base/Language.h"
 #include "base/OSProcs.h"
 #include "base/ui/Dialogs.h"
@@ -626,6 +628,7 @@ int SetupMain(int argc, char** argv)
     if (route.silent && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    SetUpProgramIcons();
     InstallQtMsgBoxResponder();
     return RunSetup(self, args);
 }

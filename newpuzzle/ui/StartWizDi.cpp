@@ -21,6 +21,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,6 +75,9 @@ const TBuiltIn kBuiltIn[9] = {
 };
 
 const QString kNewPuzzle = QStringLiteral("New Puzzle");
+
+// The side of a style button's picture.
+constexpr int kStyleIconSide = 40;
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& text)
 {
@@ -595,10 +600,18 @@ void TStartWizDi::ReadCustomButtons()
             hiRes = hiRes.left(hiRes.size() - 4) + QStringLiteral("@2x.bmp");
         if (hiRes != file && QFileInfo::exists(hiRes))
             file = hiRes;
-        const QPixmap pixmap(file);
-        if (pixmap.isNull())
+        // A drawing scales to the button; a bitmap shows as it is.
+        QIcon picture;
+        if (file.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+            if (QImageReader(file).canRead())
+                picture = QIcon(file);
+        } else if (const QPixmap pixmap(file); !pixmap.isNull()) {
+            picture = QIcon(pixmap);
+        }
+        if (picture.isNull())
             return;
-        b->setIcon(QIcon(pixmap));
+        b->setIcon(picture);
+        b->setIconSize(QSize(kStyleIconSide, kStyleIconSide));
     }
 }
 

@@ -499,9 +499,14 @@ void TVocabDi::HiddenPhraseClick()
 
 void TVocabDi::Button1Click()
 {
+    // A missing black list is an empty one: it is made, then opened.
+    if (!QFileInfo::exists(BlackListFile)) {
+        QFile f(BlackListFile);
+        if (f.open(QIODevice::WriteOnly))
+            f.close();
+    }
     if (!OpenLocalPage(BlackListFile))
-        MsgBoxWnd(this,
-                  QStringLiteral("Lista negra no encontrada. Buscar Blacklist.txt en carpeta Word Lists\\Themes."),
+        MsgBoxWnd(this, QStringLiteral("Lista negra no encontrada. Buscar Blacklist.txt en carpeta Word Lists/Themes."),
                   kVocabFillCaption, MB_OK | MB_ICONERROR);
 }
 
@@ -732,13 +737,8 @@ bool TVocabDi::OKBtnClick()
     if (WordSearchMode()) {
         if (CheckAccidental->isChecked() && BlackListList->isChecked() && CheckWordList->currentIndex() < 0)
             BlackListList->setChecked(false);
-        if (CheckAccidental->isChecked() && !BlackListList->isChecked()
-            && !QFileInfo::exists(QDir(ThemeListDir).filePath(QStringLiteral("blacklist.txt")))) {
-            MsgBoxWnd(this,
-                      QStringLiteral("Lista negra no encontrada. Buscar Blacklist.txt en carpeta Word Lists\\Themes."),
-                      kVocabFillCaption, MB_OK | MB_ICONERROR);
-            CheckAccidental->setChecked(false);
-        }
+        // A missing black-list file is an empty black list: the check still
+        // refuses the repeated words and nothing stops the fill.
     }
     return true;
 }

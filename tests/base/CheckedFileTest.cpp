@@ -121,7 +121,12 @@ TEST(CheckedFile, NamesEachCause)
         EXPECT_FALSE(reason.contains(QStringLiteral("nknown"))) << reason.toStdString();
         EXPECT_EQ(ReadAll(path), QByteArray("old"));
     }
-    EXPECT_EQ(WriteErrorText(EFBIG), qt_error_string(EFBIG));
+    // The causes a write meets are named in the program's language, the
+    // rest as the system names them.
+    EXPECT_EQ(WriteErrorText(EFBIG), QStringLiteral("El archivo es demasiado grande"));
+    EXPECT_EQ(WriteErrorText(EROFS), QStringLiteral("El sistema de archivos es de solo lectura"));
+    EXPECT_EQ(WriteErrorText(EACCES), QStringLiteral("Permiso denegado"));
+    EXPECT_EQ(WriteErrorText(ECHILD), qt_error_string(ECHILD));
     EXPECT_FALSE(WriteErrorText(0).isEmpty());
 }
 
@@ -152,7 +157,7 @@ TEST(CheckedFile, SeekBackForAHeader)
 }
 
 // Past the file-size limit the process lives on and the write fails with
-// the system's "File too large".
+// "El archivo es demasiado grande".
 TEST(CheckedFile, FileSizeLimit)
 {
     const QString dir = TempDir();
@@ -169,7 +174,7 @@ TEST(CheckedFile, FileSizeLimit)
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(written);
-    EXPECT_EQ(reason, qt_error_string(EFBIG));
+    EXPECT_EQ(reason, QStringLiteral("El archivo es demasiado grande"));
     EXPECT_EQ(ReadAll(path), QByteArray("old"));
 }
 

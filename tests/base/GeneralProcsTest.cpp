@@ -280,8 +280,11 @@ TEST(GeneralProcs, LoadTextFileDetectsTheByteOrderMark)
         EXPECT_EQ(len, c.preamble) << c.file;
         EXPECT_EQ(LoadTextFile(test::DataFile(c.file)), kSample) << c.file;
     }
-    // Without a mark the ANSI code page decides, so UTF-8 bytes read as 1252.
-    EXPECT_EQ(LoadTextFile(test::DataFile("base/utf8_nobom.txt")), QString::fromUtf8("CafÃ© â‚¬\r\nlÃ\u00adnea 2\r\n"));
+    // Without a mark, bytes that are valid UTF-8 (what Linux editors write)
+    // are UTF-8; the rest is read in the ANSI code page (the 1252 file above).
+    EXPECT_EQ(LoadTextFile(test::DataFile("base/utf8_nobom.txt")), kSample);
+    EXPECT_EQ(DecodeText(QByteArray("Caf\xe9 \x80")), QStringLiteral("Café €"));
+    EXPECT_EQ(DecodeText(QByteArray("plain")), QStringLiteral("plain"));
 }
 
 TEST(GeneralProcs, LoadTextFileWithAGivenEncoding)
@@ -425,4 +428,30 @@ TEST(GeneralProcs, ScramblerRoundTripsOnlyWithTheSameKey)
     EXPECT_EQ(UnscrambleText(hex + "F", 7), "abc"); // trailing odd digit ignored
     EXPECT_EQ(UnscrambleText("ZZ" + hex, 7), ""); // a bad pair empties the result
     EXPECT_NE(ScrambleText("aaaa", 7).left(2), ScrambleText("aaaa", 7).mid(2, 2)); // running key
+}
+
+TEST(GeneralProcs, OutsideTextAndXmlLoseTheirControlCharacters)
+{
+    const struct {
+        const char16_t* in;
+        bool keepBreaks;
+        const char16_t* out;
+    } cleaned[] = {
+        {u"\x1b[1mcasa\x1b[0m\x07", true, u"[1mcasa[0m"},
+        {u"a\tb\r\nc\rd\ne", true, u"a\tb\nc\nd\ne"},
+        {u"a\tb\r\nc", false, u"a bc"},
+        {u"del\x7f c1\x85\x9b fin\xfffe\xffff", true, u"del c1 fin"},
+        {u"ñandú 𝄞", true, u"ñandú 𝄞"},
+    };
+    for (const auto& c : cleaned)
+        EXPECT_EQ(CleanOutsideText(QString::fromUtf16(c.in), c.keepBreaks), QString::fromUtf16(c.out));
+    EXPECT_EQ(RemoveXmlForbidden(QString::fromUtf16(u"a\x01\tb\x1f\nc\x7f 𝄞\xfffe")),
+              QString::fromUtf16(u"a\tb\nc\x7f 𝄞"));
+    // A lone surrogate half goes too.
+    QString lone = QStringLiteral("x");
+    lone += QChar(0xD800);
+    EXPECT_EQ(RemoveXmlForbidden(lone), QStringLiteral("x"));
+    // Serialised documents: raw bytes and references of forbidden characters.
+    EXPECT_EQ(RemoveXmlForbiddenUtf8("<a b=\"&#27;x&#9;\">&#x1B;&#1;y\x02&#233;&amp;#27;&#10;\xef\xbf\xbe</a>"),
+              QByteArray("<a b=\"x&#9;\">y&#233;&amp;#27;&#10;</a>"));
 }

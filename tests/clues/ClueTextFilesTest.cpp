@@ -196,3 +196,24 @@ TEST_F(ClueFilesTest, AStoppedOrFailedImportLeavesTheOldFile)
     EXPECT_GE(stop.calls, 1);
     EXPECT_EQ(Rows(File("main")).size(), 2);
 }
+
+TEST_F(ClueFilesTest, TheSystemsCodePageReadsUtf8FilesAsUtf8)
+{
+    // UTF-8 without a mark, as Linux editors write it; a cp1252 file stays
+    // cp1252. The preview reads only the first 256 KiB of a file, which here
+    // end inside an "ñ".
+    const QString utf8 = Write("u.txt", "ab\nñandú\tAve corredora\n");
+    const QString ansi = Write("a.txt",
+                               QByteArray("ab\n\xf1"
+                                          "and\xfa\tAve corredora\n"));
+    std::string big = "ab\n";
+    while (big.size() < 300000)
+        big += "ñandú\tAve\n"; // 12 bytes: an "ñ" starts at byte 262143
+    const QString cut = Write("c.txt", QByteArray::fromStdString(big));
+    for (const QString& file : {utf8, ansi, cut}) {
+        QChar delimiter = u'\t';
+        const auto rows = PreviewClueTextFile(file, 0, delimiter, true, false);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0].value(0), QStringLiteral("ñandú")) << file.toStdString();
+    }
+}

@@ -21,6 +21,7 @@ class ResetResponder : public ::testing::EmptyTestEventListener {
         qlx::test::MsgBoxes().Clear();
         qlx::test::MsgBoxes().decide = nullptr;
         qlx::SetMsgBoxResponder(&qlx::test::MsgBoxes());
+        qlx::SetSecretStore(std::make_shared<qlx::test::TFakeSecretStore>(false));
     }
 };
 
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
 #endif
     qlx::SetMsgBoxResponder(&qlx::test::MsgBoxes());
+    qlx::SetSecretStore(std::make_shared<qlx::test::TFakeSecretStore>(false));
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetResponder);
     return RUN_ALL_TESTS();
 }

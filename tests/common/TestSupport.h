@@ -2,7 +2,9 @@
 // Shared helpers of the test executables.
 
 #include "platform/MsgBox.h"
+#include "platform/SecretStore.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,37 @@ constexpr int Repeats(int plain)
 // The message-box responder installed by the test main; cleared before
 // every test.
 TestMsgBoxResponder& MsgBoxes();
+
+// A desktop secret store of the test's own. The test main installs one that
+// is not available before every test (as on a session without a store), so
+// no test meets the user's own store.
+class TFakeSecretStore : public ISecretStore {
+public:
+    explicit TFakeSecretStore(bool available)
+        : Running(available)
+    {
+    }
+    bool Available() override { return Running; }
+    std::optional<QString> Read(const QString& key) override
+    {
+        if (!Running || !Secrets.contains(key))
+            return std::nullopt;
+        return Secrets.value(key);
+    }
+    bool Write(const QString& key, const QString& value) override
+    {
+        if (Running)
+            Secrets.insert(key, value);
+        return Running;
+    }
+    bool Remove(const QString& key) override
+    {
+        Secrets.remove(key);
+        return Running;
+    }
+    bool Running;
+    QMap<QString, QString> Secrets;
+};
 
 // A fresh temporary folder for the current test (removed at exit).
 QString TempDir();

@@ -6,6 +6,8 @@
 
 #include "base/GeneralProcs.h"
 #include "platform/Registry.h"
+#include "platform/SecretStore.h"
+#include "TestSupport.h"
 #include "tests/common/TestRegistryKey.h"
 
 #include <QFile>
@@ -203,4 +205,67 @@ TEST_F(WebAccountStoreTest, NewPasswordIsStoredScrambledAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+class SecretStoreTest : public WebAccountStoreTest {
+protected:
+    void SetUp() override
+    {
+        WebAccountStoreTest::SetUp();
+        SetSecretStore(desktop);
+    }
+    QString StoreKey() const { return Key()->CurrentPath() + QStringLiteral("\\Web_password"); }
+    QByteArray HiveBytes() const
+    {
+        QFile hive(HivePath(HKEY_CURRENT_USER));
+        return hive.open(QIODevice::ReadOnly) ? hive.readAll() : QByteArray();
+    }
+    std::shared_ptr<test::TFakeSecretStore> desktop = std::make_shared<test::TFakeSecretStore>(true);
+};
+
+} // namespace
+
+// With the desktop's store running the password never stays in the
+// settings file: an old entry moves into the store when it is read.
+TEST_F(SecretStoreTest, ThePasswordLivesInTheDesktopsStore)
+{
+    {
+        auto reg = Key();
+        reg->WriteString("username", user);
+        reg->WriteString("Web_password", password);
+    }
+    {
+        auto reg = Key();
+        EXPECT_EQ(ReadSecret(*reg, "Web_password"), password);
+        EXPECT_FALSE(reg->ValueExists("Web_password"));
+        EXPECT_EQ(desktop->Secrets.value(StoreKey()), password);
+        // Read again: from the store.
+        EXPECT_EQ(ReadSecret(*reg, "Web_password"), password);
+    }
+    TWebAccountStore store(user, password, domain, Opener());
+    store.SetPlainPassword(QStringLiteral("nueva ñ"));
+    EXPECT_EQ(UnscrambleText(desktop->Secrets.value(StoreKey()), kWebPasswordKey), QStringLiteral("nueva ñ"));
+    EXPECT_FALSE(Key()->ValueExists("Web_password"));
+    EXPECT_FALSE(HiveBytes().contains("Web_password"));
+    EXPECT_TRUE(test::MsgBoxes().Asked().empty());
+    store.Forget();
+    EXPECT_FALSE(desktop->Secrets.contains(StoreKey()));
+}
+
+// Without a store the password stays in the settings file, which only its
+// owner may read, and the user is told so once.
+TEST_F(SecretStoreTest, WithoutAStoreThePasswordStaysOnDiskAndTheUserIsToldOnce)
+{
+    desktop->Running = false;
+    TWebAccountStore store(user, password, domain, Opener());
+    store.SetPlainPassword(QStringLiteral("una"));
+    store.SetPlainPassword(QStringLiteral("otra"));
+    EXPECT_EQ(UnscrambleText(Key()->ReadString("Web_password"), kWebPasswordKey), QStringLiteral("otra"));
+    EXPECT_TRUE(OwnerOnly());
+    ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(test::MsgBoxes().Asked()[0].text, SecretOnDiskText());
+    EXPECT_EQ(ReadSecret(*Key(), "Web_password"), password);
+}
+
 } // namespace qlx::test

@@ -13,6 +13,7 @@
 #include "gridio/XmlPuzzle.h"
 #include "tests/grid/GridFakes.h"
 #include "FakeExportHost.h"
+#include "WebFixtures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -134,6 +135,18 @@ TEST(ExportWriteFailure, PicturesHeadersAndSettingsFiles)
             });
         },
         Cuts(headers));
+
+    // The interactive puzzle's zipped file.
+    const QString jpz = dir + QStringLiteral("/Puz.jpz");
+    QByteArray xml("<?xml version=\"1.0\"?><crossword-compiler-applet>");
+    for (int i = 0; i < 2000; ++i)
+        xml += QByteArray::number(i * 7919 % 1000003) + ' ';
+    xml += "</crossword-compiler-applet>";
+    WriteJPZ(jpz, xml);
+    ASSERT_GT(QFileInfo(jpz).size(), 100);
+    ExpectFullDiskKeeps(
+        jpz, [&] { return MessageOf([&] { WriteJPZ(jpz, xml + "<!-- 2 -->"); }); }, Cuts(jpz));
+    EXPECT_EQ(XmlFromAppletFile(ReadBytes(jpz)), xml);
 
     const QString set = dir + QStringLiteral("/Mine.set");
     TJavaAppProps props;

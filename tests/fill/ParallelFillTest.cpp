@@ -231,6 +231,39 @@ TEST(ParallelFill, MemoryBudgetIs64Bit)
     EXPECT_EQ(MemoryLimitedWorkers(7, 20 * GiB, 100000000), 7); // far above 4 GiB
 }
 
+TEST(ParallelFill, HelpersTakeOnlyProcessorsTheOtherProgramsLeave)
+{
+    struct Case {
+        const char* name;
+        int processors;
+        double othersBusy;
+        int maxHelpers;
+        int want;
+    };
+    const Case cases[] = {
+        {"idle machine: every processor but worker 0's", 8, 0.0, 7, 7},
+        {"fewer helpers asked than processors", 8, 0.0, 3, 3},
+        {"others keep five busy", 8, 5.0, 7, 2},
+        {"a processor three quarters free counts", 8, 5.25, 7, 2},
+        {"a processor less than three quarters free does not", 8, 5.3, 7, 1},
+        {"machine full: none", 8, 7.0, 7, 0},
+        {"overloaded machine: none, never negative", 2, 9.0, 1, 0},
+        {"two cores, one free", 2, 0.0, 1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HelpersForLoad(c.processors, c.othersBusy, c.maxHelpers), c.want) << c.name;
+}
+
+TEST(ParallelFill, HelperCopiesStayWithinHalfOfOneWorkersMemory)
+{
+    constexpr uint64_t MB = uint64_t(1) << 20;
+    EXPECT_EQ(HelpersForMemory(130 * MB, 64 * MB, 7), 1); // a large grid with a large list: one copy fits
+    EXPECT_EQ(HelpersForMemory(100 * MB, 64 * MB, 7), 0); // not even one
+    EXPECT_EQ(HelpersForMemory(40 * MB, 2 * MB, 7), 7); // small copies: every helper
+    EXPECT_EQ(HelpersForMemory(40 * MB, 2 * MB, 3), 3); // never more than asked
+    EXPECT_EQ(HelpersForMemory(0, 2 * MB, 5), 5); // unknown resident memory does not limit
+}
+
 TEST(ParallelFill, BatteryBelow20PercentRunsOneWorker)
 {
     const QString root = test::TempDir() + QStringLiteral("/power");

@@ -3,11 +3,15 @@
 
 #include "TestSupport.h"
 #include "base/Exceptions.h"
+#include "base/GeneralProcs.h"
 #include "base/Random.h"
 #include "formats/TextPuzzleFile.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
 #include "tests/grid/GridFakes.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -138,4 +142,41 @@ TEST(TextPuzzleFile, SeededMutationsNeverCrashTheReader)
         }
     }
     EXPECT_GT(opened, 200);
+}
+
+TEST(TextPuzzleFile, Utf8WithoutAByteOrderMarkKeepsEveryRow)
+{
+    // What Linux editors write: UTF-8, no mark. Read as the ANSI code page
+    // "Ñ" would be two characters and its row would leave the grid.
+    const QString file = QDir(TempDir()).filePath(QStringLiteral("ñandú.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("<TITLE>\nAño\n\nÑOS\nA#O\nBOW\nCAE\n\nACROSS\n1 Nudos\n").toUtf8());
+    }
+    const TTextPuzzle p = ParseTextPuzzle(LoadTextFile(file).split(QLatin1Char('\n')));
+    EXPECT_EQ(p.title, QStringLiteral("Año"));
+    ASSERT_EQ(p.height, 4);
+    ASSERT_EQ(p.width, 3);
+    EXPECT_EQ(p.rows[0][0].text, QStringLiteral("Ñ"));
+}
+
+TEST(TextPuzzleFile, ARowBesideTheGridThatDoesNotFitIsNamed)
+{
+    struct Case {
+        const char* text;
+        int line;
+    };
+    for (const Case c : {Case{"\nABCD\nABC\nA#O\nBOW\n", 2}, Case{"ABC\nA#O\nBOW\nCA\n\nACROSS\n1 X\n", 4}}) {
+        try {
+            ParseTextPuzzle(Lines(c.text));
+            ADD_FAILURE() << c.text;
+        } catch (const SimpleMessageException& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("La línea %1 ").arg(c.line)))
+                << e.Message().toStdString();
+        }
+    }
+    // Sections, headings and clue lines beside the grid are no rows.
+    EXPECT_EQ(ParseTextPuzzle(Lines("<TITLE>\nSol\nABC\nA#O\nBOW\nACROSS\n1 X\n")).height, 3);
+    EXPECT_EQ(ParseTextPuzzle(Lines("ABC\nA#O\nBOW\n1 Gato\n")).height, 3);
 }

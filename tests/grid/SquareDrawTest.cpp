@@ -106,6 +106,7 @@ TEST(SquareDraw, PuzzleViewShowsOnlyGivenLettersButKeepsNumbers)
 TEST(SquareDraw, NumbersKeepTheBarOffsetFromTheCorner)
 {
     Fixture f(3, 30, true);
+    f.g.Layout().IsWindow = false; // the puzzle's own ratio: a picture or paper
     TSquare* sq = f.g.GetSq(2, 2);
     sq->SetTopLeftNumber(QStringLiteral("12"));
     sq->SetTopRightNumber(QStringLiteral("r"));
@@ -117,6 +118,26 @@ TEST(SquareDraw, NumbersKeepTheBarOffsetFromTheCorner)
     // Number height: 30 x 24 % as a cell height; alignment back to centre.
     EXPECT_TRUE(f.c.Log().contains("Font.Height -5")); // a cell height of 7
     EXPECT_EQ(f.c.TextAlign(), TA_CENTER | TA_TOP);
+}
+
+// On screen numbers keep a readable height at the usual cell sizes, never
+// over a third of the cell, and grow with the ratio beyond it.
+TEST(SquareDraw, ScreenNumbersKeepAReadableHeight)
+{
+    struct Case {
+        int cell;
+        bool window;
+        QString height;
+    };
+    for (const Case& c : {Case{26, true, "Font.Height -8"}, Case{26, false, "Font.Height -5"},
+                          Case{15, true, "Font.Height -5"}, Case{60, true, "Font.Height -11"}}) {
+        Fixture f(3, c.cell, true);
+        f.g.Layout().IsWindow = c.window;
+        f.g.GetSq(2, 2)->SetTopLeftNumber(QStringLiteral("12"));
+        f.Draw(2, 2);
+        EXPECT_TRUE(f.c.Log().contains(c.height))
+            << c.cell << " " << c.window << ": " << f.c.Log().join(' ').toStdString();
+    }
 }
 
 TEST(SquareDraw, LockedLettersAreBoldInTheEditView)

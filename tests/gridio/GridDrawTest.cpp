@@ -388,6 +388,36 @@ TEST(DrawSquares, OnlySquaresInTheClipAreDrawn)
     EXPECT_EQ(c.Lines("TextOut").size(), 25);
 }
 
+// An unwritten clue square holds the placeholder "Pista": the edit view
+// shows it, the puzzle and solution views (and so their printouts, which
+// draw in those views) leave the square empty; a written clue shows in all.
+TEST(DrawSquares, TheCluePlaceholderShowsOnlyInTheEditView)
+{
+    TGrid g(1, 3);
+    g.ClueSettings().Numbered = false;
+    g.Look().ClueSquaresInSol = true;
+    g.SetCellSize(60);
+    g.Layout().NoClip = true;
+    g.MakeClueSquare(g.GetSq(1, 1));
+    g.MakeClueSquare(g.GetSq(3, 1))->SetClueLines({QStringLiteral("Río")});
+    struct View {
+        bool edit, puzzle, solution, placeholder;
+    };
+    for (const View v : {View{true, false, false, true}, View{true, true, false, false}, View{true, false, true, false},
+                         View{false, false, false, false}}) {
+        SCOPED_TRACE(
+            QStringLiteral("edit %1 puzzle %2 solution %3").arg(v.edit).arg(v.puzzle).arg(v.solution).toStdString());
+        g.ViewState().EditView = v.edit;
+        g.ViewState().FPuzView = v.puzzle;
+        g.ViewState().SolutionView = v.solution;
+        RecordingCanvas c;
+        g.DrawSquares(c);
+        const QString texts = c.Lines("TextOut").join(u'\n');
+        EXPECT_EQ(texts.contains(QStringLiteral("\"Pista\"")), v.placeholder) << texts.toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("\"Río\""))) << texts.toStdString();
+    }
+}
+
 // Positions of the first line of each kind in a log.
 int FirstIndex(const QStringList& log, const QString& prefix)
 {

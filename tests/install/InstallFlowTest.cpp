@@ -3,6 +3,7 @@
 // types, and what an uninstall leaves of the user's work.
 
 #include "InstallFixture.h"
+#include "base/OwnIcons.h"
 #include "TestSupport.h"
 #include "install/SetupStart.h"
 #include "install/SetupState.h"
@@ -162,6 +163,24 @@ TEST(SetupFlow, SilentPerUserInstall)
     EXPECT_TRUE(handler.contains(QStringLiteral("Exec=\"") + r.UserInstall() + QStringLiteral("/qlx\" %F\n")));
     EXPECT_TRUE(handler.contains(QStringLiteral("NoDisplay=true\n")));
     EXPECT_TRUE(starter.started.contains(r.UserInstall() + QStringLiteral("/qlx")));
+
+    // The program icon in the icon theme, named by every entry and by the
+    // puzzle type.
+    EXPECT_EQ(ReadTestFile(r.data + QStringLiteral("/icons/hicolor/scalable/apps/quorlex.svg")), ProgramIconSvg());
+    EXPECT_FALSE(ProgramIconSvg().isEmpty());
+    for (const QString& f : {r.data + QStringLiteral("/applications/Quorlex.11.ES.desktop"),
+                             r.data + QStringLiteral("/applications/Quorlex 11.desktop"),
+                             r.desktop + QStringLiteral("/Quorlex 11.desktop")})
+        EXPECT_TRUE(QString::fromUtf8(ReadTestFile(f)).contains(QStringLiteral("\nIcon=quorlex\n"))) << f.toStdString();
+    const QString package
+        = QString::fromUtf8(ReadTestFile(r.data + QStringLiteral("/mime/packages/Quorlex.11.ES.xml")));
+    EXPECT_TRUE(package.contains(QStringLiteral("<mime-type type=\"application/x-quorlex-puzzle\">\n"
+                                                "    <comment>Archivo de rompecabezas</comment>\n"
+                                                "    <icon name=\"quorlex\"/>")))
+        << package.toStdString();
+    if (!QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
+        EXPECT_TRUE(QString::fromUtf8(ReadTestFile(r.data + QStringLiteral("/mime/icons")))
+                        .contains(QStringLiteral("application/x-quorlex-puzzle:quorlex")));
 }
 
 TEST(SetupFlow, AnotherProgramKeepsItsJpzDefault)

@@ -8,6 +8,7 @@
 #include "ScriptedFileDialogs.h"
 #include "ShellFixture.h"
 
+#include "base/OSProcs.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "shell/Backup.h"
@@ -26,7 +27,12 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -316,6 +322,74 @@ TEST_F(BackupLogicTest, UnsafeArchivesAreRefusedWhole)
     EXPECT_EQ(TreeOf(root), before);
 }
 
+namespace {
+
+// An entry of `size` zero bytes made as the archive is written, so the
+// test never holds it in memory: a few hundred kilobytes of archive.
+struct TZeroSource {
+    zip_uint64_t size = 0;
+    zip_uint64_t pos = 0;
+    zip_error_t error{};
+
+    static zip_int64_t Call(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        auto* z = static_cast<TZeroSource*>(self);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN: z->pos = 0; return 0;
+        case ZIP_SOURCE_READ: {
+            const zip_uint64_t n = std::min(len, z->size - z->pos);
+            std::memset(data, 0, size_t(n));
+            z->pos += n;
+            return zip_int64_t(n);
+        }
+        case ZIP_SOURCE_CLOSE: return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = z->size;
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR: return zip_error_to_data(&z->error, data, len);
+        case ZIP_SOURCE_FREE: return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default: return -1;
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(BackupLogicTest, AListPastTheLargestUsableSizeIsRefused)
+{
+    TUserTree pc(root + "/pc");
+    pc.Fill();
+    const QString zipName = root + "/bomba.zip";
+    {
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(zipName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        ASSERT_NE(z, nullptr);
+        TZeroSource zeros;
+        zeros.size = zip_uint64_t(kMaxWordListBytes) + 1;
+        zip_source_t* src = zip_source_function(z, &TZeroSource::Call, &zeros);
+        ASSERT_GE(zip_file_add(z, "Word Lists/Bomba.lst", src, ZIP_FL_ENC_UTF_8), 0);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    EXPECT_LT(QFileInfo(zipName).size(), 2 << 20);
+    const TTree before = TreeOf(root);
+    try {
+        TRestoreSet set(pc.F);
+        set.StageZip(zipName, {}, {});
+        set.Commit();
+        ADD_FAILURE() << "the list was restored";
+    } catch (const EBackupError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("pasa de 256 MB"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(TreeOf(root), before);
+}
+
 TEST_F(BackupLogicTest, DamagedOrCutBackupRestoresNothingAndSaysSo)
 {
     TUserTree pc(root + "/pc");
@@ -395,6 +469,147 @@ TEST_F(BackupLogicTest, FailedCommitPutsEveryOldFileBack)
         QDir(pc.F.ExportFormatDir + "/Web.exf").removeRecursively();
         pc.Put(pc.F.ExportFormatDir + "/Web.exf", "format");
     }
+}
+
+namespace {
+
+// A process number that has just ended.
+pid_t EndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// The files of a tree whose names the program hides while it works.
+QStringList HiddenCopies(const QString& root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName().startsWith(".qlx") || it.fileName().endsWith(".journal"))
+            out << it.filePath();
+    }
+    return out;
+}
+
+} // namespace
+
+// A restore killed before any rename of its commit, between any two of them
+// or before the registry import: the next start leaves every file as it was
+// before the restore, and no hidden copy behind. Killed nowhere, it
+// restores every file.
+TEST_F(BackupLogicTest, CommitKilledAtEveryRenameIsUndoneAtTheNextStart)
+{
+    TUserTree pc(root + "/pc");
+    pc.Fill();
+    const QString zip = MakeBackup(pc);
+    const TTree restored = TreeOf(pc.Root);
+    // Changed lists, a missing database and a missing template folder: old
+    // files set aside, new files and a new folder.
+    pc.Put(pc.F.ListDir + "/English.lst", "old English");
+    pc.Put(pc.F.ListDir + "/Spanish.lst", "old Spanish");
+    pc.Put(pc.F.ThemeListDir + "/animals.txt", "old theme");
+    QFile::remove(pc.F.DatabaseDir + "/Main.cluedatabase");
+    QDir(pc.F.TemplateDir + "/Grids").removeRecursively();
+    QDir().rmdir(pc.F.ListBackupDir);
+    const auto withoutCopies = [](TTree t) {
+        std::erase_if(t, [](const auto& kv) { return kv.first.starts_with("listbackups/"); });
+        return t;
+    };
+    const TTree before = TreeOf(pc.Root);
+    bool through = false;
+    for (int stop = 0; !through && stop < 100; ++stop) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetRestoreCommitObserver([stop](int step) {
+                if (step == stop)
+                    ::_exit(0);
+            });
+            try {
+                TRestoreSet set(pc.F);
+                set.StageZip(zip, {}, {});
+                set.Commit();
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 2) << "stop " << stop;
+        through = WEXITSTATUS(status) == 3;
+        EXPECT_NE(QFileInfo::exists(RestoreJournalOf(pc.F)), through) << "stop " << stop;
+        // The next start.
+        EXPECT_EQ(RecoverInterruptedRestore(RestoreJournalOf(pc.F)), QString()) << "stop " << stop;
+        RemoveLeftovers({pc.F.ListDir, pc.F.ThemeListDir, pc.F.DatabaseDir, pc.F.ExportFormatDir}, {pc.F.TemplateDir});
+        EXPECT_EQ(HiddenCopies(pc.Root), QStringList()) << "stop " << stop;
+        EXPECT_EQ(withoutCopies(TreeOf(pc.Root)), withoutCopies(through ? restored : before)) << "stop " << stop;
+        EXPECT_EQ(QFileInfo::exists(pc.F.TemplateDir + "/Grids"), through) << "stop " << stop;
+    }
+    EXPECT_TRUE(through);
+}
+
+// What a killed program leaves beside the user's files goes at the next
+// start: only what carries the program's own names, of a program that has
+// ended, and no file some program still writes.
+TEST_F(BackupLogicTest, LeftoversOfAKilledRunGoAtTheNextStart)
+{
+    const QString lists = root + "/lists";
+    const QString templates = root + "/templates";
+    const QString temp = root + "/tmp";
+    for (const QString& d : {lists, templates + "/Grids", temp})
+        QDir().mkpath(d);
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const QString dead = QString::number(EndedProcess());
+    const QString alive = QString::number(::getpid());
+    const auto put = [](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write("x");
+    };
+    const QStringList ours = {
+        lists + "/.qlxrestore-" + dead + "-Ab3xYz",
+        lists + "/.qlxold-" + dead + "-4-English.lst",
+        lists + "/English.lst.Ab3xYz",
+        lists + "/Nueva.lst.q1W2e3",
+        templates + "/Grids/Cryptic.ctm.QQ1zz9",
+        temp + "/qlx-backup-" + dead + "-Kq81Zd/backup.zip",
+    };
+    const QStringList theirs = {
+        lists + "/English.lst",
+        lists + "/.qlxrestore-" + alive + "-Ab3xYz",
+        lists + "/.qlxold-" + alive + "-4-English.lst",
+        lists + "/English.lst.backup",
+        lists + "/English.lst.BACKUP",
+        lists + "/photo.jpg.Ab3xYz",
+        lists + "/English.lst.Ab3xY",
+        lists + "/Spanish.lst.Zz9Yy8",
+        templates + "/Grids/Cryptic.ctm",
+        temp + "/qlx-backup-" + alive + "-Kq81Zd/backup.zip",
+        temp + "/other-" + dead + "-Kq81Zd/backup.zip",
+    };
+    for (const QString& f : ours + theirs) {
+        QDir().mkpath(QFileInfo(f).path());
+        put(f);
+    }
+    // A save still being written by a running program.
+    QFile writing(lists + "/Spanish.lst.Zz9Yy8");
+    ASSERT_TRUE(writing.open(QIODevice::Append));
+    RemoveLeftovers({lists}, {templates});
+    for (const QString& f : ours)
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(temp + "/qlx-backup-" + dead + "-Kq81Zd"));
+    for (const QString& f : theirs)
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    qputenv("TMPDIR", oldTemp);
 }
 
 TEST_F(BackupLogicTest, CancelledBackupLeavesTheOldArchive)
@@ -520,6 +735,61 @@ TEST_F(BackupLogicTest, OldExportLandsInThisKeyKeepingThisComputersFolders)
         EXPECT_EQ(reg.KeyExists(kProductKey + "\\Dicts"), takeDicts);
         EXPECT_FALSE(reg.KeyExists("\\Software\\Other"));
     }
+}
+
+// A backup made elsewhere names its own web server and account: they come
+// in only when the user, told the server, agrees.
+TEST_F(BackupLogicTest, WebAccountOfAnotherComputerNeedsConsent)
+{
+    const QString other = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                         "[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\r\n"
+                                         "\"Font Size\"=dword:0000000e\r\n"
+                                         "\"Web service\"=\"https://otro.example.net\"\r\n"
+                                         "\"username\"=\"ajeno\"\r\n"
+                                         "\"Web_password\"=\"robada\"\r\n");
+    struct Case {
+        const char* what;
+        bool ask, agree;
+        QString service, user, password;
+    };
+    const Case cases[] = {
+        {"no one to ask: this computer's account stays", false, false, "https://mio.example.org", "yo", "mia"},
+        {"the user says no", true, false, "https://mio.example.org", "yo", "mia"},
+        {"the user agrees", true, true, "https://otro.example.net", "ajeno", "robada"},
+    };
+    for (const Case& c : cases) {
+        {
+            TRegistry reg(HKEY_CURRENT_USER);
+            reg.DeleteKey(kProductKey);
+            ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+            reg.WriteString("Web service", "https://mio.example.org");
+            reg.WriteString("username", "yo");
+            reg.WriteString("Web_password", "mia");
+        }
+        const QString file = root + "/settings.reg";
+        WriteFile(file, other.toUtf8());
+        QStringList asked;
+        std::function<bool(const QString&)> ask;
+        if (c.ask)
+            ask = [&](const QString& server) {
+                asked << server;
+                return c.agree;
+            };
+        ImportRegistryExport(file, kProductKey, {}, ask);
+        EXPECT_EQ(asked, c.ask ? QStringList{"https://otro.example.net"} : QStringList()) << c.what;
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+        EXPECT_EQ(reg.ReadInteger("Font Size"), 14) << c.what;
+        EXPECT_EQ(reg.ReadString("Web service"), c.service) << c.what;
+        EXPECT_EQ(reg.ReadString("username"), c.user) << c.what;
+        EXPECT_EQ(reg.ReadString("Web_password"), c.password) << c.what;
+    }
+    // An export without an account asks nothing.
+    const QString file = root + "/settings.reg";
+    WriteFile(file, kOldExport.toUtf8());
+    bool asked = false;
+    ImportRegistryExport(file, kProductKey, {}, [&](const QString&) { return asked = true; });
+    EXPECT_FALSE(asked);
 }
 
 TEST_F(BackupLogicTest, ExportLeavesPasswordsOut)

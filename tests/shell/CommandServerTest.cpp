@@ -89,11 +89,24 @@ TEST(MacroParser, CommandsOfOneLine)
         EXPECT_EQ(Describe(ParseMacroLine(QString::fromUtf8(c.line))), QString::fromUtf8(c.parsed)) << c.line;
 }
 
-TEST(MacroParser, OpenMacroOfFiles)
+TEST(MacroParser, RequestsTravelWhole)
 {
-    EXPECT_EQ(OpenFilesMacro({"/a/x.qlx", "/b/y z.puz"}), R"([OPEN("/a/x.qlx")][OPEN("/b/y z.puz")])");
-    EXPECT_EQ(ParseMacroLine(OpenFilesMacro({"/b/y z.puz"})).commands.at(0).first, "/b/y z.puz");
     EXPECT_EQ(MacroLines("[CLOSE()]\r\n\n[PRINT()]\n"), QStringList({"[CLOSE()]", "[PRINT()]"}));
+    TCommandRequest files;
+    files.openFiles = QStringList({"/a/x.qlx", "/b/y z\n\"].puz"});
+    const auto back = DecodeRequest(EncodeRequest(files));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->openFiles, files.openFiles);
+    EXPECT_TRUE(back->macroLines.isEmpty());
+    TCommandRequest macro;
+    macro.macroLines = QStringList({"[CLOSE()]", "[PRINT()]"});
+    const auto lines = DecodeRequest(EncodeRequest(macro));
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->macroLines, macro.macroLines);
+    EXPECT_TRUE(lines->openFiles.isEmpty());
+    // What is no request runs nothing.
+    for (const QByteArray& junk : {QByteArray(), QByteArray("X[QUIT()]"), QByteArray("Fa.qlx"), QByteArray("F\0", 2)})
+        EXPECT_FALSE(DecodeRequest(junk)) << junk.toStdString();
 }
 
 namespace {
@@ -230,14 +243,21 @@ TEST(MacroExecutor, ErrorsAreToldAndEndTheMacro)
 namespace {
 
 // Sends from a thread of its own while this thread serves the server.
-TSendResult SendServed(const QString& name, const QString& macro)
+TSendResult SendServed(const QString& name, const TCommandRequest& request)
 {
-    auto sent = std::async(std::launch::async, [&] { return SendMacro(name, macro, 10000); });
+    auto sent = std::async(std::launch::async, [&] { return SendRequest(name, request, 10000); });
     QElapsedTimer t;
     t.start();
     while (sent.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready && t.elapsed() < 15000)
         QCoreApplication::processEvents();
     return sent.get();
+}
+
+TSendResult SendServed(const QString& name, const QString& macro)
+{
+    TCommandRequest request;
+    request.macroLines = MacroLines(macro);
+    return SendServed(name, request);
 }
 
 } // namespace
@@ -247,8 +267,8 @@ TEST(CommandServer, CarriesOneMacroAndItsResult)
     const QString name = test::TempDir() + QStringLiteral("/qlx-test");
     QStringList received;
     TMacroResult answer = TMacroResult::Ran;
-    TCommandServer server([&](const QStringList& lines) {
-        received << lines;
+    TCommandServer server([&](const TCommandRequest& r) {
+        received << r.macroLines;
         return answer;
     });
     ASSERT_TRUE(server.Listen(name));
@@ -266,11 +286,54 @@ TEST(CommandServer, CarriesOneMacroAndItsResult)
     EXPECT_EQ(SendMacro(name, QStringLiteral("[CLOSE()]")), TSendResult::NoServer);
 }
 
+// Whatever a file is called, a running program handed its name opens that
+// file and runs nothing else.
+TEST(CommandServer, FileNamesAreDataNotCommands)
+{
+    const QString dir = test::TempDir();
+    const QString name = dir + QStringLiteral("/qlx-test");
+    FakeWindows w;
+    w.puzzles = 1;
+    TCommandServer server([&](const TCommandRequest& r) { return ExecuteRequest(r, w); });
+    ASSERT_TRUE(server.Listen(name));
+    const char* const names[] = {
+        R"(a.qlx")][QUIT()][OPEN("b.qlx)",
+        R"(x")][EXPORT("PDF","evil.pdf")].qlx)",
+        "comillas \"dobles\".qlx",
+        "corchete ] suelto.qlx",
+        "[PRINT()].qlx",
+        "punto;y;coma.qlx",
+        "línea\nnueva.qlx",
+        "  espacios  .qlx",
+        "Ñandú ü ß 漢字.qlx",
+        "a.qlx\")]\n[CLOSE()]\n[QUIT()]",
+        "fin [QUIT()]",
+    };
+    QStringList files;
+    QStringList expected;
+    for (const char* n : names) {
+        const QString file = dir + QLatin1Char('/') + QString::fromUtf8(n);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << n;
+        files << file;
+        expected << QStringLiteral("open ") + file;
+    }
+    // One at a time, as separate second starts, and all at once.
+    for (const QString& file : files) {
+        w.log.clear();
+        EXPECT_EQ(SendServed(name, TCommandRequest{{}, {file}}), TSendResult::Ran) << file.toStdString();
+        EXPECT_EQ(w.log, QStringList({QStringLiteral("open ") + file})) << file.toStdString();
+    }
+    w.log.clear();
+    EXPECT_EQ(SendServed(name, TCommandRequest{{}, files}), TSendResult::Ran);
+    EXPECT_EQ(w.log, expected);
+}
+
 TEST(CommandServer, DropsAnOversizedAnnouncementUnrun)
 {
     const QString name = test::TempDir() + QStringLiteral("/qlx-test");
     bool ran = false;
-    TCommandServer server([&](const QStringList&) {
+    TCommandServer server([&](const TCommandRequest&) {
         ran = true;
         return TMacroResult::Ran;
     });
@@ -300,9 +363,9 @@ TEST(CommandServer, ReplacesAStaleSocketButNotALiveOne)
         QFile stale(name);
         ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     }
-    TCommandServer first([](const QStringList&) { return TMacroResult::Ran; });
+    TCommandServer first([](const TCommandRequest&) { return TMacroResult::Ran; });
     ASSERT_TRUE(first.Listen(name));
-    TCommandServer second([](const QStringList&) { return TMacroResult::Failed; });
+    TCommandServer second([](const TCommandRequest&) { return TMacroResult::Failed; });
     EXPECT_FALSE(second.Listen(name)) << "a live server keeps its name";
     EXPECT_EQ(SendServed(name, QStringLiteral("[CLOSE()]")), TSendResult::Ran);
 }

@@ -6,6 +6,7 @@
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
 #include "shell/CWWin.h"
+#include "platform/FileLock.h"
 #include "shell/Recovery.h"
 
 #include <QDirIterator>
@@ -400,4 +401,58 @@ TEST_F(RecoveryTest, ClosingWritesTheLastPassEvenWithPeriodZero)
     main->close();
     SettleEvents();
     EXPECT_FALSE(QFileInfo::exists(data + "/opened_files.~bak"));
+}
+
+// The copies belong to the program that writes them: a start beside a
+// running program leaves that program's copies alone and reopens only those
+// of programs that are gone, taking them into its own list.
+TEST_F(RecoveryTest, OnlyCopiesOfProgramsThatAreGoneAreReopened)
+{
+    auto list = [&](const QString& file, const QString& puzzle, const QString& copy, const char* letter) {
+        WriteFile(data + "/" + copy, PuzzleBytes(5, 5, letter));
+        WriteFile(data + "/" + file, (puzzles + "/" + puzzle + "\t" + copy + "\n").toUtf8());
+    };
+    // The first program still runs (it holds its list) and so does one
+    // started beside it; a third program beside them is gone.
+    TFileLock first(data + "/opened_files.lock");
+    ASSERT_TRUE(first.TryLock());
+    TFileLock beside(data + "/opened_files.p7_vivo_1.lock");
+    ASSERT_TRUE(beside.TryLock());
+    list("opened_files.~bak", "a.qlx", "opened_files_rvivo_1~.bak", "A");
+    list("opened_files.p7_vivo_1.~bak", "b.qlx", "opened_files_rvivo_2~.bak", "B");
+    list("opened_files.p9_ido_1.~bak", "c.qlx", "opened_files_rido_1~.bak", "C");
+
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    QStringList names;
+    for (TCWWin* w : main->PuzzleWindows())
+        names << QFileInfo(w->TheGrid->FileState().FName).fileName();
+    EXPECT_TRUE(names.contains("c.qlx")) << names.join(',').toStdString();
+    EXPECT_FALSE(names.contains("a.qlx"));
+    EXPECT_FALSE(names.contains("b.qlx"));
+
+    // This program keeps a list of its own, which now names the copy taken
+    // over; the gone program's list is gone, the running ones' untouched.
+    const QString own = main->Recovery->ListFile();
+    EXPECT_NE(QFileInfo(own).fileName(), TRecovery::ListName);
+    EXPECT_FALSE(QFileInfo::exists(data + "/opened_files.p9_ido_1.~bak"));
+    ASSERT_TRUE(QFileInfo::exists(own));
+    const auto entries = TRecovery::ReadList(own);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].CopyFile, QStringLiteral("opened_files_rido_1~.bak"));
+    for (const char* kept :
+         {"opened_files.~bak", "opened_files.p7_vivo_1.~bak", "opened_files_rvivo_1~.bak", "opened_files_rvivo_2~.bak"})
+        EXPECT_TRUE(QFileInfo::exists(data + "/" + kept)) << kept;
+
+    // Once the first program is gone, the next start reopens its copies.
+    startup.reset();
+    SettleEvents();
+    first.Unlock();
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    names.clear();
+    for (TCWWin* w : main->PuzzleWindows())
+        names << QFileInfo(w->TheGrid->FileState().FName).fileName();
+    EXPECT_TRUE(names.contains("a.qlx")) << names.join(',').toStdString();
+    EXPECT_FALSE(names.contains("b.qlx"));
 }

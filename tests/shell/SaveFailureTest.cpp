@@ -131,7 +131,8 @@ TEST_F(SaveFailureTest, AFileSizeLimitKeepsTheWindowAndTheEdits)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(saved1);
-    EXPECT_TRUE(SaveMessage().contains(qt_error_string(EFBIG))) << SaveMessage().toStdString();
+    EXPECT_TRUE(SaveMessage().contains(QStringLiteral("El archivo es demasiado grande")))
+        << SaveMessage().toStdString();
     EXPECT_EQ(ReadFile(file), before);
     ASSERT_EQ(startup->Main()->PuzzleWindows().size(), 1);
     EXPECT_TRUE(w->isVisible());
@@ -139,4 +140,24 @@ TEST_F(SaveFailureTest, AFileSizeLimitKeepsTheWindowAndTheEdits)
     EXPECT_EQ(w->TheGrid->GetSq(2, 1)->LetterText(), QStringLiteral("Z"));
     EXPECT_TRUE(w->FileSave(false));
     EXPECT_NE(ReadFile(file), before);
+}
+
+// The settings written on the way out cannot reach the disk: the old
+// settings file stays whole and the user reads why, once.
+TEST_F(SaveFailureTest, SettingsThatCannotBeWrittenAtExitAreToldOnce)
+{
+    ASSERT_NE(Start(), nullptr);
+    const QString hive = root + "/user.reg";
+    const QByteArray before = ReadFile(hive);
+    MsgBoxes().Clear();
+    {
+        TFailingDisk disk(root, 0);
+        startup.reset();
+        SettleEvents();
+    }
+    const QStringList asked = AskedTexts();
+    ASSERT_EQ(asked.size(), 1) << asked.join(u'|').toStdString();
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("No se pudo guardar la configuración"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("No queda espacio en el disco"))) << asked[0].toStdString();
+    EXPECT_EQ(ReadFile(hive), before);
 }

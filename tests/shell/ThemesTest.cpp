@@ -15,6 +15,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QCheckBox>
+#include <QImage>
+#include <QProxyStyle>
 #include <QStyle>
 
 #include <gtest/gtest.h>
@@ -137,7 +140,9 @@ TEST_F(ThemesTest, SetThemeChangesTheWholeProgramAndBack)
     SetTheme(kThemeMatch);
     EXPECT_EQ(CurrentThemeSetting(), kThemeMatch);
     EXPECT_EQ(ActiveThemeStyle(), kThemeModernDark);
-    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+    auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_TRUE(proxy);
+    EXPECT_EQ(proxy->baseStyle()->name().toLower(), "fusion");
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), ThemePalette(kThemeModernDark).color(QPalette::Window));
 
     SetTheme(kThemeSystem);
@@ -162,6 +167,33 @@ TEST_F(ThemesTest, ADarkStyleLeavesTheGridInTheDesktopsWindowColours)
     EXPECT_EQ(ColorToRGB(clSysWindowText), text);
     SetTheme(kThemeSystem);
     EXPECT_EQ(ColorToRGB(clSysWindow), window);
+}
+
+// On a dark style a check box's and a radio button's indicator stands out
+// from the window: its outline is far lighter than the window colour.
+TEST_F(ThemesTest, ADarkStyleOutlinesCheckBoxesAndRadioButtons)
+{
+    auto edgeContrast = [](QWidget& w, const QColor& window) {
+        w.setFixedSize(w.sizeHint());
+        QImage shot(w.size(), QImage::Format_RGB32);
+        w.render(&shot);
+        // The lightest pixel in the indicator's square at the left.
+        const int side = std::min(shot.height(), 18);
+        int best = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                best = std::max(best, QColor(shot.pixel(x, y)).lightness() - window.lightness());
+        return best;
+    };
+    for (const char* name : {"Windows11 Modern Dark", "Tablet Dark", "Windows Dark"}) {
+        SetTheme(QString::fromLatin1(name));
+        const QColor window = QApplication::palette().color(QPalette::Window);
+        QCheckBox check(QStringLiteral("X"));
+        QRadioButton radio(QStringLiteral("X"));
+        EXPECT_GE(edgeContrast(check, window), 80) << name;
+        EXPECT_GE(edgeContrast(radio, window), 80) << name;
+    }
+    SetTheme(kThemeSystem);
 }
 
 TEST_F(ThemesTest, AnUnknownStyleIsRefusedWithAMessage)

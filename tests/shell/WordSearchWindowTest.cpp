@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,7 +60,7 @@ protected:
     }
     // The set-up in its word-search form: typed words, a phrase, no black
     // list; OK as the user presses it.
-    int AnswerSetUp(QDialog& dlg, const QString& phrase)
+    int AnswerSetUp(QDialog& dlg, const QString& phrase, bool accidentalCheck = false)
     {
         auto* d = qobject_cast<TVocabDi*>(&dlg);
         if (!d)
@@ -72,7 +73,7 @@ protected:
             return QDialog::Rejected;
         d->Tabs->setCurrentIndex(TVocabDi::WordsTab);
         d->Strs->setPlainText(kWSTypedWords);
-        d->CheckAccidental->setChecked(false);
+        d->CheckAccidental->setChecked(accidentalCheck);
         d->PlaceDiag->setChecked(true);
         d->PlaceBack->setChecked(true);
         d->PlaceOverlap->setChecked(true);
@@ -146,6 +147,22 @@ TEST_F(WordSearchWindow, AcceptKeepsLettersKeywordsAndThePhrase)
     for (int i = 0; i < g.xmaxymax(); ++i)
         EXPECT_EQ(back.Square(i)->LetterText(), g.Square(i)->LetterText()) << i;
     EXPECT_EQ(back.GetHiddenLetters(false, false), QStringLiteral("Sí, ya"));
+}
+
+// A fresh installation has the black-list check on: without a black-list
+// file the check runs with an empty list, and no error box stops the fill.
+TEST_F(WordSearchWindow, AMissingBlackListIsAnEmptyOne)
+{
+    main.S.ThemeListDir = TempDir() + QStringLiteral("/Themes");
+    ASSERT_FALSE(QFileInfo::exists(main.BlackListFile()));
+    ModalAnswers r([&](QDialog& d) { return AnswerSetUp(d, QStringLiteral("Sí, ya"), true); });
+    w->WordSearchMenClick(w->findChild<QAction*>(QStringLiteral("WordSearchMen")));
+    for (const auto& box : MsgBoxes().Asked())
+        EXPECT_FALSE(box.text.contains(QStringLiteral("Lista negra"))) << box.text.toStdString();
+    ASSERT_TRUE(w->Filler);
+    WaitForLayout();
+    w->FillStateChange(fcCancel, false);
+    WaitForEnd();
 }
 
 TEST_F(WordSearchWindow, ANewSizeMakesTheSearchFromTheSameWordListAgain)

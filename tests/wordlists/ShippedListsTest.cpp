@@ -43,11 +43,41 @@ TEST(ShippedLists, EnglishHasNoPossessives)
     TWordList l(path);
     ASSERT_TRUE(l.Status);
     EXPECT_GT(l.NumWords, 50000u);
-    EXPECT_EQ(l.GetWordScore(QStringLiteral("house")), 50);
+    EXPECT_EQ(l.GetWordScore(QStringLiteral("house")), 60);
     EXPECT_EQ(l.GetWordScore(QStringLiteral("house's")), -1);
     QString form;
-    EXPECT_EQ(l.GetWordScore(QStringLiteral("ZEBRA"), true, form), 50);
+    EXPECT_EQ(l.GetWordScore(QStringLiteral("ZEBRA"), true, form), 60);
     EXPECT_EQ(form, QStringLiteral("zebra"));
+}
+
+// The English scores follow the word files' frequency tiers: the smaller
+// the file a word is in, the higher its score.
+TEST(ShippedLists, EnglishScoresFollowTheTiers)
+{
+    const QString path = ShippedList("english.lst");
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    TWordList l(path);
+    ASSERT_TRUE(l.Status);
+    EXPECT_GT(l.NumWords, 150000u) << "the largest tier's words";
+    EXPECT_EQ(l.GetWordScore(QStringLiteral("house")), 60); // in the smallest file
+    EXPECT_EQ(l.GetWordScore(QStringLiteral("tintinnabulation")), 50); // in the standard one
+    EXPECT_EQ(l.GetWordScore(QStringLiteral("zymurgy")), 35); // in the large one
+    EXPECT_EQ(l.GetWordScore(QStringLiteral("aahed")), 20); // only in the largest
+}
+
+// Words a source marks as offensive are left out, with their forms: those
+// the spelling dictionary flags, and those the lexical database glosses
+// only as offensive terms or slurs. Words with other senses stay.
+TEST(ShippedLists, EnglishLeavesOutOffensiveWords)
+{
+    const QString path = ShippedList("english.lst");
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    TWordList l(path);
+    ASSERT_TRUE(l.Status);
+    for (const char* w : {"fuck", "fucking", "shits", "nigger", "kike", "wetback"})
+        EXPECT_EQ(l.GetWordScore(QString::fromLatin1(w)), -1) << w;
+    for (const char* w : {"shut", "queen", "tool", "bull", "house"})
+        EXPECT_GT(l.GetWordScore(QString::fromLatin1(w)), 0) << w;
 }
 
 // Every word the reader hands out, decoded a few changed bytes at a time,

@@ -4,9 +4,15 @@
 #include "ListHelpers.h"
 #include "TestSupport.h"
 
+#include "platform/FileLock.h"
+#include "wordlists/WordListChange.h"
 #include "wordlists/WordListList.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <map>
 
@@ -14,6 +20,7 @@
 
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <future>
 #include <thread>
 
@@ -282,4 +289,177 @@ TEST(WordListCollections, EquivalenceOrderBreaksTiesOrdinally)
     EXPECT_EQ(all.AsArray(),
               (QStringList{QStringLiteral("Ana") + QChar(10), QStringLiteral("ROME") + QChar(50),
                            QStringLiteral("Rome") + QChar(0)}));
+}
+
+// ---------------------------------------------------------------- writers of two programs
+
+namespace {
+
+// The words one writer merges: 50,000 forms of five letters after its own
+// first letter, so the two writers' sets never meet.
+QStringList WriterWords(QChar first)
+{
+    QStringList words;
+    words.reserve(50000);
+    for (int n = 0; n < 50000; ++n) {
+        QString w(first);
+        for (int k = 0, v = n; k < 5; ++k, v /= 26)
+            w += QChar(u'a' + v % 26);
+        words << w;
+    }
+    return words;
+}
+
+QString TestExecutable()
+{
+    const QString env = qEnvironmentVariable("QLX_TEST_HELPER");
+    return env.isEmpty() ? QCoreApplication::applicationFilePath() : env;
+}
+
+} // namespace
+
+// Run by the test below as a child: waits until its partner is ready too,
+// then merges its 50,000 words into the shared list. The rewrite dwells
+// before putting its file in place, so both changes are under way at once.
+TEST(ListWriterChild, Run)
+{
+    const QStringList job = qEnvironmentVariable("QLX_LIST_WRITER").split(u'|');
+    if (job.size() != 3)
+        GTEST_SKIP() << "runs only as a child of the two-writer test";
+    const QString list = job[0];
+    const QChar first = job[1].at(0);
+    QFile ready(list + QStringLiteral(".ready") + first);
+    ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+    const QString partner = list + QStringLiteral(".ready") + job[2].at(0);
+    for (int i = 0; i < 2000 && !QFileInfo::exists(partner); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    SetRewriteFaultHook([](TRewriteStage stage, int) {
+        if (stage == TRewriteStage::Write)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    TWordList l(list);
+    TMergeWordRec opts;
+    opts.UseOriginalIfSame = true;
+    l.MergeList(WriterWords(first), opts, 50, false, QStringLiteral("merge"), false, false);
+    EXPECT_EQ(l.NumAdded, 50000);
+}
+
+TEST(WordListWriters, TwoProgramsMergingIntoOneListKeepBothSets)
+{
+    const QString path = TempFile(QStringLiteral("compartida.lst"));
+    MakeList(path, kCharsetUTF8, {{QStringLiteral("casa"), 50}});
+    QProcess a, b;
+    for (auto [p, job] : {std::pair{&a, QStringLiteral("|x|y")}, std::pair{&b, QStringLiteral("|y|x")}}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QLX_TEST_KEEP_ENV"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QLX_LIST_WRITER"), path + job);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(TestExecutable(),
+                 {QStringLiteral("--gtest_filter=ListWriterChild.*"), QStringLiteral("--gtest_brief=1")});
+    }
+    for (QProcess* p : {&a, &b}) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    TWordList l(path);
+    EXPECT_EQ(l.NumWords, 100001u);
+    const QStringList six = Words(l, 6);
+    EXPECT_EQ(six.size(), 100000);
+    for (QChar first : {u'x', u'y'}) {
+        const QStringList words = WriterWords(first);
+        EXPECT_TRUE(six.contains(words.first() + QStringLiteral("\t50")));
+        EXPECT_TRUE(six.contains(words.last() + QStringLiteral("\t50")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(ListLockFileName(path)));
+}
+
+namespace {
+
+// A wait window that records what it is told and can press Cancel.
+class RecordingWait : public IListWait {
+public:
+    explicit RecordingWait(std::function<void(const QString&)> seen)
+        : m_seen(std::move(seen))
+    {
+    }
+    void SetList(const QString&) override { }
+    void ChangeLabel(const QString&) override { }
+    void SetLength(const QString&) override { }
+    void SetCount(Field, int) override { }
+    void Grey(Field) override { }
+    void Finish(bool) override { }
+    void Pump() override { }
+    void ShowWaitingFor(const QString& holder) override { m_seen(holder); }
+
+private:
+    std::function<void(const QString&)> m_seen;
+};
+
+struct WaitFactory {
+    explicit WaitFactory(TListWaitFactory f) { SetListWaitFactory(std::move(f)); }
+    ~WaitFactory() { SetListWaitFactory({}); }
+};
+
+} // namespace
+
+TEST(WordListWriters, AWriterWaitsForTheHolderAndSaysWhoItIs)
+{
+    auto l = SmallList(QStringLiteral("ocupada.lst"));
+    const QString path = l->FileName;
+    TFileLock other(ListLockFileName(path));
+    ASSERT_TRUE(other.TryLock());
+
+    struct Case {
+        const char* name;
+        bool cancel;
+    };
+    for (const Case c : {Case{"released", false}, Case{"cancelled", true}}) {
+        SCOPED_TRACE(c.name);
+        other.TryLock();
+        std::mutex m;
+        QStringList seen;
+        std::atomic<TWordList*> list{l.get()};
+        WaitFactory factory([&](TWordList&, bool) {
+            return std::make_unique<RecordingWait>([&](const QString& holder) {
+                std::lock_guard<std::mutex> g(m);
+                seen << holder;
+                if (c.cancel && !holder.isEmpty())
+                    list.load()->CancelChange();
+            });
+        });
+        auto merge = std::async(std::launch::async, [&] {
+            TMergeWordRec opts;
+            l->MergeList({c.cancel ? QStringLiteral("lobo") : QStringLiteral("gato")}, opts, 60, false,
+                         QStringLiteral("merge"), false, false);
+        });
+        if (!c.cancel) {
+            for (int i = 0; i < 400; ++i) {
+                {
+                    std::lock_guard<std::mutex> g(m);
+                    if (!seen.isEmpty())
+                        break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            // Still waiting: nothing written yet (read through a list object
+            // of its own: the waiting change holds this one).
+            TWordList reader(path);
+            EXPECT_EQ(Words(reader, 4), (QStringList{"casa\t50", "cosa\t40"}));
+            other.Unlock();
+            merge.get();
+            EXPECT_EQ(Words(*l, 4), (QStringList{"casa\t50", "cosa\t40", "gato\t60"}));
+        } else {
+            EXPECT_THROW(merge.get(), EAbort);
+            EXPECT_EQ(Words(*l, 4), (QStringList{"casa\t50", "cosa\t40", "gato\t60"}));
+        }
+        std::lock_guard<std::mutex> g(m);
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_TRUE(seen.first().contains(QStringLiteral("proceso %1").arg(QCoreApplication::applicationPid())))
+            << seen.first().toStdString();
+        if (!c.cancel) {
+            EXPECT_EQ(seen.last(), QString());
+        }
+    }
 }

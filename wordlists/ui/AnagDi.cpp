@@ -1,4 +1,5 @@
 #include "wordlists/ui/AnagDi.h"
+#include "base/ui/Controls.h"
 
 #include "base/ui/WindowProcs.h"
 #include "base/Exceptions.h"
@@ -54,7 +55,7 @@ TAnagDi::TAnagDi(IWordToolsHost& host, QWidget* parent)
     AnagTabs->setEnabled(false);
     SettingBut = new QToolButton(this);
     SettingBut->setObjectName(QStringLiteral("SettingBut"));
-    SettingBut->setText(QStringLiteral("..."));
+    SetSymbolGlyph(SettingBut, QStringLiteral("options"));
     SettingBut->setAutoRaise(true);
     SettingBut->setToolTip(QStringLiteral("Establecer listas de palabras y opciones"));
     tabs->addWidget(AnagTabs, 1);

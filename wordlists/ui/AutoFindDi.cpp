@@ -1,4 +1,5 @@
 #include "wordlists/ui/AutoFindDi.h"
+#include "base/ui/Controls.h"
 
 #include "base/ui/WindowProcs.h"
 #include "base/Exceptions.h"
@@ -145,7 +146,7 @@ TAutoFindDi::TAutoFindDi(IWordToolsHost& host, QWidget* parent)
         QStringLiteral("Mostrar sólo palabras que tengan\npalabras que posiblemente se intersecten"));
     SettingBut = new QToolButton(this);
     SettingBut->setObjectName(QStringLiteral("SettingBut"));
-    SettingBut->setText(QStringLiteral("..."));
+    SetSymbolGlyph(SettingBut, QStringLiteral("options"));
     SettingBut->setToolTip(QStringLiteral("Establecer listas de palabras y opciones"));
     Button1 = new QPushButton(QStringLiteral("Cancelar"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

@@ -184,6 +184,9 @@ TAddWaitDi::TAddWaitDi(QWidget* owner, TWordList& list)
         = {Label1, AddingFrom, Label2, WordLens, Label4, AddedNumber, Label3, NumDup, Label5, RemovedNumber};
     for (int k = 0; k < labels.size(); ++k)
         g->addWidget(labels[k], k / 2, k % 2);
+    WaitingFor = NamedLabel(QStringLiteral("WaitingFor"), QString(), this);
+    WaitingFor->setWordWrap(true);
+    WaitingFor->hide();
     OkBtn = NamedButton(QStringLiteral("OkBtn"), QStringLiteral("&OK"), this);
     CancelBtn = NamedButton(QStringLiteral("CancelBtn"), QStringLiteral("Cancel"), this);
     OkBtn->hide();
@@ -193,6 +196,7 @@ TAddWaitDi::TAddWaitDi(QWidget* owner, TWordList& list)
     buttons->addWidget(CancelBtn);
     auto* v = new QVBoxLayout(this);
     v->addWidget(Bevel1);
+    v->addWidget(WaitingFor);
     v->addLayout(buttons);
     connect(CancelBtn, &QPushButton::clicked, this, &TAddWaitDi::DoCancel);
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
@@ -251,6 +255,15 @@ void TAddWaitDi::Finish(bool closeOnFinish)
 void TAddWaitDi::Pump()
 {
     QCoreApplication::processEvents();
+}
+
+void TAddWaitDi::ShowWaitingFor(const QString& holder)
+{
+    WaitingFor->setText(holder.isEmpty()
+                            ? QString()
+                            : QStringLiteral("La lista está en uso por %1. Esperando a que termine...").arg(holder));
+    WaitingFor->setVisible(!holder.isEmpty());
+    WaitingFor->repaint();
 }
 
 void TAddWaitDi::DoCancel()

@@ -48,6 +48,7 @@ public:
     QLabel* NumDup;
     QLabel* Label5;
     QLabel* RemovedNumber;
+    QLabel* WaitingFor; // another program writing the list: who
     QPushButton* OkBtn;
     QPushButton* CancelBtn;
     TWordList* WordLIst;
@@ -60,6 +61,7 @@ public:
     void Grey(Field field) override;
     void Finish(bool closeOnFinish) override;
     void Pump() override;
+    void ShowWaitingFor(const QString& holder) override;
 
     void DoCancel();
 };

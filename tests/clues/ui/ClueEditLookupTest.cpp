@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
@@ -434,6 +436,51 @@ TEST(ClueEditLookups, AProgramsAnswerGoesIntoTheClue)
     // Hiding the editor hides the answer too.
     ed.hide();
     EXPECT_FALSE(ed.DictAnswer->isVisible());
+}
+
+// A dictionary server's answer may carry terminal codes: they never reach
+// the clue, and a file written for other programs stays well-formed XML
+// even for a clue that holds them already (from an older file).
+TEST(ClueEditLookups, ControlCharactersOfAnAnswerNeverReachTheXmlFile)
+{
+    auto g = LookupGrid();
+    TLookupHost host;
+    TDict answer = Entry(QStringLiteral("WordNet"), Exe() + QStringLiteral(" %s"));
+    answer.DictAnswer = true;
+    host.Entries.push_back(answer);
+    host.Port.Answer = QStringLiteral("casa\n\x1b[1mn. 1:\x1b[0m a\x07 dwelling\x7f\x01 for\x1f all\x1c\x9b\n");
+    TEditDi ed(nullptr, &host);
+    OpenAcross(ed, *g);
+    ed.show();
+    ed.ClueText->Clear();
+    DictButton(ed, 0)->click();
+    ASSERT_TRUE(ed.DictAnswer->isVisible());
+    ed.DictAnswer->AnswerText->setTextCursor(QTextCursor(ed.DictAnswer->AnswerText->document()->findBlockByNumber(1)));
+    ed.DictAnswer->InsertBut->click();
+    EXPECT_EQ(ed.ClueText->Text(), QStringLiteral("[1mn. 1:[0m a dwelling for all"));
+    ed.SaveClue();
+    ed.hide();
+    const TClue* clue = g->GetSq(1, 1)->Clue(true);
+    ASSERT_NE(clue, nullptr);
+    EXPECT_EQ(clue->TextClue, QStringLiteral("[1mn. 1:[0m a dwelling for all"));
+    // A clue that came in by another way, with every kind of control.
+    QString raw = QStringLiteral("Sonido");
+    for (char16_t c = 0; c < 0x20; ++c)
+        raw += QChar(c);
+    raw += QChar(0x7F) + QStringLiteral("\uFFFE fin");
+    g->GetSq(1, 2)->GetMakeClue(true)->TextClue = raw;
+
+    const QString file = QDir(TempDir()).filePath(QStringLiteral("pistas.xml"));
+    g->SaveToFile(file);
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    ASSERT_FALSE(xmllint.isEmpty()) << "scripts/setup installs libxml2-utils";
+    EXPECT_EQ(RunTool(xmllint, {QStringLiteral("--noout"), file}), QString());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_FALSE(bytes.contains("&#27;"));
+    EXPECT_TRUE(bytes.contains("dwelling for all"));
+    EXPECT_TRUE(bytes.contains("Sonido"));
 }
 
 namespace {
