@@ -66,6 +66,11 @@ void SwitchHintOff(int32_t msgBit, const QString& msgKey)
         g_names += msgKey;
 }
 
+bool HintShowing()
+{
+    return g_showing;
+}
+
 int ShowHintDlg(const QString& caption, const QString& text, int32_t msgBit, const QString& msgKey, int buttons,
                 int helpContext)
 {

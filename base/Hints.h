@@ -48,5 +48,8 @@ void SwitchHintOff(int32_t msgBit, const QString& msgKey);
 // a decision answers IDCANCEL: nobody decides for the user.
 int ShowHintDlg(const QString& caption, const QString& text, int32_t msgBit, const QString& msgKey,
                 int buttons = HINT_OK, int helpContext = 0);
+// Whether a hint is showing now (main thread): a hint asked for meanwhile
+// would not be seen, so a caller that must be heard asks again later.
+bool HintShowing();
 
 } // namespace qlx

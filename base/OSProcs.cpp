@@ -19,10 +19,14 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <sys/types.h>
 #include <malloc.h>
 #include <map>
 #include <mutex>
@@ -147,6 +151,71 @@ QString GetTempFile()
     if (!f.open())
         throw SimpleMessageException(SpanishReason(f.errorString()));
     return f.fileName();
+}
+
+namespace {
+
+const QString kTempMark = QStringLiteral(".quorlex-owner");
+
+QMutex g_keptLock;
+QStringList g_kept;
+
+bool ProcessRuns(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+} // namespace
+
+QString MakeKeptTempFolder()
+{
+    QTemporaryDir dir(QDir(QDir::tempPath()).filePath(QStringLiteral("Quorlex-XXXXXX")));
+    if (!dir.isValid())
+        return {};
+    QFile mark(dir.filePath(kTempMark));
+    if (!mark.open(QIODevice::WriteOnly) || mark.write(QByteArray::number(QCoreApplication::applicationPid())) <= 0) {
+        return {};
+    }
+    mark.close();
+    dir.setAutoRemove(false);
+    QMutexLocker lock(&g_keptLock);
+    g_kept << dir.path();
+    return dir.path();
+}
+
+void RemoveKeptTempFolders()
+{
+    QStringList kept;
+    {
+        QMutexLocker lock(&g_keptLock);
+        kept.swap(g_kept);
+    }
+    for (const QString& path : kept)
+        QDir(path).removeRecursively();
+}
+
+int RemoveStaleTempFolders(const QString& root)
+{
+    const QDir base(root.isEmpty() ? QDir::tempPath() : root);
+    int removed = 0;
+    const QFileInfoList dirs
+        = base.entryInfoList({QStringLiteral("Quorlex-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& d : dirs) {
+        // Only a folder of ours, of this user, whose program is gone.
+        if (d.isSymLink() || d.ownerId() != ::getuid())
+            continue;
+        QFile mark(QDir(d.filePath()).filePath(kTempMark));
+        if (!mark.open(QIODevice::ReadOnly))
+            continue;
+        bool ok = false;
+        const qint64 pid = mark.read(32).trimmed().toLongLong(&ok);
+        mark.close();
+        if (!ok || ProcessRuns(pid))
+            continue;
+        if (QDir(d.filePath()).removeRecursively())
+            ++removed;
+    }
+    return removed;
 }
 
 bool RunProgram(const QString& program, const QStringList& arguments, bool /*hidden*/, bool wait)

@@ -29,6 +29,20 @@ QString GetSpecialFolder(int index);
 // temporary folder; raises SimpleMessageException when it cannot be made.
 QString GetTempFile();
 
+// A new folder of this program's own in the temporary folder for files
+// another program opens after we hand them over (so they outlive the
+// call): named "Quorlex-" and six random characters, marked with this
+// process's id. It stays until RemoveKeptTempFolders runs as the program
+// ends, or, after a crash, until RemoveStaleTempFolders at a later start.
+// Empty when it cannot be made.
+QString MakeKeptTempFolder();
+// Removes the folders MakeKeptTempFolder made in this process.
+void RemoveKeptTempFolders();
+// Removes the marked folders under root (default: the temporary folder)
+// whose process no longer runs; returns how many went. Folders without our
+// mark, or of a program still running, stay.
+int RemoveStaleTempFolders(const QString& root = QString());
+
 // Starts program with the arguments as they are (no shell ever parses
 // them). With wait, returns only when the program has ended. Returns whether
 // the program was started. hidden is kept for callers; programs here get no

@@ -9,6 +9,7 @@
 #include "richtext/RTFToHTML.h"
 #include "grid/Grid.h"
 #include "gridio/ClueLists.h"
+#include "gridio/GridPictures.h"
 #include "platform/MsgBox.h"
 
 #include <QDate>
@@ -19,7 +20,6 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#include <gif_lib.h>
 #include <png.h>
 
 #include <algorithm>
@@ -714,51 +714,21 @@ void WritePNG(const QImage& image, const QString& fileName)
         throw EExportError(fail + QStringLiteral("\n\n(%1)").arg(reason));
 }
 
-namespace {
-
-int GifWrite(GifFileType* gif, const GifByteType* data, int length)
-{
-    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
-    return length;
-}
-
-} // namespace
-
 void SaveBitmapAsGIF(QImage& bitmap, const QString& fileName)
 {
+    // An encoder failure is no disk fault: the message names the format.
+    const QString failed = QStringLiteral("No se pudo crear la imagen GIF.");
     QImage img = bitmap.format() == QImage::Format_Indexed8 ? bitmap : QImage();
-    if (img.isNull()) {
+    if (img.isNull() && !bitmap.isNull()) {
         img = CountBitmapColours(bitmap) <= 256 ? ToExactPalette(bitmap)
                                                 : bitmap.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
     }
     bitmap = QImage();
-    // The colour map is the smallest power of two that holds the palette.
-    int bits = 1;
-    while ((1 << bits) < img.colorCount())
-        ++bits;
-    ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
-    if (!map)
-        throw EExportError(QStringLiteral("No se puede escribir el archivo ") + fileName);
-    for (int i = 0; i < (1 << bits); ++i) {
-        const QRgb c = i < img.colorCount() ? img.color(i) : qRgb(0, 0, 0);
-        map->Colors[i] = GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))};
-    }
-    QByteArray bytes;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&bytes, GifWrite, &error);
-    bool ok = gif != nullptr;
-    if (ok) {
-        EGifSetGifVersion(gif, true);
-        ok = EGifPutScreenDesc(gif, img.width(), img.height(), bits, 0, map) == GIF_OK
-            && EGifPutImageDesc(gif, 0, 0, img.width(), img.height(), false, nullptr) == GIF_OK;
-        for (int y = 0; ok && y < img.height(); ++y)
-            ok = EGifPutLine(gif, const_cast<GifPixelType*>(img.constScanLine(y)), img.width()) == GIF_OK;
-        if (EGifCloseFile(gif, &error) != GIF_OK)
-            ok = false;
-    }
-    GifFreeMapObject(map);
-    if (!ok)
-        throw EExportError(QStringLiteral("No se puede escribir el archivo ") + fileName);
+    if (img.isNull())
+        throw EExportError(failed);
+    const QByteArray bytes = EncodeGif(img);
+    if (bytes.isEmpty())
+        throw EExportError(failed);
     QString reason;
     if (!WriteFileChecked(fileName, bytes, &reason))
         throw EExportError(QStringLiteral("No se puede escribir el archivo ") + fileName

@@ -715,6 +715,15 @@ void TAutoFill::FlushDraw(bool force)
     // than the search is to move never falls behind (nor gathers copies of
     // the grid) and stays free for the user's keys.
     auto letters = CurrentLetters();
+    const TFillThreadData& data = *ActiveData();
+    std::vector<uint8_t> chars;
+    chars.reserve(FillCells.size());
+    for (int c : FillCells)
+        chars.push_back(data.CurrentGrid[size_t(c)]);
+    std::vector<int32_t> words;
+    words.reserve(data.Slots.size());
+    for (const TWordSlot& s : data.Slots)
+        words.push_back(s.WordP);
     IFillHost* host = Host;
     // A long search shows that it works: the words tried so far, carried
     // by the same waiting drawing.
@@ -726,7 +735,11 @@ void TAutoFill::FlushDraw(bool force)
     const std::shared_ptr<TPendingDraw> pending = m_pendingDraw;
     {
         std::lock_guard<std::mutex> lock(pending->M);
+        if (pending->Frozen)
+            return;
         pending->Letters = std::move(letters);
+        pending->Chars = std::move(chars);
+        pending->Words = std::move(words);
         if (!status.isEmpty())
             pending->Status = std::move(status);
         if (pending->Queued)
@@ -738,9 +751,15 @@ void TAutoFill::FlushDraw(bool force)
         QString st;
         {
             std::lock_guard<std::mutex> lock(pending->M);
+            pending->Queued = false;
+            // Stopped: the screen stays as the user saw it when stopping.
+            if (pending->Frozen)
+                return;
             cells.swap(pending->Letters);
             st.swap(pending->Status);
-            pending->Queued = false;
+            pending->ShownChars.swap(pending->Chars);
+            pending->ShownWords.swap(pending->Words);
+            pending->AnyShown = true;
         }
         host->ShowFillLetters(cells);
         if (!st.isEmpty())

@@ -44,6 +44,10 @@ struct TFillSlotDef {
     int x = 0, y = 0; // 1-based first square
     bool Horiz = true;
     std::vector<int> Cells; // grid index per position
+    // How a message names the slot ("12 Horizontal"); empty: by its square.
+    QString Name;
+    // The slot holds a theme word of the puzzle.
+    bool Theme = false;
 };
 
 // The grid as the engine reads it.
@@ -522,6 +526,9 @@ private:
     uint64_t m_fillsCharged = 0;
     void RecountFills();
     void BuildOutcome(bool accepted);
+    // Why the fill found nothing, as the user reads it.
+    QString FailureText() const;
+    QString FailSlotName(const TWordSlot& s) const;
     bool ConsistencyPass();
     bool CheckDistinctWords();
     void ShowStartStatus();
@@ -707,11 +714,19 @@ private:
     int64_t m_lastDraw = 0;
     // The letters of the drawing queued for the main thread and not yet
     // shown (shared with the queued call, which may run after the engine).
+    // It also keeps the state last drawn, so that a stop keeps what the
+    // user saw: the letter codes of the fill's squares and the word of each
+    // slot (-1 none), waiting and drawn. Once the user stops the fill
+    // (Frozen) nothing more is drawn.
     struct TPendingDraw {
         std::mutex M;
         std::vector<std::pair<int, QString>> Letters;
         QString Status; // the words tried, when due
         bool Queued = false;
+        std::vector<uint8_t> Chars, ShownChars;
+        std::vector<int32_t> Words, ShownWords;
+        bool AnyShown = false;
+        bool Frozen = false;
     };
     std::shared_ptr<TPendingDraw> m_pendingDraw = std::make_shared<TPendingDraw>();
     int64_t m_lastStatus = 0;

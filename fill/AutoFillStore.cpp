@@ -360,7 +360,14 @@ void TAutoFill::FillStateChange(int code, bool ctrl)
     TargetRepeatFillBeginning = false;
     TargetByScore = false;
     switch (code) {
-    case fcAccept: Command(paused ? fcNone : fcAccept); return;
+    case fcAccept:
+        if (!paused) {
+            // What the screen shows now is what a stop keeps.
+            std::lock_guard<std::mutex> lock(m_pendingDraw->M);
+            m_pendingDraw->Frozen = true;
+        }
+        Command(paused ? fcNone : fcAccept);
+        return;
     case fcCancel: Command(fcCancel); return;
     case fcNewOptions:
         RefillAfterEnd = true;
@@ -430,6 +437,8 @@ void TAutoFill::BuildOutcome(bool accepted)
     if (!accepted) {
         for (int c : FillCells)
             Outcome.Letters.push_back({c, QString()});
+        if (NothingToDo == TFail::FNoFit && !StopCommand(WantingQuit))
+            Outcome.FailText = FailureText();
         return;
     }
     std::lock_guard<std::mutex> lock(FillsMutex);
@@ -450,6 +459,61 @@ void TAutoFill::BuildOutcome(bool accepted)
     }
 }
 
+QString TAutoFill::FailSlotName(const TWordSlot& s) const
+{
+    for (const TFillSlotDef& d : m_grid.Slots) {
+        if (d.x == s.xx && d.y == s.yy && d.Horiz == s.Horiz && !d.Name.isEmpty())
+            return d.Name;
+    }
+    return QStringLiteral("la palabra %1 que empieza en la columna %2, fila %3")
+        .arg(s.Horiz ? QStringLiteral("horizontal") : QStringLiteral("vertical"))
+        .arg(s.xx)
+        .arg(s.yy);
+}
+
+QString TAutoFill::FailureText() const
+{
+    const QString exhausted = QStringLiteral(
+        "Se probaron todas las combinaciones de palabras de la lista y ninguna rellena la grilla. Intente cambiar "
+        "las palabras en la grilla, usar una lista de palabras más larga o cambie la grilla para que haya menos "
+        "intersecciones de palabra.");
+    if (!FData || FailedSlot < 0 || FailedSlot >= int(FData->Slots.size()))
+        return exhausted;
+    const TWordSlot& s = FData->Slots[size_t(FailedSlot)];
+    const QString name = FailSlotName(s);
+    if (FailedOnCrossings)
+        return QStringLiteral("Ninguna palabra de la lista cabe en %1 con las letras que permiten las palabras que "
+                              "la cruzan.")
+            .arg(name);
+    // The slot's letters as the grid holds them, "?" where open.
+    QString pattern;
+    for (int c : s.Cells)
+        pattern += TFillGridDef::IsOpenText(m_grid.Text[size_t(c)]) ? QStringLiteral("?") : m_grid.Text[size_t(c)];
+    // A theme word that the slot crosses gives it a letter no word takes.
+    for (const TFillSlotDef& d : m_grid.Slots) {
+        if (!d.Theme || (d.x == s.xx && d.y == s.yy && d.Horiz == s.Horiz))
+            continue;
+        const bool complete = std::none_of(d.Cells.begin(), d.Cells.end(),
+                                           [&](int c) { return TFillGridDef::IsOpenText(m_grid.Text[size_t(c)]); });
+        const bool crosses = std::any_of(d.Cells.begin(), d.Cells.end(), [&](int c) {
+            return std::find(s.Cells.begin(), s.Cells.end(), c) != s.Cells.end();
+        });
+        if (!complete || !crosses)
+            continue;
+        QString word;
+        for (int c : d.Cells)
+            word += m_grid.Text[size_t(c)];
+        return QStringLiteral("La palabra temática %1 no deja cruzarla: ninguna palabra de la lista cabe en %2 (%3).")
+            .arg(word, name, pattern);
+    }
+    const TAutoWordList* list = s.SlotLen <= kMaxFillWordLen ? Wds[size_t(s.SlotLen)].get() : nullptr;
+    if (!list || list->Count == 0)
+        return QStringLiteral("La lista no tiene palabras de %1 letras con el puntaje mínimo: nada cabe en %2.")
+            .arg(s.SlotLen)
+            .arg(name);
+    return QStringLiteral("Ninguna palabra de la lista cabe en %1 (%2).").arg(name, pattern);
+}
+
 void TAutoFill::EndOfSearch()
 {
     int stored;
@@ -461,8 +525,29 @@ void TAutoFill::EndOfSearch()
     }
     int c = WantingQuit.load();
     if (c == fcAccept && stored == 0) {
-        // Stop and keep with nothing complete: keep the words placed so far.
-        StoreFill(*FData, ScoreFill(*FData));
+        // Stop and keep with nothing complete: keep the words the screen
+        // showed when the user stopped (the search may have gone on since),
+        // or, when nothing was drawn yet, the grid as it was.
+        TPreviousFill shown;
+        {
+            std::lock_guard<std::mutex> lock(m_pendingDraw->M);
+            if (m_pendingDraw->AnyShown) {
+                shown.Chars = m_pendingDraw->ShownChars;
+                shown.Words = m_pendingDraw->ShownWords;
+            }
+        }
+        if (shown.Chars.empty()) {
+            BuildOutcome(false);
+            return;
+        }
+        for (const int32_t w : shown.Words)
+            shown.NumFills += w >= 0 ? 1 : 0;
+        {
+            std::lock_guard<std::mutex> lock(FillsMutex);
+            PreviousFills.push_back(std::move(shown));
+            RecountFills();
+            FillShowingNum = int(PreviousFills.size());
+        }
         BuildOutcome(true);
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "fill/AutoFill.h"
 
+#include "grid/Clue.h"
 #include "grid/Grid.h"
 
 #include <algorithm>
@@ -40,7 +41,10 @@ TFillGridDef TFillGridDef::FromRows(const QStringList& rows)
                 };
                 if (!letter(x, y) || letter(px, py))
                     continue;
-                TFillSlotDef s{x + 1, y + 1, across, {}};
+                TFillSlotDef s;
+                s.x = x + 1;
+                s.y = y + 1;
+                s.Horiz = across;
                 for (int cx = x, cy = y; letter(cx, cy); across ? ++cx : ++cy)
                     s.Cells.push_back(cy * g.W + cx);
                 if (s.Cells.size() >= 2)
@@ -79,6 +83,11 @@ TFillGridDef TFillGridDef::FromGrid(const TGrid& grid)
         s.x = squares.front()->Pos().x();
         s.y = squares.front()->Pos().y();
         s.Horiz = id->Direc();
+        const QString number = SlotDefaultNumber(*id);
+        const QString direction = s.Horiz ? QStringLiteral("Horizontal") : QStringLiteral("Vertical");
+        s.Name = number.isEmpty() ? QString() : number + u' ' + direction;
+        if (const TClue* clue = squares.front()->Clue(s.Horiz))
+            s.Theme = clue->IsTheme;
         for (const TSquare* sq : squares)
             s.Cells.push_back((sq->Pos().y() - 1) * g.W + sq->Pos().x() - 1);
         g.Slots.push_back(std::move(s));

@@ -94,6 +94,8 @@ struct TFillOutcome {
     };
     std::vector<Word> Words;
     int EndFillingCell = -1; // grid index where the cursor goes; -1 none
+    // Why a fill found nothing, for the user; empty when it did not fail.
+    QString FailText;
 };
 
 // The puzzle window as a fill engine sees it. Every method runs on the main

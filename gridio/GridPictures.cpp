@@ -718,6 +718,44 @@ QByteArray EncodeAs(const QImage& img, const char* format)
 
 } // namespace
 
+QImage WithUsedColoursOnly(const QImage& indexed)
+{
+    if (indexed.format() != QImage::Format_Indexed8)
+        return indexed;
+    const QList<QRgb> table = indexed.colorTable();
+    std::array<int, 256> remap;
+    remap.fill(-1);
+    QList<QRgb> used;
+    for (int y = 0; y < indexed.height(); ++y) {
+        const uchar* line = indexed.constScanLine(y);
+        for (int x = 0; x < indexed.width(); ++x) {
+            int& to = remap[line[x]];
+            if (to < 0) {
+                to = int(used.size());
+                used << (line[x] < table.size() ? table[line[x]] : qRgb(0, 0, 0));
+            }
+        }
+    }
+    if (used.size() == table.size()) {
+        bool same = true;
+        for (int i = 0; same && i < int(used.size()); ++i)
+            same = remap[size_t(i)] == i;
+        if (same)
+            return indexed;
+    }
+    QImage out(indexed.size(), QImage::Format_Indexed8);
+    out.setColorTable(used);
+    out.setDotsPerMeterX(indexed.dotsPerMeterX());
+    out.setDotsPerMeterY(indexed.dotsPerMeterY());
+    for (int y = 0; y < indexed.height(); ++y) {
+        const uchar* from = indexed.constScanLine(y);
+        uchar* to = out.scanLine(y);
+        for (int x = 0; x < indexed.width(); ++x)
+            to[x] = uchar(remap[from[x]]);
+    }
+    return out;
+}
+
 QByteArray EncodeGif(const QImage& image)
 {
     if (image.isNull())
@@ -727,7 +765,9 @@ QByteArray EncodeGif(const QImage& image)
         TGrid::ReduceColorDepth(indexed, TColorDepth::cd256);
     if (indexed.format() != QImage::Format_Indexed8)
         return {};
-    // The colour map takes a power of two entries.
+    // The colour map holds the colours the picture uses, in the smallest
+    // power of two of entries that GIF allows.
+    indexed = WithUsedColoursOnly(indexed);
     int bits = 1;
     while ((1 << bits) < indexed.colorCount())
         ++bits;

@@ -47,8 +47,12 @@ QString PictureToBase64(const QImage& bitmap, const QString& format);
 // SimpleMessageException "Unsupported image format " + name.
 void Base64ToPicture(const QString& text, TGridImage& picture, const QString& format);
 
-// A GIF file of an image through giflib (indexed images keep their palette,
-// others are reduced to 256 colours first); empty when it cannot be written.
+// A GIF file of an image through giflib (indexed images keep their colours,
+// others are reduced to 256 colours first); the colour map holds only the
+// colours used. Empty when it cannot be written.
 QByteArray EncodeGif(const QImage& image);
+// An 8-bit picture whose colour table holds only the colours its pixels use,
+// in the order of their first use; other pictures as they are.
+QImage WithUsedColoursOnly(const QImage& indexed);
 
 } // namespace qlx

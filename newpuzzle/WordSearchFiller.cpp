@@ -584,8 +584,8 @@ bool TWordSearchFiller::PlaceAndRecurse(int depth, int wi, QPoint start, TDirect
         if (unlinked)
             MinUnused = std::min(MinUnused, u);
         if (u > target) {
-            if (unlinked && !WarnedHardTarget && target < MinUnused && WSNowMs() - WSStartTime > 5000
-                && !IsHintOff(-1, QStringLiteral("WordSearchTarget")))
+            if (unlinked && !WarnedHardTarget && target < MinUnused && NowMs() - WSStartTime > 5000
+                && NowMs() >= m_hintRetryAt && !IsHintOff(-1, QStringLiteral("WordSearchTarget")))
                 ShowHardTargetHint();
             res = generate(depth + 1);
         } else
@@ -998,7 +998,6 @@ bool TWordSearchFiller::CellMakesWord(int x, int y)
 
 void TWordSearchFiller::ShowHardTargetHint()
 {
-    WarnedHardTarget = true;
     const QString text
         = QStringLiteral("Tu palabra o frase oculta es bastante corta para el número de casillas libres que quedan "
                          "después de rellenar con esta lista de palabras.\r\r")
@@ -1009,7 +1008,24 @@ void TWordSearchFiller::ShowHardTargetHint()
               .arg(UnusedTarget.size())
         + QStringLiteral("Usar una lista de palabras más grande, un tamaño de grilla más pequeño o una palabra oculta "
                          "más larga puede ayudar a hacer posible el relleno.");
-    Synchronize([text] { ShowHintDlg(kWSFillCaption, text, -1, QStringLiteral("WordSearchTarget")); });
+    // While another hint is open (the one the fill starts with, say) this
+    // one would be dropped unseen: it is asked again a second later.
+    bool shown = false;
+    Synchronize([text, &shown] {
+        if (HintShowing())
+            return;
+        shown = true;
+        ShowHintDlg(kWSFillCaption, text, -1, QStringLiteral("WordSearchTarget"));
+    });
+    if (shown)
+        WarnedHardTarget = true;
+    else
+        m_hintRetryAt = NowMs() + 1000;
+}
+
+int64_t TWordSearchFiller::NowMs() const
+{
+    return Clock ? Clock() : WSNowMs();
 }
 
 void TWordSearchFiller::NoWordsFitMessage()
@@ -1051,8 +1067,9 @@ void TWordSearchFiller::Execute()
             if (CheckAccidentRepeat && MaxCheckLen == 0)
                 MaxCheckLen = std::min(6, std::max(Grid.dim.x(), Grid.dim.y()));
             MaxToTryNum = 50;
-            WSStartTime = WSNowMs();
+            WSStartTime = NowMs();
             WarnedHardTarget = false;
+            m_hintRetryAt = 0;
             // Attempts that could place no word at all: with every word in
             // the candidate window one is enough to know that none fits.
             const int giveUpAfter = TotWords <= 501 ? 1 : 200;

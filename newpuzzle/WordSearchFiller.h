@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <atomic>
 #include <memory>
 #include <utility>
@@ -249,6 +250,9 @@ public:
     // score of at most maxScore; false when the list cannot be read (the
     // message is shown and the check goes off).
     bool SetCheckList(TWordList& list, int maxScore);
+    // The clock of the short-phrase hint, in milliseconds (tests set it;
+    // empty: the system's).
+    std::function<int64_t()> Clock;
     // The lines of the black-list file, keyed like the words.
     void SetBlackList(const QStringList& lines);
 
@@ -322,6 +326,8 @@ private:
     int Tries = 0;
     int64_t WSStartTime = 0;
     bool WarnedHardTarget = false;
+    int64_t m_hintRetryAt = 0; // the hint was not seen: asked again from then
+    int64_t NowMs() const;
     std::vector<char16_t> Checkedgrid;
     std::vector<char16_t> m_checkedKeys; // Checkedgrid's letters keyed
     bool m_checkedFilled = false;

@@ -216,10 +216,17 @@ public:
     // runs), and the name of the fill's first list.
     bool FillOrigNumbered = false;
     QString FillListName;
+    // Why the last fill found nothing (empty when it did not fail), and the
+    // minimum score it ran with.
+    QString FillFailText;
+    int FillMinScore = 0;
     // "AutoRellenado": a fill with the puzzle's stored choices.
     void AutoFillMenuClick(QAction* Sender = nullptr);
     // "Rellenar grilla...": the fill dialog, then the fill.
     void DoFillGrid(bool tryAgain = false);
+    // After a fill that found nothing: why, and whether to try again (the
+    // fill dialog opens on Yes).
+    bool AskFillAgain();
     void DoFillGrid(QAction* Sender);
     void SetUpFill(const TProSettings& Settings, const TAutoFillRec& FillSettings);
     // Starts a fill from the lists at ListInd of the main window's lists;

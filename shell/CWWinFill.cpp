@@ -113,7 +113,15 @@ QString TCWWin::ThemeListFolder() const
 
 void TCWWin::AutoFillMenuClick(QAction*)
 {
-    SetUpFill(ProSettings(), TheGrid->Fill().FillSettings);
+    // A puzzle that names no list yet takes the choices saved as the
+    // AutoRellenado settings ("Guardar como config. AutoRellenado"), when
+    // they name one; they become the puzzle's own.
+    TAutoFillRec& own = TheGrid->Fill().FillSettings;
+    const TAutoFillRec& saved = ProSettings().SaveBaseSettings;
+    if (own.BaseList.isEmpty() && own.MultiLists.isEmpty() && !saved.BaseList.isEmpty()
+        && !TheGrid->FillListIndices(saved).empty())
+        own = saved;
+    SetUpFill(ProSettings(), own);
 }
 
 void TCWWin::DoFillGrid(QAction*)
@@ -193,14 +201,8 @@ void TCWWin::FillDialog(TGrid& grid, bool tryAgain)
 {
     if (FillerState != TFillState::NoFill || &grid != TheGrid || !m_main)
         return;
-    if (tryAgain)
-        ShowHintOnce(QStringLiteral("Rellenar grilla"),
-                     QStringLiteral(
-                         "El programa no pudo rellenar la grilla.\n\nEsto puede suceder porque la grilla contiene "
-                         "palabras que son imposibles de rodear de rellenado o porque la grilla es simplemente muy "
-                         "difícil. Intente cambiar las palabras en la grilla, usando una lista de palabras más larga o "
-                         "cambie la grilla para que haya menos intersecciones de palabra."),
-                     QStringLiteral("32"), 110);
+    if (tryAgain && !AskFillAgain())
+        return;
     TAutoFillRec settings = grid.Fill().FillSettings;
     if (settings.BaseList.isEmpty()) {
         const std::vector<int> ind = grid.PuzzleFillListIndices();
@@ -212,9 +214,45 @@ void TCWWin::FillDialog(TGrid& grid, bool tryAgain)
         return;
     grid.Fill().FillSettings = d.Settings;
     grid.SetHasChanged(true);
-    if (d.CheckBox1->isChecked())
+    if (d.CheckBox1->isChecked()) {
         ProSettings().SaveBaseSettings = d.Settings;
+        m_main->SaveFillSettings();
+    }
     StartFill({d.ListIndex()}, d.ThemeIndex(), d.ThemeListIndex(), d.Settings);
+}
+
+bool TCWWin::AskFillAgain()
+{
+    QString cause = FillFailText;
+    // A minimum score above every word of the list explains every slot.
+    if (FillMinScore > 0 && !FillListName.isEmpty() && m_main) {
+        try {
+            TWordList list(m_main->S.ListDir + QLatin1Char('/') + FillListName + QStringLiteral(".lst"));
+            std::array<int, 101> tally{};
+            std::array<int, 51> counts{};
+            list.GetScoreTally(tally, counts);
+            int best = -1;
+            for (int sc = 100; sc >= 0 && best < 0; --sc)
+                if (tally[size_t(sc)] > 0)
+                    best = sc;
+            if (best >= 0 && best < FillMinScore)
+                cause = QStringLiteral("Ninguna palabra de la lista \"%1\" tiene un puntaje de %2 o más (el más "
+                                       "alto es %3). Baje el puntaje mínimo.")
+                            .arg(FillListName)
+                            .arg(FillMinScore)
+                            .arg(best);
+        } catch (const std::exception&) {
+            // The list cannot be read now: the engine's reason stands.
+        }
+    }
+    if (cause.isEmpty())
+        cause = QStringLiteral("Esto puede suceder porque la grilla contiene palabras que son imposibles de rodear de "
+                               "rellenado o porque la grilla es simplemente muy difícil. Intente cambiar las palabras "
+                               "en la grilla, usando una lista de palabras más larga o cambie la grilla para que haya "
+                               "menos intersecciones de palabra.");
+    const QString text = QStringLiteral("El programa no pudo rellenar la grilla.\n\n") + cause
+        + QStringLiteral("\n\n¿Desea intentarlo nuevamente?");
+    return MsgBox(text, QStringLiteral("Rellenar grilla"), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeListInd,
@@ -289,6 +327,8 @@ void TCWWin::StartFill(const std::vector<int>& ListInd, int ThemeInd, int ThemeL
         filler->ThemeListTextFile = ThemeListNames()[ThemeListInd];
     Filler = std::move(filler);
     FillListName = m_main->WordLists.value(ListInd.front());
+    FillMinScore = FillSettings.MinScore;
+    FillFailText.clear();
     // The fill's letters show larger without the numbers.
     FillOrigNumbered = TheGrid->ClueSettings().Numbered;
     if (FillOrigNumbered) {
@@ -470,6 +510,7 @@ void TCWWin::FinishFilling(const TFillOutcome& outcome)
 {
     // The words window lists this fill's words: it goes with the fill.
     TFillWdsDi::CloseFor(AutoFiller());
+    FillFailText = outcome.FailText;
     if (TheGrid) {
         // The shown letters go first; an accepted fill is then written as
         // one undoable edit and its words become the clues' solutions.

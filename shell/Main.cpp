@@ -9,6 +9,7 @@
 #include "fill/ui/StatDi.h"
 
 #include "base/Hints.h"
+#include "base/Exceptions.h"
 #include "base/OSProcs.h"
 #include "base/ui/HelpTopics.h"
 #include "base/ui/WindowProcs.h"
@@ -17,6 +18,7 @@
 #include "clues/ui/ReviewDi.h"
 #include "platform/CrashReport.h"
 #include "fill/BackgroundFiller.h"
+#include "fill/ProSettings.h"
 #include "grid/ui/GridControl.h"
 #include "platform/MsgBox.h"
 #include "wordlists/DictDetect.h"
@@ -309,6 +311,9 @@ void TMain::DoOnCreate(TMainStart start)
 
     if (S.UseCount == 0)
         FirstRunSetup();
+    if (S.V11fullinst == -1)
+        OfferOldClueConversion();
+    LoadFillSettings();
     LoadTemplateLists();
 
     m_created = true;
@@ -356,6 +361,37 @@ void TMain::FirstRunSetup()
     // The count marks the first-run work as done.
     SaveRegInt(QStringLiteral("Use Count"), 1);
     S.UseCount = 1;
+}
+
+QString TMain::FillSettingsFile() const
+{
+    if (S.SettingFile.isEmpty())
+        return {};
+    return QFileInfo(NormalizePath(S.SettingFile)).absolutePath() + QStringLiteral("/FillSettings.ini");
+}
+
+void TMain::LoadFillSettings()
+{
+    const QString file = FillSettingsFile();
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
+    try {
+        ProSettings().ReadWriteFile(file, false);
+    } catch (const std::exception&) {
+        // A damaged file: the defaults stay.
+    }
+}
+
+void TMain::SaveFillSettings()
+{
+    const QString file = FillSettingsFile();
+    if (file.isEmpty())
+        return;
+    try {
+        ProSettings().ReadWriteFile(file, true);
+    } catch (const std::exception& e) {
+        MsgBox(ExceptionText(e), QStringLiteral("Rellenar grilla"), MB_OK | MB_ICONERROR);
+    }
 }
 
 std::unique_ptr<TRegistry> TMain::Registry() const

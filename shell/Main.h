@@ -110,6 +110,14 @@ public:
     void ApplyMainSettings();
     // The first start of a user ("Use Count" 0).
     void FirstRunSetup();
+    // Once ("V11fullinst" -1): offers to turn the old comma-separated clue
+    // files of the database folder into clue databases. Errors are ignored.
+    void OfferOldClueConversion();
+    // The fill settings kept between runs (the AutoRellenado choices among
+    // them), in "FillSettings.ini" beside the settings file.
+    QString FillSettingsFile() const;
+    void LoadFillSettings();
+    void SaveFillSettings();
 
     // The product key, opened anew on every call.
     std::unique_ptr<TRegistry> Registry() const;
@@ -568,11 +576,14 @@ public:
     QString DumpRegistry();
     // This computer's folders, as backup and restore use them.
     TBackupFolders BackupFolders() const;
-    // Makes a clue database of each old comma-separated clue file a cabinet
-    // restore brought (its code page from its byte-order mark or its old
-    // side file), replacing a database of that name only after the trash
-    // question, and deletes the old file.
-    void ConvertOldClueFiles(const QStringList& files);
+    // Makes a clue database of each old comma-separated clue file (its
+    // code page from its byte-order mark or its old side file). A database
+    // of that name that is still the sample the setup installed goes first.
+    // After a restore (startUp false) another database of that name is
+    // replaced only after the trash question, and the old file is deleted;
+    // at start-up such a database is kept (the file is skipped), and the
+    // old file and its side file move into "Old CSV Databases".
+    void ConvertOldClueFiles(const QStringList& files, bool startUp = false);
     // Closes the clue-database manager and every connection to the shared
     // clue databases, so that their files are whole on disk.
     void ReleaseClueDatabases();

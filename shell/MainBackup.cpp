@@ -4,6 +4,7 @@
 #include "shell/Main.h"
 
 #include "base/CodePages.h"
+#include "base/FileDigest.h"
 #include "base/GeneralProcs.h"
 #include "base/OSProcs.h"
 #include "clues/ClueTextFiles.h"
@@ -22,6 +23,37 @@
 #include <QTemporaryDir>
 
 namespace qlx {
+
+namespace {
+
+const QString kOldClueQuestion = QStringLiteral(
+    "¿Desea convertir automáticamente los archivos de la base de datos de pistas antiguas al nuevo formato? \n\nHaga "
+    "esto solo si sus bases de datos están todas en un idioma occidental (p.ej., inglés). También se pueden "
+    "convertir manualmente más tarde.");
+
+// The file is a database the setup installed and nobody changed: the setup's
+// list of installed files names it with the digest it still has.
+bool IsInstalledSample(const QString& file, const QString& installFolder)
+{
+    QFile list(QDir(installFolder).filePath(QStringLiteral("install_files.txt")));
+    if (!list.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(list.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const QString target = QFileInfo(file).absoluteFilePath();
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString l = line.trimmed();
+        const qsizetype eq = l.lastIndexOf(u'=');
+        if (eq <= 0 || QFileInfo(l.left(eq)).absoluteFilePath() != target)
+            continue;
+        const QString digest = l.mid(eq + 1).toLower();
+        return !digest.isEmpty() && FileMD5(file) == digest;
+    }
+    return false;
+}
+
+} // namespace
 
 namespace {
 
@@ -245,12 +277,7 @@ void TMain::RestoreFiles(QWidget* Owner, bool ListsOnly)
         });
 
         if (!set.OldDatabaseFiles().isEmpty()
-            && MsgBox(QStringLiteral("¿Desea convertir automáticamente los archivos de la base de datos de pistas "
-                                     "antiguas al nuevo formato? \n\nHaga esto solo si sus bases de datos están todas "
-                                     "en un idioma occidental (p.ej., inglés). También se pueden convertir "
-                                     "manualmente más tarde."),
-                      QStringLiteral("Base De Datos De Pista"), MB_YESNO | MB_ICONQUESTION)
-                == IDYES)
+            && MsgBox(kOldClueQuestion, QStringLiteral("Base De Datos De Pista"), MB_YESNO | MB_ICONQUESTION) == IDYES)
             ConvertOldClueFiles(set.OldDatabaseFiles());
 
         if (ListsOnly) {
@@ -271,7 +298,28 @@ void TMain::RestoreFiles(QWidget* Owner, bool ListsOnly)
     }
 }
 
-void TMain::ConvertOldClueFiles(const QStringList& files)
+void TMain::OfferOldClueConversion()
+{
+    try {
+        // Asked once, whatever the answer.
+        SaveRegInt(QStringLiteral("V11fullinst"), 1);
+        S.V11fullinst = 1;
+        if (S.DatabaseDir.isEmpty())
+            return;
+        QStringList files;
+        const QDir dir(S.DatabaseDir);
+        for (const QString& name : dir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name))
+            files << dir.filePath(name);
+        if (files.isEmpty())
+            return;
+        if (MsgBox(kOldClueQuestion, QStringLiteral("Base De Datos De Pista"), MB_YESNO | MB_ICONQUESTION) == IDYES)
+            ConvertOldClueFiles(files, true);
+    } catch (const std::exception&) {
+        // The start goes on; the files can be converted by hand later.
+    }
+}
+
+void TMain::ConvertOldClueFiles(const QStringList& files, bool startUp)
 {
     if (files.isEmpty())
         return;
@@ -296,12 +344,31 @@ void TMain::ConvertOldClueFiles(const QStringList& files)
         else if (GetOldDatabaseCharsets(c, charset1, charset2))
             options.CodePage = int(CharsetCodePage(charset1));
         const QString database = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".cluedatabase");
-        if (QFileInfo::exists(database) && !DeleteToRecycleBin(this, database, false))
-            continue;
+        if (QFileInfo::exists(database) && IsInstalledSample(database, ExeDir))
+            QFile::remove(database);
+        if (QFileInfo::exists(database)) {
+            // At start-up the user's own database wins; a restore asks.
+            if (startUp || !DeleteToRecycleBin(this, database, false))
+                continue;
+        }
         convert.NameLab->setText(fi.fileName());
         QStringList bad;
         ImportClueTextFile(c, database, &convert, options, &bad);
-        QFile::remove(c);
+        if (!startUp) {
+            QFile::remove(c);
+            continue;
+        }
+        // Kept aside, not deleted: the old file and its side file.
+        const QString old = fi.path() + QStringLiteral("/Old CSV Databases");
+        QDir().mkpath(old);
+        const QString side = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".~ix");
+        for (const QString& f : {c, side}) {
+            if (!QFileInfo::exists(f))
+                continue;
+            const QString to = old + QLatin1Char('/') + QFileInfo(f).fileName();
+            QFile::remove(to);
+            QFile::rename(f, to);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "base/ui/HintForm.h"
 #include "base/ui/Icons.h"
 #include "base/Exceptions.h"
+#include "base/OSProcs.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
 #include "shell/ClueEditorHost.h"
@@ -372,6 +373,8 @@ std::optional<int> TStartup::Begin()
     // The application's name only: a display name would be added to every
     // window title again.
     QApplication::setApplicationName(QStringLiteral("Quorlex"));
+    // Work folders a crashed run left behind.
+    RemoveStaleTempFolders();
 
     auto* splash = new TSplash(language.VersionedTitle());
     splash->show();
@@ -411,6 +414,7 @@ int TStartup::End(int loopResult)
     delete m_main;
     m_main = nullptr;
     delete m_splash.data();
+    RemoveKeptTempFolders();
     ClearThemeSetting();
     if (g_restart.exchange(false))
         m_ports.Restart();

@@ -284,8 +284,12 @@ void TDiagArrowForm::AddButtonClick(int index)
         m_editor.RemoveCornerArrow(a.D);
     a.Used = adding;
     UpdateUsedArrows();
-    if (adding)
+    if (adding) {
+        // A new corner arrow's answer is looked up like a straight arrow's.
+        if (m_editor.isVisible() && !a.SolutionWord.contains(QLatin1Char('?')))
+            m_editor.LookupClue(a.SolutionWord);
         accept();
+    }
 }
 
 // ---------------------------------------------------------------- TClueSqDi
@@ -1095,7 +1099,9 @@ QStringList TClueSqDi::StoredLines() const
 {
     if (!Shown)
         return TheSq ? TheSq->ClueLines() : QStringList();
-    return StoredClueLines(BoxLines(), HalfLines, LineSpecial);
+    // The lines as the setter sees them: a line the box wraps is stored as
+    // the lines it shows, so the grid draws it the same way.
+    return StoredClueLines(DocumentShownLines(*Memo1->document()), HalfLines, LineSpecial);
 }
 
 void TClueSqDi::ConvertDividers(bool force)

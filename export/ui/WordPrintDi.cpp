@@ -2,6 +2,7 @@
 
 #include "base/ui/Controls.h"
 #include "base/Exceptions.h"
+#include "base/OSProcs.h"
 #include "base/ui/FileDialogs.h"
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
@@ -26,7 +27,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace qlx {
@@ -441,16 +441,15 @@ IWordProcessor* TWordPrintDi::Word()
 
 QString TWordPrintDi::BuildDocument(IWordProcessor& wp)
 {
-    if (!m_work) {
-        m_work = std::make_unique<QTemporaryDir>();
-        if (!m_work->isValid()) {
-            m_work.reset();
+    if (m_workDir.isEmpty()) {
+        // The documents stay while LibreOffice may still open them; the
+        // folder goes when the program ends.
+        m_workDir = MakeKeptTempFolder();
+        if (m_workDir.isEmpty()) {
             MsgBoxWnd(this, QStringLiteral("No se puede crear la carpeta temporal."), kSheetCaption,
                       MB_OK | MB_ICONERROR);
             return {};
         }
-        // The documents stay while LibreOffice may still open them.
-        m_work->setAutoRemove(false);
     }
     const TSheetChoices c = Choices();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -458,7 +457,7 @@ QString TWordPrintDi::BuildDocument(IWordProcessor& wp)
     QString error;
     try {
         const QStringList headers = m_ports.Host ? m_ports.Host->DefaultHeaders() : QStringList();
-        doc = BuildWordDocument(*TheGrid, c, wp.PageOf(c.Template), wp, m_work->path(), headers);
+        doc = BuildWordDocument(*TheGrid, c, wp.PageOf(c.Template), wp, m_workDir, headers);
     } catch (const std::exception& e) {
         error = ExceptionText(e);
     }
@@ -467,7 +466,7 @@ QString TWordPrintDi::BuildDocument(IWordProcessor& wp)
         MsgBoxWnd(this, error, kSheetCaption, MB_OK | MB_ICONERROR);
         return {};
     }
-    const QString file = QDir(m_work->path()).filePath(QStringLiteral("Hoja de trabajo.rtf"));
+    const QString file = QDir(m_workDir).filePath(QStringLiteral("Hoja de trabajo.rtf"));
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly) || f.write(doc) != doc.size()) {
         MsgBoxWnd(this, QStringLiteral("No se puede escribir el archivo ") + file, kSheetCaption, MB_OK | MB_ICONERROR);

@@ -20,7 +20,6 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
-class QTemporaryDir;
 class QWidget;
 
 namespace qlx {
@@ -109,7 +108,7 @@ private:
     QPrinter& m_printer;
     TWordPrintPorts m_ports;
     std::unique_ptr<IWordProcessor> m_word;
-    std::unique_ptr<QTemporaryDir> m_work;
+    QString m_workDir;
     QString m_defTem = QStringLiteral("Normal");
 };
 

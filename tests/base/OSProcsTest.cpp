@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,46 @@ TEST(OSProcs, TempFilesAreNewEmptyAndUnpredictable)
         EXPECT_EQ(QDir(fi.absolutePath()).canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
         QFile::remove(f);
     }
+}
+
+TEST(OSProcs, StaleWorkFoldersOfEndedRunsGoOthersStay)
+{
+    const QString root = test::TempDir();
+    // A process that has ended: its id runs no more.
+    QProcess child;
+    child.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(child.waitForFinished());
+    const qint64 gone = child.processId() > 0 ? child.processId() : 999999;
+    const auto folder = [&](const QString& name, const QByteArray& mark) {
+        const QString path = root + u'/' + name;
+        EXPECT_TRUE(QDir().mkpath(path));
+        QFile f(path + QStringLiteral("/Hoja de trabajo.rtf"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        if (!mark.isNull()) {
+            QFile m(path + QStringLiteral("/.quorlex-owner"));
+            EXPECT_TRUE(m.open(QIODevice::WriteOnly));
+            m.write(mark);
+        }
+        return path;
+    };
+    const QString ended = folder(QStringLiteral("Quorlex-ended1"), QByteArray::number(gone));
+    const QString running
+        = folder(QStringLiteral("Quorlex-alive1"), QByteArray::number(QCoreApplication::applicationPid()));
+    const QString unmarked = folder(QStringLiteral("Quorlex-other1"), QByteArray());
+    const QString otherName = folder(QStringLiteral("Other-ended1"), QByteArray::number(gone));
+    EXPECT_EQ(RemoveStaleTempFolders(root), 1);
+    EXPECT_FALSE(QFileInfo::exists(ended));
+    for (const QString& kept : {running, unmarked, otherName})
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+
+    // A folder made for another program stays until the program ends.
+    const QString made = MakeKeptTempFolder();
+    ASSERT_FALSE(made.isEmpty());
+    EXPECT_TRUE(QFileInfo(made).fileName().startsWith(QStringLiteral("Quorlex-")));
+    RemoveStaleTempFolders(QFileInfo(made).absolutePath());
+    EXPECT_TRUE(QFileInfo::exists(made));
+    RemoveKeptTempFolders();
+    EXPECT_FALSE(QFileInfo::exists(made));
 }
 
 TEST(OSProcs, RunProgramPassesArgumentsWithoutAShell)

@@ -6,7 +6,9 @@
 #include "base/Exceptions.h"
 #include "tests/export/WebFixtures.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QImage>
 #include <QImageReader>
 
@@ -318,6 +320,68 @@ TEST(WebPictures, GifWithItsColours)
     QImageReader reader(file);
     EXPECT_EQ(reader.format(), QByteArray("gif"));
     EXPECT_EQ(reader.read().convertToFormat(QImage::Format_RGB888), want);
+}
+
+// Entries of a GIF file's global colour map.
+int GifMapEntries(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray head = f.read(13);
+    if (head.size() < 13 || !(uint8_t(head[10]) & 0x80))
+        return 0;
+    return 1 << ((uint8_t(head[10]) & 7) + 1);
+}
+
+TEST(WebPictures, GifColourMapHoldsTheColoursUsed)
+{
+    // A palette of 256 entries of which the picture uses three.
+    QImage img(16, 8, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (int i = 0; i < 256; ++i)
+        table << qRgb(i, 255 - i, (i * 7) & 255);
+    img.setColorTable(table);
+    img.fill(200);
+    for (int x = 0; x < 16; ++x) {
+        img.setPixel(x, 2, 3);
+        img.setPixel(x, 5, 77);
+    }
+    const QImage want = img.convertToFormat(QImage::Format_RGB888);
+    const QString file = TempDir() + QStringLiteral("/used.gif");
+    SaveBitmapAsGIF(img, file);
+    EXPECT_EQ(GifMapEntries(file), 4);
+    EXPECT_EQ(QImage(file).convertToFormat(QImage::Format_RGB888), want);
+
+    // A picture of many colours keeps at most 256, every one in use.
+    QImage many(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            many.setPixel(x, y, qRgb(x * 4, y * 4, (x + y) * 2));
+    const QString manyFile = TempDir() + QStringLiteral("/many.gif");
+    SaveBitmapAsGIF(many, manyFile);
+    const QImage back = QImage(manyFile).convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < back.height(); ++y)
+        for (int x = 0; x < back.width(); ++x)
+            colours.insert(back.pixel(x, y));
+    int entries = 2;
+    while (entries < colours.size())
+        entries *= 2;
+    EXPECT_EQ(GifMapEntries(manyFile), entries);
+}
+
+TEST(WebPictures, AGifThatCannotBeEncodedNamesTheFormat)
+{
+    const QString file = TempDir() + QStringLiteral("/none.gif");
+    QImage nothing;
+    try {
+        SaveBitmapAsGIF(nothing, file);
+        ADD_FAILURE() << "no error";
+    } catch (const EExportError& e) {
+        EXPECT_EQ(ExceptionText(e), QStringLiteral("No se pudo crear la imagen GIF."));
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 TEST_F(WebPage, SaveDialogAndTemplateList)

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <functional>
@@ -670,6 +672,124 @@ TEST(AutoFill, StopDuringTheSearchShowsTheFillAndWaits)
     EXPECT_EQ(accepted, first);
 }
 
+TEST(AutoFill, StopWithNothingCompleteKeepsWhatTheScreenShowed)
+{
+    // A search that runs a while and completes nothing: random six-letter
+    // words over four letters in an open 6 x 6 grid, no fill counting as
+    // complete.
+    QStringList words;
+    uint32_t r = 12345;
+    while (words.size() < 700) {
+        QString w;
+        for (int i = 0; i < 6; ++i) {
+            r = r * 0x08088405u + 1;
+            w += QChar(u'A' + int((r >> 24) % 4));
+        }
+        if (!words.contains(w))
+            words << w;
+    }
+    // "Detener" is pressed while the first drawing is on the screen; the
+    // search has gone on meanwhile.
+    struct StopHost : HeadlessHost {
+        TAutoFill* f = nullptr;
+        int drawings = 0;
+        std::map<int, QString> seen;
+        void ShowFillLetters(const std::vector<std::pair<int, QString>>& cells) override
+        {
+            HeadlessHost::ShowFillLetters(cells);
+            if (++drawings == 1) {
+                seen = Letters;
+                f->FillStateChange(fcAccept, false);
+            }
+        }
+    } host;
+    const QStringList rows(6, QStringLiteral("......"));
+    TAutoFillOptions o;
+    o.OnFill = [](const TAutoFill&, const TFillThreadData&) {
+        return false;
+    };
+    TAutoFill f(&host, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
+    host.f = &f;
+    f.Start();
+    QElapsedTimer guard;
+    guard.start();
+    while (!host.Finished && guard.elapsed() < 20000)
+        CheckSynchronize(5);
+    ASSERT_TRUE(host.Finished) << host.drawings << " drawings, querying " << host.Querying;
+    f.WaitFor();
+    ASSERT_GE(host.drawings, 1) << "the search ended before the stop";
+    ASSERT_TRUE(host.Outcome.Accepted);
+    // Nothing is drawn after the stop, and the grid keeps the letters seen.
+    EXPECT_EQ(host.drawings, 1);
+    std::map<int, QString> kept;
+    for (const auto& [i, t] : host.Outcome.Letters)
+        kept[i] = t;
+    for (const auto& [i, t] : host.seen)
+        EXPECT_EQ(kept[i], t) << "square " << i;
+    for (const auto& [i, t] : kept)
+        EXPECT_EQ(host.seen.count(i) ? host.seen.at(i) : QString(), t) << "square " << i;
+    // The words kept are those complete on the screen.
+    for (const TFillOutcome::Word& w : host.Outcome.Words) {
+        QString onScreen;
+        for (int k = 0; k < 6; ++k)
+            onScreen += host.seen[w.Across ? (w.y - 1) * 6 + w.x - 1 + k : (w.y - 1 + k) * 6 + w.x - 1];
+        EXPECT_EQ(onScreen, w.Text);
+    }
+}
+
+TEST(AutoFill, AFillThatFindsNothingSaysWhy)
+{
+    struct Case {
+        const char* name;
+        QStringList rows;
+        bool themeAcross; // the first across slot holds a theme word
+        QString start; // how the reason begins
+        QString also; // and what else it says
+        int cursor; // the square the cursor goes to
+    };
+    const std::vector<Case> cases = {
+        {"a slot no word fits",
+         {"..Z", ".#.", "..."},
+         false,
+         QStringLiteral("Ninguna palabra de la lista cabe en "),
+         QStringLiteral("(?\?Z)"),
+         0},
+        {"a theme word no crossing allows",
+         {"ZEN", ".#.", "..."},
+         true,
+         QStringLiteral("La palabra temática ZEN no deja cruzarla: ninguna palabra de la lista cabe en "),
+         QStringLiteral("(Z?\?)"),
+         0},
+        {"no word of the length",
+         {"....", ".#.#", "...."},
+         false,
+         QStringLiteral("La lista no tiene palabras de 4 letras"),
+         QString(),
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFillGridDef g = TFillGridDef::FromRows(c.rows);
+        for (TFillSlotDef& sd : g.Slots) {
+            sd.Name = QStringLiteral("%1 %2").arg(sd.x).arg(sd.Horiz ? QStringLiteral("Horizontal")
+                                                                     : QStringLiteral("Vertical"));
+            if (c.themeAcross && sd.Horiz && sd.y == 1)
+                sd.Theme = true;
+        }
+        HeadlessHost host;
+        TAutoFill f(&host, g, LinesFillWords(Words3()), {});
+        f.Start();
+        ASSERT_TRUE(PumpUntil(f, [&] { return host.Finished; }));
+        f.WaitFor();
+        EXPECT_TRUE(host.Refill);
+        EXPECT_TRUE(host.Outcome.FailText.startsWith(c.start)) << host.Outcome.FailText.toStdString();
+        EXPECT_TRUE(host.Outcome.FailText.contains(c.also)) << host.Outcome.FailText.toStdString();
+        EXPECT_TRUE(host.Outcome.FailText.contains(QRegularExpression(QStringLiteral("\\d (Horizontal|Vertical)"))))
+            << host.Outcome.FailText.toStdString();
+        EXPECT_GE(host.Outcome.EndFillingCell, 0);
+    }
+}
+
 TEST(AutoFill, BestAttemptIsOfferedWhenNoFillIsComplete)
 {
     // Every slot has words and every letter a crossing word, but the four
@@ -688,6 +808,9 @@ TEST(AutoFill, BestAttemptIsOfferedWhenNoFillIsComplete)
             EXPECT_TRUE(host.Finished);
             EXPECT_TRUE(host.Refill);
             EXPECT_TRUE(host.Messages.empty());
+            // Every slot has words: the search ran out.
+            EXPECT_TRUE(host.Outcome.FailText.startsWith(QStringLiteral("Se probaron todas las combinaciones")))
+                << host.Outcome.FailText.toStdString();
             continue;
         }
         ASSERT_FALSE(host.Finished);

@@ -12,6 +12,7 @@
 #include "grid/Keywords.h"
 #include "newpuzzle/KeywordCase.h"
 #include "newpuzzle/WordSearchFiller.h"
+#include "platform/MsgBox.h"
 #include "platform/Synchronize.h"
 
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <set>
 
@@ -357,6 +359,61 @@ TEST(WordSearchFiller, FailuresThatCouldNeverGiveALayoutStopWithAMessage)
         EXPECT_TRUE(host.Reopen);
         EXPECT_TRUE(f.StoredWSFills().empty());
     }
+}
+
+TEST(WordSearchFiller, TheShortPhraseHintShowsAfterAnotherHintClosed)
+{
+    // Three words in 36 squares leave far more than the phrase's two
+    // letters: no layout can come, and after 5 s the hint says why.
+    TGrid grid(6, 6);
+    TVocabHost host;
+    TWordSearchFiller f(&host, &grid, Typed({"gato", "perro", "oso"}, 11));
+    f.FormattedHiddenWord = QStringLiteral("sí");
+    f.UnusedTarget = QStringLiteral("SÍ");
+    f.CheckLeftovers = true;
+    f.MinUnused = grid.xmaxymax();
+    std::atomic<int64_t> now{0};
+    f.Clock = [&] {
+        return now.load();
+    };
+    SetHintsOffNames({});
+    const uint32_t mask = HintsOffMask();
+    SetHintsOffMask(0);
+    QStringList shown;
+    const HintPresenter old = SetHintPresenter([&](const HintRequest& r) {
+        shown << r.text;
+        if (shown.size() == 1) {
+            // The set-up's hint stays open while the engine passes 5 s.
+            now = 6000;
+            QElapsedTimer open;
+            open.start();
+            while (open.elapsed() < 300)
+                CheckSynchronize(5);
+        }
+        return IDOK;
+    });
+    f.Start();
+    // The engine searches (its clock started at 0) when the set-up's hint
+    // opens.
+    while (f.Attempts.load() == 0)
+        CheckSynchronize(5);
+    ShowHintDlg(QStringLiteral("Crear puzzle de vocabulario"), QStringLiteral("El programa tratara..."), 1, QString());
+    QElapsedTimer wait;
+    wait.start();
+    while (shown.size() < 2 && wait.elapsed() < 5000) {
+        now += 100;
+        CheckSynchronize(5);
+    }
+    f.FillStateChange(fcCancel, false);
+    while (!f.Finished())
+        CheckSynchronize(5);
+    f.WaitFor();
+    SetHintPresenter(old);
+    SetHintsOffMask(mask);
+    ASSERT_EQ(shown.size(), 2) << "the hint never showed";
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Tu palabra o frase oculta es bastante corta")));
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("\"sí\" solo tiene 2 letras.")));
+    EXPECT_TRUE(f.StoredWSFills().empty());
 }
 
 TEST(WordSearchFiller, CancelRestoresLettersAndKeywordsKeepingEarlierOnes)

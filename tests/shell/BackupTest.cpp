@@ -1147,6 +1147,53 @@ TEST_F(BackupCommandsTest, CabinetRestoreMapsFoldersAndConvertsOldClueFiles)
     EXPECT_TRUE(AskedTexts().contains("Debe reiniciar el Quorlex.")) << AskedTexts().join("|").toStdString();
 }
 
+TEST_F(BackupCommandsTest, TheFirstStartOffersOnceToConvertOldClueFiles)
+{
+    const QString dbs = root + "/databases";
+    // An old file alone; one beside the user's own database of that name;
+    // one beside the sample database the setup installed, unchanged.
+    WriteFile(dbs + "/Viejas.csv", "CASA,Hogar\nPERRO,Animal\n");
+    WriteFile(dbs + "/Viejas.~ix", "side");
+    WriteFile(dbs + "/Main.csv", "GATO,Felino\n");
+    WriteFile(dbs + "/Muestra.csv", "SOL,Astro\n");
+    const QByteArray sample = NoiseBytes(700, 3);
+    WriteFile(dbs + "/Muestra.cluedatabase", sample);
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(sample, QCryptographicHash::Md5).toHex());
+    WriteFile(Folder("prog") + "/install_files.txt", (dbs + "/Muestra.cluedatabase=" + md5 + "\n").toUtf8());
+    const QByteArray mine = ReadFile(dbs + "/Main.cluedatabase");
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+        reg.WriteInteger("V11fullinst", -1);
+    }
+    MsgBoxes().Clear();
+    MsgBoxes().Queue(IDYES);
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_EQ(AskedTexts().size(), 1) << AskedTexts().join("|").toStdString();
+    EXPECT_TRUE(AskedTexts()[0].startsWith("¿Desea convertir automáticamente los archivos de la base de datos"));
+    // Converted, the old file and its side file kept aside.
+    EXPECT_GT(QFileInfo(dbs + "/Viejas.cluedatabase").size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(dbs + "/Viejas.csv"));
+    EXPECT_EQ(ReadFile(dbs + "/Old CSV Databases/Viejas.csv"), "CASA,Hogar\nPERRO,Animal\n");
+    EXPECT_EQ(ReadFile(dbs + "/Old CSV Databases/Viejas.~ix"), "side");
+    // The user's own database stays; its old file waits.
+    EXPECT_EQ(ReadFile(dbs + "/Main.cluedatabase"), mine);
+    EXPECT_TRUE(QFileInfo::exists(dbs + "/Main.csv"));
+    // The untouched sample made way for the user's old clues.
+    EXPECT_NE(ReadFile(dbs + "/Muestra.cluedatabase"), sample);
+    EXPECT_TRUE(QFileInfo::exists(dbs + "/Old CSV Databases/Muestra.csv"));
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+        EXPECT_EQ(reg.ReadInteger("V11fullinst"), 1);
+    }
+    // Asked once only.
+    startup.reset();
+    MsgBoxes().Clear();
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_TRUE(AskedTexts().isEmpty()) << AskedTexts().join("|").toStdString();
+}
+
 TEST_F(BackupCommandsTest, CancelledCabinetRestoreChangesNothing)
 {
     TMain* main = Start();

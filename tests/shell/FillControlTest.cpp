@@ -25,12 +25,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTest>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
 #include <QSpinBox>
@@ -260,6 +262,29 @@ TEST(FillControl, AnUnfillableGridOffersTheFillDialogAgain)
     EXPECT_EQ(f.w->FillerState, TFillState::NoFill);
     EXPECT_EQ(f.w->Filler, nullptr);
     EXPECT_EQ(Row(g, 1), QStringLiteral("Q.."));
+    // The message names the slot no word fits and asks the question; the
+    // cursor stands on the slot.
+    QStringList asked;
+    for (const MsgBoxRequest& r : f.boxes.Asked())
+        asked << r.text;
+    ASSERT_EQ(asked.size(), 1) << asked.join(u'|').toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("Ninguna palabra de la lista cabe en 1 "))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("(Q?\?)"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].endsWith(QStringLiteral("¿Desea intentarlo nuevamente?")));
+    EXPECT_EQ(g.CursorPos(), QPoint(1, 1));
+
+    // "No" ends there: no dialog.
+    f.boxes.Clear();
+    f.boxes.Queue(IDNO);
+    title.clear();
+    poll.start(10);
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    PumpOrDie([&] { return f.boxes.Asked().size() == 1 && f.w->FillerState == TFillState::NoFill && !f.w->Filler; },
+              "the question");
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    poll.stop();
+    EXPECT_TRUE(title.isEmpty());
 }
 
 // Every word of the list scores 50: the fill dialog's minimum score decides
@@ -301,9 +326,61 @@ TEST(FillControl, TheFillDialogsMinimumScoreKeepsLowerWordsOut)
             EXPECT_EQ(titles.last(),
                       QStringLiteral("Rellenado de grilla: Ajuste no encontrado. ¿Desea intentarlo nuevamente?"));
             EXPECT_EQ(Row(*f.w->TheGrid, 1), QStringLiteral("..."));
+            // The cause is the minimum score, not the grid.
+            ASSERT_EQ(f.boxes.Asked().size(), 1u);
+            EXPECT_TRUE(f.boxes.Asked()[0].text.contains(QStringLiteral(
+                "Ninguna palabra de la lista \"Prueba\" tiene un puntaje de 51 o más (el más alto es 50).")))
+                << f.boxes.Asked()[0].text.toStdString();
         }
         EXPECT_EQ(f.w->TheGrid->Fill().FillSettings.MinScore, c.minScore);
     }
+}
+
+// "Guardar como config. AutoRellenado" keeps the dialog's choices for the
+// next runs: AutoRellenado on a puzzle that names no list fills with them
+// at once.
+TEST(FillControl, SavedAutoFillSettingsFillAPuzzleThatNamesNoList)
+{
+    FillWindow f;
+    f.main.S.SettingFile = f.dir + QStringLiteral("/settings.bin");
+    f.w->TheGrid->Fill().FillSettings = TAutoFillRec{};
+    int dialogs = 0;
+    bool tick = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<TAutoFillDi*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        ++dialogs;
+        d->CheckBox1->setChecked(tick);
+        d->MinScore->setValue(7);
+        d->OKBtnClick();
+    });
+    poll.start(10);
+    f.w->MenuItem(QStringLiteral("FillGridMenu"))->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; }, "the first fill");
+    f.Panel("CancelButton")->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_TRUE(QFileInfo::exists(f.dir + QStringLiteral("/FillSettings.ini")));
+
+    // Another run: the saved choices come back from the file.
+    ProSettings().SaveBaseSettings = TAutoFillRec{};
+    f.main.LoadFillSettings();
+    EXPECT_EQ(ProSettings().SaveBaseSettings.BaseList, QStringLiteral("Prueba"));
+    EXPECT_EQ(ProSettings().SaveBaseSettings.MinScore, 7);
+
+    // A puzzle that names no list fills at once with them.
+    f.w->TheGrid->Fill().FillSettings = TAutoFillRec{};
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; }, "the AutoRellenado fill");
+    poll.stop();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(f.w->TheGrid->Fill().FillSettings.BaseList, QStringLiteral("Prueba"));
+    EXPECT_EQ(f.w->TheGrid->Fill().FillSettings.MinScore, 7);
+    f.Panel("CancelButton")->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
+    ProSettings().SaveBaseSettings = TAutoFillRec{};
 }
 
 namespace {

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QPrinter>
 #include <QPushButton>
+#include "base/OSProcs.h"
+
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -161,6 +163,15 @@ TEST_F(WordPrintDialog, WordProcessorActionAndTemplates)
     QFile doc(SheetFakeWord::edited[0]);
     ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
     EXPECT_TRUE(doc.readAll().contains("Pistita"));
+    doc.close();
+    // The document's folder is ours and outlives the dialog (LibreOffice
+    // still reads it), but not the program: its end removes it.
+    const QString folder = QFileInfo(SheetFakeWord::edited[0]).absolutePath();
+    EXPECT_TRUE(QFileInfo(folder).fileName().startsWith(QStringLiteral("Quorlex-")));
+    d.reset();
+    EXPECT_TRUE(QFileInfo::exists(folder));
+    RemoveKeptTempFolders();
+    EXPECT_FALSE(QFileInfo::exists(folder));
 
     // Without a word processor the action is not offered.
     auto plain = Dialog(false);
