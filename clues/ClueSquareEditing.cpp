@@ -309,26 +309,6 @@ int DocumentLineCount(QTextDocument& doc)
     return n;
 }
 
-QStringList DocumentShownLines(QTextDocument& doc)
-{
-    doc.documentLayout()->documentSize();
-    QStringList lines;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        doc.documentLayout()->blockBoundingRect(b);
-        const QTextLayout* l = b.layout();
-        const QString text = b.text();
-        if (!l || l->lineCount() <= 1) {
-            lines << text;
-            continue;
-        }
-        for (int i = 0; i < l->lineCount(); ++i) {
-            const QTextLine line = l->lineAt(i);
-            lines << text.mid(line.textStart(), line.textLength());
-        }
-    }
-    return lines;
-}
-
 namespace {
 
 void SetWrap(QTextDocument& doc, int width)

@@ -10,7 +10,6 @@
 #include "richtext/RichEdit.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
 
 #include <cmath>
@@ -161,30 +160,6 @@ struct TSheetGridState {
 
 } // namespace
 
-bool GridWholeInText(const TGrid& g, const QString& pageText)
-{
-    // The numbers of the top row, column by column.
-    QStringList numbers;
-    for (int x = 1; x <= g.xmax(); ++x) {
-        const TSquare* sq = g.GetSq(x, 1);
-        if (!sq || !sq->IsLet() || !(sq->HasClueStartDirec(true) || sq->HasClueStartDirec(false)))
-            continue;
-        const QString n = g.ClueNumberStr(sq->GridIndex());
-        if (!n.isEmpty())
-            numbers << n;
-    }
-    if (numbers.size() < 2)
-        return true;
-    for (const QString& line : pageText.split(u'\n')) {
-        const QStringList tokens = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-        for (qsizetype i = 0; i + numbers.size() <= tokens.size(); ++i) {
-            if (tokens.mid(i, numbers.size()) == numbers)
-                return true;
-        }
-    }
-    return false;
-}
-
 QByteArray BuildWordDocument(TGrid& g, const TSheetChoices& c, const TWordPage& page, IWordProcessor& wp,
                              const QString& workDir, const QStringList& defaultHeaders, TWordFitLog* log)
 {
@@ -289,17 +264,8 @@ QByteArray BuildWordDocument(TGrid& g, const TSheetChoices& c, const TWordPage& 
             puz = puz * 2 / 3;
             continue;
         }
-        // One page is not enough: the whole grid must be on it.
-        const QString text = wp.FirstPageText();
-        const bool whole = text.isEmpty() || GridWholeInText(g, text);
-        if (log)
-            log->WholeGrid << whole;
-        if ((*pages < 2 && whole) || pass == kSheetMaxPasses)
+        if (*pages < 2 || pass == kSheetMaxPasses)
             break;
-        if (!whole) {
-            puz = std::max(200, puz * 4 / 5);
-            continue;
-        }
         TCluePropRec& props = g.ClueSettings().ClueProps;
         TFont& font = g.ClueSettings().ClueFont;
         if (pass == 1 && *pages == 2) {

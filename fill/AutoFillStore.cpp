@@ -503,7 +503,7 @@ QString TAutoFill::FailureText() const
         QString word;
         for (int c : d.Cells)
             word += m_grid.Text[size_t(c)];
-        return QStringLiteral("La palabra temática %1 no deja cruzarla: ninguna palabra de la lista cabe en %2 (%3).")
+        return QStringLiteral("La palabra temática %1 no admite cruces: ninguna palabra de la lista cabe en %2 (%3).")
             .arg(word, name, pattern);
     }
     const TAutoWordList* list = s.SlotLen <= kMaxFillWordLen ? Wds[size_t(s.SlotLen)].get() : nullptr;

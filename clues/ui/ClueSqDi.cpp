@@ -1099,9 +1099,7 @@ QStringList TClueSqDi::StoredLines() const
 {
     if (!Shown)
         return TheSq ? TheSq->ClueLines() : QStringList();
-    // The lines as the setter sees them: a line the box wraps is stored as
-    // the lines it shows, so the grid draws it the same way.
-    return StoredClueLines(DocumentShownLines(*Memo1->document()), HalfLines, LineSpecial);
+    return StoredClueLines(BoxLines(), HalfLines, LineSpecial);
 }
 
 void TClueSqDi::ConvertDividers(bool force)

@@ -757,7 +757,7 @@ TEST(AutoFill, AFillThatFindsNothingSaysWhy)
         {"a theme word no crossing allows",
          {"ZEN", ".#.", "..."},
          true,
-         QStringLiteral("La palabra temática ZEN no deja cruzarla: ninguna palabra de la lista cabe en "),
+         QStringLiteral("La palabra temática ZEN no admite cruces: ninguna palabra de la lista cabe en "),
          QStringLiteral("(Z?\?)"),
          0},
         {"no word of the length",

@@ -316,7 +316,10 @@ TEST_F(VocabCluePage, AFailedDeleteKeepsTheUsedClues)
     EXPECT_EQ(db.ClueCount(), 2);
     EXPECT_EQ(d->FilledClues.size(), 2);
     ASSERT_FALSE(MsgBoxes().Asked().empty());
-    EXPECT_TRUE(MsgBoxes().Asked().back().text.contains("disco lleno"));
+    // The database's refusal is told in Spanish (the driver's own text stays
+    // out of the message).
+    EXPECT_TRUE(MsgBoxes().Asked().back().text.contains(QStringLiteral("Un valor no cumple las reglas de la tabla.")))
+        << MsgBoxes().Asked().back().text.toStdString();
 }
 
 TEST_F(VocabCluePage, ClearingAsksOnlyWithoutADatabase)

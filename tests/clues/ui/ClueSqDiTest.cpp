@@ -410,12 +410,9 @@ TEST(ClueSqEditorText, ALongWordShrinksTheFontOrSplitsWithLetterWrap)
         QApplication::processEvents();
         QTextDocument* doc = e.di.Memo1->document();
         if (letters) {
-            // The word is split as the box shows it, line by line.
             EXPECT_FALSE(e.di.NoWrap);
             EXPECT_GT(DocumentLineCount(*doc), 2);
-            const QStringList stored = e.di.StoredLines();
-            EXPECT_EQ(stored.size(), DocumentLineCount(*doc));
-            EXPECT_EQ(stored.join(QString()).remove(u' '), QStringLiteral("LA") + word);
+            EXPECT_EQ(e.di.StoredLines(), QStringList{QStringLiteral("LA ") + word});
         } else {
             // The automatic break became a hard one and the word stays whole.
             EXPECT_TRUE(e.di.NoWrap);
@@ -425,35 +422,6 @@ TEST(ClueSqEditorText, ALongWordShrinksTheFontOrSplitsWithLetterWrap)
             EXPECT_FALSE(e.di.Scale->text().isEmpty());
         }
     }
-}
-
-TEST(ClueSqEditorText, LinesWrappedAtSpacesAreStoredAsTheyShow)
-{
-    auto g = SqEditorGrid({"*..", "...", "..."});
-    TClueSquare& sq = ClueSqAt(*g, 1, 1);
-    sq.SetClueLines({});
-    sq.SetMaxLines(6);
-    QStringList stored;
-    {
-        Editor e(*g, 1, 1);
-        QTest::keyClicks(e.di.Memo1, QStringLiteral("LA PISTA DE UN OSO"));
-        QApplication::processEvents();
-        // The box wraps at the spaces, no word is split: wrapping stays on.
-        EXPECT_FALSE(e.di.NoWrap);
-        const int shown = DocumentLineCount(*e.di.Memo1->document());
-        ASSERT_GT(shown, 1);
-        stored = e.di.Result().Lines;
-        EXPECT_EQ(stored.size(), shown);
-        EXPECT_EQ(stored.join(u' '), QStringLiteral("LA PISTA DE UN OSO"));
-        EXPECT_TRUE(e.di.Scale->text().isEmpty());
-    }
-    // Stored so, the grid draws the text at full size and the editor opens
-    // it as it was written.
-    sq.SetClueLines(stored);
-    EXPECT_EQ(GetFontScale(*g, sq.Pos(), stored, 6, false), 100);
-    Editor again(*g, 1, 1);
-    EXPECT_TRUE(again.di.Scale->text().isEmpty()) << again.di.Scale->text().toStdString();
-    EXPECT_EQ(again.di.StoredLines(), stored);
 }
 
 TEST(ClueSqEditorText, TheQueuedRepairDoesNothingOnceTheEditorIsGone)
@@ -646,27 +614,6 @@ TEST_F(ClueSqLookup, ThePressedArrowsAnswerIsLookedUp)
     g->ClueSettings().Database = nullptr;
 }
 
-TEST_F(ClueSqLookup, AnAddedCornerArrowsAnswerIsLookedUp)
-{
-    Add({{"ab", "Primeras letras"}, {"cd", "Otras letras"}});
-    auto g = SqEditorGrid({"*#.", "#AB", ".CD"});
-    g->ClueSettings().Database = db.get();
-    {
-        Editor e(*g, 1, 1);
-        EXPECT_TRUE(e.di.ClueFrame->isHidden());
-        TDiagArrowForm form(e.di);
-        ASSERT_FALSE(form.ArrowList.empty());
-        ASSERT_EQ(form.ArrowList[0].D, G::DiagDownRight);
-        form.show();
-        form.AddButtonClick(0);
-        EXPECT_EQ(e.di.LastLookup.toLower(), QStringLiteral("ab"));
-        EXPECT_FALSE(e.di.ClueFrame->isHidden());
-        EXPECT_EQ(e.di.ClueFrame->Count, 1);
-        EXPECT_TRUE(e.di.UseButton->isEnabled());
-    }
-    g->ClueSettings().Database = nullptr;
-}
-
 TEST_F(ClueSqLookup, WithoutADatabaseOrWithUnknownLettersNothingIsListed)
 {
     auto g = LookupSqGrid();
@@ -710,4 +657,25 @@ TEST_F(ClueSqLookup, AChosenDatabaseNameBecomesTheGridsDatabase)
     e.di.DatNameClick();
     ASSERT_NE(g->ClueSettings().Database, nullptr) << "a bare name finds its file";
     EXPECT_EQ(g->ClueSettings().Database->GetFName(), File(QStringLiteral("alfa")));
+}
+
+TEST_F(ClueSqLookup, AnAddedCornerArrowsAnswerIsLookedUp)
+{
+    Add({{"ab", "Primeras letras"}, {"cd", "Otras letras"}});
+    auto g = SqEditorGrid({"*#.", "#AB", ".CD"});
+    g->ClueSettings().Database = db.get();
+    {
+        Editor e(*g, 1, 1);
+        EXPECT_TRUE(e.di.ClueFrame->isHidden());
+        TDiagArrowForm form(e.di);
+        ASSERT_FALSE(form.ArrowList.empty());
+        ASSERT_EQ(form.ArrowList[0].D, G::DiagDownRight);
+        form.show();
+        form.AddButtonClick(0);
+        EXPECT_EQ(e.di.LastLookup.toLower(), QStringLiteral("ab"));
+        EXPECT_FALSE(e.di.ClueFrame->isHidden());
+        EXPECT_EQ(e.di.ClueFrame->Count, 1);
+        EXPECT_TRUE(e.di.UseButton->isEnabled());
+    }
+    g->ClueSettings().Database = nullptr;
 }

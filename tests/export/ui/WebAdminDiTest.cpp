@@ -299,7 +299,11 @@ TEST_F(WebAdmin, FiveLetterPasswordIsSentAndStored)
     }
     EXPECT_EQ(UnscrambleText(password, kWebPasswordKey), QStringLiteral("abcdé"));
     EXPECT_EQ(Key()->ReadString("Web_password"), password);
-    EXPECT_EQ(BoxTexts(), QStringList{"Contraseña cambiada"});
+    // Without a secret store the user may first be told (once a run) that
+    // the password stays on disk; the change itself is confirmed last.
+    ASSERT_FALSE(BoxTexts().isEmpty());
+    EXPECT_EQ(BoxTexts().last(), QStringLiteral("Contraseña cambiada"));
+    EXPECT_LE(BoxTexts().size(), 2);
     const auto perms = QFile::permissions(HivePath(HKEY_CURRENT_USER));
     EXPECT_TRUE(perms & QFileDevice::ReadOwner);
     EXPECT_FALSE(
