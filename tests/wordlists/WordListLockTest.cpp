@@ -353,6 +353,9 @@ TEST(WordListWriters, TwoProgramsMergingIntoOneListKeepBothSets)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QLX_TEST_KEEP_ENV"), QStringLiteral("1"));
         env.insert(QStringLiteral("QLX_LIST_WRITER"), path + job);
+        // A sharded run's shard would keep the child's one test from running.
+        env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+        env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedChannels);
         p->start(TestExecutable(),
