@@ -246,7 +246,7 @@ QString WriteReportZip(const TCrashReport& report, const QString& folder)
     const QByteArray info = report.DebugInfo();
     std::vector<TZipEntry> entries{{"qlx_debug_info.txt", &info}};
     if (!report.Puzzle.isEmpty())
-        entries.emplace_back("qlx_debug_file.qlx", &report.Puzzle);
+        entries.push_back({"qlx_debug_file.qlx", &report.Puzzle});
     const QByteArray zip = ZipBytes(entries);
     const QString path = QDir(folder).filePath(QStringLiteral("report.zip"));
     if (zip.isEmpty())
