@@ -89,6 +89,17 @@ struct TArrowPair {
 };
 using TArrowList = std::vector<TArrowPair>;
 
+// What the grid shows of the user's place: the selected squares, the
+// cursor and its direction. Work that marks squares of its own (the
+// unclued words an export finds) takes it first and gives it back after.
+struct TGridMarks {
+    std::vector<bool> Selected; // by square index
+    bool SomeSel = false;
+    QPoint SelStart;
+    QPoint Cursor;
+    bool Across = true;
+};
+
 // A square and the direction of the word an arrow leads to.
 struct TSlotTarget {
     QPoint Pos;
@@ -677,6 +688,10 @@ public:
     void SelectWord(const TWordSlotId& id, bool withLinks);
     void SelectWordAt(const QPoint& p, bool across, bool withLinks);
     void SelectWordAtCursor();
+    TGridMarks Marks() const;
+    // Shows the marks taken before again; squares replaced or a grid
+    // resized since keep what they show now.
+    void RestoreMarks(const TGridMarks& marks);
     bool IsSlotSelected(const QPoint& p, bool across, bool onlyBlanks) const;
     std::vector<TSquare*> SelectedSquares(bool onlyCursor) const;
     std::vector<TSquare*> LetterSquares() const;

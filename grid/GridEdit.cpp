@@ -674,6 +674,39 @@ void TGrid::DeselectSquare(TSquare* sq)
     RedrawSquareFully(*sq);
 }
 
+TGridMarks TGrid::Marks() const
+{
+    TGridMarks m;
+    m.Selected.reserve(m_squares.size());
+    for (const auto& sq : m_squares)
+        m.Selected.push_back(sq->Selected());
+    m.SomeSel = Input().SomeSel;
+    m.SelStart = Input().SelStart;
+    m.Cursor = CPos;
+    m.Across = CurrentDirec;
+    return m;
+}
+
+void TGrid::RestoreMarks(const TGridMarks& marks)
+{
+    if (marks.Selected.size() == m_squares.size()) {
+        for (size_t i = 0; i < m_squares.size(); ++i) {
+            TSquare* sq = m_squares[i].get();
+            if (sq->Selected() && !marks.Selected[i])
+                DeselectSquare(sq);
+            else if (!sq->Selected() && marks.Selected[i])
+                sq->SetSelected(true);
+        }
+        Input().SomeSel = marks.SomeSel;
+        Input().SelStart = marks.SelStart;
+    }
+    if (marks.Cursor != CPos)
+        SetCursorPos(marks.Cursor);
+    SetCurDirec(marks.Across);
+    if (m_view)
+        m_view->DrawCursor();
+}
+
 void TGrid::SelectWordAt(const QPoint& p, bool across, bool withLinks)
 {
     const std::vector<TSquare*> squares = GetWordSquares(p, across, withLinks);

@@ -953,9 +953,10 @@ std::vector<TClueRow> TGrid::GetClueSquareClues()
     pugi::xml_document doc;
     pugi::xml_node top = doc.append_child("quorlex");
     QString err;
-    const bool wasSel = Input().SomeSel;
+    // Reading the clues marks nothing the user sees.
+    const TGridMarks marks = Marks();
     GetXML(top, o, err);
-    Input().SomeSel = wasSel;
+    RestoreMarks(marks);
     const pugi::xml_node puzzle = XMLChild(top, "rectangular-puzzle");
     pugi::xml_node kind;
     for (pugi::xml_node k = puzzle.first_child(); k; k = k.next_sibling())

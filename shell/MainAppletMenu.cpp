@@ -127,6 +127,11 @@ void TMain::Interactivecrossword1Click(bool upload)
         return;
     }
     RunMenuCommand(QStringLiteral("Exportar"), [this, w, &g, upload] {
+        // Writing the puzzle selects the words it finds without a clue; the
+        // grid shows the user's selection and cursor again afterwards. A
+        // check that sends the cursor to a word without a clue ends the
+        // command before that, and leaves it there.
+        const TGridMarks marks = g.Marks();
         g.FixupSolutionWords(false, true);
         g.FixClueFontSizes();
         g.CheckDoneOK(false);
@@ -137,6 +142,7 @@ void TMain::Interactivecrossword1Click(bool upload)
         TAppletExportDi dialog(AppletEnv(*this, webPort, port, &account), this);
         dialog.SetForGrid(&g, upload);
         dialog.exec();
+        g.RestoreMarks(marks);
     });
 }
 
