@@ -15,6 +15,8 @@
 #include "shell/CWWin.h"
 #include "shell/DefaultTemplate.h"
 #include "tests/grid/GridFakes.h"
+#include "ScriptedFileDialogs.h"
+#include "newpuzzle/ui/StartWizDi.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -25,6 +27,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +166,120 @@ TEST_F(ReviewWindowTest, FollowsThePuzzlesAfterARefusedClose)
     a->DoActivate();
     EXPECT_TRUE(QTest::qWaitFor([&] { return r->Grid() == a->TheGrid; }, 3000));
     b->TheGrid->SetHasChanged(false);
+}
+
+// However the next puzzle becomes the working one, the review window shows
+// it, and it follows each switch back and forth after that.
+TEST_F(ReviewWindowTest, FollowsTheWorkingPuzzleHoweverItComes)
+{
+    for (const QString& name : BuiltInTemplateNames())
+        WriteFile(templates + "/" + name + ".ctm", BuiltInTemplateBytes(name));
+    ScriptedFileDialogs dialogs;
+    // Each way starts with puzzles a and b open, b working and reviewed,
+    // and returns the puzzle that should be the working one after it.
+    const auto open = [this](const QString& name) {
+        TCWWin* form = nullptr;
+        main->OpenFile(puzzles + "/" + name + ".qlx", false, false, form);
+        return form;
+    };
+    const struct {
+        const char* name;
+        std::function<TCWWin*(TCWWin* a, TCWWin* b)> next;
+    } ways[] = {
+        {"a new puzzle from the wizard",
+         [this](TCWWin*, TCWWin*) {
+             main->FileMenu->findChild<QAction*>(QStringLiteral("New1"))->trigger();
+             TStartWizDi* wizard = StartWizard();
+             EXPECT_NE(wizard, nullptr);
+             if (!wizard)
+                 return static_cast<TCWWin*>(nullptr);
+             // What the new puzzle offers next (its fill) is declined.
+             SetModalResponder([](QDialog&) { return int(QDialog::Rejected); });
+             MsgBoxes().Queue(IDNO);
+             wizard->findChild<QPushButton*>(QStringLiteral("StyleBut3"))->click();
+             wizard->findChild<QPushButton*>(QStringLiteral("Size11"))->click();
+             SettleEvents();
+             SetModalResponder(nullptr);
+             const QList<TCWWin*> windows = main->PuzzleWindows();
+             return windows.size() == 3 ? windows.last() : nullptr;
+         }},
+        {"a puzzle from the recent files",
+         [this](TCWWin*, TCWWin*) {
+             main->S.RecentFiles = QStringList{puzzles + "/c.qlx"};
+             main->FileMenuClick();
+             main->FileMenu->findChild<QAction*>(QStringLiteral("Recent1"))->trigger();
+             const QList<TCWWin*> windows = main->PuzzleWindows();
+             return windows.size() == 3 ? windows.last() : nullptr;
+         }},
+        {"a puzzle from the open dialog",
+         [this, &dialogs](TCWWin*, TCWWin*) {
+             dialogs.ChooseFiles({puzzles + "/c.qlx"});
+             main->FileMenu->findChild<QAction*>(QStringLiteral("Open1"))->trigger();
+             const QList<TCWWin*> windows = main->PuzzleWindows();
+             return windows.size() == 3 ? windows.last() : nullptr;
+         }},
+        {"the working puzzle closed",
+         [this](TCWWin* a, TCWWin*) {
+             main->FileMenu->findChild<QAction*>(QStringLiteral("Close1"))->trigger();
+             return a;
+         }},
+        {"Ctrl+Tab",
+         [this](TCWWin* a, TCWWin* b) {
+             QTest::keyClick(b->Control, Qt::Key_Tab, Qt::ControlModifier);
+             return a;
+         }},
+        {"the window menu",
+         [this](TCWWin* a, TCWWin*) {
+             // The menu lists the open puzzles in their order.
+             main->UpdateWindowList();
+             const int index = int(main->PuzzleWindows().indexOf(a));
+             QAction* item = main->WindowMenu1->findChild<QAction*>(QStringLiteral("WindowItem%1").arg(index + 1));
+             EXPECT_NE(item, nullptr);
+             if (item)
+                 item->trigger();
+             return a;
+         }},
+    };
+    const auto follows = [this](QPointer<TReviewDi>& r, TCWWin* w) {
+        ASSERT_FALSE(r.isNull());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return main->ActiveCWWin() == w && r->Grid() == w->TheGrid; }, 3000))
+            << "working " << (main->ActiveCWWin() ? main->ActiveCWWin()->windowTitle().toStdString() : "none")
+            << ", reviewed " << (r->Grid() ? r->Grid()->FileState().FName.toStdString() : "none");
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        TCWWin* a = open("a");
+        TCWWin* b = open("b");
+        ASSERT_TRUE(a && b);
+        QApplication::setActiveWindow(main);
+        SettleEvents();
+        ASSERT_EQ(main->ActiveCWWin(), b);
+        b->MenuItem("ReviewCluesMenu")->trigger();
+        QPointer<TReviewDi> r = ReviewWindow();
+        ASSERT_NE(r, nullptr);
+        // The user goes back to the main window for the next command.
+        QApplication::setActiveWindow(main);
+        SettleEvents();
+        follows(r, b);
+
+        TCWWin* next = way.next(a, b);
+        SettleEvents();
+        ASSERT_NE(next, nullptr);
+        follows(r, next);
+        // Back and forth between the open puzzles.
+        for (int round = 0; round < 2; ++round)
+            for (TCWWin* w : main->PuzzleWindows()) {
+                main->MdiArea()->setActiveSubWindow(w);
+                SettleEvents();
+                follows(r, w);
+            }
+        for (TCWWin* w : main->PuzzleWindows()) {
+            w->TheGrid->SetHasChanged(false);
+            delete w;
+        }
+        main->UpdateButtons(false);
+        SettleEvents();
+    }
 }
 
 TEST_F(ReviewWindowTest, UsingDatabaseCluesWithMissesOpensTheWindow)
