@@ -9,6 +9,8 @@
 #include "shell/Main.h"
 #include "shell/Startup.h"
 #include "shell/Splash.h"
+#include "shell/CWWin.h"
+#include "shell/NotepadDi.h"
 #include "grid/ui/GridEditDialogs.h"
 #include "wordlists/PatternSearch.h"
 #include "wordlists/WordList.h"
@@ -36,6 +38,8 @@
 #include <clocale>
 #include <QLocale>
 #include <QLabel>
+#include <QAction>
+#include <QMdiArea>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -380,6 +384,54 @@ TEST_F(StartupTest, TheMainWindowReopensWhereItWasLeft)
     }
     auto again = Start({});
     EXPECT_EQ(again->Main()->geometry(), where);
+}
+
+TEST_F(StartupTest, TheNotepadReopensWhereItWasLeftAlsoAfterARestart)
+{
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect where(work.x() + 40, work.y() + 50, 420, 260);
+    // "Bloc de notas..." on a puzzle of the running program.
+    const auto openNotepad = [](TMain* main) -> TNotepadDi* {
+        if (!main->ActiveCWWin()) {
+            auto* w = new TCWWin(main, 5, 5);
+            main->MdiArea()->addSubWindow(w);
+            w->show();
+            main->MdiArea()->setActiveSubWindow(w);
+        }
+        QAction* item = main->findChild<QAction*>(QStringLiteral("NotepadMen"));
+        EXPECT_NE(item, nullptr);
+        if (item)
+            item->trigger();
+        return main->Notepad();
+    };
+    const auto end = [](TStartup& startup) {
+        for (TCWWin* w : startup.Main()->PuzzleWindows())
+            w->TheGrid->SetHasChanged(false);
+        startup.End(0);
+    };
+    {
+        auto startup = Start({});
+        TNotepadDi* notepad = openNotepad(startup->Main());
+        ASSERT_NE(notepad, nullptr);
+        notepad->setGeometry(where);
+        notepad->close();
+        // Shown again in the same run: where it was left.
+        notepad = openNotepad(startup->Main());
+        ASSERT_NE(notepad, nullptr);
+        EXPECT_EQ(notepad->geometry(), where);
+        end(*startup);
+    }
+    {
+        TRegistry reg(HKEY_CURRENT_USER, KEY_READ);
+        ASSERT_TRUE(reg.OpenKeyReadOnly(kProductKey));
+        EXPECT_EQ(reg.ReadBinary("Pos Notepad"),
+                  EncodePlacement(PixelsToPlacementUnits(PlacementFromQRect(where), ScreenPixelsPerInch())));
+    }
+    auto again = Start({});
+    TNotepadDi* notepad = openNotepad(again->Main());
+    ASSERT_NE(notepad, nullptr);
+    EXPECT_EQ(notepad->geometry(), where);
+    end(*again);
 }
 
 TEST_F(StartupTest, NoSaveSettingsKeepsThePlacementsAsTheyWere)
