@@ -339,8 +339,9 @@ QStringList LabelFaults(QWidget* window)
     return faults;
 }
 
-// The tool windows above and the dialogs of these commands.
-const char* const kDialogCommands[] = {"ClueFontMenu"};
+// The tool windows above and the dialogs of these commands: the clue
+// properties, the new-puzzle wizard, the preferences and the theme.
+const char* const kDialogCommands[] = {"ClueFontMenu", "New1", "Preferences1", "DarkLighttheme1"};
 
 TEST_F(WindowChecksTest, EveryWindowHasACaptionAndShowsItsLabelsRight)
 {
