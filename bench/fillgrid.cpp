@@ -9,7 +9,8 @@
 // search; the resident memory once the grid and the list are read, and once
 // the engine has ended.
 // QLX_NO_DEAD_ENDS=1 and QLX_NO_RESTARTS=1 in the environment turn off the
-// search's dead-end store and its restarts, for comparison. QLX_HELPERS_AT_ONCE=1
+// search's dead-end store and its restarts, and QLX_SHALLOW_PROPAGATION=1
+// narrows only the crossings of a placed word's crossings, for comparison. QLX_HELPERS_AT_ONCE=1
 // starts every worker with the search, whatever else the machine runs (the
 // program starts them only on processors left idle): the work split among
 // the workers is then measured on a loaded machine too.
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
     // Dead-end learning off, for comparison.
     o.LearnDeadEnds = qEnvironmentVariableIntValue("QLX_NO_DEAD_ENDS") == 0;
     o.Restarts = qEnvironmentVariableIntValue("QLX_NO_RESTARTS") == 0;
+    o.FullPropagation = qEnvironmentVariableIntValue("QLX_SHALLOW_PROPAGATION") == 0;
     if (qEnvironmentVariableIntValue("QLX_HELPERS_AT_ONCE") != 0)
         o.HelperStartMs = 0;
     o.Optimise = TOptimise(std::clamp(args.size() > 5 ? args[5].toInt() : 0, 0, int(OpNone)));
