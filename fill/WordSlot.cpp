@@ -192,6 +192,12 @@ TLetterSet GatherLastCodes(const uint8_t* col, const uint8_t* used, const uint32
     return out;
 }
 
+// Past the crossings of a placed word's crossings, a slot is narrowed only
+// while it has at most this many candidates: a long candidate list costs a
+// full scan and is seldom emptied, while short ones are where a dead end
+// shows early (measured on dense grids and on 50 × 50 with 500,000 words).
+constexpr int kDeepNarrowMax = 3000;
+
 // A narrowing updates the counts from the candidates it took away when it
 // kept at least this many times as many.
 constexpr int kCountsRatio = 3;
@@ -389,8 +395,8 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
     // through several crossings (a stack of long words) is narrowed in one
     // pass over its candidates by all of them, and saved once, rather than
     // once per crossing. The slots whose letter sets this changed narrow
-    // their own crossings in turn, for as many rounds as PropagateRounds
-    // asks (0: until nothing changes).
+    // their own crossings in turn (those with few candidates left), for as
+    // many rounds as PropagateRounds asks (0: until nothing changes).
     std::vector<TNarrowing>& found = m_narrowings;
     std::vector<int>& sources = m_sources;
     std::vector<int>& next = m_nextSources;
@@ -421,6 +427,8 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
             if (target < 0)
                 continue; // narrowed with an earlier one
             TWordSlot& second = Slots[size_t(target)];
+            if (round > 0 && second.Words.NumFound > kDeepNarrowMax)
+                continue;
             // This slot's narrowings: the columns and sets its candidates must
             // match, the crossings to blame.
             struct TColumn {

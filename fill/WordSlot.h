@@ -220,7 +220,7 @@ public:
     // count when the search ends, so workers share no counter).
     int64_t Nodes = 0;
     // Rounds of narrowing after a word is placed: 1 narrows the crossings
-    // of its crossings; 0 goes on until no letter set changes.
+    // of its crossings; 0 goes on while letter sets change.
     int PropagateRounds = 1;
     // A long first-fill search starts again from the top once Nodes reaches
     // RestartAt, its slots now ordered by where it failed; Restarting is
