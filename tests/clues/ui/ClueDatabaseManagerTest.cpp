@@ -175,7 +175,8 @@ TEST_F(ManagerTest, DownOnTheLastRowAppendsARowStoredOnceItHasAWord)
 
 TEST_F(ManagerTest, AMissingDatabaseHidesTheView)
 {
-    host->pool.dbs.clear();
+    // A name with no file behind it: the manager gives its database back
+    // to the pool and is left without one.
     manager->cbbSelectDB->setEditable(true);
     manager->cbbSelectDB->setEditText(QStringLiteral("gone"));
     manager->cbbSelectDBSelect();
@@ -564,7 +565,8 @@ TEST_F(ManagerTest, WithoutADatabaseTheMatchingDeleteIsHidden)
     Filter("Pista", dfContains, "S");
     manager->pmMenuPopup();
     EXPECT_TRUE(manager->DeleteMatchingMen->isVisible());
-    host->pool.dbs.clear();
+    // A name with no file behind it: the manager gives its database back
+    // to the pool and is left without one.
     manager->cbbSelectDB->setEditable(true);
     manager->cbbSelectDB->setEditText(QStringLiteral("gone"));
     manager->cbbSelectDBSelect();
