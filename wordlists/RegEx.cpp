@@ -71,7 +71,7 @@ QString PcreMessage(int code)
     case PCRE2_ERROR_UNKNOWN_UNICODE_PROPERTY:
         return QStringLiteral("propiedad \\p{...} o \\P{...} desconocida o mal escrita");
     case PCRE2_ERROR_INVALID_OCTAL:
-    case PCRE2_ERROR_BACKSLASH_O_MISSING_BRACE: return QStringLiteral("número octal no válido");
+    case PCRE2_ERROR_BACKSLASH_O_MISSING_BRACE: return QStringLiteral("número en base ocho no válido");
     case PCRE2_ERROR_INVALID_HEXADECIMAL:
     case PCRE2_ERROR_MISSING_OCTAL_OR_HEX_DIGITS: return QStringLiteral("número hexadecimal no válido");
     case PCRE2_ERROR_BACKSLASH_G_SYNTAX:
