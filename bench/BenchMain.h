@@ -4,6 +4,7 @@
 // platform needs no display), then Google Benchmark.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -11,6 +12,15 @@
 #include <benchmark/benchmark.h>
 
 namespace qlx::bench {
+
+// The wall time of one step, in milliseconds: what a setter waits for it.
+template <class Step> double WallMs(Step&& step)
+{
+    QElapsedTimer t;
+    t.start();
+    step();
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
 template <class App> int RunBenchmarks(int argc, char** argv)
 {

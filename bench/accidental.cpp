@@ -19,19 +19,17 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
+#include "BenchLists.h"
 #include "BenchMain.h"
 #include "BenchHosts.h"
 
 #include <benchmark/benchmark.h>
-
-#include <set>
 
 using namespace qlx;
 
 namespace {
 
 constexpr int kWords = 500000;
-const QString kLetters = QStringLiteral("abcdefghijklmnopqrstuvwxyzáéñ");
 
 // The same list as the word-list reading benchmark: 500,000 distinct words
 // of 3 to 15 letters.
@@ -44,21 +42,7 @@ struct Fixture {
     {
         const QString path = QDir(dir.path()).filePath(QStringLiteral("big.lst"));
         TRandom r(12345);
-        std::set<QString> seen;
-        std::vector<TScoredWord> scored;
-        scored.reserve(kWords);
-        while (int(scored.size()) < kWords) {
-            const int len = 3 + int(r.Below(13));
-            QString w;
-            for (int i = 0; i < len; ++i)
-                w += kLetters[int(r.Below(uint32_t(kLetters.size())))];
-            if (seen.insert(w).second)
-                scored.push_back({w, int(r.Below(101))});
-        }
-        TWordList::MakeNew(path, QStringLiteral("benchmark"), kCharsetUTF8);
-        auto l = std::make_unique<TWordList>(path);
-        l->SetEquiv(eqAccents, TPunctOptions{puncBasic, {}});
-        l->WriteWords(scored);
+        auto l = bench::WriteList(path, QStringLiteral("benchmark"), bench::RandomScoredWords(r, kWords));
         list = l.get();
         lists.Add(QStringLiteral("Big"), std::move(l));
     }
@@ -76,7 +60,8 @@ std::unique_ptr<TGrid> FullGrid(int n, bench::TQuietGridHost& host)
     TRandom r{uint32_t(n)};
     for (int y = 1; y <= n; ++y)
         for (int x = 1; x <= n; ++x)
-            g->GetSq(x, y)->SetLetterText(kLetters[int(r.Below(uint32_t(kLetters.size())))].toUpper());
+            g->GetSq(x, y)->SetLetterText(
+                bench::ListLetters()[int(r.Below(uint32_t(bench::ListLetters().size())))].toUpper());
     return g;
 }
 

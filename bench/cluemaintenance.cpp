@@ -17,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -84,15 +83,22 @@ struct Fixture {
         out.open(QIODevice::WriteOnly | QIODevice::Truncate);
         out.write(script.toUtf8());
         out.close();
-        QElapsedTimer t;
-        t.start();
-        QProcess p;
-        p.setStandardInputFile(file);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(shell, {db});
-        if (!p.waitForFinished(300000) || p.exitCode() != 0)
-            state.SkipWithError("sqlite3 failed");
-        return t.nsecsElapsed() / 1e6;
+        return bench::WallMs([&] {
+            QProcess p;
+            p.setStandardInputFile(file);
+            p.setStandardOutputFile(QProcess::nullDevice());
+            p.start(shell, {db});
+            if (!p.waitForFinished(300000) || p.exitCode() != 0)
+                state.SkipWithError("sqlite3 failed");
+        });
+    }
+    // Every step is timed beside the shell: without it the step is skipped.
+    bool ShellMissing(benchmark::State& state) const
+    {
+        if (!shell.isEmpty())
+            return false;
+        state.SkipWithError("sqlite3 shell not installed (scripts/setup)");
+        return true;
     }
     QString Copy(const QString& from, const QString& name) const
     {
@@ -119,20 +125,17 @@ void Report(benchmark::State& state, double ours, double shell)
 void BM_Import(benchmark::State& state)
 {
     Fixture& f = F();
-    if (f.shell.isEmpty()) {
-        state.SkipWithError("sqlite3 shell not installed (scripts/setup)");
+    if (f.ShellMissing(state))
         return;
-    }
     double ours = 0, shell = 0;
     for (auto _ : state) {
         const QString target = f.Path(QStringLiteral("import.cluedatabase"));
         QFile::remove(target);
-        QElapsedTimer t;
-        t.start();
-        TClueImportOptions o;
-        o.CodePage = 65001;
-        ImportClueTextFile(f.csv, target, nullptr, o, nullptr);
-        ours += t.nsecsElapsed() / 1e6;
+        ours += bench::WallMs([&] {
+            TClueImportOptions o;
+            o.CodePage = 65001;
+            ImportClueTextFile(f.csv, target, nullptr, o, nullptr);
+        });
         const QString other = f.Path(QStringLiteral("shell.cluedatabase"));
         QFile::remove(other);
         shell += f.Shell(
@@ -156,23 +159,18 @@ void TimeStep(benchmark::State& state, const QString& from, const std::function<
               const QString& script)
 {
     Fixture& f = F();
-    if (f.shell.isEmpty()) {
-        state.SkipWithError("sqlite3 shell not installed (scripts/setup)");
+    if (f.ShellMissing(state))
         return;
-    }
     double oursMs = 0, shellMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString mine = f.Copy(from, QStringLiteral("step.cluedatabase"));
         const QString other = f.Copy(from, QStringLiteral("step-shell.cluedatabase"));
         state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        {
+        oursMs += bench::WallMs([&] {
             TClueDatabase db(mine, false);
             ours(db);
-        }
-        oursMs += t.nsecsElapsed() / 1e6;
+        });
         shellMs += f.Shell(other, script, state);
     }
     Report(state, oursMs, shellMs);

@@ -16,21 +16,12 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${QLX_BUILD_DIR:-$ROOT/build}
 LIMIT=${1:-200}
 [ -n "${NOBUILD:-}" ] || "$ROOT/scripts/build" --target qlx qlx_eventgap >/dev/null
-
-if [ -z "${QLX_SCREENS_DISPLAY:-}" ]; then
-    export QLX_SCREENS_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
-fi
+. "$ROOT/scripts/runtime.sh"
+on_xvfb QLX_SCREENS_DISPLAY "$0" "$@"
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-cp -r "$BUILD/runtime" "$WORK/runtime"
-RUNTIME="$WORK/runtime"
-rm -f "$RUNTIME/home/user.reg"
-export QLX_MACHINE_HIVE="$RUNTIME/machine.reg"
-export QLX_USER_HIVE="$RUNTIME/home/user.reg"
-export XDG_CONFIG_HOME="$RUNTIME/home/config"
-export XDG_DATA_HOME="$RUNTIME/home/data"
+fresh_runtime "$WORK"
 
 # 120,000 clues: answer, clue, date, citation.
 CSV="$WORK/pistas120k.csv"

@@ -21,22 +21,13 @@ OUT=${OUT:-$BUILD/fill-screens}
 SHOTS=${1:-20}
 . "$ROOT/bench/ready.sh"
 ready_build qlx
-
-if [ -z "${QLX_SCREENS_DISPLAY:-}" ]; then
-    export QLX_SCREENS_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
-fi
+. "$ROOT/scripts/runtime.sh"
+on_xvfb QLX_SCREENS_DISPLAY "$0" "$@"
 
 WORK=$(mktemp -d)
 PID=
 trap '[ -z "$PID" ] || kill "$PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT
-cp -r "$BUILD/runtime" "$WORK/runtime"
-RUNTIME="$WORK/runtime"
-rm -f "$RUNTIME/home/user.reg"
-export QLX_MACHINE_HIVE="$RUNTIME/machine.reg"
-export QLX_USER_HIVE="$RUNTIME/home/user.reg"
-export XDG_CONFIG_HOME="$RUNTIME/home/config"
-export XDG_DATA_HOME="$RUNTIME/home/data"
+fresh_runtime "$WORK"
 
 # The puzzle as a text file: a space an open square, "#" a block.
 PUZZLE="$WORK/q15.txt"

@@ -9,13 +9,15 @@
 // search; the resident memory once the grid and the list are read, and once
 // the engine has ended.
 // QLX_NO_DEAD_ENDS=1 and QLX_NO_RESTARTS=1 in the environment turn off the
-// search's dead-end store and its restarts, for comparison. QLX_HELPERS_AT_ONCE=1
+// search's dead-end store and its restarts, and QLX_SHALLOW_PROPAGATION=1
+// narrows only the crossings of a placed word's crossings, for comparison. QLX_HELPERS_AT_ONCE=1
 // starts every worker with the search, whatever else the machine runs (the
 // program starts them only on processors left idle): the work split among
 // the workers is then measured on a loaded machine too.
 // Usage: bench_fillgrid GRID LIST [seconds] [workers] [optimisation]
 
 #include "fill/AutoFill.h"
+#include "fill/FillRun.h"
 
 #include "Resident.h"
 #include "BenchHosts.h"
@@ -27,12 +29,8 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 using namespace qlx;
 
@@ -58,22 +56,15 @@ int main(int argc, char** argv)
     // Dead-end learning off, for comparison.
     o.LearnDeadEnds = qEnvironmentVariableIntValue("QLX_NO_DEAD_ENDS") == 0;
     o.Restarts = qEnvironmentVariableIntValue("QLX_NO_RESTARTS") == 0;
+    o.FullPropagation = qEnvironmentVariableIntValue("QLX_SHALLOW_PROPAGATION") == 0;
     if (qEnvironmentVariableIntValue("QLX_HELPERS_AT_ONCE") != 0)
         o.HelperStartMs = 0;
     o.Optimise = TOptimise(std::clamp(args.size() > 5 ? args[5].toInt() : 0, 0, int(OpNone)));
     const long long residentBefore = qlx::bench::ResidentKb();
     auto engine = std::make_unique<TAutoFill>(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
     TAutoFill& f = *engine;
-    // The time limit's watch ends as soon as the fill does: the fill's time
-    // is read first, and nothing waits out a polling step.
-    std::mutex doneMutex;
-    std::condition_variable doneCond;
-    bool done = false;
-    std::thread watchdog([&] {
-        std::unique_lock<std::mutex> lock(doneMutex);
-        if (!doneCond.wait_for(lock, std::chrono::seconds(limit), [&] { return done; }))
-            f.WantingQuit = fcCancel;
-    });
+    // The fill's time is read before the watch ends.
+    TFillWatch watch(f, std::chrono::seconds(limit));
     QElapsedTimer t;
     t.start();
     f.StartFilling();
@@ -82,32 +73,13 @@ int main(int argc, char** argv)
     if (f.NothingToDo == TFail::FOK)
         filled = f.RunSearch() && f.WantingQuit == fcNone;
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    {
-        std::lock_guard<std::mutex> lock(doneMutex);
-        done = true;
-    }
-    doneCond.notify_all();
-    watchdog.join();
+    watch.Stop();
     const char* result = filled ? "filled" : f.WantingQuit == fcCancel ? "stopped" : "nofill";
     const long long nodes = f.Nodes.load();
     const int used = f.LastWorkers;
     const int64_t maxNodes = f.MaxWorkerNodes;
-    std::vector<QString> fillRows;
-    if (filled) {
-        // The fill itself, row by row.
-        const TFillGridDef g = TFillGridDef::FromRows(rows);
-        for (int y = 0; y < g.H; ++y) {
-            QString line;
-            for (int x = 0; x < g.W; ++x) {
-                const int i = y * g.W + x;
-                const uint8_t c = f.FData->CurrentGrid[size_t(i)];
-                line += !g.IsLetter[size_t(i)] ? QChar(u'#')
-                    : c == kOpenCode || c == 0 ? QChar(u'.')
-                                               : QChar(f.Alph.Char(c));
-            }
-            fillRows.push_back(line);
-        }
-    }
+    // The fill itself, row by row.
+    const QStringList fillRows = filled ? FilledRows(f, TFillGridDef::FromRows(rows)) : QStringList();
     engine.reset();
     std::printf("%s %d %.2f %lld %s %d %.2f %lld %lld %lld\n", qPrintable(QFileInfo(args[1]).baseName()),
                 int(words.size()), ms, nodes, result, used, startMs, residentBefore, qlx::bench::ResidentKb(),

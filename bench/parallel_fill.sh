@@ -6,10 +6,13 @@
 # median / all-thread median.
 #
 #   bench/parallel_fill.sh [LIST]
+#   HARD=1 bench/parallel_fill.sh
 #
 # Grids: ../shared/bench-grids and the unfillable variants in
 # bench/grids/*-nofill.txt. List: Debian's wamerican word file, lower-case
-# alphabetic words only (or the file given). Each run stops after LIMIT
+# alphabetic words only (or the file given). HARD=1 times the hard set of
+# bench/grids/hard instead: the checked cryptic grids from the 275,000-word
+# list, the dense American ones from wamerican. Each run stops after LIMIT
 # seconds (default 120). The one-minute load average before each row stands
 # beside it: figures taken while other work runs are read against it.
 set -eu
@@ -21,10 +24,16 @@ GRIDS_DIR=${QLX_BENCH_GRIDS:-$ROOT/../shared/bench-grids}
 . "$ROOT/bench/ready.sh"
 ready_build bench_fillgrid
 
+. "$ROOT/bench/lists.sh"
 LIST=${1:-}
-if [ -z "$LIST" ]; then
-    . "$ROOT/bench/lists.sh"
-    LIST=$(wamerican_list "$BUILD/bench-lists")
+[ -n "$LIST" ] || LIST=$(wamerican_list "$BUILD/bench-lists")
+HARD=${HARD:-0}
+if [ "$HARD" = 1 ]; then
+    CRYPTIC_LIST=$(english_words_list "$BUILD/bench-lists")
+    GRIDS=$(ls "$ROOT"/bench/grids/hard/*.txt)
+else
+    GRIDS="$GRIDS_DIR/open5.txt $GRIDS_DIR/mini7.txt $GRIDS_DIR/us11.txt $GRIDS_DIR/us15b.txt $GRIDS_DIR/us15a.txt
+$(ls "$ROOT"/bench/grids/*-nofill.txt)"
 fi
 
 # RUNS runs (default 10) of a grid on one worker and as many on every
@@ -58,10 +67,15 @@ runs() {
 
 CORES=$(nproc)
 printf 'cores: %s   list: %s (%s words)   runs: %s\n' "$CORES" "$(basename "$LIST")" "$(wc -l <"$LIST")" "$RUNS"
-printf '%-14s %8s %8s %-7s %8s %8s %-7s %7s %8s %6s\n' grid one_med one_max one all_med all_max all workers speedup load
-for grid in "$GRIDS_DIR"/open5.txt "$GRIDS_DIR"/mini7.txt "$GRIDS_DIR"/us11.txt "$GRIDS_DIR"/us15b.txt \
-    "$GRIDS_DIR"/us15a.txt "$ROOT"/bench/grids/*-nofill.txt; do
+[ "$HARD" = 1 ] && printf 'cryptic grids: %s (%s words)\n' "$(basename "$CRYPTIC_LIST")" "$(wc -l <"$CRYPTIC_LIST")"
+DEFAULT_LIST=$LIST
+printf '%-16s %8s %8s %-7s %8s %8s %-7s %7s %8s %6s\n' grid one_med one_max one all_med all_max all workers speedup load
+for grid in $GRIDS; do
     [ -r "$grid" ] || continue
+    case "$HARD:$(basename "$grid")" in
+    1:cryptic*) LIST=$CRYPTIC_LIST ;;
+    *) LIST=$DEFAULT_LIST ;;
+    esac
     load=$(cut -d' ' -f1 /proc/loadavg)
     both=$(runs "$grid")
     one=${both%% | *}
@@ -71,6 +85,6 @@ for grid in "$GRIDS_DIR"/open5.txt "$GRIDS_DIR"/mini7.txt "$GRIDS_DIR"/us11.txt 
     set -- $all
     amed=$1 amax=$2 ares=$3 aw=$4
     speed=$(awk -v a="$omed" -v b="$amed" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
-    printf '%-14s %8s %8s %-7s %8s %8s %-7s %7s %8s %6s\n' "$(basename "$grid" .txt)" "$omed" "$omax" "$ores" \
+    printf '%-16s %8s %8s %-7s %8s %8s %-7s %7s %8s %6s\n' "$(basename "$grid" .txt)" "$omed" "$omax" "$ores" \
         "$amed" "$amax" "$ares" "$aw" "$speed" "$load"
 done

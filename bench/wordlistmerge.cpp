@@ -17,6 +17,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "BenchLists.h"
 #include "BenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -28,18 +29,6 @@ using namespace qlx;
 namespace {
 
 constexpr int kWords = 500000;
-
-QString RandomWord(TRandom& r)
-{
-    static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzáéñ");
-    const int len = 3 + int(r.Below(13));
-    QString w;
-    for (int i = 0; i < len; ++i) {
-        QChar c = letters[int(r.Below(uint32_t(letters.size())))];
-        w += r.Below(5) == 0 ? c.toUpper() : c;
-    }
-    return w;
-}
 
 struct Fixture {
     QTemporaryDir dir;
@@ -54,7 +43,7 @@ struct Fixture {
         std::vector<QString> distinct;
         std::set<QString> seen;
         while (distinct.size() < size_t(kWords * 9 / 10)) {
-            QString w = RandomWord(r);
+            QString w = bench::RandomWord(r, true);
             if (seen.insert(w).second)
                 distinct.push_back(w);
         }
@@ -77,14 +66,11 @@ struct Fixture {
             inBase.insert(distinct[k]);
         }
         while (base.size() < size_t(kWords)) {
-            QString w = RandomWord(r);
+            QString w = bench::RandomWord(r, true);
             if (!seen.count(w) && inBase.insert(w).second)
                 base.push_back({w, 60});
         }
-        TWordList::MakeNew(basePath, QStringLiteral("base"), kCharsetUTF8);
-        TWordList l(basePath);
-        l.SetEquiv(eqAccents, TPunctOptions{puncBasic, {}});
-        l.WriteWords(base);
+        bench::WriteList(basePath, QStringLiteral("base"), base);
     }
 };
 

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "BenchLists.h"
 #include "BenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -33,7 +34,6 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <set>
 
 using namespace qlx;
 
@@ -52,27 +52,14 @@ struct Fixture {
         listPath = QDir(dir.path()).filePath(QStringLiteral("big.lst"));
         textPath = QDir(dir.path()).filePath(QStringLiteral("big.txt"));
         TRandom r(12345);
-        std::set<QString> seen;
-        const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzáéñ");
-        std::vector<TScoredWord> scored;
-        scored.reserve(kWords);
+        const std::vector<TScoredWord> scored = bench::RandomScoredWords(r, kWords);
         QByteArray text;
-        while (int(scored.size()) < kWords) {
-            const int len = 3 + int(r.Below(13));
-            QString w;
-            for (int i = 0; i < len; ++i)
-                w += letters[int(r.Below(uint32_t(letters.size())))];
-            if (!seen.insert(w).second)
-                continue;
-            scored.push_back({w, int(r.Below(101))});
-            words.push_back(w);
-            text += w.toUtf8();
+        for (const TScoredWord& w : scored) {
+            words.push_back(w.Form);
+            text += w.Form.toUtf8();
             text += '\n';
         }
-        TWordList::MakeNew(listPath, QStringLiteral("benchmark"), kCharsetUTF8);
-        TWordList l(listPath);
-        l.SetEquiv(eqAccents, TPunctOptions{puncBasic, {}});
-        l.WriteWords(scored);
+        bench::WriteList(listPath, QStringLiteral("benchmark"), scored);
         QFile f(textPath);
         f.open(QIODevice::WriteOnly);
         f.write(text);

@@ -14,15 +14,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QTemporaryDir>
 
+#include "BenchLists.h"
 #include "BenchMain.h"
 
 #include <benchmark/benchmark.h>
-
-#include <set>
 
 using namespace qlx;
 
@@ -63,27 +61,13 @@ struct Fixture {
     Fixture()
     {
         TRandom r(4242);
-        std::set<QString> seen;
-        const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzáéñ");
-        words.reserve(kWords);
-        while (int(words.size()) < kWords) {
-            const int len = 3 + int(r.Below(13));
-            QString w;
-            for (int i = 0; i < len; ++i)
-                w += letters[int(r.Below(uint32_t(letters.size())))];
-            if (seen.insert(w).second)
-                words.push_back({w, int(r.Below(101))});
-        }
+        words = bench::RandomScoredWords(r, kWords);
         Write(QStringLiteral("grande"), words);
         Write(QStringLiteral("chica"), {{QStringLiteral("casa"), 50}, {QStringLiteral("mesa"), 40}});
     }
     void Write(const QString& name, const std::vector<TScoredWord>& list)
     {
-        const QString path = QDir(dir.path()).filePath(name + QStringLiteral(".lst"));
-        TWordList::MakeNew(path, QStringLiteral("benchmark"), kCharsetUTF8);
-        TWordList l(path);
-        l.SetEquiv(eqAccents, TPunctOptions{puncBasic, {}});
-        l.WriteWords(list);
+        bench::WriteList(QDir(dir.path()).filePath(name + QStringLiteral(".lst")), QStringLiteral("benchmark"), list);
     }
 };
 
@@ -117,11 +101,10 @@ struct TManager {
     // Selects a list by name; the time until the window is idle again.
     double Select(const char* name)
     {
-        QElapsedTimer t;
-        t.start();
-        di.TheLists->setCurrentRow(host.Loaded.IndexOf(QString::fromLatin1(name)));
-        QApplication::processEvents();
-        return t.nsecsElapsed() / 1e6;
+        return bench::WallMs([&] {
+            di.TheLists->setCurrentRow(host.Loaded.IndexOf(QString::fromLatin1(name)));
+            QApplication::processEvents();
+        });
     }
 };
 
@@ -174,21 +157,20 @@ void BM_ViewFillAndSort(benchmark::State& state)
     QApplication::processEvents();
     double fillMs = 0, sortMs = 0;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        model.Reload([&] {
-            store.Rows.clear();
-            store.Rows.reserve(f.words.size());
-            for (const TScoredWord& w : f.words)
-                store.Rows.push_back(TWordRow{w.Form, w.Score, {}, nullptr, TRowKind::Plain});
+        fillMs += bench::WallMs([&] {
+            model.Reload([&] {
+                store.Rows.clear();
+                store.Rows.reserve(f.words.size());
+                for (const TScoredWord& w : f.words)
+                    store.Rows.push_back(TWordRow{w.Form, w.Score, {}, nullptr, TRowKind::Plain});
+            });
+            view.setCurrentIndex(model.index(0, 0));
+            QApplication::processEvents();
         });
-        view.setCurrentIndex(model.index(0, 0));
-        QApplication::processEvents();
-        fillMs += t.nsecsElapsed() / 1e6;
-        t.restart();
-        model.SortRows(1, 1);
-        QApplication::processEvents();
-        sortMs += t.nsecsElapsed() / 1e6;
+        sortMs += bench::WallMs([&] {
+            model.SortRows(1, 1);
+            QApplication::processEvents();
+        });
     }
     state.counters["fill_ms"] = fillMs / double(state.iterations());
     state.counters["sort_ms"] = sortMs / double(state.iterations());

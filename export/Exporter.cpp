@@ -24,6 +24,7 @@
 #include "platform/Locale.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/PainterCanvas.h"
+#include "platform/PdfInfo.h"
 #include "platform/WmfCanvas.h"
 #include "platform/MsgBox.h"
 
@@ -756,7 +757,6 @@ void TExporter::ExportPDF(const QStringList& options, const QString& fileName)
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter pdf(&buffer);
         pdf.setTitle(g.Texts().TitleText);
-        pdf.setCreator(LanguageSettings().ProgNameRoot + QStringLiteral(" 11"));
         pdf.setResolution(2540);
         // One page of the picture's own size, the picture at its origin.
         pdf.setPageSize(QPageSize(QSizeF(pic.SizeHmm.cx / 100.0, pic.SizeHmm.cy / 100.0), QPageSize::Millimeter));
@@ -765,7 +765,8 @@ void TExporter::ExportPDF(const QStringList& options, const QString& fileName)
         const TRect page(0, 0, pic.SizeHmm.cx, pic.SizeHmm.cy);
         MetafilePlayer::Play(pic.Bytes, canvas, &page);
     }
-    WriteExportFile(fileName, bytes);
+    const QString program = LanguageSettings().ProgNameRoot + QStringLiteral(" 11");
+    WriteExportFile(fileName, WithPdfInfo(bytes, {g.Texts().TitleText, g.Texts().AuthorText, program, program}));
 }
 
 void TExporter::ExportXML(const QStringList& options, const QString& fileName)

@@ -106,6 +106,11 @@ struct TAutoFillOptions {
     // A first-fill search that runs long starts again from the top, its
     // slots ordered by where it failed (the dead ends kept).
     bool Restarts = true;
+    // A placed word narrows its crossings, theirs, and so on while letter
+    // sets change; off, only the crossings of its crossings. The longer
+    // narrowing costs more a step and saves far more steps where no fill
+    // exists or few do (dense grids).
+    bool FullPropagation = true;
     // Candidates tried before the first restart (each next run tries twice
     // as many).
     int64_t FirstRestartNodes = 2000;

@@ -192,6 +192,12 @@ TLetterSet GatherLastCodes(const uint8_t* col, const uint8_t* used, const uint32
     return out;
 }
 
+// Past the crossings of a placed word's crossings, a slot is narrowed only
+// while it has at most this many candidates: a long candidate list costs a
+// full scan and is seldom emptied, while short ones are where a dead end
+// shows early (measured on dense grids and on 50 × 50 with 500,000 words).
+constexpr int kDeepNarrowMax = 3000;
+
 // A narrowing updates the counts from the candidates it took away when it
 // kept at least this many times as many.
 constexpr int kCountsRatio = 3;
@@ -388,81 +394,104 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
     // of every crossing it shares with the word's crossings. A slot met
     // through several crossings (a stack of long words) is narrowed in one
     // pass over its candidates by all of them, and saved once, rather than
-    // once per crossing.
+    // once per crossing. The slots whose letter sets this changed narrow
+    // their own crossings in turn (those with few candidates left), for as
+    // many rounds as PropagateRounds asks (0: until nothing changes).
     std::vector<TNarrowing>& found = m_narrowings;
-    found.clear();
-    TWordSlot& s = Slots[size_t(slot)];
-    for (int i : s.InterSct) {
-        const int ci = s.OrigIntersects[size_t(i)].Slot;
-        TWordSlot& cross = Slots[size_t(ci)];
-        for (int j = 0; j < cross.SlotLen; ++j) {
-            const TSlotCross& d = cross.OrigIntersects[size_t(j)];
-            if (d.Slot < 0 || d.Slot == slot || Slots[size_t(d.Slot)].Filled)
-                continue;
-            const TLetterSet allowed = cross.Words.LetPattern[size_t(j)];
-            if (Slots[size_t(d.Slot)].Words.LetPattern[size_t(d.Pos)].SubsetOf(allowed))
-                continue;
-            found.push_back({d.Slot, d.Pos, ci, allowed});
-        }
+    std::vector<int>& sources = m_sources;
+    std::vector<int>& next = m_nextSources;
+    sources.clear();
+    {
+        const TWordSlot& s = Slots[size_t(slot)];
+        for (int i : s.InterSct)
+            sources.push_back(s.OrigIntersects[size_t(i)].Slot);
     }
-    const int n = int(found.size());
-    for (int a = 0; a < n; ++a) {
-        const int target = found[size_t(a)].Slot;
-        if (target < 0)
-            continue; // narrowed with an earlier one
-        TWordSlot& second = Slots[size_t(target)];
-        // This slot's narrowings: the columns and sets its candidates must
-        // match, the crossings to blame.
-        struct TColumn {
-            const uint8_t* Col;
-            const uint8_t* Used;
-            uint64_t Lo, Hi;
-        };
-        TColumn cols[kMaxFillWordLen];
-        int crosses[kMaxFillWordLen];
-        int m = 0;
-        bool lastPos = false;
-        for (int b = a; b < n; ++b) {
-            TNarrowing& e = found[size_t(b)];
-            if (e.Slot != target)
-                continue;
-            lastPos = lastPos || e.Pos == second.SlotLen - 1;
-            cols[m]
-                = {second.Finder->Letters[size_t(e.Pos)].data(), InUseAt(second, e.Pos), e.Allowed.Lo, e.Allowed.Hi};
-            crosses[m++] = e.Cross;
-            if (b > a)
-                e.Slot = -1;
+    for (int round = 0; !sources.empty() && (PropagateRounds <= 0 || round < PropagateRounds); ++round) {
+        found.clear();
+        next.clear();
+        for (int ci : sources) {
+            TWordSlot& cross = Slots[size_t(ci)];
+            for (int j = 0; j < cross.SlotLen; ++j) {
+                const TSlotCross& d = cross.OrigIntersects[size_t(j)];
+                if (d.Slot < 0 || d.Slot == slot || Slots[size_t(d.Slot)].Filled)
+                    continue;
+                const TLetterSet allowed = cross.Words.LetPattern[size_t(j)];
+                if (Slots[size_t(d.Slot)].Words.LetPattern[size_t(d.Pos)].SubsetOf(allowed))
+                    continue;
+                found.push_back({d.Slot, d.Pos, ci, allowed});
+            }
         }
-        Save(target);
-        // A crossing is to blame when it takes away a candidate that the
-        // crossings before it let through, as narrowing by one after the
-        // other would.
-        uint64_t blamed = 0;
-        Narrow(target, lastPos, [&cols, m, &blamed](uint32_t r) {
+        const int n = int(found.size());
+        for (int a = 0; a < n; ++a) {
+            const int target = found[size_t(a)].Slot;
+            if (target < 0)
+                continue; // narrowed with an earlier one
+            TWordSlot& second = Slots[size_t(target)];
+            if (round > 0 && second.Words.NumFound > kDeepNarrowMax)
+                continue;
+            // This slot's narrowings: the columns and sets its candidates must
+            // match, the crossings to blame.
+            struct TColumn {
+                const uint8_t* Col;
+                const uint8_t* Used;
+                uint64_t Lo, Hi;
+            };
+            TColumn cols[kMaxFillWordLen];
+            int crosses[kMaxFillWordLen];
+            int m = 0;
+            bool lastPos = false;
+            for (int b = a; b < n; ++b) {
+                TNarrowing& e = found[size_t(b)];
+                if (e.Slot != target)
+                    continue;
+                lastPos = lastPos || e.Pos == second.SlotLen - 1;
+                cols[m] = {second.Finder->Letters[size_t(e.Pos)].data(), InUseAt(second, e.Pos), e.Allowed.Lo,
+                           e.Allowed.Hi};
+                crosses[m++] = e.Cross;
+                if (b > a)
+                    e.Slot = -1;
+            }
+            Save(target);
+            const TLetPattern before = second.Words.LetPattern;
+            // A crossing is to blame when it takes away a candidate that the
+            // crossings before it let through, as narrowing by one after the
+            // other would.
+            uint64_t blamed = 0;
+            Narrow(target, lastPos, [&cols, m, &blamed](uint32_t r) {
+                for (int k = 0; k < m; ++k) {
+                    const TColumn& c = cols[k];
+                    // Codes in the lists are below 128; a word this data placed
+                    // reads 0 at its last position, as a marked word does in
+                    // the lists.
+                    const uint8_t code = c.Used && c.Used[r] ? 0 : c.Col[r];
+                    if (!(((code < 64 ? c.Lo : c.Hi) >> (code & 63)) & 1u)) {
+                        blamed |= uint64_t(1) << k;
+                        return false;
+                    }
+                }
+                return true;
+            });
             for (int k = 0; k < m; ++k) {
-                const TColumn& c = cols[k];
-                // Codes in the lists are below 128; a word this data placed
-                // reads 0 at its last position, as a marked word does in
-                // the lists.
-                const uint8_t code = c.Used && c.Used[r] ? 0 : c.Col[r];
-                if (!(((code < 64 ? c.Lo : c.Hi) >> (code & 63)) & 1u)) {
-                    blamed |= uint64_t(1) << k;
-                    return false;
+                if ((blamed >> k) & 1u)
+                    second.Expl |= Slots[size_t(crosses[k])].Expl;
+            }
+            if (second.Words.NumFound == 0) {
+                conflict |= second.Expl;
+                // The crossing whose narrowing took the last candidates away.
+                ++Slots[size_t(crosses[63 - std::countl_zero(blamed)])].Fails;
+                ++second.Fails;
+                return false;
+            }
+            if (blamed != 0) {
+                for (int p = 0; p < second.SlotLen; ++p) {
+                    if (!(second.Words.LetPattern[size_t(p)] == before[size_t(p)])) {
+                        next.push_back(target);
+                        break;
+                    }
                 }
             }
-            return true;
-        });
-        for (int k = 0; k < m; ++k) {
-            if ((blamed >> k) & 1u)
-                second.Expl |= Slots[size_t(crosses[k])].Expl;
         }
-        if (second.Words.NumFound == 0) {
-            conflict |= second.Expl;
-            // The crossing whose narrowing took the last candidates away.
-            ++Slots[size_t(crosses[63 - std::countl_zero(blamed)])].Fails;
-            ++second.Fails;
-            return false;
-        }
+        sources.swap(next);
     }
     return true;
 }

@@ -219,6 +219,9 @@ public:
     // Candidates tried by this data's search (summed into the engine's
     // count when the search ends, so workers share no counter).
     int64_t Nodes = 0;
+    // Rounds of narrowing after a word is placed: 1 narrows the crossings
+    // of its crossings; 0 goes on while letter sets change.
+    int PropagateRounds = 1;
     // A long first-fill search starts again from the top once Nodes reaches
     // RestartAt, its slots now ordered by where it failed; Restarting is
     // set while the search unwinds for it.
@@ -309,6 +312,7 @@ private:
         TLetterSet Allowed;
     };
     std::vector<TNarrowing> m_narrowings; // scratch of Propagate
+    std::vector<int> m_sources, m_nextSources; // scratch of Propagate
     void Save(int slot);
     // Keeps the candidates of `slot` whose letter at pos is code, and
     // brings its letter sets up to date.

@@ -1,6 +1,7 @@
 #include "newpuzzle/PatternFill.h"
 
 #include "fill/AutoFill.h"
+#include "fill/FillRun.h"
 #include "grid/Grid.h"
 #include "wordlists/WordList.h"
 #include "wordlists/WordListList.h"
@@ -8,9 +9,6 @@
 #include <QElapsedTimer>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace qlx {
 
@@ -29,15 +27,7 @@ TPatternFill FillPattern(const TGrid& grid, TWordList& list, int limitMs)
                 def.CursorAcross = s.Horiz;
             }
     TAutoFill f(nullptr, def, ListFillWords(TWordListList{&list}, 0, nullptr), o);
-    // The limit's watch ends as soon as the fill does.
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    std::thread watch([&] {
-        std::unique_lock<std::mutex> lock(m);
-        if (!cv.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return done; }))
-            f.WantingQuit = fcCancel;
-    });
+    TFillWatch watch(f, std::chrono::milliseconds(limitMs));
     TPatternFill r;
     QElapsedTimer t;
     t.start();
@@ -55,26 +45,11 @@ TPatternFill FillPattern(const TGrid& grid, TWordList& list, int limitMs)
         r.FailedSlot = QStringLiteral("código %1").arg(int(f.NothingToDo));
     }
     r.Ms = double(t.nsecsElapsed()) / 1e6;
-    {
-        std::lock_guard<std::mutex> lock(m);
-        done = true;
-    }
-    cv.notify_all();
-    watch.join();
+    watch.Stop();
     r.TimedOut = !r.Filled && f.WantingQuit == fcCancel;
     r.Nodes = f.Nodes.load();
     if (r.Filled) {
-        for (int y = 0; y < def.H; ++y) {
-            QString line;
-            for (int x = 0; x < def.W; ++x) {
-                const int i = y * def.W + x;
-                const uint8_t c = f.FData->CurrentGrid[size_t(i)];
-                line += !def.IsLetter[size_t(i)] ? QChar(u'#')
-                    : c == kOpenCode || c == 0   ? QChar(u'.')
-                                                 : QChar(f.Alph.Char(c));
-            }
-            r.Rows << line;
-        }
+        r.Rows = FilledRows(f, def);
         // The engine fills the part of the grid the cursor is in: a grid
         // whose letters fall apart into parts is not filled by it.
         for (const QString& line : r.Rows)

@@ -7,8 +7,10 @@
 #include "grid/Grid.h"
 #include "platform/Canvas.h"
 #include "platform/PainterCanvas.h"
+#include "platform/PdfInfo.h"
 #include "platform/RecordingCanvas.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
@@ -82,6 +84,9 @@ const QStringList& TRecordingTarget::Page(int i) const
 
 struct TPdfTarget::Impl {
     TCheckedSaveFile file;
+    // The document is made in memory: its information is completed once
+    // the writer has ended it.
+    QBuffer buffer;
     std::unique_ptr<QPdfWriter> writer;
     std::unique_ptr<PainterCanvas> canvas;
 };
@@ -105,7 +110,9 @@ void TPdfTarget::BeginDoc(const QString& title)
     if (!d->file.open(QIODevice::WriteOnly))
         throw SimpleMessageException(QStringLiteral("No se puede escribir el archivo %1:\n%2")
                                          .arg(QFileInfo(m_fileName).fileName(), d->file.errorString()));
-    d->writer = std::make_unique<QPdfWriter>(&d->file);
+    d->buffer.setData(QByteArray());
+    d->buffer.open(QIODevice::WriteOnly);
+    d->writer = std::make_unique<QPdfWriter>(&d->buffer);
     d->writer->setResolution(1440);
     // Without a printer the page is A4 whatever the locale would choose.
     const QPageSize size = m_page == QSize(21000, 29700)
@@ -113,6 +120,7 @@ void TPdfTarget::BeginDoc(const QString& title)
         : QPageSize(QSizeF(m_page.width() / 100.0, m_page.height() / 100.0), QPageSize::Millimeter);
     d->writer->setPageSize(size);
     d->writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    m_title = title;
     d->writer->setTitle(title);
     d->writer->setCreator(m_creator);
     d->canvas = std::make_unique<PainterCanvas>(d->writer.get());
@@ -134,6 +142,9 @@ void TPdfTarget::EndDoc()
 {
     d->canvas.reset(); // ends the painter, which writes the document
     d->writer.reset();
+    d->buffer.close();
+    d->file.write(WithPdfInfo(d->buffer.data(), {m_title, m_author, m_creator, m_creator}));
+    d->buffer.setData(QByteArray());
     if (!d->file.commit())
         throw SimpleMessageException(QStringLiteral("No se puede escribir el archivo %1:\n%2")
                                          .arg(QFileInfo(m_fileName).fileName(), d->file.errorString()));
@@ -143,6 +154,7 @@ void TPdfTarget::Abort()
 {
     d->canvas.reset();
     d->writer.reset();
+    d->buffer.close();
     if (d->file.isOpen())
         d->file.cancelWriting();
 }
@@ -572,6 +584,7 @@ void TPrintout::WritePDF(TGrid& grid, const QString& fileName, QSize page)
     TheGrid = &grid;
     const TWordSearchLines oldLines = grid.WordSearch().WordSearchLines;
     TPdfTarget target(fileName, page);
+    target.SetAuthor(grid.Texts().AuthorText);
     try {
         Print(grid, target);
     } catch (...) {

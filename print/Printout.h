@@ -141,7 +141,9 @@ public:
     void EndDoc() override;
     void Abort() override;
 
+    // The program named as creator and producer of the document.
     void SetCreator(const QString& creator) { m_creator = creator; }
+    void SetAuthor(const QString& author) { m_author = author; }
 
 private:
     struct Impl;
@@ -149,6 +151,8 @@ private:
     QString m_fileName;
     QSize m_page;
     QString m_creator;
+    QString m_title;
+    QString m_author;
 };
 
 // What the printout needs of the main window and the puzzle window. The

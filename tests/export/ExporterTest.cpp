@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <pugixml.hpp>
 #include <zip.h>
@@ -330,7 +331,7 @@ TEST(Exporter, CrossdownAndMaestroFilesThroughTheDispatcher)
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/c.xwd")));
 }
 
-TEST(Exporter, XmlAndRtfFiles)
+TEST(Exporter, XmlRtfAndPdfFiles)
 {
     FakeGridHost host;
     auto g = Crossword(host);
@@ -350,6 +351,17 @@ TEST(Exporter, XmlAndRtfFiles)
     EXPECT_TRUE(bytes.contains("\\cols2\\colsx200"));
     EXPECT_TRUE(bytes.contains("Felino"));
     EXPECT_TRUE(bytes.endsWith("}"));
+    // Both kinds of PDF name the puzzle's title and author and the program
+    // in the document's information.
+    for (const char* format : {"format=PDF", "format=imagen PDF"}) {
+        SCOPED_TRACE(format);
+        const QString pdf = e.ExportFileOptions(OptionLines({format, "filter=PDF|*.pdf", "Puzzle=1"}), QString(),
+                                                dir + QStringLiteral("/x.qlx"));
+        const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
+        for (const char* line : {"Title:\\s+Título\\n", "Author:\\s+Autora\\n", "Producer:\\s+Quorlex 11\\n"})
+            EXPECT_TRUE(info.contains(QRegularExpression(QString::fromUtf8(line)))) << line << "\n"
+                                                                                    << info.toStdString();
+    }
 }
 
 // ---------------------------------------------------------------- groups

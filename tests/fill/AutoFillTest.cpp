@@ -71,7 +71,7 @@ TEST(AutoFill, FirstFillIsRepeatableGolden)
 TEST(AutoFill, FirstFillOfALargerGridIsRepeatableGolden)
 {
     // 400 scored words over six letters for an open 5×5: few enough that the
-    // search goes back (50 nodes for 10 slots), so the slot order, the
+    // search goes back (37 nodes for 10 slots), so the slot order, the
     // candidate order and back-jumping all shape the first fill.
     const QStringList rows = {".....", ".....", ".....", ".....", "....."};
     const QStringList words = GeneratedWords5(11, 400, true);
@@ -89,7 +89,7 @@ TEST(AutoFill, FirstFillOfALargerGridIsRepeatableGolden)
     f.WaitFor();
     ASSERT_TRUE(host.Outcome.Accepted);
     EXPECT_EQ(fill.join(u'/'), QStringLiteral("FBBBD/ABFDD/CDFFE/BABCC/ABDAB"));
-    EXPECT_EQ(f.Nodes.load(), 50);
+    EXPECT_EQ(f.Nodes.load(), 37);
 }
 
 TEST(AutoFill, EveryFillOnceAgainstBruteForce)

@@ -24,23 +24,12 @@ using test::PrintHost;
 constexpr int TotW = 9240;
 constexpr int LeftMar = 1360;
 
-// Every square a letter; each clue "Horizontal pista N" or "Vertical pista
-// N", followed by `words` more words.
+// Every square a letter, every clue written.
 void MakeClues(TGrid& g, int words = 0, int fontSize = 10)
 {
     test::MakeLetters(g);
-    g.ClueSettings().ClueFont = TFont(QStringLiteral("DejaVu Sans"), fontSize);
-    g.ClueSettings().ClueProps.AcrossText = QStringLiteral("Horizontales");
-    g.ClueSettings().ClueProps.DownText = QStringLiteral("Verticales");
+    test::WriteClues(g, words, fontSize);
     g.ClueSettings().ClueProps.BetweenSpace = 100;
-    for (int i = 0; i < g.xmaxymax(); ++i)
-        for (bool across : {true, false})
-            if (g.Square(i)->HasClueStartDirec(across)) {
-                QString text = QStringLiteral("%1 pista %2").arg(across ? "Horizontal" : "Vertical").arg(i + 1);
-                for (int w = 0; w < words; ++w)
-                    text += QStringLiteral(" palabra");
-                g.Square(i)->GetMakeClue(across)->TextClue = text;
-            }
 }
 
 // One drawn band of lines: its page (from 1), left edge, top (from the

@@ -3,6 +3,7 @@
 // fixed height for the printout tests.
 
 #include "print/Printout.h"
+#include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "tests/grid/GridFakes.h"
 
@@ -18,6 +19,24 @@ inline void MakeLetters(TGrid& g)
     for (int i = 0; i < g.xmaxymax(); ++i)
         g.Square(i)->SetLetterText(QString(QChar(u'A' + i % 26)));
     g.GetNewNumbers();
+}
+
+// Clues in DejaVu Sans under "Horizontales" and "Verticales": each clue
+// "Horizontal pista N" or "Vertical pista N" (N its square, from 1),
+// followed by `words` words "palabra".
+inline void WriteClues(TGrid& g, int words = 0, int fontSize = 10)
+{
+    g.ClueSettings().ClueFont = TFont(QStringLiteral("DejaVu Sans"), fontSize);
+    g.ClueSettings().ClueProps.AcrossText = QStringLiteral("Horizontales");
+    g.ClueSettings().ClueProps.DownText = QStringLiteral("Verticales");
+    for (int i = 0; i < g.xmaxymax(); ++i)
+        for (bool across : {true, false})
+            if (g.Square(i)->HasClueStartDirec(across)) {
+                QString text = QStringLiteral("%1 pista %2").arg(across ? "Horizontal" : "Vertical").arg(i + 1);
+                for (int w = 0; w < words; ++w)
+                    text += QStringLiteral(" palabra");
+                g.Square(i)->GetMakeClue(across)->TextClue = text;
+            }
 }
 
 // A code of n entries "1=A", "2=B"...

@@ -950,28 +950,36 @@ namespace {
 
 TEST_F(AppletDialog, HintsStayEightSecondsAndUploadModeRaisesTheTwoBoxes)
 {
-    for (bool upload : {false, true}) {
-        SCOPED_TRACE(upload ? "upload" : "files");
+    // Both dialogs made taller than their boxes need, as a user may drag
+    // them: the room left over goes below the boxes, never between them.
+    auto shown = [&](bool upload) {
         auto d = Make(upload);
         d->show();
         QCoreApplication::processEvents();
+        d->resize(d->width(), d->height() + 300);
+        QCoreApplication::processEvents();
+        return d;
+    };
+    auto gap = [](const QWidget* above, const QWidget* below) {
+        return below->y() - (above->y() + above->height());
+    };
+    auto files = shown(false);
+    auto upload = shown(true);
+    // The layout's own spacing, between two boxes that are always shown.
+    const int step = gap(files->JIClues, files->JSolNum);
+    EXPECT_LT(step, files->JIClues->height());
+    for (TAppletExportDi* d : {files.get(), upload.get()}) {
+        const bool uploading = d == upload.get();
+        SCOPED_TRACE(uploading ? "upload" : "files");
         for (QWidget* w :
              {static_cast<QWidget*>(d->JIncSol), static_cast<QWidget*>(d->JPDF), static_cast<QWidget*>(d->ClueURLs)})
             EXPECT_EQ(w->toolTipDuration(), 8000) << w->objectName().toStdString();
-        // Nothing between the first box and the two: the hidden link boxes
-        // leave no gap in upload mode.
-        const int spacing = d->JIClues->height() / 2;
-        const QCheckBox* above = upload ? d->JIClues : d->JTextClues;
-        EXPECT_LE(d->JIncSol->y() - (above->y() + above->height()), spacing);
-        EXPECT_LE(d->JPDF->y() - (d->JIncSol->y() + d->JIncSol->height()), spacing);
-        if (upload) {
-            auto files = Make(false);
-            files->show();
-            QCoreApplication::processEvents();
-            EXPECT_LE(d->JIncSol->y(), files->JIncSol->y() - d->JIncSol->height() / 2);
-            EXPECT_LE(d->JPDF->y(), files->JPDF->y() - d->JPDF->height() / 2);
-        }
+        EXPECT_EQ(gap(uploading ? d->JIClues : d->JTextClues, d->JIncSol), step);
+        EXPECT_EQ(gap(d->JIncSol, d->JPDF), step);
     }
+    // In upload mode the two boxes take the place of the hidden links.
+    EXPECT_EQ(upload->JIncSol->y(), files->JSolNum->y());
+    EXPECT_EQ(upload->JPDF->y(), files->JSol->y());
 }
 
 } // namespace

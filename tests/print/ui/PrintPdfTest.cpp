@@ -13,6 +13,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace qlx {
@@ -38,14 +41,7 @@ QString PageText(const QString& file, int page)
 void MakeCluedPuzzle(TGrid& g)
 {
     test::MakeLetters(g);
-    g.ClueSettings().ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
-    g.ClueSettings().ClueProps.AcrossText = QStringLiteral("Horizontales");
-    g.ClueSettings().ClueProps.DownText = QStringLiteral("Verticales");
-    for (int i = 0; i < g.xmaxymax(); ++i)
-        for (bool across : {true, false})
-            if (g.Square(i)->HasClueStartDirec(across))
-                g.Square(i)->GetMakeClue(across)->TextClue
-                    = QStringLiteral("%1 pista %2").arg(across ? "Horizontal" : "Vertical").arg(i + 1);
+    test::WriteClues(g);
 }
 
 TEST(PrintPdf, PagesAreA4WithTheirClues)
@@ -105,6 +101,122 @@ TEST(PrintPdf, ACentredGridHasItsNumbersMidPage)
     // column's corner to the last column's, 4 of 5 cells of 7 mm apart.
     const double mid = 595.276 / 2, cell = 7.0 * 72 / 25.4;
     EXPECT_NEAR((minX + maxX) / 2 + cell / 2, mid, cell / 2) << minX << " " << maxX;
+}
+
+// A puzzle with blocks in every fourth row and column, its clues written.
+void MakeBlockedPuzzle(TGrid& g, int words)
+{
+    g.Look().Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+    for (int i = 0; i < g.xmaxymax(); ++i) {
+        const int row = i / g.xmax(), col = i % g.xmax();
+        g.PutChar(row % 4 == 3 && col % 4 == 3 ? QStringLiteral(" ") : QString(QChar(u'A' + i % 26)), g.Square(i));
+    }
+    g.GetNewNumbers();
+    test::WriteClues(g, words);
+}
+
+struct PdfWord {
+    int page; // from 1
+    double x0, y0, x1, y1; // points from the top left of the paper
+};
+
+// The words of the clue lists, as poppler finds them on the pages.
+std::vector<PdfWord> ClueWords(const QString& file)
+{
+    const QString html = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    static const QRegularExpression clueWord(QStringLiteral("^(Horizontal|Vertical|pista|palabra)"));
+    std::vector<PdfWord> out;
+    const QStringList pages = html.split(QStringLiteral("<page "));
+    for (qsizetype p = 1; p < pages.size(); ++p)
+        for (auto it = word.globalMatch(pages[p]); it.hasNext();) {
+            const auto m = it.next();
+            if (clueWord.match(m.captured(5)).hasMatch())
+                out.push_back({int(p), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                               m.captured(4).toDouble()});
+        }
+    return out;
+}
+
+// The program's own PDF of a puzzle (the printable file beside a web page):
+// the clues beside the grid when they fit there, the first page filled
+// before a second is begun, and the puzzle's title and author in the
+// document's information.
+TEST(PrintPdf, TheProgramsPdfPutsTheCluesBesideTheGridAndFillsPageOne)
+{
+    struct Case {
+        const char* name;
+        int size, words;
+        bool beside; // some clues beside the grid, the rest below it
+        bool severalPages;
+    };
+    const Case cases[] = {
+        {"15 x 15, 48 clues", 15, 2, true, false},
+        {"9 x 9, 18 clues", 9, 0, false, false},
+        {"15 x 15, long clues", 15, 25, true, true},
+    };
+    constexpr double pt = 72.0 / 2540; // points per hundredth of a millimetre
+    const double paperHeight = 29700 * pt, bottom = paperHeight - 2300 * pt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGrid g(c.size, c.size);
+        MakeBlockedPuzzle(g, c.words);
+        g.Texts().TitleText = QStringLiteral("Crucigrama de prueba");
+        g.Texts().AuthorText = QStringLiteral("Ana Pérez");
+        test::PrintHost host;
+        const QString file = test::TempDir() + QStringLiteral("/sheet.pdf");
+        g.GetPDFFile(file, &host);
+
+        // Where the grid went, from the same layout on recorded pages.
+        TPrintOptions o = g.PDFFileOptions();
+        TPrintout recorded(&host);
+        recorded.Opts = &o;
+        TRecordingTarget target;
+        recorded.Print(g, target);
+        ASSERT_FALSE(recorded.Placements.empty());
+        const TGridPlacement& grid = recorded.Placements.front();
+        ASSERT_EQ(grid.Page, 1);
+        const double gridLeft = (2400 + grid.Left) * pt,
+                     gridBottom = (2500 + grid.Top + grid.Rows * grid.CellSize) * pt;
+
+        const std::vector<PdfWord> words = ClueWords(file);
+        ASSERT_GT(words.size(), 30u);
+        const int pages = PageCount(file);
+        EXPECT_EQ(pages > 1, c.severalPages) << pages;
+        int besideGrid = 0;
+        double lowest = 0;
+        for (const PdfWord& w : words) {
+            if (w.page != 1)
+                continue;
+            lowest = std::max(lowest, w.y1);
+            // No clue under the grid's block: beside it or below it.
+            if (w.y0 < gridBottom) {
+                EXPECT_LE(w.x1, gridLeft + 0.5) << w.x0 << "," << w.y0;
+                ++besideGrid;
+            }
+        }
+        if (c.beside) {
+            EXPECT_GT(grid.Left, 0) << "the grid at the right, the clues at its left";
+            EXPECT_GT(besideGrid, 20);
+        } else {
+            EXPECT_EQ(besideGrid, 0);
+        }
+        if (c.severalPages) {
+            // Page 1 is full down to its last lines before page 2 starts.
+            EXPECT_GT(lowest, bottom - 90) << "lowest clue line of page 1 at " << lowest;
+        }
+        const QString info = RunTool(QStringLiteral("pdfinfo"), {file});
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Crucigrama de prueba\\n"))))
+            << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Author:\\s+Ana Pérez\\n")))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Producer:\\s+Quorlex 11\\n"))))
+            << info.toStdString();
+        // The author is named in the document, not printed on the page: the
+        // shipped headers hold the title and the page number only.
+        EXPECT_FALSE(
+            RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).contains(QStringLiteral("Pérez")));
+    }
 }
 
 TEST(PrintPdf, TheOldFileStaysWhenTheRunFailsOrIsCancelled)
