@@ -26,6 +26,27 @@ public:
     virtual ~TWordStringList() = default;
     TWordStringList(const TWordStringList&) = default;
     TWordStringList& operator=(const TWordStringList&) = default;
+    // A list of hundreds of thousands of words is handed on, not copied;
+    // the list moved from is left empty.
+    TWordStringList(TWordStringList&& other) noexcept
+        : Sorted(other.Sorted)
+        , AllowDuplicates(other.AllowDuplicates)
+        , m_count(std::exchange(other.m_count, 0))
+        , m_list(std::move(other.m_list))
+    {
+        other.m_list.clear();
+    }
+    TWordStringList& operator=(TWordStringList&& other) noexcept
+    {
+        if (this == &other)
+            return *this;
+        Sorted = other.Sorted;
+        AllowDuplicates = other.AllowDuplicates;
+        m_count = std::exchange(other.m_count, 0);
+        m_list = std::move(other.m_list);
+        other.m_list.clear();
+        return *this;
+    }
 
     bool Sorted = false;
     bool AllowDuplicates = false;

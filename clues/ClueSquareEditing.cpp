@@ -296,17 +296,30 @@ int FontPointSize(const QFont& font, int dpi)
     return int(std::lround(px * 72.0 / std::max(1, dpi)));
 }
 
-int DocumentLineCount(QTextDocument& doc)
+QStringList DocumentShownLines(QTextDocument& doc)
 {
     doc.documentLayout()->documentSize();
-    int n = 0;
+    QStringList lines;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         // Forces the block's layout.
         doc.documentLayout()->blockBoundingRect(b);
         const QTextLayout* l = b.layout();
-        n += l && l->lineCount() > 0 ? l->lineCount() : 1;
+        const QString text = b.text();
+        if (!l || l->lineCount() <= 1) {
+            lines << text;
+            continue;
+        }
+        for (int i = 0; i < l->lineCount(); ++i) {
+            const QTextLine line = l->lineAt(i);
+            lines << text.mid(line.textStart(), line.textLength());
+        }
     }
-    return n;
+    return lines;
+}
+
+int DocumentLineCount(QTextDocument& doc)
+{
+    return int(DocumentShownLines(doc).size());
 }
 
 namespace {

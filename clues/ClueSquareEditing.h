@@ -109,6 +109,9 @@ int FontPointSize(const QFont& font, int dpi);
 
 // The visual lines of a laid-out document.
 int DocumentLineCount(QTextDocument& doc);
+// The document's lines as laid out: a paragraph that wraps gives one line
+// per line it shows.
+QStringList DocumentShownLines(QTextDocument& doc);
 
 // The full-size layout: the font height for the lines per square in a panel
 // of that height, and the width of the square text block.

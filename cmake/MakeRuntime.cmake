@@ -14,12 +14,13 @@ foreach(t IN LISTS templates)
     file(COPY "${t}" DESTINATION "${data}/Templates")
 endforeach()
 # The grid-pattern libraries of the new-puzzle wizard; a library the user
-# changed in the run (a pattern added or deleted) is kept.
+# changed in the run (a pattern added or deleted) after the shipped one was
+# last made is kept, an older copy is replaced by the shipped one.
 file(MAKE_DIRECTORY "${data}/Templates/Grids")
 file(GLOB libraries "${SOURCE_DIR}/data/Templates/Grids/*.glb")
 foreach(g IN LISTS libraries)
     get_filename_component(name "${g}" NAME)
-    if(NOT EXISTS "${data}/Templates/Grids/${name}")
+    if("${g}" IS_NEWER_THAN "${data}/Templates/Grids/${name}")
         file(COPY "${g}" DESTINATION "${data}/Templates/Grids")
     endif()
 endforeach()
@@ -36,9 +37,10 @@ foreach(sub HTML Java)
 endforeach()
 file(GLOB lists "${SOURCE_DIR}/data/Word Lists/*.lst" "${LIST_DIR}/*.lst")
 foreach(l IN LISTS lists)
-    # A list the user changed in the run is kept.
+    # A list the user changed in the run after the shipped one was last made
+    # is kept; an older copy is replaced.
     get_filename_component(name "${l}" NAME)
-    if(NOT EXISTS "${data}/Word Lists/${name}")
+    if("${l}" IS_NEWER_THAN "${data}/Word Lists/${name}")
         file(COPY "${l}" DESTINATION "${data}/Word Lists")
     endif()
 endforeach()

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <poppler-document.h>
+#include <poppler-page.h>
 #include <pugixml.hpp>
 #include <zip.h>
 
@@ -66,6 +67,18 @@ std::optional<int> PdfPageCount(const QString& pdfFile)
     if (!doc || doc->is_locked())
         return std::nullopt;
     return doc->pages();
+}
+
+QString PdfFirstPageText(const QString& pdfFile)
+{
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(QFile::encodeName(pdfFile).toStdString()));
+    if (!doc || doc->is_locked() || doc->pages() < 1)
+        return {};
+    std::unique_ptr<poppler::page> page(doc->create_page(0));
+    if (!page)
+        return {};
+    const poppler::byte_array utf8 = page->text(page->page_rect(), poppler::page::physical_layout).to_utf8();
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 std::optional<TWordPage> PageFromStylesXml(const QByteArray& stylesXml)
@@ -126,6 +139,7 @@ TWordPage TLibreOffice::PageOf(const QString& templateName) const
 
 std::optional<int> TLibreOffice::CountPages(const QString& rtfFile)
 {
+    m_firstPageText.clear();
     if (m_soffice.isEmpty())
         return std::nullopt;
     if (!m_work) {
@@ -151,6 +165,8 @@ std::optional<int> TLibreOffice::CountPages(const QString& rtfFile)
         return std::nullopt;
     }
     const std::optional<int> pages = PdfPageCount(pdf);
+    if (pages)
+        m_firstPageText = PdfFirstPageText(pdf);
     QFile::remove(pdf);
     return pages;
 }

@@ -26,6 +26,7 @@ public:
     QStringList Templates() const override;
     TWordPage PageOf(const QString& templateName) const override;
     std::optional<int> CountPages(const QString& rtfFile) override;
+    QString FirstPageText() const override { return m_firstPageText; }
     bool Edit(const QString& file) override;
     bool View(const QString& file) override;
     bool Print(const QString& file, const QString& printer, int copies) override;
@@ -35,7 +36,12 @@ private:
     QString m_templateDir;
     // The private work folder: the profile and the converted files.
     std::unique_ptr<QTemporaryDir> m_work;
+    QString m_firstPageText;
 };
+
+// The text of a PDF file's first page by poppler, laid out as on the page;
+// empty when it cannot be read.
+QString PdfFirstPageText(const QString& pdfFile);
 
 // The pages of a PDF file by poppler; none when it cannot be read.
 std::optional<int> PdfPageCount(const QString& pdfFile);

@@ -10,6 +10,7 @@
 #include "richtext/RichEdit.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 
 #include <cmath>
@@ -160,12 +161,40 @@ struct TSheetGridState {
 
 } // namespace
 
+bool GridWholeInText(const TGrid& g, const QString& pageText)
+{
+    // The numbers of the top row, column by column.
+    QStringList numbers;
+    for (int x = 1; x <= g.xmax(); ++x) {
+        const TSquare* sq = g.GetSq(x, 1);
+        if (!sq || !sq->IsLet() || !(sq->HasClueStartDirec(true) || sq->HasClueStartDirec(false)))
+            continue;
+        const QString n = g.ClueNumberStr(sq->GridIndex());
+        if (!n.isEmpty())
+            numbers << n;
+    }
+    if (numbers.size() < 2)
+        return true;
+    for (const QString& line : pageText.split(u'\n')) {
+        const QStringList tokens = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (qsizetype i = 0; i + numbers.size() <= tokens.size(); ++i) {
+            if (tokens.mid(i, numbers.size()) == numbers)
+                return true;
+        }
+    }
+    return false;
+}
+
 QByteArray BuildWordDocument(TGrid& g, const TSheetChoices& c, const TWordPage& page, IWordProcessor& wp,
                              const QString& workDir, const QStringList& defaultHeaders, TWordFitLog* log)
 {
     const TSheetGridState saved(g);
-    int fon = 0;
-    const QByteArray prefix = StringToCharset(g.GetRTFClueStart(fon), g.ClueSettings().ClueFont.Charset());
+    // The rendering's own start (font table, clue font and size): it changes
+    // when a pass shrinks the clue font, so it is taken for each rendering.
+    auto renderStart = [&g] {
+        int fon = 0;
+        return StringToCharset(g.GetRTFClueStart(fon), g.ClueSettings().ClueFont.Charset());
+    };
 
     // The header: the main header (or B) with its fields filled, no page number.
     QString header;
@@ -198,6 +227,7 @@ QByteArray BuildWordDocument(TGrid& g, const TSheetChoices& c, const TWordPage& 
     // A document of the grid's rendering with the page set-up and the header
     // in front of its body.
     auto compose = [&](const QByteArray& rendered) {
+        const QByteArray prefix = renderStart();
         QByteArray body = rendered.startsWith(prefix) ? rendered.mid(prefix.size()) : rendered;
         return prefix + pageSetup.toLatin1() + header.toLatin1() + body;
     };
@@ -264,8 +294,17 @@ QByteArray BuildWordDocument(TGrid& g, const TSheetChoices& c, const TWordPage& 
             puz = puz * 2 / 3;
             continue;
         }
-        if (*pages < 2 || pass == kSheetMaxPasses)
+        // One page is not enough: the whole grid must be on it.
+        const QString text = wp.FirstPageText();
+        const bool whole = text.isEmpty() || GridWholeInText(g, text);
+        if (log)
+            log->WholeGrid << whole;
+        if ((*pages < 2 && whole) || pass == kSheetMaxPasses)
             break;
+        if (!whole) {
+            puz = std::max(200, puz * 4 / 5);
+            continue;
+        }
         TCluePropRec& props = g.ClueSettings().ClueProps;
         TFont& font = g.ClueSettings().ClueFont;
         if (pass == 1 && *pages == 2) {
@@ -294,6 +333,7 @@ QByteArray BuildWordDocument(TGrid& g, const TSheetChoices& c, const TWordPage& 
         TExportWhats whats;
         whats.Include(c.NumberedSolution ? ExpNumSolution : ExpSolution);
         QByteArray sol = g.GetRTFText(whats, o);
+        const QByteArray prefix = renderStart();
         if (sol.startsWith(prefix))
             sol = sol.mid(prefix.size());
         doc.chop(1); // the closing brace

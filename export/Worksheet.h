@@ -71,6 +71,9 @@ public:
     // Pages of an RTF file as the word processor lays it out; none when it
     // cannot tell.
     virtual std::optional<int> CountPages(const QString& rtfFile) = 0;
+    // The text of the first page of the file last counted, line by line as
+    // laid out; empty when the word processor cannot tell.
+    virtual QString FirstPageText() const { return {}; }
     // The document opened for editing, viewed, or printed on a printer;
     // false when the word processor could not be started.
     virtual bool Edit(const QString& file) = 0;
@@ -78,12 +81,19 @@ public:
     virtual bool Print(const QString& file, const QString& printer, int copies) = 0;
 };
 
-// What the fitting did: the page count of each pass (-1: unknown) and the
-// cell size it ended with.
+// What the fitting did: the page count of each pass (-1: unknown), whether
+// the whole grid showed on the page in each pass (known only when the word
+// processor gives the page's text) and the cell size it ended with.
 struct TWordFitLog {
     QList<int> Pages;
+    QList<bool> WholeGrid;
     int PuzSize = 0;
 };
+
+// Whether a page's text shows the whole grid: the numbers of the grid's top
+// row, each column's in order, stand together on one line. True when the
+// top row holds fewer than two numbers (nothing to tell).
+bool GridWholeInText(const TGrid& g, const QString& pageText);
 
 // The worksheet as one RTF document on the page: the header (the main one,
 // or header B), the puzzle with its clues or fill-in lists in columns and,

@@ -49,8 +49,11 @@ QString RTFPicturePart(TGrid& g, TExportWhat what, const TRTFOpts& opts, bool sh
         return t;
     }
     const bool frame = columns && !opts.BelowOnly;
+    const TOldMetaFile old = g.GetOldMetaFile(what);
     if (frame) {
-        t += QStringLiteral("{\\phmrg");
+        // The frame as wide as the grid: without a width a reader may make
+        // it as wide as one text column and cut the grid off.
+        t += QStringLiteral("{\\phmrg\\absw%1").arg(HmmToTwips(old.XExt));
         if (opts.ColsRight)
             t += QStringLiteral("\\posxr");
         t += QStringLiteral("\\dfrmtxtx250\\pvpara");
@@ -60,7 +63,6 @@ QString RTFPicturePart(TGrid& g, TExportWhat what, const TRTFOpts& opts, bool sh
         t += QStringLiteral("{\\*\\shppict") + RTFEmfPicture(g, what) + QStringLiteral("}{\\nonshppict");
     else
         t += u'{';
-    const TOldMetaFile old = g.GetOldMetaFile(what);
     t += QStringLiteral("{\\pict\\wmetafile8\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4 ")
              .arg(old.XExt)
              .arg(old.YExt)

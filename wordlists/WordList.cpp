@@ -938,9 +938,16 @@ QString TWordList::FormatWord(const QString& form, uint8_t score, TScoreType typ
 {
     switch (type) {
     case NoScore: return form;
-    case AtEnd:
+    case AtEnd: {
         // A score of 0 stays 0: the score character carries the score as is.
-        return form + QChar(char16_t(score));
+        // Built at its exact size in one allocation: a list's every word
+        // passes here, and a copy that grows would keep the room of the
+        // decoder's shared buffer.
+        QString entry(form.size() + 1, Qt::Uninitialized);
+        std::copy(form.constBegin(), form.constEnd(), entry.begin());
+        entry[form.size()] = QChar(char16_t(score));
+        return entry;
+    }
     case EndTab: return form + u'\t' + QString::number(score);
     case EndSemiColon: return form + u';' + QString::number(score);
     }

@@ -182,30 +182,91 @@ void TScoredEquivWordStringList::Sort()
 {
     if (Sorted || m_count < 2)
         return;
+    if (!TheList)
+        return TScoredWordStringList::Sort();
+    // Each entry sorts by the first four units of its key (its letters
+    // mapped, the score left out) held as one number beside it: most
+    // comparisons end there without reading the entries. A list's words
+    // come in the order of its file, which differs from this order wherever
+    // the letter map joins letters, so the sort is a real one; it takes no
+    // memory per entry beyond that number, as fresh memory for a list of
+    // hundreds of thousands of words costs more than the sort itself.
     // Entries too short to compare, or two without letters (which cannot
     // be ordered and raise the list's error), take the general path.
-    std::vector<QString> keys(static_cast<size_t>(m_count));
+    const char16_t* map = TheList->Map();
+    const size_t n = size_t(m_count);
+    struct TItem {
+        uint64_t Head;
+        uint32_t Index;
+        uint32_t Rest; // where the key's fifth unit comes from in the entry
+    };
+    std::vector<TItem> order(n);
     int empty = 0;
-    for (int i = 0; i < m_count; ++i) {
-        const QString& e = m_list[size_t(i)];
-        if (!TheList || e.size() <= 1)
+    for (size_t i = 0; i < n; ++i) {
+        const QString& e = m_list[i];
+        if (e.size() <= 1)
             return TScoredWordStringList::Sort();
-        keys[size_t(i)] = TheList->EquivKey(e, 1);
-        if (keys[size_t(i)].isEmpty() && ++empty > 1)
+        const char16_t* u = reinterpret_cast<const char16_t*>(e.constData());
+        const qsizetype end = e.size() - 1;
+        uint64_t head = 0;
+        int units = 0;
+        qsizetype j = 0;
+        for (; j < end && units < 4; ++j)
+            if (const char16_t m = map[u[j]]) {
+                head = (head << 16) | m;
+                ++units;
+            }
+        if (units == 0 && ++empty > 1)
             return TScoredWordStringList::Sort();
+        head <<= 16 * (4 - units);
+        order[i] = TItem{head, uint32_t(i), uint32_t(j)};
     }
-    std::vector<int> order(static_cast<size_t>(m_count));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = QString::compare(keys[size_t(a)], keys[size_t(b)], Qt::CaseSensitive);
+    // The keys past their first four units, compared as the key strings.
+    const auto restCompare = [&](const TItem& a, const TItem& b) {
+        const QString& ea = m_list[a.Index];
+        const QString& eb = m_list[b.Index];
+        const char16_t* ua = reinterpret_cast<const char16_t*>(ea.constData());
+        const char16_t* ub = reinterpret_cast<const char16_t*>(eb.constData());
+        qsizetype i = a.Rest, j = b.Rest;
+        const qsizetype na = ea.size() - 1, nb = eb.size() - 1;
+        for (;;) {
+            char16_t ca = 0, cb = 0;
+            while (i < na && (ca = map[ua[i]]) == 0)
+                ++i;
+            while (j < nb && (cb = map[ub[j]]) == 0)
+                ++j;
+            if (ca != cb)
+                return int(ca) - int(cb);
+            if (ca == 0)
+                return 0;
+            ++i;
+            ++j;
+        }
+    };
+    std::sort(order.begin(), order.end(), [&](const TItem& a, const TItem& b) {
+        if (a.Head != b.Head)
+            return a.Head < b.Head;
+        const int c = restCompare(a, b);
         if (c != 0)
             return c < 0;
-        return TScoredWordStringList::CompareWords(m_list[size_t(a)], m_list[size_t(b)]) < 0;
+        return TScoredWordStringList::CompareWords(m_list[a.Index], m_list[b.Index]) < 0;
     });
-    std::vector<QString> sorted(m_list.size());
-    for (int i = 0; i < m_count; ++i)
-        sorted[size_t(i)] = std::move(m_list[size_t(order[size_t(i)])]);
-    m_list = std::move(sorted);
+    // The entries go to their places along the permutation's cycles.
+    for (size_t i = 0; i < n; ++i) {
+        if (order[i].Index == i)
+            continue;
+        QString held = std::move(m_list[i]);
+        size_t at = i;
+        for (;;) {
+            const size_t from = order[at].Index;
+            order[at].Index = uint32_t(at);
+            if (from == i)
+                break;
+            m_list[at] = std::move(m_list[from]);
+            at = from;
+        }
+        m_list[at] = std::move(held);
+    }
 }
 
 int TScoredEquivWordStringList::CompareWords(const QString& a, const QString& b) const

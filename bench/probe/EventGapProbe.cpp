@@ -143,9 +143,15 @@ void Run()
         {"import",
          [csv] {
              Answer("QFileDialog", [csv](QWidget* w) {
+                 // The file's whole path typed into the name box: a file of
+                 // another folder than the one the dialog opened in is
+                 // taken at once, before the dialog has read that folder.
                  auto* d = qobject_cast<QFileDialog*>(w);
-                 d->selectFile(csv);
-                 static_cast<QDialog*>(d)->accept();
+                 if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                     name->setText(csv);
+                 else
+                     d->selectFile(csv);
+                 QTimer::singleShot(0, d, [d] { static_cast<QDialog*>(d)->accept(); });
              });
              Answer("ImportCSVDi", [](QWidget* w) { Click(w, "OKBut"); });
              QTimer::singleShot(0, [] { Action("OpenConvertMen")->trigger(); });

@@ -1108,10 +1108,17 @@ void TClueDatabaseManager::AddFromFilesMenClick()
     IClueDbHost* host = ClueDbHost();
     if (!host || !FClueDatabase)
         return;
-    m_model->FetchAll();
-    if (host->ProcessFilesForClues(FClueDatabase, this))
-        RefreshData();
-    UpdateCount();
+    // The harvest's merge drops its staging table, which SQLite refuses
+    // while the view's statement is open: the view lets go of the table
+    // (instead of reading its every row) and is run again afterwards.
+    m_model->Close();
+    m_model->SetDatabase(FClueDatabase);
+    try {
+        host->ProcessFilesForClues(FClueDatabase, this);
+    } catch (const std::exception& e) {
+        ReportError(e, QStringLiteral("No se pudieron agregar las pistas"));
+    }
+    DoUpdateFilter();
 }
 
 void TClueDatabaseManager::BrowseMenClick()

@@ -1099,7 +1099,10 @@ QStringList TClueSqDi::StoredLines() const
 {
     if (!Shown)
         return TheSq ? TheSq->ClueLines() : QStringList();
-    return StoredClueLines(BoxLines(), HalfLines, LineSpecial);
+    // The lines as the setter sees them: a line the box wraps is stored as
+    // the lines it shows, so the grid draws and prints it the same way.
+    // Without wrapping the lines are the typed ones, shrunk to fit.
+    return StoredClueLines(NoWrap ? BoxLines() : DocumentShownLines(*Memo1->document()), HalfLines, LineSpecial);
 }
 
 void TClueSqDi::ConvertDividers(bool force)

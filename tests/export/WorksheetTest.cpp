@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -303,6 +304,26 @@ TEST_F(SheetFitting, WhatEachPassChanges)
     EXPECT_EQ(g.ClueSettings().ClueFont.Size(), 12);
 }
 
+TEST_F(SheetFitting, EveryPassIsOneDocumentAfterTheClueFontShrinks)
+{
+    // The grid at its smallest and always two pages: from the second pass
+    // the clue font shrinks, and each pass is still one whole document.
+    g.Look().PuzSize = 500;
+    c.SolutionPage = true;
+    ScriptedWordProcessor wp;
+    wp.pages = {2, 2, 2, 2, 2, 2};
+    const QByteArray doc = BuildWordDocument(g, c, TWordPage(), wp, dir, {});
+    ASSERT_EQ(wp.seen.size(), 6);
+    for (const QString& pass : wp.seen) {
+        EXPECT_EQ(pass.count(QStringLiteral("{\\rtf1")), 1);
+        EXPECT_TRUE(pass.startsWith(QStringLiteral("{\\rtf1")));
+    }
+    EXPECT_TRUE(wp.seen.first().contains(QStringLiteral("\\fs24")));
+    EXPECT_FALSE(wp.seen.last().contains(QStringLiteral("\\f0\\fs24 ")));
+    EXPECT_EQ(doc.count("{\\rtf1"), 1);
+    EXPECT_TRUE(doc.contains("\\sbkpage\\cols1"));
+}
+
 TEST_F(SheetFitting, TheGridIsRestoredAfterAFailure)
 {
     ScriptedWordProcessor wp;
@@ -355,6 +376,72 @@ TEST_F(SheetFitting, LibreOfficeFitsOnePageThenTheSolution)
     f.write(doc);
     f.close();
     EXPECT_EQ(office.CountPages(rtf), 2);
+}
+
+TEST_F(SheetFitting, TheWholeGridMustShowOnThePage)
+{
+    // The top row's numbers, column by column, on one line of the page.
+    QStringList top;
+    for (int x = 1; x <= 15; ++x) {
+        const TSquare* sq = g.GetSq(x, 1);
+        if (sq->IsLet() && (sq->HasClueStartDirec(true) || sq->HasClueStartDirec(false)))
+            top << g.ClueNumberStr(sq->GridIndex());
+    }
+    ASSERT_GT(top.size(), 6);
+    const QString whole
+        = QStringLiteral("Título\n   ") + top.join(QStringLiteral("   ")) + QStringLiteral("   1. Pista\n");
+    const QString cut = QStringLiteral("Título\n   ") + top.mid(0, 6).join(QStringLiteral("   "))
+        + QStringLiteral("   1. Pista ") + top.mid(6).join(u' ') + u'\n';
+    EXPECT_TRUE(GridWholeInText(g, whole));
+    EXPECT_FALSE(GridWholeInText(g, cut));
+    EXPECT_FALSE(GridWholeInText(g, QString()));
+
+    // A word processor whose one page cuts the grid: the fitting goes on.
+    struct CutWordProcessor : ScriptedWordProcessor {
+        QString text;
+        QString FirstPageText() const override { return text; }
+    } wp;
+    wp.text = cut;
+    wp.pages = {1, 1};
+    TWordFitLog log;
+    BuildWordDocument(g, c, TWordPage(), wp, dir, {}, &log);
+    ASSERT_GE(log.Pages.size(), 2);
+    EXPECT_EQ(log.WholeGrid.first(), false);
+    EXPECT_LT(log.PuzSize, 900);
+    ExpectRestored();
+}
+
+TEST_F(SheetFitting, LibreOfficeShowsTheWholeGridAtTheDefaults)
+{
+    if (SheetTool("soffice").isEmpty() || SheetTool("pdftotext").isEmpty())
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    // The dialog's defaults: four columns, text around the grid, one page.
+    TLibreOffice office(QString(), dir + QStringLiteral("/templates"));
+    TWordFitLog log;
+    const QByteArray doc = BuildWordDocument(g, c, office.PageOf(QStringLiteral("Normal")), office, dir, {}, &log);
+    ASSERT_FALSE(log.Pages.isEmpty());
+    EXPECT_EQ(log.Pages.last(), 1);
+    ASSERT_FALSE(log.WholeGrid.isEmpty());
+    EXPECT_TRUE(log.WholeGrid.last());
+    // The page as poppler's pdftotext reads it.
+    const QString rtf = dir + QStringLiteral("/defaults.rtf");
+    QFile f(rtf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(doc);
+    f.close();
+    QProcess convert;
+    convert.start(
+        SheetTool("soffice"),
+        {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir + QStringLiteral("/lo")).toString(),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+         QStringLiteral("--outdir"), dir, rtf});
+    ASSERT_TRUE(convert.waitForFinished(120000));
+    QProcess text;
+    text.start(SheetTool("pdftotext"),
+               {QStringLiteral("-layout"), dir + QStringLiteral("/defaults.pdf"), QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString page = QString::fromUtf8(text.readAllStandardOutput()).section(u'\f', 0, 0);
+    EXPECT_TRUE(GridWholeInText(g, page)) << page.toStdString();
 }
 
 TEST(SheetPages, TemplatePageFromStyles)

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFragment>
@@ -148,8 +149,8 @@ TEST(RtfDocument, OrderOfTheParts)
          false,
          false,
          {ExpPuzzle, ExpSolution, ExpClues},
-         {"\\cols2\\colsx200", "{\\phmrg\\dfrmtxtx250\\pvpara\\nowrap{\\*\\shppict{\\pict\\emfblip", "Primera",
-          "\\pard\\sect\\sbkpage\\cols1\\pard {\\phmrg", "\\wmetafile8"},
+         {"\\cols2\\colsx200", "{\\phmrg\\absw", "\\dfrmtxtx250\\pvpara\\nowrap{\\*\\shppict{\\pict\\emfblip",
+          "Primera", "\\pard\\sect\\sbkpage\\cols1\\pard {\\phmrg\\absw", "\\wmetafile8"},
          {"\\shp{"}},
         // One picture in two columns of the latest format: a shape.
         {2,
@@ -196,6 +197,17 @@ TEST(RtfDocument, OrderOfTheParts)
             EXPECT_FALSE(rtf.contains(part)) << part.toStdString();
         EXPECT_TRUE(rtf.endsWith(u'}'));
     }
+    // A frame beside columns is as wide as its grid picture, so no reader
+    // narrows it to one text column.
+    TRTFOpts o;
+    o.NumColumns = 4;
+    o.ColsRight = true;
+    const QString rtf = QString::fromLatin1(g.GetRTFText({ExpPuzzle, ExpClues}, o));
+    const QRegularExpressionMatch frame = QRegularExpression(QStringLiteral("\\\\absw(\\d+)")).match(rtf);
+    const QRegularExpressionMatch picture
+        = QRegularExpression(QStringLiteral("\\\\wmetafile8\\\\picw\\d+\\\\pich\\d+\\\\picwgoal(\\d+)")).match(rtf);
+    ASSERT_TRUE(frame.hasMatch() && picture.hasMatch()) << rtf.left(400).toStdString();
+    EXPECT_EQ(frame.captured(1), picture.captured(1));
 }
 
 TEST(RtfDocument, PicturesAreOurMetafiles)

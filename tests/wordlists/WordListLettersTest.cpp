@@ -3,9 +3,14 @@
 
 #include "ListHelpers.h"
 #include "TestSupport.h"
+#include "base/Random.h"
 #include "wordlists/WordListList.h"
 
 #include <QDir>
+#include <QStringList>
+
+#include <memory>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -203,5 +208,56 @@ TEST(WordListLetters, SortingByKeysOrdersAsTheEquivalenceComparison)
         byKeys.Sort();
         static_cast<TScoredWordStringList&>(byComparison).Sort();
         EXPECT_EQ(byKeys.AsArray(), byComparison.AsArray()) << int(equiv);
+    }
+}
+
+TEST(WordListLetters, LargeListsInAnyOrderSortAsTheComparison)
+{
+    // A list is read one length at a time, each length in its own order.
+    // The same entries in such runs, in one random order and already sorted
+    // come out as the comparison orders them (keys sharing their first
+    // letters and keys of under four letters included).
+    const QString letters = QStringLiteral("abcdeéñoóuAEÑ-'");
+    TRandom r(77);
+    QStringList words;
+    std::set<QString> seen;
+    while (words.size() < 3000) {
+        QString w(1, QChar(u'a' + char16_t(r.Below(5))));
+        const int len = 1 + int(r.Below(9));
+        for (int i = 0; i < len; ++i)
+            w += letters[int(r.Below(uint32_t(letters.size())))];
+        if (seen.insert(w).second)
+            words << w + QChar(char16_t(1 + r.Below(100)));
+    }
+    auto l = EmptyList(kCharsetUTF8, eqAccents);
+    const auto listOf = [&](const QStringList& entries) {
+        auto s = std::make_unique<TScoredEquivWordStringList>();
+        s->TheList = l.get();
+        s->AllowDuplicates = true;
+        for (const QString& e : entries)
+            s->AddWord(e);
+        return s;
+    };
+    auto expected = listOf(words);
+    static_cast<TScoredWordStringList&>(*expected).Sort();
+    const QStringList want = expected->AsArray();
+
+    // Runs by length, shortest first and then from the longest down.
+    QStringList runs;
+    for (int len : {1, 2, 3, 10, 9, 8, 7, 6, 5, 4}) {
+        auto run = listOf({});
+        for (const QString& e : want)
+            if (l->LetterLength(e, 1) == len)
+                run->AddWord(e);
+        runs << run->AsArray();
+    }
+    QStringList shuffled = words;
+    for (qsizetype i = shuffled.size() - 1; i > 0; --i)
+        shuffled.swapItemsAt(i, qsizetype(r.Below(uint32_t(i + 1))));
+    for (const QStringList& input : {runs, shuffled, want}) {
+        ASSERT_EQ(input.size(), want.size());
+        auto s = listOf(input);
+        s->Sort();
+        EXPECT_EQ(s->AsArray(), want);
     }
 }

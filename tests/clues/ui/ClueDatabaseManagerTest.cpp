@@ -1,11 +1,13 @@
 #include "clues/ClueDatabase.h"
 #include "UserClicks.h"
+#include "clues/ClueData.h"
 #include "clues/ClueMaintenance.h"
 #include "clues/ClueTableModel.h"
 #include "clues/ui/ClueDatabaseManager.h"
 #include "clues/ui/ClueDbDialogs.h"
 #include "clues/ui/ClueFileDialogs.h"
 #include "clues/ui/MergeDialogs.h"
+#include "base/Exceptions.h"
 #include "base/OSProcs.h"
 #include "base/ui/FileDialogs.h"
 #include "base/ui/ModalDialogs.h"
@@ -30,6 +32,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 using namespace qlx;
@@ -172,7 +175,8 @@ TEST_F(ManagerTest, DownOnTheLastRowAppendsARowStoredOnceItHasAWord)
 
 TEST_F(ManagerTest, AMissingDatabaseHidesTheView)
 {
-    host->pool.dbs.clear();
+    // A name with no file behind it: the manager gives its database back
+    // to the pool and is left without one.
     manager->cbbSelectDB->setEditable(true);
     manager->cbbSelectDB->setEditText(QStringLiteral("gone"));
     manager->cbbSelectDBSelect();
@@ -466,6 +470,48 @@ TEST_F(LargeManagerTest, ABadExpressionKeepsTheViewAndSaysWhatFailedInSpanish)
     EXPECT_EQ(manager->CountLabel->text(), QStringLiteral("Pistas coincidentes: %1").arg(kRows / 3));
 }
 
+TEST_F(LargeManagerTest, AddingFromFilesReadsNoRowsOfTheViewAndShowsTheAddedClues)
+{
+    Filter("Pista", dfStarts, "Luna");
+    ASSERT_TRUE(manager->Model()->canFetchMore(QModelIndex()));
+    int viewRowsDuringHarvest = -1;
+    host->harvest = [&](TClueDatabase* target) {
+        viewRowsDuringHarvest = manager->Model()->rowCount();
+        TClueDataList added;
+        for (int i = 0; i < 3; ++i) {
+            auto r = std::make_unique<TClueData>();
+            r->Word = QStringLiteral("nuevo%1").arg(i);
+            r->Clue = QStringLiteral("Luna nueva %1").arg(i);
+            added.push_back(std::move(r));
+        }
+        // The merge drops its staging table: it fails while a statement
+        // of the view is still open.
+        return target->MergeClues(added, cmaUpdateDate, false).Added == 3;
+    };
+    manager->AddFromFilesMenClick();
+    EXPECT_EQ(host->harvests, 1);
+    EXPECT_EQ(viewRowsDuringHarvest, 0);
+    EXPECT_TRUE(MsgBoxes().Asked().empty()) << MsgBoxes().Asked().back().text.toStdString();
+    // The view runs its filter again, a batch at a time, with the new clues.
+    EXPECT_EQ(manager->CountLabel->text(), QStringLiteral("Pistas coincidentes: %1").arg(kRows - kRows / 3 + 3));
+    EXPECT_LE(manager->Model()->rowCount(), TClueTableModel::kBatch);
+    EXPECT_TRUE(manager->Model()->canFetchMore(QModelIndex()));
+}
+
+TEST_F(LargeManagerTest, AFailedHarvestIsToldAndTheViewStays)
+{
+    Filter("Pista", dfStarts, "Luna");
+    const QString shown = manager->CountLabel->text();
+    host->harvest = [](TClueDatabase*) -> bool {
+        throw SimpleMessageException(QStringLiteral("No se pudo abrir p.qlx"));
+    };
+    manager->AddFromFilesMenClick();
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(MsgBoxes().Asked().back().text, QStringLiteral("No se pudo abrir p.qlx"));
+    EXPECT_EQ(manager->CountLabel->text(), shown);
+    EXPECT_GT(manager->Model()->rowCount(), 0);
+}
+
 TEST_F(ManagerTest, LongStepsRunBehindTheWaitWindowWhichStopsThemSafely)
 {
     // A statement that only a stop ends, stopped by the window's button.
@@ -519,7 +565,8 @@ TEST_F(ManagerTest, WithoutADatabaseTheMatchingDeleteIsHidden)
     Filter("Pista", dfContains, "S");
     manager->pmMenuPopup();
     EXPECT_TRUE(manager->DeleteMatchingMen->isVisible());
-    host->pool.dbs.clear();
+    // A name with no file behind it: the manager gives its database back
+    // to the pool and is left without one.
     manager->cbbSelectDB->setEditable(true);
     manager->cbbSelectDB->setEditText(QStringLiteral("gone"));
     manager->cbbSelectDBSelect();

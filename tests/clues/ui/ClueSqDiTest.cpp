@@ -392,7 +392,8 @@ TEST(ClueSqEditorText, CapitalsWhenTheSettingAsks)
     }
     QApplication::clipboard()->setText(QStringLiteral("<b>río</b>"));
     QTest::keyClick(e.di.Memo1, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(e.di.StoredLines(), QStringList{QStringLiteral("ÑU <B>RÍO</B>")});
+    // Where the box wraps the text is no matter here.
+    EXPECT_EQ(e.di.Memo1->toPlainText(), QStringLiteral("ÑU <B>RÍO</B>"));
 }
 
 TEST(ClueSqEditorText, ALongWordShrinksTheFontOrSplitsWithLetterWrap)
@@ -410,9 +411,12 @@ TEST(ClueSqEditorText, ALongWordShrinksTheFontOrSplitsWithLetterWrap)
         QApplication::processEvents();
         QTextDocument* doc = e.di.Memo1->document();
         if (letters) {
+            // The word is split as the box shows it, line by line.
             EXPECT_FALSE(e.di.NoWrap);
             EXPECT_GT(DocumentLineCount(*doc), 2);
-            EXPECT_EQ(e.di.StoredLines(), QStringList{QStringLiteral("LA ") + word});
+            const QStringList stored = e.di.StoredLines();
+            EXPECT_EQ(stored.size(), DocumentLineCount(*doc));
+            EXPECT_EQ(stored.join(QString()).remove(u' '), QStringLiteral("LA") + word);
         } else {
             // The automatic break became a hard one and the word stays whole.
             EXPECT_TRUE(e.di.NoWrap);

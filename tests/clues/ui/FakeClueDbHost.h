@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -87,10 +88,10 @@ public:
     QString DefaultDatabaseDir() const override { return defaultDir; }
     QFont DatabaseFont() const override { return QFont(); }
     QStringList CiteText() const override { return cites; }
-    bool ProcessFilesForClues(TClueDatabase*, QWidget*) override
+    bool ProcessFilesForClues(TClueDatabase* db, QWidget*) override
     {
         ++harvests;
-        return true;
+        return harvest ? harvest(db) : true;
     }
     void DatabasesChanged() override { ++changes; }
     int ReadInt(const QString& name, int def) override { return ints.count(name) ? ints[name] : def; }
@@ -106,6 +107,8 @@ public:
     int maxLength = 0;
     QStringList cites;
     int harvests = 0;
+    // What a harvest does to the database (true: it stored clues).
+    std::function<bool(TClueDatabase*)> harvest;
     int changes = 0;
     std::map<QString, int> ints;
     std::map<QString, QByteArray> binaries;
