@@ -35,3 +35,13 @@ macro(qlx_source_line_parts item file_var line_var)
     math(EXPR _qlx_from "${_qlx_bar} + 1")
     string(SUBSTRING "${item}" ${_qlx_from} -1 ${line_var})
 endmacro()
+
+# qlx_source_check_end(<name> <title> <finding>...): ends a source check:
+# fails listing the findings under title, or says that check name is ok.
+function(qlx_source_check_end name title)
+    if(ARGN)
+        list(JOIN ARGN "\n" text)
+        message(FATAL_ERROR "${title}:\n${text}")
+    endif()
+    message(STATUS "${name} ok")
+endfunction()
