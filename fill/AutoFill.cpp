@@ -488,7 +488,7 @@ void TAutoFill::StartFilling()
     for (TDepthSet& d : FData->FailConf)
         d.Resize(NumToFill);
     FData->InitCounts();
-    FData->PropagateRounds = m_opts.FullPropagation ? 0 : 1;
+    FData->FullPropagation = m_opts.FullPropagation;
 }
 
 bool TAutoFill::ConsistencyPass()

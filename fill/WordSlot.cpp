@@ -395,8 +395,8 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
     // through several crossings (a stack of long words) is narrowed in one
     // pass over its candidates by all of them, and saved once, rather than
     // once per crossing. The slots whose letter sets this changed narrow
-    // their own crossings in turn (those with few candidates left), for as
-    // many rounds as PropagateRounds asks (0: until nothing changes).
+    // their own crossings in turn (those with few candidates left) while
+    // FullPropagation holds.
     std::vector<TNarrowing>& found = m_narrowings;
     std::vector<int>& sources = m_sources;
     std::vector<int>& next = m_nextSources;
@@ -406,7 +406,7 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
         for (int i : s.InterSct)
             sources.push_back(s.OrigIntersects[size_t(i)].Slot);
     }
-    for (int round = 0; !sources.empty() && (PropagateRounds <= 0 || round < PropagateRounds); ++round) {
+    for (int round = 0; !sources.empty() && (FullPropagation || round == 0); ++round) {
         found.clear();
         next.clear();
         for (int ci : sources) {

@@ -219,9 +219,9 @@ public:
     // Candidates tried by this data's search (summed into the engine's
     // count when the search ends, so workers share no counter).
     int64_t Nodes = 0;
-    // Rounds of narrowing after a word is placed: 1 narrows the crossings
-    // of its crossings; 0 goes on while letter sets change.
-    int PropagateRounds = 1;
+    // After a word is placed, narrowing goes on while letter sets change;
+    // off, it ends with the crossings of its crossings.
+    bool FullPropagation = false;
     // A long first-fill search starts again from the top once Nodes reaches
     // RestartAt, its slots now ordered by where it failed; Restarting is
     // set while the search unwinds for it.
