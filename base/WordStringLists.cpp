@@ -190,25 +190,8 @@ void TWordStringList::QuickSort(int l, int r)
 
 bool TWordStringList::Find(const QString& s, int& index) const
 {
-    int lo = 0;
-    int hi = m_count - 1;
-    bool found = false;
-    while (lo <= hi) {
-        const int mid = (lo + hi) >> 1;
-        const int c = CompareWords(m_list[size_t(mid)], s);
-        if (c < 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-            if (c == 0) {
-                found = true;
-                lo = mid;
-                break;
-            }
-        }
-    }
-    index = lo;
-    return found;
+    return FindInOrder(
+        m_count, [&](int mid) { return CompareWords(m_list[size_t(mid)], s); }, index);
 }
 
 void TWordStringList::Sort()
@@ -327,12 +310,17 @@ void TSortWordStringList::MergeInList(TWordStringList& l)
 
 int TScoredWordStringList::CompareWords(const QString& a, const QString& b) const
 {
+    return CompareEntries(a, b);
+}
+
+int TScoredWordStringList::CompareEntries(QStringView a, QStringView b)
+{
     if (b.isEmpty())
         return int(a.size());
     if (a.isEmpty())
         return -int(b.size());
     const qsizetype n = std::min(a.size(), b.size()) - 1;
-    const int c = QStringView(a).left(n).compare(QStringView(b).left(n), Qt::CaseSensitive);
+    const int c = a.left(n).compare(b.left(n), Qt::CaseSensitive);
     if (c != 0)
         return c;
     return int(a.size() - b.size());

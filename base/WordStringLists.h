@@ -18,6 +18,32 @@ namespace qlx {
 
 class TStringSet;
 
+// A binary search of count ordered entries: compareAt(i) compares entry i
+// with the one sought. True when found; index is where it is, or where it
+// would go (the first of equal entries is not promised).
+template <typename CompareAt> bool FindInOrder(int count, const CompareAt& compareAt, int& index)
+{
+    int lo = 0;
+    int hi = count - 1;
+    bool found = false;
+    while (lo <= hi) {
+        const int mid = (lo + hi) >> 1;
+        const int c = compareAt(mid);
+        if (c < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+            if (c == 0) {
+                found = true;
+                lo = mid;
+                break;
+            }
+        }
+    }
+    index = lo;
+    return found;
+}
+
 // A list of strings with a virtual order; indexes outside the list raise
 // EListError.
 class TWordStringList {
@@ -114,6 +140,8 @@ private:
 class TScoredWordStringList : public TWordStringList {
 public:
     int CompareWords(const QString& a, const QString& b) const override;
+    // The same order over any two entries' units.
+    static int CompareEntries(QStringView a, QStringView b);
 };
 
 // "word<TAB>score" as a scored word; raises EConvertError when the score is

@@ -1061,16 +1061,31 @@ void TWordList::GetAllList(TScoredEquivWordStringList& list, QChar let, const TS
     list.Sort();
 }
 
-void TWordList::GetAllListEquiv(TScoredEquivWordStringList& list, QChar let, const TScoreSet& scores)
+void TWordList::GetAllListEquiv(TScoredEquivEntries& list, QChar let, const TScoreSet& scores)
 {
     {
         ReadLock lock(*this, true);
         const QString lets = let.isNull() ? QString() : GetEquivTo(let);
+        const std::array<bool, 256> allowed = AllowedScores(scores, 0);
+        // The decoder's word goes straight into the list's text: no string
+        // is made per word.
+        const auto add = [&](int len, QChar c) {
+            const TStartEnd range = c.isNull() ? LenRange(len) : LetRange(len, c);
+            const QByteArray data = ReadFrom(range);
+            if (data.isEmpty())
+                return;
+            TRunDecoder::ForEachIn(*this, reinterpret_cast<const uint8_t*>(data.constData()), range, len, c,
+                                   [&](const QString& w, uint8_t score) {
+                                       if (allowed[score])
+                                           list.AddEntry(w, score);
+                                       return true;
+                                   });
+        };
         for (int len : kAllListLengths) {
             if (let.isNull())
-                GetAllWords([&](const QString& w) { list.AddWord(w); }, len, let, AtEnd, 0, scores);
+                add(len, let);
             for (QChar c : lets)
-                GetAllWords([&](const QString& w) { list.AddWord(w); }, len, c, AtEnd, 0, scores);
+                add(len, c);
         }
     }
     list.Sort();

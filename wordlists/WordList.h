@@ -32,6 +32,7 @@
 class QFile;
 
 namespace qlx {
+class TScoredEquivEntries;
 class TScoredEquivWordStringList;
 class TScoredWordStringList;
 class TWordListList;
@@ -199,7 +200,7 @@ public:
     // null (or, with the equivalent form, with a character of the same
     // letter); sorted at the end.
     void GetAllList(TScoredEquivWordStringList& list, QChar let, const TScoreSet& scores, bool alreadyOpen = false);
-    void GetAllListEquiv(TScoredEquivWordStringList& list, QChar let, const TScoreSet& scores);
+    void GetAllListEquiv(TScoredEquivEntries& list, QChar let, const TScoreSet& scores);
     QStringList GetStrings(const TScoreSet& scores, int minLen, int maxLen, int minScore);
     int GetWordScore(const QString& s);
     int GetWordScore(const QString& s, bool equiv, QString& form);

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,52 @@ public:
     // The same order as CompareWords, each entry's letters mapped once
     // rather than once per comparison.
     void Sort();
+    // CompareWords under the letter equivalence of list (none: the
+    // scored-word order alone).
+    static int CompareEntries(const TWordList* list, const QString& a, const QString& b);
+};
+
+// Scored entries in the order of TScoredEquivWordStringList, held as one
+// block of text with a place per entry: a list of hundreds of thousands of
+// words costs a few allocations instead of one per word, and an entry
+// becomes a string only when it is read. Copies share the entries until
+// one of them changes. Indexes outside the list raise EListError.
+class TScoredEquivEntries {
+public:
+    TWordList* TheList = nullptr;
+
+    int Count() const { return m_d ? int(m_d->Entries.size()) : 0; }
+    // The entry's units; valid until the list next changes.
+    QStringView View(int index) const;
+    QString Get(int index) const { return View(index).toString(); }
+    QString operator[](int index) const { return Get(index); }
+    void Put(int index, QStringView s);
+    void Delete(int index);
+    // Appends without search (to fill a list that is sorted afterwards).
+    void AddWord(QStringView s);
+    // Appends form and its score character.
+    void AddEntry(QStringView form, uint8_t score);
+    void Reserve(int entries, qsizetype units);
+    void Clear();
+    void Sort();
+    // Where s is, or would go, in the sorted list; true when it is there.
+    bool Find(const QString& s, int& index) const;
+
+private:
+    struct TEntry {
+        uint32_t At = 0; // its first unit in the text
+        uint32_t Size = 0;
+    };
+    struct TData {
+        std::vector<char16_t> Text;
+        std::vector<TEntry> Entries;
+    };
+    void CheckIndex(int index) const;
+    // The entries to change, no longer shared with a copy.
+    TData& Own();
+    // The units of s appended to the text; where they start.
+    uint32_t Append(QStringView s);
+    std::shared_ptr<TData> m_d;
 };
 
 } // namespace qlx

@@ -3,6 +3,7 @@
 
 #include "ListHelpers.h"
 #include "TestSupport.h"
+#include "base/Exceptions.h"
 #include "base/Random.h"
 #include "wordlists/WordListList.h"
 
@@ -259,5 +260,56 @@ TEST(WordListLetters, LargeListsInAnyOrderSortAsTheComparison)
         auto s = listOf(input);
         s->Sort();
         EXPECT_EQ(s->AsArray(), want);
+        // The compact form of the shown words orders them the same way.
+        TScoredEquivEntries compact;
+        compact.TheList = l.get();
+        for (const QString& e : input)
+            compact.AddWord(e);
+        compact.Sort();
+        QStringList got;
+        for (int i = 0; i < compact.Count(); ++i)
+            got << compact[i];
+        EXPECT_EQ(got, want);
     }
+}
+
+TEST(WordListLetters, CompactEntriesEditInPlaceAndCopiesStayApart)
+{
+    auto l = EmptyList(kCharsetUTF8, eqAccents);
+    TScoredEquivEntries a;
+    a.TheList = l.get();
+    a.AddEntry(QStringLiteral("mesa"), 40);
+    a.AddEntry(QStringLiteral("ábaco"), 0);
+    a.AddWord(QStringLiteral("casa") + QChar(char16_t(7)));
+    a.Sort();
+    const auto texts = [](const TScoredEquivEntries& e) {
+        QStringList out;
+        for (int i = 0; i < e.Count(); ++i)
+            out << e[i];
+        return out;
+    };
+    const QString abaco = QStringLiteral("ábaco") + QChar(char16_t(0));
+    const QString casa = QStringLiteral("casa") + QChar(char16_t(7));
+    const QString mesa = QStringLiteral("mesa") + QChar(char16_t(40));
+    ASSERT_EQ(texts(a), (QStringList{abaco, casa, mesa})) << "a score of 0 is kept";
+
+    int at = -1;
+    EXPECT_TRUE(a.Find(casa, at));
+    EXPECT_EQ(at, 1);
+    EXPECT_FALSE(a.Find(QStringLiteral("dado") + QChar(char16_t(1)), at));
+    EXPECT_EQ(at, 2) << "where it would go";
+
+    const TScoredEquivEntries kept = a; // as the window keeps a list shown before
+    a.Put(0, QStringLiteral("ab") + QChar(char16_t(3))); // shorter: in place
+    a.Put(1, QStringLiteral("casona") + QChar(char16_t(9))); // longer: moved
+    a.AddWord(a.View(2)); // an entry of the list itself
+    a.Delete(0);
+    EXPECT_EQ(texts(a), (QStringList{QStringLiteral("casona") + QChar(char16_t(9)), mesa, mesa}));
+    EXPECT_EQ(texts(kept), (QStringList{abaco, casa, mesa})) << "the copy keeps its entries";
+
+    EXPECT_THROW(a.View(3), EListError);
+    EXPECT_THROW(a.Put(-1, casa), EListError);
+    a.Clear();
+    EXPECT_EQ(a.Count(), 0);
+    EXPECT_EQ(kept.Count(), 3);
 }

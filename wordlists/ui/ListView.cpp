@@ -150,25 +150,72 @@ private:
 };
 
 TListView::TListView(QWidget* parent)
-    : QTreeView(parent)
+    : QTableView(parent)
 {
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setItemsExpandable(false);
-    setAllColumnsShowFocus(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setItemDelegate(new TListViewDelegate(this));
+    // Rows of one fixed height: nothing is measured per row.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     header()->setSectionsClickable(true);
+    header()->setHighlightSections(false);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header()->setStretchLastSection(false);
     connect(header(), &QHeaderView::sectionClicked, this, &TListView::ColumnClick);
 }
 
 void TListView::SetRows(TWordRowModel* model)
 {
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
     setModel(model);
+    if (!model)
+        return;
+    // The first row's height serves every row; it is taken again when rows
+    // arrive in a model that had none.
+    connect(model, &QAbstractItemModel::layoutChanged, this, &TListView::SizeRows);
+    connect(model, &QAbstractItemModel::modelReset, this, &TListView::SizeRows);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TListView::SizeRows);
+    SizeRows();
+}
+
+void TListView::SizeRows()
+{
+    if (!m_model)
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int h = QFontMetrics(WordListFont()).height() + Scaled(this, 4);
+    if (m_model->rowCount() > 0)
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            h = std::max(h, itemDelegate()->sizeHint(option, m_model->index(0, c)).height());
+    verticalHeader()->setMinimumSectionSize(std::min(h, verticalHeader()->minimumSectionSize()));
+    verticalHeader()->setDefaultSectionSize(h);
+}
+
+QModelIndex TListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Home and End go to the first and last word, as in a list; Left and
+    // Right stay on the row (the row is what is selected).
+    const QModelIndex cur = currentIndex();
+    if (!m_model || m_model->rowCount() == 0)
+        return QTableView::moveCursor(action, modifiers);
+    const int column = cur.isValid() ? cur.column() : 0;
+    switch (action) {
+    case MoveHome: return m_model->index(0, column);
+    case MoveEnd: return m_model->index(m_model->rowCount() - 1, column);
+    case MoveLeft:
+    case MoveRight: return cur;
+    default: return QTableView::moveCursor(action, modifiers);
+    }
 }
 
 int TListView::GetItemScore(int i) const
@@ -260,7 +307,7 @@ bool TListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
     } else if (index.column() != 0 || !CanEditWord) {
         return false;
     }
-    return QTreeView::edit(index, trigger, event);
+    return QTableView::edit(index, trigger, event);
 }
 
 void TListView::ColumnClick(int column)
@@ -297,7 +344,7 @@ void TListView::keyPressEvent(QKeyEvent* e)
         m_allowEdit = false;
         return;
     }
-    QTreeView::keyPressEvent(e);
+    QTableView::keyPressEvent(e);
 }
 
 bool TListView::WordEditorKey(QWidget* editor, QKeyEvent* e)
@@ -350,7 +397,7 @@ bool TListView::ScoreEditorKey(QWidget* editor, QKeyEvent* e)
 
 void TListView::mousePressEvent(QMouseEvent* e)
 {
-    QTreeView::mousePressEvent(e);
+    QTableView::mousePressEvent(e);
     const QModelIndex i = indexAt(e->position().toPoint());
     if (!i.isValid() || e->button() != Qt::LeftButton)
         return;
@@ -365,13 +412,13 @@ void TListView::scrollContentsBy(int dx, int dy)
     // A scrolled editor would sit over another row: it goes, unstored.
     if (dy != 0)
         CloseEditor(false);
-    QTreeView::scrollContentsBy(dx, dy);
+    QTableView::scrollContentsBy(dx, dy);
 }
 
 void TListView::wheelEvent(QWheelEvent* e)
 {
     CloseEditor(false);
-    QTreeView::wheelEvent(e);
+    QTableView::wheelEvent(e);
 }
 
 } // namespace qlx

@@ -2,13 +2,15 @@
 // TListView: the view of words and their scores in columns, used by the
 // word-score editor and the windows that list words. Scores are edited in
 // place in a number box (0 to 100); a header click sorts; rows are drawn in
-// the word-list font, theme and multi-letter words in their colours.
+// the word-list font, theme and multi-letter words in their colours. Every
+// row has the height of the first: a list of hundreds of thousands of words
+// is shown without visiting each row.
 
 #include "wordlists/WordRowModel.h"
 
 #include <QFont>
 #include <QStringList>
-#include <QTreeView>
+#include <QTableView>
 
 #include <functional>
 
@@ -22,7 +24,7 @@ QFont WordListFont();
 // The fill colour of theme words (the main window's theme colour).
 void SetThemeFillColor(const QColor& color);
 
-class TListView : public QTreeView {
+class TListView : public QTableView {
     Q_OBJECT
 public:
     explicit TListView(QWidget* parent = nullptr);
@@ -30,6 +32,8 @@ public:
     // The rows; the model is not owned.
     void SetRows(TWordRowModel* model);
     TWordRowModel* Rows() const { return m_model; }
+    // The column headers.
+    QHeaderView* header() const { return horizontalHeader(); }
 
     int SortColumn = 0;
     int CompSign = 1;
@@ -56,6 +60,7 @@ public:
     void ColumnClick(int column);
 
 protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -70,6 +75,8 @@ private:
     // The score editor's keys: Left at the start goes back to the word.
     bool ScoreEditorKey(QWidget* editor, QKeyEvent* e);
     QWidget* OpenEditor() const;
+    // The rows' height from the first row's size hint.
+    void SizeRows();
 
     TWordRowModel* m_model = nullptr;
     bool m_allowEdit = false;

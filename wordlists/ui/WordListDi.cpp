@@ -126,10 +126,11 @@ public:
     {
         if (row < 0 || row >= m_di.SortList.Count())
             return QString();
-        const QString& e = m_di.SortList[row];
+        // The text is made for the asked row alone.
+        const QStringView e = m_di.SortList.View(row);
         if (e.size() < 2)
             return QString(); // an edit emptied it
-        return column == 0 ? EntryWord(e) : ScoreText(EntryScore(e));
+        return column == 0 ? e.chopped(1).toString() : ScoreText(int(e.back().unicode()));
     }
     bool SetText(int row, int column, const QString& text) override
     {
@@ -239,9 +240,6 @@ TWordListDi::TWordListDi(QWidget* owner, IWordListManHost& host)
 {
     setObjectName(QStringLiteral("WordListDi"));
     setWindowTitle(QStringLiteral("Administrador de Lista de Palabras"));
-    SortList.Sorted = true;
-    SortList.AllowDuplicates = true;
-
     auto* top = new QVBoxLayout(this);
     auto* split = ManNamed(new QSplitter(Qt::Horizontal, this), "Splitter1");
     top->addWidget(split, 1);
@@ -303,8 +301,7 @@ TWordListDi::TWordListDi(QWidget* owner, IWordListManHost& host)
     m_model->AcceptEmptyWords = true;
     TheWords->SetRows(m_model.get());
     TheWords->CanEditWord = true;
-    TheWords->setUniformRowHeights(true);
-    TheWords->setHeaderHidden(true);
+    TheWords->header()->hide();
     TheWords->setSelectionMode(QAbstractItemView::ExtendedSelection);
     TheWords->setSelectionBehavior(QAbstractItemView::SelectRows);
     TheWords->setFont(WordListFont());
@@ -541,10 +538,8 @@ TWordListDi::TListStamp TWordListDi::StampOf(TWordList* list)
 void TWordListDi::NewSortList()
 {
     TheWords->clearSelection();
-    SortList = TScoredEquivWordStringList();
+    SortList = TScoredEquivEntries();
     SortList.TheList = GetActiveList();
-    if (SortList.TheList)
-        SortList.SetCapacity(int(std::min<uint32_t>(SortList.TheList->NumWords, kLetterPagedWords)));
 }
 
 void TWordListDi::RefreshView()
@@ -669,9 +664,7 @@ void TWordListDi::ShowPatternMatches()
             continue;
         SortList.AddWord(e);
     }
-    SortList.Sorted = false;
     SortList.Sort();
-    SortList.Sorted = true;
     RefreshView();
     if (SortList.Count() > 0)
         TheWords->scrollToTop();
@@ -710,8 +703,11 @@ void TWordListDi::ShowLetterWords()
         } else {
             std::erase_if(m_loaded, [l](const TLoadedWords& w) { return w.List == l; });
             try {
+                // Room for the words at their usual length: the text
+                // grows once or not at all.
+                const int words = int(std::min<uint32_t>(l->NumWords, kLetterPagedWords));
+                SortList.Reserve(words, qsizetype(words) * 12);
                 l->GetAllListEquiv(SortList, letter, scores);
-                SortList.Sorted = true;
                 // The two lists shown last are kept (going back and forth
                 // between two lists is the common case).
                 if (m_loaded.size() >= 2)
@@ -722,8 +718,6 @@ void TWordListDi::ShowLetterWords()
                 MsgBoxWnd(this, e.Message(), kListsCaption, MB_ICONERROR);
             }
         }
-        SortList.Sorted = true;
-        SortList.AllowDuplicates = true;
         if (Pending.Any()) {
             const auto startsWith = [&](const QString& e) {
                 return letter.isNull() || (e.size() > 1 && l->GetEquivChar(e[0]) == letter);
@@ -733,13 +727,13 @@ void TWordListDi::ShowLetterWords()
                 addedWords.insert(EntryWord(Pending.Adding[i]));
             for (int i = 0; i < Pending.Removing.Count(); ++i)
                 removedWords.insert(EntryWord(Pending.Removing[i]));
-            TScoredEquivWordStringList shown;
+            TScoredEquivEntries shown;
             shown.TheList = l;
-            shown.SetCapacity(SortList.Count() + Pending.Adding.Count());
             for (int i = 0; i < SortList.Count(); ++i) {
-                const QString w = EntryWord(SortList[i]);
+                const QStringView e = SortList.View(i);
+                const QString w = e.chopped(1).toString();
                 if (!addedWords.contains(w) && !removedWords.contains(w))
-                    shown.AddWord(SortList[i]);
+                    shown.AddWord(e);
             }
             for (int i = 0; i < Pending.Adding.Count(); ++i) {
                 const QString& e = Pending.Adding[i];
@@ -747,8 +741,6 @@ void TWordListDi::ShowLetterWords()
                     shown.AddWord(e);
             }
             shown.Sort();
-            shown.Sorted = true;
-            shown.AllowDuplicates = true;
             SortList = std::move(shown);
         }
         LastLoad.Loaded = true;
@@ -1017,8 +1009,8 @@ void TWordListDi::DeleteSelectedWord()
         return;
     const QStringView word = QStringView(old).chopped(1);
     for (int i = 0; i < SortList.Count(); ++i) {
-        const QString& e = SortList[i];
-        if (e.size() == old.size() && QStringView(e).chopped(1) == word) {
+        const QStringView e = SortList.View(i);
+        if (e.size() == old.size() && e.chopped(1) == word) {
             Pending.MarkAdded(old);
             break;
         }

@@ -177,7 +177,7 @@ public:
     QMenu* LeftPopup;
 
     // The shown list's words, ordered by its letter equivalence.
-    TScoredEquivWordStringList SortList;
+    TScoredEquivEntries SortList;
     TPendingWordEdits Pending;
     int CurrentIndex = -1;
     int NewNum = 0;
@@ -320,7 +320,7 @@ private:
         TListStamp Stamp;
         QChar Letter;
         std::bitset<101> Scores;
-        TScoredEquivWordStringList Words;
+        TScoredEquivEntries Words;
     };
     std::vector<TLoadedWords> m_loaded;
 };

@@ -7,6 +7,7 @@
 #include "wordlists/ui/ListView.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
@@ -169,6 +170,29 @@ TEST_F(ViewFixture, RightAndLeftCrossBetweenWordAndScore)
     line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(), QStringLiteral("perro"));
+}
+
+TEST_F(ViewFixture, HomeAndEndGoToTheFirstAndLastWordAndLeftAndRightStay)
+{
+    Select(2);
+    view->setFocus();
+    const std::vector<std::pair<Qt::Key, int>> keys{
+        {Qt::Key_End, 4}, {Qt::Key_Left, 4}, {Qt::Key_Home, 0}, {Qt::Key_Right, 0}, {Qt::Key_Down, 1}};
+    for (const auto& [key, row] : keys) {
+        QTest::keyClick(view.get(), key);
+        EXPECT_EQ(view->currentIndex().row(), row) << key;
+        EXPECT_EQ(view->SelectedRows(), std::vector<int>{row}) << key;
+    }
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(view->ScoreEditor(), nullptr);
+}
+
+TEST_F(ViewFixture, EveryRowHasTheFirstRowsHeight)
+{
+    const int h = view->visualRect(model->index(0, 0)).height();
+    EXPECT_GE(h, QFontMetrics(WordListFont()).height());
+    for (int r = 1; r < model->rowCount(); ++r)
+        EXPECT_EQ(view->visualRect(model->index(r, 1)).height(), h) << r;
 }
 
 TEST_F(ViewFixture, ReloadUnderTheEditorChangesNoOtherWord)
