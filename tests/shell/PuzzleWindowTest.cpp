@@ -18,11 +18,13 @@
 #include "shell/DefaultTemplate.h"
 #include "clues/ui/InfoDi.h"
 #include "base/ui/ModalDialogs.h"
+#include "ModalAnswers.h"
 #include "shell/Main.h"
 #include "shell/StartWizardHost.h"
 #include "shell/Startup.h"
 
 #include <QBuffer>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -1161,18 +1163,22 @@ TEST_F(PuzzleWindowTest, CtrlEOpensTheClueEditorOnTheCursorWord)
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
     QString title, answer;
-    // The editor is modal: it is looked at and closed once it shows.
-    QTimer::singleShot(0, [&] {
-        TEditDi* ed = ClueEditor();
-        if (!ed)
-            return;
+    // The editor is modal: it is looked at and closed while it shows.
+    bool shown = false;
+    ModalAnswers editor([&](QDialog& d) {
+        auto* ed = qobject_cast<TEditDi*>(&d);
+        if (!ed || ed != ClueEditor())
+            return int(QDialog::Rejected);
+        shown = true;
         title = ed->windowTitle();
         answer = ed->TheLight->text();
         ed->ClueText->setPlainText("Estrella");
         ed->ClueText->document()->setModified(true);
         ed->OkButClick();
+        return ed->result();
     });
     edit->trigger();
+    EXPECT_TRUE(shown);
     EXPECT_EQ(title, "Editar Pista: 1 Horizontal");
     EXPECT_EQ(answer, "sol");
     ASSERT_NE(g.GetSq(1, 1)->Clue(true), nullptr);
