@@ -504,17 +504,25 @@ TEST_F(WindowChecksTest, EveryWindowOpensOnTheScreenWithTheMainWindowAtEachEdge)
     const QPoint places[] = {area.topLeft(), QPoint(area.right() - size.width() + 1, area.top()),
                              QPoint(area.left(), area.bottom() - size.height() + 1),
                              QPoint(area.right() - size.width() + 1, area.bottom() - size.height() + 1)};
+    int dialogs = 0;
     ModalAnswers check([&](QDialog& d) {
-        EXPECT_TRUE(area.contains(d.frameGeometry())) << d.objectName().toStdString();
+        ++dialogs;
+        EXPECT_TRUE(area.contains(d.frameGeometry()))
+            << d.objectName().toStdString() << " at " << d.x() << "," << d.y() << " " << d.width() << "x" << d.height();
         return int(QDialog::Rejected);
     });
     for (const QPoint& at : places) {
         main->setGeometry(QRect(at, size));
         QApplication::processEvents();
         for (const TToolWindow& row : kToolWindows) {
-            if (row.modal)
-                continue;
             SCOPED_TRACE(row.caption);
+            if (row.modal) {
+                // Checked by the responder while it is open.
+                const int before = dialogs;
+                Open(row.command);
+                EXPECT_GT(dialogs, before) << row.caption << " did not open";
+                continue;
+            }
             QWidget* window = Open(row.command);
             ASSERT_NE(window, nullptr);
             // A window the user left off the screen comes back onto it.
