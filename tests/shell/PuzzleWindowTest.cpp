@@ -643,11 +643,16 @@ TEST_F(PuzzleWindowTest, ADroppedPictureIsPlacedThroughTheDialogAndDeletedByDoub
     g.SetCursorPos({2, 2});
     // The paste dialog comes up sized from the picture; OK places it.
     QString caption;
-    QTimer::singleShot(0, [&caption] {
-        auto* d = qobject_cast<TPasteDi*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(d);
+    // The button of the dialog the test presses, and what the dialog was.
+    const char* press = "Button1";
+    ModalAnswers paste([&](QDialog& dialog) {
+        auto* d = qobject_cast<TPasteDi*>(&dialog);
+        EXPECT_TRUE(d) << dialog.objectName().toStdString();
+        if (!d)
+            return int(QDialog::Rejected);
         caption = d->windowTitle();
-        d->findChild<QPushButton*>("Button1")->click();
+        d->findChild<QPushButton*>(QString::fromLatin1(press))->click();
+        return d->result();
     });
     main->DropFiles({png});
     Settle();
@@ -661,11 +666,8 @@ TEST_F(PuzzleWindowTest, ADroppedPictureIsPlacedThroughTheDialogAndDeletedByDoub
 
     // A double-click on the picture opens its properties; "&Eliminar"
     // frees its squares.
-    QTimer::singleShot(0, [] {
-        auto* d = qobject_cast<TPasteDi*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(d);
-        d->findChild<QPushButton*>("DeleteButton")->click();
-    });
+    caption.clear();
+    press = "DeleteButton";
     const int o = g.DrawOriginOffset();
     const QPoint at(o + g.Layout().CellSize + g.Layout().CellSize / 2,
                     o + g.Layout().CellSize + g.Layout().CellSize / 2);
@@ -673,6 +675,7 @@ TEST_F(PuzzleWindowTest, ADroppedPictureIsPlacedThroughTheDialogAndDeletedByDoub
                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w->Control, &dbl);
     Settle();
+    EXPECT_FALSE(caption.isEmpty()) << "the properties did not open";
     EXPECT_TRUE(g.PasteImages.empty());
     EXPECT_TRUE(g.GetSq(2, 2)->IsBlank());
 }
