@@ -1205,11 +1205,20 @@ TEST_F(PuzzleWindowTest, PrintCommandOpensTheDialogSavesAPdfAndNeedsAPrinterToPr
     const QString pdf = Folder("out") + QStringLiteral("/puzzle.pdf");
     dialogs.saves.push_back(pdf);
     bool shown = false;
-    QTimer::singleShot(0, [&] {
-        if (auto* d = qobject_cast<TThePrintDi*>(QApplication::activeModalWidget())) {
-            shown = true;
+    // The button the test presses in the print dialog.
+    bool toPdf = true;
+    ModalAnswers answer([&](QDialog& dialog) {
+        auto* d = qobject_cast<TThePrintDi*>(&dialog);
+        EXPECT_NE(d, nullptr) << dialog.objectName().toStdString();
+        if (!d)
+            return int(QDialog::Rejected);
+        shown = true;
+        if (toPdf) {
             d->PDFBut->click();
+        } else {
+            d->OKBtn->click();
         }
+        return d->result();
     });
     print->trigger();
     EXPECT_TRUE(shown);
@@ -1219,10 +1228,7 @@ TEST_F(PuzzleWindowTest, PrintCommandOpensTheDialogSavesAPdfAndNeedsAPrinterToPr
     if (main->HasPrinter())
         return;
     MsgBoxes().Clear();
-    QTimer::singleShot(0, [&] {
-        if (auto* d = qobject_cast<TThePrintDi*>(QApplication::activeModalWidget()))
-            d->OKBtn->click();
-    });
+    toPdf = false;
     print->trigger();
     EXPECT_TRUE(AskedTexts().join(QString()).contains(QStringLiteral("No se encontraron impresoras instaladas")));
 }
@@ -1251,12 +1257,9 @@ TEST_F(PuzzleWindowTest, WorksheetCommandGivesCodedAndSudokuGridsThePrintDialog)
         QAction* sheet = main->FileMenu->findChild<QAction*>(QStringLiteral("WordPrintMen"));
         ASSERT_NE(sheet, nullptr);
         QString shown;
-        QTimer::singleShot(0, [&shown] {
-            if (QWidget* d = QApplication::activeModalWidget()) {
-                shown = d->objectName();
-                if (auto* dialog = qobject_cast<QDialog*>(d))
-                    dialog->reject();
-            }
+        ModalAnswers answer([&shown](QDialog& d) {
+            shown = d.objectName();
+            return int(QDialog::Rejected);
         });
         sheet->trigger();
         EXPECT_EQ(shown.toStdString(), "ThePrintDi");
