@@ -81,9 +81,15 @@ TClueFilterQuery BuildClueFilter(TClueDatabase& db, const TClueFilterInput& in)
         QString grouping;
         if (!in.Column.isEmpty())
             grouping = u',' + con.QuoteIdent(kTable, in.Column);
-        q.From = QStringLiteral("from tblClues join (select distinct EQUIV from (select EQUIV from tblClues %1 group "
-                                "by EQUIV%2 having count(*)>1)) using (EQUIV)")
-                     .arg(wordPart.isEmpty() ? QString() : QStringLiteral("where ") + wordPart, grouping);
+        // The answers come from the index in order, each looked up once. A
+        // grouping by another column sorts the table read as stored: walking
+        // the index would look up every row through it for that column.
+        const QString scan = !wordPart.isEmpty() ? QStringLiteral("where ") + wordPart
+            : grouping.isEmpty()                 ? QString()
+                                                 : QStringLiteral("not indexed");
+        q.From = QStringLiteral("from tblClues where EQUIV in (select EQUIV from tblClues %1 group by EQUIV%2 having "
+                                "count(*)>1)")
+                     .arg(scan, grouping);
         q.Values = wordValues;
         return q;
     }
@@ -163,6 +169,15 @@ TClueFilterQuery BuildClueFilter(TClueDatabase& db, const TClueFilterInput& in)
     q.From = QStringLiteral("from tblClues where ") + parts.join(QStringLiteral(" and "));
     q.Values = wordValues + condValues;
     return q;
+}
+
+QString TClueFilterQuery::SelectSQL(bool fewRows) const
+{
+    QString order = Order;
+    // "+EQUIV" sorts as EQUIV does, but no index can give its order.
+    if (fewRows && order.startsWith(QLatin1String("EQUIV")))
+        order.prepend(u'+');
+    return QStringLiteral("select * ") + From + QStringLiteral(" order by ") + order;
 }
 
 TRegMatches::TRegMatches()
