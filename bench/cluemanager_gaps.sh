@@ -23,7 +23,6 @@ on_xvfb QLX_SCREENS_DISPLAY "$0" "$@"
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-fresh_runtime "$WORK"
 
 # 120,000 clues: answer, clue, date, citation.
 CSV="$WORK/pistas120k.csv"
@@ -45,6 +44,9 @@ RUNS=${RUNS:-1}
 run=1
 while [ "$run" -le "$RUNS" ]; do
     LOG="$WORK/gaps$run.txt"
+    # Each session starts on its first day: no database of an earlier one.
+    mkdir "$WORK/run$run"
+    fresh_runtime "$WORK/run$run"
     QLX_GAP_LOG="$LOG" QLX_GAP_CSV="$CSV" LD_PRELOAD="$BUILD/bench/libqlx_eventgap.so" \
         timeout 600 "$BUILD/qlx" "$PUZZLE" >/dev/null 2>&1 || true
     [ -s "$LOG" ] || { echo "FAIL: session $run did not finish (no $LOG)"; exit 1; }

@@ -200,12 +200,10 @@ void TRegMatches::SetPattern(TSqliteDb& db, const QString& pattern, const std::f
             releaseStatements();
         // The function reads the pattern of the moment through the holder.
         std::weak_ptr<std::shared_ptr<TRegEx>> holder = m_current;
-        db.CreateFunction(QStringLiteral("regmatches"), 1, [holder](const QStringList& a) {
+        db.CreateTestFunction(QStringLiteral("regmatches"), [holder](const char16_t* text, size_t length) {
             const auto h = holder.lock();
             const std::shared_ptr<TRegEx> now = h ? *h : nullptr;
-            if (a[0].isNull() || !now)
-                return QString();
-            return now->Match(a[0]) ? QStringLiteral("1") : QStringLiteral("0");
+            return now && now->Match(text, length);
         });
         m_serial = db.Serial();
     }
