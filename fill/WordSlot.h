@@ -318,8 +318,9 @@ private:
     // brings its letter sets up to date.
     void NarrowToLetter(int slot, int pos, uint8_t code);
     // lastPos: the narrowing reads the last position, where a word in use
-    // reads 0 and is taken away with the others.
-    template <class Keep> void Narrow(int slot, bool lastPos, Keep keep);
+    // reads 0 and is taken away with the others. True when a letter set of
+    // the slot lost a code.
+    template <class Keep> bool Narrow(int slot, bool lastPos, Keep keep);
     // Adds to the slot's depths those holding the words in use among the
     // m candidates gone.
     void BlameHolders(TWordSlot& s, const uint32_t* gone, int m);
@@ -327,8 +328,9 @@ private:
     // only the last position reads them, null when the lists are marked.
     const uint8_t* InUseAt(const TWordSlot& s, int pos) const;
     // The letter sets and counts after a filter kept the first NumFound of
-    // nOld candidates and listed the others from TrailRemoved[removedAt].
-    void UpdateLetters(TWordSlot& s, int nOld, size_t removedAt);
+    // nOld candidates and listed the others from TrailRemoved[removedAt];
+    // true when a set lost a code.
+    bool UpdateLetters(TWordSlot& s, int nOld, size_t removedAt);
 };
 
 } // namespace qlx
