@@ -365,13 +365,61 @@ void TFillThreadData::BeginFill(int slot, int depth)
     }
     s.Filled = true;
     s.FillNum = depth;
+    // The crossings' narrowings of the last candidates tried at this depth
+    // no longer hold.
+    if (size_t(depth) >= m_letterMemo.size())
+        m_letterMemo.resize(size_t(depth) + 1);
+    TLetterMemo& memo = m_letterMemo[size_t(depth)];
+    memo.Stamp = ++m_memoStamp;
+    memo.Entries.clear();
+    memo.Words.clear();
+    memo.Sets.clear();
+    memo.Expl.clear();
+    if (memo.KeyStamp.size() < s.InterSct.size() * 128u) {
+        memo.KeyStamp.resize(s.InterSct.size() * 128u, 0);
+        memo.KeyEntry.resize(s.InterSct.size() * 128u, 0);
+    }
+}
+
+void TFillThreadData::NarrowCrossing(int depth, int k, int cross, int pos, uint8_t code)
+{
+    TWordSlot& c = Slots[size_t(cross)];
+    TWordArray& w = c.Words;
+    TLetterMemo* memo = depth >= 0 && size_t(depth) < m_letterMemo.size() ? &m_letterMemo[size_t(depth)] : nullptr;
+    const size_t key = size_t(k) * 128u + (code & 127u);
+    if (memo && key < memo->KeyStamp.size() && memo->KeyStamp[key] == memo->Stamp) {
+        const TLetterMemo::TEntry& e = memo->Entries[memo->KeyEntry[key]];
+        std::copy_n(memo->Words.begin() + e.WordsAt, e.N, w.WordPs.begin());
+        w.NumFound = int(e.N);
+        std::copy_n(memo->Sets.begin() + e.SetsAt, c.SlotLen, w.LetPattern.begin());
+        c.Expl.Assign(memo->Expl.data() + e.ExplAt);
+        // As a narrowing that gathers its sets: the counts stay as they
+        // were, right again once it is undone.
+        TTrailItem& t = Trail.back();
+        t.RemovedAt = TrailRemoved.size();
+        t.RemovedN = 0;
+        t.CountsOk = c.CountsOk;
+        c.CountsOk = false;
+        return;
+    }
+    NarrowToLetter(cross, pos, code);
+    if (!memo || key >= memo->KeyStamp.size() || c.CountsOk)
+        return;
+    memo->KeyStamp[key] = memo->Stamp;
+    memo->KeyEntry[key] = uint32_t(memo->Entries.size());
+    memo->Entries.push_back(
+        {uint32_t(memo->Words.size()), uint32_t(w.NumFound), uint32_t(memo->Sets.size()), uint32_t(memo->Expl.size())});
+    memo->Words.insert(memo->Words.end(), w.WordPs.begin(), w.WordPs.begin() + w.NumFound);
+    memo->Sets.insert(memo->Sets.end(), w.LetPattern.begin(), w.LetPattern.begin() + c.SlotLen);
+    memo->Expl.insert(memo->Expl.end(), c.Expl.Data(), c.Expl.Data() + c.Expl.WordCount());
 }
 
 bool TFillThreadData::CheckCrossings(int slot, int32_t rec, int depth, TDepthSet& conflict)
 {
     TWordSlot& s = Slots[size_t(slot)];
     const uint8_t* word = s.Finder->Rec(rec);
-    for (int i : s.InterSct) {
+    for (size_t k = 0; k < s.InterSct.size(); ++k) {
+        const int i = s.InterSct[k];
         const TSlotCross& c = s.OrigIntersects[size_t(i)];
         TWordSlot& cross = Slots[size_t(c.Slot)];
         const uint8_t x = word[i];
@@ -384,7 +432,7 @@ bool TFillThreadData::CheckCrossings(int slot, int32_t rec, int depth, TDepthSet
         }
         if (!(cross.Words.LetPattern[size_t(c.Pos)] == TLetterSet::Single(x))) {
             Save(c.Slot);
-            NarrowToLetter(c.Slot, c.Pos, x);
+            NarrowCrossing(depth, int(k), c.Slot, c.Pos, x);
             cross.Expl.Add(depth);
         }
         // A crossing left with this very word could only repeat it.

@@ -311,6 +311,29 @@ private:
         int Slot, Pos, Cross;
         TLetterSet Allowed;
     };
+    // The narrowings of a placed word's crossings to one of its letters,
+    // kept while the candidates of one depth are tried in turn: every
+    // candidate starts from the same crossings, so a crossing is narrowed
+    // to a given letter once per depth and copied after that. Only a
+    // narrowing that gathered its letter sets anew is kept (it leaves the
+    // counts alone); one that updated the counts is done each time.
+    struct TLetterMemo {
+        uint64_t Stamp = 0; // of the depth's last BeginFill
+        std::vector<uint64_t> KeyStamp; // per crossing and code: when stored
+        std::vector<uint32_t> KeyEntry; // per crossing and code: the entry
+        struct TEntry {
+            uint32_t WordsAt, N, SetsAt, ExplAt;
+        };
+        std::vector<TEntry> Entries;
+        std::vector<uint32_t> Words;
+        std::vector<TLetterSet> Sets;
+        std::vector<uint64_t> Expl;
+    };
+    std::vector<TLetterMemo> m_letterMemo; // per depth
+    uint64_t m_memoStamp = 0;
+    // Narrows crossing `cross` (the k-th open crossing of the slot filled at
+    // depth) to code at pos, from the memo when it holds that narrowing.
+    void NarrowCrossing(int depth, int k, int cross, int pos, uint8_t code);
     std::vector<TNarrowing> m_narrowings; // scratch of Propagate
     std::vector<int> m_sources, m_nextSources; // scratch of Propagate
     void Save(int slot);
