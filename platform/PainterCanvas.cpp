@@ -741,7 +741,12 @@ void PainterCanvas::DoTextOut(int x, int y, const QString& text, const TRect* cl
             area && m_raster && !CanReach(f, *shaped, {left, baseline}, area->ToQRect()))
             return;
         m_p->translate(left, baseline);
-        m_p->setPen(ToQColor(Font().Color()));
+        // Glyphs take only the pen's colour: a solid pen of that colour is
+        // kept rather than made anew for every string.
+        const QColor colour = ToQColor(Font().Color());
+        const QPen& pen = m_p->pen();
+        if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color() != colour)
+            m_p->setPen(colour);
         for (const QGlyphRun& run : shaped->runs)
             m_p->drawGlyphRun(shaped->origin, run);
         m_p->setWorldTransform(placed);
