@@ -6,7 +6,8 @@
 // run. Each measure repeats the view five times; the counter "ratio" is the
 // model's time over the shell's (target: at most 1.5), "cpu_ratio" the same
 // for processor time (this thread's against the shell process's), which a
-// loaded machine disturbs less.
+// loaded machine disturbs less. BM_Refresh (below) times what the window
+// does on a filter: the count and the first page of rows.
 
 #include "base/Random.h"
 #include "clues/ClueDatabase.h"
@@ -189,6 +190,80 @@ void BM_View(benchmark::State& state)
     state.counters["cpu_ratio"] = shellCpu > 0 ? modelCpu / shellCpu : 0;
 }
 BENCHMARK(BM_View)->DenseRange(0, 4)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The refresh the window does on a filter of the same views (and a
+// regular expression, a whole word no clue holds): the count, then the
+// first page of rows, read the way the count picks. Counters: count_ms,
+// page_ms (the page as read), other_ms (the page read the other way) and
+// refresh_ms (count and page), per run. Arg 1 sets the connection's memory
+// map or page cache apart from ours (0: as opened, 1: no memory map,
+// 2: a 64 MB page cache), to see what each brings.
+std::vector<TView> RefreshViews()
+{
+    std::vector<TView> v = Views();
+    v.pop_back(); // the full view has no count to pick by
+    v.resize(v.size() + 2);
+    v[4].name = "regex_clue";
+    v[4].input.Column = QStringLiteral("Clue");
+    v[4].input.Type = dfRegEx;
+    v[4].input.Value = QStringLiteral("^[a-m].*a");
+    v[5].name = "word_none";
+    v[5].input.Column = QStringLiteral("Clue");
+    v[5].input.Type = dfContainsWord;
+    v[5].input.Value = QStringLiteral("ma");
+    return v;
+}
+
+void BM_Refresh(benchmark::State& state)
+{
+    Fixture& f = F();
+    const TView view = RefreshViews()[size_t(state.range(0))];
+    const char* settings[] = {"", "PRAGMA mmap_size=0", "PRAGMA cache_size=-65536"};
+    const char* setting = settings[state.range(1)];
+    state.SetLabel(QStringLiteral("%1 %2").arg(QLatin1String(view.name), QLatin1String(setting)).toStdString());
+    // A connection of its own, as a view's thread has after a step of
+    // another thread rewrote the file.
+    TClueDatabase db(f.dbPath, false);
+    TSqliteDb& con = db.Con();
+    if (*setting)
+        con.ScalarText(QString::fromLatin1(setting));
+    const TClueFilterQuery q = BuildClueFilter(db, view.input);
+    TRegMatches matches;
+    if (!q.RegExPattern.isEmpty())
+        matches.SetPattern(con, q.RegExPattern);
+    TClueTableModel model;
+    model.SetDatabase(&db);
+    double countMs = 0, pageMs = 0, otherMs = 0;
+    int64_t rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        rows = con.ScalarInt(q.CountSQL(), q.Values);
+        countMs += t.nsecsElapsed() / 1e6;
+        const bool few = rows <= kFewClueRows;
+        t.restart();
+        model.SetQuery(q.SelectSQL(few), q.Values);
+        pageMs += t.nsecsElapsed() / 1e6;
+        model.Close();
+        model.SetDatabase(&db);
+        t.restart();
+        model.SetQuery(q.SelectSQL(!few), q.Values);
+        otherMs += t.nsecsElapsed() / 1e6;
+        model.Close();
+        model.SetDatabase(&db);
+    }
+    const double n = double(state.iterations());
+    state.counters["rows"] = double(rows);
+    state.counters["count_ms"] = countMs / n;
+    state.counters["page_ms"] = pageMs / n;
+    state.counters["other_ms"] = otherMs / n;
+    state.counters["refresh_ms"] = (countMs + pageMs) / n;
+}
+BENCHMARK(BM_Refresh)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {0, 1, 2}})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -81,9 +81,15 @@ TClueFilterQuery BuildClueFilter(TClueDatabase& db, const TClueFilterInput& in)
         QString grouping;
         if (!in.Column.isEmpty())
             grouping = u',' + con.QuoteIdent(kTable, in.Column);
-        q.From = QStringLiteral("from tblClues join (select distinct EQUIV from (select EQUIV from tblClues %1 group "
-                                "by EQUIV%2 having count(*)>1)) using (EQUIV)")
-                     .arg(wordPart.isEmpty() ? QString() : QStringLiteral("where ") + wordPart, grouping);
+        // The answers come from the index in order, each looked up once. A
+        // grouping by another column sorts the table read as stored: walking
+        // the index would look up every row through it for that column.
+        const QString scan = !wordPart.isEmpty() ? QStringLiteral("where ") + wordPart
+            : grouping.isEmpty()                 ? QString()
+                                                 : QStringLiteral("not indexed");
+        q.From = QStringLiteral("from tblClues where EQUIV in (select EQUIV from tblClues %1 group by EQUIV%2 having "
+                                "count(*)>1)")
+                     .arg(scan, grouping);
         q.Values = wordValues;
         return q;
     }
@@ -165,6 +171,15 @@ TClueFilterQuery BuildClueFilter(TClueDatabase& db, const TClueFilterInput& in)
     return q;
 }
 
+QString TClueFilterQuery::SelectSQL(bool fewRows) const
+{
+    QString order = Order;
+    // "+EQUIV" sorts as EQUIV does, but no index can give its order.
+    if (fewRows && order.startsWith(QLatin1String("EQUIV")))
+        order.prepend(u'+');
+    return QStringLiteral("select * ") + From + QStringLiteral(" order by ") + order;
+}
+
 TRegMatches::TRegMatches()
     : m_current(std::make_shared<std::shared_ptr<TRegEx>>())
 {
@@ -185,12 +200,10 @@ void TRegMatches::SetPattern(TSqliteDb& db, const QString& pattern, const std::f
             releaseStatements();
         // The function reads the pattern of the moment through the holder.
         std::weak_ptr<std::shared_ptr<TRegEx>> holder = m_current;
-        db.CreateFunction(QStringLiteral("regmatches"), 1, [holder](const QStringList& a) {
+        db.CreateTestFunction(QStringLiteral("regmatches"), [holder](const char16_t* text, size_t length) {
             const auto h = holder.lock();
             const std::shared_ptr<TRegEx> now = h ? *h : nullptr;
-            if (a[0].isNull() || !now)
-                return QString();
-            return now->Match(a[0]) ? QStringLiteral("1") : QStringLiteral("0");
+            return now && now->Match(text, length);
         });
         m_serial = db.Serial();
     }

@@ -39,6 +39,11 @@ struct TClueFilterInput {
     bool MostRecentFirst = false;
 };
 
+// Up to this many matching rows a view reads the table as stored and sorts
+// them (see TClueFilterQuery::SelectSQL): past about a thousand matches the
+// walk of the answer index reaches its first page of rows sooner.
+constexpr int64_t kFewClueRows = 1024;
+
 struct TClueFilterQuery {
     bool Filtered = false; // false: the full view
     QString From; // "from ... where ..." without the order
@@ -48,7 +53,12 @@ struct TClueFilterQuery {
     // (empty when none).
     QString RegExPattern;
 
-    QString SelectSQL() const { return QStringLiteral("select * ") + From + QStringLiteral(" order by ") + Order; }
+    // The rows in order. With fewRows the order is kept from the answer
+    // index: the table is read as stored and the few matches sorted, where
+    // walking the index would look up every row of the table through it
+    // (many times slower) to find them. With many matches the index gives
+    // the first rows at once, before the rest are sorted.
+    QString SelectSQL(bool fewRows = false) const;
     QString CountSQL() const { return QStringLiteral("select count(*) ") + From; }
     QString DeleteSQL() const
     {

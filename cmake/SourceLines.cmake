@@ -1,5 +1,5 @@
 # The lines of the program's sources that the source checks read
-# (CheckLayering.cmake, CheckWriters.cmake), as items "file|line".
+# (CheckLayering.cmake, CheckWriters.cmake, CheckModal.cmake), as items "file|line".
 
 # qlx_source_lines(<out> DIRS <folder>... PATTERN <regex> [SKIP <regex>]
 #                  [RECURSE]): the lines matching PATTERN of the .h and .cpp

@@ -176,6 +176,10 @@ uint64_t TFillThreadData::MemoryBytes() const
         + TrailSets.capacity() * sizeof(TLetterSet) + TrailExpl.capacity() * sizeof(uint64_t)
         + TrailRemoved.capacity() * sizeof(uint32_t);
     n += FailConf.capacity() * (sizeof(TDepthSet) + 16);
+    for (const TLetterMemo& m : m_letterMemo)
+        n += sizeof(m) + m.KeyStamp.capacity() * sizeof(uint64_t) + m.KeyEntry.capacity() * sizeof(uint32_t)
+            + m.Entries.capacity() * sizeof(TLetterMemo::TEntry) + m.Words.capacity() * sizeof(uint32_t)
+            + m.Sets.capacity() * sizeof(TLetterSet) + m.Expl.capacity() * sizeof(uint64_t);
     for (const std::vector<uint8_t>& u : InUse)
         n += sizeof(u) + u.capacity();
     return n;

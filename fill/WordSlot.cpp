@@ -239,7 +239,7 @@ void TFillThreadData::BlameHolders(TWordSlot& s, const uint32_t* gone, int m)
     }
 }
 
-template <class Keep> void TFillThreadData::Narrow(int slot, bool lastPos, Keep keep)
+template <class Keep> bool TFillThreadData::Narrow(int slot, bool lastPos, Keep keep)
 {
     TWordSlot& s = Slots[size_t(slot)];
     TWordArray& w = s.Words;
@@ -264,7 +264,7 @@ template <class Keep> void TFillThreadData::Narrow(int slot, bool lastPos, Keep 
     // word here.
     if (lastPos && m > 0)
         BlameHolders(s, gone, m);
-    UpdateLetters(s, nOld, removedAt);
+    return UpdateLetters(s, nOld, removedAt);
 }
 
 const uint8_t* TFillThreadData::InUseAt(const TWordSlot& s, int pos) const
@@ -282,7 +282,7 @@ void TFillThreadData::NarrowToLetter(int slot, int pos, uint8_t code)
     Narrow(slot, pos == Slots[size_t(slot)].SlotLen - 1, [col, code](uint32_t r) { return col[r] == code; });
 }
 
-void TFillThreadData::UpdateLetters(TWordSlot& s, int nOld, size_t removedAt)
+bool TFillThreadData::UpdateLetters(TWordSlot& s, int nOld, size_t removedAt)
 {
     TWordArray& w = s.Words;
     TTrailItem& t = Trail.back();
@@ -295,15 +295,16 @@ void TFillThreadData::UpdateLetters(TWordSlot& s, int nOld, size_t removedAt)
     t.CountsOk = s.CountsOk;
     if (removed == 0) {
         TrailRemoved.resize(removedAt);
-        return;
+        return false;
     }
     if (kept == 0) {
         // The step fails and is undone at once.
         TrailRemoved.resize(removedAt);
         for (int p = 0; p < len; ++p)
             w.LetPattern[size_t(p)].Clear();
-        return;
+        return true;
     }
+    bool changed = false;
     int multi[kMaxFillWordLen];
     int m = MultiPositions(w.LetPattern, len, multi);
     if (s.CountsOk && removed * kCountsRatio <= kept) {
@@ -315,8 +316,10 @@ void TFillThreadData::UpdateLetters(TWordSlot& s, int nOld, size_t removedAt)
             const uint8_t* r = list.Rec(int(TrailRemoved[removedAt + size_t(i)]));
             for (int k = 0; k < m; ++k) {
                 const int p = multi[k];
-                if (--s.CountsAt(p)[r[p]] == 0)
+                if (--s.CountsAt(p)[r[p]] == 0) {
                     w.LetPattern[size_t(p)].Remove(r[p]);
+                    changed = true;
+                }
             }
         }
     } else {
@@ -327,7 +330,9 @@ void TFillThreadData::UpdateLetters(TWordSlot& s, int nOld, size_t removedAt)
         s.CountsOk = false;
         for (int k = 0; k < m; ++k) {
             TLetterSet& set = w.LetPattern[size_t(multi[k])];
-            set = GatherCodes(list.Letters[size_t(multi[k])].data(), w.WordPs.data(), kept, set);
+            const TLetterSet now = GatherCodes(list.Letters[size_t(multi[k])].data(), w.WordPs.data(), kept, set);
+            changed = changed || !(now == set);
+            set = now;
         }
     }
     // The last position reads the list itself: a word placed meanwhile
@@ -335,11 +340,15 @@ void TFillThreadData::UpdateLetters(TWordSlot& s, int nOld, size_t removedAt)
     // it has found the old set again.
     const int last = len - 1;
     TLetterSet& lastSet = w.LetPattern[size_t(last)];
+    TLetterSet now;
     if (const uint8_t* used = InUseAt(s, last))
-        lastSet = GatherLastCodes(list.Letters[size_t(last)].data(), used, w.WordPs.data(), kept, lastSet);
+        now = GatherLastCodes(list.Letters[size_t(last)].data(), used, w.WordPs.data(), kept, lastSet);
     else
-        lastSet = GatherCodes(list.Letters[size_t(last)].data(), w.WordPs.data(), kept, lastSet);
-    lastSet.Remove(0);
+        now = GatherCodes(list.Letters[size_t(last)].data(), w.WordPs.data(), kept, lastSet);
+    now.Remove(0);
+    changed = changed || !(now == lastSet);
+    lastSet = now;
+    return changed;
 }
 
 void TFillThreadData::BeginFill(int slot, int depth)
@@ -356,13 +365,61 @@ void TFillThreadData::BeginFill(int slot, int depth)
     }
     s.Filled = true;
     s.FillNum = depth;
+    // The crossings' narrowings of the last candidates tried at this depth
+    // no longer hold.
+    if (size_t(depth) >= m_letterMemo.size())
+        m_letterMemo.resize(size_t(depth) + 1);
+    TLetterMemo& memo = m_letterMemo[size_t(depth)];
+    memo.Stamp = ++m_memoStamp;
+    memo.Entries.clear();
+    memo.Words.clear();
+    memo.Sets.clear();
+    memo.Expl.clear();
+    if (memo.KeyStamp.size() < s.InterSct.size() * 128u) {
+        memo.KeyStamp.resize(s.InterSct.size() * 128u, 0);
+        memo.KeyEntry.resize(s.InterSct.size() * 128u, 0);
+    }
+}
+
+void TFillThreadData::NarrowCrossing(int depth, int k, int cross, int pos, uint8_t code)
+{
+    TWordSlot& c = Slots[size_t(cross)];
+    TWordArray& w = c.Words;
+    TLetterMemo* memo = depth >= 0 && size_t(depth) < m_letterMemo.size() ? &m_letterMemo[size_t(depth)] : nullptr;
+    const size_t key = size_t(k) * 128u + (code & 127u);
+    if (memo && key < memo->KeyStamp.size() && memo->KeyStamp[key] == memo->Stamp) {
+        const TLetterMemo::TEntry& e = memo->Entries[memo->KeyEntry[key]];
+        std::copy_n(memo->Words.begin() + e.WordsAt, e.N, w.WordPs.begin());
+        w.NumFound = int(e.N);
+        std::copy_n(memo->Sets.begin() + e.SetsAt, c.SlotLen, w.LetPattern.begin());
+        c.Expl.Assign(memo->Expl.data() + e.ExplAt);
+        // As a narrowing that gathers its sets: the counts stay as they
+        // were, right again once it is undone.
+        TTrailItem& t = Trail.back();
+        t.RemovedAt = TrailRemoved.size();
+        t.RemovedN = 0;
+        t.CountsOk = c.CountsOk;
+        c.CountsOk = false;
+        return;
+    }
+    NarrowToLetter(cross, pos, code);
+    if (!memo || key >= memo->KeyStamp.size() || c.CountsOk)
+        return;
+    memo->KeyStamp[key] = memo->Stamp;
+    memo->KeyEntry[key] = uint32_t(memo->Entries.size());
+    memo->Entries.push_back(
+        {uint32_t(memo->Words.size()), uint32_t(w.NumFound), uint32_t(memo->Sets.size()), uint32_t(memo->Expl.size())});
+    memo->Words.insert(memo->Words.end(), w.WordPs.begin(), w.WordPs.begin() + w.NumFound);
+    memo->Sets.insert(memo->Sets.end(), w.LetPattern.begin(), w.LetPattern.begin() + c.SlotLen);
+    memo->Expl.insert(memo->Expl.end(), c.Expl.Data(), c.Expl.Data() + c.Expl.WordCount());
 }
 
 bool TFillThreadData::CheckCrossings(int slot, int32_t rec, int depth, TDepthSet& conflict)
 {
     TWordSlot& s = Slots[size_t(slot)];
     const uint8_t* word = s.Finder->Rec(rec);
-    for (int i : s.InterSct) {
+    for (size_t k = 0; k < s.InterSct.size(); ++k) {
+        const int i = s.InterSct[k];
         const TSlotCross& c = s.OrigIntersects[size_t(i)];
         TWordSlot& cross = Slots[size_t(c.Slot)];
         const uint8_t x = word[i];
@@ -375,7 +432,7 @@ bool TFillThreadData::CheckCrossings(int slot, int32_t rec, int depth, TDepthSet
         }
         if (!(cross.Words.LetPattern[size_t(c.Pos)] == TLetterSet::Single(x))) {
             Save(c.Slot);
-            NarrowToLetter(c.Slot, c.Pos, x);
+            NarrowCrossing(depth, int(k), c.Slot, c.Pos, x);
             cross.Expl.Add(depth);
         }
         // A crossing left with this very word could only repeat it.
@@ -452,12 +509,11 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
                     e.Slot = -1;
             }
             Save(target);
-            const TLetPattern before = second.Words.LetPattern;
             // A crossing is to blame when it takes away a candidate that the
             // crossings before it let through, as narrowing by one after the
             // other would.
             uint64_t blamed = 0;
-            Narrow(target, lastPos, [&cols, m, &blamed](uint32_t r) {
+            const bool changed = Narrow(target, lastPos, [&cols, m, &blamed](uint32_t r) {
                 for (int k = 0; k < m; ++k) {
                     const TColumn& c = cols[k];
                     // Codes in the lists are below 128; a word this data placed
@@ -482,14 +538,8 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
                 ++second.Fails;
                 return false;
             }
-            if (blamed != 0) {
-                for (int p = 0; p < second.SlotLen; ++p) {
-                    if (!(second.Words.LetPattern[size_t(p)] == before[size_t(p)])) {
-                        next.push_back(target);
-                        break;
-                    }
-                }
-            }
+            if (changed)
+                next.push_back(target);
         }
         sources.swap(next);
     }

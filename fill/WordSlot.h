@@ -311,6 +311,29 @@ private:
         int Slot, Pos, Cross;
         TLetterSet Allowed;
     };
+    // The narrowings of a placed word's crossings to one of its letters,
+    // kept while the candidates of one depth are tried in turn: every
+    // candidate starts from the same crossings, so a crossing is narrowed
+    // to a given letter once per depth and copied after that. Only a
+    // narrowing that gathered its letter sets anew is kept (it leaves the
+    // counts alone); one that updated the counts is done each time.
+    struct TLetterMemo {
+        uint64_t Stamp = 0; // of the depth's last BeginFill
+        std::vector<uint64_t> KeyStamp; // per crossing and code: when stored
+        std::vector<uint32_t> KeyEntry; // per crossing and code: the entry
+        struct TEntry {
+            uint32_t WordsAt, N, SetsAt, ExplAt;
+        };
+        std::vector<TEntry> Entries;
+        std::vector<uint32_t> Words;
+        std::vector<TLetterSet> Sets;
+        std::vector<uint64_t> Expl;
+    };
+    std::vector<TLetterMemo> m_letterMemo; // per depth
+    uint64_t m_memoStamp = 0;
+    // Narrows crossing `cross` (the k-th open crossing of the slot filled at
+    // depth) to code at pos, from the memo when it holds that narrowing.
+    void NarrowCrossing(int depth, int k, int cross, int pos, uint8_t code);
     std::vector<TNarrowing> m_narrowings; // scratch of Propagate
     std::vector<int> m_sources, m_nextSources; // scratch of Propagate
     void Save(int slot);
@@ -318,8 +341,9 @@ private:
     // brings its letter sets up to date.
     void NarrowToLetter(int slot, int pos, uint8_t code);
     // lastPos: the narrowing reads the last position, where a word in use
-    // reads 0 and is taken away with the others.
-    template <class Keep> void Narrow(int slot, bool lastPos, Keep keep);
+    // reads 0 and is taken away with the others. True when a letter set of
+    // the slot lost a code.
+    template <class Keep> bool Narrow(int slot, bool lastPos, Keep keep);
     // Adds to the slot's depths those holding the words in use among the
     // m candidates gone.
     void BlameHolders(TWordSlot& s, const uint32_t* gone, int m);
@@ -327,8 +351,9 @@ private:
     // only the last position reads them, null when the lists are marked.
     const uint8_t* InUseAt(const TWordSlot& s, int pos) const;
     // The letter sets and counts after a filter kept the first NumFound of
-    // nOld candidates and listed the others from TrailRemoved[removedAt].
-    void UpdateLetters(TWordSlot& s, int nOld, size_t removedAt);
+    // nOld candidates and listed the others from TrailRemoved[removedAt];
+    // true when a set lost a code.
+    bool UpdateLetters(TWordSlot& s, int nOld, size_t removedAt);
 };
 
 } // namespace qlx

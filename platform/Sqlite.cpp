@@ -94,6 +94,33 @@ void CallTextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
 }
 
+struct TTestFunctionData {
+    TSqliteDb::TestFunction fn;
+    TSqliteDb* db;
+};
+
+void CallTestFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* data = static_cast<TTestFunctionData*>(sqlite3_user_data(ctx));
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
+    const size_t length = size_t(sqlite3_value_bytes16(argv[0])) / 2;
+    try {
+        sqlite3_result_int(ctx, data->fn(text, length) ? 1 : 0);
+    } catch (const std::exception& e) {
+        data->db->NoteFunctionError(ExceptionText(e));
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void DeleteTestFunctionData(void* p)
+{
+    delete static_cast<TTestFunctionData*>(p);
+}
+
 // One code point of UTF-8 text at i (advanced past it); a broken sequence
 // gives its first byte.
 char32_t NextUtf8(const unsigned char* s, qsizetype n, qsizetype& i)
@@ -589,6 +616,16 @@ void TSqliteDb::CreateFunction(const QString& name, int argCount, TextFunction f
     const QByteArray n = name.toUtf8();
     const int rc = sqlite3_create_function_v2(m_db, n.constData(), argCount, SQLITE_UTF16 | SQLITE_DETERMINISTIC, data,
                                               &CallTextFunction, nullptr, nullptr, &DeleteFunctionData);
+    if (rc != SQLITE_OK)
+        Fail(rc, name);
+}
+
+void TSqliteDb::CreateTestFunction(const QString& name, TestFunction fn)
+{
+    auto* data = new TTestFunctionData{std::move(fn), this};
+    const QByteArray n = name.toUtf8();
+    const int rc = sqlite3_create_function_v2(m_db, n.constData(), 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, data,
+                                              &CallTestFunction, nullptr, nullptr, &DeleteTestFunctionData);
     if (rc != SQLITE_OK)
         Fail(rc, name);
 }

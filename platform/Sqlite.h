@@ -151,6 +151,12 @@ public:
     // (NULL arguments reach fn as null QStrings; a null result is NULL).
     using TextFunction = std::function<QString(const QStringList& args)>;
     void CreateFunction(const QString& name, int argCount, TextFunction fn);
+    // Registers a deterministic test of one text argument: 1 where fn holds,
+    // else 0, NULL for NULL. fn reads the text as UTF-16 in place, for a
+    // test run on every row of a table, where copying each value into
+    // strings costs more than the test.
+    using TestFunction = std::function<bool(const char16_t* text, size_t length)>;
+    void CreateTestFunction(const QString& name, TestFunction fn);
     void RemoveFunction(const QString& name, int argCount);
     // upper(), lower(), like() and the NOCASE collation that know every
     // letter, not only ASCII.

@@ -1,6 +1,7 @@
 // The list and wait windows of backup and restore.
 
 #include "shell/BackupDialogs.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "wordlists/ui/SmallListDialogs.h"
 
@@ -79,7 +80,7 @@ bool TBackupWindows::ChooseFiles(QWidget* owner, const QStringList& names, std::
     form.IncSettings->setChecked(includeSettings && *includeSettings);
     if (owner)
         form.move(owner->geometry().center() - form.rect().center());
-    if (form.exec() != QDialog::Accepted)
+    if (ExecModal(form) != QDialog::Accepted)
         return false;
     ticked.assign(size_t(names.size()), false);
     for (int i = 0; i < form.ListBox->count(); ++i)

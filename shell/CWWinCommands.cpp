@@ -4,6 +4,7 @@
 // hand over to the grid; each marks the puzzle changed where it changes it.
 
 #include "shell/CWWin.h"
+#include "base/ui/ModalDialogs.h"
 #include "wordlists/ui/AnagDi.h"
 
 #include "base/Random.h"
@@ -311,7 +312,7 @@ void TCWWin::TwoLetCheckClick(QAction* Sender)
     const bool checked = Sender ? Sender->isChecked() : true;
     if (tag == int(TStyleCheck::Check_Custom)) {
         TStyleCheckDi d(this, g.Fill().StyleCheckSet);
-        if (d.exec() != QDialog::Accepted) {
+        if (ExecModal(d) != QDialog::Accepted) {
             if (Sender)
                 Sender->setChecked(!checked);
             return;

@@ -3,6 +3,7 @@
 // to it, shows what the engine hands over, and writes the accepted fill.
 
 #include "shell/CWWin.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "base/Exceptions.h"
 #include "base/WordFormats.h"
@@ -210,7 +211,7 @@ void TCWWin::FillDialog(TGrid& grid, bool tryAgain)
             settings.BaseList = m_main->WordLists.value(ind.front());
     }
     TAutoFillDi d(this, m_main->WordLists, m_main->ThemeLists, settings, tryAgain);
-    if (d.exec() != QDialog::Accepted)
+    if (ExecModal(d) != QDialog::Accepted)
         return;
     grid.Fill().FillSettings = d.Settings;
     grid.SetHasChanged(true);
@@ -402,13 +403,10 @@ void TCWWin::PressFillButton(TFillButton button)
     // while they are shown and enabled.
     if (!m_main || !m_main->FillPanel || m_main->ActiveCWWin() != this)
         return;
-    if (button == TFillButton::RefillFromStart) {
-        RefillFromBeginning();
-        return;
-    }
     const char* name = button == TFillButton::Previous ? "PrevButton"
         : button == TFillButton::Next                  ? "NextButton"
         : button == TFillButton::Cancel                ? "CancelButton"
+        : button == TFillButton::RefillFromStart       ? "RefillButton"
                                                        : "AcceptButton";
     QAction* a = m_main->FillPanel->findChild<QAction*>(QString::fromLatin1(name));
     if (a && a->isVisible() && a->isEnabled() && m_main->FillPanel->isVisibleTo(m_main))

@@ -151,7 +151,7 @@ void TGridDialogs::WordScores(TGrid& grid, const TWordScoresData& data)
             di.WordListsClick(i);
             break;
         }
-    di.exec();
+    ExecModal(di);
 }
 
 void TGridDialogs::Statistics(TGrid& grid, int page)
@@ -216,7 +216,7 @@ std::optional<TClueSquareEdit> TGridDialogs::ClueSquareEditor(TGrid& grid, const
     TClueSqDi editor(owner, &host);
     editor.SetHostGrid(&grid);
     editor.SetBox(sq);
-    if (editor.exec() != QDialog::Accepted)
+    if (ExecModal(editor) != QDialog::Accepted)
         return std::nullopt;
     return editor.Result();
 }
@@ -242,7 +242,7 @@ bool TGridDialogs::LinkClues(TGrid& grid)
 {
     TLinkWordsDi dialog(m_parent);
     dialog.SetWords(grid, nullptr);
-    dialog.exec();
+    ExecModal(dialog);
     return dialog.HasChanged;
 }
 
@@ -255,7 +255,7 @@ std::unique_ptr<TPropSquare> TGridDialogs::SquareProperties(TGrid& grid, const T
         box.SelectAllLetters();
     box.SetMixed(mixed);
     box.SetUnchanged();
-    if (box.exec() != QDialog::Accepted)
+    if (ExecModal(box) != QDialog::Accepted)
         return nullptr;
     return box.TakeViewSq();
 }
@@ -264,7 +264,7 @@ IGridDialogs::TPasteImageResult TGridDialogs::PasteImageDialog(TGrid& /*grid*/, 
 {
     TPasteDi dialog(m_parent);
     dialog.SetData(data);
-    const int result = dialog.exec();
+    const int result = ExecModal(dialog);
     if (dialog.DeleteChosen())
         return TPasteImageResult::Delete;
     if (result != QDialog::Accepted)
@@ -357,7 +357,7 @@ std::optional<IGridDialogs::TListUsageData> TGridDialogs::ListUsage(TGrid&, cons
             at = d.SuggestLanguage->findText(locale.section(u'_', 0, 0), Qt::MatchStartsWith);
         d.SuggestLanguage->setCurrentIndex(std::max(0, at));
     }
-    if (d.exec() != QDialog::Accepted)
+    if (ExecModal(d) != QDialog::Accepted)
         return std::nullopt;
     if (main && d.SuggestLanguage->count() > 0 && d.SuggestLanguage->currentText() != main->S.SpellLocale) {
         main->S.SpellLocale = d.SuggestLanguage->currentText();

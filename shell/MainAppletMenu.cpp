@@ -3,6 +3,7 @@
 // the conversion of many puzzle files.
 
 #include "shell/Main.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "base/ui/FileDialogs.h"
 #include "export/ui/AppletExportDi.h"
@@ -141,7 +142,7 @@ void TMain::Interactivecrossword1Click(bool upload)
         TWebAccountStore account(S.WebUsername, S.WebPassword, S.WebDomain, [this] { return Registry(); });
         TAppletExportDi dialog(AppletEnv(*this, webPort, port, &account), this);
         dialog.SetForGrid(&g, upload);
-        dialog.exec();
+        ExecModal(dialog);
         g.RestoreMarks(marks);
     });
 }
@@ -173,7 +174,7 @@ void TMain::Exportmultiplefiles1Click()
         *answer,
         [&](TCWWin* form) {
             take(form);
-            return dialog.exec() == QDialog::Accepted;
+            return ExecModal(dialog) == QDialog::Accepted;
         },
         [&](TCWWin* form, const QString& file) {
             take(form);

@@ -2,6 +2,7 @@
 // puzzle and the submenu of saved export groups and settings.
 
 #include "shell/Main.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "export/Exporter.h"
 #include "export/ui/ExportDialog.h"
@@ -59,7 +60,7 @@ void TMain::CreateExportMenu(QMenu* parent)
             env.port = &port;
             TExportWebStaticDi dialog(std::move(env), this);
             dialog.Initial(&g);
-            dialog.exec();
+            ExecModal(dialog);
         });
     });
     CreateAppletMenu(parent);

@@ -3,6 +3,7 @@
 // about box.
 
 #include "shell/MainMenus.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "base/Hints.h"
 #include "base/OSProcs.h"
@@ -471,7 +472,7 @@ void TMain::CreateHelpMenu()
 void TMain::About1Click()
 {
     TAboutDi about(m_env.versionedTitle, this);
-    about.exec();
+    ExecModal(about);
 }
 
 } // namespace qlx

@@ -3,6 +3,7 @@
 // progress window, and the services the printout asks of the windows.
 
 #include "shell/Main.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "base/Exceptions.h"
 #include "export/LibreOffice.h"
@@ -251,7 +252,7 @@ void TMain::OpenWorksheet(TCWWin* w, bool defWordProcessor)
     d.TheGrid = &g;
     g.ClearSelection();
     d.FormShow();
-    d.exec();
+    ExecModal(d);
 }
 
 void TMain::Headers1Click()
@@ -268,7 +269,7 @@ void TMain::ChangeHeaders(QWidget* owner)
     d->SetGrid(w->TheGrid, false);
     if (owner && owner != this)
         d->setParent(owner, d->windowFlags());
-    d->exec();
+    ExecModal(*d);
     if (d->parent() != this)
         d->setParent(this, d->windowFlags());
     w->UpdateCaption();
@@ -279,14 +280,14 @@ void TMain::Pagesetup1Click()
     TPageSetupDi* d = Printing().PageSetupDialog();
     d->SetValues(S.PageSetup);
     d->FormShow();
-    d->exec();
+    ExecModal(*d);
 }
 
 void TMain::Printersetup1Click(QWidget* owner)
 {
     QPrintDialog dialog(&Printing().Printer, owner ? owner : this);
     dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
-    dialog.exec();
+    ExecModal(dialog);
 }
 
 // ------------------------------------------------------------------ puzzle window
@@ -306,7 +307,7 @@ void TCWWin::Print1Click()
     g.ClearSelection();
     d->TheGrid = &g;
     d->FormShow();
-    if (d->exec() != QDialog::Accepted)
+    if (ExecModal(*d) != QDialog::Accepted)
         return;
     if (!m_main->HasPrinter()) {
         MsgBox(QStringLiteral("No se encontraron impresoras instaladas - Debe instalar una impresora para imprimir o "

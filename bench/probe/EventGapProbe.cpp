@@ -6,7 +6,12 @@
 //   open    "Adm. de base de datos..." of the puzzle window;
 //   import  "Abrir/convertir..." of QLX_GAP_CSV, its import dialog
 //           accepted, until the manager shows the new database;
-//   regex   "Expresión Regular" on Pista, twice, and "Contiene palabra";
+//   regex, regex2  "Expresión Regular" on Pista, the same twice;
+//   contains       "Contiene" on Pista;
+//   multiple       "Entradas múltiples" on Cita;
+//   word           "Contiene palabra" on Pista, a word no clue holds
+//                  (each filter one user action: column and text set,
+//                  then the kind chosen from the filter menu);
 //   cleanup "Limpiar base de datos..." with its default choices;
 //   index   "Configuración de índice..." changed to the third mapping.
 // Each step's longest gap, its wall time and when in the step the gap began
@@ -17,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -41,6 +47,7 @@ struct TStep {
 };
 
 int g_answered = 0; // dialogs answered in the current step
+int g_filtered = 0; // filters run in the current step
 
 QWidget* Visible(const char* objectName)
 {
@@ -72,6 +79,13 @@ template <typename T> T* Child(QWidget* w, const char* objectName)
     return w ? w->findChild<T*>(QLatin1String(objectName)) : nullptr;
 }
 
+// The program between steps: no wait cursor (a count of rows or a
+// database step is running under one).
+bool Idle()
+{
+    return QApplication::overrideCursor() == nullptr;
+}
+
 QString CountText()
 {
     auto* label = Child<QLabel>(Visible("ClueDatabaseManager"), "CountLabel");
@@ -100,20 +114,36 @@ void Click(QWidget* dialog, const char* button)
         b->click();
 }
 
-void Filter(const char* kind)
+// One filter as one user action: the column and the text set, then the
+// kind chosen from the filter menu, which runs the filter once.
+void Filter(const char* kind, const char* column, const char* text)
 {
     QWidget* m = Visible("ClueDatabaseManager");
     auto* field = Child<QComboBox>(m, "FilterField");
     auto* value = Child<QLineEdit>(m, "FilterEdit");
-    if (!field || !value)
+    auto* menu = Child<QWidget>(m, "FilterMenu");
+    if (!field || !value || !menu)
         return;
-    field->setCurrentIndex(field->findText(QStringLiteral("Pista")));
-    for (QAction* a : Child<QWidget>(m, "FilterMenu")->actions())
+    field->setCurrentIndex(field->findText(QString::fromUtf8(column)));
+    value->setText(QString::fromUtf8(text));
+    for (QAction* a : menu->actions())
         if (a->text() == QString::fromUtf8(kind))
-            a->trigger(); // runs the filter
-    value->setText(QString::fromUtf8(kind) == QStringLiteral("Expresión Regular") ? QStringLiteral("^[a-m].*a")
-                                                                                  : QStringLiteral("ma"));
-    emit value->returnPressed();
+            a->trigger();
+    ++g_filtered;
+}
+
+// A step that runs one filter in an event of its own and ends when it has.
+TStep FilterStep(const char* name, const char* kind, const char* column, const char* text)
+{
+    return {name,
+            [kind, column, text] {
+                g_filtered = 0;
+                QTimer::singleShot(0, [kind, column, text] { Filter(kind, column, text); });
+                return true;
+            },
+            [] {
+                return g_filtered > 0 && Idle() && CountText().startsWith(QStringLiteral("Pistas coincidentes"));
+            }};
 }
 
 void Run()
@@ -158,20 +188,15 @@ void Run()
              return true;
          },
          [] {
-             return g_answered >= 2 && CountText().startsWith(QStringLiteral("Total de pistas: 1"));
+             return g_answered >= 2 && Idle() && CountText().startsWith(QStringLiteral("Total de pistas: 1"));
          }},
-        {"regex",
-         [] {
-             QTimer::singleShot(0, [] {
-                 Filter("Expresión Regular");
-                 Filter("Expresión Regular");
-                 Filter("Contiene palabra");
-             });
-             return true;
-         },
-         [] {
-             return CountText().startsWith(QStringLiteral("Pistas coincidentes"));
-         }},
+        FilterStep("regex", "Expresión Regular", "Pista", "^[a-m].*a"),
+        FilterStep("regex2", "Expresión Regular", "Pista", "^[a-m].*a"),
+        FilterStep("contains", "Contiene", "Pista", "ma"),
+        FilterStep("multiple", "Entradas múltiples", "Cita", ""),
+        // Last: a whole word no clue holds, the view the clean-up and the
+        // index change then show again.
+        FilterStep("word", "Contiene palabra", "Pista", "ma"),
         {"cleanup",
          [] {
              Answer("DataCleanupDi", [](QWidget* w) { Click(w, "OKBut"); });
@@ -179,7 +204,7 @@ void Run()
              return true;
          },
          [] {
-             return g_answered >= 1 && Visible("DataWaitDi") == nullptr && Visible("DataCleanupDi") == nullptr
+             return g_answered >= 1 && Idle() && Visible("DataWaitDi") == nullptr && Visible("DataCleanupDi") == nullptr
                  && !CountText().isEmpty();
          }},
         {"index",
@@ -192,7 +217,7 @@ void Run()
              return true;
          },
          [] {
-             return g_answered >= 1 && Visible("DataWaitDi") == nullptr && Visible("DataEquivDi") == nullptr
+             return g_answered >= 1 && Idle() && Visible("DataWaitDi") == nullptr && Visible("DataEquivDi") == nullptr
                  && !CountText().isEmpty();
          }},
     };

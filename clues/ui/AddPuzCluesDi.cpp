@@ -1,4 +1,5 @@
 #include "clues/ui/AddPuzCluesDi.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "base/ui/WindowProcs.h"
 #include "base/Exceptions.h"
@@ -551,7 +552,7 @@ int MergeChosenClues(TClueDatabase& db, TClueDataList& records, const TAddPuzClu
 bool AddPuzzleCluesToDatabase(QWidget* owner, const TAddPuzCluesServices& services, TGrid& grid)
 {
     TAddPuzCluesDi d(owner, services, &grid, false);
-    if (d.exec() != QDialog::Accepted || !d.Database) {
+    if (ExecModal(d) != QDialog::Accepted || !d.Database) {
         d.RestoreGridDatabase();
         return false;
     }

@@ -50,6 +50,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace qlx {
 
@@ -592,7 +594,13 @@ void TClueDatabaseManager::HeaderClicked(int logical)
 
 void TClueDatabaseManager::DoUpdateFilter()
 {
+    if (m_counting) {
+        // A filter asked for while a count runs follows it.
+        FilterTimer->start();
+        return;
+    }
     FilterTimer->stop();
+    m_knownCount = -1;
     if (!FClueDatabase)
         return;
     try {
@@ -608,12 +616,18 @@ void TClueDatabaseManager::DoUpdateFilter()
         if (!q.Filtered) {
             ShowFullView();
         } else {
+            // Counted first: the count picks how the rows are best read.
+            TClueDatabase* db = FClueDatabase;
+            const int64_t matches = CountRows(q);
+            if (FClueDatabase != db)
+                return;
             if (!q.RegExPattern.isEmpty())
                 m_regMatches.SetPattern(FClueDatabase->Con(), q.RegExPattern, [this] { m_model->Close(); });
             m_filtered = true;
-            m_model->SetQuery(q.SelectSQL(), q.Values);
             CountQuery = q.CountSQL();
+            m_model->SetQuery(q.SelectSQL(matches <= kFewClueRows), q.Values);
             m_lastFilter = q;
+            m_knownCount = int(matches);
             ShowColumns();
             DeleteMatchingMen->setVisible(true);
         }
@@ -623,8 +637,42 @@ void TClueDatabaseManager::DoUpdateFilter()
     UpdateCount();
 }
 
+int64_t TClueDatabaseManager::CountRows(const TClueFilterQuery& q)
+{
+    // A count reads every row the filter looks at (a tenth of a second and
+    // more on a large database): it runs on a thread of its own, through a
+    // connection of its own, while the windows go on drawing. Input waits
+    // until it is done, so nothing changes the view meanwhile.
+    std::unique_ptr<TSqliteDb> con = FClueDatabase->NewConnection();
+    const QString sql = q.CountSQL();
+    const QVariantList values = q.Values;
+    const QString pattern = q.RegExPattern;
+    int64_t n = 0;
+    TWaitCursor wait;
+    m_counting = true;
+    try {
+        RunOffThread(
+            [&] {
+                TRegMatches matches;
+                if (!pattern.isEmpty())
+                    matches.SetPattern(*con, pattern);
+                n = con->ScalarInt(sql, values);
+            },
+            [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 15); });
+    } catch (...) {
+        m_counting = false;
+        throw;
+    }
+    m_counting = false;
+    return n;
+}
+
 void TClueDatabaseManager::UpdateCount()
 {
+    if (m_counting)
+        return; // the running count sets the label
+    // The count of the filter just run serves once; later calls follow edits.
+    const int known = std::exchange(m_knownCount, -1);
     if (!FClueDatabase || !m_model->IsActive()) {
         CountLabel->clear();
         DeleteMatchingMen->setVisible(false);
@@ -635,7 +683,7 @@ void TClueDatabaseManager::UpdateCount()
             NumCluesShown = FClueDatabase->ClueCount();
             CountLabel->setText(QStringLiteral("Total de pistas: %1").arg(NumCluesShown));
         } else {
-            NumCluesShown = int(FClueDatabase->Con().ScalarInt(CountQuery, m_lastFilter.Values));
+            NumCluesShown = int(known >= 0 ? known : CountRows(m_lastFilter));
             CountLabel->setText(QStringLiteral("Pistas coincidentes: %1").arg(NumCluesShown));
         }
         if (NumCluesShown == 0)

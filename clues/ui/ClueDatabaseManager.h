@@ -131,6 +131,8 @@ private:
     void ReadColumnWidths();
     void SaveColumnWidths();
     void AfterRowEdit(int row);
+    // The rows the filter shows, counted off the interface thread.
+    int64_t CountRows(const TClueFilterQuery& q);
     // Shows an error; context names what failed (left out for messages of
     // ours that say it themselves).
     void ReportError(const std::exception& e, const QString& context = QString());
@@ -143,6 +145,8 @@ private:
     TRegMatches m_regMatches;
     qint64 m_lastChangeTime = 0;
     TClueFilterQuery m_lastFilter;
+    int m_knownCount = -1; // the rows of the filter just run, -1 unknown
+    bool m_counting = false; // CountRows is running
     QList<int> m_widths; // chosen by the user, in pixels
 };
 

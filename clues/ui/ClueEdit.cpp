@@ -1,6 +1,7 @@
 #include "clues/ui/ClueEdit.h"
 #include "base/GeneralProcs.h"
 #include "base/ui/Controls.h"
+#include "base/ui/ModalDialogs.h"
 #include "base/ui/WindowProcs.h"
 #include "clues/ui/CharMapDi.h"
 #include "clues/ui/ClueAssist.h"
@@ -408,7 +409,7 @@ void TEditDi::EditGrid(TGrid& grid)
         MsgBox(e.Message(), kErrorCaption, MB_ICONERROR);
         return;
     }
-    exec();
+    ExecModal(*this);
 }
 
 void TEditDi::SetGrid(TGrid* grid)
@@ -968,7 +969,7 @@ void TEditDi::EditLinks()
         dialog.FormatTxt->setText(FormatText->text());
         dialog.NumText->setText(NumberEdit->text());
     }
-    dialog.exec();
+    ExecModal(dialog);
     if (dialog.HasChanged) {
         const bool stillHeads = GridSq->HasClueLinkStart(Across);
         RecomputeAnswer();
@@ -997,7 +998,7 @@ void TEditDi::TagButtonClick()
     TTagForm form(this);
     form.SetTags(CurTags, CurTheme, m_host->UsedTags());
     form.move(mapToGlobal(QPoint(width(), 0)));
-    if (form.exec() != QDialog::Accepted)
+    if (ExecModal(form) != QDialog::Accepted)
         return;
     CurTheme = form.IsTheme();
     CurTags = form.Tags();

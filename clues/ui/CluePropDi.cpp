@@ -1,4 +1,5 @@
 #include "clues/ui/CluePropDi.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "base/ui/Controls.h"
 #include "base/Exceptions.h"
@@ -347,7 +348,7 @@ void TCluePropDi::FontClick()
     if (!Grid)
         return;
     QFontDialog dialog(Grid->ClueSettings().ClueFont.Font(), this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (ExecModal(dialog) != QDialog::Accepted)
         return;
     QFont f = dialog.selectedFont();
     f.setPointSize(std::clamp(f.pointSize(), 4, 36));

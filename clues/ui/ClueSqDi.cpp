@@ -1,4 +1,5 @@
 #include "clues/ui/ClueSqDi.h"
+#include "base/ui/ModalDialogs.h"
 #include "clues/ClueDatabase.h"
 #include "clues/ui/ClueGridFrame.h"
 
@@ -918,7 +919,7 @@ void TClueSqDi::AddCornerButClick()
     auto* form = new TDiagArrowForm(*this);
     DiagForm = form;
     form->deleteLater();
-    form->exec();
+    ExecModal(*form);
 }
 
 void TClueSqDi::DoOK(int direc)

@@ -3,6 +3,7 @@
 // offer run after every change of grid, clue properties or settings.
 
 #include "export/ui/AppletExportDi.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "base/Exceptions.h"
 #include "base/Hints.h"
@@ -286,10 +287,7 @@ void TAppletExportDi::WebAdminButClick()
     TWebAdminDi dialog(env, this);
     if (!dialog.LinkProblem.isEmpty())
         MsgBoxWnd(this, dialog.LinkProblem, kAppletCaption, MB_OK | MB_ICONERROR);
-    if (m_env.port)
-        m_env.port->ExecDialog(dialog);
-    else
-        dialog.exec();
+    ExecModal(dialog);
     UpdateWebAdminBut();
 }
 
@@ -517,7 +515,7 @@ void TAppletExportDi::AppOptButClick()
     DialogToSettings();
     TJavaProp dialog(this);
     dialog.SetProps(JavaAppProps, TheGrid && TheGrid->IsCoded(), WebPub);
-    const int r = m_env.port ? m_env.port->ExecDialog(dialog) : dialog.exec();
+    const int r = ExecModal(dialog);
     if (r != QDialog::Accepted)
         return;
     dialog.GetProps(JavaAppProps);
@@ -530,7 +528,7 @@ void TAppletExportDi::WeboptsButClick()
 {
     THTMLOptDi dialog(this);
     dialog.SetOpts(JavaAppProps.HTMOpts);
-    const int r = m_env.port ? m_env.port->ExecDialog(dialog) : dialog.exec();
+    const int r = ExecModal(dialog);
     if (r == QDialog::Accepted)
         dialog.GetOpts(JavaAppProps.HTMOpts);
 }

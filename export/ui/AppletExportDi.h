@@ -46,8 +46,6 @@ public:
         = 0;
     // The folder of a bulk conversion; none when cancelled.
     virtual std::optional<QString> ChooseFolder(QWidget* owner, const QString& start) = 0;
-    // Shows a child dialog modally and returns its result (tests answer it).
-    virtual int ExecDialog(QDialog& dialog) { return dialog.exec(); }
 };
 
 // What the dialog needs of the program.

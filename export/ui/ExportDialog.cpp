@@ -1,4 +1,5 @@
 #include "export/ui/ExportDialog.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
@@ -682,7 +683,7 @@ void TExportDi::Prepare(TGrid* grid)
 int TExportDi::ShowExport(TGrid* grid)
 {
     Prepare(grid);
-    return exec();
+    return ExecModal(*this);
 }
 
 // ---------------------------------------------------------------- formats and whats

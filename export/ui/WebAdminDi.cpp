@@ -3,6 +3,7 @@
 // window's RunWebRequest, and every reply is shown as plain text.
 
 #include "export/ui/WebAdminDi.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "base/Exceptions.h"
 #include "base/OSProcs.h"
@@ -161,11 +162,6 @@ TWebAdminDi::TWebAdminDi(TWebAdminEnv env, QWidget* parent)
     connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int TWebAdminDi::Exec(QDialog& dialog)
-{
-    return m_env.execDialog ? m_env.execDialog(dialog) : dialog.exec();
-}
-
 void TWebAdminDi::Button1Click()
 {
     if (MsgBoxWnd(this,
@@ -230,7 +226,7 @@ void TWebAdminDi::ChangePasswordButClick()
     }
     if (const std::optional<QString> reset = WebPasswordResetLink(account, &dialog.ResetProblem))
         dialog.ResetAddress = *reset;
-    if (Exec(dialog) != QDialog::Accepted)
+    if (ExecModal(dialog) != QDialog::Accepted)
         return;
     const QString newPassword = dialog.NewPass->text().trimmed();
     if (newPassword.size() < kMinWebPasswordLength) {

@@ -23,8 +23,6 @@ struct TWebAdminEnv {
     TWebAccountStore* store = nullptr;
     // The web service's address (its requests' paths are added to it).
     QString service;
-    // Shows a child window modally and returns its result (tests answer it).
-    std::function<int(QDialog&)> execDialog;
 };
 
 class TChangePasswordDi : public QDialog {
@@ -69,7 +67,6 @@ public:
     void ChangePasswordButClick();
 
 private:
-    int Exec(QDialog& dialog);
     TWebAdminEnv m_env;
 };
 

@@ -1,4 +1,5 @@
 #include "export/ui/WebExportDialogs.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "base/Exceptions.h"
 #include "base/Templates.h"
@@ -93,7 +94,7 @@ void TAppWebExportPort::ShowExportedFiles(const QString& htmlName, const QString
     TUploadDi dialog(m_parent);
     dialog.SetPage(htmlName, files, hint);
     dialog.HelpContext = helpContext;
-    dialog.exec();
+    ExecModal(dialog);
 }
 
 void TAppWebExportPort::WritePDF(TGrid& grid, const QString& fileName)
@@ -338,7 +339,7 @@ void TExportWebStaticDi::OptionsClick()
 {
     THTMLOptDi dialog(this);
     dialog.SetOpts(HTMOpts);
-    const int r = ExecOptions ? ExecOptions(dialog) : dialog.exec();
+    const int r = ExecModal(dialog);
     if (r != QDialog::Accepted)
         return;
     dialog.GetOpts(HTMOpts);

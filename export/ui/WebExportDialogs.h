@@ -105,10 +105,6 @@ public:
     // The check boxes in their stored order.
     QList<QCheckBox*> IncludeBoxes() const;
 
-    // Answers the options dialog in tests: called with the dialog before it
-    // would be shown; returns the modal result.
-    std::function<int(THTMLOptDi&)> ExecOptions;
-
 private:
     void UpdateButtons();
     void ColsClick();

@@ -1,4 +1,5 @@
 #include "export/ui/WordPrintDi.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "base/ui/Controls.h"
 #include "base/Exceptions.h"
@@ -424,7 +425,7 @@ void TWordPrintDi::PrevPrintClick(bool fromPdfPage)
     TPrintPrevDi preview(this, m_printer, m_ports.Host, m_ports.HasPrinter && m_ports.HasPrinter());
     preview.PrOptions = &opts;
     preview.TheGrid = TheGrid;
-    if (preview.exec() != QDialog::Accepted)
+    if (ExecModal(preview) != QDialog::Accepted)
         return;
     if (fromPdfPage)
         PDFButClick();
@@ -514,7 +515,7 @@ void TWordPrintDi::WordPrintButClick()
         return;
     QPrintDialog dialog(&m_printer, this);
     dialog.setObjectName(QStringLiteral("WordPrintDialog"));
-    if (dialog.exec() != QDialog::Accepted)
+    if (ExecModal(dialog) != QDialog::Accepted)
         return;
     if (!wp->Print(file, m_printer.printerName(), m_printer.copyCount()))
         SheetWordFailed(this);

@@ -1,4 +1,5 @@
 #include "fill/ui/FillWdsDi.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "base/ui/WindowProcs.h"
 #include "wordlists/WordList.h"
@@ -512,7 +513,7 @@ void TFillWdsDi::ChangeScoreMenClick()
     di.SetWord(r.Word, defName);
     di.setWindowTitle(di.windowTitle() + QStringLiteral(": ") + r.Word);
     di.Score->setValue(r.Data.Score);
-    if (di.exec() != QDialog::Accepted)
+    if (ExecModal(di) != QDialog::Accepted)
         return;
     const int score = di.Score->value();
     bool defChosen = false;

@@ -1,6 +1,7 @@
 // The statistics window and the list chooser of its spelling check.
 
 #include "fill/ui/StatDi.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "base/ui/WindowProcs.h"
 #include "grid/Keywords.h"
@@ -808,7 +809,7 @@ void TStatDi::SpellCheck(bool ask)
         for (int i = 0; lists && i < lists->Count(); ++i)
             names << lists->Name(i);
         TSelectListDi d(this, names, listName, minScore);
-        if (d.exec() != QDialog::Accepted)
+        if (ExecModal(d) != QDialog::Accepted)
             return;
         listName = d.ChosenList();
         minScore = d.MinScore->value();

@@ -1,4 +1,5 @@
 #include "formats/ui/UnlockPuzDi.h"
+#include "base/ui/ModalDialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +32,7 @@ TUnlockReply ExecUnlockPuzDialog(QWidget* owner, const QString& previousCode)
         return Responder()->Ask(owner, previousCode);
     TUnlockPuzDi di(owner);
     di.SetCodeText(previousCode);
-    const int result = di.exec();
+    const int result = ExecModal(di);
     if (di.LimitedChosen())
         return {TUnlockAnswer::Limited, QString()};
     if (result == QDialog::Accepted)

@@ -1,4 +1,5 @@
 #include "install/ui/MainInstallDi.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "base/ui/Icons.h"
 
@@ -557,13 +558,13 @@ void TMainInstallDi::closeEvent(QCloseEvent* event)
 int TMainInstallDi::AskReplaceList(const QString& text)
 {
     TReplaceListDi d(text, this);
-    return d.exec();
+    return ExecModal(d);
 }
 
 int TMainInstallDi::AskReplace(const QString& text)
 {
     TReplaceDi d(text, this);
-    return d.exec();
+    return ExecModal(d);
 }
 
 void TMainInstallDi::ShowFile(const QString& name)
@@ -608,7 +609,7 @@ int RunSetup(const QString& programPath, const QStringList& args)
     // silent run every page after it does the same.
     wizard.OKBtnClick();
     if (!route.silent)
-        wizard.exec();
+        ExecModal(wizard);
     // The test of the machine hive's rights leaves an empty hive behind
     // when nothing was installed there.
     RemoveHiveIfEmpty(HKEY_LOCAL_MACHINE);

@@ -1,4 +1,5 @@
 #include "newpuzzle/ui/StartWizDi.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "base/Exceptions.h"
 #include "base/Hints.h"
@@ -1074,7 +1075,7 @@ void TStartWizDi::SetCustomClick()
     form.TargetCount = side;
     form.SetCaptionText(QStringLiteral("Ingrese %1 palabras cortas, una por línea:").arg(side));
     form.SetLines(CustomSudokuStrings);
-    if (form.exec() == QDialog::Accepted)
+    if (ExecModal(form) == QDialog::Accepted)
         CustomSudokuStrings = form.Entries();
     else
         m_sudLetters->setChecked(true);
@@ -1383,7 +1384,7 @@ void TStartWizDi::ThemeButClick()
     connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     v->addWidget(buttons);
-    if (d.exec() != QDialog::Accepted)
+    if (ExecModal(d) != QDialog::Accepted)
         return;
     QStringList words;
     for (const QString& line : edit->toPlainText().split(QLatin1Char('\n'))) {

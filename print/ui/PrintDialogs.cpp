@@ -1,4 +1,5 @@
 #include "print/ui/PrintDialogs.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "print/ui/PrintPreview.h"
 #include "grid/Grid.h"
@@ -414,7 +415,7 @@ void TThePrintDi::Button3Click()
     TPrintPrevDi preview(this, m_printer, m_ports.Host, m_ports.HasPrinter ? m_ports.HasPrinter() : false);
     preview.PrOptions = &PrintOpts;
     preview.TheGrid = TheGrid;
-    if (preview.exec() == QDialog::Accepted)
+    if (ExecModal(preview) == QDialog::Accepted)
         OKBtnClick();
 }
 

@@ -22,20 +22,37 @@ protected:
              {"abc", "sr. jones", {}, ""}}); // 6
     }
     TRegMatches regMatches;
-    // The ids the view shows, in its order.
+    QStringList Select(const QString& sql, const QVariantList& values)
+    {
+        QStringList ids;
+        TSqliteStmt st = db->Con().Prepare(sql);
+        for (int i = 0; i < values.size(); ++i)
+            st.BindValue(i + 1, values[i]);
+        while (st.Step())
+            ids << st.Text(0);
+        return ids;
+    }
+    // The ids the view shows, in its order (the same read either way).
     QStringList Ids(const TClueFilterInput& in)
     {
         const TClueFilterQuery q = BuildClueFilter(*db, in);
         if (!q.RegExPattern.isEmpty())
             regMatches.SetPattern(db->Con(), q.RegExPattern);
-        QStringList ids;
-        TSqliteStmt st = db->Con().Prepare(q.SelectSQL());
-        for (int i = 0; i < q.Values.size(); ++i)
-            st.BindValue(i + 1, q.Values[i]);
-        while (st.Step())
-            ids << st.Text(0);
+        const QStringList ids = Select(q.SelectSQL(), q.Values);
+        EXPECT_EQ(Select(q.SelectSQL(true), q.Values), ids);
         EXPECT_EQ(db->Con().ScalarInt(q.CountSQL(), q.Values), ids.size());
         return ids;
+    }
+    // The plan SQLite chose for the statement, its steps one a line.
+    QString Plan(const QString& sql, const QVariantList& values)
+    {
+        TSqliteStmt st = db->Con().Prepare(QStringLiteral("explain query plan ") + sql);
+        for (int i = 0; i < values.size(); ++i)
+            st.BindValue(i + 1, values[i]);
+        QStringList steps;
+        while (st.Step())
+            steps << st.Text(3);
+        return steps.join(u'\n');
     }
     static TClueFilterInput In(const char* word, const char* column, TDataFilterType type, const char* value)
     {
@@ -144,6 +161,40 @@ TEST_F(FilterTest, EachMatchingDeleteRemovesExactlyTheRowsShown)
         // Put the rows back for the next case.
         db->Con().Exec(QStringLiteral("delete from tblClues"));
         SetUp();
+    }
+}
+
+TEST_F(FilterTest, FewRowsAreReadAsStoredAndSortedManyFromTheIndex)
+{
+    // A view of few rows reads the table as stored; walking the index to
+    // find them looks up every row through it.
+    const QString walk = QStringLiteral("SCAN tblClues USING INDEX clues_index");
+    const QString scan = QStringLiteral("SCAN tblClues\n");
+    struct Case {
+        TClueFilterInput in;
+        bool few;
+        QString present, absent;
+    } cases[] = {
+        {In("", "Clue", dfContains, "sr"), false, walk, scan},
+        {In("", "Clue", dfContains, "sr"), true, scan, walk},
+        {In("", "Clue", dfContainsWord, "Sr."), true, scan, walk},
+        {In("", "Citation", dfNotSet, ""), true, QStringLiteral("TEMP B-TREE FOR ORDER BY"), walk},
+        // The answers with a repeated citation: the grouping sorts the table
+        // as stored either way; the answers then come from the index.
+        {In("", "Citation", dfDuplicated, ""), false, QStringLiteral("USING INDEX clues_index (EQUIV=?)"), walk},
+        {In("", "Citation", dfDuplicated, ""), true, QStringLiteral("USING INDEX clues_index (EQUIV=?)"), walk},
+        // An answer pattern reads its range of the index either way.
+        {In("ab*", "Clue", dfContains, "sr"), true, QStringLiteral("USING INDEX clues_index (EQUIV>? AND EQUIV<?)"),
+         walk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.in.Column.toStdString() << " " << int(c.in.Type) << " " << c.few);
+        const TClueFilterQuery q = BuildClueFilter(*db, c.in);
+        if (!q.RegExPattern.isEmpty())
+            regMatches.SetPattern(db->Con(), q.RegExPattern);
+        const QString plan = Plan(q.SelectSQL(c.few), q.Values) + u'\n';
+        EXPECT_TRUE(plan.contains(c.present)) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(c.absent)) << plan.toStdString();
     }
 }
 

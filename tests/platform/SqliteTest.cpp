@@ -221,6 +221,42 @@ TEST(Sqlite, FunctionsAreRegisteredPerConnection)
     EXPECT_THROW(b.ScalarText(QStringLiteral("select twice('ab')")), ESqliteError);
 }
 
+TEST(Sqlite, ATestFunctionReadsTheTextInPlaceAndAnswersOneOrZero)
+{
+    TSqliteDb db(NewDbFile(), TSqliteDb::Open::CreateIfMissing);
+    QStringList seen;
+    db.CreateTestFunction(QStringLiteral("even"), [&seen](const char16_t* text, size_t length) {
+        const QString s = QString::fromUtf16(text, qsizetype(length));
+        if (s == QStringLiteral("mal"))
+            throw SimpleMessageException(QStringLiteral("Texto no válido"));
+        seen << s;
+        return length % 2 == 0;
+    });
+    struct Case {
+        const char* sql;
+        const char* result; // as text; empty for NULL
+    } cases[] = {
+        {"select even('ñandú')", "0"}, {"select even('ab')", "1"}, {"select even('')", "1"},
+        {"select even(null)", ""},     {"select even(12)", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        TSqliteStmt st = db.Prepare(QString::fromUtf8(c.sql));
+        ASSERT_TRUE(st.Step());
+        EXPECT_EQ(st.IsNull(0), !*c.result);
+        if (*c.result) {
+            EXPECT_EQ(st.Text(0), QString::fromUtf8(c.result));
+        }
+    }
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("ñandú"), QStringLiteral("ab"), QString(), QStringLiteral("12")}));
+    try {
+        db.ScalarInt(QStringLiteral("select even('mal')"));
+        ADD_FAILURE() << "no error";
+    } catch (const ESqliteError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Texto no válido"));
+    }
+}
+
 TEST(Sqlite, ErrorsSpeakSpanishAndKeepTheDriversTextAside)
 {
     const auto error = [](const std::function<void()>& run) {

@@ -18,11 +18,13 @@
 #include "shell/DefaultTemplate.h"
 #include "clues/ui/InfoDi.h"
 #include "base/ui/ModalDialogs.h"
+#include "ModalAnswers.h"
 #include "shell/Main.h"
 #include "shell/StartWizardHost.h"
 #include "shell/Startup.h"
 
 #include <QBuffer>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -641,11 +643,16 @@ TEST_F(PuzzleWindowTest, ADroppedPictureIsPlacedThroughTheDialogAndDeletedByDoub
     g.SetCursorPos({2, 2});
     // The paste dialog comes up sized from the picture; OK places it.
     QString caption;
-    QTimer::singleShot(0, [&caption] {
-        auto* d = qobject_cast<TPasteDi*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(d);
+    // The button of the dialog the test presses, and what the dialog was.
+    const char* press = "Button1";
+    ModalAnswers paste([&](QDialog& dialog) {
+        auto* d = qobject_cast<TPasteDi*>(&dialog);
+        EXPECT_TRUE(d) << dialog.objectName().toStdString();
+        if (!d)
+            return int(QDialog::Rejected);
         caption = d->windowTitle();
-        d->findChild<QPushButton*>("Button1")->click();
+        d->findChild<QPushButton*>(QString::fromLatin1(press))->click();
+        return d->result();
     });
     main->DropFiles({png});
     Settle();
@@ -659,11 +666,8 @@ TEST_F(PuzzleWindowTest, ADroppedPictureIsPlacedThroughTheDialogAndDeletedByDoub
 
     // A double-click on the picture opens its properties; "&Eliminar"
     // frees its squares.
-    QTimer::singleShot(0, [] {
-        auto* d = qobject_cast<TPasteDi*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(d);
-        d->findChild<QPushButton*>("DeleteButton")->click();
-    });
+    caption.clear();
+    press = "DeleteButton";
     const int o = g.DrawOriginOffset();
     const QPoint at(o + g.Layout().CellSize + g.Layout().CellSize / 2,
                     o + g.Layout().CellSize + g.Layout().CellSize / 2);
@@ -671,6 +675,7 @@ TEST_F(PuzzleWindowTest, ADroppedPictureIsPlacedThroughTheDialogAndDeletedByDoub
                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w->Control, &dbl);
     Settle();
+    EXPECT_FALSE(caption.isEmpty()) << "the properties did not open";
     EXPECT_TRUE(g.PasteImages.empty());
     EXPECT_TRUE(g.GetSq(2, 2)->IsBlank());
 }
@@ -1161,18 +1166,22 @@ TEST_F(PuzzleWindowTest, CtrlEOpensTheClueEditorOnTheCursorWord)
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
     QString title, answer;
-    // The editor is modal: it is looked at and closed once it shows.
-    QTimer::singleShot(0, [&] {
-        TEditDi* ed = ClueEditor();
-        if (!ed)
-            return;
+    // The editor is modal: it is looked at and closed while it shows.
+    bool shown = false;
+    ModalAnswers editor([&](QDialog& d) {
+        auto* ed = qobject_cast<TEditDi*>(&d);
+        if (!ed || ed != ClueEditor())
+            return int(QDialog::Rejected);
+        shown = true;
         title = ed->windowTitle();
         answer = ed->TheLight->text();
         ed->ClueText->setPlainText("Estrella");
         ed->ClueText->document()->setModified(true);
         ed->OkButClick();
+        return ed->result();
     });
     edit->trigger();
+    EXPECT_TRUE(shown);
     EXPECT_EQ(title, "Editar Pista: 1 Horizontal");
     EXPECT_EQ(answer, "sol");
     ASSERT_NE(g.GetSq(1, 1)->Clue(true), nullptr);
@@ -1196,11 +1205,20 @@ TEST_F(PuzzleWindowTest, PrintCommandOpensTheDialogSavesAPdfAndNeedsAPrinterToPr
     const QString pdf = Folder("out") + QStringLiteral("/puzzle.pdf");
     dialogs.saves.push_back(pdf);
     bool shown = false;
-    QTimer::singleShot(0, [&] {
-        if (auto* d = qobject_cast<TThePrintDi*>(QApplication::activeModalWidget())) {
-            shown = true;
+    // The button the test presses in the print dialog.
+    bool toPdf = true;
+    ModalAnswers answer([&](QDialog& dialog) {
+        auto* d = qobject_cast<TThePrintDi*>(&dialog);
+        EXPECT_NE(d, nullptr) << dialog.objectName().toStdString();
+        if (!d)
+            return int(QDialog::Rejected);
+        shown = true;
+        if (toPdf) {
             d->PDFBut->click();
+        } else {
+            d->OKBtn->click();
         }
+        return d->result();
     });
     print->trigger();
     EXPECT_TRUE(shown);
@@ -1210,10 +1228,7 @@ TEST_F(PuzzleWindowTest, PrintCommandOpensTheDialogSavesAPdfAndNeedsAPrinterToPr
     if (main->HasPrinter())
         return;
     MsgBoxes().Clear();
-    QTimer::singleShot(0, [&] {
-        if (auto* d = qobject_cast<TThePrintDi*>(QApplication::activeModalWidget()))
-            d->OKBtn->click();
-    });
+    toPdf = false;
     print->trigger();
     EXPECT_TRUE(AskedTexts().join(QString()).contains(QStringLiteral("No se encontraron impresoras instaladas")));
 }
@@ -1242,12 +1257,9 @@ TEST_F(PuzzleWindowTest, WorksheetCommandGivesCodedAndSudokuGridsThePrintDialog)
         QAction* sheet = main->FileMenu->findChild<QAction*>(QStringLiteral("WordPrintMen"));
         ASSERT_NE(sheet, nullptr);
         QString shown;
-        QTimer::singleShot(0, [&shown] {
-            if (QWidget* d = QApplication::activeModalWidget()) {
-                shown = d->objectName();
-                if (auto* dialog = qobject_cast<QDialog*>(d))
-                    dialog->reject();
-            }
+        ModalAnswers answer([&shown](QDialog& d) {
+            shown = d.objectName();
+            return int(QDialog::Rejected);
         });
         sheet->trigger();
         EXPECT_EQ(shown.toStdString(), "ThePrintDi");

@@ -16,6 +16,8 @@
 #include "clues/ClueDatabase.h"
 #include "clues/ui/ClueDatabaseManager.h"
 #include "clues/ui/ClueEdit.h"
+#include "fill/AutoFill.h"
+#include "grid/History.h"
 #include "grid/ui/GridControl.h"
 #include "shell/ClueEditorHost.h"
 #include "wordlists/ui/AnagDi.h"
@@ -24,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QClipboard>
 #include <QLineEdit>
@@ -34,8 +37,15 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolBar>
+#include <QKeySequence>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -58,9 +68,8 @@ void CollectWarnings(QtMsgType type, const QMessageLogContext& context, const QS
 struct TToolWindow {
     const char* command;
     const char* caption; // names the row in failures
-    bool keys = true; // its keys and Enter are sent here (the clue
-                      // editor's open dialogs of their own; its tests
-                      // send them)
+    bool modal = false; // a modal dialog: checked while it is open, from
+                        // the responder that answers it
 };
 
 const TToolWindow kToolWindows[] = {
@@ -71,7 +80,7 @@ const TToolWindow kToolWindows[] = {
     {"WdStatMen", "statistics"},
     {"InsCharMen", "character map"},
     {"NotepadMen", "notepad"},
-    {"EditClueMenu", "clue editor", false},
+    {"EditClueMenu", "clue editor", true},
 };
 
 class WindowChecksTest : public HiveTest {
@@ -191,53 +200,165 @@ bool TextBoxKeepsKey(QWidget* focus, const QKeySequence& key)
     return probe.isAccepted();
 }
 
+// Sends every key the window's items offer, each with the focus where the
+// item is reachable, and expects that item to fire once. reopen shows the
+// window again when a key closed it.
+void WalkKeys(const TToolWindow& row, QWidget* window, const std::function<QWidget*()>& reopen)
+{
+    QList<QAction*> actions = window->findChildren<QAction*>();
+    for (QAction* a : window->actions())
+        if (!actions.contains(a))
+            actions << a;
+    for (QAction* a : actions) {
+        if (a->shortcuts().isEmpty() || !a->isEnabled() || !a->isVisible())
+            continue;
+        for (const QKeySequence& key : a->shortcuts()) {
+            // The window may have closed on the last key.
+            if (!window->isVisible())
+                window = reopen();
+            ASSERT_NE(window, nullptr);
+            QWidget* target = KeyTarget(a, window);
+            if (!target || !a->isEnabled())
+                continue;
+            window->activateWindow();
+            QApplication::setActiveWindow(window);
+            target->setFocus();
+            QApplication::processEvents();
+            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : target;
+            if (a->shortcutContext() != Qt::WindowShortcut && focus != target && !target->isAncestorOf(focus))
+                continue; // a control that takes no focus
+            if (TextBoxKeepsKey(focus, key))
+                continue;
+            QSignalSpy fired(a, &QAction::triggered);
+            QTest::keyClick(focus, key[0].key(), key[0].keyboardModifiers());
+            QApplication::processEvents();
+            EXPECT_EQ(fired.count(), 1) << row.caption << ": " << a->objectName().toStdString() << " ("
+                                        << a->text().toStdString() << ") on " << key.toString().toStdString();
+        }
+    }
+    EXPECT_TRUE(g_warnings.isEmpty()) << row.caption << ": " << g_warnings.join(QLatin1Char('\n')).toStdString();
+    g_warnings.clear();
+    if (window->isVisible())
+        window->close();
+    QApplication::processEvents();
+}
+
 TEST_F(WindowChecksTest, EveryKeyOfEveryToolWindowFiresItsOwnItem)
 {
-    ModalAnswers reject([](QDialog&) { return int(QDialog::Rejected); });
+    // A modal row is walked while its dialog is open; whatever its keys
+    // open in turn is closed at once.
+    const TToolWindow* walking = nullptr;
+    QDialog* walked = nullptr;
+    ModalAnswers answer([&](QDialog& d) {
+        if (walking && !walked) {
+            walked = &d;
+            WalkKeys(*walking, &d, [&d]() -> QWidget* {
+                d.show();
+                return &d;
+            });
+        }
+        return int(QDialog::Rejected);
+    });
     for (const TToolWindow& row : kToolWindows) {
-        if (!row.keys)
-            continue;
         SCOPED_TRACE(row.caption);
+        if (row.modal) {
+            walking = &row;
+            walked = nullptr;
+            Open(row.command);
+            EXPECT_NE(walked, nullptr) << row.caption << " did not open";
+            walking = nullptr;
+            continue;
+        }
         QWidget* window = Open(row.command);
         ASSERT_NE(window, nullptr) << row.caption << " did not open";
-        QList<QAction*> actions = window->findChildren<QAction*>();
-        for (QAction* a : window->actions())
-            if (!actions.contains(a))
-                actions << a;
-        int checked = 0;
-        for (QAction* a : actions) {
-            if (a->shortcuts().isEmpty() || !a->isEnabled() || !a->isVisible())
-                continue;
-            for (const QKeySequence& key : a->shortcuts()) {
-                // The window may have closed on the last key.
-                if (!window->isVisible())
-                    window = Open(row.command);
-                ASSERT_NE(window, nullptr);
-                QWidget* target = KeyTarget(a, window);
-                if (!target || !a->isEnabled())
-                    continue;
-                window->activateWindow();
-                QApplication::setActiveWindow(window);
-                target->setFocus();
-                QApplication::processEvents();
-                QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : target;
-                if (a->shortcutContext() != Qt::WindowShortcut && focus != target && !target->isAncestorOf(focus))
-                    continue; // a control that takes no focus
-                if (TextBoxKeepsKey(focus, key))
-                    continue;
-                QSignalSpy fired(a, &QAction::triggered);
-                QTest::keyClick(focus, key[0].key(), key[0].keyboardModifiers());
-                QApplication::processEvents();
-                EXPECT_EQ(fired.count(), 1) << row.caption << ": " << a->objectName().toStdString() << " ("
-                                            << a->text().toStdString() << ") on " << key.toString().toStdString();
-                ++checked;
-            }
+        WalkKeys(row, window, [&] { return Open(row.command); });
+    }
+}
+
+// The fill panel: while a fill is offered, the keys of the puzzle's grid
+// press the panel's buttons, each its own and once.
+TEST_F(WindowChecksTest, EveryKeyOfTheFillPanelPressesItsOwnButton)
+{
+    MakeList(main->S.ListDir + QStringLiteral("/Prueba.lst"), kCharsetUTF8,
+             {{"NOR", 50},
+              {"TEN", 50},
+              {"NAT", 50},
+              {"RAN", 50},
+              {"CAT", 50},
+              {"TAR", 50},
+              {"CAR", 50},
+              {"RAT", 50},
+              {"TEA", 50}});
+    // Each fill starts on a new 3×3 puzzle with a block in the middle.
+    OpenFillWindow(*main, main->S.ListDir, 3, 3);
+    TCWWin* fw = nullptr;
+    ModalAnswers reject([](QDialog& d) {
+        ADD_FAILURE() << "the fill opened " << d.windowTitle().toStdString();
+        return int(QDialog::Rejected);
+    });
+    auto button = [&](const char* name) {
+        return main->FillPanel->findChild<QAction*>(QString::fromLatin1(name));
+    };
+    auto showing = [&] {
+        return fw->Filler ? fw->Filler->FillShowingNum.load() : 0;
+    };
+    auto offered = [&](int n) {
+        return fw->FillerState == TFillState::FillQuery && showing() == n && button("AcceptButton")->isEnabled();
+    };
+    auto ended = [&] {
+        return fw->FillerState == TFillState::NoFill && !fw->Filler
+            && fw->MenuItem(QStringLiteral("AutoFillMenu"))->isEnabled();
+    };
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* button;
+        int from; // the fill shown when the key is sent
+        int after; // the fill shown once it acted (0: the fill ended)
+    } keys[] = {
+        {Qt::Key_Right, Qt::NoModifier, "NextButton", 1, 2},    {Qt::Key_Period, Qt::NoModifier, "NextButton", 1, 2},
+        {Qt::Key_Left, Qt::NoModifier, "PrevButton", 2, 1},     {Qt::Key_Comma, Qt::NoModifier, "PrevButton", 2, 1},
+        {Qt::Key_Right, Qt::AltModifier, "RefillButton", 2, 3}, {Qt::Key_Return, Qt::NoModifier, "AcceptButton", 1, 0},
+        {Qt::Key_P, Qt::AltModifier, "AcceptButton", 1, 0},     {Qt::Key_S, Qt::AltModifier, "AcceptButton", 1, 0},
+        {Qt::Key_Escape, Qt::NoModifier, "CancelButton", 1, 0},
+    };
+    for (const auto& k : keys) {
+        const std::string name = QKeySequence(k.modifiers | k.key).toString().toStdString();
+        SCOPED_TRACE(name);
+        if (!fw || !fw->Filler) {
+            fw = OpenPaintedWindow(*main, {"...", ".#.", "..."});
+            fw->TheGrid->Fill().FillSettings.BaseList = QStringLiteral("Prueba");
+            fw->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+            PumpOrDie([&] { return offered(1); }, "the fill's first offer");
         }
-        EXPECT_TRUE(g_warnings.isEmpty()) << row.caption << ": " << g_warnings.join(QLatin1Char('\n')).toStdString();
-        g_warnings.clear();
-        if (window->isVisible())
-            window->close();
+        while (showing() != k.from) {
+            const int to = showing() < k.from ? showing() + 1 : showing() - 1;
+            button(to > showing() ? "NextButton" : "PrevButton")->trigger();
+            PumpOrDie([&] { return offered(to); }, "the fill's offer to start from");
+        }
+        ASSERT_TRUE(main->FillPanel->isVisible());
+        main->activateWindow();
+        QApplication::setActiveWindow(main);
+        fw->Control->setFocus();
         QApplication::processEvents();
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        const QList<QAction*> panel = main->FillPanel->findChildren<QAction*>();
+        for (QAction* a : panel)
+            spies.push_back(std::make_unique<QSignalSpy>(a, &QAction::triggered));
+        QTest::keyClick(fw->Control, k.key, k.modifiers);
+        QApplication::processEvents();
+        for (size_t i = 0; i < spies.size(); ++i) {
+            const QAction* a = panel[qsizetype(i)];
+            EXPECT_EQ(spies[i]->count(), a->objectName() == QLatin1String(k.button) ? 1 : 0)
+                << name << " on " << a->objectName().toStdString();
+        }
+        if (k.after == 0) {
+            PumpOrDie(ended, "the fill's end");
+        } else {
+            PumpOrDie([&] { return offered(k.after); }, "the fill's next offer");
+        }
+        EXPECT_TRUE(g_warnings.isEmpty()) << name << ": " << g_warnings.join(QLatin1Char('\n')).toStdString();
+        g_warnings.clear();
     }
 }
 
@@ -252,7 +373,7 @@ TEST_F(WindowChecksTest, EnterInATextBoxPressesNoButton)
         return int(QDialog::Rejected);
     });
     for (const TToolWindow& row : kToolWindows) {
-        if (!row.keys)
+        if (row.modal)
             continue;
         SCOPED_TRACE(row.caption);
         QWidget* window = Open(row.command);
@@ -355,8 +476,7 @@ TEST_F(WindowChecksTest, EveryWindowHasACaptionAndShowsItsLabelsRight)
     });
     std::vector<const char*> commands;
     for (const TToolWindow& row : kToolWindows)
-        if (row.keys)
-            commands.push_back(row.command);
+        commands.push_back(row.command);
     for (const char* c : kDialogCommands)
         commands.push_back(c);
     for (const char* command : commands) {
@@ -384,17 +504,25 @@ TEST_F(WindowChecksTest, EveryWindowOpensOnTheScreenWithTheMainWindowAtEachEdge)
     const QPoint places[] = {area.topLeft(), QPoint(area.right() - size.width() + 1, area.top()),
                              QPoint(area.left(), area.bottom() - size.height() + 1),
                              QPoint(area.right() - size.width() + 1, area.bottom() - size.height() + 1)};
+    int dialogs = 0;
     ModalAnswers check([&](QDialog& d) {
-        EXPECT_TRUE(area.contains(d.frameGeometry())) << d.objectName().toStdString();
+        ++dialogs;
+        EXPECT_TRUE(area.contains(d.frameGeometry()))
+            << d.objectName().toStdString() << " at " << d.x() << "," << d.y() << " " << d.width() << "x" << d.height();
         return int(QDialog::Rejected);
     });
     for (const QPoint& at : places) {
         main->setGeometry(QRect(at, size));
         QApplication::processEvents();
         for (const TToolWindow& row : kToolWindows) {
-            if (!row.keys)
-                continue;
             SCOPED_TRACE(row.caption);
+            if (row.modal) {
+                // Checked by the responder while it is open.
+                const int before = dialogs;
+                Open(row.command);
+                EXPECT_GT(dialogs, before) << row.caption << " did not open";
+                continue;
+            }
             QWidget* window = Open(row.command);
             ASSERT_NE(window, nullptr);
             // A window the user left off the screen comes back onto it.

@@ -4,6 +4,7 @@
 // anagram window over the program's anagram list.
 
 #include "tests/shell/PuzzleWindowFixture.h"
+#include "ModalAnswers.h"
 #include "UserClicks.h"
 #include "tests/wordlists/ListHelpers.h"
 
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -131,9 +133,11 @@ TEST_F(WordToolsTest, CtrlAPicksASuggestionIntoTheSlot)
     TCWWin* w = OpenPaintedWindow(main, {"C.T", "#.#"});
     w->Control->setFocus();
     bool shown = false;
-    QTimer::singleShot(0, [&] {
-        auto* d = qobject_cast<TAutoFindDi*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
+    ModalAnswers pick([&](QDialog& dialog) {
+        auto* d = qobject_cast<TAutoFindDi*>(&dialog);
+        EXPECT_NE(d, nullptr) << dialog.objectName().toStdString();
+        if (!d)
+            return int(QDialog::Rejected);
         shown = true;
         QStringList rows;
         for (int i = 0; i < d->MatchList->model()->rowCount(); ++i)
@@ -141,6 +145,7 @@ TEST_F(WordToolsTest, CtrlAPicksASuggestionIntoTheSlot)
         EXPECT_EQ(rows, (QStringList{"CAT", "COT", "CUT"}));
         ClickIndex(d->MatchList, d->MatchList->model()->index(2, 0));
         d->OkBtn->click();
+        return d->result();
     });
     QTest::keyClick(w->Control, Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(shown);

@@ -1,4 +1,5 @@
 #include "wordlists/ui/AutoFindDi.h"
+#include "base/ui/ModalDialogs.h"
 #include "base/ui/Controls.h"
 
 #include "base/ui/WindowProcs.h"
@@ -286,7 +287,7 @@ TAutoFindDi::TResult TAutoFindDi::GetMatch(const TRequest& request)
                        + QLatin1Char(')'));
     ShowMatches(true);
     TResult r;
-    const bool ok = exec() == QDialog::Accepted;
+    const bool ok = ExecModal(*this) == QDialog::Accepted;
     if (ok)
         r.Word = LastSel;
     r.List = TheList();

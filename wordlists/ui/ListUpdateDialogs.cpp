@@ -1,4 +1,5 @@
 #include "wordlists/ui/ListUpdateDialogs.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "base/ui/WindowProcs.h"
 #include "base/CodePages.h"
@@ -249,7 +250,7 @@ void TAddWaitDi::Finish(bool closeOnFinish)
     WordLens->clear();
     hide();
     setWindowModality(Qt::ApplicationModal);
-    exec();
+    ExecModal(*this);
 }
 
 void TAddWaitDi::Pump()
@@ -511,7 +512,7 @@ void TEditAddDi::PasteButClick()
 void TEditAddDi::ChangeScButClick()
 {
     TWdScoreDi di(this);
-    if (di.exec() != QDialog::Accepted)
+    if (ExecModal(di) != QDialog::Accepted)
         return;
     for (int k = 0; k < TheWords->count(); ++k) {
         QListWidgetItem* it = TheWords->item(k);
@@ -682,7 +683,7 @@ bool DoAddWords(QWidget* owner, const QString& text, const QStringList& words, c
     else
         for (const QString& w : words)
             di.TheWords->addItem(w + u'\t' + QString::number(di.AddVal->value()));
-    if (di.exec() != QDialog::Accepted)
+    if (ExecModal(di) != QDialog::Accepted)
         return false;
     const TScoredWordStringList& add = di.ToAdd;
     const TWordListList targets = di.AddListSet;
@@ -706,7 +707,7 @@ bool DoRemoveWords(QWidget* owner, const QString& listName, const QString& text,
     if (di.ThisIndex >= 0)
         di.Lists->item(di.ThisIndex)->setSelected(true);
     di.RemWords->setPlainText(words.isEmpty() ? text.trimmed() : words.join(u'\n'));
-    if (di.exec() != QDialog::Accepted || di.RemWords->toPlainText().trimmed().isEmpty())
+    if (ExecModal(di) != QDialog::Accepted || di.RemWords->toPlainText().trimmed().isEmpty())
         return false;
     const TScoredWordStringList& rem = di.ToRemove;
     const TWordListList targets = di.RemLists;

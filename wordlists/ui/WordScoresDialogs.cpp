@@ -1,4 +1,5 @@
 #include "wordlists/ui/WordScoresDialogs.h"
+#include "base/ui/ModalDialogs.h"
 
 #include "base/ui/WindowProcs.h"
 #include "base/Exceptions.h"
@@ -202,7 +203,7 @@ bool ChangePuzWordScores(QWidget* owner, IScorePuzzle* puzzle, const QString& li
             di.Lists->item(int(k))->setSelected(true);
             break;
         }
-    if (di.exec() != QDialog::Accepted)
+    if (ExecModal(di) != QDialog::Accepted)
         return false;
     const TPuzWdScChange c = di.Choices();
     const QStringList todo = PuzWdScoreWords(words, puzzle, c.Upper);

@@ -29,11 +29,13 @@
 #include <QPointer>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -453,6 +455,62 @@ TEST_F(LargeManagerTest, EveryFilterKindWorksTwiceInARowAndAfterASort)
         manager->DoUpdateFilter();
         ASSERT_TRUE(manager->Model()->canFetchMore(QModelIndex()));
     }
+}
+
+TEST_F(LargeManagerTest, FewAndManyMatchesShowTheRowsInTheViewsOrder)
+{
+    struct Case {
+        const char* column;
+        TDataFilterType type;
+        const char* value;
+        bool few; // read as stored, then sorted
+    } cases[] = {
+        {"Pista", dfContainsWord, "estrella", true},
+        {"Pista", dfStarts, "Luna", true},
+        {"Cita", dfDuplicated, "", true},
+        {"Pista", dfNotEqual, "Luna número 1", false},
+        {"", dfDuplicated, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.column << " " << int(c.type) << " " << c.value);
+        Filter(c.column, c.type, c.value);
+        TClueTableModel& m = *manager->Model();
+        EXPECT_EQ(m.SQL().contains(QStringLiteral("+EQUIV")), c.few) << m.SQL().toStdString();
+        m.FetchAll();
+        EXPECT_EQ(manager->CountLabel->text(), QStringLiteral("Pistas coincidentes: %1").arg(m.rowCount()));
+        ASSERT_GT(m.rowCount(), 0);
+        // The order of every view: answer key, answer, date, id.
+        const auto key = [&m](int row) {
+            return std::make_tuple(m.Value(row, QStringLiteral("EQUIV")).toString(),
+                                   m.Value(row, QStringLiteral("Word")).toString(),
+                                   m.Value(row, QStringLiteral("Date")).toDate().toJulianDay(), m.RowId(row));
+        };
+        for (int r = 1; r < m.rowCount(); ++r)
+            ASSERT_LT(key(r - 1), key(r)) << r;
+    }
+}
+
+TEST_F(LargeManagerTest, TheWindowHandlesEventsWhileAFilterCounts)
+{
+    // An event posted before the filter is handled while its rows are
+    // counted, not after; a filter asked for meanwhile follows the first.
+    bool handled = false, deferred = false;
+    QTimer::singleShot(0, manager, [&] {
+        handled = true;
+        manager->DoUpdateFilter();
+        deferred = manager->FilterTimer->isActive();
+    });
+    Filter("Pista", dfContains, "sol");
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(deferred);
+    const QString label = QStringLiteral("Pistas coincidentes: %1").arg(kRows / 3);
+    EXPECT_EQ(manager->CountLabel->text(), label);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    for (int i = 0; i < 100 && manager->FilterTimer->isActive(); ++i)
+        QTest::qWait(20);
+    EXPECT_FALSE(manager->FilterTimer->isActive());
+    EXPECT_EQ(manager->CountLabel->text(), label);
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
 }
 
 TEST_F(LargeManagerTest, ABadExpressionKeepsTheViewAndSaysWhatFailedInSpanish)

@@ -11,11 +11,13 @@
 #include "platform/Registry.h"
 #include "tests/export/WebFixtures.h"
 
+#include "ModalAnswers.h"
 #include "WebTestServer.h"
 #include "base/OSProcs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,6 +31,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace qlx::test {
 namespace {
@@ -44,7 +48,6 @@ public:
         return inputAnswer;
     }
     std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return folderAnswer; }
-    int ExecDialog(QDialog& d) override { return answerDialog ? answerDialog(d) : int(QDialog::Rejected); }
 
     int gridProps = 0, clueProps = 0;
     QString clipboard;
@@ -92,6 +95,10 @@ protected:
     std::unique_ptr<TGrid> grid;
     FakeWebPort webPort;
     FakeAppletPort port;
+    // The dialogs it opens are answered by the port's answer (none: closed).
+    ModalAnswers answers{[this](QDialog& d) {
+        return port.answerDialog ? port.answerDialog(d) : int(QDialog::Rejected);
+    }};
     TWebAdminEnv webAdmin;
     QString key, dir, ext = QStringLiteral(".html");
 };

@@ -11,7 +11,9 @@
 #include "platform/Registry.h"
 #include "tests/common/TestRegistryKey.h"
 #include "tests/common/WebTestServer.h"
+#include "tests/common/ModalAnswers.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -20,6 +22,8 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace qlx::test {
 namespace {
@@ -66,9 +70,6 @@ protected:
         TWebAdminEnv env;
         env.store = store.get();
         env.service = service;
-        env.execDialog = [this](QDialog& d) {
-            return answerDialog ? answerDialog(d) : int(QDialog::Rejected);
-        };
         return std::make_unique<TWebAdminDi>(env);
     }
     std::unique_ptr<TRegistry> Key() const
@@ -107,6 +108,10 @@ protected:
     std::unique_ptr<TWebAccountStore> store;
     TWebTestServer server;
     std::function<int(QDialog&)> answerDialog;
+    // The windows it opens are answered by answerDialog (none: closed).
+    ModalAnswers answers{[this](QDialog& d) {
+        return answerDialog ? answerDialog(d) : int(QDialog::Rejected);
+    }};
     QString shownOldPass;
     QStringList opened;
     UrlOpener previousOpener;

@@ -1,6 +1,7 @@
 // The exported-files window and the static web page dialog, headless.
 
 #include "export/ui/UploadDi.h"
+#include "ModalAnswers.h"
 #include "UserClicks.h"
 #include "export/ui/WebExportDialogs.h"
 
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -200,11 +202,12 @@ TEST_F(StaticDialog, OptionsDialogAlwaysSetsBitOne)
 {
     auto d = Make();
     d->HTMOpts.Bits = 0;
-    d->ExecOptions = [](THTMLOptDi& o) {
+    ModalAnswers answer([](QDialog& dialog) {
+        auto& o = dynamic_cast<THTMLOptDi&>(dialog);
         o.HTMURLs->setChecked(true);
         o.HTMOnePara->setChecked(true);
         return int(QDialog::Accepted);
-    };
+    });
     d->OptionsClick();
     EXPECT_EQ(d->HTMOpts.Bits, 3);
     EXPECT_TRUE(d->HTMOpts.OneParaClues);

@@ -2,6 +2,7 @@
 // progress window of a list change.
 
 #include "tests/wordlists/ListHelpers.h"
+#include "ModalAnswers.h"
 #include "UserClicks.h"
 #include "TestSupport.h"
 
@@ -24,12 +25,19 @@
 
 using namespace qlx;
 using qlx::test::MakeList;
+using qlx::test::QueuedModalAnswers;
 using qlx::test::TempFile;
 using qlx::test::Words;
 
 namespace {
 
+// The answers of the dialogs the test opens, in order.
+QueuedModalAnswers* g_listAnswers = nullptr;
+
 struct ListsFixture : ::testing::Test {
+    QueuedModalAnswers answers;
+    ListsFixture() { g_listAnswers = &answers; }
+    ~ListsFixture() override { g_listAnswers = nullptr; }
     std::unique_ptr<TWordList> a, b;
     void SetUp() override
     {
@@ -44,11 +52,7 @@ struct ListsFixture : ::testing::Test {
 
 template <typename Di, typename Fn> void Answer(Fn fn)
 {
-    QTimer::singleShot(0, [fn] {
-        auto* d = qobject_cast<Di*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        fn(*d);
-    });
+    g_listAnswers->Then<Di>(fn);
 }
 
 } // namespace

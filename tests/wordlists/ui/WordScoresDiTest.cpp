@@ -2,6 +2,7 @@
 // keys that move the row, rescoring every row, adding and removing words.
 
 #include "tests/wordlists/ListHelpers.h"
+#include "ModalAnswers.h"
 #include "UserClicks.h"
 #include "TestSupport.h"
 
@@ -26,6 +27,7 @@
 
 using namespace qlx;
 using qlx::test::MakeList;
+using qlx::test::QueuedModalAnswers;
 using qlx::test::TempFile;
 
 namespace {
@@ -39,16 +41,18 @@ struct FakeScorePuzzle : IScorePuzzle {
     void SetAnswer(const void*, const QString&, const QString&) override { }
 };
 
+// The answers of the dialogs the test opens, in order.
+QueuedModalAnswers* g_scoreAnswers = nullptr;
+
 template <typename Di, typename Fn> void AnswerModal(Fn fn)
 {
-    QTimer::singleShot(0, [fn] {
-        auto* d = qobject_cast<Di*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        fn(*d);
-    });
+    g_scoreAnswers->Then<Di>(fn);
 }
 
 struct ScoreDiFixture : ::testing::Test {
+    QueuedModalAnswers answers;
+    ScoreDiFixture() { g_scoreAnswers = &answers; }
+    ~ScoreDiFixture() override { g_scoreAnswers = nullptr; }
     std::unique_ptr<TWordList> a, b;
     FakeScorePuzzle puzzle;
     int slotA = 0, slotB = 0;
