@@ -1027,18 +1027,30 @@ public:
         explicit TBarOffsetPass(const TGrid& g)
             : m_grid(g)
             , m_outer(g.m_passBarOffset)
+            , m_outerTheme(g.m_passThemeClues)
         {
-            if (m_outer < 0)
+            if (m_outer < 0) {
                 g.m_passBarOffset = g.GetBarOffset();
+                g.m_passThemeClues = g.AnyThemeClue() ? 1 : 0;
+            }
         }
-        ~TBarOffsetPass() { m_grid.m_passBarOffset = m_outer; }
+        ~TBarOffsetPass()
+        {
+            m_grid.m_passBarOffset = m_outer;
+            m_grid.m_passThemeClues = m_outerTheme;
+        }
         TBarOffsetPass(const TBarOffsetPass&) = delete;
         TBarOffsetPass& operator=(const TBarOffsetPass&) = delete;
 
     private:
         const TGrid& m_grid;
         int m_outer;
+        int m_outerTheme;
     };
+    // False only while a drawing pass knows that no clue of the grid is a
+    // theme word: its squares then skip looking for their words' clues.
+    bool MayHaveThemeClues() const { return m_passThemeClues != 0; }
+    bool AnyThemeClue() const;
     // The height reserved below the grid for the copyright line.
     int GetCopyrightBelowSpace(int cellSize) const;
     // The copyright font's character height at a cell size: shrinks while
@@ -1182,6 +1194,7 @@ private:
     int m_xmax = 0;
     int m_ymax = 0;
     mutable int m_passBarOffset = -1; // set while a TBarOffsetPass lasts
+    mutable int m_passThemeClues = -1; // likewise: 0 none, 1 some
     std::vector<std::unique_ptr<TSquare>> m_squares;
     std::unique_ptr<TSquare> m_edgeSq;
     std::vector<std::unique_ptr<TSquare>> m_deletedSquares;

@@ -177,6 +177,15 @@ int TGrid::GetBarOffset() const
     return half == 0 ? 1 : half;
 }
 
+bool TGrid::AnyThemeClue() const
+{
+    for (const auto& sq : m_squares)
+        for (bool across : {true, false})
+            if (const TClue* clue = sq->Clue(across); clue && clue->IsTheme)
+                return true;
+    return false;
+}
+
 int TGrid::GetCopyrightBelowSpace(int cellSize) const
 {
     return 4 * cellSize * Look().CopyrightSize / 300 + cellSize * Look().CopyrightSize / 500 + 1;

@@ -714,7 +714,8 @@ bool TSquare::IsPartThemeWord(bool across) const
 bool TSquare::HasThemeClue() const
 {
     if (!FGrid || FGrid->ViewState().FPuzView || FGrid->ViewState().SolutionView
-        || FGrid->Kind().PuzzleStyle != TPuzzleStyle::pzCrossword || !FGrid->Layout().IsWindow)
+        || FGrid->Kind().PuzzleStyle != TPuzzleStyle::pzCrossword || !FGrid->Layout().IsWindow
+        || !FGrid->MayHaveThemeClues())
         return false;
     return IsPartThemeWord(true) || IsPartThemeWord(false);
 }

@@ -99,6 +99,11 @@ struct PainterCanvas::ShapedText {
     QPointF origin; // puts the pen at (0, 0) on the baseline
     double advance = 0;
     std::optional<QRectF> ink;
+    // Where the painted glyphs can reach, pen at (0, 0) on the baseline:
+    // the box of the glyph outlines (cheap, but synthetic bold and italic
+    // reach past it), and the pixels found by painting the text once.
+    QRectF outlineBox;
+    std::optional<QRect> painted;
 };
 
 // The fonts kept for the raster canvases of one thread, and the ratio of
@@ -271,6 +276,9 @@ PainterCanvas::ShapedText* PainterCanvas::Shaped(const DeviceFont& f, const QStr
         return nullptr;
     shaped.origin = QPointF(-line.x(), -(line.y() + line.ascent()));
     shaped.runs = layout.glyphRuns();
+    for (const QGlyphRun& run : shaped.runs)
+        shaped.outlineBox |= run.boundingRect();
+    shaped.outlineBox.translate(shaped.origin);
     return &*kept.insert(text, std::move(shaped));
 }
 
@@ -279,6 +287,62 @@ double PainterCanvas::Advance(const DeviceFont& f, const QString& text) const
     if (const ShapedText* shaped = Shaped(f, text))
         return shaped->advance;
     return f.metrics->horizontalAdvance(text);
+}
+
+bool PainterCanvas::CanReach(const DeviceFont& f, ShapedText& shaped, const QPointF& pen, const QRect& area) const
+{
+    // Far inside: the outline box widened by an em holds even slanted or
+    // emboldened glyphs.
+    const QRectF box = shaped.outlineBox.translated(pen);
+    if (QRectF(area).contains(box.adjusted(-f.em, -f.em, f.em, f.em)))
+        return true;
+    if (!shaped.painted) {
+        // The text painted once as DoTextOut paints it, with two ems of room
+        // around it, and the pixels it touched.
+        const int room = 2 * f.em + 2;
+        const QRect canvas(0, 0, int(std::ceil(shaped.outlineBox.width())) + 2 * room,
+                           int(std::ceil(shaped.outlineBox.height())) + 2 * room);
+        const QPoint at(room - int(std::floor(shaped.outlineBox.left())),
+                        room - int(std::floor(shaped.outlineBox.top())));
+        QImage probe(canvas.size(), QImage::Format_RGB32);
+        probe.fill(Qt::white);
+        {
+            QPainter p(&probe);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setRenderHint(QPainter::TextAntialiasing, true);
+            p.setPen(Qt::black);
+            p.translate(at);
+            for (const QGlyphRun& run : shaped.runs)
+                p.drawGlyphRun(shaped.origin, run);
+        }
+        int left = canvas.width(), top = canvas.height(), right = -1, bottom = -1;
+        for (int y = 0; y < probe.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+            for (int x = 0; x < probe.width(); ++x)
+                if ((line[x] & 0xFFFFFF) != 0xFFFFFF) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        }
+        const bool touchesEdge
+            = right >= 0 && (left == 0 || top == 0 || right == canvas.width() - 1 || bottom == canvas.height() - 1);
+        if (touchesEdge)
+            shaped.painted = QRect(); // reaches out of the probe: always drawn
+        else if (right < 0)
+            shaped.painted = QRect(1, 1, -1, -1); // paints nothing
+        else
+            shaped.painted = QRect(QPoint(left, top) - at, QPoint(right, bottom) - at);
+    }
+    if (shaped.painted->isNull())
+        return true;
+    if (shaped.painted->isEmpty())
+        return false;
+    // Painted with the pen on a whole pixel; elsewhere the glyphs move with
+    // the pen's fraction and their own rounding, by less than two pixels.
+    const QRectF reach = QRectF(*shaped.painted).translated(pen).adjusted(-2, -2, 2, 2);
+    return reach.intersects(QRectF(area));
 }
 
 TTextMetric PainterCanvas::GetTextMetrics() const
@@ -660,6 +724,33 @@ void PainterCanvas::DoTextOut(int x, int y, const QString& text, const TRect* cl
     case TA_BASELINE: break;
     case TA_BOTTOM: baseline -= f.descent; break;
     default: baseline += f.ascent; break;
+    }
+    if (!clip && shaped && f.stretch == 1 && m_p->worldTransform().type() <= QTransform::TxTranslate
+        && (!m_raster || f.em < kOutlineTextPixels)) {
+        // The common case (a grid's letters and numbers) without saving and
+        // restoring the painter's state: only the placement and the pen
+        // change, and the placement is put back exactly as it was.
+        if (BkMode() == OPAQUE) {
+            QRectF box(left, baseline - f.ascent, width, f.ascent + f.descent);
+            m_p->fillRect(box.toAlignedRect(), ToQColor(BkColor()));
+        }
+        const QTransform placed = m_p->worldTransform();
+        // A repaint of a few cells draws the letters around them too: those
+        // that cannot reach the clip are left out.
+        if (const auto area = DeviceClip();
+            area && m_raster && !CanReach(f, *shaped, {left, baseline}, area->ToQRect()))
+            return;
+        m_p->translate(left, baseline);
+        // Glyphs take only the pen's colour: a solid pen of that colour is
+        // kept rather than made anew for every string.
+        const QColor colour = ToQColor(Font().Color());
+        const QPen& pen = m_p->pen();
+        if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color() != colour)
+            m_p->setPen(colour);
+        for (const QGlyphRun& run : shaped->runs)
+            m_p->drawGlyphRun(shaped->origin, run);
+        m_p->setWorldTransform(placed);
+        return;
     }
     m_p->save();
     if (clip) {

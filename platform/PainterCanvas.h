@@ -102,6 +102,9 @@ private:
     // canvas; null otherwise.
     ShapedText* Shaped(const DeviceFont& f, const QString& text) const;
     double Advance(const DeviceFont& f, const QString& text) const;
+    // Whether the shaped text, drawn with the pen at this device point, can
+    // put a pixel into the device area.
+    bool CanReach(const DeviceFont& f, ShapedText& shaped, const QPointF& pen, const QRect& area) const;
 
     int DevicePenWidth() const;
     bool PenDraws() const;

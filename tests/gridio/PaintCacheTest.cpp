@@ -128,31 +128,43 @@ TEST_F(PaintCacheFixture, NumberColourAndSizeChangesDrawTheNewLook)
     EXPECT_EQ(PaintGrid(g, 40, true), plain);
 }
 
-// A keystroke repaints a few cells through a clip: whatever lines and
-// squares it leaves out, the clip shows what the full paint shows there.
+// A keystroke repaints a few cells through a clip: whatever lines, squares
+// and letters it leaves out, the clip shows what the full paint shows there.
+// Every cell at three zooms, in a plain and in a slanted bold font (whose
+// glyphs reach past their outlines' box): letters and numbers of the
+// squares around the clip that could touch it are still drawn.
 TEST_F(PaintCacheFixture, AClippedRepaintShowsWhatTheFullPaintShows)
 {
     g.Look().ThickBorder = true;
-    g.SetCellSize(33);
-    const QImage full = PaintGrid(g, 33, true);
-    const int cs = g.Layout().CellSize, off = g.DrawOriginOffset();
-    const int margin = g.Layout().BarWidth + g.Layout().LineWidth + g.Layout().BorderWidth;
-    for (const QPoint cell : {QPoint(1, 1), QPoint(4, 3), QPoint(7, 7), QPoint(6, 2), QPoint(5, 1)}) {
-        const QRect r = QRect(off + (cell.x() - 1) * cs - margin, off + (cell.y() - 1) * cs - margin, cs + 2 * margin,
-                              cs + 2 * margin)
-            & full.rect();
-        QImage img(full.size(), QImage::Format_RGB32);
-        img.fill(Qt::white);
-        {
-            PainterCanvas c(&img);
-            c.SetClipRect(TRect::FromQRect(r));
-            c.SetBrushColor(0xFFFFFF);
-            c.FillRect(TRect::FromQRect(r));
-            c.SetFont(g.Look().Font);
-            c.SetFontHeight(g.LetterFontHeight(cs));
-            g.Paint(c, true);
+    g.GetSq(2, 5)->SetLetterText(QStringLiteral("W"));
+    g.GetSq(3, 5)->SetLetterText(QStringLiteral("M"));
+    g.GetSq(3, 5)->SetTopLeftNumber(QStringLiteral("188"));
+    for (const uint8_t style : {uint8_t(0), uint8_t(fsBold | fsItalic)}) {
+        g.Look().Font = TFont(QStringLiteral("DejaVu Sans"), 10, style);
+        for (const int cell : {21, 33, 58}) {
+            const QImage full = PaintGrid(g, cell, true);
+            const int cs = g.Layout().CellSize, off = g.DrawOriginOffset();
+            const int margin = g.Layout().BarWidth + g.Layout().LineWidth + g.Layout().BorderWidth;
+            for (int y = 1; y <= g.ymax(); ++y)
+                for (int x = 1; x <= g.xmax(); ++x) {
+                    const QRect r = QRect(off + (x - 1) * cs - margin, off + (y - 1) * cs - margin, cs + 2 * margin,
+                                          cs + 2 * margin)
+                        & full.rect();
+                    QImage img(full.size(), QImage::Format_RGB32);
+                    img.fill(Qt::white);
+                    {
+                        PainterCanvas c(&img);
+                        c.SetClipRect(TRect::FromQRect(r));
+                        c.SetBrushColor(0xFFFFFF);
+                        c.FillRect(TRect::FromQRect(r));
+                        c.SetFont(g.Look().Font);
+                        c.SetFontHeight(g.LetterFontHeight(cs));
+                        g.Paint(c, true);
+                    }
+                    EXPECT_EQ(img.copy(r), full.copy(r))
+                        << "cell " << x << "," << y << " size " << cell << " style " << int(style);
+                }
         }
-        EXPECT_EQ(img.copy(r), full.copy(r)) << "cell " << cell.x() << "," << cell.y();
     }
 }
 
