@@ -95,7 +95,11 @@ void TGrid::KeyDown(TKeyCode& key, TShiftState shift)
         if (ctrl && withShift && !EditRules().LockedGrid && !CurSq()->Locked())
             PasteClipboardWord();
         return; // inherited handling
-    case VK_BACK: handled = BackspaceKey(withShift); break;
+    case VK_BACK: {
+        const TRedrawGroup redraws(m_view);
+        handled = BackspaceKey(withShift);
+        break;
+    }
     case VK_TAB:
         ChangeDirec();
         handled = true;
@@ -114,7 +118,11 @@ void TGrid::KeyDown(TKeyCode& key, TShiftState shift)
     case VK_LEFT:
     case VK_UP:
     case VK_RIGHT:
-    case VK_DOWN: handled = ArrowKey(key, alt, ctrl, withShift); break;
+    case VK_DOWN: {
+        const TRedrawGroup redraws(m_view);
+        handled = ArrowKey(key, alt, ctrl, withShift);
+        break;
+    }
     case VK_HOME:
     case VK_END:
         HomeEndKey(key == VK_HOME, ctrl, withShift);
@@ -340,6 +348,7 @@ void TGrid::GridKeyPress(QChar& key)
     if (EditRules().LockedGrid)
         return;
     const QString upper = CaseMapText(QString(key), CharsetToLangID(Look().Font.Charset()), LCMAP_UPPERCASE);
+    const TRedrawGroup redraws(m_view);
     PutChar(upper.left(1), CurSq());
     SquareRedraw(CPos);
     AdvanceCursor();

@@ -71,6 +71,11 @@ public:
     // Hides / shows the cursor at the model's cursor square.
     virtual void EraseCursor() = 0;
     virtual void DrawCursor() = 0;
+    // One edit's redraws (a letter typed and the cursor moved on) come
+    // between these: a view may collect them and paint each square once
+    // when the outermost edit ends, before the model's call returns.
+    virtual void BeginRedraws() { }
+    virtual void EndRedraws() { }
 
     // Scrolling of the parent puzzle window, in its client pixels. False when
     // the grid is not inside a scrolling window (nothing to scroll).
@@ -98,6 +103,32 @@ public:
     virtual TColor WindowTextColor() const = 0;
     // Page Up / Page Down on the grid scroll the puzzle window by a page.
     virtual void ScrollPage(bool /*down*/) { }
+};
+
+// Groups a view's redraws for the length of one edit.
+class TRedrawGroup {
+public:
+    explicit TRedrawGroup(IGridView* view)
+        : m_view(view)
+    {
+        if (m_view)
+            m_view->BeginRedraws();
+    }
+    ~TRedrawGroup()
+    {
+        // A picture that cannot be painted now (no memory for it) keeps the
+        // old one; the edit itself stands.
+        try {
+            if (m_view)
+                m_view->EndRedraws();
+        } catch (...) {
+        }
+    }
+    TRedrawGroup(const TRedrawGroup&) = delete;
+    TRedrawGroup& operator=(const TRedrawGroup&) = delete;
+
+private:
+    IGridView* m_view;
 };
 
 // Services of the main window and the puzzle window that the model uses.

@@ -882,11 +882,25 @@ void PainterCanvas::DoDrawDocumentLines(const TRect& r, const QTextDocument& doc
 
 // ------------------------------------------------------------------ smooth outlines
 
+bool PainterCanvas::OutsideClip(const QRectF& box, double width) const
+{
+    // The pen's half width, the joins' mitres and the smoothing pixel: what
+    // lies further out than that from the clip puts no pixel into it (a
+    // repaint of a few cells leaves out the cursor of another cell).
+    const auto clip = DeviceClip();
+    if (!clip || !m_p->worldTransform().isIdentity())
+        return false;
+    const double m = 2 * width + 2;
+    return !box.adjusted(-m, -m, m, m).intersects(QRectF(clip->ToQRect()));
+}
+
 void PainterCanvas::DoSmoothPolygon(const std::vector<TPoint>& points, TColor color, int alpha, double width)
 {
     QPolygonF poly;
     for (const TPoint& p : points)
         poly << LPtoDPF(p.X, p.Y) + QPointF(0.5, 0.5); // onto the pixel centres
+    if (OutsideClip(poly.boundingRect(), width))
+        return;
     QColor c = ToQColor(color);
     c.setAlpha(alpha);
     m_p->save();
@@ -904,7 +918,7 @@ void PainterCanvas::DoSmoothArc(const TRect& r, double startAngle, double sweepA
 {
     QPointF a = LPtoDPF(r.Left, r.Top), b = LPtoDPF(r.Right, r.Bottom);
     QRectF box = QRectF(a, b).normalized().translated(0.5, 0.5);
-    if (box.isEmpty())
+    if (box.isEmpty() || OutsideClip(box, width))
         return;
     QColor c = ToQColor(color);
     c.setAlpha(alpha);

@@ -106,6 +106,9 @@ private:
     // put a pixel into the device area.
     bool CanReach(const DeviceFont& f, ShapedText& shaped, const QPointF& pen, const QRect& area) const;
 
+    // Whether a smoothed outline around this device box, drawn with a pen
+    // of this width, cannot put a pixel into the clip.
+    bool OutsideClip(const QRectF& box, double width) const;
     int DevicePenWidth() const;
     bool PenDraws() const;
     bool ThinPen() const { return DevicePenWidth() <= 1; }

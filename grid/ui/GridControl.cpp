@@ -14,6 +14,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace qlx {
 
 TGridControl::TGridControl(TGrid* grid, QWidget* parent)
@@ -93,7 +95,7 @@ void TGridControl::EnsureBuffer()
         PaintBuffer(r);
 }
 
-void TGridControl::PrepareCanvas(TCanvas& canvas) const
+void TGridControl::PrepareCanvas(PainterCanvas& canvas) const
 {
     canvas.SetFont(m_grid->Look().Font);
     canvas.SetFontHeight(m_grid->LetterFontHeight(m_grid->Layout().CellSize));
@@ -101,6 +103,9 @@ void TGridControl::PrepareCanvas(TCanvas& canvas) const
     canvas.SetTextAlign(TA_CENTER | TA_TOP);
     // The buffer starts at the first pixel shown, not at the control's edge.
     canvas.SetWindowOrg(m_bufRect.x(), m_bufRect.y());
+    // Hatched blocks keep their pattern where the control has it: the part
+    // of the buffer kept on a scroll then meets the newly painted strips.
+    canvas.Painter()->setBrushOrigin(-m_bufRect.topLeft());
     m_grid->SetDrawOrigin(canvas);
 }
 
@@ -122,15 +127,52 @@ void TGridControl::RepaintRegion(const QRect& pixels)
 {
     if (!m_grid || pixels.isEmpty())
         return;
+    if (m_editDepth > 0) {
+        m_pending.push_back(pixels);
+        return;
+    }
     EnsureBuffer();
     PaintBuffer(pixels);
     update(pixels);
+}
+
+void TGridControl::BeginRedraws()
+{
+    ++m_editDepth;
+}
+
+void TGridControl::EndRedraws()
+{
+    if (m_editDepth == 0 || --m_editDepth > 0)
+        return;
+    std::vector<QRect> pending = std::move(m_pending);
+    m_pending.clear();
+    if (!m_grid || pending.empty())
+        return;
+    // A square asked for twice (its letter, then the cursor leaving it) is
+    // painted once; so is one that lies inside another repainted part.
+    std::vector<QRect> paint;
+    for (const QRect& r : pending) {
+        if (std::any_of(paint.begin(), paint.end(), [&](const QRect& p) { return p.contains(r); }))
+            continue;
+        std::erase_if(paint, [&](const QRect& p) { return r.contains(p); });
+        paint.push_back(r);
+    }
+    EnsureBuffer();
+    // One look over the grid for what every square's drawing asks.
+    const TGrid::TBarOffsetPass pass(*m_grid);
+    for (const QRect& r : paint) {
+        PaintBuffer(r);
+        update(r);
+    }
 }
 
 void TGridControl::RedrawAll()
 {
     if (!m_grid)
         return;
+    // Everything is painted now: what an edit asked for so far is in it.
+    m_pending.clear();
     // A grid without a cell size yet (a hidden copy being read) has nothing
     // to paint; EnsureBuffer paints everything shown into a fresh buffer.
     m_buffer = QImage();
@@ -160,6 +202,11 @@ void TGridControl::EraseCursor()
 {
     if (!m_grid)
         return;
+    if (m_editDepth > 0) {
+        // Painted when the edit ends, with the cursor wherever it is then.
+        RepaintCursorSquare();
+        return;
+    }
     EnsureBuffer();
     if (m_buffer.isNull())
         return;
@@ -181,6 +228,11 @@ void TGridControl::DrawCursor()
     // The cell is painted again with its cursor rather than the frame drawn
     // over what is there: a cursor drawn twice (after a redraw of its square
     // that already drew it) would otherwise darken its smoothed edges.
+    RepaintCursorSquare();
+}
+
+void TGridControl::RepaintCursorSquare()
+{
     const QPoint c = m_grid->CursorPos();
     RepaintRegion(CellsToPixels(QRect(c, c)));
 }

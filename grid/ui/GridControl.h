@@ -12,12 +12,14 @@
 #include <QImage>
 #include <QWidget>
 
+#include <vector>
+
 class QAbstractScrollArea;
 
 namespace qlx {
 
 class TGrid;
-class TCanvas;
+class PainterCanvas;
 
 class TGridControl : public QWidget, public IGridView {
     Q_OBJECT
@@ -41,6 +43,8 @@ public:
     void RedrawAll() override;
     void EraseCursor() override;
     void DrawCursor() override;
+    void BeginRedraws() override;
+    void EndRedraws() override;
     bool ScrollState(const QRect& cellInGrid, TScrollState& state) override;
     void SetScrollPos(Qt::Orientation orientation, int pos) override;
     void MoveMouseTo(const QPoint& gridPoint) override;
@@ -78,8 +82,11 @@ private:
     // around it, clipped to the buffer.
     QRect CellsToPixels(const QRect& cells) const;
     // A canvas on the back buffer with the grid's origin and letter font.
-    void PrepareCanvas(TCanvas& canvas) const;
+    void PrepareCanvas(PainterCanvas& canvas) const;
     void RepaintRegion(const QRect& pixels);
+    // The cursor square's pixels: repainted now, or at the end of the edit
+    // that the model is making.
+    void RepaintCursorSquare();
     // Paints the grid into the buffer where it holds these control pixels.
     void PaintBuffer(const QRect& pixels);
     // The control's pixels that its scrolling window shows.
@@ -91,6 +98,9 @@ private:
     TGrid* m_grid = nullptr;
     QImage m_buffer;
     QRect m_bufRect; // in control pixels
+    // Control pixels to repaint when the model's edit ends.
+    int m_editDepth = 0;
+    std::vector<QRect> m_pending;
 };
 
 } // namespace qlx

@@ -3,6 +3,7 @@
 // Tab, blocks placed with the mouse under symmetry, undo, and a back buffer
 // that always equals a full repaint.
 
+#include "grid/DrawSettings.h"
 #include "grid/Grid.h"
 #include "grid/ui/GridControl.h"
 #include "tests/grid/GridFakes.h"
@@ -10,7 +11,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
+
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +57,24 @@ void DoubleClick(QWidget* w, const QPoint& p)
     Mouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
 }
 
+// What the immediate redraws left in the back buffer equals a repaint of
+// the whole grid.
+bool BufferEqualsFullRepaint(TGridControl& control)
+{
+    const QImage incremental = control.BackBuffer().copy();
+    control.RedrawAll();
+    const QImage& full = control.BackBuffer();
+    QRect diff;
+    for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < full.width(); ++x)
+            if (full.pixel(x, y) != incremental.pixel(x, y))
+                diff |= QRect(x, y, 1, 1);
+    if (!diff.isEmpty())
+        ADD_FAILURE() << "repaint differs in " << diff.x() << "," << diff.y() << " " << diff.width() << "x"
+                      << diff.height() << " cell size " << control.Grid()->Layout().CellSize;
+    return diff.isEmpty();
+}
+
 struct ControlFixture {
     TGrid grid{5, 5};
     QWidget window;
@@ -71,23 +95,7 @@ struct ControlFixture {
         return QPoint(o + (col - 1) * grid.Layout().CellSize + grid.Layout().CellSize / 2,
                       o + (row - 1) * grid.Layout().CellSize + grid.Layout().CellSize / 2);
     }
-    // What the immediate redraws left in the back buffer equals a repaint
-    // of the whole grid.
-    bool BufferIsConsistent()
-    {
-        const QImage incremental = control->BackBuffer().copy();
-        control->RedrawAll();
-        const QImage& full = control->BackBuffer();
-        QRect diff;
-        for (int y = 0; y < full.height(); ++y)
-            for (int x = 0; x < full.width(); ++x)
-                if (full.pixel(x, y) != incremental.pixel(x, y))
-                    diff |= QRect(x, y, 1, 1);
-        if (!diff.isEmpty())
-            ADD_FAILURE() << "repaint differs in " << diff.x() << "," << diff.y() << " " << diff.width() << "x"
-                          << diff.height() << " cell size " << grid.Layout().CellSize;
-        return diff.isEmpty();
-    }
+    bool BufferIsConsistent() { return BufferEqualsFullRepaint(*control); }
 };
 
 TEST(GridControlEdit, TypeAWordPlaceBlocksWithTheMouseAndUndo)
@@ -149,6 +157,98 @@ TEST(GridControlEdit, ShiftDragSelectsAndAltArrowsSetBars)
     EXPECT_TRUE(f.grid.GetSq(3, 4)->LeftBar()); // its partner
     EXPECT_TRUE(f.grid.SelectedSquares(false).empty());
     EXPECT_TRUE(f.BufferIsConsistent());
+}
+
+// Each keystroke repaints the squares it changed once, when it ends:
+// whatever comes before or after (a zoom, new colours, undo, a scrolled
+// window, hatched blocks beside the squares) the buffer shows what a full
+// repaint shows.
+TEST(GridControlEdit, KeystrokeRepaintsLeaveNoStaleSquare)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TGrid&, TGridControl*)> steps;
+    };
+    const auto type = [](TGridControl* c, const char* text) {
+        Type(c, QString::fromLatin1(text));
+    };
+    const std::vector<Case> cases = {
+        {"a word typed past a hatched block",
+         [&](TGrid&, TGridControl* c) {
+             type(c, "sola");
+         }},
+        {"cursor moved, then the zoom changed",
+         [&](TGrid& g, TGridControl* c) {
+             type(c, "ab");
+             Key(c, Qt::Key_Down);
+             Key(c, Qt::Key_Right);
+             g.SetCellSizeForScreen(44);
+             type(c, "cd");
+         }},
+        {"the cursor over squares of new colours",
+         [&](TGrid& g, TGridControl* c) {
+             type(c, "e");
+             for (int x = 4; x <= 6; ++x) {
+                 TSquare* sq = g.GetSq(x, 4);
+                 sq->SetSqProp(TSquareProp{TSquarePropItem::CustomDraw});
+                 sq->SetBackColor(GridDrawSettings().CursorColour);
+                 sq->SetForeColor(x == 5 ? 0x00A000 : 0xA000A0);
+                 g.SquareRedraw(sq->Pos());
+             }
+             type(c, "fgh");
+         }},
+        {"letters typed, then undone",
+         [&](TGrid& g, TGridControl* c) {
+             type(c, "xyz");
+             g.Undo();
+             g.Undo();
+         }},
+        {"backspace and arrows",
+         [&](TGrid&, TGridControl* c) {
+             type(c, "mno");
+             Key(c, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+             Key(c, Qt::Key_Up);
+             Key(c, Qt::Key_Left);
+             type(c, "p");
+         }},
+        {"the cursor drawn at several cell sizes",
+         [&](TGrid& g, TGridControl* c) {
+             for (int cell : {20, 37, 31, 20}) {
+                 g.SetCellSizeForScreen(cell);
+                 type(c, "q");
+                 Key(c, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+                 type(c, "r");
+             }
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TGrid g(9, 9);
+        g.ClueSettings().Numbered = true;
+        g.Look().DitherBlocks = true;
+        g.Look().DefBlockCol = 0x808080;
+        test::Paint(g,
+                    {".........", "...#.....", "........#", "#...A....", ".....#...", "...B.....", ".........",
+                     ".#.......", "........."});
+        g.UpdateNumbers();
+        g.SetCursorPos({2, 4});
+        QScrollArea area;
+        auto* control = new TGridControl(&g);
+        area.setWidget(control);
+        area.resize(190, 170);
+        g.SetCellSizeForScreen(31);
+        area.show();
+        control->setFocus();
+        QApplication::processEvents();
+        area.horizontalScrollBar()->setValue(23);
+        area.verticalScrollBar()->setValue(41);
+        QApplication::processEvents();
+        ASSERT_NE(control->BufferRect().topLeft(), QPoint(0, 0));
+        const QImage before = control->BackBuffer().copy();
+        k.steps(g, control);
+        EXPECT_NE(control->BackBuffer(), before);
+        EXPECT_TRUE(BufferEqualsFullRepaint(*control));
+    }
 }
 
 TEST(GridControlEdit, KeyCodesAndStates)
