@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainterPath>
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <numbers>
 #include <optional>
@@ -740,13 +742,16 @@ void PainterCanvas::DoTextOut(int x, int y, const QString& text, const TRect* cl
         if (const auto area = DeviceClip();
             area && m_raster && !CanReach(f, *shaped, {left, baseline}, area->ToQRect()))
             return;
-        m_p->translate(left, baseline);
         // Glyphs take only the pen's colour: a solid pen of that colour is
         // kept rather than made anew for every string.
         const QColor colour = ToQColor(Font().Color());
         const QPen& pen = m_p->pen();
         if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color() != colour)
             m_p->setPen(colour);
+        if (const auto area = DeviceClip();
+            area && m_raster && DrawAcrossClip(*shaped, {left, baseline}, area->ToQRect()))
+            return;
+        m_p->translate(left, baseline);
         for (const QGlyphRun& run : shaped->runs)
             m_p->drawGlyphRun(shaped->origin, run);
         m_p->setWorldTransform(placed);
@@ -781,6 +786,48 @@ void PainterCanvas::DoTextOut(int x, int y, const QString& text, const TRect* cl
         }
     }
     m_p->restore();
+}
+
+bool PainterCanvas::DrawAcrossClip(const ShapedText& shaped, const QPointF& pen, const QRect& clip)
+{
+    // A raster painter draws text through its clip by first preparing the
+    // clip for every line of the device: a repaint of a few cells on a large
+    // picture would spend most of its time there for the letters and
+    // numbers across the clip's edge. Such a string is drawn without the
+    // clip instead, and the pixels around the clip are put back.
+    if (!shaped.painted || shaped.painted->isEmpty() || !m_p->hasClipping() || !m_p->worldTransform().isIdentity()
+        || m_p->device()->devType() != QInternal::Image)
+        return false;
+    auto* image = static_cast<QImage*>(m_p->device());
+    // The painted pixels move with the pen's fraction by less than two.
+    const QRect box = QRectF(*shaped.painted).translated(pen).adjusted(-2, -2, 2, 2).toAlignedRect();
+    if (image->depth() != 32 || clip.contains(box) || !image->rect().contains(box))
+        return false;
+    const size_t rowBytes = size_t(box.width()) * 4;
+    m_kept.resize(size_t(box.height()) * box.width());
+    for (int y = 0; y < box.height(); ++y)
+        std::memcpy(&m_kept[size_t(y) * box.width()], image->constScanLine(box.y() + y) + box.x() * 4, rowBytes);
+    m_p->setClipping(false);
+    m_p->translate(pen);
+    for (const QGlyphRun& run : shaped.runs)
+        m_p->drawGlyphRun(shaped.origin, run);
+    m_p->setWorldTransform(QTransform());
+    m_p->setClipping(true);
+    const QRect inside = clip & box;
+    for (int y = 0; y < box.height(); ++y) {
+        uchar* line = image->scanLine(box.y() + y) + box.x() * 4;
+        const quint32* kept = &m_kept[size_t(y) * box.width()];
+        const int row = box.y() + y;
+        if (row < inside.top() || row > inside.bottom() || inside.isEmpty()) {
+            std::memcpy(line, kept, rowBytes);
+            continue;
+        }
+        const int leftCount = inside.left() - box.left();
+        const int rightFrom = inside.right() + 1 - box.left();
+        std::memcpy(line, kept, size_t(leftCount) * 4);
+        std::memcpy(line + size_t(rightFrom) * 4, kept + rightFrom, size_t(box.width() - rightFrom) * 4);
+    }
+    return true;
 }
 
 // ------------------------------------------------------------------ images

@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPaintDevice;
 
@@ -106,6 +107,9 @@ private:
     // put a pixel into the device area.
     bool CanReach(const DeviceFont& f, ShapedText& shaped, const QPointF& pen, const QRect& area) const;
 
+    // Draws shaped text whose pixels cross the clip's edge (identity
+    // transform, raster image); false when it is left to the painter.
+    bool DrawAcrossClip(const ShapedText& shaped, const QPointF& pen, const QRect& clip);
     // Whether a smoothed outline around this device box, drawn with a pen
     // of this width, cannot put a pixel into the clip.
     bool OutsideClip(const QRectF& box, double width) const;
@@ -129,6 +133,7 @@ private:
     bool m_recorded = false; // a picture that is played back later, scaled
     int m_dpi = 0;
     mutable std::shared_ptr<const DeviceFont> m_fontCache;
+    std::vector<quint32> m_kept; // pixels around the clip, kept while text crosses it
 };
 
 } // namespace qlx
