@@ -161,10 +161,14 @@ void TGridControl::EndRedraws()
     EnsureBuffer();
     // One look over the grid for what every square's drawing asks.
     const TGrid::TBarOffsetPass pass(*m_grid);
+    // The screen takes the buffer once for all of them: the buffer holds
+    // the whole picture, so what lies between the parts may go too.
+    QRect shown;
     for (const QRect& r : paint) {
         PaintBuffer(r);
-        update(r);
+        shown |= r;
     }
+    update(shown);
 }
 
 void TGridControl::RedrawAll()
