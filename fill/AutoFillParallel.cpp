@@ -15,10 +15,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -85,6 +87,23 @@ uint64_t OwnCpuTicks()
     return uint64_t(ts.tv_sec) * uint64_t(hz) + uint64_t(ts.tv_nsec) * uint64_t(hz) / 1000000000u;
 }
 
+// What writing a MiB of memory the process has not touched before costs
+// the calling thread, in ms (0 when it cannot be told): a copy's pages are
+// new, and on some machines (a virtual one whose host hands out pages only
+// when first touched) that costs far more than the copying itself.
+double FreshMemoryMsPerMiB()
+{
+    constexpr size_t kProbe = size_t(256) << 10;
+    void* p = mmap(nullptr, kProbe, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    std::memset(p, 1, kProbe);
+    const auto t1 = std::chrono::steady_clock::now();
+    munmap(p, kProbe);
+    return std::chrono::duration<double, std::milli>(t1 - t0).count() * double(size_t(1) << 20) / double(kProbe);
+}
+
 // The helpers the other programs leave room for between two readings of
 // the processors (a, b) and of this process's own time (ownA, ownB); -1
 // when the readings cannot tell.
@@ -129,8 +148,11 @@ int HelpersForMemory(uint64_t residentBytes, uint64_t cloneBytes, int maxHelpers
     return int(std::min<uint64_t>(fit, uint64_t(std::max(0, maxHelpers))));
 }
 
-namespace {
-} // namespace
+int64_t HelperDelayMs(int64_t helperStartMs, uint64_t copyBytes, double msPerMiB)
+{
+    const double copyMs = double(copyBytes) / double(uint64_t(1) << 20) * std::max(0.0, msPerMiB);
+    return std::max<int64_t>(helperStartMs, int64_t(copyMs * kHelperStartCostTimes));
+}
 
 int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors, bool batteryBelow20)
 {
@@ -362,7 +384,19 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
         return;
     }
     int helpers = n - 1;
+    // What each helper's copy takes now (worker 0's narrowings so far
+    // included, undone in the copy).
+    m_cloneBytes = d.MemoryBytes();
     if (!m_cpuBefore.empty()) {
+        // The start copy is taken on this thread: the helpers wait until
+        // worker 0 has searched long enough alone for it to matter little.
+        if (m_copyMsPerMiB < 0)
+            m_copyMsPerMiB = FreshMemoryMsPerMiB();
+        const int64_t due = m_searchStartMs + HelperDelayMs(m_opts.HelperStartMs, m_cloneBytes, m_copyMsPerMiB);
+        if (TickMs() < due) {
+            m_helpersDueMs = due;
+            return;
+        }
         const std::vector<std::pair<uint64_t, uint64_t>> now = CpuTimes();
         const uint64_t own = OwnCpuTicks();
         const int room = HelpersBetween(m_cpuBefore, now, m_ownCpuBefore, own, n - 1);
@@ -371,7 +405,8 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
         if (room >= 0)
             helpers = room;
         // Each helper's copy costs memory: all workers together hold at
-        // most half as much again as worker 0 alone does now.
+        // most half as much again as worker 0 alone does now, the start
+        // copy counted (the last helper takes it).
         m_memoryHelpers = HelpersForMemory(GetResidentBytes(), m_cloneBytes, n - 1);
         helpers = std::min(helpers, m_memoryHelpers);
         if (helpers <= 0) {
@@ -409,6 +444,8 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
         m_open.push_back(RootLevel(*m_snapshot));
     }
     m_startedHelpers = 0;
+    m_snapshotTaker = std::min(n - 1, m_memoryHelpers);
+    m_pendingCopies = 0;
     StartMoreHelpers(helpers);
 }
 
@@ -420,6 +457,10 @@ void TAutoFill::StartMoreHelpers(int helpers)
         m_workersCharged += uint64_t(more) * m_cloneBytes;
         m_memory.Force(uint64_t(more) * m_cloneBytes);
         m_runningHelpers += more;
+        {
+            std::lock_guard<std::mutex> lock(m_openMutex);
+            m_pendingCopies += more - (helpers == m_snapshotTaker ? 1 : 0);
+        }
         for (int i = m_startedHelpers + 1; i <= helpers; ++i)
             m_workers[size_t(i)]->Start();
         m_startedHelpers = helpers;
@@ -859,7 +900,26 @@ void TParallelFill::Execute()
             Results = f.SearchFromTop(*Data);
         } else {
             LowerHelperThreadPriority();
-            OwnedData = f.m_snapshot->Clone();
+            if (Index == f.m_snapshotTaker) {
+                // No helper starts after this one: the start copy becomes
+                // its data once the others have copied it.
+                std::unique_lock<std::mutex> lock(f.m_openMutex);
+                f.m_openCond.wait(lock, [&f] { return f.m_pendingCopies == 0; });
+                OwnedData = std::move(f.m_snapshot);
+            } else {
+                struct TCopied {
+                    TAutoFill& F;
+                    ~TCopied()
+                    {
+                        {
+                            std::lock_guard<std::mutex> lock(F.m_openMutex);
+                            --F.m_pendingCopies;
+                        }
+                        F.m_openCond.notify_all();
+                    }
+                } copied{f};
+                OwnedData = f.m_snapshot->Clone();
+            }
             OwnedData->ThreadIndex = Index;
             OwnedData->Nodes = 0;
             OwnedData->IsActive = false;
