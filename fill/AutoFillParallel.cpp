@@ -182,6 +182,29 @@ int MemoryLimitedWorkers(int n, uint64_t available, uint64_t cloneBytes)
     return int(std::max<uint64_t>(1, std::min<uint64_t>(uint64_t(std::max(1, n)), fit)));
 }
 
+namespace {
+
+// The bytes the saved narrowings of d hold: gone from a start copy.
+uint64_t TrailBytes(const TFillThreadData& d)
+{
+    return d.Trail.capacity() * sizeof(TFillThreadData::TTrailItem) + d.TrailWords.capacity() * sizeof(uint32_t)
+        + d.TrailSets.capacity() * sizeof(TLetterSet) + d.TrailExpl.capacity() * sizeof(uint64_t)
+        + d.TrailRemoved.capacity() * sizeof(uint32_t);
+}
+
+// Forgets d's saved narrowings and gives back the memory they held.
+void ReleaseTrail(TFillThreadData& d)
+{
+    d.ClearTrail();
+    d.Trail.shrink_to_fit();
+    d.TrailWords.shrink_to_fit();
+    d.TrailSets.shrink_to_fit();
+    d.TrailExpl.shrink_to_fit();
+    d.TrailRemoved.shrink_to_fit();
+}
+
+} // namespace
+
 uint64_t TFillThreadData::MemoryBytes() const
 {
     uint64_t n = sizeof(*this) + CurrentGrid.capacity() + FindOrder.capacity() * sizeof(int);
@@ -194,9 +217,7 @@ uint64_t TFillThreadData::MemoryBytes() const
             + s.FailedLets.capacity() * sizeof(std::array<uint8_t, 128>) + depthBytes(s.Expl)
             + s.Counts.capacity() * sizeof(int32_t);
     }
-    n += Trail.capacity() * sizeof(TTrailItem) + TrailWords.capacity() * sizeof(uint32_t)
-        + TrailSets.capacity() * sizeof(TLetterSet) + TrailExpl.capacity() * sizeof(uint64_t)
-        + TrailRemoved.capacity() * sizeof(uint32_t);
+    n += TrailBytes(*this);
     n += FailConf.capacity() * (sizeof(TDepthSet) + 16);
     for (const TLetterMemo& m : m_letterMemo)
         n += sizeof(m) + m.KeyStamp.capacity() * sizeof(uint64_t) + m.KeyEntry.capacity() * sizeof(uint32_t)
@@ -344,12 +365,7 @@ void TAutoFill::EndSearchMemory()
                 held += uint64_t(Wds[size_t(len)]->Count) * (2 * uint64_t(len) + 32);
         }
     }
-    FData->ClearTrail();
-    FData->Trail.shrink_to_fit();
-    FData->TrailWords.shrink_to_fit();
-    FData->TrailSets.shrink_to_fit();
-    FData->TrailExpl.shrink_to_fit();
-    FData->TrailRemoved.shrink_to_fit();
+    ReleaseTrail(*FData);
     m_memory.Give(m_workersCharged);
     m_workersCharged = 0;
     if (held >= (uint64_t(8) << 20)) {
@@ -384,15 +400,16 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
         return;
     }
     int helpers = n - 1;
-    // What each helper's copy takes now (worker 0's narrowings so far
-    // included, undone in the copy).
-    m_cloneBytes = d.MemoryBytes();
+    // What each helper's copy holds: worker 0's data without its saved
+    // narrowings (the start copy copies and undoes them, then drops them).
+    const uint64_t copied = d.MemoryBytes();
+    m_cloneBytes = copied - std::min(copied, TrailBytes(d));
     if (!m_cpuBefore.empty()) {
         // The start copy is taken on this thread: the helpers wait until
         // worker 0 has searched long enough alone for it to matter little.
         if (m_copyMsPerMiB < 0)
             m_copyMsPerMiB = FreshMemoryMsPerMiB();
-        const int64_t due = m_searchStartMs + HelperDelayMs(m_opts.HelperStartMs, m_cloneBytes, m_copyMsPerMiB);
+        const int64_t due = m_searchStartMs + HelperDelayMs(m_opts.HelperStartMs, copied, m_copyMsPerMiB);
         if (TickMs() < due) {
             m_helpersDueMs = due;
             return;
@@ -533,7 +550,9 @@ std::unique_ptr<TFillThreadData> TAutoFill::StartCopy(const TFillThreadData& d) 
     for (std::vector<uint8_t>& u : c->InUse)
         std::fill(u.begin(), u.end(), uint8_t(0));
     ReturnToStart(*c, m_startGrid);
-    c->ClearTrail();
+    // The copy is kept until the last helper starts: without the buffers
+    // of narrowings it no longer holds.
+    ReleaseTrail(*c);
     c->RestartAt = std::numeric_limits<int64_t>::max();
     c->Restarting = false;
     c->Exhaustive = false;
