@@ -184,12 +184,24 @@ int MemoryLimitedWorkers(int n, uint64_t available, uint64_t cloneBytes)
 
 namespace {
 
-// The bytes the saved narrowings of d hold: gone from a start copy.
-uint64_t TrailBytes(const TFillThreadData& d)
+// The bytes of d's saved narrowings, each buffer counted by elements(v):
+// its capacity for the memory held (gone from a start copy), its size for
+// what a copy copies.
+template <class F> uint64_t TrailBytes(const TFillThreadData& d, F elements)
 {
-    return d.Trail.capacity() * sizeof(TFillThreadData::TTrailItem) + d.TrailWords.capacity() * sizeof(uint32_t)
-        + d.TrailSets.capacity() * sizeof(TLetterSet) + d.TrailExpl.capacity() * sizeof(uint64_t)
-        + d.TrailRemoved.capacity() * sizeof(uint32_t);
+    return elements(d.Trail) * sizeof(TFillThreadData::TTrailItem) + elements(d.TrailWords) * sizeof(uint32_t)
+        + elements(d.TrailSets) * sizeof(TLetterSet) + elements(d.TrailExpl) * sizeof(uint64_t)
+        + elements(d.TrailRemoved) * sizeof(uint32_t);
+}
+
+uint64_t TrailCapacityBytes(const TFillThreadData& d)
+{
+    return TrailBytes(d, [](const auto& v) { return uint64_t(v.capacity()); });
+}
+
+uint64_t TrailSizeBytes(const TFillThreadData& d)
+{
+    return TrailBytes(d, [](const auto& v) { return uint64_t(v.size()); });
 }
 
 // Forgets d's saved narrowings and gives back the memory they held.
@@ -217,7 +229,7 @@ uint64_t TFillThreadData::MemoryBytes() const
             + s.FailedLets.capacity() * sizeof(std::array<uint8_t, 128>) + depthBytes(s.Expl)
             + s.Counts.capacity() * sizeof(int32_t);
     }
-    n += TrailBytes(*this);
+    n += TrailCapacityBytes(*this);
     n += FailConf.capacity() * (sizeof(TDepthSet) + 16);
     for (const TLetterMemo& m : m_letterMemo)
         n += sizeof(m) + m.KeyStamp.capacity() * sizeof(uint64_t) + m.KeyEntry.capacity() * sizeof(uint32_t)
@@ -402,8 +414,9 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
     int helpers = n - 1;
     // What each helper's copy holds: worker 0's data without its saved
     // narrowings (the start copy copies and undoes them, then drops them).
-    const uint64_t copied = d.MemoryBytes();
-    m_cloneBytes = copied - std::min(copied, TrailBytes(d));
+    const uint64_t held = d.MemoryBytes();
+    m_cloneBytes = held - std::min(held, TrailCapacityBytes(d));
+    const uint64_t copied = m_cloneBytes + TrailSizeBytes(d);
     if (!m_cpuBefore.empty()) {
         // The start copy is taken on this thread: the helpers wait until
         // worker 0 has searched long enough alone for it to matter little.
