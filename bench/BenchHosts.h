@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QStringList>
-#include <QTextStream>
 
 #include <functional>
 #include <utility>
@@ -21,14 +20,19 @@ namespace qlx::bench {
 inline QStringList ReadLines(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!f.open(QIODevice::ReadOnly))
         return {};
+    // One read and one decoding of the whole file: a list of hundreds of
+    // thousands of words is read as fast as the file system gives it.
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     QStringList out;
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (!line.isEmpty())
-            out << line;
+    out.reserve(text.count(u'\n') + 1);
+    for (const QStringView line : QStringView(text).tokenize(u'\n')) {
+        const QStringView t = line.trimmed();
+        if (!t.isEmpty())
+            out << t.toString();
     }
     return out;
 }

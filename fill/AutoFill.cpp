@@ -851,7 +851,7 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
         // word at this depth, and later reads the machine's load again to
         // start or rest them (the clock is read every 16 steps).
         if (parallel && !w && (d.Nodes & 15) == 0 && TickMs() >= m_helpersDueMs) {
-            if (m_snapshot)
+            if (m_workers.size() > 1)
                 RecheckHelpers();
             else
                 StartHelpers(d, level);

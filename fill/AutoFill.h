@@ -179,8 +179,16 @@ int HelpersForLoad(int processors, double othersBusy, int maxHelpers);
 // The helpers whose copies of cloneBytes each fit into half of what one
 // worker holds (residentBytes, the process's memory while it searches
 // alone): all workers together hold at most one and a half times that.
-// Unknown figures (0) do not limit.
+// Unknown figures (0) do not limit. The copy the helpers start from counts
+// among them: the last helper to start takes it as its own.
 int HelpersForMemory(uint64_t residentBytes, uint64_t cloneBytes, int maxHelpers);
+// How long worker 0 searches alone before the helpers are due: at least
+// helperStartMs, and kHelperStartCostTimes as long as taking their start copy
+// of copyBytes holds it up, at msPerMiB milliseconds a MiB of fresh memory
+// (0: unknown). On a fill found sooner, the copy would cost more than the
+// helpers could give back.
+inline constexpr int kHelperStartCostTimes = 8;
+int64_t HelperDelayMs(int64_t helperStartMs, uint64_t copyBytes, double msPerMiB);
 
 // The open squares of the slot that a crossing slot shares, in the data's
 // grid copy.
@@ -701,8 +709,16 @@ private:
     // ticks: the machine's busy time less it is the other programs' load.
     uint64_t m_ownCpuBefore = 0;
     std::vector<std::unique_ptr<TParallelFill>> m_workers;
-    // The untouched search data, copied by each helper.
+    // The untouched search data, copied by each helper but the one that
+    // takes it as its own (m_snapshotTaker, the last helper that may
+    // start), once the others' copies are taken (m_pendingCopies, guarded
+    // by m_openMutex).
     std::unique_ptr<TFillThreadData> m_snapshot;
+    int m_snapshotTaker = 0;
+    int m_pendingCopies = 0;
+    // What a MiB of fresh memory costs worker 0 to copy into, in ms
+    // (measured once a search is long enough for helpers; -1 not yet).
+    double m_copyMsPerMiB = -1;
     std::atomic<TFillThreadData*> m_active{nullptr};
     // This search may have helpers (set on worker 0's thread before any
     // other starts).

@@ -15,10 +15,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -85,6 +87,23 @@ uint64_t OwnCpuTicks()
     return uint64_t(ts.tv_sec) * uint64_t(hz) + uint64_t(ts.tv_nsec) * uint64_t(hz) / 1000000000u;
 }
 
+// What writing a MiB of memory the process has not touched before costs
+// the calling thread, in ms (0 when it cannot be told): a copy's pages are
+// new, and on some machines (a virtual one whose host hands out pages only
+// when first touched) that costs far more than the copying itself.
+double FreshMemoryMsPerMiB()
+{
+    constexpr size_t kProbe = size_t(256) << 10;
+    void* p = mmap(nullptr, kProbe, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    std::memset(p, 1, kProbe);
+    const auto t1 = std::chrono::steady_clock::now();
+    munmap(p, kProbe);
+    return std::chrono::duration<double, std::milli>(t1 - t0).count() * double(size_t(1) << 20) / double(kProbe);
+}
+
 // The helpers the other programs leave room for between two readings of
 // the processors (a, b) and of this process's own time (ownA, ownB); -1
 // when the readings cannot tell.
@@ -129,8 +148,11 @@ int HelpersForMemory(uint64_t residentBytes, uint64_t cloneBytes, int maxHelpers
     return int(std::min<uint64_t>(fit, uint64_t(std::max(0, maxHelpers))));
 }
 
-namespace {
-} // namespace
+int64_t HelperDelayMs(int64_t helperStartMs, uint64_t copyBytes, double msPerMiB)
+{
+    const double copyMs = double(copyBytes) / double(uint64_t(1) << 20) * std::max(0.0, msPerMiB);
+    return std::max<int64_t>(helperStartMs, int64_t(copyMs * kHelperStartCostTimes));
+}
 
 int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors, bool batteryBelow20)
 {
@@ -160,6 +182,41 @@ int MemoryLimitedWorkers(int n, uint64_t available, uint64_t cloneBytes)
     return int(std::max<uint64_t>(1, std::min<uint64_t>(uint64_t(std::max(1, n)), fit)));
 }
 
+namespace {
+
+// The bytes of d's saved narrowings, each buffer counted by elements(v):
+// its capacity for the memory held (gone from a start copy), its size for
+// what a copy copies.
+template <class F> uint64_t TrailBytes(const TFillThreadData& d, F elements)
+{
+    return elements(d.Trail) * sizeof(TFillThreadData::TTrailItem) + elements(d.TrailWords) * sizeof(uint32_t)
+        + elements(d.TrailSets) * sizeof(TLetterSet) + elements(d.TrailExpl) * sizeof(uint64_t)
+        + elements(d.TrailRemoved) * sizeof(uint32_t);
+}
+
+uint64_t TrailCapacityBytes(const TFillThreadData& d)
+{
+    return TrailBytes(d, [](const auto& v) { return uint64_t(v.capacity()); });
+}
+
+uint64_t TrailSizeBytes(const TFillThreadData& d)
+{
+    return TrailBytes(d, [](const auto& v) { return uint64_t(v.size()); });
+}
+
+// Forgets d's saved narrowings and gives back the memory they held.
+void ReleaseTrail(TFillThreadData& d)
+{
+    d.ClearTrail();
+    d.Trail.shrink_to_fit();
+    d.TrailWords.shrink_to_fit();
+    d.TrailSets.shrink_to_fit();
+    d.TrailExpl.shrink_to_fit();
+    d.TrailRemoved.shrink_to_fit();
+}
+
+} // namespace
+
 uint64_t TFillThreadData::MemoryBytes() const
 {
     uint64_t n = sizeof(*this) + CurrentGrid.capacity() + FindOrder.capacity() * sizeof(int);
@@ -172,9 +229,7 @@ uint64_t TFillThreadData::MemoryBytes() const
             + s.FailedLets.capacity() * sizeof(std::array<uint8_t, 128>) + depthBytes(s.Expl)
             + s.Counts.capacity() * sizeof(int32_t);
     }
-    n += Trail.capacity() * sizeof(TTrailItem) + TrailWords.capacity() * sizeof(uint32_t)
-        + TrailSets.capacity() * sizeof(TLetterSet) + TrailExpl.capacity() * sizeof(uint64_t)
-        + TrailRemoved.capacity() * sizeof(uint32_t);
+    n += TrailCapacityBytes(*this);
     n += FailConf.capacity() * (sizeof(TDepthSet) + 16);
     for (const TLetterMemo& m : m_letterMemo)
         n += sizeof(m) + m.KeyStamp.capacity() * sizeof(uint64_t) + m.KeyEntry.capacity() * sizeof(uint32_t)
@@ -322,12 +377,7 @@ void TAutoFill::EndSearchMemory()
                 held += uint64_t(Wds[size_t(len)]->Count) * (2 * uint64_t(len) + 32);
         }
     }
-    FData->ClearTrail();
-    FData->Trail.shrink_to_fit();
-    FData->TrailWords.shrink_to_fit();
-    FData->TrailSets.shrink_to_fit();
-    FData->TrailExpl.shrink_to_fit();
-    FData->TrailRemoved.shrink_to_fit();
+    ReleaseTrail(*FData);
     m_memory.Give(m_workersCharged);
     m_workersCharged = 0;
     if (held >= (uint64_t(8) << 20)) {
@@ -362,7 +412,21 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
         return;
     }
     int helpers = n - 1;
+    // What each helper's copy holds: worker 0's data without its saved
+    // narrowings (the start copy copies and undoes them, then drops them).
+    const uint64_t held = d.MemoryBytes();
+    m_cloneBytes = held - std::min(held, TrailCapacityBytes(d));
+    const uint64_t copied = m_cloneBytes + TrailSizeBytes(d);
     if (!m_cpuBefore.empty()) {
+        // The start copy is taken on this thread: the helpers wait until
+        // worker 0 has searched long enough alone for it to matter little.
+        if (m_copyMsPerMiB < 0)
+            m_copyMsPerMiB = FreshMemoryMsPerMiB();
+        const int64_t due = m_searchStartMs + HelperDelayMs(m_opts.HelperStartMs, copied, m_copyMsPerMiB);
+        if (TickMs() < due) {
+            m_helpersDueMs = due;
+            return;
+        }
         const std::vector<std::pair<uint64_t, uint64_t>> now = CpuTimes();
         const uint64_t own = OwnCpuTicks();
         const int room = HelpersBetween(m_cpuBefore, now, m_ownCpuBefore, own, n - 1);
@@ -371,7 +435,8 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
         if (room >= 0)
             helpers = room;
         // Each helper's copy costs memory: all workers together hold at
-        // most half as much again as worker 0 alone does now.
+        // most half as much again as worker 0 alone does now, the start
+        // copy counted (the last helper takes it).
         m_memoryHelpers = HelpersForMemory(GetResidentBytes(), m_cloneBytes, n - 1);
         helpers = std::min(helpers, m_memoryHelpers);
         if (helpers <= 0) {
@@ -409,6 +474,8 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
         m_open.push_back(RootLevel(*m_snapshot));
     }
     m_startedHelpers = 0;
+    m_snapshotTaker = std::min(n - 1, m_memoryHelpers);
+    m_pendingCopies = 0;
     StartMoreHelpers(helpers);
 }
 
@@ -420,6 +487,10 @@ void TAutoFill::StartMoreHelpers(int helpers)
         m_workersCharged += uint64_t(more) * m_cloneBytes;
         m_memory.Force(uint64_t(more) * m_cloneBytes);
         m_runningHelpers += more;
+        {
+            std::lock_guard<std::mutex> lock(m_openMutex);
+            m_pendingCopies += more - (helpers == m_snapshotTaker ? 1 : 0);
+        }
         for (int i = m_startedHelpers + 1; i <= helpers; ++i)
             m_workers[size_t(i)]->Start();
         m_startedHelpers = helpers;
@@ -492,7 +563,9 @@ std::unique_ptr<TFillThreadData> TAutoFill::StartCopy(const TFillThreadData& d) 
     for (std::vector<uint8_t>& u : c->InUse)
         std::fill(u.begin(), u.end(), uint8_t(0));
     ReturnToStart(*c, m_startGrid);
-    c->ClearTrail();
+    // The copy is kept until the last helper starts: without the buffers
+    // of narrowings it no longer holds.
+    ReleaseTrail(*c);
     c->RestartAt = std::numeric_limits<int64_t>::max();
     c->Restarting = false;
     c->Exhaustive = false;
@@ -859,7 +932,26 @@ void TParallelFill::Execute()
             Results = f.SearchFromTop(*Data);
         } else {
             LowerHelperThreadPriority();
-            OwnedData = f.m_snapshot->Clone();
+            if (Index == f.m_snapshotTaker) {
+                // No helper starts after this one: the start copy becomes
+                // its data once the others have copied it.
+                std::unique_lock<std::mutex> lock(f.m_openMutex);
+                f.m_openCond.wait(lock, [&f] { return f.m_pendingCopies == 0; });
+                OwnedData = std::move(f.m_snapshot);
+            } else {
+                struct TCopied {
+                    TAutoFill& F;
+                    ~TCopied()
+                    {
+                        {
+                            std::lock_guard<std::mutex> lock(F.m_openMutex);
+                            --F.m_pendingCopies;
+                        }
+                        F.m_openCond.notify_all();
+                    }
+                } copied{f};
+                OwnedData = f.m_snapshot->Clone();
+            }
             OwnedData->ThreadIndex = Index;
             OwnedData->Nodes = 0;
             OwnedData->IsActive = false;

@@ -264,6 +264,27 @@ TEST(ParallelFill, HelperCopiesStayWithinHalfOfOneWorkersMemory)
     EXPECT_EQ(HelpersForMemory(0, 2 * MB, 5), 5); // unknown resident memory does not limit
 }
 
+TEST(ParallelFill, HelpersWaitLongerTheMoreTheirStartCopyCosts)
+{
+    constexpr uint64_t MiB = uint64_t(1) << 20;
+    struct Case {
+        const char* name;
+        uint64_t copyBytes;
+        double msPerMiB;
+        int64_t want;
+    };
+    const Case cases[] = {
+        {"a small grid's copy: the usual start", 2 * MiB, 0.5, 100},
+        {"a copy that costs little on a fast machine", 55 * MiB, 0.1, 100},
+        {"a large copy where fresh memory is dear", 55 * MiB, 6.0, 55 * 6 * kHelperStartCostTimes},
+        {"twice the copy, twice the wait", 110 * MiB, 6.0, 110 * 6 * kHelperStartCostTimes},
+        {"an unknown cost does not hold the helpers back", 55 * MiB, 0.0, 100},
+        {"nothing to copy", 0, 6.0, 100},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HelperDelayMs(100, c.copyBytes, c.msPerMiB), c.want) << c.name;
+}
+
 TEST(ParallelFill, BatteryBelow20PercentRunsOneWorker)
 {
     const QString root = test::TempDir() + QStringLiteral("/power");
