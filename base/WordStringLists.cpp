@@ -406,25 +406,9 @@ int TNonAnsiStringList::IndexOf(const QString& s) const
 
 bool TNonAnsiStringList::Find(const QString& s, int& index) const
 {
-    int lo = 0;
-    int hi = Count() - 1;
-    bool found = false;
-    while (lo <= hi) {
-        const int mid = (lo + hi) >> 1;
-        const int c = QString::compare(m_items[size_t(mid)].Comp, s, Qt::CaseSensitive);
-        if (c < 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-            if (c == 0) {
-                found = true;
-                if (Duplicates != TDuplicates::dupAccept)
-                    lo = mid;
-            }
-        }
-    }
-    index = lo;
-    return found;
+    return FindInOrder(
+        Count(), [&](int i) { return QString::compare(m_items[size_t(i)].Comp, s, Qt::CaseSensitive); }, index,
+        Duplicates == TDuplicates::dupAccept);
 }
 
 void TNonAnsiStringList::Sort()

@@ -20,8 +20,10 @@ class TStringSet;
 
 // A binary search of count ordered entries: compareAt(i) compares entry i
 // with the one sought. True when found; index is where it is, or where it
-// would go (the first of equal entries is not promised).
-template <typename CompareAt> bool FindInOrder(int count, const CompareAt& compareAt, int& index)
+// would go. Among equal entries it is the first only with firstOfEquals
+// (a list that holds duplicates); otherwise any of them.
+template <typename CompareAt>
+bool FindInOrder(int count, const CompareAt& compareAt, int& index, bool firstOfEquals = false)
 {
     int lo = 0;
     int hi = count - 1;
@@ -35,8 +37,10 @@ template <typename CompareAt> bool FindInOrder(int count, const CompareAt& compa
             hi = mid - 1;
             if (c == 0) {
                 found = true;
-                lo = mid;
-                break;
+                if (!firstOfEquals) {
+                    lo = mid;
+                    break;
+                }
             }
         }
     }

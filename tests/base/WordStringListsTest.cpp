@@ -231,6 +231,38 @@ TEST(TwoWordStringList, SortedPairsReuseEntries)
     EXPECT_THROW(l.InsertTwo(QStringLiteral("c"), QStringLiteral("4"), 0), EListError);
 }
 
+TEST(TwoWordStringList, ASortedListWithDuplicatesFindsTheFirstOfEqualEntries)
+{
+    TTwoWordStringList l;
+    l.SetSorted(true);
+    l.Duplicates = TDuplicates::dupAccept;
+    l.AddTwo(QStringLiteral("A"), QStringLiteral("a"));
+    l.AddTwo(QStringLiteral("C"), QStringLiteral("c"));
+    // Each duplicate goes before the ones already there.
+    for (const char* form : {"1", "2", "3", "4"})
+        l.AddTwo(QStringLiteral("B"), QString::fromLatin1(form));
+    ASSERT_EQ(l.Count(), 6);
+    int index = -1;
+    EXPECT_TRUE(l.Find(QStringLiteral("B"), index));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(l.TwoWords(index).Form, QStringLiteral("4"));
+    EXPECT_FALSE(l.Find(QStringLiteral("BB"), index));
+    EXPECT_EQ(index, 5);
+    EXPECT_FALSE(l.Find(QStringLiteral("0"), index));
+    EXPECT_EQ(index, 0);
+
+    // Without duplicates a word is found where it stands.
+    TTwoWordStringList once;
+    once.SetSorted(true);
+    for (const char* w : {"D", "B", "A", "C", "B"})
+        once.AddTwo(QString::fromLatin1(w), QString());
+    ASSERT_EQ(once.Count(), 4);
+    EXPECT_TRUE(once.Find(QStringLiteral("B"), index));
+    EXPECT_EQ(index, 1);
+    EXPECT_FALSE(once.Find(QStringLiteral("E"), index));
+    EXPECT_EQ(index, 4);
+}
+
 TEST(TwoWordStringList, SaveToMappingFileInAnsiCodePage)
 {
     TTwoWordStringList l;
