@@ -10,6 +10,7 @@
 #include "base/Exceptions.h"
 #include "fill/AutoFillInternal.h"
 #include "fill/LetterMatcher.h"
+#include "fill/SlotCandidates.h"
 #include "platform/Synchronize.h"
 #include "wordlists/PatternSearch.h"
 #include "wordlists/RegEx.h"
@@ -454,7 +455,10 @@ void TAutoFill::StartFilling()
 
     BestPossibleScore = ComputeBestPossibleScore();
 
-    // First candidates of every slot.
+    // First candidates of every slot: one scan for the slots of one length
+    // and one pattern of fixed letters.
+    TCandidateSets sets;
+    std::vector<int> setOf(FData->Slots.size(), -1);
     for (TWordSlot& s : FData->Slots) {
         s.Finder = Wds[size_t(s.SlotLen)].get();
         s.Expl.Resize(NumToFill);
@@ -463,11 +467,10 @@ void TAutoFill::StartFilling()
             const uint8_t code = FData->CurrentGrid[size_t(s.Cells[size_t(p)])];
             pat[size_t(p)] = code == kOpenCode ? TLetterSet::Codes(Alph.NumCodes) : TLetterSet::Single(code);
         }
-        s.Words.BufSize = std::max(1, s.Finder->Count);
-        s.Words.StartIndex = s.Finder->Count > 0 ? int(m_rng.Below(uint32_t(s.Finder->Count))) : 0;
-        MatchWords(*s.Finder, s.Words, pat, 0, TMatchMode::Fresh);
-        s.Words.WordPs.resize(size_t(s.Words.NumFound));
-        s.Words.WordPs.shrink_to_fit();
+        const int origin = s.Finder->Count > 0 ? int(m_rng.Below(uint32_t(s.Finder->Count))) : 0;
+        const int set = sets.Match(*s.Finder, pat);
+        setOf[size_t(&s - FData->Slots.data())] = set;
+        sets.StartSlot(set, origin, std::max(1, s.Finder->Count), s.Words);
         if (s.Words.NumFound == 0) {
             NothingToDo = TFail::FNoFit;
             EndFillingCell = s.Cells.front();
@@ -475,7 +478,7 @@ void TAutoFill::StartFilling()
             return;
         }
     }
-    if (!m_opts.AllFails && (!ConsistencyPass() || !CheckDistinctWords()))
+    if (!m_opts.AllFails && (!ConsistencyPass(sets, setOf) || !CheckDistinctWords()))
         return;
 
     // Depth order: the start slot's section in walk order, the slot of
@@ -487,25 +490,39 @@ void TAutoFill::StartFilling()
     FData->FailConf.assign(size_t(NumToFill) + 1, TDepthSet{});
     for (TDepthSet& d : FData->FailConf)
         d.Resize(NumToFill);
-    FData->InitCounts();
+    // Slots holding one set count its letters once.
+    std::vector<int> sameAs(setOf.size(), -1);
+    std::vector<int> firstOf(sets.Count(), -1);
+    for (size_t i = 0; i < setOf.size(); ++i) {
+        int& first = firstOf[size_t(setOf[i])];
+        if (first >= 0)
+            sameAs[i] = first;
+        else
+            first = int(i);
+    }
+    FData->InitCounts(&sameAs);
     FData->FullPropagation = m_opts.FullPropagation;
 }
 
-bool TAutoFill::ConsistencyPass()
+bool TAutoFill::ConsistencyPass(TCandidateSets& sets, std::vector<int>& setOf)
 {
     bool changed = true;
     while (changed) {
         changed = false;
         for (int dir = 0; dir < 2; ++dir) {
             for (int si = 0; si < NumToFill; ++si) {
-                const TWordSlot& s = FData->Slots[size_t(si)];
+                TWordSlot& s = FData->Slots[size_t(si)];
                 if (s.Horiz != (dir == 1))
                     continue;
-                const int res = FData->NarrowByCrossings(si);
-                if (res == 0)
+                TLetPattern pat;
+                if (!FData->CrossedPattern(si, pat))
                     continue;
+                // Slots narrowed alike from one set share the narrowed set.
+                int& set = setOf[size_t(si)];
+                set = sets.Filter(set, pat);
+                sets.Place(set, s.Words);
                 changed = true;
-                if (res < 0) {
+                if (s.Words.NumFound == 0) {
                     EndFillingCell = s.Cells.front();
                     NothingToDo = TFail::FNoFit;
                     FailedSlot = si;

@@ -35,6 +35,7 @@ namespace qlx {
 
 class TAutoFill;
 class TGrid;
+class TCandidateSets;
 class TWideStrListLen;
 class TWordListList;
 class TWordList;
@@ -542,7 +543,10 @@ private:
     // Why the fill found nothing, as the user reads it.
     QString FailureText() const;
     QString FailSlotName(const TWordSlot& s) const;
-    bool ConsistencyPass();
+    // Narrows the slots' first candidates by their crossings until nothing
+    // changes (setOf: each slot's set in sets, kept up to date); false when
+    // a slot runs out.
+    bool ConsistencyPass(TCandidateSets& sets, std::vector<int>& setOf);
     bool CheckDistinctWords();
     void ShowStartStatus();
     int DepthHolding(const TFillThreadData& d, const TAutoWordList* list, int32_t rec, int below) const;

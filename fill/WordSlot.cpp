@@ -204,10 +204,15 @@ constexpr int kCountsRatio = 3;
 
 } // namespace
 
-void TFillThreadData::InitCounts()
+void TFillThreadData::InitCounts(const std::vector<int>* sameAs)
 {
     for (TWordSlot& s : Slots) {
         s.CountsOk = true;
+        const size_t i = size_t(&s - Slots.data());
+        if (sameAs && (*sameAs)[i] >= 0) {
+            s.Counts = Slots[size_t((*sameAs)[i])].Counts;
+            continue;
+        }
         s.Counts.assign(size_t(std::max(0, s.SlotLen - 1)) * 128u, 0);
         const TAutoWordList& list = *s.Finder;
         for (int i = 0; i < s.Words.NumFound; ++i) {
@@ -600,10 +605,10 @@ void TFillThreadData::WriteOpen(int slot, const std::vector<uint8_t>& saved)
         CurrentGrid[size_t(s.Cells[size_t(p)])] = saved[size_t(p)];
 }
 
-int TFillThreadData::NarrowByCrossings(int slot)
+bool TFillThreadData::CrossedPattern(int slot, TLetPattern& pat) const
 {
-    TWordSlot& s = Slots[size_t(slot)];
-    TLetPattern pat = s.Words.LetPattern;
+    const TWordSlot& s = Slots[size_t(slot)];
+    pat = s.Words.LetPattern;
     bool narrowed = false;
     for (int p = 0; p < s.SlotLen; ++p) {
         const TSlotCross& c = s.OrigIntersects[size_t(p)];
@@ -615,7 +620,14 @@ int TFillThreadData::NarrowByCrossings(int slot)
             narrowed = true;
         }
     }
-    if (!narrowed)
+    return narrowed;
+}
+
+int TFillThreadData::NarrowByCrossings(int slot)
+{
+    TWordSlot& s = Slots[size_t(slot)];
+    TLetPattern pat;
+    if (!CrossedPattern(slot, pat))
         return 0;
     if (FilterWordArray(*s.Finder, pat, s.Words) == 0)
         return -1;

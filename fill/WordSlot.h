@@ -297,8 +297,13 @@ public:
     // crossings allow at the squares they share: 0 unchanged, 1 narrowed,
     // -1 none left. Nothing is saved for undo.
     int NarrowByCrossings(int slot);
+    // The slot's letter sets as its crossings narrow them into pat; false
+    // when they narrow none.
+    bool CrossedPattern(int slot, TLetPattern& pat) const;
     // Counts the letters of every slot's candidates (before a search).
-    void InitCounts();
+    // sameAs, when given, names per slot an earlier slot holding the same
+    // candidates (or -1), whose counts it takes.
+    void InitCounts(const std::vector<int>* sameAs = nullptr);
     void EndFill(int slot);
     // Writes the word's codes (or the open code) into the grid copy.
     void WriteWord(int slot, const uint8_t* codes);

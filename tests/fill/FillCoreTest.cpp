@@ -3,6 +3,7 @@
 #include "fill/AutoFill.h"
 #include "fill/FillAlphabet.h"
 #include "fill/LetterMatcher.h"
+#include "fill/SlotCandidates.h"
 #include "fill/WordSlot.h"
 #include "platform/Synchronize.h"
 #include "tests/fill/HeadlessHost.h"
@@ -237,6 +238,60 @@ TEST(CandidateArrays, TextListLinesBecomeKeysFormsAndScores)
     EXPECT_TRUE(entries(2).isEmpty());
     EXPECT_TRUE(entries(0).isEmpty());
     EXPECT_TRUE(entries(kMaxFillWordLen + 1).isEmpty());
+}
+
+// Slots of one pattern share one scan, yet each gets exactly what a scan
+// from its own origin finds; a narrowing of the shared set gives what the
+// narrowing of each slot's own candidates gives.
+TEST(CandidateSets, SharedScansGiveEachSlotItsOwnScan)
+{
+    TAutoWordList l = RandomList(5, 2000, 9, 3);
+    l.SetLastCode(17, 0); // a word in use never fits
+    TLetPattern open = AnyPattern(5, 9);
+    TLetPattern fixed = open;
+    fixed[1] = TLetterSet::Single(4);
+    TLetPattern narrow = open;
+    narrow[0] = TLetterSet::Codes(3);
+    narrow[4].Remove(2);
+    TCandidateSets sets;
+    const int all = sets.Match(l, open);
+    EXPECT_EQ(sets.Match(l, open), all);
+    const int four = sets.Match(l, fixed);
+    EXPECT_NE(four, all);
+    const int narrowed = sets.Filter(all, narrow);
+    EXPECT_EQ(sets.Filter(all, narrow), narrowed);
+    EXPECT_LT(sets.Set(narrowed).NumFound, sets.Set(all).NumFound);
+    for (const int origin : {0, 1, 17, 18, 999, 1999}) {
+        for (const auto& [set, pat] : {std::pair{all, open}, std::pair{four, fixed}}) {
+            SCOPED_TRACE(testing::Message() << "origin " << origin << " set " << set);
+            TWordArray want;
+            want.BufSize = l.Count;
+            want.StartIndex = origin;
+            MatchWords(l, want, pat, 0, TMatchMode::Fresh);
+            want.WordPs.resize(size_t(want.NumFound));
+            TWordArray got;
+            sets.StartSlot(set, origin, l.Count, got);
+            EXPECT_EQ(got, want);
+            if (set != all)
+                continue;
+            FilterWordArray(l, narrow, want);
+            want.WordPs.resize(size_t(want.NumFound));
+            sets.Place(narrowed, got);
+            EXPECT_EQ(got, want);
+        }
+    }
+    // A pattern no record fits: an empty set, as the scan leaves it.
+    TLetPattern none = open;
+    none[2].Clear();
+    TWordArray want;
+    want.BufSize = l.Count;
+    want.StartIndex = 5;
+    MatchWords(l, want, none, 0, TMatchMode::Fresh);
+    want.WordPs.resize(size_t(want.NumFound));
+    TWordArray got;
+    sets.StartSlot(sets.Match(l, none), 5, l.Count, got);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(got.NumFound, 0);
 }
 
 TEST(FillAlphabet, HoldsAtMost127Codes)
@@ -540,4 +595,57 @@ TEST(FillThreadFrame, EnginesWithFixedSeedDrawTheSameStarts)
     third.join();
     EXPECT_EQ(a, b);
     EXPECT_FALSE(a.empty());
+}
+
+// The start gives every slot the candidates a scan from its own origin
+// finds, narrowed by the letters its crossings allow, and counts their
+// letters: slots that share a pattern, or a narrowing, are no exception.
+TEST(FillThreadFrame, StartGivesEverySlotItsOwnScanAndCounts)
+{
+    const QStringList rows = {"A....", ".#.#.", ".....", ".#.#.", "....."};
+    // No word ends in F: the slots that cross a last letter with a first
+    // one lose the words starting with F.
+    QStringList words;
+    TRandom gen(11);
+    for (int i = 0; i < 3000; ++i) {
+        QString w;
+        for (int k = 0; k < 5; ++k)
+            w += QChar(char16_t(u'A' + gen.Below(k == 4 ? 5 : 6)));
+        words << w;
+    }
+    for (const bool allFails : {false, true}) {
+        SCOPED_TRACE(allFails ? "without the crossing pass" : "with the crossing pass");
+        TAutoFillOptions o;
+        o.Silent = true;
+        o.AllFails = allFails;
+        TAutoFill f(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
+        f.StartFilling();
+        ASSERT_EQ(f.NothingToDo, TFail::FOK);
+        int narrowed = 0;
+        for (const TWordSlot& s : f.FData->Slots) {
+            TLetPattern pat{};
+            for (int p = 0; p < s.SlotLen; ++p) {
+                const uint8_t code = f.FData->CurrentGrid[size_t(s.Cells[size_t(p)])];
+                pat[size_t(p)] = code == kOpenCode ? TLetterSet::Codes(f.Alph.NumCodes) : TLetterSet::Single(code);
+            }
+            TWordArray want;
+            want.BufSize = s.Words.BufSize;
+            want.StartIndex = s.Words.StartIndex;
+            MatchWords(*s.Finder, want, pat, 0, TMatchMode::Fresh);
+            if (want.NumFound != s.Words.NumFound) {
+                ++narrowed;
+                FilterWordArray(*s.Finder, s.Words.LetPattern, want);
+            }
+            want.WordPs.resize(size_t(want.NumFound));
+            EXPECT_EQ(s.Words, want);
+            std::vector<int32_t> counts(size_t(s.SlotLen - 1) * 128u, 0);
+            for (int i = 0; i < s.Words.NumFound; ++i) {
+                const uint8_t* r = s.Finder->Rec(int(s.Words.WordPs[size_t(i)]));
+                for (int p = 0; p + 1 < s.SlotLen; ++p)
+                    ++counts[size_t(p) * 128u + (r[p] & 127u)];
+            }
+            EXPECT_EQ(s.Counts, counts);
+        }
+        EXPECT_EQ(narrowed, allFails ? 0 : 2);
+    }
 }

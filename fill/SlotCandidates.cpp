@@ -1,0 +1,77 @@
+#include "fill/SlotCandidates.h"
+
+#include "fill/LetterMatcher.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qlx {
+
+std::string TCandidateSets::Key(const void* owner, int set, const TLetPattern& pat, int len)
+{
+    std::string key(sizeof owner + sizeof set + size_t(len) * sizeof(TLetterSet), '\0');
+    char* out = key.data();
+    std::memcpy(out, &owner, sizeof owner);
+    std::memcpy(out + sizeof owner, &set, sizeof set);
+    std::memcpy(out + sizeof owner + sizeof set, pat.data(), size_t(len) * sizeof(TLetterSet));
+    return key;
+}
+
+int TCandidateSets::Match(const TAutoWordList& list, const TLetPattern& pat)
+{
+    const auto [it, added] = m_index.try_emplace(Key(&list, -1, pat, list.WordLen), int(m_sets.size()));
+    if (!added)
+        return it->second;
+    TSet s;
+    s.List = &list;
+    s.Words.BufSize = std::max(1, list.Count);
+    s.Words.StartIndex = 0;
+    MatchWords(list, s.Words, pat, 0, TMatchMode::Fresh);
+    s.Words.WordPs.resize(size_t(s.Words.NumFound));
+    m_sets.push_back(std::move(s));
+    return it->second;
+}
+
+int TCandidateSets::Filter(int set, const TLetPattern& pat)
+{
+    const TAutoWordList& list = *m_sets[size_t(set)].List;
+    const auto [it, added] = m_index.try_emplace(Key(nullptr, set, pat, list.WordLen), int(m_sets.size()));
+    if (!added)
+        return it->second;
+    TSet s;
+    s.List = &list;
+    s.Words = m_sets[size_t(set)].Words;
+    FilterWordArray(list, pat, s.Words);
+    s.Words.WordPs.resize(size_t(s.Words.NumFound));
+    m_sets.push_back(std::move(s));
+    return it->second;
+}
+
+void TCandidateSets::StartSlot(int set, int origin, int bufSize, TWordArray& w) const
+{
+    const TWordArray& from = m_sets[size_t(set)].Words;
+    // A scan of every record ends at the list's end whatever its origin,
+    // with nothing more to find.
+    w.BufSize = bufSize;
+    w.StartIndex = origin;
+    w.EndIndex = from.EndIndex;
+    w.MightHaveMore = from.MightHaveMore;
+    w.Hardness = from.Hardness;
+    Place(set, w);
+}
+
+void TCandidateSets::Place(int set, TWordArray& w) const
+{
+    const TWordArray& from = m_sets[size_t(set)].Words;
+    const auto first = from.WordPs.begin();
+    const auto last = first + from.NumFound;
+    // The scan from the origin meets the records at or after it first,
+    // then wraps around to those before it.
+    const auto split = std::lower_bound(first, last, uint32_t(std::max(0, w.StartIndex)));
+    w.WordPs.resize(size_t(from.NumFound));
+    std::copy(first, split, std::copy(split, last, w.WordPs.begin()));
+    w.NumFound = from.NumFound;
+    w.LetPattern = from.LetPattern;
+}
+
+} // namespace qlx
