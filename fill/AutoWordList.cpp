@@ -3,6 +3,7 @@
 #include "wordlists/WideStrListLen.h"
 
 #include <algorithm>
+#include <array>
 
 namespace qlx {
 
@@ -18,31 +19,43 @@ void TAutoWordList::SetScore(int i, uint8_t score)
     m_base[size_t(i)] = score;
 }
 
+QString TAutoWordList::Form(int i) const
+{
+    const uint32_t from = m_formAt[size_t(i)];
+    return QString::fromUtf8(m_formBytes.data() + from, qsizetype(m_formAt[size_t(i) + 1] - from));
+}
+
 void TAutoWordList::BuildCodes(const TWideStrListLen& wide, const TFillAlphabet& alphabet)
 {
     WordLen = wide.Len;
-    WordArr.clear();
-    m_forms.clear();
-    WordArr.reserve(size_t(wide.FCount) * size_t(RecLen()));
-    std::vector<uint8_t> rec(static_cast<size_t>(RecLen()));
+    const size_t rl = size_t(RecLen());
+    WordArr.resize(size_t(wide.FCount) * rl);
+    m_formBytes.clear();
+    m_formAt.clear();
+    m_formAt.reserve(size_t(wide.FCount) + 1);
+    m_formAt.push_back(0);
+    size_t n = 0;
     for (int i = 0; i < wide.FCount; ++i) {
         const TUniStringRec2& item = wide.Item(i);
         if (!item.Comp || item.Comp[0] == 0)
             continue;
+        uint8_t* rec = WordArr.data() + n * rl;
         bool ok = true;
         for (int p = 0; p < WordLen && ok; ++p) {
             const uint8_t c = alphabet.Code(item.Comp[p]);
-            if (c == 0 || c == kOpenCode)
-                ok = false;
-            rec[size_t(p)] = c;
+            ok = c != 0 && c != kOpenCode;
+            rec[p] = c;
         }
         if (!ok)
             continue;
-        rec[size_t(WordLen)] = item.Score;
-        WordArr.insert(WordArr.end(), rec.begin(), rec.end());
-        m_forms.push_back(item.Form ? FormText(item.Form) : QString());
+        rec[WordLen] = item.Score;
+        if (item.Form)
+            m_formBytes.insert(m_formBytes.end(), item.Form + 1, item.Form + 1 + item.Form[0]);
+        m_formAt.push_back(uint32_t(m_formBytes.size()));
+        ++n;
     }
-    Count = int(m_forms.size());
+    WordArr.resize(n * rl);
+    Count = int(n);
     Finish();
 }
 
@@ -52,12 +65,16 @@ void TAutoWordList::BuildFromRecords(int len, const std::vector<std::vector<uint
     WordLen = len;
     Count = int(codes.size());
     WordArr.clear();
-    m_forms.assign(size_t(Count), QString());
+    m_formBytes.clear();
+    m_formAt.assign(1, 0);
     for (int i = 0; i < Count; ++i) {
         WordArr.insert(WordArr.end(), codes[size_t(i)].begin(), codes[size_t(i)].end());
         WordArr.push_back(scores[size_t(i)]);
-        if (size_t(i) < forms.size())
-            m_forms[size_t(i)] = forms[size_t(i)];
+        if (size_t(i) < forms.size()) {
+            const QByteArray form = forms[size_t(i)].toUtf8();
+            m_formBytes.insert(m_formBytes.end(), form.begin(), form.end());
+        }
+        m_formAt.push_back(uint32_t(m_formBytes.size()));
     }
     Finish();
 }
@@ -65,23 +82,40 @@ void TAutoWordList::BuildFromRecords(int len, const std::vector<std::vector<uint
 void TAutoWordList::Finish()
 {
     // Records ordered by first code (stable: the list's order stays within
-    // one first letter), as the first-letter runs of the matcher need.
-    std::vector<int> order(static_cast<size_t>(Count));
-    for (int i = 0; i < Count; ++i)
-        order[size_t(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
-        return WordArr[size_t(a) * size_t(RecLen())] < WordArr[size_t(b) * size_t(RecLen())];
-    });
-    if (!std::is_sorted(order.begin(), order.end())) {
+    // one first letter), as the first-letter runs of the matcher need: a
+    // counting sort, the codes being bytes.
+    const size_t rl = size_t(RecLen());
+    std::array<size_t, 257> at{};
+    bool sorted = true;
+    for (int i = 0; i < Count; ++i) {
+        const uint8_t first = WordArr[size_t(i) * rl];
+        ++at[size_t(first) + 1];
+        sorted = sorted && (i == 0 || WordArr[size_t(i - 1) * rl] <= first);
+    }
+    if (!sorted) {
+        for (size_t c = 1; c < at.size(); ++c)
+            at[c] += at[c - 1];
         std::vector<uint8_t> arr(WordArr.size());
-        std::vector<QString> forms(m_forms.size());
+        std::vector<uint32_t> to(static_cast<size_t>(Count));
         for (int i = 0; i < Count; ++i) {
-            std::copy_n(WordArr.begin() + ptrdiff_t(order[size_t(i)]) * RecLen(), RecLen(),
-                        arr.begin() + ptrdiff_t(i) * RecLen());
-            forms[size_t(i)] = std::move(m_forms[size_t(order[size_t(i)])]);
+            const size_t k = at[WordArr[size_t(i) * rl]]++;
+            to[size_t(i)] = uint32_t(k);
+            std::copy_n(WordArr.begin() + ptrdiff_t(size_t(i) * rl), rl, arr.begin() + ptrdiff_t(k * rl));
         }
         WordArr.swap(arr);
-        m_forms.swap(forms);
+        // The forms follow their records.
+        std::vector<uint32_t> len(static_cast<size_t>(Count));
+        for (int i = 0; i < Count; ++i)
+            len[to[size_t(i)]] = m_formAt[size_t(i) + 1] - m_formAt[size_t(i)];
+        std::vector<uint32_t> formAt(size_t(Count) + 1, 0);
+        for (int k = 0; k < Count; ++k)
+            formAt[size_t(k) + 1] = formAt[size_t(k)] + len[size_t(k)];
+        std::vector<char> bytes(m_formBytes.size());
+        for (int i = 0; i < Count; ++i)
+            std::copy_n(m_formBytes.begin() + m_formAt[size_t(i)], len[to[size_t(i)]],
+                        bytes.begin() + formAt[to[size_t(i)]]);
+        m_formBytes.swap(bytes);
+        m_formAt.swap(formAt);
     }
     Letters.assign(size_t(WordLen), std::vector<uint8_t>(size_t(Count) + 15, 0));
     LetCounts.assign(size_t(WordLen), std::array<int32_t, 129>{});

@@ -46,7 +46,8 @@ public:
     // A record's new score byte (a word the user rescored while the fill
     // runs); it becomes the record's list score too.
     void SetScore(int i, uint8_t score);
-    const QString& Form(int i) const { return m_forms[size_t(i)]; }
+    // The written form of a record (empty when the list gave none).
+    QString Form(int i) const;
     // A theme word, whatever its score byte now holds (pangram weights
     // raise scores; they never move a word into or out of the theme band).
     bool IsTheme(int i) const { return m_theme[size_t(i)] != 0; }
@@ -77,7 +78,11 @@ public:
 
 private:
     void Finish();
-    std::vector<QString> m_forms;
+    // The written forms in UTF-8, one after the other: record i's from
+    // m_formAt[i] to m_formAt[i + 1]. A large list keeps them in one buffer
+    // rather than a string each.
+    std::vector<char> m_formBytes;
+    std::vector<uint32_t> m_formAt;
     // Per record: the score it came with, and whether it is a theme word.
     std::vector<uint8_t> m_base;
     std::vector<uint8_t> m_theme;

@@ -208,6 +208,31 @@ TEST(CandidateArrays, CodedRecordsIndexesAndTallies)
     EXPECT_EQ(l.Letters[2][2], alph.Code(u'T'));
 }
 
+// Records come in any order: they are kept by first code, the list's order
+// within one code, each with its score and written form.
+TEST(CandidateArrays, RecordsSortByFirstCodeWithTheirForms)
+{
+    TAutoWordList l;
+    l.BuildFromRecords(
+        2, {{3, 1}, {1, 2}, {2, 2}, {1, 3}, {3, 3}}, {10, 20, 30, 40, 50},
+        {QStringLiteral("ca"), QStringLiteral("ñu"), QStringLiteral("bb"), QString(), QStringLiteral("cc")});
+    ASSERT_EQ(l.Count, 5);
+    const std::vector<std::pair<int, QString>> want = {{20, QStringLiteral("ñu")},
+                                                       {40, QString()},
+                                                       {30, QStringLiteral("bb")},
+                                                       {10, QStringLiteral("ca")},
+                                                       {50, QStringLiteral("cc")}};
+    for (int i = 0; i < l.Count; ++i) {
+        EXPECT_EQ(l.Score(i), want[size_t(i)].first) << i;
+        EXPECT_EQ(l.Form(i), want[size_t(i)].second) << i;
+        EXPECT_EQ(l.Letters[1][size_t(i)], l.Rec(i)[1]) << i;
+    }
+    EXPECT_EQ(l.Starters[1], 0);
+    EXPECT_EQ(l.Starters[2], 2);
+    EXPECT_EQ(l.Starters[3], 3);
+    EXPECT_EQ(l.Starters[4], 5);
+}
+
 // A text list read for the fill: each length gets its words with their keys
 // (letters upper-cased, anything else dropped), written forms and scores,
 // in the order of the keys' character codes, without the words below the
