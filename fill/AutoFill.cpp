@@ -9,6 +9,7 @@
 
 #include "base/Exceptions.h"
 #include "fill/AutoFillInternal.h"
+#include "fill/FillTasks.h"
 #include "fill/LetterMatcher.h"
 #include "fill/SlotCandidates.h"
 #include "platform/Synchronize.h"
@@ -418,12 +419,20 @@ void TAutoFill::StartFilling()
                                 .arg(alphabet, Alph.LeftOut);
         Synchronize([host, msg] { host->FillMessage(msg, 0, 1); });
     }
+    // The start's pieces spread over the processors the fill may use that
+    // are idle now; each piece is the same whichever thread does it.
+    const size_t threads = size_t(m_opts.StartThreads > 0 ? m_opts.StartThreads : IdleStartThreads(WorkerCount()));
+    std::vector<int> lens;
     for (int len = 2; len <= kMaxFillWordLen; ++len) {
         if (!wide[size_t(len)])
             continue;
         Wds[size_t(len)] = std::make_unique<TAutoWordList>();
-        Wds[size_t(len)]->BuildCodes(*wide[size_t(len)], Alph);
+        lens.push_back(len);
     }
+    // The longest lists first, so that no thread ends with a long one alone.
+    std::stable_sort(lens.begin(), lens.end(),
+                     [&](int a, int b) { return wide[size_t(a)]->FCount > wide[size_t(b)]->FCount; });
+    RunTasks(lens.size(), threads, [&](size_t k) { Wds[size_t(lens[k])]->BuildCodes(*wide[size_t(lens[k])], Alph); });
     for (int c = 0; c < cells; ++c) {
         if (m_grid.IsLetter[size_t(c)])
             FData->CurrentGrid[size_t(c)] = TFillGridDef::IsOpenText(m_grid.Text[size_t(c)])
@@ -467,16 +476,28 @@ void TAutoFill::StartFilling()
             const uint8_t code = FData->CurrentGrid[size_t(s.Cells[size_t(p)])];
             pat[size_t(p)] = code == kOpenCode ? TLetterSet::Codes(Alph.NumCodes) : TLetterSet::Single(code);
         }
-        const int origin = s.Finder->Count > 0 ? int(m_rng.Below(uint32_t(s.Finder->Count))) : 0;
-        const int set = sets.Match(*s.Finder, pat);
-        setOf[size_t(&s - FData->Slots.data())] = set;
-        sets.StartSlot(set, origin, std::max(1, s.Finder->Count), s.Words);
-        if (s.Words.NumFound == 0) {
-            NothingToDo = TFail::FNoFit;
-            EndFillingCell = s.Cells.front();
-            FailedSlot = int(&s - FData->Slots.data());
-            return;
-        }
+        setOf[size_t(&s - FData->Slots.data())] = sets.Match(*s.Finder, pat);
+    }
+    sets.Scan(threads);
+    // Each slot's origin in slot order, up to the first slot without a
+    // candidate, which ends the start.
+    std::vector<int> origins;
+    int failed = -1;
+    for (size_t i = 0; i < FData->Slots.size() && failed < 0; ++i) {
+        const int count = FData->Slots[i].Finder->Count;
+        origins.push_back(count > 0 ? int(m_rng.Below(uint32_t(count))) : 0);
+        if (sets.Set(setOf[i]).NumFound == 0)
+            failed = int(i);
+    }
+    RunTasks(origins.size(), threads, [&](size_t i) {
+        TWordSlot& s = FData->Slots[i];
+        sets.StartSlot(setOf[i], origins[i], std::max(1, s.Finder->Count), s.Words);
+    });
+    if (failed >= 0) {
+        NothingToDo = TFail::FNoFit;
+        EndFillingCell = FData->Slots[size_t(failed)].Cells.front();
+        FailedSlot = failed;
+        return;
     }
     if (!m_opts.AllFails && (!ConsistencyPass(sets, setOf) || !CheckDistinctWords()))
         return;

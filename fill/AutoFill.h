@@ -136,6 +136,10 @@ struct TAutoFillOptions {
     // A parallel fill: how long worker 0 searches alone before the other
     // workers start (most fills come sooner; tests start them at once).
     int HelperStartMs = 100;
+    // The threads that get a fill ready before it searches: 0 takes the
+    // processors the fill may use that are idle at that moment (tests
+    // choose a number, to compare the results).
+    int StartThreads = 0;
     // Refuse a candidate that repeats a run of SubStringLength letters of
     // another word of the fill or of the grid (a stored length below 2
     // counts the default run, SubStringRunLength).

@@ -1,5 +1,6 @@
 #include "fill/BackgroundFiller.h"
 
+#include "fill/FillTasks.h"
 #include "grid/Grid.h"
 #include "grid/GridPorts.h"
 #include "platform/Synchronize.h"
@@ -1101,31 +1102,13 @@ void TBackgroundFiller::Pass()
 void TBackgroundFiller::FullFillTest(std::vector<int> todo)
 {
     TTimerThread timer(WantingQuit, m_timeoutMs);
-    // Threads of our own rather than the toolkit's shared pool: a pass never
-    // waits behind somebody else's work, and every hand-over is one the
-    // thread checker can follow.
-    std::atomic<size_t> next{0};
-    const auto work = [this, &todo, &next] {
-        for (size_t k = next.fetch_add(1); k < todo.size(); k = next.fetch_add(1)) {
-            try {
-                SearchSection(*m_pending[k], todo[k]);
-            } catch (...) {
-                // A section that cannot be searched stays unknown.
-            }
+    RunTasks(todo.size(), std::max(1u, std::thread::hardware_concurrency()), [this, &todo](size_t k) {
+        try {
+            SearchSection(*m_pending[k], todo[k]);
+        } catch (...) {
+            // A section that cannot be searched stays unknown.
         }
-    };
-    const size_t threads = std::min<size_t>(todo.size(), std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> pool;
-    pool.reserve(threads);
-    try {
-        for (size_t t = 1; t < threads; ++t)
-            pool.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Out of threads: the ones started, and this one, do all the work.
-    }
-    work();
-    for (std::thread& t : pool)
-        t.join();
+    });
     timer.FinishThreadExecution();
     int limit = QuitTimeLimit;
     WantingQuit.compare_exchange_strong(limit, 0);

@@ -1,5 +1,6 @@
 #include "fill/SlotCandidates.h"
 
+#include "fill/FillTasks.h"
 #include "fill/LetterMatcher.h"
 
 #include <algorithm>
@@ -24,12 +25,26 @@ int TCandidateSets::Match(const TAutoWordList& list, const TLetPattern& pat)
         return it->second;
     TSet s;
     s.List = &list;
-    s.Words.BufSize = std::max(1, list.Count);
-    s.Words.StartIndex = 0;
-    MatchWords(list, s.Words, pat, 0, TMatchMode::Fresh);
-    s.Words.WordPs.resize(size_t(s.Words.NumFound));
+    s.Pattern = pat;
     m_sets.push_back(std::move(s));
     return it->second;
+}
+
+void TCandidateSets::Scan(size_t threads)
+{
+    std::vector<size_t> todo;
+    for (size_t i = 0; i < m_sets.size(); ++i) {
+        if (!m_sets[i].Found)
+            todo.push_back(i);
+    }
+    RunTasks(todo.size(), threads, [this, &todo](size_t k) {
+        TSet& s = m_sets[todo[k]];
+        s.Words.BufSize = std::max(1, s.List->Count);
+        s.Words.StartIndex = 0;
+        MatchWords(*s.List, s.Words, s.Pattern, 0, TMatchMode::Fresh);
+        s.Words.WordPs.resize(size_t(s.Words.NumFound));
+        s.Found = true;
+    });
 }
 
 int TCandidateSets::Filter(int set, const TLetPattern& pat)
@@ -40,7 +55,9 @@ int TCandidateSets::Filter(int set, const TLetPattern& pat)
         return it->second;
     TSet s;
     s.List = &list;
+    s.Pattern = pat;
     s.Words = m_sets[size_t(set)].Words;
+    s.Found = true;
     FilterWordArray(list, pat, s.Words);
     s.Words.WordPs.resize(size_t(s.Words.NumFound));
     m_sets.push_back(std::move(s));

@@ -17,9 +17,12 @@ namespace qlx {
 
 class TCandidateSets {
 public:
-    // The records of list that fit pat (a fresh scan from the first record
-    // with no minimum score); the same list and pattern answer the same set.
+    // The set of the records of list that fit pat (a fresh scan from the
+    // first record with no minimum score), found by the next Scan; the same
+    // list and pattern answer the same set.
     int Match(const TAutoWordList& list, const TLetPattern& pat);
+    // Finds the sets of Match not found yet, on up to `threads` threads.
+    void Scan(size_t threads);
     // The records of set that fit pat, in the set's order.
     int Filter(int set, const TLetPattern& pat);
     size_t Count() const { return m_sets.size(); }
@@ -36,7 +39,9 @@ public:
 private:
     struct TSet {
         const TAutoWordList* List = nullptr;
+        TLetPattern Pattern{};
         TWordArray Words; // in list order
+        bool Found = false;
     };
     std::vector<TSet> m_sets;
     std::unordered_map<std::string, int> m_index;

@@ -2,6 +2,7 @@
 
 #include "fill/AutoFill.h"
 #include "fill/FillAlphabet.h"
+#include "fill/FillTasks.h"
 #include "fill/LetterMatcher.h"
 #include "fill/SlotCandidates.h"
 #include "fill/WordSlot.h"
@@ -13,7 +14,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 using namespace qlx;
@@ -283,6 +286,7 @@ TEST(CandidateSets, SharedScansGiveEachSlotItsOwnScan)
     EXPECT_EQ(sets.Match(l, open), all);
     const int four = sets.Match(l, fixed);
     EXPECT_NE(four, all);
+    sets.Scan(2);
     const int narrowed = sets.Filter(all, narrow);
     EXPECT_EQ(sets.Filter(all, narrow), narrowed);
     EXPECT_LT(sets.Set(narrowed).NumFound, sets.Set(all).NumFound);
@@ -313,8 +317,10 @@ TEST(CandidateSets, SharedScansGiveEachSlotItsOwnScan)
     want.StartIndex = 5;
     MatchWords(l, want, none, 0, TMatchMode::Fresh);
     want.WordPs.resize(size_t(want.NumFound));
+    const int empty = sets.Match(l, none);
+    sets.Scan(1);
     TWordArray got;
-    sets.StartSlot(sets.Match(l, none), 5, l.Count, got);
+    sets.StartSlot(empty, 5, l.Count, got);
     EXPECT_EQ(got, want);
     EXPECT_EQ(got.NumFound, 0);
 }
@@ -673,4 +679,97 @@ TEST(FillThreadFrame, StartGivesEverySlotItsOwnScanAndCounts)
         }
         EXPECT_EQ(narrowed, allFails ? 0 : 2);
     }
+}
+
+TEST(FillTasks, EveryPieceRunsOnceAndAFailureIsPassedOn)
+{
+    for (const size_t threads : {size_t(0), size_t(1), size_t(3), size_t(64)}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        std::vector<std::atomic<int>> runs(500);
+        RunTasks(runs.size(), threads, [&](size_t k) { ++runs[k]; });
+        EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const std::atomic<int>& n) { return n == 1; }));
+        bool called = false;
+        RunTasks(0, threads, [&](size_t) { called = true; });
+        EXPECT_FALSE(called);
+        std::atomic<int> done{0};
+        EXPECT_THROW(RunTasks(200, threads,
+                              [&](size_t k) {
+                                  if (k == 7)
+                                      throw std::runtime_error("piece 7");
+                                  ++done;
+                              }),
+                     std::runtime_error);
+        EXPECT_LT(done.load(), 200);
+    }
+    EXPECT_GE(IdleStartThreads(8), 1);
+    EXPECT_LE(IdleStartThreads(8), 8);
+    EXPECT_EQ(IdleStartThreads(1), 1);
+}
+
+// A start spread over threads leaves the engine as one thread leaves it:
+// the same coded lists, the same candidates, counts and slot order, and
+// the search then takes the same steps to the same fill.
+TEST(FillThreadFrame, ThreadedStartGivesTheOneThreadStart)
+{
+    const QStringList rows = {"...#...", ".#...#.", ".......", "#.#.#.#", ".......", ".#...#.", "...#..."};
+    QStringList words;
+    TRandom gen(5);
+    for (int i = 0; i < 20000; ++i) {
+        const int len = 2 + int(gen.Below(6));
+        QString w;
+        for (int k = 0; k < len; ++k)
+            w += QChar(char16_t(u'A' + gen.Below(5)));
+        words << (gen.Below(4) == 0 ? w.toLower() + QStringLiteral(";%1").arg(gen.Below(100)) : w);
+    }
+    struct TStart {
+        std::unique_ptr<TAutoFill> Fill;
+        bool Filled = false;
+    };
+    const auto start = [&](int threads) {
+        TAutoFillOptions o;
+        o.Silent = true;
+        o.StartThreads = threads;
+        TStart s;
+        s.Fill = std::make_unique<TAutoFill>(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
+        s.Fill->StartFilling();
+        return s;
+    };
+    TStart one = start(1);
+    ASSERT_EQ(one.Fill->NothingToDo, TFail::FOK);
+    for (const int threads : {2, 4}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        TStart many = start(threads);
+        ASSERT_EQ(many.Fill->NothingToDo, TFail::FOK);
+        for (int len = 0; len <= kMaxFillWordLen; ++len) {
+            const TAutoWordList* a = one.Fill->Wds[size_t(len)].get();
+            const TAutoWordList* b = many.Fill->Wds[size_t(len)].get();
+            ASSERT_EQ(a == nullptr, b == nullptr) << len;
+            if (!a)
+                continue;
+            EXPECT_EQ(a->WordArr, b->WordArr) << len;
+            EXPECT_EQ(a->Letters, b->Letters) << len;
+            EXPECT_EQ(a->LetCounts, b->LetCounts) << len;
+            EXPECT_EQ(a->Starters, b->Starters) << len;
+            for (int i = 0; i < a->Count; ++i) {
+                if (a->Form(i) != b->Form(i)) {
+                    ADD_FAILURE() << "form " << i << " of length " << len;
+                    break;
+                }
+            }
+        }
+        const TFillThreadData& da = *one.Fill->FData;
+        const TFillThreadData& db = *many.Fill->FData;
+        ASSERT_EQ(da.Slots.size(), db.Slots.size());
+        for (size_t i = 0; i < da.Slots.size(); ++i) {
+            EXPECT_TRUE(da.Slots[i] == db.Slots[i]) << "slot " << i;
+            EXPECT_EQ(da.Slots[i].Words.StartIndex, db.Slots[i].Words.StartIndex) << "slot " << i;
+        }
+        EXPECT_EQ(da.FindOrder, db.FindOrder);
+    }
+    // The searches from both starts.
+    TStart many = start(4);
+    ASSERT_TRUE(one.Fill->RunSearch());
+    ASSERT_TRUE(many.Fill->RunSearch());
+    EXPECT_EQ(one.Fill->Nodes.load(), many.Fill->Nodes.load());
+    EXPECT_EQ(one.Fill->FData->CurrentGrid, many.Fill->FData->CurrentGrid);
 }
