@@ -71,38 +71,22 @@ TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* pat
 TFillWordsFn LinesFillWords(const QStringList& lines, int minScore)
 {
     // The lines are sorted into lengths once, on the first call, by their
-    // index only: the words themselves are made for the lengths asked for.
+    // index and where their word lies: the words themselves are made for
+    // the lengths asked for.
     struct Entry {
         qsizetype Line;
+        int32_t From; // the word: the line's text from From, Size long
+        int32_t Size;
         uint8_t Score;
+        bool Plain; // letters a..z and A..Z only: the key is the word upper-cased
     };
     auto byLen = std::make_shared<std::vector<std::vector<Entry>>>();
     auto once = std::make_shared<std::once_flag>();
-    // Where a line's ";score" starts, or -1 (a plain scan: most lines are
-    // a few letters, read once per length).
-    auto semiOf = [](const QString& line) {
-        const char16_t* p = reinterpret_cast<const char16_t*>(line.utf16());
-        for (qsizetype i = 0, n = line.size(); i < n; ++i) {
-            if (p[i] == u';')
-                return i;
-        }
-        return qsizetype(-1);
-    };
-    // The word of a line: the text before any ";score", trimmed.
-    auto wordOf = [semiOf](const QString& line) {
-        const qsizetype semi = semiOf(line);
-        return (semi < 0 ? QStringView(line) : QStringView(line).left(semi)).trimmed();
-    };
-    // Most lines are plain letters: their key is the word upper-cased.
-    auto plain = [](QStringView word) {
-        return std::all_of(word.begin(), word.end(),
-                           [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
-    };
     // The key of a word, its letters upper-cased, into key; answers its
     // length. A large list is read without a string made per line.
-    auto keyOf = [plain](QStringView word, std::u16string& key) {
+    auto keyOf = [](QStringView word, bool plain, std::u16string& key) {
         key.clear();
-        if (plain(word)) {
+        if (plain) {
             for (QChar c : word)
                 key.push_back(c >= u'a' ? char16_t(c.unicode() - (u'a' - u'A')) : c.unicode());
             return int(key.size());
@@ -113,20 +97,41 @@ TFillWordsFn LinesFillWords(const QStringList& lines, int minScore)
         }
         return int(key.size());
     };
-    return [lines, minScore, byLen, once, semiOf, wordOf, keyOf, plain](int len, TRandom& rng) {
+    return [lines, minScore, byLen, once, keyOf](int len, TRandom& rng) {
         std::call_once(*once, [&] {
             byLen->assign(size_t(kMaxFillWordLen) + 1, {});
             std::u16string key;
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 const QString& line = lines[i];
-                const qsizetype semi = semiOf(line);
+                // One pass finds the ";score" and whether the text before it
+                // is plain letters (most lines are a few of them).
+                const char16_t* p = reinterpret_cast<const char16_t*>(line.utf16());
+                const qsizetype n = line.size();
+                qsizetype semi = -1;
+                bool plain = true;
+                for (qsizetype k = 0; k < n; ++k) {
+                    const char16_t c = p[k];
+                    if (c == u';') {
+                        semi = k;
+                        break;
+                    }
+                    plain = plain && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'));
+                }
                 const int score = semi < 0 ? 50 : QStringView(line).mid(semi + 1).toInt();
                 if (score < minScore)
                     continue;
-                const QStringView word = (semi < 0 ? QStringView(line) : QStringView(line).left(semi)).trimmed();
-                const int n = plain(word) ? int(word.size()) : keyOf(word, key);
-                if (n >= 1 && n <= kMaxFillWordLen)
-                    (*byLen)[size_t(n)].push_back({i, uint8_t(std::clamp(score, 0, 201))});
+                QStringView word = semi < 0 ? QStringView(line) : QStringView(line).left(semi);
+                if (!plain) {
+                    // Spaces around the word do not count; inside, only its
+                    // letters do.
+                    word = word.trimmed();
+                    plain = std::all_of(word.begin(), word.end(),
+                                        [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
+                }
+                const int letters = plain ? int(word.size()) : keyOf(word, false, key);
+                if (letters >= 1 && letters <= kMaxFillWordLen)
+                    (*byLen)[size_t(letters)].push_back({i, int32_t(word.data() - line.data()), int32_t(word.size()),
+                                                         uint8_t(std::clamp(score, 0, 201)), plain});
             }
         });
         const std::vector<Entry>* entries = len >= 1 && len <= kMaxFillWordLen ? &(*byLen)[size_t(len)] : nullptr;
@@ -137,8 +142,8 @@ TFillWordsFn LinesFillWords(const QStringList& lines, int minScore)
         if (entries) {
             std::u16string key;
             for (const Entry& e : *entries) {
-                const QStringView word = wordOf(lines[e.Line]);
-                if (keyOf(word, key) == len)
+                const QStringView word = QStringView(lines[e.Line]).mid(e.From, e.Size);
+                if (keyOf(word, e.Plain, key) == len)
                     out->Add(key.c_str(), word, e.Score);
             }
         }
