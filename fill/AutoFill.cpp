@@ -504,7 +504,7 @@ void TAutoFill::StartFilling()
         FailedSlot = failed;
         return;
     }
-    if (!m_opts.AllFails && (!ConsistencyPass(sets, setOf) || !CheckDistinctWords()))
+    if (!m_opts.AllFails && (!ConsistencyPass(sets, setOf, threads) || !CheckDistinctWords()))
         return;
 
     // Depth order: the start slot's section in walk order, the slot of
@@ -526,36 +526,66 @@ void TAutoFill::StartFilling()
         else
             first = int(i);
     }
-    FData->InitCounts(&sameAs);
+    FData->InitCounts(&sameAs, threads);
     FData->FullPropagation = m_opts.FullPropagation;
 }
 
-bool TAutoFill::ConsistencyPass(TCandidateSets& sets, std::vector<int>& setOf)
+bool TAutoFill::ConsistencyPass(TCandidateSets& sets, std::vector<int>& setOf, size_t threads)
 {
+    // A sweep narrows the slots of one direction by their crossings, which
+    // it leaves alone: where slots of one direction never cross, their
+    // narrowings are independent, found together and placed in slot order.
+    const std::vector<TWordSlot>& all = FData->Slots;
+    const bool together = std::all_of(all.begin(), all.end(), [&](const TWordSlot& s) {
+        return std::all_of(s.OrigIntersects.begin(), s.OrigIntersects.end(),
+                           [&](const TSlotCross& c) { return c.Slot < 0 || all[size_t(c.Slot)].Horiz != s.Horiz; });
+    });
+    std::vector<int> batch, to;
+    // Narrows the slots of the batch; false when one runs out.
+    const auto narrowBatch = [&] {
+        sets.Scan(threads);
+        // Up to the first slot left without a candidate, which ends the start.
+        size_t end = 0;
+        bool failed = false;
+        while (end < batch.size() && !failed)
+            failed = sets.Set(to[end++]).NumFound == 0;
+        RunTasks(end, threads, [&](size_t k) { sets.Place(to[k], FData->Slots[size_t(batch[k])].Words); });
+        for (size_t k = 0; k < end; ++k)
+            setOf[size_t(batch[k])] = to[k];
+        if (!failed)
+            return true;
+        const int si = batch[end - 1];
+        EndFillingCell = FData->Slots[size_t(si)].Cells.front();
+        NothingToDo = TFail::FNoFit;
+        FailedSlot = si;
+        FailedOnCrossings = true;
+        return false;
+    };
     bool changed = true;
     while (changed) {
         changed = false;
         for (int dir = 0; dir < 2; ++dir) {
+            batch.clear();
+            to.clear();
             for (int si = 0; si < NumToFill; ++si) {
-                TWordSlot& s = FData->Slots[size_t(si)];
-                if (s.Horiz != (dir == 1))
+                if (FData->Slots[size_t(si)].Horiz != (dir == 1))
                     continue;
                 TLetPattern pat;
                 if (!FData->CrossedPattern(si, pat))
                     continue;
                 // Slots narrowed alike from one set share the narrowed set.
-                int& set = setOf[size_t(si)];
-                set = sets.Filter(set, pat);
-                sets.Place(set, s.Words);
+                batch.push_back(si);
+                to.push_back(sets.Filter(setOf[size_t(si)], pat));
                 changed = true;
-                if (s.Words.NumFound == 0) {
-                    EndFillingCell = s.Cells.front();
-                    NothingToDo = TFail::FNoFit;
-                    FailedSlot = si;
-                    FailedOnCrossings = true;
-                    return false;
+                if (!together) {
+                    if (!narrowBatch())
+                        return false;
+                    batch.clear();
+                    to.clear();
                 }
             }
+            if (!batch.empty() && !narrowBatch())
+                return false;
         }
     }
     return true;

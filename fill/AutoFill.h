@@ -548,9 +548,9 @@ private:
     QString FailureText() const;
     QString FailSlotName(const TWordSlot& s) const;
     // Narrows the slots' first candidates by their crossings until nothing
-    // changes (setOf: each slot's set in sets, kept up to date); false when
-    // a slot runs out.
-    bool ConsistencyPass(TCandidateSets& sets, std::vector<int>& setOf);
+    // changes (setOf: each slot's set in sets, kept up to date), on up to
+    // `threads` threads; false when a slot runs out.
+    bool ConsistencyPass(TCandidateSets& sets, std::vector<int>& setOf, size_t threads);
     bool CheckDistinctWords();
     void ShowStartStatus();
     int DepthHolding(const TFillThreadData& d, const TAutoWordList* list, int32_t rec, int below) const;

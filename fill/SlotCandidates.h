@@ -21,9 +21,11 @@ public:
     // first record with no minimum score), found by the next Scan; the same
     // list and pattern answer the same set.
     int Match(const TAutoWordList& list, const TLetPattern& pat);
-    // Finds the sets of Match not found yet, on up to `threads` threads.
+    // Finds the sets of Match and Filter not found yet, on up to `threads`
+    // threads.
     void Scan(size_t threads);
-    // The records of set that fit pat, in the set's order.
+    // The set of the records of set (found) that fit pat, in the set's
+    // order, found by the next Scan.
     int Filter(int set, const TLetPattern& pat);
     size_t Count() const { return m_sets.size(); }
     const TWordArray& Set(int set) const { return m_sets[size_t(set)].Words; }
@@ -41,11 +43,14 @@ private:
         const TAutoWordList* List = nullptr;
         TLetPattern Pattern{};
         TWordArray Words; // in list order
+        int From = -1; // the set it narrows, -1 for a scan of the list
         bool Found = false;
     };
     std::vector<TSet> m_sets;
     std::unordered_map<std::string, int> m_index;
     // A key for the list (or set) and the pattern's positions.
+    // The records of from that fit pat, with their letters, into to.
+    static void Narrow(const TAutoWordList& list, const TWordArray& from, const TLetPattern& pat, TWordArray& to);
     static std::string Key(const void* owner, int set, const TLetPattern& pat, int len);
 };
 

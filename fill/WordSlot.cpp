@@ -1,5 +1,7 @@
 #include "fill/WordSlot.h"
 
+#include "fill/FillTasks.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -204,22 +206,29 @@ constexpr int kCountsRatio = 3;
 
 } // namespace
 
-void TFillThreadData::InitCounts(const std::vector<int>* sameAs)
+void TFillThreadData::InitCounts(const std::vector<int>* sameAs, size_t threads)
 {
-    for (TWordSlot& s : Slots) {
+    const auto holdsOwn = [&](size_t i) {
+        return !sameAs || (*sameAs)[i] < 0;
+    };
+    // The slots with candidates of their own are counted first, spread over
+    // the threads; each slot's counts are its own whichever thread counts.
+    RunTasks(Slots.size(), threads, [&](size_t i) {
+        TWordSlot& s = Slots[i];
         s.CountsOk = true;
-        const size_t i = size_t(&s - Slots.data());
-        if (sameAs && (*sameAs)[i] >= 0) {
-            s.Counts = Slots[size_t((*sameAs)[i])].Counts;
-            continue;
-        }
+        if (!holdsOwn(i))
+            return;
         s.Counts.assign(size_t(std::max(0, s.SlotLen - 1)) * 128u, 0);
         const TAutoWordList& list = *s.Finder;
-        for (int i = 0; i < s.Words.NumFound; ++i) {
-            const uint8_t* r = list.Rec(int(s.Words.WordPs[size_t(i)]));
+        for (int k = 0; k < s.Words.NumFound; ++k) {
+            const uint8_t* r = list.Rec(int(s.Words.WordPs[size_t(k)]));
             for (int p = 0; p + 1 < s.SlotLen; ++p)
                 ++s.CountsAt(p)[r[p] & 127];
         }
+    });
+    for (size_t i = 0; i < Slots.size(); ++i) {
+        if (!holdsOwn(i))
+            Slots[i].Counts = Slots[size_t((*sameAs)[i])].Counts;
     }
 }
 

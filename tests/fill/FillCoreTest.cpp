@@ -289,6 +289,7 @@ TEST(CandidateSets, SharedScansGiveEachSlotItsOwnScan)
     sets.Scan(2);
     const int narrowed = sets.Filter(all, narrow);
     EXPECT_EQ(sets.Filter(all, narrow), narrowed);
+    sets.Scan(3);
     EXPECT_LT(sets.Set(narrowed).NumFound, sets.Set(all).NumFound);
     for (const int origin : {0, 1, 17, 18, 999, 1999}) {
         for (const auto& [set, pat] : {std::pair{all, open}, std::pair{four, fixed}}) {
@@ -772,4 +773,32 @@ TEST(FillThreadFrame, ThreadedStartGivesTheOneThreadStart)
     ASSERT_TRUE(many.Fill->RunSearch());
     EXPECT_EQ(one.Fill->Nodes.load(), many.Fill->Nodes.load());
     EXPECT_EQ(one.Fill->FData->CurrentGrid, many.Fill->FData->CurrentGrid);
+}
+
+// Crossings that leave a slot without a candidate end the start there, on
+// one thread or several: the same slot named, the same candidates left.
+TEST(FillThreadFrame, CrossingsThatEmptyASlotEndTheStartAlike)
+{
+    const QStringList rows = {"....", "....", "....", "...."};
+    // Words start with A or B and end with C or D: a last square that is
+    // another slot's first fits nothing.
+    const QStringList words = {"AXYC", "BXYC", "AYXC", "BYXC", "AXXC", "BYYC", "AYYC", "BXXC", "AXYD"};
+    std::vector<std::unique_ptr<TAutoFill>> fills;
+    for (const int threads : {1, 4}) {
+        TAutoFillOptions o;
+        o.Silent = true;
+        o.StartThreads = threads;
+        fills.push_back(std::make_unique<TAutoFill>(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o));
+        TAutoFill& f = *fills.back();
+        f.StartFilling();
+        ASSERT_EQ(f.NothingToDo, TFail::FNoFit);
+        EXPECT_TRUE(f.FailedOnCrossings);
+        ASSERT_GE(f.FailedSlot, 0);
+        const TWordSlot& s = f.FData->Slots[size_t(f.FailedSlot)];
+        EXPECT_EQ(s.Words.NumFound, 0);
+        EXPECT_EQ(f.EndFillingCell, s.Cells.front());
+    }
+    EXPECT_EQ(fills[0]->FailedSlot, fills[1]->FailedSlot);
+    for (size_t i = 0; i < fills[0]->FData->Slots.size(); ++i)
+        EXPECT_EQ(fills[0]->FData->Slots[i].Words.NumFound, fills[1]->FData->Slots[i].Words.NumFound) << i;
 }
