@@ -9,9 +9,17 @@
 // on, slower, and the machine keeps its memory.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace qlx {
+
+// Asks the system for the pages of [p, p + bytes) at once, ready to be
+// written: filling fresh memory otherwise costs a fault per page, which some
+// machines (a virtual one whose host hands out pages only when first
+// touched) make far dearer than the writing. Does nothing where the system
+// cannot.
+void PrefaultForWrite(const void* p, size_t bytes);
 
 class TFillMemory {
 public:

@@ -1,5 +1,6 @@
 #include "fill/SlotCandidates.h"
 
+#include "fill/FillMemory.h"
 #include "fill/FillTasks.h"
 #include "fill/LetterMatcher.h"
 
@@ -123,6 +124,12 @@ void TCandidateSets::Place(int set, TWordArray& w) const
     // The scan from the origin meets the records at or after it first,
     // then wraps around to those before it.
     const auto split = std::lower_bound(first, last, uint32_t(std::max(0, w.StartIndex)));
+    if (w.WordPs.capacity() < size_t(from.NumFound)) {
+        // A new buffer, its pages asked for at once.
+        std::vector<uint32_t>().swap(w.WordPs);
+        w.WordPs.reserve(size_t(from.NumFound));
+        PrefaultForWrite(w.WordPs.data(), size_t(from.NumFound) * sizeof(uint32_t));
+    }
     w.WordPs.resize(size_t(from.NumFound));
     std::copy(first, split, std::copy(split, last, w.WordPs.begin()));
     w.NumFound = from.NumFound;
