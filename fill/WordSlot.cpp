@@ -223,19 +223,24 @@ void TFillThreadData::InitCounts()
 // so a restored slot is the same bit for bit.
 void TFillThreadData::BlameHolders(TWordSlot& s, const uint32_t* gone, int m)
 {
+    // The words in use of the slot's list are the few that filled slots
+    // hold: each is looked for among the candidates gone, rather than each
+    // candidate gone being looked up. A word counts once, for the first
+    // slot that holds it (a slot being filled still names the word it held
+    // last, which may be in use elsewhere by now).
     const int last = s.SlotLen - 1;
     const uint8_t* col = s.Finder->Letters[size_t(last)].data();
     const uint8_t* used = InUseAt(s, last);
-    for (int i = 0; i < m; ++i) {
-        const uint32_t r = gone[i];
-        if (col[r] != 0 && !(used && used[r]))
+    for (size_t i = 0; i < Slots.size(); ++i) {
+        const TWordSlot& h = Slots[i];
+        const int32_t r = h.WordP;
+        if (!h.Filled || h.Finder != s.Finder || r < 0 || (col[r] != 0 && !(used && used[r])))
             continue;
-        for (const TWordSlot& h : Slots) {
-            if (h.Filled && h.Finder == s.Finder && h.WordP == int32_t(r)) {
-                s.Expl.Add(h.FillNum);
-                break;
-            }
-        }
+        const bool first = std::none_of(Slots.begin(), Slots.begin() + ptrdiff_t(i), [&](const TWordSlot& e) {
+            return e.Filled && e.Finder == s.Finder && e.WordP == r;
+        });
+        if (first && std::find(gone, gone + m, uint32_t(r)) != gone + m)
+            s.Expl.Add(h.FillNum);
     }
 }
 
