@@ -18,6 +18,15 @@
 
 namespace qlx {
 
+namespace {
+
+qint64 Area(const QRect& r)
+{
+    return r.isEmpty() ? 0 : qint64(r.width()) * r.height();
+}
+
+} // namespace
+
 TGridControl::TGridControl(TGrid* grid, QWidget* parent)
     : QWidget(parent)
 {
@@ -151,11 +160,24 @@ void TGridControl::EndRedraws()
         return;
     // A square asked for twice (its letter, then the cursor leaving it) is
     // painted once; so is one that lies inside another repainted part.
+    // Parts that overlap or touch so that their bounding box adds no more
+    // than what they share (a square and the next one the cursor moved to)
+    // are painted as that box: the squares, the lines and the cursor
+    // between them once, instead of once per part.
     std::vector<QRect> paint;
-    for (const QRect& r : pending) {
-        if (std::any_of(paint.begin(), paint.end(), [&](const QRect& p) { return p.contains(r); }))
-            continue;
-        std::erase_if(paint, [&](const QRect& p) { return r.contains(p); });
+    for (QRect r : pending) {
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (auto it = paint.begin(); it != paint.end(); ++it) {
+                const QRect box = *it | r;
+                if (Area(box) <= Area(*it) + Area(r)) {
+                    r = box;
+                    paint.erase(it);
+                    merged = true;
+                    break;
+                }
+            }
+        }
         paint.push_back(r);
     }
     EnsureBuffer();
