@@ -15,6 +15,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 
 namespace qlx {
 
@@ -104,18 +105,28 @@ void TGridControl::EnsureBuffer()
         PaintBuffer(r);
 }
 
-void TGridControl::PrepareCanvas(PainterCanvas& canvas) const
+void TGridControl::PrepareCanvas(PainterCanvas& canvas, const QPoint& origin) const
 {
     canvas.SetFont(m_grid->Look().Font);
     canvas.SetFontHeight(m_grid->LetterFontHeight(m_grid->Layout().CellSize));
     canvas.SetBkMode(TRANSPARENT);
     canvas.SetTextAlign(TA_CENTER | TA_TOP);
-    // The buffer starts at the first pixel shown, not at the control's edge.
-    canvas.SetWindowOrg(m_bufRect.x(), m_bufRect.y());
+    canvas.SetWindowOrg(origin.x(), origin.y());
     // Hatched blocks keep their pattern where the control has it: the part
     // of the buffer kept on a scroll then meets the newly painted strips.
-    canvas.Painter()->setBrushOrigin(-m_bufRect.topLeft());
+    canvas.Painter()->setBrushOrigin(-origin);
     m_grid->SetDrawOrigin(canvas);
+}
+
+void TGridControl::PaintImage(QImage& image, const QRect& part, const QPoint& origin)
+{
+    PainterCanvas canvas(&image);
+    // The clip is kept in device pixels: set before the origin moves.
+    canvas.SetClipRect(TRect::FromQRect(part));
+    canvas.SetBrushColor(clSysWindow);
+    canvas.FillRect(TRect::FromQRect(part));
+    PrepareCanvas(canvas, origin);
+    m_grid->Paint(canvas, hasFocus());
 }
 
 void TGridControl::PaintBuffer(const QRect& pixels)
@@ -123,13 +134,27 @@ void TGridControl::PaintBuffer(const QRect& pixels)
     const QRect r = (pixels & m_bufRect).translated(-m_bufRect.topLeft());
     if (r.isEmpty() || m_buffer.isNull())
         return;
-    PainterCanvas canvas(&m_buffer);
-    // The clip is kept in device pixels: set before the origin moves.
-    canvas.SetClipRect(TRect::FromQRect(r));
-    canvas.SetBrushColor(clSysWindow);
-    canvas.FillRect(TRect::FromQRect(r));
-    PrepareCanvas(canvas);
-    m_grid->Paint(canvas, hasFocus());
+    // The buffer starts at the first pixel shown, not at the control's edge.
+    // A large part (a scroll's new strip, the whole picture) is painted in
+    // place.
+    if (qint64(r.width()) * r.height() * 4 > qint64(m_buffer.width()) * m_buffer.height()) {
+        PaintImage(m_buffer, r, m_bufRect.topLeft());
+        return;
+    }
+    // A few squares are painted into a picture of their own size and copied
+    // in: the raster engine prepares a clip for every line of its target
+    // before it draws text through it, and the letters and numbers that
+    // cross the part's edge would have it do that for the whole buffer.
+    if (m_part.width() < r.width() || m_part.height() < r.height())
+        m_part
+            = QImage(std::max(m_part.width(), r.width()), std::max(m_part.height(), r.height()), QImage::Format_RGB32);
+    QImage part(m_part.bits(), r.width(), r.height(), m_part.bytesPerLine(), QImage::Format_RGB32);
+    PaintImage(part, part.rect(), m_bufRect.topLeft() + r.topLeft());
+    const size_t rowBytes = size_t(r.width()) * 4;
+    const qsizetype stride = m_buffer.bytesPerLine();
+    uchar* to = m_buffer.bits() + r.y() * stride + size_t(r.x()) * 4;
+    for (int y = 0; y < r.height(); ++y, to += stride)
+        std::memcpy(to, part.constScanLine(y), rowBytes);
 }
 
 void TGridControl::RepaintRegion(const QRect& pixels)
@@ -238,7 +263,7 @@ void TGridControl::EraseCursor()
         return;
     {
         PainterCanvas canvas(&m_buffer);
-        PrepareCanvas(canvas);
+        PrepareCanvas(canvas, m_bufRect.topLeft());
         m_grid->DrawCur(canvas, false, false);
     }
     const QPoint c = m_grid->CursorPos();
