@@ -148,13 +148,14 @@ void TGridControl::PaintBuffer(const QRect& pixels)
     if (m_part.width() < r.width() || m_part.height() < r.height())
         m_part
             = QImage(std::max(m_part.width(), r.width()), std::max(m_part.height(), r.height()), QImage::Format_RGB32);
-    QImage part(m_part.bits(), r.width(), r.height(), m_part.bytesPerLine(), QImage::Format_RGB32);
-    PaintImage(part, part.rect(), m_bufRect.topLeft() + r.topLeft());
+    // Its top left corner holds the part; the picture is kept, and with it
+    // what the raster engine made for painting on it.
+    PaintImage(m_part, QRect(QPoint(0, 0), r.size()), m_bufRect.topLeft() + r.topLeft());
     const size_t rowBytes = size_t(r.width()) * 4;
     const qsizetype stride = m_buffer.bytesPerLine();
     uchar* to = m_buffer.bits() + r.y() * stride + size_t(r.x()) * 4;
     for (int y = 0; y < r.height(); ++y, to += stride)
-        std::memcpy(to, part.constScanLine(y), rowBytes);
+        std::memcpy(to, m_part.constScanLine(y), rowBytes);
 }
 
 void TGridControl::RepaintRegion(const QRect& pixels)
