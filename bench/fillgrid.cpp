@@ -13,7 +13,11 @@
 // narrows only the crossings of a placed word's crossings, for comparison. QLX_HELPERS_AT_ONCE=1
 // starts every worker with the search, whatever else the machine runs (the
 // program starts them only on processors left idle): the work split among
-// the workers is then measured on a loaded machine too.
+// the workers is then measured on a loaded machine too. QLX_PART=N fills a part
+// of the grid alone: the slots within QLX_PART_RINGS (default 2) crossings of
+// slot N (numbered from 0 as the grid lists them: down then across, square by
+// square), the other slots dropped so that their squares take any letter the
+// part's own words allow; "nofill" there proves that the grid has none.
 // Usage: bench_fillgrid GRID LIST [seconds] [workers] [optimisation]
 
 #include "fill/AutoFill.h"
@@ -33,6 +37,40 @@
 #include <memory>
 
 using namespace qlx;
+
+namespace {
+
+// The grid with only the slots within `rings` crossings of slot si; the
+// grid itself when si is no slot of it.
+TFillGridDef PartAround(const TFillGridDef& grid, int si, int rings)
+{
+    if (si < 0 || si >= int(grid.Slots.size()))
+        return grid;
+    std::vector<char> in(grid.Slots.size(), 0);
+    in[size_t(si)] = 1;
+    for (int ring = 0; ring < rings; ++ring) {
+        std::vector<char> cells(grid.IsLetter.size(), 0);
+        for (size_t i = 0; i < grid.Slots.size(); ++i) {
+            for (int c : grid.Slots[i].Cells)
+                cells[size_t(c)] |= in[i];
+        }
+        for (size_t i = 0; i < grid.Slots.size(); ++i) {
+            const std::vector<int>& c = grid.Slots[i].Cells;
+            in[i] = in[i] || std::any_of(c.begin(), c.end(), [&](int x) { return cells[size_t(x)] != 0; });
+        }
+    }
+    TFillGridDef part = grid;
+    part.Slots.clear();
+    for (size_t i = 0; i < grid.Slots.size(); ++i) {
+        if (in[i])
+            part.Slots.push_back(grid.Slots[i]);
+    }
+    part.CursorCell = grid.Slots[size_t(si)].Cells.front();
+    part.CursorAcross = grid.Slots[size_t(si)].Horiz;
+    return part;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -61,7 +99,13 @@ int main(int argc, char** argv)
         o.HelperStartMs = 0;
     o.Optimise = TOptimise(std::clamp(args.size() > 5 ? args[5].toInt() : 0, 0, int(OpNone)));
     const long long residentBefore = qlx::bench::ResidentKb();
-    auto engine = std::make_unique<TAutoFill>(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
+    TFillGridDef grid = TFillGridDef::FromRows(rows);
+    if (qEnvironmentVariableIsSet("QLX_PART")) {
+        const int rings
+            = qEnvironmentVariableIsSet("QLX_PART_RINGS") ? qEnvironmentVariableIntValue("QLX_PART_RINGS") : 2;
+        grid = PartAround(grid, qEnvironmentVariableIntValue("QLX_PART"), rings);
+    }
+    auto engine = std::make_unique<TAutoFill>(nullptr, grid, LinesFillWords(words), o);
     TAutoFill& f = *engine;
     // The fill's time is read before the watch ends.
     TFillWatch watch(f, std::chrono::seconds(limit));
@@ -79,7 +123,7 @@ int main(int argc, char** argv)
     const int used = f.LastWorkers;
     const int64_t maxNodes = f.MaxWorkerNodes;
     // The fill itself, row by row.
-    const QStringList fillRows = filled ? FilledRows(f, TFillGridDef::FromRows(rows)) : QStringList();
+    const QStringList fillRows = filled ? FilledRows(f, grid) : QStringList();
     engine.reset();
     std::printf("%s %d %.2f %lld %s %d %.2f %lld %lld %lld\n", qPrintable(QFileInfo(args[1]).baseName()),
                 int(words.size()), ms, nodes, result, used, startMs, residentBefore, qlx::bench::ResidentKb(),
