@@ -223,23 +223,69 @@ void TFillThreadData::InitCounts()
 // so a restored slot is the same bit for bit.
 void TFillThreadData::BlameHolders(TWordSlot& s, const uint32_t* gone, int m)
 {
+    // The words in use of the slot's list are the few that filled slots
+    // hold: each is looked for among the candidates gone, rather than each
+    // candidate gone being looked up. A word counts once, for the first
+    // slot that holds it (a slot being filled still names the word it held
+    // last, which may be in use elsewhere by now).
     const int last = s.SlotLen - 1;
     const uint8_t* col = s.Finder->Letters[size_t(last)].data();
     const uint8_t* used = InUseAt(s, last);
-    for (int i = 0; i < m; ++i) {
-        const uint32_t r = gone[i];
-        if (col[r] != 0 && !(used && used[r]))
+    for (size_t i = 0; i < Slots.size(); ++i) {
+        const TWordSlot& h = Slots[i];
+        const int32_t r = h.WordP;
+        if (!h.Filled || h.Finder != s.Finder || r < 0 || (col[r] != 0 && !(used && used[r])))
             continue;
-        for (const TWordSlot& h : Slots) {
-            if (h.Filled && h.Finder == s.Finder && h.WordP == int32_t(r)) {
-                s.Expl.Add(h.FillNum);
-                break;
-            }
-        }
+        const bool first = std::none_of(Slots.begin(), Slots.begin() + ptrdiff_t(i), [&](const TWordSlot& e) {
+            return e.Filled && e.Finder == s.Finder && e.WordP == r;
+        });
+        if (first && std::find(gone, gone + m, uint32_t(r)) != gone + m)
+            s.Expl.Add(h.FillNum);
     }
 }
 
-template <class Keep> bool TFillThreadData::Narrow(int slot, bool lastPos, Keep keep)
+void TFillThreadData::TColumn::Allow(const TLetterSet& set)
+{
+    Allowed.fill(0);
+    ForEachCode(set, [this](int c) { Allowed[size_t(c)] = 1; });
+}
+
+namespace {
+
+// Keeps, in order at the front of ws, the n candidates that column c
+// allows, and appends the others to gone (m of them so far); answers how
+// many it kept. Without branches on the letters: which candidates a column
+// keeps follows no pattern the processor could guess.
+int KeepColumn(const uint8_t* col, const uint8_t* used, const uint8_t* allowed, uint32_t* ws, int n, uint32_t* gone,
+               int& m)
+{
+    int kept = 0, g = m;
+    if (used) {
+        for (int i = 0; i < n; ++i) {
+            const uint32_t r = ws[i];
+            const bool k = allowed[used[r] ? 0 : col[r] & 127] != 0;
+            ws[kept] = r;
+            gone[g] = r;
+            kept += k;
+            g += !k;
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const uint32_t r = ws[i];
+            const bool k = allowed[col[r] & 127] != 0;
+            ws[kept] = r;
+            gone[g] = r;
+            kept += k;
+            g += !k;
+        }
+    }
+    m = g;
+    return kept;
+}
+
+} // namespace
+
+bool TFillThreadData::Narrow(int slot, bool lastPos, const TColumn* cols, int mc, uint64_t& blamed)
 {
     TWordSlot& s = Slots[size_t(slot)];
     TWordArray& w = s.Words;
@@ -248,14 +294,16 @@ template <class Keep> bool TFillThreadData::Narrow(int slot, bool lastPos, Keep 
     TrailRemoved.resize(removedAt + size_t(nOld));
     uint32_t* ws = w.WordPs.data();
     uint32_t* gone = TrailRemoved.data() + removedAt;
-    int n = 0, m = 0;
-    for (int i = 0; i < nOld; ++i) {
-        const uint32_t r = ws[i];
-        const bool k = keep(r);
-        ws[n] = r;
-        gone[m] = r;
-        n += k;
-        m += !k;
+    // Column after column over the candidates still kept: a candidate is
+    // taken away by the first column that refuses it, as narrowing by one
+    // crossing after the other would.
+    int n = nOld, m = 0;
+    for (int k = 0; k < mc && n > 0; ++k) {
+        const TColumn& c = cols[k];
+        const int kept = KeepColumn(c.Col, c.Used, c.Allowed.data(), ws, n, gone, m);
+        if (kept < n)
+            blamed |= uint64_t(1) << k;
+        n = kept;
     }
     w.NumFound = n;
     // A word placed elsewhere reads 0 at its last position, so a narrowing
@@ -274,12 +322,14 @@ const uint8_t* TFillThreadData::InUseAt(const TWordSlot& s, int pos) const
 
 void TFillThreadData::NarrowToLetter(int slot, int pos, uint8_t code)
 {
-    const uint8_t* col = Slots[size_t(slot)].Finder->Letters[size_t(pos)].data();
-    if (const uint8_t* used = InUseAt(Slots[size_t(slot)], pos)) {
-        Narrow(slot, true, [col, code, used](uint32_t r) { return col[r] == code && !used[r]; });
-        return;
-    }
-    Narrow(slot, pos == Slots[size_t(slot)].SlotLen - 1, [col, code](uint32_t r) { return col[r] == code; });
+    // The code is a placed word's letter, never 0: a word in use reads 0
+    // and goes.
+    const TWordSlot& s = Slots[size_t(slot)];
+    TColumn c{s.Finder->Letters[size_t(pos)].data(), InUseAt(s, pos), {}};
+    c.Allowed.fill(0);
+    c.Allowed[code & 127u] = 1;
+    uint64_t blamed = 0;
+    Narrow(slot, pos == s.SlotLen - 1, &c, 1, blamed);
 }
 
 bool TFillThreadData::UpdateLetters(TWordSlot& s, int nOld, size_t removedAt)
@@ -488,11 +538,6 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
                 continue;
             // This slot's narrowings: the columns and sets its candidates must
             // match, the crossings to blame.
-            struct TColumn {
-                const uint8_t* Col;
-                const uint8_t* Used;
-                uint64_t Lo, Hi;
-            };
             TColumn cols[kMaxFillWordLen];
             int crosses[kMaxFillWordLen];
             int m = 0;
@@ -502,8 +547,10 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
                 if (e.Slot != target)
                     continue;
                 lastPos = lastPos || e.Pos == second.SlotLen - 1;
-                cols[m] = {second.Finder->Letters[size_t(e.Pos)].data(), InUseAt(second, e.Pos), e.Allowed.Lo,
-                           e.Allowed.Hi};
+                TColumn& c = cols[m];
+                c.Col = second.Finder->Letters[size_t(e.Pos)].data();
+                c.Used = InUseAt(second, e.Pos);
+                c.Allow(e.Allowed);
                 crosses[m++] = e.Cross;
                 if (b > a)
                     e.Slot = -1;
@@ -513,20 +560,7 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
             // crossings before it let through, as narrowing by one after the
             // other would.
             uint64_t blamed = 0;
-            const bool changed = Narrow(target, lastPos, [&cols, m, &blamed](uint32_t r) {
-                for (int k = 0; k < m; ++k) {
-                    const TColumn& c = cols[k];
-                    // Codes in the lists are below 128; a word this data placed
-                    // reads 0 at its last position, as a marked word does in
-                    // the lists.
-                    const uint8_t code = c.Used && c.Used[r] ? 0 : c.Col[r];
-                    if (!(((code < 64 ? c.Lo : c.Hi) >> (code & 63)) & 1u)) {
-                        blamed |= uint64_t(1) << k;
-                        return false;
-                    }
-                }
-                return true;
-            });
+            const bool changed = Narrow(target, lastPos, cols, m, blamed);
             for (int k = 0; k < m; ++k) {
                 if ((blamed >> k) & 1u)
                     second.Expl |= Slots[size_t(crosses[k])].Expl;

@@ -340,10 +340,22 @@ private:
     // Keeps the candidates of `slot` whose letter at pos is code, and
     // brings its letter sets up to date.
     void NarrowToLetter(int slot, int pos, uint8_t code);
-    // lastPos: the narrowing reads the last position, where a word in use
-    // reads 0 and is taken away with the others. True when a letter set of
-    // the slot lost a code.
-    template <class Keep> bool Narrow(int slot, bool lastPos, Keep keep);
+    // What a narrowing asks of one position: the position's column of
+    // letter codes, a parallel worker's in-use marks there (a marked word
+    // reads 0, as a word marked in the lists does; null for none) and, per
+    // code, whether it may stay.
+    struct TColumn {
+        const uint8_t* Col;
+        const uint8_t* Used;
+        std::array<uint8_t, 128> Allowed;
+        void Allow(const TLetterSet& set);
+    };
+    // Keeps the candidates of the slot that every one of the m columns
+    // allows; bit k of blamed is set when column k took away a candidate
+    // that the columns before it let through. lastPos: a column reads the
+    // last position, where a word in use reads 0 and is taken away with the
+    // others. True when a letter set of the slot lost a code.
+    bool Narrow(int slot, bool lastPos, const TColumn* cols, int m, uint64_t& blamed);
     // Adds to the slot's depths those holding the words in use among the
     // m candidates gone.
     void BlameHolders(TWordSlot& s, const uint32_t* gone, int m);
