@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -84,6 +85,7 @@ Qt::BrushStyle HatchPattern(TBrushStyle s)
 constexpr qsizetype kShapedTextLength = 32;
 constexpr size_t kKeptFonts = 64;
 constexpr qsizetype kShapedPerFont = 4096;
+constexpr size_t kKeptOutlines = 32;
 
 std::atomic<bool> textCacheOn{true};
 
@@ -118,6 +120,15 @@ struct TextCacheStore {
         double cellPerEm;
     };
     std::vector<CellRatio> ratios;
+    // Smoothed outlines as pictures, keyed by the polygon as placed in its
+    // picture (whole pixels from where it is drawn), colour and pen width.
+    struct Outline {
+        QPolygonF polygon;
+        QRgb colour;
+        double width;
+        QImage picture;
+    };
+    std::vector<Outline> outlines;
 
     static TextCacheStore& Get()
     {
@@ -143,6 +154,7 @@ void PainterCanvas::DropTextCache()
     TextCacheStore& store = TextCacheStore::Get();
     store.fonts.clear();
     store.ratios.clear();
+    store.outlines.clear();
 }
 
 PainterCanvas::PainterCanvas(QPaintDevice* device)
@@ -941,6 +953,55 @@ bool PainterCanvas::OutsideClip(const QRectF& box, double width) const
     return !box.adjusted(-m, -m, m, m).intersects(QRectF(clip->ToQRect()));
 }
 
+namespace {
+
+void StrokeSmoothPolygon(QPainter& p, const QPolygonF& poly, const QColor& colour, double width)
+{
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QPen pen(colour, width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPolygon(poly);
+}
+
+} // namespace
+
+bool PainterCanvas::DrawKeptOutline(const QPolygonF& poly, const QColor& colour, double width)
+{
+    // The screen's cursor is the same outline at the same few sizes on every
+    // paint: stroking it smoothed costs far more than placing its picture.
+    // A picture placed at whole pixels holds the same coverage as the stroke
+    // drawn in place; only the blending's rounding may differ by a level.
+    const QTransform& t = m_p->worldTransform();
+    if (!m_raster || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())
+        || m_p->compositionMode() != QPainter::CompositionMode_SourceOver || m_p->opacity() != 1.0)
+        return false;
+    // The pen's half width, the mitres and the smoothing pixel around the
+    // polygon, as OutsideClip counts them.
+    const double m = 2 * width + 2;
+    const QRect box = poly.boundingRect().adjusted(-m, -m, m, m).toAlignedRect();
+    const QPolygonF placed = poly.translated(-box.topLeft());
+    std::vector<TextCacheStore::Outline>& kept = TextCacheStore::Get().outlines;
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const TextCacheStore::Outline& o) {
+        return o.colour == colour.rgba() && o.width == width && o.polygon == placed;
+    });
+    if (it == kept.end()) {
+        if (kept.size() >= kKeptOutlines)
+            kept.clear();
+        QImage picture(box.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter p(&picture);
+            StrokeSmoothPolygon(p, placed, colour, width);
+        }
+        kept.push_back({placed, colour.rgba(), width, std::move(picture)});
+        it = kept.end() - 1;
+    }
+    m_p->drawImage(box.topLeft(), it->picture);
+    return true;
+}
+
 void PainterCanvas::DoSmoothPolygon(const std::vector<TPoint>& points, TColor color, int alpha, double width)
 {
     QPolygonF poly;
@@ -950,13 +1011,10 @@ void PainterCanvas::DoSmoothPolygon(const std::vector<TPoint>& points, TColor co
         return;
     QColor c = ToQColor(color);
     c.setAlpha(alpha);
+    if (DrawKeptOutline(poly, c, width))
+        return;
     m_p->save();
-    m_p->setRenderHint(QPainter::Antialiasing, true);
-    QPen pen(c, width);
-    pen.setJoinStyle(Qt::MiterJoin);
-    m_p->setPen(pen);
-    m_p->setBrush(Qt::NoBrush);
-    m_p->drawPolygon(poly);
+    StrokeSmoothPolygon(*m_p, poly, c, width);
     m_p->restore();
 }
 

@@ -48,7 +48,8 @@ public:
     // real text. Switching it off makes every canvas measure and shape anew.
     static void SetTextCacheEnabled(bool on);
     static bool TextCacheEnabled();
-    // Forgets the kept fonts and shaped text of the calling thread.
+    // Forgets the kept fonts, shaped text and outline pictures of the
+    // calling thread.
     static void DropTextCache();
 
     TTextMetric GetTextMetrics() const override;
@@ -110,6 +111,9 @@ private:
     // Draws shaped text whose pixels cross the clip's edge (identity
     // transform, raster image); false when it is left to the painter.
     bool DrawAcrossClip(const ShapedText& shaped, const QPointF& pen, const QRect& clip);
+    // Draws a smoothed outline from a kept picture of it (raster targets
+    // with whole-pixel placement); false when it is stroked in place.
+    bool DrawKeptOutline(const QPolygonF& poly, const QColor& colour, double width);
     // Whether a smoothed outline around this device box, drawn with a pen
     // of this width, cannot put a pixel into the clip.
     bool OutsideClip(const QRectF& box, double width) const;

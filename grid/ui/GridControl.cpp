@@ -15,8 +15,18 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 
 namespace qlx {
+
+namespace {
+
+qint64 Area(const QRect& r)
+{
+    return r.isEmpty() ? 0 : qint64(r.width()) * r.height();
+}
+
+} // namespace
 
 TGridControl::TGridControl(TGrid* grid, QWidget* parent)
     : QWidget(parent)
@@ -95,18 +105,28 @@ void TGridControl::EnsureBuffer()
         PaintBuffer(r);
 }
 
-void TGridControl::PrepareCanvas(PainterCanvas& canvas) const
+void TGridControl::PrepareCanvas(PainterCanvas& canvas, const QPoint& origin) const
 {
     canvas.SetFont(m_grid->Look().Font);
     canvas.SetFontHeight(m_grid->LetterFontHeight(m_grid->Layout().CellSize));
     canvas.SetBkMode(TRANSPARENT);
     canvas.SetTextAlign(TA_CENTER | TA_TOP);
-    // The buffer starts at the first pixel shown, not at the control's edge.
-    canvas.SetWindowOrg(m_bufRect.x(), m_bufRect.y());
+    canvas.SetWindowOrg(origin.x(), origin.y());
     // Hatched blocks keep their pattern where the control has it: the part
     // of the buffer kept on a scroll then meets the newly painted strips.
-    canvas.Painter()->setBrushOrigin(-m_bufRect.topLeft());
+    canvas.Painter()->setBrushOrigin(-origin);
     m_grid->SetDrawOrigin(canvas);
+}
+
+void TGridControl::PaintImage(QImage& image, const QRect& part, const QPoint& origin)
+{
+    PainterCanvas canvas(&image);
+    // The clip is kept in device pixels: set before the origin moves.
+    canvas.SetClipRect(TRect::FromQRect(part));
+    canvas.SetBrushColor(clSysWindow);
+    canvas.FillRect(TRect::FromQRect(part));
+    PrepareCanvas(canvas, origin);
+    m_grid->Paint(canvas, hasFocus());
 }
 
 void TGridControl::PaintBuffer(const QRect& pixels)
@@ -114,13 +134,28 @@ void TGridControl::PaintBuffer(const QRect& pixels)
     const QRect r = (pixels & m_bufRect).translated(-m_bufRect.topLeft());
     if (r.isEmpty() || m_buffer.isNull())
         return;
-    PainterCanvas canvas(&m_buffer);
-    // The clip is kept in device pixels: set before the origin moves.
-    canvas.SetClipRect(TRect::FromQRect(r));
-    canvas.SetBrushColor(clSysWindow);
-    canvas.FillRect(TRect::FromQRect(r));
-    PrepareCanvas(canvas);
-    m_grid->Paint(canvas, hasFocus());
+    // The buffer starts at the first pixel shown, not at the control's edge.
+    // A large part (a scroll's new strip, the whole picture) is painted in
+    // place.
+    if (qint64(r.width()) * r.height() * 4 > qint64(m_buffer.width()) * m_buffer.height()) {
+        PaintImage(m_buffer, r, m_bufRect.topLeft());
+        return;
+    }
+    // A few squares are painted into a picture of their own size and copied
+    // in: the raster engine prepares a clip for every line of its target
+    // before it draws text through it, and the letters and numbers that
+    // cross the part's edge would have it do that for the whole buffer.
+    if (m_part.width() < r.width() || m_part.height() < r.height())
+        m_part
+            = QImage(std::max(m_part.width(), r.width()), std::max(m_part.height(), r.height()), QImage::Format_RGB32);
+    // Its top left corner holds the part; the picture is kept, and with it
+    // what the raster engine made for painting on it.
+    PaintImage(m_part, QRect(QPoint(0, 0), r.size()), m_bufRect.topLeft() + r.topLeft());
+    const size_t rowBytes = size_t(r.width()) * 4;
+    const qsizetype stride = m_buffer.bytesPerLine();
+    uchar* to = m_buffer.bits() + r.y() * stride + size_t(r.x()) * 4;
+    for (int y = 0; y < r.height(); ++y, to += stride)
+        std::memcpy(to, m_part.constScanLine(y), rowBytes);
 }
 
 void TGridControl::RepaintRegion(const QRect& pixels)
@@ -151,11 +186,24 @@ void TGridControl::EndRedraws()
         return;
     // A square asked for twice (its letter, then the cursor leaving it) is
     // painted once; so is one that lies inside another repainted part.
+    // Parts that overlap or touch so that their bounding box adds no more
+    // than what they share (a square and the next one the cursor moved to)
+    // are painted as that box: the squares, the lines and the cursor
+    // between them once, instead of once per part.
     std::vector<QRect> paint;
-    for (const QRect& r : pending) {
-        if (std::any_of(paint.begin(), paint.end(), [&](const QRect& p) { return p.contains(r); }))
-            continue;
-        std::erase_if(paint, [&](const QRect& p) { return r.contains(p); });
+    for (QRect r : pending) {
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (auto it = paint.begin(); it != paint.end(); ++it) {
+                const QRect box = *it | r;
+                if (Area(box) <= Area(*it) + Area(r)) {
+                    r = box;
+                    paint.erase(it);
+                    merged = true;
+                    break;
+                }
+            }
+        }
         paint.push_back(r);
     }
     EnsureBuffer();
@@ -216,7 +264,7 @@ void TGridControl::EraseCursor()
         return;
     {
         PainterCanvas canvas(&m_buffer);
-        PrepareCanvas(canvas);
+        PrepareCanvas(canvas, m_bufRect.topLeft());
         m_grid->DrawCur(canvas, false, false);
     }
     const QPoint c = m_grid->CursorPos();

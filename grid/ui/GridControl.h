@@ -81,8 +81,12 @@ private:
     // Device pixels of an inclusive cell range, with the lines and bars
     // around it, clipped to the buffer.
     QRect CellsToPixels(const QRect& cells) const;
-    // A canvas on the back buffer with the grid's origin and letter font.
-    void PrepareCanvas(PainterCanvas& canvas) const;
+    // A canvas with the grid's letter font whose device starts at this
+    // control pixel.
+    void PrepareCanvas(PainterCanvas& canvas, const QPoint& origin) const;
+    // Paints the grid into a part of an image whose top left shows this
+    // control pixel.
+    void PaintImage(QImage& image, const QRect& part, const QPoint& origin);
     void RepaintRegion(const QRect& pixels);
     // The cursor square's pixels: repainted now, or at the end of the edit
     // that the model is making.
@@ -98,6 +102,7 @@ private:
     TGrid* m_grid = nullptr;
     QImage m_buffer;
     QRect m_bufRect; // in control pixels
+    QImage m_part; // room for painting a few squares apart from the buffer
     // Control pixels to repaint when the model's edit ends.
     int m_editDepth = 0;
     std::vector<QRect> m_pending;

@@ -13,8 +13,15 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QPolygonF>
 #include <QPdfWriter>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +267,62 @@ TEST(Cursor, ErasingRedrawsTheSquareAndTheBarsBesideIt)
     ASSERT_EQ(fills.size(), 2);
     EXPECT_EQ(fills[0], "FillRect 31,31,57,60"); // right edge stops before the bar
     EXPECT_EQ(fills[1], "FillRect 57,30,63,60"); // the neighbour's bar
+}
+
+// The screen's cursor is placed from a kept picture of its outline. At every
+// cell size (pen widths 1 to 2), in both directions and over light, dark and
+// coloured squares, the picture puts its outline where the outline stroked
+// in place goes, in the same colour: a pixel differs by a level of blending
+// rounding at most.
+TEST(Cursor, ThePictureOfTheOutlineIsTheStrokedOutline)
+{
+    for (const int cell : {12, 20, 31, 40, 47, 60, 81}) {
+        TGrid g(3, 3);
+        g.SetCellSize(cell);
+        for (const bool across : {true, false}) {
+            for (const QRgb under : {0xFFFFFFu, 0x000000u, 0x0000FFu, 0x808080u, 0xE0E0E0u}) {
+                for (const TColor colour : {TColor(0x0000FF), TColor(0xA000A0), TColor(0xFFFFFF)}) {
+                    const int size = 3 * cell + 20;
+                    QImage kept(size, size, QImage::Format_RGB32);
+                    kept.fill(under);
+                    QImage stroked = kept.copy();
+                    const std::vector<TPoint> poly = g.CursorPolygon(2, 2, across);
+                    const double width = std::max(1.0, cell / 40.0);
+                    {
+                        PainterCanvas c(&kept);
+                        c.SetWindowOrg(-7, -9);
+                        c.SmoothPolygon(poly, colour, 200, width);
+                    }
+                    {
+                        QPainter p(&stroked);
+                        p.setRenderHint(QPainter::Antialiasing, true);
+                        QColor qc = ToQColor(colour);
+                        qc.setAlpha(200);
+                        QPen pen(qc, width);
+                        pen.setJoinStyle(Qt::MiterJoin);
+                        p.setPen(pen);
+                        QPolygonF f;
+                        for (const TPoint& pt : poly)
+                            f << QPointF(pt.X + 7.5, pt.Y + 9.5);
+                        p.drawPolygon(f);
+                    }
+                    int diff = 0, changed = 0;
+                    for (int y = 0; y < size; ++y)
+                        for (int x = 0; x < size; ++x) {
+                            const QRgb a = kept.pixel(x, y), b = stroked.pixel(x, y);
+                            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                                    std::abs(qBlue(a) - qBlue(b))});
+                            diff = std::max(diff, d);
+                            changed += b != (under | 0xFF000000u);
+                        }
+                    EXPECT_LE(diff, 1) << "cell " << cell << " across " << across << " under " << under;
+                    if (ToQColor(colour).rgb() != (under | 0xFF000000u)) {
+                        EXPECT_GE(changed, 2 * cell) << "cell " << cell;
+                    }
+                }
+            }
+        }
+    }
 }
 
 struct LabelCase {

@@ -6,11 +6,13 @@
 #include "grid/DrawSettings.h"
 #include "grid/Grid.h"
 #include "grid/ui/GridControl.h"
+#include "platform/PainterCanvas.h"
 #include "tests/grid/GridFakes.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
@@ -220,9 +222,34 @@ TEST(GridControlEdit, KeystrokeRepaintsLeaveNoStaleSquare)
                  type(c, "r");
              }
          }},
+        // The cursor's outline is placed from kept pictures: none may show
+        // for another colour, pen width or window colour.
+        {"the cursor's colour, pen width and window colour changed between keys",
+         [&](TGrid& g, TGridControl* c) {
+             type(c, "ab");
+             GridDrawSettings().CursorColour = 0x00A000;
+             type(c, "c");
+             for (int cell : {44, 82, 31}) {
+                 g.SetCellSizeForScreen(cell);
+                 type(c, "d");
+             }
+             // On a dark block the cursor takes the window's colour.
+             QPalette dark = QApplication::palette();
+             dark.setColor(QPalette::Base, QColor(40, 44, 52));
+             QApplication::setPalette(dark);
+             c->RedrawAll();
+             g.SetCursorPos({4, 3});
+             Key(c, Qt::Key_Up);
+             Key(c, Qt::Key_Down);
+             Key(c, Qt::Key_Up);
+         }},
     };
+    const TGridDrawSettings settings = GridDrawSettings();
+    const QPalette palette = QApplication::palette();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
+        GridDrawSettings() = settings;
+        QApplication::setPalette(palette);
         TGrid g(9, 9);
         g.ClueSettings().Numbered = true;
         g.Look().DitherBlocks = true;
@@ -247,8 +274,12 @@ TEST(GridControlEdit, KeystrokeRepaintsLeaveNoStaleSquare)
         const QImage before = control->BackBuffer().copy();
         k.steps(g, control);
         EXPECT_NE(control->BackBuffer(), before);
+        // Against a paint that keeps nothing from earlier paints.
+        PainterCanvas::DropTextCache();
         EXPECT_TRUE(BufferEqualsFullRepaint(*control));
     }
+    GridDrawSettings() = settings;
+    QApplication::setPalette(palette);
 }
 
 TEST(GridControlEdit, KeyCodesAndStates)
