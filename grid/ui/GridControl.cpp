@@ -377,6 +377,16 @@ void TGridControl::focusInEvent(QFocusEvent* event)
         DrawCursor();
 }
 
+void TGridControl::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The grid's window colours are read from the palette as it paints; the
+    // buffer keeps what it painted, so a system theme or palette change
+    // repaints it rather than waiting for the next scroll or zoom.
+    if (event->type() == QEvent::PaletteChange && !m_buffer.isNull())
+        RedrawAll();
+}
+
 void TGridControl::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);

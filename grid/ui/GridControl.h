@@ -67,6 +67,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // A new palette repaints the buffer, which holds the old one's colours.
+    void changeEvent(QEvent* event) override;
     // Editing: keys, characters and the mouse go to the grid's rules.
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;

@@ -237,7 +237,8 @@ TEST(GridControlEdit, KeystrokeRepaintsLeaveNoStaleSquare)
              QPalette dark = QApplication::palette();
              dark.setColor(QPalette::Base, QColor(40, 44, 52));
              QApplication::setPalette(dark);
-             c->RedrawAll();
+             // The palette reaches the control as the event loop runs.
+             QApplication::processEvents();
              g.SetCursorPos({4, 3});
              Key(c, Qt::Key_Up);
              Key(c, Qt::Key_Down);
