@@ -237,24 +237,38 @@ void TFillThreadData::InitCounts(const std::vector<int>* sameAs, size_t threads)
 // so a restored slot is the same bit for bit.
 void TFillThreadData::BlameHolders(TWordSlot& s, const uint32_t* gone, int m)
 {
-    // The words in use of the slot's list are the few that filled slots
-    // hold: each is looked for among the candidates gone, rather than each
-    // candidate gone being looked up. A word counts once, for the first
+    // The words in use of the slot's list are those that filled slots hold:
+    // they are gathered first, and each candidate gone is looked up among
+    // them, rather than among every slot. A word counts once, for the first
     // slot that holds it (a slot being filled still names the word it held
     // last, which may be in use elsewhere by now).
     const int last = s.SlotLen - 1;
     const uint8_t* col = s.Finder->Letters[size_t(last)].data();
     const uint8_t* used = InUseAt(s, last);
+    std::vector<std::pair<uint32_t, uint32_t>>& held = BlameHeld;
+    held.clear();
     for (size_t i = 0; i < Slots.size(); ++i) {
         const TWordSlot& h = Slots[i];
         const int32_t r = h.WordP;
-        if (!h.Filled || h.Finder != s.Finder || r < 0 || (col[r] != 0 && !(used && used[r])))
-            continue;
-        const bool first = std::none_of(Slots.begin(), Slots.begin() + ptrdiff_t(i), [&](const TWordSlot& e) {
-            return e.Filled && e.Finder == s.Finder && e.WordP == r;
-        });
-        if (first && std::find(gone, gone + m, uint32_t(r)) != gone + m)
-            s.Expl.Add(h.FillNum);
+        if (h.Filled && h.Finder == s.Finder && r >= 0 && (col[r] == 0 || (used && used[r])))
+            held.push_back({uint32_t(r), uint32_t(i)});
+    }
+    if (held.empty())
+        return;
+    // The first holder of each word, in order of the words: a large grid
+    // holds hundreds.
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end(),
+                           [](const std::pair<uint32_t, uint32_t>& a, const std::pair<uint32_t, uint32_t>& b) {
+                               return a.first == b.first;
+                           }),
+               held.end());
+    for (int i = 0; i < m; ++i) {
+        const auto it
+            = std::lower_bound(held.begin(), held.end(), gone[i],
+                               [](const std::pair<uint32_t, uint32_t>& e, uint32_t r) { return e.first < r; });
+        if (it != held.end() && it->first == gone[i])
+            s.Expl.Add(Slots[it->second].FillNum);
     }
 }
 

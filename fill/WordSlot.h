@@ -249,6 +249,9 @@ public:
     std::vector<TLetterSet> TrailSets;
     std::vector<uint64_t> TrailExpl;
     std::vector<uint32_t> TrailRemoved;
+    // Room for the words in use a narrowing blames, with the slot holding
+    // each (see BlameHolders).
+    std::vector<std::pair<uint32_t, uint32_t>> BlameHeld;
     // Per depth: the depths to blame for a failure there.
     std::vector<TDepthSet> FailConf;
     // Per word length and record: the word is placed in this data's fill
