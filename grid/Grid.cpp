@@ -97,15 +97,24 @@ void TGrid::BendMarkChanged(const TSquare& sq, int delta)
         m_clueSqCount += delta;
 }
 
+void TGrid::BarsChanged(const TSquare& sq, int delta)
+{
+    if (IsPlaced(sq))
+        m_barredSqCount += delta;
+}
+
 std::unique_ptr<TSquare> TGrid::PlaceSquare(std::unique_ptr<TSquare> sq)
 {
     if (!sq || sq->Grid() != this || !IsInGrid(sq->Pos()))
         throw std::invalid_argument("A square can only be placed inside its own grid");
     auto& slot = m_squares[size_t(sq->GridIndex())];
     std::unique_ptr<TSquare> old = std::move(slot);
-    if (old)
+    if (old) {
         m_clueSqCount -= ClueSqWeight(*old);
+        m_barredSqCount -= (old->LeftBar() || old->TopBar()) ? 1 : 0;
+    }
     m_clueSqCount += ClueSqWeight(*sq);
+    m_barredSqCount += (sq->LeftBar() || sq->TopBar()) ? 1 : 0;
     slot = std::move(sq);
     return old;
 }

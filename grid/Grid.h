@@ -36,6 +36,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <cstdint>
+
 #include "base/KeyCodes.h"
 
 #include <functional>
@@ -1022,16 +1024,20 @@ public:
     int GetBarOffset() const;
     // Holds GetBarOffset's answer while one pass draws the squares: the
     // answer looks at every square, and every number drawn asks for it.
+    // Whether any clue is a theme word is looked up once as well, unless
+    // the pass draws so few of the grid's squares (squaresDrawn) that each
+    // of them looking at its own two words costs less.
     class TBarOffsetPass {
     public:
-        explicit TBarOffsetPass(const TGrid& g)
+        explicit TBarOffsetPass(const TGrid& g, int squaresDrawn = -1)
             : m_grid(g)
             , m_outer(g.m_passBarOffset)
             , m_outerTheme(g.m_passThemeClues)
         {
             if (m_outer < 0) {
                 g.m_passBarOffset = g.GetBarOffset();
-                g.m_passThemeClues = g.AnyThemeClue() ? 1 : 0;
+                if (squaresDrawn < 0 || int64_t(squaresDrawn) * 32 >= int64_t(g.xmaxymax()))
+                    g.m_passThemeClues = g.AnyThemeClue() ? 1 : 0;
             }
         }
         ~TBarOffsetPass()
@@ -1172,6 +1178,8 @@ private:
     bool IsPlaced(const TSquare& sq) const;
     // Called by TSquare when a placed square's bend mark changes.
     void BendMarkChanged(const TSquare& sq, int delta);
+    // Called by TSquare when a square gains its first bar or loses its last.
+    void BarsChanged(const TSquare& sq, int delta);
     void RefreshStartMark(int x, int y, bool across);
     void RemoveArrowsThrough(int x, int y);
     void ScrollToCursor();
@@ -1199,6 +1207,10 @@ private:
     std::unique_ptr<TSquare> m_edgeSq;
     std::vector<std::unique_ptr<TSquare>> m_deletedSquares;
     int m_clueSqCount = 0;
+    // The placed squares with a bar on their left or top edge, kept as
+    // squares are placed and bars set, so that a grid without bars (most of
+    // them) answers GetBarOffset without looking at every square.
+    int m_barredSqCount = 0;
     std::vector<std::unique_ptr<TClue>> m_orphanClues;
     QHash<QString, QString> FCodeLetterDict;
     std::unique_ptr<THistList> m_histList;

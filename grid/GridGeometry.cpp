@@ -170,9 +170,10 @@ int TGrid::GetBarOffset() const
 {
     if (m_passBarOffset >= 0)
         return m_passBarOffset;
-    for (const auto& sq : m_squares)
-        if ((sq->TopBar() || sq->LeftBar()) && sq->HasAClueStart())
-            return Layout().BarWidth / 2;
+    if (m_barredSqCount > 0)
+        for (const auto& sq : m_squares)
+            if ((sq->TopBar() || sq->LeftBar()) && sq->HasAClueStart())
+                return Layout().BarWidth / 2;
     const int half = Layout().LineWidth / 2;
     return half == 0 ? 1 : half;
 }

@@ -3,6 +3,7 @@
 #include "grid/Grid.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qlx {
 
@@ -18,6 +19,18 @@ void EachGridSegment(const TGrid& g, const TGridSegmentFn& fn, const TRect* area
         const int a = (i * cs - lo - bw) * sign, b = (i * cs + hi + bw) * sign;
         return std::max(a, b) >= from && std::min(a, b) <= to;
     };
+    // The cells along a line that a run must cover to reach into the area:
+    // those whose span, widened by the line and border, meets it, and one
+    // more on each side. A run that goes on beyond them is cut there, a
+    // whole cell outside the area, so that what it draws inside the area
+    // (filled or stroked, with the pen's ends) is what the whole run draws.
+    auto span = [&](int count, int from, int to, int sign) -> std::pair<int, int> {
+        if (!area || cs <= 0)
+            return {1, count};
+        const int a = std::min(from * sign, to * sign) - hi - bw, b = std::max(from * sign, to * sign) + lo + bw;
+        const int first = a <= 0 ? 1 : (a + cs - 1) / cs, last = b < 0 ? 0 : b / cs + 1;
+        return {std::max(1, first - 1), std::min(count, last + 1)};
+    };
     const bool thick = g.Look().ThickBorder, hide = g.Look().HideLines;
     auto drawsLine = [&](int x, int y) {
         return g.GetSq(x, y)->DrawLine();
@@ -30,16 +43,17 @@ void EachGridSegment(const TGrid& g, const TGridSegmentFn& fn, const TRect* area
     auto vNeeds = [&](int i, int r) {
         return (i >= 1 && drawsLine(i, r)) || (i < xmax && drawsLine(i + 1, r));
     };
+    const auto [rowFrom, rowTo] = span(ymax, area ? area->Top : 0, area ? area->Bottom : 0, s);
     for (int i = 0; i <= xmax; ++i) {
         if (!reaches(i, area ? area->Left : 0, area ? area->Right : 0, 1))
             continue;
-        for (int r = 1; r <= ymax;) {
+        for (int r = rowFrom; r <= rowTo;) {
             if (!vNeeds(i, r)) {
                 ++r;
                 continue;
             }
             const int r0 = r;
-            while (r <= ymax && vNeeds(i, r))
+            while (r <= rowTo && vNeeds(i, r))
                 ++r;
             const int r1 = r - 1;
             const int x = i * cs, top = (r0 - 1) * cs, bottom = r1 * cs;
@@ -56,16 +70,17 @@ void EachGridSegment(const TGrid& g, const TGridSegmentFn& fn, const TRect* area
     auto hNeeds = [&](int k, int c) {
         return (k >= 1 && drawsLine(c, k)) || (k < ymax && drawsLine(c, k + 1));
     };
+    const auto [colFrom, colTo] = span(xmax, area ? area->Left : 0, area ? area->Right : 0, 1);
     for (int k = 0; k <= ymax; ++k) {
         if (!reaches(k, area ? area->Top : 0, area ? area->Bottom : 0, s))
             continue;
-        for (int c = 1; c <= xmax;) {
+        for (int c = colFrom; c <= colTo;) {
             if (!hNeeds(k, c)) {
                 ++c;
                 continue;
             }
             const int c0 = c;
-            while (c <= xmax && hNeeds(k, c))
+            while (c <= colTo && hNeeds(k, c))
                 ++c;
             const int c1 = c - 1;
             const int y = k * cs, left = (c0 - 1) * cs, right = c1 * cs;

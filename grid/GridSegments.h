@@ -33,8 +33,9 @@ using TGridSegmentFn = std::function<void(const TGridSegment&)>;
 // vertical lines left to right, each from the top down, then horizontal ones
 // from the top. A line breaks where no square beside it draws lines (voids);
 // hidden lines leave only the thick border. With an area (logical units,
-// normalized) the lines that cannot reach into it are not walked; the runs
-// of the others are the same as without one.
+// normalized) only the lines and the cells along them that can reach into
+// it are walked: a run that goes on beyond them is cut a cell outside the
+// area, so that inside the area it draws what the whole run draws.
 void EachGridSegment(const TGrid& g, const TGridSegmentFn& fn, const TRect* area = nullptr);
 
 // The bar on a square's left (or top) edge at a cell size, centred on the

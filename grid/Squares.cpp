@@ -234,7 +234,9 @@ void TSquare::SetLeftBar(bool on)
     if (!Writable() || FLeftBar == on)
         return;
     PauseChecker(); // a bar ends words: the checker must not read half a change
+    const bool barred = FLeftBar || FTopBar;
     FLeftBar = on;
+    BarsSet(barred);
 }
 
 void TSquare::SetTopBar(bool on)
@@ -242,7 +244,16 @@ void TSquare::SetTopBar(bool on)
     if (!Writable() || FTopBar == on)
         return;
     PauseChecker(); // a bar ends words: the checker must not read half a change
+    const bool barred = FLeftBar || FTopBar;
     FTopBar = on;
+    BarsSet(barred);
+}
+
+void TSquare::BarsSet(bool barredBefore)
+{
+    const bool barred = FLeftBar || FTopBar;
+    if (FGrid && barred != barredBefore)
+        FGrid->BarsChanged(*this, barred ? 1 : -1);
 }
 
 void TSquare::SetLeftBarSep(bool on)

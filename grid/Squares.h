@@ -403,6 +403,8 @@ protected:
 private:
     friend class TGrid;
     void MakeReadOnly() { m_readOnly = true; }
+    // Tells the grid when the square gained its first bar or lost its last.
+    void BarsSet(bool barredBefore);
 
     bool FLeftBar = false;
     bool FTopBar = false;

@@ -121,6 +121,11 @@ void TGridControl::PrepareCanvas(PainterCanvas& canvas, const QPoint& origin) co
 void TGridControl::PaintImage(QImage& image, const QRect& part, const QPoint& origin)
 {
     PainterCanvas canvas(&image);
+    PaintOn(canvas, part, origin);
+}
+
+void TGridControl::PaintOn(PainterCanvas& canvas, const QRect& part, const QPoint& origin)
+{
     // The clip is kept in device pixels: set before the origin moves.
     canvas.SetClipRect(TRect::FromQRect(part));
     canvas.SetBrushColor(clSysWindow);
@@ -145,12 +150,20 @@ void TGridControl::PaintBuffer(const QRect& pixels)
     // in: the raster engine prepares a clip for every line of its target
     // before it draws text through it, and the letters and numbers that
     // cross the part's edge would have it do that for the whole buffer.
-    if (m_part.width() < r.width() || m_part.height() < r.height())
+    if (m_part.width() < r.width() || m_part.height() < r.height()) {
+        m_partPainter.reset();
         m_part
             = QImage(std::max(m_part.width(), r.width()), std::max(m_part.height(), r.height()), QImage::Format_RGB32);
-    // Its top left corner holds the part; the picture is kept, and with it
-    // what the raster engine made for painting on it.
-    PaintImage(m_part, QRect(QPoint(0, 0), r.size()), m_bufRect.topLeft() + r.topLeft());
+    }
+    // Its top left corner holds the part. The picture is kept, and so is a
+    // painter on it: each repaint starts from the painter's first state
+    // rather than setting the raster engine up anew.
+    if (!m_partPainter)
+        m_partPainter = std::make_unique<QPainter>(&m_part);
+    {
+        PainterCanvas canvas(m_partPainter.get());
+        PaintOn(canvas, QRect(QPoint(0, 0), r.size()), m_bufRect.topLeft() + r.topLeft());
+    }
     const size_t rowBytes = size_t(r.width()) * 4;
     const qsizetype stride = m_buffer.bytesPerLine();
     uchar* to = m_buffer.bits() + r.y() * stride + size_t(r.x()) * 4;
@@ -208,7 +221,11 @@ void TGridControl::EndRedraws()
     }
     EnsureBuffer();
     // One look over the grid for what every square's drawing asks.
-    const TGrid::TBarOffsetPass pass(*m_grid);
+    const int cs = std::max(1, m_grid->Layout().CellSize);
+    int squares = 0;
+    for (const QRect& r : paint)
+        squares += (r.width() / cs + 2) * (r.height() / cs + 2);
+    const TGrid::TBarOffsetPass pass(*m_grid, squares);
     // The screen takes the buffer once for all of them: the buffer holds
     // the whole picture, so what lies between the parts may go too.
     QRect shown;

@@ -12,9 +12,11 @@
 #include <QImage>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QAbstractScrollArea;
+class QPainter;
 
 namespace qlx {
 
@@ -89,6 +91,8 @@ private:
     // Paints the grid into a part of an image whose top left shows this
     // control pixel.
     void PaintImage(QImage& image, const QRect& part, const QPoint& origin);
+    // The same on a canvas whose device holds that part.
+    void PaintOn(PainterCanvas& canvas, const QRect& part, const QPoint& origin);
     void RepaintRegion(const QRect& pixels);
     // The cursor square's pixels: repainted now, or at the end of the edit
     // that the model is making.
@@ -105,6 +109,7 @@ private:
     QImage m_buffer;
     QRect m_bufRect; // in control pixels
     QImage m_part; // room for painting a few squares apart from the buffer
+    std::unique_ptr<QPainter> m_partPainter; // painting on m_part
     // Control pixels to repaint when the model's edit ends.
     int m_editDepth = 0;
     std::vector<QRect> m_pending;
