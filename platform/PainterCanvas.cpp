@@ -86,6 +86,11 @@ constexpr qsizetype kShapedTextLength = 32;
 constexpr size_t kKeptFonts = 64;
 constexpr qsizetype kShapedPerFont = 4096;
 constexpr size_t kKeptOutlines = 32;
+// Pictures of drawn text: a few per string (colours and pen fractions), the
+// pixels of all of them held under a bound.
+constexpr size_t kTextPicturesPerString = 4;
+constexpr qint64 kTextPictureBytes = 8 << 20;
+constexpr int kTextPictureSide = 256;
 
 std::atomic<bool> textCacheOn{true};
 
@@ -98,6 +103,27 @@ bool Cacheable(const QString& text)
 
 } // namespace
 
+// The bytes of the kept text pictures of one thread.
+qint64& TextPictureBytes()
+{
+    thread_local qint64 bytes = 0;
+    return bytes;
+}
+
+// Text as painted on one colour, with its pen at one fraction of a pixel.
+struct KeptTextPicture {
+    QRgb pen = 0;
+    quint32 ground = 0; // the pixel value it was painted on
+    QPointF fraction;
+    QImage picture; // the glyphs' box, its top left at `offset` from the pen's whole pixel
+    QPoint offset;
+
+    KeptTextPicture() = default;
+    KeptTextPicture(const KeptTextPicture&) = delete;
+    KeptTextPicture& operator=(const KeptTextPicture&) = delete;
+    ~KeptTextPicture() { TextPictureBytes() -= picture.sizeInBytes(); }
+};
+
 struct PainterCanvas::ShapedText {
     QList<QGlyphRun> runs;
     QPointF origin; // puts the pen at (0, 0) on the baseline
@@ -108,6 +134,10 @@ struct PainterCanvas::ShapedText {
     // reach past it), and the pixels found by painting the text once.
     QRectF outlineBox;
     std::optional<QRect> painted;
+    // Pictures of the text as drawn (shared: the shaped text is copied into
+    // its cache).
+    std::vector<std::shared_ptr<KeptTextPicture>> pictures;
+    size_t nextPicture = 0; // the one a new picture replaces when all are taken
 };
 
 // The fonts kept for the raster canvases of one thread, and the ratio of
@@ -181,8 +211,10 @@ PainterCanvas::PainterCanvas(QPainter* painter)
     m_p->save();
     m_p->setRenderHint(QPainter::Antialiasing, false);
     m_p->setRenderHint(QPainter::TextAntialiasing, true);
-    if (m_p->hasClipping())
+    if (m_p->hasClipping()) {
+        m_foreignClip = true;
         SetClipRect(TRect::FromQRect(m_p->clipBoundingRect().toAlignedRect()));
+    }
 }
 
 PainterCanvas::~PainterCanvas()
@@ -760,6 +792,8 @@ void PainterCanvas::DoTextOut(int x, int y, const QString& text, const TRect* cl
         const QPen& pen = m_p->pen();
         if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color() != colour)
             m_p->setPen(colour);
+        if (DrawKeptText(*shaped, {left, baseline}, colour))
+            return;
         if (const auto area = DeviceClip();
             area && m_raster && DrawAcrossClip(*shaped, {left, baseline}, area->ToQRect()))
             return;
@@ -798,6 +832,84 @@ void PainterCanvas::DoTextOut(int x, int y, const QString& text, const TRect* cl
         }
     }
     m_p->restore();
+}
+
+bool PainterCanvas::DrawKeptText(ShapedText& shaped, const QPointF& pen, const QColor& colour)
+{
+    // Glyphs are blended into each pixel from that pixel alone: text drawn
+    // where all its pixels have one colour is a picture of it drawn on that
+    // colour, at the same fraction of a pixel. The grid's letters mostly
+    // land on their square's plain background, and a repaint draws the
+    // same few letters again and again.
+    if (!m_raster || !TextCacheEnabled() || m_foreignClip || !shaped.painted || shaped.painted->isEmpty()
+        || !m_p->worldTransform().isIdentity() || m_p->compositionMode() != QPainter::CompositionMode_SourceOver
+        || m_p->opacity() != 1.0 || m_p->device()->devType() != QInternal::Image)
+        return false;
+    auto* image = static_cast<QImage*>(m_p->device());
+    if (image->format() != QImage::Format_RGB32)
+        return false;
+    const QPoint whole(int(std::floor(pen.x())), int(std::floor(pen.y())));
+    const QPointF fraction = pen - QPointF(whole);
+    // The probe's pixels with the pen on a whole pixel, and room for what
+    // the fraction and the glyphs' own rounding move.
+    const QRect box = shaped.painted->translated(whole).adjusted(-3, -3, 3, 3);
+    if (box.width() > kTextPictureSide || box.height() > kTextPictureSide)
+        return false;
+    QRect area = box & image->rect();
+    if (m_p->hasClipping()) {
+        const auto clip = DeviceClip();
+        if (!clip)
+            return false;
+        area &= clip->ToQRect();
+    }
+    if (area.isEmpty())
+        return true;
+    const quint32 ground = reinterpret_cast<const quint32*>(image->constScanLine(area.top()))[area.left()];
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(image->constScanLine(y)) + area.left();
+        if (!std::all_of(line, line + area.width(), [ground](quint32 p) { return p == ground; }))
+            return false;
+    }
+    const QRgb rgb = colour.rgb();
+    const KeptTextPicture* kept = nullptr;
+    for (const auto& p : shaped.pictures)
+        if (p->pen == rgb && p->ground == ground && p->fraction == fraction && p->offset == box.topLeft() - whole) {
+            kept = p.get();
+            break;
+        }
+    if (!kept) {
+        const qint64 bytes = qint64(box.width()) * box.height() * 4;
+        if (TextPictureBytes() + bytes > kTextPictureBytes)
+            return false;
+        auto made = std::make_shared<KeptTextPicture>();
+        made->pen = rgb;
+        made->ground = ground;
+        made->fraction = fraction;
+        made->offset = box.topLeft() - whole;
+        made->picture = QImage(box.size(), QImage::Format_RGB32);
+        made->picture.fill(ground);
+        TextPictureBytes() += made->picture.sizeInBytes();
+        {
+            QPainter p(&made->picture);
+            p.setRenderHints(m_p->renderHints());
+            p.setPen(colour);
+            p.translate(pen.x() - box.x(), pen.y() - box.y());
+            for (const QGlyphRun& run : shaped.runs)
+                p.drawGlyphRun(shaped.origin, run);
+        }
+        kept = made.get();
+        if (shaped.pictures.size() < kTextPicturesPerString) {
+            shaped.pictures.push_back(std::move(made));
+        } else {
+            shaped.pictures[shaped.nextPicture] = std::move(made);
+            shaped.nextPicture = (shaped.nextPicture + 1) % kTextPicturesPerString;
+        }
+    }
+    const size_t rowBytes = size_t(area.width()) * 4;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memcpy(image->scanLine(y) + size_t(area.left()) * 4,
+                    kept->picture.constScanLine(y - box.top()) + size_t(area.left() - box.left()) * 4, rowBytes);
+    return true;
 }
 
 bool PainterCanvas::DrawAcrossClip(const ShapedText& shaped, const QPointF& pen, const QRect& clip)

@@ -108,6 +108,10 @@ private:
     // put a pixel into the device area.
     bool CanReach(const DeviceFont& f, ShapedText& shaped, const QPointF& pen, const QRect& area) const;
 
+    // Draws shaped text from a kept picture of it on the colour it lands on,
+    // when every pixel it can reach there has that one colour (identity
+    // transform, 32-bit raster image); false when it is left to the painter.
+    bool DrawKeptText(ShapedText& shaped, const QPointF& pen, const QColor& colour);
     // Draws shaped text whose pixels cross the clip's edge (identity
     // transform, raster image); false when it is left to the painter.
     bool DrawAcrossClip(const ShapedText& shaped, const QPointF& pen, const QRect& clip);
@@ -138,6 +142,7 @@ private:
     int m_dpi = 0;
     mutable std::shared_ptr<const DeviceFont> m_fontCache;
     std::vector<quint32> m_kept; // pixels around the clip, kept while text crosses it
+    bool m_foreignClip = false; // the painter came with a clip of its own
 };
 
 } // namespace qlx

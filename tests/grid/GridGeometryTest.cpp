@@ -5,6 +5,11 @@
 #include "platform/RecordingCanvas.h"
 #include "tests/grid/GridFakes.h"
 
+#include <QBuffer>
+#include <QByteArray>
+
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace qlx {
@@ -170,6 +175,67 @@ TEST(CellGeometry, BarOffsetAndCopyrightSpace)
     ASSERT_TRUE(g.GetSq(2, 1)->HasAClueStart());
     EXPECT_EQ(g.GetBarOffset(), g.Layout().BarWidth / 2);
     EXPECT_EQ(g.GetCopyrightBelowSpace(40), 4 * 40 * 35 / 300 + 40 * 35 / 500 + 1);
+}
+
+// The offset knows from a count of barred squares whether any bar is left
+// to look for: every way a bar comes or goes keeps the answer right.
+TEST(CellGeometry, BarOffsetFollowsBarsThroughUndoFlipAndLoad)
+{
+    TGrid g(5, 5);
+    g.Look().FSizeRatios.Lines = 10;
+    g.SetCellSize(40);
+    const int lines = 2, bars = g.Layout().BarWidth / 2;
+    ASSERT_NE(lines, bars);
+    ASSERT_EQ(g.GetBarOffset(), lines);
+
+    g.ChangeLeftBar(true, g.GetSq(3, 1), nullptr);
+    ASSERT_TRUE(g.GetSq(3, 1)->HasAClueStart());
+    EXPECT_EQ(g.GetBarOffset(), bars);
+    g.Undo();
+    EXPECT_FALSE(g.GetSq(3, 1)->LeftBar());
+    EXPECT_EQ(g.GetBarOffset(), lines);
+
+    // Both bars of one square, taken away one at a time.
+    g.ChangeLeftBar(true, g.GetSq(3, 3), nullptr);
+    g.ChangeTopBar(true, g.GetSq(3, 3), nullptr);
+    EXPECT_EQ(g.GetBarOffset(), bars);
+    g.ChangeLeftBar(true, g.GetSq(3, 3), nullptr);
+    EXPECT_EQ(g.GetBarOffset(), bars);
+    g.ChangeTopBar(true, g.GetSq(3, 3), nullptr);
+    EXPECT_EQ(g.GetBarOffset(), lines);
+
+    // A flipped grid keeps its bars (a left bar becomes a top one).
+    g.ChangeLeftBar(true, g.GetSq(3, 1), nullptr);
+    g.FlipPattern();
+    EXPECT_TRUE(g.GetSq(1, 3)->TopBar());
+    EXPECT_EQ(g.GetBarOffset(), bars);
+
+    // A file read into the grid brings its bars, and takes away the ones
+    // the grid had.
+    QByteArray barred;
+    {
+        QBuffer out(&barred);
+        out.open(QIODevice::WriteOnly);
+        g.SaveToStream(out, true);
+    }
+    TGrid plain(5, 5);
+    plain.Look().FSizeRatios.Lines = 10;
+    plain.SetCellSize(40);
+    QByteArray none;
+    {
+        QBuffer out(&none);
+        out.open(QIODevice::WriteOnly);
+        plain.SaveToStream(out, true);
+    }
+    for (const auto& [file, offset] : {std::pair{none, lines}, std::pair{barred, bars}, std::pair{none, lines}}) {
+        QByteArray bytes = file;
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        g.LoadFromStream(in);
+        g.Look().FSizeRatios.Lines = 10;
+        g.SetCellSize(40);
+        EXPECT_EQ(g.GetBarOffset(), offset);
+    }
 }
 
 TEST(CellGeometry, LetterFontIsFourFifthsWithNumbers)
