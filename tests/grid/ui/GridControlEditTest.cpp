@@ -10,6 +10,8 @@
 #include "tests/grid/GridFakes.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
@@ -243,6 +245,52 @@ TEST(GridControlEdit, KeystrokeRepaintsLeaveNoStaleSquare)
              Key(c, Qt::Key_Up);
              Key(c, Qt::Key_Down);
              Key(c, Qt::Key_Up);
+         }},
+        // What a square's numbers and letters look like depends on the
+        // whole grid: the number offset on whether any numbered square has
+        // a bar, a letter's weight on its words' clues. A repaint of a few
+        // squares must see each change however it came.
+        {"a bar set, undone, and read back from a file",
+         [&](TGrid& g, TGridControl* c) {
+             // Bars wider than half a line move the numbers.
+             g.Look().FSizeRatios.Bars = 20;
+             g.SetCellSizeForScreen(31);
+             type(c, "s");
+             const int offset = g.GetBarOffset();
+             g.ChangeLeftBar(true, g.GetSq(4, 4), nullptr);
+             ASSERT_NE(g.GetBarOffset(), offset);
+             type(c, "t");
+             QByteArray barred;
+             {
+                 QBuffer out(&barred);
+                 out.open(QIODevice::WriteOnly);
+                 g.SaveToStream(out, true);
+             }
+             g.Undo();
+             g.Undo();
+             ASSERT_FALSE(g.GetSq(4, 4)->LeftBar());
+             type(c, "u");
+             QBuffer in(&barred);
+             in.open(QIODevice::ReadOnly);
+             g.LoadFromStream(in);
+             ASSERT_TRUE(g.GetSq(4, 4)->LeftBar());
+             g.SetCellSizeForScreen(31);
+             g.SetCursorPos({2, 4});
+             type(c, "v");
+         }},
+        {"a theme word typed over and undone",
+         [&](TGrid& g, TGridControl* c) {
+             type(c, "lo");
+             g.SetCursorPos({1, 7});
+             type(c, "arbol");
+             TClue* clue = g.GetSq(1, 7)->GetMakeClue(true);
+             clue->IsTheme = true;
+             clue->GridString = g.GetGridString({1, 7}, true);
+             g.SetCursorPos({2, 7});
+             type(c, "x");
+             g.Undo();
+             g.SetCursorPos({9, 1});
+             type(c, "w");
          }},
     };
     const TGridDrawSettings settings = GridDrawSettings();
