@@ -7,6 +7,7 @@
 #include "tests/grid/GridFakes.h"
 
 #include <QImage>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -191,6 +192,45 @@ TEST(PaintCacheMeasures, WidthsAndExtentsAgree)
         EXPECT_EQ(ascent[0], ascent[1]) << text.toStdString();
         EXPECT_EQ(descent[0], descent[1]) << text.toStdString();
     }
+}
+
+// Text copied from kept pictures is the text the painter draws: at many
+// fractions of a pixel, in two colours, on two grounds, across the clip's
+// edge, and (drawn directly then) where a line splits its ground.
+TEST(PaintCacheText, KeptPicturesEqualTheTextThePainterDraws)
+{
+    const auto draw = [](bool cache) {
+        PainterCanvas::SetTextCacheEnabled(cache);
+        QImage img(420, 170, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            PainterCanvas c(&img);
+            c.SetBrushColor(0xF0C040);
+            c.FillRect(TRect(0, 85, 420, 170));
+            c.SetBrushColor(0x000000);
+            c.FillRect(TRect(0, 140, 420, 141));
+            c.SetClipRect(TRect(6, 4, 400, 166));
+            c.SetFont(TFont(QStringLiteral("DejaVu Sans"), 10));
+            c.SetBkMode(TRANSPARENT);
+            c.SetTextAlign(TA_CENTER | TA_TOP);
+            const QStringList texts{QStringLiteral("W"), QStringLiteral("ij"), QStringLiteral("188"),
+                                    QStringLiteral("gy")};
+            int k = 0;
+            for (const int y : {2, 40, 90, 128})
+                for (int x = 5; x < 420; x += 23, ++k) {
+                    c.SetFontColor(k % 3 == 0 ? 0x0000C0 : 0x000000);
+                    c.SetFontHeight(k % 2 == 0 ? -23 : -11);
+                    c.TextOut(x, y, texts[k % texts.size()]);
+                }
+        }
+        PainterCanvas::SetTextCacheEnabled(true);
+        return img;
+    };
+    PainterCanvas::DropTextCache();
+    const QImage direct = draw(false);
+    // The first paint makes the pictures, the second copies them.
+    EXPECT_EQ(draw(true), direct);
+    EXPECT_EQ(draw(true), direct);
 }
 
 } // namespace
