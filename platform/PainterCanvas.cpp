@@ -852,7 +852,7 @@ bool PainterCanvas::DrawKeptText(ShapedText& shaped, const QPointF& pen, const Q
     const QPointF fraction = pen - QPointF(whole);
     // The probe's pixels with the pen on a whole pixel, and room for what
     // the fraction and the glyphs' own rounding move.
-    const QRect box = shaped.painted->translated(whole).adjusted(-3, -3, 3, 3);
+    const QRect box = shaped.painted->translated(whole).adjusted(-2, -2, 2, 2);
     if (box.width() > kTextPictureSide || box.height() > kTextPictureSide)
         return false;
     QRect area = box & image->rect();
