@@ -49,8 +49,6 @@ private:
     std::vector<TSet> m_sets;
     std::unordered_map<std::string, int> m_index;
     // A key for the list (or set) and the pattern's positions.
-    // The records of from that fit pat, with their letters, into to.
-    static void Narrow(const TAutoWordList& list, const TWordArray& from, const TLetPattern& pat, TWordArray& to);
     static std::string Key(const void* owner, int set, const TLetPattern& pat, int len);
 };
 

@@ -686,10 +686,7 @@ int TFillThreadData::NarrowByCrossings(int slot)
     TLetPattern pat;
     if (!CrossedPattern(slot, pat))
         return 0;
-    if (FilterWordArray(*s.Finder, pat, s.Words) == 0)
-        return -1;
-    s.Words.WordPs.resize(size_t(s.Words.NumFound));
-    return 1;
+    return FilterWordArray(*s.Finder, pat, s.Words, s.Words, TInUse::Drop) == 0 ? -1 : 1;
 }
 
 } // namespace qlx
