@@ -31,16 +31,20 @@ int TCandidateSets::Match(const TAutoWordList& list, const TLetPattern& pat)
     return it->second;
 }
 
-void TCandidateSets::Scan(size_t threads)
+void TCandidateSets::Scan(const TStartThreads& threads)
 {
     std::vector<size_t> todo;
+    size_t visits = 0;
     for (size_t i = 0; i < m_sets.size(); ++i) {
-        if (!m_sets[i].Found)
-            todo.push_back(i);
+        if (m_sets[i].Found)
+            continue;
+        todo.push_back(i);
+        const TSet& s = m_sets[i];
+        visits += size_t(s.From >= 0 ? m_sets[size_t(s.From)].Words.NumFound : s.List->Count);
     }
     // A set narrows a set found before this scan; a set holds no word in
     // use.
-    RunTasks(todo.size(), threads, [this, &todo](size_t k) {
+    RunTasks(todo.size(), threads.For(double(visits) * TStartCost::ScanRecord), [this, &todo](size_t k) {
         TSet& s = m_sets[todo[k]];
         if (s.From >= 0) {
             FilterWordArray(*s.List, s.Pattern, m_sets[size_t(s.From)].Words, s.Words, TInUse::Absent);

@@ -286,10 +286,10 @@ TEST(CandidateSets, SharedScansGiveEachSlotItsOwnScan)
     EXPECT_EQ(sets.Match(l, open), all);
     const int four = sets.Match(l, fixed);
     EXPECT_NE(four, all);
-    sets.Scan(2);
+    sets.Scan({2, true});
     const int narrowed = sets.Filter(all, narrow);
     EXPECT_EQ(sets.Filter(all, narrow), narrowed);
-    sets.Scan(3);
+    sets.Scan({3, true});
     EXPECT_LT(sets.Set(narrowed).NumFound, sets.Set(all).NumFound);
     for (const int origin : {0, 1, 17, 18, 999, 1999}) {
         for (const auto& [set, pat] : {std::pair{all, open}, std::pair{four, fixed}}) {
@@ -318,7 +318,7 @@ TEST(CandidateSets, SharedScansGiveEachSlotItsOwnScan)
     MatchWords(l, want, none, 0, TMatchMode::Fresh);
     want.WordPs.resize(size_t(want.NumFound));
     const int empty = sets.Match(l, none);
-    sets.Scan(1);
+    sets.Scan({1, true});
     TWordArray got;
     sets.StartSlot(empty, 5, l.Count, got);
     EXPECT_EQ(got, want);
@@ -767,6 +767,39 @@ TEST(FillTasks, EveryPieceRunsOnceAndAFailureIsPassedOn)
     EXPECT_GE(IdleStartThreads(8), 1);
     EXPECT_LE(IdleStartThreads(8), 8);
     EXPECT_EQ(IdleStartThreads(1), 1);
+}
+
+// A piece of a start goes on a thread of its own only when it takes long
+// enough to pay for starting one: a small grid's start stays on one thread.
+TEST(FillTasks, APieceTakesTheThreadsItPaysFor)
+{
+    struct Case {
+        double ns;
+        size_t most;
+        size_t want;
+    };
+    const Case cases[] = {
+        {0, 8, 1},
+        {kThreadWorkNs - 1, 8, 1},
+        {kThreadWorkNs, 8, 1},
+        {2 * kThreadWorkNs, 8, 2},
+        {3.5 * kThreadWorkNs, 8, 3},
+        {100 * kThreadWorkNs, 8, 8},
+        {100 * kThreadWorkNs, 1, 1},
+        {100 * kThreadWorkNs, 0, 1},
+        {1e30, 6, 6},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ThreadsFor(c.ns, c.most), c.want) << c.ns << " ns, " << c.most << " threads";
+        EXPECT_EQ((TStartThreads{c.most, false}.For(c.ns)), c.want);
+        // Tests that compare starts choose the threads of every piece.
+        EXPECT_EQ((TStartThreads{c.most, true}.For(c.ns)), c.most);
+    }
+    // The coding of the 110,000 letters of the lengths an 11 x 11 grid takes
+    // from a 64,000-word list stays on one thread; that of 500,000 words of
+    // 8 letters is spread.
+    EXPECT_EQ(ThreadsFor(110000 * TStartCost::CodeLetter, 6), 1u);
+    EXPECT_GT(ThreadsFor(500000 * 8 * TStartCost::CodeLetter, 6), 1u);
 }
 
 // A start spread over threads leaves the engine as one thread leaves it:
