@@ -1,12 +1,20 @@
 // Records scanned per second by the fill's letter-set matcher on a
-// 250,000-word list, for typical patterns, with and without SSE4.2.
+// 250,000-word list, for typical patterns, with and without SSE4.2; and the
+// background checker's narrowing of a 15x15 grid's slots by their crossings
+// with a 400,000-word list: one sweep of the across slots, then one of the
+// down slots, from the candidates its start leaves.
 
 #include "BenchMain.h"
 
 #include "base/Random.h"
+#include "fill/AutoFill.h"
 #include "fill/LetterMatcher.h"
+#include "fill/WordSlot.h"
 
 #include <QCoreApplication>
+#include <QStringList>
+
+#include <memory>
 
 using namespace qlx;
 
@@ -88,7 +96,73 @@ void BM_MatchWords(benchmark::State& state)
     SetMatcherSse(MatcherSseAvailable());
 }
 
+// 400,000 words of 3 to 15 letters with English-like letter weights, a
+// fixed block pattern with some letters typed in, and the checker's start
+// from them.
+struct TCheckerStart {
+    std::unique_ptr<TAutoFill> Fill;
+    std::vector<TWordArray> Words;
+    int Candidates = 0;
+    TCheckerStart()
+    {
+        const char* freq
+            = "EEEEEEEEEEEETTTTTTTTTAAAAAAAAOOOOOOOIIIIIIINNNNNNNSSSSSSRRRRRRHHHHHLLLLDDDDCCCUUUMMFFPPGGWYBVKXJQZ";
+        const uint32_t n = uint32_t(strlen(freq));
+        TRandom rng(23);
+        QStringList words;
+        for (int i = 0; i < 400000; ++i) {
+            QString w;
+            const int len = 3 + int(rng.Below(13));
+            for (int p = 0; p < len; ++p)
+                w += QChar(freq[rng.Below(n)]);
+            words << w;
+        }
+        // Half the squares of three rows typed in: their slots hold few
+        // candidates, which narrow the slots crossing them.
+        const QStringList rows
+            = {"E.T.#S.R.E#A.N.", "....#.....#....", "...............", "...#....#......", "###....#....###",
+               "......#....#...", ".....#.....#...", "R.S.#T.A.N#E.L.", "...#.....#.....", "...#....#......",
+               "###....#....###", "......#....#...", "...............", "....#.....#....", "S.E.#D.R.T#O.E."};
+        TAutoFillOptions o;
+        o.Silent = true;
+        o.AllFails = true;
+        o.StartThreads = 1;
+        Fill = std::make_unique<TAutoFill>(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
+        Fill->StartFilling();
+        for (const TWordSlot& s : Fill->FData->Slots) {
+            Words.push_back(s.Words);
+            Candidates += s.Words.NumFound;
+        }
+    }
+};
+
+void BM_CheckerNarrowing(benchmark::State& state)
+{
+    static TCheckerStart start;
+    TFillThreadData& d = *start.Fill->FData;
+    int narrowed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < d.Slots.size(); ++i)
+            d.Slots[i].Words = start.Words[i];
+        state.ResumeTiming();
+        narrowed = 0;
+        for (const bool across : {true, false}) {
+            for (size_t i = 0; i < d.Slots.size(); ++i) {
+                if (d.Slots[i].Horiz == across)
+                    narrowed += d.NarrowByCrossings(int(i)) != 0;
+            }
+        }
+        benchmark::DoNotOptimize(narrowed);
+    }
+    state.counters["slots"] = double(d.Slots.size());
+    state.counters["narrowed"] = narrowed;
+    state.counters["candidates"] = start.Candidates;
+}
+
 } // namespace
+
+BENCHMARK(BM_CheckerNarrowing)->Unit(benchmark::kMillisecond);
 
 // range(0): 0 ?A?E???, 1 S??????, 2 vowel sets, 3 ??????T; range(1): SSE on.
 BENCHMARK(BM_MatchWords)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);

@@ -426,7 +426,8 @@ void TAutoFill::StartFilling()
     }
     // The start's pieces spread over the processors the fill may use that
     // are idle now; each piece is the same whichever thread does it.
-    const size_t threads = size_t(m_opts.StartThreads > 0 ? m_opts.StartThreads : IdleStartThreads(WorkerCount()));
+    const TStartThreads threads{size_t(m_opts.StartThreads > 0 ? m_opts.StartThreads : IdleStartThreads(WorkerCount())),
+                                m_opts.StartThreads > 0};
     std::vector<int> lens;
     for (int len = 2; len <= kMaxFillWordLen; ++len) {
         if (!wide[size_t(len)])
@@ -437,7 +438,11 @@ void TAutoFill::StartFilling()
     // The longest lists first, so that no thread ends with a long one alone.
     std::stable_sort(lens.begin(), lens.end(),
                      [&](int a, int b) { return wide[size_t(a)]->FCount > wide[size_t(b)]->FCount; });
-    RunTasks(lens.size(), threads, [&](size_t k) { Wds[size_t(lens[k])]->BuildCodes(*wide[size_t(lens[k])], Alph); });
+    size_t letters = 0;
+    for (int len : lens)
+        letters += size_t(wide[size_t(len)]->FCount) * size_t(len);
+    RunTasks(lens.size(), threads.For(double(letters) * TStartCost::CodeLetter),
+             [&](size_t k) { Wds[size_t(lens[k])]->BuildCodes(*wide[size_t(lens[k])], Alph); });
     for (int c = 0; c < cells; ++c) {
         if (m_grid.IsLetter[size_t(c)])
             FData->CurrentGrid[size_t(c)] = TFillGridDef::IsOpenText(m_grid.Text[size_t(c)])
@@ -494,7 +499,10 @@ void TAutoFill::StartFilling()
         if (sets.Set(setOf[i]).NumFound == 0)
             failed = int(i);
     }
-    RunTasks(origins.size(), threads, [&](size_t i) {
+    size_t placed = 0;
+    for (size_t i = 0; i < origins.size(); ++i)
+        placed += size_t(sets.Set(setOf[i]).NumFound);
+    RunTasks(origins.size(), threads.For(double(placed) * TStartCost::StartRecord), [&](size_t i) {
         TWordSlot& s = FData->Slots[i];
         sets.StartSlot(setOf[i], origins[i], std::max(1, s.Finder->Count), s.Words);
     });
@@ -530,7 +538,7 @@ void TAutoFill::StartFilling()
     FData->FullPropagation = m_opts.FullPropagation;
 }
 
-bool TAutoFill::ConsistencyPass(TCandidateSets& sets, std::vector<int>& setOf, size_t threads)
+bool TAutoFill::ConsistencyPass(TCandidateSets& sets, std::vector<int>& setOf, const TStartThreads& threads)
 {
     // A sweep narrows the slots of one direction by their crossings, which
     // it leaves alone: where slots of one direction never cross, their
@@ -549,7 +557,11 @@ bool TAutoFill::ConsistencyPass(TCandidateSets& sets, std::vector<int>& setOf, s
         bool failed = false;
         while (end < batch.size() && !failed)
             failed = sets.Set(to[end++]).NumFound == 0;
-        RunTasks(end, threads, [&](size_t k) { sets.Place(to[k], FData->Slots[size_t(batch[k])].Words); });
+        size_t placed = 0;
+        for (size_t k = 0; k < end; ++k)
+            placed += size_t(sets.Set(to[k]).NumFound);
+        RunTasks(end, threads.For(double(placed) * TStartCost::PlaceRecord),
+                 [&](size_t k) { sets.Place(to[k], FData->Slots[size_t(batch[k])].Words); });
         for (size_t k = 0; k < end; ++k)
             setOf[size_t(batch[k])] = to[k];
         if (!failed)

@@ -137,8 +137,9 @@ struct TAutoFillOptions {
     // workers start (most fills come sooner; tests start them at once).
     int HelperStartMs = 100;
     // The threads that get a fill ready before it searches: 0 takes the
-    // processors the fill may use that are idle at that moment (tests
-    // choose a number, to compare the results).
+    // processors the fill may use that are idle at that moment, each piece
+    // of the work on as many of them as it pays for (tests choose a number,
+    // which every piece then takes, to compare the results).
     int StartThreads = 0;
     // Refuse a candidate that repeats a run of SubStringLength letters of
     // another word of the fill or of the grid (a stored length below 2
@@ -550,7 +551,7 @@ private:
     // Narrows the slots' first candidates by their crossings until nothing
     // changes (setOf: each slot's set in sets, kept up to date), on up to
     // `threads` threads; false when a slot runs out.
-    bool ConsistencyPass(TCandidateSets& sets, std::vector<int>& setOf, size_t threads);
+    bool ConsistencyPass(TCandidateSets& sets, std::vector<int>& setOf, const TStartThreads& threads);
     bool CheckDistinctWords();
     void ShowStartStatus();
     int DepthHolding(const TFillThreadData& d, const TAutoWordList* list, int32_t rec, int below) const;

@@ -200,9 +200,26 @@ void TAutoWordList::ClearTallyScores()
     SetTallyScores({});
 }
 
+namespace {
+
+// to takes from's scan state and room for from's candidates.
+void TakeScanState(const TWordArray& from, TWordArray& to)
+{
+    if (&to == &from)
+        return;
+    to.WordPs.resize(size_t(from.NumFound));
+    to.BufSize = from.BufSize;
+    to.StartIndex = from.StartIndex;
+    to.EndIndex = from.EndIndex;
+    to.MightHaveMore = from.MightHaveMore;
+    to.Hardness = from.Hardness;
+}
+
+} // namespace
+
 int FilterWordArrayByLetter(const TAutoWordList& list, const TWordArray& from, TWordArray& to, int pos, uint8_t code)
 {
-    to.WordPs.resize(from.WordPs.size());
+    TakeScanState(from, to);
     int n = 0;
     const uint8_t* col = list.Letters[size_t(pos)].data();
     for (int i = 0; i < from.NumFound; ++i) {
@@ -212,28 +229,57 @@ int FilterWordArrayByLetter(const TAutoWordList& list, const TWordArray& from, T
     }
     to.NumFound = n;
     to.WordPs.resize(size_t(n));
-    to.BufSize = from.BufSize;
-    to.StartIndex = from.StartIndex;
-    to.EndIndex = from.EndIndex;
-    to.MightHaveMore = from.MightHaveMore;
-    to.Hardness = from.Hardness;
     RecomputeLetPattern(list, to);
     return n;
 }
 
-int FilterWordArray(const TAutoWordList& list, const TLetPattern& pat, TWordArray& w)
+int FilterWordArray(const TAutoWordList& list, const TLetPattern& pat, const TWordArray& from, TWordArray& to,
+                    TInUse inUse)
 {
-    int n = 0;
-    for (int i = 0; i < w.NumFound; ++i) {
-        const uint8_t* r = list.Rec(int(w.WordPs[size_t(i)]));
-        bool ok = true;
-        for (int p = 0; p < list.WordLen && ok; ++p)
-            ok = pat[size_t(p)].Has(r[p]);
-        if (ok)
-            w.WordPs[size_t(n++)] = w.WordPs[size_t(i)];
+    // from's letter sets hold every letter of its candidates (a word in
+    // use aside), so only the positions where pat leaves some out need a
+    // look, and the last one when words in use go; a position's new letters
+    // are found once they reach every letter both allow.
+    const int len = list.WordLen;
+    const int last = len - 1;
+    const uint8_t* col[kMaxFillWordLen];
+    TLetterSet want[kMaxFillWordLen];
+    TLetterSet all[kMaxFillWordLen];
+    int m = 0;
+    for (int p = 0; p < len; ++p) {
+        all[p] = from.LetPattern[size_t(p)] & pat[size_t(p)];
+        const bool dropHere = inUse == TInUse::Drop && p == last;
+        if (!dropHere && from.LetPattern[size_t(p)].SubsetOf(pat[size_t(p)]))
+            continue;
+        col[m] = list.Letters[size_t(p)].data();
+        want[m] = pat[size_t(p)];
+        if (dropHere)
+            want[m].Remove(0);
+        ++m;
     }
-    w.NumFound = n;
-    RecomputeLetPattern(list, w);
+    TakeScanState(from, to);
+    int n = 0;
+    for (int i = 0; i < from.NumFound; ++i) {
+        const uint32_t r = from.WordPs[size_t(i)];
+        bool keep = true;
+        for (int k = 0; k < m && keep; ++k)
+            keep = want[k].Has(col[k][r]);
+        // In place, n never passes i.
+        to.WordPs[size_t(n)] = r;
+        n += keep;
+    }
+    to.NumFound = n;
+    to.WordPs.resize(size_t(n));
+    for (int p = 0; p < len; ++p) {
+        const uint8_t* c = list.Letters[size_t(p)].data();
+        TLetterSet found;
+        for (int i = 0; i < n && !(found == all[p]); ++i)
+            found.Add(c[to.WordPs[size_t(i)]]);
+        found.Remove(0);
+        to.LetPattern[size_t(p)] = found;
+    }
+    for (int p = len; p < kMaxFillWordLen; ++p)
+        to.LetPattern[size_t(p)].Clear();
     return n;
 }
 

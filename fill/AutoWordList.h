@@ -110,8 +110,15 @@ struct TWordArray {
 // Keeps the candidates with `code` at position pos (0-based) of `from`, into
 // `to`; returns their number.
 int FilterWordArrayByLetter(const TAutoWordList& list, const TWordArray& from, TWordArray& to, int pos, uint8_t code);
-// Keeps the candidates whose letters lie in pat, in place.
-int FilterWordArray(const TAutoWordList& list, const TLetPattern& pat, TWordArray& w);
+// Words in use (their last code reads 0) in a filtering: none among the
+// candidates, or taken away with those that do not fit.
+enum class TInUse { Absent, Drop };
+// The candidates of from whose letters lie in pat, in their order, with
+// their letter sets, into to (which may be from itself); from's scan state
+// goes with them. from's letter sets must hold every letter its candidates
+// have at each position (a word in use's 0 aside). Returns their number.
+int FilterWordArray(const TAutoWordList& list, const TLetPattern& pat, const TWordArray& from, TWordArray& to,
+                    TInUse inUse);
 // The letter sets of the candidates held.
 void RecomputeLetPattern(const TAutoWordList& list, TWordArray& w);
 

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -45,6 +46,12 @@ void RunTasks(size_t count, size_t threads, const std::function<void(size_t)>& w
         t.join();
     if (failed)
         std::rethrow_exception(failed);
+}
+
+size_t ThreadsFor(double ns, size_t threads)
+{
+    const double worth = std::floor(std::max(0.0, ns) / kThreadWorkNs);
+    return worth >= double(threads) ? std::max<size_t>(1, threads) : std::max<size_t>(1, size_t(worth));
 }
 
 int IdleStartThreads(int allowed)

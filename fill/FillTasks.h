@@ -16,6 +16,35 @@ namespace qlx {
 // yet taken then stay undone.
 void RunTasks(size_t count, size_t threads, const std::function<void(size_t)>& work);
 
+// The threads worth starting for work that takes one thread about `ns`
+// nanoseconds: starting and joining a thread, and the fresh memory that its
+// allocations fault in, cost up to a millisecond here, so each thread gets
+// at least kThreadWorkNs of the work; at most `threads`, at least one.
+constexpr double kThreadWorkNs = 2e6;
+size_t ThreadsFor(double ns, size_t threads);
+
+// The threads a fill's start may spread a piece of its work over.
+struct TStartThreads {
+    size_t Most = 1;
+    // Every piece on Most threads, however small it is (tests compare
+    // starts spread over threads with one thread's).
+    bool Always = false;
+    size_t For(double ns) const { return Always ? Most : ThreadsFor(ns, Most); }
+};
+
+// One thread's time for a unit of each piece of a fill's start, in
+// nanoseconds (measured with lists of 64,000 to 500,000 words): coding a
+// letter of a list word, scanning or narrowing a set by a record, giving a
+// slot its first candidates (into a new buffer) by a record, placing a
+// narrowed set into a slot's buffer by a record, counting a letter.
+struct TStartCost {
+    static constexpr double CodeLetter = 16;
+    static constexpr double ScanRecord = 20;
+    static constexpr double StartRecord = 10;
+    static constexpr double PlaceRecord = 0.25;
+    static constexpr double CountLetter = 1.5;
+};
+
 // The threads a fill may spread its start over: those of its processor
 // choice (at most `allowed`) that other programs leave idle now, this one
 // counted; at least one.

@@ -31,18 +31,23 @@ int TCandidateSets::Match(const TAutoWordList& list, const TLetPattern& pat)
     return it->second;
 }
 
-void TCandidateSets::Scan(size_t threads)
+void TCandidateSets::Scan(const TStartThreads& threads)
 {
     std::vector<size_t> todo;
+    size_t visits = 0;
     for (size_t i = 0; i < m_sets.size(); ++i) {
-        if (!m_sets[i].Found)
-            todo.push_back(i);
+        if (m_sets[i].Found)
+            continue;
+        todo.push_back(i);
+        const TSet& s = m_sets[i];
+        visits += size_t(s.From >= 0 ? m_sets[size_t(s.From)].Words.NumFound : s.List->Count);
     }
-    // A set narrows a set found before this scan.
-    RunTasks(todo.size(), threads, [this, &todo](size_t k) {
+    // A set narrows a set found before this scan; a set holds no word in
+    // use.
+    RunTasks(todo.size(), threads.For(double(visits) * TStartCost::ScanRecord), [this, &todo](size_t k) {
         TSet& s = m_sets[todo[k]];
         if (s.From >= 0) {
-            Narrow(*s.List, m_sets[size_t(s.From)].Words, s.Pattern, s.Words);
+            FilterWordArray(*s.List, s.Pattern, m_sets[size_t(s.From)].Words, s.Words, TInUse::Absent);
         } else {
             s.Words.BufSize = std::max(1, s.List->Count);
             s.Words.StartIndex = 0;
@@ -66,41 +71,6 @@ int TCandidateSets::Filter(int set, const TLetPattern& pat)
     s.From = set;
     m_sets.push_back(std::move(s));
     return it->second;
-}
-
-void TCandidateSets::Narrow(const TAutoWordList& list, const TWordArray& from, const TLetPattern& pat, TWordArray& to)
-{
-    // A set holds exactly the letters of its records (no word in use among
-    // them): only the positions where pat leaves some out need a look, and
-    // a position's new letters are found once they reach every letter both
-    // allow.
-    const int len = list.WordLen;
-    int check[kMaxFillWordLen];
-    int m = 0;
-    for (int p = 0; p < len; ++p) {
-        if (!from.LetPattern[size_t(p)].SubsetOf(pat[size_t(p)]))
-            check[m++] = p;
-    }
-    to = from;
-    int n = 0;
-    for (int i = 0; i < from.NumFound; ++i) {
-        const uint32_t r = from.WordPs[size_t(i)];
-        bool keep = true;
-        for (int k = 0; k < m && keep; ++k)
-            keep = pat[size_t(check[k])].Has(list.Letters[size_t(check[k])][r]);
-        to.WordPs[size_t(n)] = r;
-        n += keep;
-    }
-    to.NumFound = n;
-    to.WordPs.resize(size_t(n));
-    for (int p = 0; p < len; ++p) {
-        const TLetterSet all = from.LetPattern[size_t(p)] & pat[size_t(p)];
-        const uint8_t* col = list.Letters[size_t(p)].data();
-        TLetterSet found;
-        for (int i = 0; i < n && !(found == all); ++i)
-            found.Add(col[to.WordPs[size_t(i)]]);
-        to.LetPattern[size_t(p)] = found;
-    }
 }
 
 void TCandidateSets::StartSlot(int set, int origin, int bufSize, TWordArray& w) const

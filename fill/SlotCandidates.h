@@ -8,6 +8,7 @@
 // letter counts of a set serve every slot that holds it.
 
 #include "fill/AutoWordList.h"
+#include "fill/FillTasks.h"
 
 #include <string>
 #include <unordered_map>
@@ -21,9 +22,8 @@ public:
     // first record with no minimum score), found by the next Scan; the same
     // list and pattern answer the same set.
     int Match(const TAutoWordList& list, const TLetPattern& pat);
-    // Finds the sets of Match and Filter not found yet, on up to `threads`
-    // threads.
-    void Scan(size_t threads);
+    // Finds the sets of Match and Filter not found yet, spread over threads.
+    void Scan(const TStartThreads& threads);
     // The set of the records of set (found) that fit pat, in the set's
     // order, found by the next Scan.
     int Filter(int set, const TLetPattern& pat);
@@ -49,8 +49,6 @@ private:
     std::vector<TSet> m_sets;
     std::unordered_map<std::string, int> m_index;
     // A key for the list (or set) and the pattern's positions.
-    // The records of from that fit pat, with their letters, into to.
-    static void Narrow(const TAutoWordList& list, const TWordArray& from, const TLetPattern& pat, TWordArray& to);
     static std::string Key(const void* owner, int set, const TLetPattern& pat, int len);
 };
 

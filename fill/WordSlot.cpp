@@ -206,14 +206,19 @@ constexpr int kCountsRatio = 3;
 
 } // namespace
 
-void TFillThreadData::InitCounts(const std::vector<int>* sameAs, size_t threads)
+void TFillThreadData::InitCounts(const std::vector<int>* sameAs, const TStartThreads& threads)
 {
     const auto holdsOwn = [&](size_t i) {
         return !sameAs || (*sameAs)[i] < 0;
     };
     // The slots with candidates of their own are counted first, spread over
     // the threads; each slot's counts are its own whichever thread counts.
-    RunTasks(Slots.size(), threads, [&](size_t i) {
+    size_t letters = 0;
+    for (size_t i = 0; i < Slots.size(); ++i) {
+        if (holdsOwn(i))
+            letters += size_t(Slots[i].Words.NumFound) * size_t(std::max(0, Slots[i].SlotLen - 1));
+    }
+    RunTasks(Slots.size(), threads.For(double(letters) * TStartCost::CountLetter), [&](size_t i) {
         TWordSlot& s = Slots[i];
         s.CountsOk = true;
         if (!holdsOwn(i))
@@ -686,10 +691,7 @@ int TFillThreadData::NarrowByCrossings(int slot)
     TLetPattern pat;
     if (!CrossedPattern(slot, pat))
         return 0;
-    if (FilterWordArray(*s.Finder, pat, s.Words) == 0)
-        return -1;
-    s.Words.WordPs.resize(size_t(s.Words.NumFound));
-    return 1;
+    return FilterWordArray(*s.Finder, pat, s.Words, s.Words, TInUse::Drop) == 0 ? -1 : 1;
 }
 
 } // namespace qlx

@@ -7,6 +7,7 @@
 
 #include "fill/AutoWordList.h"
 #include "fill/FillMemory.h"
+#include "fill/FillTasks.h"
 
 #include <algorithm>
 #include <array>
@@ -306,8 +307,8 @@ public:
     // Counts the letters of every slot's candidates (before a search).
     // sameAs, when given, names per slot an earlier slot holding the same
     // candidates (or -1), whose counts it takes; the counting is spread
-    // over up to `threads` threads.
-    void InitCounts(const std::vector<int>* sameAs = nullptr, size_t threads = 1);
+    // over threads.
+    void InitCounts(const std::vector<int>* sameAs = nullptr, const TStartThreads& threads = {});
     void EndFill(int slot);
     // Writes the word's codes (or the open code) into the grid copy.
     void WriteWord(int slot, const uint8_t* codes);

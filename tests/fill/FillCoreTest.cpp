@@ -286,10 +286,10 @@ TEST(CandidateSets, SharedScansGiveEachSlotItsOwnScan)
     EXPECT_EQ(sets.Match(l, open), all);
     const int four = sets.Match(l, fixed);
     EXPECT_NE(four, all);
-    sets.Scan(2);
+    sets.Scan({2, true});
     const int narrowed = sets.Filter(all, narrow);
     EXPECT_EQ(sets.Filter(all, narrow), narrowed);
-    sets.Scan(3);
+    sets.Scan({3, true});
     EXPECT_LT(sets.Set(narrowed).NumFound, sets.Set(all).NumFound);
     for (const int origin : {0, 1, 17, 18, 999, 1999}) {
         for (const auto& [set, pat] : {std::pair{all, open}, std::pair{four, fixed}}) {
@@ -304,8 +304,7 @@ TEST(CandidateSets, SharedScansGiveEachSlotItsOwnScan)
             EXPECT_EQ(got, want);
             if (set != all)
                 continue;
-            FilterWordArray(l, narrow, want);
-            want.WordPs.resize(size_t(want.NumFound));
+            FilterWordArray(l, narrow, want, want, TInUse::Absent);
             sets.Place(narrowed, got);
             EXPECT_EQ(got, want);
         }
@@ -319,11 +318,74 @@ TEST(CandidateSets, SharedScansGiveEachSlotItsOwnScan)
     MatchWords(l, want, none, 0, TMatchMode::Fresh);
     want.WordPs.resize(size_t(want.NumFound));
     const int empty = sets.Match(l, none);
-    sets.Scan(1);
+    sets.Scan({1, true});
     TWordArray got;
     sets.StartSlot(empty, 5, l.Count, got);
     EXPECT_EQ(got, want);
     EXPECT_EQ(got.NumFound, 0);
+}
+
+// One filtering serves the start's shared sets (no word in use among them)
+// and the crossing check's slots (words in use go with the rest): it keeps
+// what a look at every letter of every candidate keeps, with the letter
+// sets of what it kept, into another array or in place.
+TEST(CandidateSets, AFilteringKeepsWhatEveryLetterAllows)
+{
+    const int codes = 9;
+    const TAutoWordList unused = RandomList(5, 3000, codes, 21);
+    TWordArray scanned;
+    scanned.BufSize = unused.Count;
+    scanned.StartIndex = 100;
+    MatchWords(unused, scanned, AnyPattern(5, codes), 0, TMatchMode::Fresh);
+    scanned.WordPs.resize(size_t(scanned.NumFound));
+    ASSERT_EQ(scanned.NumFound, unused.Count);
+    // Words that went into use after the scan, as the crossing check meets
+    // them.
+    TAutoWordList inUse = unused;
+    for (const int i : {0, 99, 100, 1234, 2999})
+        inUse.SetLastCode(i, 0);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::vector<int>>> allowed; // position, codes
+    };
+    const Case cases[] = {
+        {"nothing narrowed", {}},
+        {"first letter", {{0, {1, 2, 3}}}},
+        {"last letter", {{4, {1, 3, 4, 5, 6, 7, 8, 9}}}},
+        {"two positions", {{1, {4}}, {3, {2, 3, 4, 5, 6, 8, 9}}}},
+        {"nothing fits", {{2, {}}}},
+    };
+    for (const Case& c : cases) {
+        TLetPattern pat = scanned.LetPattern;
+        for (const auto& [pos, allowed] : c.allowed) {
+            pat[size_t(pos)].Clear();
+            for (const int code : allowed)
+                pat[size_t(pos)].Add(code);
+        }
+        using TListMode = std::pair<const TAutoWordList*, TInUse>;
+        for (const auto& [list, mode] : {TListMode{&unused, TInUse::Absent}, TListMode{&inUse, TInUse::Drop}}) {
+            SCOPED_TRACE(testing::Message() << c.name << (mode == TInUse::Drop ? ", words in use" : ""));
+            TWordArray want = scanned;
+            int n = 0;
+            for (int i = 0; i < scanned.NumFound; ++i) {
+                const uint32_t r = scanned.WordPs[size_t(i)];
+                bool fits = true;
+                for (int p = 0; p < list->WordLen; ++p)
+                    fits = fits && pat[size_t(p)].Has(list->Rec(int(r))[p]);
+                if (fits)
+                    want.WordPs[size_t(n++)] = r;
+            }
+            want.NumFound = n;
+            want.WordPs.resize(size_t(n));
+            RecomputeLetPattern(*list, want);
+            TWordArray got;
+            EXPECT_EQ(FilterWordArray(*list, pat, scanned, got, mode), n);
+            EXPECT_EQ(got, want);
+            TWordArray inPlace = scanned;
+            EXPECT_EQ(FilterWordArray(*list, pat, inPlace, inPlace, mode), n);
+            EXPECT_EQ(inPlace, want);
+        }
+    }
 }
 
 TEST(FillAlphabet, HoldsAtMost127Codes)
@@ -666,7 +728,7 @@ TEST(FillThreadFrame, StartGivesEverySlotItsOwnScanAndCounts)
             MatchWords(*s.Finder, want, pat, 0, TMatchMode::Fresh);
             if (want.NumFound != s.Words.NumFound) {
                 ++narrowed;
-                FilterWordArray(*s.Finder, s.Words.LetPattern, want);
+                FilterWordArray(*s.Finder, s.Words.LetPattern, want, want, TInUse::Drop);
             }
             want.WordPs.resize(size_t(want.NumFound));
             EXPECT_EQ(s.Words, want);
@@ -705,6 +767,39 @@ TEST(FillTasks, EveryPieceRunsOnceAndAFailureIsPassedOn)
     EXPECT_GE(IdleStartThreads(8), 1);
     EXPECT_LE(IdleStartThreads(8), 8);
     EXPECT_EQ(IdleStartThreads(1), 1);
+}
+
+// A piece of a start goes on a thread of its own only when it takes long
+// enough to pay for starting one: a small grid's start stays on one thread.
+TEST(FillTasks, APieceTakesTheThreadsItPaysFor)
+{
+    struct Case {
+        double ns;
+        size_t most;
+        size_t want;
+    };
+    const Case cases[] = {
+        {0, 8, 1},
+        {kThreadWorkNs - 1, 8, 1},
+        {kThreadWorkNs, 8, 1},
+        {2 * kThreadWorkNs, 8, 2},
+        {3.5 * kThreadWorkNs, 8, 3},
+        {100 * kThreadWorkNs, 8, 8},
+        {100 * kThreadWorkNs, 1, 1},
+        {100 * kThreadWorkNs, 0, 1},
+        {1e30, 6, 6},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ThreadsFor(c.ns, c.most), c.want) << c.ns << " ns, " << c.most << " threads";
+        EXPECT_EQ((TStartThreads{c.most, false}.For(c.ns)), c.want);
+        // Tests that compare starts choose the threads of every piece.
+        EXPECT_EQ((TStartThreads{c.most, true}.For(c.ns)), c.most);
+    }
+    // The coding of the 110,000 letters of the lengths an 11 x 11 grid takes
+    // from a 64,000-word list stays on one thread; that of 500,000 words of
+    // 8 letters is spread.
+    EXPECT_EQ(ThreadsFor(110000 * TStartCost::CodeLetter, 6), 1u);
+    EXPECT_GT(ThreadsFor(500000 * 8 * TStartCost::CodeLetter, 6), 1u);
 }
 
 // A start spread over threads leaves the engine as one thread leaves it:
