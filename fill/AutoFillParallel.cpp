@@ -368,14 +368,15 @@ void TAutoFill::EndSearchMemory()
     // is in the stored fills and the slots) and the helpers' copies; the
     // memory they held goes back to the system, not to this thread's
     // allocator (for a search that held enough to matter: the checker runs
-    // many small ones). The rest goes with the engine; so do the word lists,
-    // which count for a fill of the user's (not for the checker's many
-    // engines, where a trim each time would cost more than it gives).
+    // many small ones). The rest goes with the engine; so do the word lists
+    // and their bits per letter, which count for a fill of the user's (not
+    // for the checker's many engines, where a trim each time would cost more
+    // than it gives).
     uint64_t held = FData->MemoryBytes() + m_memory.Used();
     if (!m_opts.OnFill) {
         for (int len = 0; len <= kMaxFillWordLen; ++len) {
-            if (Wds[size_t(len)])
-                held += uint64_t(Wds[size_t(len)]->Count) * (2 * uint64_t(len) + 32);
+            if (const TAutoWordList* l = Wds[size_t(len)].get())
+                held += uint64_t(l->Count) * (2 * uint64_t(len) + 32) + l->PosBitsBytes();
         }
     }
     ReleaseTrail(*FData);

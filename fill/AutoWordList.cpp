@@ -167,6 +167,14 @@ void TAutoWordList::BuildPosBits()
     }
 }
 
+uint64_t TAutoWordList::PosBitsBytes() const
+{
+    uint64_t n = PosBits.capacity() * sizeof(PosBits[0]);
+    for (const std::vector<uint64_t>& b : PosBits)
+        n += b.capacity() * sizeof(uint64_t);
+    return n;
+}
+
 void TAutoWordList::TallyLetters(std::array<int64_t, 128>& tally) const
 {
     for (int i = 0; i < Count; ++i) {

@@ -44,6 +44,8 @@ public:
     int BitWords() const { return (Count + 63) / 64; }
     // Builds PosBits once (before a search: the search's threads share it).
     void BuildPosBits();
+    // The bytes PosBits holds.
+    uint64_t PosBitsBytes() const;
 
     int RecLen() const { return WordLen + 1; }
     const uint8_t* Rec(int i) const { return WordArr.data() + size_t(i) * size_t(RecLen()); }

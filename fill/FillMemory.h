@@ -6,7 +6,10 @@
 // workers' copies of the data, their dead ends, the stored fills) count what
 // they hold against it. A store that finds no room gives up growing (drops
 // what it learnt, keeps no more) instead of passing the cap: the search goes
-// on, slower, and the machine keeps its memory.
+// on, slower, and the machine keeps its memory. What the start builds before
+// the cap is taken (the word lists and their bits per letter, read by every
+// worker and copied by none) is already out of the memory the cap is half
+// of, and is not counted again.
 
 #include <atomic>
 #include <cstddef>
