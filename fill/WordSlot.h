@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -88,6 +89,9 @@ struct TWordSlot {
     // it left the counts as they were (right again once it is undone).
     bool CountsOk = true;
     int32_t* CountsAt(int pos) { return Counts.data() + size_t(pos) * 128u; }
+
+    // The bytes the slot holds in its buffers.
+    uint64_t MemoryBytes() const;
 
     bool operator==(const TWordSlot& o) const
     {
@@ -272,6 +276,11 @@ public:
 
     // A deep copy for another thread (the lists stay shared).
     std::unique_ptr<TFillThreadData> Clone() const { return std::make_unique<TFillThreadData>(*this); }
+    // The same copy taken a slot at a time, for a caller that may give it up
+    // part way: goOn is asked before each slot with the bytes copied so far,
+    // and the copy is dropped (null) as soon as it answers false. This data
+    // is as it was either way.
+    std::unique_ptr<TFillThreadData> CloneInPieces(const std::function<bool(uint64_t copied)>& goOn);
 
     // ---- the fill-step operations of a slot
     // Marks the slot filled and counts it on its open crossings.

@@ -266,23 +266,27 @@ TEST(ParallelFill, HelperCopiesStayWithinHalfOfOneWorkersMemory)
 
 TEST(ParallelFill, HelpersWaitLongerTheMoreTheirStartCopyCosts)
 {
+    // After a start copy given up part way: the rate it reached says when
+    // the whole copy costs worker 0 little enough.
     constexpr uint64_t MiB = uint64_t(1) << 20;
     struct Case {
         const char* name;
+        int64_t triedAtMs;
         uint64_t copyBytes;
         double msPerMiB;
         int64_t want;
     };
     const Case cases[] = {
-        {"a small grid's copy: the usual start", 2 * MiB, 0.5, 100},
-        {"a copy that costs little on a fast machine", 55 * MiB, 0.1, 100},
-        {"a large copy where fresh memory is dear", 55 * MiB, 6.0, 55 * 6 * kHelperStartCostTimes},
-        {"twice the copy, twice the wait", 110 * MiB, 6.0, 110 * 6 * kHelperStartCostTimes},
-        {"an unknown cost does not hold the helpers back", 55 * MiB, 0.0, 100},
-        {"nothing to copy", 0, 6.0, 100},
+        {"no try yet: the usual start", 0, 2 * MiB, 0.0, 100},
+        {"a small copy at a cheap rate tries again at twice the time", 100, 2 * MiB, 0.5, 200},
+        {"a large copy where new memory is dear", 100, 55 * MiB, 6.0, 55 * 6 * kHelperStartCostTimes},
+        {"twice the copy, twice the wait", 100, 110 * MiB, 6.0, 110 * 6 * kHelperStartCostTimes},
+        {"a rate read from a cheap start does not bring the next try on sooner", 800, 55 * MiB, 0.1, 1600},
+        {"an unknown rate", 100, 55 * MiB, 0.0, 200},
+        {"nothing to copy", 0, 0, 6.0, 100},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(HelperDelayMs(100, c.copyBytes, c.msPerMiB), c.want) << c.name;
+        EXPECT_EQ(HelperDelayMs(100, c.triedAtMs, c.copyBytes, c.msPerMiB), c.want) << c.name;
 }
 
 TEST(ParallelFill, BatteryBelow20PercentRunsOneWorker)
