@@ -15,10 +15,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -83,6 +85,23 @@ uint64_t OwnCpuTicks()
         return 0;
     static const long hz = std::max(1L, sysconf(_SC_CLK_TCK));
     return uint64_t(ts.tv_sec) * uint64_t(hz) + uint64_t(ts.tv_nsec) * uint64_t(hz) / 1000000000u;
+}
+
+// What writing a MiB of memory the process has not touched before costs
+// the calling thread, in ms (0 when it cannot be told): on some machines (a
+// virtual one whose host hands out pages only when first touched) far more
+// than the copying into memory the allocator holds already.
+double FreshMemoryMsPerMiB()
+{
+    constexpr size_t kProbe = size_t(256) << 10;
+    void* p = mmap(nullptr, kProbe, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    std::memset(p, 1, kProbe);
+    const auto t1 = std::chrono::steady_clock::now();
+    munmap(p, kProbe);
+    return std::chrono::duration<double, std::milli>(t1 - t0).count() * double(size_t(1) << 20) / double(kProbe);
 }
 
 // The helpers the other programs leave room for between two readings of
@@ -475,7 +494,11 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
         return spentMs <= budgetMs;
     });
     if (!m_snapshot) {
-        const double msPerMiB = copiedSoFar ? spentMs * double(uint64_t(1) << 20) / double(copiedSoFar) : 0;
+        // What the copy given up took goes back to the system: the next try
+        // writes into pages new to the process, which may cost more than
+        // those this one found.
+        const double msPerMiB = std::max(copiedSoFar ? spentMs * double(uint64_t(1) << 20) / double(copiedSoFar) : 0,
+                                         FreshMemoryMsPerMiB());
         m_helpersDueMs
             = m_searchStartMs + HelperDelayMs(m_opts.HelperStartMs, TickMs() - m_searchStartMs, copied, msPerMiB);
         return;
