@@ -483,15 +483,18 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
     // thread freed before costs little more than the copying, pages new to
     // the process may cost far more (on a virtual machine whose host hands
     // them out when first touched). Only the copy itself tells: it stops
-    // once it runs past its budget, and is taken again when the rate it
-    // reached says that it fits.
+    // once it runs past its budget, or as soon as an eighth of the budget
+    // spent says at the rate so far that the whole copy will, and is taken
+    // again when the rate it reached says that it fits.
     const auto copyStart = std::chrono::steady_clock::now();
     double spentMs = 0;
     uint64_t copiedSoFar = 0;
     m_snapshot = StartCopy(d, [&](uint64_t bytes) {
         copiedSoFar = bytes;
         spentMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - copyStart).count();
-        return spentMs <= budgetMs;
+        const bool overrun = bytes > 0 && spentMs * kHelperStartCostTimes >= budgetMs
+            && spentMs * double(copied) > budgetMs * double(bytes);
+        return spentMs <= budgetMs && !overrun;
     });
     if (!m_snapshot) {
         // What the copy given up took goes back to the system: the next try
