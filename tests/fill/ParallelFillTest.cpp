@@ -16,6 +16,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <utility>
 
 using namespace qlx;
 
@@ -450,15 +451,19 @@ TEST(ParallelFill, HelpersProveThatNoFillExistsWhileWorkerZeroSearches)
 {
     // Worker 0 restarts after every candidate, so its proof is slow; the
     // helpers search the first slot's candidates once each and end the
-    // search first. A grid with fills is never "proved" empty.
+    // search first. A grid with fills is never "proved" empty. Helpers from
+    // the first step, or from a millisecond on, when worker 0 may give up
+    // their start copy part way and take it again later.
     const QStringList rows = {".....", ".#.#.", ".....", ".#.#.", "....."};
     QStringList words = AllWords(QStringLiteral("ABC"), 5);
     std::mt19937 rng(7);
     std::shuffle(words.begin(), words.end(), rng);
-    for (const int keep : {14, 40}) {
+    for (const auto& [keep, startMs] : {std::pair{14, 0}, {40, 0}, {14, 1}}) {
+        SCOPED_TRACE(startMs);
         const QStringList some = words.mid(0, keep);
         const bool fillable = !test::BruteFills(TFillGridDef::FromRows(rows), some).empty();
         TAutoFillOptions o = Workers(4);
+        o.HelperStartMs = startMs;
         o.FirstRestartNodes = 1;
         TAutoFill f(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(some), o);
         f.StartFilling();
