@@ -524,17 +524,7 @@ void TAutoFill::StartFilling()
     FData->FailConf.assign(size_t(NumToFill) + 1, TDepthSet{});
     for (TDepthSet& d : FData->FailConf)
         d.Resize(NumToFill);
-    // Slots holding one set count its letters once.
-    std::vector<int> sameAs(setOf.size(), -1);
-    std::vector<int> firstOf(sets.Count(), -1);
-    for (size_t i = 0; i < setOf.size(); ++i) {
-        int& first = firstOf[size_t(setOf[i])];
-        if (first >= 0)
-            sameAs[i] = first;
-        else
-            first = int(i);
-    }
-    FData->InitCounts(&sameAs, threads);
+    FData->InitCandidateBits();
     FData->FullPropagation = m_opts.FullPropagation;
 }
 
@@ -880,6 +870,7 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
     if (joined) {
         cands = w->Frames[size_t(level)].Shared->Cands;
     } else {
+        slot.EnsureList();
         cands.assign(slot.Words.WordPs.begin(), slot.Words.WordPs.begin() + slot.Words.NumFound);
         OrderCandidates(d, si, level, cands, DoLookahead ? &la : nullptr);
     }

@@ -12,6 +12,7 @@
 #include "fill/FillAlphabet.h"
 #include "fill/FillMemory.h"
 #include "fill/FillThread.h"
+#include "fill/FillTasks.h"
 #include "fill/LetterMatcher.h"
 #include "fill/ProSettings.h"
 #include "fill/WordSlot.h"

@@ -110,6 +110,7 @@ void TAutoFill::BuildLookahead(const TFillThreadData& d, int si, TLookahead& la)
         la.Pos.push_back(p);
         la.Cross.push_back(c.Slot);
         la.Rows.emplace_back();
+        cross.EnsureList();
         TallyCrossing(*cross.Finder, cross.Words, c.Pos, minScore, la.Rows.back());
     }
 }
@@ -196,6 +197,7 @@ std::vector<std::array<int, 128>> TAutoFill::CompletionTable(const TFillThreadDa
         if (table.empty())
             table.assign(size_t(s.SlotLen), std::array<int, 128>{});
         std::array<int, 128>& row = table[size_t(p)];
+        cross.EnsureList();
         for (int i = 0; i < cross.Words.NumFound; ++i) {
             const int r = int(cross.Words.WordPs[size_t(i)]);
             const uint8_t x = cross.Finder->Rec(r)[c.Pos] & 127;
@@ -294,6 +296,7 @@ void TAutoFill::OrderFoundBuffer(const TFillThreadData& d, int si, std::vector<u
 int64_t TAutoFill::ThemeBias(const TWordSlot& s) const
 {
     int m = 0;
+    s.EnsureList();
     for (int i = 0; i < s.Words.NumFound; ++i)
         m = std::max<int>(m, s.Finder->Score(int(s.Words.WordPs[size_t(i)])));
     const int64_t t = m <= 100 ? m : m + 899;

@@ -189,9 +189,8 @@ namespace {
 // what a copy copies.
 template <class F> uint64_t TrailBytes(const TFillThreadData& d, F elements)
 {
-    return elements(d.Trail) * sizeof(TFillThreadData::TTrailItem) + elements(d.TrailWords) * sizeof(uint32_t)
-        + elements(d.TrailSets) * sizeof(TLetterSet) + elements(d.TrailExpl) * sizeof(uint64_t)
-        + elements(d.TrailRemoved) * sizeof(uint32_t);
+    return elements(d.Trail) * sizeof(TFillThreadData::TTrailItem) + elements(d.TrailBits) * sizeof(uint64_t)
+        + elements(d.TrailSets) * sizeof(TLetterSet) + elements(d.TrailExpl) * sizeof(uint64_t);
 }
 
 uint64_t TrailCapacityBytes(const TFillThreadData& d)
@@ -209,10 +208,9 @@ void ReleaseTrail(TFillThreadData& d)
 {
     d.ClearTrail();
     d.Trail.shrink_to_fit();
-    d.TrailWords.shrink_to_fit();
+    d.TrailBits.shrink_to_fit();
     d.TrailSets.shrink_to_fit();
     d.TrailExpl.shrink_to_fit();
-    d.TrailRemoved.shrink_to_fit();
 }
 
 } // namespace
@@ -222,19 +220,20 @@ uint64_t TWordSlot::MemoryBytes() const
     return sizeof(TWordSlot) + Cells.capacity() * sizeof(int) + OrigIntersects.capacity() * sizeof(TSlotCross)
         + Words.WordPs.capacity() * sizeof(uint32_t) + InterSct.capacity() * sizeof(int)
         + FailedLets.capacity() * sizeof(std::array<uint8_t, 128>) + sizeof(TDepthSet) + 16
-        + Counts.capacity() * sizeof(int32_t);
+        + Alive.capacity() * sizeof(uint64_t);
 }
 
 uint64_t TFillThreadData::MemoryBytes() const
 {
-    uint64_t n = sizeof(*this) + CurrentGrid.capacity() + FindOrder.capacity() * sizeof(int);
+    uint64_t n = sizeof(*this) + CurrentGrid.capacity() + FindOrder.capacity() * sizeof(int)
+        + m_mask.capacity() * sizeof(uint64_t);
     for (const TWordSlot& s : Slots)
         n += s.MemoryBytes();
     n += TrailCapacityBytes(*this);
     n += FailConf.capacity() * (sizeof(TDepthSet) + 16);
     for (const TLetterMemo& m : m_letterMemo)
         n += sizeof(m) + m.KeyStamp.capacity() * sizeof(uint64_t) + m.KeyEntry.capacity() * sizeof(uint32_t)
-            + m.Entries.capacity() * sizeof(TLetterMemo::TEntry) + m.Words.capacity() * sizeof(uint32_t)
+            + m.Entries.capacity() * sizeof(TLetterMemo::TEntry) + m.Bits.capacity() * sizeof(uint64_t)
             + m.Sets.capacity() * sizeof(TLetterSet) + m.Expl.capacity() * sizeof(uint64_t);
     for (const std::vector<uint8_t>& u : InUse)
         n += sizeof(u) + u.capacity();
@@ -282,6 +281,8 @@ bool TAutoFill::RunSearch()
     m_lastDraw = TickMs();
     m_lastStatus = m_lastDraw;
     FData->ClearTrail();
+    // The candidates a check before the search narrowed as lists.
+    FData->InitCandidateBits();
     FData->ThreadIndex = 0;
     FData->ThreadNum = 1;
     FData->Nodes = 0;
@@ -684,6 +685,7 @@ std::shared_ptr<TSharedLevel> TAutoFill::RootLevel(const TFillThreadData& d) con
     root->FindOrder = d.FindOrder;
     for (const TWordSlot& slot : d.Slots)
         root->Weights.push_back(slot.OrderWeight);
+    d.Slots[size_t(d.FindOrder[0])].EnsureList();
     const TWordArray& first = d.Slots[size_t(d.FindOrder[0])].Words;
     root->Cands.assign(first.WordPs.begin(), first.WordPs.begin() + first.NumFound);
     root->Conf.Resize(NumToFill);

@@ -81,6 +81,7 @@ void TAutoWordList::BuildFromRecords(int len, const std::vector<std::vector<uint
 
 void TAutoWordList::Finish()
 {
+    PosBits.clear();
     // Records ordered by first code (stable: the list's order stays within
     // one first letter), as the first-letter runs of the matcher need: a
     // counting sort, the codes being bytes.
@@ -148,6 +149,22 @@ void TAutoWordList::Finish()
     }
     while (c < 130)
         Starters[size_t(c++)] = Count;
+}
+
+void TAutoWordList::BuildPosBits()
+{
+    if (!PosBits.empty() || WordLen < 2)
+        return;
+    PosBits.assign(size_t(WordLen - 1) * 128u, {});
+    for (int p = 0; p + 1 < WordLen; ++p) {
+        const uint8_t* col = Letters[size_t(p)].data();
+        for (int i = 0; i < Count; ++i) {
+            std::vector<uint64_t>& b = PosBits[size_t(p) * 128u + (col[i] & 127u)];
+            if (b.empty())
+                b.assign(size_t(BitWords()), 0);
+            b[size_t(i >> 6)] |= uint64_t(1) << (i & 63);
+        }
+    }
 }
 
 void TAutoWordList::TallyLetters(std::array<int64_t, 128>& tally) const

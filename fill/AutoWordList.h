@@ -35,6 +35,15 @@ public:
     std::array<int32_t, 130> Starters{};
     // The codes that occur anywhere.
     TLetterSet AnyChar;
+    // Per position but the last and code (pos * 128 + code): a bit per
+    // record, set when the record holds that code there (empty when none
+    // does). The search narrows by them; the last position is left out, as
+    // a word in use changes its code there.
+    std::vector<std::vector<uint64_t>> PosBits;
+    // The 64-bit words of a bit per record.
+    int BitWords() const { return (Count + 63) / 64; }
+    // Builds PosBits once (before a search: the search's threads share it).
+    void BuildPosBits();
 
     int RecLen() const { return WordLen + 1; }
     const uint8_t* Rec(int i) const { return WordArr.data() + size_t(i) * size_t(RecLen()); }

@@ -1,7 +1,5 @@
 #include "fill/WordSlot.h"
 
-#include "fill/FillTasks.h"
-
 #include <algorithm>
 #include <bit>
 
@@ -90,8 +88,8 @@ void TFillThreadData::Save(int slot)
 {
     const TWordSlot& s = Slots[size_t(slot)];
     const TWordArray& w = s.Words;
-    Trail.push_back({slot, w.NumFound, TrailWords.size(), TrailSets.size(), TrailExpl.size()});
-    TrailWords.insert(TrailWords.end(), w.WordPs.begin(), w.WordPs.begin() + w.NumFound);
+    Trail.push_back({slot, w.NumFound, s.Lo, s.Hi, TrailBits.size(), TrailSets.size(), TrailExpl.size()});
+    TrailBits.insert(TrailBits.end(), s.Alive.begin() + s.Lo, s.Alive.begin() + s.Hi);
     TrailSets.insert(TrailSets.end(), w.LetPattern.begin(), w.LetPattern.begin() + s.SlotLen);
     TrailExpl.insert(TrailExpl.end(), s.Expl.Data(), s.Expl.Data() + s.Expl.WordCount());
 }
@@ -104,17 +102,6 @@ inline bool Several(const TLetterSet& s)
     return ((s.Lo & (s.Lo - 1)) | (s.Hi & (s.Hi - 1))) != 0 || (s.Lo != 0 && s.Hi != 0);
 }
 
-// The positions but the last whose letter set holds two or more codes.
-int MultiPositions(const TLetPattern& sets, int len, int* out)
-{
-    int m = 0;
-    for (int p = 0; p + 1 < len; ++p) {
-        out[m] = p;
-        m += Several(sets[size_t(p)]);
-    }
-    return m;
-}
-
 // Calls f(code) for every member of the set, in ascending order.
 template <class F> inline void ForEachCode(const TLetterSet& s, F&& f)
 {
@@ -122,6 +109,21 @@ template <class F> inline void ForEachCode(const TLetterSet& s, F&& f)
         f(std::countr_zero(b));
     for (uint64_t b = s.Hi; b; b &= b - 1)
         f(64 + std::countr_zero(b));
+}
+
+// Calls f(record) for every bit set in the words [lo, hi) of bits, in
+// ascending order.
+template <class F> inline void ForEachRecord(const uint64_t* bits, int lo, int hi, F&& f)
+{
+    for (int wi = lo; wi < hi; ++wi) {
+        for (uint64_t b = bits[wi]; b; b &= b - 1)
+            f(wi * 64 + std::countr_zero(b));
+    }
+}
+
+inline bool HasBit(const std::vector<uint64_t>& bits, uint32_t r)
+{
+    return ((bits[r >> 6] >> (r & 63)) & 1u) != 0;
 }
 
 // The codes that column col holds for the n records of ws, knowing that
@@ -194,97 +196,6 @@ TLetterSet GatherLastCodes(const uint8_t* col, const uint8_t* used, const uint32
     return out;
 }
 
-// Past the crossings of a placed word's crossings, a slot is narrowed only
-// while it has at most this many candidates: a long candidate list costs a
-// full scan and is seldom emptied, while short ones are where a dead end
-// shows early (measured on dense grids and on 50 × 50 with 500,000 words).
-constexpr int kDeepNarrowMax = 3000;
-
-// A narrowing updates the counts from the candidates it took away when it
-// kept at least this many times as many.
-constexpr int kCountsRatio = 3;
-
-} // namespace
-
-void TFillThreadData::InitCounts(const std::vector<int>* sameAs, const TStartThreads& threads)
-{
-    const auto holdsOwn = [&](size_t i) {
-        return !sameAs || (*sameAs)[i] < 0;
-    };
-    // The slots with candidates of their own are counted first, spread over
-    // the threads; each slot's counts are its own whichever thread counts.
-    size_t letters = 0;
-    for (size_t i = 0; i < Slots.size(); ++i) {
-        if (holdsOwn(i))
-            letters += size_t(Slots[i].Words.NumFound) * size_t(std::max(0, Slots[i].SlotLen - 1));
-    }
-    RunTasks(Slots.size(), threads.For(double(letters) * TStartCost::CountLetter), [&](size_t i) {
-        TWordSlot& s = Slots[i];
-        s.CountsOk = true;
-        if (!holdsOwn(i))
-            return;
-        s.Counts.assign(size_t(std::max(0, s.SlotLen - 1)) * 128u, 0);
-        const TAutoWordList& list = *s.Finder;
-        for (int k = 0; k < s.Words.NumFound; ++k) {
-            const uint8_t* r = list.Rec(int(s.Words.WordPs[size_t(k)]));
-            for (int p = 0; p + 1 < s.SlotLen; ++p)
-                ++s.CountsAt(p)[r[p] & 127];
-        }
-    });
-    for (size_t i = 0; i < Slots.size(); ++i) {
-        if (!holdsOwn(i))
-            Slots[i].Counts = Slots[size_t((*sameAs)[i])].Counts;
-    }
-}
-
-// Narrowing keeps the candidates in their order at the front of the buffer
-// and leaves the buffer's size alone: the trail puts back the front part,
-// so a restored slot is the same bit for bit.
-void TFillThreadData::BlameHolders(TWordSlot& s, const uint32_t* gone, int m)
-{
-    // The words in use of the slot's list are those that filled slots hold:
-    // they are gathered first, and each candidate gone is looked up among
-    // them, rather than among every slot. A word counts once, for the first
-    // slot that holds it (a slot being filled still names the word it held
-    // last, which may be in use elsewhere by now).
-    const int last = s.SlotLen - 1;
-    const uint8_t* col = s.Finder->Letters[size_t(last)].data();
-    const uint8_t* used = InUseAt(s, last);
-    std::vector<std::pair<uint32_t, uint32_t>>& held = BlameHeld;
-    held.clear();
-    for (size_t i = 0; i < Slots.size(); ++i) {
-        const TWordSlot& h = Slots[i];
-        const int32_t r = h.WordP;
-        if (h.Filled && h.Finder == s.Finder && r >= 0 && (col[r] == 0 || (used && used[r])))
-            held.push_back({uint32_t(r), uint32_t(i)});
-    }
-    if (held.empty())
-        return;
-    // The first holder of each word, in order of the words: a large grid
-    // holds hundreds.
-    std::sort(held.begin(), held.end());
-    held.erase(std::unique(held.begin(), held.end(),
-                           [](const std::pair<uint32_t, uint32_t>& a, const std::pair<uint32_t, uint32_t>& b) {
-                               return a.first == b.first;
-                           }),
-               held.end());
-    for (int i = 0; i < m; ++i) {
-        const auto it
-            = std::lower_bound(held.begin(), held.end(), gone[i],
-                               [](const std::pair<uint32_t, uint32_t>& e, uint32_t r) { return e.first < r; });
-        if (it != held.end() && it->first == gone[i])
-            s.Expl.Add(Slots[it->second].FillNum);
-    }
-}
-
-void TFillThreadData::TColumn::Allow(const TLetterSet& set)
-{
-    Allowed.fill(0);
-    ForEachCode(set, [this](int c) { Allowed[size_t(c)] = 1; });
-}
-
-namespace {
-
 // Keeps, in order at the front of ws, the n candidates that column c
 // allows, and appends the others to gone (m of them so far); answers how
 // many it kept. Without branches on the letters: which candidates a column
@@ -316,36 +227,62 @@ int KeepColumn(const uint8_t* col, const uint8_t* used, const uint8_t* allowed, 
     return kept;
 }
 
+// Past the crossings of a placed word's crossings, a slot is narrowed only
+// while it has at most this many candidates: a long candidate list costs a
+// full scan and is seldom emptied, while short ones are where a dead end
+// shows early (measured on dense grids and on 50 × 50 with 500,000 words).
+constexpr int kDeepNarrowMax = 3000;
+
+// A slot with fewer candidates than this many per 64-bit word of its span
+// is narrowed candidate by candidate: a letter's bits would cost more to
+// go through than its candidates do (measured on dense American grids,
+// open 5 × 5 and 50 × 50 with 500,000 words).
+constexpr int kSparsePerWord = 16;
+
 } // namespace
 
-bool TFillThreadData::Narrow(int slot, bool lastPos, const TColumn* cols, int mc, uint64_t& blamed)
+void TWordSlot::EnsureList() const
 {
-    TWordSlot& s = Slots[size_t(slot)];
-    TWordArray& w = s.Words;
-    const int nOld = w.NumFound;
-    const size_t removedAt = TrailRemoved.size();
-    TrailRemoved.resize(removedAt + size_t(nOld));
-    uint32_t* ws = w.WordPs.data();
-    uint32_t* gone = TrailRemoved.data() + removedAt;
-    // Column after column over the candidates still kept: a candidate is
-    // taken away by the first column that refuses it, as narrowing by one
-    // crossing after the other would.
-    int n = nOld, m = 0;
-    for (int k = 0; k < mc && n > 0; ++k) {
-        const TColumn& c = cols[k];
-        const int kept = KeepColumn(c.Col, c.Used, c.Allowed.data(), ws, n, gone, m);
-        if (kept < n)
-            blamed |= uint64_t(1) << k;
-        n = kept;
+    if (!Stale)
+        return;
+    // Narrowing only takes candidates away, so the buffer holds them all.
+    TWordArray& w = const_cast<TWordArray&>(Words);
+    const int count = Finder->Count;
+    const int origin = std::clamp(w.StartIndex, 0, count);
+    int n = 0;
+    const auto list = [&](int from, int to) {
+        ForEachRecord(Alive.data(), std::max(Lo, from >> 6), std::min(Hi, (to + 63) >> 6), [&](int r) {
+            if (r >= from && r < to)
+                w.WordPs[size_t(n++)] = uint32_t(r);
+        });
+    };
+    list(origin, count);
+    list(0, origin);
+    Stale = false;
+}
+
+void TFillThreadData::InitCandidateBits()
+{
+    size_t words = 0;
+    for (TWordSlot& s : Slots) {
+        TAutoWordList& list = *s.Finder;
+        list.BuildPosBits();
+        words = std::max(words, size_t(list.BitWords()));
+        if (s.Stale && s.Alive.size() == size_t(list.BitWords()))
+            continue; // the bits are the newer
+        s.Alive.assign(size_t(list.BitWords()), 0);
+        int lo = int(s.Alive.size()), hi = 0;
+        for (int k = 0; k < s.Words.NumFound; ++k) {
+            const uint32_t r = s.Words.WordPs[size_t(k)];
+            s.Alive[r >> 6] |= uint64_t(1) << (r & 63);
+            lo = std::min(lo, int(r >> 6));
+            hi = std::max(hi, int(r >> 6) + 1);
+        }
+        s.Lo = std::min(lo, hi);
+        s.Hi = hi;
+        s.Stale = false;
     }
-    w.NumFound = n;
-    // A word placed elsewhere reads 0 at its last position, so a narrowing
-    // there takes it away too: the depth holding it is to blame as well,
-    // or a back-jump over that depth could pass over fills that use the
-    // word here.
-    if (lastPos && m > 0)
-        BlameHolders(s, gone, m);
-    return UpdateLetters(s, nOld, removedAt);
+    m_mask.assign(words, 0);
 }
 
 const uint8_t* TFillThreadData::InUseAt(const TWordSlot& s, int pos) const
@@ -353,85 +290,233 @@ const uint8_t* TFillThreadData::InUseAt(const TWordSlot& s, int pos) const
     return pos == s.SlotLen - 1 && !InUse.empty() ? InUse[size_t(s.SlotLen)].data() : nullptr;
 }
 
-void TFillThreadData::NarrowToLetter(int slot, int pos, uint8_t code)
+void TFillThreadData::GatherHeld(const TWordSlot& s)
 {
-    // The code is a placed word's letter, never 0: a word in use reads 0
-    // and goes.
-    const TWordSlot& s = Slots[size_t(slot)];
-    TColumn c{s.Finder->Letters[size_t(pos)].data(), InUseAt(s, pos), {}};
-    c.Allowed.fill(0);
-    c.Allowed[code & 127u] = 1;
-    uint64_t blamed = 0;
-    Narrow(slot, pos == s.SlotLen - 1, &c, 1, blamed);
+    // The words in use of the slot's list are those that filled slots hold.
+    // A word counts once, for the first slot that holds it (a slot being
+    // filled still names the word it held last, which may be in use
+    // elsewhere by now).
+    const int last = s.SlotLen - 1;
+    const uint8_t* col = s.Finder->Letters[size_t(last)].data();
+    const uint8_t* used = InUseAt(s, last);
+    std::vector<std::pair<uint32_t, uint32_t>>& held = BlameHeld;
+    held.clear();
+    for (size_t i = 0; i < Slots.size(); ++i) {
+        const TWordSlot& h = Slots[i];
+        const int32_t r = h.WordP;
+        if (h.Filled && h.Finder == s.Finder && r >= 0 && (col[r] == 0 || (used && used[r]))
+            && HasBit(s.Alive, uint32_t(r)))
+            held.push_back({uint32_t(r), uint32_t(i)});
+    }
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end(),
+                           [](const std::pair<uint32_t, uint32_t>& a, const std::pair<uint32_t, uint32_t>& b) {
+                               return a.first == b.first;
+                           }),
+               held.end());
 }
 
-bool TFillThreadData::UpdateLetters(TWordSlot& s, int nOld, size_t removedAt)
+void TFillThreadData::BlameHeldGone(TWordSlot& s)
+{
+    for (const auto& [r, i] : BlameHeld) {
+        if (!HasBit(s.Alive, r))
+            s.Expl.Add(Slots[i].FillNum);
+    }
+}
+
+bool TFillThreadData::Narrow(int slot, const TColumn* cols, int mc, uint64_t& blamed)
+{
+    TWordSlot& s = Slots[size_t(slot)];
+    TWordArray& w = s.Words;
+    const TAutoWordList& list = *s.Finder;
+    const int last = s.SlotLen - 1;
+    const int nOld = w.NumFound;
+    uint64_t* al = s.Alive.data();
+    uint64_t* mask = m_mask.data();
+    const int lo = s.Lo, hi = s.Hi;
+    s.Stale = true;
+    // A word placed elsewhere reads 0 at its last position, so a narrowing
+    // there takes it away too: the depth holding it is to blame as well,
+    // or a back-jump over that depth could pass over fills that use the
+    // word here.
+    bool lastPos = false;
+    for (int k = 0; k < mc; ++k)
+        lastPos = lastPos || cols[k].Pos == last;
+    if (lastPos)
+        GatherHeld(s);
+    // Column after column: a candidate is taken away by the first column
+    // that refuses it, as narrowing by one crossing after the other would.
+    const bool sparse = nOld < kSparsePerWord * (hi - lo);
+    int n = 0;
+    if (sparse) {
+        // Few candidates: listed once, narrowed column by column over the
+        // list, reading the list's letters (where a word in use holds 0 at
+        // the last position), then their bits cleared.
+        m_list.resize(size_t(2 * nOld));
+        uint32_t* ws = m_list.data();
+        uint32_t* gone = ws + nOld;
+        ForEachRecord(al, lo, hi, [&](int r) { ws[n++] = uint32_t(r); });
+        int m = 0;
+        for (int k = 0; k < mc && n > 0; ++k) {
+            std::array<uint8_t, 128> ok{};
+            ForEachCode(cols[k].Allowed, [&](int x) { ok[size_t(x)] = 1; });
+            ok[0] = 0;
+            const int kept = KeepColumn(list.Letters[size_t(cols[k].Pos)].data(), InUseAt(s, cols[k].Pos), ok.data(),
+                                        ws, n, gone, m);
+            if (kept < n)
+                blamed |= uint64_t(1) << k;
+            n = kept;
+        }
+        for (int i = 0; i < m; ++i)
+            al[gone[i] >> 6] &= ~(uint64_t(1) << (gone[i] & 63));
+    }
+    for (int k = 0; k < mc && !sparse; ++k) {
+        const TColumn& c = cols[k];
+        uint64_t gone = 0;
+        if (c.Pos == last) {
+            // The last position reads the list itself, where a word in use
+            // holds 0.
+            std::array<uint8_t, 128> ok{};
+            ForEachCode(c.Allowed, [&](int x) { ok[size_t(x)] = 1; });
+            ok[0] = 0;
+            const uint8_t* col = list.Letters[size_t(c.Pos)].data();
+            const uint8_t* used = InUseAt(s, c.Pos);
+            for (int wi = lo; wi < hi; ++wi) {
+                const uint64_t had = al[wi];
+                uint64_t keep = had;
+                for (uint64_t b = had; b; b &= b - 1) {
+                    const int i = std::countr_zero(b);
+                    const int r = wi * 64 + i;
+                    const uint8_t code = used && used[r] ? 0 : col[r] & 127u;
+                    keep &= ~(uint64_t(ok[code] ^ 1u) << i);
+                }
+                gone |= had & ~keep;
+                al[wi] = keep;
+            }
+        } else {
+            const TLetterSet had = w.LetPattern[size_t(c.Pos)];
+            const TLetterSet stay = had & c.Allowed;
+            const TLetterSet leave{had.Lo & ~c.Allowed.Lo, had.Hi & ~c.Allowed.Hi};
+            if (leave.Empty())
+                continue;
+            const bool byLeave = leave.Count() <= stay.Count();
+            std::fill(mask + lo, mask + hi, 0);
+            ForEachCode(byLeave ? leave : stay, [&](int x) {
+                const std::vector<uint64_t>& b = list.PosBits[size_t(c.Pos) * 128u + size_t(x)];
+                if (b.empty())
+                    return;
+                for (int wi = lo; wi < hi; ++wi)
+                    mask[wi] |= b[size_t(wi)];
+            });
+            if (!byLeave) {
+                for (int wi = lo; wi < hi; ++wi)
+                    mask[wi] = ~mask[wi];
+            }
+            for (int wi = lo; wi < hi; ++wi) {
+                gone |= al[wi] & mask[wi];
+                al[wi] &= ~mask[wi];
+            }
+        }
+        if (gone)
+            blamed |= uint64_t(1) << k;
+    }
+    if (!sparse) {
+        for (int wi = lo; wi < hi; ++wi)
+            n += std::popcount(al[wi]);
+    }
+    int nlo = lo, nhi = hi;
+    while (nlo < nhi && al[nlo] == 0)
+        ++nlo;
+    while (nhi > nlo && al[nhi - 1] == 0)
+        --nhi;
+    s.Lo = nlo;
+    s.Hi = nhi;
+    w.NumFound = n;
+    if (lastPos && !BlameHeld.empty())
+        BlameHeldGone(s);
+    return n < nOld && UpdateLetters(s, sparse ? m_list.data() : nullptr);
+}
+
+bool TFillThreadData::UpdateLetters(TWordSlot& s, const uint32_t* kept)
 {
     TWordArray& w = s.Words;
-    TTrailItem& t = Trail.back();
-    const TAutoWordList& list = *s.Finder;
     const int len = s.SlotLen;
-    const int kept = w.NumFound;
-    const int removed = nOld - kept;
-    t.RemovedAt = removedAt;
-    t.RemovedN = 0;
-    t.CountsOk = s.CountsOk;
-    if (removed == 0) {
-        TrailRemoved.resize(removedAt);
-        return false;
-    }
-    if (kept == 0) {
+    if (w.NumFound == 0) {
         // The step fails and is undone at once.
-        TrailRemoved.resize(removedAt);
         for (int p = 0; p < len; ++p)
             w.LetPattern[size_t(p)].Clear();
         return true;
     }
-    bool changed = false;
-    int multi[kMaxFillWordLen];
-    int m = MultiPositions(w.LetPattern, len, multi);
-    if (s.CountsOk && removed * kCountsRatio <= kept) {
-        // Few taken away: their letters come off the counts, and a code
-        // whose count reaches 0 leaves its set. Undoing adds them back.
-        t.RemovedN = removed;
-        TrailRemoved.resize(removedAt + size_t(removed));
-        for (int i = 0; i < removed; ++i) {
-            const uint8_t* r = list.Rec(int(TrailRemoved[removedAt + size_t(i)]));
-            for (int k = 0; k < m; ++k) {
-                const int p = multi[k];
-                if (--s.CountsAt(p)[r[p]] == 0) {
-                    w.LetPattern[size_t(p)].Remove(r[p]);
-                    changed = true;
-                }
-            }
-        }
-    } else {
-        // Many taken away: the sets are gathered again from the candidates
-        // kept. The counts stay as they were, right again once this step
-        // is undone; until then they are not used.
-        TrailRemoved.resize(removedAt);
-        s.CountsOk = false;
-        for (int k = 0; k < m; ++k) {
-            TLetterSet& set = w.LetPattern[size_t(multi[k])];
-            const TLetterSet now = GatherCodes(list.Letters[size_t(multi[k])].data(), w.WordPs.data(), kept, set);
+    const TAutoWordList& list = *s.Finder;
+    const uint64_t* al = s.Alive.data();
+    const int lo = s.Lo, hi = s.Hi;
+    const int last = len - 1;
+    const uint8_t* used = InUseAt(s, last);
+    if (kept) {
+        // Few candidates, listed: their letters read from the list, until
+        // every code of the old set has turned up again (the sets only
+        // shrink).
+        const int n = w.NumFound;
+        bool changed = false;
+        for (int p = 0; p < len; ++p) {
+            TLetterSet& set = w.LetPattern[size_t(p)];
+            if (p < last && !Several(set))
+                continue;
+            const uint8_t* col = list.Letters[size_t(p)].data();
+            TLetterSet now
+                = p == last && used ? GatherLastCodes(col, used, kept, n, set) : GatherCodes(col, kept, n, set);
+            now.Remove(0);
             changed = changed || !(now == set);
             set = now;
         }
+        return changed;
+    }
+    bool changed = false;
+    // A code stays at a position while some candidate holds it there (a
+    // position with one code keeps it: every candidate holds it).
+    for (int p = 0; p < last; ++p) {
+        TLetterSet& set = w.LetPattern[size_t(p)];
+        if (!Several(set))
+            continue;
+        TLetterSet now;
+        ForEachCode(set, [&](int x) {
+            const std::vector<uint64_t>& b = list.PosBits[size_t(p) * 128u + size_t(x)];
+            for (int wi = lo; wi < hi && !b.empty(); ++wi) {
+                if (al[wi] & b[size_t(wi)]) {
+                    now.Add(x);
+                    return;
+                }
+            }
+        });
+        changed = changed || !(now == set);
+        set = now;
     }
     // The last position reads the list itself: a word placed meanwhile
-    // holds 0 there. Its set can only shrink, so the scan ends as soon as
+    // holds 0 there. Its set can only shrink, so the look ends as soon as
     // it has found the old set again.
-    const int last = len - 1;
     TLetterSet& lastSet = w.LetPattern[size_t(last)];
+    const uint8_t* col = list.Letters[size_t(last)].data();
     TLetterSet now;
-    if (const uint8_t* used = InUseAt(s, last))
-        now = GatherLastCodes(list.Letters[size_t(last)].data(), used, w.WordPs.data(), kept, lastSet);
-    else
-        now = GatherCodes(list.Letters[size_t(last)].data(), w.WordPs.data(), kept, lastSet);
+    for (int wi = lo; wi < hi && !lastSet.SubsetOf(now); ++wi) {
+        for (uint64_t b = al[wi]; b; b &= b - 1) {
+            const int r = wi * 64 + std::countr_zero(b);
+            now.Add(used && used[r] ? 0 : col[r]);
+        }
+    }
+    now = now & lastSet;
     now.Remove(0);
     changed = changed || !(now == lastSet);
     lastSet = now;
     return changed;
+}
+
+void TFillThreadData::NarrowToLetter(int slot, int pos, uint8_t code)
+{
+    // The code is a placed word's letter, never 0: a word in use reads 0
+    // and goes.
+    const TColumn c{pos, TLetterSet::Single(code & 127u)};
+    uint64_t blamed = 0;
+    Narrow(slot, &c, 1, blamed);
 }
 
 void TFillThreadData::BeginFill(int slot, int depth)
@@ -455,7 +540,7 @@ void TFillThreadData::BeginFill(int slot, int depth)
     TLetterMemo& memo = m_letterMemo[size_t(depth)];
     memo.Stamp = ++m_memoStamp;
     memo.Entries.clear();
-    memo.Words.clear();
+    memo.Bits.clear();
     memo.Sets.clear();
     memo.Expl.clear();
     if (memo.KeyStamp.size() < s.InterSct.size() * 128u) {
@@ -472,27 +557,24 @@ void TFillThreadData::NarrowCrossing(int depth, int k, int cross, int pos, uint8
     const size_t key = size_t(k) * 128u + (code & 127u);
     if (memo && key < memo->KeyStamp.size() && memo->KeyStamp[key] == memo->Stamp) {
         const TLetterMemo::TEntry& e = memo->Entries[memo->KeyEntry[key]];
-        std::copy_n(memo->Words.begin() + e.WordsAt, e.N, w.WordPs.begin());
+        std::copy_n(memo->Bits.begin() + e.BitsAt, e.OldHi - e.OldLo, c.Alive.begin() + e.OldLo);
+        c.Lo = e.Lo;
+        c.Hi = e.Hi;
+        c.Stale = true;
         w.NumFound = int(e.N);
         std::copy_n(memo->Sets.begin() + e.SetsAt, c.SlotLen, w.LetPattern.begin());
         c.Expl.Assign(memo->Expl.data() + e.ExplAt);
-        // As a narrowing that gathers its sets: the counts stay as they
-        // were, right again once it is undone.
-        TTrailItem& t = Trail.back();
-        t.RemovedAt = TrailRemoved.size();
-        t.RemovedN = 0;
-        t.CountsOk = c.CountsOk;
-        c.CountsOk = false;
         return;
     }
+    const int oldLo = c.Lo, oldHi = c.Hi;
     NarrowToLetter(cross, pos, code);
-    if (!memo || key >= memo->KeyStamp.size() || c.CountsOk)
+    if (!memo || key >= memo->KeyStamp.size())
         return;
     memo->KeyStamp[key] = memo->Stamp;
     memo->KeyEntry[key] = uint32_t(memo->Entries.size());
-    memo->Entries.push_back(
-        {uint32_t(memo->Words.size()), uint32_t(w.NumFound), uint32_t(memo->Sets.size()), uint32_t(memo->Expl.size())});
-    memo->Words.insert(memo->Words.end(), w.WordPs.begin(), w.WordPs.begin() + w.NumFound);
+    memo->Entries.push_back({uint32_t(memo->Bits.size()), uint32_t(w.NumFound), uint32_t(memo->Sets.size()),
+                             uint32_t(memo->Expl.size()), oldLo, oldHi, c.Lo, c.Hi});
+    memo->Bits.insert(memo->Bits.end(), c.Alive.begin() + oldLo, c.Alive.begin() + oldHi);
     memo->Sets.insert(memo->Sets.end(), w.LetPattern.begin(), w.LetPattern.begin() + c.SlotLen);
     memo->Expl.insert(memo->Expl.end(), c.Expl.Data(), c.Expl.Data() + c.Expl.WordCount());
 }
@@ -519,7 +601,8 @@ bool TFillThreadData::CheckCrossings(int slot, int32_t rec, int depth, TDepthSet
             cross.Expl.Add(depth);
         }
         // A crossing left with this very word could only repeat it.
-        if (cross.Finder == s.Finder && cross.Words.NumFound == 1 && int32_t(cross.Words.WordPs[0]) == rec) {
+        if (cross.Finder == s.Finder && cross.Words.NumFound == 1
+            && ((cross.Alive[size_t(rec >> 6)] >> (rec & 63)) & 1u) != 0) {
             conflict |= cross.Expl;
             return false;
         }
@@ -574,16 +657,11 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
             TColumn cols[kMaxFillWordLen];
             int crosses[kMaxFillWordLen];
             int m = 0;
-            bool lastPos = false;
             for (int b = a; b < n; ++b) {
                 TNarrowing& e = found[size_t(b)];
                 if (e.Slot != target)
                     continue;
-                lastPos = lastPos || e.Pos == second.SlotLen - 1;
-                TColumn& c = cols[m];
-                c.Col = second.Finder->Letters[size_t(e.Pos)].data();
-                c.Used = InUseAt(second, e.Pos);
-                c.Allow(e.Allowed);
+                cols[m] = {e.Pos, e.Allowed};
                 crosses[m++] = e.Cross;
                 if (b > a)
                     e.Slot = -1;
@@ -593,7 +671,7 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
             // crossings before it let through, as narrowing by one after the
             // other would.
             uint64_t blamed = 0;
-            const bool changed = Narrow(target, lastPos, cols, m, blamed);
+            const bool changed = Narrow(target, cols, m, blamed);
             for (int k = 0; k < m; ++k) {
                 if ((blamed >> k) & 1u)
                     second.Expl |= Slots[size_t(crosses[k])].Expl;
@@ -619,25 +697,14 @@ void TFillThreadData::RestoreCrossings(size_t mark)
         const TTrailItem& t = Trail.back();
         TWordSlot& s = Slots[size_t(t.Slot)];
         TWordArray& w = s.Words;
-        std::copy(TrailWords.begin() + ptrdiff_t(t.WordsAt), TrailWords.end(), w.WordPs.begin());
+        std::copy(TrailBits.begin() + ptrdiff_t(t.BitsAt), TrailBits.end(), s.Alive.begin() + t.Lo);
+        s.Lo = t.Lo;
+        s.Hi = t.Hi;
+        s.Stale = true;
         w.NumFound = t.NumFound;
         std::copy(TrailSets.begin() + ptrdiff_t(t.SetsAt), TrailSets.end(), w.LetPattern.begin());
         s.Expl.Assign(TrailExpl.data() + t.ExplAt);
-        // The counts of the positions the narrowing counted at: those with
-        // two or more codes in the letter sets just put back.
-        int multi[kMaxFillWordLen];
-        const int m = MultiPositions(w.LetPattern, s.SlotLen, multi);
-        s.CountsOk = t.CountsOk;
-        if (t.RemovedN > 0) {
-            const TAutoWordList& list = *s.Finder;
-            for (int i = 0; i < t.RemovedN; ++i) {
-                const uint8_t* r = list.Rec(int(TrailRemoved[t.RemovedAt + size_t(i)]));
-                for (int k = 0; k < m; ++k)
-                    ++s.CountsAt(multi[k])[r[multi[k]]];
-            }
-        }
-        TrailRemoved.resize(t.RemovedAt);
-        TrailWords.resize(t.WordsAt);
+        TrailBits.resize(t.BitsAt);
         TrailSets.resize(t.SetsAt);
         TrailExpl.resize(t.ExplAt);
         Trail.pop_back();

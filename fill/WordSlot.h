@@ -1,13 +1,16 @@
 #pragma once
 // Word slots of a fill and the search data of one thread. A slot keeps its
 // squares, its crossings, its current candidates (narrowed as crossing words
-// are placed) and the search depths that narrowed them. Every narrowing
-// first saves the old candidates on the thread's trail, so going back to a
-// trail mark restores every slot bit for bit.
+// are placed) and the search depths that narrowed them. During the search a
+// slot's candidates are a bit per record of its list: narrowing by a letter
+// set works on 64 records at a time, from the list's bits of the records
+// holding each letter, so its cost follows the span of the candidates, not
+// their number times the crossings. Every narrowing first saves the old bits
+// on the thread's trail, so going back to a trail mark restores every slot
+// bit for bit.
 
 #include "fill/AutoWordList.h"
 #include "fill/FillMemory.h"
-#include "fill/FillTasks.h"
 
 #include <algorithm>
 #include <array>
@@ -79,24 +82,27 @@ struct TWordSlot {
     // Per position and letter code: 255 when that letter emptied the
     // crossing during the current fill step.
     std::vector<std::array<uint8_t, 128>> FailedLets;
-    // Per position but the last, per letter code: how many candidates hold
-    // that code there. Kept up to date by every narrowing at the positions
-    // whose letter set has two or more codes (at a one-code position the
-    // count is NumFound), so a narrowing that takes few candidates away
-    // updates the letter sets from those alone.
-    std::vector<int32_t> Counts;
-    // False while a narrowing that took many candidates away is in force:
-    // it left the counts as they were (right again once it is undone).
-    bool CountsOk = true;
-    int32_t* CountsAt(int pos) { return Counts.data() + size_t(pos) * 128u; }
+    // The candidates during the search: a bit per record of the list, set
+    // for a candidate; only the words [Lo, Hi) of Alive may be nonzero.
+    // Words.NumFound and Words.LetPattern always follow them; Words.WordPs
+    // only once EnsureList has listed them (Stale until then).
+    std::vector<uint64_t> Alive;
+    int Lo = 0, Hi = 0;
+    mutable bool Stale = false;
+    // Lists the candidates into Words.WordPs in the order of the slot's
+    // scan: the records from its origin on, then those before it.
+    void EnsureList() const;
 
     // The bytes the slot holds in its buffers.
     uint64_t MemoryBytes() const;
 
+    // The same search state: the same candidates, letter sets and depths
+    // (WordPs aside, which is only a listing of the candidates).
     bool operator==(const TWordSlot& o) const
     {
-        return Words == o.Words && Expl == o.Expl && LinkedCount == o.LinkedCount && Filled == o.Filled
-            && Counts == o.Counts && CountsOk == o.CountsOk;
+        return Alive == o.Alive && Lo == o.Lo && Hi == o.Hi && Words.NumFound == o.Words.NumFound
+            && Words.LetPattern == o.Words.LetPattern && Words.StartIndex == o.Words.StartIndex && Expl == o.Expl
+            && LinkedCount == o.LinkedCount && Filled == o.Filled;
     }
 };
 
@@ -235,27 +241,22 @@ public:
     bool Restarting = false;
 
     // Every narrowing saves what it changes: the slot's candidate count,
-    // the candidates it held (in TrailWords), its letter sets (in TrailSets)
-    // and its depths (in TrailExpl). The saved values live in three growing
-    // stacks, so a step of the search allocates nothing once they are warm.
-    // A narrowing that updated the letter counts lists the candidates it
-    // took away (in TrailRemoved, RemovedN of them), so that undoing it
-    // counts them back; CountsOk is the slot's flag before it.
+    // its candidate bits from Lo to Hi (in TrailBits), its letter sets (in
+    // TrailSets) and its depths (in TrailExpl). The saved values live in
+    // three growing stacks, so a step of the search allocates nothing once
+    // they are warm.
     struct TTrailItem {
         int Slot;
         int NumFound;
-        size_t WordsAt, SetsAt, ExplAt;
-        size_t RemovedAt = 0;
-        int RemovedN = 0;
-        bool CountsOk = true;
+        int Lo, Hi;
+        size_t BitsAt, SetsAt, ExplAt;
     };
     std::vector<TTrailItem> Trail;
-    std::vector<uint32_t> TrailWords;
+    std::vector<uint64_t> TrailBits;
     std::vector<TLetterSet> TrailSets;
     std::vector<uint64_t> TrailExpl;
-    std::vector<uint32_t> TrailRemoved;
-    // Room for the words in use a narrowing blames, with the slot holding
-    // each (see BlameHolders).
+    // Room for the words in use a narrowing may take away, with the slot
+    // holding each (see GatherHeld).
     std::vector<std::pair<uint32_t, uint32_t>> BlameHeld;
     // Per depth: the depths to blame for a failure there.
     std::vector<TDepthSet> FailConf;
@@ -301,10 +302,9 @@ public:
     void ClearTrail()
     {
         Trail.clear();
-        TrailWords.clear();
+        TrailBits.clear();
         TrailSets.clear();
         TrailExpl.clear();
-        TrailRemoved.clear();
     }
     // Narrows a slot's candidates, outside the search, to the letters its
     // crossings allow at the squares they share: 0 unchanged, 1 narrowed,
@@ -313,11 +313,9 @@ public:
     // The slot's letter sets as its crossings narrow them into pat; false
     // when they narrow none.
     bool CrossedPattern(int slot, TLetPattern& pat) const;
-    // Counts the letters of every slot's candidates (before a search).
-    // sameAs, when given, names per slot an earlier slot holding the same
-    // candidates (or -1), whose counts it takes; the counting is spread
-    // over threads.
-    void InitCounts(const std::vector<int>* sameAs = nullptr, const TStartThreads& threads = {});
+    // Gives every slot the bits of its listed candidates (before a
+    // search; a slot whose list is stale keeps its bits).
+    void InitCandidateBits();
     void EndFill(int slot);
     // Writes the word's codes (or the open code) into the grid copy.
     void WriteWord(int slot, const uint8_t* codes);
@@ -333,18 +331,19 @@ private:
     // The narrowings of a placed word's crossings to one of its letters,
     // kept while the candidates of one depth are tried in turn: every
     // candidate starts from the same crossings, so a crossing is narrowed
-    // to a given letter once per depth and copied after that. Only a
-    // narrowing that gathered its letter sets anew is kept (it leaves the
-    // counts alone); one that updated the counts is done each time.
+    // to a given letter once per depth and copied after that.
     struct TLetterMemo {
         uint64_t Stamp = 0; // of the depth's last BeginFill
         std::vector<uint64_t> KeyStamp; // per crossing and code: when stored
         std::vector<uint32_t> KeyEntry; // per crossing and code: the entry
+        // The bits kept are those from the crossing's Lo to Hi before the
+        // narrowing (OldLo, OldHi); Lo and Hi are its span after it.
         struct TEntry {
-            uint32_t WordsAt, N, SetsAt, ExplAt;
+            uint32_t BitsAt, N, SetsAt, ExplAt;
+            int OldLo, OldHi, Lo, Hi;
         };
         std::vector<TEntry> Entries;
-        std::vector<uint32_t> Words;
+        std::vector<uint64_t> Bits;
         std::vector<TLetterSet> Sets;
         std::vector<uint64_t> Expl;
     };
@@ -359,32 +358,32 @@ private:
     // Keeps the candidates of `slot` whose letter at pos is code, and
     // brings its letter sets up to date.
     void NarrowToLetter(int slot, int pos, uint8_t code);
-    // What a narrowing asks of one position: the position's column of
-    // letter codes, a parallel worker's in-use marks there (a marked word
-    // reads 0, as a word marked in the lists does; null for none) and, per
-    // code, whether it may stay.
+    // What a narrowing asks of one position: the codes that may stay.
     struct TColumn {
-        const uint8_t* Col;
-        const uint8_t* Used;
-        std::array<uint8_t, 128> Allowed;
-        void Allow(const TLetterSet& set);
+        int Pos;
+        TLetterSet Allowed;
     };
     // Keeps the candidates of the slot that every one of the m columns
     // allows; bit k of blamed is set when column k took away a candidate
-    // that the columns before it let through. lastPos: a column reads the
-    // last position, where a word in use reads 0 and is taken away with the
-    // others. True when a letter set of the slot lost a code.
-    bool Narrow(int slot, bool lastPos, const TColumn* cols, int m, uint64_t& blamed);
-    // Adds to the slot's depths those holding the words in use among the
-    // m candidates gone.
-    void BlameHolders(TWordSlot& s, const uint32_t* gone, int m);
+    // that the columns before it let through. At the last position a word
+    // in use reads 0 and is taken away with the others. True when a letter
+    // set of the slot lost a code.
+    bool Narrow(int slot, const TColumn* cols, int m, uint64_t& blamed);
+    // The words in use among the slot's candidates, each with the first
+    // slot holding it, into BlameHeld (sorted by word).
+    void GatherHeld(const TWordSlot& s);
+    // Adds to the slot's depths those holding the words of BlameHeld that
+    // are no longer its candidates.
+    void BlameHeldGone(TWordSlot& s);
     // The in-use marks of a parallel worker at position pos of the slot:
     // only the last position reads them, null when the lists are marked.
     const uint8_t* InUseAt(const TWordSlot& s, int pos) const;
-    // The letter sets and counts after a filter kept the first NumFound of
-    // nOld candidates and listed the others from TrailRemoved[removedAt];
+    // The letter sets after a narrowing took candidates away, from kept
+    // (the candidates listed, NumFound of them) or else from their bits;
     // true when a set lost a code.
-    bool UpdateLetters(TWordSlot& s, int nOld, size_t removedAt);
+    bool UpdateLetters(TWordSlot& s, const uint32_t* kept);
+    std::vector<uint64_t> m_mask; // scratch of Narrow: a bit per record
+    std::vector<uint32_t> m_list; // scratch of Narrow: candidates listed
 };
 
 } // namespace qlx

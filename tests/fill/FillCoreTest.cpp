@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -469,26 +470,29 @@ TEST_P(WordSlots, BeginRestoreLeavesEverySlotBitIdentical)
             d.BeginFill(si, k);
             stack.push_back({si, mark});
             TWordSlot& s = d.Slots[size_t(si)];
+            s.EnsureList();
             const int32_t rec = int32_t(s.Words.WordPs[rng.Below(uint32_t(s.Words.NumFound))]);
             TDepthSet conf;
             conf.Resize(f->NumToFill);
             if (d.CheckCrossings(si, rec, k, conf))
                 d.Propagate(si, k, conf);
             // Narrowing keeps every slot's letter sets those of its
-            // candidates, and its letter counts while they are in force.
+            // candidates, listed in the order of the slot's scan, and their
+            // bits within the span it keeps.
             for (const TWordSlot& x : d.Slots) {
+                x.EnsureList();
                 TWordArray fresh = x.Words;
                 RecomputeLetPattern(*x.Finder, fresh);
                 ASSERT_EQ(fresh.LetPattern, x.Words.LetPattern) << round;
-                for (int p = 0; x.CountsOk && p + 1 < x.SlotLen; ++p) {
-                    if (x.Words.LetPattern[size_t(p)].Count() < 2)
-                        continue;
-                    std::array<int32_t, 128> tally{};
-                    for (int i = 0; i < x.Words.NumFound; ++i)
-                        ++tally[x.Finder->Rec(int(x.Words.WordPs[size_t(i)]))[p]];
-                    const std::vector<int32_t> counts = x.Counts;
-                    ASSERT_TRUE(std::equal(tally.begin(), tally.end(), counts.begin() + p * 128)) << round;
+                const auto first = x.Words.WordPs.begin(), end = first + x.Words.NumFound;
+                const auto split = std::find_if(first, end, [&](uint32_t r) { return int(r) < x.Words.StartIndex; });
+                ASSERT_TRUE(std::is_sorted(first, split) && std::is_sorted(split, end)) << round;
+                int bits = 0;
+                for (size_t wi = 0; wi < x.Alive.size(); ++wi) {
+                    bits += std::popcount(x.Alive[wi]);
+                    ASSERT_TRUE(x.Alive[wi] == 0 || (int(wi) >= x.Lo && int(wi) < x.Hi)) << round;
                 }
+                ASSERT_EQ(bits, x.Words.NumFound) << round;
             }
         }
         while (!stack.empty()) {
@@ -518,6 +522,7 @@ TEST(WordSlotsCopy, APieceMealCopyIsTheWholeCopyOrNothing)
     TFillThreadData& d = *f->FData;
     for (int k = 0; k < 2; ++k) {
         d.BeginFill(k, k);
+        d.Slots[size_t(k)].EnsureList();
         TDepthSet conf;
         conf.Resize(f->NumToFill);
         ASSERT_TRUE(d.CheckCrossings(k, int32_t(d.Slots[size_t(k)].Words.WordPs[0]), k, conf));
@@ -741,9 +746,9 @@ TEST(FillThreadFrame, EnginesWithFixedSeedDrawTheSameStarts)
 }
 
 // The start gives every slot the candidates a scan from its own origin
-// finds, narrowed by the letters its crossings allow, and counts their
-// letters: slots that share a pattern, or a narrowing, are no exception.
-TEST(FillThreadFrame, StartGivesEverySlotItsOwnScanAndCounts)
+// finds, narrowed by the letters its crossings allow, and their bits for
+// the search: slots that share a pattern, or a narrowing, are no exception.
+TEST(FillThreadFrame, StartGivesEverySlotItsOwnScanAndBits)
 {
     const QStringList rows = {"A....", ".#.#.", ".....", ".#.#.", "....."};
     // No word ends in F: the slots that cross a last letter with a first
@@ -781,13 +786,11 @@ TEST(FillThreadFrame, StartGivesEverySlotItsOwnScanAndCounts)
             }
             want.WordPs.resize(size_t(want.NumFound));
             EXPECT_EQ(s.Words, want);
-            std::vector<int32_t> counts(size_t(s.SlotLen - 1) * 128u, 0);
-            for (int i = 0; i < s.Words.NumFound; ++i) {
-                const uint8_t* r = s.Finder->Rec(int(s.Words.WordPs[size_t(i)]));
-                for (int p = 0; p + 1 < s.SlotLen; ++p)
-                    ++counts[size_t(p) * 128u + (r[p] & 127u)];
-            }
-            EXPECT_EQ(s.Counts, counts);
+            // The search's form of the candidates: a bit per record.
+            std::vector<uint64_t> bits(size_t(s.Finder->BitWords()), 0);
+            for (int i = 0; i < want.NumFound; ++i)
+                bits[want.WordPs[size_t(i)] >> 6] |= uint64_t(1) << (want.WordPs[size_t(i)] & 63);
+            EXPECT_EQ(s.Alive, bits);
         }
         EXPECT_EQ(narrowed, allFails ? 0 : 2);
     }
