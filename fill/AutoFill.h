@@ -189,13 +189,16 @@ int HelpersForLoad(int processors, double othersBusy, int maxHelpers);
 // Unknown figures (0) do not limit. The copy the helpers start from counts
 // among them: the last helper to start takes it as its own.
 int HelpersForMemory(uint64_t residentBytes, uint64_t cloneBytes, int maxHelpers);
-// How long worker 0 searches alone before the helpers are due: at least
-// helperStartMs, and kHelperStartCostTimes as long as taking their start copy
-// of copyBytes holds it up, at msPerMiB milliseconds a MiB of fresh memory
-// (0: unknown). On a fill found sooner, the copy would cost more than the
-// helpers could give back.
+// How long worker 0 searches alone before the helpers are due, after a
+// start copy given up triedAtMs into the search (at a rate of msPerMiB
+// milliseconds a MiB; 0: unknown): at least helperStartMs, and
+// kHelperStartCostTimes as long as taking the whole copy of copyBytes
+// holds it up at that rate (on a fill found sooner, the copy would cost
+// more than the helpers could give back); and at least twice triedAtMs, so
+// that a rate read from a cheap start of the copy does not bring on many
+// tries.
 inline constexpr int kHelperStartCostTimes = 8;
-int64_t HelperDelayMs(int64_t helperStartMs, uint64_t copyBytes, double msPerMiB);
+int64_t HelperDelayMs(int64_t helperStartMs, int64_t triedAtMs, uint64_t copyBytes, double msPerMiB);
 
 // The open squares of the slot that a crossing slot shares, in the data's
 // grid copy.
@@ -686,8 +689,12 @@ private:
     // Places the words above the shared depth in a helper's data; false
     // when they do not fit (the data is then taken back to the start).
     bool Replay(TFillThreadData& d, const TSharedLevel& s);
-    // The untouched search data from the engine's data.
-    std::unique_ptr<TFillThreadData> StartCopy(const TFillThreadData& d) const;
+    // The untouched search data from the engine's data, taken in pieces
+    // (see TFillThreadData::CloneInPieces): null once goOn gave it up.
+    std::unique_ptr<TFillThreadData> StartCopy(TFillThreadData& d,
+                                               const std::function<bool(uint64_t copied)>& goOn) const;
+    // Gives d a mark per word of each list, none set.
+    void ClearMarks(TFillThreadData& d) const;
     // Worker 0 switches from marks in the shared lists to marks in its own
     // data (the words placed at depths above level keep theirs).
     void MarkInOwnData(TFillThreadData& d, int level);
@@ -726,9 +733,6 @@ private:
     std::unique_ptr<TFillThreadData> m_snapshot;
     int m_snapshotTaker = 0;
     int m_pendingCopies = 0;
-    // What a MiB of fresh memory costs worker 0 to copy into, in ms
-    // (measured once a search is long enough for helpers; -1 not yet).
-    double m_copyMsPerMiB = -1;
     std::atomic<TFillThreadData*> m_active{nullptr};
     // This search may have helpers (set on worker 0's thread before any
     // other starts).

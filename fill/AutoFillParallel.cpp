@@ -88,9 +88,9 @@ uint64_t OwnCpuTicks()
 }
 
 // What writing a MiB of memory the process has not touched before costs
-// the calling thread, in ms (0 when it cannot be told): a copy's pages are
-// new, and on some machines (a virtual one whose host hands out pages only
-// when first touched) that costs far more than the copying itself.
+// the calling thread, in ms (0 when it cannot be told): on some machines (a
+// virtual one whose host hands out pages only when first touched) far more
+// than the copying into memory the allocator holds already.
 double FreshMemoryMsPerMiB()
 {
     constexpr size_t kProbe = size_t(256) << 10;
@@ -148,10 +148,10 @@ int HelpersForMemory(uint64_t residentBytes, uint64_t cloneBytes, int maxHelpers
     return int(std::min<uint64_t>(fit, uint64_t(std::max(0, maxHelpers))));
 }
 
-int64_t HelperDelayMs(int64_t helperStartMs, uint64_t copyBytes, double msPerMiB)
+int64_t HelperDelayMs(int64_t helperStartMs, int64_t triedAtMs, uint64_t copyBytes, double msPerMiB)
 {
     const double copyMs = double(copyBytes) / double(uint64_t(1) << 20) * std::max(0.0, msPerMiB);
-    return std::max<int64_t>(helperStartMs, int64_t(copyMs * kHelperStartCostTimes));
+    return std::max({helperStartMs, 2 * triedAtMs, int64_t(copyMs * kHelperStartCostTimes)});
 }
 
 int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors, bool batteryBelow20)
@@ -215,19 +215,20 @@ void ReleaseTrail(TFillThreadData& d)
 
 } // namespace
 
+uint64_t TWordSlot::MemoryBytes() const
+{
+    return sizeof(TWordSlot) + Cells.capacity() * sizeof(int) + OrigIntersects.capacity() * sizeof(TSlotCross)
+        + Words.WordPs.capacity() * sizeof(uint32_t) + InterSct.capacity() * sizeof(int)
+        + FailedLets.capacity() * sizeof(std::array<uint8_t, 128>) + sizeof(TDepthSet) + 16
+        + Alive.capacity() * sizeof(uint64_t);
+}
+
 uint64_t TFillThreadData::MemoryBytes() const
 {
     uint64_t n = sizeof(*this) + CurrentGrid.capacity() + FindOrder.capacity() * sizeof(int)
         + m_mask.capacity() * sizeof(uint64_t);
-    auto depthBytes = [](const TDepthSet&) {
-        return uint64_t(sizeof(TDepthSet)) + 16;
-    };
-    for (const TWordSlot& s : Slots) {
-        n += sizeof(TWordSlot) + s.Cells.capacity() * sizeof(int) + s.OrigIntersects.capacity() * sizeof(TSlotCross)
-            + s.Words.WordPs.capacity() * sizeof(uint32_t) + s.InterSct.capacity() * sizeof(int)
-            + s.FailedLets.capacity() * sizeof(std::array<uint8_t, 128>) + depthBytes(s.Expl)
-            + s.Alive.capacity() * sizeof(uint64_t);
-    }
+    for (const TWordSlot& s : Slots)
+        n += s.MemoryBytes();
     n += TrailCapacityBytes(*this);
     n += FailConf.capacity() * (sizeof(TDepthSet) + 16);
     for (const TLetterMemo& m : m_letterMemo)
@@ -237,6 +238,36 @@ uint64_t TFillThreadData::MemoryBytes() const
     for (const std::vector<uint8_t>& u : InUse)
         n += sizeof(u) + u.capacity();
     return n;
+}
+
+std::unique_ptr<TFillThreadData> TFillThreadData::CloneInPieces(const std::function<bool(uint64_t copied)>& goOn)
+{
+    // The slots hold nearly all of the bytes: they are the pieces.
+    std::vector<TWordSlot> copies;
+    copies.reserve(Slots.size());
+    uint64_t copied = 0;
+    for (const TWordSlot& s : Slots) {
+        if (!goOn(copied))
+            return nullptr;
+        copies.push_back(s);
+        copied += s.MemoryBytes();
+    }
+    if (!goOn(copied))
+        return nullptr;
+    // The rest in one piece, with this data's slots (copied already) set
+    // aside meanwhile.
+    std::vector<TWordSlot> own = std::move(Slots);
+    Slots.clear();
+    std::unique_ptr<TFillThreadData> c;
+    try {
+        c = Clone();
+    } catch (...) {
+        Slots = std::move(own);
+        throw;
+    }
+    Slots = std::move(own);
+    c->Slots = std::move(copies);
+    return c;
 }
 
 int TAutoFill::WorkerCount() const
@@ -419,16 +450,12 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
     const uint64_t held = d.MemoryBytes();
     m_cloneBytes = held - std::min(held, TrailCapacityBytes(d));
     const uint64_t copied = m_cloneBytes + TrailSizeBytes(d);
+    // The start copy is taken on this thread, between two of worker 0's
+    // steps: unless every worker is to search from the first step, it may
+    // cost worker 0 at most kHelperStartCostTimes-th of the time it has
+    // searched alone.
+    double budgetMs = std::numeric_limits<double>::infinity();
     if (!m_cpuBefore.empty()) {
-        // The start copy is taken on this thread: the helpers wait until
-        // worker 0 has searched long enough alone for it to matter little.
-        if (m_copyMsPerMiB < 0)
-            m_copyMsPerMiB = FreshMemoryMsPerMiB();
-        const int64_t due = m_searchStartMs + HelperDelayMs(m_opts.HelperStartMs, copied, m_copyMsPerMiB);
-        if (TickMs() < due) {
-            m_helpersDueMs = due;
-            return;
-        }
         const std::vector<std::pair<uint64_t, uint64_t>> now = CpuTimes();
         const uint64_t own = OwnCpuTicks();
         const int room = HelpersBetween(m_cpuBefore, now, m_ownCpuBefore, own, n - 1);
@@ -447,20 +474,45 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
             m_helpersDueMs = TickMs() + kHelperRecheckMs;
             return;
         }
-        m_helpersDueMs = TickMs() + kHelperRecheckMs;
-    } else {
-        m_helpersDueMs = std::numeric_limits<int64_t>::max();
+        budgetMs = double(TickMs() - m_searchStartMs) / kHelperStartCostTimes;
     }
     // The helpers' copies are freed on threads of their own: their memory
     // must not stay with those threads' allocators.
     KeepFreedMemorySmall();
+    // The helpers start from the top of worker 0's slot order of now (its
+    // restarts so far included), each from its own copy of this one. What
+    // the copy costs depends on where its memory comes from: memory this
+    // thread freed before costs little more than the copying, pages new to
+    // the process may cost far more (on a virtual machine whose host hands
+    // them out when first touched). Only the copy itself tells: it stops
+    // once it runs past its budget, or as soon as an eighth of the budget
+    // spent says at the rate so far that the whole copy will, and is taken
+    // again when the rate it reached says that it fits.
+    const auto copyStart = std::chrono::steady_clock::now();
+    double spentMs = 0;
+    uint64_t copiedSoFar = 0;
+    m_snapshot = StartCopy(d, [&](uint64_t bytes) {
+        copiedSoFar = bytes;
+        spentMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - copyStart).count();
+        const bool overrun = bytes > 0 && spentMs * kHelperStartCostTimes >= budgetMs
+            && spentMs * double(copied) > budgetMs * double(bytes);
+        return spentMs <= budgetMs && !overrun;
+    });
+    if (!m_snapshot) {
+        // What the copy given up took goes back to the system: the next try
+        // writes into pages new to the process, which may cost more than
+        // those this one found.
+        const double msPerMiB = std::max(copiedSoFar ? spentMs * double(uint64_t(1) << 20) / double(copiedSoFar) : 0,
+                                         FreshMemoryMsPerMiB());
+        m_helpersDueMs
+            = m_searchStartMs + HelperDelayMs(m_opts.HelperStartMs, TickMs() - m_searchStartMs, copied, msPerMiB);
+        return;
+    }
+    m_helpersDueMs = m_cpuBefore.empty() ? std::numeric_limits<int64_t>::max() : TickMs() + kHelperRecheckMs;
     // Worker 0 marks the words it places in its own data, so that the
     // shared lists stay unmarked for the helpers; it takes the same steps as
     // with the marks in the lists.
     MarkInOwnData(d, level);
-    // The helpers start from the top of worker 0's slot order of now (its
-    // restarts so far included), each from its own copy of this one.
-    m_snapshot = StartCopy(d);
     for (int i = 1; i < n; ++i) {
         m_workers.push_back(std::make_unique<TParallelFill>(this, i, nullptr));
         m_workers.back()->Frames.assign(size_t(NumToFill) + 1, {});
@@ -513,13 +565,18 @@ void TAutoFill::RecheckHelpers()
         StartMoreHelpers(room);
 }
 
-void TAutoFill::MarkInOwnData(TFillThreadData& d, int level)
+void TAutoFill::ClearMarks(TFillThreadData& d) const
 {
     d.InUse.assign(size_t(kMaxFillWordLen) + 1, {});
     for (int len = 0; len <= kMaxFillWordLen; ++len) {
         if (Wds[size_t(len)])
             d.InUse[size_t(len)].assign(size_t(Wds[size_t(len)]->Count), 0);
     }
+}
+
+void TAutoFill::MarkInOwnData(TFillThreadData& d, int level)
+{
+    ClearMarks(d);
     for (int i = 0; i < level; ++i) {
         const TWordSlot& s = d.Slots[size_t(d.FindOrder[size_t(i)])];
         if (s.WordP < 0)
@@ -559,11 +616,13 @@ void LowerAbort(std::atomic<int>& abortTo, int level)
 
 } // namespace
 
-std::unique_ptr<TFillThreadData> TAutoFill::StartCopy(const TFillThreadData& d) const
+std::unique_ptr<TFillThreadData> TAutoFill::StartCopy(TFillThreadData& d,
+                                                      const std::function<bool(uint64_t copied)>& goOn) const
 {
-    std::unique_ptr<TFillThreadData> c = d.Clone();
-    for (std::vector<uint8_t>& u : c->InUse)
-        std::fill(u.begin(), u.end(), uint8_t(0));
+    std::unique_ptr<TFillThreadData> c = d.CloneInPieces(goOn);
+    if (!c)
+        return c;
+    ClearMarks(*c);
     ReturnToStart(*c, m_startGrid);
     // The copy is kept until the last helper starts: without the buffers
     // of narrowings it no longer holds.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -91,6 +92,9 @@ struct TWordSlot {
     // Lists the candidates into Words.WordPs in the order of the slot's
     // scan: the records from its origin on, then those before it.
     void EnsureList() const;
+
+    // The bytes the slot holds in its buffers.
+    uint64_t MemoryBytes() const;
 
     // The same search state: the same candidates, letter sets and depths
     // (WordPs aside, which is only a listing of the candidates).
@@ -273,6 +277,11 @@ public:
 
     // A deep copy for another thread (the lists stay shared).
     std::unique_ptr<TFillThreadData> Clone() const { return std::make_unique<TFillThreadData>(*this); }
+    // The same copy taken a slot at a time, for a caller that may give it up
+    // part way: goOn is asked before each slot with the bytes copied so far,
+    // and the copy is dropped (null) as soon as it answers false. This data
+    // is as it was either way.
+    std::unique_ptr<TFillThreadData> CloneInPieces(const std::function<bool(uint64_t copied)>& goOn);
 
     // ---- the fill-step operations of a slot
     // Marks the slot filled and counts it on its open crossings.

@@ -514,6 +514,56 @@ TEST_P(WordSlots, BeginRestoreLeavesEverySlotBitIdentical)
 
 INSTANTIATE_TEST_SUITE_P(SparseAndDense, WordSlots, testing::Values(0, 1));
 
+TEST(WordSlotsCopy, APieceMealCopyIsTheWholeCopyOrNothing)
+{
+    // A search in progress: words placed, narrowings saved.
+    auto f = Prepared({"...", "...", "..."}, DenseWords());
+    ASSERT_EQ(f->NothingToDo, TFail::FOK);
+    TFillThreadData& d = *f->FData;
+    for (int k = 0; k < 2; ++k) {
+        d.BeginFill(k, k);
+        d.Slots[size_t(k)].EnsureList();
+        TDepthSet conf;
+        conf.Resize(f->NumToFill);
+        ASSERT_TRUE(d.CheckCrossings(k, int32_t(d.Slots[size_t(k)].Words.WordPs[0]), k, conf));
+    }
+    ASSERT_FALSE(d.Trail.empty());
+    const std::vector<TWordSlot> before = d.Slots;
+    const size_t trail = d.Trail.size();
+    const int pieces = int(d.Slots.size()) + 1;
+    // Given up before any of its pieces, it leaves nothing and this data as
+    // it was; let through, it is the copy Clone takes.
+    for (int stopAt = 1; stopAt <= pieces + 1; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        int asked = 0;
+        std::vector<uint64_t> seen;
+        auto c = d.CloneInPieces([&](uint64_t copied) {
+            seen.push_back(copied);
+            return ++asked < stopAt;
+        });
+        EXPECT_EQ(d.Slots, before);
+        EXPECT_EQ(d.Trail.size(), trail);
+        if (stopAt <= pieces) {
+            EXPECT_EQ(c, nullptr);
+            EXPECT_EQ(asked, stopAt);
+            continue;
+        }
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(asked, pieces);
+        EXPECT_EQ(c->Slots, before);
+        EXPECT_EQ(c->Trail.size(), trail);
+        EXPECT_EQ(c->CurrentGrid, d.CurrentGrid);
+        EXPECT_EQ(c->FindOrder, d.FindOrder);
+        // The bytes copied so far grow with each slot, up to all of theirs.
+        uint64_t all = 0;
+        for (const TWordSlot& s : d.Slots)
+            all += s.MemoryBytes();
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_EQ(seen.front(), 0u);
+        EXPECT_EQ(seen.back(), all);
+    }
+}
+
 TEST(DeadEnds, KeepsCombinationsWithinItsLimits)
 {
     TDeadEnds store;

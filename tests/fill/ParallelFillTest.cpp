@@ -16,6 +16,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <utility>
 
 using namespace qlx;
 
@@ -266,23 +267,27 @@ TEST(ParallelFill, HelperCopiesStayWithinHalfOfOneWorkersMemory)
 
 TEST(ParallelFill, HelpersWaitLongerTheMoreTheirStartCopyCosts)
 {
+    // After a start copy given up part way: the rate it reached says when
+    // the whole copy costs worker 0 little enough.
     constexpr uint64_t MiB = uint64_t(1) << 20;
     struct Case {
         const char* name;
+        int64_t triedAtMs;
         uint64_t copyBytes;
         double msPerMiB;
         int64_t want;
     };
     const Case cases[] = {
-        {"a small grid's copy: the usual start", 2 * MiB, 0.5, 100},
-        {"a copy that costs little on a fast machine", 55 * MiB, 0.1, 100},
-        {"a large copy where fresh memory is dear", 55 * MiB, 6.0, 55 * 6 * kHelperStartCostTimes},
-        {"twice the copy, twice the wait", 110 * MiB, 6.0, 110 * 6 * kHelperStartCostTimes},
-        {"an unknown cost does not hold the helpers back", 55 * MiB, 0.0, 100},
-        {"nothing to copy", 0, 6.0, 100},
+        {"no try yet: the usual start", 0, 2 * MiB, 0.0, 100},
+        {"a small copy at a cheap rate tries again at twice the time", 100, 2 * MiB, 0.5, 200},
+        {"a large copy where new memory is dear", 100, 55 * MiB, 6.0, 55 * 6 * kHelperStartCostTimes},
+        {"twice the copy, twice the wait", 100, 110 * MiB, 6.0, 110 * 6 * kHelperStartCostTimes},
+        {"a rate read from a cheap start does not bring the next try on sooner", 800, 55 * MiB, 0.1, 1600},
+        {"an unknown rate", 100, 55 * MiB, 0.0, 200},
+        {"nothing to copy", 0, 0, 6.0, 100},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(HelperDelayMs(100, c.copyBytes, c.msPerMiB), c.want) << c.name;
+        EXPECT_EQ(HelperDelayMs(100, c.triedAtMs, c.copyBytes, c.msPerMiB), c.want) << c.name;
 }
 
 TEST(ParallelFill, BatteryBelow20PercentRunsOneWorker)
@@ -446,15 +451,19 @@ TEST(ParallelFill, HelpersProveThatNoFillExistsWhileWorkerZeroSearches)
 {
     // Worker 0 restarts after every candidate, so its proof is slow; the
     // helpers search the first slot's candidates once each and end the
-    // search first. A grid with fills is never "proved" empty.
+    // search first. A grid with fills is never "proved" empty. Helpers from
+    // the first step, or from a millisecond on, when worker 0 may give up
+    // their start copy part way and take it again later.
     const QStringList rows = {".....", ".#.#.", ".....", ".#.#.", "....."};
     QStringList words = AllWords(QStringLiteral("ABC"), 5);
     std::mt19937 rng(7);
     std::shuffle(words.begin(), words.end(), rng);
-    for (const int keep : {14, 40}) {
+    for (const auto& [keep, startMs] : {std::pair{14, 0}, {40, 0}, {14, 1}}) {
+        SCOPED_TRACE(startMs);
         const QStringList some = words.mid(0, keep);
         const bool fillable = !test::BruteFills(TFillGridDef::FromRows(rows), some).empty();
         TAutoFillOptions o = Workers(4);
+        o.HelperStartMs = startMs;
         o.FirstRestartNodes = 1;
         TAutoFill f(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(some), o);
         f.StartFilling();
