@@ -8,6 +8,7 @@
 #include "fill/AutoFill.h"
 
 #include "base/Exceptions.h"
+#include "base/OSProcs.h"
 #include "fill/AutoFillInternal.h"
 #include "fill/FillTasks.h"
 #include "fill/LetterMatcher.h"
@@ -703,6 +704,10 @@ void TAutoFill::Execute()
                 host->PostRefill(refill);
         });
     }
+    // The window has the outcome: the memory only the search needed goes
+    // back to the system now rather than before it.
+    if (m_returnMemory.Wanted)
+        ReturnFreedMemory();
     if (failure)
         std::rethrow_exception(failure);
 }

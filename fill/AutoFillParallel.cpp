@@ -402,7 +402,10 @@ void TAutoFill::EndSearchMemory()
     // many small ones). The rest goes with the engine; so do the word lists
     // and their bits per letter, which count for a fill of the user's (not
     // for the checker's many engines, where a trim each time would cost more
-    // than it gives).
+    // than it gives). Giving pages back can take as long as the search of a
+    // small grid (20-30 ms once helpers' copies were freed, on a machine
+    // whose host takes pages back slowly): it is done once the window has
+    // the outcome (Execute), or as the engine goes.
     uint64_t held = FData->MemoryBytes() + m_memory.Used();
     if (!m_opts.OnFill) {
         for (int len = 0; len <= kMaxFillWordLen; ++len) {
@@ -413,10 +416,8 @@ void TAutoFill::EndSearchMemory()
     ReleaseTrail(*FData);
     m_memory.Give(m_workersCharged);
     m_workersCharged = 0;
-    if (held >= (uint64_t(8) << 20)) {
-        ReturnFreedMemory();
+    if (held >= (uint64_t(8) << 20))
         m_returnMemory.Wanted = true;
-    }
 }
 
 void TAutoFill::StopHelpers()
