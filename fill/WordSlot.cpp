@@ -233,6 +233,16 @@ int KeepColumn(const uint8_t* col, const uint8_t* used, const uint8_t* allowed, 
 // shows early (measured on dense grids and on 50 × 50 with 500,000 words).
 constexpr int kDeepNarrowMax = 3000;
 
+// Per code, 1 where set allows it; never for 0, which a word in use reads
+// at the last position.
+std::array<uint8_t, 128> AllowedCodes(const TLetterSet& set)
+{
+    std::array<uint8_t, 128> ok{};
+    ForEachCode(set, [&](int x) { ok[size_t(x)] = 1; });
+    ok[0] = 0;
+    return ok;
+}
+
 // A slot with fewer candidates than this many per 64-bit word of its span
 // is narrowed candidate by candidate: a letter's bits would cost more to
 // go through than its candidates do (measured on dense American grids,
@@ -358,9 +368,7 @@ bool TFillThreadData::Narrow(int slot, const TColumn* cols, int mc, uint64_t& bl
         ForEachRecord(al, lo, hi, [&](int r) { ws[n++] = uint32_t(r); });
         int m = 0;
         for (int k = 0; k < mc && n > 0; ++k) {
-            std::array<uint8_t, 128> ok{};
-            ForEachCode(cols[k].Allowed, [&](int x) { ok[size_t(x)] = 1; });
-            ok[0] = 0;
+            const std::array<uint8_t, 128> ok = AllowedCodes(cols[k].Allowed);
             const int kept = KeepColumn(list.Letters[size_t(cols[k].Pos)].data(), InUseAt(s, cols[k].Pos), ok.data(),
                                         ws, n, gone, m);
             if (kept < n)
@@ -376,9 +384,7 @@ bool TFillThreadData::Narrow(int slot, const TColumn* cols, int mc, uint64_t& bl
         if (c.Pos == last) {
             // The last position reads the list itself, where a word in use
             // holds 0.
-            std::array<uint8_t, 128> ok{};
-            ForEachCode(c.Allowed, [&](int x) { ok[size_t(x)] = 1; });
-            ok[0] = 0;
+            const std::array<uint8_t, 128> ok = AllowedCodes(c.Allowed);
             const uint8_t* col = list.Letters[size_t(c.Pos)].data();
             const uint8_t* used = InUseAt(s, c.Pos);
             for (int wi = lo; wi < hi; ++wi) {
