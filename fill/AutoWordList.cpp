@@ -153,10 +153,10 @@ void TAutoWordList::Finish()
 
 void TAutoWordList::BuildPosBits()
 {
-    if (!PosBits.empty() || WordLen < 2)
+    if (!PosBits.empty() || WordLen < 1)
         return;
-    PosBits.assign(size_t(WordLen - 1) * 128u, {});
-    for (int p = 0; p + 1 < WordLen; ++p) {
+    PosBits.assign(size_t(WordLen) * 128u, {});
+    for (int p = 0; p < WordLen; ++p) {
         const uint8_t* col = Letters[size_t(p)].data();
         for (int i = 0; i < Count; ++i) {
             std::vector<uint64_t>& b = PosBits[size_t(p) * 128u + (col[i] & 127u)];

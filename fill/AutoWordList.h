@@ -35,10 +35,11 @@ public:
     std::array<int32_t, 130> Starters{};
     // The codes that occur anywhere.
     TLetterSet AnyChar;
-    // Per position but the last and code (pos * 128 + code): a bit per
-    // record, set when the record holds that code there (empty when none
-    // does). The search narrows by them; the last position is left out, as
-    // a word in use changes its code there.
+    // Per position and code (pos * 128 + code): a bit per record, set when
+    // the record held that code there when the bits were made (empty when
+    // none did). The search narrows by them; at the last position, where a
+    // word in use reads 0 for a while, they only point to the records that
+    // may hold a code, to be read in the column.
     std::vector<std::vector<uint64_t>> PosBits;
     // The 64-bit words of a bit per record.
     int BitWords() const { return (Count + 63) / 64; }

@@ -383,20 +383,32 @@ bool TFillThreadData::Narrow(int slot, const TColumn* cols, int mc, uint64_t& bl
         uint64_t gone = 0;
         if (c.Pos == last) {
             // The last position reads the list itself, where a word in use
-            // holds 0.
+            // holds 0. A record reads the code its bits give it or 0, so
+            // those whose bits give a code taken away go at once; the others
+            // are read one by one.
             const std::array<uint8_t, 128> ok = AllowedCodes(c.Allowed);
             const uint8_t* col = list.Letters[size_t(c.Pos)].data();
             const uint8_t* used = InUseAt(s, c.Pos);
+            const TLetterSet had = w.LetPattern[size_t(c.Pos)];
+            const TLetterSet leave{had.Lo & ~c.Allowed.Lo, had.Hi & ~c.Allowed.Hi};
+            std::fill(mask + lo, mask + hi, 0);
+            ForEachCode(leave, [&](int x) {
+                const std::vector<uint64_t>& b = list.PosBits[size_t(c.Pos) * 128u + size_t(x)];
+                if (b.empty())
+                    return;
+                for (int wi = lo; wi < hi; ++wi)
+                    mask[wi] |= b[size_t(wi)];
+            });
             for (int wi = lo; wi < hi; ++wi) {
-                const uint64_t had = al[wi];
-                uint64_t keep = had;
-                for (uint64_t b = had; b; b &= b - 1) {
+                const uint64_t was = al[wi];
+                uint64_t keep = was & ~mask[wi];
+                for (uint64_t b = keep; b; b &= b - 1) {
                     const int i = std::countr_zero(b);
                     const int r = wi * 64 + i;
                     const uint8_t code = used && used[r] ? 0 : col[r] & 127u;
                     keep &= ~(uint64_t(ok[code] ^ 1u) << i);
                 }
-                gone |= had & ~keep;
+                gone |= was & ~keep;
                 al[wi] = keep;
             }
         } else {
@@ -440,7 +452,20 @@ bool TFillThreadData::Narrow(int slot, const TColumn* cols, int mc, uint64_t& bl
     w.NumFound = n;
     if (lastPos && !BlameHeld.empty())
         BlameHeldGone(s);
-    return n < nOld && UpdateLetters(s, sparse ? m_list.data() : nullptr);
+    if (n >= nOld)
+        return false;
+    // A narrowed position keeps only the codes its columns allow: those sets
+    // are cut here, so that the look for the codes still held does not go
+    // through every candidate in vain for each code just taken away.
+    bool cut = false;
+    for (int k = 0; k < mc && n > 0; ++k) {
+        TLetterSet& set = w.LetPattern[size_t(cols[k].Pos)];
+        const TLetterSet now = set & cols[k].Allowed;
+        cut = cut || !(now == set);
+        set = now;
+    }
+    const bool changed = UpdateLetters(s, sparse ? m_list.data() : nullptr);
+    return changed || cut;
 }
 
 bool TFillThreadData::UpdateLetters(TWordSlot& s, const uint32_t* kept)
@@ -497,20 +522,29 @@ bool TFillThreadData::UpdateLetters(TWordSlot& s, const uint32_t* kept)
         changed = changed || !(now == set);
         set = now;
     }
-    // The last position reads the list itself: a word placed meanwhile
-    // holds 0 there. Its set can only shrink, so the look ends as soon as
-    // it has found the old set again.
+    // The last position reads the list itself, where a word placed
+    // meanwhile holds 0: a code stays while a candidate that the bits give
+    // it still reads it there. A record reads either the code it had when
+    // the bits were made or 0, and one that read 0 then (its bit with code
+    // 0) may read any code now.
     TLetterSet& lastSet = w.LetPattern[size_t(last)];
     const uint8_t* col = list.Letters[size_t(last)].data();
-    TLetterSet now;
-    for (int wi = lo; wi < hi && !lastSet.SubsetOf(now); ++wi) {
-        for (uint64_t b = al[wi]; b; b &= b - 1) {
-            const int r = wi * 64 + std::countr_zero(b);
-            now.Add(used && used[r] ? 0 : col[r]);
+    const std::vector<uint64_t>& zero = list.PosBits[size_t(last) * 128u];
+    const auto reads = [&](const std::vector<uint64_t>& b, int x) {
+        for (int wi = lo; wi < hi && !b.empty(); ++wi) {
+            for (uint64_t h = al[wi] & b[size_t(wi)]; h; h &= h - 1) {
+                const int r = wi * 64 + std::countr_zero(h);
+                if (col[r] == x && !(used && used[r]))
+                    return true;
+            }
         }
-    }
-    now = now & lastSet;
-    now.Remove(0);
+        return false;
+    };
+    TLetterSet now;
+    ForEachCode(lastSet, [&](int x) {
+        if (x != 0 && (reads(list.PosBits[size_t(last) * 128u + size_t(x)], x) || reads(zero, x)))
+            now.Add(x);
+    });
     changed = changed || !(now == lastSet);
     lastSet = now;
     return changed;
