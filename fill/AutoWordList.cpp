@@ -82,6 +82,7 @@ void TAutoWordList::BuildFromRecords(int len, const std::vector<std::vector<uint
 void TAutoWordList::Finish()
 {
     PosBits.clear();
+    PosSpan.clear();
     // Records ordered by first code (stable: the list's order stays within
     // one first letter), as the first-letter runs of the matcher need: a
     // counting sort, the codes being bytes.
@@ -165,11 +166,21 @@ void TAutoWordList::BuildPosBits()
             b[size_t(i >> 6)] |= uint64_t(1) << (i & 63);
         }
     }
+    PosSpan.assign(PosBits.size(), {0, 0});
+    for (size_t k = 0; k < PosBits.size(); ++k) {
+        const std::vector<uint64_t>& b = PosBits[k];
+        int first = 0, end = int(b.size());
+        while (first < end && b[size_t(first)] == 0)
+            ++first;
+        while (end > first && b[size_t(end - 1)] == 0)
+            --end;
+        PosSpan[k] = {first, end};
+    }
 }
 
 uint64_t TAutoWordList::PosBitsBytes() const
 {
-    uint64_t n = PosBits.capacity() * sizeof(PosBits[0]);
+    uint64_t n = PosBits.capacity() * sizeof(PosBits[0]) + PosSpan.capacity() * sizeof(PosSpan[0]);
     for (const std::vector<uint64_t>& b : PosBits)
         n += b.capacity() * sizeof(uint64_t);
     return n;

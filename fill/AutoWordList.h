@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace qlx {
@@ -41,6 +42,10 @@ public:
     // word in use reads 0 for a while, they only point to the records that
     // may hold a code, to be read in the column.
     std::vector<std::vector<uint64_t>> PosBits;
+    // For the same: the 64-bit words [first, second) of PosBits outside
+    // which its bits are all clear (the records are ordered by first code,
+    // so at the first position that is one code's own run).
+    std::vector<std::pair<int, int>> PosSpan;
     // The 64-bit words of a bit per record.
     int BitWords() const { return (Count + 63) / 64; }
     // Builds PosBits once (before a search: the search's threads share it).

@@ -227,6 +227,19 @@ int KeepColumn(const uint8_t* col, const uint8_t* used, const uint8_t* allowed, 
     return kept;
 }
 
+// ORs into the words [lo, hi) of mask the bits of the records holding a
+// code of set at pos, each code's bits only where it has any.
+void OrCodeBits(const TAutoWordList& list, int pos, const TLetterSet& set, uint64_t* mask, int lo, int hi)
+{
+    ForEachCode(set, [&](int x) {
+        const size_t k = size_t(pos) * 128u + size_t(x);
+        const uint64_t* b = list.PosBits[k].data();
+        const int to = std::min(hi, list.PosSpan[k].second);
+        for (int wi = std::max(lo, list.PosSpan[k].first); wi < to; ++wi)
+            mask[wi] |= b[wi];
+    });
+}
+
 // Past the crossings of a placed word's crossings, a slot is narrowed only
 // while it has at most this many candidates: a long candidate list costs a
 // full scan and is seldom emptied, while short ones are where a dead end
@@ -392,13 +405,7 @@ bool TFillThreadData::Narrow(int slot, const TColumn* cols, int mc, uint64_t& bl
             const TLetterSet had = w.LetPattern[size_t(c.Pos)];
             const TLetterSet leave{had.Lo & ~c.Allowed.Lo, had.Hi & ~c.Allowed.Hi};
             std::fill(mask + lo, mask + hi, 0);
-            ForEachCode(leave, [&](int x) {
-                const std::vector<uint64_t>& b = list.PosBits[size_t(c.Pos) * 128u + size_t(x)];
-                if (b.empty())
-                    return;
-                for (int wi = lo; wi < hi; ++wi)
-                    mask[wi] |= b[size_t(wi)];
-            });
+            OrCodeBits(list, c.Pos, leave, mask, lo, hi);
             for (int wi = lo; wi < hi; ++wi) {
                 const uint64_t was = al[wi];
                 uint64_t keep = was & ~mask[wi];
@@ -419,13 +426,7 @@ bool TFillThreadData::Narrow(int slot, const TColumn* cols, int mc, uint64_t& bl
                 continue;
             const bool byLeave = leave.Count() <= stay.Count();
             std::fill(mask + lo, mask + hi, 0);
-            ForEachCode(byLeave ? leave : stay, [&](int x) {
-                const std::vector<uint64_t>& b = list.PosBits[size_t(c.Pos) * 128u + size_t(x)];
-                if (b.empty())
-                    return;
-                for (int wi = lo; wi < hi; ++wi)
-                    mask[wi] |= b[size_t(wi)];
-            });
+            OrCodeBits(list, c.Pos, byLeave ? leave : stay, mask, lo, hi);
             if (!byLeave) {
                 for (int wi = lo; wi < hi; ++wi)
                     mask[wi] = ~mask[wi];
@@ -511,9 +512,11 @@ bool TFillThreadData::UpdateLetters(TWordSlot& s, const uint32_t* kept)
             continue;
         TLetterSet now;
         ForEachCode(set, [&](int x) {
-            const std::vector<uint64_t>& b = list.PosBits[size_t(p) * 128u + size_t(x)];
-            for (int wi = lo; wi < hi && !b.empty(); ++wi) {
-                if (al[wi] & b[size_t(wi)]) {
+            const size_t k = size_t(p) * 128u + size_t(x);
+            const uint64_t* b = list.PosBits[k].data();
+            const int to = std::min(hi, list.PosSpan[k].second);
+            for (int wi = std::max(lo, list.PosSpan[k].first); wi < to; ++wi) {
+                if (al[wi] & b[wi]) {
                     now.Add(x);
                     return;
                 }
@@ -529,10 +532,12 @@ bool TFillThreadData::UpdateLetters(TWordSlot& s, const uint32_t* kept)
     // 0) may read any code now.
     TLetterSet& lastSet = w.LetPattern[size_t(last)];
     const uint8_t* col = list.Letters[size_t(last)].data();
-    const std::vector<uint64_t>& zero = list.PosBits[size_t(last) * 128u];
-    const auto reads = [&](const std::vector<uint64_t>& b, int x) {
-        for (int wi = lo; wi < hi && !b.empty(); ++wi) {
-            for (uint64_t h = al[wi] & b[size_t(wi)]; h; h &= h - 1) {
+    const auto reads = [&](int bitsOf, int x) {
+        const size_t k = size_t(last) * 128u + size_t(bitsOf);
+        const uint64_t* b = list.PosBits[k].data();
+        const int to = std::min(hi, list.PosSpan[k].second);
+        for (int wi = std::max(lo, list.PosSpan[k].first); wi < to; ++wi) {
+            for (uint64_t h = al[wi] & b[wi]; h; h &= h - 1) {
                 const int r = wi * 64 + std::countr_zero(h);
                 if (col[r] == x && !(used && used[r]))
                     return true;
@@ -542,7 +547,7 @@ bool TFillThreadData::UpdateLetters(TWordSlot& s, const uint32_t* kept)
     };
     TLetterSet now;
     ForEachCode(lastSet, [&](int x) {
-        if (x != 0 && (reads(list.PosBits[size_t(last) * 128u + size_t(x)], x) || reads(zero, x)))
+        if (x != 0 && (reads(x, x) || reads(0, x)))
             now.Add(x);
     });
     changed = changed || !(now == lastSet);
