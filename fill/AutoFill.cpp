@@ -381,6 +381,7 @@ void TAutoFill::StartFilling()
             }
         }
     }
+    FData->SetUpItems(cells);
     FillCells.clear();
     for (int c = 0; c < cells; ++c) {
         if (!byCell[size_t(c)].empty() && TFillGridDef::IsOpenText(m_grid.Text[size_t(c)])
@@ -481,7 +482,7 @@ void TAutoFill::StartFilling()
     std::vector<int> setOf(FData->Slots.size(), -1);
     for (TWordSlot& s : FData->Slots) {
         s.Finder = Wds[size_t(s.SlotLen)].get();
-        s.Expl.Resize(NumToFill);
+        s.Expl.Resize(FData->NumItems);
         TLetPattern pat{};
         for (int p = 0; p < s.SlotLen; ++p) {
             const uint8_t code = FData->CurrentGrid[size_t(s.Cells[size_t(p)])];
@@ -522,9 +523,9 @@ void TAutoFill::StartFilling()
     std::iota(FData->FindOrder.begin(), FData->FindOrder.end(), 0);
     if (!m_opts.FillFromCursor)
         ChooseFirstSlot(*FData);
-    FData->FailConf.assign(size_t(NumToFill) + 1, TDepthSet{});
-    for (TDepthSet& d : FData->FailConf)
-        d.Resize(NumToFill);
+    FData->FailConf.assign(size_t(NumToFill) + 1, TItemSet{});
+    for (TItemSet& d : FData->FailConf)
+        d.Resize(FData->NumItems);
     FData->InitCandidateBits();
     FData->FullPropagation = m_opts.FullPropagation;
 }
@@ -852,7 +853,7 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
 {
     const int si = d.FindOrder[size_t(level)];
     TWordSlot& slot = d.Slots[size_t(si)];
-    TDepthSet& conf = d.FailConf[size_t(level)];
+    TItemSet& conf = d.FailConf[size_t(level)];
     conf = slot.Expl;
     const bool last = level == NumToFill - 1;
 
@@ -912,8 +913,12 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
     };
     const size_t beginMark = d.Trail.size();
     d.BeginFill(si, level);
-    TDepthSet fail;
-    fail.Resize(NumToFill);
+    // The items this depth sets: a failure below that holds none of them
+    // does not depend on this depth.
+    const TItemSet& own = d.Own[size_t(level)];
+    TItemSet fail;
+    fail.Resize(d.NumItems);
+    TFailedLetters failed;
     size_t ci = nextIndex(0);
     for (; ci < cands.size(); ci = nextIndex(ci + 1)) {
         const int32_t rec = int32_t(cands[ci]);
@@ -955,13 +960,13 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
         if (list.LastCode(rec) == 0) {
             const int h = DepthHolding(d, &list, rec, level);
             if (h >= 0)
-                conf.Add(h);
+                conf.Add(d.FindOrder[size_t(h)]);
             continue;
         }
         if (!m_markUsed && d.InUse[size_t(slot.SlotLen)][size_t(rec)]) {
             const int h = DepthHolding(d, &list, rec, level);
             if (h >= 0)
-                conf.Add(h);
+                conf.Add(d.FindOrder[size_t(h)]);
             continue;
         }
         if (learn() && d.CompletesDeadEnd(si, rec, conf))
@@ -977,10 +982,32 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
         }
         if (SubStringLength && RepeatsSubString(d, si, rec, level, conf))
             continue;
+        // An earlier candidate with these letters in the squares its
+        // failure depended on failed: so does this one, for reasons that
+        // conf holds already.
+        std::pair<int, int> counted;
+        if (failed.Fails(list.Rec(rec), counted)) {
+            // Counted as the failure would be: the slot order after a
+            // restart follows the counts.
+            for (const int c : {counted.first, counted.second}) {
+                if (c >= 0)
+                    ++d.Slots[size_t(c)].Fails;
+            }
+            continue;
+        }
         const size_t mark = d.Trail.size();
         fail.Clear();
+        d.FailCounted = {-1, -1};
         if (!d.CheckCrossings(si, rec, level, fail) || !d.Propagate(si, level, fail)) {
-            fail.Remove(level);
+            if (!fail.Has(si)) {
+                uint64_t squares = 0;
+                for (const int i : slot.InterSct) {
+                    if (fail.Has(d.CellItem[size_t(slot.Cells[size_t(i)])]))
+                        squares |= uint64_t(1) << i;
+                }
+                failed.Add(squares, list.Rec(rec), d.FailCounted);
+            }
+            fail.RemoveAll(own);
             conf |= fail;
             d.RestoreCrossings(mark);
             continue;
@@ -1008,21 +1035,20 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
                 stop = SetFilledState(d);
             } else {
                 // A letter is missing: every depth may be to blame.
-                for (int k = 0; k < level; ++k)
-                    conf.Add(k);
+                d.AddDepthsAbove(conf, level);
             }
         } else {
             ChooseNextSlot(d, level);
             stop = Search(d, level + 1);
             if (!stop) {
-                const TDepthSet& child = d.FailConf[size_t(level + 1)];
-                if (m_opts.BackJump && !d.Exhaustive && !child.Has(level) && d.UndoTo < 0 && WantingQuit == 0
+                const TItemSet& child = d.FailConf[size_t(level + 1)];
+                if (m_opts.BackJump && !d.Exhaustive && !child.Intersects(own) && d.UndoTo < 0 && WantingQuit == 0
                     && !aborted()) {
                     conf = child; // the failure below does not depend on this depth
                     jump = true;
                 } else {
-                    TDepthSet c = child;
-                    c.Remove(level);
+                    TItemSet c = child;
+                    c.RemoveAll(own);
                     conf |= c;
                     if (w)
                         w->Frames[size_t(level)].Needed = true;
@@ -1068,12 +1094,12 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
     // A shared depth ends with its helpers; when one of them back-jumped,
     // so does this depth.
     if (EndFrame(w, d, level, conf, ci < cands.size())) {
-        conf.Remove(level);
+        conf.RemoveAll(own);
         return false;
     }
-    conf.Remove(level);
+    conf.RemoveAll(own);
     if (exhausted && learn() && d.UndoTo < 0 && WantingQuit.load(std::memory_order_relaxed) == 0 && !aborted()) {
-        d.RecordDeadEnd(conf, level);
+        d.RecordDeadEnd(conf);
         // Worker 0 hands its dead ends to the helpers a few at a time.
         if (parallel && !w && d.NewDeadEndStarts.size() >= 16)
             LeadPassesDeadEnds(d);

@@ -246,14 +246,14 @@ struct TSharedLevel {
     std::vector<uint32_t> Cands;
     std::atomic<size_t> Next{0}; // next candidate index to take
     std::atomic<bool> Jumped{false};
-    // Guarded by M: the owner first, then the helpers inside; the depths to
+    // Guarded by M: the owner first, then the helpers inside; the items to
     // blame for the helpers' failures; set when a helper back-jumped (the
-    // depths of that failure) or left before it had searched all it took.
+    // items of that failure) or left before it had searched all it took.
     std::mutex M;
     std::condition_variable Left;
     std::vector<TParallelFill*> Members;
-    TDepthSet Conf;
-    TDepthSet JumpConf;
+    TItemSet Conf;
+    TItemSet JumpConf;
     bool Incomplete = false;
     bool Closed = false;
 };
@@ -483,7 +483,7 @@ private:
     void BuildStartSubstrings(const std::vector<int>& gridSlotOfFillSlot);
     // The candidate repeats a run of the grid or of a word placed above
     // level (that depth joins the conflict).
-    bool RepeatsSubString(const TFillThreadData& d, int slot, int32_t rec, int level, TDepthSet& conf) const;
+    bool RepeatsSubString(const TFillThreadData& d, int slot, int32_t rec, int level, TItemSet& conf) const;
     std::unordered_map<std::string, std::vector<int>> m_startWindows;
     std::vector<int> m_slotOwner; // grid slot of each fill slot
     // Compiles the grid's pattern filter into m_patternFilter.
@@ -512,7 +512,7 @@ private:
     bool Search(TFillThreadData& d, int level);
     // The end of a search depth that w shared or joined (early: it ended
     // before its candidates ran out); true when a helper's back-jump ends it.
-    bool EndFrame(TParallelFill* w, TFillThreadData& d, int level, TDepthSet& conf, bool early);
+    bool EndFrame(TParallelFill* w, TFillThreadData& d, int level, TItemSet& conf, bool early);
     // Moves the slot to fill next to depth level + 1: a slot decided on
     // every square with a single candidate at once, else the lowest
     // difficulty among the slots that placed words cross.
@@ -641,13 +641,13 @@ private:
     // (normal end) and adds their failures to conf, or (early end) sends
     // them away. Returns true when a helper back-jumped: conf is then that
     // failure.
-    bool EndSharedDepth(TParallelFill& w, TFillThreadData& d, int level, TDepthSet& conf, bool early);
+    bool EndSharedDepth(TParallelFill& w, TFillThreadData& d, int level, TItemSet& conf, bool early);
     // A helper leaves its shared depth, adding its failures (conf) unless
     // it left early.
-    void LeaveSharedDepth(TParallelFill& w, TFillThreadData& d, const TDepthSet& conf, bool early);
+    void LeaveSharedDepth(TParallelFill& w, TFillThreadData& d, const TItemSet& conf, bool early);
     // A failure below does not depend on the shared depth: it ends there
     // for every worker; false when the depth had already ended.
-    bool JumpSharedDepth(TParallelFill& w, int level, const TDepthSet& child);
+    bool JumpSharedDepth(TParallelFill& w, int level, const TItemSet& child);
     // Ends every worker's search in the depth from `level` down.
     static void AbortMembers(TSharedLevel& s, const TParallelFill* except);
     // A helper between shared depths: takes the shallowest one with

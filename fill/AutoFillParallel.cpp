@@ -219,7 +219,7 @@ uint64_t TWordSlot::MemoryBytes() const
 {
     return sizeof(TWordSlot) + Cells.capacity() * sizeof(int) + OrigIntersects.capacity() * sizeof(TSlotCross)
         + Words.WordPs.capacity() * sizeof(uint32_t) + InterSct.capacity() * sizeof(int)
-        + FailedLets.capacity() * sizeof(std::array<uint8_t, 128>) + sizeof(TDepthSet) + 16
+        + FailedLets.capacity() * sizeof(std::array<uint8_t, 128>) + sizeof(TItemSet) + 16
         + Alive.capacity() * sizeof(uint64_t);
 }
 
@@ -230,7 +230,8 @@ uint64_t TFillThreadData::MemoryBytes() const
     for (const TWordSlot& s : Slots)
         n += s.MemoryBytes();
     n += TrailCapacityBytes(*this);
-    n += FailConf.capacity() * (sizeof(TDepthSet) + 16);
+    n += (FailConf.capacity() + Own.capacity()) * (sizeof(TItemSet) + 16 + uint64_t(NumItems + 63) / 64 * 8);
+    n += CellItem.capacity() * sizeof(int) + Squares.capacity() * sizeof(TSquareItem);
     for (const TLetterMemo& m : m_letterMemo)
         n += sizeof(m) + m.KeyStamp.capacity() * sizeof(uint64_t) + m.KeyEntry.capacity() * sizeof(uint32_t)
             + m.Entries.capacity() * sizeof(TLetterMemo::TEntry) + m.Bits.capacity() * sizeof(uint64_t)
@@ -666,8 +667,8 @@ bool TAutoFill::ShareDepth(TParallelFill& w, TFillThreadData& d, int level)
             s->Words.push_back(d.Slots[size_t(d.FindOrder[size_t(i)])].WordP);
         s->Cands = *f.Cands;
         s->Next = f.Next;
-        s->Conf.Resize(NumToFill);
-        s->JumpConf.Resize(NumToFill);
+        s->Conf.Resize(d.NumItems);
+        s->JumpConf.Resize(d.NumItems);
         s->Members.push_back(&w);
         f.Shared = s;
         {
@@ -690,8 +691,8 @@ std::shared_ptr<TSharedLevel> TAutoFill::RootLevel(const TFillThreadData& d) con
     d.Slots[size_t(d.FindOrder[0])].EnsureList();
     const TWordArray& first = d.Slots[size_t(d.FindOrder[0])].Words;
     root->Cands.assign(first.WordPs.begin(), first.WordPs.begin() + first.NumFound);
-    root->Conf.Resize(NumToFill);
-    root->JumpConf.Resize(NumToFill);
+    root->Conf.Resize(d.NumItems);
+    root->JumpConf.Resize(d.NumItems);
     return root;
 }
 
@@ -743,7 +744,7 @@ void TAutoFill::AbortMembers(TSharedLevel& s, const TParallelFill* except)
     }
 }
 
-bool TAutoFill::EndSharedDepth(TParallelFill& w, TFillThreadData&, int level, TDepthSet& conf, bool early)
+bool TAutoFill::EndSharedDepth(TParallelFill& w, TFillThreadData& d, int level, TItemSet& conf, bool early)
 {
     std::shared_ptr<TSharedLevel> sp = std::move(w.Frames[size_t(level)].Shared);
     TSharedLevel& s = *sp;
@@ -766,10 +767,8 @@ bool TAutoFill::EndSharedDepth(TParallelFill& w, TFillThreadData&, int level, TD
             // A helper left before it had searched all it took, or found
             // fills: its failures prove nothing, so no depth above is
             // jumped over.
-            if (s.Incomplete) {
-                for (int k = 0; k < level; ++k)
-                    conf.Add(k);
-            }
+            if (s.Incomplete)
+                d.AddDepthsAbove(conf, level);
         } else {
             // The depth ends early: the helpers in it end too.
             AbortMembers(s, &w);
@@ -786,7 +785,7 @@ bool TAutoFill::EndSharedDepth(TParallelFill& w, TFillThreadData&, int level, TD
     return jumped;
 }
 
-void TAutoFill::LeaveSharedDepth(TParallelFill& w, TFillThreadData& d, const TDepthSet& conf, bool early)
+void TAutoFill::LeaveSharedDepth(TParallelFill& w, TFillThreadData& d, const TItemSet& conf, bool early)
 {
     std::shared_ptr<TSharedLevel> sp = std::move(w.Frames[size_t(w.JoinLevel)].Shared);
     TSharedLevel& s = *sp;
@@ -803,7 +802,7 @@ void TAutoFill::LeaveSharedDepth(TParallelFill& w, TFillThreadData& d, const TDe
     s.Left.notify_all();
 }
 
-bool TAutoFill::JumpSharedDepth(TParallelFill& w, int level, const TDepthSet& child)
+bool TAutoFill::JumpSharedDepth(TParallelFill& w, int level, const TItemSet& child)
 {
     TSharedLevel& s = *w.Frames[size_t(level)].Shared;
     std::lock_guard<std::mutex> lock(s.M);
@@ -820,8 +819,8 @@ bool TAutoFill::Replay(TFillThreadData& d, const TSharedLevel& s)
     d.FindOrder = s.FindOrder;
     for (size_t i = 0; i < s.Weights.size(); ++i)
         d.Slots[i].OrderWeight = s.Weights[i];
-    TDepthSet fail;
-    fail.Resize(NumToFill);
+    TItemSet fail;
+    fail.Resize(d.NumItems);
     for (int i = 0; i < s.Level; ++i) {
         const int si = d.FindOrder[size_t(i)];
         TWordSlot& slot = d.Slots[size_t(si)];
@@ -1040,7 +1039,7 @@ void TParallelFill::Execute()
     }
 }
 
-bool TAutoFill::EndFrame(TParallelFill* w, TFillThreadData& d, int level, TDepthSet& conf, bool early)
+bool TAutoFill::EndFrame(TParallelFill* w, TFillThreadData& d, int level, TItemSet& conf, bool early)
 {
     if (!w || !w->Frames[size_t(level)].Shared)
         return false;

@@ -86,7 +86,7 @@ void TAutoFill::ClearStartSubstrings()
     m_startWindows.clear();
 }
 
-bool TAutoFill::RepeatsSubString(const TFillThreadData& d, int slot, int32_t rec, int level, TDepthSet& conf) const
+bool TAutoFill::RepeatsSubString(const TFillThreadData& d, int slot, int32_t rec, int level, TItemSet& conf) const
 {
     const int n = SubStringLength;
     const TWordSlot& s = d.Slots[size_t(slot)];
@@ -113,7 +113,7 @@ bool TAutoFill::RepeatsSubString(const TFillThreadData& d, int slot, int32_t rec
                 for (int k = 0; k < n && same; ++k)
                     same = d.CurrentGrid[size_t(o.Cells[size_t(r + k)])] == w[q + k];
                 if (same) {
-                    conf.Add(h);
+                    conf.Add(d.FindOrder[size_t(h)]);
                     return true;
                 }
             }

@@ -5,15 +5,6 @@
 
 namespace qlx {
 
-int TDepthSet::Max() const
-{
-    for (size_t i = m_words.size(); i-- > 0;) {
-        if (m_words[i])
-            return int(i * 64) + 63 - std::countl_zero(m_words[i]);
-    }
-    return -1;
-}
-
 bool TDeadEnds::Add(const uint64_t* keys, int n)
 {
     if (m_gaveUp || n <= 0 || n > kMaxWords || m_members.size() + size_t(n) > kMaxMembers)
@@ -44,7 +35,69 @@ bool TDeadEnds::Add(const uint64_t* keys, int n)
     return true;
 }
 
-bool TFillThreadData::CompletesDeadEnd(int slot, int32_t rec, TDepthSet& conflict) const
+uint64_t TFailedLetters::Key(size_t index, uint64_t mask, const uint8_t* word)
+{
+    uint64_t key = uint64_t(index) << 56;
+    int shift = 0;
+    for (uint64_t b = mask; b; b &= b - 1, shift += 7)
+        key |= uint64_t(word[std::countr_zero(b)] & 127u) << shift;
+    return key;
+}
+
+void TFailedLetters::Add(uint64_t mask, const uint8_t* word, std::pair<int, int> counted)
+{
+    if (std::popcount(mask) > kMaxSquares)
+        return;
+    size_t index = size_t(std::find(m_masks.begin(), m_masks.end(), mask) - m_masks.begin());
+    if (index == m_masks.size()) {
+        if (index == 255)
+            return;
+        m_masks.push_back(mask);
+    }
+    m_keys.emplace(Key(index, mask, word), counted);
+}
+
+bool TFailedLetters::Fails(const uint8_t* word, std::pair<int, int>& counted) const
+{
+    for (size_t i = 0; i < m_masks.size(); ++i) {
+        const auto it = m_keys.find(Key(i, m_masks[i], word));
+        if (it != m_keys.end()) {
+            counted = it->second;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TFillThreadData::SetUpItems(int cells)
+{
+    CellItem.assign(size_t(cells), -1);
+    Squares.clear();
+    const int numSlots = int(Slots.size());
+    for (int si = 0; si < numSlots; ++si) {
+        const TWordSlot& s = Slots[size_t(si)];
+        for (int p = 0; p < s.SlotLen; ++p) {
+            const TSlotCross& c = s.OrigIntersects[size_t(p)];
+            const int cell = s.Cells[size_t(p)];
+            if (c.Slot < 0 || CellItem[size_t(cell)] >= 0)
+                continue;
+            CellItem[size_t(cell)] = numSlots + int(Squares.size());
+            Squares.push_back({cell, {si, c.Slot}, {p, c.Pos}});
+        }
+    }
+    NumItems = numSlots + int(Squares.size());
+    Own.assign(size_t(numSlots) + 1, TItemSet{});
+    for (TItemSet& o : Own)
+        o.Resize(NumItems);
+}
+
+void TFillThreadData::AddDepthsAbove(TItemSet& set, int level) const
+{
+    for (int k = 0; k < level; ++k)
+        set |= Own[size_t(k)];
+}
+
+bool TFillThreadData::CompletesDeadEnd(int slot, int32_t rec, TItemSet& conflict) const
 {
     const uint64_t key = TDeadEnds::Key(slot, rec);
     return DeadEnds.AnyWith(key, [&](const uint64_t* m, int n) {
@@ -57,28 +110,43 @@ bool TFillThreadData::CompletesDeadEnd(int slot, int32_t rec, TDepthSet& conflic
         }
         for (int i = 0; i < n; ++i) {
             if (m[i] != key)
-                conflict.Add(Slots[size_t(TDeadEnds::SlotOf(m[i]))].FillNum);
+                conflict.Add(TDeadEnds::SlotOf(m[i]));
         }
         return true;
     });
 }
 
-void TFillThreadData::RecordDeadEnd(const TDepthSet& conflict, int below)
+void TFillThreadData::RecordDeadEnd(const TItemSet& conflict)
 {
+    // The slots whose words set the items, each once.
     uint64_t keys[TDeadEnds::kMaxWords];
     int n = 0;
-    for (int k = 0; k < below; ++k) {
-        if (!conflict.Has(k))
-            continue;
-        if (n == TDeadEnds::kMaxWords)
-            return;
-        const int si = FindOrder[size_t(k)];
+    const int numSlots = int(Slots.size());
+    bool ok = true;
+    conflict.ForEach([&](int item) {
+        int si = item;
+        if (item >= numSlots) {
+            // The square's letter came from the earlier filled of its slots.
+            const TSquareItem& q = Squares[size_t(item - numSlots)];
+            const TWordSlot& a = Slots[size_t(q.Slot[0])];
+            const TWordSlot& b = Slots[size_t(q.Slot[1])];
+            si = !b.Filled || (a.Filled && a.FillNum < b.FillNum) ? q.Slot[0] : q.Slot[1];
+        }
         const TWordSlot& s = Slots[size_t(si)];
-        if (s.WordP < 0)
+        if (!ok || !s.Filled || s.WordP < 0) {
+            ok = false;
             return;
-        keys[n++] = TDeadEnds::Key(si, s.WordP);
-    }
-    if (DeadEnds.Add(keys, n) && PassDeadEnds) {
+        }
+        const uint64_t key = TDeadEnds::Key(si, s.WordP);
+        if (std::find(keys, keys + n, key) != keys + n)
+            return;
+        if (n == TDeadEnds::kMaxWords) {
+            ok = false;
+            return;
+        }
+        keys[n++] = key;
+    });
+    if (ok && DeadEnds.Add(keys, n) && PassDeadEnds) {
         NewDeadEndStarts.push_back(uint32_t(NewDeadEnds.size()));
         NewDeadEnds.insert(NewDeadEnds.end(), keys, keys + n);
     }
@@ -343,7 +411,7 @@ void TFillThreadData::BlameHeldGone(TWordSlot& s)
 {
     for (const auto& [r, i] : BlameHeld) {
         if (!HasBit(s.Alive, r))
-            s.Expl.Add(Slots[i].FillNum);
+            s.Expl.Add(int(i));
     }
 }
 
@@ -578,6 +646,13 @@ void TFillThreadData::BeginFill(int slot, int depth)
     }
     s.Filled = true;
     s.FillNum = depth;
+    if (size_t(depth) < Own.size()) {
+        TItemSet& own = Own[size_t(depth)];
+        own.Clear();
+        own.Add(slot);
+        for (const int i : s.InterSct)
+            own.Add(CellItem[size_t(s.Cells[size_t(i)])]);
+    }
     // The crossings' narrowings of the last candidates tried at this depth
     // no longer hold.
     if (size_t(depth) >= m_letterMemo.size())
@@ -624,7 +699,7 @@ void TFillThreadData::NarrowCrossing(int depth, int k, int cross, int pos, uint8
     memo->Expl.insert(memo->Expl.end(), c.Expl.Data(), c.Expl.Data() + c.Expl.WordCount());
 }
 
-bool TFillThreadData::CheckCrossings(int slot, int32_t rec, int depth, TDepthSet& conflict)
+bool TFillThreadData::CheckCrossings(int slot, int32_t rec, int depth, TItemSet& conflict)
 {
     TWordSlot& s = Slots[size_t(slot)];
     const uint8_t* word = s.Finder->Rec(rec);
@@ -633,29 +708,35 @@ bool TFillThreadData::CheckCrossings(int slot, int32_t rec, int depth, TDepthSet
         const TSlotCross& c = s.OrigIntersects[size_t(i)];
         TWordSlot& cross = Slots[size_t(c.Slot)];
         const uint8_t x = word[i];
+        const int square = CellItem[size_t(s.Cells[size_t(i)])];
         if (s.FailedLets[size_t(i)][x & 127] == 255 || !cross.Words.LetPattern[size_t(c.Pos)].Has(x)) {
             s.FailedLets[size_t(i)][x & 127] = 255;
+            // The crossing has no word with this letter here.
             conflict |= cross.Expl;
+            conflict.Add(square);
             ++s.Fails;
             ++cross.Fails;
+            FailCounted = {slot, c.Slot};
             return false;
         }
         if (!(cross.Words.LetPattern[size_t(c.Pos)] == TLetterSet::Single(x))) {
             Save(c.Slot);
             NarrowCrossing(depth, int(k), c.Slot, c.Pos, x);
-            cross.Expl.Add(depth);
+            cross.Expl.Add(square);
         }
-        // A crossing left with this very word could only repeat it.
+        // A crossing left with this very word could only repeat it: the
+        // word itself is to blame, not only its letters.
         if (cross.Finder == s.Finder && cross.Words.NumFound == 1
             && ((cross.Alive[size_t(rec >> 6)] >> (rec & 63)) & 1u) != 0) {
             conflict |= cross.Expl;
+            conflict.Add(slot);
             return false;
         }
     }
     return true;
 }
 
-bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
+bool TFillThreadData::Propagate(int slot, int depth, TItemSet& conflict)
 {
     (void)depth;
     // Each slot parallel to the placed word is narrowed by the letter sets
@@ -724,8 +805,10 @@ bool TFillThreadData::Propagate(int slot, int depth, TDepthSet& conflict)
             if (second.Words.NumFound == 0) {
                 conflict |= second.Expl;
                 // The crossing whose narrowing took the last candidates away.
-                ++Slots[size_t(crosses[63 - std::countl_zero(blamed)])].Fails;
+                const int by = crosses[63 - std::countl_zero(blamed)];
+                ++Slots[size_t(by)].Fails;
                 ++second.Fails;
+                FailCounted = {by, target};
                 return false;
             }
             if (changed)

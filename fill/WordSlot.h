@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -23,27 +24,54 @@
 
 namespace qlx {
 
-// A set of search depths.
-class TDepthSet {
+// A set of the items a failure of the search depends on: a checked square
+// (a square two open slots share, by the letter in it) or a slot's word
+// (by the word it holds). A placed word narrows a crossing slot only
+// through the letter it writes into the square they share, so a failure
+// explained by squares holds for every word with the same letters there.
+// Items are numbered per fill: the slots first (slot index), then the
+// checked squares (see TFillThreadData::CellItem).
+class TItemSet {
 public:
     void Resize(int n) { m_words.assign(size_t((n + 63) / 64), 0); }
     void Add(int d) { m_words[size_t(d >> 6)] |= uint64_t(1) << (d & 63); }
     void Remove(int d) { m_words[size_t(d >> 6)] &= ~(uint64_t(1) << (d & 63)); }
     bool Has(int d) const { return (m_words[size_t(d >> 6)] >> (d & 63)) & 1u; }
     void Clear() { std::fill(m_words.begin(), m_words.end(), 0); }
-    TDepthSet& operator|=(const TDepthSet& o)
+    TItemSet& operator|=(const TItemSet& o)
     {
         for (size_t i = 0; i < m_words.size(); ++i)
             m_words[i] |= o.m_words[i];
         return *this;
     }
-    // The deepest member, -1 when empty.
-    int Max() const;
+    // Whether the sets share a member.
+    bool Intersects(const TItemSet& o) const
+    {
+        for (size_t i = 0; i < m_words.size(); ++i) {
+            if (m_words[i] & o.m_words[i])
+                return true;
+        }
+        return false;
+    }
+    // Removes the members of o.
+    void RemoveAll(const TItemSet& o)
+    {
+        for (size_t i = 0; i < m_words.size(); ++i)
+            m_words[i] &= ~o.m_words[i];
+    }
+    // Calls f(item) for every member, in ascending order.
+    template <class F> void ForEach(F&& f) const
+    {
+        for (size_t i = 0; i < m_words.size(); ++i) {
+            for (uint64_t b = m_words[i]; b; b &= b - 1)
+                f(int(i * 64) + std::countr_zero(b));
+        }
+    }
     // The raw words, for saving and restoring without allocating.
     size_t WordCount() const { return m_words.size(); }
     const uint64_t* Data() const { return m_words.data(); }
     void Assign(const uint64_t* words) { std::copy_n(words, m_words.size(), m_words.begin()); }
-    bool operator==(const TDepthSet&) const = default;
+    bool operator==(const TItemSet&) const = default;
 
 private:
     std::vector<uint64_t> m_words;
@@ -66,7 +94,7 @@ struct TWordSlot {
 
     // Search state.
     TWordArray Words;
-    TDepthSet Expl; // depths whose words narrowed Words
+    TItemSet Expl; // the items whose values narrowed Words
     int LinkedCount = 0;
     bool Filled = false;
     int FillNum = -1;
@@ -215,6 +243,31 @@ private:
     bool m_gaveUp = false;
 };
 
+// The letters that candidates of one depth wrote into the squares their
+// failure depended on. While the depths above keep their words, another
+// candidate with the same letters in those squares fails for the same
+// reasons: it is refused without narrowing its crossings again.
+class TFailedLetters {
+public:
+    // The failure of word (a code per slot position) depended on the
+    // squares at the positions of mask (bit p for position p); it was
+    // counted against the slots of counted (see TWordSlot::Fails).
+    void Add(uint64_t mask, const uint8_t* word, std::pair<int, int> counted);
+    // Whether word has the letters of a recorded failure; if so, counted is
+    // where that failure was counted.
+    bool Fails(const uint8_t* word, std::pair<int, int>& counted) const;
+
+private:
+    // Failures that depended on more squares than this are not kept: they
+    // seldom recur.
+    static constexpr int kMaxSquares = 8;
+    // The masks seen (at most 255, the key's index byte), and per failure
+    // the mask's index with the letters at its positions, 7 bits each.
+    std::vector<uint64_t> m_masks;
+    std::unordered_map<uint64_t, std::pair<int, int>> m_keys;
+    static uint64_t Key(size_t index, uint64_t mask, const uint8_t* word);
+};
+
 // What one search thread changes while it fills.
 class TFillThreadData {
 public:
@@ -258,8 +311,29 @@ public:
     // Room for the words in use a narrowing may take away, with the slot
     // holding each (see GatherHeld).
     std::vector<std::pair<uint32_t, uint32_t>> BlameHeld;
-    // Per depth: the depths to blame for a failure there.
-    std::vector<TDepthSet> FailConf;
+    // The slots the last failure of CheckCrossings or Propagate was
+    // counted against.
+    std::pair<int, int> FailCounted{-1, -1};
+    // Per depth: the items to blame for a failure there.
+    std::vector<TItemSet> FailConf;
+    // The items of the fill: per grid square, its item when two open slots
+    // share it (else -1); per checked square (item Slots.size() + q), its
+    // square and the two slots sharing it with their positions there.
+    int NumItems = 0;
+    std::vector<int> CellItem;
+    struct TSquareItem {
+        int Cell;
+        int Slot[2];
+        int Pos[2];
+    };
+    std::vector<TSquareItem> Squares;
+    // Per depth, while filled: the items whose values it sets, the identity
+    // of its slot and the squares it writes first (its open crossings).
+    std::vector<TItemSet> Own;
+    // Numbers the checked squares of the slots (before a search).
+    void SetUpItems(int cells);
+    // Adds the items of every depth above level.
+    void AddDepthsAbove(TItemSet& set, int level) const;
     // Per word length and record: the word is placed in this data's fill
     // (parallel workers mark here instead of in the shared lists).
     std::vector<std::vector<uint8_t>> InUse;
@@ -287,15 +361,16 @@ public:
     // Marks the slot filled and counts it on its open crossings.
     void BeginFill(int slot, int depth);
     // Narrows every open crossing to the candidate's letter; false (and the
-    // depths to blame added to conflict) when a crossing runs out.
-    bool CheckCrossings(int slot, int32_t rec, int depth, TDepthSet& conflict);
+    // items to blame added to conflict) when a crossing runs out.
+    bool CheckCrossings(int slot, int32_t rec, int depth, TItemSet& conflict);
     // Narrows the crossings of the narrowed crossings by their letter sets.
-    bool Propagate(int slot, int depth, TDepthSet& conflict);
+    bool Propagate(int slot, int depth, TItemSet& conflict);
     // Whether placing candidate rec in the slot completes a recorded dead
-    // end; if so, the depths of its other words are added to conflict.
-    bool CompletesDeadEnd(int slot, int32_t rec, TDepthSet& conflict) const;
-    // Records the words placed at the depths of conflict as a dead end.
-    void RecordDeadEnd(const TDepthSet& conflict, int below);
+    // end; if so, the words of its other slots are added to conflict.
+    bool CompletesDeadEnd(int slot, int32_t rec, TItemSet& conflict) const;
+    // Records as a dead end the words that set the items of conflict: a
+    // slot's word, and for a square the word that wrote it first.
+    void RecordDeadEnd(const TItemSet& conflict);
     // Undoes every narrowing since the trail mark.
     void RestoreCrossings(size_t mark);
     // Forgets every saved narrowing.

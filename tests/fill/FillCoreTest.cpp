@@ -472,8 +472,8 @@ TEST_P(WordSlots, BeginRestoreLeavesEverySlotBitIdentical)
             TWordSlot& s = d.Slots[size_t(si)];
             s.EnsureList();
             const int32_t rec = int32_t(s.Words.WordPs[rng.Below(uint32_t(s.Words.NumFound))]);
-            TDepthSet conf;
-            conf.Resize(f->NumToFill);
+            TItemSet conf;
+            conf.Resize(d.NumItems);
             if (d.CheckCrossings(si, rec, k, conf))
                 d.Propagate(si, k, conf);
             // Narrowing keeps every slot's letter sets those of its
@@ -523,8 +523,8 @@ TEST(WordSlotsCopy, APieceMealCopyIsTheWholeCopyOrNothing)
     for (int k = 0; k < 2; ++k) {
         d.BeginFill(k, k);
         d.Slots[size_t(k)].EnsureList();
-        TDepthSet conf;
-        conf.Resize(f->NumToFill);
+        TItemSet conf;
+        conf.Resize(d.NumItems);
         ASSERT_TRUE(d.CheckCrossings(k, int32_t(d.Slots[size_t(k)].Words.WordPs[0]), k, conf));
     }
     ASSERT_FALSE(d.Trail.empty());
@@ -600,6 +600,76 @@ TEST(DeadEnds, KeepsCombinationsWithinItsLimits)
     while (full.Add(ten.data(), int(ten.size())))
         ++kept;
     EXPECT_EQ(kept, TDeadEnds::kMaxMembers / size_t(TDeadEnds::kMaxWords));
+}
+
+TEST(FailedLetters, AFailureBlamesTheSquaresItDependedOn)
+{
+    // No down word starts with N: a top word ending in N fails at the
+    // right corner, and only that square of the top word is to blame.
+    auto f = Prepared({"...", ".#.", "..."}, {"CAT", "COT", "CAN", "CAR", "TEA", "TOE", "ROT"});
+    ASSERT_EQ(f->NothingToDo, TFail::FOK);
+    TFillThreadData& d = *f->FData;
+    int top = -1;
+    for (size_t i = 0; i < d.Slots.size(); ++i) {
+        if (d.Slots[i].Horiz && d.Slots[i].yy == 1)
+            top = int(i);
+    }
+    ASSERT_GE(top, 0);
+    const TWordSlot& s = d.Slots[size_t(top)];
+    const TAutoWordList& list = *s.Finder;
+    auto rec = [&](const char* word) {
+        for (int i = 0; i < list.Count; ++i) {
+            bool same = true;
+            for (int p = 0; p < 3 && same; ++p)
+                same = list.Rec(i)[p] == f->Alph.Code(char16_t(word[p]));
+            if (same)
+                return int32_t(i);
+        }
+        ADD_FAILURE() << word;
+        return int32_t(0);
+    };
+    const int left = d.CellItem[size_t(s.Cells[0])], right = d.CellItem[size_t(s.Cells[2])];
+    ASSERT_GE(left, 0);
+    ASSERT_GE(right, 0);
+    EXPECT_EQ(d.CellItem[size_t(s.Cells[1])], -1); // unchecked
+    const size_t mark = d.Trail.size();
+    d.BeginFill(top, 0);
+    EXPECT_TRUE(d.Own[0].Has(top) && d.Own[0].Has(left) && d.Own[0].Has(right));
+    TItemSet fail;
+    fail.Resize(d.NumItems);
+    EXPECT_FALSE(d.CheckCrossings(top, rec("CAN"), 0, fail));
+    EXPECT_TRUE(fail.Has(right));
+    EXPECT_FALSE(fail.Has(left));
+    EXPECT_FALSE(fail.Has(top));
+    d.RestoreCrossings(mark);
+    d.EndFill(top);
+
+    // The depth then refuses every word with that letter there, and only
+    // those.
+    TFailedLetters failed;
+    std::pair<int, int> counted;
+    uint64_t squares = 0;
+    for (int i : {0, 2}) {
+        if (fail.Has(d.CellItem[size_t(s.Cells[size_t(i)])]))
+            squares |= uint64_t(1) << i;
+    }
+    EXPECT_EQ(squares, 4u);
+    failed.Add(squares, list.Rec(rec("CAN")), {top, 7});
+    EXPECT_TRUE(failed.Fails(list.Rec(rec("CAN")), counted));
+    const uint8_t won[] = {f->Alph.Code(u'W'), f->Alph.Code(u'O'), f->Alph.Code(u'N')};
+    EXPECT_TRUE(failed.Fails(won, counted));
+    EXPECT_EQ(counted, std::make_pair(top, 7)); // where the failure was counted
+    EXPECT_FALSE(failed.Fails(list.Rec(rec("CAT")), counted));
+    EXPECT_FALSE(failed.Fails(list.Rec(rec("CAR")), counted));
+    // Letters at two squares: both must match.
+    failed.Add(5, list.Rec(rec("CAT")), {-1, -1});
+    EXPECT_TRUE(failed.Fails(list.Rec(rec("COT")), counted));
+    EXPECT_FALSE(failed.Fails(list.Rec(rec("ROT")), counted));
+    EXPECT_FALSE(failed.Fails(list.Rec(rec("CAR")), counted));
+    // A failure that depended on no square of the depth refuses every word.
+    TFailedLetters any;
+    any.Add(0, list.Rec(rec("CAT")), {-1, -1});
+    EXPECT_TRUE(any.Fails(list.Rec(rec("ROT")), counted));
 }
 
 TEST(FillThreadFrame, PauseResumeNeverLosesAWakeUp)
