@@ -335,6 +335,48 @@ double PainterCanvas::Advance(const DeviceFont& f, const QString& text) const
     return f.metrics->horizontalAdvance(text);
 }
 
+void PainterCanvas::FindPainted(int em, ShapedText& shaped)
+{
+    if (shaped.painted)
+        return;
+    // The text painted once as DoTextOut paints it, with two ems of room
+    // around it, and the pixels it touched.
+    const int room = 2 * em + 2;
+    const QRect canvas(0, 0, int(std::ceil(shaped.outlineBox.width())) + 2 * room,
+                       int(std::ceil(shaped.outlineBox.height())) + 2 * room);
+    const QPoint at(room - int(std::floor(shaped.outlineBox.left())), room - int(std::floor(shaped.outlineBox.top())));
+    QImage probe(canvas.size(), QImage::Format_RGB32);
+    probe.fill(Qt::white);
+    {
+        QPainter p(&probe);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setPen(Qt::black);
+        p.translate(at);
+        for (const QGlyphRun& run : shaped.runs)
+            p.drawGlyphRun(shaped.origin, run);
+    }
+    int left = canvas.width(), top = canvas.height(), right = -1, bottom = -1;
+    for (int y = 0; y < probe.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+        for (int x = 0; x < probe.width(); ++x)
+            if ((line[x] & 0xFFFFFF) != 0xFFFFFF) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    const bool touchesEdge
+        = right >= 0 && (left == 0 || top == 0 || right == canvas.width() - 1 || bottom == canvas.height() - 1);
+    if (touchesEdge)
+        shaped.painted = QRect(); // reaches out of the probe: always drawn
+    else if (right < 0)
+        shaped.painted = QRect(1, 1, -1, -1); // paints nothing
+    else
+        shaped.painted = QRect(QPoint(left, top) - at, QPoint(right, bottom) - at);
+}
+
 bool PainterCanvas::CanReach(const DeviceFont& f, ShapedText& shaped, const QPointF& pen, const QRect& area) const
 {
     // Far inside: the outline box widened by an em holds even slanted or
@@ -342,45 +384,7 @@ bool PainterCanvas::CanReach(const DeviceFont& f, ShapedText& shaped, const QPoi
     const QRectF box = shaped.outlineBox.translated(pen);
     if (QRectF(area).contains(box.adjusted(-f.em, -f.em, f.em, f.em)))
         return true;
-    if (!shaped.painted) {
-        // The text painted once as DoTextOut paints it, with two ems of room
-        // around it, and the pixels it touched.
-        const int room = 2 * f.em + 2;
-        const QRect canvas(0, 0, int(std::ceil(shaped.outlineBox.width())) + 2 * room,
-                           int(std::ceil(shaped.outlineBox.height())) + 2 * room);
-        const QPoint at(room - int(std::floor(shaped.outlineBox.left())),
-                        room - int(std::floor(shaped.outlineBox.top())));
-        QImage probe(canvas.size(), QImage::Format_RGB32);
-        probe.fill(Qt::white);
-        {
-            QPainter p(&probe);
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.setRenderHint(QPainter::TextAntialiasing, true);
-            p.setPen(Qt::black);
-            p.translate(at);
-            for (const QGlyphRun& run : shaped.runs)
-                p.drawGlyphRun(shaped.origin, run);
-        }
-        int left = canvas.width(), top = canvas.height(), right = -1, bottom = -1;
-        for (int y = 0; y < probe.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
-            for (int x = 0; x < probe.width(); ++x)
-                if ((line[x] & 0xFFFFFF) != 0xFFFFFF) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-        }
-        const bool touchesEdge
-            = right >= 0 && (left == 0 || top == 0 || right == canvas.width() - 1 || bottom == canvas.height() - 1);
-        if (touchesEdge)
-            shaped.painted = QRect(); // reaches out of the probe: always drawn
-        else if (right < 0)
-            shaped.painted = QRect(1, 1, -1, -1); // paints nothing
-        else
-            shaped.painted = QRect(QPoint(left, top) - at, QPoint(right, bottom) - at);
-    }
+    FindPainted(f.em, shaped);
     if (shaped.painted->isNull())
         return true;
     if (shaped.painted->isEmpty())
@@ -792,7 +796,7 @@ void PainterCanvas::DoTextOut(int x, int y, const QString& text, const TRect* cl
         const QPen& pen = m_p->pen();
         if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color() != colour)
             m_p->setPen(colour);
-        if (DrawKeptText(*shaped, {left, baseline}, colour))
+        if (DrawKeptText(f.em, *shaped, {left, baseline}, colour))
             return;
         if (const auto area = DeviceClip();
             area && m_raster && DrawAcrossClip(*shaped, {left, baseline}, area->ToQRect()))
@@ -834,25 +838,34 @@ void PainterCanvas::DoTextOut(int x, int y, const QString& text, const TRect* cl
     m_p->restore();
 }
 
-bool PainterCanvas::DrawKeptText(ShapedText& shaped, const QPointF& pen, const QColor& colour)
+bool PainterCanvas::DrawKeptText(int em, ShapedText& shaped, const QPointF& pen, const QColor& colour)
 {
     // Glyphs are blended into each pixel from that pixel alone: text drawn
     // where all its pixels have one colour is a picture of it drawn on that
     // colour, at the same fraction of a pixel. The grid's letters mostly
     // land on their square's plain background, and a repaint draws the
     // same few letters again and again.
-    if (!m_raster || !TextCacheEnabled() || m_foreignClip || !shaped.painted || shaped.painted->isEmpty()
-        || !m_p->worldTransform().isIdentity() || m_p->compositionMode() != QPainter::CompositionMode_SourceOver
-        || m_p->opacity() != 1.0 || m_p->device()->devType() != QInternal::Image)
+    if (!m_raster || !TextCacheEnabled() || m_foreignClip || !m_p->worldTransform().isIdentity()
+        || m_p->compositionMode() != QPainter::CompositionMode_SourceOver || m_p->opacity() != 1.0
+        || m_p->device()->devType() != QInternal::Image)
+        return false;
+    FindPainted(em, shaped);
+    if (shaped.painted->isEmpty())
         return false;
     auto* image = static_cast<QImage*>(m_p->device());
     if (image->format() != QImage::Format_RGB32)
         return false;
     const QPoint whole(int(std::floor(pen.x())), int(std::floor(pen.y())));
     const QPointF fraction = pen - QPointF(whole);
+    // The painter rounds glyph positions half away from zero, so a pen at
+    // the same fraction lands alike only on the same side of zero: the pen
+    // stays on the picture (and on the image) rather than left of or above
+    // it, as a glyph with a wide left bearing would put it.
+    if (!image->rect().contains(whole))
+        return false;
     // The probe's pixels with the pen on a whole pixel, and room for what
     // the fraction and the glyphs' own rounding move.
-    const QRect box = shaped.painted->translated(whole).adjusted(-2, -2, 2, 2);
+    const QRect box = shaped.painted->translated(whole).adjusted(-2, -2, 2, 2).united(QRect(whole, QSize(1, 1)));
     if (box.width() > kTextPictureSide || box.height() > kTextPictureSide)
         return false;
     QRect area = box & image->rect();
