@@ -877,12 +877,20 @@ bool PainterCanvas::DrawKeptText(int em, ShapedText& shaped, const QPointF& pen,
     }
     if (area.isEmpty())
         return true;
-    const quint32 ground = reinterpret_cast<const quint32*>(image->constScanLine(area.top()))[area.left()];
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const quint32*>(image->constScanLine(y)) + area.left();
-        if (!std::all_of(line, line + area.width(), [ground](quint32 p) { return p == ground; }))
+    // The image's memory is reached once: asking for a line of a picture
+    // that can be written checks whether it is shared, on every call.
+    uchar* const bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    const size_t rowBytes = size_t(area.width()) * 4;
+    uchar* const first = bits + area.top() * stride + size_t(area.left()) * 4;
+    const quint32 ground = *reinterpret_cast<const quint32*>(first);
+    // Each line compared as memory with a line of the ground colour: the
+    // library's comparison takes many pixels at a time.
+    if (m_groundRow.size() < size_t(area.width()) || m_groundRow.front() != ground)
+        m_groundRow.assign(std::max(m_groundRow.size(), size_t(area.width())), ground);
+    for (int y = 0; y < area.height(); ++y)
+        if (std::memcmp(first + y * stride, m_groundRow.data(), rowBytes) != 0)
             return false;
-    }
     const QRgb rgb = colour.rgb();
     const KeptTextPicture* kept = nullptr;
     for (const auto& p : shaped.pictures)
@@ -918,10 +926,11 @@ bool PainterCanvas::DrawKeptText(int em, ShapedText& shaped, const QPointF& pen,
             shaped.nextPicture = (shaped.nextPicture + 1) % kTextPicturesPerString;
         }
     }
-    const size_t rowBytes = size_t(area.width()) * 4;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        std::memcpy(image->scanLine(y) + size_t(area.left()) * 4,
-                    kept->picture.constScanLine(y - box.top()) + size_t(area.left() - box.left()) * 4, rowBytes);
+    const uchar* const from
+        = kept->picture.constScanLine(area.top() - box.top()) + size_t(area.left() - box.left()) * 4;
+    const qsizetype fromStride = kept->picture.bytesPerLine();
+    for (int y = 0; y < area.height(); ++y)
+        std::memcpy(first + y * stride, from + y * fromStride, rowBytes);
     return true;
 }
 

@@ -145,6 +145,7 @@ private:
     int m_dpi = 0;
     mutable std::shared_ptr<const DeviceFont> m_fontCache;
     std::vector<quint32> m_kept; // pixels around the clip, kept while text crosses it
+    std::vector<quint32> m_groundRow; // one colour, what text's ground is compared with
     bool m_foreignClip = false; // the painter came with a clip of its own
 };
 
