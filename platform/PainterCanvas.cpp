@@ -859,9 +859,10 @@ bool PainterCanvas::DrawKeptText(int em, ShapedText& shaped, const QPointF& pen,
     const QPointF fraction = pen - QPointF(whole);
     // The painter rounds glyph positions half away from zero, so a pen at
     // the same fraction lands alike only on the same side of zero: the pen
-    // stays on the picture (and on the image) rather than left of or above
-    // it, as a glyph with a wide left bearing would put it.
-    if (!image->rect().contains(whole))
+    // stays on the picture rather than left of or above it (as a glyph with
+    // a wide left bearing would put it), and text whose pen is left of or
+    // above the image is left to the painter.
+    if (whole.x() < 0 || whole.y() < 0)
         return false;
     // The probe's pixels with the pen on a whole pixel, and room for what
     // the fraction and the glyphs' own rounding move.
