@@ -138,6 +138,7 @@ struct PainterCanvas::ShapedText {
     // its cache).
     std::vector<std::shared_ptr<KeptTextPicture>> pictures;
     size_t nextPicture = 0; // the one a new picture replaces when all are taken
+    int draws = 0; // by the painter, before its pixels were probed
 };
 
 // The fonts kept for the raster canvases of one thread, and the ratio of
@@ -848,6 +849,12 @@ bool PainterCanvas::DrawKeptText(int em, ShapedText& shaped, const QPointF& pen,
     if (!m_raster || !TextCacheEnabled() || m_foreignClip || !m_p->worldTransform().isIdentity()
         || m_p->compositionMode() != QPainter::CompositionMode_SourceOver || m_p->opacity() != 1.0
         || m_p->device()->devType() != QInternal::Image)
+        return false;
+    // The probe and a picture pay off for text drawn again: a string drawn
+    // once (most numbers of a large grid, on its first paint at a size) is
+    // left to the painter. A repaint's test of what reaches its clip may
+    // have probed it already.
+    if (!shaped.painted && ++shaped.draws < 2)
         return false;
     FindPainted(em, shaped);
     if (shaped.painted->isEmpty())
