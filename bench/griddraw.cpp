@@ -136,6 +136,22 @@ void BM_OneCellRepaint(benchmark::State& state)
     }
 }
 
+// The first paint at a size not painted before (a zoom to a new size): the
+// fonts, shaped text and text pictures are all made during the paint.
+void BM_FirstPaintAtNewSize(benchmark::State& state)
+{
+    Target t(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        qlx::PainterCanvas::DropTextCache();
+        t.image.fill(Qt::white);
+        state.ResumeTiming();
+        qlx::PainterCanvas c(&t.image);
+        t.Prepare(c);
+        t.g.Paint(c, true);
+    }
+}
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
     for (int n : {15, 25})
@@ -155,6 +171,7 @@ void SizesWithCache(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(BM_FullPaint)->Apply(SizesWithCache)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstPaintAtNewSize)->Args({50, 30})->Args({50, 60})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneCellRepaint)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullPaintPictures)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

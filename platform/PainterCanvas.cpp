@@ -138,6 +138,7 @@ struct PainterCanvas::ShapedText {
     // its cache).
     std::vector<std::shared_ptr<KeptTextPicture>> pictures;
     size_t nextPicture = 0; // the one a new picture replaces when all are taken
+    int draws = 0; // by the painter, before its pixels were probed
 };
 
 // The fonts kept for the raster canvases of one thread, and the ratio of
@@ -335,6 +336,48 @@ double PainterCanvas::Advance(const DeviceFont& f, const QString& text) const
     return f.metrics->horizontalAdvance(text);
 }
 
+void PainterCanvas::FindPainted(int em, ShapedText& shaped)
+{
+    if (shaped.painted)
+        return;
+    // The text painted once as DoTextOut paints it, with two ems of room
+    // around it, and the pixels it touched.
+    const int room = 2 * em + 2;
+    const QRect canvas(0, 0, int(std::ceil(shaped.outlineBox.width())) + 2 * room,
+                       int(std::ceil(shaped.outlineBox.height())) + 2 * room);
+    const QPoint at(room - int(std::floor(shaped.outlineBox.left())), room - int(std::floor(shaped.outlineBox.top())));
+    QImage probe(canvas.size(), QImage::Format_RGB32);
+    probe.fill(Qt::white);
+    {
+        QPainter p(&probe);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setPen(Qt::black);
+        p.translate(at);
+        for (const QGlyphRun& run : shaped.runs)
+            p.drawGlyphRun(shaped.origin, run);
+    }
+    int left = canvas.width(), top = canvas.height(), right = -1, bottom = -1;
+    for (int y = 0; y < probe.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+        for (int x = 0; x < probe.width(); ++x)
+            if ((line[x] & 0xFFFFFF) != 0xFFFFFF) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    const bool touchesEdge
+        = right >= 0 && (left == 0 || top == 0 || right == canvas.width() - 1 || bottom == canvas.height() - 1);
+    if (touchesEdge)
+        shaped.painted = QRect(); // reaches out of the probe: always drawn
+    else if (right < 0)
+        shaped.painted = QRect(1, 1, -1, -1); // paints nothing
+    else
+        shaped.painted = QRect(QPoint(left, top) - at, QPoint(right, bottom) - at);
+}
+
 bool PainterCanvas::CanReach(const DeviceFont& f, ShapedText& shaped, const QPointF& pen, const QRect& area) const
 {
     // Far inside: the outline box widened by an em holds even slanted or
@@ -342,45 +385,7 @@ bool PainterCanvas::CanReach(const DeviceFont& f, ShapedText& shaped, const QPoi
     const QRectF box = shaped.outlineBox.translated(pen);
     if (QRectF(area).contains(box.adjusted(-f.em, -f.em, f.em, f.em)))
         return true;
-    if (!shaped.painted) {
-        // The text painted once as DoTextOut paints it, with two ems of room
-        // around it, and the pixels it touched.
-        const int room = 2 * f.em + 2;
-        const QRect canvas(0, 0, int(std::ceil(shaped.outlineBox.width())) + 2 * room,
-                           int(std::ceil(shaped.outlineBox.height())) + 2 * room);
-        const QPoint at(room - int(std::floor(shaped.outlineBox.left())),
-                        room - int(std::floor(shaped.outlineBox.top())));
-        QImage probe(canvas.size(), QImage::Format_RGB32);
-        probe.fill(Qt::white);
-        {
-            QPainter p(&probe);
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.setRenderHint(QPainter::TextAntialiasing, true);
-            p.setPen(Qt::black);
-            p.translate(at);
-            for (const QGlyphRun& run : shaped.runs)
-                p.drawGlyphRun(shaped.origin, run);
-        }
-        int left = canvas.width(), top = canvas.height(), right = -1, bottom = -1;
-        for (int y = 0; y < probe.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
-            for (int x = 0; x < probe.width(); ++x)
-                if ((line[x] & 0xFFFFFF) != 0xFFFFFF) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-        }
-        const bool touchesEdge
-            = right >= 0 && (left == 0 || top == 0 || right == canvas.width() - 1 || bottom == canvas.height() - 1);
-        if (touchesEdge)
-            shaped.painted = QRect(); // reaches out of the probe: always drawn
-        else if (right < 0)
-            shaped.painted = QRect(1, 1, -1, -1); // paints nothing
-        else
-            shaped.painted = QRect(QPoint(left, top) - at, QPoint(right, bottom) - at);
-    }
+    FindPainted(f.em, shaped);
     if (shaped.painted->isNull())
         return true;
     if (shaped.painted->isEmpty())
@@ -792,7 +797,7 @@ void PainterCanvas::DoTextOut(int x, int y, const QString& text, const TRect* cl
         const QPen& pen = m_p->pen();
         if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color() != colour)
             m_p->setPen(colour);
-        if (DrawKeptText(*shaped, {left, baseline}, colour))
+        if (DrawKeptText(f.em, *shaped, {left, baseline}, colour))
             return;
         if (const auto area = DeviceClip();
             area && m_raster && DrawAcrossClip(*shaped, {left, baseline}, area->ToQRect()))
@@ -834,25 +839,41 @@ void PainterCanvas::DoTextOut(int x, int y, const QString& text, const TRect* cl
     m_p->restore();
 }
 
-bool PainterCanvas::DrawKeptText(ShapedText& shaped, const QPointF& pen, const QColor& colour)
+bool PainterCanvas::DrawKeptText(int em, ShapedText& shaped, const QPointF& pen, const QColor& colour)
 {
     // Glyphs are blended into each pixel from that pixel alone: text drawn
     // where all its pixels have one colour is a picture of it drawn on that
     // colour, at the same fraction of a pixel. The grid's letters mostly
     // land on their square's plain background, and a repaint draws the
     // same few letters again and again.
-    if (!m_raster || !TextCacheEnabled() || m_foreignClip || !shaped.painted || shaped.painted->isEmpty()
-        || !m_p->worldTransform().isIdentity() || m_p->compositionMode() != QPainter::CompositionMode_SourceOver
-        || m_p->opacity() != 1.0 || m_p->device()->devType() != QInternal::Image)
+    if (!m_raster || !TextCacheEnabled() || m_foreignClip || !m_p->worldTransform().isIdentity()
+        || m_p->compositionMode() != QPainter::CompositionMode_SourceOver || m_p->opacity() != 1.0
+        || m_p->device()->devType() != QInternal::Image)
+        return false;
+    // The probe and a picture pay off for text drawn again: a string drawn
+    // once (most numbers of a large grid, on its first paint at a size) is
+    // left to the painter. A repaint's test of what reaches its clip may
+    // have probed it already.
+    if (!shaped.painted && ++shaped.draws < 2)
+        return false;
+    FindPainted(em, shaped);
+    if (shaped.painted->isEmpty())
         return false;
     auto* image = static_cast<QImage*>(m_p->device());
     if (image->format() != QImage::Format_RGB32)
         return false;
     const QPoint whole(int(std::floor(pen.x())), int(std::floor(pen.y())));
     const QPointF fraction = pen - QPointF(whole);
+    // The painter rounds glyph positions half away from zero, so a pen at
+    // the same fraction lands alike only on the same side of zero: the pen
+    // stays on the picture rather than left of or above it (as a glyph with
+    // a wide left bearing would put it), and text whose pen is left of or
+    // above the image is left to the painter.
+    if (whole.x() < 0 || whole.y() < 0)
+        return false;
     // The probe's pixels with the pen on a whole pixel, and room for what
     // the fraction and the glyphs' own rounding move.
-    const QRect box = shaped.painted->translated(whole).adjusted(-2, -2, 2, 2);
+    const QRect box = shaped.painted->translated(whole).adjusted(-2, -2, 2, 2).united(QRect(whole, QSize(1, 1)));
     if (box.width() > kTextPictureSide || box.height() > kTextPictureSide)
         return false;
     QRect area = box & image->rect();
@@ -864,12 +885,20 @@ bool PainterCanvas::DrawKeptText(ShapedText& shaped, const QPointF& pen, const Q
     }
     if (area.isEmpty())
         return true;
-    const quint32 ground = reinterpret_cast<const quint32*>(image->constScanLine(area.top()))[area.left()];
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const quint32*>(image->constScanLine(y)) + area.left();
-        if (!std::all_of(line, line + area.width(), [ground](quint32 p) { return p == ground; }))
+    // The image's memory is reached once: asking for a line of a picture
+    // that can be written checks whether it is shared, on every call.
+    uchar* const bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    const size_t rowBytes = size_t(area.width()) * 4;
+    uchar* const first = bits + area.top() * stride + size_t(area.left()) * 4;
+    const quint32 ground = *reinterpret_cast<const quint32*>(first);
+    // Each line compared as memory with a line of the ground colour: the
+    // library's comparison takes many pixels at a time.
+    if (m_groundRow.size() < size_t(area.width()) || m_groundRow.front() != ground)
+        m_groundRow.assign(std::max(m_groundRow.size(), size_t(area.width())), ground);
+    for (int y = 0; y < area.height(); ++y)
+        if (std::memcmp(first + y * stride, m_groundRow.data(), rowBytes) != 0)
             return false;
-    }
     const QRgb rgb = colour.rgb();
     const KeptTextPicture* kept = nullptr;
     for (const auto& p : shaped.pictures)
@@ -905,10 +934,11 @@ bool PainterCanvas::DrawKeptText(ShapedText& shaped, const QPointF& pen, const Q
             shaped.nextPicture = (shaped.nextPicture + 1) % kTextPicturesPerString;
         }
     }
-    const size_t rowBytes = size_t(area.width()) * 4;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        std::memcpy(image->scanLine(y) + size_t(area.left()) * 4,
-                    kept->picture.constScanLine(y - box.top()) + size_t(area.left() - box.left()) * 4, rowBytes);
+    const uchar* const from
+        = kept->picture.constScanLine(area.top() - box.top()) + size_t(area.left() - box.left()) * 4;
+    const qsizetype fromStride = kept->picture.bytesPerLine();
+    for (int y = 0; y < area.height(); ++y)
+        std::memcpy(first + y * stride, from + y * fromStride, rowBytes);
     return true;
 }
 

@@ -107,11 +107,14 @@ private:
     // Whether the shaped text, drawn with the pen at this device point, can
     // put a pixel into the device area.
     bool CanReach(const DeviceFont& f, ShapedText& shaped, const QPointF& pen, const QRect& area) const;
+    // Finds, once, the pixels the shaped text touches with the pen at (0, 0)
+    // on a font of this em, by painting it on a probe picture.
+    static void FindPainted(int em, ShapedText& shaped);
 
     // Draws shaped text from a kept picture of it on the colour it lands on,
     // when every pixel it can reach there has that one colour (identity
     // transform, 32-bit raster image); false when it is left to the painter.
-    bool DrawKeptText(ShapedText& shaped, const QPointF& pen, const QColor& colour);
+    bool DrawKeptText(int em, ShapedText& shaped, const QPointF& pen, const QColor& colour);
     // Draws shaped text whose pixels cross the clip's edge (identity
     // transform, raster image); false when it is left to the painter.
     bool DrawAcrossClip(const ShapedText& shaped, const QPointF& pen, const QRect& clip);
@@ -142,6 +145,7 @@ private:
     int m_dpi = 0;
     mutable std::shared_ptr<const DeviceFont> m_fontCache;
     std::vector<quint32> m_kept; // pixels around the clip, kept while text crosses it
+    std::vector<quint32> m_groundRow; // one colour, what text's ground is compared with
     bool m_foreignClip = false; // the painter came with a clip of its own
 };
 

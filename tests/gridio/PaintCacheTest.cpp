@@ -169,6 +169,46 @@ TEST_F(PaintCacheFixture, AClippedRepaintShowsWhatTheFullPaintShows)
     }
 }
 
+// Where a large letter falls: its ink centred across its cell (moved right
+// of the number's corner in a numbered grid) and, for a letter of capitals'
+// height, in the middle of the room below the number, within the two
+// pixels the font's hinting moves its stems. Sizes on both sides of the
+// painter's switch to filling outlines, from kept pictures (the second
+// paint) and from the painter alike.
+TEST(PaintCacheLetters, LargeLettersSitWhereTheirCellsPutThem)
+{
+    struct Case {
+        int cell;
+        bool numbered;
+    };
+    for (const Case c : {Case{60, false}, Case{60, true}, Case{90, false}, Case{90, true}, Case{120, true}}) {
+        TGrid g(3, 3);
+        g.Look().Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+        g.ClueSettings().Numbered = c.numbered;
+        test::Paint(g, {"...", ".H.", "..."});
+        g.Layout().IsWindow = true;
+        const int cs = c.cell;
+        const QPointF want(cs / 2.0 + (c.numbered ? cs / 6 : 0), c.numbered ? (cs + cs / 5) / 2.0 : cs / 2.0);
+        for (const bool cache : {false, true}) {
+            PainterCanvas::DropTextCache();
+            PaintGrid(g, cs, cache);
+            const QImage img = PaintGrid(g, cs, cache);
+            const int corner = g.DrawOriginOffset() + cs;
+            double sx = 0, sy = 0, n = 0;
+            for (int y = 2; y < cs - 2; ++y)
+                for (int x = 2; x < cs - 2; ++x)
+                    if (qGray(img.pixel(corner + x, corner + y)) < 128) {
+                        sx += x;
+                        sy += y;
+                        ++n;
+                    }
+            ASSERT_GT(n, cs) << "cell " << cs << " numbered " << c.numbered << " cache " << cache;
+            EXPECT_NEAR(sx / n, want.x(), 2) << "cell " << cs << " numbered " << c.numbered << " cache " << cache;
+            EXPECT_NEAR(sy / n, want.y(), 2) << "cell " << cs << " numbered " << c.numbered << " cache " << cache;
+        }
+    }
+}
+
 // Text is measured the same with and without the kept fonts: widths and
 // glyph extents decide where letters and clue lines go.
 TEST(PaintCacheMeasures, WidthsAndExtentsAgree)
