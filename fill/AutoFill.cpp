@@ -1020,7 +1020,7 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
         if (m_markUsed)
             list.SetLastCode(rec, 0);
         else
-            d.InUse[size_t(slot.SlotLen)][size_t(rec)] = 1;
+            d.SetInUse(slot.SlotLen, uint32_t(rec), true);
         PlaceWord(d, level);
 
         bool stop = false;
@@ -1058,7 +1058,7 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
         if (m_markUsed)
             list.SetLastCode(rec, slot.LastChar);
         else
-            d.InUse[size_t(slot.SlotLen)][size_t(rec)] = 0;
+            d.SetInUse(slot.SlotLen, uint32_t(rec), false);
         if (stop && WantingQuit != fcCancel) {
             // Accepted: the words stay placed.
             d.RestoreCrossings(mark);

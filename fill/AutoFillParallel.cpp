@@ -238,6 +238,8 @@ uint64_t TFillThreadData::MemoryBytes() const
             + m.Sets.capacity() * sizeof(TLetterSet) + m.Expl.capacity() * sizeof(uint64_t);
     for (const std::vector<uint8_t>& u : InUse)
         n += sizeof(u) + u.capacity();
+    for (const std::vector<uint32_t>& u : InUseRecs)
+        n += sizeof(u) + u.capacity() * sizeof(uint32_t);
     return n;
 }
 
@@ -388,6 +390,7 @@ bool TAutoFill::RunSearch()
     m_markUsed = true;
     m_active = FData.get();
     FData->InUse.clear();
+    FData->InUseRecs.clear();
     FData->ThreadIndex = 0;
     FData->ThreadNum = 1;
     EndSearchMemory();
@@ -570,6 +573,7 @@ void TAutoFill::RecheckHelpers()
 void TAutoFill::ClearMarks(TFillThreadData& d) const
 {
     d.InUse.assign(size_t(kMaxFillWordLen) + 1, {});
+    d.InUseRecs.assign(size_t(kMaxFillWordLen) + 1, {});
     for (int len = 0; len <= kMaxFillWordLen; ++len) {
         if (Wds[size_t(len)])
             d.InUse[size_t(len)].assign(size_t(Wds[size_t(len)]->Count), 0);
@@ -584,7 +588,7 @@ void TAutoFill::MarkInOwnData(TFillThreadData& d, int level)
         if (s.WordP < 0)
             continue;
         s.Finder->SetLastCode(s.WordP, s.LastChar);
-        d.InUse[size_t(s.SlotLen)][size_t(s.WordP)] = 1;
+        d.SetInUse(s.SlotLen, uint32_t(s.WordP), true);
     }
     m_markUsed = false;
 }
@@ -601,7 +605,7 @@ void ReturnToStart(TFillThreadData& d, const std::vector<uint8_t>& startGrid)
         if (s.Filled)
             d.EndFill(int(si));
         if (s.WordP >= 0 && !d.InUse.empty())
-            d.InUse[size_t(s.SlotLen)][size_t(s.WordP)] = 0;
+            d.SetInUse(s.SlotLen, uint32_t(s.WordP), false);
         s.WordP = -1;
     }
     d.CurrentGrid = startGrid;
@@ -834,7 +838,7 @@ bool TAutoFill::Replay(TFillThreadData& d, const TSharedLevel& s)
         slot.CurrentScore = list.Score(rec);
         d.WriteWord(si, list.Rec(rec));
         slot.LastChar = list.LastCode(rec);
-        d.InUse[size_t(slot.SlotLen)][size_t(rec)] = 1;
+        d.SetInUse(slot.SlotLen, uint32_t(rec), true);
     }
     return true;
 }

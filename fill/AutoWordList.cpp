@@ -11,6 +11,17 @@ void TAutoWordList::SetLastCode(int i, uint8_t code)
 {
     WordArr[size_t(i) * size_t(RecLen()) + size_t(WordLen - 1)] = code;
     Letters[size_t(WordLen - 1)][size_t(i)] = code;
+    if (PosBits.empty())
+        return;
+    const std::vector<uint64_t>& b = PosBits[size_t(WordLen - 1) * 128u + (code & 127u)];
+    const bool asBits = !b.empty() && ((b[size_t(i >> 6)] >> (i & 63)) & 1u) != 0;
+    const auto at = std::find(Moved.begin(), Moved.end(), uint32_t(i));
+    if (asBits && at != Moved.end()) {
+        *at = Moved.back();
+        Moved.pop_back();
+    } else if (!asBits && at == Moved.end()) {
+        Moved.push_back(uint32_t(i));
+    }
 }
 
 void TAutoWordList::SetScore(int i, uint8_t score)
@@ -83,6 +94,7 @@ void TAutoWordList::Finish()
 {
     PosBits.clear();
     PosSpan.clear();
+    Moved.clear();
     // Records ordered by first code (stable: the list's order stays within
     // one first letter), as the first-letter runs of the matcher need: a
     // counting sort, the codes being bytes.
@@ -176,11 +188,13 @@ void TAutoWordList::BuildPosBits()
             --end;
         PosSpan[k] = {first, end};
     }
+    Moved.clear();
 }
 
 uint64_t TAutoWordList::PosBitsBytes() const
 {
-    uint64_t n = PosBits.capacity() * sizeof(PosBits[0]) + PosSpan.capacity() * sizeof(PosSpan[0]);
+    uint64_t n = PosBits.capacity() * sizeof(PosBits[0]) + PosSpan.capacity() * sizeof(PosSpan[0])
+        + Moved.capacity() * sizeof(uint32_t);
     for (const std::vector<uint64_t>& b : PosBits)
         n += b.capacity() * sizeof(uint64_t);
     return n;

@@ -39,9 +39,13 @@ public:
     // Per position and code (pos * 128 + code): a bit per record, set when
     // the record held that code there when the bits were made (empty when
     // none did). The search narrows by them; at the last position, where a
-    // word in use reads 0 for a while, they only point to the records that
-    // may hold a code, to be read in the column.
+    // word in use reads 0 for a while, they hold for every record but those
+    // of Moved.
     std::vector<std::vector<uint64_t>> PosBits;
+    // The records whose last code is no longer the one PosBits gives them
+    // (words in use, words taken out while the search runs), in no order.
+    // Few: a narrowing reads them one by one.
+    std::vector<uint32_t> Moved;
     // For the same: the 64-bit words [first, second) of PosBits outside
     // which its bits are all clear (the records are ordered by first code,
     // so at the first position that is one code's own run).
@@ -58,7 +62,7 @@ public:
     uint8_t Score(int i) const { return Rec(i)[WordLen]; }
     uint8_t LastCode(int i) const { return Rec(i)[WordLen - 1]; }
     // Writes the record's last code (0 marks the word in use) in the record
-    // and its column.
+    // and its column, and keeps Moved.
     void SetLastCode(int i, uint8_t code);
     // A record's new score byte (a word the user rescored while the fill
     // runs); it becomes the record's list score too.

@@ -376,6 +376,20 @@ void TFillThreadData::InitCandidateBits()
     m_mask.assign(words, 0);
 }
 
+void TFillThreadData::SetInUse(int len, uint32_t rec, bool on)
+{
+    uint8_t& mark = InUse[size_t(len)][rec];
+    std::vector<uint32_t>& recs = InUseRecs[size_t(len)];
+    if (on && !mark) {
+        recs.push_back(rec);
+    } else if (!on && mark) {
+        const auto at = std::find(recs.begin(), recs.end(), rec);
+        *at = recs.back();
+        recs.pop_back();
+    }
+    mark = on ? 1 : 0;
+}
+
 const uint8_t* TFillThreadData::InUseAt(const TWordSlot& s, int pos) const
 {
     return pos == s.SlotLen - 1 && !InUse.empty() ? InUse[size_t(s.SlotLen)].data() : nullptr;
@@ -464,27 +478,35 @@ bool TFillThreadData::Narrow(int slot, const TColumn* cols, int mc, uint64_t& bl
         uint64_t gone = 0;
         if (c.Pos == last) {
             // The last position reads the list itself, where a word in use
-            // holds 0. A record reads the code its bits give it or 0, so
-            // those whose bits give a code taken away go at once; the others
-            // are read one by one.
+            // holds 0. A record reads the code its bits give it, but for the
+            // few whose last code changed since the bits were made (the
+            // list's Moved, this data's marks): the bits take away the others
+            // (with those that read 0 then), and those few go by what they
+            // read now.
             const std::array<uint8_t, 128> ok = AllowedCodes(c.Allowed);
             const uint8_t* col = list.Letters[size_t(c.Pos)].data();
             const uint8_t* used = InUseAt(s, c.Pos);
             const TLetterSet had = w.LetPattern[size_t(c.Pos)];
-            const TLetterSet leave{had.Lo & ~c.Allowed.Lo, had.Hi & ~c.Allowed.Hi};
+            TLetterSet leave{had.Lo & ~c.Allowed.Lo, had.Hi & ~c.Allowed.Hi};
+            leave.Add(0);
             std::fill(mask + lo, mask + hi, 0);
             OrCodeBits(list, c.Pos, leave, mask, lo, hi);
-            for (int wi = lo; wi < hi; ++wi) {
-                const uint64_t was = al[wi];
-                uint64_t keep = was & ~mask[wi];
-                for (uint64_t b = keep; b; b &= b - 1) {
-                    const int i = std::countr_zero(b);
-                    const int r = wi * 64 + i;
+            const auto readNow = [&](const std::vector<uint32_t>& recs) {
+                for (const uint32_t r : recs) {
+                    const int wi = int(r >> 6);
+                    if (wi < lo || wi >= hi)
+                        continue;
                     const uint8_t code = used && used[r] ? 0 : col[r] & 127u;
-                    keep &= ~(uint64_t(ok[code] ^ 1u) << i);
+                    const uint64_t bit = uint64_t(1) << (r & 63);
+                    mask[wi] = ok[code] ? mask[wi] & ~bit : mask[wi] | bit;
                 }
-                gone |= was & ~keep;
-                al[wi] = keep;
+            };
+            readNow(list.Moved);
+            if (used)
+                readNow(InUseRecs[size_t(s.SlotLen)]);
+            for (int wi = lo; wi < hi; ++wi) {
+                gone |= al[wi] & mask[wi];
+                al[wi] &= ~mask[wi];
             }
         } else {
             const TLetterSet had = w.LetPattern[size_t(c.Pos)];

@@ -337,6 +337,12 @@ public:
     // Per word length and record: the word is placed in this data's fill
     // (parallel workers mark here instead of in the shared lists).
     std::vector<std::vector<uint8_t>> InUse;
+    // Per word length, the records marked in InUse, in no order (few: a
+    // narrowing reads them one by one).
+    std::vector<std::vector<uint32_t>> InUseRecs;
+    // Marks the record of the length's list in use (on) or not, in InUse
+    // and InUseRecs.
+    void SetInUse(int len, uint32_t rec, bool on);
     // Dead ends this data's search recorded (see TDeadEnds).
     TDeadEnds DeadEnds;
     // A parallel helper's dead ends recorded since it last passed them on

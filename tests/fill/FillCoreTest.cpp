@@ -212,6 +212,39 @@ TEST(CandidateArrays, CodedRecordsIndexesAndTallies)
     EXPECT_EQ(l.Letters[2][2], alph.Code(u'T'));
 }
 
+// A narrowing takes the last position's bits as they are and reads only the
+// records whose last code changed since the bits were made: the list must
+// know exactly which those are, through marks, restores and repeats.
+TEST(CandidateArrays, ALastCodeChangedSinceTheBitsIsKnown)
+{
+    TAutoWordList l = RandomList(4, 300, 6, 5);
+    l.SetLastCode(7, 0); // before the bits: they are made as it reads
+    l.BuildPosBits();
+    EXPECT_TRUE(l.Moved.empty());
+    const auto codeOf = [&](int i) {
+        return l.LastCode(i);
+    };
+    const uint8_t c3 = codeOf(3), c250 = codeOf(250);
+    struct Step {
+        int rec;
+        int code; // -1: the code it had when the bits were made
+        std::vector<uint32_t> moved;
+    };
+    const std::vector<Step> steps = {
+        {3, 0, {3}},    {250, 0, {3, 250}},         {250, 0, {3, 250}}, // marked twice, listed once
+        {3, -1, {250}}, {7, 2, {7, 250}}, // a word in use before the bits, given back
+        {7, 0, {250}},  {250, c250 % 6 + 1, {250}}, // another code than its own
+        {250, -1, {}},
+    };
+    for (const Step& st : steps) {
+        const uint8_t code = st.code >= 0 ? uint8_t(st.code) : (st.rec == 3 ? c3 : c250);
+        l.SetLastCode(st.rec, code);
+        std::vector<uint32_t> moved = l.Moved;
+        std::sort(moved.begin(), moved.end());
+        EXPECT_EQ(moved, st.moved) << "record " << st.rec << " code " << int(code);
+    }
+}
+
 // Records come in any order: they are kept by first code, the list's order
 // within one code, each with its score and written form.
 TEST(CandidateArrays, RecordsSortByFirstCodeWithTheirForms)
