@@ -37,7 +37,8 @@ $(ls "$ROOT"/bench/grids/*-nofill.txt)"
 fi
 
 # RUNS runs (default 10) of a grid on one worker and as many on every
-# worker, taken in turn so that both see the same moments of the machine.
+# worker, taken in turn (in alternating order) so that both see the same
+# moments of the machine.
 # Prints, for each worker count, the median and the worst time in ms, the
 # result of the runs ("filled", "nofill", "stopped", or "mixed" when they
 # differ) and the workers used: "ONE ... | ALL ...".
@@ -53,13 +54,20 @@ runs() {
     otimes="" oresults="" atimes="" aresults="" workers=""
     i=0
     while [ "$i" -lt "$RUNS" ]; do
-        r=$("$BUILD/bench/bench_fillgrid" "$1" "$LIST" "$LIMIT" 1 2>/dev/null || echo "- - - - error 1")
-        otimes="$otimes $(echo "$r" | cut -d' ' -f3)"
-        oresults="$oresults $(echo "$r" | cut -d' ' -f5)"
-        r=$("$BUILD/bench/bench_fillgrid" "$1" "$LIST" "$LIMIT" 0 2>/dev/null || echo "- - - - error 0")
-        atimes="$atimes $(echo "$r" | cut -d' ' -f3)"
-        aresults="$aresults $(echo "$r" | cut -d' ' -f5)"
-        workers=$(echo "$r" | cut -d' ' -f6)
+        # Which of the two goes first alternates, so that neither always
+        # starts right after the other has ended.
+        if [ $((i % 2)) -eq 0 ]; then order="1 0"; else order="0 1"; fi
+        for w in $order; do
+            r=$("$BUILD/bench/bench_fillgrid" "$1" "$LIST" "$LIMIT" "$w" 2>/dev/null || echo "- - - - error $w")
+            if [ "$w" = 1 ]; then
+                otimes="$otimes $(echo "$r" | cut -d' ' -f3)"
+                oresults="$oresults $(echo "$r" | cut -d' ' -f5)"
+            else
+                atimes="$atimes $(echo "$r" | cut -d' ' -f3)"
+                aresults="$aresults $(echo "$r" | cut -d' ' -f5)"
+                workers=$(echo "$r" | cut -d' ' -f6)
+            fi
+        done
         i=$((i + 1))
     done
     echo "$(summary "$otimes" "$oresults" 1) | $(summary "$atimes" "$aresults" "$workers")"
