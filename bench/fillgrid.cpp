@@ -13,7 +13,9 @@
 // narrows only the crossings of a placed word's crossings, for comparison. QLX_HELPERS_AT_ONCE=1
 // starts every worker with the search, whatever else the machine runs (the
 // program starts them only on processors left idle): the work split among
-// the workers is then measured on a loaded machine too. QLX_PART=N fills a part
+// the workers is then measured on a loaded machine too. QLX_START_THREADS=N
+// spreads the start over N threads instead of the processors idle at the
+// moment, to compare a start on one thread with a spread one. QLX_PART=N fills a part
 // of the grid alone: the slots within QLX_PART_RINGS (default 2) crossings of
 // slot N (numbered from 0 as the grid lists them: down then across, square by
 // square), the other slots dropped so that their squares take any letter the
@@ -95,6 +97,8 @@ int main(int argc, char** argv)
     o.LearnDeadEnds = qEnvironmentVariableIntValue("QLX_NO_DEAD_ENDS") == 0;
     o.Restarts = qEnvironmentVariableIntValue("QLX_NO_RESTARTS") == 0;
     o.FullPropagation = qEnvironmentVariableIntValue("QLX_SHALLOW_PROPAGATION") == 0;
+    if (qEnvironmentVariableIsSet("QLX_START_THREADS"))
+        o.StartThreads = qEnvironmentVariableIntValue("QLX_START_THREADS");
     if (qEnvironmentVariableIntValue("QLX_HELPERS_AT_ONCE") != 0)
         o.HelperStartMs = 0;
     o.Optimise = TOptimise(std::clamp(args.size() > 5 ? args[5].toInt() : 0, 0, int(OpNone)));
