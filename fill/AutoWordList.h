@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -50,6 +51,17 @@ public:
     // which its bits are all clear (the records are ordered by first code,
     // so at the first position that is one code's own run).
     std::vector<std::pair<int, int>> PosSpan;
+    // The bits of the records holding code at pos, and the words of them
+    // within [lo, hi) that may have any set (from <= wi < to).
+    struct TCodeBits {
+        const uint64_t* Bits;
+        int From, To;
+    };
+    TCodeBits CodeBits(int pos, int code, int lo, int hi) const
+    {
+        const size_t k = size_t(pos) * 128u + size_t(code);
+        return {PosBits[k].data(), std::max(lo, PosSpan[k].first), std::min(hi, PosSpan[k].second)};
+    }
     // The 64-bit words of a bit per record.
     int BitWords() const { return (Count + 63) / 64; }
     // Builds PosBits once (before a search: the search's threads share it).

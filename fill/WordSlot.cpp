@@ -300,11 +300,9 @@ int KeepColumn(const uint8_t* col, const uint8_t* used, const uint8_t* allowed, 
 void OrCodeBits(const TAutoWordList& list, int pos, const TLetterSet& set, uint64_t* mask, int lo, int hi)
 {
     ForEachCode(set, [&](int x) {
-        const size_t k = size_t(pos) * 128u + size_t(x);
-        const uint64_t* b = list.PosBits[k].data();
-        const int to = std::min(hi, list.PosSpan[k].second);
-        for (int wi = std::max(lo, list.PosSpan[k].first); wi < to; ++wi)
-            mask[wi] |= b[wi];
+        const TAutoWordList::TCodeBits c = list.CodeBits(pos, x, lo, hi);
+        for (int wi = c.From; wi < c.To; ++wi)
+            mask[wi] |= c.Bits[wi];
     });
 }
 
@@ -602,11 +600,9 @@ bool TFillThreadData::UpdateLetters(TWordSlot& s, const uint32_t* kept)
             continue;
         TLetterSet now;
         ForEachCode(set, [&](int x) {
-            const size_t k = size_t(p) * 128u + size_t(x);
-            const uint64_t* b = list.PosBits[k].data();
-            const int to = std::min(hi, list.PosSpan[k].second);
-            for (int wi = std::max(lo, list.PosSpan[k].first); wi < to; ++wi) {
-                if (al[wi] & b[wi]) {
+            const TAutoWordList::TCodeBits c = list.CodeBits(p, x, lo, hi);
+            for (int wi = c.From; wi < c.To; ++wi) {
+                if (al[wi] & c.Bits[wi]) {
                     now.Add(x);
                     return;
                 }
@@ -623,11 +619,9 @@ bool TFillThreadData::UpdateLetters(TWordSlot& s, const uint32_t* kept)
     TLetterSet& lastSet = w.LetPattern[size_t(last)];
     const uint8_t* col = list.Letters[size_t(last)].data();
     const auto reads = [&](int bitsOf, int x) {
-        const size_t k = size_t(last) * 128u + size_t(bitsOf);
-        const uint64_t* b = list.PosBits[k].data();
-        const int to = std::min(hi, list.PosSpan[k].second);
-        for (int wi = std::max(lo, list.PosSpan[k].first); wi < to; ++wi) {
-            for (uint64_t h = al[wi] & b[wi]; h; h &= h - 1) {
+        const TAutoWordList::TCodeBits c = list.CodeBits(last, bitsOf, lo, hi);
+        for (int wi = c.From; wi < c.To; ++wi) {
+            for (uint64_t h = al[wi] & c.Bits[wi]; h; h &= h - 1) {
                 const int r = wi * 64 + std::countr_zero(h);
                 if (col[r] == x && !(used && used[r]))
                     return true;
