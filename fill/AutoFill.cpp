@@ -739,11 +739,17 @@ bool TAutoFill::SearchFromTop(TFillThreadData& d)
         // The search ran long without an end: it starts again from the top
         // with the slots where it failed first, keeping its dead ends, and
         // runs twice as long before the next restart, so that a search with
-        // no fill still ends.
+        // no fill still ends. The failures of the run just ended weigh in
+        // full and older ones half as much at each restart: a region that
+        // kept failing early, then was got past, no longer holds the order
+        // against the slots where the search fails now.
         d.Restarting = false;
         ++d.Restarts;
-        for (TWordSlot& s : d.Slots)
-            s.OrderWeight = s.Fails;
+        for (TWordSlot& s : d.Slots) {
+            const uint32_t run = s.Fails >= s.FailsWeighed ? s.Fails - s.FailsWeighed : s.Fails;
+            s.OrderWeight = s.OrderWeight / 2 + run;
+            s.FailsWeighed = s.Fails;
+        }
         budget = std::min<int64_t>(budget * 2, int64_t(1) << 40);
         d.RestartAt = d.Nodes + budget;
         ChooseFirstSlot(d);

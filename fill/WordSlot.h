@@ -103,10 +103,12 @@ struct TWordSlot {
     uint8_t CurrentScore = 0;
     std::vector<int> InterSct; // positions with an open crossing while filled
     // How often a fill step failed at this slot or because this slot ran
-    // out of candidates, and the count the slot order weighs it by (taken
-    // at each restart of the search; 0 before the first).
+    // out of candidates, and the count the slot order weighs it by (worked
+    // out at each restart of the search; 0 before the first), with the
+    // failures counted when it last was.
     uint32_t Fails = 0;
     uint32_t OrderWeight = 0;
+    uint32_t FailsWeighed = 0;
     // Per position and letter code: 255 when that letter emptied the
     // crossing during the current fill step.
     std::vector<std::array<uint8_t, 128>> FailedLets;
