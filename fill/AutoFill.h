@@ -686,7 +686,7 @@ private:
     // a worker looks for new ones without the lock.
     std::atomic<size_t> m_passedCount{0};
     // The first depth of a search from the top in d's slot order: its
-    // candidates for the helpers to take.
+    // candidates for the helpers to take, the last first.
     std::shared_ptr<TSharedLevel> RootLevel(const TFillThreadData& d) const;
     // The last helper out of an ended epoch starts the next one (under
     // m_openMutex).

@@ -696,7 +696,11 @@ std::shared_ptr<TSharedLevel> TAutoFill::RootLevel(const TFillThreadData& d) con
         root->Weights.push_back(slot.OrderWeight);
     d.Slots[size_t(d.FindOrder[0])].EnsureList();
     const TWordArray& first = d.Slots[size_t(d.FindOrder[0])].Words;
-    root->Cands.assign(first.WordPs.begin(), first.WordPs.begin() + first.NumFound);
+    // From the last candidate back: worker 0 searches them from the first,
+    // so the dead ends the helpers prove are those it would come to last,
+    // not the ones it is proving itself at the same time.
+    const auto used = first.WordPs.begin() + first.NumFound;
+    root->Cands.assign(std::make_reverse_iterator(used), first.WordPs.rend());
     root->Conf.Resize(d.NumItems);
     root->JumpConf.Resize(d.NumItems);
     return root;
