@@ -948,6 +948,11 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
             else
                 StartHelpers(d, level);
         }
+        // Every worker passes its dead ends on and takes in the others',
+        // looking every 64 steps: a combination one of them proved dead
+        // need not be searched by another.
+        if (parallel && (d.Nodes & 63) == 0 && learn())
+            TradeNewDeadEnds(*m_workers[size_t(d.ThreadIndex)], d);
         // An idle helper asks for work: the shallowest depth with untried
         // candidates is shared.
         if (w && m_wantWork.load(std::memory_order_relaxed) && m_wantWork.exchange(false))
@@ -1106,9 +1111,6 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
     conf.RemoveAll(own);
     if (exhausted && learn() && d.UndoTo < 0 && WantingQuit.load(std::memory_order_relaxed) == 0 && !aborted()) {
         d.RecordDeadEnd(conf);
-        // Worker 0 hands its dead ends to the helpers a few at a time.
-        if (parallel && !w && d.NewDeadEndStarts.size() >= 16)
-            LeadPassesDeadEnds(d);
     }
     const int cmd = WantingQuit.load();
     return cmd == fcAccept;

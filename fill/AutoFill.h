@@ -259,8 +259,9 @@ struct TSharedLevel {
 };
 
 // One search thread of a parallel fill. Worker 0 searches the engine's
-// data exactly as a single thread would: its fills are the ones shown, in
-// the same order whatever the number of workers. The other workers (the
+// data as a single thread would, except that it also skips the dead ends
+// the helpers proved: its fills are the ones shown (with helpers, not
+// always the first fill one thread would find). The other workers (the
 // helpers) only look for the proof that no fill exists: each copies the
 // untouched data and takes first-slot candidates one at a time, and a busy
 // helper shares a depth of its search with an idle one. A fill a helper
@@ -678,10 +679,14 @@ private:
     // Adds worker `index`'s new dead ends to those passed on (under
     // m_openMutex).
     void PassOnDeadEnds(int index, TFillThreadData& d);
-    // Worker 0 passes its new dead ends on.
-    void LeadPassesDeadEnds(TFillThreadData& d);
+    // Trades w's dead ends once it has a few new ones or the others have
+    // passed on some it has not taken.
+    void TradeNewDeadEnds(TParallelFill& w, TFillThreadData& d);
+    // How many dead ends have been passed on (written under m_openMutex):
+    // a worker looks for new ones without the lock.
+    std::atomic<size_t> m_passedCount{0};
     // The first depth of a search from the top in d's slot order: its
-    // candidates for the helpers to take.
+    // candidates for the helpers to take, the last first.
     std::shared_ptr<TSharedLevel> RootLevel(const TFillThreadData& d) const;
     // The last helper out of an ended epoch starts the next one (under
     // m_openMutex).

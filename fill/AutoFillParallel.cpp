@@ -1,8 +1,8 @@
 // The parallel search: how many workers a fill gets, the workers
 // (TParallelFill) and their helpers' start, and the depths a busy helper
-// shares with idle ones. Worker 0 searches as one thread would and alone
-// shows fills; the helpers together prove, when it is so, that no fill
-// exists.
+// shares with idle ones. Worker 0 searches as one thread would, skipping
+// the dead ends the helpers proved, and alone shows fills; the helpers
+// together prove, when it is so, that no fill exists.
 
 #include "fill/AutoFill.h"
 
@@ -38,7 +38,7 @@ bool EndingCommand(int c)
 }
 
 // The calling thread yields to the engine's other threads when processors
-// are short: worker 0 searches exactly as one thread would.
+// are short: worker 0 searches as fast as one thread would.
 void LowerHelperThreadPriority()
 {
     const auto tid = static_cast<id_t>(syscall(SYS_gettid));
@@ -345,8 +345,10 @@ bool TAutoFill::RunSearch()
     m_passedDeadEnds.clear();
     m_passedStarts.clear();
     m_passedBy.clear();
-    // Worker 0's dead ends go to the helpers too (it takes none of theirs:
-    // its search stays one thread's).
+    m_passedCount = 0;
+    // Worker 0's dead ends go to the helpers, and theirs to it: a dead end
+    // is a set of words that no fill holds together, whoever proved it, and
+    // one that a helper proved spares worker 0 the same proof.
     FData->PassDeadEnds = m_helperEpochs;
     m_searchStartMs = TickMs();
     m_memoryHelpers = std::numeric_limits<int>::max();
@@ -694,7 +696,11 @@ std::shared_ptr<TSharedLevel> TAutoFill::RootLevel(const TFillThreadData& d) con
         root->Weights.push_back(slot.OrderWeight);
     d.Slots[size_t(d.FindOrder[0])].EnsureList();
     const TWordArray& first = d.Slots[size_t(d.FindOrder[0])].Words;
-    root->Cands.assign(first.WordPs.begin(), first.WordPs.begin() + first.NumFound);
+    // From the last candidate back: worker 0 searches them from the first,
+    // so the dead ends the helpers prove are those it would come to last,
+    // not the ones it is proving itself at the same time.
+    const auto used = first.WordPs.begin() + first.NumFound;
+    root->Cands.assign(std::make_reverse_iterator(used), first.WordPs.rend());
     root->Conf.Resize(d.NumItems);
     root->JumpConf.Resize(d.NumItems);
     return root;
@@ -919,15 +925,17 @@ void TAutoFill::PassOnDeadEnds(int index, TFillThreadData& d)
             m_passedBy.push_back(index);
         }
         m_passedDeadEnds.insert(m_passedDeadEnds.end(), d.NewDeadEnds.begin(), d.NewDeadEnds.end());
+        m_passedCount.store(m_passedStarts.size(), std::memory_order_relaxed);
     }
     d.NewDeadEnds.clear();
     d.NewDeadEndStarts.clear();
 }
 
-void TAutoFill::LeadPassesDeadEnds(TFillThreadData& d)
+void TAutoFill::TradeNewDeadEnds(TParallelFill& w, TFillThreadData& d)
 {
-    std::lock_guard<std::mutex> lock(m_openMutex);
-    PassOnDeadEnds(0, d);
+    // A few of its own at a time: the lock is taken once for them.
+    if (d.NewDeadEndStarts.size() >= 16 || m_passedCount.load(std::memory_order_relaxed) > w.DeadEndsSeen)
+        TradeDeadEnds(w, d);
 }
 
 void TAutoFill::TradeDeadEnds(TParallelFill& w, TFillThreadData& d)

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 
 #include <algorithm>
@@ -39,6 +40,65 @@ QStringList AmericanWords()
         QStringList out = ReadLines(QStringLiteral("/usr/share/dict/american-english")).filter(plain);
         out.removeDuplicates();
         return out;
+    }();
+    return words;
+}
+
+// Whether fill (the letters RunOnce gives, '#' for a block) fills rows
+// from words: every letter the rows give stays, each run of two or more
+// squares across and down reads a word of the list, and no word comes
+// twice.
+::testing::AssertionResult IsFillOf(const QString& fill, const QStringList& rows, const QSet<QString>& words)
+{
+    const int width = int(rows[0].size());
+    if (fill.size() != width * rows.size())
+        return ::testing::AssertionFailure() << "not a fill: " << fill.toStdString();
+    auto at = [&](int r, int c) {
+        return fill[r * width + c].toLower();
+    };
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < width; ++c) {
+            const QChar given = rows[r][c];
+            if ((given == u'#') != (at(r, c) == u'#')
+                || (given != u'.' && given != u'#' && at(r, c) != given.toLower()))
+                return ::testing::AssertionFailure() << "square " << r << "," << c << " changed";
+        }
+    }
+    QSet<QString> seen;
+    // The runs along one line of the grid: (line, step) gives a square.
+    auto runs = [&](int lines, int steps, auto square) -> ::testing::AssertionResult {
+        for (int l = 0; l < lines; ++l) {
+            QString word;
+            for (int k = 0; k <= steps; ++k) {
+                const QChar ch = k < steps ? square(l, k) : QChar(u'#');
+                if (ch != u'#') {
+                    word += ch;
+                    continue;
+                }
+                if (word.size() >= 2) {
+                    if (!words.contains(word))
+                        return ::testing::AssertionFailure() << word.toStdString() << " is no word of the list";
+                    if (seen.contains(word))
+                        return ::testing::AssertionFailure() << word.toStdString() << " comes twice";
+                    seen.insert(word);
+                }
+                word.clear();
+            }
+        }
+        return ::testing::AssertionSuccess();
+    };
+    const ::testing::AssertionResult across = runs(int(rows.size()), width, [&](int r, int c) { return at(r, c); });
+    if (!across)
+        return across;
+    return runs(width, int(rows.size()), [&](int c, int r) { return at(r, c); });
+}
+
+// The American words, to look a fill's words up.
+const QSet<QString>& AmericanWordSet()
+{
+    static const QSet<QString> words = [] {
+        const QStringList list = AmericanWords();
+        return QSet<QString>(list.begin(), list.end());
     }();
     return words;
 }
@@ -127,10 +187,23 @@ std::vector<TGridCase> ShortGrids()
     return out;
 }
 
-// Randomised fills off: every run gives the same first fill (or none), on
-// one, two or every worker. One worker takes the same steps every time; no
-// run on more workers takes more than twice one worker's steps per worker,
-// nor does any one of its workers.
+// The answer of run r agrees with one worker's: a real fill where one
+// worker found a fill (not always the same: worker 0 skips the dead ends
+// its helpers proved, and its restarts come at other steps), none where it
+// proved that none exists.
+::testing::AssertionResult SameAnswer(const TRun& r, const TRun& one, const QStringList& rows)
+{
+    if (one.Fill == QStringLiteral("none") || r.Fill == QStringLiteral("none"))
+        return r.Fill == one.Fill
+            ? ::testing::AssertionSuccess()
+            : ::testing::AssertionFailure() << r.Fill.toStdString() << " against " << one.Fill.toStdString();
+    return IsFillOf(r.Fill, rows, AmericanWordSet());
+}
+
+// Randomised fills off: one worker takes the same steps to the same fill
+// (or to none) every time, and two or every worker give the same answer.
+// No run on more workers takes more than twice one worker's steps per
+// worker, nor does any one of its workers.
 void CheckAgainstOneWorker(const TGridCase& g, const TFillWordsFn& list)
 {
     SCOPED_TRACE(g.Name.toStdString());
@@ -138,12 +211,17 @@ void CheckAgainstOneWorker(const TGridCase& g, const TFillWordsFn& list)
     ASSERT_EQ(one.Workers, 1);
     ASSERT_NE(one.Fill, QStringLiteral("start"));
     ASSERT_EQ(one.MaxWorkerNodes, one.Nodes);
+    if (one.Fill != QStringLiteral("none")) {
+        ASSERT_TRUE(IsFillOf(one.Fill, g.Rows, AmericanWordSet()));
+    }
     for (const auto& [cpu, runs] : {std::pair{1, g.Runs.One}, std::pair{2, g.Runs.Two}, std::pair{-1, g.Runs.All}}) {
         for (int k = 0; k < runs; ++k) {
             const TRun r = RunOnce(g.Rows, list, cpu);
-            ASSERT_EQ(r.Fill, one.Fill) << "workers " << cpu << ", run " << k;
             if (cpu == 1) {
+                ASSERT_EQ(r.Fill, one.Fill) << "run " << k;
                 ASSERT_EQ(r.Nodes, one.Nodes) << "run " << k;
+            } else {
+                ASSERT_TRUE(SameAnswer(r, one, g.Rows)) << "workers " << cpu << ", run " << k;
             }
             ASSERT_LE(r.Nodes, 2 * one.Nodes * std::max(1, r.Workers))
                 << r.Workers << " workers, run " << k << ": " << r.Nodes << " steps against " << one.Nodes;
@@ -169,7 +247,7 @@ template <class F> void ForEachShortGrid(F check)
 
 } // namespace
 
-TEST(ParallelFillGrids, EveryWorkerNeverTakesMoreStepsPerWorkerThanOneAndFindsTheSameFill)
+TEST(ParallelFillGrids, EveryWorkerNeverTakesMoreStepsPerWorkerThanOneAndGivesTheSameAnswer)
 {
     ForEachShortGrid(CheckAgainstOneWorker);
 }
@@ -186,28 +264,22 @@ TEST(ParallelFillGrids, TheLongProofStaysWithinOneWorkersStepsPerWorker)
     CheckAgainstOneWorker({QStringLiteral("us15a"), rows, {0, 1, 1}}, LinesFillWords(words));
 }
 
-TEST(ParallelFillGrids, HelpersJoiningDuringTheSearchLeaveWorkerZeroAsOneWorker)
+TEST(ParallelFillGrids, HelpersJoiningDuringTheSearchGiveTheSameAnswerAndRealFills)
 {
     // Worker 0 starts the helpers a few milliseconds into its search, deep
     // in it: its words move from the marks in the lists to its own marks,
-    // and the helpers start from a copy taken back to the top. Its own
-    // search goes on step for step as one worker's: the same fill in the
-    // same steps; with no fill, the same answer, in no more steps (the
-    // helpers may prove it first).
+    // and the helpers start from a copy taken back to the top. A word
+    // marked twice or not at all would show as a word placed twice or as a
+    // fill missed; worker 0 then takes in the helpers' dead ends, and one
+    // that was not a dead end would hide a fill.
     ForEachShortGrid([](const TGridCase& g, const TFillWordsFn& list) {
         SCOPED_TRACE(g.Name.toStdString());
         const TRun one = RunOnce(g.Rows, list, 1);
         ASSERT_NE(one.Fill, QStringLiteral("start"));
         for (int k = 0; k < g.Runs.Two; ++k) {
             const TRun r = RunOnce(g.Rows, list, -1, 1 + k % 3);
-            ASSERT_EQ(r.Fill, one.Fill) << "run " << k;
-            // No helper takes more steps than worker 0: the most steps of
-            // one worker are worker 0's.
-            if (one.Fill != QStringLiteral("none")) {
-                ASSERT_EQ(r.MaxWorkerNodes, one.Nodes) << "run " << k;
-            } else {
-                ASSERT_LE(r.MaxWorkerNodes, one.Nodes) << "run " << k;
-            }
+            ASSERT_TRUE(SameAnswer(r, one, g.Rows)) << "run " << k;
+            ASSERT_LE(r.MaxWorkerNodes, 2 * one.Nodes) << "run " << k;
         }
     });
 }
