@@ -38,17 +38,6 @@ struct TTaskJob {
 // helpers have begun.
 class TTaskThreads {
 public:
-    ~TTaskThreads()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        for (std::thread& t : m_threads)
-            t.join();
-    }
-
     // Offers the job to `helpers` threads, starting those the pool lacks.
     void Offer(TTaskJob& job, size_t helpers)
     {
@@ -101,9 +90,7 @@ private:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
-            if (m_stop)
-                return;
+            m_wake.wait(lock, [this] { return !m_jobs.empty(); });
             TTaskJob& job = *m_jobs.front();
             if (--job.Wanted == 0)
                 m_jobs.pop_front();
@@ -121,13 +108,14 @@ private:
     std::condition_variable m_left;
     std::deque<TTaskJob*> m_jobs;
     std::vector<std::thread> m_threads;
-    bool m_stop = false;
 };
 
 TTaskThreads& TaskThreads()
 {
-    static TTaskThreads threads;
-    return threads;
+    // Never destroyed: a start still running on another thread as the
+    // program ends keeps its helpers; they end with the program.
+    static TTaskThreads* const threads = new TTaskThreads;
+    return *threads;
 }
 
 } // namespace
