@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -14,38 +16,127 @@
 
 namespace qlx {
 
-void RunTasks(size_t count, size_t threads, const std::function<void(size_t)>& work)
-{
-    std::atomic<size_t> next{0};
-    std::mutex failedMutex;
-    std::exception_ptr failed;
-    const auto run = [&] {
-        for (size_t k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
+namespace {
+
+// One call's pieces, as the threads that help with it see them.
+struct TTaskJob {
+    const std::function<void(size_t)>* Work = nullptr;
+    size_t Count = 0;
+    std::atomic<size_t> Next{0};
+    // Guarded by the pool's mutex: the helpers still wanted, the helpers
+    // inside the job, the first failure.
+    size_t Wanted = 0;
+    size_t Inside = 0;
+    std::exception_ptr Failed;
+};
+
+// Threads that wait for pieces to help with, kept from one call to the
+// next: a call costs a wake-up instead of a thread's start, its first
+// allocations and its end. A call never waits for a helper that comes late:
+// once its caller has taken the last piece, the call is withdrawn, and a
+// helper that wakes then finds nothing to do. It waits only for the pieces
+// helpers have begun.
+class TTaskThreads {
+public:
+    // Offers the job to `helpers` threads, starting those the pool lacks.
+    void Offer(TTaskJob& job, size_t helpers)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
             try {
-                work(k);
+                while (m_threads.size() < helpers)
+                    m_threads.emplace_back([this] { Serve(); });
+            } catch (const std::system_error&) {
+                // Out of threads: those there are, and the caller, do the work.
+            }
+            job.Wanted = helpers;
+            m_jobs.push_back(&job);
+        }
+        for (size_t i = 0; i < helpers; ++i)
+            m_wake.notify_one();
+    }
+
+    // Withdraws the job and waits for the helpers inside it to leave.
+    void Withdraw(TTaskJob& job)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_jobs.erase(std::remove(m_jobs.begin(), m_jobs.end(), &job), m_jobs.end());
+        m_left.wait(lock, [&] { return job.Inside == 0; });
+    }
+
+    static void Fail(TTaskJob& job, std::mutex& mutex)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!job.Failed)
+            job.Failed = std::current_exception();
+        job.Next = job.Count;
+    }
+
+    static void Run(TTaskJob& job, std::mutex& mutex)
+    {
+        for (size_t k = job.Next.fetch_add(1); k < job.Count; k = job.Next.fetch_add(1)) {
+            try {
+                (*job.Work)(k);
             } catch (...) {
-                std::lock_guard<std::mutex> lock(failedMutex);
-                if (!failed)
-                    failed = std::current_exception();
-                next = count;
+                Fail(job, mutex);
             }
         }
-    };
-    threads = std::min(threads, count);
-    std::vector<std::thread> pool;
-    if (threads > 1)
-        pool.reserve(threads - 1);
-    try {
-        for (size_t t = 1; t < threads; ++t)
-            pool.emplace_back(run);
-    } catch (const std::system_error&) {
-        // Out of threads: the ones started, and this one, do all the work.
     }
-    run();
-    for (std::thread& t : pool)
-        t.join();
-    if (failed)
-        std::rethrow_exception(failed);
+
+    std::mutex& Mutex() { return m_mutex; }
+
+private:
+    void Serve()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_jobs.empty(); });
+            TTaskJob& job = *m_jobs.front();
+            if (--job.Wanted == 0)
+                m_jobs.pop_front();
+            ++job.Inside;
+            lock.unlock();
+            Run(job, m_mutex);
+            lock.lock();
+            if (--job.Inside == 0)
+                m_left.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_left;
+    std::deque<TTaskJob*> m_jobs;
+    std::vector<std::thread> m_threads;
+};
+
+TTaskThreads& TaskThreads()
+{
+    // Never destroyed: a start still running on another thread as the
+    // program ends keeps its helpers; they end with the program.
+    static TTaskThreads* const threads = new TTaskThreads;
+    return *threads;
+}
+
+} // namespace
+
+void RunTasks(size_t count, size_t threads, const std::function<void(size_t)>& work)
+{
+    TTaskJob job;
+    job.Work = &work;
+    job.Count = count;
+    threads = std::min(threads, count);
+    if (threads <= 1) {
+        std::mutex mutex;
+        TTaskThreads::Run(job, mutex);
+    } else {
+        TTaskThreads& pool = TaskThreads();
+        pool.Offer(job, threads - 1);
+        TTaskThreads::Run(job, pool.Mutex());
+        pool.Withdraw(job);
+    }
+    if (job.Failed)
+        std::rethrow_exception(job.Failed);
 }
 
 size_t ThreadsFor(double ns, size_t threads)

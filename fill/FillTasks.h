@@ -10,16 +10,19 @@ namespace qlx {
 
 // Calls work(k) for every k below count, on this thread and up to
 // threads - 1 others, each taking the next piece not yet taken; returns
-// once every piece is done. Where no thread can be started, the threads
-// started (and this one) do every piece. The first exception a piece
-// throws is thrown again here, once the others have ended; the pieces not
-// yet taken then stay undone.
+// once every piece is done. The others wait between calls for the next
+// one; a helper that comes once this thread has taken the last piece is
+// not waited for, nor one busy with another call's pieces (this thread
+// does the pieces then). The first exception a piece throws is thrown
+// again here, once the pieces begun have ended; the pieces not yet taken
+// then stay undone.
 void RunTasks(size_t count, size_t threads, const std::function<void(size_t)>& work);
 
-// The threads worth starting for work that takes one thread about `ns`
-// nanoseconds: starting and joining a thread, and the fresh memory that its
-// allocations fault in, cost up to a millisecond here, so each thread gets
-// at least kThreadWorkNs of the work; at most `threads`, at least one.
+// The threads worth calling on for work that takes one thread about `ns`
+// nanoseconds: waking a helper, and the fresh memory that its allocations
+// fault in (a new helper's first ones most), cost up to a millisecond here,
+// so each thread gets at least kThreadWorkNs of the work; at most
+// `threads`, at least one.
 constexpr double kThreadWorkNs = 2e6;
 size_t ThreadsFor(double ns, size_t threads);
 

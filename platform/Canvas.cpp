@@ -375,12 +375,17 @@ void TCanvas::SetYAxisUp(bool up)
 
 double TCanvas::ScaleX() const
 {
+    // Screen drawing maps one to one; its many placements skip the extents.
+    if (m_mapMode == MM_TEXT)
+        return 1;
     TSize w = WindowExt(), v = ViewportExt();
     return double(v.cx) / w.cx;
 }
 
 double TCanvas::ScaleY() const
 {
+    if (m_mapMode == MM_TEXT)
+        return m_yUp ? -1 : 1;
     TSize w = WindowExt(), v = ViewportExt();
     double s = double(v.cy) / w.cy;
     if (m_yUp && UnitsPerInch(m_mapMode) == 0)
@@ -400,6 +405,9 @@ QPointF TCanvas::DPtoLPF(QPointF p) const
 
 TPoint TCanvas::LPtoDP(TPoint p) const
 {
+    // One to one: whole units stay whole, as the rounding below leaves them.
+    if (m_mapMode == MM_TEXT && !m_yUp)
+        return {p.X - m_windowOrg.X + m_viewportOrg.X, p.Y - m_windowOrg.Y + m_viewportOrg.Y};
     QPointF d = LPtoDPF(p.X, p.Y);
     return {RoundHalfUp(d.x()), RoundHalfUp(d.y())};
 }

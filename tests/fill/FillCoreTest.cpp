@@ -17,6 +17,8 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -922,6 +924,44 @@ TEST(FillTasks, EveryPieceRunsOnceAndAFailureIsPassedOn)
     EXPECT_GE(IdleStartThreads(8), 1);
     EXPECT_LE(IdleStartThreads(8), 8);
     EXPECT_EQ(IdleStartThreads(1), 1);
+}
+
+// A call never waits for a helper that does not come: with the waiting
+// threads held by another call's pieces, its pieces are done by its caller
+// (and any thread left free), and it returns while the other call is still
+// held.
+TEST(FillTasks, ACallDoesNotWaitForHelpersBusyElsewhere)
+{
+    constexpr size_t kHeld = 16;
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t held = 0;
+    bool release = false;
+    std::atomic<bool> otherDone{false};
+    std::thread other([&] {
+        RunTasks(kHeld, kHeld, [&](size_t) {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++held;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(20), [&] { return release; });
+        });
+        otherDone = true;
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return held == kHeld; }));
+    }
+    std::vector<std::atomic<int>> runs(100);
+    RunTasks(runs.size(), 4, [&](size_t k) { ++runs[k]; });
+    EXPECT_FALSE(otherDone.load());
+    EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const std::atomic<int>& n) { return n == 1; }));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    other.join();
+    EXPECT_TRUE(otherDone.load());
 }
 
 // A piece of a start goes on a thread of its own only when it takes long
