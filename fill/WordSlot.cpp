@@ -189,6 +189,23 @@ template <class F> inline void ForEachRecord(const uint64_t* bits, int lo, int h
     }
 }
 
+// Whether a and b share a bit within the words [from, to). A code that no
+// candidate holds any more is looked for through its whole span, so the
+// words go four at a time, with one branch per four.
+inline bool AnyCommon(const uint64_t* a, const uint64_t* b, int from, int to)
+{
+    int wi = from;
+    for (; wi + 4 <= to; wi += 4) {
+        if (((a[wi] & b[wi]) | (a[wi + 1] & b[wi + 1]) | (a[wi + 2] & b[wi + 2]) | (a[wi + 3] & b[wi + 3])) != 0)
+            return true;
+    }
+    for (; wi < to; ++wi) {
+        if (a[wi] & b[wi])
+            return true;
+    }
+    return false;
+}
+
 inline bool HasBit(const std::vector<uint64_t>& bits, uint32_t r)
 {
     return ((bits[r >> 6] >> (r & 63)) & 1u) != 0;
@@ -601,12 +618,8 @@ bool TFillThreadData::UpdateLetters(TWordSlot& s, const uint32_t* kept)
         TLetterSet now;
         ForEachCode(set, [&](int x) {
             const TAutoWordList::TCodeBits c = list.CodeBits(p, x, lo, hi);
-            for (int wi = c.From; wi < c.To; ++wi) {
-                if (al[wi] & c.Bits[wi]) {
-                    now.Add(x);
-                    return;
-                }
-            }
+            if (AnyCommon(al, c.Bits, c.From, c.To))
+                now.Add(x);
         });
         changed = changed || !(now == set);
         set = now;
