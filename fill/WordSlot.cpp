@@ -376,6 +376,18 @@ void TFillThreadData::InitCandidateBits()
         words = std::max(words, size_t(list.BitWords()));
         if (s.Stale && s.Alive.size() == size_t(list.BitWords()))
             continue; // the bits are the newer
+        if (s.Words.NumFound == list.Count && list.Count > 0) {
+            // Every record of the list (an open slot before any narrowing,
+            // most slots of a large empty grid): whole words of bits rather
+            // than a bit per candidate.
+            s.Alive.assign(size_t(list.BitWords()), ~uint64_t(0));
+            if (list.Count % 64 != 0)
+                s.Alive.back() = (uint64_t(1) << (list.Count % 64)) - 1;
+            s.Lo = 0;
+            s.Hi = list.BitWords();
+            s.Stale = false;
+            continue;
+        }
         s.Alive.assign(size_t(list.BitWords()), 0);
         int lo = int(s.Alive.size()), hi = 0;
         for (int k = 0; k < s.Words.NumFound; ++k) {
