@@ -206,6 +206,26 @@ inline bool AnyCommon(const uint64_t* a, const uint64_t* b, int from, int to)
     return false;
 }
 
+// The bits set in the words [lo, hi). Counted by shifts and adds, which
+// the compiler can do on several words at once: a build for any x86-64
+// processor has no count instruction, and a library call per word cost a
+// dense grid's search a few percent.
+inline int CountBits(const uint64_t* bits, int lo, int hi)
+{
+    uint64_t n = 0;
+    for (int wi = lo; wi < hi; ++wi) {
+        uint64_t x = bits[wi];
+        x -= (x >> 1) & 0x5555555555555555u;
+        x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+        x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+        x += x >> 8;
+        x += x >> 16;
+        x += x >> 32;
+        n += x & 0x7f;
+    }
+    return int(n);
+}
+
 inline bool HasBit(const std::vector<uint64_t>& bits, uint32_t r)
 {
     return ((bits[r >> 6] >> (r & 63)) & 1u) != 0;
@@ -556,10 +576,8 @@ bool TFillThreadData::Narrow(int slot, const TColumn* cols, int mc, uint64_t& bl
         if (gone)
             blamed |= uint64_t(1) << k;
     }
-    if (!sparse) {
-        for (int wi = lo; wi < hi; ++wi)
-            n += std::popcount(al[wi]);
-    }
+    if (!sparse)
+        n = CountBits(al, lo, hi);
     int nlo = lo, nhi = hi;
     while (nlo < nhi && al[nlo] == 0)
         ++nlo;
