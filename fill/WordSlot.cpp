@@ -656,11 +656,12 @@ bool TFillThreadData::UpdateLetters(TWordSlot& s, const uint32_t* kept)
         if (!Several(set))
             continue;
         TLetterSet now;
-        ForEachCode(set, [&](int x) {
-            const TAutoWordList::TCodeBits c = list.CodeBits(p, x, lo, hi);
-            if (AnyCommon(al, c.Bits, c.From, c.To))
-                now.Add(x);
-        });
+        ForEachCode(
+            set, [&](int x) __attribute__((always_inline)) {
+                const TAutoWordList::TCodeBits c = list.CodeBits(p, x, lo, hi);
+                if (AnyCommon(al, c.Bits, c.From, c.To))
+                    now.Add(x);
+            });
         changed = changed || !(now == set);
         set = now;
     }
