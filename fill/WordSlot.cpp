@@ -189,6 +189,43 @@ template <class F> inline void ForEachRecord(const uint64_t* bits, int lo, int h
     }
 }
 
+// Whether a and b share a bit within the words [from, to). A code that no
+// candidate holds any more is looked for through its whole span, so the
+// words go four at a time, with one branch per four.
+inline bool AnyCommon(const uint64_t* a, const uint64_t* b, int from, int to)
+{
+    int wi = from;
+    for (; wi + 4 <= to; wi += 4) {
+        if (((a[wi] & b[wi]) | (a[wi + 1] & b[wi + 1]) | (a[wi + 2] & b[wi + 2]) | (a[wi + 3] & b[wi + 3])) != 0)
+            return true;
+    }
+    for (; wi < to; ++wi) {
+        if (a[wi] & b[wi])
+            return true;
+    }
+    return false;
+}
+
+// The bits set in the words [lo, hi). Counted by shifts and adds, which
+// the compiler can do on several words at once: a build for any x86-64
+// processor has no count instruction, and a library call per word cost a
+// dense grid's search a few percent.
+inline int CountBits(const uint64_t* bits, int lo, int hi)
+{
+    uint64_t n = 0;
+    for (int wi = lo; wi < hi; ++wi) {
+        uint64_t x = bits[wi];
+        x -= (x >> 1) & 0x5555555555555555u;
+        x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+        x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+        x += x >> 8;
+        x += x >> 16;
+        x += x >> 32;
+        n += x & 0x7f;
+    }
+    return int(n);
+}
+
 inline bool HasBit(const std::vector<uint64_t>& bits, uint32_t r)
 {
     return ((bits[r >> 6] >> (r & 63)) & 1u) != 0;
@@ -359,6 +396,18 @@ void TFillThreadData::InitCandidateBits()
         words = std::max(words, size_t(list.BitWords()));
         if (s.Stale && s.Alive.size() == size_t(list.BitWords()))
             continue; // the bits are the newer
+        if (s.Words.NumFound == list.Count && list.Count > 0) {
+            // Every record of the list (an open slot before any narrowing,
+            // most slots of a large empty grid): whole words of bits rather
+            // than a bit per candidate.
+            s.Alive.assign(size_t(list.BitWords()), ~uint64_t(0));
+            if (list.Count % 64 != 0)
+                s.Alive.back() = (uint64_t(1) << (list.Count % 64)) - 1;
+            s.Lo = 0;
+            s.Hi = list.BitWords();
+            s.Stale = false;
+            continue;
+        }
         s.Alive.assign(size_t(list.BitWords()), 0);
         int lo = int(s.Alive.size()), hi = 0;
         for (int k = 0; k < s.Words.NumFound; ++k) {
@@ -372,6 +421,15 @@ void TFillThreadData::InitCandidateBits()
         s.Stale = false;
     }
     m_mask.assign(words, 0);
+    m_listSlots.clear();
+    for (size_t i = 0; i < Slots.size(); ++i) {
+        const TAutoWordList* list = Slots[i].Finder;
+        auto group
+            = std::find_if(m_listSlots.begin(), m_listSlots.end(), [&](const TListSlots& g) { return g.List == list; });
+        if (group == m_listSlots.end())
+            group = m_listSlots.insert(group, TListSlots{list, {}});
+        group->Slots.push_back(int(i));
+    }
 }
 
 void TFillThreadData::SetInUse(int len, uint32_t rec, bool on)
@@ -404,11 +462,12 @@ void TFillThreadData::GatherHeld(const TWordSlot& s)
     const uint8_t* used = InUseAt(s, last);
     std::vector<std::pair<uint32_t, uint32_t>>& held = BlameHeld;
     held.clear();
-    for (size_t i = 0; i < Slots.size(); ++i) {
-        const TWordSlot& h = Slots[i];
+    const auto group
+        = std::find_if(m_listSlots.begin(), m_listSlots.end(), [&](const TListSlots& g) { return g.List == s.Finder; });
+    for (const int i : group->Slots) {
+        const TWordSlot& h = Slots[size_t(i)];
         const int32_t r = h.WordP;
-        if (h.Filled && h.Finder == s.Finder && r >= 0 && (col[r] == 0 || (used && used[r]))
-            && HasBit(s.Alive, uint32_t(r)))
+        if (h.Filled && r >= 0 && (col[r] == 0 || (used && used[r])) && HasBit(s.Alive, uint32_t(r)))
             held.push_back({uint32_t(r), uint32_t(i)});
     }
     std::sort(held.begin(), held.end());
@@ -527,10 +586,8 @@ bool TFillThreadData::Narrow(int slot, const TColumn* cols, int mc, uint64_t& bl
         if (gone)
             blamed |= uint64_t(1) << k;
     }
-    if (!sparse) {
-        for (int wi = lo; wi < hi; ++wi)
-            n += std::popcount(al[wi]);
-    }
+    if (!sparse)
+        n = CountBits(al, lo, hi);
     int nlo = lo, nhi = hi;
     while (nlo < nhi && al[nlo] == 0)
         ++nlo;
@@ -599,15 +656,12 @@ bool TFillThreadData::UpdateLetters(TWordSlot& s, const uint32_t* kept)
         if (!Several(set))
             continue;
         TLetterSet now;
-        ForEachCode(set, [&](int x) {
-            const TAutoWordList::TCodeBits c = list.CodeBits(p, x, lo, hi);
-            for (int wi = c.From; wi < c.To; ++wi) {
-                if (al[wi] & c.Bits[wi]) {
+        ForEachCode(
+            set, [&](int x) __attribute__((always_inline)) {
+                const TAutoWordList::TCodeBits c = list.CodeBits(p, x, lo, hi);
+                if (AnyCommon(al, c.Bits, c.From, c.To))
                     now.Add(x);
-                    return;
-                }
-            }
-        });
+            });
         changed = changed || !(now == set);
         set = now;
     }
