@@ -421,15 +421,9 @@ void TFillThreadData::InitCandidateBits()
         s.Stale = false;
     }
     m_mask.assign(words, 0);
-    m_listSlots.clear();
-    for (size_t i = 0; i < Slots.size(); ++i) {
-        const TAutoWordList* list = Slots[i].Finder;
-        auto group
-            = std::find_if(m_listSlots.begin(), m_listSlots.end(), [&](const TListSlots& g) { return g.List == list; });
-        if (group == m_listSlots.end())
-            group = m_listSlots.insert(group, TListSlots{list, {}});
-        group->Slots.push_back(int(i));
-    }
+    m_slotsOfLen.assign(size_t(kMaxFillWordLen) + 1, {});
+    for (size_t i = 0; i < Slots.size(); ++i)
+        m_slotsOfLen[size_t(Slots[i].SlotLen)].push_back(int(i));
 }
 
 void TFillThreadData::SetInUse(int len, uint32_t rec, bool on)
@@ -462,9 +456,7 @@ void TFillThreadData::GatherHeld(const TWordSlot& s)
     const uint8_t* used = InUseAt(s, last);
     std::vector<std::pair<uint32_t, uint32_t>>& held = BlameHeld;
     held.clear();
-    const auto group
-        = std::find_if(m_listSlots.begin(), m_listSlots.end(), [&](const TListSlots& g) { return g.List == s.Finder; });
-    for (const int i : group->Slots) {
+    for (const int i : m_slotsOfLen[size_t(s.SlotLen)]) {
         const TWordSlot& h = Slots[size_t(i)];
         const int32_t r = h.WordP;
         if (h.Filled && r >= 0 && (col[r] == 0 || (used && used[r])) && HasBit(s.Alive, uint32_t(r)))

@@ -455,14 +455,11 @@ private:
     // The words in use among the slot's candidates, each with the first
     // slot holding it, into BlameHeld (sorted by word).
     void GatherHeld(const TWordSlot& s);
-    // Per list, the slots it serves in ascending order (made with the
-    // candidate bits): a word in use is held by a slot of its own list, so
-    // GatherHeld looks at those alone.
-    struct TListSlots {
-        const TAutoWordList* List;
-        std::vector<int> Slots;
-    };
-    std::vector<TListSlots> m_listSlots;
+    // Per word length, the slots of that length in ascending order (made
+    // with the candidate bits): a slot's list is the list of its length, and
+    // a word in use is held by a slot of its own list, so GatherHeld looks
+    // at those alone.
+    std::vector<std::vector<int>> m_slotsOfLen;
     // Adds to the slot's depths those holding the words of BlameHeld that
     // are no longer its candidates.
     void BlameHeldGone(TWordSlot& s);
