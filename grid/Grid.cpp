@@ -473,6 +473,16 @@ void TGrid::SquareRedraw(const QPoint& p)
         RedrawAround(p);
 }
 
+void TGrid::SquareInsideRedraw(const QPoint& p)
+{
+    if (!m_view)
+        return;
+    if (m_clueSqCount == 0 && IsInGrid(p))
+        m_view->RedrawInside(p);
+    else
+        SquareRedraw(p);
+}
+
 void TGrid::RedrawAround(const QPoint& p)
 {
     if (!m_view)

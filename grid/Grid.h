@@ -198,6 +198,9 @@ public:
 
     // ---- redraw requests
     void SquareRedraw(const QPoint& p);
+    // The same for a change of what the square shows inside its lines (its
+    // letter, its colours), not of its kind, bars or lines.
+    void SquareInsideRedraw(const QPoint& p);
     void RedrawAround(const QPoint& p);
     void RedrawSquareFully(const TSquare& sq);
 
@@ -1018,6 +1021,10 @@ public:
     void SetDrawOrigin(TCanvas& canvas) const;
     // The letter font height (negative: character height) for a cell size.
     int LetterFontHeight(int cellSize) const;
+    // Whether every square's letters and numbers, as last drawn on screen,
+    // stayed inside the square's own cell: a change of a square's letter
+    // then changes no pixel outside it.
+    bool TextInsideCells() const { return m_textOutsideCells == 0; }
     // The height that square drawing uses to centre a letter.
     int SafeTextHeight(const TCanvas& canvas) const;
     // The distance a number keeps from the cell edge.
@@ -1203,6 +1210,7 @@ private:
     int m_ymax = 0;
     mutable int m_passBarOffset = -1; // set while a TBarOffsetPass lasts
     mutable int m_passThemeClues = -1; // likewise: 0 none, 1 some
+    int m_textOutsideCells = 0; // squares whose text reached out of their cell on screen
     std::vector<std::unique_ptr<TSquare>> m_squares;
     std::unique_ptr<TSquare> m_edgeSq;
     std::vector<std::unique_ptr<TSquare>> m_deletedSquares;

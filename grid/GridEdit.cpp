@@ -350,7 +350,7 @@ void TGrid::GridKeyPress(QChar& key)
     const QString upper = CaseMapText(QString(key), CharsetToLangID(Look().Font.Charset()), LCMAP_UPPERCASE);
     const TRedrawGroup redraws(m_view);
     PutChar(upper.left(1), CurSq());
-    SquareRedraw(CPos);
+    SquareInsideRedraw(CPos);
     AdvanceCursor();
     RenumberAfterEdit();
     ClearSelection();

@@ -66,6 +66,10 @@ public:
 
     // Repaints the cells in the inclusive cell range (1-based columns and rows).
     virtual void RedrawCells(const QRect& cells) = 0;
+    // Repaints one cell whose inside changed (a letter typed, new colours)
+    // while its kind, bars and the lines around it stayed: a view may leave
+    // out the lines and the neighbours' edges.
+    virtual void RedrawInside(const QPoint& cell) { RedrawCells(QRect(cell, cell)); }
     // Repaints the whole grid (lines, squares and overlays).
     virtual void RedrawAll() = 0;
     // Hides / shows the cursor at the model's cursor square.

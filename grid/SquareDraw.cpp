@@ -137,6 +137,7 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
     const int cs = cellSize, s = g.Layout().PrintSgn;
     const int x = X(), y = Y();
     const TRect rect = GdiRect();
+    m_drawnOutside = false;
 
     if (BType == TBlock::NonBlock || (g.ViewState().FPuzView && FBlankInPuz && BType != TBlock::Void)) {
         const int oldHeight = canvas.FontHeight();
@@ -198,7 +199,7 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
                 ShrinkToCell(canvas, m_forcedStatusText, cs, 24, 40);
                 fy = ((y - 1) * cs + (cs - g.SafeTextHeight(canvas)) / 2) * s;
             }
-            canvas.TextOut(tx, fy, m_forcedStatusText);
+            CellTextOut(canvas, tx, fy, m_forcedStatusText);
             canvas.SetFontHeight(h);
             canvas.SetFontColor(oldColour);
         } else if (!blank && !(g.ViewState().FPuzView && FBlankInPuz) && (!g.ViewState().FPuzView || PuzVisible())) {
@@ -239,7 +240,7 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
                     canvas.SetFontStyle(style);
                 }
             }
-            canvas.TextOut(tx, ty, text);
+            CellTextOut(canvas, tx, ty, text);
             canvas.SetFontColor(oldColour);
             canvas.SetFontStyle(oldStyle);
         }
@@ -287,6 +288,22 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
         DrawLeftBar(cs, canvas);
     if (FTopBar)
         DrawTopBar(cs, canvas);
+    // What the screen shows of the square's text is what its repaints must
+    // cover: the grid counts the squares whose text reached out of them.
+    if (g.Layout().IsWindow && m_drawnOutside != m_textOutside) {
+        m_textOutside = m_drawnOutside;
+        g.m_textOutsideCells += m_textOutside ? 1 : -1;
+    }
+}
+
+void TSquare::CellTextOut(TCanvas& canvas, int x, int y, const QString& text)
+{
+    canvas.TextOut(x, y, text);
+    if (!FGrid || !FGrid->Layout().IsWindow || m_drawnOutside)
+        return;
+    const int cs = FGrid->Layout().CellSize, s = FGrid->Layout().PrintSgn;
+    const TRect cell((X() - 1) * cs, (Y() - 1) * cs * s, X() * cs, Y() * cs * s);
+    m_drawnOutside = !canvas.TextInside(x, y, text, cell.Normalized());
 }
 
 void TSquare::DrawNumber(int cellSize, TCanvas& canvas)
@@ -312,11 +329,11 @@ void TSquare::DrawNumber(int cellSize, TCanvas& canvas)
     const int ny = (bo + (Y() - 1) * cs) * s;
     if (g.ClueSettings().Numbered && !FTopLeftNumber.isEmpty()) {
         canvas.SetTextAlign(TA_LEFT | TA_TOP);
-        canvas.TextOut(bo + (X() - 1) * cs + cs / 10, ny, FTopLeftNumber);
+        CellTextOut(canvas, bo + (X() - 1) * cs + cs / 10, ny, FTopLeftNumber);
     }
     if (!FTopRightNumber.isEmpty()) {
         canvas.SetTextAlign(TA_RIGHT | TA_TOP);
-        canvas.TextOut(X() * cs - cs / 12, ny, FTopRightNumber);
+        CellTextOut(canvas, X() * cs - cs / 12, ny, FTopRightNumber);
     }
     canvas.SetFontHeight(oldHeight);
     canvas.SetFontColor(oldColour);

@@ -368,6 +368,9 @@ public:
     virtual void DrawFully(int cellSize, TCanvas& canvas);
     void DrawNumber(int cellSize, TCanvas& canvas);
     void DrawNumberPS(int cellSize, TScripter& ps);
+    // Whether the letters and numbers of this square, as last drawn on
+    // screen, reached out of its cell.
+    bool TextOutsideCell() const { return m_textOutside; }
     void DrawLeftBar(int cellSize, TCanvas& canvas);
     void DrawTopBar(int cellSize, TCanvas& canvas);
     void DrawLeftBarPS(int cellSize, TScripter& ps);
@@ -451,6 +454,11 @@ private:
     TFail m_fillStatus = TFail::FUnknown;
     bool m_lastThemeDrawn = false;
     bool m_readOnly = false;
+    bool m_textOutside = false;
+    bool m_drawnOutside = false; // while Draw runs: a text of it reached out of the cell
+
+    // TextOut, noting on screen whether the text stays inside the cell.
+    void CellTextOut(TCanvas& canvas, int x, int y, const QString& text);
 };
 
 // The cell of an arrow-word puzzle that holds clue texts and arrows.

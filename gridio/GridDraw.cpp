@@ -106,20 +106,42 @@ void TGrid::DrawSquares(TCanvas& canvas)
     canvas.SetBkMode(TRANSPARENT);
     const int cs = std::max(Layout().CellSize, 1);
     const TBarOffsetPass pass(*this);
+    size_t drawn = 0;
     if (Layout().NoClip) {
         for (auto& sq : m_squares)
             sq->Draw(Layout().CellSize, Layout().AHeight, canvas);
+        drawn = m_squares.size();
     } else {
         TRect clip = canvas.ClipRect();
         if (Layout().PrintSgn < 0)
             clip = TRect(clip.Left, -clip.Bottom, clip.Right, -clip.Top);
-        const int x0 = std::max(1, clip.Left / cs + 1), x1 = std::min(m_xmax, (clip.Right - 2) / cs + 1);
-        const int y0 = std::max(1, clip.Top / cs + 1), y1 = std::min(m_ymax, (clip.Bottom - 2) / cs + 1);
+        // The squares whose drawing reaches into the clip: their cell, their
+        // own bars over the line before it, and a void square's border over
+        // the lines around it.
+        const int bar = Layout().BarWidth / 2, edge = Layout().LineWidth + Layout().BorderWidth;
+        auto reaches = [&](const TSquare& sq, int x, int y) {
+            const bool isVoid = sq.BlockType() == TBlock::Void || sq.BlockType() == TBlock::PictureVoid;
+            const int out = isVoid ? edge : 0;
+            const int left = (x - 1) * cs - std::max(out, sq.LeftBar() ? bar : 0);
+            const int top = (y - 1) * cs - std::max(out, sq.TopBar() ? bar : 0);
+            return left < clip.Right && x * cs + out > clip.Left && top < clip.Bottom && y * cs + out > clip.Top;
+        };
+        const int reach = std::max(bar, edge);
+        const int x0 = std::max(1, (clip.Left - reach) / cs + 1), x1 = std::min(m_xmax, (clip.Right + reach) / cs + 1);
+        const int y0 = std::max(1, (clip.Top - reach) / cs + 1), y1 = std::min(m_ymax, (clip.Bottom + reach) / cs + 1);
         // Row by row: the squares of a row share the picture's memory lines.
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
-                GetSq(x, y)->Draw(Layout().CellSize, Layout().AHeight, canvas);
+                if (TSquare* sq = GetSq(x, y); reaches(*sq, x, y)) {
+                    sq->Draw(Layout().CellSize, Layout().AHeight, canvas);
+                    ++drawn;
+                }
     }
+    // A paint of every square counts anew the squares whose text reached
+    // out of their cells (squares replaced since leave no count behind).
+    if (Layout().IsWindow && drawn == m_squares.size())
+        m_textOutsideCells = int(
+            std::count_if(m_squares.begin(), m_squares.end(), [](const auto& sq) { return sq->TextOutsideCell(); }));
     if (Look().DitherBlocks)
         canvas.SetBrushStyle(bsSolid);
 }

@@ -244,6 +244,10 @@ public:
     // (its ink, not the font's cell). Canvases that cannot see glyphs give
     // the font's ascent and descent.
     virtual void GlyphExtents(const QString& text, int& ascent, int& descent) const;
+    // Whether TextOut of this text at (x, y), in the current font and
+    // alignment, puts no pixel outside the logical box. False where the
+    // canvas cannot see its glyphs' pixels.
+    virtual bool TextInside(int /*x*/, int /*y*/, const QString& /*text*/, const TRect& /*box*/) const { return false; }
 
     // ---- the target
     virtual int PixelsPerInchX() const = 0;

@@ -755,15 +755,10 @@ void PainterCanvas::DoArc(const ArcSpec& arc, std::optional<TPoint> lineFrom)
 
 // ------------------------------------------------------------------ text
 
-void PainterCanvas::DoTextOut(int x, int y, const QString& text, const TRect* clip)
+QPointF PainterCanvas::PenFor(const DeviceFont& f, double width, int x, int y) const
 {
-    // Held here: measuring below may realize another font on this canvas.
-    const std::shared_ptr<const DeviceFont> held = (MakeDeviceFont(), m_fontCache);
-    const DeviceFont& f = *held;
-    ShapedText* shaped = Shaped(f, text);
-    double width = (shaped ? shaped->advance : f.metrics->horizontalAdvance(text)) * f.stretch;
-    QPoint ref = LPtoDP(TPoint(x, y)).ToQPoint();
-    unsigned align = TextAlign();
+    const QPoint ref = LPtoDP(TPoint(x, y)).ToQPoint();
+    const unsigned align = TextAlign();
     double left = ref.x();
     switch (align & TA_CENTER) {
     case TA_CENTER: left -= width / 2; break;
@@ -776,6 +771,43 @@ void PainterCanvas::DoTextOut(int x, int y, const QString& text, const TRect* cl
     case TA_BOTTOM: baseline -= f.descent; break;
     default: baseline += f.ascent; break;
     }
+    return {left, baseline};
+}
+
+bool PainterCanvas::TextInside(int x, int y, const QString& text, const TRect& box) const
+{
+    // Held here: measuring may realize another font on this canvas.
+    const std::shared_ptr<const DeviceFont> held = (MakeDeviceFont(), m_fontCache);
+    const DeviceFont& f = *held;
+    ShapedText* shaped = Shaped(f, text);
+    // Text the painter draws in place of the kept glyph runs, or scaled, is
+    // not probed.
+    if (!shaped || !m_raster || f.stretch != 1 || f.em >= kOutlineTextPixels
+        || m_p->worldTransform().type() > QTransform::TxTranslate)
+        return false;
+    FindPainted(f.em, *shaped);
+    if (shaped->painted->isNull())
+        return false;
+    if (shaped->painted->isEmpty())
+        return true;
+    // The probe's pixels with the pen on a whole pixel; the painter rounds
+    // the glyphs' places, so a pen further on by a fraction moves them by
+    // at most one pixel right and down.
+    const QPointF pen = PenFor(f, shaped->advance * f.stretch, x, y);
+    const QPoint whole(int(std::floor(pen.x())), int(std::floor(pen.y())));
+    const QRect ink = shaped->painted->translated(whole).adjusted(0, 0, 1, 1);
+    return LPtoDP(box).Normalized().ToQRect().contains(ink);
+}
+
+void PainterCanvas::DoTextOut(int x, int y, const QString& text, const TRect* clip)
+{
+    // Held here: measuring below may realize another font on this canvas.
+    const std::shared_ptr<const DeviceFont> held = (MakeDeviceFont(), m_fontCache);
+    const DeviceFont& f = *held;
+    ShapedText* shaped = Shaped(f, text);
+    const double width = (shaped ? shaped->advance : f.metrics->horizontalAdvance(text)) * f.stretch;
+    const QPointF pen = PenFor(f, width, x, y);
+    const double left = pen.x(), baseline = pen.y();
     if (!clip && shaped && f.stretch == 1 && m_p->worldTransform().type() <= QTransform::TxTranslate
         && (!m_raster || f.em < kOutlineTextPixels)) {
         // The common case (a grid's letters and numbers) without saving and

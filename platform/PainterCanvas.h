@@ -55,6 +55,7 @@ public:
     TTextMetric GetTextMetrics() const override;
     int TextWidth(const QString& text) const override;
     void GlyphExtents(const QString& text, int& ascent, int& descent) const override;
+    bool TextInside(int x, int y, const QString& text, const TRect& box) const override;
     int PixelsPerInchX() const override;
     int PixelsPerInchY() const override;
     TRect DeviceBounds() const override;
@@ -104,6 +105,10 @@ private:
     // canvas; null otherwise.
     ShapedText* Shaped(const DeviceFont& f, const QString& text) const;
     double Advance(const DeviceFont& f, const QString& text) const;
+    // Where TextOut puts the pen (left end of the baseline, device pixels)
+    // for text of this width at the logical point with the current
+    // alignment.
+    QPointF PenFor(const DeviceFont& f, double width, int x, int y) const;
     // Whether the shaped text, drawn with the pen at this device point, can
     // put a pixel into the device area.
     bool CanReach(const DeviceFont& f, ShapedText& shaped, const QPointF& pen, const QRect& area) const;

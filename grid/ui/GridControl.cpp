@@ -180,8 +180,29 @@ void TGridControl::RepaintRegion(const QRect& pixels)
         return;
     }
     EnsureBuffer();
-    PaintBuffer(pixels);
-    update(pixels);
+    update(PaintParts({pixels}));
+}
+
+QRect TGridControl::PaintParts(const std::vector<QRect>& parts)
+{
+    const bool inside = m_grid->TextInsideCells();
+    QRect shown;
+    for (const QRect& r : parts) {
+        PaintBuffer(r);
+        shown |= r;
+    }
+    // A letter that came out wider or taller than its cell reached past a
+    // part painted for the cell alone: the lines and neighbours around are
+    // painted as well.
+    if (inside && !m_grid->TextInsideCells()) {
+        const int m = Margin();
+        for (const QRect& r : parts) {
+            const QRect around = r.adjusted(-m, -m, m, m) & rect();
+            PaintBuffer(around);
+            shown |= around;
+        }
+    }
+    return shown;
 }
 
 void TGridControl::BeginRedraws()
@@ -228,12 +249,7 @@ void TGridControl::EndRedraws()
     const TGrid::TBarOffsetPass pass(*m_grid, squares);
     // The screen takes the buffer once for all of them: the buffer holds
     // the whole picture, so what lies between the parts may go too.
-    QRect shown;
-    for (const QRect& r : paint) {
-        PaintBuffer(r);
-        shown |= r;
-    }
-    update(shown);
+    update(PaintParts(paint));
 }
 
 void TGridControl::RedrawAll()
@@ -254,10 +270,27 @@ void TGridControl::RedrawAll()
 QRect TGridControl::CellsToPixels(const QRect& cells) const
 {
     const int cs = m_grid->Layout().CellSize, off = m_grid->DrawOriginOffset();
-    const int margin = m_grid->Layout().BarWidth + m_grid->Layout().LineWidth + m_grid->Layout().BorderWidth;
+    const int margin = Margin();
     const QRect r(off + (cells.left() - 1) * cs - margin, off + (cells.top() - 1) * cs - margin,
                   cells.width() * cs + 2 * margin, cells.height() * cs + 2 * margin);
     return r & rect();
+}
+
+int TGridControl::Margin() const
+{
+    return m_grid->Layout().BarWidth + m_grid->Layout().LineWidth + m_grid->Layout().BorderWidth;
+}
+
+QRect TGridControl::InsidePixels(const QPoint& cell) const
+{
+    const int cs = m_grid->Layout().CellSize;
+    // The cursor keeps an eighth of the cell from its edges, less half its
+    // pen and a pixel of smoothing; clue squares' texts and arrows take
+    // their own room.
+    if (!m_grid->TextInsideCells() || m_grid->ClueSqCount() > 0 || cs / 8 < 2 + cs / 80)
+        return CellsToPixels(QRect(cell, cell));
+    const int off = m_grid->DrawOriginOffset();
+    return QRect(off + (cell.x() - 1) * cs, off + (cell.y() - 1) * cs, cs, cs) & rect();
 }
 
 void TGridControl::RedrawCells(const QRect& cells)
@@ -265,6 +298,13 @@ void TGridControl::RedrawCells(const QRect& cells)
     if (!m_grid)
         return;
     RepaintRegion(CellsToPixels(cells));
+}
+
+void TGridControl::RedrawInside(const QPoint& cell)
+{
+    if (!m_grid)
+        return;
+    RepaintRegion(InsidePixels(cell));
 }
 
 void TGridControl::EraseCursor()
@@ -302,8 +342,7 @@ void TGridControl::DrawCursor()
 
 void TGridControl::RepaintCursorSquare()
 {
-    const QPoint c = m_grid->CursorPos();
-    RepaintRegion(CellsToPixels(QRect(c, c)));
+    RepaintRegion(InsidePixels(m_grid->CursorPos()));
 }
 
 QAbstractScrollArea* TGridControl::ScrollArea() const

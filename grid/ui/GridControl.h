@@ -42,6 +42,7 @@ public:
 
     // ---- IGridView
     void RedrawCells(const QRect& cells) override;
+    void RedrawInside(const QPoint& cell) override;
     void RedrawAll() override;
     void EraseCursor() override;
     void DrawCursor() override;
@@ -85,6 +86,12 @@ private:
     // Device pixels of an inclusive cell range, with the lines and bars
     // around it, clipped to the buffer.
     QRect CellsToPixels(const QRect& cells) const;
+    // How far a square's lines, bars and border reach out of its cell.
+    int Margin() const;
+    // Device pixels of one cell alone, clipped to the control: what its
+    // letter and the cursor on it paint, while every square's text stays
+    // inside its cell; the cell with its lines and bars otherwise.
+    QRect InsidePixels(const QPoint& cell) const;
     // A canvas with the grid's letter font whose device starts at this
     // control pixel.
     void PrepareCanvas(PainterCanvas& canvas, const QPoint& origin) const;
@@ -94,6 +101,8 @@ private:
     // The same on a canvas whose device holds that part.
     void PaintOn(PainterCanvas& canvas, const QRect& part, const QPoint& origin);
     void RepaintRegion(const QRect& pixels);
+    // Paints these parts of the buffer; returns the control pixels painted.
+    QRect PaintParts(const std::vector<QRect>& parts);
     // The cursor square's pixels: repainted now, or at the end of the edit
     // that the model is making.
     void RepaintCursorSquare();

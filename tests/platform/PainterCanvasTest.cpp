@@ -548,6 +548,58 @@ TEST(PainterCanvas, TextIsPlacedByItsAlignment)
     }
 }
 
+// Whether a text keeps inside a box is answered from the pixels it paints:
+// a box one pixel wider than the painted ones on every side holds it
+// (wherever the pen falls between pixels), one pixel less on any side does
+// not.
+TEST(PainterCanvas, TextInsideAnswersFromThePaintedPixels)
+{
+    struct Case {
+        const char* text;
+        unsigned align;
+        int height, x, y;
+    };
+    const Case cases[] = {
+        {"W", TA_CENTER | TA_TOP, 12, 41, 20},      {"W", TA_CENTER | TA_TOP, 13, 40, 20},
+        {"Qj", TA_CENTER | TA_TOP, 25, 50, 11},     {"17", TA_LEFT | TA_TOP, 7, 3, 2},
+        {"128", TA_RIGHT | TA_BASELINE, 9, 90, 60}, {"I", TA_CENTER | TA_TOP, 31, 51, 30},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.text);
+        const QString text = QString::fromLatin1(tc.text);
+        auto setUp = [&](TCanvas& c) {
+            c.SetFont(TestFont(tc.height));
+            c.SetBkMode(TRANSPARENT);
+            c.SetTextAlign(tc.align);
+        };
+        const TRect ink = InkBox(Render([&](TCanvas& c) {
+            setUp(c);
+            c.TextOut(tc.x, tc.y, text);
+        }));
+        ASSERT_LT(ink.Left, ink.Right);
+        QImage img = Blank();
+        PainterCanvas c(&img);
+        setUp(c);
+        EXPECT_TRUE(c.TextInside(tc.x, tc.y, text, TRect(ink.Left - 1, ink.Top - 1, ink.Right + 1, ink.Bottom + 1)));
+        const TRect less[] = {
+            TRect(ink.Left + 1, ink.Top, ink.Right, ink.Bottom), TRect(ink.Left, ink.Top + 1, ink.Right, ink.Bottom),
+            TRect(ink.Left, ink.Top, ink.Right - 1, ink.Bottom), TRect(ink.Left, ink.Top, ink.Right, ink.Bottom - 1)};
+        for (const TRect& box : less)
+            EXPECT_FALSE(c.TextInside(tc.x, tc.y, text, box));
+        // Logical units: the box and the point move with the origin.
+        c.SetWindowOrg(-7, 5);
+        EXPECT_TRUE(
+            c.TextInside(tc.x - 7, tc.y + 5, text, TRect(ink.Left - 8, ink.Top + 4, ink.Right - 6, ink.Bottom + 6)));
+    }
+    // A vector target's glyphs are not seen: it never answers yes.
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&out);
+    PainterCanvas c(&pdf);
+    c.SetFont(TestFont(12));
+    EXPECT_FALSE(c.TextInside(100, 100, QStringLiteral("W"), TRect(0, 0, 1000, 1000)));
+}
+
 TEST(PainterCanvas, OpaqueTextFillsItsBoxAndUpdateCpMovesThePen)
 {
     QImage img = Render(

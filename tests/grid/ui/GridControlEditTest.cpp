@@ -278,6 +278,36 @@ TEST(GridControlEdit, KeystrokeRepaintsLeaveNoStaleSquare)
              g.SetCursorPos({2, 4});
              type(c, "v");
          }},
+        // A letter repaints its own cell alone while every square's text
+        // stays inside its cell: the bars of the squares beside it, over
+        // the lines it shares with them, are painted again too.
+        {"letters typed beside barred squares",
+         [&](TGrid& g, TGridControl* c) {
+             g.Look().FSizeRatios.Bars = 20;
+             g.ChangeLeftBar(false, g.GetSq(4, 4), nullptr);
+             g.ChangeTopBar(false, g.GetSq(3, 5), nullptr);
+             g.SetCellSizeForScreen(31);
+             g.SetCursorPos({2, 4});
+             type(c, "ab");
+             g.SetCursorPos({3, 3});
+             Key(c, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+             type(c, "cd");
+         }},
+        // A letter that comes out wider or taller than its cell reaches the
+        // lines and squares around it; so does the one it replaces.
+        {"letters larger than their cells typed among smaller ones",
+         [&](TGrid& g, TGridControl* c) {
+             g.Look().FSizeRatios.Letter = 100;
+             g.SetCellSizeForScreen(31);
+             type(c, "ii");
+             ASSERT_TRUE(g.TextInsideCells());
+             type(c, "w");
+             EXPECT_FALSE(g.TextInsideCells());
+             Key(c, Qt::Key_Left);
+             type(c, "iqj");
+             g.SetCursorPos({3, 4});
+             type(c, "i");
+         }},
         {"a theme word typed over and undone",
          [&](TGrid& g, TGridControl* c) {
              type(c, "lo");
