@@ -173,8 +173,10 @@ int SubStringRunLength(int stored);
 // counted: one for a pangram fill or fewer than four slots; automatic: one
 // for five slots or fewer or on battery below 20 %, else one fewer than the
 // processors (at most 8 from 6 processors on); -1 every processor; n >= 1
-// that many; else one.
-int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors, bool batteryBelow20);
+// that many; else one. The battery is asked only when the automatic choice
+// turns on it: reading it costs a walk through the system's power supplies.
+int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors,
+                const std::function<bool()>& batteryBelow20);
 // The workers that fit into the available memory when each needs a copy of
 // cloneBytes plus 1,000,000 bytes of headroom; at least one. Both figures are
 // 64-bit: a machine with more than 4 GiB in use still runs several workers.
