@@ -162,13 +162,13 @@ bool TAutoFill::BuildSubstitutedLists(const std::array<bool, kMaxFillWordLen + 1
         if (load[size_t(len)])
             lens.push_back(len);
     }
-    // The source's calls, one a length, on the start's threads: a length's
-    // words never depend on another's, and the source draws nothing from
-    // the generator, so they come out the same in any order. The rest of
-    // each length, and a source's failure, follow in length order.
+    // The source's calls, one a length: a length's words never depend on
+    // another's, and the source draws nothing from the generator, so they
+    // come out the same in any order. The rest of each length, and a
+    // source's failure, follow in length order.
     std::array<std::exception_ptr, kMaxFillWordLen + 1> failed;
     std::array<bool, kMaxFillWordLen + 1> read{};
-    RunTasks(lens.size(), threads.Most, [&](size_t k) {
+    const auto readLength = [&](size_t k) {
         const int len = lens[k];
         if (stopped())
             return;
@@ -178,7 +178,13 @@ bool TAutoFill::BuildSubstitutedLists(const std::array<bool, kMaxFillWordLen + 1
             failed[size_t(len)] = std::current_exception();
         }
         read[size_t(len)] = true;
-    });
+    };
+    // The list's size is not known before it is read: helpers join only
+    // once this thread has read alone for a helper's share of work, so that
+    // a small list stays here, where a helper's wake-up and fresh memory
+    // would cost more than its share. A helper that joins a source's
+    // once-only work over the whole list shares it.
+    RunTasks(lens.size(), threads.Most, readLength, threads.Always ? 0 : kThreadWorkNs);
     for (int len : lens) {
         if (stopped() || !read[size_t(len)]) {
             NothingToDo = TFail::FNoFit;

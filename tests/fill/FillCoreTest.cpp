@@ -964,6 +964,41 @@ TEST(FillTasks, ACallDoesNotWaitForHelpersBusyElsewhere)
     EXPECT_TRUE(otherDone.load());
 }
 
+// Helpers asked to join late join only work that lasts: a call that ends
+// before their moment is done by its caller alone, and returns without
+// waiting for the moment; a call that lasts gets their help after it.
+TEST(FillTasks, LateHelpersJoinOnlyWorkThatLasts)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::thread::id> ranOn(50);
+    // Far off: the caller ends first, and a wait for the moment would
+    // hang the test.
+    RunTasks(
+        ranOn.size(), 4, [&](size_t k) { ranOn[k] = std::this_thread::get_id(); }, 1e12);
+    EXPECT_TRUE(std::all_of(ranOn.begin(), ranOn.end(), [&](std::thread::id t) { return t == caller; }));
+    // The caller's first piece waits for the second, which only a helper
+    // can take: it comes once the moment has passed.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread::id second;
+    bool secondDone = false;
+    RunTasks(
+        2, 2,
+        [&](size_t k) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (k == 1) {
+                second = std::this_thread::get_id();
+                secondDone = true;
+                changed.notify_all();
+                return;
+            }
+            changed.wait_for(lock, std::chrono::seconds(20), [&] { return secondDone; });
+        },
+        1e6);
+    EXPECT_TRUE(secondDone);
+    EXPECT_NE(second, caller);
+}
+
 // A piece of a start goes on a thread of its own only when it takes long
 // enough to pay for starting one: a small grid's start stays on one thread.
 TEST(FillTasks, APieceTakesTheThreadsItPaysFor)
