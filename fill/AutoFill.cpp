@@ -462,7 +462,7 @@ void TAutoFill::StartFilling()
         needed[size_t(s.SlotLen)] = true;
     if (!BuildSubstitutedLists(needed, threads, wide))
         return;
-    std::vector<int64_t> tally(65536, 0);
+    TKeyCharCounter counter;
     for (int len = 2; len <= kMaxFillWordLen; ++len) {
         if (!wide[size_t(len)])
             continue;
@@ -470,7 +470,7 @@ void TAutoFill::StartFilling()
         for (int i = 0; i < w.FCount; ++i) {
             const char16_t* k = w.Item(i).Comp;
             for (int p = 0; p < w.Len; ++p)
-                ++tally[k[p]];
+                counter.Add(k[p]);
         }
     }
     QString gridLetters;
@@ -478,7 +478,7 @@ void TAutoFill::StartFilling()
         if (m_grid.IsLetter[size_t(c)] && !TFillGridDef::IsOpenText(m_grid.Text[size_t(c)]))
             gridLetters += QChar(SquareChar(m_grid.Text[size_t(c)]));
     }
-    Alph.Build(tally, gridLetters, m_opts.Pangram, m_grid.Alphabet, int(RebusEquivWords.size()));
+    Alph.Build(counter.Tally(), gridLetters, m_opts.Pangram, m_grid.Alphabet, int(RebusEquivWords.size()));
     if (!Alph.LeftOut.isEmpty() && Host && !m_opts.Silent) {
         IFillHost* host = Host;
         // Multi-letter texts show as themselves, not as their codes.
