@@ -24,6 +24,10 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <numeric>
 
@@ -71,9 +75,9 @@ TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* pat
 
 TFillWordsFn LinesFillWords(const QStringList& lines, int minScore)
 {
-    // The lines are sorted into lengths once, on the first call, by their
-    // index and where their word lies: the words themselves are made for
-    // the lengths asked for.
+    // The lines are sorted into lengths once, by their index and where
+    // their word lies: the words themselves are made for the lengths asked
+    // for.
     struct Entry {
         qsizetype Line;
         int32_t From; // the word: the line's text from From, Size long
@@ -81,8 +85,26 @@ TFillWordsFn LinesFillWords(const QStringList& lines, int minScore)
         uint8_t Score;
         bool Plain; // letters a..z and A..Z only: the key is the word upper-cased
     };
-    auto byLen = std::make_shared<std::vector<std::vector<Entry>>>();
-    auto once = std::make_shared<std::once_flag>();
+    // The sort goes by blocks of lines: the calls that come while it is
+    // under way each sort the blocks not yet taken, then wait for the
+    // others, so that a start asking for its lengths on several threads
+    // shares the sort among them. A length's entries are those of its
+    // blocks in block order: the lines' order, whoever sorted them.
+    constexpr qsizetype kBlockLines = 4096;
+    struct Block {
+        std::vector<Entry> Entries; // by length, in line order within a length
+        std::array<uint32_t, kMaxFillWordLen + 2> Start{}; // a length's first entry
+    };
+    struct Sorting {
+        std::vector<Block> Blocks;
+        std::atomic<size_t> Next{0};
+        std::mutex Mutex;
+        std::condition_variable AllDone;
+        size_t Done = 0; // guarded by Mutex, as is Failed
+        std::exception_ptr Failed;
+    };
+    auto sorting = std::make_shared<Sorting>();
+    sorting->Blocks.resize(size_t((lines.size() + kBlockLines - 1) / kBlockLines));
     // The key of a word, its letters upper-cased, into key; answers its
     // length. A large list is read without a string made per line.
     auto keyOf = [](QStringView word, bool plain, std::u16string& key) {
@@ -98,51 +120,98 @@ TFillWordsFn LinesFillWords(const QStringList& lines, int minScore)
         }
         return int(key.size());
     };
-    return [lines, minScore, byLen, once, keyOf](int len, TRandom& rng) {
-        std::call_once(*once, [&] {
-            byLen->assign(size_t(kMaxFillWordLen) + 1, {});
-            std::u16string key;
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                const QString& line = lines[i];
-                // One pass finds the ";score" and whether the text before it
-                // is plain letters (most lines are a few of them).
-                const char16_t* p = reinterpret_cast<const char16_t*>(line.utf16());
-                const qsizetype n = line.size();
-                qsizetype semi = -1;
-                bool plain = true;
-                for (qsizetype k = 0; k < n; ++k) {
-                    const char16_t c = p[k];
-                    if (c == u';') {
-                        semi = k;
-                        break;
-                    }
-                    plain = plain && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'));
+    auto sortBlock = [lines, minScore, keyOf](size_t block, Block& out) {
+        std::u16string key;
+        const qsizetype begin = qsizetype(block) * kBlockLines;
+        const qsizetype end = std::min(lines.size(), begin + kBlockLines);
+        // The block's entries and their lengths as they come, then placed
+        // by length into room made to measure.
+        std::vector<Entry> found;
+        std::vector<uint8_t> lengths;
+        found.reserve(size_t(end - begin));
+        lengths.reserve(size_t(end - begin));
+        for (qsizetype i = begin; i < end; ++i) {
+            const QString& line = lines[i];
+            // One pass finds the ";score" and whether the text before it
+            // is plain letters (most lines are a few of them).
+            const char16_t* p = reinterpret_cast<const char16_t*>(line.utf16());
+            const qsizetype n = line.size();
+            qsizetype semi = -1;
+            bool plain = true;
+            for (qsizetype k = 0; k < n; ++k) {
+                const char16_t c = p[k];
+                if (c == u';') {
+                    semi = k;
+                    break;
                 }
-                const int score = semi < 0 ? 50 : QStringView(line).mid(semi + 1).toInt();
-                if (score < minScore)
-                    continue;
-                QStringView word = semi < 0 ? QStringView(line) : QStringView(line).left(semi);
-                if (!plain) {
-                    // Spaces around the word do not count; inside, only its
-                    // letters do.
-                    word = word.trimmed();
-                    plain = std::all_of(word.begin(), word.end(),
-                                        [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
-                }
-                const int letters = plain ? int(word.size()) : keyOf(word, false, key);
-                if (letters >= 1 && letters <= kMaxFillWordLen)
-                    (*byLen)[size_t(letters)].push_back({i, int32_t(word.data() - line.data()), int32_t(word.size()),
-                                                         uint8_t(std::clamp(score, 0, 201)), plain});
+                plain = plain && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'));
             }
-        });
-        const std::vector<Entry>* entries = len >= 1 && len <= kMaxFillWordLen ? &(*byLen)[size_t(len)] : nullptr;
+            const int score = semi < 0 ? 50 : QStringView(line).mid(semi + 1).toInt();
+            if (score < minScore)
+                continue;
+            QStringView word = semi < 0 ? QStringView(line) : QStringView(line).left(semi);
+            if (!plain) {
+                // Spaces around the word do not count; inside, only its
+                // letters do.
+                word = word.trimmed();
+                plain = std::all_of(word.begin(), word.end(),
+                                    [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
+            }
+            const int letters = plain ? int(word.size()) : keyOf(word, false, key);
+            if (letters >= 1 && letters <= kMaxFillWordLen) {
+                found.push_back({i, int32_t(word.data() - line.data()), int32_t(word.size()),
+                                 uint8_t(std::clamp(score, 0, 201)), plain});
+                lengths.push_back(uint8_t(letters));
+            }
+        }
+        std::array<uint32_t, kMaxFillWordLen + 2> next{};
+        for (uint8_t len : lengths)
+            ++next[size_t(len) + 1];
+        for (size_t len = 1; len < next.size(); ++len)
+            next[len] += next[len - 1];
+        out.Start = next;
+        out.Entries.resize(found.size());
+        for (size_t k = 0; k < found.size(); ++k)
+            out.Entries[next[lengths[k]]++] = found[k];
+    };
+    // Sorts the blocks not yet taken and waits for the rest.
+    auto sortAll = [sorting, sortBlock] {
+        Sorting& st = *sorting;
+        const size_t blocks = st.Blocks.size();
+        for (size_t b = st.Next.fetch_add(1); b < blocks; b = st.Next.fetch_add(1)) {
+            std::exception_ptr failed;
+            try {
+                sortBlock(b, st.Blocks[b]);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            std::lock_guard<std::mutex> lock(st.Mutex);
+            if (failed && !st.Failed)
+                st.Failed = failed;
+            if (++st.Done == blocks)
+                st.AllDone.notify_all();
+        }
+        std::unique_lock<std::mutex> lock(st.Mutex);
+        st.AllDone.wait(lock, [&] { return st.Done == blocks; });
+        if (st.Failed)
+            std::rethrow_exception(st.Failed);
+    };
+    return [lines, sorting, sortAll, keyOf](int len, TRandom& rng) {
+        sortAll();
+        const bool known = len >= 1 && len <= kMaxFillWordLen;
+        size_t count = 0;
+        for (const Block& block : sorting->Blocks)
+            count += known ? block.Start[size_t(len) + 1] - block.Start[size_t(len)] : 0;
         // Room for every word of the length at once: growing a large list
         // step by step would copy it many times over.
-        auto out = std::make_unique<TWideStrListLen>(entries ? int(entries->size()) : 0, 500, len, false);
+        auto out = std::make_unique<TWideStrListLen>(int(count), 500, len, false);
         out->Rng = &rng;
-        if (entries) {
-            std::u16string key;
-            for (const Entry& e : *entries) {
+        std::u16string key;
+        for (const Block& block : sorting->Blocks) {
+            if (!known)
+                break;
+            for (uint32_t k = block.Start[size_t(len)]; k < block.Start[size_t(len) + 1]; ++k) {
+                const Entry& e = block.Entries[k];
                 const QStringView word = QStringView(lines[e.Line]).mid(e.From, e.Size);
                 if (keyOf(word, e.Plain, key) == len)
                     out->Add(key.c_str(), word, e.Score);
@@ -237,17 +306,6 @@ void TAutoFill::CompilePatternFilter()
     }
     // Candidate keys are upper-case letter codes.
     m_patternFilter = MakePatternRegEx(text, QString(), false);
-}
-
-std::unique_ptr<TWideStrListLen> TAutoFill::LoadWords(int len)
-{
-    std::unique_ptr<TWideStrListLen> w = m_words(len, m_rng);
-    if (!w)
-        return w;
-    w->Rng = &m_rng;
-    if (m_patternFilter)
-        w->DeletePattern(*m_patternFilter);
-    return w;
 }
 
 int32_t TAutoFill::ComputeBestPossibleScore() const
@@ -390,6 +448,11 @@ void TAutoFill::StartFilling()
             FillCells.push_back(c);
     }
 
+    // The start's pieces spread over the processors the fill may use that
+    // are idle now; each piece is the same whichever thread does it.
+    const TStartThreads threads{size_t(m_opts.StartThreads > 0 ? m_opts.StartThreads : IdleStartThreads(WorkerCount())),
+                                m_opts.StartThreads > 0};
+
     // Candidate lists of the lengths in use, then the alphabet.
     if (!CollectRebusKeys())
         return;
@@ -397,9 +460,9 @@ void TAutoFill::StartFilling()
     std::array<bool, kMaxFillWordLen + 1> needed{};
     for (const TWordSlot& s : FData->Slots)
         needed[size_t(s.SlotLen)] = true;
-    if (!BuildSubstitutedLists(needed, wide))
+    if (!BuildSubstitutedLists(needed, threads, wide))
         return;
-    std::vector<int64_t> tally(65536, 0);
+    TKeyCharCounter counter;
     for (int len = 2; len <= kMaxFillWordLen; ++len) {
         if (!wide[size_t(len)])
             continue;
@@ -407,7 +470,7 @@ void TAutoFill::StartFilling()
         for (int i = 0; i < w.FCount; ++i) {
             const char16_t* k = w.Item(i).Comp;
             for (int p = 0; p < w.Len; ++p)
-                ++tally[k[p]];
+                counter.Add(k[p]);
         }
     }
     QString gridLetters;
@@ -415,7 +478,7 @@ void TAutoFill::StartFilling()
         if (m_grid.IsLetter[size_t(c)] && !TFillGridDef::IsOpenText(m_grid.Text[size_t(c)]))
             gridLetters += QChar(SquareChar(m_grid.Text[size_t(c)]));
     }
-    Alph.Build(tally, gridLetters, m_opts.Pangram, m_grid.Alphabet, int(RebusEquivWords.size()));
+    Alph.Build(counter.Tally(), gridLetters, m_opts.Pangram, m_grid.Alphabet, int(RebusEquivWords.size()));
     if (!Alph.LeftOut.isEmpty() && Host && !m_opts.Silent) {
         IFillHost* host = Host;
         // Multi-letter texts show as themselves, not as their codes.
@@ -426,10 +489,6 @@ void TAutoFill::StartFilling()
                                 .arg(alphabet, Alph.LeftOut);
         Synchronize([host, msg] { host->FillMessage(msg, 0, 1); });
     }
-    // The start's pieces spread over the processors the fill may use that
-    // are idle now; each piece is the same whichever thread does it.
-    const TStartThreads threads{size_t(m_opts.StartThreads > 0 ? m_opts.StartThreads : IdleStartThreads(WorkerCount())),
-                                m_opts.StartThreads > 0};
     std::vector<int> lens;
     for (int len = 2; len <= kMaxFillWordLen; ++len) {
         if (!wide[size_t(len)])

@@ -82,7 +82,11 @@ struct TFillGridDef {
     static TFillGridDef FromGrid(const TGrid& grid);
 };
 
-// The words of one length for the fill (called on the engine thread).
+// The words of one length for the fill. The start asks for its lengths on
+// its threads, several at once: a source answers calls from any thread, and
+// keeps the generator only for the list's later shuffles, drawing nothing
+// from it while it reads, so that the lists do not turn on which thread
+// read which length first.
 using TFillWordsFn = std::function<std::unique_ptr<TWideStrListLen>(int len, TRandom& rng)>;
 
 // Words of the given lists at or above minScore, minus those the pattern
@@ -173,8 +177,10 @@ int SubStringRunLength(int stored);
 // counted: one for a pangram fill or fewer than four slots; automatic: one
 // for five slots or fewer or on battery below 20 %, else one fewer than the
 // processors (at most 8 from 6 processors on); -1 every processor; n >= 1
-// that many; else one.
-int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors, bool batteryBelow20);
+// that many; else one. The battery is asked only when the automatic choice
+// turns on it: reading it costs a walk through the system's power supplies.
+int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors,
+                const std::function<bool()>& batteryBelow20);
 // The workers that fit into the available memory when each needs a copy of
 // cloneBytes plus 1,000,000 bytes of headroom; at least one. Both figures are
 // 64-bit: a machine with more than 4 GiB in use still runs several workers.
@@ -503,12 +509,12 @@ private:
     // rebus keys the lengths they shorten are read too and every key is
     // rewritten to its code. False when the start must end (StartError set
     // on a filter error, or a command arrived).
-    bool BuildSubstitutedLists(const std::array<bool, kMaxFillWordLen + 1>& needed,
+    bool BuildSubstitutedLists(const std::array<bool, kMaxFillWordLen + 1>& needed, const TStartThreads& threads,
                                std::array<std::unique_ptr<TWideStrListLen>, kMaxFillWordLen + 1>& wide);
-    std::unique_ptr<TWideStrListLen> LoadLength(int len);
+    // A length's words from the source, less those the pattern filter
+    // matches, theme words joined.
+    void FinishLength(int len, std::unique_ptr<TWideStrListLen>& w);
     int32_t ComputeBestPossibleScore() const;
-    // The words of one length, less those the pattern filter matches.
-    std::unique_ptr<TWideStrListLen> LoadWords(int len);
     std::unique_ptr<TRegEx> m_patternFilter;
     bool Search(TFillThreadData& d, int level);
     // The end of a search depth that w shared or joined (early: it ended

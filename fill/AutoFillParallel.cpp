@@ -154,13 +154,13 @@ int64_t HelperDelayMs(int64_t helperStartMs, int64_t triedAtMs, uint64_t copyByt
     return std::max({helperStartMs, 2 * triedAtMs, int64_t(copyMs * kHelperStartCostTimes)});
 }
 
-int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors, bool batteryBelow20)
+int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors, const std::function<bool()>& batteryBelow20)
 {
     if (pangram)
         return 1;
     int n;
     if (cpuOption == -2) {
-        if (numToFill < 6 || batteryBelow20)
+        if (numToFill < 6 || batteryBelow20())
             n = 1;
         else {
             n = std::max(1, processors - 1);
@@ -276,7 +276,7 @@ std::unique_ptr<TFillThreadData> TFillThreadData::CloneInPieces(const std::funct
 int TAutoFill::WorkerCount() const
 {
     return qlx::WorkerCount(NumToFill, m_opts.Pangram, m_opts.CPUOption, QThread::idealThreadCount(),
-                            IsBatteryBelow(20));
+                            [] { return IsBatteryBelow(20); });
 }
 
 bool TAutoFill::RunSearch()

@@ -8,13 +8,17 @@
 
 #include "base/Exceptions.h"
 #include "base/WordStringLists.h"
+#include "fill/FillTasks.h"
 #include "wordlists/RegEx.h"
 #include "wordlists/WideAutoWordList.h"
 #include "wordlists/WideStrListLen.h"
 #include "wordlists/WordList.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <set>
+#include <vector>
 
 namespace qlx {
 
@@ -116,20 +120,23 @@ bool TAutoFill::CollectRebusKeys()
     return true;
 }
 
-std::unique_ptr<TWideStrListLen> TAutoFill::LoadLength(int len)
+void TAutoFill::FinishLength(int len, std::unique_ptr<TWideStrListLen>& w)
 {
-    std::unique_ptr<TWideStrListLen> w = LoadWords(len);
-    if (w && !m_opts.ThemeWords.isEmpty()) {
+    if (!w)
+        return;
+    w->Rng = &m_rng;
+    if (m_patternFilter)
+        w->DeletePattern(*m_patternFilter);
+    if (!m_opts.ThemeWords.isEmpty()) {
         // Theme words join their length with their score raised above
         // 100 (a word also in the lists takes the theme's entry), so
         // the search, best score first, tries them before any other.
         auto theme = TWideAutoWordList::CreateFromList(len, m_opts.ThemeWords, false, false, eqCase, false);
         w->MergeList(theme->SList.get(), 101);
     }
-    return w;
 }
 
-bool TAutoFill::BuildSubstitutedLists(const std::array<bool, kMaxFillWordLen + 1>& needed,
+bool TAutoFill::BuildSubstitutedLists(const std::array<bool, kMaxFillWordLen + 1>& needed, const TStartThreads& threads,
                                       std::array<std::unique_ptr<TWideStrListLen>, kMaxFillWordLen + 1>& wide)
 {
     // A key of n letters becomes one code: the words of length L + n - 1
@@ -150,15 +157,43 @@ bool TAutoFill::BuildSubstitutedLists(const std::array<bool, kMaxFillWordLen + 1
         const int c = WantingQuit.load();
         return c == fcCancel || c == fcTimeLimit || c == fcNewOptions || (stop && stop->load() != 0);
     };
+    std::vector<int> lens;
     for (int len = 2; len <= kMaxFillWordLen; ++len) {
-        if (!load[size_t(len)])
-            continue;
-        if (stopped()) {
+        if (load[size_t(len)])
+            lens.push_back(len);
+    }
+    // The source's calls, one a length: a length's words never depend on
+    // another's, and the source draws nothing from the generator, so they
+    // come out the same in any order. The rest of each length, and a
+    // source's failure, follow in length order.
+    std::array<std::exception_ptr, kMaxFillWordLen + 1> failed;
+    std::array<bool, kMaxFillWordLen + 1> read{};
+    const auto readLength = [&](size_t k) {
+        const int len = lens[k];
+        if (stopped())
+            return;
+        try {
+            wide[size_t(len)] = m_words(len, m_rng);
+        } catch (...) {
+            failed[size_t(len)] = std::current_exception();
+        }
+        read[size_t(len)] = true;
+    };
+    // The list's size is not known before it is read: helpers join only
+    // once this thread has read alone for a helper's share of work, so that
+    // a small list stays here, where a helper's wake-up and fresh memory
+    // would cost more than its share. A helper that joins a source's
+    // once-only work over the whole list shares it.
+    RunTasks(lens.size(), threads.Most, readLength, threads.Always ? 0 : kThreadWorkNs);
+    for (int len : lens) {
+        if (stopped() || !read[size_t(len)]) {
             NothingToDo = TFail::FNoFit;
             return false;
         }
         try {
-            wide[size_t(len)] = LoadLength(len);
+            if (failed[size_t(len)])
+                std::rethrow_exception(failed[size_t(len)]);
+            FinishLength(len, wide[size_t(len)]);
         } catch (const ERegExLimit& e) {
             StartError = QStringLiteral("El filtro de patrones del relleno es demasiado complejo para las palabras "
                                         "de %1 letras:\n%2")

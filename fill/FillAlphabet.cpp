@@ -26,13 +26,27 @@ TLetterSet TLetterSet::Codes(int n)
     return s;
 }
 
-void TFillAlphabet::Build(const std::vector<int64_t>& tally, const QString& gridLetters, bool pangram,
+TKeyCharTally TKeyCharCounter::Tally() const
+{
+    TKeyCharTally out;
+    for (char16_t c = 0; c < kTable; ++c) {
+        if (m_table[c] > 0)
+            out.emplace_back(c, m_table[c]);
+    }
+    for (const auto& [c, n] : m_rest) {
+        if (n > 0)
+            out.emplace_back(c, n);
+    }
+    return out;
+}
+
+void TFillAlphabet::Build(const TKeyCharTally& tally, const QString& gridLetters, bool pangram,
                           const QString& pangramAlphabet, int rebusCount)
 {
     std::vector<char16_t> present;
-    for (int c = 10; c < 65536; ++c) {
-        if (tally[size_t(c)] > 0)
-            present.push_back(char16_t(c));
+    for (const auto& [c, n] : tally) {
+        if (c >= 10 && n > 0)
+            present.push_back(c);
     }
     QString alph;
     LeftOut.clear();
@@ -40,33 +54,40 @@ void TFillAlphabet::Build(const std::vector<int64_t>& tally, const QString& grid
         for (char16_t c : present)
             alph += QChar(c);
     } else {
-        std::vector<int64_t> left = tally;
+        TKeyCharTally left = tally;
+        const auto take = [&](char16_t c) {
+            const auto at
+                = std::lower_bound(left.begin(), left.end(), c, [](const auto& e, char16_t x) { return e.first < x; });
+            if (at != left.end() && at->first == c)
+                at->second = 0;
+        };
         for (QChar c : gridLetters) {
             if (c.unicode() >= 10 && !alph.contains(c) && alph.size() < kMaxLetterCodes) {
                 alph += c;
-                left[c.unicode()] = 0;
+                take(c.unicode());
             }
         }
         for (int i = 0; i < rebusCount && alph.size() < kMaxLetterCodes; ++i) {
             const QChar c(char16_t(10 + i));
             if (!alph.contains(c))
                 alph += c;
-            left[c.unicode()] = 0;
+            take(c.unicode());
         }
         while (alph.size() < kMaxLetterCodes) {
-            int best = -1;
-            for (int c = 10; c < 65536; ++c) {
-                if (left[size_t(c)] <= 0)
+            // The most frequent left, the lowest character among equals.
+            const std::pair<char16_t, int64_t>* best = nullptr;
+            for (const auto& e : left) {
+                if (e.first < 10 || e.second <= 0)
                     continue;
-                if (pangram && !pangramAlphabet.contains(QChar(char16_t(c))))
+                if (pangram && !pangramAlphabet.contains(QChar(e.first)))
                     continue;
-                if (best < 0 || left[size_t(c)] > left[size_t(best)])
-                    best = c;
+                if (!best || e.second > best->second)
+                    best = &e;
             }
-            if (best < 0)
+            if (!best)
                 break;
-            alph += QChar(char16_t(best));
-            left[size_t(best)] = 0;
+            alph += QChar(best->first);
+            take(best->first);
         }
         std::sort(alph.begin(), alph.end());
         int run = 0;

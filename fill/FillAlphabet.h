@@ -9,6 +9,8 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace qlx {
@@ -55,6 +57,30 @@ struct TLetterSet {
 // One letter set per word position.
 using TLetPattern = std::array<TLetterSet, kMaxFillWordLen>;
 
+// How often each character occurs, in character order; characters that do
+// not occur are absent.
+using TKeyCharTally = std::vector<std::pair<char16_t, int64_t>>;
+
+// Counts characters into a table of those below U+0800 (the letters of the
+// alphabets lists are written in) and a map of the rest: no table of every
+// code unit to allocate and clear for each fill.
+class TKeyCharCounter {
+public:
+    void Add(char16_t c)
+    {
+        if (c < kTable)
+            ++m_table[c];
+        else
+            ++m_rest[c];
+    }
+    TKeyCharTally Tally() const;
+
+private:
+    static constexpr char16_t kTable = 0x800;
+    std::vector<int64_t> m_table = std::vector<int64_t>(kTable, 0);
+    std::map<char16_t, int64_t> m_rest;
+};
+
 class TFillAlphabet {
 public:
     // The character of each code; AlpS[c - 1] for c in 1..NumCodes, and the
@@ -66,13 +92,13 @@ public:
     QString LeftOut;
 
     // Chooses the alphabet from the tally of every character of the
-    // candidates' letter keys (65,536 counts). At most 127 characters fit:
+    // candidates' letter keys. At most 127 characters fit:
     // with more, the grid's letters come first, then the rebusCount codes
     // of multi-letter texts (code units 10, 11, ...), then the most
     // frequent (the lowest code unit among equals); a pangram fill takes
     // only characters of pangramAlphabet.
-    void Build(const std::vector<int64_t>& tally, const QString& gridLetters, bool pangram,
-               const QString& pangramAlphabet, int rebusCount = 0);
+    void Build(const TKeyCharTally& tally, const QString& gridLetters, bool pangram, const QString& pangramAlphabet,
+               int rebusCount = 0);
 
     uint8_t Code(char16_t c) const { return m_map[c]; }
     char16_t Char(uint8_t code) const

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <cstdio>
@@ -27,7 +29,10 @@ struct TTaskJob {
     // inside the job, the first failure.
     size_t Wanted = 0;
     size_t Inside = 0;
+    bool Withdrawn = false;
     std::exception_ptr Failed;
+    // Helpers take no piece before this moment.
+    std::chrono::steady_clock::time_point HelpFrom;
 };
 
 // Threads that wait for pieces to help with, kept from one call to the
@@ -61,6 +66,9 @@ public:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_jobs.erase(std::remove(m_jobs.begin(), m_jobs.end(), &job), m_jobs.end());
+        // Helpers waiting for their moment to join leave at once.
+        job.Withdrawn = true;
+        m_withdrawn.notify_all();
         m_left.wait(lock, [&] { return job.Inside == 0; });
     }
 
@@ -95,9 +103,12 @@ private:
             if (--job.Wanted == 0)
                 m_jobs.pop_front();
             ++job.Inside;
-            lock.unlock();
-            Run(job, m_mutex);
-            lock.lock();
+            m_withdrawn.wait_until(lock, job.HelpFrom, [&] { return job.Withdrawn; });
+            if (!job.Withdrawn) {
+                lock.unlock();
+                Run(job, m_mutex);
+                lock.lock();
+            }
             if (--job.Inside == 0)
                 m_left.notify_all();
         }
@@ -106,6 +117,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_left;
+    std::condition_variable m_withdrawn;
     std::deque<TTaskJob*> m_jobs;
     std::vector<std::thread> m_threads;
 };
@@ -120,11 +132,13 @@ TTaskThreads& TaskThreads()
 
 } // namespace
 
-void RunTasks(size_t count, size_t threads, const std::function<void(size_t)>& work)
+void RunTasks(size_t count, size_t threads, const std::function<void(size_t)>& work, double helpAfterNs)
 {
     TTaskJob job;
     job.Work = &work;
     job.Count = count;
+    job.HelpFrom
+        = std::chrono::steady_clock::now() + std::chrono::nanoseconds(int64_t(std::clamp(helpAfterNs, 0.0, 1e12)));
     threads = std::min(threads, count);
     if (threads <= 1) {
         std::mutex mutex;

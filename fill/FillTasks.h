@@ -15,8 +15,10 @@ namespace qlx {
 // not waited for, nor one busy with another call's pieces (this thread
 // does the pieces then). The first exception a piece throws is thrown
 // again here, once the pieces begun have ended; the pieces not yet taken
-// then stay undone.
-void RunTasks(size_t count, size_t threads, const std::function<void(size_t)>& work);
+// then stay undone. With helpAfterNs, the others join only once this
+// thread has worked that long alone: work of unknown size that ends sooner
+// stays on this thread, and a helper that comes then does no piece.
+void RunTasks(size_t count, size_t threads, const std::function<void(size_t)>& work, double helpAfterNs = 0);
 
 // The threads worth calling on for work that takes one thread about `ns`
 // nanoseconds: waking a helper, and the fresh memory that its allocations

@@ -12,8 +12,11 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <array>
 #include <functional>
 #include <set>
+#include <thread>
+#include <vector>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -160,6 +163,58 @@ TEST(AutoFill, MinimumScoreIsHonoured)
     f.FillStateChange(fcAccept, false);
     f.WaitFor();
     EXPECT_EQ(host.Outcome.Words.at(0).Text, QStringLiteral("DOG"));
+}
+
+// A source asked for its lengths on several threads at once gives each
+// length as a source asked for it alone does: the same words in the same
+// order, with the same forms and scores, duplicates across the whole list
+// settled alike (the list is long enough to be sorted in several blocks).
+TEST(AutoFill, LineWordsAskedOnManyThreadsAreTheWordsAskedAlone)
+{
+    QStringList lines;
+    TRandom gen(11);
+    for (int i = 0; i < 20000; ++i) {
+        const int len = 2 + int(gen.Below(7));
+        QString w;
+        for (int k = 0; k < len; ++k)
+            w += QChar(char16_t(u'a' + gen.Below(4)));
+        // Mixed case, punctuation and scores, so that one key comes in
+        // several forms and scores from lines far apart.
+        if (gen.Below(3) == 0)
+            w = w.toUpper();
+        if (gen.Below(5) == 0)
+            w.insert(1, u'-');
+        lines << (gen.Below(2) == 0 ? w : w + QStringLiteral(";%1").arg(gen.Below(120)));
+    }
+    lines << QStringLiteral("toolongbyfar") << QString() << QStringLiteral("x");
+    const auto words = [](const TWideStrListLen& w) {
+        QStringList out;
+        for (int i = 0; i < w.FCount; ++i)
+            out << w.Key(i) + u' ' + w.Form(i) + u' ' + QString::number(w.Item(i).Score);
+        return out;
+    };
+    std::array<QStringList, 11> alone;
+    {
+        const TFillWordsFn source = LinesFillWords(lines, 20);
+        TRandom rng(1);
+        for (int len = 1; len <= 10; ++len)
+            alone[size_t(len)] = words(*source(len, rng));
+    }
+    ASSERT_FALSE(alone[5].isEmpty());
+    ASSERT_TRUE(alone[9].isEmpty());
+    const TFillWordsFn source = LinesFillWords(lines, 20);
+    std::array<QStringList, 11> together;
+    std::vector<std::thread> threads;
+    for (int len = 10; len >= 1; --len) {
+        threads.emplace_back([&, len] {
+            TRandom rng(1);
+            together[size_t(len)] = words(*source(len, rng));
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int len = 1; len <= 10; ++len)
+        EXPECT_EQ(together[size_t(len)], alone[size_t(len)]) << len;
 }
 
 TEST(AutoFill, Commands)

@@ -190,12 +190,12 @@ TEST(CandidateArrays, CodedRecordsIndexesAndTallies)
     wide.Add(QStringLiteral("CAB"), QStringLiteral("cab"), 40);
     wide.Add(QStringLiteral("BÉE"), QStringLiteral("bée"), 10);
     wide.Sort();
-    std::vector<int64_t> tally(65536, 0);
+    TKeyCharCounter counter;
     for (const char* k : {"CAT", "ACE", "CAB"})
         for (const char* c = k; *c; ++c)
-            ++tally[uint8_t(*c)];
+            counter.Add(char16_t(uint8_t(*c)));
     TFillAlphabet alph;
-    alph.Build(tally, QString(), false, QString()); // É is not in the alphabet
+    alph.Build(counter.Tally(), QString(), false, QString()); // É is not in the alphabet
     EXPECT_EQ(alph.AlpS.left(alph.NumCodes), QStringLiteral("ABCET"));
     EXPECT_EQ(alph.Code(7), kOpenCode);
     EXPECT_EQ(alph.Char(kOpenCode), char16_t(7));
@@ -426,19 +426,31 @@ TEST(CandidateSets, AFilteringKeepsWhatEveryLetterAllows)
 
 TEST(FillAlphabet, HoldsAtMost127Codes)
 {
-    std::vector<int64_t> tally(65536, 0);
+    TKeyCharTally tally;
     for (int i = 0; i < 127; ++i)
-        tally[size_t(0x100 + i)] = 1000 - i;
+        tally.emplace_back(char16_t(0x100 + i), 1000 - i);
     TFillAlphabet a;
     a.Build(tally, QString(), false, QString());
     EXPECT_EQ(a.NumCodes, 127);
     EXPECT_TRUE(a.LeftOut.isEmpty());
-    tally[0x300] = 1; // the 128th, least frequent
+    tally.emplace_back(char16_t(0x300), 1); // the 128th, least frequent
     a.Build(tally, QStringLiteral("\u0300"), false, QString());
     EXPECT_EQ(a.NumCodes, 127);
     EXPECT_NE(a.Code(0x300), 0); // the grid's letters come first
     EXPECT_EQ(a.Code(0x100 + 126), 0); // the least frequent other drops out
     EXPECT_EQ(a.LeftOut, QString(QChar(char16_t(0x100 + 126))));
+}
+
+// The counter's tally is in character order, from its table and beyond it
+// alike, and holds only the characters counted.
+TEST(FillAlphabet, CounterTalliesEveryCharacterInOrder)
+{
+    TKeyCharCounter counter;
+    for (const char16_t c : {u'\uFFFF', u'B', u'\u0800', u'A', u'B', u'\u07FF', u'\u0800', char16_t(0)})
+        counter.Add(c);
+    const TKeyCharTally want = {{char16_t(0), 1}, {u'A', 1}, {u'B', 2}, {u'\u07FF', 1}, {u'\u0800', 2}, {u'\uFFFF', 1}};
+    EXPECT_EQ(counter.Tally(), want);
+    EXPECT_TRUE(TKeyCharCounter().Tally().empty());
 }
 
 // ---- slots ----------------------------------------------------------------
@@ -962,6 +974,41 @@ TEST(FillTasks, ACallDoesNotWaitForHelpersBusyElsewhere)
     changed.notify_all();
     other.join();
     EXPECT_TRUE(otherDone.load());
+}
+
+// Helpers asked to join late join only work that lasts: a call that ends
+// before their moment is done by its caller alone, and returns without
+// waiting for the moment; a call that lasts gets their help after it.
+TEST(FillTasks, LateHelpersJoinOnlyWorkThatLasts)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::thread::id> ranOn(50);
+    // Far off: the caller ends first, and a wait for the moment would
+    // hang the test.
+    RunTasks(
+        ranOn.size(), 4, [&](size_t k) { ranOn[k] = std::this_thread::get_id(); }, 1e12);
+    EXPECT_TRUE(std::all_of(ranOn.begin(), ranOn.end(), [&](std::thread::id t) { return t == caller; }));
+    // The caller's first piece waits for the second, which only a helper
+    // can take: it comes once the moment has passed.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread::id second;
+    bool secondDone = false;
+    RunTasks(
+        2, 2,
+        [&](size_t k) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (k == 1) {
+                second = std::this_thread::get_id();
+                secondDone = true;
+                changed.notify_all();
+                return;
+            }
+            changed.wait_for(lock, std::chrono::seconds(20), [&] { return secondDone; });
+        },
+        1e6);
+    EXPECT_TRUE(secondDone);
+    EXPECT_NE(second, caller);
 }
 
 // A piece of a start goes on a thread of its own only when it takes long

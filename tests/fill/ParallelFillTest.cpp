@@ -202,24 +202,36 @@ TEST(ParallelFill, WorkerCountRules)
         int processors;
         bool battery;
         int want;
+        bool asksBattery; // only the automatic choice from six slots on turns on it
     };
     const Case cases[] = {
-        {"five slots, automatic", 5, false, -2, 8, false, 1},
-        {"six slots, automatic", 6, false, -2, 8, false, 7},
-        {"many processors capped at 8", 40, false, -2, 16, false, 8},
-        {"few processors not capped", 40, false, -2, 5, false, 4},
-        {"one processor", 40, false, -2, 1, false, 1},
-        {"pangram", 40, true, 4, 8, false, 1},
-        {"battery below 20 %", 40, false, -2, 8, true, 1},
-        {"battery with a fixed count", 40, false, 3, 8, true, 3},
-        {"every processor", 40, false, -1, 12, false, 12},
-        {"fixed count", 40, false, 3, 8, false, 3},
-        {"zero or less is one", 40, false, -7, 8, false, 1},
-        {"three slots, fixed count", 3, false, 4, 8, false, 1},
-        {"four slots, fixed count", 4, false, 4, 8, false, 4},
+        {"five slots, automatic", 5, false, -2, 8, false, 1, false},
+        {"six slots, automatic", 6, false, -2, 8, false, 7, true},
+        {"many processors capped at 8", 40, false, -2, 16, false, 8, true},
+        {"few processors not capped", 40, false, -2, 5, false, 4, true},
+        {"one processor", 40, false, -2, 1, false, 1, true},
+        {"pangram", 40, true, 4, 8, false, 1, false},
+        {"pangram, automatic", 40, true, -2, 8, true, 1, false},
+        {"battery below 20 %", 40, false, -2, 8, true, 1, true},
+        {"battery with a fixed count", 40, false, 3, 8, true, 3, false},
+        {"battery with every processor", 40, false, -1, 8, true, 8, false},
+        {"every processor", 40, false, -1, 12, false, 12, false},
+        {"fixed count", 40, false, 3, 8, false, 3, false},
+        {"zero or less is one", 40, false, -7, 8, false, 1, false},
+        {"three slots, fixed count", 3, false, 4, 8, false, 1, false},
+        {"four slots, fixed count", 4, false, 4, 8, false, 4, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(WorkerCount(c.numSlots, c.pangram, c.cpu, c.processors, c.battery), c.want) << c.name;
+    for (const Case& c : cases) {
+        int asked = 0;
+        EXPECT_EQ(WorkerCount(c.numSlots, c.pangram, c.cpu, c.processors,
+                              [&] {
+                                  ++asked;
+                                  return c.battery;
+                              }),
+                  c.want)
+            << c.name;
+        EXPECT_EQ(asked, c.asksBattery ? 1 : 0) << c.name;
+    }
 }
 
 TEST(ParallelFill, MemoryBudgetIs64Bit)
@@ -346,7 +358,7 @@ TEST(ParallelFill, MemoryLimitsTheWorkersAndFewFirstCandidatesDoNot)
         // the processor rule does (a 4 GiB address-space budget gave one).
         MemInfo m(20ull * 1024 * 1024, 6ull * 1024 * 1024);
         for (const int cpu : {4, -1}) {
-            const int want = qlx::WorkerCount(6, false, cpu, QThread::idealThreadCount(), false);
+            const int want = qlx::WorkerCount(6, false, cpu, QThread::idealThreadCount(), [] { return false; });
             int used = 0;
             AllFills(kOpen3, Words3(), cpu, &used);
             EXPECT_EQ(used, want) << cpu;

@@ -57,7 +57,7 @@ TEST(ProSettings, ProcessorChoice)
         int want;
     } cases[] = {{TProSettings().CPUOption, false, 7}, {TProSettings().CPUOption, true, 1}, {3, true, 3}};
     for (const auto& c : cases)
-        EXPECT_EQ(WorkerCount(40, false, c.cpu, 8, c.battery), c.want) << c.cpu << " " << c.battery;
+        EXPECT_EQ(WorkerCount(40, false, c.cpu, 8, [&] { return c.battery; }), c.want) << c.cpu << " " << c.battery;
 }
 
 TEST(ProSettings, DefaultsReadBackUnchanged)
@@ -83,10 +83,10 @@ TEST(ProSettings, StoredChoicesTakeEffectWhenRead)
 
     TProSettings read;
     ASSERT_TRUE(read.FullBackgoundCheck());
-    ASSERT_EQ(WorkerCount(40, false, read.CPUOption, 8, true), 1);
+    ASSERT_EQ(WorkerCount(40, false, read.CPUOption, 8, [] { return true; }), 1);
     read.ReadWriteFile(file, false);
     EXPECT_FALSE(read.FullBackgoundCheck());
-    EXPECT_EQ(WorkerCount(40, false, read.CPUOption, 8, true), 3);
+    EXPECT_EQ(WorkerCount(40, false, read.CPUOption, 8, [] { return true; }), 3);
 }
 
 TEST(ProSettings, ChangedValuesRoundTrip)

@@ -235,10 +235,9 @@ TEST(FillAlphabet, RebusCodesComeAfterTheGridLettersAndTheAlphabetStopsAt127)
 {
     // 140 characters in the lists, two of them rebus codes: the grid's
     // letters come first, then the rebus codes, then the most frequent.
-    std::vector<int64_t> tally(65536, 0);
-    tally[10] = tally[11] = 1;
+    TKeyCharTally tally = {{char16_t(10), 1}, {char16_t(11), 1}};
     for (int i = 0; i < 138; ++i)
-        tally[size_t(0x100 + i)] = 1000 - i;
+        tally.emplace_back(char16_t(0x100 + i), 1000 - i);
     QString grid;
     for (int i = 0; i < 126; ++i)
         grid += QChar(char16_t(0x200 + i));
@@ -255,8 +254,7 @@ TEST(FillAlphabet, RebusCodesComeAfterTheGridLettersAndTheAlphabetStopsAt127)
     EXPECT_EQ(a.Code(7), kOpenCode);
 
     // Fewer than 128: the rebus codes sort before every letter.
-    std::vector<int64_t> small(65536, 0);
-    small[10] = small[u'A'] = small[u'Z'] = 3;
+    const TKeyCharTally small = {{char16_t(10), 3}, {u'A', 3}, {u'Z', 3}};
     TFillAlphabet b;
     b.Build(small, QString(), false, QString(), 1);
     EXPECT_EQ(b.NumCodes, 3);
