@@ -199,6 +199,13 @@ int HelpersForMemory(uint64_t residentBytes, uint64_t cloneBytes, int maxHelpers
 // tries.
 inline constexpr int kHelperStartCostTimes = 8;
 int64_t HelperDelayMs(int64_t helperStartMs, int64_t triedAtMs, uint64_t copyBytes, double msPerMiB);
+// The first slot of the helpers' next epoch: the last epoch's (lastFirst)
+// when that epoch took at least a quarter (taken) of the slot's candidates,
+// else the one their failure counts put first (chosen).
+// The candidates an epoch searched are dead ends the next one refuses at
+// once, so going on from the same slot carries its progress over, whereas
+// another slot first starts the proof over.
+int EpochFirstSlot(int chosen, int lastFirst, size_t taken, size_t candidates);
 
 // The open squares of the slot that a crossing slot shares, in the data's
 // grid copy.
@@ -666,6 +673,9 @@ private:
     std::atomic<int64_t> m_epochBudget{0};
     std::atomic<int64_t> m_epochNodes{0};
     std::atomic<bool> m_epochEnd{false};
+    // The first slot's depth of the epoch under way (how far the epoch got
+    // through its candidates decides the next epoch's first slot).
+    std::shared_ptr<TSharedLevel> m_epochRoot;
     // The helpers' failures per slot (the order of the next epoch).
     std::vector<uint32_t> m_helperFails;
     // The dead ends the helpers passed on to each other (members, where

@@ -154,6 +154,11 @@ int64_t HelperDelayMs(int64_t helperStartMs, int64_t triedAtMs, uint64_t copyByt
     return std::max({helperStartMs, 2 * triedAtMs, int64_t(copyMs * kHelperStartCostTimes)});
 }
 
+int EpochFirstSlot(int chosen, int lastFirst, size_t taken, size_t candidates)
+{
+    return lastFirst >= 0 && candidates > 0 && taken >= (candidates + 3) / 4 ? lastFirst : chosen;
+}
+
 int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors, bool batteryBelow20)
 {
     if (pangram)
@@ -343,6 +348,7 @@ bool TAutoFill::RunSearch()
     m_epochNodes = 0;
     m_epochEnd = false;
     m_passedDeadEnds.clear();
+    m_epochRoot.reset();
     m_passedStarts.clear();
     m_passedBy.clear();
     m_passedCount = 0;
@@ -384,6 +390,7 @@ bool TAutoFill::RunSearch()
     }
     m_snapshot.reset();
     m_open.clear();
+    m_epochRoot.reset();
     m_parallelFill = false;
     FData->PassDeadEnds = false;
     FData->NewDeadEnds = {};
@@ -533,6 +540,7 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
         // The helpers' first work: the first slot's candidates, one at a
         // time.
         m_open.push_back(RootLevel(*m_snapshot));
+        m_epochRoot = m_open.back();
     }
     m_startedHelpers = 0;
     m_snapshotTaker = std::min(n - 1, m_memoryHelpers);
@@ -713,8 +721,20 @@ void TAutoFill::StartNextEpoch(TFillThreadData& d)
     for (size_t i = 0; i < d.Slots.size() && i < m_helperFails.size(); ++i)
         d.Slots[i].OrderWeight = m_helperFails[i];
     ChooseFirstSlot(d);
+    if (m_epochRoot) {
+        // Two slots whose failures count against each other would
+        // otherwise take turns first, each epoch starting over on the
+        // other's candidates.
+        const TSharedLevel& last = *m_epochRoot;
+        const int first = EpochFirstSlot(d.FindOrder[0], last.FindOrder[0],
+                                         std::min(last.Next.load(), last.Cands.size()), last.Cands.size());
+        const auto it = std::find(d.FindOrder.begin(), d.FindOrder.end(), first);
+        if (it != d.FindOrder.end())
+            std::rotate(d.FindOrder.begin(), it, it + 1);
+    }
     m_open.clear();
     m_open.push_back(RootLevel(d));
+    m_epochRoot = m_open.back();
     m_epochBudget = std::min<int64_t>(m_epochBudget.load() * 2, int64_t(1) << 40);
     m_epochNodes = 0;
     m_wantWork = false;
