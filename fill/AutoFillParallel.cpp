@@ -154,9 +154,9 @@ int64_t HelperDelayMs(int64_t helperStartMs, int64_t triedAtMs, uint64_t copyByt
     return std::max({helperStartMs, 2 * triedAtMs, int64_t(copyMs * kHelperStartCostTimes)});
 }
 
-int EpochFirstSlot(int chosen, int lastFirst, size_t taken, size_t candidates)
+int EpochFirstSlot(int chosen, int lastFirst, size_t done, size_t candidates)
 {
-    return lastFirst >= 0 && candidates > 0 && taken >= (candidates + 3) / 4 ? lastFirst : chosen;
+    return lastFirst >= 0 && candidates > 0 && done >= (candidates + 3) / 4 ? lastFirst : chosen;
 }
 
 int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors, bool batteryBelow20)
@@ -652,8 +652,12 @@ std::unique_ptr<TFillThreadData> TAutoFill::StartCopy(TFillThreadData& d,
 size_t TAutoFill::TakeCandidate(TParallelFill& w, int level, size_t next)
 {
     TParallelFill::TFrame& f = w.Frames[size_t(level)];
-    if (f.Shared)
+    if (f.Shared) {
+        // Past the first: the candidate taken before was searched.
+        if (next > 0)
+            f.Shared->Done.fetch_add(1, std::memory_order_relaxed);
         return f.Shared->Next.fetch_add(1, std::memory_order_relaxed);
+    }
     f.Next = next + 1;
     return next;
 }
@@ -726,8 +730,7 @@ void TAutoFill::StartNextEpoch(TFillThreadData& d)
         // otherwise take turns first, each epoch starting over on the
         // other's candidates.
         const TSharedLevel& last = *m_epochRoot;
-        const int first = EpochFirstSlot(d.FindOrder[0], last.FindOrder[0],
-                                         std::min(last.Next.load(), last.Cands.size()), last.Cands.size());
+        const int first = EpochFirstSlot(d.FindOrder[0], last.FindOrder[0], last.Done.load(), last.Cands.size());
         const auto it = std::find(d.FindOrder.begin(), d.FindOrder.end(), first);
         if (it != d.FindOrder.end())
             std::rotate(d.FindOrder.begin(), it, it + 1);

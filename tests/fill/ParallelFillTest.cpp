@@ -290,30 +290,30 @@ TEST(ParallelFill, HelpersWaitLongerTheMoreTheirStartCopyCosts)
         EXPECT_EQ(HelperDelayMs(100, c.triedAtMs, c.copyBytes, c.msPerMiB), c.want) << c.name;
 }
 
-TEST(ParallelFill, NextEpochGoesOnFromASlotItGotAQuarterThrough)
+TEST(ParallelFill, NextEpochGoesOnFromASlotTheLastSearchedAQuarterOf)
 {
     struct Case {
         const char* name;
         int chosen;
         int lastFirst;
-        size_t taken;
+        size_t done;
         size_t candidates;
         int want;
     };
     const Case cases[] = {
-        {"a quarter taken: the same slot again", 7, 3, 250, 1000, 3},
+        {"a quarter searched: the same slot again", 7, 3, 250, 1000, 3},
         {"more than a quarter", 7, 3, 999, 1000, 3},
         {"just short of a quarter: the failure counts decide", 7, 3, 249, 1000, 7},
-        {"nothing taken", 7, 3, 0, 1000, 7},
+        {"nothing searched", 7, 3, 0, 1000, 7},
         {"a quarter of an uneven count rounds up", 7, 3, 1, 5, 7},
         {"two of five", 7, 3, 2, 5, 3},
-        {"a single candidate, taken", 7, 3, 1, 1, 3},
+        {"a single candidate, searched", 7, 3, 1, 1, 3},
         {"no candidates", 7, 3, 0, 0, 7},
         {"no epoch before", 7, -1, 10, 10, 7},
         {"the counts chose the same slot", 3, 3, 0, 1000, 3},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(EpochFirstSlot(c.chosen, c.lastFirst, c.taken, c.candidates), c.want) << c.name;
+        EXPECT_EQ(EpochFirstSlot(c.chosen, c.lastFirst, c.done, c.candidates), c.want) << c.name;
 }
 
 TEST(ParallelFill, BatteryBelow20PercentRunsOneWorker)
