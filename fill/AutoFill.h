@@ -200,7 +200,7 @@ int HelpersForMemory(uint64_t residentBytes, uint64_t cloneBytes, int maxHelpers
 inline constexpr int kHelperStartCostTimes = 8;
 int64_t HelperDelayMs(int64_t helperStartMs, int64_t triedAtMs, uint64_t copyBytes, double msPerMiB);
 // The first slot of the helpers' next epoch: the last epoch's (lastFirst)
-// when that epoch searched at least a quarter (done) of the slot's
+// when that epoch searched at least an eighth (done) of the slot's
 // candidates, else the one their failure counts put first (chosen).
 // The candidates an epoch searched are dead ends the next one refuses at
 // once, so going on from the same slot carries its progress over, whereas

@@ -156,7 +156,7 @@ int64_t HelperDelayMs(int64_t helperStartMs, int64_t triedAtMs, uint64_t copyByt
 
 int EpochFirstSlot(int chosen, int lastFirst, size_t done, size_t candidates)
 {
-    return lastFirst >= 0 && candidates > 0 && done >= (candidates + 3) / 4 ? lastFirst : chosen;
+    return lastFirst >= 0 && candidates > 0 && done >= (candidates + 7) / 8 ? lastFirst : chosen;
 }
 
 int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors, bool batteryBelow20)

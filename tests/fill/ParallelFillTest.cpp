@@ -290,7 +290,7 @@ TEST(ParallelFill, HelpersWaitLongerTheMoreTheirStartCopyCosts)
         EXPECT_EQ(HelperDelayMs(100, c.triedAtMs, c.copyBytes, c.msPerMiB), c.want) << c.name;
 }
 
-TEST(ParallelFill, NextEpochGoesOnFromASlotTheLastSearchedAQuarterOf)
+TEST(ParallelFill, NextEpochGoesOnFromASlotTheLastSearchedAnEighthOf)
 {
     struct Case {
         const char* name;
@@ -301,12 +301,12 @@ TEST(ParallelFill, NextEpochGoesOnFromASlotTheLastSearchedAQuarterOf)
         int want;
     };
     const Case cases[] = {
-        {"a quarter searched: the same slot again", 7, 3, 250, 1000, 3},
-        {"more than a quarter", 7, 3, 999, 1000, 3},
-        {"just short of a quarter: the failure counts decide", 7, 3, 249, 1000, 7},
+        {"an eighth searched: the same slot again", 7, 3, 125, 1000, 3},
+        {"more than an eighth", 7, 3, 999, 1000, 3},
+        {"just short of an eighth: the failure counts decide", 7, 3, 124, 1000, 7},
         {"nothing searched", 7, 3, 0, 1000, 7},
-        {"a quarter of an uneven count rounds up", 7, 3, 1, 5, 7},
-        {"two of five", 7, 3, 2, 5, 3},
+        {"an eighth of an uneven count rounds up", 7, 3, 1, 9, 7},
+        {"two of nine", 7, 3, 2, 9, 3},
         {"a single candidate, searched", 7, 3, 1, 1, 3},
         {"no candidates", 7, 3, 0, 0, 7},
         {"no epoch before", 7, -1, 10, 10, 7},
