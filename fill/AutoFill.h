@@ -205,6 +205,13 @@ int HelpersForMemory(uint64_t residentBytes, uint64_t cloneBytes, int maxHelpers
 // tries.
 inline constexpr int kHelperStartCostTimes = 8;
 int64_t HelperDelayMs(int64_t helperStartMs, int64_t triedAtMs, uint64_t copyBytes, double msPerMiB);
+// The first slot of the helpers' next epoch: the last epoch's (lastFirst)
+// when that epoch searched at least an eighth (done) of the slot's
+// candidates, else the one their failure counts put first (chosen).
+// The candidates an epoch searched are dead ends the next one refuses at
+// once, so going on from the same slot carries its progress over, whereas
+// another slot first starts the proof over.
+int EpochFirstSlot(int chosen, int lastFirst, size_t done, size_t candidates);
 
 // The open squares of the slot that a crossing slot shares, in the data's
 // grid copy.
@@ -251,6 +258,9 @@ struct TSharedLevel {
     std::vector<int32_t> Words;
     std::vector<uint32_t> Cands;
     std::atomic<size_t> Next{0}; // next candidate index to take
+    // The candidates searched to their end (not those taken and left when
+    // the search was cut short): how far the depth got.
+    std::atomic<size_t> Done{0};
     std::atomic<bool> Jumped{false};
     // Guarded by M: the owner first, then the helpers inside; the items to
     // blame for the helpers' failures; set when a helper back-jumped (the
@@ -642,7 +652,8 @@ private:
     // Shares the shallowest depth of w's search (up to level) that has
     // untried candidates; false when none has.
     bool ShareDepth(TParallelFill& w, TFillThreadData& d, int level);
-    // The next candidate index that the depth's frame takes after `next`.
+    // The next candidate index that the depth's frame takes after `next`
+    // (past the first, the candidate it took before was searched).
     size_t TakeCandidate(TParallelFill& w, int level, size_t next);
     // The end of a shared depth in its owner's frame: waits for the helpers
     // (normal end) and adds their failures to conf, or (early end) sends
@@ -672,6 +683,9 @@ private:
     std::atomic<int64_t> m_epochBudget{0};
     std::atomic<int64_t> m_epochNodes{0};
     std::atomic<bool> m_epochEnd{false};
+    // The first slot's depth of the epoch under way (how far the epoch got
+    // through its candidates decides the next epoch's first slot).
+    std::shared_ptr<TSharedLevel> m_epochRoot;
     // The helpers' failures per slot (the order of the next epoch).
     std::vector<uint32_t> m_helperFails;
     // The dead ends the helpers passed on to each other (members, where

@@ -154,6 +154,11 @@ int64_t HelperDelayMs(int64_t helperStartMs, int64_t triedAtMs, uint64_t copyByt
     return std::max({helperStartMs, 2 * triedAtMs, int64_t(copyMs * kHelperStartCostTimes)});
 }
 
+int EpochFirstSlot(int chosen, int lastFirst, size_t done, size_t candidates)
+{
+    return lastFirst >= 0 && candidates > 0 && done >= (candidates + 7) / 8 ? lastFirst : chosen;
+}
+
 int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors, const std::function<bool()>& batteryBelow20)
 {
     if (pangram)
@@ -343,6 +348,7 @@ bool TAutoFill::RunSearch()
     m_epochNodes = 0;
     m_epochEnd = false;
     m_passedDeadEnds.clear();
+    m_epochRoot.reset();
     m_passedStarts.clear();
     m_passedBy.clear();
     m_passedCount = 0;
@@ -384,6 +390,7 @@ bool TAutoFill::RunSearch()
     }
     m_snapshot.reset();
     m_open.clear();
+    m_epochRoot.reset();
     m_parallelFill = false;
     FData->PassDeadEnds = false;
     FData->NewDeadEnds = {};
@@ -533,6 +540,7 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
         // The helpers' first work: the first slot's candidates, one at a
         // time.
         m_open.push_back(RootLevel(*m_snapshot));
+        m_epochRoot = m_open.back();
     }
     m_startedHelpers = 0;
     m_snapshotTaker = std::min(n - 1, m_memoryHelpers);
@@ -644,8 +652,12 @@ std::unique_ptr<TFillThreadData> TAutoFill::StartCopy(TFillThreadData& d,
 size_t TAutoFill::TakeCandidate(TParallelFill& w, int level, size_t next)
 {
     TParallelFill::TFrame& f = w.Frames[size_t(level)];
-    if (f.Shared)
+    if (f.Shared) {
+        // Past the first: the candidate taken before was searched.
+        if (next > 0)
+            f.Shared->Done.fetch_add(1, std::memory_order_relaxed);
         return f.Shared->Next.fetch_add(1, std::memory_order_relaxed);
+    }
     f.Next = next + 1;
     return next;
 }
@@ -713,8 +725,19 @@ void TAutoFill::StartNextEpoch(TFillThreadData& d)
     for (size_t i = 0; i < d.Slots.size() && i < m_helperFails.size(); ++i)
         d.Slots[i].OrderWeight = m_helperFails[i];
     ChooseFirstSlot(d);
+    if (m_epochRoot) {
+        // Two slots whose failures count against each other would
+        // otherwise take turns first, each epoch starting over on the
+        // other's candidates.
+        const TSharedLevel& last = *m_epochRoot;
+        const int first = EpochFirstSlot(d.FindOrder[0], last.FindOrder[0], last.Done.load(), last.Cands.size());
+        const auto it = std::find(d.FindOrder.begin(), d.FindOrder.end(), first);
+        if (it != d.FindOrder.end())
+            std::rotate(d.FindOrder.begin(), it, it + 1);
+    }
     m_open.clear();
     m_open.push_back(RootLevel(d));
+    m_epochRoot = m_open.back();
     m_epochBudget = std::min<int64_t>(m_epochBudget.load() * 2, int64_t(1) << 40);
     m_epochNodes = 0;
     m_wantWork = false;

@@ -302,6 +302,32 @@ TEST(ParallelFill, HelpersWaitLongerTheMoreTheirStartCopyCosts)
         EXPECT_EQ(HelperDelayMs(100, c.triedAtMs, c.copyBytes, c.msPerMiB), c.want) << c.name;
 }
 
+TEST(ParallelFill, NextEpochGoesOnFromASlotTheLastSearchedAnEighthOf)
+{
+    struct Case {
+        const char* name;
+        int chosen;
+        int lastFirst;
+        size_t done;
+        size_t candidates;
+        int want;
+    };
+    const Case cases[] = {
+        {"an eighth searched: the same slot again", 7, 3, 125, 1000, 3},
+        {"more than an eighth", 7, 3, 999, 1000, 3},
+        {"just short of an eighth: the failure counts decide", 7, 3, 124, 1000, 7},
+        {"nothing searched", 7, 3, 0, 1000, 7},
+        {"an eighth of an uneven count rounds up", 7, 3, 1, 9, 7},
+        {"two of nine", 7, 3, 2, 9, 3},
+        {"a single candidate, searched", 7, 3, 1, 1, 3},
+        {"no candidates", 7, 3, 0, 0, 7},
+        {"no epoch before", 7, -1, 10, 10, 7},
+        {"the counts chose the same slot", 3, 3, 0, 1000, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EpochFirstSlot(c.chosen, c.lastFirst, c.done, c.candidates), c.want) << c.name;
+}
+
 TEST(ParallelFill, BatteryBelow20PercentRunsOneWorker)
 {
     const QString root = test::TempDir() + QStringLiteral("/power");
