@@ -11,7 +11,11 @@
 // start.
 
 #include "base/Random.h"
+#include "fill/AutoFill.h"
+#include "fill/FillTasks.h"
+#include "wordlists/WideStrListLen.h"
 #include "wordlists/WordList.h"
+#include "wordlists/WordListList.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -115,6 +119,39 @@ void BM_Look100000Scores(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_Look100000Scores)->Unit(benchmark::kMillisecond);
+
+// A fill's start taking its words from a word-list file as the program does
+// (the source over the user's lists), every length from 3 to 15 asked on
+// the given number of threads as the start asks them. QLX_BENCH_LIST names
+// another list file to read (a list of the program's format); the default
+// is the 500,000-word list above.
+void BM_FillWordsFromList(benchmark::State& state)
+{
+    const QString path
+        = qEnvironmentVariableIsSet("QLX_BENCH_LIST") ? qEnvironmentVariable("QLX_BENCH_LIST") : F().listPath;
+    TWordList l(path);
+    TWordListList lists;
+    lists.push_back(&l);
+    const TFillWordsFn source = ListFillWords(lists, 0, nullptr, nullptr);
+    // The longest lengths first, as the start orders them.
+    std::vector<int> lens;
+    for (int len = 15; len >= 3; --len)
+        lens.push_back(len);
+    const size_t threads = size_t(state.range(0));
+    int64_t words = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<TWideStrListLen>> got(lens.size());
+        RunTasks(lens.size(), threads, [&](size_t k) {
+            TRandom rng(1);
+            got[k] = source(lens[k], rng);
+        });
+        words = 0;
+        for (const auto& w : got)
+            words += w->FCount;
+    }
+    state.counters["words"] = double(words);
+}
+BENCHMARK(BM_FillWordsFromList)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WcLinesOfTheSameWords(benchmark::State& state)
 {
