@@ -47,6 +47,17 @@ TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* pat
 {
     return [lists, minScore, patternFilter, themeList](int len, TRandom& rng) {
         TWordListList l = lists;
+        if (!themeList && !patternFilter) {
+            // Each list is held only while a length's records are read from
+            // it, so that a start asking for its lengths on several threads
+            // decodes and sorts them side by side. A theme (which shuffles
+            // with the engine's generator) or a pattern filter (one matcher
+            // for every length) is used by one call at a time: those calls
+            // hold the lists throughout, as below.
+            auto w = TWideAutoWordList::CreateFromFillOptions(len, &l, nullptr, minScore, false, false, nullptr,
+                                                              nullptr, nullptr, 0, nullptr, &rng);
+            return std::move(w->SList);
+        }
         l.OpenForRead();
         std::unique_ptr<TWideAutoWordList> w;
         try {

@@ -648,50 +648,44 @@ void ApplyWordSubstitutions(std::array<TWideStrListLen*, 51>& lists, const std::
 
 std::unique_ptr<TWideStrListLen> GetWStrList(TWordList& list, int len, int aMin, bool noFormattedForms)
 {
-    list.OpenForRead(true);
-    std::unique_ptr<TWideStrListLen> out;
-    try {
-        const QByteArray data = list.HasLen(len) ? list.GetForLen(len) : QByteArray();
-        out = std::make_unique<TWideStrListLen>(int(data.size() / 3), 500, len, noFormattedForms);
-        const char16_t* map = list.Map();
-        const bool utf8 = list.IsUtf8();
-        std::vector<char16_t> key(size_t(lst::MaxFormBytes) * 2);
-        if (!data.isEmpty()) {
-            const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()),
-                                          list.LenRange(len).Pos1, len, {},
-                                          [&](const uint8_t* form, int n, uint8_t score, uint32_t) {
-                                              if (aMin >= 0 ? score < aMin : score > -aMin)
-                                                  return true;
-                                              const QString w = list.Decode(form, n);
-                                              int k = 0;
-                                              for (QChar c : w) {
-                                                  const char16_t m = map[c.unicode()];
-                                                  if (m != 0)
-                                                      key[size_t(k++)] = m;
-                                              }
-                                              if (k != len)
-                                                  return true; // not a word of this letter count under the map
-                                              if (noFormattedForms)
-                                                  out->Add(key.data(), static_cast<const uint8_t*>(nullptr), score);
-                                              else if (utf8) {
-                                                  uint8_t f[lst::MaxFormBytes + 1];
-                                                  f[0] = uint8_t(std::min(n, lst::MaxFormBytes));
-                                                  std::memcpy(f + 1, form, f[0]);
-                                                  out->Add(key.data(), f, score);
-                                              } else
-                                                  out->Add(key.data(), w, score);
+    // Only the read holds the list: the decoding and the sort work on the
+    // records' own copy, so calls for different lengths on several threads
+    // overlap.
+    const TLengthRecords rec = list.ReadLength(len);
+    const QByteArray& data = rec.Data;
+    auto out = std::make_unique<TWideStrListLen>(int(data.size() / 3), 500, len, noFormattedForms);
+    const char16_t* map = rec.Map.data();
+    std::vector<char16_t> key(size_t(lst::MaxFormBytes) * 2);
+    if (!data.isEmpty()) {
+        const bool ok = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()),
+                                      rec.Pos, len, {}, [&](const uint8_t* form, int n, uint8_t score, uint32_t) {
+                                          if (aMin >= 0 ? score < aMin : score > -aMin)
                                               return true;
-                                          });
-            if (!ok)
-                throw SimpleMessageException(
-                    QStringLiteral("La lista de palabras está incompleta o dañada:\n%1").arg(list.FileName));
-        }
-        out->Sort();
-    } catch (...) {
-        list.CloseForRead(false);
-        throw;
+                                          const QString w = rec.Decode(form, n);
+                                          int k = 0;
+                                          for (QChar c : w) {
+                                              const char16_t m = map[c.unicode()];
+                                              if (m != 0)
+                                                  key[size_t(k++)] = m;
+                                          }
+                                          if (k != len)
+                                              return true; // not a word of this letter count under the map
+                                          if (noFormattedForms)
+                                              out->Add(key.data(), static_cast<const uint8_t*>(nullptr), score);
+                                          else if (rec.Utf8) {
+                                              uint8_t f[lst::MaxFormBytes + 1];
+                                              f[0] = uint8_t(std::min(n, lst::MaxFormBytes));
+                                              std::memcpy(f + 1, form, f[0]);
+                                              out->Add(key.data(), f, score);
+                                          } else
+                                              out->Add(key.data(), w, score);
+                                          return true;
+                                      });
+        if (!ok)
+            throw SimpleMessageException(
+                QStringLiteral("La lista de palabras está incompleta o dañada:\n%1").arg(list.FileName));
     }
-    list.CloseForRead(false);
+    out->Sort();
     return out;
 }
 

@@ -35,9 +35,16 @@ uintptr_t ThisThreadId()
     return id;
 }
 
+// In universal time, straight from the file system: a local time would
+// consult the time zone, which the C library guards with a lock of its own
+// that the thread checker cannot see, and a list's readers on several
+// threads each ask for its date.
 QDateTime FileDate(const QString& name)
 {
-    return QFileInfo(name).lastModified();
+    struct stat st;
+    if (::stat(QFile::encodeName(name).constData(), &st) != 0)
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, Qt::UTC);
 }
 
 // Every writer replaces the file by a new one: a new inode tells a change
@@ -833,15 +840,29 @@ QByteArray TWordList::RunPrefix(QChar first) const
     return Utf8RunPrefix(first.unicode());
 }
 
-QString TWordList::Decode(const uint8_t* bytes, int n) const
+namespace {
+
+QString DecodeForm(bool utf8, const TLetterMapToWide& byteChars, const uint8_t* bytes, int n)
 {
-    if (IsUtf8())
+    if (utf8)
         return QString::fromUtf8(reinterpret_cast<const char*>(bytes), n);
     QString s(n, Qt::Uninitialized);
     QChar* d = s.data();
     for (int i = 0; i < n; ++i)
-        d[i] = QChar(m_byteChars[bytes[i]]);
+        d[i] = QChar(byteChars[bytes[i]]);
     return s;
+}
+
+} // namespace
+
+QString TWordList::Decode(const uint8_t* bytes, int n) const
+{
+    return DecodeForm(IsUtf8(), m_byteChars, bytes, n);
+}
+
+QString TLengthRecords::Decode(const uint8_t* bytes, int n) const
+{
+    return DecodeForm(Utf8, ByteChars, bytes, n);
 }
 
 // ---------------------------------------------------------------- ranges
@@ -919,6 +940,20 @@ QByteArray TWordList::ReadFrom(const TStartEnd& range)
 QByteArray TWordList::GetForLen(int len)
 {
     return ReadFrom(LenRange(len));
+}
+
+TLengthRecords TWordList::ReadLength(int len)
+{
+    ReadLock lock(*this);
+    TLengthRecords r;
+    if (HasLen(len)) {
+        r.Data = GetForLen(len);
+        r.Pos = LenRange(len).Pos1;
+    }
+    r.Utf8 = IsUtf8();
+    r.Map = WideEquivLetMap;
+    r.ByteChars = m_byteChars;
+    return r;
 }
 
 QByteArray TWordList::GetForWordStart(int len, QChar let)

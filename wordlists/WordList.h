@@ -99,6 +99,19 @@ struct TWordListWriteCounts {
     uint32_t Rejected = 0; // no letters, over 50 letters, a character the list does not allow
 };
 
+// The stored records of one length of a list, with what decoding them
+// takes, copied from the list while it was held: decoding them needs the
+// list no more, so a thread decodes one length while another reads the next.
+struct TLengthRecords {
+    QByteArray Data; // the records, empty when the list lacks the length
+    uint32_t Pos = 0; // where they lie in the file
+    bool Utf8 = false;
+    std::vector<char16_t> Map; // the list's letter map (65,536 entries)
+    TLetterMapToWide ByteChars{}; // single byte: the character of each byte
+    // One written form of the records, as the list decodes it.
+    QString Decode(const uint8_t* bytes, int n) const;
+};
+
 class TWordList {
 public:
     using TGetForm = std::function<void*()>;
@@ -189,6 +202,9 @@ public:
     QByteArray RunPrefix(QChar first) const;
     QByteArray ReadFrom(const TStartEnd& range);
     QByteArray GetForLen(int len);
+    // The records of a length and their decoding, read while the list is
+    // held (it is opened and closed here).
+    TLengthRecords ReadLength(int len);
     QByteArray GetForWordStart(int len, QChar let);
     void GetAllWords(const TWordProc& proc, int len, QChar let, TScoreType scoreType, int minScore,
                      const TScoreSet& scores = {});

@@ -2,8 +2,10 @@
 
 #include "fill/AutoFill.h"
 #include "tests/fill/HeadlessHost.h"
+#include "tests/wordlists/ListHelpers.h"
 #include "platform/Synchronize.h"
 #include "wordlists/WideStrListLen.h"
+#include "wordlists/WordListList.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +217,104 @@ TEST(AutoFill, LineWordsAskedOnManyThreadsAreTheWordsAskedAlone)
         t.join();
     for (int len = 1; len <= 10; ++len)
         EXPECT_EQ(together[size_t(len)], alone[size_t(len)]) << len;
+}
+
+// The program's source over word-list files, asked for every length at once
+// on as many threads, gives each length what one thread asking alone gets:
+// the same keys, forms and scores in the same order, from a UTF-8 list with
+// accents and a single-byte one whose words overlap.
+TEST(AutoFill, ListWordsAskedOnManyThreadsAreTheWordsAskedAlone)
+{
+    TRandom gen(5);
+    const QString letters = QStringLiteral("abcdeé");
+    std::vector<TScoredWord> wide, narrow;
+    std::set<QString> seenWide, seenNarrow;
+    for (int i = 0; i < 12000; ++i) {
+        QString w;
+        const int len = 1 + int(gen.Below(10));
+        for (int k = 0; k < len; ++k)
+            w += letters[int(gen.Below(uint32_t(letters.size())))];
+        if (gen.Below(4) == 0)
+            w = w.toUpper();
+        if (gen.Below(5) == 0)
+            w.insert(1, u'-');
+        const int score = int(gen.Below(101));
+        if (gen.Below(2) == 0 && seenWide.insert(w).second)
+            wide.push_back({w, score});
+        else if (!w.contains(u'é') && !w.contains(u'É') && seenNarrow.insert(w).second)
+            narrow.push_back({w, score});
+    }
+    auto a = test::MakeList(test::TempFile(QStringLiteral("wide.lst")), kCharsetUTF8, wide);
+    auto b = test::MakeList(test::TempFile(QStringLiteral("narrow.lst")), 0, narrow);
+    const TWordListList lists{a.get(), b.get()};
+    const auto words = [](const TWideStrListLen& w) {
+        QStringList out;
+        for (int i = 0; i < w.FCount; ++i)
+            out << w.Key(i) + u' ' + w.Form(i) + u' ' + QString::number(w.Item(i).Score);
+        return out;
+    };
+    constexpr int kLens = 12;
+    std::array<QStringList, kLens + 1> alone;
+    {
+        const TFillWordsFn source = ListFillWords(lists, 20, nullptr);
+        TRandom rng(1);
+        for (int len = 1; len <= kLens; ++len)
+            alone[size_t(len)] = words(*source(len, rng));
+    }
+    ASSERT_FALSE(alone[4].isEmpty());
+    ASSERT_TRUE(alone[kLens].isEmpty());
+    const TFillWordsFn source = ListFillWords(lists, 20, nullptr);
+    std::array<QStringList, kLens + 1> together;
+    std::vector<std::thread> threads;
+    for (int len = kLens; len >= 1; --len) {
+        threads.emplace_back([&, len] {
+            TRandom rng(1);
+            together[size_t(len)] = words(*source(len, rng));
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int len = 1; len <= kLens; ++len)
+        EXPECT_EQ(together[size_t(len)], alone[size_t(len)]) << len;
+}
+
+// A list file gone since it was opened fails every call that reads it, on
+// several threads at once as on one, with the message the list gives.
+TEST(AutoFill, ListWordsOfAListGoneFailOnEveryThread)
+{
+    const QString path = test::TempFile(QStringLiteral("gone.lst"));
+    auto l = test::MakeList(path, kCharsetUTF8, {{"cat", 50}, {"dog", 60}, {"bird", 70}});
+    const TWordListList lists{l.get()};
+    const TFillWordsFn source = ListFillWords(lists, 0, nullptr);
+    {
+        TRandom rng(1);
+        ASSERT_EQ(source(3, rng)->FCount, 2);
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    QString aloneMessage;
+    try {
+        TRandom rng(1);
+        source(3, rng);
+    } catch (const SimpleMessageException& e) {
+        aloneMessage = e.Message();
+    }
+    ASSERT_FALSE(aloneMessage.isEmpty());
+    std::array<QString, 6> messages;
+    std::vector<std::thread> threads;
+    for (size_t k = 0; k < messages.size(); ++k) {
+        threads.emplace_back([&, k] {
+            TRandom rng(1);
+            try {
+                source(3 + int(k % 2), rng);
+            } catch (const SimpleMessageException& e) {
+                messages[k] = e.Message();
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (const QString& m : messages)
+        EXPECT_EQ(m, aloneMessage);
 }
 
 TEST(AutoFill, Commands)
