@@ -50,14 +50,18 @@ TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* pat
         if (!themeList && !patternFilter) {
             // Each list is held only while a length's records are read from
             // it, so that a start asking for its lengths on several threads
-            // decodes and sorts them side by side. A theme (which shuffles
-            // with the engine's generator) or a pattern filter (one matcher
-            // for every length) is used by one call at a time: those calls
-            // hold the lists throughout, as below.
+            // decodes and sorts them side by side. A theme or a pattern
+            // filter (one matcher for every length) is used by one call at
+            // a time: those calls hold the lists throughout, as below.
             auto w = TWideAutoWordList::CreateFromFillOptions(len, &l, nullptr, minScore, false, false, nullptr,
                                                               nullptr, nullptr, 0, nullptr, &rng);
             return std::move(w->SList);
         }
+        // A theme shuffles each length's words of one score: with a
+        // generator of its own, seeded from the engine's (read, never drawn
+        // from) and the length, a length comes out the same whichever
+        // thread asks for it first, and a fill from a fixed seed repeats.
+        TRandom own(rng.Seed() ^ (0x9E3779B9u * uint32_t(len + 1)));
         l.OpenForRead();
         std::unique_ptr<TWideAutoWordList> w;
         try {
@@ -65,7 +69,7 @@ TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* pat
                 themeList->OpenForRead();
                 try {
                     w = TWideAutoWordList::CreateWithTheme(len, &l, themeList, nullptr, nullptr, nullptr, minScore,
-                                                           false, nullptr, nullptr, 0, patternFilter, &rng);
+                                                           false, nullptr, nullptr, 0, patternFilter, &own);
                 } catch (...) {
                     themeList->CloseForRead();
                     throw;
@@ -80,6 +84,9 @@ TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* pat
             throw;
         }
         l.CloseForRead();
+        // Later shuffles draw from the caller's generator, as the lists
+        // without a theme do.
+        w->SList->Rng = &rng;
         return std::move(w->SList);
     };
 }

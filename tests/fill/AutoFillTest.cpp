@@ -278,6 +278,51 @@ TEST(AutoFill, ListWordsAskedOnManyThreadsAreTheWordsAskedAlone)
         EXPECT_EQ(together[size_t(len)], alone[size_t(len)]) << len;
 }
 
+// With a theme list each length's words of one score come shuffled: a
+// length asked for comes out the same whichever lengths were asked before
+// it from the same generator (as a start on several threads asks them in
+// any order), so a fill from a fixed seed repeats; and a length of several
+// tied words is shuffled at all.
+TEST(AutoFill, ThemeListWordsDoNotTurnOnTheOrderTheLengthsAreAskedIn)
+{
+    TRandom gen(7);
+    std::vector<TScoredWord> main, theme;
+    std::set<QString> seen;
+    for (int i = 0; i < 3000; ++i) {
+        QString w;
+        const int len = 3 + int(gen.Below(6));
+        for (int k = 0; k < len; ++k)
+            w += QChar(u'a' + char16_t(gen.Below(26)));
+        if (!seen.insert(w).second)
+            continue;
+        // Few scores: many words tie, and ties are what a theme shuffles.
+        (i % 10 == 0 ? theme : main).push_back({w, 10 * int(gen.Below(3)) + 50});
+    }
+    auto l = test::MakeList(test::TempFile(QStringLiteral("main.lst")), kCharsetUTF8, main);
+    auto t = test::MakeList(test::TempFile(QStringLiteral("theme.lst")), kCharsetUTF8, theme);
+    const TWordListList lists{l.get()};
+    const auto keys = [](const TWideStrListLen& w) {
+        QStringList out;
+        for (int i = 0; i < w.FCount; ++i)
+            out << w.Key(i) + u' ' + QString::number(w.Item(i).Score);
+        return out;
+    };
+    const TFillWordsFn source = ListFillWords(lists, 0, nullptr, t.get());
+    std::array<QStringList, 9> upward, downward;
+    TRandom up(kFillSeed), down(kFillSeed);
+    for (int len = 3; len <= 8; ++len)
+        upward[size_t(len)] = keys(*source(len, up));
+    for (int len = 8; len >= 3; --len)
+        downward[size_t(len)] = keys(*source(len, down));
+    for (int len = 3; len <= 8; ++len) {
+        ASSERT_GT(upward[size_t(len)].size(), 20) << len;
+        EXPECT_EQ(downward[size_t(len)], upward[size_t(len)]) << len;
+    }
+    // Another seed, another order of the tied words.
+    TRandom other(kFillSeed + 1);
+    EXPECT_NE(keys(*source(6, other)), upward[6]);
+}
+
 // A list file gone since it was opened fails every call that reads it, on
 // several threads at once as on one, with the message the list gives.
 TEST(AutoFill, ListWordsOfAListGoneFailOnEveryThread)
