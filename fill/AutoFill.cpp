@@ -30,6 +30,7 @@
 #include <exception>
 #include <mutex>
 #include <numeric>
+#include <optional>
 
 namespace qlx {
 
@@ -47,47 +48,42 @@ TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* pat
 {
     return [lists, minScore, patternFilter, themeList](int len, TRandom& rng) {
         TWordListList l = lists;
-        if (!themeList && !patternFilter) {
-            // Each list is held only while a length's records are read from
-            // it, so that a start asking for its lengths on several threads
-            // decodes and sorts them side by side. A theme or a pattern
-            // filter (one matcher for every length) is used by one call at
-            // a time: those calls hold the lists throughout, as below.
-            auto w = TWideAutoWordList::CreateFromFillOptions(len, &l, nullptr, minScore, false, false, nullptr,
-                                                              nullptr, nullptr, 0, nullptr, &rng);
-            return std::move(w->SList);
-        }
-        // A theme shuffles each length's words of one score: with a
-        // generator of its own, seeded from the engine's (read, never drawn
-        // from) and the length, a length comes out the same whichever
-        // thread asks for it first, and a fill from a fixed seed repeats.
-        TRandom own(rng.Seed() ^ (0x9E3779B9u * uint32_t(len + 1)));
+        // Each list is held only while a length's records are read from it,
+        // so that a start asking for its lengths on several threads decodes
+        // and sorts them side by side.
+        const auto build = [&] {
+            if (!themeList)
+                return TWideAutoWordList::CreateFromFillOptions(len, &l, nullptr, minScore, false, false, nullptr,
+                                                                nullptr, nullptr, 0, patternFilter, &rng);
+            // A theme shuffles each length's words of one score: with a
+            // generator of its own, seeded from the engine's (read, never
+            // drawn from) and the length, a length comes out the same
+            // whichever thread asks for it first, and a fill from a fixed
+            // seed repeats. Later shuffles draw from the caller's generator,
+            // as the lists without a theme do.
+            TRandom own(rng.Seed() ^ (0x9E3779B9u * uint32_t(len + 1)));
+            auto w = TWideAutoWordList::CreateWithTheme(len, &l, themeList, nullptr, nullptr, nullptr, minScore, false,
+                                                        nullptr, nullptr, 0, patternFilter, &own);
+            w->SList->Rng = &rng;
+            return w;
+        };
+        if (!patternFilter)
+            return std::move(build()->SList);
+        // A pattern filter is one matcher for every length: its calls hold
+        // the lists throughout, one at a time.
+        decltype(build()->SList) out;
         l.OpenForRead();
-        std::unique_ptr<TWideAutoWordList> w;
         try {
-            if (themeList) {
-                themeList->OpenForRead();
-                try {
-                    w = TWideAutoWordList::CreateWithTheme(len, &l, themeList, nullptr, nullptr, nullptr, minScore,
-                                                           false, nullptr, nullptr, 0, patternFilter, &own);
-                } catch (...) {
-                    themeList->CloseForRead();
-                    throw;
-                }
-                themeList->CloseForRead();
-            } else {
-                w = TWideAutoWordList::CreateFromFillOptions(len, &l, nullptr, minScore, false, false, nullptr, nullptr,
-                                                             nullptr, 0, patternFilter, &rng);
-            }
+            std::optional<TWordList::ReadLock> themeHold;
+            if (themeList)
+                themeHold.emplace(*themeList);
+            out = std::move(build()->SList);
         } catch (...) {
             l.CloseForRead();
             throw;
         }
         l.CloseForRead();
-        // Later shuffles draw from the caller's generator, as the lists
-        // without a theme do.
-        w->SList->Rng = &rng;
-        return std::move(w->SList);
+        return out;
     };
 }
 

@@ -280,9 +280,9 @@ TEST(AutoFill, ListWordsAskedOnManyThreadsAreTheWordsAskedAlone)
 
 // With a theme list each length's words of one score come shuffled: a
 // length asked for comes out the same whichever lengths were asked before
-// it from the same generator (as a start on several threads asks them in
-// any order), so a fill from a fixed seed repeats; and a length of several
-// tied words is shuffled at all.
+// it from the same generator, or asked on several threads at once (as a
+// start asks them), so a fill from a fixed seed repeats; and a length of
+// several tied words is shuffled at all.
 TEST(AutoFill, ThemeListWordsDoNotTurnOnTheOrderTheLengthsAreAskedIn)
 {
     TRandom gen(7);
@@ -318,6 +318,19 @@ TEST(AutoFill, ThemeListWordsDoNotTurnOnTheOrderTheLengthsAreAskedIn)
         ASSERT_GT(upward[size_t(len)].size(), 20) << len;
         EXPECT_EQ(downward[size_t(len)], upward[size_t(len)]) << len;
     }
+    // Asked on several threads at once, as a start asks them.
+    std::array<QStringList, 9> together;
+    std::vector<std::thread> threads;
+    for (int len = 8; len >= 3; --len) {
+        threads.emplace_back([&, len] {
+            TRandom rng(kFillSeed);
+            together[size_t(len)] = keys(*source(len, rng));
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int len = 3; len <= 8; ++len)
+        EXPECT_EQ(together[size_t(len)], upward[size_t(len)]) << len;
     // Another seed, another order of the tied words.
     TRandom other(kFillSeed + 1);
     EXPECT_NE(keys(*source(6, other)), upward[6]);
