@@ -1,6 +1,7 @@
 #include "fill/FillTasks.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -159,6 +160,15 @@ size_t ThreadsFor(double ns, size_t threads)
     return worth >= double(threads) ? std::max<size_t>(1, threads) : std::max<size_t>(1, size_t(worth));
 }
 
+int IdleStartThreads(int allowed, int processors, int online, int running)
+{
+    processors = std::max(1, processors);
+    const int others = std::max(0, running - 1);
+    const int elsewhere = std::max(0, online - processors);
+    const int idle = std::max(0, processors - 1 - std::max(0, others - elsewhere));
+    return std::clamp(1 + idle, 1, std::max(1, std::min(allowed, processors)));
+}
+
 int IdleStartThreads(int allowed)
 {
     if (allowed <= 1)
@@ -166,8 +176,9 @@ int IdleStartThreads(int allowed)
     cpu_set_t set;
     CPU_ZERO(&set);
     const int processors = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+    const int online = int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
     // The threads that run or wait to run this moment, this one among them.
-    int running = processors;
+    int running = online;
     if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
         double a, b, c;
         int now = 0, all = 0;
@@ -175,8 +186,7 @@ int IdleStartThreads(int allowed)
             running = now;
         std::fclose(f);
     }
-    const int idle = std::max(0, processors - running);
-    return std::clamp(1 + idle, 1, std::min(allowed, processors));
+    return IdleStartThreads(allowed, processors, online, running);
 }
 
 } // namespace qlx

@@ -55,4 +55,13 @@ struct TStartCost {
 // counted; at least one.
 int IdleStartThreads(int allowed);
 
+// The same from the counts it reads: the processors this process may run
+// on, the processors of the machine, and the threads of the whole machine
+// that run or wait to run this moment, the calling one among them. The
+// other programs' threads are taken to fill the machine's processors that
+// this process may not use before they take one of its own: a process held
+// to a few processors of a busy machine still spreads its start over those
+// that nothing else runs on.
+int IdleStartThreads(int allowed, int processors, int online, int running);
+
 } // namespace qlx

@@ -938,6 +938,33 @@ TEST(FillTasks, EveryPieceRunsOnceAndAFailureIsPassedOn)
     EXPECT_EQ(IdleStartThreads(1), 1);
 }
 
+// The start spreads over the processors that other programs leave idle: on
+// a process held to some of the machine's processors, the other programs'
+// threads go first to the processors it may not use.
+TEST(FillTasks, AStartSpreadsOverTheProcessorsLeftIdle)
+{
+    struct Case {
+        const char* name;
+        int allowed, processors, online, running;
+        int want;
+    };
+    const Case cases[] = {
+        {"idle machine: every processor", 8, 8, 8, 1, 8},
+        {"fewer threads asked than processors", 3, 8, 8, 1, 3},
+        {"others run on three of eight", 8, 8, 8, 4, 5},
+        {"machine full: this thread alone", 8, 8, 8, 8, 1},
+        {"overloaded machine: never below one", 8, 8, 8, 30, 1},
+        {"two of eight, others fit on the other six", 8, 2, 8, 7, 2},
+        {"two of eight, one other left for them", 8, 2, 8, 8, 1},
+        {"two of eight, machine overloaded", 8, 2, 8, 20, 1},
+        {"three of eight, one other left for them", 8, 3, 8, 7, 2},
+        {"one processor: one thread", 8, 1, 8, 1, 1},
+        {"one thread asked", 1, 8, 8, 1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IdleStartThreads(c.allowed, c.processors, c.online, c.running), c.want) << c.name;
+}
+
 // A call never waits for a helper that does not come: with the waiting
 // threads held by another call's pieces, its pieces are done by its caller
 // (and any thread left free), and it returns while the other call is still
