@@ -212,14 +212,6 @@ int64_t HelperDelayMs(int64_t helperStartMs, int64_t triedAtMs, uint64_t copyByt
 // once, so going on from the same slot carries its progress over, whereas
 // another slot first starts the proof over.
 int EpochFirstSlot(int chosen, int lastFirst, size_t done, size_t candidates);
-// The first slot of the helpers' next epoch when the last one's falls
-// short: the slot their failure counts put first (chosen) when it has not
-// been first before, else, of the slots first in earlier epochs (paces:
-// each slot and the share of its candidates its latest epoch as first got
-// through, for each of that epoch's steps), the one with the highest pace
-// (chosen on a tie). Counts that turn back to a slot that was first before
-// no longer tell where the proof goes fastest; the paces do.
-int EpochFirstByPace(int chosen, const std::vector<std::pair<int, double>>& paces);
 
 // The open squares of the slot that a crossing slot shares, in the data's
 // grid copy.
@@ -694,10 +686,6 @@ private:
     // The first slot's depth of the epoch under way (how far the epoch got
     // through its candidates decides the next epoch's first slot).
     std::shared_ptr<TSharedLevel> m_epochRoot;
-    // The slots first in the epochs so far, each with the share of its
-    // candidates its latest epoch got through for each step (worker 0's
-    // thread or the helper starting the next epoch, under m_openMutex).
-    std::vector<std::pair<int, double>> m_firstPaces;
     // The helpers' failures per slot (the order of the next epoch).
     std::vector<uint32_t> m_helperFails;
     // The dead ends the helpers passed on to each other (members, where

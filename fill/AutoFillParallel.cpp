@@ -159,19 +159,6 @@ int EpochFirstSlot(int chosen, int lastFirst, size_t done, size_t candidates)
     return lastFirst >= 0 && candidates > 0 && done >= (candidates + 7) / 8 ? lastFirst : chosen;
 }
 
-int EpochFirstByPace(int chosen, const std::vector<std::pair<int, double>>& paces)
-{
-    const auto own = std::find_if(paces.begin(), paces.end(), [chosen](const auto& p) { return p.first == chosen; });
-    if (own == paces.end())
-        return chosen;
-    auto best = own;
-    for (auto it = paces.begin(); it != paces.end(); ++it) {
-        if (it->second > best->second)
-            best = it;
-    }
-    return best->first;
-}
-
 int WorkerCount(int numToFill, bool pangram, int cpuOption, int processors, const std::function<bool()>& batteryBelow20)
 {
     if (pangram)
@@ -362,7 +349,6 @@ bool TAutoFill::RunSearch()
     m_epochEnd = false;
     m_passedDeadEnds.clear();
     m_epochRoot.reset();
-    m_firstPaces.clear();
     m_passedStarts.clear();
     m_passedBy.clear();
     m_passedCount = 0;
@@ -744,18 +730,7 @@ void TAutoFill::StartNextEpoch(TFillThreadData& d)
         // otherwise take turns first, each epoch starting over on the
         // other's candidates.
         const TSharedLevel& last = *m_epochRoot;
-        const int lastFirst = last.FindOrder[0];
-        const double pace = double(last.Done.load()) / double(std::max<size_t>(1, last.Cands.size()))
-            / double(std::max<int64_t>(1, m_epochNodes.load()));
-        const auto known = std::find_if(m_firstPaces.begin(), m_firstPaces.end(),
-                                        [lastFirst](const auto& p) { return p.first == lastFirst; });
-        if (known != m_firstPaces.end())
-            known->second = pace;
-        else
-            m_firstPaces.push_back({lastFirst, pace});
-        int first = EpochFirstSlot(d.FindOrder[0], lastFirst, last.Done.load(), last.Cands.size());
-        if (first != lastFirst)
-            first = EpochFirstByPace(first, m_firstPaces);
+        const int first = EpochFirstSlot(d.FindOrder[0], last.FindOrder[0], last.Done.load(), last.Cands.size());
         const auto it = std::find(d.FindOrder.begin(), d.FindOrder.end(), first);
         if (it != d.FindOrder.end())
             std::rotate(d.FindOrder.begin(), it, it + 1);

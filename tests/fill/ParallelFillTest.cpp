@@ -328,26 +328,6 @@ TEST(ParallelFill, NextEpochGoesOnFromASlotTheLastSearchedAnEighthOf)
         EXPECT_EQ(EpochFirstSlot(c.chosen, c.lastFirst, c.done, c.candidates), c.want) << c.name;
 }
 
-TEST(ParallelFill, AnEpochFallingShortTurnsBackToTheFastestSlotTriedFirst)
-{
-    struct Case {
-        const char* name;
-        int chosen;
-        std::vector<std::pair<int, double>> paces;
-        int want;
-    };
-    const Case cases[] = {
-        {"no epoch before", 7, {}, 7},
-        {"a slot not first before gets its epoch", 7, {{2, 0.5}, {3, 0.1}}, 7},
-        {"a slot first before gives way to a faster one", 3, {{2, 2.6e-5}, {3, 1.3e-5}, {6, 1.2e-5}}, 2},
-        {"the chosen slot is the fastest", 2, {{2, 2.6e-5}, {3, 1.3e-5}}, 2},
-        {"a tie keeps the chosen slot", 3, {{2, 1e-5}, {3, 1e-5}}, 3},
-        {"a slow slot is not taken", 6, {{6, 3e-5}, {3, 1e-5}}, 6},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(EpochFirstByPace(c.chosen, c.paces), c.want) << c.name;
-}
-
 TEST(ParallelFill, BatteryBelow20PercentRunsOneWorker)
 {
     const QString root = test::TempDir() + QStringLiteral("/power");
