@@ -132,7 +132,7 @@ void BM_FillWordsFromList(benchmark::State& state)
     TWordList l(path);
     TWordListList lists;
     lists.push_back(&l);
-    const TFillWordsFn source = ListFillWords(lists, 0, nullptr, nullptr);
+    const TFillWordsFn source = ListFillWords(lists, 0);
     // The longest lengths first, as the start orders them.
     std::vector<int> lens;
     for (int len = 15; len >= 3; --len)

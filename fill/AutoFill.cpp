@@ -30,7 +30,6 @@
 #include <exception>
 #include <mutex>
 #include <numeric>
-#include <optional>
 
 namespace qlx {
 
@@ -44,46 +43,28 @@ const QString kCaption = QStringLiteral("AutoRellenado");
 
 // ---- word sources ----------------------------------------------------------
 
-TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* patternFilter, TWordList* themeList)
+TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TWordList* themeList)
 {
-    return [lists, minScore, patternFilter, themeList](int len, TRandom& rng) {
+    return [lists, minScore, themeList](int len, TRandom& rng) {
         TWordListList l = lists;
         // Each list is held only while a length's records are read from it,
         // so that a start asking for its lengths on several threads decodes
         // and sorts them side by side.
-        const auto build = [&] {
-            if (!themeList)
-                return TWideAutoWordList::CreateFromFillOptions(len, &l, nullptr, minScore, false, false, nullptr,
-                                                                nullptr, nullptr, 0, patternFilter, &rng);
-            // A theme shuffles each length's words of one score: with a
-            // generator of its own, seeded from the engine's (read, never
-            // drawn from) and the length, a length comes out the same
-            // whichever thread asks for it first, and a fill from a fixed
-            // seed repeats. Later shuffles draw from the caller's generator,
-            // as the lists without a theme do.
-            TRandom own(rng.Seed() ^ (0x9E3779B9u * uint32_t(len + 1)));
-            auto w = TWideAutoWordList::CreateWithTheme(len, &l, themeList, nullptr, nullptr, nullptr, minScore, false,
-                                                        nullptr, nullptr, 0, patternFilter, &own);
-            w->SList->Rng = &rng;
-            return w;
-        };
-        if (!patternFilter)
-            return std::move(build()->SList);
-        // A pattern filter is one matcher for every length: its calls hold
-        // the lists throughout, one at a time.
-        decltype(build()->SList) out;
-        l.OpenForRead();
-        try {
-            std::optional<TWordList::ReadLock> themeHold;
-            if (themeList)
-                themeHold.emplace(*themeList);
-            out = std::move(build()->SList);
-        } catch (...) {
-            l.CloseForRead();
-            throw;
-        }
-        l.CloseForRead();
-        return out;
+        if (!themeList)
+            return std::move(TWideAutoWordList::CreateFromFillOptions(len, &l, nullptr, minScore, false, false, nullptr,
+                                                                      nullptr, nullptr, 0, nullptr, &rng)
+                                 ->SList);
+        // A theme shuffles each length's words of one score: with a
+        // generator of its own, seeded from the engine's (read, never drawn
+        // from) and the length, a length comes out the same whichever thread
+        // asks for it first, and a fill from a fixed seed repeats. Later
+        // shuffles draw from the caller's generator, as the lists without a
+        // theme do.
+        TRandom own(rng.Seed() ^ (0x9E3779B9u * uint32_t(len + 1)));
+        auto w = TWideAutoWordList::CreateWithTheme(len, &l, themeList, nullptr, nullptr, nullptr, minScore, false,
+                                                    nullptr, nullptr, 0, nullptr, &own);
+        w->SList->Rng = &rng;
+        return std::move(w->SList);
     };
 }
 

@@ -89,11 +89,11 @@ struct TFillGridDef {
 // read which length first.
 using TFillWordsFn = std::function<std::unique_ptr<TWideStrListLen>(int len, TRandom& rng)>;
 
-// Words of the given lists at or above minScore, minus those the pattern
-// filter matches (the lists are opened for reading around each call); with
-// a theme list its words join as theme words (score + 101).
-TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TRegEx* patternFilter,
-                           TWordList* themeList = nullptr);
+// Words of the given lists at or above minScore (each list is opened for
+// reading while a length's records are read); with a theme list its words
+// join as theme words (score + 101). The fill's own pattern filter is the
+// engine's to apply.
+TFillWordsFn ListFillWords(const TWordListList& lists, int minScore, TWordList* themeList = nullptr);
 // Words given as "WORD" or "WORD;score" lines (score 50 when absent), keyed
 // by their upper-cased letters; for tests and benchmarks.
 TFillWordsFn LinesFillWords(const QStringList& lines, int minScore = 0);

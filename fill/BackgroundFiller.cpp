@@ -1284,7 +1284,7 @@ TBackgroundFillerFactory MakeBackgroundFillerFactory()
                 theme = FindTheme(grid);
             if (theme.List && std::find(lists.begin(), lists.end(), theme.List) != lists.end())
                 theme = {};
-            TFillWordsFn words = ListFillWords(l, minScore, nullptr, theme.List);
+            TFillWordsFn words = ListFillWords(l, minScore, theme.List);
             if (!theme.Words.isEmpty()) {
                 words = [base = std::move(words), themeWords = theme.Words](int len, TRandom& rng) {
                     std::unique_ptr<TWideStrListLen> w = base(len, rng);

@@ -26,7 +26,7 @@ TPatternFill FillPattern(const TGrid& grid, TWordList& list, int limitMs)
                 def.CursorCell = c;
                 def.CursorAcross = s.Horiz;
             }
-    TAutoFill f(nullptr, def, ListFillWords(TWordListList{&list}, 0, nullptr), o);
+    TAutoFill f(nullptr, def, ListFillWords(TWordListList{&list}, 0), o);
     TFillWatch watch(f, std::chrono::milliseconds(limitMs));
     TPatternFill r;
     QElapsedTimer t;

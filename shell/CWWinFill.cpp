@@ -46,7 +46,7 @@ TFillWordsFn SharedListWords(std::vector<std::shared_ptr<TWordList>> lists, std:
         TWordListList l;
         for (const auto& p : lists)
             l.push_back(p.get());
-        return ListFillWords(l, minScore, nullptr, theme.get())(len, rng);
+        return ListFillWords(l, minScore, theme.get())(len, rng);
     };
 }
 

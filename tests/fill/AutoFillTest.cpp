@@ -256,14 +256,14 @@ TEST(AutoFill, ListWordsAskedOnManyThreadsAreTheWordsAskedAlone)
     constexpr int kLens = 12;
     std::array<QStringList, kLens + 1> alone;
     {
-        const TFillWordsFn source = ListFillWords(lists, 20, nullptr);
+        const TFillWordsFn source = ListFillWords(lists, 20);
         TRandom rng(1);
         for (int len = 1; len <= kLens; ++len)
             alone[size_t(len)] = words(*source(len, rng));
     }
     ASSERT_FALSE(alone[4].isEmpty());
     ASSERT_TRUE(alone[kLens].isEmpty());
-    const TFillWordsFn source = ListFillWords(lists, 20, nullptr);
+    const TFillWordsFn source = ListFillWords(lists, 20);
     std::array<QStringList, kLens + 1> together;
     std::vector<std::thread> threads;
     for (int len = kLens; len >= 1; --len) {
@@ -307,7 +307,7 @@ TEST(AutoFill, ThemeListWordsDoNotTurnOnTheOrderTheLengthsAreAskedIn)
             out << w.Key(i) + u' ' + QString::number(w.Item(i).Score);
         return out;
     };
-    const TFillWordsFn source = ListFillWords(lists, 0, nullptr, t.get());
+    const TFillWordsFn source = ListFillWords(lists, 0, t.get());
     std::array<QStringList, 9> upward, downward;
     TRandom up(kFillSeed), down(kFillSeed);
     for (int len = 3; len <= 8; ++len)
@@ -343,7 +343,7 @@ TEST(AutoFill, ListWordsOfAListGoneFailOnEveryThread)
     const QString path = test::TempFile(QStringLiteral("gone.lst"));
     auto l = test::MakeList(path, kCharsetUTF8, {{"cat", 50}, {"dog", 60}, {"bird", 70}});
     const TWordListList lists{l.get()};
-    const TFillWordsFn source = ListFillWords(lists, 0, nullptr);
+    const TFillWordsFn source = ListFillWords(lists, 0);
     {
         TRandom rng(1);
         ASSERT_EQ(source(3, rng)->FCount, 2);
