@@ -13,7 +13,9 @@
 // narrows only the crossings of a placed word's crossings, for comparison. QLX_HELPERS_AT_ONCE=1
 // starts every worker with the search, whatever else the machine runs (the
 // program starts them only on processors left idle): the work split among
-// the workers is then measured on a loaded machine too. QLX_START_THREADS=N
+// the workers is then measured on a loaded machine too. QLX_HELPER_START_MS=N
+// makes N ms the longest that worker 0 searches alone before its helpers are
+// due (the program's own wait otherwise), to compare waits. QLX_START_THREADS=N
 // spreads the start over N threads instead of the processors idle at the
 // moment, to compare a start on one thread with a spread one. QLX_PART=N fills a part
 // of the grid alone: the slots within QLX_PART_RINGS (default 2) crossings of
@@ -101,6 +103,8 @@ int main(int argc, char** argv)
         o.StartThreads = qEnvironmentVariableIntValue("QLX_START_THREADS");
     if (qEnvironmentVariableIntValue("QLX_HELPERS_AT_ONCE") != 0)
         o.HelperStartMs = 0;
+    else if (qEnvironmentVariableIntValue("QLX_HELPER_START_MS") > 0)
+        o.HelperStartMs = qEnvironmentVariableIntValue("QLX_HELPER_START_MS");
     o.Optimise = TOptimise(std::clamp(args.size() > 5 ? args[5].toInt() : 0, 0, int(OpNone)));
     const long long residentBefore = qlx::bench::ResidentKb();
     TFillGridDef grid = TFillGridDef::FromRows(rows);

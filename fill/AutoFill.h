@@ -204,6 +204,14 @@ int HelpersForMemory(uint64_t residentBytes, uint64_t cloneBytes, int maxHelpers
 // that a rate read from a cheap start of the copy does not bring on many
 // tries.
 inline constexpr int kHelperStartCostTimes = 8;
+// A search that keeps turning back, proving its slots' candidates wrong
+// one after another, is after a proof or a hard fill: its helpers are due
+// once worker 0 has searched kHelperEarlyMs alone, rather than the whole
+// wait a search still going forward gets (most fills come that way).
+inline constexpr int kHelperEarlyMs = 20;
+// Whether worker 0, at depth after steps steps, has turned back more often
+// than it went forward without turning back.
+bool SearchTurnsBack(int64_t steps, int depth);
 int64_t HelperDelayMs(int64_t helperStartMs, int64_t triedAtMs, uint64_t copyBytes, double msPerMiB);
 // The first slot of the helpers' next epoch: the last epoch's (lastFirst)
 // when that epoch searched at least an eighth (done) of the slot's
@@ -299,6 +307,12 @@ public:
     // Written by the worker's own thread before it searches; read by the
     // others only after Join.
     TFillThreadData* Data;
+    // The helpers started together with this one (indexes, set before
+    // Start): worker 0 starts the first, and helper i those at
+    // first + 2 (i - first) + 1 and + 2, whose threads are set once this
+    // one's has been joined.
+    int BatchFirst = 0;
+    int BatchLast = 0;
     std::unique_ptr<TFillThreadData> OwnedData; // null for the engine's own data
     bool Results = false;
 

@@ -154,6 +154,13 @@ int64_t HelperDelayMs(int64_t helperStartMs, int64_t triedAtMs, uint64_t copyByt
     return std::max({helperStartMs, 2 * triedAtMs, int64_t(copyMs * kHelperStartCostTimes)});
 }
 
+bool SearchTurnsBack(int64_t steps, int depth)
+{
+    // Each step places a word; a step not on the way down to depth is one
+    // the search went back on.
+    return steps - std::max(0, depth) > std::max(0, depth);
+}
+
 int EpochFirstSlot(int chosen, int lastFirst, size_t done, size_t candidates)
 {
     return lastFirst >= 0 && candidates > 0 && done >= (candidates + 7) / 8 ? lastFirst : chosen;
@@ -237,10 +244,7 @@ uint64_t TFillThreadData::MemoryBytes() const
     n += TrailCapacityBytes(*this);
     n += (FailConf.capacity() + Own.capacity()) * (sizeof(TItemSet) + 16 + uint64_t(NumItems + 63) / 64 * 8);
     n += CellItem.capacity() * sizeof(int) + Squares.capacity() * sizeof(TSquareItem);
-    for (const TLetterMemo& m : m_letterMemo)
-        n += sizeof(m) + m.KeyStamp.capacity() * sizeof(uint64_t) + m.KeyEntry.capacity() * sizeof(uint32_t)
-            + m.Entries.capacity() * sizeof(TLetterMemo::TEntry) + m.Bits.capacity() * sizeof(uint64_t)
-            + m.Sets.capacity() * sizeof(TLetterSet) + m.Expl.capacity() * sizeof(uint64_t);
+    n += MemoBytes();
     for (const std::vector<uint8_t>& u : InUse)
         n += sizeof(u) + u.capacity();
     for (const std::vector<uint32_t>& u : InUseRecs)
@@ -248,32 +252,69 @@ uint64_t TFillThreadData::MemoryBytes() const
     return n;
 }
 
+uint64_t TFillThreadData::MemoBytes() const
+{
+    uint64_t n = 0;
+    for (const TLetterMemo& m : m_letterMemo)
+        n += sizeof(m) + m.KeyStamp.capacity() * sizeof(uint64_t) + m.KeyEntry.capacity() * sizeof(uint32_t)
+            + m.Entries.capacity() * sizeof(TLetterMemo::TEntry) + m.Bits.capacity() * sizeof(uint64_t)
+            + m.Sets.capacity() * sizeof(TLetterSet) + m.Expl.capacity() * sizeof(uint64_t);
+    return n;
+}
+
+uint64_t TFillThreadData::PieceCopyBytes() const
+{
+    uint64_t listings = 0;
+    for (const TWordSlot& s : Slots)
+        listings += s.Words.WordPs.capacity() * sizeof(uint32_t);
+    const uint64_t held = MemoryBytes() - MemoBytes() - listings;
+    return held - std::min(held, TrailCapacityBytes(*this)) + TrailSizeBytes(*this);
+}
+
 std::unique_ptr<TFillThreadData> TFillThreadData::CloneInPieces(const std::function<bool(uint64_t copied)>& goOn)
 {
-    // The slots hold nearly all of the bytes: they are the pieces.
+    // The slots hold nearly all of the bytes: they are the pieces. Their
+    // listings of candidates, most of those bytes, are left out: the copy
+    // lists a slot's candidates again from their bits when it needs them
+    // (EnsureList), on the thread that searches it.
     std::vector<TWordSlot> copies;
     copies.reserve(Slots.size());
     uint64_t copied = 0;
-    for (const TWordSlot& s : Slots) {
+    for (TWordSlot& s : Slots) {
         if (!goOn(copied))
             return nullptr;
-        copies.push_back(s);
-        copied += s.MemoryBytes();
+        std::vector<uint32_t> listing = std::move(s.Words.WordPs);
+        s.Words.WordPs.clear();
+        try {
+            copies.push_back(s);
+        } catch (...) {
+            s.Words.WordPs = std::move(listing);
+            throw;
+        }
+        s.Words.WordPs = std::move(listing);
+        copies.back().Stale = true;
+        copied += copies.back().MemoryBytes();
     }
     if (!goOn(copied))
         return nullptr;
-    // The rest in one piece, with this data's slots (copied already) set
-    // aside meanwhile.
+    // The rest in one piece, with this data's slots (copied already) and
+    // its memo of narrowings (which holds for this data's own depths only,
+    // and is made again as the copy's search begins them) set aside
+    // meanwhile.
     std::vector<TWordSlot> own = std::move(Slots);
     Slots.clear();
+    std::vector<TLetterMemo> memo = std::move(m_letterMemo);
+    m_letterMemo.clear();
     std::unique_ptr<TFillThreadData> c;
     try {
         c = Clone();
     } catch (...) {
         Slots = std::move(own);
+        m_letterMemo = std::move(memo);
         throw;
     }
     Slots = std::move(own);
+    m_letterMemo = std::move(memo);
     c->Slots = std::move(copies);
     return c;
 }
@@ -375,7 +416,7 @@ bool TAutoFill::RunSearch()
         // more than they help.
         m_cpuBefore = CpuTimes();
         m_ownCpuBefore = OwnCpuTicks();
-        m_helpersDueMs = m_searchStartMs + m_opts.HelperStartMs;
+        m_helpersDueMs = m_searchStartMs + std::min(m_opts.HelperStartMs, kHelperEarlyMs);
     }
     // Worker 0 searches on this thread, which has nothing else to do.
     m_workers[0]->Run();
@@ -463,13 +504,19 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
     // narrowings (the start copy copies and undoes them, then drops them).
     const uint64_t held = d.MemoryBytes();
     m_cloneBytes = held - std::min(held, TrailCapacityBytes(d));
-    const uint64_t copied = m_cloneBytes + TrailSizeBytes(d);
+    const uint64_t copied = d.PieceCopyBytes();
     // The start copy is taken on this thread, between two of worker 0's
     // steps: unless every worker is to search from the first step, it may
     // cost worker 0 at most kHelperStartCostTimes-th of the time it has
     // searched alone.
     double budgetMs = std::numeric_limits<double>::infinity();
     if (!m_cpuBefore.empty()) {
+        const int64_t alone = TickMs() - m_searchStartMs;
+        if (alone < m_opts.HelperStartMs && !SearchTurnsBack(d.Nodes, level)) {
+            // Still going forward: worker 0 looks again a little later.
+            m_helpersDueMs = m_searchStartMs + std::min<int64_t>(m_opts.HelperStartMs, alone + kHelperEarlyMs / 4);
+            return;
+        }
         const std::vector<std::pair<uint64_t, uint64_t>> now = CpuTimes();
         const uint64_t own = OwnCpuTicks();
         const int room = HelpersBetween(m_cpuBefore, now, m_ownCpuBefore, own, n - 1);
@@ -560,8 +607,13 @@ void TAutoFill::StartMoreHelpers(int helpers)
             std::lock_guard<std::mutex> lock(m_openMutex);
             m_pendingCopies += more - (helpers == m_snapshotTaker ? 1 : 0);
         }
-        for (int i = m_startedHelpers + 1; i <= helpers; ++i)
-            m_workers[size_t(i)]->Start();
+        // Starting a thread costs worker 0 a few tenths of a millisecond:
+        // it starts the first helper, and each helper two more.
+        for (int i = m_startedHelpers + 1; i <= helpers; ++i) {
+            m_workers[size_t(i)]->BatchFirst = m_startedHelpers + 1;
+            m_workers[size_t(i)]->BatchLast = helpers;
+        }
+        m_workers[size_t(m_startedHelpers + 1)]->Start();
         m_startedHelpers = helpers;
     }
     m_helperTarget.store(helpers, std::memory_order_release);
@@ -1028,13 +1080,22 @@ void TParallelFill::Execute()
         if (Index == 0) {
             Results = f.SearchFromTop(*Data);
         } else {
+            // This helper's share of starting those started with it.
+            for (int k = 1; k <= 2; ++k) {
+                const int next = BatchFirst + 2 * (Index - BatchFirst) + k;
+                if (next <= BatchLast)
+                    f.m_workers[size_t(next)]->Start();
+            }
             LowerHelperThreadPriority();
             if (Index == f.m_snapshotTaker) {
                 // No helper starts after this one: the start copy becomes
-                // its data once the others have copied it.
+                // its data once the others have copied it, unless the fill
+                // ends first (a helper that could not start those it was to
+                // start leaves copies pending that never come).
                 std::unique_lock<std::mutex> lock(f.m_openMutex);
-                f.m_openCond.wait(lock, [&f] { return f.m_pendingCopies == 0; });
-                OwnedData = std::move(f.m_snapshot);
+                f.m_openCond.wait(lock, [&f] { return f.m_pendingCopies == 0 || f.m_helpersStop.load(); });
+                if (f.m_pendingCopies == 0)
+                    OwnedData = std::move(f.m_snapshot);
             } else {
                 struct TCopied {
                     TAutoFill& F;
@@ -1049,18 +1110,20 @@ void TParallelFill::Execute()
                 } copied{f};
                 OwnedData = f.m_snapshot->Clone();
             }
-            OwnedData->ThreadIndex = Index;
-            OwnedData->Nodes = 0;
-            OwnedData->IsActive = false;
-            // The start's failures are counted once, in the helpers'
-            // common count.
-            for (TWordSlot& slot : OwnedData->Slots)
-                slot.Fails = 0;
-            OwnedData->PassDeadEnds = f.m_helperEpochs;
-            OwnedData->NewDeadEnds.clear();
-            OwnedData->NewDeadEndStarts.clear();
-            Data = OwnedData.get();
-            f.HelperLoop(*this);
+            if (OwnedData) {
+                OwnedData->ThreadIndex = Index;
+                OwnedData->Nodes = 0;
+                OwnedData->IsActive = false;
+                // The start's failures are counted once, in the helpers'
+                // common count.
+                for (TWordSlot& slot : OwnedData->Slots)
+                    slot.Fails = 0;
+                OwnedData->PassDeadEnds = f.m_helperEpochs;
+                OwnedData->NewDeadEnds.clear();
+                OwnedData->NewDeadEndStarts.clear();
+                Data = OwnedData.get();
+                f.HelperLoop(*this);
+            }
         }
     } catch (...) {
         // The worker ends; the others are stopped so the fill ends too.

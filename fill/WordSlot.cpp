@@ -371,8 +371,11 @@ void TWordSlot::EnsureList() const
 {
     if (!Stale)
         return;
-    // Narrowing only takes candidates away, so the buffer holds them all.
+    // Narrowing only takes candidates away, so the buffer holds them all
+    // once it has held the first listing (a start copy has none).
     TWordArray& w = const_cast<TWordArray&>(Words);
+    if (w.WordPs.size() < size_t(w.NumFound))
+        w.WordPs.resize(size_t(w.NumFound));
     const int count = Finder->Count;
     const int origin = std::clamp(w.StartIndex, 0, count);
     int n = 0;

@@ -356,13 +356,16 @@ public:
 
     // The bytes this data holds in its buffers (what a copy costs).
     uint64_t MemoryBytes() const;
+    // The bytes CloneInPieces copies.
+    uint64_t PieceCopyBytes() const;
 
     // A deep copy for another thread (the lists stay shared).
     std::unique_ptr<TFillThreadData> Clone() const { return std::make_unique<TFillThreadData>(*this); }
-    // The same copy taken a slot at a time, for a caller that may give it up
-    // part way: goOn is asked before each slot with the bytes copied so far,
-    // and the copy is dropped (null) as soon as it answers false. This data
-    // is as it was either way.
+    // The same search state taken a slot at a time, for a caller that may
+    // give it up part way: goOn is asked before each slot with the bytes
+    // copied so far, and the copy is dropped (null) as soon as it answers
+    // false. This data is as it was either way. The slots' listings of
+    // candidates are not copied: the copy lists them again as it needs them.
     std::unique_ptr<TFillThreadData> CloneInPieces(const std::function<bool(uint64_t copied)>& goOn);
 
     // ---- the fill-step operations of a slot
@@ -431,6 +434,7 @@ private:
         std::vector<uint64_t> Expl;
     };
     std::vector<TLetterMemo> m_letterMemo; // per depth
+    uint64_t MemoBytes() const;
     uint64_t m_memoStamp = 0;
     // Narrows crossing `cross` (the k-th open crossing of the slot filled at
     // depth) to code at pos, from the memo when it holds that narrowing.

@@ -601,10 +601,23 @@ TEST(WordSlotsCopy, APieceMealCopyIsTheWholeCopyOrNothing)
         EXPECT_EQ(c->Trail.size(), trail);
         EXPECT_EQ(c->CurrentGrid, d.CurrentGrid);
         EXPECT_EQ(c->FindOrder, d.FindOrder);
-        // The bytes copied so far grow with each slot, up to all of theirs.
+        // The listings of candidates are left out, and made again as they
+        // are needed: the same candidates in the same order as this data's.
         uint64_t all = 0;
-        for (const TWordSlot& s : d.Slots)
-            all += s.MemoryBytes();
+        for (size_t k = 0; k < d.Slots.size(); ++k) {
+            const TWordSlot& s = d.Slots[k];
+            TWordSlot& copy = c->Slots[k];
+            EXPECT_TRUE(copy.Words.WordPs.empty());
+            all += copy.MemoryBytes();
+            s.EnsureList();
+            copy.EnsureList();
+            ASSERT_EQ(copy.Words.NumFound, s.Words.NumFound);
+            EXPECT_TRUE(std::equal(s.Words.WordPs.begin(), s.Words.WordPs.begin() + s.Words.NumFound,
+                                   copy.Words.WordPs.begin()))
+                << "slot " << k;
+        }
+        // The bytes copied so far grow with each slot, up to all of the
+        // copies'.
         EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
         EXPECT_EQ(seen.front(), 0u);
         EXPECT_EQ(seen.back(), all);

@@ -302,6 +302,27 @@ TEST(ParallelFill, HelpersWaitLongerTheMoreTheirStartCopyCosts)
         EXPECT_EQ(HelperDelayMs(100, c.triedAtMs, c.copyBytes, c.msPerMiB), c.want) << c.name;
 }
 
+TEST(ParallelFill, HelpersComeEarlyToASearchThatKeepsTurningBack)
+{
+    struct Case {
+        const char* name;
+        int64_t steps;
+        int depth;
+        bool want;
+    };
+    const Case cases[] = {
+        {"straight down: a fill on its way", 157, 157, false},
+        {"a few steps back on a large grid", 192, 157, false},
+        {"as many steps back as forward", 314, 157, false},
+        {"one more back than forward", 315, 157, true},
+        {"back near the top after many steps (a proof)", 160, 1, true},
+        {"back at the top", 768, 0, true},
+        {"nothing searched yet", 0, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SearchTurnsBack(c.steps, c.depth), c.want) << c.name;
+}
+
 TEST(ParallelFill, NextEpochGoesOnFromASlotTheLastSearchedAnEighthOf)
 {
     struct Case {
