@@ -208,7 +208,7 @@ inline constexpr int kHelperStartCostTimes = 8;
 // one after another, is after a proof or a hard fill: its helpers are due
 // once worker 0 has searched kHelperEarlyMs alone, rather than the whole
 // wait a search still going forward gets (most fills come that way).
-inline constexpr int kHelperEarlyMs = 20;
+inline constexpr int kHelperEarlyMs = 10;
 // Whether worker 0, at depth after steps steps, has turned back more often
 // than it went forward without turning back.
 bool SearchTurnsBack(int64_t steps, int depth);
