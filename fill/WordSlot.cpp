@@ -371,11 +371,12 @@ void TWordSlot::EnsureList() const
 {
     if (!Stale)
         return;
-    // Narrowing only takes candidates away, so the buffer holds them all
-    // once it has held the first listing (a start copy has none).
+    // Narrowing only takes candidates away, so the buffer holds them all;
+    // a start copy's (which starts with none) grows as narrowings undone
+    // bring candidates back.
     TWordArray& w = const_cast<TWordArray&>(Words);
     if (w.WordPs.size() < size_t(w.NumFound))
-        w.WordPs.resize(size_t(w.NumFound));
+        w.WordPs.resize(std::max(size_t(w.NumFound), std::min(2 * w.WordPs.size(), size_t(Finder->Count))));
     const int count = Finder->Count;
     const int origin = std::clamp(w.StartIndex, 0, count);
     int n = 0;
