@@ -531,8 +531,12 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
         helpers = std::min(helpers, m_memoryHelpers);
         if (helpers <= 0) {
             // The machine is busy: worker 0 goes on as one thread and looks
-            // again a little later.
-            m_helpersDueMs = TickMs() + kHelperRecheckMs;
+            // again a little later (an early look, at the latest when the
+            // helpers would have been due anyway).
+            const int64_t now = TickMs();
+            m_helpersDueMs = alone < m_opts.HelperStartMs
+                ? std::min(now + kHelperRecheckMs, std::max(now + 1, m_searchStartMs + m_opts.HelperStartMs))
+                : now + kHelperRecheckMs;
             return;
         }
         budgetMs = double(TickMs() - m_searchStartMs) / kHelperStartCostTimes;
