@@ -580,6 +580,21 @@ void TAutoFill::StartFilling()
     FData->FailConf.assign(size_t(NumToFill) + 1, TItemSet{});
     for (TItemSet& d : FData->FailConf)
         d.Resize(FData->NumItems);
+    // The lists' bits per position and letter, a list a piece (the largest
+    // first), before the slots take their candidates' bits from them.
+    std::vector<TAutoWordList*> lists;
+    size_t listLetters = 0;
+    for (const std::unique_ptr<TAutoWordList>& l : Wds) {
+        if (l) {
+            lists.push_back(l.get());
+            listLetters += size_t(l->Count) * size_t(l->WordLen);
+        }
+    }
+    std::stable_sort(lists.begin(), lists.end(), [](const TAutoWordList* a, const TAutoWordList* b) {
+        return int64_t(a->Count) * a->WordLen > int64_t(b->Count) * b->WordLen;
+    });
+    RunTasks(lists.size(), threads.For(double(listLetters) * TStartCost::PosBitLetter),
+             [&](size_t k) { lists[k]->BuildPosBits(); });
     FData->InitCandidateBits();
     FData->FullPropagation = m_opts.FullPropagation;
 }

@@ -41,13 +41,15 @@ struct TStartThreads {
 // nanoseconds (measured with lists of 64,000 to 500,000 words): coding a
 // letter of a list word, scanning or narrowing a set by a record, giving a
 // slot its first candidates (into a new buffer) by a record, placing a
-// narrowed set into a slot's buffer by a record, counting a letter.
+// narrowed set into a slot's buffer by a record, counting a letter, setting
+// a list word's bit for the letter at a position.
 struct TStartCost {
     static constexpr double CodeLetter = 16;
     static constexpr double ScanRecord = 20;
     static constexpr double StartRecord = 10;
     static constexpr double PlaceRecord = 0.25;
     static constexpr double CountLetter = 1.5;
+    static constexpr double PosBitLetter = 12;
 };
 
 // The threads a fill may spread its start over: those of its processor
