@@ -139,8 +139,11 @@ struct TAutoFillOptions {
     // is not 0.
     const std::atomic<int>* StopFlag = nullptr;
     // A parallel fill: how long worker 0 searches alone before the other
-    // workers start (most fills come sooner; tests start them at once).
+    // workers start (most fills come sooner; tests start them at once), and
+    // how long once its search keeps turning back (SearchTurnsBack: it is
+    // after a proof or a hard fill), at most HelperStartMs.
     int HelperStartMs = 100;
+    int HelperEarlyMs = 10;
     // The threads that get a fill ready before it searches: 0 takes the
     // processors the fill may use that are idle at that moment, each piece
     // of the work on as many of them as it pays for (tests choose a number,
@@ -204,13 +207,11 @@ int HelpersForMemory(uint64_t residentBytes, uint64_t cloneBytes, int maxHelpers
 // that a rate read from a cheap start of the copy does not bring on many
 // tries.
 inline constexpr int kHelperStartCostTimes = 8;
-// A search that keeps turning back, proving its slots' candidates wrong
-// one after another, is after a proof or a hard fill: its helpers are due
-// once worker 0 has searched kHelperEarlyMs alone, rather than the whole
-// wait a search still going forward gets (most fills come that way).
-inline constexpr int kHelperEarlyMs = 10;
 // Whether worker 0, at depth after steps steps, has turned back more often
-// than it went forward without turning back.
+// than it went forward without turning back: a search proving its slots'
+// candidates wrong one after another is after a proof or a hard fill, and
+// its helpers are due sooner than those of a search still going forward
+// (most fills come that way).
 bool SearchTurnsBack(int64_t steps, int depth);
 int64_t HelperDelayMs(int64_t helperStartMs, int64_t triedAtMs, uint64_t copyBytes, double msPerMiB);
 // The first slot of the helpers' next epoch: the last epoch's (lastFirst)

@@ -416,7 +416,7 @@ bool TAutoFill::RunSearch()
         // more than they help.
         m_cpuBefore = CpuTimes();
         m_ownCpuBefore = OwnCpuTicks();
-        m_helpersDueMs = m_searchStartMs + std::min(m_opts.HelperStartMs, kHelperEarlyMs);
+        m_helpersDueMs = m_searchStartMs + std::min(m_opts.HelperStartMs, m_opts.HelperEarlyMs);
     }
     // Worker 0 searches on this thread, which has nothing else to do.
     m_workers[0]->Run();
@@ -514,7 +514,8 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
         const int64_t alone = TickMs() - m_searchStartMs;
         if (alone < m_opts.HelperStartMs && !SearchTurnsBack(d.Nodes, level)) {
             // Still going forward: worker 0 looks again a little later.
-            m_helpersDueMs = m_searchStartMs + std::min<int64_t>(m_opts.HelperStartMs, alone + kHelperEarlyMs / 4);
+            m_helpersDueMs = m_searchStartMs
+                + std::min<int64_t>(m_opts.HelperStartMs, alone + std::max(1, m_opts.HelperEarlyMs / 4));
             return;
         }
         const std::vector<std::pair<uint64_t, uint64_t>> now = CpuTimes();

@@ -454,6 +454,7 @@ TEST(ParallelFill, WorkerZeroAloneSearchesAsOneThread)
         auto run = [&](int workers, int64_t* nodes) {
             TAutoFillOptions o = Workers(workers);
             o.HelperStartMs = 1000000;
+            o.HelperEarlyMs = 1000000;
             TAutoFill f(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
             f.StartFilling();
             EXPECT_EQ(f.NothingToDo, TFail::FOK);
