@@ -499,6 +499,14 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
         m_helpersDueMs = std::numeric_limits<int64_t>::max();
         return;
     }
+    // A search still going forward gets its helpers at the usual time:
+    // worker 0 looks again a little later, having weighed nothing yet.
+    const int64_t alone = TickMs() - m_searchStartMs;
+    if (!m_cpuBefore.empty() && alone < m_opts.HelperStartMs && !SearchTurnsBack(d.Nodes, level)) {
+        m_helpersDueMs
+            = m_searchStartMs + std::min<int64_t>(m_opts.HelperStartMs, alone + std::max(1, m_opts.HelperEarlyMs / 4));
+        return;
+    }
     int helpers = n - 1;
     // What each helper's copy holds: worker 0's data without its saved
     // narrowings (the start copy copies and undoes them, then drops them).
@@ -511,13 +519,6 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
     // searched alone.
     double budgetMs = std::numeric_limits<double>::infinity();
     if (!m_cpuBefore.empty()) {
-        const int64_t alone = TickMs() - m_searchStartMs;
-        if (alone < m_opts.HelperStartMs && !SearchTurnsBack(d.Nodes, level)) {
-            // Still going forward: worker 0 looks again a little later.
-            m_helpersDueMs = m_searchStartMs
-                + std::min<int64_t>(m_opts.HelperStartMs, alone + std::max(1, m_opts.HelperEarlyMs / 4));
-            return;
-        }
         const std::vector<std::pair<uint64_t, uint64_t>> now = CpuTimes();
         const uint64_t own = OwnCpuTicks();
         const int room = HelpersBetween(m_cpuBefore, now, m_ownCpuBefore, own, n - 1);
