@@ -341,6 +341,15 @@ private:
     std::thread m_thread;
 };
 
+// The depth from..to of a helper's frames that it shares with an idle one
+// (-1 none): the shallowest with untried candidates that is not shared yet
+// and that a search below came back to without jumping over it (any such
+// depth when jumps are off). When there is none, the shallowest with
+// untried candidates: it may still be jumped over, but the helper asking
+// would wait idle otherwise, and the dead ends it proves there hold
+// wherever they were proved.
+int DepthToShare(const std::vector<TParallelFill::TFrame>& frames, int from, int to, bool anyDepth);
+
 class TAutoFill : public TFillThread {
 public:
     TAutoFill(IFillHost* host, TFillGridDef grid, TFillWordsFn words, const TAutoFillOptions& options);

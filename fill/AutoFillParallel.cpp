@@ -720,41 +720,53 @@ size_t TAutoFill::TakeCandidate(TParallelFill& w, int level, size_t next)
     return next;
 }
 
-bool TAutoFill::ShareDepth(TParallelFill& w, TFillThreadData& d, int level)
+int DepthToShare(const std::vector<TParallelFill::TFrame>& frames, int from, int to, bool anyDepth)
 {
     // The shallowest depth first: it holds the most work. While back-jumps
-    // may cut the search short, only a depth that a search below did not
-    // jump over is shared: its other candidates will be searched anyway,
+    // may cut the search short, a depth that a search below did not jump
+    // over comes first: its other candidates will be searched anyway,
     // whereas those of a depth still at its first candidate are often
     // jumped over before they come.
-    const bool anyDepth = d.Exhaustive || !m_opts.BackJump;
-    for (int k = std::max(0, w.JoinLevel + 1); k <= level; ++k) {
-        TParallelFill::TFrame& f = w.Frames[size_t(k)];
-        if (f.Shared || !f.Cands || f.Next >= f.Cands->size() || !(f.Needed || anyDepth))
+    int open = -1;
+    for (int k = std::max(0, from); k <= to && k < int(frames.size()); ++k) {
+        const TParallelFill::TFrame& f = frames[size_t(k)];
+        if (f.Shared || !f.Cands || f.Next >= f.Cands->size())
             continue;
-        auto s = std::make_shared<TSharedLevel>();
-        s->Level = k;
-        s->FindOrder = d.FindOrder;
-        s->Weights.reserve(d.Slots.size());
-        for (const TWordSlot& slot : d.Slots)
-            s->Weights.push_back(slot.OrderWeight);
-        s->Words.reserve(size_t(k));
-        for (int i = 0; i < k; ++i)
-            s->Words.push_back(d.Slots[size_t(d.FindOrder[size_t(i)])].WordP);
-        s->Cands = *f.Cands;
-        s->Next = f.Next;
-        s->Conf.Resize(d.NumItems);
-        s->JumpConf.Resize(d.NumItems);
-        s->Members.push_back(&w);
-        f.Shared = s;
-        {
-            std::lock_guard<std::mutex> lock(m_openMutex);
-            m_open.push_back(std::move(s));
-        }
-        m_openCond.notify_all();
-        return true;
+        if (f.Needed || anyDepth)
+            return k;
+        if (open < 0)
+            open = k;
     }
-    return false;
+    return open;
+}
+
+bool TAutoFill::ShareDepth(TParallelFill& w, TFillThreadData& d, int level)
+{
+    const int k = DepthToShare(w.Frames, std::max(0, w.JoinLevel + 1), level, d.Exhaustive || !m_opts.BackJump);
+    if (k < 0)
+        return false;
+    TParallelFill::TFrame& f = w.Frames[size_t(k)];
+    auto s = std::make_shared<TSharedLevel>();
+    s->Level = k;
+    s->FindOrder = d.FindOrder;
+    s->Weights.reserve(d.Slots.size());
+    for (const TWordSlot& slot : d.Slots)
+        s->Weights.push_back(slot.OrderWeight);
+    s->Words.reserve(size_t(k));
+    for (int i = 0; i < k; ++i)
+        s->Words.push_back(d.Slots[size_t(d.FindOrder[size_t(i)])].WordP);
+    s->Cands = *f.Cands;
+    s->Next = f.Next;
+    s->Conf.Resize(d.NumItems);
+    s->JumpConf.Resize(d.NumItems);
+    s->Members.push_back(&w);
+    f.Shared = s;
+    {
+        std::lock_guard<std::mutex> lock(m_openMutex);
+        m_open.push_back(std::move(s));
+    }
+    m_openCond.notify_all();
+    return true;
 }
 
 std::shared_ptr<TSharedLevel> TAutoFill::RootLevel(const TFillThreadData& d) const

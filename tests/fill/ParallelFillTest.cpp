@@ -349,6 +349,49 @@ TEST(ParallelFill, NextEpochGoesOnFromASlotTheLastSearchedAnEighthOf)
         EXPECT_EQ(EpochFirstSlot(c.chosen, c.lastFirst, c.done, c.candidates), c.want) << c.name;
 }
 
+TEST(ParallelFill, AnIdleHelperIsGivenAJumpedOverDepthOnlyWhenNoOtherHasWork)
+{
+    // Frames by letter: N needed with untried candidates, F at its first
+    // (may be jumped over) with untried ones, S shared already, E every
+    // candidate taken, - no candidates listed.
+    const std::vector<uint32_t> cands = {1, 2, 3};
+    auto frames = [&](const char* shape) {
+        std::vector<TParallelFill::TFrame> out;
+        for (const char* c = shape; *c; ++c) {
+            TParallelFill::TFrame f;
+            if (*c != '-')
+                f.Cands = &cands;
+            f.Next = *c == 'E' ? cands.size() : 1;
+            f.Needed = *c == 'N' || *c == 'S' || *c == 'E';
+            if (*c == 'S')
+                f.Shared = std::make_shared<TSharedLevel>();
+            out.push_back(f);
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        const char* shape;
+        int from;
+        bool anyDepth;
+        int want;
+    };
+    const Case cases[] = {
+        {"the shallowest needed depth", "FFNFN", 0, false, 2},
+        {"a needed depth before a shallower one at its first", "FN", 0, false, 1},
+        {"none needed: the shallowest with work", "-EFF", 0, false, 2},
+        {"shared and spent depths are passed over", "SENF", 0, false, 2},
+        {"jumps off: the shallowest with work", "FFN", 0, true, 0},
+        {"depths above the helper's own are not its to share", "NFF", 1, false, 1},
+        {"nothing left to take", "SE-E", 0, false, -1},
+        {"no frames", "", 0, false, -1},
+    };
+    for (const Case& c : cases) {
+        const auto f = frames(c.shape);
+        EXPECT_EQ(DepthToShare(f, c.from, int(f.size()) - 1, c.anyDepth), c.want) << c.name;
+    }
+}
+
 TEST(ParallelFill, BatteryBelow20PercentRunsOneWorker)
 {
     const QString root = test::TempDir() + QStringLiteral("/power");
