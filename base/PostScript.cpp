@@ -1,7 +1,5 @@
 #include "base/PostScript.h"
 
-#include <cstdio>
-
 namespace qlx {
 
 namespace {
@@ -24,11 +22,12 @@ uint32_t ResolveColour(uint32_t colour)
     }
 }
 
+// Always with a decimal point: the C library's formatting would follow the
+// desktop's locale once the toolkit has set it, and PostScript reads "0,5"
+// as two tokens.
 QString Component(uint32_t value)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.15g", double(value & 0xFF) / 255.0);
-    return QString::fromLatin1(buf);
+    return QString::number(double(value & 0xFF) / 255.0, 'g', 15);
 }
 
 const QString kWhiteThenBlack = QStringLiteral("1 1 1 st 0 0 0 st");

@@ -273,8 +273,10 @@ void TGrid::CheckDoneOK(bool alwaysShowMessages)
         QString err;
         GetXML(top, options, err);
         ClearXMLNodes();
+        // Cancel goes back to mend the clue squares: the box has told the
+        // user what is wrong, so the command ends silently.
         if (!err.isEmpty() && ShowHintDlg(kDoneCaption, err, 0x1000000, QString(), HINT_CANCEL) == IDCANCEL)
-            throw SimpleMessageException(err);
+            throw EAbort();
         if (!alwaysShowMessages)
             ClearSelection();
     }

@@ -652,9 +652,13 @@ void TCWWin::SaveXML(QIODevice* S, bool NoErr, bool ExcludeSolution, bool Exclud
             throw EAbort();
         }
     }
-    if (o.HasUnclued)
-        ShowHintDlg(QStringLiteral("¿Terminó?"), QStringLiteral("Existen pistas no escritas"), 0x40000, QString(),
-                    HINT_CANCEL);
+    // The hint asks OK or Cancel: Cancel goes back to write the clues, and
+    // nothing is written.
+    if (o.HasUnclued
+        && ShowHintDlg(QStringLiteral("¿Terminó?"), QStringLiteral("Existen pistas no escritas"), 0x40000, QString(),
+                       HINT_CANCEL)
+            == IDCANCEL)
+        throw EAbort();
     if (!S)
         return;
     // Characters beyond the Basic Multilingual Plane go as references, which

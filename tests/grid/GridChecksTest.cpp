@@ -295,8 +295,10 @@ TEST(CheckDoneOK, InconsistentClueSquaresAskAndCancelStopsTheSave)
     EXPECT_NO_THROW(g.CheckDoneOK(false));
     EXPECT_TRUE(MsgBoxes().Asked().back().text.startsWith(QStringLiteral("Algunas pistas en los cuadros")));
     EXPECT_FALSE(q->Selected()); // the selection is cleared afterwards
+    // Cancel: the user goes back to mend the squares; the box said why, so
+    // the command ends silently rather than as an error.
     MsgBoxes().Queue(IDCANCEL);
-    EXPECT_THROW(g.CheckDoneOK(false), SimpleMessageException);
+    EXPECT_THROW(g.CheckDoneOK(false), EAbort);
 }
 
 TEST(Notepad, OnlyADifferentTextMarksThePuzzleChanged)

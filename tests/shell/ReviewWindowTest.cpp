@@ -11,6 +11,7 @@
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "grid/Squares.h"
+#include "grid/ui/GridControl.h"
 #include "gridio/ClueLists.h"
 #include "shell/CWWin.h"
 #include "shell/DefaultTemplate.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
