@@ -670,7 +670,8 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
                 activateWindow();
         });
     }
-    if (EnterKeptByTextBox(watched, *event))
+    if (EnterKeptByTextBox(watched, *event) || StrayAltKey(watched, *event)
+        || EnterPressesFocusedButton(watched, *event))
         return true;
     if (event->type() == QEvent::Show && watched->isWidgetType() && watched != this) {
         // A window placed by the program (beside its owner, where it was

@@ -1,5 +1,6 @@
 #include "base/ui/WindowKeys.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -13,6 +14,10 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
 #include <QWidget>
 
 namespace qlx {
@@ -149,6 +154,50 @@ bool EnterKeptByTextBox(QObject* watched, const QEvent& event)
     if (!dialog || !s_box || s_event != &event || s_time != key.timestamp() || s_box->window() != dialog)
         return false;
     s_box = nullptr;
+    return true;
+}
+
+bool StrayAltKey(QObject* watched, const QEvent& event)
+{
+    if (event.type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    // AltGr types the symbols of many layouts: it is not Alt here, and
+    // what it gives is no letter a mnemonic could name.
+    if (mods != Qt::AltModifier || key.text().isEmpty() || !key.text().at(0).isLetterOrNumber())
+        return false;
+    for (QWidget* w = static_cast<QWidget*>(watched); w && !w->isWindow(); w = w->parentWidget())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)
+            || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w))
+            return true;
+    return false;
+}
+
+bool EnterPressesFocusedButton(QObject* watched, const QEvent& event)
+{
+    if (event.type() != QEvent::KeyPress)
+        return false;
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    if ((key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
+        || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (!button || button != QApplication::focusWidget() || !button->isEnabled() || !button->isVisible())
+        return false;
+    if (auto* push = qobject_cast<QPushButton*>(button)) {
+        // A button that is the dialog's default in waiting takes Enter
+        // itself; one with a menu opens it as a click does.
+        if (push->autoDefault() || push->isDefault() || push->menu())
+            return false;
+    } else if (auto* tool = qobject_cast<QToolButton*>(button)) {
+        if (tool->popupMode() == QToolButton::InstantPopup)
+            return false;
+    } else {
+        // Check boxes and radio buttons leave Enter to the dialog.
+        return false;
+    }
+    button->click();
     return true;
 }
 

@@ -31,4 +31,16 @@ bool RunToolWindowKey(QWidget* focus, const QKeyEvent& event);
 // spin boxes are left to their controls.
 bool EnterKeptByTextBox(QObject* watched, const QEvent& event);
 
+// Alt with a letter or digit that no mnemonic or item took (the control
+// that owns the mnemonic is disabled, or none has it) reaches the focused
+// control as a plain key press: a text box would type the letter, a list
+// would jump to a row. Such a key does nothing, as a mnemonic of a disabled
+// control must. True for that key press, which the caller drops.
+bool StrayAltKey(QObject* watched, const QEvent& event);
+
+// Enter on a focused push button or tool button presses that button, in a
+// dialog and in a tool window alike (the toolkit presses only buttons that
+// stand in for the dialog's default). True when it pressed one.
+bool EnterPressesFocusedButton(QObject* watched, const QEvent& event);
+
 } // namespace qlx

@@ -668,7 +668,8 @@ void TReviewDi::Rebuild()
     const bool kept = m_editor->Row >= 0;
     const QPoint keptPos = m_editor->SqPos;
     const bool keptDirec = m_editor->Direc;
-    const bool hadFocus = m_editor->hasFocus() || m_citeEditor->hasFocus();
+    // The window's own focus, also while another window is the active one.
+    const bool hadFocus = focusWidget() == m_editor || focusWidget() == m_citeEditor;
     m_started = true;
     m_updating = true;
     m_wantCancel = false;
@@ -756,7 +757,12 @@ void TReviewDi::Rebuild()
         const int pos = sb->value();
         EditRow(at, false);
         sb->setValue(pos);
-        if (isActiveWindow() && (hadFocus || !isAncestorOf(QApplication::focusWidget())))
+        // The first build readies the first row for typing, whether or not
+        // the window manager has activated the window yet: until then the
+        // focus would rest on the first tool button, out of the rows' reach.
+        // Later builds keep a focus the user put elsewhere in the window.
+        QWidget* own = focusWidget();
+        if (m_rebuilds == 1 || hadFocus || !own || !isAncestorOf(own))
             m_editor->setFocus();
     }
     emit Rebuilt();

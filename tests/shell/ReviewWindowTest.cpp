@@ -20,6 +20,7 @@
 #include "newpuzzle/ui/StartWizDi.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
@@ -110,6 +111,36 @@ TEST_F(ReviewWindowTest, MenuItemAndToolButtonOpenTheWindowOnThePuzzle)
     button->trigger();
     ASSERT_NE(ReviewWindow(), nullptr);
     EXPECT_EQ(ReviewWindow()->Grid(), w->TheGrid);
+}
+
+// Ctrl+R opens the window with the first clue row ready to type in, also
+// when the window manager activates it only after its rows are built.
+TEST_F(ReviewWindowTest, OpensWithTheFirstRowReadyToTypeIn)
+{
+    TCWWin* w = Window({"CAT", "###", "DOG"});
+    w->TheGrid->GetSq(1, 1)->GetMakeClue(true)->TextClue = QStringLiteral("Felino");
+    main->activateWindow();
+    QApplication::setActiveWindow(main);
+    w->Control->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(w->Control, Qt::Key_R, Qt::ControlModifier);
+    QPointer<TReviewDi> r = ReviewWindow();
+    ASSERT_NE(r, nullptr);
+    // The activation comes late: the rows are built while the puzzle still
+    // holds it.
+    QApplication::setActiveWindow(main);
+    ASSERT_TRUE(WaitRebuilt(r));
+    r->activateWindow();
+    QApplication::setActiveWindow(r);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), r.data());
+    EXPECT_EQ(QApplication::focusWidget(), r->Editor())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    // What is typed goes into the first clue, kept once the row is left.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Gran "));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(w->TheGrid->GetSq(1, 1)->Clue(true)->TextClue, QStringLiteral("Gran Felino"));
 }
 
 TEST_F(ReviewWindowTest, FollowsTheActivePuzzleAndLeavesAClosedOne)

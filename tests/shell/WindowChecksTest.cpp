@@ -681,4 +681,36 @@ TEST_F(WindowChecksTest, TheFindWordMatchesKeepCtrlCAndCtrlW)
     EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
 }
 
+// The find-word window's pattern after a search: Alt+B still goes to the
+// matches, and Alt+C of the disabled "Copiar" does nothing; neither types
+// into the pattern.
+TEST_F(WindowChecksTest, TheFindWordPatternTakesNoMnemonicLetters)
+{
+    auto* find = qobject_cast<TWordFindDiQX*>(Open("FindWord1"));
+    ASSERT_NE(find, nullptr);
+    find->SearchText->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(find->SearchText, QStringLiteral("?O?"));
+    QTest::keyClick(find->SearchText, Qt::Key_Return);
+    ASSERT_EQ(find->MatchList.Words(), (QStringList{"DOG", "GOD"}));
+    ASSERT_FALSE(find->CopyButton->isEnabled());
+    find->SearchText->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(find->SearchText, Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(find->SearchText->text(), QStringLiteral("?O?"));
+    EXPECT_EQ(QApplication::focusWidget(), find->SearchText);
+    QTest::keyClick(find->SearchText, Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(find->SearchText->text(), QStringLiteral("?O?"));
+    EXPECT_EQ(QApplication::focusWidget(), find->Matches);
+    // A letter no control of the window names does nothing either.
+    find->SearchText->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(find->SearchText, Qt::Key_J, Qt::AltModifier);
+    EXPECT_EQ(find->SearchText->text(), QStringLiteral("?O?"));
+    // Plain letters and AltGr symbols still type.
+    QTest::keyClick(find->SearchText, Qt::Key_S);
+    QTest::keyClick(find->SearchText, Qt::Key_At, Qt::GroupSwitchModifier, 0);
+    EXPECT_TRUE(find->SearchText->text().startsWith(QStringLiteral("?O?s")));
+}
+
 } // namespace

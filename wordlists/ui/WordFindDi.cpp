@@ -456,9 +456,7 @@ void TWordFindDiQX::UpdateMatches()
     }
     m_model->Reset();
     const int count = MatchList.Count();
-    MatchesLabel->setText(
-        (count == 1 ? QStringLiteral("1 palabra coincidente") : QStringLiteral("%1 palabras coincidentes").arg(count))
-        + QLatin1Char(':'));
+    SetMatchesCaption(MatchList.Count());
     if (row >= 0 && size_t(row) < HasMatches.size())
         HasMatches[size_t(row)] = count + 1;
     UpdateCopyButton();
@@ -504,6 +502,15 @@ void TWordFindDiQX::UpdateMatches()
         }
     }
     PaintListRows();
+}
+
+void TWordFindDiQX::SetMatchesCaption(int count)
+{
+    // The caption keeps the mnemonic of the match list ("b" of "palabra"),
+    // so Alt+B still reaches the list and never types into the pattern.
+    MatchesLabel->setText(
+        (count == 1 ? QStringLiteral("1 pala&bra coincidente") : QStringLiteral("%1 pala&bras coincidentes").arg(count))
+        + QLatin1Char(':'));
 }
 
 void TWordFindDiQX::PaintListRows()
@@ -664,10 +671,7 @@ void TWordFindDiQX::DeleteSelected()
         const int next = std::min(rows.front(), MatchList.Count() - 1);
         Matches->setCurrentIndex(m_model->index(next));
     }
-    const int count = MatchList.Count();
-    MatchesLabel->setText(
-        (count == 1 ? QStringLiteral("1 palabra coincidente") : QStringLiteral("%1 palabras coincidentes").arg(count))
-        + QLatin1Char(':'));
+    SetMatchesCaption(MatchList.Count());
     if (KillList.Count() > 1)
         CommitDeletions();
 }

@@ -118,6 +118,8 @@ private:
     void UpdateMatchMenu();
     void UpdateCopyButton();
     void PaintListRows();
+    // "n palabras coincidentes:" with the list's mnemonic.
+    void SetMatchesCaption(int count);
     void PostUpdate();
     QString WordAt(int row) const;
     // The list of a row: its open object, else one opened from the list

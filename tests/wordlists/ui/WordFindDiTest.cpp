@@ -116,6 +116,33 @@ struct WordFindFixture : ::testing::Test {
     }
 };
 
+// The match list keeps its mnemonic (Alt+B) whatever its caption says: a
+// search, a deletion or an empty result never leave the key to the pattern.
+TEST_F(WordFindFixture, AltBReachesTheMatchesAfterEverySearch)
+{
+    di->activateWindow();
+    QApplication::setActiveWindow(di.get());
+    const auto altB = [&](const char* when) {
+        di->SearchText->setFocus();
+        QApplication::processEvents();
+        const QString pattern = di->SearchText->text();
+        QTest::keyClick(di->SearchText, Qt::Key_B, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), di->Matches) << when;
+        EXPECT_EQ(di->SearchText->text(), pattern) << when;
+        EXPECT_EQ(di->MatchesLabel->buddy(), di->Matches) << when;
+    };
+    altB("before a search");
+    di->SearchText->setFocus();
+    QTest::keyClicks(di->SearchText, QStringLiteral("C?S?"));
+    QTest::keyClick(di->SearchText, Qt::Key_Return);
+    ASSERT_EQ(Shown(), (QStringList{"CASA", "CASO", "COSA"}));
+    altB("after three matches");
+    Search(QStringLiteral("PERR?"));
+    altB("after one match");
+    Search(QStringLiteral("XX?"));
+    altB("after no match");
+}
+
 TEST_F(WordFindFixture, SearchesTheChosenListAndCountsTheMatches)
 {
     EXPECT_EQ(di->WordLists->count(), 3);
@@ -124,9 +151,13 @@ TEST_F(WordFindFixture, SearchesTheChosenListAndCountsTheMatches)
     Search(QStringLiteral("C?S?"));
     EXPECT_TRUE(di->FindBut->isEnabled());
     EXPECT_EQ(Shown(), (QStringList{"CASA", "CASO", "COSA"}));
-    EXPECT_EQ(di->MatchesLabel->text(), QStringLiteral("3 palabras coincidentes:"));
+    // What the label shows, its mnemonic's "&" left out.
+    const auto shownCaption = [&] {
+        return QString(di->MatchesLabel->text()).remove(u'&');
+    };
+    EXPECT_EQ(shownCaption(), QStringLiteral("3 palabras coincidentes:"));
     Search(QStringLiteral("PERR?"));
-    EXPECT_EQ(di->MatchesLabel->text(), QStringLiteral("1 palabra coincidente:"));
+    EXPECT_EQ(shownCaption(), QStringLiteral("1 palabra coincidente:"));
 
     // Sorted by length, the shorter words come first.
     di->ByLen->setChecked(true);
