@@ -3,10 +3,12 @@
 #include "clues/CharMap.h"
 #include "grid/Grid.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPointer>
 #include <QTimer>
 
@@ -60,6 +62,13 @@ TCharMapDi::TCharMapDi(QWidget* parent)
     root->addLayout(bottom);
 
     connect(Button2, &QPushButton::clicked, this, &QWidget::close);
+    // "Cerrar" is the window's cancel button: Esc closes it too.
+    auto* escape = new QAction(this);
+    escape->setObjectName(QStringLiteral("EscapeAct"));
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    escape->setShortcutContext(Qt::WindowShortcut);
+    connect(escape, &QAction::triggered, this, &QWidget::close);
+    addAction(escape);
     connect(LangBox, &QComboBox::activated, this, &TCharMapDi::LangBoxChange);
 }
 
@@ -123,6 +132,11 @@ bool TCharMapDi::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::KeyPress) {
         if (auto* b = qobject_cast<TLetButton*>(watched)) {
             const int key = static_cast<QKeyEvent*>(e)->key();
+            // Enter types the focused character, as a click does.
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                b->click();
+                return true;
+            }
             TCharMapMove move;
             switch (key) {
             case Qt::Key_Up: move = TCharMapMove::Up; break;

@@ -46,6 +46,15 @@ TTagForm::TTagForm(QWidget* parent)
     grid->addWidget(m_themeCheck, 2, 0, 1, 2);
     grid->addWidget(ok, 3, 1);
 
+    // Typing starts in the box of new tags, where Enter adds the tag typed
+    // (an empty box leaves Enter to OK).
+    setTabOrder(m_addTags, m_addTag);
+    setTabOrder(m_addTag, m_themeCheck);
+    setTabOrder(m_themeCheck, ok);
+    setTabOrder(ok, m_tagList);
+    m_addTags->setFocus();
+    m_addTags->installEventFilter(this);
+    m_addTags->lineEdit()->installEventFilter(this);
     connect(m_addTag, &QPushButton::clicked, this, &TTagForm::AddTagClick);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_addTags, &QComboBox::editTextChanged, this, [this] { UpdateAddButton(); });
@@ -115,6 +124,13 @@ void TTagForm::UpdateAddButton()
 
 bool TTagForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == m_addTags || watched == m_addTags->lineEdit()) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_addTags->currentText().trimmed().isEmpty()) {
+            AddTagClick();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         if (watched == m_tagList) {
             // The tag leaves the clue and the list of tags offered again.

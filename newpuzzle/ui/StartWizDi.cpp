@@ -643,6 +643,12 @@ void TStartWizDi::showEvent(QShowEvent* event)
     FillTemplateList();
     m_recentBut->setEnabled(m_host && !m_host->RecentFiles().isEmpty());
     QDialog::showEvent(event);
+    if (ActivePanel() == FirstTab) {
+        // The first style is where the keyboard starts, and shows it: the
+        // toolkit draws a focus frame only after a key has moved the focus.
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        m_styleButs[1]->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void TStartWizDi::FillTemplateList()
@@ -705,6 +711,15 @@ bool TStartWizDi::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     } else if (watched == m_patNames) {
+        // The row that looks current is not chosen yet: the first key that
+        // moves or confirms chooses it (and previews it) rather than moving
+        // past it or doing nothing.
+        if (m_patNames->count() > 0 && m_patNames->selectedItems().isEmpty()
+            && (enter || key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Home)) {
+            const int row = key == Qt::Key_Home ? 0 : std::max(0, m_patNames->currentRow());
+            m_patNames->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+            return true;
+        }
         if (enter && LastGridIndex >= 0) {
             UseGridButClick();
             return true;

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QEvent>
 #include <QPointer>
+#include <QTest>
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,33 @@ TEST_F(CharMapShellTest, TheMenuItemTypesIntoTheGridAndClosingThePuzzleFreesTheM
     delete w;
     QApplication::processEvents();
     EXPECT_FALSE(map) << "the map goes with the puzzle it types into";
+}
+
+// Enter types the focused character; Esc closes the map as "Cerrar" does.
+TEST_F(CharMapShellTest, EnterTypesTheFocusedCharacterAndEscapeCloses)
+{
+    TCWWin* w = OpenPaintedWindow(main, {"...", "...", "..."});
+    w->TheGrid->SetCursorPos({1, 1});
+    w->findChild<QAction*>(QStringLiteral("InsCharMen"))->trigger();
+    QPointer<TCharMapDi> map = CharMapDi();
+    ASSERT_TRUE(map);
+    map->activateWindow();
+    QApplication::setActiveWindow(map);
+    map->Button(0xD1)->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(map->Button(0xD1), Qt::Key_Return);
+    EXPECT_EQ(RowText(*w->TheGrid, 1), QStringLiteral("Ñ.."));
+    ASSERT_TRUE(map && map->isVisible());
+    map->activateWindow();
+    QApplication::setActiveWindow(map);
+    map->Button(0xC1)->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(map->Button(0xC1), Qt::Key_Escape);
+    QApplication::processEvents();
+    ASSERT_TRUE(map) << "closing keeps the map for the next use";
+    EXPECT_FALSE(map->isVisible());
+    EXPECT_EQ(RowText(*w->TheGrid, 1), QStringLiteral("Ñ.."));
+    w->TheGrid->SetHasChanged(false);
 }
 
 TEST_F(CharMapShellTest, ANewGridFontRelabelsTheOpenMap)

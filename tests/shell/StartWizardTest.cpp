@@ -453,6 +453,77 @@ TEST_F(StartWizardTest, AmericanPatternIsPreviewedUsedAndTakesLetters)
     Settle();
 }
 
+// The first page starts the keyboard on the first style, with its focus
+// frame shown, and Enter on a focused style button goes on as a click.
+TEST_F(StartWizardTest, EnterOnAFocusedStyleButtonActsAndTheFirstPageShowsItsFocus)
+{
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    TStartWizDi* w = OpenWizard();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), Find(w, "StyleBut1"));
+    EXPECT_TRUE(w->testAttribute(Qt::WA_KeyboardFocusChange)) << "no focus frame before a Tab";
+    QPushButton* american = Find(w, "StyleBut2");
+    american->setFocus();
+    QTest::keyClick(american, Qt::Key_Return);
+    EXPECT_EQ(w->ActivePanel(), w->SizePage);
+    Click(w, "SizeBackBut");
+    Click(w, "CloseBut");
+    Settle();
+}
+
+// The stored patterns of a size: the row that looks current is chosen by
+// the first Enter, Down or Home; with several, the first Down chooses the
+// first row and only the next one moves on.
+TEST_F(StartWizardTest, TheFirstKeyOnThePatternsChoosesTheRowThatLooksCurrent)
+{
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    TGridLibrary lib(main->GridLibraryFile("American"));
+    int single = 0;
+    for (int n = 3; n <= 25 && !single; ++n) {
+        lib.LoadFromFile(QPoint(n, n));
+        if (lib.Patterns.Count() == 1)
+            single = n;
+    }
+    ASSERT_NE(single, 0) << "no size with a single pattern";
+    const auto patternsOf = [&](int side) {
+        TStartWizDi* w = OpenWizard();
+        Click(w, "StyleBut2");
+        Find<QSpinBox>(w, "SqW")->setValue(side);
+        Find<QSpinBox>(w, "SqH")->setValue(side);
+        Click(w, "CustomSizeBut");
+        auto* pats = Find<QListWidget>(w, "PatNames");
+        pats->clearSelection();
+        pats->setFocus();
+        return std::pair{w, pats};
+    };
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Down, Qt::Key_Home}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        auto [w, pats] = patternsOf(single);
+        ASSERT_EQ(pats->count(), 1);
+        ASSERT_TRUE(pats->selectedItems().isEmpty());
+        QTest::keyClick(pats, key);
+        ASSERT_EQ(pats->selectedItems().size(), 1);
+        EXPECT_TRUE(Find(w, "UseGridBut")->isEnabled());
+        EXPECT_FALSE(Find<QLabel>(w, "Preview")->pixmap().isNull());
+        Click(w, "CloseBut");
+        Settle();
+    }
+    auto [w, pats] = patternsOf(15);
+    ASSERT_GT(pats->count(), 2);
+    pats->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(pats, Qt::Key_Down);
+    EXPECT_EQ(pats->currentRow(), 0);
+    EXPECT_TRUE(pats->item(0)->isSelected());
+    QTest::keyClick(pats, Qt::Key_Down);
+    EXPECT_EQ(pats->currentRow(), 1);
+    EXPECT_TRUE(pats->item(1)->isSelected());
+    Click(w, "CloseBut");
+    Settle();
+}
+
 TEST_F(StartWizardTest, LibraryChoiceFollowsTheTemplateName)
 {
     main = Start();

@@ -20,6 +20,8 @@
 #include "grid/Grid.h"
 
 #include <QAction>
+#include <QTest>
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QLabel>
@@ -469,6 +471,32 @@ TEST(ClueTags, TextAndAdding)
     form.AddTagClick();
     EXPECT_EQ(form.Tags(), (QStringList{"nuevo", "x"}));
     EXPECT_TRUE(form.IsTheme());
+}
+
+// The tag dialog opens where typed letters go, and Enter adds the tag typed
+// there; only Enter in an empty box confirms the dialog.
+TEST(ClueTags, TheDialogTakesTypedTagsAndEnterAddsThem)
+{
+    TTagForm form;
+    form.SetTags({"x"}, false, {"x", "y"});
+    form.show();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+    auto* box = form.findChild<QComboBox*>("AddTags");
+    ASSERT_NE(box, nullptr);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus == box || box->isAncestorOf(focus)) << focus->objectName().toStdString();
+    QTest::keyClicks(focus, QStringLiteral("tema"));
+    QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_TRUE(form.isVisible()) << "Enter closed the dialog";
+    EXPECT_EQ(box->currentText(), QString());
+    EXPECT_EQ(form.Tags(), (QStringList{"tema", "x"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), int(QDialog::Accepted));
+    EXPECT_EQ(form.Tags(), (QStringList{"tema", "x"}));
 }
 
 // ---- the link dialog
