@@ -38,6 +38,27 @@ void WriteTarget(const QString& fileName, const QByteArray& bytes)
         QStringLiteral("La grilla utiliza un esquema de numeración no soportado por este formato de archivo"));
 }
 
+// What the format cannot hold, named, so the user knows what to change or
+// where to save instead; a numbering the format cannot follow otherwise.
+[[noreturn]] void RefuseForeignPuzzle(const TGrid& grid, const QString& format, bool ipuzHoldsBars)
+{
+    if (grid.IsCoded())
+        throw SimpleMessageException(
+            QStringLiteral("El formato %1 no puede guardar un rompecabezas codificado (numerado por letras). "
+                           "Guárdelo como Rompecabezas XML.")
+                .arg(format));
+    if (grid.HasClueSquares())
+        throw SimpleMessageException(QStringLiteral("El formato %1 no puede guardar cuadrados de pistas. Guarde el "
+                                                    "rompecabezas como Rompecabezas XML.")
+                                         .arg(format));
+    if (grid.HasBars() && ipuzHoldsBars)
+        throw SimpleMessageException(
+            QStringLiteral("El formato %1 no puede guardar las barras de la grilla. Expórtelo como ipuz, que sí "
+                           "guarda las barras.")
+                .arg(format));
+    RefuseForeignNumbering();
+}
+
 // The clue's text without formatting, followed by its word format where the
 // puzzle's printout prints it; lost is set when a formatted clue went out
 // as plain text.
@@ -77,7 +98,7 @@ QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options, TAcrossResul
     out = TAcrossResult();
     const int w = grid.xmax(), h = grid.ymax();
     if (grid.IsCoded() || grid.HasClueSquares() || grid.HasBars())
-        RefuseForeignNumbering();
+        RefuseForeignPuzzle(grid, QStringLiteral("Across Lite (.puz)"), true);
     grid.UpdateNumbers();
 
     // The text, and with it the version: 1.3 when code page 1252 holds it.
@@ -247,7 +268,7 @@ QByteArray IPuzFileBytes(TGrid& grid, const QStringList& options)
 {
     const int w = grid.xmax(), h = grid.ymax();
     if (grid.IsCoded() || grid.HasClueSquares())
-        RefuseForeignNumbering();
+        RefuseForeignPuzzle(grid, QStringLiteral("ipuz"), false);
     const bool sudoku = grid.IsSudoku();
     const bool restrict = OptionBool(options, QStringLiteral("ipuzRestrict"));
     const bool noPictures = OptionBool(options, QStringLiteral("ipuzDelPics"));

@@ -18,6 +18,8 @@
 
 #include <QScopeGuard>
 #include <QHash>
+#include <QMap>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -130,6 +132,7 @@ private:
     void ReadGridLook(const pugi::xml_node& look);
     void NormaliseWord(pugi::xml_node& word);
     void ReadCell(const pugi::xml_node& cell);
+    void RestoreLetterCode();
     void ReadPicture(const pugi::xml_node& bp, TGridImage& image);
     void ReadClueSquare(TClueSquare* q, const pugi::xml_node& cell);
     void ReadArrows(TSquare* t, const pugi::xml_node& cell);
@@ -236,6 +239,8 @@ void TXmlReader::Read(const pugi::xml_node& root)
     grid.Look().Font.SetCharset(uint8_t(std::max(0, FindEncodableCharset(solutions, 0))));
     for (const pugi::xml_node& c : cells)
         ReadCell(c);
+    if (grid.IsCoded())
+        RestoreLetterCode();
     grid.GetNewNumbers();
 
     for (int x = 1; x <= grid.xmax(); ++x)
@@ -496,6 +501,53 @@ void TXmlReader::ReadPicture(const pugi::xml_node& bp, TGridImage& image)
     if (text.isEmpty())
         return;
     Base64ToPicture(text, image, format);
+}
+
+// A coded puzzle's code is in its cells: each letter square holds its letter
+// and that letter's number. The code read back from them keeps the numbers
+// the puzzle was made with (a new code would give one letter two numbers as
+// soon as the user types); letters of the alphabet that no cell shows take
+// the numbers left over, in alphabet order. A file whose cells carry no
+// numbers keeps the code the puzzle has.
+void TXmlReader::RestoreLetterCode()
+{
+    QMap<int, QString> byNumber;
+    QSet<QString> letters;
+    for (int y = 1; y <= grid.ymax(); ++y)
+        for (int x = 1; x <= grid.xmax(); ++x) {
+            const TSquare* sq = grid.GetSq(x, y);
+            const pugi::xml_node cell = table.Cells[size_t(sq->GridIndex())];
+            int32_t n = 0;
+            if (!cell || !sq->IsNonBlankLetter() || !ParseXMLInt(XMLAttrText(cell, "number"), n) || n < 1)
+                continue;
+            const QString letter = sq->LetterText();
+            // The first pairing wins where the file gives two.
+            if (byNumber.contains(n) || letters.contains(letter))
+                continue;
+            byNumber.insert(n, letter);
+            letters.insert(letter);
+        }
+    if (byNumber.isEmpty())
+        return;
+    int next = 1;
+    for (const QChar c : grid.Kind().AlphabetW) {
+        if (letters.contains(QString(c)))
+            continue;
+        while (byNumber.contains(next))
+            ++next;
+        byNumber.insert(next, QString(c));
+        letters.insert(QString(c));
+    }
+    QStringList code;
+    QString inOrder;
+    for (auto it = byNumber.cbegin(); it != byNumber.cend(); ++it) {
+        code << QString::number(it.key()) + QLatin1Char('=') + it.value();
+        inOrder += it.value();
+    }
+    grid.Kind().WorkoutSolution = code;
+    // Numbers in the order the letters first appear: the sequential code,
+    // as the native file tells it.
+    grid.Kind().SeqCode = inOrder == grid.GetSeqCodeWorkoutAlias();
 }
 
 void TXmlReader::ReadCell(const pugi::xml_node& cell)

@@ -1,0 +1,430 @@
+// Every puzzle kind comes back as it was saved: a puzzle of each of the new
+// puzzle wizard's nine styles, holding what that style holds, is saved by the
+// program in every format that can hold its kind (native, XML, and the .puz
+// and iPuz exports where the kind is offered), opened again through
+// File > Abrir's path, and compared with the original in everything that
+// format holds. A format offered for a kind it cannot hold refuses it with a
+// message that names what it cannot hold.
+
+#include "ScriptedFileDialogs.h"
+#include "ShellFixture.h"
+#include "TestSupport.h"
+#include "export/Exporter.h"
+#include "grid/Grid.h"
+#include "grid/History.h"
+#include "grid/Keywords.h"
+#include "grid/Squares.h"
+#include "shell/CWWin.h"
+#include "shell/Main.h"
+#include "tests/export/FakeExportHost.h"
+#include "tests/shell/PuzzleWindowFixture.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMdiArea>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+// What a format holds of a puzzle.
+enum THolds : unsigned {
+    HoldLetters = 1, // letters, blocks, rebus squares
+    HoldBars = 2,
+    HoldVoids = 4,
+    HoldCircles = 8,
+    HoldClues = 16, // clue texts in both directions
+    HoldClueSquares = 32, // their lines and arrows
+    HoldCode = 64, // the letter code and the given letters of a coded puzzle
+    HoldKeywords = 128, // word-search words and the hidden word
+    HoldSudoku = 256, // givens and symbols
+    HoldPictures = 512, // square pictures
+    HoldNotes = 1024, // the notepad
+    HoldFill = 2048, // fill settings
+    HoldTexts = 4096, // title and author
+    HoldColours = 8192, // square colours
+};
+
+QString SquareText(const TSquare& sq, unsigned holds)
+{
+    QString s;
+    if (sq.IsClueSquare())
+        s = QStringLiteral("*");
+    else if (sq.BlockType() == TBlock::Void)
+        s = holds & HoldVoids ? QStringLiteral("~") : QStringLiteral("#");
+    else if (sq.IsBlock())
+        s = QStringLiteral("#");
+    else
+        s = sq.LetterText().isEmpty() || sq.LetterText() == QLatin1String(" ") ? QStringLiteral(".") : sq.LetterText();
+    if ((holds & HoldBars) && sq.LeftBar())
+        s.prepend(u'|');
+    if ((holds & HoldBars) && sq.TopBar())
+        s.prepend(u'^');
+    if ((holds & HoldCircles) && sq.BackgroundShape() == TBackgroundShape::shpCircle)
+        s += QStringLiteral("(o)");
+    if ((holds & (HoldCode | HoldSudoku)) && sq.IsLet() && sq.PuzVisible())
+        s += QStringLiteral("!");
+    if ((holds & HoldCode) && sq.IsLet())
+        s += QStringLiteral("=") + sq.TopLeftNumber();
+    if ((holds & HoldPictures) && sq.BackgroundImage())
+        s += QStringLiteral("[pic]");
+    if ((holds & HoldColours) && sq.IsLet())
+        s += QStringLiteral("{%1}").arg(sq.BackColor());
+    return s;
+}
+
+// The puzzle as lines of text, in everything the holds name.
+QStringList Describe(TGrid& g, unsigned holds)
+{
+    QStringList d;
+    d << QStringLiteral("size %1x%2").arg(g.xmax()).arg(g.ymax());
+    for (int y = 1; y <= g.ymax(); ++y) {
+        QStringList row;
+        for (int x = 1; x <= g.xmax(); ++x)
+            row << SquareText(*g.GetSq(x, y), holds);
+        d << row.join(u' ');
+    }
+    if (holds & HoldClues)
+        for (int y = 1; y <= g.ymax(); ++y)
+            for (int x = 1; x <= g.xmax(); ++x)
+                for (bool across : {true, false}) {
+                    const TSquare* sq = g.GetSq(x, y);
+                    const TClue* c = sq->Clue(across);
+                    if (sq->IsLet() && sq->HasStart(across) && TClue::HasClue(c))
+                        d << QStringLiteral("clue %1,%2%3 %4")
+                                 .arg(x)
+                                 .arg(y)
+                                 .arg(across ? QStringLiteral("A") : QStringLiteral("D"))
+                                 .arg(c->TextClue);
+                }
+    if (holds & HoldClueSquares)
+        for (int i = 0; i < g.xmaxymax(); ++i)
+            if (g.Square(i)->IsClueSquare()) {
+                const auto* q = static_cast<const TClueSquare*>(g.Square(i));
+                d << QStringLiteral("clue square %1: %2 arrows %3")
+                         .arg(i)
+                         .arg(q->ClueLines().join(u'/'))
+                         .arg(q->Direcs().Bits());
+            }
+    if ((holds & HoldCode) && g.IsCoded()) {
+        // The code of the letters the grid shows: the others have no square
+        // to carry them.
+        QStringList code;
+        const QString used = g.UsedLetters(false);
+        for (const QString& pair : g.Kind().WorkoutSolution)
+            if (used.contains(pair.section(u'=', 1)))
+                code << pair;
+        d << QStringLiteral("code ") + code.join(u' ');
+    }
+    if (holds & HoldKeywords) {
+        for (const auto& k : g.KeyWords)
+            d << QStringLiteral("word %1 %2,%3-%4,%5")
+                     .arg(k->KWord)
+                     .arg(k->StartP.x())
+                     .arg(k->StartP.y())
+                     .arg(k->EndP.x())
+                     .arg(k->EndP.y());
+    }
+    if ((holds & HoldSudoku) && g.IsSudoku())
+        d << QStringLiteral("symbols ") + g.Kind().AlphabetW;
+    if (holds & HoldNotes)
+        d << QStringLiteral("notes ") + g.Texts().NotepadText;
+    if (holds & HoldFill)
+        d << QStringLiteral("fill list ") + g.Fill().FillSettings.BaseList;
+    if (holds & HoldTexts)
+        d << QStringLiteral("title ") + g.Texts().TitleText << QStringLiteral("author ") + g.Texts().AuthorText;
+    return d;
+}
+
+// Clue texts on every slot start that has none yet.
+void ClueEverySlot(TGrid& g, const QString& prefix)
+{
+    g.UpdateNumbers();
+    int n = 0;
+    for (int i = 0; i < g.xmaxymax(); ++i)
+        for (bool across : {true, false})
+            if (g.Square(i)->IsLet() && g.Square(i)->HasStart(across) && !TClue::HasClue(g.Square(i)->Clue(across)))
+                g.Square(i)->GetMakeClue(across)->TextClue = QStringLiteral("%1 %2").arg(prefix).arg(++n);
+}
+
+QByteArray PngBytes()
+{
+    QImage picture(6, 4, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 20, 20));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
+struct TStyle {
+    const char* name; // the wizard's caption
+    std::vector<QString> rows;
+    std::function<void(TGrid&)> make;
+};
+
+std::vector<TStyle> WizardStyles()
+{
+    return {
+        {"Críptico o rápido",
+         {"CASA#", "A#OSO", "SOL#R", "A#ERA", "#TAPA"},
+         [](TGrid& g) {
+             ClueEverySlot(g, QStringLiteral("Pista"));
+             g.Texts().NotepadText = QStringLiteral("Notas del autor");
+             g.Fill().FillSettings.BaseList = QStringLiteral("Prueba");
+             g.GetSq(2, 1)->SetBackColor(0x80C0FF);
+             static const QByteArray png = PngBytes();
+             TGridImage pic;
+             pic.SetFilePicture(TPictureKind::PNG, png);
+             g.GetSq(3, 3)->SetBackgroundImage(&pic);
+         }},
+        {"Americano",
+         {"CAT#", "ARE#", "BOAT", "#WET"},
+         [](TGrid& g) {
+             g.GetSq(2, 2)->SetBackgroundShape(TBackgroundShape::shpCircle);
+             g.PutChar(QStringLiteral("OAT"), g.GetSq(3, 3));
+             ClueEverySlot(g, QStringLiteral("Clue"));
+         }},
+        {"Forma libre/Vocabulario",
+         {"MESA##", "#L####", "#SOPA#", "#A#A##", "###N##"},
+         [](TGrid& g) {
+             ClueEverySlot(g, QStringLiteral("Vocablo"));
+         }},
+        {"Forma",
+         {"~SOL~", "MARES", "~ASA~"},
+         [](TGrid& g) {
+             ClueEverySlot(g, QStringLiteral("Forma"));
+         }},
+        {"Sopa de letras",
+         {"GATOX", "PERRO", "XSOLX", "LUNAX"},
+         [](TGrid& g) {
+             g.SetWordSearch();
+             for (const auto& [word, from, to] :
+                  std::vector<std::tuple<QString, QPoint, QPoint>>{{QStringLiteral("GATO"), {1, 1}, {4, 1}},
+                                                                   {QStringLiteral("PERRO"), {1, 2}, {5, 2}},
+                                                                   {QStringLiteral("LUNA"), {1, 4}, {4, 4}}}) {
+                 auto k = std::make_unique<TKeyWord>();
+                 k->KWord = word;
+                 k->StartP = from;
+                 k->EndP = to;
+                 k->GridString = g.KeyWordString(*k, true);
+                 g.KeyWords.push_back(std::move(k));
+             }
+         }},
+        {"Sudoku",
+         {"1234", "3412", "2143", "4321"},
+         [](TGrid& g) {
+             g.SetSudoku();
+             g.MakeSudokuGrid(2, 2);
+             g.Kind().AlphabetW = QStringLiteral("1234");
+             const char* rows[4] = {"1234", "3412", "2143", "4321"};
+             for (int y = 1; y <= 4; ++y)
+                 for (int x = 1; x <= 4; ++x) {
+                     g.PutChar(QString(QLatin1Char(rows[y - 1][x - 1])), g.GetSq(x, y));
+                     g.GetSq(x, y)->SetPuzVisible(x == y || x + y == 5);
+                 }
+         }},
+        {"Autodefinido",
+         {"*SOL", "MARC", "ALOM"},
+         [](TGrid& g) {
+             auto* q = static_cast<TClueSquare*>(g.GetSq(1, 1));
+             q->SetClueLines({QStringLiteral("Astro"), QStringLiteral("-"), QStringLiteral("Mamá")});
+             q->SetDirecs(DirSet{TDirecClue::RClue, TDirecClue::DClue});
+             g.UpdateNumbers();
+         }},
+        {"Barrado",
+         {"CASAS", "OSOLO", "SALAS", "AREAS", "SOLES"},
+         [](TGrid& g) {
+             g.GetSq(3, 1)->SetLeftBar(true);
+             g.GetSq(2, 3)->SetTopBar(true);
+             g.GetSq(4, 4)->SetLeftBar(true);
+             for (int i = 0; i < g.xmaxymax(); ++i)
+                 g.UpdateAttribs(g.Square(i)->Pos());
+             ClueEverySlot(g, QStringLiteral("Barra"));
+         }},
+        {"Cifrado",
+         {"CASA#", "A#OSO", "SOL#R", "A#ERA", "#TAPA"},
+         [](TGrid& g) {
+             g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
+             g.Kind().AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+             g.GenerateWorkoutSolution();
+             g.GetNewNumbers();
+             g.GetSq(1, 1)->SetPuzVisible(true);
+             g.GetSq(3, 3)->SetPuzVisible(true);
+         }},
+    };
+}
+
+// The formats the program saves a puzzle in, and what each holds.
+struct TFormat {
+    const char* name;
+    const char* ext;
+    unsigned holds;
+    // The export format (none: saved by File > Guardar).
+    std::optional<TExportFormat> exportFormat;
+    const char* exportOptions = nullptr;
+};
+
+constexpr unsigned kEverything = ~0u;
+constexpr unsigned kXmlHolds = HoldLetters | HoldBars | HoldVoids | HoldCircles | HoldClues | HoldClueSquares | HoldCode
+    | HoldKeywords | HoldSudoku | HoldPictures | HoldTexts | HoldColours;
+
+const TFormat kFormats[] = {
+    {"native", "qlx", kEverything},
+    {"XML", "xml", kXmlHolds},
+    {"Across Lite", "puz", HoldLetters | HoldCircles | HoldClues | HoldTexts, ExfAcross,
+     "format=Across Lite (puz)|filter=Across Lite|*.puz"},
+    {"iPuz", "ipuz", HoldLetters | HoldBars | HoldCircles | HoldClues | HoldTexts | HoldSudoku, ExfIPuz,
+     "format=ipuz|filter=ipuz|*.ipuz"},
+};
+
+// The program with the templates it ships (a sudoku file opens from the
+// sudoku template).
+class PuzzleKindsRoundTripTest : public StartedMainTest {
+protected:
+    void SetUp() override
+    {
+        StartedMainTest::SetUp();
+        const QDir shipped(TestPath(QStringLiteral("data")) + QStringLiteral("/../../data/Templates"));
+        for (const QString& name : shipped.entryList({QStringLiteral("*.ctm")}, QDir::Files)) {
+            QFile::remove(templates + u'/' + name);
+            ASSERT_TRUE(QFile::copy(shipped.filePath(name), templates + u'/' + name)) << name.toStdString();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(PuzzleKindsRoundTripTest, EveryWizardStyleComesBackFromEveryFormatThatHoldsIt)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    ScriptedFileDialogs files;
+    const QString dir = TempDir();
+    QStringList cameBack, refused;
+    for (const TStyle& style : WizardStyles()) {
+        for (const TFormat& format : kFormats) {
+            SCOPED_TRACE(std::string(style.name) + " as " + format.name);
+            TCWWin* w = OpenPaintedWindow(*main, style.rows);
+            TGrid& g = *w->TheGrid;
+            g.Texts().TitleText = QStringLiteral("Título");
+            g.Texts().AuthorText = QStringLiteral("Autora");
+            style.make(g);
+            g.UpdateNumbers();
+            const QString file = dir + QStringLiteral("/%1.%2").arg(QString::fromUtf8(style.name).left(4), format.ext);
+            const QStringList before = Describe(g, format.holds);
+            MsgBoxes().Clear();
+            if (!format.exportFormat) {
+                g.FileState().FName = file;
+                g.SetHasChanged(true);
+                ASSERT_TRUE(w->FileSave(false)) << AskedTexts().join(u'|').toStdString();
+            } else {
+                FakeExportHost host(dir);
+                TExporter e(&host);
+                e.TheGrid = &g;
+                if (!e.CanExportFormats().Has(*format.exportFormat)) {
+                    // Not offered for this kind: nothing to come back.
+                    g.SetHasChanged(false);
+                    w->close();
+                    SettleEvents();
+                    continue;
+                }
+                QStringList options = QString::fromLatin1(format.exportOptions).split(u'|');
+                options = {options[0], options[1] + u'|' + options[2], QStringLiteral("Datos de rompecabezas=1")};
+                try {
+                    e.ExportFileOptions(options, QString(), file);
+                } catch (const SimpleMessageException& why) {
+                    // Offered, but this puzzle holds what the format cannot:
+                    // the message says what.
+                    const QString text = why.Message();
+                    EXPECT_FALSE(text.contains(QStringLiteral("esquema de numeración"))) << text.toStdString();
+                    if (g.HasBars()) {
+                        EXPECT_TRUE(text.contains(QStringLiteral("barras")) && text.contains(QStringLiteral("ipuz")))
+                            << text.toStdString();
+                    }
+                    EXPECT_FALSE(QFileInfo::exists(file));
+                    refused << QString::fromUtf8(style.name) + QStringLiteral(" as ")
+                            + QString::fromLatin1(format.name);
+                    g.SetHasChanged(false);
+                    w->close();
+                    SettleEvents();
+                    continue;
+                }
+            }
+            g.SetHasChanged(false);
+            w->close();
+            SettleEvents();
+
+            TCWWin* back = nullptr;
+            MsgBoxes().Clear();
+            ASSERT_NO_THROW(main->OpenFile(file, false, false, back)) << AskedTexts().join(u'|').toStdString();
+            ASSERT_NE(back, nullptr) << AskedTexts().join(u'|').toStdString();
+            const QStringList after = Describe(*back->TheGrid, format.holds);
+            for (qsizetype i = 0; i < std::max(before.size(), after.size()); ++i)
+                if (after.value(i) != before.value(i))
+                    ADD_FAILURE() << "@@ " << style.name << " as " << format.name << ": saved \""
+                                  << before.value(i).toStdString() << "\" came back \"" << after.value(i).toStdString()
+                                  << "\"";
+            cameBack << QString::fromUtf8(style.name) + QStringLiteral(" as ") + QString::fromLatin1(format.name);
+            back->TheGrid->SetHasChanged(false);
+            back->close();
+            SettleEvents();
+        }
+    }
+    // Native and XML hold every kind; .puz the plain crosswords; iPuz those
+    // and the sudoku and the barred puzzle.
+    EXPECT_EQ(cameBack.size(), 9 * 2 + 4 + 6) << cameBack.join(u'|').toStdString();
+    EXPECT_EQ(refused, QStringList{QStringLiteral("Barrado as Across Lite")});
+}
+
+// A coded puzzle opened from XML keeps its code: typing a letter then gives
+// it the number it has elsewhere in the grid.
+TEST_F(PuzzleKindsRoundTripTest, ACodedPuzzleKeepsItsCodeThroughXml)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    TCWWin* w = OpenPaintedWindow(*main, {"CASA#", "A#OSO", "SOL#R", "A#ERA", "#TAPA"});
+    TGrid& g = *w->TheGrid;
+    g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
+    g.Kind().AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    g.GenerateWorkoutSolution();
+    g.GetNewNumbers();
+    const QString number = g.GetSq(2, 1)->TopLeftNumber(); // the A
+    const QStringList code = g.Kind().WorkoutSolution;
+    const QString used = g.UsedLetters(false);
+    const QString file = TempDir() + QStringLiteral("/cifrado.xml");
+    g.FileState().FName = file;
+    ASSERT_TRUE(w->FileSave(false));
+    g.SetHasChanged(false);
+    w->close();
+    SettleEvents();
+
+    TCWWin* back = nullptr;
+    main->OpenFile(file, false, false, back);
+    ASSERT_NE(back, nullptr);
+    TGrid& b = *back->TheGrid;
+    EXPECT_TRUE(b.IsCoded());
+    // The letters the grid shows keep their numbers; the code is the one saved.
+    EXPECT_EQ(b.GetSq(2, 1)->TopLeftNumber(), number);
+    EXPECT_FALSE(b.GetSq(2, 1)->CustomNumber());
+    QStringList shown;
+    for (const QString& pair : code)
+        if (used.contains(pair.section(u'=', 1)))
+            shown << pair;
+    for (const QString& pair : shown)
+        EXPECT_TRUE(b.Kind().WorkoutSolution.contains(pair)) << pair.toStdString();
+    // An A typed in an empty square takes the A's number.
+    b.PutChar(QStringLiteral("A"), b.GetSq(5, 1));
+    b.GetNewNumbers();
+    EXPECT_EQ(b.GetSq(5, 1)->TopLeftNumber(), number);
+    b.SetHasChanged(false);
+}
