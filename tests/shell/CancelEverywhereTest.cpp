@@ -28,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <typeinfo>
 #include <functional>
 
@@ -69,6 +71,18 @@ int BackOut(const MsgBoxRequest& r, TAnswer a)
     return MsgBoxDefaultButton(r.flags);
 }
 
+// The button of a user who lets the question pass: OK or Yes.
+int GoOn(const MsgBoxRequest& r)
+{
+    if (!r.buttons.empty())
+        return r.buttons.front().first;
+    const std::vector<int> b = MsgBoxButtons(r.flags);
+    for (int id : {IDOK, IDYES})
+        if (std::find(b.begin(), b.end(), id) != b.end())
+            return id;
+    return MsgBoxDefaultButton(r.flags);
+}
+
 // Answers one of the program's dialogs: Cancel clicks its cancel button,
 // Escape and No close it as the Escape key does.
 int CloseDialog(QDialog& d, TAnswer a)
@@ -102,6 +116,7 @@ struct TPuzzleKind {
     const char* name;
     std::vector<QString> rows;
     std::function<void(TGrid&)> make;
+    bool everyWriterTakesIt = false;
 };
 
 std::vector<TPuzzleKind> PuzzleKinds()
@@ -149,19 +164,27 @@ struct TCommand {
     const char* name;
     const char* action;
     const char* firstDialogButton = nullptr;
+    // The command goes as far as asking for a file name, which the user
+    // cancels.
+    bool asksForAFile = false;
 };
 
 const TCommand kCommands[] = {
     {"grid check", "CheckGridBut"},
     {"print", "Print1"},
     {"print preview", "Print1", "PreviewBut"},
-    {"PDF", "Print1", "PDFBut"},
+    {"PDF", "Print1", "PDFBut", true},
+    {"print to the printer", "Print1", "OKBtn"},
     {"export", "Export1"},
+    {"export to a file", "Export1", "FileBut", true},
     {"web page", "Printablestaticpage1"},
+    {"web page to a file", "Printablestaticpage1", "HTMExpBut", true},
     {"interactive web puzzle", "Interactivecrossword1"},
+    {"interactive web page to a file", "Interactivecrossword1", "JavExp", true},
     {"worksheet", "WordPrintMen"},
+    {"worksheet for editing", "WordPrintMen", "ExportBut"},
     {"save", "Save1"},
-    {"save as", "Saveas1"},
+    {"save as", "Saveas1", nullptr, true},
     {"close", "Close1"},
     {"fill", "AutoFillButton"},
     {"new puzzle", "New1"},
@@ -192,74 +215,109 @@ protected:
 
 } // namespace
 
+// Each box in turn: run k lets the first k boxes of the command pass (OK,
+// Yes) and backs out at box k and every box after it, until a run asks no
+// more than k boxes.
 TEST_F(CancelEverywhereTest, EveryQuestionAnsweredCancelEndsTheCommandQuietly)
 {
     const QString dir = TempDir();
     ScriptedFileDialogs files; // every file dialog is cancelled
     int run = 0;
+    int runs = 0, deepest = 0;
     for (const TPuzzleKind& kind : PuzzleKinds()) {
         for (const TCommand& command : kCommands) {
             for (TAnswer answer : {TAnswer::Cancel, TAnswer::No, TAnswer::Escape}) {
-                SCOPED_TRACE(std::string(kind.name) + " / " + command.name + " / " + AnswerName(answer));
-                QPointer<TCWWin> w = OpenPaintedWindow(*main, kind.rows);
-                TGrid& g = *w->TheGrid;
-                kind.make(g);
-                g.UpdateNumbers();
-                // A puzzle saved as XML (whose writer asks most) that the
-                // user has changed since.
-                g.FileState().FName = dir + QStringLiteral("/p%1.xml").arg(++run);
-                g.SetHasChanged(true);
-                main->UpdateButtons(true);
-                QApplication::processEvents();
-                const QByteArray before = GridBytes(g);
-                g.SetHasChanged(true);
+                for (int passed = 0;; ++passed) {
+                    SCOPED_TRACE(std::string(kind.name) + " / " + command.name + " / " + AnswerName(answer) + " at box "
+                                 + std::to_string(passed + 1));
+                    QPointer<TCWWin> w = OpenPaintedWindow(*main, kind.rows);
+                    TGrid& g = *w->TheGrid;
+                    kind.make(g);
+                    g.UpdateNumbers();
+                    // A puzzle saved as XML (whose writer asks most) that the
+                    // user has changed since.
+                    g.FileState().FName = dir + QStringLiteral("/p%1.xml").arg(++run);
+                    g.SetHasChanged(true);
+                    main->UpdateButtons(true);
+                    QApplication::processEvents();
+                    const QByteArray before = GridBytes(g);
+                    g.SetHasChanged(true);
 
-                MsgBoxes().Clear();
-                bool backedOut = false;
-                MsgBoxes().decide = [answer, &backedOut](const MsgBoxRequest& r) {
-                    const int id = BackOut(r, answer);
-                    backedOut = backedOut || id == IDCANCEL;
-                    return id;
-                };
-                bool first = true;
-                ModalAnswers dialogs([&](QDialog& d) {
-                    if (first && command.firstDialogButton) {
+                    MsgBoxes().Clear();
+                    int boxes = 0;
+                    bool backedOut = false;
+                    MsgBoxes().decide = [&](const MsgBoxRequest& r) {
+                        if (IsCrashReport(r))
+                            return r.buttons.front().first;
+                        if (boxes++ < passed)
+                            return GoOn(r);
+                        const int id = BackOut(r, answer);
+                        backedOut = true;
+                        return id;
+                    };
+                    bool first = true;
+                    ModalAnswers dialogs([&](QDialog& d) {
+                        if (first && command.firstDialogButton) {
+                            first = false;
+                            if (auto* b = d.findChild<QAbstractButton*>(QLatin1String(command.firstDialogButton)))
+                                b->click();
+                        }
                         first = false;
-                        if (auto* b = d.findChild<QAbstractButton*>(QLatin1String(command.firstDialogButton)))
-                            b->click();
-                    }
-                    first = false;
-                    return CloseDialog(d, answer);
-                });
-                QAction* a = main->findChild<QAction*>(QLatin1String(command.action));
-                ASSERT_NE(a, nullptr) << command.action;
-                // As the application's event barrier does: what escapes the
-                // command ends in the crash report.
-                RunGuarded([a] {
-                    try {
-                        a->trigger();
-                    } catch (const EAbort&) {
-                        throw;
-                    } catch (const std::exception& e) {
-                        ADD_FAILURE() << "escaped: " << typeid(e).name() << " " << e.what();
-                        throw;
-                    }
-                });
-                SettleEvents();
-
-                for (const MsgBoxRequest& r : MsgBoxes().Asked())
-                    EXPECT_FALSE(IsCrashReport(r))
-                        << "crash report after '" << r.caption.toStdString() << "': " << r.text.toStdString();
-                if (w) {
-                    EXPECT_FALSE(backedOut && QFileInfo::exists(w->TheGrid->FileState().FName))
-                        << "saved although the user cancelled";
-                    EXPECT_EQ(GridBytes(*w->TheGrid), before) << "the puzzle changed";
-                    w->TheGrid->SetHasChanged(false);
-                    w->close();
+                        return CloseDialog(d, answer);
+                    });
+                    const qsizetype saveDialogs = files.saveAsked.size();
+                    QAction* a = main->findChild<QAction*>(QLatin1String(command.action));
+                    ASSERT_NE(a, nullptr) << command.action;
+                    // As the application's event barrier does: what escapes
+                    // the command ends in the crash report.
+                    RunGuarded([a] {
+                        try {
+                            a->trigger();
+                        } catch (const EAbort&) {
+                            throw;
+                        } catch (const std::exception& e) {
+                            ADD_FAILURE() << "escaped: " << typeid(e).name() << " " << e.what();
+                            throw;
+                        }
+                    });
                     SettleEvents();
+                    ++runs;
+                    deepest = std::max(deepest, passed);
+
+                    for (const MsgBoxRequest& r : MsgBoxes().Asked())
+                        EXPECT_FALSE(IsCrashReport(r))
+                            << "crash report after '" << r.caption.toStdString() << "': " << r.text.toStdString();
+                    // With every question let through, the command gets as
+                    // far as the file name (on a puzzle that every writer
+                    // takes).
+                    if (command.asksForAFile && boxes <= passed && kind.everyWriterTakesIt) {
+                        EXPECT_GT(files.saveAsked.size(), saveDialogs)
+                            << "the command never asked for a file; it asked: "
+                            << AskedTexts().join(u'|').toStdString();
+                    }
+                    if (w) {
+                        if (passed == 0) {
+                            EXPECT_FALSE(backedOut && QFileInfo::exists(w->TheGrid->FileState().FName))
+                                << "saved although the user cancelled";
+                        }
+                        // Where the user let every question pass, the command
+                        // has done its work.
+                        if (backedOut) {
+                            EXPECT_EQ(GridBytes(*w->TheGrid), before)
+                                << "the puzzle changed; it asked: " << AskedTexts().join(u'|').toStdString();
+                        }
+                        w->TheGrid->SetHasChanged(false);
+                        w->close();
+                        SettleEvents();
+                    }
+                    MsgBoxes().decide = nullptr;
+                    if (boxes <= passed || passed >= 8)
+                        break;
                 }
-                MsgBoxes().decide = nullptr;
             }
         }
     }
+    // The table went past the first question of some commands.
+    EXPECT_GE(deepest, 2);
+    EXPECT_GT(runs, 5 * int(std::size(kCommands)) * 3);
 }
