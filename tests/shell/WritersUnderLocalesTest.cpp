@@ -123,6 +123,7 @@ std::vector<TWriter> Writers()
         {"JPEG", "p.jpg", {"format=Imagen", "filter=JPG|*.jpg", "Puzzle=1"}},
         {"GIF", "p.gif", {"format=Imagen", "filter=GIF|*.gif", "Puzzle=1"}},
         {"TIFF", "p.tif", {"format=Imagen", "filter=TIF|*.tif", "Puzzle=1"}},
+        {"WebP", "p.webp", {"format=Imagen", "filter=WEBP|*.webp", "Puzzle=1"}},
     };
     for (const Kind& k : exports)
         w.push_back({k.name, [k](TGrid& g, const QString& dir) {
@@ -159,6 +160,26 @@ std::vector<TWriter> Writers()
                      web.GetXML(dir + QStringLiteral("/p.js"), false, false, nullptr, true, false);
                      return QStringList{dir + QStringLiteral("/p.jpz"), dir + QStringLiteral("/applet.xml"),
                                         dir + QStringLiteral("/p.js")};
+                 }});
+    w.push_back({"web page", [](TGrid& g, const QString& dir) {
+                     // The shipped template, with the puzzle, its solution
+                     // and the clues: pictures and styles beside the text.
+                     FakeWebPort port;
+                     TWebExporter web(&port, &g, nullptr);
+                     THTMExportOpts opts;
+                     opts.DoPuz = true;
+                     opts.DoSol = true;
+                     opts.DoTextClues = true;
+                     const QString page = dir + QStringLiteral("/page.html");
+                     web.ExportHTMLWithTemplate(TestPath(QStringLiteral("data"))
+                                                    + QStringLiteral("/../../data/Templates/HTML/Default.html"),
+                                                page, opts, false, false, false, true);
+                     QStringList files{page};
+                     for (const QString& f : QDir(dir).entryList({QStringLiteral("page*")}, QDir::Files))
+                         if (f != QLatin1String("page.html"))
+                             files << dir + u'/' + f;
+                     EXPECT_GE(files.size(), 3) << "the page and its two pictures: " << files.join(u' ').toStdString();
+                     return files;
                  }});
     w.push_back({"word list", [](TGrid& g, const QString& dir) {
                      const QString lst = dir + QStringLiteral("/p.lst");
