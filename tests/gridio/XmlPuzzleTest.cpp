@@ -653,6 +653,44 @@ TEST(XmlReading, ClueFontLinesWordsAndNumbers)
     EXPECT_EQ(g.EdgeSq()->LetterText(), QString()) << "a cell outside the grid is skipped";
 }
 
+// A coded puzzle's code comes back from its cells' number and letter pairs;
+// the letters no cell shows take the numbers left over, in alphabet order. A
+// number given twice keeps its first letter; a file whose cells carry no
+// numbers keeps the code the grid had.
+TEST(XmlReading, CodedPuzzleTakesItsCodeFromTheCells)
+{
+    auto xml = [](const QString& cells) {
+        return QStringLiteral("<rectangular-puzzle alphabet=\"ABCDE\"><coded><grid width=\"3\" height=\"2\">"
+                              "<grid-look numbering-scheme=\"coded\"/>")
+            + cells + QStringLiteral("</grid></coded></rectangular-puzzle>");
+    };
+    TGrid g(2, 3);
+    g.LoadFromXML(xml(QStringLiteral("<cell x=\"1\" y=\"1\" solution=\"C\" number=\"4\"/>"
+                                     "<cell x=\"2\" y=\"1\" solution=\"A\" number=\"1\"/>"
+                                     "<cell x=\"3\" y=\"1\" solution=\"B\" number=\"1\"/>"
+                                     "<cell x=\"1\" y=\"2\" solution=\"C\" number=\"4\"/>"
+                                     "<cell x=\"2\" y=\"2\" type=\"block\"/>"
+                                     "<cell x=\"3\" y=\"2\" solution=\"E\" number=\"2\"/>")));
+    ASSERT_TRUE(g.IsCoded());
+    EXPECT_EQ(g.Kind().WorkoutSolution,
+              (QStringList{QStringLiteral("1=A"), QStringLiteral("2=E"), QStringLiteral("3=B"), QStringLiteral("4=C"),
+                           QStringLiteral("5=D")}));
+    EXPECT_EQ(g.GetSq(1, 2)->TopLeftNumber(), QStringLiteral("4"));
+    EXPECT_FALSE(g.GetSq(1, 2)->CustomNumber());
+    // The B the file numbered 1 (A's number) is numbered as the code says,
+    // marked as the file's own number.
+    EXPECT_EQ(g.GetSq(3, 1)->TopLeftNumber(), QStringLiteral("1"));
+
+    TGrid old(2, 3);
+    old.Kind().AlphabetW = QStringLiteral("ABCDE");
+    old.ClueSettings().Numbering = TNumberingMethod::ByLetter;
+    old.GenerateWorkoutSolution();
+    const QStringList code = old.Kind().WorkoutSolution;
+    old.LoadFromXML(xml(QStringLiteral("<cell x=\"1\" y=\"1\" solution=\"C\"/><cell x=\"2\" y=\"1\" "
+                                       "solution=\"A\"/>")));
+    EXPECT_EQ(old.Kind().WorkoutSolution, code);
+}
+
 TEST(XmlReading, BentWordFromTwoParts)
 {
     TGrid g(5, 3);

@@ -283,7 +283,7 @@ const TFormat kFormats[] = {
     {"XML", "xml", kXmlHolds},
     {"Across Lite", "puz", HoldLetters | HoldCircles | HoldClues | HoldTexts, ExfAcross,
      "format=Across Lite (puz)|filter=Across Lite|*.puz"},
-    {"iPuz", "ipuz", HoldLetters | HoldBars | HoldCircles | HoldClues | HoldTexts | HoldSudoku, ExfIPuz,
+    {"iPuz", "ipuz", HoldLetters | HoldBars | HoldVoids | HoldCircles | HoldClues | HoldTexts | HoldSudoku, ExfIPuz,
      "format=ipuz|filter=ipuz|*.ipuz"},
 };
 
