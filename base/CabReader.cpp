@@ -1,4 +1,5 @@
 #include "base/CabReader.h"
+#include "base/CheckedFile.h"
 
 #include "base/CodePages.h"
 #include "platform/Locale.h"
@@ -473,11 +474,8 @@ void TSTCabReader::ExtractFiles(const QString& fileName, const QString& dstPath,
             throw ESTCabinet(CabErrorFromMspack(err),
                              err == MSPACK_ERR_OPEN || err == MSPACK_ERR_WRITE ? d->System.LastErrno : 0);
         }
-        if (QFileInfo::exists(dst) && !QFile::remove(dst)) {
-            QFile::remove(part);
-            throw ESTCabinet(FDIERROR_TARGET_FILE, EACCES);
-        }
-        if (!QFile::rename(part, dst)) {
+        // The extracted file replaces the one there in one step.
+        if (!MoveFileOver(part, dst)) {
             QFile::remove(part);
             throw ESTCabinet(FDIERROR_TARGET_FILE, EACCES);
         }

@@ -1,6 +1,10 @@
 #include "base/CheckedFile.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <csignal>
 
@@ -184,6 +188,57 @@ bool WriteFileChecked(const QString& fileName, const QByteArray& bytes, QString*
     if (reason)
         *reason = SpanishReason(f.errorString());
     return false;
+}
+
+bool CopyFileChecked(const QString& source, const QString& target, QString* reason)
+{
+    auto fail = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    const QFileInfo from(source);
+    if (from.exists() && from.canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+        return true;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(SpanishReason(in.errorString()));
+    TCheckedSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(SpanishReason(out.errorString()));
+    // The new file carries the source's permissions from the moment it
+    // takes the target's name (a program stays a program).
+    out.setPermissions(in.permissions());
+    QByteArray block;
+    while (!in.atEnd()) {
+        block = in.read(1 << 20);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            out.commit();
+            return fail(SpanishReason(in.errorString()));
+        }
+        if (out.write(block) != block.size())
+            break; // the commit names the cause
+    }
+    if (!out.commit())
+        return fail(SpanishReason(out.errorString()));
+    return true;
+}
+
+bool MoveFileOver(const QString& from, const QString& to, QString* reason)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    const int err = errno;
+    if (err != EXDEV) {
+        if (reason)
+            *reason = WriteErrorText(err);
+        return false;
+    }
+    if (!CopyFileChecked(from, to, reason))
+        return false;
+    QFile::remove(from);
+    return true;
 }
 
 } // namespace qlx

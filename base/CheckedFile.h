@@ -60,4 +60,18 @@ private:
 // false with the cause in *reason when the file could not be replaced.
 bool WriteFileChecked(const QString& fileName, const QByteArray& bytes, QString* reason = nullptr);
 
+// Copies source to target through TCheckedSaveFile: the copy is written
+// beside the target and replaces it only when whole, so a failed copy (a
+// full disk, an unreadable source) leaves the old target as it was. The new
+// file gets the source's permissions. A target that is the source is left
+// alone. False with the cause in *reason.
+bool CopyFileChecked(const QString& source, const QString& target, QString* reason = nullptr);
+
+// Moves from to to, replacing a file already there in one step (the
+// system's rename), so that to always holds either its old or its new
+// content. Across file systems the file is copied as CopyFileChecked does
+// and the source removed once the copy is in place. False with the cause
+// in *reason; the source then stays.
+bool MoveFileOver(const QString& from, const QString& to, QString* reason = nullptr);
+
 } // namespace qlx

@@ -1,5 +1,7 @@
 #include "base/FileDigest.h"
 
+#include "base/CheckedFile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -35,18 +37,22 @@ bool FilesEqual(const QString& a, const QString& b)
     return !digest.isEmpty() && digest == FileMD5(b);
 }
 
-bool CopyFileForce(const QString& source, const QString& target)
+bool CopyFileForce(const QString& source, const QString& target, QString* reason)
 {
     const QString from = QDir::fromNativeSeparators(source);
     const QString to = QDir::fromNativeSeparators(target);
     const QFileDevice::Permissions writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (QFileInfo(to).isFile()) {
-        QFile::setPermissions(to, QFile::permissions(to) | writable);
-        if (!QFile::remove(to))
-            return false;
-    }
-    if (!QFile::copy(from, to))
+    // The old file stays in place until the new one is whole: only its
+    // write protection is lifted (and put back when the copy fails).
+    const bool existed = QFileInfo(to).isFile();
+    const QFileDevice::Permissions before = existed ? QFile::permissions(to) : QFileDevice::Permissions();
+    if (existed)
+        QFile::setPermissions(to, before | writable);
+    if (!CopyFileChecked(from, to, reason)) {
+        if (existed)
+            QFile::setPermissions(to, before);
         return false;
+    }
     QFile::setPermissions(to, QFile::permissions(to) | writable);
     return true;
 }

@@ -19,8 +19,10 @@ QString FileMD5(const QString& fileName);
 bool FilesEqual(const QString& a, const QString& b);
 
 // Copies source over target: the target's write protection is lifted
-// first, the copy replaces it, and the target is left writable by its
-// owner. Returns whether the copy succeeded.
-bool CopyFileForce(const QString& source, const QString& target);
+// first, the copy is written beside it and replaces it only when whole
+// (CopyFileChecked), and the target is left writable by its owner. Returns
+// whether the copy succeeded; a failed copy leaves the old target as it
+// was and names the cause in *reason.
+bool CopyFileForce(const QString& source, const QString& target, QString* reason = nullptr);
 
 } // namespace qlx

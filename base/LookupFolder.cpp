@@ -1,4 +1,5 @@
 #include "base/LookupFolder.h"
+#include "base/CheckedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +34,7 @@ QStringList MoveOldLookupFiles(const QString& templateDir)
         const QString target = folder + fi.fileName();
         if (fi.isSymLink() || QFileInfo::exists(target))
             continue;
-        if (QFile::rename(fi.absoluteFilePath(), target))
+        if (MoveFileOver(fi.absoluteFilePath(), target))
             moved << fi.absoluteFilePath();
     }
     QDir().rmdir(old);

@@ -2,6 +2,7 @@
 #include "base/CheckedFile.h"
 
 #include "base/Exceptions.h"
+#include "base/FileDigest.h"
 #include "base/GeneralProcs.h"
 #include <QScreen>
 #include <QGuiApplication>
@@ -283,9 +284,8 @@ bool CopyOne(const QString& from, const QString& to)
 {
     if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath())
         return true;
-    if (QFileInfo::exists(to) && !ForceDeleteFile(to))
-        return false;
-    return QFile::copy(from, to);
+    // The file already there stays until the copy is whole.
+    return CopyFileForce(from, to);
 }
 
 } // namespace
@@ -328,7 +328,7 @@ bool CopyFilesByMask(const QString& mask, const QString& destFolder, bool move, 
             continue;
         bool ok;
         if (move) {
-            ok = (!QFileInfo::exists(to) || ForceDeleteFile(to)) && QFile::rename(from, to);
+            ok = MoveFileOver(from, to);
         } else {
             ok = CopyOne(from, to);
         }
@@ -476,16 +476,23 @@ bool CanWriteMachineKey()
     static std::once_flag once;
     static bool result = false;
     std::call_once(once, [] {
-        try {
-            TRegistry reg(HKEY_LOCAL_MACHINE);
-            const QString key = QStringLiteral("\\Software\\Vantrel_testcreate");
-            if (reg.OpenKey(key, true)) {
-                reg.CloseKey();
-                result = reg.DeleteKey(key);
-            }
-        } catch (...) {
-            result = false;
+        // Asked of the system, not tried: a written test key would leave the
+        // machine hive and its lock behind in the program folder of a
+        // per-user setup run as root. The hive is replaced by a new file
+        // made beside it, so its folder (or the nearest one that exists,
+        // where the folders would be made) must take new files, and a hive
+        // already there must be writable.
+        const QString hive = HivePath(HKEY_LOCAL_MACHINE);
+        QString folder = QFileInfo(hive).absolutePath();
+        while (!QFileInfo(folder).isDir()) {
+            const QString parent = QFileInfo(folder).absolutePath();
+            if (parent == folder)
+                return;
+            folder = parent;
         }
+        const bool folderWritable = ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+        const bool hiveWritable = !QFileInfo::exists(hive) || ::access(QFile::encodeName(hive).constData(), W_OK) == 0;
+        result = folderWritable && hiveWritable;
     });
     return result;
 }

@@ -5,16 +5,23 @@
 # (its commit renames even after a failed last write) or a zip archive opened
 # for writing over its target (libzip truncates or replaces it in place; an
 # archive is built in memory, or in a private temporary folder as a new file,
-# and then written through the checked writer). Run by CTest as "writers";
-# with -DPLANT=1 it checks a planted direct writer too and must fail.
+# and then written through the checked writer), or a copy or rename of Qt's
+# that replaces a file (QFile::copy and QFile::rename refuse an existing
+# target, so code that uses them deletes the target first and loses it when
+# the copy fails: files are copied with CopyFileChecked and moved over
+# another with MoveFileOver). Run by CTest as "writers";
+# with -DPLANT=1 it checks a planted direct writer too, with -DPLANT=2 a
+# planted copy over a deleted target, and must fail.
 set(program_dirs base platform richtext grid gridio wordlists fill clues newpuzzle settings print formats export shell
     install app)
 include(${CMAKE_CURRENT_LIST_DIR}/SourceLines.cmake)
 set(bad)
-qlx_source_lines(checked DIRS ${program_dirs} PATTERN "QSaveFile|ZIP_TRUNCATE|zip_open\\(" RECURSE
+qlx_source_lines(checked DIRS ${program_dirs} PATTERN "QSaveFile|ZIP_TRUNCATE|zip_open\\(|QFile::copy\\(|QFile::rename\\(|[.](copy|rename)\\([A-Za-z]" RECURSE
                  SKIP "/base/CheckedFile\\.(h|cpp)$")
-if(PLANT)
+if(PLANT EQUAL 1)
     list(APPEND checked "${SOURCE_DIR}/export/Planted.cpp|    zip_t* z = zip_open(name, ZIP_CREATE | ZIP_TRUNCATE, &e);")
+elseif(PLANT EQUAL 2)
+    list(APPEND checked "${SOURCE_DIR}/install/Planted.cpp|    QFile::remove(target); QFile::copy(source, target);")
 endif()
 foreach(item IN LISTS checked)
     qlx_source_line_parts("${item}" f line)
@@ -26,6 +33,8 @@ foreach(item IN LISTS checked)
         continue()
     endif()
     if(line MATCHES "QSaveFile" AND NOT line MATCHES "TCheckedSaveFile")
+        list(APPEND bad "${f}: ${line}")
+    elseif(line MATCHES "QFile::copy\\(|QFile::rename\\(|[.](copy|rename)\\([A-Za-z]")
         list(APPEND bad "${f}: ${line}")
     elseif(line MATCHES "ZIP_TRUNCATE")
         list(APPEND bad "${f}: ${line}")

@@ -435,8 +435,7 @@ void TWebExporter::CopyPlayer(const QString& destFolder)
                     failed << rel;
                 continue;
             }
-            if (QFileInfo(target).isSymLink() || (QFile::exists(target) && !QFile::remove(target))
-                || !QFile::copy(fi.filePath(), target))
+            if (QFileInfo(target).isSymLink() || !CopyFileChecked(fi.filePath(), target))
                 failed << rel;
         }
     }

@@ -22,6 +22,7 @@
 #include <QTemporaryFile>
 
 #include <sys/statvfs.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace qlx {
@@ -58,6 +59,15 @@ int NameMaxOf(const QString& folder)
     if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0 || st.f_namemax == 0)
         return 255;
     return static_cast<int>(std::min<unsigned long>(st.f_namemax, 255));
+}
+
+// A name beside file for a second name of it while the setup replaces it:
+// the setup's own prefix and its process number, so that no user's file is
+// ever taken for it.
+QString SetupStageName(const QString& file)
+{
+    const QFileInfo info(file);
+    return info.absolutePath() + QStringLiteral("/.qlxsetup-%1-").arg(::getpid()) + info.fileName();
 }
 
 bool MakeFolder(const QString& folder)
@@ -291,6 +301,9 @@ void TBack::InstallFile(const QString& source)
 {
     int step = 0;
     QString target;
+    // The user's list that a new one replaces is kept under this name
+    // (empty: not kept).
+    QString keepOldAs;
     try {
         LoadInstalledFiles();
         step = 1;
@@ -376,10 +389,7 @@ void TBack::InstallFile(const QString& source)
                     return;
                 if (answer == kReplaceListRename) {
                     step = 7;
-                    const QString old = ListFolder() + u'/' + base + QStringLiteral("_old.lst");
-                    QFile::remove(old);
-                    if (!QFile::rename(target, old))
-                        throw SimpleMessageException(QStringLiteral("No se pudo renombrar %1").arg(target));
+                    keepOldAs = ListFolder() + u'/' + base + QStringLiteral("_old.lst");
                 }
             }
             if (isDefault)
@@ -415,25 +425,58 @@ void TBack::InstallFile(const QString& source)
         if (m_ui)
             m_ui->ShowFile(QFileInfo(target).fileName().toUpper());
         step = 14;
+        const QString written = ShortTargetName(target, FNameLength);
+        // The user's list gets a second name before the new one replaces
+        // it, and that name becomes its "_old" name only once the new list
+        // is in place: a failure at any point leaves both names as they
+        // were.
+        QString kept;
+        if (!keepOldAs.isEmpty()) {
+            step = 7;
+            kept = SetupStageName(written);
+            QFile::remove(kept);
+            if (::link(QFile::encodeName(written).constData(), QFile::encodeName(kept).constData()) != 0) {
+                QString why;
+                if (!CopyFileChecked(written, kept, &why))
+                    throw SimpleMessageException(QStringLiteral("No se pudo renombrar %1: %2").arg(written, why));
+            }
+        }
+        try {
+            if (scrambled) {
+                step = 16;
+                step = 17;
+                QFile::setPermissions(written, QFile::permissions(written) | QFileDevice::WriteOwner);
+                TCheckedSaveFile out(written);
+                if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
+                    throw SimpleMessageException(SpanishReason(out.errorString()));
+                QFile stamp(written);
+                if (stamp.open(QIODevice::ReadWrite))
+                    stamp.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
+                step = 18;
+            } else {
+                QString why;
+                if (!CopyFileForce(source, written, &why))
+                    throw SimpleMessageException(QStringLiteral("No se pudo copiar el archivo: ") + why);
+                step = 15;
+            }
+        } catch (...) {
+            if (!kept.isEmpty())
+                QFile::remove(kept);
+            throw;
+        }
+        if (!kept.isEmpty()) {
+            step = 7;
+            QString why;
+            if (!MoveFileOver(kept, keepOldAs, &why)) {
+                // The user's list goes back where it was.
+                MoveFileOver(kept, written);
+                throw SimpleMessageException(QStringLiteral("No se pudo renombrar %1: %2").arg(written, why));
+            }
+        }
+        // Recorded once the file is in: a failed copy leaves the digest of
+        // the file still installed.
         if (kRecorded.contains(ext))
             Record(target, digest);
-        const QString written = ShortTargetName(target, FNameLength);
-        if (scrambled) {
-            step = 16;
-            step = 17;
-            QFile::setPermissions(written, QFile::permissions(written) | QFileDevice::WriteOwner);
-            TCheckedSaveFile out(written);
-            if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
-                throw SimpleMessageException(SpanishReason(out.errorString()));
-            QFile stamp(written);
-            if (stamp.open(QIODevice::ReadWrite))
-                stamp.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
-            step = 18;
-        } else {
-            if (!CopyFileForce(source, written))
-                throw SimpleMessageException(QStringLiteral("No se pudo copiar el archivo"));
-            step = 15;
-        }
         if (dot <= 0)
             QFile::setPermissions(written,
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
@@ -559,10 +602,8 @@ void TBack::ChangeLists(int variety)
     const QString templates = TemplateFolder() + u'/';
     if (QFileInfo::exists(templates + QStringLiteral("American.ctm")))
         CopyFileForce(templates + QStringLiteral("American.ctm"), templates + QStringLiteral("Default.ctm"));
-    if (QFileInfo::exists(lists + QStringLiteral("Basic American.lst"))) {
-        QFile::remove(lists + QStringLiteral("Basic English.lst"));
-        QFile::rename(lists + QStringLiteral("Basic American.lst"), lists + QStringLiteral("Basic English.lst"));
-    }
+    if (QFileInfo::exists(lists + QStringLiteral("Basic American.lst")))
+        MoveFileOver(lists + QStringLiteral("Basic American.lst"), lists + QStringLiteral("Basic English.lst"));
 }
 
 void TBack::InstallLang(const QString& language, bool asDefault)
@@ -577,7 +618,7 @@ void TBack::InstallLang(const QString& language, bool asDefault)
         throw SimpleMessageException(QStringLiteral("No se puede abrir %1").arg(archive));
     // The list goes to a temporary name first: a failed extraction leaves
     // every list as it was.
-    QTemporaryFile temp(lists + QStringLiteral("langXXXXXX.tmp"));
+    QTemporaryFile temp(lists + QStringLiteral(".qlxsetup-%1-langXXXXXX.tmp").arg(::getpid()));
     bool ok = false;
     const QByteArray entry = (language + QStringLiteral(".lst")).toUtf8();
     const zip_int64_t index = zip_name_locate(zip, entry.constData(), ZIP_FL_NOCASE | ZIP_FL_NODIR);
@@ -612,17 +653,27 @@ void TBack::InstallLang(const QString& language, bool asDefault)
     temp.close();
 
     QString final = lists + language + QStringLiteral(".lst");
+    // The English list that the new default replaces is kept as
+    // "English.lst" (when there is none yet): as a second name made before
+    // the replacement and taken back when the replacement fails.
+    QString englishMade;
     if (asDefault) {
         const QString def = lists + QStringLiteral("Default.lst");
-        if (QFileInfo::exists(lists + QStringLiteral("English.lst")))
-            QFile::remove(def);
-        else
-            QFile::rename(def, lists + QStringLiteral("English.lst"));
+        const QString english = lists + QStringLiteral("English.lst");
+        if (!QFileInfo::exists(english) && QFileInfo::exists(def)) {
+            if (::link(QFile::encodeName(def).constData(), QFile::encodeName(english).constData()) != 0
+                && !CopyFileChecked(def, english))
+                throw SimpleMessageException(QStringLiteral("No se pudo escribir %1").arg(english));
+            englishMade = english;
+        }
         final = def;
     }
-    QFile::remove(final);
-    if (!QFile::rename(temp.fileName(), final))
-        throw SimpleMessageException(QStringLiteral("No se pudo escribir %1").arg(final));
+    QString why;
+    if (!MoveFileOver(temp.fileName(), final, &why)) {
+        if (!englishMade.isEmpty())
+            QFile::remove(englishMade);
+        throw SimpleMessageException(QStringLiteral("No se pudo escribir %1: %2").arg(final, why));
+    }
     temp.setAutoRemove(false);
     QFile::setPermissions(
         final, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
@@ -654,6 +705,10 @@ bool RemoveShortcutIn(const QString& folder, const QString& name)
 
 void TBack::initDoIcons()
 {
+    // A setup that failed leaves the shortcuts of the program still
+    // installed as they are: removed here, they might not be written again.
+    if (SetupFailed())
+        return;
     QuickLDir.clear(); // no quick-launch bar on these desktops
     const QString name = InstName();
     const QString root = LanguageSettings().ProgNameRoot;

@@ -1,4 +1,5 @@
 #include "newpuzzle/GridLibraryOps.h"
+#include "base/CheckedFile.h"
 
 #include "base/Exceptions.h"
 #include "base/Language.h"
@@ -54,7 +55,8 @@ QString CheckNewLibraryName(const QString& typed, const QStringList& existing, c
 
 bool RenameLibraryFile(TGridLibrary& lib, const QString& newPath)
 {
-    if (!QFile::rename(lib.F, newPath))
+    // Never over another file: only a name no file holds is taken.
+    if (QFileInfo::exists(newPath) || !MoveFileOver(lib.F, newPath))
         return false;
     lib.F = newPath;
     return true;

@@ -1,4 +1,5 @@
 #include "settings/ProductRegistry.h"
+#include "base/CheckedFile.h"
 
 #include "base/LookupFolder.h"
 #include "base/GeneralProcs.h"
@@ -162,7 +163,7 @@ void CopyMachineSettings(TRegistry& machine, TRegistry& user, const TProductEnv&
             const QString settings = dataFolder + QStringLiteral("settings.bin");
             const QString machineSettings = NormalizePath(machine.ReadString(QStringLiteral("Settings File")));
             if (!QFile::exists(settings) && !machineSettings.isEmpty())
-                QFile::copy(machineSettings, settings);
+                CopyFileChecked(machineSettings, settings);
             if (QFile::exists(settings))
                 user.WriteString(QStringLiteral("Settings File"), settings);
 

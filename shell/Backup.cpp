@@ -864,8 +864,7 @@ void TRestoreSet::Commit(const std::function<void()>& last)
             } catch (const std::exception&) {
                 continue; // the backup folder is the list folder: no copies
             }
-            QFile::remove(copy);
-            if (!QFile::copy(s.Dest, copy))
+            if (!CopyFileChecked(s.Dest, copy))
                 throw EBackupError(QStringLiteral("No se puede copiar ") + Native(s.Dest) + QStringLiteral(" a ")
                                    + Native(backups));
         }

@@ -2,6 +2,7 @@
 // the archive work of Backup.cpp.
 
 #include "shell/Main.h"
+#include "base/CheckedFile.h"
 
 #include "base/CodePages.h"
 #include "base/FileDigest.h"
@@ -366,8 +367,7 @@ void TMain::ConvertOldClueFiles(const QStringList& files, bool startUp)
             if (!QFileInfo::exists(f))
                 continue;
             const QString to = old + QLatin1Char('/') + QFileInfo(f).fileName();
-            QFile::remove(to);
-            QFile::rename(f, to);
+            MoveFileOver(f, to);
         }
     }
 }

@@ -2,6 +2,7 @@
 // hand-over of those settings to the parts of the program that keep a copy.
 
 #include "shell/Main.h"
+#include "base/CheckedFile.h"
 
 #include "base/LookupFolder.h"
 
@@ -144,8 +145,7 @@ void TMain::ApplyPrefDialog(TPrefDi& d)
     for (const TPrefLookup& l : d.LookupEntries()) {
         if (!l.Source.isEmpty()) {
             QDir().mkpath(QFileInfo(l.File).path());
-            QFile::remove(l.File);
-            if (!QFile::copy(l.Source, l.File))
+            if (!CopyFileChecked(l.Source, l.File))
                 continue;
         }
         lookups.append({l.File, l.Caption});

@@ -1,4 +1,5 @@
 #include "wordlists/ListManager.h"
+#include "base/CheckedFile.h"
 
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
@@ -256,7 +257,7 @@ void PlaceDroppedList(const QString& source, const QString& target, TWordList* e
             throw;
         }
     } else {
-        if (!QFile::copy(source, beside))
+        if (!CopyFileChecked(source, beside))
             fail(QStringLiteral("No se pudo copiar %1.").arg(QDir::toNativeSeparators(source)));
         bool opens = false;
         try {
@@ -277,8 +278,7 @@ void PlaceDroppedList(const QString& source, const QString& target, TWordList* e
         if (!folder.isEmpty()) {
             try {
                 const QString copy = GetListBackupName(folder, target);
-                QFile::remove(copy);
-                kept = QFile::copy(target, copy);
+                kept = CopyFileChecked(target, copy);
             } catch (const std::exception&) {
             }
             if (kept)
@@ -287,7 +287,7 @@ void PlaceDroppedList(const QString& source, const QString& target, TWordList* e
         if (!kept) {
             const QString trash = target + QStringLiteral(".$$T");
             QFile::remove(trash);
-            if (!QFile::copy(target, trash) || !QFile::moveToTrash(trash)) {
+            if (!CopyFileChecked(target, trash) || !QFile::moveToTrash(trash)) {
                 QFile::remove(trash);
                 fail(QStringLiteral("No se pudo guardar una copia de %1.").arg(QDir::toNativeSeparators(target)));
             }

@@ -409,7 +409,7 @@ void TWordList::BackupBeforeReplace(uint32_t oldCount)
         return;
     try {
         const QString name = GetListBackupName(folder, FileName);
-        if (QFileInfo::exists(name) || !QFile::copy(FileName, name))
+        if (QFileInfo::exists(name) || !CopyFileChecked(FileName, name))
             return;
         NotifyListBackupMade();
     } catch (...) {
@@ -424,8 +424,7 @@ void TWordList::BackupCurrent()
         return;
     try {
         const QString name = GetListBackupName(folder, FileName);
-        QFile::remove(name);
-        if (!QFile::copy(FileName, name))
+        if (!CopyFileChecked(FileName, name))
             return;
         std::function<void()> notify;
         {

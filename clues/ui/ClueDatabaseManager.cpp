@@ -1,4 +1,5 @@
 #include "clues/ui/ClueDatabaseManager.h"
+#include "base/CheckedFile.h"
 
 #include "base/ui/WindowProcs.h"
 #include "base/Exceptions.h"
@@ -937,7 +938,7 @@ void TClueDatabaseManager::OpenConvertClick()
                 return;
             }
             const QString copy = folder.filePath(fi.fileName());
-            if (QFileInfo::exists(copy) || !QFile::copy(file, copy)) {
+            if (QFileInfo::exists(copy) || !CopyFileChecked(file, copy)) {
                 MsgBoxWnd(this,
                           QStringLiteral("Error copying file %1 to %2 with error: %3")
                               .arg(file, folder.absolutePath(),

@@ -3,6 +3,7 @@
 // offer run after every change of grid, clue properties or settings.
 
 #include "export/ui/AppletExportDi.h"
+#include "base/CheckedFile.h"
 #include "base/ui/ModalDialogs.h"
 
 #include "base/Exceptions.h"
@@ -793,14 +794,13 @@ void TAppletExportDi::MakeNewClick()
     // once its replacement is complete.
     const QString temp = dir.filePath(QStringLiteral(".%1.html.new").arg(name));
     QFile::remove(temp);
-    if (!QFile::copy(TemplateRoot() + QStringLiteral(".html"), temp)) {
+    if (!CopyFileChecked(TemplateRoot() + QStringLiteral(".html"), temp)) {
         QFile::remove(temp);
         MsgBox(QStringLiteral("No se pudo copiar la plantilla a %1.").arg(target),
                QStringLiteral("Nueva plantilla HTML"), MB_OK | MB_ICONERROR);
         return;
     }
-    const bool replacing = QFileInfo::exists(target);
-    if ((replacing && !QFile::remove(target)) || !QFile::rename(temp, target)) {
+    if (!MoveFileOver(temp, target)) {
         QFile::remove(temp);
         MsgBox(QStringLiteral("No se pudo copiar la plantilla a %1.").arg(target),
                QStringLiteral("Nueva plantilla HTML"), MB_OK | MB_ICONERROR);

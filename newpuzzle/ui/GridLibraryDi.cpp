@@ -842,10 +842,10 @@ void TGridLibraryDi::CopyClick()
     std::unique_ptr<TGridLibrary> lib = NewLibraryPrompt(this, places);
     if (!lib)
         return;
-    QFile src(from->F);
-    if (!src.copy(lib->F)) {
-        MsgBoxWnd(this, QStringLiteral("No se pudo copiar la biblioteca: ") + SpanishReason(src.errorString()),
-                  kManagerLibCaption, MB_OK | MB_ICONERROR);
+    QString why;
+    if (!CopyFileChecked(from->F, lib->F, &why)) {
+        MsgBoxWnd(this, QStringLiteral("No se pudo copiar la biblioteca: ") + why, kManagerLibCaption,
+                  MB_OK | MB_ICONERROR);
         return;
     }
     BuildTree(true);

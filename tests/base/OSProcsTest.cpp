@@ -341,9 +341,15 @@ TEST(OSProcs, TotalMemoryIsNotCapped)
 
 TEST(OSProcs, MachineKeyTestUsesTheMachineHive)
 {
-    // The test main points the machine hive into a writable temporary folder.
+    // The test main points the machine hive into a writable temporary
+    // folder. The answer leaves nothing there: no hive, no lock.
+    const QString hive = qEnvironmentVariable("QLX_MACHINE_HIVE");
+    const QString folder = QFileInfo(hive).absolutePath();
+    QFile::remove(hive);
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_TRUE(CanWriteMachineKey());
     EXPECT_TRUE(CanWriteMachineKey()); // remembered
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
 TEST(OSProcs, FitRectToWorkArea)

@@ -2,6 +2,7 @@
 // remembered answers, scrambled files, short names, the installed-files
 // list and the language list.
 
+#include "FailingDisk.h"
 #include "InstallFixture.h"
 #include "TestSupport.h"
 #include "base/FileDigest.h"
@@ -96,6 +97,34 @@ TEST(SetupFiles, DigestsAndForcedCopies)
     EXPECT_EQ(ReadTestFile(dir + QStringLiteral("/c")), QByteArray("abc"));
     EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/c")).isWritable());
     EXPECT_FALSE(CopyFileForce(dir + QStringLiteral("/missing"), dir + QStringLiteral("/d")));
+}
+
+// A forced copy that cannot be completed (a full disk at any byte, a
+// missing source) leaves the target byte for byte and nothing beside it.
+TEST(SetupFiles, AForcedCopyThatFailsKeepsTheTarget)
+{
+    const QString dir = TempDir() + QStringLiteral("/copy");
+    QDir().mkpath(dir);
+    const QByteArray big(300000, 'n');
+    WriteTestFile(dir + QStringLiteral("/new"), big, true);
+    WriteTestFile(dir + QStringLiteral("/target"), "old program");
+    QFile::setPermissions(dir + QStringLiteral("/target"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QStringList files = QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const long long cut : {0LL, 1LL, 65536LL, 299999LL}) {
+        TFailingDisk disk(dir, cut);
+        QString why;
+        EXPECT_FALSE(CopyFileForce(dir + QStringLiteral("/new"), dir + QStringLiteral("/target"), &why));
+        EXPECT_TRUE(why.contains(QStringLiteral("No queda espacio en el disco"))) << why.toStdString();
+        disk.Disarm();
+        EXPECT_EQ(ReadTestFile(dir + QStringLiteral("/target")), QByteArray("old program")) << "cut at " << cut;
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+    }
+    EXPECT_FALSE(CopyFileForce(dir + QStringLiteral("/missing"), dir + QStringLiteral("/target")));
+    EXPECT_EQ(ReadTestFile(dir + QStringLiteral("/target")), QByteArray("old program"));
+    // With room the copy replaces it and keeps the source's permissions.
+    EXPECT_TRUE(CopyFileForce(dir + QStringLiteral("/new"), dir + QStringLiteral("/target")));
+    EXPECT_EQ(ReadTestFile(dir + QStringLiteral("/target")), big);
+    EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/target")).isExecutable());
 }
 
 TEST(SetupFiles, EveryRouteOfTheTable)
@@ -240,6 +269,32 @@ TEST(SetupReplace, ASilentInstallMovesAChangedListAside)
     EXPECT_EQ(ReadTestFile(f.r.UserData() + QStringLiteral("/Word Lists/Default.lst")),
               QByteArray("default list v1\n"));
     EXPECT_TRUE(f.back.NewDefaultList);
+}
+
+// A changed list that a new one replaces goes to its "_old" name only once
+// the new list is in: on a full disk both names keep what they held, and
+// nothing of the attempt stays in the folder.
+TEST(SetupReplace, AListThatCannotBeReplacedStaysWithItsOldCopy)
+{
+    BackFixture f(true);
+    const QString lists = f.r.UserData() + QStringLiteral("/Word Lists");
+    WriteTestFile(lists + QStringLiteral("/Default.lst"), "changed\n");
+    WriteTestFile(lists + QStringLiteral("/Default_old.lst"), "older\n");
+    const QStringList files = QDir(lists).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    {
+        TFailingDisk disk(lists, 3);
+        f.back.InstallFile(f.Src(QStringLiteral("Default.lst")));
+    }
+    EXPECT_TRUE(SetupFailed()); // a silent run writes the error to its output
+    EXPECT_EQ(ReadTestFile(lists + QStringLiteral("/Default.lst")), QByteArray("changed\n"));
+    EXPECT_EQ(ReadTestFile(lists + QStringLiteral("/Default_old.lst")), QByteArray("older\n"));
+    EXPECT_EQ(QDir(lists).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+
+    // With room, the new list goes in and the changed one becomes the old.
+    f.back.InstallFile(f.Src(QStringLiteral("Default.lst")));
+    EXPECT_EQ(ReadTestFile(lists + QStringLiteral("/Default.lst")), QByteArray("default list v1\n"));
+    EXPECT_EQ(ReadTestFile(lists + QStringLiteral("/Default_old.lst")), QByteArray("changed\n"));
+    EXPECT_EQ(QDir(lists).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
 }
 
 TEST(SetupReplace, ARecordedDefaultListIsNotInstalledAgain)

@@ -2,6 +2,7 @@
 // install, the wizard's pages for all users, the desktop's view of the file
 // types, and what an uninstall leaves of the user's work.
 
+#include "FailingDisk.h"
 #include "InstallFixture.h"
 #include "base/OwnIcons.h"
 #include "TestSupport.h"
@@ -185,6 +186,45 @@ TEST(SetupFlow, SilentPerUserInstall)
     if (!QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty()) {
         EXPECT_TRUE(QString::fromUtf8(ReadTestFile(r.data + QStringLiteral("/mime/icons")))
                         .contains(QStringLiteral("application/x-quorlex-puzzle:quorlex")));
+    }
+}
+
+// A reinstall of a newer edition on a disk that fills up part way fails and
+// says so, and leaves the old install working: the old program in place,
+// its shortcuts and file type naming it, the user's changed list where it
+// was, and no file of the attempt behind. Cut at the first byte, inside the
+// program and after it.
+TEST(SetupFlow, AReinstallOnAFullDiskKeepsTheOldInstallWorking)
+{
+    TSetupRoot r;
+    StarterGuard starter;
+    ASSERT_EQ(RunSetupAs(r.source + QStringLiteral("/install"), {}, QStringLiteral("-s1")), 0);
+    ChangeUserWork(r);
+    const QString program = r.UserInstall() + QStringLiteral("/qlx");
+    const QByteArray oldProgram = ReadTestFile(program);
+    WriteTestFile(r.source + QStringLiteral("/qlx"), "#!/bin/sh\n# newer edition\n" + QByteArray(200000, '#') + "\n",
+                  true);
+    const QStringList before = r.Snapshot();
+    const QString shortcut = r.desktop + QStringLiteral("/Quorlex 11.desktop");
+    const QString handler = r.data + QStringLiteral("/applications/Quorlex.11.ES.desktop");
+    const QByteArray shortcutBytes = ReadTestFile(shortcut);
+    const QByteArray handlerBytes = ReadTestFile(handler);
+    ASSERT_TRUE(shortcutBytes.contains(program.toUtf8()));
+
+    for (const long long cut : {0LL, 1000LL, 150000LL}) {
+        MsgBoxes().Clear();
+        int code = 0;
+        {
+            TFailingDisk disk(r.root, cut);
+            code = RunSetupAs(r.source + QStringLiteral("/install"), {}, QStringLiteral("-s1"));
+        }
+        EXPECT_NE(code, 0) << "cut at " << cut; // the silent run's failure
+        EXPECT_EQ(ReadTestFile(program), oldProgram) << "cut at " << cut;
+        EXPECT_TRUE(QFileInfo(program).isExecutable());
+        EXPECT_EQ(ReadTestFile(shortcut), shortcutBytes) << "cut at " << cut;
+        EXPECT_EQ(ReadTestFile(handler), handlerBytes) << "cut at " << cut;
+        EXPECT_EQ(ReadTestFile(r.UserData() + QStringLiteral("/Word Lists/Default.lst")), QByteArray("my words\n"));
+        EXPECT_EQ(r.Snapshot(), before) << "cut at " << cut;
     }
 }
 
