@@ -15,10 +15,10 @@ constexpr qint64 kSlice = 1 << 16;
 
 [[noreturn]] void Truncated(const char* what, qint64 wanted, qint64 remaining)
 {
-    throw EReadError(QStringLiteral("The data ends too early: %1 needs %2 bytes, but only %3 remain.")
-                         .arg(QLatin1String(what))
-                         .arg(wanted)
-                         .arg(remaining));
+    // What was being read is a name of the code's, not the user's.
+    Q_UNUSED(what);
+    throw EReadError(
+        QStringLiteral("El archivo está incompleto: faltaban %1 bytes y solo quedaban %2.").arg(wanted).arg(remaining));
 }
 
 int ResolveListCharset(int charset)

@@ -15,11 +15,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <exception>
 #include <sys/socket.h>
@@ -60,6 +62,39 @@ const QRegularExpression& InstanceListPattern()
     static const QRegularExpression re(QStringLiteral("^opened_files\\.[0-9A-Za-z_-]+\\.~bak$"));
     return re;
 }
+
+// While a copy is read, the reader's own error boxes are not shown: their
+// text becomes the reason the one message of the restore gives for that
+// copy. Other boxes go on to the responder that was installed.
+class TReasonCollector : public IMsgBoxResponder {
+public:
+    TReasonCollector()
+        : m_prev(SetMsgBoxResponder(this))
+    {
+    }
+    ~TReasonCollector() override { SetMsgBoxResponder(m_prev); }
+    TReasonCollector(const TReasonCollector&) = delete;
+    TReasonCollector& operator=(const TReasonCollector&) = delete;
+    int Answer(const MsgBoxRequest& r) override
+    {
+        if ((r.flags & 0xF0) != MB_ICONERROR)
+            return m_prev ? m_prev->Answer(r) : MsgBoxDefaultButton(r.flags);
+        if (Reason.isEmpty()) {
+            // The copy's own name means nothing to the user: the text
+            // before it, on one line.
+            QString text = r.text;
+            const qsizetype named = text.indexOf(QStringLiteral("\n\n«"));
+            if (named > 0)
+                text.truncate(named);
+            Reason = text.simplified();
+        }
+        return MsgBoxDefaultButton(r.flags);
+    }
+    QString Reason;
+
+private:
+    IMsgBoxResponder* m_prev;
+};
 
 } // namespace
 
@@ -165,8 +200,15 @@ void TRecovery::Idle()
 
 void TRecovery::TimerFired()
 {
-    if (Period() <= 0)
+    if (Period() <= 0) {
+        // Switched off while it ran: it stops rather than fire for nothing.
+        if (m_timer)
+            m_timer->stop();
         return;
+    }
+    // A period changed in the preferences holds from now on.
+    if (m_timer && m_timer->interval() != AutoBackupIntervalMs(Period()))
+        m_timer->setInterval(AutoBackupIntervalMs(Period()));
     if (double(Now() - LastBackupTime) > 1.5 * double(Period()) * 1000.0)
         Idle();
 }
@@ -174,7 +216,18 @@ void TRecovery::TimerFired()
 void TRecovery::ChangeMade()
 {
     if (Period() != 0 && m_timer && !m_timer->isActive())
-        m_timer->start();
+        StartTimer();
+}
+
+void TRecovery::StartTimer()
+{
+    if (!m_timer)
+        return;
+    // The period as the preferences give it now: a program started with
+    // copies off has no interval of its own yet (an interval of 0 would
+    // fire at every turn of the event loop).
+    m_timer->setInterval(AutoBackupIntervalMs(Period()));
+    m_timer->start();
 }
 
 QString TRecovery::FreshCopyName() const
@@ -202,8 +255,7 @@ void TRecovery::SaveRecoveryFiles()
             if (windows[i]->FillerState != TFillState::NoFill) {
                 // Put off: due again two seconds from now.
                 LastBackupTime = Now() - uint64_t(Period()) * 1000 + 2000;
-                if (m_timer)
-                    m_timer->start();
+                StartTimer();
                 return;
             }
         }
@@ -215,7 +267,8 @@ void TRecovery::SaveRecoveryFiles()
         TCWWin* w = windows[i];
         if (w->IsTemporaryForm || !w->TheGrid || !w->TheGrid->HasChanged() || w->NoSaveConfirmed)
             continue;
-        TRecoveryEntry entry{w->TheGrid->FileState().FName, QString(), w->TheGrid->FileState().HasChangedCount, w};
+        TRecoveryEntry entry{w->TheGrid->FileState().FName, QString(), w->TheGrid->FileState().HasChangedCount,
+                             w->SavedTime, w};
         const TRecoveryEntry* old = nullptr;
         for (const TRecoveryEntry& e : LastBackupFiles) {
             if (e.Window == w) {
@@ -223,7 +276,8 @@ void TRecovery::SaveRecoveryFiles()
                 break;
             }
         }
-        if (old && old->Name == entry.Name && old->Count == entry.Count && !old->CopyFile.isEmpty()) {
+        if (old && old->Name == entry.Name && old->Count == entry.Count && old->SavedTime == entry.SavedTime
+            && !old->CopyFile.isEmpty()) {
             entry.CopyFile = old->CopyFile; // still current
         } else {
             const QString name = FreshCopyName();
@@ -244,8 +298,11 @@ void TRecovery::SaveRecoveryFiles()
         list.push_back(entry);
     }
 
-    const bool same
-        = list.size() == LastBackupFiles.size() && std::equal(list.begin(), list.end(), LastBackupFiles.begin());
+    const bool same = list.size() == LastBackupFiles.size()
+        && std::equal(list.begin(), list.end(), LastBackupFiles.begin(),
+                      [](const TRecoveryEntry& a, const TRecoveryEntry& b) {
+                          return a == b && a.SavedTime == b.SavedTime;
+                      });
     const QString listFile = ListFile();
     bool committed = true;
     if (list.empty()) {
@@ -285,8 +342,12 @@ void TRecovery::SaveRecoveryFiles()
 void TRecovery::WriteList(const std::vector<TRecoveryEntry>& list) const
 {
     QString text;
-    for (const TRecoveryEntry& e : list)
-        text += e.Name + u'\t' + e.CopyFile + u'\n';
+    for (const TRecoveryEntry& e : list) {
+        text += e.Name + u'\t' + e.CopyFile;
+        if (e.SavedTime.isValid())
+            text += u'\t' + QString::number(e.SavedTime.toMSecsSinceEpoch());
+        text += u'\n';
+    }
     SaveTextFile(ListFile(), text, TEncoding::Utf8());
 }
 
@@ -298,8 +359,19 @@ std::vector<TRecoveryEntry> TRecovery::ReadList(const QString& listFile)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     for (int i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
+        QString line = lines[i];
         TRecoveryEntry e;
+        // A third field: the date of the puzzle's file in milliseconds.
+        const qsizetype last = line.lastIndexOf(u'\t');
+        if (last > 0) {
+            bool isDate = false;
+            const qint64 ms = line.mid(last + 1).toLongLong(&isDate);
+            const qsizetype before = line.lastIndexOf(u'\t', last - 1);
+            if (isDate && before >= 0 && CopyNamePattern().match(line.mid(before + 1, last - before - 1)).hasMatch()) {
+                e.SavedTime = QDateTime::fromMSecsSinceEpoch(ms);
+                line.truncate(last);
+            }
+        }
         const qsizetype tab = line.lastIndexOf(u'\t');
         if (tab >= 0 && CopyNamePattern().match(line.mid(tab + 1)).hasMatch()) {
             e.Name = line.left(tab);
@@ -329,8 +401,9 @@ void TRecovery::KeepUntitledNumber(const QString& name)
 int TRecovery::Restore()
 {
     LastBackupFiles.clear();
+    QStringList unreadable;
     // This program's own list is that of the first program when it is gone.
-    int opened = RestoreList(ListFile());
+    int opened = RestoreList(ListFile(), unreadable);
     // Lists of other programs that are gone: taken over under their locks,
     // so that two starts never reopen the same copies.
     std::vector<std::unique_ptr<TFileLock>> taken;
@@ -346,7 +419,7 @@ int TRecovery::Restore()
         } catch (const SimpleMessageException&) {
             continue;
         }
-        opened += RestoreList(Folder() + name);
+        opened += RestoreList(Folder() + name, unreadable);
         taken.push_back(std::move(lock));
         orphans.push_back(Folder() + name);
     }
@@ -362,51 +435,157 @@ int TRecovery::Restore()
             // The other lists stay and are offered again at the next start.
         }
     }
+    // The list on disk names what came back: a copy that could not be read
+    // is not offered again at every start, and the passes that follow
+    // compare with what the list really holds.
+    if (!unreadable.isEmpty()) {
+        try {
+            if (LastBackupFiles.empty())
+                QFile::remove(ListFile());
+            else
+                WriteList(LastBackupFiles);
+        } catch (...) {
+            // The old list stays; the next pass writes it anew.
+        }
+    }
+    // Told once, about every list: what came back and what could not.
+    if (opened > 0 || !unreadable.isEmpty())
+        MsgBox(RecoveredMessage(LastBackupFiles, unreadable), QStringLiteral("Rompecabezas recuperados"),
+               MB_OK | (unreadable.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING));
+    RemoveOrphanCopies();
     return opened;
 }
 
-int TRecovery::RestoreList(const QString& listFile)
+int TRecovery::RestoreList(const QString& listFile, QStringList& unreadable)
 {
     if (!QFileInfo::exists(listFile))
         return 0;
-    int opened = 0;
+    std::vector<TRecoveryEntry> entries;
     try {
-        for (TRecoveryEntry e : ReadList(listFile)) {
-            const QString copy = Folder() + e.CopyFile;
-            if (!QFileInfo::exists(copy))
-                break;
-            TCWWin* form = nullptr;
-            m_main.OpenFile(copy, false, false, form);
-            if (!form)
-                break;
-            form->TheGrid->FileState().FName = e.Name;
-            KeepUntitledNumber(e.Name);
-            form->TheGrid->SetHasChanged(true);
-            form->UpdateCaption();
-            m_main.RemoveRecentFile(e.Name);
-            m_main.RemoveRecentFile(QFileInfo(copy).absoluteFilePath());
-            e.Count = form->TheGrid->FileState().HasChangedCount;
-            e.Window = form;
-            LastBackupFiles.push_back(e);
-            ++opened;
-        }
-    } catch (...) {
-        // Unreadable copies end the reopening quietly; those reopened stay.
+        entries = ReadList(listFile);
+    } catch (const std::exception& e) {
+        unreadable << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(listFile), ExceptionText(e));
+        return 0;
     }
-    if (opened > 0)
-        MsgBox(RecoveredMessage(LastBackupFiles), QStringLiteral("Rompecabezas recuperados"),
-               MB_OK | MB_ICONINFORMATION);
+    int opened = 0;
+    // Each copy on its own: one that cannot be read is told about, and the
+    // copies after it still come back.
+    for (TRecoveryEntry e : entries) {
+        const QString copy = Folder() + e.CopyFile;
+        const QString shown = IsUntitledName(e.Name) ? QFileInfo(e.Name).fileName() : QDir::toNativeSeparators(e.Name);
+        TCWWin* form = nullptr;
+        QString reason;
+        if (!QFileInfo::exists(copy)) {
+            reason = QStringLiteral("la copia ya no existe");
+        } else {
+            TReasonCollector told;
+            try {
+                m_main.OpenFile(copy, false, false, form);
+                if (!form)
+                    reason = QStringLiteral("la copia no se pudo leer");
+            } catch (const EAbort&) {
+                reason = QStringLiteral("la copia no se pudo leer");
+            } catch (const std::exception& ex) {
+                reason = ExceptionText(ex);
+            } catch (...) {
+                reason = QStringLiteral("la copia no se pudo leer");
+            }
+            if (!form && !told.Reason.isEmpty())
+                reason = told.Reason;
+        }
+        if (!form) {
+            unreadable << QStringLiteral("%1 (%2)").arg(shown, reason);
+            continue;
+        }
+        // Two untitled puzzles of two programs may carry the same name.
+        if (IsUntitledName(e.Name))
+            e.Name = FreeUntitledName(e.Name, form);
+        form->TheGrid->FileState().FName = e.Name;
+        KeepUntitledNumber(e.Name);
+        // A later save compares the puzzle file's date with the one the
+        // window had read or saved, not with the copy's.
+        form->SavedTime = IsUntitledName(e.Name) ? QDateTime() : e.SavedTime;
+        form->TheGrid->SetHasChanged(true);
+        form->UpdateCaption();
+        m_main.RemoveRecentFile(e.Name);
+        m_main.RemoveRecentFile(QFileInfo(copy).absoluteFilePath());
+        e.Count = form->TheGrid->FileState().HasChangedCount;
+        e.Window = form;
+        LastBackupFiles.push_back(e);
+        ++opened;
+    }
     return opened;
 }
 
-QString TRecovery::RecoveredMessage(const std::vector<TRecoveryEntry>& entries)
+QString TRecovery::FreeUntitledName(const QString& name, const TCWWin* self) const
+{
+    auto taken = [&](const QString& candidate) {
+        for (TCWWin* w : m_main.PuzzleWindows())
+            if (w != self && w->TheGrid && w->TheGrid->FileState().FName == candidate)
+                return true;
+        return false;
+    };
+    if (!taken(name))
+        return name;
+    int n = std::max(m_main.OpenNum, 1);
+    QString candidate;
+    do
+        candidate = UntitledName() + QString::number(++n);
+    while (taken(candidate));
+    return candidate;
+}
+
+void TRecovery::RemoveOrphanCopies() const
+{
+    // Only what this program can prove it made: copies named with its own
+    // prefix and the process number of their writer, whose process has
+    // ended, and which no list on disk (of a running program or not) names.
+    static const QRegularExpression own(QStringLiteral("^opened_files_r[0-9a-z]+_([0-9]+)_[0-9]+~\\.bak$"));
+    QSet<QString> named;
+    const QStringList files = QDir(Folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : files) {
+        if (name != ListName && !InstanceListPattern().match(name).hasMatch())
+            continue;
+        try {
+            for (const TRecoveryEntry& e : ReadList(Folder() + name))
+                named.insert(e.CopyFile);
+        } catch (...) {
+            return; // a list that cannot be read may name any copy
+        }
+    }
+    for (const TRecoveryEntry& e : LastBackupFiles)
+        named.insert(e.CopyFile);
+    for (const QString& name : files) {
+        const QRegularExpressionMatch m = own.match(name);
+        if (!m.hasMatch() || named.contains(name))
+            continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        if (pid <= 0 || pid == QCoreApplication::applicationPid())
+            continue;
+        // kill with no signal: ESRCH says no process has that number.
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        QFile::remove(Folder() + name);
+    }
+}
+
+QString TRecovery::RecoveredMessage(const std::vector<TRecoveryEntry>& entries, const QStringList& unreadable)
 {
     QStringList names;
     for (const TRecoveryEntry& e : entries)
         names << (IsUntitledName(e.Name) ? QFileInfo(e.Name).fileName() : QDir::toNativeSeparators(e.Name));
-    return QStringLiteral("El programa se cerró sin guardar. Se recuperaron estos rompecabezas con los cambios de "
-                          "su última copia:\n\n%1\n\nGuárdelos para conservar los cambios.")
-        .arg(names.join(u'\n'));
+    QString text;
+    if (!names.isEmpty())
+        text = QStringLiteral("El programa se cerró sin guardar. Se recuperaron estos rompecabezas con los cambios de "
+                              "su última copia:\n\n%1\n\nGuárdelos para conservar los cambios.")
+                   .arg(names.join(u'\n'));
+    if (!unreadable.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text
+            += QStringLiteral("No se pudo recuperar la copia de estos rompecabezas:\n\n%1").arg(unreadable.join(u'\n'));
+    }
+    return text;
 }
 
 // ---- SIGTERM -----------------------------------------------------------------

@@ -16,6 +16,7 @@
 // A start reopens only the lists of programs that are gone.
 
 #include <QObject>
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
 
@@ -41,6 +42,10 @@ struct TRecoveryEntry {
     QString Name; // the puzzle's file name (its untitled name when it has none)
     QString CopyFile; // the copy's file name, inside the settings folder
     int Count = 0; // the grid's change count when the copy was made
+    // The date of the puzzle's file as the window last read or saved it
+    // (invalid for an untitled puzzle): a save after the restore warns when
+    // the file changed since, not because the copy is newer.
+    QDateTime SavedTime;
     QPointer<TCWWin> Window;
 
     bool operator==(const TRecoveryEntry& o) const { return Name == o.Name && CopyFile == o.CopyFile; }
@@ -70,12 +75,15 @@ public:
     // copy error after the list of the copies that are sound was written.
     void SaveRecoveryFiles();
     // Reopens the copies of the lists of programs that are gone as changed
-    // puzzles; returns how many. A copy that cannot be read ends the
-    // reopening of its list without a message. Copies taken over from
-    // another program's list join this program's list.
+    // puzzles; returns how many. Every copy that reads is reopened; the
+    // user is told once about the puzzles brought back and those whose copy
+    // could not be read. Copies taken over from another program's list
+    // join this program's list. Copies that no list names and whose program
+    // has ended are removed.
     int Restore();
-    // What the user is told after a restore: the puzzles brought back.
-    static QString RecoveredMessage(const std::vector<TRecoveryEntry>& entries);
+    // What the user is told after a restore: the puzzles brought back and
+    // those whose copy could not be read (with the reason).
+    static QString RecoveredMessage(const std::vector<TRecoveryEntry>& entries, const QStringList& unreadable = {});
     // Tests drive the recovery on a clock of their own.
     void SetClock(TTickClock clock) { m_clock = std::move(clock); }
     // Calls Idle whenever the main thread's event loop is about to block.
@@ -94,7 +102,13 @@ private:
     // Takes this program's list: the first list when no running program
     // holds it, else one of its own.
     void Claim() const;
-    int RestoreList(const QString& listFile);
+    int RestoreList(const QString& listFile, QStringList& unreadable);
+    // A name for a restored untitled puzzle that no open window has.
+    QString FreeUntitledName(const QString& name, const TCWWin* self) const;
+    // Removes copies of ended programs that no list on disk names.
+    void RemoveOrphanCopies() const;
+    // Starts the timer with the period as the settings now give it.
+    void StartTimer();
     void WriteList(const std::vector<TRecoveryEntry>& list) const;
     void KeepUntitledNumber(const QString& name);
     uint64_t Now() const { return m_clock(); }

@@ -10,9 +10,12 @@
 #include "shell/Recovery.h"
 
 #include <QDirIterator>
+#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -302,7 +305,7 @@ TEST_F(RecoveryTest, ListsOfOlderVersionsAreRead)
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(Reopened(main), (QStringList{"b.qlx=B*", "Ñandú.qlx=N*"}));
 
-    // A missing copy ends the reopening quietly.
+    // A missing copy is told about; the copies after it still come back.
     startup.reset();
     SettleEvents();
     MsgBoxes().Clear();
@@ -310,8 +313,187 @@ TEST_F(RecoveryTest, ListsOfOlderVersionsAreRead)
     WriteFile(data + "/opened_files.~bak", (puzzles + "/b.qlx\r\n" + puzzles + "/c.qlx\r\n").toLatin1());
     main = Start();
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(Reopened(main), QStringList{"Sin título="});
-    EXPECT_TRUE(MsgBoxes().Asked().empty());
+    EXPECT_EQ(Reopened(main), QStringList{"c.qlx=N*"});
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u) << AskedTexts().join(" | ").toStdString();
+    const QString told = MsgBoxes().Asked()[0].text;
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(puzzles + "/c.qlx"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("No se pudo recuperar la copia de estos rompecabezas:\n\n")
+                              + QDir::toNativeSeparators(puzzles + "/b.qlx")
+                              + QStringLiteral(" (la copia ya no existe)")))
+        << told.toStdString();
+}
+
+// Copies that cannot be read (cut short, not a puzzle, missing) are each
+// told about in one Spanish message, and every sound copy after them comes
+// back and stays in the list that later passes write, so a later start can
+// still offer it.
+TEST_F(RecoveryTest, AnUnreadableCopyLosesNoLaterOne)
+{
+    const QByteArray sound = PuzzleBytes(5, 5, "S");
+    const struct {
+        const char* what;
+        QByteArray bytes; // empty: no file
+    } bad[] = {{"cut short", sound.left(sound.size() / 2)}, {"not a puzzle", QByteArray(300, 'x')}, {"missing", {}}};
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.what);
+        MsgBoxes().Clear();
+        for (const QString& f : QDir(data).entryList({"opened_files*"}, QDir::Files))
+            QFile::remove(data + "/" + f);
+        if (!c.bytes.isEmpty())
+            WriteFile(data + "/opened_files_rbad_1_1~.bak", c.bytes);
+        WriteFile(data + "/opened_files_rbien_1_2~.bak", sound);
+        WriteFile(data + "/opened_files.~bak",
+                  (puzzles + "/a.qlx\topened_files_rbad_1_1~.bak\n" + puzzles + "/b.qlx\topened_files_rbien_1_2~.bak\n")
+                      .toUtf8());
+        TMain* main = Start();
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(Reopened(main), QStringList{"b.qlx=S*"});
+        QStringList told;
+        for (const MsgBoxRequest& m : MsgBoxes().Asked())
+            told << m.text;
+        ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
+        EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(puzzles + "/b.qlx")));
+        EXPECT_TRUE(told[0].contains(QStringLiteral("No se pudo recuperar la copia de estos rompecabezas:\n\n")
+                                     + QDir::toNativeSeparators(puzzles + "/a.qlx") + " ("))
+            << told[0].toStdString();
+        // Spanish throughout: none of the usual English words of a reader.
+        for (const char* english : {"error", "Error", "file", "read", "unexpected", "invalid"})
+            EXPECT_FALSE(told[0].contains(QLatin1String(english))) << told[0].toStdString();
+        // A pass later the sound copy is still listed.
+        now += 200'000;
+        main->Recovery->Idle();
+        EXPECT_EQ(ListLines(), QStringList{"b.qlx"});
+        startup.reset();
+        SettleEvents();
+    }
+}
+
+// A program started with copies off whose user turns them on in the
+// preferences gets a timer of that period, not one that fires at every turn
+// of the event loop; turned off again, the timer stops.
+TEST_F(RecoveryTest, ThePeriodOfThePreferencesHoldsAtOnce)
+{
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+        reg.WriteInteger("Auto Backup min", 0);
+    }
+    TMain* main = Start({puzzles + "/a.qlx"});
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->S.AutoBackUpSeconds, 0);
+    Edit(Window(main, "a.qlx"), "X");
+    EXPECT_FALSE(main->AutoBackupTimer->isActive());
+    main->S.AutoBackUpSeconds = 120;
+    Edit(Window(main, "a.qlx"), "Y");
+    ASSERT_TRUE(main->AutoBackupTimer->isActive());
+    EXPECT_EQ(main->AutoBackupTimer->interval(), 120000);
+    // Changed while it runs: the next tick takes the new period.
+    main->S.AutoBackUpSeconds = 300;
+    main->Recovery->TimerFired();
+    EXPECT_EQ(main->AutoBackupTimer->interval(), 300000);
+    main->S.AutoBackUpSeconds = 0;
+    main->Recovery->TimerFired();
+    EXPECT_FALSE(main->AutoBackupTimer->isActive());
+}
+
+// The first save of a recovered puzzle compares the puzzle file's date with
+// the one its window had read, not with the copy's: no question when the
+// file stayed as it was, the question when it changed after the copy.
+TEST_F(RecoveryTest, TheFirstSaveOfARecoveredPuzzleWarnsOnlyWhenItsFileChanged)
+{
+    for (const bool changedMeanwhile : {false, true}) {
+        SCOPED_TRACE(changedMeanwhile ? "changed meanwhile" : "unchanged");
+        WriteFile(puzzles + "/a.qlx", PuzzleBytes(5, 5, "A"));
+        {
+            QFile f(puzzles + "/a.qlx");
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+        }
+        TMain* main = Start({puzzles + "/a.qlx"});
+        ASSERT_NE(main, nullptr);
+        Edit(Window(main, "a.qlx"), "X");
+        main->Recovery->SaveRecoveryFiles();
+        Crash();
+        if (changedMeanwhile) {
+            QFile f(puzzles + "/a.qlx");
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+        }
+        MsgBoxes().Clear();
+        main = Start();
+        ASSERT_NE(main, nullptr);
+        TCWWin* a = Window(main, "a.qlx");
+        ASSERT_NE(a, nullptr);
+        MsgBoxes().Clear();
+        MsgBoxes().Queue(IDNO);
+        const bool saved = a->FileSave(false);
+        QStringList asked;
+        for (const MsgBoxRequest& m : MsgBoxes().Asked())
+            asked << m.text;
+        EXPECT_EQ(asked.filter(QStringLiteral("El archivo ha cambiado en el disco")).size(), changedMeanwhile ? 1 : 0)
+            << asked.join(" | ").toStdString();
+        EXPECT_EQ(saved, !changedMeanwhile);
+        startup.reset();
+        SettleEvents();
+        for (const QString& f : QDir(data).entryList({"opened_files*"}, QDir::Files))
+            QFile::remove(data + "/" + f);
+    }
+}
+
+// Two programs gone, each with an untitled puzzle of the same name: both
+// come back under names of their own, and the message names each once.
+TEST_F(RecoveryTest, TwoRecoveredUntitledPuzzlesGetTwoNames)
+{
+    WriteFile(data + "/opened_files_rprimero_1_1~.bak", PuzzleBytes(5, 5, "P"));
+    WriteFile(data + "/opened_files_rsegundo_1_1~.bak", PuzzleBytes(5, 5, "Q"));
+    WriteFile(data + "/opened_files.~bak", (UntitledName() + "\topened_files_rprimero_1_1~.bak\n").toUtf8());
+    WriteFile(data + "/opened_files.p9_ido_1.~bak", (UntitledName() + "\topened_files_rsegundo_1_1~.bak\n").toUtf8());
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    QStringList names;
+    for (TCWWin* w : main->PuzzleWindows())
+        names << w->TheGrid->FileState().FName;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{UntitledName(), UntitledName() + "2"}));
+    QStringList told;
+    for (const MsgBoxRequest& m : MsgBoxes().Asked())
+        if (m.caption == QStringLiteral("Rompecabezas recuperados"))
+            told << m.text;
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("\n" + UntitledName() + "\n" + UntitledName() + "2\n")) << told[0].toStdString();
+    // The next new puzzle counts on from both.
+    TCWWin* w = main->GetNewForm(0, QPoint(0, 0), QString());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->TheGrid->FileState().FName, UntitledName() + "3");
+}
+
+// Copies that no list names are removed at start only when they are
+// provably this program's (its prefix and its writer's process number) and
+// their writer has ended; a running writer's copy, an older numbered copy
+// and any other file stay.
+TEST_F(RecoveryTest, OnlyOrphanCopiesOfEndedProgramsAreRemoved)
+{
+    QProcess ended;
+    ended.start("true", {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 deadPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    const QString dead = QStringLiteral("opened_files_rx1_%1_3~.bak").arg(deadPid);
+    const QString alive = QStringLiteral("opened_files_rx1_%1_4~.bak").arg(::getppid());
+    const QString listed = QStringLiteral("opened_files_rx1_%1_5~.bak").arg(deadPid);
+    for (const QString& f :
+         {dead, alive, listed, QStringLiteral("opened_files_7~.bak"), QStringLiteral("opened_files_rmio~.bak")})
+        WriteFile(data + "/" + f, PuzzleBytes(5, 5, "O"));
+    // A running program's list names one of the ended writer's copies.
+    TFileLock running(data + "/opened_files.p7_vivo_1.lock");
+    ASSERT_TRUE(running.TryLock());
+    WriteFile(data + "/opened_files.p7_vivo_1.~bak", (puzzles + "/v.qlx\t" + listed + "\n").toUtf8());
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(data + "/" + dead));
+    for (const QString& f :
+         {alive, listed, QStringLiteral("opened_files_7~.bak"), QStringLiteral("opened_files_rmio~.bak")})
+        EXPECT_TRUE(QFileInfo::exists(data + "/" + f)) << f.toStdString();
 }
 
 TEST_F(RecoveryTest, NewListsAreUtf8AndNameTheirCopies)
