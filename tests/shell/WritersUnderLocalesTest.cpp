@@ -13,7 +13,8 @@
 #include "export/Exporter.h"
 #include "export/WebExporter.h"
 #include "grid/Grid.h"
-#include "clues/ClueData.h"
+#include "clues/ClueDatabase.h"
+#include "clues/ClueTextFiles.h"
 #include "grid/Squares.h"
 #include "platform/Registry.h"
 #include "settings/MainSettings.h"
@@ -195,20 +196,23 @@ std::vector<TWriter> Writers()
                      }
                      return QStringList{lst, dir + QStringLiteral("/p_words.txt")};
                  }});
-    w.push_back({"clue CSV", [](TGrid& g, const QString& dir) {
-                     QByteArray csv;
-                     for (bool across : {true, false})
-                         if (const TClue* c = g.GetSq(1, 1)->Clue(across))
-                             csv += ClueToCSVLine(g, g.GetGridString({1, 1}, across), *c,
-                                                  QDateTime(QDate(2024, 3, 9), QTime(10, 30)), QString())
-                                        .toUtf8()
-                                 + "\n";
-                     const QString file = dir + QStringLiteral("/clues.csv");
-                     QFile f(file);
-                     f.open(QIODevice::WriteOnly);
-                     f.write(csv);
-                     return QStringList{file};
-                 }});
+    w.push_back(
+        {"clue database exports", [](TGrid& g, const QString& dir) {
+             // The clues of the puzzle in a clue database, with a
+             // date and a citation, exported as CSV and as text.
+             TClueDatabase db(dir + QStringLiteral("/clues.cluedatabase"), true, eqAccents);
+             for (bool across : {true, false})
+                 if (const TClue* c = g.GetSq(1, 1)->Clue(across))
+                     db.Con().Exec(QStringLiteral("insert into tblClues (EQUIV,Word,Clue,Date,Citation) "
+                                                  "values (?,?,?,?,?)"),
+                                   {db.IndexKeyStr(g.GetGridString({1, 1}, across)), g.GetGridString({1, 1}, across),
+                                    c->TextClue, QVariant(QDate(2024, 3, 9)), QStringLiteral("Diccionario, 2.ª ed.")});
+             const QStringList columns{QStringLiteral("Word"), QStringLiteral("Clue"), QStringLiteral("Date"),
+                                       QStringLiteral("Citation")};
+             ExportClueTextFile(db, dir + QStringLiteral("/clues.csv"), columns, TClueExportEncoding::Utf8, nullptr);
+             ExportClueTextFile(db, dir + QStringLiteral("/clues.txt"), columns, TClueExportEncoding::Utf8, nullptr);
+             return QStringList{dir + QStringLiteral("/clues.csv"), dir + QStringLiteral("/clues.txt")};
+         }});
     w.push_back({"settings", [](TGrid&, const QString& dir) {
                      qputenv("QLX_USER_HIVE", QFile::encodeName(dir + QStringLiteral("/user.reg")));
                      TMainSettings s;
