@@ -406,7 +406,12 @@ void TWebExporter::ExportHTMLWithTemplate(const QString& Tem, const QString& FNa
     ResolveConditions(page, QStringLiteral("SOLUTION"), opts.DoSol || opts.DoNumSol);
     ResolveConditions(page, QStringLiteral("PDF"), opts.DoPDF);
     ResolveConditions(page, QStringLiteral("PUZZLE"), !IsApplet && opts.DoPuz);
-    ResolveConditions(page, QStringLiteral("CLUES"), opts.DoTextClues && (IsApplet || !coded));
+    // Text clues list the clues a puzzle has in lists: a coded puzzle has
+    // none, and the clues of a grid of clue squares stand in their squares
+    // (listed, they would be "Ninguna pista" under numbers the grid does
+    // not show).
+    const bool textClues = opts.DoTextClues && !coded && !g.HasClueSquares();
+    ResolveConditions(page, QStringLiteral("CLUES"), textClues);
     ResolveConditions(page, QStringLiteral("CODED"), coded);
     ResolveConditions(page, QStringLiteral("HASACROSSDOWN"),
                       g.ClueSettings().ClueProps.ClueNumbering == TClueNumbering::ClNormal
@@ -440,7 +445,7 @@ void TWebExporter::ExportHTMLWithTemplate(const QString& Tem, const QString& FNa
     fo.CluePeriod = opts.HTMOpts.OneParaClues && opts.DoTextClues ? TCluePeriodOpt::cluePeriodAdd
                                                                   : TCluePeriodOpt::cluePeriodUnchanged;
     auto clueList = [&](int direc) {
-        if (!opts.DoTextClues)
+        if (!textClues)
             return QString();
         fo.OnlyDirec = direc;
         return g.GetFormattedClues(ExpClues, fo);

@@ -108,6 +108,14 @@
                         leftBar: bool(c, "left-bar", false),
                         topBar: bool(c, "top-bar", false),
                         circle: str(c, "background-shape", "") === "circle",
+                        // A clue square's clues (a "\\n" in a text is a line
+                        // break) and the arrows drawn in a letter square.
+                        clues: type === "clue" ? kids(c, "clue").map(function (cl) {
+                            return { text: textOf(cl).split("\\n").join("\n"), word: str(cl, "word", "") };
+                        }) : [],
+                        arrows: kids(c, "arrow").map(function (a) {
+                            return { from: str(a, "from", ""), to: str(a, "to", "") };
+                        }),
                         value: "", pencil: false, wrong: false
                     };
                 }
@@ -149,6 +157,26 @@
             });
             self.clueLists.push(entry);
         });
+        // The clues of clue squares, in reading order: they are read in
+        // their squares, so the lists leave out the words they clue (a
+        // grid of clue squares has no numbers to list them by).
+        this.squareClues = [];
+        var squareWords = {};
+        for (var sy = 1; sy <= this.rows; sy++)
+            for (var sx = 1; sx <= this.cols; sx++) {
+                var sc = this.cells[sx + "," + sy];
+                if (!sc || sc.type !== "clue") continue;
+                sc.clues.forEach(function (cl) {
+                    if (!cl.word) return;
+                    self.squareClues.push(cl);
+                    squareWords[cl.word] = true;
+                });
+            }
+        if (this.squareClues.length) {
+            this.clueLists = this.clueLists.map(function (l) {
+                return { title: l.title, clues: l.clues.filter(function (c) { return !squareWords[c.word]; }) };
+            }).filter(function (l) { return l.clues.length > 0; });
+        }
 
         // Settings, with the player's defaults where the document is silent.
         var s = set;
@@ -167,6 +195,7 @@
         this.skipExisting = bool(s, "type-skip-existing", false);
         this.floatBackground = colour(s, "clue-float-background", "#ffffcc");
         this.pencilColour = colour(s, "pencil-color", "#0000ff");
+        this.clueBackground = colour(kid(grid, "grid-look"), "clue-background-color", "#e8e8e8");
         var cl = kid(s, "clues");
         this.clueSet = cl ? {
             layout: str(cl, "layout", "right"),
@@ -200,7 +229,8 @@
         this.timer = bool(s, "timer", false) ? {
             startOnLoad: tm ? bool(tm, "start-on-load", false) : false,
             allowPause: tm ? bool(tm, "allow-pause", true) : true,
-            seconds: tm ? num(tm, "initial-value", 0) : 0, running: false, handle: null
+            seconds: tm ? num(tm, "initial-value", 0) : 0, running: false, handle: null,
+            initial: tm ? num(tm, "initial-value", 0) : 0
         } : null;
         this.cheatsUsed = 0;
         this.pencilMode = false;
@@ -279,7 +309,8 @@
             var c = this.cells[k];
             var x0 = 1 + (c.x - 1) * sq, y0 = 1 + (c.y - 1) * sq;
             var shape = {};
-            var fill = c.type === "block" ? "#000" : c.type === "void" ? this.background : "#fff";
+            var fill = c.type === "block" ? "#000" : c.type === "void" ? this.background
+                : c.type === "clue" ? this.clueBackground : "#fff";
             shape.rect = p.rect(x0, y0, sq, sq).attr({ fill: fill, stroke: "#000", "stroke-width": 1 });
             shape.rect.node.id = "QxCell-" + c.x + "-" + c.y;
             if (c.type === "letter") {
@@ -293,6 +324,8 @@
                 });
                 shape.letter.node.id = "QxLetter-" + c.x + "-" + c.y;
             }
+            if (c.type === "clue") this.drawClueSquare(c, x0, y0);
+            c.arrows.forEach(function (a) { self.drawArrow(c, a, x0, y0); });
             if (c.leftBar) p.rect(x0 - 1, y0, 3, sq).attr({ fill: "#000", stroke: "none" });
             if (c.topBar) p.rect(x0, y0 - 1, sq, 3).attr({ fill: "#000", stroke: "none" });
             this.drawn[k] = shape;
@@ -339,6 +372,54 @@
         this.updateButtons();
     };
 
+    // The clues of a clue square, one band each from the top, each in one
+    // size that lets its longest line fit the square.
+    Player.prototype.drawClueSquare = function (c, x0, y0) {
+        var p = this.paper, sq = this.sq, n = c.clues.length;
+        if (!n) return;
+        var band = sq / n;
+        c.clues.forEach(function (cl, i) {
+            var lines = cl.text.split("\n");
+            var longest = Math.max.apply(null, lines.map(function (l) { return l.length; }));
+            var size = Math.min(Math.floor(band * 0.85 / lines.length), Math.floor((sq - 2) / Math.max(1, longest) / 0.55),
+                                Math.round(sq / 3));
+            var t = p.text(x0 + sq / 2, y0 + band * (i + 0.5), cl.text).attr({
+                "font-size": Math.max(5, size), "font-family": "Arial, Helvetica, sans-serif", fill: "#000"
+            });
+            t.node.id = "QxClueSq-" + c.x + "-" + c.y + "-" + i;
+            t.node.setAttribute("class", "QxSqClue");
+            if (i > 0) p.path("M" + x0 + "," + (y0 + band * i) + "H" + (x0 + sq)).attr({ stroke: "#000", "stroke-width": 0.7 });
+        });
+    };
+
+    var SIDES = { left: [-1, 0], right: [1, 0], top: [0, -1], bottom: [0, 1],
+                  topleft: [-1, -1], topright: [1, -1], bottomleft: [-1, 1], bottomright: [1, 1] };
+
+    // An arrow in a letter square: from the side (or corner) next to its
+    // clue square into the square, turning to the direction of its word.
+    Player.prototype.drawArrow = function (c, a, x0, y0) {
+        var from = SIDES[a.from], to = SIDES[a.to], sq = this.sq;
+        if (!from || !to) return;
+        var sx = x0 + sq / 2 + from[0] * sq / 2, sy = y0 + sq / 2 + from[1] * sq / 2;
+        var inx = -from[0], iny = -from[1];
+        var len = Math.sqrt(inx * inx + iny * iny);
+        inx /= len;
+        iny /= len;
+        var straight = inx === to[0] && iny === to[1];
+        var bx = sx + inx * sq * (straight ? 0.18 : 0.12), by = sy + iny * sq * (straight ? 0.18 : 0.12);
+        var ex = straight ? bx : bx + to[0] * sq * 0.14, ey = straight ? by : by + to[1] * sq * 0.14;
+        var h = Math.max(3, sq * 0.12);
+        var tipx = ex + to[0] * h, tipy = ey + to[1] * h;
+        var px = -to[1] * h / 2, py = to[0] * h / 2;
+        var path = "M" + sx + "," + sy + "L" + bx + "," + by + "L" + ex + "," + ey
+            + "M" + tipx + "," + tipy + "L" + (ex + px) + "," + (ey + py) + "L" + (ex - px) + "," + (ey - py) + "Z";
+        var el = this.paper.path(path).attr({ stroke: "#000", "stroke-width": 1, fill: "#000" });
+        el.node.setAttribute("class", "QxArrow");
+        el.node.setAttribute("data-cell", c.x + "-" + c.y);
+        el.node.setAttribute("data-from", a.from);
+        el.node.setAttribute("data-to", a.to);
+    };
+
     Player.prototype.buildButtons = function () {
         var self = this;
         var shown = this.actions.filter(function (a) {
@@ -375,8 +456,11 @@
         if (!cs || !this.clueLists.length) return null;
         var below = cs.layout === "below";
         var box = $("<div class='QxClues'>").css({
+            // Beside the grid the list is as long as its clues (the page
+            // grows with it); below it keeps its height and always shows
+            // its scroll bar.
             width: below ? "auto" : cs.width + "px", height: below ? cs.width + "px" : "auto",
-            "max-height": below ? cs.width + "px" : (this.rows * this.sq + 2) + "px", overflow: "auto",
+            "overflow-y": below ? "scroll" : "visible",
             "font-family": cs.font, "font-size": cs.size + "pt", color: cs.colour, flex: "none",
             "margin-left": cs.layout === "right" ? cs.gutter + "px" : 0,
             "margin-right": cs.layout === "left" ? cs.gutter + "px" : 0,
@@ -497,7 +581,8 @@
     };
 
     Player.prototype.type = function (ch) {
-        if (this.done || !this.cursor) return;
+        // A complete grid stays open: the solver goes on correcting it.
+        if (!this.cursor) return;
         var up = ch.toUpperCase();
         if (this.enforceAlphabet && this.alphabet.toUpperCase().indexOf(up) < 0) return;
         if (!this.enforceAlphabet && !/[\p{L}\p{N}]/u.test(ch)) return;
@@ -572,6 +657,13 @@
             this.keywords.forEach(function (w) { w.found = false; });
             this.done = false;
             this.message.text("");
+            // A fresh start: the timer starts again with the first letter.
+            if (this.timer) {
+                this.stopTimer();
+                this.timer.stopped = false;
+                this.timer.seconds = this.timer.initial;
+                this.showTime();
+            }
             break;
         case "pencil":
             this.pencilMode = !this.pencilMode;
@@ -811,7 +903,11 @@
                         "text-decoration": self.kind === "word-search" && solved ? "line-through" : "" });
             if (sel) current = r;
         });
+        var squareClue = null;
+        if (!current && word)
+            this.squareClues.forEach(function (cl) { if (cl.word === word.id && !squareClue) squareClue = cl; });
         if (current) this.floatClue.text(current.clue.number + " " + current.clue.text);
+        else if (squareClue) this.floatClue.text(squareClue.text.split("\n").join(" "));
         else this.floatClue.text("");
         if (this.alphabetBar && this.kind === "coded") {
             var used = {};

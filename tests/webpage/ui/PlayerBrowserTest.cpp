@@ -214,6 +214,280 @@ window.addEventListener("load", function () { setTimeout(function () {
     EXPECT_TRUE(requests.contains(QStringLiteral("/QuorlexApp/raphael.js")));
 }
 
+// One puzzle of each kind the web export offers, as a solver meets it:
+// every clue can be read (in the list beside the grid, or in its clue
+// square with the arrows that lead from it), a wrong complete grid leaves
+// the solver typing and "Comprobación" marks it, the right solution is
+// recognised, the current clue follows the cursor, and after "Solución"
+// and "Revertir" the first letter starts the timer again.
+struct TKindCase {
+    const char* name;
+    std::function<std::unique_ptr<TGrid>(FakeGridHost&)> make;
+    bool onlyIfCorrect; // the completion waits for a right grid
+    QStringList clues; // every clue text, sorted
+    QStringList arrows; // "x-y:from>to" of the arrows drawn, sorted
+    QPoint current; // a cell clicked to read the current clue...
+    QString currentClue; // ...and that clue as the bar above the grid shows it
+};
+
+// The letters of the solution, cell by cell, as the driver's table.
+QByteArray SolutionTable(TGrid& g)
+{
+    QByteArray out = "[";
+    for (int y = 1; y <= g.ymax(); ++y)
+        for (int x = 1; x <= g.xmax(); ++x) {
+            TSquare* sq = g.GetSq(x, y);
+            if (!sq->IsLet() || sq->IsBlank())
+                continue;
+            out += QStringLiteral("[%1,%2,\"%3\"],").arg(x).arg(y).arg(sq->LetterText()).toUtf8();
+        }
+    out.chop(1);
+    return out + "]";
+}
+
+// A 5×5 grid with blocks and a clue on every slot of both directions.
+std::unique_ptr<TGrid> Cryptic(FakeGridHost& host)
+{
+    auto g = std::make_unique<TGrid>(5, 5, &host);
+    Paint(*g,
+          {QStringLiteral("HEART"), QStringLiteral("E#B#E"), QStringLiteral("ABUSE"), QStringLiteral("R#S#N"),
+           QStringLiteral("TREND")});
+    g->GetNewNumbers();
+    g->ClueSettings().ClueProps.PrintFormat = 1;
+    const struct {
+        int x, y;
+        bool across;
+        const char* text;
+    } clues[] = {{1, 1, true, "Órgano en el centro de la tierra"},
+                 {1, 3, true, "Mal uso de autobús, al revés"},
+                 {1, 5, true, "Moda que vuelve a tender"},
+                 {1, 1, false, "Oye, es el arte desordenado"},
+                 {3, 1, false, "Abuso sin otra letra"},
+                 {5, 1, false, "Diez en otra lengua"}};
+    for (const auto& c : clues) {
+        TClue* clue = g->GetSq(c.x, c.y)->GetMakeClue(c.across);
+        clue->TextClue = QString::fromUtf8(c.text);
+        clue->Format = QStringLiteral("5");
+    }
+    return g;
+}
+
+// A 4×4 grid without blocks whose bars cut two rows and two columns.
+std::unique_ptr<TGrid> Barred(FakeGridHost& host)
+{
+    auto g = std::make_unique<TGrid>(4, 4, &host);
+    Paint(*g, {QStringLiteral("MARE"), QStringLiteral("ALAS"), QStringLiteral("SOLO"), QStringLiteral("ALTO")});
+    for (const QPoint& p : {QPoint(3, 2), QPoint(3, 3)}) {
+        g->GetSq(p.x(), p.y())->SetLeftBar(true);
+        g->UpdateAttribs(p);
+    }
+    g->GetNewNumbers();
+    int n = 0;
+    for (int y = 1; y <= 4; ++y)
+        for (int x = 1; x <= 4; ++x)
+            for (const bool across : {true, false})
+                if (g->GetSq(x, y)->HasWordStart(across))
+                    g->GetSq(x, y)->GetMakeClue(across)->TextClue = QStringLiteral("Pista %1").arg(++n);
+    return g;
+}
+
+// Arrow words: each word's clue in a clue square beside it.
+std::unique_ptr<TGrid> ArrowWords(FakeGridHost& host)
+{
+    auto g = std::make_unique<TGrid>(3, 3, &host);
+    Paint(*g, {QStringLiteral("###"), QStringLiteral("#OX"), QStringLiteral("#NO")});
+    const struct {
+        int x, y;
+        const char* text;
+        TDirecClue arrow;
+    } squares[] = {{2, 1, "Encima", TDirecClue::DClue},
+                   {3, 1, "Beso\nbreve", TDirecClue::DClue},
+                   {1, 2, "Buey", TDirecClue::RClue},
+                   {1, 3, "Negar", TDirecClue::RClue}};
+    for (const auto& q : squares) {
+        TClueSquare* cs = g->MakeClueSquare(g->GetSq(q.x, q.y));
+        cs->SetClueLines(QString::fromUtf8(q.text).split(u'\n'));
+        cs->SetDirecs(DirSet{q.arrow});
+    }
+    g->GetNewNumbers();
+    return g;
+}
+
+// A coded puzzle: numbers for letters, one letter given.
+std::unique_ptr<TGrid> Coded(FakeGridHost& host)
+{
+    auto g = std::make_unique<TGrid>(3, 3, &host);
+    Paint(*g, {QStringLiteral("SOL"), QStringLiteral("O#A"), QStringLiteral("LAS")});
+    g->ClueSettings().Numbering = TNumberingMethod::ByLetter;
+    g->GetNewNumbers();
+    return g;
+}
+
+TEST_F(PlayerPages, EveryKindIsReadTypedCheckedAndSolved)
+{
+    const std::vector<TKindCase> cases = {
+        {"americano",
+         WordSquare,
+         false,
+         {"Abajo 1", "Abajo 2", "Abajo 3", "Abajo 4", "Abajo 5", "Fila 1", "Fila 2", "Fila 3", "Fila 4", "Fila 5"},
+         {},
+         QPoint(3, 2),
+         QStringLiteral("6 Fila 2")},
+        {"críptico",
+         Cryptic,
+         true,
+         {"Abuso sin otra letra (5)", "Diez en otra lengua (5)", "Mal uso de autobús, al revés (5)",
+          "Moda que vuelve a tender (5)", "Oye, es el arte desordenado (5)", "Órgano en el centro de la tierra (5)"},
+         {},
+         QPoint(2, 3),
+         QStringLiteral("4 Mal uso de autobús, al revés")},
+        {"con barras",
+         Barred,
+         false,
+         {"Pista 1", "Pista 2", "Pista 3", "Pista 4", "Pista 5", "Pista 6", "Pista 7", "Pista 8", "Pista 9",
+          "Pista 10"},
+         {},
+         QPoint(1, 1),
+         QString()},
+        {"autodefinido",
+         ArrowWords,
+         true,
+         {"Beso breve", "Buey", "Encima", "Negar"},
+         {"2-2:left>right", "2-2:top>bottom", "2-3:left>right", "3-2:top>bottom"},
+         QPoint(3, 3),
+         QStringLiteral("Negar")},
+        {"codificado", Coded, false, {}, {}, QPoint(1, 1), QString()},
+    };
+    // Words without a written clue are listed with the program's text for
+    // them, as the setter's program does.
+    host.noClueTxt = QStringLiteral("Ninguna pista");
+    for (const TKindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto g = c.make(host);
+        const QString page = QStringLiteral("kind%1.html").arg(&c - cases.data());
+        Export(*g, page, {"JCheck", "JSolBut", "JRevert", "JTimer", "JIClues", "JTextClues"}, [&c](TJavaAppProps& p) {
+            p.JavaCompleteIfCorrect = c.onlyIfCorrect;
+            p.CompletionMessage = QStringLiteral("¡Hecho!");
+            p.ShowWrongLets = true;
+            p.ShowWrongCol = 0x0000FF;
+        });
+        QByteArray steps = "var SOL = " + SolutionTable(*g) + ";\n";
+        steps += QStringLiteral("var W = %1, H = %2, CUR = [%3, %4];\n")
+                     .arg(g->xmax())
+                     .arg(g->ymax())
+                     .arg(c.current.x())
+                     .arg(c.current.y())
+                     .toUtf8();
+        steps += R"JS(
+function grid() {
+  var rows = [];
+  for (var y = 1; y <= H; y++) {
+    var row = "";
+    for (var x = 1; x <= W; x++) { var e = document.getElementById("QxLetter-" + x + "-" + y);
+                                   row += e ? (e.textContent || ".") : "#"; }
+    rows.push(row);
+  }
+  return rows.join("/");
+}
+function textOf(t) {
+  var spans = t.querySelectorAll("tspan");
+  return spans.length ? Array.prototype.map.call(spans, function (s) { return s.textContent; }).join(" ")
+                      : t.textContent;
+}
+// A clue counts when it is on the page where the solver can see it: a row
+// of the list that is the topmost element at its own place, or a clue
+// square's text inside its square.
+function visibleClues() {
+  var out = [];
+  Array.prototype.forEach.call(document.querySelectorAll(".QxClue"), function (row) {
+    var r = row.getBoundingClientRect();
+    if (r.height <= 0 || r.bottom > window.innerHeight || r.right > window.innerWidth) return;
+    var hit = document.elementFromPoint(r.left + 3, r.top + r.height / 2);
+    if (hit && row.contains(hit)) out.push(row.querySelector(".QxClueText").textContent);
+  });
+  Array.prototype.forEach.call(document.querySelectorAll(".QxSqClue"), function (t) {
+    var r = t.getBoundingClientRect(), id = t.id.split("-"), c = cellRect(+id[1], +id[2]);
+    if (r.width > 0 && r.left >= c.left - 1 && r.right <= c.right + 1 && r.top >= c.top - 1 && r.bottom <= c.bottom + 1)
+      out.push(textOf(t));
+  });
+  return out.sort();
+}
+function arrows() {
+  return Array.prototype.map.call(document.querySelectorAll(".QxArrow"), function (a) {
+    return a.getAttribute("data-cell") + ":" + a.getAttribute("data-from") + ">" + a.getAttribute("data-to");
+  }).sort();
+}
+function wrongOf(l) { return l === "Z" ? "Q" : "Z"; }
+window.addEventListener("load", function () { setTimeout(function () {
+  var out = {};
+  var player = $("#QuorlexPuz").data("quorlex");
+  out.clues = visibleClues();
+  out.arrows = arrows();
+  out.page = document.body.textContent;
+  SOL.forEach(function (s) { clickCell(s[0], s[1]); key(wrongOf(s[2])); });
+  out.wrongGrid = grid();
+  out.messageWhenWrong = message();
+  press("check");
+  out.marked = document.querySelectorAll("rect.QxWrong").length;
+  SOL.forEach(function (s) { clickCell(s[0], s[1]); key(s[2]); });
+  out.rightGrid = grid();
+  press("check");
+  out.markedWhenRight = document.querySelectorAll("rect.QxWrong").length;
+  out.done = message();
+  clickCell(CUR[0], CUR[1]);
+  if (!player.across) key(" ");
+  out.current = document.querySelector(".QxCurrentClue").textContent;
+  press("solution");
+  press("revert");
+  out.reverted = grid();
+  clickCell(SOL[0][0], SOL[0][1]); key(SOL[0][2]);
+  out.timerRunning = !!(player.timer && player.timer.running);
+  report(out);
+}, 100); });
+)JS";
+        const QJsonObject r = Play(page, steps);
+        ASSERT_FALSE(r.isEmpty()) << dom.toStdString();
+        QStringList shown;
+        for (const QJsonValue& v : r[QStringLiteral("clues")].toArray())
+            shown << v.toString();
+        QStringList expected = c.clues;
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+        QStringList drawn;
+        for (const QJsonValue& v : r[QStringLiteral("arrows")].toArray())
+            drawn << v.toString();
+        EXPECT_EQ(drawn, c.arrows);
+        EXPECT_FALSE(r[QStringLiteral("page")].toString().contains(QStringLiteral("Ninguna pista")))
+            << r[QStringLiteral("page")].toString().toStdString();
+        QString solution;
+        for (int y = 1; y <= g->ymax(); ++y) {
+            if (y > 1)
+                solution += u'/';
+            for (int x = 1; x <= g->xmax(); ++x) {
+                TSquare* sq = g->GetSq(x, y);
+                solution += sq->IsLet() && !sq->IsBlank() ? sq->LetterText() : QStringLiteral("#");
+            }
+        }
+        QString wrong = solution;
+        for (QChar& ch : wrong)
+            if (ch != u'#' && ch != u'/')
+                ch = ch == u'Z' ? u'Q' : u'Z';
+        if (QString::fromUtf8(c.name) != QStringLiteral("codificado")) { // equal numbers take one letter
+            EXPECT_EQ(r[QStringLiteral("wrongGrid")].toString(), wrong);
+        }
+        EXPECT_EQ(r[QStringLiteral("messageWhenWrong")].toString(),
+                  c.onlyIfCorrect ? QString() : QStringLiteral("¡Hecho!"));
+        EXPECT_GT(r[QStringLiteral("marked")].toInt(), 0);
+        EXPECT_EQ(r[QStringLiteral("rightGrid")].toString(), solution);
+        EXPECT_EQ(r[QStringLiteral("markedWhenRight")].toInt(), 0);
+        EXPECT_EQ(r[QStringLiteral("done")].toString(), QStringLiteral("¡Hecho!"));
+        if (!c.currentClue.isEmpty()) {
+            EXPECT_EQ(r[QStringLiteral("current")].toString(), c.currentClue);
+        }
+        EXPECT_TRUE(r[QStringLiteral("timerRunning")].toBool());
+    }
+}
+
 TEST_F(PlayerPages, WordSearchKeywordIsFoundByDragging)
 {
     auto g = std::make_unique<TGrid>(4, 4, &host);
