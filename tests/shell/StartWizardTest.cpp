@@ -7,6 +7,7 @@
 #include "UserClicks.h"
 
 #include "base/Hints.h"
+#include "platform/CrashReport.h"
 #include "base/Language.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
@@ -1069,4 +1070,63 @@ TEST(ThemeFitHost, PendingInputIsDroppedAndEscapeAsksToStop)
     host.SetNoOrphaning(false);
     EXPECT_FALSE(noOrph);
     EXPECT_FALSE(host.NoOrphaning());
+}
+
+// Finishing the wizard in each style while the user answers every question
+// on the way Cancel, No or Escape (and backs out of every dialog): the new
+// puzzle is made or not, but never with the crash report.
+TEST_F(StartWizardTest, FinishingEachStyleWithEveryQuestionRefusedIsNoCrash)
+{
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    const struct {
+        const char* button;
+        const char* size;
+    } styles[] = {{"StyleBut1", "Size13"}, {"StyleBut2", "Size15"}, {"StyleBut3", "Size11"}, {"StyleBut5", "Size17"},
+                  {"StyleBut6", nullptr},  {"StyleBut7", "Size11"}, {"StyleBut8", "Size13"}, {"StyleBut9", "Size15"}};
+    for (const int refusal : {IDCANCEL, IDNO, 0}) {
+        for (const auto& s : styles) {
+            SCOPED_TRACE(std::string(s.button) + " answered " + std::to_string(refusal));
+            MsgBoxes().Clear();
+            MsgBoxes().decide = [refusal](const MsgBoxRequest& r) {
+                if (!r.buttons.empty())
+                    return r.buttons.front().first;
+                const std::vector<int> b = MsgBoxButtons(r.flags);
+                for (int id : {refusal, IDCANCEL, IDNO})
+                    if (id && std::find(b.begin(), b.end(), id) != b.end())
+                        return id;
+                return MsgBoxDefaultButton(r.flags);
+            };
+            SetModalResponder([](QDialog& d) {
+                d.reject();
+                return int(QDialog::Rejected);
+            });
+            RunGuarded([&] {
+                TStartWizDi* w = OpenWizard();
+                Click(w, s.button);
+                if (s.size)
+                    Click(w, s.size);
+                else
+                    Click(w, "Sud9But");
+                Settle();
+                if (StartWizard() == w)
+                    Click(w, "ByHandBut");
+                Settle();
+            });
+            SetModalResponder({});
+            for (const MsgBoxRequest& r : MsgBoxes().Asked()) {
+                bool crash = r.text.startsWith(QLatin1String("Ha ocurrido un error"));
+                for (const auto& [id, text] : r.buttons)
+                    crash = crash || text == QLatin1String("Enviar informe de errores");
+                EXPECT_FALSE(crash) << r.text.toStdString();
+            }
+            MsgBoxes().decide = nullptr;
+            delete StartWizard();
+            for (TCWWin* w : main->PuzzleWindows()) {
+                w->TheGrid->SetHasChanged(false);
+                w->close();
+            }
+            Settle();
+        }
+    }
 }
