@@ -274,10 +274,16 @@ void TBack::CopyTree(const QString& from, const QString& to)
     for (const QFileInfo& info :
          src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
         const QString target = to + u'/' + info.fileName();
-        if (info.isDir())
+        if (info.isDir()) {
             CopyTree(info.filePath(), target);
-        else
-            CopyFileForce(info.filePath(), target);
+            continue;
+        }
+        // A file that cannot be copied keeps its old copy and is told
+        // about, so that the setup ends as failed.
+        QString why;
+        if (!CopyFileForce(info.filePath(), target, &why))
+            SetupBox(QStringLiteral("No se pudo copiar %1: %2").arg(target, why), QStringLiteral("Instalar"),
+                     MB_OK | MB_ICONERROR);
     }
 }
 

@@ -381,7 +381,7 @@
         c.clues.forEach(function (cl, i) {
             var lines = cl.text.split("\n");
             var longest = Math.max.apply(null, lines.map(function (l) { return l.length; }));
-            var size = Math.min(Math.floor(band * 0.85 / lines.length), Math.floor((sq - 2) / Math.max(1, longest) / 0.55),
+            var size = Math.min(Math.floor(band * 0.85 / lines.length), Math.floor((sq - 2) / Math.max(1, longest) / 0.62),
                                 Math.round(sq / 3));
             var t = p.text(x0 + sq / 2, y0 + band * (i + 0.5), cl.text).attr({
                 "font-size": Math.max(5, size), "font-family": "Arial, Helvetica, sans-serif", fill: "#000"

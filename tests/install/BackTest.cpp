@@ -127,6 +127,26 @@ TEST(SetupFiles, AForcedCopyThatFailsKeepsTheTarget)
     EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/target")).isExecutable());
 }
 
+// The player's folder is copied as the other files are: a file of it that
+// cannot be replaced keeps its old copy, and the setup ends as failed.
+TEST(SetupFiles, APlayerFileThatCannotBeCopiedKeepsItsOldCopy)
+{
+    BackFixture f(true);
+    WriteTestFile(f.Src(QStringLiteral("QuorlexApp/Quorlex.js")), "new player");
+    const QString installed = f.back.InstallFolder + QStringLiteral("QuorlexApp/Quorlex.js");
+    WriteTestFile(installed, "old player");
+    {
+        TFailingDisk disk(f.back.InstallFolder + QStringLiteral("QuorlexApp"), 0);
+        f.back.CopyFiles();
+    }
+    EXPECT_TRUE(SetupFailed());
+    EXPECT_EQ(ReadTestFile(installed), QByteArray("old player"));
+    EXPECT_EQ(QDir(f.back.InstallFolder + QStringLiteral("QuorlexApp")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Quorlex.js")});
+    f.back.CopyFiles();
+    EXPECT_EQ(ReadTestFile(installed), QByteArray("new player"));
+}
+
 TEST(SetupFiles, EveryRouteOfTheTable)
 {
     BackFixture f;
