@@ -190,6 +190,10 @@ public:
     // The main window's word settings.
     virtual TGridWordSettings WordSettings() const { return {}; }
     virtual void SetGlobalDefaultList(const QString& /*name*/) { }
+    // The open list offered to a puzzle that names no open list: the one
+    // saved as the automatic-fill choice, else the list of the program's
+    // language; empty when neither is open.
+    virtual QString OfferedListName() const { return {}; }
     // The main window's open word lists (names with their lists); null when
     // none are loaded.
     virtual const TWordListNameList* OpenWordLists() const { return nullptr; }

@@ -165,12 +165,19 @@ void TGrid::ClearTempBold()
 
 QString TGrid::GetDefaultList() const
 {
-    if (m_host) {
-        const TGridWordSettings s = m_host->WordSettings();
-        if (s.GlobalListUsage)
-            return s.GlobalDefaultList;
+    if (!m_host)
+        return Fill().FDefaultList;
+    const TGridWordSettings s = m_host->WordSettings();
+    const QString name = s.GlobalListUsage ? s.GlobalDefaultList : Fill().FDefaultList;
+    // A puzzle that names no open list (a new one names none) works with the
+    // list its setter would choose, not with whichever list sorts first.
+    const TWordListNameList* open = m_host->OpenWordLists();
+    if (open && open->IndexOf(name) < 0) {
+        const QString offered = m_host->OfferedListName();
+        if (!offered.isEmpty())
+            return offered;
     }
-    return Fill().FDefaultList;
+    return name;
 }
 
 uint8_t TGrid::GridChar(QChar c) const

@@ -6,6 +6,7 @@
 #include "newpuzzle/ui/StartWizDi.h"
 
 #include "fill/AutoFill.h"
+#include "fill/ProSettings.h"
 
 #include "base/CheckedFile.h"
 #include "clues/ui/ReviewDi.h"
@@ -1083,6 +1084,16 @@ void TCWWin::SetGlobalDefaultList(const QString& name)
 {
     if (m_main)
         m_main->S.GlobalDefaultList = name;
+}
+
+QString TCWWin::OfferedListName() const
+{
+    if (!m_main)
+        return {};
+    const int saved = m_main->LoadedLists.IndexOf(ProSettings().SaveBaseSettings.BaseList);
+    if (saved >= 0)
+        return m_main->LoadedLists.Name(saved);
+    return m_main->LanguageListName();
 }
 
 std::optional<QStringList> TCWWin::LoadBlackList() const

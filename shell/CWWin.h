@@ -178,6 +178,7 @@ public:
     void ShowHintOnceBit(const QString& caption, const QString& text, int32_t hintBit, int helpTopic) override;
     TGridWordSettings WordSettings() const override;
     void SetGlobalDefaultList(const QString& name) override;
+    QString OfferedListName() const override;
     // The word black list of the theme-list folder ("blacklist.txt").
     std::optional<QStringList> LoadBlackList() const override;
     bool RightDownToggle() const override;

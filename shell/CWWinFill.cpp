@@ -204,11 +204,16 @@ void TCWWin::FillDialog(TGrid& grid, bool tryAgain)
         return;
     if (tryAgain && !AskFillAgain())
         return;
+    // The list offered first: the puzzle's own, else the choices saved as
+    // the AutoRellenado settings (whole, for a puzzle that names no list),
+    // else the list of the program's language.
     TAutoFillRec settings = grid.Fill().FillSettings;
-    if (settings.BaseList.isEmpty()) {
-        const std::vector<int> ind = grid.PuzzleFillListIndices();
-        if (!ind.empty())
-            settings.BaseList = m_main->WordLists.value(ind.front());
+    if (grid.FillListIndices(settings).empty()) {
+        const TAutoFillRec& saved = ProSettings().SaveBaseSettings;
+        if (settings.BaseList.isEmpty() && settings.MultiLists.isEmpty() && !grid.FillListIndices(saved).empty())
+            settings = saved;
+        else
+            settings.BaseList = OfferedListName();
     }
     TAutoFillDi d(this, m_main->WordLists, m_main->ThemeLists, settings, tryAgain);
     if (ExecModal(d) != QDialog::Accepted)

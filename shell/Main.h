@@ -417,6 +417,10 @@ public:
     // changed.
     bool SyncWordLists(const QString& listDir);
     QStringList LoadedListNames() const;
+    // The loaded list in the program's language: the list named as the
+    // language's default list, else one whose description is the language's
+    // name; empty when neither is loaded.
+    QString LanguageListName() const;
     // "blacklist.txt" of the theme-list folder, and its words (a missing or
     // unreadable file raises SimpleMessageException).
     QString BlackListFile() const;

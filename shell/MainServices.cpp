@@ -15,6 +15,7 @@
 
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
+#include "base/Language.h"
 #include "base/OSProcs.h"
 #include "platform/CrashReport.h"
 #include "platform/Registry.h"
@@ -254,6 +255,21 @@ QStringList TMain::LoadedListNames() const
     for (int i = 0; i < LoadedLists.Count(); ++i)
         names << LoadedLists.Name(i);
     return names;
+}
+
+QString TMain::LanguageListName() const
+{
+    if (LoadedLists.IndexOf(DefaultName) >= 0)
+        return LoadedLists.Name(LoadedLists.IndexOf(DefaultName));
+    const QString language = LanguageSettings().LanguageName.trimmed();
+    if (language.isEmpty())
+        return {};
+    for (int i = 0; i < LoadedLists.Count(); ++i) {
+        const TWordList* list = LoadedLists.GetList(i);
+        if (list && list->ListInfo.trimmed().compare(language, Qt::CaseInsensitive) == 0)
+            return LoadedLists.Name(i);
+    }
+    return {};
 }
 
 QString TMain::BlackListFile() const

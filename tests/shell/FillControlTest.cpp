@@ -12,6 +12,8 @@
 #include "fill/ProSettings.h"
 #include "base/Hints.h"
 #include "fill/ui/AutoFillDi.h"
+#include "base/Language.h"
+#include "wordlists/ui/WordFindDi.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
@@ -29,6 +31,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QStatusBar>
 #include <QTest>
 #include <QElapsedTimer>
@@ -380,6 +383,123 @@ TEST(FillControl, SavedAutoFillSettingsFillAPuzzleThatNamesNoList)
     EXPECT_EQ(f.w->TheGrid->Fill().FillSettings.MinScore, 7);
     f.Panel("CancelButton")->trigger();
     PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
+    ProSettings().SaveBaseSettings = TAutoFillRec{};
+}
+
+namespace {
+
+// Two lists of the same grid's words, only one in the program's language:
+// a fill's rows tell which list it came from.
+struct TwoLanguageWindow {
+    QString dir = test::TempDir();
+    TMain main;
+    TCWWin* w = nullptr;
+    TestMsgBoxResponder boxes;
+    IMsgBoxResponder* previous = nullptr;
+
+    TwoLanguageWindow()
+    {
+        test::MakeList(dir + QStringLiteral("/english.lst"), kCharsetUTF8,
+                       {{QStringLiteral("NOR"), 50},
+                        {QStringLiteral("TEN"), 50},
+                        {QStringLiteral("NAT"), 50},
+                        {QStringLiteral("RAN"), 50}},
+                       eqAccents, {puncBasic, {}}, QStringLiteral("Inglés (Estados Unidos)"));
+        test::MakeList(dir + QStringLiteral("/spanish.lst"), kCharsetUTF8,
+                       {{QStringLiteral("MAR"), 50},
+                        {QStringLiteral("MES"), 50},
+                        {QStringLiteral("RED"), 50},
+                        {QStringLiteral("SED"), 50}},
+                       eqAccents, {puncBasic, {}}, QStringLiteral("Español"));
+        w = OpenFillWindow(main, dir, 3, 3);
+        TGrid& g = *w->TheGrid;
+        g.Fill().FillSettings = TAutoFillRec{};
+        g.PutChar(QStringLiteral(" "), g.GetSq(2, 2));
+        g.SetCursorPos({1, 1});
+        g.HistList()->Clear();
+        previous = SetMsgBoxResponder(&boxes);
+    }
+    ~TwoLanguageWindow() { SetMsgBoxResponder(previous); }
+};
+
+// A program folder whose language file names the program's language.
+void UseLanguage(const QString& dir, const QString& languageName)
+{
+    QFile f(dir + QStringLiteral("/config.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((QStringLiteral("Language=ES\nLangName=") + languageName + QStringLiteral("\n")).toUtf8());
+    f.close();
+    InitLanguageSettings(dir);
+}
+
+} // namespace
+
+// The fill dialog offers first the puzzle's own list, else the list saved
+// as the AutoRellenado choice, else the list of the program's language, and
+// "Aceptar" fills from the list offered.
+TEST(FillControl, TheFillDialogOffersThePuzzlesSavedOrLanguageList)
+{
+    struct Case {
+        const char* name;
+        QString puzzleList;
+        QString savedList;
+        QString language;
+        QStringList words; // the words of the list the fill must come from
+    };
+    const QStringList kSpanish = {QStringLiteral("MAR"), QStringLiteral("MES")};
+    const QStringList kEnglish = {QStringLiteral("NOR"), QStringLiteral("NAT")};
+    const std::vector<Case> cases = {
+        {"saved list", {}, QStringLiteral("spanish"), {}, kSpanish},
+        {"language list", {}, {}, QStringLiteral("Español"), kSpanish},
+        {"puzzle's own list", QStringLiteral("english"), QStringLiteral("spanish"), QStringLiteral("Español"),
+         kEnglish},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoLanguageWindow f;
+        const QString program = test::TempDir();
+        UseLanguage(program, c.language);
+        ProSettings().SaveBaseSettings = TAutoFillRec{};
+        ProSettings().SaveBaseSettings.BaseList = c.savedList;
+        f.w->TheGrid->Fill().FillSettings.BaseList = c.puzzleList;
+        QString offered;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<TAutoFillDi*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            offered = d->TheLIsts->currentItem() ? d->TheLIsts->currentItem()->text() : QString();
+            d->OKBtnClick();
+        });
+        poll.start(10);
+        f.w->MenuItem(QStringLiteral("FillGridMenu"))->trigger();
+        PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; });
+        poll.stop();
+        EXPECT_FALSE(offered.isEmpty());
+        QApplication::processEvents();
+        EXPECT_TRUE(c.words.contains(Row(*f.w->TheGrid, 1))) << Row(*f.w->TheGrid, 1).toStdString();
+        f.main.FillPanel->findChild<QAction*>(QStringLiteral("AcceptButton"))->trigger();
+        PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
+        EXPECT_TRUE(c.words.contains(Row(*f.w->TheGrid, 1))) << Row(*f.w->TheGrid, 1).toStdString();
+        ProSettings().SaveBaseSettings = TAutoFillRec{};
+        InitLanguageSettings(test::TempDir());
+    }
+}
+
+// The find-word window opens on the same list for a puzzle that names none.
+TEST(FillControl, TheFindWordWindowOpensOnTheSavedFillList)
+{
+    TwoLanguageWindow f;
+    ProSettings().SaveBaseSettings = TAutoFillRec{};
+    ProSettings().SaveBaseSettings.BaseList = QStringLiteral("spanish");
+    f.main.FindWord1Click();
+    auto* d = f.main.GetWordFindDi();
+    QApplication::processEvents();
+    auto* lists = d->findChild<QListWidget*>(QStringLiteral("WordLists"));
+    ASSERT_NE(lists, nullptr);
+    ASSERT_NE(lists->currentItem(), nullptr);
+    EXPECT_EQ(lists->currentItem()->text(), QStringLiteral("spanish"));
+    d->close();
     ProSettings().SaveBaseSettings = TAutoFillRec{};
 }
 
